@@ -1,0 +1,37 @@
+# How everything is compiled and linked.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
+# Paths are hashed relative to the checkout, so that several checkouts share one cache.
+set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ccache)
+
+add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -ffunction-sections -fdata-sections)
+if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+  # GCC 12 raises these falsely inside std::string and std::optional once they are inlined.
+  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds)
+endif()
+add_link_options(-fuse-ld=mold LINKER:--gc-sections,--as-needed)
+
+if(TORVI_SANITIZE)
+  add_compile_definitions(TORVI_SANITIZE _GLIBCXX_ASSERTIONS)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+include_directories(${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+
+# Every folder reuses one precompiled header of the standard library, and every test one that adds GoogleTest.
+set(standard_headers <algorithm> <array> <atomic> <bitset> <charconv> <chrono> <cmath> <cstdint> <cstring> <deque>
+    <functional> <limits> <list> <map> <memory> <mutex> <optional> <set> <span> <string> <string_view> <tuple>
+    <unordered_map> <unordered_set> <utility> <variant> <vector>)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/empty.cpp CONTENT "")
+add_library(standard_headers OBJECT ${PROJECT_BINARY_DIR}/empty.cpp)
+target_precompile_headers(standard_headers PRIVATE ${standard_headers})
+add_library(test_headers OBJECT ${PROJECT_BINARY_DIR}/empty.cpp)
+target_link_libraries(test_headers PRIVATE GTest::gmock)
+target_precompile_headers(test_headers PRIVATE ${standard_headers} <gtest/gtest.h> <gmock/gmock.h>)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace torvi {
+
+/// The number of an engine message. Each folder names the messages that it owns.
+enum class MessageId : int {};
+
+/// A message's parameter: a number, an id or a pointer.
+using MessageParam = intptr_t;
+
+}  // namespace torvi

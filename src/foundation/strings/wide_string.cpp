@@ -1,0 +1,75 @@
+#include "foundation/strings/wide_string.h"
+
+#include <algorithm>
+
+namespace torvi {
+namespace {
+
+/// Reads the sequence that starts with a non-ASCII byte. A byte that cannot continue it is left unread.
+char32_t NextUtf8Sequence(std::string_view bytes, size_t& index) {
+  const unsigned char lead = bytes[index++];
+  if (lead < 0xC2 || lead > 0xF4) return kReplacementCharacter;
+  const int trail_count = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t code_point = lead & (0x3F >> trail_count);
+  for (int i = 0; i < trail_count; ++i) {
+    if (index == bytes.size() || (bytes[index] & 0xC0) != 0x80) return kReplacementCharacter;
+    code_point = code_point << 6 | (bytes[index++] & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  const bool valid = code_point >= kSmallest[trail_count] && code_point <= kMaxCodePoint && !IsSurrogate(code_point);
+  return valid ? code_point : kReplacementCharacter;
+}
+
+}  // namespace
+
+void AppendCodePoint(WideString& text, char32_t code_point) {
+  if (code_point < 0x10000) return text.push_back(static_cast<char16_t>(code_point));
+  text += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+  text += static_cast<char16_t>(0xDC00 + (code_point & 0x3FF));
+}
+
+void AppendUtf8(NarrowString& text, char32_t code_point) {
+  if (code_point < 0x80) return text.push_back(static_cast<char>(code_point));
+  const int trail_count = code_point >= 0x10000 ? 3 : code_point >= 0x800 ? 2 : 1;
+  text += static_cast<char>(0xFF80 >> trail_count | code_point >> 6 * trail_count);
+  for (int i = trail_count - 1; i >= 0; --i) text += static_cast<char>(0x80 | (code_point >> 6 * i & 0x3F));
+}
+
+WideString FromUtf8(std::string_view bytes) {
+  WideString text;
+  text.reserve(bytes.size());
+  for (size_t index = 0; index < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[index]) < 0x80)
+      text += static_cast<char16_t>(bytes[index++]);
+    else
+      AppendCodePoint(text, NextUtf8Sequence(bytes, index));
+  }
+  return text;
+}
+
+NarrowString ToUtf8(WideView text) {
+  NarrowString bytes;
+  bytes.reserve(text.size());
+  for (size_t index = 0; index < text.size();) {
+    const char32_t code_point = NextCodePoint(text, index);
+    AppendUtf8(bytes, IsSurrogate(code_point) ? kReplacementCharacter : code_point);
+  }
+  return bytes;
+}
+
+WideString FromLatin1(std::string_view bytes) {
+  WideString text(bytes.size(), 0);
+  std::ranges::transform(bytes, text.begin(), [](unsigned char byte) { return byte; });
+  return text;
+}
+
+NarrowString ToLatin1(WideView text) {
+  NarrowString bytes(text.size(), 0);
+  std::ranges::transform(text, bytes.begin(),
+                         [](char16_t unit) { return static_cast<char>(unit > 0xFF ? '?' : unit); });
+  return bytes;
+}
+
+WideString ToWideString(long long number) { return FromLatin1(std::to_string(number)); }
+
+}  // namespace torvi

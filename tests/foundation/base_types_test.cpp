@@ -1,0 +1,77 @@
+#include <gmock/gmock.h>
+
+#include "foundation/arithmetic.h"
+#include "foundation/containers/list.h"
+#include "foundation/containers/ref.h"
+#include "foundation/containers/weak.h"
+#include "foundation/status.h"
+#include "foundation/strings/ascii.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+namespace {
+
+using testing::ElementsAre;
+
+struct Node : ListElement<Node>, WeakTarget, RefCounted<Node> {
+  explicit Node(int value) : value(value) {}
+  int value;
+};
+
+TEST(TrapFrame, CatchesAtTheInnermostFrame) {
+  EXPECT_EQ(TrapFrame::Run([] { RaiseError(STATUS_OK); }), STATUS_ERROR);
+  EXPECT_EQ(TrapFrame::Run([] { RaiseIfError(Status{2}); }), STATUS_OK);
+  EXPECT_EQ(TrapFrame::Run([] { EXPECT_EQ(TrapFrame::Run([] { RaiseError(Status{2}); }), 2); }), STATUS_OK);
+  EXPECT_EQ(TrapFrame::Run([] { WideString().reserve(WideString::npos); }), STATUS_NO_MEMORY);
+}
+
+TEST(List, LetsTheCurrentElementBeDeleted) {
+  OwningList<Node> list;
+  for (int value : {1, 2, 3, 4}) list.Append(std::make_unique<Node>(value));
+  for (Node& node : list)
+    if (node.value % 2 == 0) list.Remove(node);
+  list.InsertAfter(std::make_unique<Node>(5), list.First());
+  std::vector<int> values;
+  for (Node* node = list.Last(); node; node = node->Previous()) values.push_back(node->value);
+  EXPECT_THAT(values, ElementsAre(3, 5, 1));
+}
+
+TEST(Weak, BecomesNullWithTheLastReference) {
+  Ref<Node> node = MakeRef<Node>(1);
+  Ref<Node> other = node;
+  Weak<Node> first = node.get();
+  auto second = std::make_unique<Weak<Node>>(first);
+  Weak<Node> third = first;
+  second.reset();
+  node = nullptr;
+  EXPECT_EQ(third->value, 1);
+  other = nullptr;
+  EXPECT_FALSE(first || third);
+}
+
+TEST(WideString, ReplacesBrokenSequencesAndKeepsWhatFollows) {
+  EXPECT_EQ(FromUtf8(ToUtf8(u"a\u00E9\u20AC\U0001F600")), u"a\u00E9\u20AC\U0001F600");
+  EXPECT_EQ(FromUtf8("\xE2\x82<\xC0\xAF\xED\xA0\x80"), u"\uFFFD<\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(ToUtf8(WideString{0xD800, u'x'}), "\xEF\xBF\xBDx");
+}
+
+TEST(Ascii, ComparesAcrossWidths) {
+  EXPECT_TRUE(EqualsIgnoreCase(u"Text/HTML", "text/html"));
+  EXPECT_FALSE(EndsWithIgnoreCase(u"gif", ".gif"));
+  EXPECT_EQ(FindIgnoreCase("a CharSet", u"charset"), 2u);
+  EXPECT_EQ(ToLowerAscii(u"A\u00C9"), u"a\u00C9");
+  EXPECT_THAT(Split("a,,b", ','), ElementsAre("a", "", "b"));
+  EXPECT_THAT(SplitOnAsciiSpace(" a\t b "), ElementsAre("a", "b"));
+}
+
+TEST(Arithmetic, Saturates) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  EXPECT_EQ(SaturateCast<int>(1e20), kMax);
+  EXPECT_EQ(SaturateCast<uint8_t>(-1), 0);
+  EXPECT_FALSE(CheckedMultiply(65536, 65536));
+  EXPECT_EQ((Rect{5, 5, kMax, kMax}.Intersection({0, 0, 10, 10})), (Rect{5, 5, 5, 5}));
+}
+
+}  // namespace
+}  // namespace torvi
