@@ -1,0 +1,78 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+#include "prefs/language/string_id.h"
+#include "url/url.h"
+
+namespace torvi {
+
+/// The style sheet of a generated page; each is named by a file preference.
+enum class PageStyle {
+  None,
+  About,
+  Cache,
+  CertificateInfo,
+  Config,
+  Directory,
+  Error,
+  History,
+  Image,
+  Info,
+  Message,
+  Mime,
+  Plugins,
+  Warning,
+  Feeds
+};
+
+/// Writes a generated HTML page into a URL's data.
+class InternalPageWriter {
+ public:
+  explicit InternalPageWriter(const Url& target) : url_(target) {}
+
+  /// Drops the URL's old data and writes the head, leaving it open for more.
+  void WriteHeadWithTitle(WideView title, PageStyle style);
+  void WriteHeadWithTitle(StringId title, PageStyle style);
+  /// Closes the head and opens the body, with a level-1 heading and an id attribute when they are not empty.
+  void OpenBody(WideView heading = {}, WideView id = {});
+  void OpenBody(StringId heading, WideView id = {});
+
+  /// Markup, as it is.
+  void Write(WideView markup) { url_.WriteDocumentData(markup); }
+  /// Text or an attribute value, escaped.
+  void WriteText(WideView text) { url_.WriteDocumentData(text, WriteMode::Escaped); }
+  void WriteText(StringId text);
+  /// Markup in which each "%s" stands for the next of `texts`, escaped.
+  void WriteFormat(WideView markup, std::initializer_list<WideView> texts);
+
+  /// Closes the page and marks the URL loaded.
+  void EndDocument();
+
+  const Url& GetUrl() const { return url_; }
+
+ private:
+  Url url_;
+};
+
+/// Base of the generators of internal pages.
+class InternalPageGenerator {
+ public:
+  explicit InternalPageGenerator(const Url& target) : page_(target) {}
+  virtual ~InternalPageGenerator() = default;
+
+  /// Writes the whole page into the target URL.
+  virtual Status Generate() = 0;
+
+ protected:
+  InternalPageWriter page_;
+};
+
+/// `text` with &, <, > and " as character references.
+WideString EscapeMarkup(WideView text);
+
+}  // namespace torvi

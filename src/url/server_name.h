@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "foundation/containers/ref.h"
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class CredentialStore;
+
+/// What the secure layer remembers about one port of a server.
+class SecureServerState {
+ public:
+  virtual ~SecureServerState() = default;
+  virtual void ForgetCertificateDecisions() = 0;
+  virtual void InvalidateAllSessions() = 0;
+};
+
+/// One host. The UrlManager keeps a single record for each, so records are compared by address.
+class ServerName : public RefCounted<ServerName> {
+ public:
+  /// `name` is in canonical form: lower-case ASCII, international labels as "xn--".
+  explicit ServerName(std::string_view name);
+  ~ServerName();
+
+  const NarrowString& Name() const { return name_; }
+  /// The same text in UTF-16: the key of per-host preferences.
+  const WideString& UniName() const { return wide_name_; }
+  /// International labels decoded, where the "IDNA White List" trusts the top-level domain.
+  WideString DisplayName() const;
+
+  bool IsIpAddress() const;
+  /// True for `domain` itself and for every host below it.
+  bool IsInDomain(std::string_view domain) const;
+
+  CredentialStore& Credentials();
+  bool HasCredentials() const;
+  void ForgetCredentials();
+
+  /// By port; filled by the secure layer.
+  std::map<uint16_t, std::unique_ptr<SecureServerState>>& SecureStates() { return secure_states_; }
+
+ private:
+  NarrowString name_;
+  WideString wide_name_;
+  std::unique_ptr<CredentialStore> credentials_;
+  std::map<uint16_t, std::unique_ptr<SecureServerState>> secure_states_;
+};
+
+}  // namespace torvi
