@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/containers/ref.h"
+#include "style/css_declaration.h"
+#include "style/media_query_list.h"
+
+namespace torvi {
+
+class CssRule;
+class DocumentProfile;
+class HtmlElement;
+class Url;
+
+/// An @namespace rule in force; the default namespace has an empty prefix.
+struct CssNamespace {
+  WideString prefix;
+  WideString uri;
+};
+
+/// How the text of a sheet is read.
+struct CssParseOptions {
+  /// What relative addresses are resolved against.
+  WideString base_url;
+  /// Accepts lengths without a unit and colours without "#".
+  bool quirks = false;
+  /// Accepts the values that only the browser's own sheets may use.
+  bool privileged = false;
+  std::vector<CssNamespace> namespaces;
+};
+
+/// One parsed style sheet. Its owner element and the document's collection both refer to it.
+class StyleSheet : public RefCounted<StyleSheet> {
+ public:
+  enum class Kind : uint8_t { Persistent, Preferred, Alternate };
+
+  /// The sheet of a STYLE, a LINK or an xml-stylesheet instruction. Its kind follows from the owner's title and rel,
+  /// and an alternate one starts disabled. `base_url` is the sheet's own address, or the document's base for a STYLE.
+  static Ref<StyleSheet> ParseForElement(HtmlElement& owner, WideView text, const Url& base_url,
+                                         const DocumentProfile* profile);
+  /// A sheet that no element owns: the browser's or the user's.
+  static Ref<StyleSheet> Parse(WideView text, StyleOrigin origin, CssParseOptions options);
+
+  StyleSheet(HtmlElement* owner, StyleOrigin origin, CssParseOptions options);
+  ~StyleSheet();
+
+  /// For each @import, appends a LINK of kind StyleImport to the owner and hands it to the profile to be loaded.
+  /// Call it once, after the sheet was added to the document. True when there were any.
+  bool LoadImports(DocumentProfile& profile);
+
+  /// Whether any rule matches the element, which then has to be restyled when the sheet comes or goes.
+  bool ApplyToElement(HtmlElement& element, DocumentProfile& profile) const;
+
+  /// Whether the media of the owner, and of the sheets that import this one, all match.
+  bool MatchesMedia(const MediaEnvironment& environment) const;
+  /// The media that the sheet's @media and @import rules name.
+  MediaTypeBits GetMediaTypes() const;
+
+  HtmlElement* owner() const { return owner_; }
+  StyleOrigin origin() const { return origin_; }
+  Kind kind() const { return kind_; }
+  bool IsEnabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  const std::vector<std::unique_ptr<CssRule>>& rules() const { return rules_; }
+  /// Call MarkChanged after changing the rules or anything in them.
+  std::vector<std::unique_ptr<CssRule>>& rules() { return rules_; }
+  CssParseOptions& options() { return options_; }
+  void MarkChanged();
+
+  /// Goes up whenever any sheet changes, which tells the documents to check theirs.
+  static uint64_t LatestRevision();
+  uint64_t revision() const { return revision_; }
+
+ private:
+  HtmlElement* owner_;
+  StyleOrigin origin_;
+  Kind kind_ = Kind::Persistent;
+  bool enabled_ = true;
+  uint64_t revision_ = 0;
+  CssParseOptions options_;
+  std::vector<std::unique_ptr<CssRule>> rules_;
+};
+
+}  // namespace torvi
