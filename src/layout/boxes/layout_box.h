@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "layout/cascade/style_ref.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class Container;
+class FormObject;
+class FramesDocument;
+class HtmlElement;
+class InlineContentBox;
+class LayoutContent;
+class ScrollableContainer;
+class TableContent;
+class TextBox;
+class VerticalBox;
+
+enum class BoxKind : uint8_t {
+  Text,
+  LineBreak,
+  /// A box that is not laid out: a table column, an option, or the holder of a long text's pieces.
+  TableColumn,
+  Option,
+  Bare,
+  /// An inline element whose content flows in its block's lines.
+  Inline,
+  /// The kinds from here on are VerticalBoxes.
+  InlineBlock,
+  Block,
+  Float,
+  AbsolutePositioned,
+  TableCaption,
+  TableRowGroup,
+  TableRow,
+  TableCell,
+};
+
+/// The rectangles that LayoutBox::GetRect can give. Scripts see these numbers.
+enum class RectKind { Bounding = 0, Enclosing = 1, Client = 2, Content = 3, Offset = 4, Scroll = 5, Border = 6 };
+
+/// An element's representative in layout and painting. The element owns it, and the box tree is the element tree:
+/// a box's children are the boxes of its element's children.
+class LayoutBox {
+ public:
+  LayoutBox(const LayoutBox&) = delete;
+  LayoutBox& operator=(const LayoutBox&) = delete;
+  virtual ~LayoutBox();
+
+  /// Boxes count towards the memory of cached documents.
+  static void* operator new(size_t size);
+  static void operator delete(void* box, size_t size);
+
+  HtmlElement* GetElement() const { return element_; }
+  BoxKind kind() const { return kind_; }
+
+  /// The computed style as of the last reflow. A text box has its parent's.
+  const LayoutProperties& style() const { return *style_; }
+  const StyleRef& style_ref() const { return style_; }
+  virtual void SetStyle(StyleRef style) { style_ = std::move(style); }
+
+  LayoutBox* ParentBox() const;
+  LayoutBox* FirstChildBox() const;
+  LayoutBox* NextSiblingBox() const;
+  /// The nearest ancestor that is a VerticalBox and lays this box out; this box's coordinates are relative to its
+  /// border box.
+  VerticalBox* LayoutParent() const;
+
+  bool IsTextBox() const { return kind_ == BoxKind::Text; }
+  bool IsLineBreakBox() const { return kind_ == BoxKind::LineBreak; }
+  bool IsInlineContentBox() const { return kind_ == BoxKind::Inline; }
+  bool IsInlineBlockBox() const { return kind_ == BoxKind::InlineBlock; }
+  bool IsVerticalBox() const { return kind_ >= BoxKind::InlineBlock; }
+  /// Block-level, whether in the flow, floating or absolutely positioned.
+  bool IsBlockBox() const { return kind_ >= BoxKind::Block && kind_ <= BoxKind::AbsolutePositioned; }
+  bool IsFloatingBox() const { return kind_ == BoxKind::Float; }
+  bool IsAbsolutePositionedBox() const { return kind_ == BoxKind::AbsolutePositioned; }
+  bool IsTableCaptionBox() const { return kind_ == BoxKind::TableCaption; }
+  bool IsTableRowGroupBox() const { return kind_ == BoxKind::TableRowGroup; }
+  bool IsTableRowBox() const { return kind_ == BoxKind::TableRow; }
+  bool IsTableCellBox() const { return kind_ == BoxKind::TableCell; }
+  bool IsTableColumnBox() const { return kind_ == BoxKind::TableColumn; }
+  bool IsOptionBox() const { return kind_ == BoxKind::Option; }
+  bool IsTablePart() const { return kind_ >= BoxKind::TableCaption || IsTableColumnBox() || GetTableContent(); }
+  bool IsPositionedBox() const;
+  bool IsFixedPositionedBox() const;
+  /// Painted from its stacking context rather than with the flow: positioned or translucent.
+  bool IsZElement() const { return z_element_; }
+
+  /// Null unless the box is of that class.
+  VerticalBox* AsVerticalBox();
+  const VerticalBox* AsVerticalBox() const;
+  InlineContentBox* AsInlineContentBox();
+  TextBox* AsTextBox();
+
+  /// Null unless the box has content of that kind.
+  LayoutContent* GetContent() const;
+  Container* GetContainer() const;
+  TableContent* GetTableContent() const;
+  ScrollableContainer* GetScrollableContainer() const;
+  FormObject* GetFormObject() const;
+  bool IsReplacedContent() const;
+  bool IsImageContent() const;
+
+  /// Of the border box; for an inline box, of the rectangle around its fragments.
+  virtual int GetWidth() const { return 0; }
+  virtual int GetHeight() const { return 0; }
+  /// A rectangle of the box in document coordinates; false if it has none. The offsets limit a text to a part.
+  bool GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start = 0, int text_end = -1);
+  /// The same with one rectangle for each line that the box is on.
+  bool GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects);
+
+  /// The element's text or something that the content shows has changed: lay the box out again.
+  virtual void MarkContentDirty(FramesDocument& frames_doc);
+  /// Forgets what was measured. True asks the caller to mark the element dirty.
+  virtual bool RecheckLayout(FramesDocument& frames_doc);
+  /// Called after the pass for elements given to LayoutWorkplace::AddDirtyElement.
+  virtual void OnInlineLoaded(FramesDocument& frames_doc);
+  /// The width of the text column changed. True asks the caller to mark the element dirty.
+  bool OnAvailableWidthChanged() const { return GetContainer() != nullptr; }
+  /// Must be called before the box of a document that lives on is deleted.
+  void Remove(FramesDocument* frames_doc);
+  /// Repaints the area of the box.
+  void Invalidate(FramesDocument& frames_doc) const;
+
+  /// Set on a box when it or a descendant changed; layout clears it.
+  bool NeedsLayout() const { return needs_layout_; }
+  virtual void SetNeedsLayout() { needs_layout_ = true; }
+  void ClearNeedsLayout() { needs_layout_ = false; }
+
+  /// Facts about the box's surroundings that BoxBuilder keeps up to date.
+  struct TreeFlags {
+    bool has_z_descendants : 1 = false;
+    bool has_float_descendants : 1 = false;
+    /// Inside a positioned or translucent inline of the same block, and so painted with that.
+    bool in_inline_layer : 1 = false;
+    /// A run-in that starts the next block, and that block.
+    bool runs_in : 1 = false;
+    bool has_run_in : 1 = false;
+  };
+  const TreeFlags& tree_flags() const { return tree_flags_; }
+  TreeFlags& tree_flags() { return tree_flags_; }
+
+ protected:
+  LayoutBox(BoxKind kind, HtmlElement& element, StyleRef style);
+
+ private:
+  HtmlElement* element_;
+  StyleRef style_;
+  BoxKind kind_;
+  bool needs_layout_ = true;
+  bool z_element_;
+  TreeFlags tree_flags_;
+};
+
+/// A box with no behaviour beyond its kind: a line break, or the holder of the pieces of a long text.
+class BareBox : public LayoutBox {
+ public:
+  BareBox(BoxKind kind, HtmlElement& element, StyleRef style) : LayoutBox(kind, element, std::move(style)) {}
+};
+
+}  // namespace torvi

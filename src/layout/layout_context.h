@@ -1,0 +1,47 @@
+#pragma once
+
+namespace torvi {
+
+class DocumentProfile;
+class FramesDocument;
+class LayoutWorkplace;
+class PaintDevice;
+
+/// What every box needs during one pass over a document: the document, its device and its layout mode's settings.
+struct LayoutContext {
+  explicit LayoutContext(LayoutWorkplace& workplace);
+
+  /// Layout modes 1 and 2, which put everything in one column.
+  bool IsSingleColumn() const { return layout_mode == 1 || layout_mode == 2; }
+
+  LayoutWorkplace* workplace;
+  FramesDocument* frames_doc = nullptr;
+  PaintDevice* device = nullptr;
+  DocumentProfile* profile = nullptr;
+
+  /// 0 is the desktop layout; 1 to 5 adapt the page to a narrow screen.
+  int layout_mode = 0;
+  bool standards_mode = false;
+  /// Quirks and almost-standards documents: a line without text takes no height from its block's font.
+  bool line_height_quirk = true;
+  /// The medium is paged, so forced page breaks count.
+  bool paginate = false;
+
+  int table_column_mode = 0;
+  int table_mode = 2;
+  bool table_fit_columns = false;
+  int image_fit = 0;
+  bool break_at_nbsp = false;
+  bool break_long_words = false;
+  /// Lines may also break around the punctuation that long addresses are made of.
+  bool break_at_punctuation = false;
+  /// -1 when paragraphs are as wide as their blocks.
+  int max_paragraph_width = -1;
+
+  /// Set when a box moved or changed size, so that more than the changed boxes must be repainted.
+  bool geometry_changed = false;
+  /// How many boxes this pass laid out, as opposed to finding them unchanged.
+  int boxes_laid_out = 0;
+};
+
+}  // namespace torvi

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+#include "layout/viewport_properties.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class DocumentProfile;
+class FramesDocument;
+class HtmlElement;
+class LayoutBox;
+class StyleCache;
+class VerticalBox;
+struct LayoutContext;
+
+/// The box tree is not fit to be walked yet; the dirty marks stay and the next reflow goes on.
+inline constexpr Status STATUS_LAYOUT_INCOMPLETE{-13};
+
+/// Masks for LayoutWorkplace::UpdatePseudoClasses.
+inline constexpr uint32_t kPseudoLinkStates = 0x3;
+inline constexpr uint32_t kPseudoActive = 0x4;
+inline constexpr uint32_t kPseudoHover = 0x8;
+inline constexpr uint32_t kPseudoFocus = 0x100;
+inline constexpr uint32_t kPseudoNavigationHighlight = 0x200;
+inline constexpr uint32_t kPseudoFormStates = 0x1fff000;
+
+/// The reflow driver of one logical document: restyles what is pending, brings the boxes of dirty elements up to date
+/// and lays them out. It also answers how large the document and its view are.
+class LayoutWorkplace {
+ public:
+  /// `frames_doc` is null for a document that is never shown.
+  explicit LayoutWorkplace(FramesDocument* frames_doc);
+  ~LayoutWorkplace();
+
+  FramesDocument* frames_doc() const { return frames_doc_; }
+
+  /// For FramesDocument::Reflow alone. `full` restyles and rebuilds everything; `repeat` goes on while the layout
+  /// dirties itself. `completed` is set when something was laid out and the tree is clean.
+  Status Reflow(bool& completed, bool full, bool repeat);
+  /// Whether a reflow would have anything to do.
+  bool NeedsReflow() const;
+  bool HasDirtyFrames() const;
+  /// True while boxes are being made or laid out.
+  bool IsReflowInProgress() const { return reflow_in_progress_; }
+  int reflow_count() const { return reflow_count_; }
+  double total_reflow_ms() const { return total_reflow_ms_; }
+  /// How many boxes the last call of Reflow laid out.
+  int boxes_laid_out() const { return boxes_laid_out_; }
+
+  /// Marks a requested reflow over this document's inline frames, or over the whole tree that it is part of.
+  void SetReflowingTree(bool reflowing);
+  void MarkDirtyForFrame(bool reflowing);
+  bool IsReflowing() const { return reflowing_; }
+
+  /// Runs the cascade for every element whose style is not valid, and marks what changed.
+  void RestylePending();
+  /// Runs the cascade for one element.
+  void ApplyStyle(HtmlElement& element);
+  /// Recomputes the dynamic pseudo-classes in `changed` and marks for restyle the element and, `with_range`, those
+  /// that selectors can reach from it.
+  void UpdatePseudoClasses(HtmlElement& element, uint32_t changed, bool with_range = true);
+  /// An attribute was set or removed: restyles, and redoes as much of the layout as the attribute can affect.
+  /// `attribute` is its code, and `is_html` says whether the code is one of the HTML vocabulary.
+  void AttributeChanged(HtmlElement& element, int attribute, bool is_html);
+
+  /// Has the element's box told (LayoutBox::OnInlineLoaded) after the next pass.
+  void AddDirtyElement(HtmlElement& element) { dirty_elements_.insert(&element); }
+  void RemoveDirtyElement(HtmlElement& element) { dirty_elements_.erase(&element); }
+  void ProcessDirtyElements();
+  /// The document is closing.
+  void ResetLists();
+  /// Tells the box of the element that shows this document that the document's size may have changed.
+  void NotifyFrameElement();
+  /// A box is about to be deleted; until the next reflow the remaining ones cannot be traversed.
+  void OnBoxRemoved(LayoutBox& box);
+  bool AreBoxesStale() const { return boxes_removed_; }
+
+  /// The box of the document's root; null before the first reflow.
+  VerticalBox* GetRootBox() const;
+  /// What the view can scroll over: it starts at or left of (0, 0).
+  const Rect& GetDocumentExtent() const { return document_extent_; }
+
+  /// Whether the root is as wide as its content asks, within the window's virtual layout width.
+  bool CanUseView() const;
+  /// The size that the root and fixed boxes are laid out against.
+  int GetViewportWidth() const;
+  int GetViewportHeight() const;
+  /// The least and the greatest width of a root that CanUseView.
+  int GetRootViewWidth() const;
+  int GetRootViewHeightBasis() const;
+
+  void SetHandheldDocument();
+  bool IsHandheldDocument() const { return handheld_; }
+  void SetViewportMeta(WideView content);
+  const ViewportProperties& viewport() const { return viewport_; }
+  /// The document's layout mode changed.
+  void HandleLayoutModeChange();
+
+  /// False for text that is stored in visual order and must not be reordered.
+  void SetLogicalOrder(bool logical) { logical_order_ = logical; }
+  bool IsLogicalOrder() const { return logical_order_; }
+
+  StyleCache& styles() { return *styles_; }
+
+ private:
+  HtmlElement* Root() const;
+  DocumentProfile* Profile() const;
+  bool RunPass(bool full);
+  bool ReflowRoot(LayoutContext& context);
+  void LayoutRootBox(LayoutContext& context, VerticalBox& root);
+  void LoadSkippedStyleSheets();
+  void AbandonLayout();
+  Status ReflowInlineFrames();
+  void ApplyStyleChange(HtmlElement& element, unsigned change);
+
+  FramesDocument* frames_doc_;
+  std::unique_ptr<StyleCache> styles_;
+  std::unordered_set<HtmlElement*> dirty_elements_;
+  ViewportProperties viewport_;
+  Rect document_extent_;
+  Size laid_out_viewport_;
+  double total_reflow_ms_ = 0;
+  int reflow_count_ = 0;
+  int boxes_laid_out_ = 0;
+  bool reflow_in_progress_ = false;
+  bool reflowing_ = false;
+  bool boxes_removed_ = false;
+  bool handheld_ = false;
+  bool logical_order_ = true;
+};
+
+}  // namespace torvi

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class FramesDocument;
+class HtmlElement;
+class PaintDevice;
+
+/// A range of one text element's characters that is painted highlighted.
+struct TextHighlight {
+  enum class Kind { Selection, CurrentMatch, OtherMatch };
+
+  int start;
+  /// May lie beyond the text when the range goes on in a later element.
+  int end;
+  Kind kind;
+};
+
+/// What the user has selected, found or navigated to in a document, as painting needs to know it.
+class PaintHighlights {
+ public:
+  /// Appends the ranges in `text`, in ascending order.
+  virtual void GetTextHighlights(const HtmlElement& text, std::vector<TextHighlight>& ranges) const = 0;
+  /// The element that has the navigation highlight, or null.
+  virtual const HtmlElement* GetHighlightedElement() const = 0;
+
+ protected:
+  ~PaintHighlights() = default;
+};
+
+/// What painting found out on its way.
+struct PaintResult {
+  /// The highlighted element's fragments in document coordinates; none when there are more than three.
+  std::vector<Rect> highlight_rects;
+  bool has_fixed_content = false;
+};
+
+/// Reflows the document if need be and paints `area`, given in document coordinates. `highlights` may be null.
+Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
+                     const PaintHighlights* highlights, PaintResult& result);
+
+/// Paints only the canvas, as while style sheets hold the layout back.
+void PaintCanvas(FramesDocument& frames_doc, PaintDevice& device, const Rect& area);
+
+/// Repaints the blinking text in view.
+void InvalidateBlinkingText(FramesDocument& frames_doc);
+
+}  // namespace torvi
