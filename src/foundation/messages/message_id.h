@@ -10,4 +10,14 @@ enum class MessageId : int {};
 /// A message's parameter: a number, an id or a pointer.
 using MessageParam = intptr_t;
 
+template <class T>
+MessageParam ToMessageParam(T* pointer) {
+  return reinterpret_cast<MessageParam>(pointer);
+}
+
+template <class T>
+T* FromMessageParam(MessageParam param) {
+  return reinterpret_cast<T*>(param);
+}
+
 }  // namespace torvi

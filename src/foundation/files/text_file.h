@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "foundation/files/file_object.h"
+
+namespace torvi {
+
+class CharConverter;
+
+/// How a text file's charset is found from its first block.
+enum class CharsetSource {
+  HtmlMeta,  // these three fall back to ISO 8859-1
+  XmlDeclaration,
+  CssRule,
+  CharsetLine,  // these two to the system's charset
+  ByteOrderMark,
+  Utf8,
+};
+
+/// Reads a file as UTF-16, a block at a time.
+class TextFileReader {
+ public:
+  TextFileReader();
+  ~TextFileReader();
+
+  /// Opens `file`, which must outlive the reader and is closed with it. `strip_mark` drops a leading U+FEFF.
+  Status Open(FileBase& file, CharsetSource source, bool strip_mark);
+  bool IsValid() const { return file_ && !failed_; }
+  bool MoreData() const { return IsValid() && !finished_; }
+  /// The next text, which may be empty; valid until the next call.
+  WideView GetData();
+  /// All the rest.
+  Status ReadAll(WideString& text);
+
+ private:
+  Status ReadBlock();
+
+  FileBase* file_ = nullptr;
+  std::unique_ptr<CharConverter> decoder_;
+  NarrowString bytes_;  // read and not yet decoded
+  WideString text_;
+  bool strip_mark_ = false;
+  bool at_file_end_ = false;
+  bool finished_ = false;
+  bool failed_ = false;
+};
+
+/// Writes UTF-16 text to a file in a chosen charset.
+class TextFileWriter {
+ public:
+  TextFileWriter();
+  ~TextFileWriter();
+
+  Status Open(WideView path, std::string_view charset);
+  /// Raises a failed write.
+  void WriteText(WideView text);
+  Status Close();
+
+ private:
+  Status Flush(bool last);
+
+  FileObject file_;
+  std::unique_ptr<CharConverter> encoder_;
+  WideString staged_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/messages/message_id.h"
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class Window;
+
+enum class UiRequestKind { MessageBox = 0, Warning = 1, Question = 2, QuestionWithCancel = 3, Confirmation = 5 };
+
+/// A dialog that is shown later, from the message loop, when its requester is no longer on the stack.
+struct UiRequest {
+  UiRequestKind kind = UiRequestKind::MessageBox;
+  WideString first_text;
+  WideString second_text;
+  MessageParam data = 0;
+  MessageId reply_message{0};  // 0: no reply
+};
+
+/// Shows the dialogs of UI requests. The embedding layer installs one in `EngineGlobals`.
+class UiRequestRunner {
+ public:
+  virtual ~UiRequestRunner() = default;
+  /// Returns the dialog's answer. `window` may be null.
+  virtual int RunUiRequest(Window* window, const UiRequest& request) = 0;
+  /// Where replies for `window` go.
+  virtual class MessageHandler* GetReplyHandler(Window& window) = 0;
+};
+
+}  // namespace torvi
