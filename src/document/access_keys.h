@@ -1,0 +1,47 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class FramesDocument;
+class HtmlElement;
+
+/// One key that activates an element, described so that the user interface can list it.
+struct AccessKeyEntry {
+  char16_t key;
+  HtmlElement* element;
+  bool from_box;  ///< It came from the element's style, and goes with its box.
+  WideString description;
+  WideString link_address;
+};
+
+/// The upper-case form of a text of one character; 0 for any other text.
+char16_t AccessKeyCode(WideView key_text);
+
+/// The access keys of one document. The first element to claim a key keeps it. The window is told of each change.
+class AccessKeys {
+ public:
+  explicit AccessKeys(FramesDocument* document) : document_(document) {}
+
+  void Add(WideView key_text, HtmlElement& element);
+  /// False when the key was taken.
+  bool AddForBox(WideView key_text, HtmlElement& element);
+  void Remove(WideView key_text);
+  void RemoveOfElement(const HtmlElement& element, bool only_from_box);
+  const AccessKeyEntry* Find(char16_t key) const;
+  std::span<const AccessKeyEntry> entries() const { return entries_; }
+
+ private:
+  void Report(char16_t key, bool exists) const;
+  void RemoveIf(const auto& unwanted);
+  void Append(char16_t key, HtmlElement& element, bool from_box);
+
+  FramesDocument* document_;
+  std::vector<AccessKeyEntry> entries_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace torvi {
+
+class DocumentProfile;
+class DomEnvironment;
+class FramesDocument;
+class LogicalDocument;
+
+/// The objects of one document, for the element operations that must tell them of a change. Any may be null.
+/// Each of the four converts to it.
+struct DocumentContext {
+  DocumentContext() = default;
+  DocumentContext(FramesDocument* document);
+  DocumentContext(LogicalDocument* document);
+  DocumentContext(DocumentProfile* document);
+  DocumentContext(DomEnvironment* document);
+
+  FramesDocument* frames_document = nullptr;
+  LogicalDocument* logical_document = nullptr;
+  DocumentProfile* profile = nullptr;
+  DomEnvironment* environment = nullptr;
+};
+
+}  // namespace torvi

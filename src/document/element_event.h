@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "dom/dom_event_type.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class EsThread;
+class HtmlElement;
+
+/// An event whose listeners have run, as HtmlElement::HandleEvent needs it for the default action.
+struct ElementEvent {
+  static constexpr int kPrimaryButton = 0;
+  static constexpr int kSecondaryButton = 2;
+
+  DomEventType type = DomEventType::None;
+  HtmlElement* target = nullptr;
+  HtmlElement* related = nullptr;    ///< For Submit, the control that submits.
+  HtmlElement* map_image = nullptr;  ///< The image that uses the MAP, when the target is one of its areas.
+  Point offset;                      ///< Within the target.
+  Point position;                    ///< Within the document.
+  int key = 0;
+  int button = kPrimaryButton;
+  int click_count = 0;
+  int wheel_delta = 0;     ///< Negative is up or left.
+  uint32_t modifiers = 0;  ///< The bits of the modifier keys.
+  bool prevented = false;  ///< A listener cancelled the event.
+  bool synthetic = false;  ///< A script made the event.
+  EsThread* thread = nullptr;
+};
+
+}  // namespace torvi

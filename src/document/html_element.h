@@ -1,0 +1,476 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "document/attributes/attr_keywords.h"
+#include "document/attributes/html_attr_entry.h"
+#include "document/document_context.h"
+#include "document/names/color_names.h"
+#include "document/names/markup_names.h"
+#include "dom/dom_event_type.h"
+#include "foundation/containers/flags.h"
+#include "foundation/status.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class DomNode;
+class FormObject;
+class FormValue;
+class InlineImageRef;
+class LayoutBox;
+class StyleSheet;
+class TableContent;
+class Url;
+struct ElementEvent;
+struct XmlDocumentInfo;
+
+/// Who put a node into the tree. The first three kinds are *actual*: they are what scripts and searches see.
+/// The first four are *styled*: selectors see them. Walks of either view look through the other kinds.
+enum class InsertionKind : uint8_t {
+  Markup,
+  Implied,      ///< Implied by the parser, or a piece of a long text.
+  Secondary,    ///< Made by a script, by fragment parsing or by copying.
+  Provisional,  ///< Parsed ahead while a script was pending.
+  Generated,    ///< Made by layout.
+  StyleImport,  ///< A LINK that loads an imported style sheet.
+  SvgInternal,
+  TableCaption,  ///< A CAPTION implied to hold what was found directly inside a table.
+};
+
+/// What a generated element stands for.
+enum class GeneratedRole : uint8_t { None, Before, After, ChildrenWrapper, FirstLetter };
+
+enum class ElementFlag : uint32_t {
+  Closed = 1u << 0,              ///< Its end tag was seen, or it needs none.
+  MisnestMark = 1u << 1,         ///< The aux link of an ancestor points here.
+  InInteractionState = 1u << 2,  ///< Something in the document points to it and must be told when it leaves.
+  HasClass = 1u << 3,
+  Cdata = 1u << 4,
+  NeedsLayout = 1u << 5,  ///< It or a descendant does.
+  PropsDirty = 1u << 6,   ///< Its box must be made anew.
+  BoxDirty = 1u << 7,
+  ContentDirty = 1u << 8,
+  StyleValid = 1u << 9,
+  DescendantsNeedStyle = 1u << 10,
+  GeneratedText = 1u << 11,  ///< A piece of generated content, shown although its parent has a content property.
+  ImageDisplayed = 1u << 12,
+  Hover = 1u << 13,
+  Focus = 1u << 14,
+  Active = 1u << 15,
+  RecheckOnClose = 1u << 16,  ///< A structural selector could not be decided while the element was open.
+  HasDynamicRules = 1u << 17,
+  HasFirstLetterRules = 1u << 18,
+  HasFirstLineRules = 1u << 19,
+  HasAfterRules = 1u << 20,
+  HasBeforeRules = 1u << 21,
+};
+using ElementFlags = Flags<ElementFlag>;
+
+inline constexpr ElementFlags kDirtyFlags{ElementFlag::NeedsLayout, ElementFlag::PropsDirty, ElementFlag::BoxDirty};
+
+/// How ConstructText treats its text.
+enum class TextOption : uint8_t { DecodeReferences = 1, CollapseWhitespace = 2, MarkLineFeeds = 4 };
+/// Whether Construct still has to decode the character references in attribute values.
+enum class AttrDecoding : bool { Verbatim, DecodeReferences };
+/// What MarkDirty marks beside the elements.
+enum class DirtyOption : uint8_t { Boxes = 1, Content = 2 };
+
+/// Which ancestor FindLayoutAncestor looks for.
+enum class LayoutAncestor : uint8_t {
+  Container,       ///< The nearest that lays the element out: a container, a table or replaced content.
+  Positioned,      ///< The nearest whose box is a containing block for absolute positioning.
+  PositionedRoot,  ///< As Container, but passing over every container up to the root.
+  HtmlTable,       ///< As Container, with HTML TABLE elements in place of table boxes.
+};
+
+/// The base of what another folder hangs on an element: its cascaded style, its SVG context.
+class ElementAttachment {
+ public:
+  virtual ~ElementAttachment() = default;
+};
+
+/// A node of the logical tree, in a document of any markup language. A parent owns its children.
+class HtmlElement {
+ public:
+  static constexpr size_t kMaxTextLength = 32766;
+  static constexpr int kAllSiblings = std::numeric_limits<int>::max();
+
+  // Making and ending. The profile may be null for an element of no document.
+
+  static std::unique_ptr<HtmlElement> Construct(DocumentProfile* profile, NamespaceIndex ns, ElementType type,
+                                                std::span<const HtmlTokenAttr> attributes = {},
+                                                InsertionKind kind = InsertionKind::Markup,
+                                                AttrDecoding decoding = AttrDecoding::Verbatim);
+  /// A text node, or a text group when the text is longer than kMaxTextLength.
+  static std::unique_ptr<HtmlElement> ConstructText(WideView text, Flags<TextOption> options = {},
+                                                    InsertionKind kind = InsertionKind::Markup);
+  /// The element and its attributes, without its children.
+  static std::unique_ptr<HtmlElement> ConstructCopy(DocumentProfile* profile, const HtmlElement& source);
+  /// Appends copies of the actual descendants of `source`.
+  void CopyChildren(DocumentProfile* profile, const HtmlElement& source);
+
+  HtmlElement(const HtmlElement&) = delete;
+  HtmlElement& operator=(const HtmlElement&) = delete;
+  /// Frees the subtree. One that was in a document must have been cleaned.
+  ~HtmlElement();
+  /// Makes the document forget the subtree. True when no script object refers to it, so that it may be freed.
+  bool Clean(const DocumentContext& context, bool keep_resources = false);
+  /// Unlinks and deletes the subtree.
+  void Free();
+  /// Unlinks the subtree with OutSafe, cleans it and, unless a script object holds it, frees it.
+  void RemoveAndFree(const DocumentContext& context);
+
+  // What it is.
+
+  /// The code within the element's namespace. To compare it with an HTML name use html_type() or IsMatchingType.
+  ElementType type() const { return type_; }
+  /// For a switch: like type(), but every element of another vocabulary is Unknown.
+  ElementType html_type() const { return IsHtml() || !IsElement() ? type_ : ElementType::Unknown; }
+  NamespaceIndex ns_index() const { return ns_index_; }
+  NamespaceType ns_type() const { return ns_type_; }
+  bool IsHtml() const { return ns_type_ == NamespaceType::Html; }
+  bool IsWml() const { return ns_type_ == NamespaceType::Wml; }
+  bool IsSvg() const { return ns_type_ == NamespaceType::Svg; }
+  bool IsElement() const { return type_ >= ElementType::Unknown; }
+  bool IsRoot() const { return type_ == ElementType::Root; }
+  bool IsText() const { return type_ == ElementType::Text; }
+  bool IsTextOrGroup() const { return IsText() || type_ == ElementType::TextGroup; }
+  bool IsMatchingType(ElementType type) const { return html_type() == type; }
+  bool IsMatchingType(WmlElementType type) const { return IsWml() && type_ == static_cast<ElementType>(type); }
+  bool IsMatchingType(SvgElementType type) const { return IsSvg() && type_ == static_cast<ElementType>(type); }
+  bool IsAnyOf(auto... types) const { return (IsMatchingType(types) || ...); }
+  /// The local name; empty for a node that is no element.
+  WideView GetName() const;
+
+  InsertionKind insertion_kind() const { return insertion_kind_; }
+  void set_insertion_kind(InsertionKind kind) { insertion_kind_ = kind; }
+  bool IsActual() const { return insertion_kind_ <= InsertionKind::Secondary; }
+  bool IsStyled() const { return insertion_kind_ <= InsertionKind::Provisional; }
+  bool IsGenerated() const { return insertion_kind_ == InsertionKind::Generated; }
+  GeneratedRole generated_role() const { return generated_role_; }
+  void set_generated_role(GeneratedRole role) { generated_role_ = role; }
+
+  /// Whether any of the flags is set.
+  bool HasFlag(ElementFlags flags) const { return flags_.Has(flags); }
+  void SetFlag(ElementFlags flags, bool on = true) { flags_.Set(flags, on); }
+  void ClearFlag(ElementFlags flags) { flags_.Clear(flags); }
+  bool IsClosed() const { return HasFlag(ElementFlag::Closed); }
+  bool IsDirty() const { return HasFlag(ElementFlag::NeedsLayout); }
+  bool IsPropsDirty() const { return HasFlag(ElementFlag::PropsDirty); }
+
+  bool IsStyleElement() const { return IsAnyOf(ElementType::Style, SvgElementType::Style); }
+  bool IsScriptElement() const { return IsAnyOf(ElementType::Script, SvgElementType::Script); }
+  /// A LINK or an xml-stylesheet instruction.
+  bool IsStyleLink() const;
+  /// A LINK made for an @import.
+  bool IsStyleContent() const;
+  /// INPUT, SELECT, KEYGEN, BUTTON, OUTPUT or TEXTAREA.
+  bool IsFormControl() const;
+  /// A node that is no element, or an HTML element without an end tag.
+  bool HasNoContent() const;
+
+  // Links. These tell nobody.
+
+  HtmlElement* parent() const { return parent_; }
+  HtmlElement* next() const { return next_; }
+  HtmlElement* previous() const { return previous_; }
+  HtmlElement* first_child() const { return first_child_; }
+  HtmlElement* last_child() const { return last_child_; }
+
+  /// Links the element as the last child of `parent`, or before or after `sibling`. The parent then owns it.
+  void Under(HtmlElement& parent);
+  void Precede(HtmlElement& sibling);
+  void Suc(HtmlElement& sibling);
+  HtmlElement& AppendChild(std::unique_ptr<HtmlElement> child);
+  /// Unlinks the element, which then has no owner until it is linked again or freed.
+  void Out();
+
+  /// Where misnested markup ends the element: what follows that descendant is inside it in the tree only.
+  HtmlElement* aux_link() const { return aux_link_; }
+  /// As aux_link(), but null for an element whose box keeps all its descendants, as a table does.
+  HtmlElement* GetAuxLink() const;
+  void SetAuxLink(HtmlElement* link) { aux_link_ = link; }
+
+  // Walks over every node.
+
+  HtmlElement* Next() const { return first_child_ ? first_child_ : NextSibling(); }
+  HtmlElement* Prev() const;
+  /// The first node after the subtree, which may be the sibling of an ancestor.
+  HtmlElement* NextSibling() const;
+  HtmlElement* PrevSiblingOrParentSibling() const;
+  /// These two give the node itself when it has no children.
+  HtmlElement* FirstLeaf() const;
+  HtmlElement* LastDescendant() const;
+  HtmlElement* NextLeaf() const;
+  HtmlElement* PreviousLeaf() const;
+  HtmlElement* GetTop() const;
+  bool Precedes(const HtmlElement* other) const;
+  /// True also for the node itself.
+  bool IsAncestorOf(const HtmlElement* other) const;
+
+  // Walks over the actual and the styled view. tree/element_range.h has them as ranges.
+
+  HtmlElement* ParentActual() const;
+  /// As ParentActual, passing over ancestors that misnested markup has already ended.
+  HtmlElement* ParentActualFollowingAux() const;
+  HtmlElement* FirstChildActual() const;
+  HtmlElement* LastChildActual() const;
+  HtmlElement* NextActual() const;
+  HtmlElement* PrevActual() const;
+  HtmlElement* NextSiblingActual() const;
+  HtmlElement* PrevSiblingActual() const;
+  HtmlElement* NextSiblingOrAncestorActual() const;
+  HtmlElement* ParentStyled() const;
+  HtmlElement* FirstChildStyled() const;
+  HtmlElement* LastChildStyled() const;
+  /// The next and previous sibling in the styled view.
+  HtmlElement* NextStyled() const;
+  HtmlElement* PrevStyled() const;
+  HtmlElement* NextStyledInTree() const;
+  HtmlElement* NextStyledSiblingOrAncestor() const;
+
+  // Searches.
+
+  /// In the actual subtree, the element itself included.
+  HtmlElement* FindFirst(ElementType type) const;
+  HtmlElement* FindById(WideView id) const;
+  /// The last A or MAP with that name, or element with that id.
+  HtmlElement* FindByName(WideView name) const;
+  HtmlElement* FindMapByName(WideView name) const;
+  HtmlElement* FindTitleElement() const;
+  HtmlElement* FirstFormControl() const;
+  /// The element itself or its nearest styled ancestor of an HTML type in [low, high].
+  HtmlElement* FindAncestorInRange(ElementType low, ElementType high) const;
+  HtmlElement* FindAncestor(ElementType type) const { return FindAncestorInRange(type, type); }
+  HtmlElement* EnclosingAnchor() const { return FindAncestor(ElementType::A); }
+  /// The nearest SELECT or DATALIST above, else the nearest at or above `fallback`.
+  HtmlElement* EnclosingSelect(HtmlElement* fallback = nullptr) const;
+  HtmlElement* FindLinkAncestor(FramesDocument* document) const;
+  HtmlElement* FindFocusable(FramesDocument* document) const;
+  /// The next or previous A or AREA inside `scope`; asked of `scope` itself, the first or last.
+  HtmlElement* NextLinkElement(bool forward, const HtmlElement& scope) const;
+  /// The position of `target` in the actual subtree, where the element itself is 1, and the inverse.
+  std::optional<int> IndexInSubtree(const HtmlElement& target) const;
+  HtmlElement* NthInSubtree(int position) const;
+  bool HasActualAncestorOfType(ElementType type) const;
+  bool IsFirstChildElement() const;
+  /// The document whose root the node hangs from.
+  LogicalDocument* GetRootDocument() const;
+
+  // Text.
+
+  /// The terminated text of a text node; empty for any other.
+  WideView GetText() const { return text_.view(); }
+  WideView GetTextOrNewline() const { return IsMatchingType(ElementType::Br) ? u"\n" : GetText(); }
+  /// Cuts the text at kMaxTextLength and tells nobody.
+  void ReplaceText(WideView text);
+  void SetTextAndNotify(const DocumentContext& context, WideView text);
+  bool IsCdata() const { return HasFlag(ElementFlag::Cdata); }
+  void SetCdata() { SetFlag(ElementFlag::Cdata); }
+  size_t CountTextLength() const;
+  /// The texts of the subtree, without those of scripts.
+  WideString GetTextContent() const;
+  WideString GetNormalizedText() const;
+  bool IsWhitespaceOnly() const;
+  bool HasVisibleContent() const;
+
+  // Attributes. Views and pointers are good until the attribute changes. Setting one tells nobody:
+  // tree/attribute_access.h has the operations that do.
+
+  /// Internal ones included.
+  std::span<const HtmlAttrEntry> attributes() const { return attributes_; }
+  const HtmlAttrEntry* FindAttr(AttrKey key) const {
+    for (const HtmlAttrEntry& entry : attributes_)
+      if (entry.key == key) return &entry;
+    return nullptr;
+  }
+  /// By local name. NamespaceIndex::None asks for the element's own namespace, nullopt for any.
+  const HtmlAttrEntry* FindAttr(WideView name, std::optional<NamespaceIndex> ns, NameCase name_case) const;
+  bool HasAttr(AttrKey key) const { return FindAttr(key) != nullptr; }
+
+  /// Empty when the attribute is absent or is not stored as text; FindTextAttr tells that from an empty text.
+  WideView GetTextAttr(AttrKey key) const { return FindTextAttr(key).value_or(u""); }
+  std::optional<WideView> FindTextAttr(AttrKey key) const;
+  std::optional<int32_t> FindNumberAttr(AttrKey key) const;
+  int32_t GetNumberAttr(AttrKey key, int32_t fallback = 0) const { return FindNumberAttr(key).value_or(fallback); }
+  bool GetBoolAttr(AttrKey key) const { return GetNumberAttr(key) != 0; }
+  ColorValue GetColorAttr(AttrKey key) const { return static_cast<ColorValue>(GetNumberAttr(key, -1)); }
+  template <class Enum>
+  Enum GetEnumAttr(AttrKey key, Enum fallback = {}) const {
+    return static_cast<Enum>(GetNumberAttr(key, static_cast<int32_t>(fallback)));
+  }
+  /// The style attribute is a StyleAttrValue, media a MediaAttrValue, coords an AttrNumberList.
+  template <class T>
+  T* GetObjectAttr(AttrKey key) const {
+    const HtmlAttrEntry* entry = FindAttr(key);
+    return entry ? dynamic_cast<T*>(entry->value.object()) : nullptr;
+  }
+  template <class T>
+  T* GetPointerAttr(InternalAttr key) const {
+    const HtmlAttrEntry* entry = FindAttr(key);
+    return entry ? static_cast<T*>(entry->value.pointer()) : nullptr;
+  }
+  /// The value as markup would write it, whatever form it is stored in.
+  WideString AttrValueText(const HtmlAttrEntry& entry) const;
+  std::optional<WideString> GetAttrAsText(AttrKey key) const;
+  /// By name, in any case.
+  std::optional<WideString> GetAttrByName(WideView name) const;
+  /// Resolved against the element's base and remembered; empty when absent. `document` defaults to the root's.
+  Url GetUrlAttr(AttrKey key, LogicalDocument* document = nullptr) const;
+
+  void SetAttr(AttrKey key, AttrValue value);
+  void SetAttr(HtmlAttrEntry entry);
+  void RemoveAttr(AttrKey key);
+  void RemoveAttr(const HtmlAttrEntry& entry);
+
+  // What the attributes mean.
+
+  WideView GetId() const;
+  WideView GetClassAttr() const;
+  WideView GetNameAttr() const { return GetWmlOrHtmlAttr(HtmlAttr::Name, WmlAttr::Name).value_or(u""); }
+  std::optional<WideView> GetValueAttr() const { return GetWmlOrHtmlAttr(HtmlAttr::Value, WmlAttr::Value); }
+  std::optional<WideView> GetWmlOrHtmlAttr(HtmlAttr html, WmlAttr wml) const;
+  WideView GetTitle() const;
+  /// Inherited from the ancestors.
+  WideView GetLanguage() const;
+  WideView GetPiTarget() const;
+  const XmlDocumentInfo* GetDoctypeInfo() const;
+  /// The number of a CSS list-style keyword; LI inherits its list's.
+  int32_t GetListStyle() const;
+  ColorValue GetCellBackground() const;
+  FrameScrolling GetScrolling() const { return GetEnumAttr(HtmlAttr::Scrolling, FrameScrolling::Auto); }
+  /// The items of a FRAMESET's rows or cols.
+  std::vector<MultiLength> GetFramesetItems(HtmlAttr rows_or_cols) const;
+  bool IsUnselectable() const;
+  /// -1 for an element outside the tab order.
+  int GetTabIndex() const;
+  bool IsFocusable(FramesDocument* document) const;
+
+  // Addresses.
+
+  Url GetBaseUrl(LogicalDocument* document = nullptr) const;
+  /// Resolves `text` as the value of the element's attribute `key`.
+  Url ResolveUrlAttr(WideView text, AttrKey key = HtmlAttr::Src, LogicalDocument* document = nullptr) const;
+  Url GetLinkUrl(FramesDocument* document) const;
+  /// Where the element links to, as text; nullopt when it is no link.
+  std::optional<WideString> GetLinkHref(FramesDocument* document) const;
+  /// The href of an A, with WML variables substituted.
+  std::optional<WideString> GetAnchorHref(FramesDocument* document) const;
+  /// The target attribute, else that of the nearest BASE before the element.
+  WideView GetLinkTarget() const;
+  WideView GetBaseTarget() const;
+  Url GetImageUrl(bool follow_redirect = false, LogicalDocument* document = nullptr) const;
+  Url GetEmbedUrl(LogicalDocument* document = nullptr) const;
+  InlineImageRef* GetLoadRecord(InternalAttr which = InternalAttr::ImageLoad) const {
+    return GetPointerAttr<InlineImageRef>(which);
+  }
+
+  // Form controls.
+
+  InputType GetInputType() const;
+  FormMethod GetFormMethod() const;
+  int GetInputSize() const;
+  int GetRows() const;
+  int GetCols() const;
+  bool IsMultipleSelect() const;
+  bool IsAutocompleteOff() const;
+  bool IsDisabled(FramesDocument* document) const;
+  bool IsDefaultButton(FramesDocument* document) const;
+  bool GetControlDefault() const;
+  /// The number of the FORM that the control belongs to, or of a FORM itself; -1 for none.
+  int GetFormOwnerNumber(FramesDocument* document) const;
+  FormValue* GetFormValue() const;
+  void SetFormValue(std::unique_ptr<FormValue> value);
+  /// The box's form object, else the one stored on the element.
+  FormObject* GetFormObject() const;
+  FormObject* GetStoredFormObject() const;
+  /// Keeps a form object while the element has no box; null deletes the stored one.
+  void SetStoredFormObject(std::unique_ptr<FormObject> object);
+  std::unique_ptr<FormObject> TakeStoredFormObject();
+
+  // Changes that keep the document in step.
+
+  void UnderAndNotify(const DocumentContext& context, HtmlElement& parent, bool mark_dirty = true);
+  void PrecedeAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty = true);
+  void SucAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty = true);
+  /// Out, after handing on the aux links that point into the subtree and telling the document.
+  void OutSafe(const DocumentContext& context);
+  /// OutSafe, after marking what the removal changes and telling the SELECT that an OPTION leaves.
+  void OptionRemoved(const DocumentContext& context);
+  /// Frees the generated children; the content that they wrapped stays.
+  void RemoveGeneratedChildren(FramesDocument* document);
+
+  // Style and layout. Marking does nothing without a document.
+
+  ElementAttachment* cascade_cache() const { return cascade_cache_.get(); }
+  void SetCascadeCache(std::unique_ptr<ElementAttachment> cache) { cascade_cache_ = std::move(cache); }
+  /// The sheet that a STYLE, LINK or xml-stylesheet instruction owns.
+  StyleSheet* GetStyleSheet() const;
+  void MarkDirty(FramesDocument* document, Flags<DirtyOption> options = DirtyOption::Boxes);
+  void MarkPropsDirty(FramesDocument* document, int following_siblings = 0);
+  /// Asks for a new cascade of the element and of some following siblings, with their subtrees.
+  void MarkSiblingsForRestyle(FramesDocument* document, int following_siblings = 0, bool include_self = true);
+  /// Restyles the links of the subtree that lead to `url`, which has just been visited.
+  void MarkLinksToUrl(FramesDocument* document, const Url& url);
+
+  LayoutBox* layout_box() const { return layout_box_.get(); }
+  /// Gives back the box that the element had.
+  std::unique_ptr<LayoutBox> SetLayoutBox(std::unique_ptr<LayoutBox> box);
+  /// Deletes the boxes of the subtree.
+  void DetachLayoutBox(FramesDocument* document, bool leaves_document = false);
+  /// Gives the element and its ancestors a placeholder box, as far as they have none.
+  void EnsureBoxChain();
+  HtmlElement* FindLayoutAncestor(LayoutAncestor wanted = LayoutAncestor::Container) const;
+  TableContent* FindEnclosingTableContent() const;
+  void SaveScrollPositions(Point position);
+  Point GetSavedScrollPositions() const;
+
+  ElementAttachment* GetSvgContext() const { return svg_context_.get(); }
+  void SetSvgContext(std::unique_ptr<ElementAttachment> context) { svg_context_ = std::move(context); }
+
+  // Events and scripts.
+
+  DomNode* dom_node() const { return dom_node_; }
+  void set_dom_node(DomNode* node) { dom_node_ = node; }
+  /// Whether the element has a handler attribute for the event.
+  bool HasEventHandler(DomEventType type) const;
+  /// Whether the element, or unless `self_only` an ancestor, has a handler of any kind for the event.
+  bool HasEventHandlerOnPath(FramesDocument* document, DomEventType type, bool self_only = false) const;
+  HtmlElement* FindEventHandler(FramesDocument* document, DomEventType type) const;
+  /// Sends Load or Error now, or when the element stops being provisional.
+  void FireLoadOrError(DomEventType type, FramesDocument& document);
+  /// The default action of an event, from this element upwards.
+  void HandleEvent(FramesDocument& document, const ElementEvent& event);
+
+ private:
+  HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind);
+  void Link(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
+  HtmlElement* Self() const { return const_cast<HtmlElement*>(this); }
+
+  HtmlElement* parent_ = nullptr;
+  HtmlElement* next_ = nullptr;
+  HtmlElement* previous_ = nullptr;
+  HtmlElement* first_child_ = nullptr;
+  HtmlElement* last_child_ = nullptr;
+  ElementType type_;
+  NamespaceIndex ns_index_;
+  NamespaceType ns_type_;
+  InsertionKind insertion_kind_;
+  GeneratedRole generated_role_ = GeneratedRole::None;
+  ElementFlags flags_;
+  PackedText text_;
+  std::vector<HtmlAttrEntry> attributes_;
+  std::unique_ptr<ElementAttachment> cascade_cache_;
+  std::unique_ptr<ElementAttachment> svg_context_;
+  std::unique_ptr<LayoutBox> layout_box_;
+  HtmlElement* aux_link_ = nullptr;
+  DomNode* dom_node_ = nullptr;
+};
+
+}  // namespace torvi

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "document/document_profile.h"
+#include "dom/dom_event_type.h"
+#include "foundation/containers/flags.h"
+#include "platform/geometry.h"
+#include "url/url.h"
+
+namespace torvi {
+
+class DocumentLoader;
+class FramesDocument;
+class HtmlElement;
+class LayoutWorkplace;
+class NamedElements;
+
+/// The language that a document's text is parsed as.
+enum class DocumentSyntax : uint8_t { Html, PlainText, Xml, Svg, Wml };
+enum class DocumentKind : uint8_t { Undecided, Body, Frameset };
+enum class FeedState : uint8_t { NotFeed, Possibly, Feed };
+enum class NameKind : uint8_t { Id = 1, Name = 2 };
+
+/// The owner of one document's element tree, of the parser that builds it and of the workplace that lays it out.
+class LogicalDocument {
+ public:
+  /// Starts with an empty root. `frames_document` is null for a tree that is not shown.
+  explicit LogicalDocument(FramesDocument* frames_document);
+  LogicalDocument(const LogicalDocument&) = delete;
+  ~LogicalDocument();
+  void CreateLayoutWorkplace();
+
+  FramesDocument* frames_document() const { return frames_document_; }
+  DocumentProfile& profile() { return profile_; }
+  const DocumentProfile& profile() const { return profile_; }
+  LayoutWorkplace* layout_workplace() const { return layout_workplace_.get(); }
+  const Url& url() const { return url_; }
+  /// Never null.
+  HtmlElement* root() const { return root_.get(); }
+  HtmlElement* document_element() const { return document_element_; }
+  void SetDocumentElement(HtmlElement* element) { document_element_ = element; }
+  /// The BODY, or the FRAMESET of a frameset document, or the document element of an XML one with neither.
+  HtmlElement* GetBodyElement() const;
+  HtmlElement* FindFirstOfType(ElementType type) const;
+  bool Contains(const HtmlElement& element) const;
+  WideString GetTitle() const;
+  DocumentKind GetDocumentKind() const;
+
+  // Parsing.
+
+  /// Overrides the content type of the URL. To be called before the first LoadData.
+  void ForceSyntax(DocumentSyntax syntax) { syntax_ = syntax; }
+  DocumentSyntax syntax() const { return syntax_.value_or(DocumentSyntax::Html); }
+  bool IsXml() const { return syntax() >= DocumentSyntax::Xml; }
+  bool IsWml() const { return syntax() == DocumentSyntax::Wml; }
+  /// Takes all of the newly arrived text, keeping what cannot be parsed yet; an empty text resumes a parse that
+  /// waited. The first call fixes the document's URL. A lack of memory is left in the profile.
+  void LoadData(const Url& url, WideView text, bool more);
+  /// Ends the parse for good with the text that has arrived.
+  void StopParsing();
+  /// Parses what a script has written. False when the parser cannot take it now.
+  bool ParseWrittenText();
+  /// Whether the whole text has been parsed.
+  bool IsParsed() const { return parsed_; }
+  /// Whether a META named another charset than the text was decoded with. The parse has then stopped, the URL
+  /// carries the charset, and the document must be made again.
+  bool NeedsRedecoding() const { return needs_redecoding_; }
+  void RequestRedecoding();
+  /// Whether the document shows the error page of a failed XML parse.
+  bool CanReparseAsHtml() const { return xml_failed_; }
+  /// For the XML tree builder: takes in a closed STYLE, runs a closed SCRIPT and ends the element.
+  /// True when a script now blocks the parser.
+  bool OnElementClosed(HtmlElement& element);
+  FeedState feed_state() const { return feed_state_; }
+  void set_feed_state(FeedState state) { feed_state_ = state; }
+  /// Registers the cards, tasks and timers of the whole tree with the frame's WML context.
+  void RegisterWmlTasks();
+
+  // Ids and names.
+
+  HtmlElement* GetElementById(WideView id) const;
+  /// The actual elements with that id or name, in document order; only those inside `scope` when one is given.
+  std::vector<HtmlElement*> SearchNamedElements(WideView text, Flags<NameKind> kinds,
+                                                const HtmlElement* scope = nullptr) const;
+  NamedElements& named_elements() const { return *named_elements_; }
+
+  /// Counts the MouseOver, MouseMove and MouseOut handler attributes, so that moving the pointer over a page
+  /// without any costs nothing. There is no count for other events.
+  void AddHandlerCount(DomEventType type);
+  void RemoveHandlerCount(DomEventType type);
+  std::optional<int> GetHandlerCount(DomEventType type) const;
+
+  // Layout.
+
+  /// Whether the parse is over and the tree has been laid out since.
+  bool IsLayoutComplete() const { return layout_complete_; }
+  /// Does nothing while the parse goes on or, unless forced, while the root is dirty.
+  void SetLayoutComplete(bool force = false);
+  /// Drops every box and marks the whole tree for style and layout.
+  void ReflowAll();
+  /// Runs a pending reflow.
+  void UpdateLayout();
+  /// The bounding rectangle of the element's box after UpdateLayout, in document coordinates.
+  std::optional<Rect> GetElementRect(const HtmlElement& element);
+
+ private:
+  friend class DocumentLoader;
+
+  FramesDocument* frames_document_;
+  Url url_;
+  std::optional<DocumentSyntax> syntax_;
+  FeedState feed_state_ = FeedState::NotFeed;
+  bool parsed_ = false;
+  bool needs_redecoding_ = false;
+  bool xml_failed_ = false;
+  bool layout_complete_ = false;
+  int handler_counts_[3] = {};
+  DocumentProfile profile_;
+  std::unique_ptr<LayoutWorkplace> layout_workplace_;
+  std::unique_ptr<NamedElements> named_elements_;
+  std::unique_ptr<HtmlElement> root_;
+  HtmlElement* document_element_ = nullptr;
+  std::unique_ptr<DocumentLoader> loader_;
+};
+
+}  // namespace torvi

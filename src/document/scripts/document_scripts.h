@@ -1,0 +1,79 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "document/document_profile.h"
+
+namespace torvi {
+
+class EsThread;
+class ScriptElementList;
+
+/// Runs the SCRIPT elements of one document in order, and tells the parser when to wait for them.
+///
+/// With "Delayed Script Execution" the parser does not wait: scripts are queued, what follows them is inserted
+/// provisionally, and a script that writes makes the parser take that back and go on from the script.
+class DocumentScripts {
+ public:
+  enum class RunResult { NotRun, Running };
+
+  explicit DocumentScripts(DocumentProfile& profile);
+  ~DocumentScripts();
+
+  ScriptElementList& elements() const { return *elements_; }
+  /// Whether the parser must wait for a script.
+  bool IsBlockingParser() const;
+  bool HasPendingScripts() const { return !pending_.empty(); }
+  bool running_pending() const { return running_pending_; }
+  /// Whether the last script was of a type that cannot be run, so that NOSCRIPT content is shown.
+  bool script_skipped() const { return script_skipped_; }
+  void set_script_skipped(bool skipped) { script_skipped_ = skipped; }
+  /// The external scripts that the document has asked for.
+  const std::vector<Url>& script_urls() const { return script_urls_; }
+
+  /// Runs, loads or queues a complete SCRIPT. `thread` is the script that inserted it, if any.
+  RunResult RunScript(HtmlElement& script, EsThread* thread = nullptr);
+  /// The source of an external script has arrived.
+  void ScriptLoaded(HtmlElement& script);
+  /// A queued script has ended, or will not run.
+  void ScriptDone(HtmlElement& script);
+  /// The document has been loaded: runs the queued scripts.
+  void ResumePendingScripts();
+  void RunPendingScripts();
+  void ClearPendingScripts();
+  /// The running queued script has written text: takes back what was parsed after it.
+  void ResumeAfterScript();
+  void ElementRemoved(HtmlElement& element);
+
+ private:
+  /// A queued script, and the state of the parse when it was met.
+  struct PendingScript {
+    HtmlElement* element;
+    bool ready;
+    bool content_seen;
+    size_t text_offset;
+    DocumentProfile::FormNumbering forms;
+  };
+
+  bool ScriptsAreDelayed() const;
+  RunResult Queue(HtmlElement& script, bool external);
+  RunResult Start(HtmlElement& script, EsThread* thread);
+  RunResult RunSource(HtmlElement& script);
+  RunResult LoadExternalScript(HtmlElement& script, const Url& url);
+  void ReadScriptSource(HtmlElement& script);
+  void FinishProvisionalElements(HtmlElement& first, const HtmlElement* stop);
+  void RemoveProvisionalElements(const HtmlElement& script);
+  void ResumeParser();
+
+  DocumentProfile& profile_;
+  std::unique_ptr<ScriptElementList> elements_;
+  std::list<PendingScript> pending_;
+  std::vector<Url> script_urls_;
+  std::optional<bool> delayed_;
+  bool running_pending_ = false;
+  bool script_skipped_ = false;
+};
+
+}  // namespace torvi
