@@ -116,8 +116,6 @@ class DocumentProfile {
 
   const NarrowString& charset() const { return charset_; }
   void SetCharset(std::string_view name);
-  /// True for ISO-8859-8, whose text is already in display order.
-  bool IsVisuallyOrdered() const { return charset_ == "iso-8859-8"; }
   /// The document's URL until a BASE names another.
   const Url& base_url() const;
   void SetBaseUrl(const Url& url) { base_url_ = url; }
@@ -137,9 +135,9 @@ class DocumentProfile {
   std::span<const LinkRelation> link_records() const { return link_records_; }
   DocumentViewMode view_mode() const { return view_mode_; }
   void SetViewMode(DocumentViewMode mode);
-  /// The bits of the media types that the document has style for.
-  uint32_t style_flags() const { return style_flags_; }
-  void AddStyleFlags(uint32_t media_bits);
+  /// The media types that the document has style for.
+  MediaTypeBits style_flags() const { return style_flags_; }
+  void AddStyleFlags(MediaTypeBits media);
   /// Whether the layout mode and the preferences let the document's own style sheets in.
   bool WantsAuthorStyle() const;
   /// Whether a style sheet was passed over because they did not.
@@ -160,9 +158,6 @@ class DocumentProfile {
 
   HtmlElement* hover_element() const { return hover_element_; }
   void SetHoverElement(HtmlElement* element);
-  /// The nesting of quotes in generated content.
-  int quote_depth() const { return quote_depth_; }
-  void set_quote_depth(int depth) { quote_depth_ = depth; }
 
   AccessKeys& access_keys() { return access_keys_; }
   /// See document/scripts/document_scripts.h.
@@ -190,7 +185,7 @@ class DocumentProfile {
   void EndHtmlElement(HtmlElement& element);
   void CheckMobileDoctype(WideView name, WideView public_id);
   void ReportMobileDoctype(bool handheld);
-  bool AdmitStyleSheet(uint32_t media_bits);
+  bool AdmitStyleSheet(MediaTypeBits media);
   void MakeStyleSheet(HtmlElement& owner, WideView text, const Url& base);
   bool IsOutrankedByTitle(const HtmlElement& owner) const;
 
@@ -202,8 +197,7 @@ class DocumentProfile {
   FormNumbering form_numbering_;
   int embed_count_ = 0;
   int base_font_size_ = 3;
-  int quote_depth_ = 0;
-  uint32_t style_flags_ = 0;
+  MediaTypeBits style_flags_;
   CompatMode compat_mode_ = CompatMode::Quirks;
   DocumentViewMode view_mode_ = DocumentViewMode::Author;
   bool out_of_memory_ = false;

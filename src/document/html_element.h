@@ -14,16 +14,20 @@
 #include "document/names/markup_names.h"
 #include "dom/dom_event_type.h"
 #include "foundation/containers/flags.h"
+#include "foundation/containers/ref.h"
 #include "foundation/status.h"
 #include "platform/geometry.h"
 
 namespace torvi {
 
+class CascadedStyle;
+class CssDeclarationList;
 class DomNode;
 class FormObject;
 class FormValue;
 class InlineImageRef;
 class LayoutBox;
+class MediaQueryList;
 class StyleSheet;
 class TableContent;
 class Url;
@@ -89,7 +93,7 @@ enum class LayoutAncestor : uint8_t {
   HtmlTable,       ///< As Container, with HTML TABLE elements in place of table boxes.
 };
 
-/// The base of what another folder hangs on an element: its cascaded style, its SVG context.
+/// The base of what the SVG engine hangs on an element.
 class ElementAttachment {
  public:
   virtual ~ElementAttachment() = default;
@@ -408,8 +412,13 @@ class HtmlElement {
 
   // Style and layout. Marking does nothing without a document.
 
-  ElementAttachment* cascade_cache() const { return cascade_cache_.get(); }
-  void SetCascadeCache(std::unique_ptr<ElementAttachment> cache) { cascade_cache_ = std::move(cache); }
+  CascadedStyle* cascade_cache() const { return cascade_cache_.get(); }
+  void SetCascadeCache(CascadedStyle* cache);
+  /// Of the style and the media attribute; null without one.
+  CssDeclarationList* GetStyleDeclarations() const;
+  void SetStyleDeclarations(CssDeclarationList& declarations);
+  MediaQueryList* GetMediaQueryList() const;
+  void SetMediaQueryList(const MediaQueryList& list);
   /// The sheet that a STYLE, LINK or xml-stylesheet instruction owns.
   StyleSheet* GetStyleSheet() const;
   void MarkDirty(FramesDocument* document, Flags<DirtyOption> options = DirtyOption::Boxes);
@@ -424,8 +433,6 @@ class HtmlElement {
   std::unique_ptr<LayoutBox> SetLayoutBox(std::unique_ptr<LayoutBox> box);
   /// Deletes the boxes of the subtree.
   void DetachLayoutBox(FramesDocument* document, bool leaves_document = false);
-  /// Gives the element and its ancestors a placeholder box, as far as they have none.
-  void EnsureBoxChain();
   HtmlElement* FindLayoutAncestor(LayoutAncestor wanted = LayoutAncestor::Container) const;
   TableContent* FindEnclosingTableContent() const;
   void SaveScrollPositions(Point position);
@@ -466,7 +473,7 @@ class HtmlElement {
   ElementFlags flags_;
   PackedText text_;
   std::vector<HtmlAttrEntry> attributes_;
-  std::unique_ptr<ElementAttachment> cascade_cache_;
+  Ref<CascadedStyle> cascade_cache_;
   std::unique_ptr<ElementAttachment> svg_context_;
   std::unique_ptr<LayoutBox> layout_box_;
   HtmlElement* aux_link_ = nullptr;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/strings/wide_string.h"
+#include "style/media_type.h"
 
 namespace torvi {
 
@@ -59,8 +60,8 @@ class LinkRelation {
   WideView GetType() const;
   WideView GetTitle() const;
   WideView GetTarget() const;
-  /// The bits of the media types that the element names; 0 without a media attribute.
-  uint32_t GetMediaTypes() const;
+  /// The media types that the element names; none without a media attribute.
+  MediaTypeBits GetMediaTypes() const;
 
  private:
   HtmlElement* element_;

@@ -45,7 +45,7 @@ enum class AreaShape : uint8_t { Default, Rect, Circle, Poly };
 enum class FormMethod : uint8_t { Get, Post, Head, Connect, Put };
 enum class FrameScrolling : uint8_t { No, Yes, Auto };
 enum class MarqueeBehavior : uint8_t { Unset = 0, Slide = 136, Scroll, Alternate };
-enum class MarqueeDirection : uint8_t { Unset = 0, Left = 128, Right = 129, Up = 164, Down = 165 };
+enum class MarqueeDirectionAttr : uint8_t { Unset = 0, Left = 128, Right = 129, Up = 164, Down = 165 };
 enum class TableFrame : uint8_t { Unset = 0, Box = 144, Lhs, Rhs, Void, Above, Below, Hsides, Vsides, Border };
 enum class TableRules : uint8_t { Unset = 0, All = 17, None = 160, Rows, Cols, Groups };
 /// When the dynsrc of an IMG starts.
