@@ -1,0 +1,32 @@
+#pragma once
+
+#include "foundation/containers/ref.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/gdi/glyph_mask.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+/// A face opened at one size. Everything is in pixels.
+class Font : public RefCounted<Font> {
+ public:
+  virtual ~Font() = default;
+
+  virtual int Ascent() const = 0;
+  virtual int Descent() const = 0;
+  /// The part of the height that lies outside the em square.
+  virtual int InternalLeading() const = 0;
+  int Height() const { return Ascent() + Descent(); }
+  /// The width of "x", which serves as the average character width.
+  int XWidth() { return StringWidth(u"x"); }
+  /// The height of "x": the CSS unit ex.
+  virtual int XHeight() = 0;
+
+  /// `extra` is added after every character.
+  virtual int StringWidth(WideView text, int extra = 0) = 0;
+  /// Hands `paint` the glyphs of `text` from left to right, cut to `clip`. `origin` is the top left of the text's cell.
+  virtual void DrawString(WideView text, Point origin, int extra, const Rect& clip,
+                          const platform::GlyphPainter& paint) = 0;
+};
+
+}  // namespace torvi

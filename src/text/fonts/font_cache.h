@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <list>
+
+#include "foundation/containers/ref.h"
+#include "foundation/singleton.h"
+#include "text/fonts/font.h"
+#include "text/fonts/font_attributes.h"
+
+namespace torvi {
+
+/// Shares opened fonts between their users, and keeps unused ones while it holds no more than 32.
+class FontCache : public Singleton<FontCache> {
+ public:
+  /// The font at `scale_percent` of the requested size; null for an unknown face. Dropping the reference releases it.
+  Ref<Font> GetFont(const FontAttributes& attributes, int scale_percent = 100);
+
+  void ReleaseUnused();
+  void ReleaseWebFonts();
+  /// The listener is called just before a cached font is deleted.
+  void SetDeletionListener(std::function<void(Font&)> listener) { deletion_listener_ = std::move(listener); }
+
+  size_t Size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    FontAttributes attributes;
+    int scale_percent;
+    bool is_web_font;
+    Ref<Font> font;
+  };
+
+  /// Deletes unused entries, the least recently used first, until `keep` are left.
+  void Evict(size_t keep, bool web_fonts_only);
+
+  std::list<Entry> entries_;  // Most recently used first.
+  std::function<void(Font&)> deletion_listener_;
+};
+
+}  // namespace torvi
