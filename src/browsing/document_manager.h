@@ -1,0 +1,225 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "browsing/navigation/history_element.h"
+#include "browsing/navigation/navigation_options.h"
+#include "dom/threads/es_thread_info.h"
+#include "foundation/messages/message_handler.h"
+#include "foundation/status.h"
+
+namespace torvi {
+
+class EsThread;
+class FrameElement;
+class FramesDocument;
+class HtmlElement;
+class PaintDevice;
+class ScriptNavigationConsumer;
+class ScriptWindowProxy;
+class Window;
+class WmlContext;
+
+/// How far the load of a frame has come.
+enum class LoadState {
+  Idle = 0,
+  Loading = 1,
+  WaitingForContent = 2,  ///< The headers do not say enough to choose a viewer.
+  HandledOutside = 3,     ///< Being saved, or handed to another program.
+  GivenToUi = 4,
+  GivenToScript = 5,
+  DocumentLoading = 6,
+  BetweenParts = 7,  ///< One part of multipart/x-mixed-replace is complete.
+};
+
+enum class HistoryDirection { None = 0, Back = 1, Forward = 2 };
+
+/// The choices of DocumentManager::StopLoading.
+struct StopOptions {
+  bool finish_document = false;  ///< Parse and show what has arrived.
+  bool force_end = false;        ///< Tell the window that loading has ended, whatever other frames do.
+  bool refuse_inlines = false;   ///< The document starts no further inline loads.
+};
+
+/// Drives one frame: its history, the address being loaded into it, and what becomes of the arriving content.
+class DocumentManager final : public MessageObject {
+ public:
+  /// `frame` and `parent_document` are null for the top frame.
+  DocumentManager(Window& window, FrameElement* frame, FramesDocument* parent_document);
+  ~DocumentManager() override;
+
+  Window* GetWindow() const { return &window_; }
+  MessageHandler* GetMessageHandler() const { return message_handler_.get(); }
+  FrameElement* GetFrameElement() const { return frame_; }
+  FramesDocument* GetParentDocument() const { return parent_document_; }
+  /// Negative for the top frame.
+  int GetFrameId() const;
+  PaintDevice* GetVisualDevice() const { return paint_device_; }
+  void SetVisualDevice(PaintDevice* device) { paint_device_ = device; }
+  FramesDocument* GetCurrentDocument() const { return current_ ? current_->document : nullptr; }
+  DocumentManager* FindManagerById(int frame_id) const;
+  /// Switches the manager's message registrations on or off.
+  void SetCallBacks(bool on);
+  /// Stops loading and drops the whole history.
+  void Clear();
+
+  // Addresses.
+
+  /// The address of the current step.
+  Url GetShownUrl() const { return current_ ? current_->url : Url(); }
+  /// The address being loaded, else the one shown.
+  const Url& GetLoadingUrl() const { return loading_url_; }
+  void SetLoadingUrl(const Url& url);
+  /// The referrer of the current step, else of the load in progress: the origin of a javascript: document.
+  const Url& GetCurrentUrl() const { return current_ ? current_->referrer : referrer_; }
+
+  // Navigation.
+
+  void OpenURL(const Url& url, const Url& referrer, NavigationOptions options);
+  void Reload(bool entered_by_user, bool conditional, bool reload_inlines, HtmlElement* originating_element = nullptr);
+  void SetDeferredUrl(const Url& url, const Url& referrer, bool reload, bool entered_by_user);
+  void OpenDeferredUrl(UrlId url_id, bool report_errors);
+  void OpenRefreshUrl(UrlId target);
+  /// A `target` of 0 cancels the timer.
+  void SetRefreshTimer(UrlId target, int delay_ms);
+  void RetryAfterOnline();
+  /// False when `url` is not a place in the shown document.
+  bool JumpToFragment(const Url& url, bool keep_entry);
+  bool HandOffTrustedProtocol(const Url& url);
+  /// True for addresses that another program handles, such as mailto: and tel:.
+  static bool IsHandOffScheme(const Url& url);
+  static bool IsUnrequestedHandOff(const Url& url);
+  void PrepareForNewPage();
+  void SetOrigin(const EsThread* thread);
+  void SetReplaceCurrent(bool replace) { replace_current_ = replace; }
+  void SetForcedHistoryNumber(std::optional<int> number) { forced_number_ = number; }
+  /// The document is built anew when its next data arrives.
+  void SetRecreateDocument() { recreate_document_ = true; }
+
+  // The load in progress.
+
+  LoadState GetLoadState() const { return load_state_; }
+  void SetLoadState(LoadState state);
+  bool IsCurrentDocumentLoaded() const;
+  bool IsErrorPageShown() const { return error_page_shown_; }
+  bool IsReloadStateSet() const { return reload_state_set_; }
+  void SetReloadState(bool on);
+  const ReloadParameters& GetReloadParameters() const { return reload_; }
+  void SetReloadParameters(const ReloadParameters& parameters) { reload_ = parameters; }
+  ExpirySetting GetExpirySetting() const { return expiry_setting_; }
+  void SetExpirySetting(ExpirySetting setting) { expiry_setting_ = setting; }
+  HistoryDirection GetHistoryDirection() const { return history_direction_; }
+  void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
+  void HandleLoadingMessage(MessageId message, UrlId url_id, MessageParam par2);
+  void StopLoading(StopOptions options = {});
+  void EndLoad();
+  void EndLoadWithoutDocument();
+  void EndProgress(bool force);
+
+  // Documents.
+
+  void CreateDocument(bool plugin_wrapper, bool for_script_runtime);
+  void ReshowDocument(bool plugin_wrapper, bool keep_callbacks);
+  void RecreateDocument();
+  FramesDocument* AddDocumentForUrl(const Url& url, bool plugin_wrapper, int number, WideView title);
+  void CreateScriptDocument(EsThread* thread, bool replace);
+
+  // History. Numbers are shared by all frames of the window.
+
+  const OwningList<HistoryElement>& GetHistory() const { return history_; }
+  HistoryElement* GetCurrentElement() const { return current_; }
+  HistoryElement* FindHistoryElement(const FramesDocument& document) const;
+  /// Whether this frame, or one inside it, has a step with that number.
+  bool HasHistoryEntry(int number, bool forward) const;
+  void GoToHistoryNumber(int number, bool check_freshness);
+  void RemoveHistoryFrom(int number);
+  void RemoveHistoryUpTo(int number);
+  void RenumberHistory(int shift, int& lowest, int& highest);
+  void RequestMerge();
+  int GetActiveFrameId() const;
+  void SetActiveFrameId(int frame_id);
+  void RestoreActiveFrame();
+
+  // WML.
+
+  WmlContext* GetWmlContext() const;
+  void CreateWmlContext();
+  void CopyWmlContext(WmlContext& source);
+  void RemoveWmlHistory(bool all);
+
+  // The view and the window.
+
+  void SetCurrentDocumentViewSize(int width, int height, bool reflow);
+  void UpdateViewSize();
+  void SetDisplaySettings();
+  void ReflowCurrentDocument();
+  void SetScale(int percent);
+  void UpdateTitle();
+  void UpdateSecurityState(bool while_loading);
+  void UrlVisited(const Url& url);
+  Status SaveDocumentAsText(WideView path, std::string_view charset);
+
+  // Scripts.
+
+  ScriptWindowProxy& GetWindowProxy();
+  bool HasWindowProxy() const { return window_proxy_ != nullptr; }
+  void ResetWindowProxy();
+  void SetPendingNavigation(ScriptNavigationConsumer* navigation) { pending_navigation_ = navigation; }
+
+ private:
+  /// A loading message that waits while a hand-off is under way.
+  struct QueuedMessage {
+    MessageId message;
+    UrlId url_id;
+    MessageParam par2;
+  };
+
+  HistoryElement& InsertHistoryElement(std::unique_ptr<HistoryElement> element);
+  void RemoveHistoryElement(HistoryElement& element, bool adjust_window);
+  void MergeReplacedElements();
+  void ShowHistoryElement(HistoryElement* previous);
+  void HandleHeaderLoaded(UrlId url_id, bool header_flag);
+  void HandleDataLoaded(UrlId url_id);
+  void HandleLoadingFailed(UrlId url_id, MessageParam error);
+  void HandleNextPart(UrlId url_id, bool flag);
+  void HandleDataReused(UrlId url_id);
+  bool ShowContentByType(bool header_flag, bool plugin_content);
+  void ActOnLoadedContent(UrlId url_id, bool from_next_part);
+
+  Window& window_;
+  FrameElement* const frame_;
+  FramesDocument* const parent_document_;
+  PaintDevice* paint_device_ = nullptr;
+  std::unique_ptr<MessageHandler> message_handler_;
+  OwningList<HistoryElement> history_;
+  HistoryElement* current_ = nullptr;
+  std::deque<QueuedMessage> queued_messages_;
+  Ref<WmlContext> wml_context_;
+  std::unique_ptr<ScriptWindowProxy> window_proxy_;
+  ScriptNavigationConsumer* pending_navigation_ = nullptr;
+  HtmlElement* originating_element_ = nullptr;
+  EsThreadInfo origin_;
+
+  Url loading_url_;
+  Url requested_url_;
+  Url referrer_;
+  Url deferred_url_;
+  Url retry_url_;
+  UrlInUse loading_url_in_use_;
+  UrlInUse held_url_;
+  UrlId refresh_target_{};
+
+  LoadState load_state_ = LoadState::Idle;
+  ReloadParameters reload_;
+  ExpirySetting expiry_setting_ = ExpirySetting::Never;
+  HistoryDirection history_direction_ = HistoryDirection::None;
+  std::optional<int> forced_number_;
+  bool reload_state_set_ = false;
+  bool replace_current_ = false;
+  bool recreate_document_ = false;
+  bool error_page_shown_ = false;
+};
+
+}  // namespace torvi

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "browsing/documents/pointer_event.h"
+#include "dom/dom_event_type.h"
+#include "foundation/containers/weak.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
+#include "url/url.h"
+
+namespace torvi {
+
+class DocumentManager;
+class FramesDocument;
+class MessageHandler;
+class PaintDevice;
+class Window;
+
+/// The frame id of the top document of a tab.
+inline constexpr int kTopFrameId = -1;
+/// As the target of a link: a new window.
+inline constexpr int kNewWindowFrameId = -2;
+
+/// Ties a document to the frame that shows it: its address, the view's size and position, and pointer drags.
+class Document : public WeakTarget {
+ public:
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  virtual ~Document();
+
+  DocumentManager* GetDocManager() const { return &manager_; }
+  Window* GetWindow() const;
+  /// Null in a frameset's own frame nodes, which have no view.
+  PaintDevice* GetVisualDevice() const;
+  MessageHandler* GetMessageHandler() const;
+  /// The document that holds this one's frame; null at the top.
+  FramesDocument* GetParentDocument() const;
+  bool IsTopDocument() const;
+  int GetFrameId() const { return frame_id_; }
+  /// True while the document is shown, not merely kept in history.
+  bool IsCurrent() const { return is_current_; }
+
+  /// The address as it was asked for; FramesDocument::GetUrl follows redirections.
+  const Url& GetDocumentUrl() const { return url_; }
+
+  /// The size that the document is laid out for, in document units.
+  int GetViewWidth() const { return view_size_.width; }
+  int GetViewHeight() const { return view_size_.height; }
+  /// Stores a size without any reflow, for layout that tries a frame at another size.
+  void StoreViewSize(Size size) { view_size_ = size; }
+  int GetScrollX() const { return scroll_.x; }
+  int GetScrollY() const { return scroll_.y; }
+  Rect GetViewRect() const { return {scroll_.x, scroll_.y, view_size_.width, view_size_.height}; }
+
+  /// Pointer actions of the view. `event.position` is in view coordinates here.
+  PointerResult OnMouseDown(PointerEvent event);
+  PointerResult OnMouseMove(PointerEvent event, bool button_down);
+  PointerResult OnMouseUp(PointerEvent event);
+  PointerResult OnMouseWheel(PointerEvent event, bool horizontal);
+  /// The last release ended a selecting drag, so it is no click.
+  bool IsClickAfterDrag() const { return click_after_drag_; }
+  /// The document in which a selection is being dragged, in any window.
+  static Document* GetDragDocument();
+
+  void FocusView();
+  /// Whether "Suppress External Embeds" keeps this document, a mail message, from loading `url`.
+  bool IsExternalEmbedBlocked(const Url& url) const;
+
+  virtual PointerResult HandleMouseAction(DomEventType type, const PointerEvent& event) = 0;
+  virtual void StartSelectionAtPoint(Point position) = 0;
+  virtual void ExtendSelectionToPoint(Point position) = 0;
+
+ protected:
+  Document(DocumentManager& manager, const Url& url, Size view_size, int frame_id);
+
+  /// Points are in view coordinates.
+  virtual void StartFrameResize(Point point) = 0;
+  virtual void ContinueFrameResize(Point point) = 0;
+  virtual void EndFrameResize(Point point) = 0;
+
+  void SetCurrent(bool current);
+  void ReplaceUrl(const Url& url);
+  void StoreScrollPosition(Point position) { scroll_ = position; }
+  void ResetMouseState();
+  /// A selection starts at `position` if the pointer moves before it is released.
+  void DeferDrag(Point position);
+  void BeginDrag();
+
+ private:
+  enum class Drag { None, Pending, Selecting, FrameBorder };
+
+  Point ToDocument(Point point) const { return {point.x + scroll_.x, point.y + scroll_.y}; }
+
+  DocumentManager& manager_;
+  Url url_;
+  UrlInUse unique_mark_;   ///< An address that cannot be loaded again keeps its data for the document's life.
+  UrlInUse current_mark_;  ///< Held while the document is shown.
+  Size view_size_;
+  Point scroll_{};
+  Point press_position_{};
+  int frame_id_;
+  Drag drag_ = Drag::None;
+  bool drag_moved_ = false;
+  bool click_after_drag_ = false;
+  bool is_current_ = false;
+};
+
+}  // namespace torvi

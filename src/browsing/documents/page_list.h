@@ -1,0 +1,48 @@
+#pragma once
+
+#include <deque>
+
+namespace torvi {
+
+/// One page of a document that is laid out for a paged medium.
+struct LayoutPage {
+  /// The height of a page that no break has closed yet.
+  static constexpr int kOpen = 0x3FFFFFFF;
+
+  int number = 1;  ///< Counted from 1.
+  int top = 0;
+  int width = 0;
+  int height = kOpen;
+  int content_height = kOpen;
+
+  bool IsOpen() const { return content_height == kOpen; }
+  bool EndsBelow(int y) const { return y - static_cast<long long>(top) < height; }
+};
+
+/// The contiguous pages of a document, and the one that layout is filling.
+class PageList {
+ public:
+  /// Leaves one open page.
+  void Reset(int width);
+  void Clear();
+
+  int Count() const { return static_cast<int>(pages_.size()); }
+  LayoutPage* GetCurrent() const { return current_; }
+  const LayoutPage* GetLast() const { return pages_.empty() ? nullptr : &pages_.back(); }
+  LayoutPage* GetByNumber(int number);
+  /// The first page that ends below `y`; with `create`, a new last page when there is none.
+  LayoutPage* GetPage(int y, bool create);
+  /// Closes the current page at `y`, no shorter than the view, and moves on to the next.
+  LayoutPage* Break(int y, int view_height);
+  /// Makes the page that holds `y` current.
+  void MoveTo(int y);
+
+ private:
+  LayoutPage& AddPage();
+
+  std::deque<LayoutPage> pages_;
+  LayoutPage* current_ = nullptr;
+  int width_ = 0;
+};
+
+}  // namespace torvi

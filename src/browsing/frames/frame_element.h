@@ -1,0 +1,233 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "browsing/documents/layout_mode.h"
+#include "document/attributes/attr_keywords.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class DocumentManager;
+class FramesDocument;
+class HtmlElement;
+class PaintDevice;
+class Url;
+
+/// A node of a document's frame tree: a FRAMESET, one row of a grid, or a FRAME or inline frame with its own
+/// DocumentManager and view. Positions are in screen pixels, relative to the parent node.
+class FrameElement {
+ public:
+  using FrameList = std::vector<std::unique_ptr<FrameElement>>;
+
+  enum class Role {
+    Frame,      ///< A FRAMESET or FRAME.
+    GridRow,    ///< A row of a frameset that has both ROWS and COLS.
+    Inline,     ///< An IFRAME, or an OBJECT or IMG that shows a document.
+    InlineRoot  ///< The parent of a document's inline frames.
+  };
+
+  /// What is left to do for an inline frame that a new box has taken over.
+  struct PendingLoad {
+    std::optional<int> history_number;
+    bool show = false;
+    LayoutMode old_mode = LayoutMode::Normal;
+  };
+
+  /// `parent` only lends its border settings; AppendChild links the node.
+  FrameElement(FramesDocument& owner, Role role, int frame_id, HtmlElement* element, MultiLength length,
+               const FrameElement* parent);
+  FrameElement(const FrameElement&) = delete;
+  FrameElement& operator=(const FrameElement&) = delete;
+  ~FrameElement();
+
+  /// Makes the manager and, for a frame that can show a document, a view inside `parent_device`.
+  void Init(PaintDevice* parent_device);
+  /// Reads the element's attributes afresh and clears the geometry.
+  void Reset(MultiLength length, const FrameElement* parent);
+
+  // The node.
+
+  int GetFrameId() const { return frame_id_; }
+  FramesDocument& GetOwner() const { return owner_; }
+  FramesDocument* GetOwnerFramesetTop() const;
+  DocumentManager* GetDocManager() const { return manager_.get(); }
+  FramesDocument* GetCurrentDocument() const;
+  PaintDevice* GetVisualDevice() const { return device_.get(); }
+  /// Null for the inline root, and once the element has left the document.
+  HtmlElement* GetElement() const { return element_; }
+  /// The element, or the one that it was generated for.
+  HtmlElement* GetElementActual() const;
+  void SetElement(HtmlElement* element);
+  const WideString& GetName() const { return name_; }
+  void SetName(WideView name) { name_ = name; }
+  const WideString& GetIdText() const { return id_text_; }
+  bool IsFrameset() const { return is_frameset_; }
+  bool IsInlineFrame() const { return role_ == Role::Inline; }
+  bool StacksRows() const { return rows_; }
+  bool IsZeroPixel() const { return length_.unit == MultiLength::Unit::Pixels && length_.value == 0; }
+  /// A removed frame that only waits to be deleted.
+  bool IsHidden() const { return hidden_; }
+  void SetHidden() { hidden_ = true; }
+  bool IsBeingDestroyed() const { return being_destroyed_; }
+  /// The frame takes its size from its document, which tells the element's box of changes.
+  bool IsInReplacedContent() const { return in_replaced_content_; }
+  void SetInReplacedContent(bool inside) { in_replaced_content_ = inside; }
+  FrameScrolling GetScrolling() const { return scrolling_; }
+  bool HasFrameBorder() const { return frame_border_; }
+  int GetMarginWidth() const { return margins_.width; }
+  int GetMarginHeight() const { return margins_.height; }
+  void UpdateMargins(const HtmlElement& element);
+  void ReadRenderModeHint();
+  /// Links in a frame with a layout-mode hint stay in the frame.
+  bool HasRenderModeHint() const { return mode_hint_.has_value(); }
+  LayoutMode GetLayoutMode() const;
+  void SetPendingLoad(const PendingLoad& load) { pending_load_ = load; }
+  std::optional<PendingLoad> TakePendingLoad();
+
+  // The tree.
+
+  FrameElement* GetParent() const { return parent_; }
+  FrameElement* GetParentAcrossDocuments() const;
+  const FrameList& GetChildren() const { return children_; }
+  FrameElement* NextSibling() const;
+  FrameElement* PrevSibling() const;
+  FrameElement* FirstLeaf();
+  FrameElement* LastLeaf();
+  FrameElement* NextLeaf();
+  FrameElement* PrevLeaf();
+  FrameElement& AppendChild(std::unique_ptr<FrameElement> child);
+  std::unique_ptr<FrameElement> RemoveChild(FrameElement& child);
+  /// Takes the subtree apart, so that a rebuilt frameset can keep the documents of its frames.
+  void MoveChildrenToList(FrameList& list);
+  /// This node and all below it, in pre-order, without entering documents.
+  std::vector<FrameElement*> GetSubtree();
+
+  /// These look into the frames' documents too.
+  FrameElement* FindById(int frame_id);
+  FrameElement* FindByName(WideView name);
+  /// Appends the frames that the user sees, looking through framesets inside frames.
+  void CollectFrames(std::vector<FrameElement*>& frames);
+  /// Appends the frames that can take the focus, inline frames included, in focus order.
+  void CollectFocusable(std::vector<FrameElement*>& frames);
+
+  // Geometry and views.
+
+  const Rect& GetRect() const { return rect_; }
+  int GetWidth() const { return rect_.width; }
+  int GetHeight() const { return rect_.height; }
+  int GetAbsX() const;
+  int GetAbsY() const;
+  /// The size in document units.
+  Size GetDocumentSize() const { return document_size_; }
+  void SetDocumentSize(Size size) { document_size_ = size; }
+  /// The size that frameset layout gave, before the frame grew to fit its document.
+  Size GetNaturalSize() const { return natural_size_; }
+  void SetNaturalSize(Size size) { natural_size_ = size; }
+  void SetPosition(Point position);
+  void SetGeometry(const Rect& rect, bool keep_view = false);
+  void SetSize(int width, int height, bool reflow);
+  void UpdateDocumentViewSize(bool reflow);
+  void ApplyViewSizes(bool reflow);
+  void UpdateVisualDevices(bool show);
+  void SetLayoutScale(int percent);
+  void VisitIntersecting(const Rect& rect);
+
+  // Building, sizing and loading.
+
+  void BuildFrameset(FrameList* reusable);
+  void FormatFrames(bool lay_out_rows, bool lay_out_columns, bool load, bool keep_geometry = false);
+  void LoadFrames();
+  bool IsLoaded() const { return loaded_; }
+  /// Marks the node loaded when it is, and lets the news climb to the top document.
+  void CheckLoaded();
+  bool AllLoaded() const;
+  /// Whether every document below has been told that it is loaded.
+  bool IsTreeLoaded() const;
+  void SetCurrent(bool current, bool redisplay);
+  void SetActive(bool active);
+  void StopLoading(bool finish);
+  void FreeCachedData(bool layout_only);
+
+  // Borders. Points are relative to the root of the tree.
+
+  void PaintBorders(PaintDevice& device) const;
+  bool CanResize() const;
+  /// The frame whose leading border lies under the point.
+  FrameElement* BorderAt(Point point);
+  void StartDrag(Point point);
+  void MoveDrag(Point point);
+  void EndDrag();
+
+  // Stacked and smart frames.
+
+  /// Switches the subtree to its owner's frame policy.
+  void ApplyFramePolicy();
+  void ArrangeForMode(FramePolicy policy);
+  void Grow(int dx, int dy);
+  /// True when a frame's document still waits for its geometry.
+  bool UpdateViewRects(FramePolicy policy);
+
+ private:
+  /// Which sides of a frame have a neighbour, and so a bevel.
+  struct Sides {
+    bool top = false, left = false, right = false, bottom = false;
+  };
+  enum class Edge { Leading, Trailing, Across };
+
+  size_t IndexInParent() const;
+  FrameScrolling GetEffectiveScrolling() const;
+  void ReadBorder(const FrameElement* parent);
+  FrameElement& AddFrame(HtmlElement& element, MultiLength length, FrameList* reusable);
+  void BuildGrid(const std::vector<MultiLength>& rows, const std::vector<MultiLength>& columns, FrameList* reusable);
+  void NormalizePercentages();
+  void LayOutChildren(bool along_axis);
+  void FormatLeaf(bool load);
+  void Load();
+  Url ChooseUrl() const;
+  void ShowView(bool current, bool redisplay);
+  void FindBorderSides();
+  void PaintBevels(PaintDevice& device) const;
+  int MaxLeadingEdge(bool rows) const;
+  void ApplyBorderMove();
+  void ResizeAlong(bool rows, int position, int size);
+  void PropagateResize(bool rows, Edge edge);
+  void ArrangeSmartChildren();
+
+  FramesDocument& owner_;
+  HtmlElement* element_ = nullptr;
+  FrameElement* parent_ = nullptr;
+  std::unique_ptr<PaintDevice> device_;
+  std::unique_ptr<DocumentManager> manager_;
+  FrameList children_;
+  WideString name_;
+  WideString id_text_;
+  const Role role_;
+  const int frame_id_;
+  MultiLength length_;
+  Rect rect_{};
+  Size document_size_{};
+  Size natural_size_{};
+  Size margins_{};
+  int border_ = 0;
+  int drag_position_ = 0;
+  int drag_offset_ = 0;
+  FrameScrolling scrolling_ = FrameScrolling::Auto;
+  std::optional<LayoutMode> mode_hint_;
+  std::optional<PendingLoad> pending_load_;
+  Sides sides_;
+  bool rows_ = true;
+  bool rows_as_built_ = true;
+  bool is_frameset_ = false;
+  bool frame_border_ = true;
+  bool no_resize_ = false;
+  bool in_replaced_content_ = false;
+  bool loaded_ = false;
+  bool hidden_ = false;
+  bool being_destroyed_ = false;
+};
+
+}  // namespace torvi

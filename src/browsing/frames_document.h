@@ -1,0 +1,552 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "browsing/documents/document.h"
+#include "browsing/documents/layout_mode.h"
+#include "browsing/inlines/inline_kind.h"
+#include "browsing/navigation/navigation_options.h"
+#include "foundation/messages/message_handler.h"
+#include "foundation/status.h"
+#include "style/media_type.h"
+
+namespace torvi {
+
+class DocumentFeeder;
+class DocumentProfile;
+class DomEnvironment;
+class EsRuntime;
+class EsThread;
+class FormState;
+class FormSubmitConfirmation;
+class FrameElement;
+class HtmlDocument;
+class HtmlElement;
+class InlineImageRef;
+class InlineLoad;
+class InlineLoader;
+class InlineLoadListener;
+class InputAction;
+class LayoutWorkplace;
+class LogicalDocument;
+class PageList;
+class ScriptScheduler;
+class StyleWaiter;
+class TextSearchRecord;
+struct DocumentFormMarks;
+struct LayoutPage;
+
+/// An address that a link leads to, and the frame or window that it names.
+struct LinkTarget {
+  Url url;
+  WideString target;
+  int frame_id = kTopFrameId;
+};
+
+/// The choices of FramesDocument::Reflow.
+struct ReflowOptions {
+  bool until_done = false;      ///< Repeat until nothing is dirty, for callers that need geometry now.
+  bool rebuild_frames = false;  ///< A frameset's markup has changed.
+  bool reflow_parents = false;  ///< An inline frame's size depends on the page around it.
+};
+
+/// What becomes of a document that history leaves ("History Navigation Mode").
+enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
+
+/// The document of one frame, or of a whole tab. It owns the element tree, the frames inside it, its inline loads and
+/// its script environment, and drives loading, reflow, painting and events for them.
+///
+/// It shows either a body, through its HtmlDocument, or a frameset. Running out of memory is raised.
+class FramesDocument final : public Document, public MessageObject {
+ public:
+  FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id, bool plugin_wrapper = false);
+  ~FramesDocument() override;
+
+  // The parts of the document. Each is null until the document has come that far.
+
+  LogicalDocument* GetLogicalDocument() const { return logical_document_.get(); }
+  DocumentProfile* GetProfile() const;
+  LayoutWorkplace* GetLayoutWorkplace() const;
+  HtmlElement* GetDocRoot() const;
+  HtmlDocument* GetHtmlDocument() const { return html_document_.get(); }
+  DomEnvironment* GetDomEnvironment() const { return dom_environment_.get(); }
+  ScriptScheduler* GetScriptScheduler() const;
+  DocumentFormMarks& GetFormMarks() const { return *form_marks_; }
+  InlineLoader& GetInlineLoader() const { return *inline_loader_; }
+
+  // Address and identity.
+
+  /// The address that the data really came from.
+  Url GetUrl() const;
+  void SetUrl(const Url& url);
+  /// For per-host preferences; empty when the address has no host.
+  WideView GetHostName() const;
+  WideString GetTitle() const;
+  WideString GetDescription() const;
+  const Url& GetFaviconUrl() const { return favicon_url_; }
+  /// The address behind a refresh timer's target; empty when it is not this document's.
+  Url GetUrlForRepresentation(UrlId id) const;
+  /// True for the generated page around an image or plug-in content, where an empty src means the document itself.
+  bool IsWrapper() const { return is_wrapper_; }
+  bool IsPluginWrapper() const { return plugin_wrapper_; }
+  bool IsImageDocument() const;
+  bool WasAboutBlank() const { return was_about_blank_; }
+
+  // Being shown, cached and freed.
+
+  void SetAsCurrentDocument(bool current);
+  /// Gives memory back. False when the document is busy. After a full free it must be loaded again.
+  bool Free(bool layout_only);
+  void CreateLogicalDocument();
+  void DeleteFrames(bool unset_callbacks);
+  /// A FRAMESET replaces the body that the parser had begun.
+  void DeleteHtmlDocument();
+  void ResetForReload(const Url& url, bool keep_callbacks, bool drop_scripts);
+  /// Whether the stored data cannot serve to show the document again.
+  bool NeedsReload(ExpirySetting expiry) const;
+  bool IsBeingDeleted() const { return tearing_down_; }
+  bool IsBeingFreed() const { return freeing_; }
+  bool WasUndisplayed() const { return was_undisplayed_; }
+  bool IsSavingFormState() const { return saving_form_state_; }
+  HistoryNavigationMode GetHistoryNavigationMode() const;
+  void SetHistoryModeOverride(HistoryNavigationMode mode) { history_mode_override_ = mode; }
+  void SetAutomaticHistoryMode(HistoryNavigationMode mode) { history_mode_automatic_ = mode; }
+
+  // Loading and parsing.
+
+  /// False when the document had been parsed already.
+  bool StartParsing();
+  /// Feeds the parser what has arrived. `final` makes it finish with that.
+  void LoadData(bool final);
+  /// A loading message for the address of this document or of one in its frames.
+  void HandleDataMessage(MessageId message, UrlId url_id, MessageParam par2);
+  /// Parses the text of a failed XML document as HTML; unless `now`, from the message loop.
+  void ReparseAsHtml(bool now);
+  bool IsForcedHtml() const { return force_html_; }
+  /// `finish` parses what has arrived; `refuse_inlines` keeps new inline loads from starting.
+  void StopLoading(bool finish, bool refuse_inlines);
+  bool IsLoadingStopped() const { return loading_stopped_; }
+  bool IsParseComplete() const;
+  /// Parsed, with every inline load and every frame.
+  bool IsLoaded() const;
+  bool AreFramesLoaded() const;
+  bool HasFiredLoadEvent() const { return load_event_fired_; }
+  /// Runs the end-of-load work, once, when parse, layout and inline loads are all complete.
+  void CheckLoadComplete();
+  void OnAllInlinesLoaded();
+  bool IsFinishDone() const { return finish_done_; }
+  void FinishLoading();
+  /// True when the icon has started to load.
+  bool LoadFavicon(const Url& url, HtmlElement& element);
+  void CheckRefresh();
+  void StartRefresh();
+
+  // Inline loads.
+
+  InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element, InlineLoadOptions options = {});
+  /// The listener hears of data that is there already before this returns.
+  InlineLoadResult AddInlineLoadListener(const Url& url, InlineLoadListener& listener);
+  void RemoveInlineLoadListener(const Url& url, InlineLoadListener& listener);
+  void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind);
+  InlineLoad* FindInlineLoad(const Url& url) const;
+  bool MayLoadInline(const Url& url, InlineKind kind, bool user_action = false) const;
+  void StopInlineLoad(UrlId url_id);
+  /// True while style sheets hold layout back.
+  bool HasPendingInlineLoads() const;
+  bool AreInlinesLoaded() const;
+  void StopBlockingStyles();
+  void AddStyleWaiter(StyleWaiter& waiter);
+  void RemoveStyleWaiter(StyleWaiter& waiter);
+  /// True when a load was started.
+  bool ReloadImages(bool only_unstarted);
+  void StopImageLoads();
+  void ResumeOfflineLoads();
+  void SetInlineState(bool in_use);
+  /// Adds this document and its frames; AddProgressTotals counts the documents' own bytes too.
+  void SumInlineCounts(InlineCounts& counts);
+  void AddProgressTotals(InlineCounts& totals);
+  bool LoadsImages() const { return loads_images_; }
+  bool ShowsImages() const { return shows_images_; }
+
+  // Notices from the element tree.
+
+  void OnElementInserted(HtmlElement& element);
+  /// Drops the element's inline frame, its inline loads and every mark that names it.
+  void OnElementRemoved(HtmlElement& element);
+  void OnActiveElementRemoved(HtmlElement& element);
+  void OnSelectionElementRemoved(HtmlElement& element);
+  void OnElementLayoutRemoved(HtmlElement& element);
+  void UpdateVisitedLinks(const Url& url);
+
+  // Reflow and layout mode.
+
+  void PostReflowMessage(bool immediate = false, bool check_mode = false);
+  /// A FRAMESET or FRAME has changed. False when the document has no frameset to rebuild.
+  bool PostForcedReflow();
+  /// What the DocumentManager does with MSG_REFLOW.
+  Status HandleReflowMessage(bool forced);
+  Status Reflow(ReflowOptions options = {});
+  bool IsReflowing() const { return reflowing_; }
+  void SetReflowing(bool reflowing) { reflowing_ = reflowing; }
+  bool IsLayoutPending() const;
+  void CheckLayoutMode(bool force);
+  /// Makes the next CheckLayoutMode choose afresh.
+  void ForgetLayoutWidth() { last_layout_width_.reset(); }
+  LayoutMode GetLayoutMode() const { return layout_mode_; }
+  int GetLayoutModeIndex() const { return LayoutModeIndex(layout_mode_); }
+  bool IsAutomaticLayoutMode() const { return automatic_layout_mode_; }
+  /// Where the view's width lies in the band of widths that selects the mode.
+  int GetModeBandPercent() const { return mode_band_percent_; }
+  /// The mode keys "map" and "awb".
+  int GetMapSetting() const { return map_setting_; }
+  int GetAwbSetting() const { return awb_setting_; }
+  bool UsesMinimumWidth() const { return map_setting_ == 2; }
+  int GetMinimumWidth() const { return minimum_width_; }
+  void SetMinimumWidth(int width) { minimum_width_ = width; }
+  bool IsNarrowerThanMinimum() const { return UsesMinimumWidth() && GetViewWidth() < minimum_width_; }
+  MediaType GetMediaType() const;
+  bool IsPagedMedia() const;
+  IframePolicy GetIframePolicy() const;
+  /// The width to which paragraphs are limited, or -1.
+  int GetTextColumnWidth() const;
+  void OnAvailableWidthChanged();
+  void SetTextScale(int percent);
+  void SetZoomPercent(int percent) { zoom_percent_ = percent; }
+  /// Takes over the window's image mode, document mode and zoom.
+  void SetDisplaySettings();
+
+  // Size and position.
+
+  void SetViewSize(int width, int height, bool reflow);
+  void RecalculateLayoutViewSize(bool keep_position);
+  int GetDocWidth() const;
+  int GetDocHeight() const;
+  int GetDocContentWidth() const;
+  int GetDocContentHeight() const;
+  /// How far right-to-left content reaches left of the origin.
+  int GetNegativeOverflow() const;
+  /// Moves the document and its view.
+  void SetScrollX(int x);
+  void SetScrollY(int y);
+  void ScrollTo(int x, int y);
+  /// The view has scrolled by itself.
+  void OnViewScrolled(Point position);
+  void ScrollIntoView(int x, int y);
+  Status ScrollToFragment(WideView name);
+  void SaveViewState();
+
+  // Pages. An inline frame's document answers from the pages of the document around it.
+
+  void ResetPages();
+  int CountPages() const;
+  LayoutPage* GetPage(int y, bool create);
+  LayoutPage* GetPageByNumber(int number);
+  /// Closes the current page at `y` and returns the next.
+  LayoutPage* BreakPage(int y);
+  bool NeedsPageBreak(int y, int height, bool force) const;
+  void UpdateViewAnchor(int y);
+  int GetViewAnchorOffset() const;
+  int GetPageBottomInView() const;
+  int GetCurrentPageTop() const;
+  void SetPageOffset(int offset);
+
+  // Painting.
+
+  /// Paints `rect`, in document coordinates. False when only the background could be drawn.
+  bool Display(const Rect& rect, PaintDevice& device);
+  Status PreparePaint();
+  void ResetView(bool mark_awaiting_data);
+  /// Layout shows the element's image or background at `rect`.
+  void DisplayInlineContent(HtmlElement& element, const Rect& rect, bool background, InlineImageRef* ref = nullptr,
+                            bool extend = false);
+  /// Repaints the part of an animated image that its last frame changed.
+  void RepaintInlineImage(InlineImageRef& ref);
+  /// Hides the images that `rect` does not reach, so that they need not stay decoded.
+  void VisitDisplayedContent(const Rect& rect);
+  void SetHasBlinkingText(bool blinking);
+  bool HasBlinkingText() const { return has_blinking_text_; }
+
+  // Frames.
+
+  bool IsFrameset() const { return frameset_root_ != nullptr; }
+  bool IsInlineFrame() const;
+  /// The frame that shows this document; null at the top.
+  FrameElement* GetFrameElement() const;
+  FrameElement* GetFramesetRoot() const { return frameset_root_.get(); }
+  FrameElement* GetInlineFramesRoot() const { return inline_frames_root_.get(); }
+  /// The current documents of this document's own frames, in order.
+  std::vector<FramesDocument*> GetFrameDocuments() const;
+  FramesDocument* GetTopFrameDocument();
+  /// The nearest document, from this one up, that has a view of its own: an inline frame's or the tab's.
+  FramesDocument* GetFramesetTop();
+  int AllocateFrameId();
+  /// The parser knows now whether the document has a body or a frameset.
+  void BuildFramesOrBody();
+  FrameElement* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show = false);
+  bool CheckSiteCompatibility(const Url* url) const;
+  void ApplyIframePolicy();
+  void KeepFrameForDeletion(std::unique_ptr<FrameElement> frame);
+  FramePolicy GetFramePolicy() const { return frame_policy_; }
+  bool AreFramesStacked() const { return frame_policy_ == FramePolicy::Stacked; }
+  bool AreFramesSmart() const { return frame_policy_ == FramePolicy::Smart; }
+  bool IsGeometryPending() const { return geometry_pending_; }
+  void SetGeometryPending(bool pending) { geometry_pending_ = pending; }
+  FrameElement* GetFrameToReveal() const { return frame_to_reveal_; }
+  void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
+  void SetFramesetRootGeometry();
+  void UpdateFrameGeometry(bool keep_position);
+  void UpdateFramesetLayout(bool force_sizes);
+  /// Places the views of merged frames at the scroll position.
+  bool UpdateViewRects();
+
+  FrameElement* FindFrameById(int frame_id) const;
+  FrameElement* FindFrameByElement(const HtmlElement& element) const;
+  std::optional<int> FindFrameIdByName(WideView name) const;
+  DocumentManager* FindManagerById(int frame_id) const;
+  FramesDocument* GetSubDocumentById(int frame_id);
+  bool ContainsDocument(const FramesDocument& document) const;
+  FramesDocument* GetChildDocument(int index) const;
+  int CountChildFrames() const;
+  int CountFrames() const;
+  /// Counted from 1.
+  FrameElement* GetNthFrame(int number) const;
+
+  FrameElement* GetActiveFrame() const { return active_frame_; }
+  DocumentManager* GetActiveFrameManager() const;
+  /// The document of the active frame; null without one, and when frames are stacked.
+  FramesDocument* GetParentFramesetDocument() const;
+  /// The innermost document along the chain of active frames; this one when it has none.
+  FramesDocument* GetActiveDocument();
+  void SetActiveFrame(FrameElement* frame, bool focus);
+  void MoveActiveFrame(bool backwards);
+  void ForgetFrame(const FrameElement& frame);
+
+  // The history of the frames inside.
+
+  void RenumberHistory(int shift, int& lowest, int& highest);
+  void RemoveHistoryFrom(int number);
+  void RemoveHistoryUpTo(int number);
+  bool HasHistoryEntry(int number, bool forward) const;
+  void GoToHistoryNumber(int number, bool check_freshness);
+  int GetHistoryValue() const;
+  void SetHistoryValue(int value);
+
+  // Events. Scripts see an event first; unless they take it, the target's default action runs.
+
+  bool HasEventHandler(HtmlElement* target, HtmlElement* related, DomEventType type);
+  /// True when a script took the event.
+  bool HandleEvent(DomEventType type, HtmlElement& target, HtmlElement* related = nullptr, KeyModifiers modifiers = {},
+                   EsThread* thread = nullptr);
+  /// `extra` is the image whose map holds the target, or the button that submits it.
+  void HandleMouseEvent(DomEventType type, HtmlElement& target, const PointerEvent& event,
+                        HtmlElement* related = nullptr, HtmlElement* extra = nullptr, EsThread* thread = nullptr);
+  /// False when there is nothing to send the key to.
+  bool HandleKeyEvent(DomEventType type, HtmlElement* element, Key key, KeyModifiers modifiers);
+  bool HandleKeyCommand(Key key, KeyModifiers modifiers, DomEventType type, HtmlElement* element = nullptr);
+  void HandleDocumentEvent(DomEventType type, EsThread* thread = nullptr);
+  bool HandleInputAction(const InputAction& action);
+  PointerResult HandleMouseAction(DomEventType type, const PointerEvent& event) override;
+  void NotifySvgEvent(DomEventType type, HtmlElement& element);
+  void OnFocus();
+  void OnBlur();
+  void ClearPointerState();
+  /// While the focus moves between elements, the document itself gets no focus event.
+  bool IsFocusChanging() const { return focus_changing_; }
+  void SetFocusChanging(bool changing) { focus_changing_ = changing; }
+  void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
+
+  // Focus and selection. The queries ask the active frame when there is one.
+
+  bool IsFocusedOrHighlighted(const HtmlElement& element) const;
+  HtmlElement* GetFocusTarget() const;
+  HtmlElement* GetHighlightedElement() const;
+  HtmlElement* GetHoverElement() const;
+  void SetHoverElement(HtmlElement* element);
+  /// The default action of a press.
+  void StartTextSelection(Point position);
+  void StartSelectionAtPoint(Point position) override;
+  void ExtendSelectionToPoint(Point position) override;
+  void ExpandSelection(int unit);
+  bool HasSelection() const;
+  WideString GetSelectedText() const;
+  std::optional<Rect> GetSelectionBounds() const;
+  void ClearSelection(bool clear_highlight, bool drop_search_selection);
+  bool SelectAllOrElement(bool select);
+  bool SelectAllInWindow(bool select);
+  /// Steps through the matches of this document and its frames.
+  bool FindNextMatch(TextSearchRecord& search);
+
+  // Links.
+
+  /// `point` is in view coordinates.
+  LinkTarget GetLinkAtPoint(Point point);
+  LinkTarget GetCurrentLink();
+  Url GetBodyImageUrl() const;
+  /// The frame that a target name means. The name is cleared unless it is left to mean a window.
+  int ResolveFrameTarget(WideString& target);
+  /// A click or submit follows the link; a mouseover shows it in the status line.
+  void HandleLinkEvent(const Url& url, WideView target, DomEventType type, LinkDisposition disposition = {},
+                       EsThread* thread = nullptr, HtmlElement* element = nullptr);
+  void FollowUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread = nullptr,
+                 LinkDisposition disposition = {});
+  bool NeedsLoad(const Url& url, bool reload) const;
+  void ReportAddress(const Url& url);
+
+  // Forms.
+
+  void SaveFormState();
+  void RestoreFormState();
+  void RestoreDeferredFormState();
+  /// Tells scripts of a value that history restored. True when one is now running.
+  bool FireRestoredChange(HtmlElement& element);
+  bool IsChangeThread(const EsThread* thread) const;
+  void ResetFormByNumber(int number);
+  /// Runs `task` from the message loop, unless the document has gone by then.
+  void QueueFormSetup(std::function<void()> task);
+  void FocusPendingElement();
+
+  // Scripts.
+
+  static bool ScriptingAllowed(const Window& window);
+  /// Fails when the window runs no scripts.
+  Status ConstructScriptEnvironment();
+  void MaybeCreateScriptEnvironment(bool clear_load_state, bool force);
+  void ReleaseScriptEnvironment(bool destroy);
+  bool AreScriptsEnabled() const;
+  bool IsBusy() const;
+  bool HasSchedulerWork() const;
+  void OnScriptsIdle();
+  Status RunScriptText(WideView text);
+  Status ExecuteJavascriptUrl(const Url& url, bool user_action, bool force_utf8, EsThread* thread = nullptr,
+                              LinkDisposition disposition = {});
+  void HandleScriptThread(EsThread& thread);
+  /// document.open, write and close.
+  Status OpenScriptDocument(EsRuntime& runtime, const Url* url, bool replace, std::string_view content_type);
+  bool WriteScriptDocument(EsRuntime& runtime, std::optional<WideView> text, bool close);
+  void CloseScriptDocument(EsRuntime& runtime);
+  FramesDocument* GetReplacedBy() const { return replaced_by_; }
+  FramesDocument* GetReplaces() const { return replaces_; }
+  void SetReplacedBy(FramesDocument* document);
+  void SetReplaces(FramesDocument* document) { replaces_ = document; }
+  void EndReplacement();
+
+  // Services.
+
+  /// Lowers the window's security level to that of everything this document shows.
+  void UpdateSecurityState();
+  void PostConsoleMessage(WideView text, WideView more = {}) const;
+  /// Writes the page that tells about this document into `target`.
+  bool WriteInfoPage(Url& target);
+  void NotifyPlugins();
+  void PostHousekeeping();
+
+ private:
+  friend class DocumentFeeder;
+  friend class InlineLoader;
+
+  /// How the pending MSG_REFLOW was posted.
+  enum class PostedReflow { None, Immediate, Delayed };
+  using FrameList = std::vector<std::unique_ptr<FrameElement>>;
+
+  void StartFrameResize(Point point) override;
+  void ContinueFrameResize(Point point) override;
+  void EndFrameResize(Point point) override;
+
+  void BecomeCurrent();
+  void StopBeingCurrent();
+  void DispatchMessage(MessageId message, MessageParam par1);
+  void UnsetCallBacks();
+  void RunHousekeeping();
+  void DeleteLogicalDocument();
+  void CancelSubmitConfirmation();
+  void OnLoaded(bool from_parent);
+  void FireLoadEvents();
+  void RestoreFormValues(bool allow_thread);
+  void CreateChangeThread();
+  bool IsHidden() const;
+  FrameElement* GetFramesRoot() const;
+  FramesDocument* GetFocusedFrameDocument() const;
+  void BuildFrameset(FrameList* old_frames);
+  void SetUpInlineFrame(int frame_id);
+  void SetFramePolicy(FramePolicy policy);
+  void ReadModeSettings();
+  void TakeWindowLayoutMode();
+  void ReflowFrameset(bool rebuild, bool check_mode);
+  Status ReflowBody(ReflowOptions options, bool check_mode);
+  void OpenLink(const Url& url, WideView target, LinkDisposition disposition, EsThread* thread);
+  const FramesDocument& GetPagedDocument(int* offset) const;
+
+  std::unique_ptr<DocumentFormMarks> form_marks_;
+  std::unique_ptr<DocumentFeeder> feeder_;
+  std::unique_ptr<InlineLoader> inline_loader_;
+  std::unique_ptr<PageList> pages_;
+  std::unique_ptr<LogicalDocument> logical_document_;
+  std::unique_ptr<HtmlDocument> html_document_;
+  std::unique_ptr<DomEnvironment> dom_environment_;
+  std::unique_ptr<FormState> form_state_;
+  std::unique_ptr<FrameElement> frameset_root_;
+  std::unique_ptr<FrameElement> inline_frames_root_;
+  FrameList deleted_frames_;  ///< Removed from the page while their scripts were running.
+  std::vector<std::function<void()>> form_setup_tasks_;
+  Weak<FormSubmitConfirmation> submit_confirmation_;
+  Weak<EsThread> change_thread_;
+
+  FrameElement* active_frame_ = nullptr;
+  FrameElement* resizing_frame_ = nullptr;
+  FrameElement* frame_to_reveal_ = nullptr;
+  FramesDocument* replaced_by_ = nullptr;  ///< The document that a script is writing in place of this one.
+  FramesDocument* replaces_ = nullptr;
+  Url real_url_;
+  Url favicon_url_;
+
+  int next_frame_id_ = 1;
+  int busy_count_ = 0;
+  int page_offset_ = 0;
+  int zoom_percent_ = 100;
+  std::optional<int> last_layout_width_;
+  int mode_band_percent_ = 0;
+  int minimum_width_ = 0;
+  int map_setting_ = 0;
+  int awb_setting_ = 0;
+  std::optional<MediaType> preferred_medium_;
+  LayoutMode layout_mode_ = LayoutMode::Normal;
+  FramePolicy frame_policy_ = FramePolicy::Normal;
+  PostedReflow posted_reflow_ = PostedReflow::None;
+  HistoryNavigationMode history_mode_automatic_ = HistoryNavigationMode::Automatic;
+  HistoryNavigationMode history_mode_override_ = HistoryNavigationMode::Automatic;
+
+  const bool plugin_wrapper_;
+  bool is_wrapper_ = false;
+  bool force_html_ = false;
+  bool was_about_blank_ = false;
+  bool was_undisplayed_ = false;
+  bool awaiting_data_ = false;
+  bool loading_stopped_ = false;
+  bool finish_done_ = false;
+  bool marked_loaded_ = false;
+  bool load_event_fired_ = false;
+  bool form_restore_deferred_ = false;
+  bool frame_load_handled_ = false;
+  bool loads_images_ = false;
+  bool shows_images_ = false;
+  bool has_blinking_text_ = false;
+  bool automatic_layout_mode_ = false;
+  bool alternate_medium_active_ = false;
+  bool geometry_pending_ = false;
+  bool forced_reflow_posted_ = false;
+  bool reflow_checks_mode_ = false;
+  bool housekeeping_posted_ = false;
+  bool deferred_unload_ = false;
+  bool checking_busy_ = false;
+  bool creating_environment_ = false;
+  bool focus_changing_ = false;
+  bool reflowing_ = false;
+  bool saving_form_state_ = false;
+  bool freeing_ = false;
+  bool tearing_down_ = false;
+};
+
+}  // namespace torvi

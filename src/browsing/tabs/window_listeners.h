@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class DocumentManager;
+class HtmlElement;
+class WindowCommander;
+
+/// The security of what a window shows, as the embedder sees it.
+enum class SecurityMode { None = 0, Low = 1, Medium = 2, High = 3, Unknown = 5 };
+
+/// The values of "Show Images".
+enum class ImageMode { None = 1, Cached = 2, All = 3 };
+
+enum class LoadResult { Success = 0, Failed = 2, Unknown = 3 };
+
+/// The progress of a window's load.
+struct LoadingInformation {
+  int loaded_inlines = 0;
+  int total_inlines = 0;
+  int64_t loaded_bytes = 0;
+  int64_t total_bytes = 0;
+  WideString status_text;
+  bool uploading = false;
+};
+
+/// The zoom limits that a page asks for, in percent; 0 where it names none.
+struct ViewportReport {
+  int initial_scale = 0;
+  int minimum_scale = 0;
+  int maximum_scale = 0;
+  bool user_scalable = true;
+  bool declared = false;
+};
+
+/// What lies under a request for the context menu.
+struct ContextRequest {
+  enum Kind { kLink = 2, kImage = 4, kMailLink = 16 };
+  /// The position of a request made with the keys.
+  static constexpr Point kNoPosition{-10000, -10000};
+
+  Point position = kNoPosition;
+  int kinds = 0;
+  WideString link;
+  WideString image;
+};
+
+/// Content that the browser does not show itself.
+struct DownloadRequest {
+  enum class Kind { NoViewer = 0, SaveToFolder = 1, Ask = 2 };
+
+  WideString address;
+  WideString suggested_name;
+  NarrowString content_type;
+  int size = 0;
+  Kind kind = Kind::NoViewer;
+  WideString folder;
+};
+
+/// A form that is about to be sent.
+struct FormSubmitRequest {
+  WideString target_address;
+  WideString source_address;
+  bool plain_target = false;  ///< It would travel unencrypted.
+  SecurityMode source_security = SecurityMode::None;
+};
+
+/// A page's wish for a new window.
+struct NewWindowReport {
+  WideString address;
+  WideString target_name;
+  bool open_in_place = false;
+  bool direct_request = false;
+};
+
+enum class NewWindowAnswer { Refuse, Open, OpenInBackground };
+
+/// Answers a question of the engine. It may be called at once or later, on the core thread, and at most once.
+using YesNoReply = std::function<void(bool yes)>;
+
+/// The reports and questions of one window. The base class is the default listener.
+class WindowCommanderListener {
+ public:
+  virtual ~WindowCommanderListener() = default;
+
+  virtual void OnImageModeChanged(WindowCommander&, ImageMode) {}
+  virtual void OnSecurityModeChanged(WindowCommander&, SecurityMode, bool /*from_inline_load*/) {}
+  virtual void OnUserModeChanged(WindowCommander&, bool /*user_mode*/) {}
+  virtual void OnHandheldDocument(WindowCommander&) {}
+  virtual void OnTitleChanged(WindowCommander&, WideView /*title*/) {}
+  virtual void OnPageIconChanged(WindowCommander&) {}
+  virtual void OnScaleChanged(WindowCommander&, int /*percent*/) {}
+  virtual void OnViewportChanged(WindowCommander&, const ViewportReport&) {}
+  virtual void OnDocumentSizeChanged(WindowCommander&, Size) {}
+  virtual void OnViewUpdated(WindowCommander&, DocumentManager&) {}
+  virtual void OnFeedDetected(WindowCommander&, WideView /*address*/) {}
+  virtual void OnWmlError(WindowCommander&, WideView /*text*/) {}
+
+  virtual void OnLinkActivated(WindowCommander&) {}
+  virtual void OnFocusStatus(WindowCommander&, WideView /*address*/, WideView /*title*/) {}
+  virtual void OnFocusStatusCleared(WindowCommander&) {}
+  virtual void OnHoverLink(WindowCommander&, WideView /*address*/, WideView /*title*/) {}
+  virtual void OnHoverLinkNone(WindowCommander&) {}
+  virtual void OnHoverRects(WindowCommander&, const Rect& /*box*/, const Rect& /*paragraph*/) {}
+  virtual void OnStatusText(WindowCommander&, WideView /*text*/) {}
+  virtual void OnContextRequest(WindowCommander&, const ContextRequest&) {}
+  virtual void OnElementLeft(WindowCommander&, HtmlElement&) {}
+  virtual void OnAccessKeyAdded(WindowCommander&, HtmlElement&, char16_t /*key*/) {}
+  virtual void OnAccessKeyRemoved(WindowCommander&, char16_t /*key*/) {}
+
+  virtual void OnPositionHint(WindowCommander&, Point) {}
+  virtual Size GetScreenSize(WindowCommander&) { return {}; }
+  virtual Point GetOuterPosition(WindowCommander&) { return {}; }
+  virtual Size GetOuterSize(WindowCommander&) { return {}; }
+  virtual void OnMoveWindow(WindowCommander&, Point) {}
+  virtual void OnResizeWindow(WindowCommander&, Size) {}
+  virtual void OnRaiseWindow(WindowCommander&) {}
+  virtual void OnLowerWindow(WindowCommander&) {}
+  virtual void OnClosing(WindowCommander&) {}
+
+  virtual void OnMailAddress(WindowCommander&, WideView /*address*/) {}
+  /// True when the embedder took the address.
+  virtual bool OnExternalAddress(WindowCommander&, WideView /*address*/) { return false; }
+  virtual void OnDownloadRequest(WindowCommander&, const DownloadRequest&) {}
+  virtual bool MayRefresh(WindowCommander&, WideView /*address*/) { return true; }
+
+  virtual void OnScriptAlert(WindowCommander&, WideView /*origin*/, WideView /*message*/, std::function<void()> done) {
+    done();
+  }
+  virtual void OnScriptConfirm(WindowCommander&, WideView /*origin*/, WideView /*message*/, YesNoReply reply) {
+    reply(false);
+  }
+  virtual void OnScriptPrompt(WindowCommander&, WideView /*origin*/, WideView /*message*/, WideView /*default_text*/,
+                              std::function<void(std::optional<WideString>)> reply) {
+    reply(std::nullopt);
+  }
+  virtual void OnNewWindowRequest(WindowCommander&, const NewWindowReport&,
+                                  std::function<void(NewWindowAnswer)> reply) {
+    reply(NewWindowAnswer::Refuse);
+  }
+  virtual void OnFormSubmit(WindowCommander&, const FormSubmitRequest&, YesNoReply reply) { reply(true); }
+  virtual void OnPluginPermission(WindowCommander&, YesNoReply reply) { reply(true); }
+  virtual void OnGoOnlineQuestion(WindowCommander&, WideView /*question*/, YesNoReply reply) { reply(true); }
+};
+
+/// The progress reports of one window. The base class is the default listener.
+class LoadingListener {
+ public:
+  virtual ~LoadingListener() = default;
+
+  virtual void OnAddressChanged(WindowCommander&, WideView /*address*/) {}
+  virtual void OnLoadingStarted(WindowCommander&) {}
+  virtual void OnLoadingProgress(WindowCommander&, const LoadingInformation&) {}
+  virtual void OnLoadingFinished(WindowCommander&, LoadResult) {}
+  virtual void OnUploadStarted(WindowCommander&) {}
+  virtual void OnUploadFinished(WindowCommander&) {}
+  /// True when the embedder shows the failure itself, so that no error page is made.
+  virtual bool OnLoadingFailed(WindowCommander&, uint32_t /*message_id*/, WideView /*address*/) { return false; }
+};
+
+/// Hears what a loaded document has to offer. The base class is the default listener.
+class DocumentInfoListener {
+ public:
+  virtual ~DocumentInfoListener() = default;
+
+  virtual void OnLinkElementsAvailable(WindowCommander&) {}
+  virtual void OnStyleSheetSetsAvailable(WindowCommander&) {}
+};
+
+}  // namespace torvi

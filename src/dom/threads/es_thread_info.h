@@ -1,0 +1,19 @@
+#pragma once
+
+#include "dom/dom_event_type.h"
+
+namespace torvi {
+
+/// What a script thread is running, and on whose behalf.
+struct EsThreadInfo {
+  enum class Type { Plain, None, Timeout, Event, Scheduler, InlineScript, JavascriptUrl };
+
+  Type type = Type::None;
+  DomEventType event_type = DomEventType::None;  ///< Of an event thread.
+  bool is_window_event = false;
+  bool user_acted = false;
+  bool wants_new_window = false;
+  bool wants_background = false;
+};
+
+}  // namespace torvi

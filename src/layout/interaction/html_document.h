@@ -1,0 +1,201 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "browsing/documents/pointer_event.h"
+#include "dom/dom_event_type.h"
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class FramesDocument;
+class HtmlElement;
+class PaintDevice;
+class SearchMatch;
+class SelectionPoint;
+class TextSearchRecord;
+class TextSelection;
+class Url;
+struct LinkTarget;
+struct TextSearchOptions;
+
+/// Why an element takes the focus.
+enum class FocusOrigin { Program = 0, KeyNavigation = 1, SpatialNavigation = 3, Tab = 5 };
+
+/// Where a scroll puts its target.
+enum class ScrollAlign { CenterIfHidden = 0, Top = 1, Bottom = 2 };
+
+/// The choices of HtmlDocument::FocusElement and HighlightElement.
+struct FocusOptions {
+  FocusOrigin origin = FocusOrigin::Program;
+  bool clear_selection = true;
+  bool scroll_into_view = true;
+  bool highlight = true;      ///< Show the navigation highlight.
+  bool focus_widget = false;  ///< HighlightElement only: a form control takes the keys as well.
+};
+
+/// What HtmlDocument::NextFocusableElement steps through.
+enum class FocusCycle { Links, Headings, Elements };
+
+/// The user's interaction with a laid-out page: focus, highlight, hover, selection and search matches. It paints the
+/// page and turns pointer actions into events. The view's size and position are its FramesDocument's.
+class HtmlDocument {
+ public:
+  explicit HtmlDocument(FramesDocument& frames_document);
+  HtmlDocument(const HtmlDocument&) = delete;
+  HtmlDocument& operator=(const HtmlDocument&) = delete;
+  ~HtmlDocument();
+
+  FramesDocument& GetFramesDocument() const { return frames_document_; }
+
+  // Life cycle.
+
+  void SetShown(bool shown);
+  /// Drops the interaction state.
+  void Free();
+  /// Prefills logins, ends the frame's load (DocumentManager::EndLoad) and starts the background sound.
+  void OnLoadFinished();
+  /// The page is shown again from history.
+  void OnLoaded();
+  void OnLoadStopped();
+  void StyleChanged();
+  void PlayBackgroundSound();
+
+  // Size and painting.
+
+  int GetDocumentWidth() const;
+  int GetDocumentHeight() const;
+  int GetLayoutWidth() const;
+  int GetLayoutHeight() const;
+  int GetNegativeOverflow() const;
+  /// Paints `rect`, in document coordinates. False when layout has not come far enough.
+  bool Display(const Rect& rect, PaintDevice& device);
+  /// Lays out what painting will need.
+  Status PreparePaint();
+  /// Repaints the blinking text.
+  void Blink();
+  Url GetBackgroundImageUrl() const;
+  /// Counts what layout found that stays put when the view scrolls, so that a scroll must repaint everything.
+  void NoteFixedContent() { has_fixed_content_ = true; }
+  void ClearFixedContent() { has_fixed_content_ = false; }
+  bool HasFixedContent() const { return has_fixed_content_; }
+
+  // Focus and highlight.
+
+  HtmlElement* GetCurrentElement() const { return current_element_; }
+  HtmlElement* GetHighlightedElement() const { return highlighted_element_; }
+  HtmlElement* GetHighlightedArea() const { return highlighted_area_; }
+  HtmlElement* GetHighlightBoxElement() const { return highlight_box_element_; }
+  HtmlElement* GetTargetElement() const { return target_element_; }
+  void SetCurrentElement(HtmlElement* element, bool clear_selection);
+  void ClearCurrentElement() { current_element_ = nullptr; }
+  void SetHighlightedElement(HtmlElement* element, bool drop_current = false);
+  bool FocusElement(HtmlElement* element, FocusOptions options = {});
+  bool HighlightElement(HtmlElement* element, FocusOptions options = {});
+  void ClearHighlight(bool send_blur, bool clear_selection, bool forget_highlighted);
+  void ShowHighlightBox(HtmlElement& element);
+  /// Draws the highlight along `painted_rects`, or without `paint` invalidates it.
+  void RepaintHighlight(bool paint, std::span<const Rect> painted_rects = {});
+  /// Null means the highlighted element. False when there was nothing to activate.
+  bool ActivateElement(HtmlElement* element, KeyModifiers modifiers = {});
+  bool NextFocusableElement(FocusCycle cycle, bool forward);
+  bool NextTabElement(bool forward);
+  void ClearDefaultButton();
+  /// The first image, from `start` on, that uses `map`.
+  static HtmlElement* FindMapUser(const HtmlElement& map, HtmlElement* start);
+
+  // Links.
+
+  LinkTarget GetLinkAtPoint(Point position);
+  LinkTarget GetCurrentLink();
+  /// Makes the element that a fragment names the :target and scrolls to it.
+  void SetTargetElement(WideView fragment);
+
+  // The pointer.
+
+  PointerResult MouseAction(DomEventType type, const PointerEvent& event);
+  /// The default action of a dispatched pointer event has run.
+  void MouseEventDone();
+  void RecheckHover();
+  void RefreshHover();
+  HtmlElement* ElementFromPoint(Point position);
+  HtmlElement* GetHoverElement() const { return hovered_element_; }
+  HtmlElement* GetActiveElement() const { return active_element_; }
+  void SetHoverElement(HtmlElement* element, bool restyle = true);
+  void RestoreHoverElement(HtmlElement* element);
+  void SetActiveElement(HtmlElement* element);
+  HtmlElement* GetCapturedFormElement() const { return captured_form_element_; }
+  void SetCapturedFormElement(HtmlElement* element);
+  Point GetLastPointerPosition() const { return last_pointer_position_; }
+  void SetLastPointerPosition(Point position) { last_pointer_position_ = position; }
+
+  // Scrolling.
+
+  void ScrollToElement(HtmlElement& element, ScrollAlign align = ScrollAlign::CenterIfHidden);
+  /// True when the document's view has moved.
+  bool ScrollToRect(const Rect& rect, bool apply, ScrollAlign align, HtmlElement* element);
+
+  // Selection and search.
+
+  TextSelection* GetTextSelection() const { return selection_.get(); }
+  void StartSelectionAtPoint(Point position);
+  void ExtendSelectionToPoint(Point position);
+  void ExpandSelection(int unit);
+  void SetSelection(const SelectionPoint& a, const SelectionPoint& b);
+  /// Selects the element or the whole page; without `select`, clears and tells whether there was anything to clear.
+  bool SelectAllOrElement(bool select, HtmlElement* element = nullptr);
+  bool HasSelection() const;
+  WideString GetSelectedText() const;
+  std::optional<Rect> GetSelectionBounds() const;
+  void ClearSelection(bool clear_highlight, bool drop_search_selection);
+  HtmlElement* GetSelectionFormElement() const {
+    return selection_form_element_ ? selection_form_element_ : current_element_;
+  }
+  void SetSelectionFormElement(HtmlElement* element);
+  /// Selects the next occurrence and gives its rectangle.
+  std::optional<Rect> FindText(WideView text, const TextSearchOptions& options, bool advance);
+  bool FindAllMatches(const TextSearchRecord& search);
+  bool FindNextMatch(TextSearchRecord& search);
+  void ClearSearchMatches();
+  void AddSearchMatch(const SelectionPoint& start, const SelectionPoint& end, bool make_current);
+  SearchMatch* FindMatchForElement(const HtmlElement& element) const;
+
+  // Notices from the element tree.
+
+  /// Drops every reference to an element that leaves the tree.
+  void ElementRemoved(HtmlElement& element);
+  /// Moves the ends of the selections out of the element.
+  void OnElementRemoved(HtmlElement& element);
+  void OnElementLayoutRemoved(HtmlElement& element);
+
+ private:
+  /// A pointer action that waits until scripts have dealt with the ones before it.
+  struct QueuedAction {
+    DomEventType type;
+    PointerEvent event;
+  };
+
+  FramesDocument& frames_document_;
+  std::unique_ptr<TextSelection> selection_;
+  std::unique_ptr<TextSelection> search_selection_;
+  std::deque<QueuedAction> queued_actions_;
+  HtmlElement* current_element_ = nullptr;
+  HtmlElement* highlighted_element_ = nullptr;
+  HtmlElement* highlighted_area_ = nullptr;
+  HtmlElement* highlight_box_element_ = nullptr;
+  HtmlElement* target_element_ = nullptr;
+  HtmlElement* hovered_element_ = nullptr;
+  HtmlElement* active_element_ = nullptr;
+  HtmlElement* selection_form_element_ = nullptr;
+  HtmlElement* captured_form_element_ = nullptr;
+  Point last_pointer_position_{};
+  bool has_fixed_content_ = false;
+};
+
+}  // namespace torvi

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class Url;
+class Window;
+
+/// Passes content that the browser does not show, such as DRM objects, to the device's program for it.
+Status StartContentHandoff(const Url& url, Window& window);
+
+/// Starts the device's Java installer for the address of a descriptor.
+Status ContentHandoffJad(WideView address);
+
+}  // namespace torvi

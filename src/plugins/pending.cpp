@@ -1,0 +1,18 @@
+// Plug-ins and the hand-off of content, switched off: nothing starts, and each hand-off reports that.
+
+#include "plugins/content_handoff.h"
+#include "plugins/plugin_manager.h"
+
+namespace torvi {
+
+std::unique_ptr<PluginInstance> PluginManager::CreateInstance(FramesDocument&, HtmlElement&, const Url&,
+                                                              const PluginRequest&) {
+  return nullptr;
+}
+void PluginManager::HandleLoadingMessage(MessageId, UrlId, MessageParam) {}
+void PluginManager::OnDocumentNavigated(FramesDocument&) {}
+
+Status StartContentHandoff(const Url&, Window&) { return STATUS_NOT_SUPPORTED; }
+Status ContentHandoffJad(WideView) { return STATUS_NOT_SUPPORTED; }
+
+}  // namespace torvi
