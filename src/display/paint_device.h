@@ -1,0 +1,482 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "display/paint_device/border_line.h"
+#include "display/paint_device/paint_color.h"
+#include "display/paint_device/tiled_image.h"
+#include "display/paint_device/zoom.h"
+#include "display/text_format.h"
+#include "foundation/containers/list.h"
+#include "foundation/messages/timer.h"
+#include "prefs/input/input_context.h"
+#include "text/fonts/font.h"
+#include "text/fonts/font_attributes.h"
+
+namespace torvi {
+
+class BackgroundDelayStack;
+class Bitmap;
+class ContentView;
+class ContentViewWindow;
+class DisplayWindow;
+class DocumentManager;
+class FramesDocument;
+class HtmlElement;
+class OutlineList;
+class PaintDevice;
+class Painter;
+class PluginViewRegistry;
+class PluginWindow;
+class ScrollbarWidget;
+class SoundPlayer;
+class ViewInputListener;
+class ViewPaintListener;
+class ViewScrollbars;
+class ViewScrollListener;
+class Window;
+
+enum class ScrollingMode { Never = 0, Always = 1, Automatic = 2 };
+
+/// Told after every scroll that moved a device's view. Destroying it detaches it.
+class DeviceScrollListener : public ListElement<DeviceScrollListener> {
+ public:
+  virtual ~DeviceScrollListener() = default;
+  /// `delta` is how far the content moved, in screen pixels.
+  virtual void OnScrolled(PaintDevice& device, Point delta) = 0;
+};
+
+/// The drawing device of one document view. It owns the view and its scrollbars, keeps the zoom and the scroll
+/// position, and carries the state through which layout, widgets and SVG draw.
+///
+/// Coordinates are document units unless they are said to be pixels. Drawing adds the translation and does nothing
+/// outside a paint pass; measuring text works at any time.
+class PaintDevice final : public InputContext {
+ public:
+  /// What nested drawing may change and must put back.
+  struct DrawState {
+    Point translation;
+    CssColor color = kCssBlack;
+    int extra_spacing = 0;
+    FontAttributes font;
+  };
+
+  /// What PushUnscaledState replaced.
+  struct UnscaledState {
+    Rect screen_rect;  ///< The rectangle that was given, in the coordinates that now apply.
+    Zoom zoom;
+    Point scroll;
+    Point translation;
+  };
+
+  /// A device without a document, for measuring text or for drawing between BeginPaint and EndPaint.
+  /// It invalidates `view`, which it borrows, if there is one.
+  explicit PaintDevice(ContentView* view = nullptr);
+  /// A tab's device, which fills `window` and is shown.
+  static std::unique_ptr<PaintDevice> CreateForWindow(DisplayWindow& window, DocumentManager* manager,
+                                                      ScrollingMode mode);
+  /// A frame's device, hidden until Show. It lies in `parent_view`, by default the view of the parent document.
+  static std::unique_ptr<PaintDevice> Create(DocumentManager& manager, ScrollingMode mode,
+                                             ContentView* parent_view = nullptr);
+  ~PaintDevice() override;
+
+  // The view.
+
+  /// Makes the views again if they were destroyed.
+  void Show(ContentView* parent_view = nullptr);
+  void Hide(bool destroy_views = false);
+  bool IsShown() const { return shown_; }
+  DocumentManager* GetDocManager() const { return manager_; }
+  FramesDocument* GetDocument() const;
+  Window* GetWindow() const;
+  /// Where the document is drawn, and the view that holds that and the scrollbars.
+  ContentView* GetView() const { return view_; }
+  ContentView* GetContainerView() const { return outer_view_.get(); }
+  ContentViewWindow* GetViewWindow() const;
+  bool IsRightToLeft() const;
+  /// In between, the view is not painted on the spot. Layout brackets a reflow with these.
+  void BeginRootViewUpdate();
+  void EndRootViewUpdate();
+
+  /// In pixels of the parent's document; `parent_scroll` is how far that is scrolled, in pixels. With `reflow`, the
+  /// document hears of a changed size.
+  void SetViewRect(const Rect& rect, Point parent_scroll = {}, bool reflow = true);
+  void SetViewPosition(Point position, Point parent_scroll = {});
+  void SetViewSize(Size size);
+  const Rect& GetViewRect() const { return view_rect_; }
+  /// In pixels; the visible size is without the scrollbars.
+  int GetViewWidth() const { return view_rect_.width; }
+  int GetViewHeight() const { return view_rect_.height; }
+  Size GetVisibleSize() const;
+  int GetVisibleWidth() const { return GetVisibleSize().width; }
+  int GetVisibleHeight() const { return GetVisibleSize().height; }
+  /// The part of the document that the view holds.
+  Rect GetVisibleDocumentRect() const;
+  /// What the embedder shows of a tab's view, in pixels; for a frame or without a platform view, the visible size.
+  Rect GetPlatformViewRect() const;
+  /// The size that the document is laid out for.
+  int GetRenderingViewportWidth() const { return rendering_viewport_.width; }
+  int GetRenderingViewportHeight() const { return rendering_viewport_.height; }
+  void SetRenderingViewport(Size size) { rendering_viewport_ = size; }
+  void UpdateRenderingViewport();
+  /// Sizes the view after the rendering viewport.
+  void UpdateViewSize();
+  void SetCurrentDocumentViewSize(bool reflow);
+
+  // Zoom.
+
+  /// A cheap change around a piece of drawing or measuring; returns the previous percentage.
+  int SetScale(int percent);
+  int GetScale() const { return zoom_.Percent(); }
+  /// The zoom that the user sees.
+  void SetLayoutScale(int percent, bool reflow);
+  void ZoomAroundPoint(const Rect& screen_rect, int percent);
+  int GetTextScale() const { return text_scale_; }
+  void SetTextScale(int percent) { text_scale_ = percent; }
+  /// Switches to pixels of the view, without zoom, translation or scroll.
+  UnscaledState PushUnscaledState(const Rect& rect);
+  void PopUnscaledState(const UnscaledState& state);
+
+  int ScaleToScreen(int length) const { return zoom_.ToScreen(length); }
+  int ScaleLineWidthToScreen(int width) const { return std::max(zoom_.ToScreen(width), 1); }
+  Point ScalePointToScreen(Point point) const { return zoom_.ToScreen(point); }
+  Rect ScaleRectToScreen(const Rect& rect) const { return zoom_.ToScreen(rect); }
+  /// Scales the size apart from the position, for shapes that must look the same everywhere.
+  Rect ScaleSizeRectToScreen(const Rect& rect) const;
+  int ScaleToDoc(int pixels) const { return zoom_.ToDocument(pixels); }
+  Point ScalePointToDoc(Point point) const { return {ScaleToDoc(point.x), ScaleToDoc(point.y)}; }
+  Rect ScaleRectToDoc(const Rect& rect) const;
+  /// Applies translation, zoom, scroll and the view's place in the painter.
+  Rect ToPainter(const Rect& rect) const { return UntranslatedToPainter(rect.Offset(translation_)); }
+  Point ToPainter(Point point) const { return ToPainter(Rect::At(point, {})).Origin(); }
+
+  // Scrolling.
+
+  Point GetScrollPosition() const { return scroll_; }
+  Point GetScreenScrollPosition() const { return zoom_.ToScreen(scroll_); }
+  /// Only stores the position.
+  void SetScrollPosition(Point position) { scroll_ = position; }
+  /// Lets the platform view take the scroll over, else scrolls.
+  void ScrollToChecked(Point position, bool notify = false, bool update = false);
+  /// `notify` tells the document even when nothing moves; `update` paints at once.
+  void ScrollTo(Point position, bool notify = false, bool update = false);
+  void SetScrollX(int x) { ScrollToChecked({x, scroll_.y}); }
+  void SetScrollY(int y) { ScrollToChecked({scroll_.x, y}); }
+  /// Moves the content of a rectangle, for boxes and widgets that scroll by themselves.
+  void ScrollRect(const Rect& rect, Point delta);
+  void AddScrollListener(DeviceScrollListener& listener) { scroll_listeners_.Append(listener); }
+
+  /// The scrollable area reaches `negative_overflow` to the left of the origin.
+  void SetDocumentSize(Size size, int negative_overflow = 0);
+  void SetDocumentSizeAndScroll(Size size, int negative_overflow, std::optional<Point> scroll_to);
+  Size GetDocumentSize() const { return document_size_; }
+  int GetNegativeOverflow() const { return negative_overflow_; }
+
+  /// A scroll that waits until the document has grown enough.
+  void SetPendingScroll(Point position);
+  bool HasPendingScroll() const { return pending_scroll_ || pending_page_; }
+  void CancelPendingScroll();
+  void ApplyPendingScroll();
+  /// Scrolls as near to the pending position as the document allows, and forgets it.
+  void FlushPendingScroll();
+
+  /// Takes effect at the next UpdateScrollbars.
+  void SetScrollingMode(ScrollingMode mode) { scrolling_mode_ = mode; }
+  ScrollingMode GetScrollingMode() const { return scrolling_mode_; }
+  void UpdateScrollbars();
+  void InvalidateScrollbars();
+  /// Null unless that bar is shown.
+  ScrollbarWidget* GetVerticalScrollbar() const;
+  ScrollbarWidget* GetHorizontalScrollbar() const;
+  /// Keeps a frame where it is when its parent scrolls.
+  void SetContainerViewFixed();
+
+  // Repainting.
+
+  /// While the document loads, requests `from_content` are gathered for a while.
+  void Invalidate(const Rect& rect, bool from_content = false);
+  void InvalidateAll();
+  void FlushInvalidation();
+  /// Locks nest; invalidations wait for the last to end.
+  void LockUpdate(bool lock);
+  /// Keeps the old page on the screen for the "First Update Delay", or until ReleaseUpdateLock.
+  void HoldFirstUpdate();
+  void ReleaseUpdateLock();
+  /// Has an area that the running pass cannot paint come back in the next one.
+  void AddDeferredArea(const Rect& rect);
+
+  /// Paints the document. `rect` is in pixels of the view, whose corner lies at `origin` in the painter.
+  void Paint(const Rect& rect, Painter& painter, Point origin);
+  /// A paint pass for other content than a document; the arguments are as for Paint. Returns the area to draw.
+  Rect BeginPaint(const Rect& rect, Painter& painter, Point origin);
+  void EndPaint();
+  Painter* GetPainter() const { return painter_; }
+  const Rect& GetPaintRect() const { return paint_rect_; }
+  /// Paints this frame, with its scrollbars, in the running pass of the device that embeds it.
+  void PaintWidgetsIntoDevice(PaintDevice& target);
+
+  // Drawing state.
+
+  Point GetTranslation() const { return translation_; }
+  void SetTranslation(Point translation) { translation_ = translation; }
+  void Translate(Point by) { translation_ = Rect::At(translation_, {}).Offset(by).Origin(); }
+  void ClearTranslation() { translation_ = {}; }
+  DrawState GetDrawState() const { return {translation_, color_, extra_spacing_, font_attributes_}; }
+  void SetDrawState(const DrawState& state);
+
+  void SetColor(CssColor color) { color_ = color; }
+  void SetColorRgb(uint8_t red, uint8_t green, uint8_t blue) { color_ = {red, green, blue, 255}; }
+  CssColor GetColor() const { return color_; }
+  /// The colour of ClearRect; after a reset, the page colour of the preferences.
+  void SetBackgroundColor(CssColor color) { background_color_ = color; }
+  void ResetBackgroundColor() { background_color_.reset(); }
+  CssColor GetBackgroundColor() const;
+
+  /// Negative sizes extend to the left and upwards.
+  void BeginClipping(const Rect& rect);
+  void EndClipping();
+  /// What can be drawn into now, in the coordinates that drawing takes.
+  Rect GetClipRect() const;
+
+  // Text.
+
+  /// Selects the font of normal text, black, no extra spacing and no translation.
+  void ResetFont();
+  void SetFont(int font_number) { font_attributes_.font_number = font_number; }
+  void SetFontSize(int size) { font_attributes_.size = size; }
+  void SetFontWeight(int weight) { font_attributes_.weight = weight; }
+  void SetFontItalic(bool italic) { font_attributes_.italic = italic; }
+  void SetSmallCaps(bool small_caps) { font_attributes_.small_caps = small_caps; }
+  void SetFontAttributes(const FontAttributes& attributes) { font_attributes_ = attributes; }
+  const FontAttributes& GetFontAttributes() const { return font_attributes_; }
+  /// Added after every character.
+  void SetExtraSpacing(int spacing) { extra_spacing_ = spacing; }
+  /// The font that text is measured with; null when its size is 0 or it cannot be opened.
+  Font* GetFont();
+  int GetFontAscent();
+  int GetFontDescent();
+  int GetFontInternalLeading();
+  int GetFontHeight();
+  int GetFontAveCharWidth();
+  int GetFontXHeight();
+
+  int GetTextWidth(WideView text);
+  int GetTextWidthTransformed(WideView text, Flags<TextFormat> format);
+  /// `position` is the top left of the text's cell.
+  void DrawText(Point position, WideView text);
+  void DrawTextTransformed(Point position, WideView text, Flags<TextFormat> format);
+  void DrawTextWithFontFallback(Point position, WideView text);
+  /// The placeholder of an image or plug-in: its text in a thin frame.
+  void DrawAltTextBox(const Rect& rect, WideView text);
+
+  // Shapes, in the current colour.
+
+  void ClearRect(const Rect& rect) { FillRectWithColor(rect, GetBackgroundColor()); }
+  void FillRect(const Rect& rect) { FillRectWithColor(rect, color_); }
+  void FillRectWithColor(const Rect& rect, PaintColor color);
+  void DrawRect(const Rect& rect);
+  void DrawRectBorder(const Rect& rect, BorderStyle style, PaintColor color = PaintColor::Current());
+  void FillEllipse(const Rect& rect);
+  void DrawEllipse(const Rect& rect);
+  void DrawLine(Point from, int length, bool horizontal, int width = 1);
+  void DrawLineBetween(Point from, Point to, int width = 1);
+  /// An underline or the like, which is equally thick wherever it lies.
+  void DrawDecorationLine(Point from, int length, int thickness, PaintColor color = PaintColor::Current());
+  void DrawBorderLine(const BorderLine& line);
+  void InvertRect(const Rect& rect) { FillRectWithColor(rect, PaintColor::Invert()); }
+  /// `width` is in pixels.
+  void InvertBorder(const Rect& rect, int width);
+  /// Marks the active frame.
+  void InvertFrameBorder();
+
+  // Images. Nothing is drawn of one that is not decoded yet.
+
+  void BlitImage(const Bitmap& bitmap, const Rect& source, const Rect& destination);
+  void DrawImage(const Image& image, const Rect& source, const Rect& destination, ImageListener* listener);
+  void DrawImageScaled(const Image& image, const Rect& source, const Rect& destination, ImageEffect effect,
+                       ImageListener* listener = nullptr);
+  void DrawBackgroundTiled(const TiledImage& tiles);
+  void DrawImageRepeated(const TiledImage& tiles, ImageEffect effect);
+
+  // Backgrounds are held back until something is drawn over them, so that what another one covers is never painted.
+  // Drawing flushes them by itself. `borders`, which may be null, are painted afterwards over the edges of `box`.
+
+  void DrawBackgroundColor(const HtmlElement* owner, const Rect& box, CssColor color,
+                           const BoxBorders* borders = nullptr);
+  void DrawBackgroundImageDelayed(const HtmlElement* owner, const TiledImage& tiles);
+  /// For callers that go to the painter directly.
+  void FlushBackgrounds(const Rect& rect);
+  void FlushBackgroundsForElement(const HtmlElement& element);
+
+  // Outlines go around all the rectangles of an element, and are drawn at the end of the pass. They nest.
+
+  void BeginOutline(int width, PaintColor color, BorderStyle style, const HtmlElement* owner, int offset = 0);
+  /// Ignored when no outline is open.
+  void AddOutlineRect(const Rect& rect);
+  void EndOutline();
+  bool HasOpenOutline() const;
+
+  // The highlight around the element that the keys have reached.
+
+  void DrawActiveElement(const Rect& rect, bool is_image = false);
+  /// False, and nothing drawn, when two of the rectangles lie too close to each other.
+  bool DrawActiveElementRects(std::span<const Rect> rects);
+  void InvalidateActiveElement(const Rect& rect);
+
+  // Layers take the drawing until they end. When one cannot begin, draw without it and do not end it.
+
+  /// Returns the layer's bitmap: what is there already with `use_background`, else transparent.
+  Bitmap* BeginLayer(const Rect& rect, uint8_t opacity, bool clip_to_painter, bool use_background);
+  void EndLayer(bool composite = true);
+  bool BeginOpacityLayer(const Rect& rect, uint8_t opacity) { return BeginLayer(rect, opacity, true, true); }
+  void EndOpacityLayer() { EndLayer(); }
+  bool BeginShadowLayer(const Rect& rect, int blur_radius);
+  void EndShadowLayer();
+
+  // Plug-in windows, which the device owns, and sounds.
+
+  /// `rect` is in pixels of the view. Null when there is no view, or the platform cannot host the window.
+  PluginWindow* AddPluginWindow(const Rect& rect, bool windowless);
+  void ShowPluginWindow(PluginWindow& window, bool show);
+  void MovePluginWindow(PluginWindow& window, const Rect& rect);
+  void SetPluginWindowFixed(PluginWindow& window);
+  void RemovePluginWindow(PluginWindow& window);
+  /// Whether the platform plays the file.
+  bool PlayWaveSound(WideView path);
+  bool PlayMidiSound(WideView path);
+  void StopSound();
+
+  InputContextType GetType() const override { return InputContextType::PaintDevice; }
+  WideView GetInputContextName() const override { return u"Browser Widget"; }
+  bool OnInputAction(InputAction& action) override;
+  bool IsInputContextAvailable(FocusReason reason) override;
+  void OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+  void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+
+ private:
+  friend class BackgroundDelayStack;
+  struct Layer;
+
+  /// A font with what it was opened for.
+  struct OpenFont {
+    FontAttributes attributes;
+    int percent = 0;
+    Ref<Font> font;
+  };
+
+  struct ScrollbarVisibility {
+    bool vertical = false;
+    bool horizontal = false;
+    bool operator==(const ScrollbarVisibility&) const = default;
+  };
+
+  void CreateViews(DisplayWindow* window, ContentView* parent_view);
+  void CreateFrameViews(ContentView* parent_view);
+  void ConnectToDocument();
+  void DestroyViews();
+  PaintDevice* GetParentDevice() const;
+  bool LaysOutAtScreenScale() const;
+  bool IsMainDevice() const;
+  void UpdateViewGeometry(bool reflow);
+  void RecordCondition(Status status) const;
+
+  Point ClampScrollPosition(Point position) const;
+  void MoveViewContent(Point delta);
+  bool MustRepaintToScroll() const;
+  void CheckHover();
+  void RememberTopLine();
+  ScrollingMode EffectiveScrollingMode() const;
+  ScrollbarVisibility ChooseScrollbars();
+  void UpdateScrollbarLimits();
+
+  void InvalidateNow(const Rect& rect);
+  void FillWithPageColor(const Rect& rect, Painter& painter);
+  Rect UntranslatedToPainter(const Rect& rect) const;
+  /// Flushes the backgrounds under `rect` and returns the painter in the current colour; null outside a pass.
+  Painter* PrepareToDraw(const Rect& rect);
+  void InvalidateActiveElementEdges();
+  void DrawOutlines();
+
+  Font* OpenFontAt(OpenFont& slot, int percent);
+  int FontPixelsToDoc(int pixels) const;
+  template <class RunVisitor>
+  void ForEachSmallCapsRun(WideView text, RunVisitor visit);
+
+  void DrawBitmapOfImage(const Bitmap& bitmap, Point bitmap_offset, const Rect& source, const Rect& destination);
+  /// The area is translated already, and nothing is flushed; only `part` of it is drawn.
+  void PaintTiles(const TiledImage& tiles, const Rect& part);
+  void DrawTiledBitmap(const Bitmap& bitmap, const Rect& cell, Size period, const TiledImage& tiles, const Rect& part);
+
+  bool HandleViewAction(InputAction& action);
+  bool OpenLink(const InputAction& action);
+  bool AnswerStateQuery(InputAction& queried);
+
+  DocumentManager* manager_ = nullptr;
+  DisplayWindow* display_window_ = nullptr;  ///< For a tab's device.
+  std::unique_ptr<ContentView> outer_view_;
+  std::unique_ptr<ContentView> owned_view_;
+  ContentView* view_ = nullptr;
+  std::unique_ptr<ViewPaintListener> paint_listener_;
+  std::unique_ptr<ViewInputListener> input_listener_;
+  std::unique_ptr<ViewScrollListener> scroll_listener_;
+  std::unique_ptr<ViewScrollbars> scrollbars_;  ///< Made when a bar is first shown.
+  std::unique_ptr<PluginViewRegistry> plugins_;
+  std::unique_ptr<SoundPlayer> sound_player_;
+  List<DeviceScrollListener> scroll_listeners_;
+  bool shown_ = false;
+
+  Rect view_rect_;
+  Point parent_scroll_;
+  Size rendering_viewport_;
+  Size document_size_;
+  int negative_overflow_ = 0;
+  Zoom zoom_;
+  int text_scale_ = 100;
+  Point scroll_;
+  bool scrolling_ = false;
+  std::optional<Point> pending_scroll_;
+  std::optional<int> pending_page_;
+  ScrollingMode scrolling_mode_ = ScrollingMode::Automatic;
+  ScrollbarVisibility bars_;
+  ScrollbarVisibility sticky_bars_;  ///< A bar that appeared stays until the view is resized, lest layout oscillate.
+  Timer hover_timer_;
+
+  Rect pending_invalidation_;
+  bool invalidate_all_ = false;
+  int update_locks_ = 0;
+  bool holds_first_update_ = false;
+  Timer repaint_timer_;
+
+  Painter* painter_ = nullptr;
+  Point view_offset_;  ///< Where the view's corner lies in the painter.
+  Rect paint_rect_;
+  std::unique_ptr<BackgroundDelayStack> backgrounds_;
+  std::unique_ptr<OutlineList> outlines_;
+  std::vector<std::unique_ptr<Layer>> layers_;
+
+  Point translation_;
+  CssColor color_ = kCssBlack;
+  std::optional<CssColor> background_color_;
+  int extra_spacing_ = 0;
+  FontAttributes font_attributes_;
+  OpenFont measuring_font_;
+  OpenFont drawing_font_;
+  WideString text_buffer_;
+};
+
+/// Clips a device for a scope.
+class ScopedClip {
+ public:
+  ScopedClip(PaintDevice& device, const Rect& rect) : device_(device) { device_.BeginClipping(rect); }
+  ScopedClip(const ScopedClip&) = delete;
+  ScopedClip& operator=(const ScopedClip&) = delete;
+  ~ScopedClip() { device_.EndClipping(); }
+
+ private:
+  PaintDevice& device_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "images/image.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+/// An image repeated over an area, in document units.
+struct TiledImage {
+  Image image;
+  Rect area;
+  /// The point of a tile that lies at the area's corner.
+  Point offset;
+  ImageListener* listener = nullptr;
+  /// The size of a tile, in percent of the image's.
+  int scale_x = 100;
+  int scale_y = 100;
+};
+
+}  // namespace torvi

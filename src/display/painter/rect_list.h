@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace torvi {
+
+/// The bands of `rect` above, left of, right of and below `hole`, which must meet it. Any may be empty.
+std::array<Rect, 4> BandsAround(const Rect& rect, const Rect& hole);
+
+/// An area made of rectangles, none of them empty.
+class RectList {
+ public:
+  bool IsEmpty() const { return items_.empty(); }
+  size_t Count() const { return items_.size(); }
+  std::span<const Rect> Items() const { return items_; }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+  Rect Bounds() const;
+
+  void Clear() { items_.clear(); }
+  void SetSingle(const Rect& rect);
+  void Add(const Rect& rect);
+  /// Adds the parts of `rect` that no item covers.
+  void AddWithoutOverlap(const Rect& rect);
+  void Subtract(const Rect& hole);
+  /// Cuts the items along the edges of `rect`, leaving the area as it is.
+  void Split(const Rect& rect);
+  /// Removes and returns the items that meet `rect`.
+  RectList TakeIntersecting(const Rect& rect);
+  void Offset(Point by);
+  /// Joins items of equal extent that touch vertically.
+  void MergeAdjacent();
+
+ private:
+  void Cut(const Rect& rect, bool keep_inside);
+
+  std::vector<Rect> items_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+
+#include "display/views/display_view.h"
+
+namespace torvi {
+
+class DisplayWindow;
+class Painter;
+
+/// The display view behind a ContentViewContainer: it turns paint passes and pointer events into calls of a listener.
+class ContentViewWindow final : public DisplayView {
+ public:
+  class Listener {
+   public:
+    virtual bool PreparePaint() = 0;
+    virtual void Paint(const Rect& rect, Painter& painter) = 0;
+    virtual void OnPointerMove(Point point) = 0;
+    virtual void OnPointerDown(Point point, PointerButton button, int clicks) = 0;
+    virtual void OnPointerUp(Point point, PointerButton button) = 0;
+    virtual void OnPointerLeave() = 0;
+    virtual bool OnWheel(int delta, bool vertical) = 0;
+
+   protected:
+    ~Listener() = default;
+  };
+
+  /// Starts hidden and empty, at the bottom of `parent`, which is or lies in the view of `display_window`.
+  ContentViewWindow(Listener& listener, DisplayWindow& display_window, DisplayView& parent);
+  ~ContentViewWindow() override;
+
+  DisplayWindow& GetDisplayWindow() const { return display_window_; }
+  bool IsPainting() const { return painting_content_; }
+  bool IsButtonDown(PointerButton button) const { return buttons_down_[static_cast<size_t>(button)]; }
+  Point GetPointerPosition() const;
+
+ private:
+  bool PreparePaint() override { return listener_.PreparePaint(); }
+  void Paint(const Rect& rect, const SoftwareBitmapData& surface) override;
+  void OnPointerDown(Point point, PointerButton button, int clicks) override;
+  void OnPointerUp(Point point, PointerButton button) override;
+  void OnPointerMove(Point point) override { listener_.OnPointerMove(point); }
+  void OnPointerLeave() override { listener_.OnPointerLeave(); }
+  bool OnWheel(int delta, bool vertical) override { return listener_.OnWheel(delta, vertical); }
+
+  Listener& listener_;
+  DisplayWindow& display_window_;
+  std::array<bool, 3> buttons_down_{};
+  bool painting_content_ = false;
+};
+
+}  // namespace torvi

@@ -1,0 +1,204 @@
+#include "images/decoders/gif_decoder.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "images/decoders/decoder_input.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint8_t kPadding = 0x00;
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kImageSeparator = 0x2C;
+constexpr uint8_t kTrailer = 0x3B;
+constexpr uint8_t kControlLabel = 0xF9;
+constexpr uint8_t kApplicationLabel = 0xFF;
+constexpr uint8_t kHasPalette = 0x80;
+constexpr uint8_t kInterlaced = 0x40;
+
+struct InterlacePass {
+  int first_row, row_step, lines;
+};
+constexpr InterlacePass kPasses[] = {{0, 8, 8}, {4, 8, 4}, {2, 4, 2}, {1, 2, 1}};
+
+size_t PaletteEntries(uint8_t flags) { return flags & kHasPalette ? size_t{2} << (flags & 7) : 0; }
+
+std::vector<uint32_t> ReadPalette(DecoderInput& input, size_t entries) {
+  std::vector<uint32_t> palette(entries);
+  for (uint32_t& color : palette) {
+    const auto rgb = input.Take(3);
+    color = PackPixel(rgb[0], rgb[1], rgb[2]);
+  }
+  return palette;
+}
+
+}  // namespace
+
+GifDecoder::DecodeStep GifDecoder::Step(DecoderInput& input) {
+  switch (state_) {
+    case State::Header: return ReadHeader(input);
+    case State::Block: return ReadBlock(input);
+    case State::ImageDescriptor: return ReadImageDescriptor(input);
+    case State::CodeSize: return ReadCodeSize(input);
+    case State::SkippedData:
+    case State::ImageData: return ReadSubBlock(input);
+  }
+  return DecodeStep::Corrupt;
+}
+
+GifDecoder::DecodeStep GifDecoder::Enter(State state) {
+  state_ = state;
+  return DecodeStep::Continue;
+}
+
+GifDecoder::DecodeStep GifDecoder::ReadHeader(DecoderInput& input) {
+  constexpr size_t kHeaderSize = 13;
+  if (!input.Has(6)) return DecodeStep::NeedMoreData;
+  is_89a_ = input.Matches(0, "GIF89a");
+  if (!is_89a_ && !input.Matches(0, "GIF87a")) return DecodeStep::Corrupt;
+  if (!input.Has(kHeaderSize)) return DecodeStep::NeedMoreData;
+  const size_t entries = PaletteEntries(input[10]);
+  if (!input.Has(kHeaderSize + 3 * entries)) return DecodeStep::NeedMoreData;
+  screen_ = {input.Little16(6), input.Little16(8)};
+  input.Skip(kHeaderSize);
+  global_palette_ = ReadPalette(input, entries);
+  return Enter(State::Block);
+}
+
+GifDecoder::DecodeStep GifDecoder::ReadBlock(DecoderInput& input) {
+  if (!input.Has(1)) return DecodeStep::NeedMoreData;
+  switch (input[0]) {
+    case kPadding: input.Skip(1); return DecodeStep::Continue;
+    case kExtensionIntroducer: return ReadExtension(input);
+    case kImageSeparator: input.Skip(1); return Enter(State::ImageDescriptor);
+    case kTrailer: return DecodeStep::Finished;
+    default: return DecodeStep::Corrupt;
+  }
+}
+
+GifDecoder::DecodeStep GifDecoder::ReadExtension(DecoderInput& input) {
+  constexpr std::string_view kLoopExtension = "\x0BNETSCAPE2.0\x03\x01";
+  if (!input.Has(2)) return DecodeStep::NeedMoreData;
+  if (input[1] == kControlLabel) return ReadControl(input);
+  if (input[1] == kApplicationLabel) {
+    if (!input.Has(2 + kLoopExtension.size() + 2)) return DecodeStep::NeedMoreData;
+    if (input.Matches(2, kLoopExtension)) listener().OnAnimationInfo(input.Little16(2 + kLoopExtension.size()));
+  }
+  input.Skip(2);
+  return Enter(State::SkippedData);
+}
+
+GifDecoder::DecodeStep GifDecoder::ReadControl(DecoderInput& input) {
+  constexpr size_t kControlSize = 8;
+  if (!input.Has(kControlSize)) return DecodeStep::NeedMoreData;
+  const DecoderInput block(input.Take(kControlSize));
+  if (block[2] != 4 || block[7] != 0) return DecodeStep::Corrupt;
+  const int disposal = (block[3] >> 2) & 3;
+  const int delay = block.Little16(4);
+  control_ = {.disposal = disposal < 2 ? FrameDisposal::Keep : static_cast<FrameDisposal>(disposal),
+              .duration = delay < 2 ? kDefaultDuration : delay,
+              .transparent = (block[3] & 1) != 0,
+              .transparent_index = block[6]};
+  return DecodeStep::Continue;
+}
+
+GifDecoder::DecodeStep GifDecoder::ReadImageDescriptor(DecoderInput& input) {
+  constexpr size_t kDescriptorSize = 9;
+  if (!input.Has(kDescriptorSize)) return DecodeStep::NeedMoreData;
+  const uint8_t flags = input[8];
+  const size_t entries = PaletteEntries(flags);
+  if (!input.Has(kDescriptorSize + 3 * entries)) return DecodeStep::NeedMoreData;
+  Rect rect{input.Little16(0), input.Little16(2), input.Little16(4), input.Little16(6)};
+  if (!HasFrame()) {
+    SettleMainSize(rect);
+    if (const DecodeStep step = BeginPicture(screen_.width, screen_.height); step != DecodeStep::Continue) return step;
+  }
+  if (!IsDecodableSize(rect.width, rect.height)) return DecodeStep::OutOfMemory;
+  input.Skip(kDescriptorSize);
+  palette_ = entries ? ReadPalette(input, entries) : global_palette_;
+
+  frame_ = {};
+  frame_.rect = rect;
+  frame_.interlaced = (flags & kInterlaced) != 0;
+  frame_.bits_per_pixel = std::max(static_cast<int>(std::bit_width(palette_.size())) - 1, 1);
+  frame_.duration = control_.duration;
+  frame_.disposal = control_.disposal;
+  frame_.transparent = control_.transparent;
+  if (control_.transparent && !palette_.empty()) {
+    frame_.transparent_index = control_.transparent_index;
+    palette_.resize(std::max<size_t>(palette_.size(), control_.transparent_index + 1), 0);
+    palette_[control_.transparent_index] = 0;
+  }
+  frame_.palette = palette_;
+  control_ = {};
+
+  row_.resize(rect.width);
+  column_ = pass_ = 0;
+  line_ = 0;
+  BeginFrame(frame_);
+  state_ = State::CodeSize;
+  // One image's pixels to a call, so that a long animation is spread over several decoding steps.
+  return input.more() && frames_in_this_call() > 1 ? DecodeStep::NeedMoreData : DecodeStep::Continue;
+}
+
+/// Encoders disagree about the logical screen, so the first image has a say in the size of the picture.
+void GifDecoder::SettleMainSize(Rect& first_image) {
+  const Size size{first_image.width, first_image.height};
+  if (size.width == 0 || size.height == 0) return;
+  const int right = first_image.x + size.width;
+  const int bottom = first_image.y + size.height;
+  const bool sticks_out = right > screen_.width || bottom > screen_.height;
+  const bool fills_corner = right == screen_.width && bottom == screen_.height;
+  const bool at_origin = first_image.x == 0 && first_image.y == 0;
+  if (size == screen_ || (!is_89a_ && (at_origin || fills_corner))) {
+    first_image.x = first_image.y = 0;
+    screen_ = size;
+  } else if (sticks_out) {
+    screen_ = size;
+  }
+}
+
+GifDecoder::DecodeStep GifDecoder::ReadCodeSize(DecoderInput& input) {
+  if (!input.Has(1)) return DecodeStep::NeedMoreData;
+  const int code_size = input.Take(1)[0];
+  const auto substitute = static_cast<uint8_t>(frame_.transparent_index);
+  if (code_size < 2 || code_size > 8) {
+    // Spacer images are often written with a code size of 1.
+    if (code_size == 1 && frame_.rect.width == 1 && frame_.rect.height == 1) AddPixels({&substitute, 1});
+    return Enter(State::SkippedData);
+  }
+  if (!lzw_) lzw_ = std::make_unique<GifLzwDecoder>();
+  lzw_->Reset(code_size, static_cast<int>(palette_.size()), substitute);
+  return Enter(State::ImageData);
+}
+
+GifDecoder::DecodeStep GifDecoder::ReadSubBlock(DecoderInput& input) {
+  if (!input.Has(1) || !input.Has(1 + input[0])) return DecodeStep::NeedMoreData;
+  const auto bytes = input.Take(1 + input[0]).subspan(1);
+  if (bytes.empty()) return Enter(State::Block);
+  return state_ == State::SkippedData || lzw_->Decode(bytes, *this) ? DecodeStep::Continue : DecodeStep::Corrupt;
+}
+
+void GifDecoder::AddPixels(std::span<const uint8_t> indices) {
+  while (!indices.empty() && !row_.empty() && line_ < frame_.rect.height) {
+    const size_t count = std::min(indices.size(), row_.size() - column_);
+    std::copy_n(indices.begin(), count, row_.begin() + column_);
+    indices = indices.subspan(count);
+    column_ += count;
+    if (column_ == row_.size()) FinishRow();
+  }
+}
+
+void GifDecoder::FinishRow() {
+  if (!palette_.empty()) listener().OnIndexedLineReady(row_, line_, frame_.interlaced ? kPasses[pass_].lines : 1);
+  column_ = 0;
+  if (!frame_.interlaced) {
+    ++line_;
+    return;
+  }
+  line_ += kPasses[pass_].row_step;
+  while (line_ >= frame_.rect.height && pass_ + 1 < std::size(kPasses)) line_ = kPasses[++pass_].first_row;
+}
+
+}  // namespace torvi

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <optional>
+
+#include "browsing/inlines/inline_kind.h"
+#include "foundation/containers/list.h"
+#include "foundation/containers/ref.h"
+#include "images/image.h"
+#include "images/image_loader.h"
+#include "url/url.h"
+
+namespace torvi {
+
+class FramesDocument;
+class HtmlElement;
+class ImageAnimationTimer;
+
+/// One element's use of one inline resource; the document's InlineLoad for the URL owns it. For a picture it knows
+/// where that is displayed, repaints it as it is decoded or animated, and sends the element "load" or "error".
+class InlineImageRef final : public ListElement<InlineImageRef>, public ImageListener {
+ public:
+  /// Becomes the element's load record for its kind.
+  InlineImageRef(HtmlElement& element, InlineKind kind, FramesDocument* document);
+  ~InlineImageRef() override;
+
+  HtmlElement& Element() const { return element_; }
+  InlineKind Kind() const { return kind_; }
+  FramesDocument* GetDocument() const { return document_; }
+  const Url& GetUrl() const { return url_; }
+  /// Null for kinds without a picture and for "tv" addresses.
+  ImageLoader* GetLoader() const { return loader_.get(); }
+  Image GetImage() const;
+
+  void SetUrl(const Url& url);
+  /// Like SetUrl, unless the reference shows that resource already; true when the picture has changed.
+  bool ChangeUrl(const Url& url);
+
+  /// Layout has placed the picture, in document coordinates; with `extend`, in addition to where it was.
+  /// The first display starts the decoding.
+  void SetDisplayed(const Rect& rect, bool extend = false);
+  void Hide();
+  bool IsDisplayed() const { return displayed_.has_value(); }
+  Rect DisplayedRect() const { return displayed_.value_or(Rect{}); }
+
+  void OnDataArrived();
+  /// Decodes all that has arrived, now.
+  void LoadAll();
+  /// Each element gets one "load" or one "error" for each URL.
+  void SendLoadEventIfDecoded();
+  void OnPortionDecoded() override;
+  void OnError(Status status) override;
+
+  void ResetRepaintLine() { repainted_line_ = 0; }
+  /// Invalidates what the step to the present frame of an animation has changed.
+  void AnimatedImageRepaint();
+
+ private:
+  void ReleaseLoader();
+  void StartAnimation();
+  void StopAnimation();
+  void RepaintDecodedRows();
+  void Invalidate(const Rect& rect, bool from_content) const;
+  void SendEvent(bool loaded);
+
+  HtmlElement& element_;
+  const InlineKind kind_;
+  FramesDocument* const document_;
+  Url url_;
+  Ref<ImageLoader> loader_;
+  Ref<ImageAnimationTimer> timer_;
+  std::optional<Rect> displayed_;
+  int repainted_line_ = 0;
+  bool shares_timer_ = true;
+  bool event_sent_ = false;
+};
+
+}  // namespace torvi
