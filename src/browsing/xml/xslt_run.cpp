@@ -1,0 +1,112 @@
+#include "browsing/xml/xslt_run.h"
+
+#include "browsing/xml/xml_document_source.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "dom/origin/security_manager.h"
+#include "foundation/core/status_condition.h"
+#include "xslt/xslt_messages.h"
+
+namespace torvi {
+
+std::unique_ptr<XsltRun> XsltRun::Start(LogicalDocument& document, const Url& stylesheet, XmlTokenHandler& xml_output,
+                                        XmlDocumentSourceListener& listener) {
+  auto run = std::make_unique<XsltRun>(document, xml_output, listener);
+  run->parser_ = XsltStylesheetParser::Create(*run);
+  if (!run->parser_) return nullptr;
+  run->adapter_ = std::make_unique<XmlContentAdapter>(run->parser_->GetContentHandler(), stylesheet.RelativeName());
+  return run->LoadResource(XsltResource::Stylesheet, stylesheet, *run->adapter_) ? std::move(run) : nullptr;
+}
+
+XsltRun::XsltRun(LogicalDocument& document, XmlTokenHandler& xml_output, XmlDocumentSourceListener& listener)
+    : document_(document), xml_output_(xml_output), listener_(listener), source_builder_(document, *this, u"") {
+  messages_.SetCallBack(this, MSG_XSLT_CONTINUE);
+}
+
+XsltRun::~XsltRun() { loads_.clear(); }
+
+bool XsltRun::LoadResource(XsltResource kind, const Url& url, XmlTokenHandler& handler) {
+  FramesDocument* frames = document_.frames_document();
+  const SecurityCheck check =
+      kind == XsltResource::Document ? SecurityCheck::DocumentLoad : SecurityCheck::StylesheetLoad;
+  if (!frames ||
+      !CheckSecurity(check, SecurityCheckContext::FromUrl(document_.url()), SecurityCheckContext::FromUrl(url))) {
+    return false;
+  }
+  loads_.push_back({&handler, std::make_unique<XmlParser>(nullptr, *frames, handler, url)});
+  return IsOk(loads_.back().parser->Load(document_.url()));
+}
+
+void XsltRun::CancelLoad(XmlTokenHandler& handler) {
+  std::erase_if(loads_, [&](const Load& load) { return load.handler == &handler; });
+}
+
+void XsltRun::OnStylesheetParsed() {
+  stylesheet_parsed_ = true;
+  ContinueLater();
+}
+
+void XsltRun::Done(std::unique_ptr<HtmlElement> root) {
+  source_ = std::move(root);
+  ContinueLater();
+}
+
+void XsltRun::ContinueLater() {
+  if (stylesheet_parsed_ && source_ && !posted_) posted_ = PostDelayedMessage(&messages_, MSG_XSLT_CONTINUE);
+}
+
+void XsltRun::HandleCallback(MessageId, MessageParam, MessageParam) {
+  posted_ = false;
+  const Status status = TrapFrame::Run([this] {
+    if (!transformation_ && !CreateTransformation()) return End(false);
+    RunSlice();
+  });
+  if (IsOk(status)) return;
+  RecordStatusCondition(status);
+  End(false);
+}
+
+bool XsltRun::CreateTransformation() {
+  stylesheet_ = parser_->GetStylesheet();
+  if (!stylesheet_) return false;
+  XsltOutputMethod method = stylesheet_->GetOutputMethod();
+  if (stylesheet_->GetMediaType() == u"text/plain") method = XsltOutputMethod::Text;
+  if (stylesheet_->GetMediaType() == u"text/html") method = XsltOutputMethod::Html;
+  transformation_ = stylesheet_->CreateTransformation(*source_, *this);
+  return transformation_ && (method == XsltOutputMethod::Undecided || ConnectOutput(method));
+}
+
+bool XsltRun::ConnectOutput(XsltOutputMethod method) {
+  if (method == XsltOutputMethod::Xml) {
+    transformation_->SetXmlOutput(xml_output_);
+    return true;
+  }
+  XsltTextReceiver* receiver = listener_.CreateTextOutput(method);
+  if (receiver) transformation_->SetTextOutput(*receiver, method);
+  return receiver != nullptr;
+}
+
+void XsltRun::RunSlice() {
+  using enum XsltTransformation::Step;
+  XsltTransformation::Step step = transformation_->Transform();
+  if (step == OutputMethodKnown) {
+    step = ConnectOutput(transformation_->GetDecidedMethod()) ? transformation_->Transform() : Failed;
+  }
+  if (step == More) ContinueLater();
+  if (step == Finished || step == Failed) End(step == Finished);
+}
+
+void XsltRun::End(bool finished) {
+  if (std::exchange(ended_, true)) return;
+  messages_.UnsetCallBacks(this);
+  loads_.clear();
+  transformation_.reset();
+  source_.reset();
+  if (finished) {
+    listener_.Finished();
+  } else {
+    listener_.Failed();
+  }
+}
+
+}  // namespace torvi
