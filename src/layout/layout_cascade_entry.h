@@ -10,7 +10,7 @@ class DocumentProfile;
 class HtmlElement;
 class LayoutCascadeEntry;
 struct LayoutContext;
-struct LayoutProperties;
+class LayoutProperties;
 
 /// Owns the entries from the root down to one element.
 using LayoutCascadeChain = OwningList<LayoutCascadeEntry>;
@@ -44,8 +44,6 @@ class LayoutCascadeEntry : public ListElement<LayoutCascadeEntry> {
   LayoutCascadeEntry& EnterChild(const LayoutContext& context, HtmlElement& child);
   /// Enters every level between this entry's element and `descendant`.
   LayoutCascadeEntry& DescendTo(DocumentProfile& profile, HtmlElement& descendant);
-  /// Makes the next level stand for `child` without computing anything: a place marker, as the parser needs.
-  LayoutCascadeEntry& MarkChild(HtmlElement& child);
   /// Computes props() again from the nearest real ancestor.
   void ComputeProperties(DocumentProfile& profile);
   /// Empties the entries after this one, and this one too if asked.

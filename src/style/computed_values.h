@@ -49,6 +49,8 @@ struct Outline {
   /// Nothing: invert what lies beneath.
   std::optional<CssColor> color;
   BorderStyle style = BorderStyle::None;
+
+  friend bool operator==(const Outline&, const Outline&) = default;
 };
 
 /// The computed line-height.
@@ -56,6 +58,8 @@ struct LineHeight {
   enum class Kind : uint8_t { Normal, Factor, Pixels };
   Kind kind = Kind::Normal;
   float value = 0;
+
+  friend bool operator==(const LineHeight&, const LineHeight&) = default;
 };
 
 /// The computed vertical-align: a keyword, or a distance from the baseline.
@@ -63,6 +67,8 @@ struct VerticalAlignment {
   VerticalAlign keyword = VerticalAlign::Baseline;
   /// Pixels above the baseline, percentages already resolved; 0 with any other keyword.
   int raise = 0;
+
+  friend bool operator==(const VerticalAlignment&, const VerticalAlignment&) = default;
 };
 
 /// The lines that an element's own text-decoration asks for.
@@ -71,6 +77,8 @@ struct TextDecoration {
   bool overline = false;
   bool line_through = false;
   bool blink = false;
+
+  friend bool operator==(const TextDecoration&, const TextDecoration&) = default;
 };
 
 /// The lines drawn across text, each in the colour of the element that asked for it; transparent ones are absent.
@@ -80,6 +88,8 @@ struct DecorationColors {
   CssColor line_through;
 
   bool IsEmpty() const { return underline.IsTransparent() && overline.IsTransparent() && line_through.IsTransparent(); }
+
+  friend bool operator==(const DecorationColors&, const DecorationColors&) = default;
 };
 
 /// One entry of text-shadow, in pixels.
@@ -94,6 +104,8 @@ struct TextShadow {
 struct BorderSpacing {
   int horizontal = 0;
   int vertical = 0;
+
+  friend bool operator==(const BorderSpacing&, const BorderSpacing&) = default;
 };
 
 /// The scrollbar colours that a page asks for; transparent ones were not given.
@@ -111,6 +123,8 @@ struct MarqueeMotion {
   /// Nothing: without end.
   std::optional<int> loops = 1;
   int delay_ms = 85;
+
+  friend bool operator==(const MarqueeMotion&, const MarqueeMotion&) = default;
 };
 
 }  // namespace torvi

@@ -72,6 +72,8 @@ struct InheritedProperties {
   int widows = 2;
   CssValue page;
   StyleScrollbarColors scrollbar_colors;
+
+  friend bool operator==(const InheritedProperties&, const InheritedProperties&) = default;
 };
 
 /// The computed values that start afresh at every element.
@@ -147,6 +149,8 @@ struct OwnProperties {
   /// -wap-input-format: text() is the mask.
   CssValue input_format;
   std::optional<bool> input_required;
+
+  friend bool operator==(const OwnProperties&, const OwnProperties&) = default;
 };
 
 /// The computed style of one element: a plain value, made from its parent's on the way down the tree.
@@ -198,6 +202,8 @@ class LayoutProperties : public InheritedProperties, public OwnProperties {
 
   /// Whether the width is auto and follows the content instead of the containing block (CSS 2.1 §10.3).
   bool WantsShrinkToFit(const HtmlElement& element) const;
+
+  friend bool operator==(const LayoutProperties&, const LayoutProperties&) = default;
 };
 
 }  // namespace torvi

@@ -4,7 +4,7 @@
 
 namespace torvi {
 
-struct LayoutProperties;
+class LayoutProperties;
 
 /// A counted reference to a computed style in a StyleCache. Equal styles are one object, so comparing is cheap.
 class StyleRef {

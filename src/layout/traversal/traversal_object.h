@@ -18,7 +18,7 @@ class PaintDevice;
 class ScrollableContainer;
 class TextBox;
 class VerticalBox;
-struct LayoutProperties;
+class LayoutProperties;
 struct TextWord;
 
 /// Each layer is walked once for every step of the painting order (CSS 2.1 Appendix E), or just once in tree order.
