@@ -4,6 +4,7 @@
 
 #include "browsing/documents/pointer_event.h"
 #include "browsing/navigation/navigation_options.h"
+#include "document/names/auxiliary_names.h"
 #include "dom/dom_event_type.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
@@ -74,6 +75,13 @@ class DomEnvironment {
   // Notices from the element tree.
   virtual void OnDocumentElementChanged() = 0;
   virtual void OnNodeInserted(HtmlElement& element) = 0;
+  virtual void OnNodeRemoved(HtmlElement& element) = 0;
+  /// Sets a part of the XML Events listener that the element declares.
+  virtual void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) = 0;
+  /// Whether a JavaScript plug-in library claims the type of an OBJECT; it then makes the element's object.
+  virtual bool ClaimsPluginType(WideView mime_type) const = 0;
+  virtual void CreatePluginObject(HtmlElement& element, WideView mime_type) = 0;
+  /// Also drops the cached collections that depend on the attribute.
   virtual void OnAttributeChanged(HtmlElement& element, WideView name) = 0;
   virtual void OnNamesChanged(HtmlElement& element) = 0;
   virtual void NotifyPluginInitialized(HtmlElement& element) = 0;

@@ -1,0 +1,51 @@
+// What the element tree asks of the forms: ownership, radio groups, submission, validation, seeding and repetition.
+#pragma once
+
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
+#include "prefs/input/keys.h"
+
+namespace torvi {
+
+class EsThread;
+class FramesDocument;
+class HtmlElement;
+class Url;
+
+/// A BUTTON, or an INPUT that is drawn as one.
+bool ElementIsFormButton(const HtmlElement& element);
+HtmlElement* FindFormOfElement(FramesDocument* document, const HtmlElement& element);
+
+/// The radio groups of a document.
+class RadioGroupRegistry {
+ public:
+  static void AddRadio(FramesDocument& document, HtmlElement& radio);
+  static void RemoveRadio(FramesDocument& document, HtmlElement& radio);
+  /// Adds the radio buttons elsewhere in the document whose form attribute names the form.
+  static void AddRadiosForForm(FramesDocument& document, HtmlElement& form);
+  static void RemoveForm(FramesDocument& document, HtmlElement& form);
+};
+
+/// A click on a submit or image button: validates the form and sends it the submit event.
+void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElement& submitter, Point offset,
+                           KeyModifiers modifiers);
+/// The default action of the submit event on a FORM or ISINDEX.
+void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
+                           KeyModifiers modifiers, EsThread* thread);
+/// The default action of the reset event.
+void FormReset(FramesDocument& document, HtmlElement& form);
+Status FormShowValidationError(FramesDocument& document, HtmlElement& element);
+void FormDispatchFormInput(FramesDocument& document, HtmlElement& form);
+void FormDispatchFormChange(FramesDocument& document, HtmlElement& form);
+
+/// Queues the resource that the data attribute of a FORM, SELECT or DATALIST names; a FORM starts loading it.
+void FormSeedFromDataAttribute(FramesDocument& document, HtmlElement& element);
+void FormSeedStart(FramesDocument& document, HtmlElement& element);
+
+bool ElementIsRepetitionTemplate(const HtmlElement& element);
+void ApplyRepeatStart(FramesDocument& document, HtmlElement& repetition_template);
+bool RepetitionButtonDisabled(FramesDocument* document, const HtmlElement& element);
+Status ActivateRepetitionButton(FramesDocument& document, HtmlElement& button);
+
+}  // namespace torvi

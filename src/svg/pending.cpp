@@ -1,0 +1,26 @@
+// The SVG engine, switched off: SVG elements keep their attributes as text, and nothing is drawn or animated.
+
+#include "document/html_element.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+
+AttrValue SvgEngine::ParseAttribute(HtmlElement&, FramesDocument*, AttrKey, WideView text) {
+  return AttrValue::Text(text);
+}
+WideView SvgEngine::GetClassName(const HtmlElement& element) { return element.GetTextAttr(SvgAttr::Class); }
+Url SvgEngine::GetHrefUrl(const HtmlElement& element) { return element.GetUrlAttr(XLinkAttr::Href); }
+WideString SvgEngine::GetTitle(const HtmlElement&) { return {}; }
+bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement&) { return false; }
+std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }
+bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
+
+void SvgEngine::CreateDocumentContext(HtmlElement&, LogicalDocument*) {}
+void SvgEngine::OnSubtreeChanged(HtmlElement&, HtmlElement&, bool) {}
+void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement&, AttrKey) {}
+void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement&) {}
+void SvgEngine::OnResourceChanged(FramesDocument*, HtmlElement&) {}
+void SvgEngine::OnElementParsed(HtmlElement&) {}
+void SvgEngine::OnEventDispatched(DomEventType, HtmlElement&) {}
+
+}  // namespace torvi
