@@ -28,17 +28,12 @@ class RectList {
   /// Adds the parts of `rect` that no item covers.
   void AddWithoutOverlap(const Rect& rect);
   void Subtract(const Rect& hole);
-  /// Cuts the items along the edges of `rect`, leaving the area as it is.
-  void Split(const Rect& rect);
   /// Removes and returns the items that meet `rect`.
   RectList TakeIntersecting(const Rect& rect);
-  void Offset(Point by);
   /// Joins items of equal extent that touch vertically.
   void MergeAdjacent();
 
  private:
-  void Cut(const Rect& rect, bool keep_inside);
-
   std::vector<Rect> items_;
 };
 

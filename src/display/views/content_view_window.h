@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "display/views/display_view.h"
+#include "prefs/input/input_context.h"
 
 namespace torvi {
 
@@ -35,7 +37,21 @@ class ContentViewWindow final : public DisplayView {
   bool IsButtonDown(PointerButton button) const { return buttons_down_[static_cast<size_t>(button)]; }
   Point GetPointerPosition() const;
 
+  /// Lets the context with the keyboard focus be edited through the device's input method. A running composition is
+  /// committed first. The context must end the composition when it loses the focus.
+  void StartInputMethod(bool password, WideView typed_text = {}, std::optional<int> max_length = {});
+  /// The field has moved.
+  void UpdateInputMethod();
+  void EndInputMethod(bool commit);
+
  private:
+  friend class InputMethodBridge;
+
+  /// Null when the context that is being edited no longer has the focus.
+  InputContext* ComposingContext() const;
+  void OnInputMethodText(std::optional<WideView> text);
+  void SetInputMethodText(WideView text, int caret);
+
   bool PreparePaint() override { return listener_.PreparePaint(); }
   void Paint(const Rect& rect, const SoftwareBitmapData& surface) override;
   void OnPointerDown(Point point, PointerButton button, int clicks) override;
@@ -48,6 +64,11 @@ class ContentViewWindow final : public DisplayView {
   DisplayWindow& display_window_;
   std::array<bool, 3> buttons_down_{};
   bool painting_content_ = false;
+
+  const InputContext* composing_context_ = nullptr;  ///< Only compared; it may be gone.
+  ImeString composition_;
+  bool composition_answered_ = false;
+  bool changing_composition_ = false;
 };
 
 }  // namespace torvi

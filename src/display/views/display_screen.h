@@ -45,7 +45,7 @@ class DisplayScreen : public DisplayView {
   /// A screen that is not opaque accumulates alpha, if its format has any.
   void SetOpaque(bool opaque);
 
-  void SetPaintRequestCallback(PaintRequestCallback callback) { request_paint_ = std::move(callback); }
+  void SetPaintRequestCallback(PaintRequestCallback callback);
   void SetPaintDoneCallback(PaintDoneCallback callback) { paint_done_ = std::move(callback); }
   void SetScrollCallback(ScrollCallback callback) { scroll_ = std::move(callback); }
   /// While one is set it gets the changed rectangles, instead of the paint-done callback.
@@ -71,12 +71,13 @@ class DisplayScreen : public DisplayView {
   void OnUpdateRequested() override;
   DisplayView* PointerTarget(Point point) const;
   void PaintPass(DisplayView& view, bool with_children);
-  void ReportChanges(const RectList& changed);
-  void MoveBufferPixels(const Rect& destination, Point delta, RectList& changed);
-  void RemoveSpritesIn(const Rect& rect, RectList& changed);
-  void RedrawSprites(RectList& changed);
+  void ReportChanges();
+  void MoveBufferPixels(const Rect& destination, Point delta);
+  void RemoveSpritesIn(const Rect& rect);
+  void RedrawSprites();
 
   SoftwareBitmapData surface_;
+  RectList changed_;  ///< In the buffer, but not yet reported.
   bool opaque_ = true;
   int paint_depth_ = 0;
   PaintRequestCallback request_paint_;

@@ -9,7 +9,6 @@ namespace torvi {
 
 class Bitmap;
 class DisplayScreen;
-class RectList;
 
 /// An image above all the views of a screen. It saves the pixels under it, so moving it repaints no view.
 class DisplaySprite : public ListElement<DisplaySprite> {
@@ -32,8 +31,8 @@ class DisplaySprite : public ListElement<DisplaySprite> {
  private:
   friend class DisplayScreen;
 
-  void TakeOff(RectList& changed);
-  void PutOn(RectList& changed);
+  void TakeOff();
+  void PutOn();
 
   DisplayScreen& screen_;
   std::unique_ptr<Bitmap> background_;

@@ -79,7 +79,7 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   void InvalidateSubtree(const Rect& rect, bool with_children);
   const DisplayView* OutermostTransparent() const;
   void MoveChildren(Point delta);
-  void MovePixels(const Rect& rect, Point delta, bool with_children);
+  void MovePixels(const Rect& rect, Point delta, bool move_children);
 
   void MarkRegionsStale();
   Rect UnclippedScreenRect() const { return Rect::At(ToScreen({}), rect_.GetSize()); }
@@ -89,8 +89,8 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   const RectList& VisibleRegion();
   bool IsUnderTransparentView() const;
 
-  void PaintTree(RectList& changed, bool with_children);
-  void PaintInvalidArea(RectList& changed);
+  void PaintTree(bool with_children);
+  void PaintInvalidArea();
   void PaintTransparent(const SoftwareBitmapData& screen_surface);
 
   DisplayView* parent_ = nullptr;
@@ -98,8 +98,7 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
   List<DisplayView> children_;
   Rect rect_;
   InvalidArea invalid_;
-  RectList visible_region_;  ///< In screen coordinates, like the next.
-  RectList scrolled_;        ///< Changed in the buffer, but not yet reported.
+  RectList visible_region_;  ///< In screen coordinates.
   int lock_count_ = 0;
   bool visible_ = true;
   bool transparent_ = false;

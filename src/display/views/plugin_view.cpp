@@ -1,0 +1,65 @@
+#include "display/views/plugin_view.h"
+
+#include <algorithm>
+
+namespace torvi {
+
+void PluginView::SetPlugin(PluginWindow& plugin) {
+  plugin_ = &plugin;
+  OnPlacementChanged();
+}
+
+void PluginView::SetPluginRect(const Rect& rect) {
+  plugin_rect_ = rect;
+  OnPlacementChanged();
+}
+
+void PluginView::Invalidate(const Rect& rect) {
+  ContentViewContainer::Invalidate(rect);
+  if (plugin_ && IsVisible()) plugin_->Invalidate();
+}
+
+void PluginView::OnPlacementChanged() {
+  ContentViewContainer::OnPlacementChanged();
+  if (repositioning_ || !plugin_ || !ParentView()) return;
+  repositioning_ = true;
+  const ContentView& parent = *ParentView();
+  const Rect shown = plugin_rect_.Intersection(parent.VisibleRectInContainer().Offset(-parent.OffsetInContainer()));
+  SetPosition(shown.Origin(), false);
+  SetSize(shown.GetSize());
+  repositioning_ = false;
+  plugin_->SetPosition(plugin_rect_.Origin() - shown.Origin());
+  plugin_->SetSize(plugin_rect_.GetSize());
+}
+
+PluginWindow& PluginViewRegistry::Add(std::unique_ptr<PluginWindow> window, std::unique_ptr<PluginView> view) {
+  if (view) view->SetPlugin(*window);
+  return *entries_.emplace_back(Entry{std::move(window), std::move(view)}).window;
+}
+
+void PluginViewRegistry::Remove(PluginWindow& window) {
+  std::erase_if(entries_, [&](const Entry& entry) { return entry.window.get() == &window; });
+}
+
+PluginView* PluginViewRegistry::FindByPlugin(const PluginWindow& window) const {
+  const auto found = std::ranges::find(entries_, &window, [](const Entry& entry) { return entry.window.get(); });
+  return found == entries_.end() ? nullptr : found->view.get();
+}
+
+void PluginViewRegistry::ShiftAll(Point delta) {
+  for (const Entry& entry : entries_) {
+    if (entry.view && !entry.view->IsFixed()) entry.view->SetPluginRect(entry.view->PluginRect().Offset(delta));
+  }
+}
+
+void PluginViewRegistry::HideAll() {
+  for (const Entry& entry : entries_) {
+    if (entry.view) entry.view->SetVisible(false);
+  }
+}
+
+void PluginViewRegistry::DestroyViews() {
+  for (Entry& entry : entries_) entry.view.reset();
+}
+
+}  // namespace torvi

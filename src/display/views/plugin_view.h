@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "display/views/content_view_container.h"
+#include "display/views/plugin_window.h"
+
+namespace torvi {
+
+/// The place of a windowed plug-in. It covers only what its ancestors leave visible, and shifts the plug-in inside.
+class PluginView final : public ContentViewContainer {
+ public:
+  /// `rect` is the plug-in's whole rectangle in the parent.
+  PluginView(ContentView& parent, const Rect& rect) : ContentViewContainer(parent), plugin_rect_(rect) {}
+
+  void SetPlugin(PluginWindow& plugin);
+  const Rect& PluginRect() const { return plugin_rect_; }
+  void SetPluginRect(const Rect& rect);
+  void Invalidate(const Rect& rect) override;
+
+ private:
+  void OnPlacementChanged() override;
+
+  PluginWindow* plugin_ = nullptr;
+  Rect plugin_rect_;
+  bool repositioning_ = false;
+};
+
+/// The plug-in windows of one paint device, with the views of those that are not windowless.
+class PluginViewRegistry {
+ public:
+  PluginWindow& Add(std::unique_ptr<PluginWindow> window, std::unique_ptr<PluginView> view);
+  void Remove(PluginWindow& window);
+  PluginView* FindByPlugin(const PluginWindow& window) const;
+  /// The content has scrolled.
+  void ShiftAll(Point delta);
+  void HideAll();
+  /// The parent view is going; the windows stay until their plug-ins remove them.
+  void DestroyViews();
+
+ private:
+  struct Entry {
+    std::unique_ptr<PluginWindow> window;
+    std::unique_ptr<PluginView> view;
+  };
+
+  std::vector<Entry> entries_;
+};
+
+}  // namespace torvi
