@@ -73,6 +73,7 @@ class DisplayView : public ListElement<DisplayView>, public WeakTarget {
 
  private:
   friend class DisplayScreen;
+  friend class DisplaySprite;
 
   void SetScreen(DisplayScreen* screen);
   void ScheduleUpdate();
