@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+
+#include "browsing/inline_load.h"
+#include "foundation/messages/message_handler.h"
+
+namespace torvi {
+
+class XmlInputSource;
+
+/// Loads the text of an XML document or external entity: as an inline load of a document, or else by itself.
+class XmlUrlLoader final : InlineLoadListener, MessageObject {
+ public:
+  enum class Progress { Waiting, MoreStored, Complete, Failed };
+
+  /// `on_news` is called when Read has something new to say, possibly during Start.
+  XmlUrlLoader(Url url, std::function<void()> on_news, std::function<bool(const Url&)> allow_redirect);
+  ~XmlUrlLoader() override;
+
+  bool Start(FramesDocument* document, MessageHandler* handler, const Url& referrer);
+
+  /// Moves one buffer of text to `source`.
+  Progress Read(XmlInputSource& source);
+  /// All the text that is stored.
+  WideString Reread() const;
+
+ private:
+  void OnProgress(const Url&) override { on_news_(); }
+  void OnFinished(const Url&) override { on_news_(); }
+  bool OnRedirected(const Url& url, const Url& target) override;
+  void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
+  void ListenTo(UrlId id);
+  bool HasFailed() const;
+
+  UrlInUse url_;
+  std::function<void()> on_news_;
+  std::function<bool(const Url&)> allow_redirect_;
+  MessageHandlerRef handler_;
+  std::unique_ptr<UrlDataDescriptor> descriptor_;
+  Url allowed_url_;  ///< The end of the redirects that have been agreed to.
+  bool refused_ = false;
+};
+
+}  // namespace torvi
