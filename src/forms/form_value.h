@@ -37,6 +37,8 @@ class FormValue : public AttrObject {
   void CopyStateFrom(const FormValue& old_value);
   /// Computes and stores the form pseudo-classes.
   void RefreshPseudoClassFlags(FramesDocument* document, const HtmlElement& element);
+  /// The stored set: one bit for each form state of PseudoClass, from 0x1000 (default) to 0x1000000 (indeterminate).
+  uint32_t GetPseudoClassFlags() const;
 };
 
 /// The value for a form control as its attributes describe it; null for any other element.

@@ -7,13 +7,13 @@
 #include "foundation/containers/ref.h"
 #include "style/css_declaration.h"
 #include "style/media_query_list.h"
+#include "url/url.h"
 
 namespace torvi {
 
 class CssRule;
 class DocumentProfile;
 class HtmlElement;
-class Url;
 
 /// An @namespace rule in force; the default namespace has an empty prefix.
 struct CssNamespace {
@@ -24,11 +24,9 @@ struct CssNamespace {
 /// How the text of a sheet is read.
 struct CssParseOptions {
   /// What relative addresses are resolved against.
-  WideString base_url;
+  Url base_url;
   /// Accepts lengths without a unit and colours without "#".
   bool quirks = false;
-  /// Accepts the values that only the browser's own sheets may use.
-  bool privileged = false;
   std::vector<CssNamespace> namespaces;
 };
 
@@ -60,6 +58,8 @@ class StyleSheet : public RefCounted<StyleSheet> {
   MediaTypeBits GetMediaTypes() const;
 
   HtmlElement* owner() const { return owner_; }
+  /// The sheet has left its document, and may outlive its owner.
+  void ForgetOwner() { owner_ = nullptr; }
   StyleOrigin origin() const { return origin_; }
   Kind kind() const { return kind_; }
   bool IsEnabled() const { return enabled_; }
@@ -73,14 +73,12 @@ class StyleSheet : public RefCounted<StyleSheet> {
 
   /// Goes up whenever any sheet changes, which tells the documents to check theirs.
   static uint64_t LatestRevision();
-  uint64_t revision() const { return revision_; }
 
  private:
   HtmlElement* owner_;
   StyleOrigin origin_;
   Kind kind_ = Kind::Persistent;
   bool enabled_ = true;
-  uint64_t revision_ = 0;
   CssParseOptions options_;
   std::vector<std::unique_ptr<CssRule>> rules_;
 };

@@ -1,0 +1,126 @@
+#include "style/cascade/narrow_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/html_element.h"
+#include "foundation/strings/ascii.h"
+
+namespace torvi {
+namespace {
+
+/// The most that a margin, padding or border may take from a column, in pixels.
+constexpr float kWidestSideSpace = 3;
+constexpr float kTallestSpace = 8;
+constexpr float kWidestIndent = 12;
+constexpr float kNominalFontSize = 12;
+
+/// Whether the element has a size of its own, which the page may set and layout shrinks to fit.
+bool IsReplaced(const HtmlElement& element) {
+  using enum ElementType;
+  return element.IsSvg() || element.IsAnyOf(Img, Object, Embed, Applet, Canvas, Iframe, Input, Select, Textarea);
+}
+
+/// Whether a cell holds only a few words or pictures, and so reads best on one line with its neighbours.
+bool IsShortCell(const HtmlElement& cell) {
+  constexpr int kMostNodes = 6;
+  constexpr size_t kMostCharacters = 24;
+  using enum ElementType;
+  int nodes = 0;
+  size_t characters = 0;
+  for (const HtmlElement *node = cell.Next(), *end = cell.NextSibling(); node != end; node = node->Next()) {
+    if (node->IsGenerated()) continue;
+    characters += TrimAsciiSpace(node->GetText()).size();
+    if (++nodes > kMostNodes || characters > kMostCharacters) return false;
+    if (node->IsElement() && !node->IsAnyOf(A, B, I, Em, Strong, Span, Font, Small, Img, Input, Label)) return false;
+  }
+  return cell.IsClosed();
+}
+
+CssValue Limit(const CssValue& length, float most) {
+  if (!length.IsNumber()) return length;
+  const auto pixels = static_cast<float>(CssLengthToPixels(length.number(), length.unit(), 100, kNominalFontSize));
+  return CssValue::FromNumber(std::clamp(pixels, 0.0f, most), CssUnit::Px);
+}
+
+CssValue FlattenTablePart(const CssValue& display, const HtmlElement& element) {
+  using enum CssKeyword;
+  if (display.Is(TableColumn) || display.Is(TableColumnGroup)) return CssValue::FromKeyword(None);
+  if (display.Is(TableCell) && IsShortCell(element)) return CssValue::FromKeyword(InlineBlock);
+  const bool is_table_part = display.keyword() >= Table && display.keyword() <= TableCaption;
+  return is_table_part ? CssValue::FromKeyword(Block) : display;
+}
+
+/// The value that keeps a page in one column; empty when the declaration has no place there.
+CssValue FitToColumn(const CssDeclaration& declaration, StyleOrigin origin, const HtmlElement& element,
+                     const NarrowScreenSettings& settings) {
+  using enum CssProperty;
+  const CssValue& value = declaration.value;
+  const auto keep_if = [&](bool wanted) { return wanted ? value : CssValue(); };
+  switch (declaration.property) {
+    case Position:
+    case Top:
+    case Right:
+    case Bottom:
+    case Left:
+    case ZIndex:
+    case Clip:
+    case MinWidth:
+    case MaxWidth:
+    case MinHeight:
+    case MaxHeight:
+    case OverflowX:
+    case OverflowY:
+    case LineHeight:
+    case LetterSpacing:
+    case WordSpacing:
+    case BackgroundImage: return keep_if(origin == StyleOrigin::Browser);
+    case Width:
+    case Height: return keep_if(IsReplaced(element));
+    case Float: return keep_if(settings.float_images && element.IsMatchingType(ElementType::Img));
+    case MarginLeft:
+    case MarginRight:
+    case PaddingLeft:
+    case PaddingRight: return origin == StyleOrigin::Browser ? value : Limit(value, kWidestSideSpace);
+    case BorderLeftWidth:
+    case BorderRightWidth:
+    case BorderTopWidth:
+    case BorderBottomWidth: return Limit(value, kWidestSideSpace);
+    case MarginTop:
+    case MarginBottom:
+    case PaddingTop:
+    case PaddingBottom: return Limit(value, kTallestSpace);
+    case TextIndent: return Limit(value, kWidestIndent);
+    case TextAlign: return keep_if(!value.Is(CssKeyword::Justify));
+    case WhiteSpace:
+      if (value.Is(CssKeyword::Pre)) return CssValue::FromKeyword(CssKeyword::PreWrap);
+      return keep_if(!value.Is(CssKeyword::Nowrap));
+    default: return value;
+  }
+}
+
+}  // namespace
+
+std::optional<CssDeclaration> AdaptToNarrowScreen(const CssDeclaration& declaration, StyleOrigin origin,
+                                                  const HtmlElement& element, const NarrowScreenSettings& settings) {
+  if (origin == StyleOrigin::User) return declaration;
+  if (declaration.property == CssProperty::MinWidth) return std::nullopt;
+  CssDeclaration adapted = declaration;
+  if (settings.flatten_tables && declaration.property == CssProperty::Display)
+    adapted.value = FlattenTablePart(declaration.value, element);
+  else if (settings.single_column)
+    adapted.value = FitToColumn(declaration, origin, element, settings);
+  return adapted.value.IsEmpty() ? std::nullopt : std::optional(std::move(adapted));
+}
+
+float AdaptFontSize(float size, int normal_size, const NarrowScreenSettings& settings) {
+  using enum NarrowScreenSettings::FontSizing;
+  if (settings.font_sizing == Page) return size;
+  // Where medium, large, x-large and xx-large start. Much body text is set below normal, and counts as medium.
+  constexpr float kSteps[] = {0.72f, 1.1f, 1.3f, 1.75f};
+  const auto step = std::ranges::count_if(kSteps, [&](float start) { return size >= start * normal_size; });
+  const auto fixed = static_cast<float>(settings.font_sizes[step]);
+  return settings.font_sizing == Fixed ? fixed : std::lerp(fixed, size, settings.band_percent / 100.0f);
+}
+
+}  // namespace torvi

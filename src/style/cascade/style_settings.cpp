@@ -1,0 +1,69 @@
+#include "style/cascade/style_settings.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "document/document_profile.h"
+#include "layout/layout_workplace.h"
+#include "prefs/collections/display_prefs.h"
+#include "prefs/collections/font_color_prefs.h"
+
+namespace torvi {
+namespace {
+
+NarrowScreenSettings ReadNarrowScreenSettings(const FramesDocument& document, WideView host) {
+  using enum RenderingSetting;
+  const auto read = [&](RenderingSetting setting) {
+    return DisplayPrefs::Get().Rendering(document.GetLayoutModeIndex(), setting, host);
+  };
+  return {.single_column = IsSmallScreenMode(document.GetLayoutMode()),
+          .flatten_tables = read(Ttt) == 1,
+          .float_images = read(Ifl) != 0,
+          .font_sizing = static_cast<NarrowScreenSettings::FontSizing>(std::min(read(Fxf), 2)),
+          .font_sizes = {read(Fsm), read(Fme), read(Fla), read(Fxl), read(Fxx)},
+          .band_percent = document.GetModeBandPercent()};
+}
+
+}  // namespace
+
+MediaEnvironment MediaEnvironment::Of(const DocumentProfile& profile) {
+  const FramesDocument* document = profile.frames_document();
+  if (!document) return {};
+  const LayoutWorkplace* workplace = profile.GetLayoutRoot();
+  const int width = workplace && workplace->CanUseView() ? workplace->GetRootViewHeightBasis()
+                    : workplace                          ? workplace->GetViewportWidth()
+                                                         : document->GetViewWidth();
+  const Size screen = document->GetWindow()->QueryScreenSize();
+  return {document->GetMediaType(), width, document->GetViewHeight(), screen.width, screen.height};
+}
+
+StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
+  const WideView host = profile.GetUrl().UniHostName();
+  const DisplayPrefs& display = DisplayPrefs::Get();
+  const DisplayMode mode = profile.view_mode() == DocumentViewMode::Author ? DisplayMode::Author : DisplayMode::User;
+  const auto is_on = [&](DisplayModeSetting setting) {
+    return display.Boolean(DisplayModePrefIndex(mode, setting), host);
+  };
+  StyleSettings settings{.host = WideString(host),
+                         .media = MediaEnvironment::Of(profile),
+                         .quirks = profile.IsQuirksMode() && !profile.IsXml(),
+                         .wml = profile.IsWml(),
+                         .author_sheets = profile.WantsAuthorStyle(),
+                         .style_attributes = is_on(DisplayModeSetting::AuthorCss),
+                         .author_fonts_and_colors = is_on(DisplayModeSetting::AuthorFontAndColors) &&
+                                                    !is_on(DisplayModeSetting::UserFontAndColors),
+                         .user_sheets = is_on(DisplayModeSetting::UserCss),
+                         .user_link_settings = is_on(DisplayModeSetting::UserLinkSettings),
+                         .font = FontColorPrefs::Get().GetFont(FontPref::Normal, host),
+                         .text_color = CssColor::FromRgb(FontColorPrefs::Get().GetColor(ColorPref::Normal, host)),
+                         .minimum_font_size = display.Integer(DisplayPref::MinimumFontSize, host),
+                         .maximum_font_size = display.Integer(DisplayPref::MaximumFontSize, host)};
+  if (const FramesDocument* document = profile.frames_document()) {
+    settings.layout_mode = document->GetLayoutMode();
+    if (settings.layout_mode != LayoutMode::Normal) settings.narrow = ReadNarrowScreenSettings(*document, host);
+  }
+  return settings;
+}
+
+}  // namespace torvi
