@@ -150,6 +150,8 @@ class DocumentProfile {
   void ProcessStyleElement(HtmlElement& style);
   /// Makes the sheet of a LINK, instruction or import whose data has arrived. False when there is none.
   bool LoadImportedStyleSheet(HtmlElement& element);
+  /// Parses `text` as the element's sheet and puts it in force.
+  void MakeStyleSheet(HtmlElement& owner, WideView text, const Url& base);
   /// Drops the element's sheet and those that it imports.
   void RemoveStyleSheet(HtmlElement& element);
   void RemoveLinksOfElement(const HtmlElement& element);
@@ -186,7 +188,6 @@ class DocumentProfile {
   void CheckMobileDoctype(WideView name, WideView public_id);
   void ReportMobileDoctype(bool handheld);
   bool AdmitStyleSheet(MediaTypeBits media);
-  void MakeStyleSheet(HtmlElement& owner, WideView text, const Url& base);
   bool IsOutrankedByTitle(const HtmlElement& owner) const;
 
   LogicalDocument& document_;

@@ -1,6 +1,7 @@
 // The SVG engine, switched off: SVG elements keep their attributes as text, and nothing is drawn or animated.
 
 #include "document/html_element.h"
+#include "svg/svg_computed_style.h"
 #include "svg/svg_engine.h"
 
 namespace torvi {
@@ -22,5 +23,7 @@ void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement&) {}
 void SvgEngine::OnResourceChanged(FramesDocument*, HtmlElement&) {}
 void SvgEngine::OnElementParsed(HtmlElement&) {}
 void SvgEngine::OnEventDispatched(DomEventType, HtmlElement&) {}
+
+std::optional<CssDeclaration> GetSvgStyleDeclaration(HtmlElement&, CssProperty, StyleReading) { return std::nullopt; }
 
 }  // namespace torvi

@@ -23,6 +23,7 @@ DocumentStyleSheets::~DocumentStyleSheets() {
 
 void DocumentStyleSheets::AddSheet(Ref<StyleSheet> sheet) {
   const HtmlElement& owner = *sheet->owner();
+  if (sheet == FindForElement(&owner)) return;
   RemoveForElement(&owner);
   auto place = sheets_.end();
   while (place != sheets_.begin() && CascadesBefore(owner, *place[-1]->owner())) --place;
