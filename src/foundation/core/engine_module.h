@@ -13,6 +13,8 @@ class EngineModule {
 
   /// Drops what can be made again and says whether anything went. With `top_level`, no engine code is on the stack.
   virtual bool FreeCachedData(bool /*top_level*/) { return false; }
+  /// Memory is very short: drops even what is costly to get back, such as the cache's loaded data.
+  virtual void FreeCacheFiles() {}
 };
 
 }  // namespace torvi

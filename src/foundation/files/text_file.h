@@ -7,7 +7,8 @@
 
 namespace torvi {
 
-class CharConverter;
+class CharDecoder;
+class CharEncoder;
 
 /// How a text file's charset is found from its first block.
 enum class CharsetSource {
@@ -38,11 +39,10 @@ class TextFileReader {
   Status ReadBlock();
 
   FileBase* file_ = nullptr;
-  std::unique_ptr<CharConverter> decoder_;
+  std::unique_ptr<CharDecoder> decoder_;
   NarrowString bytes_;  // read and not yet decoded
   WideString text_;
   bool strip_mark_ = false;
-  bool at_file_end_ = false;
   bool finished_ = false;
   bool failed_ = false;
 };
@@ -62,7 +62,7 @@ class TextFileWriter {
   Status Flush(bool last);
 
   FileObject file_;
-  std::unique_ptr<CharConverter> encoder_;
+  std::unique_ptr<CharEncoder> encoder_;
   WideString staged_;
 };
 

@@ -10,6 +10,7 @@ namespace torvi {
 // system.
 
 inline constexpr size_t kUnlimitedMemory = PTRDIFF_MAX;
+/// Both limits of a device whose registry sets none. Until limits are applied at start-up, there are none.
 inline constexpr size_t kInitialMemoryLimit = 0x1400000;
 
 /// Checked against the limits and counted; null when refused.

@@ -50,6 +50,7 @@ class MessageHandler : public WeakTarget {
 
  private:
   friend class MessageObject;
+  friend class MessageQueue;
   struct Key {
     MessageId message;
     MessageParam id;
@@ -61,10 +62,11 @@ class MessageHandler : public WeakTarget {
   struct PendingUiRequest {
     int id;
     UiRequest request;
-    bool postponed = false;
+    bool due = false;
   };
   struct DispatchFrame;
 
+  CallbackEntry* Find(const MessageObject* object, Key key) const;
   void Remove(CallbackEntry* entry);
   template <typename Predicate>
   void RemoveIf(MessageObject* object, Predicate matches);
@@ -75,7 +77,6 @@ class MessageHandler : public WeakTarget {
   std::unordered_map<Key, CallbackEntry*, KeyHash> newest_entries_;
   DispatchFrame* innermost_frame_ = nullptr;
   size_t queued_messages_ = 0;
-  friend class MessageQueue;
   std::list<PendingUiRequest> ui_requests_;
   int last_ui_request_id_ = 0;
   bool running_ui_request_ = false;

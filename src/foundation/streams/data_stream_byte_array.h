@@ -29,7 +29,7 @@ class DataStreamByteArray : public DataStream {
   /// Writes stop at `size`, and `ReadFrom` takes exactly that much; 0 lifts the limit.
   void SetFixedSize(size_t size) { fixed_size_ = size; }
   size_t FixedSize() const { return fixed_size_; }
-  bool IsComplete() const { return fixed_size_ == 0 || length_ >= fixed_size_; }
+  bool IsComplete() const { return Length() >= fixed_size_; }
   /// In consume mode, bytes that have been read are dropped.
   void SetConsume(bool consume) { consume_ = consume; }
   void SetMoreComing(bool more_coming) { more_coming_ = more_coming; }

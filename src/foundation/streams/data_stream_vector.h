@@ -44,6 +44,9 @@ class DataStreamVector : public TaggedRecord {
     return Payload().empty() ? nullptr : decode(nullptr, &cursor, static_cast<long>(PayloadLength()));
   }
 
+  /// Raises when the declared length is above the maximum, or the source ends before it.
+  ReadResult ReadFrom(DataStream& source) override;
+
  protected:
   size_t MaximumLength() const override { return maximum_; }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/streams/data_stream_integer.h"
-#include "foundation/streams/data_stream_pipe.h"
 
 namespace torvi {
 

@@ -1,0 +1,52 @@
+#include "embedding/module_table.h"
+
+#include <memory>
+
+#include "foundation/core/foundation_modules.h"
+#include "foundation/memory/memory_manager.h"
+
+namespace torvi {
+namespace {
+
+// A module may use those above it from its constructor to its destructor.
+constexpr ModuleFactory kModules[] = {
+    // The device.
+    MakeModule<PlatformServicesModule>,
+    MakeModule<FoldersModule>,
+
+    // Charsets, fonts, preferences, language and the console.
+
+    // Images, markup, input, secure connections and URLs.
+
+    // Skin, widgets, style and windows.
+
+    // Scripts, plug-ins and the user's stores.
+
+    // The network's threads, and what watches over the rest.
+    MakeModule<LowMemoryWarningModule>,
+};
+
+// Not destroyed at exit: by then, statics that the modules use may be gone.
+EngineGlobals* engine = nullptr;
+
+}  // namespace
+
+std::span<const ModuleFactory> ModuleTable() { return kModules; }
+
+Status StartEngine(EngineStartupParameters parameters) {
+  if (engine) return STATUS_ERROR;
+  const Status status = TrapFrame::Run([&] {
+    ApplyRegistryMemoryLimits();
+    engine = new EngineGlobals(std::move(parameters));
+    engine->InitModules(ModuleTable());
+  });
+  if (IsError(status)) StopEngine();
+  return status;
+}
+
+void StopEngine() {
+  delete engine;
+  engine = nullptr;
+}
+
+}  // namespace torvi

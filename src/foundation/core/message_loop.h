@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+namespace torvi {
+
+// For callers that run the engine on their own thread. Both serve engine messages and the thread's window messages.
+
+/// Delivers messages until none is due.
+void RunDueMessages();
+
+/// Delivers messages, sleeping between them, until `is_done` says so; false after `timeout_ms` of real time.
+bool RunMessagesUntil(const std::function<bool()>& is_done, int timeout_ms = 10'000);
+
+}  // namespace torvi

@@ -1,0 +1,53 @@
+#include "foundation/files/folder_manager.h"
+
+namespace torvi {
+namespace {
+
+WideString DefaultFolderPath(Folder folder) {
+  switch (folder) {
+    using enum Folder;
+    case Absolute:
+    case Serialized:
+    case Download: return {};
+    case Temp: return Concat(kDataFolder, u"tmp\\");
+    case Styles: return Concat(kDataFolder, u"styles\\");
+    case UserStyles: return Concat(kDataFolder, u"styles\\user\\");
+    case LocalStyles: return Concat(kDataFolder, u"mystyles\\");
+    case Cache: return Concat(kDataFolder, u"cache\\");
+    case Language: return Concat(kDataFolder, u"locale\\");
+    case Images: return Concat(kDataFolder, u"images\\");
+    case Scripts: return Concat(kDataFolder, u"scripts\\");
+    case Skin:
+    case ButtonSet: return Concat(kDataFolder, u"skin\\");
+    case Save: return Concat(kDataFolder, u"download\\");
+    case Feeds: return Concat(kDataFolder, u"feeds\\");
+    case JsPlugins: return Concat(kDataFolder, u"jsplugins\\");
+    case TempDownload: return Concat(kDataFolder, u"tmpdownload\\");
+    case Secure: return Concat(kDataFolder, u"secure\\");
+    default: return WideString(kDataFolder);
+  }
+}
+
+}  // namespace
+
+FolderPaths DefaultFolderPaths() {
+  FolderPaths paths;
+  for (size_t i = 0; i < kFolderCount; ++i) paths[i] = DefaultFolderPath(static_cast<Folder>(i));
+  return paths;
+}
+
+FolderManager::FolderManager(const FolderPaths& paths) {
+  for (size_t i = 0; i < kFolderCount; ++i) SetFolder(static_cast<Folder>(i), paths[i]);
+}
+
+void FolderManager::SetFolder(Folder folder, WideView path) {
+  if (folder == Folder::Absolute || folder == Folder::Serialized) return;
+  paths_[static_cast<size_t>(folder)] = Concat(path, path.empty() || path.ends_with('\\') ? u"" : u"\\");
+}
+
+WideString ResolvePath(WideView name, Folder folder) {
+  const FolderManager* folders = FolderManager::TryGet();
+  return Concat(folders ? folders->GetFolder(folder) : DefaultFolderPath(folder), name);
+}
+
+}  // namespace torvi

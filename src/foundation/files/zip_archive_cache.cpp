@@ -1,0 +1,47 @@
+#include "foundation/files/zip_archive_cache.h"
+
+#include "foundation/files/low_level_file.h"
+
+namespace torvi {
+
+std::optional<ArchivePath> SplitArchivePath(WideView path) {
+  for (const WideView marker : {u".zip\\", u".wgt\\"}) {
+    const size_t start = path.find(marker);
+    if (start == path.npos) continue;
+    const size_t member_start = start + marker.size();
+    const ArchivePath split{path.substr(0, member_start - 1), path.substr(member_start)};
+    const auto info = platform::StatHostPath(HostPathOf(split.archive));
+    if (!info || !info->is_folder) return split;
+  }
+  return std::nullopt;
+}
+
+Status ZipFile::Create(ArchivePath path, std::unique_ptr<FileBase>& file) {
+  ByteVector content;
+  if (ZipArchiveCache* cache = ZipArchiveCache::TryGet()) {
+    RETURN_IF_ERROR(cache->ReadMember(path, content));
+  } else {
+    ZipArchive archive;
+    RETURN_IF_ERROR(archive.Open(path.archive));
+    RETURN_IF_ERROR(archive.ReadMember(path.member, content));
+  }
+  file = std::make_unique<ZipFile>(std::move(content));
+  return STATUS_OK;
+}
+
+Status ZipArchiveCache::ReadMember(ArchivePath path, ByteVector& content) {
+  constexpr uint32_t kKeepOpenMs = 60'000;
+  const auto [place, is_new] = archives_.try_emplace(WideString(path.archive));
+  OpenArchive& open = place->second;
+  if (is_new) {
+    if (const Status status = open.archive.Open(path.archive); IsError(status)) {
+      archives_.erase(place);
+      return status;
+    }
+    open.close_timer.emplace([this, place = place] { archives_.erase(place); });
+  }
+  open.close_timer->Start(kKeepOpenMs);
+  return open.archive.ReadMember(path.member, content);
+}
+
+}  // namespace torvi

@@ -1,0 +1,168 @@
+#include "foundation/numbers/double_conversion.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "foundation/numbers/integer_text.h"
+#include "foundation/strings/ascii.h"
+#include "foundation/strings/string_utilities.h"
+
+namespace torvi {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+/// The decimal expansion of every double ends within this many places.
+constexpr int kMostDigits = 1100;
+constexpr int kSmallestPlainPoint = -5;
+constexpr int kLargestPlainPoint = 21;
+
+/// The length of the unsigned decimal number that `text` starts with.
+template <class View>
+size_t MeasureNumber(View text) {
+  const auto skip_digits = [text](size_t index) {
+    while (index < text.size() && IsAsciiDigit(text[index])) ++index;
+    return index;
+  };
+  const auto is_at = [text](size_t index, char c) { return index < text.size() && ToLowerAscii(text[index]) == c; };
+  size_t end = skip_digits(0);
+  if (is_at(end, '.') && skip_digits(end + 1) > 1) end = skip_digits(end + 1);
+  if (end == 0 || !is_at(end, 'e')) return end;
+  const size_t exponent = end + 1 + (is_at(end + 1, '+') || is_at(end + 1, '-'));
+  return skip_digits(exponent) > exponent ? skip_digits(exponent) : end;
+}
+
+double ConvertNumber(std::string_view number) {
+  double value = 0;
+  if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc()) return value;
+  // Out of range: where the first digit stands says on which side.
+  const std::string_view mantissa = number.substr(0, number.find_first_of("eE"));
+  const int64_t exponent = mantissa.size() < number.size() ? Atoi(number.substr(mantissa.size() + 1)) : 0;
+  const int64_t point = std::min(mantissa.find('.'), mantissa.size());
+  return exponent + point > static_cast<int64_t>(mantissa.find_first_not_of("0.")) ? kInfinity : 0;
+}
+
+double ConvertNumber(WideView number) { return ConvertNumber(ToLatin1(number)); }
+
+template <class View>
+double Parse(View text, size_t* length) {
+  View rest = StripSpace(text, true, false);
+  const bool negative = rest.starts_with('-');
+  if (negative || rest.starts_with('+')) rest.remove_prefix(1);
+  double value = 0;
+  size_t used = MeasureNumber(rest);
+  if (used > 0) {
+    value = ConvertNumber(rest.substr(0, used));
+  } else if (StartsWithIgnoreCase(rest, "inf")) {
+    value = kInfinity;
+    used = StartsWithIgnoreCase(rest, "infinity") ? 8 : 3;
+  } else if (StartsWithIgnoreCase(rest, "nan")) {
+    value = std::numeric_limits<double>::quiet_NaN();
+    used = 3;
+  }
+  if (length) *length = used > 0 ? text.size() - rest.size() + used : 0;
+  return negative && used > 0 && !std::isnan(value) ? -value : value;
+}
+
+/// Reads what `std::to_chars` wrote, in either notation.
+Decimal SplitDigits(std::string_view text) {
+  const std::string_view mantissa = text.substr(0, text.find('e'));
+  Decimal decimal{NarrowString(mantissa), static_cast<int>(std::min(mantissa.find('.'), mantissa.size()))};
+  if (mantissa.size() < text.size()) decimal.point += Atoi(text.substr(mantissa.size() + 1));
+  std::erase(decimal.digits, '.');
+  const size_t leading_zeros = decimal.digits.find_first_not_of('0');
+  if (leading_zeros == text.npos) return {"0", 1};
+  decimal.digits.erase(decimal.digits.find_last_not_of('0') + 1).erase(0, leading_zeros);
+  decimal.point -= static_cast<int>(leading_zeros);
+  return decimal;
+}
+
+NarrowString PlainForm(const Decimal& decimal, int least_fraction_digits) {
+  NarrowString text = NarrowString(std::max(1 - decimal.point, 0), '0') + decimal.digits;
+  const size_t integer_digits = std::max(decimal.point, 1);
+  text.resize(std::max(text.size(), integer_digits + std::max(least_fraction_digits, 0)), '0');
+  if (text.size() > integer_digits) text.insert(integer_digits, 1, '.');
+  return text;
+}
+
+NarrowString ExponentForm(const Decimal& decimal, int least_fraction_digits, char letter = 'e',
+                          bool two_digit_exponent = false) {
+  const int exponent = decimal.point - 1;
+  NarrowString text = PlainForm({decimal.digits, 1}, least_fraction_digits) + letter + (exponent < 0 ? '-' : '+');
+  if (two_digit_exponent && std::abs(exponent) < 10) text += '0';
+  return text + std::to_string(std::abs(exponent));
+}
+
+template <class Form>
+NarrowString Signed(const Decimal& decimal, Form form) {
+  return (decimal.negative ? "-" : "") + (decimal.point == Decimal::kNotFinite ? decimal.digits : form(decimal));
+}
+
+}  // namespace
+
+double DecimalToDouble(std::string_view text, size_t* length) { return Parse(text, length); }
+
+double UniStrToDouble(WideView text, size_t* length) { return Parse(text, length); }
+
+Decimal DoubleToDecimal(double value, DecimalMode mode, int count) {
+  if (std::isnan(value)) return {"NaN", Decimal::kNotFinite};
+  if (std::isinf(value)) return {"Infinity", Decimal::kNotFinite, value < 0};
+  char text[2 * kMostDigits];
+  const double magnitude = std::fabs(value);
+  std::to_chars_result result;
+  if (mode == DecimalMode::Shortest)
+    result = std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific);
+  else if (mode == DecimalMode::SignificantDigits)
+    result = std::to_chars(text, std::end(text), magnitude, std::chars_format::scientific,
+                           std::clamp(count, 1, kMostDigits) - 1);
+  else
+    result =
+        std::to_chars(text, std::end(text), magnitude, std::chars_format::fixed, std::clamp(count, 0, kMostDigits));
+  Decimal decimal = SplitDigits({text, result.ptr});
+  decimal.negative = std::signbit(value);
+  return decimal;
+}
+
+NarrowString DoubleToExponentText(double value) {
+  return Signed(DoubleToDecimal(value), [](const Decimal& decimal) {
+    const bool plain = decimal.point >= kSmallestPlainPoint && decimal.point <= kLargestPlainPoint;
+    return plain ? PlainForm(decimal, 0) : ExponentForm(decimal, 0);
+  });
+}
+
+NarrowString DoubleToExponentialText(double value, int fraction_digits) {
+  const DecimalMode mode = fraction_digits < 0 ? DecimalMode::Shortest : DecimalMode::SignificantDigits;
+  return Signed(DoubleToDecimal(value, mode, fraction_digits + 1),
+                [&](const Decimal& decimal) { return ExponentForm(decimal, fraction_digits); });
+}
+
+NarrowString DoubleToFixedText(double value, int fraction_digits) {
+  return Signed(DoubleToDecimal(value, DecimalMode::FractionDigits, fraction_digits),
+                [&](const Decimal& decimal) { return PlainForm(decimal, fraction_digits); });
+}
+
+NarrowString DoubleToPrecisionText(double value, int precision) {
+  return Signed(DoubleToDecimal(value, DecimalMode::SignificantDigits, precision), [&](const Decimal& decimal) {
+    const bool plain = decimal.point >= kSmallestPlainPoint && decimal.point <= precision;
+    return plain ? PlainForm(decimal, precision - decimal.point) : ExponentForm(decimal, precision - 1);
+  });
+}
+
+NarrowString DoubleToPrintfText(double value, char conversion, int precision) {
+  constexpr int kSmallestGeneralPoint = -3;
+  const char kind = ToLowerAscii(conversion);
+  if (kind == 'f' || !std::isfinite(value)) return DoubleToFixedText(std::fabs(value), precision);
+  const char letter = IsAsciiUpper(conversion) ? 'E' : 'e';
+  const int digits = kind == 'e' ? precision + 1 : std::max(precision, 1);
+  const Decimal decimal = DoubleToDecimal(value, DecimalMode::SignificantDigits, digits);
+  if (kind == 'g' && decimal.point >= kSmallestGeneralPoint && decimal.point <= digits) return PlainForm(decimal, 0);
+  return ExponentForm(decimal, kind == 'e' || decimal.digits.size() > 1 ? digits - 1 : 0, letter, true);
+}
+
+uint32_t DoubleToUint32(double value) {
+  if (std::fabs(value) < 0x1p63) return static_cast<uint32_t>(static_cast<int64_t>(value));
+  return std::isfinite(value) ? static_cast<uint32_t>(static_cast<int64_t>(std::fmod(value, 0x1p32))) : 0;
+}
+
+}  // namespace torvi

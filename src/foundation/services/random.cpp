@@ -1,0 +1,72 @@
+#include "foundation/services/random.h"
+
+#include <openssl/rand.h>
+
+#include <array>
+#include <utility>
+
+#include "foundation/files/safe_write_file.h"
+#include "foundation/time/clock.h"
+
+namespace torvi {
+namespace {
+
+constexpr WideView kSeedFileName = u"vyrand.dat";
+using SeedBlock = std::array<uint8_t, 8192>;
+
+bool is_seeded = false;
+std::array<uint32_t, 1024> entropy;
+size_t entropy_count = 0;
+
+/// The library seeds itself from the system; what is added here is credited with nothing.
+void AddToPool(const void* data, size_t size) { RAND_add(data, static_cast<int>(size), 0); }
+
+void SeedOnce() {
+  if (std::exchange(is_seeded, true)) return;
+  FileObject file(kSeedFileName, Folder::Home);
+  if (IsError(file.Open(FILE_READ))) return;
+  SeedBlock block;
+  for (size_t count = 0; IsOk(file.Read(block, count)) && count > 0;) AddToPool(block.data(), count);
+  WipeMemory(block.data(), block.size());
+}
+
+void FlushEntropy() {
+  if (entropy_count > 0) AddToPool(entropy.data(), std::exchange(entropy_count, 0) * sizeof(entropy[0]));
+}
+
+}  // namespace
+
+void RandomMix(ByteView data) {
+  SeedOnce();
+  const double now = CurrentTimeMs();
+  AddToPool(&now, sizeof now);
+  AddToPool(data.data(), data.size());
+}
+
+void RandomAddEntropy(uint32_t word) {
+  if (entropy_count == entropy.size()) FlushEntropy();
+  entropy[entropy_count++] = word;
+}
+
+void RandomBytes(std::span<uint8_t> bytes) {
+  SeedOnce();
+  FlushEntropy();
+  if (!bytes.empty() && RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) RaiseError(STATUS_ERROR);
+}
+
+void RandomFillHelloRandom(std::span<uint8_t> bytes, bool with_time) {
+  RandomBytes(bytes);
+  if (with_time && bytes.size() >= 4) EncodeInteger(CurrentTimeSeconds(), bytes.first(4));
+}
+
+void RandomShutdown() {
+  if (!is_seeded) return;
+  SeedBlock block;
+  RandomBytes(block);
+  is_seeded = false;
+  SafeWriteFile file(kSeedFileName, Folder::Home);
+  if (IsOk(file.Open()) && IsOk(file.Write(block))) IgnoreStatus(file.CommitAndClose());
+  WipeMemory(block.data(), block.size());
+}
+
+}  // namespace torvi

@@ -1,0 +1,133 @@
+#include "platform/files/device.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/files/file_system.h"
+
+namespace torvi::platform {
+namespace {
+
+constexpr const char* kDeviceFolders[] = {"Application Data", "My Documents", "Program Files", "Temp", "Windows"};
+
+std::mutex root_mutex;
+std::string root_path;
+bool root_is_set_up = false;
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string UsualRoot() {
+  if (std::string root = Environment("TORVI_DEVICE"); !root.empty()) return root;
+  const std::string data_home = Environment("XDG_DATA_HOME");
+  return (data_home.empty() ? Environment("HOME") + "/.local/share" : data_home) + "/torvi9";
+}
+
+/// Empty when the path does not exist.
+std::string RealPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), std::free);
+  return real ? real.get() : "";
+}
+
+/// Several processes may do this at once, so each file appears whole or not at all.
+void InstallFolder(const std::string& source, const std::string& target) {
+  IgnoreStatus(MakeHostFolders(target));
+  for (const FolderItem& item : ListHostFolder(source)) {
+    const std::string from = source + '/' + item.name;
+    const std::string to = target + '/' + item.name;
+    if (item.info.is_folder) {
+      InstallFolder(from, to);
+    } else if (const auto installed = StatHostPath(to); !installed || installed->modified_ns < item.info.modified_ns) {
+      IgnoreStatus(CopyHostFile(from, to, /*durable=*/false));
+    }
+  }
+}
+
+void SetUpRoot() {
+  if (root_path.empty()) root_path = UsualRoot();
+  IgnoreStatus(MakeHostFolders(root_path + "/.objects"));
+  if (std::string real = RealPath(root_path); !real.empty()) root_path = std::move(real);
+  for (const char* folder : kDeviceFolders) mkdir((root_path + '/' + folder).c_str(), 0700);
+  const std::string program = RealPath("/proc/self/exe");
+  InstallFolder(program.substr(0, program.rfind('/')) + "/data", root_path + "/Application Data/Torvi9");
+  root_is_set_up = true;
+}
+
+/// The names along an absolute path, with "." and ".." worked out.
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> names;
+  while (!path.empty()) {
+    const std::string_view name = path.substr(0, path.find('/'));
+    path.remove_prefix(std::min(name.size() + 1, path.size()));
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.emplace_back(name);
+    }
+  }
+  return names;
+}
+
+bool IsDeviceFolder(const std::string& name) {
+  return std::ranges::any_of(kDeviceFolders, [&](const char* folder) { return strcasecmp(folder, name.c_str()) == 0; });
+}
+
+/// The path of `name` in `folder`, in the case of the entry that is there.
+std::string JoinIgnoringCase(const std::string& folder, const std::string& name) {
+  std::string path = folder + '/' + name;
+  if (access(path.c_str(), F_OK) == 0) return path;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+  while (const dirent* entry = listing ? readdir(listing.get()) : nullptr) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) return folder + '/' + entry->d_name;
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string DeviceRoot() {
+  const std::lock_guard lock(root_mutex);
+  if (!root_is_set_up) SetUpRoot();
+  return root_path;
+}
+
+void SetDeviceRoot(std::string_view root) {
+  const std::lock_guard lock(root_mutex);
+  std::string(root).swap(root_path);
+  root_is_set_up = false;
+}
+
+std::string ToHostPath(std::string_view device_path) {
+  if (device_path.find('\0') != device_path.npos) return {};
+  std::string path(device_path);
+  std::ranges::replace(path, '\\', '/');
+  if (!path.starts_with('/')) return path;
+  const std::vector<std::string> names = SplitPath(path);
+  if (names.empty() || !IsDeviceFolder(names.front())) return path;
+  path = DeviceRoot();
+  for (const std::string& name : names) path = JoinIgnoringCase(path, name);
+  return path;
+}
+
+std::string ToDevicePath(std::string_view host_path) {
+  const std::string root = DeviceRoot() + '/';
+  if (host_path.starts_with(root)) {
+    const std::vector<std::string> names = SplitPath(host_path.substr(root.size()));
+    if (!names.empty() && IsDeviceFolder(names.front())) host_path.remove_prefix(root.size() - 1);
+  }
+  std::string path(host_path);
+  std::ranges::replace(path, '/', '\\');
+  return path;
+}
+
+}  // namespace torvi::platform

@@ -1,0 +1,175 @@
+#include "platform/kernel/message_window.h"
+
+#include <algorithm>
+#include <list>
+#include <map>
+#include <new>
+#include <utility>
+
+#include "platform/kernel/kernel_lock.h"
+
+namespace torvi::platform {
+namespace {
+
+using Answer = std::optional<intptr_t>;
+
+struct QueuedMessage {
+  MessageWindow* window;
+  WindowMessage message;
+  Answer* answer;  // null when posted; otherwise the sender waits for it
+};
+using Queue = std::list<QueuedMessage>;
+
+struct WindowRecord {
+  MessageWindow* window;
+  Queue* queue;
+};
+
+thread_local Queue this_thread_queue;
+thread_local std::optional<int> quit_code;
+
+// Guarded by the kernel lock, as the queues are.
+std::map<WindowHandle, WindowRecord> windows;
+uintptr_t last_handle = 0;
+
+void GiveAnswer(Answer* answer, intptr_t value) {
+  if (!answer) return;
+  *answer = value;
+  KernelLock::WakeWaiters();
+}
+
+/// Releases the sender however the procedure is left.
+struct PendingAnswer {
+  ~PendingAnswer() {
+    if (!answer) return;
+    KernelLock lock;
+    GiveAnswer(answer, value);
+  }
+  Answer* answer;
+  intptr_t value = 0;
+};
+
+void Deliver(const QueuedMessage& queued) {
+  PendingAnswer pending{queued.answer};
+  pending.value = queued.window->Deliver(queued.message);
+}
+
+bool IsSent(const QueuedMessage& queued) { return queued.answer != nullptr; }
+
+/// Two threads may send to each other, so one that waits for an answer serves what is sent to it meanwhile.
+intptr_t AwaitAnswer(const Answer& answer) {
+  for (;;) {
+    QueuedMessage incoming;
+    {
+      KernelLock lock;
+      lock.Wait(kWaitForever, [&] { return answer || std::ranges::any_of(this_thread_queue, IsSent); });
+      if (answer) return *answer;
+      const auto found = std::ranges::find_if(this_thread_queue, IsSent);
+      incoming = *found;
+      this_thread_queue.erase(found);
+    }
+    Deliver(incoming);
+  }
+}
+
+}  // namespace
+
+MessageWindow::MessageWindow(std::string_view class_name, Procedure procedure)
+    : class_name_(class_name), procedure_(std::move(procedure)) {
+  KernelLock lock;
+  handle_ = WindowHandle{++last_handle};
+  windows.emplace(handle_, WindowRecord{this, &this_thread_queue});
+}
+
+MessageWindow::~MessageWindow() {
+  KernelLock lock;
+  windows.extract(handle_).mapped().queue->remove_if([this](const QueuedMessage& queued) {
+    if (queued.window == this) GiveAnswer(queued.answer, 0);
+    return queued.window == this;
+  });
+}
+
+bool IsWindow(WindowHandle window) {
+  KernelLock lock;
+  return windows.contains(window);
+}
+
+WindowHandle FindWindow(std::string_view class_name) {
+  KernelLock lock;
+  for (const auto& [handle, record] : windows) {
+    if (record.window->ClassName() == class_name) return handle;
+  }
+  return WindowHandle::None;
+}
+
+bool PostWindowMessage(WindowHandle window, const WindowMessage& message) {
+  KernelLock lock;
+  const auto found = windows.find(window);
+  if (found == windows.end()) return false;
+  try {
+    found->second.queue->push_back({found->second.window, message, nullptr});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  KernelLock::WakeWaiters();
+  return true;
+}
+
+intptr_t SendWindowMessage(WindowHandle window, const WindowMessage& message) {
+  Answer answer;
+  WindowRecord record;
+  {
+    KernelLock lock;
+    const auto found = windows.find(window);
+    if (found == windows.end()) return 0;
+    record = found->second;
+    if (record.queue != &this_thread_queue) {
+      record.queue->insert(std::ranges::find_if_not(*record.queue, IsSent), {record.window, message, &answer});
+      KernelLock::WakeWaiters();
+    }
+  }
+  return record.queue == &this_thread_queue ? record.window->Deliver(message) : AwaitAnswer(answer);
+}
+
+bool DispatchWindowMessage() {
+  QueuedMessage next;
+  {
+    KernelLock lock;
+    if (this_thread_queue.empty()) return false;
+    next = this_thread_queue.front();
+    this_thread_queue.pop_front();
+  }
+  Deliver(next);
+  return true;
+}
+
+bool PumpWindowMessages() {
+  const size_t count = [] {
+    KernelLock lock;
+    return this_thread_queue.size();
+  }();
+  for (size_t i = 0; i < count; ++i) DispatchWindowMessage();
+  return count > 0;
+}
+
+WaitResult WaitForEventOrMessage(Event* event, int timeout_ms) {
+  KernelLock lock;
+  bool event_set = false;
+  const bool woken = lock.Wait(timeout_ms, [&] {
+    event_set = event && event->Take(lock);
+    return event_set || !this_thread_queue.empty();
+  });
+  if (!woken) return WaitResult::TimeOut;
+  return event_set ? WaitResult::Event : WaitResult::Message;
+}
+
+int RunWindowMessageLoop() {
+  while (!quit_code) {
+    if (!DispatchWindowMessage()) WaitForEventOrMessage(nullptr, kWaitForever);
+  }
+  return *std::exchange(quit_code, std::nullopt);
+}
+
+void PostQuitMessage(int exit_code) { quit_code = exit_code; }
+
+}  // namespace torvi::platform

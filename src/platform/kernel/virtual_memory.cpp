@@ -1,0 +1,28 @@
+#include "platform/kernel/virtual_memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace torvi::platform {
+namespace {
+
+void* Map(void* address, size_t size, int protection, int flags) {
+  void* pages = mmap(address, size, protection, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+}  // namespace
+
+size_t PageSize() { return getpagesize(); }
+
+void* ReservePages(size_t size) { return Map(nullptr, size, PROT_NONE, MAP_NORESERVE); }
+
+bool CommitPages(void* address, size_t size) { return mprotect(address, size, PROT_READ | PROT_WRITE) == 0; }
+
+void DecommitPages(void* address, size_t size) { Map(address, size, PROT_NONE, MAP_NORESERVE | MAP_FIXED); }
+
+void* MapPages(size_t size) { return Map(nullptr, size, PROT_READ | PROT_WRITE, 0); }
+
+void ReleasePages(void* address, size_t size) { munmap(address, size); }
+
+}  // namespace torvi::platform

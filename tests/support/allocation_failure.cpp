@@ -1,0 +1,32 @@
+#include "support/allocation_failure.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/status.h"
+
+namespace torvi {
+
+AllocationFailure::AllocationFailure(size_t nth) {
+  nth_ = nth;
+  count_ = 0;
+  AllocatorSetGate([](size_t) { return ++count_ != nth_; });
+}
+
+size_t ExpectNoLeakWhenAllocationsFail(const std::function<void()>& work, size_t step) {
+  IgnoreStatus(TrapFrame::Run(work));  // what is made once, on first use, is no leak
+  size_t runs = 0;
+  for (bool failed = true; failed; ++runs) {
+    const size_t nth = 1 + runs * step;
+    const size_t live_before = AllocatorGetLiveBytes();
+    {
+      const AllocationFailure failure(nth);
+      IgnoreStatus(TrapFrame::Run(work));
+      failed = failure.HasFailed();
+    }
+    const size_t live_after = AllocatorGetLiveBytes();
+    EXPECT_LE(live_after, live_before) << "leaked with allocation " << nth << " refused";
+  }
+  return runs;
+}
+
+}  // namespace torvi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foundation/files/folder_manager.h"
+
+namespace torvi {
+
+/// A new device, which is the program's while this object lives and is deleted with it.
+class TemporaryDevice {
+ public:
+  TemporaryDevice();
+  TemporaryDevice(const TemporaryDevice&) = delete;
+  TemporaryDevice& operator=(const TemporaryDevice&) = delete;
+  ~TemporaryDevice();
+
+  /// The host folder that holds the device.
+  const std::string& Root() const { return root_; }
+  std::string HostPath(WideView name, Folder folder = Folder::Absolute) const;
+
+  /// Makes missing folders; raises on failure.
+  void WriteFile(WideView name, std::string_view content, Folder folder = Folder::Absolute) const;
+  /// Empty when it cannot be read.
+  std::string ReadFile(WideView name, Folder folder = Folder::Absolute) const;
+
+ private:
+  std::string root_;
+};
+
+}  // namespace torvi
