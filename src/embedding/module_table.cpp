@@ -4,6 +4,7 @@
 
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
+#include "style/style_manager.h"
 
 namespace torvi {
 namespace {
@@ -19,6 +20,7 @@ constexpr ModuleFactory kModules[] = {
     // Images, markup, input, secure connections and URLs.
 
     // Skin, widgets, style and windows.
+    MakeModule<StyleModule>,
 
     // Scripts, plug-ins and the user's stores.
 
