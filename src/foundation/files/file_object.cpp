@@ -2,6 +2,7 @@
 
 #include "foundation/files/low_level_file.h"
 #include "foundation/files/zip_archive_cache.h"
+#include "foundation/memory/allocator.h"
 
 namespace torvi {
 
@@ -84,6 +85,7 @@ Status FileObject::CreateTempSibling(WideView prefix, FileObject& sibling) const
   const std::string own_path = OnDisk()->HostPath();
   const size_t name_start = own_path.rfind('/') + 1;
   std::string path = own_path.substr(0, name_start) + ToUtf8(prefix);
+  const UnlimitedAllocationScope unlimited;  // a file that nobody learns the name of would stay for ever
   RETURN_IF_ERROR(platform::MakeUniqueHostFile(path));
   return sibling.Construct(Concat(GetFolderPart(), FromUtf8(path.substr(name_start))));
 }

@@ -1,0 +1,54 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <ctime>
+
+#include "foundation/time/date_text.h"
+#include "support/fake_clock.h"
+
+namespace torvi {
+namespace {
+
+TEST(Calendar, AgreesWithTheCLibrary) {
+  for (time_t seconds = -13'000'000'000; seconds < 13'000'000'000; seconds += 777'781) {
+    tm expected;
+    gmtime_r(&seconds, &expected);
+    const CalendarTime time = GmTime(seconds);
+    ASSERT_EQ(std::tuple(time.year - 1900, time.month, time.day, time.weekday, time.day_of_year, time.hour),
+              std::tuple(expected.tm_year, expected.tm_mon, expected.tm_mday, expected.tm_wday, expected.tm_yday,
+                         expected.tm_hour));
+    ASSERT_EQ(SecondsFromGmTime(time), seconds);
+  }
+  EXPECT_EQ(MakeDay(2008, -1, 1), MakeDay(2007, 11, 1));
+  EXPECT_EQ(YearFromTime(-1), 1969);
+  for (const double value :
+       {TimeClip(kMaxTimeValue + 1), MakeDay(1, INFINITY, 1), DateFromTime(NAN), WeekDay(INFINITY)})
+    EXPECT_TRUE(std::isnan(value));
+}
+
+TEST(DateText, ParsesManyForms) {
+  FakeClock clock;
+  clock.SetTimezoneSeconds(-3600);
+  const std::pair<WideView, WideView> cases[] = {
+      {u"Tue, 15 Nov 1994 08:12:31 GMT", u"1994-11-15T08:12:31Z"},
+      {u"november 15, 1994 12:05 am GMT-0530", u"1994-11-15T00:05:00-05:30"},
+      {u"1994-11-15", u"1994-11-14T23:00:00Z"},
+      {u"11/15/94", u"1994-11-15T00:00:00+01:00"},
+      {u"15.11.1994 8:12 PM (noise)", u"1994-11-15T20:12:00+01:00"},
+      {u"8:12", u"2009-02-14T08:12:00+01:00"},
+  };
+  for (const auto& [text, iso] : cases) EXPECT_EQ(DateTimeParse(text), IsoDateTimeParse(iso)) << ToUtf8(text);
+  EXPECT_EQ(IsoDateTimeParse(u"2009-02-13T23:31:30.25Z"), 1234567890250);
+  EXPECT_EQ(IsoDateTimeParse(u"2009-02-13T23:01:30-00:30"), 1234567890000);
+  for (const double value :
+       {DateTimeParse(u"hello"), IsoDateTimeParse(u"2009-13-13T23:31:30Z"), IsoDateTimeParse(u"2009-02-13T23:31:30")})
+    EXPECT_TRUE(std::isnan(value));
+}
+
+TEST(DateText, Formats) {
+  EXPECT_EQ(FormatDateTime(GmTime(951782405), u"§w, §D §n §Y §h:§m:§s GMT"), u"Tue, 29 Feb 2000 00:00:05 GMT");
+  EXPECT_EQ(FormatTimeText(u"%Y-%m-%d", GmTime(951782405)), u"2000-02-29");
+}
+
+}  // namespace
+}  // namespace torvi

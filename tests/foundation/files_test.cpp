@@ -1,0 +1,168 @@
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "foundation/files/folder_lister.h"
+#include "foundation/files/safe_write_file.h"
+#include "foundation/services/random.h"
+#include "foundation/streams/data_file.h"
+#include "support/allocation_failure.h"
+#include "support/foundation_test.h"
+
+namespace torvi {
+namespace {
+
+using testing::ElementsAre;
+
+class FilesTest : public FoundationTest {
+ protected:
+  static std::vector<WideString> Names(WideView pattern = u"*") {
+    std::vector<WideString> names;
+    for (const FolderEntry& entry : ListFolder(Folder::Temp, pattern)) names.push_back(entry.name);
+    return names;
+  }
+  void Write(WideView name, std::string_view content) { device_.WriteFile(name, content, Folder::Temp); }
+  std::string Read(WideView name) { return device_.ReadFile(name, Folder::Temp); }
+};
+
+TEST_F(FilesTest, TextModeAndLines) {
+  FileObject file(u"a\\b\\c.txt", Folder::Temp);
+  EXPECT_EQ(file.Open(FILE_READ), STATUS_NOT_FOUND);
+  ASSERT_EQ(file.Open(FILE_WRITE | FILE_TEXT | FILE_BUFFERED | FILE_DENY_WRITE), STATUS_OK);
+  EXPECT_EQ(FileObject(file).Open(FILE_WRITE), STATUS_ACCESS_DENIED);
+  const std::string long_line(700, 'y');
+  ASSERT_EQ(file.WriteText("x\n" + long_line + "\r\nz"), STATUS_OK);
+  EXPECT_EQ(file.GetLength(), 706u);
+  ASSERT_EQ(file.Open(FILE_READ), STATUS_OK);
+  EXPECT_EQ(Read(u"a/b/C.TXT"), "x\r\n" + long_line + "\r\nz");
+  std::vector<std::string> lines;
+  while (!file.AtEnd()) ASSERT_EQ(file.ReadLine(lines.emplace_back()), STATUS_OK);
+  EXPECT_THAT(lines, ElementsAre("x", long_line, "z"));
+}
+
+TEST_F(FilesTest, ListsNamesAndDeletesTrees) {
+  for (const WideView name : {u"page.htm", u"page (1).htm", u".profile", u"d\\e\\f"}) Write(name, "");
+  EXPECT_THAT(Names(u"P?ge*.HTM"), ElementsAre(u"page (1).htm", u"page.htm"));
+  for (const auto& [name, unique] :
+       {std::pair(u"page.htm", u"page (2).htm"), {u".profile", u".profile (1)"}, {u"new", u"new"}}) {
+    WideString path = ResolvePath(name, Folder::Temp);
+    ASSERT_EQ(MakeUniqueFileName(path), STATUS_OK);
+    EXPECT_EQ(FileObject(path).GetFileName(), unique);
+  }
+  ASSERT_EQ(symlink("..", device_.HostPath(u"d\\link", Folder::Temp).c_str()), 0);
+  EXPECT_NE(FileObject(u"d", Folder::Temp).Delete(), STATUS_OK);
+  EXPECT_EQ(FileObject(u"d", Folder::Temp).DeleteTree(), STATUS_OK);
+  EXPECT_THAT(Names(), ElementsAre(u".profile", u"page (1).htm", u"page.htm"));
+}
+
+TEST(MemoryFile, GrowsByZerosWhenPositionedPastItsEnd) {
+  MemoryFile file("ab");
+  std::string content;
+  ASSERT_EQ(file.SetPosition(5), STATUS_OK);
+  ASSERT_EQ(file.WriteText("c"), STATUS_OK);
+  ASSERT_EQ(file.ReadAll(content), STATUS_OK);
+  EXPECT_EQ(content, std::string("ab\0\0\0c", 6));
+  EXPECT_EQ(file.SetPosition(-1, SeekOrigin::Current), STATUS_ERROR);
+}
+
+Status WriteBigDataFile(bool die_before_closing = false) {
+  SafeWriteFile file(u"store", Folder::Temp);
+  RETURN_IF_ERROR(file.Open());
+  DataFile data(file);
+  IgnoreStatus(TrapFrame::Run([&] {
+    data.WriteHeader(1, 1, 4);
+    DataFileRecord record = data.CreateRecord(1);
+    record.WriteStringField(2, std::string(200'000, 'n'));
+    data.WriteRecord(record);
+  }));
+  if (die_before_closing) raise(SIGKILL);
+  return data.Close();
+}
+
+TEST_F(FilesTest, SafeWriteLeavesTheOldFileAfterAFullDiskOrAKill) {
+  Write(u"store", "old");
+  const auto write_to_full_disk = [] {
+    const rlimit limit{100'000, 100'000};
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(WriteBigDataFile() == STATUS_DISK_FULL ? 0 : 1);
+  };
+  EXPECT_EXIT(write_to_full_disk(), testing::ExitedWithCode(0), "");
+  EXPECT_THAT(Names(), ElementsAre(u"store"));
+  EXPECT_EXIT(IgnoreStatus(WriteBigDataFile(true)), testing::KilledBySignal(SIGKILL), "");
+  EXPECT_EQ(Read(u"store"), "old");
+  EXPECT_EQ(WriteBigDataFile(), STATUS_OK);
+  EXPECT_GT(Read(u"store").size(), 200'000u);
+}
+
+TEST_F(FilesTest, SafeWriteCleansUpWhenMemoryRunsOut) {
+  ExpectNoLeakWhenAllocationsFail([] {
+    SafeWriteFile file(u"store", Folder::Temp);
+    RaiseIfError(file.Open());
+    RaiseIfError(file.WriteUtf8Line(u"a line that is too long to lie inside its string"));
+    RaiseIfError(file.CommitAndClose());
+  });
+  EXPECT_THAT(Names(), ElementsAre(u"store"));
+}
+
+TEST_F(FilesTest, RandomGeneratorKeepsASeedFileOnceUsed) {
+  RandomShutdown();
+  EXPECT_FALSE(FileObject(u"vyrand.dat", Folder::Home).Exists());
+  std::array<uint8_t, 32> hello{};
+  RandomFillHelloRandom(hello, true);
+  EXPECT_EQ(DecodeInteger(std::span(hello).first(4)), FakeClock::kStartWallMs / 1000);
+  RandomShutdown();
+  EXPECT_EQ(FileObject(u"vyrand.dat", Folder::Home).GetLength(), 8192u);
+}
+
+class ZipTest : public FilesTest {
+ protected:
+  void Zip(const std::string& command) {
+    Write(u"images\\Button.png", content_);
+    Write(u"images\\empty", "");
+    ASSERT_EQ(std::system(("cd '" + device_.HostPath(u"", Folder::Temp) + "' && rm -f a.zip && " + command).c_str()),
+              0);
+  }
+  const std::string content_ = "begin " + std::string(300, 'x') + " end";
+};
+
+TEST_F(ZipTest, OpensWhatZipMakes) {
+  for (const char* command : {"zip -qr0 a.zip images", "zip -qr9 a.zip images", "zip -qr - images | cat > a.zip",
+                              "zip -qr a.zip images && chmod a-w a.zip"}) {
+    SCOPED_TRACE(command);
+    Zip(command);
+    EXPECT_EQ(Read(u"a.zip\\images/button.PNG"), content_);
+    FileObject member;
+    EXPECT_EQ(member.Construct(u"a.zip\\images\\empty", Folder::Temp), STATUS_OK);
+    EXPECT_EQ(member.WriteText("x"), STATUS_ERROR);
+    EXPECT_EQ(member.Construct(u"a.zip\\other", Folder::Temp), STATUS_NOT_FOUND);
+    clock_.Advance(59'999);
+    EXPECT_EQ(ZipArchiveCache::Get().OpenArchiveCount(), 1u);
+    clock_.Advance(1);
+    EXPECT_EQ(ZipArchiveCache::Get().OpenArchiveCount(), 0u);
+  }
+}
+
+TEST_F(ZipTest, DamageGivesAStatusOrTheTrueBytes) {
+  for (const char* command : {"zip -q0 a.zip images/Button.png", "zip -q9 a.zip images/Button.png"}) {
+    Zip(command);
+    const std::string whole = Read(u"a.zip");
+    for (size_t offset = 0; offset < whole.size(); ++offset) {
+      ZipArchive archive;
+      Write(u"b", whole.substr(0, offset));
+      EXPECT_EQ(archive.Open(ResolvePath(u"b", Folder::Temp)), STATUS_ERROR) << offset;
+      std::string flipped = whole;
+      flipped[offset] ^= 0x55;
+      Write(u"b", flipped);
+      IgnoreStatus(archive.Open(ResolvePath(u"b", Folder::Temp)));
+      const auto member = archive.OpenMember(u"images\\Button.png");
+      EXPECT_TRUE(!member || AsText(member->Content()) == content_) << offset;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,144 @@
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "foundation/core/status_condition.h"
+#include "foundation/memory/memory_manager.h"
+#include "platform/registry/registry.h"
+#include "support/allocation_failure.h"
+#include "support/foundation_test.h"
+
+namespace torvi {
+namespace {
+
+/// Leaves `room` bytes under the allocation limit while it lives.
+struct Headroom {
+  explicit Headroom(size_t room) { AllocatorSetLimit(AllocatorGetLiveBytes() + room); }
+  ~Headroom() { AllocatorSetLimit(kUnlimitedMemory); }
+};
+
+TEST(Allocator, RefusesOnlyLimitedRequests) {
+  void* block = AllocatorMalloc(100);
+  std::memset(block, 7, 100);
+  const size_t live = AllocatorGetLiveBytes();
+  {
+    const Headroom headroom(1000);
+    EXPECT_EQ(AllocatorRealloc(block, 5000), nullptr);
+    EXPECT_EQ(TrapFrame::Run([] { return std::string(5000, 'x').empty() ? STATUS_ERROR : STATUS_OK; }),
+              STATUS_NO_MEMORY);
+    void* unlimited = AllocatorMallocUnlimited(5000);
+    EXPECT_NE(unlimited, nullptr);
+    EXPECT_EQ(AllocatorGetLiveBytes(), live);
+    AllocatorFree(unlimited);
+    EXPECT_EQ(AllocatorGetLiveBytes(), live);
+  }
+  block = AllocatorRealloc(block, 1 << 20);
+  EXPECT_EQ(static_cast<char*>(block)[99], 7);
+  AllocatorFree(block);
+  EXPECT_EQ(AllocatorMalloc(SIZE_MAX - 4), nullptr);
+
+  AllocatorSetHeapLimit(1);
+  block = AllocatorMalloc(64 << 20);
+  AllocatorSetHeapLimit(kUnlimitedMemory);
+  EXPECT_EQ(block, nullptr);
+}
+
+void Churn(unsigned seed, std::span<std::atomic<uint8_t*>> slots) {
+  std::mt19937 random(seed);
+  for (int i = 0; i < 50'000; ++i) {
+    const size_t size = 1 + random() % (size_t{1} << random() % (i % 200 ? 12 : 20));
+    auto* block = static_cast<uint8_t*>(i % 7 ? AllocatorMalloc(size) : AllocatorMallocUnlimited(size));
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    std::memset(block, i, AllocatorUsableSize(block));
+    uint8_t* old = slots[random() % slots.size()].exchange(block);
+    ASSERT_TRUE(!old || std::memcmp(old, old + 1, AllocatorUsableSize(old) - 1) == 0) << "blocks overlap";
+    AllocatorFree(old);
+  }
+}
+
+TEST(Allocator, KeepsBlocksApartAcrossThreadsAndGivesAllBack) {
+  std::vector<std::atomic<uint8_t*>> slots(4000);
+  AllocatorTrim();
+  const size_t live = AllocatorGetLiveBytes();
+  const size_t arena = AllocatorGetStatistics().arena_bytes;
+  {
+    const std::jthread threads[] = {std::jthread(Churn, 1, std::span(slots)), std::jthread(Churn, 2, std::span(slots)),
+                                    std::jthread(Churn, 3, std::span(slots))};
+  }
+  for (auto& slot : slots) AllocatorFree(slot);
+  AllocatorTrim();
+  EXPECT_EQ(AllocatorGetLiveBytes(), live);
+  EXPECT_LE(AllocatorGetStatistics().arena_bytes, arena + 0x4000);
+}
+
+struct CacheModule : EngineModule {
+  bool FreeCachedData(bool) override { return ++data_freed; }
+  void FreeCacheFiles() override { ++files_freed; }
+  static inline int data_freed;
+  static inline int files_freed;
+};
+
+class MemoryManagerTest : public testing::Test, public EngineListener {
+ protected:
+  MemoryManagerTest() {
+    CacheModule::data_freed = CacheModule::files_freed = 0;
+    globals_.InitModules(std::array<ModuleFactory, 2>{MakeModule<CacheModule>, MakeModule<LowMemoryWarningModule>});
+    globals_.SetListener(this);
+  }
+  void ReportStatusToUi(Status status) override { reports_.push_back(status); }
+  void OnLowMemory() override { ++warnings_; }
+
+  FakeClock clock_;
+  EngineGlobals globals_;
+  std::vector<Status> reports_;
+  int warnings_ = 0;
+};
+
+TEST_F(MemoryManagerTest, FreesInStages) {
+  clock_.Advance(1000);
+  EXPECT_EQ(CacheModule::data_freed, 0);
+  for (const auto& [room, freed] : {std::pair(300'000, std::pair(1, 0)), std::pair(150'000, std::pair(2, 1))}) {
+    const Headroom headroom(room);
+    clock_.Advance(1000);
+    EXPECT_EQ(std::pair(CacheModule::data_freed, CacheModule::files_freed), freed);
+  }
+  const size_t without_reserve = AllocatorGetLiveBytes();
+  clock_.Advance(1000);
+  EXPECT_GE(AllocatorGetLiveBytes(), without_reserve + 0x10000);
+}
+
+TEST_F(MemoryManagerTest, ThrottlesAllButHardNotices) {
+  for (const Status status : {STATUS_SOFT_NO_MEMORY, STATUS_SOFT_NO_MEMORY, STATUS_DISK_FULL, STATUS_DISK_FULL,
+                              STATUS_ERROR, STATUS_NO_MEMORY}) {
+    RecordStatusCondition(status);
+    clock_.Advance(1);
+  }
+  EXPECT_THAT(reports_, testing::ElementsAre(STATUS_NO_MEMORY, STATUS_DISK_FULL, STATUS_NO_MEMORY));
+  EXPECT_EQ(CacheModule::data_freed, 1);
+}
+
+TEST_F(MemoryManagerTest, WarnsEveryTwentySecondsAtMost) {
+  const Headroom headroom(450'000);
+  clock_.Advance(30'000);
+  EXPECT_EQ(warnings_, 1);
+  clock_.Advance(5000);
+  EXPECT_EQ(warnings_, 2);
+}
+
+TEST(MemoryLimits, ComeFromTheRegistry) {
+  const TemporaryDevice device;
+  const platform::RegistryKey key(platform::RegistryHive::LocalMachine, "Software\\Torvi\\MemoryLimits");
+  ASSERT_EQ(key.DeleteValue("AllocLimit"), STATUS_OK);
+  ApplyRegistryMemoryLimits();
+  EXPECT_EQ(std::pair(AllocatorGetLimit(), AllocatorGetHeapLimit()), std::pair(size_t{0x1780000}, size_t{256} << 20));
+  ASSERT_EQ(key.Delete(), STATUS_OK);
+  ApplyRegistryMemoryLimits();
+  EXPECT_EQ(AllocatorGetLimit(), kInitialMemoryLimit);
+  AllocatorSetLimit(kUnlimitedMemory);
+  AllocatorSetHeapLimit(kUnlimitedMemory);
+}
+
+}  // namespace
+}  // namespace torvi

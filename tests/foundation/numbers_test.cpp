@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "foundation/numbers/double_conversion.h"
+#include "foundation/numbers/integer_text.h"
+#include "foundation/strings/format.h"
+
+namespace torvi {
+namespace {
+
+TEST(DoubleConversion, RoundTripsAndAgreesWithTheCLibrary) {
+  std::mt19937_64 random(1);
+  for (int i = 0; i < 20'000; ++i) {
+    const double value = i % 2 ? std::bit_cast<double>(random()) : static_cast<double>(random() % 100'000'000) / 1024;
+    if (!std::isfinite(value)) continue;
+    const NarrowString text = DoubleToExponentText(value);
+    ASSERT_EQ(UniStrToDouble(FromLatin1(text)), value) << text;
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+
+    const std::string decimal = Format("%u.%ue%d", random() % 1000, random(), static_cast<int>(random() % 680) - 340);
+    ASSERT_EQ(DecimalToDouble(decimal), std::strtod(decimal.c_str(), nullptr)) << decimal;
+
+    char expected[800];
+    std::snprintf(expected, sizeof expected, "%.*f %+020.*E", i % 20, value, i % 20, value);
+    ASSERT_EQ(Format("%.*f %+020.*E", i % 20, value, i % 20, value), expected);
+  }
+}
+
+TEST(DoubleConversion, ReportsHowMuchItRead) {
+  const std::tuple<std::string_view, double, size_t> cases[] = {{"  +.5x", 0.5, 5},
+                                                                {"-", 0, 0},
+                                                                {".", 0, 0},
+                                                                {"5.e", 5, 2},
+                                                                {"1e+", 1, 1},
+                                                                {"0x10", 0, 1},
+                                                                {"e5", 0, 0},
+                                                                {"infinite", INFINITY, 3},
+                                                                {"-Infinity", -INFINITY, 9},
+                                                                {"1e99999999999", INFINITY, 13},
+                                                                {"1000e-999", 0, 9}};
+  for (const auto& [text, value, used] : cases) {
+    size_t length = 99;
+    EXPECT_EQ(DecimalToDouble(text, &length), value) << text;
+    EXPECT_EQ(length, used) << text;
+  }
+}
+
+TEST(DoubleConversion, WritesEachForm) {
+  const std::pair<NarrowString, std::string_view> cases[] = {
+      {DoubleToExponentText(1e-6), "0.000001"},
+      {DoubleToExponentText(1e-7), "1e-7"},
+      {DoubleToExponentText(1e20), "100000000000000000000"},
+      {DoubleToExponentText(1e21), "1e+21"},
+      {DoubleToExponentText(-INFINITY), "-Infinity"},
+      {DoubleToExponentialText(-1, 2), "-1.00e+0"},
+      {DoubleToExponentialText(123456, -1), "1.23456e+5"},
+      {DoubleToFixedText(0.000123, 2), "0.00"},
+      {DoubleToPrecisionText(0.5, 3), "0.500"},
+      {DoubleToPrecisionText(1e10, 3), "1.00e+10"},
+      {DoubleToPrecisionText(0, 3), "0.00"},
+      {DoubleToPrecisionText(99.96, 3), "100"},
+      {Format("%g %g %g", 0.0001, 0.00001, 2.5f), "0.0001 1e-05 2.5"}};
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+  EXPECT_EQ(DoubleToInt32(2147483648.5), INT32_MIN);
+  EXPECT_EQ(DoubleToUint32(-1), UINT32_MAX);
+  EXPECT_EQ(DoubleToInt32(0x1p64 + 4096), 4096);
+  EXPECT_EQ(DoubleToInt32(NAN), 0);
+}
+
+TEST(IntegerText, ClampsAndSaysSo) {
+  const auto parts = [](auto number) {
+    return std::tuple<int64_t, size_t, bool>(number.value, number.length, number.overflow);
+  };
+  EXPECT_EQ(parts(UniStrToL(u" -0x1Ag", 0)), std::tuple(-26, 6u, false));
+  EXPECT_EQ(parts(UniStrToL(u"2147483648")), std::tuple(INT32_MAX, 10u, true));
+  EXPECT_EQ(parts(UniStrToL(u"-2147483648")), std::tuple(INT32_MIN, 11u, false));
+  EXPECT_EQ(parts(UniStrToL(u" -x")), std::tuple(0, 0u, false));
+  EXPECT_EQ(parts(StrToUL("-1")), std::tuple(UINT32_MAX, 2u, false));
+  EXPECT_EQ(parts(StrToUL("zzzzzzzzzzzzzzzzzzzz", 36)), std::tuple(UINT32_MAX, 20u, true));
+  EXPECT_EQ(IntToUniStr(INT64_MIN, 2), u"-1" + WideString(63, '0'));
+  EXPECT_EQ(TextToInt64("  5000000000 "), 5'000'000'000);
+  EXPECT_EQ(TextToInt64("-5"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace torvi

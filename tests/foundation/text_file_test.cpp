@@ -1,0 +1,38 @@
+#include "foundation/files/text_file.h"
+
+#include "support/foundation_test.h"
+
+namespace torvi {
+namespace {
+
+using TextFileTest = FoundationTest;
+
+WideString ReadText(CharsetSource source) {
+  FileObject file(u"\\Temp\\text");
+  TextFileReader reader;
+  WideString text;
+  EXPECT_EQ(reader.Open(file, source, true), STATUS_OK);
+  EXPECT_EQ(reader.ReadAll(text), STATUS_OK);
+  return text;
+}
+
+TEST_F(TextFileTest, KeepsEveryCharacterAcrossBlocks) {
+  WideString text;
+  for (int i = 0; i < 3000; ++i) text += u"a\U0001F600";
+  TextFileWriter writer;
+  ASSERT_EQ(writer.Open(u"\\Temp\\text", "utf-32le"), STATUS_OK);
+  writer.WriteText(u"\uFEFF");
+  for (const char16_t unit : text) writer.WriteText({&unit, 1});
+  ASSERT_EQ(writer.Close(), STATUS_OK);
+  EXPECT_EQ(ReadText(CharsetSource::ByteOrderMark), text);
+}
+
+TEST_F(TextFileTest, StopsAtAPartialLastUnitAndFallsBackOnLatin1) {
+  device_.WriteFile(u"\\Temp\\text", std::string_view("\xFF\xFEx\0y", 5));
+  EXPECT_EQ(ReadText(CharsetSource::ByteOrderMark), u"x");
+  device_.WriteFile(u"\\Temp\\text", "@charset \"none\";\xE9");
+  EXPECT_TRUE(ReadText(CharsetSource::CssRule).ends_with(u"\u00E9"));
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/kernel/dynamic_library.h"
+#include "platform/kernel/message_window.h"
+#include "platform/kernel/named_objects.h"
+#include "platform/kernel/thread.h"
+#include "support/temporary_device.h"
+
+namespace torvi::platform {
+namespace {
+
+TEST(Event, AutomaticOneEndsOneWaitAndManualOneAll) {
+  Event automatic;
+  Event manual(Event::ResetMode::Manual);
+  Thread thread;
+  ASSERT_EQ(thread.Start([&] { manual.Set(), automatic.Set(); }), STATUS_OK);
+  EXPECT_TRUE(automatic.Wait());
+  EXPECT_FALSE(automatic.Wait(1));
+  EXPECT_TRUE(manual.Wait(0) && manual.Wait(0));
+  thread.WaitForExit();
+  EXPECT_FALSE(thread.IsRunning());
+}
+
+TEST(MessageWindow, DeliversOnItsOwnThreadInOrder) {
+  std::vector<intptr_t> received;
+  MessageWindow window("Test", [&](const WindowMessage& message) {
+    received.push_back(message.wparam);
+    if (message.id == WM_APP) PostQuitMessage(7);
+    return message.wparam * 2;
+  });
+  intptr_t answer = 0;
+  Thread thread;
+  ASSERT_EQ(thread.Start([&] {
+    answer = SendWindowMessage(FindWindow("Test"), {WM_USER, 1});
+    PostWindowMessage(window.Handle(), {WM_USER, 2});
+    PostWindowMessage(window.Handle(), {WM_APP, 3});
+  }),
+            STATUS_OK);
+  EXPECT_EQ(RunWindowMessageLoop(), 7);
+  EXPECT_THAT(received, testing::ElementsAre(1, 2, 3));
+  EXPECT_EQ(answer, 2);
+}
+
+TEST(MessageWindow, TakesItsMessagesWithItAndReleasesASender) {
+  auto window = std::make_unique<MessageWindow>("Test", [](const WindowMessage&) { return 1; });
+  const WindowHandle handle = window->Handle();
+  intptr_t answer = -1;
+  Thread thread;
+  ASSERT_EQ(thread.Start([&] { answer = SendWindowMessage(handle, {WM_USER}); }), STATUS_OK);
+  Event event;
+  EXPECT_EQ(WaitForEventOrMessage(&event, kWaitForever), WaitResult::Message);
+  window.reset();
+  thread.WaitForExit();
+  EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(PostWindowMessage(handle, {WM_USER}));
+  EXPECT_EQ(WaitForEventOrMessage(&event, 0), WaitResult::TimeOut);
+  event.Set();
+  EXPECT_EQ(WaitForEventOrMessage(&event, 0), WaitResult::Event);
+}
+
+TEST(NamedObjects, AreSharedWithOtherProcessesAndDieWithTheLastHolder) {
+  const TemporaryDevice device;
+  {
+    NamedEvent ready("ready");
+    const pid_t child = fork();
+    if (child == 0) {
+      NamedMutex mutex("running");
+      if (mutex.Acquire()) NamedEvent("ready").Set();
+      for (;;) pause();
+    }
+    EXPECT_TRUE(ready.Wait(10'000));
+    NamedMutex mutex("running");
+    EXPECT_TRUE(mutex.AlreadyExisted());
+    EXPECT_FALSE(mutex.Acquire(0));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(mutex.Acquire(0));
+  }
+  EXPECT_FALSE(NamedMutex("running").AlreadyExisted());
+  EXPECT_FALSE(NamedEvent("ready").Wait(0));
+}
+
+TEST(DynamicLibrary, LooksForBareNamesOnTheDeviceOnly) {
+  const TemporaryDevice device;
+  DynamicLibrary library;
+  EXPECT_EQ(library.Load("libc.so.6"), STATUS_ERROR);
+  EXPECT_EQ(library.GetSymbol("malloc"), nullptr);
+}
+
+}  // namespace
+}  // namespace torvi::platform
