@@ -6,6 +6,7 @@ class DocumentProfile;
 class FramesDocument;
 class LayoutWorkplace;
 class PaintDevice;
+enum class FontScript;
 
 /// What every box needs during one pass over a document: the document, its device and its layout mode's settings.
 struct LayoutContext {
@@ -27,6 +28,7 @@ struct LayoutContext {
   /// The medium is paged, so forced page breaks count.
   bool paginate = false;
 
+  FontScript font_script{};
   int table_column_mode = 0;
   int table_mode = 2;
   bool table_fit_columns = false;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "foundation/containers/flags.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "layout/viewport_properties.h"
@@ -11,13 +12,17 @@
 
 namespace torvi {
 
+class BoxBuilder;
+class CounterList;
 class DocumentProfile;
 class FramesDocument;
 class HtmlElement;
 class LayoutBox;
 class StyleCache;
 class VerticalBox;
+struct AttrKey;
 struct LayoutContext;
+enum class StyleChange : uint8_t;
 
 /// The box tree is not fit to be walked yet; the dirty marks stay and the next reflow goes on.
 inline constexpr Status STATUS_LAYOUT_INCOMPLETE{-13};
@@ -66,8 +71,7 @@ class LayoutWorkplace {
   /// that selectors can reach from it.
   void UpdatePseudoClasses(HtmlElement& element, uint32_t changed, bool with_range = true);
   /// An attribute was set or removed: restyles, and redoes as much of the layout as the attribute can affect.
-  /// `attribute` is its code, and `is_html` says whether the code is one of the HTML vocabulary.
-  void AttributeChanged(HtmlElement& element, int attribute, bool is_html);
+  void AttributeChanged(HtmlElement& element, AttrKey attribute);
 
   /// Has the element's box told (LayoutBox::OnInlineLoaded) after the next pass.
   void AddDirtyElement(HtmlElement& element) { dirty_elements_.insert(&element); }
@@ -78,7 +82,7 @@ class LayoutWorkplace {
   /// Tells the box of the element that shows this document that the document's size may have changed.
   void NotifyFrameElement();
   /// A box is about to be deleted; until the next reflow the remaining ones cannot be traversed.
-  void OnBoxRemoved(LayoutBox& box);
+  void OnBoxRemoved(const LayoutBox& box);
   bool AreBoxesStale() const { return boxes_removed_; }
 
   /// The box of the document's root; null before the first reflow.
@@ -107,20 +111,25 @@ class LayoutWorkplace {
   bool IsLogicalOrder() const { return logical_order_; }
 
   StyleCache& styles() { return *styles_; }
+  CounterList& counters() { return *counters_; }
 
  private:
   HtmlElement* Root() const;
   DocumentProfile* Profile() const;
   bool RunPass(bool full);
   bool ReflowRoot(LayoutContext& context);
+  Size GetFrameSize() const;
   void LayoutRootBox(LayoutContext& context, VerticalBox& root);
   void LoadSkippedStyleSheets();
   void AbandonLayout();
   Status ReflowInlineFrames();
-  void ApplyStyleChange(HtmlElement& element, unsigned change);
+  void ApplyStyleChange(HtmlElement& element, Flags<StyleChange> changes);
+  void RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent);
+  void UpdateParentFrames();
 
   FramesDocument* frames_doc_;
   std::unique_ptr<StyleCache> styles_;
+  std::unique_ptr<CounterList> counters_;
   std::unordered_set<HtmlElement*> dirty_elements_;
   ViewportProperties viewport_;
   Rect document_extent_;

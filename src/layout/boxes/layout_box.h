@@ -15,6 +15,7 @@ class HtmlElement;
 class InlineContentBox;
 class LayoutContent;
 class ScrollableContainer;
+class StackingContext;
 class TableContent;
 class TextBox;
 class VerticalBox;
@@ -22,7 +23,7 @@ class VerticalBox;
 enum class BoxKind : uint8_t {
   Text,
   LineBreak,
-  /// A box that is not laid out: a table column, an option, or the holder of a long text's pieces.
+  /// A box that is not laid out: a table column, an option, or a group of options.
   TableColumn,
   Option,
   Bare,
@@ -86,6 +87,8 @@ class LayoutBox {
   bool IsOptionBox() const { return kind_ == BoxKind::Option; }
   bool IsTablePart() const { return kind_ >= BoxKind::TableCaption || IsTableColumnBox() || GetTableContent(); }
   bool IsPositionedBox() const;
+  /// The nearest positioned or translucent inline element of the same block, from this box outwards.
+  const InlineContentBox* GetInlineLayer() const;
   bool IsFixedPositionedBox() const;
   /// Painted from its stacking context rather than with the flow: positioned or translucent.
   bool IsZElement() const { return z_element_; }
@@ -95,6 +98,9 @@ class LayoutBox {
   const VerticalBox* AsVerticalBox() const;
   InlineContentBox* AsInlineContentBox();
   TextBox* AsTextBox();
+
+  /// Null unless the box is the root or has a z-index or opacity.
+  virtual StackingContext* GetStackingContext() const { return nullptr; }
 
   /// Null unless the box has content of that kind.
   LayoutContent* GetContent() const;
@@ -135,8 +141,10 @@ class LayoutBox {
   struct TreeFlags {
     bool has_z_descendants : 1 = false;
     bool has_float_descendants : 1 = false;
-    /// Inside a positioned or translucent inline of the same block, and so painted with that.
-    bool in_inline_layer : 1 = false;
+    /// The ::first-line or ::first-letter of an ancestor reaches into the box.
+    bool on_first_line : 1 = false;
+    bool clips_overflow : 1 = false;
+    bool is_formatting_root : 1 = false;
     /// A run-in that starts the next block, and that block.
     bool runs_in : 1 = false;
     bool has_run_in : 1 = false;
@@ -146,6 +154,7 @@ class LayoutBox {
 
  protected:
   LayoutBox(BoxKind kind, HtmlElement& element, StyleRef style);
+  bool StartsStackingContext() const;
 
  private:
   HtmlElement* element_;
@@ -156,7 +165,7 @@ class LayoutBox {
   TreeFlags tree_flags_;
 };
 
-/// A box with no behaviour beyond its kind: a line break, or the holder of the pieces of a long text.
+/// A box with no behaviour beyond its kind: a line break or a group of options.
 class BareBox : public LayoutBox {
  public:
   BareBox(BoxKind kind, HtmlElement& element, StyleRef style) : LayoutBox(kind, element, std::move(style)) {}

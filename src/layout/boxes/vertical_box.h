@@ -11,7 +11,6 @@ namespace torvi {
 
 class ListItemMarker;
 class PaintDevice;
-class StackingContext;
 class TraversalObject;
 struct LayoutContext;
 
@@ -39,6 +38,13 @@ class VerticalBox : public LayoutBox {
   Rect GetBoundingRect() const;
   /// Where the border box is in the document, with the scrolling of enclosing boxes taken into account.
   Point GetDocumentPosition() const;
+  /// Where the border box is in the coordinates of an ancestor, whatever is scrolled; null stands for the root.
+  Point GetOffsetFromAncestor(const VerticalBox* ancestor) const;
+  /// The nearest ancestor that can clip and scroll the box. That is LayoutParent() unless the box is absolutely
+  /// positioned, and null for a fixed box.
+  VerticalBox* GetContainingBox() const;
+  /// The run-in element that starts the box's first line, if any.
+  LayoutBox* GetRunIn() const;
 
   /// Percentages refer to the containing block of the last layout unless a width is given. Auto margins count as 0.
   virtual BoxEdges GetBorderWidths() const;
@@ -53,12 +59,18 @@ class VerticalBox : public LayoutBox {
   Rect GetContentRect() const { return GetBorderAndPadding().Inside({0, 0, rect_.width, rect_.height}); }
   /// What the clip property leaves visible, in the box's own coordinates; absent when it does not apply.
   std::optional<Rect> GetClipRect() const;
+  /// Whether overflow is cut off. That of the root element, or of BODY in its place, belongs to the view.
+  bool ClipsOverflow() const { return tree_flags().clips_overflow; }
+  /// The padding box without the scrollbars.
+  Rect GetOverflowClipRect() const;
 
   /// The style's sizes as border-box sizes; absent for auto and for a percentage of an unknown height.
   std::optional<int> ResolveWidth(int containing_width) const;
   std::optional<int> ResolveHeight(const ContainingBlock& containing) const;
   /// Applies the style's minimum and maximum to a border-box size; the minimum wins.
   int ClampWidth(int width, int containing_width) const;
+  /// The same while the containing block is unknown, so that percentages do not count.
+  int ClampIntrinsicWidth(int width) const;
   int ClampHeight(int height, const ContainingBlock& containing) const;
 
   /// The border-box widths that the content asks for, whatever the style's width. Kept until SetNeedsLayout.
@@ -72,6 +84,7 @@ class VerticalBox : public LayoutBox {
   void Layout(LayoutContext& context, const LayoutSpace& space);
   /// Puts the border box at `position` plus the box's relative offset.
   void SetPosition(LayoutContext& context, Point position);
+  void MoveBy(Point offset) { rect_ = rect_.Offset(offset); }
 
   /// For a layout that does not go through Layout: the first says what percentages refer to, the second ends it.
   void BeginLayout(const LayoutSpace& space);
@@ -82,29 +95,31 @@ class VerticalBox : public LayoutBox {
   void SetContentBounds(const Rect& bounds);
 
   /// Whether the floats and margins inside the box are kept apart from those around it (CSS 2.1 §9.4.1).
-  bool IsFormattingRoot() const;
+  bool IsFormattingRoot() const { return tree_flags().is_formatting_root; }
   bool IsRootBox() const;
 
   /// Walks the box as its parent meets it in the traversal's present pass.
   void Traverse(TraversalObject& traversal);
-  /// Walks all passes of the box at once; the traversal stands at LayoutParent().
-  void TraverseAsLayer(TraversalObject& traversal);
+  /// Walks all passes of the box at once. `origin` is where it is in the coordinates that the traversal stands at.
+  void TraverseAsLayer(TraversalObject& traversal, Point origin);
   /// Walks what is inside for the present pass; the traversal stands at this box.
   virtual void TraverseContent(TraversalObject& traversal);
   /// The device stands at this box.
   virtual void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device);
 
-  /// Null unless the box is a list item, or is the root or has a z-index or opacity.
+  /// Null unless the box is a list item.
   ListItemMarker* GetListItemMarker() const;
-  StackingContext* GetStackingContext() const;
 
-  void SetStyle(StyleRef style) override;
+  StackingContext* GetStackingContext() const final;
   void SetNeedsLayout() override;
 
  private:
   struct RareParts;
-  RareParts& Rare();
-  void UpdateRareParts();
+
+  int ToBorderBoxWidth(int width, int containing_width) const;
+  int ToBorderBoxHeight(int height, int containing_width) const;
+  bool IsOutsideArea(const TraversalObject& traversal, Point origin) const;
+  void TraversePasses(TraversalObject& traversal);
 
   std::unique_ptr<LayoutContent> content_;
   std::unique_ptr<RareParts> rare_;

@@ -2,16 +2,21 @@
 
 #include <cstdint>
 
+#include "text/bidi/bidi_category.h"
+
 namespace torvi {
 
 /// A run of characters with one font and one bidirectional category, and no place to break inside.
 struct TextWord {
+  static constexpr uint16_t kOwnFont = 0xFFFF;
+
   /// Where the word is in its element's text. Collapsible white space after it is not included.
   uint16_t start = 0;
   uint16_t length = 0;
   uint16_t width = 0;
-  uint16_t font_number = 0;
-  uint8_t bidi_category = 0;
+  /// The font that shows the word when the style's cannot.
+  uint16_t fallback_font = kOwnFont;
+  BidiCategory bidi_category = BidiCategory::None;
   bool can_break_before : 1 = false;
   bool follows_space : 1 = false;
   bool has_trailing_space : 1 = false;

@@ -23,6 +23,8 @@ struct TextWord;
 
 /// Each layer is walked once for every step of the painting order (CSS 2.1 Appendix E), or just once in tree order.
 enum class TraversalPass { Single, Background, Floats, Foreground };
+inline constexpr TraversalPass kLayerPasses[] = {TraversalPass::Background, TraversalPass::Floats,
+                                                 TraversalPass::Foreground};
 
 /// One line of a container. Rectangles here and below are in the coordinates that the traversal stands at.
 struct LineInfo {

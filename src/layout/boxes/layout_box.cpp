@@ -1,0 +1,123 @@
+#include "layout/boxes/layout_box.h"
+
+#include "browsing/documents/document_memory_manager.h"
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "layout/boxes/inline_content_box.h"
+#include "layout/cascade/style_cache.h"
+#include "layout/content/layout_content.h"
+#include "layout/layout_workplace.h"
+#include "layout/text/text_box.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+LayoutBox* FirstBoxFrom(const HtmlElement* element) {
+  while (element && !element->layout_box()) element = element->next();
+  return element ? element->layout_box() : nullptr;
+}
+
+}  // namespace
+
+LayoutBox::LayoutBox(BoxKind kind, HtmlElement& element, StyleRef style)
+    : element_(&element), style_(std::move(style)), kind_(kind) {
+  z_element_ = kind >= BoxKind::Inline && !element.IsRoot() && (style_->IsPositioned() || style_->opacity < 255);
+}
+
+LayoutBox::~LayoutBox() = default;
+
+void* LayoutBox::operator new(size_t size) {
+  void* box = ::operator new(size);
+  DocumentMemoryManager::AddSize(size);
+  return box;
+}
+
+void LayoutBox::operator delete(void* box, size_t size) {
+  DocumentMemoryManager::SubtractSize(size);
+  ::operator delete(box);
+}
+
+LayoutBox* LayoutBox::ParentBox() const { return element_->parent() ? element_->parent()->layout_box() : nullptr; }
+LayoutBox* LayoutBox::FirstChildBox() const { return FirstBoxFrom(element_->first_child()); }
+LayoutBox* LayoutBox::NextSiblingBox() const { return FirstBoxFrom(element_->next()); }
+
+VerticalBox* LayoutBox::LayoutParent() const {
+  for (const LayoutBox* box = this;;) {
+    if (box->tree_flags_.runs_in) {
+      LayoutBox* block = box->NextSiblingBox();
+      while (block && !block->tree_flags_.has_run_in) block = block->NextSiblingBox();
+      if (block) return block->AsVerticalBox();
+    }
+    LayoutBox* parent = box->ParentBox();
+    if (!parent || parent->IsVerticalBox()) return static_cast<VerticalBox*>(parent);
+    box = parent;
+  }
+}
+
+bool LayoutBox::IsPositionedBox() const { return z_element_ && style_->IsPositioned(); }
+bool LayoutBox::IsFixedPositionedBox() const {
+  return IsAbsolutePositionedBox() && style_->position == Position::Fixed;
+}
+
+bool LayoutBox::StartsStackingContext() const {
+  return element_->IsRoot() || (z_element_ && (style_->opacity < 255 || style_->z_index || IsFixedPositionedBox()));
+}
+
+const InlineContentBox* LayoutBox::GetInlineLayer() const {
+  const LayoutBox* box = IsInlineContentBox() ? this : ParentBox();
+  for (; box && box->IsInlineContentBox(); box = box->ParentBox()) {
+    if (box->z_element_) return static_cast<const InlineContentBox*>(box);
+  }
+  return nullptr;
+}
+
+VerticalBox* LayoutBox::AsVerticalBox() { return IsVerticalBox() ? static_cast<VerticalBox*>(this) : nullptr; }
+const VerticalBox* LayoutBox::AsVerticalBox() const {
+  return IsVerticalBox() ? static_cast<const VerticalBox*>(this) : nullptr;
+}
+InlineContentBox* LayoutBox::AsInlineContentBox() {
+  return IsInlineContentBox() ? static_cast<InlineContentBox*>(this) : nullptr;
+}
+TextBox* LayoutBox::AsTextBox() { return IsTextBox() ? static_cast<TextBox*>(this) : nullptr; }
+
+LayoutContent* LayoutBox::GetContent() const { return IsVerticalBox() ? AsVerticalBox()->content() : nullptr; }
+Container* LayoutBox::GetContainer() const { return GetContent() ? GetContent()->GetContainer() : nullptr; }
+TableContent* LayoutBox::GetTableContent() const { return GetContent() ? GetContent()->GetTableContent() : nullptr; }
+ScrollableContainer* LayoutBox::GetScrollableContainer() const {
+  return GetContent() ? GetContent()->GetScrollableContainer() : nullptr;
+}
+FormObject* LayoutBox::GetFormObject() const { return GetContent() ? GetContent()->GetFormObject() : nullptr; }
+bool LayoutBox::IsReplacedContent() const { return GetContent() && GetContent()->IsReplaced(); }
+bool LayoutBox::IsImageContent() const { return GetContent() && GetContent()->IsImage(); }
+
+void LayoutBox::MarkContentDirty(FramesDocument& frames_doc) {
+  element_->MarkDirty(&frames_doc);
+  if (LayoutContent* content = GetContent()) content->MarkContentDirty(frames_doc);
+}
+
+bool LayoutBox::RecheckLayout(FramesDocument& frames_doc) {
+  return GetContent() && GetContent()->RecheckLayout(frames_doc);
+}
+
+void LayoutBox::OnInlineLoaded(FramesDocument& frames_doc) {
+  if (IsVerticalBox() && AsVerticalBox()->GetListItemMarker()) element_->MarkDirty(&frames_doc);
+  if (LayoutContent* content = GetContent()) content->OnInlineLoaded(frames_doc);
+}
+
+void LayoutBox::Remove(FramesDocument* frames_doc) {
+  if (!frames_doc) return;
+  if (LayoutContent* content = GetContent()) content->Hide(*frames_doc, *element_);
+  if (LayoutWorkplace* workplace = frames_doc->GetLayoutWorkplace()) workplace->OnBoxRemoved(*this);
+}
+
+void LayoutBox::Invalidate(FramesDocument& frames_doc) const {
+  PaintDevice* device = frames_doc.GetVisualDevice();
+  const VerticalBox* box = IsVerticalBox() ? AsVerticalBox() : LayoutParent();
+  if (!device || !box) return;
+  const int ink = frames_doc.GetLayoutWorkplace()->styles().ink_overflow();
+  device->Invalidate(box->GetBoundingRect().Offset(box->GetDocumentPosition()).Inset(-ink), true);
+}
+
+}  // namespace torvi

@@ -1,0 +1,82 @@
+#include "layout/boxes/list_item_marker.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "layout/boxes/vertical_box.h"
+#include "layout/layout_context.h"
+#include "layout/paint/style_images.h"
+#include "layout/text/list_marker_text.h"
+#include "layout/text/text_box.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kGap = 8;
+constexpr int kSingleColumnGap = 5;
+
+bool IsBullet(ListStyleType type) { return type >= ListStyleType::Disc && type <= ListStyleType::Box; }
+
+void PaintBullet(PaintDevice& device, ListStyleType type, const Rect& rect) {
+  switch (type) {
+    case ListStyleType::Disc: return device.FillEllipse(rect);
+    case ListStyleType::Circle: return device.DrawEllipse(rect);
+    case ListStyleType::Square: return device.FillRect(rect);
+    default: return device.DrawRect(rect);
+  }
+}
+
+}  // namespace
+
+WideString ListItemMarker::GetText(const VerticalBox& item) const {
+  const WideString number = ListMarkerText(number_, item.style().list_style_type);
+  return item.style().IsRtl() ? u'.' + number : number + u'.';
+}
+
+void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
+  const LayoutProperties& style = item.style();
+  const Size image = FindStyleImage(*context.frames_doc, *item.GetElement(), style.list_style_image, InlineKind::Image)
+                         .image.GetSize();
+  gap_ = context.IsSingleColumn() ? kSingleColumnGap : kGap;
+  Size size;
+  if (!image.IsEmpty()) {
+    shape_ = Shape::Image;
+    size = image;
+    ascent_ = size.height;
+  } else if (IsBullet(style.list_style_type)) {
+    shape_ = Shape::Bullet;
+    size.width = size.height = std::max(style.font_size / 3, 1);
+    ascent_ = (style.font_size * 7 / 12 + size.height + 1) / 2;
+  } else if (style.list_style_type != ListStyleType::None) {
+    shape_ = Shape::Text;
+    gap_ = TextBox::MeasureSpace(*context.device, style);
+    size = {context.device->GetTextWidth(GetText(item)), style.ascent + style.descent};
+    ascent_ = style.ascent;
+  } else {
+    shape_ = Shape::None;
+    gap_ = 0;
+  }
+  rect_ = Rect::At(rect_.Origin(), {SaturateWidth(size.width + gap_), size.height});
+}
+
+void ListItemMarker::Paint(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& item,
+                           CssColor color) const {
+  const LayoutProperties& style = item.style();
+  const Rect rect{rect_.x + (style.IsRtl() ? gap_ : 0), rect_.y, rect_.width - gap_, rect_.height};
+  device.SetColor(color);
+  if (shape_ == Shape::Bullet) {
+    PaintBullet(device, style.list_style_type, rect);
+  } else if (shape_ == Shape::Text) {
+    style.ApplyFontToDevice(device);
+    device.DrawTextWithFontFallback(rect.Origin(), GetText(item));
+  } else if (shape_ == Shape::Image) {
+    const FoundImage found = FindStyleImage(frames_doc, *item.GetElement(), style.list_style_image, InlineKind::Image);
+    found.NoteDisplayed(frames_doc, rect.Offset(device.GetTranslation()));
+    device.DrawImage(found.image, Rect::At({}, rect.GetSize()), rect, found.Listener());
+  }
+}
+
+}  // namespace torvi

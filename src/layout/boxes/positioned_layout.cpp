@@ -1,0 +1,78 @@
+#include "layout/boxes/positioned_layout.h"
+
+#include <algorithm>
+
+#include "layout/boxes/absolute_positioned_box.h"
+#include "layout/boxes/stacking_context.h"
+#include "layout/content/container.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+/// From the padding edges of an inline element's first fragment to those of its last (CSS 2.1 §10.1).
+Rect GetInlineContainingBlock(const LayoutBox& box, const VerticalBox& parent) {
+  const std::vector<Rect> fragments = parent.GetContainer()->GetFragmentRects(box);
+  if (fragments.empty()) return {};
+  const Sides<BorderEdge>& border = box.style().border;
+  const bool rtl = box.style().IsRtl();
+  int left = (rtl ? fragments.back() : fragments.front()).x + border.left.width;
+  int right = (rtl ? fragments.front() : fragments.back()).Right() - border.right.width;
+  if (right < left) (rtl ? left : right) = rtl ? right : left;
+  const int top = fragments.front().y + border.top.width;
+  return Rect::FromEdges(left, top, right, std::max(fragments.back().Bottom() - border.bottom.width, top));
+}
+
+}  // namespace
+
+void PositionedLayout::Run(VerticalBox& root) { Visit(root, *root.GetStackingContext(), nullptr); }
+
+void PositionedLayout::Visit(LayoutBox& box, StackingContext& stacking_context, const LayoutBox* positioned) {
+  if (box.IsZElement()) stacking_context.Insert(box);
+  if (box.IsAbsolutePositionedBox()) Place(static_cast<AbsolutePositionedBox&>(box), positioned);
+  if (box.IsPositionedBox()) positioned = &box;
+  if (Container* container = box.GetContainer()) container->ClearPositionedBounds();
+
+  StackingContext* own = box.GetStackingContext();
+  if (own) own->Clear();
+  if (!box.tree_flags().has_z_descendants) return;
+  for (LayoutBox* child = box.FirstChildBox(); child; child = child->NextSiblingBox()) {
+    if (child->IsZElement() || child->tree_flags().has_z_descendants) {
+      Visit(*child, own ? *own : stacking_context, positioned);
+    }
+  }
+  if (own) own->Sort();
+}
+
+void PositionedLayout::Place(AbsolutePositionedBox& box, const LayoutBox* positioned) {
+  const VerticalBox* holder = positioned && !box.IsFixedPositionedBox() ? box.GetContainingBox() : nullptr;
+  Rect block = Rect::At({}, viewport_);
+  if (holder) {
+    block = holder == positioned ? holder->GetOverflowClipRect() : GetInlineContainingBlock(*positioned, *holder);
+  }
+  const LayoutBox* directing = holder ? positioned : &box;
+  while (!holder && directing->ParentBox()->ParentBox()) directing = directing->ParentBox();
+  box.LayoutIn(context_, block.Offset(-box.LayoutParent()->GetOffsetFromAncestor(holder)), directing->style().IsRtl(),
+               holder ? 100 : squeeze_percent_);
+
+  const LayoutProperties& style = box.style();
+  if (!holder && style.width.IsPixels() && style.offset.left.IsPixels()) {
+    minimum_width_ = std::max(minimum_width_, SaturateWidth(style.offset.left.pixels() + *box.ResolveWidth(0)));
+  }
+  AddToScrollableArea(box);
+}
+
+void PositionedLayout::AddToScrollableArea(const AbsolutePositionedBox& box) {
+  Rect bounds = box.GetBoundingRect();
+  if (const auto clip = box.GetClipRect()) bounds = bounds.Intersection(*clip);
+  for (VerticalBox* holder = box.GetContainingBox(); holder; holder = holder->GetContainingBox()) {
+    if (holder->IsRootBox()) extent_ = extent_.Union(bounds.Offset(box.GetOffsetFromAncestor(nullptr)));
+    if (!holder->ClipsOverflow()) continue;
+    if (Container* container = holder->GetContainer()) {
+      container->AddPositionedBounds(bounds.Offset(box.GetOffsetFromAncestor(holder)));
+    }
+    return;
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,132 @@
+// How LayoutWorkplace keeps the cascade up to date and turns its outcome into dirty marks.
+
+#include "browsing/frames_document.h"
+#include "document/document_profile.h"
+#include "document/html_element.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/interaction/html_document.h"
+#include "layout/layout_workplace.h"
+#include "style/cascade.h"
+#include "style/document_style_sheets.h"
+
+namespace torvi {
+namespace {
+
+/// What an attribute can change beyond the cascade. Computed styles are compared anyway, so laying out again is
+/// enough for every attribute that only feeds them.
+StyleChanges AttributeChangeEffect(const HtmlElement& element, AttrKey attribute) {
+  if (attribute.IsInternal()) return {};
+  // Generated content may show any attribute.
+  if (element.HasFlag({ElementFlag::HasBeforeRules, ElementFlag::HasAfterRules})) return StyleChange::NewProperties;
+  if (attribute.vocabulary != NamespaceType::Html || attribute.IsNamed()) {
+    return element.IsWml() ? StyleChange::Relayout : StyleChanges();
+  }
+  switch (attribute.AsHtml()) {
+    case HtmlAttr::Id:
+    case HtmlAttr::Class:
+    case HtmlAttr::Style: return {};
+    case HtmlAttr::Type:
+    case HtmlAttr::Size:
+    case HtmlAttr::Disabled:
+      return element.IsFormControl() || element.IsAnyOf(ElementType::Option, ElementType::Optgroup)
+                 ? StyleChange::NewProperties
+                 : StyleChange::Relayout;
+    case HtmlAttr::Href:
+    case HtmlAttr::Title:
+    case HtmlAttr::Width:
+    case HtmlAttr::Height:
+    case HtmlAttr::Align:
+    case HtmlAttr::Valign:
+    case HtmlAttr::Color:
+    case HtmlAttr::Bgcolor:
+    case HtmlAttr::Background:
+    case HtmlAttr::Clear:
+    case HtmlAttr::Nowrap:
+    case HtmlAttr::Noshade:
+    case HtmlAttr::Vspace:
+    case HtmlAttr::Hspace:
+    case HtmlAttr::Direction:
+    case HtmlAttr::Topmargin:
+    case HtmlAttr::Leftmargin:
+    case HtmlAttr::Marginwidth:
+    case HtmlAttr::Marginheight:
+    case HtmlAttr::Cellspacing:
+    case HtmlAttr::Frameborder: return StyleChange::Relayout;
+    default: return StyleChange::NewProperties;
+  }
+}
+
+/// Brings the element's pointer and focus states up to date; true if one of them changed.
+bool UpdateStates(FramesDocument& frames_doc, HtmlElement& element, uint32_t changed) {
+  const HtmlDocument* interaction = frames_doc.GetHtmlDocument();
+  const HtmlElement* hovered = interaction ? interaction->GetHoverElement() : nullptr;
+  const HtmlElement* pressed = interaction ? interaction->GetActiveElement() : nullptr;
+  bool differs = false;
+  const auto set = [&](uint32_t bit, ElementFlag flag, bool on) {
+    if (!(changed & bit) || element.HasFlag(flag) == on) return;
+    element.SetFlag(flag, on);
+    differs = true;
+  };
+  const bool is_hovered = hovered && element.IsAncestorOf(hovered);
+  set(kPseudoHover, ElementFlag::Hover, is_hovered);
+  set(kPseudoActive, ElementFlag::Active, is_hovered && pressed == hovered);
+  set(kPseudoFocus, ElementFlag::Focus, frames_doc.IsFocusedOrHighlighted(element));
+  return differs;
+}
+
+}  // namespace
+
+void LayoutWorkplace::RestylePending() {
+  HtmlElement* root = Root();
+  if (!root) return;
+  const bool is_forced = !root->HasFlag(ElementFlag::StyleValid);
+  for (HtmlElement* element = root; element;) {
+    const bool is_stale = is_forced || !element->HasFlag(ElementFlag::StyleValid);
+    const bool descends = is_stale || element->HasFlag(ElementFlag::DescendantsNeedStyle) || !element->IsStyled();
+    if (is_stale) ApplyStyle(*element);
+    element->ClearFlag(ElementFlag::DescendantsNeedStyle);
+    element = descends ? element->Next() : element->NextSibling();
+  }
+}
+
+void LayoutWorkplace::ApplyStyle(HtmlElement& element) {
+  if (Profile() && element.IsElement() && !element.IsGenerated()) {
+    ApplyStyleChange(element, CascadeElement(element, *Profile(), frames_doc_->GetMediaType()));
+  }
+  element.SetFlag(ElementFlag::StyleValid);
+}
+
+void LayoutWorkplace::ApplyStyleChange(HtmlElement& element, StyleChanges changes) {
+  if (changes.Has(StyleChange::NewProperties)) {
+    element.MarkPropsDirty(frames_doc_);
+  } else if (!changes.IsEmpty()) {
+    element.MarkDirty(frames_doc_);
+  }
+}
+
+void LayoutWorkplace::UpdatePseudoClasses(HtmlElement& element, uint32_t changed, bool with_range) {
+  if (!element.parent() || !Profile()) return;
+  const int siblings = with_range ? Profile()->style_sheets().MaxEnabledOrder() : 0;
+  const uint32_t states = changed & (kPseudoHover | kPseudoActive | kPseudoFocus);
+  if (changed == 0 || (changed != states && element.HasFlag(ElementFlag::HasDynamicRules))) {
+    element.MarkSiblingsForRestyle(frames_doc_, siblings);
+  }
+  if (changed & kPseudoLinkStates) element.MarkSiblingsForRestyle(frames_doc_, siblings);
+
+  for (HtmlElement* ancestor = &element; states != 0 && ancestor->parent(); ancestor = ancestor->parent()) {
+    if (!UpdateStates(*frames_doc_, *ancestor, states)) continue;
+    if (ancestor->HasFlag(ElementFlag::HasDynamicRules)) ancestor->MarkSiblingsForRestyle(frames_doc_, siblings);
+    // These two look pressed without any rule.
+    if ((states & kPseudoActive) && ancestor->IsAnyOf(ElementType::A, ElementType::Button)) {
+      ancestor->MarkDirty(frames_doc_);
+    }
+  }
+}
+
+void LayoutWorkplace::AttributeChanged(HtmlElement& element, AttrKey attribute) {
+  if (!element.parent()) return;
+  UpdatePseudoClasses(element, 0);
+  ApplyStyleChange(element, AttributeChangeEffect(element, attribute));
+}
+
+}  // namespace torvi

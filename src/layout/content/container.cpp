@@ -1,0 +1,151 @@
+#include "layout/content/container.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "layout/boxes/absolute_positioned_box.h"
+#include "layout/boxes/list_item_marker.h"
+#include "layout/content/block_layout.h"
+#include "layout/content/content_widths.h"
+#include "layout/inline/first_line_styles.h"
+#include "layout/inline/line_items.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+/// Shorter flows are searched from end to end.
+constexpr size_t kMinIndexedElements = 16;
+
+}  // namespace
+
+Container::Container() = default;
+Container::~Container() = default;
+
+MinMaxWidths Container::ComputeMinMaxWidths(LayoutContext& context) {
+  const ContentWidths measured = MeasureContentWidths(context, *this);
+  content_kind_ = measured.kind;
+  return measured.widths + box().GetBorderAndPadding(0).Horizontal();
+}
+
+void Container::Layout(LayoutContext& context) { BlockLayout::LayoutFormattingRoot(context, *this); }
+
+void Container::OnNeedsLayout() {
+  // The flow may point at boxes that are about to go.
+  flow_.elements.clear();
+  flow_.lines.clear();
+  flow_.items.clear();
+  index_.Clear();
+  reusable_.reset();
+  content_offset_ = 0;
+}
+
+void Container::SetFirstLineStyle(StyleRef style) {
+  first_line_styles_ = style ? std::make_unique<FirstLineStyles>(box().style_ref(), std::move(style)) : nullptr;
+}
+
+bool Container::IsEmpty() const {
+  return std::ranges::all_of(flow_.elements, [this](const FlowElement& element) {
+    return element.box ? element.box->IsAbsolutePositionedBox() : flow_.lines[element.line].is_phantom;
+  });
+}
+
+std::optional<int> Container::BaselineOf(const FlowElement& element, bool last) const {
+  if (!element.box) {
+    const LineElement& line = flow_.lines[element.line];
+    return line.is_phantom ? std::nullopt : std::optional(line.baseline);
+  }
+  const VerticalBox& child = *element.box;
+  if (child.kind() != BoxKind::Block || child.IsReplacedContent()) return std::nullopt;
+  std::optional<int> baseline = last ? child.content()->GetLastBaseline() : child.content()->GetFirstBaseline();
+  if (last && child.ClipsOverflow()) baseline = child.GetHeight() + child.GetMargins().bottom;
+  if (!baseline) return std::nullopt;
+  return child.rect().y - GetRelativeOffset(child, child.space().containing).y + *baseline;
+}
+
+std::optional<int> Container::GetFirstBaseline() const {
+  for (const FlowElement& element : flow_.elements) {
+    if (const auto baseline = BaselineOf(element, false)) return baseline;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Container::GetLastBaseline() const {
+  for (size_t index = flow_.elements.size(); index-- > 0;) {
+    if (const auto baseline = BaselineOf(flow_.elements[index], true)) return baseline;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Container::GetBaseline() const { return box().ClipsOverflow() ? std::nullopt : GetLastBaseline(); }
+
+int Container::GetSqueezePercent() const {
+  int percent = 100;
+  for (const FlowElement& element : flow_.elements) {
+    if (element.box) percent = std::min(percent, element.box->content()->GetSqueezePercent());
+  }
+  return percent;
+}
+
+void Container::SetContentOffset(int offset) {
+  const int dy = offset - std::exchange(content_offset_, offset);
+  if (dy == 0) return;
+  for (const FlowElement& element : flow_.elements) {
+    if (!element.box) continue;
+    if (element.box->IsAbsolutePositionedBox()) {
+      static_cast<AbsolutePositionedBox*>(element.box)->MoveStaticPosition({0, dy});
+    } else {
+      element.box->MoveBy({0, dy});
+    }
+  }
+  for (LineElement& line : flow_.lines) {
+    line.rect.y += dy;
+    line.bounds.y += dy;
+    line.baseline += dy;
+  }
+  for (LineItem& item : flow_.items) {
+    item.baseline += dy;
+    if (item.kind == LineItem::Kind::Atomic) item.box->AsVerticalBox()->MoveBy({0, dy});
+  }
+  UpdateBounds();
+}
+
+Rect Container::BoundsOf(const FlowElement& element) const {
+  if (!element.box) return flow_.lines[element.line].bounds;
+  if (element.box->IsAbsolutePositionedBox()) return {};
+  return element.box->GetBoundingRect().Offset(element.box->rect().Origin());
+}
+
+Rect Container::ComputeContentBounds() const {
+  Rect bounds;
+  for (const FlowElement& element : flow_.elements) bounds = bounds.Union(BoundsOf(element));
+  if (const ListItemMarker* marker = box().GetListItemMarker()) bounds = bounds.Union(marker->rect());
+  return bounds;
+}
+
+void Container::UpdateBounds() {
+  box().SetContentBounds(ComputeContentBounds());
+  index_.Clear();
+  if (flow_.elements.size() < kMinIndexedElements) return;
+  index_.Reserve(flow_.elements.size());
+  int top = 0;
+  for (const FlowElement& element : flow_.elements) {
+    const bool in_flow = !element.box || !element.box->IsAbsolutePositionedBox();
+    const Rect bounds = in_flow ? BoundsOf(element) : Rect{0, top, 0, 0};
+    top = bounds.y;
+    index_.Add(top, bounds.Bottom());
+  }
+  index_.Finish();
+}
+
+std::vector<Rect> Container::GetFragmentRects(const LayoutBox& box) const {
+  std::vector<Rect> rects;
+  for (const LineElement& line : flow_.lines) {
+    for (const LineItem& item : flow_.ItemsOf(line)) {
+      if (item.box == &box) rects.push_back(GetItemRect(*this, line, item));
+    }
+  }
+  return rects;
+}
+
+}  // namespace torvi

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "layout/content/flow_list.h"
+#include "layout/content/layout_content.h"
+#include "layout/content/reach_index.h"
+
+namespace torvi {
+
+class FirstLineStyles;
+
+/// What a container mostly holds, which the narrow-screen modes use to tell tables of data from tables of layout.
+enum class ContentKind { Empty, Numeric, Text, HoldsTable };
+
+/// The content of a block container: lines and block-level boxes, one below the other.
+class Container : public LayoutContent {
+ public:
+  Container();
+  ~Container() override;
+
+  MinMaxWidths ComputeMinMaxWidths(LayoutContext& context) override;
+  void Layout(LayoutContext& context) override;
+  std::optional<int> GetFirstBaseline() const override;
+  std::optional<int> GetLastBaseline() const override;
+  std::optional<int> GetBaseline() const override;
+  void Traverse(TraversalObject& traversal) override;
+  Container* GetContainer() override { return this; }
+  int GetSqueezePercent() const override;
+  void OnNeedsLayout() override;
+
+  const FlowList& flow() const { return flow_; }
+  /// No line and no box, not even a float.
+  bool IsEmpty() const;
+  /// The height that the content gave the border box, whatever the style's height.
+  int GetContentHeight() const { return content_height_; }
+  /// Known once the widths have been computed.
+  ContentKind GetContentKind() const { return content_kind_; }
+  /// Puts the content `offset` below where layout put it, as vertical-align does in a table cell.
+  void SetContentOffset(int offset);
+  int GetContentOffset() const { return content_offset_; }
+  /// Around all that is inside, before any clipping or scrolling.
+  Rect ComputeContentBounds() const;
+  /// The border boxes of an inline element's fragments, or the rectangles of a text or a line break.
+  std::vector<Rect> GetFragmentRects(const LayoutBox& box) const;
+
+  /// How far the content is shown moved up and to the left.
+  virtual Point GetScrollOffset() const { return {}; }
+  /// Forgets, and takes note of, the absolutely positioned boxes that can be scrolled to inside the container.
+  virtual void ClearPositionedBounds() {}
+  virtual void AddPositionedBounds(const Rect& /*bounds*/) {}
+  /// Draws what lies between the background and the content; the device stands at the box.
+  virtual void PaintFace(FramesDocument& /*frames_doc*/, PaintDevice& /*device*/) {}
+  /// The room that scrollbars take inside the borders.
+  virtual BoxEdges GetScrollbarWidths() const { return {}; }
+
+  /// Null takes the ::first-line style away.
+  void SetFirstLineStyle(StyleRef style);
+  /// Null without a ::first-line style.
+  FirstLineStyles* first_line_styles() const { return first_line_styles_.get(); }
+
+  /// Walks, for the present pass, what a positioned or translucent inline element of this container paints; null
+  /// stands for everything outside such elements. The traversal stands at the scrolled content.
+  void TraverseFlow(TraversalObject& traversal, const InlineContentBox* layer) const;
+
+ protected:
+  /// The width that lines and blocks are laid out in, given that of the content box.
+  virtual int GetFlowWidth(LayoutContext& /*context*/, int content_width) { return content_width; }
+
+ private:
+  friend class BlockFlow;
+  friend class BlockLayout;
+
+  /// What a parent needs in order to place the box without laying it out again; see BlockLayout::TryReuse.
+  struct OuterMargins {
+    MarginStrut top;
+    MarginStrut bottom;
+    bool at_quirk_edge = false;
+  };
+
+  /// Brings the box's bounds and the index up to date with the flow.
+  void UpdateBounds();
+  Rect BoundsOf(const FlowElement& element) const;
+  std::optional<int> BaselineOf(const FlowElement& element, bool last) const;
+
+  FlowList flow_;
+  ReachIndex index_;
+  std::unique_ptr<FirstLineStyles> first_line_styles_;
+  std::optional<OuterMargins> reusable_;
+  int content_height_ = 0;
+  int content_offset_ = 0;
+  ContentKind content_kind_ = ContentKind::Empty;
+};
+
+}  // namespace torvi

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class LayoutBox;
+class VerticalBox;
+
+/// Something on a line, in the coordinates of the container's box. Items are stored from left to right, with the
+/// items inside an inline fragment straight after it.
+struct LineItem {
+  enum class Kind : uint8_t {
+    Words,
+    /// A part of one word, or a tab: `count` characters from `piece_start`.
+    Piece,
+    /// `count` is the number of items inside.
+    InlineFragment,
+    /// An inline-block or replaced box, which knows its own position.
+    Atomic,
+    LineBreak,
+  };
+
+  LayoutBox* box = nullptr;
+  int x = 0;
+  int baseline = 0;
+  int width = 0;
+  uint32_t count = 0;
+  uint16_t first_word = 0;
+  uint16_t piece_start = 0;
+  /// The item's rank in logical order, on a line that was reordered.
+  uint16_t logical_rank = 0;
+  Kind kind = Kind::Words;
+  bool right_to_left : 1 = false;
+  /// Of the first word, only the space after it is here.
+  bool starts_with_space : 1 = false;
+  bool ends_with_space : 1 = false;
+  bool ends_with_hyphen : 1 = false;
+  bool has_left_edge : 1 = false;
+  bool has_right_edge : 1 = false;
+};
+
+/// One line of a container.
+struct LineElement {
+  /// As wide as the content, and as high as the line box.
+  Rect rect;
+  /// Around everything on the line.
+  Rect bounds;
+  int baseline = 0;
+  uint32_t first_item = 0;
+  uint32_t item_count = 0;
+  bool is_first : 1 = false;
+  bool ends_paragraph : 1 = false;
+  bool is_reordered : 1 = false;
+  /// Holds only empty inline elements, and counts as no line at all (CSS 2.1 §9.4.2).
+  bool is_phantom : 1 = false;
+};
+
+/// A line, or a block-level box whether in the flow or not.
+struct FlowElement {
+  /// Null for a line.
+  VerticalBox* box = nullptr;
+  uint32_t line = 0;
+};
+
+/// What a container's last layout produced.
+struct FlowList {
+  std::vector<FlowElement> elements;
+  std::vector<LineElement> lines;
+  std::vector<LineItem> items;
+
+  std::span<const LineItem> ItemsOf(const LineElement& line) const {
+    return std::span(items).subspan(line.first_item, line.item_count);
+  }
+};
+
+}  // namespace torvi

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+
+#include "foundation/containers/weak.h"
+#include "foundation/messages/timer.h"
+#include "layout/content/container.h"
+
+namespace torvi {
+
+class Document;
+
+/// The content of a marquee. It moves only while it is being painted: each paint catches up with the clock and asks
+/// for the next.
+class MarqueeContainer final : public Container {
+ public:
+  MarqueeContainer();
+  ~MarqueeContainer() override;
+
+  MinMaxWidths ComputeMinMaxWidths(LayoutContext& context) override;
+  void Layout(LayoutContext& context) override;
+  void Traverse(TraversalObject& traversal) override;
+  Point GetScrollOffset() const override;
+
+  /// Takes the steps that are due. `position` is where the box is in the document.
+  void Advance(FramesDocument& frames_doc, Point position);
+
+ private:
+  int GetFlowWidth(LayoutContext& context, int content_width) override;
+  bool IsVertical() const;
+  int GetInnerLength() const;
+  int GetTravelLength() const;
+  void Step(int amount, int max_loops);
+  void Repaint() const;
+
+  Timer timer_;
+  Weak<Document> document_;
+  Point position_;
+  std::optional<double> next_step_ms_;
+  /// How long the content is along the direction of the motion.
+  int content_length_ = 0;
+  int travelled_ = 0;
+  int loops_ = 0;
+  bool is_reversed_ = false;
+  bool is_finished_ = false;
+};
+
+}  // namespace torvi

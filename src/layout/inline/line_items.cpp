@@ -1,0 +1,33 @@
+#include "layout/inline/line_items.h"
+
+#include "layout/content/container.h"
+#include "layout/inline/first_line_styles.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+
+VerticalExtent GetTextExtent(const LayoutProperties& style) {
+  const int height = style.GetLineHeightPixels();
+  const int above = style.ascent + ((height - style.ascent - style.descent) >> 1);
+  return {above, height - above};
+}
+
+const LayoutProperties& GetStyleOnLine(const Container& container, const LineElement& line, const LayoutBox& box) {
+  const FirstLineStyles* styles = line.is_first ? container.first_line_styles() : nullptr;
+  return styles ? styles->Find(box.style_ref()) : box.style();
+}
+
+Rect GetItemRect(const Container& container, const LineElement& line, const LineItem& item) {
+  if (item.kind == LineItem::Kind::Atomic) return item.box->AsVerticalBox()->rect();
+  if (line.is_phantom) return {item.x, item.baseline, 0, 0};
+  const LayoutProperties& style = GetStyleOnLine(container, line, *item.box);
+  VerticalExtent extent{style.ascent, style.descent};
+  if (item.kind == LineItem::Kind::InlineFragment) {
+    const int containing_width = container.box().GetContentRect().width;
+    extent.above += style.border.top.width + style.padding.top.Resolve(containing_width);
+    extent.below += style.border.bottom.width + style.padding.bottom.Resolve(containing_width);
+  }
+  return {item.x, item.baseline - extent.above, item.width, extent.Height()};
+}
+
+}  // namespace torvi

@@ -1,0 +1,189 @@
+#include "layout/inline/paragraph.h"
+
+#include "document/html_element.h"
+#include "layout/boxes/list_item_marker.h"
+#include "layout/content/container.h"
+#include "layout/layout_context.h"
+#include "layout/layout_workplace.h"
+#include "layout/text/text_box.h"
+#include "layout/text/word_scanner.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+using Kind = InlineAtom::Kind;
+
+/// Stands for an atomic box as the last character.
+constexpr char16_t kObjectReplacement = 0xFFFC;
+
+bool OffersBreak(const HtmlElement& element) { return element.IsMatchingType(ElementType::Wbr); }
+
+}  // namespace
+
+InlineEdge GetLeftEdge(const LayoutProperties& style, int containing_width) {
+  return {style.margin.left.Resolve(containing_width),
+          style.border.left.width + style.padding.left.Resolve(containing_width)};
+}
+
+InlineEdge GetRightEdge(const LayoutProperties& style, int containing_width) {
+  return {style.margin.right.Resolve(containing_width),
+          style.border.right.width + style.padding.right.Resolve(containing_width)};
+}
+
+Paragraph::Paragraph(LayoutContext& context, Container& container, int containing_width)
+    : context_(context),
+      container_(container),
+      containing_width_(containing_width),
+      nodes_{{&container.box(), -1, 0}},
+      next_(container.box().FirstChildBox()) {}
+
+Point Paragraph::GetRelativeOffset(int node, const ContainingBlock& containing) const {
+  Point offset;
+  for (; node > 0; node = nodes_[node].parent) offset += torvi::GetRelativeOffset(*nodes_[node].box, containing);
+  return offset;
+}
+
+VerticalBox* Paragraph::CollectNext() {
+  atoms_.clear();
+  content_end_ = 0;
+  last_character_ = 0;
+  collapses_space_ = true;
+  after_space_ = break_allowed_ = false;
+  has_bidi_levels_ = container_.style().IsRtl() || container_.style().unicode_bidi == UnicodeBidi::BidiOverride;
+  for (int node = current_; node > 0; node = nodes_[node].parent) {
+    has_bidi_levels_ |= nodes_[node].box->style().unicode_bidi != UnicodeBidi::Normal;
+  }
+  const int first_node = current_;
+
+  VerticalBox& owner = container_.box();
+  if (std::exchange(at_start_, false)) {
+    const ListItemMarker* marker = owner.GetListItemMarker();
+    if (marker && marker->IsShown() && owner.style().list_style_position == ListStylePosition::Inside) {
+      Push({.box = &owner, .width = marker->width(), .kind = Kind::Marker});
+    }
+    if (LayoutBox* run_in = owner.GetRunIn()) Open(*run_in);
+  }
+
+  LayoutBox* box = NextBox();
+  for (; box && box->kind() != BoxKind::Block; box = NextBox()) AddBox(*box);
+  has_bidi_levels_ &= context_.workplace->IsLogicalOrder() && content_end_ > 0;
+  if (has_bidi_levels_) ResolveBidiLevels(first_node);
+  return box ? box->AsVerticalBox() : nullptr;
+}
+
+LayoutBox* Paragraph::NextBox() {
+  while (!next_ && current_ > 0) Close();
+  LayoutBox* box = next_;
+  if (box) next_ = box->NextSiblingBox();
+  return box;
+}
+
+void Paragraph::AddBox(LayoutBox& box) {
+  switch (box.kind()) {
+    case BoxKind::Text: return AddText(*box.AsTextBox());
+    case BoxKind::Inline:
+      if (!box.tree_flags().runs_in) Open(box);
+      return;
+    case BoxKind::LineBreak: return AddBreak({.box = &box});
+    case BoxKind::InlineBlock:
+      AddContent({.box = &box, .kind = Kind::Atomic}, last_character_ != 0 && BoundaryWraps());
+      last_character_ = kObjectReplacement;
+      return;
+    case BoxKind::Float: return Push({.box = &box, .kind = Kind::Float});
+    case BoxKind::AbsolutePositioned: return Push({.box = &box, .kind = Kind::Absolute});
+    default: return;
+  }
+}
+
+void Paragraph::Open(LayoutBox& box) {
+  nodes_.push_back({&box, current_, nodes_[current_].depth + 1});
+  current_ = static_cast<int>(nodes_.size()) - 1;
+  next_ = box.FirstChildBox();
+  has_bidi_levels_ |= box.style().unicode_bidi != UnicodeBidi::Normal;
+  if (OffersBreak(*box.GetElement())) break_allowed_ = last_character_ != 0;
+  AddEdge(Kind::Open);
+}
+
+void Paragraph::Close() {
+  AddEdge(Kind::Close);
+  const InlineNode& closed = nodes_[current_];
+  next_ = closed.box->tree_flags().runs_in ? container_.box().FirstChildBox() : closed.box->NextSiblingBox();
+  current_ = closed.parent;
+  if (nodes_[current_].depth < nodes_[boundary_node_].depth) boundary_node_ = current_;
+}
+
+void Paragraph::AddEdge(Kind kind) {
+  LayoutBox& box = *nodes_[current_].box;
+  const bool on_left = (kind == Kind::Open) != box.style().IsRtl();
+  const InlineEdge edge =
+      on_left ? GetLeftEdge(box.style(), containing_width_) : GetRightEdge(box.style(), containing_width_);
+  Push({.box = &box, .width = edge.Total(), .kind = kind, .has_edge = edge.margin != 0 || edge.frame != 0});
+}
+
+void Paragraph::Push(InlineAtom atom) {
+  atom.node = current_;
+  atoms_.push_back(atom);
+  if (atom.IsContent()) content_end_ = atoms_.size();
+}
+
+bool Paragraph::BoundaryWraps() const { return WrapsLines(nodes_[boundary_node_].box->style().white_space); }
+
+void Paragraph::AddContent(InlineAtom atom, bool can_break_before) {
+  Push(atom);
+  if (can_break_before || break_allowed_) {
+    // The elements that start here go to the next line with their content.
+    size_t first = atoms_.size() - 1;
+    while (first > 0 && atoms_[first - 1].kind == Kind::Open) --first;
+    atoms_[first].can_break_before = true;
+  }
+  boundary_node_ = current_;
+  collapses_space_ = after_space_ = break_allowed_ = false;
+}
+
+void Paragraph::AddBreak(InlineAtom atom) {
+  atom.kind = Kind::Break;
+  Push(atom);
+  last_character_ = 0;
+  collapses_space_ = true;
+  after_space_ = break_allowed_ = false;
+}
+
+void Paragraph::AddSpace(TextBox& text, uint16_t word) {
+  if (last_character_ != 0 && WrapsLines(text.style().white_space)) break_allowed_ = true;
+  if (std::exchange(collapses_space_, true)) return;
+  after_space_ = true;
+  Push({.box = &text, .width = text.space_width(), .word = word, .kind = Kind::Space});
+}
+
+void Paragraph::AddText(TextBox& text) {
+  text.EnsureWords(context_);
+  has_bidi_levels_ |= text.HasBidiText();
+  const bool wraps = WrapsLines(text.style().white_space);
+  const WideView characters = text.GetText();
+  bool at_boundary = true;
+  uint16_t index = 0;
+  for (const TextWord& word : text.words()) {
+    if (word.length > 0) {
+      const Kind kind = word.is_tab           ? Kind::Tab
+                        : word.is_blank       ? Kind::Blank
+                        : word.is_soft_hyphen ? Kind::SoftHyphen
+                                              : Kind::Word;
+      bool can_break = word.can_break_before;
+      if (std::exchange(at_boundary, false)) {
+        can_break = kind == Kind::Word && !after_space_ && BoundaryWraps() &&
+                    (last_character_ == kObjectReplacement || CanBreakBetween(last_character_, characters[word.start]));
+      }
+      // Preserved spaces stay at the end of their line.
+      if (kind == Kind::Blank) break_allowed_ = false;
+      AddContent({&text, 0, word.width, index, word.start, word.length, kind}, can_break);
+      last_character_ = characters[word.start + word.length - 1];
+      break_allowed_ = wraps && kind != Kind::Word;
+    }
+    if (word.has_trailing_space) AddSpace(text, index);
+    if (word.ends_line) AddBreak({.box = &text, .word = index});
+    ++index;
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,35 @@
+#include "layout/layout_context.h"
+
+#include "browsing/frames_document.h"
+#include "document/document_profile.h"
+#include "layout/layout_workplace.h"
+#include "layout/text/font_fallback.h"
+#include "prefs/collections/display_prefs.h"
+
+namespace torvi {
+
+LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames_doc(owner.frames_doc()) {
+  if (!frames_doc) return;
+  device = frames_doc->GetVisualDevice();
+  profile = frames_doc->GetProfile();
+  standards_mode = profile && !profile->IsQuirksMode();
+  line_height_quirk = !standards_mode || profile->almost_standards();
+  paginate = frames_doc->IsPagedMedia();
+  font_script = GetFontScript(frames_doc);
+  max_paragraph_width = frames_doc->GetTextColumnWidth();
+  layout_mode = static_cast<int>(frames_doc->GetLayoutMode());
+  if (layout_mode == 0) return;
+
+  const auto read = [this](RenderingSetting setting) {
+    return DisplayPrefs::Get().Rendering(frames_doc->GetLayoutModeIndex(), setting, frames_doc->GetHostName());
+  };
+  table_column_mode = read(RenderingSetting::Tcs);
+  table_mode = read(RenderingSetting::Ttt);
+  table_fit_columns = read(RenderingSetting::Tfc) == 1;
+  image_fit = read(RenderingSetting::Ifs);
+  break_at_nbsp = read(RenderingSetting::Tcn) == 1;
+  break_long_words = read(RenderingSetting::Tsh) >= 1;
+  break_at_punctuation = frames_doc->GetAwbSetting() == 1;
+}
+
+}  // namespace torvi

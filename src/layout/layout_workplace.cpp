@@ -1,0 +1,319 @@
+#include "layout/layout_workplace.h"
+
+#include <algorithm>
+
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "foundation/services/screen_info.h"
+#include "foundation/time/clock.h"
+#include "layout/boxes/positioned_layout.h"
+#include "layout/boxes/vertical_box.h"
+#include "layout/cascade/box_builder.h"
+#include "layout/cascade/style_cache.h"
+#include "layout/layout_context.h"
+#include "prefs/collections/display_prefs.h"
+#include "style/counter_list.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+/// A layout that keeps dirtying itself goes on from the message that marking has posted.
+constexpr int kMaxPasses = 8;
+
+Size GetScreenSize() { return ScreenInfo::Get().GetRect().GetSize(); }
+
+/// Raises a flag for a scope.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(bool& flag) : flag_(flag) { flag = true; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ~ScopedFlag() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+LayoutWorkplace::LayoutWorkplace(FramesDocument* frames_doc)
+    : frames_doc_(frames_doc), styles_(std::make_unique<StyleCache>()), counters_(std::make_unique<CounterList>()) {}
+
+LayoutWorkplace::~LayoutWorkplace() = default;
+
+HtmlElement* LayoutWorkplace::Root() const { return frames_doc_ ? frames_doc_->GetDocRoot() : nullptr; }
+DocumentProfile* LayoutWorkplace::Profile() const { return frames_doc_ ? frames_doc_->GetProfile() : nullptr; }
+
+VerticalBox* LayoutWorkplace::GetRootBox() const {
+  LayoutBox* box = Root() ? Root()->layout_box() : nullptr;
+  return box ? box->AsVerticalBox() : nullptr;
+}
+
+bool LayoutWorkplace::NeedsReflow() const {
+  const HtmlElement* root = Root();
+  if (!root) return false;
+  return !root->layout_box() || boxes_removed_ || root->HasFlag(kDirtyFlags | ElementFlag::DescendantsNeedStyle) ||
+         !root->HasFlag(ElementFlag::StyleValid) || laid_out_viewport_ != GetFrameSize();
+}
+
+bool LayoutWorkplace::HasDirtyFrames() const {
+  if (!frames_doc_) return false;
+  return std::ranges::any_of(frames_doc_->GetFrameDocuments(), [](const FramesDocument* document) {
+    const FrameElement* frame = document->GetFrameElement();
+    const LayoutWorkplace* workplace = document->GetLayoutWorkplace();
+    return frame && frame->IsInReplacedContent() && workplace && workplace->NeedsReflow();
+  });
+}
+
+Status LayoutWorkplace::Reflow(bool& completed, bool full, bool repeat) {
+  completed = false;
+  if (!Root() || !frames_doc_->GetVisualDevice()) return STATUS_OK;
+  if (reflow_in_progress_) return STATUS_LAYOUT_INCOMPLETE;
+  const double start = GetRuntimeMS();
+  const Rect old_extent = document_extent_;
+  boxes_laid_out_ = 0;
+  if (viewport_.width != 0) ViewportMetaComplete(viewport_, GetScreenSize());
+
+  bool changed = false;
+  for (int pass = 0; pass < kMaxPasses && (pass == 0 || (repeat && NeedsReflow())); ++pass) {
+    const Status status = TrapFrame::Run([&] { changed |= RunPass(full && pass == 0); });
+    if (IsError(status)) {
+      AbandonLayout();
+      return status;
+    }
+    RETURN_IF_ERROR(ReflowInlineFrames());
+  }
+  total_reflow_ms_ += GetRuntimeMS() - start;
+  if (document_extent_ != old_extent) UpdateParentFrames();
+  if (NeedsReflow()) return STATUS_OK;
+
+  frames_doc_->GetLogicalDocument()->SetLayoutComplete();
+  if (changed) {
+    completed = true;
+    ++reflow_count_;
+    NotifyFrameElement();
+  }
+  return STATUS_OK;
+}
+
+/// True if anything was laid out.
+bool LayoutWorkplace::RunPass(bool full) {
+  HtmlElement& root = *Root();
+  if (full) {
+    root.MarkSiblingsForRestyle(frames_doc_);
+    root.SetFlag(kDirtyFlags);
+  }
+  LayoutContext context(*this);
+  const bool changed = ReflowRoot(context);
+  boxes_laid_out_ += context.boxes_laid_out;
+  ProcessDirtyElements();
+  if (!changed) return false;
+  counters_->Update(*frames_doc_);
+  frames_doc_->RecalculateLayoutViewSize(true);
+  return true;
+}
+
+bool LayoutWorkplace::ReflowRoot(LayoutContext& context) {
+  HtmlElement& root = *Root();
+  if (!root.HasFlag(ElementFlag::StyleValid)) LoadSkippedStyleSheets();
+  // Media queries may now match otherwise.
+  if (root.layout_box() && laid_out_viewport_ != GetFrameSize()) root.MarkSiblingsForRestyle(frames_doc_);
+  RestylePending();
+  if (!NeedsReflow()) return false;
+
+  // A reflow can come in the middle of painting.
+  PaintDevice& device = *context.device;
+  const PaintDevice::DrawState state = device.GetDrawState();
+  const ScopedFlag in_progress(reflow_in_progress_);
+  context.geometry_changed = std::exchange(boxes_removed_, true);
+  if (root.IsPropsDirty()) counters_->Clear();
+  BoxBuilder builder(context);
+  builder.Run(root);
+
+  const Rect old_extent = document_extent_;
+  if (VerticalBox* box = GetRootBox()) LayoutRootBox(context, *box);
+  laid_out_viewport_ = GetFrameSize();
+  boxes_removed_ = false;
+  device.SetDrawState(state);
+  RepaintChanges(context, builder, old_extent);
+  return true;
+}
+
+void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
+  Size viewport = GetFrameSize();
+  if (CanUseView()) {
+    const MinMaxWidths& widths = root.GetContentMinMaxWidths(context);
+    const int wanted = std::min(widths.maximum, GetRootViewHeightBasis());
+    viewport.width = std::max({wanted, widths.normal_minimum, GetRootViewWidth()});
+  }
+  if (context.paginate) {
+    frames_doc_->ResetPages();
+    root.SetNeedsLayout();
+    if (LayoutBox* child = root.FirstChildBox()) child->SetNeedsLayout();
+  }
+  root.Layout(context, {{viewport.width, viewport.height}, SaturateWidth(viewport.width)});
+
+  PositionedLayout positioned(context, viewport, 100);
+  positioned.Run(root);
+  Rect extent = positioned.extent();
+  // Pages that are built of absolutely positioned boxes are narrowed as a whole.
+  if (frames_doc_->UsesMinimumWidth()) frames_doc_->SetMinimumWidth(positioned.minimum_width());
+  if (frames_doc_->IsNarrowerThanMinimum()) {
+    PositionedLayout squeezed(context, viewport, viewport.width * 100 / std::max(positioned.minimum_width(), 1));
+    squeezed.Run(root);
+    extent = squeezed.extent();
+  }
+
+  extent = extent.Union(root.GetBoundingRect());
+  const LayoutBox* top = root.FirstChildBox();
+  const LayoutBox* body = Profile()->body_element() ? Profile()->body_element()->layout_box() : nullptr;
+  const bool is_rtl = (top && top->style().IsRtl()) || (body && body->style().IsRtl());
+  const int right = is_rtl ? root.GetWidth() : std::max(extent.Right(), root.GetWidth());
+  document_extent_ = Rect::FromEdges(is_rtl ? std::min(extent.x, 0) : 0, 0, right, std::max(extent.Bottom(), 0));
+}
+
+void LayoutWorkplace::RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent) {
+  if (builder.changed_widely() || context.geometry_changed || document_extent_ != old_extent) {
+    context.device->Invalidate(context.device->GetVisibleDocumentRect(), true);
+    return;
+  }
+  for (const LayoutBox* box : builder.changed_boxes()) box->Invalidate(*frames_doc_);
+}
+
+void LayoutWorkplace::LoadSkippedStyleSheets() {
+  DocumentProfile& profile = *Profile();
+  if (const Window* window = frames_doc_->GetWindow()) profile.SetViewMode(window->GetDocumentMode());
+  if (profile.style_blocked() && profile.WantsAuthorStyle()) profile.LoadStyleLinks();
+}
+
+/// Memory ran out in the middle of a pass: no boxes are better than half-made ones.
+void LayoutWorkplace::AbandonLayout() {
+  HtmlElement& root = *Root();
+  const ScopedFlag in_progress(reflow_in_progress_);
+  for (HtmlElement* element = &root; element; element = element->Next()) {
+    if (element->layout_box()) element->DetachLayoutBox(frames_doc_);
+    element->ClearFlag(kDirtyFlags);
+  }
+  dirty_elements_.clear();
+  boxes_removed_ = false;
+  document_extent_ = {};
+}
+
+Status LayoutWorkplace::ReflowInlineFrames() {
+  for (FramesDocument* document : frames_doc_->GetFrameDocuments()) {
+    const FrameElement* frame = document->GetFrameElement();
+    const LayoutWorkplace* workplace = document->GetLayoutWorkplace();
+    if (!frame || !frame->IsInReplacedContent() || !workplace || !workplace->NeedsReflow()) continue;
+    if (!document->IsReflowing()) RETURN_IF_ERROR(document->Reflow({.until_done = true}));
+  }
+  return STATUS_OK;
+}
+
+/// Stacked and smart frames are as large as their documents.
+void LayoutWorkplace::UpdateParentFrames() {
+  const FrameElement* frame = frames_doc_->GetFrameElement();
+  if (!frame || frame->IsInlineFrame() || frames_doc_->GetFramePolicy() == FramePolicy::Normal) return;
+  if (FramesDocument* top = frame->GetOwnerFramesetTop()) top->UpdateFrameGeometry(false);
+}
+
+void LayoutWorkplace::NotifyFrameElement() {
+  const FrameElement* frame = frames_doc_ ? frames_doc_->GetFrameElement() : nullptr;
+  if (!frame || !frame->IsInReplacedContent() || !frame->GetElement()) return;
+  if (LayoutBox* box = frame->GetElement()->layout_box()) box->OnInlineLoaded(frame->GetOwner());
+}
+
+void LayoutWorkplace::ProcessDirtyElements() {
+  for (size_t left = dirty_elements_.size(); left > 0 && !dirty_elements_.empty(); --left) {
+    HtmlElement* element = dirty_elements_.extract(dirty_elements_.begin()).value();
+    if (LayoutBox* box = element->layout_box()) box->OnInlineLoaded(*frames_doc_);
+  }
+}
+
+void LayoutWorkplace::ResetLists() {
+  dirty_elements_.clear();
+  counters_->Clear();
+}
+
+void LayoutWorkplace::OnBoxRemoved(const LayoutBox& box) {
+  if (reflow_in_progress_) return;
+  HtmlElement& element = *box.GetElement();
+  dirty_elements_.erase(&element);
+  boxes_removed_ = true;
+  if (!frames_doc_->IsBeingDeleted() && !frames_doc_->IsBeingFreed()) element.MarkDirty(frames_doc_);
+}
+
+void LayoutWorkplace::SetReflowingTree(bool reflowing) {
+  reflowing_ = reflowing;
+  if (!frames_doc_) return;
+  for (const FramesDocument* document : frames_doc_->GetFrameDocuments()) {
+    if (LayoutWorkplace* workplace = document->GetLayoutWorkplace()) workplace->SetReflowingTree(reflowing);
+  }
+}
+
+void LayoutWorkplace::MarkDirtyForFrame(bool reflowing) {
+  const FramesDocument* document = frames_doc_;
+  while (document && document->IsInlineFrame()) document = document->GetParentDocument();
+  LayoutWorkplace* top = document ? document->GetLayoutWorkplace() : nullptr;
+  (top ? top : this)->SetReflowingTree(reflowing);
+}
+
+/// The size that the document is offered. A frame that grows to fit its document offers its size from before.
+Size LayoutWorkplace::GetFrameSize() const {
+  if (viewport_.width != 0 && frames_doc_->IsTopDocument()) return {viewport_.width, viewport_.height};
+  const Size view{frames_doc_->GetViewWidth(), frames_doc_->GetViewHeight()};
+  const FrameElement* frame = frames_doc_->GetFrameElement();
+  if (!frame || frame->IsInlineFrame()) return view;
+  if (frames_doc_->AreFramesStacked()) return {view.width, 0};
+  return frames_doc_->AreFramesSmart() && !frame->GetNaturalSize().IsEmpty() ? frame->GetNaturalSize() : view;
+}
+
+bool LayoutWorkplace::CanUseView() const {
+  const Window* window = frames_doc_ ? frames_doc_->GetWindow() : nullptr;
+  return window && window->GetFlexRootMaxWidth() != 0 && frames_doc_->GetLayoutMode() == LayoutMode::Normal &&
+         !handheld_ && viewport_.width == 0 && frames_doc_->IsTopDocument();
+}
+
+int LayoutWorkplace::GetViewportWidth() const {
+  if (CanUseView() && GetRootBox()) return GetRootBox()->GetWidth();
+  return frames_doc_ ? GetFrameSize().width : 0;
+}
+
+int LayoutWorkplace::GetViewportHeight() const { return frames_doc_ ? GetFrameSize().height : 0; }
+
+int LayoutWorkplace::GetRootViewWidth() const {
+  const int least = CanUseView() ? DisplayPrefs::Get().Integer(DisplayPref::FlexRootMinWidth) : 0;
+  return std::max(least, frames_doc_ ? GetFrameSize().width : 0);
+}
+
+int LayoutWorkplace::GetRootViewHeightBasis() const {
+  return CanUseView() ? frames_doc_->GetWindow()->GetFlexRootMaxWidth() : GetViewportWidth();
+}
+
+void LayoutWorkplace::SetHandheldDocument() {
+  if (!std::exchange(handheld_, true) && Root()) Root()->MarkPropsDirty(frames_doc_);
+}
+
+void LayoutWorkplace::SetViewportMeta(WideView content) {
+  ViewportMetaParseText(viewport_, content);
+  ViewportMetaComplete(viewport_, GetScreenSize());
+  if (!Root()) return;
+  Root()->MarkDirty(frames_doc_);
+  Window* window = frames_doc_->GetWindow();
+  if (!window || !frames_doc_->IsTopDocument()) return;
+  const auto percent = [](double scale) { return static_cast<int>(scale * 100); };
+  window->GetListener().OnViewportChanged(window->GetCommander(),
+                                          {percent(viewport_.initial_scale), percent(viewport_.minimum_scale),
+                                           percent(viewport_.maximum_scale), viewport_.user_scalable, true});
+}
+
+void LayoutWorkplace::HandleLayoutModeChange() {
+  if (!Root()) return;
+  Root()->MarkSiblingsForRestyle(frames_doc_);
+  Root()->MarkPropsDirty(frames_doc_);
+}
+
+}  // namespace torvi

@@ -1,0 +1,158 @@
+#include "layout/paint/box_decorations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "layout/content/layout_content.h"
+#include "layout/interaction/html_document.h"
+#include "layout/layout_workplace.h"
+#include "layout/paint/style_images.h"
+#include "prefs/collections/display_prefs.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+/// A narrow-screen mode may shrink background images as much as it has squeezed the tables in front of them.
+int GetImageScale(const FramesDocument& frames_doc, const HtmlElement& owner) {
+  const LayoutContent* content = owner.layout_box() ? owner.layout_box()->GetContent() : nullptr;
+  if (!content || frames_doc.GetLayoutMode() == LayoutMode::Normal) return 100;
+  const int setting = DisplayPrefs::Get().Rendering(frames_doc.GetLayoutModeIndex(), RenderingSetting::Ibs);
+  return setting == 1 ? std::max(content->GetSqueezePercent(), 1) : 100;
+}
+
+/// Percentages are rounded to the nearest pixel.
+int ResolvePosition(Length position, int free) {
+  return position.IsPercent() ? static_cast<int>(std::clamp<double>(std::floor(free * position.percent() / 100.0 + 0.5),
+                                                                    -kMaxLengthPixels, kMaxLengthPixels))
+                              : position.pixels();
+}
+
+int Modulo(int value, int period) { return (value % period + period) % period; }
+
+void PaintBackgroundImage(FramesDocument& frames_doc, PaintDevice& device, const HtmlElement& owner,
+                          const Background& background, const Rect& area, Rect positioning_area, bool extends_earlier) {
+  const FoundImage found = FindStyleImage(frames_doc, owner, background.image, InlineKind::BackgroundImage);
+  found.NoteDisplayed(frames_doc, area.Offset(device.GetTranslation()), extends_earlier);
+  const Size natural = found.image.GetSize();
+  if (natural.IsEmpty()) return;
+  if (background.image.IsSkin()) return device.DrawImage(found.image, Rect::At({}, natural), area, nullptr);
+
+  if (background.attachment == BackgroundAttachment::Fixed) {
+    const LayoutWorkplace& workplace = *frames_doc.GetLayoutWorkplace();
+    positioning_area = Rect::At(device.GetScrollPosition() - device.GetTranslation(),
+                                {workplace.GetViewportWidth(), workplace.GetViewportHeight()});
+    if (HtmlDocument* interaction = frames_doc.GetHtmlDocument()) interaction->NoteFixedContent();
+  }
+  const int scale = GetImageScale(frames_doc, owner);
+  const Size tile{std::max(natural.width * scale / 100, 1), std::max(natural.height * scale / 100, 1)};
+  const Point origin{
+      positioning_area.x + ResolvePosition(background.position.x, positioning_area.width - tile.width),
+      positioning_area.y + ResolvePosition(background.position.y, positioning_area.height - tile.height)};
+  const bool across = background.repeat == BackgroundRepeat::Repeat || background.repeat == BackgroundRepeat::RepeatX;
+  const bool down = background.repeat == BackgroundRepeat::Repeat || background.repeat == BackgroundRepeat::RepeatY;
+  const Rect covered = area.Intersection({across ? area.x : origin.x, down ? area.y : origin.y,
+                                          across ? area.width : tile.width, down ? area.height : tile.height});
+  if (covered.IsEmpty()) return;
+  const Point offset{Modulo(covered.x - origin.x, tile.width), Modulo(covered.y - origin.y, tile.height)};
+  device.DrawBackgroundImageDelayed(&owner, {found.image, covered, offset, found.Listener(), scale, scale});
+}
+
+void PaintEdge(PaintDevice& device, const BorderEdge& edge, BorderLine line) {
+  if (!edge.IsVisible() || line.length <= 0) return;
+  line.width = edge.width;
+  line.style = edge.style;
+  line.color = edge.color;
+  device.DrawBorderLine(line);
+}
+
+/// Draws the part of the top border between `from` and `to`.
+void PaintTopBorder(PaintDevice& device, const Rect& rect, const Sides<BorderEdge>& border, int from, int to) {
+  PaintEdge(device, border.top,
+            {.start = {from, rect.y},
+             .length = to - from,
+             .start_corner = from == rect.x ? border.left.width : 0,
+             .end_corner = to == rect.Right() ? border.right.width : 0});
+}
+
+void PaintOtherBorders(PaintDevice& device, const Rect& rect, const Sides<BorderEdge>& border) {
+  const BorderLine side{
+      .length = rect.height, .horizontal = false, .start_corner = border.top.width, .end_corner = border.bottom.width};
+  PaintEdge(device, border.bottom,
+            {.start = {rect.x, rect.Bottom() - 1},
+             .length = rect.width,
+             .top_or_left = false,
+             .start_corner = border.left.width,
+             .end_corner = border.right.width});
+  BorderLine right = side;
+  right.start = {rect.Right() - 1, rect.y};
+  right.top_or_left = false;
+  PaintEdge(device, border.right, right);
+  BorderLine left = side;
+  left.start = rect.Origin();
+  PaintEdge(device, border.left, left);
+}
+
+}  // namespace
+
+void PaintBackground(FramesDocument& frames_doc, PaintDevice& device, const HtmlElement& owner,
+                     const Background& background, const Rect& area, const Rect& positioning_area,
+                     bool extends_earlier) {
+  if (area.IsEmpty()) return;
+  if (!background.color.IsTransparent()) device.DrawBackgroundColor(&owner, area, background.color);
+  if (background.image) {
+    PaintBackgroundImage(frames_doc, device, owner, background, area, positioning_area, extends_earlier);
+  }
+}
+
+void PaintBorders(PaintDevice& device, const Rect& rect, const Sides<BorderEdge>& border) {
+  PaintOtherBorders(device, rect, border);
+  PaintTopBorder(device, rect, border, rect.x, rect.Right());
+}
+
+void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& box) {
+  const LayoutProperties& style = box.style();
+  const HtmlElement& element = *box.GetElement();
+  Rect rect{0, 0, box.GetWidth(), box.GetHeight()};
+  const VerticalBox* legend = FindLegend(box);
+  if (legend) {
+    const int top = std::max(legend->rect().Center().y - (style.border.top.width + 1) / 2, 0);
+    rect = BoxEdges{.top = top}.Inside(rect);
+  }
+
+  const bool may_be_canvas =
+      element.IsMatchingType(ElementType::Body) || (element.parent() && element.parent()->IsRoot());
+  if (!style.background.IsEmpty() && !(may_be_canvas && FindCanvasBackgroundBox(frames_doc) == &box)) {
+    PaintBackground(frames_doc, device, element, style.background, rect, box.GetBorderWidths().Inside(rect));
+  }
+  if (!legend) return PaintBorders(device, rect, style.border);
+  PaintOtherBorders(device, rect, style.border);
+  PaintTopBorder(device, rect, style.border, rect.x, legend->rect().x);
+  PaintTopBorder(device, rect, style.border, legend->rect().Right(), rect.Right());
+}
+
+const VerticalBox* FindCanvasBackgroundBox(const FramesDocument& frames_doc) {
+  const VerticalBox* root = frames_doc.GetLayoutWorkplace()->GetRootBox();
+  const LayoutBox* top = root ? root->FirstChildBox() : nullptr;
+  if (!top) return nullptr;
+  if (!top->style().background.IsEmpty() || !top->GetElement()->IsMatchingType(ElementType::Html)) {
+    return top->AsVerticalBox();
+  }
+  for (const LayoutBox* child = top->FirstChildBox(); child; child = child->NextSiblingBox()) {
+    if (child->GetElement()->IsMatchingType(ElementType::Body)) return child->AsVerticalBox();
+  }
+  return nullptr;
+}
+
+const VerticalBox* FindLegend(const VerticalBox& fieldset) {
+  if (!fieldset.GetElement()->IsMatchingType(ElementType::Fieldset) || !fieldset.IsFormattingRoot()) return nullptr;
+  const LayoutBox* first = fieldset.FirstChildBox();
+  const bool is_legend =
+      first && first->kind() == BoxKind::Block && first->GetElement()->IsMatchingType(ElementType::Legend);
+  return is_legend ? first->AsVerticalBox() : nullptr;
+}
+
+}  // namespace torvi

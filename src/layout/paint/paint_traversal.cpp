@@ -1,0 +1,214 @@
+#include "layout/paint/paint_traversal.h"
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "layout/boxes/inline_content_box.h"
+#include "layout/boxes/list_item_marker.h"
+#include "layout/cascade/style_cache.h"
+#include "layout/content/marquee_container.h"
+#include "layout/content/scrollable_container.h"
+#include "layout/inline/first_line_styles.h"
+#include "layout/layout_workplace.h"
+#include "layout/paint/box_decorations.h"
+#include "prefs/collections/font_color_prefs.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kMaxHighlightRects = 3;
+
+/// Asks for the blinking words to be painted again.
+class BlinkTraversal final : public TraversalObject {
+ public:
+  BlinkTraversal(FramesDocument& frames_doc, PaintDevice& device)
+      : TraversalObject(frames_doc, TraversalPass::Background), device_(device) {
+    SetArea(device.GetVisibleDocumentRect());
+  }
+
+  bool EnterTextBox(const TextRun& run) override {
+    if (run.style.blinks) device_.Invalidate(run.rect.Offset(GetTranslation()));
+    return false;
+  }
+
+ private:
+  PaintDevice& device_;
+};
+
+}  // namespace
+
+PaintTraversal::PaintTraversal(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
+                               const PaintHighlights* highlights, PaintResult& result)
+    : VisualTraversalObject(frames_doc, device, area, TraversalPass::Background),
+      painted_area_(area),
+      highlighted_element_(highlights ? highlights->GetHighlightedElement() : nullptr),
+      result_(result),
+      text_(frames_doc, device, highlights) {}
+
+PaintTraversal::~PaintTraversal() {
+  while (!opened_.empty()) Close();
+}
+
+void PaintTraversal::Begin() {
+  SetArea(painted_area_.Inset(-frames_doc().GetLayoutWorkplace()->styles().ink_overflow()));
+  PaintCanvas(frames_doc(), device(), painted_area_);
+}
+
+void PaintTraversal::End() {
+  if (result_.highlight_rects.size() > kMaxHighlightRects) result_.highlight_rects.clear();
+}
+
+void PaintTraversal::Close() {
+  const Opened opened = opened_.back();
+  opened_.pop_back();
+  if (opened == Opened::Clip) device().EndClipping();
+  if (opened == Opened::Layer) device().EndOpacityLayer();
+}
+
+/// False if the box cannot be seen at all.
+bool PaintTraversal::OpenOpacityLayer(const LayoutBox& box) {
+  const uint8_t opacity = box.style().opacity;
+  if (opacity == 0) return false;
+  opened_.push_back(Opened::Nothing);
+  Rect rect = painted_area_.Offset(-GetTranslation());
+  if (box.IsVerticalBox() && !box.tree_flags().has_z_descendants) {
+    const int ink = frames_doc().GetLayoutWorkplace()->styles().ink_overflow();
+    rect = rect.Intersection(box.AsVerticalBox()->GetBoundingRect().Inset(-ink));
+  }
+  if (device().BeginOpacityLayer(rect, opacity)) opened_.back() = Opened::Layer;
+  return true;
+}
+
+void PaintTraversal::AddOutline(const LayoutBox& box, const LayoutProperties& style, const Rect& rect) {
+  const Outline& outline = style.outline;
+  if (outline.width == 0) return;
+  device().BeginOutline(outline.width, outline.color ? PaintColor(*outline.color) : PaintColor::Invert(), outline.style,
+                        box.GetElement(), outline.offset);
+  device().AddOutlineRect(rect);
+  device().EndOutline();
+}
+
+bool PaintTraversal::EnterVerticalBox(VerticalBox& box) {
+  if (pass() != TraversalPass::Background) return true;
+  result_.has_fixed_content |= box.IsFixedPositionedBox();
+  if (box.style().opacity < 255 && !OpenOpacityLayer(box)) return false;
+  if (!box.style().IsVisible() || box.IsRootBox()) return true;
+
+  box.PaintBackgroundAndBorders(frames_doc(), device());
+  if (Container* container = box.GetContainer()) container->PaintFace(frames_doc(), device());
+  AddOutline(box, box.style(), {0, 0, box.GetWidth(), box.GetHeight()});
+  return true;
+}
+
+void PaintTraversal::LeaveVerticalBox(VerticalBox& box) {
+  if (pass() == TraversalPass::Background && box.style().opacity < 255) Close();
+}
+
+bool PaintTraversal::EnterInlineLayer(InlineContentBox& box) {
+  return box.style().opacity == 255 || OpenOpacityLayer(box);
+}
+
+void PaintTraversal::LeaveInlineLayer(InlineContentBox& box) {
+  if (box.style().opacity < 255) Close();
+}
+
+bool PaintTraversal::EnterClip(const Rect& clip) {
+  if (!clip.Intersects(GetLocalArea())) return false;
+  opened_.push_back(Opened::Nothing);
+  device().BeginClipping(clip);
+  opened_.back() = Opened::Clip;
+  return true;
+}
+
+bool PaintTraversal::EnterScrollable(ScrollableContainer& scrollable) {
+  if (pass() == TraversalPass::Background && scrollable.style().IsVisible()) scrollable.PaintScrollbars(device());
+  return true;
+}
+
+bool PaintTraversal::EnterLine(const LineInfo& line) {
+  const FirstLineStyles* styles = line.is_first ? line.container.first_line_styles() : nullptr;
+  if (styles && styles->first_line().IsVisible() && !styles->first_line().background.color.IsTransparent()) {
+    device().FillRectWithColor(line.rect, styles->first_line().background.color);
+  }
+  text_.EnterLine(line);
+  return true;
+}
+
+void PaintTraversal::LeaveLine(const LineInfo&) { text_.LeaveLine(); }
+
+bool PaintTraversal::EnterInlineBox(const InlineFragment& fragment) {
+  const LayoutProperties& style = fragment.style;
+  const HtmlElement& element = *fragment.box.GetElement();
+  if (fragment.rect.IsEmpty()) return true;
+  if (&element == highlighted_element_) result_.highlight_rects.push_back(fragment.rect.Offset(GetTranslation()));
+  if (!style.IsVisible()) return true;
+
+  Sides<BorderEdge> border = style.border;
+  if (!fragment.has_left_edge) border.left.width = 0;
+  if (!fragment.has_right_edge) border.right.width = 0;
+  const BoxEdges widths{border.top.width, border.right.width, border.bottom.width, border.left.width};
+  const bool is_continued = !(style.IsRtl() ? fragment.has_right_edge : fragment.has_left_edge);
+  PaintBackground(frames_doc(), device(), element, style.background, fragment.rect, widths.Inside(fragment.rect),
+                  is_continued);
+  PaintBorders(device(), fragment.rect, border);
+  AddOutline(fragment.box, style, fragment.rect);
+  return true;
+}
+
+bool PaintTraversal::EnterTextBox(const TextRun& run) {
+  text_.BeginRun(run);
+  return true;
+}
+
+void PaintTraversal::HandleWord(const TextRun& run, const WordInfo& word) {
+  const Rect area = GetLocalArea();
+  if (word.x - word.space <= area.Right() && word.x + word.width + word.space >= area.x) text_.PaintWord(run, word);
+}
+
+void PaintTraversal::HandleListMarker(VerticalBox& item, const ListItemMarker& marker) {
+  if (item.style().IsVisible()) marker.Paint(frames_doc(), device(), item, text_.GetTextColor(item.style()));
+}
+
+void PaintTraversal::HandleReplacedContent(LayoutContent& content) {
+  content.Paint(frames_doc(), device(), painted_area_.Offset(-GetTranslation()));
+}
+
+void PaintTraversal::HandleMarquee(MarqueeContainer& marquee) {
+  if (pass() == TraversalPass::Background) marquee.Advance(frames_doc(), GetTranslation());
+}
+
+void PaintTraversal::HandleCollapsedBorders(LayoutContent& table) { HandleReplacedContent(table); }
+
+Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
+                     const PaintHighlights* highlights, PaintResult& result) {
+  HtmlElement* root = frames_doc.GetDocRoot();
+  if (!root) return STATUS_LAYOUT_INCOMPLETE;
+  PaintTraversal traversal(frames_doc, device, area, highlights, result);
+  return DocumentTraverse(traversal, *root, true);
+}
+
+void PaintCanvas(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) {
+  const LayoutWorkplace* workplace = frames_doc.GetLayoutWorkplace();
+  const VerticalBox* box = workplace && !workplace->AreBoxesStale() ? FindCanvasBackgroundBox(frames_doc) : nullptr;
+  const bool is_opaque = box && box->style().background.color.IsOpaque();
+  // The page around an inline frame shows through it.
+  if (!is_opaque && !frames_doc.IsInlineFrame()) {
+    const uint32_t color = FontColorPrefs::Get().GetColor(ColorPref::Background, frames_doc.GetHostName());
+    device.DrawBackgroundColor(frames_doc.GetDocRoot(), area, CssColor::FromRgb(color));
+  }
+  if (!box) return;
+  const VerticalBox& top = *workplace->GetRootBox()->FirstChildBox()->AsVerticalBox();
+  const Rect canvas = area.Union(device.GetVisibleDocumentRect());
+  PaintBackground(frames_doc, device, *box->GetElement(), box->style().background, canvas,
+                  top.GetPaddingRect().Offset(top.rect().Origin()));
+}
+
+void InvalidateBlinkingText(FramesDocument& frames_doc) {
+  PaintDevice* device = frames_doc.GetVisualDevice();
+  if (!device || !frames_doc.GetDocRoot()) return;
+  BlinkTraversal traversal(frames_doc, *device);
+  IgnoreStatus(DocumentTraverse(traversal, *frames_doc.GetDocRoot(), false));
+}
+
+}  // namespace torvi

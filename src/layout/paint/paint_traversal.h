@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "layout/paint/paint_document.h"
+#include "layout/paint/text_painter.h"
+#include "layout/traversal/traversal_object.h"
+
+namespace torvi {
+
+/// Paints the boxes that reach into an area of a document.
+class PaintTraversal final : public VisualTraversalObject {
+ public:
+  PaintTraversal(FramesDocument& frames_doc, PaintDevice& device, const Rect& area, const PaintHighlights* highlights,
+                 PaintResult& result);
+  /// Closes what a failure has left open on the device.
+  ~PaintTraversal() override;
+
+  void Begin() override;
+  void End() override;
+  bool EnterVerticalBox(VerticalBox& box) override;
+  void LeaveVerticalBox(VerticalBox& box) override;
+  bool EnterInlineLayer(InlineContentBox& box) override;
+  void LeaveInlineLayer(InlineContentBox& box) override;
+  bool EnterClip(const Rect& clip) override;
+  void LeaveClip() override { Close(); }
+  bool EnterScrollable(ScrollableContainer& scrollable) override;
+  bool EnterLine(const LineInfo& line) override;
+  void LeaveLine(const LineInfo& line) override;
+  bool EnterInlineBox(const InlineFragment& fragment) override;
+  bool EnterTextBox(const TextRun& run) override;
+  void HandleWord(const TextRun& run, const WordInfo& word) override;
+  void LeaveTextBox(const TextRun& run) override { text_.EndRun(run); }
+  void HandleListMarker(VerticalBox& item, const ListItemMarker& marker) override;
+  void HandleReplacedContent(LayoutContent& content) override;
+  void HandleMarquee(MarqueeContainer& marquee) override;
+  void HandleCollapsedBorders(LayoutContent& table) override;
+
+ private:
+  enum class Opened : uint8_t { Nothing, Clip, Layer };
+
+  bool OpenOpacityLayer(const LayoutBox& box);
+  void Close();
+  void AddOutline(const LayoutBox& box, const LayoutProperties& style, const Rect& rect);
+
+  const Rect painted_area_;
+  const HtmlElement* highlighted_element_;
+  PaintResult& result_;
+  TextPainter text_;
+  std::vector<Opened> opened_;
+};
+
+}  // namespace torvi

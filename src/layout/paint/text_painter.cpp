@@ -1,0 +1,187 @@
+#include "layout/paint/text_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "foundation/time/clock.h"
+#include "layout/content/container.h"
+#include "layout/text/text_box.h"
+#include "prefs/collections/display_prefs.h"
+#include "prefs/collections/font_color_prefs.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+constexpr WideView kEllipsis = u"...";
+constexpr int kDarkLuminance = 125;
+constexpr int kMatchContrast = 70;
+constexpr double kBlinkIntervalMs = 1000;
+
+int Luminance(CssColor color) { return (299 * color.red + 587 * color.green + 114 * color.blue) / 1000; }
+
+bool IsBlinkedOut(const LayoutProperties& style) {
+  return style.blinks && std::fmod(GetRuntimeMS(), 2 * kBlinkIntervalMs) >= kBlinkIntervalMs;
+}
+
+CssColor GetColorPref(const FramesDocument& frames_doc, ColorPref pref) {
+  return CssColor::FromRgb(FontColorPrefs::Get().GetColor(pref, frames_doc.GetHostName()));
+}
+
+int GetModeSetting(const FramesDocument& frames_doc, RenderingSetting setting) {
+  return DisplayPrefs::Get().Rendering(frames_doc.GetLayoutModeIndex(), setting, frames_doc.GetHostName());
+}
+
+}  // namespace
+
+ContrastRule ContrastRule::ForDocument(const FramesDocument& frames_doc) {
+  if (frames_doc.GetLayoutMode() == LayoutMode::Normal) return {};
+  return {GetModeSetting(frames_doc, RenderingSetting::Tcc),
+          CssColor::FromRgb(GetModeSetting(frames_doc, RenderingSetting::Tcl)),
+          CssColor::FromRgb(GetModeSetting(frames_doc, RenderingSetting::Tcd))};
+}
+
+CssColor ContrastRule::Apply(CssColor text, CssColor background) const {
+  if (text.IsTransparent() || std::abs(Luminance(text) - Luminance(background)) >= threshold) return text;
+  return Luminance(background) < kDarkLuminance ? light : dark;
+}
+
+TextPainter::TextPainter(FramesDocument& frames_doc, PaintDevice& device, const PaintHighlights* highlights)
+    : frames_doc_(frames_doc),
+      device_(device),
+      highlights_(highlights),
+      contrast_(ContrastRule::ForDocument(frames_doc)),
+      page_color_(GetColorPref(frames_doc, ColorPref::Background)) {
+  if (frames_doc.GetLayoutMode() != LayoutMode::Normal && GetModeSetting(frames_doc, RenderingSetting::Aif) != 0) {
+    least_decoration_thickness_ = 2;
+  }
+}
+
+CssColor TextPainter::GetTextColor(const LayoutProperties& style) const {
+  return contrast_.Apply(style.color, style.backdrop_color.Over(page_color_));
+}
+
+void TextPainter::EnterLine(const LineInfo& line) {
+  std::optional<Ellipsis>& ellipsis = lines_.emplace_back();
+  const VerticalBox& box = line.container.box();
+  const LayoutProperties& style = box.style();
+  if (style.text_overflow != TextOverflow::Ellipsis || !box.ClipsOverflow() || style.IsRtl()) return;
+  const int right = box.GetContentRect().Right() + line.container.GetScrollOffset().x;
+  if (line.rect.Right() <= right) return;
+  style.ApplyFontToDevice(device_);
+  ellipsis = {&style, right - device_.GetTextWidth(kEllipsis), std::nullopt};
+}
+
+void TextPainter::LeaveLine() { lines_.pop_back(); }
+
+void TextPainter::BeginRun(const TextRun& run) {
+  color_ = GetTextColor(run.style);
+  ranges_.clear();
+  if (highlights_) highlights_->GetTextHighlights(*run.box.GetElement(), ranges_);
+  if (run.style.blinks) frames_doc_.SetHasBlinkingText(true);
+}
+
+void TextPainter::PaintWord(const TextRun& run, const WordInfo& word) {
+  if (IsBlinkedOut(run.style)) return;
+  const std::optional<Ellipsis>& ellipsis = lines_.back();
+  if (ellipsis && word.x + word.width + word.space > ellipsis->limit) return DrawWithEllipsis(run, word);
+  DrawShadows(run, word);
+  DrawWord(run, word, color_);
+  for (const TextHighlight& range : ranges_) DrawHighlight(run, word, range);
+}
+
+void TextPainter::DrawWord(const TextRun& run, const WordInfo& word, CssColor color) {
+  if (word.text.empty() || word.word.is_blank) return;
+  TextBox::SelectFont(device_, run.style, word.word);
+  const int ascent = word.word.fallback_font == TextWord::kOwnFont ? run.style.ascent : device_.GetFontAscent();
+  Flags<TextFormat> format = run.box.GetTextFormatFlags(run.style, word.word, word.offset);
+  format.Set(TextFormat::RightToLeft, run.right_to_left);
+  device_.SetColor(color);
+  device_.DrawTextTransformed({word.x, run.baseline - ascent}, word.word.is_soft_hyphen ? u"-" : word.text, format);
+}
+
+void TextPainter::DrawShadows(const TextRun& run, const WordInfo& word) {
+  // The first shadow lies on top.
+  for (size_t index = run.style.GetTextShadowCount(); index-- > 0;) {
+    const TextShadow shadow = run.style.GetTextShadow(index);
+    TextRun moved_run = run;
+    moved_run.baseline += shadow.y;
+    WordInfo moved = word;
+    moved.x += shadow.x;
+    const Rect rect{moved.x, run.rect.y + shadow.y, word.width, run.rect.height};
+    const bool is_blurred = shadow.blur > 0 && device_.BeginShadowLayer(rect, shadow.blur);
+    DrawWord(moved_run, moved, shadow.color);
+    if (is_blurred) device_.EndShadowLayer();
+  }
+}
+
+/// How far the first `characters` of a word reach; one more than it has takes in the space after it.
+int TextPainter::OffsetInWord(const TextRun& run, const WordInfo& word, int characters) {
+  const int length = word.word.is_tab ? 1 : static_cast<int>(word.text.size());
+  if (characters >= length) return characters > length ? word.width + word.space : word.width;
+  if (characters <= 0) return 0;
+  return run.box.MeasureCharacters(device_, run.style, &word.word - run.box.words().data(), word.offset, characters);
+}
+
+void TextPainter::DrawHighlight(const TextRun& run, const WordInfo& word, const TextHighlight& range) {
+  const int from = OffsetInWord(run, word, range.start - word.offset);
+  const int to = OffsetInWord(run, word, range.end - word.offset);
+  if (from >= to) return;
+
+  CssColor background = GetColorPref(frames_doc_, ColorPref::SelectedBackground);
+  CssColor color = GetColorPref(frames_doc_, ColorPref::SelectedText);
+  if (range.kind == TextHighlight::Kind::CurrentMatch) {
+    background = GetColorPref(frames_doc_, ColorPref::HighlightedBackground);
+    color = GetColorPref(frames_doc_, ColorPref::HighlightedText);
+  } else if (range.kind == TextHighlight::Kind::OtherMatch) {
+    background = GetColorPref(frames_doc_, ColorPref::HighlightedBackgroundUnfocused);
+    const bool is_readable = std::abs(Luminance(color_) - Luminance(background)) >= kMatchContrast;
+    color = is_readable ? color_ : GetColorPref(frames_doc_, ColorPref::HighlightedTextUnfocused);
+  }
+  const Rect rect{run.right_to_left ? word.x + word.width - to : word.x + from, run.rect.y, to - from, run.rect.height};
+  const ScopedClip clip(device_, rect);
+  device_.FillRectWithColor(rect, background);
+  DrawWord(run, word, color);
+}
+
+void TextPainter::DrawWithEllipsis(const TextRun& run, WordInfo word) {
+  Ellipsis& ellipsis = *lines_.back();
+  if (ellipsis.drawn_at) return;
+  const size_t index = &word.word - run.box.words().data();
+  const int length =
+      run.box.FitCharacters(device_, run.style, index, word.offset, word.text.size(), ellipsis.limit - word.x, false);
+  word.text = word.text.substr(0, length);
+  word.width = run.box.MeasureCharacters(device_, run.style, index, word.offset, length);
+  DrawShadows(run, word);
+  DrawWord(run, word, color_);
+
+  ellipsis.drawn_at = std::min(word.x + word.width, ellipsis.limit);
+  ellipsis.style->ApplyFontToDevice(device_);
+  device_.SetColor(GetTextColor(*ellipsis.style));
+  device_.DrawText({*ellipsis.drawn_at, run.baseline - ellipsis.style->ascent}, kEllipsis);
+}
+
+void TextPainter::EndRun(const TextRun& run) {
+  const DecorationColors& colors = run.style.decoration_colors;
+  if (colors.IsEmpty() || IsBlinkedOut(run.style)) return;
+  const int height = run.style.ascent + run.style.descent - run.style.internal_leading;
+  DrawDecoration(run, colors.overline, std::max(run.baseline - height * 9 / 10, run.rect.y));
+  DrawDecoration(run, colors.line_through, run.baseline - height / 3);
+  DrawDecoration(run, colors.underline, run.baseline + height / 9);
+}
+
+void TextPainter::DrawDecoration(const TextRun& run, CssColor color, int y) {
+  if (color.IsTransparent()) return;
+  const std::optional<Ellipsis>& ellipsis = lines_.back();
+  const int right =
+      ellipsis ? std::min(run.rect.Right(), ellipsis->drawn_at.value_or(run.rect.Right())) : run.rect.Right();
+  if (right <= run.rect.x) return;
+  const int height = run.style.ascent + run.style.descent - run.style.internal_leading;
+  device_.DrawDecorationLine({run.rect.x, y}, right - run.rect.x,
+                             std::max(height / 24 + 1, least_decoration_thickness_),
+                             contrast_.Apply(color, run.style.backdrop_color.Over(page_color_)));
+}
+
+}  // namespace torvi

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "layout/paint/paint_document.h"
+#include "layout/traversal/traversal_object.h"
+#include "style/css_color.h"
+
+namespace torvi {
+
+/// Keeps text readable against its background in the narrow-screen modes.
+struct ContrastRule {
+  /// The least difference in luminance; 0 leaves all colours alone.
+  int threshold = 0;
+  CssColor light = kCssWhite;
+  CssColor dark = kCssBlack;
+
+  static ContrastRule ForDocument(const FramesDocument& frames_doc);
+  CssColor Apply(CssColor text, CssColor background) const;
+};
+
+/// Draws the text of a document's lines, with shadows, decorations, highlights and the ellipsis.
+class TextPainter {
+ public:
+  /// `highlights` may be null.
+  TextPainter(FramesDocument& frames_doc, PaintDevice& device, const PaintHighlights* highlights);
+
+  CssColor GetTextColor(const LayoutProperties& style) const;
+
+  void EnterLine(const LineInfo& line);
+  void LeaveLine();
+  void BeginRun(const TextRun& run);
+  void PaintWord(const TextRun& run, const WordInfo& word);
+  void EndRun(const TextRun& run);
+
+ private:
+  /// A line that is cut off with three dots, which start at `limit` at the latest.
+  struct Ellipsis {
+    const LayoutProperties* style;
+    int limit;
+    /// Where the dots were drawn, once they have been.
+    std::optional<int> drawn_at;
+  };
+
+  void DrawWord(const TextRun& run, const WordInfo& word, CssColor color);
+  void DrawShadows(const TextRun& run, const WordInfo& word);
+  void DrawHighlight(const TextRun& run, const WordInfo& word, const TextHighlight& range);
+  void DrawWithEllipsis(const TextRun& run, WordInfo word);
+  void DrawDecoration(const TextRun& run, CssColor color, int y);
+  int OffsetInWord(const TextRun& run, const WordInfo& word, int characters);
+
+  FramesDocument& frames_doc_;
+  PaintDevice& device_;
+  const PaintHighlights* highlights_;
+  ContrastRule contrast_;
+  CssColor page_color_;
+  int least_decoration_thickness_ = 1;
+  /// One entry for each line entered, since inline-blocks have lines of their own.
+  std::vector<std::optional<Ellipsis>> lines_;
+  std::vector<TextHighlight> ranges_;
+  CssColor color_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,144 @@
+#include "layout/text/text_box.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "browsing/documents/document_memory_manager.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "foundation/unicode/character_class.h"
+#include "layout/layout_context.h"
+#include "layout/layout_units.h"
+#include "layout/text/word_scanner.h"
+#include "style/layout_properties.h"
+#include "text/unicode/text_boundaries.h"
+
+namespace torvi {
+namespace {
+
+bool NeedsBidiResolution(BidiCategory category) {
+  return category == BidiCategory::R || category == BidiCategory::AL || category == BidiCategory::AN ||
+         IsExplicitBidiCode(category);
+}
+
+}  // namespace
+
+WideView TextBox::GetText() const { return GetElement()->GetText(); }
+
+void TextBox::ForgetWords() {
+  DocumentMemoryManager::SubtractSize(word_count_ * sizeof(TextWord));
+  words_.reset();
+  word_count_ = 0;
+}
+
+void TextBox::SetSkippedLength(size_t length) {
+  if (std::exchange(skipped_length_, static_cast<uint16_t>(length)) != length) ForgetWords();
+}
+
+void TextBox::SetStyle(StyleRef new_style) {
+  if (static_cast<const InheritedProperties&>(*new_style) != style()) ForgetWords();
+  LayoutBox::SetStyle(std::move(new_style));
+}
+
+void TextBox::MarkContentDirty(FramesDocument& frames_doc) {
+  ForgetWords();
+  LayoutBox::MarkContentDirty(frames_doc);
+}
+
+bool TextBox::RecheckLayout(FramesDocument&) {
+  ForgetWords();
+  return true;
+}
+
+void TextBox::EnsureWords(LayoutContext& context) {
+  ClearNeedsLayout();
+  if (words_) return;
+  WordScanner scanner(GetText(), skipped_length_,
+                      {style().white_space, style().font_number, context.font_script, context.break_at_nbsp,
+                       context.break_at_punctuation});
+  std::vector<TextWord> words;
+  words.reserve(GetText().size() / 4 + 1);
+  while (const std::optional<TextWord> word = scanner.Next()) words.push_back(*word);
+
+  words_ = std::make_unique<TextWord[]>(words.size());
+  word_count_ = static_cast<uint16_t>(words.size());
+  DocumentMemoryManager::AddSize(word_count_ * sizeof(TextWord));
+  std::ranges::copy(words, words_.get());
+  space_width_ = MeasureSpace(*context.device, style());
+  has_bidi_text_ = false;
+  for (size_t index = 0; index < word_count_; ++index) {
+    TextWord& word = words_[index];
+    word.width = MeasureCharacters(*context.device, style(), index, word.start, word.length);
+    has_bidi_text_ |= NeedsBidiResolution(word.bidi_category);
+  }
+}
+
+void TextBox::SelectFont(PaintDevice& device, const LayoutProperties& style, const TextWord& word) {
+  style.ApplyFontToDevice(device);
+  if (word.fallback_font != TextWord::kOwnFont) device.SetFont(word.fallback_font);
+}
+
+/// The last character of the text before this one in the same line of inline content; 0 if there is none.
+char16_t TextBox::CharacterBefore() const {
+  for (const HtmlElement* element = GetElement()->Prev(); element; element = element->Prev()) {
+    const LayoutBox* box = element->layout_box();
+    if (!box || box->IsInlineContentBox()) continue;
+    if (!box->IsTextBox() || element->GetText().empty()) break;
+    return box->LayoutParent() == LayoutParent() ? element->GetText().back() : 0;
+  }
+  return 0;
+}
+
+Flags<TextFormat> TextBox::GetTextFormatFlags(const LayoutProperties& style, const TextWord& word, size_t start) const {
+  Flags<TextFormat> format;
+  format.Set(TextFormat::SmallCaps, style.font_variant == FontVariant::SmallCaps);
+  format.Set(TextFormat::Uppercase, style.text_transform == TextTransform::Uppercase);
+  format.Set(TextFormat::Lowercase, style.text_transform == TextTransform::Lowercase);
+  if (style.text_transform != TextTransform::Capitalize) return format;
+
+  // A word starts after white space, and opening punctuation does not count.
+  const WideView text = GetText();
+  size_t position = start;
+  while (position > 0 && UniIsPunct(text[position - 1])) --position;
+  const char16_t before = position > 0 ? text[position - 1] : CharacterBefore();
+  format.Set(TextFormat::Capitalize);
+  format.Set(TextFormat::StartsWord, start == word.start && (before == 0 || UniIsSpace(before)));
+  return format;
+}
+
+int TextBox::MeasureCharacters(PaintDevice& device, const LayoutProperties& style, size_t index, size_t start,
+                               size_t length) const {
+  const TextWord& word = words_[index];
+  if (length == 0 || word.is_tab || word.is_soft_hyphen) return 0;
+  if (word.is_blank) return SaturateWidth(int64_t{MeasureSpace(device, style)} * static_cast<int>(length));
+  SelectFont(device, style, word);
+  const WideView characters = GetText().substr(start, length);
+  int64_t width = device.GetTextWidthTransformed(characters, GetTextFormatFlags(style, word, start));
+  if (style.word_spacing != 0) width += style.word_spacing * std::ranges::count(characters, u'\u00A0');
+  return SaturateWidth(width);
+}
+
+int TextBox::FitCharacters(PaintDevice& device, const LayoutProperties& style, size_t word, size_t start, size_t length,
+                           int room, bool at_least_one) const {
+  const WideView text = GetText().substr(start, length);
+  size_t fitting = 0;
+  for (size_t end = 1; end <= text.size(); ++end) {
+    if (end < text.size() && !IsGraphemeBoundary(text[end - 1], text[end])) continue;
+    const bool is_forced = at_least_one && fitting == 0;
+    if (!is_forced && MeasureCharacters(device, style, word, start, end) > room) break;
+    fitting = end;
+  }
+  return static_cast<int>(fitting);
+}
+
+int TextBox::MeasureSpace(PaintDevice& device, const LayoutProperties& style) {
+  style.ApplyFontToDevice(device);
+  return std::clamp(device.GetTextWidth(u" ") + style.word_spacing, -kMaxLayoutWidth, kMaxLayoutWidth);
+}
+
+int TextBox::MeasureHyphen(PaintDevice& device, const LayoutProperties& style) {
+  style.ApplyFontToDevice(device);
+  return SaturateWidth(device.GetTextWidth(u"-"));
+}
+
+}  // namespace torvi

@@ -1,0 +1,119 @@
+#include "layout/text/word_scanner.h"
+
+#include <algorithm>
+
+#include "foundation/strings/ascii.h"
+#include "text/fonts/font_manager.h"
+#include "text/unicode/text_boundaries.h"
+
+namespace torvi {
+namespace {
+
+constexpr char16_t kNoBreakSpace = 0x00A0;
+constexpr char16_t kSoftHyphen = 0x00AD;
+constexpr WideView kBreakAfter = u"#$%)@_}]";
+constexpr WideView kBreakBefore = u"([{";
+
+/// Keeps the measuring and the breaking of endless words cheap.
+constexpr size_t kMaxWordLength = 128;
+
+bool IsWhiteSpace(char16_t c) { return c <= u' ' && (c == u' ' || (c >= u'\t' && c <= u'\r')); }
+
+/// Whether the bidirectional algorithm must see each such character by itself.
+bool StandsAlone(BidiCategory category) {
+  return IsExplicitBidiCode(category) || category == BidiCategory::ES || category == BidiCategory::CS;
+}
+
+}  // namespace
+
+bool CanBreakBetween(char16_t before, char16_t after) {
+  return before != 0 && LineBreakBetween(before, after, false) == LineBreakOpportunity::Yes;
+}
+
+bool IsCollapsibleSpaceOnly(WideView text) { return std::ranges::all_of(text, IsWhiteSpace); }
+
+bool WordScanner::IsNewline(char16_t c) const {
+  return c == u'\v' || ((c == u'\n' || c == u'\r') && PreservesNewlines(options_.white_space));
+}
+
+bool WordScanner::IsCollapsible(char16_t c) const {
+  return (IsWhiteSpace(c) || (c == kNoBreakSpace && options_.break_at_nbsp)) && !IsNewline(c) &&
+         !PreservesSpaces(options_.white_space);
+}
+
+bool WordScanner::EndsWord(char16_t c) const { return IsWhiteSpace(c) || c == kSoftHyphen || IsCollapsible(c); }
+
+bool WordScanner::CanBreakBefore(char16_t c) const {
+  if (previous_ == 0 || !WrapsLines(options_.white_space)) return false;
+  if (options_.break_at_punctuation) {
+    const bool closes = kBreakAfter.find(previous_) != WideView::npos && IsAsciiAlphanumeric(c);
+    if (closes || kBreakBefore.find(c) != WideView::npos) return true;
+  }
+  return CanBreakBetween(previous_, c);
+}
+
+std::optional<TextWord> WordScanner::Next() {
+  if (position_ >= text_.size()) return std::nullopt;
+  TextWord word{.start = static_cast<uint16_t>(position_), .bidi_category = BidiCategory::WS};
+  word.follows_space = std::exchange(after_space_, false);
+  const char16_t first = text_[position_];
+  if (first == kSoftHyphen) {
+    word.is_soft_hyphen = true;
+    word.bidi_category = BidiCategory::BN;
+    previous_ = 0;
+    ++position_;
+  } else if (!EndsWord(first)) {
+    ScanCharacters(word);
+  } else if (!IsCollapsible(first) && !IsNewline(first)) {
+    word.is_tab = first == u'\t';
+    word.is_blank = !word.is_tab;
+    do {
+      ++position_;
+    } while (word.is_blank && position_ < text_.size() && text_[position_] == u' ' &&
+             position_ - word.start < kMaxWordLength);
+    previous_ = 0;
+    after_space_ = true;
+  }
+  word.length = static_cast<uint16_t>(position_ - word.start);
+  ScanWhatFollows(word);
+  return word;
+}
+
+void WordScanner::ScanCharacters(TextWord& word) {
+  if (position_ >= font_end_) {
+    const FontRun run = FontManager::Get().NextFontRun(text_.substr(position_), options_.font_number, options_.script);
+    font_end_ = position_ + std::max<size_t>(run.length, 1);
+    font_number_ = run.font_number;
+  }
+  if (font_number_ != options_.font_number) word.fallback_font = static_cast<uint16_t>(font_number_);
+  word.bidi_category = UnicodeBidiCategory(text_[position_]);
+  word.can_break_before = CanBreakBefore(text_[position_]);
+
+  for (previous_ = text_[position_++]; position_ < text_.size(); previous_ = text_[position_++]) {
+    const char16_t c = text_[position_];
+    const size_t length = position_ - word.start;
+    const bool has_room = length < kMaxWordLength && position_ < font_end_;
+    if (has_room && IsAsciiAlpha(c) && IsAsciiAlpha(previous_)) continue;
+    if (EndsWord(c)) return;
+    if (!IsGraphemeBoundary(previous_, c) && length < 2 * kMaxWordLength) continue;
+    const BidiCategory category = UnicodeBidiCategory(c);
+    // Joiners must stay with the letters that they shape.
+    const bool continues = category == BidiCategory::NSM || category == BidiCategory::BN ||
+                           (category == word.bidi_category && !StandsAlone(category));
+    if (!has_room || !continues || CanBreakBefore(c)) return;
+  }
+}
+
+void WordScanner::ScanWhatFollows(TextWord& word) {
+  for (; position_ < text_.size() && IsCollapsible(text_[position_]); ++position_) word.has_trailing_space = true;
+  if (position_ < text_.size() && IsNewline(text_[position_])) {
+    word.ends_line = true;
+    position_ += text_.substr(position_).starts_with(u"\r\n") ? 2 : 1;
+  }
+  if (word.has_trailing_space || word.ends_line) {
+    previous_ = 0;
+    after_space_ = true;
+  }
+}
+
+}  // namespace torvi

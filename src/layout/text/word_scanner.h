@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "foundation/strings/wide_string.h"
+#include "layout/text/text_word.h"
+#include "style/keyword_values.h"
+
+namespace torvi {
+
+enum class FontScript;
+
+/// Cuts a text of at most 65535 characters into words.
+class WordScanner {
+ public:
+  struct Options {
+    WhiteSpace white_space = WhiteSpace::Normal;
+    int font_number = 0;
+    FontScript script{};
+    /// A no-break space counts as an ordinary one.
+    bool break_at_nbsp = false;
+    /// Lines may also break around the punctuation that long addresses are made of.
+    bool break_at_punctuation = false;
+  };
+
+  WordScanner(WideView text, size_t start, const Options& options)
+      : text_(text), options_(options), position_(start), font_end_(start) {}
+
+  /// The next word, without its width. Collapsible white space at the start gives an empty word.
+  std::optional<TextWord> Next();
+
+ private:
+  bool IsCollapsible(char16_t c) const;
+  bool IsNewline(char16_t c) const;
+  bool EndsWord(char16_t c) const;
+  bool CanBreakBefore(char16_t c) const;
+  void ScanCharacters(TextWord& word);
+  void ScanWhatFollows(TextWord& word);
+
+  WideView text_;
+  Options options_;
+  size_t position_;
+  /// The font of the characters up to `font_end_`.
+  size_t font_end_;
+  int font_number_ = 0;
+  /// The last character taken; 0 after white space.
+  char16_t previous_ = 0;
+  bool after_space_ = false;
+};
+
+/// Whether a line may end between two characters that have no white space between them.
+bool CanBreakBetween(char16_t before, char16_t after);
+
+/// Whether the text consists only of white space that can collapse.
+bool IsCollapsibleSpaceOnly(WideView text);
+
+/// Digits and the signs that go with them.
+inline bool IsNumeric(const TextWord& word) {
+  return word.bidi_category >= BidiCategory::EN && word.bidi_category <= BidiCategory::CS;
+}
+
+}  // namespace torvi

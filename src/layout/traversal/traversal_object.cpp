@@ -1,0 +1,54 @@
+#include "layout/traversal/traversal_object.h"
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "layout/boxes/vertical_box.h"
+#include "layout/layout_workplace.h"
+
+namespace torvi {
+
+TraversalObject::TraversalObject(FramesDocument& frames_doc, TraversalPass first_pass)
+    : frames_doc_(frames_doc),
+      area_(Rect::FromEdges(-4 * kMaxLayoutHeight, -4 * kMaxLayoutHeight, 4 * kMaxLayoutHeight, 4 * kMaxLayoutHeight)),
+      pass_(first_pass) {}
+
+bool TraversalObject::IsOnTargetPath(const LayoutBox& box) const {
+  const HtmlElement& element = *box.GetElement();
+  return !target_ || element.IsAncestorOf(target_) || target_->IsAncestorOf(&element) || box.tree_flags().has_run_in;
+}
+
+VisualTraversalObject::VisualTraversalObject(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
+                                             TraversalPass first_pass)
+    : TraversalObject(frames_doc, first_pass), device_(device) {
+  SetArea(area);
+}
+
+void VisualTraversalObject::Translate(Point by) {
+  TraversalObject::Translate(by);
+  device_.Translate(by);
+}
+
+Status DocumentTraverse(TraversalObject& traversal, HtmlElement& root, bool reflow_first) {
+  FramesDocument& frames_doc = traversal.frames_doc();
+  LayoutWorkplace* workplace = frames_doc.GetLayoutWorkplace();
+  if (!workplace || frames_doc.HasPendingInlineLoads()) return STATUS_OK;
+  if (workplace->IsReflowInProgress()) return STATUS_LAYOUT_INCOMPLETE;
+
+  // The lines of a dirty tree may name words and boxes that are gone, so it is never walked as it is.
+  if (workplace->NeedsReflow() || (reflow_first && workplace->HasDirtyFrames())) {
+    if (!frames_doc.IsReflowing()) RETURN_IF_ERROR(frames_doc.Reflow({.until_done = true}));
+    if (workplace->AreBoxesStale()) return STATUS_LAYOUT_INCOMPLETE;
+  }
+  VerticalBox* box = root.layout_box() ? root.layout_box()->AsVerticalBox() : nullptr;
+  if (!box) return STATUS_OK;
+
+  if (const PaintDevice* device = frames_doc.GetVisualDevice()) traversal.view_origin_ = device->GetScrollPosition();
+  return TrapFrame::Run([&] {
+    traversal.Begin();
+    box->TraverseAsLayer(traversal, box->GetDocumentPosition());
+    traversal.End();
+  });
+}
+
+}  // namespace torvi
