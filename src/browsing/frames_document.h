@@ -38,6 +38,7 @@ class StyleWaiter;
 class TextSearchRecord;
 struct DocumentFormMarks;
 struct LayoutPage;
+enum class Action;
 
 /// An address that a link leads to, and the frame or window that it names.
 struct LinkTarget {
@@ -234,6 +235,8 @@ class FramesDocument final : public Document, public MessageObject {
   void ScrollTo(int x, int y);
   /// The view has scrolled by itself.
   void OnViewScrolled(Point position);
+  /// Carries out a scrolling action `amount` times; true when the view moved.
+  bool ScrollByUnit(Action action, int amount);
   void ScrollIntoView(int x, int y);
   Status ScrollToFragment(WideView name);
   void SaveViewState();

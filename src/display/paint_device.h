@@ -38,6 +38,7 @@ class ViewPaintListener;
 class ViewScrollbars;
 class ViewScrollListener;
 class Window;
+struct PaintLayer;
 
 enum class ScrollingMode { Never = 0, Always = 1, Automatic = 2 };
 
@@ -150,7 +151,7 @@ class PaintDevice final : public InputContext {
   Point ScalePointToDoc(Point point) const { return {ScaleToDoc(point.x), ScaleToDoc(point.y)}; }
   Rect ScaleRectToDoc(const Rect& rect) const;
   /// Applies translation, zoom, scroll and the view's place in the painter.
-  Rect ToPainter(const Rect& rect) const { return UntranslatedToPainter(rect.Offset(translation_)); }
+  Rect ToPainter(const Rect& rect) const { return Mapping().ToPainter(rect.Offset(translation_)); }
   Point ToPainter(Point point) const { return ToPainter(Rect::At(point, {})).Origin(); }
 
   // Scrolling.
@@ -357,9 +358,6 @@ class PaintDevice final : public InputContext {
   void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
 
  private:
-  friend class BackgroundDelayStack;
-  struct Layer;
-
   /// A font with what it was opened for.
   struct OpenFont {
     FontAttributes attributes;
@@ -373,7 +371,7 @@ class PaintDevice final : public InputContext {
     bool operator==(const ScrollbarVisibility&) const = default;
   };
 
-  void CreateViews(DisplayWindow* window, ContentView* parent_view);
+  void CreateViews(ContentView* parent_view);
   void CreateFrameViews(ContentView* parent_view);
   void ConnectToDocument();
   void DestroyViews();
@@ -390,11 +388,10 @@ class PaintDevice final : public InputContext {
   void RememberTopLine();
   ScrollingMode EffectiveScrollingMode() const;
   ScrollbarVisibility ChooseScrollbars();
-  void UpdateScrollbarLimits();
+  void SyncScrollbars();
 
   void InvalidateNow(const Rect& rect);
-  void FillWithPageColor(const Rect& rect, Painter& painter);
-  Rect UntranslatedToPainter(const Rect& rect) const;
+  PainterMapping Mapping() const { return {zoom_, view_offset_ - GetScreenScrollPosition()}; }
   /// Flushes the backgrounds under `rect` and returns the painter in the current colour; null outside a pass.
   Painter* PrepareToDraw(const Rect& rect);
   void InvalidateActiveElementEdges();
@@ -405,10 +402,6 @@ class PaintDevice final : public InputContext {
   template <class RunVisitor>
   void ForEachSmallCapsRun(WideView text, RunVisitor visit);
 
-  void DrawBitmapOfImage(const Bitmap& bitmap, Point bitmap_offset, const Rect& source, const Rect& destination);
-  /// The area is translated already, and nothing is flushed; only `part` of it is drawn.
-  void PaintTiles(const TiledImage& tiles, const Rect& part);
-  void DrawTiledBitmap(const Bitmap& bitmap, const Rect& cell, Size period, const TiledImage& tiles, const Rect& part);
 
   bool HandleViewAction(InputAction& action);
   bool OpenLink(const InputAction& action);
@@ -450,12 +443,15 @@ class PaintDevice final : public InputContext {
   bool holds_first_update_ = false;
   Timer repaint_timer_;
 
-  Painter* painter_ = nullptr;
+  bool has_painted_ = false;
+  std::unique_ptr<Painter> pass_painter_;
+  Painter* painter_ = nullptr;  ///< That of the pass, or of the innermost layer.
   Point view_offset_;  ///< Where the view's corner lies in the painter.
   Rect paint_rect_;
+  std::vector<Rect> clips_;  ///< Translated, and each within the one before.
   std::unique_ptr<BackgroundDelayStack> backgrounds_;
   std::unique_ptr<OutlineList> outlines_;
-  std::vector<std::unique_ptr<Layer>> layers_;
+  std::vector<std::unique_ptr<PaintLayer>> layers_;
 
   Point translation_;
   CssColor color_ = kCssBlack;

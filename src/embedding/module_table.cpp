@@ -4,6 +4,7 @@
 
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
+#include "images/images_module.h"
 #include "style/style_manager.h"
 
 namespace torvi {
@@ -18,6 +19,7 @@ constexpr ModuleFactory kModules[] = {
     // Charsets, fonts, preferences, language and the console.
 
     // Images, markup, input, secure connections and URLs.
+    MakeModule<ImagesModule>,
 
     // Skin, widgets, style and windows.
     MakeModule<StyleModule>,

@@ -12,6 +12,7 @@ class EsThread;
 class FramesDocument;
 class HtmlElement;
 class Url;
+struct LinkDisposition;
 
 /// A BUTTON, or an INPUT that is drawn as one.
 bool ElementIsFormButton(const HtmlElement& element);
@@ -33,6 +34,8 @@ void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElem
 /// The default action of the submit event on a FORM or ISINDEX.
 void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                            KeyModifiers modifiers, EsThread* thread);
+/// Submits the form of a text field or SELECT, as the Enter key does. False for any other element.
+bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, LinkDisposition disposition);
 /// The default action of the reset event.
 void FormReset(FramesDocument& document, HtmlElement& form);
 Status FormShowValidationError(FramesDocument& document, HtmlElement& element);

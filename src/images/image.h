@@ -84,7 +84,7 @@ class Image {
   bool PeekSize() const;
   /// The source has more bytes: decodes a portion now and the rest in later messages.
   void OnMoreData() const;
-  /// Decodes everything now, if the source is complete and the image has a listener.
+  /// Decodes all that has arrived now, if the image has a listener; an animation goes on in later messages.
   void OnLoadAll() const;
 
   /// The frame that `listener` shows; without one, the first.

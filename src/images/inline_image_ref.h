@@ -61,6 +61,7 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageLis
   void RepaintDecodedRows();
   void Invalidate(const Rect& rect, bool from_content) const;
   void SendEvent(bool loaded);
+  bool IsOverlay() const;
 
   HtmlElement& element_;
   const InlineKind kind_;

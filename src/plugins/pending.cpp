@@ -2,6 +2,7 @@
 
 #include "plugins/content_handoff.h"
 #include "plugins/plugin_manager.h"
+#include "plugins/sound_player.h"
 
 namespace torvi {
 
@@ -14,5 +15,7 @@ void PluginManager::OnDocumentNavigated(FramesDocument&) {}
 
 Status StartContentHandoff(const Url&, Window&) { return STATUS_NOT_SUPPORTED; }
 Status ContentHandoffJad(WideView) { return STATUS_NOT_SUPPORTED; }
+
+std::unique_ptr<SoundPlayer> SoundPlayer::Create() { return nullptr; }
 
 }  // namespace torvi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "display/paint_device/paint_color.h"
 #include "platform/geometry.h"
 #include "style/border_edge.h"
@@ -33,5 +35,9 @@ struct BorderShades {
   CssColor dark;
   CssColor light;
 };
+
+/// Breaks the part of a line that meets `clip` into rectangles one unit thick, so that it scales exactly.
+void WalkBorderLine(const BorderLine& line, CssColor color, const Rect& clip,
+                    const std::function<void(const Rect&, CssColor)>& visit);
 
 }  // namespace torvi

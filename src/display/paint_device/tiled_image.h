@@ -1,9 +1,12 @@
 #pragma once
 
+#include "display/paint_device/zoom.h"
 #include "images/image.h"
 #include "platform/geometry.h"
 
 namespace torvi {
+
+class Painter;
 
 /// An image repeated over an area, in document units.
 struct TiledImage {
@@ -16,5 +19,8 @@ struct TiledImage {
   int scale_x = 100;
   int scale_y = 100;
 };
+
+/// Draws the tiles that meet the painter's clip. An image that is still arriving is left out.
+void PaintTiles(const TiledImage& tiles, const PainterMapping& mapping, Painter& painter, ImageEffect effect = {});
 
 }  // namespace torvi

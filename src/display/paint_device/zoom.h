@@ -56,4 +56,15 @@ class Zoom {
   int denominator_ = 1;
 };
 
+/// Takes document coordinates to those of a painter, and back.
+struct PainterMapping {
+  Zoom zoom;
+  Point document_origin;  ///< In the painter.
+
+  constexpr Rect ToPainter(const Rect& rect) const { return zoom.ToScreen(rect).Offset(document_origin); }
+  constexpr Rect CoveringDocumentRect(const Rect& rect) const {
+    return rect.IsEmpty() ? Rect{} : zoom.CoveringDocumentRect(rect.Offset(-document_origin));
+  }
+};
+
 }  // namespace torvi

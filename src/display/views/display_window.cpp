@@ -55,7 +55,7 @@ void DisplayWindow::SetPosition(Point position) {
   for (PluginWindow& window : plugin_windows_) window.ReportPosition();
 }
 
-void DisplayWindow::SetPointerShape(int shape) {
+void DisplayWindow::SetPointerShape(CursorShape shape) {
   if (shape == pointer_shape_) return;
   pointer_shape_ = shape;
   if (pointer_shape_changed_) pointer_shape_changed_(shape, Screen());

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "display/cursor_shape.h"
 #include "display/views/display_view.h"
 #include "display/views/plugin_window.h"
 
@@ -34,8 +35,7 @@ enum class DisplayWindowType { Child = 1, Popup = 2, Transparent = 13 };
 /// The window of a tab or a popup: a view with size limits, a listener and a pointer shape.
 class DisplayWindow {
  public:
-  using PointerShapeCallback = std::function<void(int shape, DisplayScreen*)>;
-  static constexpr int kDefaultPointerShape = 2;
+  using PointerShapeCallback = std::function<void(CursorShape shape, DisplayScreen*)>;
 
   /// Placed on top of its siblings. A popup goes to the root of the parent's screen.
   DisplayWindow(DisplayWindowType type, DisplayWindow& parent);
@@ -66,8 +66,8 @@ class DisplayWindow {
   Point GetPosition() const { return view_.GetRect().Origin(); }
   void SetPosition(Point position);
 
-  int GetPointerShape() const { return pointer_shape_; }
-  void SetPointerShape(int shape);
+  CursorShape GetPointerShape() const { return pointer_shape_; }
+  void SetPointerShape(CursorShape shape);
   void SetPointerShapeCallback(PointerShapeCallback callback) { pointer_shape_changed_ = std::move(callback); }
 
   /// From now on the hosted window follows this one's position and activation.
@@ -84,7 +84,7 @@ class DisplayWindow {
   PlatformView* platform_view_ = nullptr;
   Size minimum_size_;
   Size maximum_size_;
-  int pointer_shape_ = kDefaultPointerShape;
+  CursorShape pointer_shape_ = CursorShape::Arrow;
   PointerShapeCallback pointer_shape_changed_;
   List<PluginWindow> plugin_windows_;
 };

@@ -25,6 +25,7 @@ enum class InputContextType {
   Dropdown = 18,
   Edit = 19,
   MultilineEdit = 20,
+  RadioGroup = 27,
   Scrollbar = 42,
 };
 

@@ -1,0 +1,93 @@
+// The highlight that a paint device draws around the element that the keys have reached.
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "display/painter/rect_list.h"
+#include "display/views/content_view.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/collections/display_prefs.h"
+#include "widgets/skin/skin_manager.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kGapPixels = 3;
+constexpr int kMinDistance = 4;
+constexpr int kInvertedWidth = 2;
+
+/// The inside element frames the element; the outside one closes the frame where the view's edge cuts it.
+struct HighlightSkin {
+  SkinElement* inside = nullptr;
+  SkinElement* outside = nullptr;
+};
+
+HighlightSkin FindHighlightSkin(bool is_image) {
+  SkinManager* const skins = SkinManager::TryGet();
+  if (!skins) return {};
+  if (is_image) {
+    const HighlightSkin skin{skins->GetSkinElement("Active Element Inside Image"),
+                             skins->GetSkinElement("Active Element Outside Image")};
+    if (skin.inside && skin.outside) return skin;
+  }
+  return {skins->GetSkinElement("Active Element Inside"), skins->GetSkinElement("Active Element Outside")};
+}
+
+/// A positive `sign` grows the rectangle by the element's margins, a negative one shrinks it.
+Rect WithMargins(const Rect& rect, const SkinElement* element, int sign) {
+  if (!element) return rect;
+  const SkinEdges margin = element->GetMargin();
+  return Rect::FromEdges(rect.x - sign * margin.left, rect.y - sign * margin.top, rect.Right() + sign * margin.right,
+                         rect.Bottom() + sign * margin.bottom);
+}
+
+}  // namespace
+
+void PaintDevice::DrawActiveElement(const Rect& rect, bool is_image) {
+  if (!painter_) return;
+  const Rect framed = rect.Inset(-std::max(ScaleToDoc(kGapPixels), 1));
+  const HighlightSkin skin = FindHighlightSkin(is_image);
+  if (!skin.inside) return InvertBorder(framed, kInvertedWidth);
+
+  const Rect visible = GetVisibleDocumentRect().Offset(-translation_);
+  const Rect frame = WithMargins(framed, skin.inside, 1);
+  const Rect interior = WithMargins(visible, visible.Contains(framed) ? nullptr : skin.outside, -1);
+  const auto draw = [&](SkinElement& element, const Rect& area, const Rect& clip) {
+    if (!area.Intersects(clip)) return;
+    const ScopedClip scope(*this, clip);
+    element.Draw(*this, area);
+  };
+  draw(*skin.inside, frame, interior);
+  if (interior == visible || interior.IsEmpty()) return;
+  for (const Rect& strip : BandsAround(visible, interior)) draw(*skin.outside, frame.Intersection(visible), strip);
+}
+
+bool PaintDevice::DrawActiveElementRects(std::span<const Rect> rects) {
+  for (size_t i = 0; i < rects.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (rects[i].Inset(-kMinDistance).Intersects(rects[j].Inset(-kMinDistance))) return false;
+    }
+  }
+  for (const Rect& rect : rects) DrawActiveElement(rect);
+  return !rects.empty();
+}
+
+void PaintDevice::InvalidateActiveElement(const Rect& rect) {
+  const Rect framed = rect.Inset(-std::max(ScaleToDoc(kGapPixels), 1));
+  Invalidate(WithMargins(framed, FindHighlightSkin(false).inside, 1).Union(WithMargins(framed, FindHighlightSkin(true).inside, 1)));
+}
+
+void PaintDevice::InvalidateActiveElementEdges() {
+  const FramesDocument* const document = GetDocument();
+  if (!document) return;
+  int width = !IsMainDevice() && DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive) ? 1 : 0;
+  const HtmlDocument* const page = document->GetHtmlDocument();
+  if (const SkinElement* outside = page && page->GetHighlightBoxElement() ? FindHighlightSkin(false).outside : nullptr) {
+    const SkinEdges margin = outside->GetMargin();
+    width = ScaleToScreen(std::max({margin.left, margin.top, margin.right, margin.bottom})) + 2;
+  }
+  const Rect bounds = view_->Bounds();
+  if (bounds.Inset(width).IsEmpty()) return view_->Invalidate(bounds);
+  for (const Rect& strip : BandsAround(bounds, bounds.Inset(width))) view_->Invalidate(strip);
+}
+
+}  // namespace torvi

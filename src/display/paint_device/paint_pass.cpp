@@ -1,0 +1,268 @@
+// How a paint device's repaints are asked for, held back and run; its clips, backgrounds, outlines and layers.
+
+#include <climits>
+
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "display/paint_device.h"
+#include "display/paint_device/background_delay_stack.h"
+#include "display/paint_device/outline_list.h"
+#include "display/paint_device/paint_layer.h"
+#include "display/views/content_view.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/collections/display_prefs.h"
+#include "prefs/collections/font_color_prefs.h"
+#include "vector/gaussian_blur.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kMaxBlurRadius = 100;
+
+CssColor PageColor() { return CssColor::FromRgb(FontColorPrefs::Get().GetColor(ColorPref::Background)); }
+
+/// The part of a box that its borders leave uncovered; all of it unless they are all solid and opaque.
+Rect InsideOpaqueBorders(const Rect& box, const BoxBorders& borders) {
+  for (const BorderEdge* edge : {&borders.left, &borders.top, &borders.right, &borders.bottom}) {
+    if (edge->width > 0 && (edge->style != BorderStyle::Solid || !edge->color.IsOpaque())) return box;
+  }
+  return Rect::FromEdges(SaturatingAdd(box.x, borders.left.width), SaturatingAdd(box.y, borders.top.width),
+                         SaturatingSubtract(box.Right(), borders.right.width),
+                         SaturatingSubtract(box.Bottom(), borders.bottom.width));
+}
+
+}  // namespace
+
+void PaintDevice::Invalidate(const Rect& rect, bool from_content) {
+  if (!shown_) return;
+  const Rect visible = zoom_.CoveringDocumentRect(Rect::At(GetScreenScrollPosition(), GetVisibleSize()));
+  const Rect area = outlines_->GrowByOutlines(rect).Intersection(visible);
+  if (area.IsEmpty() || (painter_ && from_content && paint_rect_.Contains(area))) return;
+  pending_invalidation_ = pending_invalidation_.Union(area);
+  if (update_locks_ > 0) return;
+  if (!from_content || !manager_ || manager_->GetLoadState() != LoadState::DocumentLoading) return FlushInvalidation();
+  if (!repaint_timer_.IsRunning()) repaint_timer_.Start(std::max(DisplayPrefs::Get().Integer(DisplayPref::UpdateDelay), 0));
+}
+
+void PaintDevice::InvalidateAll() {
+  if (!shown_) return;
+  invalidate_all_ = true;
+  if (update_locks_ == 0) FlushInvalidation();
+}
+
+void PaintDevice::FlushInvalidation() {
+  const Rect area = std::exchange(pending_invalidation_, {});
+  if (!view_) return;
+  if (std::exchange(invalidate_all_, false)) return view_->Invalidate(view_->Bounds());
+  InvalidateNow(area);
+}
+
+void PaintDevice::InvalidateNow(const Rect& rect) {
+  if (!view_ || rect.IsEmpty()) return;
+  // Zoomed, a thin line is rounded up to a pixel that may lie just outside.
+  const int margin = zoom_.IsIdentity() ? 0 : 1;
+  const Rect pixels = zoom_.ToScreen(rect).Offset(-GetScreenScrollPosition());
+  view_->Invalidate(pixels.Intersection(view_->Bounds().Inset(-margin)).Inset(-margin));
+}
+
+void PaintDevice::AddDeferredArea(const Rect& rect) { InvalidateNow(rect); }
+
+void PaintDevice::LockUpdate(bool lock) {
+  if (!lock && update_locks_ == 0) return;
+  update_locks_ += lock ? 1 : -1;
+  if (view_) view_->LockUpdates(lock);
+  if (update_locks_ == 0) FlushInvalidation();
+}
+
+void PaintDevice::HoldFirstUpdate() {
+  const int delay = DisplayPrefs::Get().Integer(DisplayPref::FirstUpdateDelay);
+  // A view that was never painted has nothing worth keeping on the screen.
+  if (delay <= 0 || update_locks_ > 0 || !has_painted_) return;
+  holds_first_update_ = true;
+  LockUpdate(true);
+  repaint_timer_.Stop();
+  if (delay != INT_MAX) repaint_timer_.Start(delay);
+}
+
+void PaintDevice::ReleaseUpdateLock() {
+  repaint_timer_.Stop();
+  if (!std::exchange(holds_first_update_, false)) {
+    if (update_locks_ == 0) FlushInvalidation();
+    return;
+  }
+  LockUpdate(false);
+  if (update_locks_ == 0 && manager_) GetWindow()->GetListener().OnViewUpdated(GetWindow()->GetCommander(), *manager_);
+}
+
+Rect PaintDevice::BeginPaint(const Rect& rect, Painter& painter, Point origin) {
+  // A painter of its own, so that a pass which is cut short leaves no clips on the caller's.
+  pass_painter_->Attach(painter.Surface());
+  pass_painter_->SetClipRect(rect.Offset(origin));
+  painter_ = pass_painter_.get();
+  view_offset_ = origin;
+  translation_ = {};
+  has_painted_ = true;
+  const Rect area = Mapping().CoveringDocumentRect(painter_->GetClipRect());
+  paint_rect_ = outlines_->BeginPass(area, area.Union(GetVisibleDocumentRect()));
+  return paint_rect_;
+}
+
+void PaintDevice::EndPaint() {
+  if (!painter_) return;
+  RecordCondition(TrapFrame::Run([this] {
+    while (!layers_.empty()) EndLayer();
+    backgrounds_->PaintAll();
+    DrawOutlines();
+  }));
+  backgrounds_->Clear();
+  layers_.clear();
+  clips_.clear();
+  pass_painter_->Detach();
+  painter_ = nullptr;
+}
+
+void PaintDevice::Paint(const Rect& rect, Painter& painter, Point origin) {
+  if (painter_) return;
+  FramesDocument* const document = GetDocument();
+  const Status status = TrapFrame::Run([&] {
+    if (!document) return;
+    if (document->GetHtmlDocument() && rect.Contains(Rect::At({}, GetVisibleSize()))) {
+      document->GetHtmlDocument()->ClearFixedContent();
+    }
+    const Rect area = BeginPaint(rect, painter, origin);
+    ResetFont();
+    document->Display(area, *this);
+  });
+  EndPaint();
+  if (document && IsOk(status)) return;
+  painter.Surface().FillRect(rect.Offset(origin), ToPixel(PageColor()));
+  RecordCondition(status);
+}
+
+void PaintDevice::PaintWidgetsIntoDevice(PaintDevice& target) {
+  if (!outer_view_ || !target.painter_ || !target.view_) return;
+  const Point origin = target.view_offset_ - target.view_->OffsetInContainer() + outer_view_->OffsetInContainer();
+  target.backgrounds_->FlushIntersecting(outer_view_->Bounds().Offset(origin));
+  outer_view_->PaintTree(target.painter_->GetClipRect().Offset(-origin), *target.painter_, origin, true);
+}
+
+void PaintDevice::SetDrawState(const DrawState& state) {
+  translation_ = state.translation;
+  color_ = state.color;
+  extra_spacing_ = state.extra_spacing;
+  font_attributes_ = state.font;
+}
+
+CssColor PaintDevice::GetBackgroundColor() const { return background_color_ ? *background_color_ : PageColor(); }
+
+void PaintDevice::BeginClipping(const Rect& rect) {
+  if (!painter_) return;
+  const Rect upright = Rect::FromEdges(std::min(rect.x, rect.Right()), std::min(rect.y, rect.Bottom()),
+                                       std::max(rect.x, rect.Right()), std::max(rect.y, rect.Bottom()));
+  const Rect area = upright.Offset(translation_);
+  clips_.push_back(clips_.empty() ? area : area.Intersection(clips_.back()));
+  painter_->SetClipRect(Mapping().ToPainter(area));
+}
+
+void PaintDevice::EndClipping() {
+  if (clips_.empty()) return;
+  clips_.pop_back();
+  painter_->RemoveClipRect();
+}
+
+Rect PaintDevice::GetClipRect() const {
+  return painter_ ? Mapping().CoveringDocumentRect(painter_->GetClipRect()).Offset(-translation_) : Rect{};
+}
+
+void PaintDevice::DrawBackgroundColor(const HtmlElement* owner, const Rect& box, CssColor color,
+                                      const BoxBorders* borders) {
+  if (!painter_ || color.IsTransparent()) return;
+  if (!color.IsOpaque()) return FillRectWithColor(box, color);
+  const Rect area = borders && zoom_.IsIdentity() ? InsideOpaqueBorders(box, *borders) : box;
+  backgrounds_->Add({.owner = owner, .surface = painter_->Surface(), .color = ToPixel(color)},
+                    ToPainter(area).Intersection(painter_->GetClipRect()));
+}
+
+void PaintDevice::DrawBackgroundImageDelayed(const HtmlElement* owner, const TiledImage& tiles) {
+  if (!painter_) return;
+  if (tiles.image.MayBeTransparent() || !tiles.image.ImageDecoded()) return DrawBackgroundTiled(tiles);
+  TiledImage translated = tiles;
+  translated.area = tiles.area.Offset(translation_);
+  backgrounds_->Add({.owner = owner, .surface = painter_->Surface(), .tiles = translated, .mapping = Mapping()},
+                    ToPainter(tiles.area).Intersection(painter_->GetClipRect()));
+}
+
+void PaintDevice::FlushBackgrounds(const Rect& rect) {
+  if (painter_) backgrounds_->FlushIntersecting(ToPainter(rect).Intersection(painter_->GetClipRect()));
+}
+
+void PaintDevice::FlushBackgroundsForElement(const HtmlElement& element) { backgrounds_->FlushForElement(element); }
+
+void PaintDevice::BeginOutline(int width, PaintColor color, BorderStyle style, const HtmlElement* owner, int offset) {
+  outlines_->Begin({owner, width, offset, color.Inverts() ? color : color.Resolve(color_), style});
+}
+
+void PaintDevice::AddOutlineRect(const Rect& rect) {
+  const Rect area = rect.Offset(translation_);
+  outlines_->AddRect(clips_.empty() ? area : area.Intersection(clips_.back()));
+}
+
+void PaintDevice::EndOutline() { outlines_->End(); }
+
+bool PaintDevice::HasOpenOutline() const { return outlines_->HasOpenOutline(); }
+
+void PaintDevice::DrawOutlines() {
+  translation_ = {};
+  for (const OutlineRecord& outline : outlines_->Recorded()) {
+    if (!outline.box.Intersects(GetClipRect())) continue;
+    for (const BorderLine& edge : outline.Edges()) DrawBorderLine(edge);
+  }
+  for (const Rect& box : outlines_->EndPass()) InvalidateNow(box);
+}
+
+Bitmap* PaintDevice::BeginLayer(const Rect& rect, uint8_t opacity, bool clip_to_painter, bool use_background) {
+  if (!painter_) return nullptr;
+  const Rect pixels = clip_to_painter ? ToPainter(rect).Intersection(painter_->GetClipRect()) : ToPainter(rect);
+  if (pixels.IsEmpty()) return nullptr;
+  backgrounds_->PaintAll();
+  auto bitmap = use_background ? painter_->CreateBitmapFromBackground(pixels) : Bitmap::Create(pixels.GetSize());
+  if (!bitmap) return nullptr;
+
+  PaintLayer& layer = *layers_.emplace_back(std::make_unique<PaintLayer>());
+  layer.bitmap = std::move(bitmap);
+  layer.painter.Attach(layer.bitmap->Surface());
+  layer.outer_painter = std::exchange(painter_, &layer.painter);
+  layer.position = pixels.Origin();
+  layer.opacity = opacity;
+  view_offset_ -= layer.position;
+  return layer.bitmap.get();
+}
+
+void PaintDevice::EndLayer(bool composite) {
+  if (layers_.empty()) return;
+  backgrounds_->PaintAll();
+  const std::unique_ptr<PaintLayer> layer = std::move(layers_.back());
+  layers_.pop_back();
+  painter_ = layer->outer_painter;
+  view_offset_ += layer->position;
+  if (composite) painter_->DrawBitmapOpacity(*layer->bitmap, layer->bitmap->Bounds(), layer->position, layer->opacity);
+}
+
+bool PaintDevice::BeginShadowLayer(const Rect& rect, int blur_radius) {
+  const int radius = std::clamp(blur_radius, 1, kMaxBlurRadius);
+  // Only ink within the radius of the clip can be blurred into it.
+  const Rect ink = rect.Intersection(GetClipRect().Inset(-radius));
+  if (ink.IsEmpty() || !BeginLayer(ink.Inset(-radius), 255, false, false)) return false;
+  layers_.back()->blur_radius = radius;
+  return true;
+}
+
+void PaintDevice::EndShadowLayer() {
+  if (layers_.empty()) return;
+  const PaintLayer& layer = *layers_.back();
+  GaussianBlur(*layer.bitmap, static_cast<float>(ScaleToScreen(layer.blur_radius)) / 3 + 0.25f);
+  EndLayer();
+}
+
+}  // namespace torvi

@@ -1,0 +1,117 @@
+// A paint device's fonts and text.
+
+#include <cstdlib>
+
+#include "display/paint_device.h"
+#include "display/paint_device/background_delay_stack.h"
+#include "display/painter/painter.h"
+#include "foundation/unicode/character_class.h"
+#include "layout/text/font_fallback.h"
+#include "text/fonts/font_cache.h"
+#include "text/fonts/font_manager.h"
+
+namespace torvi {
+
+void PaintDevice::ResetFont() { SetDrawState({.font = FontManager::Get().DefaultFont()}); }
+
+Font* PaintDevice::OpenFontAt(OpenFont& slot, int percent) {
+  if (slot.percent == percent && slot.attributes == font_attributes_) return slot.font.get();
+  FontAttributes request = font_attributes_;
+  request.size = SaturateCast<int>(std::abs(int64_t{request.size}));
+  if (!FontManager::Get().IsValidFontNumber(request.font_number)) {
+    request.font_number = FontManager::Get().DefaultFont().font_number;
+  }
+  slot.font = request.size > 0 ? FontCache::Get().GetFont(request, percent) : nullptr;
+  slot.attributes = font_attributes_;
+  slot.percent = percent;
+  return slot.font.get();
+}
+
+/// A window that lays out at screen scale measures at 100 %, so that zooming moves no line break.
+Font* PaintDevice::GetFont() { return OpenFontAt(measuring_font_, LaysOutAtScreenScale() ? 100 : GetScale()); }
+
+int PaintDevice::FontPixelsToDoc(int pixels) const { return LaysOutAtScreenScale() ? pixels : ScaleToDoc(pixels); }
+
+int PaintDevice::GetFontAscent() { return GetFont() ? FontPixelsToDoc(GetFont()->Ascent()) : 0; }
+int PaintDevice::GetFontDescent() { return GetFont() ? FontPixelsToDoc(GetFont()->Descent()) : 0; }
+int PaintDevice::GetFontInternalLeading() { return GetFont() ? FontPixelsToDoc(GetFont()->InternalLeading()) : 0; }
+int PaintDevice::GetFontHeight() { return GetFont() ? FontPixelsToDoc(GetFont()->Height()) : 0; }
+int PaintDevice::GetFontAveCharWidth() { return GetFont() ? FontPixelsToDoc(GetFont()->XWidth()) : 0; }
+int PaintDevice::GetFontXHeight() { return GetFont() ? FontPixelsToDoc(GetFont()->XHeight()) : 0; }
+
+int PaintDevice::GetTextWidth(WideView text) {
+  Font* const font = text.empty() ? nullptr : GetFont();
+  if (!font) return 0;
+  return FontPixelsToDoc(font->StringWidth(text, LaysOutAtScreenScale() ? extra_spacing_ : ScaleToScreen(extra_spacing_)));
+}
+
+void PaintDevice::DrawText(Point position, WideView text) {
+  Font* const font = painter_ && !text.empty() ? OpenFontAt(drawing_font_, GetScale()) : nullptr;
+  if (!font) return;
+  const Point origin = ToPainter(position);
+  // Measuring the text would cost more than flushing a little too much; ink may also leave its cell.
+  const Rect& clip = painter_->GetClipRect();
+  const int height = font->Height();
+  const Rect band = Rect{clip.x, origin.y, clip.width, 2 * height}.Offset(0, -height / 2).Intersection(clip);
+  if (band.IsEmpty()) return;
+  backgrounds_->FlushIntersecting(band);
+  painter_->SetColor(ToPixel(color_));
+  painter_->SetFont(font);
+  painter_->DrawString(origin, text, ScaleToScreen(extra_spacing_));
+}
+
+/// Calls `visit` with each run, and how far it lies below the others, with the device's font set for it.
+template <class RunVisitor>
+void PaintDevice::ForEachSmallCapsRun(WideView text, RunVisitor visit) {
+  const int full_size = font_attributes_.size;
+  const int full_ascent = GetFontAscent();
+  while (!text.empty()) {
+    WideString run(text.substr(0, CaseRunLength(text)));
+    text.remove_prefix(run.size());
+    if (!UniIsUpper(run.front())) SetFontSize(MultiplyDivide(full_size, 4, 5));
+    for (char16_t& c : run) c = UnicodeToUpper(c);
+    visit(WideView(run), full_ascent - GetFontAscent());
+    SetFontSize(full_size);
+  }
+}
+
+int PaintDevice::GetTextWidthTransformed(WideView text, Flags<TextFormat> format) {
+  text = PrepareTextForDisplay(text, format, text_buffer_);
+  if (!format.Has(TextFormat::SmallCaps)) return GetTextWidth(text);
+  int width = 0;
+  ForEachSmallCapsRun(text, [&](WideView run, int) { width = SaturatingAdd(width, GetTextWidth(run)); });
+  return width;
+}
+
+void PaintDevice::DrawTextTransformed(Point position, WideView text, Flags<TextFormat> format) {
+  text = PrepareTextForDisplay(text, format, text_buffer_);
+  if (!format.Has(TextFormat::SmallCaps)) return DrawText(position, text);
+  ForEachSmallCapsRun(text, [&](WideView run, int drop) {
+    DrawText({position.x, SaturatingAdd(position.y, drop)}, run);
+    position.x = SaturatingAdd(position.x, GetTextWidth(run));
+  });
+}
+
+void PaintDevice::DrawTextWithFontFallback(Point position, WideView text) {
+  const int wanted = font_attributes_.font_number;
+  while (!text.empty()) {
+    int font_number = wanted;
+    const WideView run = text.substr(0, std::max<size_t>(FindFontFallbackForRun(text, GetDocument(), font_number), 1));
+    SetFont(font_number);
+    DrawText(position, run);
+    position.x = SaturatingAdd(position.x, GetTextWidth(run));
+    text.remove_prefix(run.size());
+  }
+  SetFont(wanted);
+}
+
+void PaintDevice::DrawAltTextBox(const Rect& rect, WideView text) {
+  if (rect.width <= 1 || rect.height <= 1) return;
+  {
+    const ScopedClip clip(*this, rect);
+    DrawTextWithFontFallback(rect.Offset(1, 0).Origin(), text);
+  }
+  DrawRectBorder(rect, BorderStyle::Inset, GetBackgroundColor());
+}
+
+}  // namespace torvi

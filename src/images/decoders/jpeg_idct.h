@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+#include "images/decoders/jpeg_frame.h"
+
+namespace torvi {
+
+/// A quantisation table, with the scale factors of the inverse transform folded in.
+class JpegQuantTable {
+ public:
+  /// All ones.
+  JpegQuantTable();
+
+  void Set(int position, uint16_t quantizer);
+  /// Dequantises and transforms a block into 8 rows of 8 samples.
+  void InverseTransform(const JpegBlock& block, uint8_t* samples, size_t stride) const;
+
+ private:
+  std::array<int32_t, 64> factors_;
+};
+
+}  // namespace torvi

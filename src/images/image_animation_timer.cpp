@@ -1,0 +1,42 @@
+#include "images/image_animation_timer.h"
+
+#include "browsing/frames_document.h"
+#include "images/image_manager.h"
+#include "images/inline_image_ref.h"
+#include "prefs/collections/doc_prefs.h"
+
+namespace torvi {
+
+ImageAnimationTimer::ImageAnimationTimer() : timer_([this] { Advance(); }) {}
+
+Ref<ImageAnimationTimer> ImageAnimationTimer::Acquire(InlineImageRef& reference, bool share) {
+  List<ImageAnimationTimer>& shared_timers = ImageManager::Get().animation_timers_;
+  for (ImageAnimationTimer& timer : shared_timers) {
+    InlineImageRef& first = *timer.references_.front();
+    if (!share || first.GetDocument() != reference.GetDocument() || first.GetLoader() != reference.GetLoader()) continue;
+    reference.GetImage().SyncListenerFrame(reference, first);
+    timer.references_.push_back(&reference);
+    return &timer;
+  }
+  const auto timer = MakeRef<ImageAnimationTimer>();
+  timer->references_.push_back(&reference);
+  if (share) shared_timers.Append(*timer);
+  timer->Schedule();
+  return timer;
+}
+
+void ImageAnimationTimer::Schedule() {
+  constexpr int kMillisecondsPerTick = 10;
+  InlineImageRef& first = *references_.front();
+  if (timer_.IsRunning() || !DocPrefs::Get().Boolean(DocPref::ShowAnimation, first.GetDocument()->GetHostName())) return;
+  if (const auto duration = first.GetImage().GetFrameDuration(first)) timer_.Start(*duration * kMillisecondsPerTick);
+}
+
+void ImageAnimationTimer::Advance() {
+  for (InlineImageRef* reference : references_) {
+    if (reference->GetImage().AdvanceFrame(*reference)) reference->AnimatedImageRepaint();
+  }
+  Schedule();
+}
+
+}  // namespace torvi
