@@ -1,0 +1,127 @@
+#include "display/painter/painter.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "display/image_map_shapes.h"
+#include "display/paint_device.h"
+#include "display/test_screen.h"
+#include "images/bitmap.h"
+
+namespace torvi {
+namespace {
+
+using Pixels = std::vector<Pixel>;
+
+std::unique_ptr<Bitmap> RowOf(const Pixels& pixels, PixelFormat format = PixelFormat::Argb8888) {
+  auto bitmap = Bitmap::Create({static_cast<int>(pixels.size()), 1}, format);
+  bitmap->AddLine(pixels, 0);
+  return bitmap;
+}
+
+/// What `draw` paints through a device: '#' for dark, '+' for light and '.' for nothing, with '|' after each row.
+std::string Sketch(Size size, const std::function<void(PaintDevice&)>& draw) {
+  const auto bitmap = Bitmap::Create(size);
+  Painter painter(bitmap->Surface());
+  PaintDevice device;
+  device.BeginPaint(bitmap->Bounds(), painter, {});
+  draw(device);
+  device.EndPaint();
+  std::string sketch;
+  for (int y = 0; y < size.height; ++y) {
+    for (const Pixel pixel : bitmap->Row(y)) sketch += pixel == 0 ? '.' : GreenOf(pixel) < 100 ? '#' : '+';
+    sketch += '|';
+  }
+  return sketch;
+}
+
+TEST(PixelRowsTest, EveryFormatKeepsColoursAndBlends) {
+  using enum PixelFormat;
+  for (const PixelFormat format : {Argb8888, Rgb888, Rgba4444, Rgb565, Abgr1555, Bgra8888, Abgr8888}) {
+    const auto bitmap = RowOf({0xFFFF0000, 0xFF0000FF, kOpaqueBlack, kOpaqueBlack}, format);
+    Painter painter(bitmap->Surface());
+    painter.DrawBitmap(*RowOf({0x00FFFFFF, 0x00FFFFFF, 0x8800FF00}), {0, 0, 3, 1}, {});
+    painter.InvertRect({3, 0, 9, 9});
+    Pixels coarse = Snapshot(bitmap->Surface());
+    for (Pixel& pixel : coarse) pixel &= 0xFFF0F0F0;
+    EXPECT_EQ(coarse, (Pixels{0xFFF00000, 0xFF0000F0, 0xFF008000, 0xFFF0F0F0})) << static_cast<int>(format);
+  }
+}
+
+TEST(PixelRowsTest, ALayerAccumulatesAlpha) {
+  const auto layer = RowOf({0, 0x80FF0000});
+  layer->Surface().BlendRect(layer->Bounds(), 0x80FF0000);
+  EXPECT_EQ(Snapshot(layer->Surface()), (Pixels{0x80FF0000, 0xC0FF0000}));
+}
+
+TEST(BlitTest, ScalesAndNeverLeavesTheSource) {
+  const auto source = RowOf({1, 2, 3});
+  const auto blit = [&](const Rect& destination, const Rect& from) {
+    const auto target = Bitmap::Create({6, 1});
+    target->Surface().BlitScaled(source->Surface(), destination, from);
+    return Snapshot(target->Surface());
+  };
+  EXPECT_EQ(blit({0, 0, 6, 1}, {0, 0, 3, 1}), (Pixels{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(blit({0, 0, 6, 1}, {-2, 0, 6, 1}), (Pixels{0, 0, 1, 2, 3, 0}));
+  EXPECT_EQ(blit({0, 0, 3, 1}, {0, 0, 7, 1}), (Pixels{2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(blit({-INT_MAX / 2, 0, INT_MAX, 1}, {0, 0, 3, 1}), Pixels(6, 2));
+  EXPECT_EQ(blit({0, 0, 6, 1}, {0, 0, INT_MAX, 1}), Pixels(6, 0));
+  EXPECT_EQ(blit({0, 0, 6, 1}, {0, 0, 0, 0}), Pixels(6, 0));
+  EXPECT_EQ(Bitmap::Create({65535, 65535}), nullptr);
+}
+
+TEST(ShapesTest, EllipsesAndLines) {
+  EXPECT_EQ(Sketch({5, 5}, [](PaintDevice& d) { d.FillEllipse({0, 0, 5, 5}); }), ".###.|#####|#####|#####|.###.|");
+  EXPECT_EQ(Sketch({5, 4}, [](PaintDevice& d) { d.DrawEllipse({0, 0, 5, 4}); }), ".###.|#...#|#...#|.###.|");
+  EXPECT_EQ(Sketch({3, 3}, [](PaintDevice& d) { d.DrawLineBetween({1 << 30, 1 << 30}, {-9, -9}); }), "#..|.#.|..#|");
+}
+
+TEST(BorderTest, StylesAndMitres) {
+  const auto line = [](Size size, BorderStyle style, int corner = 0) {
+    return Sketch(size, [&](PaintDevice& device) {
+      device.DrawBorderLine({{}, size.width, size.height, style, kCssBlack, true, true, corner, corner});
+    });
+  };
+  EXPECT_EQ(line({10, 1}, BorderStyle::Dotted), "#..#..#..#|");
+  EXPECT_EQ(line({12, 1}, BorderStyle::Dashed), "###..###..##|");
+  EXPECT_EQ(line({1, 5}, BorderStyle::Double), "#|#|.|#|#|");
+  EXPECT_EQ(line({1, 4}, BorderStyle::Groove), "#|#|+|+|");
+  EXPECT_EQ(line({6, 3}, BorderStyle::Solid, 3), "######|.####.|..##..|");
+}
+
+TEST(OutlineTest, GoesAroundTheUnionOfAnElementsRectangles) {
+  const std::string sketch = Sketch({8, 7}, [](PaintDevice& device) {
+    device.BeginOutline(1, kCssBlack, BorderStyle::Solid, nullptr);
+    device.AddOutlineRect({4, 1, 3, 2});
+    device.AddOutlineRect({1, 3, 4, 3});
+    device.EndOutline();
+  });
+  EXPECT_EQ(sketch, "...#####|...#...#|####...#|#....###|#....#..|#....#..|######..|");
+}
+
+TEST(ZoomTest, NeighboursMeetAndNothingVanishes) {
+  EXPECT_EQ(Zoom(150).ToScreen(Rect{1, 1, 1, 1}), (Rect{1, 1, 2, 2}));
+  EXPECT_EQ(Zoom(50).ToScreen(Rect{0, 0, 1, 1}), (Rect{0, 0, 1, 1}));
+  EXPECT_EQ(Zoom(150).ToDocument(4), 3);
+  EXPECT_EQ(Zoom(33).Percent(), 33);
+}
+
+TEST(ImageMapTest, CirclesAndPolygons) {
+  EXPECT_TRUE(InCircleArea({10, 10}, 5, {13, 13}));
+  EXPECT_FALSE(InCircleArea({10, 10}, 5, {14, 14}));
+  const int notched[] = {0, 0, 10, 0, 10, 10, 5, 2, 0, 10};
+  EXPECT_TRUE(InPolygonArea(notched, {1, 5}));
+  EXPECT_FALSE(InPolygonArea(notched, {5, 5}));
+}
+
+TEST(TextFormatTest, TransformsAndMirrors) {
+  using enum TextFormat;
+  WideString buffer;
+  EXPECT_TRUE(PrepareTextForDisplay(u"a(b\U0001F600", RightToLeft, buffer) == u"\U0001F600b)a");
+  EXPECT_TRUE(PrepareTextForDisplay(u"one\u00A0\u200Etwo", {Capitalize, StartsWord}, buffer) == u"One Two");
+  EXPECT_EQ(CaseRunLength(u"ab 1C"), 4u);
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,121 @@
+#include "display/test_screen.h"
+#include "display/views/content_view_container.h"
+#include "display/views/display_window.h"
+#include "display/views/input_method_bridge.h"
+#include "prefs/input/input_manager.h"
+#include "support/engine/engine_test.h"
+
+namespace torvi {
+namespace {
+
+/// Writes down the input of a view.
+struct InputLog final : ContentInputHandler {
+  void Note(const char* what, Point p) { text += what + std::to_string(p.x) + "," + std::to_string(p.y) + " "; }
+  void OnPointerMove(Point point, ContentView&) override { Note("move", point); }
+  void OnPointerDown(Point point, PointerButton, int, ContentView&) override { Note("down", point); }
+  void OnPointerUp(Point point, PointerButton, ContentView&) override { Note("up", point); }
+  void OnPointerLeave() override { text += "leave "; }
+  bool OnWheel(int, bool, ContentView&) override { return takes_wheel; }
+
+  std::string text;
+  bool takes_wheel = false;
+};
+
+class ViewsTest : public EngineTest {
+ protected:
+  ViewsTest() {
+    window_.SetSize({100, 100});
+    window_.SetPosition({10, 10});
+    Place(page_, {0, 0, 100, 100}, page_log_);
+    Place(*frame_, {20, 20, 30, 30}, frame_log_);
+  }
+
+  static void Place(ContentView& view, const Rect& rect, InputLog& log) {
+    view.SetPosition(rect.Origin());
+    view.SetSize(rect.GetSize());
+    view.SetVisible(true);
+    view.SetInputHandler(&log);
+  }
+
+  InputLog page_log_;
+  InputLog frame_log_;
+  DibDisplayScreen screen_{{200, 200}, PixelFormat::Rgb565};
+  DisplayWindow window_{DisplayWindowType::Child, screen_};
+  ContentViewContainer page_{window_};
+  std::unique_ptr<ContentView> frame_ = std::make_unique<ContentView>(&page_);
+};
+
+TEST_F(ViewsTest, APressCapturesThePointerUntilThatButtonIsReleased) {
+  screen_.RoutePointerDown({35, 35}, PointerButton::Left, 1);
+  screen_.RoutePointerUp({150, 35}, PointerButton::Right);
+  screen_.RoutePointerMove({150, 35});
+  screen_.RoutePointerUp({150, 35}, PointerButton::Left);
+  screen_.RoutePointerMove({11, 12});
+  EXPECT_EQ(frame_log_.text, "move5,5 down5,5 up120,5 move120,5 up120,5 leave ");
+  EXPECT_EQ(page_log_.text, "move1,2 ");
+}
+
+TEST_F(ViewsTest, CaptureEndsWithTheViewOrItsWindow) {
+  screen_.RoutePointerDown({35, 35}, PointerButton::Left, 1);
+  frame_.reset();
+  screen_.RoutePointerMove({36, 36});
+  screen_.RootView().RemoveChild(window_.View());
+  screen_.RoutePointerUp({36, 36}, PointerButton::Left);
+  EXPECT_EQ(page_log_.text, "move26,26 ");
+}
+
+TEST_F(ViewsTest, TheWheelGoesOutwards) {
+  screen_.RoutePointerMove({35, 35});
+  EXPECT_FALSE(screen_.RouteWheel({35, 35}, 1, true));
+  page_log_.takes_wheel = true;
+  EXPECT_TRUE(screen_.RouteWheel({35, 35}, 1, true));
+}
+
+TEST_F(ViewsTest, PaintingIsRequestedOnceACycleAndNotWhileLockedOrHidden) {
+  int requests = 0;
+  ASSERT_TRUE(Settle(screen_));
+  screen_.SetPaintRequestCallback([&](DisplayScreen&) { ++requests; });
+  page_.LockUpdates(true);
+  frame_->Invalidate({0, 0, 5, 5});
+  EXPECT_EQ(requests, 0);
+  page_.LockUpdates(false);
+  page_.Invalidate({70, 70, 5, 5});
+  EXPECT_EQ(requests, 1);
+  window_.Show(false);
+  ASSERT_TRUE(Settle(screen_));
+  page_.Invalidate({70, 70, 5, 5});
+  EXPECT_EQ(requests, 1);
+}
+
+TEST_F(ViewsTest, TheInputMethodEditsTheFocusedField) {
+  struct : InputMethodBridge {
+    bool OpenInputWindow(DisplayWindow&, const InputMethodSession& session) override { return session.text == u"old"; }
+    void MoveInputWindow(DisplayWindow&, const Rect&) override {}
+    void CloseInputWindow(DisplayWindow&, bool commit) override {
+      if (commit) DeliverText(u"new");
+    }
+  } bridge;
+  struct : InputContext {
+    InputMethodRequest BeginInputMethod(ImeString& text, ImeComposition) override {
+      (composition = &text)->text = value;
+      return {};
+    }
+    void InputMethodCommitted() override { value = composition->text; }
+    void StopInputMethod(bool cancelled) override { stops += cancelled ? "cancelled " : "done "; }
+    ImeString* composition = nullptr;
+    WideString value = u"old";
+    std::string stops;
+  } field;
+  field.SetFocus(FocusReason::Other);
+
+  for (const bool commit : {false, true, true}) {
+    page_.Window().StartInputMethod(false);
+    page_.Window().EndInputMethod(commit);
+  }
+  bridge.DeliverText(u"late");
+  EXPECT_TRUE(field.value == u"new");
+  EXPECT_EQ(field.stops, "cancelled done cancelled ");
+}
+
+}  // namespace
+}  // namespace torvi

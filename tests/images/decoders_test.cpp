@@ -1,0 +1,141 @@
+#include <random>
+
+#include "images/image_samples.h"
+
+namespace torvi {
+namespace {
+
+using enum ContentType;
+
+struct Sample {
+  const char* name;
+  ContentType type;
+  std::string command;
+  std::string reference_input = "-";
+};
+
+const std::string kHole = "-alpha set -region 20x20+5+5 -alpha transparent +region ";
+const std::string kFade = "-alpha set -channel A -fx i/w +channel ";
+const std::string kCjpeg = kScene + "ppm:- | cjpeg ";
+
+const Sample kSamples[] = {
+    {"PngRgb", Png, kScene + "png24:-"},
+    {"PngAlphaInterlaced", Png, kScene + kFade + "-interlace PNG png32:-"},
+    {"PngPaletteInterlaced", Png, kScene + kHole + "-colors 13 -interlace PNG png8:-"},
+    {"PngGrey", Png, kScene + "-colorspace gray -depth 2 png:-"},
+    {"Gif", Gif, kScene + "gif87:-"},
+    {"GifTransparentInterlaced", Gif, kScene + kHole + "-colors 30 -interlace GIF gif:-"},
+    {"Bmp24", Bmp, kScene + "bmp3:-"},
+    {"BmpCoreHeader", Bmp, kScene + "-colors 16 bmp2:-"},
+    {"BmpRunsLongHeader", Bmp, kScene + "-colors 100 -compress RLE bmp:-"},
+    {"BmpAlpha", Bmp, kScene + kFade + "bmp:-"},
+    {"IconMasked", Icon, kScene + kHole + "-colors 16 -type PaletteBilevelAlpha ico:-", "ico:-"},
+    {"IconAlpha", Icon, kScene + kFade + "ico:-", "ico:-"},
+    {"Wbmp", Wbmp, kScene + "wbmp:-", "wbmp:- -transparent white"},
+    {"Jpeg420", Jpeg, kCjpeg},
+    {"Jpeg422", Jpeg, kCjpeg + "-sample 2x1"},
+    {"Jpeg444", Jpeg, kCjpeg + "-sample 1x1 -quality 100"},
+    {"Jpeg411", Jpeg, kCjpeg + "-sample 4x1"},
+    {"JpegGrey", Jpeg, kCjpeg + "-grayscale -restart 3B"},
+    {"JpegRgb", Jpeg, kCjpeg + "-rgb"},
+    {"JpegCoarse", Jpeg, kCjpeg + "-quality 3 2>/dev/null"},
+    {"JpegRestarts", Jpeg, kCjpeg + "-restart 2B -optimize"},
+    {"JpegProgressive", Jpeg, kCjpeg + "-progressive"},
+    {"JpegProgressiveRestarts", Jpeg, kCjpeg + "-progressive -sample 2x1 -restart 5B"},
+    {"JpegScanPerComponent", Jpeg, "echo '0; 1; 2;' | { " + kCjpeg + "-restart 7B -scans /dev/fd/3; } 3<&0"},
+    {"JpegCmyk", Jpeg, kScene + "-colorspace cmyk -sampling-factor 1x1 jpg:-"},
+};
+
+class DecoderTest : public testing::TestWithParam<Sample> {
+ protected:
+  const Sample& sample_ = GetParam();
+  const FileBytes file_ = Shell(sample_.command);
+};
+
+TEST_P(DecoderTest, MatchesAnIndependentDecoder) {
+  const ImageDecoderFactory* factory = nullptr;
+  ASSERT_EQ(SniffType(file_, Png, factory), SniffResult::Yes);
+  EXPECT_EQ(factory->type, sample_.type);
+  Size size;
+  EXPECT_EQ(factory->GetSize(file_, size), SniffResult::Yes);
+  EXPECT_EQ(size, (Size{83, 61}));
+
+  const bool lossy = sample_.type == Jpeg;
+  const auto expected = ReferencePixels(sample_.command + (lossy ? " | djpeg" : ""), sample_.reference_input);
+  const Decoded decoded = Decode(sample_.type, file_);
+  ASSERT_EQ(decoded.status, STATUS_OK);
+  ASSERT_EQ(decoded.pixels.size(), expected.size());
+  int worst = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    for (const auto channel : {RedOf, GreenOf, BlueOf, AlphaOf}) {
+      worst = std::max(worst, std::abs(int(channel(decoded.pixels[i])) - int(channel(expected[i]))));
+    }
+  }
+  EXPECT_LE(worst, lossy ? 4 : 0);
+}
+
+TEST_P(DecoderTest, AnyChunkingGivesTheSamePixels) {
+  const Decoded whole = Decode(sample_.type, file_);
+  for (const size_t chunk : {1, 7, 300}) {
+    const Decoded pieces = Decode(sample_.type, file_, chunk);
+    EXPECT_TRUE(pieces.pixels == whole.pixels) << chunk;
+    EXPECT_EQ(pieces.times_finished, 1) << chunk;
+  }
+}
+
+TEST_P(DecoderTest, ADamagedFileEitherFinishesOrFails) {
+  EXPECT_EQ(Decode(sample_.type, std::span(file_).first(file_.size() * 9 / 10)).times_finished, 1);
+  EXPECT_EQ(Decode(sample_.type, std::span(file_).first(3)).status, STATUS_ERROR);
+  std::mt19937 random(1);
+  for (int round = 0; round < 100; ++round) {
+    FileBytes damaged = file_;
+    for (int i = 0; i < 3; ++i) damaged[random() % (round % 2 ? damaged.size() : 300)] = static_cast<uint8_t>(random());
+    const Decoded decoded = Decode(sample_.type, damaged, 1000);
+    EXPECT_EQ(decoded.times_finished, IsOk(decoded.status) ? 1 : 0) << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecoderTest, testing::ValuesIn(kSamples), [](const auto& info) { return info.param.name; });
+
+FileBytes Bitmap(int width, int height, int bits, int compression, const FileBytes& rest) {
+  FileBytes file(54);
+  const std::pair<int, int> fields[] = {{0, 'B'}, {1, 'M'}, {14, 40}, {18, width}, {22, height}, {28, bits}, {30, compression}, {46, 2}};
+  for (const auto& [offset, value] : fields) file[offset] = static_cast<uint8_t>(value);
+  file.insert(file.end(), rest.begin(), rest.end());
+  return file;
+}
+
+TEST(BmpDecoderTest, FourthBytesAreAlphaOnlyWhenOneIsSet) {
+  EXPECT_EQ(Decode(Bmp, Bitmap(1, 2, 32, 0, {1, 2, 3, 0, 4, 5, 6, 0})).pixels, (std::vector<Pixel>{0xFF060504, 0xFF030201}));
+  EXPECT_EQ(Decode(Bmp, Bitmap(1, 2, 32, 0, {1, 2, 3, 0, 4, 5, 6, 9})).pixels, (std::vector<Pixel>{0x09060504, 0}));
+}
+
+TEST(BmpDecoderTest, ADeltaStaysInsideTheRow) {
+  const FileBytes palette_and_runs = {1, 0, 0, 0, 2, 0, 0, 0, /*run*/ 1, 1, /*delta*/ 0, 2, 200, 0, 9, 1, 0, 1};
+  EXPECT_EQ(Decode(Bmp, Bitmap(2, 1, 8, 1, palette_and_runs)).pixels, (std::vector<Pixel>{0xFF000002, 0xFF000001}));
+}
+
+TEST(GifDecoderTest, AHugeScreenIsRefusedAndAFrameWithoutWidthIsHarmless) {
+  const auto gif = [](uint8_t screen, uint8_t width) {
+    return FileBytes{'G', 'I', 'F', '8', '9', 'a', screen, screen, screen, screen, 0x80, 0, 0, 0, 0, 0, 9, 9, 9,
+                     ',', 0, 0, 0, 0, width, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, ';'};
+  };
+  EXPECT_EQ(Decode(Gif, gif(1, 1)).pixels, std::vector<Pixel>{0xFF090909});
+  EXPECT_EQ(Decode(Gif, gif(255, 1)).status, STATUS_NO_MEMORY);
+  EXPECT_EQ(Decode(Gif, gif(1, 0)).times_finished, 1);
+}
+
+TEST(JpegDecoderTest, HeadersWithoutARowAreAFailure) {
+  EXPECT_EQ(Decode(Jpeg, std::span<const uint8_t>(Shell(kCjpeg)).first(630)).status, STATUS_ERROR);
+  EXPECT_EQ(Decode(Jpeg, Shell(kCjpeg + "-arithmetic")).status, STATUS_ERROR);
+}
+
+TEST(SniffTest, WaitsForTheLongestSignatureAhead) {
+  const ImageDecoderFactory* factory = nullptr;
+  EXPECT_EQ(SniffType(FileBytes{'B', 'M', 0, 0, 0, 0, 0}, Undetermined, factory), SniffResult::NeedMoreData);
+  EXPECT_EQ(SniffType(FileBytes{'B', 'M'}, Bmp, factory), SniffResult::Yes);
+  EXPECT_EQ(SniffType(FileBytes(8, 0), Gif, factory), SniffResult::No);
+}
+
+}  // namespace
+}  // namespace torvi
