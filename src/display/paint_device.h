@@ -402,7 +402,6 @@ class PaintDevice final : public InputContext {
   template <class RunVisitor>
   void ForEachSmallCapsRun(WideView text, RunVisitor visit);
 
-
   bool HandleViewAction(InputAction& action);
   bool OpenLink(const InputAction& action);
   bool AnswerStateQuery(InputAction& queried);
@@ -446,7 +445,7 @@ class PaintDevice final : public InputContext {
   bool has_painted_ = false;
   std::unique_ptr<Painter> pass_painter_;
   Painter* painter_ = nullptr;  ///< That of the pass, or of the innermost layer.
-  Point view_offset_;  ///< Where the view's corner lies in the painter.
+  Point view_offset_;           ///< Where the view's corner lies in the painter.
   Rect paint_rect_;
   std::vector<Rect> clips_;  ///< Translated, and each within the one before.
   std::unique_ptr<BackgroundDelayStack> backgrounds_;

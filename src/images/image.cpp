@@ -89,7 +89,9 @@ std::optional<int> Image::GetFrameDuration(ImageListener& listener) const {
   return IsAnimated() ? AnimationOf(image_)->GetFrameDuration(listener) : std::nullopt;
 }
 
-bool Image::AdvanceFrame(ImageListener& listener) const { return IsAnimated() && AnimationOf(image_)->AdvanceFrame(listener); }
+bool Image::AdvanceFrame(ImageListener& listener) const {
+  return IsAnimated() && AnimationOf(image_)->AdvanceFrame(listener);
+}
 
 Rect Image::GetChangedRect(ImageListener& listener) const {
   return IsAnimated() ? AnimationOf(image_)->GetChangedRect(listener) : Rect{};

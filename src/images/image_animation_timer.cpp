@@ -13,7 +13,8 @@ Ref<ImageAnimationTimer> ImageAnimationTimer::Acquire(InlineImageRef& reference,
   List<ImageAnimationTimer>& shared_timers = ImageManager::Get().animation_timers_;
   for (ImageAnimationTimer& timer : shared_timers) {
     InlineImageRef& first = *timer.references_.front();
-    if (!share || first.GetDocument() != reference.GetDocument() || first.GetLoader() != reference.GetLoader()) continue;
+    if (!share || first.GetDocument() != reference.GetDocument() || first.GetLoader() != reference.GetLoader())
+      continue;
     reference.GetImage().SyncListenerFrame(reference, first);
     timer.references_.push_back(&reference);
     return &timer;
@@ -28,7 +29,8 @@ Ref<ImageAnimationTimer> ImageAnimationTimer::Acquire(InlineImageRef& reference,
 void ImageAnimationTimer::Schedule() {
   constexpr int kMillisecondsPerTick = 10;
   InlineImageRef& first = *references_.front();
-  if (timer_.IsRunning() || !DocPrefs::Get().Boolean(DocPref::ShowAnimation, first.GetDocument()->GetHostName())) return;
+  if (timer_.IsRunning() || !DocPrefs::Get().Boolean(DocPref::ShowAnimation, first.GetDocument()->GetHostName()))
+    return;
   if (const auto duration = first.GetImage().GetFrameDuration(first)) timer_.Start(*duration * kMillisecondsPerTick);
 }
 

@@ -136,7 +136,8 @@ void ImageLoader::HandleCallback(MessageId message, MessageParam par1, MessagePa
   if (message == MSG_URL_NEXT_PART) forwards_to_documents_ = true;
   if (!forwards_to_documents_) return;
   for (const InlineImageRef* reference : references_) {
-    if (reference->GetDocument()) PostDelayedMessage(reference->GetDocument()->GetMessageHandler(), message, par1, par2);
+    if (reference->GetDocument())
+      PostDelayedMessage(reference->GetDocument()->GetMessageHandler(), message, par1, par2);
   }
 }
 

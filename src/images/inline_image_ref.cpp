@@ -15,18 +15,12 @@ namespace {
 
 std::optional<InternalAttr> LoadRecordAttr(InlineKind kind) {
   switch (kind) {
-    case InlineKind::Image:
-      return InternalAttr::ImageLoad;
-    case InlineKind::BackgroundImage:
-      return InternalAttr::SecondaryLoad;
-    case InlineKind::Script:
-      return InternalAttr::ScriptLoad;
-    case InlineKind::StyleSheet:
-      return InternalAttr::LinkLoad;
-    case InlineKind::Generic:
-      return InternalAttr::FrameLoad;
-    default:
-      return std::nullopt;
+    case InlineKind::Image: return InternalAttr::ImageLoad;
+    case InlineKind::BackgroundImage: return InternalAttr::SecondaryLoad;
+    case InlineKind::Script: return InternalAttr::ScriptLoad;
+    case InlineKind::StyleSheet: return InternalAttr::LinkLoad;
+    case InlineKind::Generic: return InternalAttr::FrameLoad;
+    default: return std::nullopt;
   }
 }
 
@@ -42,14 +36,18 @@ Rect DisplayedPart(const Rect& part, Size image, const Rect& displayed) {
 }  // namespace
 
 InlineImageRef::InlineImageRef(HtmlElement& element, InlineKind kind, FramesDocument* document)
-    : element_(element), kind_(kind), document_(document), event_sent_(element.GetBoolAttr(InternalAttr::LoadEventFired)) {
+    : element_(element),
+      kind_(kind),
+      document_(document),
+      event_sent_(element.GetBoolAttr(InternalAttr::LoadEventFired)) {
   if (const auto attr = LoadRecordAttr(kind)) element_.SetAttr(*attr, AttrValue::Pointer(this));
 }
 
 InlineImageRef::~InlineImageRef() {
   Hide();
   ReleaseLoader();
-  if (const auto attr = LoadRecordAttr(kind_); attr && element_.GetLoadRecord(*attr) == this) element_.RemoveAttr(*attr);
+  if (const auto attr = LoadRecordAttr(kind_); attr && element_.GetLoadRecord(*attr) == this)
+    element_.RemoveAttr(*attr);
 }
 
 bool InlineImageRef::IsOverlay() const { return IsImageKind(kind_) && url_.GetScheme() == SchemeType::Tv; }
@@ -146,7 +144,8 @@ void InlineImageRef::OnError(Status status) {
 
 void InlineImageRef::SendEvent(bool loaded) {
   // A background says nothing about its element, and the events of a BODY are the window's.
-  if (!document_ || event_sent_ || kind_ == InlineKind::BackgroundImage || element_.IsMatchingType(ElementType::Body)) return;
+  if (!document_ || event_sent_ || kind_ == InlineKind::BackgroundImage || element_.IsMatchingType(ElementType::Body))
+    return;
   event_sent_ = true;
   HtmlElement& target = element_.IsGenerated() && element_.parent() ? *element_.parent() : element_;
   target.FireLoadOrError(loaded ? DomEventType::Load : DomEventType::Error, *document_);
@@ -168,7 +167,8 @@ void InlineImageRef::RepaintDecodedRows() {
   } else if (image.IsInterlaced() || image.IsBottomUp() || element_.IsSvg()) {
     Invalidate(*displayed_, true);
   } else if (first_line < last_line) {
-    Invalidate(DisplayedPart(Rect::FromEdges(0, first_line, image.Width(), last_line), image.GetSize(), *displayed_), true);
+    Invalidate(DisplayedPart(Rect::FromEdges(0, first_line, image.Width(), last_line), image.GetSize(), *displayed_),
+               true);
   }
 }
 

@@ -50,19 +50,17 @@ class Page final : public ContentPaintHandler {
 
   Box RandomBox() {
     const auto below = [this](int limit) { return static_cast<int>(random_() % limit); };
-    return {{below(850), below(850), 4 + below(150), 4 + below(150)}, CssColor::FromRgb(random_()), Look(below(int(Look::Count)))};
+    return {{below(850), below(850), 4 + below(150), 4 + below(150)},
+            CssColor::FromRgb(random_()),
+            Look(below(int(Look::Count)))};
   }
 
   void Draw(const Box& box) {
     switch (box.look) {
-      case Look::Background:
-        return device_.DrawBackgroundColor(nullptr, box.rect, box.color);
-      case Look::Tiles:
-        return device_.DrawBackgroundImageDelayed(nullptr, {image_, box.rect, {3, -4}});
-      case Look::Picture:
-        return device_.DrawImage(image_, {0, 0, 7, 5}, box.rect, nullptr);
-      case Look::Dashes:
-        return device_.DrawRectBorder(box.rect, BorderStyle::Dashed, box.color);
+      case Look::Background: return device_.DrawBackgroundColor(nullptr, box.rect, box.color);
+      case Look::Tiles: return device_.DrawBackgroundImageDelayed(nullptr, {image_, box.rect, {3, -4}});
+      case Look::Picture: return device_.DrawImage(image_, {0, 0, 7, 5}, box.rect, nullptr);
+      case Look::Dashes: return device_.DrawRectBorder(box.rect, BorderStyle::Dashed, box.color);
       case Look::Translucent:
         if (!device_.BeginOpacityLayer(box.rect, 100)) return;
         device_.DrawBackgroundColor(nullptr, box.rect, box.color);
@@ -83,7 +81,8 @@ class Page final : public ContentPaintHandler {
 /// A view that is striped, or that tints what lies below it.
 class Stripes final : public DisplayView {
   void Paint(const Rect& rect, const SoftwareBitmapData& surface) override {
-    for (int y = rect.y; y < rect.Bottom(); ++y) surface.BlendRect({rect.x, y, rect.width, 1}, 0x80000000 | y * 0x070B0D);
+    for (int y = rect.y; y < rect.Bottom(); ++y)
+      surface.BlendRect({rect.x, y, rect.width, 1}, 0x80000000 | y * 0x070B0D);
   }
 };
 
@@ -135,13 +134,19 @@ TEST_P(RepaintTest, TheBufferAlwaysEqualsAFreshPaint) {
     if (Between(0, 1)) window.Raise();
   };
   const std::function<void()> actions[] = {
-      [&] { device_->ScrollTo(device_->GetScrollPosition() + Point{Between(-40, 50), Between(-40, 50)}); },
-      [&] { device_->ScrollTo(device_->GetScrollPosition() + Point{0, Between(-9, 9)}, false, true); },
+      [&] {
+        device_->ScrollTo(device_->GetScrollPosition() + Point{Between(-40, 50), Between(-40, 50)});
+      },
+      [&] {
+        device_->ScrollTo(device_->GetScrollPosition() + Point{0, Between(-9, 9)}, false, true);
+      },
       [&] { page.ChangeABox(); },
       [&] { shake(popup); },
       [&] { shake(overlay); },
       [&] { device_->LockUpdate(true); },
-      [&] { screen_.RoutePointerMove({Between(0, 160), Between(0, 120)}); },
+      [&] {
+        screen_.RoutePointerMove({Between(0, 160), Between(0, 120)});
+      },
       [&] { screen_.Update(); },
   };
   for (int step = 0; step < 150; ++step) {

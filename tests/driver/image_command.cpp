@@ -26,7 +26,8 @@ class FirstFrame final : public ImageDecoderListener {
   }
 
   void OnLineReady(std::span<const uint32_t> pixels, int line) override {
-    const Rect row = Rect{origin_.x, origin_.y + line, static_cast<int>(pixels.size()), 1}.Intersection(Rect::At({}, size_));
+    const Rect row =
+        Rect{origin_.x, origin_.y + line, static_cast<int>(pixels.size()), 1}.Intersection(Rect::At({}, size_));
     if (frames_ == 1) std::copy_n(pixels.begin(), row.width, pixels_.begin() + size_t{1} * row.y * size_.width + row.x);
   }
 
@@ -41,7 +42,8 @@ class FirstFrame final : public ImageDecoderListener {
     for (const Pixel p : pixels_) bytes += {char(RedOf(p)), char(GreenOf(p)), char(BlueOf(p)), char(AlphaOf(p))};
     std::ofstream file(path, std::ios::binary);
     file << "P7\nWIDTH " << size_.width << "\nHEIGHT " << size_.height
-         << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" << bytes;
+         << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+         << bytes;
     return file.flush().good();
   }
 
@@ -60,7 +62,8 @@ ExitCode DecodeImage(Arguments arguments) {
   const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
 
   const ImageDecoderFactory* factory = nullptr;
-  if (SniffType(bytes, ContentType::Undetermined, factory) != SniffResult::Yes) return Refuse("not a known image format");
+  if (SniffType(bytes, ContentType::Undetermined, factory) != SniffResult::Yes)
+    return Refuse("not a known image format");
   FirstFrame frame;
   const Status status = factory->CreateImageDecoder(frame)->DecodeData(bytes, false).status;
   if (IsError(status)) return Refuse(status == STATUS_NO_MEMORY ? "the image is too large" : "the image is damaged");

@@ -95,18 +95,21 @@ TEST_P(DecoderTest, ADamagedFileEitherFinishesOrFails) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DecoderTest, testing::ValuesIn(kSamples), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Formats, DecoderTest, testing::ValuesIn(kSamples),
+                         [](const auto& info) { return info.param.name; });
 
 FileBytes Bitmap(int width, int height, int bits, int compression, const FileBytes& rest) {
   FileBytes file(54);
-  const std::pair<int, int> fields[] = {{0, 'B'}, {1, 'M'}, {14, 40}, {18, width}, {22, height}, {28, bits}, {30, compression}, {46, 2}};
+  const std::pair<int, int> fields[] = {{0, 'B'},     {1, 'M'},   {14, 40},          {18, width},
+                                        {22, height}, {28, bits}, {30, compression}, {46, 2}};
   for (const auto& [offset, value] : fields) file[offset] = static_cast<uint8_t>(value);
   file.insert(file.end(), rest.begin(), rest.end());
   return file;
 }
 
 TEST(BmpDecoderTest, FourthBytesAreAlphaOnlyWhenOneIsSet) {
-  EXPECT_EQ(Decode(Bmp, Bitmap(1, 2, 32, 0, {1, 2, 3, 0, 4, 5, 6, 0})).pixels, (std::vector<Pixel>{0xFF060504, 0xFF030201}));
+  EXPECT_EQ(Decode(Bmp, Bitmap(1, 2, 32, 0, {1, 2, 3, 0, 4, 5, 6, 0})).pixels,
+            (std::vector<Pixel>{0xFF060504, 0xFF030201}));
   EXPECT_EQ(Decode(Bmp, Bitmap(1, 2, 32, 0, {1, 2, 3, 0, 4, 5, 6, 9})).pixels, (std::vector<Pixel>{0x09060504, 0}));
 }
 
@@ -117,8 +120,8 @@ TEST(BmpDecoderTest, ADeltaStaysInsideTheRow) {
 
 TEST(GifDecoderTest, AHugeScreenIsRefusedAndAFrameWithoutWidthIsHarmless) {
   const auto gif = [](uint8_t screen, uint8_t width) {
-    return FileBytes{'G', 'I', 'F', '8', '9', 'a', screen, screen, screen, screen, 0x80, 0, 0, 0, 0, 0, 9, 9, 9,
-                     ',', 0, 0, 0, 0, width, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, ';'};
+    return FileBytes{'G', 'I', 'F', '8', '9', 'a', screen, screen, screen, screen, 0x80, 0, 0, 0,    0,    0, 9,  9,
+                     9,   ',', 0,   0,   0,   0,   width,  0,      1,      0,      0,    2, 2, 0x4C, 0x01, 0, ';'};
   };
   EXPECT_EQ(Decode(Gif, gif(1, 1)).pixels, std::vector<Pixel>{0xFF090909});
   EXPECT_EQ(Decode(Gif, gif(255, 1)).status, STATUS_NO_MEMORY);

@@ -33,7 +33,8 @@ inline Pixel Visible(Pixel pixel) { return AlphaOf(pixel) ? pixel : 0; }
 inline std::vector<Pixel> ReferencePixels(const std::string& command, const std::string& input = "-") {
   const FileBytes rgba = Shell(command + " | convert-im6 " + input + " -depth 8 rgba:-");
   std::vector<Pixel> pixels;
-  for (size_t i = 0; i + 3 < rgba.size(); i += 4) pixels.push_back(Visible(PackPixel(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3])));
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+    pixels.push_back(Visible(PackPixel(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3])));
   return pixels;
 }
 

@@ -43,18 +43,20 @@ struct Watcher final : ImageListener {
 std::vector<Pixel> PixelsOf(const Image& image, ImageListener& listener) {
   const auto bitmap = image.GetBitmap(&listener);
   std::vector<Pixel> pixels(bitmap->Width() * bitmap->Height());
-  for (int y = 0; y < bitmap->Height(); ++y) bitmap->GetLine(std::span(pixels).subspan(y * bitmap->Width(), bitmap->Width()), y);
+  for (int y = 0; y < bitmap->Height(); ++y)
+    bitmap->GetLine(std::span(pixels).subspan(y * bitmap->Width(), bitmap->Width()), y);
   return pixels;
 }
 
 /// Frames with palettes of their own, and every disposal after every other.
 std::string Animation() {
   std::string command = "convert-im6 -loop 2 -delay 5 -dispose none -page 40x30+0+0 -size 40x30 xc:navy -size 12x12 ";
-  const char* const disposals[] = {"none", "previous", "previous", "background", "background", "previous", "none", "background", "none"};
+  const char* const disposals[] = {"none",     "previous", "previous",   "background", "background",
+                                   "previous", "none",     "background", "none"};
   for (int i = 0; i < std::ssize(disposals); ++i) {
     const std::string n = std::to_string(i);
-    command += "-dispose " + std::string(disposals[i]) + " -page +" + std::to_string(3 * i) + "+" + std::to_string(2 * i) +
-               " \\( xc:none -fill '#f" + n + n + "' +antialias -draw 'circle 6,6 6,1' \\) ";
+    command += "-dispose " + std::string(disposals[i]) + " -page +" + std::to_string(3 * i) + "+" +
+               std::to_string(2 * i) + " \\( xc:none -fill '#f" + n + n + "' +antialias -draw 'circle 6,6 6,1' \\) ";
   }
   return command + "gif:-";
 }
@@ -153,7 +155,8 @@ TEST_F(ImageTest, AnimationsComposeLikeAnIndependentDecoder) {
       for (size_t i = 0; i < kFramePixels; ++i) {
         if (changed.Contains(Point{int(i % 40), int(i / 40)})) shown[i] = pixels[i];
       }
-      EXPECT_TRUE(std::ranges::equal(shown, std::span(expected).subspan(step % frames * kFramePixels, kFramePixels))) << step;
+      EXPECT_TRUE(std::ranges::equal(shown, std::span(expected).subspan(step % frames * kFramePixels, kFramePixels)))
+          << step;
     }
     const bool is_last = step + 1 == 2 * frames;
     EXPECT_EQ(image.GetFrameDuration(watcher_), is_last ? std::nullopt : std::optional(5));

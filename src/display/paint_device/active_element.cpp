@@ -73,7 +73,8 @@ bool PaintDevice::DrawActiveElementRects(std::span<const Rect> rects) {
 
 void PaintDevice::InvalidateActiveElement(const Rect& rect) {
   const Rect framed = rect.Inset(-std::max(ScaleToDoc(kGapPixels), 1));
-  Invalidate(WithMargins(framed, FindHighlightSkin(false).inside, 1).Union(WithMargins(framed, FindHighlightSkin(true).inside, 1)));
+  Invalidate(WithMargins(framed, FindHighlightSkin(false).inside, 1)
+                 .Union(WithMargins(framed, FindHighlightSkin(true).inside, 1)));
 }
 
 void PaintDevice::InvalidateActiveElementEdges() {
@@ -81,7 +82,8 @@ void PaintDevice::InvalidateActiveElementEdges() {
   if (!document) return;
   int width = !IsMainDevice() && DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive) ? 1 : 0;
   const HtmlDocument* const page = document->GetHtmlDocument();
-  if (const SkinElement* outside = page && page->GetHighlightBoxElement() ? FindHighlightSkin(false).outside : nullptr) {
+  if (const SkinElement* outside =
+          page && page->GetHighlightBoxElement() ? FindHighlightSkin(false).outside : nullptr) {
     const SkinEdges margin = outside->GetMargin();
     width = ScaleToScreen(std::max({margin.left, margin.top, margin.right, margin.bottom})) + 2;
   }

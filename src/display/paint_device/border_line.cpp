@@ -10,7 +10,8 @@ namespace {
 
 /// The dashes of a dotted or dashed line, with the gap chosen so that the line ends as nearly as can be on a dash.
 struct DashPattern {
-  explicit DashPattern(const BorderLine& line) : dash(int64_t{line.width} * (line.style == BorderStyle::Dashed ? 3 : 1)) {
+  explicit DashPattern(const BorderLine& line)
+      : dash(int64_t{line.width} * (line.style == BorderStyle::Dashed ? 3 : 1)) {
     const int64_t natural_gap = std::max(line.width, 2);
     period = natural_gap + dash;
     const auto misfit = [&](int64_t trial) { return std::abs(line.length % trial - dash); };
@@ -58,7 +59,8 @@ BorderShades::BorderShades(CssColor color) : dark(color), light(color) {
 
 void WalkBorderLine(const BorderLine& line, CssColor color, const Rect& clip,
                     const std::function<void(const Rect&, CssColor)>& visit) {
-  if (line.width <= 0 || line.length <= 0 || line.style == BorderStyle::None || line.style == BorderStyle::Hidden) return;
+  if (line.width <= 0 || line.length <= 0 || line.style == BorderStyle::None || line.style == BorderStyle::Hidden)
+    return;
   // From here on the line is horizontal.
   const Point start = line.horizontal ? line.start : Point{line.start.y, line.start.x};
   const Rect bounds = line.horizontal ? clip : Transposed(clip);

@@ -45,46 +45,39 @@ bool PaintDevice::HandleViewAction(InputAction& action) {
     case Action::OpenLinkInNewPage:
     case Action::OpenLinkInNewWindow:
     case Action::OpenLinkInBackgroundPage:
-    case Action::OpenLinkInBackgroundWindow:
-      return OpenLink(action);
-    case Action::ZoomTo:
-      window.SetScale(action.data);
-      return true;
+    case Action::OpenLinkInBackgroundWindow: return OpenLink(action);
+    case Action::ZoomTo: window.SetScale(action.data); return true;
     case Action::ZoomIn:
     case Action::ZoomOut:
       window.SetScale(GetScale() + (action.id == Action::ZoomIn ? action.data : -action.data));
       return true;
-    case Action::ZoomPoint:
-      ZoomAroundPoint(action.position, GetScale() + action.data);
-      return true;
+    case Action::ZoomPoint: ZoomAroundPoint(action.position, GetScale() + action.data); return true;
     case Action::DownloadUrl:
       if (action.text.empty()) action.text = WindowManager::Get().GetContextMenuTarget().link.UniName();
       return false;
     case Action::EnableHandheldMode:
-    case Action::DisableHandheldMode:
-      return ChangeLayoutMode(window, action.id == Action::EnableHandheldMode);
+    case Action::DisableHandheldMode: return ChangeLayoutMode(window, action.id == Action::EnableHandheldMode);
     case Action::NavigateRight:
     case Action::NavigateLeft:
     case Action::NavigateUp:
-    case Action::NavigateDown:
-      return window.GetSpatialNavigationHandler()->OnInputAction(action);
+    case Action::NavigateDown: return window.GetSpatialNavigationHandler()->OnInputAction(action);
     case Action::FocusForm:
       return window.FindSpatialNavigationHandler() && window.FindSpatialNavigationHandler()->EnterFormControl();
     case Action::UnfocusForm:
       return window.FindSpatialNavigationHandler() && window.FindSpatialNavigationHandler()->LeaveFormControl();
-    case Action::GetState:
-      return action.referred && AnswerStateQuery(*action.referred);
+    case Action::GetState: return action.referred && AnswerStateQuery(*action.referred);
     default:
-      return GetDocument() && GetDocument()->ScrollByUnit(action.id, action.id == Action::Scroll ? action.data : std::max(action.data, 1));
+      return GetDocument() && GetDocument()->ScrollByUnit(
+                                  action.id, action.id == Action::Scroll ? action.data : std::max(action.data, 1));
   }
 }
 
 bool PaintDevice::OpenLink(const InputAction& action) {
   FramesDocument* const document = GetDocument();
   if (!document || (!action.text.empty() && !StartsWithIgnoreCase(WideView(action.text), u"urlinfo"))) return false;
-  const LinkDisposition disposition{
-      .new_window = action.id != Action::OpenLink,
-      .in_background = action.id == Action::OpenLinkInBackgroundPage || action.id == Action::OpenLinkInBackgroundWindow};
+  const LinkDisposition disposition{.new_window = action.id != Action::OpenLink,
+                                    .in_background = action.id == Action::OpenLinkInBackgroundPage ||
+                                                     action.id == Action::OpenLinkInBackgroundWindow};
 
   const bool by_key = action.source == InputSource::Keyboard;
   const Url link = by_key ? Url() : WindowManager::Get().GetContextMenuTarget().link;

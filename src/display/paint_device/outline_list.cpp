@@ -99,7 +99,8 @@ std::vector<Rect> OutlineList::EndPass() {
 }
 
 void OutlineList::Begin(OutlineRecord outline) {
-  const auto same = outline.owner ? std::ranges::find(recorded_, outline.owner, &OutlineRecord::owner) : recorded_.end();
+  const auto same =
+      outline.owner ? std::ranges::find(recorded_, outline.owner, &OutlineRecord::owner) : recorded_.end();
   const size_t index = same - recorded_.begin();
   if (same == recorded_.end()) recorded_.push_back(std::move(outline));
   open_.push_back(index);

@@ -42,7 +42,8 @@ void PaintDevice::Invalidate(const Rect& rect, bool from_content) {
   pending_invalidation_ = pending_invalidation_.Union(area);
   if (update_locks_ > 0) return;
   if (!from_content || !manager_ || manager_->GetLoadState() != LoadState::DocumentLoading) return FlushInvalidation();
-  if (!repaint_timer_.IsRunning()) repaint_timer_.Start(std::max(DisplayPrefs::Get().Integer(DisplayPref::UpdateDelay), 0));
+  if (!repaint_timer_.IsRunning())
+    repaint_timer_.Start(std::max(DisplayPrefs::Get().Integer(DisplayPref::UpdateDelay), 0));
 }
 
 void PaintDevice::InvalidateAll() {

@@ -120,7 +120,8 @@ void PaintDevice::SetDocumentSize(Size size, int negative_overflow) {
   const bool changed = std::exchange(document_size_, size) != size;
   negative_overflow_ = negative_overflow;
   SyncScrollbars();
-  if (changed && manager_ && IsMainDevice()) GetWindow()->GetListener().OnDocumentSizeChanged(GetWindow()->GetCommander(), size);
+  if (changed && manager_ && IsMainDevice())
+    GetWindow()->GetListener().OnDocumentSizeChanged(GetWindow()->GetCommander(), size);
 }
 
 void PaintDevice::SetDocumentSizeAndScroll(Size size, int negative_overflow, std::optional<Point> scroll_to) {
@@ -179,14 +180,17 @@ PaintDevice::ScrollbarVisibility PaintDevice::ChooseScrollbars() {
   ScrollbarVisibility bars = sticky_bars_;
   bars.vertical |= mode == ScrollingMode::Always || ScaleToDoc(view_rect_.height) < document_size_.height;
   // The whole width counts: a page that fitted is about to be laid out again for what the vertical bar leaves.
-  bars.horizontal |= mode == ScrollingMode::Always || ScaleToDoc(view_rect_.width) - negative_overflow_ < document_size_.width;
+  bars.horizontal |=
+      mode == ScrollingMode::Always || ScaleToDoc(view_rect_.width) - negative_overflow_ < document_size_.width;
   if (!scrollbars_ && bars != ScrollbarVisibility{}) {
-    scrollbars_ = std::make_unique<ViewScrollbars>(*outer_view_, *this, [this](bool horizontal, int value, bool by_user) {
-      if (scroll_listener_) return scroll_listener_->OnScrollbarMoved(horizontal, value, by_user);
-      ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
-    });
+    scrollbars_ =
+        std::make_unique<ViewScrollbars>(*outer_view_, *this, [this](bool horizontal, int value, bool by_user) {
+          if (scroll_listener_) return scroll_listener_->OnScrollbarMoved(horizontal, value, by_user);
+          ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
+        });
   }
-  if (bars.horizontal) bars.vertical |= ScaleToDoc(view_rect_.height - scrollbars_->Thickness()) < document_size_.height;
+  if (bars.horizontal)
+    bars.vertical |= ScaleToDoc(view_rect_.height - scrollbars_->Thickness()) < document_size_.height;
   if (mode == ScrollingMode::Automatic) sticky_bars_ = bars;
   return bars;
 }
@@ -195,27 +199,32 @@ void PaintDevice::UpdateScrollbars() {
   if (!outer_view_ || !shown_) return;
   const ScrollbarVisibility before = std::exchange(bars_, ChooseScrollbars());
   const FramesDocument* const document = GetDocument();
-  if (scrollbars_ && document && DisplayPrefs::Get().Boolean(DisplayPref::EnableScrollbarColors, document->GetHostName())) {
-    if (const auto styles = ViewportStyles(document); !styles.empty()) scrollbars_->SetColors(styles.back()->scrollbar_colors);
+  if (scrollbars_ && document &&
+      DisplayPrefs::Get().Boolean(DisplayPref::EnableScrollbarColors, document->GetHostName())) {
+    if (const auto styles = ViewportStyles(document); !styles.empty())
+      scrollbars_->SetColors(styles.back()->scrollbar_colors);
   }
   UpdateViewGeometry(bars_.vertical != before.vertical && !LaysOutAtScreenScale());
 }
 
 void PaintDevice::SyncScrollbars() {
   if (!scrollbars_) return;
-  scrollbars_->Update({.scrollable = Rect::FromEdges(-negative_overflow_, 0, document_size_.width, document_size_.height),
-                       .visible = GetVisibleDocumentRect().GetSize(),
-                       .position = scroll_,
-                       .vertical = bars_.vertical,
-                       .horizontal = bars_.horizontal,
-                       .on_left = view_->GetPosition().x > 0});
+  scrollbars_->Update(
+      {.scrollable = Rect::FromEdges(-negative_overflow_, 0, document_size_.width, document_size_.height),
+       .visible = GetVisibleDocumentRect().GetSize(),
+       .position = scroll_,
+       .vertical = bars_.vertical,
+       .horizontal = bars_.horizontal,
+       .on_left = view_->GetPosition().x > 0});
 }
 
 void PaintDevice::InvalidateScrollbars() {
   if (scrollbars_) scrollbars_->InvalidateAll();
 }
 
-ScrollbarWidget* PaintDevice::GetVerticalScrollbar() const { return bars_.vertical ? &scrollbars_->Vertical() : nullptr; }
+ScrollbarWidget* PaintDevice::GetVerticalScrollbar() const {
+  return bars_.vertical ? &scrollbars_->Vertical() : nullptr;
+}
 
 ScrollbarWidget* PaintDevice::GetHorizontalScrollbar() const {
   return bars_.horizontal ? &scrollbars_->Horizontal() : nullptr;

@@ -22,7 +22,8 @@ Painter* PaintDevice::PrepareToDraw(const Rect& rect) {
 }
 
 void PaintDevice::FillRectWithColor(const Rect& rect, PaintColor color) {
-  if (Painter* painter = PrepareToDraw(rect)) FillOrInvert(*painter, ToPainter(rect), color.Inverts(), color.Resolve(color_));
+  if (Painter* painter = PrepareToDraw(rect))
+    FillOrInvert(*painter, ToPainter(rect), color.Inverts(), color.Resolve(color_));
 }
 
 void PaintDevice::DrawRect(const Rect& rect) {
@@ -81,7 +82,8 @@ void PaintDevice::InvertBorder(const Rect& rect, int width) {
 
 void PaintDevice::InvertFrameBorder() {
   if (IsMainDevice()) return;
-  if (Painter* painter = PrepareToDraw(GetClipRect())) painter->InvertBorder(Rect::At(view_offset_, GetVisibleSize()), 1);
+  if (Painter* painter = PrepareToDraw(GetClipRect()))
+    painter->InvertBorder(Rect::At(view_offset_, GetVisibleSize()), 1);
 }
 
 void PaintDevice::BlitImage(const Bitmap& bitmap, const Rect& source, const Rect& destination) {
@@ -96,14 +98,16 @@ void PaintDevice::DrawImageScaled(const Image& image, const Rect& source, const 
                                   ImageListener* listener) {
   if (!PrepareToDraw(destination)) return;
   const Rect pixels = ToPainter(destination);
-  if (image.IsPlatformOverlay()) return painter_->Surface().FillRect(pixels, PlatformOverlayHook::Get().GetTransparentColor());
+  if (image.IsPlatformOverlay())
+    return painter_->Surface().FillRect(pixels, PlatformOverlayHook::Get().GetTransparentColor());
   const auto bitmap = image.GetEffectBitmap(effect, listener);
   if (!bitmap) return;
 
   // Rows that have not arrived are left out of the source.
   const Point corner = image.GetBitmapOffset();
   SoftwareBitmapData arrived = bitmap->Surface();
-  arrived.SetClip(Rect::FromEdges(0, image.GetTopDecodedLine(), bitmap->Width(), image.GetLastDecodedLine()).Offset(0, -corner.y));
+  arrived.SetClip(
+      Rect::FromEdges(0, image.GetTopDecodedLine(), bitmap->Width(), image.GetLastDecodedLine()).Offset(0, -corner.y));
   painter_->Surface().BlitScaled(arrived.Narrow(bitmap->Bounds()), pixels, source.Offset(-corner),
                                  {bitmap->HasAlpha() ? BlitOperation::Alpha : BlitOperation::Copy});
 }

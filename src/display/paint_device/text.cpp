@@ -42,7 +42,8 @@ int PaintDevice::GetFontXHeight() { return GetFont() ? FontPixelsToDoc(GetFont()
 int PaintDevice::GetTextWidth(WideView text) {
   Font* const font = text.empty() ? nullptr : GetFont();
   if (!font) return 0;
-  return FontPixelsToDoc(font->StringWidth(text, LaysOutAtScreenScale() ? extra_spacing_ : ScaleToScreen(extra_spacing_)));
+  return FontPixelsToDoc(
+      font->StringWidth(text, LaysOutAtScreenScale() ? extra_spacing_ : ScaleToScreen(extra_spacing_)));
 }
 
 void PaintDevice::DrawText(Point position, WideView text) {

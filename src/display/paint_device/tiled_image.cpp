@@ -20,7 +20,8 @@ void PaintTiles(const TiledImage& tiles, const PainterMapping& mapping, Painter&
   const ScopedPainterClip clip(painter, mapping.ToPainter(tiles.area));
   const Rect pixels = painter.GetClipRect();
   if (pixels.IsEmpty()) return;
-  if (image.IsPlatformOverlay()) return painter.Surface().FillRect(pixels, PlatformOverlayHook::Get().GetTransparentColor());
+  if (image.IsPlatformOverlay())
+    return painter.Surface().FillRect(pixels, PlatformOverlayHook::Get().GetTransparentColor());
   if (!image.ImageDecoded() && !image.IsAnimated()) return;
 
   const bool natural = tiles.scale_x == 100 && tiles.scale_y == 100 && effect.kinds.IsEmpty();

@@ -38,7 +38,8 @@ std::unique_ptr<PaintDevice> PaintDevice::CreateForWindow(DisplayWindow& window,
   return device;
 }
 
-std::unique_ptr<PaintDevice> PaintDevice::Create(DocumentManager& manager, ScrollingMode mode, ContentView* parent_view) {
+std::unique_ptr<PaintDevice> PaintDevice::Create(DocumentManager& manager, ScrollingMode mode,
+                                                 ContentView* parent_view) {
   auto device = std::make_unique<PaintDevice>();
   device->manager_ = &manager;
   device->scrolling_mode_ = mode;
@@ -217,7 +218,8 @@ Rect PaintDevice::GetPlatformViewRect() const {
 }
 
 void PaintDevice::UpdateRenderingViewport() {
-  rendering_viewport_ = LaysOutAtScreenScale() && IsMainDevice() ? GetVisibleSize() : GetVisibleDocumentRect().GetSize();
+  rendering_viewport_ =
+      LaysOutAtScreenScale() && IsMainDevice() ? GetVisibleSize() : GetVisibleDocumentRect().GetSize();
 }
 
 void PaintDevice::SetCurrentDocumentViewSize(bool reflow) {
@@ -247,7 +249,8 @@ void PaintDevice::SetLayoutScale(int percent, bool reflow) {
     SetViewPosition(ScalePointToScreen({frame->GetAbsX(), frame->GetAbsY()}),
                     ScalePointToScreen(parent ? parent->scroll_ : Point{}));
   }
-  if (FramesDocument* document = GetDocument(); document && document->AreFramesSmart()) document->UpdateFrameGeometry(true);
+  if (FramesDocument* document = GetDocument(); document && document->AreFramesSmart())
+    document->UpdateFrameGeometry(true);
 }
 
 void PaintDevice::ZoomAroundPoint(const Rect& screen_rect, int percent) {
@@ -270,7 +273,8 @@ void PaintDevice::PopUnscaledState(const UnscaledState& state) {
 }
 
 Rect PaintDevice::ScaleSizeRectToScreen(const Rect& rect) const {
-  return Rect::At(zoom_.ToScreen(rect.Origin()), {zoom_.ThicknessToScreen(rect.width), zoom_.ThicknessToScreen(rect.height)});
+  return Rect::At(zoom_.ToScreen(rect.Origin()),
+                  {zoom_.ThicknessToScreen(rect.width), zoom_.ThicknessToScreen(rect.height)});
 }
 
 Rect PaintDevice::ScaleRectToDoc(const Rect& rect) const {

@@ -170,13 +170,10 @@ bool WidgetContainer::OnInputAction(InputAction& action) {
       if (!owned_view_) return false;
       MoveFocus(action.id == Action::FocusNextWidget);
       return true;
-    case Action::ClickDefaultButton:
-      return std::ranges::any_of(WidgetsInOrder(*root_), &Widget::IsDefaultButton);
+    case Action::ClickDefaultButton: return std::ranges::any_of(WidgetsInOrder(*root_), &Widget::IsDefaultButton);
     case Action::FocusNextRadioWidget:
-    case Action::FocusPreviousRadioWidget:
-      return MoveRadioFocus(action.id == Action::FocusNextRadioWidget);
-    default:
-      return false;
+    case Action::FocusPreviousRadioWidget: return MoveRadioFocus(action.id == Action::FocusNextRadioWidget);
+    default: return false;
   }
 }
 

@@ -62,12 +62,9 @@ JpegDecoder::DecodeStep JpegDecoder::Step(DecoderInput& input) {
       if (!input.Has(2)) return DecodeStep::NeedMoreData;
       state_ = State::Markers;
       return input[0] == kMarkerPrefix && input[1] == kStartOfImage ? DecodeStep::Continue : DecodeStep::Corrupt;
-    case State::Markers:
-      return ReadMarker(input);
-    case State::ScanData:
-      return ReadScanData(input);
-    case State::Restart:
-      return ReadRestart(input);
+    case State::Markers: return ReadMarker(input);
+    case State::ScanData: return ReadScanData(input);
+    case State::Restart: return ReadRestart(input);
   }
   return DecodeStep::Corrupt;
 }
@@ -95,21 +92,15 @@ JpegDecoder::DecodeStep JpegDecoder::ReadSegment(uint8_t marker, DecoderInput se
   switch (marker) {
     case kBaselineFrame:
     case kExtendedFrame:
-    case kProgressiveFrame:
-      return ReadFrameHeader(segment, marker == kProgressiveFrame);
-    case kHuffmanTables:
-      return ReadHuffmanTables(segment);
-    case kQuantTables:
-      return ReadQuantTables(segment);
-    case kStartOfScan:
-      return ReadScanHeader(segment);
+    case kProgressiveFrame: return ReadFrameHeader(segment, marker == kProgressiveFrame);
+    case kHuffmanTables: return ReadHuffmanTables(segment);
+    case kQuantTables: return ReadQuantTables(segment);
+    case kStartOfScan: return ReadScanHeader(segment);
     case kRestartInterval:
       if (!segment.Has(2)) return DecodeStep::Corrupt;
       restart_interval_ = segment.Big16(0);
       break;
-    case kJfifSegment:
-      jfif_seen_ = jfif_seen_ || segment.Matches(0, "JFIF\0"sv);
-      break;
+    case kJfifSegment: jfif_seen_ = jfif_seen_ || segment.Matches(0, "JFIF\0"sv); break;
     case kAdobeSegment:
       if (segment.Has(kApplicationHeaderSize) && segment.Matches(0, "Adobe\0"sv)) adobe_transform_ = segment[11];
       break;
@@ -162,7 +153,8 @@ JpegDecoder::DecodeStep JpegDecoder::ReadQuantTables(DecoderInput segment) {
   while (segment.Has(1)) {
     const size_t value_size = (segment[0] >> 4) + 1;
     const size_t number = segment[0] & 15;
-    if (value_size > 2 || number >= quant_tables_.size() || !segment.Has(1 + 64 * value_size)) return DecodeStep::Corrupt;
+    if (value_size > 2 || number >= quant_tables_.size() || !segment.Has(1 + 64 * value_size))
+      return DecodeStep::Corrupt;
     segment.Skip(1);
     for (const uint8_t position : kJpegZigzag) {
       quant_tables_[number].Set(position, value_size == 2 ? segment.Big16(0) : segment[0]);
@@ -178,7 +170,8 @@ JpegDecoder::DecodeStep JpegDecoder::ReadHuffmanTables(DecoderInput segment) {
     const auto counts = segment.Take(16);
     const size_t total = std::accumulate(counts.begin(), counts.end(), size_t{0});
     if (name >> 4 > 1 || (name & 15u) >= dc_tables_.size() || !segment.Has(total)) return DecodeStep::Corrupt;
-    if (!(name >> 4 ? ac_tables_ : dc_tables_)[name & 15].Define(counts, segment.Take(total))) return DecodeStep::Corrupt;
+    if (!(name >> 4 ? ac_tables_ : dc_tables_)[name & 15].Define(counts, segment.Take(total)))
+      return DecodeStep::Corrupt;
   }
   return DecodeStep::Continue;
 }
@@ -214,7 +207,8 @@ void JpegDecoder::PrepareBuffers(bool whole_picture) {
   buffered_ = buffered_ || whole_picture;
   for (JpegComponent& component : frame_.components) {
     component.samples.resize(component.Stride() * 8 * component.vertical);
-    if (buffered_) component.coefficients.resize(size_t{1} * component.blocks_across * frame_.units.height * component.vertical);
+    if (buffered_)
+      component.coefficients.resize(size_t{1} * component.blocks_across * frame_.units.height * component.vertical);
   }
   if (!output_) output_.emplace(frame_, [this](std::span<const uint32_t> pixels, int line) { SendRow(pixels, line); });
 }
@@ -227,7 +221,8 @@ void JpegDecoder::LayOutScan(std::span<JpegComponent* const> components) {
   unit_blocks_.clear();
   for (size_t i = 0; i < components.size(); ++i) {
     const Point size = interleaved ? Point{components[i]->horizontal, components[i]->vertical} : Point{1, 1};
-    for (int k = 0; k < size.x * size.y; ++k) unit_blocks_.push_back({components[i], i, {k % size.x, k / size.x}, size});
+    for (int k = 0; k < size.x * size.y; ++k)
+      unit_blocks_.push_back({components[i], i, {k % size.x, k / size.x}, size});
   }
   entropy_.Reset();
   unit_ = {};
@@ -241,16 +236,13 @@ JpegDecoder::DecodeStep JpegDecoder::ReadScanData(DecoderInput& input) {
     const auto& [component, channel, offset, unit_size] = unit_blocks_[block_in_unit_];
     const Point position{unit_.x * unit_size.x + offset.x, unit_.y * unit_size.y + offset.y};
     JpegBlock scratch{};
-    JpegBlock& block = buffered_ ? component->coefficients[size_t{1} * position.y * component->blocks_across + position.x] : scratch;
+    JpegBlock& block =
+        buffered_ ? component->coefficients[size_t{1} * position.y * component->blocks_across + position.x] : scratch;
     switch (entropy_.DecodeBlock(input, band_, channels_[channel], block)) {
-      case JpegEntropyDecoder::Result::Done:
-        break;
-      case JpegEntropyDecoder::Result::NeedMoreData:
-        return DecodeStep::NeedMoreData;
-      case JpegEntropyDecoder::Result::AtMarker:
-        return EndScan();
-      case JpegEntropyDecoder::Result::Corrupt:
-        return DecodeStep::Corrupt;
+      case JpegEntropyDecoder::Result::Done: break;
+      case JpegEntropyDecoder::Result::NeedMoreData: return DecodeStep::NeedMoreData;
+      case JpegEntropyDecoder::Result::AtMarker: return EndScan();
+      case JpegEntropyDecoder::Result::Corrupt: return DecodeStep::Corrupt;
     }
     if (!buffered_) TransformBlock(*component, block, {position.x, offset.y});
   }

@@ -69,7 +69,7 @@ class JpegDecoder final : public ImageDecoder {
   int units_since_restart_ = 0;
   int scan_count_ = 0;
 
-  int bands_shown_ = 0;       ///< Of the running scan.
+  int bands_shown_ = 0;        ///< Of the running scan.
   bool needs_redraw_ = false;  ///< A finished scan has not been shown.
 };
 

@@ -33,7 +33,7 @@ struct JpegComponent {
   int horizontal = 1;  ///< Blocks across a coding unit.
   int vertical = 1;
   int quantization_table = 0;
-  Size size;           ///< In samples.
+  Size size;              ///< In samples.
   int blocks_across = 0;  ///< Padded to whole coding units.
   /// The whole picture's when it comes in several scans; otherwise empty.
   std::vector<JpegBlock> coefficients;

@@ -59,7 +59,8 @@ void JpegOutput::OutputSmoothedBand(int first_line, int lines) {
   std::vector<JpegComponent>& components = frame_.components;
   const auto chroma = [&](int row) { return Planes{nullptr, components[1].Row(row), components[2].Row(row)}; };
   if (frame_.max_vertical == 1) {
-    for (int row = 0; row < lines; ++row) OutputSmoothedRow(components[0].Row(row), chroma(row), chroma(row), first_line + row);
+    for (int row = 0; row < lines; ++row)
+      OutputSmoothedRow(components[0].Row(row), chroma(row), chroma(row), first_line + row);
     return;
   }
   const Planes above = first_line > 0 ? Planes{nullptr, last_rows_[1].data(), last_rows_[2].data()} : chroma(0);
@@ -85,7 +86,8 @@ void JpegOutput::OutputReplicatedRow(int row, int line) {
     JpegComponent& component = frame_.components[i];
     planes[i] = component.Row(row * component.vertical / frame_.max_vertical);
     if (component.horizontal == frame_.max_horizontal) continue;
-    for (int x = 0; x < frame_.size.width; ++x) upsampled_[i][x] = planes[i][x * component.horizontal / frame_.max_horizontal];
+    for (int x = 0; x < frame_.size.width; ++x)
+      upsampled_[i][x] = planes[i][x * component.horizontal / frame_.max_horizontal];
     planes[i] = upsampled_[i].data();
   }
   Convert(planes, line);
@@ -99,18 +101,13 @@ void JpegOutput::Convert(const Planes& planes, int line) {
   };
   const uint8_t *const a = planes[0], *const b = planes[1], *const c = planes[2], *const key = planes[3];
   switch (frame_.color_space) {
-    case JpegColorSpace::Grey:
-      return convert([=](size_t x) { return PackPixel(a[x], a[x], a[x]); });
-    case JpegColorSpace::YCbCr:
-      return convert([=](size_t x) { return FromYCbCr(a[x], b[x], c[x]); });
-    case JpegColorSpace::Rgb:
-      return convert([=](size_t x) { return PackPixel(a[x], b[x], c[x]); });
-    case JpegColorSpace::Cmyk:
-      return convert([=](size_t x) { return Darken(~PackPixel(a[x], b[x], c[x]), key[x]); });
+    case JpegColorSpace::Grey: return convert([=](size_t x) { return PackPixel(a[x], a[x], a[x]); });
+    case JpegColorSpace::YCbCr: return convert([=](size_t x) { return FromYCbCr(a[x], b[x], c[x]); });
+    case JpegColorSpace::Rgb: return convert([=](size_t x) { return PackPixel(a[x], b[x], c[x]); });
+    case JpegColorSpace::Cmyk: return convert([=](size_t x) { return Darken(~PackPixel(a[x], b[x], c[x]), key[x]); });
     case JpegColorSpace::AdobeCmyk:
       return convert([=](size_t x) { return Darken(PackPixel(a[x], b[x], c[x]), key[x]); });
-    case JpegColorSpace::Ycck:
-      return convert([=](size_t x) { return Darken(~FromYCbCr(a[x], b[x], c[x]), key[x]); });
+    case JpegColorSpace::Ycck: return convert([=](size_t x) { return Darken(~FromYCbCr(a[x], b[x], c[x]), key[x]); });
   }
 }
 

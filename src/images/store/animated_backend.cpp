@@ -63,7 +63,8 @@ Bitmap* AnimatedBackend::GetBitmap(const ImageListener* listener) {
 }
 
 bool AnimatedBackend::HasNextFrame(const ListenerState& state) const {
-  return state.index + 1 < frames_.size() || (loop_count_ && (*loop_count_ == 0 || state.loops_done + 1 < *loop_count_));
+  return state.index + 1 < frames_.size() ||
+         (loop_count_ && (*loop_count_ == 0 || state.loops_done + 1 < *loop_count_));
 }
 
 std::optional<int> AnimatedBackend::GetFrameDuration(const ImageListener& listener) {

@@ -19,7 +19,9 @@ bool DecodedPicture::IsOpaque() const {
   return still_ && !still_->HasAlpha() && first_frame_.rect == Rect::At({}, size_) && arrived_ == still_->Bounds();
 }
 
-size_t DecodedPicture::ByteCount() const { return animation_ ? animation_->ByteCount() : still_ ? still_->ByteCount() : 0; }
+size_t DecodedPicture::ByteCount() const {
+  return animation_ ? animation_->ByteCount() : still_ ? still_->ByteCount() : 0;
+}
 
 void DecodedPicture::OnNewFrame(const ImageFrameData& frame) {
   frame_height_ = frame.rect.height;
@@ -41,8 +43,8 @@ void DecodedPicture::BeginStill(const ImageFrameData& frame) {
 }
 
 void DecodedPicture::BeginAnimation() {
-  AnimationFrame first{SoftwareBitmap(still_->GetSize(), still_->GetPalette()), first_frame_.rect, first_frame_.duration,
-                       first_frame_.disposal};
+  AnimationFrame first{SoftwareBitmap(still_->GetSize(), still_->GetPalette()), first_frame_.rect,
+                       first_frame_.duration, first_frame_.disposal};
   for (int y = arrived_.y; y < arrived_.Bottom(); ++y) first.pixels.AddIndexedLine(still_->GetIndexedLine(y), y);
   auto animation = std::make_unique<AnimatedBackend>(size_);
   animation->AddFrame(std::move(first));

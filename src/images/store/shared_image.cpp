@@ -116,9 +116,12 @@ void SharedImage::StopDecoder() {
 
 void SharedImage::NotifyListeners(bool progressed) {
   if (!progressed && !IsFailed()) return;
-  const Status failure = header_status_ == STATUS_NO_MEMORY || decode_status_ == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_ERROR;
+  const Status failure =
+      header_status_ == STATUS_NO_MEMORY || decode_status_ == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_ERROR;
   // A listener may remove itself, or another.
-  const auto is_listening = [this](ImageListener* listener) { return std::ranges::find(listeners_, listener) != listeners_.end(); };
+  const auto is_listening = [this](ImageListener* listener) {
+    return std::ranges::find(listeners_, listener) != listeners_.end();
+  };
   for (ImageListener* listener : std::vector(listeners_)) {
     if (progressed && is_listening(listener)) listener->OnPortionDecoded();
     if (IsFailed() && is_listening(listener)) listener->OnError(failure);

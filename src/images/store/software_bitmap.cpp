@@ -9,7 +9,10 @@ namespace torvi {
 
 SoftwareBitmap::SoftwareBitmap(Size size, std::span<const Pixel> palette)
     : size_(size),
-      bits_(palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8),
+      bits_(palette.size() <= 2    ? 1
+            : palette.size() <= 4  ? 2
+            : palette.size() <= 16 ? 4
+                                   : 8),
       stride_((static_cast<size_t>(size.width) * bits_ + 7) / 8),
       palette_(palette.begin(), palette.end()),
       rows_(stride_ * size.height),
