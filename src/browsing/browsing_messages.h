@@ -10,12 +10,12 @@ inline constexpr MessageId MSG_PROCESS_QUEUED_LOADING{24};  ///< Handle one queu
 inline constexpr MessageId MSG_SHOW_CONTENT{44};            ///< par1: frame id; par2: header and plug-in bits.
 inline constexpr MessageId MSG_MERGE_HISTORY{47};           ///< Merge steps that share a number.
 inline constexpr MessageId MSG_INLINE_LOAD_TIMEOUT{58};     ///< par1: URL id of a stalled page icon.
-inline constexpr MessageId MSG_REFLOW{95};                  ///< par1: frame id; par2: 1 rebuilds the frames.
-inline constexpr MessageId MSG_REFRESH{115};                ///< par1: refresh target; par2: frame id.
-inline constexpr MessageId MSG_OPEN_DEFERRED_URL{129};      ///< par1: URL id; par2: report errors.
-inline constexpr MessageId MSG_STYLE_WAIT_TIMEOUT{137};     ///< par1: frame id.
-inline constexpr MessageId MSG_REDISPLAY_DOCUMENT{139};     ///< par1: URL id.
-inline constexpr MessageId MSG_CLOSE_WINDOW_REQUEST{151};   ///< From a plug-in.
+inline constexpr MessageId MSG_REFLOW{95};                 ///< par1: frame id. See FramesDocument::HandleReflowMessage.
+inline constexpr MessageId MSG_REFRESH{115};               ///< par1: refresh target; par2: frame id.
+inline constexpr MessageId MSG_OPEN_DEFERRED_URL{129};     ///< par1: URL id; par2: report errors.
+inline constexpr MessageId MSG_STYLE_WAIT_TIMEOUT{137};    ///< par1: frame id.
+inline constexpr MessageId MSG_REDISPLAY_DOCUMENT{139};    ///< par1: URL id.
+inline constexpr MessageId MSG_CLOSE_WINDOW_REQUEST{151};  ///< From a plug-in.
 
 // To a FramesDocument.
 inline constexpr MessageId MSG_DOCUMENT_HOUSEKEEPING{25};  ///< Removed frames, form set-up, deferred unload.

@@ -121,7 +121,7 @@ class DocumentManager final : public MessageObject {
   // Documents.
 
   void CreateDocument(bool plugin_wrapper, bool for_script_runtime);
-  void ReshowDocument(bool plugin_wrapper, bool keep_callbacks);
+  void ReshowDocument(bool plugin_wrapper);
   void RecreateDocument();
   FramesDocument* AddDocumentForUrl(const Url& url, bool plugin_wrapper, int number, WideView title);
   void CreateScriptDocument(EsThread* thread, bool replace);

@@ -18,9 +18,7 @@ namespace torvi {
 class DocumentFeeder;
 class DocumentProfile;
 class DomEnvironment;
-class EsRuntime;
 class EsThread;
-class FormState;
 class FormSubmitConfirmation;
 class FrameElement;
 class HtmlDocument;
@@ -29,14 +27,15 @@ class InlineImageRef;
 class InlineLoad;
 class InlineLoader;
 class InlineLoadListener;
-class InputAction;
 class LayoutWorkplace;
 class LogicalDocument;
 class PageList;
+class SavedDocumentState;
 class ScriptScheduler;
 class StyleWaiter;
 class TextSearchRecord;
 struct DocumentFormMarks;
+struct InputAction;
 struct LayoutPage;
 enum class Action;
 
@@ -102,10 +101,10 @@ class FramesDocument final : public Document, public MessageObject {
   /// Gives memory back. False when the document is busy. After a full free it must be loaded again.
   bool Free(bool layout_only);
   void CreateLogicalDocument();
-  void DeleteFrames(bool unset_callbacks);
+  void DeleteFrames();
   /// A FRAMESET replaces the body that the parser had begun.
   void DeleteHtmlDocument();
-  void ResetForReload(const Url& url, bool keep_callbacks, bool drop_scripts);
+  void ResetForReload(const Url& url, bool drop_scripts);
   /// Whether the stored data cannot serve to show the document again.
   bool NeedsReload(ExpirySetting expiry) const;
   bool IsBeingDeleted() const { return tearing_down_; }
@@ -137,7 +136,6 @@ class FramesDocument final : public Document, public MessageObject {
   bool HasFiredLoadEvent() const { return load_event_fired_; }
   /// Runs the end-of-load work, once, when parse, layout and inline loads are all complete.
   void CheckLoadComplete();
-  void OnAllInlinesLoaded();
   bool IsFinishDone() const { return finish_done_; }
   void FinishLoading();
   /// True when the icon has started to load.
@@ -188,7 +186,7 @@ class FramesDocument final : public Document, public MessageObject {
   /// A FRAMESET or FRAME has changed. False when the document has no frameset to rebuild.
   bool PostForcedReflow();
   /// What the DocumentManager does with MSG_REFLOW.
-  Status HandleReflowMessage(bool forced);
+  Status HandleReflowMessage();
   Status Reflow(ReflowOptions options = {});
   bool IsReflowing() const { return reflowing_; }
   void SetReflowing(bool reflowing) { reflowing_ = reflowing; }
@@ -265,8 +263,6 @@ class FramesDocument final : public Document, public MessageObject {
   /// Layout shows the element's image or background at `rect`.
   void DisplayInlineContent(HtmlElement& element, const Rect& rect, bool background, InlineImageRef* ref = nullptr,
                             bool extend = false);
-  /// Repaints the part of an animated image that its last frame changed.
-  void RepaintInlineImage(InlineImageRef& ref);
   /// Hides the images that `rect` does not reach, so that they need not stay decoded.
   void VisitDisplayedContent(const Rect& rect);
   void SetHasBlinkingText(bool blinking);
@@ -280,14 +276,19 @@ class FramesDocument final : public Document, public MessageObject {
   FrameElement* GetFrameElement() const;
   FrameElement* GetFramesetRoot() const { return frameset_root_.get(); }
   FrameElement* GetInlineFramesRoot() const { return inline_frames_root_.get(); }
+  /// The root of the frameset, else of the inline frames.
+  FrameElement* GetFramesRoot() const { return frameset_root_ ? frameset_root_.get() : inline_frames_root_.get(); }
   /// The current documents of this document's own frames, in order.
   std::vector<FramesDocument*> GetFrameDocuments() const;
   FramesDocument* GetTopFrameDocument();
   /// The nearest document, from this one up, that has a view of its own: an inline frame's or the tab's.
   FramesDocument* GetFramesetTop();
   int AllocateFrameId();
+  /// False once the window holds as many frames as it may.
+  bool MayAddFrame();
   /// The parser knows now whether the document has a body or a frameset.
   void BuildFramesOrBody();
+  /// The element's frame, made if it has none. Null when there can be none.
   FrameElement* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show = false);
   bool CheckSiteCompatibility(const Url* url) const;
   void ApplyIframePolicy();
@@ -300,10 +301,9 @@ class FramesDocument final : public Document, public MessageObject {
   FrameElement* GetFrameToReveal() const { return frame_to_reveal_; }
   void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
   void SetFramesetRootGeometry();
-  void UpdateFrameGeometry(bool keep_position);
-  void UpdateFramesetLayout(bool force_sizes);
-  /// Places the views of merged frames at the scroll position.
-  bool UpdateViewRects();
+  /// Fits stacked or smart frames to their documents.
+  void UpdateFrameGeometry();
+  void UpdateFramesetLayout();
 
   FrameElement* FindFrameById(int frame_id) const;
   FrameElement* FindFrameByElement(const HtmlElement& element) const;
@@ -343,10 +343,10 @@ class FramesDocument final : public Document, public MessageObject {
   /// True when a script took the event.
   bool HandleEvent(DomEventType type, HtmlElement& target, HtmlElement* related = nullptr, KeyModifiers modifiers = {},
                    EsThread* thread = nullptr);
-  /// `extra` is the image whose map holds the target, or the button that submits it.
+  /// `map_image` is the image whose map holds the target. For Submit, `related` is the control that submits.
   void HandleMouseEvent(DomEventType type, HtmlElement& target, const PointerEvent& event,
-                        HtmlElement* related = nullptr, HtmlElement* extra = nullptr, EsThread* thread = nullptr);
-  /// False when there is nothing to send the key to.
+                        HtmlElement* related = nullptr, HtmlElement* map_image = nullptr, EsThread* thread = nullptr);
+  /// True when a script took the key, so that the key bindings must leave it alone.
   bool HandleKeyEvent(DomEventType type, HtmlElement* element, Key key, KeyModifiers modifiers);
   bool HandleKeyCommand(Key key, KeyModifiers modifiers, DomEventType type, HtmlElement* element = nullptr);
   void HandleDocumentEvent(DomEventType type, EsThread* thread = nullptr);
@@ -427,9 +427,9 @@ class FramesDocument final : public Document, public MessageObject {
                               LinkDisposition disposition = {});
   void HandleScriptThread(EsThread& thread);
   /// document.open, write and close.
-  Status OpenScriptDocument(EsRuntime& runtime, const Url* url, bool replace, std::string_view content_type);
-  bool WriteScriptDocument(EsRuntime& runtime, std::optional<WideView> text, bool close);
-  void CloseScriptDocument(EsRuntime& runtime);
+  Status OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace, std::string_view content_type);
+  bool WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close);
+  void CloseScriptDocument(EsThread* thread);
   FramesDocument* GetReplacedBy() const { return replaced_by_; }
   FramesDocument* GetReplaces() const { return replaces_; }
   void SetReplacedBy(FramesDocument* document);
@@ -442,12 +442,11 @@ class FramesDocument final : public Document, public MessageObject {
   void UpdateSecurityState();
   void PostConsoleMessage(WideView text, WideView more = {}) const;
   /// Writes the page that tells about this document into `target`.
-  bool WriteInfoPage(Url& target);
+  bool WriteInfoPage(const Url& target);
   void NotifyPlugins();
   void PostHousekeeping();
 
  private:
-  friend class DocumentFeeder;
   friend class InlineLoader;
 
   /// How the pending MSG_REFLOW was posted.
@@ -460,41 +459,50 @@ class FramesDocument final : public Document, public MessageObject {
 
   void BecomeCurrent();
   void StopBeingCurrent();
-  void DispatchMessage(MessageId message, MessageParam par1);
-  void UnsetCallBacks();
+  void RestoreView();
+  void ReportViewport();
+  void CountBlinkingText(bool shown);
   void RunHousekeeping();
   void DeleteLogicalDocument();
-  void CancelSubmitConfirmation();
-  void OnLoaded(bool from_parent);
+  void OnParseEnded();
+  void OnAllInlinesLoaded();
   void FireLoadEvents();
-  void RestoreFormValues(bool allow_thread);
+  void SaveOwnFormState(bool for_inline_frames);
+  void SaveInlineFrames();
+  bool RestoreFormValues();
   void CreateChangeThread();
   bool IsHidden() const;
-  FrameElement* GetFramesRoot() const;
-  FramesDocument* GetFocusedFrameDocument() const;
-  void BuildFrameset(FrameList* old_frames);
+  HtmlDocument* GetActiveHtmlDocument() const;
+  void BuildFrameset(HtmlElement& frameset);
+  void RebuildFrameset();
+  void ShowFrameset();
+  void LayOutFrameset();
   void SetUpInlineFrame(int frame_id);
+  void RemoveFrameOf(HtmlElement& element);
   void SetFramePolicy(FramePolicy policy);
   void ReadModeSettings();
-  void TakeWindowLayoutMode();
+  void CancelPostedReflow();
   void ReflowFrameset(bool rebuild, bool check_mode);
   Status ReflowBody(ReflowOptions options, bool check_mode);
-  void OpenLink(const Url& url, WideView target, LinkDisposition disposition, EsThread* thread);
-  const FramesDocument& GetPagedDocument(int* offset) const;
+  void FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
+                           LinkDisposition disposition);
+  /// The document whose pages this one lies in, and how far down in it.
+  const FramesDocument& GetPagedDocument(int& offset) const;
+  PageList& GetPages(int& offset) const;
 
   std::unique_ptr<DocumentFormMarks> form_marks_;
-  std::unique_ptr<DocumentFeeder> feeder_;
+  std::unique_ptr<DocumentFeeder> feeder_;  ///< Null once the parse has ended.
   std::unique_ptr<InlineLoader> inline_loader_;
   std::unique_ptr<PageList> pages_;
   std::unique_ptr<LogicalDocument> logical_document_;
   std::unique_ptr<HtmlDocument> html_document_;
   std::unique_ptr<DomEnvironment> dom_environment_;
-  std::unique_ptr<FormState> form_state_;
+  std::unique_ptr<SavedDocumentState> form_state_;
   std::unique_ptr<FrameElement> frameset_root_;
   std::unique_ptr<FrameElement> inline_frames_root_;
-  FrameList deleted_frames_;  ///< Removed from the page while their scripts were running.
+  FrameList deleted_frames_;  ///< Removed from the page; deleted from the message loop.
   std::vector<std::function<void()>> form_setup_tasks_;
-  Weak<FormSubmitConfirmation> submit_confirmation_;
+  std::unique_ptr<FormSubmitConfirmation> submit_confirmation_;
   Weak<EsThread> change_thread_;
 
   FrameElement* active_frame_ = nullptr;
@@ -502,7 +510,6 @@ class FramesDocument final : public Document, public MessageObject {
   FrameElement* frame_to_reveal_ = nullptr;
   FramesDocument* replaced_by_ = nullptr;  ///< The document that a script is writing in place of this one.
   FramesDocument* replaces_ = nullptr;
-  Url real_url_;
   Url favicon_url_;
 
   int next_frame_id_ = 1;
@@ -529,7 +536,7 @@ class FramesDocument final : public Document, public MessageObject {
   bool awaiting_data_ = false;
   bool loading_stopped_ = false;
   bool finish_done_ = false;
-  bool marked_loaded_ = false;
+  bool redecoded_ = false;
   bool load_event_fired_ = false;
   bool form_restore_deferred_ = false;
   bool frame_load_handled_ = false;
@@ -539,7 +546,7 @@ class FramesDocument final : public Document, public MessageObject {
   bool automatic_layout_mode_ = false;
   bool alternate_medium_active_ = false;
   bool geometry_pending_ = false;
-  bool forced_reflow_posted_ = false;
+  bool frameset_changed_ = false;
   bool reflow_checks_mode_ = false;
   bool housekeeping_posted_ = false;
   bool deferred_unload_ = false;

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "browsing/inlines/inline_kind.h"
 #include "foundation/containers/list.h"
+#include "foundation/containers/ref.h"
+#include "platform/geometry.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -39,14 +40,13 @@ class InlineLoad : public ListElement<InlineLoad> {
 
   const Url& GetUrl() const { return url_; }
   /// The last address of the redirection chain.
-  Url GetFinalUrl() const;
-  /// True for the load's own address and for the one it was last redirected to.
-  bool IsForRepresentation(UrlId id) const;
+  Url GetFinalUrl() const { return url_.Final(); }
   /// Holds the address's data in the cache, or lets go of it.
   void SetInUse(bool in_use);
-  /// Keeps the decoded picture alive while elements come and go.
-  void SetLoader(ImageLoader* loader);
-  ImageLoader* GetLoader() const { return loader_; }
+  /// The load keeps the decoded picture alive while elements come and go. Null when it is no picture.
+  ImageLoader* GetLoader() const { return loader_.get(); }
+  /// Hands new data to the picture's decoder. True when that has told its size.
+  bool FeedImage();
   void OnRedirected();
 
   InlineImageRef& AddRef(HtmlElement& element, InlineKind kind, FramesDocument& document);
@@ -56,26 +56,23 @@ class InlineLoad : public ListElement<InlineLoad> {
   bool HasRef(const HtmlElement& element, InlineKind kind) const { return FindRef(element, kind) != nullptr; }
   bool HasRefOfKind(InlineKind kind) const;
   bool HasNoRefs() const;
-  bool RemoveRef(const HtmlElement& element, InlineKind kind);
-  void RemoveRefsOf(const HtmlElement& element);
+  void RemoveRef(InlineImageRef& ref);
   const OwningList<InlineImageRef>& GetRefs() const { return *refs_; }
 
-  void AddListener(InlineLoadListener& listener);
-  bool RemoveListener(InlineLoadListener& listener);
+  void AddListener(InlineLoadListener& listener) { listeners_.Append(listener); }
   void NotifyListeners(bool finished);
-  bool IsIdle() const;
+  bool IsIdle() const { return HasNoRefs() && listeners_.IsEmpty(); }
 
   Count GetCount() const { return count_; }
-  void SetCount(Count count);
-  /// The byte counts as last read, and fresh ones from the address.
-  int64_t GetLoadedBytes() const { return loaded_bytes_; }
-  int64_t GetExpectedBytes() const { return expected_bytes_; }
-  int64_t ReadLoadedBytes();
-  int64_t ReadExpectedBytes();
+  void SetCount(Count count) { count_ = count; }
+  void AddProgressTo(InlineCounts& counts) const;
+  /// False before the first request, and after one that was stopped and may be made again.
+  bool WasRequested() const { return requested_; }
+  void SetRequested(bool requested) { requested_ = requested; }
 
   /// A request went out, so what was decoded from older data is dropped when the answer comes.
   void SetRefreshFlag() { refresh_ = true; }
-  void ClearRefreshFlag();
+  void ClearRefreshFlag(bool data_replaced);
   /// While its users are being told, the load must not be deleted.
   bool IsBeingHandled() const { return handling_depth_ > 0; }
   void BeginHandling() { ++handling_depth_; }
@@ -85,14 +82,13 @@ class InlineLoad : public ListElement<InlineLoad> {
   Url url_;
   UrlInUse in_use_;
   UrlInUse redirected_;
-  UrlInUse loading_;
   std::unique_ptr<OwningList<InlineImageRef>> refs_;
   List<InlineLoadListener> listeners_;
-  ImageLoader* loader_ = nullptr;
-  int64_t loaded_bytes_ = 0;
-  int64_t expected_bytes_ = 0;
+  Ref<ImageLoader> loader_;
+  Size image_size_;
   int handling_depth_ = 0;
   Count count_ = Count::None;
+  bool requested_ = false;
   bool refresh_ = false;
   bool always_in_use_;
 };

@@ -45,6 +45,9 @@ void FormDispatchFormChange(FramesDocument& document, HtmlElement& form);
 /// Queues the resource that the data attribute of a FORM, SELECT or DATALIST names; a FORM starts loading it.
 void FormSeedFromDataAttribute(FramesDocument& document, HtmlElement& element);
 void FormSeedStart(FramesDocument& document, HtmlElement& element);
+/// The load of a seed resource has ended.
+void FormSeedOnLoaded(FramesDocument& document, HtmlElement& element, const Url& url);
+void FormSeedApplyAll(FramesDocument& document);
 
 bool ElementIsRepetitionTemplate(const HtmlElement& element);
 void ApplyRepeatStart(FramesDocument& document, HtmlElement& repetition_template);

@@ -33,6 +33,8 @@ class FormValue : public AttrObject {
   virtual void SetSelection(HtmlElement& element, FormTextSelection selection);
 
   bool IsChangedByUser() const;
+  /// Gives the value the next number of the document's change counter.
+  void StampChange(FramesDocument& document);
   /// For a value that replaces another because its INPUT changed type.
   void CopyStateFrom(const FormValue& old_value);
   /// Computes and stores the form pseudo-classes.

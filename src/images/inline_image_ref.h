@@ -42,6 +42,10 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageLis
   bool IsDisplayed() const { return displayed_.has_value(); }
   Rect DisplayedRect() const { return displayed_.value_or(Rect{}); }
 
+  /// Whether the document has acted on the complete data: run the script, taken in the sheet, sized the box.
+  bool IsApplied() const { return applied_; }
+  void SetApplied(bool applied) { applied_ = applied; }
+
   void OnDataArrived();
   /// Decodes all that has arrived, now.
   void LoadAll();
@@ -72,6 +76,7 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageLis
   std::optional<Rect> displayed_;
   int repainted_line_ = 0;
   bool shares_timer_ = true;
+  bool applied_ = false;
   bool event_sent_ = false;
 };
 

@@ -22,6 +22,8 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement&, AttrKey) {}
 void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement&) {}
 void SvgEngine::OnResourceChanged(FramesDocument*, HtmlElement&) {}
 void SvgEngine::OnElementParsed(HtmlElement&) {}
+void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}
+void SvgEngine::OnDocumentCurrentChanged(FramesDocument&, bool) {}
 void SvgEngine::OnEventDispatched(DomEventType, HtmlElement&) {}
 
 std::optional<CssDeclaration> GetSvgStyleDeclaration(HtmlElement&, CssProperty, StyleReading) { return std::nullopt; }

@@ -37,6 +37,10 @@ class SvgEngine {
   static void OnResourceChanged(FramesDocument* document, HtmlElement& element);
   static void OnElementParsed(HtmlElement& element);
   static void OnEventDispatched(DomEventType type, HtmlElement& element);
+
+  // Notices from the frames document.
+  static void HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type);
+  static void OnDocumentCurrentChanged(FramesDocument& document, bool current);
 };
 
 }  // namespace torvi

@@ -47,11 +47,13 @@ class Document : public WeakTarget {
   int GetViewHeight() const { return view_size_.height; }
   /// Stores a size without any reflow, for layout that tries a frame at another size.
   void StoreViewSize(Size size) { view_size_ = size; }
-  int GetScrollX() const { return scroll_.x; }
-  int GetScrollY() const { return scroll_.y; }
-  Rect GetViewRect() const { return {scroll_.x, scroll_.y, view_size_.width, view_size_.height}; }
+  /// The view's own while the document is current; else where the view was when the document left it.
+  Point GetScrollPosition() const;
+  int GetScrollX() const { return GetScrollPosition().x; }
+  int GetScrollY() const { return GetScrollPosition().y; }
+  Rect GetViewRect() const { return Rect::At(GetScrollPosition(), view_size_); }
 
-  /// Pointer actions of the view. `event.position` is in view coordinates here.
+  /// Pointer actions of the view. `event.position` is relative to the view here, in document units.
   PointerResult OnMouseDown(PointerEvent event);
   PointerResult OnMouseMove(PointerEvent event, bool button_down);
   PointerResult OnMouseUp(PointerEvent event);
@@ -79,23 +81,19 @@ class Document : public WeakTarget {
 
   void SetCurrent(bool current);
   void ReplaceUrl(const Url& url);
-  void StoreScrollPosition(Point position) { scroll_ = position; }
   void ResetMouseState();
-  /// A selection starts at `position` if the pointer moves before it is released.
-  void DeferDrag(Point position);
-  void BeginDrag();
+  /// Starts a selection at `position`; when `deferred`, only if the pointer moves before it is released.
+  void BeginDrag(Point position, bool deferred);
 
  private:
   enum class Drag { None, Pending, Selecting, FrameBorder };
-
-  Point ToDocument(Point point) const { return {point.x + scroll_.x, point.y + scroll_.y}; }
 
   DocumentManager& manager_;
   Url url_;
   UrlInUse unique_mark_;   ///< An address that cannot be loaded again keeps its data for the document's life.
   UrlInUse current_mark_;  ///< Held while the document is shown.
   Size view_size_;
-  Point scroll_{};
+  Point last_scroll_position_{};
   Point press_position_{};
   int frame_id_;
   Drag drag_ = Drag::None;

@@ -19,7 +19,6 @@ struct DocumentFormMarks {
   bool untouched = true;  ///< The user has changed no value.
   bool submitted = false;
   bool seeding = false;
-  bool seed_pending = false;
   bool has_password_controls = false;
   bool validation_message_shown = false;
 

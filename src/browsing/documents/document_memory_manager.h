@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 
+#include "foundation/core/engine_module.h"
 #include "foundation/singleton.h"
 
 namespace torvi {
@@ -46,6 +47,16 @@ class DocumentMemoryManager : public Singleton<DocumentMemoryManager> {
   int failed_trims_ = 0;
   int64_t last_flush_seconds_ = 0;
   bool trimming_ = false;
+};
+
+/// Owns the DocumentMemoryManager and gives it the limits of the preferences. It starts after the images' module.
+class DocumentMemoryModule final : public EngineModule {
+ public:
+  DocumentMemoryModule();
+  bool FreeCachedData(bool top_level) override;
+
+ private:
+  DocumentMemoryManager manager_;
 };
 
 }  // namespace torvi

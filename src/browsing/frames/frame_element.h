@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "browsing/documents/layout_mode.h"
@@ -16,6 +18,7 @@ class FramesDocument;
 class HtmlElement;
 class PaintDevice;
 class Url;
+enum class ScrollingMode;
 
 /// A node of a document's frame tree: a FRAMESET, one row of a grid, or a FRAME or inline frame with its own
 /// DocumentManager and view. Positions are in screen pixels, relative to the parent node.
@@ -30,22 +33,13 @@ class FrameElement {
     InlineRoot  ///< The parent of a document's inline frames.
   };
 
-  /// What is left to do for an inline frame that a new box has taken over.
-  struct PendingLoad {
-    std::optional<int> history_number;
-    bool show = false;
-    LayoutMode old_mode = LayoutMode::Normal;
-  };
-
-  /// `parent` only lends its border settings; AppendChild links the node.
-  FrameElement(FramesDocument& owner, Role role, int frame_id, HtmlElement* element, MultiLength length,
-               const FrameElement* parent);
+  /// Makes the manager and, for a frame that can show a document, a hidden view. `parent` only lends its border
+  /// settings; AppendChild links the node.
+  FrameElement(FramesDocument& owner, Role role, HtmlElement* element, MultiLength length, const FrameElement* parent);
   FrameElement(const FrameElement&) = delete;
   FrameElement& operator=(const FrameElement&) = delete;
   ~FrameElement();
 
-  /// Makes the manager and, for a frame that can show a document, a view inside `parent_device`.
-  void Init(PaintDevice* parent_device);
   /// Reads the element's attributes afresh and clears the geometry.
   void Reset(MultiLength length, const FrameElement* parent);
 
@@ -57,7 +51,7 @@ class FrameElement {
   DocumentManager* GetDocManager() const { return manager_.get(); }
   FramesDocument* GetCurrentDocument() const;
   PaintDevice* GetVisualDevice() const { return device_.get(); }
-  /// Null for the inline root, and once the element has left the document.
+  /// Null for the inline root and a grid row, and once the element has left the document.
   HtmlElement* GetElement() const { return element_; }
   /// The element, or the one that it was generated for.
   HtmlElement* GetElementActual() const;
@@ -85,8 +79,8 @@ class FrameElement {
   /// Links in a frame with a layout-mode hint stay in the frame.
   bool HasRenderModeHint() const { return mode_hint_.has_value(); }
   LayoutMode GetLayoutMode() const;
-  void SetPendingLoad(const PendingLoad& load) { pending_load_ = load; }
-  std::optional<PendingLoad> TakePendingLoad();
+  /// The address that the element names.
+  Url GetSourceUrl() const;
 
   // The tree.
 
@@ -107,12 +101,11 @@ class FrameElement {
   std::vector<FrameElement*> GetSubtree();
 
   /// These look into the frames' documents too.
+  FrameElement* Find(const std::function<bool(const FrameElement&)>& wanted);
   FrameElement* FindById(int frame_id);
   FrameElement* FindByName(WideView name);
-  /// Appends the frames that the user sees, looking through framesets inside frames.
-  void CollectFrames(std::vector<FrameElement*>& frames);
-  /// Appends the frames that can take the focus, inline frames included, in focus order.
-  void CollectFocusable(std::vector<FrameElement*>& frames);
+  /// Appends the frames that the user sees, in focus order, looking through framesets inside frames.
+  void CollectFrames(std::vector<FrameElement*>& frames, bool with_inline_frames);
 
   // Geometry and views.
 
@@ -128,10 +121,11 @@ class FrameElement {
   Size GetNaturalSize() const { return natural_size_; }
   void SetNaturalSize(Size size) { natural_size_ = size; }
   void SetPosition(Point position);
-  void SetGeometry(const Rect& rect, bool keep_view = false);
+  void SetGeometry(const Rect& rect);
   void SetSize(int width, int height, bool reflow);
   void UpdateDocumentViewSize(bool reflow);
-  void ApplyViewSizes(bool reflow);
+  /// Puts the views of the subtree where the nodes are, and tells their documents.
+  void UpdateViewRects();
   void UpdateVisualDevices(bool show);
   void SetLayoutScale(int percent);
   void VisitIntersecting(const Rect& rect);
@@ -139,15 +133,16 @@ class FrameElement {
   // Building, sizing and loading.
 
   void BuildFrameset(FrameList* reusable);
-  void FormatFrames(bool lay_out_rows, bool lay_out_columns, bool load, bool keep_geometry = false);
+  /// Shares the node's size among its children, recursively; UpdateViewRects then moves their views.
+  void FormatFrames();
+  /// Starts the frames that have never been loaded; LoadFrames reloads the others too.
+  void LoadNewFrames();
   void LoadFrames();
-  bool IsLoaded() const { return loaded_; }
-  /// Marks the node loaded when it is, and lets the news climb to the top document.
-  void CheckLoaded();
   bool AllLoaded() const;
-  /// Whether every document below has been told that it is loaded.
-  bool IsTreeLoaded() const;
-  void SetCurrent(bool current, bool redisplay);
+  /// The frame's load has ended, with or without a document: lets the news climb to the top document.
+  void CheckLoaded();
+  /// The owner becomes current or stops being so, and the subtree's views, managers and documents follow.
+  void SetCurrent(bool current);
   void SetActive(bool active);
   void StopLoading(bool finish);
   void FreeCachedData(bool layout_only);
@@ -160,42 +155,30 @@ class FrameElement {
   FrameElement* BorderAt(Point point);
   void StartDrag(Point point);
   void MoveDrag(Point point);
-  void EndDrag();
 
   // Stacked and smart frames.
 
   /// Switches the subtree to its owner's frame policy.
   void ApplyFramePolicy();
   void ArrangeForMode(FramePolicy policy);
-  void Grow(int dx, int dy);
-  /// True when a frame's document still waits for its geometry.
-  bool UpdateViewRects(FramePolicy policy);
+  /// Stretches the first visible frame of a stack that is lower than `height`.
+  void FillHeight(int height);
 
  private:
-  /// Which sides of a frame have a neighbour, and so a bevel.
-  struct Sides {
-    bool top = false, left = false, right = false, bottom = false;
-  };
-  enum class Edge { Leading, Trailing, Across };
-
   size_t IndexInParent() const;
-  FrameScrolling GetEffectiveScrolling() const;
+  void AppendSubtree(std::vector<FrameElement*>& nodes);
+  ScrollingMode GetScrollingMode() const;
   void ReadBorder(const FrameElement* parent);
-  FrameElement& AddFrame(HtmlElement& element, MultiLength length, FrameList* reusable);
-  void BuildGrid(const std::vector<MultiLength>& rows, const std::vector<MultiLength>& columns, FrameList* reusable);
+  void AddFrames(std::span<HtmlElement* const> elements, std::span<const MultiLength> lengths, FrameList* reusable);
   void NormalizePercentages();
-  void LayOutChildren(bool along_axis);
-  void FormatLeaf(bool load);
   void Load();
-  Url ChooseUrl() const;
-  void ShowView(bool current, bool redisplay);
-  void FindBorderSides();
-  void PaintBevels(PaintDevice& device) const;
-  int MaxLeadingEdge(bool rows) const;
-  void ApplyBorderMove();
-  void ResizeAlong(bool rows, int position, int size);
-  void PropagateResize(bool rows, Edge edge);
+  void UpdateViewVisibility(bool owner_shown);
+  bool HasNeighbour(bool rows, bool before) const;
+  int RoomAtEdge(bool rows, bool leading) const;
+  void MoveEdge(bool rows, bool leading, int shift);
+  void StackChildren();
   void ArrangeSmartChildren();
+  void Grow(bool downwards, int growth);
 
   FramesDocument& owner_;
   HtmlElement* element_ = nullptr;
@@ -213,19 +196,17 @@ class FrameElement {
   Size natural_size_{};
   Size margins_{};
   int border_ = 0;
-  int drag_position_ = 0;
   int drag_offset_ = 0;
   FrameScrolling scrolling_ = FrameScrolling::Auto;
   std::optional<LayoutMode> mode_hint_;
-  std::optional<PendingLoad> pending_load_;
-  Sides sides_;
   bool rows_ = true;
-  bool rows_as_built_ = true;
   bool is_frameset_ = false;
   bool frame_border_ = true;
   bool no_resize_ = false;
   bool in_replaced_content_ = false;
-  bool loaded_ = false;
+  bool view_wanted_ = false;
+  bool load_started_ = false;
+  bool interrupted_ = false;  ///< Its load was stopped when the owner left the frame.
   bool hidden_ = false;
   bool being_destroyed_ = false;
 };

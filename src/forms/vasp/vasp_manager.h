@@ -11,6 +11,8 @@ class VaspManager : public Singleton<VaspManager> {
  public:
   /// Whether the store holds a login for the document.
   bool HasData(FramesDocument& document);
+  /// Fills the document's form from the stored login, or offers the user names when several match.
+  void UseOnDocument(FramesDocument& document);
 };
 
 }  // namespace torvi

@@ -1,0 +1,241 @@
+// Events on their way to scripts and default actions, and the user's commands to a document.
+
+#include <algorithm>
+
+#include "browsing/documents/document_form_marks.h"
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/tabs/window_manager.h"
+#include "display/paint_device.h"
+#include "display/views/content_view.h"
+#include "document/element_event.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "dom/dom_environment.h"
+#include "forms/form_value.h"
+#include "forms/vasp/vasp_manager.h"
+#include "foundation/services/clipboard.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/input/input_action.h"
+#include "svg/svg_engine.h"
+#include "widgets/widget_manager.h"
+
+namespace torvi {
+namespace {
+
+/// Scripts and SVG see an event first. True when a script took it.
+bool OfferEvent(FramesDocument& document, const DomEventData& event, EsThread* thread) {
+  const bool taken = document.HasEventHandler(event.target, event.related_target, event.type) &&
+                     IsOk(document.ConstructScriptEnvironment()) &&
+                     document.GetDomEnvironment()->HandleEvent(event, thread);
+  document.NotifySvgEvent(event.type, *event.target);
+  return taken;
+}
+
+/// The event's "detail" as scripts see it.
+int DetailOf(DomEventType type, const PointerEvent& event) {
+  switch (type) {
+    case DomEventType::Click:
+    case DomEventType::MouseDown:
+    case DomEventType::MouseUp: return std::max(event.click_count, 1);
+    case DomEventType::DblClick: return 2;
+    default: return event.wheel_delta;
+  }
+}
+
+bool IsAreaOfShownImage(const HtmlElement& area, HtmlElement* root) {
+  const HtmlElement* map = area.FindAncestor(ElementType::Map);
+  const HtmlElement* image = map ? HtmlDocument::FindMapUser(*map, root) : nullptr;
+  return image && image->layout_box();
+}
+
+bool ActivateAccessKey(FramesDocument& document, Key key) {
+  Window& window = *document.GetWindow();
+  if (!window.IsInAccessKeyMode() || !document.GetHtmlDocument() || !document.GetProfile()) return false;
+  const auto character = static_cast<char16_t>(key);
+  const AccessKeyEntry* entry = document.GetProfile()->access_keys().Find(AccessKeyCode({&character, 1}));
+  if (!entry) return false;
+  HtmlElement& element = *entry->element;
+  if (element.IsMatchingType(ElementType::Area) && !IsAreaOfShownImage(element, document.GetDocRoot())) return false;
+  window.SetAccessKeyMode(false);
+  document.GetHtmlDocument()->ActivateElement(&element);
+  return true;
+}
+
+/// The page sees a key before the key bindings do, unless Alt makes it a command of the browser.
+bool OfferKey(FramesDocument& document, const InputAction& input) {
+  const Key key = input.GetKey();
+  if (input.source != InputSource::Keyboard || (input.modifiers == KeyModifier::Alt && key != Key::Alt)) return false;
+  switch (input.id) {
+    case Action::KeyDown: return document.HandleKeyCommand(key, input.modifiers, DomEventType::KeyDown);
+    case Action::KeyUp: return document.HandleKeyCommand(key, input.modifiers, DomEventType::KeyUp);
+    case Action::KeyPress:
+      return ActivateAccessKey(document, key) ||
+             document.HandleKeyCommand(key, input.modifiers, DomEventType::KeyPress);
+    default: return false;
+  }
+}
+
+void RequestLinkMenu(FramesDocument& document) {
+  FramesDocument& active = *document.GetActiveDocument();
+  HtmlElement* element = active.GetHighlightedElement();
+  Url link = active.GetCurrentLink().url;
+  if (link.IsEmpty() && element) link = element->GetLinkUrl(&active);
+
+  ContextMenuTarget& target = WindowManager::Get().GetContextMenuTarget();
+  target = {.link = link, .document = &active};
+  if (link.IsEmpty() || !element) return;
+  target.element = element;
+  target.image_element = element->FindFirst(ElementType::Img);
+
+  ContextRequest request{.kinds = ContextRequest::kLink, .link = link.UniNameWithRelative()};
+  if (link.GetScheme() == SchemeType::Mailto) request.kinds |= ContextRequest::kMailLink;
+  if (target.image_element) {
+    request.kinds |= ContextRequest::kImage;
+    request.image = target.image_element->GetImageUrl().UniName();
+  }
+  Window& window = *document.GetWindow();
+  window.GetListener().OnContextRequest(window.GetCommander(), request);
+}
+
+}  // namespace
+
+bool FramesDocument::HasEventHandler(HtmlElement* target, HtmlElement* related, DomEventType type) {
+  if (dom_environment_) return dom_environment_->IsEnabled();
+  if (!logical_document_) return false;
+  const auto handles = [this](const HtmlElement* element, DomEventType handled) {
+    return element && logical_document_->GetHandlerCount(handled) != 0 &&
+           FindElement(SelfAndAncestors(*element),
+                       [&](const HtmlElement& each) { return each.HasEventHandler(handled); });
+  };
+  // The two events of a pair must take the same road, or they could overtake each other.
+  return handles(target, type) || (type == DomEventType::MouseOver && handles(related, DomEventType::MouseOut)) ||
+         (type == DomEventType::MouseUp && handles(target, DomEventType::MouseDown));
+}
+
+bool FramesDocument::HandleEvent(DomEventType type, HtmlElement& target, HtmlElement* related, KeyModifiers modifiers,
+                                 EsThread* thread) {
+  if (FormValue* value = type == DomEventType::Change ? target.GetFormValue() : nullptr) value->StampChange(*this);
+  if (OfferEvent(*this, {.type = type, .target = &target, .related_target = related, .modifiers = modifiers}, thread)) {
+    return true;
+  }
+  target.HandleEvent(
+      *this, {.type = type, .target = &target, .related = related, .modifiers = modifiers.ToBits(), .thread = thread});
+  return false;
+}
+
+void FramesDocument::HandleMouseEvent(DomEventType type, HtmlElement& target, const PointerEvent& event,
+                                      HtmlElement* related, HtmlElement* map_image, EsThread* thread) {
+  const Point client = event.position - GetScrollPosition();
+  const PaintDevice* device = GetVisualDevice();
+  const DomEventData data{.type = type,
+                          .target = &target,
+                          .related_target = related,
+                          .modifiers = event.modifiers,
+                          .detail = DetailOf(type, event),
+                          .screen = device && device->GetView() ? device->GetView()->ToScreen(client) : client,
+                          .client = client,
+                          .offset = event.offset,
+                          .button = event.button};
+  if (OfferEvent(*this, data, thread)) return;
+  if (type == DomEventType::MouseMove && html_document_) html_document_->SetLastPointerPosition(event.position);
+  target.HandleEvent(*this, {.type = type,
+                             .target = &target,
+                             .related = related,
+                             .map_image = map_image,
+                             .offset = event.offset,
+                             .position = event.position,
+                             .button = event.button,
+                             .click_count = event.click_count,
+                             .wheel_delta = event.wheel_delta,
+                             .modifiers = event.modifiers.ToBits(),
+                             .thread = thread});
+}
+
+bool FramesDocument::HandleKeyEvent(DomEventType type, HtmlElement* element, Key key, KeyModifiers modifiers) {
+  HtmlElement* target = element ? element : GetFocusTarget();
+  if (!html_document_ || !target) return false;
+  // Enter on a control that navigation has only highlighted is the browser's: it enters the control.
+  const bool enters_control = key == Key::Enter && target->GetControlDefault();
+  if (!enters_control &&
+      OfferEvent(*this, {.type = type, .target = target, .modifiers = modifiers, .key = key}, nullptr)) {
+    return true;
+  }
+  target->HandleEvent(*this,
+                      {.type = type, .target = target, .key = static_cast<int>(key), .modifiers = modifiers.ToBits()});
+  return false;
+}
+
+bool FramesDocument::HandleKeyCommand(Key key, KeyModifiers modifiers, DomEventType type, HtmlElement* element) {
+  if (WidgetManager* widgets = WidgetManager::TryGet(); widgets && key == Key::Esc && widgets->HasOpenPopup()) {
+    widgets->ClosePopup();
+    return true;
+  }
+  return HandleKeyEvent(type, element, key, modifiers);
+}
+
+void FramesDocument::HandleDocumentEvent(DomEventType type, EsThread* thread) {
+  if (!logical_document_) return;
+  HtmlElement* target = logical_document_->GetBodyElement();
+  if (!target) target = logical_document_->document_element();
+  if (!target) return;
+
+  const bool taken = OfferEvent(*this, {.type = type, .target = target, .is_document_event = true}, thread);
+  if (type == DomEventType::Load) {
+    // A load handler may build the very controls that have values waiting.
+    form_restore_deferred_ = taken;
+    if (!taken) RestoreFormState();
+  }
+  if (!taken) target->HandleEvent(*this, {.type = type, .target = target, .thread = thread});
+}
+
+void FramesDocument::NotifySvgEvent(DomEventType type, HtmlElement& element) {
+  if (element.IsSvg()) SvgEngine::HandleEvent(*this, element, type);
+}
+
+void FramesDocument::OnFocus() {
+  if (!focus_changing_) HandleDocumentEvent(DomEventType::Focus);
+}
+
+void FramesDocument::OnBlur() {
+  HandleDocumentEvent(DomEventType::Blur);
+  ResetMouseState();
+}
+
+void FramesDocument::ClearPointerState() {
+  ResetMouseState();
+  if (html_document_) html_document_->RefreshHover();
+}
+
+bool FramesDocument::HandleInputAction(const InputAction& action) {
+  using enum Action;
+  Window& window = *GetWindow();
+  switch (action.id) {
+    case PreCheck: return action.referred && OfferKey(*this, *action.referred);
+    case ActivateElement:
+      return html_document_ && html_document_->ActivateElement(html_document_->GetCurrentElement(), action.modifiers);
+    case FocusNextWidget:
+    case FocusPreviousWidget: return html_document_ && html_document_->NextTabElement(action.id == FocusNextWidget);
+    case HighlightNextUrl:
+    case HighlightPreviousUrl: window.CycleLinks(action.id == HighlightNextUrl); return true;
+    case HighlightNextHeading:
+    case HighlightPreviousHeading: window.CycleHeadings(action.id == HighlightNextHeading); return true;
+    case HighlightNextElement:
+    case HighlightPreviousElement: window.CycleElements(action.id == HighlightNextElement); return true;
+    case FocusNextFrame:
+    case FocusPreviousFrame: GetTopFrameDocument()->MoveActiveFrame(action.id == FocusPreviousFrame); return true;
+    case ShowLinkPopupMenu: RequestLinkMenu(*this); return true;
+    case SelectAll: return SelectAllOrElement(true);
+    case DeselectAll: return SelectAllInWindow(false);
+    case Copy:
+      if (HasSelection()) IgnoreStatus(Clipboard::Get().SetText(GetSelectedText()));
+      return true;
+    case Vasp:
+      if (VaspManager* passwords = VaspManager::TryGet()) passwords->UseOnDocument(*this);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,347 @@
+// Making a document, showing it, keeping it in history and freeing it.
+
+#include "browsing/browsing_messages.h"
+#include "browsing/document_manager.h"
+#include "browsing/documents/document_feeder.h"
+#include "browsing/documents/document_form_marks.h"
+#include "browsing/documents/document_memory_manager.h"
+#include "browsing/documents/form_submit_confirmation.h"
+#include "browsing/documents/page_list.h"
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/inlines/inline_loader.h"
+#include "browsing/window.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "dom/dom_environment.h"
+#include "dom/threads/script_scheduler.h"
+#include "forms/saved_document_state.h"
+#include "foundation/console/message_console.h"
+#include "foundation/core/status_condition.h"
+#include "layout/interaction/html_document.h"
+#include "layout/layout_workplace.h"
+#include "plugins/plugin_manager.h"
+#include "prefs/collections/doc_prefs.h"
+#include "svg/svg_engine.h"
+#include "url/url_messages.h"
+
+namespace torvi {
+namespace {
+
+/// What a current document listens to on its frame's handler.
+constexpr MessageId kDocumentMessages[] = {
+    MSG_HEADER_LOADED,      MSG_URL_NEXT_PART, MSG_URL_DATA_REUSED,     MSG_URL_DATA_LOADED, MSG_URL_LOADING_DELAYED,
+    MSG_URL_LOADING_FAILED, MSG_URL_MOVED,     MSG_SET_UP_INLINE_FRAME, MSG_REPARSE_AS_HTML, MSG_RUN_DELAYED_EVENTS,
+};
+
+/// Gives a variable a value for a scope.
+template <class T>
+class ScopedValue {
+ public:
+  ScopedValue(T& variable, T value) : variable_(variable), old_(std::exchange(variable, value)) {}
+  ~ScopedValue() { variable_ = old_; }
+
+ private:
+  T& variable_;
+  T old_;
+};
+
+}  // namespace
+
+FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id,
+                               bool plugin_wrapper)
+    : Document(manager, url, view_size, frame_id),
+      form_marks_(std::make_unique<DocumentFormMarks>()),
+      inline_loader_(std::make_unique<InlineLoader>(*this)),
+      pages_(std::make_unique<PageList>()),
+      zoom_percent_(GetWindow()->GetScale()),
+      plugin_wrapper_(plugin_wrapper) {
+  CheckLayoutMode(true);
+}
+
+FramesDocument::~FramesDocument() {
+  tearing_down_ = true;
+  RecordStatusCondition(TrapFrame::Run([this] { SetAsCurrentDocument(false); }));
+  DropWeakPointers();
+  if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Remove(*this);
+  if (replaced_by_) replaced_by_->replaces_ = nullptr;
+  if (replaces_) replaces_->replaced_by_ = nullptr;
+  submit_confirmation_.reset();
+  form_state_.reset();
+  deleted_frames_.clear();
+  DeleteLogicalDocument();
+  dom_environment_.reset();
+  DeleteFrames();
+  GetDocumentUrl().ReleaseUnusedStorage();
+}
+
+DocumentProfile* FramesDocument::GetProfile() const {
+  return logical_document_ ? &logical_document_->profile() : nullptr;
+}
+HtmlElement* FramesDocument::GetDocRoot() const { return logical_document_ ? logical_document_->root() : nullptr; }
+LayoutWorkplace* FramesDocument::GetLayoutWorkplace() const {
+  return logical_document_ ? logical_document_->layout_workplace() : nullptr;
+}
+
+Url FramesDocument::GetUrl() const { return GetDocumentUrl().Final(); }
+WideView FramesDocument::GetHostName() const { return GetDocumentUrl().UniHostName(); }
+WideString FramesDocument::GetTitle() const { return logical_document_ ? logical_document_->GetTitle() : WideString(); }
+WideString FramesDocument::GetDescription() const {
+  return logical_document_ ? GetProfile()->description() : WideString();
+}
+bool FramesDocument::IsImageDocument() const { return GetUrl().IsImage(); }
+
+void FramesDocument::SetUrl(const Url& url) {
+  was_about_blank_ = was_about_blank_ || GetDocumentUrl().Name() == "about:blank";
+  ReplaceUrl(url);
+  DocumentManager& manager = *GetDocManager();
+  if (manager.GetCurrentDocument() == this) manager.GetCurrentElement()->url = url;
+  const LoadState state = manager.GetLoadState();
+  if (IsCurrent() && (state == LoadState::Idle || state == LoadState::DocumentLoading)) manager.SetLoadingUrl(url);
+  ReportAddress(url);
+  if (dom_environment_) dom_environment_->OnUrlChanged();
+}
+
+void FramesDocument::ReportAddress(const Url& url) {
+  if (!IsTopDocument()) return;
+  Window& window = *GetWindow();
+  window.GetLoadingListener().OnAddressChanged(window.GetCommander(), url.UniNameWithRelative(NameForm::Display));
+  if (url.GetSecurityLevel() != SecurityLevel::Unknown) {
+    window.SetSecurityState(url.GetSecurityLevel(), false, url.SecurityText());
+  }
+}
+
+void FramesDocument::ReportViewport() {
+  ViewportReport report;
+  if (const LayoutWorkplace* workplace = GetLayoutWorkplace(); workplace && workplace->viewport().width != 0) {
+    const ViewportProperties& viewport = workplace->viewport();
+    const auto percent = [](double scale) { return static_cast<int>(scale * 100); };
+    report = {percent(viewport.initial_scale), percent(viewport.minimum_scale), percent(viewport.maximum_scale),
+              viewport.user_scalable, true};
+  }
+  GetWindow()->GetListener().OnViewportChanged(GetWindow()->GetCommander(), report);
+}
+
+void FramesDocument::SetAsCurrentDocument(bool current) {
+  if (current == IsCurrent()) return;
+  if (current && deferred_unload_) Free(false);
+  const ScopedValue busy(busy_count_, busy_count_ + 1);
+  submit_confirmation_.reset();
+  if (current) {
+    BecomeCurrent();
+  } else {
+    StopBeingCurrent();
+  }
+  SvgEngine::OnDocumentCurrentChanged(*this, current);
+}
+
+void FramesDocument::BecomeCurrent() {
+  Window& window = *GetWindow();
+  GetMessageHandler()->SetCallBackList(this, 0, kDocumentMessages);
+  SetCurrent(true);
+  if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Remove(*this);
+  awaiting_data_ = false;
+  deferred_unload_ = false;
+  loading_stopped_ = false;
+  loads_images_ = window.LoadsImages();
+  shows_images_ = window.ShowsImages() || IsImageDocument();
+  if (replaced_by_) std::exchange(replaced_by_, nullptr)->replaces_ = nullptr;
+  if (ScriptScheduler* scheduler = GetScriptScheduler()) scheduler->Activate();
+  // The controls still hold what the user left in them.
+  if (IsParseComplete()) form_state_.reset();
+
+  window.SetCursor(CursorShape::Arrow, true);
+  ReportAddress(GetDocManager()->GetCurrentDocument() == this ? GetDocManager()->GetShownUrl() : GetUrl());
+  if (IsTopDocument()) ReportViewport();
+  if (has_blinking_text_) CountBlinkingText(true);
+  if (html_document_) html_document_->SetShown(true);
+  RestoreView();
+  if (FrameElement* root = GetFramesRoot()) root->SetCurrent(true);
+
+  if (!logical_document_) return;
+  if (frameset_root_) frameset_root_->LoadNewFrames();
+  inline_loader_->ResumeUnfinished();
+  PostReflowMessage(true);
+}
+
+void FramesDocument::StopBeingCurrent() {
+  if (dom_environment_) {
+    dom_environment_->OnDocumentSuspended();
+    dom_environment_->GetScheduler().Suspend();
+  }
+  GetDocManager()->SetRefreshTimer(0, 0);
+  inline_loader_->StopAll();
+  CancelPostedReflow();
+  for (const MessageId message : kDocumentMessages) GetMessageHandler()->UnsetCallBack(this, message, 0);
+  if (has_blinking_text_) CountBlinkingText(false);
+  was_undisplayed_ = true;
+  SetCurrent(false);
+
+  VisitDisplayedContent({});
+  if (html_document_) html_document_->SetShown(false);
+  if (FrameElement* root = GetFramesRoot()) root->SetCurrent(false);
+  if (tearing_down_) return;
+
+  if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Add(*this);
+  // Half a page is no use to history: it is parsed anew when it is wanted again.
+  if (feeder_ || GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) {
+    deferred_unload_ = true;
+    PostHousekeeping();
+  }
+}
+
+HistoryNavigationMode FramesDocument::GetHistoryNavigationMode() const {
+  using enum HistoryNavigationMode;
+  const auto preferred =
+      static_cast<HistoryNavigationMode>(DocPrefs::Get().Integer(DocPref::HistoryNavigationMode, GetHostName()));
+  for (const HistoryNavigationMode mode : {history_mode_override_, preferred, history_mode_automatic_}) {
+    if (mode != Automatic) return mode;
+  }
+  return frame_load_handled_ ? Compatible : Fast;
+}
+
+bool FramesDocument::Free(bool layout_only) {
+  if (busy_count_ > 0 || IsBusy() || HasSchedulerWork()) return false;
+  const ScopedValue freeing(freeing_, true);
+  if (GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) layout_only = false;
+
+  // Freeing is how memory is won back, so it goes on even when there is none to save the state in.
+  RecordStatusCondition(TrapFrame::Run([&] { SaveOwnFormState(!layout_only); }));
+  if (FrameElement* root = GetFramesRoot()) root->FreeCachedData(layout_only);
+  finish_done_ = false;
+
+  if (layout_only) {
+    if (html_document_) html_document_->Free();
+    inline_loader_->ReleaseLayoutRefs();
+    if (logical_document_) logical_document_->ReflowAll();
+    return true;
+  }
+  if (form_state_) RecordStatusCondition(TrapFrame::Run([this] { SaveInlineFrames(); }));
+  DeleteLogicalDocument();
+  inline_frames_root_.reset();
+  ReleaseScriptEnvironment(true);
+  return true;
+}
+
+void FramesDocument::DeleteLogicalDocument() {
+  const ScopedValue tearing_down(tearing_down_, true);
+  feeder_.reset();
+  if (dom_environment_) dom_environment_->ReleaseNodes();
+  if (html_document_) html_document_->Free();
+  inline_loader_->Clear();
+  pages_->Clear();
+  form_setup_tasks_.clear();
+  if (FrameElement* root = GetFramesRoot()) {
+    for (FrameElement* frame : root->GetSubtree()) frame->SetElement(nullptr);
+  }
+  if (LayoutWorkplace* workplace = GetLayoutWorkplace()) workplace->ResetLists();
+  // Cleaned while the document can still be reached through this one.
+  if (HtmlElement* root = GetDocRoot()) root->Clean(this);
+  logical_document_.reset();
+  *form_marks_ = {};
+  SetHasBlinkingText(false);
+  favicon_url_ = {};
+  finish_done_ = false;
+}
+
+void FramesDocument::DeleteFrames() {
+  if (busy_count_ > 0) return;
+  frameset_root_.reset();
+  html_document_.reset();
+  inline_frames_root_.reset();
+}
+
+void FramesDocument::DeleteHtmlDocument() {
+  if (html_document_) html_document_->Free();
+  html_document_.reset();
+}
+
+void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
+  const Url address = url;
+  SaveOwnFormState(false);
+  DeleteLogicalDocument();
+  DeleteFrames();
+  was_undisplayed_ = false;
+  force_html_ = false;
+  awaiting_data_ = false;
+  frame_load_handled_ = false;
+  minimum_width_ = 0;
+  ReplaceUrl(address);
+  if (DocumentManager& manager = *GetDocManager(); manager.GetCurrentDocument() == this) {
+    manager.GetCurrentElement()->url = address;
+  }
+  if (IsCurrent()) RestoreView();
+  ReleaseScriptEnvironment(drop_scripts);
+  MaybeCreateScriptEnvironment(true, false);
+}
+
+void FramesDocument::HandleCallback(MessageId message, MessageParam par1, MessageParam) {
+  if (message == MSG_DOCUMENT_HOUSEKEEPING) return RunHousekeeping();
+  if (IsHidden() || !IsCurrent()) return;
+
+  if (message == MSG_SET_UP_INLINE_FRAME) {
+    SetUpInlineFrame(static_cast<int>(par1));
+  } else if (message == MSG_REPARSE_AS_HTML) {
+    ReparseAsHtml(true);
+  } else if (message == MSG_RUN_DELAYED_EVENTS) {
+    if (html_document_) html_document_->MouseEventDone();
+  } else if (message == MSG_URL_MOVED && par1 == GetDocumentUrl().Id() && !IsParseComplete()) {
+    ReportAddress(GetUrl());
+    if (dom_environment_) dom_environment_->OnUrlChanged();
+  } else {
+    inline_loader_->HandleMessage(message, par1);
+  }
+}
+
+void FramesDocument::PostHousekeeping() {
+  if (housekeeping_posted_) return;
+  // The frame's handler is shared by every document in its history.
+  GetMessageHandler()->SetCallBack(this, MSG_DOCUMENT_HOUSEKEEPING, ToMessageParam(this));
+  housekeeping_posted_ = PostDelayedMessage(GetMessageHandler(), MSG_DOCUMENT_HOUSEKEEPING, ToMessageParam(this));
+}
+
+void FramesDocument::RunHousekeeping() {
+  housekeeping_posted_ = false;
+  std::erase_if(deleted_frames_, [](const std::unique_ptr<FrameElement>& frame) {
+    const FramesDocument* document = frame->GetCurrentDocument();
+    return !document || !document->IsBusy();
+  });
+  for (const auto& task : std::exchange(form_setup_tasks_, {})) task();
+  // A frame that has gone may have been the last one loading.
+  FinishLoading();
+  if (deferred_unload_ && !IsCurrent() && Free(false)) deferred_unload_ = false;
+}
+
+void FramesDocument::QueueFormSetup(std::function<void()> task) {
+  form_setup_tasks_.push_back(std::move(task));
+  PostHousekeeping();
+}
+
+void FramesDocument::OnElementInserted(HtmlElement& element) {
+  // A link that comes back into the tree gets its sheet anew.
+  if (element.IsStyleLink()) inline_loader_->RemoveRefsOf(element);
+}
+
+void FramesDocument::OnElementRemoved(HtmlElement& element) {
+  if (tearing_down_) return;
+  inline_loader_->RemoveRefsOf(element);
+  form_marks_->Forget(element);
+  if (element.HasAttr(InternalAttr::FrameId)) RemoveFrameOf(element);
+}
+
+void FramesDocument::UpdateVisitedLinks(const Url& url) {
+  for (FramesDocument* frame : GetFrameDocuments()) frame->UpdateVisitedLinks(url);
+  if (html_document_ && logical_document_ && !HasPendingInlineLoads()) GetDocRoot()->MarkLinksToUrl(this, url);
+}
+
+void FramesDocument::NotifyPlugins() { PluginManager::OnDocumentNavigated(*this); }
+
+void FramesDocument::PostConsoleMessage(WideView text, WideView more) const {
+  torvi::PostConsoleMessage({.source = ConsoleSource::Html,
+                             .window_id = static_cast<uint32_t>(GetWindow()->GetId()),
+                             .url = GetUrl().UniName(),
+                             .message = Concat(text, more)});
+}
+
+}  // namespace torvi

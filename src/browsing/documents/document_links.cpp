@@ -1,0 +1,152 @@
+// Where the addresses that a document opens go: a fragment, a script, a frame or a window.
+
+#include "browsing/document_manager.h"
+#include "browsing/documents/form_submit_confirmation.h"
+#include "browsing/documents/interface_sound.h"
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/tabs/window_manager.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "dom/dom_environment.h"
+#include "dom/threads/es_thread.h"
+#include "dom/threads/script_scheduler.h"
+#include "foundation/strings/ascii.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/collections/doc_prefs.h"
+
+namespace torvi {
+namespace {
+
+WideView InheritedTitle(const HtmlElement* element) {
+  const auto has_title = [](const HtmlElement& each) { return each.IsElement() && !each.GetTitle().empty(); };
+  const HtmlElement* titled = element ? FindElement(SelfAndAncestors(*element), has_title) : nullptr;
+  return titled ? titled->GetTitle() : WideView();
+}
+
+}  // namespace
+
+LinkTarget FramesDocument::GetLinkAtPoint(Point point) {
+  if (!html_document_) return {};
+  LinkTarget link = html_document_->GetLinkAtPoint(point + GetScrollPosition());
+  if (!link.url.IsEmpty()) link.frame_id = ResolveFrameTarget(link.target);
+  return link;
+}
+
+LinkTarget FramesDocument::GetCurrentLink() {
+  HtmlDocument* page = GetActiveHtmlDocument();
+  return page ? page->GetCurrentLink() : LinkTarget{};
+}
+
+Url FramesDocument::GetBodyImageUrl() const {
+  const HtmlDocument* page = GetActiveHtmlDocument();
+  return page ? page->GetBackgroundImageUrl() : Url();
+}
+
+int FramesDocument::ResolveFrameTarget(WideString& target) {
+  std::optional<int> frame_id;
+  if (target.empty() || EqualsIgnoreCase(target, "_self")) {
+    frame_id = GetFrameId();
+  } else if (EqualsIgnoreCase(target, "_parent")) {
+    frame_id = IsTopDocument() ? kTopFrameId : GetParentDocument()->GetFrameId();
+  } else if (EqualsIgnoreCase(target, "_top")) {
+    frame_id = kTopFrameId;
+  } else if (EqualsIgnoreCase(target, "_blank")) {
+    frame_id = DocPrefs::Get().Boolean(DocPref::IgnoreTarget, GetHostName()) ? kTopFrameId : kNewWindowFrameId;
+  } else {
+    frame_id = FindFrameIdByName(target);
+    if (!frame_id) frame_id = GetTopFrameDocument()->FindFrameIdByName(target);
+  }
+  if (frame_id) target.clear();
+  return frame_id.value_or(kTopFrameId);
+}
+
+void FramesDocument::HandleLinkEvent(const Url& url, WideView target, DomEventType type, LinkDisposition disposition,
+                                     EsThread* thread, HtmlElement* element) {
+  if (type == DomEventType::MouseOver) {
+    const bool show_title = DocPrefs::Get().Boolean(DocPref::DisplayLinkTitle, GetHostName());
+    GetWindow()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName(),
+                                  show_title ? InheritedTitle(element) : WideView());
+    return;
+  }
+  if (type == DomEventType::Click) {
+    if (url.IsInternalPage("forcehtml")) return ReparseAsHtml(false);
+    PlayInterfaceSound(*GetWindow(), DocStringPref::SoundClicked, GetHostName());
+    if (html_document_ && element) html_document_->HighlightElement(element, {.scroll_into_view = false});
+  } else if (type != DomEventType::Submit) {
+    return;
+  }
+
+  GetWindow()->GetListener().OnLinkActivated(GetWindow()->GetCommander());
+  const bool stays_in_frame = !IsTopDocument() && GetFrameElement()->HasRenderModeHint();
+  auto open = [this, url, disposition, name = WideString(stays_in_frame ? WideView() : target)](EsThread* script) {
+    WindowManager::Get().OpenUrlInWindow(url, GetWindow(), this,
+                                         {.frame_id = GetFrameId(),
+                                          .target_name = name,
+                                          .report_errors = true,
+                                          .disposition = disposition,
+                                          .asynchronous = true,
+                                          .script_context = script});
+  };
+  if (!url.HasMark(UrlMark::FormSubmission)) return open(thread);
+  submit_confirmation_ = std::make_unique<FormSubmitConfirmation>(thread, std::move(open));
+  submit_confirmation_->Ask(*this, url);
+}
+
+bool FramesDocument::NeedsLoad(const Url& url, bool reload) const {
+  if (url.IsEmpty() || url.GetScheme() == SchemeType::Mailto) return false;
+  return reload || url != GetDocumentUrl() || !url.HasRelativeName();
+}
+
+void FramesDocument::FollowUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
+                               LinkDisposition disposition) {
+  if (url.IsEmpty() || IsChangeThread(thread)) return;
+  DocumentManager& manager = *GetDocManager();
+  if (url == GetDocumentUrl() && url.HasRelativeName() && !options.reload && manager.JumpToFragment(url, false)) return;
+  if (thread) {
+    disposition.new_window |= thread->GetInfo().wants_new_window;
+    disposition.in_background |= thread->GetInfo().wants_background;
+  }
+  if (url.GetScheme() == SchemeType::Javascript)
+    return FollowJavascriptUrl(url, referrer, options, thread, disposition);
+  if (disposition.new_window) {
+    return WindowManager::Get().OpenUrlInWindow(url, GetWindow(), this,
+                                                {.frame_id = kNewWindowFrameId,
+                                                 .report_errors = options.report_errors,
+                                                 .disposition = disposition,
+                                                 .asynchronous = true,
+                                                 .script_context = thread});
+  }
+
+  const bool direct = options.entered_by_user && !(dom_environment_ && GetScriptScheduler()->HasRunningThreads());
+  const HtmlElement* body = logical_document_ ? logical_document_->GetBodyElement() : nullptr;
+  if (!direct && body && body->HasEventHandler(DomEventType::Unload)) IgnoreStatus(ConstructScriptEnvironment());
+
+  manager.SetOrigin(thread);
+  options.from_document = true;
+  options.document_at_once = false;
+  if (direct || !dom_environment_ || !NeedsLoad(url, options.reload)) return manager.OpenURL(url, referrer, options);
+
+  // The running script, and then the unload handlers, end before the document is left.
+  std::optional<ReloadParameters> reload;
+  if (options.reload && !thread) reload = manager.GetReloadParameters();
+  const bool interrupts =
+      thread && thread->GetScheduler() != GetScriptScheduler() && url.GetScheme() == SchemeType::Internal;
+  GetScriptScheduler()->AddTerminatingAction(
+      [&manager, url, referrer, options, reload] {
+        if (reload) manager.SetReloadParameters(*reload);
+        manager.OpenURL(url, referrer, options);
+      },
+      interrupts ? thread : nullptr);
+}
+
+void FramesDocument::FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options,
+                                         EsThread* thread, LinkDisposition disposition) {
+  if (IsError(ConstructScriptEnvironment()) || !AreScriptsEnabled()) return;
+  if (!options.entered_by_user && (options.reload || !dom_environment_->MayRunJavascriptUrl(referrer))) return;
+  IgnoreStatus(
+      ExecuteJavascriptUrl(url, options.reload || options.from_history, options.entered_by_user, thread, disposition));
+}
+
+}  // namespace torvi

@@ -1,0 +1,105 @@
+#include "browsing/documents/document_memory_manager.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "foundation/time/clock.h"
+#include "images/image_manager.h"
+#include "prefs/collections/core_prefs.h"
+#include "prefs/collections/network_prefs.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+/// When trimming keeps running dry, the URL cache is asked to give way, but not all the time.
+constexpr int kFailedTrimsBeforeFlush = 20;
+constexpr int kSecondsBetweenFlushes = 20;
+
+bool IsCacheEnabled(CorePref cache) {
+  return NetworkPrefs::Get().Boolean(NetworkPref::AutomaticRamCache) || CorePrefs::Get().Boolean(cache);
+}
+
+size_t KilobytesOf(CorePref pref) { return static_cast<size_t>(std::max(CorePrefs::Get().Integer(pref), 0)) * 1024; }
+
+}  // namespace
+
+void DocumentMemoryManager::AddSize(size_t bytes, bool apply_limit) {
+  DocumentMemoryManager* manager = TryGet();
+  if (!manager) return;
+  manager->total_ += bytes;
+  if (apply_limit) manager->ApplyLimit();
+}
+
+void DocumentMemoryManager::SubtractSize(size_t bytes) {
+  if (DocumentMemoryManager* manager = TryGet()) manager->total_ -= std::min(bytes, manager->total_);
+}
+
+void DocumentMemoryManager::SetLimit(size_t bytes) {
+  limit_ = bytes;
+  ApplyLimit();
+}
+
+void DocumentMemoryManager::SetImageCacheSize(size_t bytes) {
+  image_cache_size_ = IsCacheEnabled(CorePref::CacheFigs) ? bytes : 0;
+  if (ImageManager* images = ImageManager::TryGet()) images->SetCacheSize(image_cache_size_);
+}
+
+void DocumentMemoryManager::Add(FramesDocument& document) {
+  Remove(document);
+  cached_.push_back(&document);
+}
+
+void DocumentMemoryManager::Remove(FramesDocument& document) {
+  cached_.remove(&document);
+  holding_.remove(&document);
+}
+
+bool DocumentMemoryManager::Trim(size_t size) {
+  if (std::exchange(trimming_, true)) return false;
+  const size_t target = total_ - std::min(size, total_);
+  bool freed = false;
+  // Freeing one document can destroy or cache others, so each is set aside before it is asked.
+  const Status status = TrapFrame::Run([&] {
+    while (total_ > target && !cached_.empty()) {
+      FramesDocument& document = *cached_.front();
+      document.Free(true);
+      if (total_ <= target) return;
+      holding_.splice(holding_.end(), cached_, std::ranges::find(cached_, &document));
+      if (!document.Free(false)) continue;
+      holding_.remove(&document);
+      freed = true;
+    }
+  });
+  cached_.splice(cached_.end(), holding_);
+  trimming_ = false;
+  if (total_ > target || IsError(status)) NoteFailedTrim();
+  return freed;
+}
+
+void DocumentMemoryManager::NoteFailedTrim() {
+  const int64_t now = CurrentTimeSeconds();
+  if (failed_trims_++ <= kFailedTrimsBeforeFlush || now - last_flush_seconds_ <= kSecondsBetweenFlushes) return;
+  failed_trims_ = 0;
+  last_flush_seconds_ = now;
+  UrlApi::PeriodicCleanup();
+}
+
+void DocumentMemoryManager::ApplyLimit() {
+  if (!IsCacheEnabled(CorePref::CacheDocs)) {
+    Trim(kEverything);
+  } else if (total_ > limit_) {
+    Trim(total_ - limit_);
+  }
+}
+
+DocumentMemoryModule::DocumentMemoryModule() {
+  manager_.SetLimit(KilobytesOf(CorePref::DocumentCacheSize));
+  manager_.SetImageCacheSize(KilobytesOf(CorePref::FigureCacheSize));
+}
+
+bool DocumentMemoryModule::FreeCachedData(bool top_level) {
+  return top_level && manager_.Trim(DocumentMemoryManager::kEverything);
+}
+
+}  // namespace torvi

@@ -1,0 +1,273 @@
+// When a document is laid out, and in which layout mode.
+
+#include <algorithm>
+#include <array>
+
+#include "browsing/browsing_messages.h"
+#include "browsing/document_manager.h"
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/inlines/inline_loader.h"
+#include "browsing/window.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "foundation/arithmetic.h"
+#include "foundation/core/status_condition.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/interaction/html_document.h"
+#include "layout/layout_workplace.h"
+#include "prefs/collections/display_prefs.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kReflowDelayWhileLoadingMs = 2000;
+constexpr uint32_t kReflowDelayWhileBusyMs = 500;
+
+constexpr int kTextColumnPercent = 95;
+constexpr int kMinimumTextColumn = 80;
+
+/// The view widths up to which each of the four modes applies.
+using ModeLimits = std::array<int, kRenderingModeCount>;
+
+ModeLimits ReadModeLimits(WideView host) {
+  ModeLimits limits;
+  for (int i = 0; i < kRenderingModeCount; ++i)
+    limits[i] = DisplayPrefs::Get().Rendering(i, RenderingSetting::Mcs, host);
+  return limits;
+}
+
+LayoutMode ModeForWidth(int width, const ModeLimits& limits) {
+  const auto limit = std::ranges::find_if(limits, [width](int each) { return width < each; });
+  return limit == limits.end() ? LayoutMode::Normal : static_cast<LayoutMode>(limit - limits.begin() + 1);
+}
+
+int BandPercent(int width, int mode_index, const ModeLimits& limits) {
+  const int low = mode_index > 0 ? limits[mode_index - 1] : 0;
+  const int high = std::max(limits[mode_index], low);
+  return MultiplyDivide(SaturatingSubtract(std::clamp(width, low, high), low), 100, SaturatingSubtract(high, low));
+}
+
+std::optional<MediaType> MediumOfSetting(int mrm) {
+  if (mrm == 0) return std::nullopt;
+  return mrm == 1 ? MediaType::Handheld : mrm == 4 ? MediaType::Projection : MediaType::Screen;
+}
+
+}  // namespace
+
+void FramesDocument::PostReflowMessage(bool immediate, bool check_mode) {
+  if (!IsCurrent() || tearing_down_) return;
+  reflow_checks_mode_ = reflow_checks_mode_ || check_mode;
+  if (posted_reflow_ == PostedReflow::Immediate || (posted_reflow_ == PostedReflow::Delayed && !immediate)) return;
+  if (posted_reflow_ == PostedReflow::Delayed) RemoveDelayedMessage(GetMessageHandler(), MSG_REFLOW, GetFrameId());
+
+  uint32_t delay = 0;
+  if (!immediate) {
+    const bool arriving =
+        GetDocManager()->GetLoadState() == LoadState::DocumentLoading && !(IsParseComplete() && AreInlinesLoaded());
+    if (arriving) {
+      delay = kReflowDelayWhileLoadingMs;
+    } else if (check_mode || GetTopFrameDocument()->IsBusy()) {
+      delay = kReflowDelayWhileBusyMs;
+    }
+  }
+  const bool posted = PostDelayedMessage(GetMessageHandler(), MSG_REFLOW, GetFrameId(), 0, delay);
+  posted_reflow_ = !posted ? PostedReflow::None : delay > 0 ? PostedReflow::Delayed : PostedReflow::Immediate;
+}
+
+bool FramesDocument::PostForcedReflow() {
+  if (!frameset_root_) return false;
+  frameset_changed_ = true;
+  PostReflowMessage(true);
+  return true;
+}
+
+void FramesDocument::CancelPostedReflow() {
+  if (std::exchange(posted_reflow_, PostedReflow::None) != PostedReflow::None) {
+    RemoveDelayedMessage(GetMessageHandler(), MSG_REFLOW, GetFrameId());
+  }
+}
+
+Status FramesDocument::HandleReflowMessage() {
+  posted_reflow_ = PostedReflow::None;
+  const Status status = Reflow({.reflow_parents = true});
+  // Even after a failed reflow, or the window would be loading for ever.
+  CheckLoadComplete();
+  return status;
+}
+
+Status FramesDocument::Reflow(ReflowOptions options) {
+  if (reflowing_ || tearing_down_ || IsHidden()) return STATUS_OK;
+  if (options.reflow_parents && IsInlineFrame()) {
+    RETURN_IF_ERROR(GetParentDocument()->Reflow({.until_done = options.until_done, .reflow_parents = true}));
+    if (IsHidden()) return STATUS_OK;
+  }
+
+  // While the document loads the message stays in the queue, as the end of loading hangs on it.
+  if (finish_done_) CancelPostedReflow();
+  if (!logical_document_ || HasPendingInlineLoads()) return STATUS_OK;
+
+  const bool has_medium = preferred_medium_ && GetProfile()->style_flags().Has(*preferred_medium_);
+  const bool medium_changed = std::exchange(alternate_medium_active_, has_medium) != has_medium;
+  const bool check_mode = std::exchange(reflow_checks_mode_, false) || medium_changed;
+
+  PaintDevice* device = IsCurrent() ? GetVisualDevice() : nullptr;
+  if (device) device->BeginRootViewUpdate();
+  reflowing_ = true;
+  const Status status = TrapFrame::Run([&] {
+    if (!frameset_root_) return ReflowBody(options, check_mode);
+    ReflowFrameset(std::exchange(frameset_changed_, false) || options.rebuild_frames, check_mode);
+    return STATUS_OK;
+  });
+  reflowing_ = false;
+  if (device) device->EndRootViewUpdate();
+
+  RecordStatusCondition(status);
+  if (IsOk(status)) FocusPendingElement();
+  return status;
+}
+
+void FramesDocument::ReflowFrameset(bool rebuild, bool check_mode) {
+  if (rebuild && frameset_root_->GetElement()) {
+    RebuildFrameset();
+  } else if (check_mode) {
+    UpdateFramesetLayout();
+  }
+  logical_document_->SetLayoutComplete(true);
+}
+
+Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
+  // Until the parser knows, this may yet turn out to be a frameset.
+  if (!html_document_) return STATUS_OK;
+  if (check_mode) {
+    inline_loader_->ReleaseLayoutRefs();
+    CheckLayoutMode(true);
+    for (FramesDocument* frame : GetFrameDocuments()) frame->PostReflowMessage(true, true);
+  }
+
+  const Size old_size{GetDocWidth(), GetDocHeight()};
+  bool completed = false;
+  RETURN_IF_ERROR(GetLayoutWorkplace()->Reflow(completed, check_mode, options.until_done));
+  logical_document_->SetLayoutComplete();
+  if (!IsCurrent() || old_size == Size{GetDocWidth(), GetDocHeight()}) return STATUS_OK;
+
+  RecalculateLayoutViewSize(true);
+  if (!IsTopDocument() && !IsInlineFrame()) GetFramesetTop()->UpdateFrameGeometry();
+  return STATUS_OK;
+}
+
+bool FramesDocument::IsLayoutPending() const {
+  if (!frameset_root_ && (!logical_document_ || reflowing_ || GetDocRoot()->HasFlag(kDirtyFlags))) return true;
+  return std::ranges::any_of(GetFrameDocuments(), &FramesDocument::IsLayoutPending);
+}
+
+void FramesDocument::CheckLayoutMode(bool force) {
+  const Window& window = *GetWindow();
+  const PaintDevice* window_device = window.GetVisualDevice();
+  const int width = window_device ? MultiplyDivide(window_device->GetViewWidth(), 100, zoom_percent_) : GetViewWidth();
+  if (std::exchange(last_layout_width_, width) == width && !force) return;
+
+  const LayoutMode old_mode = layout_mode_;
+  const IframePolicy old_iframe_policy = GetIframePolicy();
+  const int old_band = mode_band_percent_;
+  const ModeLimits limits = ReadModeLimits(GetHostName());
+  automatic_layout_mode_ = window.IsAutomaticLayoutMode();
+  layout_mode_ = !IsTopDocument()         ? GetFrameElement()->GetLayoutMode()
+                 : automatic_layout_mode_ ? ModeForWidth(width, limits)
+                                          : window.GetOwnLayoutMode();
+  ReadModeSettings();
+
+  const int flexible_fonts = DisplayPrefs::Get().Rendering(GetLayoutModeIndex(), RenderingSetting::Fxf);
+  if (layout_mode_ != LayoutMode::Normal && (flexible_fonts == 1 || flexible_fonts == 2)) {
+    mode_band_percent_ = BandPercent(width, GetLayoutModeIndex(), limits);
+  }
+
+  if (frameset_root_) {
+    for (FramesDocument* frame : GetFrameDocuments()) frame->CheckLayoutMode(true);
+  } else if (HtmlElement* root = GetDocRoot(); root && root->layout_box()) {
+    if (GetIframePolicy() != old_iframe_policy) ApplyIframePolicy();
+    if (layout_mode_ != old_mode) {
+      GetLayoutWorkplace()->HandleLayoutModeChange();
+    } else if (mode_band_percent_ != old_band) {
+      root->MarkPropsDirty(this);
+    }
+  }
+}
+
+void FramesDocument::ReadModeSettings() {
+  const auto setting = [this, index = GetLayoutModeIndex()](RenderingSetting key) {
+    return DisplayPrefs::Get().Rendering(index, key, GetHostName());
+  };
+  preferred_medium_.reset();
+  if (layout_mode_ != LayoutMode::Normal) {
+    preferred_medium_ = MediumOfSetting(setting(RenderingSetting::Mrm));
+    // A page with style for the small screen is trusted to fit by itself, unless "msh" says never to.
+    const bool trusted = setting(RenderingSetting::Msh) != 2;
+    if (trusted && preferred_medium_ && logical_document_ && GetProfile()->style_flags().Has(*preferred_medium_)) {
+      layout_mode_ = LayoutMode::Normal;
+    }
+  }
+  const bool normal = layout_mode_ == LayoutMode::Normal;
+  map_setting_ = normal ? 0 : setting(RenderingSetting::Map);
+  awb_setting_ = normal ? 0 : setting(RenderingSetting::Awb);
+  SetFramePolicy(normal ? FramePolicy::Normal : static_cast<FramePolicy>(setting(RenderingSetting::Mfp)));
+}
+
+MediaType FramesDocument::GetMediaType() const {
+  return alternate_medium_active_ ? preferred_medium_.value_or(MediaType::Screen) : MediaType::Screen;
+}
+
+bool FramesDocument::IsPagedMedia() const { return torvi::IsPagedMedia(GetMediaType()); }
+
+IframePolicy FramesDocument::GetIframePolicy() const {
+  if (layout_mode_ == LayoutMode::Normal) return IframePolicy::Always;
+  return static_cast<IframePolicy>(DisplayPrefs::Get().Rendering(GetLayoutModeIndex(), RenderingSetting::Rfu));
+}
+
+int FramesDocument::GetTextColumnWidth() const {
+  const Window& window = *GetWindow();
+  if (!window.LimitsParagraphWidth() || automatic_layout_mode_ || window.GetOwnLayoutMode() != LayoutMode::Normal) {
+    return -1;
+  }
+  const FramesDocument* top = this;
+  while (top->GetParentDocument()) top = top->GetParentDocument();
+  const LayoutWorkplace* workplace = top->GetLayoutWorkplace();
+  if (workplace && (workplace->viewport().width != 0 || workplace->IsHandheldDocument())) return -1;
+  return window.GetPlatformTextColumnWidth().value_or(
+      std::max(MultiplyDivide(top->GetViewWidth(), kTextColumnPercent, 100), kMinimumTextColumn));
+}
+
+void FramesDocument::OnAvailableWidthChanged() {
+  if (html_document_ && logical_document_) {
+    for (HtmlElement& element : Subtree(*GetDocRoot())) {
+      if (element.layout_box() && element.layout_box()->OnAvailableWidthChanged()) element.MarkDirty(this);
+    }
+  }
+  for (FramesDocument* frame : GetFrameDocuments()) frame->OnAvailableWidthChanged();
+}
+
+void FramesDocument::SetTextScale(int percent) {
+  if (PaintDevice* device = GetVisualDevice()) device->SetTextScale(percent);
+  if (html_document_ && logical_document_) GetDocRoot()->MarkPropsDirty(this);
+  for (FramesDocument* frame : GetFrameDocuments()) frame->SetTextScale(percent);
+}
+
+void FramesDocument::SetDisplaySettings() {
+  const Window& window = *GetWindow();
+  const bool loading_changed = std::exchange(loads_images_, window.LoadsImages()) != window.LoadsImages();
+  const bool shows_images = window.ShowsImages() || IsImageDocument();
+  const bool showing_changed = std::exchange(shows_images_, shows_images) != shows_images;
+  const bool zoom_changed = std::exchange(zoom_percent_, window.GetScale()) != window.GetScale();
+
+  if (html_document_ && logical_document_) {
+    if (loading_changed && loads_images_) inline_loader_->LoadImages(false);
+    if (loading_changed && !loads_images_ && !IsImageDocument()) inline_loader_->StopImages();
+    if (GetProfile()->view_mode() != window.GetDocumentMode()) GetProfile()->SetViewMode(window.GetDocumentMode());
+    if (showing_changed || zoom_changed) GetDocRoot()->MarkPropsDirty(this);
+  }
+  for (FramesDocument* frame : GetFrameDocuments()) frame->SetDisplaySettings();
+}
+
+}  // namespace torvi

@@ -1,0 +1,177 @@
+// A document's script environment, made only when something needs it, and the documents that scripts write.
+
+#include <algorithm>
+
+#include "browsing/document_manager.h"
+#include "browsing/documents/javascript_url.h"
+#include "browsing/frames_document.h"
+#include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/window.h"
+#include "document/logical_document.h"
+#include "document/scripts/document_scripts.h"
+#include "dom/dom_environment.h"
+#include "dom/script_element_list.h"
+#include "dom/threads/es_thread.h"
+#include "dom/threads/script_scheduler.h"
+#include "prefs/collections/script_prefs.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+/// How a script that wants to write stands to the document.
+enum class Writer { Refused, OwnInlineScript, Outside };
+
+Writer CheckThreadMayOpen(const FramesDocument& document, const FramesDocument& caller, const EsThread* thread) {
+  int inline_scripts = 0;
+  for (; thread; thread = thread->GetInterruptedThread()) {
+    inline_scripts += thread->GetInfo().type == EsThreadInfo::Type::InlineScript;
+  }
+  if (inline_scripts == 0) return Writer::Outside;
+  // An inline script must not pull away the document that it is being parsed in.
+  if (&caller != &document) return document.ContainsDocument(caller) ? Writer::Refused : Writer::Outside;
+  return inline_scripts == 1 && !document.GetProfile()->IsXml() ? Writer::OwnInlineScript : Writer::Refused;
+}
+
+}  // namespace
+
+bool FramesDocument::ScriptingAllowed(const Window& window) {
+  // Context 1 holds mail messages.
+  return window.GetContentContext() != 1;
+}
+
+ScriptScheduler* FramesDocument::GetScriptScheduler() const {
+  return dom_environment_ ? &dom_environment_->GetScheduler() : nullptr;
+}
+
+bool FramesDocument::AreScriptsEnabled() const { return dom_environment_ && dom_environment_->IsEnabled(); }
+
+Status FramesDocument::ConstructScriptEnvironment() {
+  if (dom_environment_) return STATUS_OK;
+  if (creating_environment_ || tearing_down_ || !ScriptingAllowed(*GetWindow())) return STATUS_ERROR;
+  creating_environment_ = true;
+  const Status status = TrapFrame::Run([this] { dom_environment_ = DomEnvironment::Create(*this); });
+  creating_environment_ = false;
+  RETURN_IF_ERROR(status);
+  if (!dom_environment_) return STATUS_ERROR;
+  GetDocManager()->ResetWindowProxy();
+  return STATUS_OK;
+}
+
+void FramesDocument::MaybeCreateScriptEnvironment(bool clear_load_state, bool force) {
+  if (clear_load_state) {
+    load_event_fired_ = false;
+    form_restore_deferred_ = false;
+  }
+  const ScriptPrefs& prefs = ScriptPrefs::Get();
+  const bool wanted_everywhere = prefs.Boolean(ScriptPref::UserJavaScript, GetHostName()) &&
+                                 prefs.Boolean(ScriptPref::AlwaysLoadUserJavaScript, GetHostName());
+  if (wanted_everywhere && (force || (logical_document_ && logical_document_->document_element()))) {
+    IgnoreStatus(ConstructScriptEnvironment());
+  }
+}
+
+void FramesDocument::ReleaseScriptEnvironment(bool destroy) {
+  if (destroy) {
+    dom_environment_.reset();
+  } else if (ScriptScheduler* scheduler = GetScriptScheduler()) {
+    scheduler->CancelThreads();
+  }
+}
+
+bool FramesDocument::IsBusy() const {
+  const ScriptScheduler* scheduler = checking_busy_ ? nullptr : GetScriptScheduler();
+  if (scheduler && (scheduler->HasRunningThreads() || scheduler->HasWaitingThreads())) return true;
+  return replaced_by_ || std::ranges::any_of(GetFrameDocuments(), &FramesDocument::IsBusy);
+}
+
+bool FramesDocument::HasSchedulerWork() const { return dom_environment_ && GetScriptScheduler()->HasPendingWork(); }
+
+void FramesDocument::OnScriptsIdle() {
+  if (deferred_unload_) return PostHousekeeping();
+  if (IsHidden()) return GetParentDocument()->PostHousekeeping();
+  if (!IsCurrent()) return;
+
+  // The reflows that waited for the scripts need wait no longer.
+  checking_busy_ = true;
+  if (!GetTopFrameDocument()->IsBusy()) {
+    for (DocumentTreeIterator each = DocumentTreeIterator(*GetWindow()).IncludeStart(); each.Next();) {
+      FramesDocument& document = *each.GetDocument();
+      if (document.posted_reflow_ != PostedReflow::Delayed) continue;
+      document.CancelPostedReflow();
+      document.PostReflowMessage();
+    }
+  }
+  checking_busy_ = false;
+}
+
+Status FramesDocument::RunScriptText(WideView text) {
+  RETURN_IF_ERROR(ConstructScriptEnvironment());
+  return dom_environment_->Evaluate(text);
+}
+
+Status FramesDocument::ExecuteJavascriptUrl(const Url& url, bool user_action, bool force_utf8, EsThread* thread,
+                                            LinkDisposition disposition) {
+  RETURN_IF_ERROR(ConstructScriptEnvironment());
+  if (!AreScriptsEnabled()) return STATUS_ERROR;
+  const bool utf8 = force_utf8 || !logical_document_ || GetProfile()->charset().empty();
+  const WideString script = DecodeJavascriptUrlText(url.PathAndQuery(), utf8 ? "utf-8" : GetProfile()->charset());
+  if (script.empty()) return STATUS_OK;
+  return dom_environment_->RunJavascriptUrl(script, url, {.user_action = user_action, .disposition = disposition},
+                                            thread);
+}
+
+void FramesDocument::HandleScriptThread(EsThread& thread) {
+  if (thread.GetScheduler() == GetScriptScheduler()) {
+    for (FramesDocument* frame : GetFrameDocuments()) frame->HandleScriptThread(thread);
+  } else if (AreScriptsEnabled()) {
+    dom_environment_->ContinueThread(thread);
+  }
+}
+
+Status FramesDocument::OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace,
+                                          std::string_view content_type) {
+  if (!IsCurrent()) return STATUS_OK;
+  const Writer writer = CheckThreadMayOpen(*this, caller, thread);
+  if (writer != Writer::Outside) return writer == Writer::Refused ? STATUS_NOT_SUPPORTED : STATUS_OK;
+
+  // The written document has the origin and the base of its writer, but data of its own.
+  const Url url = UrlApi::GetUrl(caller.GetUrl().UniName(), true);
+  url.SetMimeType(content_type.empty() ? "text/html" : content_type);
+  const Url base = caller.GetProfile() ? caller.GetProfile()->base_url() : caller.GetUrl();
+  DocumentManager& manager = *GetDocManager();
+  manager.StopLoading();
+  manager.SetLoadingUrl(url);
+  manager.CreateScriptDocument(thread, replace);
+  if (!replaced_by_) return STATUS_ERROR;
+  replaced_by_->GetProfile()->SetBaseUrl(base);
+  replaced_by_->GetProfile()->scripts().elements().Open();
+  return STATUS_OK;
+}
+
+bool FramesDocument::WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close) {
+  if (!IsCurrent() && !replaced_by_) return true;
+  const bool open = replaced_by_ || (logical_document_ && GetProfile()->scripts().elements().IsOpen());
+  if (!open && IsError(OpenScriptDocument(caller, thread, false, {}))) return false;
+  const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : this)->GetProfile();
+  return profile && profile->scripts().elements().Write(thread, text, close);
+}
+
+void FramesDocument::CloseScriptDocument(EsThread* thread) {
+  if (!IsCurrent() && !replaced_by_) return;
+  const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : this)->GetProfile();
+  if (profile && profile->scripts().elements().IsOpen()) profile->scripts().elements().Close(thread);
+}
+
+void FramesDocument::SetReplacedBy(FramesDocument* document) {
+  replaced_by_ = document;
+  if (deferred_unload_) PostHousekeeping();
+}
+
+void FramesDocument::EndReplacement() {
+  if (!replaces_) return;
+  std::exchange(replaces_, nullptr)->SetReplacedBy(nullptr);
+  GetDocManager()->RequestMerge();
+}
+
+}  // namespace torvi

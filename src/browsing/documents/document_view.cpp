@@ -1,0 +1,296 @@
+// A document's size, its place in the view, its pages and its painting.
+
+#include <algorithm>
+#include <limits>
+
+#include "browsing/document_manager.h"
+#include "browsing/documents/page_list.h"
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/inlines/inline_loader.h"
+#include "browsing/tabs/window_manager.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/wml/wml_context.h"
+#include "foundation/arithmetic.h"
+#include "images/inline_image_ref.h"
+#include "layout/interaction/html_document.h"
+#include "layout/paint/paint_document.h"
+#include "prefs/collections/display_prefs.h"
+
+namespace torvi {
+namespace {
+
+/// A point this near to the right edge counts as out of view.
+constexpr int kScrollIntoViewMargin = 50;
+
+bool IsMarkedActive(FramesDocument& document) {
+  return !document.IsTopDocument() && document.GetTopFrameDocument()->GetParentFramesetDocument() == &document &&
+         DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive, document.GetHostName());
+}
+
+}  // namespace
+
+void FramesDocument::SetViewSize(int width, int height, bool reflow) {
+  const Size old_size{GetViewWidth(), GetViewHeight()};
+  if (old_size == Size{width, height}) return;
+  StoreViewSize({width, height});
+
+  if (width != old_size.width) {
+    if (width > old_size.width && GetScrollX() > 0) SetScrollX(std::clamp(GetDocWidth() - width, 0, GetScrollX()));
+    if (automatic_layout_mode_ || layout_mode_ != LayoutMode::Normal) CheckLayoutMode(false);
+    if (IsTopDocument() && GetTextColumnWidth() >= 0) OnAvailableWidthChanged();
+  }
+  if (!reflow) return;
+  geometry_pending_ = AreFramesSmart();
+  if (frameset_root_) {
+    UpdateFramesetLayout();
+  } else if (HtmlElement* root = GetDocRoot()) {
+    root->MarkDirty(this);
+  }
+}
+
+void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
+  PaintDevice* device = GetVisualDevice();
+  if (!device || !IsCurrent()) return;
+  device->SetDocumentSizeAndScroll({GetDocWidth(), GetDocHeight()}, GetNegativeOverflow(), GetScrollPosition());
+  device->ApplyPendingScroll();
+  SetViewSize(device->GetRenderingViewportWidth(), device->GetRenderingViewportHeight(), true);
+  if (!keep_position && html_document_ && logical_document_) GetDocRoot()->MarkDirty(this);
+}
+
+int FramesDocument::GetDocWidth() const {
+  if (frameset_root_) return frameset_root_->GetDocumentSize().width;
+  if (layout_mode_ != LayoutMode::Normal && automatic_layout_mode_ &&
+      DisplayPrefs::Get().Rendering(GetLayoutModeIndex(), RenderingSetting::Mas, GetHostName()) == 0) {
+    return GetViewWidth();
+  }
+  return html_document_ ? html_document_->GetDocumentWidth() : 0;
+}
+
+int FramesDocument::GetDocHeight() const {
+  if (frameset_root_) return frameset_root_->GetDocumentSize().height;
+  const int height = html_document_ ? html_document_->GetDocumentHeight() : 0;
+  const LayoutPage* last = IsPagedMedia() ? pages_->GetLast() : nullptr;
+  return last ? std::max(height, SaturatingAdd(last->top, GetViewHeight())) : height;
+}
+
+int FramesDocument::GetDocContentWidth() const {
+  return html_document_ ? html_document_->GetLayoutWidth() : GetDocWidth();
+}
+int FramesDocument::GetDocContentHeight() const {
+  return html_document_ ? html_document_->GetLayoutHeight() : GetDocHeight();
+}
+int FramesDocument::GetNegativeOverflow() const { return html_document_ ? html_document_->GetNegativeOverflow() : 0; }
+
+void FramesDocument::SetScrollX(int x) { ScrollTo(x, GetScrollY()); }
+void FramesDocument::SetScrollY(int y) { ScrollTo(GetScrollX(), y); }
+
+void FramesDocument::ScrollTo(int x, int y) {
+  if (PaintDevice* device = GetVisualDevice(); device && IsCurrent()) {
+    device->ScrollToChecked({std::max(x, -GetNegativeOverflow()), std::max(y, 0)});
+  }
+}
+
+void FramesDocument::OnViewScrolled(Point) {
+  frame_to_reveal_ = nullptr;
+  if (frameset_root_) frameset_root_->UpdateViewRects();
+  if (const PaintDevice* device = GetVisualDevice()) VisitDisplayedContent(device->GetVisibleDocumentRect());
+  if (AreScriptsEnabled()) HandleDocumentEvent(DomEventType::Scroll);
+}
+
+void FramesDocument::ScrollIntoView(int x, int y) {
+  const Rect view = GetViewRect();
+  const bool shows_x = x >= view.x && x < view.Right() - kScrollIntoViewMargin;
+  const bool shows_y = y >= view.y && y < view.Bottom();
+  ScrollTo(shows_x ? view.x : std::min(x, GetDocWidth() - view.width),
+           shows_y ? view.y : std::min(y, GetDocHeight() - view.height));
+}
+
+Status FramesDocument::ScrollToFragment(WideView name) {
+  if (!html_document_ || !logical_document_) return STATUS_ERROR;
+  // In a WML deck a fragment names a card.
+  if (WmlContext* wml = GetProfile()->IsWml() ? GetDocManager()->GetWmlContext() : nullptr;
+      wml && !wml->HasFlag(WmlCardFlag::Entering)) {
+    const HtmlElement* card = wml->current_card();
+    if (!card || card->GetId() != name) {
+      wml->BeginCard();
+      logical_document_->RegisterWmlTasks();
+      GetDocRoot()->MarkPropsDirty(this);
+      wml->EndCard();
+    }
+  }
+  html_document_->SetTargetElement(name);
+  return STATUS_OK;
+}
+
+void FramesDocument::SaveViewState() {
+  if (DocumentManager& manager = *GetDocManager(); manager.GetCurrentDocument() == this) {
+    HistoryElement& step = *manager.GetCurrentElement();
+    step.view_position = GetScrollPosition();
+    if (const LayoutPage* page = pages_->GetPage(GetScrollY(), false)) step.page_number = page->number;
+  }
+  for (FramesDocument* frame : GetFrameDocuments()) frame->SaveViewState();
+}
+
+void FramesDocument::RestoreView() {
+  PaintDevice* device = GetVisualDevice();
+  if (!device) return;
+  device->CancelPendingScroll();
+  device->SetScrollPosition({});
+  device->ResetBackgroundColor();
+  const DocumentManager& manager = *GetDocManager();
+  if (manager.GetCurrentDocument() == this && manager.GetCurrentElement()->view_position.y >= 0) {
+    device->SetPendingScroll(manager.GetCurrentElement()->view_position);
+  }
+  RecalculateLayoutViewSize(true);
+  device->InvalidateAll();
+}
+
+void FramesDocument::ResetView(bool mark_awaiting_data) {
+  awaiting_data_ = awaiting_data_ || mark_awaiting_data;
+  RecalculateLayoutViewSize(true);
+  if (PaintDevice* device = GetVisualDevice()) device->InvalidateAll();
+}
+
+// Pages.
+
+const FramesDocument& FramesDocument::GetPagedDocument(int& offset) const {
+  offset = 0;
+  const FramesDocument* document = this;
+  for (; document->IsInlineFrame(); document = document->GetParentDocument()) {
+    offset = SaturatingAdd(offset, document->page_offset_);
+  }
+  return *document;
+}
+
+PageList& FramesDocument::GetPages(int& offset) const { return *GetPagedDocument(offset).pages_; }
+
+void FramesDocument::ResetPages() {
+  if (!IsInlineFrame()) pages_->Reset(GetViewWidth());
+}
+
+int FramesDocument::CountPages() const { return html_document_ ? pages_->Count() : 0; }
+LayoutPage* FramesDocument::GetPageByNumber(int number) { return pages_->GetByNumber(number); }
+
+LayoutPage* FramesDocument::GetPage(int y, bool create) {
+  int offset;
+  PageList& pages = GetPages(offset);
+  return pages.GetPage(SaturatingAdd(y, offset), create);
+}
+
+LayoutPage* FramesDocument::BreakPage(int y) {
+  int offset;
+  const FramesDocument& paged = GetPagedDocument(offset);
+  return paged.pages_->Break(SaturatingAdd(y, offset), paged.GetViewHeight());
+}
+
+void FramesDocument::UpdateViewAnchor(int y) {
+  int offset;
+  PageList& pages = GetPages(offset);
+  pages.MoveTo(SaturatingAdd(y, offset));
+}
+
+int FramesDocument::GetCurrentPageTop() const {
+  int offset;
+  const LayoutPage* page = GetPages(offset).GetCurrent();
+  return page ? page->top : 0;
+}
+
+int FramesDocument::GetViewAnchorOffset() const {
+  int offset;
+  const LayoutPage* page = GetPages(offset).GetCurrent();
+  return SaturatingSubtract(page ? page->top : 0, offset);
+}
+
+int FramesDocument::GetPageBottomInView() const {
+  int offset;
+  const LayoutPage* page = GetPages(offset).GetCurrent();
+  return page ? SaturatingSubtract(SaturatingAdd(page->top, page->content_height), offset)
+              : std::numeric_limits<int>::max();
+}
+
+bool FramesDocument::NeedsPageBreak(int y, int height, bool force) const {
+  int offset;
+  const LayoutPage* page = GetPages(offset).GetCurrent();
+  return !page || (SaturatingAdd(y, height) > GetPageBottomInView() && (force || height <= page->content_height));
+}
+
+void FramesDocument::SetPageOffset(int offset) {
+  page_offset_ = offset;
+  IgnoreStatus(Reflow({.until_done = true}));
+}
+
+// Painting.
+
+bool FramesDocument::Display(const Rect& rect, PaintDevice& device) {
+  bool awaiting_data = false;
+  for (const FramesDocument* each = this; each; each = each->GetParentDocument()) awaiting_data |= each->awaiting_data_;
+
+  if (frameset_root_ && !awaiting_data) {
+    device.ClearRect(rect);
+    const Point scroll = device.GetScreenScrollPosition();
+    const PaintDevice::UnscaledState zoomed = device.PushUnscaledState({});
+    device.SetTranslation(-scroll);
+    frameset_root_->PaintBorders(device);
+    device.PopUnscaledState(zoomed);
+    return true;
+  }
+  if (awaiting_data || !html_document_ || !logical_document_) {
+    device.ResetBackgroundColor();
+    device.ClearRect(rect);
+    return false;
+  }
+  if (HasPendingInlineLoads()) {
+    PaintCanvas(*this, device, rect);
+    return false;
+  }
+  const bool painted = html_document_->Display(rect, device);
+  if (IsMarkedActive(*this)) device.InvertFrameBorder();
+  return painted;
+}
+
+Status FramesDocument::PreparePaint() {
+  if (html_document_ && logical_document_ && !reflowing_) RETURN_IF_ERROR(Reflow({.until_done = true}));
+  for (FramesDocument* frame : GetFrameDocuments()) RETURN_IF_ERROR(frame->PreparePaint());
+  return STATUS_OK;
+}
+
+void FramesDocument::DisplayInlineContent(HtmlElement& element, const Rect& rect, bool background, InlineImageRef* ref,
+                                          bool extend) {
+  if (!ref) ref = element.GetLoadRecord(ImageRecordOf(background ? InlineKind::BackgroundImage : InlineKind::Image));
+  if (ref) ref->SetDisplayed(rect, extend);
+}
+
+void FramesDocument::VisitDisplayedContent(const Rect& rect) {
+  for (const InlineLoad& load : inline_loader_->GetLoads()) {
+    for (InlineImageRef& ref : load.GetRefs()) {
+      if (!ref.IsDisplayed()) continue;
+      if (!ref.DisplayedRect().Intersects(rect)) {
+        ref.Hide();
+      } else if (ref.GetImage().IsPlatformOverlay()) {
+        ref.SetDisplayed(ref.DisplayedRect());  // The platform draws it, and must follow the view.
+      }
+    }
+  }
+  if (const PaintDevice* device = GetVisualDevice(); device && GetFramesRoot()) {
+    GetFramesRoot()->VisitIntersecting(device->ScaleRectToScreen(rect));
+  }
+}
+
+void FramesDocument::SetHasBlinkingText(bool blinking) {
+  if (std::exchange(has_blinking_text_, blinking) != blinking && IsCurrent()) CountBlinkingText(blinking);
+}
+
+void FramesDocument::CountBlinkingText(bool shown) {
+  WindowManager* windows = WindowManager::TryGet();
+  if (!windows) return;
+  if (shown) {
+    windows->RegisterToggleUser();
+  } else {
+    windows->UnregisterToggleUser();
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,107 @@
+// The borders between frames: painting them, finding them, and dragging them.
+
+#include <algorithm>
+
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames/frame_sizing.h"
+#include "display/paint_device.h"
+#include "document/names/color_names.h"
+
+namespace torvi {
+namespace {
+
+/// The system colours of a raised surface.
+enum class Shade { Face = 0, Light = 1, Dark = 2 };
+
+CssColor ColorOf(Shade shade) {
+  return CssColor::FromRgb(ResolveColorValue(SystemColorValue(static_cast<uint32_t>(shade))));
+}
+
+int Along(Point point, bool rows) { return rows ? point.y : point.x; }
+
+}  // namespace
+
+bool FrameElement::HasNeighbour(bool rows, bool before) const {
+  if (!parent_) return false;
+  return (parent_->rows_ == rows && (before ? PrevSibling() : NextSibling())) || parent_->HasNeighbour(rows, before);
+}
+
+void FrameElement::PaintBorders(PaintDevice& device) const {
+  const Point origin{GetAbsX(), GetAbsY()};
+  if (border_ > 0) device.FillRectWithColor(Rect::At(origin, rect_.GetSize()), ColorOf(Shade::Face));
+  for (const auto& child : children_) child->PaintBorders(device);
+  if (is_frameset_ || !frame_border_ || border_ == 0) return;
+
+  const auto [x, y, width, height] = Rect::At(origin, rect_.GetSize());
+  const auto line = [&](const Rect& rect, CssColor color) { device.FillRectWithColor(rect, color); };
+  if (HasNeighbour(true, true)) {
+    line({x - 2, y - 2, width + 4, 1}, ColorOf(Shade::Dark));
+    line({x - 1, y - 1, width + 2, 1}, kCssBlack);
+  }
+  if (HasNeighbour(true, false)) line({x - 1, y + height + 1, width + 2, 1}, ColorOf(Shade::Light));
+  if (HasNeighbour(false, true)) {
+    line({x - 2, y - 2, 1, height + 4}, ColorOf(Shade::Dark));
+    line({x - 1, y - 1, 1, height + 2}, kCssBlack);
+  }
+  if (HasNeighbour(false, false)) line({x + width + 1, y - 2, 1, height + 4}, ColorOf(Shade::Light));
+}
+
+bool FrameElement::CanResize() const {
+  return is_frameset_ ? std::ranges::all_of(children_, &FrameElement::CanResize) : !no_resize_;
+}
+
+FrameElement* FrameElement::BorderAt(Point point) {
+  const int along = Along(point, rows_);
+  FrameElement* previous = nullptr;
+  for (const auto& child : children_) {
+    const int start = StartAlong(child->rect_, rows_);
+    if (along > start && along < start + ExtentAlong(child->rect_, rows_)) {
+      return child->BorderAt(point - child->rect_.Origin());
+    }
+    if (previous && along <= start &&
+        along >= StartAlong(previous->rect_, rows_) + ExtentAlong(previous->rect_, rows_)) {
+      return previous->CanResize() && child->CanResize() ? child.get() : nullptr;
+    }
+    previous = child.get();
+  }
+  return nullptr;
+}
+
+void FrameElement::StartDrag(Point point) {
+  if (parent_) drag_offset_ = StartAlong(rect_, parent_->rows_) - Along(point, parent_->rows_);
+}
+
+void FrameElement::MoveDrag(Point point) {
+  FrameElement* previous = PrevSibling();
+  if (!previous) return;
+  const bool rows = parent_->rows_;
+  // Either side can shrink until the frame next to the border is gone.
+  const int wanted = Along(point, rows) + drag_offset_ - StartAlong(rect_, rows);
+  const int shift = std::clamp(wanted, -previous->RoomAtEdge(rows, false), RoomAtEdge(rows, true));
+  if (shift == 0) return;
+  previous->MoveEdge(rows, false, shift);
+  MoveEdge(rows, true, shift);
+  parent_->UpdateViewRects();
+}
+
+int FrameElement::RoomAtEdge(bool rows, bool leading) const {
+  int room = std::max(rows ? rect_.height : rect_.width, 0);
+  for (const auto& child : children_) {
+    const bool at_edge = rows_ != rows || child == (leading ? children_.front() : children_.back());
+    if (at_edge) room = std::min(room, child->RoomAtEdge(rows, leading));
+  }
+  return room;
+}
+
+void FrameElement::MoveEdge(bool rows, bool leading, int shift) {
+  if (leading) StartAlong(rect_, rows) += shift;
+  ExtentAlong(rect_, rows) += leading ? -shift : shift;
+  for (const auto& child : children_) {
+    const bool at_edge = rows_ != rows || child == (leading ? children_.front() : children_.back());
+    if (at_edge) child->MoveEdge(rows, leading, shift);
+    // Positions are relative to this node, whose corner has moved.
+    if (leading) StartAlong(child->rect_, rows) -= shift;
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,258 @@
+// A node of the frame tree: its making, its links and its state.
+
+#include "browsing/frames/frame_element.h"
+
+#include <algorithm>
+
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/tree/element_range.h"
+#include "foundation/strings/ascii.h"
+#include "prefs/collections/display_prefs.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kDefaultMargin = 5;
+constexpr int kDefaultBorder = 2;
+constexpr int kMaximumBorder = 1000;
+
+/// The CLASSID of an OBJECT whose PARAM "RM" chooses the layout mode of the document that it shows.
+constexpr std::string_view kRenderModeMarker = "urn:torvi:render-mode";
+
+}  // namespace
+
+FrameElement::FrameElement(FramesDocument& owner, Role role, HtmlElement* element, MultiLength length,
+                           const FrameElement* parent)
+    : owner_(owner), role_(role), frame_id_(owner.AllocateFrameId()) {
+  SetElement(element);
+  Reset(length, parent);
+  manager_ = std::make_unique<DocumentManager>(*owner.GetWindow(), this, &owner);
+  if (is_frameset_ || !owner.GetVisualDevice()) return;
+  device_ = PaintDevice::Create(*manager_, GetScrollingMode());
+  manager_->SetVisualDevice(device_.get());
+}
+
+FrameElement::~FrameElement() {
+  being_destroyed_ = true;
+  owner_.ForgetFrame(*this);
+  children_.clear();
+  // The documents need the view to the last, and the view needs the manager.
+  manager_->Clear();
+  manager_->SetVisualDevice(nullptr);
+  device_.reset();
+}
+
+void FrameElement::SetElement(HtmlElement* element) {
+  element_ = element;
+  if (!element) return;
+  element->SetAttr(InternalAttr::FrameId, AttrValue::Number(frame_id_));
+  name_ = element->GetNameAttr();
+  id_text_ = element->GetId();
+  ReadRenderModeHint();
+}
+
+HtmlElement* FrameElement::GetElementActual() const {
+  return element_ && !element_->IsActual() ? element_->ParentActual() : element_;
+}
+
+void FrameElement::Reset(MultiLength length, const FrameElement* parent) {
+  length_ = length;
+  rect_ = {};
+  is_frameset_ = !element_ || element_->IsMatchingType(ElementType::Frameset);
+  no_resize_ = is_frameset_ || element_->GetBoolAttr(HtmlAttr::Noresize);
+  ReadBorder(parent);
+  if (is_frameset_) return;
+  scrolling_ = element_->IsMatchingType(ElementType::Img) ? FrameScrolling::No : element_->GetScrolling();
+  margins_ = {element_->GetNumberAttr(HtmlAttr::Marginwidth, kDefaultMargin),
+              element_->GetNumberAttr(HtmlAttr::Marginheight, kDefaultMargin)};
+  if (device_) device_->SetScrollingMode(GetScrollingMode());
+}
+
+void FrameElement::ReadBorder(const FrameElement* parent) {
+  border_ = parent ? parent->border_ : kDefaultBorder;
+  frame_border_ = !parent || parent->frame_border_;
+  if (!element_) return;
+  std::optional<int> width = element_->FindNumberAttr(HtmlAttr::Framespacing);
+  if (!width) width = element_->FindNumberAttr(HtmlAttr::Border);
+  if (width) border_ = std::clamp(*width, 0, kMaximumBorder);
+  if (width == 0) frame_border_ = false;
+  if (element_->HasAttr(HtmlAttr::Frameborder)) frame_border_ = element_->GetBoolAttr(HtmlAttr::Frameborder);
+}
+
+void FrameElement::UpdateMargins(const HtmlElement& element) {
+  margins_ = {std::max(element.GetNumberAttr(HtmlAttr::Marginwidth, kDefaultMargin), 1),
+              std::max(element.GetNumberAttr(HtmlAttr::Marginheight, kDefaultMargin), 1)};
+}
+
+ScrollingMode FrameElement::GetScrollingMode() const {
+  // Merged frames scroll as one page.
+  if (owner_.AreFramesStacked() || (owner_.AreFramesSmart() && !IsInlineFrame())) return ScrollingMode::Never;
+  if (scrolling_ == FrameScrolling::Auto) return ScrollingMode::Automatic;
+  return scrolling_ == FrameScrolling::Yes ? ScrollingMode::Always : ScrollingMode::Never;
+}
+
+void FrameElement::ReadRenderModeHint() {
+  mode_hint_.reset();
+  if (!element_ || !element_->IsMatchingType(ElementType::Object) ||
+      !EqualsIgnoreCase(element_->GetTextAttr(HtmlAttr::Classid), kRenderModeMarker)) {
+    return;
+  }
+  for (const HtmlElement& child : ActualChildren(*element_)) {
+    if (!child.IsMatchingType(ElementType::Param) || !EqualsIgnoreCase(child.GetNameAttr(), "RM")) continue;
+    const WideView value = child.GetTextAttr(HtmlAttr::Value);
+    const bool names_mode = value.size() == 1 && value[0] >= u'1' && value[0] <= u'4';
+    mode_hint_ = names_mode ? static_cast<LayoutMode>(value[0] - u'0') : LayoutMode::Normal;
+  }
+}
+
+LayoutMode FrameElement::GetLayoutMode() const { return mode_hint_.value_or(owner_.GetLayoutMode()); }
+FramesDocument* FrameElement::GetOwnerFramesetTop() const { return owner_.GetFramesetTop(); }
+FramesDocument* FrameElement::GetCurrentDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
+
+// The tree.
+
+FrameElement* FrameElement::GetParentAcrossDocuments() const { return parent_ ? parent_ : owner_.GetFrameElement(); }
+
+size_t FrameElement::IndexInParent() const {
+  const FrameList& siblings = parent_->children_;
+  return static_cast<size_t>(std::ranges::find(siblings, this, &std::unique_ptr<FrameElement>::get) - siblings.begin());
+}
+
+FrameElement* FrameElement::NextSibling() const {
+  return parent_ && parent_->children_.back().get() != this ? parent_->children_[IndexInParent() + 1].get() : nullptr;
+}
+
+FrameElement* FrameElement::PrevSibling() const {
+  return parent_ && parent_->children_.front().get() != this ? parent_->children_[IndexInParent() - 1].get() : nullptr;
+}
+
+FrameElement* FrameElement::FirstLeaf() { return children_.empty() ? this : children_.front()->FirstLeaf(); }
+FrameElement* FrameElement::LastLeaf() { return children_.empty() ? this : children_.back()->LastLeaf(); }
+
+FrameElement* FrameElement::NextLeaf() {
+  if (FrameElement* next = NextSibling()) return next->FirstLeaf();
+  return parent_ ? parent_->NextLeaf() : nullptr;
+}
+
+FrameElement* FrameElement::PrevLeaf() {
+  if (FrameElement* previous = PrevSibling()) return previous->LastLeaf();
+  return parent_ ? parent_->PrevLeaf() : nullptr;
+}
+
+FrameElement& FrameElement::AppendChild(std::unique_ptr<FrameElement> child) {
+  FrameElement& appended = *children_.emplace_back(std::move(child));
+  appended.parent_ = this;
+  return appended;
+}
+
+std::unique_ptr<FrameElement> FrameElement::RemoveChild(FrameElement& child) {
+  const auto position = children_.begin() + static_cast<ptrdiff_t>(child.IndexInParent());
+  std::unique_ptr<FrameElement> removed = std::move(*position);
+  children_.erase(position);
+  removed->parent_ = nullptr;
+  return removed;
+}
+
+void FrameElement::MoveChildrenToList(FrameList& list) {
+  for (std::unique_ptr<FrameElement>& child : std::exchange(children_, {})) {
+    child->parent_ = nullptr;
+    child->MoveChildrenToList(list);
+    list.push_back(std::move(child));
+  }
+}
+
+std::vector<FrameElement*> FrameElement::GetSubtree() {
+  std::vector<FrameElement*> nodes;
+  AppendSubtree(nodes);
+  return nodes;
+}
+
+void FrameElement::AppendSubtree(std::vector<FrameElement*>& nodes) {
+  nodes.push_back(this);
+  for (const auto& child : children_) child->AppendSubtree(nodes);
+}
+
+FrameElement* FrameElement::Find(const std::function<bool(const FrameElement&)>& wanted) {
+  if (wanted(*this)) return this;
+  if (const FramesDocument* document = GetCurrentDocument(); document && document->GetFramesRoot()) {
+    return document->GetFramesRoot()->Find(wanted);
+  }
+  for (const auto& child : children_) {
+    if (FrameElement* found = child->Find(wanted)) return found;
+  }
+  return nullptr;
+}
+
+FrameElement* FrameElement::FindById(int frame_id) {
+  return Find([frame_id](const FrameElement& frame) { return frame.frame_id_ == frame_id; });
+}
+
+FrameElement* FrameElement::FindByName(WideView name) {
+  if (name.empty()) return nullptr;
+  return Find([name](const FrameElement& frame) {
+    return !frame.is_frameset_ && (frame.name_.empty() ? frame.id_text_ : frame.name_) == name;
+  });
+}
+
+void FrameElement::CollectFrames(std::vector<FrameElement*>& frames, bool with_inline_frames) {
+  const FramesDocument* document = GetCurrentDocument();
+  const bool shows_frameset = document && document->IsFrameset();
+  if (!is_frameset_ && !shows_frameset) frames.push_back(this);
+  if (FrameElement* inner = document ? document->GetFramesRoot() : nullptr;
+      inner && (shows_frameset || with_inline_frames)) {
+    inner->CollectFrames(frames, with_inline_frames);
+  }
+  for (const auto& child : children_) child->CollectFrames(frames, with_inline_frames);
+}
+
+// State.
+
+bool FrameElement::AllLoaded() const {
+  return manager_->IsCurrentDocumentLoaded() && std::ranges::all_of(children_, &FrameElement::AllLoaded);
+}
+
+void FrameElement::CheckLoaded() {
+  if (hidden_ || !AllLoaded()) return;
+  if (parent_) {
+    parent_->CheckLoaded();
+  } else {
+    owner_.FinishLoading();
+  }
+}
+
+void FrameElement::SetCurrent(bool current) {
+  if (!current) {
+    owner_.ForgetFrame(*this);
+    // Nobody would hear how its load went on.
+    interrupted_ = manager_->GetLoadState() != LoadState::Idle;
+  }
+  manager_->SetCallBacks(current);
+  UpdateViewVisibility(current);
+  FramesDocument* document = GetCurrentDocument();
+  if (document) document->SetAsCurrentDocument(current);
+  if (!current && interrupted_) manager_->StopLoading();
+  if (current && std::exchange(interrupted_, false) && !document) Load();
+  for (const auto& child : children_) child->SetCurrent(current);
+}
+
+void FrameElement::SetActive(bool active) {
+  if (!device_) return;
+  if (DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive, owner_.GetHostName())) device_->InvalidateAll();
+  if (active && !device_->IsFocused() && !device_->HasFocusedDescendant()) device_->SetFocus(FocusReason::Activate);
+}
+
+void FrameElement::StopLoading(bool finish) {
+  for (FrameElement* node : GetSubtree()) {
+    if (!node->is_frameset_) node->manager_->StopLoading({.finish_document = finish});
+  }
+}
+
+void FrameElement::FreeCachedData(bool layout_only) {
+  if (FramesDocument* document = GetCurrentDocument()) document->Free(layout_only);
+  for (const auto& child : children_) child->FreeCachedData(layout_only);
+}
+
+}  // namespace torvi

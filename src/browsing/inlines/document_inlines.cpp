@@ -1,0 +1,129 @@
+// A document's policy for inline loads, and the operations that reach the loads of all its frames.
+
+#include <algorithm>
+
+#include "browsing/document_manager.h"
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/inlines/inline_loader.h"
+#include "browsing/window.h"
+#include "document/logical_document.h"
+#include "foundation/arithmetic.h"
+#include "images/image_loader.h"
+#include "prefs/collections/display_prefs.h"
+#include "prefs/collections/doc_prefs.h"
+
+namespace torvi {
+
+InlineLoadResult FramesDocument::LoadInline(const Url& url, InlineKind kind, HtmlElement& element,
+                                            InlineLoadOptions options) {
+  return inline_loader_->Load(url, kind, element, options);
+}
+
+InlineLoadResult FramesDocument::AddInlineLoadListener(const Url& url, InlineLoadListener& listener) {
+  return inline_loader_->AddListener(url, listener);
+}
+
+void FramesDocument::RemoveInlineLoadListener(const Url& url, InlineLoadListener& listener) {
+  inline_loader_->RemoveListener(url, listener);
+}
+
+void FramesDocument::RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind) {
+  inline_loader_->RemoveRef(url, element, kind);
+}
+
+InlineLoad* FramesDocument::FindInlineLoad(const Url& url) const { return inline_loader_->Find(url.Id()); }
+void FramesDocument::StopInlineLoad(UrlId url_id) { inline_loader_->Abandon(url_id); }
+bool FramesDocument::HasPendingInlineLoads() const { return inline_loader_->AreStylesBlocking(); }
+bool FramesDocument::AreInlinesLoaded() const { return inline_loader_->AreAllLoaded(); }
+void FramesDocument::StopBlockingStyles() { inline_loader_->StopBlockingStyles(); }
+void FramesDocument::AddStyleWaiter(StyleWaiter& waiter) { inline_loader_->AddStyleWaiter(waiter); }
+void FramesDocument::RemoveStyleWaiter(StyleWaiter& waiter) { waiter.Unlink(); }
+
+bool FramesDocument::MayLoadInline(const Url& url, InlineKind kind, bool user_action) const {
+  if (kind == InlineKind::Embed && !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, GetHostName())) return false;
+  const Url& own = GetDocumentUrl();
+  if (url == own) return true;
+
+  // The browser's own pages use style sheets and pictures that are installed with it.
+  const bool own_page =
+      is_wrapper_ || own.HasMark(UrlMark::Generated) || (logical_document_ && logical_document_->CanReparseAsHtml());
+  if (!own_page && IsExternalEmbedBlocked(url)) return false;
+  switch (url.GetScheme()) {
+    case SchemeType::Internal: return own.GetScheme() == SchemeType::Internal || url.IsInternalPage("blank");
+    case SchemeType::File:
+      return own_page || user_action || own.GetScheme() == SchemeType::File || own.GetScheme() == SchemeType::Email;
+    default: return true;
+  }
+}
+
+bool FramesDocument::LoadFavicon(const Url& url, HtmlElement& element) {
+  if (!IsTopDocument() || url.IsEmpty()) return false;
+  if (DocPrefs::Get().Integer(DocPref::AlwaysLoadFavicon, GetHostName()) == 0) return false;
+  if (url.GetScheme() != SchemeType::Data && url.GetScheme() != GetDocumentUrl().GetScheme()) return false;
+  if (url == favicon_url_ && url.GetLoadStatus() != LoadStatus::Unloaded) return false;
+  favicon_url_ = url;
+  url.SetMark(UrlMark::PageIcon);
+  return LoadInline(url, InlineKind::Icon, element, {.no_progress_start = true}) == InlineLoadResult::Loading;
+}
+
+bool FramesDocument::ReloadImages(bool only_unstarted) {
+  bool started = html_document_ && GetWindow()->ShowsImages() && inline_loader_->LoadImages(only_unstarted);
+  for (FramesDocument* frame : GetFrameDocuments()) started |= frame->ReloadImages(only_unstarted);
+  return started;
+}
+
+void FramesDocument::StopImageLoads() {
+  if (!IsImageDocument()) inline_loader_->StopImages();
+  for (FramesDocument* frame : GetFrameDocuments()) frame->StopImageLoads();
+}
+
+void FramesDocument::ResumeOfflineLoads() {
+  const bool online = GetWindow()->IsOffline() == OfflineState::Online;
+  if (online) inline_loader_->ResumeUnfinished();
+  if (FrameElement* root = GetFramesRoot()) {
+    for (FrameElement* frame : root->GetSubtree()) frame->GetDocManager()->RetryAfterOnline();
+  }
+  CheckLoadComplete();
+  HandleDocumentEvent(online ? DomEventType::Online : DomEventType::Offline);
+}
+
+void FramesDocument::SetInlineState(bool in_use) {
+  for (InlineLoad& load : inline_loader_->GetLoads()) load.SetInUse(in_use);
+  for (FramesDocument* frame : GetFrameDocuments()) frame->SetInlineState(in_use);
+}
+
+void FramesDocument::SumInlineCounts(InlineCounts& counts) {
+  inline_loader_->AddProgressTo(counts);
+  for (FramesDocument* frame : GetFrameDocuments()) frame->SumInlineCounts(counts);
+}
+
+void FramesDocument::AddProgressTotals(InlineCounts& totals) {
+  if (const Url url = GetUrl(); !IsImageDocument()) {
+    totals.loaded_bytes += SaturateCast<int32_t>(url.GetContentSize());
+    totals.expected_bytes += SaturateCast<int32_t>(std::max(url.GetContentSize(), url.ContentLength().value_or(0)));
+  }
+  inline_loader_->AddProgressTo(totals);
+  for (FramesDocument* frame : GetFrameDocuments()) frame->AddProgressTotals(totals);
+}
+
+void FramesDocument::UpdateSecurityState() {
+  Window& window = *GetWindow();
+  if (const Url url = GetUrl(); url.GetScheme() == SchemeType::Data) {
+    window.SetSecurityState(SecurityLevel::None, false);
+  } else if (url.GetSecurityLevel() != SecurityLevel::Unknown) {
+    window.SetSecurityState(url.GetSecurityLevel(), false, url.SecurityText());
+  }
+  for (const InlineLoad& load : inline_loader_->GetLoads()) {
+    const Url url = load.GetFinalUrl();
+    if (load.GetCount() == InlineLoad::Count::None || url.GetScheme() == SchemeType::Data) continue;
+    // Only the browser's own pages can load files, and those do not come over the network.
+    if (url.GetScheme() == SchemeType::File) continue;
+    const SecurityLevel level =
+        load.GetLoader() ? load.GetLoader()->GetSecurityLevel(load.GetUrl()) : url.GetSecurityLevel();
+    if (level != SecurityLevel::Unknown) window.SetSecurityState(level, true, url.SecurityText());
+  }
+  for (FramesDocument* frame : GetFrameDocuments()) frame->UpdateSecurityState();
+}
+
+}  // namespace torvi

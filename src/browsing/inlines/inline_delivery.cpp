@@ -1,0 +1,227 @@
+// Serving the users of inline loads as data arrives, and holding layout back for style sheets.
+
+#include <algorithm>
+
+#include "browsing/browsing_messages.h"
+#include "browsing/frames_document.h"
+#include "browsing/inlines/inline_loader.h"
+#include "browsing/window.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/scripts/document_scripts.h"
+#include "forms/form_elements.h"
+#include "foundation/core/status_condition.h"
+#include "images/inline_image_ref.h"
+#include "layout/boxes/layout_box.h"
+#include "url/url_messages.h"
+
+namespace torvi {
+namespace {
+
+using Count = InlineLoad::Count;
+
+constexpr uint32_t kStyleWaitMs = 2000;
+constexpr uint32_t kIconWaitMs = 3000;
+
+/// An error page that a server sent is not the resource.
+bool HasArrived(const Url& url) {
+  const int code = url.HttpResponseCode();
+  return url.IsLoaded() && (code == 0 || code == 200 || code == 304);
+}
+
+}  // namespace
+
+void InlineLoader::HandleMessage(MessageId message, UrlId id) {
+  std::vector<UrlId> addressed;
+  if (Find(id)) addressed.push_back(id);
+  for (const InlineLoad* load : redirected_) {
+    // The message of a further redirection carries the id of a link in the middle of the chain.
+    if (message == MSG_URL_MOVED || load->GetUrl().FinalId() == id) addressed.push_back(load->GetUrl().Id());
+  }
+
+  bool ended = false;
+  for (const UrlId load_id : addressed) {
+    InlineLoad* load = Find(load_id);
+    if (!load || load->GetCount() != Count::Loading) continue;
+    if (message == MSG_URL_MOVED) {
+      redirected_.insert(load);
+      load->OnRedirected();
+      continue;
+    }
+    if (message == MSG_URL_LOADING_DELAYED) {
+      // The parser would wait for a script for as long as its server cares to.
+      if (load->HasRefOfKind(InlineKind::Script)) Abandon(load_id);
+      continue;
+    }
+    if (message == MSG_URL_NEXT_PART) load->SetRefreshFlag();
+    load->ClearRefreshFlag(message != MSG_URL_DATA_REUSED);
+    Deliver(*load, nullptr);
+    if (load->GetCount() == Count::Loading) continue;
+    ended = true;
+    DeleteIfIdle(*load);
+  }
+  if (ended) OnLoadEnded();
+}
+
+void InlineLoader::Abandon(UrlId id) {
+  InlineLoad* load = Find(id);
+  if (!load || load->GetCount() != Count::Loading) return;
+  Stop(*load);
+  load->SetRequested(true);
+  Deliver(*load, nullptr);
+  OnLoadEnded();
+}
+
+void InlineLoader::OnLoadEnded() {
+  InlineCounts counts;
+  document_.GetTopFrameDocument()->SumInlineCounts(counts);
+  document_.GetWindow()->SetProgressCounts(counts.finished, counts.started);
+  if (!document_.IsParseComplete()) return;
+  if (AreAllLoaded()) document_.PostReflowMessage(true);
+  WatchLoneIcon();
+}
+
+void InlineLoader::WatchLoneIcon() {
+  const InlineLoad* icon = Find(document_.GetFaviconUrl().Id());
+  if (loading_count_ != 1 || !icon || icon->GetCount() != Count::Loading || !icon->HasRefOfKind(InlineKind::Icon))
+    return;
+  PostDelayedMessage(document_.GetMessageHandler(), MSG_INLINE_LOAD_TIMEOUT, icon->GetUrl().Id(), 0, kIconWaitMs);
+}
+
+void InlineLoader::Deliver(InlineLoad& load, InlineImageRef* only) {
+  const Url url = load.GetFinalUrl();
+  if (url.IsLoaded()) {
+    SetCount(load, Count::Loaded);
+  } else if (!url.IsLoading()) {
+    const bool was_loading = load.GetCount() == Count::Loading;
+    SetCount(load, Count::None);
+    if (Window& window = *document_.GetWindow(); was_loading && window.IsOffline() != OfflineState::Online) {
+      load.SetRequested(false);
+      window.AskGoOnline(url);
+    }
+  }
+
+  // Serving one reference can add and remove others: a style sheet has imports, a script changes the tree.
+  load.BeginHandling();
+  RecordStatusCondition(TrapFrame::Run([&] {
+    const bool size_changed = load.FeedImage();
+    const OwningList<InlineImageRef>& refs = load.GetRefs();
+    std::vector<InlineImageRef*> users;
+    if (only && !size_changed) {
+      users.push_back(only);
+    } else {
+      for (InlineImageRef& ref : refs) users.push_back(&ref);
+    }
+    const unsigned changes = ref_changes_;
+    for (InlineImageRef* ref : users) {
+      const auto is_ref = [ref](const InlineImageRef& each) { return &each == ref; };
+      if (changes != ref_changes_ && std::none_of(refs.begin(), refs.end(), is_ref)) continue;
+      Serve(*ref, url, load.GetCount() != Count::Loading, size_changed || only);
+    }
+    if (!only) load.NotifyListeners(load.GetCount() != Count::Loading);
+  }));
+  load.EndHandling();
+}
+
+void InlineLoader::Serve(InlineImageRef& ref, const Url& url, bool ended, bool size_changed) {
+  if (IsImageKind(ref.Kind())) return ServeImage(ref, url, ended, size_changed);
+
+  // An object's box can be chosen as soon as its type is known; the others need all their data.
+  const bool needs_only_type = ref.Kind() == InlineKind::Generic || ref.Kind() == InlineKind::Embed;
+  const bool ready = ended || (needs_only_type && url.GetContentType() != ContentType::Undetermined);
+  if (!ready || ref.IsApplied()) return;
+  HtmlElement& element = ref.Element();
+  ref.SetApplied(needs_only_type ? ended : url.IsLoaded());
+
+  switch (ref.Kind()) {
+    case InlineKind::Embed:
+      if (element.layout_box() && !document_.IsReflowing()) element.layout_box()->MarkContentDirty(document_);
+      break;
+    case InlineKind::Generic:
+      ref.SetApplied(true);
+      if (!document_.IsReflowing()) element.MarkPropsDirty(&document_);
+      break;
+    case InlineKind::Script: document_.GetProfile()->scripts().ScriptLoaded(element); break;
+    case InlineKind::StyleSheet: ServeStyleSheet(element, url); break;
+    case InlineKind::Icon:
+      url.SetMark(UrlMark::PageIcon, false);
+      if (url.IsLoaded()) document_.GetWindow()->SetFavicon(ref.GetUrl());
+      break;
+    case InlineKind::FormSeed: FormSeedOnLoaded(document_, element, ref.GetUrl()); break;
+    default: break;
+  }
+}
+
+void InlineLoader::ServeImage(InlineImageRef& ref, const Url& url, bool ended, bool size_changed) {
+  HtmlElement& element = ref.Element();
+  const bool has_size = !ref.GetImage().GetSize().IsEmpty();
+  const bool first_end = ended && !ref.IsApplied();
+  ref.SetApplied(ended);
+
+  // During a reflow it is the box itself that asks.
+  if (LayoutBox* box = element.layout_box();
+      box && !document_.IsReflowing() && (size_changed || (first_end && !has_size))) {
+    if (ref.Kind() == InlineKind::BackgroundImage) {
+      // The background of the root or the body covers the whole view.
+      PaintDevice* device = document_.GetVisualDevice();
+      const bool on_canvas = element.IsAnyOf(ElementType::Body) || !element.parent() || element.parent()->IsRoot();
+      on_canvas&& device ? device->InvalidateAll() : box->Invalidate(document_);
+    } else if (url.GetContentType() == ContentType::Svg) {
+      element.MarkPropsDirty(&document_);
+    } else {
+      box->MarkContentDirty(document_);
+    }
+  }
+  if (!first_end) return;
+  if (url.IsLoaded()) {
+    ref.SendLoadEventIfDecoded();
+  } else {
+    ref.OnError(STATUS_ERROR);
+  }
+}
+
+void InlineLoader::ServeStyleSheet(HtmlElement& element, const Url& url) {
+  // The sheet's imports start to block before the sheet itself stops.
+  const Status status = TrapFrame::Run([&] {
+    if (HasArrived(url) && document_.GetProfile()->LoadImportedStyleSheet(element)) {
+      document_.HandleEvent(DomEventType::Load, element);
+    }
+  });
+  Unblock(element);
+  RaiseIfError(status);
+}
+
+void InlineLoader::BlockOn(const HtmlElement& sheet) {
+  // Once there is a body, a late sheet restyles what is shown instead of hiding it.
+  if (!styles_may_block_ || (!AreStylesBlocking() && document_.GetProfile()->body_element())) return;
+  if (!AreStylesBlocking()) {
+    PostDelayedMessage(document_.GetMessageHandler(), MSG_STYLE_WAIT_TIMEOUT, document_.GetFrameId(), 0, kStyleWaitMs);
+  }
+  blocking_sheets_.insert(&sheet);
+}
+
+void InlineLoader::Unblock(const HtmlElement& sheet) {
+  if (blocking_sheets_.erase(&sheet) > 0 && !AreStylesBlocking()) OnStylesArrived();
+}
+
+void InlineLoader::StopBlockingStyles() {
+  styles_may_block_ = false;
+  if (!AreStylesBlocking()) return;
+  blocking_sheets_.clear();
+  OnStylesArrived();
+}
+
+void InlineLoader::OnStylesArrived() {
+  if (document_.IsCurrent()) {
+    RemoveDelayedMessage(document_.GetMessageHandler(), MSG_STYLE_WAIT_TIMEOUT, document_.GetFrameId());
+    document_.PostReflowMessage(true);
+    if (PaintDevice* device = document_.GetVisualDevice()) device->InvalidateAll();
+  }
+  while (StyleWaiter* waiter = style_waiters_.First()) {
+    waiter->Unlink();
+    waiter->OnStylesArrived();
+  }
+}
+
+}  // namespace torvi
