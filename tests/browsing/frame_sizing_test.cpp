@@ -1,0 +1,1 @@
+#include "browsing/frames/frame_sizing.h"
