@@ -5,7 +5,9 @@
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
 #include "images/images_module.h"
+#include "prefs/prefs_module.h"
 #include "style/style_manager.h"
+#include "text/text_module.h"
 
 namespace torvi {
 namespace {
@@ -17,9 +19,13 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<FoldersModule>,
 
     // Charsets, fonts, preferences, language and the console.
+    MakeModule<CharsetModule>,
+    MakeModule<FontModule>,
+    MakeModule<PrefsModule>,
 
     // Images, markup, input, secure connections and URLs.
     MakeModule<ImagesModule>,
+    MakeModule<InputModule>,
 
     // Skin, widgets, style and windows.
     MakeModule<StyleModule>,

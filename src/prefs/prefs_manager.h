@@ -36,7 +36,7 @@ class PrefsManager : public Singleton<PrefsManager> {
 
  private:
   void ReadOverrides();
-  void ReadHostOverrides(WideView host, const PrefsEntry& listing);
+  void ReadHostOverrides(WideView host);
 
   PrefsFile file_;
   PrefsFile overrides_;

@@ -43,7 +43,7 @@ class SystemFontList {
   size_t StockFamily(StockFace face) const;
 
   /// Installs the font file at a device path. The engine sees the families that were there when it started.
-  bool AddFontFile(std::u16string_view path);
+  bool AddFontFile(std::string_view path);
 
   /// The family's face that comes nearest to `style`; null when it cannot be read.
   FontFace* OpenFace(size_t family, FontStyle style);

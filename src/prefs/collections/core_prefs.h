@@ -22,7 +22,6 @@ class CorePrefs final : public TablePrefs<CorePrefs, CorePref, CoreStringPref> {
  public:
   using TablePrefs::TablePrefs;
 
-  void ReadAllPrefs(const PrefsInitInfo& info) override;
   /// Completes the home address, which was read before the URL layer was running.
   void CheckHomeUrl();
 

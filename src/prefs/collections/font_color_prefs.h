@@ -67,6 +67,8 @@ class FontColorPrefs final : public PrefsCollection, public Singleton<FontColorP
 
  private:
   bool AcceptOverride(PrefName name, WideView text, HostValues& values) const override;
+  void ReadColor(ColorPref color);
+  void ReadFont(FontPref font);
   void ReadPreferredFonts(WideView section, bool monospace);
 
   std::map<ColorPref, uint32_t> colors_;

@@ -28,7 +28,7 @@ class NetworkPrefs final : public TablePrefs<NetworkPrefs, NetworkPref, NetworkS
   std::optional<WideView> GetServerIfEnabled(WideView host, NetworkPref enabled, NetworkStringPref server) const;
   /// How long a link counts as visited, in seconds.
   int GetVisitedLinkExpiry() const;
-  /// Takes the device's proxy settings as defaults. Listeners are not told.
+  /// Takes the device's proxy exceptions as defaults; its connections name no proxy. Listeners are not told.
   void ReadSystemProxySettings();
   /// Derives the default of "HTTP Accept Charset" from the fallback encoding.
   void BuildAcceptCharset(WideView fallback_encoding);

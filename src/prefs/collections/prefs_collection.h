@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,13 @@ struct PrefName {
   bool Matches(const PrefName& other) const;
 };
 
+/// The row of a table whose `name` matches, or null.
+template <typename Rows>
+auto* FindNamedRow(const Rows& rows, PrefName name) {
+  const auto found = std::ranges::find_if(rows, [&](const auto& row) { return row.name.Matches(name); });
+  return found == std::end(rows) ? nullptr : &*found;
+}
+
 enum class PrefType { Text, Integer, Boolean, File, RequiredFile, Folder, Color };
 
 /// One row of the configuration page.
@@ -46,6 +54,9 @@ struct PrefsListEntry {
   PrefType type = PrefType::Text;
   bool changeable = false;
 };
+
+/// The section of the override file that lists the hosts. A value that begins with "0" switches a host off.
+inline constexpr WideView kOverriddenHostsSection = u"Overrides";
 
 /// Who asks for an override. The user's own win over downloaded ones.
 enum class OverrideSource { Downloaded, User };
@@ -100,7 +111,6 @@ class PrefsCollection {
 
   /// Stores an override that was read as text; false when the preference or the text is not for this collection.
   virtual bool AcceptOverride(PrefName name, WideView text, HostValues& values) const = 0;
-  virtual void HostChanged(WideView host);
 
   const int* IntegerOverride(int index, WideView host) const;
   const WideString* StringOverride(int index, WideView host) const;
@@ -117,6 +127,9 @@ class PrefsCollection {
 
  private:
   WideString HostInMemory(WideView host) const;
+  void HostChanged(WideView host);
+  template <typename Notify>
+  void TellListeners(Notify notify);
 
   PrefsCollectionId id_;
   std::vector<PrefsListener*> listeners_;  // Newest first.

@@ -18,6 +18,8 @@ class PrefsFile {
   void SetFile(WideView path) { user_.Attach(path); }
   void SetDownloadedFile(WideView path) { downloaded_.Attach(path); }
   void SetFixedFile(WideView path) { fixed_.Attach(path); }
+  /// Makes Commit drop from the user's file the older values that only repeat the downloaded ones.
+  void DropRepeatedValues() { drops_repeated_values_ = true; }
 
   /// Reads every level now. A missing file is an empty level, not a failure.
   Status LoadAll();
@@ -65,6 +67,7 @@ class PrefsFile {
     WideString path;
     std::optional<PrefsSectionMap> content;
     PrefsSectionMap pending;
+    std::optional<bool> writable;
     Status load_status = STATUS_OK;
     bool dirty = false;  // Something was deleted from `content`.
   };
@@ -73,13 +76,13 @@ class PrefsFile {
   const PrefsEntry* FindEntry(Level& level, WideView section, WideView key);
   bool DeleteKey(Level& level, WideView section, WideView key);
   bool DeleteSection(Level& level, WideView section);
-  Status CommitLevel(Level& level, const PrefsSectionMap& below);
+  Status CommitLevel(Level& level);
 
   PrefsFileFormat format_;
   Level fixed_;
   Level user_;
   Level downloaded_;
-  std::optional<bool> user_writable_;
+  bool drops_repeated_values_ = false;
 };
 
 }  // namespace torvi

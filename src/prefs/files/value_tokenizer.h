@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {
+
+/// Reads exactly "#rrggbb" as 0x00BBGGRR.
+std::optional<uint32_t> ColorFromText(WideView text);
 
 /// Takes the comma-separated fields of an ini value one by one: tokens, quoted strings, integers and colours.
 class ValueReader {

@@ -14,7 +14,7 @@ class InputContext;
 
 enum class Action {
   None = 0,
-#define ACTION(name, number, text) name = number,
+#define INPUT_ACTION(name, number, text) name = number,
 #include "prefs/input/actions.def"
   // The input manager's own actions, which bindings cannot name.
   GetState = 149,  ///< Asks for the state of the referred action.

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <memory>
+#include <map>
 #include <set>
 #include <span>
 #include <vector>
 
+#include "foundation/messages/message_object.h"
 #include "foundation/singleton.h"
 #include "prefs/input/input_action.h"
 #include "prefs/input/input_context.h"
@@ -28,10 +29,9 @@ struct ActionRoute {
 };
 
 /// Keeps the keyboard focus and the pointer context, turns keys and gestures into actions and dispatches them.
-class InputManager : public Singleton<InputManager> {
+class InputManager : public Singleton<InputManager>, private MessageObject {
  public:
   InputManager();
-  ~InputManager();
 
   InputContext* GetKeyboardInputContext() const { return keyboard_context_; }
   InputContext* GetMouseInputContext() const { return mouse_context_; }
@@ -73,7 +73,7 @@ class InputManager : public Singleton<InputManager> {
   void RemoveStateListener(InputStateListener* listener);
 
  private:
-  class Messenger;
+  using ContextPath = std::vector<InputContext::Handle>;
   enum class Match { None, Partial, Done };
 
   /// Calls `visit` on a context and its ancestors until it returns true. Contexts may die meanwhile.
@@ -81,9 +81,11 @@ class InputManager : public Singleton<InputManager> {
   static bool Offer(InputAction& action, InputContext* target, InputContext* stop_at);
 
   void RememberFocus(InputContext& context, InputContext* stop_before_recent);
-  bool RunChain(InputActionChain& chain, const InputContext::Handle& target, const InputContext::Handle& stop_at);
+  bool RunChain(InputActionChain& chain, const ContextPath& path, InputContext* stop_at);
   size_t FirstActionToRun(const InputActionChain& chain, InputContext* target);
+  void Postpone(InputActionChain rest, int delay_ms);
   void NotifyStateListeners();
+  void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
   bool InGesture() const { return IsKeyDown(Key::Button2) && !flipping_; }
   InputSource KeySource() const { return InGesture() ? InputSource::Mouse : InputSource::Keyboard; }
@@ -115,7 +117,9 @@ class InputManager : public Singleton<InputManager> {
   std::vector<std::pair<InputStateListener*, bool>> state_listeners_;  // With "full changes only".
   bool full_change_ = false;
   bool notification_posted_ = false;
-  std::unique_ptr<Messenger> messenger_;
+
+  std::map<MessageParam, InputActionChain> delayed_chains_;
+  MessageParam last_delayed_chain_ = 0;
 };
 
 }  // namespace torvi

@@ -1,0 +1,136 @@
+#include "platform/gdi/font_face.h"
+
+#include <freetype/freetype.h>
+#include <freetype/ftadvanc.h>
+#include <freetype/ftoutln.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <span>
+
+namespace torvi::platform {
+namespace {
+
+constexpr int kSubpixels = 64;
+
+/// FreeType lets one thread at a time use a library and its faces.
+std::mutex g_freetype_mutex;
+
+std::shared_ptr<FT_LibraryRec_> SharedLibrary() {
+  static const std::shared_ptr<FT_LibraryRec_> shared = [] {
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    return std::shared_ptr<FT_LibraryRec_>(library, FT_Done_FreeType);
+  }();
+  return shared;
+}
+
+int FloorToPixel(FT_Pos position) { return static_cast<int>(position >> 6); }
+int CeilToPixel(FT_Pos position) { return FloorToPixel(position + kSubpixels - 1); }
+FT_Pos SnapToPixel(FT_Pos position) { return (position + kSubpixels / 2) & -kSubpixels; }
+
+bool IsRectilinear(const FT_Outline& outline) {
+  int first = 0;
+  for (const int last : std::span(outline.contours, outline.n_contours)) {
+    for (int i = first; i <= last; ++i) {
+      const FT_Vector from = outline.points[i];
+      const FT_Vector to = outline.points[i == last ? first : i + 1];
+      if (FT_CURVE_TAG(outline.tags[i]) != FT_CURVE_TAG_ON || (from.x != to.x && from.y != to.y)) return false;
+    }
+    first = last + 1;
+  }
+  return outline.n_contours > 0;
+}
+
+}  // namespace
+
+std::unique_ptr<FontFace> FontFace::Open(const std::string& host_path, int index, FontStyle style, bool antialiased) {
+  std::unique_ptr<FontFace> font(new FontFace(style, antialiased));  // Its destructor takes the lock too.
+  const std::lock_guard lock(g_freetype_mutex);
+  font->library_ = SharedLibrary();
+  if (FT_New_Face(font->library_.get(), host_path.c_str(), index, &font->face_) != 0) return nullptr;
+  if (!FT_IS_SCALABLE(font->face_) || font->face_->units_per_EM == 0) return nullptr;
+  font->InspectLetterX();
+  return font;
+}
+
+FontFace::~FontFace() {
+  const std::lock_guard lock(g_freetype_mutex);
+  if (face_) FT_Done_Face(face_);
+}
+
+void FontFace::InspectLetterX() {
+  x_height_ = face_->units_per_EM / 2;
+  const unsigned glyph = FT_Get_Char_Index(face_, 'x');
+  if (glyph == 0 || FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE) != 0) return;
+  x_height_ = face_->glyph->metrics.horiBearingY;
+  is_blocky_ = IsRectilinear(face_->glyph->outline);
+}
+
+int FontFace::Scale(long units, int size) const {
+  return static_cast<int>(std::lround(static_cast<double>(units) * size / face_->units_per_EM));
+}
+
+FontFace::Metrics FontFace::MetricsAt(int size) const {
+  return {Scale(face_->ascender, size), Scale(-face_->descender, size), Scale(x_height_, size)};
+}
+
+unsigned FontFace::GlyphIndex(char32_t character) {
+  const std::lock_guard lock(g_freetype_mutex);
+  return FT_Get_Char_Index(face_, character);
+}
+
+int FontFace::Advance(unsigned glyph, int size) {
+  const std::lock_guard lock(g_freetype_mutex);
+  FT_Fixed units = 0;
+  return FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &units) == 0 ? Scale(units, size) : 0;
+}
+
+bool FontFace::LoadOutline(unsigned glyph, int size, FontStyle style) {
+  if (size != current_size_) current_size_ = FT_Set_Pixel_Sizes(face_, 0, size) == 0 ? size : 0;
+  const FT_Int32 hinting = is_blocky_ ? FT_LOAD_NO_HINTING : antialiased_ ? FT_LOAD_DEFAULT : FT_LOAD_TARGET_MONO;
+  if (current_size_ == 0 || FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_AUTOHINT | hinting) != 0)
+    return false;
+
+  FT_Outline& outline = face_->glyph->outline;
+  if (is_blocky_) {
+    for (FT_Vector& point : std::span(outline.points, outline.n_points))
+      point = {SnapToPixel(point.x), SnapToPixel(point.y)};
+    return true;
+  }
+  if (style.bold && !style_.bold) FT_Outline_EmboldenXY(&outline, size * kSubpixels / 24, 0);
+  if (style.italic && !style_.italic) {
+    constexpr FT_Matrix kSlantOf12Degrees{0x10000, 0x366A, 0, 0x10000};
+    FT_Outline_Transform(&outline, &kSlantOf12Degrees);
+  }
+  return true;
+}
+
+FontFace::Image FontFace::Render(unsigned glyph, int size, FontStyle style, const Rect& clip) {
+  const std::lock_guard lock(g_freetype_mutex);
+  if (!LoadOutline(glyph, size, style)) return {};
+  FT_Outline& outline = face_->glyph->outline;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+
+  // The outline's y axis points up.
+  Image image;
+  image.bounds = clip.Intersection(
+      Rect::FromEdges(FloorToPixel(box.xMin), -CeilToPixel(box.yMax), CeilToPixel(box.xMax), -FloorToPixel(box.yMin)));
+  if (image.bounds.IsEmpty()) return {};
+  image.coverage.resize(static_cast<size_t>(image.bounds.width) * image.bounds.height);
+  FT_Outline_Translate(&outline, -image.bounds.x * kSubpixels, image.bounds.Bottom() * kSubpixels);
+
+  FT_Bitmap bitmap{};
+  bitmap.rows = image.bounds.height;
+  bitmap.width = bitmap.pitch = image.bounds.width;
+  bitmap.buffer = image.coverage.data();
+  bitmap.num_grays = 256;
+  bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+  if (FT_Outline_Get_Bitmap(library_.get(), &outline, &bitmap) != 0) return {};
+  if (!antialiased_) std::ranges::for_each(image.coverage, [](uint8_t& ink) { ink = ink < 128 ? 0 : 255; });
+  return image;
+}
+
+}  // namespace torvi::platform

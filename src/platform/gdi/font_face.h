@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/device_font.h"
+#include "platform/geometry.h"
+
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
+
+namespace torvi::platform {
+
+/// One opened font file, shared by all sizes and threads.
+class FontFace {
+ public:
+  struct Metrics {
+    int ascent;
+    int descent;
+    int x_height;
+  };
+
+  /// A glyph's pixels, placed relative to the pen on the baseline.
+  struct Image {
+    Rect bounds;
+    std::vector<uint8_t> coverage;
+  };
+
+  /// Null when the file cannot be read or has no outlines. `style` is what the face really is.
+  static std::unique_ptr<FontFace> Open(const std::string& host_path, int index, FontStyle style, bool antialiased);
+  ~FontFace();
+
+  Metrics MetricsAt(int size) const;
+  /// 0, the glyph for what is missing, when the face lacks the character.
+  unsigned GlyphIndex(char32_t character);
+  int Advance(unsigned glyph, int size);
+  /// Renders the part of a glyph that lies in `clip`. What the face lacks of `style` is imitated.
+  Image Render(unsigned glyph, int size, FontStyle style, const Rect& clip);
+
+ private:
+  FontFace(FontStyle style, bool antialiased) : style_(style), antialiased_(antialiased) {}
+
+  void InspectLetterX();
+  int Scale(long units, int size) const;
+  bool LoadOutline(unsigned glyph, int size, FontStyle style);
+
+  std::shared_ptr<FT_LibraryRec_> library_;
+  FT_FaceRec_* face_ = nullptr;
+  FontStyle style_;
+  bool antialiased_;
+  bool is_blocky_ = false;  // Drawn with rectangles only, which are kept sharp.
+  long x_height_ = 0;
+  int current_size_ = 0;
+};
+
+}  // namespace torvi::platform

@@ -1,0 +1,254 @@
+#include "platform/gdi/system_font_list.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <span>
+
+#include "platform/files/device.h"
+#include "platform/gdi/font_face.h"
+#include "platform/registry/registry.h"
+
+namespace torvi::platform {
+namespace {
+
+/// These families are listed first, so they are also the first to lend missing characters.
+constexpr std::u16string_view kPreferredFamilies[] = {u"Liberation Sans",    u"Liberation Serif", u"Liberation Mono",
+                                                      u"DejaVu Sans",        u"DejaVu Serif",     u"DejaVu Sans Mono",
+                                                      u"WenQuanYi Micro Hei"};
+
+/// The installed family that stands in for a face which the device or a page takes for granted.
+constexpr std::pair<std::u16string_view, std::u16string_view> kStandIns[] = {
+    {u"Tahoma", u"DejaVu Sans"},        {u"Verdana", u"DejaVu Sans"},     {u"Arial", u"Liberation Sans"},
+    {u"Helvetica", u"Liberation Sans"}, {u"Georgia", u"DejaVu Serif"},    {u"Times New Roman", u"Liberation Serif"},
+    {u"Times", u"Liberation Serif"},    {u"Courier", u"Liberation Mono"}, {u"Courier New", u"Liberation Mono"},
+};
+
+/// By StockFace, the better choice first.
+constexpr std::u16string_view kStockFamilies[][2] = {
+    {u"Liberation Serif", u"DejaVu Serif"},    {u"Liberation Sans", u"DejaVu Sans"},
+    {u"DejaVu Serif", u"Liberation Serif"},    {u"DejaVu Sans", u"Liberation Sans"},
+    {u"Liberation Mono", u"DejaVu Sans Mono"},
+};
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : +c; };
+  return std::ranges::equal(a, b, {}, fold, fold);
+}
+
+int IntegerOf(const FcPattern* pattern, const char* property, int otherwise) {
+  FcPatternGetInteger(pattern, property, 0, &otherwise);
+  return otherwise;
+}
+
+const FcChar8* TextOf(const FcPattern* pattern, const char* property) {
+  FcChar8* text = nullptr;
+  FcPatternGetString(pattern, property, 0, &text);
+  return text;
+}
+
+std::u16string Widen(const FcChar8* utf8) {
+  std::u16string text;
+  FcChar32 character = 0;
+  for (int left = static_cast<int>(std::strlen(reinterpret_cast<const char*>(utf8))), length;
+       (length = FcUtf8ToUcs4(utf8, &character, left)) > 0; utf8 += length, left -= length)
+    text += static_cast<char16_t>(character);
+  return text;
+}
+
+FamilyClass ClassOf(std::u16string_view name) {
+  const auto mentions = [&](std::initializer_list<std::u16string_view> words) {
+    return std::ranges::any_of(words, [&](std::u16string_view word) { return name.find(word) != name.npos; });
+  };
+  if (mentions({u"Sans", u"Gothic", u" Hei", u"Arial", u"Helvetica"})) return FamilyClass::SansSerif;
+  return mentions({u"Serif", u"Roman", u"Mincho", u"Ming", u"Song"}) ? FamilyClass::Serif : FamilyClass::Other;
+}
+
+void AddColumns(const FcCharSet* characters, FontFamily& family) {
+  FcChar32 map[FC_CHARSET_MAP_SIZE];
+  FcChar32 next = 0;
+  for (FcChar32 page = FcCharSetFirstPage(characters, map, &next); page <= 0xFFFF;
+       page = FcCharSetNextPage(characters, map, &next)) {
+    for (size_t column = 0; column < 2 * FC_CHARSET_MAP_SIZE; ++column) {
+      if (map[column / 2] >> (column % 2 * FontFamily::kColumnSize) & 0xFFFF)
+        family.columns.set(page / FontFamily::kColumnSize + column);
+    }
+  }
+}
+
+bool WantsSmoothText() {
+  constexpr uint32_t kNonAntialiasedQuality = 3;
+  const RegistryKey defaults(RegistryHive::LocalMachine, "\\Software\\Torvi\\Defaults");
+  return (defaults.ReadDword("FontQuality").value_or(0) & 0xFFFF) != kNonAntialiasedQuality;
+}
+
+/// One font file of a family.
+struct Member {
+  FontStyle Style() const { return {weight >= FC_WEIGHT_DEMIBOLD, slant != FC_SLANT_ROMAN}; }
+
+  int DistanceTo(FontStyle style) const {
+    return 10 * std::abs(width - FC_WIDTH_NORMAL) + (Style().italic != style.italic ? 90 : 0) +
+           std::abs(weight - (style.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
+  }
+
+  const FcPattern* pattern;
+  const FcCharSet* characters;
+  int weight;
+  int slant;
+  int width;
+  bool tried = false;
+  std::unique_ptr<FontFace> face;
+};
+
+struct Family {
+  void Add(const FcPattern* pattern, const FcCharSet* characters) {
+    const Member& member = members.emplace_back(
+        Member{pattern, characters, IntegerOf(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR),
+               IntegerOf(pattern, FC_SLANT, FC_SLANT_ROMAN), IntegerOf(pattern, FC_WIDTH, FC_WIDTH_NORMAL)});
+    info.has_bold |= member.Style().bold;
+    info.has_regular |= !member.Style().bold;
+    info.has_italic |= member.Style().italic;
+    info.fixed_pitch |= IntegerOf(pattern, FC_SPACING, FC_PROPORTIONAL) >= FC_DUAL;
+    info.family_class = info.fixed_pitch ? FamilyClass::Other : ClassOf(info.name);
+    AddColumns(characters, info);
+  }
+
+  /// Null when no member has `character`; 0 asks for any member.
+  Member* Nearest(FontStyle style, char32_t character = 0) {
+    Member* best = nullptr;
+    for (Member& member : members) {
+      if (character != 0 && !FcCharSetHasChar(member.characters, character)) continue;
+      if (!best || member.DistanceTo(style) < best->DistanceTo(style)) best = &member;
+    }
+    return best;
+  }
+
+  FontFamily info;
+  std::vector<Member> members;
+};
+
+}  // namespace
+
+struct SystemFontList::Catalogue {
+  /// Appends the families of `patterns` that are new, the preferred ones first and the others by name.
+  void AddFamilies(std::span<FcPattern*> patterns) {
+    std::map<std::pair<ptrdiff_t, std::u16string>, Family> found;
+    for (const FcPattern* pattern : patterns) {
+      FcBool has_outlines = FcFalse;
+      FcCharSet* characters = nullptr;
+      FcPatternGetBool(pattern, FC_OUTLINE, 0, &has_outlines);
+      FcPatternGetCharSet(pattern, FC_CHARSET, 0, &characters);
+      if (!has_outlines || !characters || !TextOf(pattern, FC_FAMILY) || !TextOf(pattern, FC_FILE)) continue;
+
+      const std::u16string name = Widen(TextOf(pattern, FC_FAMILY));
+      Family& family = found[{std::ranges::find(kPreferredFamilies, name) - kPreferredFamilies, name}];
+      family.info.name = name;
+      family.Add(pattern, characters);
+    }
+    const bool is_first_listing = families.empty();
+    for (auto& [key, family] : found) {
+      if (is_first_listing || !Find(family.info.name)) families.push_back(std::move(family));
+    }
+  }
+
+  std::optional<size_t> Find(std::u16string_view name) const {
+    for (size_t index = 0; index < families.size(); ++index) {
+      if (SameName(families[index].info.name, name)) return index;
+    }
+    return std::nullopt;
+  }
+
+  FontFace* Open(Member* member) const {
+    if (member && !member->tried) {
+      member->face = FontFace::Open(reinterpret_cast<const char*>(TextOf(member->pattern, FC_FILE)),
+                                    IntegerOf(member->pattern, FC_INDEX, 0), member->Style(), antialiased);
+      member->tried = true;
+    }
+    return member ? member->face.get() : nullptr;
+  }
+
+  std::span<FcPattern*> Patterns(FcSetName name) const {
+    const FcFontSet* set = config ? FcConfigGetFonts(config.get(), name) : nullptr;
+    return set ? std::span(set->fonts, set->nfont) : std::span<FcPattern*>();
+  }
+
+  std::mutex mutex;
+  std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config{FcInitLoadConfigAndFonts(), FcConfigDestroy};
+  bool antialiased = WantsSmoothText();
+  std::deque<Family> families;  // Adding a family moves none of the others.
+};
+
+bool FontFamily::HasCharactersIn(char16_t first, char16_t last) const {
+  for (int column = first / kColumnSize; column <= last / kColumnSize; ++column) {
+    if (columns[column]) return true;
+  }
+  return false;
+}
+
+SystemFontList& SystemFontList::Get() {
+  static SystemFontList list;
+  return list;
+}
+
+SystemFontList::SystemFontList() : catalogue_(std::make_unique<Catalogue>()) {
+  catalogue_->AddFamilies(catalogue_->Patterns(FcSetSystem));
+}
+
+SystemFontList::~SystemFontList() = default;
+
+size_t SystemFontList::CountFonts() const {
+  const std::lock_guard lock(catalogue_->mutex);
+  return catalogue_->families.size();
+}
+
+const FontFamily& SystemFontList::GetFontInfo(size_t family) const {
+  const std::lock_guard lock(catalogue_->mutex);
+  return catalogue_->families.at(family).info;
+}
+
+std::optional<size_t> SystemFontList::FindFamily(std::u16string_view name) const {
+  const std::lock_guard lock(catalogue_->mutex);
+  if (const auto installed = catalogue_->Find(name)) return installed;
+  for (const auto& [stock_name, stand_in] : kStandIns) {
+    if (SameName(stock_name, name)) return catalogue_->Find(stand_in);
+  }
+  return std::nullopt;
+}
+
+size_t SystemFontList::StockFamily(StockFace face) const {
+  for (const std::u16string_view name : kStockFamilies[static_cast<size_t>(face)]) {
+    if (const auto family = FindFamily(name)) return *family;
+  }
+  return 0;
+}
+
+bool SystemFontList::AddFontFile(std::string_view path) {
+  const std::string host_path = ToHostPath(path);
+  const std::lock_guard lock(catalogue_->mutex);
+  if (!catalogue_->config) return false;
+  const size_t known = catalogue_->Patterns(FcSetApplication).size();
+  if (!FcConfigAppFontAddFile(catalogue_->config.get(), reinterpret_cast<const FcChar8*>(host_path.c_str())))
+    return false;
+  catalogue_->AddFamilies(catalogue_->Patterns(FcSetApplication).subspan(known));
+  return true;
+}
+
+FontFace* SystemFontList::OpenFace(size_t family, FontStyle style) {
+  const std::lock_guard lock(catalogue_->mutex);
+  return family < catalogue_->families.size() ? catalogue_->Open(catalogue_->families[family].Nearest(style)) : nullptr;
+}
+
+FontFace* SystemFontList::OpenFaceWith(char32_t character, FontStyle style) {
+  const std::lock_guard lock(catalogue_->mutex);
+  for (Family& family : catalogue_->families) {
+    if (FontFace* face = catalogue_->Open(family.Nearest(style, character))) return face;
+  }
+  return nullptr;
+}
+
+}  // namespace torvi::platform

@@ -1,0 +1,23 @@
+#include "text/text_module.h"
+
+#include "foundation/files/folder_manager.h"
+
+namespace torvi {
+
+CharsetModule::CharsetModule() {
+  IgnoreStatus(tables_.LoadIndex(ResolvePath(u"encoding.bin", Folder::Resources)));
+  names_.emplace();
+}
+
+bool CharsetModule::FreeCachedData(bool /*top_level*/) {
+  tables_.FlushUnused();
+  return true;
+}
+
+bool FontModule::FreeCachedData(bool top_level) {
+  const size_t before = cache_.Size();
+  if (top_level) cache_.ReleaseUnused();
+  return cache_.Size() < before;
+}
+
+}  // namespace torvi
