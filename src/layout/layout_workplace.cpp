@@ -217,7 +217,7 @@ Status LayoutWorkplace::ReflowInlineFrames() {
 void LayoutWorkplace::UpdateParentFrames() {
   const FrameElement* frame = frames_doc_->GetFrameElement();
   if (!frame || frame->IsInlineFrame() || frames_doc_->GetFramePolicy() == FramePolicy::Normal) return;
-  if (FramesDocument* top = frame->GetOwnerFramesetTop()) top->UpdateFrameGeometry(false);
+  if (FramesDocument* top = frame->GetOwnerFramesetTop()) top->UpdateFrameGeometry();
 }
 
 void LayoutWorkplace::NotifyFrameElement() {

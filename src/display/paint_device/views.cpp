@@ -249,8 +249,7 @@ void PaintDevice::SetLayoutScale(int percent, bool reflow) {
     SetViewPosition(ScalePointToScreen({frame->GetAbsX(), frame->GetAbsY()}),
                     ScalePointToScreen(parent ? parent->scroll_ : Point{}));
   }
-  if (FramesDocument* document = GetDocument(); document && document->AreFramesSmart())
-    document->UpdateFrameGeometry(true);
+  if (FramesDocument* document = GetDocument(); document && document->AreFramesSmart()) document->UpdateFrameGeometry();
 }
 
 void PaintDevice::ZoomAroundPoint(const Rect& screen_rect, int percent) {
