@@ -2,7 +2,6 @@
 #include "display/views/content_view_container.h"
 #include "display/views/display_window.h"
 #include "display/views/input_method_bridge.h"
-#include "prefs/input/input_manager.h"
 #include "support/engine/engine_test.h"
 
 namespace torvi {

@@ -1,6 +1,7 @@
 #include <random>
 
 #include "images/image_samples.h"
+#include "images/store/decoded_picture.h"
 
 namespace torvi {
 namespace {
@@ -124,7 +125,8 @@ TEST(GifDecoderTest, AHugeScreenIsRefusedAndAFrameWithoutWidthIsHarmless) {
                      9,   ',', 0,   0,   0,   0,   width,  0,      1,      0,      0,    2, 2, 0x4C, 0x01, 0, ';'};
   };
   EXPECT_EQ(Decode(Gif, gif(1, 1)).pixels, std::vector<Pixel>{0xFF090909});
-  EXPECT_EQ(Decode(Gif, gif(255, 1)).status, STATUS_NO_MEMORY);
+  DecodedPicture picture({1, 1});
+  EXPECT_EQ(FindFactory(Gif)->CreateImageDecoder(picture)->DecodeData(gif(255, 1), false).status, STATUS_NO_MEMORY);
   EXPECT_EQ(Decode(Gif, gif(1, 0)).times_finished, 1);
 }
 

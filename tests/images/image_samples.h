@@ -40,10 +40,17 @@ inline std::vector<Pixel> ReferencePixels(const std::string& command, const std:
 
 /// What a decoder delivered of a picture's last frame.
 struct Decoded final : ImageDecoderListener {
-  bool OnInitMainFrame(Size) override { return true; }
+  /// Damaged headers claim sizes that would only make a test slow.
+  static void RefuseIfLarge(Size claimed) {
+    if (int64_t{claimed.width} * claimed.height > 100'000) RaiseOutOfMemory();
+  }
+  bool OnInitMainFrame(Size claimed) override {
+    RefuseIfLarge(claimed);
+    return true;
+  }
   void OnNewFrame(const ImageFrameData& frame) override {
     size = frame.rect.GetSize();
-    if (int64_t{size.width} * size.height > 1 << 24) RaiseOutOfMemory();
+    RefuseIfLarge(size);
     pixels.assign(size.width * size.height, 0);
     palette.assign(frame.palette.begin(), frame.palette.end());
   }

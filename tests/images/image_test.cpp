@@ -50,7 +50,7 @@ std::vector<Pixel> PixelsOf(const Image& image, ImageListener& listener) {
 
 /// Frames with palettes of their own, and every disposal after every other.
 std::string Animation() {
-  std::string command = "convert-im6 -loop 2 -delay 5 -dispose none -page 40x30+0+0 -size 40x30 xc:navy -size 12x12 ";
+  std::string command = "convert-im6 -loop 0 -delay 5 -dispose none -page 40x30+0+0 -size 40x30 xc:navy -size 12x12 ";
   const char* const disposals[] = {"none",     "previous", "previous",   "background", "background",
                                    "previous", "none",     "background", "none"};
   for (int i = 0; i < std::ssize(disposals); ++i) {
@@ -141,6 +141,7 @@ TEST_F(ImageTest, AnimationsComposeLikeAnIndependentDecoder) {
   constexpr size_t kFramePixels = 40 * 30;
   const size_t frames = expected.size() / kFramePixels;
   TricklingSource source(Shell(Animation()));
+  std::ranges::search(source.file, std::string_view("NETSCAPE2.0\3\1")).end()[0] = 2;  // The loop count.
   const Image image = manager_.GetImageForSource(source);
   image.IncVisible(watcher_);
   clock_.Advance(1);
