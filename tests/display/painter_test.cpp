@@ -4,10 +4,12 @@
 
 #include <climits>
 
+#include "display/compositing/composite_surface.h"
 #include "display/image_map_shapes.h"
 #include "display/paint_device.h"
 #include "display/test_screen.h"
 #include "images/bitmap.h"
+#include "images/dib_section.h"
 
 namespace torvi {
 namespace {
@@ -69,6 +71,17 @@ TEST(BlitTest, ScalesAndNeverLeavesTheSource) {
   EXPECT_EQ(blit({0, 0, 6, 1}, {0, 0, INT_MAX, 1}), Pixels(6, 0));
   EXPECT_EQ(blit({0, 0, 6, 1}, {0, 0, 0, 0}), Pixels(6, 0));
   EXPECT_EQ(Bitmap::Create({65535, 65535}), nullptr);
+}
+
+TEST(CompositeSurfaceTest, ScalesAndFades) {
+  DibSection source;
+  ASSERT_TRUE(source.CreateFilled({-1, -1}, kOpaqueWhite));
+  CompositeSurface surface;
+  surface.AttachBitmap(source.Surface());
+  const auto target = RowOf(Pixels(4, kOpaqueBlack));
+  surface.Draw(target->Surface(), {.offset = {1, 0}, .scale_x = 2}, 255);
+  surface.Draw(target->Surface(), {}, 255, CompositeMode::Dimmed);
+  EXPECT_EQ(Snapshot(target->Surface()), (Pixels{0xFF323232, kOpaqueWhite, kOpaqueWhite, kOpaqueBlack}));
 }
 
 TEST(ShapesTest, EllipsesAndLines) {
