@@ -74,7 +74,6 @@ Status LayoutWorkplace::Reflow(bool& completed, bool full, bool repeat) {
   if (!Root() || !frames_doc_->GetVisualDevice()) return STATUS_OK;
   if (reflow_in_progress_) return STATUS_LAYOUT_INCOMPLETE;
   const double start = GetRuntimeMS();
-  const Rect old_extent = document_extent_;
   boxes_laid_out_ = 0;
   if (viewport_.width != 0) ViewportMetaComplete(viewport_, GetScreenSize());
 
@@ -88,7 +87,6 @@ Status LayoutWorkplace::Reflow(bool& completed, bool full, bool repeat) {
     RETURN_IF_ERROR(ReflowInlineFrames());
   }
   total_reflow_ms_ += GetRuntimeMS() - start;
-  if (document_extent_ != old_extent) UpdateParentFrames();
   if (NeedsReflow()) return STATUS_OK;
 
   frames_doc_->GetLogicalDocument()->SetLayoutComplete();
@@ -113,6 +111,7 @@ bool LayoutWorkplace::RunPass(bool full) {
   ProcessDirtyElements();
   if (!changed) return false;
   counters_->Update(*frames_doc_);
+  // A scrollbar that comes or goes changes the view, which the next pass takes into account.
   frames_doc_->RecalculateLayoutViewSize(true);
   return true;
 }
@@ -211,13 +210,6 @@ Status LayoutWorkplace::ReflowInlineFrames() {
     if (!document->IsReflowing()) RETURN_IF_ERROR(document->Reflow({.until_done = true}));
   }
   return STATUS_OK;
-}
-
-/// Stacked and smart frames are as large as their documents.
-void LayoutWorkplace::UpdateParentFrames() {
-  const FrameElement* frame = frames_doc_->GetFrameElement();
-  if (!frame || frame->IsInlineFrame() || frames_doc_->GetFramePolicy() == FramePolicy::Normal) return;
-  if (FramesDocument* top = frame->GetOwnerFramesetTop()) top->UpdateFrameGeometry();
 }
 
 void LayoutWorkplace::NotifyFrameElement() {

@@ -125,7 +125,6 @@ class LayoutWorkplace {
   Status ReflowInlineFrames();
   void ApplyStyleChange(HtmlElement& element, Flags<StyleChange> changes);
   void RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent);
-  void UpdateParentFrames();
 
   FramesDocument* frames_doc_;
   std::unique_ptr<StyleCache> styles_;

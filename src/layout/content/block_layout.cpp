@@ -274,10 +274,11 @@ void BlockLayout::ApplyClearance(Clear clear, const MarginStrut& top_margin) {
   collapsed.Add(top_margin);
   if (!is_forced && flow_.floats_.GetClearance(clear) <= flow_.y_ + collapsed.Sum()) return;
 
+  // The margins before the block end here, and its own is swallowed by the clearance.
   if (!flow_.waiting_blocks_.empty()) flow_.Resolve();
   const int clearance = flow_.floats_.GetClearance(clear);
-  if (is_forced) flow_.AdvanceTo(std::min(flow_.y_, clearance - top_margin.Sum() - 1));
-  flow_.floor_ = std::max(flow_.floor_, clearance);
+  flow_.AdvanceTo(std::min(flow_.y_, clearance - top_margin.Sum() - 1));
+  flow_.floor_ = clearance;
 }
 
 Point BlockLayout::LayoutNestedBlock(VerticalBox& child, const BoxEdges& margins) {

@@ -53,6 +53,7 @@ class WidthMeasurer {
     if (atom.IsText() || atom.kind == Kind::Atomic) after_image_ = is_image;
     switch (atom.kind) {
       case Kind::Space: hanging_ += WidthOf(atom); return;
+      case Kind::Gap: hanging_ += atom.width; return;
       case Kind::Open:
       case Kind::Close:
         piece_.minimum = SaturatePosition(piece_.minimum + atom.width);

@@ -118,7 +118,8 @@ LineBuilder::LineEnd LineBuilder::FindLineEnd(int y, int height, FloatBand& band
     Measure(atom, position);
     const int before = position;
     position = SaturatePosition(position + atom.width);
-    if (atom.kind == Kind::Space || (atom.kind == Kind::Blank && WrapsLines(atom.box->style().white_space))) {
+    if (atom.kind == Kind::Space || atom.kind == Kind::Gap ||
+        (atom.kind == Kind::Blank && WrapsLines(atom.box->style().white_space))) {
       hanging += atom.width;
       is_empty &= atom.kind == Kind::Space;
       continue;

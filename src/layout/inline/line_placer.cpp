@@ -220,7 +220,11 @@ void LinePlacer::PlaceAtom(const InlineAtom& atom) {
       AddItem(LineItem::Kind::LineBreak, atom, anchor);
       x_ += atom.width;
       break;
-    case Kind::Absolute: AddItem(LineItem::Kind::LineBreak, atom, anchor); return;
+    case Kind::Gap:
+    case Kind::Absolute:
+      AddItem(LineItem::Kind::LineBreak, atom, anchor);
+      x_ += atom.width;
+      return;
     default: PlaceText(atom);
   }
   has_content_ = true;

@@ -17,6 +17,8 @@ using Kind = InlineAtom::Kind;
 /// Stands for an atomic box as the last character.
 constexpr char16_t kObjectReplacement = 0xFFFC;
 
+constexpr int kWordsOfFullLine = 2;
+
 bool OffersBreak(const HtmlElement& element) { return element.IsMatchingType(ElementType::Wbr); }
 
 }  // namespace
@@ -47,6 +49,7 @@ Point Paragraph::GetRelativeOffset(int node, const ContainingBlock& containing) 
 VerticalBox* Paragraph::CollectNext() {
   atoms_.clear();
   content_end_ = 0;
+  words_on_line_ = 0;
   last_character_ = 0;
   collapses_space_ = true;
   after_space_ = break_allowed_ = false;
@@ -85,10 +88,11 @@ void Paragraph::AddBox(LayoutBox& box) {
     case BoxKind::Inline:
       if (!box.tree_flags().runs_in) Open(box);
       return;
-    case BoxKind::LineBreak: return AddBreak({.box = &box});
+    case BoxKind::LineBreak: return AddLineBreak(box);
     case BoxKind::InlineBlock:
       AddContent({.box = &box, .kind = Kind::Atomic}, last_character_ != 0 && BoundaryWraps());
       last_character_ = kObjectReplacement;
+      words_on_line_ = kWordsOfFullLine;
       return;
     case BoxKind::Float: return Push({.box = &box, .kind = Kind::Float});
     case BoxKind::AbsolutePositioned: return Push({.box = &box, .kind = Kind::Absolute});
@@ -143,10 +147,23 @@ void Paragraph::AddContent(InlineAtom atom, bool can_break_before) {
 
 void Paragraph::AddBreak(InlineAtom atom) {
   atom.kind = Kind::Break;
+  words_on_line_ = 0;
   Push(atom);
   last_character_ = 0;
   collapses_space_ = true;
   after_space_ = break_allowed_ = false;
+}
+
+/// On a small screen a column of single words, as a menu is made of, becomes running text.
+void Paragraph::AddLineBreak(LayoutBox& box) {
+  const bool is_sparse =
+      context_.IsSingleColumn() && words_on_line_ < kWordsOfFullLine && box.style().clear == Clear::None;
+  if (!is_sparse) return AddBreak({.box = &box});
+  words_on_line_ = 0;
+  break_allowed_ = last_character_ != 0;
+  if (std::exchange(collapses_space_, true)) return;
+  const int gap = TextBox::MeasureSpace(*context_.device, box.style());
+  Push({.box = &box, .width = gap, .kind = Kind::Gap});
 }
 
 void Paragraph::AddSpace(TextBox& text, uint16_t word) {
@@ -174,6 +191,8 @@ void Paragraph::AddText(TextBox& text) {
         can_break = kind == Kind::Word && !after_space_ && BoundaryWraps() &&
                     (last_character_ == kObjectReplacement || CanBreakBetween(last_character_, characters[word.start]));
       }
+      if (words_on_line_ == 0 || can_break || break_allowed_)
+        words_on_line_ = std::min(words_on_line_ + 1, kWordsOfFullLine);
       // Preserved spaces stay at the end of their line.
       if (kind == Kind::Blank) break_allowed_ = false;
       AddContent({&text, 0, word.width, index, word.start, word.length, kind}, can_break);

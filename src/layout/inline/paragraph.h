@@ -30,6 +30,8 @@ struct InlineAtom {
     Close,
     /// A BR or a preserved newline.
     Break,
+    /// A BR that is shown as a space.
+    Gap,
     Marker,
     Float,
     Absolute,
@@ -55,7 +57,8 @@ struct InlineAtom {
   bool IsOutOfFlow() const { return kind == Kind::Float || kind == Kind::Absolute; }
   /// Whether a line that holds the atom exists (CSS 2.1 §9.4.2).
   bool IsContent() const {
-    return kind == Kind::Open || kind == Kind::Close ? has_edge : kind != Kind::Space && !IsOutOfFlow();
+    return kind == Kind::Open || kind == Kind::Close ? has_edge
+                                                     : kind != Kind::Space && kind != Kind::Gap && !IsOutOfFlow();
   }
 };
 
@@ -93,6 +96,7 @@ class Paragraph {
   void Open(LayoutBox& box);
   void Close();
   void AddBox(LayoutBox& box);
+  void AddLineBreak(LayoutBox& box);
   void AddText(TextBox& text);
   void AddSpace(TextBox& text, uint16_t word);
   void AddContent(InlineAtom atom, bool can_break_before);
@@ -114,6 +118,8 @@ class Paragraph {
   int boundary_node_ = 0;
   size_t content_end_ = 0;
   char16_t last_character_ = 0;
+  /// Since the last forced break; an atomic box counts as many.
+  int words_on_line_ = 0;
   bool at_start_ = true;
   bool collapses_space_ = true;
   bool after_space_ = false;

@@ -38,7 +38,8 @@ Status DocumentTraverse(TraversalObject& traversal, HtmlElement& root, bool refl
   // The lines of a dirty tree may name words and boxes that are gone, so it is never walked as it is.
   if (workplace->NeedsReflow() || (reflow_first && workplace->HasDirtyFrames())) {
     if (!frames_doc.IsReflowing()) RETURN_IF_ERROR(frames_doc.Reflow({.until_done = true}));
-    if (workplace->AreBoxesStale()) return STATUS_LAYOUT_INCOMPLETE;
+    const VerticalBox* root_box = workplace->GetRootBox();
+    if (workplace->AreBoxesStale() || (root_box && root_box->NeedsLayout())) return STATUS_LAYOUT_INCOMPLETE;
   }
   VerticalBox* box = root.layout_box() ? root.layout_box()->AsVerticalBox() : nullptr;
   if (!box) return STATUS_OK;
