@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/console/console_module.h"
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
 #include "images/images_module.h"
@@ -22,6 +23,7 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<CharsetModule>,
     MakeModule<FontModule>,
     MakeModule<PrefsModule>,
+    MakeModule<ConsoleModule>,
 
     // Images, markup, input, secure connections and URLs.
     MakeModule<ImagesModule>,
