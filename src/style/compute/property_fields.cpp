@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "document/names/color_names.h"
+#include "foundation/numbers/rounding.h"
 #include "text/fonts/font_manager.h"
 
 namespace torvi {
@@ -18,9 +19,7 @@ using Keyword = CssKeyword;
 
 constexpr float kLargestFontSize = 10000;
 
-int Saturate(double number, double limit = kMaxLengthPixels) {
-  return static_cast<int>(std::lround(std::clamp(number, -limit, limit)));
-}
+int Saturate(double number, double limit = kMaxLengthPixels) { return RoundHalfUp(std::clamp(number, -limit, limit)); }
 int ToInteger(const CssValue& value) { return Saturate(value.number(), std::numeric_limits<int>::max()); }
 
 CssValue Pixels(double pixels) { return CssValue::FromNumber(static_cast<float>(pixels), CssUnit::Px); }

@@ -1,0 +1,182 @@
+#include "prefs/collections/core_prefs.h"
+#include "prefs/collections/display_prefs.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/file_prefs.h"
+#include "prefs/collections/font_color_prefs.h"
+#include "prefs/collections/network_prefs.h"
+#include "prefs/site_prefs.h"
+#include "prefs/string_ids.h"
+#include "prefs/user_agent.h"
+#include "support/prefs_test.h"
+
+namespace torvi {
+namespace {
+
+using enum OverrideSource;
+
+class Prefs : public PrefsTest {
+ protected:
+  void StartWith(WideView name, std::string_view content) {
+    device_.WriteFile(name, content, Folder::Home);
+    Restart();
+  }
+
+  void CommitAndRestart() {
+    ASSERT_EQ(PrefsManager::Get().Commit(), STATUS_OK);
+    Restart();
+  }
+
+  static int Scale(WideView host = {}) { return DisplayPrefs::Get().Integer(DisplayPref::Scale, host); }
+  static Status OverrideScale(WideView host, int scale, OverrideSource source = User) {
+    return DisplayPrefs::Get().WriteIntegerOverride(host, DisplayPref::Scale, scale, source);
+  }
+};
+
+TEST_F(Prefs, ThreeLevelsSurviveARestart) {
+  StartWith(u"torvirc", "[User Prefs]\nScale=50\nMinimum Font Size=11\n");
+  EXPECT_EQ(Scale(), 50);
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Scale, 70), STATUS_OK);
+  CommitAndRestart();
+  EXPECT_EQ(Scale(), 70);
+  EXPECT_EQ(DisplayPrefs::Get().Integer(DisplayPref::MinimumFontSize), 11);
+  StartWith(u"torvirc.fixed", "[User Prefs]\nScale=90\n");
+  EXPECT_EQ(Scale(), 90);
+}
+
+TEST_F(Prefs, AFixedKeyCannotBeChangedInAnyWay) {
+  device_.WriteFile(u"override.ini", "[Overrides]\na.org=\n[a.org]\nUser Prefs|Scale=30\n", Folder::Home);
+  StartWith(u"torvirc.fixed",
+            "[User Prefs]\nScale=90\nLocal CSS File=x\nCache Directory4=\\Temp\\c\n[Colors]\nLink=#010203\n");
+  EXPECT_EQ(DisplayPrefs::Get().Write(DisplayPref::Scale, 70), STATUS_ACCESS_DENIED);
+  EXPECT_EQ(OverrideScale(u"a.org", 70, Downloaded), STATUS_ACCESS_DENIED);
+  EXPECT_EQ(Scale(u"a.org"), 90);
+  EXPECT_EQ(FilePrefs::Get().WriteFileOverride(u"a.org", FilePref::LocalCss, u"y", User), STATUS_ACCESS_DENIED);
+  EXPECT_EQ(FontColorPrefs::Get().WriteColorOverride(u"a.org", ColorPref::Link, 0, User), STATUS_ACCESS_DENIED);
+  EXPECT_EQ(FilePrefs::Get().WriteDirectory(Folder::Cache, u"\\Temp\\d"), STATUS_ACCESS_DENIED);
+  EXPECT_EQ(FolderManager::Get().GetFolder(Folder::Cache), u"\\Temp\\c\\");
+
+  const std::vector<PrefsListEntry> list = PrefsManager::Get().GetPreferenceList(true);
+  EXPECT_EQ(list.size(), 97u + 222 + 38 + 14 + 3 + 33 + 34 + 4 + 38);
+  EXPECT_EQ(std::ranges::count(list, false, &PrefsListEntry::changeable), 4);
+}
+
+TEST_F(Prefs, ValuesAreCheckedWhenWrittenByName) {
+  const std::tuple<const char*, const char*, WideView, WideView> kCases[] = {
+      {"user prefs", "max console messages", u"0x10", u"16"},
+      {"User Prefs", "Scale", u"123", u"120"},
+      {"User Prefs", "Scale", u"-30", u"20"},
+      {"RM3", "fxf", u"4", u"0"},
+      {"Performance", "Max Connections Server", u"9", u"6"},
+      {"Proxy", "HTTP server", u" http://proxy:80/ ", u"proxy:80"},
+      {"Proxy", "No Proxy Servers", u"a; b,,ftp://c", u"a,b,c"},
+      {"Network", "IDNA White List", u"de:se", u":de:se:"},
+      {"User Prefs", "Force Encoding", u"nonsense", u""},
+      {"User Prefs", "Fallback HTML Encoding", u"CP1251", u"windows-1251"},
+      {"User Prefs", "Custom User-Agent", u"a\r\né", u"a   "},
+      {"Colors", "Link", u"#FF8000", u"#ff8000"},
+      {"Fonts", "H1", u"30,7,1,0,0,0,Arial", u"30,7,1,0,0,0,Liberation Sans"},
+  };
+  PrefsManager& manager = PrefsManager::Get();
+  for (const auto& [section, key, written, stored] : kCases) {
+    EXPECT_EQ(manager.WritePreferenceByName(section, key, written), STATUS_OK) << key;
+    EXPECT_EQ(manager.GetPreferenceByName(section, key), stored) << key;
+  }
+  EXPECT_EQ(manager.WritePreferenceByName("User Prefs", "Scale", u"12abc"), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(manager.WritePreferenceByName("Network", "Scale", u"100"), STATUS_NOT_FOUND);
+  EXPECT_EQ(FontColorPrefs::Get().GetColor(ColorPref::Link), 0x0080FFu);
+  EXPECT_EQ(DisplayPrefs::Get().Rendering(2, RenderingSetting::Mcs), 500);
+  EXPECT_EQ(NetworkPrefs::Get().String(NetworkStringPref::HttpAcceptCharset),
+            u"windows-1251, utf-8, utf-16, iso-8859-1;q=0.6, *;q=0.1");
+}
+
+TEST_F(Prefs, DefaultsComeFromTheUsersLocale) {
+  EXPECT_EQ(AcceptLanguageFor(u"de_DE,fr"), u"de-DE,fr;q=0.9,en;q=0.8");
+  EXPECT_EQ(AcceptLanguageFor(u""), u"en");
+  EXPECT_EQ(HostNameEndingsFor(u"DE"), u"de,com,net,org");
+  EXPECT_EQ(HostNameEndingsFor(u"gb"), u"co.uk,com,org.uk,gov.uk,net,org");
+  EXPECT_EQ(HostNameEndingsFor(u"us"), u"com,net,org");
+}
+
+TEST_F(Prefs, TheMostSpecificHostWinsAlsoAfterARestart) {
+  ASSERT_EQ(OverrideScale(u"example.org", 50), STATUS_OK);
+  ASSERT_EQ(OverrideScale(u"example.org", 60, Downloaded), STATUS_OK);
+  ASSERT_EQ(OverrideScale(u"www.example.*", 70, Downloaded), STATUS_OK);
+  ASSERT_EQ(OverrideScale(u"www.example.*", 80, Downloaded), STATUS_OK);
+  ASSERT_EQ(OverrideScale(u"off.net", 30), STATUS_OK);
+  ASSERT_TRUE(PrefsManager::Get().SetHostOverrideActive(u"off.net", false));
+  for (int run = 0; run < 2; ++run, CommitAndRestart()) {
+    EXPECT_EQ(Scale(u"mail.example.org"), 50);
+    EXPECT_EQ(Scale(u"www.example.org"), 80);
+    EXPECT_EQ(Scale(u"badexample.org"), 100);
+    EXPECT_EQ(Scale(u"off.net"), 100);
+  }
+  EXPECT_TRUE(PrefsManager::Get().RemoveOverrides(u"example.org", User));
+  EXPECT_EQ(Scale(u"example.org"), 60);
+  EXPECT_EQ(PrefsManager::Get().GetHostOverrideStatus(u"a.example.org", false), HostOverrideStatus::DownloadedActive);
+}
+
+TEST_F(Prefs, AnInternationalHostKeepsOneSpelling) {
+  struct Decoding : PrefsUrlServices {
+    WideString HostToUnicode(WideView) const override { return u"bücher.de"; }
+  };
+  Restart(std::make_unique<Decoding>());
+  ASSERT_EQ(OverrideScale(u"xn--bcher-kva.de", 50), STATUS_OK);
+  ASSERT_EQ(OverrideScale(u"xn--bcher-kva.de", 60), STATUS_OK);
+  ASSERT_EQ(PrefsManager::Get().Commit(), STATUS_OK);
+  Restart(std::make_unique<Decoding>());
+  EXPECT_EQ(Scale(u"bücher.de"), 60);
+}
+
+TEST_F(Prefs, ASitePreferenceFileDisclosesAllAndSetsOnlyWhatItMay) {
+  ASSERT_EQ(OverrideScale(u"a.org", 50, Downloaded), STATUS_OK);
+  SitePrefs file;
+  const auto start = [&](WideView name, std::vector<SitePrefs::Attribute> attributes) {
+    file.StartElement(name, attributes);
+  };
+  start(u"HOST", {{u"name", u"a.org"}, {u"CLEAN", u"1"}});
+  start(u"section", {{u"name", u"User Prefs"}});
+  start(u"pref", {{u"name", u"MINIMUM FONT SIZE"}, {u"value", u"20"}});
+  start(u"pref", {{u"name", u"Scale"}, {u"value", u"30"}});
+  start(u"pref", {{u"name", u"Local CSS File"}, {u"value", u"x\nUser Prefs|Scale=40"}});
+  file.EndElement(u"host");
+  start(u"pref", {{u"name", u"Document Mode"}, {u"value", u"0"}});
+  EXPECT_THAT(ToUtf8(file.Question()), testing::ContainsRegex("ALL sites:\nDocument Mode = 0\n.*a.org$"));
+
+  ASSERT_EQ(file.Apply(), STATUS_OK);
+  Restart();
+  EXPECT_EQ(DisplayPrefs::Get().Integer(DisplayPref::MinimumFontSize, u"a.org"), 20);
+  EXPECT_EQ(DisplayPrefs::Get().Integer(DisplayPref::DocumentMode), 0);
+  EXPECT_EQ(Scale(u"a.org"), 100);
+}
+
+TEST_F(Prefs, TrustedProtocolsAndFilesAreRead) {
+  StartWith(u"torvi.ini",
+            "[Trusted Protocols]\nmailto=1, 1, a,b\nx=2\n"
+            "[User Prefs]\nBrowser CSS File=\\Temp\\missing.css\nTorvi Directory=\\Temp\\home\n");
+  const TrustedProtocol* mail = DocPrefs::Get().FindTrustedProtocol(u"mailto");
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(std::tie(mail->mode, mail->option, mail->application),
+            std::tuple(TrustedProtocol::Mode::HandToDevice, true, u"a,b"));
+  EXPECT_FALSE(DocPrefs::Get().FindTrustedProtocol(u"x"));
+
+  FilePrefs& files = FilePrefs::Get();
+  EXPECT_EQ(files.GetFile(FilePref::BrowserCss), files.GetDefaultFile(FilePref::BrowserCss));
+  EXPECT_EQ(files.GetFile(FilePref::GlobalHistory), u"\\Temp\\home\\global.dat");
+  EXPECT_TRUE(files.ResetDirectory(Folder::Home));
+  EXPECT_EQ(files.GetFile(FilePref::GlobalHistory), Concat(kDataFolder, u"global.dat"));
+}
+
+TEST_F(Prefs, AnotherLanguageFallsBackOnEnglishAndShowsInTheUserAgent) {
+  EXPECT_EQ(BuildUserAgentString(), "Torvi/9.5 (Microsoft Windows; PPC; Torvi Mobi/1000; U; en)");
+  device_.WriteFile(u"de.lng", "[Info]\nCharset=latin1\nLanguage=de\n[Translation]\n-49558665=\"Gro\xDF\\n\\x41\"\n",
+                    Folder::Language);
+  ASSERT_EQ(FilePrefs::Get().WriteFile(FilePref::Language, ResolvePath(u"de.lng", Folder::Language)), STATUS_OK);
+  EXPECT_EQ(GetLanguageString(static_cast<StringId>(-49558665)), u"Groß\nA");
+  EXPECT_EQ(GetLanguageString(kStringKeyPageUp), u"Page Up");
+
+  ASSERT_EQ(NetworkPrefs::Get().WriteIntegerOverride(u"a.org", NetworkPref::SpoofUserAgentId, 5, User), STATUS_OK);
+  EXPECT_EQ(BuildUserAgentString(u"www.a.org"), "Mozilla/4.0 (compatible; MSIE 6.0; Microsoft Windows; de)");
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,77 @@
+#include "prefs/files/prefs_file.h"
+
+#include <filesystem>
+
+#include "prefs/files/value_tokenizer.h"
+#include "support/foundation_test.h"
+
+namespace torvi {
+namespace {
+
+class PrefsFileTest : public FoundationTest {
+ protected:
+  const WideString path_ = ResolvePath(u"test.ini", Folder::Home);
+};
+
+TEST_F(PrefsFileTest, AwkwardEntriesReadBackUnchanged) {
+  const std::pair<WideView, WideView> kEntries[] = {
+      {u"a=b", u" padded "}, {u";c", u"\"quoted\""}, {u"[d", u""}, {u"É", u"x\\n=y"}};
+  PrefsFile file(path_);
+  for (const auto& [key, value] : kEntries) ASSERT_EQ(file.WriteStringUser(u"Section", key, value), STATUS_OK);
+  ASSERT_EQ(file.Commit(), STATUS_OK);
+  EXPECT_TRUE(device_.ReadFile(path_).starts_with("\uFEFFTorvi Preferences version 2.1\r\n"));
+
+  PrefsFile reread(path_);
+  for (const auto& [key, value] : kEntries) EXPECT_EQ(reread.FindValue(u"SECTION", key), value);
+  EXPECT_TRUE(reread.HasKey(u"section", u"é"));
+}
+
+TEST_F(PrefsFileTest, NoWriteCanInjectOtherLines) {
+  PrefsFile file(path_);
+  EXPECT_EQ(file.WriteStringUser(u"S", u"k", u"1\n[Security Prefs]"), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(file.WriteStringUser(u"S", u"k\rj", u"1"), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(file.WriteStringUser(u"Overrides]x", u"k", u"1"), STATUS_BAD_ARGUMENT);
+  EXPECT_THAT(file.GetSectionNames(), testing::IsEmpty());
+}
+
+TEST_F(PrefsFileTest, DamageCostsOnlyTheDamagedLines) {
+  device_.WriteFile(path_, "junk=1\n[ A ] junk\rone = 0x10\n\xFF\xC3\n\"\n=\nbare\n[B\ntwo=010\n[a]\nthree=3");
+  PrefsFile file(path_);
+  ASSERT_EQ(file.WriteIntUser(u"B", u"four", 4), STATUS_OK);
+  ASSERT_EQ(file.Commit(), STATUS_OK);
+
+  PrefsFile reread(path_);
+  EXPECT_EQ(reread.ReadInt(u"A", u"one"), 16);
+  EXPECT_EQ(reread.ReadInt(u"B", u"two"), 8);
+  EXPECT_EQ(reread.ReadInt(u"A", u"three"), 3);
+  EXPECT_EQ(reread.ReadInt(u"A", u"bare", -1), -1);
+}
+
+TEST_F(PrefsFileTest, AnUnreadableFileIsNotOverwrittenAndTheChangesWait) {
+  PrefsFile file(path_);
+  ASSERT_EQ(file.WriteIntUser(u"A", u"new", 2), STATUS_OK);
+  std::filesystem::create_directory(device_.HostPath(path_));
+  EXPECT_TRUE(IsError(file.Commit()));
+
+  std::filesystem::remove(device_.HostPath(path_));
+  device_.WriteFile(path_, "[A]\nold=1\n");
+  ASSERT_EQ(file.Commit(), STATUS_OK);
+  EXPECT_THAT(device_.ReadFile(path_), testing::EndsWith("old=1\r\nnew=2\r\n"));
+}
+
+TEST(ValueTokenizer, ReadsAndWritesFields) {
+  ValueReader reader(u" a , \"b,c\", #ff8000,, \"x\\ny\"");
+  EXPECT_EQ(reader.ReadToken(), u"a");
+  EXPECT_EQ(reader.ReadString(), u"b,c");
+  EXPECT_EQ(reader.ReadInteger(), 0x0080FF);
+  EXPECT_EQ(reader.ReadInteger(), 0);
+  EXPECT_EQ(reader.ReadText().text, u"x\ry");
+  EXPECT_EQ(reader.ReadInteger(), std::nullopt);
+
+  ValueWriter writer;
+  for (const WideView token : {u"a", u"", u"c", u""}) writer.WriteToken(token);
+  EXPECT_EQ(writer.Text(), u"a, , c");
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,96 @@
+#include "prefs/collections/display_prefs.h"
+#include "support/prefs_test.h"
+#include "text/unicode/shaping.h"
+
+namespace torvi {
+namespace {
+
+constexpr Rect kEverywhere{-5000, -5000, 10000, 10000};
+
+class Fonts : public PrefsTest {
+ protected:
+  static Ref<Font> Open(WideView face, int size, int weight = FontAttributes::kNormalWeight) {
+    return FontCache::Get().GetFont(
+        {.font_number = FontManager::Get().GetFontNumber(face), .size = size, .weight = weight});
+  }
+
+  static std::vector<Rect> GlyphBounds(Font& font, WideView text, Point origin = {}, const Rect& clip = kEverywhere) {
+    std::vector<Rect> bounds;
+    font.DrawString(text, origin, 0, clip, [&](const platform::GlyphMask& mask) { bounds.push_back(mask.bounds); });
+    return bounds;
+  }
+
+  static int Ink(Font& font, WideView text) {
+    int ink = 0;
+    font.DrawString(text, {}, 0, kEverywhere, [&](const platform::GlyphMask& mask) {
+      for (int y = 0; y < mask.bounds.height; ++y)
+        for (int x = 0; x < mask.bounds.width; ++x) ink += mask.coverage[y * mask.pitch + x];
+    });
+    return ink;
+  }
+
+  FontManager& manager_ = FontManager::Get();
+};
+
+TEST_F(Fonts, NamesResolveAndFollowThePreferences) {
+  EXPECT_EQ(manager_.GetFontFaceName(manager_.GetFontNumber(u"times new roman")), u"Liberation Serif");
+  EXPECT_TRUE(manager_.GetFontByIndex(manager_.GetFontNumber(u"MONOSPACE"))->fixed_pitch);
+  EXPECT_EQ(manager_.GetFontNumber(u"No Such Face"), FontManager::kNoFont);
+  EXPECT_FALSE(manager_.IsValidFontNumber(manager_.GetFontNumberForText(u"No Such Face")));
+
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayStringPref::GenericSerif, u"DejaVu Serif"), STATUS_OK);
+  EXPECT_EQ(manager_.GetFontFaceName(manager_.GetGenericFont(GenericFamily::Serif)), u"DejaVu Serif");
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayStringPref::GenericSerif, u"No Such Face"), STATUS_OK);
+  EXPECT_EQ(manager_.GetFontFaceName(manager_.GetGenericFont(GenericFamily::Serif)), u"Liberation Serif");
+}
+
+TEST_F(Fonts, MixedTextIsSplitAmongFacesThatCoverIt) {
+  const int serif = manager_.GetGenericFont(GenericFamily::Serif);
+  std::vector<WideString> runs;
+  for (WideView text = u"Hi שלום سلام 日本語の"; !text.empty(); text.remove_prefix(runs.back().size())) {
+    const FontRun run = manager_.NextFontRun(text, serif, FontScript::None);
+    EXPECT_TRUE(manager_.GetFontByIndex(run.font_number)->CoversBlock(manager_.GetUnicodeBlock(text[0]).number));
+    runs.emplace_back(text.substr(0, run.length));
+  }
+  EXPECT_GE(runs.size(), 3u);
+  EXPECT_EQ(runs.back(), u"日本語の");
+
+  const int arabic = manager_.GetUnicodeBlock(u'س').number;
+  manager_.SetPreferredFont(arabic, false, u"DejaVu Sans Mono");
+  EXPECT_EQ(manager_.GetFontFaceName(manager_.FontNumberForText(u"a س", serif, FontScript::None)), u"DejaVu Sans Mono");
+}
+
+TEST_F(Fonts, MeasureWhatTheyDraw) {
+  for (const int size : {16, 300}) {
+    const Ref<Font> font = Open(u"serif", size);
+    const WideString text = u"Hi שלום 日本 " + ShapeComplexText(u"سلام");
+    EXPECT_EQ(GlyphBounds(*font, text + u"|").back(), GlyphBounds(*font, u"|", {font->StringWidth(text), 0}).back());
+    EXPECT_EQ(font->StringWidth(text, 2), font->StringWidth(text) + 2 * std::ssize(text));
+    EXPECT_EQ(font->StringWidth(u"日\u200B"), size);
+    EXPECT_NE(Ink(*font, u"日"), Ink(*font, u"本"));  // Borrowed glyphs, not two boxes.
+    const Rect clip{size / 4, size / 2, 3, 2};
+    EXPECT_THAT(GlyphBounds(*font, u"HH", {}, clip), testing::ElementsAre(clip));
+  }
+  EXPECT_GT(Ink(*Open(u"serif", 16, 6), u"a日"), Ink(*Open(u"serif", 16, 5), u"a日"));
+}
+
+TEST_F(Fonts, TheCacheSharesFontsAndKeepsThoseInUse) {
+  const Ref<Font> held = Open(u"serif", 12);
+  for (int size = 13; size < 60; ++size) Open(u"serif", size);
+  EXPECT_EQ(FontCache::Get().Size(), 32u);
+  EXPECT_EQ(Open(u"serif", 12), held);
+  FontCache::Get().ReleaseUnused();
+  EXPECT_EQ(FontCache::Get().Size(), 1u);
+  EXPECT_FALSE(Open(u"No Such Face", 12));
+}
+
+TEST_F(Fonts, HtmlSizesAndSteps) {
+  EXPECT_EQ(manager_.FontSizeForHtmlSize(3, 12), 12);
+  EXPECT_EQ(manager_.FontSizeForHtmlSize(99), 48);
+  EXPECT_EQ(manager_.StepFontSize(16, false), 18);
+  EXPECT_EQ(manager_.StepFontSize(16, true), 13);
+  EXPECT_EQ(manager_.StepFontSize(8, true), 10);
+}
+
+}  // namespace
+}  // namespace torvi
