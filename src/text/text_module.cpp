@@ -1,5 +1,6 @@
 #include "text/text_module.h"
 
+#include "foundation/core/engine_globals.h"
 #include "foundation/files/folder_manager.h"
 
 namespace torvi {
@@ -13,6 +14,8 @@ bool CharsetModule::FreeCachedData(bool /*top_level*/) {
   tables_.FlushUnused();
   return true;
 }
+
+FontModule::FontModule() : manager_(EngineGlobals::Get().GetStartupParameters().default_faces) {}
 
 bool FontModule::FreeCachedData(bool top_level) {
   const size_t before = cache_.Size();

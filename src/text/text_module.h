@@ -24,6 +24,7 @@ class CharsetModule final : public EngineModule {
 /// Owns the list and the cache of fonts. It starts after the charsets and before the preferences.
 class FontModule final : public EngineModule {
  public:
+  FontModule();
   bool FreeCachedData(bool top_level) override;
 
  private:

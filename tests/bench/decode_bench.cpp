@@ -61,7 +61,7 @@ int main() {
   AllocatorSetLimit(kUnlimitedMemory);
   AllocatorSetHeapLimit(kUnlimitedMemory);
   const CharsetModule charsets;
-  std::printf("fonts start in %.1f ms\n", BestMilliseconds(1, [] { FontModule(); }));
+  std::printf("fonts start in %.1f ms\n", BestMilliseconds(1, [] { FontManager(); }));
 
   const bool results[] = {
       IsAsFastAsTheSystem("French", "UTF-8", kFrench),

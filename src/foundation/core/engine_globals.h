@@ -21,6 +21,8 @@ struct EngineStartupParameters {
   FolderPaths folders = DefaultFolderPaths();
   /// In `Folder::Language`.
   WideString language_file = u"english.lng";
+  /// Serif, sans-serif, fantasy, cursive and monospace; an empty one is the device's own.
+  std::array<WideString, 5> default_faces{};
 };
 
 using ModuleFactory = std::unique_ptr<EngineModule> (*)();

@@ -69,8 +69,15 @@ int FallbackScore(const FontInfo& font, const FontInfo& current, int block, size
 
 }  // namespace
 
-FontManager::FontManager() : blocks_(ReadUnicodeBlocks()), platform_fonts_(blocks_) {
-  for (const GenericFamilyRow& row : kGenericFamilies) SetGenericFamilyFont(row.family, GetDefaultFace(row.family));
+FontManager::FontManager(const std::array<WideString, 5>& default_faces)
+    : blocks_(ReadUnicodeBlocks()), platform_fonts_(blocks_) {
+  const platform::SystemFontList& list = platform::SystemFontList::Get();
+  for (const GenericFamilyRow& row : kGenericFamilies) {
+    const auto index = static_cast<size_t>(row.family);
+    default_fonts_[index] =
+        static_cast<int>(list.FindFamily(default_faces[index]).value_or(list.StockFamily(row.stock_face)));
+  }
+  generic_fonts_ = default_fonts_;
 }
 
 int FontManager::GetFontNumber(WideView face) const {
@@ -122,8 +129,7 @@ void FontManager::SetGenericFamilyFont(GenericFamily family, WideView face) {
 }
 
 WideView FontManager::GetDefaultFace(GenericFamily family) const {
-  const platform::StockFace face = kGenericFamilies[static_cast<size_t>(family)].stock_face;
-  return GetFontFaceName(static_cast<int>(platform::SystemFontList::Get().StockFamily(face)));
+  return GetFontFaceName(default_fonts_[static_cast<size_t>(family)]);
 }
 
 void FontManager::ReadGenericFamilyPrefs() {

@@ -26,7 +26,9 @@ class FontManager final : public Singleton<FontManager>, public PrefsListener {
  public:
   static constexpr int kNoFont = -1;
 
-  FontManager();
+  /// `default_faces` are the embedder's, in the order of GenericFamily. One that is empty or not installed leaves
+  /// the device's own.
+  explicit FontManager(const std::array<WideString, 5>& default_faces = {});
 
   int FontCount() const { return static_cast<int>(platform_fonts_.Fonts().size()); }
   /// The number of an installed face, a stock face of the device, a generic family or a web font; else kNoFont.
@@ -90,6 +92,7 @@ class FontManager final : public Singleton<FontManager>, public PrefsListener {
   std::vector<UnicodeBlock> blocks_;  // By first character.
   PlatformFontManager platform_fonts_;
   FontProvider* web_fonts_ = nullptr;
+  std::array<int, 5> default_fonts_{};
   std::array<int, 5> generic_fonts_{};
   std::map<PreferredKey, const FontInfo*> preferred_fonts_;
 };
