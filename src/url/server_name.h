@@ -4,9 +4,11 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "foundation/containers/ref.h"
 #include "foundation/strings/wide_string.h"
+#include "platform/net/socket.h"
 
 namespace torvi {
 
@@ -33,9 +35,16 @@ class ServerName : public RefCounted<ServerName> {
   /// International labels decoded, where the "IDNA White List" trusts the top-level domain.
   WideString DisplayName() const;
 
-  bool IsIpAddress() const;
+  bool IsIpAddress() const { return is_ip_address_; }
   /// True for `domain` itself and for every host below it.
   bool IsInDomain(std::string_view domain) const;
+  /// The shortest domain of this host that one owner can hold: "example.co.uk" for "www.example.co.uk".
+  std::string_view OwnerDomain() const;
+
+  /// The looked-up addresses stay valid for some minutes; an empty list forgets them.
+  void SetAddresses(std::vector<platform::SocketAddress> addresses);
+  const std::vector<platform::SocketAddress>& Addresses() const { return addresses_; }
+  bool IsAddressValid() const;
 
   CredentialStore& Credentials();
   bool HasCredentials() const;
@@ -47,6 +56,9 @@ class ServerName : public RefCounted<ServerName> {
  private:
   NarrowString name_;
   WideString wide_name_;
+  bool is_ip_address_ = false;
+  std::vector<platform::SocketAddress> addresses_;
+  double addresses_expire_ms_ = 0;
   std::unique_ptr<CredentialStore> credentials_;
   std::map<uint16_t, std::unique_ptr<SecureServerState>> secure_states_;
 };

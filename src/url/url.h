@@ -18,13 +18,15 @@ class MessageHandler;
 class ServerName;
 class UploadElement;
 class UrlDataDescriptor;
+class UrlDataStorage;
 class UrlRep;
 struct DescriptorOptions;
 enum class UrlError : uint32_t;
 
 /// Value handle of a URL: a shared, counted representation plus this handle's own fragment ("relative part").
 /// UrlApi (url/url_api.h) makes them. Const members change the shared representation, as through a pointer, and all
-/// are safe on the empty URL. Nothing follows redirects by itself: ask `url.Final()` for that.
+/// are safe on the empty URL. Load status, response and data are those of Final(); name, marks and request are
+/// this URL's own.
 class Url {
  public:
   Url() = default;
@@ -153,7 +155,7 @@ class Url {
   /// The charset that the referring page suggests; used when the resource names none.
   std::string_view CharsetHint() const;
   void SetCharsetHint(std::string_view charset) const;
-  /// 0 unless the URL was answered over HTTP.
+  /// 0 unless the URL was answered over HTTP. This URL's own code: 301 or 302 when it was redirected.
   int HttpResponseCode() const;
   std::string_view HttpResponseText() const;
   /// All values of one header, joined by ", ".
@@ -192,7 +194,7 @@ class Url {
   UrlError SaveCachedDataAs(WideView path) const;
   /// Moves the data into a file of the user's, where the rest of a running load goes too.
   UrlError CopyDataToFile(WideView path) const;
-  /// Stops loading and drops the data.
+  /// Stops loading and drops this URL's own data or redirect.
   void Unload() const;
   /// Drops data that could not serve another load, when nothing uses them.
   void ReleaseUnusedStorage() const;
@@ -206,6 +208,11 @@ class Url {
   void WriteDocumentDataFinished() const;
 
  private:
+  /// Null while Final() has none.
+  UrlDataStorage* FindStorage() const;
+  /// Of Final(), which must not be empty.
+  UrlDataStorage& Storage() const;
+
   UrlRep* rep_ = nullptr;
   std::shared_ptr<const WideString> fragment_;
 };

@@ -77,7 +77,7 @@ class UrlApi {
   static void ReleaseCachedData();
   /// Writes the cookie, visited-link and cache index files that have changed.
   static void FlushPendingStores();
-  /// Going offline closes the idle connections; stored data still serve.
+  /// Follows a change of the "Offline Mode" preference: connections are closed, and made afresh when it ends.
   static void SetOfflineMode(bool offline);
   /// While set, no new connection is started, so that stopping many loads does not start the queued ones.
   static void SetStopping(bool stopping);

@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"
 #include "url/url.h"
 
 namespace torvi {
 
 class CacheStorage;
-class CharConverter;
+class CharDecoder;
 
 enum class ReadAs : uint8_t {
   Bytes,  // as stored; gzip and deflate were undone on arrival
@@ -69,20 +70,22 @@ class UrlDataDescriptor {
   std::string_view GetConverterName() const { return charset_; }
 
  private:
-  struct Listener;
-
   void MakeRoom();
   void FillWithBytes();
   void FillWithText();
+  bool ReadUndecoded();
+  /// False while too little has arrived to tell the charset.
   bool ChooseDecoder();
 
   UrlInUse url_;
   std::shared_ptr<CacheStorage> data_;
   DescriptorOptions options_;
-  std::unique_ptr<Listener> listener_;
-  std::unique_ptr<CharConverter> decoder_;
+  Weak<MessageHandler> handler_;
+  bool decodes_text_;
+  std::unique_ptr<CharDecoder> decoder_;
   NarrowString charset_;
-  std::vector<uint8_t> undecoded_;
+  NarrowString undecoded_;
+  bool at_text_start_ = true;
   std::vector<uint8_t> buffer_;
   size_t start_ = 0;
   size_t end_ = 0;

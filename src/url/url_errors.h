@@ -31,6 +31,7 @@ enum class UrlError : uint32_t {
   IncompleteBody = 32881,
   RedirectRefused = 32882,
   ProxyRefusedTunnel = 32883,
+  SecureUnavailable = 32885,
   ProxyNotFound = 32897,
   ProxyUnavailable = 32898,
   ProxyRefused = 32899,
@@ -41,6 +42,7 @@ enum class UrlError : uint32_t {
   FileNotFound = 32904,
   DiskFull = 32905,
   ProxyAuthorizationFailed = 32907,
+  UnsupportedContent = 32917,
   NothingToShow = 33044,  // refused by the URL filter, or HTTP 204
   NoFinalResponse = 33045,
   ContentDecoding = 33046,

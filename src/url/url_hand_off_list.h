@@ -11,6 +11,8 @@
 
 namespace torvi {
 
+class Timer;
+
 /// A question for the user name and password of a server or a proxy.
 struct DialogRequest {
   enum class Kind : uint8_t { Server, ServerRetry, Proxy, ProxyRetry };
@@ -35,7 +37,7 @@ enum class HandOffState : uint8_t { Added, Activated, Cancelled };
 class UrlHandOffListener {
  public:
   virtual ~UrlHandOffListener() = default;
-  /// False when nobody can be asked: the load then shows the server's refusal.
+  /// False when nobody can be asked: the load then fails.
   virtual bool OnAuthenticationRequired(const DialogRequest& request) = 0;
   virtual void OnHandOffChanged(UrlId request_id, HandOffState state) = 0;
 };
@@ -47,6 +49,7 @@ class UrlHandOffList : public Singleton<UrlHandOffList> {
   ~UrlHandOffList();
 
   void SetListener(UrlHandOffListener* listener) { listener_ = listener; }
+  bool HasListener() const { return listener_ != nullptr; }
 
   /// The user's answers. An id that no longer waits is ignored.
   void Activate(WideView user_name, WideView password, UrlId request_id);
@@ -65,10 +68,12 @@ class UrlHandOffList : public Singleton<UrlHandOffList> {
   struct Entry;
 
   void Resolve(UrlId request_id, const Credentials* credentials);
-  void Ask(Entry& entry);
+  void AskNext();
+  std::unique_ptr<Entry> Take(const std::function<bool(const Entry&)>& matches);
 
   UrlHandOffListener* listener_ = nullptr;
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::unique_ptr<Timer> ask_timer_;
 };
 
 }  // namespace torvi

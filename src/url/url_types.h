@@ -33,8 +33,6 @@ enum class SchemeType : uint16_t {
   Tv = 26,
   Data = 32,
   Tel = 34,
-  Sms = 35,
-  SmsTo = 36,
   Unknown = 41,
   None = 42,  // the empty URL
   FirstDynamic = 43,
@@ -83,6 +81,7 @@ enum class UrlMark : uint8_t {
   NoScripts,        // the document must not run scripts
   ThirdParty,       // loaded for a document of another site
   PluginData,       // goes to a plug-in: multipart content is not split
+  Urgent,           // other connections wait for it (OCSP), so the connection limits do not apply
   NoAuthentication  // a challenge is delivered as the response instead of asking the user
 };
 

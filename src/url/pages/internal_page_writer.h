@@ -74,5 +74,7 @@ class InternalPageGenerator {
 
 /// `text` with &, <, > and " as character references.
 WideString EscapeMarkup(WideView text);
+/// `text` escaped, with links and line breaks as `mode` says.
+WideString TextToMarkup(WideView text, WriteMode mode);
 
 }  // namespace torvi

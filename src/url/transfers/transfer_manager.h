@@ -33,7 +33,7 @@ class TransferItem {
 
   const Url& GetUrl() const { return url_.Get(); }
   const WideString& FilePath() const { return path_; }
-  bool IsTransferring() const { return transferring_; }
+  bool IsTransferring() const { return receiver_ != nullptr; }
   uint64_t BytesLoaded() const;
   std::optional<uint64_t> TotalBytes() const;
 
@@ -44,14 +44,16 @@ class TransferItem {
   void Resume();
 
  private:
+  friend class TransferManager;
   class Receiver;
 
   void Report(TransferEvent event);
 
+  const Url requested_;
+  /// Where its redirects have led.
   UrlInUse url_;
   WideString path_;
   std::unique_ptr<Receiver> receiver_;
-  bool transferring_ = false;
 };
 
 /// The downloads of this session.
@@ -60,6 +62,7 @@ class TransferManager : public Singleton<TransferManager> {
   TransferManager();
   ~TransferManager();
 
+  const std::vector<std::unique_ptr<TransferItem>>& Items() const { return items_; }
   TransferItem* FindTransferItem(const Url& url) const;
   /// The item of the URL, made when there is none.
   TransferItem& GetTransferItem(const Url& url);

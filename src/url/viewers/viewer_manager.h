@@ -83,6 +83,10 @@ class ViewerManager : public Singleton<ViewerManager> {
   /// Empty for an unknown extension.
   std::string_view GetMimeTypeForExtension(std::string_view extension) const;
 
+  /// The type to go by for a URL's data that came as `mime_type`; empty when the data themselves must tell.
+  /// Unlike the decision below, it never turns what a server has labelled into a document that can run scripts.
+  NarrowString JudgeMimeType(const Url& url, std::string_view mime_type) const;
+
   /// For content that is said to be `mime_type` (may be empty). An absent type is judged by the URL's extension,
   /// as are "application/octet-stream" and "text/plain" unless "Trust Server Types" is set and not ignored.
   ViewerDecision GetActionForContentType(const Url& url, std::string_view mime_type,

@@ -1,0 +1,56 @@
+#include "platform/net/network_event_thread.h"
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace torvi::platform {
+
+NetworkEventThread::NetworkEventThread(std::function<void()> wake_owner)
+    : wake_owner_(std::move(wake_owner)),
+      watched_(epoll_create1(EPOLL_CLOEXEC)),
+      stop_event_(eventfd(0, EFD_CLOEXEC)),
+      thread_([this] { Run(); }) {}
+
+NetworkEventThread::~NetworkEventThread() {
+  stopping_ = true;
+  eventfd_write(stop_event_, 1);
+  resumed_.release();
+  thread_.join();
+  close(watched_);
+  close(stop_event_);
+}
+
+bool NetworkEventThread::Watch(NetHandle handle, uint64_t token, bool read, bool write) {
+  epoll_event event{.events = (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u), .data = {.u64 = token}};
+  return epoll_ctl(watched_, EPOLL_CTL_MOD, handle, &event) == 0 ||
+         epoll_ctl(watched_, EPOLL_CTL_ADD, handle, &event) == 0;
+}
+
+void NetworkEventThread::Forget(NetHandle handle) { epoll_ctl(watched_, EPOLL_CTL_DEL, handle, nullptr); }
+
+std::span<NetEvent> NetworkEventThread::Collect(std::span<NetEvent> buffer) {
+  epoll_event ready[32];
+  const int count = epoll_wait(watched_, ready, static_cast<int>(std::min(buffer.size(), std::size(ready))), 0);
+  for (int i = 0; i < count; ++i) {
+    const uint32_t events = ready[i].events;
+    buffer[i] = {ready[i].data.u64, (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0, (events & EPOLLOUT) != 0};
+  }
+  return buffer.first(std::max(count, 0));
+}
+
+void NetworkEventThread::Resume() { resumed_.release(); }
+
+void NetworkEventThread::Run() {
+  while (!stopping_) {
+    pollfd handles[] = {{watched_, POLLIN, 0}, {stop_event_, POLLIN, 0}};
+    if (poll(handles, std::size(handles), -1) <= 0 || stopping_) continue;
+    wake_owner_();
+    resumed_.acquire();
+  }
+}
+
+}  // namespace torvi::platform

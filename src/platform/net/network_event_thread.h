@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <semaphore>
+#include <span>
+#include <thread>
+
+#include "platform/net/socket.h"
+
+namespace torvi::platform {
+
+struct NetEvent {
+  uint64_t token;
+  bool readable;  // also at the end of the stream and after an error
+  bool writable;
+};
+
+/// Sleeps until a watched handle is ready and then tells its owner, who collects the events on its own thread.
+/// The thread itself allocates nothing and touches no socket.
+class NetworkEventThread {
+ public:
+  /// `wake_owner` runs on the event thread, and not again before the owner has called Resume.
+  explicit NetworkEventThread(std::function<void()> wake_owner);
+  ~NetworkEventThread();
+
+  /// A handle is reported for as long as it stays ready. False when it cannot be watched.
+  bool Watch(NetHandle handle, uint64_t token, bool read, bool write);
+  void Forget(NetHandle handle);
+
+  /// The events of this moment, as many as fit.
+  std::span<NetEvent> Collect(std::span<NetEvent> buffer);
+  void Resume();
+
+ private:
+  void Run();
+
+  std::function<void()> wake_owner_;
+  int watched_;
+  int stop_event_;
+  std::atomic<bool> stopping_ = false;
+  std::counting_semaphore<> resumed_{0};
+  std::thread thread_;
+};
+
+}  // namespace torvi::platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+
+#include "network/http/http_request.h"
+#include "url/loaders/http_authenticator.h"
+#include "url/loaders/url_loader.h"
+
+namespace torvi {
+
+/// Loads http and https URLs, and ftp URLs that go through a proxy: builds the request from the URL, its cookies,
+/// credentials and stored data, and acts on the response's status.
+class HttpLoader final : public UrlLoader, private HttpRequestListener {
+ public:
+  explicit HttpLoader(UrlDataStorage& storage);
+
+  void Load() override;
+  void Stop() override;
+
+ private:
+  enum class Purpose { Fetch, Revalidate, Resume };
+
+  void SetBody(HttpRequest& request) const;
+  void SetReferrer(HttpRequest& request) const;
+  void SetConditions(HttpRequest& request);
+  bool IsThirdParty() const;
+
+  void OnResponseHead(const HttpResponseInfo& response, const SecurityInfo& security) override;
+  void OnResponseData(ByteView data) override;
+  void OnResponseFinished(const ParameterList& trailers) override;
+  void OnTunnelChallenge(const HttpResponseInfo& response) override;
+  void OnRequestFailed(UrlError error) override { storage_->FailLoading(error); }
+
+  UrlResponse Describe(const HttpResponseInfo& response, const SecurityInfo& security) const;
+  bool HandleConditionalAnswer(const HttpResponseInfo& response, const UrlResponse& described);
+  bool HandleChallenge(HttpAuthenticator& party, const HttpResponseInfo& response, UrlError refusal);
+  bool HandleRedirect(const UrlResponse& response);
+  Url RedirectTargetFor(const Url& location, HttpMethod method) const;
+  bool VerifyProofs(const ParameterList& headers, bool body_complete);
+  void Restart();
+
+  HttpTargetRecord target_;
+  HttpAuthenticator server_;
+  std::optional<HttpAuthenticator> proxy_;
+  HttpRequest* request_ = nullptr;
+  Purpose purpose_ = Purpose::Fetch;
+  bool may_send_conditions_ = true;
+  int64_t request_time_ = 0;
+};
+
+}  // namespace torvi

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/messages/handler_ref_list.h"
+#include "network/protocol_comm.h"
+#include "url/storage/cache_storage.h"
+#include "url/storage/url_response.h"
+#include "url/url.h"
+
+namespace torvi {
+
+class UrlLoader;
+class UrlRep;
+
+/// One load as it travels along a chain of redirects.
+struct LoadRequest {
+  /// The kind flag marks the handler of an inline load.
+  HandlerRefList handlers;
+  Url referrer = {};
+  LoadOptions options = {};
+  int redirects = 0;
+  /// The browser wants the data for itself, so what is forbidden to pages does not apply.
+  bool by_browser = false;
+  /// The user's file that the data are to go into.
+  WideString target_file = {};
+};
+
+/// The loading state and stored data of one URL. It starts the loader, takes what that delivers, and tells the
+/// handlers.
+class UrlDataStorage {
+ public:
+  explicit UrlDataStorage(UrlRep& rep);
+  ~UrlDataStorage();
+
+  // For Url.
+
+  bool Load(LoadRequest request);
+  void StopLoading(MessageHandler* handler);
+  Status DirectToFile(WideView path);
+  /// Makes the next load go on behind the incomplete data, if the server allows it.
+  void RequestResume() { resume_requested_ = true; }
+  /// Forgets data and response, but not a running load: what is generated next is its result.
+  void DiscardData();
+  void WriteGenerated(ByteView data, CacheStorage::Form form);
+  /// Takes finished data from the cache index.
+  void Restore(UrlResponse response, std::shared_ptr<CacheStorage> data);
+
+  LoadStatus GetStatus() const { return status_; }
+  void SetStatus(LoadStatus status);
+  UrlError Error() const { return error_; }
+  const WideString& ErrorMessage() const { return error_message_; }
+  void SetErrorMessage(WideView text) { error_message_ = text; }
+  const Url& RedirectTarget() const { return redirect_target_; }
+  HandlerRefList& Handlers() { return request_.handlers; }
+  /// While a loader works towards its response, Response() is still that of the load before.
+  bool IsAwaitingResponse() const { return awaiting_response_; }
+  UrlResponse& Response() { return response_; }
+  const UrlResponse& Response() const { return response_; }
+  /// Null while there is nothing to read.
+  std::shared_ptr<CacheStorage> Data() const { return awaiting_response_ ? nullptr : data_; }
+
+  /// Marks the data as just used.
+  void Touch();
+  double LastUsedMs() const { return last_used_ms_; }
+
+  // For loaders. FinishLoading, FailLoading, FollowRedirect and ReuseStoredData each end the load and drop the loader.
+
+  Url GetUrl() const { return Url(&rep_); }
+  const LoadRequest& CurrentLoad() const { return request_; }
+  /// Whether complete data are stored that the server could confirm.
+  bool CanRevalidate() const;
+  /// The size of the stored data when the load is to go on behind them, else 0.
+  uint64_t ResumePosition() const;
+
+  /// New data follow. With `data` they are all there, in a file for instance.
+  void BeginResponse(UrlResponse response, std::shared_ptr<CacheStorage> data = nullptr);
+  /// The data that follow continue the stored ones.
+  void BeginResumedResponse(std::optional<uint64_t> total_length);
+  void ReceiveData(ByteView data);
+  void FinishLoading();
+  void FailLoading(UrlError error);
+  void FollowRedirect(UrlResponse response, const Url& target, ReloadPolicy policy);
+  void ReuseStoredData();
+  void SetProgress(ProgressKind kind, uint64_t number, WideView text);
+  void NotifyHandlers(MessageId message, MessageParam detail = 0);
+
+ private:
+  bool CanServeFromStore() const;
+  bool Join(LoadRequest request);
+  bool ServeFromStore();
+  UrlError CheckPermission() const;
+  bool StartLoader();
+  bool HandOverTo(Url target, ReloadPolicy policy);
+  void AnnounceResponse();
+  void ReportSecurity();
+  void EndLoad(LoadStatus status);
+
+  UrlRep& rep_;
+  LoadStatus status_ = LoadStatus::NotLoaded;
+  UrlError error_ = UrlError::None;
+  WideString error_message_;
+  UrlResponse response_;
+  std::shared_ptr<CacheStorage> data_;
+  Url redirect_target_;
+  double last_used_ms_ = 0;
+
+  LoadRequest request_;
+  CommPtr<UrlLoader> loader_;
+  /// Keeps the URL alive while its loader runs.
+  Url loading_url_;
+  LoadStatus status_before_load_ = LoadStatus::NotLoaded;
+  bool awaiting_response_ = false;
+  bool response_announced_ = false;
+  bool resume_requested_ = false;
+};
+
+}  // namespace torvi

@@ -1,0 +1,153 @@
+#include "url/url_data_descriptor.h"
+
+#include <algorithm>
+
+#include "foundation/core/status_condition.h"
+#include "foundation/messages/message_handler.h"
+#include "text/encodings/char_converter.h"
+#include "url/storage/cache_storage.h"
+#include "url/storage/charset_choice.h"
+#include "url/url_messages.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kBufferStep = 4 * 1024;
+constexpr size_t kSmallestBuffer = 12 * 1024;
+constexpr size_t kUsualBuffer = 64 * 1024;
+constexpr size_t kUndecodedBlock = 32 * 1024;
+/// A charset declaration is expected within this many bytes.
+constexpr size_t kDeclarationWindow = 1024;
+constexpr char16_t kByteOrderMark = 0xFEFF;
+
+}  // namespace
+
+UrlDataDescriptor::UrlDataDescriptor(const Url& url, std::shared_ptr<CacheStorage> data,
+                                     const DescriptorOptions& options)
+    : url_(url), data_(std::move(data)), options_(options), handler_(options.handler) {
+  const bool wide = data_->GetForm() == CacheStorage::Form::WideText;
+  decodes_text_ = options.read_as == ReadAs::Text && !wide;
+  if (wide && options.read_as == ReadAs::Text) charset_ = "utf-16";
+}
+
+UrlDataDescriptor::~UrlDataDescriptor() = default;
+
+ContentType UrlDataDescriptor::GetContentType() const {
+  return options_.content_type != ContentType::Undetermined ? options_.content_type : url_->GetContentType();
+}
+
+bool UrlDataDescriptor::HasStoredData() const {
+  return read_offset_ < data_->Size() || (!undecoded_.empty() && (decoder_ || data_->IsFinished()));
+}
+
+bool UrlDataDescriptor::MoreDataPending() const { return !data_->IsFinished() || HasStoredData(); }
+
+size_t UrlDataDescriptor::RetrieveData(bool& more) {
+  more = false;
+  if (HasStoredData()) {
+    MakeRoom();
+    decodes_text_ ? FillWithText() : FillWithBytes();
+  }
+  more = MoreDataPending();
+  if (handler_ && HasStoredData()) {
+    RemoveDelayedMessage(handler_.get(), MSG_URL_DATA_LOADED, url_->Id());
+    PostDelayedMessage(handler_.get(), MSG_URL_DATA_LOADED, url_->Id());
+  }
+  return end_ - start_;
+}
+
+void UrlDataDescriptor::RetrieveAll() {
+  while (HasStoredData()) {
+    MakeRoom();
+    decodes_text_ ? FillWithText() : FillWithBytes();
+  }
+}
+
+void UrlDataDescriptor::ConsumeData(size_t bytes) {
+  bytes = std::min(bytes, end_ - start_);
+  start_ += bytes;
+  consumed_ += bytes;
+}
+
+void UrlDataDescriptor::GrowBuffer(size_t bytes) {
+  const size_t wanted = std::max(bytes ? bytes : buffer_.size() * 2, kSmallestBuffer);
+  if (wanted > buffer_.size()) buffer_.resize((wanted + kBufferStep - 1) / kBufferStep * kBufferStep);
+}
+
+void UrlDataDescriptor::MakeRoom() {
+  if (start_ > 0) {
+    std::copy(buffer_.data() + start_, buffer_.data() + end_, buffer_.data());
+    end_ -= std::exchange(start_, 0);
+  }
+  if (buffer_.empty())
+    GrowBuffer(data_->IsFinished() ? static_cast<size_t>(std::min<uint64_t>(data_->Size() * 2, kUsualBuffer))
+                                   : kUsualBuffer);
+  if (buffer_.size() - end_ < sizeof(char32_t)) GrowBuffer();
+}
+
+void UrlDataDescriptor::FillWithBytes() {
+  const size_t size = data_->Read(read_offset_, std::span(buffer_).subspan(end_));
+  read_offset_ += size;
+  end_ += size;
+}
+
+bool UrlDataDescriptor::ReadUndecoded() {
+  const size_t held = undecoded_.size();
+  const auto size = static_cast<size_t>(std::min<uint64_t>(data_->Size() - read_offset_, kUndecodedBlock));
+  undecoded_.resize(held + size);
+  read_offset_ += data_->Read(read_offset_, {reinterpret_cast<uint8_t*>(undecoded_.data()) + held, size});
+  return size > 0;
+}
+
+bool UrlDataDescriptor::ChooseDecoder() {
+  ReadUndecoded();
+  const bool seen_enough = undecoded_.size() >= kDeclarationWindow || data_->IsFinished();
+  const ContentType type = GetContentType();
+  if (type == ContentType::Undetermined && !seen_enough) return false;
+  if (!IsTextContentType(type)) {
+    decodes_text_ = false;
+    undecoded_.clear();
+    read_offset_ = 0;
+    FillWithBytes();
+    return false;
+  }
+  decoder_ = CreateDecoderForNamedCharset(GetUrl(), options_);
+  if (!decoder_ && seen_enough) decoder_ = CreateTextDecoder(GetUrl(), type, options_, undecoded_);
+  if (decoder_) charset_ = decoder_->GetCharacterSet();
+  return decoder_ != nullptr;
+}
+
+void UrlDataDescriptor::FillWithText() {
+  if (!decoder_ && !ChooseDecoder()) return;
+  while (buffer_.size() - end_ >= sizeof(char16_t) && (!undecoded_.empty() || ReadUndecoded())) {
+    const std::span room(reinterpret_cast<char16_t*>(buffer_.data() + end_),
+                         (buffer_.size() - end_) / sizeof(char16_t));
+    const auto [read, written] = decoder_->Convert(undecoded_, room);
+    if (read == 0 && written == 0) return;
+    undecoded_.erase(0, read);
+    if (written > 0 && std::exchange(at_text_start_, false) && room[0] == kByteOrderMark) start_ += sizeof(char16_t);
+    end_ += written * sizeof(char16_t);
+  }
+}
+
+size_t UrlDataRetrieveStatus(UrlDataDescriptor& descriptor, bool& more) {
+  size_t size = 0;
+  RecordStatusCondition(TrapFrame::Run([&] { size = descriptor.RetrieveData(more); }));
+  return size;
+}
+
+NarrowString ReadUrlBytes(const Url& url) {
+  const auto descriptor = url.GetDescriptor({.read_as = ReadAs::Bytes});
+  if (!descriptor) return {};
+  descriptor->RetrieveAll();
+  return NarrowString(descriptor->NarrowText());
+}
+
+WideString ReadUrlText(const Url& url, ContentType read_as) {
+  const auto descriptor = url.GetDescriptor({.content_type = read_as});
+  if (!descriptor) return {};
+  descriptor->RetrieveAll();
+  return WideString(descriptor->Text());
+}
+
+}  // namespace torvi

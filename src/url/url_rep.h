@@ -1,0 +1,70 @@
+#pragma once
+
+#include <bitset>
+#include <memory>
+
+#include "foundation/containers/list.h"
+#include "foundation/containers/ref.h"
+#include "network/headers/header_list.h"
+#include "url/names/url_name.h"
+#include "url/server_name.h"
+
+namespace torvi {
+
+class UploadElement;
+class UrlDataStorage;
+
+/// What the user of a URL has said about its request. It outlives the data, so that a form can be sent again.
+struct UrlRequestData {
+  HttpMethod method = HttpMethod::Get;
+  std::shared_ptr<UploadElement> body;
+  NarrowString content_type;
+  HeaderList headers;
+  NarrowString charset_hint;
+  WideString mail_subject;
+  WideString mail_body;
+};
+
+/// What all Url handles of one resource share. It lives while a handle does, and longer while the cache keeps its
+/// data; it is in the cache's list exactly while it has a storage.
+class UrlRep : public ListElement<UrlRep> {
+ public:
+  UrlRep(UrlName name, ServerName* server, uint32_t context_id);
+
+  void AddRef() { ++references_; }
+  void Release();
+  bool IsReferenced() const { return references_ > 0; }
+  void AddUse() { ++uses_; }
+  void RemoveUse() { --uses_; }
+  bool IsInUse() const { return uses_ > 0; }
+
+  UrlId Id() const { return id_; }
+  const UrlName& Name() const { return name_; }
+  ServerName* Server() const { return server_.get(); }
+  uint32_t ContextId() const { return context_id_; }
+  bool HasMark(UrlMark mark) const { return marks_[static_cast<size_t>(mark)]; }
+  void SetMark(UrlMark mark, bool on) { marks_[static_cast<size_t>(mark)] = on; }
+
+  const UrlRequestData& Request() const;
+  UrlRequestData& EditRequest();
+
+  UrlDataStorage* Storage() const { return storage_.get(); }
+  UrlDataStorage& EnsureDataStorage();
+  /// Deletes the storage. The caller holds a handle.
+  void DetachStorage();
+
+ private:
+  ~UrlRep();
+
+  const UrlId id_;
+  const UrlName name_;
+  const Ref<ServerName> server_;
+  const uint32_t context_id_;
+  int references_ = 0;
+  int uses_ = 0;
+  std::bitset<32> marks_;
+  std::unique_ptr<UrlRequestData> request_;
+  std::unique_ptr<UrlDataStorage> storage_;
+};
+
+}  // namespace torvi
