@@ -15,7 +15,7 @@ void StartAndStop() {
   StopEngine();
 }
 
-// Refusing every allocation in turn takes minutes, so that is done only with TORVI_EXHAUSTIVE set.
+// The time grows with the square of the allocations, so they are sampled unless TORVI_EXHAUSTIVE is set.
 TEST(ModuleTable, StartUpLeaksNothingWhereverMemoryRunsOut) {
   constexpr size_t kSampledRuns = 150;
   const TemporaryDevice device;
