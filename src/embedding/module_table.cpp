@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "browsing/documents/document_memory_manager.h"
 #include "foundation/console/console_module.h"
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
@@ -31,6 +32,7 @@ constexpr ModuleFactory kModules[] = {
 
     // Skin, widgets, style and windows.
     MakeModule<StyleModule>,
+    MakeModule<DocumentMemoryModule>,
 
     // Scripts, plug-ins and the user's stores.
 

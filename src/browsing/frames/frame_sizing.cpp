@@ -15,8 +15,10 @@ constexpr int kMinimumPercentFrame = 25;
 
 /// The frames of one unit.
 struct Demand {
+  int AtMost(int limit) const { return static_cast<int>(std::min<int64_t>(sum, limit)); }
+
   int count = 0;
-  int sum = 0;
+  int64_t sum = 0;
 };
 
 Demand DemandOf(std::span<const MultiLength> lengths, Unit unit) {
@@ -24,16 +26,17 @@ Demand DemandOf(std::span<const MultiLength> lengths, Unit unit) {
   for (const MultiLength& length : lengths) {
     if (length.unit != unit) continue;
     ++demand.count;
-    demand.sum = SaturatingAdd(demand.sum, std::max(length.value, 0));
+    demand.sum += std::max(length.value, 0);
   }
   return demand;
 }
 
 /// Gives each frame of the unit its share of `budget`.
 void Share(std::span<const MultiLength> lengths, Unit unit, int budget, std::vector<int>& sizes) {
-  const int sum = DemandOf(lengths, unit).sum;
+  const int64_t sum = DemandOf(lengths, unit).sum;
+  if (sum == 0) return;
   for (size_t i = 0; i < lengths.size(); ++i) {
-    if (lengths[i].unit == unit) sizes[i] = MultiplyDivide(std::max(lengths[i].value, 0), budget, sum);
+    if (lengths[i].unit == unit) sizes[i] = static_cast<int>(std::max(lengths[i].value, 0) * int64_t{budget} / sum);
   }
 }
 
@@ -50,8 +53,8 @@ std::vector<int> DistributeFrameSizes(std::span<const MultiLength> lengths, int 
   // The frames of this unit take whatever the others leave.
   const Unit flexible = relative.count > 0 ? Unit::Relative : percent.count > 0 ? Unit::Percent : Unit::Pixels;
 
-  int pixel_budget = std::min(pixels.sum, available);
-  int percent_budget = std::min(MultiplyDivide(percent.sum, available, 100), available - pixel_budget);
+  int pixel_budget = pixels.AtMost(available);
+  int percent_budget = std::min(MultiplyDivide(percent.AtMost(100), available, 100), available - pixel_budget);
   if (percent.count > 0 && pixels.count > 0 && percent_budget / percent.count < kMinimumPercentFrame) {
     const int moved = std::min(MultiplyDivide(kMinimumPercentFrame, percent.count, 1), pixel_budget / 2);
     pixel_budget -= moved;

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "browsing/documents/document_memory_manager.h"
+#include "browsing/documents/javascript_url.h"
+#include "browsing/documents/page_list.h"
+#include "support/engine/engine_test.h"
+
+namespace torvi {
+namespace {
+
+TEST(PageListTest, PagesAreContiguousAndNoShorterThanTheView) {
+  PageList pages;
+  pages.Reset(240);
+  EXPECT_EQ(pages.Break(50, 300)->top, 300);
+  EXPECT_EQ(pages.Break(1001, 300)->top, 1000);
+  EXPECT_EQ(pages.Count(), 3);
+  EXPECT_EQ(pages.GetPage(299, false)->number, 1);
+  EXPECT_EQ(pages.GetPage(300, false)->number, 2);
+  EXPECT_TRUE(pages.GetLast()->IsOpen());
+}
+
+TEST(PageListTest, BreakingAClosedPageAgainMovesOnToTheExistingOne) {
+  PageList pages;
+  pages.Reset(240);
+  const LayoutPage* second = pages.Break(0, 300);
+  pages.MoveTo(10);
+  EXPECT_EQ(pages.Break(900, 300), second);
+  EXPECT_EQ(second->top, 300);
+}
+
+using JavascriptUrlTest = EngineTest;
+
+TEST_F(JavascriptUrlTest, EscapesAreBytesOfThePagesCharset) {
+  EXPECT_EQ(DecodeJavascriptUrlText("f('%E4')", "iso-8859-1"), u"f('\u00E4')");
+  EXPECT_EQ(DecodeJavascriptUrlText("f('%C3%A4')%0A", "utf-8"), u"f('\u00E4')\n");
+  EXPECT_EQ(DecodeJavascriptUrlText("7%2 + 100%", "no-such-charset"), u"7%2 + 100%");
+}
+
+TEST_F(JavascriptUrlTest, APageInUtf16DoesNotGarbleEscapes) {
+  EXPECT_EQ(DecodeJavascriptUrlText("f(%22a%22)", "utf-16"), u"f(\"a\")");
+}
+
+using DocumentMemoryTest = EngineTest;
+
+TEST_F(DocumentMemoryTest, TheTotalNeverFallsBelowZero) {
+  DocumentMemoryManager& manager = DocumentMemoryManager::Get();
+  EXPECT_GT(manager.GetLimit(), 0u);
+  DocumentMemoryManager::AddSize(100);
+  EXPECT_FALSE(manager.Trim(DocumentMemoryManager::kEverything));
+  EXPECT_EQ(manager.GetTotal(), 100u);
+  DocumentMemoryManager::SubtractSize(101);
+  EXPECT_EQ(manager.GetTotal(), 0u);
+}
+
+}  // namespace
+}  // namespace torvi
