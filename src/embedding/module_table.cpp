@@ -10,9 +10,15 @@
 #include "prefs/prefs_module.h"
 #include "style/style_manager.h"
 #include "text/text_module.h"
+#include "url/names/typed_address.h"
+#include "url/url_module.h"
 
 namespace torvi {
 namespace {
+
+std::unique_ptr<EngineModule> MakePrefsModule() {
+  return std::make_unique<PrefsModule>(std::make_unique<UrlPrefsServices>());
+}
 
 // A module may use those above it from its constructor to its destructor.
 constexpr ModuleFactory kModules[] = {
@@ -23,10 +29,11 @@ constexpr ModuleFactory kModules[] = {
     // Charsets, fonts, preferences, language and the console.
     MakeModule<CharsetModule>,
     MakeModule<FontModule>,
-    MakeModule<PrefsModule>,
+    MakePrefsModule,
     MakeModule<ConsoleModule>,
 
     // Images, markup, input, secure connections and URLs.
+    MakeModule<UrlModule>,
     MakeModule<ImagesModule>,
     MakeModule<InputModule>,
 
@@ -36,7 +43,7 @@ constexpr ModuleFactory kModules[] = {
 
     // Scripts, plug-ins and the user's stores.
 
-    // The network's threads, and what watches over the rest.
+    // What watches over the rest.
     MakeModule<LowMemoryWarningModule>,
 };
 

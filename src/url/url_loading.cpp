@@ -158,7 +158,8 @@ uint64_t Url::GetContentSize() const {
 
 bool Url::MustRevalidate() const {
   const UrlResponse& response = ResponseOf(FindStorage());
-  return response.status != 0 && IsLoaded() && HasExplicitlyExpired(response);
+  return response.status != 0 && IsLoaded() && Final().GetHttpMethod() == HttpMethod::Get &&
+         HasExplicitlyExpired(response);
 }
 
 SecurityLevel Url::GetSecurityLevel() const { return ResponseOf(FindStorage()).security.level; }

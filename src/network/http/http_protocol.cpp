@@ -58,9 +58,13 @@ void HttpProtocol::Guarded(void (HttpProtocol::*step)()) {
 
 bool HttpProtocol::CanAcceptRequest() const {
   if (closing_ || (keep_alive_maximum_ && requests_assigned_ >= keep_alive_maximum_)) return false;
-  // Nothing is made to wait behind an upload, a form or a body that is being thrown away.
-  return std::ranges::all_of(queue_,
-                             [](const Entry& entry) { return entry.request && !entry.request->HasSideEffects(); });
+  // Nothing is made to wait behind an upload or a form.
+  return std::ranges::none_of(queue_,
+                              [](const Entry& entry) { return entry.request && entry.request->HasSideEffects(); });
+}
+
+size_t HttpProtocol::CountRequests() const {
+  return static_cast<size_t>(std::ranges::count_if(queue_, [](const Entry& entry) { return entry.request; }));
 }
 
 void HttpProtocol::AddRequest(HttpRequest& request) {

@@ -23,7 +23,7 @@ class HttpProtocol final : public ProtocolComm {
   void AddRequest(HttpRequest& request);
   /// Its owner no longer wants it. A request that was written takes the connection with it, unless little is left.
   void RemoveRequest(HttpRequest& request);
-  size_t CountRequests() const { return queue_.size(); }
+  size_t CountRequests() const;
   /// Of those that wait behind another request.
   size_t CountUnwrittenRequests() const;
   HttpRequest* TakeUnsentRequest();

@@ -1,0 +1,50 @@
+#include <climits>
+#include <cstdio>
+
+#include "driver/command.h"
+#include "embedding/module_table.h"
+#include "foundation/core/message_loop.h"
+#include "network/http/http_response_reader.h"
+#include "url/url_api.h"
+#include "url/url_data_descriptor.h"
+#include "url/url_errors.h"
+
+namespace torvi::driver {
+namespace {
+
+ExitCode FetchToStandardOutput(std::string_view address) {
+  const UrlInUse url(UrlApi::GetUrl(UrlApi::ResolveTypedAddress(FromUtf8(address), false).value_or(u"")));
+  if (url->IsEmpty()) return Refuse(ToUtf8(ErrorText(UrlError::IllegalAddress)));
+  MessageHandler handler;
+  url->Load(&handler, {});
+  std::unique_ptr<UrlDataDescriptor> reader;
+  const auto copy_what_has_arrived = [&] {
+    if (!reader) reader = url->GetDescriptor({.read_as = ReadAs::Bytes});
+    for (bool more; reader && reader->RetrieveData(more) > 0; reader->ConsumeData(reader->Bytes().size()))
+      std::fwrite(reader->Bytes().data(), 1, reader->Bytes().size(), stdout);
+    return !url->IsLoading();
+  };
+  RunMessagesUntil(copy_what_has_arrived, INT_MAX);
+
+  if (!url->IsLoaded()) {
+    const WideString text = ErrorText(url->GetLoadError());
+    return Refuse(ToUtf8(Concat(text.empty() ? u"The load failed." : text, u' ', url->ErrorMessage())));
+  }
+  const int status = url->Final().HttpResponseCode();
+  return status >= kHttpBadRequest ? Refuse("the server answered " + std::to_string(status)) : ExitCode::Success;
+}
+
+ExitCode Fetch(Arguments arguments) {
+  if (arguments.size() != 1) return ExitCode::BadUsage;
+  RaiseIfError(StartEngine());
+  ExitCode result = ExitCode::Refused;
+  const Status status = TrapFrame::Run([&] { result = FetchToStandardOutput(arguments[0]); });
+  StopEngine();
+  RaiseIfError(status);
+  return result;
+}
+
+const Command kFetch("fetch", "URL", Fetch);
+
+}  // namespace
+}  // namespace torvi::driver

@@ -1,0 +1,121 @@
+#include <gmock/gmock.h>
+
+#include "network/auth/auth_credentials.h"
+#include "network/headers/header_list.h"
+#include "network/http/http_response_reader.h"
+#include "network/upload/multipart_boundary.h"
+#include "support/engine/engine_test.h"
+
+namespace torvi {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using HeadersTest = EngineTest;
+
+TEST_F(HeadersTest, ParsesQuotedAndEncodedParameters) {
+  const auto file_name = [](const char* text) {
+    return ParameterList::Parse(text, kSemicolonParameters).GetDecodedValue("filename");
+  };
+  EXPECT_EQ(file_name(R"(attachment; FileName = "a;\"b\".txt")"), u"a;\"b\".txt");
+  EXPECT_EQ(file_name("x; filename=no; filename*=iso-8859-1'en'%E9"), u"é");
+  EXPECT_EQ(file_name("x; filename*1=b; filename*0*=utf-8''%C3%A9"), u"éb");
+  EXPECT_EQ(file_name("x; filename=\"=?utf-8?B?w6k=?= =?iso-8859-1?q?_=E9%?= =?\""), u"é é% =?");
+  EXPECT_THAT(SplitWideList(uR"("\a b\c.txt";d, e)", kPathList), ElementsAre(u"\\a b\\c.txt", u"d", u"e"));
+}
+
+TEST_F(HeadersTest, NoValueOrNameBreaksOutOfItsLine) {
+  HeaderList headers;
+  headers.SetValue("A", std::string("1\r\nB: 2\nC\r\0", 11));
+  headers.SetValue("D\r\nE", "folded\r\n on\r\n\r\nGET /");
+  headers["F"].AddParameter("p", "a\"b\r\nG: 3", Quoting::Quoted);
+  EXPECT_EQ(headers.Text(), "A: 1B: 2C\r\nD: folded\r\n on\r\nF: p=\"a\\\"bG: 3\"\r\n");
+}
+
+TEST_F(HeadersTest, EncodesParametersAsTheirValuesNeed) {
+  const auto encode = [](const std::string& value, const char* charset) {
+    HeaderValueList list;
+    list.AddExtendedParameter("n", value, charset);
+    return list.Text();
+  };
+  EXPECT_EQ(encode("a b", "utf-8"), "n=\"a b\"");
+  EXPECT_EQ(encode("é", "utf-8"), "n*=utf-8''%C3%A9");
+  const std::string forty(40, 'x');
+  EXPECT_EQ(encode(forty + forty + " y", "US-ASCII"), "n*0=\"" + forty + "\"; n*1=\"" + forty + " y\"");
+  EXPECT_EQ(ParameterList::Parse(encode(forty + "é" + forty, "utf-8"), kSemicolonParameters).GetDecodedValue("n"),
+            FromUtf8(forty + "é" + forty));
+
+  HeaderValue word;
+  word.SetEncodedWordFromWide(u"éé", "", EncodedWordForm::Shortest, Quoting::Quoted);
+  std::string text;
+  word.WriteTo(text);
+  EXPECT_EQ(text, "=?utf-8?B?w6nDqQ==?=");
+}
+
+TEST_F(HeadersTest, FindsBoundariesAlsoAcrossBlocks) {
+  const MultipartBoundary boundary("abc");
+  EXPECT_EQ(boundary.Search("aabc").match, MultipartBoundary::Match::Found);
+  EXPECT_EQ(boundary.Search("xxab").match, MultipartBoundary::Match::PartialAtEnd);
+  EXPECT_EQ(boundary.Search("xxab").position, 2u);
+  EXPECT_EQ(boundary.Search("abx").match, MultipartBoundary::Match::None);
+}
+
+TEST_F(HeadersTest, AnswersTheDigestExampleOfRfc2617AndEscapesItsFields) {
+  const DigestState example{"939e7578ed9e3c518a452acee763bce9",
+                            "dcd98b7102dd2f0e8b11d0f600bfb0c093",
+                            "0a4f113b",
+                            "/dir/index.html",
+                            "auth",
+                            1};
+  EXPECT_EQ(example.Response("GET", ""), "6629fae49393a05397450978507c4ef1");
+
+  const auto challenge =
+      AuthChallenge::Choose(ParameterList::ParseHeaderBlock(
+                                R"(W: Negotiate, Basic realm=b, Digest realm="a\"b", qop="auth,auth-int", nonce=n)"),
+                            "W");
+  const auto credentials = AuthCredentials::Create(*challenge, "\"x\\", "p");
+  credentials->GetAuthorization(HttpMethod::Get, "/", nullptr);
+  EXPECT_THAT(
+      credentials->GetAuthorization(HttpMethod::Get, "/", nullptr).text,
+      AllOf(HasSubstr(R"(Digest username="\"x\\", realm="a\"b", uri="/")"), HasSubstr("qop=auth-int, nc=00000002")));
+}
+
+/// The body and how it ended, with the bytes given in pieces of `piece_size`.
+std::string ReadResponse(std::string_view bytes, size_t piece_size) {
+  HttpResponseReader reader({.allow_missing_status_line = true});
+  std::string result;
+  for (std::string_view input, body;;) {
+    using enum HttpResponseReader::Step;
+    const auto step = reader.Read(input, body);
+    if (step == Error) return result + "<error>";
+    if (step == Finished) return result + "<end>" + std::string(input) + std::string(bytes);
+    if (step == Body) result += body;
+    if (step != NeedMoreData) continue;
+    if (bytes.empty()) return result + "<waiting>";
+    input = bytes.substr(0, piece_size);
+    bytes.remove_prefix(input.size());
+  }
+}
+
+TEST(HttpResponseReaderTest, FramesResponsesHoweverTheyAreSplit) {
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const std::string chunked = ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::pair<std::string, const char*> cases[] = {
+      {"\r\nHTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\n\nabNEXT", "ab<end>NEXT"},
+      {chunked + "2;x=y\r\nab\r\n1\nc\n0\r\nTrailer: 1\r\n\r\nNEXT", "abc<end>NEXT"},
+      {"HTTP/1.1 204 None\r\nContent-Length: 4\r\n\r\nNEXT", "<end>NEXT"},
+      {"HTTP/1.1 304 Same\r\nTransfer-Encoding: chunked\r\n\r\nNEXT", "<end>NEXT"},
+      {"HTTP 200\r\n\r\nab", "ab<waiting>"},
+      {"Hello", "Hello<waiting>"},
+      {chunked + "100000001\r\na\r\n0\r\n\r\n", "a\r\n0\r\n\r\n<waiting>"},
+      {chunked + "10000000000000001\r\na", "<error>"},
+      {chunked + "1\r\na\r\nzz\r\n\r\n", "a<error>"},
+      {chunked + "1\r\nab\r\n", "a<error>"},
+      {ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n", "<error>"},
+      {"HTTP/1.1 OK\r\n\r\n", "<error>"}};
+  for (const auto& [bytes, expected] : cases)
+    for (size_t piece_size : {1, 3, 1000}) EXPECT_EQ(ReadResponse(bytes, piece_size), expected) << bytes;
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,278 @@
+// The HTTP client against scripted servers, well-behaved and hostile.
+#include <gmock/gmock.h>
+#include <zlib.h>
+
+#include "foundation/memory/allocator.h"
+#include "network/auth/auth_credentials.h"
+#include "network/upload/upload_element.h"
+#include "prefs/collections/network_prefs.h"
+#include "support/allocation_failure.h"
+#include "support/engine/load_test.h"
+#include "support/fake_clock.h"
+#include "url/url_hand_off_list.h"
+
+namespace torvi {
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+/// `block`, `repeats` times over, as one deflate stream.
+std::string Deflate(const std::string& block, int window_bits, int repeats = 1) {
+  z_stream stream = {};
+  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, window_bits, 8, Z_RLE);
+  std::string output(1 << 20, '\0');
+  stream.next_out = reinterpret_cast<Bytef*>(output.data());
+  stream.avail_out = static_cast<uInt>(output.size());
+  for (int i = 1; i <= repeats; ++i) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+    stream.avail_in = static_cast<uInt>(block.size());
+    deflate(&stream, i == repeats ? Z_FINISH : Z_NO_FLUSH);
+  }
+  output.resize(stream.total_out);
+  deflateEnd(&stream);
+  return output;
+}
+constexpr int kGzip = MAX_WBITS + 16;
+
+/// Answers with the given passwords in turn, and then cancels.
+struct User : UrlHandOffListener {
+  explicit User(std::deque<WideString> answers) : passwords(std::move(answers)) {
+    UrlHandOffList::Get().SetListener(this);
+  }
+  ~User() override { UrlHandOffList::Get().SetListener(nullptr); }
+  bool OnAuthenticationRequired(const DialogRequest& request) override {
+    asked.push_back(request.kind);
+    if (passwords.empty()) return false;
+    UrlHandOffList::Get().Activate(u"me", passwords.front(), request.url.Id());
+    passwords.pop_front();
+    return true;
+  }
+  void OnHandOffChanged(UrlId, HandOffState) override {}
+
+  std::deque<WideString> passwords;
+  std::vector<DialogRequest::Kind> asked;
+};
+
+class HttpTest : public LoadTest {
+ protected:
+  static Url Post(const std::string& address,
+                  std::unique_ptr<UploadElement> body = std::make_unique<UploadBinaryBuffer>("a=1")) {
+    const Url url = UrlApi::GetUrlNarrow(address, true);
+    url.SetHttpMethod(HttpMethod::Post);
+    url.SetHttpUploadData(std::move(body));
+    return Load(url);
+  }
+};
+
+TEST_F(HttpTest, ComposesTheRequestHead) {
+  LoopbackServer server([](const Exchange& e) {
+    e.Respond("", "Set-Cookie: a=1\r\nContent-Disposition: attachment; filename=\"../.x:y\"\r\n");
+  });
+  const Url first =
+      Load(UrlApi::GetUrlNarrow(server.Address("/a b.JAD#c")), {}, UrlApi::GetUrl(u"http://me:pw@from/#x"));
+  Load(UrlApi::GetUrlNarrow(server.Address()), {}, UrlApi::GetUrl(u"https://secret/"));
+  const auto requests = server.Requests();
+  EXPECT_THAT(requests[0].head, StartsWith("GET /a%20b.JAD HTTP/1.1\r\nUser-Agent: "));
+  EXPECT_THAT(requests[0].head, EndsWith("\r\nReferer: http://from/\r\nConnection: Keep-Alive\r\n\r\n"));
+  EXPECT_THAT(requests[0].Header("Accept"), EndsWith(";q=0.1, text/vnd.sun.j2me.app-descriptor"));
+  EXPECT_EQ(requests[1].Header("Referer") + requests[1].Header("Cookie"), "a=1");
+  EXPECT_EQ(first.GetResponseHeader("Set-Cookie"), std::nullopt);
+  EXPECT_THAT(ToUtf8(first.SuggestedFileName()), StartsWith("x_y"));
+}
+
+TEST_F(HttpTest, UploadsAMultipartBodyWithAFile) {
+  LoopbackServer server([](const Exchange& e) { e.Respond(""); });
+  const std::string content(100'000, 'f');
+  device_.WriteFile(u"\\Temp\\a.txt", content);
+  auto form = std::make_unique<UploadMultipart>("multipart/form-data");
+  form->AddPart(std::make_unique<UploadBinaryBuffer>("v")).Headers()["Content-Disposition"].AddValue("form-data");
+  form->AddPart(std::make_unique<UploadFile>(u"file:///Temp/a.txt"));
+  ASSERT_TRUE(Post(server.Address(), std::move(form)).IsLoaded());
+  const Exchange request = server.Requests().at(0);
+  const std::string line = "--" + request.Header("Content-Type").substr(std::strlen("multipart/form-data; boundary="));
+  EXPECT_EQ(request.Header("Expect"), "100-continue");
+  EXPECT_TRUE(request.body == line + "\r\nContent-Disposition: form-data\r\n\r\nv\r\n" + line +
+                                  "\r\nContent-Type: text/plain\r\n\r\n" + content + "\r\n" + line + "--\r\n");
+}
+
+TEST_F(HttpTest, FollowsRedirectsWithTheRightMethod) {
+  LoopbackServer server([](const Exchange& e) {
+    const std::string path = e.Path();
+    if (path == "/end" || (path == "/self" && !e.Header("Cookie").empty()))
+      return e.Respond(e.head.substr(0, 4) + e.body);
+    if (path == "/self") return e.Respond("", "Location: /self\r\nSet-Cookie: a=1\r\n", "302 Found");
+    e.Respond("moved", "Location: " + path.substr(5) + "\r\n", path.substr(1, 3) + " Moved");
+  });
+  EXPECT_EQ(ReadUrlBytes(Post(server.Address("/303?end"))), "GET ");
+  EXPECT_EQ(ReadUrlBytes(Post(server.Address("/307?end"))), "POSTa=1");
+  EXPECT_THAT(ToUtf8(ReadUrlText(Post(server.Address("/307?//other.test/")))),
+              HasSubstr("<a href=\"http://other.test/\">"));
+  EXPECT_EQ(Load(server.Address("/301?/302?end#top")).Final().NameWithRelative(), server.Address("/end#top"));
+  EXPECT_EQ(Fetch(server.Address("/self")), "GET ");
+  EXPECT_EQ(Fetch(server.Address("/302?file:///etc/passwd")), Failure(UrlError::RedirectRefused));
+}
+
+TEST_F(HttpTest, UndoesEveryFormOfCompression) {
+  for (int window_bits : {kGzip, MAX_WBITS, -MAX_WBITS}) {
+    LoopbackServer server([&](const Exchange& e) {
+      const std::string response =
+          "HTTP/1.0 200 OK\r\nContent-Encoding: deflate\r\n\r\n" + Deflate("slow", window_bits);
+      for (char byte : response) e.Write({&byte, 1});
+      e.Close();
+    });
+    EXPECT_EQ(Fetch(server.Address()), "slow") << window_bits;
+  }
+}
+
+TEST_F(HttpTest, HostileServersGetAClearErrorInBoundedMemoryAndLeaveNothingCached) {
+  const std::string ok = "HTTP/1.1 200 OK\r\nCache-Control: max-age=1000\r\n";
+  const std::string gzip = ok + "Content-Encoding: gzip\r\n\r\n";
+  const struct {
+    std::string start;
+    std::string endless;
+    UrlError error;
+  } cases[] = {{"", "", UrlError::RepeatedFailure},
+               {ok + "Content-Length: 10\r\n\r\nshort", "", UrlError::IncompleteBody},
+               {ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nshort\r\n", "", UrlError::IncompleteBody},
+               {ok + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\nnonsense\r\n", "", UrlError::BadResponse},
+               {ok + "Transfer-Encoding: chunked\r\n\r\n", "0000", UrlError::BadResponse},
+               {ok, "X-Header: value\r\n", UrlError::BadResponse},
+               {"", "HTTP/1.1 100 Continue\r\n\r\n", UrlError::BadResponse},
+               {"HTTP/1.1 206 Part\r\nContent-Range: bytes 5-5/9\r\n\r\nx", "", UrlError::BadResponse},
+               {"HTTP/1.1 302 Found\r\nLocation: a/\r\n\r\n", "", UrlError::RedirectLoop},
+               {"HTTP/1.1 301 Moved\r\nCache-Control: max-age=1000\r\nLocation: /\r\n\r\n", "", UrlError::RedirectLoop},
+               {gzip + "\x1F\x8Bnonsense", "", UrlError::ContentDecoding},
+               {gzip + Deflate("cut off", kGzip).substr(0, 14), "", UrlError::IncompleteBody},
+               {gzip + Deflate(std::string(1 << 20, '\0'), kGzip, 100), "", UrlError::ContentDecoding}};
+  for (const auto& test : cases) {
+    LoopbackServer server([&](const Exchange& e) {
+      e.Write(test.start);
+      while (!test.endless.empty() && e.Write(test.endless)) continue;
+      e.Close();
+    });
+    const size_t before = AllocatorGetLiveBytes();
+    EXPECT_EQ(Fetch(server.Address()), Failure(test.error)) << (test.start + test.endless).substr(0, 120);
+    EXPECT_LT(AllocatorGetLiveBytes(), before + (2 << 20));
+    EXPECT_FALSE(ErrorText(test.error).empty());
+    RestartEngine();
+    EXPECT_FALSE(UrlApi::GetUrlNarrow(server.Address()).IsLoaded());
+  }
+}
+
+TEST_F(HttpTest, AResponseWithoutStatusLineIsShownOnlyFromAnUnknownServerAndNeverKept) {
+  LoopbackServer server([](const Exchange& e) {
+    e.Path() == "/proper" ? e.Respond("") : void(e.Write("GIF89a"));
+    e.Close();
+  });
+  EXPECT_EQ(Fetch(server.Address()), "GIF89a");
+  Fetch(server.Address("/proper"));
+  EXPECT_EQ(Fetch(server.Address()), Failure(UrlError::BadResponse));
+}
+
+TEST_F(HttpTest, RepeatsAGetThatWasCutOffButNeverAPost) {
+  std::atomic<int> attempts = 0;
+  LoopbackServer server([&](const Exchange& e) {
+    if (e.body.empty())
+      e.Write("HTTP/1.1 200 OK\r\nETag: \"1\"\r\nContent-Length: 6\r\n\r\n" + std::string("abcdef", 2 * ++attempts));
+    e.Close();
+  });
+  EXPECT_EQ(Fetch(server.Address()), "abcdef");
+  EXPECT_EQ(Post(server.Address()).GetLoadError(), UrlError::ConnectionLost);
+  EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+TEST_F(HttpTest, ManyLoadsShareTheFewConnectionsAndSurviveTheirNeighboursBeingStopped) {
+  const auto echo = [](const Exchange& e) { e.Respond(e.Path(), "Server: test\r\n"); };
+  std::list<LoopbackServer> servers;
+  for (int i = 0; i < 6; ++i) servers.emplace_back(echo);
+  MessageHandler handler;
+  std::vector<Url> urls;
+  for (int i = 0; i < 20; ++i)
+    for (const LoopbackServer& server : servers)
+      urls.push_back(UrlApi::GetUrlNarrow(server.Address("/" + std::to_string(i))));
+  for (const Url& url : urls) url.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return urls[12].IsLoaded(); }));
+  for (size_t i = 0; i < urls.size(); i += 5) urls[i].StopLoading(&handler);
+  ASSERT_TRUE(RunMessagesUntil([&] { return std::ranges::none_of(urls, &Url::IsLoading); }));
+  for (size_t i = 0; i < urls.size(); ++i) EXPECT_TRUE(i % 5 == 0 || ReadUrlBytes(urls[i]) == urls[i].Path()) << i;
+}
+
+TEST_F(HttpTest, RecoversFromAServerThatDropsPipelinedRequests) {
+  FakeClock clock;
+  LoopbackServer server([](const Exchange& e) {
+    thread_local int served = 0;
+    if (++served <= 2) e.Respond("x", "Server: test\r\n");
+    if (served > 2 && e.Path() == "/0") e.Close();
+  });
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::MaxConnectionsServer, 1), STATUS_OK);
+  Fetch(server.Address("/0"));
+  MessageHandler handler;
+  const Url answered = UrlApi::GetUrlNarrow(server.Address("/1"));
+  const Url dropped = UrlApi::GetUrlNarrow(server.Address("/2"));
+  answered.Load(&handler, {});
+  dropped.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return answered.IsLoaded(); }));
+  clock.Advance(10'000);
+  EXPECT_TRUE(RunMessagesUntil([&] { return dropped.IsLoaded(); }));
+}
+
+TEST_F(HttpTest, AnswersDigestChallengesAndChecksTheServersProof) {
+  std::atomic<bool> honest = true;
+  LoopbackServer server([&](const Exchange& e) {
+    const auto md5 = [](const std::string& text) {
+      Md5Hash hash;
+      hash.Add(AsBytes(text));
+      return hash.HashToHex();
+    };
+    const ParameterList answer = ParameterList::Parse(e.Header("Authorization"), kCommaParameters);
+    const auto digest = [&](const std::string& method) {
+      return md5(md5("me:r:right") + ":n:" + std::string(answer.GetValue("nc")) + ":" +
+                 std::string(answer.GetValue("cnonce")) + ":auth:" + md5(method + ":" + e.Path()));
+    };
+    if (answer.GetValue("response") != digest("GET"))
+      return e.Respond("no", "WWW-Authenticate: Digest realm=r, nonce=n, qop=auth\r\n", "401 Who");
+    e.Respond(answer.GetValue("nc"), "Authentication-Info: qop=auth, rspauth=" + digest(honest ? "" : "x") + "\r\n");
+  });
+  User user({u"wrong", u"right"});
+  EXPECT_EQ(Fetch(server.Address("/a/1")), "00000001");
+  EXPECT_THAT(user.asked, testing::ElementsAre(DialogRequest::Kind::Server, DialogRequest::Kind::ServerRetry));
+  EXPECT_EQ(Fetch(server.Address("/a/2")), "00000002");
+  EXPECT_EQ(server.Requests().size(), 4u);
+  honest = false;
+  EXPECT_EQ(Fetch(server.Address("/a/3")), Failure(UrlError::AuthorizationFailed));
+  UrlApi::ClearPrivateData({.sessions = true});
+  EXPECT_EQ(Fetch(server.Address("/a/4")), Failure(UrlError::AuthorizationFailed));
+  EXPECT_EQ(server.Requests().back().Header("Authorization"), "");
+}
+
+TEST_F(HttpTest, ReportsWhyItCouldNotConnect) {
+  EXPECT_EQ(Fetch("http://localhost:" + std::to_string(FreePort())), Failure(UrlError::ConnectionRefused));
+}
+
+TEST_F(HttpTest, EveryLoadEndsWhicheverAllocationFails) {
+  LoopbackServer server([](const Exchange& e) {
+    e.Path().ends_with("/end") ? e.Respond("body")
+                               : e.Respond("", "Location: " + e.Path() + "/end\r\nSet-Cookie: a=1\r\n", "302 Found");
+  });
+  for (size_t nth = 1;; ++nth) {
+    MessageHandler handler;
+    const Url url = UrlApi::GetUrlNarrow(server.Address("/" + std::to_string(nth)));
+    const std::function<bool()> has_ended = [&] { return !url.IsLoading(); };
+    bool ended = false;
+    bool failed = false;
+    {
+      AllocationFailure failure(nth);
+      IgnoreStatus(TrapFrame::Run([&] { url.Load(&handler, {}); }));
+      IgnoreStatus(TrapFrame::Run([&] { ended = RunMessagesUntil(has_ended, 4000); }));
+      failed = failure.HasFailed();
+    }
+    ASSERT_TRUE(ended || RunMessagesUntil(has_ended, 1000)) << nth;
+    ASSERT_TRUE(!url.IsLoaded() || ReadUrlBytes(url) == "body") << nth;
+    if (!failed) break;
+  }
+}
+
+}  // namespace
+}  // namespace torvi

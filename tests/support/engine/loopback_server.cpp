@@ -1,0 +1,175 @@
+#include "support/engine/loopback_server.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+#include "foundation/strings/ascii.h"
+
+namespace torvi {
+namespace {
+
+sockaddr_in Loopback(uint16_t port) { return {AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}, {}}; }
+
+int Listen(uint16_t& port) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = Loopback(0);
+  socklen_t length = sizeof address;
+  auto* generic = reinterpret_cast<sockaddr*>(&address);
+  if (bind(listener, generic, length) || listen(listener, 32) || getsockname(listener, generic, &length))
+    throw std::runtime_error("cannot listen on loopback");
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+bool IsListening(uint16_t port) {
+  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = Loopback(port);
+  const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(probe);
+  return connected;
+}
+
+/// Other processes keep real time, whatever the engine's clock does.
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int tries = 0; tries < 2000 && !condition(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return condition();
+}
+
+std::string AddressOf(uint16_t port, const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+std::vector<std::string> NginxCommand(const std::string& folder, const std::string& directives, uint16_t port) {
+  std::ofstream config(folder + "/nginx.conf");
+  config << "daemon off; master_process off; pid nginx.pid; events {}\nhttp {\n";
+  for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) config << kind << "_temp_path temp;\n";
+  config << "log_format brief '$connection $status $pipe $uri'; access_log access.log brief;\n"
+         << "server { listen 127.0.0.1:" << port << "; root www; " << directives << " } }\n";
+  return {"/usr/sbin/nginx", "-p", folder, "-c", "nginx.conf", "-e", "error.log"};
+}
+
+}  // namespace
+
+std::string LoopbackServer::Exchange::Path() const { return std::string(Split(head, ' ')[1]); }
+
+std::string LoopbackServer::Exchange::Header(const std::string& name) const {
+  const size_t found = FindIgnoreCase(head, "\r\n" + name + ": ");
+  const size_t start = found + name.size() + 4;
+  return found == head.npos ? "" : head.substr(start, head.find('\r', start) - start);
+}
+
+bool LoopbackServer::Exchange::Write(std::string_view bytes) const {
+  return send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+void LoopbackServer::Exchange::Respond(std::string_view content, const std::string& headers,
+                                       const std::string& status) const {
+  Write("HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(content.size()) + "\r\n" + headers + "\r\n" +
+        std::string(content));
+}
+
+void LoopbackServer::Exchange::Close() const { shutdown(socket, SHUT_RDWR); }
+
+LoopbackServer::LoopbackServer(std::function<void(const Exchange&)> answer)
+    : answer_(std::move(answer)), listener_(Listen(port_)), acceptor_([this] { Accept(); }) {}
+
+LoopbackServer::~LoopbackServer() {
+  shutdown(listener_, SHUT_RDWR);
+  acceptor_.join();
+  close(listener_);
+  for (auto& [socket, thread] : connections_) {
+    shutdown(socket, SHUT_RDWR);
+    thread.join();
+    close(socket);
+  }
+}
+
+std::string LoopbackServer::Address(const std::string& path) const { return AddressOf(port_, path); }
+
+std::vector<LoopbackServer::Exchange> LoopbackServer::Requests() const {
+  const std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void LoopbackServer::Accept() {
+  for (int socket; (socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ++connection_count_;
+    connections_.emplace_back(socket, [this, socket] { Serve(socket); });
+  }
+}
+
+void LoopbackServer::Serve(int socket) {
+  std::string input;
+  const auto read_more = [&] {
+    char buffer[16384];
+    const ssize_t size = recv(socket, buffer, sizeof buffer, 0);
+    if (size > 0) input.append(buffer, static_cast<size_t>(size));
+    return size > 0;
+  };
+  for (;;) {
+    while (input.find("\r\n\r\n") == input.npos)
+      if (!read_more()) return;
+    Exchange exchange{socket, input.substr(0, input.find("\r\n\r\n") + 4), {}, false};
+    if (!exchange.Header("Expect").empty()) exchange.Write("HTTP/1.1 100 Continue\r\n\r\n");
+    const size_t length = std::stoul("0" + exchange.Header("Content-Length"));
+    while (input.size() < exchange.head.size() + length)
+      if (!read_more()) return;
+    exchange.body = input.substr(exchange.head.size(), length);
+    input.erase(0, exchange.head.size() + length);
+    exchange.next_is_waiting = !input.empty();
+    {
+      const std::lock_guard lock(mutex_);
+      requests_.push_back(exchange);
+    }
+    answer_(exchange);
+  }
+}
+
+uint16_t FreePort() {
+  uint16_t port = 0;
+  close(Listen(port));
+  return port;
+}
+
+ServerProcess::ServerProcess(const std::vector<std::string>& command, uint16_t port) {
+  std::vector<char*> words;
+  for (const std::string& word : command) words.push_back(const_cast<char*>(word.c_str()));
+  words.push_back(nullptr);
+  if (posix_spawn(&process_, words[0], nullptr, nullptr, words.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + command[0]);
+  WaitFor([port] { return IsListening(port); });
+}
+
+ServerProcess::~ServerProcess() {
+  kill(process_, SIGKILL);
+  waitpid(process_, nullptr, 0);
+}
+
+Nginx::Nginx(const std::string& folder, const std::string& directives)
+    : folder_(folder), process_(NginxCommand(folder, directives, port_), port_) {}
+
+std::string Nginx::Address(const std::string& path) const { return AddressOf(port_, path); }
+
+std::vector<std::string> Nginx::AccessLog(size_t count) const {
+  std::vector<std::string> lines;
+  WaitFor([&] {
+    lines.clear();
+    std::ifstream log(folder_ + "/access.log");
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines.size() >= count;
+  });
+  return lines;
+}
+
+}  // namespace torvi

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace torvi {
+
+/// A scripted HTTP server on 127.0.0.1, with a thread for each connection.
+class LoopbackServer {
+ public:
+  /// One request, and the means to answer it.
+  struct Exchange {
+    /// The request line's target.
+    std::string Path() const;
+    /// Empty when missing.
+    std::string Header(const std::string& name) const;
+    /// False once the client has gone.
+    bool Write(std::string_view bytes) const;
+    /// A whole response. `headers` are complete lines.
+    void Respond(std::string_view body, const std::string& headers = {}, const std::string& status = "200 OK") const;
+    void Close() const;
+
+    int socket;
+    std::string head;
+    std::string body;
+    /// The client sent the next request before this one was answered.
+    bool next_is_waiting;
+  };
+
+  explicit LoopbackServer(std::function<void(const Exchange&)> answer);
+  ~LoopbackServer();
+
+  uint16_t Port() const { return port_; }
+  std::string Address(const std::string& path = "/") const;
+  int ConnectionCount() const { return connection_count_; }
+  std::vector<Exchange> Requests() const;
+
+ private:
+  void Accept();
+  void Serve(int socket);
+
+  std::function<void(const Exchange&)> answer_;
+  uint16_t port_ = 0;
+  int listener_;
+  std::atomic<int> connection_count_ = 0;
+  mutable std::mutex mutex_;
+  std::vector<Exchange> requests_;
+  std::vector<std::pair<int, std::thread>> connections_;
+  std::thread acceptor_;
+};
+
+/// A port that nothing listens on.
+uint16_t FreePort();
+
+/// A server program that runs while this object lives; the constructor waits until it listens on `port`.
+class ServerProcess {
+ public:
+  ServerProcess(const std::vector<std::string>& command, uint16_t port);
+  ServerProcess(const ServerProcess&) = delete;
+  ~ServerProcess();
+
+ private:
+  int process_ = 0;
+};
+
+/// nginx, serving the files in `folder`/www with the given directives in its server block.
+class Nginx {
+ public:
+  Nginx(const std::string& folder, const std::string& directives);
+
+  uint16_t Port() const { return port_; }
+  std::string Address(const std::string& path) const;
+  /// Waits for that many lines of "connection status pipelined(p or .) path".
+  std::vector<std::string> AccessLog(size_t count) const;
+
+ private:
+  std::string folder_;
+  uint16_t port_ = FreePort();
+  ServerProcess process_;
+};
+
+}  // namespace torvi

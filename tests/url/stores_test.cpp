@@ -1,0 +1,152 @@
+// Cookies, the cache and visited links, within a session and across restarts.
+#include <gmock/gmock.h>
+
+#include "foundation/files/folder_lister.h"
+#include "prefs/collections/network_prefs.h"
+#include "support/engine/load_test.h"
+#include "support/fake_clock.h"
+#include "url/storage/freshness.h"
+#include "url/url_manager.h"
+
+namespace torvi {
+namespace {
+
+class StoresTest : public LoadTest {
+ protected:
+  static void SetCookie(const char* address, const char* text, bool rfc2965 = false) {
+    UrlManager::Get().Cookies().SetCookie(UrlApi::GetUrlNarrow(address), text, {}, rfc2965);
+  }
+  static std::string Cookies(const char* address) { return UrlApi::GetCookieHeader(UrlApi::GetUrlNarrow(address)); }
+
+  void RestartWithDamage(WideView name, Folder folder) {
+    RestartEngine([&] {
+      std::string content = device_.ReadFile(name, folder);
+      ASSERT_GT(content.size(), 30u);
+      content[content.size() - 14] ^= 1;
+      device_.WriteFile(name, content, folder);
+    });
+  }
+};
+
+TEST_F(StoresTest, CookiesKeepToTheirDomainPathPortAndScheme) {
+  const char* const page = "http://www.shop.co.uk/a/b";
+  for (const char* text :
+       {"host=1", "wide=1; Domain=.shop.co.uk; Path=/", "safe=1; Path=/; Secure", "registry=1; Domain=co.uk",
+        "other=1; Domain=evil.co.uk", "tail=1; Domain=op.co.uk", "bad=1\r\nX: y"})
+    SetCookie(page, text);
+  EXPECT_EQ(Cookies("http://www.shop.co.uk/a/c"), "host=1; wide=1");
+  EXPECT_EQ(Cookies("https://www.shop.co.uk/ab"), "safe=1; wide=1");
+  EXPECT_EQ(Cookies("http://x.www.shop.co.uk/a/"), "wide=1");
+  EXPECT_EQ(Cookies("http://myshop.co.uk/"), "");
+  SetCookie("http://p.org:8080/", "port=1; Port=\"80,8080\"", true);
+  EXPECT_EQ(Cookies("http://p.org/") + "|" + Cookies("http://p.org:81/"), "port=1|");
+
+  UrlApi::DeleteMatchingCookies(u"www.shop.co.uk", u"a/", u"");
+  EXPECT_EQ(Cookies(page), "wide=1");
+}
+
+TEST_F(StoresTest, ScriptsNeitherSeeNorReplaceHttpOnlyCookies) {
+  SetCookie("http://a.org/", "id=1; HttpOnly");
+  UrlApi::SetCookie(UrlApi::GetUrl(u"http://a.org/"), "id=2");
+  EXPECT_EQ(UrlApi::GetCookies(UrlApi::GetUrl(u"http://a.org/")), "");
+  EXPECT_EQ(Cookies("http://a.org/"), "id=1");
+}
+
+TEST_F(StoresTest, CookiesAndVisitsSurviveARestartUntilTheyExpire) {
+  FakeClock clock;
+  for (const char* text : {"session=1", "hour=1; Max-Age=3600", "year=1; Expires=Sat, 13-Feb-10 00:00:00 GMT; Secure",
+                           "gone=1; Max-Age=60", "gone=; Expires=Thu, 01 Jan 1970 00:00:00 GMT"})
+    SetCookie("https://a.org/", text);
+  UrlApi::GetUrl(u"http://a.org/#seen").MarkAccessed(true);
+  RestartEngine();
+  EXPECT_EQ(Cookies("https://a.org/") + "|" + Cookies("http://a.org/"), "hour=1; year=1|hour=1");
+  EXPECT_TRUE(UrlApi::GetUrl(u"http://a.org/#seen").IsVisited());
+  EXPECT_FALSE(UrlApi::GetUrl(u"http://a.org/#other").IsVisited());
+  clock.Skip(11 * 86'400'000);
+  EXPECT_EQ(Cookies("https://a.org/"), "year=1");
+  EXPECT_FALSE(UrlApi::GetUrl(u"http://a.org/").IsVisited());
+}
+
+TEST_F(StoresTest, ADamagedCookieFileFallsBackToItsBackupButDeletedCookiesStayGone) {
+  SetCookie("http://a.org/", "first=1; Max-Age=1000");
+  ASSERT_EQ(UrlApi::SaveCookies(), STATUS_OK);
+  SetCookie("http://a.org/", "second=1; Max-Age=1000");
+  RestartWithDamage(u"cookies4.dat", Folder::Home);
+  EXPECT_EQ(Cookies("http://a.org/"), "first=1");
+  ASSERT_EQ(UrlApi::DeleteAllCookies(), STATUS_OK);
+  EXPECT_EQ(device_.ReadFile(u"cookies4.old", Folder::Home), "");
+}
+
+TEST_F(StoresTest, ADamagedCacheIndexFallsBackToItsBackup) {
+  LoopbackServer server([](const Exchange& e) { e.Respond(e.Path(), "Cache-Control: max-age=1000\r\n"); });
+  Fetch(server.Address("/first"));
+  RestartEngine();
+  Fetch(server.Address("/second"));
+  RestartWithDamage(u"dcache4.url", Folder::Cache);
+  EXPECT_EQ(Fetch(server.Address("/first")), "/first");
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_EQ(Fetch(server.Address("/second")), "/second");
+  EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+TEST_F(StoresTest, TheCacheHonoursWhatTheServerSays) {
+  FakeClock clock;
+  const struct {
+    std::string headers;
+    bool fresh_after_a_minute;
+    bool survives_restart;
+  } cases[] = {{"Cache-Control: max-age=100", true, true},
+               {"Cache-Control: max-age=100\r\nAge: 50", false, false},
+               {"Expires: Fri, 13 Feb 2009 23:40:00 GMT", true, true},
+               {"Expires: 0", false, false},
+               {"Cache-Control: max-age=100, no-store", false, false},
+               {"Cache-Control: max-age=100\r\nVary: Cookie", false, false},
+               {"Content-Type: image/png", true, true},
+               {"Content-Type: text/html", false, false}};
+  for (const auto& test : cases) {
+    LoopbackServer server([&](const Exchange& e) { e.Respond("x", test.headers + "\r\n"); });
+    Fetch(server.Address());
+    clock.Skip(60'000);
+    Fetch(server.Address());
+    EXPECT_EQ(server.Requests().size() == 1, test.fresh_after_a_minute) << test.headers;
+    if (!test.survives_restart) continue;
+    RestartEngine();
+    EXPECT_EQ(Fetch(server.Address()), "x");
+    EXPECT_EQ(server.Requests().size(), 1u) << test.headers;
+  }
+}
+
+TEST_F(StoresTest, TheDiskCacheStaysWithinItsSizeAndHoldsNothingPrivate) {
+  LoopbackServer server([](const Exchange& e) {
+    e.Respond(std::string(300'000, 'x'),
+              e.Path() == "/private" ? "Cache-Control: no-store\r\n" : "Cache-Control: max-age=1000\r\n");
+  });
+  for (const char* path : {"/1", "/2", "/3", "/4", "/5", "/private"}) Fetch(server.Address(path));
+  RestartEngine();
+  EXPECT_EQ(ListFolder(Folder::Cache, u"vyr*").size(), 3u);
+  EXPECT_TRUE(UrlApi::GetUrlNarrow(server.Address("/5")).IsLoaded());
+  EXPECT_FALSE(UrlApi::GetUrlNarrow(server.Address("/private")).IsLoaded());
+  UrlApi::ClearPrivateData({.cache = true});
+  EXPECT_TRUE(ListFolder(Folder::Cache, u"vyr*").empty());
+}
+
+TEST_F(StoresTest, OfflineModeAndTheFilterStopRequests) {
+  LoopbackServer server([](const Exchange& e) { e.Respond("x"); });
+  RestartEngine([&] { device_.WriteFile(u"urlfilter.ini", "[exclude]\nhttp://*/ads/*\n", Folder::UserPrefs); });
+  EXPECT_EQ(Fetch(server.Address("/ads/")), Failure(UrlError::NothingToShow));
+  Fetch(server.Address("/seen"));
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::OfflineMode, 1), STATUS_OK);
+  EXPECT_EQ(Fetch(server.Address("/seen")), "x");
+  EXPECT_EQ(Fetch(server.Address("/new")), Failure(UrlError::NetworkUnavailable));
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(HttpDateTest, ReadsTheThreeForms) {
+  for (const char* text :
+       {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"})
+    EXPECT_EQ(ParseHttpDate(text), 784111777) << text;
+  EXPECT_EQ(ParseHttpDate("06 Nov 1994"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace torvi
