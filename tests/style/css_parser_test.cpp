@@ -75,7 +75,7 @@ TEST_F(CssParserTest, ReadsValues) {
            {"c\\6f lor: \\67reen", "color: green"},
            {"color: red !important; color: blue", "color: red !important"},
            {"@x { y: z } color: #0f8", "color: rgb(0, 255, 136)"},
-           {"color: rgb(50%, 200%, -1%", "color: rgb(127, 255, 0)"},
+           {"color: rgb(50%, 200%, -1%", "color: rgb(128, 255, 0)"},
            {"width: +.5EM", "width: 0.5em"},
            {"content: 'a\\\nb\\a ' attr(x) counters(c, '.', lower-roman) open-quote",
             "content: \"ab\\a \" attr(x) counters(c, \".\", lower-roman) open-quote"},
@@ -189,6 +189,7 @@ TEST(CssColorTest, ReadsAWholeTextAsOneColour) {
   EXPECT_EQ(CssParseSimpleToken(u"Red")->Rgba(), 0xFF0000FFu);
   EXPECT_EQ(CssParseSimpleToken(u"transparent")->Rgba(), 0u);
   EXPECT_EQ(CssParseSimpleToken(u"rgba(1, 2, 300, .5)")->Rgba(), 0x7FFF0201u);
+  EXPECT_EQ(CssParseSimpleToken(u"rgb(50%, 0%, 0%)")->red, 127);
   EXPECT_EQ(CssParseSimpleToken(u"hsl(-240, 100%, 50%)")->Rgba(), 0xFF00FF00u);
   for (const WideView text : {u"", u"red blue", u"ff0000", u"rgb(1, 2, 3, 4)", u"currentColor"})
     EXPECT_FALSE(CssParseSimpleToken(text));

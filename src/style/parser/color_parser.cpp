@@ -12,6 +12,9 @@ namespace {
 
 using Token = CssToken::Type;
 
+/// CSS takes the nearest channel value for a percentage, so that 50% is #80; a canvas takes the integer part.
+enum class Rounding : bool { Nearest, Down };
+
 uint8_t ToByte(double value) { return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0)); }
 
 std::optional<CssColor> FromHexDigits(WideView digits) {
@@ -23,10 +26,11 @@ std::optional<CssColor> FromHexDigits(WideView digits) {
   return CssColor{channel(0), channel(1), channel(2), 255};
 }
 
-std::optional<CssColor> FromRgb(const CssToken& red, const CssToken& green, const CssToken& blue) {
+std::optional<CssColor> FromRgb(const CssToken& red, const CssToken& green, const CssToken& blue, Rounding rounding) {
   if (red.type != green.type || red.type != blue.type) return std::nullopt;
-  const auto channel = [](const CssToken& token) {
-    return ToByte(token.type == Token::Percentage ? token.number * 255.0 / 100 : token.number);
+  const auto channel = [&](const CssToken& token) {
+    const double value = token.type == Token::Percentage ? token.number * 255.0 / 100 : token.number;
+    return ToByte(rounding == Rounding::Nearest ? std::round(value) : value);
   };
   return CssColor{channel(red), channel(green), channel(blue), 255};
 }
@@ -43,7 +47,7 @@ std::optional<CssColor> FromHsl(const CssToken& hue, const CssToken& saturation,
   return CssColor{channel(0), channel(8), channel(4), 255};
 }
 
-std::optional<CssColor> FromFunction(const CssToken& function) {
+std::optional<CssColor> FromFunction(const CssToken& function, Rounding rounding) {
   const bool is_rgb = function.IsFunction("rgb") || function.IsFunction("rgba");
   if (!is_rgb && !function.IsFunction("hsl") && !function.IsFunction("hsla")) return std::nullopt;
   std::vector<CssToken> numbers;
@@ -54,7 +58,8 @@ std::optional<CssColor> FromFunction(const CssToken& function) {
   }
   const bool has_alpha = ToLowerAscii(function.text.back()) == 'a';
   if (numbers.size() != (has_alpha ? 4 : 3) || (has_alpha && numbers[3].type != Token::Number)) return std::nullopt;
-  auto color = (is_rgb ? FromRgb : FromHsl)(numbers[0], numbers[1], numbers[2]);
+  auto color =
+      is_rgb ? FromRgb(numbers[0], numbers[1], numbers[2], rounding) : FromHsl(numbers[0], numbers[1], numbers[2]);
   if (color && has_alpha) color->alpha = ToByte(numbers[3].number * 255.0f);
   return color;
 }
@@ -74,7 +79,7 @@ CssValue ParseColor(const CssToken& token, bool quirks) {
   if (token.type == Token::Hash) {
     color = FromHexDigits(token.text);
   } else if (token.type == Token::Function) {
-    color = FromFunction(token);
+    color = FromFunction(token, Rounding::Nearest);
   } else if (token.type == Token::Identifier) {
     if (CssValue named = FromName(token.text); !named.IsEmpty()) return named;
     if (quirks) color = FromHexDigits(token.text);
@@ -87,10 +92,12 @@ CssValue ParseColor(const CssToken& token, bool quirks) {
 std::optional<CssColor> CssParseSimpleToken(WideView text) {
   CssTokenizer tokenizer(text);
   CssTokenRange tokens = tokenizer.ReadAll();
-  const CssValue value = ParseColor(tokens.Take(), false);
-  if (!tokens.AtEnd() || (value.type() != CssValue::Type::Color && !value.Is(CssKeyword::Transparent)))
-    return std::nullopt;
-  return value.color();
+  const CssToken& token = tokens.Take();
+  if (!tokens.AtEnd()) return std::nullopt;
+  if (token.type == Token::Function) return FromFunction(token, Rounding::Down);
+  const CssValue value = ParseColor(token, false);
+  const bool is_color = value.type() == CssValue::Type::Color || value.Is(CssKeyword::Transparent);
+  return is_color ? std::optional(value.color()) : std::nullopt;
 }
 
 }  // namespace torvi
