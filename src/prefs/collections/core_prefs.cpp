@@ -12,7 +12,9 @@ void CorePrefs::CheckHomeUrl() {
 }
 
 WideString CorePrefs::CheckStringPref(int index, WideView text) const {
-  if (index == Index(CoreStringPref::HomeUrl) && !text.empty()) return context_.urls.ResolveTypedAddress(text);
+  if (index == Index(CoreStringPref::HomeUrl) && !text.empty()) {
+    if (WideString address = context_.urls.ResolveTypedAddress(text); !address.empty()) return address;
+  }
   WideString checked(text);
   if (index == Index(CoreStringPref::CustomUserAgent))
     std::ranges::replace_if(

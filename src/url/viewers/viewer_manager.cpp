@@ -9,6 +9,7 @@
 #include "prefs/collections/viewer_prefs.h"
 #include "url/url.h"
 #include "url/viewers/built_in_viewers.h"
+#include "url/viewers/plugin_scan.h"
 
 namespace torvi {
 namespace {
@@ -39,6 +40,7 @@ ViewerManager::ViewerManager() {
     viewers_.push_back(std::make_unique<Viewer>(
         Viewer{NarrowString(row.mime_type), row.content_type, row.action, NarrowString(row.extensions)}));
   ReadStoredViewers();
+  PluginDllScan(*this);
 }
 
 ViewerManager::~ViewerManager() = default;
