@@ -20,7 +20,8 @@ inline const std::string kScene =
 
 inline FileBytes Shell(const std::string& command) {
   FileBytes bytes;
-  FILE* const pipe = popen(command.c_str(), "r");
+  // On a busy machine the converter's threads spend seconds waiting for each other.
+  FILE* const pipe = popen(("export OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1; " + command).c_str(), "r");
   for (int byte; (byte = fgetc(pipe)) != EOF;) bytes.push_back(static_cast<uint8_t>(byte));
   EXPECT_EQ(pclose(pipe), 0) << command;
   return bytes;

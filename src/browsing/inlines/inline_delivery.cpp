@@ -174,7 +174,8 @@ void InlineLoader::ServeImage(InlineImageRef& ref, const Url& url, bool ended, b
     }
   }
   if (!first_end) return;
-  if (url.IsLoaded()) {
+  const bool is_broken = ref.GetImage().IsFailed() && url.GetContentType() != ContentType::Svg;
+  if (url.IsLoaded() && !is_broken) {
     ref.SendLoadEventIfDecoded();
   } else {
     ref.OnError(STATUS_ERROR);
