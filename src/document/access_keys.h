@@ -12,11 +12,12 @@ class HtmlElement;
 
 /// One key that activates an element, described so that the user interface can list it.
 struct AccessKeyEntry {
+  WideString GetDescription() const;
+  WideString GetLinkAddress() const;
+
   char16_t key;
   HtmlElement* element;
   bool from_box;  ///< It came from the element's style, and goes with its box.
-  WideString description;
-  WideString link_address;
 };
 
 /// The upper-case form of a text of one character; 0 for any other text.
@@ -36,9 +37,8 @@ class AccessKeys {
   std::span<const AccessKeyEntry> entries() const { return entries_; }
 
  private:
-  void Report(char16_t key, bool exists) const;
+  void ReportAdded(char16_t key, HtmlElement& element) const;
   void RemoveIf(const auto& unwanted);
-  void Append(char16_t key, HtmlElement& element, bool from_box);
 
   FramesDocument* document_;
   std::vector<AccessKeyEntry> entries_;

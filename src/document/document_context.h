@@ -5,6 +5,8 @@ namespace torvi {
 class DocumentProfile;
 class DomEnvironment;
 class FramesDocument;
+class HtmlElement;
+class LayoutWorkplace;
 class LogicalDocument;
 
 /// The objects of one document, for the element operations that must tell them of a change. Any may be null.
@@ -15,6 +17,10 @@ struct DocumentContext {
   DocumentContext(LogicalDocument* document);
   DocumentContext(DocumentProfile* document);
   DocumentContext(DomEnvironment* document);
+
+  /// Whether the element hangs from the document's root.
+  bool Contains(const HtmlElement& element) const;
+  LayoutWorkplace* workplace() const;
 
   FramesDocument* frames_document = nullptr;
   LogicalDocument* logical_document = nullptr;

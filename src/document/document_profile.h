@@ -29,6 +29,9 @@ enum class CompatMode : uint8_t { Quirks, Standards };
 /// Whose style settings the window shows documents with.
 enum class DocumentViewMode : uint8_t { User = 0, Author = 1 };
 
+/// What the preferences can switch off, so that the fallback content of its element is shown.
+enum class DocumentFeature { Frames, InlineFrames, Plugins, Canvas };
+
 /// What a META refresh asks for. An empty URL reloads the document.
 struct RefreshOrder {
   Url url;
@@ -60,6 +63,8 @@ class DocumentProfile {
   FramesDocument* frames_document() const;
   LayoutWorkplace* GetLayoutRoot() const;
   const Url& GetUrl() const;
+  /// For per-host preferences.
+  WideView GetHostName() const;
   HtmlElement* GetRootElement() const;
   HtmlElement* GetDocumentElement() const;
   HtmlElement* GetHeadElement() const;
@@ -73,6 +78,7 @@ class DocumentProfile {
   /// Made when the frame has none; null without a frame.
   WmlContext* GetWmlContext() const;
   bool IsScriptingEnabled() const;
+  bool IsEnabled(DocumentFeature feature) const;
   bool is_frameset() const { return is_frameset_; }
   void set_is_frameset(bool frameset) { is_frameset_ = frameset; }
   /// Whether anything visible has been parsed.
@@ -186,8 +192,10 @@ class DocumentProfile {
   void SetFormNumber(HtmlElement& control) const;
   void EndHtmlElement(HtmlElement& element);
   void CheckMobileDoctype(WideView name, WideView public_id);
-  void ReportMobileDoctype(bool handheld);
+  bool WantsHandheldStyle() const;
   bool AdmitStyleSheet(MediaTypeBits media);
+  void LoadStyleSheet(HtmlElement& link);
+  void AddStyleSheet(StyleSheet& sheet);
   bool IsOutrankedByTitle(const HtmlElement& owner) const;
 
   LogicalDocument& document_;
@@ -206,7 +214,6 @@ class DocumentProfile {
   bool is_frameset_ = false;
   bool almost_standards_ = false;
   bool is_xhtml_ = false;
-  bool mobile_doctype_reported_ = false;
   bool style_blocked_ = false;
   Url base_url_;
   std::optional<RefreshOrder> refresh_;

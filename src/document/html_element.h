@@ -138,6 +138,8 @@ class HtmlElement {
   ElementType html_type() const { return IsHtml() || !IsElement() ? type_ : ElementType::Unknown; }
   NamespaceIndex ns_index() const { return ns_index_; }
   NamespaceType ns_type() const { return ns_type_; }
+  /// How attribute names are compared.
+  NameCase name_case() const { return ns_index_ == NamespaceIndex::Html ? NameCase::Ignore : NameCase::Exact; }
   bool IsHtml() const { return ns_type_ == NamespaceType::Html; }
   bool IsWml() const { return ns_type_ == NamespaceType::Wml; }
   bool IsSvg() const { return ns_type_ == NamespaceType::Svg; }
@@ -407,6 +409,8 @@ class HtmlElement {
   void OutSafe(const DocumentContext& context);
   /// OutSafe, after marking what the removal changes and telling the SELECT that an OPTION leaves.
   void OptionRemoved(const DocumentContext& context);
+  /// Makes the document's interaction state forget the element.
+  void ElementRemoved(FramesDocument* document);
   /// Frees the generated children; the content that they wrapped stays.
   void RemoveGeneratedChildren(FramesDocument* document);
 
@@ -457,7 +461,10 @@ class HtmlElement {
 
  private:
   HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind);
-  void Link(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
+  void LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
+  void AppendAttr(HtmlAttrEntry entry);
+  void AppendTextPieces(WideView text);
+  void ForgetResolvedUrl(AttrKey key);
   HtmlElement* Self() const { return const_cast<HtmlElement*>(this); }
 
   HtmlElement* parent_ = nullptr;

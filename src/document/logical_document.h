@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,6 +65,10 @@ class LogicalDocument {
   void StopParsing();
   /// Parses what a script has written. False when the parser cannot take it now.
   bool ParseWrittenText();
+  /// Goes back to where the HTML parser was when it met a script that is still queued.
+  void RewindParser(size_t offset);
+  /// Has the frame call LoadData again, from the message loop.
+  void ContinueLoading();
   /// Whether the whole text has been parsed.
   bool IsParsed() const { return parsed_; }
   /// Whether a META named another charset than the text was decoded with. The parse has then stopped, the URL
@@ -79,6 +84,9 @@ class LogicalDocument {
   void set_feed_state(FeedState state) { feed_state_ = state; }
   /// Registers the cards, tasks and timers of the whole tree with the frame's WML context.
   void RegisterWmlTasks();
+
+  /// Forgets a node that leaves the document.
+  void ElementRemoved(HtmlElement& element);
 
   // Ids and names.
 
@@ -109,6 +117,8 @@ class LogicalDocument {
 
  private:
   friend class DocumentLoader;
+
+  void RunParser(const std::function<void()>& step);
 
   FramesDocument* frames_document_;
   Url url_;

@@ -12,15 +12,14 @@ namespace torvi {
 
 /// What the engine keeps on an element beside the markup's attributes. Pages never see these.
 enum class InternalAttr : uint16_t {
-  SourceText = 8,    ///< The loaded source of a SCRIPT or LINK.
+  SourceText = 8,    ///< SourceTextValue.
   LoadEventFired,    ///< Boolean.
-  StyleSheet,        ///< See HtmlElement::GetStyleSheet.
   FontNumber,        ///< The first installed family of a face attribute.
   SerialNumber,      ///< Of a FORM or embedded object in its document; of a control in its form.
   FormNumber,        ///< The SerialNumber of a control's FORM, or -1.
   UnknownName,       ///< QNameAttrValue.
   LinkUrl,           ///< UrlAttrValue: a link target that style gave the element.
-  ScriptState,       ///< Bits of ScriptState.
+  ScriptStarted,     ///< Boolean: the script has run, or must never run.
   DeferredLoad,      ///< Boolean: a load event waits until the element is no longer provisional.
   DeferredError,     ///< The same for an error event.
   EventListeners,    ///< XmlEventsListener.

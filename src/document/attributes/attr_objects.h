@@ -67,7 +67,7 @@ struct PluginAttributes : CopyableAttrObject<PluginAttributes> {
   std::vector<PluginArgument> arguments;
 };
 
-/// The text that was loaded for a SCRIPT or LINK.
+/// The text that was loaded for a SCRIPT.
 struct SourceTextValue : AttrObject {
   WideString text;
 };

@@ -8,6 +8,7 @@
 
 namespace torvi {
 
+class DomEnvironment;
 class EsThread;
 class ScriptElementList;
 
@@ -26,6 +27,8 @@ class DocumentScripts {
   /// Whether the parser must wait for a script.
   bool IsBlockingParser() const;
   bool HasPendingScripts() const { return !pending_.empty(); }
+  /// Whether what the parser inserts now is provisional.
+  bool IsParsingAhead() const { return HasPendingScripts(); }
   bool running_pending() const { return running_pending_; }
   /// Whether the last script was of a type that cannot be run, so that NOSCRIPT content is shown.
   bool script_skipped() const { return script_skipped_; }
@@ -33,8 +36,10 @@ class DocumentScripts {
   /// The external scripts that the document has asked for.
   const std::vector<Url>& script_urls() const { return script_urls_; }
 
-  /// Runs, loads or queues a complete SCRIPT. `thread` is the script that inserted it, if any.
+  /// Runs a complete SCRIPT, or starts to load it. `thread` is the script that inserted it, if any.
   RunResult RunScript(HtmlElement& script, EsThread* thread = nullptr);
+  /// The same for the HTML parser, which has read `text_offset` characters; this may queue the script.
+  void RunParsedScript(HtmlElement& script, size_t text_offset);
   /// The source of an external script has arrived.
   void ScriptLoaded(HtmlElement& script);
   /// A queued script has ended, or will not run.
@@ -45,7 +50,7 @@ class DocumentScripts {
   void ClearPendingScripts();
   /// The running queued script has written text: takes back what was parsed after it.
   void ResumeAfterScript();
-  void ElementRemoved(HtmlElement& element);
+  void ElementRemoved(HtmlElement& script);
 
  private:
   /// A queued script, and the state of the parse when it was met.
@@ -58,20 +63,20 @@ class DocumentScripts {
   };
 
   bool ScriptsAreDelayed() const;
-  RunResult Queue(HtmlElement& script, bool external);
-  RunResult Start(HtmlElement& script, EsThread* thread);
+  DomEnvironment* EnabledEnvironment() const;
+  RunResult Decline(HtmlElement& script);
+  void Dequeue(HtmlElement& script);
   RunResult RunSource(HtmlElement& script);
-  RunResult LoadExternalScript(HtmlElement& script, const Url& url);
+  RunResult LoadExternalScript(HtmlElement& script);
   void ReadScriptSource(HtmlElement& script);
   void FinishProvisionalElements(HtmlElement& first, const HtmlElement* stop);
   void RemoveProvisionalElements(const HtmlElement& script);
-  void ResumeParser();
 
   DocumentProfile& profile_;
   std::unique_ptr<ScriptElementList> elements_;
   std::list<PendingScript> pending_;
   std::vector<Url> script_urls_;
-  std::optional<bool> delayed_;
+  bool delay_ended_ = false;
   bool running_pending_ = false;
   bool script_skipped_ = false;
 };

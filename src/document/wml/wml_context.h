@@ -60,7 +60,9 @@ class WmlContext : public RefCounted<WmlContext> {
 
   /// Notes a card, template, do, timer, access or other element that the parser has made.
   void Register(HtmlElement& element, FramesDocument& document);
-  void CardEnded(HtmlElement& card);
+  void ElementEnded(HtmlElement& element, FramesDocument& document);
+  /// The same for every element of a deck that has been parsed already.
+  void RegisterDeck(FramesDocument& document);
   void ElementRemoved(const HtmlElement& element);
 
   // Variables.
@@ -73,6 +75,8 @@ class WmlContext : public RefCounted<WmlContext> {
   static bool HasVariableReferences(WideView text) { return text.find(u'$') != WideView::npos; }
   /// Stores the value of an INPUT or TEXTAREA in the variable that it names.
   void InputChanged(HtmlElement& control);
+  /// Gives an INPUT the value of its variable, or the variable the default of the INPUT.
+  void ApplyInputVariable(HtmlElement& input);
   /// Stores the selection of a SELECT in its variables; with `run_onpick` the picked option's task runs.
   void SelectChanged(HtmlElement& select, bool run_onpick = false);
   /// Selects the options that the variables or defaults of a SELECT name.

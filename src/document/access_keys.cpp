@@ -1,0 +1,89 @@
+#include "document/access_keys.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "document/tree/element_range.h"
+#include "foundation/unicode/character_class.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+WideString DescribeAnchor(const HtmlElement& anchor) {
+  if (const WideView title = anchor.GetTitle(); !title.empty()) return WideString(title);
+  WideView alt;
+  for (const HtmlElement& node : Subtree(anchor)) {
+    if (!node.GetText().empty()) return WideString(node.GetText());
+    if (node.IsMatchingType(Img) && node.HasAttr(HtmlAttr::Alt)) alt = node.GetTextAttr(HtmlAttr::Alt);
+  }
+  return WideString(alt);
+}
+
+WideString Describe(const HtmlElement& element) {
+  WideString description;
+  if (element.IsMatchingType(A)) description = DescribeAnchor(element);
+  if (element.IsMatchingType(Area)) description = element.GetNameAttr();
+  // What is in a field, a password above all, is not its label.
+  const InputType type = element.GetInputType();
+  if (element.IsAnyOf(Input, Button) && type != InputType::Text && type != InputType::Password)
+    description = element.GetValueAttr().value_or(u"");
+  return description.empty() ? WideString(element.GetTitle()) : description;
+}
+
+}  // namespace
+
+WideString AccessKeyEntry::GetDescription() const { return Describe(*element); }
+
+WideString AccessKeyEntry::GetLinkAddress() const {
+  return element->IsAnyOf(A, Area) ? element->GetUrlAttr(HtmlAttr::Href).UniNameWithRelative() : WideString();
+}
+
+char16_t AccessKeyCode(WideView key_text) { return key_text.size() == 1 ? UnicodeToUpper(key_text.front()) : 0; }
+
+void AccessKeys::Add(WideView key_text, HtmlElement& element) {
+  const char16_t key = AccessKeyCode(key_text);
+  if (key == 0) return;
+  if (!Find(key)) entries_.push_back({key, &element, false});
+  ReportAdded(key, element);
+}
+
+bool AccessKeys::AddForBox(WideView key_text, HtmlElement& element) {
+  const char16_t key = AccessKeyCode(key_text);
+  if (key == 0 || Find(key)) return false;
+  entries_.push_back({key, &element, true});
+  ReportAdded(key, element);
+  return true;
+}
+
+void AccessKeys::RemoveIf(const auto& unwanted) {
+  std::erase_if(entries_, [&](const AccessKeyEntry& entry) {
+    if (!unwanted(entry)) return false;
+    if (Window* window = document_ ? document_->GetWindow() : nullptr)
+      window->GetListener().OnAccessKeyRemoved(window->GetCommander(), entry.key);
+    return true;
+  });
+}
+
+void AccessKeys::Remove(WideView key_text) {
+  RemoveIf([key = AccessKeyCode(key_text)](const AccessKeyEntry& entry) { return entry.key == key; });
+}
+
+void AccessKeys::RemoveOfElement(const HtmlElement& element, bool only_from_box) {
+  RemoveIf(
+      [&](const AccessKeyEntry& entry) { return entry.element == &element && (entry.from_box || !only_from_box); });
+}
+
+const AccessKeyEntry* AccessKeys::Find(char16_t key) const {
+  const auto found = std::ranges::find(entries_, key, &AccessKeyEntry::key);
+  return found != entries_.end() ? &*found : nullptr;
+}
+
+void AccessKeys::ReportAdded(char16_t key, HtmlElement& element) const {
+  if (Window* window = document_ ? document_->GetWindow() : nullptr)
+    window->GetListener().OnAccessKeyAdded(window->GetCommander(), element, key);
+}
+
+}  // namespace torvi

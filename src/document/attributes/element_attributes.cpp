@@ -1,0 +1,127 @@
+// Finding, reading and storing the attributes of an element.
+
+#include "document/attributes/attr_numbers.h"
+#include "document/attributes/style_attr_values.h"
+#include "document/html_element.h"
+#include "foundation/strings/string_utilities.h"
+
+namespace torvi {
+namespace {
+
+/// Namespaces of one known vocabulary count as the same; the others are told apart by their URIs.
+bool IsSameNamespace(NamespaceIndex a, NamespaceIndex b) {
+  const XmlNamespaceTable& table = XmlNamespaceTable::Get();
+  return a == b || (table.SameType(a, b) &&
+                    (table.GetType(a) != NamespaceType::Other || table.GetEntry(a).uri == table.GetEntry(b).uri));
+}
+
+NamespaceIndex PredefinedNamespace(NamespaceType vocabulary) {
+  switch (vocabulary) {
+    case NamespaceType::Html: return NamespaceIndex::Html;
+    case NamespaceType::Wml: return NamespaceIndex::Wml;
+    case NamespaceType::Svg: return NamespaceIndex::Svg;
+    case NamespaceType::Xml: return NamespaceIndex::Xml;
+    case NamespaceType::Xlink: return NamespaceIndex::Xlink;
+    case NamespaceType::XmlEvents: return NamespaceIndex::XmlEvents;
+    default: return NamespaceIndex::None;
+  }
+}
+
+WideView BoolText(AttrKey key, bool value) {
+  if (key == HtmlAttr::Frameborder) return value ? u"1" : u"0";
+  if (key == XmlAttr::Space) return value ? u"preserve" : u"default";
+  return value ? u"true" : u"false";
+}
+
+AttrKey StyleKey(const HtmlElement& element) {
+  return element.IsSvg() ? AttrKey(SvgAttr::Style) : AttrKey(HtmlAttr::Style);
+}
+
+}  // namespace
+
+WideView HtmlAttrEntry::Name() const {
+  return key.IsNamed() ? value.name() : AttrNameFromCode(key.code, key.vocabulary);
+}
+
+const HtmlAttrEntry* HtmlElement::FindAttr(WideView name, std::optional<NamespaceIndex> ns, NameCase name_case) const {
+  const auto effective = [this](NamespaceIndex index) { return index == NamespaceIndex::None ? ns_index_ : index; };
+  for (const HtmlAttrEntry& entry : attributes_) {
+    if (entry.key.IsInternal()) continue;
+    const bool same_name = name_case == NameCase::Exact ? entry.Name() == name : UniStrEqualNoCase(entry.Name(), name);
+    if (same_name && (!ns || IsSameNamespace(effective(*ns), effective(entry.ns)))) return &entry;
+  }
+  return nullptr;
+}
+
+std::optional<WideView> HtmlElement::FindTextAttr(AttrKey key) const {
+  const HtmlAttrEntry* entry = FindAttr(key);
+  return entry && entry->value.HasText() ? std::optional(entry->value.text()) : std::nullopt;
+}
+
+std::optional<int32_t> HtmlElement::FindNumberAttr(AttrKey key) const {
+  const HtmlAttrEntry* entry = FindAttr(key);
+  return entry && entry->value.HasNumber() ? std::optional(entry->value.number()) : std::nullopt;
+}
+
+WideString HtmlElement::AttrValueText(const HtmlAttrEntry& entry) const {
+  switch (entry.value.kind()) {
+    case AttrValueKind::Bool: return WideString(BoolText(entry.key, entry.value.number() != 0));
+    case AttrValueKind::Number: return AttrNumberToText(html_type(), entry.key, entry.value.number()).value_or(u"");
+    case AttrValueKind::Object: return entry.value.object() ? entry.value.object()->ToString() : WideString();
+    default: return WideString(entry.value.text());
+  }
+}
+
+std::optional<WideString> HtmlElement::GetAttrAsText(AttrKey key) const {
+  const HtmlAttrEntry* entry = FindAttr(key);
+  return entry ? std::optional(AttrValueText(*entry)) : std::nullopt;
+}
+
+std::optional<WideString> HtmlElement::GetAttrByName(WideView name) const {
+  const HtmlAttrEntry* entry = FindAttr(name, std::nullopt, NameCase::Ignore);
+  return entry ? std::optional(AttrValueText(*entry)) : std::nullopt;
+}
+
+void HtmlElement::SetAttr(AttrKey key, AttrValue value) {
+  SetAttr({.key = key,
+           .ns = key.vocabulary == ns_type_ ? NamespaceIndex::None : PredefinedNamespace(key.vocabulary),
+           .is_id = key == HtmlAttr::Id || key == WmlAttr::Id || key == SvgAttr::Id || key == XmlAttr::Id,
+           .value = std::move(value)});
+}
+
+void HtmlElement::SetAttr(HtmlAttrEntry entry) {
+  const HtmlAttrEntry* existing =
+      entry.key.IsNamed() ? FindAttr(entry.Name(), entry.ns, name_case()) : FindAttr(entry.key);
+  if (!existing) return AppendAttr(std::move(entry));
+  ForgetResolvedUrl(entry.key);
+  std::swap(const_cast<HtmlAttrEntry&>(*existing), entry);
+}
+
+void HtmlElement::RemoveAttr(AttrKey key) {
+  if (const HtmlAttrEntry* entry = FindAttr(key)) RemoveAttr(*entry);
+}
+
+void HtmlElement::ForgetResolvedUrl(AttrKey key) {
+  if (key.IsInternal()) return;
+  if (auto* cache = GetObjectAttr<UrlCacheValue>(InternalAttr::UrlCache)) cache->Forget(key);
+}
+
+CssDeclarationList* HtmlElement::GetStyleDeclarations() const {
+  const auto* style = GetObjectAttr<StyleAttrValue>(StyleKey(*this));
+  return style ? style->declarations.get() : nullptr;
+}
+
+void HtmlElement::SetStyleDeclarations(CssDeclarationList& declarations) {
+  SetAttr(StyleKey(*this), AttrValue::Object(std::make_unique<StyleAttrValue>(&declarations, u"")));
+}
+
+MediaQueryList* HtmlElement::GetMediaQueryList() const {
+  auto* media = GetObjectAttr<MediaAttrValue>(HtmlAttr::Media);
+  return media ? &media->list : nullptr;
+}
+
+void HtmlElement::SetMediaQueryList(const MediaQueryList& list) {
+  SetAttr(HtmlAttr::Media, AttrValue::Object(std::make_unique<MediaAttrValue>(list, u"")));
+}
+
+}  // namespace torvi

@@ -1,0 +1,37 @@
+#include "document/document_context.h"
+
+#include "browsing/frames_document.h"
+#include "document/logical_document.h"
+#include "dom/dom_environment.h"
+
+namespace torvi {
+
+DocumentContext::DocumentContext(FramesDocument* document)
+    : DocumentContext(document ? document->GetLogicalDocument() : nullptr) {
+  frames_document = document;
+  environment = document ? document->GetDomEnvironment() : nullptr;
+}
+
+DocumentContext::DocumentContext(LogicalDocument* document)
+    : frames_document(document ? document->frames_document() : nullptr),
+      logical_document(document),
+      profile(document ? &document->profile() : nullptr),
+      environment(frames_document ? frames_document->GetDomEnvironment() : nullptr) {}
+
+DocumentContext::DocumentContext(DocumentProfile* document)
+    : DocumentContext(document ? &document->logical_document() : nullptr) {}
+
+DocumentContext::DocumentContext(DomEnvironment* document)
+    : DocumentContext(document ? document->GetFramesDocument() : nullptr) {
+  environment = document;
+}
+
+bool DocumentContext::Contains(const HtmlElement& element) const {
+  return logical_document && logical_document->Contains(element);
+}
+
+LayoutWorkplace* DocumentContext::workplace() const {
+  return logical_document ? logical_document->layout_workplace() : nullptr;
+}
+
+}  // namespace torvi

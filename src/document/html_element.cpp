@@ -1,0 +1,261 @@
+// Making, copying and freeing elements.
+
+#include "document/html_element.h"
+
+#include "browsing/documents/document_memory_manager.h"
+#include "browsing/frames_document.h"
+#include "document/attributes/attr_conversion.h"
+#include "document/attributes/attr_objects.h"
+#include "document/logical_document.h"
+#include "document/parser/character_references.h"
+#include "document/tree/element_range.h"
+#include "document/tree/element_type_set.h"
+#include "document/tree/markup_text.h"
+#include "dom/dom_environment.h"
+#include "dom/origin/security_manager.h"
+#include "forms/form_object.h"
+#include "forms/form_value.h"
+#include "layout/boxes/layout_box.h"
+#include "style/cascaded_style.h"
+#include "svg/svg_engine.h"
+#include "vector/canvas_backend.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+/// What the account of cached documents charges.
+constexpr size_t kElementCharge = 48;
+constexpr size_t kAttributeCharge = 8;
+size_t TextCharge(WideView text) { return text.empty() ? 0 : (text.size() + 1) * sizeof(char16_t) + 8; }
+
+constexpr char16_t kMarkedLineFeed = 11;
+constexpr size_t kMaxCharsetNameLength = 63;
+
+constexpr ElementTypeSet kEmbeddedObjects{Embed, Object, Applet};
+constexpr ElementTypeSet kEmptyElements{Hr,    Br,    Img,    Wbr,     Area,    Meta,     Base, Link,  Input,
+                                        Embed, Param, Keygen, Isindex, Bgsound, Basefont, Col,  Frame, EventSource};
+
+/// Only an id attribute's first value counts, and so on: HTML ignores the repetitions.
+bool IsRepeated(const HtmlElement& element, const HtmlTokenAttr& attribute) {
+  return !attribute.key.IsNamed() && element.HasAttr(attribute.key);
+}
+
+void KeepPluginAttributes(HtmlElement& element, std::span<const HtmlTokenAttr> attributes, AttrDecoding decoding) {
+  auto record = std::make_unique<PluginAttributes>();
+  for (const HtmlTokenAttr& attribute : attributes) {
+    if (attribute.name.empty()) continue;
+    record->arguments.push_back(
+        {WideString(attribute.name), decoding == AttrDecoding::Verbatim
+                                         ? WideString(attribute.value)
+                                         : DecodeCharacterReferences(attribute.value, ReferenceContext::Attribute)});
+  }
+  element.SetAttr(InternalAttr::PluginAttributes, AttrValue::Object(std::move(record)));
+}
+
+bool IsContent(const HtmlElement& element) {
+  if (element.IsAnyOf(Img, Body)) return element.insertion_kind() == InsertionKind::Markup;
+  if (element.IsMatchingType(Input)) return element.GetInputType() != InputType::Hidden;
+  return ElementTypeSet{Select, Button, Keygen, Textarea, Embed, Applet, Table, Hr}.Has(element.html_type());
+}
+
+/// Passes the charset attribute of a link or script on to the resource, if the document may speak for that.
+void SuggestCharset(const HtmlElement& element, DocumentProfile& profile) {
+  const NarrowString charset = ToLatin1(element.GetTextAttr(HtmlAttr::Charset).substr(0, kMaxCharsetNameLength));
+  if (charset.empty()) return;
+  const Url url =
+      element.GetUrlAttr(element.IsMatchingType(Script) ? HtmlAttr::Src : HtmlAttr::Href, &profile.logical_document());
+  if (!url.IsEmpty() && CheckSecurity(SecurityCheck::CharsetInheritance,
+                                      SecurityCheckContext::FromUrlAndCharset(profile.GetUrl(), profile.charset()),
+                                      SecurityCheckContext::FromUrlAndCharset(url, charset)))
+    url.SetCharsetHint(charset);
+}
+
+void CreateScriptPluginObject(HtmlElement& object, FramesDocument& document) {
+  const WideView type = object.GetTextAttr(HtmlAttr::Type);
+  if (type.empty() || IsError(document.ConstructScriptEnvironment())) return;
+  DomEnvironment* environment = document.GetDomEnvironment();
+  if (environment && environment->IsEnabled() && environment->ClaimsPluginType(type))
+    environment->CreatePluginObject(object, type);
+}
+
+/// What a new element means for the document that it is made for.
+void AttachToDocument(HtmlElement& element, DocumentProfile& profile) {
+  if (!profile.content_seen() && element.IsActual() && IsContent(element)) profile.set_content_seen(true);
+  if (kEmbeddedObjects.Has(element.html_type()))
+    element.SetAttr(InternalAttr::SerialNumber, AttrValue::Number(profile.NextEmbedNumber()));
+  switch (element.html_type()) {
+    case Root: return element.SetAttr(InternalAttr::LogicalDocument, AttrValue::Pointer(&profile.logical_document()));
+    case A:
+    case Link:
+    case Script:
+    case ProcessingInstruction: return SuggestCharset(element, profile);
+    case Canvas:
+      if (!profile.IsEnabled(DocumentFeature::Canvas)) return;
+      if (auto backend = CanvasBackend::Create(element))
+        element.SetAttr(InternalAttr::CanvasBackend, AttrValue::Object(std::move(backend)));
+      return;
+    case Object:
+      if (profile.frames_document()) CreateScriptPluginObject(element, *profile.frames_document());
+      return;
+    default:
+      if (element.IsMatchingType(SvgElementType::Svg))
+        SvgEngine::CreateDocumentContext(element, &profile.logical_document());
+  }
+}
+
+/// What ties an element to its place, its loads or its widget is not copied.
+bool IsCopied(AttrKey key) {
+  return key != InternalAttr::FrameId && key != InternalAttr::SerialNumber && key != InternalAttr::FormValue;
+}
+
+}  // namespace
+
+HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind)
+    : type_(type), ns_index_(ns), ns_type_(XmlNamespaceTable::Get().GetType(ns)), insertion_kind_(kind) {
+  DocumentMemoryManager::AddSize(kElementCharge);
+}
+
+HtmlElement::~HtmlElement() {
+  // Leaves first and without recursion: scripts can build trees of any depth.
+  for (HtmlElement* node = first_child_; node && node != this;) {
+    node = node->FirstLeaf();
+    HtmlElement* const parent = node->parent_;
+    node->Free();
+    node = parent->first_child_ ? parent->first_child_ : parent;
+  }
+  layout_box_.reset();
+  svg_context_.reset();
+  SetStoredFormObject(nullptr);
+  DocumentMemoryManager::SubtractSize(kElementCharge + attributes_.size() * kAttributeCharge + TextCharge(GetText()));
+}
+
+void HtmlElement::Free() {
+  Out();
+  delete this;
+}
+
+std::unique_ptr<HtmlElement> HtmlElement::Construct(DocumentProfile* profile, NamespaceIndex ns, ElementType type,
+                                                    std::span<const HtmlTokenAttr> attributes, InsertionKind kind,
+                                                    AttrDecoding decoding) {
+  std::unique_ptr<HtmlElement> element(new HtmlElement(ns, type, kind));
+  element->attributes_.reserve(attributes.size());
+  const bool from_html_text = decoding == AttrDecoding::DecodeReferences && element->IsElement();
+  for (HtmlTokenAttr attribute : attributes) {
+    if (from_html_text && IsRepeated(*element, attribute)) continue;
+    WideString decoded;
+    if (from_html_text && attribute.value.find(u'&') != WideView::npos)
+      attribute.value = decoded = DecodeCharacterReferences(attribute.value, ReferenceContext::Attribute);
+    HtmlAttrEntry entry = ParseAttributeValue(*element, profile, attribute);
+    if (entry.value.kind() != AttrValueKind::None) element->AppendAttr(std::move(entry));
+  }
+  if (element->HasAttr(HtmlAttr::Face)) UpdateFontNumber(*element);
+  if (kEmbeddedObjects.Has(element->html_type())) KeepPluginAttributes(*element, attributes, decoding);
+  if (element->IsFormControl())
+    element->SetFormValue(FormValueFactory(*element, profile ? profile->frames_document() : nullptr));
+  if (profile) AttachToDocument(*element, *profile);
+  return element;
+}
+
+std::unique_ptr<HtmlElement> HtmlElement::ConstructText(WideView text, Flags<TextOption> options, InsertionKind kind) {
+  WideString edited;
+  if (options.Has(TextOption::DecodeReferences) && text.find(u'&') != text.npos)
+    text = edited = DecodeCharacterReferences(text, ReferenceContext::Text);
+  if (options.Has(TextOption::CollapseWhitespace)) text = edited = CollapseWhitespace(text);
+  if (options.Has(TextOption::MarkLineFeeds)) {
+    text = edited = WideString(text);
+    std::ranges::replace(edited, u'\n', kMarkedLineFeed);
+  }
+
+  const bool fits = text.size() <= kMaxTextLength;
+  std::unique_ptr<HtmlElement> node(new HtmlElement(NamespaceIndex::None, fits ? Text : TextGroup, kind));
+  if (fits)
+    node->ReplaceText(text);
+  else
+    node->AppendTextPieces(text);
+  return node;
+}
+
+void HtmlElement::AppendTextPieces(WideView text) {
+  while (!text.empty()) {
+    const size_t length = text.size() > kMaxTextLength ? FindTextCut(text) : text.size();
+    AppendChild(ConstructText(text.substr(0, length), {}, IsActual() ? InsertionKind::Implied : insertion_kind_));
+    text.remove_prefix(length);
+  }
+}
+
+void HtmlElement::ReplaceText(WideView text) {
+  PackedText replacement(text.substr(0, kMaxTextLength));
+  if (!GetText().empty()) DocumentMemoryManager::SubtractSize(TextCharge(GetText()));
+  text_ = std::move(replacement);
+  DocumentMemoryManager::AddSize(TextCharge(GetText()));
+}
+
+void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
+  if (entry.key == HtmlAttr::Class || entry.key == SvgAttr::Class) SetFlag(ElementFlag::HasClass);
+  attributes_.push_back(std::move(entry));
+  DocumentMemoryManager::AddSize(kAttributeCharge);
+}
+
+void HtmlElement::RemoveAttr(const HtmlAttrEntry& entry) {
+  ForgetResolvedUrl(entry.key);
+  // The value's destructor may look at the element, so it runs when the attributes are in order again.
+  const auto slot = attributes_.begin() + (&entry - attributes_.data());
+  const AttrValue removed = std::move(slot->value);
+  attributes_.erase(slot);
+  DocumentMemoryManager::SubtractSize(kAttributeCharge);
+}
+
+std::unique_ptr<HtmlElement> HtmlElement::ConstructCopy(DocumentProfile* profile, const HtmlElement& source) {
+  std::unique_ptr<HtmlElement> copy(new HtmlElement(source.ns_index_, source.type_, source.insertion_kind_));
+  copy->ReplaceText(source.GetText());
+  copy->SetFlag(source.flags_ & ElementFlags{ElementFlag::Cdata, ElementFlag::Closed});
+  for (const HtmlAttrEntry& entry : source.attributes_) {
+    AttrValue value = IsCopied(entry.key) ? entry.value.Clone() : AttrValue();
+    if (value.kind() != AttrValueKind::None)
+      copy->AppendAttr({entry.key, entry.ns, entry.specified, entry.is_id, entry.is_event_handler, std::move(value)});
+  }
+  if (const FormValue* value = source.GetFormValue()) copy->SetFormValue(value->CloneValue(&source));
+  if (copy->IsMatchingType(SvgElementType::Svg))
+    SvgEngine::CreateDocumentContext(*copy, profile ? &profile->logical_document() : nullptr);
+  return copy;
+}
+
+void HtmlElement::CopyChildren(DocumentProfile* profile, const HtmlElement& source) {
+  const HtmlElement* original = &source;
+  HtmlElement* copy = this;
+  for (const HtmlElement& node : ActualSubtree(source)) {
+    if (&node == &source) continue;
+    for (; original != &source && original != node.ParentActual(); original = original->ParentActual())
+      copy = copy->parent_;
+    original = &node;
+    copy = &copy->AppendChild(ConstructCopy(profile, node));
+    copy->insertion_kind_ = InsertionKind::Secondary;
+  }
+}
+
+WideView HtmlElement::GetName() const {
+  if (type_ != Unknown) return IsElement() ? ElementNameFromType(type_, ns_type_) : WideView();
+  const auto* name = GetObjectAttr<QNameAttrValue>(InternalAttr::UnknownName);
+  return name ? name->local_part : WideView();
+}
+
+bool HtmlElement::IsStyleLink() const { return IsMatchingType(Link) || GetPiTarget() == u"xml-stylesheet"; }
+
+bool HtmlElement::IsStyleContent() const {
+  return insertion_kind_ == InsertionKind::StyleImport && parent_ &&
+         (parent_->IsStyleElement() || parent_->IsStyleLink());
+}
+
+bool HtmlElement::IsFormControl() const { return IsAnyOf(Input, Select, Keygen, Button, Output, Textarea); }
+
+bool HtmlElement::HasNoContent() const { return IsElement() ? kEmptyElements.Has(html_type()) : !IsRoot(); }
+
+void HtmlElement::SetCascadeCache(CascadedStyle* cache) { cascade_cache_ = cache; }
+
+std::unique_ptr<LayoutBox> HtmlElement::SetLayoutBox(std::unique_ptr<LayoutBox> box) {
+  return std::exchange(layout_box_, std::move(box));
+}
+
+}  // namespace torvi

@@ -1,0 +1,214 @@
+#include "document/logical_document.h"
+
+#include <algorithm>
+
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "document/named_elements.h"
+#include "document/parser/document_loader.h"
+#include "document/scripts/document_scripts.h"
+#include "document/tree/element_range.h"
+#include "document/wml/wml_context.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/layout_workplace.h"
+#include "url/url_messages.h"
+
+namespace torvi {
+namespace {
+
+DocumentSyntax SyntaxOfContent(ContentType type) {
+  switch (type) {
+    case ContentType::Xml: return DocumentSyntax::Xml;
+    case ContentType::Svg: return DocumentSyntax::Svg;
+    case ContentType::Wml: return DocumentSyntax::Wml;
+    case ContentType::Text:
+    case ContentType::Css:
+    case ContentType::Script:
+    case ContentType::ProxyConfig: return DocumentSyntax::PlainText;
+    default: return DocumentSyntax::Html;
+  }
+}
+
+std::optional<size_t> HandlerCountIndex(DomEventType type) {
+  if (type < DomEventType::MouseOver || type > DomEventType::MouseOut) return std::nullopt;
+  return static_cast<size_t>(type) - static_cast<size_t>(DomEventType::MouseOver);
+}
+
+}  // namespace
+
+LogicalDocument::LogicalDocument(FramesDocument* frames_document)
+    : frames_document_(frames_document),
+      url_(frames_document ? frames_document->GetDocumentUrl() : Url()),
+      profile_(*this),
+      named_elements_(std::make_unique<NamedElements>()) {
+  if (frames_document) profile_.SetViewMode(frames_document->GetWindow()->GetDocumentMode());
+  root_ = HtmlElement::Construct(&profile_, NamespaceIndex::Html, ElementType::Root);
+}
+
+LogicalDocument::~LogicalDocument() {
+  loader_.reset();
+  profile_.set_parse_position(nullptr);
+  *named_elements_ = {};
+  // Without the root, nothing that the cleaning sets off can mark the tree again.
+  const std::unique_ptr<HtmlElement> root = std::move(root_);
+  if (frames_document_) root->Clean(this);
+}
+
+void LogicalDocument::CreateLayoutWorkplace() {
+  layout_workplace_ = std::make_unique<LayoutWorkplace>(frames_document_);
+}
+
+HtmlElement* LogicalDocument::GetBodyElement() const {
+  if (profile_.is_frameset()) return FindFirstOfType(ElementType::Frameset);
+  return profile_.body_element() || !IsXml() ? profile_.body_element() : document_element_;
+}
+
+HtmlElement* LogicalDocument::FindFirstOfType(ElementType type) const {
+  return FindElement(Subtree(*root_),
+                     [type](const HtmlElement& node) { return node.IsStyled() && node.IsMatchingType(type); });
+}
+
+bool LogicalDocument::Contains(const HtmlElement& element) const { return element.GetTop() == root_.get(); }
+
+WideString LogicalDocument::GetTitle() const {
+  if (IsWml() && profile_.HasWmlContext()) {
+    const WmlContext& wml = *profile_.GetWmlContext();
+    if (wml.current_card()) return wml.SubstituteVariables(wml.current_card()->GetTextAttr(WmlAttr::Title));
+  }
+  const HtmlElement* title =
+      syntax() == DocumentSyntax::Svg ? root_->FindTitleElement() : FindFirstOfType(ElementType::Title);
+  return title ? title->GetNormalizedText() : WideString();
+}
+
+DocumentKind LogicalDocument::GetDocumentKind() const {
+  if (profile_.is_frameset()) return DocumentKind::Frameset;
+  const bool is_foreign = document_element_ && !document_element_->IsHtml();
+  return parsed_ || is_foreign || profile_.body_element() || profile_.content_seen() ? DocumentKind::Body
+                                                                                     : DocumentKind::Undecided;
+}
+
+void LogicalDocument::LoadData(const Url& url, WideView text, bool more) {
+  if (needs_redecoding_) return;
+  RunParser([&] {
+    if (!loader_) {
+      url_ = url.Final();
+      const bool is_html = frames_document_ && (frames_document_->IsWrapper() || frames_document_->IsForcedHtml());
+      if (!syntax_) syntax_ = is_html ? DocumentSyntax::Html : SyntaxOfContent(url_.GetContentType());
+      loader_ = std::make_unique<DocumentLoader>(*this);
+    }
+    loader_->Load(text, more);
+  });
+}
+
+void LogicalDocument::StopParsing() {
+  profile_.scripts().ClearPendingScripts();
+  if (loader_ && !needs_redecoding_) RunParser([this] { loader_->Stop(); });
+  parsed_ = true;
+}
+
+bool LogicalDocument::ParseWrittenText() {
+  bool taken = false;
+  if (loader_) RunParser([&] { taken = loader_->ParseWrittenText(); });
+  return taken;
+}
+
+/// A parse that runs out of memory ends there, and the document shows what it has.
+void LogicalDocument::RunParser(const std::function<void()>& step) {
+  if (IsOk(TrapFrame::Run(step))) return;
+  profile_.SetOutOfMemory(true);
+  profile_.set_parse_position(nullptr);
+  parsed_ = true;
+}
+
+void LogicalDocument::RewindParser(size_t offset) { loader_->Rewind(offset); }
+
+void LogicalDocument::ContinueLoading() {
+  if (frames_document_)
+    PostDelayedMessage(frames_document_->GetMessageHandler(), MSG_URL_DATA_LOADED, frames_document_->GetUrl().Id());
+}
+
+void LogicalDocument::RequestRedecoding() {
+  needs_redecoding_ = true;
+  if (!frames_document_) return;
+  frames_document_->GetDocManager()->SetRecreateDocument();
+  ContinueLoading();
+}
+
+bool LogicalDocument::OnElementClosed(HtmlElement& element) {
+  if (element.IsStyleElement()) profile_.ProcessStyleElement(element);
+  if (element.IsScriptElement()) profile_.scripts().RunScript(element);
+  profile_.EndElement(element);
+  return element.IsScriptElement() && profile_.scripts().IsBlockingParser();
+}
+
+void LogicalDocument::RegisterWmlTasks() {
+  if (WmlContext* wml = profile_.GetWmlContext()) wml->RegisterDeck(*frames_document_);
+}
+
+void LogicalDocument::ElementRemoved(HtmlElement& element) {
+  if (document_element_ == &element) document_element_ = nullptr;
+  named_elements_->Remove(element);
+  profile_.ElementRemoved(element);
+  if (layout_workplace_) layout_workplace_->RemoveDirtyElement(element);
+  if (element.IsWml() && profile_.HasWmlContext()) profile_.GetWmlContext()->ElementRemoved(element);
+}
+
+HtmlElement* LogicalDocument::GetElementById(WideView id) const {
+  HtmlElement* first = nullptr;
+  for (HtmlElement* element : named_elements_->Find(id, *root_))
+    if (element->GetId() == id && (!first || element->Precedes(first))) first = element;
+  return first;
+}
+
+std::vector<HtmlElement*> LogicalDocument::SearchNamedElements(WideView text, Flags<NameKind> kinds,
+                                                               const HtmlElement* scope) const {
+  std::vector<HtmlElement*> found;
+  for (HtmlElement* element : named_elements_->Find(text, *root_)) {
+    const bool matches = (kinds.Has(NameKind::Id) && element->GetId() == text) ||
+                         (kinds.Has(NameKind::Name) && element->GetNameAttr() == text);
+    if (matches && (!scope || scope->IsAncestorOf(element))) found.push_back(element);
+  }
+  const auto precedes = [](const HtmlElement* a, const HtmlElement* b) { return a->Precedes(b); };
+  if (!std::ranges::is_sorted(found, precedes)) std::ranges::sort(found, precedes);
+  return found;
+}
+
+void LogicalDocument::AddHandlerCount(DomEventType type) {
+  if (const auto index = HandlerCountIndex(type)) ++handler_counts_[*index];
+}
+
+void LogicalDocument::RemoveHandlerCount(DomEventType type) {
+  if (const auto index = HandlerCountIndex(type); index && handler_counts_[*index] > 0) --handler_counts_[*index];
+}
+
+std::optional<int> LogicalDocument::GetHandlerCount(DomEventType type) const {
+  const auto index = HandlerCountIndex(type);
+  return index ? std::optional(handler_counts_[*index]) : std::nullopt;
+}
+
+void LogicalDocument::SetLayoutComplete(bool force) {
+  if (parsed_ && !profile_.scripts().HasPendingScripts() && (force || !root_->IsDirty())) layout_complete_ = true;
+}
+
+void LogicalDocument::ReflowAll() {
+  root_->Clean(this, true);
+  root_->MarkPropsDirty(frames_document_);
+  root_->MarkSiblingsForRestyle(frames_document_);
+}
+
+void LogicalDocument::UpdateLayout() {
+  if (frames_document_ && !frames_document_->IsReflowing())
+    IgnoreStatus(frames_document_->Reflow({.until_done = true}));
+}
+
+std::optional<Rect> LogicalDocument::GetElementRect(const HtmlElement& element) {
+  UpdateLayout();
+  Rect rect;
+  if (!frames_document_ || !element.layout_box() ||
+      !element.layout_box()->GetRect(*frames_document_, RectKind::Bounding, rect))
+    return std::nullopt;
+  return rect;
+}
+
+}  // namespace torvi

@@ -1,0 +1,113 @@
+#include "document/profile/meta_elements.h"
+
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/url_text.h"
+#include "foundation/numbers/integer_text.h"
+#include "foundation/strings/ascii.h"
+#include "layout/layout_workplace.h"
+#include "network/headers/parameter_list.h"
+#include "prefs/collections/display_prefs.h"
+#include "text/encodings/charset_names.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+/// Text that could be read as far as the META is not in one of these, whatever the META says; and text that is in
+/// one has said so by its byte-order mark.
+bool IsWideCharset(std::string_view charset) { return charset.starts_with("utf-16") || charset.starts_with("utf-32"); }
+
+bool IsEncodingForced(const DocumentProfile& profile) {
+  NarrowString forced = profile.frames_document() ? profile.frames_document()->GetWindow()->GetForcedEncoding() : "";
+  if (forced.empty()) forced = DisplayPrefs::Get().Latin1(DisplayStringPref::ForceEncoding, profile.GetHostName());
+  return !forced.empty() && !StartsWithIgnoreCase(forced, "AUTODETECT-");
+}
+
+bool HandleContentType(WideView content, DocumentProfile& profile) {
+  const ParameterList parameters = ParameterList::Parse(ToLatin1(content), kCommaOrSemicolonParameters);
+  const std::string_view charset = CanonicalCharsetName(parameters.GetValue("charset"));
+  const NarrowString current = profile.charset();
+  const Url& url = profile.GetUrl();
+  if (charset.empty() || current.empty() || IsWideCharset(current) || IsWideCharset(charset) || !url.Charset().empty())
+    return true;
+  url.SetCharset(charset);
+  profile.SetCharset(charset);
+  return charset == current || IsEncodingForced(profile);
+}
+
+void HandleRefresh(WideView content, DocumentProfile& profile) {
+  const std::optional<RefreshContent> refresh = ParseRefreshContent(content);
+  if (!refresh || profile.refresh() || profile.GetUrl().GetScheme() == SchemeType::Attachment) return;
+  const Url& base = refresh->address.starts_with(u'#') ? profile.GetUrl() : profile.base_url();
+  profile.SetRefresh(
+      {refresh->address.empty() ? Url() : ResolveUrlText(refresh->address, base, &profile), refresh->seconds});
+}
+
+/// Makes a LINK beside the META for each `<address>; name=value` of a Link header.
+void HandleLinkHeaders(WideView content, HtmlElement& parent, DocumentProfile& profile) {
+  while ((content = TrimAsciiSpace(content)).starts_with(u'<')) {
+    const size_t close = content.find(u'>');
+    if (close == content.npos) return;
+    size_t end = close;
+    for (bool quoted = false; end < content.size() && (quoted || content[end] != ','); ++end)
+      quoted ^= content[end] == '"';
+
+    const ParameterList parameters =
+        ParameterList::Parse(ToUtf8(content.substr(close + 1, end - close - 1)), kSemicolonParameters);
+    const WideString type = FromUtf8(parameters.GetValue("type"));
+    const WideString rel = FromUtf8(parameters.GetValue("rel"));
+    const WideString media = FromUtf8(parameters.GetValue("media"));
+    const HtmlTokenAttr attributes[] = {{HtmlAttr::Href, content.substr(1, close - 1)},
+                                        {HtmlAttr::Rel, rel},
+                                        {HtmlAttr::Type, type},
+                                        {HtmlAttr::Media, media}};
+    profile.HandleStyleLink(parent.AppendChild(HtmlElement::Construct(&profile, NamespaceIndex::Html, ElementType::Link,
+                                                                      attributes, InsertionKind::StyleImport)));
+    content.remove_prefix(std::min(end + 1, content.size()));
+  }
+}
+
+}  // namespace
+
+std::optional<RefreshContent> ParseRefreshContent(WideView content) {
+  content = TrimAsciiSpace(content);
+  if (content.empty() || (!IsAsciiDigit(content.front()) && content.front() != '.')) return std::nullopt;
+  const int seconds = UniAtoi(content);
+
+  WideView address = TrimAsciiSpace(content.substr(std::min(content.find_first_of(u"; \t\r\n"), content.size())));
+  if (address.starts_with(u';')) address = TrimAsciiSpace(address.substr(1));
+  if (StartsWithIgnoreCase(address, "url")) {
+    address = TrimAsciiSpace(address.substr(3));
+    address = address.starts_with(u'=') ? TrimAsciiSpace(address.substr(1)) : WideView();
+  }
+  if (address.starts_with(u'\'') || address.starts_with(u'"')) {
+    const char16_t quote = address.front();
+    address.remove_prefix(1);
+    if (address.ends_with(quote)) address.remove_suffix(1);
+  }
+  return RefreshContent{seconds, address};
+}
+
+bool HandleMeta(HtmlElement& meta, DocumentProfile& profile, MetaOrigin origin) {
+  const std::optional<WideView> content = meta.FindTextAttr(HtmlAttr::Content);
+  if (!content) return true;
+  if (EqualsIgnoreCase(meta.GetNameAttr(), "description")) profile.SetDescription(*content);
+  if (EqualsIgnoreCase(meta.GetNameAttr(), "viewport") && profile.GetLayoutRoot())
+    profile.GetLayoutRoot()->SetViewportMeta(*content);
+
+  const NarrowString header = ToLowerAscii(ToLatin1(meta.GetTextAttr(HtmlAttr::HttpEquiv)));
+  const Url& url = profile.GetUrl();
+  if (header == "content-type")
+    return origin != MetaOrigin::Parser || profile.IsXml() || HandleContentType(*content, profile);
+  if (header == "link" && origin == MetaOrigin::Parser) HandleLinkHeaders(*content, *meta.parent(), profile);
+  if (header == "refresh") HandleRefresh(*content, profile);
+  if (header == "set-cookie" && url.GetServerName()) UrlApi::SetCookie(url, ToLatin1(*content));
+  if ((header == "expires" || header == "pragma" || header == "cache-control") && !content->empty())
+    url.ApplyCacheHeader(header, ToLatin1(*content));
+  return true;
+}
+
+}  // namespace torvi

@@ -1,0 +1,232 @@
+#include "document/scripts/document_scripts.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "document/attributes/attr_objects.h"
+#include "document/logical_document.h"
+#include "document/named_elements.h"
+#include "document/scripts/script_source.h"
+#include "document/string_ids.h"
+#include "document/tree/element_range.h"
+#include "dom/dom_environment.h"
+#include "dom/script_element_list.h"
+#include "foundation/console/message_console.h"
+#include "prefs/collections/script_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "url/url_data_descriptor.h"
+
+namespace torvi {
+namespace {
+
+using RunResult = DocumentScripts::RunResult;
+
+constexpr int kHttpOk = 200;
+constexpr int kHttpNotModified = 304;
+constexpr int kFirstHttpError = 400;
+
+bool HasSource(const HtmlElement& script) { return script.HasAttr(InternalAttr::SourceText); }
+
+void ReportNotLoaded(const Url& url) {
+  PostConsoleMessage({.source = ConsoleSource::JavaScript,
+                      .url = url.UniName(),
+                      .message = GetLanguageString(kStringScriptNotLoaded)});
+}
+
+/// Whether all of a subtree was parsed ahead, or was implied or generated around what was.
+bool IsProvisionalSubtree(const HtmlElement& top) {
+  return std::ranges::none_of(Subtree(top), [](const HtmlElement& node) {
+    return node.insertion_kind() == InsertionKind::Markup || node.insertion_kind() == InsertionKind::Secondary;
+  });
+}
+
+}  // namespace
+
+DocumentScripts::DocumentScripts(DocumentProfile& profile)
+    : profile_(profile), elements_(std::make_unique<ScriptElementList>(profile)) {}
+
+DocumentScripts::~DocumentScripts() { elements_->CancelAll(); }
+
+bool DocumentScripts::IsBlockingParser() const { return elements_->GetBlockingScript() != nullptr; }
+
+DomEnvironment* DocumentScripts::EnabledEnvironment() const {
+  FramesDocument* document = profile_.frames_document();
+  if (!document || IsError(document->ConstructScriptEnvironment())) return nullptr;
+  DomEnvironment* environment = document->GetDomEnvironment();
+  return environment && environment->IsEnabled() ? environment : nullptr;
+}
+
+bool DocumentScripts::ScriptsAreDelayed() const {
+  return !delay_ended_ && !IsBlockingParser() &&
+         ScriptPrefs::Get().Boolean(ScriptPref::DelayedScriptExecution, profile_.GetHostName());
+}
+
+RunResult DocumentScripts::RunScript(HtmlElement& script, EsThread* thread) {
+  if (script.GetBoolAttr(InternalAttr::ScriptStarted) || !EnabledEnvironment()) return RunResult::NotRun;
+  const bool external = !GetScriptUrl(script).IsEmpty();
+  elements_->Add(script, external, thread);
+  return external && !HasSource(script) ? LoadExternalScript(script) : RunSource(script);
+}
+
+void DocumentScripts::RunParsedScript(HtmlElement& script, size_t text_offset) {
+  if (!EnabledEnvironment()) return;
+  if (!ScriptsAreDelayed()) {
+    RunScript(script);
+    return;
+  }
+  if (script.HasAttr(HtmlAttr::Declare)) return;
+  const bool external = !GetScriptUrl(script).IsEmpty();
+  pending_.push_back({&script, !external, profile_.content_seen(), text_offset, profile_.form_numbering()});
+  if (external && LoadExternalScript(script) == RunResult::NotRun) ScriptDone(script);
+}
+
+RunResult DocumentScripts::Decline(HtmlElement& script) {
+  elements_->Remove(script);
+  return RunResult::NotRun;
+}
+
+RunResult DocumentScripts::RunSource(HtmlElement& script) {
+  DomEnvironment* environment = EnabledEnvironment();
+  if (!environment || script.HasAttr(HtmlAttr::Declare)) return Decline(script);
+  if (!environment->MayRunScript(script)) return RunResult::Running;
+  script_skipped_ =
+      ScriptTypeRecognize(script.FindTextAttr(script.IsSvg() ? AttrKey(SvgAttr::Type) : AttrKey(HtmlAttr::Type)),
+                          script.FindTextAttr(HtmlAttr::Language)) == ScriptLanguage::Other;
+  const WideString source = script_skipped_ ? WideString() : GetScriptSource(script);
+  if (source.empty() || !elements_->Run(script, source)) return Decline(script);
+  script.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
+  return RunResult::Running;
+}
+
+RunResult DocumentScripts::LoadExternalScript(HtmlElement& script) {
+  FramesDocument& document = *profile_.frames_document();
+  if (!document.GetDomEnvironment()->MayLoadScript(script)) return RunResult::Running;
+  const Url url = GetScriptUrl(script);
+  if (std::ranges::find(script_urls_, url) == script_urls_.end()) script_urls_.push_back(url);
+
+  const InlineLoadResult result = document.LoadInline(url, InlineKind::Script, script);
+  document.HandleEvent(DomEventType::ReadyStateChange, script);
+  if (result == InlineLoadResult::Refused || result == InlineLoadResult::NotLoaded) {
+    ReportNotLoaded(url);
+    return Decline(script);
+  }
+  if (result == InlineLoadResult::Loaded && !HasSource(script)) ScriptLoaded(script);
+  return RunResult::Running;
+}
+
+void DocumentScripts::ReadScriptSource(HtmlElement& script) {
+  const Url url = GetScriptUrl(script).Final();
+  const int response = url.HttpResponseCode();
+  auto source = std::make_unique<SourceTextValue>();
+  if (response == 0 || response == kHttpOk || response == kHttpNotModified)
+    source->text = ReadUrlText(url, ContentType::Script);
+  if (response >= kFirstHttpError) ReportNotLoaded(url);
+  script.SetAttr(InternalAttr::SourceText, AttrValue::Object(std::move(source)));
+}
+
+void DocumentScripts::ScriptLoaded(HtmlElement& script) {
+  if (HasSource(script)) return;
+  ReadScriptSource(script);
+  const auto queued = std::ranges::find(pending_, &script, &PendingScript::element);
+  if (queued == pending_.end()) {
+    if (RunSource(script) == RunResult::NotRun) profile_.logical_document().ContinueLoading();
+    return;
+  }
+  queued->ready = true;
+  if (delay_ended_) RunPendingScripts();
+}
+
+void DocumentScripts::ResumePendingScripts() {
+  if (pending_.empty()) return;
+  delay_ended_ = true;
+  RunPendingScripts();
+}
+
+void DocumentScripts::RunPendingScripts() {
+  if (running_pending_ || pending_.empty()) return;
+  while (!pending_.empty() && pending_.front().ready) {
+    HtmlElement& script = *pending_.front().element;
+    running_pending_ = true;
+    if (RunScript(script) == RunResult::Running) return;
+    running_pending_ = false;
+    Dequeue(script);
+  }
+  if (pending_.empty()) profile_.logical_document().ContinueLoading();
+}
+
+void DocumentScripts::ScriptDone(HtmlElement& script) {
+  if (!pending_.empty() && pending_.front().element == &script) running_pending_ = false;
+  Dequeue(script);
+  if (!delay_ended_) return;
+  if (pending_.empty()) profile_.logical_document().ContinueLoading();
+  RunPendingScripts();
+}
+
+/// What was parsed between the first script and the next becomes part of the document when that script leaves.
+void DocumentScripts::Dequeue(HtmlElement& script) {
+  const bool was_first = !pending_.empty() && pending_.front().element == &script;
+  pending_.remove_if([&script](const PendingScript& pending) { return pending.element == &script; });
+  if (was_first)
+    FinishProvisionalElements(script, pending_.empty() ? nullptr : pending_.front().element->NextSibling());
+}
+
+void DocumentScripts::ClearPendingScripts() {
+  delay_ended_ = true;
+  running_pending_ = false;
+  if (pending_.empty()) return;
+  HtmlElement& first = *pending_.front().element;
+  pending_.clear();
+  FinishProvisionalElements(first, nullptr);
+}
+
+void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlElement* stop) {
+  for (HtmlElement& node : ElementRange<&HtmlElement::Next>(&first, stop)) {
+    if (node.insertion_kind() != InsertionKind::Provisional) continue;
+    node.set_insertion_kind(InsertionKind::Markup);
+    profile_.logical_document().named_elements().Add(node);
+    for (const auto& [deferred, event] : {std::pair(InternalAttr::DeferredLoad, DomEventType::Load),
+                                          std::pair(InternalAttr::DeferredError, DomEventType::Error)}) {
+      if (!node.GetBoolAttr(deferred)) continue;
+      node.RemoveAttr(deferred);
+      profile_.frames_document()->HandleEvent(event, node);
+    }
+  }
+}
+
+void DocumentScripts::ResumeAfterScript() {
+  if (!running_pending_) return;
+  const PendingScript writer = pending_.front();
+  pending_.clear();
+  running_pending_ = false;
+  RemoveProvisionalElements(*writer.element);
+  profile_.form_numbering() = writer.forms;
+  profile_.set_content_seen(writer.content_seen);
+  profile_.set_parse_position(writer.element->ParentActual());
+  profile_.logical_document().RewindParser(writer.text_offset);
+  profile_.logical_document().ContinueLoading();
+}
+
+void DocumentScripts::RemoveProvisionalElements(const HtmlElement& script) {
+  for (HtmlElement* node = script.NextSibling(); node;) {
+    if (!IsProvisionalSubtree(*node)) {
+      node = node->Next();
+      continue;
+    }
+    node->parent()->MarkPropsDirty(profile_.frames_document());
+    std::exchange(node, node->NextSibling())->RemoveAndFree(&profile_);
+  }
+}
+
+void DocumentScripts::ElementRemoved(HtmlElement& script) {
+  elements_->Remove(script);
+  if (std::ranges::find(pending_, &script, &PendingScript::element) == pending_.end()) return;
+  // The script's place in the tree is gone, so all that waits is settled as it was parsed.
+  if (pending_.front().element == &script) running_pending_ = false;
+  pending_.remove_if([&script](const PendingScript& pending) { return pending.element == &script; });
+  if (HtmlElement* root = profile_.GetRootElement()) {
+    FinishProvisionalElements(*root, pending_.empty() ? nullptr : pending_.front().element->NextSibling());
+    if (delay_ended_) RunPendingScripts();
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,43 @@
+// Attributes by name, as scripts see them. Unlike HtmlElement::SetAttr, these keep the document in step.
+// A namespace of NamespaceIndex::None is the element's own, and nullopt is any.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "document/html_element.h"
+
+namespace torvi {
+
+/// The attributes that the markup or a script gave, in order.
+std::vector<const HtmlAttrEntry*> DomAttributes(const HtmlElement& element);
+/// A boolean attribute that is stored as false counts as absent.
+bool DomHasAttribute(const HtmlElement& element, WideView name, std::optional<NamespaceIndex> ns,
+                     bool specified_only = false);
+
+enum class UrlForm { AsWritten, Resolved };
+std::optional<WideString> DomGetAttribute(const HtmlElement& element, WideView name, std::optional<NamespaceIndex> ns,
+                                          UrlForm form = UrlForm::AsWritten);
+
+void DomSetAttribute(HtmlElement& element, const DocumentContext& context, WideView name, NamespaceIndex ns,
+                     WideView value, bool specified = true);
+void DomSetNumberAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr, int value);
+void SetBooleanAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr, bool on);
+/// An attribute for which the DTD has a default takes that value.
+void DomRemoveAttribute(HtmlElement& element, const DocumentContext& context, WideView name,
+                        std::optional<NamespaceIndex> ns);
+/// Gives a new element the attributes for which the document's DTD has defaults.
+void ApplyDtdDefaults(HtmlElement& element, const DocumentContext& context);
+/// Replaces `searched` in every attribute value. A value that starts with U+FEFF only loses that mark.
+void ReplaceInAttributes(HtmlElement& element, const DocumentContext& context, WideView searched, WideView replacement);
+
+/// By the declarations in scope at the element. An empty prefix asks for the default namespace.
+std::optional<WideView> LookupNamespaceUri(const HtmlElement& element, WideView prefix);
+std::optional<WideView> LookupNamespacePrefix(const HtmlElement& element, WideView uri);
+
+/// Gives the script environment the element's handler attributes, once it has a script object.
+void RegisterEventHandlers(HtmlElement& element, DomEnvironment& environment);
+/// Drops the values that cannot follow the element into another document.
+void ReleaseDocumentBound(HtmlElement& element, FramesDocument* new_document, FramesDocument* old_document);
+
+}  // namespace torvi

@@ -1,0 +1,211 @@
+#include "document/tree/attribute_hooks.h"
+
+#include "browsing/document_manager.h"
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "document/attributes/attr_conversion.h"
+#include "document/logical_document.h"
+#include "document/named_elements.h"
+#include "document/profile/meta_elements.h"
+#include "document/scripts/document_scripts.h"
+#include "document/tree/element_range.h"
+#include "document/tree/tree_hooks.h"
+#include "dom/dom_environment.h"
+#include "forms/form_elements.h"
+#include "forms/form_object.h"
+#include "forms/values/form_value_radio_check.h"
+#include "layout/layout_workplace.h"
+#include "style/document_style_sheets.h"
+#include "svg/svg_engine.h"
+#include "vector/canvas_backend.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+/// The types whose value attribute is not the text that they show. A page must never choose a file for the user.
+bool IgnoresValueAttribute(InputType type) {
+  return (type >= InputType::Checkbox && type <= InputType::Image) || type == InputType::PushButton ||
+         type == InputType::File || IsRepetitionButton(type);
+}
+
+}  // namespace
+
+AttributeChange::AttributeChange(HtmlElement& element, const DocumentContext& context, AttrKey key, WideView name)
+    : element_(element),
+      context_(context),
+      key_(key),
+      attr_(element.IsHtml() ? key.AsHtml() : HtmlAttr{}),
+      name_(name),
+      in_document_(context.Contains(element)) {
+  if (!in_document_) return;
+  context.logical_document->named_elements().Remove(element);
+  if (attr_ == HtmlAttr::Accesskey || key == WmlAttr::Accesskey)
+    context.profile->access_keys().RemoveOfElement(element, false);
+  if (FramesDocument* document = context.frames_document) {
+    if (AffectsRadioGroup()) RadioGroupRegistry::RemoveRadio(*document, element);
+    if (attr_ == HtmlAttr::Id && element.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(*document, element);
+  }
+}
+
+bool AttributeChange::AffectsRadioGroup() const {
+  return (attr_ == HtmlAttr::Name || attr_ == HtmlAttr::Type || attr_ == HtmlAttr::Form) &&
+         element_.IsMatchingType(Input) && element_.GetInputType() == InputType::Radio;
+}
+
+void AttributeChange::Finish(bool changed) const {
+  if (changed) UpdateOwnState();
+  if (in_document_) {
+    context_.logical_document->named_elements().Add(element_);
+    if (const auto key = element_.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey);
+        key && name_ == u"accesskey")
+      context_.profile->access_keys().Add(*key, element_);
+    if (FramesDocument* document = context_.frames_document) {
+      if (AffectsRadioGroup()) RadioGroupRegistry::AddRadio(*document, element_);
+      if (attr_ == HtmlAttr::Id && element_.IsMatchingType(Form))
+        RadioGroupRegistry::AddRadiosForForm(*document, element_);
+    }
+    if (changed) UpdateDocument();
+  }
+  StartLoad();
+  if (context_.environment && changed) {
+    if (name_ == u"id" || name_ == u"name") context_.environment->OnNamesChanged(element_);
+    context_.environment->OnAttributeChanged(element_, name_);
+  }
+}
+
+/// What follows from the attribute whether or not the element is in a document.
+void AttributeChange::UpdateOwnState() const {
+  if (attr_ == HtmlAttr::Codebase || key_ == XmlAttr::Base) ClearUrlCaches(element_);
+  if (attr_ == HtmlAttr::Face) UpdateFontNumber(element_);
+  if (element_.IsMatchingType(Input)) UpdateInput();
+  if (element_.IsMatchingType(Canvas) && (attr_ == HtmlAttr::Width || attr_ == HtmlAttr::Height)) ResizeCanvas();
+  if (element_.IsSvg()) SvgEngine::OnAttributeChanged(context_.frames_document, element_, key_);
+}
+
+void AttributeChange::UpdateInput() const {
+  FormValue& value = *element_.GetFormValue();
+  if (attr_ == HtmlAttr::Type) {
+    element_.DetachLayoutBox(context_.frames_document);
+    element_.SetStoredFormObject(nullptr);
+    std::unique_ptr<FormValue> replacement = FormValueFactory(element_, context_.frames_document);
+    if (element_.GetInputType() != InputType::File) replacement->CopyStateFrom(value);
+    element_.SetFormValue(std::move(replacement));
+  } else if (attr_ == HtmlAttr::Value && !IgnoresValueAttribute(element_.GetInputType())) {
+    IgnoreStatus(value.SetValueText(element_, element_.GetTextAttr(HtmlAttr::Value)));
+  } else if (attr_ == HtmlAttr::Checked &&
+             (element_.GetInputType() == InputType::Checkbox || element_.GetInputType() == InputType::Radio)) {
+    static_cast<FormValueRadioCheck&>(value).SetChecked(element_, element_.GetBoolAttr(HtmlAttr::Checked),
+                                                        context_.frames_document);
+  }
+}
+
+void AttributeChange::UpdateDocument() const {
+  DocumentProfile& profile = *context_.profile;
+  FramesDocument* document = context_.frames_document;
+  if (LayoutWorkplace* workplace = context_.workplace())
+    workplace->AttributeChanged(element_, key_.code, key_.vocabulary == NamespaceType::Html);
+
+  switch (element_.html_type()) {
+    case Base:
+      if (attr_ == HtmlAttr::Href) UpdateBaseUrl(*context_.logical_document);
+      break;
+    case Script:
+      if (attr_ != HtmlAttr::Src) break;
+      element_.RemoveAttr(InternalAttr::SourceText);
+      profile.scripts().RunScript(element_);
+      break;
+    case Link:
+      if (attr_ == HtmlAttr::Href || attr_ == HtmlAttr::Rel || attr_ == HtmlAttr::Charset) {
+        RemoveStyleImports(context_, element_);
+        profile.ElementRemoved(element_);
+        if (document) document->OnElementRemoved(element_);
+        profile.HandleStyleLink(element_);
+      }
+      [[fallthrough]];
+    case Style:
+      if (attr_ != HtmlAttr::Media) break;
+      profile.style_sheets().MarkChanged();
+      profile.RequestRootReflow();
+      break;
+    case Meta:
+      HandleMeta(element_, profile, MetaOrigin::Script);
+      if (document && profile.refresh()) document->CheckRefresh();
+      break;
+    case Param: element_.parent()->MarkPropsDirty(document); break;
+    case Frame:
+    case Iframe:
+    case Object:
+      if (FrameElement* frame = document ? document->FindFrameByElement(element_) : nullptr) {
+        frame->SetName(element_.GetNameAttr());
+        frame->UpdateMargins(element_);
+      }
+      if (attr_ == HtmlAttr::Noresize) element_.MarkPropsDirty(document);
+      break;
+    default:
+      if (element_.IsFormControl() || element_.IsMatchingType(Fieldset)) UpdateControl();
+  }
+}
+
+void AttributeChange::UpdateControl() const {
+  FramesDocument* document = context_.frames_document;
+  // A FIELDSET disables the controls inside it.
+  for (HtmlElement& control : Subtree(element_)) {
+    if (!control.IsFormControl()) continue;
+    if (FormObject* object = control.GetFormObject()) {
+      if (attr_ == HtmlAttr::Disabled) object->SetEnabled(!control.IsDisabled(document));
+      if (attr_ == HtmlAttr::Readonly) object->SetReadOnly(control.GetBoolAttr(HtmlAttr::Readonly));
+    }
+    if (LayoutWorkplace* workplace = context_.workplace()) workplace->UpdatePseudoClasses(control, kPseudoFormStates);
+  }
+  const bool shapes_widget = attr_ == HtmlAttr::Type || attr_ == HtmlAttr::Size || attr_ == HtmlAttr::Multiple ||
+                             attr_ == HtmlAttr::Rows || attr_ == HtmlAttr::Cols;
+  if (!shapes_widget) return;
+  element_.DetachLayoutBox(document);
+  element_.SetStoredFormObject(nullptr);
+  element_.MarkPropsDirty(document);
+}
+
+void AttributeChange::StartLoad() const {
+  FramesDocument* document = context_.frames_document;
+  if (!document) return;
+  if (attr_ == HtmlAttr::Src && (element_.IsMatchingType(Img) ||
+                                 (element_.IsMatchingType(Input) && element_.GetInputType() == InputType::Image))) {
+    element_.RemoveAttr(InternalAttr::LoadEventFired);
+    const Url url = element_.GetImageUrl(true, context_.logical_document);
+    const InlineLoadResult result =
+        document->ShowsImages() ? document->LoadInline(url, InlineKind::Image, element_) : InlineLoadResult::NotLoaded;
+    if (result != InlineLoadResult::Loading && !element_.GetBoolAttr(InternalAttr::LoadEventFired))
+      element_.FireLoadOrError(DomEventType::Load, *document);
+  } else if (in_document_ && (attr_ == HtmlAttr::Src ? element_.IsAnyOf(Frame, Iframe)
+                                                     : attr_ == HtmlAttr::Data && element_.IsMatchingType(Object))) {
+    LoadFrame(*document);
+  }
+}
+
+void AttributeChange::LoadFrame(FramesDocument& document) const {
+  FrameElement* frame = document.FindFrameByElement(element_);
+  // A frame that is still to be made loads the new address by itself.
+  if (!frame) return element_.MarkPropsDirty(&document);
+  const Url url = element_.GetUrlAttr(key_);
+  if (FramesDocument* shown = frame->GetCurrentDocument())
+    shown->FollowUrl(url, document.GetUrl(), {});
+  else
+    frame->GetDocManager()->OpenURL(url, document.GetUrl(), {});
+}
+
+void AttributeChange::ResizeCanvas() const {
+  auto* canvas = element_.GetObjectAttr<CanvasBackend>(InternalAttr::CanvasBackend);
+  if (!canvas) return;
+  Size size = canvas->GetSize();
+  int& side = attr_ == HtmlAttr::Width ? size.width : size.height;
+  side = element_.GetNumberAttr(key_);
+  if (side < 1) {
+    side = attr_ == HtmlAttr::Width ? kDefaultCanvasSize.width : kDefaultCanvasSize.height;
+    element_.SetAttr(key_, AttrValue::Number(side));
+  }
+  canvas->Resize(size);
+}
+
+}  // namespace torvi

@@ -1,0 +1,154 @@
+// An element's side of layout: the marks that ask for a reflow, and its box.
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "forms/form_value.h"
+#include "images/inline_image_ref.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/layout_workplace.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementFlag;
+
+/// The SVG engine keeps track of what lies inside an svg element.
+bool IsInsideSvg(const HtmlElement& element) {
+  return element.IsSvg() && FindElement(Ancestors(element), [](const HtmlElement& ancestor) {
+           return ancestor.IsMatchingType(SvgElementType::Svg);
+         });
+}
+
+void AskForReflow(const HtmlElement& top, FramesDocument& document) {
+  if (&top == document.GetDocRoot()) document.PostReflowMessage();
+}
+
+HtmlElement* NextElementSibling(const HtmlElement& element) {
+  return FindElement(ElementRange<&HtmlElement::NextStyled>(element.NextStyled()),
+                     [](const HtmlElement& node) { return node.IsElement(); });
+}
+
+void InvalidateStyle(HtmlElement& top) {
+  for (HtmlElement& node : Subtree(top)) {
+    node.SetFlag(DescendantsNeedStyle);
+    node.ClearFlag(StyleValid);
+  }
+}
+
+HtmlElement* FirstWithBox(HtmlElement* sibling) {
+  while (sibling && !sibling->layout_box()) sibling = sibling->next();
+  return sibling;
+}
+
+void DeleteBox(HtmlElement& element, FramesDocument* document) {
+  LayoutBox& box = *element.layout_box();
+  if (FormObject* object = box.GetFormObject(); object && element.GetFormValue())
+    element.GetFormValue()->Unexternalize(*object);
+  if (document) {
+    if (InlineImageRef* image = element.GetLoadRecord()) image->Hide();
+    if (InlineImageRef* background = element.GetLoadRecord(InternalAttr::SecondaryLoad)) background->Hide();
+    element.RemoveAttr(InternalAttr::ImageFitRange);
+    document->OnElementLayoutRemoved(element);
+    if (DocumentProfile* profile = document->GetProfile()) profile->access_keys().RemoveOfElement(element, true);
+  }
+  box.Remove(document);
+  element.SetLayoutBox(nullptr);
+}
+
+bool HoldsLayoutOf(const HtmlElement& ancestor, const HtmlElement& element, LayoutAncestor wanted) {
+  const LayoutBox& box = *ancestor.layout_box();
+  if (!ancestor.parent()) return true;
+  if (wanted == LayoutAncestor::Positioned) return box.IsPositionedBox();
+  if (wanted == LayoutAncestor::HtmlTable ? ancestor.IsMatchingType(ElementType::Table)
+                                          : box.IsTablePart() && !box.GetContainer())
+    return true;
+  if (ancestor.IsMatchingType(ElementType::Option)) return true;
+  if (box.IsReplacedContent()) return element.generated_role() == GeneratedRole::None;
+  return wanted != LayoutAncestor::PositionedRoot && box.GetContainer();
+}
+
+}  // namespace
+
+void HtmlElement::MarkDirty(FramesDocument* document, Flags<DirtyOption> options) {
+  if (!document || IsInsideSvg(*this)) return;
+  if (options.Has(DirtyOption::Content)) SetFlag(ContentDirty);
+  const bool boxes = options.Has(DirtyOption::Boxes);
+  const ElementFlags marks = boxes ? ElementFlags{NeedsLayout, BoxDirty} : NeedsLayout;
+  for (HtmlElement& element : SelfAndAncestors(*this)) {
+    if (element.IsMatchingType(SvgElementType::ForeignObject)) return SvgEngine::OnResourceChanged(document, element);
+    if (element.flags_.HasAll(marks)) return;
+    element.SetFlag(marks);
+    if (boxes && element.layout_box_) element.layout_box_->SetNeedsLayout();
+    if (!element.parent_) AskForReflow(element, *document);
+  }
+}
+
+void HtmlElement::MarkPropsDirty(FramesDocument* document, int following_siblings) {
+  if (!document || IsInsideSvg(*this)) return;
+  if (IsAnyOf(ElementType::Frameset, ElementType::Frame) && document->PostForcedReflow()) return;
+
+  // Generated elements are made anew with the element that they were made for.
+  for (HtmlElement* element = this; !element->IsPropsDirty(); element = element->parent_) {
+    element->SetFlag({PropsDirty, NeedsLayout});
+    if (!element->parent_) {
+      AskForReflow(*element, *document);
+      break;
+    }
+    if (!element->IsGenerated() && !element->parent_->IsGenerated()) {
+      element->parent_->MarkDirty(document);
+      break;
+    }
+  }
+  for (HtmlElement* sibling = this; following_siblings-- > 0 && (sibling = NextElementSibling(*sibling));)
+    sibling->MarkPropsDirty(document);
+}
+
+void HtmlElement::MarkSiblingsForRestyle(FramesDocument* document, int following_siblings, bool include_self) {
+  ClearFlag(StyleValid);
+  if (include_self) InvalidateStyle(*this);
+  for (HtmlElement* sibling = this; following_siblings-- > 0 && (sibling = NextElementSibling(*sibling));)
+    InvalidateStyle(*sibling);
+
+  HtmlElement* top = this;
+  for (; top->parent_; top = top->parent_) {
+    if (top->parent_->HasFlag(DescendantsNeedStyle)) return;
+    top->parent_->SetFlag(DescendantsNeedStyle);
+  }
+  if (document) AskForReflow(*top, *document);
+}
+
+void HtmlElement::DetachLayoutBox(FramesDocument* document, bool leaves_document) {
+  if (!layout_box_) return;
+  if (leaves_document) ElementRemoved(document);
+  // Children go before their parents.
+  for (HtmlElement* element = this; layout_box_;) {
+    while (HtmlElement* child = FirstWithBox(element->first_child_)) element = child;
+    DeleteBox(*element, document);
+    if (element == this) break;
+    HtmlElement* sibling = FirstWithBox(element->next_);
+    element = sibling ? sibling : element->parent_;
+  }
+}
+
+HtmlElement* HtmlElement::GetAuxLink() const {
+  return aux_link_ && layout_box_ && layout_box_->IsTablePart() ? nullptr : aux_link_;
+}
+
+HtmlElement* HtmlElement::FindLayoutAncestor(LayoutAncestor wanted) const {
+  if (IsMatchingType(SvgElementType::ForeignObject)) return nullptr;
+  return FindElement(Ancestors(*this), [&](const HtmlElement& ancestor) {
+    const HtmlElement* end = ancestor.GetAuxLink();
+    return ancestor.layout_box_ && !(end && end->Precedes(this)) && HoldsLayoutOf(ancestor, *this, wanted);
+  });
+}
+
+TableContent* HtmlElement::FindEnclosingTableContent() const {
+  for (const HtmlElement* ancestor = this; (ancestor = ancestor->FindLayoutAncestor());)
+    if (TableContent* table = ancestor->layout_box_->GetTableContent()) return table;
+  return nullptr;
+}
+
+}  // namespace torvi

@@ -1,0 +1,189 @@
+// The links between nodes, and the plain, actual and styled walks over them.
+
+#include "document/html_element.h"
+#include "document/tree/element_range.h"
+
+namespace torvi {
+namespace {
+
+using View = bool (HtmlElement::*)() const;
+constexpr View kActual = &HtmlElement::IsActual;
+constexpr View kStyled = &HtmlElement::IsStyled;
+
+/// One direction among siblings, with the child that is met first in it.
+struct Heading {
+  HtmlElement* (HtmlElement::*sibling)() const;
+  HtmlElement* (HtmlElement::*child)() const;
+};
+constexpr Heading kForwards{&HtmlElement::next, &HtmlElement::first_child};
+constexpr Heading kBackwards{&HtmlElement::previous, &HtmlElement::last_child};
+
+/// The sibling of `node`, or of a hidden ancestor below `top`.
+template <View kVisible, Heading kHeading>
+HtmlElement* StepOver(const HtmlElement* node, const HtmlElement* top) {
+  for (;; node = node->parent()) {
+    if (HtmlElement* sibling = (node->*kHeading.sibling)()) return sibling;
+    const HtmlElement* parent = node->parent();
+    if (!parent || parent == top || (parent->*kVisible)()) return nullptr;
+  }
+}
+
+/// The first visible node from `node` on, looking through hidden ones into their children.
+template <View kVisible, Heading kHeading>
+HtmlElement* FirstVisible(HtmlElement* node, const HtmlElement* top) {
+  while (node && !(node->*kVisible)()) {
+    HtmlElement* child = (node->*kHeading.child)();
+    node = child ? child : StepOver<kVisible, kHeading>(node, top);
+  }
+  return node;
+}
+
+template <View kVisible, Heading kHeading>
+HtmlElement* VisibleChild(const HtmlElement* parent) {
+  return FirstVisible<kVisible, kHeading>((parent->*kHeading.child)(), parent);
+}
+
+template <View kVisible, Heading kHeading>
+HtmlElement* VisibleSibling(const HtmlElement* node) {
+  return FirstVisible<kVisible, kHeading>(StepOver<kVisible, kHeading>(node, nullptr), nullptr);
+}
+
+/// `node` or the first visible node that `kStep` leads to from it.
+template <View kVisible, HtmlElement* (HtmlElement::*kStep)() const>
+HtmlElement* SkipHidden(HtmlElement* node) {
+  while (node && !(node->*kVisible)()) node = (node->*kStep)();
+  return node;
+}
+
+int Depth(const HtmlElement* node) {
+  int depth = 0;
+  while ((node = node->parent())) ++depth;
+  return depth;
+}
+
+/// Searches from both siblings at once, so that the cost is their distance at most.
+bool SiblingPrecedes(const HtmlElement* a, const HtmlElement* b) {
+  for (const HtmlElement *after_a = a, *after_b = b;;) {
+    after_a = after_a->next();
+    if (after_a == b || !after_a) return after_a != nullptr;
+    after_b = after_b->next();
+    if (after_b == a || !after_b) return after_b == nullptr;
+  }
+}
+
+}  // namespace
+
+void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next) {
+  parent_ = &parent;
+  previous_ = previous;
+  next_ = next;
+  (previous ? previous->next_ : parent.first_child_) = this;
+  (next ? next->previous_ : parent.last_child_) = this;
+}
+
+void HtmlElement::Under(HtmlElement& parent) { LinkBetween(parent, parent.last_child_, nullptr); }
+void HtmlElement::Precede(HtmlElement& sibling) { LinkBetween(*sibling.parent_, sibling.previous_, &sibling); }
+void HtmlElement::Suc(HtmlElement& sibling) { LinkBetween(*sibling.parent_, &sibling, sibling.next_); }
+
+HtmlElement& HtmlElement::AppendChild(std::unique_ptr<HtmlElement> child) {
+  child.release()->Under(*this);
+  return *last_child_;
+}
+
+void HtmlElement::Out() {
+  if (!parent_) return;
+  (previous_ ? previous_->next_ : parent_->first_child_) = next_;
+  (next_ ? next_->previous_ : parent_->last_child_) = previous_;
+  parent_ = previous_ = next_ = nullptr;
+}
+
+HtmlElement* HtmlElement::Prev() const { return previous_ ? previous_->LastDescendant() : parent_; }
+
+HtmlElement* HtmlElement::NextSibling() const {
+  for (const HtmlElement* node = this; node; node = node->parent_)
+    if (node->next_) return node->next_;
+  return nullptr;
+}
+
+HtmlElement* HtmlElement::PrevSiblingOrParentSibling() const {
+  for (const HtmlElement* node = this; node; node = node->parent_)
+    if (node->previous_) return node->previous_;
+  return nullptr;
+}
+
+HtmlElement* HtmlElement::FirstLeaf() const {
+  HtmlElement* node = Self();
+  while (node->first_child_) node = node->first_child_;
+  return node;
+}
+
+HtmlElement* HtmlElement::LastDescendant() const {
+  HtmlElement* node = Self();
+  while (node->last_child_) node = node->last_child_;
+  return node;
+}
+
+HtmlElement* HtmlElement::NextLeaf() const {
+  const HtmlElement* following = NextSibling();
+  return following ? following->FirstLeaf() : nullptr;
+}
+
+HtmlElement* HtmlElement::PreviousLeaf() const {
+  const HtmlElement* preceding = PrevSiblingOrParentSibling();
+  return preceding ? preceding->LastDescendant() : nullptr;
+}
+
+HtmlElement* HtmlElement::GetTop() const {
+  HtmlElement* node = Self();
+  while (node->parent_) node = node->parent_;
+  return node;
+}
+
+bool HtmlElement::Precedes(const HtmlElement* other) const {
+  if (!other) return false;
+  const HtmlElement* own = this;
+  const int extra_depth = Depth(own) - Depth(other);
+  for (int level = extra_depth; level > 0; --level) own = own->parent_;
+  for (int level = extra_depth; level < 0; ++level) other = other->parent_;
+  if (own == other) return extra_depth < 0;
+  while (own->parent_ != other->parent_) {
+    own = own->parent_;
+    other = other->parent_;
+  }
+  return SiblingPrecedes(own, other);
+}
+
+bool HtmlElement::IsAncestorOf(const HtmlElement* other) const {
+  while (other && other != this) other = other->parent_;
+  return other != nullptr;
+}
+
+HtmlElement* HtmlElement::ParentActual() const { return SkipHidden<kActual, &HtmlElement::parent>(parent_); }
+
+HtmlElement* HtmlElement::ParentActualFollowingAux() const {
+  return FindElement(Ancestors(*this), [this](const HtmlElement& ancestor) {
+    return ancestor.IsActual() && !(ancestor.aux_link_ && ancestor.aux_link_->Precedes(this));
+  });
+}
+
+HtmlElement* HtmlElement::FirstChildActual() const { return VisibleChild<kActual, kForwards>(this); }
+HtmlElement* HtmlElement::LastChildActual() const { return VisibleChild<kActual, kBackwards>(this); }
+HtmlElement* HtmlElement::NextActual() const { return SkipHidden<kActual, &HtmlElement::Next>(Next()); }
+HtmlElement* HtmlElement::PrevActual() const { return SkipHidden<kActual, &HtmlElement::Prev>(Prev()); }
+HtmlElement* HtmlElement::NextSiblingActual() const { return VisibleSibling<kActual, kForwards>(this); }
+HtmlElement* HtmlElement::PrevSiblingActual() const { return VisibleSibling<kActual, kBackwards>(this); }
+HtmlElement* HtmlElement::NextSiblingOrAncestorActual() const {
+  return SkipHidden<kActual, &HtmlElement::Next>(NextSibling());
+}
+
+HtmlElement* HtmlElement::ParentStyled() const { return SkipHidden<kStyled, &HtmlElement::parent>(parent_); }
+HtmlElement* HtmlElement::FirstChildStyled() const { return VisibleChild<kStyled, kForwards>(this); }
+HtmlElement* HtmlElement::LastChildStyled() const { return VisibleChild<kStyled, kBackwards>(this); }
+HtmlElement* HtmlElement::NextStyled() const { return VisibleSibling<kStyled, kForwards>(this); }
+HtmlElement* HtmlElement::PrevStyled() const { return VisibleSibling<kStyled, kBackwards>(this); }
+HtmlElement* HtmlElement::NextStyledInTree() const { return SkipHidden<kStyled, &HtmlElement::Next>(Next()); }
+HtmlElement* HtmlElement::NextStyledSiblingOrAncestor() const {
+  return SkipHidden<kStyled, &HtmlElement::Next>(NextSibling());
+}
+
+}  // namespace torvi

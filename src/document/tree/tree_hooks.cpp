@@ -1,0 +1,297 @@
+#include "document/tree/tree_hooks.h"
+
+#include "browsing/frames_document.h"
+#include "browsing/tabs/window_manager.h"
+#include "browsing/window.h"
+#include "document/logical_document.h"
+#include "document/named_elements.h"
+#include "document/scripts/document_scripts.h"
+#include "document/tree/element_range.h"
+#include "document/tree/url_text.h"
+#include "dom/dom_environment.h"
+#include "forms/form_elements.h"
+#include "forms/form_object.h"
+#include "forms/form_value.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/interaction/html_document.h"
+#include "layout/layout_workplace.h"
+#include "style/document_style_sheets.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+constexpr Size kDefaultFrameSize{300, 150};
+
+bool IsRadio(const HtmlElement& element) {
+  return element.IsMatchingType(Input) && element.GetInputType() == InputType::Radio;
+}
+
+/// Asks for the layout and the style that depend on the children of `parent`, from `child` on.
+void MarkChildrenChanged(const DocumentContext& context, HtmlElement& parent, HtmlElement& child) {
+  FramesDocument* document = context.frames_document;
+  const int reach = context.profile ? context.profile->style_sheets().MaxEnabledOrder() : 0;
+  child.MarkSiblingsForRestyle(document, std::max(reach, 1));
+  RecheckStructure(document, parent);
+  const bool has_generated =
+      parent.IsGenerated() || parent.HasFlag({ElementFlag::HasBeforeRules, ElementFlag::HasAfterRules});
+  if (HtmlElement* list = child.IsAnyOf(Option, Optgroup) ? child.EnclosingSelect() : nullptr)
+    list->MarkPropsDirty(document);
+  else if (has_generated)
+    parent.MarkPropsDirty(document);
+  else
+    parent.MarkDirty(document, {DirtyOption::Boxes, DirtyOption::Content});
+}
+
+void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element) {
+  DocumentProfile& profile = *context.profile;
+  if (element.IsScriptElement())
+    profile.scripts().RunScript(element);
+  else if (element.IsStyleElement())
+    profile.ProcessStyleElement(element);
+  else if (element.IsStyleLink())
+    profile.HandleStyleLink(element);
+  else if (element.IsMatchingType(Body) && !profile.body_element())
+    profile.SetBodyElement(&element);
+  else if (element.IsMatchingType(Base))
+    UpdateBaseUrl(*context.logical_document);
+  else if (element.IsMatchingType(Title))
+    ContentChanged(context, element, true);
+  else if (element.IsMatchingType(Iframe))
+    CreateFrameOfIframe(profile, element);
+  if (context.frames_document) RegisterWithForms(*context.frames_document, element);
+  if (const auto key = element.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))
+    profile.access_keys().Add(*key, element);
+}
+
+bool IsCharacterData(const HtmlElement& node) { return node.IsTextOrGroup() || node.IsMatchingType(Comment); }
+
+/// Aux links that end inside `leaving` move to the last node before it.
+void HandOnAuxLinks(HtmlElement& leaving) {
+  for (HtmlElement& ancestor : Ancestors(leaving)) {
+    HtmlElement* end = ancestor.aux_link();
+    if (!end || !leaving.IsAncestorOf(end)) continue;
+    end->ClearFlag(ElementFlag::MisnestMark);
+    end = leaving.Prev();
+    ancestor.SetAuxLink(end == &ancestor ? nullptr : end);
+    if (end != &ancestor) end->SetFlag(ElementFlag::MisnestMark);
+  }
+}
+
+/// Takes away every pointer that the document has to one node.
+void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool keep_resources) {
+  FramesDocument* document = context.frames_document;
+  node.DetachLayoutBox(document);
+  node.SetCascadeCache(nullptr);
+  node.ClearFlag({ElementFlag::StyleValid, ElementFlag::DescendantsNeedStyle, ElementFlag::ContentDirty});
+  node.ClearFlag(kDirtyFlags);
+  if (keep_resources) return;
+
+  node.ClearFlag({ElementFlag::Hover, ElementFlag::Focus, ElementFlag::Active});
+  if (context.logical_document) context.logical_document->ElementRemoved(node);
+  node.ElementRemoved(document);
+  if (document) {
+    if (IsRadio(node)) RadioGroupRegistry::RemoveRadio(*document, node);
+    if (node.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(*document, node);
+    document->OnElementRemoved(node);
+    Window& window = *document->GetWindow();
+    window.GetListener().OnElementLeft(window.GetCommander(), node);
+    ContextMenuTarget& menu = WindowManager::Get().GetContextMenuTarget();
+    if (menu.element == &node || menu.image_element == &node) menu = {};
+  }
+  node.SetStoredFormObject(nullptr);
+}
+
+}  // namespace
+
+void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mark_dirty) {
+  if (context.environment) context.environment->OnNodeInserted(element);
+  if (!context.Contains(element)) return;
+
+  LogicalDocument& document = *context.logical_document;
+  HtmlElement& parent = *element.parent();
+  if (element.IsElement() && parent.IsRoot() && !document.document_element()) {
+    document.SetDocumentElement(&element);
+    if (context.environment) context.environment->OnDocumentElementChanged();
+  }
+  if (mark_dirty) {
+    MarkChildrenChanged(context, parent, element);
+    element.MarkPropsDirty(context.frames_document);
+  }
+  for (HtmlElement& node : ActualSubtree(element)) document.named_elements().Add(node);
+  for (HtmlElement& node : ActualSubtree(element)) ReactToInsertedElement(context, node);
+  if (element.IsSvg() || parent.IsSvg()) SvgEngine::OnSubtreeChanged(parent, element, true);
+  if (IsCharacterData(element)) ContentChanged(context, parent, true);
+}
+
+void RemovedHook(const DocumentContext& context, HtmlElement& element, HtmlElement& old_parent) {
+  LogicalDocument& document = *context.logical_document;
+  if (!context.profile->body_element()) context.profile->SetBodyElement(document.FindFirstOfType(Body));
+  if (element.FindFirst(Base)) UpdateBaseUrl(document);
+  if (HtmlElement* title = element.FindFirst(Title)) ContentChanged(context, *title, false);
+  if (element.IsSvg() || old_parent.IsSvg()) SvgEngine::OnSubtreeChanged(old_parent, element, false);
+  if (IsCharacterData(element)) ContentChanged(context, old_parent, false);
+}
+
+void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inserted) {
+  HtmlElement* owner = FindElement(
+      SelfAndAncestors(node), [](const HtmlElement& element) { return element.IsElement() && element.IsActual(); });
+  if (!owner || !context.profile) return;
+  FramesDocument* document = context.frames_document;
+  if (owner->IsSvg()) SvgEngine::OnContentChanged(document, *owner);
+
+  if (owner->IsStyleElement()) {
+    context.profile->RemoveStyleSheet(*owner);
+    context.profile->ProcessStyleElement(*owner);
+  } else if (owner->IsScriptElement()) {
+    if (inserted) context.profile->scripts().RunScript(*owner);
+  } else if (owner->IsMatchingType(Title)) {
+    if (document) document->GetWindow()->UpdateTitle(true);
+  } else if (HtmlElement* list = owner->IsMatchingType(Option) ? owner->EnclosingSelect() : nullptr) {
+    list->MarkPropsDirty(document);
+  } else if (FormValue* value = owner->IsMatchingType(Textarea) ? owner->GetFormValue() : nullptr) {
+    if (!value->IsChangedByUser()) value->ResetToDefault(*owner);
+  }
+}
+
+void ClearUrlCaches(HtmlElement& top) {
+  for (HtmlElement& node : Subtree(top)) node.RemoveAttr(InternalAttr::UrlCache);
+}
+
+void UpdateBaseUrl(LogicalDocument& document) {
+  const HtmlElement* base = FindElement(Subtree(*document.root()), [](const HtmlElement& node) {
+    return node.IsMatchingType(Base) && node.HasAttr(HtmlAttr::Href);
+  });
+  document.profile().SetBaseUrl(
+      base ? ResolveUrlText(base->GetTextAttr(HtmlAttr::Href), document.url().Final(), &document.profile()) : Url());
+  ClearUrlCaches(*document.root());
+}
+
+void RemoveStyleImports(const DocumentContext& context, HtmlElement& owner) {
+  for (HtmlElement* child = owner.first_child(); child;) {
+    HtmlElement& import = *std::exchange(child, child->next());
+    if (import.insertion_kind() == InsertionKind::StyleImport) import.RemoveAndFree(context);
+  }
+}
+
+void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe) {
+  FramesDocument* document = profile.frames_document();
+  if (!document || profile.is_frameset() || !profile.IsEnabled(DocumentFeature::InlineFrames)) return;
+  const Url source = iframe.GetUrlAttr(HtmlAttr::Src);
+  if (!document->CheckSiteCompatibility(source.IsEmpty() ? nullptr : &source)) return;
+  const auto pixels = [&iframe](HtmlAttr attr, int fallback) {
+    return iframe.GetNumberAttr(attr, -1) >= 0 ? iframe.GetNumberAttr(attr) : fallback;
+  };
+  document->CreateInlineFrame(pixels(HtmlAttr::Width, kDefaultFrameSize.width),
+                              pixels(HtmlAttr::Height, kDefaultFrameSize.height), iframe, true);
+  profile.set_content_seen(true);
+}
+
+void RegisterWithForms(FramesDocument& document, HtmlElement& element) {
+  if (element.IsAnyOf(Form, Select, Datalist) && element.HasAttr(HtmlAttr::Data))
+    FormSeedFromDataAttribute(document, element);
+  if (element.IsMatchingType(Form) && element.HasAttr(HtmlAttr::Id))
+    RadioGroupRegistry::AddRadiosForForm(document, element);
+  if (IsRadio(element)) RadioGroupRegistry::AddRadio(document, element);
+  if (FormValue* value = element.GetFormValue()) value->RefreshPseudoClassFlags(&document, element);
+}
+
+void RecheckStructure(FramesDocument* document, HtmlElement& element) {
+  if (element.HasFlag(ElementFlag::RecheckOnClose)) element.MarkSiblingsForRestyle(document);
+}
+
+void HtmlElement::UnderAndNotify(const DocumentContext& context, HtmlElement& parent, bool mark_dirty) {
+  Under(parent);
+  InsertedHook(context, *this, mark_dirty);
+}
+
+void HtmlElement::PrecedeAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty) {
+  Precede(sibling);
+  InsertedHook(context, *this, mark_dirty);
+}
+
+void HtmlElement::SucAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty) {
+  Suc(sibling);
+  InsertedHook(context, *this, mark_dirty);
+}
+
+void HtmlElement::OutSafe(const DocumentContext& context) {
+  HandOnAuxLinks(*this);
+  if (context.Contains(*this)) {
+    if (IsAncestorOf(context.profile->parse_position())) context.profile->set_parse_position(ParentStyled());
+    if (FramesDocument* document = context.frames_document) {
+      document->OnActiveElementRemoved(*this);
+      document->OnSelectionElementRemoved(*this);
+    }
+    // Boxes find each other through the tree, so they go while it is whole.
+    DetachLayoutBox(context.frames_document);
+    for (HtmlElement& node : Subtree(*this)) context.logical_document->named_elements().Remove(node);
+    if (context.environment && IsActual()) context.environment->OnNodeRemoved(*this);
+  }
+  Out();
+  ClearUrlCaches(*this);
+}
+
+void HtmlElement::OptionRemoved(const DocumentContext& context) {
+  if (parent_) MarkChildrenChanged(context, *parent_, *this);
+  OutSafe(context);
+}
+
+void HtmlElement::ElementRemoved(FramesDocument* document) {
+  if (HtmlDocument* interaction = document ? document->GetHtmlDocument() : nullptr;
+      interaction && HasFlag(ElementFlag::InInteractionState))
+    interaction->ElementRemoved(*this);
+  ClearFlag(ElementFlag::InInteractionState);
+}
+
+bool HtmlElement::Clean(const DocumentContext& context, bool keep_resources) {
+  bool unreferenced = true;
+  for (HtmlElement& node : Subtree(*this)) {
+    RemoveFromDocument(context, node, keep_resources);
+    unreferenced = unreferenced && !node.dom_node_;
+  }
+  return unreferenced;
+}
+
+void HtmlElement::RemoveAndFree(const DocumentContext& context) {
+  OutSafe(context);
+  if (Clean(context)) Free();
+}
+
+void HtmlElement::RemoveGeneratedChildren(FramesDocument* document) {
+  const DocumentContext context(document);
+  for (HtmlElement* child = first_child_; child;) {
+    if (!child->IsGenerated()) {
+      child = child->next_;
+      continue;
+    }
+    child->DetachLayoutBox(document);
+    while (HtmlElement* wrapped = child->last_child_) {
+      wrapped->Out();
+      wrapped->Suc(*child);
+    }
+    std::exchange(child, child->next_)->RemoveAndFree(context);
+  }
+}
+
+void HtmlElement::SetTextAndNotify(const DocumentContext& context, WideView text) {
+  FramesDocument* document = context.frames_document;
+  if (IsText() && text.size() <= kMaxTextLength) {
+    ReplaceText(text);
+    if (layout_box_ && document) layout_box_->MarkContentDirty(*document);
+  } else {
+    const WideString own_copy(text);
+    DetachLayoutBox(document);
+    while (first_child_) first_child_->RemoveAndFree(context);
+    ReplaceText({});
+    type_ = TextGroup;
+    AppendTextPieces(own_copy);
+  }
+  if (!context.Contains(*this)) return;
+  MarkPropsDirty(document);
+  ContentChanged(context, *this, true);
+}
+
+}  // namespace torvi

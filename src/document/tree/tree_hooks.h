@@ -1,0 +1,30 @@
+// What the rest of the engine must hear when a script, or anything but a parser, changes a document's tree.
+#pragma once
+
+#include "document/html_element.h"
+
+namespace torvi {
+
+class EsThread;
+
+/// `element` has just been linked.
+void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mark_dirty);
+/// `element` has just been unlinked from `old_parent`, which is in the document.
+void RemovedHook(const DocumentContext& context, HtmlElement& element, HtmlElement& old_parent);
+/// Text at or below `node` has changed.
+void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inserted);
+
+/// Drops the addresses that have been resolved in a subtree.
+void ClearUrlCaches(HtmlElement& top);
+/// Takes the document's base from its first BASE that has an href.
+void UpdateBaseUrl(LogicalDocument& document);
+/// Frees the LINK elements that were made for the imports of a style owner.
+void RemoveStyleImports(const DocumentContext& context, HtmlElement& owner);
+/// Makes the frame of an IFRAME, if the document may have it.
+void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe);
+/// Tells the forms of a FORM or a control that has entered the document.
+void RegisterWithForms(FramesDocument& document, HtmlElement& element);
+/// Restyles an element whose children have changed, or are complete, if a structural selector waits for that.
+void RecheckStructure(FramesDocument* document, HtmlElement& element);
+
+}  // namespace torvi
