@@ -10,6 +10,7 @@
 #include "document/parser/character_references.h"
 #include "document/tree/element_range.h"
 #include "document/tree/element_type_set.h"
+#include "document/tree/embedded_objects.h"
 #include "document/tree/markup_text.h"
 #include "dom/dom_environment.h"
 #include "dom/origin/security_manager.h"
@@ -37,7 +38,7 @@ constexpr ElementTypeSet kEmbeddedObjects{Embed, Object, Applet};
 constexpr ElementTypeSet kEmptyElements{Hr,    Br,    Img,    Wbr,     Area,    Meta,     Base, Link,  Input,
                                         Embed, Param, Keygen, Isindex, Bgsound, Basefont, Col,  Frame, EventSource};
 
-/// Only an id attribute's first value counts, and so on: HTML ignores the repetitions.
+/// Of an attribute that a tag repeats, the first value counts.
 bool IsRepeated(const HtmlElement& element, const HtmlTokenAttr& attribute) {
   return !attribute.key.IsNamed() && element.HasAttr(attribute.key);
 }
@@ -72,14 +73,6 @@ void SuggestCharset(const HtmlElement& element, DocumentProfile& profile) {
     url.SetCharsetHint(charset);
 }
 
-void CreateScriptPluginObject(HtmlElement& object, FramesDocument& document) {
-  const WideView type = object.GetTextAttr(HtmlAttr::Type);
-  if (type.empty() || IsError(document.ConstructScriptEnvironment())) return;
-  DomEnvironment* environment = document.GetDomEnvironment();
-  if (environment && environment->IsEnabled() && environment->ClaimsPluginType(type))
-    environment->CreatePluginObject(object, type);
-}
-
 /// What a new element means for the document that it is made for.
 void AttachToDocument(HtmlElement& element, DocumentProfile& profile) {
   if (!profile.content_seen() && element.IsActual() && IsContent(element)) profile.set_content_seen(true);
@@ -97,7 +90,8 @@ void AttachToDocument(HtmlElement& element, DocumentProfile& profile) {
         element.SetAttr(InternalAttr::CanvasBackend, AttrValue::Object(std::move(backend)));
       return;
     case Object:
-      if (profile.frames_document()) CreateScriptPluginObject(element, *profile.frames_document());
+      if (FramesDocument* document = profile.frames_document(); document && IsJsPluginObject(element, *document))
+        document->GetDomEnvironment()->CreatePluginObject(element, element.GetTextAttr(HtmlAttr::Type));
       return;
     default:
       if (element.IsMatchingType(SvgElementType::Svg))

@@ -6,6 +6,7 @@
 #include "browsing/xml/xml_error_page.h"
 #include "document/scripts/document_scripts.h"
 #include "document/wml/wbxml.h"
+#include "document/wml/wml_context.h"
 #include "dom/script_element_list.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
@@ -61,6 +62,7 @@ void DocumentLoader::Finish() {
   profile_.set_parse_position(nullptr);
   document_.parsed_ = true;
   if (!profile_.scripts().HasPendingScripts()) text_ = {};
+  if (document_.IsWml() && profile_.HasWmlContext()) profile_.GetWmlContext()->EndCard();
 }
 
 void DocumentLoader::StartHtml() {

@@ -104,8 +104,7 @@ void AttributeChange::UpdateInput() const {
 void AttributeChange::UpdateDocument() const {
   DocumentProfile& profile = *context_.profile;
   FramesDocument* document = context_.frames_document;
-  if (LayoutWorkplace* workplace = context_.workplace())
-    workplace->AttributeChanged(element_, key_.code, key_.vocabulary == NamespaceType::Html);
+  if (LayoutWorkplace* workplace = context_.workplace()) workplace->AttributeChanged(element_, key_);
 
   switch (element_.html_type()) {
     case Base:

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/names/wml_names.h"
 #include "foundation/containers/flags.h"
 #include "foundation/containers/ref.h"
 #include "foundation/strings/wide_string.h"
@@ -16,7 +17,7 @@ namespace torvi {
 class DocumentManager;
 class FramesDocument;
 class HtmlElement;
-class WmlTimer;
+struct WmlTimer;
 
 enum class WmlCardFlag : uint16_t {
   AccessDenied = 0x2,      ///< The deck's access element shuts the referrer out.
@@ -97,15 +98,16 @@ class WmlContext : public RefCounted<WmlContext> {
   using Variables = std::map<WideString, WideString, std::less<>>;
 
   FramesDocument* CurrentDocument() const;
-  void RegisterCard(HtmlElement& card, FramesDocument& document);
-  void EnterCard(HtmlElement& card, FramesDocument& document);
+  bool IsInCurrentCard(const HtmlElement& element) const;
+  void EnterCard(HtmlElement& card);
   void CheckAccess(const HtmlElement& access, FramesDocument& document);
   void RefreshCard(FramesDocument& document);
-  bool RunEvent(HtmlElement& owner, WideView event, FramesDocument& document);
-  bool RunCardEvent(WideView event);
+  std::optional<bool> RunEvent(HtmlElement& owner, WmlAttr event, FramesDocument& document);
+  bool RunCardEvent(WmlAttr event);
   void StartTimer();
   void StopTimer();
-  void Go(const Url& url, FramesDocument& document);
+  void OnTimer();
+  static void Go(const Url& url, FramesDocument& document, bool reload);
 
   DocumentManager* manager_;
   Variables variables_;

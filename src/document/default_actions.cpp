@@ -1,0 +1,386 @@
+// What an event does once its listeners have let it pass.
+
+#include <cstdlib>
+
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "display/paint_device.h"
+#include "document/attributes/attr_objects.h"
+#include "document/element_event.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "document/wml/wml_context.h"
+#include "dom/threads/script_scheduler.h"
+#include "forms/form_elements.h"
+#include "forms/form_object.h"
+#include "forms/values/form_value_radio_check.h"
+#include "foundation/strings/format.h"
+#include "layout/content/scrollable_container.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/input/input_action.h"
+#include "prefs/input/input_manager.h"
+#include "style/layout_properties.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+namespace {
+
+using Event = DomEventType;
+using Type = ElementType;
+
+/// The unit of FramesDocument::ExpandSelection that a double click selects.
+constexpr int kWordSelection = 1;
+
+constexpr std::pair<CssKeyword, CursorShape> kCursors[] = {{CssKeyword::Crosshair, CursorShape::Crosshair},
+                                                           {CssKeyword::Default, CursorShape::Arrow},
+                                                           {CssKeyword::Pointer, CursorShape::Link},
+                                                           {CssKeyword::Move, CursorShape::Move},
+                                                           {CssKeyword::EResize, CursorShape::ResizeEast},
+                                                           {CssKeyword::NeResize, CursorShape::ResizeNorthEast},
+                                                           {CssKeyword::NwResize, CursorShape::ResizeNorthWest},
+                                                           {CssKeyword::NResize, CursorShape::ResizeNorth},
+                                                           {CssKeyword::SeResize, CursorShape::ResizeSouthEast},
+                                                           {CssKeyword::SwResize, CursorShape::ResizeSouthWest},
+                                                           {CssKeyword::SResize, CursorShape::ResizeSouth},
+                                                           {CssKeyword::WResize, CursorShape::ResizeWest},
+                                                           {CssKeyword::Text, CursorShape::Text},
+                                                           {CssKeyword::Wait, CursorShape::Busy},
+                                                           {CssKeyword::Help, CursorShape::Help},
+                                                           {CssKeyword::Progress, CursorShape::ArrowBusy}};
+
+std::optional<CursorShape> CursorOf(const HtmlElement& element) {
+  if (element.IsSvg()) return SvgEngine::GetCursor(element);
+  for (const auto& [keyword, shape] : kCursors)
+    if (element.layout_box() && element.layout_box()->style().cursor == keyword) return shape;
+  return std::nullopt;
+}
+
+FormValueRadioCheck* CheckValueOf(const HtmlElement& element) {
+  const bool toggles = element.IsMatchingType(Type::Input) &&
+                       (element.GetInputType() == InputType::Checkbox || element.GetInputType() == InputType::Radio);
+  return toggles ? static_cast<FormValueRadioCheck*>(element.GetFormValue()) : nullptr;
+}
+
+HtmlElement* FindControlWithWidget(const HtmlElement& target) {
+  return FindElement(SelfAndAncestors(target), [](const HtmlElement& element) {
+    return element.IsAnyOf(Type::Input, Type::Select, Type::Keygen, Type::Textarea) && element.GetFormObject();
+  });
+}
+
+/// The default action of one event: it climbs from an element through its ancestors until one of them acts.
+class DefaultAction {
+ public:
+  DefaultAction(FramesDocument& document, HtmlDocument& interaction, const ElementEvent& event, HtmlElement& target)
+      : document_(document),
+        interaction_(interaction),
+        event_(event),
+        target_(target),
+        modifiers_(KeyModifiers::FromBits(static_cast<uint8_t>(event.modifiers))) {}
+
+  void Run(HtmlElement& start);
+
+ private:
+  bool Is(auto... types) const { return ((event_.type == types) || ...); }
+  PointerEvent Pointer() const {
+    return {event_.position, event_.offset, event_.button, event_.click_count, event_.wheel_delta, modifiers_};
+  }
+  WmlContext* Wml() const {
+    return document_.GetProfile()->HasWmlContext() ? document_.GetProfile()->GetWmlContext() : nullptr;
+  }
+
+  void HandleKey() const;
+  void HandleWheel() const;
+  void SettleCheckedState() const;
+  void Press() const;
+  void Release() const;
+  void ShowCursor() const;
+  HtmlElement* NextOnPath(const HtmlElement& element) const;
+
+  // These answer whether the climb ends here.
+  bool ActOn(HtmlElement& element);
+  bool ActOnHtml(HtmlElement& element);
+  bool ActOnLink(HtmlElement& element, const Url& url, WideView target);
+  bool ActOnServerMap(HtmlElement& image);
+  bool ActOnLabel(HtmlElement& label) const;
+  bool ActOnControl(HtmlElement& control);
+  bool ActOnButton(HtmlElement& button);
+
+  void ActOnDocument() const;
+  void CompleteClick() const;
+  void ShowTitle() const;
+
+  FramesDocument& document_;
+  HtmlDocument& interaction_;
+  const ElementEvent& event_;
+  HtmlElement& target_;
+  const KeyModifiers modifiers_;
+  bool over_link_ = false;
+};
+
+void DefaultAction::Run(HtmlElement& start) {
+  if (target_.IsSvg()) SvgEngine::OnEventDispatched(event_.type, target_);
+  if (Is(Event::Click)) SettleCheckedState();
+  // A widget that was pressed must hear of the release, whatever the page says.
+  if (Is(Event::MouseUp)) Release();
+  if (HtmlElement* control = Is(Event::MouseMove) ? FindControlWithWidget(target_) : nullptr)
+    control->GetFormObject()->OnMouseMove(Pointer());
+  if (event_.prevented) return;
+
+  if (!event_.synthetic && Is(Event::KeyDown, Event::KeyPress, Event::KeyUp)) return HandleKey();
+  if (!event_.synthetic && Is(Event::MouseWheelHorizontal, Event::MouseWheelVertical)) return HandleWheel();
+  if (Is(Event::MouseDown)) Press();
+
+  HtmlElement* element = &start;
+  while (element && !ActOn(*element)) element = NextOnPath(*element);
+  if (Is(Event::MouseOver)) ShowCursor();
+  if (!element && event_.button != ElementEvent::kSecondaryButton) ActOnDocument();
+}
+
+HtmlElement* DefaultAction::NextOnPath(const HtmlElement& element) const {
+  if (element.IsMatchingType(Type::Map) && event_.map_image && !element.IsAncestorOf(event_.map_image))
+    return event_.map_image;
+  return FindElement(Ancestors(element), [this](const HtmlElement& ancestor) {
+    return !ancestor.aux_link() || !ancestor.aux_link()->Precedes(&target_);
+  });
+}
+
+void DefaultAction::HandleKey() const {
+  InputManager& input = InputManager::Get();
+  const auto key = static_cast<Key>(event_.key);
+  if (Is(Event::KeyDown))
+    input.OnKeyDown(key, modifiers_, false);
+  else if (Is(Event::KeyPress))
+    input.ProcessKeyShortcut(key, modifiers_, false);
+  else
+    input.OnKeyUp(key, modifiers_, false);
+}
+
+void DefaultAction::HandleWheel() const {
+  const bool vertical = Is(Event::MouseWheelVertical);
+  const bool backwards = event_.wheel_delta < 0;
+  InputAction action(vertical ? (backwards ? Action::ScrollUp : Action::ScrollDown)
+                              : (backwards ? Action::ScrollLeft : Action::ScrollRight),
+                     std::abs(event_.wheel_delta));
+  for (const HtmlElement& element : SelfAndAncestors(target_)) {
+    if (FormObject* object = element.GetFormObject(); object && object->OnMouseWheel(event_.wheel_delta, vertical))
+      return;
+    ScrollableContainer* scrollable = element.layout_box() ? element.layout_box()->GetScrollableContainer() : nullptr;
+    if (scrollable && scrollable->OnInputAction(action)) return;
+  }
+  if (PaintDevice* view = document_.GetVisualDevice()) InputManager::Get().InvokeAction(action, {.target = view});
+}
+
+/// The widget has toggled the state before the listeners saw the click.
+void DefaultAction::SettleCheckedState() const {
+  FormValueRadioCheck* value = CheckValueOf(target_);
+  if (value && event_.prevented)
+    value->RestoreCheckedState(target_);
+  else if (value && value->DiffersFromSavedState(target_))
+    FormValueChanged(document_, target_, true, !event_.synthetic, event_.thread);
+}
+
+void DefaultAction::Press() const {
+  interaction_.ClearDefaultButton();
+  if (HtmlElement* control = FindControlWithWidget(target_)) {
+    interaction_.SetCapturedFormElement(control);
+    return control->GetFormObject()->OnMouseDown(Pointer());
+  }
+  if (HtmlElement* button = target_.FindAncestor(Type::Button);
+      button && !button->IsDisabled(&document_) && !button->IsUnselectable()) {
+    interaction_.FocusElement(button, {.scroll_into_view = false, .highlight = false});
+    return;
+  }
+  HtmlElement* focusable = target_.FindFocusable(&document_);
+  if (focusable != interaction_.GetCurrentElement()) {
+    interaction_.SetCurrentElement(focusable, false);
+    if (focusable) document_.HandleEvent(Event::Focus, *focusable);
+  }
+  document_.FocusView();
+}
+
+void DefaultAction::Release() const {
+  HtmlElement* pressed = interaction_.GetCapturedFormElement();
+  if (!pressed) return;
+  interaction_.SetCapturedFormElement(nullptr);
+  if (FormObject* object = pressed->GetFormObject()) object->OnMouseUp(Pointer());
+}
+
+void DefaultAction::ShowCursor() const {
+  Window& window = *document_.GetWindow();
+  if (const std::optional<CursorShape> shape = CursorOf(target_); shape || over_link_)
+    window.SetCursor(shape.value_or(CursorShape::Link), true);
+  else if (!interaction_.GetCapturedFormElement())
+    window.ResetDocumentCursor();
+}
+
+bool DefaultAction::ActOn(HtmlElement& element) {
+  if (const auto* link = element.GetObjectAttr<UrlAttrValue>(InternalAttr::LinkUrl))
+    return ActOnLink(element, link->url, {});
+  if (element.generated_role() != GeneratedRole::None) return false;
+  if (element.IsHtml()) return ActOnHtml(element);
+  if (element.IsMatchingType(SvgElementType::A))
+    return ActOnLink(element, SvgEngine::GetHrefUrl(element), element.GetTextAttr(SvgAttr::Target));
+  if (!element.IsAnyOf(WmlElementType::Do, WmlElementType::Anchor) || !Wml()) return false;
+  if (!Is(Event::Click)) return ActOnLink(element, Wml()->ResolveElementUrl(element), {});
+  Wml()->RunTask(element, document_);
+  return true;
+}
+
+bool DefaultAction::ActOnHtml(HtmlElement& element) {
+  switch (element.html_type()) {
+    case Type::A:
+    case Type::Area:
+      return Is(Event::Click, Event::MouseOver) && !element.HasAttr(HtmlAttr::Nohref) &&
+             ActOnLink(element, element.GetLinkUrl(&document_),
+                       Is(Event::Click) ? element.GetLinkTarget() : WideView());
+    case Type::Img: return element.HasAttr(HtmlAttr::Ismap) && ActOnServerMap(element);
+    case Type::Form:
+    case Type::Isindex:
+      if (Is(Event::Submit))
+        FormSubmitFromElement(document_, element, event_.related, event_.offset, modifiers_,
+                              event_.synthetic ? event_.thread : nullptr);
+      if (Is(Event::Reset)) FormReset(document_, element);
+      return Is(Event::Submit, Event::Reset);
+    case Type::Label: return Is(Event::Click) && ActOnLabel(element);
+    case Type::Input:
+    case Type::Button:
+    case Type::Textarea:
+    case Type::Select: return ActOnControl(element);
+    default: return false;
+  }
+}
+
+bool DefaultAction::ActOnLink(HtmlElement& element, const Url& url, WideView target) {
+  const bool follows = Is(Event::Click);
+  if (url.IsEmpty() ||
+      !(follows || Is(Event::MouseOver) || (Is(Event::MouseMove) && element.IsMatchingType(Type::Img))))
+    return false;
+  const ScriptScheduler* scheduler = document_.GetScriptScheduler();
+  if (follows && scheduler && !scheduler->AllowsDefaultAction()) return true;
+  over_link_ = true;
+  const bool new_window = modifiers_.Has(KeyModifier::Shift);
+  document_.HandleLinkEvent(url, target, follows ? Event::Click : Event::MouseOver,
+                            {new_window, new_window && modifiers_.Has(KeyModifier::Ctrl)}, event_.thread, &element);
+  return true;
+}
+
+bool DefaultAction::ActOnServerMap(HtmlElement& image) {
+  const HtmlElement* anchor = Is(Event::Click, Event::MouseOver, Event::MouseMove) ? image.EnclosingAnchor() : nullptr;
+  const std::optional<WideString> href = anchor ? anchor->GetAnchorHref(&document_) : std::nullopt;
+  if (!href) return false;
+  return ActOnLink(image,
+                   image.ResolveUrlAttr(Format(u"%s?%d,%d", *href, event_.offset.x, event_.offset.y), HtmlAttr::Href),
+                   Is(Event::Click) ? anchor->GetLinkTarget() : WideView());
+}
+
+bool DefaultAction::ActOnLabel(HtmlElement& label) const {
+  if (target_.IsFormControl() || target_.IsMatchingType(Type::Option)) return false;
+  const std::optional<WideView> id = label.FindTextAttr(HtmlAttr::For);
+  HtmlElement* control = id ? document_.GetLogicalDocument()->GetElementById(*id) : label.FirstFormControl();
+
+  document_.HandleEvent(Event::Focus, label);
+  if (control && control->IsFormControl() && !control->IsDisabled(&document_)) {
+    interaction_.ScrollToElement(*control);
+    FormObject* object = control->GetFormObject();
+    if (object) object->SetFocus(FocusReason::Mouse);
+    if (FormValueRadioCheck* value = CheckValueOf(*control); value && object) {
+      object->Click();
+    } else if (value) {
+      value->SetChecked(*control, control->GetInputType() == InputType::Radio || !value->IsChecked(*control),
+                        &document_);
+      FormValueChanged(document_, *control, true, !event_.synthetic, event_.thread);
+    }
+  }
+  document_.HandleEvent(Event::Blur, label);
+  return true;
+}
+
+bool DefaultAction::ActOnControl(HtmlElement& control) {
+  if (Is(Event::Click) && control.IsDisabled(&document_)) return true;
+  if (Is(Event::Click, Event::MouseOver)) return control.IsAnyOf(Type::Input, Type::Button) && ActOnButton(control);
+  if (Is(Event::Invalid)) IgnoreStatus(FormShowValidationError(document_, control));
+  if (!Is(Event::Change, Event::Input)) return false;
+
+  if (Is(Event::Change) && control.IsMatchingType(Type::Select) && Wml()) Wml()->SelectChanged(control, true);
+  if (HtmlElement* form = FindFormOfElement(&document_, control); form && form->IsMatchingType(Type::Form))
+    (Is(Event::Change) ? FormDispatchFormChange : FormDispatchFormInput)(document_, *form);
+  return true;
+}
+
+bool DefaultAction::ActOnButton(HtmlElement& button) {
+  const InputType type = button.GetInputType();
+  if (Is(Event::Click) && IsRepetitionButton(type)) return IsOk(ActivateRepetitionButton(document_, button));
+  const bool submits = type == InputType::Submit || type == InputType::Image;
+  HtmlElement* form = submits || type == InputType::Reset ? FindFormOfElement(&document_, button) : nullptr;
+  if (!form) return false;
+
+  if (Is(Event::MouseOver)) {
+    const bool shown =
+        submits &&
+        ActOnLink(button, (button.HasAttr(HtmlAttr::Action) ? button : *form).GetUrlAttr(HtmlAttr::Action), {});
+    over_link_ = type == InputType::Image;
+    return shown;
+  }
+  if (submits)
+    FormSubmitWithCapture(document_, *form, button, event_.offset, modifiers_);
+  else
+    document_.HandleEvent(Event::Reset, *form, &button, modifiers_, event_.thread);
+  return true;
+}
+
+void DefaultAction::ActOnDocument() const {
+  if (Is(Event::MouseDown)) {
+    const bool selects = event_.button == ElementEvent::kPrimaryButton && event_.click_count <= 1 &&
+                         !interaction_.GetCapturedFormElement() && !target_.IsMatchingType(Type::Option);
+    if (selects && !DocPrefs::Get().Boolean(DocPref::DisableTextSelect, document_.GetHostName()))
+      document_.StartTextSelection(event_.position);
+    interaction_.SetActiveElement(&target_);
+  } else if (Is(Event::MouseUp)) {
+    CompleteClick();
+  } else if (Is(Event::MouseOver)) {
+    ShowTitle();
+  } else if (Is(Event::DblClick) && !FindControlWithWidget(target_)) {
+    document_.ExpandSelection(kWordSelection);
+  }
+}
+
+/// A release on the element that was pressed is a click, unless it ends a selection.
+void DefaultAction::CompleteClick() const {
+  const bool was_pressed = interaction_.GetActiveElement() == &target_;
+  interaction_.SetActiveElement(nullptr);
+  if (!was_pressed || event_.button != ElementEvent::kPrimaryButton || target_.IsDisabled(&document_)) return;
+  const bool selected =
+      document_.IsClickAfterDrag() || (target_.IsSvg() && SvgEngine::HasSelection(*document_.GetLogicalDocument()));
+  if (selected && modifiers_.IsEmpty()) return;
+
+  // Following a link may take the document away, and a button may take itself out of the tree.
+  const Weak<Document> alive(&document_);
+  const bool twice = event_.click_count == 2 && !target_.FindAncestor(Type::Button) && !target_.IsFormControl();
+  document_.HandleMouseEvent(Event::Click, target_, Pointer(), nullptr, event_.map_image);
+  if (twice && alive && document_.IsCurrent())
+    document_.HandleMouseEvent(Event::DblClick, target_, Pointer(), nullptr, event_.map_image);
+}
+
+void DefaultAction::ShowTitle() const {
+  if (!DocPrefs::Get().Boolean(DocPref::DisplayLinkTitle, document_.GetHostName())) return;
+  for (const HtmlElement& element : SelfAndAncestors(target_)) {
+    const WideString title = element.IsSvg() ? SvgEngine::GetTitle(element) : WideString(element.GetTitle());
+    if (!title.empty()) return document_.GetWindow()->UpdateStatusText({}, {}, title);
+  }
+}
+
+}  // namespace
+
+void HtmlElement::HandleEvent(FramesDocument& document, const ElementEvent& event) {
+  if (!document.GetLogicalDocument() || !document.GetHtmlDocument()) return;
+  const Weak<Document> alive(&document);
+  DefaultAction(document, *document.GetHtmlDocument(), event, event.target ? *event.target : *this).Run(*this);
+
+  const bool from_pointer =
+      event.type >= Event::MouseDown && event.type <= Event::MouseWheelVertical && event.type != Event::MouseWheel;
+  if (from_pointer && !event.synthetic && alive && document.GetHtmlDocument())
+    document.GetHtmlDocument()->MouseEventDone();
+}
+
+}  // namespace torvi

@@ -1,0 +1,92 @@
+#include "document/dom_access/dom_form_controls.h"
+
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "forms/form_object.h"
+#include "forms/values/form_value_list.h"
+#include "forms/values/form_value_output.h"
+#include "forms/values/form_value_radio_check.h"
+
+namespace torvi {
+namespace {
+
+bool IsFileInput(const HtmlElement& control) {
+  return control.IsMatchingType(ElementType::Input) && control.GetInputType() == InputType::File;
+}
+
+template <class Value>
+Value* ValueAs(const HtmlElement& control) {
+  return dynamic_cast<Value*>(control.GetFormValue());
+}
+
+void ReportChange(HtmlElement& control, const DocumentContext& context) {
+  if (context.frames_document) FormValueChanged(*context.frames_document, control, false, false);
+}
+
+}  // namespace
+
+WideString DomGetValue(const HtmlElement& control, const DocumentContext& context) {
+  WideString value = control.GetFormValue() ? control.GetFormValue()->GetValueText(control) : WideString();
+  const bool trusted = context.logical_document && context.logical_document->url().IsInternalPage("config");
+  if (IsFileInput(control) && !trusted) value.erase(0, value.find_last_of(u"\\/") + 1);
+  return value;
+}
+
+Status DomSetValue(HtmlElement& control, const DocumentContext& context, WideView text) {
+  if (!control.GetFormValue() || IsFileInput(control)) return STATUS_OK;
+  if (auto* output = ValueAs<FormValueOutput>(control))
+    output->SetDefault(control, context.frames_document, text);
+  else
+    RETURN_IF_ERROR(control.GetFormValue()->SetValueText(control, text));
+  ReportChange(control, context);
+  return STATUS_OK;
+}
+
+Status DomStepValue(HtmlElement& control, const DocumentContext& context, int steps) {
+  RETURN_IF_ERROR(control.GetFormValue() ? control.GetFormValue()->StepUpDown(control, steps) : STATUS_NOT_SUPPORTED);
+  ReportChange(control, context);
+  return STATUS_OK;
+}
+
+bool DomIsChecked(const HtmlElement& control) {
+  const auto* value = ValueAs<FormValueRadioCheck>(control);
+  return value && value->IsChecked(control);
+}
+
+void DomSetChecked(HtmlElement& control, const DocumentContext& context, bool checked) {
+  auto* value = ValueAs<FormValueRadioCheck>(control);
+  if (!value) return;
+  value->SetChecked(control, checked, context.frames_document);
+  ReportChange(control, context);
+}
+
+int DomGetSelectedIndex(const HtmlElement& select) {
+  const auto* list = ValueAs<FormValueList>(select);
+  const std::vector<int> selected = list ? list->GetSelectedIndexes(select) : std::vector<int>();
+  return selected.empty() ? -1 : selected.front();
+}
+
+void DomSetSelectedIndex(HtmlElement& select, const DocumentContext& context, int index) {
+  if (auto* list = ValueAs<FormValueList>(select)) list->DeselectAll(select);
+  DomSetOptionSelected(select, context, index, true);
+}
+
+void DomSetOptionSelected(HtmlElement& select, const DocumentContext& context, int index, bool selected) {
+  auto* list = ValueAs<FormValueList>(select);
+  if (!list) return;
+  if (index >= 0) IgnoreStatus(list->SelectIndex(select, index, selected));
+  ReportChange(select, context);
+}
+
+HtmlElement* DomGetOption(const HtmlElement& select, int index) {
+  return FindElement(ActualSubtree(select), [&index](const HtmlElement& node) {
+    return node.IsMatchingType(ElementType::Option) && index-- == 0;
+  });
+}
+
+void SelectControlText(HtmlElement& control, const DocumentContext& context) {
+  if (context.logical_document) context.logical_document->UpdateLayout();
+  if (FormObject* object = control.GetFormObject()) object->SelectAll();
+}
+
+}  // namespace torvi

@@ -1,0 +1,119 @@
+#include "document/dom_access/dom_geometry.h"
+
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "forms/form_object.h"
+#include "images/inline_image_ref.h"
+#include "layout/content/scrollable_container.h"
+#include "layout/interaction/html_document.h"
+#include "vector/canvas_backend.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+LayoutBox* FreshBox(const HtmlElement& element, const DocumentContext& context) {
+  if (!context.frames_document || !context.Contains(element)) return nullptr;
+  context.logical_document->UpdateLayout();
+  return element.layout_box();
+}
+
+Point ViewOrigin(const FramesDocument& document) { return {document.GetScrollX(), document.GetScrollY()}; }
+
+Point ScrollPosition(const HtmlElement& element, const FramesDocument& document) {
+  if (element.IsAnyOf(Html, Body)) return ViewOrigin(document);
+  if (const FormObject* object = element.GetFormObject()) return object->GetScrollPosition();
+  const ScrollableContainer* scrollable = element.layout_box()->GetScrollableContainer();
+  return scrollable ? scrollable->GetScrollOffset() : Point();
+}
+
+Size MeasuredSize(HtmlElement& element, const DocumentContext& context) {
+  if (element.IsMatchingType(Canvas)) {
+    const auto* canvas = element.GetObjectAttr<CanvasBackend>(InternalAttr::CanvasBackend);
+    return canvas ? canvas->GetSize() : kDefaultCanvasSize;
+  }
+  if (const LayoutBox* box = FreshBox(element, context)) return {box->GetWidth(), box->GetHeight()};
+  return element.GetLoadRecord() ? element.GetLoadRecord()->GetImage().GetSize() : Size();
+}
+
+}  // namespace
+
+std::vector<Rect> DomGetClientRects(const HtmlElement& element, const DocumentContext& context) {
+  std::vector<Rect> rects;
+  if (LayoutBox* box = FreshBox(element, context)) box->GetRectList(*context.frames_document, RectKind::Border, rects);
+  for (Rect& rect : rects) rect = rect.Offset(-ViewOrigin(*context.frames_document));
+  return rects;
+}
+
+Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKind kind) {
+  LayoutBox* box = FreshBox(element, context);
+  Rect rect;
+  if (!box || !box->GetRect(*context.frames_document, kind == RectKind::Bounding ? RectKind::Border : kind, rect))
+    return {};
+  if (kind == RectKind::Bounding) return rect.Offset(-ViewOrigin(*context.frames_document));
+  if (kind == RectKind::Scroll) {
+    const Point position = ScrollPosition(element, *context.frames_document);
+    return {position.x, position.y, rect.width, rect.height};
+  }
+  const HtmlElement* origin = kind == RectKind::Offset ? DomGetOffsetParent(element, context) : &element;
+  Rect outer;
+  if (origin && (origin == &element || !origin->IsMatchingType(Body)))
+    origin->layout_box()->GetRect(*context.frames_document, RectKind::Border, outer);
+  return rect.Offset({-outer.x, -outer.y});
+}
+
+HtmlElement* DomGetOffsetParent(HtmlElement& element, const DocumentContext& context) {
+  const LayoutBox* box = FreshBox(element, context);
+  if (!box || element.IsAnyOf(Html, Body) || box->IsFixedPositionedBox()) return nullptr;
+  return FindElement(Ancestors(element), [box](const HtmlElement& ancestor) {
+    if (!ancestor.IsElement() || !ancestor.IsActual() || !ancestor.layout_box()) return false;
+    return ancestor.layout_box()->IsPositionedBox() || ancestor.IsMatchingType(Body) ||
+           (!box->IsPositionedBox() && ancestor.IsAnyOf(Td, Th, Table));
+  });
+}
+
+void DomSetScroll(HtmlElement& element, const DocumentContext& context, std::optional<int> x, std::optional<int> y) {
+  const LayoutBox* box = FreshBox(element, context);
+  if (!box) return;
+  const Point old = ScrollPosition(element, *context.frames_document);
+  const Point position{x.value_or(old.x), y.value_or(old.y)};
+  if (element.IsAnyOf(Html, Body))
+    context.frames_document->ScrollTo(position.x, position.y);
+  else if (FormObject* object = element.GetFormObject())
+    object->SetScrollPosition(position);
+  else if (ScrollableContainer* scrollable = box->GetScrollableContainer())
+    scrollable->ScrollTo(position);
+}
+
+void DomScrollIntoView(HtmlElement& element, const DocumentContext& context, bool align_top) {
+  if (FreshBox(element, context) && context.frames_document->GetHtmlDocument())
+    context.frames_document->GetHtmlDocument()->ScrollToElement(element,
+                                                                align_top ? ScrollAlign::Top : ScrollAlign::Bottom);
+}
+
+int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context, HtmlAttr attr) {
+  const std::optional<int32_t> written = element.FindNumberAttr(attr);
+  if ((attr == HtmlAttr::Width || attr == HtmlAttr::Height) && element.IsAnyOf(Img, Canvas) &&
+      written.value_or(0) <= 0) {
+    const Size size = MeasuredSize(element, context);
+    return attr == HtmlAttr::Width ? size.width : size.height;
+  }
+  if (written) return *written;
+  if (attr == HtmlAttr::Maxlength && element.IsMatchingType(Input)) return -1;
+  const bool counts_from_one = (attr == HtmlAttr::Start && element.IsMatchingType(Ol)) ||
+                               (attr == HtmlAttr::Span && element.IsMatchingType(Colgroup)) ||
+                               ((attr == HtmlAttr::Colspan || attr == HtmlAttr::Rowspan) && element.IsAnyOf(Td, Th));
+  return counts_from_one ? 1 : 0;
+}
+
+DomEnvironment* DomGetContentEnvironment(const HtmlElement& frame_element, const DocumentContext& context) {
+  const FrameElement* frame =
+      context.frames_document ? context.frames_document->FindFrameByElement(frame_element) : nullptr;
+  FramesDocument* shown = frame ? frame->GetCurrentDocument() : nullptr;
+  return shown && IsOk(shown->ConstructScriptEnvironment()) ? shown->GetDomEnvironment() : nullptr;
+}
+
+}  // namespace torvi

@@ -1,0 +1,162 @@
+#include "document/dom_access/dom_nodes.h"
+
+#include "document/attributes/attr_objects.h"
+#include "document/logical_document.h"
+#include "document/parser/html_tree_builder.h"
+#include "document/tree/attribute_access.h"
+#include "document/tree/element_range.h"
+#include "document/tree/tree_hooks.h"
+#include "foundation/strings/ascii.h"
+#include "images/inline_image_ref.h"
+#include "style/document_style_sheets.h"
+#include "style/style_sheet.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+std::unique_ptr<HtmlElement> Create(const DocumentContext& context, NamespaceIndex ns, ElementType type,
+                                    std::initializer_list<HtmlTokenAttr> attributes = {}) {
+  std::unique_ptr<HtmlElement> element =
+      HtmlElement::Construct(context.profile, ns, type, attributes, InsertionKind::Secondary);
+  element->SetFlag(ElementFlag::Closed);
+  return element;
+}
+
+}  // namespace
+
+std::unique_ptr<HtmlElement> DomCreateElement(const DocumentContext& context, WideView name, NamespaceIndex ns) {
+  const ElementType type = ElementTypeFromName(name, XmlNamespaceTable::Get().GetType(ns),
+                                               ns == NamespaceIndex::Html ? NameCase::Ignore : NameCase::Exact);
+  std::unique_ptr<HtmlElement> element =
+      type == Unknown ? Create(context, ns, type, {{InternalAttr::UnknownName, name}}) : Create(context, ns, type);
+  ApplyDtdDefaults(*element, context);
+  return element;
+}
+
+std::unique_ptr<HtmlElement> CreateEmptyElement() { return Create({}, NamespaceIndex::None, Root); }
+
+std::unique_ptr<HtmlElement> DomCreateTextOrComment(const DocumentContext& context, ElementType type, WideView text) {
+  if (type == Comment) return Create(context, NamespaceIndex::Html, Comment, {{HtmlAttr::Content, text}});
+  std::unique_ptr<HtmlElement> node = HtmlElement::ConstructText(text, {}, InsertionKind::Secondary);
+  if (type == Cdata) node->SetCdata();
+  return node;
+}
+
+std::unique_ptr<HtmlElement> DomCreateProcessingInstruction(const DocumentContext& context, WideView target,
+                                                            WideView data) {
+  return Create(context, NamespaceIndex::Html, ProcessingInstruction,
+                {{HtmlAttr::Target, target}, {HtmlAttr::Content, data}});
+}
+
+std::unique_ptr<HtmlElement> DomCreateDoctype(const DocumentContext& context, const XmlDocumentInfo& info) {
+  std::unique_ptr<HtmlElement> node = Create(context, NamespaceIndex::Html, Doctype);
+  node->SetAttr(InternalAttr::DoctypeInfo, AttrValue::Object(std::make_unique<DoctypeInfoAttr>(info)));
+  return node;
+}
+
+std::unique_ptr<HtmlElement> DomCloneNode(const DocumentContext& context, const HtmlElement& source, bool deep) {
+  std::unique_ptr<HtmlElement> copy = HtmlElement::ConstructCopy(context.profile, source);
+  copy->set_insertion_kind(InsertionKind::Secondary);
+  copy->SetFlag(ElementFlag::Closed);
+  if (deep || source.IsTextOrGroup()) copy->CopyChildren(context.profile, source);
+  return copy;
+}
+
+Status ParseFragment(HtmlElement& target, const DocumentContext& context, WideView text,
+                     const HtmlElement* context_element) {
+  if (!context.profile) return STATUS_ERROR;
+  const HtmlElement* position = context.profile->parse_position();
+  if (position != &target && target.IsAncestorOf(position)) return STATUS_ERROR;
+
+  HtmlElement* const last_old_child = target.last_child();
+  const Status status = TrapFrame::Run([&] {
+    HtmlTreeBuilder builder(*context.profile, target,
+                            (target.IsRoot() && context_element ? *context_element : target).html_type());
+    builder.Load(text, HtmlTokenizer::Ending::Final);
+    builder.Finish();
+  });
+  for (HtmlElement& child :
+       ElementRange<&HtmlElement::next>(last_old_child ? last_old_child->next() : target.first_child())) {
+    for (HtmlElement& node : Subtree(child))
+      if (node.IsScriptElement()) node.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
+    if (child.insertion_kind() != InsertionKind::StyleImport) InsertedHook(context, child, true);
+  }
+  return status;
+}
+
+void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, HtmlElement& element,
+                         HtmlElement* before) {
+  for (HtmlElement& node : Subtree(element))
+    if (node.IsStyled()) node.set_insertion_kind(InsertionKind::Secondary);
+  if (!before && parent.last_child() && parent.last_child()->generated_role() == GeneratedRole::After)
+    before = parent.last_child();
+  if (before)
+    element.PrecedeAndNotify(context, *before);
+  else
+    element.UnderAndNotify(context, parent);
+}
+
+void RemoveChildForDom(HtmlElement& element, const DocumentContext& context) {
+  HtmlElement* old_parent = context.Contains(element) ? element.ParentActual() : nullptr;
+  element.OptionRemoved(context);
+  element.Clean(context);
+  if (old_parent) RemovedHook(context, element, *old_parent);
+}
+
+void RemoveAllChildrenForDom(HtmlElement& parent, const DocumentContext& context) {
+  parent.MarkPropsDirty(context.frames_document);
+  while (HtmlElement* child = parent.FirstChildActual()) {
+    RemoveChildForDom(*child, context);
+    if (!FindElement(Subtree(*child), [](const HtmlElement& node) { return node.dom_node(); })) child->Free();
+  }
+  while (HtmlElement* hidden = parent.first_child()) hidden->RemoveAndFree(context);
+}
+
+void DomSetText(HtmlElement& node, const DocumentContext& context, WideView text) {
+  if (node.IsTextOrGroup()) return node.SetTextAndNotify(context, text);
+  if (!node.IsScriptElement()) return node.SetAttr(HtmlAttr::Content, AttrValue::Text(text));
+  auto source = std::make_unique<SourceTextValue>();
+  source->text = text;
+  node.SetAttr(InternalAttr::SourceText, AttrValue::Object(std::move(source)));
+}
+
+WideString GetDomTextContent(const HtmlElement& node) {
+  if (node.IsAnyOf(Comment, ProcessingInstruction)) return WideString(node.GetTextAttr(HtmlAttr::Content));
+  if (node.IsMatchingType(Option)) return node.GetNormalizedText();
+  if (const auto* source = node.GetObjectAttr<SourceTextValue>(InternalAttr::SourceText)) return source->text;
+  WideString text;
+  for (const HtmlElement& descendant : ActualSubtree(node)) text += descendant.GetText();
+  return text;
+}
+
+WideString GetDomTagName(const HtmlElement& element) {
+  const WideView name = element.GetName();
+  return element.ns_index() == NamespaceIndex::Html && element.type() != Unknown ? ToUpperAscii(name)
+                                                                                 : WideString(name);
+}
+
+bool LoadFinished(const HtmlElement& element) {
+  if (element.IsMatchingType(Script))
+    return !element.HasAttr(HtmlAttr::Src) || element.HasAttr(InternalAttr::SourceText);
+  const InlineImageRef* record =
+      element.GetLoadRecord(element.IsMatchingType(Link) ? InternalAttr::LinkLoad : InternalAttr::ImageLoad);
+  return record ? record->GetUrl().Final().IsLoaded() : !element.IsMatchingType(Img);
+}
+
+bool DomIsStyleSheetDisabled(const HtmlElement& owner, const DocumentContext& context) {
+  const StyleSheet* sheet = owner.GetStyleSheet();
+  return !sheet || !sheet->IsEnabled() || !sheet->MatchesMedia(MediaEnvironment::Of(*context.profile));
+}
+
+void SetStyleSheetsDisabled(HtmlElement& owner, const DocumentContext& context, bool disabled) {
+  if (!context.profile) return;
+  for (const Ref<StyleSheet>& sheet : context.profile->style_sheets().sheets()) {
+    if (!owner.IsAncestorOf(sheet->owner()) || sheet->IsEnabled() != disabled) continue;
+    sheet->SetEnabled(!disabled);
+    context.profile->RequestRootReflow(disabled ? nullptr : sheet.get());
+  }
+}
+
+}  // namespace torvi

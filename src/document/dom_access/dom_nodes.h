@@ -1,0 +1,45 @@
+// Making, moving and editing nodes for scripts. What is made belongs to the caller until it is inserted.
+#pragma once
+
+#include <memory>
+
+#include "document/html_element.h"
+
+namespace torvi {
+
+std::unique_ptr<HtmlElement> DomCreateElement(const DocumentContext& context, WideView name, NamespaceIndex ns);
+/// A root without a document, to hold the nodes of a document fragment.
+std::unique_ptr<HtmlElement> CreateEmptyElement();
+/// `type` is Text, Cdata or Comment.
+std::unique_ptr<HtmlElement> DomCreateTextOrComment(const DocumentContext& context, ElementType type, WideView text);
+std::unique_ptr<HtmlElement> DomCreateProcessingInstruction(const DocumentContext& context, WideView target,
+                                                            WideView data);
+std::unique_ptr<HtmlElement> DomCreateDoctype(const DocumentContext& context, const XmlDocumentInfo& info);
+std::unique_ptr<HtmlElement> DomCloneNode(const DocumentContext& context, const HtmlElement& source, bool deep);
+
+/// Parses HTML into `target`, after its children. A `target` that is a root is filled as `context_element` would be.
+/// The scripts in it never run. Fails while the document's own parser stands inside the target.
+Status ParseFragment(HtmlElement& target, const DocumentContext& context, WideView text,
+                     const HtmlElement* context_element = nullptr);
+
+/// Links a subtree that is in no tree before `before`, or last when that is null.
+void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, HtmlElement& element,
+                         HtmlElement* before);
+/// Unlinks a subtree, which then has no owner.
+void RemoveChildForDom(HtmlElement& element, const DocumentContext& context);
+/// Frees the children that no script object holds.
+void RemoveAllChildrenForDom(HtmlElement& parent, const DocumentContext& context);
+
+/// Replaces the data of a text, comment or processing instruction, or the source of an external script.
+void DomSetText(HtmlElement& node, const DocumentContext& context, WideView text);
+WideString GetDomTextContent(const HtmlElement& node);
+/// In upper case for the known elements of a document parsed as HTML.
+WideString GetDomTagName(const HtmlElement& element);
+
+/// Whether the resource of a SCRIPT, IMG or style-sheet LINK has arrived.
+bool LoadFinished(const HtmlElement& element);
+bool DomIsStyleSheetDisabled(const HtmlElement& owner, const DocumentContext& context);
+/// Also the sheets that it imports.
+void SetStyleSheetsDisabled(HtmlElement& owner, const DocumentContext& context, bool disabled);
+
+}  // namespace torvi

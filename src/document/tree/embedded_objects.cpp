@@ -1,0 +1,138 @@
+#include "document/tree/embedded_objects.h"
+
+#include "browsing/frames_document.h"
+#include "document/tree/element_range.h"
+#include "dom/dom_environment.h"
+#include "foundation/strings/ascii.h"
+#include "images/inline_image_ref.h"
+#include "layout/boxes/layout_box.h"
+#include "url/viewers/viewer_manager.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+constexpr int kFirstHttpError = 400;
+constexpr WideView kPluginHelpAddress = u"torvi:plugins";
+
+/// The element's own PARAM elements: not those of objects nested in it.
+std::vector<const HtmlElement*> Params(const HtmlElement& element) {
+  std::vector<const HtmlElement*> params;
+  const HtmlElement* const stop = element.NextSibling();
+  for (const HtmlElement* node = element.Next(); node != stop;
+       node = node->IsAnyOf(Object, Applet) ? node->NextSibling() : node->Next())
+    if (node->IsMatchingType(Param) && node->HasAttr(HtmlAttr::Name)) params.push_back(node);
+  return params;
+}
+
+std::optional<WideView> FindParam(const HtmlElement& element, std::initializer_list<std::string_view> names) {
+  for (const HtmlElement* param : Params(element))
+    for (std::string_view name : names)
+      if (EqualsIgnoreCase(param->GetNameAttr(), name)) return param->GetTextAttr(HtmlAttr::Value);
+  return std::nullopt;
+}
+
+NarrowString DeclaredType(const HtmlElement& object) {
+  WideView type = object.GetTextAttr(HtmlAttr::Type);
+  if (type.empty()) type = object.GetTextAttr(HtmlAttr::Codetype);
+  if (type.empty()) type = FindParam(object, {"type"}).value_or(u"");
+  if (type.empty()) type = FindParam(object, {"codetype"}).value_or(u"");
+  return ToLatin1(type);
+}
+
+bool IsForPlugin(const Url& url, std::string_view mime_type) {
+  return ViewerManager::Get().GetActionForContentType(url, mime_type).action == ViewerAction::Plugin;
+}
+
+ElementType TypeForContent(ContentType content, const FramesDocument* document) {
+  switch (content) {
+    case ContentType::Html:
+    case ContentType::Xml:
+    case ContentType::Wml:
+    case ContentType::Text: return Iframe;
+    case ContentType::Svg: return !document || document->ShowsImages() ? Iframe : Object;
+    case ContentType::Wav:
+    case ContentType::Midi: return Embed;
+    default: return IsImageContentType(content) ? Img : Object;
+  }
+}
+
+/// Nothing while the response is still to come.
+std::optional<bool> HasUsableData(const Url& url, bool type_declared) {
+  const LoadStatus status = url.GetLoadStatus();
+  if (status == LoadStatus::Failed || url.HttpResponseCode() >= kFirstHttpError) return false;
+  if (status == LoadStatus::NotLoaded || status == LoadStatus::Unloaded) return std::nullopt;
+  if (status != LoadStatus::Loading) return true;
+  const bool is_http = url.GetScheme() == SchemeType::Http || url.GetScheme() == SchemeType::Https;
+  const bool waiting =
+      (is_http && url.HttpResponseCode() == 0) || (!type_declared && url.GetContentType() == ContentType::Undetermined);
+  return waiting ? std::nullopt : std::optional(true);
+}
+
+}  // namespace
+
+std::vector<PluginArgument> GetPluginArguments(const HtmlElement& element) {
+  std::vector<PluginArgument> arguments;
+  if (const auto* attributes = element.GetObjectAttr<PluginAttributes>(InternalAttr::PluginAttributes))
+    arguments = attributes->arguments;
+  if (!element.IsAnyOf(Object, Applet)) return arguments;
+  for (const HtmlElement* param : Params(element))
+    arguments.push_back({WideString(param->GetNameAttr()), WideString(param->GetTextAttr(HtmlAttr::Value))});
+  arguments.push_back({u"pluginspace", WideString(kPluginHelpAddress)});
+  return arguments;
+}
+
+std::optional<WideView> FindMovieParam(const HtmlElement& element) {
+  return FindParam(element, {"filename", "movie", "src", "url"});
+}
+
+std::optional<ElementType> ResolveObjectContentType(const HtmlElement& object, const Url& url, bool parsing,
+                                                    const FramesDocument* document) {
+  const bool incomplete = parsing && !object.IsClosed();
+  const auto when_complete = [incomplete](ElementType type) { return incomplete ? std::nullopt : std::optional(type); };
+  if (object.GetTextAttr(HtmlAttr::Classid) == kInlineFrameClassId) return when_complete(Iframe);
+  if (url.GetScheme() == SchemeType::Tv) return Img;
+
+  const NarrowString declared = DeclaredType(object);
+  if (declared.empty() && incomplete) return std::nullopt;
+  if (url.IsEmpty())
+    return when_complete(!declared.empty() && !object.FindFirst(Embed) && IsForPlugin(url, declared) ? Embed : Object);
+
+  const Url data = url.Final();
+  const std::optional<bool> usable = HasUsableData(data, !declared.empty());
+  if (usable != true) return usable ? std::optional(Object) : std::nullopt;
+  const std::string_view mime_type = data.MimeType().empty() ? declared : data.MimeType();
+  if (IsForPlugin(data, mime_type)) return when_complete(Embed);
+  if (data.GetContentType() != ContentType::Undetermined) return TypeForContent(data.GetContentType(), document);
+  const Viewer* viewer = ViewerManager::Get().FindViewerForContentType(mime_type);
+  return viewer ? TypeForContent(viewer->content_type, document) : Object;
+}
+
+ElementType ReplacedContentType(const HtmlElement& element, const Url& url) {
+  return url.Final().GetContentType() == ContentType::Svg ? Iframe : element.html_type();
+}
+
+bool IsJsPluginObject(const HtmlElement& element, FramesDocument& document) {
+  const WideView type = element.IsMatchingType(Object) ? element.GetTextAttr(HtmlAttr::Type) : WideView();
+  if (type.empty() || IsError(document.ConstructScriptEnvironment())) return false;
+  const DomEnvironment* environment = document.GetDomEnvironment();
+  return environment && environment->IsEnabled() && environment->ClaimsPluginType(type);
+}
+
+bool ImageLoadPending(const HtmlElement& element) {
+  const InlineImageRef* record = element.GetLoadRecord();
+  return !record || !record->GetImage().ImageDecoded();
+}
+
+void EmbeddedContentSettingChanged(HtmlElement& top, FramesDocument& document) {
+  for (HtmlElement& element : Subtree(top)) {
+    if (!element.layout_box()) continue;
+    if (element.IsAnyOf(Object, Embed) || element.HasAttr(HtmlAttr::Usemap))
+      element.MarkPropsDirty(&document);
+    else if (element.layout_box()->IsReplacedContent())
+      element.MarkDirty(&document, {DirtyOption::Boxes, DirtyOption::Content});
+  }
+}
+
+}  // namespace torvi
