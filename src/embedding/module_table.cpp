@@ -12,6 +12,7 @@
 #include "text/text_module.h"
 #include "url/names/typed_address.h"
 #include "url/url_module.h"
+#include "xml/xml_module.h"
 
 namespace torvi {
 namespace {
@@ -33,6 +34,7 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<ConsoleModule>,
 
     // Images, markup, input, secure connections and URLs.
+    MakeModule<XmlModule>,
     MakeModule<UrlModule>,
     MakeModule<ImagesModule>,
     MakeModule<InputModule>,

@@ -34,7 +34,7 @@ bool IsShortCell(const HtmlElement& cell) {
     if (++nodes > kMostNodes || characters > kMostCharacters) return false;
     if (node->IsElement() && !node->IsAnyOf(A, B, I, Em, Strong, Span, Font, Small, Img, Input, Label)) return false;
   }
-  return cell.IsClosed();
+  return true;
 }
 
 CssValue Limit(const CssValue& length, float most) {
@@ -49,6 +49,16 @@ CssValue FlattenTablePart(const CssValue& display, const HtmlElement& element) {
   if (display.Is(TableCell) && IsShortCell(element)) return CssValue::FromKeyword(InlineBlock);
   const bool is_table_part = display.keyword() >= Table && display.keyword() <= TableCaption;
   return is_table_part ? CssValue::FromKeyword(Block) : display;
+}
+
+/// A mode that leaves sizes to the page still has its own for the keywords.
+CssValue SizeKeyword(const CssValue& size, const NarrowScreenSettings& settings) {
+  using enum CssKeyword;
+  constexpr CssKeyword kKeywords[] = {Small, Medium, Large, XLarge, XxLarge};
+  for (size_t step = 0; step < std::size(kKeywords); ++step)
+    if (size.Is(kKeywords[step]))
+      return CssValue::FromNumber(static_cast<float>(settings.font_sizes[step]), CssUnit::Px);
+  return size;
 }
 
 /// The value that keeps a page in one column; empty when the declaration has no place there.
@@ -108,6 +118,9 @@ std::optional<CssDeclaration> AdaptToNarrowScreen(const CssDeclaration& declarat
   CssDeclaration adapted = declaration;
   if (settings.flatten_tables && declaration.property == CssProperty::Display)
     adapted.value = FlattenTablePart(declaration.value, element);
+  else if (declaration.property == CssProperty::FontSize && origin == StyleOrigin::Author &&
+           settings.font_sizing == NarrowScreenSettings::FontSizing::Page)
+    adapted.value = SizeKeyword(declaration.value, settings);
   else if (settings.single_column)
     adapted.value = FitToColumn(declaration, origin, element, settings);
   return adapted.value.IsEmpty() ? std::nullopt : std::optional(std::move(adapted));
@@ -116,8 +129,8 @@ std::optional<CssDeclaration> AdaptToNarrowScreen(const CssDeclaration& declarat
 float AdaptFontSize(float size, int normal_size, const NarrowScreenSettings& settings) {
   using enum NarrowScreenSettings::FontSizing;
   if (settings.font_sizing == Page) return size;
-  // Where medium, large, x-large and xx-large start. Much body text is set below normal, and counts as medium.
-  constexpr float kSteps[] = {0.72f, 1.1f, 1.3f, 1.75f};
+  // Where medium, large, x-large and xx-large start.
+  constexpr float kSteps[] = {0.85f, 1.1f, 1.3f, 1.75f};
   const auto step = std::ranges::count_if(kSteps, [&](float start) { return size >= start * normal_size; });
   const auto fixed = static_cast<float>(settings.font_sizes[step]);
   return settings.font_sizing == Fixed ? fixed : std::lerp(fixed, size, settings.band_percent / 100.0f);

@@ -195,6 +195,12 @@ struct BorderSpacingField : WholeField {
 };
 
 struct FontSizeField : WholeField {
+  static int ToHtmlSize(Keyword keyword) {
+    using enum CssKeyword;
+    constexpr std::array kSizes{XxSmall, XSmall, Small, Medium, Large, XLarge, XxLarge};
+    return static_cast<int>(std::ranges::find(kSizes, keyword) - kSizes.begin());
+  }
+
   static void Compute(float& field, const CssValue& value, Context context) {
     constexpr float kStep = 1.2f;
     const float inherited = context.parent.specified_font_size;
@@ -203,8 +209,7 @@ struct FontSizeField : WholeField {
     else if (value.Is(Keyword::Smaller) || value.Is(Keyword::Larger))
       field = value.Is(Keyword::Smaller) ? inherited / kStep : inherited * kStep;
     else
-      field = static_cast<float>(FontManager::Get().FontSizeForHtmlSize(static_cast<int>(value.keyword()) -
-                                                                        static_cast<int>(Keyword::XxSmall)));
+      field = static_cast<float>(FontManager::Get().FontSizeForHtmlSize(ToHtmlSize(value.keyword())));
     field = std::min(field, kLargestFontSize);
   }
   static CssValue Print(float field) { return Pixels(field); }
