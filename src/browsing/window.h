@@ -183,6 +183,9 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   int GetFlexRootMaxWidth() const { return flex_root_max_width_; }
   /// The width that the embedder wants for a column of text, if it has a wish.
   std::optional<int> GetPlatformTextColumnWidth() const;
+  /// A switch of the embedder's, kept for layout to read.
+  bool GetLayoutFlag() const { return layout_flag_; }
+  void SetLayoutFlag(bool on) { layout_flag_ = on; }
   void ReformatCurrentDocument();
 
   // Interaction.
@@ -198,6 +201,8 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   /// Marks every occurrence and steps to the next.
   bool SearchText(WideView text, const TextSearchOptions& options);
   void ResetTextSearch() { text_search_.Restart(); }
+  bool IsSpatialNavigationEnabled() const { return spatial_navigation_enabled_; }
+  void SetSpatialNavigationEnabled(bool enabled) { spatial_navigation_enabled_ = enabled; }
   bool IsInAccessKeyMode() const { return access_key_mode_; }
   void SetAccessKeyMode(bool on) { access_key_mode_ = on; }
 
@@ -272,6 +277,8 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   bool screen_scale_layout_ = false;
   bool show_scrollbars_ = true;
   bool limit_paragraph_width_ = false;
+  bool layout_flag_ = true;
+  bool spatial_navigation_enabled_ = true;
   bool access_key_mode_ = false;
   bool wants_new_wml_context_ = false;
   bool scripting_disabled_ = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
@@ -12,6 +13,7 @@ namespace torvi {
 class DocumentManager;
 class HtmlElement;
 class WindowCommander;
+struct DialogRequest;
 
 /// The security of what a window shows, as the embedder sees it.
 enum class SecurityMode { None = 0, Low = 1, Medium = 2, High = 3, Unknown = 5 };
@@ -159,6 +161,8 @@ class LoadingListener {
   virtual void OnLoadingStarted(WindowCommander&) {}
   virtual void OnLoadingProgress(WindowCommander&, const LoadingInformation&) {}
   virtual void OnLoadingFinished(WindowCommander&, LoadResult) {}
+  /// False when nobody can be asked. Answer with WindowCommander::HandOffActivate or HandOffCancel.
+  virtual bool OnAuthenticationRequired(WindowCommander&, const DialogRequest&) { return false; }
   virtual void OnUploadStarted(WindowCommander&) {}
   virtual void OnUploadFinished(WindowCommander&) {}
   /// True when the embedder shows the failure itself, so that no error page is made.
@@ -172,6 +176,59 @@ class DocumentInfoListener {
 
   virtual void OnLinkElementsAvailable(WindowCommander&) {}
   virtual void OnStyleSheetSetsAvailable(WindowCommander&) {}
+};
+
+/// The texts by which the user knows a certificate.
+struct CertificateSummary {
+  WideString short_name;
+  WideString full_name;
+  WideString issuer;
+  WideString valid_from;
+  WideString valid_to;
+  WideString details;
+};
+
+enum class CertificateAnswer { Reject, AcceptOnce, AcceptAndRemember };
+
+/// A question about the certificates of a secure connection.
+struct CertificateQuestion {
+  WideString title;
+  WideString message;
+  WideString address;
+  std::vector<CertificateSummary> certificates;
+  std::vector<WideString> comments;  ///< What is wrong with them.
+  bool may_accept = true;
+  bool may_remember = false;
+};
+
+/// Puts the secure layer's questions to the user. The commander is null for a connection that belongs to no window.
+/// The base class is the default listener.
+class CertificateListener {
+ public:
+  virtual ~CertificateListener() = default;
+  virtual void OnCertificateQuestion(WindowCommander*, const CertificateQuestion&,
+                                     std::function<void(CertificateAnswer)> reply) {
+    reply(CertificateAnswer::Reject);
+  }
+  virtual void OnPasswordRequired(WindowCommander*, std::function<void(std::optional<WideString>)> reply) {
+    reply(std::nullopt);
+  }
+};
+
+/// Takes what the browser's own pages ask of the user interface by script. The base class is the default listener.
+class ScriptObjectListener {
+ public:
+  virtual ~ScriptObjectListener() = default;
+  virtual WideString OnScriptUiRequest(WindowCommander&, WideView /*request*/) { return {}; }
+  virtual void OnOpenNamedDialog(WindowCommander&, WideView /*name*/, WideView /*argument*/) {}
+};
+
+/// Hears that spatial navigation has nowhere left to go. The base class is the default listener.
+class NavigationEdgeListener {
+ public:
+  virtual ~NavigationEdgeListener() = default;
+  /// `angle` is in degrees, counter-clockwise from the right; `exit` is the middle of that edge of the highlight.
+  virtual void OnLeftDocument(WindowCommander&, int /*angle*/, std::optional<Point> /*exit*/) {}
 };
 
 }  // namespace torvi
