@@ -121,6 +121,7 @@ class MarkupWriter {
     }
     out_ += form_ == MarkupForm::Xml && !element.FirstChildActual() ? u"/>" : u">";
     if (form_ == MarkupForm::Xml) return;
+    if (element.IsMatchingType(Plaintext) && !element.IsClosed()) in_plain_text_ = true;
     // The parser drops one line break after these two.
     const HtmlElement* first = element.FirstChildActual();
     if (first && element.IsAnyOf(Pre, Listing) && first->FirstLeaf()->GetText().find_first_of(u"\r\n") == 0)
@@ -129,6 +130,7 @@ class MarkupWriter {
   }
 
   void WriteEndTag(const HtmlElement& element) {
+    if (in_plain_text_) return;
     out_ += u"</";
     WriteName(element);
     out_ += u'>';
@@ -137,6 +139,8 @@ class MarkupWriter {
   const HtmlElement& top_;
   const MarkupForm form_;
   const MarkupExtent extent_;
+  /// Nothing ends a PLAINTEXT: an end tag after it would be read back as text.
+  bool in_plain_text_ = false;
   WideString out_;
 };
 

@@ -1,0 +1,109 @@
+#include "document/dom_access/dom_nodes.h"
+#include "document/parsed_document_test.h"
+#include "document/tree/attribute_access.h"
+
+namespace torvi {
+namespace {
+
+using ElementTest = ParsedDocumentTest;
+
+TEST_F(ElementTest, NamesAndCodesAgree) {
+  for (NamespaceType vocabulary : {NamespaceType::Html, NamespaceType::Wml, NamespaceType::Svg})
+    for (AttrCode code = 0; code < 512; ++code) {
+      const WideView attribute = AttrNameFromCode(code, vocabulary);
+      EXPECT_TRUE(attribute.empty() || attribute == u"seqnum" || AttrCodeFromName(attribute, vocabulary) == code)
+          << ToUtf8(attribute);
+      const WideView element = ElementNameFromType(static_cast<ElementType>(code), vocabulary);
+      EXPECT_TRUE(element.empty() || element == u"image" ||
+                  ElementTypeFromName(element, vocabulary) == static_cast<ElementType>(code))
+          << ToUtf8(element);
+    }
+  EXPECT_EQ(HtmlElementTypeFromName(u"image"), ElementType::Img);
+  EXPECT_EQ(AttrKey(HtmlAttr::Start).code, HtmlAttrCodeFromName(u"seqnum"));
+  EXPECT_EQ(HtmlElementTypeFromName(u"tAbLe"), ElementType::Table);
+  EXPECT_EQ(HtmlElementTypeFromName(u"TABLE", NameCase::Exact), ElementType::Unknown);
+}
+
+TEST_F(ElementTest, ReadsColours) {
+  const auto colour = [](WideView text) { return ResolveColorValue(ColorFromAttrText(text, ColorSyntax::Lenient)); };
+  EXPECT_EQ(colour(u"Navy"), RgbColorValue(0, 0, 0x80));
+  EXPECT_EQ(colour(u"#102030"), RgbColorValue(0x10, 0x20, 0x30));
+  EXPECT_EQ(colour(u"102030"), RgbColorValue(0x10, 0x20, 0x30));
+  for (uint32_t index = 0; !ColorNameFromIndex(index).empty(); ++index)
+    EXPECT_EQ(ColorCodeFromName(ColorNameFromIndex(index)), kNamedColorBit | index);
+}
+
+TEST_F(ElementTest, ConvertsAttributes) {
+  Load("<table><td id=a COLSPAN=3x width=50% height=20 nowrap colspan=9 data-x='&lt;'>");
+  const HtmlElement& cell = ById(u"a");
+  EXPECT_EQ(cell.GetNumberAttr(HtmlAttr::Colspan), 3);
+  EXPECT_EQ(cell.GetNumberAttr(HtmlAttr::Width), -50);
+  EXPECT_EQ(cell.GetNumberAttr(HtmlAttr::Height), 20);
+  EXPECT_TRUE(cell.GetBoolAttr(HtmlAttr::Nowrap));
+  EXPECT_EQ(DomGetAttribute(cell, u"width", std::nullopt), u"50%");
+  EXPECT_EQ(DomGetAttribute(cell, u"DATA-X", std::nullopt), u"<");
+}
+
+TEST_F(ElementTest, AddressFollowsBaseAndChanges) {
+  Load("<base href='/other/' target=pane><a id=a href=' one\n.html '>");
+  const auto href = [&] { return DomGetAttribute(ById(u"a"), u"href", std::nullopt, UrlForm::Resolved); };
+  EXPECT_EQ(href(), u"http://example.com/other/one.html");
+  EXPECT_EQ(ById(u"a").GetLinkTarget(), u"pane");
+  DomSetAttribute(ById(u"a"), document_.get(), u"href", NamespaceIndex::None, u"two.html");
+  EXPECT_EQ(href(), u"http://example.com/other/two.html");
+}
+
+TEST_F(ElementTest, IdsFollowTheTree) {
+  Load("<p id=a><b id=b></b></p><p id=b>");
+  HtmlElement& first = ById(u"a");
+  EXPECT_EQ(&ById(u"b"), first.first_child());
+  DomSetAttribute(first, document_.get(), u"id", NamespaceIndex::None, u"c");
+  EXPECT_FALSE(document_->GetElementById(u"a"));
+  ById(u"c").RemoveAndFree(document_.get());
+  EXPECT_TRUE(ById(u"b").IsMatchingType(ElementType::P));
+}
+
+TEST_F(ElementTest, WalksLookThroughGeneratedElements) {
+  Load("<div id=a><b id=b></b><u id=c><i id=d></i></u></div>");
+  HtmlElement& inner = ById(u"d");
+  ById(u"c").set_insertion_kind(InsertionKind::Generated);
+  EXPECT_EQ(ById(u"b").NextSiblingActual(), &inner);
+  EXPECT_EQ(inner.PrevSiblingActual(), &ById(u"b"));
+  EXPECT_EQ(inner.ParentActual(), &ById(u"a"));
+  EXPECT_EQ(ById(u"a").LastChildActual(), &inner);
+  EXPECT_TRUE(ById(u"b").Precedes(&inner));
+}
+
+TEST_F(ElementTest, RemovalLeavesNoAuxLinkBehind) {
+  Load("<b id=a><i>a<u id=b>b</b>c");
+  ById(u"b").RemoveAndFree(document_.get());
+  EXPECT_TRUE(ById(u"a").IsAncestorOf(ById(u"a").aux_link()));
+}
+
+TEST_F(ElementTest, CopiesASubtree) {
+  const HtmlElement& body = *Load("<p class=a style='color: red' x=y>a<b>b</b>").GetBodyElement();
+  EXPECT_EQ(WriteMarkup(*DomCloneNode(document_.get(), body, true), MarkupForm::Html, MarkupExtent::Element),
+            WriteMarkup(body, MarkupForm::Html, MarkupExtent::Element));
+}
+
+TEST_F(ElementTest, ReadsTheHead) {
+  const DocumentProfile& profile =
+      Load("<meta http-equiv=Refresh content='5; URL=next.html'><link rel='Shortcut Icon' href=a><title>b</title>")
+          .profile();
+  ASSERT_TRUE(profile.refresh());
+  EXPECT_EQ(profile.refresh()->seconds, 5);
+  EXPECT_TRUE(profile.refresh()->url == UrlApi::GetRelativeUrl(url_, u"next.html"));
+  ASSERT_EQ(profile.link_records().size(), 1u);
+  EXPECT_EQ(profile.link_records()[0].kind(), LinkKind::Icon);
+  EXPECT_EQ(document_->GetTitle(), u"b");
+}
+
+TEST_F(ElementTest, ReadsLinkRelations) {
+  EXPECT_EQ(LinkRelationKind(u"StyleSheet"), LinkKind::StyleSheet);
+  EXPECT_EQ(LinkRelationKind(u"alternate stylesheet"), LinkKind::AlternateStyleSheet);
+  EXPECT_EQ(LinkRelationKind(u"prev"), LinkKind::Previous);
+  EXPECT_EQ(LinkRelationKind(u"nofollow"), LinkKind::None);
+}
+
+}  // namespace
+}  // namespace torvi

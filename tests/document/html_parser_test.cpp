@@ -1,0 +1,190 @@
+#include <random>
+
+#include "document/dom_access/dom_nodes.h"
+#include "document/parsed_document_test.h"
+#include "document/parser/character_references.h"
+#include "document/tree/element_type_set.h"
+
+namespace torvi {
+namespace {
+
+using HtmlParserTest = ParsedDocumentTest;
+
+struct Case {
+  const char* markup;
+  const char* outline;
+};
+
+constexpr Case kBodies[] = {
+    {"<p>a<p>b", "p('a') p('b')"},
+    {"<p>a<div>b</div>", "p('a') div('b')"},
+    {"a</p>b</br>", "'a' p 'b' br"},
+    {"<ul><li>a<ul><li>b</ul><li>c</ul>", "ul(li('a' ul(li('b'))) li('c'))"},
+    {"<dl><dt>a<dd>b<dt>c</dl>", "dl(dt('a') dd('b') dt('c'))"},
+    {"<h1>a</h2>b", "h1('a') 'b'"},
+    {"<b>a<i>b</b>c</i>d", "b~('a' i('b' 'c')) 'd'"},
+    {"<div><b>a</div>b", "div(b('a')) 'b'"},
+    {"<a href=a>a<a href=b>b", "a('a') a('b')"},
+    {"<a name=a>a<p>b", "a('a') p('b')"},
+    {"<table><td>a<td>b<tr><th>c</table>d", "table(tbody(tr(td('a') td('b')) tr(th('c')))) 'd'"},
+    {"<table>a<tr><td>b</table>", "table(caption('a') tbody(tr(td('b'))))"},
+    {"<b><table><td>a</b>b</table>", "b(table(tbody(tr(td('a' 'b')))))"},
+    {"<table><table>", "table table"},
+    {"a<td>b</td>", "'a' 'b'"},
+    {"a<foobar>b</foo>c</FOOBAR>d", "'a' foobar('b' 'c') 'd'"},
+    {"<xmp><b>&amp;</xmp>a", "xmp('<b>&amp;') 'a'"},
+    {"<pre>\r\na</pre>", "pre('a')"},
+    {"<plaintext></plaintext>", "plaintext('</plaintext>')"},
+    {"a<script>if (a<b) c('</p>')</script >b", "'a' script('if (a<b) c('</p>')') 'b'"},
+    {"a < b &lt; &#x41;&copy<!-- <p> -->", "'a < b < A\u00A9' #"},
+    {"a<img alt='>'>b</body></html>c", "'a' img 'b' 'c'"},
+};
+
+TEST_F(HtmlParserTest, BuildsBodies) {
+  for (const Case& test : kBodies) EXPECT_EQ(Outline(*Load(test.markup).GetBodyElement()), test.outline) << test.markup;
+}
+
+TEST_F(HtmlParserTest, ImpliesSections) {
+  constexpr Case kCases[] = {
+      {"<title>a \n b</title>c", "html(head(title('a b')) body('c'))"},
+      {"<html><body>a<body><head>", "html(head body('a'))"},
+      {"<foo>a", "html(body(foo('a')))"},
+      {"<frameset>a<frame><p></frameset>", "html(frameset(frame))"},
+  };
+  for (const Case& test : kCases) EXPECT_EQ(Outline(*Load(test.markup).root()), test.outline) << test.markup;
+}
+
+TEST_F(HtmlParserTest, RepeatedBodyAddsAttributes) {
+  const HtmlElement& body = *Load("<body title=a><body title=b lang=c>").GetBodyElement();
+  EXPECT_EQ(body.GetTextAttr(HtmlAttr::Title), u"a");
+  EXPECT_EQ(body.GetTextAttr(HtmlAttr::Lang), u"c");
+}
+
+TEST_F(HtmlParserTest, LimitsDepth) {
+  std::string page;
+  for (int count = 0; count < 5000; ++count) page += "<div>";
+  for (const HtmlElement* node = Load(page).root(); node; node = node->Next()) {
+    int depth = 0;
+    for (const HtmlElement* outer = node; outer->parent(); outer = outer->parent()) ++depth;
+    ASSERT_LE(depth, 251);
+  }
+}
+
+TEST_F(HtmlParserTest, KeepsLongTextInOneGroup) {
+  WideString text;
+  while (text.size() < 100'000) text += u"word &amp; ";
+  for (size_t piece : {WideView::npos, size_t{1000}}) {
+    document_ = Parse(text, piece);
+    const HtmlElement& group = *document_->GetBodyElement()->first_child();
+    EXPECT_TRUE(group.IsMatchingType(ElementType::TextGroup));
+    EXPECT_FALSE(group.next());
+    EXPECT_EQ(group.CountTextLength(), text.size() / 11 * 7);
+  }
+}
+
+TEST_F(HtmlParserTest, DoctypeChoosesMode) {
+  constexpr std::pair<const char*, bool> kCases[] = {
+      {"", true},
+      {"<!doctype html>", false},
+      {"<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 3.2 Final//EN'>", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", false},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", true},
+      {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
+       false},
+      {"<p><!doctype html>", true},
+  };
+  for (const auto& [markup, quirks] : kCases) EXPECT_EQ(Load(markup).profile().IsQuirksMode(), quirks) << markup;
+}
+
+TEST_F(HtmlParserTest, DecodesReferences) {
+  EXPECT_EQ(DecodeCharacterReferences(u"&euro;&#128;&#x1F600;&none;&", ReferenceContext::Text),
+            u"\u20AC\u20AC\U0001F600&none;&");
+  EXPECT_EQ(DecodeCharacterReferences(u"?a=1&copy=2&amp;b", ReferenceContext::Attribute), u"?a=1&copy=2&b");
+}
+
+TEST_F(HtmlParserTest, ParsesFragmentInItsContext) {
+  Load("<table><tr id=row></tr></table>");
+  ASSERT_FALSE(IsError(ParseFragment(ById(u"row"), document_.get(), u"<td>a<td id=cell>b")));
+  EXPECT_EQ(Outline(ById(u"row")), "td('a') td('b')");
+  EXPECT_EQ(document_->GetElementById(u"cell"), ById(u"row").last_child());
+}
+
+TEST_F(HtmlParserTest, SerializedTreeParsesToItself) {
+  constexpr WideView kPage =
+      u"<title>a &amp; b</title><body bgcolor=red><p align=center class='x y' title='\"&lt;'>a&nbsp;&lt;<br>"
+      u"<font size=+1 color=#102030>b</font><table width=50% border><td nowrap colspan=2>c</table><!-- d -->"
+      u"<script>a<b</script><pre>\n\ne</pre><foo bar=baz>f</foo><a href='?a&amp;b' style='color: red'>g";
+  const auto first = Parse(kPage);
+  const auto second = Parse(MarkupOf(*first));
+  EXPECT_EQ(ToUtf8(WriteMarkup(*second->root(), MarkupForm::Xml, MarkupExtent::Content)),
+            ToUtf8(WriteMarkup(*first->root(), MarkupForm::Xml, MarkupExtent::Content)));
+  for (const Case& test : kBodies) {
+    const WideString written = MarkupOf(Load(std::string("<body>") + test.markup));
+    EXPECT_EQ(WriteMarkup(*Parse(written)->root(), MarkupForm::Xml, MarkupExtent::Content),
+              WriteMarkup(*document_->root(), MarkupForm::Xml, MarkupExtent::Content))
+        << ToUtf8(written);
+  }
+}
+
+WideView AnyNameOutsideForms(std::mt19937& random) {
+  using enum ElementType;
+  constexpr ElementTypeSet kControls{Input, Select, Keygen, Button, Output, Textarea, Isindex};
+  const auto type = static_cast<ElementType>(static_cast<size_t>(Unknown) + random() % 120);
+  return ElementNameFromType(kControls.Has(type) ? Span : type, NamespaceType::Html);
+}
+
+WideString TagSoup(std::mt19937& random) {
+  constexpr WideView kScraps[] = {u"<",  u">", u"</", u"<!--", u"-->", u"<![CDATA[", u"]]>", u"<?",  u"<!doctype html>",
+                                  u"\"", u"'", u"=",  u" ",    u"\n",  u"&amp",      u"&#",  u"text"};
+  constexpr WideView kCommon[] = {u"table", u"tr",   u"td",   u"b",    u"p",   u"a",  u"div",  u"li",
+                                  u"form",  u"html", u"body", u"head", u"foo", u"h1", u"nobr", u"caption"};
+  WideString soup;
+  for (size_t count = random() % 60; count > 0; --count) {
+    const WideView name = random() % 3 ? kCommon[random() % std::size(kCommon)] : AnyNameOutsideForms(random);
+    switch (random() % 8) {
+      case 0: soup += kScraps[random() % std::size(kScraps)]; break;
+      case 1: soup += static_cast<char16_t>(random() % (random() % 2 ? 0x80 : 0x10000)); break;
+      case 2:
+      case 3: soup.append(u"</").append(name).append(u">"); break;
+      case 4:
+        soup.append(u"<").append(name).append(u" ").append(AttrNameFromCode(random() % 200, NamespaceType::Html));
+        soup.append(u"=").append(kScraps[random() % std::size(kScraps)]).append(u">");
+        break;
+      default: soup.append(u"<").append(name).append(u">");
+    }
+  }
+  return soup;
+}
+
+TEST_F(HtmlParserTest, AnyTextGivesTheSameTreeHoweverItArrives) {
+  std::mt19937 random(1);
+  for (int round = 0; round < 3000; ++round) {
+    const WideString texts[] = {TagSoup(random), TagSoup(random)};
+    LogicalDocument interleaved[] = {LogicalDocument(nullptr), LogicalDocument(nullptr)};
+    for (size_t at = 0; at <= std::max(texts[0].size(), texts[1].size()); ++at)
+      for (size_t which : {0, 1})
+        if (at <= texts[which].size())
+          interleaved[which].LoadData(url_, texts[which].substr(at, 1), at < texts[which].size());
+    for (size_t which : {0, 1}) {
+      const auto whole = Parse(texts[which]);
+      ASSERT_TRUE(whole->IsParsed());
+      ASSERT_EQ(Outline(*interleaved[which].root()), Outline(*whole->root())) << ToUtf8(texts[which]);
+      ASSERT_EQ(MarkupOf(interleaved[which]), MarkupOf(*whole)) << ToUtf8(texts[which]);
+    }
+  }
+}
+
+TEST_F(HtmlParserTest, AnyTextIsAFragmentOfAnyElement) {
+  std::mt19937 random(2);
+  for (int round = 0; round < 3000; ++round) {
+    document_ = Parse(TagSoup(random));
+    HtmlElement* target = document_->root();
+    for (size_t steps = random() % 12; steps > 0 && target->Next(); --steps) target = target->Next();
+    if (!target->IsElement()) continue;
+    RemoveAllChildrenForDom(*target, document_.get());
+    ASSERT_FALSE(IsError(ParseFragment(*target, document_.get(), TagSoup(random))));
+  }
+}
+
+}  // namespace
+}  // namespace torvi
