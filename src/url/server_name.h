@@ -20,6 +20,10 @@ class SecureServerState {
   virtual ~SecureServerState() = default;
   virtual void ForgetCertificateDecisions() = 0;
   virtual void InvalidateAllSessions() = 0;
+  /// Called about once a minute, with the seconds since 1970.
+  virtual void ExpireClientCertificateChoices(int64_t now) = 0;
+  /// The server has named itself as IIS, some versions of which end secure connections in their own way.
+  virtual void MarkServerSoftware(bool version_5_or_later) = 0;
 };
 
 /// One host. The UrlManager keeps a single record for each, so records are compared by address.

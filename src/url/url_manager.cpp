@@ -4,6 +4,7 @@
 
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
+#include "foundation/time/clock.h"
 #include "network/http/http_server_record.h"
 #include "url/loaders/http_loader.h"
 #include "url/loaders/local_loaders.h"
@@ -140,6 +141,9 @@ void UrlManager::OnHousekeeping() {
   PeriodicCleanup();
   FlushPendingStores();
   HttpServerRecordList::Get().DropUnneeded();
+  ForEachServerName([](ServerName& server) {
+    for (const auto& [port, state] : server.SecureStates()) state->ExpireClientCertificateChoices(CurrentTimeSeconds());
+  });
   std::erase_if(servers_, [](const auto& entry) {
     ServerName& server = *entry.second;
     return server.RefCount() == 1 && !server.HasCredentials() && server.SecureStates().empty();

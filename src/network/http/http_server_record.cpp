@@ -147,6 +147,8 @@ void HttpServerRecord::CheckServerHeader(const HttpResponseInfo& response) {
   } else if (const size_t position = FindIgnoreCase(software, kIis); position != software.npos) {
     const int version = Atoi(software.substr(position + kIis.size()));
     knowledge_.pipelining = version < 1 || version > 5;
+    const auto state = peer_.server->SecureStates().find(peer_.port);
+    if (secure_ && state != peer_.server->SecureStates().end()) state->second->MarkServerSoftware(version >= 5);
   } else if (FindIgnoreCase(software, "xitami") != software.npos) {
     knowledge_.pipelining = false;
   }

@@ -12,7 +12,7 @@ namespace {
 WideString ShortName(const Url& url) {
   constexpr size_t kLongestShown = 300;
   const WideString name = url.UniName(NameForm::Display);
-  return name.size() <= kLongestShown ? name : name.substr(0, kLongestShown) + u'\u2026';
+  return name.size() <= kLongestShown ? name : Concat(WideView(name).substr(0, kLongestShown), u'\u2026');
 }
 
 /// A script address is only cited: following it here would run it with this page's rights.
