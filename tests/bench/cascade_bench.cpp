@@ -42,8 +42,3 @@ TEST_F(CascadeBench, IdleRulesCostLittle) {
 
 }  // namespace
 }  // namespace torvi
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
