@@ -74,8 +74,7 @@ void SummarizeChildren(LayoutBox& box) {
 
 void BoxBuilder::Run(HtmlElement& root) {
   LayoutCascadeChain chain;
-  int item_number = 0;
-  Level top{LayoutCascadeEntry::StartChain(chain, *context_.profile), nullptr, {}, Force::None, 0, &item_number, false};
+  Level top{LayoutCascadeEntry::StartChain(chain, *context_.profile), nullptr, {}, Force::None, 0, false};
   UpdateElement(root, top);
 }
 
@@ -92,10 +91,8 @@ void BoxBuilder::Update(HtmlElement& element, Level& parent) {
     element.ClearFlag(kAllDirtyFlags);
   }
 
-  if (LayoutBox* box = element.layout_box()) {
-    if (!IsOutOfFlow(*box)) parent.after_inline = IsInlineLevelBox(*box);
-    NumberListItem(*box, parent);
-  }
+  if (const LayoutBox* box = element.layout_box(); box && !IsOutOfFlow(*box))
+    parent.after_inline = IsInlineLevelBox(*box);
   if (element.HasFlag(ElementFlag::MisnestMark)) EndMisnestedAncestors(element, parent);
 }
 
@@ -135,11 +132,8 @@ void BoxBuilder::UpdateElement(HtmlElement& element, Level& parent) {
   element.ClearFlag(kAllDirtyFlags);
   box->tree_flags().on_first_line = false;
   box->SetNeedsLayout();
-  int first_number = element.IsMatchingType(ElementType::Ol) ? element.GetNumberAttr(HtmlAttr::Start, 1) : 1;
-  first_number = std::max(first_number, -kMaxItemNumber) - 1;
-  const bool is_inline = box->IsInlineContentBox();
-  Level level{entry,        box,      style, force, parent.depth + 1, is_inline ? parent.item_number : &first_number,
-              is_misnested, is_inline};
+
+  Level level{entry, box, style, force, parent.depth + 1, is_misnested, box->IsInlineContentBox()};
   if (box->IsReplacedContent()) {
     UpdateInsideReplaced(element, level, *box);
   } else if (!box->IsLineBreakBox()) {
@@ -218,6 +212,10 @@ void BoxBuilder::UpdateChildren(HtmlElement& element, Level& level) {
     }
   }
 
+  if (!box.IsInlineContentBox()) {
+    const int start = element.IsMatchingType(ElementType::Ol) ? element.GetNumberAttr(HtmlAttr::Start, 1) : 1;
+    NumberListItems(box, std::max(start, -kMaxItemNumber) - 1);
+  }
   UpdateRunIns(box);
   changed_widely_ |= WrapTableParts(context_, box);
   if (box.GetContainer()) {
@@ -248,7 +246,7 @@ void BoxBuilder::UpdateInsideReplaced(HtmlElement& element, Level& level, Layout
       continue;
     }
     child->ClearFlag(kAllDirtyFlags);
-    Level inner{entry, child->layout_box(), std::move(style), level.force, level.depth + 1, level.item_number, false};
+    Level inner{entry, child->layout_box(), std::move(style), level.force, level.depth + 1, false};
     UpdateInsideReplaced(*child, inner, replaced);
   }
 }
@@ -269,17 +267,21 @@ void BoxBuilder::EndMisnestedAncestors(const HtmlElement& last, Level& level) {
   }
 }
 
-void BoxBuilder::NumberListItem(LayoutBox& box, Level& parent) {
-  ListItemMarker* marker = box.IsVerticalBox() ? box.AsVerticalBox()->GetListItemMarker() : nullptr;
-  if (!marker) return;
-  const HtmlElement& element = *box.GetElement();
-  int& number = *parent.item_number;
-  number = element.IsMatchingType(ElementType::Li) ? element.GetNumberAttr(HtmlAttr::Value, number + 1) : number + 1;
-  number = std::clamp(number, -kMaxItemNumber, kMaxItemNumber);
-  if (marker->number() == number) return;
-  marker->set_number(number);
-  box.SetNeedsLayout();
-  NoteChanged(box);
+/// Numbers the items among the children of `parent` and in its inline elements, from after `number`; returns the last.
+int BoxBuilder::NumberListItems(const LayoutBox& parent, int number) {
+  for (LayoutBox* box = parent.FirstChildBox(); box; box = box->NextSiblingBox()) {
+    if (box->IsInlineContentBox()) number = NumberListItems(*box, number);
+    ListItemMarker* marker = box->IsVerticalBox() ? box->AsVerticalBox()->GetListItemMarker() : nullptr;
+    if (!marker) continue;
+    const HtmlElement& element = *box->GetElement();
+    number = element.IsMatchingType(ElementType::Li) ? element.GetNumberAttr(HtmlAttr::Value, number + 1) : number + 1;
+    number = std::clamp(number, -kMaxItemNumber, kMaxItemNumber);
+    if (marker->number() == number) continue;
+    marker->set_number(number);
+    box->SetNeedsLayout();
+    NoteChanged(*box);
+  }
+  return number;
 }
 
 void BoxBuilder::UpdateRunIns(LayoutBox& parent) {

@@ -39,8 +39,6 @@ class BoxBuilder {
     StyleRef style;
     Force force;
     int depth;
-    /// The last number of the list items in the nearest block.
-    int* item_number;
     /// Inside a misnested element, where no subtree can be passed over.
     bool is_misnested;
     /// The last thing in the flow was inline, so that white space counts.
@@ -55,7 +53,7 @@ class BoxBuilder {
   void UpdateChildren(HtmlElement& element, Level& level);
   void UpdateInsideReplaced(HtmlElement& element, Level& level, LayoutBox& replaced);
   void EndMisnestedAncestors(const HtmlElement& last, Level& level);
-  void NumberListItem(LayoutBox& box, Level& parent);
+  int NumberListItems(const LayoutBox& parent, int number);
   void UpdateRunIns(LayoutBox& parent);
   LayoutBox* ReplaceBox(HtmlElement& element, const StyleRef& style, bool runs_in);
   void DropBoxes(HtmlElement& element);

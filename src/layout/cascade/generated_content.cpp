@@ -37,20 +37,24 @@ void AppendText(HtmlElement& parent, WideView text) {
 }
 
 // CSS 2.1 §5.12.2
-bool IsLetterPunctuation(char16_t c) {
+bool IsLetterPunctuation(char32_t c) {
   return UniIsPunct(c) || IsInClasses(c, CharClass::FinalQuote, CharClass::InitialQuote);
+}
+
+size_t SkipPunctuation(WideView text, size_t index) {
+  for (size_t next = index; next < text.size() && IsLetterPunctuation(NextCodePoint(text, next));) index = next;
+  return index;
 }
 
 /// Where the first letter, with the punctuation around it, starts and ends; nothing if the text has none.
 std::optional<std::pair<size_t, size_t>> FindFirstLetter(WideView text) {
   size_t start = 0;
   while (start < text.size() && IsCollapsibleSpaceOnly(text.substr(start, 1))) ++start;
-  size_t end = start;
-  while (end < text.size() && IsLetterPunctuation(text[end])) ++end;
+  size_t end = SkipPunctuation(text, start);
   if (end == text.size() || UniIsSpace(text[end])) return std::nullopt;
-  ++end;
-  while (end < text.size() && (!IsGraphemeBoundary(text[end - 1], text[end]) || IsLetterPunctuation(text[end]))) ++end;
-  return std::pair(start, end);
+  NextCodePoint(text, end);
+  while (end < text.size() && !IsGraphemeBoundary(text[end - 1], text[end])) ++end;
+  return std::pair(start, SkipPunctuation(text, end));
 }
 
 /// The first thing with content on the first formatted line below `box`, or the box that keeps it from having one.
@@ -158,7 +162,6 @@ void BoxBuilder::ApplyFirstLetter(LayoutBox& block, Level& level) {
                first->style_ref(),
                Force::Rebuild,
                level.depth,
-               level.item_number,
                false};
   UpdateElement(letter, parent);
   for (LayoutBox* box = parent.box; box != &block; box = box->ParentBox()) {

@@ -18,7 +18,7 @@ FloatBand SpaceManager::FindBand(int y, int height, int left, int right) const {
     }
     --index;
     const bool on_left = placed.side == Float::Left;
-    if (placed.bottom == placed.top || (on_left ? placed.edge <= left : placed.edge >= right)) continue;
+    if (on_left ? placed.edge <= left : placed.edge >= right) continue;
     if (on_left) {
       band.left = std::max(band.left, placed.edge);
     } else {

@@ -83,9 +83,11 @@ bool PaintTraversal::OpenOpacityLayer(const LayoutBox& box) {
 void PaintTraversal::AddOutline(const LayoutBox& box, const LayoutProperties& style, const Rect& rect) {
   const Outline& outline = style.outline;
   if (outline.width == 0) return;
+  // The device drops empty rectangles, but an empty box has an outline too.
+  const int growth = rect.IsEmpty() ? 1 : 0;
   device().BeginOutline(outline.width, outline.color ? PaintColor(*outline.color) : PaintColor::Invert(), outline.style,
-                        box.GetElement(), outline.offset);
-  device().AddOutlineRect(rect);
+                        box.GetElement(), outline.offset - growth);
+  device().AddOutlineRect(rect.Inset(-growth));
   device().EndOutline();
 }
 
