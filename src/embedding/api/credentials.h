@@ -1,0 +1,62 @@
+// The password manager and the certificate stores.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "embedding/api/types.h"
+
+namespace torvi {
+
+enum class ZupoVaspChoice { Store = 0, StoreForServer = 1, Discard = 2, NeverForPage = 3, NeverForServer = 4 };
+/// Answers ZUPO_EVENT_VASP_LOGIN_PROMPT.
+void ZupoVaspPromptAnswer(ZupoVaspChoice choice);
+
+// The answers to ZUPO_EVENT_VASP_CHOOSE_LOGIN. After a deletion the question stays open, and later numbers move up.
+void ZupoVaspSelectLogin(int index);
+void ZupoVaspDeleteListEntry(int index);
+void ZupoVaspPromptCancel();
+
+/// Fills in the page's stored login, or asks which of them.
+void ZupoVaspFillPage(ZupoWindow window);
+
+enum class ZupoLoginKind { Server = 0, Page = 1 };
+
+struct ZupoLogin {
+  ZupoLoginKind kind = ZupoLoginKind::Server;
+  WideString address{};    ///< Of the page, or the server's name.
+  WideString user_name{};  ///< Empty for a page on which nothing is to be stored.
+};
+
+/// Those of pages first.
+std::vector<ZupoLogin> ZupoVaspGetLogins();
+void ZupoVaspRemoveLogin(const ZupoLogin& login);
+
+struct ZupoCredentials {
+  WideString user_name;
+  WideString password;
+};
+
+/// The `index`th login of a server.
+std::optional<ZupoCredentials> ZupoVaspFindLogin(WideView server, int index = 0);
+/// Replaces the password of a login that exists.
+bool ZupoVaspAddLogin(WideView server, WideView user_name, WideView password);
+
+enum class ZupoCertificateList { Personal = 0, Authorities = 1 };
+
+struct ZupoCertificate {
+  ZupoCertificateTexts texts;
+  bool allow = true;
+  bool warn = false;
+};
+
+// Changes to an open list take effect when it is closed with `keep`.
+bool ZupoCertificateListOpen(ZupoCertificateList list);
+void ZupoCertificateListClose(ZupoCertificateList list, bool keep);
+int ZupoCertificateListCount(ZupoCertificateList list);
+std::optional<ZupoCertificate> ZupoCertificateGetInfo(ZupoCertificateList list, int index);
+void ZupoCertificateSetFlags(ZupoCertificateList list, int index, bool warn, bool allow);
+void ZupoCertificateDelete(ZupoCertificateList list, int index);
+void ZupoCertificateImport(ZupoCertificateList list, WideView path);
+
+}  // namespace torvi

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "embedding/api/bitmap.h"
+
+namespace torvi {
+
+/// A node of the tree from which the user interface draws its bars and overlays: a position, perhaps an image, and
+/// children above it. The tree only borrows its nodes, and belongs to the user interface's thread.
+class ZupoWindowObject {
+ public:
+  enum class Kind { Plain = 0, Group = 1, Image = 2 };
+  enum class DrawMode { Normal = 0, Disabled = 1, Pressed = 2 };
+  enum class Queue { Work = 0, Display = 2 };
+
+  struct Message {
+    int id = 0;
+    intptr_t first = 0;
+    intptr_t second = 0;
+  };
+
+  /// How far the object is displaced at a time in milliseconds; none hides it, with its children.
+  using Animator = std::function<std::optional<Point>(uint32_t time)>;
+  using InputCallback = std::function<void(ZupoWindowObject& object, int event)>;
+
+  explicit ZupoWindowObject(Kind kind, WideView name = {});
+  ZupoWindowObject(const ZupoWindowObject&) = delete;
+  ZupoWindowObject& operator=(const ZupoWindowObject&) = delete;
+  /// Leaves its parent and lets go of its children.
+  virtual ~ZupoWindowObject();
+
+  Kind GetKind() const { return kind_; }
+  const WideString& GetName() const { return name_; }
+
+  ZupoWindowObject* GetParent() const { return parent_; }
+  /// The lowest first.
+  const std::vector<ZupoWindowObject*>& GetChildren() const { return children_; }
+  /// On top, unless it is a child already.
+  void AddChild(ZupoWindowObject& child);
+  void SendChildToBack(ZupoWindowObject& child);
+  void RemoveChild(ZupoWindowObject& child);
+  void RemoveAllChildren();
+
+  /// Relative to the parent.
+  void SetPosition(Point position) { position_ = position; }
+  Point GetPosition() const { return position_; }
+  /// On the target that the tree is rendered to.
+  Point GetPlacementPosition() const;
+  /// The image is scaled to it.
+  void SetSize(Size size) { size_ = size; }
+  Size GetSize() const { return size_; }
+  /// Moves the object sideways until it lies within the screen, with a small margin.
+  void KeepInsideScreen(int screen_width);
+
+  /// Shows all of the image, at `size` or else at its own. False for an object that is not of the Image kind.
+  bool SetImage(ZupoBitmap image, Size size = {});
+  const ZupoBitmap& GetImage() const { return image_; }
+  /// The part of the image to show.
+  void SetImageRect(const Rect& rect) { image_rect_ = rect; }
+  void SetDrawMode(DrawMode mode) { draw_mode_ = mode; }
+  /// An object that is not enabled is neither drawn nor hit, and neither are its children.
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool IsEnabled() const { return enabled_; }
+  void SetOpacity(uint8_t opacity) { opacity_ = opacity; }
+  uint8_t GetOpacity() const { return opacity_; }
+  void SetOpacityCallback(std::function<uint8_t(uint32_t time)> callback) { opacity_callback_ = std::move(callback); }
+  void SetAnimator(Animator animator) { animator_ = std::move(animator); }
+
+  /// Brings the subtree's opacities and animations up to `time`, and handles its Display messages.
+  void DisplayPass(uint32_t time, uint8_t parent_opacity = 255);
+  /// Handles the subtree's Work messages.
+  void WorkPass();
+  /// Draws the subtree, within `clip` if there is one.
+  void Render(const ZupoPixels& target, std::optional<Rect> clip = {}) const;
+
+  /// Only an Image object can be hit; its far edges count.
+  bool HitTest(Point point) const;
+  /// Gives the event to the input callback, with the topmost object of the subtree that the point hits.
+  bool HandleInput(int event, Point point);
+  static void SetInputCallback(InputCallback callback);
+
+  void PostMessage(const Message& message, Queue queue);
+  /// The newest first.
+  std::optional<Message> GetMessage(Queue queue);
+
+ protected:
+  virtual void HandleMessage(const Message&, Queue) {}
+
+ private:
+  std::vector<Message>& Messages(Queue queue) { return queue == Queue::Display ? display_messages_ : work_messages_; }
+  void HandleMessages(Queue queue);
+
+  const Kind kind_;
+  const WideString name_;
+  ZupoWindowObject* parent_ = nullptr;
+  std::vector<ZupoWindowObject*> children_;
+  Point position_;
+  Size size_;
+  ZupoBitmap image_;
+  Rect image_rect_;
+  DrawMode draw_mode_ = DrawMode::Normal;
+  bool enabled_ = true;
+  uint8_t opacity_ = 255;
+  std::function<uint8_t(uint32_t)> opacity_callback_;
+  Animator animator_;
+  std::optional<Point> displacement_ = Point{};
+  std::vector<Message> work_messages_;
+  std::vector<Message> display_messages_;
+};
+
+}  // namespace torvi
