@@ -52,6 +52,38 @@ TEST_F(HtmlParserBench, TimeIsLinear) {
   EXPECT_LT(large, 6 * small);
 }
 
+TEST_F(HtmlParserBench, TimeIsLinearForHostileMarkup) {
+  for (const char* unit : {"<a b='",
+                           "<a ",
+                           "<!--",
+                           "<![",
+                           "<!x",
+                           "<?",
+                           "</",
+                           "&",
+                           "<b>",
+                           "<b><i></b>",
+                           "<table><td>",
+                           "<p id=a>",
+                           "<body a>",
+                           "<base href=a>",
+                           "<script><!--",
+                           "<title>",
+                           "</x>a",
+                           "<link rel=next>",
+                           "<a accesskey=a>",
+                           "<!-- -->",
+                           "<meta>",
+                           "<form></form>",
+                           "<table>a",
+                           "<img name=a>"}) {
+    std::string page;
+    while (page.size() < kMegabyte / 8) page += unit;
+    const double small = MillisecondsToParse(page);
+    EXPECT_LT(MillisecondsToParse(page + page + page + page), 8 * small + 5) << unit;
+  }
+}
+
 TEST_F(HtmlParserBench, KeepsUpWithXmllint) {
   const std::string page = MakePage(4 * kMegabyte);
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "html_parser_bench.html";

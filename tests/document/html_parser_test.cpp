@@ -4,6 +4,7 @@
 #include "document/parsed_document_test.h"
 #include "document/parser/character_references.h"
 #include "document/tree/element_type_set.h"
+#include "support/allocation_failure.h"
 
 namespace torvi {
 namespace {
@@ -124,6 +125,14 @@ TEST_F(HtmlParserTest, SerializedTreeParsesToItself) {
               WriteMarkup(*document_->root(), MarkupForm::Xml, MarkupExtent::Content))
         << ToUtf8(written);
   }
+}
+
+TEST_F(HtmlParserTest, SurvivesLackOfMemory) {
+  const auto parse = [this] {
+    Parse(u"<title>a</title><p id=a class=b style='color: red'>b<b><i>c</b>d<table>e<td width=1><a href=f>g", 20);
+  };
+  parse();
+  ExpectNoLeakWhenAllocationsFail(parse);
 }
 
 WideView AnyNameOutsideForms(std::mt19937& random) {

@@ -36,12 +36,15 @@ void HtmlTokenizer::SetText(WideView text, Ending ending) {
   text_ = text;
   position_ = 0;
   ending_ = ending;
+  closable_size_ = text.rfind(u'>') + 1;
 }
+
+size_t HtmlTokenizer::FindClose(size_t from) const { return text_.substr(0, closable_size_).find(u'>', from); }
 
 bool HtmlTokenizer::MayLookFar() const { return failed_searches_ < kMaxFailedSearches; }
 
 size_t HtmlTokenizer::FindFar(WideView wanted, size_t from) {
-  const size_t found = MayLookFar() ? text_.find(wanted, from) : npos;
+  const size_t found = MayLookFar() ? text_.substr(0, closable_size_).find(wanted, from) : npos;
   if (found == npos && IsFinal() && MayLookFar()) ++failed_searches_;
   return found;
 }
@@ -100,13 +103,13 @@ HtmlToken HtmlTokenizer::ScanTag(bool is_end_tag) {
 
   size_t close = npos;
   if (name_end == name_start) {
-    name_end = close = text_.find(u'>', name_start);
+    name_end = close = FindClose(name_start);
   } else {
-    if (MayLookFar()) close = ParseAttributes(name_end, text_.size(), Quotes::Strict);
+    if (MayLookFar()) close = ParseAttributes(name_end, closable_size_, Quotes::Strict);
     if (close == npos && IsFinal()) {
       if (MayLookFar()) ++failed_searches_;
       attributes_.clear();
-      close = ParseAttributes(name_end, text_.size(), Quotes::EndAtTagEnd);
+      close = ParseAttributes(name_end, closable_size_, Quotes::EndAtTagEnd);
     }
   }
   if (close == npos) return IsFinal() ? TakeText(text_.size(), true) : HtmlToken();
@@ -166,7 +169,7 @@ HtmlToken HtmlTokenizer::ScanComment(bool quirks) {
   size_t end = content_end + kCommentClose.size();
   if (content_end == npos) {
     if (!IsFinal()) return {};
-    content_end = quirks ? text_.find(u'>', start) : text_.size();
+    content_end = quirks ? FindClose(start) : text_.size();
     if (content_end == npos) return TakeText(text_.size(), true);
     end = std::min(content_end + 1, text_.size());
   }
@@ -177,9 +180,9 @@ HtmlToken HtmlTokenizer::ScanComment(bool quirks) {
 
 /// The first ">" outside square brackets.
 size_t HtmlTokenizer::FindDeclarationEnd() {
-  if (!MayLookFar()) return text_.find(u'>', position_);
+  if (!MayLookFar()) return FindClose(position_);
   int depth = 0;
-  for (size_t index = position_; index < text_.size(); ++index) {
+  for (size_t index = position_; index < closable_size_; ++index) {
     if (text_[index] == '[') ++depth;
     if (text_[index] == ']') --depth;
     if (text_[index] == '>' && depth <= 0) return index;
@@ -204,7 +207,7 @@ HtmlToken HtmlTokenizer::ScanDeclaration() {
 }
 
 HtmlToken HtmlTokenizer::ScanProcessingInstruction() {
-  const size_t close = text_.find(u'>', position_);
+  const size_t close = FindClose(position_);
   if (close == npos) return IsFinal() ? TakeText(text_.size(), true) : HtmlToken();
 
   const size_t target_start = position_ + 2;
@@ -235,7 +238,7 @@ std::optional<HtmlTokenizer::RawText> HtmlTokenizer::ScanRawText(WideView name) 
       if (comment_end == npos && !IsFinal()) return std::nullopt;
       if (comment_end != npos) index = comment_end;
     } else if (const size_t name_end = MatchEndTag(index, name); name_end != npos) {
-      const size_t close = text_.find(u'>', name_end);
+      const size_t close = FindClose(name_end);
       if (close == npos && !IsFinal()) return std::nullopt;
       position_ = close == npos ? text_.size() : close + 1;
       return RawText{text_.substr(start, index - start), true};

@@ -65,6 +65,7 @@ class HtmlTokenizer {
   /// Whether a search that may run to the end of the text is still worth making.
   bool MayLookFar() const;
   size_t FindFar(WideView wanted, size_t from);
+  size_t FindClose(size_t from) const;
   size_t SkipSpace(size_t index) const;
   size_t FindTextEnd() const;
   size_t FindDeclarationEnd();
@@ -82,6 +83,8 @@ class HtmlTokenizer {
   void AddAttribute(WideView name, WideView value);
 
   WideView text_;
+  /// The text up to its last ">": no markup can end beyond it.
+  size_t closable_size_ = 0;
   size_t position_ = 0;
   Ending ending_ = Ending::Final;
   int failed_searches_ = 0;
