@@ -15,7 +15,7 @@ constexpr WideView kCommentClose = u"-->";
 constexpr WideView kDoctypeOpen = u"<!DOCTYPE";
 constexpr WideView kCdataOpen = u"<![CDATA[";
 
-/// Each search for a closing quote, bracket or "-->" that fails has read the whole rest of the text. After this many,
+/// Each search for a closing quote, bracket or "-->" that fails may have read the rest of the text. After this many,
 /// recovery is used at once, which keeps the time linear.
 constexpr int kMaxFailedSearches = 16;
 
