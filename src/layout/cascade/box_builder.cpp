@@ -216,7 +216,7 @@ void BoxBuilder::UpdateChildren(HtmlElement& element, Level& level) {
     const int start = element.IsMatchingType(ElementType::Ol) ? element.GetNumberAttr(HtmlAttr::Start, 1) : 1;
     NumberListItems(box, std::max(start, -kMaxItemNumber) - 1);
   }
-  UpdateRunIns(box);
+  UpdateRunIns(level);
   changed_widely_ |= WrapTableParts(context_, box);
   if (box.GetContainer()) {
     ApplyFirstLine(box);
@@ -284,9 +284,9 @@ int BoxBuilder::NumberListItems(const LayoutBox& parent, int number) {
   return number;
 }
 
-void BoxBuilder::UpdateRunIns(LayoutBox& parent) {
+void BoxBuilder::UpdateRunIns(Level& parent) {
   LayoutBox* started = nullptr;
-  for (LayoutBox* box = parent.FirstChildBox(); box; box = box->NextSiblingBox()) {
+  for (LayoutBox* box = parent.box->FirstChildBox(); box; box = box->NextSiblingBox()) {
     if (box->tree_flags().has_run_in || box == started) {
       box->tree_flags().has_run_in = box == started;
       box->SetNeedsLayout();
@@ -297,7 +297,15 @@ void BoxBuilder::UpdateRunIns(LayoutBox& parent) {
     if (box->tree_flags().runs_in == (started != nullptr)) continue;
     box = ReplaceBox(*box->GetElement(), StyleRef(box->style_ref()), started != nullptr);
     box->tree_flags().runs_in = started != nullptr;
-    SummarizeChildren(*box);
+    // Only a block has a first line and a first letter.
+    Level inside{parent.entry.EnterChild(context_, *box->GetElement()),
+                 box,
+                 box->style_ref(),
+                 Force::None,
+                 parent.depth + 1,
+                 parent.is_misnested,
+                 box->IsInlineContentBox()};
+    UpdateChildren(*box->GetElement(), inside);
   }
 }
 

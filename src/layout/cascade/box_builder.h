@@ -54,7 +54,7 @@ class BoxBuilder {
   void UpdateInsideReplaced(HtmlElement& element, Level& level, LayoutBox& replaced);
   void EndMisnestedAncestors(const HtmlElement& last, Level& level);
   int NumberListItems(const LayoutBox& parent, int number);
-  void UpdateRunIns(LayoutBox& parent);
+  void UpdateRunIns(Level& parent);
   LayoutBox* ReplaceBox(HtmlElement& element, const StyleRef& style, bool runs_in);
   void DropBoxes(HtmlElement& element);
   void NoteChanged(const LayoutBox& box);

@@ -120,6 +120,7 @@ std::optional<int> BlockLayout::Run(bool is_root) {
   container_.Container::OnNeedsLayout();
   const bool at_quirk_edge = flow_.at_quirk_edge_;
   top_met_floats_ = !flow_.waiting_floats_.empty();
+  const size_t floats_before = flow_.floats().float_count();
   flow_.waiting_blocks_.push_back(this);
   if (is_root || frame_.top > 0) flow_.AdvanceTo(flow_.Resolve() + frame_.top);
   const bool hides_quirky_margins = !context_.standards_mode && (box_.IsTableCellBox() || IsBody(box_));
@@ -131,7 +132,9 @@ std::optional<int> BlockLayout::Run(bool is_root) {
   if (!top_) flow_.Resolve();
   if (hides_quirky_margins && ends_with_quirky_margin_) flow_.margins_ = {};
   FinishHeight(is_root);
-  if (!is_root && !top_met_floats_ && !flow_.HasFloatsBelow(flow_.y_) && !flow_.paginate_) {
+  // Even a float that ends inside the block counts: a negative margin can pull what follows up beside it.
+  const bool added_floats = flow_.floats().float_count() != floats_before;
+  if (!is_root && !top_met_floats_ && !added_floats && !flow_.HasFloatsBelow(flow_.y_) && !flow_.paginate_) {
     container_.reusable_ = {top_margins_, flow_.margins_, at_quirk_edge};
   }
   return top_;
@@ -293,7 +296,7 @@ Point BlockLayout::LayoutNestedBlock(VerticalBox& child, const BoxEdges& margins
   return ToLocal({x, top.value_or(0)});
 }
 
-/// A block that has not changed keeps its layout if no float reached into it or out of it, then or now.
+/// A block that has not changed keeps its layout if it has no float and none reached into it, then or now.
 std::optional<int> BlockLayout::TryReuse(VerticalBox& child, const LayoutSpace& space) {
   const std::optional<Container::OuterMargins>& kept = child.GetContainer()->reusable_;
   if (!kept || !child.IsLaidOutFor(space) || kept->at_quirk_edge != flow_.at_quirk_edge_) return std::nullopt;

@@ -27,6 +27,7 @@ class SpaceManager {
 
   /// Finds the highest place at or below `y` for a float between `left` and `right`, and takes it.
   Point Place(Float side, Clear clear, Size size, int y, int left, int right);
+  size_t float_count() const { return floats_.size(); }
 
   /// The bottom of the lowest float on the sides given; the smallest int when there is none.
   int GetClearance(Clear clear) const;
