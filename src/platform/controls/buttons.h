@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/windows/window.h"
+
+namespace torvi::platform {
+
+/// A control that acts when it is tapped, or on Space or Return while it has the focus.
+class Pressable : public Window {
+ public:
+  Pressable() { SetFocusable(true); }
+
+  std::function<void()> on_click;
+
+ protected:
+  virtual void OnClick();
+  bool IsPressed() const { return pressed_; }
+  /// Whether to paint a sign of the focus.
+  bool ShowsFocus() const;
+
+  void OnPointerDown(Point) override { SetPressed(true); }
+  void OnPointerMove(Point point) override { SetPressed(ClientRect().Contains(point)); }
+  void OnPointerUp(Point point) override;
+  void OnPointerCancel() override { SetPressed(false); }
+  bool OnKeyDown(const KeyEvent& event) override;
+
+ private:
+  void SetPressed(bool pressed);
+
+  bool pressed_ = false;
+};
+
+/// A push button.
+class Button : public Pressable {
+ public:
+  enum class Style { Plain, Primary, Critical };
+
+  explicit Button(std::u16string_view text, Style style = Style::Plain, std::function<void()> action = {});
+
+  int PreferredWidth() const override;
+  int PreferredHeight(int width) const override;
+
+ protected:
+  void OnPaint(const DeviceContext& context) override;
+
+ private:
+  Style style_;
+};
+
+/// A box to tick, with its label. `on_click` runs after the user has changed it.
+class CheckBox : public Pressable {
+ public:
+  explicit CheckBox(std::u16string_view text, bool checked = false);
+
+  bool IsChecked() const { return checked_; }
+  void SetChecked(bool checked);
+
+  int PreferredWidth() const override;
+  int PreferredHeight(int width) const override;
+
+ protected:
+  void OnClick() override;
+  void OnPaint(const DeviceContext& context) override;
+  bool OnKeyDown(const KeyEvent& event) override;
+
+ private:
+  bool checked_;
+};
+
+}  // namespace torvi::platform

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/windows/window.h"
+#include "platform/windows/window_timer.h"
+
+namespace torvi::platform {
+
+/// A field for one line of text. A tap focuses it and raises the input panel; a hold offers the clipboard. Return, Up,
+/// Down and Escape pass on to the parent unless a callback takes them.
+class Edit : public Window {
+ public:
+  explicit Edit(std::u16string_view text = {});
+
+  /// Puts the caret at the end. Does not call `on_change`.
+  void SetText(std::u16string_view text) override;
+  /// Shown while it is empty.
+  void SetHint(std::u16string_view hint);
+  /// Hides the text and keeps it from being copied.
+  void SetPassword(bool password);
+  void SetMaxLength(size_t length) { max_length_ = length; }
+  /// Shown at the left and the right of the text; empty for none.
+  void SetLeadingIcon(Picture icon);
+  void SetTrailingIcon(Picture icon);
+
+  /// The caret goes to `end`. Both are clamped to the text.
+  void Select(size_t start, size_t end);
+  void SelectAll() { Select(0, Text().size()); }
+  std::u16string_view SelectedText() const;
+  /// As typing does.
+  void ReplaceSelection(std::u16string_view text);
+  void Copy();
+  void Paste();
+
+  int PreferredWidth() const override;
+  int PreferredHeight(int width) const override;
+
+  /// The user has changed the text.
+  std::function<void()> on_change;
+  std::function<void()> on_return;
+  /// Sees each key first; true takes it.
+  std::function<bool(const KeyEvent&)> on_key;
+  /// What this selects survives the tap that brought the focus.
+  std::function<void(bool gained, Window* other)> on_focus_change;
+
+ protected:
+  /// Paints what lies under the text.
+  virtual void PaintFrame(const DeviceContext& context);
+
+  void OnPaint(const DeviceContext& context) override;
+  void OnLayout() override { RevealCaret(); }
+  void OnPointerDown(Point point) override;
+  void OnPointerMove(Point point) override;
+  void OnPointerUp(Point point) override;
+  bool TakesDrag(Point movement) const override;
+  bool OnHold(Point point) override;
+  bool OnKeyDown(const KeyEvent& event) override;
+  bool OnCharacter(char16_t character) override;
+  void OnFocusChanged(bool gained, Window* other) override;
+
+ private:
+  bool OnShortcut(VirtualKey key);
+  void MoveCaret(size_t position, bool extend) { Select(extend ? anchor_ : position, position); }
+  void Erase(bool forward);
+  size_t Neighbor(size_t position, bool forward) const;
+  std::u16string ShownText() const;
+  Rect TextArea() const;
+  int OffsetOf(size_t position) const;
+  size_t PositionAt(Point point) const;
+  void RevealCaret();
+  void Blink();
+
+  std::u16string hint_;
+  Picture leading_icon_;
+  Picture trailing_icon_;
+  size_t max_length_ = 30000;
+  size_t anchor_ = 0;
+  size_t caret_ = 0;
+  int scroll_ = 0;
+  int blinks_left_ = 0;
+  bool password_ = false;
+  bool selecting_ = false;
+  WindowTimer blink_timer_{[this] { Blink(); }};
+};
+
+}  // namespace torvi::platform

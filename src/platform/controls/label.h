@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/windows/window.h"
+
+namespace torvi::platform {
+
+/// Static text, which wraps, with an icon at its left if it is given one.
+class Label : public Window {
+ public:
+  enum class Style { Body, Heading, Caption };
+
+  explicit Label(std::u16string_view text = {}, Style style = Style::Body);
+
+  void SetIcon(Picture icon);
+  void SetAlign(TextAlign align);
+  /// Longer text ends in an ellipsis.
+  void SetMaxLines(int lines);
+
+  int PreferredWidth() const override;
+  int PreferredHeight(int width) const override;
+
+ protected:
+  void OnPaint(const DeviceContext& context) override;
+  bool HitTest(Point) const override { return false; }
+
+ private:
+  UiFont Font() const;
+  int IconSide() const;
+  int TextLeft() const;
+  int TextHeight(int width) const;
+
+  Style style_;
+  Picture icon_;
+  TextAlign align_ = TextAlign::Left;
+  int max_lines_ = 1000;
+};
+
+}  // namespace torvi::platform

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/controls/scroll_view.h"
+
+namespace torvi::platform {
+
+/// One row of a list.
+struct ListItem {
+  enum class Mark { None, Check, Collapsed, Expanded };
+
+  std::u16string text;
+  std::u16string detail;  ///< A smaller second line.
+  Picture icon;
+  intptr_t data = 0;              ///< The owner's.
+  std::optional<float> progress;  ///< From 0 to 1: a bar under the text.
+  Mark mark = Mark::None;         ///< At the right edge.
+  int indent = 0;                 ///< In levels.
+  bool bold = false;
+  bool enabled = true;
+  bool ends_group = false;  ///< A list without dividers still draws one under this row.
+};
+
+/// A scrolling list, of which one row may be selected. It also serves as the list box.
+class ListView : public ScrollView {
+ public:
+  ListView() { SetFocusable(true); }
+
+  /// Clears the selection, and keeps the scroll position as far as it can.
+  void SetItems(std::vector<ListItem> items);
+  void AddItem(ListItem item);
+  void SetItem(size_t index, ListItem item);
+  /// Clears the selection if it was on this row.
+  void RemoveItem(size_t index);
+  const std::vector<ListItem>& Items() const { return items_; }
+
+  std::optional<size_t> Selection() const { return selection_; }
+  const ListItem* SelectedItem() const { return selection_ ? &items_[*selection_] : nullptr; }
+  /// Scrolls it into view; an index past the end selects nothing. Does not call `on_select`.
+  void Select(std::optional<size_t> index);
+
+  /// Shown while there are no rows.
+  void SetEmptyText(std::u16string_view text);
+  /// By default a tap selects a row, and a tap on the selected row activates it.
+  void SetActivatesOnTap(bool activates) { activates_on_tap_ = activates; }
+  void SetDividers(bool dividers) { dividers_ = dividers; }
+  /// Draws a border, for a list among other controls.
+  void SetFramed(bool framed) { framed_ = framed; }
+  Rect RowRect(size_t index) const;
+
+  int PreferredWidth() const override;
+  /// That of all its rows.
+  int PreferredHeight(int width) const override;
+
+  /// The user has selected a row.
+  std::function<void(size_t index)> on_select;
+  /// By a tap or Return.
+  std::function<void(size_t index)> on_activate;
+  /// The row is selected first.
+  std::function<void(size_t index, Point screen_point)> on_hold;
+
+ protected:
+  /// Paints over the row's background.
+  virtual void PaintRow(const DeviceContext& context, const Rect& row, const ListItem& item);
+
+  void OnPaint(const DeviceContext& context) override;
+  void OnPaintOverlay(const DeviceContext& context) override;
+  void OnLayout() override;
+  void OnPointerDown(Point point) override;
+  void OnPointerMove(Point point) override;
+  void OnPointerUp(Point point) override;
+  void OnPointerCancel() override { SetPressed({}); }
+  bool OnHold(Point point) override;
+  bool OnKeyDown(const KeyEvent& event) override;
+
+ private:
+  void Measure();
+  void SetPressed(std::optional<size_t> index);
+  std::optional<size_t> RowAt(Point point) const;
+  size_t FirstRowBelow(int content_y) const;
+  bool SelectForUser(size_t index);
+  bool Step(int direction, int rows);
+  int TextLeft(const ListItem& item) const;
+
+  std::vector<ListItem> items_;
+  std::vector<int> row_bottoms_;
+  std::optional<size_t> selection_;
+  std::optional<size_t> pressed_;
+  std::u16string empty_text_;
+  bool has_icons_ = false;
+  bool activates_on_tap_ = false;
+  bool dividers_ = true;
+  bool framed_ = false;
+  bool reveal_selection_ = false;
+};
+
+}  // namespace torvi::platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/picture.h"
+#include "platform/geometry.h"
+
+namespace torvi::platform {
+
+/// One choice of a menu.
+struct MenuEntry {
+  int command = 0;
+  std::u16string text;
+  Picture icon;
+  bool enabled = true;
+  bool checked = false;
+};
+
+/// A pop-up menu. It stays on the screen, and scrolls when it is too long for it.
+class Menu {
+ public:
+  Menu() = default;
+  explicit Menu(std::vector<MenuEntry> entries) : entries_(std::move(entries)) {}
+
+  void Add(MenuEntry entry) { entries_.push_back(std::move(entry)); }
+  void AddSeparator() { separators_.push_back(entries_.size()); }
+  bool IsEmpty() const { return entries_.empty(); }
+
+  /// Shows it under `anchor`, or over it where there is more room, and waits for the user. The chosen command; none
+  /// when it is dismissed or empty. Coordinates are the screen's.
+  std::optional<int> Track(const Rect& anchor) const;
+  std::optional<int> Track(Point at) const { return Track(Rect::At(at, {})); }
+
+ private:
+  std::vector<MenuEntry> entries_;
+  std::vector<size_t> separators_;
+};
+
+}  // namespace torvi::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "platform/display/screen_display.h"
+
+namespace torvi::platform {
+
+/// A display that nobody sees: it keeps what it is shown, and its input is injected.
+class MemoryDisplay : public ScreenDisplay {
+ public:
+  void Inject(DisplayEvent event);
+  /// What has been presented so far.
+  Surface Frame() const;
+  std::u16string Title() const;
+  bool IsMinimized() const;
+
+  void SetEventSink(EventSink sink) override;
+  void Present(const SurfaceView& frame, const Rect& changed) override;
+  void SetTitle(std::u16string_view title) override;
+  void SetWaitCursor(bool) override {}
+  void Minimize() override { SetMinimized(true); }
+  void Raise() override { SetMinimized(false); }
+  std::u16string ClipboardText() const override;
+  void SetClipboardText(std::u16string_view text) override;
+
+ private:
+  void SetMinimized(bool minimized);
+
+  mutable std::recursive_mutex mutex_;
+  EventSink sink_;
+  Surface frame_;
+  std::u16string title_;
+  std::u16string clipboard_;
+  bool minimized_ = false;
+};
+
+}  // namespace torvi::platform

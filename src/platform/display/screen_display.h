@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/gdi/surface.h"
+#include "platform/geometry.h"
+#include "platform/windows/input_events.h"
+
+namespace torvi::platform {
+
+/// Something that the user did to the device.
+struct DisplayEvent {
+  enum class Type {
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    Hold,
+    Wheel,
+    KeyDown,
+    KeyUp,
+    Text,
+    Composition,
+    Foreground,
+    Background,
+    Close,
+  };
+
+  Type type;
+  Point point;  ///< On the screen.
+  int wheel_steps = 0;
+  KeyEvent key;
+  std::u16string text;
+};
+
+/// Where the frame buffer is shown and input comes from. Safe on any thread.
+class ScreenDisplay {
+ public:
+  using EventSink = std::function<void(DisplayEvent)>;
+
+  virtual ~ScreenDisplay() = default;
+
+  /// `sink` may be called on any thread, and not after it has been replaced.
+  virtual void SetEventSink(EventSink sink) = 0;
+  /// Shows the part of `frame` that has changed. The display takes on the size of the frame.
+  virtual void Present(const SurfaceView& frame, const Rect& changed) = 0;
+  virtual void SetTitle(std::u16string_view title) = 0;
+  virtual void SetWaitCursor(bool waiting) = 0;
+  virtual void Minimize() = 0;
+  virtual void Raise() = 0;
+  virtual std::u16string ClipboardText() const = 0;
+  virtual void SetClipboardText(std::u16string_view text) = 0;
+};
+
+/// The size that `TORVI_SCREEN` names, such as "240x320"; otherwise 480x800.
+Size ConfiguredScreenSize();
+
+/// A window on the host's desktop; null, with the reason in `error`, when there is no desktop. Only a program that
+/// calls this loads the host's window system.
+std::unique_ptr<ScreenDisplay> OpenDesktopDisplay(Size size, std::string& error);
+
+}  // namespace torvi::platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "platform/windows/window.h"
+#include "shell/framework/skin_image_set.h"
+
+namespace torvi {
+
+/// What an element tells its owner. A disabled or hidden element reports no input.
+struct ElementEventHandler {
+  /// The pen has gone down on it.
+  std::function<void()> on_press;
+  /// The pen has come up on it, or Return was pressed while it had the focus.
+  std::function<void()> on_click;
+  std::function<void(bool gained)> on_focus_change;
+};
+
+/// A piece of the chrome: a window that shows the skin picture of its state. Its text is its name, and is not drawn.
+/// A state without a picture shows the normal one, faded when disabled and highlighted when pressed.
+class HostedElement : public platform::Window {
+ public:
+  enum class Fit { Center, Stretch };
+
+  explicit HostedElement(std::u16string_view name = {}, SkinImageSet images = {}, Fit fit = Fit::Center);
+
+  const SkinImageSet& GetImageSet() const { return images_; }
+  void SetImageSet(SkinImageSet images);
+  /// Painted under the picture; none by default.
+  void SetBackground(platform::Color color);
+
+  /// `Disable` while it is not enabled, and `Press` while the pen is on it or it has the keypad's focus.
+  ElementState GetState() const;
+  /// `Disable` disables it; any other state enables it and is shown while it is at rest.
+  void SetState(ElementState state);
+
+  /// Without one it asks for the size of its normal picture.
+  void SetPreferredSize(Size size);
+  int PreferredWidth() const override { return PreferredSize().width; }
+  int PreferredHeight(int) const override { return PreferredSize().height; }
+
+  ElementEventHandler events;
+
+ protected:
+  void OnPaint(const platform::DeviceContext& context) override;
+  void OnPointerDown(Point point) override;
+  void OnPointerMove(Point point) override;
+  void OnPointerUp(Point point) override;
+  void OnPointerCancel() override { SetPressed(false); }
+  bool OnKeyDown(const platform::KeyEvent& event) override;
+  void OnFocusChanged(bool gained, platform::Window* other) override;
+
+ private:
+  Size PreferredSize() const;
+  void SetPressed(bool pressed);
+
+  SkinImageSet images_;
+  Fit fit_;
+  std::optional<platform::Color> background_;
+  std::optional<Size> preferred_size_;
+  ElementState resting_state_ = ElementState::Enable;
+  bool pressed_ = false;
+};
+
+/// A button of a bar: an element that can take the focus, with a caption that is drawn over its picture.
+class CaptionedElement : public HostedElement {
+ public:
+  CaptionedElement(std::u16string_view name, SkinImageSet images, std::function<void()> on_click = {});
+
+  const std::u16string& GetCaption() const { return caption_; }
+  void SetCaption(std::u16string_view caption);
+
+ protected:
+  void OnPaint(const platform::DeviceContext& context) override;
+
+ private:
+  std::u16string caption_;
+};
+
+}  // namespace torvi
