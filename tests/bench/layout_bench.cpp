@@ -1,0 +1,63 @@
+// Lays out and paints pages of growing length. Run it from the release preset.
+
+#include <chrono>
+#include <cstdio>
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "layout/layout_workplace.h"
+#include "support/engine/test_page.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::string_view kParagraph =
+    "<p>Lorem ipsum <b>dolor sit</b> amet, consectetur adipiscing elit, sed do <i>eiusmod tempor</i> incididunt ut "
+    "labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris.</p>";
+constexpr std::string_view kFloat = "<div style='float: left; width: 70px; margin: 2px'>one float</div>";
+
+/// The best of several runs.
+double Milliseconds(const auto& work) {
+  std::chrono::duration<double, std::milli> best = std::chrono::hours(1);
+  for (int run = 0; run < 21; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    best = std::min<decltype(best)>(best, std::chrono::steady_clock::now() - start);
+  }
+  return best.count();
+}
+
+class LayoutBench : public PageTest, public testing::WithParamInterface<std::string_view> {
+ protected:
+  struct Times {
+    double layout;
+    double paint;
+  };
+
+  Times Measure(int copies) {
+    std::string markup = "<!DOCTYPE html><body>";
+    for (int index = 0; index < copies; ++index) markup += GetParam();
+    TestPage page(markup);
+    LayoutWorkplace& workplace = *page.document().GetLayoutWorkplace();
+    const double layout = Milliseconds([&] {
+      page.document().GetDocRoot()->MarkPropsDirty(&page.document());
+      page.Reflow();
+    });
+    const double paint = Milliseconds([&] { page.Paint(workplace.GetDocumentExtent().height / 2); });
+    std::printf("%d copies, %zu KB: boxes and layout %.2f ms, a screenful %.2f ms\n", copies, markup.size() / 1024,
+                layout, paint);
+    return {layout, paint};
+  }
+};
+
+TEST_P(LayoutBench, LayoutIsLinearAndPaintingConstant) {
+  const Times small = Measure(200);
+  const Times large = Measure(2000);
+  EXPECT_LT(large.layout, 12 * small.layout);
+  EXPECT_LT(large.paint, 2 * small.paint);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParagraphsAndFloats, LayoutBench, testing::Values(kParagraph, kFloat));
+
+}  // namespace
+}  // namespace torvi

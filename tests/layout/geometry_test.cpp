@@ -1,0 +1,102 @@
+#include "support/engine/test_page.h"
+
+namespace torvi {
+
+void PrintTo(const Rect& rect, std::ostream* out) {
+  *out << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+}
+
+namespace {
+
+/// `i` is a word of 30 by 10 pixels whatever the fonts, and lines are only as high as what is on them.
+constexpr std::string_view kPrologue =
+    "<!DOCTYPE html><style>body, p { margin: 0; font-size: 0; line-height: 0 } "
+    "i { display: inline-block; width: 30px; height: 10px } p { word-spacing: 5px }"
+    ".l { float: left; width: 100px; height: 50px } .r { float: right; width: 100px; height: 50px }"
+    ".a { position: absolute } .h { height: 10px }</style>";
+
+struct Case {
+  std::string_view markup;
+  Rect rect;
+};
+
+class GeometryTest : public PageTest {
+ protected:
+  static void Check(std::initializer_list<Case> cases) {
+    for (const auto& [markup, rect] : cases) {
+      TestPage page(std::string(kPrologue) + std::string(markup));
+      EXPECT_EQ(page.RectOf("t"), rect) << markup;
+    }
+  }
+};
+
+TEST_F(GeometryTest, WidthsAndHeights) {
+  Check({
+      {"<div id=t class=h style='width: 200px; margin: auto'>", {100, 0, 200, 10}},
+      {"<div id=t style='width: 120px; padding: 10px'>", {0, 0, 140, 20}},
+      {"<div id=t style='width: 120px; padding: 10px; box-sizing: border-box'>", {0, 0, 120, 20}},
+      {"<div id=t class=h style='width: 50%; min-width: 250px; max-width: 100px'>", {0, 0, 250, 10}},
+      {"<div dir=rtl><div id=t class=h style='width: 100px; margin: 0 20px'>", {280, 0, 100, 10}},
+      {"<div style='height: 201px'><div id=t style='height: 50%'>", {0, 0, 400, 100}},
+      {"<div><div id=t style='height: 50%'>", {0, 0, 400, 0}},
+      {"<div id=t class=h style='width: 1000000px'>", {0, 0, 32767, 10}},
+      {"<p id=t style='float: left'><i></i> <i></i></p>", {0, 0, 65, 10}},
+  });
+}
+
+TEST_F(GeometryTest, MarginsCollapse) {
+  Check({
+      {"<p class=h style='margin-bottom: 20px'><p style='margin: 30px 0 -5px'><p id=t class=h>", {0, 35, 400, 10}},
+      {"<div id=t style='margin-top: 5px'><p class=h style='margin: 20px 0'></div>", {0, 20, 400, 10}},
+      {"<div id=t style='border-bottom: 1px solid'><p class=h style='margin: 20px 0'></div>", {0, 20, 400, 31}},
+      {"<div id=t style='overflow: hidden'><p class=h style='margin: 20px 0'></div>", {0, 0, 400, 50}},
+      {"<div><p id=t class=l></p><p class=h style='margin-top: 20px'></div>", {0, 20, 100, 50}},
+      {"<span><p id=t class=h style='margin-top: 20px'></p></span>", {0, 20, 400, 10}},
+  });
+}
+
+TEST_F(GeometryTest, FloatsAndClearance) {
+  Check({
+      {"<p class=l></p><p class=r></p><p><i id=t></i>", {100, 0, 30, 10}},
+      {"<p class=l></p><p><i id=t style='width: 350px'></i>", {0, 50, 350, 10}},
+      {"<p><i></i><b id=t class=l></b>", {0, 0, 100, 50}},
+      {"<p><i style='width: 350px'></i><b id=t class=l></b>", {0, 10, 100, 50}},
+      {"<p class=l></p><p id=t class=h style='clear: left; margin-top: 20px'>", {0, 50, 400, 10}},
+      {"<p class=l></p><p id=t class=h style='clear: right'>", {0, 0, 400, 10}},
+      {"<div id=t><p class=l></p><p style='clear: both'></div>", {0, 0, 400, 50}},
+      {"<p class=l></p><p id=t class=h style='overflow: hidden; margin-left: 20px'>", {100, 0, 300, 10}},
+      {"<p class=l></p><p><br clear=all><i id=t></i>", {0, 50, 30, 10}},
+  });
+}
+
+TEST_F(GeometryTest, Lines) {
+  Check({
+      {"<p style='width: 80px'><i></i> <i></i> <i id=t></i>", {0, 10, 30, 10}},
+      {"<p style='width: 80px; white-space: nowrap'><i></i> <i></i> <i id=t></i>", {70, 0, 30, 10}},
+      {"<p style='width: 112px; text-align: justify'><i></i> <i id=t></i> <i></i> <i></i>", {41, 0, 30, 10}},
+      {"<p style='text-align: right'><i id=t></i> </p>", {370, 0, 30, 10}},
+      {"<p style='text-indent: 10%'><i id=t></i>", {40, 0, 30, 10}},
+      {"<p><b style='margin: 3px; padding: 4px'><i></i></b><i id=t></i>", {44, 0, 30, 10}},
+      {"<p><i style='height: 40px'></i><i id=t></i>", {30, 30, 30, 10}},
+      {"<p><i style='height: 40px'></i><i id=t style='vertical-align: top'></i>", {30, 0, 30, 10}},
+      {"<p dir=rtl><i></i> <i id=t></i>", {335, 0, 30, 10}},
+      {"<p><bdo dir=rtl><i id=t></i><i></i></bdo><i></i>", {30, 0, 30, 10}},
+      {"<div style='display: run-in'><i></i></div><p><i id=t></i>", {30, 0, 30, 10}},
+  });
+}
+
+TEST_F(GeometryTest, Positioning) {
+  Check({
+      {"<p class=h></p><p id=t class=a><i></i>", {0, 10, 30, 10}},
+      {"<p><i></i><i id=t class=a></i>", {30, 0, 30, 10}},
+      {"<p id=t style='position: fixed; bottom: 0; right: 5px; width: 9px; height: 40px'>", {386, 260, 9, 40}},
+      {"<p id=t class=a style='left: 0; right: 0; width: 101px; height: 1px; margin: auto'>", {149, 0, 101, 1}},
+      {"<div style='position: relative; left: 7px; border: 2px solid; height: 50px'>"
+       "<p id=t class=a style='left: 0; right: 50%; top: 10px; bottom: 0'>",
+       {9, 12, 198, 40}},
+      {"<p><i></i><b style='position: relative; top: 3px'><i id=t></i></b>", {30, 3, 30, 10}},
+  });
+}
+
+}  // namespace
+}  // namespace torvi

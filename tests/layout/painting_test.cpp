@@ -1,0 +1,84 @@
+#include "support/engine/test_page.h"
+
+namespace torvi {
+namespace {
+
+/// Two pages that must look alike, and unlike an empty one.
+struct Pair {
+  std::string_view page;
+  std::string_view reference;
+};
+
+class PaintingTest : public PageTest {
+ protected:
+  static std::vector<uint32_t> Picture(std::string_view markup) {
+    return TestPage(
+               "<!DOCTYPE html><style>body, p { margin: 0 } .s { width: 50px; height: 50px } .g { background: lime }"
+               ".r { background: red } .up { margin-top: -50px } .a { position: absolute; top: 0; left: 0 }</style>" +
+               std::string(markup))
+        .Paint();
+  }
+
+  static void Check(std::initializer_list<Pair> pairs) {
+    const std::vector<uint32_t> blank = Picture("<p>");
+    for (const auto& [page, reference] : pairs) {
+      const std::vector<uint32_t> picture = Picture(page);
+      EXPECT_TRUE(picture == Picture(reference)) << page;
+      EXPECT_FALSE(picture == blank) << page;
+    }
+  }
+};
+
+constexpr std::string_view kSquare = "<p class='s g'>";
+
+TEST_F(PaintingTest, FollowsThePaintingOrder) {
+  Check({
+      {"<p class='s g' style='float: left'></p><p class='s r'>", kSquare},
+      {"<p><b class='s g' style='display: inline-block; vertical-align: top'></b></p><p class='s r up'>", kSquare},
+      {"<p class='s g' style='position: relative'></p><p class='s r up'>", kSquare},
+      {"<p class='s g'></p><p class='s r a' style='z-index: -1'>", kSquare},
+      {"<p class='s g a' style='z-index: 2'></p><div class=a style='z-index: 1'><p class='s r a' style='z-index: 9'>",
+       kSquare},
+      {"<b style='position: relative'><b class='s g' style='float: left'></b></b><p class='s r' style='float: left;"
+       "margin-left: -50px'>",
+       kSquare},
+  });
+}
+
+TEST_F(PaintingTest, ClipsWhatTheBoxContains) {
+  Check({
+      {"<div class=s style='overflow: hidden'><p class=g style='position: relative; width: 99px; height: 99px'>",
+       kSquare},
+      {"<div style='overflow: hidden; height: 1px'><p class='s g a'>", kSquare},
+      {"<p class='g a' style='width: 99px; height: 99px; clip: rect(auto, 50px, 50px, auto)'>", kSquare},
+      {"<body class=g>", "<p class=g style='height: 300px'>"},
+  });
+}
+
+TEST_F(PaintingTest, SetsText) {
+  Check({
+      {"<p> a \n <b> </b> b </p>", "<p>a b"},
+      {"<p style='white-space: pre-line'>a  b\nc", "<p>a b<br>c"},
+      {"<p style='width: 1px'>ab&shy;cd", "<p>ab-<br>cd"},
+      {"<p>ab&shy;cd", "<p>abcd"},
+      {"<p style='text-transform: capitalize'>one t<span>wo</span> (it's)", "<p>One Two (It's)"},
+      {"<p>a <bdo dir=rtl>bc de</bdo> f", "<p>a ed cb f"},
+      {"<p>a &#x5D0; &#x5D1; 12 b", "<p><bdo dir=ltr>a 12 &#x5D1; &#x5D0; b"},
+      {"<p style='color: red'><b><span style='font-weight: inherit'>a</b>b</span>", "<p style='color: red'><b>a</b>b"},
+  });
+}
+
+TEST_F(PaintingTest, GeneratesContent) {
+  Check({
+      {"<style>p::first-letter { color: red }</style><p> <u>\"Ab</u>",
+       "<p><u><span style='color: red'>\"A</span>b</u>"},
+      {"<style>div::first-line { font-weight: bold }</style><div><p>a <u>b</u><br>c", "<p><b>a <u>b</u></b><br>c"},
+      {"<style>p { counter-increment: n } p::before { content: counter(n) attr(title) }</style><p title=x>a<p>b",
+       "<p>1xa<p>2b"},
+      {"<ol style='list-style-position: inside; margin: 0; padding: 0' start=4><li>a<li value=-1>b<li>c",
+       "<p>4. a<p>-1. b<p>0. c"},
+  });
+}
+
+}  // namespace
+}  // namespace torvi
