@@ -1,6 +1,10 @@
 // What the element tree asks of the forms: ownership, radio groups, submission, validation, seeding and repetition.
 #pragma once
 
+#include <initializer_list>
+#include <vector>
+
+#include "document/attributes/attr_keywords.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
@@ -16,7 +20,26 @@ struct LinkDisposition;
 
 /// A BUTTON, or an INPUT that is drawn as one.
 bool ElementIsFormButton(const HtmlElement& element);
+bool InputTypeIsButton(InputType type);
+/// Whether the element is an INPUT of one of the types.
+bool ElementIsInput(const HtmlElement& element, std::initializer_list<InputType> types);
+/// A TEXTAREA, or an INPUT that is a plain edit field.
+bool ElementIsTextFormControl(const HtmlElement& element);
+bool ElementIsInDatalist(const HtmlElement& element);
+
+/// The FORM, or the ISINDEX, that a control belongs to.
 HtmlElement* FindFormOfElement(FramesDocument* document, const HtmlElement& element);
+/// Whether the element belongs to the form, which may be any of those that its form attribute lists.
+bool FormAttributeListsForm(FramesDocument* document, const HtmlElement& form, const HtmlElement& element);
+/// The form's INPUT, SELECT, KEYGEN, BUTTON, TEXTAREA, OUTPUT and OBJECT elements, in document order.
+std::vector<HtmlElement*> FormControls(FramesDocument* document, const HtmlElement& form);
+/// The first submit or image button of the form.
+HtmlElement* FindDefaultButton(FramesDocument* document, const HtmlElement& form);
+
+/// The focus order passes over a radio button when another of its group is checked.
+bool RadioIsGroupTabStop(FramesDocument& document, const HtmlElement& radio);
+/// Checks the inputs of a WML card against their formats and stores them. False after telling the user of a failure.
+bool WmlCheckAllInputs(FramesDocument& document);
 
 /// The radio groups of a document.
 class RadioGroupRegistry {

@@ -1,28 +1,132 @@
 #pragma once
 
+#include <memory>
+
 #include "browsing/documents/pointer_event.h"
+#include "document/attributes/attr_keywords.h"
 #include "prefs/input/input_context.h"
 
 namespace torvi {
 
+class FormValue;
+class FormWidgetListener;
+class FramesDocument;
+class HtmlElement;
+class LayoutProperties;
+class PaintDevice;
+class ValidationBubble;
+class Widget;
+
+/// The ends of the selection in a text control.
+struct FormTextSelection {
+  bool operator==(const FormTextSelection&) const = default;
+
+  int start = 0;
+  int end = 0;
+};
+
 /// The bridge between a form-control element and its widget.
+///
+/// Layout makes one with FormObjectCreate, then measures, sizes and paints it. The object does the rest by itself: it
+/// binds the element's value while it lives, joins the view's input contexts, follows the attributes, labels a button
+/// that has no value, and keeps a list in step with its options. Sizes are those of the widget, which covers the
+/// border box less the borders that UseCssBorderForFormWidget leaves to the page.
 class FormObject : public InputContext {
  public:
   ~FormObject() override;
 
+  HtmlElement& GetElement() const { return element_; }
+  FramesDocument& GetDocument() const { return document_; }
+  Widget& GetWidget() const { return *widget_; }
+  /// Nothing for a SELECT, KEYGEN or TEXTAREA.
+  virtual std::optional<InputType> GetInputType() const { return std::nullopt; }
+  /// Whether an object that has outlived its box still suits the element's attributes.
+  virtual bool FitsElement() const { return true; }
+
+  // Layout and painting.
+
+  /// Applies the style and measures for the element's size, rows and cols. The padding is included.
+  Size ComputePreferredSize(const LayoutProperties& style);
+  void SetWidgetSize(Size size);
+  Size GetWidgetSize() const { return size_; }
+  /// The device's translation must be at the corner of the border box, which lies at `document_position`.
+  void PaintWidget(const LayoutProperties& style, PaintDevice& device, Point document_position);
+  /// Moves the widget to where the view now shows its place in the document.
+  void UpdateWidgetPosition();
+  Point GetWidgetDocumentPosition();
+  /// Relative to the widget.
+  Rect GetBorderBoxRect() const;
+  void Repaint();
+
+  // State.
+
+  /// The widget's value as text. With `for_submission`, a text area with hard wrapping adds its line breaks.
+  virtual WideString GetFormWidgetValue(bool for_submission = false) const;
+  virtual void SetFormWidgetValue(WideView text);
+  /// Brings the widget in line with the element's attributes.
+  virtual void Configure();
   void SetEnabled(bool enabled);
   void SetReadOnly(bool read_only);
-  void Click();
-  void SelectAll();
-  Point GetScrollPosition() const;
-  void SetScrollPosition(Point position);
+  /// Acts as a click of the user on a check box or radio button.
+  virtual void Click() {}
 
-  /// Pointer input, at document positions.
+  FormTextSelection GetSelection() const;
+  void SetSelection(FormTextSelection selection);
+  int GetCaretOffset() const;
+  void SetCaretOffset(int offset);
+  void SelectAll();
+  virtual Point GetScrollPosition() const { return {}; }
+  virtual void SetScrollPosition(Point /*position*/) {}
+
+  // Pointer input, at document positions.
+
   void OnMouseDown(const PointerEvent& event);
   void OnMouseMove(const PointerEvent& event);
   void OnMouseUp(const PointerEvent& event);
+  void OnSetCursor(Point position);
   /// False when the widget has nothing to scroll.
   bool OnMouseWheel(int delta, bool vertical);
+  /// The OPTION of a list box at a document position, else the control.
+  virtual HtmlElement& GetElementAtPoint(Point /*position*/) { return element_; }
+
+  // Focus.
+
+  /// Moves the focus to the next part of a compound control; false when there is none.
+  bool FocusNextWidget(bool forward);
+  void FocusFirstWidget(bool forward);
+  /// The first submit button of the control's form.
+  HtmlElement* GetDefaultButton() const;
+  /// Gives or takes the look of the button that Enter would press.
+  void SetDefaultLook(bool is_default);
+
+  /// Shows the text beside the control, in place of an earlier message.
+  void ShowValidationMessage(WideView text);
+
+  WideView GetInputContextName() const override { return u"Form"; }
+  bool OnInputAction(InputAction& action) override;
+  void SetFocus(FocusReason reason) override;
+  void OnFocus(bool focused, FocusReason reason) override;
+  void OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+  void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+
+ protected:
+  FormObject(FramesDocument& document, HtmlElement& element);
+
+ private:
+  FramesDocument& document_;
+  HtmlElement& element_;
+  Widget* widget_ = nullptr;
+  Size size_;
 };
+
+/// The object of an INPUT, SELECT, KEYGEN or TEXTAREA; null for a hidden or image INPUT and for any other element.
+std::unique_ptr<FormObject> FormObjectCreate(FramesDocument& document, HtmlElement& element,
+                                             const LayoutProperties& style);
+
+/// Whether the page's border is drawn around the widget, by layout, in place of the widget's own.
+bool UseCssBorderForFormWidget(const LayoutProperties& style, const HtmlElement& element);
+
+/// Takes the default look off the document's default button and forgets it.
+void ClearDefaultButton(FramesDocument& document);
 
 }  // namespace torvi

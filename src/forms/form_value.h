@@ -4,43 +4,106 @@
 #include <memory>
 
 #include "document/attributes/attr_value.h"
+#include "forms/form_object.h"
 #include "foundation/status.h"
 
 namespace torvi {
 
 class EsThread;
-class FormObject;
 class HtmlElement;
 
-/// The ends of the selection in a text control.
-struct FormTextSelection {
-  int start = 0;
-  int end = 0;
+enum class FormValueKind : uint8_t {
+  Text = 1,
+  TextArea,
+  List,
+  RadioCheck,
+  DateTime,
+  Number,
+  Output,
+  Keygen,
+  FromAttribute
 };
 
 /// The current value of a form control. While the control has a widget the value is bound, and the state is there.
 class FormValue : public AttrObject {
  public:
-  /// With an element, a bound value reads its widget first.
-  virtual std::unique_ptr<FormValue> CloneValue(const HtmlElement* element) const = 0;
-  virtual WideString GetValueText(const HtmlElement& element) const = 0;
-  virtual Status SetValueText(HtmlElement& element, WideView text) = 0;
-  virtual void ResetToDefault(HtmlElement& element) = 0;
-  /// Takes the state back from a widget that is about to go. Does nothing to a value that is not bound.
-  virtual void Unexternalize(FormObject& object) = 0;
+  FormValue& operator=(const FormValue&) = delete;
+  ~FormValue() override;
+
+  FormValueKind kind() const { return kind_; }
+
+  /// The copy has the present state and is not bound.
+  virtual std::unique_ptr<FormValue> CloneValue() const = 0;
+  std::unique_ptr<AttrObject> Clone() const final { return CloneValue(); }
+
+  /// Empty for a kind that has no single text.
+  virtual WideString GetValueText(const HtmlElement& element) const;
+  virtual Status SetValueText(HtmlElement& element, WideView text);
+  /// The text that a submission sends.
+  virtual WideString GetSubmittedText(const HtmlElement& element) const { return GetValueText(element); }
+  void ResetToDefault(HtmlElement& element);
   virtual Status StepUpDown(HtmlElement& element, int steps);
   virtual FormTextSelection GetSelection(const HtmlElement& element) const;
   virtual void SetSelection(HtmlElement& element, FormTextSelection selection);
+  virtual int GetCaretPosition(const HtmlElement& element) const;
+  virtual void SetCaretPosition(HtmlElement& element, int offset);
 
-  bool IsChangedByUser() const;
+  /// Hands the state to the object's widget, taking it from any other object first.
+  void Externalize(FormObject& object);
+  /// Takes the state back from a widget that is about to go. Does nothing unless the value is bound to it.
+  void Unexternalize(FormObject& object);
+  FormObject* bound_object() const { return object_; }
+
+  /// Since the control was loaded or reset.
+  bool IsChanged() const { return changed_; }
+  bool IsChangedByUser() const { return changed_by_user_; }
+  void MarkChanged(bool by_user);
   /// Gives the value the next number of the document's change counter.
   void StampChange(FramesDocument& document);
-  /// For a value that replaces another because its INPUT changed type.
-  void CopyStateFrom(const FormValue& old_value);
+  /// -1 until the control's first change event.
+  int change_stamp() const { return change_stamp_; }
+  /// Whether the control's change handler submitted the form, which history must not make it do again.
+  bool SubmitsOnChange() const { return submits_on_change_; }
+  void SetSubmitsOnChange() { submits_on_change_ = true; }
+  /// Whether the password manager holds a value for the control.
+  bool HasStoredLogin() const { return has_stored_login_; }
+  void SetHasStoredLogin(bool stored) { has_stored_login_ = stored; }
+
+  /// For a value that replaces another because its INPUT changed type. A text never moves into or out of a file input.
+  void CopyStateFrom(HtmlElement& element, const FormValue& old_value);
+
   /// Computes and stores the form pseudo-classes.
   void RefreshPseudoClassFlags(FramesDocument* document, const HtmlElement& element);
   /// The stored set: one bit for each form state of PseudoClass, from 0x1000 (default) to 0x1000000 (indeterminate).
-  uint32_t GetPseudoClassFlags() const;
+  uint32_t GetPseudoClassFlags() const { return pseudo_state_; }
+
+ protected:
+  explicit FormValue(FormValueKind kind) : kind_(kind) {}
+  FormValue(const FormValue& other) : FormValue(other.kind_) {}
+
+  virtual void RestoreDefault(HtmlElement& /*element*/) {}
+  virtual void WriteToWidget(FormObject& /*object*/) {}
+  virtual void ReadFromWidget(const FormObject& /*object*/) {}
+
+  /// A copy of `value` that has read the widget.
+  template <class Value>
+  static std::unique_ptr<FormValue> CopyOf(const Value& value) {
+    std::unique_ptr<FormValue> copy = std::make_unique<Value>(value);
+    if (const FormObject* object = value.bound_object()) copy->ReadFromWidget(*object);
+    return copy;
+  }
+
+ private:
+  uint32_t ComputePseudoClassFlags(FramesDocument* document, const HtmlElement& element) const;
+
+  FormObject* object_ = nullptr;
+  uint32_t pseudo_state_ = 0;
+  int change_stamp_ = -1;
+  const FormValueKind kind_;
+  bool changed_ = false;
+  bool changed_by_user_ = false;
+  bool submits_on_change_ = false;
+  bool has_stored_login_ = false;
 };
 
 /// The value for a form control as its attributes describe it; null for any other element.

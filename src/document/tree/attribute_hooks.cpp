@@ -90,7 +90,7 @@ void AttributeChange::UpdateInput() const {
     element_.DetachLayoutBox(context_.frames_document);
     element_.SetStoredFormObject(nullptr);
     std::unique_ptr<FormValue> replacement = FormValueFactory(element_, context_.frames_document);
-    if (element_.GetInputType() != InputType::File) replacement->CopyStateFrom(value);
+    replacement->CopyStateFrom(element_, value);
     element_.SetFormValue(std::move(replacement));
   } else if (attr_ == HtmlAttr::Value && !IgnoresValueAttribute(element_.GetInputType())) {
     IgnoreStatus(value.SetValueText(element_, element_.GetTextAttr(HtmlAttr::Value)));

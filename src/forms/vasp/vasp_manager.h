@@ -13,6 +13,8 @@ class VaspManager : public Singleton<VaspManager> {
   bool HasData(FramesDocument& document);
   /// Fills the document's form from the stored login, or offers the user names when several match.
   void UseOnDocument(FramesDocument& document);
+  /// Fills in a page that has just loaded, where the preferences allow it. Never submits.
+  void PrefillDocument(FramesDocument& document);
 };
 
 }  // namespace torvi
