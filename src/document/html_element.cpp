@@ -210,7 +210,7 @@ std::unique_ptr<HtmlElement> HtmlElement::ConstructCopy(DocumentProfile* profile
     if (value.kind() != AttrValueKind::None)
       copy->AppendAttr({entry.key, entry.ns, entry.specified, entry.is_id, entry.is_event_handler, std::move(value)});
   }
-  if (const FormValue* value = source.GetFormValue()) copy->SetFormValue(value->CloneValue(&source));
+  if (const FormValue* value = source.GetFormValue()) copy->SetFormValue(value->CloneValue());
   if (copy->IsMatchingType(SvgElementType::Svg))
     SvgEngine::CreateDocumentContext(*copy, profile ? &profile->logical_document() : nullptr);
   return copy;
