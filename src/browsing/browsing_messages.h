@@ -25,7 +25,7 @@ inline constexpr MessageId MSG_RUN_DELAYED_EVENTS{104};
 
 // To a Window.
 inline constexpr MessageId MSG_HISTORY_BACK{46};
-inline constexpr MessageId MSG_LOADING_FINISHED{93};
+inline constexpr MessageId MSG_LOADING_FINISHED{93};  ///< par1: a LoadResult.
 inline constexpr MessageId MSG_LOADING_STARTED{94};
 inline constexpr MessageId MSG_AUTO_SCROLL{112};
 inline constexpr MessageId MSG_MARK_URL_ACCESSED{119};

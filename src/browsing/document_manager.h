@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "browsing/navigation/history_element.h"
 #include "browsing/navigation/navigation_options.h"
@@ -15,12 +16,15 @@ namespace torvi {
 class EsThread;
 class FrameElement;
 class FramesDocument;
-class HtmlElement;
 class PaintDevice;
 class ScriptNavigationConsumer;
 class ScriptWindowProxy;
+class SitePrefsLoader;
 class Window;
 class WmlContext;
+struct ViewerDecision;
+enum class UrlError : uint32_t;
+enum class ViewerAction : uint8_t;
 
 /// How far the load of a frame has come.
 enum class LoadState {
@@ -78,7 +82,7 @@ class DocumentManager final : public MessageObject {
   // Navigation.
 
   void OpenURL(const Url& url, const Url& referrer, NavigationOptions options);
-  void Reload(bool entered_by_user, bool conditional, bool reload_inlines, HtmlElement* originating_element = nullptr);
+  void Reload(bool entered_by_user, bool conditional, bool reload_inlines);
   void SetDeferredUrl(const Url& url, const Url& referrer, bool reload, bool entered_by_user);
   void OpenDeferredUrl(UrlId url_id, bool report_errors);
   void OpenRefreshUrl(UrlId target);
@@ -114,6 +118,8 @@ class DocumentManager final : public MessageObject {
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
   void HandleLoadingMessage(MessageId message, UrlId url_id, MessageParam par2);
   void StopLoading(StopOptions options = {});
+  /// Another has taken over the load; the frame keeps its document.
+  void GiveUpLoad();
   void EndLoad();
   void EndLoadWithoutDocument();
   void EndProgress(bool force);
@@ -131,12 +137,11 @@ class DocumentManager final : public MessageObject {
   const OwningList<HistoryElement>& GetHistory() const { return history_; }
   HistoryElement* GetCurrentElement() const { return current_; }
   HistoryElement* FindHistoryElement(const FramesDocument& document) const;
-  /// Whether this frame, or one inside it, has a step with that number.
-  bool HasHistoryEntry(int number, bool forward) const;
   void GoToHistoryNumber(int number, bool check_freshness);
   void RemoveHistoryFrom(int number);
   void RemoveHistoryUpTo(int number);
-  void RenumberHistory(int shift, int& lowest, int& highest);
+  /// Appends every step of this frame and of the frames inside its documents.
+  void CollectHistory(std::vector<HistoryElement*>& steps) const;
   void RequestMerge();
   int GetActiveFrameId() const;
   void SetActiveFrameId(int frame_id);
@@ -169,24 +174,66 @@ class DocumentManager final : public MessageObject {
   void SetPendingNavigation(ScriptNavigationConsumer* navigation) { pending_navigation_ = navigation; }
 
  private:
-  /// A loading message that waits while a hand-off is under way.
+  /// A loading message that waits while another is being handled.
   struct QueuedMessage {
     MessageId message;
     UrlId url_id;
     MessageParam par2;
   };
 
+  bool IsLoadingUrl(UrlId url_id) const;
+  /// A load has started, and nothing is known yet of what it brings.
+  bool AwaitsContent() const { return load_state_ == LoadState::Loading || load_state_ == LoadState::WaitingForContent; }
+
+  bool MayAccess(const Url& url, const Url& referrer) const;
+  bool IsRecursive(const Url& url) const;
+  void OpenForeignScheme(const Url& url, const Url& referrer, NavigationOptions options);
+  void OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& referrer, NavigationOptions options);
+  void BeginLoad(const Url& url, const Url& referrer, NavigationOptions options);
+  void RequestLoadingUrl(const LoadOptions& options);
+  ReloadPolicy ChooseReloadPolicy(const Url& url, NavigationOptions options) const;
+  void ResetLoad();
+  void ReportLoadEnded(bool force);
+  void PostNetworkMessage(const Url& url, WideView text, bool is_error) const;
+
   HistoryElement& InsertHistoryElement(std::unique_ptr<HistoryElement> element);
-  void RemoveHistoryElement(HistoryElement& element, bool adjust_window);
+  void RemoveHistoryElement(HistoryElement& element);
   void MergeReplacedElements();
-  void ShowHistoryElement(HistoryElement* previous);
-  void HandleHeaderLoaded(UrlId url_id, bool header_flag);
-  void HandleDataLoaded(UrlId url_id);
-  void HandleLoadingFailed(UrlId url_id, MessageParam error);
-  void HandleNextPart(UrlId url_id, bool flag);
-  void HandleDataReused(UrlId url_id);
-  bool ShowContentByType(bool header_flag, bool plugin_content);
-  void ActOnLoadedContent(UrlId url_id, bool from_next_part);
+  void PruneSecureHistory(const Url& previous);
+  /// `replace` says whether the step takes the place of the current one, and may be switched on.
+  int GetNewHistoryNumber(bool& replace);
+  HistoryElement* FindStepAt(int number) const;
+  void MoveWithinDocument();
+  void ShowHistoryElement(HistoryElement& step);
+  void ResumeDocument(FramesDocument& document);
+
+  std::unique_ptr<FramesDocument> MakeDocument(const Url& url, bool plugin_wrapper);
+  HistoryElement& AddStep(std::unique_ptr<FramesDocument> document, bool replace);
+  void LeaveDocument(FramesDocument& document);
+  void ApplyForcedEncoding(const Url& url);
+  void StartDocument(FramesDocument& document);
+  void PrepareWmlContext(const FramesDocument& document);
+  void InheritWmlContext();
+  void ApplyWmlCardFlags();
+
+  void DispatchLoadingMessage(MessageId message, UrlId url_id, MessageParam par2);
+  void HandleHeaderLoaded(bool header_flag);
+  void HandleDataLoaded();
+  void HandleLoadingFailed(UrlError error);
+  void HandleNextPart(bool flag);
+  void HandleDataReused();
+  bool FollowRedirection();
+  void ShowErrorPage(UrlError error);
+  void ShowFeed(uint32_t feed_id);
+
+  void ApplyViewerDecision(const ViewerDecision& decision, bool header_flag);
+  bool ShowContentByType(bool plugin_content);
+  void OfferDownload();
+  void SaveWithDialog();
+  void SaveToFile(WideString path, bool make_unique);
+  void LoadSitePreferences();
+  void ActOnLoadedContent();
+  void OpenShownContent(const Url& url);
 
   Window& window_;
   FrameElement* const frame_;
@@ -199,16 +246,17 @@ class DocumentManager final : public MessageObject {
   Ref<WmlContext> wml_context_;
   std::unique_ptr<ScriptWindowProxy> window_proxy_;
   ScriptNavigationConsumer* pending_navigation_ = nullptr;
-  HtmlElement* originating_element_ = nullptr;
+  std::vector<std::unique_ptr<SitePrefsLoader>> site_prefs_loaders_;
   EsThreadInfo origin_;
 
   Url loading_url_;
-  Url requested_url_;
   Url referrer_;
   Url deferred_url_;
+  Url deferred_referrer_;
   Url retry_url_;
   UrlInUse loading_url_in_use_;
-  UrlInUse held_url_;
+  std::optional<ViewerAction> viewer_action_;
+  WideString target_application_;
   UrlId refresh_target_{};
 
   LoadState load_state_ = LoadState::Idle;
@@ -220,6 +268,13 @@ class DocumentManager final : public MessageObject {
   bool replace_current_ = false;
   bool recreate_document_ = false;
   bool error_page_shown_ = false;
+  bool send_referrer_ = true;
+  bool deferred_reload_ = false;
+  bool entered_by_user_ = false;
+  bool reuse_document_ = false;  ///< The current document was made, or is kept, for what is being loaded.
+  bool handling_ = false;
+  bool clearing_ = false;
+  bool merge_pending_ = false;
 };
 
 }  // namespace torvi

@@ -329,10 +329,8 @@ class FramesDocument final : public Document, public MessageObject {
 
   // The history of the frames inside.
 
-  void RenumberHistory(int shift, int& lowest, int& highest);
   void RemoveHistoryFrom(int number);
   void RemoveHistoryUpTo(int number);
-  bool HasHistoryEntry(int number, bool forward) const;
   void GoToHistoryNumber(int number, bool check_freshness);
   int GetHistoryValue() const;
   void SetHistoryValue(int value);

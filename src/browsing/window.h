@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "browsing/documents/layout_mode.h"
 #include "browsing/navigation/navigation_options.h"
@@ -11,6 +12,7 @@
 #include "browsing/tabs/window_listeners.h"
 #include "display/cursor_shape.h"
 #include "foundation/containers/list.h"
+#include "foundation/containers/ref.h"
 #include "foundation/containers/weak.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
@@ -22,10 +24,12 @@ class DisplayWindow;
 class DocumentManager;
 class FramesDocument;
 class Image;
+class ImageLoader;
 class PaintDevice;
 class SpatialNavigationHandler;
 class WindowCommander;
 enum class DocumentViewMode : uint8_t;
+enum class FocusCycle;
 
 enum class WindowType { Normal = 0, Embedded = 16 };
 
@@ -41,7 +45,7 @@ enum class OfflineState { Online = 0, Offline = 1, QuestionPending = 2, StayOffl
 /// about it. Every report leaves through the listeners of its WindowCommander.
 class Window final : public ListElement<Window>, public MessageObject, public WeakTarget {
  public:
-  Window(int id, DisplayWindow& platform_view, WindowCommander& commander, Size initial_size);
+  Window(int id, DisplayWindow& platform_view, WindowCommander& commander);
   ~Window() override;
 
   int GetId() const { return id_; }
@@ -96,10 +100,12 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   int GetLastHistoryNumber() const { return last_history_number_; }
   int NewHistoryNumber();
   void SetCurrentHistoryNumber(int number, bool move_manager);
-  void SetHistoryRange(int first, int last);
+  /// Drops every step but the current one.
+  void ClearHistory();
   void MarkHistoryRangeDirty() { history_range_dirty_ = true; }
   void TrimHistory(int max_entries);
   void ApplyHistoryLimit();
+  /// Closes the gaps that dropped steps have left in the numbering.
   void SyncHistoryRange();
   void AddToGlobalHistory(const Url& url, WideView title);
   void MarkCurrentUrlAccessed(const Url& url);
@@ -130,7 +136,7 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   // What the user interface shows.
 
   const WideString& GetTitle() const { return title_; }
-  void SetWindowTitle(WideView text, bool force, bool is_address);
+  void SetWindowTitle(WideView text, bool force = false);
   void UpdateTitle(bool deferred);
   /// An empty address removes the icon.
   void SetFavicon(const Url& url);
@@ -233,13 +239,24 @@ class Window final : public ListElement<Window>, public MessageObject, public We
 
   Status SaveDocument(const Url& url, bool with_files, WideView path);
   WideString GetSuggestedFileName(const Url& url) const;
-  void OnDownloadRequest(const Url& url);
+  void OnDownloadRequest(const Url& url, DownloadRequest::Kind kind = DownloadRequest::Kind::NoViewer, WideView folder = {});
   void HandOffUrl(const Url& url);
   bool OpenDownloadedFile(WideView path);
   /// Gives a mailto: address to the embedder.
   void ReportUrlShown(const Url& url);
 
  private:
+  class ViewListener;
+
+  void ReadPreferences();
+  void MoveInHistory(int step);
+  void KeepHistoryRange(int first, int last);
+  void OnLoadingFinishedMessage(LoadResult result);
+  void ReportProgress();
+  void ReportStatusText();
+  void Cycle(FocusCycle cycle, bool forward);
+  void AutoScroll();
+
   const int id_;
   DisplayWindow& platform_view_;
   WindowCommander& commander_;
@@ -247,8 +264,12 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   std::unique_ptr<PaintDevice> paint_device_;
   std::unique_ptr<DocumentManager> doc_manager_;
   std::unique_ptr<SpatialNavigationHandler> spatial_navigation_;
+  std::unique_ptr<ViewListener> view_listener_;
   WindowType type_ = WindowType::Normal;
   WideString name_;
+  Weak<Window> opener_;
+  Weak<Window> opener_of_frame_;
+  int opener_frame_id_ = -1;
   Url opener_document_url_;
 
   int current_history_number_ = 0;
@@ -257,13 +278,24 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   bool history_range_dirty_ = false;
 
   WindowLoadingState loading_state_ = WindowLoadingState::Idle;
+  OfflineState offline_state_ = OfflineState::Online;
+  bool loading_ = false;  ///< From OnLoadingStarted to OnLoadingFinished; the reports of both follow as messages.
+  std::unordered_set<UrlId> requested_urls_;
+  ProgressState progress_state_ = ProgressState::None;
+  LoadingInformation progress_;
+  int64_t transferred_bytes_ = 0;
   uint32_t content_context_ = 0;
   WideString title_;
+  bool title_update_posted_ = false;
   Url favicon_url_;
+  Ref<ImageLoader> favicon_loader_;
   SecurityLevel security_level_ = SecurityLevel::Unknown;
   WideString security_text_;
   std::optional<WideString> script_status_;
   std::optional<WideString> default_status_;
+  bool hover_status_shown_ = false;
+  CursorShape cursor_ = CursorShape::Arrow;
+  std::optional<CursorShape> document_cursor_;
 
   int scale_ = 100;
   int text_scale_ = 100;

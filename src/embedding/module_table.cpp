@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "browsing/documents/document_memory_manager.h"
+#include "browsing/tabs/window_manager.h"
 #include "foundation/console/console_module.h"
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
@@ -44,6 +45,9 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<DocumentMemoryModule>,
 
     // Scripts, plug-ins and the user's stores.
+
+    // The tabs, whose documents use all of the above.
+    MakeModule<WindowsModule>,
 
     // What watches over the rest.
     MakeModule<LowMemoryWarningModule>,

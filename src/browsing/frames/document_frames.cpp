@@ -295,21 +295,12 @@ FrameElement* FramesDocument::GetNthFrame(int number) const {
 
 // The history of the frames.
 
-void FramesDocument::RenumberHistory(int shift, int& lowest, int& highest) {
-  for (DocumentManager* manager : FrameManagers(*this)) manager->RenumberHistory(shift, lowest, highest);
-}
-
 void FramesDocument::RemoveHistoryFrom(int number) {
   for (DocumentManager* manager : FrameManagers(*this)) manager->RemoveHistoryFrom(number);
 }
 
 void FramesDocument::RemoveHistoryUpTo(int number) {
   for (DocumentManager* manager : FrameManagers(*this)) manager->RemoveHistoryUpTo(number);
-}
-
-bool FramesDocument::HasHistoryEntry(int number, bool forward) const {
-  return std::ranges::any_of(FrameManagers(*this),
-                             [&](const DocumentManager* manager) { return manager->HasHistoryEntry(number, forward); });
 }
 
 void FramesDocument::GoToHistoryNumber(int number, bool check_freshness) {

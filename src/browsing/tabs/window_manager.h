@@ -1,8 +1,14 @@
 #pragma once
 
+#include <deque>
+
 #include "browsing/documents/document.h"
+#include "browsing/tabs/window_commander_manager.h"
 #include "browsing/window.h"
+#include "foundation/core/engine_module.h"
+#include "foundation/messages/timer.h"
 #include "foundation/singleton.h"
+#include "prefs/prefs_listener.h"
 
 namespace torvi {
 
@@ -28,13 +34,13 @@ struct ContextMenuTarget {
 };
 
 /// The engine's list of windows. It routes every request to open an address in a named target.
-class WindowManager final : public Singleton<WindowManager>, public MessageObject {
+class WindowManager final : public Singleton<WindowManager>, public MessageObject, private PrefsListener {
  public:
   WindowManager();
   ~WindowManager() override;
 
   const OwningList<Window>& GetWindows() const { return windows_; }
-  Window* CreateWindow(DisplayWindow& platform_view, WindowCommander& commander, Size size);
+  Window* CreateWindow(DisplayWindow& platform_view, WindowCommander& commander);
   void DeleteWindow(Window* window);
   Window* FindWindowById(int id) const;
   void CloseAllWindows();
@@ -48,6 +54,7 @@ class WindowManager final : public Singleton<WindowManager>, public MessageObjec
   static bool IsSameOrigin(const Url& a, const Url& b);
 
   void SetStatusAddress(WideView text);
+  const WideString& GetStatusAddress() const { return status_address_; }
   ContextMenuTarget& GetContextMenuTarget() { return context_menu_target_; }
   void BroadcastUrlVisited(const Url& url, const Window* except);
   void ReformatAll();
@@ -61,9 +68,38 @@ class WindowManager final : public Singleton<WindowManager>, public MessageObjec
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
  private:
+  /// An address on its way to a new window.
+  struct OpenRequest {
+    Url url;
+    Url referrer;
+    WideString target_name;
+    bool in_background = false;
+    bool report_errors = false;
+    Weak<Window> opener;
+    int opener_frame_id = kTopFrameId;
+  };
+
+  void IntegerPrefChanged(PrefId pref, int value) override;
+  void RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings);
+  void PostOpenRequest(OpenRequest request);
+  void OpenInNewWindow(const OpenRequest& request);
+  void OnToggleTimer();
+
   OwningList<Window> windows_;
+  int last_window_id_ = 0;
+  std::deque<OpenRequest> open_requests_;
+  WideString next_window_address_;
+  WideString status_address_;
+  Timer toggle_timer_{[this] { OnToggleTimer(); }};
+  int toggle_users_ = 0;
   ContextMenuTarget context_menu_target_;
   bool toggle_phase_ = false;
+};
+
+/// Owns the tabs. It starts after everything that documents use, as they go with it.
+class WindowsModule final : public EngineModule {
+  WindowManager windows_;
+  WindowCommanderManager commanders_;
 };
 
 }  // namespace torvi

@@ -1,0 +1,212 @@
+// What a frame does when it hears how its load is going.
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "browsing/browsing_messages.h"
+#include "browsing/documents/interface_sound.h"
+#include "browsing/feeds/feed.h"
+#include "browsing/feeds/feed_manager.h"
+#include "browsing/navigation/string_ids.h"
+#include "foundation/core/status_condition.h"
+#include "images/image_loader.h"
+#include "plugins/plugin_manager.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "url/url_api.h"
+#include "url/url_errors.h"
+#include "url/url_messages.h"
+#include "url/viewers/viewer_manager.h"
+
+namespace torvi {
+namespace {
+
+constexpr MessageParam kPluginContentBit = 2;
+
+}  // namespace
+
+void DocumentManager::HandleCallback(MessageId message, MessageParam par1, MessageParam par2) {
+  FramesDocument* document = GetCurrentDocument();
+  switch (message) {
+    case MSG_HEADER_LOADED:
+    case MSG_URL_DATA_REUSED:
+    case MSG_URL_DATA_LOADED:
+    case MSG_URL_LOADING_FAILED: PluginManager::HandleLoadingMessage(message, par1, par2); [[fallthrough]];
+    case MSG_URL_LOADING_DONE:
+    case MSG_URL_NEXT_PART: return HandleLoadingMessage(message, par1, par2);
+    case MSG_PROCESS_QUEUED_LOADING:
+      if (!handling_ && !queued_messages_.empty()) {
+        const QueuedMessage queued = queued_messages_.front();
+        queued_messages_.pop_front();
+        HandleLoadingMessage(queued.message, queued.url_id, queued.par2);
+      }
+      return;
+    case MSG_SHOW_FEED: return ShowFeed(static_cast<uint32_t>(par1));
+    case MSG_SHOW_CONTENT:
+      if (load_state_ == LoadState::GivenToScript) ShowContentByType((par2 & kPluginContentBit) != 0);
+      return;
+    case MSG_MERGE_HISTORY: return MergeReplacedElements();
+    case MSG_URL_REFRESH_IMAGE: return ImageLoader::ResetForUrl(par1);
+    case MSG_INLINE_LOAD_TIMEOUT: return document ? document->StopInlineLoad(par1) : void();
+    case MSG_REFLOW: return document ? RecordStatusCondition(document->HandleReflowMessage()) : void();
+    case MSG_STYLE_WAIT_TIMEOUT: return document ? document->StopBlockingStyles() : void();
+    case MSG_REFRESH: return OpenRefreshUrl(par1);
+    case MSG_OPEN_DEFERRED_URL: return OpenDeferredUrl(par1, par2 != 0);
+    case MSG_REDISPLAY_DOCUMENT: return ReshowDocument(false);
+    case MSG_CLOSE_WINDOW_REQUEST: PostDelayedMessage(window_.GetMessageHandler(), MSG_CLOSE_WINDOW); return;
+    default: return;
+  }
+}
+
+void DocumentManager::HandleLoadingMessage(MessageId message, UrlId url_id, MessageParam par2) {
+  if (clearing_) return;
+  // A question to the user runs the message loop from within.
+  if (handling_) return queued_messages_.push_back({message, url_id, par2});
+
+  const MessageHandlerRef alive(message_handler_.get());
+  handling_ = true;
+  const Status status = TrapFrame::Run([&] { DispatchLoadingMessage(message, url_id, par2); });
+  RecordStatusCondition(status);
+  if (!alive) return;
+  handling_ = false;
+  if (IsError(status)) StopLoading({.force_end = !frame_});
+  if (!queued_messages_.empty()) PostDelayedMessage(message_handler_.get(), MSG_PROCESS_QUEUED_LOADING);
+  if (message == MSG_URL_DATA_LOADED && window_.IsLoading()) window_.RefreshProgressFromUrl();
+}
+
+void DocumentManager::DispatchLoadingMessage(MessageId message, UrlId url_id, MessageParam par2) {
+  if (load_state_ == LoadState::Idle || !IsLoadingUrl(url_id)) {
+    if (FramesDocument* document = GetCurrentDocument()) document->HandleDataMessage(message, url_id, par2);
+    return;
+  }
+  switch (message) {
+    case MSG_HEADER_LOADED: return HandleHeaderLoaded(true);
+    case MSG_URL_DATA_REUSED: return HandleDataReused();
+    case MSG_URL_NEXT_PART: return HandleNextPart(par2 != 0);
+    case MSG_URL_LOADING_FAILED: return HandleLoadingFailed(static_cast<UrlError>(par2));
+    default: return HandleDataLoaded();
+  }
+}
+
+void DocumentManager::HandleHeaderLoaded(bool header_flag) {
+  if (load_state_ == LoadState::BetweenParts) SetLoadState(LoadState::Loading);
+  if (!AwaitsContent() || !FollowRedirection()) return;
+  window_.SetLoadingState(WindowLoadingState::BusyWithDocument);
+  loading_url_.MarkAccessed(true);
+  ApplyViewerDecision(ViewerManager::Get().GetActionForUrl(loading_url_), header_flag);
+}
+
+/// False when the address that the server names is not one that a server may send the user to.
+bool DocumentManager::FollowRedirection() {
+  const Url target = loading_url_.Final();
+  if (target == loading_url_) return true;
+  if (target.GetScheme() == SchemeType::Javascript || !MayAccess(target, loading_url_)) {
+    PostNetworkMessage(target, GetLanguageString(kStringAddressRefused), false);
+    loading_url_.StopLoading(message_handler_.get());
+    loading_url_.Unload();
+    ShowErrorPage(UrlError::RedirectRefused);
+    return false;
+  }
+  if (!frame_) {
+    if (target.GetScheme() == SchemeType::Https || loading_url_.GetScheme() == SchemeType::Https) {
+      window_.SetSecurityState(SecurityLevel::Unknown, false);
+    }
+    window_.AddToGlobalHistory(loading_url_, {});
+  }
+  SetLoadingUrl(target);
+  return true;
+}
+
+void DocumentManager::HandleDataLoaded() {
+  if (recreate_document_ && load_state_ == LoadState::DocumentLoading) RecreateDocument();
+  if (load_state_ == LoadState::BetweenParts) {
+    if (loading_url_.IsLoading()) return;
+    // The part that is shown was the last.
+    SetLoadState(LoadState::DocumentLoading);
+    if (!GetCurrentDocument() || GetCurrentDocument()->IsFinishDone()) EndLoad();
+    return;
+  }
+  if (AwaitsContent()) HandleHeaderLoaded(false);
+
+  if (load_state_ == LoadState::DocumentLoading && GetCurrentDocument()) {
+    GetCurrentDocument()->HandleDataMessage(MSG_URL_DATA_LOADED, loading_url_.FinalId(), 0);
+    ApplyWmlCardFlags();
+  } else if (load_state_ == LoadState::HandledOutside && !loading_url_.IsLoading()) {
+    ActOnLoadedContent();
+  }
+}
+
+void DocumentManager::HandleNextPart(bool flag) {
+  FramesDocument* document = load_state_ == LoadState::DocumentLoading ? GetCurrentDocument() : nullptr;
+  if (!document) return;
+  // The page around a picture stays; only the picture in it changes.
+  if (document->IsImageDocument() && loading_url_.IsImage()) return;
+  SetLoadState(LoadState::BetweenParts);
+  viewer_action_.reset();
+  if (!flag) reuse_document_ = true;
+  document->HandleDataMessage(MSG_URL_NEXT_PART, loading_url_.FinalId(), 0);
+  UpdateTitle();
+}
+
+void DocumentManager::HandleDataReused() {
+  FramesDocument* document = GetCurrentDocument();
+  const bool frameset_stands = AwaitsContent() && reload_state_set_ && document && document->IsFrameset() &&
+                               document->IsFinishDone() && document->GetUrl() == loading_url_;
+  if (!frameset_stands) return HandleHeaderLoaded(true);
+  // Each frame is reloaded where it is, rather than sent back to its first address.
+  document->HandleDataMessage(MSG_URL_DATA_REUSED, loading_url_.Id(), 0);
+  SetLoadState(LoadState::DocumentLoading);
+  document->UpdateSecurityState();
+  EndLoad();
+}
+
+void DocumentManager::HandleLoadingFailed(UrlError error) {
+  if (load_state_ == LoadState::GivenToUi) return;
+  if (error == UrlError::ResetContent && GetCurrentDocument()) GetCurrentDocument()->ResetFormByNumber(1);
+  if (error == UrlError::ResetContent || error == UrlError::NothingToShow || error == UrlError::Silent) {
+    if (load_state_ != LoadState::DocumentLoading) return EndLoadWithoutDocument();
+    StopLoading({.finish_document = true});
+    return ReportLoadEnded(false);
+  }
+  if (!frame_ && window_.GetType() == WindowType::Normal) PlayInterfaceSound(window_, DocStringPref::SoundFailure);
+
+  const Url url = loading_url_.Final();
+  const OfflineState offline = window_.IsOffline();
+  if (error == UrlError::NetworkUnavailable && (offline == OfflineState::Offline || offline == OfflineState::QuestionPending)) {
+    EndLoadWithoutDocument();
+    retry_url_ = url;
+    return window_.AskGoOnline(url);
+  }
+  if (window_.ReportLoadingFailed(error, url)) {
+    // The embedder may have opened something else instead.
+    if (loading_url_.Final() == url && !url.IsLoading()) EndLoadWithoutDocument();
+    return;
+  }
+  if (url.GetContentSize() == 0 || error == UrlError::AuthorizationFailed || !(load_state_ == LoadState::DocumentLoading || url.GetLoadStatus() == LoadStatus::Failed)) {
+    if (!AwaitsContent() || FollowRedirection()) ShowErrorPage(error);
+    return;
+  }
+  PostNetworkMessage(url, ErrorText(error), true);
+  if (load_state_ == LoadState::HandledOutside) return EndLoadWithoutDocument();
+  HandleDataLoaded();
+}
+
+void DocumentManager::ShowErrorPage(UrlError error) {
+  // A document that was begun for the headers gives way to the page.
+  if (load_state_ == LoadState::DocumentLoading) reuse_document_ = true;
+  if (loading_url_.IsLoading()) return GiveUpLoad();
+  loading_url_.ForceContentType(ContentType::Undetermined);
+  UrlApi::WriteErrorPage(loading_url_, error, loading_url_);
+  if (!loading_url_.IsLoaded()) return EndLoadWithoutDocument();
+  error_page_shown_ = true;
+  viewer_action_ = ViewerAction::Show;
+  ShowContentByType(false);
+}
+
+void DocumentManager::ShowFeed(uint32_t feed_id) {
+  Feed* feed = FeedManager::TryGet() ? FeedManager::Get().GetFeedById(feed_id) : nullptr;
+  if (!feed) return;
+  const Url page = UrlApi::GetNewUniqueUrl();
+  if (IsOk(feed->WritePage(page))) OpenURL(page, {}, {.entered_by_user = true, .from_document = true});
+}
+
+}  // namespace torvi

@@ -1,0 +1,281 @@
+// From a request to show an address in a frame to the start of its load.
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "browsing/browsing_messages.h"
+#include "browsing/navigation/string_ids.h"
+#include "browsing/tabs/window_manager.h"
+#include "document/wml/wml_context.h"
+#include "dom/threads/es_thread.h"
+#include "foundation/core/status_condition.h"
+#include "foundation/services/system_info.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/network_prefs.h"
+#include "prefs/collections/script_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "url/url_api.h"
+#include "url/url_errors.h"
+#include "url/url_messages.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kMaxFrameDepth = 100;
+
+bool IsPrivilegedPage(const Url& url) { return url.GetScheme() == SchemeType::Internal && !url.IsInternalPage("blank"); }
+
+bool MayOpenFiles(const Url& page) {
+  return page.GetScheme() == SchemeType::File || page.IsInternalPage("drives") || page.IsInternalPage("cache") ||
+         page.IsInternalPage("history");
+}
+
+}  // namespace
+
+bool DocumentManager::IsHandOffScheme(const Url& url) {
+  if (url.IsEmpty() || url.GetScheme() == SchemeType::Javascript) return false;
+  return url.GetScheme() == SchemeType::Mailto || url.GetScheme() == SchemeType::Tel || !UrlApi::IsSchemeOfKind(url);
+}
+
+bool DocumentManager::IsUnrequestedHandOff(const Url& url) {
+  return IsHandOffScheme(url) && IsUnrequestedScriptActivity();
+}
+
+bool DocumentManager::MayAccess(const Url& url, const Url& referrer) const {
+  if (referrer.IsEmpty()) return true;
+  if (url.GetScheme() == SchemeType::File) return MayOpenFiles(referrer);
+  if (!IsPrivilegedPage(url) || IsPrivilegedPage(referrer)) return true;
+  // The installed help links to the browser's own pages.
+  return !frame_ && referrer.GetScheme() == SchemeType::File;
+}
+
+bool DocumentManager::IsRecursive(const Url& url) const {
+  int depth = 0;
+  for (const FramesDocument* outer = parent_document_; outer; outer = outer->GetParentDocument()) {
+    if (outer->GetUrl() == url.Final() || ++depth > kMaxFrameDepth) return true;
+  }
+  return false;
+}
+
+void DocumentManager::OpenURL(const Url& address, const Url& referring_address, NavigationOptions options) {
+  // The arguments may be members that change on the way.
+  const Url url = address;
+  const Url referrer = referring_address;
+  if (clearing_ || IsUnrequestedHandOff(url)) return;
+  if (!options.from_document) window_.SetWantsNewWmlContext(false);
+  if (options.from_document && !options.entered_by_user && !deferred_url_.IsEmpty() && deferred_url_ != url) return;
+  if (!options.entered_by_user && !options.trusted_source && !MayAccess(url, referrer)) {
+    return PostNetworkMessage(url, GetLanguageString(kStringAddressRefused), false);
+  }
+  if (IsHandOffScheme(url)) return OpenForeignScheme(url, referrer, options);
+
+  if (FramesDocument* document = GetCurrentDocument()) {
+    if (url.HasRelativeName() && !options.reload && JumpToFragment(url, false)) return;
+    if (!options.from_document && document->NeedsLoad(url, options.reload)) {
+      return document->FollowUrl(url, referrer, options);
+    }
+    if (url.IsEmpty() && !options.document_at_once) return EndLoad();
+  }
+  if (url.GetScheme() == SchemeType::Javascript) return OpenJavascriptUrlInEmptyFrame(url, referrer, options);
+  if ((!options.report_errors && IsRecursive(url)) || HandOffTrustedProtocol(url)) return;
+
+  BeginLoad(url, referrer, options);
+  if (url.IsEmpty()) {
+    SetLoadState(LoadState::DocumentLoading);
+    return CreateDocument(false, true);
+  }
+  RequestLoadingUrl({.from_history = options.from_history,
+                     .policy = ChooseReloadPolicy(url, options),
+                     .report_errors = options.report_errors});
+  if (options.document_at_once) {
+    CreateDocument(false, true);
+    reuse_document_ = true;
+  }
+}
+
+void DocumentManager::BeginLoad(const Url& url, const Url& referrer, NavigationOptions options) {
+  const bool checks_expiry = options.user_initiated;
+  const NetworkPref expiry = options.from_history ? NetworkPref::CheckExpiryHistory : NetworkPref::CheckExpiryLoad;
+  expiry_setting_ = checks_expiry ? static_cast<ExpirySetting>(NetworkPrefs::Get().Integer(expiry)) : ExpirySetting::Never;
+
+  loading_url_.StopLoading(message_handler_.get());
+  SetRefreshTimer(0, 0);
+  deferred_url_ = retry_url_ = {};
+  viewer_action_.reset();
+  history_direction_ = HistoryDirection::None;
+  error_page_shown_ = reuse_document_ = false;
+  entered_by_user_ = options.entered_by_user;
+  SetReloadState(options.reload);
+  referrer_ = referrer;
+  send_referrer_ = options.reload && current_ ? current_->send_referrer
+                                              : !wml_context_ || wml_context_->HasFlag(WmlCardFlag::SendReferrer);
+  SetLoadState(LoadState::Loading);
+  SetLoadingUrl(url);
+
+  window_.MarkCurrentUrlAccessed(url);
+  if (!frame_ && history_.IsEmpty()) {
+    window_.GetLoadingListener().OnAddressChanged(window_.GetCommander(), url.UniNameWithRelative(NameForm::Display));
+  }
+  window_.OnLoadingStarted(true, !frame_);
+  window_.SetLoadingState(WindowLoadingState::BusyWithDocument);
+}
+
+ReloadPolicy DocumentManager::ChooseReloadPolicy(const Url& url, NavigationOptions options) const {
+  if (url.IsLoaded() && frame_ && window_.IsInRequestedSet(url)) return ReloadPolicy::UseStored;
+  if (reload_.reloading) return reload_.conditional ? ReloadPolicy::Conditional : ReloadPolicy::LoadAnew;
+  return url.IsLoaded() && !options.user_initiated ? ReloadPolicy::UseStored : ReloadPolicy::CheckExpiry;
+}
+
+void DocumentManager::RequestLoadingUrl(const LoadOptions& options) {
+  // What an earlier load of the address had left to say must not pass for the answer to this one.
+  for (const MessageId message : {MSG_HEADER_LOADED, MSG_URL_DATA_LOADED}) {
+    RemoveDelayedMessage(message_handler_.get(), message, loading_url_.FinalId());
+  }
+  if (FramesDocument* document = GetCurrentDocument();
+      document && document->GetUrl() == loading_url_.Final() && document->GetLogicalDocument()) {
+    document->StopLoading(false, false);
+  }
+  if (loading_url_.Load(message_handler_.get(), send_referrer_ ? referrer_ : Url(), options)) {
+    window_.AddToRequestedSet(loading_url_);
+  }
+}
+
+void DocumentManager::OpenForeignScheme(const Url& url, const Url& referrer, NavigationOptions options) {
+  if (HandOffTrustedProtocol(url)) return;
+  if (url.GetScheme() == SchemeType::Mailto) return window_.ReportUrlShown(url);
+
+  const bool tell_user = options.entered_by_user || options.report_errors;
+  WindowCommander& commander = window_.GetCommander();
+  if (url.GetScheme() == SchemeType::Gopher || url.GetScheme() == SchemeType::Wais) {
+    if (!tell_user) return PostNetworkMessage(url, GetLanguageString(kStringProtocolUnsupported), true);
+    window_.GetLoadingListener().OnLoadingFailed(commander, static_cast<uint32_t>(kStringProtocolUnsupported),
+                                                 url.UniName(NameForm::Display));
+    return;
+  }
+  if (window_.GetListener().OnExternalAddress(commander, url.UniNameWithRelative())) return;
+  if (!tell_user) return PostNetworkMessage(url, GetLanguageString(kStringUnknownScheme), true);
+  BeginLoad(url, referrer, options);
+  // Posted like any failure, as the document that is about to be replaced may be the caller.
+  PostDelayedMessage(message_handler_.get(), MSG_URL_LOADING_FAILED, url.Id(),
+                     static_cast<MessageParam>(UrlError::UnknownScheme));
+}
+
+void DocumentManager::OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& referrer, NavigationOptions options) {
+  if (GetCurrentDocument() || !ScriptPrefs::Get().Boolean(ScriptPref::Scripting, referrer.UniHostName())) return;
+  if (!loading_url_.IsEmpty() && !loading_url_.IsSameOrigin(referrer)) return;
+  BeginLoad(url, referrer, options);
+  SetLoadState(LoadState::DocumentLoading);
+  CreateDocument(false, true);
+  if (FramesDocument* document = GetCurrentDocument()) {
+    RecordStatusCondition(document->ExecuteJavascriptUrl(url, options.reload, options.entered_by_user));
+  }
+}
+
+bool DocumentManager::HandOffTrustedProtocol(const Url& url) {
+  if (url.IsEmpty() || url.GetScheme() == SchemeType::Mailto) return false;
+  const TrustedProtocol* trusted = DocPrefs::Get().FindTrustedProtocol(FromLatin1(url.SchemeName()));
+  using enum TrustedProtocol::Mode;
+  if (!trusted || (trusted->mode != HandToDevice && trusted->mode != HandToApplication)) return false;
+  const WideString address = url.UniNameWithRelative();
+  const bool has_application = trusted->mode == HandToApplication && !trusted->application.empty();
+  const Status status = has_application ? SystemInfo::ExecuteApplication(trusted->application, address)
+                                        : SystemInfo::ExecuteApplication(address);
+  return IsOk(status);
+}
+
+bool DocumentManager::JumpToFragment(const Url& address, bool keep_entry) {
+  const Url url = address;
+  FramesDocument* document = GetCurrentDocument();
+  if (!document || url != document->GetDocumentUrl() || !deferred_url_.IsEmpty()) return false;
+  if (load_state_ != LoadState::Idle && load_state_ != LoadState::DocumentLoading) return false;
+
+  const bool same_place = current_->url.HasRelativeName() && current_->url.RelativeName() == url.RelativeName();
+  if (load_state_ == LoadState::Idle && !keep_entry && !same_place) {
+    document->SaveViewState();
+    auto step = std::make_unique<HistoryElement>(url, *document, window_.NewHistoryNumber());
+    step->referrer = current_->referrer;
+    step->send_referrer = current_->send_referrer;
+    step->title = current_->title;
+    step->wml_context = current_->wml_context;
+    current_ = &InsertHistoryElement(std::move(step));
+    window_.ApplyHistoryLimit();
+  }
+  document->SetUrl(url);
+  const bool at_rest = !window_.IsLoading();
+  if (at_rest) {
+    window_.OnLoadingStarted(false, false);
+    window_.OnLoadingFinished();
+    url.MarkAccessed(true);
+  }
+  document->NotifyPlugins();
+  IgnoreStatus(document->ScrollToFragment(url.RelativeName()));
+  if (at_rest) WindowManager::Get().BroadcastUrlVisited(url, nullptr);
+  return true;
+}
+
+void DocumentManager::Reload(bool entered_by_user, bool conditional, bool reload_inlines) {
+  if (clearing_ || !window_.TestFlags(WindowCapability::Reload)) return;
+  window_.SetScriptStatus(std::nullopt);
+  window_.SetDefaultStatus(std::nullopt);
+  StopLoading();
+  if (!current_) return;
+  deferred_url_ = {};
+  SetReloadState(true);
+  reload_ = {.reloading = true, .conditional = conditional, .user_reload = true, .reload_inlines = reload_inlines};
+  replace_current_ = true;
+  OpenURL(current_->url, current_->referrer,
+          {.user_initiated = true, .reload = true, .report_errors = true, .entered_by_user = entered_by_user,
+           .trusted_source = true});
+}
+
+void DocumentManager::SetDeferredUrl(const Url& url, const Url& referrer, bool reload, bool entered_by_user) {
+  entered_by_user_ = entered_by_user;
+  const bool only_a_jump = url == loading_url_ && url.HasRelativeName();
+  if ((only_a_jump && !deferred_url_.IsEmpty()) || IsUnrequestedHandOff(url)) return;
+  deferred_url_ = url;
+  deferred_referrer_ = referrer;
+  deferred_reload_ = reload;
+}
+
+void DocumentManager::OpenDeferredUrl(UrlId url_id, bool report_errors) {
+  if (deferred_url_.IsEmpty() || url_id != deferred_url_.Id()) return;
+  const Url url = std::exchange(deferred_url_, {});
+  const Url referrer = deferred_referrer_.IsEmpty() ? loading_url_ : std::exchange(deferred_referrer_, {});
+  replace_current_ = replace_current_ || deferred_reload_;
+  OpenURL(url, referrer,
+          {.user_initiated = url != referrer || !url.HasRelativeName(), .reload = deferred_reload_,
+           .report_errors = report_errors});
+}
+
+void DocumentManager::SetRefreshTimer(UrlId target, int delay_ms) {
+  if (target == refresh_target_) return;
+  if (refresh_target_) RemoveDelayedMessage(message_handler_.get(), MSG_REFRESH, refresh_target_, GetFrameId());
+  refresh_target_ = target;
+  if (target) PostDelayedMessage(message_handler_.get(), MSG_REFRESH, target, GetFrameId(), std::max(delay_ms, 0));
+}
+
+void DocumentManager::OpenRefreshUrl(UrlId target) {
+  if (target != refresh_target_) return;
+  refresh_target_ = 0;
+  const FramesDocument* document = GetCurrentDocument();
+  const Url url = document ? document->GetUrlForRepresentation(target) : Url();
+  if (url.IsEmpty() || AwaitsContent()) return;
+  const bool same_address = url == document->GetDocumentUrl();
+  const bool agreed = window_.GetListener().MayRefresh(window_.GetCommander(), url.Final().UniName(NameForm::Display));
+  if (same_address && !agreed) return;
+  if (url.GetScheme() == SchemeType::Http || url.GetScheme() == SchemeType::Https) url.SetHttpMethod(HttpMethod::Get);
+  if (same_address) {
+    SetReloadState(true);
+    reload_ = {.reloading = true, .conditional = false, .user_reload = true};
+  }
+  OpenURL(url, document->GetUrl(), {.user_initiated = true, .reload = same_address});
+}
+
+void DocumentManager::RetryAfterOnline() {
+  const Url url = std::exchange(retry_url_, {});
+  if (!url.IsEmpty() && window_.IsOffline() == OfflineState::Online) {
+    OpenURL(url, referrer_, {.user_initiated = true, .trusted_source = true});
+  }
+  if (FramesDocument* document = GetCurrentDocument()) document->ResumeOfflineLoads();
+}
+
+}  // namespace torvi

@@ -1,0 +1,84 @@
+#include "browsing/saving/text_saver.h"
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "foundation/files/safe_write_file.h"
+#include "foundation/strings/ascii.h"
+#include "text/encodings/char_converter.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+constexpr WideView kLineBreak = u"\r\n";
+
+bool IsBlock(const HtmlElement& element) {
+  return element.IsAnyOf(P, Div, H1, H2, H3, H4, H5, H6, Li, Dt, Dd, Ul, Ol, Dl, Tr, Table, Caption, Pre, Blockquote, Address, Center, Form, Hr);
+}
+
+/// Gathers the text that a reader sees.
+class TextCollector {
+ public:
+  void AddDocument(const FramesDocument& document) {
+    const HtmlElement* node = document.IsFrameset() ? nullptr : document.GetDocRoot();
+    while (node) {
+      const bool hidden = node->IsAnyOf(Head, Title, Script, Style, Select, Iframe, Noframes);
+      if (!hidden) Enter(*node);
+      const HtmlElement* next = hidden ? nullptr : node->FirstChildActual();
+      for (; node && !next; node = node->ParentActual()) {
+        if (IsBlock(*node)) EndLine();
+        next = node->NextSiblingActual();
+      }
+      node = next;
+    }
+    EndLine();
+    for (const FramesDocument* frame : document.GetFrameDocuments()) AddDocument(*frame);
+  }
+
+  const WideString& Result() const { return text_; }
+
+ private:
+  bool AtLineStart() const { return text_.empty() || text_.back() == u'\n'; }
+
+  void EndLine() {
+    if (!AtLineStart()) text_ += kLineBreak;
+    gap_ = 0;
+  }
+
+  void Enter(const HtmlElement& node) {
+    if (IsBlock(node)) EndLine();
+    if (node.IsMatchingType(Br)) text_ += kLineBreak;
+    if (node.IsAnyOf(Td, Th)) gap_ = u'\t';
+    if (node.IsText()) AddText(node.GetText(), node.FindAncestor(Pre) != nullptr);
+  }
+
+  void AddText(WideView text, bool preformatted) {
+    for (const char16_t c : text) {
+      if (preformatted && (c == u'\n' || c == u'\r')) {
+        if (c == u'\n') text_ += kLineBreak;
+      } else if (!preformatted && IsAsciiSpace(c)) {
+        if (!gap_) gap_ = u' ';
+      } else {
+        if (const char16_t gap = std::exchange(gap_, 0); gap && !AtLineStart()) text_ += gap;
+        text_ += c;
+      }
+    }
+  }
+
+  WideString text_;
+  char16_t gap_ = 0;  ///< The white space that comes before the next word.
+};
+
+}  // namespace
+
+Status SaveAsText(const FramesDocument& document, WideView path, std::string_view charset) {
+  TextCollector collector;
+  collector.AddDocument(document);
+  const std::unique_ptr<CharEncoder> encoder = CreateCharsetEncoder(charset);
+  SafeWriteFile file(path);
+  RETURN_IF_ERROR(file.Open());
+  RETURN_IF_ERROR(file.WriteText(encoder ? encoder->Encode(collector.Result()) : ToUtf8(collector.Result())));
+  return file.CommitAndClose();
+}
+
+}  // namespace torvi

@@ -1,0 +1,51 @@
+// Saving what a tab shows, and passing on what it does not.
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "browsing/saving/page_saver.h"
+#include "browsing/navigation/document_tree_iterator.h"
+#include "foundation/arithmetic.h"
+#include "foundation/services/system_info.h"
+#include "foundation/strings/ascii.h"
+#include "plugins/content_handoff.h"
+#include "url/url_errors.h"
+
+namespace torvi {
+
+Status Window::SaveDocument(const Url& url, bool with_files, WideView path) {
+  if (path.empty() || url.IsEmpty()) return STATUS_BAD_ARGUMENT;
+  if (with_files) return SavePageWithFiles(url, path, forced_encoding_);
+
+  const bool is_markup = url.GetContentType() == ContentType::Html || url.GetContentType() == ContentType::Xml;
+  if (is_markup && EndsWithIgnoreCase(path, ".txt")) {
+    for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
+      if (each.GetDocument()->GetUrl() == url.Final()) return each.GetManager()->SaveDocumentAsText(path, forced_encoding_);
+    }
+  }
+  const UrlError error = url.SaveCachedDataAs(path);
+  if (error != UrlError::None) message_handler_->PostUiRequest({.first_text = ErrorText(error), .second_text = url.UniName(NameForm::Display)});
+  return MapPlatformErrorToStatus(error);
+}
+
+WideString Window::GetSuggestedFileName(const Url& url) const {
+  if (url.IsEmpty()) return {};
+  const bool is_site_root = url.Final().Path() == "/" && !url.GetResponseHeader("Content-Disposition");
+  if (!is_site_root) return FileNameForContent(url.SuggestedFileName(), url.GetContentType());
+  WideString host(url.Final().UniHostName());
+  if (host.starts_with(u"www.")) host.erase(0, host.find(u'.') + 1);
+  std::erase(host, u':');
+  return FileNameForContent(host, url.GetContentType());
+}
+
+void Window::OnDownloadRequest(const Url& url, DownloadRequest::Kind kind, WideView folder) {
+  GetListener().OnDownloadRequest(commander_, {url.UniName(), url.SuggestedFileName(), NarrowString(url.MimeType()),
+                                               SaturateCast<int>(url.ContentLength().value_or(0)), kind, WideString(folder)});
+}
+
+void Window::HandOffUrl(const Url& url) { RecordStatusCondition(StartContentHandoff(url, *this)); }
+
+bool Window::OpenDownloadedFile(WideView path) { return !path.empty() && IsOk(SystemInfo::ExecuteApplication(path)); }
+
+void Window::ReportUrlShown(const Url& url) { GetListener().OnMailAddress(commander_, url.UniName()); }
+
+}  // namespace torvi

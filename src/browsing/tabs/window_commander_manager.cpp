@@ -1,0 +1,44 @@
+#include "browsing/tabs/window_commander_manager.h"
+#include "browsing/tabs/window_commander.h"
+#include "browsing/window.h"
+
+namespace torvi {
+
+WindowCommanderManager::WindowCommanderManager() { UrlHandOffList::Get().SetListener(this); }
+
+WindowCommanderManager::~WindowCommanderManager() {
+  UrlHandOffList::Get().SetListener(nullptr);
+  while (!commanders_.empty()) ReleaseWindowCommander(commanders_.back().get());
+}
+
+WindowCommander& WindowCommanderManager::CreateWindowCommander() {
+  return *commanders_.emplace_back(std::make_unique<WindowCommander>());
+}
+
+void WindowCommanderManager::ReleaseWindowCommander(WindowCommander* commander) {
+  if (commander) commander->OnUiWindowDestroyed();
+  std::erase_if(commanders_, [commander](const auto& each) { return each.get() == commander; });
+}
+
+UiWindowListener& WindowCommanderManager::GetUiWindowListener() const { return ListenerOrDefault(ui_window_listener_); }
+CertificateListener& WindowCommanderManager::GetCertificateListener() const { return ListenerOrDefault(certificate_listener_); }
+HandOffListener& WindowCommanderManager::GetHandOffListener() const { return ListenerOrDefault(hand_off_listener_); }
+OutOfMemoryListener& WindowCommanderManager::GetOutOfMemoryListener() const { return ListenerOrDefault(out_of_memory_listener_); }
+
+void WindowCommanderManager::HandOffActivate(WideView user_name, WideView password, UrlId request_id) {
+  UrlHandOffList::Get().Activate(user_name, password, request_id);
+}
+
+void WindowCommanderManager::HandOffCancel(UrlId request_id) { UrlHandOffList::Get().Cancel(request_id); }
+
+bool WindowCommanderManager::OnAuthenticationRequired(const DialogRequest& request) {
+  const Window* window = request.handler ? request.handler->GetWindow() : nullptr;
+  return window ? window->GetLoadingListener().OnAuthenticationRequired(window->GetCommander(), request)
+                : GetHandOffListener().OnAuthenticationRequired(request);
+}
+
+void WindowCommanderManager::OnHandOffChanged(UrlId request_id, HandOffState state) {
+  GetHandOffListener().OnHandOffChanged(request_id, state);
+}
+
+}  // namespace torvi

@@ -1,0 +1,241 @@
+#include "browsing/tabs/window_manager.h"
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "browsing/browsing_messages.h"
+#include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/tabs/window_commander.h"
+#include "dom/origin/security_manager.h"
+#include "dom/threads/es_thread.h"
+#include "foundation/core/status_condition.h"
+#include "foundation/strings/ascii.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/collections/doc_prefs.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kToggleIntervalMs = 1000;
+constexpr size_t kLongestStatusAddress = 4096;
+constexpr uint32_t kMailContext = 1;
+
+bool IsReservedTarget(WideView name) {
+  return name.empty() || EqualsIgnoreCase(name, "_self") || EqualsIgnoreCase(name, "_parent") ||
+         EqualsIgnoreCase(name, "_top") || EqualsIgnoreCase(name, "_blank");
+}
+
+/// A frame that is found by name belongs to its own site, and to that of the page that holds or opened it.
+bool MayNavigate(const FramesDocument& source, const DocumentManager& target) {
+  const FramesDocument* holder = target.GetParentDocument();
+  return AreRelatedDocuments(&source, target.GetCurrentDocument()) || AreRelatedDocuments(&source, holder) ||
+         (!holder && WindowManager::IsSameOrigin(source.GetUrl(), target.GetWindow()->GetOpenerDocumentUrl()));
+}
+
+void OpenInFrame(DocumentManager& manager, const Url& url, const Url& referrer, const OpenUrlSettings& settings) {
+  manager.SetOrigin(settings.script_context);
+  if (url.GetScheme() == SchemeType::Javascript && manager.GetCurrentDocument()) {
+    manager.GetCurrentDocument()->FollowUrl(url, referrer, {.report_errors = settings.report_errors},
+                                            settings.script_context, settings.disposition);
+  } else if (settings.asynchronous) {
+    manager.SetDeferredUrl(url, referrer, false, false);
+    PostDelayedMessage(manager.GetMessageHandler(), MSG_OPEN_DEFERRED_URL, url.Id(), settings.report_errors);
+  } else {
+    manager.OpenURL(url, referrer, {.user_initiated = true, .report_errors = settings.report_errors});
+  }
+}
+
+void CopyDisplaySettings(const Window& from, Window& to) {
+  to.SetDocumentMode(from.GetDocumentMode(), false);
+  to.SetScale(from.GetScale());
+  to.SetTextScale(from.GetTextScale());
+  to.SetAutomaticLayoutMode(from.IsAutomaticLayoutMode());
+  to.SetShowImages(from.GetImageMode());
+}
+
+}  // namespace
+
+WindowManager::WindowManager() {
+  MainMessageHandler()->SetCallBackList(this, 0, {MSG_OPEN_URL_IN_NEW_WINDOW, MSG_CLOSE_WINDOW});
+  DocPrefs::Get().RegisterListener(this);
+}
+
+WindowManager::~WindowManager() {
+  windows_.Clear();
+  DocPrefs::Get().UnregisterListener(this);
+}
+
+Window* WindowManager::CreateWindow(DisplayWindow& platform_view, WindowCommander& commander) {
+  Window* window = nullptr;
+  RecordStatusCondition(TrapFrame::Run([&] {
+    window = &windows_.Append(std::make_unique<Window>(++last_window_id_, platform_view, commander));
+  }));
+  return window;
+}
+
+void WindowManager::DeleteWindow(Window* window) {
+  if (window) windows_.Remove(*window);
+}
+
+Window* WindowManager::FindWindowById(int id) const {
+  const auto found = std::ranges::find(windows_, id, &Window::GetId);
+  return found == windows_.end() ? nullptr : &*found;
+}
+
+void WindowManager::CloseAllWindows() {
+  for (Window& window : windows_) WindowCommanderManager::Get().GetUiWindowListener().CloseUiWindow(window.GetCommander());
+}
+
+Window* WindowManager::OpenUrlInNewWindow(Window* opener, bool in_background, Size size, Point position) {
+  WindowCommanderManager& commanders = WindowCommanderManager::Get();
+  const UiWindowRequest request{opener ? &opener->GetCommander() : nullptr, std::exchange(next_window_address_, {}), size, position, in_background};
+  WindowCommander& commander = commanders.CreateWindowCommander();
+  const Status status = TrapFrame::Run([&] { return commanders.GetUiWindowListener().CreateUiWindow(commander, request); });
+  if (IsOk(status)) return commander.GetWindow();
+  RecordStatusCondition(status);
+  commanders.ReleaseWindowCommander(&commander);
+  return nullptr;
+}
+
+Window* WindowManager::OpenUrlInNamedWindow(Window* opener, WideView name, int& frame_id, bool create) {
+  frame_id = kTopFrameId;
+  if (name.empty()) return opener || !create ? opener : OpenUrlInNewWindow(nullptr);
+  for (Window& window : windows_) {
+    if (window.GetName() == name) return &window;
+    if (const auto found = window.GetCurrentDocument() ? window.GetCurrentDocument()->FindFrameIdByName(name) : std::nullopt) {
+      frame_id = *found;
+      return &window;
+    }
+  }
+  if (opener && DocPrefs::Get().Boolean(DocPref::IgnoreTarget, opener->GetCurrentUrl().UniHostName())) return opener;
+  Window* window = create ? OpenUrlInNewWindow(opener) : nullptr;
+  if (window) {
+    window->SetName(name);
+    window->SetOpenerFrame(opener, kTopFrameId, false);
+  }
+  return window;
+}
+
+void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, FramesDocument* source, const OpenUrlSettings& settings) {
+  if (source && settings.frame_id >= 0) {
+    if (FramesDocument* frame = source->GetTopFrameDocument()->GetSubDocumentById(settings.frame_id)) source = frame;
+  }
+  const Url referrer = source ? source->GetUrl() : Url();
+  const bool is_script = url.GetScheme() == SchemeType::Javascript;
+  if (is_script && referrer.ContextId() == kMailContext) return;
+  const EsThreadInfo script = settings.script_context ? settings.script_context->GetInfo() : EsThreadInfo();
+
+  Window* window = source_window;
+  int frame_id = settings.frame_id;
+  WideString name = settings.target_name;
+  if (DocumentManager::IsHandOffScheme(url)) {
+    frame_id = std::max(frame_id, kTopFrameId);
+  } else if (settings.disposition.new_window || script.wants_new_window) {
+    window = nullptr;
+    name.clear();
+  } else if (!name.empty()) {
+    if (source) frame_id = source->ResolveFrameTarget(name);
+    if (!name.empty()) window = OpenUrlInNamedWindow(source_window, name, frame_id, false);
+  }
+  DocumentManager* target = window && frame_id != kNewWindowFrameId ? window->GetDocumentManagerById(frame_id) : nullptr;
+  if (target && source && !IsReservedTarget(settings.target_name) && !MayNavigate(*source, *target)) {
+    target = nullptr;
+    name.clear();
+  }
+  // Whatever its link names, a script runs only among documents of its own origin.
+  if (is_script && source && !(target && AreRelatedDocuments(source, target->GetCurrentDocument()))) {
+    target = source->GetDocManager();
+  }
+  if (target) return OpenInFrame(*target, url, referrer, settings);
+  RequestNewWindow({url, referrer, name, settings.disposition.in_background || script.wants_background,
+                    settings.report_errors, source_window, source ? source->GetFrameId() : kTopFrameId}, settings);
+}
+
+void WindowManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings) {
+  const bool unasked = settings.script_context && !settings.user_gesture && !settings.script_context->GetInfo().user_acted;
+  if (!unasked || !request.opener) return settings.asynchronous ? PostOpenRequest(request) : OpenInNewWindow(request);
+  Window& opener = *request.opener;
+  opener.GetListener().OnNewWindowRequest(
+      opener.GetCommander(), {.address = request.url.UniName(NameForm::Display), .target_name = request.target_name},
+      [request](NewWindowAnswer answer) mutable {
+        request.in_background = answer == NewWindowAnswer::OpenInBackground;
+        if (answer != NewWindowAnswer::Refuse && request.opener) Get().PostOpenRequest(request);
+      });
+}
+
+void WindowManager::PostOpenRequest(OpenRequest request) {
+  open_requests_.push_back(std::move(request));
+  if (!PostDelayedMessage(MainMessageHandler(), MSG_OPEN_URL_IN_NEW_WINDOW)) open_requests_.pop_back();
+}
+
+void WindowManager::OpenInNewWindow(const OpenRequest& request) {
+  // The embedder may open the address in the opener instead, as if it were typed; so it learns only harmless ones.
+  const SchemeType scheme = request.url.GetScheme();
+  const bool from_web = scheme == SchemeType::Http || scheme == SchemeType::Https || scheme == SchemeType::Ftp;
+  SetNextWindowAddress(from_web ? request.url.NameWithRelative() : "");
+  Window* window = OpenUrlInNewWindow(request.opener.get(), request.in_background);
+  if (!window) return;
+  if (request.opener) CopyDisplaySettings(*request.opener, *window);
+  window->SetOpener(request.opener.get());
+  window->SetOpenerFrame(request.opener.get(), request.opener_frame_id, true);
+  window->SetName(request.target_name);
+  window->OpenResolvedUrl(request.url, request.referrer, kTopFrameId, {.user_initiated = true, .report_errors = request.report_errors});
+}
+
+void WindowManager::HandleCallback(MessageId message, MessageParam par1, MessageParam) {
+  if (message == MSG_CLOSE_WINDOW) {
+    if (Window* window = FindWindowById(static_cast<int>(par1))) window->Close();
+  } else if (!open_requests_.empty()) {
+    const OpenRequest request = open_requests_.front();
+    open_requests_.pop_front();
+    OpenInNewWindow(request);
+  }
+}
+
+void WindowManager::IntegerPrefChanged(PrefId pref, int value) {
+  if (!(pref == DocPref::ShowImages)) return;
+  for (Window& window : windows_) window.SetShowImages(static_cast<ImageMode>(value));
+}
+
+void WindowManager::SetNextWindowAddress(std::string_view text) { next_window_address_ = FromUtf8(text); }
+
+void WindowManager::SetStatusAddress(WideView text) { status_address_ = text.substr(0, kLongestStatusAddress); }
+
+bool WindowManager::IsSameOrigin(const Url& a, const Url& b) {
+  return !a.IsEmpty() && !b.IsEmpty() &&
+         CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(a), SecurityCheckContext::FromUrl(b));
+}
+
+void WindowManager::BroadcastUrlVisited(const Url& url, const Window* except) {
+  for (Window& window : windows_) {
+    if (&window != except) window.UrlVisited(url);
+  }
+}
+
+void WindowManager::ReformatAll() {
+  for (Window& window : windows_) window.ReformatCurrentDocument();
+}
+
+void WindowManager::ResumePendingLoads() {
+  for (Window& window : windows_) window.GetDocManager()->RetryAfterOnline();
+}
+
+void WindowManager::RegisterToggleUser() {
+  if (toggle_users_++ == 0) toggle_timer_.Start(kToggleIntervalMs);
+}
+
+void WindowManager::UnregisterToggleUser() {
+  if (--toggle_users_ == 0) toggle_timer_.Stop();
+}
+
+void WindowManager::OnToggleTimer() {
+  toggle_timer_.Start(kToggleIntervalMs);
+  toggle_phase_ = !toggle_phase_;
+  for (Window& window : windows_) {
+    for (DocumentTreeIterator each = DocumentTreeIterator(window).IncludeStart(); each.Next();) {
+      const FramesDocument& document = *each.GetDocument();
+      if (document.HasBlinkingText() && document.GetHtmlDocument()) document.GetHtmlDocument()->Blink();
+    }
+  }
+}
+
+}  // namespace torvi

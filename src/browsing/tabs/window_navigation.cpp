@@ -1,0 +1,194 @@
+// Opening addresses in a tab, its history numbers, and offline mode.
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include <algorithm>
+#include "browsing/navigation/string_ids.h"
+#include "browsing/stores/global_history.h"
+#include "browsing/tabs/window_manager.h"
+#include "display/paint_device.h"
+#include "foundation/strings/format.h"
+#include "foundation/time/clock.h"
+#include "foundation/unicode/character_class.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/collections/core_prefs.h"
+#include "prefs/collections/display_prefs.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/network_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "prefs/prefs_manager.h"
+#include "url/search_engine_manager.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+constexpr WideView kNewsShortcut = u"/.";
+constexpr WideView kNewsAddress = u"https://lwn.net/";
+constexpr size_t kLongestAddressInQuestion = 100;
+constexpr size_t kCutAddressInQuestion = 90;
+
+bool IsSeparator(char16_t c) { return UnicodeCharClass(c) >= CharClass::LineSeparator; }
+
+/// "g words" searches with the engine whose key is "g".
+WideString ExpandShortcuts(WideView text) {
+  if (text.size() > 2 && (UniIsLetter(text[0]) || UniIsDigit(text[0])) && IsSeparator(text[1])) {
+    const SearchEngine* engine = SearchEngineManager::Get().FindByKey(text[0]);
+    if (const auto address = engine ? engine->MakeSearchAddress(text.substr(2)) : std::nullopt) return *address;
+  }
+  while (!text.empty() && IsSeparator(text.front())) text.remove_prefix(1);
+  return WideString(text == kNewsShortcut ? kNewsAddress : text);
+}
+
+}  // namespace
+
+Status Window::OpenURL(WideView text, NavigationOptions options) {
+  return TrapFrame::Run([&] {
+    const std::optional<WideString> address = UrlApi::ResolveTypedAddress(ExpandShortcuts(text), options.entered_by_user);
+    const Url url = address ? UrlApi::GetUrl(*address) : Url();
+    if (url.IsEmpty()) return;
+    const int width = DisplayPrefs::Get().Integer(DisplayPref::FlexRootMaxWidth, url.UniHostName());
+    if (std::exchange(flex_root_max_width_, width) != width) ReformatCurrentDocument();
+    OpenResolvedUrl(url, {}, kTopFrameId, options);
+  });
+}
+
+void Window::OpenResolvedUrl(const Url& url, const Url& referrer, int frame_id, NavigationOptions options) {
+  DocumentManager* manager = GetDocumentManagerById(frame_id);
+  if (!manager) return;
+  if (offline_state_ == OfflineState::StayOffline) offline_state_ = OfflineState::Offline;
+  manager->PrepareForNewPage();
+  manager->OpenURL(url, referrer, options);
+}
+
+void Window::OpenUrlInFrameOrNewWindow(const Url& url, const Url& referrer, int frame_id, bool report_errors, bool in_background) {
+  Window* target = this;
+  if (frame_id == kNewWindowFrameId && !DocPrefs::Get().Boolean(DocPref::IgnoreTarget)) {
+    target = WindowManager::Get().OpenUrlInNewWindow(this, in_background);
+  }
+  if (target) target->OpenResolvedUrl(url, referrer, frame_id, {.user_initiated = true, .report_errors = report_errors});
+}
+
+void Window::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition disposition) {
+  FramesDocument* document = GetActiveFrameDocument();
+  if (!document) return;
+  const LinkTarget link = document->GetCurrentLink();
+  if (link.url.IsEmpty()) {
+    if (activate_without_link && document->GetHtmlDocument()) document->GetHtmlDocument()->ActivateElement(nullptr);
+    return;
+  }
+  WindowManager::Get().OpenUrlInWindow(link.url, this, document,
+                                       {.frame_id = document->GetFrameId(), .target_name = link.target, .report_errors = true,
+                                        .disposition = disposition, .asynchronous = true});
+}
+
+void Window::Stop() {
+  doc_manager_->SetDeferredUrl({}, {}, false, false);
+  doc_manager_->SetRefreshTimer(0, 0);
+  doc_manager_->StopLoading({.finish_document = true, .force_end = true, .refuse_inlines = true});
+  paint_device_->StopSound();
+}
+
+void Window::Reload(bool entered_by_user, bool conditional, bool reload_inlines) {
+  if (offline_state_ == OfflineState::StayOffline) offline_state_ = OfflineState::Offline;
+  doc_manager_->Reload(entered_by_user, conditional, reload_inlines);
+}
+
+// History.
+
+void Window::Back() { MoveInHistory(-1); }
+void Window::Forward() { MoveInHistory(1); }
+
+void Window::MoveInHistory(int step) {
+  if (history_range_dirty_) SyncHistoryRange();
+  const int number = current_history_number_ + step;
+  if (!TestFlags(WindowCapability::History) || number < first_history_number_ || number > last_history_number_) return;
+  const Url left = GetCurrentUrl();
+  SetCurrentHistoryNumber(number, true);
+  UrlVisited(left);
+}
+
+int Window::NewHistoryNumber() {
+  doc_manager_->RemoveHistoryFrom(current_history_number_ + 1);
+  return last_history_number_ = ++current_history_number_;
+}
+
+void Window::SetCurrentHistoryNumber(int number, bool move_manager) {
+  if (last_history_number_ < first_history_number_) return;
+  current_history_number_ = std::clamp(number, first_history_number_, last_history_number_);
+  if (move_manager) doc_manager_->GoToHistoryNumber(current_history_number_, false);
+}
+
+void Window::KeepHistoryRange(int first, int last) {
+  if (first > std::exchange(first_history_number_, first)) doc_manager_->RemoveHistoryUpTo(first);
+  if (last < std::exchange(last_history_number_, last)) doc_manager_->RemoveHistoryFrom(last + 1);
+}
+
+void Window::TrimHistory(int max_entries) {
+  if (last_history_number_ - first_history_number_ <= max_entries) return;
+  const int first = std::min(last_history_number_ - max_entries, current_history_number_);
+  KeepHistoryRange(first, std::max(first + max_entries, current_history_number_));
+}
+
+void Window::ClearHistory() { TrimHistory(0); }
+
+void Window::ApplyHistoryLimit() { TrimHistory(std::max(CorePrefs::Get().Integer(CorePref::MaxWindowHistoryLines), 0)); }
+
+void Window::SyncHistoryRange() {
+  history_range_dirty_ = false;
+  std::vector<HistoryElement*> steps;
+  doc_manager_->CollectHistory(steps);
+  std::vector<int> numbers;
+  for (const HistoryElement* step : steps) numbers.push_back(step->number);
+  std::ranges::sort(numbers);
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  if (numbers.empty()) return;
+
+  first_history_number_ = numbers.front();
+  const auto renumbered = [&](int number) {
+    return first_history_number_ + std::max(static_cast<int>(std::ranges::upper_bound(numbers, number) - numbers.begin()) - 1, 0);
+  };
+  for (HistoryElement* step : steps) step->number = renumbered(step->number);
+  current_history_number_ = renumbered(current_history_number_);
+  last_history_number_ = renumbered(numbers.back());
+}
+
+void Window::AddToGlobalHistory(const Url& url, WideView title) {
+  GlobalHistory* history = GlobalHistory::TryGet();
+  if (!history || !UrlApi::IsHistoryUrl(url) || !TestFlags(WindowCapability::History)) return;
+  history->Add(url.UniName(NameForm::WithoutUserInfo), title, CurrentTimeSeconds());
+}
+
+void Window::MarkCurrentUrlAccessed(const Url& url) { url.MarkAccessed(true); }
+
+void Window::UrlVisited(const Url& url) { doc_manager_->UrlVisited(url); }
+
+// Offline mode.
+
+OfflineState Window::IsOffline() {
+  if (!NetworkPrefs::Get().Boolean(NetworkPref::OfflineMode)) return offline_state_ = OfflineState::Online;
+  return offline_state_ = std::max(offline_state_, OfflineState::Offline);
+}
+
+void Window::AskGoOnline(const Url& url) {
+  if (IsOffline() != OfflineState::Offline) return;
+  WideString address = url.Final().UniName(NameForm::Display);
+  if (address.size() > kLongestAddressInQuestion) address.replace(kCutAddressInQuestion, address.npos, u"...");
+  const WideString question = Format(GetLanguageString(kStringGoOnlineQuestion), address);
+  offline_state_ = OfflineState::QuestionPending;
+  GetListener().OnGoOnlineQuestion(commander_, question, [self = Weak(this)](bool go_online) {
+    if (self) self->OnOfflineAnswer(go_online);
+  });
+}
+
+void Window::OnOfflineAnswer(bool go_online) {
+  if (!go_online || IsError(NetworkPrefs::Get().Write(NetworkPref::OfflineMode, 0))) {
+    offline_state_ = OfflineState::StayOffline;
+    return doc_manager_->RetryAfterOnline();
+  }
+  RecordStatusCondition(PrefsManager::Get().Commit());
+  UrlApi::SetOfflineMode(false);
+  WindowManager::Get().ResumePendingLoads();
+}
+
+}  // namespace torvi

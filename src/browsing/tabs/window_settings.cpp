@@ -1,0 +1,167 @@
+// A tab's display settings, and the interaction that spans its documents.
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include <algorithm>
+#include "browsing/browsing_messages.h"
+#include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/tabs/window_manager.h"
+#include "display/paint_device.h"
+#include "display/views/content_view.h"
+#include "display/views/display_window.h"
+#include "document/document_profile.h"
+#include "layout/interaction/html_document.h"
+#include "layout/interaction/spatial_navigation_handler.h"
+#include "prefs/input/input_manager.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kMinimumScale = 20;
+constexpr int kMaximumScale = 1000;
+constexpr int kAutoScrollMargin = 5;
+constexpr uint32_t kAutoScrollIntervalMs = 75;
+
+/// Scrolls one step towards every edge that the pointer is at or beyond; true when the view moved.
+bool ScrollTowardsPointer(FramesDocument& document) {
+  const PaintDevice* device = document.GetVisualDevice();
+  if (!device || !device->GetView()) return false;
+  const Rect calm = device->GetPlatformViewRect().Inset(kAutoScrollMargin);
+  const Point pointer = device->GetView()->GetPointerPosition();
+  bool moved = false;
+  if (pointer.x < calm.x) moved |= document.ScrollByUnit(Action::ScrollLeft, 1);
+  if (pointer.x > calm.Right()) moved |= document.ScrollByUnit(Action::ScrollRight, 1);
+  if (pointer.y < calm.y) moved |= document.ScrollByUnit(Action::ScrollUp, 1);
+  if (pointer.y > calm.Bottom()) moved |= document.ScrollByUnit(Action::ScrollDown, 1);
+  return moved;
+}
+
+}  // namespace
+
+void Window::SetScale(int percent) {
+  percent = std::clamp(percent, kMinimumScale, kMaximumScale);
+  const bool changed = std::exchange(scale_, percent) != percent;
+  doc_manager_->SetScale(percent);
+  if (changed) GetListener().OnScaleChanged(commander_, percent);
+}
+
+void Window::SetTextScale(int percent) {
+  text_scale_ = std::clamp(percent, kMinimumScale, kMaximumScale);
+  paint_device_->SetTextScale(text_scale_);
+  if (FramesDocument* document = GetCurrentDocument()) document->SetTextScale(text_scale_);
+}
+
+void Window::SetScreenScaleLayout(bool on) {
+  screen_scale_layout_ = on;
+  if (scale_ != 100) SetScale(scale_);
+}
+
+void Window::SetShowImages(ImageMode mode) {
+  image_mode_ = mode == ImageMode::None || mode == ImageMode::Cached ? mode : ImageMode::All;
+  doc_manager_->SetDisplaySettings();
+  GetListener().OnImageModeChanged(commander_, image_mode_);
+}
+
+void Window::SetDocumentMode(DocumentViewMode mode, bool reformat) {
+  document_mode_ = mode;
+  GetListener().OnUserModeChanged(commander_, mode != DocumentViewMode::Author);
+  if (reformat) ReformatCurrentDocument();
+}
+
+void Window::SetForcedEncoding(std::string_view name, bool keep_document) {
+  forced_encoding_ = name;
+  if (keep_document || !GetCurrentDocument()) return;
+  doc_manager_->StopLoading();
+  if (!GetCurrentUrl().PrepareForViewing()) return Reload(false, true, false);
+  doc_manager_->SetLoadingUrl(GetCurrentUrl());
+  OnLoadingStarted(true, false);
+  doc_manager_->ReshowDocument(GetCurrentDocument()->IsPluginWrapper());
+}
+
+LayoutMode Window::GetLayoutMode() const {
+  return automatic_layout_mode_ && GetCurrentDocument() ? GetCurrentDocument()->GetLayoutMode() : layout_mode_;
+}
+
+void Window::SetLayoutMode(LayoutMode mode) {
+  if (std::exchange(layout_mode_, mode) != mode) ReformatCurrentDocument();
+}
+
+void Window::SetAutomaticLayoutMode(bool on) {
+  if (std::exchange(automatic_layout_mode_, on) != on) ReformatCurrentDocument();
+}
+
+void Window::SetShowScrollbars(bool show, bool reformat) {
+  show_scrollbars_ = show;
+  paint_device_->SetScrollingMode(show ? ScrollingMode::Automatic : ScrollingMode::Never);
+  paint_device_->UpdateScrollbars();
+  if (reformat) doc_manager_->UpdateViewSize();
+}
+
+void Window::SetLimitParagraphWidth(bool limit) {
+  if (std::exchange(limit_paragraph_width_, limit) != limit) ReformatCurrentDocument();
+}
+
+std::optional<int> Window::GetPlatformTextColumnWidth() const {
+  const PlatformView* view = platform_view_.GetPlatformView();
+  return view ? view->TextColumnWidth() : std::nullopt;
+}
+
+void Window::ReformatCurrentDocument() {
+  doc_manager_->SetDisplaySettings();
+  for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
+    each.GetDocument()->CheckLayoutMode(true);
+    each.GetDocument()->PostReflowMessage(true, true);
+  }
+  doc_manager_->ReflowCurrentDocument();
+}
+
+// Interaction.
+
+SpatialNavigationHandler* Window::GetSpatialNavigationHandler() {
+  if (!spatial_navigation_) spatial_navigation_ = std::make_unique<SpatialNavigationHandler>(*this);
+  return spatial_navigation_.get();
+}
+
+void Window::CycleLinks(bool forward) { Cycle(FocusCycle::Links, forward); }
+void Window::CycleHeadings(bool forward) { Cycle(FocusCycle::Headings, forward); }
+void Window::CycleElements(bool forward) { Cycle(FocusCycle::Elements, forward); }
+
+void Window::Cycle(FocusCycle cycle, bool forward) {
+  FramesDocument* document = GetActiveFrameDocument();
+  HtmlDocument* page = document ? document->GetHtmlDocument() : nullptr;
+  if (!page || !page->NextFocusableElement(cycle, forward) || cycle != FocusCycle::Links) return;
+  WindowManager::Get().SetStatusAddress(page->GetCurrentLink().url.UniNameWithRelative(NameForm::Display));
+}
+
+bool Window::FindText(WideView text, const TextSearchOptions& options, bool advance) {
+  FramesDocument* document = GetActiveFrameDocument();
+  HtmlDocument* page = document ? document->GetHtmlDocument() : nullptr;
+  const std::optional<Rect> match = page ? page->FindText(text, options, advance) : std::nullopt;
+  if (!match) return false;
+  const Rect view = document->GetViewRect();
+  const bool shows_x = match->x >= view.x && match->Right() <= view.Right();
+  const bool shows_y = match->y >= view.y && match->Bottom() <= view.Bottom();
+  document->ScrollTo(shows_x ? view.x : match->Center().x - view.width / 2, shows_y ? view.y : match->Center().y - view.height / 2);
+  return true;
+}
+
+bool Window::SearchText(WideView text, const TextSearchOptions& options) {
+  FramesDocument* document = GetCurrentDocument();
+  if (!document) return false;
+  text_search_.Set(text, options);
+  const bool from_start = text_search_.NeedsRestart();
+  document->FindNextMatch(text_search_);
+  if (!text_search_.GetDocument() && options.wrap && !from_start) document->FindNextMatch(text_search_);
+  text_search_.ClearRestart();
+  return text_search_.GetDocument() != nullptr;
+}
+
+void Window::AutoScroll() {
+  const Document* dragged = Document::GetDragDocument();
+  if (!dragged || dragged->GetWindow() != this) return;
+  FramesDocument* document = dragged->GetDocManager()->GetCurrentDocument();
+  while (document && !ScrollTowardsPointer(*document)) document = document->GetParentDocument();
+  PostDelayedMessage(message_handler_.get(), MSG_AUTO_SCROLL, 0, 0, kAutoScrollIntervalMs);
+}
+
+}  // namespace torvi

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+#include "browsing/frames_document.h"
+#include "browsing/tabs/window_commander.h"
+#include "browsing/window.h"
+#include "display/views/display_screen.h"
+#include "display/views/display_window.h"
+#include "document/html_element.h"
+#include "foundation/core/message_loop.h"
+#include "prefs/input/keys.h"
+#include "support/engine/engine_test.h"
+
+namespace torvi {
+
+/// A tab on a screen in memory: 100 %, desktop layout, no scrollbars. It notes what the tab reports.
+class TestTab final : public LoadingListener, public WindowCommanderListener {
+ public:
+  explicit TestTab(Size size = {800, 600}, WindowCommander* commander = nullptr);
+  ~TestTab() override;
+
+  WindowCommander& Commander() const { return commander_; }
+  DibDisplayScreen& Screen() { return screen_; }
+  void Resize(Size size);
+  /// Runs the engine until the tab has reported the end of every load, then paints. False on a time-out.
+  bool WaitUntilLoaded(int timeout_ms = 10'000);
+
+  int loads_started = 0;
+  int loads_finished = 0;
+  LoadResult last_result = LoadResult::Unknown;
+  std::vector<DownloadRequest> downloads;
+  std::vector<std::string> handed_off;  ///< mailto:, tel: and the like.
+
+ private:
+  void OnLoadingStarted(WindowCommander&) override { ++loads_started; }
+  void OnLoadingFinished(WindowCommander&, LoadResult result) override;
+  void OnDownloadRequest(WindowCommander&, const DownloadRequest& request) override { downloads.push_back(request); }
+  void OnMailAddress(WindowCommander&, WideView address) override { handed_off.push_back(ToUtf8(address)); }
+  bool OnExternalAddress(WindowCommander&, WideView address) override;
+
+  DibDisplayScreen screen_;
+  DisplayWindow view_;
+  WindowCommander& commander_;
+};
+
+/// The whole engine with one TestTab. Texts are UTF-8. Every step runs the due messages and paints.
+///
+///   LoadHtml("<body style='margin: 0'><div id=a style='height: 10px; background: red'></div>");
+///   EXPECT_EQ(RectOf("a"), (Rect{0, 0, 800, 10}));
+///   EXPECT_EQ(PixelAt({5, 5}), 0xFF0000u);
+class PageTest : public EngineTest {
+ protected:
+  PageTest();
+
+  TestTab& Tab() const { return *tab_; }
+  WindowCommander& Commander() const { return tab_->Commander(); }
+  Window& GetWindow() const { return *Commander().GetWindow(); }
+  void CloseTab() { tab_.reset(); }
+  void OpenNewTab(Size size = {800, 600});
+
+  /// Writes a file beside those of LoadHtml, which can name it relatively, and gives its address.
+  std::string AddFile(const std::string& name, std::string_view content);
+  /// The extension chooses the type: "xhtml", "xml", "wml", "txt".
+  void LoadHtml(std::string_view markup, const std::string& extension = "html");
+  /// As if the user had typed it.
+  void LoadUrl(const std::string& address);
+  void WaitUntilLoaded();
+  /// Runs what is due, lays out and paints.
+  void Settle();
+
+  // These throw, which fails the test, when there is no such thing. Ids are searched in the frames too.
+  FramesDocument& Doc() const;
+  HtmlElement& ById(std::string_view id) const;
+  FramesDocument& DocOf(std::string_view id) const;
+  /// The element's bounding box, in the coordinates of its own document.
+  Rect RectOf(std::string_view id);
+  bool HasElement(std::string_view id) const { return FindElementById(id) != nullptr; }
+  std::string Title() const { return ToUtf8(Commander().GetTitle()); }
+  std::string Address() const { return ToUtf8(Commander().GetCurrentUrlName()); }
+  /// The text nodes of the top document, white space collapsed.
+  std::string Text() const;
+
+  // Points are those of the screen.
+  /// As 0xRRGGBB.
+  uint32_t PixelAt(Point point);
+  int CountPixels(const Rect& rect, uint32_t color);
+  Point CenterOf(std::string_view id);
+  void MovePointer(Point point);
+  void PressPointer(Point point, int clicks = 1, PointerButton button = PointerButton::Left);
+  void ReleasePointer(Point point, PointerButton button = PointerButton::Left);
+  void Click(Point point);
+  void Click(std::string_view id) { Click(CenterOf(id)); }
+  void PressKey(Key key, KeyModifiers modifiers = {});
+  void Type(std::string_view text);
+
+ private:
+  HtmlElement* FindElementById(std::string_view id) const;
+
+  std::unique_ptr<TestTab> tab_;
+  int page_count_ = 0;
+};
+
+}  // namespace torvi
