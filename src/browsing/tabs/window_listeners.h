@@ -84,6 +84,13 @@ struct NewWindowReport {
 
 enum class NewWindowAnswer { Refuse, Open, OpenInBackground };
 
+/// A listener interface is its own default, and has no state.
+template <class Listener>
+Listener& ListenerOrDefault(Listener* listener) {
+  static Listener default_listener;
+  return listener ? *listener : default_listener;
+}
+
 /// Answers a question of the engine. It may be called at once or later, on the core thread, and at most once.
 using YesNoReply = std::function<void(bool yes)>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "display/cursor_shape.h"
 #include "display/views/display_view.h"
@@ -26,6 +27,8 @@ class PlatformView {
   virtual bool OfferScroll(Point document_position) = 0;
   /// The part of the window that the user sees, in its pixels.
   virtual Rect VisibleRect() const = 0;
+  /// The width to which paragraphs are best limited, in document units, if the view has a wish.
+  virtual std::optional<int> TextColumnWidth() const { return std::nullopt; }
   /// A scroll changed the position without moving a pixel.
   virtual void OnPositionChanged() = 0;
 };
