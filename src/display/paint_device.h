@@ -55,7 +55,7 @@ class DeviceScrollListener : public ListElement<DeviceScrollListener> {
 ///
 /// Coordinates are document units unless they are said to be pixels. Drawing adds the translation and does nothing
 /// outside a paint pass; measuring text works at any time.
-class PaintDevice final : public InputContext {
+class PaintDevice final : public InputContext, public WeakTarget {
  public:
   /// What nested drawing may change and must put back.
   struct DrawState {

@@ -35,7 +35,7 @@ HighlightSkin FindHighlightSkin(bool is_image) {
 /// A positive `sign` grows the rectangle by the element's margins, a negative one shrinks it.
 Rect WithMargins(const Rect& rect, const SkinElement* element, int sign) {
   if (!element) return rect;
-  const SkinEdges margin = element->GetMargin();
+  const WidgetEdges margin = element->GetMargin();
   return Rect::FromEdges(rect.x - sign * margin.left, rect.y - sign * margin.top, rect.Right() + sign * margin.right,
                          rect.Bottom() + sign * margin.bottom);
 }
@@ -84,7 +84,7 @@ void PaintDevice::InvalidateActiveElementEdges() {
   const HtmlDocument* const page = document->GetHtmlDocument();
   if (const SkinElement* outside =
           page && page->GetHighlightBoxElement() ? FindHighlightSkin(false).outside : nullptr) {
-    const SkinEdges margin = outside->GetMargin();
+    const WidgetEdges margin = outside->GetMargin();
     width = ScaleToScreen(std::max({margin.left, margin.top, margin.right, margin.bottom})) + 2;
   }
   const Rect bounds = view_->Bounds();

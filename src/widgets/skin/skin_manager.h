@@ -1,36 +1,52 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "foundation/singleton.h"
-#include "platform/geometry.h"
+#include "foundation/status.h"
+#include "widgets/skin/skin_element.h"
 
 namespace torvi {
 
-class Image;
-class PaintDevice;
+class SkinFile;
+enum class SystemColor;
 
-/// The margins or the padding of a skin element.
-struct SkinEdges {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
-
-/// One named look of the skin.
-class SkinElement {
- public:
-  SkinEdges GetMargin() const;
-  Image GetImage();
-  void Draw(PaintDevice& device, const Rect& rect);
-};
-
-/// The current skin, and the standard one behind it.
+/// The user's skin, and the standard one behind it. Nothing is read before the first question.
 class SkinManager : public Singleton<SkinManager> {
  public:
-  /// Null when neither skin has the element.
-  SkinElement* GetSkinElement(std::string_view name);
+  SkinManager();
+  ~SkinManager();
+
+  /// Without one, widgets are drawn as plain shapes.
+  bool HasSkin() { return MainSkin() != nullptr; }
+  /// On failure the skin stays. On success, the elements of the former one are gone.
+  Status SetCurrentSkin(WideView path);
+
+  /// Null when neither skin has the element. Case is ignored.
+  SkinElement* GetSkinElement(std::string_view name, SkinLayer layer = SkinLayer::Background, SkinVariant variant = {});
+  /// False when there is no such element.
+  bool DrawElement(PaintDevice& device, std::string_view name, const Rect& rect, SkinStates state = {});
+  /// Empty when there is no such element.
+  Size GetSize(std::string_view name);
+
+  /// A key of the section "Options".
+  int GetOptionInt(WideView key, int fallback);
+  /// Any colour of the skin's ini file.
+  std::optional<CssColor> ReadColor(WideView section, WideView key);
+  /// The system's colour, but for the selection colours that the skin gives.
+  CssColor GetUiColor(SystemColor id);
+  CssColor GetFieldsetBorderColor();
+  bool DrawsFocusRect();
+
+ private:
+  void EnsureLoaded();
+  SkinFile* MainSkin();
+
+  bool loaded_ = false;
+  std::unique_ptr<SkinFile> current_;
+  std::unique_ptr<SkinFile> fallback_;
 };
 
 }  // namespace torvi

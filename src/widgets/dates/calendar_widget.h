@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "widgets/dates/calendar_limits.h"
+#include "widgets/widget.h"
+
+namespace torvi {
+
+class MonthCalendar;
+class PopupWidgetWindow;
+
+/// The widget of a date, week or month input: a field that opens a calendar.
+class CalendarWidget : public Widget {
+ public:
+  explicit CalendarWidget(CalendarKind kind = CalendarKind::Date);
+  ~CalendarWidget() override;
+
+  void SetLimits(const CalendarLimits& limits) { limits_ = limits; }
+  /// For a week or a month, any day in it.
+  void SetDate(std::optional<DateValue> date);
+  std::optional<DateValue> GetDate() const { return date_; }
+  void TogglePopup();
+  void ClosePopup() override;
+  /// Null unless the popup is open.
+  MonthCalendar* GetCalendar() const;
+
+  /// An empty text clears the value.
+  Status SetText(WideView text) override;
+  WideString GetText() const override;
+  Size GetPreferredSize(int columns = 0, int rows = 0) override;
+  bool OnInputAction(InputAction& action) override;
+  void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+
+ private:
+  void OnPaint(WidgetPainter& painter) override;
+  void OnMouseDown(Point point, PointerButton button, int clicks) override;
+  void OnMove() override;
+  void OnRemoving() override;
+  void OnChosen(std::optional<DateValue> date);
+
+  CalendarKind kind_;
+  CalendarLimits limits_;
+  std::optional<DateValue> date_;
+  std::unique_ptr<PopupWidgetWindow> popup_;
+};
+
+}  // namespace torvi

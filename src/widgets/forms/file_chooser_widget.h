@@ -1,0 +1,40 @@
+#pragma once
+
+#include "widgets/forms/button_widget.h"
+#include "widgets/text/edit_widget.h"
+
+namespace torvi {
+
+/// The widget of a file input: an edit with the names, each in double quotes and joined by ";", and a button that
+/// opens the file dialog.
+class FileChooserWidget : public Widget, private WidgetListener {
+ public:
+  FileChooserWidget();
+
+  void SetMaxFiles(int count);
+  /// Does nothing while a dialog is open.
+  void Browse();
+  /// Takes the dialog's answer.
+  void SetFileNames(WideView names);
+
+  Status SetText(WideView text) override { return edit_.SetText(text); }
+  WideString GetText() const override { return edit_.GetText(); }
+  void SelectAll() override { edit_.SelectAll(); }
+  Size GetPreferredSize(int columns = 0, int rows = 0) override;
+  void OnFocus(bool focused, FocusReason reason) override;
+
+ private:
+  void OnLayout() override;
+  void OnBeforePaint() override;
+  void OnTimer() override;
+  void OnClick(Widget& widget) override;
+  void OnChange(Widget&) override { NotifyChange(); }
+  void OnChangeWhenLostFocus(Widget&) override { NotifyChange(); }
+
+  EditWidget& edit_;
+  ButtonWidget& button_;
+  int max_files_ = 1;
+  bool dialog_pending_ = false;
+};
+
+}  // namespace torvi

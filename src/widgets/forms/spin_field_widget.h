@@ -1,0 +1,37 @@
+#pragma once
+
+#include "widgets/forms/button_widget.h"
+#include "widgets/text/edit_widget.h"
+
+namespace torvi {
+
+/// The base of the number and time fields: an edit with a pair of buttons that step its value.
+class SpinFieldWidget : public Widget, protected WidgetListener {
+ public:
+  EditWidget& Edit() const { return edit_; }
+  int GetSpinnerWidth();
+
+  void SelectAll() override { edit_.SelectAll(); }
+  bool OnInputAction(InputAction& action) override;
+  void OnFocus(bool focused, FocusReason reason) override;
+
+ protected:
+  SpinFieldWidget();
+
+  /// `direction` is 1 or -1.
+  virtual void Step(int direction) = 0;
+  virtual bool CanStep(int direction) const = 0;
+  void UpdateButtons();
+  void OnStateChanged() override;
+
+ private:
+  void OnLayout() override;
+  void OnBeforePaint() override;
+  void OnClick(Widget& widget) override;
+
+  EditWidget& edit_;
+  ButtonWidget& up_;
+  ButtonWidget& down_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+
+#include "widgets/forms/scrollbar_widget.h"
+#include "widgets/lists/item_list_widget.h"
+
+namespace torvi {
+
+/// A scrolling list of options.
+class ListboxWidget : public ItemListWidget, private WidgetListener {
+ public:
+  explicit ListboxWidget(bool multiple = false);
+
+  void SetScrollbarColors(const StyleScrollbarColors& colors) { scrollbar_.SetScrollbarColors(colors); }
+  /// Dragging then scrolls the list, and only a tap selects.
+  void SetDragScroll(bool on) { drag_scrolls_ = on; }
+  /// Sets it up as the list of `owner`'s popup, whose selection follows the pointer and which never takes the focus.
+  void MakePopupList(const Widget& owner);
+  int GetRowHeight() const { return items_.GetRowSize(*this).height; }
+  Rect GetOptionRect(int index);
+  /// -1 when there is none.
+  int OptionAt(Point point);
+
+  Size GetPreferredSize(int columns = 0, int rows = 0) override;
+  void ScrollIfNeeded(bool document_too) override;
+  bool IsScrollable(bool vertical) override;
+  bool OnScrollAction(int delta, bool vertical) override;
+  InputContextType GetType() const override { return InputContextType::Listbox; }
+  WideView GetInputContextName() const override { return u"List Widget"; }
+  bool OnInputAction(InputAction& action) override;
+  void OnFocus(bool focused, FocusReason reason) override;
+
+ private:
+  /// The pointer's button is down.
+  struct Press {
+    Point point;
+    int scroll = 0;
+    int selected = -1;
+    bool dragged = false;
+  };
+
+  void OnItemsChanged() override;
+  void OnBeforePaint() override { UpdateScrollbar(); }
+  void OnPaint(WidgetPainter& painter) override;
+  void OnMouseDown(Point point, PointerButton button, int clicks) override;
+  void OnMouseMove(Point point) override;
+  void OnMouseUp(Point point, PointerButton button, int clicks) override;
+  void OnCaptureLost() override;
+  bool OnMouseWheel(int delta, bool vertical) override;
+  void OnTimer() override;
+  void OnScroll(Widget&, int, int, bool) override { InvalidateAll(); }
+
+  Rect RowsRect() const;
+  void UpdateScrollbar();
+  void PressOption(int index, bool extend);
+  void FocusOption(int index);
+  bool StepFocus(bool forward);
+  bool CheckFocused(bool check);
+  void RestartTicker();
+  void Tick();
+
+  ScrollbarWidget& scrollbar_;
+  std::optional<Press> press_;
+  int range_anchor_ = 0;
+  int auto_scroll_ = 0;  ///< -1 or 1 while the held pointer is above or below the list.
+  bool in_popup_ = false;
+  bool drag_scrolls_ = false;
+  bool reveal_focused_ = false;
+  int ticker_offset_ = 0;
+  Timer ticker_{[this] { Tick(); }};
+};
+
+}  // namespace torvi

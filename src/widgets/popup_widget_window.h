@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "display/views/display_window.h"
+#include "display/views/widget_container.h"
+#include "widgets/widget.h"
+
+namespace torvi {
+
+/// A window over the page that shows one widget in a frame, next to the widget that owns it.
+class PopupWidgetWindow : private DisplayWindowListener {
+ public:
+  /// The anchor must be CanOpenAt. After Close, `closed` is called from the message loop; it may destroy the popup.
+  PopupWidgetWindow(Widget& anchor, std::unique_ptr<Widget> content, std::function<void()> closed);
+  ~PopupWidgetWindow() override;
+
+  static bool CanOpenAt(const Widget& anchor);
+
+  Widget& Content() const { return content_; }
+  void SetFrame(CssColor color, int width);
+  /// Shows the window, or moves it, with room for content of that size if the screen has it.
+  void Place(Size content_size);
+  void SetHidden(bool hidden) { window_.Show(!hidden && !closing_); }
+  /// Hides the window at once, which is safe inside its own event handling.
+  void Close();
+  bool IsClosing() const { return closing_; }
+  Rect GetScreenRect() { return window_.View().GetRect(); }
+
+ private:
+  void OnActivate(bool active) override;
+  void OnClose(bool) override { Close(); }
+
+  Widget& anchor_;
+  DisplayWindow window_;
+  WidgetContainer container_;
+  Widget& content_;
+  int frame_width_ = 1;
+  bool closing_ = false;
+  Timer close_timer_;
+};
+
+/// Where a popup of `size` goes within `area`: below the anchor, or above it when it does not fit and there is more
+/// room there.
+Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area);
+
+}  // namespace torvi

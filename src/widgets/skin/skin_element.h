@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "foundation/containers/flags.h"
+#include "foundation/containers/weak.h"
+#include "foundation/strings/wide_string.h"
+#include "images/image.h"
+#include "style/css_color.h"
+#include "widgets/skin/skin_state.h"
+#include "widgets/widget_types.h"
+
+namespace torvi {
+
+class PaintDevice;
+
+/// One state of an element, or a child of one: up to nine images, with a fill, a border and metrics.
+struct SkinStateEntry {
+  enum class Type { Image, Box, BoxTile, BoxTileVertical, BoxTileHorizontal };
+  enum Tile { kCenter, kLeft, kTop, kRight, kBottom, kTopLeft, kTopRight, kBottomRight, kBottomLeft, kTileCount };
+
+  void Draw(PaintDevice& device, const Rect& rect, ImageEffect effect) const;
+
+  SkinStates state;
+  Type type = Type::Image;
+  std::array<Image, kTileCount> tiles;
+  Size size{16, 16};
+  Size minimum_size{8, 8};
+  WidgetEdges margin;
+  WidgetEdges padding{2, 2, 2, 2};
+  std::optional<CssColor> color;
+  std::optional<CssColor> text_color;
+  std::optional<int> text_bold;
+  std::optional<int> text_underline;
+  std::optional<int> button_text_padding;
+  int blend_percent = 100;
+  int border_width = 0;
+  CssColor border_color = kCssBlack;
+  std::vector<SkinStateEntry> children;
+};
+
+/// One named look of the skin, in all its states.
+class SkinElement : public WeakTarget {
+ public:
+  /// By ascending state; not empty.
+  explicit SkinElement(std::vector<SkinStateEntry> entries) : entries_(std::move(entries)) {}
+
+  /// The entry of the greatest state that lies within `state`.
+  const SkinStateEntry& FindStateEntry(SkinStates state) const;
+  Size GetSize(SkinStates state = {}) const { return FindStateEntry(state).size; }
+  WidgetEdges GetMargin(SkinStates state = {}) const { return FindStateEntry(state).margin; }
+  WidgetEdges GetPadding(SkinStates state = {}) const { return FindStateEntry(state).padding; }
+  std::optional<CssColor> GetTextColor(SkinStates state = {}) const;
+  /// The centre image, which is decoded.
+  Image GetImage(SkinStates state = {}) const { return FindStateEntry(state).tiles[SkinStateEntry::kCenter]; }
+  /// `hover_amount` is how far, in percent, the hover look has faded in.
+  void Draw(PaintDevice& device, const Rect& rect, SkinStates state = {}, int hover_amount = 0) const;
+
+ private:
+  std::vector<SkinStateEntry> entries_;
+};
+
+}  // namespace torvi

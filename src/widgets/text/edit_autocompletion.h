@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/strings/wide_string.h"
+#include "widgets/widget_listener.h"
+
+namespace torvi {
+
+class EditWidget;
+class ListboxWidget;
+class PopupWidgetWindow;
+struct InputAction;
+
+/// A text that could complete what was typed.
+struct Suggestion {
+  WideString value;
+  WideString label;
+};
+
+using SuggestionSource = std::function<std::vector<Suggestion>(WideView typed)>;
+
+/// Offers suggestions in a list below an edit while the user types.
+class EditAutocompletion : private WidgetListener {
+ public:
+  explicit EditAutocompletion(EditWidget& edit);
+  ~EditAutocompletion() override;
+
+  /// Without a source nothing is offered. See suggestion_sources.h.
+  void SetSource(SuggestionSource source) { source_ = std::move(source); }
+  /// Asks for the suggestions for the edit's text, and shows them.
+  void Update();
+  /// Takes the keys that belong to an open list.
+  bool OnInputAction(const InputAction& action);
+  bool IsOpen() const;
+  void ClosePopup();
+  void DestroyPopup();
+  void SetHidden(bool hidden);
+
+ private:
+  ListboxWidget& List() const;
+  void Choose(int index);
+  void Accept();
+  void OnMouseEvent(Widget& widget, const WidgetMouseEvent& event) override;
+
+  EditWidget& edit_;
+  SuggestionSource source_;
+  WideString typed_;
+  std::vector<Suggestion> suggestions_;
+  int selected_ = -1;  ///< -1 is the typed text.
+  std::unique_ptr<PopupWidgetWindow> popup_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "widgets/text/edit_autocompletion.h"
+
+namespace torvi {
+
+class FramesDocument;
+class HtmlElement;
+
+/// For an INPUT: the options of its datalist, else for an address the history, else the user's personal information.
+/// Nothing when it has turned autocompletion off. `is_valid` says whether the input would accept a value.
+std::vector<Suggestion> GetSuggestions(FramesDocument& document, HtmlElement& input, WideView typed,
+                                       const std::function<bool(WideView)>& is_valid);
+/// The entries of "Personal Info" that start with `typed`, sorted.
+std::vector<Suggestion> GetPersonalInfoSuggestions(WideView typed);
+
+}  // namespace torvi

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "widgets/text/edit_undo_history.h"
+#include "widgets/text/widget_string.h"
+#include "widgets/widget.h"
+
+namespace torvi {
+
+enum class Action;
+
+/// What single-line and multi-line edits share: the text with its caret, selection and history, and all the ways of
+/// editing it. The subclass lays it out.
+class TextFieldWidget : public Widget {
+ public:
+  /// Limits what the user adds.
+  void SetMaxLength(int length) { max_length_ = length; }
+  /// Shown in grey while the field is empty and has no focus.
+  void SetGhostText(WideView text);
+  bool ShowsGhostText() const { return text_.empty() && !IsFocused() && !ghost_.GetText().empty(); }
+  /// Replaces the selection, as typing does, but tells no listener. Returns whether the text changed.
+  bool InsertText(WideView text, bool typed = false);
+  void Copy();
+  void Paste();
+  /// Draws what lies inside the frame.
+  virtual void PaintContent(PaintDevice& device, CssColor color) = 0;
+
+  Status SetText(WideView text) override;
+  WideString GetText() const override { return text_; }
+  TextRange GetSelection() const override;
+  void SetSelection(TextRange range) override { Select(range.start, {std::max(range.start, range.end), false}); }
+  /// Reports OnSelect.
+  void SelectAll() override;
+  int GetCaretOffset() const override { return caret_.offset; }
+  void SetCaretOffset(int offset) override { Select(offset, {offset, true}); }
+  bool FindText(WideView wanted, const WidgetSearch& search) override;
+  void ScrollIfNeeded(bool document_too) override;
+
+  WideView GetInputContextName() const override { return u"Edit Widget"; }
+  bool OnInputAction(InputAction& action) override;
+  void OnFocus(bool focused, FocusReason reason) override;
+  InputMethodRequest BeginInputMethod(ImeString& composition, ImeComposition kind) override;
+  InputMethodRequest InputMethodTextChanged() override;
+  void InputMethodCommitted() override;
+  void StopInputMethod(bool cancelled) override;
+  InputMethodRequest GetInputMethodRequest() override;
+
+ protected:
+  TextFieldWidget();
+
+  // The layout, in the widget's coordinates.
+  virtual Rect GetTextRect() const = 0;
+  virtual Rect GetCaretRect() = 0;
+  virtual TextCaret CaretAtPoint(Point point) = 0;
+  /// Where an action that depends on the layout takes the caret; none when this field has no such move.
+  virtual std::optional<TextCaret> CaretAfterMove(Action move) = 0;
+  virtual void ScrollCaretIntoView() = 0;
+  virtual void OnTextChanged() = 0;
+
+  /// What of `text` the field can hold.
+  virtual WideString FilterInsertion(WideView text) const = 0;
+  /// Changes the text as the user's edit and puts the caret behind the new part. Returns whether it changed.
+  virtual bool Replace(TextRange range, WideView text, bool typed);
+  virtual bool IsPassword() const { return false; }
+  /// The character that a key types into this field.
+  virtual std::optional<char16_t> TypedCharacter(const InputAction& key_press) const;
+  virtual void OnEdited();
+  virtual void OnBlink() {}
+
+  void OnMouseDown(Point point, PointerButton button, int clicks) override;
+  void OnMouseMove(Point point) override;
+  void OnMouseUp(Point point, PointerButton button, int clicks) override;
+  void OnCaptureLost() override { drag_ = Drag::None; }
+  bool OnContextMenu(Point point) override;
+  CursorShape GetCursor(Point point) const override;
+  void OnMove() override;
+  void OnRemoving() override;
+
+  const WideString& Text() const { return text_; }
+  TextCaret Caret() const { return caret_; }
+  const WidgetString& GhostText() const { return ghost_; }
+  /// Without history or limits.
+  void Splice(TextRange range, WideView text);
+  void Select(int anchor, TextCaret caret);
+  TextPaint GetTextPaint(CssColor color) const;
+  void PaintCaret(PaintDevice& device, CssColor color);
+
+ private:
+  enum class Drag { None, Characters, Words };
+
+  /// The running work of an input method.
+  struct Composition {
+    const ImeString* source;
+    TextRange range;
+    std::optional<WideString> replaced;  ///< Set once the input method has changed the text.
+  };
+
+  void OnTimer() override;
+  void ShowCaret();
+  bool RunAction(InputAction& action);
+  bool RunEditAction(InputAction& action);
+  bool HandleKey(const InputAction& action);
+  bool MoveCaret(Action action);
+  void Erase(Action action);
+  void ConvertHexToUnicode();
+  void StepHistory(bool undo);
+  bool AnswerStateQuery(InputAction& queried) const;
+  int NextWord(bool forward) const;
+  void NotifySelect();
+  void SetInputMethodOpen(bool open);
+
+  WideString text_;
+  uint32_t revision_ = 0;  ///< Counts the user's edits.
+  WidgetString ghost_;
+  TextCaret caret_;
+  int anchor_ = 0;  ///< The end of the selection that stays.
+  int max_length_ = std::numeric_limits<int>::max();
+  EditUndoHistory history_;
+  std::optional<Composition> composition_;
+  Drag drag_ = Drag::None;
+  TextRange pressed_range_;
+  Point press_point_;
+  char32_t alt_code_ = 0;
+  bool overstrike_ = false;
+  bool caret_shown_ = false;
+  bool changed_since_focus_ = false;
+};
+
+}  // namespace torvi

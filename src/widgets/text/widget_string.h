@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+
+#include "widgets/text/text_run_list.h"
+
+namespace torvi {
+
+class Widget;
+
+/// One line of text in the font of whichever widget shows it. It is measured when needed.
+class WidgetString {
+ public:
+  WidgetString() = default;
+  explicit WidgetString(WideView text) : text_(text) {}
+
+  void Set(WideView text);
+  const WideString& GetText() const { return text_; }
+  Size GetSize(const Widget& widget) const;
+  const TextRunList& GetRuns(const Widget& widget) const;
+  /// Where the text starts in `rect`. One that is too wide is not aligned.
+  int GetTextStart(const Widget& widget, const Rect& rect, WidgetAlignment alignment) const;
+  /// Centred vertically, and not clipped.
+  void Draw(const Widget& widget, const Rect& rect, const TextPaint& paint,
+            WidgetAlignment alignment = WidgetAlignment::Left) const;
+
+ private:
+  WideString text_;
+  mutable TextRunList runs_;
+  mutable std::optional<WidgetTextStyle> measured_for_;
+  mutable int height_ = 0;
+};
+
+}  // namespace torvi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+
+#include "foundation/singleton.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class Window;
+
+/// The context menu of a text field. Its commands go to WidgetManager::RunEditCommand.
+struct EditMenuRequest {
+  Point position;  ///< In pixels of the screen.
+  bool is_password = false;
+  bool has_text = false;
+  bool has_selection = false;
+};
+
+/// A dialog for choosing files to upload.
+struct FileDialogRequest {
+  WideString initial_path;
+  bool multiple = false;
+  /// To be called once: with a name, with several in double quotes, or with nothing when the user cancelled.
+  std::function<void(WideView names)> done;
+};
+
+/// What widgets ask of the user interface. The embedder derives from this; the engine also runs without one.
+class WidgetHost : public Singleton<WidgetHost> {
+ public:
+  virtual ~WidgetHost() = default;
+
+  /// `window` is null for a widget outside documents.
+  virtual void ShowEditMenu(Window* window, const EditMenuRequest& request) = 0;
+  virtual void OpenFileDialog(Window* window, FileDialogRequest request) = 0;
+  virtual void OnDropdownOpened(const Rect& screen_rect) = 0;
+  virtual void OnDropdownLostFocus() = 0;
+};
+
+}  // namespace torvi

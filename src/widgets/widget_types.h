@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/geometry.h"
+#include "text/fonts/font_attributes.h"
+
+namespace torvi {
+
+/// Margins or padding.
+struct WidgetEdges {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+
+  int Horizontal() const { return left + right; }
+  int Vertical() const { return top + bottom; }
+  Rect Inside(const Rect& r) const { return {r.x + left, r.y + top, r.width - Horizontal(), r.height - Vertical()}; }
+  bool operator==(const WidgetEdges&) const = default;
+};
+
+enum class WidgetAlignment { Left, Center, Right };
+enum class WidgetTextTransform { None, Uppercase, Lowercase };
+enum class ArrowDirection { Up, Down, Left, Right };
+
+/// All that the measurements of a widget's text depend on.
+struct WidgetTextStyle {
+  FontAttributes font;
+  int letter_spacing = 0;
+  WidgetTextTransform transform = WidgetTextTransform::None;
+  bool right_to_left = false;
+  int scale = 100;
+
+  bool operator==(const WidgetTextStyle&) const = default;
+};
+
+/// The characters from `start` up to `end`.
+struct TextRange {
+  int start = 0;
+  int end = 0;
+
+  int Length() const { return end - start; }
+  bool IsEmpty() const { return end <= start; }
+  bool operator==(const TextRange&) const = default;
+};
+
+/// How a text field is searched.
+struct WidgetSearch {
+  enum class From { Caret, Start, End };
+
+  bool forward = true;
+  bool match_case = false;
+  bool whole_words = false;
+  From from = From::Caret;
+  bool select = true;
+  bool scroll_document = true;
+};
+
+}  // namespace torvi
