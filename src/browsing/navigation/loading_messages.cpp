@@ -1,12 +1,12 @@
 // What a frame does when it hears how its load is going.
-#include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/window.h"
 #include "browsing/browsing_messages.h"
+#include "browsing/document_manager.h"
 #include "browsing/documents/interface_sound.h"
 #include "browsing/feeds/feed.h"
 #include "browsing/feeds/feed_manager.h"
+#include "browsing/frames_document.h"
 #include "browsing/navigation/string_ids.h"
+#include "browsing/window.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
 #include "plugins/plugin_manager.h"
@@ -171,7 +171,8 @@ void DocumentManager::HandleLoadingFailed(UrlError error) {
 
   const Url url = loading_url_.Final();
   const OfflineState offline = window_.IsOffline();
-  if (error == UrlError::NetworkUnavailable && (offline == OfflineState::Offline || offline == OfflineState::QuestionPending)) {
+  if (error == UrlError::NetworkUnavailable &&
+      (offline == OfflineState::Offline || offline == OfflineState::QuestionPending)) {
     EndLoadWithoutDocument();
     retry_url_ = url;
     return window_.AskGoOnline(url);
@@ -181,7 +182,10 @@ void DocumentManager::HandleLoadingFailed(UrlError error) {
     if (loading_url_.Final() == url && !url.IsLoading()) EndLoadWithoutDocument();
     return;
   }
-  if (url.GetContentSize() == 0 || error == UrlError::AuthorizationFailed || !(load_state_ == LoadState::DocumentLoading || url.GetLoadStatus() == LoadStatus::Failed)) {
+  // A load that was refused outright leaves the data of an earlier one in place; those did not arrive now.
+  const bool data_arrived = url.GetContentSize() > 0 &&
+                            (load_state_ == LoadState::DocumentLoading || url.GetLoadStatus() == LoadStatus::Failed);
+  if (!data_arrived || error == UrlError::AuthorizationFailed) {
     if (!AwaitsContent() || FollowRedirection()) ShowErrorPage(error);
     return;
   }

@@ -1,10 +1,10 @@
 // From a request to show an address in a frame to the start of its load.
+#include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
-#include "browsing/browsing_messages.h"
 #include "browsing/navigation/string_ids.h"
 #include "browsing/tabs/window_manager.h"
+#include "browsing/window.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"
@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kMaxFrameDepth = 100;
 
-bool IsPrivilegedPage(const Url& url) { return url.GetScheme() == SchemeType::Internal && !url.IsInternalPage("blank"); }
+bool IsPrivilegedPage(const Url& url) {
+  return url.GetScheme() == SchemeType::Internal && !url.IsInternalPage("blank");
+}
 
 bool MayOpenFiles(const Url& page) {
   return page.GetScheme() == SchemeType::File || page.IsInternalPage("drives") || page.IsInternalPage("cache") ||
@@ -93,9 +95,9 @@ void DocumentManager::OpenURL(const Url& address, const Url& referring_address, 
 }
 
 void DocumentManager::BeginLoad(const Url& url, const Url& referrer, NavigationOptions options) {
-  const bool checks_expiry = options.user_initiated;
   const NetworkPref expiry = options.from_history ? NetworkPref::CheckExpiryHistory : NetworkPref::CheckExpiryLoad;
-  expiry_setting_ = checks_expiry ? static_cast<ExpirySetting>(NetworkPrefs::Get().Integer(expiry)) : ExpirySetting::Never;
+  expiry_setting_ =
+      options.user_initiated ? static_cast<ExpirySetting>(NetworkPrefs::Get().Integer(expiry)) : ExpirySetting::Never;
 
   loading_url_.StopLoading(message_handler_.get());
   SetRefreshTimer(0, 0);
@@ -223,7 +225,10 @@ void DocumentManager::Reload(bool entered_by_user, bool conditional, bool reload
   reload_ = {.reloading = true, .conditional = conditional, .user_reload = true, .reload_inlines = reload_inlines};
   replace_current_ = true;
   OpenURL(current_->url, current_->referrer,
-          {.user_initiated = true, .reload = true, .report_errors = true, .entered_by_user = entered_by_user,
+          {.user_initiated = true,
+           .reload = true,
+           .report_errors = true,
+           .entered_by_user = entered_by_user,
            .trusted_source = true});
 }
 
@@ -240,9 +245,10 @@ void DocumentManager::OpenDeferredUrl(UrlId url_id, bool report_errors) {
   if (deferred_url_.IsEmpty() || url_id != deferred_url_.Id()) return;
   const Url url = std::exchange(deferred_url_, {});
   const Url referrer = deferred_referrer_.IsEmpty() ? loading_url_ : std::exchange(deferred_referrer_, {});
-  replace_current_ = replace_current_ || deferred_reload_;
+  replace_current_ = deferred_reload_;
   OpenURL(url, referrer,
-          {.user_initiated = url != referrer || !url.HasRelativeName(), .reload = deferred_reload_,
+          {.user_initiated = url != referrer || !url.HasRelativeName(),
+           .reload = deferred_reload_,
            .report_errors = report_errors});
 }
 

@@ -1,10 +1,11 @@
 // A commander's window and listeners, navigation, saving and display settings.
 #include "browsing/tabs/window_commander.h"
+
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tabs/window_manager.h"
+#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "document/document_profile.h"
 #include "foundation/core/status_condition.h"
@@ -17,12 +18,51 @@
 namespace torvi {
 namespace {
 
-constexpr std::string_view kEncodings[] = {
-    "", "utf-8", "utf-16", "us-ascii", "iso-8859-1", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5", "iso-8859-6",
-    "iso-8859-7", "iso-8859-8", "iso-8859-9", "iso-8859-10", "iso-8859-11", "iso-8859-13", "iso-8859-14", "iso-8859-15",
-    "koi8-r", "koi8-u", "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255",
-    "windows-1256", "windows-1257", "windows-1258", "shift_jis", "iso-2022-jp", "big5", "euc-jp", "gb2312", "viscii",
-    "euc-kr", "hz-gb-2312", "x-gbk", "euc-tw", "ws2", "ibm866", "tcvn", "x-vps", "autodetect-jp", "autodetect-zh"};
+constexpr std::string_view kEncodings[] = {"",
+                                           "utf-8",
+                                           "utf-16",
+                                           "us-ascii",
+                                           "iso-8859-1",
+                                           "iso-8859-2",
+                                           "iso-8859-3",
+                                           "iso-8859-4",
+                                           "iso-8859-5",
+                                           "iso-8859-6",
+                                           "iso-8859-7",
+                                           "iso-8859-8",
+                                           "iso-8859-9",
+                                           "iso-8859-10",
+                                           "iso-8859-11",
+                                           "iso-8859-13",
+                                           "iso-8859-14",
+                                           "iso-8859-15",
+                                           "koi8-r",
+                                           "koi8-u",
+                                           "windows-1250",
+                                           "windows-1251",
+                                           "windows-1252",
+                                           "windows-1253",
+                                           "windows-1254",
+                                           "windows-1255",
+                                           "windows-1256",
+                                           "windows-1257",
+                                           "windows-1258",
+                                           "shift_jis",
+                                           "iso-2022-jp",
+                                           "big5",
+                                           "euc-jp",
+                                           "gb2312",
+                                           "viscii",
+                                           "euc-kr",
+                                           "hz-gb-2312",
+                                           "x-gbk",
+                                           "euc-tw",
+                                           "ws2",
+                                           "ibm866",
+                                           "tcvn",
+                                           "x-vps",
+                                           "autodetect-jp",
+                                           "autodetect-zh"};
 static_assert(std::size(kEncodings) == WindowCommander::kEncodingCount);
 
 bool Succeeded(Status status) {
@@ -51,16 +91,28 @@ void WindowCommander::OnUiWindowDestroyed() {
 
 LoadingListener& WindowCommander::GetLoadingListener() const { return ListenerOrDefault(listeners_.loading); }
 WindowCommanderListener& WindowCommander::GetWindowListener() const { return ListenerOrDefault(listeners_.window); }
-DocumentInfoListener& WindowCommander::GetDocumentInfoListener() const { return ListenerOrDefault(listeners_.document_info); }
-CertificateListener& WindowCommander::GetCertificateListener() const { return ListenerOrDefault(listeners_.certificate); }
-ScriptObjectListener& WindowCommander::GetScriptObjectListener() const { return ListenerOrDefault(listeners_.script_object); }
-NavigationEdgeListener& WindowCommander::GetNavigationEdgeListener() const { return ListenerOrDefault(listeners_.navigation_edge); }
+DocumentInfoListener& WindowCommander::GetDocumentInfoListener() const {
+  return ListenerOrDefault(listeners_.document_info);
+}
+CertificateListener& WindowCommander::GetCertificateListener() const {
+  return ListenerOrDefault(listeners_.certificate);
+}
+ScriptObjectListener& WindowCommander::GetScriptObjectListener() const {
+  return ListenerOrDefault(listeners_.script_object);
+}
+NavigationEdgeListener& WindowCommander::GetNavigationEdgeListener() const {
+  return ListenerOrDefault(listeners_.navigation_edge);
+}
 
 // Navigation.
 
 bool WindowCommander::OpenURL(WideView text, bool entered_by_user, bool replace_current) {
-  window_->GetDocManager()->SetReplaceCurrent(replace_current);
-  return Succeeded(window_->OpenURL(text, {.user_initiated = true, .entered_by_user = entered_by_user}));
+  DocumentManager& manager = *window_->GetDocManager();
+  manager.SetReplaceCurrent(replace_current);
+  const Status status = window_->OpenURL(text, {.user_initiated = true, .entered_by_user = entered_by_user});
+  // An address that loads nothing must not leave the wish to the next link.
+  if (manager.GetLoadState() == LoadState::Idle) manager.SetReplaceCurrent(false);
+  return Succeeded(status);
 }
 
 bool WindowCommander::OpenURLWithReferrer(WideView address, WideView referrer, bool entered_by_user) {
@@ -130,7 +182,8 @@ Status WindowCommander::StartTransfer(WideView address, WideView path) {
   DocumentManager* loading = nullptr;
   for (DocumentTreeIterator each = DocumentTreeIterator(*window_).IncludeStart().IncludeEmptyFrames(); each.Next();) {
     DocumentManager& manager = *each.GetManager();
-    if (manager.GetLoadState() == LoadState::GivenToUi && manager.GetLoadingUrl().UniName() == url.UniName()) loading = &manager;
+    if (manager.GetLoadState() == LoadState::GivenToUi && manager.GetLoadingUrl().UniName() == url.UniName())
+      loading = &manager;
   }
   if (loading) url = loading->GetLoadingUrl();
   if (url.IsEmpty()) return STATUS_BAD_ARGUMENT;

@@ -1,0 +1,422 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "browsing/document_manager.h"
+#include "browsing/tabs/window_manager.h"
+#include "forms/form_value.h"
+#include "foundation/core/engine_globals.h"
+#include "prefs/collections/core_prefs.h"
+#include "prefs/collections/network_prefs.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Exchange = LoopbackServer::Exchange;
+
+constexpr std::string_view kRedGif("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
+const std::string kHtml = "Content-Type: text/html\r\n";
+
+/// A tab, and a server with pages that a test sets before it loads them.
+class NavigationTest : public PageTest {
+ protected:
+  void Serve(const std::string& path, std::string body, std::string headers = kHtml, std::string status = "200 OK") {
+    answers_[path] = [=](const Exchange& exchange) { exchange.Respond(body, headers, status); };
+  }
+  void Visit(const std::string& path) { LoadUrl(server_.Address(path)); }
+  int Hits(const std::string& path) const {
+    return static_cast<int>(std::ranges::count(server_.Requests(), path, &Exchange::Path));
+  }
+
+  void Follow(const std::string& address, WideView target = {}, FramesDocument* from = nullptr) {
+    FramesDocument& source = from ? *from : Doc();
+    source.HandleLinkEvent(UrlApi::GetRelativeUrlNarrow(source.GetUrl(), address), target, DomEventType::Click);
+    WaitUntilLoaded();
+  }
+  void Back() {
+    EXPECT_TRUE(Commander().Previous());
+    WaitUntilLoaded();
+  }
+  void Forward() {
+    EXPECT_TRUE(Commander().Next());
+    WaitUntilLoaded();
+  }
+
+  std::map<std::string, std::function<void(const Exchange&)>> answers_;
+  LoopbackServer server_{[this](const Exchange& exchange) {
+    const auto found = answers_.find(exchange.Path());
+    found != answers_.end() ? found->second(exchange) : exchange.Respond("", "", "404 Not Found");
+  }};
+};
+
+/// Gives the engine the tabs that it asks for.
+struct TabMaker final : UiWindowListener {
+  TabMaker() { WindowCommanderManager::Get().SetUiWindowListener(this); }
+  ~TabMaker() override { WindowCommanderManager::Get().SetUiWindowListener(nullptr); }
+  Status CreateUiWindow(WindowCommander& commander, const UiWindowRequest&) override {
+    tabs.push_back(std::make_unique<TestTab>(Size{200, 200}, &commander));
+    return STATUS_OK;
+  }
+  std::vector<std::unique_ptr<TestTab>> tabs;
+};
+
+TEST_F(NavigationTest, APageIsLaidOutPaintedAndReportedOnce) {
+  LoadHtml("<title> Red </title><body style='margin: 0'><div id=a style='height: 10px; background: red'></div>");
+  EXPECT_EQ(Title(), "Red");
+  EXPECT_EQ(Tab().loads_started, 1);
+  EXPECT_EQ(Tab().last_result, LoadResult::Success);
+  EXPECT_EQ(RectOf("a"), (Rect{0, 0, 800, 10}));
+  EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0xFF0000), 8000);
+  Tab().Resize({400, 300});
+  EXPECT_EQ(CountPixels({0, 0, 400, 300}, 0xFF0000), 4000);
+  Commander().SetScale(200);
+  EXPECT_EQ(CountPixels({0, 0, 400, 300}, 0xFF0000), 8000);
+}
+
+TEST_F(NavigationTest, EachKindOfDocumentShowsItsText) {
+  const std::pair<const char*, const char*> kDocuments[] = {
+      {"txt", "some words"},
+      {"xml", "<a>some words</a>"},
+      {"xhtml", "<html xmlns='http://www.w3.org/1999/xhtml'><body><p>some words</p></body></html>"},
+      {"wml", "<wml><card id='one'><p>some words</p></card></wml>"}};
+  for (const auto& [extension, text] : kDocuments) {
+    LoadHtml(text, extension);
+    EXPECT_THAT(Text(), HasSubstr("some words")) << extension;
+    EXPECT_LT(CountPixels({0, 0, 800, 600}, 0xFFFFFF), 800 * 600) << extension;
+  }
+}
+
+TEST_F(NavigationTest, APictureIsShownByItself) {
+  LoadUrl(AddFile("red.gif", kRedGif));
+  EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0xFF0000), 1);
+}
+
+TEST_F(NavigationTest, ASlowPageBehindARedirectIsOneLoad) {
+  std::atomic<bool> first_part_seen = false;
+  Serve("/", "", "Location: /slow\r\n", "302 Found");
+  Serve("/s.css", "#a { height: 20px; background: blue }", "Content-Type: text/css\r\n");
+  Serve("/i.gif", std::string(kRedGif), "Content-Type: image/gif\r\n");
+  answers_["/favicon.ico"] = [](const Exchange&) {};
+  answers_["/slow"] = [&](const Exchange& exchange) {
+    const auto chunk = [](const std::string& text) {
+      return (std::ostringstream() << std::hex << text.size() << "\r\n" << text << "\r\n").str();
+    };
+    exchange.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n" +
+        chunk("<link rel=stylesheet href=s.css><body><div id=a></div><img src=i.gif>" + std::string(2000, ' ')));
+    for (int waited = 0; !first_part_seen && waited < 1000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    exchange.Write(chunk("<img src=i.gif>the end") + chunk(""));
+  };
+  Commander().OpenURL(FromUtf8(server_.Address()));
+  EXPECT_TRUE(RunMessagesUntil([&] { return PixelAt({20, 15}) == 0x0000FF; }, 8000));
+  EXPECT_TRUE(Commander().IsLoading());
+  first_part_seen = true;
+  WaitUntilLoaded();
+  EXPECT_THAT(Text(), HasSubstr("the end"));
+  EXPECT_EQ(Address(), server_.Address("/slow"));
+  EXPECT_EQ(Tab().loads_started, 1);
+  EXPECT_EQ(Hits("/i.gif"), 1);
+}
+
+TEST_F(NavigationTest, FailuresShowAPageThatSaysWhatWentWrong) {
+  const std::string dead = "http://127.0.0.1:" + std::to_string(FreePort()) + "/";
+  LoadUrl(dead);
+  EXPECT_EQ(Tab().last_result, LoadResult::Failed);
+  EXPECT_THAT(Text(), HasSubstr(dead));
+  Serve("/gone", "<p>no such page", kHtml, "404 Not Found");
+  Visit("/gone");
+  EXPECT_EQ(Text(), "no such page");
+  LoadHtml("<a><b></a>", "xml");
+  EXPECT_THAT(Text(), HasSubstr("XML parsing failed"));
+  LoadUrl("unheard:of");
+  EXPECT_EQ(Tab().last_result, LoadResult::Failed);
+  EXPECT_THAT(Text(), HasSubstr("unheard:of"));
+}
+
+TEST_F(NavigationTest, NoContentAndHandOffsLeaveThePage) {
+  Serve("/", "stays");
+  Serve("/empty", "", "", "204 No Content");
+  Visit("/");
+  for (const char* address : {"/empty", "mailto:a@b.example", "tel:123"}) Follow(address);
+  EXPECT_EQ(Text(), "stays");
+  EXPECT_FALSE(Commander().HasPrevious());
+  EXPECT_THAT(Tab().handed_off, ElementsAre("mailto:a@b.example", "tel:123"));
+}
+
+TEST_F(NavigationTest, HistoryRestoresPagesAndPositions) {
+  Serve("/long",
+        "<title>long</title><body style='margin: 0'><div style='height: 2000px'></div><div id=x style='height: "
+        "2000px'>x</div>");
+  Serve("/other", "<title>other</title>");
+  LoadUrl("about:blank");
+  Visit("/long");
+  EXPECT_FALSE(Commander().HasPrevious());
+  Doc().ScrollTo(0, 300);
+  Follow("#x");
+  EXPECT_EQ(Doc().GetScrollY(), 2000);
+  Follow("/other");
+  Back();
+  EXPECT_EQ(Title(), "long");
+  EXPECT_EQ(Doc().GetScrollY(), 2000);
+  Back();
+  EXPECT_EQ(Address(), server_.Address("/long"));
+  EXPECT_EQ(Doc().GetScrollY(), 300);
+  Follow("/other");
+  EXPECT_FALSE(Commander().HasNext());
+
+  EngineGlobals::Get().FreeCachedData(true);
+  Back();
+  EXPECT_EQ(Doc().GetScrollY(), 300);
+  Commander().Reload();
+  WaitUntilLoaded();
+  EXPECT_EQ(Doc().GetScrollY(), 300);
+  Forward();
+  EXPECT_EQ(Title(), "other");
+}
+
+TEST_F(NavigationTest, HistoryIsLimited) {
+  ASSERT_TRUE(IsOk(CorePrefs::Get().Write(CorePref::MaxWindowHistoryLines, 2)));
+  for (const char* text : {"1", "2", "3", "4", "5"}) LoadHtml(text);
+  Back();
+  Back();
+  EXPECT_EQ(Text(), "3");
+  EXPECT_FALSE(Commander().HasPrevious());
+  Forward();
+  Commander().ClearHistory();
+  EXPECT_EQ(GetWindow().GetDocManager()->GetHistory().Count(), 1u);
+  EXPECT_EQ(Text(), "4");
+}
+
+TEST_F(NavigationTest, FramesShareTheWindowsHistory) {
+  Serve("/", "<frameset cols='50%,50%'><frame src=menu><frame name=main src=one></frameset>");
+  for (const std::string name : {"menu", "one", "two"}) Serve("/" + name, "<body bgcolor=lime><p id=" + name + ">");
+  Serve("/away", "away");
+  Visit("/");
+  EXPECT_EQ(Tab().loads_started, 1);
+  EXPECT_EQ(PixelAt({600, 300}), 0x00FF00u);
+  Follow("/two", u"main", &DocOf("menu"));
+  EXPECT_TRUE(HasElement("two"));
+  Visit("/away");
+  Back();
+  EXPECT_TRUE(HasElement("two") && HasElement("menu"));
+  Back();
+  EXPECT_TRUE(HasElement("one"));
+  EXPECT_FALSE(Commander().HasPrevious());
+  Forward();
+  Forward();
+  EngineGlobals::Get().FreeCachedData(true);
+  Back();
+  EXPECT_TRUE(HasElement("two") && HasElement("menu"));
+  EXPECT_EQ(PixelAt({600, 300}), 0x00FF00u);
+}
+
+TEST_F(NavigationTest, HistoryRestoresInlineFramesAndFormValues) {
+  Serve("/", "<body style='margin: 0'><input id=field><iframe src=one></iframe>");
+  for (const std::string name : {"one", "two"}) Serve("/" + name, "<body bgcolor=lime><p id=" + name + ">text");
+  Visit("/");
+  EXPECT_EQ(Tab().loads_started, 1);
+  EXPECT_GT(CountPixels({0, 0, 800, 600}, 0x00FF00), 10'000);
+  Click("field");
+  Type("kept");
+  Follow("/two", {}, &DocOf("one"));
+  Visit("/one");
+  EngineGlobals::Get().FreeCachedData(true);
+  Back();
+  EXPECT_TRUE(HasElement("two"));
+  EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
+  Back();
+  EXPECT_TRUE(HasElement("one") && HasElement("field"));
+}
+
+TEST_F(NavigationTest, CardsOfADeckAreStepsOfHistory) {
+  const std::string wml = "Content-Type: text/vnd.wap.wml\r\n";
+  Serve("/", "<wml><card id='a' title='A'><p>a</p></card><card id='b' title='B'><p>b</p></card></wml>", wml);
+  Serve("/closed", "<wml><head><access domain='other.example'/></head><card title='C'><p>c</p></card></wml>", wml);
+  Visit("/");
+  EXPECT_EQ(Title(), "A");
+  Follow("#b");
+  EXPECT_EQ(Title(), "B");
+  Follow("/closed");
+  EXPECT_EQ(Title(), "B");
+  EXPECT_FALSE(Commander().HasNext());
+  Back();
+  EXPECT_EQ(Title(), "A");
+}
+
+TEST_F(NavigationTest, AReloadAsksTheServerAndAddsNoStep) {
+  std::atomic<int> version = 0;
+  answers_["/"] = [&](const Exchange& exchange) {
+    exchange.Respond(std::to_string(++version), kHtml + "Cache-Control: max-age=999\r\n");
+  };
+  Visit("/");
+  Commander().Reload();
+  WaitUntilLoaded();
+  EXPECT_EQ(Text(), "2");
+  EXPECT_FALSE(Commander().HasPrevious());
+}
+
+TEST_F(NavigationTest, ThePageIconIsHandedOutAndGoesWithItsPage) {
+  Serve("/", "<link rel=icon href=i.gif>text");
+  Serve("/i.gif", std::string(kRedGif), "Content-Type: image/gif\r\n");
+  Visit("/");
+  EXPECT_THAT(Commander().GetFaviconBitmap().value_or(FaviconBitmap()).pixels, ElementsAre(0xFFFF0000));
+  LoadHtml("no icon");
+  EXPECT_FALSE(Commander().HasFavicon());
+  Back();
+  EXPECT_TRUE(Commander().HasFavicon());
+}
+
+TEST_F(NavigationTest, AFrameDoesNotLoadThePageAroundIt) {
+  Serve("/", "<frameset cols='*,*'><frame src=/><frame src='file:///etc/passwd'></frameset>");
+  Visit("/");
+  EXPECT_TRUE(Doc().GetFrameDocuments().empty());
+}
+
+TEST_F(NavigationTest, AWebPageReachesNeitherFilesNorInternalPages) {
+  const std::string file = AddFile("secret.html", "secret");
+  Serve("/", "web");
+  Serve("/moved", "", "Location: " + file + "\r\n", "302 Found");
+  Serve("/shortcut", "[InternetShortcut]\r\nURL=" + file + "\r\n", "Content-Type: application/internet-shortcut\r\n");
+  Visit("/");
+  for (const std::string& address : {file, std::string("torvi:config"), std::string("/shortcut")}) {
+    Follow(address);
+    EXPECT_EQ(Text(), "web") << address;
+  }
+  Follow("/moved");
+  EXPECT_NE(Text(), "secret");
+}
+
+TEST_F(NavigationTest, AShortcutOpensItsAddress) {
+  Serve("/", "web");
+  Serve("/shortcut", "[InternetShortcut]\r\nURL=" + server_.Address() + "\r\n",
+        "Content-Type: application/internet-shortcut\r\n");
+  Visit("/shortcut");
+  EXPECT_EQ(Text(), "web");
+}
+
+TEST_F(NavigationTest, ATargetNeverReachesTheFramesOfAnotherSite) {
+  TabMaker maker;
+  Serve("/", "<frameset cols='*'><frame name=main src=one></frameset>");
+  Serve("/one", "<p id=one>");
+  Serve("/two", "<p id=two>");
+  Visit("/");
+  LoopbackServer other_site([](const Exchange& exchange) { exchange.Respond("other", kHtml); });
+  TestTab other;
+  other.Commander().OpenURL(FromUtf8(other_site.Address()));
+  ASSERT_TRUE(other.WaitUntilLoaded());
+  Follow(server_.Address("/two"), u"main", other.Commander().GetWindow()->GetCurrentDocument());
+  EXPECT_TRUE(HasElement("one"));
+  EXPECT_EQ(maker.tabs.size(), 1u);
+
+  Follow("/two", u"named");
+  Follow("/one", u"named");
+  ASSERT_EQ(maker.tabs.size(), 2u);
+  ASSERT_TRUE(maker.tabs[1]->WaitUntilLoaded());
+  EXPECT_EQ(ToUtf8(maker.tabs[1]->Commander().GetCurrentUrlName()), server_.Address("/one"));
+}
+
+TEST_F(NavigationTest, ADownloadIsOfferedUnderAHarmlessNameAndThePageStays) {
+  Serve("/", "stays");
+  Serve("/get", "PKdata",
+        "Content-Type: application/zip\r\nContent-Disposition: attachment; filename=\"../../a.zip\"\r\n");
+  Visit("/");
+  Commander().OpenURL(FromUtf8(server_.Address("/get")));
+  ASSERT_TRUE(RunMessagesUntil([&] { return !Tab().downloads.empty(); }));
+  EXPECT_EQ(Tab().downloads[0].suggested_name, u"a.zip");
+  EXPECT_EQ(Tab().downloads[0].size, 6);
+  EXPECT_TRUE(IsOk(Commander().StartTransfer(Tab().downloads[0].address, u"\\Temp\\a.zip")));
+  WaitUntilLoaded();
+  EXPECT_TRUE(RunMessagesUntil([&] { return device_.ReadFile(u"\\Temp\\a.zip") == "PKdata"; }));
+  EXPECT_EQ(Text(), "stays");
+  EXPECT_EQ(Hits("/get"), 1);
+}
+
+TEST_F(NavigationTest, ContentForTheDeviceStaysInTheDownloadFolder) {
+  Serve("/", "jar",
+        "Content-Type: application/java-archive\r\nContent-Disposition: inline; filename=\"..\\\\..\\\\a.jar\"\r\n");
+  Visit("/");
+  EXPECT_EQ(device_.ReadFile(u"a.jar", Folder::TempDownload), "jar");
+}
+
+TEST_F(NavigationTest, ARefreshLeadsOn) {
+  Serve("/", "<meta http-equiv=refresh content='0; url=/next'>");
+  Serve("/next", "<title>next</title>");
+  Visit("/");
+  EXPECT_TRUE(RunMessagesUntil([&] { return Title() == "next"; }));
+}
+
+TEST_F(NavigationTest, GoingOnlineLoadsTheAddressThatWaited) {
+  Serve("/", "online");
+  ASSERT_TRUE(IsOk(NetworkPrefs::Get().Write(NetworkPref::OfflineMode, 1)));
+  Visit("/");
+  EXPECT_EQ(Text(), "online");
+}
+
+TEST_F(NavigationTest, ALoadCanBeStoppedOrItsTabClosed) {
+  Serve("/", "<frameset cols='*'><frame src=hangs></frameset>");
+  answers_["/hangs"] = [](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p id=half>half" +
+                   std::string(2000, ' '));
+  };
+  for (const char* path : {"/hangs", "/"}) {
+    Commander().OpenURL(FromUtf8(server_.Address(path)));
+    ASSERT_TRUE(RunMessagesUntil([&] { return Address() == server_.Address(path) && HasElement("half"); }));
+    if (path == std::string("/")) break;
+    Commander().Stop();
+    WaitUntilLoaded();
+    EXPECT_EQ(Text(), "half");
+  }
+  CloseTab();
+  RunDueMessages();
+  EXPECT_TRUE(WindowManager::Get().GetWindows().IsEmpty());
+}
+
+TEST_F(NavigationTest, AForcedEncodingRereadsThePage) {
+  Serve("/", "<title>\xE4</title>", "Content-Type: text/html; charset=iso-8859-1\r\n");
+  Visit("/");
+  Commander().SetEncoding(21);
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "д");
+  EXPECT_EQ(Commander().GetEncoding(), 21);
+  EXPECT_EQ(Hits("/"), 1);
+}
+
+TEST_F(NavigationTest, APageIsSavedAsItIsAsTextAndWithItsFiles) {
+  const std::string page =
+      "<meta charset=iso-8859-1><title>t</title><link rel=stylesheet href='s.css?a&amp;b'><p>caf\xE9 <b>au</b>\n lait"
+      "<p><a href=next>on</a><!-- <img src=no> --><img src=file:///etc/passwd><div id=a></div>";
+  Serve("/", page);
+  Serve("/s.css?a&b", "@import 'more';", "Content-Type: text/css\r\n");
+  Serve("/more", "#a { width: 3px; height: 3px; background: url( i.gif ) }", "Content-Type: text/css\r\n");
+  Serve("/i.gif", std::string(kRedGif), "Content-Type: image/gif\r\n");
+  Visit("/");
+  EXPECT_TRUE(IsOk(Commander().SaveDocument(u"\\Temp\\plain.html", SaveFormat::AsItIs, false)));
+  EXPECT_EQ(device_.ReadFile(u"\\Temp\\plain.html"), page);
+  EXPECT_TRUE(IsError(Commander().SaveDocument(u"\\Temp\\plain.html\\a.html", SaveFormat::WithFiles, false)));
+  EXPECT_TRUE(IsOk(GetWindow().SaveDocument(Doc().GetUrl(), false, u"\\Temp\\a.TXT")));
+  EXPECT_EQ(device_.ReadFile(u"\\Temp\\a.TXT"), "café au lait\r\non\r\n");
+
+  ASSERT_TRUE(IsOk(Commander().SaveDocument(u"\\Temp\\my page.html", SaveFormat::WithFiles, false)));
+  const std::string saved = device_.ReadFile(u"\\Temp\\my page.html");
+  EXPECT_THAT(saved, HasSubstr("href=\"" + server_.Address("/next") +
+                               "\">on</a><!-- <img src=no> --><img src=\"about:blank\">"));
+  const size_t requests = server_.Requests().size();
+  LoadUrl(UrlApi::GetFileUrl(u"\\Temp\\my page.html").Name());
+  EXPECT_THAT(Text(), HasSubstr("café"));
+  EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0xFF0000), 9);
+  EXPECT_EQ(server_.Requests().size(), requests);
+  EXPECT_EQ(device_.ReadFile(u"\\Temp\\my page_files\\i.gif"), kRedGif);
+}
+
+}  // namespace
+
+}  // namespace torvi
