@@ -1,0 +1,320 @@
+#include <algorithm>
+#include <optional>
+
+#include "foundation/status.h"
+#include "foundation/strings/ascii.h"
+#include "script/regexp/es_regexp_program.h"
+
+namespace torvi {
+namespace {
+
+using Kind = EsRegExpNode::Kind;
+constexpr int kUnlimited = EsRegExpNode::kUnlimited;
+constexpr int kMaxNesting = 256;
+
+bool IsFormatCharacter(char16_t c) {
+  return c == 0xAD || (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2061 && c <= 0x2063) ||
+         (c >= 0x206A && c <= 0x206F);
+}
+
+bool IsOctalDigit(char16_t c) { return c >= '0' && c <= '7'; }
+
+/// What "\d", "\s", "\w" and their capitals stand for.
+std::optional<EsRegExpClass> PredefinedClass(char16_t letter) {
+  WideView bounds;
+  switch (ToLowerAscii(letter)) {
+    case 'd': bounds = u"09"; break;
+    case 'w': bounds = u"09AZ__az"; break;
+    case 's': bounds = u"\t\r  \u00A0\u00A0\u1680\u1680\u2000\u200B\u2028\u2029\u202F\u202F\u3000\u3000"; break;
+    default: return std::nullopt;
+  }
+  EsRegExpClass members;
+  for (size_t index = 0; index < bounds.size(); index += 2) members.Add(bounds[index], bounds[index + 1]);
+  members.Finish(IsAsciiUpper(letter));
+  return members;
+}
+
+/// One pass over a pattern. A syntax error is raised as STATUS_ERROR.
+class Compiler {
+ public:
+  /// A decimal escape above `group_total` is a character, not a back-reference.
+  Compiler(WideView pattern, EsRegExpProgram& program, int group_total)
+      : rest_(pattern), program_(program), nodes_(program.nodes), group_total_(group_total) {}
+
+  /// Gives the highest group that is referred to.
+  int Compile() {
+    ParseDisjunction(0);
+    Require(rest_.empty());
+    Require(std::ranges::count(program_.names, 0, &EsRegExpProgram::NamedGroup::group) == 0);
+    nodes_.push_back({Kind::Match});
+    return highest_reference_;
+  }
+
+ private:
+  struct Quantifier {
+    int min;
+    int max;
+  };
+
+  void ParseDisjunction(int depth) {
+    Require(depth < kMaxNesting);
+    std::vector<int> jumps_to_end;
+    while (true) {
+      const int start = Size();
+      for (SkipIgnored(); !rest_.empty() && Peek() != '|' && Peek() != ')'; SkipIgnored()) ParseTerm(depth);
+      if (!Take(u"|")) break;
+      Insert(start, {{.kind = Kind::Alternative, .distance = Size() - start + 2}});
+      jumps_to_end.push_back(Size());
+      nodes_.push_back({Kind::Jump});
+    }
+    for (const int jump : jumps_to_end) nodes_[jump].distance = Size() - jump;
+  }
+
+  void ParseTerm(int depth) {
+    constexpr std::pair<WideView, Kind> kAssertions[] = {
+        {u"^", Kind::LineStart}, {u"$", Kind::LineEnd}, {u"\\b", Kind::WordBoundary}, {u"\\B", Kind::NotWordBoundary}};
+    for (const auto& [text, kind] : kAssertions)
+      if (Take(text)) return nodes_.push_back({kind});
+
+    const int start = Size();
+    const int first_group = program_.group_count + 1;
+    ParseAtom(depth);
+    if (const auto quantifier = ParseQuantifier()) Repeat(start, first_group, *quantifier, !Take(u"?"));
+  }
+
+  void ParseAtom(int depth) {
+    Require(!AtQuantifier());
+    switch (const char16_t c = Next()) {
+      case '.': return nodes_.push_back({Kind::AnyChar});
+      case '(': return ParseGroup(depth + 1);
+      case '[': return ParseClass();
+      case '\\': return ParseAtomEscape();
+      default: return AddChar(c);
+    }
+  }
+
+  bool AtQuantifier() const {
+    return Peek() == '*' || Peek() == '+' || Peek() == '?' || (Peek() == '{' && IsAsciiDigit(Peek(1)));
+  }
+
+  std::optional<Quantifier> ParseQuantifier() {
+    if (!AtQuantifier()) return std::nullopt;
+    if (const char16_t c = Next(); c != '{') return Quantifier{c == '+', c == '?' ? 1 : kUnlimited};
+    const int min = ParseDecimal();
+    int max = min;
+    if (Take(u",")) {
+      if (!IsAsciiDigit(Peek()) && Peek() != '}') return Quantifier{0, kUnlimited};
+      max = Peek() == '}' ? kUnlimited : ParseDecimal();
+    }
+    Require(Take(u"}") && min <= max);
+    return Quantifier{min, max};
+  }
+
+  /// Wraps the nodes from `start` on.
+  void Repeat(int start, int first_group, Quantifier times, bool greedy) {
+    if (greedy && Size() == start + 1 && nodes_[start].kind <= Kind::Class)
+      return Insert(start, {{.kind = Kind::RepeatUnit, .min = times.min, .max = times.max}});
+    if (first_group <= program_.group_count)
+      Insert(start, {{.kind = Kind::ClearGroups, .min = first_group, .max = program_.group_count + 1}});
+    const int loop = program_.loop_count++;
+    const int length = Size() - start;
+    Insert(start,
+           {{.kind = Kind::StartLoop, .index = loop}, {Kind::Loop, greedy, loop, length + 2, times.min, times.max}});
+    nodes_.push_back({.kind = Kind::EndLoop, .index = loop, .distance = -length - 1, .min = times.min});
+  }
+
+  void ParseGroup(int depth) {
+    const int start = Size();
+    if (Take(u"?:")) {
+      ParseDisjunction(depth);
+    } else if (const bool positive = Take(u"?="); positive || Take(u"?!")) {
+      nodes_.push_back({positive ? Kind::Lookahead : Kind::NegativeLookahead});
+      ParseDisjunction(depth);
+      nodes_.push_back({Kind::EndLookahead});
+      nodes_[start].distance = Size() - start;
+    } else if (Take(u"?#")) {
+      TakeUntil(u")");
+    } else if (Take(u"?P=")) {
+      nodes_.push_back({.kind = Kind::NamedReference, .index = FindName(TakeUntil(u")"))});
+    } else {
+      ParseCapture(depth);
+    }
+    Require(Take(u")"));
+  }
+
+  void ParseCapture(int depth) {
+    const int group = ++program_.group_count;
+    if (Take(u"?P<")) {
+      const int name = FindName(TakeUntil(u">)"));
+      Require(Take(u">") && std::exchange(program_.names[name].group, group) == 0);
+    }
+    nodes_.push_back({.kind = Kind::OpenGroup, .index = group});
+    ParseDisjunction(depth);
+    nodes_.push_back({.kind = Kind::CloseGroup, .index = group});
+  }
+
+  int FindName(WideView name) {
+    Require(!name.empty());
+    auto& names = program_.names;
+    const auto index = std::ranges::find(names, name, &EsRegExpProgram::NamedGroup::name) - names.begin();
+    if (index == std::ssize(names)) names.push_back({WideString(name)});
+    return static_cast<int>(index);
+  }
+
+  void ParseAtomEscape() {
+    if (auto members = PredefinedClass(Peek())) {
+      Next();
+      return AddClass(std::move(*members));
+    }
+    if (Peek() < '1' || Peek() > '9') return AddChar(ParseCharacterEscape());
+    const WideView digits = rest_;
+    if (const int group = ParseDecimal(); group <= group_total_) {
+      highest_reference_ = std::max(highest_reference_, group);
+      return nodes_.push_back({.kind = Kind::BackReference, .index = group});
+    }
+    rest_ = digits;
+    AddChar(static_cast<char16_t>(ParseDecimal(2)));
+  }
+
+  char16_t ParseCharacterEscape() {
+    switch (const char16_t c = Next()) {
+      case 'f': return '\f';
+      case 'n': return '\n';
+      case 'r': return '\r';
+      case 't': return '\t';
+      case 'v': return '\v';
+      case 'c': Require(IsAsciiAlpha(Peek())); return Next() % 32;
+      case 'x': return ParseHex(2).value_or(c);
+      case 'u': return ParseHex(4).value_or(c);
+      case '0': {
+        char16_t value = 0;
+        for (int count = 0; count < 2 && IsOctalDigit(Peek()); ++count) value = value * 8 + (Next() - '0');
+        return value;
+      }
+      default: return c;
+    }
+  }
+
+  void ParseClass() {
+    const bool negated = Take(u"^");
+    EsRegExpClass listed;
+    EsRegExpClass predefined;
+    for (SkipIgnored(); !Take(u"]"); SkipIgnored()) {
+      const std::optional<char16_t> low = ParseClassAtom(predefined);
+      if (!low) continue;
+      std::optional<char16_t> high = low;
+      SkipIgnored();
+      if (Peek(1) != ']' && Take(u"-")) {
+        SkipIgnored();
+        high = ParseClassAtom(predefined);
+      }
+      Require(high && *low <= *high);
+      listed.Add(*low, *high);
+    }
+    if (program_.options.ignore_case) listed.AddFoldedForms();
+    listed.Add(predefined);
+    listed.Finish(negated);
+    AddClass(std::move(listed));
+  }
+
+  /// Gives a single character, or adds a class escape to `predefined`.
+  std::optional<char16_t> ParseClassAtom(EsRegExpClass& predefined) {
+    if (!Take(u"\\")) return Next();
+    if (Take(u"b")) return '\b';
+    if (Peek() >= '1' && Peek() <= '9') return static_cast<char16_t>(ParseDecimal());
+    const auto members = PredefinedClass(Peek());
+    if (!members) return ParseCharacterEscape();
+    Next();
+    predefined.Add(*members);
+    return std::nullopt;
+  }
+
+  int ParseDecimal(int max_digits = kUnlimited) {
+    int64_t value = 0;
+    for (int count = 0; count < max_digits && IsAsciiDigit(Peek()); ++count) {
+      value = value * 10 + (Next() - '0');
+      Require(value < kUnlimited);
+    }
+    return static_cast<int>(value);
+  }
+
+  std::optional<char16_t> ParseHex(size_t digits) {
+    char16_t value = 0;
+    for (size_t index = 0; index < digits; ++index) {
+      if (!IsHexDigit(Peek(index))) return std::nullopt;
+      value = static_cast<char16_t>(value * 16 + HexDigitValue(Peek(index)));
+    }
+    rest_.remove_prefix(digits);
+    return value;
+  }
+
+  void SkipIgnored() {
+    while (program_.options.extended && !rest_.empty()) {
+      if (Peek() == '#')
+        TakeUntil(u"\n\r\u2028\u2029");
+      else if (IsAsciiSpace(Peek()) || Peek() == '\v' || EsIsWideSpace(Peek()) || IsFormatCharacter(Peek()))
+        Next();
+      else
+        return;
+    }
+  }
+
+  void AddChar(char16_t c) {
+    nodes_.push_back({.kind = Kind::Char, .index = program_.options.ignore_case ? EsRegExpFold(c) : c});
+  }
+
+  void AddClass(EsRegExpClass members) {
+    nodes_.push_back({.kind = Kind::Class, .index = static_cast<int>(program_.classes.size())});
+    program_.classes.push_back(std::move(members));
+  }
+
+  void Insert(int position, std::initializer_list<EsRegExpNode> nodes) {
+    nodes_.insert(nodes_.begin() + position, nodes);
+  }
+  int Size() const { return static_cast<int>(nodes_.size()); }
+
+  char16_t Peek(size_t ahead = 0) const { return ahead < rest_.size() ? rest_[ahead] : 0; }
+
+  char16_t Next() {
+    Require(!rest_.empty());
+    return std::exchange(rest_, rest_.substr(1)).front();
+  }
+
+  bool Take(WideView text) { return rest_.starts_with(text) && (rest_.remove_prefix(text.size()), true); }
+
+  WideView TakeUntil(WideView stops) {
+    const WideView taken = rest_.substr(0, rest_.find_first_of(stops));
+    rest_.remove_prefix(taken.size());
+    return taken;
+  }
+
+  static void Require(bool well_formed) {
+    if (!well_formed) RaiseError(STATUS_ERROR);
+  }
+
+  WideView rest_;
+  EsRegExpProgram& program_;
+  std::vector<EsRegExpNode>& nodes_;
+  int group_total_;
+  int highest_reference_ = 0;
+};
+
+}  // namespace
+
+Ref<EsRegExpProgram> EsRegExpProgram::Compile(WideView pattern, EsRegExpOptions options) {
+  Ref<EsRegExpProgram> program;
+  const auto run_pass = [&](int group_total) {
+    program = MakeRef<EsRegExpProgram>();
+    program->options = options;
+    return Compiler(pattern, *program, group_total).Compile();
+  };
+  const Status status = TrapFrame::Run([&] {
+    // Only the first pass can tell which decimal escapes name a group.
+    const int highest_reference = run_pass(kUnlimited);
+    if (highest_reference > program->group_count) run_pass(program->group_count);
+  });
+  if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
+  return status == STATUS_OK ? program : nullptr;
+}
+
+}  // namespace torvi

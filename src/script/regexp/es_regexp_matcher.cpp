@@ -1,0 +1,185 @@
+#include "script/regexp/es_regexp_matcher.h"
+
+#include <algorithm>
+
+#include "foundation/strings/ascii.h"
+
+namespace torvi {
+namespace {
+
+using Kind = EsRegExpNode::Kind;
+constexpr int kUndefined = -1;
+constexpr int kUnitsPerStep = 8;
+
+}  // namespace
+
+void EsRegExpMatcher::Start(Ref<EsRegExpProgram> program, int position, bool search) {
+  program_ = std::move(program);
+  registers_.assign(LoopRegisters(program_->loop_count), kUndefined);
+  stack_.clear();
+  start_ = position_ = position;
+  node_ = 0;
+  const EsRegExpNode& first = program_->nodes.front();
+  search_ = search && (first.kind != Kind::LineStart || program_->options.multiline);
+}
+
+EsRegExpMatcher::Outcome EsRegExpMatcher::Run(WideView subject, int64_t budget) {
+  subject_ = subject;
+  const EsRegExpNode* const nodes = program_->nodes.data();
+  for (; budget > 0; --budget) {
+    const EsRegExpNode& node = nodes[node_++];
+    if (node.kind == Kind::Match) return Outcome::Matched;
+    if (!Step(node, budget) && !GoBack() && !NextStart()) return Outcome::Failed;
+  }
+  return Outcome::Suspended;
+}
+
+void EsRegExpMatcher::GetMatch(EsRegExpMatch& match) const {
+  match.assign(program_->group_count + 1, std::nullopt);
+  match[0] = {start_, position_ - start_};
+  for (int group = 1; group <= program_->group_count; ++group) {
+    const int* capture = &registers_[GroupRegisters(group)];
+    if (capture[1] != kUndefined) match[group] = {capture[0], capture[1] - capture[0]};
+  }
+}
+
+inline bool EsRegExpMatcher::MatchesUnit(const EsRegExpNode& node, char16_t unit) const {
+  if (node.kind == Kind::AnyChar) return !EsIsLineTerminator(unit);
+  if (program_->options.ignore_case) unit = EsRegExpFold(unit);
+  return node.kind == Kind::Char ? unit == node.index : program_->classes[node.index].Matches(unit);
+}
+
+inline void EsRegExpMatcher::SetRegister(int index, int value) {
+  if (registers_[index] == value) return;
+  stack_.push_back({Backtrack::Kind::Undo, index, registers_[index]});
+  registers_[index] = value;
+}
+
+/// `node_` is past the node already. False when it does not match.
+inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, int64_t& budget) {
+  const bool multiline = program_->options.multiline;
+  const int target = node_ - 1 + node.distance;
+  switch (node.kind) {
+    case Kind::Char:
+    case Kind::AnyChar:
+    case Kind::Class: return position_ < Length() && MatchesUnit(node, subject_[position_++]);
+    case Kind::LineStart: return position_ == 0 || (multiline && EsIsLineTerminator(subject_[position_ - 1]));
+    case Kind::LineEnd: return position_ == Length() || (multiline && EsIsLineTerminator(subject_[position_]));
+    case Kind::WordBoundary: return IsWordAt(position_ - 1) != IsWordAt(position_);
+    case Kind::NotWordBoundary: return IsWordAt(position_ - 1) == IsWordAt(position_);
+    case Kind::BackReference: return MatchReference(node.index);
+    case Kind::NamedReference: return MatchReference(program_->names[node.index].group);
+    case Kind::Alternative: stack_.push_back({Backtrack::Kind::Retry, target, position_}); break;
+    case Kind::Jump: node_ = target; break;
+    case Kind::OpenGroup: SetRegister(GroupRegisters(node.index) + 2, position_); break;
+    case Kind::CloseGroup:
+      SetRegister(GroupRegisters(node.index), registers_[GroupRegisters(node.index) + 2]);
+      SetRegister(GroupRegisters(node.index) + 1, position_);
+      break;
+    case Kind::ClearGroups:
+      for (int group = node.min; group < node.max; ++group) SetRegister(GroupRegisters(group) + 1, kUndefined);
+      break;
+    case Kind::RepeatUnit: return RepeatUnit(node, budget);
+    case Kind::StartLoop: SetRegister(LoopRegisters(node.index), 0); break;
+    case Kind::Loop: DecideLoop(node); break;
+    case Kind::EndLoop: {
+      const int count = registers_[LoopRegisters(node.index)];
+      // ECMA-262 §15.10.2.5: beyond the minimum, a round that takes nothing does not count.
+      if (count >= node.min && position_ == registers_[LoopRegisters(node.index) + 1]) return false;
+      SetRegister(LoopRegisters(node.index), std::min(count + 1, EsRegExpNode::kUnlimited - 1));
+      node_ = target;
+      break;
+    }
+    case Kind::Lookahead:
+    case Kind::NegativeLookahead: stack_.push_back({Backtrack::Kind::Lookahead, node_ - 1, position_}); break;
+    case Kind::EndLookahead: return EndLookahead();
+    case Kind::Match: break;
+  }
+  return true;
+}
+
+bool EsRegExpMatcher::RepeatUnit(const EsRegExpNode& node, int64_t& budget) {
+  const EsRegExpNode& unit = program_->nodes[node_++];
+  const int start = position_;
+  const int limit = start + std::min(node.max, Length() - start);
+  int end = start;
+  while (end < limit && MatchesUnit(unit, subject_[end])) ++end;
+  budget -= (end - start) / kUnitsPerStep;
+  position_ = end;
+  if (end - start > node.min) stack_.push_back({Backtrack::Kind::GiveBack, node_, end, start + node.min});
+  return end - start >= node.min;
+}
+
+void EsRegExpMatcher::DecideLoop(const EsRegExpNode& node) {
+  const int exit = node_ - 1 + node.distance;
+  const int count = registers_[LoopRegisters(node.index)];
+  if (count >= node.min && (count >= node.max || !node.greedy)) {
+    if (count < node.max) stack_.push_back({Backtrack::Kind::EnterLoop, node_, position_});
+    node_ = exit;
+    return;
+  }
+  if (count >= node.min) stack_.push_back({Backtrack::Kind::Retry, exit, position_});
+  SetRegister(LoopRegisters(node.index) + 1, position_);
+}
+
+/// The body of the innermost lookahead has matched. It is never entered again, but what it captured must be undone
+/// when matching goes back past it.
+bool EsRegExpMatcher::EndLookahead() {
+  const auto is_mark = [](const Backtrack& entry) { return entry.kind == Backtrack::Kind::Lookahead; };
+  const auto mark = std::find_if(stack_.rbegin(), stack_.rend(), is_mark).base() - 1;
+  const bool positive = program_->nodes[mark->node].kind == Kind::Lookahead;
+  position_ = mark->position;
+  stack_.erase(std::remove_if(mark, stack_.end(), [](auto& entry) { return entry.kind != Backtrack::Kind::Undo; }),
+               stack_.end());
+  return positive;
+}
+
+bool EsRegExpMatcher::GoBack() {
+  while (!stack_.empty()) {
+    const Backtrack entry = stack_.back();
+    if (entry.kind != Backtrack::Kind::GiveBack || --stack_.back().position == entry.limit) stack_.pop_back();
+    node_ = entry.node;
+    position_ = entry.position;
+    switch (entry.kind) {
+      case Backtrack::Kind::Undo: registers_[entry.node] = entry.position; break;
+      case Backtrack::Kind::Retry: return true;
+      case Backtrack::Kind::GiveBack: --position_; return true;
+      case Backtrack::Kind::EnterLoop:
+        SetRegister(LoopRegisters(program_->nodes[node_ - 1].index) + 1, position_);
+        return true;
+      case Backtrack::Kind::Lookahead:
+        if (program_->nodes[node_].kind == Kind::Lookahead) break;
+        node_ += program_->nodes[node_].distance;
+        return true;
+    }
+  }
+  return false;
+}
+
+/// Moves the search on, past the positions at which not even the first unit would match.
+bool EsRegExpMatcher::NextStart() {
+  if (!search_ || start_ >= Length()) return false;
+  const EsRegExpNode* first = program_->nodes.data();
+  while (first->kind == Kind::OpenGroup || (first->kind == Kind::RepeatUnit && first->min > 0)) ++first;
+  ++start_;
+  while (first->kind <= Kind::Class && start_ < Length() && !MatchesUnit(*first, subject_[start_])) ++start_;
+  position_ = start_;
+  node_ = 0;
+  return true;
+}
+
+bool EsRegExpMatcher::MatchReference(int group) {
+  const int* capture = &registers_[GroupRegisters(group)];
+  if (capture[1] == kUndefined) return true;
+  const WideView wanted = subject_.substr(capture[0], capture[1] - capture[0]);
+  const WideView found = subject_.substr(position_, wanted.size());
+  position_ += static_cast<int>(found.size());
+  return program_->options.ignore_case ? std::ranges::equal(wanted, found, {}, EsRegExpFold, EsRegExpFold)
+                                       : wanted == found;
+}
+
+bool EsRegExpMatcher::IsWordAt(int position) const {
+  return position >= 0 && position < Length() && (IsAsciiAlphanumeric(subject_[position]) || subject_[position] == '_');
+}
+
+}  // namespace torvi

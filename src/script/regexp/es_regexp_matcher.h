@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+
+#include "script/regexp/es_regexp_program.h"
+
+namespace torvi {
+
+/// A stretch of the subject.
+struct EsRegExpResult {
+  int start = 0;
+  int length = 0;
+
+  int End() const { return start + length; }
+  bool operator==(const EsRegExpResult&) const = default;
+};
+
+/// The whole match, then each group; nothing for a group that took no part.
+using EsRegExpMatch = std::vector<std::optional<EsRegExpResult>>;
+
+/// Runs a program by backtracking on a stack of its own, so that it can stop after any step and go on later.
+class EsRegExpMatcher {
+ public:
+  enum class Outcome { Matched, Failed, Suspended };
+
+  /// With `search`, later positions are tried too.
+  void Start(Ref<EsRegExpProgram> program, int position, bool search);
+  /// Every call after one Start is given the same subject.
+  Outcome Run(WideView subject, int64_t budget);
+  void GetMatch(EsRegExpMatch& match) const;
+
+ private:
+  struct Backtrack {
+    enum class Kind : uint8_t {
+      Retry,      ///< At the node and position.
+      EnterLoop,  ///< One more round of a loop that is not greedy.
+      GiveBack,   ///< One unit less for a RepeatUnit, down to `limit`.
+      Lookahead,
+      Undo,  ///< `node` is a register and `position` its former value.
+    };
+    Kind kind;
+    int node;
+    int position;
+    int limit = 0;
+  };
+
+  bool Step(const EsRegExpNode& node, int64_t& budget);
+  bool GoBack();
+  bool NextStart();
+  bool MatchesUnit(const EsRegExpNode& node, char16_t unit) const;
+  bool MatchReference(int group);
+  bool RepeatUnit(const EsRegExpNode& node, int64_t& budget);
+  void DecideLoop(const EsRegExpNode& node);
+  bool EndLookahead();
+  bool IsWordAt(int position) const;
+  void SetRegister(int index, int value);
+
+  // Each group has registers for its start, its end and the start of the capture under way; each loop for its
+  // count and the start of its round.
+  static int GroupRegisters(int group) { return 3 * group; }
+  int LoopRegisters(int loop) const { return GroupRegisters(program_->group_count + 1) + 2 * loop; }
+  int Length() const { return static_cast<int>(subject_.size()); }
+
+  Ref<EsRegExpProgram> program_;
+  WideView subject_;
+  std::vector<int> registers_;
+  std::vector<Backtrack> stack_;
+  int start_ = 0;
+  int position_ = 0;
+  int node_ = 0;
+  bool search_ = false;
+};
+
+}  // namespace torvi
