@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "driver/command.h"
-#include "embedding/module_table.h"
+#include "driver/running_engine.h"
 #include "foundation/core/message_loop.h"
 #include "network/http/http_response_reader.h"
 #include "url/url_api.h"
@@ -36,12 +36,8 @@ ExitCode FetchToStandardOutput(std::string_view address) {
 
 ExitCode Fetch(Arguments arguments) {
   if (arguments.size() != 1) return ExitCode::BadUsage;
-  RaiseIfError(StartEngine());
-  ExitCode result = ExitCode::Refused;
-  const Status status = TrapFrame::Run([&] { result = FetchToStandardOutput(arguments[0]); });
-  StopEngine();
-  RaiseIfError(status);
-  return result;
+  const RunningEngine engine;
+  return FetchToStandardOutput(arguments[0]);
 }
 
 const Command kFetch("fetch", "URL", Fetch);

@@ -120,7 +120,7 @@ TEST_F(XmlParserTest, KeepsTextWhilePausedAndWorksInSlices) {
   ASSERT_EQ(parser.Parse(u"<c/><d/></a>", false), STATUS_OK);
   EXPECT_EQ(tokens.markup, "<a><pause/>");
   parser.Resume();
-  ASSERT_TRUE(PumpUntil([&] { return parser.IsFinished(); }));
+  ASSERT_TRUE(RunMessagesUntil([&] { return parser.IsFinished(); }));
   EXPECT_EQ(tokens.markup, "<a><pause/><b/><c/><d/></a>");
 }
 
@@ -142,7 +142,7 @@ TEST_F(XmlParserTest, LoadsExternalEntitiesOnlyWhenAllowed) {
     Recorder tokens;
     XmlParser parser(&tokens, MainMessageHandler(), tokens, UrlApi::GetFileUrl(u"\\Temp\\a.xml"), {policy});
     ASSERT_EQ(parser.Load(Url()), STATUS_OK);
-    ASSERT_TRUE(PumpUntil([&] { return parser.IsFinished(); }));
+    ASSERT_TRUE(RunMessagesUntil([&] { return parser.IsFinished(); }));
     EXPECT_EQ(tokens.markup, expected);
   }
 }

@@ -103,7 +103,7 @@ TEST_F(XmlSerializerTest, FeederWaitsWhileTheHandlerPauses) {
   EXPECT_EQ(feeder.Feed(std::make_unique<TreeWalker>(tree), Url(), {}), STATUS_ERROR);
   EXPECT_EQ(handler.ended, 1);
   handler.GetResume()->Resume();
-  ASSERT_TRUE(PumpUntil([&] { return outcome == XmlOutcome::Done; }));
+  ASSERT_TRUE(RunMessagesUntil([&] { return outcome == XmlOutcome::Done; }));
   EXPECT_EQ(handler.ended, 3);
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+
+#include "foundation/containers/flags.h"
+#include "script/bytecode/es_instruction.h"
+#include "script/heap/es_string.h"
+
+namespace torvi {
+
+/// The values are those of precompiled script files.
+enum class EsCodeFlag : uint16_t {
+  SlotForm = 0x01,  ///< Its variables are numbered; otherwise they are properties of an activation object.
+  UsesArguments = 0x02,
+  StackSlots = 0x04,  ///< Nothing can refer to its variables after it returns.
+  Marked = 0x20,      ///< The embedder asked for it, and can test for it.
+};
+
+/// How far the embedder trusts a piece of code; the engine's own has the highest level.
+enum class EsTrustLevel : uint8_t { Lowest, Low, High, Highest };
+
+/// One compiled function or program, shared by all closures made of it.
+class EsFunctionCode final : public EsCell {
+ public:
+  EsFunctionCode() : EsCell(EsCellKind::Code) {}
+
+  bool IsSlotForm() const { return flags.Has(EsCodeFlag::SlotForm); }
+  /// An arguments object may outlive the call, so its function's slots are never on the stack.
+  bool HasSlotsOnStack() const {
+    return flags.HasAll({EsCodeFlag::SlotForm, EsCodeFlag::StackSlots}) && !flags.Has(EsCodeFlag::UsesArguments);
+  }
+  template <class T>
+  T* Constant(uint32_t index) const {
+    return static_cast<T*>(constants[index]);
+  }
+
+  std::vector<EsInstruction> words;
+  std::vector<EsCell*> constants;
+  std::vector<EsAtom*> parameter_names;  ///< Unless in slot form.
+  Flags<EsCodeFlag> flags;
+  EsTrustLevel trust_level = EsTrustLevel::Lowest;
+  bool is_program = false;  ///< It runs in the scope that it is given, without an activation.
+  uint16_t parameter_count = 0;
+  uint16_t variable_count = 0;  ///< In slot form, with the parameters.
+  std::optional<uint16_t> arguments_slot;
+  // Found by EsVerifyCode.
+  uint32_t temporary_count = 0;
+  uint32_t max_stack_depth = 0;
+
+ private:
+  void Trace(EsHeap& heap) override {
+    heap.Account(words.size() * sizeof(EsInstruction) + constants.size() * sizeof(EsCell*));
+    for (EsCell* constant : constants) heap.Mark(constant);
+    for (EsAtom* name : parameter_names) heap.Mark(name);
+  }
+};
+
+/// Checks all that the interpreter takes on trust in a program or function and the functions inside it: opcodes,
+/// branch targets, constants, slots and stack depths. It also numbers the temporaries from 0 and records their count
+/// and the greatest depth. No code may run that has not passed.
+bool EsVerifyCode(EsFunctionCode& code);
+
+/// A compiled program, kept alive.
+class EsProgram final : public EsRootHolder {
+ public:
+  explicit EsProgram(EsFunctionCode& code) : code_(code) {}
+  EsFunctionCode& Code() const { return code_; }
+
+ private:
+  void Trace(EsHeap& heap) override { heap.Mark(&code_); }
+
+  EsFunctionCode& code_;
+};
+
+}  // namespace torvi

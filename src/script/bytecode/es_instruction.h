@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+namespace torvi {
+
+enum class EsOpcode : uint8_t {
+#define ES_OPCODE(number, name, pops, pushes, operand) name = number,
+#include "script/bytecode/es_opcodes.inc"
+#undef ES_OPCODE
+};
+
+/// What an instruction's operand means, as far as it has to be checked.
+enum class EsOperandKind : uint8_t {
+  Invalid,  ///< There is no such opcode.
+  Plain,    ///< Any value is safe.
+  Forward,
+  Backward,
+  Label,
+  Call,
+  Double,
+  NumberConstant,
+  Name,      ///< These five: an index into the constant pool.
+  Variable,  ///< In the low 16 bits.
+  String,
+  Function,
+  Object,
+  Slot,
+  Local,
+  Temporary,
+};
+
+struct EsOpcodeInfo {
+  uint8_t pops = 0;
+  uint8_t pushes = 0;
+  EsOperandKind operand = EsOperandKind::Invalid;
+};
+
+inline constexpr auto kEsOpcodeInfo = [] {
+  std::array<EsOpcodeInfo, 256> table;
+#define ES_OPCODE(number, name, pops, pushes, operand) table[number] = {pops, pushes, EsOperandKind::operand};
+#include "script/bytecode/es_opcodes.inc"
+#undef ES_OPCODE
+  return table;
+}();
+
+constexpr const EsOpcodeInfo& EsInfoOf(EsOpcode opcode) { return kEsOpcodeInfo[static_cast<size_t>(opcode)]; }
+
+/// One word of code: an opcode in the low byte and a 24-bit operand, which some opcodes split into 16 and 8 bits.
+struct EsInstruction {
+  static constexpr uint32_t kMaxOperand = 0xFFFFFF;
+  static constexpr uint32_t kMaxIndex = 0xFFFF;
+  static constexpr uint32_t kMaxCount = 0xFF;
+  static constexpr int32_t kMaxImmediate = 0x7FFFFF;
+
+  static constexpr EsInstruction Make(EsOpcode opcode, uint32_t operand = 0) {
+    return {static_cast<uint32_t>(opcode) | operand << 8};
+  }
+  static constexpr EsInstruction Make(EsOpcode opcode, uint32_t index, uint32_t count) {
+    return Make(opcode, index | count << 16);
+  }
+  static constexpr EsInstruction GetLocal(uint32_t slot) { return Make(EsOpcode::GetLocal, slot << 8); }
+
+  constexpr EsOpcode Opcode() const { return static_cast<EsOpcode>(word); }
+  constexpr uint32_t Operand() const { return word >> 8; }
+  constexpr int32_t Immediate() const { return static_cast<int32_t>(word) >> 8; }
+  constexpr uint32_t Index() const { return Operand() & kMaxIndex; }
+  constexpr uint32_t Count() const { return word >> 24; }
+  constexpr uint32_t LocalSlot() const { return word >> 16; }
+
+  uint32_t word;
+};
+
+/// PushDouble and the two words after it, whose low bytes keep them from reading as instructions.
+constexpr std::array<EsInstruction, 3> EsEncodeDouble(uint64_t bits) {
+  constexpr uint32_t kFiller = 0xFF;
+  return {EsInstruction::Make(EsOpcode::PushDouble, static_cast<uint32_t>(bits >> 40)),
+          {static_cast<uint32_t>(bits >> 20) << 12 | kFiller},
+          {static_cast<uint32_t>(bits) << 12 | kFiller}};
+}
+
+constexpr uint64_t EsDecodeDouble(const EsInstruction* words) {
+  return uint64_t{words[0].Operand()} << 40 | uint64_t{words[1].word >> 12} << 20 | words[2].word >> 12;
+}
+
+/// What PushNumberConstant indexes.
+inline constexpr std::array<double, 14> kEsNumberConstants = {std::numbers::pi,
+                                                              std::numbers::e,
+                                                              std::numbers::ln10,
+                                                              std::numbers::ln2,
+                                                              std::numbers::log2e,
+                                                              std::numbers::log10e,
+                                                              std::numbers::sqrt2 / 2,
+                                                              std::numbers::sqrt2,
+                                                              std::numeric_limits<double>::max(),
+                                                              std::numeric_limits<double>::denorm_min(),
+                                                              -std::numeric_limits<double>::infinity(),
+                                                              std::numeric_limits<double>::infinity(),
+                                                              -0.0,
+                                                              std::numeric_limits<double>::quiet_NaN()};
+
+// The operands that name a choice.
+
+enum class EsCallKind : uint8_t { Function, Method, Construct };
+enum class EsHint : uint8_t { Default, String, Number };
+enum class EsEvalScope : uint8_t { Caller, Global, GlobalThenThis };
+enum class EsRegExpExecMode : uint8_t { Position, Text, Array };
+/// Of ToString and ToNumber.
+inline constexpr uint32_t kEsConvertObjectsOnly = 1;
+/// Bits of DeclareVariable's count.
+inline constexpr uint32_t kEsDeclareDontEnum = 1;
+inline constexpr uint32_t kEsDeclareDontDelete = 2;
+
+/// Of CheckType and TestType; NewObjectOfClass uses the same numbers.
+enum class EsTypeTest : uint32_t {
+  Object,
+  RegExpObject,
+  StringObject,
+  BooleanObject,
+  NumberObject,
+  PlainObject,
+  Callable,
+  ArrayObject,
+  DateObject,
+  ErrorObject,
+  MathObject,
+  String,
+  Boolean,
+  Number,
+  Null,
+  Undefined,
+  Finite,
+  NotANumber,
+  Infinite,
+  Integral,
+  TypeofObject = 31,
+};
+
+}  // namespace torvi

@@ -1,0 +1,96 @@
+#include "script/compiler/es_emitter.h"
+
+#include "foundation/status.h"
+
+namespace torvi {
+namespace {
+
+using enum EsOpcode;
+
+uint32_t CheckedOperand(size_t operand) {
+  if (operand > EsInstruction::kMaxOperand) EsCompilerError(EsSyntaxErrorCode::TooComplex);
+  return static_cast<uint32_t>(operand);
+}
+
+EsOpcode IndirectForm(EsOpcode opcode) {
+  switch (opcode) {
+    case GetName: return GetNameIndirect;
+    case PutName: return PutNameIndirect;
+    case ResolveBase: return ResolveBaseIndirect;
+    case GetNameWithBase: return GetNameWithBaseIndirect;
+    case DeclareVariable: return DeclareVariableIndirect;
+    default: EsCompilerError(EsSyntaxErrorCode::TooComplex);
+  }
+}
+
+EsOpcode ShortForm(EsOpcode branch, bool backward) {
+  switch (branch) {
+    case JumpIfFalseLong: return backward ? JumpIfFalseBack : JumpIfFalse;
+    case JumpIfTrueLong: return backward ? JumpIfTrueBack : JumpIfTrue;
+    case CallFinallyLong: return backward ? CallFinallyBack : CallFinally;
+    case TryEnterLong: return TryEnter;
+    default: return backward ? JumpBack : Jump;
+  }
+}
+
+}  // namespace
+
+void EsCompilerError(EsSyntaxErrorCode code) { RaiseError(Status{kEsSyntaxErrorStatusBase + static_cast<int>(code)}); }
+
+void EsEmitter::Emit(std::initializer_list<EsOpcode> opcodes) {
+  for (const EsOpcode opcode : opcodes) Emit(opcode);
+}
+
+void EsEmitter::EmitNumber(double value) {
+  const EsValue number = EsValue::Number(value);
+  if (number.IsInt32() && value >= -EsInstruction::kMaxImmediate - 1 && value <= EsInstruction::kMaxImmediate)
+    return Emit(PushInt, static_cast<uint32_t>(number.AsInt32()));
+  for (const EsInstruction word : EsEncodeDouble(std::bit_cast<uint64_t>(value))) code.push_back(word);
+}
+
+void EsEmitter::EmitVariable(EsOpcode opcode, EsAtom* name, uint32_t count) {
+  const uint32_t index = AddConstant(name);
+  if (index <= EsInstruction::kMaxIndex) return code.push_back(EsInstruction::Make(opcode, index, count));
+  uses_indirect_names = true;
+  EmitNumber(index);
+  if (opcode != DeclareVariable) EmitNumber(0);
+  code.push_back(EsInstruction::Make(IndirectForm(opcode), 0, count));
+}
+
+EsLabel EsEmitter::NewLabel() { return EsLabel{CheckedOperand(label_count_++)}; }
+
+uint32_t EsEmitter::AddConstant(EsCell* constant) {
+  const auto [entry, is_new] = constant_indexes_.try_emplace(constant, CheckedOperand(constants.size()));
+  if (is_new) constants.push_back(constant);
+  return entry->second;
+}
+
+std::vector<size_t> EsEmitter::FindLabels() const {
+  std::vector<size_t> positions(label_count_);
+  for (size_t position = 0; position < code.size(); ++position)
+    if (code[position].Opcode() == kLabelMark) positions[code[position].Operand()] = position;
+  return positions;
+}
+
+void EsEmitter::Assemble(EsFunctionCode& function) {
+  std::vector<size_t> targets(label_count_);
+  std::vector<EsInstruction>& words = function.words;
+  for (const EsInstruction instruction : code) {
+    if (instruction.Opcode() == kLabelMark)
+      targets[instruction.Operand()] = words.size();
+    else if (instruction.Opcode() != Nop)
+      words.push_back(instruction);
+  }
+  for (size_t next = 1; next <= words.size(); ++next) {
+    EsInstruction& branch = words[next - 1];
+    if (EsInfoOf(branch.Opcode()).operand != EsOperandKind::Label) continue;
+    const size_t target = targets[branch.Operand()];
+    const bool backward = target < next;
+    branch = EsInstruction::Make(ShortForm(branch.Opcode(), backward),
+                                 CheckedOperand(backward ? next - target : target - next));
+  }
+  words.shrink_to_fit();
+  function.constants = std::move(constants);
+}
+
+}  // namespace torvi

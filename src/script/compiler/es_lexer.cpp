@@ -1,0 +1,199 @@
+#include "script/compiler/es_lexer.h"
+
+#include <algorithm>
+
+#include "foundation/numbers/double_conversion.h"
+#include "foundation/strings/ascii.h"
+#include "script/regexp/es_regexp_program.h"
+
+namespace torvi {
+namespace {
+
+struct Spelling {
+  EsTokenKind kind;
+  WideView text;
+};
+
+constexpr Spelling kSpellings[] = {
+#define ES_TOKEN(name, text) {EsTokenKind::name, text},
+#include "script/compiler/es_tokens.inc"
+#undef ES_TOKEN
+};
+
+bool IsSpace(char16_t c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0xFEFF || (EsIsWideSpace(c) && !EsIsLineTerminator(c));
+}
+
+bool IsIdentifierPart(char16_t c) {
+  return c < 0x80 ? IsAsciiAlphanumeric(c) || c == '$' || c == '_' : !EsIsWideSpace(c) && c != 0xFEFF;
+}
+
+bool IsOctalDigit(char16_t c) { return c >= '0' && c <= '7'; }
+
+}  // namespace
+
+EsToken EsLexer::ScanToken() {
+  EsToken token;
+  const bool comments_closed = SkipSpaceAndComments(token.after_line_break);
+  token.start = position_;
+  const char16_t c = Peek();
+  if (!comments_closed || AtEnd())
+    token.kind = comments_closed ? EsTokenKind::End : EsTokenKind::Error;
+  else if (IsAsciiDigit(c) || (c == '.' && IsAsciiDigit(Peek(1))))
+    token.kind = ScanNumber(token);
+  else if (IsIdentifierPart(c) || c == '\\')
+    token.kind = ScanWord(token);
+  else
+    token.kind = c == '"' || c == '\'' ? ScanString(token) : ScanPunctuator();
+  return token;
+}
+
+bool EsLexer::SkipSpaceAndComments(bool& passed_line_break) {
+  while (true) {
+    const char16_t c = Peek();
+    if (IsSpace(c) || EsIsLineTerminator(c)) {
+      passed_line_break |= EsIsLineTerminator(c);
+      ++position_;
+    } else if ((c == '/' && Peek(1) == '/') || (c == '<' && Rest().starts_with(u"<!--"))) {
+      while (!AtEnd() && !EsIsLineTerminator(Peek())) ++position_;
+    } else if (c == '/' && Peek(1) == '*') {
+      const size_t length = Rest().find(u"*/", 2);
+      if (length == WideView::npos) return false;
+      passed_line_break |= std::ranges::any_of(Rest().substr(0, length), EsIsLineTerminator);
+      position_ += length + 2;
+    } else if (!SkipLineContinuation()) {
+      return true;
+    }
+  }
+}
+
+bool EsLexer::SkipLineContinuation() {
+  if (Peek() != '\\' || !EsIsLineTerminator(Peek(1))) return false;
+  position_ += Peek(1) == '\r' && Peek(2) == '\n' ? 3 : 2;
+  return true;
+}
+
+EsTokenKind EsLexer::ScanWord(EsToken& token) {
+  while (IsIdentifierPart(Peek())) ++position_;
+  WideView word = source_.substr(token.start, position_ - token.start);
+  WideString spelled;
+  bool has_escape = false;
+  if (Peek() == '\\') {
+    spelled = word;
+    while (IsIdentifierPart(Peek()) || Peek() == '\\') {
+      if (SkipLineContinuation()) continue;
+      std::optional<char16_t> c = source_[position_++];
+      if (c == '\\') {
+        has_escape = true;
+        c = ToLowerAscii(Peek()) == 'u' ? (++position_, ScanHexDigits(4)) : std::nullopt;
+      }
+      if (!c) return EsTokenKind::Error;
+      spelled += *c;
+    }
+    word = spelled;
+  }
+  if (const auto keyword = std::ranges::find(kSpellings, word, &Spelling::text);
+      keyword != std::end(kSpellings) && !has_escape)
+    return keyword->kind;
+  token.text = EsAtom::FromText(word);
+  return EsTokenKind::Identifier;
+}
+
+EsTokenKind EsLexer::ScanNumber(EsToken& token) {
+  if (Peek() == '0' && ToLowerAscii(Peek(1)) == 'x') {
+    for (position_ += 2; IsHexDigit(Peek()); ++position_) token.number = token.number * 16 + HexDigitValue(Peek());
+    return EsTokenKind::Number;
+  }
+  if (Peek() == '0') {
+    for (; IsOctalDigit(Peek()); ++position_) token.number = token.number * 8 + (Peek() - '0');
+    if (!IsAsciiDigit(Peek()) && Peek() != '.' && ToLowerAscii(Peek()) != 'e') return EsTokenKind::Number;
+  }
+  const auto skip_digits = [this] {
+    while (IsAsciiDigit(Peek())) ++position_;
+  };
+  skip_digits();
+  if (Peek() == '.') ++position_;
+  skip_digits();
+  if (ToLowerAscii(Peek()) == 'e') {
+    position_ += Peek(1) == '+' || Peek(1) == '-' ? 2 : 1;
+    if (!IsAsciiDigit(Peek())) return EsTokenKind::Error;
+    skip_digits();
+  }
+  token.number = UniStrToDouble(source_.substr(token.start, position_ - token.start));
+  return EsTokenKind::Number;
+}
+
+EsTokenKind EsLexer::ScanString(EsToken& token) {
+  const char16_t quote = source_[position_++];
+  WideString text;
+  while (!AtEnd() && !EsIsLineTerminator(Peek())) {
+    if (SkipLineContinuation()) continue;
+    const char16_t c = source_[position_++];
+    if (c == quote) {
+      token.text = EsAtom::FromText(text);
+      return EsTokenKind::String;
+    }
+    text += c == '\\' && !AtEnd() ? ScanEscape() : c;
+  }
+  return EsTokenKind::Error;
+}
+
+char16_t EsLexer::ScanEscape() {
+  const char16_t c = source_[position_++];
+  if (const size_t index = WideView(u"bfnrtv").find(c); index != WideView::npos) return u"\b\f\n\r\t\v"[index];
+  if (ToLowerAscii(c) == 'u') return ScanHexDigits(4).value_or(c);
+  if (ToLowerAscii(c) == 'x') return ScanHexDigits(2).value_or(c);
+  if (!IsOctalDigit(c)) return c;
+  char16_t value = c - '0';
+  for (int count = 1; count < 3 && IsOctalDigit(Peek()); ++count) value = value * 8 + (source_[position_++] - '0');
+  return value;
+}
+
+std::optional<char16_t> EsLexer::ScanHexDigits(size_t count) {
+  char16_t value = 0;
+  for (size_t index = 0; index < count; ++index) {
+    if (!IsHexDigit(Peek(index))) return std::nullopt;
+    value = static_cast<char16_t>(value * 16 + HexDigitValue(Peek(index)));
+  }
+  position_ += count;
+  return value;
+}
+
+EsTokenKind EsLexer::ScanPunctuator() {
+  const WideView rest = Rest();
+  for (const auto& [kind, text] : kSpellings) {
+    if (text.front() != rest.front() || !rest.starts_with(text)) continue;
+    position_ += text.size();
+    return kind;
+  }
+  return EsTokenKind::Error;
+}
+
+EsToken EsLexer::ScanRegExpLiteral(EsToken token) {
+  position_ = token.start + 1;
+  token.kind = EsTokenKind::Error;
+  WideString text = u"/";
+  bool in_class = false;
+  for (char16_t c = 0; c != '/' || in_class;) {
+    while (SkipLineContinuation()) continue;
+    if (AtEnd()) return token;
+    text += c = source_[position_++];
+    if (c == '\\' && !AtEnd()) text += source_[position_++];
+    in_class = c == '[' || (in_class && c != ']');
+  }
+  const size_t body_length = text.size();
+  while (IsAsciiAlpha(Peek())) text += source_[position_++];
+  if (std::ranges::any_of(text, EsIsLineTerminator) && text.find(u'x', body_length) == text.npos) return token;
+  token.kind = EsTokenKind::RegExp;
+  token.text = EsString::FromText(text);
+  return token;
+}
+
+int EsLexer::LineOf(const EsToken& token) const {
+  int line = 1;
+  for (size_t index = 0; index < token.start; ++index)
+    line += EsIsLineTerminator(source_[index]) && !source_.substr(index).starts_with(u"\r\n");
+  return line;
+}
+
+}  // namespace torvi

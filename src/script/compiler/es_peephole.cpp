@@ -1,0 +1,174 @@
+// The code generator converts every operand and keeps every value; this takes out what turns out not to be needed.
+
+#include <algorithm>
+
+#include "script/compiler/es_emitter.h"
+
+namespace torvi {
+namespace {
+
+using enum EsOpcode;
+
+enum class Yield { Unknown, Primitive, Number, Boolean, String, Object };
+
+Yield YieldOf(EsInstruction instruction) {
+  const EsOpcode opcode = instruction.Opcode();
+  if (opcode >= Subtract && opcode <= BitNot) return Yield::Number;
+  if (opcode >= InstanceOf && opcode <= DeleteElement) return Yield::Boolean;
+  switch (opcode) {
+    case PushInt:
+    case ToNumber:
+    case Negate:
+    case AddImmediate: return Yield::Number;
+    case PushBoolean:
+    case ToBoolean:
+    case Not:
+    case TestType:
+    case DeleteName: return Yield::Boolean;
+    case PushString:
+    case ToString:
+    case TypeOf: return Yield::String;
+    case Add:
+    case ToPrimitive:
+    case ToPropertyKey: return Yield::Primitive;
+    case PushRegExpLiteral:
+    case NewObjectLiteral:
+    case NewArrayLiteral:
+    case MakeClosure:
+    case PushThis:
+    case ToObject: return Yield::Object;
+    default: return Yield::Unknown;
+  }
+}
+
+bool ChangesNothing(EsInstruction conversion, Yield operand) {
+  switch (conversion.Opcode()) {
+    case ToNumber: return operand == Yield::Number;
+    case ToBoolean: return operand == Yield::Boolean;
+    case ToString: return operand == Yield::String;
+    case ToPropertyKey:
+    case ToPrimitive: return operand != Yield::Unknown && operand != Yield::Object;
+    case CheckType:
+      return operand == Yield::Object && static_cast<EsTypeTest>(conversion.Operand()) == EsTypeTest::Object;
+    case ToObject: return operand == Yield::Object;
+    default: return false;
+  }
+}
+
+std::optional<EsOpcode> OppositeOf(EsOpcode opcode) {
+  constexpr std::pair<EsOpcode, EsOpcode> kOpposites[] = {
+      {JumpIfTrueLong, JumpIfFalseLong}, {StrictEqual, StrictNotEqual}, {Equal, NotEqual}};
+  for (const auto& [one, other] : kOpposites)
+    if (opcode == one || opcode == other) return opcode == one ? other : one;
+  return std::nullopt;
+}
+
+/// Rewrites the end of the code as it grows. A label mark matches no pattern, so nothing is moved across one.
+class Peephole {
+ public:
+  explicit Peephole(std::span<EsCell* const> constants) : constants_(constants) {}
+
+  void Add(EsInstruction instruction) {
+    code_.push_back(instruction);
+    while (code_.size() >= 2 && (DropConversion() || DropUnusedValue() || FoldOperators() || FuseTypeTest())) continue;
+  }
+  std::vector<EsInstruction> Finish() { return std::move(code_); }
+
+ private:
+  bool DropConversion() {
+    if (ChangesNothing(Back(0), YieldOf(Back(1)))) return Replace(2, {Back(1)});
+    // GetProperty makes the same check, and reads from a primitive without wrapping it.
+    if (EndsWith({ToObject, GetProperty})) return Replace(2, {Back(0)});
+    if (EndsWith({ToObject, Dup, GetProperty})) return Replace(3, {Back(1), Back(0)});
+    return false;
+  }
+
+  bool DropUnusedValue() {
+    if (EndsWith({Dup, PutName, Pop})) return Replace(3, {Back(1)});
+    if (EndsWith({Dup, RotateDown3, PutProperty, Pop}) || EndsWith({Dup, RotateDown4, PutElement, Pop}))
+      return Replace(4, {Back(1)});
+    if (EndsWith({Dup, AddImmediate, PutName, Pop})) return Replace(4, {Back(2), Back(1)});
+    if (EndsWith({Dup, RotateDown3, AddImmediate, PutProperty, Pop})) return Replace(5, {Back(2), Back(1)});
+    return EndsWith({PushUndefined, Pop}) && Replace(2, {});
+  }
+
+  bool FoldOperators() {
+    const EsInstruction last = Back(0);
+    const EsInstruction before = Back(1);
+    const bool can_negate = before.Immediate() != 0 && before.Immediate() >= -EsInstruction::kMaxImmediate;
+    if (can_negate && (EndsWith({PushInt, Negate}) || EndsWith({PushInt, Subtract})))
+      return Replace(2, {EsInstruction::Make(last.Opcode() == Negate ? PushInt : AddImmediate, -before.Immediate())});
+    if (EndsWith({Not, Not})) return Replace(2, {});
+    if (EndsWith({Not, JumpIfTrueLong}) || EndsWith({Not, JumpIfFalseLong}))
+      return Replace(2, {EsInstruction::Make(*OppositeOf(last.Opcode()), last.Operand())});
+    if (const auto opposite = OppositeOf(before.Opcode());
+        opposite && YieldOf(before) == Yield::Boolean && last.Opcode() == Not)
+      return Replace(2, {EsInstruction::Make(*opposite)});
+    if (EndsWith({PushBoolean, JumpIfTrueLong}) || EndsWith({PushBoolean, JumpIfFalseLong})) {
+      const bool taken = (before.Operand() != 0) == (last.Opcode() == JumpIfTrueLong);
+      return taken ? Replace(2, {EsInstruction::Make(JumpLong, last.Operand())}) : Replace(2, {});
+    }
+    return false;
+  }
+
+  bool FuseTypeTest() {
+    constexpr std::pair<WideView, EsTypeTest> kTests[] = {{u"string", EsTypeTest::String},
+                                                          {u"undefined", EsTypeTest::Undefined},
+                                                          {u"boolean", EsTypeTest::Boolean},
+                                                          {u"number", EsTypeTest::Number}};
+    const EsOpcode comparison = Back(0).Opcode();
+    if (comparison < StrictEqual || comparison > NotEqual || !EndsWith({TypeOf, PushString, comparison})) return false;
+    for (const auto& [name, test] : kTests) {
+      if (static_cast<EsString*>(constants_[Back(1).Operand()])->Text() != name) continue;
+      Replace(3, {EsInstruction::Make(TestType, static_cast<uint32_t>(test))});
+      if (comparison == StrictNotEqual || comparison == NotEqual) code_.push_back(EsInstruction::Make(Not));
+      return true;
+    }
+    return false;
+  }
+
+  EsInstruction Back(size_t distance) const { return code_[code_.size() - 1 - distance]; }
+
+  bool EndsWith(std::initializer_list<EsOpcode> opcodes) const {
+    return code_.size() >= opcodes.size() &&
+           std::ranges::equal(std::span(code_).last(opcodes.size()), opcodes, {}, &EsInstruction::Opcode);
+  }
+
+  bool Replace(size_t count, std::initializer_list<EsInstruction> replacement) {
+    code_.resize(code_.size() - count);
+    code_.insert(code_.end(), replacement);
+    return true;
+  }
+
+  std::span<EsCell* const> constants_;
+  std::vector<EsInstruction> code_;
+};
+
+}  // namespace
+
+void EsEmitter::Optimise() {
+  Peephole peephole(constants);
+  for (const EsInstruction instruction : code) peephole.Add(instruction);
+  code = peephole.Finish();
+  ThreadJumps();
+}
+
+void EsEmitter::ThreadJumps() {
+  constexpr int kMaxHops = 4;
+  const std::vector<size_t> labels = FindLabels();
+  // Every function ends with a Return, so there is an instruction after any label.
+  const auto landing = [&](EsInstruction branch) {
+    size_t position = labels[branch.Operand()];
+    while (code[position].Opcode() == kLabelMark) ++position;
+    return code[position];
+  };
+  for (EsInstruction& branch : code) {
+    const EsOpcode opcode = branch.Opcode();
+    if (opcode == CallFinallyLong && landing(branch).Opcode() == ReturnFromFinally) branch = EsInstruction::Make(Nop);
+    if (opcode != JumpLong && opcode != JumpIfTrueLong && opcode != JumpIfFalseLong) continue;
+    for (int hop = 0; hop < kMaxHops && landing(branch).Opcode() == JumpLong; ++hop)
+      branch = EsInstruction::Make(opcode, landing(branch).Operand());
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,95 @@
+#include "script/es_context.h"
+
+#include "foundation/console/message_console.h"
+#include "script/es_engine.h"
+#include "script/interpreter/es_interpreter.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kStepsPerSlice = 100;
+
+EsRunResult Terminate(WideView report) {
+  PostConsoleMessage({.source = ConsoleSource::JavaScript, .message = WideString(report)});
+  return EsRunResult::Terminated;
+}
+
+}  // namespace
+
+EsContext::EsContext(EsRuntime& runtime, EsObject* this_object, EsHostRuntime* host_runtime)
+    : interpreter_(std::make_unique<EsInterpreter>(runtime, this_object, host_runtime)) {}
+
+EsContext::~EsContext() = default;
+
+Status EsContext::PushProgram(const EsProgram& program, std::span<EsObject* const> scope_objects) {
+  return TrapFrame::Run([&] { interpreter_->Load(program.Code(), interpreter_->Runtime().ScopeWith(scope_objects)); });
+}
+
+Status EsContext::PushCall(EsObject& function, std::span<const EsExportedValue> arguments) {
+  if (arguments.size() > EsInstruction::kMaxIndex) return STATUS_BAD_ARGUMENT;
+  return TrapFrame::Run([&] {
+    std::vector<EsValue> operands{EsValue(&function), interpreter_->ThisValue()};
+    for (const EsExportedValue& argument : arguments) operands.push_back(EsValueImport(argument));
+    LoadStub(EsInstruction::Make(EsOpcode::Call, static_cast<uint32_t>(arguments.size())), operands);
+  });
+}
+
+/// Loads a program of one instruction.
+void EsContext::LoadStub(EsInstruction instruction, std::span<const EsValue> operands) {
+  auto* code = EsHeap::New<EsFunctionCode>();
+  code->words = {instruction, EsInstruction::Make(EsOpcode::Return)};
+  code->is_program = true;
+  code->trust_level = EsTrustLevel::Highest;
+  interpreter_->Load(*code, &interpreter_->Runtime().GlobalScope(), operands);
+}
+
+EsRunResult EsContext::Execute(int& budget, EsExecuteOptions options) {
+  EsRunResult result = EsRunResult::BudgetUsed;
+  const Status status = TrapFrame::Run([&] {
+    while (result == EsRunResult::BudgetUsed && budget > 0) {
+      EsEngine::Get().CollectIfOverThreshold();
+      int steps = std::min(budget, kStepsPerSlice);
+      budget -= steps;
+      result = RunSlice(steps, options);
+      budget += steps;
+    }
+  });
+  if (status == STATUS_OK) return result;
+  interpreter_->Reset();
+  EsEngine::Get().RunCollection();
+  return status == STATUS_NO_MEMORY ? EsRunResult::OutOfMemory : EsRunResult::Terminated;
+}
+
+EsRunResult EsContext::RunSlice(int& steps, EsExecuteOptions options) {
+  switch (interpreter_->Run(steps)) {
+    case EsInterpreter::Stop::SliceEnd: return EsRunResult::BudgetUsed;
+    case EsInterpreter::Stop::Suspended: return EsRunResult::Suspended;
+    case EsInterpreter::Stop::Yielded: return EsRunResult::Yielded;
+    case EsInterpreter::Stop::Aborted: return Terminate(interpreter_->AbortText());
+    case EsInterpreter::Stop::Uncaught:
+      return options.want_exceptions ? EsRunResult::Exception
+                                     : Terminate(EsFormatUncaughtException(interpreter_->Result()));
+    case EsInterpreter::Stop::Finished: break;
+  }
+  const EsValue value = interpreter_->Result();
+  if (!options.want_string_result || value.IsString()) return EsRunResult::Finished;
+  if (value.IsUndefined()) return EsRunResult::FinishedUndefined;
+  LoadStub(EsInstruction::Make(EsOpcode::ToString), {&value, 1});
+  return RunSlice(steps, options);
+}
+
+void EsContext::RequestSuspend() { interpreter_->RequestYield(); }
+
+EsExportedValue EsContext::GetResultValue() const { return EsValueExport(interpreter_->Result()); }
+
+bool EsContext::CodeFlagTest() {
+  const EsInterpreter* running = EsEngine::Get().running;
+  return running && running->RunningCode()->flags.Has(EsCodeFlag::Marked);
+}
+
+bool EsContext::AllCodeAtLeast(EsTrustLevel level) {
+  const EsInterpreter* running = EsEngine::Get().running;
+  return running && running->StackTrustAtLeast(level);
+}
+
+}  // namespace torvi

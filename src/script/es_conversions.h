@@ -1,0 +1,33 @@
+// The conversions of ECMA-262 §9. Turning an object into a primitive takes script, and is the interpreter's business:
+// given an object, these treat it as NaN or as its class name.
+#pragma once
+
+#include "foundation/numbers/double_conversion.h"
+#include "script/heap/es_string.h"
+
+namespace torvi {
+
+inline bool EsToBoolean(EsValue value) {
+  if (value.IsBoolean()) return value.IsTrue();
+  if (value.IsNumber()) return value.AsNumber() < 0 || value.AsNumber() > 0;
+  return value.IsString() ? value.AsString()->Length() > 0 : value.IsObject();
+}
+
+double EsNonNumberToNumber(EsValue value);
+inline double EsToNumber(EsValue value) { return value.IsNumber() ? value.AsNumber() : EsNonNumberToNumber(value); }
+inline int32_t EsToInt32(EsValue value) { return value.IsInt32() ? value.AsInt32() : DoubleToInt32(EsToNumber(value)); }
+inline uint32_t EsToUint32(EsValue value) { return static_cast<uint32_t>(EsToInt32(value)); }
+double EsToInteger(EsValue value);
+
+EsString* EsToString(EsValue value);
+EsKey EsToPropertyKey(EsValue value);
+EsAtom* EsTypeOf(EsValue value);
+
+bool EsStrictEqual(EsValue a, EsValue b);
+
+double EsStringToNumber(WideView text);
+double EsParseFloat(WideView text);
+/// The radix is 2 to 36; with 10 or 16, "0x" starts a hexadecimal number.
+double EsParseInt(WideView text, int radix);
+
+}  // namespace torvi

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <unordered_map>
+
+#include "script/es_error.h"
+#include "script/heap/es_string.h"
+
+namespace torvi {
+
+class EsFunctionCode;
+class EsInterpreter;
+
+/// The names that the engine itself looks up or gives out.
+struct EsNames {
+#define ES_NAME(member, text) EsAtom* member = EsAtom::FromText(text);
+#include "script/es_names.inc"
+#undef ES_NAME
+};
+
+/// What all runtimes and contexts of the process share. Core thread only.
+class EsEngine final : public Singleton<EsEngine> {
+ public:
+  struct PendingException {
+    EsValue value;  ///< With an error kind: the message of an error object that is still to be made.
+    std::optional<EsErrorKind> error_kind;
+  };
+
+  static Status Startup();
+  /// Every context and program must be gone.
+  static void Shutdown();
+  ~EsEngine();
+
+  /// Collects when enough has been allocated to make it worth while.
+  void MaybeCollect();
+  void CollectIfOverThreshold();
+  /// Does nothing while a script is running.
+  void RunCollection();
+
+  EsHeap heap;
+  std::unordered_map<WideView, EsAtom*> atom_table;
+  std::optional<EsNames> names;
+  std::array<EsAtom*, 256> single_units{};
+  /// The compiled part of the library that is written in script.
+  std::vector<EsFunctionCode*> library;
+
+  EsInterpreter* running = nullptr;
+  PendingException pending_exception;
+  bool has_index_accessors = false;
+
+ private:
+  struct Roots final : EsRootHolder {
+    void Trace(EsHeap& heap) override;
+  };
+
+  EsEngine() = default;
+
+  Roots roots_;
+};
+
+inline const EsNames& EsPredefined() { return *EsEngine::Get().names; }
+
+}  // namespace torvi

@@ -1,0 +1,33 @@
+#include "script/es_host_object.h"
+
+#include "script/objects/es_hosted_object.h"
+
+namespace torvi {
+
+EsObject& EsHostObject::GetTarget() { return *object_; }
+
+EsObject* EsHostObject::GetEngineObject() const { return object_; }
+
+void EsHostObject::SetObjectRuntime(EsHostRuntime& runtime, EsObject* prototype) {
+  runtime_ = &runtime;
+  initialized_ = false;
+  object_->SetPrototype(prototype);
+}
+
+std::optional<EsExportedValue> EsHostObject::GetPrivate(int index) const {
+  for (const auto& [number, value] : private_slots_)
+    if (number == index) return EsValueExport(value);
+  return std::nullopt;
+}
+
+void EsHostObject::PutPrivate(int index, const EsExportedValue& value) {
+  const EsValue imported = EsValueImport(value);
+  DeletePrivate(index);
+  private_slots_.emplace_back(index, imported);
+}
+
+void EsHostObject::DeletePrivate(int index) {
+  std::erase_if(private_slots_, [index](const auto& slot) { return slot.first == index; });
+}
+
+}  // namespace torvi

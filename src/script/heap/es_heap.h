@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/containers/list.h"
+#include "foundation/singleton.h"
+#include "script/heap/es_value.h"
+
+namespace torvi {
+
+class EsHeap;
+
+enum class EsCellKind : uint8_t { String, Atom, Code, ScopeLink, AccessorPair, Object };
+
+/// Base of everything that the collector frees. A destructor may not touch other cells, nor make any.
+class EsCell {
+ public:
+  EsCell(const EsCell&) = delete;
+  EsCell& operator=(const EsCell&) = delete;
+  virtual ~EsCell() = default;
+  /// Not the sized form: some cells are followed by their data.
+  static void operator delete(void* block) { ::operator delete(block); }
+
+  EsCellKind Kind() const { return kind_; }
+
+ protected:
+  explicit EsCell(EsCellKind kind) : kind_(kind) {}
+  /// Marks the cells that this one refers to.
+  virtual void Trace(EsHeap& heap) = 0;
+
+ private:
+  friend class EsHeap;
+  EsCell* next_ = nullptr;
+  uint32_t size_ = 0;
+  EsCellKind kind_;
+  bool marked_ = false;
+};
+
+/// Base of a native object that keeps cells alive for as long as it exists.
+class EsRootHolder : public ListElement<EsRootHolder> {
+ public:
+  virtual ~EsRootHolder() = default;
+  virtual void Trace(EsHeap& heap) = 0;
+
+ protected:
+  EsRootHolder();
+};
+
+/// All script data, reclaimed by marking and sweeping. Collections happen only between slices of execution, so code
+/// that runs inside one may hold cells in plain pointers.
+class EsHeap : public Singleton<EsHeap> {
+ public:
+  ~EsHeap() { Shutdown(); }
+
+  template <class T, class... Arguments>
+  static T* New(Arguments&&... arguments) {
+    return NewWithTail<T>(0, std::forward<Arguments>(arguments)...);
+  }
+
+  /// With `tail_size` bytes of the cell's own behind it.
+  template <class T, class... Arguments>
+  static T* NewWithTail(size_t tail_size, Arguments&&... arguments) {
+    std::unique_ptr<void, void (*)(void*)> block(::operator new(sizeof(T) + tail_size), EsCell::operator delete);
+    T* cell = ::new (block.get()) T(std::forward<Arguments>(arguments)...);
+    static_cast<void>(block.release());
+    Get().Adopt(*cell, sizeof(T) + tail_size);
+    return cell;
+  }
+
+  /// Counts memory that a cell holds outside itself: when it takes more, and again whenever it is traced.
+  void Account(size_t bytes) { bytes_in_use_ += bytes; }
+
+  void Mark(EsCell* cell) {
+    if (cell && !cell->marked_) Push(*cell);
+  }
+  void Mark(EsValue value) {
+    if (value.IsCell()) Mark(value.AsCell());
+  }
+
+  /// Keeps a cell alive until it has been unprotected as often.
+  void Protect(EsCell& cell) { ++protected_[&cell]; }
+  void Unprotect(EsCell& cell);
+
+  void Collect();
+  /// Frees every cell, whatever refers to it.
+  void Shutdown();
+
+  bool IsOverThreshold() const { return bytes_in_use_ > threshold_; }
+  size_t BytesInUse() const { return bytes_in_use_; }
+  size_t BytesSinceCollection() const { return bytes_in_use_ - live_bytes_; }
+
+ private:
+  friend class EsRootHolder;
+  static constexpr size_t kMinThreshold = 0x20000;
+
+  void Adopt(EsCell& cell, size_t size) {
+    cell.next_ = std::exchange(cells_, &cell);
+    cell.size_ = static_cast<uint32_t>(size);
+    bytes_in_use_ += size;
+  }
+  void Push(EsCell& cell);
+  void Drain();
+  void Sweep();
+
+  EsCell* cells_ = nullptr;
+  List<EsRootHolder> holders_;
+  std::unordered_map<EsCell*, int> protected_;
+  std::vector<EsCell*> mark_stack_;
+  bool mark_stack_overflowed_ = false;
+  size_t bytes_in_use_ = 0;
+  size_t live_bytes_ = 0;
+  size_t threshold_ = kMinThreshold;
+};
+
+}  // namespace torvi

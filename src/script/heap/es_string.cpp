@@ -1,0 +1,124 @@
+#include "script/heap/es_string.h"
+
+#include <algorithm>
+
+#include "foundation/strings/ascii.h"
+#include "script/es_engine.h"
+#include "script/es_error.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kMaxLength = (1 << 30) - 1;
+/// A shorter concatenation is seldom the start of a long run of them.
+constexpr size_t kMinLengthToGrow = 24;
+/// A shorter substring is copied, so that it does not keep a long text alive.
+constexpr size_t kMinLengthToShare = 12;
+
+size_t BytesOf(size_t units) {
+  if (units > kMaxLength) EsThrowError(EsErrorKind::MemoryError);
+  return units * sizeof(char16_t);
+}
+
+}  // namespace
+
+EsString::EsString(EsCellKind kind, char16_t* storage, WideView text, size_t capacity)
+    : EsCell(kind),
+      text_(storage),
+      owner_(this),
+      length_(static_cast<uint32_t>(text.size())),
+      used_(length_),
+      spare_(static_cast<uint32_t>(capacity - length_)) {
+  std::ranges::copy(text, storage);
+}
+
+EsString::EsString(EsString& owner, WideView text)
+    : EsCell(EsCellKind::String), text_(text.data()), owner_(&owner), length_(static_cast<uint32_t>(text.size())) {}
+
+EsString* EsString::FromText(WideView text) {
+  if (text.size() == 1) return FromUnit(text.front());
+  return EsHeap::NewWithTail<EsString>(BytesOf(text.size()), text, text.size());
+}
+
+EsString* EsString::FromUnit(char16_t unit) {
+  auto& predefined = EsEngine::Get().single_units;
+  const WideView text(&unit, 1);
+  if (unit >= predefined.size()) return EsHeap::NewWithTail<EsString>(BytesOf(1), text, size_t{1});
+  if (!predefined[unit]) predefined[unit] = EsAtom::FromText(text);
+  return predefined[unit];
+}
+
+EsString* EsString::Concat(EsString& left, EsString& right) {
+  if (left.length_ == 0) return &right;
+  if (right.length_ == 0) return &left;
+  const size_t length = size_t{left.length_} + right.length_;
+
+  EsString* owner = left.owner_;
+  EsString* result;
+  if (left.text_ + left.length_ == owner->text_ + owner->used_ && right.length_ <= owner->spare_) {
+    result = EsHeap::New<EsString>(*owner, left.Text());
+  } else {
+    const size_t doubled = std::min(2 * size_t{left.length_}, kMaxLength);
+    const size_t capacity = length < kMinLengthToGrow ? length : std::max(length, doubled);
+    result = owner = EsHeap::NewWithTail<EsString>(BytesOf(capacity), left.Text(), capacity);
+  }
+  std::ranges::copy(right.Text(), const_cast<char16_t*>(owner->text_) + owner->used_);
+  owner->used_ += right.length_;
+  owner->spare_ -= right.length_;
+  result->length_ += right.length_;
+  return result;
+}
+
+EsString* EsString::Substring(size_t start, size_t length) {
+  if (length == length_) return this;
+  const WideView text = Text().substr(start, length);
+  return length < kMinLengthToShare ? FromText(text) : EsHeap::New<EsString>(*owner_, text);
+}
+
+EsAtom* EsString::Intern() {
+  if (!atom_) atom_ = EsAtom::FromText(Text());
+  return atom_;
+}
+
+void EsString::Trace(EsHeap& heap) {
+  heap.Mark(owner_);
+  heap.Mark(atom_);
+}
+
+EsAtom::EsAtom(WideView text) : EsString(EsCellKind::Atom, reinterpret_cast<char16_t*>(this + 1), text, text.size()) {
+  atom_ = this;
+}
+
+EsAtom::~EsAtom() {
+  if (!unique_) EsEngine::Get().atom_table.erase(Text());
+}
+
+EsAtom* EsAtom::FromText(WideView text) {
+  auto& table = EsEngine::Get().atom_table;
+  if (const auto found = table.find(text); found != table.end()) return found->second;
+  EsAtom* atom = MakeUnique(text);
+  table.emplace(atom->Text(), atom);
+  atom->unique_ = false;
+  return atom;
+}
+
+EsAtom* EsAtom::MakeUnique(WideView description) {
+  return EsHeap::NewWithTail<EsAtom>(BytesOf(description.size()), description);
+}
+
+std::optional<uint32_t> EsParseArrayIndex(WideView text) {
+  if (text.empty() || (text.front() == '0' && text.size() > 1)) return std::nullopt;
+  uint64_t value = 0;
+  for (const char16_t c : text) {
+    value = value * 10 + (c - '0');
+    if (!IsAsciiDigit(c) || value >= UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+EsKey EsKey::FromString(EsString& text) {
+  const std::optional<uint32_t> index = EsParseArrayIndex(text.Text());
+  return index ? EsKey(*index) : EsKey(text.Intern());
+}
+
+}  // namespace torvi

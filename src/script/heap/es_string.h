@@ -1,0 +1,83 @@
+#pragma once
+
+#include <optional>
+
+#include "foundation/strings/wide_string.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+
+class EsAtom;
+
+/// An immutable script string. Its text lies behind the cell itself or behind another's: substrings share their
+/// parent's, and a concatenation is written into the spare room behind its left half when that is still free.
+class EsString : public EsCell {
+ public:
+  static EsString* FromText(WideView text);
+  static EsString* FromAscii(std::string_view text) { return FromText(FromLatin1(text)); }
+  static EsString* FromUnit(char16_t unit);
+  static EsString* Concat(EsString& left, EsString& right);
+
+  /// The range must lie inside the string.
+  EsString* Substring(size_t start, size_t length);
+
+  WideView Text() const { return {text_, length_}; }
+  uint32_t Length() const { return length_; }
+  bool Equals(const EsString& other) const { return this == &other || Text() == other.Text(); }
+  EsAtom* Intern();
+
+ protected:
+  /// With room for `capacity` units at `storage`.
+  EsString(EsCellKind kind, char16_t* storage, WideView text, size_t capacity);
+  void Trace(EsHeap& heap) override;
+
+  EsAtom* atom_ = nullptr;  ///< Of the same text, once it has been asked for.
+
+ private:
+  friend class EsHeap;
+  EsString(WideView text, size_t capacity)
+      : EsString(EsCellKind::String, reinterpret_cast<char16_t*>(this + 1), text, capacity) {}
+  EsString(EsString& owner, WideView text);
+
+  const char16_t* text_;
+  EsString* owner_;
+  uint32_t length_;
+  // Of an owner: how much has been written behind it, and how much more would fit.
+  uint32_t used_ = 0;
+  uint32_t spare_ = 0;
+};
+
+/// A name: the one string of its text in the atom table, so that names are compared by address.
+class EsAtom final : public EsString {
+ public:
+  static EsAtom* FromText(WideView text);
+  /// One that is in no table, and so cannot be spelled by a script.
+  static EsAtom* MakeUnique(WideView description);
+  ~EsAtom() override;
+
+  bool IsUnique() const { return unique_; }
+
+  bool names_accessor = false;  ///< Some object has had a getter or setter of this name.
+  bool names_lazy = false;      ///< Some objects make their property of this name only when it is asked for.
+
+ private:
+  friend class EsHeap;
+  explicit EsAtom(WideView text);
+
+  bool unique_ = true;
+};
+
+/// The array index that the text is the decimal form of, without leading zeros.
+std::optional<uint32_t> EsParseArrayIndex(WideView text);
+
+/// What a property is found by: a name, or an array index.
+struct EsKey {
+  EsKey(EsAtom* key_name) : name(key_name) {}
+  explicit EsKey(uint32_t key_index) : index(key_index) {}
+  static EsKey FromString(EsString& text);
+
+  EsAtom* name = nullptr;
+  uint32_t index = 0;
+};
+
+}  // namespace torvi

@@ -1,0 +1,479 @@
+#include "script/interpreter/es_interpreter.h"
+
+#include <algorithm>
+
+#include "script/es_conversions.h"
+#include "script/es_engine.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kFirstStackSize = 160;
+constexpr size_t kMaxStackSize = 4 << 20;
+constexpr size_t kMaxControlDepth = 10'000;
+constexpr int64_t kMatchStepsPerSlice = 1000;
+
+// The shortcuts of the main loop. Each gives false, having changed nothing, when the case is not its simple one.
+
+template <class Operation>
+bool TryArithmetic(EsValue*& sp, Operation operation) {
+  const EsValue a = sp[-2], b = sp[-1];
+  if (a.IsInt32() && b.IsInt32())
+    sp[-2] = EsValue::Integer(operation(int64_t{a.AsInt32()}, int64_t{b.AsInt32()}));
+  else if (a.IsNumber() && b.IsNumber())
+    sp[-2] = EsValue::Number(operation(a.AsNumber(), b.AsNumber()));
+  else
+    return false;
+  --sp;
+  return true;
+}
+
+template <class Comparison>
+bool TryComparison(EsValue*& sp, Comparison comparison) {
+  const EsValue a = sp[-2], b = sp[-1];
+  if (!a.IsNumber() || !b.IsNumber()) return false;
+  const bool both_int32 = a.IsInt32() && b.IsInt32();
+  --sp;
+  sp[-1] = EsValue::Boolean(both_int32 ? comparison(a.AsInt32(), b.AsInt32()) : comparison(a.AsNumber(), b.AsNumber()));
+  return true;
+}
+
+template <class Operation>
+void ApplyToBits(EsValue*& sp, Operation operation) {
+  --sp;
+  sp[-1] = EsValue::Integer(operation(EsToInt32(sp[-1]), EsToInt32(sp[0])));
+}
+
+EsProperty* FindPlainProperty(EsObject& object, const EsAtom* name) {
+  EsProperty* property = object.HasHost() || name->names_lazy ? nullptr : object.Properties().Find(name);
+  return property && !property->value.IsInternal() ? property : nullptr;
+}
+
+bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime) {
+  if (name->names_lazy) {
+    const EsArray* array = EsObject::Cast<EsArray>(base);
+    if (name != EsPredefined().length || (!array && !base.IsString())) return false;
+    base = EsValue::Integer(array ? array->Length() : base.AsString()->Length());
+    return true;
+  }
+  if (!base.IsObject() && !base.IsString()) return false;
+  for (EsObject* holder = base.IsObject() ? base.AsObject() : runtime.GetPrototype(EsStandardClass::String); holder;
+       holder = holder->Prototype()) {
+    if (holder->HasHost()) return false;
+    if (const EsProperty* property = holder->Properties().Find(name))
+      return !property->value.IsInternal() && (base = property->value, true);
+  }
+  base = {};
+  return true;
+}
+
+bool TryPutProperty(EsValue base, EsAtom* name, EsValue value) {
+  if (!base.IsObject() || base.AsObject()->HasHost() || name->names_lazy || name->names_accessor) return false;
+  EsPropertyTable& properties = base.AsObject()->Properties();
+  if (EsProperty* property = properties.Find(name); !property)
+    properties.Add(name, value, {});
+  else if (!property->attributes.Has(EsPropertyAttribute::ReadOnly))
+    property->value = value;
+  return true;
+}
+
+EsValue* FindPlainElement(EsValue base, EsValue index) {
+  if (!base.IsObject() || !index.IsInt32() || !base.AsObject()->HasPlainElements()) return nullptr;
+  std::vector<EsValue>& elements = base.AsObject()->Elements().Dense();
+  const auto position = static_cast<uint32_t>(index.AsInt32());
+  return position < elements.size() && !elements[position].IsInternal() ? &elements[position] : nullptr;
+}
+
+/// A variable or a global: not one that only a "with" object or a prototype has.
+EsProperty* FindPlainVariable(EsScopeLink* link, const EsAtom* name) {
+  for (; link; link = link->outer) {
+    if (!link->object) continue;
+    if (link->role == EsScopeLink::Role::Plain && link->outer) return nullptr;
+    if (EsProperty* property = FindPlainProperty(*link->object, name)) return property;
+    if (link->object->Prototype() || name->names_lazy || name->names_accessor) return nullptr;
+  }
+  return nullptr;
+}
+
+EsValue& SlotOf(EsInstruction instruction, EsValue* locals, EsScopeLink* closure) {
+  if (instruction.Count() == 0) return locals[instruction.Index()];
+  for (uint32_t depth = instruction.Count(); depth > 1; --depth) closure = closure->outer;
+  return closure->Slots()[instruction.Index()];
+}
+
+}  // namespace
+
+EsInterpreter::EsInterpreter(EsRuntime& runtime, EsObject* this_object, EsHostRuntime* host_runtime)
+    : runtime_(runtime), this_(this_object ? EsValue(this_object) : EsValue::Null()), access_(host_runtime) {}
+
+void EsInterpreter::Reset() {
+  frames_ = {};
+  handlers_ = {};
+  stack_ = std::vector<EsValue>();
+  sp_ = nullptr;
+  access_.Reset();
+  host_call_restart_.reset();
+  match_suspended_ = false;
+}
+
+void EsInterpreter::Load(EsFunctionCode& code, EsScopeLink* scope, std::span<const EsValue> operands) {
+  Reset();
+  result_ = {};
+  EnsureStack(2);
+  Push({});
+  Push(this_);
+  PushFrame(code, runtime_, scope, 0, Frame::Kind::Program);
+  EnsureStack(operands.size());
+  sp_ = std::ranges::copy(operands, sp_).out;
+}
+
+EsInterpreter::Stop EsInterpreter::Run(int& steps) {
+  if (frames_.empty()) return Stop::Aborted;
+  EsEngine& engine = EsEngine::Get();
+  EsInterpreter* const outer = std::exchange(engine.running, this);
+  steps_ = steps;
+  stop_.reset();
+  requested_stop_.reset();
+
+  Status status = STATUS_OK;
+  while (!stop_ && (status == STATUS_OK || status == EsStatusException)) {
+    status = TrapFrame::Run([&] {
+      if (status == EsStatusException) {
+        const auto [value, error_kind] = std::exchange(engine.pending_exception, {});
+        Unwind(error_kind ? EsValue(Current().runtime->NewError(*error_kind, value)) : value);
+      }
+      RunInstructions();
+    });
+  }
+  engine.running = outer;
+  steps = steps_;
+  if (status != STATUS_OK || stop_ == Stop::Finished || stop_ == Stop::Uncaught) Reset();
+  if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
+  if (status != STATUS_OK) return Stop::Aborted;
+  return stop_ == Stop::SliceEnd ? requested_stop_.value_or(Stop::SliceEnd) : *stop_;
+}
+
+void EsInterpreter::RequestYield() {
+  requested_stop_ = Stop::Yielded;
+  steps_ = 0;
+}
+
+/// The common cases of the common instructions, with the registers in locals. A `break` hands the rest to Execute.
+void EsInterpreter::RunInstructions() {
+  using enum EsOpcode;
+  while (!stop_) {
+    Frame& frame = Current();
+    const EsInstruction* pc = frame.pc;
+    EsValue* sp = sp_;
+    EsValue* const locals = frame.locals;
+    EsInstruction instruction;
+    const auto name_at = [&frame](uint32_t index) { return frame.code->Constant<EsAtom>(index); };
+
+    while (true) {
+      instruction = *pc++;
+      switch (instruction.Opcode()) {
+        case Jump: pc += instruction.Operand(); continue;
+        case JumpIfTrue:
+        case JumpIfFalse:
+          if ((--sp)->IsTrue() == (instruction.Opcode() == JumpIfTrue)) pc += instruction.Operand();
+          continue;
+        case JumpBack:
+        case JumpIfTrueBack:
+        case JumpIfFalseBack:
+          if (steps_ == 0) break;
+          --steps_;
+          if (instruction.Opcode() == JumpBack || (--sp)->IsTrue() == (instruction.Opcode() == JumpIfTrueBack))
+            pc -= instruction.Operand();
+          continue;
+
+        case Dup: sp[0] = sp[-1], ++sp; continue;
+        case Dup2: sp[0] = sp[-2], sp[1] = sp[-1], sp += 2; continue;
+        case EsOpcode::Pop: --sp; continue;
+        case Swap: std::swap(sp[-1], sp[-2]); continue;
+        case RotateDown4: std::swap(sp[-1], sp[-4]), std::swap(sp[-1], sp[-3]), std::swap(sp[-1], sp[-2]); continue;
+        case RotateDown3: std::swap(sp[-1], sp[-3]), std::swap(sp[-1], sp[-2]); continue;
+        case RotateUp3: std::swap(sp[-1], sp[-2]), std::swap(sp[-1], sp[-3]); continue;
+
+        case PushUndefined: *sp++ = {}; continue;
+        case PushNull: *sp++ = EsValue::Null(); continue;
+        case PushBoolean: *sp++ = EsValue::Boolean(instruction.Operand() != 0); continue;
+        case PushInt: *sp++ = EsValue::Int32(instruction.Immediate()); continue;
+        case PushDouble: *sp++ = EsValue::Number(std::bit_cast<double>(EsDecodeDouble(pc - 1))), pc += 2; continue;
+        case PushString: *sp++ = EsValue(frame.code->Constant<EsString>(instruction.Operand())); continue;
+        case PushThis: *sp++ = frame.base[1].IsObject() ? frame.base[1] : EsValue(frame.runtime); continue;
+
+        case GetLocal: *sp++ = locals[instruction.LocalSlot()]; continue;
+        case GetSlot: *sp++ = SlotOf(instruction, locals, frame.closure); continue;
+        case GetSlotCallee: *sp++ = SlotOf(instruction, locals, frame.closure), *sp++ = EsValue::Null(); continue;
+        case PutSlot: SlotOf(instruction, locals, frame.closure) = *--sp; continue;
+        case GetTemporary: *sp++ = locals[instruction.Operand()]; continue;
+        case PutTemporary: locals[instruction.Operand()] = *--sp; continue;
+        case DeleteTemporary: locals[instruction.Operand()] = {}; continue;
+
+        case EsOpcode::GetName:
+        case GetNameWithBase:
+          if (const EsProperty* variable = FindPlainVariable(frame.scope, name_at(instruction.Index()))) {
+            *sp++ = variable->value;
+            if (instruction.Opcode() == GetNameWithBase) *sp++ = EsValue::Null();
+            continue;
+          }
+          break;
+        case PutName:
+          if (EsProperty* variable = FindPlainVariable(frame.scope, name_at(instruction.Index()))) {
+            if (!variable->attributes.Has(EsPropertyAttribute::ReadOnly)) variable->value = sp[-1];
+            --sp;
+            continue;
+          }
+          break;
+        case EsOpcode::GetProperty:
+          if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) continue;
+          break;
+        case EsOpcode::PutProperty:
+          if (!TryPutProperty(sp[-2], name_at(instruction.Operand()), sp[-1])) break;
+          sp -= 2;
+          continue;
+        case GetElement:
+          if (const EsValue* element = FindPlainElement(sp[-2], sp[-1])) {
+            (--sp)[-1] = *element;
+            continue;
+          }
+          break;
+        case PutElement:
+          if (EsValue* element = FindPlainElement(sp[-3], sp[-2])) {
+            *element = sp[-1];
+            sp -= 3;
+            continue;
+          }
+          break;
+
+        case ToBoolean: sp[-1] = EsValue::Boolean(EsToBoolean(sp[-1])); continue;
+        case ToNumber:
+          if (sp[-1].IsNumber()) continue;
+          break;
+        case EsOpcode::ToObject:
+          if (sp[-1].IsObject()) continue;
+          break;
+        case ToPrimitive:
+        case ToPropertyKey:
+          if (!sp[-1].IsObject()) continue;
+          break;
+
+        case Not: sp[-1] = EsValue::Boolean(!sp[-1].IsTrue()); continue;
+        case AddImmediate:
+          sp[-1] = sp[-1].IsInt32() ? EsValue::Integer(int64_t{sp[-1].AsInt32()} + instruction.Immediate())
+                                    : EsValue::Number(EsToNumber(sp[-1]) + instruction.Immediate());
+          continue;
+        case Add:
+          if (TryArithmetic(sp, std::plus())) continue;
+          break;
+        case Subtract:
+          if (TryArithmetic(sp, std::minus())) continue;
+          break;
+        case Multiply: --sp, sp[-1] = EsValue::Number(EsToNumber(sp[-1]) * EsToNumber(sp[0])); continue;
+        case Divide: --sp, sp[-1] = EsValue::Number(EsToNumber(sp[-1]) / EsToNumber(sp[0])); continue;
+        case Remainder:
+          if (!sp[-2].IsInt32() || !sp[-1].IsInt32() || sp[-2].AsInt32() < 0 || sp[-1].AsInt32() <= 0) break;
+          ApplyToBits(sp, std::modulus());
+          continue;
+        case BitAnd: ApplyToBits(sp, std::bit_and()); continue;
+        case BitOr: ApplyToBits(sp, std::bit_or()); continue;
+        case BitXor: ApplyToBits(sp, std::bit_xor()); continue;
+        case ShiftLeft: ApplyToBits(sp, [](int32_t a, int32_t b) { return a << (b & 31); }); continue;
+        case ShiftRight: ApplyToBits(sp, [](int32_t a, int32_t b) { return a >> (b & 31); }); continue;
+        case ShiftRightUnsigned: ApplyToBits(sp, [](uint32_t a, int32_t b) { return a >> (b & 31); }); continue;
+        case Less:
+          if (TryComparison(sp, std::less())) continue;
+          break;
+        case LessOrEqual:
+          if (TryComparison(sp, std::less_equal())) continue;
+          break;
+        case Greater:
+          if (TryComparison(sp, std::greater())) continue;
+          break;
+        case GreaterOrEqual:
+          if (TryComparison(sp, std::greater_equal())) continue;
+          break;
+        case EsOpcode::Equal:
+        case StrictEqual:
+          if (TryComparison(sp, std::equal_to())) continue;
+          break;
+        case NotEqual:
+        case StrictNotEqual:
+          if (TryComparison(sp, std::not_equal_to())) continue;
+          break;
+        default: break;
+      }
+      break;
+    }
+    frame.pc = pc;
+    sp_ = sp;
+    Execute(instruction);
+  }
+}
+
+void EsInterpreter::Execute(EsInstruction instruction) {
+  Frame& frame = Current();
+  EsRuntime& runtime = *frame.runtime;
+  const EsOpcode opcode = instruction.Opcode();
+  const uint32_t operand = instruction.Operand();
+  switch (opcode) {
+    case EsOpcode::Call:
+    case EsOpcode::CallWithArgumentList: return Call(instruction);
+    case EsOpcode::Return: return Return();
+    case EsOpcode::Eval: return Eval(static_cast<EsEvalScope>(operand & 3));
+    case EsOpcode::Throw: return Unwind(Pop());
+    case EsOpcode::TryLeave: PopHandler(false); return;
+    case EsOpcode::ReturnFromFinally: frame.pc = PopHandler(true).pc; return;
+    case EsOpcode::PopFinallyFrame: PopHandler(true); return;
+    case EsOpcode::PushScope: frame.scope = EsScopeLink::Push(frame.scope, ToObject(Pop())); return;
+    case EsOpcode::PopScope:
+      if (frame.scope->role != EsScopeLink::Role::Plain || !frame.scope->outer) Abort();
+      frame.scope = frame.scope->outer;
+      return;
+
+    case EsOpcode::PushNumberConstant: return Push(EsValue::Double(kEsNumberConstants[operand]));
+    case EsOpcode::PushRegExpLiteral:
+      return Push(EsValue(runtime.GetCachedRegExp(*frame.code->Constant<EsString>(operand))));
+    case EsOpcode::NewObjectLiteral: return Push(EsValue(runtime.NewObject()));
+    case EsOpcode::NewArrayLiteral: return Push(EsValue(runtime.NewArray()));
+    case EsOpcode::MakeClosure:
+      return Push(
+          EsValue(EsHeap::New<EsFunction>(runtime, frame.code->Constant<EsFunctionCode>(operand), frame.scope)));
+    case EsOpcode::PushArgumentCount: return Push(EsValue::Integer(frame.argument_count));
+    case EsOpcode::GetArgument: return Replace(1, ArgumentOf(frame, EsToUint32(Top())));
+    case EsOpcode::TestThisIsGlobal:
+      return Push(EsValue::Boolean(!frame.base[1].IsObject() || frame.base[1].AsObject() == &runtime));
+    case EsOpcode::Checkpoint:
+      if (access_.Caller() && access_.Caller()->EngineNotify(static_cast<int>(operand)) == STATUS_NO_MEMORY)
+        RaiseOutOfMemory();
+      if (requested_stop_) stop_ = requested_stop_;
+      return;
+
+    case EsOpcode::Nop:
+    case EsOpcode::Reserved13:
+    case EsOpcode::Reserved196:
+    case EsOpcode::Reserved197:
+    case EsOpcode::Reserved198:
+    case EsOpcode::SourcePosition:
+    case EsOpcode::EnsureStack: return;
+
+    case EsOpcode::GetName:
+    case EsOpcode::GetNameIndirect:
+    case EsOpcode::GetNameOrUndefined:
+    case EsOpcode::GetNameWithBase:
+    case EsOpcode::GetNameWithBaseIndirect:
+    case EsOpcode::PutName:
+    case EsOpcode::PutNameIndirect:
+    case EsOpcode::ResolveBase:
+    case EsOpcode::ResolveBaseIndirect:
+    case EsOpcode::DeclareVariable:
+    case EsOpcode::DeclareVariableIndirect:
+    case EsOpcode::DeleteName: return ExecuteNameAccess(instruction);
+
+    case EsOpcode::GetProperty:
+    case EsOpcode::PutProperty:
+    case EsOpcode::GetElement:
+    case EsOpcode::PutElement:
+    case EsOpcode::PutIndex:
+    case EsOpcode::DeleteElement:
+    case EsOpcode::In:
+    case EsOpcode::HasProperty:
+    case EsOpcode::HasOwnProperty:
+    case EsOpcode::ForInPrepare:
+    case EsOpcode::ForInNext:
+    case EsOpcode::DefineGetter:
+    case EsOpcode::DefineSetter:
+    case EsOpcode::LookupGetter:
+    case EsOpcode::LookupSetter: return ExecutePropertyAccess(instruction);
+
+    default:
+      const EsOperandKind kind = EsInfoOf(opcode).operand;
+      if (kind >= EsOperandKind::Forward && kind <= EsOperandKind::Label) return Branch(instruction);
+      opcode >= EsOpcode::ToString&& opcode <= EsOpcode::TestGlobalEval ? ExecuteOperator(instruction)
+                                                                        : ExecuteIntrinsic(instruction);
+  }
+}
+
+void EsInterpreter::Branch(EsInstruction instruction) {
+  Frame& frame = Current();
+  const EsOpcode opcode = instruction.Opcode();
+  const EsOperandKind kind = EsInfoOf(opcode).operand;
+  const EsInstruction* const start = frame.code->words.data();
+  const EsInstruction* const target = kind == EsOperandKind::Label     ? start + start[instruction.Operand()].Operand()
+                                      : kind == EsOperandKind::Forward ? frame.pc + instruction.Operand()
+                                                                       : frame.pc - instruction.Operand();
+  if (opcode == EsOpcode::TryEnter || opcode == EsOpcode::TryEnterLong) return PushHandler(false, target);
+  if (kind != EsOperandKind::Forward && !TakeStep()) return;
+  if (opcode == EsOpcode::CallFinally || opcode == EsOpcode::CallFinallyBack || opcode == EsOpcode::CallFinallyLong)
+    PushHandler(true, frame.pc);
+  // The main loop runs the short conditional branches whenever there is a step left.
+  if (EsInfoOf(opcode).pops == 0 || Pop().IsTrue() == (opcode == EsOpcode::JumpIfTrueLong)) frame.pc = target;
+}
+
+std::optional<bool> EsInterpreter::Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position,
+                                         bool search) {
+  if (!match_suspended_ && position > subject.Length()) return false;
+  if (!match_suspended_) matcher_.Start(regexp.Program(), static_cast<int>(position), search);
+  const EsRegExpMatcher::Outcome outcome = matcher_.Run(subject.Text(), kMatchStepsPerSlice);
+  match_suspended_ = outcome == EsRegExpMatcher::Outcome::Suspended;
+  if (match_suspended_) return std::nullopt;
+  if (outcome == EsRegExpMatcher::Outcome::Matched) matcher_.GetMatch(last_match_);
+  return outcome == EsRegExpMatcher::Outcome::Matched;
+}
+
+bool EsInterpreter::StackTrustAtLeast(EsTrustLevel level) const {
+  return std::ranges::all_of(frames_, [level](const Frame& frame) { return frame.code->trust_level >= level; });
+}
+
+bool EsInterpreter::TakeStep() {
+  if (steps_ == 0) RepeatAfter(Stop::SliceEnd);
+  return steps_ > 0 && steps_--;
+}
+
+void EsInterpreter::RepeatAfter(Stop stop) {
+  --Current().pc;
+  stop_ = stop;
+  steps_ = 0;
+}
+
+void EsInterpreter::GrowStack(size_t count) {
+  const size_t needed = (sp_ - stack_.data()) + count;
+  std::vector<EsValue> larger;
+  const size_t size = std::max({needed, 2 * stack_.size(), kFirstStackSize});
+  if (needed > kMaxStackSize || IsError(TrapFrame::Run([&] { larger.resize(size); })))
+    Abort(u"evaluation stack overflow");
+
+  std::copy(stack_.data(), sp_, larger.data());
+  const auto move = [&](EsValue*& pointer) { pointer = larger.data() + (pointer - stack_.data()); };
+  move(sp_);
+  for (Frame& frame : frames_) {
+    move(frame.base);
+    move(frame.floor);
+    if (!frame.code->IsSlotForm() || frame.code->HasSlotsOnStack()) move(frame.locals);
+  }
+  stack_ = std::move(larger);
+}
+
+void EsInterpreter::CheckControlDepth() {
+  if (frames_.size() + handlers_.size() >= kMaxControlDepth) Abort(u"control stack overflow");
+}
+
+void EsInterpreter::Abort(WideView reason) {
+  abort_text_ = Concat(u"Abort (", reason, u").\r\nScript terminated.");
+  RaiseError(EsStatusAbort);
+}
+
+void EsInterpreter::Trace(EsHeap& heap) {
+  heap.Mark(&runtime_);
+  heap.Mark(this_);
+  heap.Mark(result_);
+  heap.Mark(host_call_restart_.value_or(EsValue()));
+  access_.Trace(heap);
+  for (const EsValue value : std::span(stack_.data(), sp_)) heap.Mark(value);
+  for (const Handler& handler : handlers_) heap.Mark(handler.scope);
+  for (const Frame& frame : frames_)
+    for (EsCell* cell : std::initializer_list<EsCell*>{frame.code, frame.runtime, frame.scope, frame.arguments})
+      heap.Mark(cell);
+}
+
+}  // namespace torvi

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "script/bytecode/es_function_code.h"
+#include "script/es_runtime.h"
+#include "script/objects/es_property_access.h"
+#include "script/objects/es_regexp_object.h"
+
+namespace torvi {
+
+class EsCall;
+
+/// One thread of script. It never calls itself: calls, conversions by script and accessors all become frames on its
+/// own stacks, so it can stop between any two instructions. An instruction that cannot complete yet leaves its
+/// operands in place and is run again.
+class EsInterpreter final : public EsRootHolder {
+ public:
+  enum class Stop { SliceEnd, Suspended, Yielded, Finished, Uncaught, Aborted };
+
+  EsInterpreter(EsRuntime& runtime, EsObject* this_object, EsHostRuntime* host_runtime);
+
+  void Reset();
+  /// `operands` are on the stack when the code starts.
+  void Load(EsFunctionCode& code, EsScopeLink* scope, std::span<const EsValue> operands = {});
+  /// A step is a backward branch, a call or an eval. Raises a lack of memory.
+  Stop Run(int& steps);
+  void RequestYield();
+
+  /// The completion value or the uncaught exception.
+  EsValue Result() const { return result_; }
+  WideView AbortText() const { return abort_text_; }
+  EsRuntime& Runtime() const { return runtime_; }
+  EsValue ThisValue() const { return this_; }
+  const EsFunctionCode* RunningCode() const { return frames_.empty() ? nullptr : frames_.back().code; }
+  bool StackTrustAtLeast(EsTrustLevel level) const;
+  /// Of the innermost running call of the function; null when there is none.
+  EsArguments* MaterializeArguments(EsFunction& function);
+
+  // For native bodies.
+  EsPropertyAccess& Access() { return access_; }
+  void Charge(size_t steps) { steps_ -= static_cast<int>(std::min<size_t>(steps, steps_)); }
+  /// Whether it matched, with the match in LastMatch(); nothing when it has to be asked again in the next slice.
+  std::optional<bool> Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position, bool search);
+  const EsRegExpMatch& LastMatch() const { return last_match_; }
+
+ private:
+  struct Frame {
+    enum class Kind : uint8_t { Program, Call, Construct, EngineCall };
+    static constexpr int kNone = -1;
+
+    EsFunctionCode* code;
+    const EsInstruction* pc;
+    EsRuntime* runtime;
+    EsScopeLink* scope;
+    EsScopeLink* closure;  ///< The scope outside its own activation.
+    EsValue* base;         ///< The callee, then this, then the arguments.
+    EsValue* locals;       ///< Its slots or, if it has none, its temporaries.
+    EsValue* floor;        ///< Where its operands begin.
+    EsArguments* arguments;
+    uint32_t argument_count;
+    /// Of the call that its current instruction has begun; call() and apply() make it differ from the operand.
+    int pending_argument_count;
+    int result_index;  ///< Of an engine call: the place on the stack that gets its result.
+    Kind kind;
+  };
+
+  /// A try block that is running, or the way back from a finally part.
+  struct Handler {
+    bool is_finally;
+    size_t frame_count;
+    const EsInstruction* pc;
+    EsScopeLink* scope;
+  };
+
+  // The instructions, in es_interpreter.cpp, es_interpreter_operators.cpp and es_intrinsics.cpp.
+  void RunInstructions();
+  void Execute(EsInstruction instruction);
+  void Branch(EsInstruction instruction);
+  void ExecuteOperator(EsInstruction instruction);
+  void Convert(EsInstruction instruction);
+  void Equal(bool wanted);
+  void ExecuteIntrinsic(EsInstruction instruction);
+
+  // Calls and exceptions, in es_interpreter_calls.cpp.
+  void Call(EsInstruction instruction);
+  bool CallNative(EsFunction& function, bool construct);
+  bool CoerceArguments(std::span<EsValue> values, std::string_view signature);
+  void CallHost(EsHostedObject& function, bool construct);
+  void DropCallee(uint32_t count);
+  void SpreadArgumentList();
+  void CompleteCall(EsValue result);
+  Frame& PushFrame(EsFunctionCode& code, EsRuntime& runtime, EsScopeLink* scope, uint32_t argument_count,
+                   Frame::Kind kind);
+  void EnterFunction(EsFunction& function, uint32_t argument_count, Frame::Kind kind);
+  void Activate(Frame& frame, EsFunction& function);
+  EsValue ArgumentOf(const Frame& frame, uint32_t index) const;
+  EsArguments* MakeArguments(Frame& frame, EsScopeLink* activation);
+  void CallHelper(EsHelper helper, std::initializer_list<EsValue> arguments, EsValue* result);
+  void ConvertAndRepeat(EsValue& object, EsHint hint);
+  void Eval(EsEvalScope scope);
+  void Return();
+  void PushHandler(bool is_finally, const EsInstruction* pc);
+  Handler PopHandler(bool is_finally);
+  void Unwind(EsValue exception);
+
+  // Names and properties, in es_interpreter_properties.cpp.
+  void ExecuteNameAccess(EsInstruction instruction);
+  void ExecutePropertyAccess(EsInstruction instruction);
+  EsScopeLink* FindInScope(EsAtom* name);
+  void GetName(EsAtom* name, EsOpcode opcode, int operand_count);
+  void DeclareVariable(EsAtom* name, uint32_t flags);
+  void GetProperty(EsValue base, EsKey key, int operand_count);
+  void PutProperty(EsObject& object, EsKey key, int operand_count, int value_depth = 0);
+  void DeliverValue(EsValue& place, EsValue base, EsValue value);
+
+  void Trace(EsHeap& heap) override;
+  void EnsureStack(size_t count) {
+    if (count > static_cast<size_t>(stack_.data() + stack_.size() - sp_)) GrowStack(count);
+  }
+  void GrowStack(size_t count);
+  void CheckControlDepth();
+  [[noreturn]] void Abort(WideView reason = u"reason unknown");
+  /// False, with the instruction to be run again, when the slice is spent.
+  bool TakeStep();
+  void RepeatAfter(Stop stop);
+
+  Frame& Current() { return frames_.back(); }
+  EsValue& Top(int depth = 0) { return sp_[-1 - depth]; }
+  void Push(EsValue value) { *sp_++ = value; }
+  EsValue Pop() { return *--sp_; }
+  /// Takes `count` operands and leaves the value.
+  void Replace(int count, EsValue value) {
+    sp_ -= count;
+    Push(value);
+  }
+  EsObject& ToObject(EsValue value) { return Current().runtime->ToObject(value); }
+
+  EsRuntime& runtime_;
+  EsValue this_;
+  EsPropertyAccess access_;
+  std::vector<EsValue> stack_;
+  EsValue* sp_ = nullptr;  ///< Just above the top value.
+  std::vector<Frame> frames_;
+  std::vector<Handler> handlers_;
+  int steps_ = 0;
+  std::optional<Stop> stop_;
+  std::optional<Stop> requested_stop_;
+  EsValue result_;
+  WideString abort_text_;
+  std::optional<EsValue> host_call_restart_;
+  EsRegExpMatcher matcher_;
+  EsRegExpMatch last_match_;
+  bool match_suspended_ = false;
+};
+
+}  // namespace torvi

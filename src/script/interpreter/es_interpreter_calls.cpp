@@ -1,0 +1,308 @@
+#include <algorithm>
+
+#include "script/compiler/es_compiler.h"
+#include "script/es_conversions.h"
+#include "script/es_engine.h"
+#include "script/interpreter/es_interpreter.h"
+#include "script/library/es_native.h"
+#include "script/objects/es_hosted_object.h"
+
+namespace torvi {
+namespace {
+
+char LetterFor(std::string_view signature, size_t index) {
+  return signature.empty() ? '-' : signature[std::min(index, signature.size() - 1)];
+}
+
+EsExportedValue ExportAs(char letter, EsValue value) {
+  if (letter == 's' || (letter == 'S' && !value.IsNull())) return EsValueExport(EsValue(EsToString(value)));
+  if (letter == 'n') return EsToNumber(value);
+  return letter == 'b' ? EsToBoolean(value) : EsValueExport(value);
+}
+
+}  // namespace
+
+void EsInterpreter::Call(EsInstruction instruction) {
+  const bool has_list = instruction.Opcode() == EsOpcode::CallWithArgumentList;
+  const bool construct = !has_list && static_cast<EsCallKind>(instruction.Count()) == EsCallKind::Construct;
+  if (Current().pending_argument_count == Frame::kNone) {
+    if (!TakeStep()) return;
+    Current().pending_argument_count = has_list ? 1 : static_cast<int>(instruction.Index());
+    if (has_list) SpreadArgumentList();
+  }
+
+  while (true) {
+    const int count = Current().pending_argument_count;
+    EsValue& callee = Top(count + 1);
+    if (EsFunction* function = EsObject::Cast<EsFunction>(callee)) {
+      if (construct && !function->is_constructor) break;
+      if (!function->native)
+        return EnterFunction(*function, count, construct ? Frame::Kind::Construct : Frame::Kind::Call);
+      if (CallNative(*function, construct)) return;
+    } else if (EsObject::Cast<EsRegExpObject>(callee) && !construct) {
+      Top(count) = callee;
+      callee = callee.AsObject()->GetQuietly(EsPredefined().exec);
+      if (EsObject::Cast<EsRegExpObject>(callee)) break;
+    } else if (callee.IsObject() && callee.AsObject()->ClassId() == EsClassId::Function) {
+      EsObject& target = callee.AsObject()->ResolveHost();
+      if (target.HasHost()) return CallHost(static_cast<EsHostedObject&>(target), construct);
+      callee = EsValue(&target);
+    } else {
+      break;
+    }
+  }
+  EsThrowError(EsErrorKind::TypeError);
+}
+
+/// False when the native has put another callee in its place.
+bool EsInterpreter::CallNative(EsFunction& function, bool construct) {
+  const int count = Current().pending_argument_count;
+  const std::span<EsValue> values(&Top(count), sp_);
+  const std::string_view signature = function.native->signature;
+  if (signature.starts_with('s') && values.front().IsNullOrUndefined()) values.front() = EsValue(&function.runtime);
+  if (!CoerceArguments(values, signature)) return true;
+
+  EsCall call(*this, function.runtime, values.front(), values.subspan(1), function.native->selector, construct);
+  const EsValue result = function.native->body(call);
+  switch (call.GetRequest()) {
+    case EsCall::Request::None: CompleteCall(result); break;
+    case EsCall::Request::FallBack: EnterFunction(function, count, Frame::Kind::Call); break;
+    case EsCall::Request::ConvertToNumber: ConvertAndRepeat(values[1 + call.GetRequestIndex()], EsHint::Number); break;
+    case EsCall::Request::ConvertToString: ConvertAndRepeat(values[1 + call.GetRequestIndex()], EsHint::String); break;
+    case EsCall::Request::NextSlice: RepeatAfter(Stop::SliceEnd); break;
+    case EsCall::Request::Suspend: RepeatAfter(Stop::Suspended); break;
+    case EsCall::Request::CallThis: DropCallee(1); return false;
+    case EsCall::Request::CallFirstArgument: DropCallee(2); return false;
+    case EsCall::Request::ApplyFirstArgument:
+      DropCallee(2);
+      SpreadArgumentList();
+      // apply() can be made to apply itself for ever.
+      if (steps_ > 0) return Charge(1), false;
+      RepeatAfter(Stop::SliceEnd);
+  }
+  return true;
+}
+
+/// False when script has to convert one of them first.
+bool EsInterpreter::CoerceArguments(std::span<EsValue> values, std::string_view signature) {
+  for (size_t index = 0; index < values.size(); ++index) {
+    const char letter = values[index].IsObject() ? LetterFor(signature, index) : '-';
+    if (letter != 's' && letter != 'S' && letter != 'n') continue;
+    ConvertAndRepeat(values[index], letter == 'n' ? EsHint::Number : EsHint::String);
+    return false;
+  }
+  return true;
+}
+
+void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {
+  const int count = Current().pending_argument_count;
+  const std::span<EsValue> values(sp_ - count, sp_);
+  if (!CoerceArguments(values, function.Signature())) return;
+
+  std::vector<EsExportedValue> arguments;
+  std::optional<EsExportedValue> restart;
+  if (host_call_restart_)
+    restart = EsValueExport(*std::exchange(host_call_restart_, std::nullopt));
+  else
+    for (const EsValue value : values)
+      arguments.push_back(ExportAs(LetterFor(function.Signature(), arguments.size()), value));
+
+  const EsValue this_value = Top(count);
+  const EsHostCall call{access_.Caller(), this_value.IsNullOrUndefined() ? *Current().runtime : ToObject(this_value),
+                        arguments, restart ? &*restart : nullptr};
+  EsExportedValue result;
+  switch (construct ? function.Host()->Construct(call, result) : function.Host()->Call(call, result)) {
+    case EsCallResult::ValueThenYield: RequestYield(); [[fallthrough]];
+    case EsCallResult::Value: CompleteCall(EsValueImport(result)); break;
+    case EsCallResult::Restart: host_call_restart_ = EsValueImport(result); return RepeatAfter(Stop::Suspended);
+    case EsCallResult::Exception: return Unwind(EsValueImport(result));
+    case EsCallResult::Error: EsThrowError(EsErrorKind::Error);
+    case EsCallResult::NotConstructible: EsThrowError(EsErrorKind::TypeError);
+    case EsCallResult::Abort: Abort();
+    case EsCallResult::NoMemory: RaiseOutOfMemory();
+  }
+  if (requested_stop_) stop_ = requested_stop_;
+}
+
+/// Removes the first values of the call being made, so that later ones become its callee and its this.
+void EsInterpreter::DropCallee(uint32_t count) {
+  EnsureStack(count);
+  int& argument_count = Current().pending_argument_count;
+  for (; argument_count < static_cast<int>(count); ++argument_count) Push({});
+  EsValue* const base = &Top(argument_count + 1);
+  sp_ = std::copy(base + count, sp_, base);
+  argument_count -= static_cast<int>(count);
+}
+
+/// Replaces the last argument of the call being made by its elements.
+void EsInterpreter::SpreadArgumentList() {
+  EsObject& list = ToObject(Pop());
+  const uint32_t length = EsToUint32(list.GetQuietly(EsPredefined().length));
+  EnsureStack(length);
+  for (uint32_t index = 0; index < length; ++index) Push(list.GetQuietly(EsKey(index)));
+  Current().pending_argument_count += static_cast<int>(length) - 1;
+}
+
+void EsInterpreter::CompleteCall(EsValue result) {
+  Replace(std::exchange(Current().pending_argument_count, Frame::kNone) + 2, result);
+  if (EsHeap::Get().IsOverThreshold()) steps_ = 0;
+}
+
+/// The callee, this and the arguments are on the stack.
+EsInterpreter::Frame& EsInterpreter::PushFrame(EsFunctionCode& code, EsRuntime& runtime, EsScopeLink* scope,
+                                               uint32_t argument_count, Frame::Kind kind) {
+  CheckControlDepth();
+  const uint32_t local_count = code.HasSlotsOnStack() ? code.variable_count : code.temporary_count;
+  EnsureStack(local_count + code.max_stack_depth);
+  EsValue* const arguments = sp_ - argument_count;
+  EsValue* locals = sp_;
+  if (code.HasSlotsOnStack()) {
+    // The parameters are the first slots. Arguments beyond them move up, past the variables.
+    const uint32_t bound = std::min<uint32_t>(argument_count, code.parameter_count);
+    locals = arguments;
+    sp_ = locals + local_count + (argument_count - bound);
+    if (argument_count > bound)
+      std::memmove(locals + local_count, locals + bound, (argument_count - bound) * sizeof(EsValue));
+    std::fill(locals + bound, locals + local_count, EsValue());
+  } else {
+    sp_ = std::fill_n(sp_, local_count, EsValue());
+  }
+  return frames_.emplace_back(Frame{&code, code.words.data(), &runtime, scope, scope, arguments - 2, locals, sp_,
+                                    nullptr, argument_count, Frame::kNone, Frame::kNone, kind});
+}
+
+void EsInterpreter::EnterFunction(EsFunction& function, uint32_t argument_count, Frame::Kind kind) {
+  if (kind != Frame::Kind::EngineCall) Current().pending_argument_count = Frame::kNone;
+  Frame& frame = PushFrame(*function.code, function.runtime, function.scope, argument_count, kind);
+  EsValue& this_value = frame.base[1];
+  if (kind == Frame::Kind::Construct) {
+    const EsValue prototype = function.GetQuietly(EsPredefined().prototype);
+    this_value = EsValue(prototype.IsObject() ? EsObject::Create(prototype.AsObject()) : function.runtime.NewObject());
+  } else if (!this_value.IsObject() && !this_value.IsNullOrUndefined()) {
+    this_value = EsValue(&ToObject(this_value));
+  }
+  if (!function.code->HasSlotsOnStack() && !function.code->is_program) Activate(frame, function);
+}
+
+/// Gives the call variables that may outlive it.
+void EsInterpreter::Activate(Frame& frame, EsFunction& function) {
+  const EsFunctionCode& code = *function.code;
+  const auto passed = [&](uint32_t index) { return index < frame.argument_count ? frame.base[2 + index] : EsValue(); };
+  if (code.IsSlotForm()) {
+    frame.scope = EsScopeLink::PushSlots(function.scope, code.variable_count);
+    frame.locals = frame.scope->Slots();
+    for (uint32_t index = 0; index < code.parameter_count; ++index) frame.locals[index] = passed(index);
+  } else {
+    frame.scope = EsScopeLink::Push(function.scope, *EsObject::Create(nullptr), EsScopeLink::Role::Variables);
+    for (uint32_t index = 0; index < code.parameter_count; ++index)
+      frame.scope->object->DefineProperty(code.parameter_names[index], passed(index), kEsPermanent);
+  }
+  if (!code.flags.Has(EsCodeFlag::UsesArguments)) return;
+  const EsValue arguments(MakeArguments(frame, frame.scope));
+  if (!code.IsSlotForm()) frame.scope->object->DefineProperty(EsPredefined().arguments, arguments, kEsPermanent);
+  if (code.IsSlotForm() && code.arguments_slot) frame.locals[*code.arguments_slot] = arguments;
+}
+
+EsValue EsInterpreter::ArgumentOf(const Frame& frame, uint32_t index) const {
+  const EsFunctionCode& code = *frame.code;
+  if (index >= frame.argument_count) return {};
+  if (code.IsSlotForm() && index < code.parameter_count) return frame.locals[index];
+  return code.HasSlotsOnStack() ? frame.locals[code.variable_count + index - code.parameter_count]
+                                : frame.base[2 + index];
+}
+
+EsArguments* EsInterpreter::MakeArguments(Frame& frame, EsScopeLink* activation) {
+  std::vector<EsValue> values(frame.argument_count);
+  for (uint32_t index = 0; index < values.size(); ++index) values[index] = ArgumentOf(frame, index);
+  frame.arguments = EsHeap::New<EsArguments>(*EsObject::Cast<EsFunction>(frame.base[0]), std::move(values), activation);
+  return frame.arguments;
+}
+
+EsArguments* EsInterpreter::MaterializeArguments(EsFunction& function) {
+  const auto frame = std::find_if(frames_.rbegin(), frames_.rend(),
+                                  [&](const Frame& each) { return each.base[0].IsSame(EsValue(&function)); });
+  if (frame == frames_.rend()) return nullptr;
+  return frame->arguments ? frame->arguments : MakeArguments(*frame, nullptr);
+}
+
+/// Its result goes to `result`, which is on the stack, or nowhere.
+void EsInterpreter::CallHelper(EsHelper helper, std::initializer_list<EsValue> arguments, EsValue* result) {
+  const int result_index = result ? static_cast<int>(result - stack_.data()) : Frame::kNone;
+  EsFunction& function = Current().runtime->GetHelper(helper);
+  EnsureStack(arguments.size() + 2);
+  Push(EsValue(&function));
+  Push(EsValue::Null());
+  sp_ = std::ranges::copy(arguments, sp_).out;
+  EnterFunction(function, static_cast<uint32_t>(arguments.size()), Frame::Kind::EngineCall);
+  Current().result_index = result_index;
+}
+
+void EsInterpreter::ConvertAndRepeat(EsValue& object, EsHint hint) {
+  const bool string_first =
+      hint == EsHint::String || (hint == EsHint::Default && object.AsObject()->ClassId() == EsClassId::Date);
+  --Current().pc;
+  CallHelper(EsHelper::ToPrimitive, {object, EsValue::Boolean(string_first)}, &object);
+}
+
+void EsInterpreter::Eval(EsEvalScope scope_mode) {
+  if (!TakeStep()) return;
+  EsRuntime& runtime = *Current().runtime;
+  EsFunctionCode& code = EsCompileEval(*EsToString(Pop()));
+  const EsValue this_value = scope_mode == EsEvalScope::Global ? EsValue::Null() : Current().base[1];
+  EsScopeLink* scope = scope_mode == EsEvalScope::Caller ? Current().scope : &runtime.GlobalScope();
+  if (scope_mode == EsEvalScope::GlobalThenThis && this_value.IsObject())
+    scope = EsScopeLink::Push(scope, this_value.AsObject()->ResolveHost(), EsScopeLink::Role::Variables);
+  EnsureStack(2);
+  Push({});
+  Push(this_value);
+  PushFrame(code, runtime, scope, 0, Frame::Kind::Call);
+}
+
+void EsInterpreter::Return() {
+  const Frame& frame = Current();
+  const EsValue value = frame.kind == Frame::Kind::Construct && !Top().IsObject() ? frame.base[1] : Top();
+  if (frame.kind == Frame::Kind::Program) {
+    result_ = value;
+    stop_ = Stop::Finished;
+    return;
+  }
+  sp_ = frame.base;
+  if (frame.kind != Frame::Kind::EngineCall)
+    Push(value);
+  else if (frame.result_index != Frame::kNone)
+    stack_[frame.result_index] = value;
+  frames_.pop_back();
+  while (!handlers_.empty() && handlers_.back().frame_count > frames_.size()) handlers_.pop_back();
+}
+
+void EsInterpreter::PushHandler(bool is_finally, const EsInstruction* pc) {
+  CheckControlDepth();
+  handlers_.push_back({is_finally, frames_.size(), pc, Current().scope});
+}
+
+EsInterpreter::Handler EsInterpreter::PopHandler(bool is_finally) {
+  if (handlers_.empty() || handlers_.back().is_finally != is_finally || handlers_.back().frame_count != frames_.size())
+    Abort();
+  const Handler handler = handlers_.back();
+  handlers_.pop_back();
+  return handler;
+}
+
+void EsInterpreter::Unwind(EsValue exception) {
+  while (!handlers_.empty() && handlers_.back().is_finally) handlers_.pop_back();
+  if (handlers_.empty()) {
+    result_ = exception;
+    stop_ = Stop::Uncaught;
+    return;
+  }
+  frames_.resize(handlers_.back().frame_count);
+  const Handler handler = PopHandler(false);
+  Frame& frame = Current();
+  frame.pc = handler.pc;
+  frame.scope = handler.scope;
+  frame.pending_argument_count = Frame::kNone;
+  sp_ = frame.floor;
+  Push(exception);
+}
+
+}  // namespace torvi

@@ -1,0 +1,143 @@
+#include "script/es_conversions.h"
+#include "script/es_engine.h"
+#include "script/interpreter/es_interpreter.h"
+
+namespace torvi {
+
+void EsInterpreter::ExecuteNameAccess(EsInstruction instruction) {
+  const EsOpcode opcode = instruction.Opcode();
+  const EsFunctionCode& code = *Current().code;
+  // An indirect form has the name's index on the stack, below a count of scopes that are known to lack the name.
+  const bool indirect = EsInfoOf(opcode).operand != EsOperandKind::Variable;
+  const int operand_count = !indirect ? 0 : opcode == EsOpcode::DeclareVariableIndirect ? 1 : 2;
+  const uint32_t index = indirect ? EsToUint32(Top(operand_count - 1)) : instruction.Index();
+  if (index >= code.constants.size() || code.constants[index]->Kind() != EsCellKind::Atom) Abort();
+  EsAtom* const name = code.Constant<EsAtom>(index);
+
+  switch (opcode) {
+    case EsOpcode::PutName:
+    case EsOpcode::PutNameIndirect: {
+      const EsScopeLink* link = FindInScope(name);
+      return PutProperty(link ? *link->object : *Current().runtime, name, operand_count + 1, operand_count);
+    }
+    case EsOpcode::ResolveBase:
+    case EsOpcode::ResolveBaseIndirect: {
+      const EsScopeLink* link = FindInScope(name);
+      return Replace(operand_count, link ? EsValue(link->object) : EsValue::Boolean(false));
+    }
+    case EsOpcode::DeleteName: {
+      const EsScopeLink* link = FindInScope(name);
+      return Push(EsValue::Boolean(!link || access_.Remove(*link->object, name)));
+    }
+    case EsOpcode::DeclareVariable:
+    case EsOpcode::DeclareVariableIndirect: sp_ -= operand_count; return DeclareVariable(name, instruction.Count());
+    default: return GetName(name, opcode, operand_count);
+  }
+}
+
+EsScopeLink* EsInterpreter::FindInScope(EsAtom* name) {
+  EsScopeLink* link = Current().scope;
+  while (link && !(link->object && access_.Has(*link->object, name))) link = link->outer;
+  return link;
+}
+
+void EsInterpreter::GetName(EsAtom* name, EsOpcode opcode, int operand_count) {
+  const EsScopeLink* link = FindInScope(name);
+  if (!link && opcode == EsOpcode::GetNameOrUndefined) return Push({});
+  if (!link) EsThrowError(EsErrorKind::ReferenceError, name->Text());
+  const std::optional<EsValue> value = access_.Get(*link->object, name);
+  if (!value) return RepeatAfter(Stop::Suspended);
+
+  Replace(operand_count, {});
+  EsValue& place = Top();
+  const EsValue base(link->object);
+  if (EsInfoOf(opcode).pushes == 2)
+    Push(link->role == EsScopeLink::Role::Plain && link->outer ? base : EsValue::Null());
+  DeliverValue(place, base, *value);
+}
+
+void EsInterpreter::DeclareVariable(EsAtom* name, uint32_t flags) {
+  const EsScopeLink* link = Current().scope;
+  while (link->role != EsScopeLink::Role::Variables && link->outer) link = link->outer;
+  EsObject& variables = link->object->ResolveHost();
+  if (variables.FindOwn(name) || (variables.HasHost() && !variables.GetHostObject()->AllowOverride(name->Text())))
+    return;
+  EsPropertyAttributes attributes;
+  attributes.Set(EsPropertyAttribute::DontEnum, flags & kEsDeclareDontEnum);
+  attributes.Set(EsPropertyAttribute::DontDelete, flags & kEsDeclareDontDelete);
+  variables.Properties().Add(name, {}, attributes);
+}
+
+void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {
+  const auto name = [&] { return Current().code->Constant<EsAtom>(instruction.Operand()); };
+  const auto key_at = [&](int depth) { return EsToPropertyKey(Top(depth)); };
+  switch (instruction.Opcode()) {
+    case EsOpcode::GetProperty: return GetProperty(Top(), name(), 1);
+    case EsOpcode::GetElement: return GetProperty(Top(1), key_at(0), 2);
+    case EsOpcode::PutProperty: return PutProperty(ToObject(Top(1)), name(), 2);
+    case EsOpcode::PutIndex: return PutProperty(ToObject(Top(1)), EsKey(instruction.Operand()), 2);
+    case EsOpcode::PutElement: return PutProperty(ToObject(Top(2)), key_at(1), 3);
+    case EsOpcode::DeleteElement:
+      return Replace(2, EsValue::Boolean(!Top(1).IsObject() || access_.Remove(ToObject(Top(1)), key_at(0))));
+    case EsOpcode::In: return Replace(2, EsValue::Boolean(access_.Has(ToObject(Top()), key_at(1))));
+    case EsOpcode::HasProperty: return Replace(1, EsValue::Boolean(access_.Has(ToObject(Top()), name())));
+    case EsOpcode::HasOwnProperty: {
+      const EsSlot slot = access_.FindOwn(ToObject(Top(1)), key_at(0));
+      return Replace(2, EsValue::Boolean(slot && !(instruction.Operand() && slot.attributes.Has(kEsHidden))));
+    }
+    case EsOpcode::ForInPrepare: {
+      EsArray* keys = Current().runtime->NewArray();
+      access_.Enumerate(ToObject(Top()), *keys);
+      return Replace(1, EsValue(keys));
+    }
+    case EsOpcode::ForInNext: {
+      const EsValue* key = ToObject(Top(1)).Elements().Find(EsToUint32(Top()));
+      return Replace(2, key && !key->IsInternal() ? *key : EsValue::Boolean(false));
+    }
+    case EsOpcode::DefineGetter:
+    case EsOpcode::DefineSetter: {
+      EsAccessorPair& accessor = access_.DefineAccessor(ToObject(Top(2)), key_at(1));
+      (instruction.Opcode() == EsOpcode::DefineGetter ? accessor.getter : accessor.setter) = Top();
+      sp_ -= 2;
+      return;
+    }
+    default: {
+      const EsHelper helper =
+          instruction.Opcode() == EsOpcode::LookupGetter ? EsHelper::LookupGetter : EsHelper::LookupSetter;
+      const EsValue key = Pop();
+      return CallHelper(helper, {Top(), key}, &Top());
+    }
+  }
+}
+
+void EsInterpreter::GetProperty(EsValue base, EsKey key, int operand_count) {
+  const std::optional<EsValue> value = access_.Get(ToObject(base), key);
+  if (!value) return RepeatAfter(Stop::Suspended);
+  sp_ -= operand_count - 1;
+  DeliverValue(Top(), base, *value);
+}
+
+/// Puts what a property holds on the stack, or has its getter do so.
+void EsInterpreter::DeliverValue(EsValue& place, EsValue base, EsValue value) {
+  const EsAccessorPair* accessor = EsAccessorPair::In(value);
+  place = accessor ? EsValue() : value;
+  if (accessor && !accessor->getter.IsUndefined()) CallHelper(EsHelper::CallGetter, {base, accessor->getter}, &place);
+}
+
+void EsInterpreter::PutProperty(EsObject& object, EsKey key, int operand_count, int value_depth) {
+  const EsValue value = Top(value_depth);
+  if (const EsAccessorPair* accessor = access_.FindAccessor(object, key)) {
+    if (accessor->setter.IsUndefined()) EsThrowError(EsErrorKind::TypeError);
+    sp_ -= operand_count;
+    return CallHelper(EsHelper::CallSetter, {EsValue(&object), accessor->setter, value}, nullptr);
+  }
+  switch (access_.Put(object, key, value)) {
+    case EsPropertyAccess::PutOutcome::Yield: stop_ = Stop::Suspended; [[fallthrough]];
+    case EsPropertyAccess::PutOutcome::Done: sp_ -= operand_count; return;
+    case EsPropertyAccess::PutOutcome::Suspended: return RepeatAfter(Stop::Suspended);
+    case EsPropertyAccess::PutOutcome::NeedsNumber: return ConvertAndRepeat(Top(value_depth), EsHint::Number);
+    case EsPropertyAccess::PutOutcome::NeedsString: return ConvertAndRepeat(Top(value_depth), EsHint::String);
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,174 @@
+// The Array constructor, and shortcuts for the methods of array.js that work on the vector of a plain array.
+
+#include <algorithm>
+
+#include "script/interpreter/es_interpreter.h"
+#include "script/library/es_native.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kElementsPerStep = 16;
+constexpr uint32_t kMaxHolesToFill = 1 << 16;
+
+/// An array whose elements are all in its vector, where a hole hides nothing and no element is an accessor.
+EsArray* AsPlainArray(EsValue value) {
+  EsArray* array = EsObject::Cast<EsArray>(value);
+  if (!array || EsEngine::Get().has_index_accessors || !array->Elements().IsDense()) return nullptr;
+  for (EsObject* ancestor = array->Prototype(); ancestor; ancestor = ancestor->Prototype())
+    if (!ancestor->Elements().IsEmpty() || !ancestor->HasPlainElements()) return nullptr;
+  std::vector<EsValue>& elements = array->Elements().Dense();
+  if (array->Length() - elements.size() > kMaxHolesToFill) return nullptr;
+  elements.resize(array->Length(), EsValue::Absent());
+  return array;
+}
+
+EsValue MakeArray(EsCall& call, std::span<const EsValue> elements) {
+  EsArray* array = call.runtime.NewArray();
+  array->Elements().Dense().assign(elements.begin(), elements.end());
+  array->SetLength(static_cast<uint32_t>(elements.size()));
+  EsHeap::Get().Account(elements.size_bytes());
+  call.interpreter.Charge(elements.size() / kElementsPerStep);
+  return EsValue(array);
+}
+
+EsValue ConstructArray(EsCall& call) {
+  if (call.arguments.size() != 1 || !call[0].IsNumber()) return MakeArray(call, call.arguments);
+  EsArray* array = call.runtime.NewArray();
+  array->SetLength(call[0]);
+  return EsValue(array);
+}
+
+using Elements = std::vector<EsValue>;
+/// Gives nothing when the method has to run as script after all.
+using Shortcut = std::optional<EsValue> (*)(EsCall&, Elements&);
+
+template <Shortcut kShortcut>
+EsValue OnPlainArray(EsCall& call) {
+  EsArray* array = AsPlainArray(call.this_value);
+  if (!array) return call.Ask(EsCall::Request::FallBack);
+  Elements& elements = array->Elements().Dense();
+  const size_t capacity = elements.capacity();
+  const std::optional<EsValue> result = kShortcut(call, elements);
+  array->SetLength(static_cast<uint32_t>(elements.size()));
+  if (elements.capacity() > capacity) EsHeap::Get().Account(elements.capacity() * sizeof(EsValue));
+  return !result ? call.Ask(EsCall::Request::FallBack) : result->IsAbsent() ? EsValue() : *result;
+}
+
+void ChargeFor(EsCall& call, const Elements& elements) { call.interpreter.Charge(elements.size() / kElementsPerStep); }
+
+std::optional<EsValue> Push(EsCall& call, Elements& elements) {
+  for (const EsValue value : call.arguments) elements.push_back(value);
+  return EsValue::Integer(std::ssize(elements));
+}
+
+std::optional<EsValue> Pop(EsCall&, Elements& elements) {
+  if (elements.empty()) return EsValue();
+  const EsValue last = elements.back();
+  elements.pop_back();
+  return last;
+}
+
+std::optional<EsValue> Shift(EsCall& call, Elements& elements) {
+  if (elements.empty()) return EsValue();
+  const EsValue first = elements.front();
+  elements.erase(elements.begin());
+  ChargeFor(call, elements);
+  return first;
+}
+
+std::optional<EsValue> Unshift(EsCall& call, Elements& elements) {
+  elements.insert(elements.begin(), call.arguments.begin(), call.arguments.end());
+  ChargeFor(call, elements);
+  return EsValue::Integer(std::ssize(elements));
+}
+
+std::optional<EsValue> Reverse(EsCall& call, Elements& elements) {
+  std::ranges::reverse(elements);
+  ChargeFor(call, elements);
+  return call.this_value;
+}
+
+std::optional<EsValue> Slice(EsCall& call, Elements& elements) {
+  if (call[0].IsObject() || call[1].IsObject()) return std::nullopt;
+  const auto length = static_cast<uint32_t>(elements.size());
+  const uint32_t start = EsClampPosition(call[0], length, true);
+  const uint32_t end = call[1].IsUndefined() ? length : EsClampPosition(call[1], length, true);
+  return MakeArray(call, std::span(elements).subspan(start, std::max(start, end) - start));
+}
+
+std::optional<EsValue> Splice(EsCall& call, Elements& elements) {
+  if (call[0].IsObject() || call[1].IsObject()) return std::nullopt;
+  const auto length = static_cast<uint32_t>(elements.size());
+  const uint32_t start = EsClampPosition(call[0], length, true);
+  const uint32_t count = call.arguments.size() == 1 ? length - start : EsClampPosition(call[1], length - start);
+  const EsValue removed = MakeArray(call, std::span(elements).subspan(start, count));
+  const auto inserted = call.arguments.subspan(std::min<size_t>(2, call.arguments.size()));
+  elements.insert(elements.begin() + start + count, inserted.begin(), inserted.end());
+  elements.erase(elements.begin() + start, elements.begin() + start + count);
+  ChargeFor(call, elements);
+  return removed;
+}
+
+std::optional<EsValue> Concatenate(EsCall& call, Elements& elements) {
+  Elements all = elements;
+  for (const EsValue argument : call.arguments) {
+    if (EsArray* array = AsPlainArray(argument))
+      all.insert(all.end(), array->Elements().Dense().begin(), array->Elements().Dense().end());
+    else if (EsObject::Cast<EsArray>(argument))
+      return std::nullopt;
+    else
+      all.push_back(argument);
+  }
+  return MakeArray(call, all);
+}
+
+std::optional<EsValue> JoinWith(EsCall& call, const Elements& elements, WideView separator) {
+  if (std::ranges::any_of(elements, &EsValue::IsObject)) return std::nullopt;
+  WideString text;
+  for (const EsValue& element : elements) {
+    if (&element != elements.data()) text += separator;
+    if (!element.IsAbsent() && !element.IsNullOrUndefined()) text += EsToString(element)->Text();
+  }
+  ChargeFor(call, elements);
+  return EsValue(EsString::FromText(text));
+}
+
+std::optional<EsValue> Join(EsCall& call, Elements& elements) {
+  if (call[0].IsObject()) return std::nullopt;
+  return JoinWith(call, elements, call[0].IsUndefined() ? u"," : EsToString(call[0])->Text());
+}
+
+std::optional<EsValue> ToText(EsCall& call, Elements& elements) { return JoinWith(call, elements, u","); }
+
+constexpr EsNative kConstructor{"Array", ConstructArray};
+
+constexpr EsNative kShortcuts[] = {
+    {"push", OnPlainArray<Push>},          {"pop", OnPlainArray<Pop>},         {"shift", OnPlainArray<Shift>},
+    {"unshift", OnPlainArray<Unshift>},    {"reverse", OnPlainArray<Reverse>}, {"slice", OnPlainArray<Slice>},
+    {"splice", OnPlainArray<Splice>},      {"join", OnPlainArray<Join>},       {"toString", OnPlainArray<ToText>},
+    {"concat", OnPlainArray<Concatenate>},
+};
+
+/// isPlainList(value): whether all its elements can be read without script or a host.
+EsValue IsPlainList(EsCall& call) {
+  EsArguments* arguments = EsObject::Cast<EsArguments>(call[0]);
+  const bool plain_arguments =
+      arguments && !EsEngine::Get().has_index_accessors && arguments->GetQuietly(EsPredefined().length).IsNumber();
+  return EsValue::Boolean(plain_arguments || AsPlainArray(call[0]));
+}
+
+constexpr EsNative kPrivates[] = {
+    {"isArray", [](EsCall& call) { return EsValue::Boolean(EsObject::Cast<EsArray>(call[0]) != nullptr); }},
+    {"isPlainList", IsPlainList},
+    {"position", [](EsCall& call) { return EsValue::Integer(EsClampPosition(call[0], EsToUint32(call[1]), true)); }, 2,
+     "-n"},
+};
+
+}  // namespace
+
+const EsClassNatives kEsArrayNatives{&kConstructor};
+const EsNativeTable kEsArrayShortcuts = kShortcuts;
+const EsNativeTable kEsArrayPrivates = kPrivates;
+
+}  // namespace torvi

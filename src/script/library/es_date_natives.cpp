@@ -1,0 +1,186 @@
+#include <cstdio>
+
+#include "foundation/time/calendar.h"
+#include "foundation/time/clock.h"
+#include "foundation/time/date_text.h"
+#include "script/library/es_native.h"
+
+namespace torvi {
+namespace {
+
+using enum EsDateField;
+
+/// From the year down to the milliseconds.
+using Fields = std::array<double, 7>;
+
+// The selector of a getter or setter is its field, with this added for the UTC form.
+constexpr int kUtc = 16;
+EsDateField FieldOf(const EsCall& call) { return static_cast<EsDateField>(call.selector % kUtc); }
+bool IsUtc(const EsCall& call) { return call.selector >= kUtc; }
+
+double TimeOf(const Fields& f) { return MakeDate(MakeDay(f[0], f[1], f[2]), MakeTime(f[3], f[4], f[5], f[6])); }
+double This(const EsCall& call) { return call.ThisPrimitive(EsClassId::Date).AsNumber(); }
+
+EsValue Store(EsCall& call, double time) {
+  This(call);
+  return EsWrapper::Cast(call.this_value, EsClassId::Date)->value = EsValue::Number(TimeClip(time));
+}
+
+double TimeFromArguments(const EsCall& call) {
+  Fields fields{0, 0, 1};
+  for (size_t index = 0; index < std::min(fields.size(), call.arguments.size()); ++index)
+    fields[index] = EsToNumber(call[index]);
+  if (std::trunc(fields[0]) >= 0 && std::trunc(fields[0]) <= 99) fields[0] = 1900 + std::trunc(fields[0]);
+  return TimeOf(fields);
+}
+
+EsValue ConstructDate(EsCall& call) {
+  if (!call.is_construct) return EsValue(EsFormatDate(CurrentTimeMs(), EsDateFormat::WithOffset));
+  const size_t count = call.arguments.size();
+  for (size_t index = 0; index < std::min(count, Fields().size()); ++index)
+    if (call[index].IsObject())
+      return call.Ask(count == 1 ? EsCall::Request::ConvertToString : EsCall::Request::ConvertToNumber, index);
+  const double time = count == 0           ? CurrentTimeMs()
+                      : count > 1          ? UtcFromLocal(TimeFromArguments(call))
+                      : call[0].IsString() ? DateTimeParse(call[0].AsString()->Text())
+                                           : EsToNumber(call[0]);
+  return EsValue(call.runtime.CreateWrapperObject(EsStandardClass::Date, EsValue::Number(TimeClip(time))));
+}
+
+EsValue Parse(EsCall& call) {
+  if (call.arguments.empty()) EsThrowError(EsErrorKind::TypeError);
+  return EsValue::Number(DateTimeParse(EsToString(call[0])->Text()));
+}
+
+EsValue Utc(EsCall& call) {
+  if (call.arguments.size() < 2) EsThrowError(EsErrorKind::TypeError);
+  return EsValue::Number(TimeClip(TimeFromArguments(call)));
+}
+
+EsValue GetField(EsCall& call) {
+  return EsValue::Number(EsDateFieldOf(IsUtc(call) ? This(call) : LocalTime(This(call)), FieldOf(call)));
+}
+
+EsValue GetYear(EsCall& call) {
+  const double year = YearFromTime(LocalTime(This(call)));
+  return EsValue::Number(year >= 1900 && year <= 1999 ? year - 1900 : year);
+}
+
+/// A setter takes its own field and those after it, as far as the end of the date or of the time of day.
+constexpr int SettableFieldCount(EsDateField first) {
+  return static_cast<int>(first <= Date ? Hours : EsDateField::WeekDay) - static_cast<int>(first);
+}
+
+EsValue SetFields(EsCall& call) {
+  const EsDateField first = FieldOf(call);
+  double time = IsUtc(call) ? This(call) : LocalTime(This(call));
+  if (std::isnan(time) && first == FullYear) time = 0;
+  Fields fields;
+  for (size_t index = 0; index < fields.size(); ++index)
+    fields[index] = EsDateFieldOf(time, static_cast<EsDateField>(index));
+  const size_t count = std::clamp<size_t>(call.arguments.size(), 1, SettableFieldCount(first));
+  for (size_t index = 0; index < count; ++index) fields[static_cast<size_t>(first) + index] = EsToNumber(call[index]);
+  return Store(call, IsUtc(call) ? TimeOf(fields) : UtcFromLocal(TimeOf(fields)));
+}
+
+constexpr EsNative Getter(std::string_view name, EsDateField field, int zone = 0) {
+  return {name, GetField, 0, "", static_cast<int>(field) + zone};
+}
+
+constexpr EsNative Setter(std::string_view name, EsDateField field, int zone = 0) {
+  return {name, SetFields, SettableFieldCount(field), "-n", static_cast<int>(field) + zone};
+}
+
+constexpr EsNative Formatter(std::string_view name, EsDateFormat format) {
+  const auto body = [](EsCall& call) {
+    return EsValue(EsFormatDate(This(call), static_cast<EsDateFormat>(call.selector)));
+  };
+  return {name, body, 0, "", static_cast<int>(format)};
+}
+
+EsValue GetTime(EsCall& call) { return call.ThisPrimitive(EsClassId::Date); }
+
+constexpr EsNative kConstructor{"Date", ConstructDate, 7};
+constexpr EsNative kStatics[] = {{"parse", Parse, 1, "-s-"}, {"UTC", Utc, 7, "-n"}};
+constexpr EsNative kMethods[] = {
+    Formatter("toString", EsDateFormat::WithOffset),
+    Formatter("toUTCString", EsDateFormat::Utc),
+    Formatter("toGMTString", EsDateFormat::Utc),
+    Formatter("toDateString", EsDateFormat::Date),
+    Formatter("toTimeString", EsDateFormat::Time),
+    Formatter("toLocaleString", EsDateFormat::Locale),
+    Formatter("toLocaleDateString", EsDateFormat::LocaleDate),
+    Formatter("toLocaleTimeString", EsDateFormat::Time),
+    {"valueOf", GetTime},
+    {"getTime", GetTime},
+    {"getYear", GetYear},
+    {"getTimezoneOffset",
+     [](EsCall& call) { return EsValue::Number((This(call) - LocalTime(This(call))) / kMsPerMinute); }},
+    {"setTime", [](EsCall& call) { return Store(call, EsToNumber(call[0])); }, 1, "-n-"},
+    Setter("setYear", FullYear),
+    Getter("getDay", EsDateField::WeekDay),
+    Getter("getUTCDay", EsDateField::WeekDay, kUtc),
+#define DATE_FIELD(field)                                                                         \
+  Getter("get" #field, field), Getter("getUTC" #field, field, kUtc), Setter("set" #field, field), \
+      Setter("setUTC" #field, field, kUtc)
+    DATE_FIELD(FullYear),
+    DATE_FIELD(Month),
+    DATE_FIELD(Date),
+    DATE_FIELD(Hours),
+    DATE_FIELD(Minutes),
+    DATE_FIELD(Seconds),
+    DATE_FIELD(Milliseconds),
+#undef DATE_FIELD
+};
+
+template <class... Arguments>
+NarrowString Format(const char* format, Arguments... arguments) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, arguments...);
+  return text;
+}
+
+}  // namespace
+
+double EsDateFieldOf(double time, EsDateField field) {
+  const double within_day = time - DayFromTime(time) * kMsPerDay;
+  switch (field) {
+    case FullYear: return YearFromTime(time);
+    case Month: return MonthFromTime(time);
+    case Date: return DateFromTime(time);
+    case Hours: return std::floor(within_day / kMsPerHour);
+    case Minutes: return std::fmod(std::floor(within_day / kMsPerMinute), 60);
+    case Seconds: return std::fmod(std::floor(within_day / kMsPerSecond), 60);
+    case Milliseconds: return std::fmod(within_day, kMsPerSecond);
+    case EsDateField::WeekDay: break;
+  }
+  return torvi::WeekDay(time);
+}
+
+EsString* EsFormatDate(double utc, EsDateFormat format) {
+  if (std::isnan(TimeClip(utc))) return EsToString(EsValue::NaN());
+  const double time = format == EsDateFormat::Utc ? utc : LocalTime(utc);
+  const auto field = [time](EsDateField which) { return static_cast<int>(EsDateFieldOf(time, which)); };
+  const char* const weekday = kWeekdayNames[field(EsDateField::WeekDay)].data();
+  const char* const month = kMonthNames[field(Month)].data();
+  const int offset = DoubleToInt32((time - utc) / kMsPerMinute);
+
+  const NarrowString date = Format("%.3s, %02d %.3s %04d", weekday, field(Date), month, field(FullYear));
+  const NarrowString clock = Format("%02d:%02d:%02d GMT", field(Hours), field(Minutes), field(Seconds));
+  const NarrowString zone = Format("%+05d", offset + offset / 60 * 40);
+  const NarrowString long_date = Format("%s %s %02d, ", weekday, month, field(Date));
+  const NarrowString year = Format("%04d", field(FullYear));
+  switch (format) {
+    case EsDateFormat::WithOffset: return EsString::FromAscii(date + ' ' + clock + zone);
+    case EsDateFormat::Utc: return EsString::FromAscii(date + ' ' + clock);
+    case EsDateFormat::Date: return EsString::FromAscii(date);
+    case EsDateFormat::Time: return EsString::FromAscii(clock + zone);
+    case EsDateFormat::Locale: return EsString::FromAscii(long_date + clock + zone + ' ' + year);
+    case EsDateFormat::LocaleDate: break;
+  }
+  return EsString::FromAscii(long_date + year);
+}
+
+const EsClassNatives kEsDateNatives{&kConstructor, kStatics, kMethods};
+
+}  // namespace torvi

@@ -1,0 +1,118 @@
+#include <bit>
+
+#include "foundation/strings/ascii.h"
+#include "script/library/es_native.h"
+
+namespace torvi {
+namespace {
+
+bool Holds(WideView set, char32_t c) { return c < 0x80 && set.find(static_cast<char16_t>(c)) != set.npos; }
+
+void AppendHex(WideString& text, uint32_t value, int digits) {
+  while (digits-- > 0) text += u"0123456789ABCDEF"[value >> 4 * digits & 15];
+}
+
+/// Takes `prefix` and that many hexadecimal digits off `rest`, if they are there.
+std::optional<char16_t> TakeEscape(WideView& rest, WideView prefix, size_t digits) {
+  if (!rest.starts_with(prefix) || rest.size() < prefix.size() + digits) return std::nullopt;
+  char16_t value = 0;
+  for (const char16_t c : rest.substr(prefix.size(), digits)) {
+    if (!IsHexDigit(c)) return std::nullopt;
+    value = static_cast<char16_t>(value * 16 + HexDigitValue(c));
+  }
+  rest.remove_prefix(prefix.size() + digits);
+  return value;
+}
+
+/// Takes the escapes of one character in UTF-8.
+std::optional<WideString> TakeEscapedCharacter(WideView& rest) {
+  NarrowString bytes;
+  do {
+    const std::optional<char16_t> byte = TakeEscape(rest, u"%", 2);
+    if (!byte) return std::nullopt;
+    bytes += static_cast<char>(*byte);
+  } while (std::ssize(bytes) < std::countl_one(static_cast<uint8_t>(bytes.front())));
+  WideString character = FromUtf8(bytes);
+  return ToUtf8(character) == bytes ? std::optional(std::move(character)) : std::nullopt;
+}
+
+EsValue ParseInt(EsCall& call) {
+  const int32_t radix = EsToInt32(call[1]);
+  if (radix < 0 || radix == 1 || radix > 36) return EsValue::NaN();
+  return EsValue::Number(EsParseInt(EsToString(call[0])->Text(), radix == 0 ? 10 : radix));
+}
+
+EsValue Escape(EsCall& call) {
+  WideString text;
+  for (const char16_t c : EsToString(call[0])->Text()) {
+    text += EsIsEscapeSafe(c) ? WideView(&c, 1) : c > 0xFF ? u"%u" : u"%";
+    if (!EsIsEscapeSafe(c)) AppendHex(text, c, c > 0xFF ? 4 : 2);
+  }
+  return EsValue(EsString::FromText(text));
+}
+
+EsValue Unescape(EsCall& call) {
+  WideString text;
+  for (WideView rest = EsToString(call[0])->Text(); !rest.empty();) {
+    std::optional<char16_t> c = TakeEscape(rest, u"%u", 4);
+    if (!c) c = TakeEscape(rest, u"%", 2);
+    text += c ? *c : std::exchange(rest, rest.substr(1)).front();
+  }
+  return EsValue(EsString::FromText(text));
+}
+
+EsValue Recode(EsCall& call, EsString* (*recode)(WideView, WideView), WideView kept) {
+  EsString* text = recode(EsToString(call[0])->Text(), kept);
+  if (!text) EsThrowError(EsErrorKind::URIError);
+  return EsValue(text);
+}
+
+constexpr EsNative kFunctions[] = {
+    {"parseInt", ParseInt, 2, "-sn-"},
+    {"parseFloat", [](EsCall& call) { return EsValue::Number(EsParseFloat(EsToString(call[0])->Text())); }, 1, "-s-"},
+    {"isNaN", [](EsCall& call) { return EsValue::Boolean(std::isnan(EsToNumber(call[0]))); }, 1, "-n-"},
+    {"isFinite", [](EsCall& call) { return EsValue::Boolean(std::isfinite(EsToNumber(call[0]))); }, 1, "-n-"},
+    {"escape", Escape, 1, "-s-"},
+    {"unescape", Unescape, 1, "-s-"},
+    {"encodeURI", [](EsCall& call) { return Recode(call, EsUriEncode, u";/?:@&=+$,-_.!~*'()#"); }, 1, "-s-"},
+    {"encodeURIComponent", [](EsCall& call) { return Recode(call, EsUriEncode, u"-_.!~*'()"); }, 1, "-s-"},
+    {"decodeURI", [](EsCall& call) { return Recode(call, EsUriDecode, u";/?:@&=+$,#"); }, 1, "-s-"},
+    {"decodeURIComponent", [](EsCall& call) { return Recode(call, EsUriDecode, u""); }, 1, "-s-"},
+};
+
+}  // namespace
+
+bool EsIsEscapeSafe(char16_t c) { return IsAsciiAlphanumeric(c) || Holds(u"@*_+-./", c); }
+
+EsString* EsUriEncode(WideView text, WideView kept) {
+  WideString encoded;
+  for (size_t index = 0; index < text.size();) {
+    const char32_t c = NextCodePoint(text, index);
+    if (IsSurrogate(c)) return nullptr;
+    if (IsAsciiAlphanumeric(c) || Holds(kept, c)) {
+      encoded += static_cast<char16_t>(c);
+      continue;
+    }
+    NarrowString bytes;
+    AppendUtf8(bytes, c);
+    for (const unsigned char byte : bytes) AppendHex(encoded += u'%', byte, 2);
+  }
+  return EsString::FromText(encoded);
+}
+
+EsString* EsUriDecode(WideView text, WideView kept_escaped) {
+  WideString decoded;
+  for (size_t percent; (percent = text.find(u'%')) != text.npos;) {
+    decoded += text.substr(0, percent);
+    text.remove_prefix(percent);
+    const WideView escape = text.substr(0, 3);
+    const std::optional<WideString> character = TakeEscapedCharacter(text);
+    if (!character) return nullptr;
+    decoded += Holds(kept_escaped, character->front()) ? escape : *character;
+  }
+  return EsString::FromText(decoded += text);
+}
+
+const EsNativeTable kEsGlobalFunctions = kFunctions;
+
+}  // namespace torvi

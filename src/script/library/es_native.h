@@ -1,0 +1,119 @@
+#pragma once
+
+#include <span>
+
+#include "script/es_conversions.h"
+#include "script/es_engine.h"
+#include "script/es_runtime.h"
+
+namespace torvi {
+
+/// One call of a native body. A body cannot run script: for that, it returns one of the requests below, before it has
+/// changed anything.
+class EsCall {
+ public:
+  enum class Request {
+    None,
+    FallBack,         ///< Run the function's code instead.
+    ConvertToNumber,  ///< These two: make an argument a primitive, and call again.
+    ConvertToString,
+    NextSlice,  ///< Call again in the next slice.
+    Suspend,    ///< Call again when the script is resumed.
+    CallThis,   ///< Call `this`, with the first argument as its this.
+    CallFirstArgument,
+    ApplyFirstArgument,  ///< The third argument holds the arguments.
+  };
+
+  EsCall(EsInterpreter& caller, EsRuntime& home, EsValue this_argument, std::span<const EsValue> all_arguments,
+         int native_selector, bool by_new)
+      : interpreter(caller),
+        runtime(home),
+        this_value(this_argument),
+        arguments(all_arguments),
+        selector(native_selector),
+        is_construct(by_new) {}
+
+  /// Undefined when it was not passed.
+  EsValue operator[](size_t index) const { return index < arguments.size() ? arguments[index] : EsValue(); }
+  EsObject& ThisObject() const { return this_value.IsNullOrUndefined() ? runtime : runtime.ToObject(this_value); }
+  /// The primitive of a this that is a Boolean, Number, String or Date; a TypeError otherwise.
+  EsValue ThisPrimitive(EsClassId class_id) const;
+
+  EsValue Ask(Request request, size_t argument_index = 0) {
+    request_ = request;
+    request_index_ = argument_index;
+    return {};
+  }
+  Request GetRequest() const { return request_; }
+  size_t GetRequestIndex() const { return request_index_; }
+
+  EsInterpreter& interpreter;
+  EsRuntime& runtime;
+  const EsValue this_value;
+  const std::span<const EsValue> arguments;
+  const int selector;
+  const bool is_construct;
+
+ private:
+  Request request_ = Request::None;
+  size_t request_index_ = 0;
+};
+
+/// A function of the library that is written in C++.
+struct EsNative {
+  std::string_view name;
+  EsValue (*body)(EsCall&);
+  int length = 0;
+  /// A letter for this and one for each argument, the last for all further ones. With "s" or "n", an object is made a
+  /// primitive with that hint before the body runs.
+  std::string_view signature = {};
+  int selector = 0;  ///< Tells a body that serves several functions which one it is.
+};
+
+using EsNativeTable = std::span<const EsNative>;
+
+/// The native parts of one standard class.
+struct EsClassNatives {
+  const EsNative* constructor = nullptr;
+  EsNativeTable statics;
+  EsNativeTable methods;
+};
+
+extern const EsClassNatives kEsObjectNatives;
+extern const EsClassNatives kEsFunctionNatives;
+extern const EsClassNatives kEsBooleanNatives;
+extern const EsClassNatives kEsNumberNatives;
+extern const EsClassNatives kEsArrayNatives;
+extern const EsClassNatives kEsStringNatives;
+extern const EsClassNatives kEsDateNatives;
+extern const EsClassNatives kEsRegExpNatives;
+extern const EsClassNatives kEsErrorNatives;
+extern const EsNativeTable kEsMathFunctions;
+extern const EsNativeTable kEsGlobalFunctions;
+/// Each stands in for the Array method of its name when the array is a plain one.
+extern const EsNativeTable kEsArrayShortcuts;
+// What only the part of the library that is written in script can call.
+extern const EsNativeTable kEsObjectPrivates;
+extern const EsNativeTable kEsArrayPrivates;
+extern const EsNativeTable kEsRegExpPrivates;
+
+/// Null when the table has no such function.
+const EsNative* EsFindNative(EsNativeTable table, std::string_view name);
+
+// Operations that the instruction set offers too.
+EsString* EsUriEncode(WideView text, WideView kept);
+EsString* EsUriDecode(WideView text, WideView kept_escaped);
+bool EsIsEscapeSafe(char16_t c);
+EsString* EsNumberToRadixString(double value, int radix);
+enum class EsDateField { FullYear, Month, Date, Hours, Minutes, Seconds, Milliseconds, WeekDay };
+double EsDateFieldOf(double time, EsDateField field);
+enum class EsDateFormat { WithOffset, Utc, Date, Time, Locale, LocaleDate };
+EsString* EsFormatDate(double time, EsDateFormat format);
+
+/// An integer argument as a position in [0, length]; with `from_end`, a negative one counts backwards.
+inline uint32_t EsClampPosition(EsValue value, uint32_t length, bool from_end = false) {
+  const double position = EsToInteger(value);
+  return static_cast<uint32_t>(std::clamp<double>(position < 0 && from_end ? length + position : position, 0, length));
+}
+
+}  // namespace torvi

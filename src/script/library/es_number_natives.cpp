@@ -1,0 +1,135 @@
+// Number and Math.
+
+#include <algorithm>
+#include <random>
+
+#include "script/library/es_native.h"
+
+namespace torvi {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+EsValue ConstructNumber(EsCall& call) {
+  const EsValue number = EsValue::Number(call.arguments.empty() ? 0 : EsToNumber(call[0]));
+  return call.is_construct ? EsValue(call.runtime.CreateWrapperObject(EsStandardClass::Number, number)) : number;
+}
+
+double This(const EsCall& call) { return call.ThisPrimitive(EsClassId::Number).AsNumber(); }
+EsValue DecimalText(double number) { return EsValue(EsToString(EsValue::Number(number))); }
+
+int DigitCount(EsValue value, int min, int max) {
+  const double count = EsToInteger(value);
+  if (count < min || count > max) EsThrowError(EsErrorKind::RangeError);
+  return static_cast<int>(count);
+}
+
+EsValue ToText(EsCall& call) {
+  const double number = This(call);
+  if (EsWrapper::Cast(call[0], EsClassId::Number) || EsWrapper::Cast(call[0], EsClassId::String))
+    return call.Ask(EsCall::Request::ConvertToNumber, 0);
+  const int32_t radix = EsToInt32(call[0]);
+  const bool is_whole = std::isfinite(number) && number == std::trunc(number);
+  return is_whole && radix >= 2 && radix <= 36 && radix != 10 ? EsValue(EsNumberToRadixString(number, radix))
+                                                              : DecimalText(number);
+}
+
+EsValue ToFixed(EsCall& call) {
+  const double number = This(call);
+  const int digits = DigitCount(call[0], 0, 20);
+  return std::abs(number) < 1e21 ? EsValue(EsString::FromAscii(DoubleToFixedText(number + 0.0, digits)))
+                                 : DecimalText(number);
+}
+
+EsValue ToExponential(EsCall& call) {
+  const double number = This(call);
+  const int digits = call[0].IsUndefined() ? -1 : DigitCount(call[0], 0, 20);
+  return std::isfinite(number) ? EsValue(EsString::FromAscii(DoubleToExponentialText(number + 0.0, digits)))
+                               : DecimalText(number);
+}
+
+EsValue ToPrecision(EsCall& call) {
+  const double number = This(call);
+  if (call[0].IsUndefined()) return DecimalText(number);
+  const int digits = DigitCount(call[0], 1, 21);
+  return std::isfinite(number) ? EsValue(EsString::FromAscii(DoubleToPrecisionText(number + 0.0, digits)))
+                               : DecimalText(number);
+}
+
+constexpr EsNative kConstructor{"Number", ConstructNumber, 1, "-n-"};
+constexpr EsNative kMethods[] = {
+    {"toString", ToText, 1},
+    {"toLocaleString", ToText, 1},
+    {"toFixed", ToFixed, 1, "-n-"},
+    {"toExponential", ToExponential, 1, "-n-"},
+    {"toPrecision", ToPrecision, 1, "-n-"},
+    {"valueOf", [](EsCall& call) { return call.ThisPrimitive(EsClassId::Number); }},
+};
+
+double Round(double x) {
+  const double below = std::floor(x);
+  return std::copysign(x - below >= 0.5 ? below + 1 : below, x);
+}
+
+double Power(double base, double exponent) {
+  // C has 1 for these.
+  if (std::isnan(exponent) || (std::abs(base) == 1 && std::isinf(exponent)))
+    return std::numeric_limits<double>::quiet_NaN();
+  return std::pow(base, exponent);
+}
+
+template <double (*kFunction)(double)>
+constexpr EsNative Unary(std::string_view name) {
+  return {name, [](EsCall& call) { return EsValue::Number(kFunction(EsToNumber(call[0]))); }, 1, "-n-"};
+}
+
+template <double (*kFunction)(double, double)>
+constexpr EsNative Binary(std::string_view name) {
+  return {name, [](EsCall& call) { return EsValue::Number(kFunction(EsToNumber(call[0]), EsToNumber(call[1]))); }, 2,
+          "-nn-"};
+}
+
+/// The selector is 1 for max and -1 for min.
+EsValue Extreme(EsCall& call) {
+  double best = -kInfinity * call.selector;
+  for (size_t index = call.arguments.size(); index-- > 0;) {
+    if (call[index].IsObject()) return call.Ask(EsCall::Request::ConvertToNumber, index);
+    const double number = EsToNumber(call[index]);
+    if (std::isnan(number)) return EsValue::NaN();
+    if (number * call.selector > best * call.selector) best = number;
+  }
+  return EsValue::Number(best);
+}
+
+EsValue Random(EsCall&) {
+  static std::mt19937 generator{std::random_device()()};
+  return EsValue::Double(std::ldexp(generator(), -32));
+}
+
+constexpr EsNative kMathFunctions[] = {
+    Unary<std::fabs>("abs"),     Unary<std::acos>("acos"),    Unary<std::asin>("asin"), Unary<std::atan>("atan"),
+    Unary<std::ceil>("ceil"),    Unary<std::cos>("cos"),      Unary<std::exp>("exp"),   Unary<std::floor>("floor"),
+    Unary<std::log>("log"),      Unary<Round>("round"),       Unary<std::sin>("sin"),   Unary<std::sqrt>("sqrt"),
+    Unary<std::tan>("tan"),      Binary<std::atan2>("atan2"), Binary<Power>("pow"),     {"max", Extreme, 2, "", 1},
+    {"min", Extreme, 2, "", -1}, {"random", Random, 2},
+};
+
+}  // namespace
+
+EsString* EsNumberToRadixString(double value, int radix) {
+  NarrowString text;
+  double rest = std::floor(std::abs(value));
+  do {
+    const double digit = std::fmod(rest, radix);
+    text += "0123456789abcdefghijklmnopqrstuvwxyz"[static_cast<int>(digit)];
+    rest = std::floor((rest - digit) / radix);
+  } while (rest >= 1);
+  if (value < 0) text += '-';
+  std::ranges::reverse(text);
+  return EsString::FromAscii(text);
+}
+
+const EsClassNatives kEsNumberNatives{&kConstructor, {}, kMethods};
+const EsNativeTable kEsMathFunctions = kMathFunctions;
+
+}  // namespace torvi

@@ -1,0 +1,159 @@
+#include "foundation/strings/ascii.h"
+#include "script/interpreter/es_interpreter.h"
+#include "script/library/es_native.h"
+
+namespace torvi {
+namespace {
+
+using Request = EsCall::Request;
+
+EsRegExpObject& RegExpIn(EsValue value) {
+  EsRegExpObject* regexp = EsObject::Cast<EsRegExpObject>(value);
+  if (!regexp) EsThrowError(EsErrorKind::TypeError);
+  return *regexp;
+}
+
+EsString& TextOrEmpty(EsValue value) { return value.IsUndefined() ? *EsPredefined().empty : *EsToString(value); }
+
+EsValue ConstructRegExp(EsCall& call) {
+  if (!call.is_construct && (call.arguments.empty() || call.arguments.size() > 2)) EsThrowError(EsErrorKind::TypeError);
+  EsObject* const prototype = call.runtime.GetPrototype(EsStandardClass::RegExp);
+  if (const EsRegExpObject* original = EsObject::Cast<EsRegExpObject>(call[0])) {
+    if (!call[1].IsUndefined()) EsThrowError(EsErrorKind::TypeError);
+    return call.is_construct ? EsValue(original->Clone(prototype, original->IsGlobal())) : call[0];
+  }
+  for (const size_t index : {0, 1})
+    if (call[index].IsObject()) return call.Ask(Request::ConvertToString, index);
+  return EsValue(EsRegExpObject::Create(prototype, TextOrEmpty(call[0]), TextOrEmpty(call[1]).Text()));
+}
+
+EsValue ToText(EsCall& call) {
+  const EsRegExpObject& regexp = RegExpIn(call.this_value);
+  const EsRegExpOptions& options = regexp.Program()->options;
+  return EsValue(EsString::FromText(Concat(u'/', regexp.Source().Text(), u'/', regexp.IsGlobal() ? u"g" : u"",
+                                           options.ignore_case ? u"i" : u"", options.multiline ? u"m" : u"")));
+}
+
+EsValue Compile(EsCall& call) {
+  EsString& pattern = call.arguments.empty() ? *ToText(call).AsString() : TextOrEmpty(call[0]);
+  if (!RegExpIn(call.this_value).SetPattern(pattern, TextOrEmpty(call[1]).Text()))
+    EsThrowError(EsErrorKind::SyntaxError);
+  return call.this_value;
+}
+
+EsValue CaptureText(EsString& subject, const std::optional<EsRegExpResult>& capture) {
+  return capture ? EsValue(subject.Substring(capture->start, capture->length)) : EsValue();
+}
+
+EsValue MatchArray(EsCall& call, const EsRegExpObject& regexp, EsString& subject) {
+  const EsRegExpMatch& match = call.interpreter.LastMatch();
+  EsArray* array = call.runtime.NewArray();
+  for (uint32_t group = 0; group < match.size(); ++group)
+    if (match[group]) array->PutElement(group, CaptureText(subject, match[group]));
+  array->SetLength(static_cast<uint32_t>(match.size()));
+  array->Properties().Add(EsPredefined().index, EsValue::Int32(match[0]->start), {});
+  array->Properties().Add(EsPredefined().input, EsValue(&subject), {});
+  for (const auto& [name, group] : regexp.Program()->names) {
+    const EsKey key = EsKey::FromString(*EsAtom::FromText(name));
+    if (match[group] && key.name != EsPredefined().length) array->PutProperty(key, CaptureText(subject, match[group]));
+  }
+  return EsValue(array);
+}
+
+/// Nothing when the match goes on in the next slice.
+std::optional<bool> MatchFrom(EsCall& call, EsRegExpObject& regexp, EsString& subject, uint32_t position, bool search) {
+  const std::optional<bool> matched = call.interpreter.Match(regexp, subject, position, search);
+  if (!matched) call.Ask(Request::NextSlice);
+  if (matched == true) call.runtime.RegExpConstructor().SetLastMatch(subject, call.interpreter.LastMatch());
+  return matched;
+}
+
+/// As exec() does it, by way of lastIndex.
+bool ExecAt(EsCall& call, EsRegExpObject& regexp, EsString& subject) {
+  const bool keeps_place = regexp.IsGlobal() || regexp.IsNoSearch();
+  const uint32_t position = keeps_place ? EsToUint32(regexp.LastIndex()) : 0;
+  const std::optional<bool> matched = MatchFrom(call, regexp, subject, position, !regexp.IsNoSearch());
+  if (matched == false) regexp.LastIndex() = EsValue::Int32(0);
+  if (matched == true && keeps_place) regexp.LastIndex() = EsValue::Int32(call.interpreter.LastMatch()[0]->End());
+  return matched == true;
+}
+
+EsValue Exec(EsCall& call) {
+  EsRegExpObject& regexp = RegExpIn(call.this_value);
+  EsString& subject = call.arguments.empty() ? *EsPredefined().empty : *EsToString(call[0]);
+  return ExecAt(call, regexp, subject) ? MatchArray(call, regexp, subject) : EsValue::Null();
+}
+
+EsValue Test(EsCall& call) {
+  if (call.arguments.size() != 1) EsThrowError(EsErrorKind::TypeError);
+  return EsValue::Boolean(ExecAt(call, RegExpIn(call.this_value), *EsToString(call[0])));
+}
+
+constexpr EsNative kConstructor{"RegExp", ConstructRegExp, 2};
+constexpr EsNative kMethods[] = {
+    {"compile", Compile, 1, "-ss-"}, {"exec", Exec, 1, "-s-"}, {"test", Test, 1, "-s-"}, {"toString", ToText}};
+
+// For string.js. After find, the others describe its match, until script runs that may match something else.
+
+/// find(regexp, subject, position): where the next match starts, or -1. It leaves lastIndex alone.
+EsValue Find(EsCall& call) {
+  EsRegExpObject& regexp = RegExpIn(call[0]);
+  const bool matched = MatchFrom(call, regexp, *call[1].AsString(), EsToUint32(call[2]), !regexp.IsNoSearch()) == true;
+  return EsValue::Int32(matched ? call.interpreter.LastMatch()[0]->start : -1);
+}
+
+/// captures(subject): the matched text and every group's.
+EsValue Captures(EsCall& call) {
+  EsArray* array = call.runtime.NewArray();
+  for (const auto& capture : call.interpreter.LastMatch()) array->Append(CaptureText(*call[0].AsString(), capture));
+  return EsValue(array);
+}
+
+/// ECMA-262 §15.5.4.11. Takes what follows a "$" off `rest`, if it is one of the forms.
+std::optional<WideView> TakeDollarForm(WideView& rest, WideView subject, const EsRegExpMatch& match) {
+  const auto part = [&](size_t length, WideView text) { return rest.remove_prefix(length), text; };
+  const auto group_text = [&](size_t group) {
+    return match[group] ? subject.substr(match[group]->start, match[group]->length) : u"";
+  };
+  const char16_t c = rest.empty() ? 0 : rest.front();
+  if (c == '$') return part(1, u"$");
+  if (c == '&') return part(1, group_text(0));
+  if (c == '`') return part(1, subject.substr(0, match[0]->start));
+  if (c == '\'') return part(1, subject.substr(match[0]->End()));
+  if (c < '1' || c > '9') return std::nullopt;
+  const size_t group = c - '0';
+  const size_t longer = rest.size() > 1 && IsAsciiDigit(rest[1]) ? group * 10 + (rest[1] - '0') : match.size();
+  if (longer < match.size()) return part(2, group_text(longer));
+  return group < match.size() ? std::optional(part(1, group_text(group))) : std::nullopt;
+}
+
+/// expand(replacement, subject) for the match of find; with a start and a length, for a piece of plain text.
+EsValue Expand(EsCall& call) {
+  WideView rest = call[0].AsString()->Text();
+  if (rest.find(u'$') == rest.npos) return call[0];
+  const EsRegExpMatch match = call.arguments.size() > 2
+                                  ? EsRegExpMatch{EsRegExpResult{EsToInt32(call[2]), EsToInt32(call[3])}}
+                                  : call.interpreter.LastMatch();
+  WideString text;
+  for (size_t dollar; (dollar = rest.find(u'$')) != rest.npos;) {
+    text += rest.substr(0, dollar);
+    rest.remove_prefix(dollar + 1);
+    text += TakeDollarForm(rest, call[1].AsString()->Text(), match).value_or(u"$");
+  }
+  return EsValue(EsString::FromText(text += rest));
+}
+
+constexpr EsNative kPrivates[] = {
+    {"isRegExp", [](EsCall& call) { return EsValue::Boolean(EsObject::Cast<EsRegExpObject>(call[0]) != nullptr); }},
+    {"find", Find},
+    {"matchEnd", [](EsCall& call) { return EsValue::Int32(call.interpreter.LastMatch()[0]->End()); }},
+    {"captures", Captures},
+    {"expand", Expand},
+};
+
+}  // namespace
+
+const EsClassNatives kEsRegExpNatives{&kConstructor, {}, kMethods};
+const EsNativeTable kEsRegExpPrivates = kPrivates;
+
+}  // namespace torvi

@@ -1,0 +1,30 @@
+#include "script/objects/es_hosted_object.h"
+
+#include "script/es_error.h"
+
+namespace torvi {
+
+void EsHostedObject::SetHostObject(std::unique_ptr<EsHostObject> host, EsHostRuntime& runtime) {
+  host_ = std::move(host);
+  host_->object_ = this;
+  host_->runtime_ = &runtime;
+  has_host_ = true;
+}
+
+EsHostObject& EsHostedObject::InitializedHost() {
+  if (!std::exchange(host_->initialized_, true)) {
+    const Status status = TrapFrame::Run([this] { host_->Initialize(*host_->runtime_); });
+    if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
+    if (IsError(status)) EsThrowError(EsErrorKind::Error);
+  }
+  return *host_;
+}
+
+void EsHostedObject::Trace(EsHeap& heap) {
+  EsObject::Trace(heap);
+  if (!host_) return;
+  for (const auto& [index, value] : host_->private_slots_) heap.Mark(value);
+  host_->GCTrace(heap);
+}
+
+}  // namespace torvi

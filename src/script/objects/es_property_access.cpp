@@ -1,0 +1,201 @@
+#include "script/objects/es_property_access.h"
+
+#include <unordered_set>
+
+#include "script/es_conversions.h"
+#include "script/es_engine.h"
+
+namespace torvi {
+
+bool EsPropertyAccess::MayUse(const EsObject& object) const {
+  EsHostObject* host = HostOf(object);
+  return !host || host->GetRuntime() == caller_ || host->CanAccess(*caller_);
+}
+
+void EsPropertyAccess::RequireAccess(const EsObject& object) const {
+  if (!MayUse(object)) EsThrowError(EsErrorKind::ReferenceError);
+}
+
+std::optional<EsValue> EsPropertyAccess::Get(EsObject& object, EsKey key) {
+  for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
+    holder = &holder->ResolveHost();
+    if (const EsSlot slot = holder == suspended_host_ ? EsSlot() : holder->FindOwn(key)) {
+      RequireAccess(*holder);
+      return *slot.value;
+    }
+    if (!HostOf(*holder)) continue;
+    if (const auto value = AskHost(*holder, object, key); !value || !value->IsAbsent()) return value;
+    // A host prototype makes its own decision.
+    if (!holder->Prototype() || !holder->Prototype()->HasHost()) RequireAccess(*holder);
+  }
+  return EsValue();
+}
+
+std::optional<EsValue> EsPropertyAccess::GetFromHost(EsObject& object, EsKey key) {
+  EsObject& holder = object.ResolveHost();
+  const std::optional<EsValue> value = HostOf(holder) ? AskHost(holder, object, key) : EsValue();
+  return value && value->IsAbsent() ? EsValue() : value;
+}
+
+std::optional<EsValue> EsPropertyAccess::AskHost(EsObject& holder, EsObject& receiver, EsKey key) {
+  const std::optional<EsExportedValue> restart = TakeRestart(holder);
+  const EsHostAccess access{*caller_, receiver, restart ? &*restart : nullptr};
+  EsHostObject& host = *HostOf(holder);
+  EsExportedValue value;
+  switch (key.name ? host.GetName(key.name->Text(), &value, access) : host.GetIndex(key.index, &value, access)) {
+    case EsGetResult::NotFound: return EsValue::Absent();
+    case EsGetResult::Found: return EsValueImport(value);
+    case EsGetResult::Suspend: Suspend(holder, value); break;
+    case EsGetResult::SecurityError: EsThrowError(EsErrorKind::ReferenceError);
+    case EsGetResult::NoMemory: RaiseOutOfMemory();
+    case EsGetResult::Exception: EsThrow(EsValueImport(value));
+  }
+  return std::nullopt;
+}
+
+EsPropertyAccess::PutOutcome EsPropertyAccess::Put(EsObject& receiver, EsKey key, EsValue value) {
+  EsObject& object = receiver.ResolveHost();
+  if (HostOf(object) && (&object == suspended_host_ || !FindOwn(object, key))) return PutToHost(object, key, value);
+  if (value.IsObject() && EsArray::Describes(object) && key.name == EsPredefined().length)
+    return PutOutcome::NeedsNumber;
+  object.PutProperty(key, value);
+  return PutOutcome::Done;
+}
+
+EsPropertyAccess::PutOutcome EsPropertyAccess::PutToHost(EsObject& receiver, EsKey key, EsValue value) {
+  EsObject& object = receiver.ResolveHost();
+  if (!HostOf(object)) return PutOutcome::Done;
+  const std::optional<EsExportedValue> restart = TakeRestart(object);
+  const EsHostAccess access{*caller_, object, restart ? &*restart : nullptr};
+  EsPutResult result = TellHost(object, key, value, access);
+  if (result == EsPutResult::NeedBoolean) {
+    result = TellHost(object, key, EsValue::Boolean(EsToBoolean(value)), access);
+  } else if (result == EsPutResult::NeedString) {
+    if (value.IsObject()) return PutOutcome::NeedsString;
+    result = TellHost(object, key, EsValue(EsToString(value)), access);
+  } else if (result == EsPutResult::NeedNumber) {
+    if (value.IsObject()) return PutOutcome::NeedsNumber;
+    result = TellHost(object, key, EsValue::Number(EsToNumber(value)), access);
+  }
+  if (result == EsPutResult::NotHandled) {
+    RequireAccess(object);
+    object.PutProperty(key, value);
+  }
+  return result == EsPutResult::Suspend ? PutOutcome::Suspended
+         : result == EsPutResult::Yield ? PutOutcome::Yield
+                                        : PutOutcome::Done;
+}
+
+EsPutResult EsPropertyAccess::TellHost(EsObject& object, EsKey key, EsValue value, const EsHostAccess& access) {
+  EsHostObject& host = *HostOf(object);
+  EsExportedValue exported = EsValueExport(value);
+  const EsPutResult result =
+      key.name ? host.PutName(key.name->Text(), exported, access) : host.PutIndex(key.index, exported, access);
+  if (result == EsPutResult::SecurityError) EsThrowError(EsErrorKind::ReferenceError);
+  if (result == EsPutResult::NoMemory) RaiseOutOfMemory();
+  if (result == EsPutResult::Exception) EsThrow(EsValueImport(exported));
+  if (result == EsPutResult::Suspend) Suspend(object, exported);
+  return result;
+}
+
+std::optional<EsExportedValue> EsPropertyAccess::TakeRestart(const EsObject& holder) {
+  if (suspended_host_ != &holder) return std::nullopt;
+  suspended_host_ = nullptr;
+  return EsValueExport(restart_value_);
+}
+
+void EsPropertyAccess::Suspend(EsObject& holder, const EsExportedValue& restart) {
+  restart_value_ = EsValueImport(restart);
+  suspended_host_ = &holder;
+}
+
+EsAccessorPair* EsPropertyAccess::FindAccessor(EsObject& object, EsKey key) {
+  if (suspended_host_ || !(key.name ? key.name->names_accessor : EsEngine::Get().has_index_accessors)) return nullptr;
+  for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
+    holder = &holder->ResolveHost();
+    if (!MayUse(*holder)) break;
+    if (const EsSlot slot = holder->FindOwn(key)) return EsAccessorPair::In(*slot.value);
+  }
+  return nullptr;
+}
+
+EsAccessorPair& EsPropertyAccess::DefineAccessor(EsObject& receiver, EsKey key) {
+  EsObject& object = receiver.ResolveHost();
+  RequireAccess(object);
+  const EsSlot slot = object.FindOwn(key);
+  if (slot && slot.value->IsInternal()) return *EsAccessorPair::In(*slot.value);
+  const bool host_refuses = key.name && object.HasHost() && !object.GetHostObject()->AllowOverride(key.name->Text());
+  if (host_refuses || slot.attributes.Has({EsPropertyAttribute::ReadOnly, EsPropertyAttribute::DontDelete}))
+    EsThrowError(EsErrorKind::TypeError);
+
+  auto* accessor = EsHeap::New<EsAccessorPair>();
+  (key.name ? key.name->names_accessor : EsEngine::Get().has_index_accessors) = true;
+  // An element of an arguments object may be a variable, which must never hold an accessor.
+  if (!key.name) object.DeleteProperty(key);
+  object.PutProperty(key, EsValue::Internal(accessor));
+  return *accessor;
+}
+
+bool EsPropertyAccess::Has(EsObject& object, EsKey key) {
+  for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
+    holder = &holder->ResolveHost();
+    if (holder == suspended_host_ || holder->FindOwn(key) || HostHas(*holder, key)) return true;
+  }
+  return false;
+}
+
+EsSlot EsPropertyAccess::FindOwn(EsObject& receiver, EsKey key) {
+  EsObject& object = receiver.ResolveHost();
+  return MayUse(object) ? object.FindOwn(key) : EsSlot();
+}
+
+bool EsPropertyAccess::HostHas(EsObject& object, EsKey key) {
+  EsHostObject* host = HostOf(object.ResolveHost());
+  if (!host) return false;
+  const EsHostAccess access{*caller_, object};
+  return (key.name ? host->GetName(key.name->Text(), nullptr, access) : host->GetIndex(key.index, nullptr, access)) ==
+         EsGetResult::Found;
+}
+
+bool EsPropertyAccess::Remove(EsObject& receiver, EsKey key) {
+  EsObject& object = receiver.ResolveHost();
+  RequireAccess(object);
+  EsHostObject* host = HostOf(object);
+  if (!host || object.FindOwn(key)) return object.DeleteProperty(key);
+  return key.name ? host->DeleteName(key.name->Text(), *caller_) : host->DeleteIndex(key.index, *caller_);
+}
+
+void EsPropertyAccess::Enumerate(EsObject& object, EsArray& keys) {
+  std::vector<EsKey> found;
+  int contributors = 0;
+  for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
+    holder = &holder->ResolveHost();
+    if (!MayUse(*holder)) break;
+    const size_t count_before = found.size();
+    EsHostObject* host = HostOf(*holder);
+    for (const uint32_t index : holder->Elements().Indexes()) found.emplace_back(index);
+    if (host)
+      for (const uint32_t index : host->GetIndexes(*caller_)) found.emplace_back(index);
+    for (const EsProperty& property : holder->Properties().All())
+      if (property.name && !property.name->IsUnique() && !property.attributes.Has(EsPropertyAttribute::DontEnum))
+        found.emplace_back(property.name);
+    if (host)
+      for (const WideString& name : host->GetPropertyNames(*caller_)) found.emplace_back(EsAtom::FromText(name));
+    contributors += (found.size() > count_before) + (host != nullptr);
+  }
+
+  std::unordered_set<const EsAtom*> seen_names;
+  std::unordered_set<uint32_t> seen_indexes;
+  for (const EsKey key : found) {
+    const bool is_new =
+        contributors == 1 || (key.name ? seen_names.insert(key.name).second : seen_indexes.insert(key.index).second);
+    if (is_new) keys.Append(key.name ? EsValue(key.name) : EsValue::Integer(key.index));
+  }
+}
+
+void EsPropertyAccess::Trace(EsHeap& heap) const {
+  heap.Mark(suspended_host_);
+  if (suspended_host_) heap.Mark(restart_value_);
+}
+
+}  // namespace torvi

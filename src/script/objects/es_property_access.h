@@ -1,0 +1,58 @@
+#pragma once
+
+#include "script/es_host_object.h"
+#include "script/objects/es_object.h"
+
+namespace torvi {
+
+class EsArray;
+
+/// What one thread of script does to properties: it follows prototypes, asks hosts in the name of its runtime, and
+/// remembers the access that a host suspended. A refusal is thrown as a ReferenceError.
+class EsPropertyAccess {
+ public:
+  enum class PutOutcome { Done, Yield, Suspended, NeedsNumber, NeedsString };
+
+  /// Without a caller, no host is asked.
+  explicit EsPropertyAccess(EsHostRuntime* caller) : caller_(caller) {}
+
+  /// The value, which may be an accessor pair; undefined when there is none; nothing when a host suspended.
+  std::optional<EsValue> Get(EsObject& object, EsKey key);
+  /// As Get, but passing over what the object itself stores, which may hide what its host supplies.
+  std::optional<EsValue> GetFromHost(EsObject& object, EsKey key);
+  /// Knows nothing of setters. The last two outcomes ask for the value as a primitive.
+  PutOutcome Put(EsObject& object, EsKey key, EsValue value);
+  PutOutcome PutToHost(EsObject& object, EsKey key, EsValue value);
+
+  EsAccessorPair* FindAccessor(EsObject& object, EsKey key);
+  /// Throws a TypeError when the property may not become one.
+  EsAccessorPair& DefineAccessor(EsObject& object, EsKey key);
+
+  bool Has(EsObject& object, EsKey key);
+  /// Of the object's own storage; a host's object that the caller may not use has none.
+  EsSlot FindOwn(EsObject& object, EsKey key);
+  bool HostHas(EsObject& object, EsKey key);
+  bool Remove(EsObject& object, EsKey key);
+  /// Appends what a for-in loop visits: indexes as numbers, names as strings.
+  void Enumerate(EsObject& object, EsArray& keys);
+
+  EsHostRuntime* Caller() const { return caller_; }
+  void Reset() { suspended_host_ = nullptr; }
+  void Trace(EsHeap& heap) const;
+
+ private:
+  EsHostObject* HostOf(const EsObject& object) const { return caller_ ? object.GetHostObject() : nullptr; }
+  bool MayUse(const EsObject& object) const;
+  void RequireAccess(const EsObject& object) const;
+  /// Absent when the host has no such property.
+  std::optional<EsValue> AskHost(EsObject& holder, EsObject& receiver, EsKey key);
+  EsPutResult TellHost(EsObject& object, EsKey key, EsValue value, const EsHostAccess& access);
+  std::optional<EsExportedValue> TakeRestart(const EsObject& holder);
+  void Suspend(EsObject& holder, const EsExportedValue& restart);
+
+  EsHostRuntime* caller_;
+  EsObject* suspended_host_ = nullptr;
+  EsValue restart_value_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <span>
+
+#include "foundation/containers/flags.h"
+#include "script/heap/es_string.h"
+
+namespace torvi {
+
+enum class EsPropertyAttribute : uint8_t { ReadOnly = 1, DontEnum = 2, DontDelete = 4 };
+using EsPropertyAttributes = Flags<EsPropertyAttribute>;
+
+inline constexpr EsPropertyAttributes kEsHidden = EsPropertyAttribute::DontEnum;
+inline constexpr EsPropertyAttributes kEsPermanent = EsPropertyAttribute::DontDelete;
+inline constexpr EsPropertyAttributes kEsConstant = kEsHidden | kEsPermanent | EsPropertyAttribute::ReadOnly;
+
+struct EsProperty {
+  EsAtom* name;  ///< Null once deleted.
+  EsValue value;
+  EsPropertyAttributes attributes;
+};
+
+/// An object's named properties in the order they were added. A few are searched one by one, more by a hash index.
+class EsPropertyTable {
+ public:
+  /// Good until the next addition or removal.
+  EsProperty* Find(const EsAtom* name) {
+    if (!index_) {
+      for (EsProperty& property : properties_)
+        if (property.name == name) return &property;
+      return nullptr;
+    }
+    for (uint32_t bucket = Hash(name); const uint32_t position = index_[bucket & mask_]; ++bucket)
+      if (properties_[position - 1].name == name) return &properties_[position - 1];
+    return nullptr;
+  }
+
+  /// The name must be new.
+  void Add(EsAtom* name, EsValue value, EsPropertyAttributes attributes);
+  void Remove(EsProperty& property);
+
+  std::span<const EsProperty> All() const { return properties_; }
+  void Trace(EsHeap& heap) const;
+
+ private:
+  static uint32_t Hash(const EsAtom* name) {
+    return static_cast<uint32_t>(uint64_t{reinterpret_cast<uintptr_t>(name)} * 0x9E3779B97F4A7C15 >> 32);
+  }
+  void Grow();
+  void Index(size_t position);
+
+  std::vector<EsProperty> properties_;
+  std::unique_ptr<uint32_t[]> index_;  ///< Positions counted from 1.
+  uint32_t mask_ = 0;
+};
+
+}  // namespace torvi

@@ -1,0 +1,104 @@
+#include "script/script_test.h"
+
+namespace torvi {
+namespace {
+
+/// Has a "title" that takes strings, and makes a script wait once for every access to it.
+class SlowHost : public EsHostObject {
+ public:
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override {
+    if (name != u"title") return EsGetResult::NotFound;
+    if (!value) return EsGetResult::Found;
+    *value = access.restart ? std::get<WideString>(*access.restart) + title_ : WideString(u"the ");
+    return access.restart ? EsGetResult::Found : EsGetResult::Suspend;
+  }
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override {
+    if (name != u"title") return EsPutResult::NotHandled;
+    if (!std::holds_alternative<WideString>(value)) return EsPutResult::NeedString;
+    title_ = std::get<WideString>(value);
+    return access.restart ? EsPutResult::Done : EsPutResult::Suspend;
+  }
+  std::vector<WideString> GetPropertyNames(EsHostRuntime&) override { return {u"title"}; }
+
+ private:
+  WideString title_;
+};
+
+class HostObjectTest : public ScriptTest {
+ protected:
+  struct OtherOrigin final : EsHostRuntime {
+    EsRuntime& GetEngineRuntime() const override { return *runtime; }
+    EsRuntime::Handle runtime = EsRuntime::Create();
+  };
+
+  EsObject& AddHost(WideView name, EsHostRuntime& owner) {
+    EsRuntime& runtime = owner.GetEngineRuntime();
+    EsObject& object = runtime.CreateHostObject(std::make_unique<SlowHost>(), owner,
+                                                runtime.GetPrototype(EsStandardClass::Object), "Slow");
+    EXPECT_EQ(shell_.GetEngineRuntime().PutName(name, &object), STATUS_OK);
+    return object;
+  }
+
+  static constexpr Pace kStepByStep{.budget = 1, .collect_between_runs = true};
+};
+
+TEST_F(HostObjectTest, PropertiesSuspendConvertAndResume) {
+  AddHost(u"host", shell_);
+  EXPECT_EQ(Run(u"host.title = {toString: function () { return 'end'; }}; host.own = 1; var all = [];"
+                u"for (var key in host) all.push(key); with (host) [title, all, host].join()",
+                kStepByStep),
+            "the end,own,title,[object Slow]");
+  EXPECT_EQ(suspensions_, 2);
+  EXPECT_EQ(Run(u"var get = host.__lookupGetter__('title');"
+                u"host.__defineGetter__('title', function () { return get.call(this) + '!'; }); host.title",
+                kStepByStep),
+            "the end!");
+}
+
+TEST_F(HostObjectTest, AWindowSuppliesGlobalNames) {
+  shell_.GetEngineRuntime().SetHostObject(std::make_unique<SlowHost>(), shell_);
+  EXPECT_EQ(Run(u"title = 5; other = Math.abs(-1); title + other", kStepByStep), "the 51");
+}
+
+TEST_F(HostObjectTest, FunctionsGetConvertedArgumentsAndCanRestart) {
+  shell_.AddFunction(u"wait", "nbs", [](const EsHostCall& call, EsExportedValue& result) {
+    if (call.restart) return result = *call.restart, EsCallResult::Value;
+    EXPECT_TRUE(std::ranges::equal(call.arguments, std::vector<EsExportedValue>{2.0, true, u"null", u"1,2"}));
+    result = u"waited";
+    return EsCallResult::Restart;
+  });
+  EXPECT_EQ(Run(u"wait.call(0, [2], {}, null, [1, 2])", kStepByStep), "waited");
+  EXPECT_EQ(suspensions_, 1);
+  EXPECT_EQ(Run(u"try { new wait } catch (error) { error.name }"), "TypeError");
+}
+
+TEST_F(HostObjectTest, AnotherOriginsObjectGivesNothingAway) {
+  OtherOrigin other;
+  EsObject& foreign = AddHost(u"foreign", other);
+  ASSERT_EQ(foreign.PutName(u"secret", true), STATUS_OK);
+  for (const WideView attempt : {u"foreign.secret", u"foreign.toString", u"foreign.x = 1", u"delete foreign.secret",
+                                 u"({}).__defineGetter__.call(foreign, 'x', isNaN)", u"with (foreign) secret"})
+    EXPECT_EQ(Run(Concat(u"try {", attempt, u"; 'allowed' } catch (error) { error.name }")), "ReferenceError");
+  EXPECT_EQ(Run(u"var seen = 'nothing'; for (seen in foreign); seen"), "nothing");
+}
+
+TEST_F(HostObjectTest, PrivateSlotsLiveUnseen) {
+  EsHostObject& host = *AddHost(u"host", shell_).GetHostObject();
+  host.PutPrivate(65537, u"kept");
+  EXPECT_EQ(Run(u"host[65537] = 1; delete host[65537]; host['65537']", kStepByStep), "undefined");
+  EXPECT_TRUE(host.GetPrivate(65537) == EsExportedValue(u"kept"));
+}
+
+TEST_F(HostObjectTest, CallsAFunctionCompiledWithItsScopes) {
+  EsRuntime& runtime = shell_.GetEngineRuntime();
+  EsObject* scope = runtime.NewObject();
+  ASSERT_EQ(scope->PutName(u"x", 2.0), STATUS_OK);
+  const WideView parameters[] = {u"event"};
+  EsObject* handler = nullptr;
+  ASSERT_EQ(runtime.CompileFunction({{u"return ev", u"ent + x"}, parameters}, {&scope, 1}, handler), STATUS_OK);
+  ASSERT_EQ(context_.PushCall(*handler, {{EsExportedValue(u"a")}}), STATUS_OK);
+  EXPECT_EQ(Finish(kStepByStep), "a2");
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,45 @@
+is([0 * -1, 0 / -1, -1 % 1, -2147483648 / -1, -2147483648 % -1, 2147483647 + 1, 65536 * 65536, 5.5 % 2, 1 % Infinity],
+   [-0, -0, -0, 2147483648, -0, 2147483648, 4294967296, 1.5, 1]);
+is([1 << 33, -1 >>> 0, -8 >> 1, ~"5", 4294967297 | 0, 1 - -8388608, -(-8388608)], [2, 4294967295, -4, -6, 1, 8388609, 8388608]);
+is([1 + "2", "3" - 1, [] + {}, null + 1, "a" < "b", "10" < 9, NaN <= NaN, new Date(0) - 1], ["12", 2, "[object Object]", 1, true, false, false, -1]);
+is([null == undefined, null == 0, "1" == true, [2] == 2, ({}) == "[object Object]", NaN != NaN, "" === 0], [true, false, true, true, true, true, false]);
+is([!typeof missing, typeof missing == "undefined", typeof null, typeof /a/, typeof isNaN], [false, true, "object", "object", "function"]);
+is([0 || "a", 1 && 0, (1, 2), 0 ? 1 : 2, !(1 && 0 || 0) ? "y" : "n"], ["a", 0, 2, 2, "y"]);
+is([010, 019, 0x, 0xFf, 1.e2, .5, "\101\x41\u0041\xg", "a\
+b"], [8, 19, 0, 255, 100, 0.5, "AAAxg", "ab"]);
+is([+" 0x1A ", +"", +"12px", +"-Infinity", +"inf", parseInt("0x10"), parseInt("12", 1), parseInt("z", 36), parseFloat("1e1x")],
+   [26, 0, NaN, -Infinity, NaN, 16, NaN, 35, 10]);
+
+var order = "";
+function noisy(name) { return {valueOf: function () { order += name; return 1; }}; }
+noisy("a") - (order += "-", noisy("b"));
+is(order, "a-b");
+throws(TypeError, "'' + {valueOf: undefined}");
+
+var o = {b: 1, "007": 2, 3: 3, 1.5: 4, a: 5,};
+is([keys(o), o["007"], o[7], o["3"]], [["3", "b", "007", "1.5", "a"], 2, undefined, 3]);
+is([o.b++, ++o["b"], o.b *= 2, delete o.b, "b" in o, delete 5, delete null.x], [1, 3, 6, true, false, true, true]);
+var x, y;
+[x, , [y]] = [1, 2, [3]];
+is([x, y, [1, , ].length, [, ]], [1, 3, 2, new Array(1)]);
+
+for (var many = {}, i = 0; i < 40; i++) many["p" + i] = i;
+for (i = 0; i < 38; i++) delete many["p" + i];
+for (i = 0; i < 30; i++) many.again = i, delete many.again;
+is([keys(many), many.p39], [["p38", "p39"], 39]);
+
+var stored, accessors = {get a() { return this.b; }, set a(v) { stored = v; }, get 0() { return "zero"; }, get: 1, b: 7};
+function Heir() { this.b = 8; }
+Heir.prototype = accessors;
+is([accessors.a, new Heir().a, new Heir().a = 3, stored, accessors[0], typeof accessors.__lookupSetter__("a")], [7, 8, 3, 3, "zero", "function"]);
+throws(TypeError, "accessors[0] = 1");
+
+with (Math) PI = 3;
+var three = [1, 2, 3];
+with (three) length = 1;
+is([Math.PI > 3, three, "abc"[1], "abc".length], [true, [1], "b", 3]);
+throws(ReferenceError, "missing");
+throws(ReferenceError, "isNaN()++");
+throws(TypeError, "null.x");
+throws(TypeError, "new Math.max");
+throws(TypeError, "1 in 2");

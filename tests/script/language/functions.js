@@ -1,0 +1,36 @@
+function counter() { var n = 0; return function () { return function () { return ++n; }(); }; }
+var first = counter(), second = counter();
+is([first(), first(), second()], [1, 2, 1]);
+is([(function (a, a) { return a; })(1, 2), (function (a) { var b; return b; })(1, 2), hoisted()], [2, undefined, "yes"]);
+function hoisted() { return "yes"; }
+is([(function fact(n) { return n ? n * fact(n - 1) : 1; })(5), typeof fact], [120, "undefined"]);
+
+function aliased(a, b) { arguments[0] = "A"; b = "B"; return [a, arguments[1], arguments[2], arguments.length]; }
+function aliasedByName(a, b) { try { arguments[0] = "A"; b = "B"; } finally { return [a, arguments[1]]; } }
+is([aliased(1), aliased(1, 2, 3), aliasedByName(1, 2)], [["A", undefined, undefined, 1], ["A", "B", 3, 3], ["A", "B"]]);
+is((function (a) { delete arguments[0]; arguments[0] = 2; return [a, arguments["65546"], keys(arguments)]; })(1), [1, undefined, ["0"]]);
+
+function peek() { return watched.arguments[1]; }
+function watched(a) { var local = "no"; return peek(); }
+function thrower() { throw 0; }
+try { thrower(1); } catch (e) {}
+is([watched(1, "extra"), watched.arguments, thrower.arguments], ["extra", null, null]);
+
+function Point(x) { this.x = x; }
+function Other() { return [1]; }
+is([new Point(1).x, new Point instanceof Point, new Other, Point.prototype.constructor == Point, Point.length], [1, true, [1], true, 1]);
+function Point.prototype.twice() { return this.x * 2; }
+is(new Point(2).twice(), 4);
+
+var global = this;
+function self() { return this; }
+function list() { return [].slice.call(arguments); }
+is([self() == global, self.call(null) == global, typeof self.call(1), self.call.call(self, Math) == Math], [true, true, "object", true]);
+is([list.apply(0, [1, , 3]), list.apply(0, {length: 1, 0: "a"}), list.apply(), Math.max.apply(null, ["1", [2]])], [[1, undefined, 3], ["a"], [], 2]);
+throws(TypeError, "list.apply(0, 1)");
+
+var where = "global";
+function evals() { var where = "local", indirect = eval; eval("var made = 1"); return [eval("where"), indirect("where"), made]; }
+is([evals(), typeof made, new Function("a", "b", "return a + b + where")(1, 2)], [["local", "global", 1], "undefined", "3global"]);
+throws(EvalError, "eval.call({}, '1')");
+is([String(self), String(new TypeError("x")), new Error().message], ["[ecmascript code]", "[Error:\r\nname: TypeError\r\nmessage: x\r\n]", "Generic error"]);

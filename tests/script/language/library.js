@@ -1,0 +1,63 @@
+// Each Array method runs on a plain array, and through its general version on an object like one.
+function both(method, elements, args, result, after) {
+  var array = elements.slice(), like = {length: elements.length};
+  for (var i in elements) like[i] = elements[i];
+  for (var n = 0; n < 2; n++) {
+    var list = n ? like : array, got = Array.prototype[method].apply(list, args);
+    is([method, got === list ? "this" : got, [].slice.call(list)], [method, result, after || elements]);
+  }
+}
+both("push", [1], [2, 3], 3, [1, 2, 3]);
+both("pop", [1, , ], [], undefined, [1]);
+both("shift", [1, , 3], [], 1, [, 3]);
+both("unshift", [, 3], [1], 3, [1, , 3]);
+both("reverse", [1, , 3, 4], [], "this", [4, 3, , 1]);
+both("slice", [1, , 3, 4], [-3, -1], [, 3]);
+both("splice", [1, 2, , 4], [0, 2, "a"], [1, 2], ["a", , 4]);
+both("splice", [1, 2, 3], [1, 0, "a", "b"], [], [1, "a", "b", 2, 3]);
+both("splice", [1, 2, 3], [1], [2, 3], [1]);
+both("join", [1, null, , [2, 3]], ["-"], "1---2,3");
+both("sort", [3, undefined, 10, , 2], [], "this", [10, 2, 3, undefined, , ]);
+both("sort", [5, 9, 1, 8, 2, 7, 3, 6, 4, 0], [function (a, b) { return b - a; }], "this", [9, 8, 7, 6, 5, 4, 3, 2, 1, 0]);
+is([[1].concat([2, , ], [[3]], 4), new Array(2).length, Array("2")], [[1, 2, , [3], 4], 2, ["2"]]);
+var far = [];
+far[4294967294] = far[4294967295] = 1;
+is(far.length, 4294967295);
+far.length = {valueOf: function () { return 1; }};
+is([far.length, keys(far)], [1, ["4294967295"]]);
+throws(RangeError, "far.length = 1.5");
+
+is(["abcabc".lastIndexOf("b"), "abc".indexOf("", 9), "abcdef".substring(5, 1), "abcdef".substr(-2), "abc".slice(1, -1), "abc".charCodeAt(3)],
+   [4, 3, "bcde", "ef", "b", NaN]);
+is([String.prototype.charAt.call({toString: function () { return "xy"; }}, [1]), "\xE9".toUpperCase(), "a".link("b")], ["y", "\xC9", '<A HREF="b">a</A>']);
+is(["aXbX".replace(/X/g, "[$&$$$`]"), "abc".replace("b", "$1$'"), "ab".replace(/(a)|(b)/g, "$2$12"), "ab".replace(/x*/g, "-")],
+   ["a[X$a]b[X$aXb]", "a$1cc", "a2b2", "-a-b-"]);
+is("a1b2".replace(/(\d)/g, function (all, digit, at) { /x/.test("x"); return digit * 2 + "@" + at; }), "a2@1b4@3");
+is(["a,b,".split(","), "ab".split(""), "a1b".split(/(\d)/), "abc".split(/x*/, 2), "".split(""), "".split(",")],
+   [["a", "b", ""], ["a", "b"], ["a", "1", "b"], ["a", "b"], [], [""]]);
+is(["aaa".match(/a*?/g), "abc".match(/z/g), "abc".search("c")], [["", "", "", ""], null, 2]);
+
+var sticky = /a/y, all = /(?P<letter>[a-z])(\d)?/g, found = all.exec("-b");
+is([found, found.index, found.letter, all.lastIndex, RegExp.$1, RegExp.leftContext], [["b", "b", , ], 1, "b", 2, "b", "-"]);
+is([all.exec("-b"), all.lastIndex, sticky.test("ba"), /b/("ab"), String(/a/gimx)], [null, 0, false, ["b"], "/a/gim"]);
+throws(SyntaxError, "new RegExp('a', 'gg')");
+
+is([(255).toString(16), (-5).toString("2"), (2.5).toString(2), (1e20).toFixed(20).length, (0.5).toPrecision(3), (15).toExponential(), 1e21 + ""],
+   ["ff", "-101", "2.5", 42, "0.500", "1.5e+1", "1e+21"]);
+is([Math.round(-0.5), Math.round(2.5), Math.pow(1, Infinity), Math.min(), Math.max(1, NaN)], [-0, 3, NaN, Infinity, NaN]);
+throws(RangeError, "(1).toFixed(21)");
+throws(TypeError, "Number.prototype.valueOf.call('1')");
+
+var date = new Date(Date.UTC(99, 11, 31, 23, 59));
+is([date.toUTCString(), date.getUTCDay(), Date.parse(date) == +date, new Date(date).getTime() == +date], ["Fri, 31 Dec 1999 23:59:00 GMT", 5, true, true]);
+date.setUTCMinutes(60, 1);
+is([date.getUTCFullYear(), date.getUTCSeconds(), new Date(2005, 0).getYear(), String(new Date(NaN))], [2000, 1, 2005, "NaN"]);
+
+is([encodeURIComponent("\xE9 /\uD83D\uDE00"), decodeURI("%2F%C3%A9"), escape("\xE9\u20AC+"), unescape("%u20AC%4")],
+   ["%C3%A9%20%2F%F0%9F%98%80", "%2F\xE9", "%E9%u20AC+", "\u20AC%4"]);
+throws(URIError, "decodeURI('%C0%AF')");
+throws(URIError, "encodeURI('\\uDC00')");
+
+var navigator = {mimeTypes: {"application/x-shockwave-flash": {enabledPlugin: {description: "Player 6.0"}}}};
+__Torvi_Internal_VHVBS("VB7_STRING");
+is(flashver, 6);

@@ -1,0 +1,54 @@
+var log = [];
+outer: for (var i = 0; i < 3; i++) {
+  for (var j = 0; ; j++) {
+    if (j > i) continue outer;
+    if (i == 2) break outer;
+    log.push(i + "" + j);
+  }
+}
+is(log, ["00", "10", "11"]);
+
+function choose(value) {
+  var path = "";
+  switch (value) { case 1: path += "a"; default: path += "d"; case "2": path += "b"; break; case 3: path += "c"; }
+  return path;
+}
+is([choose(1), choose(2), choose("2"), choose(3)], ["adb", "db", "b", "c"]);
+
+log = [];
+function leave(how) {
+  for (var once = 0; once < 1; once++) {
+    try {
+      with ({inner: 1}) try {
+        if (how == "throw") throw how;
+        if (how == "break") break;
+        return how;
+      } catch (caught) {
+        continue;
+      } finally {
+        log.push(typeof caught + inner);
+      }
+    } finally {
+      log.push(typeof inner);
+    }
+  }
+  return "end";
+}
+is([leave("return"), leave("break"), leave("throw")], ["return", "end", "end"]);
+is(log.join(), "undefined1,undefined,undefined1,undefined,undefined1,undefined");
+is((function () { try { throw 1; } finally { return 2; } })(), 2);
+
+var steps = 0;
+again: if (++steps < 3) goto again;
+is(steps, 3);
+
+var shrinking = {a: 1, b: 2, c: 3}, seen = "";
+for (var key in shrinking) { seen += key; delete shrinking.b; }
+for (key in null) seen += "!";
+is(seen, "ac");
+
+is([eval("1; if (0) 2"), eval("try { 3 } finally { 4 }"), eval("var v = 1 var w = 2\nv\n++w"), eval(5), eval("5; debugger")], [1, 3, 3, 5, 5]);
+is([delete v, delete steps], [true, false]);
+var malformed = ["return", "a: a: ;", "break", "a: { continue a; }", "goto b", "goto a; with (x) a: ;", "for (var a, b in c);",
+                 "[a] += 1", "({get a() {}, a: 1})", "const c", "a.if", "1e", "'a\nb'", "/*", "/(/", "a b"];
+for (i = 0; i < malformed.length; i++) throws(SyntaxError, malformed[i]);

@@ -1,0 +1,74 @@
+#include <fstream>
+
+#include "foundation/memory/allocator.h"
+#include "script/script_test.h"
+
+namespace torvi {
+namespace {
+
+WideString ReadScript(const std::string& name) {
+  std::ifstream file("tests/script/language/" + name + ".js");
+  EXPECT_TRUE(file) << name;
+  return FromUtf8(std::string(std::istreambuf_iterator<char>(file), {}));
+}
+
+/// A file of checks, an optimisation level, and whether to collect after every single step.
+class LanguageTest : public ScriptTest, public testing::WithParamInterface<std::tuple<const char*, int, bool>> {};
+
+TEST_P(LanguageTest, PassesItsChecks) {
+  const auto [name, level, step_by_step] = GetParam();
+  const Pace pace{step_by_step ? 1 : 10'000, step_by_step, level};
+  EXPECT_EQ(Run(ReadScript("checks") + ReadScript(name) + u";'passed'", pace), "passed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, LanguageTest,
+                         testing::Combine(testing::Values("expressions", "statements", "functions", "library"),
+                                          testing::Values(0, 1), testing::Bool()));
+
+TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {
+  for (const WideView source : {u"for (;;);", u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')",
+                                u"[2, 1].sort(function () { while (1); })", u"a: goto a"}) {
+    Load(source);
+    int budget = 250;
+    EXPECT_EQ(context_.Execute(budget), EsRunResult::BudgetUsed) << ToUtf8(source);
+    EXPECT_EQ(budget, 0);
+  }
+}
+
+TEST_F(ScriptTest, RunawayScriptsEndWithoutHarmingTheRuntime) {
+  EXPECT_EQ(Run(u"function f(n) { return n && f(n - 1) + 1; } f(9990)"), "9990");
+  EXPECT_EQ(Run(u"f(10000)"), "terminated");
+  EXPECT_EQ(Run(u"var o = {toString: function () { return '' + o; }}; String(o)"), "terminated");
+  EXPECT_EQ(Run(u"(function () { arguments.length = 4e9; f.apply(0, arguments); })()"), "terminated");
+  for (const WideView source :
+       {u"(function () { for (var s = 'x';;) s += s; })()", u"(function () { for (var l;;) l = [l]; })()"}) {
+    Load(source);
+    const size_t limit = AllocatorGetLimit();
+    AllocatorSetLimit(AllocatorGetLiveBytes() + (4 << 20));
+    EXPECT_EQ(Finish({}), "out of memory");
+    AllocatorSetLimit(limit);
+  }
+  EXPECT_EQ(Run(u"f(3)"), "3");
+}
+
+TEST_F(ScriptTest, DeepNestingIsASyntaxErrorButLongChainsAreFine) {
+  const auto repeated = [](WideView text) {
+    WideString all;
+    for (int count = 0; count < 20'000; ++count) all += text;
+    return all;
+  };
+  for (const WideView piece : {u"(", u"[", u"{", u"!", u"a=", u"new ", u"function f(){", u"if(a)", u"a."}) {
+    const WideString source = repeated(piece) + u"a";
+    EXPECT_EQ(EsRuntime::CompileProgram({.source_pieces = {source}}, program_), STATUS_ERROR) << ToUtf8(piece);
+  }
+  EXPECT_EQ(Run(repeated(u"1+") + u"1"), "20001");
+  EXPECT_EQ(Run(repeated(u"if (0) 1; else ") + u"2"), "2");
+}
+
+TEST_F(ScriptTest, CollectsGarbageAsItRuns) {
+  EXPECT_EQ(Run(u"for (var i = 0; i < 20000; i++) var kept = {a: [i], b: 'k' + i}; kept.b"), "k19999");
+  EXPECT_LT(EsHeap::Get().BytesInUse(), 512u << 10);
+}
+
+}  // namespace
+}  // namespace torvi

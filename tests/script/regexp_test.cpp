@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "script/es_native_regexp.h"
+
+namespace torvi {
+namespace {
+
+/// The match and its groups between bars, with "?" for a group that took no part.
+std::string Match(WideView pattern, WideView text, EsRegExpOptions options = {}) {
+  EsNativeRegExp regexp;
+  EsRegExpMatch match;
+  if (IsError(regexp.Compile(pattern, options))) return "syntax error";
+  if (IsError(regexp.Match(text, match))) return "gave up";
+  std::string shown = match.empty() ? "none" : "|";
+  for (const auto& capture : match)
+    shown += (capture ? ToUtf8(text.substr(capture->start, capture->length)) : "?") + "|";
+  return shown;
+}
+
+TEST(RegExp, Matches) {
+  struct Case {
+    WideView pattern;
+    WideView text;
+    std::string_view expected;
+    EsRegExpOptions options;
+  };
+  const Case kCases[] = {
+      {u"(a|ab)(c|bcd)(d*)", u"abcd", "|abcd|a|bcd||"},
+      {u"(z)((a+)?(b+)?(c))*", u"zaacbbbcac", "|zaacbbbcac|z|ac|a|?|c|"},
+      {u"(a*)*", u"b", "||?|"},
+      {u"(a*)b\\1+", u"baaaac", "|b||"},
+      {u"(?=(a+))a*b\\1", u"baaabac", "|aba|a|"},
+      {u"(?!(a)b)a.", u"abac", "|ac|?|"},
+      {u"a.{2,4}?c|x", u"abcbcbc", "|abcbc|"},
+      {u"(?:(ab){2})+$", u"ababab", "|abab|ab|"},
+      {u"(?P=n)(?P<n>a)(?#c)(?P=n)", u"aa", "|aa|a|"},
+      {u"(a)\\2[\\65]\\012\\xg{", u"a\2A\nxg{", "|a\2A\nxg{|a|"},
+      {u"[\\d-z]+[^][--/]\\b", u"1-z\n.a", "|1-z\n.|"},
+      {u"[]", u"a", "none"},
+      {u"[^a-z\\d]|\u0131", u"QI", "none", {.ignore_case = true}},
+      {u"^b$", u"a\nb\nc", "|b|", {.multiline = true}},
+      {u"a b # note", u"ab", "|ab|", {.extended = true}},
+      {u"(a+)+b", u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "gave up"},
+  };
+  for (const auto& [pattern, text, expected, options] : kCases)
+    EXPECT_EQ(Match(pattern, text, options), expected) << ToUtf8(pattern);
+}
+
+TEST(RegExp, RefusesMalformedPatterns) {
+  for (const WideView pattern : {u"a**", u"^*", u"x{3,2}", u"x{3", u"(?<a>)", u"a)", u"[a", u"[b-a]", u"[a-\\d]", u"\\",
+                                 u"\\c1", u"(?P=z)", u"(?P<n>a)(?P<n>b)", u"a{2147483647}"})
+    EXPECT_EQ(Match(pattern, u""), "syntax error") << ToUtf8(pattern);
+  EXPECT_EQ(Match(WideString(100'000, u'('), u""), "syntax error");
+}
+
+}  // namespace
+}  // namespace torvi
