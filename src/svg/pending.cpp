@@ -15,6 +15,9 @@ WideString SvgEngine::GetTitle(const HtmlElement&) { return {}; }
 bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement&) { return false; }
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }
 bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
+HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point) { return svg; }
+std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::nullopt; }
+void SvgEngine::NavigateToFragment(HtmlElement&, WideView) {}
 
 void SvgEngine::CreateDocumentContext(HtmlElement&, LogicalDocument*) {}
 void SvgEngine::OnSubtreeChanged(HtmlElement&, HtmlElement&, bool) {}

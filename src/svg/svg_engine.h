@@ -6,6 +6,7 @@
 #include "document/attributes/attr_key.h"
 #include "document/attributes/attr_value.h"
 #include "dom/dom_event_type.h"
+#include "platform/geometry.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -28,6 +29,12 @@ class SvgEngine {
   static bool IsFocusable(FramesDocument* document, const HtmlElement& element);
   static std::optional<CursorShape> GetCursor(const HtmlElement& element);
   static bool HasSelection(const LogicalDocument& document);
+  /// The element of an inline SVG at a point of its box; the root itself where nothing is drawn.
+  static HtmlElement& FindElementAt(FramesDocument& document, HtmlElement& svg, Point point);
+  /// In document coordinates; nothing for an element that is not drawn.
+  static std::optional<Rect> GetElementRect(const HtmlElement& element);
+  /// Shows the view that a fragment of a stand-alone SVG document names.
+  static void NavigateToFragment(HtmlElement& svg, WideView fragment);
 
   // Notices from the element tree.
   static void CreateDocumentContext(HtmlElement& svg, LogicalDocument* document);

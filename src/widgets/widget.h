@@ -90,6 +90,8 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   Point GetOffsetInRoot() const;
   Point GetDocumentPosition() const { return Root().document_position_ + GetOffsetInRoot(); }
   void SetDocumentPosition(Point position);
+  Rect GetDocumentRect() const;
+  PaintDevice* GetVisualDevice() const;
   /// A rectangle of this widget in pixels of the screen.
   Rect ToScreen(const Rect& rect) const;
   Point GetMousePosition() const;

@@ -44,7 +44,7 @@ struct ViewportReport {
 
 /// What lies under a request for the context menu.
 struct ContextRequest {
-  enum Kind { kLink = 2, kImage = 4, kMailLink = 16 };
+  enum Kind { kLink = 2, kImage = 4, kSelectedText = 8, kMailLink = 16, kSvg = 32 };
   /// The position of a request made with the keys.
   static constexpr Point kNoPosition{-10000, -10000};
 
@@ -52,6 +52,7 @@ struct ContextRequest {
   int kinds = 0;
   WideString link;
   WideString image;
+  WideString selected_text;
 };
 
 /// Content that the browser does not show itself.

@@ -1,11 +1,12 @@
 // A tab's display settings, and the interaction that spans its documents.
+#include <algorithm>
+
+#include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
-#include <algorithm>
-#include "browsing/browsing_messages.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tabs/window_manager.h"
+#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "display/views/display_window.h"
@@ -136,13 +137,7 @@ void Window::Cycle(FocusCycle cycle, bool forward) {
 bool Window::FindText(WideView text, const TextSearchOptions& options, bool advance) {
   FramesDocument* document = GetActiveFrameDocument();
   HtmlDocument* page = document ? document->GetHtmlDocument() : nullptr;
-  const std::optional<Rect> match = page ? page->FindText(text, options, advance) : std::nullopt;
-  if (!match) return false;
-  const Rect view = document->GetViewRect();
-  const bool shows_x = match->x >= view.x && match->Right() <= view.Right();
-  const bool shows_y = match->y >= view.y && match->Bottom() <= view.Bottom();
-  document->ScrollTo(shows_x ? view.x : match->Center().x - view.width / 2, shows_y ? view.y : match->Center().y - view.height / 2);
-  return true;
+  return page && page->FindText(text, options, advance);
 }
 
 bool Window::SearchText(WideView text, const TextSearchOptions& options) {

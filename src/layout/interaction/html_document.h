@@ -3,12 +3,10 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "browsing/documents/pointer_event.h"
 #include "dom/dom_event_type.h"
-#include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
 
@@ -17,12 +15,14 @@ namespace torvi {
 class FramesDocument;
 class HtmlElement;
 class PaintDevice;
-class SearchMatch;
-class SelectionPoint;
+class SearchMatches;
 class TextSearchRecord;
 class TextSelection;
 class Url;
+struct HitTestResult;
 struct LinkTarget;
+struct SelectionPoint;
+struct TextRange;
 struct TextSearchOptions;
 
 /// Why an element takes the focus.
@@ -76,8 +76,6 @@ class HtmlDocument {
   int GetNegativeOverflow() const;
   /// Paints `rect`, in document coordinates. False when layout has not come far enough.
   bool Display(const Rect& rect, PaintDevice& device);
-  /// Lays out what painting will need.
-  Status PreparePaint();
   /// Repaints the blinking text.
   void Blink();
   Url GetBackgroundImageUrl() const;
@@ -100,13 +98,16 @@ class HtmlDocument {
   bool HighlightElement(HtmlElement* element, FocusOptions options = {});
   void ClearHighlight(bool send_blur, bool clear_selection, bool forget_highlighted);
   void ShowHighlightBox(HtmlElement& element);
-  /// Draws the highlight along `painted_rects`, or without `paint` invalidates it.
-  void RepaintHighlight(bool paint, std::span<const Rect> painted_rects = {});
+  /// Draws the highlight, or without `paint` invalidates it.
+  void RepaintHighlight(bool paint);
   /// Null means the highlighted element. False when there was nothing to activate.
   bool ActivateElement(HtmlElement* element, KeyModifiers modifiers = {});
   bool NextFocusableElement(FocusCycle cycle, bool forward);
   bool NextTabElement(bool forward);
   void ClearDefaultButton();
+  /// The scrolling box that directional navigation is inside, even while nothing in it is highlighted.
+  HtmlElement* GetNavigationContainer() const { return navigation_container_; }
+  void SetNavigationContainer(HtmlElement* element) { navigation_container_ = Remember(element); }
   /// The first image, from `start` on, that uses `map`.
   static HtmlElement* FindMapUser(const HtmlElement& map, HtmlElement* start);
 
@@ -128,10 +129,10 @@ class HtmlDocument {
   HtmlElement* GetHoverElement() const { return hovered_element_; }
   HtmlElement* GetActiveElement() const { return active_element_; }
   void SetHoverElement(HtmlElement* element, bool restyle = true);
-  void RestoreHoverElement(HtmlElement* element);
+  void RestoreHoverElement(HtmlElement* element) { hovered_element_ = Remember(element); }
   void SetActiveElement(HtmlElement* element);
   HtmlElement* GetCapturedFormElement() const { return captured_form_element_; }
-  void SetCapturedFormElement(HtmlElement* element);
+  void SetCapturedFormElement(HtmlElement* element) { captured_form_element_ = Remember(element); }
   Point GetLastPointerPosition() const { return last_pointer_position_; }
   void SetLastPointerPosition(Point position) { last_pointer_position_ = position; }
 
@@ -139,7 +140,7 @@ class HtmlDocument {
 
   void ScrollToElement(HtmlElement& element, ScrollAlign align = ScrollAlign::CenterIfHidden);
   /// True when the document's view has moved.
-  bool ScrollToRect(const Rect& rect, bool apply, ScrollAlign align, HtmlElement* element);
+  bool ScrollToRect(const Rect& rect, ScrollAlign align, HtmlElement* element);
 
   // Selection and search.
 
@@ -157,14 +158,13 @@ class HtmlDocument {
   HtmlElement* GetSelectionFormElement() const {
     return selection_form_element_ ? selection_form_element_ : current_element_;
   }
-  void SetSelectionFormElement(HtmlElement* element);
-  /// Selects the next occurrence and gives its rectangle.
+  void SetSelectionFormElement(HtmlElement* element) { selection_form_element_ = Remember(element); }
+  /// Selects the next occurrence, scrolls to it and gives its rectangle.
   std::optional<Rect> FindText(WideView text, const TextSearchOptions& options, bool advance);
   bool FindAllMatches(const TextSearchRecord& search);
   bool FindNextMatch(TextSearchRecord& search);
   void ClearSearchMatches();
-  void AddSearchMatch(const SelectionPoint& start, const SelectionPoint& end, bool make_current);
-  SearchMatch* FindMatchForElement(const HtmlElement& element) const;
+  const SearchMatches* GetSearchMatches() const { return matches_.get(); }
 
   // Notices from the element tree.
 
@@ -181,9 +181,32 @@ class HtmlDocument {
     PointerEvent event;
   };
 
+  /// Marks an element that a member is about to point to, so that ElementRemoved hears of it.
+  static HtmlElement* Remember(HtmlElement* element);
+  void Restyle(HtmlElement* element, uint32_t pseudo_classes);
+
+  void ActivateFrame();
+  void HighlightArea(HtmlElement& area);
+  /// True when the control's widget has taken the focus, which then reports that itself.
+  bool HighlightControl(HtmlElement& control, FocusOptions options);
+  void HighlightOther(HtmlElement& element);
+  bool FocusControl(HtmlElement& control, FocusOptions options);
+
+  PointerResult RunMouseAction(DomEventType type, PointerEvent event);
+  HtmlElement* FindPointerTarget(const HitTestResult& hit, const PointerEvent& event);
+  void MovePointerTo(HtmlElement* target, const PointerEvent& event, bool moved);
+  /// False when the event's default action has taken this object away.
+  bool Dispatch(DomEventType type, HtmlElement& target, const PointerEvent& event, HtmlElement* related,
+                HtmlElement* map_image);
+
+  void Select(const TextRange& range);
+  Rect RevealMatch(const TextRange& match);
+
   FramesDocument& frames_document_;
   std::unique_ptr<TextSelection> selection_;
+  /// The last occurrence that FindText found, where the next search goes on.
   std::unique_ptr<TextSelection> search_selection_;
+  std::unique_ptr<SearchMatches> matches_;
   std::deque<QueuedAction> queued_actions_;
   HtmlElement* current_element_ = nullptr;
   HtmlElement* highlighted_element_ = nullptr;
@@ -191,11 +214,18 @@ class HtmlDocument {
   HtmlElement* highlight_box_element_ = nullptr;
   HtmlElement* target_element_ = nullptr;
   HtmlElement* hovered_element_ = nullptr;
+  HtmlElement* hovered_map_image_ = nullptr;
   HtmlElement* active_element_ = nullptr;
+  HtmlElement* navigation_container_ = nullptr;
   HtmlElement* selection_form_element_ = nullptr;
   HtmlElement* captured_form_element_ = nullptr;
   Point last_pointer_position_{};
+  /// Pointer events whose default actions have not run yet.
+  int pending_pointer_events_ = 0;
+  bool replaying_ = false;
   bool has_fixed_content_ = false;
+  bool shown_ = false;
+  bool load_finished_ = false;
 };
 
 }  // namespace torvi

@@ -5,7 +5,9 @@
 
 namespace torvi {
 
+class FramesDocument;
 class PaintDevice;
+struct PointerEvent;
 
 /// Lays the document out before its view is painted, and paints it.
 class ViewPaintListener final : public ContentPaintHandler {
@@ -24,8 +26,26 @@ class ViewInputListener final : public ContentInputHandler {
  public:
   explicit ViewInputListener(PaintDevice& device) : device_(device) {}
 
+  void OnPointerMove(Point point, ContentView& view) override;
+  void OnPointerDown(Point point, PointerButton button, int clicks, ContentView& view) override;
+  void OnPointerUp(Point point, PointerButton button, ContentView& view) override;
+  void OnPointerLeave() override;
+  bool OnWheel(int delta, bool vertical, ContentView& view) override;
+  /// A frame or plug-in gets the pointer only where nothing of the page lies over it.
+  ContentView* HitTest(Point point, ContentView& view) override;
+
  private:
+  PointerEvent MakeEvent(PointerButton button) const;
+  void PressRightButton(FramesDocument& document);
+  void ReleaseRightButton(FramesDocument& document);
+
   PaintDevice& device_;
+  /// In pixels of the view.
+  Point position_;
+  int click_counts_[3] = {1, 1, 1};
+  bool left_down_ = false;
+  /// The two buttons together are a gesture, not a wish for the context menu.
+  bool left_during_right_ = false;
 };
 
 /// Keeps a view, its scrollbars and its document at the same scroll position.

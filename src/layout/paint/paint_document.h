@@ -27,8 +27,6 @@ class PaintHighlights {
  public:
   /// Appends the ranges in `text`, in ascending order.
   virtual void GetTextHighlights(const HtmlElement& text, std::vector<TextHighlight>& ranges) const = 0;
-  /// The element that has the navigation highlight, or null.
-  virtual const HtmlElement* GetHighlightedElement() const = 0;
 
  protected:
   ~PaintHighlights() = default;
@@ -36,8 +34,6 @@ class PaintHighlights {
 
 /// What painting found out on its way.
 struct PaintResult {
-  /// The highlighted element's fragments in document coordinates; none when there are more than three.
-  std::vector<Rect> highlight_rects;
   bool has_fixed_content = false;
 };
 

@@ -17,8 +17,6 @@
 namespace torvi {
 namespace {
 
-constexpr size_t kMaxHighlightRects = 3;
-
 /// Asks for the blinking words to be painted again.
 class BlinkTraversal final : public TraversalObject {
  public:
@@ -42,7 +40,6 @@ PaintTraversal::PaintTraversal(FramesDocument& frames_doc, PaintDevice& device, 
                                const PaintHighlights* highlights, PaintResult& result)
     : VisualTraversalObject(frames_doc, device, area, TraversalPass::Background),
       painted_area_(area),
-      highlighted_element_(highlights ? highlights->GetHighlightedElement() : nullptr),
       result_(result),
       text_(frames_doc, device, highlights) {}
 
@@ -53,10 +50,6 @@ PaintTraversal::~PaintTraversal() {
 void PaintTraversal::Begin() {
   SetArea(painted_area_.Inset(-frames_doc().GetLayoutWorkplace()->styles().ink_overflow()));
   PaintCanvas(frames_doc(), device(), painted_area_);
-}
-
-void PaintTraversal::End() {
-  if (result_.highlight_rects.size() > kMaxHighlightRects) result_.highlight_rects.clear();
 }
 
 void PaintTraversal::Close() {
@@ -143,7 +136,6 @@ bool PaintTraversal::EnterInlineBox(const InlineFragment& fragment) {
   const LayoutProperties& style = fragment.style;
   const HtmlElement& element = *fragment.box.GetElement();
   if (fragment.rect.IsEmpty()) return true;
-  if (&element == highlighted_element_) result_.highlight_rects.push_back(fragment.rect.Offset(GetTranslation()));
   if (!style.IsVisible()) return true;
 
   Sides<BorderEdge> border = style.border;

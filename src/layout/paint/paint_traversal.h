@@ -17,7 +17,6 @@ class PaintTraversal final : public VisualTraversalObject {
   ~PaintTraversal() override;
 
   void Begin() override;
-  void End() override;
   bool EnterVerticalBox(VerticalBox& box) override;
   void LeaveVerticalBox(VerticalBox& box) override;
   bool EnterInlineLayer(InlineContentBox& box) override;
@@ -44,7 +43,6 @@ class PaintTraversal final : public VisualTraversalObject {
   void AddOutline(const LayoutBox& box, const LayoutProperties& style, const Rect& rect);
 
   const Rect painted_area_;
-  const HtmlElement* highlighted_element_;
   PaintResult& result_;
   TextPainter text_;
   std::vector<Opened> opened_;

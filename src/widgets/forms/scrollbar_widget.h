@@ -39,6 +39,7 @@ class ScrollbarWidget : public ScrollbarColoredWidget {
   int GetThickness() const;
   void SetLimit(int minimum, int maximum, int visible);
   void SetSteps(int small_step, int big_step);
+  void SmoothScrollTo(int value);
   void SetValue(int value) override { MoveTo(value, false); }
   int GetValue() const override { return value_; }
   /// Scrolls as the user would; returns whether the value changes.

@@ -1,0 +1,123 @@
+// Where a box is in its document, in the senses that scripts and scrolling ask for.
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/document_profile.h"
+#include "document/tree/element_range.h"
+#include "layout/content/scrollable_container.h"
+#include "layout/selection/text_range.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+/// Unlike Rect::Union, keeps the place of rectangles that have no area.
+Rect Enclose(const Rect& a, const Rect& b) {
+  return Rect::FromEdges(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.Right(), b.Right()),
+                         std::max(a.Bottom(), b.Bottom()));
+}
+
+/// The element whose client and scroll areas are those of the view.
+bool StandsForView(const FramesDocument& frames_doc, const HtmlElement& element) {
+  return element.IsMatchingType(frames_doc.GetProfile()->IsQuirksMode() ? ElementType::Body : ElementType::Html);
+}
+
+Size GetViewSize(const FramesDocument& frames_doc) {
+  const PaintDevice* device = frames_doc.GetVisualDevice();
+  return device ? device->GetVisibleDocumentRect().GetSize() : frames_doc.GetViewRect().GetSize();
+}
+
+Rect GetScrollArea(const FramesDocument& frames_doc, const VerticalBox& box) {
+  if (StandsForView(frames_doc, *box.GetElement())) {
+    return Rect::At(frames_doc.GetScrollPosition(), {frames_doc.GetDocWidth(), frames_doc.GetDocHeight()});
+  }
+  const ScrollableContainer* scrollable = box.GetScrollableContainer();
+  return scrollable ? Rect::At(scrollable->GetScrollOffset(), scrollable->GetScrollableRect().GetSize())
+                    : Rect::At({}, box.rect().GetSize());
+}
+
+/// In the box's own coordinates.
+Rect GetLocalRect(const FramesDocument& frames_doc, const VerticalBox& box, RectKind kind) {
+  const HtmlElement& element = *box.GetElement();
+  const bool is_view = StandsForView(frames_doc, element);
+  switch (kind) {
+    case RectKind::Bounding:
+    case RectKind::Enclosing: return box.GetBoundingRect();
+    case RectKind::Content: return box.GetContentRect();
+    case RectKind::Client: return is_view ? Rect::At({}, GetViewSize(frames_doc)) : box.GetOverflowClipRect();
+    case RectKind::Offset:
+      if (is_view && element.IsMatchingType(ElementType::Body)) return Rect::At({}, GetViewSize(frames_doc));
+      [[fallthrough]];
+    default: return Rect::At({}, box.rect().GetSize());
+  }
+}
+
+std::vector<Rect> GetFragments(const LayoutBox& box, RectKind kind) {
+  const VerticalBox* parent = box.LayoutParent();
+  const Container* container = parent ? parent->GetContainer() : nullptr;
+  if (!container) return {};
+  std::vector<Rect> rects = container->GetFragmentRects(box);
+  const Point origin = parent->GetDocumentPosition() - container->GetScrollOffset();
+  for (Rect& rect : rects) rect = rect.Offset(origin);
+  if (kind != RectKind::Content || !box.IsInlineContentBox()) return rects;
+
+  const LayoutProperties& style = box.style();
+  const auto inset = [&](const BorderEdge& border, const Length& padding) {
+    return border.width + padding.Resolve(parent->GetContentRect().width);
+  };
+  for (Rect& rect : rects) {
+    const bool has_left = &rect == (style.IsRtl() ? &rects.back() : &rects.front());
+    const bool has_right = &rect == (style.IsRtl() ? &rects.front() : &rects.back());
+    rect = BoxEdges{inset(style.border.top, style.padding.top),
+                    has_right ? inset(style.border.right, style.padding.right) : 0,
+                    inset(style.border.bottom, style.padding.bottom),
+                    has_left ? inset(style.border.left, style.padding.left) : 0}
+               .Inside(rect);
+  }
+  return rects;
+}
+
+/// Adds the images and blocks inside an inline element, which its fragments need not cover.
+void AddBoxesInside(const HtmlElement& inline_element, std::vector<Rect>& rects) {
+  const HtmlElement* const end = inline_element.NextSibling();
+  for (const HtmlElement* node = inline_element.Next(); node != end;) {
+    const VerticalBox* box = node->layout_box() ? node->layout_box()->AsVerticalBox() : nullptr;
+    if (box) rects.push_back(box->GetBoundingRect().Offset(box->GetDocumentPosition()));
+    node = box ? node->NextSibling() : node->Next();
+  }
+}
+
+}  // namespace
+
+bool LayoutBox::GetRect(FramesDocument& frames_doc, RectKind kind, Rect& rect, int text_start, int text_end) {
+  rect = {};
+  if (kind < RectKind::Bounding || kind > RectKind::Border) return false;
+  if (const VerticalBox* box = AsVerticalBox()) {
+    rect = kind == RectKind::Scroll ? GetScrollArea(frames_doc, *box)
+                                    : GetLocalRect(frames_doc, *box, kind).Offset(box->GetDocumentPosition());
+    return true;
+  }
+  if (IsTextBox() && (text_start > 0 || text_end >= 0)) {
+    const int end = text_end < 0 ? static_cast<int>(element_->GetText().size()) : text_end;
+    const std::optional<Rect> bounds = TextRange{{element_, text_start}, {element_, end}}.GetBounds(frames_doc);
+    rect = bounds.value_or(Rect{});
+    return bounds.has_value();
+  }
+
+  std::vector<Rect> rects = GetFragments(*this, kind);
+  if (kind <= RectKind::Enclosing || rects.empty()) AddBoxesInside(*element_, rects);
+  if (rects.empty()) return false;
+  rect = rects.front();
+  for (const Rect& part : rects) rect = Enclose(rect, part);
+  if (kind == RectKind::Scroll) rect = Rect::At({}, rect.GetSize());
+  return true;
+}
+
+bool LayoutBox::GetRectList(FramesDocument& frames_doc, RectKind kind, std::vector<Rect>& rects) {
+  std::vector<Rect> found = IsVerticalBox() ? std::vector<Rect>() : GetFragments(*this, kind);
+  if (found.empty() && !GetRect(frames_doc, kind, found.emplace_back())) return false;
+  rects.insert(rects.end(), found.begin(), found.end());
+  return true;
+}
+
+}  // namespace torvi

@@ -1,0 +1,293 @@
+// Which element of a document has the focus and the navigation highlight.
+
+#include "browsing/documents/document_form_marks.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "display/paint_device.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "document/tree/image_maps.h"
+#include "forms/form_object.h"
+#include "forms/values/form_value_radio_check.h"
+#include "foundation/strings/ascii.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/interaction/html_document.h"
+#include "layout/layout_workplace.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+namespace {
+
+using Type = ElementType;
+
+constexpr uint32_t kUserStates = kPseudoFocus | kPseudoHover | kPseudoActive;
+constexpr size_t kMaxFramedLines = 3;
+
+/// Keeps the document's own focus event from being sent while the focus moves between its elements.
+class ScopedFocusChange {
+ public:
+  explicit ScopedFocusChange(FramesDocument& document)
+      : document_(document), was_changing_(document.IsFocusChanging()) {
+    document.SetFocusChanging(true);
+  }
+  ScopedFocusChange(const ScopedFocusChange&) = delete;
+  ~ScopedFocusChange() { document_.SetFocusChanging(was_changing_); }
+
+ private:
+  FramesDocument& document_;
+  bool was_changing_;
+};
+
+bool IsWidgetControl(const HtmlElement& element) {
+  return element.IsAnyOf(Type::Input, Type::Select, Type::Keygen, Type::Textarea);
+}
+
+bool IsInputOfType(const HtmlElement& element, auto... types) {
+  return element.IsMatchingType(Type::Input) && ((element.GetInputType() == types) || ...);
+}
+
+bool ShowsEmbeddedContent(const HtmlElement& element) {
+  const LayoutBox* box = element.layout_box();
+  return box && box->IsReplacedContent() && !box->GetFormObject();
+}
+
+FocusReason GetWidgetFocusReason(FocusOrigin origin) {
+  return origin == FocusOrigin::KeyNavigation ? FocusReason::Other : FocusReason::Script;
+}
+
+/// A link that shows nothing but a picture is framed by that picture.
+HtmlElement& ChooseBoxOfLink(HtmlElement& link) {
+  HtmlElement* picture = nullptr;
+  for (HtmlElement& node : Subtree(link)) {
+    if (!node.layout_box()) continue;
+    if (node.IsText() && !node.IsWhitespaceOnly()) return link;
+    const WideView type = node.IsMatchingType(Type::Object) ? node.GetTextAttr(HtmlAttr::Type) : WideView();
+    const bool is_picture =
+        ShowsEmbeddedContent(node) || StartsWithIgnoreCase(type, u"image/") || StartsWithIgnoreCase(type, u"text/svg");
+    if (is_picture && !picture) picture = &node;
+  }
+  return picture ? *picture : link;
+}
+
+/// A WML task has no box; the anchor or soft key around it stands for it.
+HtmlElement* FindOwnerOfTask(HtmlElement* element) {
+  if (!element || !element->IsAnyOf(WmlElementType::Go, WmlElementType::Prev, WmlElementType::Refresh)) return element;
+  HtmlElement* owner = FindElement(Ancestors(*element), [](const HtmlElement& ancestor) {
+    return ancestor.IsAnyOf(WmlElementType::Anchor, WmlElementType::Do);
+  });
+  return owner ? owner : element;
+}
+
+void EndNavigationHighlight(HtmlElement* control) {
+  if (control) control->RemoveAttr(InternalAttr::ControlDefault);
+}
+
+}  // namespace
+
+void HtmlDocument::SetCurrentElement(HtmlElement* element, bool clear_selection) {
+  if (element != current_element_) {
+    // A button's script may want to read the selection.
+    const bool is_button =
+        element && (element->IsMatchingType(Type::Button) || IsInputOfType(*element, InputType::PushButton));
+    // An element that is highlighted already loses nothing.
+    if (element && element == highlighted_element_) {
+      Restyle(std::exchange(current_element_, nullptr), kUserStates);
+    } else {
+      ClearHighlight(true, clear_selection && !is_button, true);
+    }
+    EndNavigationHighlight(element);
+    current_element_ = Remember(element);
+    Restyle(element, kUserStates);
+  }
+  SetHighlightedElement(element);
+}
+
+void HtmlDocument::SetHighlightedElement(HtmlElement* element, bool drop_current) {
+  if (drop_current && current_element_) ClearHighlight(true, true, true);
+  if (element == highlighted_element_) return;
+  Restyle(std::exchange(highlighted_element_, Remember(element)), kPseudoFocus);
+  Restyle(element, kPseudoFocus);
+}
+
+void HtmlDocument::ClearHighlight(bool send_blur, bool clear_selection, bool forget_highlighted) {
+  RepaintHighlight(false);
+  HtmlElement* const current = std::exchange(current_element_, nullptr);
+  HtmlElement* const highlighted = forget_highlighted ? std::exchange(highlighted_element_, nullptr) : nullptr;
+  highlighted_area_ = highlight_box_element_ = nullptr;
+  if (clear_selection) ClearSelection(false, false);
+
+  HtmlElement* const blurred = current ? current : highlighted;
+  if (!blurred) return;
+  EndNavigationHighlight(blurred);
+  Restyle(blurred, kUserStates | kPseudoNavigationHighlight);
+  if (highlighted != blurred) Restyle(highlighted, kUserStates);
+  frames_document_.GetWindow()->UpdateStatusText();
+
+  // Controls and SVG report the loss of the focus themselves.
+  if (FormObject* object = current ? current->GetFormObject() : nullptr; object && object->HasFocusedDescendant()) {
+    object->ReleaseFocus(send_blur ? FocusReason::Script : FocusReason::Release);
+  } else if (send_blur && !IsWidgetControl(*blurred) && !blurred->IsSvg()) {
+    frames_document_.HandleEvent(DomEventType::Blur, *blurred);
+    frames_document_.OnFocus();
+  }
+}
+
+void HtmlDocument::ActivateFrame() {
+  frames_document_.GetTopFrameDocument()->SetActiveFrame(frames_document_.GetFrameElement(), true);
+}
+
+bool HtmlDocument::HighlightElement(HtmlElement* element, FocusOptions options) {
+  element = FindOwnerOfTask(element);
+  if (!element || !(element->layout_box() || element->IsMatchingType(Type::Area) || element->IsSvg())) return false;
+  const bool had_focus = element == current_element_;
+  {
+    const ScopedFocusChange change(frames_document_);
+    ClearHighlight(!had_focus, options.clear_selection, true);
+    frames_document_.FocusView();
+  }
+  ActivateFrame();
+  SetHighlightedElement(element);
+
+  bool send_focus = options.origin != FocusOrigin::KeyNavigation && !had_focus;
+  if (element->IsMatchingType(Type::Area)) {
+    HighlightArea(*element);
+  } else if (IsWidgetControl(*element)) {
+    send_focus &= !HighlightControl(*element, options);
+  } else {
+    HighlightOther(*element);
+  }
+  if (send_focus) frames_document_.HandleEvent(DomEventType::Focus, *element);
+  Restyle(element, kUserStates);
+  HtmlElement* shown = highlight_box_element_ ? highlight_box_element_ : highlighted_element_;
+  if (options.scroll_into_view && shown) ScrollToElement(*shown);
+  return true;
+}
+
+void HtmlDocument::HighlightArea(HtmlElement& area) {
+  const HtmlElement* map = area.FindAncestor(Type::Map);
+  HtmlElement* image = map ? FindMapUser(*map, frames_document_.GetDocRoot()) : nullptr;
+  if (!image) return;
+  SetHighlightedElement(image);
+  ShowHighlightBox(*image);
+  highlighted_area_ = Remember(&area);
+}
+
+bool HtmlDocument::HighlightControl(HtmlElement& control, FocusOptions options) {
+  FormObject* object = options.focus_widget ? control.GetFormObject() : nullptr;
+  if (object) {
+    object->SetFocus(GetWidgetFocusReason(options.origin));
+    current_element_ = Remember(&control);
+    SetHighlightedElement(&control);
+  }
+  if (options.highlight || IsInputOfType(control, InputType::Image)) ShowHighlightBox(control);
+  return object != nullptr;
+}
+
+void HtmlDocument::HighlightOther(HtmlElement& element) {
+  if (element.IsSvg() || element.IsMatchingType(Type::Button) || ShowsEmbeddedContent(element)) {
+    current_element_ = Remember(&element);
+  }
+  if (element.IsMatchingType(Type::Button)) ClearDefaultButton();
+  if (!element.IsAnyOf(Type::A, WmlElementType::Anchor)) return ShowHighlightBox(element);
+  ShowHighlightBox(ChooseBoxOfLink(element));
+  if (const Url url = element.GetLinkUrl(&frames_document_); !url.IsEmpty()) {
+    frames_document_.GetWindow()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName());
+  }
+}
+
+bool HtmlDocument::FocusElement(HtmlElement* element, FocusOptions options) {
+  if (!element || element == current_element_ || !(element->IsHtml() || element->IsWml() || element->IsSvg()))
+    return false;
+  if (options.origin == FocusOrigin::KeyNavigation && IsInputOfType(*element, InputType::Text, InputType::Password)) {
+    return false;
+  }
+  {
+    const ScopedFocusChange change(frames_document_);
+    ClearHighlight(options.origin != FocusOrigin::KeyNavigation, options.clear_selection, true);
+  }
+  ActivateFrame();
+  if (IsWidgetControl(*element) && !IsInputOfType(*element, InputType::Image)) return FocusControl(*element, options);
+  if (options.highlight && !HighlightElement(element, options)) return false;
+
+  current_element_ = Remember(element);
+  Restyle(element, kUserStates);
+  Window& window = *frames_document_.GetWindow();
+  if (element->IsMatchingType(Type::Area)) {
+    window.UpdateStatusText(element->GetTextAttr(HtmlAttr::Alt), {}, element->GetTitle());
+  } else if (element->IsMatchingType(SvgElementType::A)) {
+    window.UpdateStatusText(SvgEngine::GetHrefUrl(*element).UniName(NameForm::Display), {},
+                            SvgEngine::GetTitle(*element));
+  }
+  return true;
+}
+
+bool HtmlDocument::FocusControl(HtmlElement& control, FocusOptions options) {
+  if (options.scroll_into_view) ScrollToElement(control);
+  FormObject* object = control.GetFormObject();
+  if (!object) return false;
+  {
+    const ScopedFocusChange change(frames_document_);
+    object->SetFocus(GetWidgetFocusReason(options.origin));
+  }
+  current_element_ = Remember(&control);
+  Restyle(&control, kUserStates);
+  return true;
+}
+
+bool HtmlDocument::ActivateElement(HtmlElement* element, KeyModifiers modifiers) {
+  if (!element) element = highlighted_area_ ? highlighted_area_ : highlighted_element_;
+  if (!element || element->IsDisabled(&frames_document_)) return false;
+  if (IsInputOfType(*element, InputType::Checkbox, InputType::Radio)) {
+    ScrollToElement(*element);
+    // The click's default action reports the change, or undoes it when a script objects.
+    if (auto* value = static_cast<FormValueRadioCheck*>(element->GetFormValue())) {
+      value->SaveCheckedState(*element);
+      value->SetChecked(*element, IsInputOfType(*element, InputType::Radio) || !value->IsChecked(*element),
+                        &frames_document_);
+    }
+  } else if (IsWidgetControl(*element) &&
+             !IsInputOfType(*element, InputType::Submit, InputType::Reset, InputType::Image, InputType::PushButton)) {
+    return FocusElement(element);
+  } else {
+    if (element->IsAnyOf(Type::Label, Type::Legend)) ScrollToElement(*element);
+    if (element->IsFocusable(&frames_document_)) FocusElement(element);
+  }
+  frames_document_.HandleMouseEvent(DomEventType::Click, *element, {.modifiers = modifiers});
+  return true;
+}
+
+void HtmlDocument::ClearDefaultButton() {
+  if (frames_document_.GetFormMarks().default_button) torvi::ClearDefaultButton(frames_document_);
+}
+
+void HtmlDocument::ShowHighlightBox(HtmlElement& element) {
+  RepaintHighlight(false);
+  highlight_box_element_ = Remember(&element);
+  RepaintHighlight(false);
+}
+
+void HtmlDocument::RepaintHighlight(bool paint) {
+  PaintDevice* device = shown_ ? frames_document_.GetVisualDevice() : nullptr;
+  LayoutBox* box = highlight_box_element_ ? highlight_box_element_->layout_box() : nullptr;
+  if (!device || !box || frames_document_.IsBeingDeleted()) return;
+  Rect rect;
+  if (!box->GetRect(frames_document_, highlighted_area_ ? RectKind::Content : RectKind::Bounding, rect)) return;
+  if (!paint) return device->InvalidateActiveElement(rect);
+
+  if (highlighted_area_) {
+    if (const std::optional<Rect> area = AreaGeometry(*highlighted_area_, *highlight_box_element_, rect)) {
+      device->SetColor(kCssBlack);
+      DrawAreaOutline(*highlighted_area_, *highlight_box_element_, rect, *device);
+      device->DrawActiveElement(area->Intersection(rect), true);
+    }
+    return;
+  }
+  // A link that wraps once or twice is framed line by line.
+  std::vector<Rect> fragments;
+  box->GetRectList(frames_document_, RectKind::Border, fragments);
+  if (fragments.size() < 2 || fragments.size() > kMaxFramedLines || !device->DrawActiveElementRects(fragments)) {
+    device->DrawActiveElement(rect, box->IsImageContent());
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,121 @@
+// Bringing an element, a match or the target of a fragment into view.
+
+#include <algorithm>
+
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "layout/content/scrollable_container.h"
+#include "layout/interaction/html_document.h"
+#include "layout/interaction/view_geometry.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+namespace {
+
+/// Of something larger than the view, this much of the view is filled with its start.
+constexpr int kOversizePercent = 80;
+
+int CenterIfHidden(int start, int length, int view_start, int view_length) {
+  if (start >= view_start && start + length <= view_start + view_length) return view_start;
+  if (length > view_length) length = view_length * kOversizePercent / 100;
+  return start + length / 2 - view_length / 2;
+}
+
+/// Where `view` must move to show `rect`; whoever scrolls keeps that within the content.
+Point ComputeScrollPosition(const Rect& rect, const Rect& view, ScrollAlign align) {
+  if (align == ScrollAlign::CenterIfHidden) {
+    return {CenterIfHidden(rect.x, rect.width, view.x, view.width),
+            CenterIfHidden(rect.y, rect.height, view.y, view.height)};
+  }
+  return {std::min(std::max(view.x, rect.Right() - view.width), rect.x),
+          align == ScrollAlign::Top ? rect.y : rect.Bottom() - view.height};
+}
+
+/// Scrolls the boxes around `element`, innermost first, and returns where `rect` is then.
+Rect ScrollEnclosingBoxes(Rect rect, ScrollAlign align, const HtmlElement* element) {
+  const LayoutBox* own = element ? element->layout_box() : nullptr;
+  if (!own) return rect;
+  for (const VerticalBox* box = own->IsVerticalBox() ? own->AsVerticalBox()->GetContainingBox() : own->LayoutParent();
+       box; box = box->GetContainingBox()) {
+    ScrollableContainer* scrollable = box->GetScrollableContainer();
+    if (!scrollable) continue;
+    const Rect window = box->GetOverflowClipRect().Offset(box->GetDocumentPosition());
+    const Point before = scrollable->GetScrollOffset();
+    scrollable->ScrollTo(before + ComputeScrollPosition(rect, window, align) - window.Origin());
+    rect = rect.Offset(before - scrollable->GetScrollOffset());
+  }
+  return rect;
+}
+
+bool ScrollDocuments(FramesDocument& document, Rect rect, ScrollAlign align, const HtmlElement* element) {
+  PaintDevice* device = document.IsCurrent() ? document.GetVisualDevice() : nullptr;
+  if (!device) return false;
+  rect = ScrollEnclosingBoxes(rect, align, element);
+  const Rect view = GetOwnVisibleRect(document);
+  const Point wanted = ComputeScrollPosition(rect, view, align);
+  if (wanted != view.Origin()) {
+    // While the page loads, the position may only become reachable later.
+    device->SetPendingScroll({std::max(wanted.x, -document.GetNegativeOverflow()), std::max(wanted.y, 0)});
+    device->ApplyPendingScroll();
+    if (document.IsFinishDone()) device->FlushPendingScroll();
+  }
+  if (const FrameElement* frame = document.GetFrameElement()) {
+    const bool parent_scrolls = frame->IsInlineFrame() || frame->GetOwner().GetFramePolicy() != FramePolicy::Normal;
+    if (parent_scrolls)
+      ScrollDocuments(frame->GetOwner(), rect.Offset(GetOffsetInParent(document)), align, frame->GetElement());
+  }
+  return GetOwnVisibleRect(document) != view;
+}
+
+bool HasRect(FramesDocument& document, const HtmlElement& element) {
+  Rect rect;
+  return element.layout_box() && element.layout_box()->GetRect(document, RectKind::Bounding, rect);
+}
+
+/// An anchor without content may be on no line; it then stands for what follows it, or else for what precedes it.
+HtmlElement* FindNearestWithRect(FramesDocument& document, HtmlElement& target) {
+  for (HtmlElement* element = &target; element; element = element->Next()) {
+    if (HasRect(document, *element)) return element;
+  }
+  HtmlElement* element = &target;
+  while (element && !HasRect(document, *element)) element = element->Prev();
+  return element;
+}
+
+}  // namespace
+
+void HtmlDocument::ScrollToElement(HtmlElement& element, ScrollAlign align) {
+  LogicalDocument* tree = frames_document_.GetLogicalDocument();
+  if (!tree) return;
+  std::optional<Rect> rect = tree->GetElementRect(element);
+  if (!rect && element.IsSvg()) rect = SvgEngine::GetElementRect(element);
+  if (rect) ScrollToRect(*rect, align, &element);
+}
+
+bool HtmlDocument::ScrollToRect(const Rect& rect, ScrollAlign align, HtmlElement* element) {
+  return ScrollDocuments(frames_document_, rect, align, element);
+}
+
+void HtmlDocument::SetTargetElement(WideView fragment) {
+  LogicalDocument* tree = frames_document_.GetLogicalDocument();
+  if (!tree || !tree->document_element()) return;
+  if (tree->document_element()->IsMatchingType(SvgElementType::Svg)) {
+    return SvgEngine::NavigateToFragment(*tree->document_element(), fragment);
+  }
+  HtmlElement* target = fragment.empty() ? nullptr : tree->GetElementById(fragment);
+  if (!target && !fragment.empty()) target = tree->root()->FindByName(fragment);
+  if (target != target_element_) {
+    Restyle(std::exchange(target_element_, Remember(target)), 0);
+    Restyle(target, 0);
+  }
+  if (fragment.empty()) frames_document_.ScrollTo(0, 0);
+  tree->UpdateLayout();
+  if (!target_element_ || !target_element_->layout_box()) return;
+  if (HtmlElement* shown = FindNearestWithRect(frames_document_, *target_element_))
+    ScrollToElement(*shown, ScrollAlign::Top);
+}
+
+}  // namespace torvi

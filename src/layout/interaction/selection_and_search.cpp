@@ -1,0 +1,163 @@
+// The selection of a document, and finding text in it.
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "browsing/tabs/text_search_record.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "forms/form_value.h"
+#include "layout/interaction/html_document.h"
+#include "layout/selection/search_matches.h"
+#include "layout/selection/text_selection.h"
+
+namespace torvi {
+namespace {
+
+void RepaintView(const FramesDocument& document) {
+  if (document.IsCurrent() && document.GetVisualDevice()) document.GetVisualDevice()->InvalidateAll();
+}
+
+void RepaintRange(FramesDocument& document, const TextRange& range) {
+  PaintDevice* device = document.IsCurrent() ? document.GetVisualDevice() : nullptr;
+  if (!device) return;
+  if (const std::optional<Rect> bounds = range.GetBounds(document, device->GetVisibleDocumentRect())) {
+    device->Invalidate(*bounds);
+  }
+}
+
+/// The occurrence that a search from `origin` comes to.
+std::optional<size_t> ChooseOccurrence(const std::vector<size_t>& starts, std::optional<size_t> origin,
+                                       const TextSearchOptions& options, bool advance) {
+  if (starts.empty()) return std::nullopt;
+  if (origin) {
+    const auto after = advance == options.forward ? std::ranges::upper_bound(starts, *origin)
+                                                  : std::ranges::lower_bound(starts, *origin);
+    if (options.forward && after != starts.end()) return *after;
+    if (!options.forward && after != starts.begin()) return after[-1];
+    if (!options.wrap) return std::nullopt;
+  }
+  return options.forward ? starts.front() : starts.back();
+}
+
+}  // namespace
+
+bool HtmlDocument::HasSelection() const { return selection_ && !selection_->IsEmpty(); }
+
+WideString HtmlDocument::GetSelectedText() const {
+  if (!HasSelection()) return {};
+  const PageText page(frames_document_);
+  return page.Copy(selection_->range());
+}
+
+std::optional<Rect> HtmlDocument::GetSelectionBounds() const {
+  const std::optional<Rect> bounds = HasSelection() ? selection_->range().GetBounds(frames_document_) : std::nullopt;
+  return bounds ? std::optional(bounds->Offset(-frames_document_.GetScrollPosition())) : std::nullopt;
+}
+
+void HtmlDocument::ClearSelection(bool clear_highlight, bool drop_search_selection) {
+  if (HasSelection()) RepaintView(frames_document_);
+  selection_.reset();
+  if (drop_search_selection) search_selection_.reset();
+  ClearSearchMatches();
+  RepaintHighlight(false);
+  highlighted_area_ = highlight_box_element_ = nullptr;
+  if (clear_highlight) ClearHighlight(true, false, true);
+}
+
+void HtmlDocument::StartSelectionAtPoint(Point position) {
+  ClearSelection(false, true);
+  selection_ = std::make_unique<TextSelection>();
+  selection_->SetAtPoint(frames_document_, position);
+}
+
+void HtmlDocument::ExtendSelectionToPoint(Point position) {
+  if (!selection_) return;
+  RepaintRange(frames_document_, selection_->SetAtPoint(frames_document_, position));
+  if (HasSelection()) selection_form_element_ = nullptr;
+}
+
+void HtmlDocument::ExpandSelection(int unit) {
+  if (!selection_) return;
+  selection_->Expand(frames_document_, static_cast<SelectionUnit>(unit));
+  RepaintRange(frames_document_, selection_->range());
+}
+
+void HtmlDocument::Select(const TextRange& range) {
+  selection_ = std::make_unique<TextSelection>(range);
+  RepaintView(frames_document_);
+}
+
+void HtmlDocument::SetSelection(const SelectionPoint& a, const SelectionPoint& b) {
+  ClearSelection(false, false);
+  if (a.element && b.element) Select(TextRange::Between(a, b));
+}
+
+bool HtmlDocument::SelectAllOrElement(bool select, HtmlElement* element) {
+  const bool had_any = HasSelection() || matches_;
+  ClearSelection(!element, true);
+  if (!select) return had_any;
+  if (LogicalDocument* tree = frames_document_.GetLogicalDocument()) {
+    tree->UpdateLayout();
+    Select(TextRange::OfContents(element ? *element : *tree->root()));
+  }
+  return true;
+}
+
+/// A match in a link makes that the one that Enter opens, and one in a text field is selected there.
+Rect HtmlDocument::RevealMatch(const TextRange& match) {
+  HtmlElement& element = *match.start.element;
+  FormValue* value = element.GetFormValue();
+  if (value) value->SetSelection(element, {match.start.offset, match.end.offset});
+  const std::optional<Rect> rect =
+      value ? frames_document_.GetLogicalDocument()->GetElementRect(element) : match.GetBounds(frames_document_);
+  if (rect) ScrollToRect(*rect, ScrollAlign::CenterIfHidden, &element);
+  const std::optional<Rect> shown = value ? rect : match.GetBounds(frames_document_);
+  SetHighlightedElement(element.FindLinkAncestor(&frames_document_));
+  return shown.value_or(Rect{});
+}
+
+std::optional<Rect> HtmlDocument::FindText(WideView text, const TextSearchOptions& options, bool advance) {
+  if (HasSelection()) search_selection_ = std::make_unique<TextSelection>(*selection_);
+  ClearSelection(true, false);
+  const PageText page(frames_document_, PageText::Controls::Include);
+  const std::optional<size_t> origin =
+      search_selection_ ? page.IndexOf(search_selection_->range().start) : std::nullopt;
+  const std::optional<size_t> start =
+      ChooseOccurrence(FindOccurrences(frames_document_, page, text, options), origin, options, advance);
+  if (!start) return std::nullopt;
+
+  const TextRange match = page.GetRange(*start, *start + text.size());
+  search_selection_ = std::make_unique<TextSelection>(match);
+  if (match.start.element->IsText()) Select(match);
+  return RevealMatch(match);
+}
+
+bool HtmlDocument::FindAllMatches(const TextSearchRecord& search) {
+  ClearSearchMatches();
+  auto found = std::make_unique<SearchMatches>(frames_document_, search.GetText(), search.GetOptions());
+  if (found->size() == 0) return false;
+  matches_ = std::move(found);
+  RepaintView(frames_document_);
+  return true;
+}
+
+bool HtmlDocument::FindNextMatch(TextSearchRecord& search) {
+  if (!matches_ || search.NeedsRestart()) {
+    ClearSelection(true, true);
+    if (!FindAllMatches(search) && search.GetDocument() == &frames_document_) search.SetDocument(nullptr);
+  }
+  if (!matches_ || (search.GetDocument() && search.GetDocument() != &frames_document_)) return false;
+  const std::optional<TextRange> match = matches_->Step(search.GetOptions().forward);
+  RepaintView(frames_document_);
+  search.SetDocument(match ? &frames_document_ : nullptr);
+  if (match) RevealMatch(*match);
+  return match.has_value();
+}
+
+void HtmlDocument::ClearSearchMatches() {
+  if (std::exchange(matches_, nullptr)) RepaintView(frames_document_);
+}
+
+}  // namespace torvi

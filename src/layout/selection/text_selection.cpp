@@ -1,0 +1,64 @@
+#include "layout/selection/text_selection.h"
+
+#include "document/tree/element_range.h"
+#include "foundation/unicode/character_class.h"
+#include "layout/boxes/vertical_box.h"
+#include "layout/selection/page_text.h"
+
+namespace torvi {
+namespace {
+
+/// Whether a unit ends before the character.
+bool IsOutsideUnit(char16_t c, SelectionUnit unit) {
+  if (unit == SelectionUnit::Word) return !UniIsAlnum(c) && !UniIsMark(c) && c != u'\'' && c != u'\u2019';
+  return PageText::IsBreak(c) || (unit == SelectionUnit::Sentence && c == u'.');
+}
+
+}  // namespace
+
+TextRange TextSelection::SetAtPoint(FramesDocument& frames_doc, Point point) {
+  const SelectionPoint found = FindNearestSelectionPoint(frames_doc, point);
+  if (!found.element) return {};
+  if (!range_.start.element) range_ = {found, found};
+  const SelectionPoint anchor = start_moves_ ? range_.end : range_.start;
+  const SelectionPoint moved = start_moves_ ? range_.start : range_.end;
+  range_ = TextRange::Between(anchor, found);
+  start_moves_ = range_.start != anchor;
+  return TextRange::Between(moved, found);
+}
+
+void TextSelection::Expand(FramesDocument& frames_doc, SelectionUnit unit) {
+  if (static_cast<int>(unit) != static_cast<int>(unit_) + 1 || !range_.start.element) return;
+  const HtmlElement* block = FindElement(Ancestors(*range_.start.element), [](const HtmlElement& ancestor) {
+    return ancestor.IsActual() && ancestor.layout_box() && ancestor.layout_box()->IsVerticalBox();
+  });
+  const PageText page(frames_doc, PageText::Controls::Skip, block);
+  const std::optional<size_t> index = page.IndexOf(range_.start);
+  if (!index) return;
+  const WideView text = page.text();
+  size_t start = *index;
+  size_t end = *index;
+  while (start > 0 && !IsOutsideUnit(text[start - 1], unit)) --start;
+  while (end < text.size() && !IsOutsideUnit(text[end], unit)) ++end;
+  while (start < end && UniIsSpace(text[start])) ++start;
+  if (unit == SelectionUnit::Sentence && text.substr(end).starts_with(u'.')) ++end;
+  if (start == end) return;
+  range_ = page.GetRange(start, end);
+  unit_ = unit;
+  start_moves_ = false;
+}
+
+void TextSelection::ElementRemoved(const HtmlElement& element) {
+  const bool holds_start = element.IsAncestorOf(range_.start.element);
+  const bool holds_end = element.IsAncestorOf(range_.end.element);
+  if (holds_start && holds_end) {
+    *this = {};
+  } else if (holds_start) {
+    range_.start = {element.NextSibling(), 0};
+  } else if (holds_end) {
+    HtmlElement* before = element.Prev();
+    range_.end = {before, static_cast<int>(before->GetText().size())};
+  }
+}
+
+}  // namespace torvi

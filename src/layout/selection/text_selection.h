@@ -1,0 +1,32 @@
+#pragma once
+
+#include "layout/selection/text_range.h"
+
+namespace torvi {
+
+/// The steps by which a selection is widened.
+enum class SelectionUnit { None = 0, Word = 1, Sentence = 2, Block = 3 };
+
+/// Selected text: an anchor, where selecting began, and the end that follows the pointer.
+class TextSelection {
+ public:
+  TextSelection() = default;
+  explicit TextSelection(const TextRange& range) : range_(range) {}
+
+  const TextRange& range() const { return range_; }
+  bool IsEmpty() const { return range_.IsEmpty(); }
+
+  /// Starts the selection at a point of the document, or takes its moving end there. Returns the text that changed.
+  TextRange SetAtPoint(FramesDocument& frames_doc, Point point);
+  /// Does nothing unless `unit` is the next after the one that the selection has.
+  void Expand(FramesDocument& frames_doc, SelectionUnit unit);
+  /// Moves the ends out of a subtree that is about to leave the document.
+  void ElementRemoved(const HtmlElement& element);
+
+ private:
+  TextRange range_;
+  SelectionUnit unit_ = SelectionUnit::None;
+  bool start_moves_ = false;
+};
+
+}  // namespace torvi
