@@ -1,0 +1,22 @@
+// What the browser keeps in the device's registry, or learns from it.
+#pragma once
+
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+/// Empty when there is none.
+WideString ReadHomePageFromRegistry();
+/// Without `use_given` the factory's home page is written instead, if there is one.
+void WriteHomePageToRegistry(WideView address, bool use_given);
+/// The title of the window while the page has none.
+WideString DefaultWindowTitle();
+/// Of the help page in the user's language.
+WideString GetHelpAddress();
+/// Hands the engine the parts of the User-Agent that the device provides.
+void ReadUserAgentParts();
+bool OemKeyboardSlidOut();
+/// Leaves the version where the installer looks for it.
+void WriteInstalledInfo();
+
+}  // namespace torvi

@@ -1,0 +1,30 @@
+// The password manager's dialogs. The caller of each prompt answers the engine.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "embedding/api/credentials.h"
+
+namespace torvi {
+
+/// The stored logins, by site.
+class VaspListDialog {
+ public:
+  static void Run();
+};
+
+/// Asks whether to store a login that has been submitted.
+class VaspSavePromptDialog {
+ public:
+  static ZupoVaspChoice Run(WideView server);
+};
+
+/// Asks which of several logins to fill in, and lets the user delete some.
+class VaspUserChoiceDialog {
+ public:
+  /// The index among those that are left.
+  static std::optional<int> Run(const std::vector<WideString>& user_names);
+};
+
+}  // namespace torvi

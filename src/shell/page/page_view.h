@@ -1,0 +1,146 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "embedding/api/events.h"
+#include "embedding/api/screens.h"
+#include "platform/gdi/surface.h"
+#include "platform/windows/window.h"
+#include "platform/windows/window_timer.h"
+#include "shell/chrome/skinned_scroll_bar.h"
+#include "shell/page/kinetic_scroll.h"
+#include "shell/page/load_progress_bar.h"
+
+namespace torvi {
+
+/// Shows the current tab and turns the pen and the keys into pans, zooms and input for it.
+///
+/// The engine paints a part of the document that is larger than the screen into a buffer. This window draws from its
+/// own copy of that, so it follows the pen without ever waiting for the engine.
+class PageView : public platform::Window {
+ public:
+  /// Raises when the engine cannot make the buffer.
+  PageView();
+  /// After the tabs have gone.
+  ~PageView() override;
+
+  ZupoScreen GetScreen() const { return screen_.screen; }
+  /// The rectangle that each tab has in the buffer.
+  Rect BufferBounds() const { return Rect::At({}, screen_.pixels.size); }
+  void ShowTab(ZupoWindow window);
+  /// The current tab's loading paces the paints.
+  void SetLoading(bool loading) { loading_ = loading; }
+  LoadProgressBar& Progress() { return progress_; }
+  /// True for the events that are about painting and text input.
+  bool HandleEvent(const ZupoEvent& event);
+  /// Where a pixel of the buffer is on the device's screen.
+  Point BufferToScreen(Point point) const;
+
+  /// Whether the page is being panned, glides or zooms.
+  bool IsMoving() const { return pen_ == Pen::Panning || kinetic_.IsGliding() || zooming_; }
+  bool IsEditing() const { return editing_; }
+  /// While this is on, a drag goes to the page instead of panning it.
+  void SetPenSelectsText(bool on) { pen_selects_text_ = on; }
+  bool PenSelectsText() const { return pen_selects_text_; }
+  /// Without it a tap is a click at once, because no second one can make it a zoom.
+  void SetDoubleTapZooms(bool on) { double_tap_zooms_ = on; }
+  void ZoomIn();
+  void ZoomOut();
+
+  std::function<void()> on_pan_start;
+  /// The Backspace key was pressed outside a text field.
+  std::function<void()> on_back_key;
+
+ protected:
+  void OnLayout() override;
+  void OnPaint(const platform::DeviceContext& context) override;
+  void OnPointerDown(Point point) override;
+  void OnPointerMove(Point point) override;
+  void OnPointerUp(Point point) override;
+  void OnPointerCancel() override;
+  bool OnHold(Point point) override;
+  bool OnWheel(Point point, int steps) override;
+  bool OnKeyDown(const platform::KeyEvent& event) override;
+  bool OnKeyUp(const platform::KeyEvent& event) override;
+  bool OnCharacter(char16_t character) override;
+  bool OnComposition(std::u16string_view text) override;
+
+ private:
+  enum class Pen {
+    Up,
+    Pressed,  ///< It may yet become a tap, a hold or a pan.
+    Panning,
+    InPage,  ///< The page has it.
+  };
+
+  /// Moves whatever is moving, and asks the engine to paint when that is due.
+  void Pump();
+  void RequestPaintIfDue();
+  void OnScreenUpdated(const ZupoScreenUpdate& update);
+  void CopyFromEngine(const Rect& area);
+  void PaintUnrendered(const platform::DeviceContext& context, const Rect& source) const;
+  void UpdateScrollBars();
+  void HideScrollBars();
+  Rect BufferToDocument(const Rect& rect) const;
+  void BeginTextInput(const ZupoTextInput& input);
+  void EndTextInput();
+  void RevealField();
+
+  void SendPointer(ZupoPointerKind kind, Point point, ZupoButton button = ZupoButton::Left);
+  void BeginPan(Point point);
+  void PanTo(Point point);
+  void Glide();
+  void EndPan();
+  void OnTap(Point point);
+  void PressTap();
+  void ReleaseTap();
+  void OnActionKeyUp();
+  void SendEnter();
+
+  ZupoDibScreen screen_;
+  platform::Surface pixels_;
+  ZupoWindow window_ = ZupoWindow::None;
+  ZupoWindow painted_window_ = ZupoWindow::None;  // The tab that `pixels_` shows.
+  ZupoDocumentState document_;
+  Size viewport_;
+  Rect last_view_;
+  int64_t last_paint_request_ms_ = 0;
+  bool paint_wanted_ = true;
+  bool paint_in_flight_ = false;
+  bool loading_ = false;
+  bool zooming_ = false;
+
+  SkinnedScrollBar vertical_bar_{SkinnedScrollBar::Orientation::Vertical};
+  SkinnedScrollBar horizontal_bar_{SkinnedScrollBar::Orientation::Horizontal};
+  LoadProgressBar progress_;
+
+  // In document units. A press in one of these is the page's at once.
+  Rect field_;
+  Rect popup_;
+  bool editing_ = false;
+  bool composing_ = false;
+
+  const PanMetrics metrics_;
+  KineticScroll kinetic_{metrics_};
+  Pen pen_ = Pen::Up;
+  Point press_point_;
+  Point last_point_;
+  bool pans_sideways_ = false;
+  bool press_stopped_glide_ = false;
+  bool pen_selects_text_ = false;
+  bool double_tap_zooms_ = true;
+  std::optional<Point> pending_tap_;
+  Point pressed_tap_;
+  bool function_key_down_ = false;
+  bool action_key_down_ = false;
+  platform::VirtualKey key_down_ = platform::VirtualKey::None;
+
+  platform::WindowTimer pump_timer_{[this] { Pump(); }};
+  platform::WindowTimer scroll_bar_timer_{[this] { HideScrollBars(); }};
+  platform::WindowTimer tap_timer_{[this] { PressTap(); }};
+  platform::WindowTimer release_timer_{[this] { ReleaseTap(); }};
+  platform::WindowTimer action_key_timer_{[this] { SendEnter(); }};
+};
+
+}  // namespace torvi
