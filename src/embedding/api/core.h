@@ -21,7 +21,7 @@ using ZupoFontNames = std::array<WideString, 5>;
 /// Starts the engine, within the registry's memory limits. After a failure, only ZupoShutdown is left to call.
 Status ZupoCreateInstance(ZupoEventCallback callback, const ZupoFontNames& fonts = {});
 
-/// Lets the engine run by itself. Until then it only serves calls, and every call is waited for.
+/// Lets the engine run by itself. Until then it only serves calls.
 void ZupoEnableAsync();
 
 /// Runs the queued calls, closes all tabs and screens, saves the history and the preferences, and ends the core

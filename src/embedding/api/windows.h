@@ -133,9 +133,9 @@ Size ZupoWindowGetDocumentSize(ZupoWindow window);
 std::optional<ZupoColor> ZupoWindowGetBackgroundColor(ZupoWindow window);
 bool ZupoWindowHasFeed(ZupoWindow window);
 bool ZupoWindowHasWidgetLink(ZupoWindow window);
-/// Whether the engine made the document itself, as it does an error page.
+/// Whether the page only wraps the content of a plug-in.
 bool ZupoWindowGetDocumentMark(ZupoWindow window);
-/// In a new window.
+/// Shows the page that tells about the document, in a new window.
 void ZupoWindowViewSource(ZupoWindow window);
 bool ZupoWindowViewSourceIn(ZupoWindow window, ZupoWindow target);
 /// Empty when there is no page.

@@ -1,0 +1,153 @@
+#include "embedding/core/core_thread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "foundation/core/engine_globals.h"
+#include "foundation/core/status_condition.h"
+#include "foundation/memory/allocator.h"
+#include "foundation/time/clock.h"
+#include "platform/kernel/message_window.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::chrono::milliseconds kSlice(50);
+constexpr uint32_t kActivityAfterglowMs = 2000;
+
+thread_local bool is_core_thread = false;
+
+constexpr auto kAnyRecord = [](const auto&) { return true; };
+
+}  // namespace
+
+CoreThread& CoreThread::Get() {
+  // Never destroyed, because that would wait for a thread that a failing program has not stopped.
+  alignas(CoreThread) static char storage[sizeof(CoreThread)];
+  static auto* instance = new (storage) CoreThread;
+  return *instance;
+}
+
+bool CoreThread::IsCurrent() { return is_core_thread; }
+
+Status CoreThread::Start(Work life) {
+  const std::lock_guard lock(queue_lock_);
+  if (accepting_) return STATUS_ERROR;
+  quit_ = asynchronous_ = false;
+  RETURN_IF_ERROR(thread_.Start([life = std::move(life)] {
+    is_core_thread = true;
+    life();
+  }));
+  accepting_ = true;
+  return STATUS_OK;
+}
+
+void CoreThread::Stop() {
+  {
+    const std::lock_guard lock(queue_lock_);
+    accepting_ = false;
+  }
+  quit_ = true;
+  wake_.Set();
+  thread_.WaitForExit();
+}
+
+void CoreThread::EnableAsync() {
+  asynchronous_ = true;
+  wake_.Set();
+}
+
+void CoreThread::EndUserActivity() {
+  last_user_activity_ = CurrentTickMs();
+  user_active_ = false;
+}
+
+bool CoreThread::Enqueue(ApiCallRecord record) {
+  {
+    const UnlimitedAllocationScope unlimited;
+    const std::lock_guard lock(queue_lock_);
+    if (!accepting_) return false;
+    if (record.replaceable && !queue_.empty() && queue_.back().replaceable) queue_.pop_back();
+    queue_.push_back(std::move(record));
+  }
+  wake_.Set();
+  return true;
+}
+
+void CoreThread::Post(Posted operation, Work work, bool replaceable) {
+  Enqueue({static_cast<uint16_t>(operation), std::move(work), nullptr, replaceable});
+}
+
+Status CoreThread::Send(Awaited operation, const Work& work) {
+  if (IsCurrent()) return TrapFrame::Run(work);
+  Completion completion;
+  if (Enqueue({static_cast<uint16_t>(operation), std::cref(work), &completion})) completion.done.Wait();
+  return completion.status;
+}
+
+template <class Predicate>
+bool CoreThread::DispatchFirst(Predicate accepts) {
+  ApiCallRecord record;
+  {
+    const std::lock_guard lock(queue_lock_);
+    const auto found = std::ranges::find_if(queue_, accepts);
+    if (found == queue_.end()) return false;
+    record = std::move(*found);
+    queue_.erase(found);
+  }
+  const int awaited = record.completion ? 1 : 0;
+  awaited_depth_ += awaited;
+  const Status status = TrapFrame::Run(record.work);
+  awaited_depth_ -= awaited;
+  RecordStatusCondition(status);
+  if (record.completion) {
+    record.completion->status = status;
+    record.completion->done.Set();
+  }
+  return true;
+}
+
+/// Serves calls and window messages in turn, until there are none or the engine's turn is overdue.
+void CoreThread::RunSlice() {
+  const auto end = std::chrono::steady_clock::now() + kSlice;
+  bool worked;
+  do {
+    worked = DispatchFirst(kAnyRecord);
+    RecordStatusCondition(TrapFrame::Run([&] { worked |= platform::DispatchWindowMessage(); }));
+  } while (worked && std::chrono::steady_clock::now() < end);
+}
+
+/// Returns how long the engine may sleep.
+int CoreThread::RunEngineTurn() {
+  EngineGlobals* const engine = EngineGlobals::TryGet();
+  if (!engine || !asynchronous_) return platform::kWaitForever;
+  // A thread cannot take back a lowered priority on the host, so it gives way by hand.
+  if (user_active_ || CurrentTickMs() - last_user_activity_ <= kActivityAfterglowMs) std::this_thread::yield();
+  const int wait = engine->RunMessages();
+  return wait == MessageQueue::kEmpty ? platform::kWaitForever : wait;
+}
+
+void CoreThread::Loop() {
+  while (!quit_) {
+    RunSlice();
+    const int wait = RunEngineTurn();
+    std::unique_lock lock(queue_lock_);
+    const bool is_idle = wait != 0 && queue_.empty() && !quit_;
+    lock.unlock();
+    if (is_idle) platform::WaitForEventOrMessage(&wake_, wait);
+  }
+  while (DispatchFirst(kAnyRecord)) {
+  }
+}
+
+void CoreThread::WaitForUser(const std::function<bool()>& is_answered) {
+  const auto cannot_wait = [](const ApiCallRecord& record) {
+    return record.completion || record.opcode == static_cast<uint16_t>(Posted::UiRequestAnswer);
+  };
+  while (!is_answered() && !quit_) {
+    if (!DispatchFirst(cannot_wait)) wake_.Wait();
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,202 @@
+#include "embedding/core/engine_host.h"
+
+#include "browsing/tabs/window_commander.h"
+#include "browsing/window.h"
+#include "display/paint_device.h"
+#include "embedding/core/zupo_instance.h"
+#include "embedding/screens/screen_entry.h"
+#include "embedding/tabs/window_entry.h"
+#include "prefs/collections/doc_prefs.h"
+#include "url/url_errors.h"
+
+namespace torvi {
+namespace {
+
+DialogKind DialogKindOf(UiRequestKind kind) {
+  switch (kind) {
+    case UiRequestKind::Question: return DialogKind::YesNo;
+    case UiRequestKind::QuestionWithCancel: return DialogKind::YesNoCancel;
+    case UiRequestKind::Confirmation: return DialogKind::OkCancel;
+    default: return DialogKind::Ok;
+  }
+}
+
+}  // namespace
+
+bool AskForCredentials(ZupoWindow window, const DialogRequest& request) {
+  using enum DialogRequest::Kind;
+  ZupoInstance& instance = ZupoInstance::Get();
+  const ZupoRequest handle = instance.OpenRequest(window, [id = request.url.Id()](const UserAnswer& user) {
+    if (user.IsOk())
+      WindowCommanderManager::Get().HandOffActivate(user.text, user.password, id);
+    else
+      WindowCommanderManager::Get().HandOffCancel(id);
+  });
+  return instance.Raise(ZUPO_EVENT_AUTHENTICATION_REQUEST, window,
+                        ZupoAuthentication{.request = handle,
+                                           .for_proxy = request.kind == Proxy || request.kind == ProxyRetry,
+                                           .is_retry = request.kind == ServerRetry || request.kind == ProxyRetry,
+                                           .server = request.host_name,
+                                           .port = request.port,
+                                           .user_name = request.user_name,
+                                           .message = request.message,
+                                           .realm = request.realm,
+                                           .address = request.url.UniName(NameForm::Display)});
+}
+
+EngineHost::EngineHost(ZupoInstance& instance) : instance_(instance) { Register(this); }
+
+EngineHost::~EngineHost() { Register(nullptr); }
+
+void EngineHost::Register(EngineHost* host) {
+  EngineGlobals::Get().SetListener(host);
+  EngineGlobals::Get().SetUiRequestRunner(host);
+  Clipboard::Get().SetProvider(host);
+  PlatformOverlayHook::Get().SetListener(host);
+  WindowCommanderManager& manager = WindowCommanderManager::Get();
+  manager.SetUiWindowListener(host);
+  manager.SetCertificateListener(host);
+  manager.SetHandOffListener(host);
+}
+
+// Actions reach the user interface through the tab's input context instead, after the page has had its turn.
+bool EngineHost::OnInputAction(InputAction&, PaintDevice&) { return false; }
+
+void EngineHost::OnScrolled(PaintDevice& device) {
+  const Window* const window = device.GetWindow();
+  if (window && window->GetVisualDevice() == &device)
+    instance_.Raise(ZUPO_EVENT_SCROLL_POSITION_CHANGED, instance_.HandleOf(window), device.GetScrollPosition());
+}
+
+// The device has no controls that a page could host.
+std::unique_ptr<PluginWindow> EngineHost::CreatePluginWindow(const Rect&, bool, int, ContentViewWindow&) {
+  return nullptr;
+}
+
+bool EngineHost::OpenInputWindow(DisplayWindow& window, const InputMethodSession& session) {
+  const ZupoWindow tab = instance_.HandleOf(window);
+  if (session.mode != 0) instance_.Raise(ZUPO_EVENT_INPUT_MODE, tab, session.mode);
+  return instance_.Raise(ZUPO_EVENT_TEXT_INPUT_BEGIN, tab,
+                         ZupoTextInput{session.field, WideString(session.text), WideString(session.typed_text),
+                                       session.mode, session.password, session.max_length});
+}
+
+void EngineHost::MoveInputWindow(DisplayWindow& window, const Rect& field) {
+  instance_.Raise(ZUPO_EVENT_TEXT_INPUT_UPDATE, instance_.HandleOf(window), ZupoTextInput{field});
+}
+
+void EngineHost::CloseInputWindow(DisplayWindow& window, bool) {
+  instance_.Raise(ZUPO_EVENT_TEXT_INPUT_END, instance_.HandleOf(window));
+}
+
+bool EngineHost::Present(Window* window, const Request& request) {
+  const bool is_question = (request.button_style & kTwoButtons) == kTwoButtons;
+  if (is_question && !CoreThread::Get().CanWaitForUser()) return false;
+  const auto agreed = std::make_shared<std::optional<bool>>();
+  instance_.ShowDialog(
+      instance_.HandleOf(window),
+      {.kind = ZupoDialogKind::Question,
+       .title = FromUtf8(request.title),
+       .message = FromUtf8(request.message),
+       .has_cancel = is_question,
+       .yes_no_wording = (request.button_style & kYesNoWording) != 0,
+       .retry_wording = (request.button_style & kRetryWording) != 0,
+       .message_id = static_cast<uint32_t>(request.message_id)},
+      [agreed](const UserAnswer& user) { *agreed = user.IsOk(); }, ZUPO_EVENT_MESSAGE_BOX);
+  if (!is_question) return true;
+  CoreThread::Get().WaitForUser([&] { return agreed->has_value(); });
+  return agreed->value_or(false);
+}
+
+int EngineHost::RunUiRequest(Window* window, const UiRequest& request) {
+  return static_cast<int>(ShowMessageDialog(
+      window, {.kind = DialogKindOf(request.kind), .title = request.first_text, .message = request.second_text}));
+}
+
+MessageHandler* EngineHost::GetReplyHandler(Window& window) { return window.GetMessageHandler(); }
+
+void EngineHost::OnCertificateQuestion(WindowCommander* commander, const CertificateQuestion& question,
+                                       std::function<void(CertificateAnswer)> reply) {
+  ZupoDialog dialog{.kind = ZupoDialogKind::Certificate,
+                    .title = question.title,
+                    .message = question.message,
+                    .origin = question.address,
+                    .has_ok = question.may_accept,
+                    .may_remember = question.may_remember,
+                    .comments = question.comments};
+  for (const CertificateSummary& each : question.certificates) {
+    dialog.certificates.push_back(
+        {each.short_name, each.full_name, each.issuer, each.valid_from, each.valid_to, each.details});
+  }
+  instance_.ShowDialog(
+      instance_.HandleOf(commander), std::move(dialog),
+      [reply, may_accept = question.may_accept, may_remember = question.may_remember](const UserAnswer& user) {
+        const bool remember = user.answer == ZupoAnswer::AcceptAndRemember;
+        if (!may_accept || !(user.IsOk() || remember)) return reply(CertificateAnswer::Reject);
+        reply(remember && may_remember ? CertificateAnswer::AcceptAndRemember : CertificateAnswer::AcceptOnce);
+      });
+}
+
+void EngineHost::OnPasswordRequired(WindowCommander* commander, std::function<void(std::optional<WideString>)> reply) {
+  instance_.ShowDialog(
+      instance_.HandleOf(commander),
+      {.kind = ZupoDialogKind::Password, .origin = commander ? commander->GetCurrentUrlName() : u""},
+      [reply](const UserAnswer& user) { reply(user.IsOk() ? std::optional(user.text) : std::nullopt); });
+}
+
+void EngineHost::ReportStatusToUi(Status status) {
+  if (status != STATUS_DISK_FULL) return OnLowMemory();
+  ShowMessageDialog(nullptr, {.message_id = ErrorCodeToStringId(UrlError::DiskFull)});
+}
+
+void EngineHost::OnLowMemory() { instance_.Raise(ZUPO_EVENT_LOW_MEMORY); }
+
+bool EngineHost::HasText() { return instance_.Raise(ZUPO_EVENT_CLIPBOARD_HAS_TEXT); }
+
+Status EngineHost::SetText(WideView text) {
+  return instance_.Raise(ZUPO_EVENT_CLIPBOARD_SET_TEXT, {}, WideString(text)) ? STATUS_OK : STATUS_ERROR;
+}
+
+std::optional<WideString> EngineHost::GetText() {
+  std::optional<WideString> text;
+  instance_.Raise(ZUPO_EVENT_CLIPBOARD_GET_TEXT, {}, ZupoClipboardRequest{&text});
+  return text;
+}
+
+Status EngineHost::CreateUiWindow(WindowCommander& commander, const UiWindowRequest& request) {
+  ZupoWindowEntry* const opener = instance_.FindWindowEntry(request.opener);
+  if (!opener) return STATUS_ERROR;
+  if (!request.address.empty() && DocPrefs::Get().Boolean(DocPref::IgnoreTarget)) {
+    // The page chose this address, so it gets the checks of a link and not those of a typed one.
+    WindowCommander& source = opener->Commander();
+    source.OpenURLWithReferrer(request.address, source.GetCurrentUrlName(), false);
+    return STATUS_ERROR;
+  }
+  const ZupoNewWindow report{request.address, request.size, request.in_background};
+  if (!instance_.Raise(ZUPO_EVENT_NEW_WINDOW_REQUEST, opener->Handle(), report)) return STATUS_ERROR;
+
+  ZupoWindowEntry& entry = instance_.CreateWindowEntry(opener->Screen(), &commander);
+  if (!entry.HasView()) entry.SetRect(Rect::At({}, request.size));
+  if (request.in_background)
+    entry.PlatformWindow().Lower();
+  else
+    commander.FocusView();
+  if (!instance_.Raise(ZUPO_EVENT_WINDOW_CREATED, entry.Handle(), report)) {
+    instance_.DestroyWindowEntry(entry.Handle());
+    return STATUS_ERROR;
+  }
+  entry.AdoptCommander();
+  return STATUS_OK;
+}
+
+void EngineHost::CloseUiWindow(WindowCommander& commander) {
+  instance_.Raise(ZUPO_EVENT_CLOSE_WINDOW, instance_.HandleOf(&commander));
+}
+
+void EngineHost::OnOverlayPosition(const Rect& rect) { instance_.Raise(ZUPO_EVENT_OVERLAY_RECT, {}, rect); }
+
+void EngineHost::OnOverlayShown(bool shown) {
+  instance_.Raise(shown ? ZUPO_EVENT_OVERLAY_SHOW : ZUPO_EVENT_OVERLAY_HIDE);
+}
+
+}  // namespace torvi

@@ -1,0 +1,261 @@
+// What is in a tab's page: finding, selecting, saving, and moving through it with keys.
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/tabs/window_manager.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "embedding/api/windows.h"
+#include "embedding/tabs/window_entry.h"
+#include "foundation/services/clipboard.h"
+#include "foundation/strings/ascii.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/input/input_manager.h"
+#include "prefs/language/message_dialog.h"
+#include "url/url_api.h"
+#include "url/url_errors.h"
+
+namespace torvi {
+namespace {
+
+TextSearchOptions ToEngine(const ZupoFindOptions& options) {
+  return {.forward = options.forward,
+          .match_case = options.match_case,
+          .whole_words = options.whole_words,
+          .wrap = options.wrap};
+}
+
+HtmlDocument* ActiveHtmlDocument(const ZupoWindowEntry& tab) {
+  const FramesDocument* const document = tab.GetWindow().GetActiveFrameDocument();
+  return document ? document->GetHtmlDocument() : nullptr;
+}
+
+bool HasLinkOfType(const WindowCommander& commander, std::initializer_list<WideView> types) {
+  for (int i = 0; i < commander.GetLinkElementCount(); ++i) {
+    const auto link = commander.GetLinkElement(i);
+    if (link && std::ranges::any_of(types, [&](WideView type) { return EqualsIgnoreCase(link->type, type); }))
+      return true;
+  }
+  return false;
+}
+
+/// A new page that tells about the tab's document; empty when there is none.
+Url WriteInfoPage(const ZupoWindowEntry& tab) {
+  FramesDocument* const document = tab.GetWindow().GetCurrentDocument();
+  const Url page = document ? UrlApi::GetNewUniqueUrl() : Url();
+  return document && document->WriteInfoPage(page) ? page : Url();
+}
+
+void ShowOwnPage(Window& window, const Url& page) {
+  window.OpenResolvedUrl(page, {}, kTopFrameId, {.entered_by_user = true, .trusted_source = true});
+}
+
+Url ContextImageUrl() {
+  const ContextMenuTarget& target = WindowManager::Get().GetContextMenuTarget();
+  return target.document && target.image_element ? target.image_element->GetImageUrl() : Url();
+}
+
+WideString ContextLinkAddress() {
+  const Url& link = WindowManager::Get().GetContextMenuTarget().link;
+  return link.IsEmpty() ? u"" : link.UniNameWithRelative();
+}
+
+void Navigate(ZupoWindowEntry& tab, ZupoDirection direction, std::optional<Point> from) {
+  constexpr Action kActions[] = {Action::NavigateRight, Action::NavigateUp, Action::NavigateLeft, Action::NavigateDown};
+  if (direction < ZupoDirection::Right || direction > ZupoDirection::Down) return;
+  if (HtmlDocument* document = ActiveHtmlDocument(tab); document && from) {
+    const Point point = tab.Device().ScalePointToDoc(*from) + tab.Device().GetScrollPosition();
+    if (HtmlElement* start = document->ElementFromPoint(point)) document->HighlightElement(start);
+  }
+  InputManager::Get().InvokeActionById(kActions[static_cast<int>(direction)], 0, {}, {.target = &tab.Device()});
+}
+
+}  // namespace
+
+void ZupoWindowFindText(ZupoWindow window, WideView text, const ZupoFindOptions& options) {
+  PostToWindow(Posted::WindowFindText, window, [text = WideString(text), options](ZupoWindowEntry& tab) {
+    if (!text.empty()) tab.Commander().Search(text, ToEngine(options), std::exchange(tab.find_continues, true));
+  });
+}
+
+void ZupoWindowFindReset(ZupoWindow window) {
+  PostToWindow(Posted::WindowFindReset, window, [](ZupoWindowEntry& tab) { tab.find_continues = false; });
+}
+
+void ZupoWindowSubmitSearch(ZupoWindow window, WideView text, const ZupoFindOptions& options,
+                            std::function<void(bool)> done) {
+  PostToWindow(Posted::WindowSubmitSearch, window, [text = WideString(text), options, done](ZupoWindowEntry& tab) {
+    const bool found = tab.GetWindow().SearchText(text, ToEngine(options));
+    if (done) done(found);
+  });
+}
+
+void ZupoWindowSelectAll(ZupoWindow window) {
+  PostToWindow(Posted::WindowSelectAll, window, [](ZupoWindowEntry& tab) {
+    if (FramesDocument* document = tab.GetWindow().GetCurrentDocument()) document->SelectAllInWindow(true);
+  });
+}
+
+void ZupoWindowCopySelection(ZupoWindow window) {
+  PostToWindow(Posted::WindowCopySelection, window, [](ZupoWindowEntry& tab) { tab.Commander().CopySelection(); });
+}
+
+WideString ZupoWindowGetSelectedText(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetSelectedText, window,
+                    [](ZupoWindowEntry& tab) { return tab.Commander().GetSelectedText(); });
+}
+
+std::optional<ZupoPageIcon> ZupoWindowGetPageIcon(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetPageIcon, window, [](ZupoWindowEntry& tab) {
+    auto icon = tab.Commander().GetFaviconBitmap();
+    return icon ? std::optional(ZupoPageIcon{icon->size, std::move(icon->pixels)}) : std::nullopt;
+  });
+}
+
+WideString ZupoWindowGetPageIconUrl(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetPageIconUrl, window,
+                    [](ZupoWindowEntry& tab) { return tab.Commander().GetFaviconUrl().value_or(u""); });
+}
+
+WideString ZupoWindowGetTitle(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetTitle, window, [](ZupoWindowEntry& tab) { return tab.Commander().GetTitle(); });
+}
+
+Size ZupoWindowGetDocumentSize(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetDocumentSize, window, [](ZupoWindowEntry& tab) {
+    const FramesDocument* const document = tab.GetWindow().GetCurrentDocument();
+    return document ? Size{document->GetDocWidth(), document->GetDocHeight()} : Size{};
+  });
+}
+
+std::optional<ZupoColor> ZupoWindowGetBackgroundColor(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetBackgroundColor, window, [](ZupoWindowEntry& tab) {
+    const CssColor color = tab.Device().GetBackgroundColor();
+    const ZupoColor packed = std::rotl(PackPixel(color.red, color.green, color.blue), 8);
+    return tab.GetWindow().GetCurrentDocument() ? std::optional(packed) : std::nullopt;
+  });
+}
+
+bool ZupoWindowHasFeed(ZupoWindow window) {
+  return CallWindow(Awaited::WindowHasFeed, window, [](ZupoWindowEntry& tab) {
+    return HasLinkOfType(tab.Commander(), {u"application/rss+xml", u"application/atom+xml"});
+  });
+}
+
+bool ZupoWindowHasWidgetLink(ZupoWindow window) {
+  return CallWindow(Awaited::WindowHasWidgetLink, window, [](ZupoWindowEntry& tab) {
+    return HasLinkOfType(tab.Commander(), {u"application/x-torvi-widgets"});
+  });
+}
+
+bool ZupoWindowGetDocumentMark(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetDocumentMark, window, [](ZupoWindowEntry& tab) {
+    const FramesDocument* const document = tab.GetWindow().GetCurrentDocument();
+    return document && document->IsPluginWrapper();
+  });
+}
+
+void ZupoWindowViewSource(ZupoWindow window) {
+  PostToWindow(Posted::WindowViewSource, window, [](ZupoWindowEntry& tab) {
+    const Url page = WriteInfoPage(tab);
+    if (page.IsEmpty()) return;
+    if (Window* target = WindowManager::Get().OpenUrlInNewWindow(&tab.GetWindow(), false, tab.GetRect().GetSize()))
+      ShowOwnPage(*target, page);
+  });
+}
+
+bool ZupoWindowViewSourceIn(ZupoWindow window, ZupoWindow target) {
+  return CallWindow(Awaited::WindowViewSourceIn, window, [&](ZupoWindowEntry& tab) {
+    const ZupoWindowEntry* const other = ZupoInstance::Get().Windows().Find(target);
+    const Url page = other ? WriteInfoPage(tab) : Url();
+    if (!page.IsEmpty()) ShowOwnPage(other->GetWindow(), page);
+    return !page.IsEmpty();
+  });
+}
+
+WideString ZupoWindowGetSaveFileName(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetSaveFileName, window, [](ZupoWindowEntry& tab) {
+    return tab.GetWindow().GetCurrentDocument() ? tab.Commander().GetSuggestedFileName(/*loading=*/false) : u"";
+  });
+}
+
+bool ZupoWindowSavePage(ZupoWindow window, bool with_files, WideView path) {
+  return CallWindow(Awaited::WindowSavePage, window, [&](ZupoWindowEntry& tab) {
+    return IsOk(tab.Commander().SaveDocument(path, with_files ? SaveFormat::WithFiles : SaveFormat::AsItIs,
+                                             /*active_frame=*/false));
+  });
+}
+
+bool ZupoWindowHighlightImagePending(ZupoWindow window) {
+  return CallWindow(Awaited::WindowHighlightImagePending, window, [](ZupoWindowEntry&) {
+    const Url image = ContextImageUrl();
+    return !image.IsEmpty() && !image.IsLoaded();
+  });
+}
+
+void ZupoWindowEnableSpatialNavigation(ZupoWindow window) {
+  PostToWindow(Posted::WindowEnableSpatialNavigation, window,
+               [](ZupoWindowEntry& tab) { tab.Commander().SetSpatialNavigationEnabled(true); });
+}
+
+void ZupoWindowDisableSpatialNavigation(ZupoWindow window) {
+  PostToWindow(Posted::WindowDisableSpatialNavigation, window,
+               [](ZupoWindowEntry& tab) { tab.Commander().SetSpatialNavigationEnabled(false); });
+}
+
+void ZupoWindowNavigate(ZupoWindow window, ZupoDirection direction, std::optional<Point> from) {
+  PostToWindow(Posted::WindowNavigate, window, [=](ZupoWindowEntry& tab) { Navigate(tab, direction, from); });
+}
+
+void ZupoWindowActivateHighlight(ZupoWindow window) {
+  PostToWindow(Posted::WindowActivateHighlight, window, [](ZupoWindowEntry& tab) {
+    if (HtmlDocument* document = ActiveHtmlDocument(tab)) document->ActivateElement(nullptr);
+  });
+}
+
+void ZupoWindowClearHighlight(ZupoWindow window) {
+  PostToWindow(Posted::WindowClearHighlight, window, [](ZupoWindowEntry& tab) {
+    if (HtmlDocument* document = ActiveHtmlDocument(tab))
+      document->ClearHighlight(/*send_blur=*/true, /*clear_selection=*/false, /*forget_highlighted=*/true);
+  });
+}
+
+void ZupoWindowSelectFrame(ZupoWindow window, WideView name) {
+  PostToWindow(Posted::WindowSelectFrame, window, [name = WideString(name)](ZupoWindowEntry& tab) {
+    FramesDocument* const document = tab.GetWindow().GetCurrentDocument();
+    if (const auto id = document ? document->FindFrameIdByName(name) : std::nullopt)
+      document->SetActiveFrame(document->FindFrameById(*id), /*focus=*/true);
+  });
+}
+
+void ZupoWindowEnableDialogs(ZupoWindow window) {
+  PostToWindow(Posted::WindowEnableDialogs, window,
+               [](ZupoWindowEntry& tab) { tab.Commander().SetNavigationEdgeListener(&tab.Listener()); });
+}
+
+void ZupoWindowDisableDialogs(ZupoWindow window) {
+  PostToWindow(Posted::WindowDisableDialogs, window,
+               [](ZupoWindowEntry& tab) { tab.Commander().SetNavigationEdgeListener(nullptr); });
+}
+
+WideString ZupoGetLinkUrl() { return CallEngine(Awaited::GetLinkUrl, ContextLinkAddress); }
+
+bool ZupoCopyLinkUrl() {
+  return CallEngine(Awaited::CopyLinkUrl, [] {
+    const WideString address = ContextLinkAddress();
+    return !address.empty() && IsOk(Clipboard::Get().SetText(address));
+  });
+}
+
+bool ZupoSaveLinkedImage(WideView path) {
+  return CallEngine(Awaited::SaveLinkedImage, [&] {
+    const Url image = ContextImageUrl();
+    if (image.IsEmpty() || path.empty()) return false;
+    const UrlError error = image.SaveCachedDataAs(path);
+    if (error == UrlError::None) return true;
+    ShowMessageDialog(WindowManager::Get().GetContextMenuTarget().document->GetWindow(),
+                      {.message_id = ErrorCodeToStringId(error), .message = image.UniName(NameForm::Display)});
+    return false;
+  });
+}
+
+}  // namespace torvi

@@ -1,0 +1,168 @@
+#include "embedding/api/bitmap.h"
+#include "embedding/api/screens.h"
+#include "embedding/core/platform_state.h"
+#include "embedding/tabs/window_entry.h"
+#include "foundation/core/status_condition.h"
+#include "foundation/services/random.h"
+#include "foundation/time/clock.h"
+#include "prefs/input/input_manager.h"
+
+namespace torvi {
+namespace {
+
+/// A view that the user interface paints.
+class ApiView final : public DisplayView {
+ public:
+  explicit ApiView(ZupoViewPainter painter) : painter_(std::move(painter)) {}
+
+ private:
+  void Paint(const Rect& rect, const SoftwareBitmapData& surface) override {
+    const Rect area = rect.Intersection(surface.Clip());
+    if (area.IsEmpty()) return;
+    painter_(area, {surface.GetPixelAddress(area.Origin()), area.GetSize(), surface.Stride(),
+                    static_cast<ZupoPixelFormat>(surface.Format())});
+  }
+
+  ZupoViewPainter painter_;
+};
+
+ScreenEntry* FindScreen(ZupoScreen screen) { return PlatformState::Get().screens.Find(screen); }
+
+template <class Function>
+void PostToScreen(Posted operation, ZupoScreen screen, Function work, bool replaceable = false) {
+  const auto find_and_work = [screen, work = std::move(work)] {
+    if (ScreenEntry* entry = FindScreen(screen)) work(*entry);
+  };
+  CoreThread::Get().Post(operation, find_and_work, replaceable);
+}
+
+ZupoDibScreen CreateScreen(Awaited operation, const ZupoPixels& pixels) {
+  return CoreThread::Get().Call(operation, [&] {
+    const auto handle = NewHandle<ZupoScreen>();
+    const ScreenEntry& entry = PlatformState::Get().screens.Add(handle, std::make_unique<ScreenEntry>(handle, pixels));
+    return ZupoDibScreen{handle, entry.Pixels()};
+  });
+}
+
+std::optional<ZupoPixels> ResizeScreen(Awaited operation, ZupoScreen screen, const ZupoPixels& pixels) {
+  return CoreThread::Get().Call(operation, [&] {
+    ScreenEntry* const entry = FindScreen(screen);
+    return entry && entry->Resize(pixels) ? std::optional(entry->Pixels()) : std::nullopt;
+  });
+}
+
+void PaintScreen(ScreenEntry& screen, ZupoScreenUpdate& update) {
+  update.changed = screen.Paint();
+  ZupoWindowEntry* const tab = ZupoInstance::Get().Windows().FindIf(
+      [&](ZupoWindowEntry& entry) { return &entry.Screen() == &screen && entry.IsShown(); });
+  if (!tab) return;
+  tab->FollowNewDocument();
+  update.window = tab->Handle();
+  update.document = tab->GetDocumentState();
+}
+
+}  // namespace
+
+ZupoScreen ZupoScreenCreate(const ZupoPixels& pixels) {
+  return AreUsable(pixels) ? CreateScreen(Awaited::ScreenCreate, pixels).screen : ZupoScreen::None;
+}
+
+bool ZupoScreenResize(ZupoScreen screen, const ZupoPixels& pixels) {
+  return pixels.data && ResizeScreen(Awaited::ScreenResize, screen, pixels);
+}
+
+ZupoDibScreen ZupoDibScreenCreate(Size size, ZupoPixelFormat format) {
+  return CreateScreen(Awaited::DibScreenCreate, {.size = size, .format = format});
+}
+
+std::optional<ZupoPixels> ZupoDibScreenResize(ZupoScreen screen, Size size) {
+  return ResizeScreen(Awaited::DibScreenResize, screen, {.size = size});
+}
+
+void ZupoScreenDestroy(ZupoScreen screen) {
+  PostToScreen(Posted::ScreenDestroy, screen, [](ScreenEntry& entry) {
+    if (!entry.Display().RootView().Children().First()) PlatformState::Get().screens.Take(entry.Handle());
+  });
+}
+
+void ZupoScreenSetOwner(ZupoScreen screen, std::function<void(std::span<const Rect>)> report) {
+  PostToScreen(Posted::ScreenSetOwner, screen, [report](ScreenEntry& entry) { entry.SetOwner(report); });
+}
+
+void ZupoScreenSetOpaque(ZupoScreen screen, bool opaque) {
+  PostToScreen(Posted::ScreenSetOpaque, screen, [=](ScreenEntry& entry) { entry.Display().SetOpaque(opaque); });
+}
+
+void ZupoScreenSetBackgroundColor(ZupoScreen screen, ZupoColor color) {
+  PostToScreen(Posted::ScreenSetBackgroundColor, screen,
+               [=](ScreenEntry& entry) { entry.Display().RootView().SetBackgroundColor(std::rotr(color, 8)); });
+}
+
+void ZupoViewInvalidate(ZupoScreen screen, const Rect& rect) {
+  PostToScreen(Posted::ViewInvalidate, screen, [=](ScreenEntry& entry) { entry.Display().Invalidate(rect); });
+}
+
+void ZupoViewPaint(ZupoScreen screen) {
+  PostToEngine(Posted::ViewPaint, [screen] {
+    // The user interface asks for no other paint until it has heard of this one, however it went.
+    ZupoScreenUpdate update{screen};
+    if (ScreenEntry* entry = FindScreen(screen))
+      RecordStatusCondition(TrapFrame::Run([&] { PaintScreen(*entry, update); }));
+    RaiseEvent(ZUPO_EVENT_SCREEN_UPDATED, {}, std::move(update));
+  });
+}
+
+ZupoView ZupoViewCreate(ZupoScreen screen, const Rect& rect, ZupoViewPainter painter) {
+  return CoreThread::Get().Call(Awaited::ViewCreate, [&] {
+    ScreenEntry* const entry = FindScreen(screen);
+    if (!entry || !painter) return ZupoView::None;
+    const auto handle = NewHandle<ZupoView>();
+    DisplayView& view = PlatformState::Get().views.Add(handle, std::make_unique<ApiView>(std::move(painter)));
+    entry->Display().RootView().AddChild(view, Stacking::Top);
+    view.SetRect(rect);
+    return handle;
+  });
+}
+
+void ZupoViewDestroy(ZupoView view) {
+  CoreThread::Get().Post(Posted::ViewDestroy, [view] { PlatformState::Get().views.Take(view); });
+}
+
+void ZupoScreenShowPointer(ZupoScreen screen) {
+  PostToScreen(Posted::ScreenShowPointer, screen, [](ScreenEntry& entry) { entry.Display().ShowPointer(true); });
+}
+
+void ZupoScreenHidePointer(ZupoScreen screen) {
+  PostToScreen(Posted::ScreenHidePointer, screen, [](ScreenEntry& entry) { entry.Display().ShowPointer(false); });
+}
+
+void ZupoScreenSetPointer(ZupoScreen screen, Point hot_spot, const ZupoPixels& image, bool transparent) {
+  const ZupoBitmap copy = ZupoBitmap::FromPixels(image);
+  if (!copy) return;
+  PostToScreen(Posted::ScreenSetPointer, screen,
+               [=](ScreenEntry& entry) { entry.SetPointer(hot_spot, ToSurface(copy.Pixels()), transparent); });
+}
+
+void ZupoPointerInput(ZupoScreen screen, ZupoPointerKind kind, Point point, ZupoButton button, int clicks) {
+  if (button < ZupoButton::Left || button > ZupoButton::Middle) return;
+  const auto deliver = [=](ScreenEntry& entry) {
+    const auto engine_button = static_cast<PointerButton>(static_cast<int>(button) - 1);
+    DisplayScreen& display = entry.Display();
+    if (kind == ZupoPointerKind::Press)
+      display.RoutePointerDown(point, engine_button, clicks);
+    else if (kind == ZupoPointerKind::Release)
+      display.RoutePointerUp(point, engine_button);
+    else if (point != display.PointerPosition())
+      display.RoutePointerMove(point);
+    RandomAddEntropy(CurrentTickMs() << 16 ^ static_cast<uint32_t>(point.x ^ point.y));
+    if (InputManager* input = InputManager::TryGet()) input->OnMouseMove(point);
+  };
+  PostToScreen(Posted::PointerInput, screen, deliver, kind == ZupoPointerKind::Move);
+}
+
+void ZupoScreenKeyInput(ZupoScreen screen, Point point, int delta, bool vertical) {
+  PostToScreen(Posted::ScreenKeyInput, screen,
+               [=](ScreenEntry& entry) { entry.Display().RouteWheel(point, delta, vertical); });
+}
+
+}  // namespace torvi

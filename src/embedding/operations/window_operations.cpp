@@ -1,0 +1,328 @@
+// A tab's life, its navigation and how it shows its page.
+#include "browsing/document_manager.h"
+#include "browsing/documents/document_memory_manager.h"
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "dom/dom_environment.h"
+#include "embedding/api/windows.h"
+#include "embedding/core/platform_state.h"
+#include "embedding/tabs/window_entry.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+/// What is taken from the documents kept in history before a new one is opened.
+constexpr size_t kRoomForNewDocument = 400 * 1024;
+
+CommanderLayoutMode ToEngine(ZupoLayoutMode mode) {
+  if (mode < ZupoLayoutMode::SmallScreen || mode > ZupoLayoutMode::Automatic) return CommanderLayoutMode::Normal;
+  return static_cast<CommanderLayoutMode>(static_cast<int>(mode) + 1);
+}
+
+ZupoLayoutMode FromEngine(CommanderLayoutMode mode) {
+  if (mode == CommanderLayoutMode::Normal) return ZupoLayoutMode::Desktop;
+  return static_cast<ZupoLayoutMode>(static_cast<int>(mode) - 1);
+}
+
+void PostForm(Window& window, WideView address, const NarrowString& body, std::string_view content_type) {
+  const Url url = UrlApi::GetUrl(address, /*unique=*/true);
+  if (url.IsEmpty()) return;
+  url.SetHttpMethod(HttpMethod::Post);
+  url.SetHttpData(body);
+  url.SetRequestContentType(content_type);
+  window.OpenResolvedUrl(url, {}, kTopFrameId, {.report_errors = true, .entered_by_user = true});
+}
+
+void GoInHistory(ZupoWindowEntry& tab, int steps) {
+  const ZupoHistoryInfo history = tab.GetHistoryInfo();
+  steps = std::clamp(steps, -history.before, history.after);
+  if (steps != 0) tab.GetWindow().SetCurrentHistoryNumber(tab.GetWindow().GetCurrentHistoryNumber() + steps, true);
+}
+
+void SetLayoutFlag(ZupoWindowEntry& tab, bool on) {
+  if (tab.GetWindow().GetLayoutFlag() == on) return;
+  tab.Commander().SetLayoutFlag(on);
+  tab.GetWindow().ReformatCurrentDocument();
+}
+
+}  // namespace
+
+ZupoWindow ZupoWindowCreate(ZupoScreen screen) {
+  return CallEngine(Awaited::WindowCreate, [&] {
+    ScreenEntry* const entry = PlatformState::Get().screens.Find(screen);
+    return entry ? ZupoInstance::Get().CreateWindowEntry(*entry).Handle() : ZupoWindow::None;
+  });
+}
+
+void ZupoWindowDestroy(ZupoWindow window) {
+  PostToEngine(Posted::WindowDestroy, [window] { ZupoInstance::Get().DestroyWindowEntry(window); });
+}
+
+void ZupoPageScriptCall(WideView event_name, WideView data) {
+  PostToEngine(Posted::PageScriptCall, [name = WideString(event_name), data = WideString(data)] {
+    const ZupoWindowEntry* const tab = ZupoInstance::Get().CurrentWindow();
+    FramesDocument* const document = tab ? tab->GetWindow().GetActiveFrameDocument() : nullptr;
+    if (!document || IsError(document->ConstructScriptEnvironment())) return;
+    if (DomEnvironment* scripts = document->GetDomEnvironment()) scripts->DispatchPlatformEvent(name, data);
+  });
+}
+
+bool ZupoWindowSetCurrent(ZupoWindow window) {
+  return CallWindow(Awaited::WindowSetCurrent, window, [](ZupoWindowEntry& tab) {
+    if (ZupoInstance::Get().CurrentWindow()) return false;
+    ZupoInstance::Get().SetCurrentWindow(tab.Handle());
+    tab.GetWindow().SetType(WindowType::Embedded);
+    return true;
+  });
+}
+
+ZupoWindowState ZupoWindowGetState(ZupoWindow window) {
+  return CallWindow(
+      Awaited::WindowGetState, window,
+      [](ZupoWindowEntry& tab) { return static_cast<ZupoWindowState>(tab.GetWindow().GetType()); },
+      ZupoWindowState::Missing);
+}
+
+bool ZupoWindowSetScreen(ZupoWindow window, ZupoScreen screen) {
+  return CallWindow(Awaited::WindowSetScreen, window, [&](ZupoWindowEntry& tab) {
+    ScreenEntry* const entry = PlatformState::Get().screens.Find(screen);
+    if (entry) tab.MoveToScreen(*entry);
+    return entry != nullptr;
+  });
+}
+
+Rect ZupoWindowGetRect(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetRect, window, [](ZupoWindowEntry& tab) { return tab.GetRect(); });
+}
+
+bool ZupoWindowSetRect(ZupoWindow window, const Rect& rect) {
+  return CallWindow(Awaited::WindowSetRect, window, [&](ZupoWindowEntry& tab) { return tab.SetRect(rect); });
+}
+
+bool ZupoWindowShow(ZupoWindow window) {
+  return CallWindow(Awaited::WindowShow, window, [](ZupoWindowEntry& tab) {
+    tab.PlatformWindow().Activate(true);
+    return true;
+  });
+}
+
+bool ZupoWindowHide(ZupoWindow window) {
+  return CallWindow(Awaited::WindowHide, window, [](ZupoWindowEntry& tab) {
+    tab.PlatformWindow().Lower();
+    tab.PlatformWindow().Activate(false);
+    return true;
+  });
+}
+
+bool ZupoViewRedraw(ZupoWindow window) {
+  return CallWindow(Awaited::ViewRedraw, window, [](ZupoWindowEntry& tab) {
+    tab.PlatformWindow().Show(true);
+    tab.PlatformWindow().Raise();
+    tab.Commander().FocusView();
+    return true;
+  });
+}
+
+bool ZupoViewRedrawOff(ZupoWindow window) {
+  return CallWindow(Awaited::ViewRedrawOff, window, [](ZupoWindowEntry& tab) {
+    tab.PlatformWindow().Show(false);
+    return true;
+  });
+}
+
+void ZupoWindowFocus(ZupoWindow window) {
+  PostToWindow(Posted::WindowFocus, window, [](ZupoWindowEntry& tab) { tab.Commander().FocusView(); });
+}
+
+void ZupoWindowDeactivate(ZupoWindow window) {
+  PostToWindow(Posted::WindowDeactivate, window, [](ZupoWindowEntry& tab) { tab.PlatformWindow().Activate(false); });
+}
+
+void ZupoWindowOpenUrl(ZupoWindow window, WideView address) {
+  PostToWindow(Posted::WindowOpenUrl, window, [address = WideString(address)](ZupoWindowEntry& tab) {
+    if (DocumentMemoryManager& memory = DocumentMemoryManager::Get();
+        memory.GetTotal() + kRoomForNewDocument > memory.GetLimit())
+      memory.Trim(kRoomForNewDocument);
+    tab.Commander().OpenURL(address);
+  });
+}
+
+void ZupoWindowOpenUrlAlt(ZupoWindow window, WideView address) {
+  PostToWindow(Posted::WindowOpenUrlAlt, window, [address = WideString(address)](ZupoWindowEntry& tab) {
+    tab.Commander().OpenURL(address, /*entered_by_user=*/true, /*replace_current=*/true);
+  });
+}
+
+void ZupoWindowOpenUrlWithData(ZupoWindow window, WideView address, std::string_view body,
+                               std::string_view content_type) {
+  PostToWindow(Posted::WindowOpenUrlWithData, window,
+               [address = WideString(address), body = NarrowString(body), type = NarrowString(content_type)](
+                   ZupoWindowEntry& tab) { PostForm(tab.GetWindow(), address, body, type); });
+}
+
+void ZupoWindowForward(ZupoWindow window) {
+  PostToWindow(Posted::WindowForward, window, [](ZupoWindowEntry& tab) { tab.Commander().Next(); });
+}
+
+void ZupoWindowBack(ZupoWindow window) {
+  PostToWindow(Posted::WindowBack, window, [](ZupoWindowEntry& tab) { tab.Commander().Previous(); });
+}
+
+void ZupoWindowHistoryGo(ZupoWindow window, int steps) {
+  PostToWindow(Posted::WindowHistoryGo, window, [=](ZupoWindowEntry& tab) { GoInHistory(tab, steps); });
+}
+
+void ZupoWindowStop(ZupoWindow window) {
+  PostToWindow(Posted::WindowStop, window, [](ZupoWindowEntry& tab) { tab.Commander().Stop(); });
+}
+
+void ZupoWindowStopLoading(ZupoWindow window) {
+  PostToWindow(Posted::WindowStopLoading, window,
+               [](ZupoWindowEntry& tab) { tab.GetWindow().GetDocManager()->StopLoading({.force_end = true}); });
+}
+
+void ZupoWindowReload(ZupoWindow window) {
+  PostToWindow(Posted::WindowReload, window, [](ZupoWindowEntry& tab) { tab.Commander().Reload(); });
+}
+
+void ZupoWindowReformat(ZupoWindow window, bool reflow_only) {
+  PostToWindow(Posted::WindowReformat, window, [=](ZupoWindowEntry& tab) {
+    if (!reflow_only) return tab.GetWindow().ReformatCurrentDocument();
+    if (FramesDocument* document = tab.GetWindow().GetCurrentDocument())
+      document->PostReflowMessage(/*immediate=*/false, /*check_mode=*/true);
+  });
+}
+
+ZupoHistoryInfo ZupoWindowGetHistoryInfo(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetHistoryInfo, window, [](ZupoWindowEntry& tab) { return tab.GetHistoryInfo(); });
+}
+
+std::optional<ZupoLinkText> ZupoWindowGetHistoryItem(ZupoWindow window, int offset) {
+  return CallWindow(Awaited::WindowGetHistoryItem, window, [&](ZupoWindowEntry& tab) {
+    const auto item = tab.Commander().GetHistoryItem(tab.Commander().GetCurrentHistoryNumber() + offset);
+    return item ? std::optional(ZupoLinkText{item->address, item->title}) : std::nullopt;
+  });
+}
+
+void ZupoWindowClearHistory(ZupoWindow window) {
+  PostToWindow(Posted::WindowClearHistory, window, [](ZupoWindowEntry& tab) {
+    tab.Commander().ClearHistory();
+    tab.Raise(ZUPO_EVENT_HISTORY_STATE, ZupoHistoryInfo{});
+  });
+}
+
+bool ZupoWindowIsLoading(ZupoWindow window) {
+  return CallWindow(Awaited::WindowIsLoading, window, [](ZupoWindowEntry& tab) { return tab.Commander().IsLoading(); });
+}
+
+ZupoLoadingState ZupoWindowGetLoadingState(ZupoWindow window) {
+  return CallWindow(
+      Awaited::WindowGetLoadingState, window,
+      [](ZupoWindowEntry& tab) { return static_cast<ZupoLoadingState>(tab.GetWindow().GetLoadingState()); },
+      ZupoLoadingState::Idle);
+}
+
+void ZupoWindowSetLayoutMode(ZupoWindow window, ZupoLayoutMode mode) {
+  PostToWindow(Posted::WindowSetLayoutMode, window,
+               [=](ZupoWindowEntry& tab) { tab.Commander().SetLayoutMode(ToEngine(mode)); });
+}
+
+ZupoLayoutMode ZupoWindowGetLayoutMode(ZupoWindow window) {
+  return CallWindow(
+      Awaited::WindowGetLayoutMode, window,
+      [](ZupoWindowEntry& tab) { return FromEngine(tab.Commander().GetLayoutMode()); }, ZupoLayoutMode::Desktop);
+}
+
+void ZupoWindowSetImageMode(ZupoWindow window, ZupoImageMode mode) {
+  PostToWindow(Posted::WindowSetImageMode, window,
+               [=](ZupoWindowEntry& tab) { tab.Commander().SetImageMode(static_cast<ImageMode>(mode)); });
+}
+
+ZupoImageMode ZupoWindowGetImageMode(ZupoWindow window) {
+  return CallWindow(
+      Awaited::WindowGetImageMode, window,
+      [](ZupoWindowEntry& tab) { return static_cast<ZupoImageMode>(tab.Commander().GetImageMode()); },
+      ZupoImageMode::All);
+}
+
+int ZupoWindowGetScale(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetScale, window, [](ZupoWindowEntry& tab) { return tab.Commander().GetScale(); });
+}
+
+void ZupoWindowSetScale(ZupoWindow window, int percent) {
+  PostToWindow(Posted::WindowSetScale, window, [=](ZupoWindowEntry& tab) { tab.Commander().SetScale(percent); });
+}
+
+int ZupoWindowGetTextScale(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetTextScale, window,
+                    [](ZupoWindowEntry& tab) { return tab.GetWindow().GetTextScale(); });
+}
+
+void ZupoWindowSetTextScale(ZupoWindow window, int percent) {
+  PostToWindow(Posted::WindowSetTextScale, window,
+               [=](ZupoWindowEntry& tab) { tab.GetWindow().SetTextScale(percent); });
+}
+
+Point ZupoWindowGetScrollPos(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetScrollPos, window,
+                    [](ZupoWindowEntry& tab) { return tab.Device().GetScrollPosition(); });
+}
+
+void ZupoWindowScrollTo(ZupoWindow window, Point position) {
+  PostToWindow(Posted::WindowScrollTo, window, [=](ZupoWindowEntry& tab) { tab.Device().ScrollToChecked(position); });
+}
+
+void ZupoWindowScrollToDirect(ZupoWindow window, Point position) {
+  PostToWindow(Posted::WindowScrollToDirect, window, [=](ZupoWindowEntry& tab) { tab.Device().ScrollTo(position); });
+}
+
+void ZupoWindowSetShowScrollbars(ZupoWindow window, bool show) {
+  PostToWindow(Posted::WindowSetShowScrollbars, window,
+               [=](ZupoWindowEntry& tab) { tab.Commander().SetShowScrollbars(show); });
+}
+
+void ZupoWindowSetLimitParagraphWidth(ZupoWindow window, bool limit) {
+  PostToWindow(Posted::WindowSetLimitParagraphWidth, window,
+               [=](ZupoWindowEntry& tab) { tab.GetWindow().SetLimitParagraphWidth(limit); });
+}
+
+void ZupoWindowLayoutFlagOn(ZupoWindow window) {
+  PostToWindow(Posted::WindowLayoutFlagOn, window, [](ZupoWindowEntry& tab) { SetLayoutFlag(tab, true); });
+}
+
+void ZupoWindowLayoutFlagOff(ZupoWindow window) {
+  PostToWindow(Posted::WindowLayoutFlagOff, window, [](ZupoWindowEntry& tab) { SetLayoutFlag(tab, false); });
+}
+
+void ZupoWindowSetEncoding(ZupoWindow window, int index) {
+  PostToWindow(Posted::WindowSetEncoding, window, [=](ZupoWindowEntry& tab) { tab.Commander().SetEncoding(index); });
+}
+
+int ZupoWindowGetEncoding(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetEncoding, window,
+                    [](ZupoWindowEntry& tab) { return tab.Commander().GetEncoding(); });
+}
+
+void ZupoWindowSetScriptingDisabled(ZupoWindow window, bool disabled) {
+  PostToWindow(Posted::WindowSetScriptingDisabled, window,
+               [=](ZupoWindowEntry& tab) { tab.Commander().SetScriptingDisabled(disabled); });
+}
+
+bool ZupoWindowGetScriptingDisabled(ZupoWindow window) {
+  return CallWindow(
+      Awaited::WindowGetScriptingDisabled, window,
+      [](ZupoWindowEntry& tab) { return tab.Commander().IsScriptingDisabled(); }, true);
+}
+
+void ZupoWindowSetScriptHold(ZupoWindow window, bool hold) {
+  PostToWindow(Posted::WindowSetScriptHold, window,
+               [=](ZupoWindowEntry& tab) { tab.Commander().SetScriptsSuspended(hold); });
+}
+
+bool ZupoWindowGetScriptHold(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetScriptHold, window,
+                    [](ZupoWindowEntry& tab) { return tab.Commander().AreScriptsSuspended(); });
+}
+
+}  // namespace torvi

@@ -1,0 +1,124 @@
+#include "embedding/api/window_object.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "display/compositing/composite_surface.h"
+#include "embedding/screens/screen_entry.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kScreenMargin = 5;
+
+ZupoWindowObject::InputCallback input_callback;
+
+}  // namespace
+
+ZupoWindowObject::ZupoWindowObject(Kind kind, WideView name) : kind_(kind), name_(name) {}
+
+ZupoWindowObject::~ZupoWindowObject() {
+  if (parent_) parent_->RemoveChild(*this);
+  RemoveAllChildren();
+}
+
+void ZupoWindowObject::AddChild(ZupoWindowObject& child) {
+  if (child.parent_ == this) return;
+  children_.push_back(&child);
+  if (child.parent_) child.parent_->RemoveChild(child);
+  child.parent_ = this;
+}
+
+void ZupoWindowObject::SendChildToBack(ZupoWindowObject& child) {
+  const auto found = std::ranges::find(children_, &child);
+  if (found != children_.end()) std::rotate(children_.begin(), found, found + 1);
+}
+
+void ZupoWindowObject::RemoveChild(ZupoWindowObject& child) {
+  if (std::erase(children_, &child) > 0) child.parent_ = nullptr;
+}
+
+void ZupoWindowObject::RemoveAllChildren() {
+  for (ZupoWindowObject* child : std::exchange(children_, {})) child->parent_ = nullptr;
+}
+
+Point ZupoWindowObject::GetPlacementPosition() const {
+  return (parent_ ? parent_->GetPlacementPosition() : Point{}) + position_ + displacement_.value_or(Point{});
+}
+
+void ZupoWindowObject::KeepInsideScreen(int screen_width) {
+  const int left = GetPlacementPosition().x;
+  if (left < 0)
+    position_.x += kScreenMargin - left;
+  else if (left + size_.width > screen_width)
+    position_.x += screen_width - kScreenMargin - size_.width - left;
+}
+
+bool ZupoWindowObject::SetImage(ZupoBitmap image, Size size) {
+  if (kind_ != Kind::Image) return false;
+  image_ = std::move(image);
+  image_rect_ = Rect::At({}, image_.GetSize());
+  size_ = size.IsEmpty() ? image_.GetSize() : size;
+  return true;
+}
+
+void ZupoWindowObject::DisplayPass(uint32_t time, uint8_t parent_opacity) {
+  if (!enabled_) return;
+  displacement_ = animator_ ? animator_(time) : Point{};
+  opacity_ = static_cast<uint8_t>(parent_opacity * (opacity_callback_ ? opacity_callback_(time) : 255) / 255);
+  for (ZupoWindowObject* child : children_) child->DisplayPass(time, opacity_);
+  HandleMessages(Queue::Display);
+}
+
+void ZupoWindowObject::WorkPass() {
+  if (!enabled_) return;
+  for (ZupoWindowObject* child : children_) child->WorkPass();
+  HandleMessages(Queue::Work);
+}
+
+void ZupoWindowObject::Render(const ZupoPixels& target, std::optional<Rect> clip) const {
+  if (!enabled_ || !displacement_ || !AreUsable(target)) return;
+  if (image_) {
+    SoftwareBitmapData surface = ToSurface(target);
+    if (clip) surface.SetClip(*clip);
+    CompositeSurface picture;
+    picture.AttachBitmap(ToSurface(image_.Pixels()));
+    picture.SetSourceRect(image_rect_);
+    picture.SetDestinationSize(size_);
+    picture.Draw(surface, {.offset = GetPlacementPosition()}, opacity_, static_cast<CompositeMode>(draw_mode_));
+  }
+  for (const ZupoWindowObject* child : children_) child->Render(target, clip);
+}
+
+bool ZupoWindowObject::HitTest(Point point) const {
+  return enabled_ && kind_ == Kind::Image &&
+         Rect::At(GetPlacementPosition(), {size_.width + 1, size_.height + 1}).Contains(point);
+}
+
+bool ZupoWindowObject::HandleInput(int event, Point point) {
+  if (!enabled_ || !input_callback) return false;
+  for (ZupoWindowObject* child : children_ | std::views::reverse) {
+    if (child->HandleInput(event, point)) return true;
+  }
+  if (!HitTest(point)) return false;
+  input_callback(*this, event);
+  return true;
+}
+
+void ZupoWindowObject::SetInputCallback(InputCallback callback) { input_callback = std::move(callback); }
+
+void ZupoWindowObject::PostMessage(const Message& message, Queue queue) { Messages(queue).push_back(message); }
+
+std::optional<ZupoWindowObject::Message> ZupoWindowObject::GetMessage(Queue queue) {
+  std::vector<Message>& messages = Messages(queue);
+  if (messages.empty()) return std::nullopt;
+  const Message newest = messages.back();
+  messages.pop_back();
+  return newest;
+}
+
+void ZupoWindowObject::HandleMessages(Queue queue) {
+  while (const auto message = GetMessage(queue)) HandleMessage(*message, queue);
+}
+
+}  // namespace torvi

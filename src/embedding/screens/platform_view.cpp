@@ -1,0 +1,383 @@
+#include "embedding/screens/platform_view.h"
+
+#include <algorithm>
+
+#include "foundation/arithmetic.h"
+#include "foundation/time/clock.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kAnimationMs = 300;
+constexpr int kElementFillPercent = 95;
+constexpr int kStepInPercent = 125;
+constexpr int kStepOutPercent = 75;
+constexpr int kFocusTolerance = 10;
+/// How near, in screen pixels, a pan may come to the edge of what is painted.
+constexpr Size kPaintedMargin{50, 100};
+/// A limit of this much stands for the screen's own.
+constexpr int kScreenLimitPercent = 1000;
+
+int Scale(int64_t value, int64_t numerator, int64_t denominator) {
+  return denominator == 0 ? 0 : SaturateCast<int>(value * numerator / denominator);
+}
+
+int ToUnits(int pixels, ZoomFactor zoom) { return Scale(pixels, 1 << 16, zoom); }
+int ToPixels(int units, ZoomFactor zoom) { return SaturateCast<int>(int64_t{units} * zoom >> 16); }
+
+/// Moves a span as little as it takes to hold another; the start wins when that is too long.
+int StartContaining(int start, int size, int inner_start, int inner_end) {
+  return std::min(std::max(start, inner_end - size), inner_start);
+}
+
+}  // namespace
+
+void ViewportMetrics::SetZoomLimits(int maximum, int minimum, int minimum_overview) {
+  const ViewportMetrics defaults;
+  const auto within = [](int percent, int lowest) { return percent >= lowest && percent <= 300; };
+  maximum_zoom = within(maximum, 30) ? ZoomFromPercent(maximum) : defaults.maximum_zoom;
+  minimum_zoom = within(minimum, 30) ? ZoomFromPercent(minimum) : defaults.minimum_zoom;
+  minimum_overview_percent = within(minimum_overview, 10) ? minimum_overview : defaults.minimum_overview_percent;
+}
+
+bool ViewportMetrics::SetViewport(Size size) {
+  if (size.width > buffer.width || size.height > buffer.height) return false;
+  viewport = size.IsEmpty() ? Size{} : size;
+  overview_zoom = std::max(std::min(Scale(viewport.width, 1 << 16, reference_width), maximum_zoom),
+                           ZoomFromPercent(minimum_overview_percent));
+  return true;
+}
+
+ZupoPlatformView::ZupoPlatformView(const ViewportMetrics& metrics, std::unique_ptr<ViewEngine> engine)
+    : metrics_(metrics), engine_(std::move(engine)), max_zoom_(metrics.maximum_zoom) {
+  zoom_ = metrics_.overview_zoom;
+  SetViewRect(Rect::At({}, SizeAt(zoom_)));
+  document_.scale = ZoomPercent(zoom_);
+  RequestScale(document_.scale);
+}
+
+ZoomFactor ZupoPlatformView::ZoomShowing(int width) const { return Scale(metrics_.viewport.width, 1 << 16, width); }
+
+Size ZupoPlatformView::SizeAt(ZoomFactor zoom) const {
+  return {ToUnits(metrics_.viewport.width, zoom), ToUnits(metrics_.viewport.height, zoom)};
+}
+
+int ZupoPlatformView::GetMaxZoomWidth() const {
+  return Scale(metrics_.viewport.width, kElementFillPercent, ZoomPercent(metrics_.maximum_zoom));
+}
+
+Rect ZupoPlatformView::GetBufferRect() const {
+  const Point origin = ScreenToBuffer({});
+  // At rest the engine paints at the view's own scale, and its pixels are shown one to one.
+  if (!IsZooming(state_) && document_.scale == ZoomPercent(zoom_)) return Rect::At(origin, metrics_.viewport);
+  const Size size = SizeAt(zoom_);
+  return Rect::At(origin, {Scale(size.width, document_.scale, 100), Scale(size.height, document_.scale, 100)});
+}
+
+Point ZupoPlatformView::ScreenToDocument(Point point) const {
+  return view_.Offset(ToUnits(point.x, zoom_), ToUnits(point.y, zoom_)).Origin();
+}
+
+Point ZupoPlatformView::ScreenToBuffer(Point point) const {
+  const Point in_document = ScreenToDocument(point);
+  const auto pixels = [this](int units) { return Scale(units, document_.scale, 100); };
+  return {pixels(in_document.x) - pixels(document_.scroll.x), pixels(in_document.y) - pixels(document_.scroll.y)};
+}
+
+Rect ZupoPlatformView::ToScreen(const Rect& rect) const {
+  return {ToPixels(rect.x - view_.x, zoom_), ToPixels(rect.y - view_.y, zoom_), ToPixels(rect.width, zoom_),
+          ToPixels(rect.height, zoom_)};
+}
+
+Rect ZupoPlatformView::PaintedRect(int scale) const {
+  return Rect::At(document_.scroll,
+                  {Scale(metrics_.buffer.width, 100, scale), Scale(metrics_.buffer.height, 100, scale)});
+}
+
+Rect ZupoPlatformView::WithinDocument(Rect rect) const {
+  rect.x = std::max(std::min(rect.x, document_.size.width - rect.width), 0);
+  rect.y = std::max(std::min(rect.y, document_.size.height - rect.height), 0);
+  return rect;
+}
+
+/// The rectangle that the viewport shows at `zoom`, around the middle of `rect`.
+Rect ZupoPlatformView::Rezoomed(const Rect& rect, ZoomFactor zoom, bool keep_top) const {
+  const Size size = SizeAt(zoom);
+  Rect result =
+      Rect::At({rect.x - ((size.width - rect.width + 1) >> 1), rect.y - ((size.height - rect.height + 1) >> 1)}, size);
+  if (keep_top && size.height < rect.height) result.y = rect.y;
+  return WithinDocument(result);
+}
+
+ZoomFactor ZupoPlatformView::ZoomForWidth(int width, bool limited) const {
+  if (width <= 0) return zoom_;
+  const ZoomFactor zoom = ZoomShowing(width);
+  if (!limited) return std::max(zoom, LowestZoom());
+  return std::max({std::min(zoom, std::max(max_zoom_, zoom_)), LowestZoom(), metrics_.minimum_zoom});
+}
+
+void ZupoPlatformView::SetViewRect(const Rect& rect) {
+  if (rect.width <= 0) return;
+  zoom_ = ZoomShowing(rect.width);
+  view_ = IsZooming(state_) ? rect : WithinDocument(rect);
+  needs_paint_ = true;
+}
+
+void ZupoPlatformView::RequestScale(int percent) {
+  if (std::exchange(requested_scale_, percent) == percent) return;
+  engine_driven_ = true;
+  engine_->SetScale(percent);
+}
+
+void ZupoPlatformView::ScrollToRect(const Rect& rect, Alignment alignment, int scale) {
+  Rect area = PaintedRect(scale);
+  area.x = StartContaining(area.x, area.width, rect.x, rect.Right());
+  area.y = StartContaining(area.y, area.height, rect.y, rect.Bottom());
+  switch (alignment) {
+    case Alignment::Centered:
+      area.x = rect.x + ((rect.width - area.width) >> 1);
+      area.y = rect.y + ((rect.height - area.height) >> 1);
+      break;
+    case Alignment::RoomBelow: area.y = rect.y; break;
+    case Alignment::RoomAbove: area.y = rect.Bottom() - area.height; break;
+    case Alignment::RoomRight: area.x = rect.x; break;
+    case Alignment::RoomLeft: area.x = rect.Right() - area.width; break;
+  }
+  last_alignment_ = alignment;
+  area = WithinDocument(area);
+  // While an earlier request is under way, the last reported position is not where the engine will be.
+  if (area.Origin() == document_.scroll && !engine_driven_) return;
+  engine_driven_ = true;
+  engine_->ScrollTo(area.Origin());
+}
+
+bool ZupoPlatformView::SetDocumentState(const ZupoDocumentState& state) {
+  engine_driven_ = false;
+  if (state == document_ || state.scale <= 0) return needs_paint_;
+  document_ = state;
+  SetViewRect(view_);
+  if (animation_) return true;
+  // Following every small difference would have the engine scroll for ever behind a pan.
+  const bool is_painted = PaintedRect(state.scale).Contains(view_.Intersection(Rect::At({}, state.size)));
+  if (!pan_ || !is_painted) ScrollToRect(view_, last_alignment_, requested_scale_);
+  return true;
+}
+
+void ZupoPlatformView::FollowDocument(Point position, Size document_size) {
+  document_.size = document_size;
+  engine_driven_ = true;
+  ScrollTo(position);
+}
+
+void ZupoPlatformView::ScrollTo(Point position) {
+  AnimateTo(WithinDocument(Rect::At(position, (animation_ ? target_ : view_).GetSize())), 0);
+}
+
+bool ZupoPlatformView::PanBy(Point delta) {
+  if (zoom_ <= 0) return false;
+  if (!pan_) {
+    pan_.emplace();
+    engine_->NotifyGesture(true);
+  }
+  pan_->total += delta;
+  const auto whole_units = [this](int pixels, int& remainder) {
+    const int64_t fixed = (int64_t{pixels} << 32) / zoom_ + remainder;
+    remainder = static_cast<int>(fixed & 0xFFFF);
+    return SaturateCast<int>(fixed >> 16);
+  };
+  const Point step{whole_units(delta.x, pan_->remainder.x), whole_units(delta.y, pan_->remainder.y)};
+  const Rect moved = IsZooming(state_) ? view_.Offset(-step) : WithinDocument(view_.Offset(-step));
+  if (moved == view_) return false;
+  SetViewRect(moved);
+  if (animation_) target_ = target_.Offset(-step);
+  if (const auto alignment = NearPaintedEdge(); alignment && !engine_driven_)
+    ScrollToRect(view_, *alignment, requested_scale_);
+  return true;
+}
+
+std::optional<ZupoPlatformView::Alignment> ZupoPlatformView::NearPaintedEdge() const {
+  const Rect painted = PaintedRect(document_.scale);
+  const Rect safe = painted.Inset(ToUnits(kPaintedMargin.width, zoom_), ToUnits(kPaintedMargin.height, zoom_));
+  const Point total = pan_->total;
+  if (view_.y < safe.y && painted.y > 0 && total.y >= 0) return Alignment::RoomAbove;
+  if (view_.Bottom() >= safe.Bottom() && painted.Bottom() < document_.size.height && total.y <= 0)
+    return Alignment::RoomBelow;
+  if (view_.x < safe.x && painted.x > 0 && total.x >= 0) return Alignment::RoomLeft;
+  if (view_.Right() >= safe.Right() && painted.Right() < document_.size.width && total.x <= 0)
+    return Alignment::RoomRight;
+  // The pan has turned round and left what is painted.
+  if (!painted.Contains(view_.Intersection(Rect::At({}, document_.size)))) return Alignment::Centered;
+  return std::nullopt;
+}
+
+void ZupoPlatformView::EndPan() {
+  const Point total = std::exchange(pan_, std::nullopt).value_or(Pan{}).total;
+  if (total != Point{} && !engine_driven_) {
+    using enum Alignment;
+    ScrollToRect(view_, total.y > 0 ? RoomAbove : total.y < 0 ? RoomBelow : Centered, requested_scale_);
+  }
+  engine_->NotifyGesture(false);
+}
+
+void ZupoPlatformView::ShowLayoutRect(const Rect& rect) {
+  if (metrics_.viewport.IsEmpty()) return;
+  const auto units = [this](int pixels) { return Scale(pixels, 100, document_.scale); };
+  const Rect wanted =
+      Rect{units(rect.x), units(rect.y), units(rect.width), units(rect.height)}.Offset(document_.scroll);
+  // A turned screen has another overview, which a view that was showing the old one follows.
+  const bool follows_overview = state_ == ZupoViewState::Overview && !animation_;
+  const ZoomFactor zoom = follows_overview ? LowestZoom() : std::max(ComingZoom(), LowestZoom());
+  Rect view = Rect::At((animation_ ? target_ : view_).Origin(), SizeAt(zoom));
+  if (wanted.width > 0) view.x = StartContaining(view.x, view.width, wanted.x, wanted.Right());
+  if (wanted.height > 0) view.y = StartContaining(view.y, view.height, wanted.y, wanted.Bottom());
+  AnimateTo(WithinDocument(view), 0);
+}
+
+void ZupoPlatformView::AnimateTo(const Rect& rect, int duration) {
+  if (rect.width <= 0) return;
+  target_ = rect;
+  target_zoom_ = ZoomShowing(rect.width);
+  if (duration == 0) return EndAnimation();
+  animation_ = Animation{CurrentTickMs(), duration, view_};
+  if (view_.width != rect.width) {
+    if (!IsZooming(state_)) engine_->NotifyGesture(true);
+    state_ = view_.width > rect.width ? ZupoViewState::ZoomingIn : ZupoViewState::ZoomingOut;
+  }
+  if (!rescale_first_) return;
+  RequestScale(ZoomPercent(target_zoom_));
+  ScrollToRect(rect, Alignment::Centered, requested_scale_);
+}
+
+void ZupoPlatformView::EndAnimation() {
+  animation_.reset();
+  if (IsZooming(state_)) engine_->NotifyGesture(false);
+  // A zoom is rounded to a whole number of document units, so the widths are what to compare.
+  if (target_.width >= SizeAt(metrics_.overview_zoom).width)
+    state_ = ZupoViewState::Overview;
+  else
+    state_ = target_zoom_ >= metrics_.maximum_zoom ? ZupoViewState::Maximum : ZupoViewState::Between;
+  SetViewRect(target_);
+  RequestScale(ZoomPercent(target_zoom_));
+  ScrollToRect(view_, Alignment::Centered, requested_scale_);
+}
+
+bool ZupoPlatformView::Tick() {
+  if (animation_) {
+    const uint32_t elapsed = CurrentTickMs() - animation_->start;
+    const int duration = animation_->duration;
+    if (elapsed >= static_cast<uint32_t>(duration)) {
+      EndAnimation();
+    } else {
+      const auto between = [&](int from, int to) {
+        return from + static_cast<int>(((int64_t{to} - from) * elapsed + duration / 2) / duration);
+      };
+      const Rect& from = animation_->from;
+      const Size size{between(from.width, target_.width), between(from.height, target_.height)};
+      SetViewRect(Rect::At({between(from.Center().x, target_.Center().x) - size.width / 2,
+                            between(from.Center().y, target_.Center().y) - size.height / 2},
+                           size));
+    }
+  }
+  return std::exchange(needs_paint_, false);
+}
+
+void ZupoPlatformView::SetFocusRects(const Rect& element, const Rect& enclosing) {
+  focus_ = enclosing.width != 0 ? enclosing : element;
+  focus_element_ = element;
+}
+
+ZupoFocusRects ZupoPlatformView::GetFocusRects() const {
+  return {ToScreen(focus_), ToScreen(Rezoomed(focus_.Intersection(view_), ZoomForWidth(focus_.width, false), true))};
+}
+
+bool ZupoPlatformView::ZoomAt(Point point, bool step_in, bool animate) {
+  if (!zoomable_) return false;
+  rescale_first_ = !step_in;
+  const int duration = animate ? kAnimationMs : 0;
+  if (step_in) {
+    AnimateTo(Rezoomed(view_, Scale(ComingZoom(), kStepInPercent, 100), false), duration);
+    return true;
+  }
+  Rect focus = focus_;
+  if (focus.width > 0 && ZoomShowing(focus.width) < metrics_.minimum_zoom && focus_element_.width > 0)
+    focus = focus_element_;
+  // Where the page offers nothing that fits, the point itself is the target.
+  if (focus.width <= 0 || ZoomShowing(focus.width) < metrics_.minimum_zoom) focus = Rect::At(point, {1, 1});
+  const ZoomFactor zoom = ZoomForWidth(Scale(focus.width, 100, kElementFillPercent), true);
+  AnimateTo(Rezoomed({focus.x, point.y, focus.width, 0}, zoom, false), duration);
+  return true;
+}
+
+bool ZupoPlatformView::ZoomStep(bool step_out, bool animate) {
+  if (!zoomable_) return false;
+  rescale_first_ = !step_out;
+  const ZoomFactor zoom = step_out ? Scale(ComingZoom(), kStepOutPercent, 100) : metrics_.overview_zoom;
+  AnimateTo(Rezoomed(view_, std::max(zoom, LowestZoom()), false), animate ? kAnimationMs : 0);
+  return true;
+}
+
+bool ZupoPlatformView::DoubleTap(Point point, bool animate) {
+  const bool is_zoomed_in = zoom_ >= std::max(metrics_.minimum_zoom, min_zoom_) && state_ != ZupoViewState::Overview &&
+                            state_ != ZupoViewState::ZoomingOut;
+  const bool focus_fits = focus_.width < view_.width && focus_.height < view_.height;
+  const bool nothing_to_gain = !focus_fits || focus_.IsEmpty() || view_.Inset(-kFocusTolerance).Contains(focus_);
+  return is_zoomed_in && nothing_to_gain ? ZoomStep(false, animate) : ZoomAt(point, false, animate);
+}
+
+void ZupoPlatformView::SetZoom(int percent) {
+  const ZoomFactor zoom = std::max({ZoomFromPercent(percent), metrics_.overview_zoom, min_zoom_});
+  AnimateTo(WithinDocument(Rect::At((animation_ ? target_ : view_).Origin(), SizeAt(zoom))), 0);
+}
+
+ZupoZoomAbility ZupoPlatformView::CanZoom() const {
+  return {zoomable_ && GetZoomPercent() < ZoomPercent(max_zoom_), zoomable_ && GetZoomPercent() > GetMinZoomPercent()};
+}
+
+void ZupoPlatformView::ResetForDocument() {
+  zoomable_ = true;
+  page_settings_fixed_ = has_user_settings_ = has_page_viewport_ = false;
+  focus_ = focus_element_ = {};
+}
+
+bool ZupoPlatformView::Accepts(ZoomAuthority who) const {
+  return who == ZoomAuthority::Page ? page_settings_fixed_ || !has_user_settings_ : !page_settings_fixed_;
+}
+
+void ZupoPlatformView::SetMinZoom(int percent, ZoomAuthority who) {
+  if (!Accepts(who)) return;
+  min_zoom_ = percent >= kScreenLimitPercent ? metrics_.maximum_zoom : ZoomFromPercent(std::max(percent, 0) / 10 * 10);
+}
+
+void ZupoPlatformView::SetMaxZoom(int percent, ZoomAuthority who) {
+  if (!Accepts(who)) return;
+  percent = std::min(percent, kScreenLimitPercent) / 10 * 10;
+  max_zoom_ = percent > 0 ? ZoomFromPercent(percent) : metrics_.maximum_zoom;
+}
+
+void ZupoPlatformView::SetZoomable(bool zoomable, ZoomAuthority who) {
+  if (Accepts(who)) zoomable_ = zoomable;
+}
+
+void ZupoPlatformView::MarkUserZoomSettings() {
+  has_user_settings_ = true;
+  if (!page_settings_fixed_) SetZoom(0);
+}
+
+void ZupoPlatformView::ApplyPageViewport(int initial, int minimum, int maximum, bool zoomable, bool declared) {
+  const auto of_screen = [this](int percent) {
+    return Scale(std::clamp(percent, 0, kScreenLimitPercent), ZoomPercent(metrics_.maximum_zoom), 100);
+  };
+  const bool is_first_report = !std::exchange(has_page_viewport_, true);
+  if (!declared && !is_first_report) return;
+  const bool sets_zoom = declared ? !std::exchange(page_settings_fixed_, true) : !page_settings_fixed_;
+  // A page without a viewport keeps the limits that the user interface gave the tab, but not those of another page.
+  if (declared || std::exchange(limits_from_page_, false)) {
+    SetMinZoom(of_screen(minimum), ZoomAuthority::Page);
+    SetMaxZoom(of_screen(maximum), ZoomAuthority::Page);
+    SetZoomable(zoomable, ZoomAuthority::Page);
+    limits_from_page_ = declared;
+  }
+  if (sets_zoom) SetZoom(of_screen(initial));
+}
+
+}  // namespace torvi

@@ -1,0 +1,237 @@
+#include "embedding/tabs/tab_listener.h"
+
+#include <algorithm>
+
+#include "embedding/core/engine_host.h"
+#include "embedding/screens/screen_entry.h"
+#include "embedding/screens/screen_record.h"
+#include "embedding/tabs/window_entry.h"
+#include "prefs/collections/network_prefs.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kReportsPerProgressEvent = 10;
+constexpr WideView kScriptDialogTitle = u"JavaScript Window";
+
+}  // namespace
+
+void TabListener::OnAddressChanged(WindowCommander&, WideView address) {
+  if (const WideView document = address.substr(0, address.find(u'#')); document != document_address_) {
+    document_address_ = document;
+    WithView(entry_.Handle(), [](ZupoPlatformView& view) { view.ResetForDocument(); });
+    if (entry_.IsShown()) entry_.Screen().Whiten(entry_.GetRect());
+  }
+  entry_.Raise(ZUPO_EVENT_URL_CHANGED, WideString(address));
+}
+
+ZupoLoading TabListener::LoadingReport(ZupoLoadResult result) const {
+  return {.result = result, .http_status = entry_.GetWindow().GetCurrentUrl().Final().HttpResponseCode()};
+}
+
+void TabListener::OnLoadingStarted(WindowCommander&) {
+  progress_reports_ = 0;
+  progress_left_ = 1;
+  entry_.Raise(ZUPO_EVENT_LOADING_STARTED);
+}
+
+void TabListener::OnLoadingProgress(WindowCommander&, const LoadingInformation& information) {
+  if (progress_reports_++ % kReportsPerProgressEvent != 0) return;
+  progress_left_ *= 0.98;
+  ZupoLoading report = LoadingReport(ZupoLoadResult::InProgress);
+  report.percent = progress_left_ == 0 ? 0 : static_cast<int>(90 - 80 * progress_left_);
+  report.total_inlines = information.total_inlines;
+  report.loaded_inlines = information.loaded_inlines;
+  report.total_bytes = information.total_bytes;
+  report.loaded_bytes = information.loaded_bytes;
+  report.text = information.status_text;
+  report.uploading = information.uploading;
+  entry_.Raise(ZUPO_EVENT_LOADING_PROGRESS, std::move(report));
+}
+
+void TabListener::OnLoadingFinished(WindowCommander&, LoadResult result) {
+  using enum ZupoLoadResult;
+  progress_left_ = 0;
+  entry_.Raise(ZUPO_EVENT_LOADING_FINISHED, LoadingReport(result == LoadResult::Success  ? Loaded
+                                                          : result == LoadResult::Failed ? Failed
+                                                                                         : Unknown));
+  entry_.Raise(ZUPO_EVENT_HISTORY_STATE, entry_.GetHistoryInfo());
+}
+
+bool TabListener::OnLoadingFailed(WindowCommander&, uint32_t message_id, WideView address) {
+  const bool handed_on = address.starts_with(u"rtsp:") && entry_.Raise(ZUPO_EVENT_PHONE_LINK, WideString(address));
+  entry_.Raise(ZUPO_EVENT_LOADING_FINISHED,
+               ZupoLoading{.result = handed_on ? ZupoLoadResult::HandedOn : ZupoLoadResult::Failed,
+                           .text = WideString(address),
+                           .failure_message_id = handed_on ? 0 : message_id});
+  return handed_on;
+}
+
+bool TabListener::OnAuthenticationRequired(WindowCommander&, const DialogRequest& request) {
+  return AskForCredentials(entry_.Handle(), request);
+}
+
+void TabListener::OnUploadStarted(WindowCommander&) { entry_.Raise(ZUPO_EVENT_DATA_TRANSFER_STARTED); }
+
+void TabListener::OnUploadFinished(WindowCommander&) {
+  ZupoLoading report = LoadingReport(ZupoLoadResult::Loaded);
+  report.uploading = true;
+  entry_.Raise(ZUPO_EVENT_DATA_TRANSFER_ENDED, std::move(report));
+}
+
+void TabListener::OnSecurityModeChanged(WindowCommander&, SecurityMode mode, bool from_inline_load) {
+  const auto level = mode == SecurityMode::Unknown ? ZupoSecurityLevel::Unknown : static_cast<ZupoSecurityLevel>(mode);
+  entry_.Raise(ZUPO_EVENT_SECURITY_LEVEL, ZupoSecurity{level, from_inline_load});
+}
+
+void TabListener::OnTitleChanged(WindowCommander&, WideView title) {
+  entry_.Raise(ZUPO_EVENT_TITLE_CHANGED, WideString(title));
+}
+
+void TabListener::OnPageIconChanged(WindowCommander& commander) {
+  entry_.Raise(ZUPO_EVENT_PAGE_ICON, commander.HasFavicon());
+}
+
+void TabListener::OnViewportChanged(WindowCommander&, const ViewportReport& report) {
+  WithView(entry_.Handle(), [&](ZupoPlatformView& view) {
+    view.ApplyPageViewport(report.initial_scale, report.minimum_scale, report.maximum_scale, report.user_scalable,
+                           report.declared);
+  });
+}
+
+void TabListener::OnDocumentSizeChanged(WindowCommander&, Size) {
+  RaiseEvent(ZUPO_EVENT_DOCUMENT_SIZE_CHANGED);
+  // The view learns the size from a paint, even when no pixel has changed.
+  if (entry_.HasView()) entry_.Screen().RequestPaint();
+}
+
+void TabListener::OnFeedDetected(WindowCommander&, WideView address) {
+  entry_.Raise(ZUPO_EVENT_FEED_DOCUMENT, WideString(address));
+}
+
+void TabListener::OnWmlError(WindowCommander&, WideView) { entry_.Raise(ZUPO_EVENT_WML_ERROR_SHOWN); }
+
+void TabListener::OnLinkActivated(WindowCommander&) { entry_.Raise(ZUPO_EVENT_DOCUMENT_CHANGED); }
+
+void TabListener::OnFocusStatus(WindowCommander&, WideView address, WideView title) {
+  entry_.Raise(ZUPO_EVENT_HOVER_TEXT, ZupoLinkText{WideString(address), WideString(title)});
+}
+
+void TabListener::OnFocusStatusCleared(WindowCommander&) { entry_.Raise(ZUPO_EVENT_HOVER_TEXT); }
+
+void TabListener::OnHoverLink(WindowCommander&, WideView address, WideView title) {
+  entry_.Raise(ZUPO_EVENT_STATUS_TEXT, ZupoLinkText{WideString(address), WideString(title)});
+}
+
+void TabListener::OnHoverLinkNone(WindowCommander&) { entry_.Raise(ZUPO_EVENT_STATUS_TEXT); }
+
+void TabListener::OnHoverRects(WindowCommander&, const Rect& box, const Rect& paragraph) {
+  ZupoViewSetFocusRects(entry_.Handle(), box, paragraph);
+}
+
+void TabListener::OnStatusText(WindowCommander&, WideView text) {
+  entry_.Raise(ZUPO_EVENT_DEFAULT_STATUS_TEXT, WideString(text));
+}
+
+void TabListener::OnContextRequest(WindowCommander&, const ContextRequest& request) {
+  const bool has_position = request.position != ContextRequest::kNoPosition;
+  entry_.Raise(ZUPO_EVENT_CONTEXT_MENU,
+               ZupoContextMenu{has_position ? std::optional(request.position) : std::nullopt, request.link,
+                               request.image, (request.kinds & ContextRequest::kMailLink) != 0});
+}
+
+Size TabListener::GetScreenSize(WindowCommander&) { return entry_.GetRect().GetSize(); }
+
+Point TabListener::GetOuterPosition(WindowCommander&) { return entry_.GetRect().Origin(); }
+
+Size TabListener::GetOuterSize(WindowCommander&) { return entry_.GetRect().GetSize(); }
+
+void TabListener::OnMoveWindow(WindowCommander&, Point position) { entry_.Raise(ZUPO_EVENT_MOVE_WINDOW, position); }
+
+void TabListener::OnMailAddress(WindowCommander&, WideView address) {
+  entry_.Raise(ZUPO_EVENT_OPEN_WITH_OTHER_PROGRAM, WideString(address));
+}
+
+bool TabListener::OnExternalAddress(WindowCommander&, WideView address) {
+  return entry_.Raise(ZUPO_EVENT_PHONE_LINK, WideString(address));
+}
+
+void TabListener::OnDownloadRequest(WindowCommander&, const DownloadRequest& request) {
+  entry_.Raise(ZUPO_EVENT_DOWNLOAD_REQUEST,
+               ZupoDownloadRequest{request.address, request.suggested_name, request.content_type, request.size,
+                                   static_cast<ZupoDownloadRequest::Kind>(request.kind)});
+}
+
+void TabListener::Ask(ZupoDialog dialog, YesNoReply reply) {
+  ZupoInstance::Get().ShowDialog(entry_.Handle(), std::move(dialog),
+                                 [reply = std::move(reply)](const UserAnswer& user) { reply(user.IsOk()); });
+}
+
+void TabListener::OnScriptAlert(WindowCommander&, WideView origin, WideView message, std::function<void()> done) {
+  Ask({.title = u"JavaScript Alert", .message = WideString(message), .origin = WideString(origin), .has_cancel = false},
+      [done](bool) { done(); });
+}
+
+void TabListener::OnScriptConfirm(WindowCommander&, WideView origin, WideView message, YesNoReply reply) {
+  Ask({.kind = ZupoDialogKind::Confirm,
+       .title = WideString(kScriptDialogTitle),
+       .message = WideString(message),
+       .origin = WideString(origin)},
+      std::move(reply));
+}
+
+void TabListener::OnScriptPrompt(WindowCommander&, WideView origin, WideView message, WideView default_text,
+                                 std::function<void(std::optional<WideString>)> reply) {
+  ZupoInstance::Get().ShowDialog(
+      entry_.Handle(),
+      {.kind = ZupoDialogKind::Prompt,
+       .title = WideString(kScriptDialogTitle),
+       .message = WideString(message),
+       .default_text = WideString(default_text),
+       .origin = WideString(origin)},
+      [reply](const UserAnswer& user) { reply(user.IsOk() ? std::optional(user.text) : std::nullopt); });
+}
+
+void TabListener::OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoReply reply) {
+  Ask({.kind = ZupoDialogKind::Question, .title = u"Offline Mode Confirmation", .message = WideString(question)},
+      std::move(reply));
+}
+
+void TabListener::OnFormSubmit(WindowCommander&, const FormSubmitRequest& request, YesNoReply reply) {
+  const bool source_is_secure =
+      request.source_security != SecurityMode::None && request.source_security != SecurityMode::Unknown;
+  const Url source = UrlApi::GetUrl(request.source_address);
+  const bool always_warns = NetworkPrefs::Get().Boolean(NetworkPref::WarnInsecureForm, source.UniHostName());
+  if (!request.plain_target || !(source_is_secure || always_warns)) return reply(true);
+  ZupoInstance& instance = ZupoInstance::Get();
+  const ZupoRequest handle =
+      instance.OpenRequest(entry_.Handle(), [reply = std::move(reply)](const UserAnswer& user) { reply(user.IsOk()); });
+  if (!entry_.Raise(ZUPO_EVENT_INSECURE_FORM_WARNING, ZupoFormWarning{handle, request.target_address}))
+    instance.Answer(handle, {});
+}
+
+WideString TabListener::OnScriptUiRequest(WindowCommander&, WideView request) {
+  entry_.Raise(ZUPO_EVENT_SETTINGS_BRIDGE_REQUEST, WideString(request));
+  return {};
+}
+
+void TabListener::OnOpenNamedDialog(WindowCommander&, WideView name, WideView argument) {
+  entry_.Raise(ZUPO_EVENT_VASP_DIALOG, ZupoNamedDialog{WideString(name), WideString(argument)});
+}
+
+void TabListener::OnLeftDocument(WindowCommander&, int angle, std::optional<Point> exit) {
+  const auto direction = static_cast<ZupoDirection>((angle % 360 + 360) % 360 / 90);
+  const Size size = entry_.GetRect().GetSize();
+  Point point = exit.value_or(Point{size.width / 2, size.height / 2});
+  point = {std::clamp(point.x, 0, size.width), std::clamp(point.y, 0, size.height)};
+  switch (direction) {
+    case ZupoDirection::Right: point.x = size.width; break;
+    case ZupoDirection::Up: point.y = 0; break;
+    case ZupoDirection::Left: point.x = 0; break;
+    case ZupoDirection::Down: point.y = size.height; break;
+  }
+  entry_.Raise(ZUPO_EVENT_ROTATION_ANCHOR, ZupoEdge{direction, point});
+}
+
+}  // namespace torvi

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "browsing/tabs/window_listeners.h"
+#include "embedding/api/events.h"
+
+namespace torvi {
+
+class ZupoWindowEntry;
+
+/// Turns the engine's reports and questions about one tab into events.
+class TabListener final : public LoadingListener,
+                          public WindowCommanderListener,
+                          public ScriptObjectListener,
+                          public NavigationEdgeListener {
+ public:
+  explicit TabListener(ZupoWindowEntry& entry) : entry_(entry) {}
+
+ private:
+  ZupoLoading LoadingReport(ZupoLoadResult result) const;
+  void Ask(ZupoDialog dialog, YesNoReply reply);
+
+  void OnAddressChanged(WindowCommander&, WideView address) override;
+  void OnLoadingStarted(WindowCommander&) override;
+  void OnLoadingProgress(WindowCommander&, const LoadingInformation& information) override;
+  void OnLoadingFinished(WindowCommander&, LoadResult result) override;
+  bool OnAuthenticationRequired(WindowCommander&, const DialogRequest& request) override;
+  void OnUploadStarted(WindowCommander&) override;
+  void OnUploadFinished(WindowCommander&) override;
+  bool OnLoadingFailed(WindowCommander&, uint32_t message_id, WideView address) override;
+
+  void OnSecurityModeChanged(WindowCommander&, SecurityMode mode, bool from_inline_load) override;
+  void OnTitleChanged(WindowCommander&, WideView title) override;
+  void OnPageIconChanged(WindowCommander& commander) override;
+  void OnViewportChanged(WindowCommander&, const ViewportReport& report) override;
+  void OnDocumentSizeChanged(WindowCommander&, Size) override;
+  void OnFeedDetected(WindowCommander&, WideView address) override;
+  void OnWmlError(WindowCommander&, WideView) override;
+  void OnLinkActivated(WindowCommander&) override;
+  void OnFocusStatus(WindowCommander&, WideView address, WideView title) override;
+  void OnFocusStatusCleared(WindowCommander&) override;
+  void OnHoverLink(WindowCommander&, WideView address, WideView title) override;
+  void OnHoverLinkNone(WindowCommander&) override;
+  void OnHoverRects(WindowCommander&, const Rect& box, const Rect& paragraph) override;
+  void OnStatusText(WindowCommander&, WideView text) override;
+  void OnContextRequest(WindowCommander&, const ContextRequest& request) override;
+  Size GetScreenSize(WindowCommander&) override;
+  Point GetOuterPosition(WindowCommander&) override;
+  Size GetOuterSize(WindowCommander&) override;
+  void OnMoveWindow(WindowCommander&, Point position) override;
+  void OnMailAddress(WindowCommander&, WideView address) override;
+  bool OnExternalAddress(WindowCommander&, WideView address) override;
+  void OnDownloadRequest(WindowCommander&, const DownloadRequest& request) override;
+  void OnScriptAlert(WindowCommander&, WideView origin, WideView message, std::function<void()> done) override;
+  void OnScriptConfirm(WindowCommander&, WideView origin, WideView message, YesNoReply reply) override;
+  void OnScriptPrompt(WindowCommander&, WideView origin, WideView message, WideView default_text,
+                      std::function<void(std::optional<WideString>)> reply) override;
+  void OnFormSubmit(WindowCommander&, const FormSubmitRequest& request, YesNoReply reply) override;
+  void OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoReply reply) override;
+
+  WideString OnScriptUiRequest(WindowCommander&, WideView request) override;
+  void OnOpenNamedDialog(WindowCommander&, WideView name, WideView argument) override;
+  void OnLeftDocument(WindowCommander&, int angle, std::optional<Point> exit) override;
+
+  ZupoWindowEntry& entry_;
+  WideString document_address_;  ///< Without its fragment.
+  int progress_reports_ = 0;
+  double progress_left_ = 0;  ///< Shrinks with each report, as nobody knows how long a load is.
+};
+
+}  // namespace torvi

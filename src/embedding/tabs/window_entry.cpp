@@ -1,0 +1,140 @@
+#include "embedding/tabs/window_entry.h"
+
+#include "browsing/frames_document.h"
+#include "browsing/tabs/window_commander_manager.h"
+#include "display/paint_device.h"
+#include "embedding/api/windows.h"
+#include "embedding/screens/screen_entry.h"
+#include "embedding/screens/screen_record.h"
+#include "foundation/services/screen_info.h"
+#include "prefs/collections/display_prefs.h"
+
+namespace torvi {
+namespace {
+
+/// Carries a view's wishes to its tab from either thread.
+class TabViewEngine final : public ViewEngine {
+ public:
+  explicit TabViewEngine(ZupoWindow window) : window_(window) {}
+
+  void ScrollTo(Point position) override { ZupoWindowScrollToDirect(window_, position); }
+  void SetScale(int percent) override { ZupoWindowSetScale(window_, percent); }
+  void NotifyGesture(bool running) override {
+    PostToWindow(Posted::WindowNotifyGesture, window_,
+                 [running](ZupoWindowEntry& entry) { entry.PlatformWindow().NotifyAdaptiveZoom(running); });
+  }
+
+ private:
+  const ZupoWindow window_;
+};
+
+}  // namespace
+
+ZupoWindowEntry::ZupoWindowEntry(ZupoWindow handle, ScreenEntry& screen, WindowCommander* commander)
+    : handle_(handle),
+      screen_(&screen),
+      platform_window_(DisplayWindowType::Child, screen.Display()),
+      commander_(commander ? *commander : WindowCommanderManager::Get().CreateWindowCommander()),
+      owns_commander_(!commander) {
+  if (const Status status = TrapFrame::Run([this] { Attach(); }); IsError(status)) {
+    Detach();
+    RaiseError(status);
+  }
+}
+
+ZupoWindowEntry::~ZupoWindowEntry() { Detach(); }
+
+void ZupoWindowEntry::Attach() {
+  platform_window_.SetSize(screen_->Pixels().size);
+  platform_window_.SetPointerShapeCallback([this](CursorShape shape, DisplayScreen*) {
+    RaiseEvent(ZUPO_EVENT_CURSOR_CHANGED, {}, ZupoCursor{static_cast<int>(shape), screen_->Handle()});
+  });
+  RaiseIfError(commander_.OnUiWindowCreated(platform_window_));
+  commander_.SetScale(DisplayPrefs::Get().Integer(DisplayPref::Scale));
+  if (!EnsureView()) ScreenInfo::Get().SetScreen(screen_->Pixels().size, ScreenInfo::Get().GetBitsPerPixel());
+  commander_.SetLoadingListener(&listener_);
+  commander_.SetWindowListener(&listener_);
+  commander_.SetScriptObjectListener(&listener_);
+  commander_.SetCertificateListener(&WindowCommanderManager::Get().GetCertificateListener());
+  Device().SetParentInputContext(&input_context_);
+  if (owns_commander_) commander_.FocusView();
+}
+
+void ZupoWindowEntry::Detach() {
+  if (commander_.GetWindow()) commander_.OnUiWindowDestroyed();
+  if (owns_commander_) WindowCommanderManager::Get().ReleaseWindowCommander(&commander_);
+  ZupoScreenRecord::Locked()->views.Take(handle_);
+}
+
+void ZupoWindowEntry::MoveToScreen(ScreenEntry& screen) {
+  platform_window_.MoveToScreen(screen.Display());
+  screen_ = &screen;
+}
+
+bool ZupoWindowEntry::SetRect(const Rect& rect) {
+  if (rect.IsEmpty()) return false;
+  platform_window_.SetMaximumSize(rect.GetSize());
+  platform_window_.SetPosition(rect.Origin());
+  platform_window_.SetSize(rect.GetSize());
+  WithView(handle_, [&](ZupoPlatformView& view) { view.SetWindowRect(rect); });
+  return true;
+}
+
+bool ZupoWindowEntry::IsShown() {
+  if (!platform_window_.View().IsShown()) return false;
+  const auto& windows = ZupoInstance::Get().Windows();
+  for (const DisplayView* above = platform_window_.View().Next(); above; above = above->Next()) {
+    const auto is_that_tab = [above](ZupoWindowEntry& entry) { return &entry.platform_window_.View() == above; };
+    if (above->IsVisible() && windows.FindIf(is_that_tab)) return false;
+  }
+  return true;
+}
+
+bool ZupoWindowEntry::EnsureView() {
+  if (HasView()) return true;
+  {
+    const ZupoScreenRecord::Locked record;
+    if (record->screen != screen_->Handle()) return false;
+    auto view = std::make_unique<ZupoPlatformView>(record->metrics, std::make_unique<TabViewEngine>(handle_));
+    record->views.Add(handle_, std::move(view)).SetWindowRect(GetRect());
+  }
+  platform_window_.SetPlatformView(this);
+  // The user interface draws its own scroll bars, and zooming must not change the layout.
+  commander_.SetShowScrollbars(false, false);
+  commander_.SetScreenScaleLayout(true);
+  return true;
+}
+
+bool ZupoWindowEntry::OfferScroll(Point document_position) {
+  followed_document_ = GetWindow().GetCurrentDocument();
+  const Size size = Device().GetDocumentSize();
+  WithView(handle_, [&](ZupoPlatformView& view) { view.FollowDocument(document_position, size); });
+  return true;
+}
+
+void ZupoWindowEntry::FollowNewDocument() {
+  if (HasView() && followed_document_ != GetWindow().GetCurrentDocument()) OfferScroll(Device().GetScrollPosition());
+}
+
+Rect ZupoWindowEntry::VisibleRect() const {
+  // The view knows only where the engine stood at the last paint.
+  const Rect shown = WithView(handle_, [](ZupoPlatformView& view) { return view.GetViewRect(); });
+  return Device().ScaleRectToScreen(shown).Offset(-Device().GetScreenScrollPosition());
+}
+
+void ZupoWindowEntry::OnPositionChanged() {
+  WithView(handle_, [](ZupoPlatformView& view) { view.ClearEngineDriven(); });
+}
+
+ZupoDocumentState ZupoWindowEntry::GetDocumentState() const {
+  return {Device().GetScrollPosition(), GetWindow().GetScale(), Device().GetDocumentSize()};
+}
+
+ZupoHistoryInfo ZupoWindowEntry::GetHistoryInfo() const {
+  Window& window = GetWindow();
+  window.SyncHistoryRange();
+  const int current = window.GetCurrentHistoryNumber();
+  return {std::max(current - window.GetFirstHistoryNumber(), 0), std::max(window.GetLastHistoryNumber() - current, 0)};
+}
+
+}  // namespace torvi

@@ -1,0 +1,198 @@
+// The commands that load a page through the embedding API.
+#include <charconv>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "driver/command.h"
+#include "embedding/api/core.h"
+#include "embedding/api/screens.h"
+#include "embedding/api/windows.h"
+#include "foundation/console/message_console.h"
+#include "foundation/core/message_loop.h"
+#include "prefs/language/language_manager.h"
+
+namespace torvi::driver {
+namespace {
+
+constexpr std::chrono::seconds kLoadTimeout(20);
+constexpr int kMaxPaints = 20;
+
+struct PageOptions {
+  Size size{800, 600};
+  ZupoLayoutMode mode = ZupoLayoutMode::Desktop;
+};
+
+/// Copies the engine's console to the standard error.
+class ConsolePrinter final : public MessageConsoleListener {
+  Status NewMessage(uint32_t, const ConsoleMessage& message) override {
+    const NarrowString source(ConsoleSourceName(message.source));
+    std::fprintf(stderr, "%s: %s: %s\n", source.c_str(), ToUtf8(message.url).c_str(), ToUtf8(message.message).c_str());
+    return STATUS_OK;
+  }
+};
+
+/// The engine with one tab, and a user who says no to everything.
+class HeadlessPage {
+ public:
+  explicit HeadlessPage(const PageOptions& options) {
+    RaiseIfError(PlatformStartup());
+    if (const Status status = ZupoCreateInstance([this](const ZupoEvent& event) { return OnEvent(event); });
+        IsError(status)) {
+      ZupoShutdown();
+      RaiseError(status);
+    }
+    ZupoRunOnCoreThread([this] { MessageConsole::Get().AddListener(&console_); });
+    screen_ = ZupoDibScreenCreate(options.size, ZupoPixelFormat::Argb8888);
+    window_ = ZupoWindowCreate(screen_.screen);
+    ZupoWindowSetShowScrollbars(window_, false);
+    ZupoWindowSetLimitParagraphWidth(window_, false);
+    ZupoWindowSetScale(window_, 100);
+    ZupoWindowSetLayoutMode(window_, options.mode);
+    ZupoEnableAsync();
+  }
+  ~HeadlessPage() { ZupoShutdown(); }
+
+  /// Returns what went wrong, if anything did. The tab then shows the error page.
+  std::optional<NarrowString> Load(std::string_view address) {
+    if (window_ == ZupoWindow::None) RaiseError(STATUS_BAD_ARGUMENT);
+    ZupoWindowOpenUrl(window_, FromUtf8(address));
+    const bool finished = WaitForEndOfLoad();
+    Settle();
+    const std::lock_guard lock(lock_);
+    return finished ? failure_ : "the load did not end";
+  }
+
+  ZupoWindow Tab() const { return window_; }
+  const ZupoPixels& Pixels() const { return screen_.pixels; }
+
+ private:
+  bool WaitForEndOfLoad() {
+    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
+    do {
+      std::unique_lock lock(lock_);
+      if (!changed_.wait_until(lock, deadline, [this] { return std::exchange(finished_, false); })) return false;
+      lock.unlock();
+      // A paint may start further loads, of background images for one.
+      Settle();
+    } while (ZupoWindowIsLoading(window_));
+    return true;
+  }
+
+  /// Paints until the engine has nothing more to show at once.
+  void Settle() {
+    for (int i = 0; i < kMaxPaints; ++i) {
+      ZupoRunOnCoreThreadSync(RunDueMessages);
+      if (!needs_paint_.exchange(false)) return;
+      ZupoViewPaint(screen_.screen);
+    }
+    ZupoRunOnCoreThreadSync([] {});
+  }
+
+  void Finish(std::optional<NarrowString> failure) {
+    const std::lock_guard lock(lock_);
+    finished_ = true;
+    if (failure) failure_ = std::move(failure);
+    changed_.notify_all();
+  }
+
+  bool OnEvent(const ZupoEvent& event) {
+    switch (event.code) {
+      case ZUPO_EVENT_VIEW_NEEDS_PAINT: needs_paint_ = true; return true;
+      case ZUPO_EVENT_LOADING_FINISHED:
+        if (const uint32_t id = event.Get<ZupoLoading>().failure_message_id; id != 0)
+          Finish(ToUtf8(GetLanguageString(StringId{id})));
+        else
+          Finish(std::nullopt);
+        return true;
+      case ZUPO_EVENT_DOWNLOAD_REQUEST:
+        ZupoWindowStopLoading(event.window);
+        Finish("the content cannot be shown");
+        return true;
+      case ZUPO_EVENT_MESSAGE_BOX:
+      case ZUPO_EVENT_DIALOG_REQUEST:
+        std::fprintf(stderr, "dialog: %s\n", ToUtf8(event.Get<ZupoDialog>().message).c_str());
+        return false;
+      default: return false;
+    }
+  }
+
+  ConsolePrinter console_;
+  ZupoDibScreen screen_;
+  ZupoWindow window_{};
+  std::atomic<bool> needs_paint_ = false;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool finished_ = false;
+  std::optional<NarrowString> failure_;
+};
+
+std::optional<int> ParseNumber(std::string_view text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
+}
+
+std::optional<PageOptions> ParseOptions(Arguments words) {
+  constexpr int kLastMode = 5;
+  PageOptions options;
+  for (; words.size() >= 2; words = words.subspan(2)) {
+    const std::string_view value = words[1];
+    if (const size_t cross = value.find('x'); words[0] == "--size" && cross != value.npos) {
+      options.size = {ParseNumber(value.substr(0, cross)).value_or(0),
+                      ParseNumber(value.substr(cross + 1)).value_or(0)};
+    } else if (const int mode = ParseNumber(value).value_or(-1);
+               words[0] == "--mode" && mode >= 0 && mode <= kLastMode) {
+      // The engine's numbers, in which the desktop comes first.
+      options.mode = mode == 0 ? ZupoLayoutMode::Desktop : static_cast<ZupoLayoutMode>(mode - 1);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return words.empty() && !options.size.IsEmpty() ? std::optional(options) : std::nullopt;
+}
+
+bool WritePpm(const std::string& path, const ZupoPixels& pixels) {
+  std::ofstream file(path, std::ios::binary);
+  file << "P6\n" << pixels.size.width << ' ' << pixels.size.height << "\n255\n";
+  std::vector<char> row(static_cast<size_t>(pixels.size.width) * 3);
+  for (int y = 0; y < pixels.size.height; ++y) {
+    char* out = row.data();
+    for (const uint32_t* in = pixels.Row<uint32_t>(y), *end = in + pixels.size.width; in != end; ++in) {
+      *out++ = static_cast<char>(*in >> 16);
+      *out++ = static_cast<char>(*in >> 8);
+      *out++ = static_cast<char>(*in);
+    }
+    file.write(row.data(), std::ssize(row));
+  }
+  return file.flush().good();
+}
+
+ExitCode Render(Arguments arguments) {
+  const auto options = arguments.size() >= 2 ? ParseOptions(arguments.subspan(2)) : std::nullopt;
+  if (!options) return ExitCode::BadUsage;
+  HeadlessPage page(*options);
+  const auto failure = page.Load(arguments[0]);
+  if (!WritePpm(arguments[1], page.Pixels())) return Refuse("cannot write " + arguments[1]);
+  return failure ? Refuse(*failure) : ExitCode::Success;
+}
+
+ExitCode Text(Arguments arguments) {
+  const auto options = arguments.empty() ? std::nullopt : ParseOptions(arguments.subspan(1));
+  if (!options) return ExitCode::BadUsage;
+  HeadlessPage page(*options);
+  const auto failure = page.Load(arguments[0]);
+  ZupoWindowSelectAll(page.Tab());
+  const NarrowString text =
+      ToUtf8(Concat(ZupoWindowGetTitle(page.Tab()), u'\n', ZupoWindowGetSelectedText(page.Tab()), u'\n'));
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return failure ? Refuse(*failure) : ExitCode::Success;
+}
+
+const Command kRender("render", "URL OUT.ppm [--size 800x600] [--mode N]", Render);
+const Command kText("text", "URL [--size 800x600] [--mode N]", Text);
+
+}  // namespace
+}  // namespace torvi::driver
