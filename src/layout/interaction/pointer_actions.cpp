@@ -56,7 +56,7 @@ bool RouteToWidgets(const FramesDocument& document, Event type, const PointerEve
   };
   if (Widget* hovered = widgets->GetHoverWidget();
       is_here(hovered) && !hovered->GetDocumentRect().Contains(event.position)) {
-    hovered->GenerateOnMouseLeave();
+    hovered->Root().GenerateOnMouseLeave();
   }
   Widget* bar = widgets->GetCapturedWidget();
   if (!is_here(bar) || bar->GetType() != InputContextType::Scrollbar) return false;

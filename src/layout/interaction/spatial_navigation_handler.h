@@ -1,19 +1,41 @@
 #pragma once
 
+#include "layout/navigation/navigation_move.h"
+
 namespace torvi {
 
+class HtmlDocument;
 class Window;
 struct InputAction;
 
-/// Moves the highlight of a window between its links and controls, by direction.
+/// Moves the highlight of a window between its links and controls, by direction. It keeps no pointer into a page:
+/// each move starts from the window's active frame and the highlight there.
 class SpatialNavigationHandler {
  public:
-  explicit SpatialNavigationHandler(Window& window);
+  explicit SpatialNavigationHandler(Window& window) : window_(window) {}
 
   /// Takes the four "Navigate" actions.
   bool OnInputAction(InputAction& action);
+  /// True when the highlight moved or something scrolled.
+  bool Navigate(const NavigationRequest& request);
+  void SetFilter(NavigationFilter filter) { filter_ = filter; }
+  NavigationFilter GetFilter() const { return filter_; }
+
+  /// Gives the keys to the text field or list that has the highlight, and takes them back.
   bool EnterFormControl();
   bool LeaveFormControl();
+
+  FramesDocument* GetCurrentDocument() const;
+  /// The highlighted area, else the highlighted element, else the focused one.
+  HtmlElement* GetCurrentElement() const;
+  void ClearHighlight();
+
+ private:
+  void HighlightCandidate(HtmlDocument& page, HtmlElement& element);
+  void ReportEdge(NavigationDirection direction) const;
+
+  Window& window_;
+  NavigationFilter filter_ = NavigationTarget::Default;
 };
 
 }  // namespace torvi

@@ -1,0 +1,118 @@
+#include "layout/navigation/candidate_search.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "document/tree/image_maps.h"
+#include "foundation/core/status_condition.h"
+#include "layout/boxes/inline_content_box.h"
+#include "layout/content/scrollable_container.h"
+#include "layout/traversal/traversal_object.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+/// Scores the visible boxes that the filter accepts, and keeps the best.
+class SpatialNavigationTraversal final : public TraversalObject {
+ public:
+  using Kind = NavigationCandidate::Kind;
+
+  SpatialNavigationTraversal(FramesDocument& document, const CandidateSearch& search)
+      : TraversalObject(document, TraversalPass::Single), search_(search), visible_{search.area} {
+    SetArea(search.area);
+    SetTarget(search.container);
+  }
+
+  const std::optional<NavigationCandidate>& best() const { return best_; }
+
+  bool EnterClip(const Rect& clip) override {
+    visible_.push_back(visible_.back().Intersection(clip.Offset(GetTranslation())));
+    return true;
+  }
+  void LeaveClip() override { visible_.pop_back(); }
+
+  bool EnterVerticalBox(VerticalBox& box) override {
+    HtmlElement& element = *box.GetElement();
+    if (element.IsAncestorOf(search_.container) || !box.style().IsVisible()) return true;
+    const Rect rect = Rect::At(GetTranslation(), box.rect().GetSize());
+    if (ShowsScrollbars(element)) {
+      Consider({Kind::ScrollingBox, &element, rect});
+      return false;
+    }
+    const FrameElement* frame = box.IsReplacedContent() ? frames_doc().FindFrameByElement(element) : nullptr;
+    if (frame && frame->GetCurrentDocument()) {
+      Consider({Kind::Frame, &element, rect});
+    } else if (!ConsiderAreas(element, box.GetContentRect().Offset(GetTranslation()))) {
+      ConsiderElement(element, rect);
+    }
+    return true;
+  }
+
+  bool EnterInlineBox(const InlineFragment& fragment) override {
+    HtmlElement& element = *fragment.box.GetElement();
+    if (fragment.style.IsVisible() && !element.IsAncestorOf(search_.container)) {
+      ConsiderElement(element, fragment.rect.Offset(GetTranslation()));
+    }
+    return true;
+  }
+
+  bool EnterTextBox(const TextRun&) override { return false; }
+
+ private:
+  /// False when the element has no image map with areas to stop at.
+  bool ConsiderAreas(const HtmlElement& image, const Rect& image_rect) {
+    const HtmlElement* map = FindImageMap(image);
+    HtmlElement* area = map ? map->NextLinkElement(true, *map) : nullptr;
+    if (!area || !FilterAccepts(search_.filter, frames_doc(), *area)) return false;
+    for (; area; area = area->NextLinkElement(true, *map)) {
+      if (const std::optional<Rect> rect = AreaGeometry(*area, image, image_rect))
+        Consider({Kind::Element, area, *rect});
+    }
+    return true;
+  }
+
+  /// Whatever is inside a link stands for the link, or the highlight would stop on it twice.
+  void ConsiderElement(HtmlElement& element, const Rect& rect) {
+    if (!element.IsActual() || !element.IsElement() || !FilterAccepts(search_.filter, frames_doc(), element)) return;
+    const bool wants_links = search_.filter.Has({NavigationTarget::Default, NavigationTarget::Links});
+    HtmlElement* link = wants_links && !element.IsFormControl() ? element.FindLinkAncestor(&frames_doc()) : nullptr;
+    Consider({Kind::Element, link ? link : &element, rect});
+  }
+
+  void Consider(NavigationCandidate candidate) {
+    candidate.rect = candidate.rect.Intersection(visible_.back());
+    const auto is_passed = [&](const HtmlElement* passed) { return candidate.element->IsAncestorOf(passed); };
+    if (candidate.rect.IsEmpty() || std::ranges::any_of(search_.passed, is_passed)) return;
+    const std::optional<int64_t> score = GetNavigationScore(search_.from, candidate.rect, search_.direction);
+    if (!score || (best_ && *score >= best_score_)) return;
+    best_ = candidate;
+    best_score_ = *score;
+    SetArea(NarrowSearchArea(area(), search_.from, *score, search_.direction));
+  }
+
+  const CandidateSearch& search_;
+  std::vector<Rect> visible_;
+  std::optional<NavigationCandidate> best_;
+  int64_t best_score_ = 0;
+};
+
+}  // namespace
+
+bool ShowsScrollbars(const HtmlElement& element) {
+  const ScrollableContainer* scrollable =
+      element.layout_box() ? element.layout_box()->GetScrollableContainer() : nullptr;
+  return scrollable && (scrollable->HasVerticalScrollbar() || scrollable->HasHorizontalScrollbar());
+}
+
+std::optional<NavigationCandidate> FindNavigationCandidate(FramesDocument& document, const CandidateSearch& search) {
+  if (!document.GetDocRoot() || search.area.IsEmpty()) return std::nullopt;
+  SpatialNavigationTraversal traversal(document, search);
+  RecordStatusCondition(DocumentTraverse(traversal, *document.GetDocRoot(), true));
+  return traversal.best();
+}
+
+}  // namespace torvi

@@ -1,0 +1,64 @@
+#include "layout/traversal/visible_rect.h"
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "layout/boxes/inline_content_box.h"
+#include "layout/content/layout_content.h"
+#include "layout/interaction/view_geometry.h"
+#include "layout/text/text_box.h"
+#include "layout/traversal/traversal_object.h"
+
+namespace torvi {
+namespace {
+
+/// Looks for a box or a text that is painted after an element, and on it.
+class VisibleRectTraversal final : public TraversalObject {
+ public:
+  VisibleRectTraversal(FramesDocument& frames_doc, const HtmlElement& element)
+      : TraversalObject(frames_doc, TraversalPass::Background), element_(element) {
+    SetArea(GetOwnVisibleRect(frames_doc));
+  }
+
+  std::optional<Rect> GetResult() const { return IsStopped() || rect_.IsEmpty() ? std::nullopt : std::optional(rect_); }
+
+  bool EnterVerticalBox(VerticalBox& box) override {
+    if (pass() != TraversalPass::Background || box.IsReplacedContent()) return true;
+    Meet(box, Rect::At({}, box.rect().GetSize()));
+    return true;
+  }
+  void HandleReplacedContent(LayoutContent& content) override {
+    Meet(content.box(), Rect::At({}, content.box().rect().GetSize()));
+  }
+  bool EnterInlineBox(const InlineFragment& fragment) override {
+    Meet(fragment.box, fragment.rect);
+    return true;
+  }
+  bool EnterTextBox(const TextRun& run) override {
+    Meet(run.box, run.rect);
+    return false;
+  }
+
+ private:
+  void Meet(const LayoutBox& box, const Rect& local) {
+    const Rect rect = local.Offset(GetTranslation()).Intersection(area());
+    if (box.GetElement() == &element_) {
+      rect_ = rect_.Union(rect);
+    } else if (rect.Intersects(rect_) && !element_.IsAncestorOf(box.GetElement())) {
+      Stop();
+    }
+  }
+
+  const HtmlElement& element_;
+  Rect rect_;
+};
+
+}  // namespace
+
+std::optional<Rect> GetUncoveredRect(FramesDocument& frames_doc, const HtmlElement& element) {
+  VisibleRectTraversal traversal(frames_doc, element);
+  if (!frames_doc.GetDocRoot() || IsError(DocumentTraverse(traversal, *frames_doc.GetDocRoot(), true)))
+    return std::nullopt;
+  return traversal.GetResult();
+}
+
+}  // namespace torvi
