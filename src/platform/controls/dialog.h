@@ -90,6 +90,7 @@ class Dialog : public TopLevelWindow {
   /// A dialog that is not modal may be destroyed from here.
   virtual void OnClosed(int /*result*/) {}
 
+  void OnActivate(bool active) override;
   void OnPaint(const DeviceContext& context) override;
   void OnLayout() override;
   bool OnKeyDown(const KeyEvent& event) override;

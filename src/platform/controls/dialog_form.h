@@ -33,6 +33,7 @@ class DialogForm : public ScrollView {
  private:
   struct Arrangement;
   Arrangement Arrange(int width, int fill_height) const;
+  void Place(const Arrangement& arrangement);
   int ArrangeRow(const Row& row, Rect area, int label_width, Arrangement& arrangement) const;
   int LabelColumnWidth(int width) const;
   void RevealFocus();

@@ -58,6 +58,7 @@ class Edit : public Window {
   bool TakesDrag(Point movement) const override;
   bool OnHold(Point point) override;
   bool OnKeyDown(const KeyEvent& event) override;
+  bool OnKeyUp(const KeyEvent& event) override;
   bool OnCharacter(char16_t character) override;
   void OnFocusChanged(bool gained, Window* other) override;
 
@@ -79,10 +80,12 @@ class Edit : public Window {
   size_t max_length_ = 30000;
   size_t anchor_ = 0;
   size_t caret_ = 0;
+  size_t press_position_ = 0;
   int scroll_ = 0;
   int blinks_left_ = 0;
   bool password_ = false;
   bool selecting_ = false;
+  bool dragged_ = false;
   WindowTimer blink_timer_{[this] { Blink(); }};
 };
 

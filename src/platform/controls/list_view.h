@@ -79,7 +79,7 @@ class ListView : public ScrollView {
   bool OnKeyDown(const KeyEvent& event) override;
 
  private:
-  void Measure();
+  void Measure(size_t first = 0);
   void SetPressed(std::optional<size_t> index);
   std::optional<size_t> RowAt(Point point) const;
   size_t FirstRowBelow(int content_y) const;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/label.h"
 #include "platform/windows/top_level_window.h"
 #include "platform/windows/window_timer.h"
 
@@ -33,12 +34,12 @@ class NotificationBubble : public TopLevelWindow {
  protected:
   void OnScreenChanged() override;
   void OnPaint(const DeviceContext& context) override;
-  void OnPointerUp(Point) override;
+  void OnPointerUp(Point) override { Hide(); }
 
  private:
-  Notification notification_;
+  Label& title_ = MakeChild<Label>(u"", Label::Style::Heading);
+  Label& text_ = MakeChild<Label>();
   std::vector<std::unique_ptr<Window>> buttons_;
-  Rect text_area_;
   WindowTimer expiry_{[this] { Hide(); }};
 };
 

@@ -13,6 +13,7 @@ class TopLevelWindow : public Window {
   enum class Kind {
     Page,     ///< Opaque and as large as the work area. Its text is shown in the title bar.
     Popup,    ///< As large as the work area, which shows through where it does not paint.
+    Menu,     ///< A popup that borrows the keys, unnoticed by the window that has the focus.
     Overlay,  ///< Places itself, stays in front and never takes the focus.
   };
 

@@ -141,6 +141,7 @@ class Window {
 
  private:
   friend class InputRouter;
+  friend class TopLevelWindow;
   friend class WindowManager;
   friend class WindowRef;
 

@@ -90,12 +90,17 @@ class WindowManager {
   void SetWaitCursor(bool waiting) { display_.SetWaitCursor(waiting); }
 
  private:
+  friend class InputPanelWindow;
   friend class InputRouter;
   friend class TopLevelWindow;
   friend class Window;
 
   bool RunOneStep();
   bool RunNextTask();
+  void RouteInput(const DisplayEvent& event);
+  void LayOut();
+  static Window* FocusOf(TopLevelWindow* top);
+  void WithdrawFocus(TopLevelWindow& top, const Window& from);
   void Restack(TopLevelWindow& window, bool shown);
   void MoveFocus(TopLevelWindow& top, Window* window);
   void AnnounceFocus();
@@ -111,6 +116,8 @@ class WindowManager {
   Rect dirty_;
   bool rotated_ = false;
   std::optional<int> exit_code_;
+  int64_t last_frame_ms_ = 0;
+  bool timer_fired_last_ = false;
 
   std::mutex tasks_mutex_;
   std::deque<std::function<void()>> tasks_;

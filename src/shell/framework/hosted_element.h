@@ -44,6 +44,9 @@ class HostedElement : public platform::Window {
   ElementEventHandler events;
 
  protected:
+  /// What `SetPreferredSize` was given.
+  Size AskedSize() const { return preferred_size_.value_or(Size{}); }
+
   void OnPaint(const platform::DeviceContext& context) override;
   void OnPointerDown(Point point) override;
   void OnPointerMove(Point point) override;

@@ -59,6 +59,8 @@ class TableLayout : public LayoutContainer {
 
  private:
   struct Cell {
+    bool IsShown() const { return window && window->IsVisible(); }
+
     platform::WindowRef window;
     CellPlacement placement;
   };
@@ -66,7 +68,7 @@ class TableLayout : public LayoutContainer {
 
   size_t ColumnCount() const;
   std::vector<Track> MeasureColumns() const;
-  std::vector<Track> MeasureRows(const std::vector<Track>& columns) const;
+  std::vector<Track> MeasureRows(int width) const;
 
   int columns_;
   std::vector<Cell> cells_;

@@ -1,0 +1,191 @@
+#include "platform/controls/dialog.h"
+
+#include <algorithm>
+
+#include "platform/controls/panel_painting.h"
+#include "platform/windows/theme.h"
+#include "platform/windows/window_manager.h"
+
+namespace torvi::platform {
+namespace {
+
+void ListFocusable(Window& window, std::vector<Window*>& found) {
+  if (!window.IsVisible() || !window.IsEnabled()) return;
+  if (window.IsFocusable()) found.push_back(&window);
+  for (Window* child : window.Children()) ListFocusable(*child, found);
+}
+
+int TotalWidth(const std::vector<Window*>& buttons) {
+  int total = -theme::Gap();
+  for (const Window* button : buttons) total += button->PreferredWidth() + theme::Gap();
+  return total;
+}
+
+}  // namespace
+
+Dialog::Dialog(Style style, std::u16string_view title)
+    : TopLevelWindow(style == Style::Page ? Kind::Page : Kind::Popup),
+      style_(style),
+      heading_({}, Label::Style::Heading) {
+  for (Window* part : std::initializer_list<Window*>{&heading_, &form_, &soft_keys_}) AddChild(*part);
+  heading_.SetMaxLines(2);
+  form_.SetEdgeToEdge(style == Style::Page);
+  soft_keys_.on_command = [this](int command) { SendCommand(command); };
+  Dialog::SetText(title);
+}
+
+void Dialog::SetText(std::u16string_view title) {
+  TopLevelWindow::SetText(title);
+  if (style_ == Style::Card) heading_.SetText(title);
+}
+
+Button& Dialog::AddButton(int command, std::u16string_view text, std::optional<Button::Style> style) {
+  Button& button =
+      MakeChild<Button>(text, style.value_or(command == kCommandOk ? Button::Style::Primary : Button::Style::Plain),
+                        [this, command] { SendCommand(command); });
+  buttons_.emplace_back(command, &button);
+  return button;
+}
+
+Window* Dialog::FindCommand(int command) const {
+  const auto found = std::ranges::find(buttons_, command, &std::pair<int, Button*>::first);
+  return found != buttons_.end() ? found->second : soft_keys_.FindKey(command);
+}
+
+void Dialog::EnableCommand(int command, bool enabled) {
+  if (Window* control = FindCommand(command)) control->SetEnabled(enabled);
+}
+
+bool Dialog::Prepare() {
+  const WindowRef alive(this);
+  open_ = true;
+  if (!OnInitDialog()) Close(kCommandCancel);
+  return alive && open_;
+}
+
+void Dialog::OnActivate(bool active) {
+  if (!active || !HasFocus()) return;
+  std::vector<Window*> controls;
+  ListFocusable(form_, controls);
+  if (!controls.empty()) controls.front()->SetFocus();
+}
+
+int Dialog::RunModal() { return Prepare() ? ShowModal().value_or(kCommandCancel) : kCommandCancel; }
+
+void Dialog::Open() {
+  if (open_ || Prepare()) Show();
+}
+
+void Dialog::SendCommand(int command) {
+  const WindowRef alive(this);
+  if (OnCommand(command) && alive) Close(command);
+}
+
+void Dialog::Close(int result) {
+  if (!std::exchange(open_, false)) return;
+  EndModal(result);
+  OnClosed(result);
+}
+
+std::vector<Window*> Dialog::VisibleButtons() const {
+  std::vector<Window*> visible;
+  for (const auto& [command, button] : buttons_) {
+    if (button->IsVisible()) visible.push_back(button);
+  }
+  return visible;
+}
+
+// Buttons that do not fit side by side are stacked.
+int Dialog::ButtonsHeight(int width) const {
+  const std::vector<Window*> buttons = VisibleButtons();
+  if (buttons.empty()) return 0;
+  const int rows = TotalWidth(buttons) <= width ? 1 : static_cast<int>(buttons.size());
+  return rows * (theme::ControlHeight() + theme::Gap()) - theme::Gap();
+}
+
+void Dialog::PlaceButtons(const Rect& area) {
+  const std::vector<Window*> buttons = VisibleButtons();
+  if (buttons.empty()) return;
+  const int count = static_cast<int>(buttons.size());
+  const int spare = area.width - TotalWidth(buttons);
+  const int equal_width = (area.width + theme::Gap()) / count - theme::Gap();
+  const bool are_equal =
+      std::ranges::all_of(buttons, [&](Window* button) { return button->PreferredWidth() <= equal_width; });
+  Rect place{area.x, area.y, area.width, theme::ControlHeight()};
+  for (Window* button : buttons) {
+    if (spare >= 0) place.width = are_equal ? equal_width : button->PreferredWidth() + spare / count;
+    if (button == buttons.back()) place.width = area.Right() - place.x;
+    button->SetBounds(place);
+    place = spare >= 0 ? place.Offset(place.width + theme::Gap(), 0) : place.Offset(0, place.height + theme::Gap());
+  }
+}
+
+void Dialog::OnLayout() {
+  const int margin = theme::Margin();
+  const int keys_height = soft_keys_.PreferredHeight(Width());
+  soft_keys_.SetBounds({0, Height() - keys_height, Width(), keys_height});
+
+  const Rect room{0, 0, Width(), Height() - keys_height};
+  const int width = style_ == Style::Page ? room.width : std::min(room.width - 2 * margin, theme::Units(280));
+  const int inner_width = width - 2 * margin;
+  const int buttons_height = ButtonsHeight(inner_width);
+  const int footer = buttons_height ? buttons_height + margin + theme::Units(2) : 0;
+  int heading_height = heading_.PreferredHeight(inner_width);
+  // With the input panel up there may be room for little more than the field that is being typed in.
+  if (room.height < heading_height + footer + theme::Units(80)) heading_height = 0;
+  const int header = heading_height ? heading_height + margin + theme::Units(2) : 0;
+
+  Rect card = room;
+  if (style_ == Style::Card) {
+    const int height = std::min(header + form_.PreferredHeight(width) + footer, room.height - margin);
+    card = {(room.width - width) / 2, (room.height - height) / 2, width, height};
+  }
+  if (std::exchange(card_, card) != card) Invalidate();
+  heading_.SetBounds({card.x + margin, card.y + header - heading_height, inner_width, heading_height});
+  form_.SetBounds({card.x, card.y + header, width, card.height - header - footer});
+  PlaceButtons({card.x + margin, card.Bottom() - margin - buttons_height, inner_width, buttons_height});
+}
+
+void Dialog::OnPaint(const DeviceContext& context) {
+  if (style_ == Style::Page) return context.Fill(ClientRect(), theme::kSurface);
+  context.Fill(ClientRect(), theme::kScrim);
+  PaintPanel(context, card_);
+}
+
+void Dialog::MoveFocus(bool forward) {
+  std::vector<Window*> order;
+  ListFocusable(form_, order);
+  for (const auto& [command, button] : buttons_) ListFocusable(*button, order);
+  ListFocusable(soft_keys_, order);
+  if (order.empty()) return;
+  if (!forward) std::ranges::reverse(order);
+  const size_t current = std::ranges::find(order, WindowManager::Get().FocusedWindow()) - order.begin();
+  order[current + 1 < order.size() ? current + 1 : 0]->SetFocus();
+}
+
+bool Dialog::OnKeyDown(const KeyEvent& event) {
+  switch (event.key) {
+    case VirtualKey::Return:
+      if (const Window* ok = FindCommand(kCommandOk); ok ? ok->TakesInput() : buttons_.empty()) SendCommand(kCommandOk);
+      return true;
+    case VirtualKey::Escape: SendCommand(kCommandCancel); return true;
+    case VirtualKey::Tab: MoveFocus(!event.modifiers.shift); return true;
+    case VirtualKey::Up:
+    case VirtualKey::Left:
+    case VirtualKey::Down:
+    case VirtualKey::Right: MoveFocus(event.key == VirtualKey::Down || event.key == VirtualKey::Right); return true;
+    default: return soft_keys_.PressHardwareKey(event.key);
+  }
+}
+
+bool ShowMessageBox(std::u16string_view caption, std::u16string_view text, MessageBoxButtons buttons) {
+  const theme::Words& words = theme::GetWords();
+  const bool is_question = buttons == MessageBoxButtons::YesNo;
+  Dialog box(Dialog::Style::Card, caption);
+  box.Add<Label>(text);
+  box.AddButton(kCommandOk, is_question ? words.yes : words.ok);
+  if (buttons != MessageBoxButtons::Ok) box.AddButton(kCommandCancel, is_question ? words.no : words.cancel);
+  return box.RunModal() == kCommandOk;
+}
+
+}  // namespace torvi::platform

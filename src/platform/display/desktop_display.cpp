@@ -1,0 +1,177 @@
+#include <SDL.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "platform/display/desktop_events.h"
+#include "platform/display/screen_display.h"
+#include "platform/gdi/device_context.h"
+#include "platform/kernel/thread.h"
+
+namespace torvi::platform {
+namespace {
+
+/// The device's screen in a window of the host. The host's library is called on one thread of our own, which sleeps
+/// in it; the window manager can then sleep on its own queue.
+class DesktopDisplay : public ScreenDisplay {
+ public:
+  ~DesktopDisplay() override {
+    if (window_) Post([this] { closing_ = true; });
+    thread_.WaitForExit();
+  }
+
+  /// The reason for a failure; empty on success.
+  std::string Open(Size size) {
+    auto outcome = opened_.get_future();
+    return IsOk(thread_.Start([this, size] { Run(size); })) ? outcome.get() : "no thread could be started";
+  }
+
+  void SetEventSink(EventSink sink) override {
+    const std::lock_guard lock(mutex_);
+    sink_ = std::move(sink);
+  }
+  void Present(const SurfaceView& frame, const Rect& changed) override;
+  void SetTitle(std::u16string_view title) override {
+    Post([this, text = ToDesktopText(title)] { SDL_SetWindowTitle(window_, text.c_str()); });
+  }
+  void SetWaitCursor(bool waiting) override {
+    Post([this, waiting] { SDL_SetCursor(waiting ? wait_cursor_ : SDL_GetDefaultCursor()); });
+  }
+  void Minimize() override {
+    Post([this] { SDL_MinimizeWindow(window_); });
+  }
+  void Raise() override {
+    Post([this] {
+      if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+      SDL_RaiseWindow(window_);
+    });
+  }
+  std::u16string ClipboardText() const override;
+  void SetClipboardText(std::u16string_view text) override {
+    Post([text = ToDesktopText(text)] { SDL_SetClipboardText(text.c_str()); });
+  }
+
+ private:
+  void Run(Size size);
+  bool CreateWindow(Size size);
+  void Handle(const SDL_Event& event);
+  void Post(std::function<void()> task) const;
+  void ShowFrame(bool whole);
+
+  std::promise<std::string> opened_;
+  SDL_Window* window_ = nullptr;
+  SDL_Cursor* wait_cursor_ = nullptr;
+  Size shown_size_;
+  bool closing_ = false;
+
+  mutable std::mutex mutex_;
+  mutable std::vector<std::function<void()>> tasks_;
+  EventSink sink_;
+  Surface frame_;
+  Rect changed_;
+
+  Thread thread_;
+};
+
+bool DesktopDisplay::CreateWindow(Size size) {
+  // A graphics driver would allocate through our limited allocator, so everything is drawn in software. Only X11
+  // allows that; naming it also keeps the library from settling for a display that shows nothing.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  window_ = SDL_CreateWindow("Torvi", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height, 0);
+  wait_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  return window_ != nullptr;
+}
+
+void DesktopDisplay::Run(Size size) {
+  const bool is_open = CreateWindow(size);
+  opened_.set_value(is_open ? "" : std::string("no window can be opened: ") + SDL_GetError());
+  for (SDL_Event event; is_open && !closing_ && SDL_WaitEvent(&event);) {
+    try {
+      Handle(event);
+    } catch (const std::bad_alloc&) {
+      // While memory is out, input is dropped.
+    }
+  }
+  SDL_Quit();
+}
+
+void DesktopDisplay::Handle(const SDL_Event& event) {
+  std::vector<std::function<void()>> tasks;
+  {
+    const std::lock_guard lock(mutex_);
+    tasks.swap(tasks_);
+    if (auto translated = TranslateDesktopEvent(event); translated && sink_) sink_(std::move(*translated));
+  }
+  for (const auto& task : tasks) task();
+  if (event.type == SDL_WINDOWEVENT) ShowFrame(true);
+}
+
+void DesktopDisplay::Post(std::function<void()> task) const {
+  {
+    const std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  SDL_Event wake{.type = SDL_USEREVENT};
+  SDL_PushEvent(&wake);
+}
+
+void DesktopDisplay::Present(const SurfaceView& frame, const Rect& changed) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (frame.size != frame_.GetSize()) frame_ = Surface(frame.size);
+    DeviceContext(frame_.View()).Blit(frame, changed, changed);
+    if (!std::exchange(changed_, changed_.Union(changed)).IsEmpty()) return;  // It is about to be shown.
+  }
+  Post([this] { ShowFrame(false); });
+}
+
+void DesktopDisplay::ShowFrame(bool whole) {
+  std::unique_lock lock(mutex_);
+  const SurfaceView frame = frame_.View();
+  Rect area = std::exchange(changed_, {});
+  if (frame.size.IsEmpty()) return;
+  if (frame.size != std::exchange(shown_size_, frame.size)) {
+    SDL_SetWindowSize(window_, frame.size.width, frame.size.height);
+    whole = true;
+  }
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (!target) return;
+  area = (whole ? frame.Bounds() : area).Intersection(frame.Bounds()).Intersection({0, 0, target->w, target->h});
+  if (area.IsEmpty()) return;
+  auto* corner =
+      static_cast<uint8_t*>(target->pixels) + area.y * target->pitch + area.x * target->format->BytesPerPixel;
+  SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_RGB565, frame.Row(area.y) + area.x,
+                    frame.stride * static_cast<int>(sizeof(uint16_t)), target->format->format, corner, target->pitch);
+  lock.unlock();
+  const SDL_Rect updated{area.x, area.y, area.width, area.height};
+  SDL_UpdateWindowSurfaceRects(window_, &updated, 1);
+}
+
+std::u16string DesktopDisplay::ClipboardText() const {
+  using namespace std::chrono_literals;
+  const auto answer = std::make_shared<std::promise<std::u16string>>();
+  auto text = answer->get_future();
+  Post([answer] {
+    const std::unique_ptr<char, decltype(&SDL_free)> utf8(SDL_GetClipboardText(), SDL_free);
+    answer->set_value(FromDesktopText(utf8 ? utf8.get() : ""));
+  });
+  return text.wait_for(2s) == std::future_status::ready ? text.get() : u"";
+}
+
+}  // namespace
+
+std::unique_ptr<ScreenDisplay> OpenDesktopDisplay(Size size, std::string& error) {
+  auto display = std::make_unique<DesktopDisplay>();
+  error = display->Open(size);
+  return error.empty() ? std::move(display) : nullptr;
+}
+
+}  // namespace torvi::platform

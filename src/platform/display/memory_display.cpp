@@ -1,0 +1,59 @@
+#include "platform/display/memory_display.h"
+
+#include "platform/gdi/device_context.h"
+
+namespace torvi::platform {
+
+void MemoryDisplay::Inject(DisplayEvent event) {
+  const std::lock_guard lock(mutex_);
+  if (sink_) sink_(std::move(event));
+}
+
+Surface MemoryDisplay::Frame() const {
+  const std::lock_guard lock(mutex_);
+  return frame_;
+}
+
+std::u16string MemoryDisplay::Title() const {
+  const std::lock_guard lock(mutex_);
+  return title_;
+}
+
+bool MemoryDisplay::IsMinimized() const {
+  const std::lock_guard lock(mutex_);
+  return minimized_;
+}
+
+void MemoryDisplay::SetEventSink(EventSink sink) {
+  const std::lock_guard lock(mutex_);
+  sink_ = std::move(sink);
+}
+
+void MemoryDisplay::Present(const SurfaceView& frame, const Rect& changed) {
+  const std::lock_guard lock(mutex_);
+  if (frame.size != frame_.GetSize()) frame_ = Surface(frame.size);
+  DeviceContext(frame_.View()).Blit(frame, changed, changed);
+}
+
+void MemoryDisplay::SetTitle(std::u16string_view title) {
+  const std::lock_guard lock(mutex_);
+  title_ = title;
+}
+
+std::u16string MemoryDisplay::ClipboardText() const {
+  const std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+void MemoryDisplay::SetClipboardText(std::u16string_view text) {
+  const std::lock_guard lock(mutex_);
+  clipboard_ = text;
+}
+
+void MemoryDisplay::SetMinimized(bool minimized) {
+  const std::lock_guard lock(mutex_);
+  if (std::exchange(minimized_, minimized) != minimized)
+    Inject({minimized ? DisplayEvent::Type::Background : DisplayEvent::Type::Foreground});
+}
+
+}  // namespace torvi::platform

@@ -1,0 +1,70 @@
+#include "platform/gdi/text_layout.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/gdi/device_font.h"
+
+namespace torvi::platform {
+namespace {
+
+size_t CharacterLength(std::u16string_view text, size_t index) {
+  return (text[index] & 0xFC00) == 0xD800 && index + 1 < text.size() ? 2 : 1;
+}
+
+/// How much of the start of `text` fits in `width`.
+size_t FittingLength(DeviceFont& face, std::u16string_view text, int width) {
+  size_t length = 0;
+  while (length < text.size()) {
+    const size_t next = CharacterLength(text, length);
+    width -= face.StringWidth(text.substr(length, next));
+    if (width < 0) break;
+    length += next;
+  }
+  return length;
+}
+
+void WrapParagraph(DeviceFont& face, std::u16string_view text, int width, std::vector<std::u16string_view>& lines) {
+  do {
+    size_t length = FittingLength(face, text, width);
+    if (length < text.size()) {
+      const size_t blank = text.rfind(u' ', length);
+      length = blank != text.npos && blank > 0 ? blank : std::max(length, CharacterLength(text, 0));
+    }
+    lines.push_back(text.substr(0, length));
+    text.remove_prefix(std::min(text.find_first_not_of(u' ', length), text.size()));
+  } while (!text.empty());
+}
+
+}  // namespace
+
+DeviceFont& UiFont::Face() const {
+  thread_local std::map<std::pair<int, bool>, std::unique_ptr<DeviceFont>> faces;
+  auto& face = faces[{pixel_size, bold}];
+  if (!face) face = DeviceFont::CreateByName(u"Tahoma", pixel_size, {.bold = bold});
+  if (!face) throw std::runtime_error("The device has no fonts");
+  return *face;
+}
+
+int UiFont::LineHeight() const { return Face().Height() + pixel_size / 8; }
+
+int UiFont::Width(std::u16string_view text) const { return Face().StringWidth(text); }
+
+std::u16string UiFont::Ellipsize(std::u16string_view text, int width) const {
+  constexpr std::u16string_view kEllipsis = u"\u2026";
+  if (FittingLength(Face(), text, width) == text.size()) return std::u16string(text);
+  return std::u16string(text.substr(0, FittingLength(Face(), text, width - Width(kEllipsis)))).append(kEllipsis);
+}
+
+std::vector<std::u16string_view> UiFont::Wrap(std::u16string_view text, int width) const {
+  std::vector<std::u16string_view> lines;
+  for (;;) {
+    const size_t end = text.find(u'\n');
+    WrapParagraph(Face(), text.substr(0, end), width, lines);
+    if (end == text.npos) return lines;
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace torvi::platform

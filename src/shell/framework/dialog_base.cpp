@@ -1,0 +1,61 @@
+#include "shell/framework/dialog_base.h"
+
+#include <algorithm>
+
+#include "platform/controls/edit.h"
+#include "platform/windows/window_manager.h"
+#include "shell/framework/skin_image_set.h"
+
+namespace torvi {
+namespace {
+
+struct SoftKeyLook {
+  int command;
+  std::u16string_view text;
+  std::string_view image;
+};
+
+constexpr SoftKeyLook kSoftKeys[] = {
+    {kCommandOk, u"OK", "DMB_OK Enable"},
+    {kCommandCancel, u"Cancel", "DMB_CLOSE Enable"},
+    {kCommandClose, u"Close", "DMB_CLOSE Enable"},
+    {kCommandDelete, u"Delete", "DMB_DELETE Enable"},
+    {kCommandAdd, u"Add", "DMB_ADD Enable"},
+    {kCommandAddFolder, u"Add Folder", "DMB_ADD_FOLDER Enable"},
+    {kCommandManage, u"Manage", "DMB_MANAGE Enable"},
+    {kCommandSend, u"Send", "DMB_SEND Enable"},
+    {kCommandMenu, u"Menu", "DMB_SUBMENU Enable"},
+};
+
+bool IsOrHoldsEdit(const platform::Window* window) {
+  return dynamic_cast<const platform::Edit*>(window) || std::ranges::any_of(window->Children(), IsOrHoldsEdit);
+}
+
+}  // namespace
+
+std::vector<DialogBase*> DialogBase::OpenDialogs() {
+  std::vector<DialogBase*> dialogs;
+  for (TopLevelWindow* window : platform::WindowManager::Get().TopLevelWindows()) {
+    if (auto* dialog = dynamic_cast<DialogBase*>(window)) dialogs.push_back(dialog);
+  }
+  return dialogs;
+}
+
+bool DialogBase::HasEditField() const { return IsOrHoldsEdit(this); }
+
+void DialogBase::AddSoftKeys(std::initializer_list<int> commands) {
+  for (const int command : commands) {
+    const auto look = std::ranges::find(kSoftKeys, command, &SoftKeyLook::command);
+    if (look != std::end(kSoftKeys)) AddSoftKey({command, std::u16string(look->text), LoadSkinBitmap(look->image)});
+  }
+}
+
+void DialogBase::SendCommand(int command) {
+  if (command != kCommandSend && command != kCommandMenu) return Dialog::SendCommand(command);
+  const platform::WindowRef alive(this);
+  const Window* key = FindCommand(command);
+  const auto choice = platform::Menu(GetMenuItems()).Track((key ? key : this)->ScreenRect());
+  if (choice && alive && IsOpen()) Dialog::SendCommand(*choice);
+}
+
+}  // namespace torvi
