@@ -27,6 +27,7 @@ struct BoxEdges {
   int bottom = 0;
   int left = 0;
 
+  constexpr bool operator==(const BoxEdges&) const = default;
   constexpr int Horizontal() const { return left + right; }
   constexpr int Vertical() const { return top + bottom; }
   constexpr BoxEdges operator+(const BoxEdges& other) const {

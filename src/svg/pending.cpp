@@ -14,6 +14,7 @@ Url SvgEngine::GetHrefUrl(const HtmlElement& element) { return element.GetUrlAtt
 WideString SvgEngine::GetTitle(const HtmlElement&) { return {}; }
 bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement&) { return false; }
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }
+SvgImage* SvgEngine::GetSvgImage(HtmlElement&) { return nullptr; }
 bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
 HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point) { return svg; }
 std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::nullopt; }

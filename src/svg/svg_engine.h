@@ -14,6 +14,7 @@ namespace torvi {
 class FramesDocument;
 class HtmlElement;
 class LogicalDocument;
+class SvgImage;
 
 /// The only entry into SVG for the rest of the engine.
 class SvgEngine {
@@ -28,6 +29,8 @@ class SvgEngine {
   static WideString GetTitle(const HtmlElement& element);
   static bool IsFocusable(FramesDocument* document, const HtmlElement& element);
   static std::optional<CursorShape> GetCursor(const HtmlElement& element);
+  /// The drawing that an outermost svg element holds; null when there is none.
+  static SvgImage* GetSvgImage(HtmlElement& root);
   static bool HasSelection(const LogicalDocument& document);
   /// The element of an inline SVG at a point of its box; the root itself where nothing is drawn.
   static HtmlElement& FindElementAt(FramesDocument& document, HtmlElement& svg, Point point);

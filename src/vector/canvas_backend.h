@@ -8,6 +8,7 @@
 namespace torvi {
 
 class HtmlElement;
+class PaintDevice;
 
 inline constexpr Size kDefaultCanvasSize{300, 150};
 
@@ -19,6 +20,8 @@ class CanvasBackend : public AttrObject {
 
   virtual Size GetSize() const = 0;
   virtual void Resize(Size size) = 0;
+  /// Draws the whole store scaled into `rect`.
+  virtual void Paint(PaintDevice& device, const Rect& rect) = 0;
 };
 
 }  // namespace torvi

@@ -87,6 +87,22 @@ std::optional<WideView> FindMovieParam(const HtmlElement& element) {
   return FindParam(element, {"filename", "movie", "src", "url"});
 }
 
+Url GetEmbeddedUrl(const HtmlElement& element) {
+  const bool is_embed = element.IsMatchingType(Embed);
+  if (Url own = is_embed ? element.GetEmbedUrl() : element.GetImageUrl(); !own.IsEmpty()) return own;
+  if (is_embed && !element.parent()->IsMatchingType(Object)) return {};
+  if (!is_embed && element.FindFirst(Embed)) return {};
+
+  const HtmlElement& object = is_embed ? *element.parent() : element;
+  const std::optional<WideView> movie = object.HasAttr(HtmlAttr::Data) ? std::nullopt : FindMovieParam(object);
+  return movie ? object.ResolveUrlAttr(*movie, HtmlAttr::Data) : object.GetImageUrl();
+}
+
+NarrowString GetEmbeddedType(const HtmlElement& element, const Url& url) {
+  const NarrowString declared = DeclaredType(element);
+  return declared.empty() ? NarrowString(url.MimeType()) : declared;
+}
+
 std::optional<ElementType> ResolveObjectContentType(const HtmlElement& object, const Url& url, bool parsing,
                                                     const FramesDocument* document) {
   const bool incomplete = parsing && !object.IsClosed();

@@ -17,6 +17,11 @@ std::vector<PluginArgument> GetPluginArguments(const HtmlElement& element);
 /// The address that a PARAM named FILENAME, MOVIE, SRC or URL gives.
 std::optional<WideView> FindMovieParam(const HtmlElement& element);
 
+/// The data of an OBJECT or EMBED. An OBJECT may name them in a PARAM, and an EMBED leave them to the OBJECT around it.
+Url GetEmbeddedUrl(const HtmlElement& element);
+/// The type that the element declares, else that of the data at `url`; empty while neither is known.
+NarrowString GetEmbeddedType(const HtmlElement& element, const Url& url);
+
 /// The element that an OBJECT with the data at `url` behaves as: Img, Embed, Iframe, or Object for its own fallback
 /// content. Nothing while more markup or the response is needed to tell.
 std::optional<ElementType> ResolveObjectContentType(const HtmlElement& object, const Url& url, bool parsing,

@@ -11,6 +11,7 @@
 #include "layout/content/container.h"
 #include "layout/layout_context.h"
 #include "layout/paint/box_decorations.h"
+#include "layout/tables/table_content.h"
 #include "layout/traversal/traversal_object.h"
 #include "style/layout_properties.h"
 
@@ -89,6 +90,12 @@ VerticalBox* VerticalBox::GetContainingBox() const {
   return box->IsVerticalBox() ? box->AsVerticalBox() : box->LayoutParent();
 }
 
+bool VerticalBox::IsInFixedBox() const {
+  const VerticalBox* outermost = this;
+  while (const VerticalBox* containing = outermost->GetContainingBox()) outermost = containing;
+  return outermost->IsFixedPositionedBox();
+}
+
 Point VerticalBox::GetDocumentPosition() const {
   Point position = GetOffsetFromAncestor(nullptr);
   const VerticalBox* outermost = this;
@@ -100,11 +107,16 @@ Point VerticalBox::GetDocumentPosition() const {
 }
 
 BoxEdges VerticalBox::GetBorderWidths() const {
+  if (const TableContent* table = GetTableContent(); table && table->collapsed_widths())
+    return *table->collapsed_widths();
   const Sides<BorderEdge>& border = style().border;
   return {border.top.width, border.right.width, border.bottom.width, border.left.width};
 }
 
-BoxEdges VerticalBox::GetPadding(int containing_width) const { return Resolve(style().padding, containing_width); }
+BoxEdges VerticalBox::GetPadding(int containing_width) const {
+  const TableContent* table = GetTableContent();
+  return table && table->CollapsesBorders() ? BoxEdges() : Resolve(style().padding, containing_width);
+}
 BoxEdges VerticalBox::GetMargins(int containing_width) const { return Resolve(style().margin, containing_width); }
 
 // CSS 2.1 §11.1.2
@@ -286,6 +298,7 @@ void VerticalBox::TraverseContent(TraversalObject& traversal) {
 }
 
 void VerticalBox::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
+  if (const TableContent* table = GetTableContent()) return table->PaintBackgroundAndBorders(frames_doc, device);
   PaintBoxDecorations(frames_doc, device, *this);
 }
 

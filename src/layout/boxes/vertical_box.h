@@ -43,6 +43,8 @@ class VerticalBox : public LayoutBox {
   /// The nearest ancestor that can clip and scroll the box. That is LayoutParent() unless the box is absolutely
   /// positioned, and null for a fixed box.
   VerticalBox* GetContainingBox() const;
+  /// Whether the box stays where it is when the view scrolls.
+  bool IsInFixedBox() const;
   /// The run-in element that starts the box's first line, if any.
   LayoutBox* GetRunIn() const;
 

@@ -8,6 +8,7 @@
 #include "layout/content/scrollable_container.h"
 #include "layout/replaced/replaced_content_factory.h"
 #include "layout/tables/table_boxes.h"
+#include "layout/tables/table_content.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -33,7 +34,7 @@ std::unique_ptr<LayoutContent> CreateContentByDisplay(const HtmlElement& element
   if (element.IsMatchingType(ElementType::Button)) return std::make_unique<ButtonContainer>();
   if (style.display == Display::Inline) return nullptr;
   if (style.display == Display::WapMarquee) return std::make_unique<MarqueeContainer>();
-  if (IsTable(style.display)) return CreateTableContent(style);
+  if (IsTable(style.display)) return std::make_unique<TableContent>();
   if (ClipsOwnOverflow(element, style)) return std::make_unique<ScrollableContainer>();
   return std::make_unique<Container>();
 }
@@ -67,8 +68,7 @@ std::unique_ptr<LayoutBox> CreateLayoutBox(LayoutContext& context, HtmlElement& 
     return std::make_unique<BareBox>(BoxKind::LineBreak, element, std::move(style));
   }
   ContentChoice choice;
-  if (MayBeReplaced(element) && !style->HasContent())
-    choice = ChooseReplacedContent(context, element, *style, previous);
+  if (MayBeReplaced(element) && !style->HasContent()) choice = ChooseReplacedContent(context, element, previous);
   if (choice.no_box) return nullptr;
 
   std::unique_ptr<LayoutBox> box;

@@ -113,9 +113,18 @@ void PaintBorders(PaintDevice& device, const Rect& rect, const Sides<BorderEdge>
   PaintTopBorder(device, rect, border, rect.x, rect.Right());
 }
 
-void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& box) {
+void PaintBoxBackground(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& box, const Rect& rect) {
   const LayoutProperties& style = box.style();
   const HtmlElement& element = *box.GetElement();
+  const bool may_be_canvas =
+      element.IsMatchingType(ElementType::Body) || (element.parent() && element.parent()->IsRoot());
+  if (!style.background.IsEmpty() && !(may_be_canvas && FindCanvasBackgroundBox(frames_doc) == &box)) {
+    PaintBackground(frames_doc, device, element, style.background, rect, box.GetBorderWidths().Inside(rect));
+  }
+}
+
+void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& box) {
+  const LayoutProperties& style = box.style();
   Rect rect{0, 0, box.GetWidth(), box.GetHeight()};
   const VerticalBox* legend = FindLegend(box);
   if (legend) {
@@ -123,11 +132,7 @@ void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const 
     rect = BoxEdges{.top = top}.Inside(rect);
   }
 
-  const bool may_be_canvas =
-      element.IsMatchingType(ElementType::Body) || (element.parent() && element.parent()->IsRoot());
-  if (!style.background.IsEmpty() && !(may_be_canvas && FindCanvasBackgroundBox(frames_doc) == &box)) {
-    PaintBackground(frames_doc, device, element, style.background, rect, box.GetBorderWidths().Inside(rect));
-  }
+  PaintBoxBackground(frames_doc, device, box, rect);
   if (!legend) return PaintBorders(device, rect, style.border);
   PaintOtherBorders(device, rect, style.border);
   PaintTopBorder(device, rect, style.border, rect.x, legend->rect().x);

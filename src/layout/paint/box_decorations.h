@@ -22,6 +22,8 @@ void PaintBackground(FramesDocument& frames_doc, PaintDevice& device, const Html
 /// Draws the borders just inside `rect`.
 void PaintBorders(PaintDevice& device, const Rect& rect, const Sides<BorderEdge>& border);
 
+/// The background of a box with the border box `rect`, unless that background is the canvas's.
+void PaintBoxBackground(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& box, const Rect& rect);
 /// The background and borders of a box that the device stands at.
 void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& box);
 

@@ -22,7 +22,7 @@ struct ContentChoice {
 /// Chooses the content of IMG, INPUT, SELECT, KEYGEN, TEXTAREA, OBJECT, EMBED, APPLET, IFRAME, CANVAS and the root of
 /// an SVG, and starts the loads that it needs. `previous` is the replaced content of the element's former box, if any:
 /// move from it to keep its widget or plug-in. May append generated children, such as the links of an image map.
-ContentChoice ChooseReplacedContent(LayoutContext& context, HtmlElement& element, const LayoutProperties& style,
+ContentChoice ChooseReplacedContent(LayoutContext& context, HtmlElement& element,
                                     std::unique_ptr<LayoutContent>& previous);
 
 /// The box of an element inside replaced content: null but for the OPTION and OPTGROUP elements of a SELECT.

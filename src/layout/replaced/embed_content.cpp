@@ -1,0 +1,140 @@
+#include "layout/replaced/embed_content.h"
+
+#include <string>
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/document_profile.h"
+#include "document/html_element.h"
+#include "document/tree/embedded_objects.h"
+#include "foundation/strings/ascii.h"
+#include "layout/layout_context.h"
+#include "layout/string_ids.h"
+#include "plugins/plugin_manager.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/script_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "style/layout_properties.h"
+#include "url/viewers/viewer_manager.h"
+
+namespace torvi {
+namespace {
+
+constexpr Size kDefaultEmbedSize{150, 150};
+constexpr std::string_view kUnspecificType = "application/octet-stream";
+
+/// These can run scripts of their own, and so follow the preference for scripts.
+bool IsScriptableMedia(std::string_view type) {
+  return StartsWithIgnoreCase(type, "application/x-mplayer2") || StartsWithIgnoreCase(type, "video/x-ms-wmv");
+}
+
+/// The plug-in is told the size that layout gave it.
+std::vector<std::pair<WideString, WideString>> ReadParameters(const HtmlElement& element, Size size) {
+  std::vector<std::pair<WideString, WideString>> parameters;
+  for (auto& [name, value] : GetPluginArguments(element)) {
+    if (EqualsIgnoreCase(name, "width")) value = FromLatin1(std::to_string(size.width));
+    if (EqualsIgnoreCase(name, "height")) value = FromLatin1(std::to_string(size.height));
+    parameters.emplace_back(std::move(name), std::move(value));
+  }
+  return parameters;
+}
+
+}  // namespace
+
+EmbedContent::EmbedContent() = default;
+EmbedContent::~EmbedContent() = default;
+
+bool EmbedContent::IsHiddenByAttribute() const { return element().GetBoolAttr(HtmlAttr::Hidden); }
+
+IntrinsicSize EmbedContent::GetIntrinsicSize(LayoutContext& context) {
+  if (IsHiddenByAttribute()) return IntrinsicSize::Independent({});
+  const int height = context.IsSingleColumn() ? element().GetNumberAttr(HtmlAttr::Height) : 0;
+  return {kDefaultEmbedSize.width, height > 0 ? height : kDefaultEmbedSize.height, {}};
+}
+
+void EmbedContent::OnSized(LayoutContext& context, Size) {
+  if (state_ == State::Undecided) state_ = SetupPlugin(*context.frames_doc);
+  // Painting shows it again, where it now belongs.
+  if (window_) context.device->ShowPluginWindow(*window_, false);
+}
+
+/// The type that has become known may ask for a frame instead.
+void EmbedContent::MarkContentDirty(FramesDocument& frames_doc) {
+  if (state_ == State::Undecided) element().MarkPropsDirty(&frames_doc);
+}
+
+EmbedContent::State EmbedContent::SetupPlugin(FramesDocument& frames_doc) {
+  if (!frames_doc.GetProfile()->IsEnabled(DocumentFeature::Plugins)) return State::Undecided;
+  const Url source = GetEmbeddedUrl(element());
+  const Url url = source.Final();
+  const NarrowString type = GetEmbeddedType(element(), url);
+  if (type.empty() && url.IsLoading()) return State::Undecided;
+
+  const ViewerDecision decision = ViewerManager::Get().GetActionForContentType(url, type);
+  State state = State::Placeholder;
+  if (decision.action == ViewerAction::Plugin) {
+    const bool may_script = ScriptPrefs::Get().Boolean(ScriptPref::Scripting, frames_doc.GetHostName());
+    if (may_script || !IsScriptableMedia(type)) state = StartPlugin(frames_doc, url, decision);
+  } else if (decision.action == ViewerAction::Show || IsHiddenByAttribute()) {
+    state = url.IsLoading() ? State::Undecided : PlaySound(frames_doc, url);
+  }
+  if (state == State::Placeholder && url.IsLoading()) frames_doc.RemoveInlineRef(source, element(), InlineKind::Embed);
+  return state;
+}
+
+EmbedContent::State EmbedContent::StartPlugin(FramesDocument& frames_doc, const Url& url,
+                                              const ViewerDecision& decision) {
+  PaintDevice& device = *frames_doc.GetVisualDevice();
+  const Size size = box().GetContentRect().GetSize();
+  const Rect out_of_sight = device.ScaleSizeRectToScreen({-size.width, -size.height, size.width, size.height});
+  const PluginRequest request{decision.application, decision.mime_type, ReadParameters(element(), size),
+                              frames_doc.IsPluginWrapper(),
+                              element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty()};
+  instance_ = PluginManager::CreateInstance(frames_doc, element(), url, request);
+  if (!instance_) return State::Placeholder;
+
+  window_ = device.AddPluginWindow(out_of_sight, false);
+  instance_->SetWindow(out_of_sight, true);
+  const bool trusts_server = !url.MimeType().empty() && !EqualsIgnoreCase(url.MimeType(), kUnspecificType);
+  if (!url.IsEmpty()) IgnoreStatus(instance_->OpenStream(url, trusts_server ? url.MimeType() : decision.mime_type));
+  return State::Running;
+}
+
+EmbedContent::State EmbedContent::PlaySound(FramesDocument& frames_doc, const Url& url) const {
+  const ContentType type = url.GetContentType();
+  if (!url.IsLoaded() || (type != ContentType::Wav && type != ContentType::Midi)) return State::Placeholder;
+  if (IsError(url.EnsureCacheLoaded())) return State::Placeholder;
+  const WideString path = url.LocalFilePath();
+  if (path.empty()) return State::Placeholder;
+
+  const auto allows = [&](DocPref pref) { return DocPrefs::Get().Boolean(pref, frames_doc.GetHostName()); };
+  if (allows(DocPref::PlayBackgroundSound) && allows(DocPref::SoundsEnabled)) {
+    PaintDevice& device = *frames_doc.GetVisualDevice();
+    type == ContentType::Wav ? device.PlayWaveSound(path) : device.PlayMidiSound(path);
+  }
+  return State::SoundPlayed;
+}
+
+void EmbedContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
+  if (IsHiddenByAttribute()) return;
+  if (state_ == State::Placeholder) {
+    const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt);
+    return PaintPlaceholder(device, alt ? WideString(*alt) : GetLanguageString(kStringPluginPlaceholder));
+  }
+  if (!instance_) return;
+  const Rect in_view = box().GetContentRect().Offset(device.GetTranslation() - device.GetScrollPosition());
+  const Rect pixels = device.ScaleRectToScreen(in_view);
+  instance_->SetWindow(pixels, true);
+  if (!window_) return;
+  device.MovePluginWindow(*window_, pixels);
+  device.ShowPluginWindow(*window_, true);
+  if (box().IsInFixedBox()) device.SetPluginWindowFixed(*window_);
+}
+
+void EmbedContent::Hide(FramesDocument& frames_doc, HtmlElement&) {
+  instance_.reset();
+  PluginWindow* window = std::exchange(window_, nullptr);
+  if (PaintDevice* device = frames_doc.GetVisualDevice(); device && window) device->RemovePluginWindow(*window);
+}
+
+}  // namespace torvi

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "layout/replaced/replaced_content.h"
+
+namespace torvi {
+
+class PluginInstance;
+class PluginWindow;
+class Url;
+struct ViewerDecision;
+
+/// An EMBED, or an OBJECT that stands for one: a plug-in, a sound, or a placeholder when nothing can show the data.
+class EmbedContent final : public ReplacedContent {
+ public:
+  EmbedContent();
+  ~EmbedContent() override;
+
+  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void MarkContentDirty(FramesDocument& frames_doc) override;
+  void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+
+ private:
+  enum class State { Undecided, Running, SoundPlayed, Placeholder };
+
+  IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
+  void OnSized(LayoutContext& context, Size unfitted) override;
+
+  bool IsHiddenByAttribute() const;
+  State SetupPlugin(FramesDocument& frames_doc);
+  State StartPlugin(FramesDocument& frames_doc, const Url& url, const ViewerDecision& decision);
+  State PlaySound(FramesDocument& frames_doc, const Url& url) const;
+
+  std::unique_ptr<PluginInstance> instance_;
+  /// The document's paint device owns it.
+  PluginWindow* window_ = nullptr;
+  State state_ = State::Undecided;
+};
+
+}  // namespace torvi

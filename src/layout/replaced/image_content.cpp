@@ -1,0 +1,128 @@
+#include "layout/replaced/image_content.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "foundation/arithmetic.h"
+#include "images/inline_image_ref.h"
+#include "layout/layout_context.h"
+#include "layout/string_ids.h"
+#include "prefs/language/language_manager.h"
+#include "style/layout_properties.h"
+#include "widgets/skin/skin_manager.h"
+
+namespace torvi {
+namespace {
+
+/// A box with a side of this or less has no room for text.
+constexpr int kTooSmallForText = 10;
+constexpr Size kTextlessPlaceholderSize{20, 20};
+constexpr int kPlaceholderFrameWidth = 2;
+constexpr int kUnscaledPerMille = 1000;
+
+Image GetSkinImage(WideView name) {
+  SkinManager* skins = SkinManager::TryGet();
+  SkinElement* skin = skins ? skins->GetSkinElement(ToUtf8(name)) : nullptr;
+  return skin ? skin->GetImage() : Image();
+}
+
+/// Draws the rows that have been decoded; false if there are none.
+bool DrawDecodedRows(PaintDevice& device, const Image& image, const Rect& rect, ImageListener* listener) {
+  const Size size = image.GetSize();
+  const bool is_whole = image.ImageDecoded() || image.IsPlatformOverlay();
+  const int first = is_whole ? 0 : image.GetTopDecodedLine();
+  const int last = is_whole ? size.height : image.GetLastDecodedLine();
+  if (size.IsEmpty() || first >= last) return false;
+  const Rect shown = Rect::FromEdges(rect.x, rect.y + MultiplyDivide(first, rect.height, size.height), rect.Right(),
+                                     rect.y + MultiplyDivide(last, rect.height, size.height));
+  device.DrawImage(image, Rect::FromEdges(0, first, size.width, last), shown, listener);
+  return true;
+}
+
+}  // namespace
+
+bool ImageContent::ShowsMapAsLinks(const FramesDocument& frames_doc, const HtmlElement& element) {
+  if (!element.HasAttr(HtmlAttr::Usemap)) return false;
+  const InlineImageRef* record = element.GetLoadRecord();
+  return !frames_doc.ShowsImages() || !record || (record->IsApplied() && record->GetImage().GetSize().IsEmpty());
+}
+
+Image ImageContent::GetImage(const FramesDocument& frames_doc) const {
+  if (const auto name = element().FindTextAttr(InternalAttr::SkinImageName)) return GetSkinImage(*name);
+  const InlineImageRef* record = element().GetLoadRecord();
+  Image image = record ? record->GetImage() : Image();
+  return frames_doc.ShowsImages() || image.IsPlatformOverlay() ? image : Image();
+}
+
+WideString ImageContent::GetAltText() const {
+  const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt);
+  return alt ? WideString(*alt) : GetLanguageString(kStringImagePlaceholder);
+}
+
+Size ImageContent::MeasureAltText(PaintDevice& device) const {
+  const auto is_cramped = [](Length length) { return length.IsPixels() && length.pixels() <= kTooSmallForText; };
+  const WideString text = GetAltText();
+  if (text.empty()) return {};
+  if (is_cramped(style().width) || is_cramped(style().height)) return kTextlessPlaceholderSize;
+  style().ApplyFontToDevice(device);
+  return {SaturateWidth(int64_t{device.GetTextWidth(text)} + kPlaceholderFrameWidth), device.GetFontHeight()};
+}
+
+IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {
+  const FramesDocument& document = *context.frames_doc;
+  const Image image = GetImage(document);
+  image.PeekSize();
+  const Size natural = image.GetSize();
+  if (natural.IsEmpty()) return IntrinsicSize::Independent(MeasureAltText(*context.device));
+  if (context.layout_mode == 0 || !document.IsNarrowerThanMinimum()) return IntrinsicSize::Proportional(natural);
+  const auto scale = [&](int side) {
+    return MultiplyDivide(side, document.GetViewWidth(), document.GetMinimumWidth());
+  };
+  return {scale(natural.width), scale(natural.height), natural};
+}
+
+/// The areas of an image map follow the picture as it is shrunk.
+void ImageContent::OnSized(LayoutContext&, Size unfitted) {
+  if (!element().HasAttr(HtmlAttr::Usemap)) return;
+  const Size fitted = box().GetContentRect().GetSize();
+  const auto store = [this](InternalAttr attribute, int now, int before) {
+    element().SetAttr(attribute, AttrValue::Number(std::max(now * kUnscaledPerMille / before, 1)));
+  };
+  store(InternalAttr::ImageScaleX, fitted.width, unfitted.width);
+  store(InternalAttr::ImageScaleY, fitted.height, unfitted.height);
+}
+
+std::optional<WideString> ImageContent::GetPlaceholderText(const FramesDocument& frames_doc, const Image& image) const {
+  const Size room = box().GetContentRect().GetSize();
+  if (room.width <= kTooSmallForText || room.height <= kTooSmallForText) return std::nullopt;
+  const std::optional<WideView> standby = element().FindTextAttr(HtmlAttr::Standby);
+  if (standby && frames_doc.ShowsImages() && !image.IsFailed()) return WideString(*standby);
+
+  const bool is_sized_for_text = image.GetSize().IsEmpty() && (style().width.IsAuto() || style().height.IsAuto());
+  if (!is_sized_for_text && !image.IsFailed() && !element().HasAttr(HtmlAttr::Alt)) return std::nullopt;
+  WideString text = GetAltText();
+  return text.empty() ? std::nullopt : std::optional(std::move(text));
+}
+
+void ImageContent::Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect&) {
+  const Rect rect = box().GetContentRect();
+  const Image image = GetImage(frames_doc);
+  InlineImageRef* record = element().GetLoadRecord();
+  if (record && !image.IsEmpty()) {
+    frames_doc.DisplayInlineContent(element(), rect.Offset(device.GetTranslation()), false, record);
+  }
+  if (DrawDecodedRows(device, image, rect, record)) return;
+  if (const auto text = GetPlaceholderText(frames_doc, image)) PaintPlaceholder(device, *text);
+}
+
+void ImageContent::MarkContentDirty(FramesDocument& frames_doc) {
+  if (ShowsMapAsLinks(frames_doc, element())) element().MarkPropsDirty(&frames_doc);
+}
+
+void ImageContent::Hide(FramesDocument&, HtmlElement& element) {
+  if (InlineImageRef* record = element.GetLoadRecord()) record->Hide();
+}
+
+}  // namespace torvi

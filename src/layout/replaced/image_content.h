@@ -1,0 +1,30 @@
+#pragma once
+
+#include "layout/replaced/replaced_content.h"
+
+namespace torvi {
+
+class Image;
+
+/// The picture of an IMG, an image INPUT or an OBJECT, or the text that stands in for it.
+class ImageContent final : public ReplacedContent {
+ public:
+  /// Whether the element has an image map and no picture to show it on, so that the map's links are listed instead.
+  static bool ShowsMapAsLinks(const FramesDocument& frames_doc, const HtmlElement& element);
+
+  bool IsImage() const override { return true; }
+  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void MarkContentDirty(FramesDocument& frames_doc) override;
+  void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+
+ private:
+  IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
+  void OnSized(LayoutContext& context, Size unfitted) override;
+
+  Image GetImage(const FramesDocument& frames_doc) const;
+  WideString GetAltText() const;
+  Size MeasureAltText(PaintDevice& device) const;
+  std::optional<WideString> GetPlaceholderText(const FramesDocument& frames_doc, const Image& image) const;
+};
+
+}  // namespace torvi

@@ -1,0 +1,69 @@
+#include "layout/replaced/inline_frame_content.h"
+
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "layout/layout_context.h"
+#include "style/layout_properties.h"
+#include "svg/svg_engine.h"
+#include "svg/svg_image.h"
+
+namespace torvi {
+
+IntrinsicSize InlineFrameContent::AskDocument(const FramesDocument& frames_doc) const {
+  const FrameElement* frame = frames_doc.FindFrameByElement(element());
+  const FramesDocument* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentDocument() : nullptr;
+  HtmlElement* root = shown && shown->GetLogicalDocument() ? shown->GetLogicalDocument()->document_element() : nullptr;
+  SvgImage* image = root && root->IsMatchingType(SvgElementType::Svg) ? SvgEngine::GetSvgImage(*root) : nullptr;
+  if (!image) return {};
+  const SvgImage::Dimensions dimensions = image->GetDimensions();
+  return {dimensions.width, dimensions.height, dimensions.ratio};
+}
+
+IntrinsicSize InlineFrameContent::GetIntrinsicSize(LayoutContext& context) {
+  intrinsic_ = AskDocument(*context.frames_doc);
+  return intrinsic_;
+}
+
+void InlineFrameContent::OnInlineLoaded(FramesDocument& frames_doc) {
+  if (AskDocument(frames_doc) != intrinsic_) element().MarkDirty(&frames_doc);
+}
+
+void InlineFrameContent::OnSized(LayoutContext& context, Size) {
+  const Size size = box().GetContentRect().GetSize();
+  const Size pixels{context.device->ScaleToScreen(size.width), context.device->ScaleToScreen(size.height)};
+  FrameElement* frame = context.frames_doc->FindFrameByElement(element());
+  if (!frame) {
+    frame = context.frames_doc->CreateInlineFrame(pixels.width, pixels.height, element(), true);
+    if (!frame) return;
+  } else if (frame->GetRect().GetSize() != pixels) {
+    frame->SetSize(pixels.width, pixels.height, true);
+  }
+  frame->SetDocumentSize(size);
+  frame->SetInReplacedContent(frame->GetSourceUrl().Final().GetContentType() == ContentType::Svg);
+  // Painting shows it, where it belongs.
+  if (!style().IsVisible()) frame->UpdateVisualDevices(false);
+}
+
+void InlineFrameContent::Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect&) {
+  FrameElement* frame = frames_doc.FindFrameByElement(element());
+  PaintDevice* inner = frame ? frame->GetVisualDevice() : nullptr;
+  const Rect rect = box().GetContentRect();
+  if (!inner || rect.IsEmpty()) return;
+
+  const Rect pixels = device.ScaleSizeRectToScreen(rect.Offset(device.GetTranslation()));
+  if (frame->GetRect().GetSize() != pixels.GetSize()) frame->SetSize(pixels.width, pixels.height, true);
+  frame->SetPosition(pixels.Origin());
+  frame->UpdateVisualDevices(true);
+  if (box().IsInFixedBox()) inner->SetContainerViewFixed();
+  const ScopedClip clip(device, rect);
+  inner->PaintWidgetsIntoDevice(device);
+}
+
+void InlineFrameContent::Hide(FramesDocument& frames_doc, HtmlElement& element) {
+  if (FrameElement* frame = frames_doc.FindFrameByElement(element)) frame->UpdateVisualDevices(false);
+}
+
+}  // namespace torvi

@@ -1,0 +1,110 @@
+#include "layout/replaced/replaced_content.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "layout/layout_context.h"
+#include "layout/traversal/traversal_object.h"
+#include "prefs/collections/display_prefs.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+/// The value of LayoutContext::image_fit with which the mode says how far content may shrink.
+constexpr int kFitWithinLimit = 2;
+constexpr CssColor kPlaceholderFrameColor{200, 200, 200, 255};
+
+/// `frame` is what box-sizing has the style's lengths include.
+SizeConstraint Resolve(Length size, Length minimum, Length maximum, std::optional<int> base, int frame) {
+  const auto resolve = [&](Length length) {
+    const std::optional<int> pixels = length.TryResolve(base);
+    return pixels ? std::optional(SaturateWidth(*pixels - frame)) : std::nullopt;
+  };
+  return {resolve(size), resolve(minimum).value_or(0), resolve(maximum).value_or(kMaxLayoutWidth)};
+}
+
+int GetModeSetting(const LayoutContext& context, RenderingSetting setting) {
+  return DisplayPrefs::Get().Rendering(context.frames_doc->GetLayoutModeIndex(), setting);
+}
+
+}  // namespace
+
+Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optional<ContainingBlock>& containing) {
+  const LayoutProperties& props = style();
+  const BoxEdges frame = box().GetBorderAndPadding(containing ? containing->width : 0);
+  const BoxEdges included = props.box_sizing == BoxSizing::BorderBox ? frame : BoxEdges();
+  const SizeConstraint width =
+      Resolve(props.width, props.min_width, props.max_width,
+              containing ? std::optional(containing->width) : std::nullopt, included.Horizontal());
+  const SizeConstraint height = Resolve(props.height, props.min_height, props.max_height,
+                                        containing ? containing->height : std::nullopt, included.Vertical());
+  const int available = containing
+                            ? containing->width - frame.Horizontal() - box().GetMargins(containing->width).Horizontal()
+                            : kDefaultReplacedSize.width;
+  const Size size = ComputeReplacedSize(GetIntrinsicSize(context), width, height, available);
+  return AllowsZeroSize() ? size : Size{std::max(size.width, 1), std::max(size.height, 1)};
+}
+
+ReplacedContent::ShrinkLimit ReplacedContent::GetShrinkLimit(const LayoutContext& context) const {
+  return {context.image_fit == kFitWithinLimit ? GetModeSetting(context, RenderingSetting::Imw) : 0};
+}
+
+int ReplacedContent::GetLeastWidth(const LayoutContext& context, int width) const {
+  if (context.image_fit == 0) return width;
+  const ShrinkLimit limit = GetShrinkLimit(context);
+  return std::min(std::max({width * limit.percent / 100, limit.least, 1}), width);
+}
+
+MinMaxWidths ReplacedContent::ToMinMaxWidths(const LayoutContext& context, int width) const {
+  return MinMaxWidths{GetLeastWidth(context, width), width, width} + box().GetBorderAndPadding(0).Horizontal();
+}
+
+MinMaxWidths ReplacedContent::ComputeMinMaxWidths(LayoutContext& context) {
+  return ToMinMaxWidths(context, ComputeUsedSize(context, std::nullopt).width);
+}
+
+MinMaxWidths ReplacedContent::ComputeOuterMinMaxWidths(LayoutContext& context) {
+  MinMaxWidths widths = box().GetContentMinMaxWidths(context);
+  // What takes a percentage of its container does not hold that container open.
+  if (style().width.IsPercent() || style().max_width.IsPercent()) {
+    widths.minimum = widths.normal_minimum = std::min(box().ClampIntrinsicWidth(0), widths.maximum);
+  }
+  return widths;
+}
+
+int ReplacedContent::ComputeWidth(LayoutContext& context, const ContainingBlock& containing, int available, AutoWidth) {
+  const int frame = box().GetBorderAndPadding(containing.width).Horizontal();
+  const int width = ComputeUsedSize(context, containing).width;
+  return std::clamp(available - frame, GetLeastWidth(context, width), width) + frame;
+}
+
+void ReplacedContent::Layout(LayoutContext& context) {
+  const BoxEdges frame = box().GetBorderAndPadding();
+  const Size unfitted = ComputeUsedSize(context, box().space().containing);
+  const int width = std::max(box().space().width - frame.Horizontal(), 0);
+  int height = unfitted.height;
+  if (width < unfitted.width && height > 0 && context.layout_mode != 0 && ShrinksProportionally()) {
+    // An interlaced screen makes a line of one pixel flicker.
+    const int thinnest = GetModeSetting(context, RenderingSetting::Aif) != 0 ? 2 : 1;
+    height = std::max(height * width / unfitted.width, thinnest);
+  }
+  box().EndLayout(context, height + frame.Vertical());
+  OnSized(context, unfitted);
+}
+
+void ReplacedContent::Traverse(TraversalObject& traversal) {
+  const bool is_wanted = style().IsVisible() || traversal.WantsInvisibleContent();
+  if (is_wanted && traversal.VisitsForeground()) traversal.HandleReplacedContent(*this);
+}
+
+void ReplacedContent::PaintPlaceholder(PaintDevice& device, WideView text) const {
+  style().ApplyFontToDevice(device);
+  device.SetColor(style().color);
+  device.SetBackgroundColor(kPlaceholderFrameColor);
+  device.DrawAltTextBox(box().GetContentRect(), text);
+  device.ResetBackgroundColor();
+}
+
+}  // namespace torvi

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+
+#include "foundation/strings/wide_string.h"
+#include "layout/content/layout_content.h"
+#include "layout/replaced/replaced_size.h"
+
+namespace torvi {
+
+/// Something that layout sizes but does not look into: a picture, a frame, a plug-in or a form control.
+class ReplacedContent : public LayoutContent {
+ public:
+  MinMaxWidths ComputeMinMaxWidths(LayoutContext& context) override;
+  MinMaxWidths ComputeOuterMinMaxWidths(LayoutContext& context) override;
+  int ComputeWidth(LayoutContext& context, const ContainingBlock& containing, int available, AutoWidth) override;
+  bool HasOwnSize() const final { return true; }
+  void Layout(LayoutContext& context) final;
+  void Traverse(TraversalObject& traversal) final;
+  bool IsReplaced() const final { return true; }
+
+ protected:
+  /// How far a narrow-screen mode may shrink the content: to `percent` of its width, but not below `least` pixels.
+  struct ShrinkLimit {
+    int percent = 0;
+    int least = 0;
+  };
+
+  virtual IntrinsicSize GetIntrinsicSize(LayoutContext& context) = 0;
+  virtual ShrinkLimit GetShrinkLimit(const LayoutContext& context) const;
+  /// Whether the height shrinks along with the width.
+  virtual bool ShrinksProportionally() const { return true; }
+  virtual bool AllowsZeroSize() const { return false; }
+  /// The box has its size. `unfitted` is that of the content box before a narrow-screen mode shrank it.
+  virtual void OnSized(LayoutContext& /*context*/, Size /*unfitted*/) {}
+
+  /// Draws `text` in a thin frame around the content box.
+  void PaintPlaceholder(PaintDevice& device, WideView text) const;
+
+ private:
+  /// Of the content box. Percentages of the width count as auto without a containing block.
+  Size ComputeUsedSize(LayoutContext& context, const std::optional<ContainingBlock>& containing);
+  int GetLeastWidth(const LayoutContext& context, int width) const;
+  MinMaxWidths ToMinMaxWidths(const LayoutContext& context, int width) const;
+};
+
+}  // namespace torvi

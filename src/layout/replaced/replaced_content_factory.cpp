@@ -1,0 +1,145 @@
+#include "layout/replaced/replaced_content_factory.h"
+
+#include "browsing/frames_document.h"
+#include "document/document_profile.h"
+#include "document/html_element.h"
+#include "document/tree/element_range.h"
+#include "document/tree/embedded_objects.h"
+#include "document/tree/image_maps.h"
+#include "layout/cascade/table_wrappers.h"
+#include "layout/layout_context.h"
+#include "layout/replaced/canvas_content.h"
+#include "layout/replaced/embed_content.h"
+#include "layout/replaced/image_content.h"
+#include "layout/replaced/inline_frame_content.h"
+#include "layout/replaced/svg_content.h"
+#include "url/viewers/viewer_manager.h"
+
+namespace torvi {
+namespace {
+
+/// Decides what one element shows.
+class ContentChooser {
+ public:
+  ContentChooser(LayoutContext& context, HtmlElement& element, std::unique_ptr<LayoutContent>& previous)
+      : document_(*context.frames_doc), profile_(*context.profile), element_(element), previous_(previous) {}
+
+  ContentChoice Choose() {
+    if (element_.IsSvg()) return Make<SvgContent>();
+    switch (element_.html_type()) {
+      case ElementType::Img: return ChooseForImg();
+      case ElementType::Input: return ChooseForInput();
+      case ElementType::Iframe: return ChooseFrame(element_.GetUrlAttr(HtmlAttr::Src));
+      case ElementType::Object: return ChooseForObject();
+      case ElementType::Embed: return ChooseForEmbed();
+      case ElementType::Canvas: return profile_.IsEnabled(DocumentFeature::Canvas) ? Make<CanvasContent>() : Fallback();
+      default: return Fallback();
+    }
+  }
+
+ private:
+  static ContentChoice Fallback() { return {}; }
+  static ContentChoice NoBox() { return {nullptr, true}; }
+
+  template <class Content>
+  ContentChoice Make() {
+    if (dynamic_cast<Content*>(previous_.get())) return {std::move(previous_)};
+    return {std::make_unique<Content>()};
+  }
+
+  static bool HasStarted(InlineLoadResult result) {
+    return result == InlineLoadResult::Loading || result == InlineLoadResult::Loaded;
+  }
+
+  ContentChoice ChooseForInput() {
+    switch (element_.GetInputType()) {
+      case InputType::Hidden: return NoBox();
+      case InputType::Image:
+        document_.LoadInline(element_.GetImageUrl(), InlineKind::Image, element_);
+        return ChoosePicture();
+      default: return Fallback();
+    }
+  }
+
+  ContentChoice ChooseForImg() {
+    if (element_.HasAttr(InternalAttr::SkinImageName)) return Make<ImageContent>();
+    const Url url = element_.GetImageUrl();
+    if (url.IsEmpty()) return NoBox();
+    document_.LoadInline(url, InlineKind::Image, element_);
+    const bool is_drawing = document_.ShowsImages() && ReplacedContentType(element_, url) == ElementType::Iframe;
+    return is_drawing ? Make<InlineFrameContent>() : ChoosePicture();
+  }
+
+  ContentChoice ChoosePicture() {
+    const bool as_links = ImageContent::ShowsMapAsLinks(document_, element_);
+    const HtmlElement* map = as_links ? FindImageMap(element_) : nullptr;
+    if (!map) return Make<ImageContent>();
+    CreateImageMapLinks(*map);
+    return Fallback();
+  }
+
+  void CreateImageMapLinks(const HtmlElement& map) {
+    for (const HtmlElement& area : Subtree(map)) {
+      const WideView alt = area.IsMatchingType(ElementType::Area) ? area.GetTextAttr(HtmlAttr::Alt) : WideView();
+      if (alt.empty()) continue;
+      HtmlElement* holder = &element_;
+      if (const auto href = area.FindTextAttr(HtmlAttr::Href)) {
+        holder = &element_.AppendChild(MakeGeneratedElement(profile_, ElementType::A));
+        holder->SetAttr(HtmlAttr::Href, AttrValue::Text(*href));
+      }
+      holder->AppendChild(HtmlElement::ConstructText(alt, {}, InsertionKind::Generated));
+      element_.AppendChild(HtmlElement::ConstructText(u" ", {}, InsertionKind::Generated));
+    }
+  }
+
+  ContentChoice ChooseFrame(const Url& url) {
+    const bool is_drawing =
+        !element_.IsMatchingType(ElementType::Iframe) && url.Final().GetContentType() == ContentType::Svg;
+    const bool is_own_page = document_.GetUrl().HasMark(UrlMark::Generated);
+    const bool is_allowed = profile_.IsEnabled(DocumentFeature::InlineFrames) && document_.CheckSiteCompatibility(&url);
+    return is_drawing || is_own_page || is_allowed ? Make<InlineFrameContent>() : Fallback();
+  }
+
+  ContentChoice ChooseForObject() {
+    if (IsJsPluginObject(element_, document_)) return Fallback();
+    const Url url = GetEmbeddedUrl(element_);
+    const InlineLoadResult load = document_.LoadInline(url, InlineKind::Generic, element_);
+    const std::optional<ElementType> type =
+        ResolveObjectContentType(element_, url, !profile_.IsTreeComplete(), &document_);
+    if (!type) return url.IsEmpty() || HasStarted(load) ? NoBox() : Fallback();
+    if (*type == ElementType::Iframe) return ChooseFrame(url);
+    if (!document_.ShowsImages()) return Fallback();
+    if (*type == ElementType::Img) {
+      return HasStarted(document_.LoadInline(url, InlineKind::Image, element_)) ? Make<ImageContent>() : Fallback();
+    }
+    if (*type != ElementType::Embed || !profile_.IsEnabled(DocumentFeature::Plugins)) return Fallback();
+    const bool has_data = url.IsEmpty() || HasStarted(document_.LoadInline(url, InlineKind::Embed, element_));
+    return has_data ? Make<EmbedContent>() : Fallback();
+  }
+
+  ContentChoice ChooseForEmbed() {
+    const Url url = GetEmbeddedUrl(element_);
+    document_.LoadInline(url, InlineKind::Embed, element_);
+    const NarrowString type = GetEmbeddedType(element_, url.Final());
+    const Viewer* viewer = url.IsEmpty() ? nullptr : ViewerManager::Get().FindViewerForContentType(type);
+    const bool is_shown = viewer && viewer->action == ViewerAction::Show && viewer->content_type != ContentType::Wav &&
+                          viewer->content_type != ContentType::Midi;
+    return is_shown ? ChooseFrame(url) : Make<EmbedContent>();
+  }
+
+  FramesDocument& document_;
+  DocumentProfile& profile_;
+  HtmlElement& element_;
+  std::unique_ptr<LayoutContent>& previous_;
+};
+
+}  // namespace
+
+ContentChoice ChooseReplacedContent(LayoutContext& context, HtmlElement& element,
+                                    std::unique_ptr<LayoutContent>& previous) {
+  return ContentChooser(context, element, previous).Choose();
+}
+
+std::unique_ptr<LayoutBox> CreateBoxInsideReplacedContent(LayoutContent&, HtmlElement&, StyleRef) { return nullptr; }
+
+}  // namespace torvi

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class PaintDevice;
+
+/// An SVG document as layout sees it. The document's context owns it.
+class SvgImage {
+ public:
+  /// A side is absent when the root gives it as a percentage, and the ratio empty without a view box or both sides.
+  struct Dimensions {
+    std::optional<int> width;
+    std::optional<int> height;
+    Size ratio;
+  };
+
+  virtual Dimensions GetDimensions() = 0;
+  virtual void OnViewportChanged() = 0;
+  virtual void OnZoomChanged() = 0;
+  /// Draws the part of the picture in `area`, when all of it fills `viewport`.
+  virtual void Paint(PaintDevice& device, const Rect& viewport, const Rect& area) = 0;
+
+ protected:
+  ~SvgImage() = default;
+};
+
+}  // namespace torvi
