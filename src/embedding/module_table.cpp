@@ -13,6 +13,7 @@
 #include "text/text_module.h"
 #include "url/names/typed_address.h"
 #include "url/url_module.h"
+#include "widgets/widget_manager.h"
 #include "xml/xml_module.h"
 
 namespace torvi {
@@ -41,6 +42,7 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<InputModule>,
 
     // Skin, widgets, style and windows.
+    MakeModule<WidgetsModule>,
     MakeModule<StyleModule>,
     MakeModule<DocumentMemoryModule>,
 

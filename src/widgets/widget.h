@@ -122,7 +122,7 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   Widget* FindNextNavigable(bool forward);
   Widget* FindFirstNavigable(bool forward);
 
-  // Style. Colours, font and direction apply to the whole subtree. Colours, border and background are ignored for
+  // Style. Text colour, font and direction apply to the whole subtree. Colours, border and background are ignored for
   // forms on which styling is turned off.
   void SetForegroundColor(std::optional<CssColor> color);
   void SetBackgroundColor(std::optional<CssColor> color);

@@ -84,7 +84,7 @@ class TextRunList {
   int Measure(const TextRun& run, int length, PaintDevice& device) const;
   int XInRun(const TextRun& run, int offset, PaintDevice& device) const;
   int VisualPositionOf(const Line& line, TextCaret caret) const;
-  void DrawRun(const TextRun& run, const Rect& cell, const TextPaint& paint, PaintDevice& device) const;
+  void DrawRun(const TextRun& run, const Rect& cell, int baseline, const TextPaint& paint, PaintDevice& device) const;
 
   WideString text_;
   std::vector<TextRun> runs_;

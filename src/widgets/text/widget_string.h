@@ -8,6 +8,9 @@ namespace torvi {
 
 class Widget;
 
+/// A text as it is drawn on one line; its length stays.
+WideString TextForDisplay(WideView text, WidgetTextTransform transform);
+
 /// One line of text in the font of whichever widget shows it. It is measured when needed.
 class WidgetString {
  public:

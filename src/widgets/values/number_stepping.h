@@ -23,7 +23,7 @@ struct NumberLimits {
 /// How StepValue treats a step that leaves the range or the grid.
 enum class StepMode { Strict, Lenient, Wrap };
 
-/// Moves `value` by `count` steps. STATUS_NOT_SUPPORTED when that changes nothing, STATUS_OUT_OF_RANGE when there is
+/// Moves `value` by `count` steps. STATUS_NOT_SUPPORTED when that changes nothing, STATUS_BAD_ARGUMENT when there is
 /// no valid result; `value` then stays.
 Status StepValue(double& value, const NumberLimits& limits, int count, StepMode mode);
 /// A value off the grid goes down to it for a positive `direction`, else up.

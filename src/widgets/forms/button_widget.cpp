@@ -1,0 +1,185 @@
+#include "widgets/forms/button_widget.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "display/paint_device.h"
+#include "display/views/widget_container.h"
+#include "prefs/collections/core_prefs.h"
+#include "prefs/input/input_action.h"
+#include "widgets/painters/widget_info.h"
+#include "widgets/painters/widget_painter.h"
+#include "widgets/text/scoped_widget_font.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kKeyPressMs = 100;
+constexpr int kFadeStepMs = 10;
+constexpr int kMarkSize = 14;
+constexpr int kMarkGap = 6;
+constexpr std::string_view kArrowElements[] = {"Up Arrow", "Down Arrow", "Left Arrow", "Right Arrow"};
+
+}  // namespace
+
+ButtonWidget::ButtonWidget(ButtonType type) : type_(type) {
+  SetTabStop(true);
+  SetAlignment(WidgetAlignment::Center);
+  if (type == ButtonType::Push) GetBorderSkin().SetSkin("Push Button Skin");
+}
+
+void ButtonWidget::SetDefault(bool is_default) {
+  is_default_ = is_default;
+  if (GetContainer()) return GetContainer()->UpdateDefaultButton();
+  SetDefaultLook(is_default);
+}
+
+void ButtonWidget::SetDefaultLook(bool on) {
+  if (type_ != ButtonType::Push || std::exchange(default_look_, on) == on) return;
+  GetBorderSkin().SetSkin(on ? "Push Default Button Skin" : "Push Button Skin");
+  InvalidateAll();
+}
+
+void ButtonWidget::SetArrow(ArrowDirection direction) {
+  arrow_ = direction;
+  GetForegroundSkin().SetSkin(kArrowElements[static_cast<size_t>(direction)]);
+}
+
+void ButtonWidget::Click() {
+  if (!IsEnabled()) return;
+  if (type_ == ButtonType::Checkbox) return Toggle();
+  if (GetListener()) GetListener()->OnClick(*this);
+}
+
+void ButtonWidget::Toggle() {
+  SetValue(!checked_);
+  if (GetListener()) GetListener()->OnClick(*this);
+  NotifyChange();
+}
+
+Status ButtonWidget::SetText(WideView text) {
+  if (text != text_.GetText()) InvalidateAll();
+  text_.Set(text);
+  return STATUS_OK;
+}
+
+void ButtonWidget::SetValue(int value) {
+  if (std::exchange(checked_, value != 0) == (value != 0)) return;
+  InvalidateAll();
+  NotifyChange();
+}
+
+Size ButtonWidget::GetPreferredSize(int, int) {
+  const Size text = text_.GetSize(*this);
+  if (type_ == ButtonType::Push)
+    return {text.width + 3 * ScopedWidgetFont(*this)->GetFontAveCharWidth(), text.height + text.height / 3};
+  const int mark = !UseBuiltInPainter(*this) ? kMarkSize : 7 + 2 * GetFrameWidth();
+  if (text.width > 0) return {kMarkSize + kMarkGap + text.width, std::max(kMarkSize, text.height)};
+  return {mark + GetPadding().Horizontal(), mark + GetPadding().Vertical()};
+}
+
+SkinStates ButtonWidget::GetSkinState() const {
+  SkinStates state = Widget::GetSkinState();
+  state.Set(SkinState::Selected, checked_);
+  state.Set(SkinState::Pressed, LooksPressed());
+  state.Set(SkinState::Hover, pointer_inside_ && IsEnabled());
+  return state;
+}
+
+InputContextType ButtonWidget::GetType() const {
+  if (type_ == ButtonType::Push) return InputContextType::Button;
+  return type_ == ButtonType::Radio ? InputContextType::RadioButton : InputContextType::Checkbox;
+}
+
+WideView ButtonWidget::GetInputContextName() const {
+  if (type_ == ButtonType::Push) return u"Button Widget";
+  return type_ == ButtonType::Radio ? u"Radiobutton Widget" : u"Checkbox Widget";
+}
+
+bool ButtonWidget::OnInputAction(InputAction& action) {
+  if (action.id == Action::ClickButton && type_ == ButtonType::Push) {
+    if (!std::exchange(pressed_by_key_, true)) StartTimer(kKeyPressMs);
+    InvalidateAll();
+  } else if (action.id == Action::ClickButton) {
+    Click();
+  } else if (action.id == (checked_ ? Action::UncheckItem : Action::CheckItem)) {
+    Toggle();
+  } else {
+    return false;
+  }
+  if (GetListener()) GetListener()->OnKeyboardClick(*this);
+  return true;
+}
+
+void ButtonWidget::OnTimer() {
+  StopTimer();
+  pressed_by_key_ = false;
+  InvalidateAll();
+  Click();
+}
+
+void ButtonWidget::OnStateChanged() {
+  if (GetContainer()) GetContainer()->UpdateDefaultButton();
+}
+
+void ButtonWidget::OnPaint(WidgetPainter& painter) {
+  if (type_ == ButtonType::Push) return painter.DrawPushButton(*this);
+  Rect mark = GetBounds();
+  if (!text_.GetText().empty()) {
+    mark = {0, (mark.height - kMarkSize) / 2, kMarkSize, kMarkSize};
+    text_.Draw(*this, WidgetEdges{.left = kMarkSize + kMarkGap}.Inside(GetBounds()), {painter.TextColor()});
+  }
+  if (type_ == ButtonType::Radio) return painter.DrawRadioButton(mark);
+  painter.DrawCheckbox(mark);
+}
+
+void ButtonWidget::DrawText(PaintDevice& device, const Rect& rect, CssColor color, bool underline) {
+  const Size size = text_.GetSize(*this);
+  WidgetEdges padding = GetPadding();
+  if (const int excess = size.width + padding.Horizontal() - rect.width; excess > 0) {
+    padding.left = std::max(padding.left - excess / 2, 0);
+    padding.right = std::max(padding.right - excess / 2, 0);
+  }
+  if (size.height + padding.Vertical() > rect.height) padding.top = padding.bottom = 0;
+  const Rect area = padding.Inside(rect);
+  text_.Draw(*this, area, {color}, GetAlignment());
+  if (underline)
+    device.DrawDecorationLine({text_.GetTextStart(*this, area, GetAlignment()), area.Center().y + size.height / 2},
+                              size.width, 1, color);
+}
+
+void ButtonWidget::OnMouseDown(Point point, PointerButton button, int clicks) {
+  NotifyMouseEvent({point, button, true, clicks});
+  if (button != PointerButton::Left) return;
+  if (!IsInDocumentForm() && IsTabStop()) SetFocus(FocusReason::Mouse);
+  held_ = pointer_inside_ = true;
+  InvalidateAll();
+}
+
+void ButtonWidget::OnMouseUp(Point point, PointerButton button, int clicks) {
+  NotifyMouseEvent({point, button, false, clicks});
+  if (button != PointerButton::Left || !held_) return;
+  OnCaptureLost();
+  if (GetBounds().Contains(point)) Click();
+}
+
+void ButtonWidget::OnCaptureLost() {
+  held_ = false;
+  SetPointerInside(pointer_inside_ && IsHovered());
+  InvalidateAll();
+}
+
+void ButtonWidget::SetPointerInside(bool inside) {
+  if (std::exchange(pointer_inside_, inside) == inside) return;
+  InvalidateAll();
+  if (CorePrefs::Get().Boolean(CorePref::SpecialEffects)) FadeHover();
+}
+
+void ButtonWidget::FadeHover() {
+  hover_amount_ = std::clamp(hover_amount_ + (pointer_inside_ ? kFadeStepMs : -kFadeStepMs), 0, 100);
+  InvalidateAll();
+  if (hover_amount_ > 0 && hover_amount_ < 100) fade_timer_.Start(kFadeStepMs);
+}
+
+}  // namespace torvi

@@ -1,0 +1,271 @@
+#include "widgets/painters/widget_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/paint_device.h"
+#include "widgets/forms/button_widget.h"
+#include "widgets/forms/scrollbar_widget.h"
+#include "widgets/forms/slider_widget.h"
+#include "widgets/lists/list_item_list.h"
+#include "widgets/painters/widget_info.h"
+#include "widgets/text/text_field_widget.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kMaxMarkSize = 13;
+constexpr int kMaxTicks = 15;
+constexpr int kMinTickDistance = 10;
+
+CssColor Color(SystemColor id) { return WidgetInfo::GetSystemColor(id); }
+
+Rect MarkBox(const Rect& rect) {
+  const int size = std::min({rect.width, rect.height, kMaxMarkSize});
+  return {rect.x + (rect.width - size) / 2, rect.y + (rect.height - size) / 2, size, size};
+}
+
+}  // namespace
+
+CssColor WidgetPainter::TextColor() const {
+  if (!widget_.IsEnabled()) return Color(SystemColor::DisabledText);
+  return widget_.GetForegroundColor().value_or(Color(SystemColor::Text));
+}
+
+CssColor WidgetPainter::FieldColor() const {
+  return widget_.GetBackgroundColor().value_or(
+      Color(widget_.IsEnabled() ? SystemColor::Background : SystemColor::DisabledBackground));
+}
+
+void WidgetPainter::DrawBevel(const Rect& r, CssColor top_left, CssColor bottom_right) {
+  if (r.IsEmpty()) return;
+  device_.FillRectWithColor({r.x, r.y, r.width - 1, 1}, top_left);
+  device_.FillRectWithColor({r.x, r.y, 1, r.height - 1}, top_left);
+  device_.FillRectWithColor({r.x, r.Bottom() - 1, r.width, 1}, bottom_right);
+  device_.FillRectWithColor({r.Right() - 1, r.y, 1, r.height}, bottom_right);
+}
+
+void WidgetPainter::DrawSunkenFrame(const Rect& rect) {
+  DrawBevel(rect, Color(SystemColor::ButtonDark), Color(SystemColor::ButtonLight));
+  DrawBevel(rect.Inset(1), Color(SystemColor::ButtonVeryDark), Color(SystemColor::Button));
+}
+
+void WidgetPainter::DrawRaisedEdge(const Rect& rect, const ScrollbarColors& colors) {
+  DrawBevel(rect, colors.light, colors.dark_shadow);
+  DrawBevel(rect.Inset(1), colors.highlight, colors.shadow);
+}
+
+void WidgetPainter::DrawFocusRect(const Rect& rect) {
+  for (int x = rect.x + 1; x < rect.Right() - 1; x += 2) {
+    device_.InvertRect({x, rect.y, 1, 1});
+    device_.InvertRect({x, rect.Bottom() - 1, 1, 1});
+  }
+  for (int y = rect.y + 1; y < rect.Bottom() - 1; y += 2) {
+    device_.InvertRect({rect.x, y, 1, 1});
+    device_.InvertRect({rect.Right() - 1, y, 1, 1});
+  }
+}
+
+void WidgetPainter::DrawArrow(const Rect& rect, ArrowDirection direction, CssColor color) {
+  // In pixels, so that it is a clean triangle at any zoom.
+  const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(rect);
+  const Point center = unscaled.screen_rect.Center();
+  const int side = std::min(unscaled.screen_rect.width, unscaled.screen_rect.height);
+  const int rows = side < 9 ? 2 : side < 13 ? 3 : side / 3 - 1;
+  const bool tip_first = direction == ArrowDirection::Up || direction == ArrowDirection::Left;
+  const bool vertical = direction == ArrowDirection::Up || direction == ArrowDirection::Down;
+  for (int i = 0; i < rows; ++i) {
+    const int along = (tip_first ? i : rows - 1 - i) - rows / 2;
+    device_.FillRectWithColor(vertical ? Rect{center.x - i, center.y + along, 2 * i + 1, 1}
+                                       : Rect{center.x + along, center.y - i, 1, 2 * i + 1},
+                              color);
+  }
+  device_.PopUnscaledState(unscaled);
+}
+
+void WidgetPainter::DrawArrowButton(const Rect& rect, ArrowDirection direction, SkinStates state,
+                                    const ScrollbarColors& colors) {
+  device_.FillRectWithColor(rect, colors.face);
+  const bool pressed = state.Has(SkinState::Pressed);
+  if (pressed) {
+    DrawBevel(rect, colors.shadow, colors.shadow);
+  } else {
+    DrawRaisedEdge(rect, colors);
+  }
+  if (!state.Has(SkinState::Disabled)) return DrawArrow(rect.Offset(pressed, pressed), direction, colors.arrow);
+  DrawArrow(rect.Offset(1, 1), direction, colors.highlight);
+  DrawArrow(rect, direction, colors.shadow);
+}
+
+void WidgetPainter::DrawScrollbarBackground(const ScrollbarColors& colors) {
+  device_.FillRectWithColor(widget_.GetBounds(), colors.track);
+}
+
+void WidgetPainter::DrawScrollbarDirection(const Rect& rect, ArrowDirection direction, SkinStates state,
+                                           const ScrollbarColors& colors) {
+  DrawArrowButton(rect, direction, state, colors);
+}
+
+void WidgetPainter::DrawScrollbarKnob(const Rect& rect, bool, SkinStates, const ScrollbarColors& colors) {
+  device_.FillRectWithColor(rect, colors.face);
+  DrawRaisedEdge(rect, colors);
+}
+
+void WidgetPainter::DrawResizeCorner(const ScrollbarColors& colors) {
+  device_.FillRectWithColor(widget_.GetBounds(), colors.face);
+}
+
+void WidgetPainter::DrawPushButton(ButtonWidget& button) {
+  Rect rect = button.GetBounds();
+  const bool framed = !button.HasCssBorder();
+  const bool pressed = button.LooksPressed() || button.GetValue();
+  if (framed && button.HasDefaultLook()) {
+    DrawBevel(rect, kCssBlack, kCssBlack);
+    rect = rect.Inset(1);
+  }
+  if (!button.HasCssBackground())
+    device_.FillRectWithColor(rect, button.GetBackgroundColor().value_or(Color(SystemColor::Button)));
+  if (framed && pressed) DrawSunkenFrame(rect);
+  if (framed && !pressed) DrawRaisedEdge(rect, ScrollbarColors::Standard());
+  const Rect content = button.GetContentRect().Offset(pressed, pressed);
+  if (button.GetArrow()) {
+    DrawArrow(button.GetBounds().Offset(pressed, pressed), *button.GetArrow(), TextColor());
+  } else {
+    button.DrawText(device_, content, TextColor());
+  }
+  if (button.ShowsFocusRect()) DrawFocusRect(button.GetContentRect().Inset(1));
+}
+
+void WidgetPainter::DrawEllipse(const Rect& rect, CssColor color) {
+  device_.SetColor(color);
+  if (!rect.IsEmpty()) device_.FillEllipse(rect);
+}
+
+void WidgetPainter::DrawRadioButton(const Rect& rect) {
+  const Rect box = MarkBox(rect);
+  const CssColor mark = TextColor() == FieldColor() ? kCssBlack : TextColor();
+  if (box.width < 5 || widget_.HasCssBorder()) {
+    DrawEllipse(box, Color(SystemColor::ButtonDark));
+    DrawEllipse(box.Inset(1), widget_.GetValue() ? mark : FieldColor());
+  } else {
+    DrawEllipse(box, Color(SystemColor::ButtonDark));
+    DrawEllipse(box.Inset(1), Color(SystemColor::ButtonVeryDark));
+    DrawEllipse(box.Inset(2), FieldColor());
+    if (widget_.GetValue()) DrawEllipse(box.Inset(1 + std::clamp((box.width - 5) / 2, 1, 3)), mark);
+  }
+  if (widget_.ShowsFocusRect()) DrawFocusRect(rect);
+}
+
+void WidgetPainter::DrawCheckbox(const Rect& rect) {
+  const Rect inside = rect.Inset(widget_.GetFrameWidth());
+  if (!widget_.HasCssBackground()) device_.FillRectWithColor(inside, FieldColor());
+  if (!widget_.HasCssBorder()) DrawSunkenFrame(rect);
+  if (widget_.GetValue()) {
+    const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(MarkBox(inside).Inset(1));
+    const Rect box = unscaled.screen_rect;
+    const int thickness = std::max(box.height / 2, 1);
+    const int turn = box.width / 3;
+    for (int x = 0; x < box.width; ++x) {
+      const int y = std::max(box.Bottom() - thickness - std::abs(x - turn), box.y);
+      device_.FillRectWithColor({box.x + x, y, 1, thickness}, TextColor());
+    }
+    device_.PopUnscaledState(unscaled);
+  }
+  if (widget_.ShowsFocusRect()) DrawFocusRect(inside);
+}
+
+void WidgetPainter::DrawSlider(const SliderWidget& slider) {
+  const ScrollbarColors colors = ScrollbarColors::Standard();
+  if (!slider.HasCssBackground())
+    device_.FillRectWithColor(slider.GetBounds(), slider.GetBackgroundColor().value_or(colors.face));
+  DrawSunkenFrame(slider.GetTrackRect());
+  DrawTicks(slider);
+  if (slider.ShowsFocusRect()) DrawFocusRect(slider.GetBounds());
+  const Rect knob = slider.GetKnobRect();
+  device_.FillRectWithColor(knob, colors.face);
+  if (slider.IsDragging()) return DrawSunkenFrame(knob);
+  DrawRaisedEdge(knob, colors);
+}
+
+void WidgetPainter::DrawTicks(const SliderWidget& slider) {
+  const NumberLimits& limits = slider.GetLimits();
+  const double range = limits.maximum - limits.minimum;
+  const Rect track = slider.GetTrackRect();
+  const int length = slider.IsHorizontal() ? track.width : track.height;
+  double step = limits.step > 0 ? limits.step : range / 20;
+  if (!std::isfinite(range) || range <= 0 || step <= 0) return;
+  const int most = std::clamp(length / kMinTickDistance, 1, kMaxTicks);
+  while (std::floor(range / step) > most) step *= 2;
+  const double first = limits.base + std::ceil((limits.minimum - limits.base) / step) * step - limits.minimum;
+  for (int i = 0; i <= most && first >= 0 && first + i * step <= range; ++i) {
+    const int at = static_cast<int>(std::lround((first + i * step) / range * (length - 1)));
+    device_.FillRectWithColor(slider.IsHorizontal() ? Rect{track.x + at, track.Bottom() + 2, 1, 3}
+                                                    : Rect{track.Right() + 2, track.Bottom() - 1 - at, 3, 1},
+                              TextColor());
+  }
+}
+
+void WidgetPainter::DrawField() {
+  if (!widget_.HasCssBackground()) device_.FillRectWithColor(widget_.GetBounds(), FieldColor());
+  if (!widget_.HasCssBorder()) DrawSunkenFrame(widget_.GetBounds());
+}
+
+void WidgetPainter::DrawTextField(TextFieldWidget& field) {
+  DrawField();
+  field.PaintContent(device_, field.ShowsGhostText() ? Color(SystemColor::DisabledText) : TextColor());
+}
+
+void WidgetPainter::DrawDropdownButton(const Rect& rect) {
+  DrawArrowButton(rect, ArrowDirection::Down, widget_.GetSkinState(), ScrollbarColors::Standard());
+}
+
+void WidgetPainter::DrawDropdown(const ListItem* item) {
+  DrawField();
+  Rect content = widget_.GetContentRect();
+  const int width = std::min(WidgetInfo::GetDropdownButtonWidth(widget_), content.width);
+  DrawDropdownButton({widget_.IsRightToLeft() ? content.x : content.Right() - width, content.y, width, content.height});
+  content.width -= width;
+  if (widget_.IsRightToLeft()) content.x += width;
+  if (content.IsEmpty()) return;
+  const ScopedClip clip(device_, content);
+  const WidgetEdges& padding = widget_.GetPadding();
+  if (item) DrawItem(WidgetEdges{padding.left, 0, padding.right, 0}.Inside(content), *item, {});
+  if (widget_.IsFocused()) DrawFocusRect(content);
+}
+
+void WidgetPainter::DrawItemHighlight(const Rect& rect, SkinStates) {
+  device_.FillRectWithColor(rect, Color(SystemColor::SelectedBackground));
+}
+
+void WidgetPainter::DrawItem(const Rect& rect, const ListItem& item, const ItemLook& look) {
+  CssColor color = item.text_color.value_or(TextColor());
+  if (look.highlighted) {
+    DrawItemHighlight(rect, widget_.GetSkinState() | SkinState::Selected);
+    color = Color(SystemColor::SelectedText);
+  } else if (item.background_color) {
+    device_.FillRectWithColor(rect, *item.background_color);
+  }
+  if (!item.enabled || item.kind == ListItem::Kind::GroupLabel) color = Color(SystemColor::DisabledText);
+
+  const bool right_to_left = widget_.IsRightToLeft();
+  const WidgetEdges margin = WidgetInfo::GetItemMargin();
+  Rect content = WidgetEdges{margin.left + (right_to_left ? 0 : look.indent), 0,
+                             margin.right + (right_to_left ? look.indent : 0), 0}
+                     .Inside(rect);
+  if (!item.second_text.GetText().empty()) {
+    const int room = std::max(content.width - item.text.GetSize(widget_).width, content.width / 2);
+    const int width = std::min(item.second_text.GetSize(widget_).width, room);
+    content.width -= width;
+    item.second_text.Draw(widget_, {content.Right(), content.y, width, content.height},
+                          {look.highlighted ? color : Color(SystemColor::DisabledText)});
+  }
+  if (!content.IsEmpty()) {
+    const ScopedClip clip(device_, content);
+    item.text.Draw(widget_, content.Offset(-look.ticker_offset, 0), {color},
+                   right_to_left ? WidgetAlignment::Right : widget_.GetAlignment());
+  }
+  // The one mark of where the keys are in a list with several selected rows, so no skin leaves it out.
+  if (look.focused) WidgetPainter::DrawFocusRect(rect);
+}
+
+}  // namespace torvi

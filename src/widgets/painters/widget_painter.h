@@ -1,0 +1,70 @@
+#pragma once
+
+#include "style/css_color.h"
+#include "widgets/skin/skin_state.h"
+#include "widgets/widget_types.h"
+
+namespace torvi {
+
+class ButtonWidget;
+class PaintDevice;
+class SliderWidget;
+class TextFieldWidget;
+class Widget;
+struct ListItem;
+struct ScrollbarColors;
+
+/// How a row of a list is shown.
+struct ItemLook {
+  bool highlighted = false;
+  bool focused = false;
+  int indent = 0;
+  int ticker_offset = 0;
+};
+
+/// Draws the parts of one widget as plain shapes, in the colours of its style or of the system. The device stands at
+/// the widget's corner.
+class WidgetPainter {
+ public:
+  WidgetPainter(PaintDevice& device, Widget& widget) : device_(device), widget_(widget) {}
+  virtual ~WidgetPainter() = default;
+
+  PaintDevice& Device() const { return device_; }
+  virtual CssColor TextColor() const;
+
+  virtual void DrawScrollbarBackground(const ScrollbarColors& colors);
+  virtual void DrawScrollbarDirection(const Rect& rect, ArrowDirection direction, SkinStates state,
+                                      const ScrollbarColors& colors);
+  virtual void DrawScrollbarKnob(const Rect& rect, bool horizontal, SkinStates state, const ScrollbarColors& colors);
+  virtual void DrawResizeCorner(const ScrollbarColors& colors);
+  virtual void DrawPushButton(ButtonWidget& button);
+  virtual void DrawRadioButton(const Rect& rect);
+  virtual void DrawCheckbox(const Rect& rect);
+  virtual void DrawSlider(const SliderWidget& slider);
+  /// The background and the frame of an edit, a list box or a drop-down.
+  virtual void DrawField();
+  /// `item` may be null.
+  void DrawDropdown(const ListItem* item);
+  void DrawTextField(TextFieldWidget& field);
+  void DrawItem(const Rect& rect, const ListItem& item, const ItemLook& look);
+  virtual void DrawFocusRect(const Rect& rect);
+
+ protected:
+  virtual void DrawDropdownButton(const Rect& rect);
+  virtual void DrawItemHighlight(const Rect& rect, SkinStates state);
+  void DrawArrow(const Rect& rect, ArrowDirection direction, CssColor color);
+
+  PaintDevice& device_;
+  Widget& widget_;
+
+ private:
+  CssColor FieldColor() const;
+  void DrawBevel(const Rect& rect, CssColor top_left, CssColor bottom_right);
+  void DrawSunkenFrame(const Rect& rect);
+  void DrawRaisedEdge(const Rect& rect, const ScrollbarColors& colors);
+  void DrawArrowButton(const Rect& rect, ArrowDirection direction, SkinStates state, const ScrollbarColors& colors);
+  void DrawEllipse(const Rect& rect, CssColor color);
+  void DrawTicks(const SliderWidget& slider);
+};
+
+}  // namespace torvi

@@ -1,0 +1,100 @@
+#include "widgets/popup_widget_window.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "display/views/content_view_window.h"
+#include "display/views/display_screen.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kMinimumHeight = 40;
+constexpr CssColor kFrameColor = CssColor::FromRgb(0x9F958C);
+
+DisplayWindow& WindowOf(const Widget& widget) { return widget.GetDevice()->GetView()->GetWindow()->GetDisplayWindow(); }
+
+/// The part of the screen in which the user sees the window.
+Rect AvailableArea(DisplayWindow& window) {
+  const Rect screen = window.Screen()->Bounds();
+  if (window.GetType() == DisplayWindowType::Popup) return screen;
+  const Rect seen = window.GetPlatformView() ? window.GetPlatformView()->VisibleRect() : window.View().Bounds();
+  const Rect area = seen.Offset(window.View().ToScreen({})).Intersection(screen);
+  return area.IsEmpty() ? screen : area;
+}
+
+}  // namespace
+
+PopupWidgetWindow::PopupWidgetWindow(Widget& anchor, std::unique_ptr<Widget> content, std::function<void()> closed)
+    : anchor_(anchor),
+      window_(DisplayWindowType::Popup, WindowOf(anchor)),
+      container_(window_, {}),
+      content_(*content),
+      close_timer_(std::move(closed)) {
+  window_.Show(false);
+  window_.SetListener(this);
+  container_.SetBackground(kFrameColor);
+  container_.SetParentInputContext(&anchor);
+  container_.Device().SetScale(anchor.GetDevice()->GetScale());
+  container_.Root().AddChild(std::move(content));
+  const WidgetTextStyle style = anchor.GetTextStyle();
+  content_.SetFontInfo(style.font, style.letter_spacing);
+}
+
+PopupWidgetWindow::~PopupWidgetWindow() { window_.SetListener(nullptr); }
+
+bool PopupWidgetWindow::CanOpenAt(const Widget& anchor) {
+  const PaintDevice* const device = anchor.GetDevice();
+  return device && device->GetView() && device->GetView()->GetWindow() && WindowOf(anchor).Screen();
+}
+
+void PopupWidgetWindow::SetFrame(CssColor color, int width) {
+  container_.SetBackground(color);
+  frame_width_ = width;
+}
+
+void PopupWidgetWindow::Place(Size content_size) {
+  if (closing_ || !CanOpenAt(anchor_)) return;
+  PaintDevice& device = container_.Device();
+  device.SetScale(anchor_.GetDevice()->GetScale());
+  const auto to_pixels = [&](int length) {
+    return static_cast<int>((int64_t{length + 2 * frame_width_} * device.GetScale() + 99) / 100);
+  };
+  const Rect rect = ComputePopupRect(anchor_.ToScreen(anchor_.GetBounds()),
+                                     {to_pixels(content_size.width), to_pixels(content_size.height)},
+                                     AvailableArea(WindowOf(anchor_)));
+  window_.SetPosition(rect.Origin());
+  window_.SetSize(rect.GetSize());
+  container_.SetSize(rect.GetSize());
+  const Rect inside{0, 0, rect.width * 100 / device.GetScale(), rect.height * 100 / device.GetScale()};
+  content_.SetRect(inside.Inset(frame_width_));
+  window_.Show(true);
+}
+
+void PopupWidgetWindow::Close() {
+  if (std::exchange(closing_, true)) return;
+  window_.Show(false);
+  close_timer_.Start(0);
+}
+
+void PopupWidgetWindow::OnActivate(bool active) {
+  if (!active) anchor_.ClosePopup();
+}
+
+Rect ComputePopupRect(const Rect& anchor, Size size, const Rect& area) {
+  Rect rect{anchor.x, anchor.Bottom(), std::min(size.width, area.width), size.height};
+  const int below = area.Bottom() - anchor.Bottom();
+  const int above = anchor.y - area.y;
+  if (size.height > below) {
+    rect.height = std::min({size.height, std::max({above, below, kMinimumHeight}), area.height});
+    if (above > below) rect.y = anchor.y - rect.height;
+  }
+  rect.x = std::max(std::min(rect.x, area.Right() - rect.width), area.x);
+  rect.y = std::max(std::min(rect.y, area.Bottom() - rect.height), area.y);
+  return rect;
+}
+
+}  // namespace torvi

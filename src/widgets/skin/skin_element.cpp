@@ -1,0 +1,126 @@
+#include "widgets/skin/skin_element.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "display/paint_device.h"
+#include "prefs/collections/core_prefs.h"
+
+namespace torvi {
+namespace {
+
+/// Draws the parts of one entry.
+struct TilePainter {
+  void Part(const Image& image, Point offset, const Rect& area) const {
+    if (image.IsEmpty()) return;
+    const Rect source = Rect::At(offset, area.GetSize()).Intersection(Rect::At({}, image.GetSize()));
+    if (!source.IsEmpty()) device.DrawImageScaled(image, source, source.Offset(area.Origin() - offset), effect);
+  }
+
+  /// Repeats the image along the axes that tile, and centres it on the others.
+  void Fill(const Image& image, Rect area, Point offset, bool tile_x, bool tile_y) const {
+    if (image.IsEmpty() || area.IsEmpty()) return;
+    const Size size = image.GetSize();
+    if (!tile_x && size.width < area.width)
+      area = {area.x + (area.width - size.width) / 2, area.y, size.width, area.height};
+    if (!tile_y && size.height < area.height)
+      area = {area.x, area.y + (area.height - size.height) / 2, area.width, size.height};
+    // Stretching a strip of one pixel gives the same picture as repeating it, in one step.
+    if ((size.width == 1 || size.width == area.width) && (size.height == 1 || size.height == area.height))
+      return device.DrawImageScaled(image, Rect::At({}, size), area, effect);
+    device.DrawImageRepeated({.image = image, .area = area, .offset = offset}, effect);
+  }
+
+  PaintDevice& device;
+  ImageEffect effect;
+};
+
+int FirstNonZero(int a, int b, int c) { return a != 0 ? a : b != 0 ? b : c; }
+
+void ShrinkToFit(int& first, int& second, int room) {
+  if (first + second <= room) return;
+  first = first * room / (first + second);
+  second = room - first;
+}
+
+void DrawBox(const SkinStateEntry& entry, const Rect& rect, const TilePainter& painter) {
+  using enum SkinStateEntry::Tile;
+  using enum SkinStateEntry::Type;
+  const auto& tiles = entry.tiles;
+  const WidgetEdges natural{
+      FirstNonZero(tiles[kLeft].Width(), tiles[kTopLeft].Width(), tiles[kBottomLeft].Width()),
+      FirstNonZero(tiles[kTop].Height(), tiles[kTopLeft].Height(), tiles[kTopRight].Height()),
+      FirstNonZero(tiles[kRight].Width(), tiles[kTopRight].Width(), tiles[kBottomRight].Width()),
+      FirstNonZero(tiles[kBottom].Height(), tiles[kBottomLeft].Height(), tiles[kBottomRight].Height())};
+  WidgetEdges edge = natural;
+  ShrinkToFit(edge.left, edge.right, rect.width);
+  ShrinkToFit(edge.top, edge.bottom, rect.height);
+  const Rect inner = edge.Inside(rect);
+  const Point cut{natural.right - edge.right, natural.bottom - edge.bottom};
+  const bool tile_x = entry.type == BoxTile || entry.type == BoxTileHorizontal;
+  const bool tile_y = entry.type == BoxTile || entry.type == BoxTileVertical;
+
+  painter.Fill(tiles[kLeft], {rect.x, inner.y, edge.left, inner.height}, {}, true, tile_y);
+  painter.Fill(tiles[kTop], {inner.x, rect.y, inner.width, edge.top}, {}, tile_x, true);
+  painter.Fill(tiles[kRight], {inner.Right(), inner.y, edge.right, inner.height}, {cut.x, 0}, true, tile_y);
+  painter.Fill(tiles[kBottom], {inner.x, inner.Bottom(), inner.width, edge.bottom}, {0, cut.y}, tile_x, true);
+  painter.Fill(tiles[kCenter], inner, {}, tile_x, tile_y);
+  painter.Part(tiles[kTopLeft], {}, {rect.x, rect.y, edge.left, edge.top});
+  painter.Part(tiles[kTopRight], {cut.x, 0}, {inner.Right(), rect.y, edge.right, edge.top});
+  painter.Part(tiles[kBottomRight], cut, {inner.Right(), inner.Bottom(), edge.right, edge.bottom});
+  painter.Part(tiles[kBottomLeft], {0, cut.y}, {rect.x, inner.Bottom(), edge.left, edge.bottom});
+}
+
+}  // namespace
+
+void SkinStateEntry::Draw(PaintDevice& device, const Rect& rect, ImageEffect effect) const {
+  if (rect.IsEmpty()) return;
+  if (color) device.FillRectWithColor(rect, *color);
+  if (type != Type::Image) {
+    DrawBox(*this, rect, {device, effect});
+  } else if (!tiles[kCenter].IsEmpty()) {
+    device.DrawImageScaled(tiles[kCenter], Rect::At({}, tiles[kCenter].GetSize()), rect, effect);
+  }
+  if (border_width > 0) {
+    const int width = std::min(border_width, rect.width);
+    const int height = std::min(border_width, rect.height);
+    for (const Rect& band : {Rect{rect.x, rect.y, rect.width, height},
+                             {rect.x, rect.Bottom() - height, rect.width, height},
+                             {rect.x, rect.y, width, rect.height},
+                             {rect.Right() - width, rect.y, width, rect.height}})
+      device.FillRectWithColor(band, border_color);
+  }
+  for (const SkinStateEntry& child : children) child.Draw(device, child.margin.Inside(padding.Inside(rect)), effect);
+}
+
+const SkinStateEntry& SkinElement::FindStateEntry(SkinStates state) const {
+  return *std::find_if(entries_.rbegin(), entries_.rend() - 1,
+                       [state](const SkinStateEntry& entry) { return state.HasAll(entry.state); });
+}
+
+std::optional<CssColor> SkinElement::GetTextColor(SkinStates state) const {
+  const SkinStateEntry& entry = FindStateEntry(state);
+  const SkinStateEntry& disabled = FindStateEntry(state & SkinState::Disabled);
+  return entry.state != state && disabled.state.Has(SkinState::Disabled) ? disabled.text_color : entry.text_color;
+}
+
+void SkinElement::Draw(PaintDevice& device, const Rect& rect, SkinStates state, int hover_amount) const {
+  if (!CorePrefs::Get().Boolean(CorePref::SpecialEffects) || hover_amount == 0)
+    hover_amount = state.Has(SkinState::Hover) ? 100 : 0;
+  state.Clear(SkinState::Hover);
+  const SkinStateEntry& entry = FindStateEntry(state);
+  const SkinStateEntry& hovered = FindStateEntry(state | SkinState::Hover);
+  const bool has_hover_look =
+      std::ranges::any_of(entries_, [](const SkinStateEntry& other) { return other.state.Has(SkinState::Hover); });
+  ImageEffect effect;
+  if (state.Has(SkinState::Disabled)) {
+    effect = {ImageEffect::Kind::Disabled};
+  } else if (hover_amount > 0 && !has_hover_look) {
+    effect = {ImageEffect::Kind::Glow, hover_amount};
+  }
+  entry.Draw(device, rect, effect);
+  if (hover_amount > 0 && &hovered != &entry)
+    hovered.Draw(device, rect, {ImageEffect::Kind::Blend, hover_amount * hovered.blend_percent / 100});
+}
+
+}  // namespace torvi
