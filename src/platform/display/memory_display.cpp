@@ -9,6 +9,12 @@ void MemoryDisplay::Inject(DisplayEvent event) {
   if (sink_) sink_(std::move(event));
 }
 
+bool MemoryDisplay::WhileConnected(const std::function<void()>& action) const {
+  const std::lock_guard lock(mutex_);
+  if (sink_) action();
+  return sink_ != nullptr;
+}
+
 Surface MemoryDisplay::Frame() const {
   const std::lock_guard lock(mutex_);
   return frame_;

@@ -11,6 +11,8 @@ namespace torvi::platform {
 class MemoryDisplay : public ScreenDisplay {
  public:
   void Inject(DisplayEvent event);
+  /// Runs `action` only if a window manager is using the display, and keeps it from going meanwhile.
+  bool WhileConnected(const std::function<void()>& action) const;
   /// What has been presented so far.
   Surface Frame() const;
   std::u16string Title() const;

@@ -9,8 +9,8 @@
 namespace torvi::platform::theme {
 
 inline constexpr Color kSurface = Color::Rgb(0xFFFFFF);
-inline constexpr Color kSubtleSurface = Color::Rgb(0xF0F3F7);
-inline constexpr Color kPressed = Color::Rgb(0xD8DEE7);
+inline constexpr Color kSubtleSurface = Color::Rgb(0xEFF3F7);
+inline constexpr Color kPressed = Color::Rgb(0xD6DFE7);
 inline constexpr Color kSelection = Color::Rgb(0xDCE9FF);
 inline constexpr Color kDivider = Color::Rgb(0xE1E5EA);
 inline constexpr Color kBorder = Color::Rgb(0xB8C0CC);

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "platform/controls/combo_box.h"
+#include "platform/controls/dialog.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/menu.h"
+#include "platform/controls/notification.h"
+#include "platform/controls/tree_view.h"
+#include "support/device_robot.h"
+
+namespace torvi::platform {
+namespace {
+
+Picture SolidIcon() { return {{32, 32}, std::vector<uint32_t>(32 * 32, 0xFF7FA8F0)}; }
+
+/// Every test runs on both screens, upright and turned.
+class Controls : public testing::TestWithParam<Size> {
+ protected:
+  /// Runs a dialog that `build` fills; `result_` is set when it has closed.
+  void Show(Dialog::Style style, std::function<void(Dialog&)> build) {
+    robot_.Do([=, this] {
+      Dialog dialog(style, u"Title");
+      build(dialog);
+      result_ = dialog.RunModal();
+    });
+  }
+  void Shoot(const std::string& name) {
+    robot_.SaveScreenshot(name + "-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height));
+  }
+  /// Spells with the keys of the input panel.
+  void TapKeys(std::u16string_view keys) {
+    for (const char16_t key : keys) robot_.Tap(std::u16string(1, key));
+  }
+
+  std::optional<int> result_;
+  DeviceRobot robot_{[](ScreenDisplay& display) {
+    WindowManager manager(display, GetParam());
+    Dialog page(Dialog::Style::Page, u"Torvi");
+    page.Open();
+    manager.Run();
+  }};
+};
+
+INSTANTIATE_TEST_SUITE_P(, Controls, testing::Values(Size{480, 800}, Size{800, 480}, Size{240, 320}, Size{320, 240}));
+
+TEST_P(Controls, AFormIsFilledInWithThePen) {
+  ComboBox* user;
+  Edit* password;
+  CheckBox* remember;
+  Show(Dialog::Style::Card, [&](Dialog& dialog) {
+    dialog.SetIcon(SolidIcon());
+    user = &dialog.AddField<ComboBox>(u"Username", ComboBox::Style::Editable);
+    user->SetItems({u"anna", u"ben"});
+    password = &dialog.AddField<Edit>(u"Password");
+    password->SetPassword(true);
+    password->SetHint(u"Required");
+    remember = &dialog.Add<CheckBox>(u"Remember password");
+    dialog.AddButton(kCommandOk, u"OK");
+    dialog.AddButton(kCommandCancel, u"Cancel");
+  });
+  robot_.Tap(u"Remember password");
+  Shoot("form");
+  robot_.Tap(Point{user->ScreenRect().Right() - 5, user->ScreenRect().Center().y});
+  robot_.Tap(u"ben");
+  robot_.Tap(u"Required");
+  TapKeys(u"pw");
+  robot_.Tap(u"123");
+  TapKeys(u"7");
+  robot_.Tap(u"abc");
+  Shoot("keyboard");
+  EXPECT_TRUE(robot_.Find(u"\u2022\u2022\u2022")) << "the field must stay in view over the input panel";
+  EXPECT_EQ(user->Value(), u"ben");
+  EXPECT_EQ(password->Text(), u"pw7");
+  EXPECT_TRUE(remember->IsChecked());
+  robot_.Press(VirtualKey::Return);
+  EXPECT_EQ(result_, kCommandOk);
+  EXPECT_FALSE(robot_.Find(u"123"));
+}
+
+TEST_P(Controls, AFieldEditsAndUsesTheClipboard) {
+  Edit* field;
+  Show(Dialog::Style::Page, [&](Dialog& dialog) {
+    field = &dialog.Add<Edit>(u"ab\U0001F600");
+    field->SetMaxLength(6);
+    dialog.AddBeside<Button>(u"View");
+    dialog.AddField<ComboBox>(u"Folder").SetItems({u"My Documents"});
+    dialog.AddFilling<ListView>().SetEmptyText(u"There is nothing here.");
+    dialog.AddButton(5, u"Delete", Button::Style::Critical);
+    dialog.AddButton(kCommandOk, u"Save").SetEnabled(false);
+  });
+  robot_.Press(VirtualKey::Backspace);
+  robot_.Press(VirtualKey::Left, {.shift = true});
+  robot_.Hold(u"ab");
+  Shoot("edit");
+  robot_.Tap(u"Copy");
+  EXPECT_EQ(robot_.Display().ClipboardText(), u"b");
+  robot_.Press(VirtualKey::Home);
+  robot_.Display().SetClipboardText(u"1\r\n23456");
+  robot_.Press(VirtualKey::V, {.control = true});
+  robot_.Type(u"x");
+  EXPECT_EQ(field->Text(), u"1234ab");
+  robot_.Press(VirtualKey::Return);
+  EXPECT_FALSE(result_) << "a disabled command is not sent";
+  robot_.Press(VirtualKey::Escape);
+  EXPECT_EQ(result_, kCommandCancel);
+}
+
+TEST_P(Controls, AListScrollsWithoutActivatingAndSoftKeysSend) {
+  ListView* list;
+  std::vector<size_t> activated;
+  Show(Dialog::Style::Page, [&](Dialog& dialog) {
+    list = &dialog.AddFilling<ListView>();
+    list->AddItem({.text = u"archive.zip", .detail = u"1.2 of 3 MB", .icon = SolidIcon(), .progress = 0.4f});
+    list->AddItem(
+        {.text = u"A title that is far too long to fit in one row of any screen at all", .detail = u"example.org"});
+    for (int i = 0; i < 30; ++i) list->AddItem({.text = u"Row", .icon = SolidIcon()});
+    list->on_activate = [&](size_t row) { activated.push_back(row); };
+    for (int command = 10; const auto* text : {u"Add", u"Add Folder", u"Manage", u"Send", u"Close"})
+      dialog.AddSoftKey({command++, text, SolidIcon()});
+    dialog.EnableCommand(13, false);
+  });
+  robot_.Tap(u"example.org");
+  Shoot("list");
+  robot_.Tap(u"example.org");
+  robot_.Press(VirtualKey::End);
+  robot_.Press(VirtualKey::Return);
+  robot_.Drag({100, 100}, {100, 180});
+  robot_.Tap(u"Send");
+  EXPECT_EQ(activated, (std::vector<size_t>{1, 31}));
+  EXPECT_FALSE(robot_.Find(u"archive.zip"));
+  EXPECT_FALSE(result_);
+  robot_.Press(VirtualKey::F2);
+  EXPECT_EQ(result_, 14);
+}
+
+TEST_P(Controls, ATreeOpensOneGroupAtATime) {
+  std::u16string opened;
+  Show(Dialog::Style::Page, [&](Dialog& dialog) {
+    TreeView& tree = dialog.AddFilling<TreeView>();
+    tree.SetSingleExpand(true);
+    tree.SetNodes({{{u"Today"}, {{{u"News"}}}}, {{u"Yesterday"}, {{{u"Weather"}}}}});
+    tree.on_activate = [&](const TreeNode& node) { opened = node.item.text; };
+    dialog.Add<Label>(u"URL: http://example.org/", Label::Style::Caption);
+    dialog.AddSoftKey({kCommandOk, u"OK"});
+    dialog.AddSoftKey({kCommandCancel, u"Cancel"});
+  });
+  robot_.Tap(u"Today");
+  robot_.Tap(u"Yesterday");
+  robot_.Tap(u"Weather");
+  Shoot("tree");
+  EXPECT_FALSE(robot_.Find(u"News"));
+  EXPECT_EQ(opened, u"Weather");
+}
+
+TEST_P(Controls, AMenuSkipsWhatIsDisabledAndCanBeDismissed) {
+  const auto track = [&] {
+    Menu menu({{1, u"Add Tab", SolidIcon(), false}});
+    menu.AddSeparator();
+    menu.Add({2, u"First", SolidIcon(), true, true});
+    menu.Add({3, u"Second", SolidIcon()});
+    result_ = menu.Track(Point{GetParam().width, GetParam().height - 40});
+  };
+  robot_.Do(track);
+  Shoot("menu");
+  robot_.Tap(u"Add Tab");
+  robot_.Press(VirtualKey::Down);
+  robot_.Press(VirtualKey::Return);
+  EXPECT_EQ(result_, 2);
+  robot_.Do(track);
+  robot_.Tap(Point{2, 60});
+  EXPECT_FALSE(result_);
+}
+
+TEST_P(Controls, ALongMessageScrollsAndKeepsItsButtonsWhenTurned) {
+  robot_.Do([&] {
+    std::u16string text;
+    for (int i = 0; i < 40; ++i) text += u"Would you like to read a long message? ";
+    result_ = ShowMessageBox(u"Question", text, MessageBoxButtons::YesNo);
+  });
+  const Surface before = robot_.Screenshot();
+  robot_.Drag({GetParam().width / 2, 150}, {GetParam().width / 2, 100});
+  EXPECT_NE(robot_.Screenshot(), before);
+  Shoot("message");
+  robot_.Rotate();
+  robot_.Tap(u"Yes");
+  EXPECT_EQ(result_, 1);
+}
+
+TEST_P(Controls, ABubbleRunsTheChosenAction) {
+  robot_.Do([&] {
+    WindowManager::Get().ShowNotification(
+        {u"VideoPhone", u"Dial 555?", {{u"Yes", [&] { result_ = 1; }}, {u"No"}}, 60000});
+  });
+  Shoot("bubble");
+  robot_.Tap(u"Yes");
+  EXPECT_EQ(result_, 1);
+  EXPECT_FALSE(robot_.Find(u"Dial 555?"));
+}
+
+}  // namespace
+}  // namespace torvi::platform

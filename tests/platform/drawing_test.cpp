@@ -1,0 +1,63 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/gdi/device_context.h"
+
+namespace torvi::platform {
+namespace {
+
+constexpr Color kWhite = Color::Rgb(0xFFFFFF);
+
+TEST(Drawing, NothingLeavesTheClip) {
+  Surface surface({40, 40});
+  Surface source({4, 4});
+  DeviceContext(source.View()).Fill({0, 0, 4, 4}, kWhite);
+  const Rect clip{10, 10, 20, 20};
+  const Rect all{-50, -50, 200, 200};
+  const DeviceContext context = DeviceContext(surface.View()).Within(clip);
+  context.FillGradient(all, kWhite, kWhite);
+  context.FillRounded(all, 90, kWhite);
+  context.FrameRounded(all, 9, 70, kWhite);
+  context.DrawLines({{-30, -30}, {60, 60}}, 9, kWhite);
+  context.DrawPicture(Picture({1, 1}, std::array{0xFFFFFFFFu}), all);
+  context.Blit(source.View(), {-2, -2, 8, 8}, all);
+  context.DrawString(u"WWW", {-12, -12}, {40}, kWhite);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(surface.PixelAt({x, y}) != 0, clip.Contains(Point{x, y})) << x << ',' << y;
+  }
+}
+
+TEST(Drawing, AlphaAndCurvesBlend) {
+  Surface surface({20, 20});
+  const DeviceContext context(surface.View());
+  context.DrawPicture(Picture({2, 1}, std::array{0x80FF0000u, 0x00FFFFFFu}), Point{0, 0});
+  EXPECT_EQ(surface.PixelAt({0, 0}), Color::Rgb(0x800000).To565());
+  EXPECT_EQ(surface.PixelAt({1, 0}), 0);
+
+  context.FillRounded({0, 0, 20, 20}, 10, kWhite);
+  EXPECT_EQ(surface.PixelAt({19, 19}), 0);
+  EXPECT_EQ(surface.PixelAt({10, 10}), 0xFFFF);
+  EXPECT_THAT(surface.PixelAt({17, 16}), testing::AllOf(testing::Gt(0), testing::Lt(0xFFFF)));
+
+  EXPECT_EQ(Picture({2, 1}, std::array{0xFF000000u, 0xFFFFFFFFu}).Scaled({1, 1}).Row(0)[0], 0xFF808080u);
+  EXPECT_FALSE(Picture({2, 2}, std::array{0u}));
+}
+
+TEST(Drawing, BlitScalesAndSkipsWhatTheSourceLacks) {
+  std::array<uint16_t, 2> source = {1, 2};
+  std::array<uint16_t, 8> target{9, 9, 9, 9, 9, 9, 9, 9};
+  DeviceContext({target.data(), {8, 1}, 8}).Blit({source.data(), {2, 1}, 2}, {-1, 0, 4, 1}, {0, 0, 8, 1});
+  EXPECT_THAT(target, testing::ElementsAre(9, 9, 1, 1, 2, 2, 9, 9));
+}
+
+TEST(Drawing, TextWrapsAndIsCut) {
+  const UiFont font{20};
+  EXPECT_THAT(font.Wrap(u"one two three\n\nfour", font.Width(u"one two")),
+              testing::ElementsAre(u"one two", u"three", u"", u"four"));
+  EXPECT_THAT(font.Wrap(u"a\U0001F600", 0), testing::ElementsAre(u"a", u"\U0001F600"));
+  EXPECT_EQ(font.Ellipsize(u"abcdefgh", font.Width(u"abcdefgh")), u"abcdefgh");
+  EXPECT_EQ(font.Ellipsize(u"abcdefgh", font.Width(u"abc\u2026")), u"abc\u2026");
+}
+
+}  // namespace
+}  // namespace torvi::platform

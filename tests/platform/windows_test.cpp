@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "platform/controls/dialog.h"
+#include "platform/controls/edit.h"
+#include "platform/display/memory_display.h"
+#include "platform/windows/copy_data.h"
+#include "platform/windows/theme.h"
+#include "platform/windows/window_manager.h"
+#include "support/fake_clock.h"
+#include "support/temporary_device.h"
+
+namespace torvi::platform {
+namespace {
+
+using Event = DisplayEvent::Type;
+
+/// Writes down what happens to it.
+class Recorder : public Window {
+ public:
+  std::string log;
+  Color color;
+
+ protected:
+  void OnPaint(const DeviceContext& context) override { context.Fill(ClientRect(), color); }
+  void OnPointerDown(Point point) override { log += "down" + std::to_string(point.x) + " "; }
+  void OnPointerUp(Point point) override { log += "up" + std::to_string(point.x) + " "; }
+  void OnPointerCancel() override { log += "cancel "; }
+  bool OnHold(Point) override { return Note("hold "); }
+  bool OnKeyUp(const KeyEvent&) override { return Note("key "); }
+  void OnFocusChanged(bool gained, Window*) override { log += gained ? "focus " : "blur "; }
+
+ private:
+  bool Note(const char* what) {
+    log += what;
+    return true;
+  }
+};
+
+class Windows : public testing::Test {
+ protected:
+  Windows() {
+    page_.SetFullScreen(true);
+    back_.SetBounds({10, 10, 100, 100});
+    front_.SetBounds({50, 50, 100, 100});
+    page_.Show();
+  }
+
+  void Send(DisplayEvent event) {
+    display_.Inject(std::move(event));
+    manager_.RunUntilIdle();
+  }
+  void Wait(int milliseconds) {
+    clock_.Skip(milliseconds);
+    manager_.RunUntilIdle();
+  }
+
+  FakeClock clock_;
+  MemoryDisplay display_;
+  WindowManager manager_{display_, {240, 320}};
+  TopLevelWindow page_;
+  Recorder& back_ = page_.MakeChild<Recorder>();
+  Recorder& front_ = page_.MakeChild<Recorder>();
+};
+
+TEST_F(Windows, StackingDecidesPaintAndInputAndThePenIsCaptured) {
+  back_.color = Color::Rgb(0xFF0000);
+  front_.color = Color::Rgb(0x0000FF);
+  Send({Event::PointerDown, {60, 60}});
+  Send({Event::PointerUp, {20, 20}});
+  EXPECT_EQ(front_.log, "down10 up-30 ");
+  EXPECT_EQ(display_.Frame().PixelAt({60, 60}), front_.color.To565());
+
+  back_.BringToFront();
+  Send({Event::PointerDown, {60, 60}});
+  EXPECT_EQ(back_.log, "down50 ");
+  EXPECT_EQ(display_.Frame().PixelAt({60, 60}), back_.color.To565());
+}
+
+TEST_F(Windows, ARestingPenHoldsAndAMovingOneDoesNot) {
+  Send({Event::PointerDown, {20, 20}});
+  Wait(1000);
+  Send({Event::PointerUp, {20, 20}});
+  EXPECT_EQ(std::exchange(back_.log, ""), "down10 hold cancel ");
+
+  Send({Event::PointerDown, {20, 20}});
+  Send({Event::PointerMove, {40, 20}});
+  Wait(1000);
+  Send({Event::PointerUp, {40, 20}});
+  EXPECT_EQ(back_.log, "down10 up30 ");
+}
+
+TEST_F(Windows, ADialogTakesThePenAndTheKeysAndGivesThemBack) {
+  back_.SetFocus();
+  Send({Event::PointerDown, {20, 20}});
+  Dialog dialog(Dialog::Style::Card, u"Title");
+  dialog.Open();
+  Send({Event::PointerDown, {20, 20}});
+  Send({.type = Event::KeyDown, .key = {VirtualKey::Escape}});
+  Send({.type = Event::KeyUp, .key = {VirtualKey::Escape}});
+  EXPECT_FALSE(dialog.IsOpen());
+  EXPECT_EQ(back_.log, "focus down10 cancel blur focus ");
+}
+
+TEST_F(Windows, AWindowMayBeDestroyedByItsOwnClick) {
+  auto button = std::make_unique<Button>(u"Go");
+  button->on_click = [&] { button.reset(); };
+  page_.AddChild(*button);
+  button->SetBounds({0, 0, 50, 50});
+  button->SetFocus();
+  Send({.type = Event::KeyDown, .key = {VirtualKey::Return}});
+  EXPECT_FALSE(button);
+  EXPECT_TRUE(page_.HasFocus());
+}
+
+TEST_F(Windows, QuittingEndsModalLoops) {
+  manager_.Post([] { EXPECT_FALSE(ShowMessageBox(u"Title", u"Text")); });
+  manager_.Post([&] { manager_.Quit(7); });
+  EXPECT_EQ(manager_.Run(), 7);
+}
+
+TEST_F(Windows, PagesFollowTheWorkArea) {
+  EXPECT_EQ(page_.Bounds(), (Rect{0, 0, 240, 320}));
+  page_.SetFullScreen(false);
+  manager_.ShowInputPanel();
+  Send({.type = Event::KeyDown, .key = {VirtualKey::F12}});
+  EXPECT_EQ(display_.Frame().GetSize(), (Size{320, 240}));
+  EXPECT_EQ(page_.Bounds(), Rect::FromEdges(0, theme::TitleBarHeight(), 320, manager_.InputPanelRect().y));
+}
+
+TEST_F(Windows, TimersFireInOrderAndTellWhatWasLeft) {
+  std::string fired;
+  WindowTimer once([&] { fired += 'o'; });
+  WindowTimer repeating([&] { fired += 'r'; });
+  once.Start(1000);
+  Wait(300);
+  EXPECT_EQ(once.Stop(), 700);
+  EXPECT_EQ(once.Stop(), 0);
+  once.Start(20);
+  repeating.StartRepeating(10);
+  Wait(25);
+  Wait(10);
+  EXPECT_EQ(fired, "ror");
+}
+
+TEST_F(Windows, AFocusedFieldComesToRest) {
+  page_.MakeChild<Edit>().SetFocus();
+  for (int second = 0; second < 30; ++second) Wait(1000);
+  EXPECT_FALSE(WindowTimer::TimeUntilNext());
+}
+
+TEST(CopyData, ReachesOnlyARunningReceiver) {
+  const TemporaryDevice device;
+  EXPECT_FALSE(SendCopyData("main", u"early"));
+  {
+    std::vector<std::u16string> texts;
+    std::mutex mutex;
+    const CopyDataReceiver receiver("main", [&](std::u16string text) {
+      const std::lock_guard lock(mutex);
+      texts.push_back(text);
+    });
+    EXPECT_TRUE(SendCopyData("main", u"http://\u00E9.example/"));
+    EXPECT_TRUE(SendCopyData("main", u""));
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"http://\u00E9.example/", u""}));
+  }
+  EXPECT_FALSE(SendCopyData("main", u"late"));
+}
+
+}  // namespace
+}  // namespace torvi::platform
