@@ -219,22 +219,41 @@ TEST_F(NavigationTest, FramesShareTheWindowsHistory) {
   EXPECT_EQ(PixelAt({600, 300}), 0x00FF00u);
 }
 
-TEST_F(NavigationTest, HistoryRestoresInlineFramesAndFormValues) {
-  Serve("/", "<body style='margin: 0'><input id=field><iframe src=one></iframe>");
-  for (const std::string name : {"one", "two"}) Serve("/" + name, "<body bgcolor=lime><p id=" + name + ">text");
+TEST_F(NavigationTest, HistoryRestoresFormValues) {
+  LoadHtml("<input id=field>");
+  Click("field");
+  Type("kept");
+  LoadHtml("away");
+  EngineGlobals::Get().FreeCachedData(true);
+  Back();
+  EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
+}
+
+TEST_F(NavigationTest, InlineFramesShareTheWindowsHistory) {
+  Serve("/", "<p id=outer><iframe src=one></iframe>");
+  Serve("/one", "<body bgcolor=lime><p id=one><a id=link href=two>text</a>");
+  Serve("/two", "<p id=two>");
   Visit("/");
   EXPECT_EQ(Tab().loads_started, 1);
   EXPECT_GT(CountPixels({0, 0, 800, 600}, 0x00FF00), 10'000);
-  Click("field");
-  Type("kept");
-  Follow("/two", {}, &DocOf("one"));
-  Visit("/one");
-  EngineGlobals::Get().FreeCachedData(true);
+  Click("link");
+  WaitUntilLoaded();
+  LoadHtml("away");
   Back();
   EXPECT_TRUE(HasElement("two"));
-  EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
   Back();
-  EXPECT_TRUE(HasElement("one") && HasElement("field"));
+  EXPECT_TRUE(HasElement("one") && HasElement("outer"));
+  EXPECT_GT(CountPixels({0, 0, 800, 600}, 0x00FF00), 10'000);
+}
+
+TEST_F(NavigationTest, RemovingTheLastLoadingFrameEndsTheLoad) {
+  Serve("/", "<iframe id=frame src=hangs></iframe>");
+  answers_["/hangs"] = [](const Exchange&) {};
+  Commander().OpenURL(FromUtf8(server_.Address()));
+  ASSERT_TRUE(RunMessagesUntil([&] { return Hits("/hangs") == 1 && Doc().IsFinishDone(); }));
+  EXPECT_TRUE(Commander().IsLoading());
+  ById("frame").RemoveAndFree(DocumentContext(&Doc()));
+  WaitUntilLoaded();
 }
 
 TEST_F(NavigationTest, CardsOfADeckAreStepsOfHistory) {
