@@ -7,11 +7,12 @@ add_custom_target(libraries)
 add_custom_target(device_data ALL)
 add_custom_target(generated_sources)
 
-# torvi_library(NAME [USES library...]): every source below the current folder, but for main.cpp.
+# torvi_library(NAME [WITHOUT file...] [USES library...]): every source below the current folder, but for main.cpp.
 function(torvi_library name)
-  cmake_parse_arguments(arg "" "" USES ${ARGN})
+  cmake_parse_arguments(arg "" "" "WITHOUT;USES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  list(REMOVE_ITEM sources ${arg_WITHOUT} "")
   add_library(${name} STATIC ${sources} ${PROJECT_BINARY_DIR}/empty.cpp)
   target_precompile_headers(${name} REUSE_FROM standard_headers)
   set_property(TARGET ${name} PROPERTY OPTIMIZE_DEPENDENCIES ON)

@@ -98,7 +98,7 @@ enum class ListStyleType : uint16_t {
   CSS_VALUE(KatakanaIroha)
 };
 enum class ListStylePosition : uint16_t { CSS_VALUE(Inside), CSS_VALUE(Outside) };
-enum class TableLayout : uint16_t { CSS_VALUE(Auto), CSS_VALUE(Fixed) };
+enum class TableLayoutMode : uint16_t { CSS_VALUE(Auto), CSS_VALUE(Fixed) };
 enum class BorderCollapse : uint16_t { CSS_VALUE(Separate), CSS_VALUE(Collapse) };
 enum class CaptionSide : uint16_t { CSS_VALUE(Top), CSS_VALUE(Bottom) };
 enum class EmptyCells : uint16_t { CSS_VALUE(Show), CSS_VALUE(Hide) };

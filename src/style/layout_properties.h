@@ -125,7 +125,7 @@ struct OwnProperties {
   /// The element's own; `decoration_colors` holds what is drawn.
   TextDecoration text_decoration;
 
-  TableLayout table_layout = TableLayout::Auto;
+  TableLayoutMode table_layout = TableLayoutMode::Auto;
   /// The row, from 1, that gives an inline table its baseline.
   int table_baseline = 1;
   PageBreak page_break_before = PageBreak::Auto;

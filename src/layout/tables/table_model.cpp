@@ -8,7 +8,7 @@ namespace torvi {
 namespace {
 
 bool HasFixedLayout(const LayoutProperties& style) {
-  return style.table_layout == TableLayout::Fixed && !style.width.IsAuto();
+  return style.table_layout == TableLayoutMode::Fixed && !style.width.IsAuto();
 }
 
 BorderSpacing GetSpacing(const LayoutProperties& style) {

@@ -59,11 +59,15 @@ void Dialog::EnableCommand(int command, bool enabled) {
 bool Dialog::Prepare() {
   const WindowRef alive(this);
   open_ = true;
+  WindowManager::Get().HideInputPanel();
   if (!OnInitDialog()) Close(kCommandCancel);
-  return alive && open_;
+  if (!alive || !open_) return false;
+  wants_input_panel_ = WindowManager::Get().IsInputPanelShown();
+  return true;
 }
 
 void Dialog::OnActivate(bool active) {
+  if (active && std::exchange(wants_input_panel_, false)) WindowManager::Get().ShowInputPanel();
   if (!active || !HasFocus()) return;
   std::vector<Window*> controls;
   ListFocusable(form_, controls);

@@ -83,7 +83,7 @@ class Dialog : public TopLevelWindow {
   void Close(int result);
 
  protected:
-  /// Runs each time before it is shown; false closes it with `kCommandCancel`.
+  /// Runs each time before it is shown, and may ask for the input panel; false closes it with `kCommandCancel`.
   virtual bool OnInitDialog() { return true; }
   /// True closes the dialog with this command as its result.
   virtual bool OnCommand(int /*command*/) { return true; }
@@ -116,6 +116,7 @@ class Dialog : public TopLevelWindow {
   std::vector<std::pair<int, Button*>> buttons_;
   Rect card_;
   bool open_ = false;
+  bool wants_input_panel_ = false;
 };
 
 enum class MessageBoxButtons { Ok, OkCancel, YesNo };

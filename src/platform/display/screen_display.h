@@ -57,8 +57,8 @@ class ScreenDisplay {
 /// The size that `TORVI_SCREEN` names, such as "240x320"; otherwise 480x800.
 Size ConfiguredScreenSize();
 
-/// A window on the host's desktop; null, with the reason in `error`, when there is no desktop. Only a program that
-/// calls this loads the host's window system.
+/// A window on the host's desktop; null, with the reason in `error`, when there is no desktop. It is in the
+/// library `desktop_display`.
 std::unique_ptr<ScreenDisplay> OpenDesktopDisplay(Size size, std::string& error);
 
 }  // namespace torvi::platform
