@@ -45,7 +45,7 @@ class HeadlessPage {
       RaiseError(status);
     }
     ZupoRunOnCoreThread([this] { MessageConsole::Get().AddListener(&console_); });
-    screen_ = ZupoDibScreenCreate(options.size, ZupoPixelFormat::Argb8888);
+    screen_ = ZupoDibScreenCreate(options.size, ZupoPixelFormat::Rgb565);
     window_ = ZupoWindowCreate(screen_.screen);
     ZupoWindowSetShowScrollbars(window_, false);
     ZupoWindowSetLimitParagraphWidth(window_, false);
@@ -154,16 +154,17 @@ std::optional<PageOptions> ParseOptions(Arguments words) {
   return words.empty() && !options.size.IsEmpty() ? std::optional(options) : std::nullopt;
 }
 
+/// The pixels are the device's, of 5, 6 and 5 bits, which is also how opaque images are stored.
 bool WritePpm(const std::string& path, const ZupoPixels& pixels) {
   std::ofstream file(path, std::ios::binary);
   file << "P6\n" << pixels.size.width << ' ' << pixels.size.height << "\n255\n";
   std::vector<char> row(static_cast<size_t>(pixels.size.width) * 3);
   for (int y = 0; y < pixels.size.height; ++y) {
     char* out = row.data();
-    for (const uint32_t* in = pixels.Row<uint32_t>(y), *end = in + pixels.size.width; in != end; ++in) {
-      *out++ = static_cast<char>(*in >> 16);
-      *out++ = static_cast<char>(*in >> 8);
-      *out++ = static_cast<char>(*in);
+    for (const uint16_t* in = pixels.Row<uint16_t>(y), *end = in + pixels.size.width; in != end; ++in) {
+      *out++ = static_cast<char>((*in >> 11) * 255 / 31);
+      *out++ = static_cast<char>((*in >> 5 & 63) * 255 / 63);
+      *out++ = static_cast<char>((*in & 31) * 255 / 31);
     }
     file.write(row.data(), std::ssize(row));
   }
