@@ -1,5 +1,7 @@
 #include "platform/display/memory_display.h"
 
+#include <utility>
+
 #include "platform/gdi/device_context.h"
 
 namespace torvi::platform {

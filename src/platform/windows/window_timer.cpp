@@ -1,6 +1,7 @@
 #include "platform/windows/window_timer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/services/clock.h"
