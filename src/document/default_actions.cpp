@@ -350,8 +350,8 @@ void DefaultAction::CompleteClick() const {
   const bool was_pressed = interaction_.GetActiveElement() == &target_;
   interaction_.SetActiveElement(nullptr);
   if (!was_pressed || event_.button != ElementEvent::kPrimaryButton || target_.IsDisabled(&document_)) return;
-  const bool selected =
-      document_.IsClickAfterDrag() || (target_.IsSvg() && SvgEngine::HasSelection(*document_.GetLogicalDocument()));
+  const bool selected = (document_.IsClickAfterDrag() && interaction_.HasSelection()) ||
+                        (target_.IsSvg() && SvgEngine::HasSelection(*document_.GetLogicalDocument()));
   if (selected && modifiers_.IsEmpty()) return;
 
   // Following a link may take the document away, and a button may take itself out of the tree.

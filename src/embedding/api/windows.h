@@ -160,6 +160,8 @@ void ZupoWindowDisableSpatialNavigation(ZupoWindow window);
 void ZupoWindowNavigate(ZupoWindow window, ZupoDirection direction, std::optional<Point> from = {});
 void ZupoWindowActivateHighlight(ZupoWindow window);
 void ZupoWindowClearHighlight(ZupoWindow window);
+/// What the highlighted element is, as the bits of ElementKind; 0 without one.
+uint32_t ZupoWindowGetElementFlags(ZupoWindow window);
 void ZupoWindowSelectFrame(ZupoWindow window, WideView name);
 // ZUPO_EVENT_ROTATION_ANCHOR comes only between these two.
 void ZupoWindowEnableDialogs(ZupoWindow window);

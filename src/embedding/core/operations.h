@@ -40,7 +40,7 @@ enum class Awaited : uint16_t {
   WindowGetHistoryItem = 60, WindowGetTextScale = 62, WindowGetScale = 64, WindowGetLoadingState = 66,
   WindowGetScrollPos, WindowGetLayoutMode = 70, WindowGetImageMode = 72, WindowGetScriptingDisabled = 74,
   WindowGetEncoding = 76, WindowGetPageIcon, WindowGetPageIconUrl, WindowGetDocumentSize = 82, WindowGetSaveFileName,
-  WindowSavePage, WindowGetBackgroundColor = 88, WindowGetTitle, TransferCreate = 123, CertificateListOpen = 126,
+  WindowSavePage, WindowGetBackgroundColor = 88, WindowGetTitle, WindowGetElementFlags = 99, TransferCreate = 123, CertificateListOpen = 126,
   CertificateListCount = 128, CertificateGetInfo, CookieListGet = 133, GetSetting = 141, GetStringSetting = 143,
   GetPreferenceByName = 146, WindowHasFeed = 172, WindowHasWidgetLink, ConnectionGetCurrent = 188, ConnectionSelect,
   ConnectionGetNames, HistoryGetCompletions = 198, VaspGetLogins = 200, GetFolderPath = 202, GetLinkUrl, GetInputType,

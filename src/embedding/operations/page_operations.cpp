@@ -9,6 +9,8 @@
 #include "foundation/services/clipboard.h"
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
+#include "layout/interaction/spatial_navigation_handler.h"
+#include "layout/interaction/view_geometry.h"
 #include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"
 #include "url/url_api.h"
@@ -60,13 +62,14 @@ WideString ContextLinkAddress() {
 }
 
 void Navigate(ZupoWindowEntry& tab, ZupoDirection direction, std::optional<Point> from) {
-  constexpr Action kActions[] = {Action::NavigateRight, Action::NavigateUp, Action::NavigateLeft, Action::NavigateDown};
+  using enum NavigationDirection;
+  constexpr NavigationDirection kDirections[] = {Right, Up, Left, Down};
   if (direction < ZupoDirection::Right || direction > ZupoDirection::Down) return;
-  if (HtmlDocument* document = ActiveHtmlDocument(tab); document && from) {
-    const Point point = tab.Device().ScalePointToDoc(*from) + tab.Device().GetScrollPosition();
-    if (HtmlElement* start = document->ElementFromPoint(point)) document->HighlightElement(start);
+  SpatialNavigationHandler& handler = *tab.Commander().GetWindow()->GetSpatialNavigationHandler();
+  if (const FramesDocument* active = handler.GetCurrentDocument(); active && from) {
+    from = tab.Device().ScalePointToDoc(*from) + tab.Device().GetScrollPosition() - GetOffsetInTopDocument(*active);
   }
-  InputManager::Get().InvokeActionById(kActions[static_cast<int>(direction)], 0, {}, {.target = &tab.Device()});
+  handler.Navigate({kDirections[static_cast<int>(direction)], from});
 }
 
 }  // namespace
@@ -216,6 +219,12 @@ void ZupoWindowClearHighlight(ZupoWindow window) {
   PostToWindow(Posted::WindowClearHighlight, window, [](ZupoWindowEntry& tab) {
     if (HtmlDocument* document = ActiveHtmlDocument(tab))
       document->ClearHighlight(/*send_blur=*/true, /*clear_selection=*/false, /*forget_highlighted=*/true);
+  });
+}
+
+uint32_t ZupoWindowGetElementFlags(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetElementFlags, window, [](ZupoWindowEntry& tab) {
+    return tab.GetWindow().GetSpatialNavigationHandler()->GetCurrentElementKind().ToBits();
   });
 }
 

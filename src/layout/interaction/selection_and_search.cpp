@@ -81,7 +81,7 @@ void HtmlDocument::ExtendSelectionToPoint(Point position) {
 void HtmlDocument::ExpandSelection(int unit) {
   if (!selection_) return;
   selection_->Expand(frames_document_, static_cast<SelectionUnit>(unit));
-  RepaintRange(frames_document_, selection_->range());
+  RepaintView(frames_document_);
 }
 
 void HtmlDocument::Select(const TextRange& range) {

@@ -26,6 +26,24 @@ bool MustBeEntered(const HtmlElement& element) {
          type == Range;
 }
 
+Flags<ElementKind> GetKindOfControl(const HtmlElement& control) {
+  if (control.IsMatchingType(ElementType::Select)) return ElementKind::Select;
+  if (control.IsMatchingType(ElementType::Textarea)) return ElementKind::TextArea;
+  if (!control.IsAnyOf(ElementType::Input, ElementType::Button)) return {};
+  switch (control.GetInputType()) {
+    case InputType::Text: return ElementKind::TextField;
+    case InputType::Password: return ElementKind::Password;
+    case InputType::Checkbox: return ElementKind::Checkbox;
+    case InputType::Radio: return ElementKind::Radio;
+    case InputType::Submit: return ElementKind::Submit;
+    case InputType::Reset: return ElementKind::Reset;
+    case InputType::File: return ElementKind::File;
+    case InputType::PushButton: return ElementKind::Button;
+    case InputType::Image: return ElementKind::Image;
+    default: return {};
+  }
+}
+
 /// Lets hover styles and scripts react as they would to the pointer.
 void SimulateHover(FramesDocument& document, HtmlElement& element, Point position) {
   HtmlElement* target = &element;
@@ -52,6 +70,19 @@ HtmlElement* SpatialNavigationHandler::GetCurrentElement() const {
   if (!page) return nullptr;
   if (page->GetHighlightedArea()) return page->GetHighlightedArea();
   return page->GetHighlightedElement() ? page->GetHighlightedElement() : page->GetCurrentElement();
+}
+
+Flags<ElementKind> SpatialNavigationHandler::GetCurrentElementKind() const {
+  const HtmlElement* element = GetCurrentElement();
+  if (!element) return {};
+  FramesDocument& document = *GetCurrentDocument();
+  const bool is_control = IsFocusableFormControl(document, *element);
+  Flags<ElementKind> kind = is_control ? GetKindOfControl(*element) : Flags<ElementKind>();
+  kind.Set(ElementKind::FormControl, is_control);
+  kind.Set(ElementKind::Link, FindInlineLink(document, *element) || element->GetTabIndex() >= 0);
+  kind.Set(ElementKind::HasHandler, HasOwnActivationHandler(document, *element));
+  if (element->IsMatchingType(ElementType::Img)) kind.Set(ElementKind::Image);
+  return kind;
 }
 
 void SpatialNavigationHandler::ClearHighlight() {

@@ -8,6 +8,24 @@ class HtmlDocument;
 class Window;
 struct InputAction;
 
+/// What the highlighted element is. The embedder sees these numbers.
+enum class ElementKind : uint32_t {
+  Link = 1,
+  HasHandler = 2,
+  FormControl = 4,
+  Image = 0x80,
+  Select = 0x400,
+  TextArea = 0x800,
+  TextField = 0x1000,
+  Password = 0x2000,
+  Checkbox = 0x4000,
+  Radio = 0x8000,
+  Submit = 0x10000,
+  Reset = 0x20000,
+  File = 0x40000,
+  Button = 0x200000,
+};
+
 /// Moves the highlight of a window between its links and controls, by direction. It keeps no pointer into a page:
 /// each move starts from the window's active frame and the highlight there.
 class SpatialNavigationHandler {
@@ -28,6 +46,7 @@ class SpatialNavigationHandler {
   FramesDocument* GetCurrentDocument() const;
   /// The highlighted area, else the highlighted element, else the focused one.
   HtmlElement* GetCurrentElement() const;
+  Flags<ElementKind> GetCurrentElementKind() const;
   void ClearHighlight();
 
  private:

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "browsing/tabs/window_manager.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/content/scrollable_container.h"
+#include "layout/interaction/html_document.h"
+#include "layout/interaction/link_records.h"
+#include "layout/traversal/visible_rect.h"
+#include "prefs/input/input_action.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+class PointerTest : public PageTest {
+ protected:
+  void Load(const std::string& body) { LoadHtml("<!DOCTYPE html><body style='margin: 0'>" + body); }
+  HtmlDocument& Page() { return *Doc().GetHtmlDocument(); }
+  std::string IdAt(Point point) {
+    const HtmlElement* element = Page().ElementFromPoint(point);
+    return ToUtf8((element->IsText() ? element->parent() : element)->GetId());
+  }
+  Rect RectOfKind(std::string_view id, RectKind kind) {
+    Rect rect;
+    EXPECT_TRUE(ById(id).layout_box()->GetRect(Doc(), kind, rect));
+    return rect;
+  }
+};
+
+TEST_F(PointerTest, HitsWhatIsPaintedOnTop) {
+  Load(R"(<style>div { position: absolute; top: 0; width: 100px; height: 100px; background: red }</style>
+      <div id=high style='left: 0; z-index: 2'></div><div id=low style='left: 50px; z-index: 1'></div>
+      <div id=hidden style='left: 100px; z-index: 3; visibility: hidden'></div>
+      <div id=clipped style='left: 200px; clip: rect(0, 50px, 50px, 0)'></div>
+      <div id=behind style='left: 300px; z-index: -1'></div><p id=flow style='margin: 0; height: 50px'>)");
+  EXPECT_EQ(IdAt({75, 10}), "high");
+  EXPECT_EQ(IdAt({125, 10}), "low");
+  EXPECT_EQ(IdAt({225, 10}), "clipped");
+  EXPECT_EQ(IdAt({275, 10}), "flow");
+  EXPECT_EQ(IdAt({350, 10}), "flow");
+  EXPECT_EQ(IdAt({350, 75}), "behind");
+  EXPECT_EQ(GetUncoveredRect(Doc(), ById("high")), (Rect{0, 0, 100, 100}));
+  EXPECT_EQ(GetUncoveredRect(Doc(), ById("low")), std::nullopt);
+}
+
+TEST_F(PointerTest, HoverAndActiveStylesFollowThePointer) {
+  Load(
+      R"(<style>#a { height: 50px; background: #000 } #a:hover { background: #f00 } #a:active { background: #00f }</style>
+      <div id=a><span>text</span></div><p style='height: 200px'>)");
+  MovePointer({5, 8});
+  EXPECT_EQ(PixelAt({400, 40}), 0xFF0000u);
+  PressPointer({5, 8});
+  EXPECT_EQ(PixelAt({400, 40}), 0x0000FFu);
+  ReleasePointer({5, 8});
+  MovePointer({5, 150});
+  EXPECT_EQ(PixelAt({400, 40}), 0x000000u);
+}
+
+TEST_F(PointerTest, AClickFollowsALinkButADragOverItDoesNot) {
+  AddFile("next.html", "<title>Next</title>");
+  Load("<title>First</title><link rel=next href=next.html><a id=a href=next.html>a <b>rather</b> long link</a>");
+  const std::vector<LinkRecord> links = CollectLinks(Doc());
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[1].text, u"a rather long link");
+  PressPointer({2, 8});
+  MovePointer({60, 8});
+  ReleasePointer({60, 8});
+  EXPECT_EQ(Title(), "First");
+  EXPECT_TRUE(Page().HasSelection());
+  Click("a");
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "Next");
+}
+
+TEST_F(PointerTest, TheContextMenuKnowsTheLinkAndForgetsItOverPlainText) {
+  Load("<a id=a href='mailto:me@example.org'>mail</a><p id=p style='float: left'>plain");
+  for (const std::string id : {"a", "p"}) {
+    PressPointer(CenterOf(id), 1, PointerButton::Right);
+    ReleasePointer(CenterOf(id), PointerButton::Right);
+    EXPECT_EQ(WindowManager::Get().GetContextMenuTarget().link.IsEmpty(), id == "p");
+  }
+}
+
+TEST_F(PointerTest, RemovedElementsLeaveNoReferences) {
+  Load("<div id=box><a id=a href='#x'>link</a></div>");
+  MovePointer(CenterOf("a"));
+  Page().FocusElement(&ById("a"));
+  Page().SetSelectionFormElement(&ById("a"));
+  ById("a").RemoveAndFree(&Doc());
+  ById("box").MarkDirty(&Doc());
+  Settle();
+  EXPECT_EQ(Page().GetHoverElement(), &ById("box"));
+  EXPECT_EQ(Page().GetSelectionFormElement(), nullptr);
+  EXPECT_EQ(Page().GetHighlightBoxElement(), nullptr);
+}
+
+TEST_F(PointerTest, RectanglesOfEachKind) {
+  Load(R"(<div id=a style='margin: 10px; border: 2px solid; padding: 3px; width: 100px; height: 40px; overflow: hidden'>
+      <p id=tall style='margin: 0; height: 200px'></div>
+      <p style='width: 1px; font: 10px/20px serif'><i id=lines>one two three</i>)");
+  EXPECT_EQ(RectOfKind("a", RectKind::Border), (Rect{10, 10, 110, 50}));
+  EXPECT_EQ(RectOfKind("a", RectKind::Client), (Rect{12, 12, 106, 46}));
+  EXPECT_EQ(RectOfKind("a", RectKind::Content), (Rect{15, 15, 100, 40}));
+  ById("a").layout_box()->GetScrollableContainer()->ScrollTo({0, 30});
+  EXPECT_EQ(RectOfKind("a", RectKind::Scroll), (Rect{0, 30, 106, 206}));
+  EXPECT_EQ(RectOfKind("tall", RectKind::Border).y, -15);
+  std::vector<Rect> lines;
+  ASSERT_TRUE(ById("lines").layout_box()->GetRectList(Doc(), RectKind::Border, lines));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(RectOf("lines"), lines[0].Union(lines[2]));
+}
+
+TEST_F(PointerTest, ScrollsByUnitsWithinTheDocument) {
+  Load("<div style='height: 1300px'></div>");
+  const std::tuple<Action, int, int> steps[] = {
+      {Action::ScrollDown, 3, 120}, {Action::PageDown, 1, 700}, {Action::PageUp, 1, 120}, {Action::GoToEnd, 1, 700}};
+  for (const auto& [action, amount, y] : steps) {
+    EXPECT_TRUE(Doc().ScrollByUnit(action, amount));
+    EXPECT_EQ(Doc().GetScrollY(), y);
+  }
+  EXPECT_FALSE(Doc().ScrollByUnit(Action::PageDown, 1));
+  EXPECT_FALSE(Doc().ScrollByUnit(Action::ScrollRight, 1));
+}
+
+TEST_F(PointerTest, AFragmentScrollsItsBoxAndThenTheDocument) {
+  Load(R"(<style>#end { background: #f00 } p { margin: 0; height: 1000px }</style><a id=go href='#end'>go</a><p></p>
+      <div style='height: 100px; overflow: hidden'><p></p><p id=end></p></div><p></p>)");
+  Click("go");
+  Settle();
+  EXPECT_EQ(Doc().GetScrollY(), RectOf("end").y);
+  EXPECT_EQ(PixelAt({400, 0}), 0xFF0000u);
+  EXPECT_EQ(PixelAt({400, 100}), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace torvi
