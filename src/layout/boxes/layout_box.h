@@ -23,10 +23,8 @@ class VerticalBox;
 enum class BoxKind : uint8_t {
   Text,
   LineBreak,
-  /// A box that is not laid out: a table column, an option, or a group of options.
+  /// A table column or column group, which is not laid out.
   TableColumn,
-  Option,
-  Bare,
   /// An inline element whose content flows in its block's lines.
   Inline,
   /// The kinds from here on are VerticalBoxes.
@@ -84,7 +82,6 @@ class LayoutBox {
   bool IsTableRowBox() const { return kind_ == BoxKind::TableRow; }
   bool IsTableCellBox() const { return kind_ == BoxKind::TableCell; }
   bool IsTableColumnBox() const { return kind_ == BoxKind::TableColumn; }
-  bool IsOptionBox() const { return kind_ == BoxKind::Option; }
   bool IsTablePart() const { return kind_ >= BoxKind::TableCaption || IsTableColumnBox() || GetTableContent(); }
   bool IsPositionedBox() const;
   /// The nearest positioned or translucent inline element of the same block, from this box outwards.
@@ -165,7 +162,7 @@ class LayoutBox {
   TreeFlags tree_flags_;
 };
 
-/// A box with no behaviour beyond its kind: a line break or a group of options.
+/// A box with no behaviour beyond its kind: a line break or a table column.
 class BareBox : public LayoutBox {
  public:
   BareBox(BoxKind kind, HtmlElement& element, StyleRef style) : LayoutBox(kind, element, std::move(style)) {}

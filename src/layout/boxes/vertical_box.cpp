@@ -10,7 +10,6 @@
 #include "layout/boxes/stacking_context.h"
 #include "layout/content/container.h"
 #include "layout/layout_context.h"
-#include "layout/paint/box_decorations.h"
 #include "layout/tables/table_content.h"
 #include "layout/traversal/traversal_object.h"
 #include "style/layout_properties.h"
@@ -298,8 +297,7 @@ void VerticalBox::TraverseContent(TraversalObject& traversal) {
 }
 
 void VerticalBox::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
-  if (const TableContent* table = GetTableContent()) return table->PaintBackgroundAndBorders(frames_doc, device);
-  PaintBoxDecorations(frames_doc, device, *this);
+  content_->PaintBackgroundAndBorders(frames_doc, device);
 }
 
 }  // namespace torvi

@@ -135,7 +135,7 @@ void BoxBuilder::UpdateElement(HtmlElement& element, Level& parent) {
 
   Level level{entry, box, style, force, parent.depth + 1, is_misnested, box->IsInlineContentBox()};
   if (box->IsReplacedContent()) {
-    UpdateInsideReplaced(element, level, *box);
+    for (HtmlElement* child = element.first_child(); child; child = child->next()) DropBoxes(*child);
   } else if (!box->IsLineBreakBox()) {
     UpdateChildren(element, level);
   }
@@ -223,32 +223,6 @@ void BoxBuilder::UpdateChildren(HtmlElement& element, Level& level) {
     if (style.has_first_letter) ApplyFirstLetter(box, level);
   }
   SummarizeChildren(box);
-}
-
-/// Only the options of a SELECT have boxes, through which their changes reach it.
-void BoxBuilder::UpdateInsideReplaced(HtmlElement& element, Level& level, LayoutBox& replaced) {
-  for (HtmlElement* child = element.first_child(); child; child = child->next()) {
-    const bool is_option = child->IsAnyOf(ElementType::Option, ElementType::Optgroup);
-    if (!is_option || level.depth >= kMaxBoxDepth || level.force == Force::Rebuild) DropBoxes(*child);
-    if (!is_option || level.depth >= kMaxBoxDepth) continue;
-    if (child->layout_box() && level.force == Force::None && !child->HasFlag(kAllDirtyFlags)) continue;
-
-    LayoutCascadeEntry& entry = level.entry.EnterChild(context_, *child);
-    StyleRef style = context_.workplace->styles().Share(entry.props());
-    if (child->layout_box()) {
-      child->layout_box()->SetStyle(style);
-      child->layout_box()->SetNeedsLayout();
-    } else {
-      child->SetLayoutBox(CreateBoxInsideReplacedContent(*replaced.GetContent(), *child, style));
-    }
-    if (!child->layout_box()) {
-      DropBoxes(*child);
-      continue;
-    }
-    child->ClearFlag(kAllDirtyFlags);
-    Level inner{entry, child->layout_box(), std::move(style), level.force, level.depth + 1, false};
-    UpdateInsideReplaced(*child, inner, replaced);
-  }
 }
 
 /// What follows `last` inside the elements that ended there no longer inherits from them.

@@ -51,7 +51,6 @@ class BoxBuilder {
   void UpdateElement(HtmlElement& element, Level& parent);
   Force UpdateBox(HtmlElement& element, const StyleRef& style, Force force);
   void UpdateChildren(HtmlElement& element, Level& level);
-  void UpdateInsideReplaced(HtmlElement& element, Level& level, LayoutBox& replaced);
   void EndMisnestedAncestors(const HtmlElement& last, Level& level);
   int NumberListItems(const LayoutBox& parent, int number);
   void UpdateRunIns(Level& parent);

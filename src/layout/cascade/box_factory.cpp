@@ -68,7 +68,8 @@ std::unique_ptr<LayoutBox> CreateLayoutBox(LayoutContext& context, HtmlElement& 
     return std::make_unique<BareBox>(BoxKind::LineBreak, element, std::move(style));
   }
   ContentChoice choice;
-  if (MayBeReplaced(element) && !style->HasContent()) choice = ChooseReplacedContent(context, element, previous);
+  if (MayBeReplaced(element) && !style->HasContent())
+    choice = ChooseReplacedContent(context, element, *style, previous);
   if (choice.no_box) return nullptr;
 
   std::unique_ptr<LayoutBox> box;

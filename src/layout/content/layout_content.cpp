@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "layout/layout_context.h"
+#include "layout/paint/box_decorations.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -37,6 +38,10 @@ int LayoutContent::ComputeWidth(LayoutContext& context, const ContainingBlock& c
     width = std::min(std::max(least, available), widths.maximum);
   }
   return box().ClampWidth(width, containing.width);
+}
+
+void LayoutContent::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
+  PaintBoxDecorations(frames_doc, device, box());
 }
 
 }  // namespace torvi

@@ -6,10 +6,12 @@
 #include "document/tree/element_range.h"
 #include "document/tree/embedded_objects.h"
 #include "document/tree/image_maps.h"
+#include "forms/form_object.h"
 #include "layout/cascade/table_wrappers.h"
 #include "layout/layout_context.h"
 #include "layout/replaced/canvas_content.h"
 #include "layout/replaced/embed_content.h"
+#include "layout/replaced/form_control_content.h"
 #include "layout/replaced/image_content.h"
 #include "layout/replaced/inline_frame_content.h"
 #include "layout/replaced/svg_content.h"
@@ -21,14 +23,22 @@ namespace {
 /// Decides what one element shows.
 class ContentChooser {
  public:
-  ContentChooser(LayoutContext& context, HtmlElement& element, std::unique_ptr<LayoutContent>& previous)
-      : document_(*context.frames_doc), profile_(*context.profile), element_(element), previous_(previous) {}
+  ContentChooser(LayoutContext& context, HtmlElement& element, const LayoutProperties& style,
+                 std::unique_ptr<LayoutContent>& previous)
+      : document_(*context.frames_doc),
+        profile_(*context.profile),
+        element_(element),
+        style_(style),
+        previous_(previous) {}
 
   ContentChoice Choose() {
     if (element_.IsSvg()) return Make<SvgContent>();
     switch (element_.html_type()) {
       case ElementType::Img: return ChooseForImg();
       case ElementType::Input: return ChooseForInput();
+      case ElementType::Select:
+      case ElementType::Keygen:
+      case ElementType::Textarea: return ChooseFormControl();
       case ElementType::Iframe: return ChooseFrame(element_.GetUrlAttr(HtmlAttr::Src));
       case ElementType::Object: return ChooseForObject();
       case ElementType::Embed: return ChooseForEmbed();
@@ -57,8 +67,18 @@ class ContentChooser {
       case InputType::Image:
         document_.LoadInline(element_.GetImageUrl(), InlineKind::Image, element_);
         return ChoosePicture();
-      default: return Fallback();
+      default: return ChooseFormControl();
     }
+  }
+
+  ContentChoice ChooseFormControl() {
+    const FormObject* kept = previous_ ? previous_->GetFormObject() : nullptr;
+    if (kept && kept->FitsElement()) return {std::move(previous_)};
+    // The old object gives the value back before the new one takes it.
+    if (kept) previous_.reset();
+    std::unique_ptr<FormObject> object = FormObjectCreate(document_, element_, style_);
+    if (!object) return NoBox();
+    return {std::make_unique<FormControlContent>(std::move(object))};
   }
 
   ContentChoice ChooseForImg() {
@@ -130,16 +150,15 @@ class ContentChooser {
   FramesDocument& document_;
   DocumentProfile& profile_;
   HtmlElement& element_;
+  const LayoutProperties& style_;
   std::unique_ptr<LayoutContent>& previous_;
 };
 
 }  // namespace
 
-ContentChoice ChooseReplacedContent(LayoutContext& context, HtmlElement& element,
+ContentChoice ChooseReplacedContent(LayoutContext& context, HtmlElement& element, const LayoutProperties& style,
                                     std::unique_ptr<LayoutContent>& previous) {
-  return ContentChooser(context, element, previous).Choose();
+  return ContentChooser(context, element, style, previous).Choose();
 }
-
-std::unique_ptr<LayoutBox> CreateBoxInsideReplacedContent(LayoutContent&, HtmlElement&, StyleRef) { return nullptr; }
 
 }  // namespace torvi

@@ -2,13 +2,11 @@
 
 #include <memory>
 
-#include "layout/cascade/style_ref.h"
-
 namespace torvi {
 
 class HtmlElement;
-class LayoutBox;
 class LayoutContent;
+class LayoutProperties;
 struct LayoutContext;
 
 /// What an element that may show something other than its children turned out to show.
@@ -22,10 +20,7 @@ struct ContentChoice {
 /// Chooses the content of IMG, INPUT, SELECT, KEYGEN, TEXTAREA, OBJECT, EMBED, APPLET, IFRAME, CANVAS and the root of
 /// an SVG, and starts the loads that it needs. `previous` is the replaced content of the element's former box, if any:
 /// move from it to keep its widget or plug-in. May append generated children, such as the links of an image map.
-ContentChoice ChooseReplacedContent(LayoutContext& context, HtmlElement& element,
+ContentChoice ChooseReplacedContent(LayoutContext& context, HtmlElement& element, const LayoutProperties& style,
                                     std::unique_ptr<LayoutContent>& previous);
-
-/// The box of an element inside replaced content: null but for the OPTION and OPTGROUP elements of a SELECT.
-std::unique_ptr<LayoutBox> CreateBoxInsideReplacedContent(LayoutContent& content, HtmlElement& element, StyleRef style);
 
 }  // namespace torvi

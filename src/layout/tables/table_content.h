@@ -24,6 +24,7 @@ class TableContent final : public LayoutContent {
   void Layout(LayoutContext& context) override;
   std::optional<int> GetFirstBaseline() const override;
   void Traverse(TraversalObject& traversal) override;
+  void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) override;
   void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
   TableContent* GetTableContent() override { return this; }
   int GetSqueezePercent() const override;
@@ -33,8 +34,6 @@ class TableContent final : public LayoutContent {
   /// The outer halves of the collapsed borders, once the table has been measured.
   const std::optional<BoxEdges>& collapsed_widths() const { return collapsed_widths_; }
 
-  /// The device stands at the table's box.
-  void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) const;
   /// Paints what lies behind the cells that start in a row, at which the device stands (CSS 2.1 §17.5.1).
   void PaintRow(FramesDocument& frames_doc, PaintDevice& device, const TableRowBox& row) const;
 

@@ -49,7 +49,7 @@ void PaintInnerHalves(PaintDevice& device, const VerticalBox& cell, const Rect& 
 
 }  // namespace
 
-void TableContent::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) const {
+void TableContent::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
   if (!model_ || model_->geometry.frame.IsEmpty()) return;
   PaintBoxBackground(frames_doc, device, box(), model_->geometry.frame);
   if (!model_->borders) PaintBorders(device, model_->geometry.frame, style().border);
