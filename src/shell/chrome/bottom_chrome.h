@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
-
-#include "shell/framework/table_layout.h"
+#include "shell/chrome/chrome_bar.h"
 
 namespace torvi {
 
@@ -10,7 +8,7 @@ class MainWindow;
 
 /// The bar under the page. The main window gives it the height that it prefers, and in full screen lays it over the
 /// page's bottom right corner at the width that it prefers.
-class BottomChrome : public TableLayout {
+class BottomChrome : public ChromeBar {
  public:
   enum class Face {
     Normal,
@@ -20,11 +18,32 @@ class BottomChrome : public TableLayout {
   };
 
   explicit BottomChrome(MainWindow& main_window);
-  ~BottomChrome() override;
 
   void SetFace(Face face);
-  void SetBackEnabled(bool enabled);
+  void SetBackEnabled(bool enabled) { back_.SetEnabled(enabled); }
   void SetTabCount(size_t count);
+
+ protected:
+  void OnPaint(const platform::DeviceContext& context) override;
+
+ private:
+  using MenuFunction = void (*)(MainWindow&, const Rect& anchor);
+
+  CaptionedElement& AddCommandButton(WideView name, std::string_view image, std::function<void()> on_click);
+  /// The button stays pressed for as long as its menu is open.
+  void ShowMenu(CaptionedElement& button, MenuFunction show);
+  void LeaveFullScreen();
+
+  MainWindow& main_window_;
+  CaptionedElement& back_;
+  CaptionedElement& favorites_;
+  CaptionedElement& tabs_;
+  CaptionedElement& home_;
+  CaptionedElement& submenu_;
+  CaptionedElement& launch_;
+  CaptionedElement& ok_;
+  CaptionedElement& cancel_;
+  Face face_ = Face::Normal;
 };
 
 }  // namespace torvi

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "foundation/strings/wide_string.h"
-#include "shell/framework/table_layout.h"
+#include "shell/chrome/address_input_host.h"
+#include "shell/chrome/chrome_bar.h"
+#include "shell/chrome/completion_dropdown.h"
+#include "shell/chrome/search_bar.h"
 
 namespace torvi {
 
@@ -25,6 +28,44 @@ class Toolbar : public TableLayout {
   /// Entering gives the field the focus.
   void SetFindMode(bool on);
   void FocusAddressField();
+  /// Whether the user is at work in one of its fields.
+  bool IsEditing() const { return editing_; }
+  /// To be called whenever the main window has been laid out.
+  void PlaceCompletionList();
+
+ private:
+  void UpdateItems();
+  /// Puts the address, or what was last looked for, into the field.
+  void ResetField();
+  void OnFieldFocusChanged(AddrInputHost& field, bool gained, Window* other);
+  void BeginEditing();
+  void EndEditing();
+  void OnAddressTyped();
+  bool OnAddressKey(platform::VirtualKey key);
+  bool OnSearchKey(platform::VirtualKey key);
+  void Submit();
+  void Open(WideString address);
+  void FindInPage();
+
+  MainWindow& main_window_;
+  ChromeBar& address_bar_;
+  CaptionedElement& reload_;
+  CaptionedElement& stop_;
+  AddrInputHost& field_;
+  HostedElement& security_;
+  CaptionedElement& go_;
+  CaptionedElement& find_;
+  CaptionedElement& close_tab_;
+  SearchBar& search_bar_;
+  CompletionDropdown completions_;
+
+  WideString address_;
+  WideString find_text_;
+  bool loading_ = false;
+  bool secure_ = false;
+  bool find_mode_ = false;
+  bool editing_ = false;
+  bool typed_ = false;
 };
 
 }  // namespace torvi

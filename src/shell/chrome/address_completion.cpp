@@ -1,0 +1,61 @@
+#include "shell/chrome/address_completion.h"
+
+#include <algorithm>
+
+#include "embedding/api/stores.h"
+#include "foundation/strings/ascii.h"
+#include "platform/windows/theme.h"
+#include "shell/chrome/address_bar_icon.h"
+#include "shell/files/address_parts.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kShownAddressLength = 60;
+
+std::vector<Completion> ReadBookmarks() {
+  std::vector<Completion> bookmarks;
+  for (const ZupoNodeId id : ZupoHotlistWalk(ZupoHotlist::Bookmarks)) {
+    const auto node = ZupoHotlistGetNode(ZupoHotlist::Bookmarks, id);
+    if (node && !node->is_folder) bookmarks.push_back({node->address, node->title});
+  }
+  return bookmarks;
+}
+
+bool EitherBeginsOther(WideView a, WideView b) { return StartsWithIgnoreCase(a, b) || StartsWithIgnoreCase(b, a); }
+
+bool BookmarkMatches(const Completion& bookmark, WideView typed) {
+  return EitherBeginsOther(bookmark.title, typed) || EitherBeginsOther(bookmark.address, typed) ||
+         AddressCompletionMatches(bookmark.address, typed);
+}
+
+}  // namespace
+
+platform::ListItem Completion::ToListItem() const {
+  const WideString shown = ShortenAddress(address, kShownAddressLength).value_or(address);
+  return {.text = title.empty() ? shown : title,
+          .detail = title.empty() ? WideString() : shown,
+          .icon = LoadAddressIcon(address, platform::theme::IconSize())};
+}
+
+bool AddressCompletionMatches(WideView address, WideView typed) {
+  for (const WideView prefix : {u"http://", u"https://", u"www."}) {
+    if (StartsWithIgnoreCase(address, typed)) return true;
+    if (address.starts_with(prefix)) address.remove_prefix(prefix.size());
+  }
+  return StartsWithIgnoreCase(address, typed);
+}
+
+std::vector<Completion> CompletionSources::Query(WideView typed) {
+  if (typed.empty()) return {};
+  std::vector<Completion> found;
+  for (const ZupoHistoryEntry& entry : ZupoHistorySearch(typed)) found.push_back({entry.address, entry.title});
+  if (!bookmarks_) bookmarks_ = ReadBookmarks();
+  for (const Completion& bookmark : *bookmarks_) {
+    if (BookmarkMatches(bookmark, typed) && std::ranges::count(found, bookmark.address, &Completion::address) == 0)
+      found.push_back(bookmark);
+  }
+  return found;
+}
+
+}  // namespace torvi

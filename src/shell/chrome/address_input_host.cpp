@@ -1,0 +1,26 @@
+#include "shell/chrome/address_input_host.h"
+
+#include "platform/windows/theme.h"
+
+namespace torvi {
+namespace {
+
+namespace theme = platform::theme;
+
+constexpr size_t kMaxLength = 3000;
+
+}  // namespace
+
+AddrInputHost::AddrInputHost(std::u16string_view hint) {
+  SetHint(hint);
+  SetMaxLength(kMaxLength);
+}
+
+int AddrInputHost::PreferredHeight(int) const { return theme::Units(25); }
+
+void AddrInputHost::PaintFrame(const platform::DeviceContext& context) {
+  context.FillRounded(ClientRect(), theme::Units(6), theme::kSurface);
+  if (HasFocus()) context.FrameRounded(ClientRect(), theme::Units(6), theme::Units(1.4f), theme::kAccent);
+}
+
+}  // namespace torvi

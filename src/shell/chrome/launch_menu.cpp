@@ -1,0 +1,74 @@
+#include "shell/chrome/launch_menu.h"
+
+#include "embedding/api/windows.h"
+#include "shell/chrome/action_menu.h"
+#include "shell/main_window/main_window.h"
+#include "shell/panels/bookmark_manager.h"
+#include "shell/panels/history_dialog.h"
+#include "shell/string_ids.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kTextForward = 0x46D91C20;
+constexpr uint32_t kTextSettings = 0x24066A7C;
+constexpr uint32_t kTextTransfers = 0x1F1599C5;
+constexpr uint32_t kTextPageInfo = 0x2E522AAC;
+constexpr uint32_t kTextHistory = 0x23BFBC17;
+constexpr uint32_t kTextSavedPages = 0xF877D040;
+constexpr uint32_t kTextHelp = 0x080FF6D4;
+constexpr uint32_t kTextExit = 0x080EA225;
+constexpr uint32_t kTextMore = 0x5C158CD5;
+constexpr uint32_t kTextDisplay = 0x6C0A0010;
+constexpr uint32_t kTextDesktop = 0x6C0A0011;
+constexpr uint32_t kTextSingleColumn = 0x6C0A0012;
+constexpr uint32_t kTextSmallScreen = 0x6C0A0013;
+constexpr uint32_t kTextFullScreen = 0x6C0A0014;
+constexpr uint32_t kTextGoTo = 0x6C0A0015;
+constexpr uint32_t kTextGoToTop = 0x6C0A0016;
+constexpr uint32_t kTextPasswords = 0x6C0A0017;
+constexpr uint32_t kTextAbout = 0x6C0A0018;
+
+void ShowDisplayMenu(MainWindow& main_window, const Rect& anchor) {
+  const ZupoLayoutMode mode = ZupoWindowGetLayoutMode(main_window.CurrentApiWindow());
+  ActionMenu menu;
+  menu.Add(kTextDesktop, MainCommand::DesktopMode, {.checked = mode == ZupoLayoutMode::Desktop});
+  menu.Add(kTextSingleColumn, MainCommand::SingleColumnMode, {.checked = mode == ZupoLayoutMode::SingleColumn});
+  menu.Add(kTextSmallScreen, MainCommand::SmallScreenMode, {.checked = mode == ZupoLayoutMode::SmallScreen});
+  menu.AddSeparator();
+  menu.Add(kTextFullScreen, [&] { main_window.SetFullScreenMode(true); });
+  menu.Track(anchor);
+}
+
+void ShowMoreMenu(MainWindow& main_window, const Rect& anchor) {
+  ActionMenu menu;
+  menu.Add(kTextGoTo, MainCommand::GoTo);
+  menu.Add(kTextGoToTop, MainCommand::GoToTop);
+  menu.Add(kTextFindInPage, [&] { main_window.SetFindMode(true); });
+  menu.AddSeparator();
+  menu.Add(kTextPasswords, MainCommand::Passwords);
+  menu.Add(kTextAbout, MainCommand::About);
+  menu.Track(anchor);
+}
+
+}  // namespace
+
+void ShowLaunchMenu(MainWindow& main_window, const Rect& anchor) {
+  const ZupoWindow window = main_window.CurrentApiWindow();
+  const bool has_document = ZupoWindowGetBackgroundColor(window).has_value();
+  ActionMenu menu;
+  if (ZupoWindowGetHistoryInfo(window).after > 0) menu.Add(kTextForward, MainCommand::Forward, {"Next"});
+  menu.Add(kTextSettings, [&] { main_window.OpenSettingsPage(); }, {"Settings"});
+  menu.Add(kTextTransfers, MainCommand::Transfers, {"Transfers"});
+  if (has_document) menu.Add(kTextPageInfo, [&] { main_window.OpenPageInfo(); }, {"PageInfo"});
+  menu.Add(kTextHistory, [] { HistoryDialog::Run(); }, {"History"});
+  menu.Add(kTextSavedPages, [] { BookmarkManager::Run(ZupoHotlist::SavedPages); }, {"Saved Page"});
+  menu.Add(kTextDisplay, [&] { ShowDisplayMenu(main_window, anchor); }, {"Display"});
+  menu.Add(kTextMore, [&] { ShowMoreMenu(main_window, anchor); }, {"More"});
+  menu.AddSeparator();
+  menu.Add(kTextHelp, [&] { main_window.OpenHelpTab(); }, {"Help"});
+  menu.Add(kTextExit, MainCommand::Exit, {"Hibernate"});
+  menu.Track(anchor);
+}
+
+}  // namespace torvi

@@ -1,0 +1,51 @@
+#include "shell/chrome/tabs_menu.h"
+
+#include <algorithm>
+
+#include "platform/controls/menu.h"
+#include "platform/windows/theme.h"
+#include "shell/chrome/address_bar_icon.h"
+#include "shell/chrome/toolbar.h"
+#include "shell/framework/localized_string.h"
+#include "shell/main_window/main_window.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kTextAddTab = 0x19C5E1FE;
+constexpr uint32_t kTextUntitled = 0xB7ED5538;
+
+/// Every other command is a tab's window, which unlike its index stays true if a page closes a tab meanwhile.
+constexpr int kCommandAddTab = static_cast<int>(ZupoWindow::None);
+
+void AddTab(MainWindow& main_window) {
+  if (main_window.CreateTab()) main_window.GetToolbar().FocusAddressField();
+}
+
+void SelectTab(MainWindow& main_window, ZupoWindow window) {
+  const auto& tabs = main_window.Tabs();
+  const auto found = std::ranges::find(tabs, window, &TabRecord::GetWindow);
+  if (found != tabs.end()) main_window.SelectTab(found - tabs.begin());
+}
+
+}  // namespace
+
+void ShowTabsMenu(MainWindow& main_window, const Rect& anchor) {
+  platform::Menu menu;
+  menu.Add({.command = kCommandAddTab,
+            .text = GetLocalizedString(kTextAddTab),
+            .icon = LoadSkinBitmap("Add Tab Enable"),
+            .enabled = main_window.HasRoomForTab()});
+  menu.AddSeparator();
+  for (const auto& tab : main_window.Tabs()) {
+    menu.Add({.command = static_cast<int>(tab->GetWindow()),
+              .text = tab->GetTitle().empty() ? GetLocalizedString(kTextUntitled) : tab->GetTitle(),
+              .icon = LoadAddressIcon(tab->GetAddress(), platform::theme::IconSize()),
+              .checked = tab.get() == &main_window.CurrentTab()});
+  }
+  const std::optional<int> command = menu.Track(anchor);
+  if (!command) return;
+  command == kCommandAddTab ? AddTab(main_window) : SelectTab(main_window, static_cast<ZupoWindow>(*command));
+}
+
+}  // namespace torvi
