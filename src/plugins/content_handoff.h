@@ -11,6 +11,8 @@ class Window;
 /// Passes content that the browser does not show, such as DRM objects, to the device's program for it.
 Status StartContentHandoff(const Url& url, Window& window);
 
+/// Moves a downloaded file into the device's store of protected content, and with `open` hands it on from there.
+Status StoreProtectedContent(WideView path, WideView destination, std::string_view content_type, bool open);
 /// Starts the device's Java installer for the address of a descriptor.
 Status ContentHandoffJad(WideView address);
 

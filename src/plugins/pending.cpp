@@ -14,6 +14,8 @@ void PluginManager::HandleLoadingMessage(MessageId, UrlId, MessageParam) {}
 void PluginManager::OnDocumentNavigated(FramesDocument&) {}
 
 Status StartContentHandoff(const Url&, Window&) { return STATUS_NOT_SUPPORTED; }
+Status StoreProtectedContent(WideView, WideView, std::string_view, bool) { return STATUS_NOT_SUPPORTED; }
+
 Status ContentHandoffJad(WideView) { return STATUS_NOT_SUPPORTED; }
 
 std::unique_ptr<SoundPlayer> SoundPlayer::Create() { return nullptr; }

@@ -218,8 +218,12 @@ Rect PaintDevice::GetPlatformViewRect() const {
 }
 
 void PaintDevice::UpdateRenderingViewport() {
-  rendering_viewport_ =
-      LaysOutAtScreenScale() && IsMainDevice() ? GetVisibleSize() : GetVisibleDocumentRect().GetSize();
+  if (!LaysOutAtScreenScale() || !IsMainDevice()) {
+    rendering_viewport_ = GetVisibleDocumentRect().GetSize();
+    return;
+  }
+  const PlatformView* const platform_view = display_window_->GetPlatformView();
+  rendering_viewport_ = (platform_view ? platform_view->LayoutSize() : std::nullopt).value_or(GetVisibleSize());
 }
 
 void PaintDevice::SetCurrentDocumentViewSize(bool reflow) {

@@ -27,6 +27,8 @@ class PlatformView {
   virtual bool OfferScroll(Point document_position) = 0;
   /// The part of the window that the user sees, in its pixels.
   virtual Rect VisibleRect() const = 0;
+  /// The size for which a document is laid out, whatever the zoom, if the view has a wish.
+  virtual std::optional<Size> LayoutSize() const { return std::nullopt; }
   /// The width to which paragraphs are best limited, in document units, if the view has a wish.
   virtual std::optional<int> TextColumnWidth() const { return std::nullopt; }
   /// A scroll changed the position without moving a pixel.

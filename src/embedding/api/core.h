@@ -41,6 +41,7 @@ constexpr std::string_view ZupoGetSdkVersion() { return "Torvi-SDK-1.0"; }
 void ZupoSetMemoryLimits(size_t heap_limit, size_t allocation_limit);
 /// Makes the engine act as it does when it runs out of memory itself.
 void ZupoRecordOutOfMemory();
+/// To be called before ZupoCreateInstance.
 void ZupoAddFontFile(WideView path);
 
 }  // namespace torvi

@@ -23,6 +23,10 @@ DialogKind DialogKindOf(UiRequestKind kind) {
 
 }  // namespace
 
+ZupoCertificateTexts ToApi(const CertificateSummary& summary) {
+  return {summary.short_name, summary.full_name, summary.issuer, summary.valid_from, summary.valid_to, summary.details};
+}
+
 bool AskForCredentials(ZupoWindow window, const DialogRequest& request) {
   using enum DialogRequest::Kind;
   ZupoInstance& instance = ZupoInstance::Get();
@@ -89,6 +93,32 @@ void EngineHost::CloseInputWindow(DisplayWindow& window, bool) {
   instance_.Raise(ZUPO_EVENT_TEXT_INPUT_END, instance_.HandleOf(window));
 }
 
+void EngineHost::ShowEditMenu(Window* window, const EditMenuRequest& request) {
+  instance_.Raise(ZUPO_EVENT_CONTEXT_MENU, instance_.HandleOf(window),
+                  ZupoContextMenu{.position = request.position,
+                                  .is_edit_field = true,
+                                  .is_password = request.is_password,
+                                  .has_text = request.has_text,
+                                  .has_selection = request.has_selection});
+}
+
+void EngineHost::OpenFileDialog(Window* window, FileDialogRequest request) {
+  instance_.ShowDialog(instance_.HandleOf(window),
+                       {.kind = ZupoDialogKind::OpenFile,
+                        .title = u"Open",
+                        .default_text = request.initial_path,
+                        .multiple_files = request.multiple},
+                       [done = std::move(request.done)](const UserAnswer& user) {
+                         done(user.answer == ZupoAnswer::FilesChosen ? WideView(user.text) : WideView());
+                       });
+}
+
+void EngineHost::OnDropdownOpened(const Rect& screen_rect) {
+  instance_.Raise(ZUPO_EVENT_POPUP_OPENED, {}, screen_rect);
+}
+
+void EngineHost::OnDropdownLostFocus() { instance_.Raise(ZUPO_EVENT_POPUP_CLOSED); }
+
 bool EngineHost::Present(Window* window, const Request& request) {
   const bool is_question = (request.button_style & kTwoButtons) == kTwoButtons;
   if (is_question && !CoreThread::Get().CanWaitForUser()) return false;
@@ -124,10 +154,7 @@ void EngineHost::OnCertificateQuestion(WindowCommander* commander, const Certifi
                     .has_ok = question.may_accept,
                     .may_remember = question.may_remember,
                     .comments = question.comments};
-  for (const CertificateSummary& each : question.certificates) {
-    dialog.certificates.push_back(
-        {each.short_name, each.full_name, each.issuer, each.valid_from, each.valid_to, each.details});
-  }
+  for (const CertificateSummary& each : question.certificates) dialog.certificates.push_back(ToApi(each));
   instance_.ShowDialog(
       instance_.HandleOf(commander), std::move(dialog),
       [reply, may_accept = question.may_accept, may_remember = question.may_remember](const UserAnswer& user) {

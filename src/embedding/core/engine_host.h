@@ -8,10 +8,13 @@
 #include "foundation/core/engine_globals.h"
 #include "foundation/services/clipboard.h"
 #include "prefs/language/message_dialog.h"
+#include "widgets/widget_host.h"
 
 namespace torvi {
 
 class ZupoInstance;
+
+ZupoCertificateTexts ToApi(const CertificateSummary& summary);
 
 /// Asks the user for the credentials of a waiting load; `window` may be none.
 bool AskForCredentials(ZupoWindow window, const DialogRequest& request);
@@ -20,6 +23,7 @@ bool AskForCredentials(ZupoWindow window, const DialogRequest& request);
 /// event, and is registered with the engine for as long as it lives.
 class EngineHost final : public DisplayHost,
                          public InputMethodBridge,
+                         public WidgetHost,
                          public MessageDialogPresenter,
                          public CertificateListener,
                          private EngineListener,
@@ -42,6 +46,11 @@ class EngineHost final : public DisplayHost,
   bool OpenInputWindow(DisplayWindow& window, const InputMethodSession& session) override;
   void MoveInputWindow(DisplayWindow& window, const Rect& field) override;
   void CloseInputWindow(DisplayWindow& window, bool commit) override;
+
+  void ShowEditMenu(Window* window, const EditMenuRequest& request) override;
+  void OpenFileDialog(Window* window, FileDialogRequest request) override;
+  void OnDropdownOpened(const Rect& screen_rect) override;
+  void OnDropdownLostFocus() override;
 
   bool Present(Window* window, const Request& request) override;
   int RunUiRequest(Window* window, const UiRequest& request) override;

@@ -50,6 +50,7 @@ class ZupoInstance : public Singleton<ZupoInstance> {
   ZupoWindow HandleOf(const Window* window) const;
   ZupoWindow HandleOf(const DisplayWindow& window) const;
   void ReformatAllWindows();
+  InstanceServices& Services() const { return *services_; }
 
   /// The tab that shows the settings page.
   ZupoWindowEntry* CurrentWindow() const { return windows_.Find(current_window_); }

@@ -3,6 +3,7 @@
 #include "embedding/screens/screen_record.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/memory/allocator.h"
+#include "platform/gdi/system_font_list.h"
 
 namespace torvi {
 namespace {
@@ -58,6 +59,11 @@ void ZupoSetMemoryLimits(size_t heap_limit, size_t allocation_limit) {
 
 void ZupoRecordOutOfMemory() {
   PostToEngine(Posted::RecordOutOfMemory, [] { RecordStatusCondition(STATUS_NO_MEMORY); });
+}
+
+void ZupoAddFontFile(WideView path) {
+  CoreThread::Get().Post(Posted::AddFontFile,
+                         [path = ToUtf8(path)] { platform::SystemFontList::Get().AddFontFile(path); });
 }
 
 void ZupoUiRequestAnswer(ZupoRequest request, ZupoAnswer answer, WideView text) {

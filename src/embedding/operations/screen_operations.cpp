@@ -1,11 +1,14 @@
 #include "embedding/api/bitmap.h"
 #include "embedding/api/screens.h"
 #include "embedding/core/platform_state.h"
+#include "embedding/overlays/image_copy.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/services/random.h"
 #include "foundation/time/clock.h"
+#include "images/image_loader.h"
 #include "prefs/input/input_manager.h"
+#include "url/url_api.h"
 
 namespace torvi {
 namespace {
@@ -52,9 +55,10 @@ std::optional<ZupoPixels> ResizeScreen(Awaited operation, ZupoScreen screen, con
 }
 
 void PaintScreen(ScreenEntry& screen, ZupoScreenUpdate& update) {
-  update.changed = screen.Paint();
   ZupoWindowEntry* const tab = ZupoInstance::Get().Windows().FindIf(
       [&](ZupoWindowEntry& entry) { return &entry.Screen() == &screen && entry.IsShown(); });
+  if (tab) tab->FollowViewWidth();
+  update.changed = screen.Paint();
   if (!tab) return;
   tab->FollowNewDocument();
   update.window = tab->Handle();
@@ -141,6 +145,16 @@ void ZupoScreenSetPointer(ZupoScreen screen, Point hot_spot, const ZupoPixels& i
   if (!copy) return;
   PostToScreen(Posted::ScreenSetPointer, screen,
                [=](ScreenEntry& entry) { entry.SetPointer(hot_spot, ToSurface(copy.Pixels()), transparent); });
+}
+
+void ZupoScreenSetPointerImage(ZupoScreen screen, Point hot_spot, WideView image_path, bool transparent) {
+  PostToEngine(Posted::ScreenSetPointerImage, [=, path = WideString(image_path)] {
+    ScreenEntry* const entry = FindScreen(screen);
+    const UrlInUse url(UrlApi::GetFileUrl(path));
+    if (!entry || IsError(url->LoadLocalNow())) return;
+    if (const ZupoBitmap image = CopyImage(ImageLoader::GetImageForUrl(url.Get())))
+      entry->SetPointer(hot_spot, ToSurface(image.Pixels()), transparent);
+  });
 }
 
 void ZupoPointerInput(ZupoScreen screen, ZupoPointerKind kind, Point point, ZupoButton button, int clicks) {

@@ -346,6 +346,7 @@ bool ZupoPlatformView::Accepts(ZoomAuthority who) const {
 void ZupoPlatformView::SetMinZoom(int percent, ZoomAuthority who) {
   if (!Accepts(who)) return;
   min_zoom_ = percent >= kScreenLimitPercent ? metrics_.maximum_zoom : ZoomFromPercent(std::max(percent, 0) / 10 * 10);
+  if (who == ZoomAuthority::User) user_min_zoom_ = min_zoom_;
 }
 
 void ZupoPlatformView::SetMaxZoom(int percent, ZoomAuthority who) {
@@ -375,6 +376,7 @@ void ZupoPlatformView::ApplyPageViewport(int initial, int minimum, int maximum, 
     SetMinZoom(of_screen(minimum), ZoomAuthority::Page);
     SetMaxZoom(of_screen(maximum), ZoomAuthority::Page);
     SetZoomable(zoomable, ZoomAuthority::Page);
+    min_zoom_ = std::max(min_zoom_, user_min_zoom_);
     limits_from_page_ = declared;
   }
   if (sets_zoom) SetZoom(of_screen(initial));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,8 +62,8 @@ class ZupoPlatformView {
   int GetMinZoomPercent() const { return ZoomPercent(LowestZoom()); }
   /// The document width that fills most of the viewport at the screen's maximum zoom.
   int GetMaxZoomWidth() const;
-  /// The part of a document that the viewport holds when zoomed out as far as it goes.
-  Size GetMinZoomSize() const { return SizeAt(LowestZoom()); }
+  /// What the viewport holds when zoomed out as far as the user's limit allows: the size to lay a page out for.
+  Size GetLayoutSize() const { return SizeAt(std::max(user_min_zoom_, metrics_.overview_zoom)); }
   ZupoZoomAbility CanZoom() const;
   Point ScreenToDocument(Point point) const;
   Point ScreenToBuffer(Point point) const;
@@ -144,6 +145,7 @@ class ZupoPlatformView {
   ZoomFactor zoom_ = 0;
   ZoomFactor target_zoom_ = 0;
   ZoomFactor min_zoom_ = 0;  ///< 0 for none.
+  ZoomFactor user_min_zoom_ = 0;
   ZoomFactor max_zoom_;
   ZupoViewState state_ = ZupoViewState::Overview;
   std::optional<Animation> animation_;

@@ -102,6 +102,7 @@ bool ZupoWindowEntry::EnsureView() {
   // The user interface draws its own scroll bars, and zooming must not change the layout.
   commander_.SetShowScrollbars(false, false);
   commander_.SetScreenScaleLayout(true);
+  FollowViewWidth();
   return true;
 }
 
@@ -120,6 +121,23 @@ Rect ZupoWindowEntry::VisibleRect() const {
   // The view knows only where the engine stood at the last paint.
   const Rect shown = WithView(handle_, [](ZupoPlatformView& view) { return view.GetViewRect(); });
   return Device().ScaleRectToScreen(shown).Offset(-Device().GetScreenScrollPosition());
+}
+
+std::optional<Size> ZupoWindowEntry::LayoutSize() const {
+  const Size size = WithView(handle_, [](ZupoPlatformView& view) { return view.GetLayoutSize(); });
+  return size.IsEmpty() ? std::nullopt : std::optional(size);
+}
+
+std::optional<int> ZupoWindowEntry::TextColumnWidth() const {
+  const int width = WithView(handle_, [](ZupoPlatformView& view) { return view.GetMaxZoomWidth(); });
+  return width > 0 ? std::optional(width) : std::nullopt;
+}
+
+void ZupoWindowEntry::FollowViewWidth() {
+  const std::optional<Size> size = LayoutSize();
+  if (!size || size->width == Device().GetRenderingViewportWidth()) return;
+  Device().UpdateRenderingViewport();
+  Device().SetCurrentDocumentViewSize(/*reflow=*/true);
 }
 
 void ZupoWindowEntry::OnPositionChanged() {

@@ -41,6 +41,8 @@ class ZupoWindowEntry final : private PlatformView {
   bool HasView() const { return platform_window_.GetPlatformView() != nullptr; }
   /// False for a tab that is not on the device's screen.
   bool EnsureView();
+  /// Lays the page out anew if the view wants another width, as it does when the device has been turned.
+  void FollowViewWidth();
   /// Takes the view to where a new document stands, unless the document has asked for a place itself.
   void FollowNewDocument();
 
@@ -56,6 +58,8 @@ class ZupoWindowEntry final : private PlatformView {
 
   bool OfferScroll(Point document_position) override;
   Rect VisibleRect() const override;
+  std::optional<Size> LayoutSize() const override;
+  std::optional<int> TextColumnWidth() const override;
   void OnPositionChanged() override;
 
   const ZupoWindow handle_;

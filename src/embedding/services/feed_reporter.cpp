@@ -1,0 +1,42 @@
+#include "embedding/services/feed_reporter.h"
+
+#include "browsing/feeds/feed.h"
+#include "embedding/core/zupo_instance.h"
+#include "url/url_api.h"
+
+namespace torvi {
+
+void FeedReporter::Subscribe(WideView address) {
+  FeedManager* const feeds = FeedManager::TryGet();
+  const Url url = UrlApi::GetUrl(address);
+  if (!feeds || url.IsEmpty()) return OnFeedFailed();
+  if (Feed* known = feeds->GetFeedByUrl(url)) {
+    known->Subscribe();
+    RaiseEvent(ZUPO_EVENT_FEED_LOADED, {}, known->GetAddress());
+  } else if (IsError(feeds->LoadFeed(url, *this))) {
+    OnFeedFailed();
+  }
+}
+
+void FeedReporter::Unsubscribe(WideView address) {
+  FeedManager* const feeds = FeedManager::TryGet();
+  if (Feed* feed = feeds ? feeds->GetFeedByUrl(UrlApi::GetUrl(address)) : nullptr) feed->Unsubscribe();
+}
+
+void FeedReporter::Cancel() {
+  if (FeedManager* feeds = FeedManager::TryGet()) feeds->AbortLoading(*this);
+}
+
+void FeedReporter::OnFeedLoaded(Feed& feed) {
+  if (feed.IsSubscribed()) return;
+  feed.Subscribe();
+  RaiseEvent(ZUPO_EVENT_FEED_LOADED, {}, feed.GetAddress());
+}
+
+void FeedReporter::OnFeedFailed() { RaiseEvent(ZUPO_EVENT_FEED_FAILED); }
+
+void FeedReporter::OnNewEntry(Feed& feed, WideView entry_title) {
+  RaiseEvent(ZUPO_EVENT_FEED_ENTRY, {}, ZupoFeedEntry{feed.GetAddress(), feed.GetTitle(), WideString(entry_title)});
+}
+
+}  // namespace torvi

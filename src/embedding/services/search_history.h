@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+// The search history is a "searchhistory" element that holds a "search" for each search, newest first, whose
+// "keywords" element has the text.
+
+/// None for a text that is not well-formed; an empty text is an empty history.
+std::optional<std::vector<WideString>> ParseSearchHistory(WideView xml);
+WideString SerializeSearchHistory(const std::vector<WideString>& searches);
+
+}  // namespace torvi
