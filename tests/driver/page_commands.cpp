@@ -59,10 +59,11 @@ class HeadlessPage {
   std::optional<NarrowString> Load(std::string_view address) {
     if (window_ == ZupoWindow::None) RaiseError(STATUS_BAD_ARGUMENT);
     ZupoWindowOpenUrl(window_, FromUtf8(address));
+    Settle();
     const bool finished = WaitForEndOfLoad();
     Settle();
     const std::lock_guard lock(lock_);
-    return finished ? failure_ : "the load did not end";
+    return finished ? failure_ : "no load came to an end";
   }
 
   ZupoWindow Tab() const { return window_; }
@@ -70,7 +71,8 @@ class HeadlessPage {
 
  private:
   bool WaitForEndOfLoad() {
-    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout;
+    // An address such as "mailto:" starts no load, so there is nothing to wait for.
+    const auto deadline = std::chrono::steady_clock::now() + kLoadTimeout * int{ZupoWindowIsLoading(window_)};
     do {
       std::unique_lock lock(lock_);
       if (!changed_.wait_until(lock, deadline, [this] { return std::exchange(finished_, false); })) return false;
@@ -171,13 +173,23 @@ bool WritePpm(const std::string& path, const ZupoPixels& pixels) {
   return file.flush().good();
 }
 
+/// Ends the program without stopping the engine, which is quicker and keeps this run's visits from colouring the links
+/// of the next. Under a sanitizer the stop is part of what is being tried.
+ExitCode Leave(ExitCode code) {
+#ifndef __SANITIZE_ADDRESS__
+  std::fflush(nullptr);
+  std::_Exit(static_cast<int>(code));
+#endif
+  return code;
+}
+
 ExitCode Render(Arguments arguments) {
   const auto options = arguments.size() >= 2 ? ParseOptions(arguments.subspan(2)) : std::nullopt;
   if (!options) return ExitCode::BadUsage;
   HeadlessPage page(*options);
   const auto failure = page.Load(arguments[0]);
   if (!WritePpm(arguments[1], page.Pixels())) return Refuse("cannot write " + arguments[1]);
-  return failure ? Refuse(*failure) : ExitCode::Success;
+  return Leave(failure ? Refuse(*failure) : ExitCode::Success);
 }
 
 ExitCode Text(Arguments arguments) {
@@ -189,7 +201,7 @@ ExitCode Text(Arguments arguments) {
   const NarrowString text =
       ToUtf8(Concat(ZupoWindowGetTitle(page.Tab()), u'\n', ZupoWindowGetSelectedText(page.Tab()), u'\n'));
   std::fwrite(text.data(), 1, text.size(), stdout);
-  return failure ? Refuse(*failure) : ExitCode::Success;
+  return Leave(failure ? Refuse(*failure) : ExitCode::Success);
 }
 
 const Command kRender("render", "URL OUT.ppm [--size 800x600] [--mode N]", Render);

@@ -16,6 +16,7 @@
 #include "foundation/arithmetic.h"
 #include "images/inline_image_ref.h"
 #include "layout/interaction/html_document.h"
+#include "layout/interaction/view_geometry.h"
 #include "layout/paint/paint_document.h"
 #include "prefs/collections/display_prefs.h"
 
@@ -128,7 +129,8 @@ Status FramesDocument::ScrollToFragment(WideView name) {
 void FramesDocument::SaveViewState() {
   if (DocumentManager& manager = *GetDocManager(); manager.GetCurrentDocument() == this) {
     HistoryElement& step = *manager.GetCurrentElement();
-    step.view_position = GetScrollPosition();
+    // What the user sees may be only a part of what the engine has scrolled to.
+    step.view_position = GetOwnVisibleRect(*this).Origin();
     if (const LayoutPage* page = pages_->GetPage(GetScrollY(), false)) step.page_number = page->number;
   }
   for (FramesDocument* frame : GetFrameDocuments()) frame->SaveViewState();

@@ -1,0 +1,270 @@
+// The API as a user interface uses it, from its own thread.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+
+#include "embedding/api/core.h"
+#include "embedding/api/network.h"
+#include "embedding/api/screens.h"
+#include "embedding/api/settings.h"
+#include "embedding/api/stores.h"
+#include "embedding/api/views.h"
+#include "embedding/api/windows.h"
+#include "embedding/core/core_thread.h"
+#include "prefs/language/message_dialog.h"
+#include "support/engine/loopback_server.h"
+#include "support/temporary_device.h"
+
+namespace torvi {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kGreen = 0xFF008000;
+constexpr char kHtml[] = "Content-Type: text/html\r\n";
+
+class ApiTest : public testing::Test {
+ protected:
+  ApiTest() { Start(); }
+  ~ApiTest() override { ZupoShutdown(); }
+
+  void Start() {
+    EXPECT_EQ(PlatformStartup(), STATUS_OK);
+    screen_ = ZupoDibScreenCreate({960, 1600}, ZupoPixelFormat::Argb8888);
+    EXPECT_EQ(ZupoCreateInstance([this](const ZupoEvent& event) { return Queue(event); }), STATUS_OK);
+    ZupoEnableAsync();
+  }
+
+  /// Handles the next event as a user interface would.
+  std::optional<ZupoEvent> Step() {
+    std::unique_lock lock(lock_);
+    if (!arrived_.wait_for(lock, 10s, [this] { return !events_.empty(); })) return std::nullopt;
+    const ZupoEvent event = std::move(events_.front());
+    events_.pop_front();
+    lock.unlock();
+    ++counts_[event.code];
+    wants_paint_ |= event.code == ZUPO_EVENT_VIEW_NEEDS_PAINT;
+    if (const auto* update = event.TryGet<ZupoScreenUpdate>()) {
+      painting_ = false;
+      ZupoViewSetDocumentState(update->window, update->document);
+      wants_paint_ |= ZupoViewIsEngineDriven(update->window);
+    }
+    return event;
+  }
+  /// Serves events and paints until `is_done`, which may read the screen.
+  bool RunUntil(const std::function<bool()>& is_done) {
+    while (painting_ || !is_done()) {
+      if (!painting_ && std::exchange(wants_paint_, false)) {
+        painting_ = true;
+        ZupoViewPaint(screen_.screen);
+      }
+      const std::optional<ZupoEvent> event = Step();
+      if (!event) return false;
+      last_[event->code] = *event;
+    }
+    return true;
+  }
+  ZupoEvent WaitFor(ZupoEventCode code) {
+    EXPECT_TRUE(RunUntil([&] { return last_.contains(code); })) << "event " << code;
+    const auto node = last_.extract(code);
+    return node ? node.mapped() : ZupoEvent{};
+  }
+  ZupoWindow Open(const std::string& address) {
+    const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+    ZupoWindowOpenUrl(window, FromUtf8(address));
+    return window;
+  }
+  bool Shows(uint32_t color, Point at) const {
+    return Rect::At({}, screen_.pixels.size).Contains(at) && screen_.pixels.Row<uint32_t>(at.y)[at.x] == color;
+  }
+
+  TemporaryDevice device_;
+  ZupoDibScreen screen_;
+  std::map<ZupoEventCode, int> counts_;
+  bool wants_paint_ = false;
+
+ private:
+  bool Queue(const ZupoEvent& event) {
+    const std::lock_guard lock(lock_);
+    events_.push_back(event);
+    arrived_.notify_all();
+    return true;
+  }
+
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::deque<ZupoEvent> events_;
+  std::map<ZupoEventCode, ZupoEvent> last_;
+  bool painting_ = false;
+};
+
+TEST(CoreThreadTest, RefusesCallsUnlessRunningAndStopsWithoutAnInstance) {
+  EXPECT_FALSE(ZupoRunOnCoreThreadSync([] {}));
+  ASSERT_EQ(PlatformStartup(), STATUS_OK);
+  EXPECT_EQ(ZupoWindowCreate(ZupoDibScreenCreate({8, 8}, ZupoPixelFormat::Rgb565).screen), ZupoWindow::None);
+  EXPECT_EQ(ZupoDibScreenCreate({8, 8}, ZupoPixelFormat{9}).screen, ZupoScreen::None);
+  EXPECT_FALSE(ZupoRunOnCoreThreadSync(RaiseOutOfMemory));
+  ZupoShutdown();
+}
+
+TEST_F(ApiTest, WaitingMovesMergeButNotAcrossOtherCalls) {
+  std::promise<void> go;
+  ZupoRunOnCoreThread([started = go.get_future().share()] { started.wait(); });
+  std::string order;
+  for (const char call : std::string("abPcd"))
+    CoreThread::Get().Post(
+        Posted::PointerInput, [&order, call] { order += call; }, call != 'P');
+  go.set_value();
+  ZupoRunOnCoreThreadSync([] {});
+  EXPECT_EQ(order, "bPd");
+}
+
+TEST_F(ApiTest, ASlowPageBehindARedirectPaintsAsItArrives) {
+  std::promise<void> seen;
+  const LoopbackServer server([rest = seen.get_future().share()](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/") return exchange.Respond("", "Location: /page\r\n", "302 Found");
+    if (exchange.Path() == "/a.css")
+      return exchange.Respond("div { height: 300px; background: green }", "Content-Type: text/css\r\n");
+    if (exchange.Path() == "/a.wbmp")
+      return exchange.Respond(std::string("\0\0\1\1\0", 5), "Content-Type: image/vnd.wap.wbmp\r\n");
+    if (exchange.Path() != "/page") return;  // The icon never comes.
+    const auto chunk = [&](const std::string& text) {
+      char size[16];
+      exchange.Write(std::string(size, std::snprintf(size, sizeof size, "%zx\r\n", text.size())) + text + "\r\n");
+    };
+    exchange.Write(std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n") + kHtml + "\r\n");
+    chunk("<title>Slow</title><link rel=stylesheet href=a.css><link rel=icon href=icon><div></div><img src=a.wbmp><p>" +
+          std::string(2000, ' '));
+    rest.wait_for(15s);
+    chunk("<img src=a.wbmp>");
+    chunk("");
+  });
+  const ZupoWindow window = Open(server.Address());
+  EXPECT_TRUE(RunUntil([&] { return Shows(kGreen, {100, 100}); }));
+  EXPECT_EQ(counts_[ZUPO_EVENT_LOADING_FINISHED], 0);
+  seen.set_value();
+  EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().http_status, 200);
+  EXPECT_EQ(ZupoWindowGetTitle(window), u"Slow");
+  EXPECT_EQ(counts_[ZUPO_EVENT_LOADING_STARTED], 1);
+  EXPECT_EQ(counts_[ZUPO_EVENT_LOADING_FINISHED], 1);
+  EXPECT_EQ(std::ranges::count(server.Requests(), "/a.wbmp", &LoopbackServer::Exchange::Path), 1);
+}
+
+TEST_F(ApiTest, ATabClosedInMidLoadLeavesAHandleThatDoesNothing) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("", "WWW-Authenticate: Basic realm=\"Cellar\"\r\n", "401 Unauthorized");
+  });
+  const ZupoWindow window = Open(server.Address());
+  const ZupoEvent question = WaitFor(ZUPO_EVENT_AUTHENTICATION_REQUEST);
+  EXPECT_EQ(question.window, window);
+  ZupoWindowDestroy(window);
+  ZupoAuthenticationLogin(question.Get<ZupoAuthentication>().request, u"late", u"answer");
+  ZupoWindowReload(window);
+  EXPECT_EQ(ZupoWindowGetState(window), ZupoWindowState::Missing);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(ApiTest, AQuestionHoldsTheEngineButNotTheUserInterface) {
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  const MessageDialog question{.kind = DialogKind::YesNo, .message = u"Really?"};
+  std::promise<DialogAnswer> answer;
+  ZupoRunOnCoreThread([&] { answer.set_value(ShowMessageDialog(nullptr, question)); });
+  std::optional<ZupoEvent> event;
+  while ((event = Step()) && event->code != ZUPO_EVENT_MESSAGE_BOX) continue;
+  ASSERT_TRUE(event);
+  ZupoWindowDestroy(window);
+  EXPECT_EQ(ZupoWindowGetState(window), ZupoWindowState::Normal);
+  ZupoUiRequestAnswer(event->Get<ZupoDialog>().request, ZupoAnswer::Ok);
+  EXPECT_EQ(answer.get_future().get(), DialogAnswer::Yes);
+
+  // Nobody could answer while this thread waits.
+  ZupoRunOnCoreThreadSync([&] { EXPECT_EQ(ShowMessageDialog(nullptr, question), DialogAnswer::No); });
+  EXPECT_EQ(ZupoWindowGetState(window), ZupoWindowState::Missing);
+}
+
+TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<body style='margin: 0'><div style='height: 5000px'></div>"
+        "<a id=far href=/next style='display: block; height: 3000px; background: green'></a>",
+        kHtml);
+  });
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 800));
+  const ZupoWindow window = Open(server.Address("/#far"));
+  const auto tapped = [&] { return ZupoViewScreenToBuffer(window, {470, 10}); };
+  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000 && Shows(kGreen, tapped()); }))
+      << ZupoViewGetViewRect(window).y;
+  EXPECT_EQ(ZupoWindowGetDocumentSize(window).width, 800);
+  EXPECT_EQ(ZupoWindowGetScale(window), 60);
+
+  ZupoPointerInput(screen_.screen, ZupoPointerKind::Press, tapped());
+  ZupoPointerInput(screen_.screen, ZupoPointerKind::Release, tapped());
+  EXPECT_TRUE(
+      RunUntil([&] { return counts_[ZUPO_EVENT_LOADING_FINISHED] == 2 && ZupoViewGetViewRect(window).y == 0; }));
+  ZupoWindowBack(window);
+  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000; })) << ZupoViewGetViewRect(window).y;
+
+  // The narrow modes ask for a page as wide as the viewport.
+  ZupoViewSetMinZoom(window, 1000);
+  ZupoPlatformWindowCall(window);
+  wants_paint_ = true;
+  EXPECT_TRUE(RunUntil([&] { return ZupoWindowGetDocumentSize(window).width == 480; }));
+}
+
+TEST_F(ApiTest, AnOfferedDownloadIsTakenOverAndOneThatCannotStartFails) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(std::string(5000, '\1'), "Content-Type: application/x-unheard-of\r\n");
+  });
+  Open(server.Address("/a.bin"));
+  const auto request = WaitFor(ZUPO_EVENT_DOWNLOAD_REQUEST).Get<ZupoDownloadRequest>();
+  const ZupoTransfer transfer = ZupoTransferCreate(request.address, u"\\Temp\\a.bin");
+  ASSERT_NE(transfer, ZupoTransfer::None);
+  while (WaitFor(ZUPO_EVENT_TRANSFER_STATE).Get<ZupoTransferUpdate>().state != ZupoTransferState::Done) continue;
+  EXPECT_EQ(device_.ReadFile(u"\\Temp\\a.bin").size(), 5000u);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(ZupoTransferCreate(FromUtf8(server.Address("/b.bin")), u""), ZupoTransfer::None);
+}
+
+TEST_F(ApiTest, TheUserInterfaceServesItsOwnScheme) {
+  ZupoRegisterScheme("notes");
+  const ZupoWindow window = Open("notes://today");
+  const ZupoStream stream = WaitFor(ZUPO_EVENT_SCHEME_REQUEST).Get<ZupoSchemeRequest>().stream;
+  ZupoStreamWrite(stream, u"<title>Blåbær");
+  ZupoStreamWrite(stream, u"syltetøy</title>");
+  ZupoStreamFinish(stream);
+  ZupoStreamAbort(stream);
+  EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  EXPECT_EQ(ZupoWindowGetTitle(window), u"Blåbærsyltetøy");
+}
+
+TEST_F(ApiTest, SettingsAreConvertedAndSurviveARestart) {
+  using enum ZupoSetting;
+  ZupoSetSetting(EnableCookies, 5);
+  ZupoSetSetting(LoadAllImages, 0);
+  ZupoSetSetting(MinimumFontSize, 18 | kZupoWithoutReformat);
+  ZupoSetSetting(LinkColor, 0x112233);
+  ZupoSetSetting(MaximumAllowedTabs, 9);
+  ZupoSetStringSetting(ZupoStringSetting::HttpProxy, u"proxy:8080");
+  ZupoShutdown();
+  Start();
+  EXPECT_EQ(ZupoGetPreferenceByName("User Prefs", "Enable Cookies"), u"3");
+  EXPECT_EQ(ZupoGetPreferenceByName("User Prefs", "Show Images"), u"2");
+  EXPECT_EQ(ZupoGetSetting(ShowImages), 1);
+  EXPECT_EQ(ZupoGetSetting(MinimumFontSize), 18);
+  EXPECT_EQ(ZupoGetSetting(LinkColor), 0x112233);
+  EXPECT_EQ(ZupoGetSetting(MaximumAllowedTabs), 5);
+  EXPECT_EQ(ZupoGetStringSetting(ZupoStringSetting::HttpProxy), u"proxy:8080");
+}
+
+TEST_F(ApiTest, SearchesAreRememberedNewestFirst) {
+  WideString history;
+  for (const WideView search : {u"seattle", u"sun", u"Sea & <sky>"})
+    history = ZupoSearchHistoryAdd(history, search).value();
+  EXPECT_EQ(ZupoSearchHistoryMatch(history, u"sea"), (std::vector<WideString>{u"Sea & <sky>", u"seattle"}));
+  EXPECT_EQ(ZupoSearchHistoryAdd(u"<searchhistory", u"more"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,105 @@
+#include "embedding/screens/platform_view.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_clock.h"
+
+namespace torvi {
+namespace {
+
+/// An engine that does at once what it is asked, and is heard of only at the next paint.
+class ObedientEngine final : public ViewEngine {
+ public:
+  explicit ObedientEngine(ZupoDocumentState& state) : state_(state) {}
+  void ScrollTo(Point position) override { state_.scroll = position; }
+  void SetScale(int percent) override { state_.scale = percent; }
+  void NotifyGesture(bool) override {}
+
+ private:
+  ZupoDocumentState& state_;
+};
+
+ViewportMetrics PortraitMetrics() {
+  ViewportMetrics metrics{.viewport = {}, .buffer = {960, 1600}, .reference_width = 960};
+  EXPECT_TRUE(metrics.SetViewport({480, 700}));
+  return metrics;
+}
+
+class PlatformViewTest : public testing::Test {
+ protected:
+  PlatformViewTest() { Paint(); }
+  void Paint() { view_.SetDocumentState(engine_); }
+  void FinishAnimation() {
+    clock_.Skip(300);
+    view_.Tick();
+    Paint();
+  }
+
+  FakeClock clock_;
+  ViewportMetrics metrics_ = PortraitMetrics();
+  ZupoDocumentState engine_{.scroll = {}, .size = {960, 20000}};
+  ZupoPlatformView view_{metrics_, std::make_unique<ObedientEngine>(engine_)};
+};
+
+TEST_F(PlatformViewTest, TheOverviewFollowsTheViewportWithinTheLimits) {
+  EXPECT_EQ(engine_.scale, 50);
+  EXPECT_EQ(view_.GetViewRect(), (Rect{0, 0, 960, 1400}));
+  EXPECT_EQ(view_.GetBufferRect(), (Rect{0, 0, 480, 700}));
+  EXPECT_FALSE(metrics_.SetViewport({961, 100}));
+  metrics_.SetZoomLimits(400, 70, 60);
+  ASSERT_TRUE(metrics_.SetViewport({480, 700}));
+  EXPECT_EQ(ZoomPercent(metrics_.overview_zoom), 60);
+  EXPECT_EQ(ZoomPercent(metrics_.maximum_zoom), 100);
+}
+
+TEST_F(PlatformViewTest, ADoubleTapZoomsToTheParagraphAndAnotherBack) {
+  view_.SetFocusRects({320, 600, 40, 20}, {300, 560, 456, 200});
+  ASSERT_TRUE(view_.DoubleTap({340, 610}, true));
+  clock_.Skip(150);
+  EXPECT_TRUE(view_.Tick());
+  EXPECT_EQ(view_.GetState(), ZupoViewState::ZoomingIn);
+  EXPECT_EQ(view_.GetViewRect().width, 721);
+  FinishAnimation();
+  EXPECT_EQ(view_.GetState(), ZupoViewState::Maximum);
+  EXPECT_EQ(engine_.scale, 100);
+  EXPECT_TRUE(view_.GetViewRect().Contains(Rect{300, 560, 456, 200}));
+
+  ASSERT_TRUE(view_.DoubleTap({340, 610}, true));
+  FinishAnimation();
+  EXPECT_EQ(view_.GetState(), ZupoViewState::Overview);
+  EXPECT_EQ(engine_.scale, 50);
+}
+
+TEST_F(PlatformViewTest, APanThereAndBackNeverLeavesWhatIsPainted) {
+  int scrolls = 0;
+  for (int step = 0; step < 400; ++step) {
+    const Point before = engine_.scroll;
+    view_.PanBy({0, step < 250 ? -30 : 30});
+    scrolls += engine_.scroll != before;
+    Paint();
+    ASSERT_TRUE(Rect::At({}, metrics_.buffer).Contains(view_.GetBufferRect())) << step;
+  }
+  EXPECT_EQ(view_.GetViewRect().y, 100 * 60);
+  EXPECT_LT(scrolls, 25);
+}
+
+TEST_F(PlatformViewTest, ASlowPanCarriesItsFractions) {
+  view_.SetZoom(200);
+  view_.ScrollTo({100, 100});
+  for (int step = 0; step < 10; ++step) view_.PanBy({1, 0});
+  EXPECT_EQ(view_.GetViewRect().x, 95);
+}
+
+TEST_F(PlatformViewTest, APagesViewportBeatsTheUsersLimitsUntilTheNextPage) {
+  view_.ApplyPageViewport(100, 100, 100, false, true);
+  view_.SetZoomable(true, ZoomAuthority::User);
+  EXPECT_EQ(engine_.scale, 100);
+  EXPECT_FALSE(view_.ZoomStep(true, false));
+  view_.ResetForDocument();
+  view_.ApplyPageViewport(0, 0, 0, true, false);
+  EXPECT_EQ(engine_.scale, 50);
+  EXPECT_TRUE(view_.CanZoom().in);
+}
+
+}  // namespace
+}  // namespace torvi
