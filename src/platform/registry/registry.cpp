@@ -16,7 +16,11 @@ namespace {
 
 // The file holds "[key]" lines, each followed by its `name=123` and `name="text"` lines. Characters that would
 // disturb this are written as "%3D".
-constexpr std::string_view kNewRegistry = R"([HKLM\Software\Torvi\MemoryLimits]
+constexpr std::string_view kNewRegistry = R"([HKLM\Software\Torvi\Defaults]
+DefaultURI="file://localhost/Application%2520Data/Torvi9/home/index.html"
+HomePageURI="file://localhost/Application%2520Data/Torvi9/home/index.html"
+
+[HKLM\Software\Torvi\MemoryLimits]
 AllocLimit=268435456
 HeapLimit=268435456
 )";

@@ -9,7 +9,7 @@
 namespace torvi::platform {
 
 /// Where the device's other programs are mapped to the host's, under HKLM. A value's name is a program's file name
-/// ("jbed.exe") or a document's extension (".pdf"); its text is the host program to run.
+/// ("jbed.exe"), a document's extension (".pdf") or a scheme ("mailto:"); its text is the host program to run.
 inline constexpr std::string_view kProgramsKey = "\\Software\\Torvi\\Programs";
 
 /// Starts the host program mapped to `program`, with these arguments and no shell between, and does not wait for it.

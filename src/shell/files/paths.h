@@ -18,6 +18,8 @@ WideView FileNameOf(WideView path);
 WideString SafeFileName(WideView name, WideView fallback);
 /// `path` itself when nothing has that name; otherwise the first free one of "a(1).txt", "a(2).txt" and so on.
 WideString MakeUniqueFileName(WideView path);
+/// The "file:" address of an absolute path.
+WideString FileAddress(WideView path);
 /// A free path among the saved pages for a page that suggests this name. Makes their folder.
 WideString MakeSavedPagePath(WideView suggested_name);
 

@@ -102,9 +102,11 @@ class MainWindow : public platform::TopLevelWindow {
   void UpdateChrome();
 
   size_t CountOrdinaryTabs() const;
+  /// Tells the user when there is no room.
   bool CheckTabLimit();
+  /// Whatever the limit says.
+  TabRecord* AddTab(TabKind kind, ZupoWindow window = ZupoWindow::None);
   void SwitchToTab(TabRecord& tab);
-  void OnTabShown();
   void ShowPageBackground();
   TabRecord* CreateSpecialTab(TabKind kind);
   void OnSpecialTabClosed(TabKind kind);
@@ -115,6 +117,7 @@ class MainWindow : public platform::TopLevelWindow {
   bool ConfirmBeforeOpen();
   bool ConfirmLosingInput();
   void CloseDialogs();
+  void SetLayoutMode(ZupoLayoutMode mode);
   void SavePage();
   void OnExitCommand();
 
@@ -122,7 +125,8 @@ class MainWindow : public platform::TopLevelWindow {
   bool HandleRequest(const ZupoEvent& event);
   void OnTabEvent(TabRecord& tab, const ZupoEvent& event);
   void OnLoadingFinished();
-  void OnPageIcon(ZupoWindow window);
+  void OnAddressChanged(TabRecord& tab);
+  void OnPageIcon(const TabRecord& tab);
   void OnContextMenu(const ZupoEvent& event);
   void OnDialogRequest(const ZupoEvent& event);
   void ShowQueuedDialogs();

@@ -28,6 +28,8 @@ class PageView : public platform::Window {
   ZupoScreen GetScreen() const { return screen_.screen; }
   /// The rectangle that each tab has in the buffer.
   Rect BufferBounds() const { return Rect::At({}, screen_.pixels.size); }
+  /// Sets its bounds so that the page stands still when a bar comes or goes above it.
+  void Place(const Rect& bounds);
   void ShowTab(ZupoWindow window);
   /// The current tab's loading paces the paints.
   void SetLoading(bool loading) { loading_ = loading; }
@@ -93,6 +95,7 @@ class PageView : public platform::Window {
   void Glide();
   void EndPan();
   void OnTap(Point point);
+  Point DocumentToView(Point point) const;
   void PressTap();
   void ReleaseTap();
   void OnActionKeyUp();
@@ -104,6 +107,7 @@ class PageView : public platform::Window {
   ZupoWindow painted_window_ = ZupoWindow::None;  // The tab that `pixels_` shows.
   ZupoDocumentState document_;
   Size viewport_;
+  int screen_top_ = 0;
   Rect last_view_;
   int64_t last_paint_request_ms_ = 0;
   bool paint_wanted_ = true;
@@ -130,11 +134,10 @@ class PageView : public platform::Window {
   bool press_stopped_glide_ = false;
   bool pen_selects_text_ = false;
   bool double_tap_zooms_ = true;
+  // In document units.
   std::optional<Point> pending_tap_;
   Point pressed_tap_;
   bool function_key_down_ = false;
-  bool action_key_down_ = false;
-  platform::VirtualKey key_down_ = platform::VirtualKey::None;
 
   platform::WindowTimer pump_timer_{[this] { Pump(); }};
   platform::WindowTimer scroll_bar_timer_{[this] { HideScrollBars(); }};

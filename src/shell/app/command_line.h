@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+/// What a command line asks for.
+struct StartRequest {
+  enum class Kind { Nothing, HomePage, Bookmarks, Address };
+
+  Kind kind = Kind::Nothing;
+  WideString address{};
+  bool in_current_tab = false;
+
+  bool operator==(const StartRequest&) const = default;
+};
+
+/// Knows "/home", "/Bookmarks", "/existingpage ADDRESS", "/la ADDRESS" and an address, which may stand in quotes.
+StartRequest ParseCommandLine(WideView text);
+
+/// The program's arguments as one line. One that names a file of the host becomes that file's address, which means the
+/// same in whichever folder the browser is running.
+WideString JoinCommandLine(std::span<const std::string> arguments);
+
+}  // namespace torvi

@@ -1,0 +1,170 @@
+#include "shell/device/device_link.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/strings/ascii.h"
+#include "platform/controls/notification.h"
+#include "platform/services/programs.h"
+#include "platform/windows/theme.h"
+#include "platform/windows/window_manager.h"
+#include "shell/dialogs/message_dialogs.h"
+#include "shell/framework/format_string.h"
+#include "shell/string_ids.h"
+
+namespace torvi {
+namespace {
+
+using Action = DeviceLink::Action;
+
+constexpr uint32_t kTextUnknownFunction = 0x5E744D84;
+constexpr uint32_t kTextSaveContact = 0x146C51A3;
+constexpr uint32_t kTextDial = 0x51E11001;
+constexpr uint32_t kTextVideoPhone = 0x51E11002;
+constexpr uint32_t kTextNoProgram = 0x51E11003;
+constexpr int kVideoCallOfferMs = 60'000;
+
+/// Only escapes of ASCII characters are undone. Control characters become blanks.
+WideString PercentDecode(WideView text) {
+  WideString decoded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c == u'%') {
+      if (i + 2 >= text.size()) break;
+      const int high = HexDigitValue(text[i + 1]);
+      const int low = HexDigitValue(text[i + 2]);
+      if (high < 8) {
+        c = high < 0 || low < 0 ? u' ' : static_cast<char16_t>(high * 16 + low);
+        i += 2;
+      }
+    }
+    decoded += c < u' ' && c != u'\n' ? u' ' : c;
+  }
+  return decoded;
+}
+
+bool TakePrefix(WideView& text, WideView prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+/// What stands before and after the first `separator`.
+std::pair<WideView, WideView> Cut(WideView text, WideView separator) {
+  const size_t at = text.find(separator);
+  if (at == text.npos) return {text, {}};
+  return {text.substr(0, at), text.substr(at + separator.size())};
+}
+
+/// The parameters after a semicolon (RFC 3966) are dropped.
+std::optional<DeviceLink> NumberLink(Action action, WideView text) {
+  TakePrefix(text, u"//");
+  const WideView number = TrimAsciiSpace(Cut(text, u";").first);
+  const bool is_valid = std::ranges::any_of(number, IsAsciiDigit) && !number.starts_with(u'-') &&
+                        number.find_first_not_of(u"0123456789+*#-.(), pwPW") == number.npos;
+  if (!is_valid) return std::nullopt;
+  return DeviceLink{action, WideString(number)};
+}
+
+DeviceLink SmsLink(WideView text) {
+  const auto [to, query] = Cut(text, u"?");
+  return {.action = Action::Compose,
+          .message = {.to = WideString(to), .body = WideString(Cut(query, u"body=").second)}};
+}
+
+DeviceLink MmsLink(WideView text) {
+  const auto [to, query] = Cut(text, u"?");
+  MessageComposer message{.kind = MessageComposer::Kind::Mms, .to = WideString(to)};
+  for (const WideView pair : Split(query, u'&')) {
+    const auto [key, value] = Cut(pair, u"=");
+    if (value.empty()) continue;
+    if (WideString* list = key == u"to"    ? &message.to
+                           : key == u"cc"  ? &message.cc
+                           : key == u"bcc" ? &message.bcc
+                                           : nullptr)
+      *list = list->empty() ? WideString(value) : Concat(*list, u';', value);
+    if (WideString* field = key == u"body"      ? &message.body
+                            : key == u"subject" ? &message.subject
+                                                : nullptr;
+        field && field->empty())
+      *field = value;
+  }
+  return {.action = Action::Compose, .message = std::move(message)};
+}
+
+std::optional<DeviceLink> WtaiLink(WideView link, WideView function) {
+  if (TakePrefix(function, u"//wp/sd;")) return std::nullopt;  // Tones need a call in progress.
+  if (TakePrefix(function, u"//wp/mc;") && !function.empty()) return NumberLink(Action::Call, function);
+  if (TakePrefix(function, u"//wp/ap;") && !function.empty()) {
+    std::optional<DeviceLink> contact = NumberLink(Action::AddContact, function);
+    if (contact) contact->contact_name = Cut(function, u";").second;
+    return contact;
+  }
+  return DeviceLink{Action::UnknownFunction, WideString(link)};
+}
+
+void ReportMissingProgram() {
+  platform::WindowManager::Get().ShowNotification(
+      {GetLocalizedString(kTextProductName), GetLocalizedString(kTextNoProgram), {}});
+}
+
+void Launch(std::string_view program, const std::vector<std::string>& arguments) {
+  if (IsError(platform::LaunchProgram(program, arguments))) ReportMissingProgram();
+}
+
+bool Confirm(uint32_t question, WideView subject) {
+  return ConfirmDialog::Run(GetLocalizedString(kTextProductName), FormatLocalizedString(question, {subject}));
+}
+
+void OfferVideoCall(const WideString& number) {
+  const platform::theme::Words& words = platform::theme::GetWords();
+  platform::WindowManager::Get().ShowNotification({
+      GetLocalizedString(kTextVideoPhone),
+      FormatLocalizedString(kTextDial, {number}),
+      {{words.yes, [number] { Launch("\\windows\\VideoCall.exe", {ToUtf8(number)}); }}, {words.no, {}}},
+      kVideoCallOfferMs,
+  });
+}
+
+}  // namespace
+
+std::optional<DeviceLink> ParseDeviceLink(WideView address) {
+  if (address.starts_with(u"rtsp:")) return DeviceLink{Action::Stream, WideString(address)};
+  const WideString link = PercentDecode(address);
+  const auto [scheme, rest] = Cut(link, u":");
+  if (scheme == u"tel" || scheme == u"cti" || scheme == u"callto") return NumberLink(Action::Call, rest);
+  if (scheme == u"tel-av") return NumberLink(Action::VideoCall, rest);
+  if (scheme == u"sms" || scheme == u"smsto") return SmsLink(rest);
+  if (scheme == u"mmsto") return MmsLink(rest);
+  if (scheme == u"wtai") return WtaiLink(link, rest);
+  return std::nullopt;
+}
+
+void HandleDeviceLink(const DeviceLink& link) {
+  switch (link.action) {
+    case Action::Call:
+      if (Confirm(kTextDial, link.target)) Launch("phone.exe", {ToUtf8(link.target)});
+      return;
+    case Action::VideoCall: return OfferVideoCall(link.target);
+    case Action::AddContact:
+      if (Confirm(kTextSaveContact, link.contact_name.empty() ? link.target : link.contact_name))
+        Launch("contacts.exe", {"-number", ToUtf8(link.target), "-name", ToUtf8(link.contact_name)});
+      return;
+    case Action::Compose:
+      if (!link.message.Send()) ReportMissingProgram();
+      return;
+    case Action::Stream: return OpenWithShell(link.target);
+    case Action::UnknownFunction:
+      return MessageDialog::Run(GetLocalizedString(kTextProductName),
+                                Concat(GetLocalizedString(kTextUnknownFunction), u' ', link.target));
+  }
+}
+
+void OpenWithShell(WideView address) {
+  const WideView scheme = Cut(address, u":").first;
+  // Starting with a scheme, the address cannot be taken for an option.
+  if (scheme.empty() || scheme.size() == address.size() || !std::ranges::all_of(scheme, IsAsciiAlpha)) return;
+  Launch(ToUtf8(scheme) + ':', {ToUtf8(address)});
+}
+
+}  // namespace torvi

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "shell/framework/localized_string.h"
+
+namespace torvi {
+
+/// The localized text with each "%s" replaced by the next argument.
+inline std::u16string FormatLocalizedString(uint32_t id, std::initializer_list<std::u16string_view> arguments) {
+  std::u16string text = GetLocalizedString(id);
+  size_t position = 0;
+  for (const std::u16string_view argument : arguments) {
+    position = text.find(u"%s", position);
+    if (position == text.npos) break;
+    text.replace(position, 2, argument);
+    position += argument.size();
+  }
+  return text;
+}
+
+}  // namespace torvi

@@ -1,0 +1,87 @@
+#include "shell/main_window/engine_questions.h"
+
+#include "embedding/api/credentials.h"
+#include "embedding/api/windows.h"
+#include "shell/dialogs/file_dialogs.h"
+#include "shell/dialogs/message_dialogs.h"
+#include "shell/dialogs/script_dialogs.h"
+#include "shell/dialogs/security_dialogs.h"
+#include "shell/dialogs/vasp_dialogs.h"
+#include "shell/framework/format_string.h"
+#include "shell/string_ids.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kTextInsecureFormCaption = 0xEA6AB3D5;
+constexpr uint32_t kTextInsecureForm = 0x6D2B54E0;
+
+struct Reply {
+  ZupoAnswer answer = ZupoAnswer::Cancel;
+  WideString text{};
+};
+
+ZupoAnswer OkIf(bool accepted) { return accepted ? ZupoAnswer::Ok : ZupoAnswer::Cancel; }
+
+Reply ReplyWith(std::optional<WideString> text, ZupoAnswer answer) {
+  return text ? Reply{answer, std::move(*text)} : Reply{};
+}
+
+Reply AskForScript(const ZupoDialog& dialog, ZupoWindow window) {
+  const bool offer_stop = ZupoWindowGetState(window) == ZupoWindowState::Normal;
+  ScriptDialogResult result = ScriptDialog::Run(dialog, offer_stop);
+  if (result.stop_scripts) ZupoWindowSetScriptingDisabled(window, true);
+  if (dialog.kind == ZupoDialogKind::Alert) return {ZupoAnswer::Ok};
+  return result.accepted ? Reply{ZupoAnswer::Ok, std::move(result.text)} : Reply{};
+}
+
+Reply AskPlainQuestion(const ZupoDialog& dialog) {
+  const WideString caption = dialog.title.empty() ? GetLocalizedString(kTextProductName) : dialog.title;
+  if (dialog.has_ok && dialog.has_cancel) return {OkIf(ConfirmDialog::Run(caption, dialog.message))};
+  MessageDialog::Run(caption, dialog.message);
+  return {OkIf(dialog.has_ok)};
+}
+
+Reply Ask(const ZupoDialog& dialog, ZupoWindow window) {
+  switch (dialog.kind) {
+    case ZupoDialogKind::Alert:
+    case ZupoDialogKind::Prompt:
+    case ZupoDialogKind::Confirm: return AskForScript(dialog, window);
+    case ZupoDialogKind::Question: return AskPlainQuestion(dialog);
+    case ZupoDialogKind::Certificate: return {CertificateWarningDialog::Run(dialog)};
+    case ZupoDialogKind::Password: return ReplyWith(PasswordDialog::Run(dialog), ZupoAnswer::Ok);
+    case ZupoDialogKind::OpenFile: return ReplyWith(ChooseUploadFile(), ZupoAnswer::FilesChosen);
+  }
+  return {};
+}
+
+}  // namespace
+
+void AskDialogRequest(const ZupoDialog& dialog, ZupoWindow window) {
+  const Reply reply = Ask(dialog, window);
+  ZupoUiRequestAnswer(dialog.request, reply.answer, reply.text);
+}
+
+void AskAuthentication(const ZupoAuthentication& request) {
+  if (const auto login = AuthenticationDialog::Run(request))
+    ZupoAuthenticationLogin(request.request, login->user_name, login->password);
+  else
+    ZupoAuthenticationCancel(request.request);
+}
+
+void AskAboutInsecureForm(const ZupoFormWarning& warning) {
+  const bool accepted = ConfirmDialog::Run(GetLocalizedString(kTextInsecureFormCaption),
+                                           FormatLocalizedString(kTextInsecureForm, {warning.subject}));
+  ZupoUiRequestAnswer(warning.request, OkIf(accepted));
+}
+
+void AskToStoreLogin(WideView server) { ZupoVaspPromptAnswer(VaspSavePromptDialog::Run(server)); }
+
+void AskWhichLogin(const ZupoLoginChoice& choice) {
+  if (const auto index = VaspUserChoiceDialog::Run(choice.user_names))
+    ZupoVaspSelectLogin(*index);
+  else
+    ZupoVaspPromptCancel();
+}
+
+}  // namespace torvi

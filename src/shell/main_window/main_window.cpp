@@ -1,0 +1,196 @@
+#include "shell/main_window/main_window.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "embedding/api/settings.h"
+#include "embedding/api/views.h"
+#include "foundation/status.h"
+#include "platform/kernel/named_objects.h"
+#include "platform/windows/window_manager.h"
+#include "shell/chrome/bottom_chrome.h"
+#include "shell/chrome/toolbar.h"
+#include "shell/device/device_settings.h"
+#include "shell/page/page_view.h"
+#include "shell/panels/transfer_list.h"
+#include "shell/string_ids.h"
+
+namespace torvi {
+namespace {
+
+using platform::WindowManager;
+
+constexpr int kDefaultTabLimit = 5;
+constexpr std::string_view kHomeKeyEvent = "QRXHOMEKEYEVENT_TORVI";
+
+MainWindow* instance = nullptr;
+
+void ApplyFirstRunSettings() {
+  constexpr int kLargeScreenSide = 480;
+  if (!ZupoGetSetting(ZupoSetting::BrowserFirstTimeLaunch)) return;
+  ZupoSetSetting(ZupoSetting::AutoDetectNetwork, 1);
+  ZupoSetSetting(ZupoSetting::BrowserFirstTimeLaunch, 0);
+  WriteInstalledInfo();
+  if (ZupoGetSetting(ZupoSetting::MinimumFontSize) == SettingsRecord::kNeutralFontSize) {
+    const Size screen = WindowManager::Get().ScreenSize();
+    ZupoSetSetting(ZupoSetting::MinimumFontSize, std::min(screen.width, screen.height) >= kLargeScreenSide ? 20 : 12);
+  }
+  ZupoCommitSettings();
+}
+
+BottomChrome::Face FaceFor(TabKind kind, bool full_screen) {
+  if (kind == TabKind::Settings) return BottomChrome::Face::Settings;
+  if (kind == TabKind::PageInfo) return BottomChrome::Face::PageInfo;
+  return full_screen ? BottomChrome::Face::FullScreen : BottomChrome::Face::Normal;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() {
+  ApplyFirstRunSettings();
+  ReadUserAgentParts();
+  settings_.TakeSnapshot();
+  settings_.Apply(/*commit=*/false, tabs_);
+  const int tab_limit = ZupoGetSetting(ZupoSetting::MaximumAllowedTabs);
+  tab_limit_ = tab_limit > 0 ? tab_limit : kDefaultTabLimit;
+
+  page_view_ = std::make_unique<PageView>();
+  page_view_->on_pan_start = [this] { OnPanStarted(); };
+  page_view_->on_back_key = [this] { HandleCommand(MainCommand::Back); };
+  AddChild(*page_view_);
+  instance = this;
+  toolbar_ = std::make_unique<Toolbar>(*this);
+  bottom_chrome_ = std::make_unique<BottomChrome>(*this);
+  transfers_ = std::make_unique<TransferList>();
+  AddChild(*toolbar_);
+  AddChild(*bottom_chrome_);
+  if (!CreateTab()) {
+    instance = nullptr;
+    RaiseError(STATUS_ERROR);
+  }
+  Show();
+  LayOutIfNeeded();
+  FocusPage();
+}
+
+MainWindow::~MainWindow() {
+  Hide();  // While all that hears of it is still there.
+  instance = nullptr;
+}
+
+MainWindow* MainWindow::TryGet() { return instance; }
+
+void MainWindow::Close() {
+  settings_.Commit();
+  WindowManager::Get().Quit(0);
+}
+
+void MainWindow::FocusPage() { page_view_->SetFocus(); }
+
+void MainWindow::OnLayout() {
+  const bool has_toolbar = !IsFullScreen() && !CurrentTab().IsSpecial();
+  toolbar_->SetVisible(has_toolbar);
+  bottom_chrome_->SetVisible(!WindowManager::Get().IsInputPanelShown());
+
+  const int top = has_toolbar ? toolbar_->PreferredHeight(Width()) : 0;
+  if (has_toolbar) toolbar_->SetBounds({0, 0, Width(), top});
+  const int bar_width = IsFullScreen() ? bottom_chrome_->PreferredWidth() : Width();
+  const int bar_top = Height() - bottom_chrome_->PreferredHeight(bar_width);
+  bottom_chrome_->SetBounds(Rect::FromEdges(Width() - bar_width, bar_top, Width(), Height()));
+  const bool bar_takes_room = bottom_chrome_->IsVisible() && !IsFullScreen();
+  page_view_->Place(Rect::FromEdges(0, top, Width(), bar_takes_room ? bar_top : Height()));
+}
+
+void MainWindow::OnScreenChanged() {
+  TopLevelWindow::OnScreenChanged();
+  RequestLayout();
+  if (const bool rotated = WindowManager::Get().IsRotated(); std::exchange(rotated_, rotated) != rotated)
+    OnRotationChanged();
+}
+
+void MainWindow::SetRotation(bool rotated) { WindowManager::Get().SetRotated(rotated); }
+
+void MainWindow::OnRotationChanged() {
+  if (rotated_)
+    notification_silencer_.Silence();
+  else
+    notification_silencer_.Restore();
+  // The engine has to know the new viewport before it lays anything out for it.
+  LayOutIfNeeded();
+  for (const auto& tab : tabs_) ZupoWindowReformat(tab->GetWindow(), /*reflow_only=*/true);
+}
+
+void MainWindow::OnActivate(bool active) {
+  if (!active) return StopIdleTimer();
+  ArmAutoFullScreen();
+  if (page_view_->IsEditing() && page_view_->HasFocus()) WindowManager::Get().ShowInputPanel();
+}
+
+void MainWindow::OnForegroundChanged(bool in_front) {
+  if (in_front) {
+    if (rotated_) notification_silencer_.Silence();
+    return ArmAutoFullScreen();
+  }
+  SetFullScreenMode(false);
+  StopIdleTimer();
+  notification_silencer_.Restore();
+  platform::NamedEvent(kHomeKeyEvent).Set();
+}
+
+bool MainWindow::OnKeyUp(const platform::KeyEvent& event) {
+  if (!IsFullScreen() || (event.key != platform::VirtualKey::F1 && event.key != platform::VirtualKey::F2)) return false;
+  SetFullScreenMode(false);
+  return true;
+}
+
+void MainWindow::SetFullScreenMode(bool on) {
+  constexpr int kTimeToUseBarsMs = 5000;
+  if (on == IsFullScreen() || (on && CurrentTab().IsSpecial())) return;
+  if (on) FocusPage();
+  SetFullScreen(on);
+  bottom_chrome_->SetFace(FaceFor(CurrentTab().GetKind(), on));
+  RequestLayout();
+  if (!on) ArmAutoFullScreen(kTimeToUseBarsMs);
+}
+
+void MainWindow::ArmAutoFullScreen(int delay_ms) {
+  if (settings_.AutoFullscreen() && !CurrentTab().IsSpecial() && !CurrentTab().IsLoading()) idle_timer_.Start(delay_ms);
+}
+
+void MainWindow::OnIdleTimer() {
+  const bool is_typing = WindowManager::Get().IsInputPanelShown() || !page_view_->HasFocus();
+  if (IsActive() && !is_typing && !CurrentTab().IsBlank()) SetFullScreenMode(true);
+}
+
+void MainWindow::OnPanStarted() {
+  if (settings_.AutoFullscreen()) SetFullScreenMode(true);
+}
+
+void MainWindow::SetFindMode(bool on) {
+  if (std::exchange(find_mode_, on) == on) return;
+  SetFullScreenMode(false);
+  LayOutIfNeeded();
+  toolbar_->SetFindMode(on);
+  if (!on) ZupoWindowFindReset(CurrentApiWindow());
+  UpdateChrome();
+}
+
+void MainWindow::UpdateTitle() {
+  const WideString& title = CurrentTab().GetTitle();
+  SetText(find_mode_ ? GetLocalizedString(kTextFindInPage) : title.empty() ? DefaultWindowTitle() : title);
+}
+
+void MainWindow::UpdateChrome() {
+  const TabRecord& tab = CurrentTab();
+  UpdateTitle();
+  toolbar_->SetAddress(tab.GetAddress());
+  toolbar_->SetLoading(tab.IsLoading());
+  toolbar_->ShowSecurityItem(tab.IsSecure() && !find_mode_);
+  toolbar_->SetCloseTabEnabled(tabs_.size() > 1 || IsHelpTabCurrent());
+  bottom_chrome_->SetFace(FaceFor(tab.GetKind(), IsFullScreen()));
+  bottom_chrome_->SetTabCount(CountOrdinaryTabs());
+  page_view_->SetLoading(tab.IsLoading());
+  page_view_->SetDoubleTapZooms(!tab.HasOwnZoom());
+}
+
+}  // namespace torvi

@@ -1,0 +1,23 @@
+// What the settings page's script may ask of the shell.
+#pragma once
+
+#include <optional>
+
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class MainWindow;
+
+inline constexpr WideView kSettingsPageAddress = u"file://localhost/Application%20Data/Torvi9/Settings/settings.html";
+
+/// For ZupoPageScriptCall. In a list, "[$]" separates the entries and "[*]" marks the current one.
+struct SettingsBridgeReply {
+  WideView event_name;
+  WideString text;
+};
+
+/// None for a request that is not known, or has nothing to tell.
+std::optional<SettingsBridgeReply> AnswerSettingsBridgeRequest(const MainWindow& window, WideView request);
+
+}  // namespace torvi

@@ -1,0 +1,226 @@
+#include "shell/page/page_view.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "embedding/api/settings.h"
+#include "embedding/api/views.h"
+#include "embedding/api/windows.h"
+#include "foundation/arithmetic.h"
+#include "foundation/status.h"
+#include "platform/services/clock.h"
+#include "platform/windows/theme.h"
+#include "platform/windows/window_manager.h"
+
+namespace torvi {
+namespace {
+
+using platform::WindowManager;
+namespace theme = platform::theme;
+
+constexpr int kBufferWidth = 960;
+constexpr int kDefaultReferenceWidth = 800;
+constexpr int kLeastReferenceWidth = 160;
+constexpr int kMovingPumpMs = 16;
+constexpr int kRestingPumpMs = 40;
+constexpr int kLoadingPaintIntervalMs = 200;
+constexpr int kScrollBarLingerMs = 1000;
+constexpr int kMaxZoomPercent = 500;
+constexpr int kCheckerSize = 64;
+constexpr platform::Color kCheckerColors[] = {platform::Color::From565(0xDEFB), platform::Color::From565(0xCE79)};
+
+/// Holds the screen either way round, with room to pan in.
+Size BufferSizeFor(Size screen) {
+  const int shorter = std::min(screen.width, screen.height);
+  const int longer = std::max(screen.width, screen.height);
+  const int width = std::max(kBufferWidth, longer);
+  return {width, width * longer / shorter};
+}
+
+int Scale(int value, int numerator, int denominator) {
+  return denominator == 0 ? 0 : SaturateCast<int>(int64_t{value} * numerator / denominator);
+}
+
+}  // namespace
+
+PageView::PageView()
+    : screen_(ZupoDibScreenCreate(BufferSizeFor(WindowManager::Get().ScreenSize()), ZupoPixelFormat::Rgb565)),
+      pixels_(screen_.pixels.size),
+      viewport_(WindowManager::Get().WorkArea().GetSize()),
+      metrics_(PanMetrics::ForScreen(WindowManager::Get().ScreenSize())) {
+  int reference_width = ZupoGetSetting(ZupoSetting::VirtualScreenWidth);
+  if (reference_width < kLeastReferenceWidth) reference_width = kDefaultReferenceWidth;
+  if (!ZupoScreenAttach(screen_.screen, viewport_, reference_width)) RaiseError(STATUS_ERROR);
+  AddChild(vertical_bar_);
+  AddChild(horizontal_bar_);
+  AddChild(progress_);
+  HideScrollBars();
+  pump_timer_.Start(0);
+}
+
+PageView::~PageView() { ZupoScreenDestroy(screen_.screen); }
+
+void PageView::ShowTab(ZupoWindow window) {
+  OnPointerCancel();
+  if (kinetic_.IsGliding()) EndPan();
+  EndTextInput();
+  HideScrollBars();
+  popup_ = {};
+  window_ = window;
+  ZupoViewInvalidate(screen_.screen, BufferBounds());
+  paint_wanted_ = true;
+}
+
+void PageView::Place(const Rect& bounds) {
+  SetBounds(bounds);
+  const int top = ScreenRect().y;
+  const int shift = std::exchange(screen_top_, top) - top;
+  // The start of the page is never pushed under a bar.
+  if (shift == 0 || ZupoViewGetViewRect(window_).y == 0) return;
+  ZupoViewPanBy(window_, {0, shift});
+  if (!IsMoving()) ZupoViewEndPan(window_);
+}
+
+void PageView::OnLayout() {
+  const int thickness = vertical_bar_.Thickness();
+  const Rect frame = ClientRect().Inset(theme::Units(1.5f));
+  vertical_bar_.SetBounds({frame.Right() - thickness, frame.y, thickness, frame.height - thickness});
+  horizontal_bar_.SetBounds({frame.x, frame.Bottom() - thickness, frame.width - thickness, thickness});
+  progress_.SetBounds({0, 0, Width(), progress_.PreferredHeight(Width())});
+  if (ClientRect().IsEmpty() || std::exchange(viewport_, ClientRect().GetSize()) == ClientRect().GetSize()) return;
+  ZupoScreenSetViewport(viewport_);
+  RevealField();
+}
+
+bool PageView::HandleEvent(const ZupoEvent& event) {
+  switch (event.code) {
+    case ZUPO_EVENT_VIEW_NEEDS_PAINT:
+      paint_wanted_ = true;
+      RequestPaintIfDue();
+      return true;
+    case ZUPO_EVENT_SCREEN_UPDATED: OnScreenUpdated(event.Get<ZupoScreenUpdate>()); return true;
+    case ZUPO_EVENT_TEXT_INPUT_BEGIN: BeginTextInput(event.Get<ZupoTextInput>()); return true;
+    case ZUPO_EVENT_TEXT_INPUT_UPDATE:
+      if (editing_) field_ = BufferToDocument(event.Get<ZupoTextInput>().field);
+      return true;
+    case ZUPO_EVENT_TEXT_INPUT_END: EndTextInput(); return true;
+    case ZUPO_EVENT_POPUP_OPENED: popup_ = BufferToDocument(event.Get<Rect>()); return true;
+    case ZUPO_EVENT_POPUP_CLOSED: popup_ = {}; return true;
+    default: return false;
+  }
+}
+
+void PageView::Pump() {
+  if (kinetic_.IsGliding()) Glide();
+  if (ZupoViewTick(window_)) {
+    UpdateScrollBars();
+    Invalidate();
+  }
+  zooming_ = IsZooming(ZupoViewGetState(window_));
+  RequestPaintIfDue();
+  // The engine moves the view without a word, so even at rest it has to be looked at.
+  pump_timer_.Start(IsMoving() ? kMovingPumpMs : kRestingPumpMs);
+}
+
+void PageView::RequestPaintIfDue() {
+  if (paint_in_flight_) return;
+  const int64_t now = platform::GetClock().TickMs();
+  const bool may_paint = loading_ ? now - last_paint_request_ms_ > kLoadingPaintIntervalMs : !IsMoving();
+  if (!ZupoViewIsEngineDriven(window_) && !(paint_wanted_ && may_paint)) return;
+  paint_in_flight_ = true;
+  paint_wanted_ = false;
+  last_paint_request_ms_ = now;
+  ZupoViewPaint(screen_.screen);
+}
+
+void PageView::OnScreenUpdated(const ZupoScreenUpdate& update) {
+  if (!std::exchange(paint_in_flight_, false)) return;
+  for (const Rect& area : update.changed) CopyFromEngine(area);
+  painted_window_ = update.window;
+  document_ = update.document;
+  const bool view_changed = ZupoViewSetDocumentState(update.window, update.document);
+  const Rect shown = ZupoViewGetBufferRect(update.window);
+  if (view_changed || (!update.changed.empty() && shown.GetSize() != viewport_)) return Invalidate();
+  for (const Rect& area : update.changed) Invalidate(area.Offset(-shown.Origin()).Intersection(ClientRect()));
+}
+
+void PageView::CopyFromEngine(const Rect& area) {
+  const Rect part = area.Intersection(BufferBounds());
+  for (int y = part.y; y < part.Bottom(); ++y)
+    std::copy_n(screen_.pixels.Row<uint16_t>(y) + part.x, part.width, pixels_.View().Row(y) + part.x);
+}
+
+void PageView::OnPaint(const platform::DeviceContext& context) {
+  const Rect source = ZupoViewGetBufferRect(painted_window_);
+  if (source.IsEmpty()) return context.Fill(ClientRect(), theme::kSurface);
+  if (!BufferBounds().Contains(source)) PaintUnrendered(context, source);
+  context.Blit(pixels_.View(), source, ClientRect());
+}
+
+/// A checkerboard that moves with the page stands for what the engine has not painted yet.
+void PageView::PaintUnrendered(const platform::DeviceContext& context, const Rect& source) const {
+  constexpr int kPeriod = 2 * kCheckerSize;
+  const Point position = zooming_ ? Point{}
+                                  : source.Origin() + Point{Scale(document_.scroll.x, document_.scale, 100),
+                                                            Scale(document_.scroll.y, document_.scale, 100)};
+  const auto first = [](int offset) { return -((offset % kPeriod + kPeriod) % kPeriod); };
+  for (int row = 0, y = first(position.y); y < Height(); y += kCheckerSize, ++row) {
+    for (int column = 0, x = first(position.x); x < Width(); x += kCheckerSize, ++column)
+      context.Fill({x, y, kCheckerSize, kCheckerSize}, kCheckerColors[(row + column) % 2]);
+  }
+}
+
+void PageView::UpdateScrollBars() {
+  const Rect view = ZupoViewGetViewRect(window_);
+  vertical_bar_.SetPosition(view.y, view.height, document_.size.height);
+  horizontal_bar_.SetPosition(view.x, view.width, document_.size.width);
+  if (std::exchange(last_view_, view).Origin() == view.Origin() || zooming_) return;
+  vertical_bar_.SetVisible(true);
+  horizontal_bar_.SetVisible(!loading_);
+  scroll_bar_timer_.Start(kScrollBarLingerMs);
+}
+
+void PageView::HideScrollBars() {
+  if (IsMoving()) return scroll_bar_timer_.Start(kScrollBarLingerMs);
+  vertical_bar_.SetVisible(false);
+  horizontal_bar_.SetVisible(false);
+}
+
+Point PageView::BufferToScreen(Point point) const {
+  const Rect shown = ZupoViewGetBufferRect(window_);
+  return ToScreen({Scale(point.x - shown.x, Width(), shown.width), Scale(point.y - shown.y, Height(), shown.height)});
+}
+
+Rect PageView::BufferToDocument(const Rect& rect) const {
+  return ZupoScaleRect({document_.scale, document_.scale}, {100, 100}, rect).Offset(document_.scroll);
+}
+
+void PageView::ZoomIn() {
+  if (ZupoViewGetZoomPercent(window_) < kMaxZoomPercent) ZupoViewZoom(window_, ZupoZoom::StepIn);
+}
+
+void PageView::ZoomOut() { ZupoViewZoom(window_, ZupoZoom::StepOut); }
+
+void PageView::BeginTextInput(const ZupoTextInput& input) {
+  // A page that focuses a field of its own must not take the keyboard from the address field.
+  field_ = BufferToDocument(input.field);
+  editing_ = true;
+  if (!HasFocus()) return;
+  WindowManager::Get().ShowInputPanel();
+  RevealField();
+}
+
+void PageView::EndTextInput() {
+  field_ = {};
+  composing_ = false;
+  if (std::exchange(editing_, false) && HasFocus()) WindowManager::Get().HideInputPanel();
+}
+
+void PageView::RevealField() {
+  if (field_.IsEmpty()) return;
+  const Rect in_buffer =
+      ZupoScaleRect({100, 100}, {document_.scale, document_.scale}, field_.Offset(-document_.scroll));
+  ZupoViewShowLayoutRect(window_, in_buffer.Inset(-theme::Gap()));
+}
+
+}  // namespace torvi

@@ -1,0 +1,109 @@
+// The page view's side of the keys and the input method.
+#include <utility>
+
+#include "embedding/api/views.h"
+#include "platform/windows/window_manager.h"
+#include "shell/page/key_codes.h"
+#include "shell/page/page_view.h"
+
+namespace torvi {
+namespace {
+
+using platform::VirtualKey;
+using platform::WindowManager;
+
+constexpr int kDoublePressMs = 350;
+
+/// A letter or digit is a key only in a shortcut; otherwise it arrives as a character.
+ZupoKey EngineKey(const platform::KeyEvent& event) {
+  const ZupoKey key = VirtualKeyToKeyCode(event.key);
+  if (key != ZupoKey::None || !(event.modifiers.control || event.modifiers.alt)) return key;
+  return static_cast<ZupoKey>(event.key);
+}
+
+/// The keys that also arrive as characters, which is how a text field gets them.
+bool TypesCharacter(ZupoKey key) {
+  return key == ZupoKey::Space || (key >= ZupoKey::Divide && key <= ZupoKey::Subtract);
+}
+
+}  // namespace
+
+bool PageView::OnKeyDown(const platform::KeyEvent& event) {
+  switch (event.key) {
+    case VirtualKey::Function: function_key_down_ = true; return true;
+    case VirtualKey::F6:
+    case VirtualKey::F7:
+    case VirtualKey::F8:
+    case VirtualKey::F21:
+    case VirtualKey::F23: return true;
+    case VirtualKey::Escape:
+      if (editing_)
+        ZupoFocusedInputAction();
+      else if (popup_.IsEmpty())
+        WindowManager::Get().Minimize();
+      else
+        break;
+      return true;
+    case VirtualKey::Backspace:
+      if (editing_ || ZupoGetInputType() == ZupoInputType::TextField) break;
+      if (on_back_key) on_back_key();
+      return true;
+    default: break;
+  }
+  const ZupoKey key = EngineKey(event);
+  if (!(editing_ && TypesCharacter(key)))
+    ZupoHandleKeyInput(ZupoKeyDirection::Down, key, ToEngineModifiers(event.modifiers));
+  return true;
+}
+
+bool PageView::OnKeyUp(const platform::KeyEvent& event) {
+  switch (event.key) {
+    case VirtualKey::Function: function_key_down_ = false; return true;
+    case VirtualKey::F6:
+      if (std::exchange(function_key_down_, false))
+        WindowManager::Get().Minimize();
+      else
+        ZoomIn();
+      return true;
+    case VirtualKey::F7:
+      if (!function_key_down_) ZoomOut();
+      return true;
+    case VirtualKey::F23: OnActionKeyUp(); return true;
+    default:
+      ZupoHandleKeyInput(ZupoKeyDirection::Up, EngineKey(event), ToEngineModifiers(event.modifiers));
+      return false;  // The soft keys are the main window's too.
+  }
+}
+
+/// Once is Enter, and twice in a row a zoom.
+void PageView::OnActionKeyUp() {
+  if (!action_key_timer_.Stop()) return action_key_timer_.Start(kDoublePressMs);
+  ZupoViewZoom(window_, ZupoZoom::DoubleTap, ZupoViewGetViewRect(window_).Center());
+}
+
+void PageView::SendEnter() {
+  const Flags<ZupoModifier> modifiers = ToEngineModifiers(WindowManager::Get().Modifiers());
+  ZupoHandleKeyInput(ZupoKeyDirection::Down, ZupoKey::Enter, modifiers);
+  ZupoHandleKeyInput(ZupoKeyDirection::Up, ZupoKey::Enter, modifiers);
+}
+
+bool PageView::OnCharacter(char16_t character) {
+  if (composing_) {
+    ZupoImeCommitText(WideView(&character, 1));
+    composing_ = false;
+  } else if (editing_ || character != u' ') {
+    const auto modifiers = ToEngineModifiers({.shift = WindowManager::Get().Modifiers().shift});
+    ZupoHandleKeyInput(ZupoKeyDirection::Down, static_cast<ZupoKey>(character), modifiers);
+    ZupoHandleKeyInput(ZupoKeyDirection::Up, static_cast<ZupoKey>(character), modifiers);
+  }
+  return true;
+}
+
+bool PageView::OnComposition(std::u16string_view text) {
+  if (!editing_ || (text.empty() && !composing_)) return false;
+  composing_ = !text.empty();
+  ZupoImeSetComposition(text, static_cast<int>(text.size()));
+  return true;
+}
+
+}  // namespace torvi
