@@ -15,6 +15,7 @@ constexpr std::string_view kParagraph =
     "<p>Lorem ipsum <b>dolor sit</b> amet, consectetur adipiscing elit, sed do <i>eiusmod tempor</i> incididunt ut "
     "labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris.</p>";
 constexpr std::string_view kFloat = "<div style='float: left; width: 70px; margin: 2px'>one float</div>";
+constexpr std::string_view kTableRow = "<tr><td>one cell<td colspan=2>two columns of text<td align=right>12.50";
 
 /// The best of several runs.
 double Milliseconds(const auto& work) {
@@ -36,6 +37,7 @@ class LayoutBench : public PageTest, public testing::WithParamInterface<std::str
 
   Times Measure(int copies) {
     std::string markup = "<!DOCTYPE html><body>";
+    if (GetParam() == kTableRow) markup += "<table border=1 style='border-collapse: collapse'>";
     for (int index = 0; index < copies; ++index) markup += GetParam();
     TestPage page(markup);
     LayoutWorkplace& workplace = *page.document().GetLayoutWorkplace();
@@ -57,7 +59,7 @@ TEST_P(LayoutBench, LayoutIsLinearAndPaintingConstant) {
   EXPECT_LT(large.paint, 2 * small.paint);
 }
 
-INSTANTIATE_TEST_SUITE_P(ParagraphsAndFloats, LayoutBench, testing::Values(kParagraph, kFloat));
+INSTANTIATE_TEST_SUITE_P(ParagraphsFloatsAndRows, LayoutBench, testing::Values(kParagraph, kFloat, kTableRow));
 
 }  // namespace
 }  // namespace torvi

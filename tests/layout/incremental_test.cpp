@@ -37,6 +37,12 @@ constexpr std::string_view kStyles[] = {
     "font-size: 22px; color: green",
     "direction: rtl; unicode-bidi: embed",
     "white-space: pre",
+    "display: table; border-collapse: collapse; border: 3px solid blue; height: 70px",
+    "display: inline-table; border-spacing: 2px",
+    "display: table-row; background: lime",
+    "display: table-cell; border: 1px solid; vertical-align: middle",
+    "display: table-cell; width: 40%",
+    "display: table-caption",
 };
 
 /// A random tree of elements that can be written out again after it has been changed.

@@ -185,11 +185,11 @@ TEST_F(CascadeTest, CountsAndQuotesInDocumentOrder) {
 }
 
 TEST_F(CascadeTest, ASingleColumnDropsWhatWouldWidenThePage) {
-  Load("<table><tr><td id=short>a<td id=long><p>b</table><img id=img>");
+  Load("<table><tr><td id=long><p>b</table><img id=img>");
   const auto adapt = [&](WideView id, WideView text) {
     std::vector<CssDeclaration> kept;
     for (const CssDeclaration& declaration : CssParseDeclarationText(text, {})) {
-      const NarrowScreenSettings settings{.single_column = true, .flatten_tables = true};
+      const NarrowScreenSettings settings{.single_column = true};
       if (auto adapted = AdaptToNarrowScreen(declaration, StyleOrigin::Author, Element(id), settings))
         kept.push_back(*adapted);
     }
@@ -197,8 +197,7 @@ TEST_F(CascadeTest, ASingleColumnDropsWhatWouldWidenThePage) {
   };
   EXPECT_EQ(adapt(u"long",
                   u"display:table-cell; width:900px; float:left; position:absolute; margin-left:20em; white-space:pre"),
-            "display: block; margin-left: 3px; white-space: pre-wrap");
-  EXPECT_EQ(adapt(u"short", u"display:table-cell"), "display: inline-block");
+            "display: table-cell; margin-left: 3px; white-space: pre-wrap");
   EXPECT_EQ(adapt(u"img", u"width:90px; float:left"), "width: 90px; float: left");
 }
 

@@ -79,8 +79,9 @@ void BoxBuilder::RemoveStaleGeneratedElements(HtmlElement& element, bool all) {
     next = child->next();
     if (LayoutBox* box = child->layout_box(); box && box->IsTextBox()) box->AsTextBox()->SetSkippedLength(0);
     if (!child->IsGenerated() || (!all && child->generated_role() != GeneratedRole::FirstLetter)) continue;
-    // A first letter is given its text before its box.
-    if (element.generated_role() == GeneratedRole::FirstLetter) continue;
+    // A first letter, and a link that stands for an area of an image map, is given its text before its box.
+    const bool is_map_link = element.IsGenerated() && element.IsMatchingType(ElementType::A);
+    if (is_map_link || element.generated_role() == GeneratedRole::FirstLetter) continue;
     changed_widely_ = true;
     child->RemoveAndFree(context_.frames_doc);
   }

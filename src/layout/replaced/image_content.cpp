@@ -28,6 +28,12 @@ Image GetSkinImage(WideView name) {
   return skin ? skin->GetImage() : Image();
 }
 
+/// The load was refused, or has ended without a picture.
+bool IsBroken(const HtmlElement& element) {
+  const InlineImageRef* record = element.GetLoadRecord();
+  return !record || (record->IsApplied() && record->GetImage().GetSize().IsEmpty());
+}
+
 /// Draws the rows that have been decoded; false if there are none.
 bool DrawDecodedRows(PaintDevice& device, const Image& image, const Rect& rect, ImageListener* listener) {
   const Size size = image.GetSize();
@@ -45,8 +51,7 @@ bool DrawDecodedRows(PaintDevice& device, const Image& image, const Rect& rect, 
 
 bool ImageContent::ShowsMapAsLinks(const FramesDocument& frames_doc, const HtmlElement& element) {
   if (!element.HasAttr(HtmlAttr::Usemap)) return false;
-  const InlineImageRef* record = element.GetLoadRecord();
-  return !frames_doc.ShowsImages() || !record || (record->IsApplied() && record->GetImage().GetSize().IsEmpty());
+  return !frames_doc.ShowsImages() || IsBroken(element);
 }
 
 Image ImageContent::GetImage(const FramesDocument& frames_doc) const {
@@ -98,10 +103,11 @@ std::optional<WideString> ImageContent::GetPlaceholderText(const FramesDocument&
   const Size room = box().GetContentRect().GetSize();
   if (room.width <= kTooSmallForText || room.height <= kTooSmallForText) return std::nullopt;
   const std::optional<WideView> standby = element().FindTextAttr(HtmlAttr::Standby);
-  if (standby && frames_doc.ShowsImages() && !image.IsFailed()) return WideString(*standby);
+  const bool has_failed = image.IsFailed() || IsBroken(element());
+  if (standby && frames_doc.ShowsImages() && !has_failed) return WideString(*standby);
 
   const bool is_sized_for_text = image.GetSize().IsEmpty() && (style().width.IsAuto() || style().height.IsAuto());
-  if (!is_sized_for_text && !image.IsFailed() && !element().HasAttr(HtmlAttr::Alt)) return std::nullopt;
+  if (!is_sized_for_text && !has_failed && !element().HasAttr(HtmlAttr::Alt)) return std::nullopt;
   WideString text = GetAltText();
   return text.empty() ? std::nullopt : std::optional(std::move(text));
 }

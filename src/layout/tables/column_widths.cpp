@@ -165,7 +165,8 @@ void ColumnWidths::AddCellWidths(LayoutContext& context, const TableGrid::Cell& 
   widths = widths + -inner_spacing;
   SpreadPercentage(spanned, percent);
   SpreadFixedWidth(spanned, fixed - inner_spacing);
-  RaiseTo(spanned, widths.normal_minimum, DistributionStart::NormalMinimum);
+  // A banner that a narrow screen will shrink must not take the room that the text below it needs.
+  if (context.layout_mode == 0) RaiseTo(spanned, widths.normal_minimum, DistributionStart::NormalMinimum);
   RaiseTo(spanned, widths.minimum, DistributionStart::Minimum);
   RaiseTo(spanned, widths.maximum, DistributionStart::Maximum);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layout/content/container.h"
 #include "layout/layout_context.h"
 #include "layout/tables/table_boxes.h"
 #include "style/layout_properties.h"
@@ -168,7 +169,7 @@ RowHeight TableLayoutPass::MeasureRow(const TableGrid::Row& row) {
   return result;
 }
 
-/// The cells follow each other like words, and none spans rows.
+/// The cells follow each other like words. None spans rows, and spacers take no height.
 RowHeight TableLayoutPass::MeasureWrappedRow(const TableGrid::Row& row) {
   const std::span<const TableGrid::Cell> cells = grid_.CellsOf(row);
   RowHeight result;
@@ -179,7 +180,8 @@ RowHeight TableLayoutPass::MeasureWrappedRow(const TableGrid::Row& row) {
       const int width = std::min(GetSpanWidth(cells[end]), row_width_);
       if (end > first && x + width > row_width_) break;
       SlotOf(cells[end]) = {x, width, y};
-      line_height = std::max(line_height, cells[end].box->Measure(context_, inner_width_, width).height);
+      const int height = cells[end].box->Measure(context_, inner_width_, width).height;
+      if (!cells[end].box->GetContainer()->IsEmpty()) line_height = std::max(line_height, height);
       x += width + spacing_.horizontal;
     }
     for (size_t index = first; index < end; ++index) SlotOf(cells[index]).line_height = line_height;

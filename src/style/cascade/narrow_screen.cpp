@@ -21,34 +21,10 @@ bool IsReplaced(const HtmlElement& element) {
   return element.IsSvg() || element.IsAnyOf(Img, Object, Embed, Applet, Canvas, Iframe, Input, Select, Textarea);
 }
 
-/// Whether a cell holds only a few words or pictures, and so reads best on one line with its neighbours.
-bool IsShortCell(const HtmlElement& cell) {
-  constexpr int kMostNodes = 6;
-  constexpr size_t kMostCharacters = 24;
-  using enum ElementType;
-  int nodes = 0;
-  size_t characters = 0;
-  for (const HtmlElement *node = cell.Next(), *end = cell.NextSibling(); node != end; node = node->Next()) {
-    if (node->IsGenerated()) continue;
-    characters += TrimAsciiSpace(node->GetText()).size();
-    if (++nodes > kMostNodes || characters > kMostCharacters) return false;
-    if (node->IsElement() && !node->IsAnyOf(A, B, I, Em, Strong, Span, Font, Small, Img, Input, Label)) return false;
-  }
-  return true;
-}
-
 CssValue Limit(const CssValue& length, float most) {
   if (!length.IsNumber()) return length;
   const auto pixels = static_cast<float>(CssLengthToPixels(length.number(), length.unit(), 100, kNominalFontSize));
   return CssValue::FromNumber(std::clamp(pixels, 0.0f, most), CssUnit::Px);
-}
-
-CssValue FlattenTablePart(const CssValue& display, const HtmlElement& element) {
-  using enum CssKeyword;
-  if (display.Is(TableColumn) || display.Is(TableColumnGroup)) return CssValue::FromKeyword(None);
-  if (display.Is(TableCell) && IsShortCell(element)) return CssValue::FromKeyword(InlineBlock);
-  const bool is_table_part = display.keyword() >= Table && display.keyword() <= TableCaption;
-  return is_table_part ? CssValue::FromKeyword(Block) : display;
 }
 
 /// A mode that leaves sizes to the page still has its own for the keywords.
@@ -116,10 +92,8 @@ std::optional<CssDeclaration> AdaptToNarrowScreen(const CssDeclaration& declarat
   if (origin == StyleOrigin::User) return declaration;
   if (declaration.property == CssProperty::MinWidth) return std::nullopt;
   CssDeclaration adapted = declaration;
-  if (settings.flatten_tables && declaration.property == CssProperty::Display)
-    adapted.value = FlattenTablePart(declaration.value, element);
-  else if (declaration.property == CssProperty::FontSize && origin == StyleOrigin::Author &&
-           settings.font_sizing == NarrowScreenSettings::FontSizing::Page)
+  if (declaration.property == CssProperty::FontSize && origin == StyleOrigin::Author &&
+      settings.font_sizing == NarrowScreenSettings::FontSizing::Page)
     adapted.value = SizeKeyword(declaration.value, settings);
   else if (settings.single_column)
     adapted.value = FitToColumn(declaration, origin, element, settings);

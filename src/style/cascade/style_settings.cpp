@@ -18,7 +18,6 @@ NarrowScreenSettings ReadNarrowScreenSettings(const FramesDocument& document, Wi
     return DisplayPrefs::Get().Rendering(document.GetLayoutModeIndex(), setting, host);
   };
   return {.single_column = IsSmallScreenMode(document.GetLayoutMode()),
-          .flatten_tables = read(Ttt) == 1,
           .float_images = read(Ifl) != 0,
           .font_sizing = static_cast<NarrowScreenSettings::FontSizing>(std::min(read(Fxf), 2)),
           .font_sizes = {read(Fsm), read(Fme), read(Fla), read(Fxl), read(Fxx)},

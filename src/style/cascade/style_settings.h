@@ -17,7 +17,6 @@ struct NarrowScreenSettings {
 
   /// The page's sizes, positions and floats are dropped, leaving one column.
   bool single_column = false;
-  bool flatten_tables = false;
   bool float_images = true;
   FontSizing font_sizing = FontSizing::Page;
   /// Small, medium, large, x-large and xx-large, in pixels.

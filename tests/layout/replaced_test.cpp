@@ -1,0 +1,70 @@
+#include "layout/replaced/replaced_size.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+TEST(ReplacedSizeTest, KeepsTheShapeWithinTheLimits) {
+  const auto size = [](SizeConstraint width, SizeConstraint height) {
+    return ComputeReplacedSize(IntrinsicSize::Proportional({200, 100}), width, height, 0);
+  };
+  EXPECT_EQ(size({100}, {}), (Size{100, 50}));
+  EXPECT_EQ(size({.maximum = 150}, {400}), (Size{150, 400}));
+  EXPECT_EQ(size({.maximum = 100}, {.maximum = 20}), (Size{40, 20}));
+  EXPECT_EQ(size({.minimum = 400}, {.minimum = 150}), (Size{400, 200}));
+  EXPECT_EQ(size({.minimum = 400}, {.maximum = 50}), (Size{400, 50}));
+  EXPECT_EQ(size({}, {30000}), (Size{kMaxLayoutWidth, 30000}));
+  EXPECT_EQ(ComputeReplacedSize({.ratio = {4, 1}}, {}, {}, 80), (Size{80, 20}));
+  EXPECT_EQ(ComputeReplacedSize({}, {}, {}, 80), kDefaultReplacedSize);
+}
+
+class ReplacedTest : public PageTest {
+ protected:
+  /// "black.wbmp" is 64 by 32 pixels.
+  void Load(std::string_view markup) {
+    AddFile("black.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));
+    AddFile("inner.html", "<body bgcolor=lime><p id=inner>inside");
+    LoadHtml("<!DOCTYPE html><body style='margin: 0'>" + std::string(markup));
+  }
+  int Count(uint32_t color) { return CountPixels({0, 0, 800, 600}, color); }
+};
+
+TEST_F(ReplacedTest, ShowsPictures) {
+  Load("<img id=t src=black.wbmp width=32 style='padding: 2px'><object data=black.wbmp>fallback</object>");
+  EXPECT_EQ(RectOf("t").GetSize(), (Size{36, 20}));
+  EXPECT_EQ(Count(0), 32 * 16 + 64 * 32);
+}
+
+TEST_F(ReplacedTest, TextStandsInForAMissingPicture) {
+  Load("<img src=none.png alt=text width=10 height=50><img src=none.png alt=''><img>");
+  EXPECT_EQ(Count(0xFFFFFF), 800 * 600);
+  Load("<img id=short src=none.png alt=a><img id=long src=none.png alt='a longer text'>");
+  EXPECT_GT(RectOf("long").width, 3 * RectOf("short").width);
+  EXPECT_LT(Count(0xFFFFFF), 800 * 600);
+}
+
+TEST_F(ReplacedTest, AMapWithoutItsPictureBecomesLinks) {
+  Load("<img id=t src=none.png usemap=#m><map name=m><area href=inner.html alt='Go inside'></map>");
+  Click("t");
+  WaitUntilLoaded();
+  EXPECT_TRUE(HasElement("inner"));
+}
+
+TEST_F(ReplacedTest, FramesAndObjectsShowDocumentsOrTheirFallback) {
+  Load("<iframe id=t src=inner.html>no frames</iframe><object data=none.bin><b id=fallback>text</b></object>");
+  EXPECT_EQ(RectOf("t").GetSize(), (Size{304, 154}));
+  EXPECT_EQ(PixelAt({290, 140}), 0x00FF00u);
+  EXPECT_FALSE(RectOf("fallback").IsEmpty());
+  Load("<object data=inner.html width=100 height=80></object>");
+  EXPECT_EQ(PixelAt({95, 75}), 0x00FF00u);
+}
+
+TEST_F(ReplacedTest, ASmallScreenShrinksPicturesInProportion) {
+  OpenNewTab({240, 320});
+  GetWindow().SetLayoutMode(LayoutMode::SmallScreen);
+  Load("<img id=t src=black.wbmp width=960 height=480>");
+  EXPECT_EQ(RectOf("t").GetSize(), (Size{240, 120}));
+}
+
+}  // namespace
+}  // namespace torvi

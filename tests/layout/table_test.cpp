@@ -1,0 +1,106 @@
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// `i` is a word of 30 by 10 pixels whatever the fonts.
+constexpr std::string_view kPrologue =
+    "<!DOCTYPE html><style>body { margin: 0; font-size: 0; line-height: 0 } table { border-spacing: 0 }"
+    "td { padding: 0 } i { display: inline-block; width: 30px; height: 10px } .tall { height: 40px }"
+    ".c { border-collapse: collapse }</style>";
+
+constexpr uint32_t kRed = 0xFF0000, kLime = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+
+class TableTest : public PageTest {
+ protected:
+  struct Case {
+    std::string_view markup;
+    Rect rect;
+  };
+
+  void Load(std::string_view markup) { LoadHtml(std::string(kPrologue) + std::string(markup)); }
+
+  void Check(std::initializer_list<Case> cases) {
+    for (const auto& [markup, expected] : cases) {
+      Load(markup);
+      const Rect rect = RectOf("t");
+      EXPECT_TRUE(rect == expected) << markup << ": " << rect.x << "," << rect.y << " " << rect.width << "x"
+                                    << rect.height;
+    }
+  }
+};
+
+TEST_F(TableTest, SizesColumns) {
+  Check({
+      {"<table id=t style='border-spacing: 2px 3px; border: 1px solid'><td><i></i><td><i></i>", {0, 0, 68, 18}},
+      {"<table id=t width=10><td><i></i><td><i></i>", {0, 0, 60, 10}},
+      {"<table id=t><td width=25%><i></i><td><i></i>", {0, 0, 120, 10}},
+      {"<table width=200><col width=50><td><i></i><td id=t><i></i>", {50, 0, 150, 10}},
+      {"<table><tr><td colspan=9><i style='width: 100px'></i><tr><td><i></i><td id=t><i></i>", {50, 10, 50, 10}},
+      {"<table width=100 style='table-layout: fixed'><tr><td colspan=3 width=100><tr><td><td><td id=t><i></i><i></i>",
+       {66, 0, 34, 20}},
+      {"<table dir=rtl><td id=t><i></i><td><i style='width: 50px'></i>", {50, 0, 30, 10}},
+      {"<table><caption><i style='width: 90px'></i></caption><td id=t><i></i>", {0, 10, 90, 10}},
+      {"<table id=t width=50><col span=9000><td colspan=99999999 rowspan=99999999><i></i>", {0, 0, 50, 10}},
+  });
+}
+
+TEST_F(TableTest, SizesRowsAndAlignsCells) {
+  Check({
+      {"<table><tr><td rowspan=0><i class=tall></i><td><i></i><tr><td id=t><i></i>", {30, 10, 30, 30}},
+      {"<table><td><i class=tall></i><td><i id=t></i>", {30, 15, 30, 10}},
+      {"<table><td><i class=tall></i><td valign=bottom><i id=t></i>", {30, 30, 30, 10}},
+      {"<table><tr valign=baseline><td><i class=tall></i><br><i></i><td><i id=t></i>", {30, 30, 30, 10}},
+      {"<table><tfoot><tr><td><i></i><tbody><tr><td id=t><i></i><thead><tr><td class=tall>", {0, 40, 30, 10}},
+      {"<table><caption id=t align=bottom><i></i></caption><td class=tall>", {0, 40, 30, 10}},
+      {"<table height=100><tr height=20><td><tr><td><div id=t style='width: 5px; height: 50%'>", {0, 40, 5, 40}},
+      {"<p style='display: table-cell; height: 25px'></p><p id=t style='display: table-cell'><i></i>", {0, 0, 30, 25}},
+  });
+}
+
+TEST_F(TableTest, CollapsesBorders) {
+  Check({
+      {"<table class=c><td style='border: 3px solid'><i></i><td><i id=t></i>", {36, 2, 30, 10}},
+      {"<table class=c id=t style='border: hidden; padding: 9px'><td style='border: 4px solid'><i></i>",
+       {0, 0, 30, 10}},
+  });
+  Load(
+      "<table class=c style='border: 2px solid blue'><tr><td style='border: 2px solid red'><i></i>"
+      "<td style='border-left: 4px solid lime'><i></i><tr><td colspan=2><i></i>");
+  EXPECT_EQ(PixelAt({0, 6}), kRed);
+  EXPECT_EQ(CountPixels({0, 6, 100, 1}, kLime), 4);
+  EXPECT_EQ(CountPixels({0, 20, 100, 1}, kBlue), 4);
+  EXPECT_EQ(CountPixels({2, 20, 64, 1}, kWhite), 64);
+}
+
+TEST_F(TableTest, PaintsLayersBehindCellsOnly) {
+  Load(
+      "<table style='border-spacing: 4px; background: blue'><caption><i></i></caption><col style='background: red'>"
+      "<tr><td><i></i><td><i></i><tr bgcolor=lime><td><i></i><td style='empty-cells: hide'>");
+  EXPECT_EQ(PixelAt({10, 5}), kWhite);
+  EXPECT_EQ(PixelAt({10, 20}), kRed);
+  EXPECT_EQ(PixelAt({45, 20}), kBlue);
+  EXPECT_EQ(CountPixels({0, 0, 100, 100}, kLime), 300);
+}
+
+TEST_F(TableTest, NestedPercentHeightsTakeNoExponentialTime) {
+  std::string markup = "<table height=300><td>";
+  for (int depth = 0; depth < 40; ++depth) markup += "<table height=100%><td height=5>";
+  Load(markup + "<div id=t style='width: 5px; height: 100%'>");
+  EXPECT_EQ(RectOf("t").height, 300);
+}
+
+TEST_F(TableTest, ASmallScreenStacksLayoutTablesButKeepsData) {
+  OpenNewTab({240, 320});
+  GetWindow().SetLayoutMode(LayoutMode::SmallScreen);
+  LoadHtml(
+      "<table width=900><td id=a>some words that fill a column<td id=b>and then as many in another</table>"
+      "<table><tr><td id=c>The first of two long headings<td id=d>And here is the second one"
+      "<tr><td>1.5<td>200<tr><td>2.5<td>300</table>");
+  EXPECT_GE(RectOf("b").y, RectOf("a").Bottom());
+  EXPECT_EQ(RectOf("d").y, RectOf("c").y);
+  EXPECT_LE(std::max(RectOf("b").Right(), RectOf("d").Right()), 240);
+}
+
+}  // namespace
+}  // namespace torvi
