@@ -206,6 +206,16 @@ TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
   ZupoWindowBack(window);
   EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000; })) << ZupoViewGetViewRect(window).y;
 
+  // A new layout leaves the view where the user has taken it.
+  ZupoViewPanBy(window, {0, -60});
+  ZupoViewEndPan(window);
+  const Rect panned = ZupoViewGetViewRect(window);
+  ZupoWindowReformat(window);
+  WaitFor(ZUPO_EVENT_SCREEN_UPDATED);
+  wants_paint_ = true;
+  WaitFor(ZUPO_EVENT_SCREEN_UPDATED);
+  EXPECT_EQ(ZupoViewGetViewRect(window).y, panned.y);
+
   // The narrow modes ask for a page as wide as the viewport.
   ZupoViewSetMinZoom(window, 1000);
   ZupoPlatformWindowCall(window);

@@ -126,7 +126,12 @@ void PaintDevice::SetDocumentSize(Size size, int negative_overflow) {
 
 void PaintDevice::SetDocumentSizeAndScroll(Size size, int negative_overflow, std::optional<Point> scroll_to) {
   SetDocumentSize(size, negative_overflow);
-  if (scroll_to) ScrollToChecked(*scroll_to, true);
+  // Staying put must not pull a platform view back to the corner of what is painted.
+  PlatformView* const platform_view = IsMainDevice() ? display_window_->GetPlatformView() : nullptr;
+  if (platform_view && scroll_to == scroll_)
+    platform_view->OnDocumentLaidOut();
+  else if (scroll_to)
+    ScrollToChecked(*scroll_to, true);
   UpdateScrollbars();
 }
 

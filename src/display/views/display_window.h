@@ -31,6 +31,8 @@ class PlatformView {
   virtual std::optional<Size> LayoutSize() const { return std::nullopt; }
   /// The width to which paragraphs are best limited, in document units, if the view has a wish.
   virtual std::optional<int> TextColumnWidth() const { return std::nullopt; }
+  /// The document has a new size, or is another one, and wants to stay where the engine stands.
+  virtual void OnDocumentLaidOut() {}
   /// A scroll changed the position without moving a pixel.
   virtual void OnPositionChanged() = 0;
 };

@@ -60,6 +60,7 @@ class ZupoWindowEntry final : private PlatformView {
   Rect VisibleRect() const override;
   std::optional<Size> LayoutSize() const override;
   std::optional<int> TextColumnWidth() const override;
+  void OnDocumentLaidOut() override { FollowNewDocument(); }
   void OnPositionChanged() override;
 
   const ZupoWindow handle_;
