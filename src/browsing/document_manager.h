@@ -183,7 +183,9 @@ class DocumentManager final : public MessageObject {
 
   bool IsLoadingUrl(UrlId url_id) const;
   /// A load has started, and nothing is known yet of what it brings.
-  bool AwaitsContent() const { return load_state_ == LoadState::Loading || load_state_ == LoadState::WaitingForContent; }
+  bool AwaitsContent() const {
+    return load_state_ == LoadState::Loading || load_state_ == LoadState::WaitingForContent;
+  }
 
   bool MayAccess(const Url& url, const Url& referrer) const;
   bool IsRecursive(const Url& url) const;

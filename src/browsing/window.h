@@ -239,7 +239,8 @@ class Window final : public ListElement<Window>, public MessageObject, public We
 
   Status SaveDocument(const Url& url, bool with_files, WideView path);
   WideString GetSuggestedFileName(const Url& url) const;
-  void OnDownloadRequest(const Url& url, DownloadRequest::Kind kind = DownloadRequest::Kind::NoViewer, WideView folder = {});
+  void OnDownloadRequest(const Url& url, DownloadRequest::Kind kind = DownloadRequest::Kind::NoViewer,
+                         WideView folder = {});
   void HandOffUrl(const Url& url);
   bool OpenDownloadedFile(WideView path);
   /// Gives a mailto: address to the embedder.

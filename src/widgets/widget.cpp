@@ -85,6 +85,10 @@ void Widget::GenerateOnAdded(PaintDevice* device, WidgetContainer* container) {
 
 PaintDevice* Widget::GetDevice() const { return device_.get(); }
 
+PaintDevice* Widget::GetVisualDevice() const { return Root().GetDevice(); }
+
+Rect Widget::GetDocumentRect() const { return Rect::At(GetDocumentPosition(), rect_.GetSize()); }
+
 FramesDocument* Widget::GetDocument() const { return device_ ? device_->GetDocument() : nullptr; }
 
 HtmlElement* Widget::GetFormElement() const { return GetFormOwner() ? GetFormOwner()->GetFormElement() : nullptr; }

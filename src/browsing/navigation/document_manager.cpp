@@ -1,12 +1,13 @@
 // A frame's manager: its life, the state of its load, and its services to the window.
 #include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/window.h"
+
 #include "browsing/browsing_messages.h"
 #include "browsing/documents/interface_sound.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
 #include "browsing/navigation/site_prefs_loader.h"
 #include "browsing/saving/text_saver.h"
+#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
@@ -21,16 +22,19 @@ namespace torvi {
 namespace {
 
 constexpr MessageId kFrameMessages[] = {
-    MSG_SHOW_CONTENT, MSG_REFLOW, MSG_STYLE_WAIT_TIMEOUT, MSG_URL_REFRESH_IMAGE, MSG_URL_LOADING_FAILED,
-    MSG_HEADER_LOADED, MSG_URL_DATA_LOADED, MSG_URL_LOADING_DONE, MSG_URL_DATA_REUSED, MSG_URL_NEXT_PART,
-    MSG_OPEN_DEFERRED_URL, MSG_SHOW_FEED, MSG_INLINE_LOAD_TIMEOUT, MSG_REFRESH, MSG_CLOSE_WINDOW_REQUEST,
-    MSG_REDISPLAY_DOCUMENT, MSG_PROCESS_QUEUED_LOADING,
+    MSG_SHOW_CONTENT,           MSG_REFLOW,        MSG_STYLE_WAIT_TIMEOUT,   MSG_URL_REFRESH_IMAGE,
+    MSG_URL_LOADING_FAILED,     MSG_HEADER_LOADED, MSG_URL_DATA_LOADED,      MSG_URL_LOADING_DONE,
+    MSG_URL_DATA_REUSED,        MSG_URL_NEXT_PART, MSG_OPEN_DEFERRED_URL,    MSG_SHOW_FEED,
+    MSG_INLINE_LOAD_TIMEOUT,    MSG_REFRESH,       MSG_CLOSE_WINDOW_REQUEST, MSG_REDISPLAY_DOCUMENT,
+    MSG_PROCESS_QUEUED_LOADING,
 };
 
 }  // namespace
 
 DocumentManager::DocumentManager(Window& window, FrameElement* frame, FramesDocument* parent_document)
-    : window_(window), frame_(frame), parent_document_(parent_document),
+    : window_(window),
+      frame_(frame),
+      parent_document_(parent_document),
       message_handler_(std::make_unique<MessageHandler>(&window, this)) {
   SetCallBacks(true);
 }

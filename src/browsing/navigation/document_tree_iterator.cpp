@@ -1,8 +1,9 @@
 #include "browsing/navigation/document_tree_iterator.h"
+
 #include "browsing/document_manager.h"
+#include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/window.h"
-#include "browsing/frames/frame_element.h"
 
 namespace torvi {
 
@@ -26,13 +27,17 @@ DocumentTreeIterator& DocumentTreeIterator::ExcludeInlineFrames() {
   return *this;
 }
 
-FramesDocument* DocumentTreeIterator::GetDocument() const { return current_ ? current_->GetCurrentDocument() : nullptr; }
+FramesDocument* DocumentTreeIterator::GetDocument() const {
+  return current_ ? current_->GetCurrentDocument() : nullptr;
+}
 
 bool DocumentTreeIterator::Next(bool skip_children) {
   if (std::exchange(yield_start_, false) && (include_empty_frames_ || GetDocument())) return true;
   while (current_) {
     const FramesDocument* document = std::exchange(skip_children, false) ? nullptr : GetDocument();
-    FrameElement* root = !document ? nullptr : include_inline_frames_ ? document->GetFramesRoot() : document->GetFramesetRoot();
+    FrameElement* root = !document                ? nullptr
+                         : include_inline_frames_ ? document->GetFramesRoot()
+                                                  : document->GetFramesetRoot();
     FrameElement* next = root ? root->FirstLeaf() : nullptr;
     for (const DocumentManager* done = current_; !next && done != start_;
          done = done->GetParentDocument()->GetDocManager()) {

@@ -1,9 +1,9 @@
 // Making the document for arrived content, and the WML state that goes with it.
 #include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/window.h"
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"

@@ -1,10 +1,10 @@
 // The steps of a frame's history, and moving between them.
-#include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/window.h"
 #include "browsing/browsing_messages.h"
+#include "browsing/document_manager.h"
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/script_scheduler.h"
@@ -20,7 +20,8 @@ bool IsPlaceholder(const HistoryElement& step) {
 
 bool RunsAsPageLoads(const EsThreadInfo& thread) {
   return thread.type == EsThreadInfo::Type::InlineScript ||
-         (thread.type == EsThreadInfo::Type::Event && thread.event_type == DomEventType::Load && thread.is_window_event);
+         (thread.type == EsThreadInfo::Type::Event && thread.event_type == DomEventType::Load &&
+          thread.is_window_event);
 }
 
 bool IsAlwaysReloaded(const Url& url) {
@@ -94,8 +95,8 @@ void DocumentManager::RemoveHistoryFrom(int number) {
 }
 
 void DocumentManager::RemoveHistoryUpTo(int number) {
-  while (history_.First() != history_.Last() && history_.First() != current_ && history_.First()->Next()->number <= number &&
-         !history_.First()->document->IsBusy()) {
+  while (history_.First() != history_.Last() && history_.First() != current_ &&
+         history_.First()->Next()->number <= number && !history_.First()->document->IsBusy()) {
     RemoveHistoryElement(*history_.First());
   }
   for (HistoryElement& step : history_) step.number = std::max(step.number, number);
@@ -106,7 +107,8 @@ void DocumentManager::CollectHistory(std::vector<HistoryElement*>& steps) const 
   for (HistoryElement& step : history_) {
     steps.push_back(&step);
     if (!step.owned_document) continue;
-    for (const FramesDocument* frame : step.document->GetFrameDocuments()) frame->GetDocManager()->CollectHistory(steps);
+    for (const FramesDocument* frame : step.document->GetFrameDocuments())
+      frame->GetDocManager()->CollectHistory(steps);
   }
 }
 
@@ -128,7 +130,8 @@ void DocumentManager::MergeReplacedElements() {
 }
 
 void DocumentManager::PruneSecureHistory(const Url& previous) {
-  if (previous.GetScheme() != SchemeType::Https || NetworkPrefs::Get().Boolean(NetworkPref::CacheHttpsAfterSessions)) return;
+  if (previous.GetScheme() != SchemeType::Https || NetworkPrefs::Get().Boolean(NetworkPref::CacheHttpsAfterSessions))
+    return;
   const Url& url = current_->url;
   if (url.GetScheme() == SchemeType::Https && url.HostName() == previous.HostName()) return;
   for (HistoryElement& step : history_) {
@@ -168,13 +171,16 @@ void DocumentManager::GoToHistoryNumber(int number, bool check_freshness) {
   HistoryElement* const previous = current_;
   FramesDocument* const shown = GetCurrentDocument();
   // A view that has yet to get back to its place has nothing better to remember.
-  const bool view_is_settled = shown && shown->GetLogicalDocument() && !(paint_device_ && paint_device_->HasPendingScroll());
+  const bool view_is_settled =
+      shown && shown->GetLogicalDocument() && !(paint_device_ && paint_device_->HasPendingScroll());
   if (view_is_settled) shown->SaveViewState();
   if (paint_device_ && paint_device_->GetScale() != window_.GetScale()) SetScale(window_.GetScale());
 
   const bool stays = shown == target->document && shown->IsCurrent() && (target == previous || !target->wml_context) &&
                      (shown->GetLogicalDocument() || (load_state_ != LoadState::Idle && reuse_document_));
-  const bool stale = check_freshness && (IsAlwaysReloaded(target->url) || (expiry_setting_ != ExpirySetting::Never && target->document->NeedsReload(expiry_setting_)));
+  const bool stale =
+      check_freshness && (IsAlwaysReloaded(target->url) ||
+                          (expiry_setting_ != ExpirySetting::Never && target->document->NeedsReload(expiry_setting_)));
   if (stays && !stale) {
     if (AwaitsContent() && !reuse_document_) GiveUpLoad();
     current_ = target;
@@ -204,7 +210,8 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   loading_url_.StopLoading(message_handler_.get());
   deferred_url_ = retry_url_ = {};
   error_page_shown_ = false;
-  expiry_setting_ = static_cast<ExpirySetting>(NetworkPrefs::Get().Integer(NetworkPref::CheckExpiryHistory, step.url.UniHostName()));
+  expiry_setting_ =
+      static_cast<ExpirySetting>(NetworkPrefs::Get().Integer(NetworkPref::CheckExpiryHistory, step.url.UniHostName()));
   ApplyForcedEncoding(step.url);
   if (!frame_) window_.SetContentContext(step.url.ContextId());
   window_.OnLoadingStarted(true, !frame_);
@@ -230,7 +237,8 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   UpdateViewSize();
   UpdateTitle();
 
-  const bool has_source = !step.script_document && !step.url.IsEmpty() && step.url.GetScheme() != SchemeType::Javascript;
+  const bool has_source =
+      !step.script_document && !step.url.IsEmpty() && step.url.GetScheme() != SchemeType::Javascript;
   const bool always = IsAlwaysReloaded(step.url);
   const bool stale = always || (expiry_setting_ != ExpirySetting::Never && document.NeedsReload(expiry_setting_));
   if (!has_source || (document.GetLogicalDocument() && !stale)) return ResumeDocument(document);

@@ -1,4 +1,5 @@
 #include "browsing/navigation/history_element.h"
+
 #include "browsing/frames_document.h"
 #include "document/wml/wml_context.h"
 

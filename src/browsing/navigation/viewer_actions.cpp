@@ -1,10 +1,10 @@
 // What becomes of arrived content: a document, a download, or a file for another program.
 #include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/window.h"
-#include "browsing/navigation/site_prefs_loader.h"
 #include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/navigation/site_prefs_loader.h"
 #include "browsing/tabs/window_manager.h"
+#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "dom/window_proxy.h"
 #include "foundation/core/status_condition.h"
@@ -63,12 +63,14 @@ void DocumentManager::ApplyViewerDecision(const ViewerDecision& decision, bool h
     shown = ShowContentByType(action == Plugin);
   } else if (action == Save) {
     SaveWithDialog();
-  } else if (action == OpenWithDevice || action == ExecuteFile || (action == OpenWithApplication && !target_application_.empty())) {
+  } else if (action == OpenWithDevice || action == ExecuteFile ||
+             (action == OpenWithApplication && !target_application_.empty())) {
     SaveToFile(ResolvePath(url.SuggestedFileName(), Folder::TempDownload), true);
   } else if (action == InstallJava) {
     const Viewer* viewer = ViewerOf(url);
     SaveToFile(viewer && !viewer->save_folder.empty() ? PathInFolder(viewer->save_folder, kJavaDescriptorFile)
-                                                      : ResolvePath(kJavaDescriptorFile, Folder::TempDownload), false);
+                                                      : ResolvePath(kJavaDescriptorFile, Folder::TempDownload),
+               false);
   } else if (action == PassUrl || action == Cancel) {
     GiveUpLoad();
     if (action == PassUrl && !decision.application.empty()) {
@@ -107,7 +109,8 @@ bool DocumentManager::ShowContentByType(bool plugin_content) {
   }
   SetLoadState(LoadState::DocumentLoading);
   const FramesDocument* document = GetCurrentDocument();
-  if (document && (std::exchange(reuse_document_, false) || (reload_state_set_ && document->GetDocumentUrl() == loading_url_))) {
+  if (document &&
+      (std::exchange(reuse_document_, false) || (reload_state_set_ && document->GetDocumentUrl() == loading_url_))) {
     ReshowDocument(plugin_content);
   } else {
     CreateDocument(plugin_content, false);

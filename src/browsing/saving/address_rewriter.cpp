@@ -1,5 +1,7 @@
 #include "browsing/saving/address_rewriter.h"
+
 #include <optional>
+
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
 #include "url/url_api.h"
@@ -9,8 +11,12 @@ namespace {
 
 constexpr WideView kSpace = u" \t\n\f\r";
 
-size_t Find(WideView text, WideView any_of, size_t from) { return std::min(text.find_first_of(any_of, from), text.size()); }
-size_t Skip(WideView text, WideView any_of, size_t from) { return std::min(text.find_first_not_of(any_of, from), text.size()); }
+size_t Find(WideView text, WideView any_of, size_t from) {
+  return std::min(text.find_first_of(any_of, from), text.size());
+}
+size_t Skip(WideView text, WideView any_of, size_t from) {
+  return std::min(text.find_first_not_of(any_of, from), text.size());
+}
 
 size_t EndOf(WideView text, WideView terminator, size_t from) {
   const size_t found = text.find(terminator, from);
@@ -22,7 +28,8 @@ std::optional<WideString> MapAddress(WideView address, const Url& base, AddressU
   address = TrimAsciiSpace(address);
   if (address.empty() || address.front() == u'#') return std::nullopt;
   const Url url = UrlApi::GetRelativeUrl(base, address);
-  if (url.IsEmpty() || url.GetScheme() == SchemeType::Javascript || url.GetScheme() == SchemeType::Data) return std::nullopt;
+  if (url.IsEmpty() || url.GetScheme() == SchemeType::Javascript || url.GetScheme() == SchemeType::Data)
+    return std::nullopt;
   return map(url, use);
 }
 
@@ -62,7 +69,8 @@ struct Tag {
   bool Is(std::string_view wanted) const { return EqualsIgnoreCase(name, wanted); }
 
   WideView Value(std::string_view wanted) const {
-    const auto found = std::ranges::find_if(attributes, [&](const Attribute& each) { return EqualsIgnoreCase(each.name, wanted); });
+    const auto found =
+        std::ranges::find_if(attributes, [&](const Attribute& each) { return EqualsIgnoreCase(each.name, wanted); });
     return found == attributes.end() ? WideView() : found->value;
   }
 
@@ -77,7 +85,9 @@ std::optional<AddressUse> UseOf(const Tag& tag, WideView attribute) {
   if (is("background") || (is("data") && tag.Is("object"))) return AddressUse::Resource;
   if (is("action") || is("cite")) return AddressUse::Link;
   if (!is("href")) return std::nullopt;
-  const auto related_as = [&tag](std::string_view kind) { return FindIgnoreCase(tag.Value("rel"), kind) != WideView::npos; };
+  const auto related_as = [&tag](std::string_view kind) {
+    return FindIgnoreCase(tag.Value("rel"), kind) != WideView::npos;
+  };
   if (tag.Is("?xml-stylesheet") || (tag.Is("link") && related_as("stylesheet"))) return AddressUse::StyleSheet;
   return tag.Is("link") && related_as("icon") ? AddressUse::Resource : AddressUse::Link;
 }
@@ -114,7 +124,8 @@ void AppendTag(WideString& out, WideView source, const Tag& tag, const Url& base
 }
 
 bool NamesCharset(const Tag& tag) {
-  return tag.Is("?xml") || (tag.Is("meta") && (!tag.Value("charset").empty() || EqualsIgnoreCase(tag.Value("http-equiv"), "content-type")));
+  return tag.Is("?xml") || (tag.Is("meta") && (!tag.Value("charset").empty() ||
+                                               EqualsIgnoreCase(tag.Value("http-equiv"), "content-type")));
 }
 
 }  // namespace
@@ -173,7 +184,9 @@ WideString RewriteCssAddresses(WideView css, const Url& base, const AddressMappe
       in_import = StartsWithIgnoreCase(rest, "@import");
       if (StartsWithIgnoreCase(rest, "@namespace")) length = EndOf(rest, u";", 0);
     }
-    const auto mapped = address ? MapAddress(*address, base, in_import ? AddressUse::StyleSheet : AddressUse::Resource, map) : std::nullopt;
+    const auto mapped = address
+                            ? MapAddress(*address, base, in_import ? AddressUse::StyleSheet : AddressUse::Resource, map)
+                            : std::nullopt;
     out += mapped ? Concat(u"url('", ReplaceAll(*mapped, u"'", u"%27"), u"')") : WideString(rest.substr(0, length));
     position += length;
   }

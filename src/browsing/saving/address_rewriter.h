@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+
 #include "foundation/strings/wide_string.h"
 #include "url/url.h"
 

@@ -1,6 +1,8 @@
 #include "browsing/saving/page_saver.h"
+
 #include <unordered_map>
 #include <unordered_set>
+
 #include "browsing/saving/address_rewriter.h"
 #include "foundation/files/safe_write_file.h"
 #include "foundation/strings/ascii.h"
@@ -14,12 +16,15 @@ namespace {
 constexpr int kMaxNesting = 20;
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-bool IsMarkup(ContentType type) { return type == ContentType::Html || type == ContentType::Xml || type == ContentType::Wml; }
+bool IsMarkup(ContentType type) {
+  return type == ContentType::Html || type == ContentType::Xml || type == ContentType::Wml;
+}
 
 /// Writes one page and its companion folder.
 class PageSaver {
  public:
-  PageSaver(const Url& page, WideView path, std::string_view forced_encoding) : page_(page), forced_encoding_(forced_encoding) {
+  PageSaver(const Url& page, WideView path, std::string_view forced_encoding)
+      : page_(page), forced_encoding_(forced_encoding) {
     const size_t name_start = path.find_last_of(u"\\/") + 1;
     const size_t dot = path.rfind(u'.');
     folder_ = Concat(path.substr(0, dot != path.npos && dot >= name_start ? dot : path.size()), u"_files");
@@ -30,12 +35,14 @@ class PageSaver {
 
   /// Raises a failed write.
   void Write(const Url& url, ContentType type, WideView path, int depth) {
-    if (type != ContentType::Css && !IsMarkup(type)) return RaiseIfError(MapPlatformErrorToStatus(url.SaveCachedDataAs(path)));
+    if (type != ContentType::Css && !IsMarkup(type))
+      return RaiseIfError(MapPlatformErrorToStatus(url.SaveCachedDataAs(path)));
     const auto reader = url.GetDescriptor({.content_type = type, .forced_encoding = NarrowString(forced_encoding_)});
     if (!reader) RaiseError(STATUS_ERROR);
     reader->RetrieveAll();
     const AddressMapper map = [&](const Url& address, AddressUse use) { return MapAddress(address, use, depth); };
-    const WideString text = type == ContentType::Css ? RewriteCssAddresses(reader->Text(), url, map) : RewriteMarkupAddresses(reader->Text(), url, map);
+    const WideString text = type == ContentType::Css ? RewriteCssAddresses(reader->Text(), url, map)
+                                                     : RewriteMarkupAddresses(reader->Text(), url, map);
     SafeWriteFile file(path);
     RaiseIfError(file.Open());
     RaiseIfError(file.WriteText(NarrowString(kUtf8Mark) + ToUtf8(text)));
@@ -51,7 +58,8 @@ class PageSaver {
     // Once it is a file itself, the page could reach what was closed to it on the web.
     if (is_local && page_.GetScheme() != SchemeType::File && !page_.HasMark(UrlMark::Generated)) return u"about:blank";
     const bool available = url.IsLoaded() && !url.HasMark(UrlMark::Generated) && url.PrepareForViewing();
-    if (use == AddressUse::Link || !available || url == page_ || depth >= kMaxNesting) return address.UniNameWithRelative();
+    if (use == AddressUse::Link || !available || url == page_ || depth >= kMaxNesting)
+      return address.UniNameWithRelative();
 
     if (!names_.contains(url)) {
       const ContentType type = use == AddressUse::StyleSheet ? ContentType::Css : url.GetContentType();
@@ -81,12 +89,17 @@ class PageSaver {
 }  // namespace
 
 Status SavePageWithFiles(const Url& url, WideView path, std::string_view forced_encoding) {
-  return TrapFrame::Run([&] { PageSaver(url.Final(), path, forced_encoding).Write(url.Final(), url.GetContentType(), path, 0); });
+  return TrapFrame::Run(
+      [&] { PageSaver(url.Final(), path, forced_encoding).Write(url.Final(), url.GetContentType(), path, 0); });
 }
 
 WideString FileNameForContent(WideView name, ContentType type) {
-  const WideView extension = type == ContentType::Html ? u".html" : type == ContentType::Wml ? u".wml" : type == ContentType::Css ? u".css" : u"";
-  const bool fits = EndsWithIgnoreCase(name, extension) || (type == ContentType::Html && EndsWithIgnoreCase(name, ".htm"));
+  const WideView extension = type == ContentType::Html  ? u".html"
+                             : type == ContentType::Wml ? u".wml"
+                             : type == ContentType::Css ? u".css"
+                                                        : u"";
+  const bool fits =
+      EndsWithIgnoreCase(name, extension) || (type == ContentType::Html && EndsWithIgnoreCase(name, ".htm"));
   return fits ? WideString(name) : Concat(name, extension);
 }
 

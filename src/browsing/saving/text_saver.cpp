@@ -1,4 +1,5 @@
 #include "browsing/saving/text_saver.h"
+
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "foundation/files/safe_write_file.h"
@@ -13,7 +14,8 @@ using enum ElementType;
 constexpr WideView kLineBreak = u"\r\n";
 
 bool IsBlock(const HtmlElement& element) {
-  return element.IsAnyOf(P, Div, H1, H2, H3, H4, H5, H6, Li, Dt, Dd, Ul, Ol, Dl, Tr, Table, Caption, Pre, Blockquote, Address, Center, Form, Hr);
+  return element.IsAnyOf(P, Div, H1, H2, H3, H4, H5, H6, Li, Dt, Dd, Ul, Ol, Dl, Tr, Table, Caption, Pre, Blockquote,
+                         Address, Center, Form, Hr);
 }
 
 /// Gathers the text that a reader sees.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 

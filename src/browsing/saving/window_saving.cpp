@@ -1,9 +1,9 @@
 // Saving what a tab shows, and passing on what it does not.
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
-#include "browsing/saving/page_saver.h"
 #include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/saving/page_saver.h"
+#include "browsing/window.h"
 #include "foundation/arithmetic.h"
 #include "foundation/services/system_info.h"
 #include "foundation/strings/ascii.h"
@@ -19,11 +19,13 @@ Status Window::SaveDocument(const Url& url, bool with_files, WideView path) {
   const bool is_markup = url.GetContentType() == ContentType::Html || url.GetContentType() == ContentType::Xml;
   if (is_markup && EndsWithIgnoreCase(path, ".txt")) {
     for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
-      if (each.GetDocument()->GetUrl() == url.Final()) return each.GetManager()->SaveDocumentAsText(path, forced_encoding_);
+      if (each.GetDocument()->GetUrl() == url.Final())
+        return each.GetManager()->SaveDocumentAsText(path, forced_encoding_);
     }
   }
   const UrlError error = url.SaveCachedDataAs(path);
-  if (error != UrlError::None) message_handler_->PostUiRequest({.first_text = ErrorText(error), .second_text = url.UniName(NameForm::Display)});
+  if (error != UrlError::None)
+    message_handler_->PostUiRequest({.first_text = ErrorText(error), .second_text = url.UniName(NameForm::Display)});
   return MapPlatformErrorToStatus(error);
 }
 
@@ -38,8 +40,9 @@ WideString Window::GetSuggestedFileName(const Url& url) const {
 }
 
 void Window::OnDownloadRequest(const Url& url, DownloadRequest::Kind kind, WideView folder) {
-  GetListener().OnDownloadRequest(commander_, {url.UniName(), url.SuggestedFileName(), NarrowString(url.MimeType()),
-                                               SaturateCast<int>(url.ContentLength().value_or(0)), kind, WideString(folder)});
+  GetListener().OnDownloadRequest(commander_,
+                                  {url.UniName(), url.SuggestedFileName(), NarrowString(url.MimeType()),
+                                   SaturateCast<int>(url.ContentLength().value_or(0)), kind, WideString(folder)});
 }
 
 void Window::HandOffUrl(const Url& url) { RecordStatusCondition(StartContentHandoff(url, *this)); }

@@ -1,8 +1,9 @@
 // A tab's life, its messages and its openers.
 #include "browsing/window.h"
+
+#include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/browsing_messages.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tabs/window_commander.h"
 #include "browsing/tabs/window_manager.h"
@@ -41,10 +42,14 @@ class Window::ViewListener final : public DisplayWindowListener {
 };
 
 Window::Window(int id, DisplayWindow& platform_view, WindowCommander& commander)
-    : id_(id), platform_view_(platform_view), commander_(commander), message_handler_(std::make_unique<MessageHandler>(this)) {
+    : id_(id),
+      platform_view_(platform_view),
+      commander_(commander),
+      message_handler_(std::make_unique<MessageHandler>(this)) {
   ReadPreferences();
-  message_handler_->SetCallBackList(this, 0, {MSG_LOADING_STARTED, MSG_LOADING_FINISHED, MSG_AUTO_SCROLL, MSG_CLOSE_WINDOW,
-                                              MSG_MARK_URL_ACCESSED, MSG_UPDATE_TITLE, MSG_ZOOM_STEP, MSG_HISTORY_BACK});
+  message_handler_->SetCallBackList(this, 0,
+                                    {MSG_LOADING_STARTED, MSG_LOADING_FINISHED, MSG_AUTO_SCROLL, MSG_CLOSE_WINDOW,
+                                     MSG_MARK_URL_ACCESSED, MSG_UPDATE_TITLE, MSG_ZOOM_STEP, MSG_HISTORY_BACK});
   doc_manager_ = std::make_unique<DocumentManager>(*this, nullptr, nullptr);
   paint_device_ = PaintDevice::CreateForWindow(platform_view, doc_manager_.get(),
                                                show_scrollbars_ ? ScrollingMode::Automatic : ScrollingMode::Never);
@@ -81,7 +86,9 @@ void Window::ReadPreferences() {
 
 WindowCommanderListener& Window::GetListener() const { return commander_.GetWindowListener(); }
 LoadingListener& Window::GetLoadingListener() const { return commander_.GetLoadingListener(); }
-FramesDocument* Window::GetCurrentDocument() const { return doc_manager_ ? doc_manager_->GetCurrentDocument() : nullptr; }
+FramesDocument* Window::GetCurrentDocument() const {
+  return doc_manager_ ? doc_manager_->GetCurrentDocument() : nullptr;
+}
 
 DocumentManager* Window::GetDocumentManagerById(int frame_id) const {
   return frame_id < 0 ? doc_manager_.get() : doc_manager_->FindManagerById(frame_id);

@@ -15,7 +15,14 @@ class Window;
 enum class LinkKind : uint8_t;
 
 /// The layout modes as the embedder counts them: LayoutMode's numbers, and one that lets each document choose.
-enum class CommanderLayoutMode { Normal = 0, SmallScreen = 1, ColorSmallScreen = 2, Medium = 3, Wide = 4, Automatic = 5 };
+enum class CommanderLayoutMode {
+  Normal = 0,
+  SmallScreen = 1,
+  ColorSmallScreen = 2,
+  Medium = 3,
+  Wide = 4,
+  Automatic = 5
+};
 
 enum class SaveFormat { AsItIs = 0, WithFiles = 1, Archive = 2 };
 

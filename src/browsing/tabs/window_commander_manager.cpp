@@ -1,4 +1,5 @@
 #include "browsing/tabs/window_commander_manager.h"
+
 #include "browsing/tabs/window_commander.h"
 #include "browsing/window.h"
 
@@ -21,9 +22,13 @@ void WindowCommanderManager::ReleaseWindowCommander(WindowCommander* commander) 
 }
 
 UiWindowListener& WindowCommanderManager::GetUiWindowListener() const { return ListenerOrDefault(ui_window_listener_); }
-CertificateListener& WindowCommanderManager::GetCertificateListener() const { return ListenerOrDefault(certificate_listener_); }
+CertificateListener& WindowCommanderManager::GetCertificateListener() const {
+  return ListenerOrDefault(certificate_listener_);
+}
 HandOffListener& WindowCommanderManager::GetHandOffListener() const { return ListenerOrDefault(hand_off_listener_); }
-OutOfMemoryListener& WindowCommanderManager::GetOutOfMemoryListener() const { return ListenerOrDefault(out_of_memory_listener_); }
+OutOfMemoryListener& WindowCommanderManager::GetOutOfMemoryListener() const {
+  return ListenerOrDefault(out_of_memory_listener_);
+}
 
 void WindowCommanderManager::HandOffActivate(WideView user_name, WideView password, UrlId request_id) {
   UrlHandOffList::Get().Activate(user_name, password, request_id);

@@ -1,9 +1,9 @@
 // What the embedder asks of the page that a tab shows.
-#include "browsing/tabs/window_commander.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tabs/window_commander.h"
 #include "browsing/tabs/window_manager.h"
+#include "browsing/window.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/link_relation.h"
@@ -41,7 +41,8 @@ WideString TextOfLink(const HtmlElement& link) {
   for (const HtmlElement* node = &link; node && link.IsAncestorOf(node);) {
     text += node->GetText();
     if (node->IsMatchingType(ElementType::Img) && alternative.empty()) alternative = node->GetTextAttr(HtmlAttr::Alt);
-    const bool skipped = node->IsAnyOf(ElementType::Style, ElementType::Select, ElementType::Script, ElementType::Textarea);
+    const bool skipped =
+        node->IsAnyOf(ElementType::Style, ElementType::Select, ElementType::Script, ElementType::Textarea);
     node = skipped ? node->NextSibling() : node->Next();
   }
   return CollapseWhitespace(IsWhiteSpaceText(text) ? alternative : text);
@@ -60,7 +61,8 @@ class VisibleImage final : public ImageListener {
 }  // namespace
 
 WideString WindowCommander::GetCurrentUrlName(bool with_password) const {
-  return window_->GetCurrentUrl().UniNameWithRelative(with_password ? NameForm::WithPassword : NameForm::WithoutPassword);
+  return window_->GetCurrentUrl().UniNameWithRelative(with_password ? NameForm::WithPassword
+                                                                    : NameForm::WithoutPassword);
 }
 
 const WideString& WindowCommander::GetTitle() const { return window_->GetTitle(); }
@@ -147,7 +149,8 @@ void WindowCommander::CopySelection() {
 
 bool WindowCommander::HasContextImage() const {
   const ContextMenuTarget& target = WindowManager::Get().GetContextMenuTarget();
-  return target.image_element && target.document && target.document->GetWindow() == window_ && target.document->IsCurrent();
+  return target.image_element && target.document && target.document->GetWindow() == window_ &&
+         target.document->IsCurrent();
 }
 
 bool WindowCommander::LoadContextImage() {
@@ -155,7 +158,8 @@ bool WindowCommander::LoadContextImage() {
   const ContextMenuTarget& target = WindowManager::Get().GetContextMenuTarget();
   if (!window_->ShowsImages()) window_->SetShowImages(ImageMode::Cached);
   const InlineLoadResult result = target.document->GetDocManager()->GetCurrentDocument()->LoadInline(
-      target.image_element->GetImageUrl(), InlineKind::Image, *target.image_element, {.load_now = true, .force_images = true});
+      target.image_element->GetImageUrl(), InlineKind::Image, *target.image_element,
+      {.load_now = true, .force_images = true});
   return result == InlineLoadResult::Loading || result == InlineLoadResult::Loaded;
 }
 

@@ -1,10 +1,11 @@
 #include "browsing/tabs/window_manager.h"
+
+#include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
-#include "browsing/browsing_messages.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tabs/window_commander.h"
+#include "browsing/window.h"
 #include "dom/origin/security_manager.h"
 #include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"
@@ -66,9 +67,8 @@ WindowManager::~WindowManager() {
 
 Window* WindowManager::CreateWindow(DisplayWindow& platform_view, WindowCommander& commander) {
   Window* window = nullptr;
-  RecordStatusCondition(TrapFrame::Run([&] {
-    window = &windows_.Append(std::make_unique<Window>(++last_window_id_, platform_view, commander));
-  }));
+  RecordStatusCondition(TrapFrame::Run(
+      [&] { window = &windows_.Append(std::make_unique<Window>(++last_window_id_, platform_view, commander)); }));
   return window;
 }
 
@@ -82,14 +82,17 @@ Window* WindowManager::FindWindowById(int id) const {
 }
 
 void WindowManager::CloseAllWindows() {
-  for (Window& window : windows_) WindowCommanderManager::Get().GetUiWindowListener().CloseUiWindow(window.GetCommander());
+  for (Window& window : windows_)
+    WindowCommanderManager::Get().GetUiWindowListener().CloseUiWindow(window.GetCommander());
 }
 
 Window* WindowManager::OpenUrlInNewWindow(Window* opener, bool in_background, Size size, Point position) {
   WindowCommanderManager& commanders = WindowCommanderManager::Get();
-  const UiWindowRequest request{opener ? &opener->GetCommander() : nullptr, std::exchange(next_window_address_, {}), size, position, in_background};
+  const UiWindowRequest request{opener ? &opener->GetCommander() : nullptr, std::exchange(next_window_address_, {}),
+                                size, position, in_background};
   WindowCommander& commander = commanders.CreateWindowCommander();
-  const Status status = TrapFrame::Run([&] { return commanders.GetUiWindowListener().CreateUiWindow(commander, request); });
+  const Status status =
+      TrapFrame::Run([&] { return commanders.GetUiWindowListener().CreateUiWindow(commander, request); });
   if (IsOk(status)) return commander.GetWindow();
   RecordStatusCondition(status);
   commanders.ReleaseWindowCommander(&commander);
@@ -101,7 +104,8 @@ Window* WindowManager::OpenUrlInNamedWindow(Window* opener, WideView name, int& 
   if (name.empty()) return opener || !create ? opener : OpenUrlInNewWindow(nullptr);
   for (Window& window : windows_) {
     if (window.GetName() == name) return &window;
-    if (const auto found = window.GetCurrentDocument() ? window.GetCurrentDocument()->FindFrameIdByName(name) : std::nullopt) {
+    if (const auto found =
+            window.GetCurrentDocument() ? window.GetCurrentDocument()->FindFrameIdByName(name) : std::nullopt) {
       frame_id = *found;
       return &window;
     }
@@ -115,7 +119,8 @@ Window* WindowManager::OpenUrlInNamedWindow(Window* opener, WideView name, int& 
   return window;
 }
 
-void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, FramesDocument* source, const OpenUrlSettings& settings) {
+void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, FramesDocument* source,
+                                    const OpenUrlSettings& settings) {
   if (source && settings.frame_id >= 0) {
     if (FramesDocument* frame = source->GetTopFrameDocument()->GetSubDocumentById(settings.frame_id)) source = frame;
   }
@@ -136,7 +141,8 @@ void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, Frame
     if (source) frame_id = source->ResolveFrameTarget(name);
     if (!name.empty()) window = OpenUrlInNamedWindow(source_window, name, frame_id, false);
   }
-  DocumentManager* target = window && frame_id != kNewWindowFrameId ? window->GetDocumentManagerById(frame_id) : nullptr;
+  DocumentManager* target =
+      window && frame_id != kNewWindowFrameId ? window->GetDocumentManagerById(frame_id) : nullptr;
   if (target && source && !IsReservedTarget(settings.target_name) && !MayNavigate(*source, *target)) {
     target = nullptr;
     name.clear();
@@ -147,11 +153,13 @@ void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, Frame
   }
   if (target) return OpenInFrame(*target, url, referrer, settings);
   RequestNewWindow({url, referrer, name, settings.disposition.in_background || script.wants_background,
-                    settings.report_errors, source_window, source ? source->GetFrameId() : kTopFrameId}, settings);
+                    settings.report_errors, source_window, source ? source->GetFrameId() : kTopFrameId},
+                   settings);
 }
 
 void WindowManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings) {
-  const bool unasked = settings.script_context && !settings.user_gesture && !settings.script_context->GetInfo().user_acted;
+  const bool unasked =
+      settings.script_context && !settings.user_gesture && !settings.script_context->GetInfo().user_acted;
   if (!unasked || !request.opener) return settings.asynchronous ? PostOpenRequest(request) : OpenInNewWindow(request);
   Window& opener = *request.opener;
   opener.GetListener().OnNewWindowRequest(
@@ -178,7 +186,8 @@ void WindowManager::OpenInNewWindow(const OpenRequest& request) {
   window->SetOpener(request.opener.get());
   window->SetOpenerFrame(request.opener.get(), request.opener_frame_id, true);
   window->SetName(request.target_name);
-  window->OpenResolvedUrl(request.url, request.referrer, kTopFrameId, {.user_initiated = true, .report_errors = request.report_errors});
+  window->OpenResolvedUrl(request.url, request.referrer, kTopFrameId,
+                          {.user_initiated = true, .report_errors = request.report_errors});
 }
 
 void WindowManager::HandleCallback(MessageId message, MessageParam par1, MessageParam) {

@@ -1,11 +1,12 @@
 // Opening addresses in a tab, its history numbers, and offline mode.
+#include <algorithm>
+
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
-#include <algorithm>
 #include "browsing/navigation/string_ids.h"
 #include "browsing/stores/global_history.h"
 #include "browsing/tabs/window_manager.h"
+#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "foundation/strings/format.h"
 #include "foundation/time/clock.h"
@@ -44,7 +45,8 @@ WideString ExpandShortcuts(WideView text) {
 
 Status Window::OpenURL(WideView text, NavigationOptions options) {
   return TrapFrame::Run([&] {
-    const std::optional<WideString> address = UrlApi::ResolveTypedAddress(ExpandShortcuts(text), options.entered_by_user);
+    const std::optional<WideString> address =
+        UrlApi::ResolveTypedAddress(ExpandShortcuts(text), options.entered_by_user);
     const Url url = address ? UrlApi::GetUrl(*address) : Url();
     if (url.IsEmpty()) return;
     const int width = DisplayPrefs::Get().Integer(DisplayPref::FlexRootMaxWidth, url.UniHostName());
@@ -61,12 +63,14 @@ void Window::OpenResolvedUrl(const Url& url, const Url& referrer, int frame_id, 
   manager->OpenURL(url, referrer, options);
 }
 
-void Window::OpenUrlInFrameOrNewWindow(const Url& url, const Url& referrer, int frame_id, bool report_errors, bool in_background) {
+void Window::OpenUrlInFrameOrNewWindow(const Url& url, const Url& referrer, int frame_id, bool report_errors,
+                                       bool in_background) {
   Window* target = this;
   if (frame_id == kNewWindowFrameId && !DocPrefs::Get().Boolean(DocPref::IgnoreTarget)) {
     target = WindowManager::Get().OpenUrlInNewWindow(this, in_background);
   }
-  if (target) target->OpenResolvedUrl(url, referrer, frame_id, {.user_initiated = true, .report_errors = report_errors});
+  if (target)
+    target->OpenResolvedUrl(url, referrer, frame_id, {.user_initiated = true, .report_errors = report_errors});
 }
 
 void Window::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition disposition) {
@@ -78,8 +82,11 @@ void Window::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition 
     return;
   }
   WindowManager::Get().OpenUrlInWindow(link.url, this, document,
-                                       {.frame_id = document->GetFrameId(), .target_name = link.target, .report_errors = true,
-                                        .disposition = disposition, .asynchronous = true});
+                                       {.frame_id = document->GetFrameId(),
+                                        .target_name = link.target,
+                                        .report_errors = true,
+                                        .disposition = disposition,
+                                        .asynchronous = true});
 }
 
 void Window::Stop() {
@@ -132,7 +139,9 @@ void Window::TrimHistory(int max_entries) {
 
 void Window::ClearHistory() { TrimHistory(0); }
 
-void Window::ApplyHistoryLimit() { TrimHistory(std::max(CorePrefs::Get().Integer(CorePref::MaxWindowHistoryLines), 0)); }
+void Window::ApplyHistoryLimit() {
+  TrimHistory(std::max(CorePrefs::Get().Integer(CorePref::MaxWindowHistoryLines), 0));
+}
 
 void Window::SyncHistoryRange() {
   history_range_dirty_ = false;
@@ -146,7 +155,8 @@ void Window::SyncHistoryRange() {
 
   first_history_number_ = numbers.front();
   const auto renumbered = [&](int number) {
-    return first_history_number_ + std::max(static_cast<int>(std::ranges::upper_bound(numbers, number) - numbers.begin()) - 1, 0);
+    return first_history_number_ +
+           std::max(static_cast<int>(std::ranges::upper_bound(numbers, number) - numbers.begin()) - 1, 0);
   };
   for (HistoryElement* step : steps) step->number = renumbered(step->number);
   current_history_number_ = renumbered(current_history_number_);

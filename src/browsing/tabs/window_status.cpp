@@ -1,11 +1,11 @@
 // What the user interface shows about a tab: progress, title, icon, security, status line and pointer.
+#include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
-#include "browsing/browsing_messages.h"
 #include "browsing/navigation/string_ids.h"
 #include "browsing/tabs/window_commander.h"
 #include "browsing/tabs/window_manager.h"
+#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "display/views/display_window.h"
 #include "foundation/strings/format.h"
@@ -155,7 +155,8 @@ void Window::SetWindowTitle(WideView text, bool force) {
   if (!force) SetDefaultStatus(std::nullopt);
   title_ = trimmed;
   const bool fits = title_.size() <= kLongestReportedTitle;
-  GetListener().OnTitleChanged(commander_, fits ? title_ : Concat(trimmed.substr(0, kLongestReportedTitle - kEllipsis.size()), kEllipsis));
+  GetListener().OnTitleChanged(
+      commander_, fits ? title_ : Concat(trimmed.substr(0, kLongestReportedTitle - kEllipsis.size()), kEllipsis));
 }
 
 void Window::UpdateTitle(bool deferred) {

@@ -111,6 +111,8 @@ bool ScrollbarWidget::ScrollBy(int delta, bool smooth) {
   return true;
 }
 
+void ScrollbarWidget::SmoothScrollTo(int value) { ScrollBy(int64_t{Clamp(value)} - value_, true); }
+
 void ScrollbarWidget::Glide() {
   const Weak<Widget> alive(this);
   const int64_t step = std::clamp<int64_t>(int64_t{glide_goal_} - value_, -glide_step_, glide_step_);

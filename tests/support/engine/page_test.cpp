@@ -1,5 +1,7 @@
 #include "support/engine/page_test.h"
+
 #include <stdexcept>
+
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tabs/window_commander_manager.h"
 #include "display/paint_device.h"
@@ -12,7 +14,8 @@
 namespace torvi {
 
 TestTab::TestTab(Size size, WindowCommander* commander)
-    : screen_(size, PixelFormat::Argb8888), view_(DisplayWindowType::Child, screen_),
+    : screen_(size, PixelFormat::Argb8888),
+      view_(DisplayWindowType::Child, screen_),
       commander_(commander ? *commander : WindowCommanderManager::Get().CreateWindowCommander()) {
   view_.SetSize(size);
   view_.Show(true);
@@ -35,7 +38,8 @@ void TestTab::Resize(Size size) {
 
 bool TestTab::WaitUntilLoaded(int timeout_ms) {
   RunDueMessages();
-  const bool loaded = RunMessagesUntil([this] { return loads_finished == loads_started && !commander_.IsLoading(); }, timeout_ms);
+  const bool loaded =
+      RunMessagesUntil([this] { return loads_finished == loads_started && !commander_.IsLoading(); }, timeout_ms);
   RunDueMessages();
   screen_.Update();
   return loaded;
@@ -122,7 +126,8 @@ int PageTest::CountPixels(const Rect& rect, uint32_t color) {
   const Rect area = rect.Intersection(tab_->Screen().Bounds());
   int count = 0;
   for (int y = area.y; y < area.Bottom(); ++y) {
-    for (int x = area.x; x < area.Right(); ++x) count += (tab_->Screen().Surface().GetPixel({x, y}) & 0xFFFFFF) == color;
+    for (int x = area.x; x < area.Right(); ++x)
+      count += (tab_->Screen().Surface().GetPixel({x, y}) & 0xFFFFFF) == color;
   }
   return count;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+
 #include "browsing/frames_document.h"
 #include "browsing/tabs/window_commander.h"
 #include "browsing/window.h"

@@ -1,0 +1,89 @@
+// Form controls are not built yet: no control gets a value or a widget, nothing is submitted, and the password
+// manager holds nothing. Each body acts as if forms were switched off.
+#include "browsing/frames/frame_element.h"
+#include "browsing/navigation/navigation_options.h"
+#include "forms/form_elements.h"
+#include "forms/form_object.h"
+#include "forms/form_value.h"
+#include "forms/saved_document_state.h"
+#include "forms/values/form_value_list.h"
+#include "forms/values/form_value_radio_check.h"
+#include "forms/vasp/vasp_manager.h"
+
+namespace torvi {
+
+// Form objects.
+
+std::unique_ptr<FormObject> FormObjectCreate(FramesDocument&, HtmlElement&, const LayoutProperties&) { return {}; }
+bool UseCssBorderForFormWidget(const LayoutProperties&, const HtmlElement&) { return true; }
+void ClearDefaultButton(FramesDocument&) {}
+Size FormObject::ComputePreferredSize(const LayoutProperties&) { return {}; }
+void FormObject::SetWidgetSize(Size size) { size_ = size; }
+void FormObject::PaintWidget(const LayoutProperties&, PaintDevice&, Point) {}
+void FormObject::SetEnabled(bool) {}
+void FormObject::SetReadOnly(bool) {}
+void FormObject::OnMouseDown(const PointerEvent&) {}
+void FormObject::OnMouseMove(const PointerEvent&) {}
+void FormObject::OnMouseUp(const PointerEvent&) {}
+bool FormObject::OnMouseWheel(int, bool) { return false; }
+bool FormObject::FocusNextWidget(bool) { return false; }
+void FormObject::FocusFirstWidget(bool) {}
+
+// Form values.
+
+std::unique_ptr<FormValue> FormValueFactory(HtmlElement&, FramesDocument*) { return {}; }
+void FormValueChanged(FramesDocument&, HtmlElement&, bool, bool, EsThread*) {}
+void FormValue::ResetToDefault(HtmlElement&) {}
+void FormValue::Unexternalize(FormObject&) {}
+void FormValue::StampChange(FramesDocument&) {}
+void FormValue::CopyStateFrom(HtmlElement&, const FormValue&) {}
+void FormValue::RefreshPseudoClassFlags(FramesDocument*, const HtmlElement&) {}
+std::vector<int> FormValueList::GetSelectedIndexes(const HtmlElement&) const { return {}; }
+Status FormValueList::SelectIndex(HtmlElement&, int, bool) { return STATUS_ERROR; }
+void FormValueList::DeselectAll(HtmlElement&) {}
+void FormValueList::ApplySelection(HtmlElement&, bool) {}
+bool FormValueRadioCheck::IsChecked(const HtmlElement&) const { return false; }
+void FormValueRadioCheck::SetChecked(HtmlElement&, bool, FramesDocument*) {}
+void FormValueRadioCheck::SaveCheckedState(HtmlElement&) {}
+void FormValueRadioCheck::RestoreCheckedState(HtmlElement&) {}
+bool FormValueRadioCheck::DiffersFromSavedState(const HtmlElement&) const { return false; }
+
+// Forms and their controls.
+
+bool ElementIsFormButton(const HtmlElement&) { return false; }
+HtmlElement* FindFormOfElement(FramesDocument*, const HtmlElement&) { return nullptr; }
+void RadioGroupRegistry::AddRadio(FramesDocument&, HtmlElement&) {}
+void RadioGroupRegistry::RemoveRadio(FramesDocument&, HtmlElement&) {}
+void RadioGroupRegistry::AddRadiosForForm(FramesDocument&, HtmlElement&) {}
+void RadioGroupRegistry::RemoveForm(FramesDocument&, HtmlElement&) {}
+void FormSubmitWithCapture(FramesDocument&, HtmlElement&, HtmlElement&, Point, KeyModifiers) {}
+void FormSubmitFromElement(FramesDocument&, HtmlElement&, HtmlElement*, Point, KeyModifiers, EsThread*) {}
+bool SubmitFocusedFormControl(FramesDocument&, HtmlElement&, LinkDisposition) { return false; }
+void FormReset(FramesDocument&, HtmlElement&) {}
+Status FormShowValidationError(FramesDocument&, HtmlElement&) { return STATUS_OK; }
+void FormDispatchFormInput(FramesDocument&, HtmlElement&) {}
+void FormDispatchFormChange(FramesDocument&, HtmlElement&) {}
+void FormSeedFromDataAttribute(FramesDocument&, HtmlElement&) {}
+void FormSeedStart(FramesDocument&, HtmlElement&) {}
+void FormSeedOnLoaded(FramesDocument&, HtmlElement&, const Url&) {}
+void FormSeedApplyAll(FramesDocument&) {}
+bool ElementIsRepetitionTemplate(const HtmlElement&) { return false; }
+void ApplyRepeatStart(FramesDocument&, HtmlElement&) {}
+bool RepetitionButtonDisabled(FramesDocument*, const HtmlElement&) { return true; }
+Status ActivateRepetitionButton(FramesDocument&, HtmlElement&) { return STATUS_OK; }
+
+// What history keeps of a document: nothing yet.
+
+std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(FramesDocument&) { return {}; }
+SavedDocumentState::~SavedDocumentState() = default;
+void SavedDocumentState::RestoreFocusAndSelection(FramesDocument&) {}
+bool SavedDocumentState::RestoreFormValues(FramesDocument&) { return true; }
+void SavedDocumentState::SaveInlineFrame(const HtmlElement&, std::unique_ptr<FrameElement>) {}
+std::unique_ptr<FrameElement> SavedDocumentState::TakeInlineFrame(const HtmlElement&) { return {}; }
+
+// The password manager.
+
+bool VaspManager::HasData(FramesDocument&) { return false; }
+void VaspManager::UseOnDocument(FramesDocument&) {}
+
+}  // namespace torvi
