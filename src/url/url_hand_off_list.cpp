@@ -45,7 +45,7 @@ void UrlHandOffList::AskNext() {
   DialogRequest request = (*next)->request;
   request.handler = (*next)->handler.get();
   if (listener_) listener_->OnHandOffChanged(request.url.Id(), HandOffState::Added);
-  if (!listener_ || !listener_->OnAuthenticationRequired(request)) Cancel(request.url.Id());
+  if (!listener_ || !listener_->OnAuthenticationRequired(request)) Resolve(request.url.Id(), nullptr, false);
 }
 
 void UrlHandOffList::Activate(WideView user_name, WideView password, UrlId request_id) {
@@ -64,14 +64,14 @@ std::unique_ptr<UrlHandOffList::Entry> UrlHandOffList::Take(const std::function<
   return entry;
 }
 
-void UrlHandOffList::Resolve(UrlId request_id, const Credentials* credentials) {
+void UrlHandOffList::Resolve(UrlId request_id, const Credentials* credentials, bool asked) {
   const auto answered = Take([request_id](const Entry& entry) { return entry.request.url.Id() == request_id; });
   if (!answered) return;
   if (listener_)
     listener_->OnHandOffChanged(request_id, credentials ? HandOffState::Activated : HandOffState::Cancelled);
-  answered->answer(credentials);
+  answered->answer(credentials, asked);
   while (const auto waiting = Take([&](const Entry& entry) { return entry.AsksSameAs(*answered); }))
-    waiting->answer(credentials);
+    waiting->answer(credentials, asked);
 }
 
 void UrlHandOffList::Remove(UrlId request_id) {

@@ -37,7 +37,7 @@ enum class HandOffState : uint8_t { Added, Activated, Cancelled };
 class UrlHandOffListener {
  public:
   virtual ~UrlHandOffListener() = default;
-  /// False when nobody can be asked: the load then fails.
+  /// False when nobody can be asked: the load then shows what the server sent.
   virtual bool OnAuthenticationRequired(const DialogRequest& request) = 0;
   virtual void OnHandOffChanged(UrlId request_id, HandOffState state) = 0;
 };
@@ -55,19 +55,20 @@ class UrlHandOffList : public Singleton<UrlHandOffList> {
   void Activate(WideView user_name, WideView password, UrlId request_id);
   void Cancel(UrlId request_id);
 
-  /// For loaders: `answer` is called once, with credentials or with null, unless the entry is removed first.
+  /// For loaders: `answer` is called once, with credentials or with null, unless the entry is removed first. Null
+  /// with `asked` false means that nobody could be asked.
   struct Credentials {
     NarrowString user_name;
     NarrowString password;
   };
-  using Answer = std::function<void(const Credentials*)>;
+  using Answer = std::function<void(const Credentials* given, bool asked)>;
   void Add(DialogRequest request, Answer answer);
   void Remove(UrlId request_id);
 
  private:
   struct Entry;
 
-  void Resolve(UrlId request_id, const Credentials* credentials);
+  void Resolve(UrlId request_id, const Credentials* credentials, bool asked = true);
   void AskNext();
   std::unique_ptr<Entry> Take(const std::function<bool(const Entry&)>& matches);
 

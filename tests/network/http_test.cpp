@@ -242,8 +242,9 @@ TEST_F(HttpTest, AnswersDigestChallengesAndChecksTheServersProof) {
   EXPECT_EQ(server.Requests().size(), 4u);
   honest = false;
   EXPECT_EQ(Fetch(server.Address("/a/3")), Failure(UrlError::AuthorizationFailed));
+  // Forgotten credentials are not sent, and with nobody to ask the server's refusal is what shows.
   UrlApi::ClearPrivateData({.sessions = true});
-  EXPECT_EQ(Fetch(server.Address("/a/4")), Failure(UrlError::AuthorizationFailed));
+  EXPECT_EQ(Fetch(server.Address("/a/4")), "no");
   EXPECT_EQ(server.Requests().back().Header("Authorization"), "");
 }
 

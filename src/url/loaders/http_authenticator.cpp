@@ -61,7 +61,7 @@ HttpAuthenticator::Reaction HttpAuthenticator::HandleChallenge(const ParameterLi
   return Reaction::Retry;
 }
 
-void HttpAuthenticator::AskUser(MessageHandler* handler, std::function<void(bool)> done) {
+void HttpAuthenticator::AskUser(MessageHandler* handler, std::function<void(Answer)> done) {
   using enum DialogRequest::Kind;
   const bool refused = credentials_ && credentials_->Realm() == challenge_->Realm();
   const bool proxy = party_ == Party::Proxy;
@@ -76,10 +76,10 @@ void HttpAuthenticator::AskUser(MessageHandler* handler, std::function<void(bool
                                                              : kStringServerWantsCredentials),
                         .handler = handler};
   UrlHandOffList::Get().Add(std::move(request),
-                            [this, done = std::move(done)](const UrlHandOffList::Credentials* given) {
+                            [this, done = std::move(done)](const UrlHandOffList::Credentials* given, bool asked) {
                               silent_retries_ = 0;
                               if (given) UseNewCredentials(given->user_name, given->password);
-                              done(given != nullptr);
+                              done(given ? Answer::Given : asked ? Answer::Declined : Answer::NobodyToAsk);
                             });
 }
 

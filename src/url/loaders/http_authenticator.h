@@ -25,8 +25,9 @@ class HttpAuthenticator {
   /// Puts the credentials, if there are any, on a request that is otherwise complete. Says whether there were.
   bool Apply(HttpRequest& request);
   Reaction HandleChallenge(const ParameterList& response_headers);
-  /// Calls `done` later, or at once when nobody can be asked, with whether the user gave credentials.
-  void AskUser(MessageHandler* handler, std::function<void(bool)> done);
+  enum class Answer { Given, Declined, NobodyToAsk };
+  /// Calls `done` later with the user's answer.
+  void AskUser(MessageHandler* handler, std::function<void(Answer)> done);
 
   /// Passes the body of the response on, for a proof that covers it.
   void HashBody(ByteView data);

@@ -203,12 +203,17 @@ bool HttpLoader::HandleChallenge(HttpAuthenticator& party, const HttpResponseInf
     return true;
   }
   const bool may_ask = UrlHandOffList::Get().HasListener() && !url_.HasMark(UrlMark::NoAuthentication) &&
-                       !url_.HasMark(UrlMark::PageIcon);
+                       !url_.HasMark(UrlMark::PageIcon) && !shows_refusal_;
   if (reaction == HttpAuthenticator::Reaction::Unsupported || !may_ask) return false;
   AttachLower(nullptr);
   SetProgressInformation(ProgressKind::WaitingForCredentials);
-  party.AskUser(RequestingHandler(),
-                [this, refusal](bool given) { given ? Restart() : storage_->FailLoading(refusal); });
+  party.AskUser(RequestingHandler(), [this, refusal](HttpAuthenticator::Answer answer) {
+    using enum HttpAuthenticator::Answer;
+    if (answer == Declined) return storage_->FailLoading(refusal);
+    // The refusal was not kept while waiting, so it is fetched again.
+    shows_refusal_ = answer == NobodyToAsk;
+    Restart();
+  });
   return true;
 }
 

@@ -45,6 +45,8 @@ class HttpLoader final : public UrlLoader, private HttpRequestListener {
   HttpRequest* request_ = nullptr;
   Purpose purpose_ = Purpose::Fetch;
   bool may_send_conditions_ = true;
+  /// Nobody could be asked for a login: the server's refusal is shown as it stands.
+  bool shows_refusal_ = false;
   int64_t request_time_ = 0;
 };
 
