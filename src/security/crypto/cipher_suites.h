@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "security/crypto/cipher.h"
+#include "security/crypto/digest.h"
+
+namespace torvi {
+
+enum class KeyExchangeKind : uint8_t {
+  Rsa = 1,
+  RsaExport = 2,
+  Ssl2Rsa = 3,
+  DiffieHellman = 4,
+  EphemeralDiffieHellman = 5,
+  AnonymousDiffieHellman = 6,
+};
+enum class SignatureKind : uint8_t { None = 0, Rsa = 1, Dss = 2 };
+/// Stored as these numbers in the options file.
+enum class ExportClass : uint16_t { None = 0, Export40 = 0x200, Export56 = 0x400 };
+enum class SuiteLevel : uint8_t { Low = 1, High = 3 };
+
+/// One row of the built-in suite table.
+struct SslCipherSuite {
+  /// 0xFFFF for an SSL 2.0 kind.
+  uint16_t id;
+  /// The 3-byte SSL 2.0 form: 0x00 and the 2-byte id for an SSL 3.0/TLS suite.
+  uint32_t ssl2_kind;
+  CipherId cipher;
+  HashAlgorithm mac;
+  KeyExchangeKind key_exchange;
+  SignatureKind signature;
+  uint16_t key_bytes;
+  ExportClass export_class;
+  uint16_t export_key_bytes;
+  SuiteLevel level;
+  bool authenticated;
+  bool low_grade;
+  std::string_view description;
+  std::string_view key_exchange_name;
+  std::string_view cipher_name;
+  std::string_view mac_name;
+
+  bool IsSsl2() const { return id == 0xFFFF; }
+  bool IsExport() const { return export_class != ExportClass::None; }
+  /// The bytes of key that the export rules let through, else the whole key.
+  uint16_t EffectiveKeyBytes() const {
+    return IsExport() && export_key_bytes < key_bytes ? export_key_bytes : key_bytes;
+  }
+};
+
+/// In table order: the order in which the options list them.
+std::span<const SslCipherSuite> AllCipherSuites();
+const SslCipherSuite* FindSuiteById(uint16_t id);
+const SslCipherSuite* FindSuiteByKind(uint32_t ssl2_kind);
+
+}  // namespace torvi

@@ -1,0 +1,176 @@
+#include "security/crypto/public_key.h"
+
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <ctime>
+
+#include "security/crypto/crypto_library.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kPkcs1Overhead = 11;
+
+using KeyContext = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
+
+KeyKind KindOf(const EVP_PKEY* key) {
+  switch (EVP_PKEY_get_base_id(key)) {
+    case EVP_PKEY_RSA: return KeyKind::Rsa;
+    case EVP_PKEY_DH: return KeyKind::DiffieHellman;
+    case EVP_PKEY_DSA: return KeyKind::Dsa;
+    default: return KeyKind::None;
+  }
+}
+
+}  // namespace
+
+SslPublicKey::SslPublicKey(EVP_PKEY* key) : SslCipher(CipherId::None, 0, true), key_(key), kind_(KindOf(key)) {
+  EVP_PKEY_up_ref(key_);
+  const size_t size = static_cast<size_t>(std::max(EVP_PKEY_get_size(key_), 0));
+  output_block_ = size;
+  input_block_ = kind_ == KeyKind::Rsa ? (size > kPkcs1Overhead ? size - kPkcs1Overhead : 0) : 20;
+  if (kind_ == KeyKind::DiffieHellman) input_block_ = 0;
+}
+
+SslPublicKey::~SslPublicKey() { EVP_PKEY_free(key_); }
+
+int SslPublicKey::KeyBits() const { return EVP_PKEY_get_bits(key_); }
+
+void SslPublicKey::Fail() {
+  if (!SslErrorFromQueue(*this)) SetError(AlertLevel::Internal, AlertDescription::InternalError);
+}
+
+size_t SslPublicKey::Update(ByteView input, std::span<uint8_t> out) {
+  if (kind_ != KeyKind::Rsa) {
+    SetError(AlertLevel::Fatal, AlertDescription::InternalError);
+    return 0;
+  }
+  ClearCryptoErrors();
+  const KeyContext context(EVP_PKEY_CTX_new(key_, nullptr), EVP_PKEY_CTX_free);
+  size_t written = 0;
+  while (!input.empty() && context) {
+    const ByteView piece = input.first(std::min(input.size(), decrypt_ ? output_block_ : input_block_));
+    size_t length = out.size() - written;
+    const bool ok =
+        (decrypt_ ? EVP_PKEY_verify_recover_init(context.get()) : EVP_PKEY_encrypt_init(context.get())) == 1 &&
+        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) == 1 &&
+        (decrypt_ ? EVP_PKEY_verify_recover(context.get(), out.data() + written, &length, piece.data(), piece.size())
+                  : EVP_PKEY_encrypt(context.get(), out.data() + written, &length, piece.data(), piece.size())) == 1;
+    if (!ok) {
+      Fail();
+      return 0;
+    }
+    written += length;
+    input = input.subspan(piece.size());
+  }
+  if (!context) Fail();
+  return written;
+}
+
+bool SslPublicKey::Verify(ByteView data, ByteView signature) {
+  if (kind_ != KeyKind::Rsa || signature.size() != output_block_) return false;
+  const ByteVector recovered = Decrypt(signature);
+  ClearCryptoErrors();
+  Reset();  // a signature that does not open is an answer, not a failure of the key
+  return recovered.size() == data.size() && std::equal(recovered.begin(), recovered.end(), data.begin());
+}
+
+ByteVector SslPublicKey::Sign(ByteView data) {
+  ClearCryptoErrors();
+  const KeyContext context(EVP_PKEY_CTX_new(key_, nullptr), EVP_PKEY_CTX_free);
+  ByteVector signature(output_block_);
+  size_t length = signature.size();
+  if (!context || EVP_PKEY_sign_init(context.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
+      EVP_PKEY_sign(context.get(), signature.data(), &length, data.data(), data.size()) != 1) {
+    Fail();
+    return {};
+  }
+  signature.resize(length);
+  return signature;
+}
+
+std::unique_ptr<SslPublicKey> SslPublicKey::FromRsaNumbers(ByteView modulus, ByteView exponent) {
+  ClearCryptoErrors();
+  // Keys cannot change once made, so this one is built only when both numbers are known.
+  BIGNUM* n = BN_bin2bn(modulus.data(), static_cast<int>(modulus.size()), nullptr);
+  BIGNUM* e = BN_bin2bn(exponent.data(), static_cast<int>(exponent.size()), nullptr);
+  OSSL_PARAM_BLD* builder = OSSL_PARAM_BLD_new();
+  OSSL_PARAM* parameters = nullptr;
+  EVP_PKEY* key = nullptr;
+  if (n && e && builder && OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_N, n) == 1 &&
+      OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_E, e) == 1 &&
+      (parameters = OSSL_PARAM_BLD_to_param(builder)) != nullptr) {
+    const KeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr), EVP_PKEY_CTX_free);
+    if (context && EVP_PKEY_fromdata_init(context.get()) == 1)
+      EVP_PKEY_fromdata(context.get(), &key, EVP_PKEY_PUBLIC_KEY, parameters);
+  }
+  OSSL_PARAM_free(parameters);
+  OSSL_PARAM_BLD_free(builder);
+  BN_free(n);
+  BN_free(e);
+  ClearCryptoErrors();
+  if (!key) return nullptr;
+  auto object = std::make_unique<SslPublicKey>(key);
+  EVP_PKEY_free(key);
+  return object;
+}
+
+std::unique_ptr<SslPublicKey> SslPublicKey::ReadKey(ByteView der) {
+  ClearCryptoErrors();
+  const uint8_t* position = der.data();
+  EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &position, static_cast<long>(der.size()));
+  if (!key) {
+    position = der.data();
+    if (X509* certificate = d2i_X509(nullptr, &position, static_cast<long>(der.size()))) {
+      key = X509_get_pubkey(certificate);
+      X509_free(certificate);
+    }
+  }
+  if (!key) {
+    position = der.data();
+    key = d2i_PUBKEY(nullptr, &position, static_cast<long>(der.size()));
+  }
+  if (!key) {
+    position = der.data();
+    key = d2i_PublicKey(EVP_PKEY_RSA, nullptr, &position, static_cast<long>(der.size()));
+  }
+  ClearCryptoErrors();
+  if (!key) return nullptr;
+  auto object = std::make_unique<SslPublicKey>(key);
+  EVP_PKEY_free(key);
+  return object;
+}
+
+std::unique_ptr<SslPublicKey> PublicKeyFromCertificate(X509* certificate) {
+  ClearCryptoErrors();
+  EVP_PKEY* key = certificate ? X509_get_pubkey(certificate) : nullptr;
+  ClearCryptoErrors();
+  if (!key) return nullptr;
+  auto object = std::make_unique<SslPublicKey>(key);
+  EVP_PKEY_free(key);
+  return object;
+}
+
+std::optional<int64_t> ValidityTimeSeconds(const ASN1_TIME* time) {
+  std::tm parts{};
+  if (!time || ASN1_TIME_to_tm(time, &parts) != 1) return std::nullopt;
+  return static_cast<int64_t>(timegm(&parts));
+}
+
+WideString FormatValidityTime(const ASN1_TIME* time) {
+  std::tm parts{};
+  if (!time || ASN1_TIME_to_tm(time, &parts) != 1) return u"Bad time value";
+  char text[100];
+  const size_t length = std::strftime(text, sizeof text, "%x %X GMT", &parts);
+  if (length == 0) return u"Bad time value";
+  WideString result;
+  for (size_t i = 0; i < length; ++i) result.push_back(static_cast<unsigned char>(text[i]));
+  return result;
+}
+
+}  // namespace torvi

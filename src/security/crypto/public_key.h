@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "security/crypto/cipher.h"
+
+struct evp_pkey_st;
+struct x509_st;
+struct asn1_string_st;
+
+namespace torvi {
+
+enum class KeyKind : uint8_t { None = 0, Rsa = 16, DiffieHellman = 17, Dsa = 18 };
+
+/// One public or private key, used like a cipher: encrypting with a public RSA key wraps the pre-master secret,
+/// and a signature is checked by recovering what was signed.
+class SslPublicKey final : public SslCipher {
+ public:
+  /// Takes a reference of its own on `key`.
+  explicit SslPublicKey(evp_pkey_st* key);
+  ~SslPublicKey() override;
+  SslPublicKey(const SslPublicKey&) = delete;
+
+  KeyKind Kind() const { return kind_; }
+  int KeyBits() const;
+  /// True when `signature` is a PKCS #1 signature of exactly `data` by this key.
+  bool Verify(ByteView data, ByteView signature);
+  /// Signs `data` (a DigestInfo or the 36 bytes of two digests) with the private key.
+  ByteVector Sign(ByteView data);
+  /// An RSA key from its modulus and exponent, as a ServerKeyExchange sends them.
+  static std::unique_ptr<SslPublicKey> FromRsaNumbers(ByteView modulus, ByteView exponent);
+  /// A private key, a certificate's key or a public key, from DER; null when none of them reads.
+  static std::unique_ptr<SslPublicKey> ReadKey(ByteView der);
+  std::unique_ptr<SslPublicKey> Clone() const { return std::make_unique<SslPublicKey>(key_); }
+
+ private:
+  void Begin(bool decrypt) override { decrypt_ = decrypt; }
+  size_t Update(ByteView input, std::span<uint8_t> out) override;
+  void Fail();
+
+  evp_pkey_st* key_;
+  KeyKind kind_ = KeyKind::None;
+  bool decrypt_ = false;
+};
+
+/// The key of a certificate; null when it has none that can be read.
+std::unique_ptr<SslPublicKey> PublicKeyFromCertificate(x509_st* certificate);
+
+/// A certificate's validity time as the user reads it, in the locale's format; "Bad time value" when it cannot be
+/// read. Reads both UTCTime and GeneralizedTime.
+WideString FormatValidityTime(const asn1_string_st* time);
+/// The same time in seconds since 1970, or none.
+std::optional<int64_t> ValidityTimeSeconds(const asn1_string_st* time);
+
+}  // namespace torvi

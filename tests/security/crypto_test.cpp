@@ -1,0 +1,139 @@
+// Digests, HMACs, ciphers and keys over the crypto library.
+#include <gmock/gmock.h>
+#include <openssl/asn1.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include "security/crypto/cipher.h"
+#include "security/crypto/cipher_suites.h"
+#include "security/crypto/crypto_library.h"
+#include "security/crypto/hash_holder.h"
+#include "security/crypto/public_key.h"
+
+namespace torvi {
+namespace {
+
+std::string Hex(ByteView bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
+  return text;
+}
+
+class CryptoTest : public testing::Test {
+ protected:
+  CryptoTest() { EXPECT_TRUE(EnsureCryptoLibrary()); }
+};
+
+TEST_F(CryptoTest, DigestsAndHmacsMatchTheirPublishedVectors) {
+  struct Case {
+    HashAlgorithm algorithm;
+    std::string key, data, digest;
+  };
+  const Case cases[] = {
+      {HashAlgorithm::Md5, "", "", "d41d8cd98f00b204e9800998ecf8427e"},
+      {HashAlgorithm::Sha1, "", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      // RFC 2202, cases 2.
+      {HashAlgorithm::HmacMd5, "Jefe", "what do ya want for nothing?", "750c783e6ab0b503eaa86e310a5db738"},
+      {HashAlgorithm::HmacSha1, "Jefe", "what do ya want for nothing?", "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+      // An HMAC without a key is one with an empty key.
+      {HashAlgorithm::HmacMd5, "", "", "74e6f7298a9c2d168935f58c001bad88"},
+  };
+  for (const Case& c : cases) {
+    HashHolder holder(c.algorithm);
+    ASSERT_TRUE(holder.IsValid());
+    if (!c.key.empty()) holder.SetKey(AsBytes(c.key));
+    holder.UpdateString(c.data);
+    EXPECT_EQ(Hex(holder.Final()), c.digest);
+    // Finishing leaves the running state as it was.
+    EXPECT_EQ(Hex(holder.Final()), c.digest);
+  }
+}
+
+TEST_F(CryptoTest, HoldersCloneTheRunningStateAndRefuseUnknownAlgorithms) {
+  HashHolder running(HashAlgorithm::Sha1);
+  running.UpdateString("a");
+  HashHolder copy;
+  copy.CopyFrom(&running.Current(), true);
+  copy.UpdateString("bc");
+  running.UpdateString("bc");
+  EXPECT_EQ(Hex(copy.Final()), Hex(running.Final()));
+  HashHolder repeated(HashAlgorithm::Md5);
+  repeated.UpdateRepeated('x', 150);
+  EXPECT_EQ(repeated.Final(), HashHolder(HashAlgorithm::Md5).Digest(AsBytes(std::string(150, 'x'))));
+
+  HashHolder unknown(static_cast<HashAlgorithm>(3));
+  EXPECT_TRUE(unknown.HasError());
+  EXPECT_EQ(unknown.DigestLength(), 0u);
+  EXPECT_TRUE(unknown.Final().empty());
+  EXPECT_EQ(HashHolder(HashAlgorithm::Sha1).DigestInfo().size(), 35u);
+  EXPECT_TRUE(HashHolder(HashAlgorithm::HmacSha1).DigestInfo().empty());
+}
+
+TEST_F(CryptoTest, EveryTableCipherRoundTripsInBothDirections) {
+  for (CipherId id : {CipherId::Rc4, CipherId::Rc2Cbc, CipherId::DesCbc, CipherId::DesEde3Cbc, CipherId::Aes128Cbc,
+                      CipherId::Aes256Cbc, CipherId::None}) {
+    const auto writer = CreateSslCipher(id);
+    const auto reader = CreateSslCipher(id);
+    reader->SetDecrypt(true);
+    const ByteVector key(writer->KeyLength(), 7), iv(writer->IvLength(), 9);
+    for (SslCipher* cipher : {writer.get(), reader.get()}) cipher->SetKey(key), cipher->SetIv(iv);
+    const size_t block = writer->InputBlockSize();
+    const ByteVector plain(block * 4, 'p');
+    const ByteVector secret = writer->Encrypt(plain);
+    EXPECT_EQ(secret.size(), plain.size()) << static_cast<int>(id);
+    EXPECT_EQ(id == CipherId::None, secret == plain);
+    EXPECT_EQ(reader->Decrypt(secret), plain) << static_cast<int>(id);
+    EXPECT_FALSE(writer->HasError() || reader->HasError());
+  }
+  EXPECT_EQ(CreateSslCipher(CipherId::Aes128Cbc)->OutputSize(17), 32u);
+  EXPECT_EQ(CreateSslCipher(CipherId::Rc4)->OutputSize(17), 17u);
+}
+
+TEST_F(CryptoTest, RsaKeysWrapSignAndVerify) {
+  EVP_PKEY* generated = EVP_RSA_gen(1024);
+  ASSERT_NE(generated, nullptr);
+  SslPublicKey key(generated);
+  EVP_PKEY_free(generated);
+  EXPECT_EQ(key.KeyBits(), 1024);
+  EXPECT_EQ(key.OutputSize(48), 128u);
+  EXPECT_EQ(key.Encrypt(ByteVector(48, 1)).size(), 128u);
+
+  const ByteVector data(36, 5);
+  const ByteVector signature = key.Sign(data);
+  EXPECT_TRUE(key.Verify(data, signature));
+  EXPECT_FALSE(key.Verify(ByteVector(35, 5), signature));
+  ByteVector forged = signature;
+  forged[10] ^= 1;
+  EXPECT_FALSE(key.Verify(data, forged));
+}
+
+TEST_F(CryptoTest, ValidityTimesReadBothTimeForms) {
+  struct Case {
+    const char* text;
+    int64_t seconds;
+  };
+  for (const Case& c :
+       {Case{"091231120000Z", 1262260800}, Case{"700101000000Z", 0}, Case{"20500101000000Z", 2524608000}}) {
+    ASN1_TIME* time = ASN1_TIME_new();
+    ASSERT_EQ(ASN1_TIME_set_string(time, c.text), 1);
+    EXPECT_EQ(ValidityTimeSeconds(time), c.seconds) << c.text;
+    EXPECT_NE(FormatValidityTime(time), u"Bad time value");
+    ASN1_TIME_free(time);
+  }
+  ASN1_TIME* bad = ASN1_TIME_new();
+  ASN1_STRING_set(bad, "0913311200Z", 11);
+  EXPECT_EQ(FormatValidityTime(bad), u"Bad time value");
+  ASN1_TIME_free(bad);
+}
+
+TEST_F(CryptoTest, SuitesAreFoundByEitherForm) {
+  EXPECT_EQ(AllCipherSuites().size(), 44u);
+  EXPECT_EQ(FindSuiteById(0x000A)->ssl2_kind, 0x00000Au);
+  EXPECT_EQ(FindSuiteByKind(0x0700C0)->cipher, CipherId::DesEde3Cbc);
+  EXPECT_EQ(FindSuiteByKind(0x0700C0)->id, 0xFFFF);
+  EXPECT_EQ(FindSuiteById(0x0001)->cipher, CipherId::None);
+  EXPECT_EQ(FindSuiteById(0xFFFF), nullptr);
+}
+
+}  // namespace
+}  // namespace torvi
