@@ -4,6 +4,7 @@
 
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/tabs/window_manager.h"
+#include "forms/vasp/vasp_module.h"
 #include "foundation/console/console_module.h"
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
@@ -47,6 +48,7 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<DocumentMemoryModule>,
 
     // Scripts, plug-ins and the user's stores.
+    MakeModule<VaspModule>,
 
     // The tabs, whose documents use all of the above.
     MakeModule<WindowsModule>,

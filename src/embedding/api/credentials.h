@@ -31,6 +31,8 @@ struct ZupoLogin {
 /// Those of pages first.
 std::vector<ZupoLogin> ZupoVaspGetLogins();
 void ZupoVaspRemoveLogin(const ZupoLogin& login);
+/// Forgets the server's login of that user name.
+void ZupoVaspForgetLogin(WideView server, WideView user_name);
 
 struct ZupoCredentials {
   WideString user_name;
@@ -39,7 +41,8 @@ struct ZupoCredentials {
 
 /// The `index`th login of a server.
 std::optional<ZupoCredentials> ZupoVaspFindLogin(WideView server, int index = 0);
-/// Replaces the password of a login that exists.
+/// Stores a login of a server, replacing the password of one with that user name. False when nothing was stored,
+/// as under master-password protection.
 bool ZupoVaspAddLogin(WideView server, WideView user_name, WideView password);
 
 enum class ZupoCertificateList { Personal = 0, Authorities = 1 };

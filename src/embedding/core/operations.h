@@ -28,7 +28,7 @@ enum class Posted : uint16_t {
   FeedOpen = 168, FeedOpenOther, FeedCancel, UrlCleanupNow = 175, WindowViewSource, ScreenSetPointerImage = 181,
   TransferStop = 191, TransferResume = 193, TransferRemove = 195, WindowStopLoading, VaspRemoveLogin = 201,
   UrlUnload = 208, WindowSelectAll = 210, WindowSetScriptHold = 272, SetUserAgentPart = 274, PageScriptCall = 279,
-  RunOnCoreThread = 283, WindowSetLimitParagraphWidth = 286, WindowSubmitSearch = 291, UiRequestAnswer = 293,
+  RunOnCoreThread = 283, WindowSetLimitParagraphWidth = 286, VaspForgetLogin = 290, WindowSubmitSearch = 291, UiRequestAnswer = 293,
   SetMemoryLimits, ScreenSetBackgroundColor, FocusedInputAction, EditFieldCommand, WindowSetShowScrollbars,
   WindowNotifyGesture,
 };

@@ -1,20 +1,155 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "forms/vasp/vasp_password_record.h"
 #include "foundation/singleton.h"
+#include "foundation/status.h"
 
 namespace torvi {
 
+class FileObject;
 class FramesDocument;
 
-/// The password manager.
+/// One captured control of a login form.
+struct VaspField {
+  WideString name;
+  WideString value;  ///< Empty for a password, which is in `password`.
+  bool is_password = false;
+  bool typed = false;  ///< The user changed it, or it is a select.
+  VaspPasswordRecord password;
+};
+
+/// The controls of a form that was submitted on a page, and where they belong.
+struct VaspPageEntry {
+  enum Flag : uint32_t { kNeverStore = 0x1, kAutosubmitAllowed = 0x10, kEntireServer = 0x100 };
+
+  std::vector<VaspField> fields;
+  WideString page_url;    ///< Without its query.
+  WideString top_server;  ///< Empty when it is that of `page_url`.
+  WideString action_server;
+  WideString submit_name;
+  int32_t form_number = 0;
+  uint32_t flags = 0;
+  int32_t submit_x = 0;
+  int32_t submit_y = 0;
+  int32_t submit_detail = 0;
+  int32_t submit_extra = 0;
+
+  bool IsNever() const { return flags & kNeverStore; }
+};
+
+/// A set of page entries: the log of what was captured, or a personal profile that answers any page.
+struct VaspProfile {
+  WideString name;
+  bool personal = false;
+  std::vector<VaspPageEntry> entries;
+};
+
+/// A login that belongs to a server rather than to a form. A server that begins with "*" matches the whole server.
+struct VaspLogin {
+  WideString server;
+  WideString user_name;
+  VaspPasswordRecord password;
+};
+
+/// Hears what the password manager stores and forgets.
+class VaspListener {
+ public:
+  virtual ~VaspListener() = default;
+  virtual void OnLoginAdded(size_t /*index*/) {}
+  virtual void OnLoginRemoved(size_t /*index*/) {}
+  virtual void OnPageAdded(size_t /*index*/) {}
+  virtual void OnPageRemoved(size_t /*index*/) {}
+  /// A password was not stored because master-password protection is on and cannot be unlocked here.
+  virtual void OnStoreRefused() {}
+};
+
+/// The password manager. It keeps logins for servers and login forms of pages, in one file in which every text is
+/// encrypted; passwords are encrypted a second time. Every change is saved at once.
 class VaspManager : public Singleton<VaspManager> {
  public:
+  /// Reads the store named by the preferences, with the key of this data folder.
+  VaspManager();
+  /// With a store file and key of the caller's own.
+  VaspManager(WideView store_path, NarrowString default_key);
+  ~VaspManager();
+
   /// Whether the store holds a login for the document.
   bool HasData(FramesDocument& document);
   /// Fills the document's form from the stored login, or offers the user names when several match.
   void UseOnDocument(FramesDocument& document);
   /// Fills in a page that has just loaded, where the preferences allow it. Never submits.
   void PrefillDocument(FramesDocument& document);
+
+  // Logins of servers.
+
+  /// The `n`th login of the server.
+  const VaspLogin* FindLogin(WideView server, size_t n) const;
+  std::optional<WideString> GetLoginPassword(const VaspLogin& login) const;
+  /// Replaces the password of the server's login of that user name, or adds one. Nothing is stored, and
+  /// STATUS_ACCESS_DENIED returned, while master-password protection is on.
+  Status StoreLogin(WideView server, WideView user_name, WideView password);
+  Status DeleteLogin(WideView server, WideView user_name);
+  Status DeleteLoginAt(size_t index);
+  const std::vector<VaspLogin>& Logins() const { return logins_; }
+
+  // Entries of pages.
+
+  const VaspProfile& LogProfile() const { return log_profile_; }
+  const std::vector<std::unique_ptr<VaspProfile>>& Profiles() const { return profiles_; }
+  /// Stores a captured entry, its passwords still in plain text in `passwords` (one for each password field, in
+  /// order). A never entry keeps no fields.
+  Status StoreEntry(VaspPageEntry entry, std::vector<WideString> passwords = {});
+  Status DeletePageAt(size_t index);
+  /// Forgets all pages and logins; without `all`, the logins of the browser's own pages stay.
+  Status ClearAll(bool all);
+  /// The plain password of a field of a stored entry.
+  std::optional<WideString> GetFieldPassword(const VaspField& field) const;
+
+  /// Whether storing and filling in are on.
+  bool IsEnabled() const { return enabled_; }
+  bool UsesMasterPassword() const { return uses_master_password_; }
+
+  void AddListener(VaspListener& listener) { listeners_.push_back(&listener); }
+  void RemoveListener(VaspListener& listener) { std::erase(listeners_, &listener); }
+
+  /// Rewrites the store file. The old file stays when anything fails.
+  Status Save();
+  /// Reads the store file; a missing, unreadable or damaged file gives an empty store, and a file that holds data that
+  /// could not be read is moved aside first so that the next save does not destroy it.
+  Status Load();
+
+ private:
+  void UseDefaults();
+  /// Brings the protection mode in line with its preference; false when it cannot change.
+  bool SyncMasterPasswordMode();
+  void RefuseStore();
+  void Notify(void (VaspListener::*event)(size_t), size_t index);
+  void SetAsideUnreadable(FileObject& file);
+
+  WideString store_path_;
+  VaspKeys keys_;
+  std::vector<std::unique_ptr<VaspProfile>> profiles_;
+  VaspProfile log_profile_;
+  std::vector<VaspLogin> logins_;
+  int32_t current_profile_ = 0;
+  std::vector<VaspListener*> listeners_;
+  bool enabled_ = true;
+  bool uses_master_password_ = false;
+  /// Off while a store file that could not be read is still in the way.
+  bool save_allowed_ = true;
 };
+
+/// The key text of the data folder, made at random the first time and kept where only the user can read it. Empty
+/// when it can be neither read nor made.
+NarrowString VaspDataFolderKey(WideView key_path);
+/// Keeps the text up to the server: the scheme, its two slashes and the host.
+WideString VaspCutUrlToServer(WideView url);
+/// Whether two login servers are the same; one that begins with "*" stands for its whole server.
+bool VaspServerPatternsEqual(WideView first, WideView second);
 
 }  // namespace torvi
