@@ -3,20 +3,8 @@
 #include "browsing/feeds/feed.h"
 #include "browsing/feeds/feed_manager.h"
 #include "browsing/stores/global_history.h"
-#include "browsing/stores/hotlist_manager.h"
 
 namespace torvi {
-
-Status HotlistManager::EnsureLoaded() { return STATUS_ERROR; }
-Status HotlistManager::Save() { return STATUS_ERROR; }
-int HotlistManager::GetRootId() const { return 0; }
-int HotlistManager::GetParentId(int) const { return 0; }
-std::optional<HotlistEntry> HotlistManager::GetEntry(int) const { return std::nullopt; }
-std::vector<int> HotlistManager::GetChildren(int) const { return {}; }
-std::vector<int> HotlistManager::Walk() const { return {}; }
-int HotlistManager::FindByText(WideView, Match) const { return 0; }
-int HotlistManager::AddEntry(int, const HotlistEntry&) { return 0; }
-bool HotlistManager::EditEntry(int, const HotlistEntry&) { return false; }
 
 void GlobalHistory::Add(WideView, WideView, int64_t) {}
 std::vector<VisitedPage> GlobalHistory::CollectCandidates(WideView) const { return {}; }

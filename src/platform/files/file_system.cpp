@@ -72,6 +72,14 @@ std::optional<PlatformStat> StatHostPath(const std::string& path) {
       .is_read_only = !(status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || access(path.c_str(), W_OK) != 0};
 }
 
+HostPathKind GetHostPathKind(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return HostPathKind::Missing;
+  if (S_ISREG(status.st_mode)) return HostPathKind::File;
+  if (S_ISDIR(status.st_mode)) return HostPathKind::Folder;
+  return S_ISLNK(status.st_mode) ? HostPathKind::Link : HostPathKind::Other;
+}
+
 std::vector<FolderItem> ListHostFolder(const std::string& path) {
   std::vector<FolderItem> items;
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(path.c_str()), closedir);

@@ -28,6 +28,9 @@ struct FolderItem {
 };
 
 std::optional<PlatformStat> StatHostPath(const std::string& path);
+/// What a path names, without following a link that it ends in.
+enum class HostPathKind { Missing, File, Folder, Link, Other };
+HostPathKind GetHostPathKind(const std::string& path);
 /// By name, without "." and "..".
 std::vector<FolderItem> ListHostFolder(const std::string& path);
 /// Makes the folder and any that are missing above it.
