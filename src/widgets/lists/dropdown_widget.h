@@ -41,18 +41,23 @@ class DropdownWidget : public ItemListWidget, private WidgetListener {
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
   void OnMouseMove(Point point) override;
   void OnMouseUp(Point point, PointerButton button, int clicks) override;
+  void OnMouseLeave() override;
+  void OnCaptureLost() override;
   bool OnMouseWheel(int delta, bool vertical) override;
   void OnMove() override { PlacePopup(); }
   void OnRemoving() override;
   void OnMouseEvent(Widget& list, const WidgetMouseEvent& event) override;
 
   void PlacePopup();
+  void OnPopupClosed();
   void Choose(int index);
   int OptionUnder(Point point) const;
   bool HandleClosedAction(const InputAction& action);
 
   std::unique_ptr<PopupWidgetWindow> popup_;
-  Point press_point_;
+  int index_at_open_ = -1;
+  Point press_point_;  ///< On the screen.
+  bool hovered_ = false;
   bool dragging_into_list_ = false;
   bool always_notify_ = false;
 };

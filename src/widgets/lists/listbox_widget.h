@@ -17,12 +17,14 @@ class ListboxWidget : public ItemListWidget, private WidgetListener {
   void SetDragScroll(bool on) { drag_scrolls_ = on; }
   /// Sets it up as the list of `owner`'s popup, whose selection follows the pointer and which never takes the focus.
   void MakePopupList(const Widget& owner);
+  bool IsPopupList() const { return in_popup_; }
   int GetRowHeight() const { return items_.GetRowSize(*this).height; }
   Rect GetOptionRect(int index);
   /// -1 when there is none.
   int OptionAt(Point point);
 
   Size GetPreferredSize(int columns = 0, int rows = 0) override;
+  bool IsStyled() const override;
   void ScrollIfNeeded(bool document_too) override;
   bool IsScrollable(bool vertical) override;
   bool OnScrollAction(int delta, bool vertical) override;
@@ -41,6 +43,7 @@ class ListboxWidget : public ItemListWidget, private WidgetListener {
   };
 
   void OnItemsChanged() override;
+  void OnLayout() override;
   void OnBeforePaint() override { UpdateScrollbar(); }
   void OnPaint(WidgetPainter& painter) override;
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
@@ -52,17 +55,23 @@ class ListboxWidget : public ItemListWidget, private WidgetListener {
   void OnScroll(Widget&, int, int, bool) override { InvalidateAll(); }
 
   Rect RowsRect() const;
+  int ScrollValue() const;
   void UpdateScrollbar();
+  void RevealOption(int index);
   void PressOption(int index, bool extend);
-  void FocusOption(int index);
-  bool StepFocus(bool forward);
+  /// With `extend`, a list of several choices selects from the anchor up to the option.
+  void FocusOption(int index, bool extend);
+  bool StepFocus(bool forward, bool extend);
+  /// Returns whether the key is used.
   bool CheckFocused(bool check);
   void RestartTicker();
   void Tick();
 
   ScrollbarWidget& scrollbar_;
   std::optional<Press> press_;
-  int range_anchor_ = 0;
+  int range_anchor_ = -1;
+  int pointer_anchor_ = -1;
+  int hover_ = -1;       ///< The option that the held pointer is over.
   int auto_scroll_ = 0;  ///< -1 or 1 while the held pointer is above or below the list.
   bool in_popup_ = false;
   bool drag_scrolls_ = false;

@@ -1,0 +1,324 @@
+#include <string>
+
+#include "widgets/lists/dropdown_widget.h"
+#include "widgets/lists/list_item_list.h"
+#include "widgets/lists/listbox_widget.h"
+#include "widgets/widget_screen.h"
+
+namespace torvi {
+namespace {
+
+std::string Texts(const ListItemList& items) {
+  std::string texts;
+  for (int index = 0; index < items.Count(); ++index) {
+    for (const char16_t c : items.GetItem(index)->text.GetText()) texts += static_cast<char>(c);
+    if (items.IsSelected(index)) texts += '*';
+    texts += ' ';
+  }
+  return texts;
+}
+
+TEST(ListItemListTest, GroupsAreNoOptions) {
+  ListItemList items(false);
+  items.InsertItem({.text = WidgetString(u"a")});
+  items.BeginGroup(u"Fruit");
+  items.InsertItem({.text = WidgetString(u"b")});
+  items.BeginGroup(u"Red");
+  items.InsertItem({.text = WidgetString(u"c")});
+  items.EndGroup();
+  items.EndGroup();
+  items.InsertItem({.text = WidgetString(u"d")});
+  items.InsertItem({.text = WidgetString(u"x")}, 2);
+
+  EXPECT_EQ(items.Count(), 5);
+  EXPECT_EQ(Texts(items), "a b x c d ");
+  // Rows: a, Fruit, b, Red, x, c, d; the ends take none.
+  EXPECT_EQ(items.RowCount(), 7);
+  EXPECT_EQ(items.OptionAtRow(1), -1);
+  EXPECT_EQ(items.OptionAtRow(4), 2);
+  EXPECT_EQ(items.RowOf(4), 6);
+
+  items.RemoveGroup(1);
+  EXPECT_EQ(items.RowCount(), 6);
+  EXPECT_EQ(Texts(items), "a b x c d ");
+  items.RemoveGroup(0);
+  EXPECT_EQ(items.RowCount(), 5);
+  EXPECT_EQ(items.AllItems().size(), 5u);
+}
+
+TEST(ListItemListTest, RemovingTheChoicePassesIt) {
+  ListItemList items(false);
+  for (const char16_t* text : {u"a", u"b", u"c"}) items.InsertItem({.text = WidgetString(text)});
+  items.SelectItem(2, true);
+  items.RemoveItem(2);
+  EXPECT_EQ(Texts(items), "a b* ");
+  items.InsertItem({.text = WidgetString(u"z")}, 0);
+  EXPECT_EQ(Texts(items), "z a b* ");
+  EXPECT_EQ(items.GetSelectedIndex(), 2);
+}
+
+TEST(ListItemListTest, TypeAhead) {
+  ListItemList items(false);
+  for (const char16_t* text : {u"Apple", u"banana", u"Brazil", u"blue", u"cherry"})
+    items.InsertItem({.text = WidgetString(text)});
+  items.EditItem(3)->enabled = false;
+  EXPECT_EQ(items.FindByTypeahead(u"BR"), 2);
+  EXPECT_EQ(items.FindByTypeahead(u"B"), 1);
+  items.SelectItem(1, true);
+  // The same letter again walks on, past what cannot be chosen, and round.
+  EXPECT_EQ(items.FindByTypeahead(u"BB"), 2);
+  items.SelectItem(2, true);
+  EXPECT_EQ(items.FindByTypeahead(u"BBB"), 1);
+  EXPECT_EQ(items.FindByTypeahead(u"Q"), -1);
+}
+
+class ListboxTest : public WidgetScreenTest {
+ protected:
+  ListboxWidget& MakeList(bool multiple) {
+    ListboxWidget& list = Add<ListboxWidget>({20, 20, 200, 100}, multiple);
+    for (const char16_t* text :
+         {u"Alpha", u"Beta", u"Gamma", u"Delta", u"Epsilon", u"Zeta", u"Eta", u"Theta", u"Iota", u"Kappa"})
+      list.AddItem(text);
+    list.SetListener(&log_);
+    return list;
+  }
+  Point RowPoint(ListboxWidget& list, int index) { return list.ToScreen(list.GetOptionRect(index)).Center(); }
+
+  WidgetLog log_;
+};
+
+TEST_F(ListboxTest, TapsSelectAndTheSelectedOneIsNoChange) {
+  ListboxWidget& list = MakeList(false);
+  Tap(RowPoint(list, 2));
+  EXPECT_EQ(log_.Take(), "down2 up2 change2 ");
+  Tap(RowPoint(list, 2));
+  EXPECT_EQ(log_.Take(), "down2 up2 ");
+  EXPECT_TRUE(list.IsFocused());
+}
+
+TEST_F(ListboxTest, TapsToggleInAListOfSeveral) {
+  ListboxWidget& list = MakeList(true);
+  Tap(RowPoint(list, 1));
+  Tap(RowPoint(list, 3));
+  Tap(RowPoint(list, 1));
+  EXPECT_EQ(Texts(list.Items()), "Alpha Beta Gamma Delta* Epsilon Zeta Eta Theta Iota Kappa ");
+  EXPECT_EQ(log_.Take(), "down1 up1 change1 down3 up3 change3 down1 up1 change-1 ");
+}
+
+TEST_F(ListboxTest, GroupLabelsCannotBeChosen) {
+  ListboxWidget& list = Add<ListboxWidget>({20, 20, 200, 160}, false);
+  list.SetListener(&log_);
+  list.BeginGroup(u"Group");
+  list.AddItem(u"first");
+  list.EndGroup();
+  const Rect first = list.ToScreen(list.GetOptionRect(0));
+  Tap({first.Center().x, first.y - first.height / 2});
+  EXPECT_EQ(log_.Take(), "");
+  Tap(first.Center());
+  EXPECT_EQ(log_.Take(), "down0 up0 change0 ");
+}
+
+TEST_F(ListboxTest, KeysInASingleList) {
+  ListboxWidget& list = MakeList(false);
+  list.SetFocus(FocusReason::Keyboard);
+  // With nothing selected the first key selects where the focus is.
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_EQ(log_.Take(), "change0 ");
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_TRUE(Press(Key::End));
+  EXPECT_EQ(log_.Take(), "change1 change9 ");
+  EXPECT_TRUE(Press(Key::Up));
+  EXPECT_TRUE(Press(Key::Home));
+  EXPECT_EQ(log_.Take(), "change8 change0 ");
+  // The last row is scrolled into sight.
+  EXPECT_TRUE(Press(Key::End));
+  EXPECT_EQ(list.ToScreen(list.GetOptionRect(9)).Bottom() <= list.ToScreen(list.GetContentRect()).Bottom(), true);
+  EXPECT_TRUE(Press(Key('T')));
+  EXPECT_TRUE(Press(Key('H')));
+  EXPECT_EQ(log_.Take(), "change9 change7 ");
+}
+
+TEST_F(ListboxTest, KeysInAListOfSeveral) {
+  ListboxWidget& list = MakeList(true);
+  list.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_EQ(log_.Take(), "");
+  EXPECT_TRUE(Press(Key::Space));
+  EXPECT_EQ(log_.Take(), "change1 ");
+  EXPECT_TRUE(list.Items().IsSelected(1));
+  EXPECT_TRUE(Press(Key::Space));
+  EXPECT_FALSE(list.Items().IsSelected(1));
+  EXPECT_TRUE(Press(Key::Down, KeyModifier::Shift));
+  EXPECT_TRUE(Press(Key::Down, KeyModifier::Shift));
+  EXPECT_EQ(Texts(list.Items()), "Alpha Beta* Gamma* Delta* Epsilon Zeta Eta Theta Iota Kappa ");
+}
+
+TEST_F(ListboxTest, DraggingScrollsWhenAskedTo) {
+  ListboxWidget& list = MakeList(false);
+  list.SetDragScroll(true);
+  const Rect before = list.GetOptionRect(5);
+  Drag(RowPoint(list, 5), RowPoint(list, 5) - Point{0, 20});
+  EXPECT_EQ(list.GetOptionRect(5).y, before.y - 20);
+  EXPECT_EQ(log_.Take(), "");
+  Tap(RowPoint(list, 6));
+  EXPECT_EQ(log_.Take(), "down6 up6 change6 ");
+}
+
+TEST_F(ListboxTest, AWideFocusedOptionScrollsItsText) {
+  ListboxWidget& list = Add<ListboxWidget>({20, 20, 80, 100}, false);
+  list.AddItem(u"A text that is much too wide for such a narrow list");
+  list.SelectOption(0);
+  list.SetFocus(FocusReason::Keyboard);
+  const std::vector<Pixel> still = Pixels();
+  clock_.Advance(900);
+  EXPECT_EQ(Pixels(), still);
+  clock_.Advance(300);
+  EXPECT_NE(Pixels(), still);
+}
+
+class DropdownTest : public WidgetScreenTest {
+ protected:
+  DropdownTest() {
+    dropdown_.SetListener(&log_);
+    for (const char16_t* text : {u"Red", u"Green", u"Blue", u"Cyan", u"Magenta", u"Yellow"}) dropdown_.AddItem(text);
+  }
+  Point Field() { return dropdown_.ToScreen(dropdown_.GetBounds()).Center(); }
+  Point ListRow(int index) {
+    ListboxWidget* const list = dropdown_.GetList();
+    return list ? list->ToScreen(list->GetOptionRect(index)).Center() : Point{};
+  }
+  std::string Shown() { return Texts(dropdown_.Items()); }
+
+  DropdownWidget& dropdown_ = Add<DropdownWidget>({20, 100, 200, 30});
+  WidgetLog log_;
+};
+
+TEST_F(DropdownTest, ATapOpensTheListAndATapOnARowChooses) {
+  EXPECT_EQ(dropdown_.GetValue(), 0);
+  Tap(Field());
+  ASSERT_NE(dropdown_.GetList(), nullptr);
+  EXPECT_EQ(log_.Take(), "open click ");
+  EXPECT_EQ(dropdown_.GetList()->Items().Count(), 6);
+  EXPECT_GE(dropdown_.GetList()->ToScreen(dropdown_.GetList()->GetOptionRect(0)).height, 44);
+  Tap(ListRow(3));
+  EXPECT_EQ(dropdown_.GetList(), nullptr);
+  EXPECT_EQ(log_.Take(), "down3 up3 change3 closed ");
+  EXPECT_EQ(dropdown_.GetValue(), 3);
+  EXPECT_TRUE(dropdown_.IsFocused());
+}
+
+TEST_F(DropdownTest, PressDragAndReleaseChoosesInOneStroke) {
+  // A wobble of a few pixels is still a tap.
+  Drag(Field(), Field() + Point{4, 4});
+  ASSERT_NE(dropdown_.GetList(), nullptr);
+  EXPECT_EQ(dropdown_.GetValue(), 0);
+  dropdown_.ClosePopup();
+  RunDueMessages();
+  log_.Take();
+  Drag(Field(), ListRow(2) + Point{0, 0});
+  screen_.RoutePointerDown(Field(), PointerButton::Left, 1);
+  screen_.RoutePointerMove(Field() + Point{0, 5});
+  const Point row = ListRow(2);
+  screen_.RoutePointerMove(row);
+  screen_.RoutePointerUp(row, PointerButton::Left);
+  RunDueMessages();
+  EXPECT_EQ(dropdown_.GetValue(), 2);
+  EXPECT_EQ(dropdown_.GetList(), nullptr);
+}
+
+TEST_F(DropdownTest, KeysBrowseTheOpenListAndEnterCommits) {
+  dropdown_.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_EQ(log_.Take(), "change1 ");
+  EXPECT_TRUE(Press(Key::Enter));
+  ASSERT_NE(dropdown_.GetList(), nullptr);
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_TRUE(Press(Key::Down));
+  // The field still shows what was chosen before.
+  EXPECT_EQ(dropdown_.GetValue(), 1);
+  EXPECT_EQ(dropdown_.GetList()->GetValue(), 3);
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_EQ(dropdown_.GetValue(), 3);
+  EXPECT_EQ(dropdown_.GetList(), nullptr);
+  EXPECT_EQ(log_.Take(), "open change3 closed ");
+}
+
+TEST_F(DropdownTest, ClosingWithoutChoosingKeepsTheChoice) {
+  dropdown_.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_TRUE(Press(Key::Esc));
+  EXPECT_EQ(dropdown_.GetValue(), 0);
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_TRUE(Press(Key::Down));
+  dropdown_.ReleaseFocus();
+  RunDueMessages();
+  EXPECT_EQ(dropdown_.GetList(), nullptr);
+  EXPECT_EQ(Shown(), "Red* Green Blue Cyan Magenta Yellow ");
+  EXPECT_EQ(log_.Take(), "open closed open closed ");
+}
+
+TEST_F(DropdownTest, AlwaysNotifyReportsTheSameChoice) {
+  Tap(Field());
+  Tap(ListRow(0));
+  EXPECT_EQ(log_.Take(), "open click down0 up0 closed ");
+  dropdown_.SetAlwaysNotify(true);
+  Tap(Field());
+  Tap(ListRow(0));
+  EXPECT_EQ(log_.Take(), "open click down0 up0 change0 closed ");
+}
+
+TEST_F(DropdownTest, WithoutOptionsNothingOpens) {
+  dropdown_.RemoveAll();
+  Tap(Field());
+  EXPECT_EQ(dropdown_.GetList(), nullptr);
+  EXPECT_EQ(log_.Take(), "open click ");
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_EQ(log_.Take(), "");
+}
+
+TEST_F(DropdownTest, TheOpenListFollowsEveryChange) {
+  dropdown_.BeginGroup(u"More");
+  dropdown_.AddItem(u"Black");
+  dropdown_.EndGroup();
+  Tap(Field());
+  ListboxWidget* const list = dropdown_.GetList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Items().RowCount(), 8);
+  dropdown_.RemoveGroup(0);
+  EXPECT_EQ(list->Items().RowCount(), 7);
+  dropdown_.RemoveItem(0);
+  EXPECT_EQ(Texts(list->Items()), "Green* Blue Cyan Magenta Yellow Black ");
+  dropdown_.SetItemText(0, u"Lime");
+  EXPECT_EQ(Texts(list->Items()), "Lime* Blue Cyan Magenta Yellow Black ");
+  Tap(ListRow(5));
+  EXPECT_EQ(dropdown_.GetValue(), 5);
+  Tap(Field());
+  ASSERT_NE(dropdown_.GetList(), nullptr);
+  dropdown_.RemoveAll();
+  RunDueMessages();
+  EXPECT_EQ(dropdown_.GetList(), nullptr);
+  log_.Take();
+  // A release where a row was is no choice once the options have gone.
+  Tap(Field());
+  EXPECT_EQ(log_.Take(), "open click ");
+}
+
+TEST_F(DropdownTest, SettingTheTextSelectsQuietly) {
+  EXPECT_EQ(dropdown_.SetText(u"cyan"), STATUS_OK);
+  EXPECT_EQ(dropdown_.GetValue(), 3);
+  EXPECT_EQ(dropdown_.SetText(u"violet"), STATUS_ERROR);
+  EXPECT_EQ(dropdown_.GetValue(), 3);
+  EXPECT_EQ(log_.Take(), "");
+}
+
+TEST_F(DropdownTest, DeletingItWhileOpenLeavesNothingBehind) {
+  Tap(Field());
+  ASSERT_NE(dropdown_.GetList(), nullptr);
+  dropdown_.Delete();
+  RunDueMessages();
+  Tap({100, 200});
+}
+
+}  // namespace
+}  // namespace torvi
