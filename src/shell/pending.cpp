@@ -8,7 +8,6 @@
 #include "shell/panels/bookmark_edit_dialog.h"
 #include "shell/panels/bookmark_manager.h"
 #include "shell/panels/history_dialog.h"
-#include "shell/panels/transfer_list.h"
 
 namespace torvi {
 
@@ -33,10 +32,5 @@ std::optional<int> VaspUserChoiceDialog::Run(const std::vector<WideString>&) { r
 void BookmarkEditDialog::RunForPage(WideView, WideView) {}
 void BookmarkManager::Run(ZupoHotlist) {}
 void HistoryDialog::Run() {}
-
-TransferList::TransferList() = default;
-TransferList::~TransferList() = default;
-void TransferList::HandleEvent(const ZupoEvent&) {}
-void TransferList::ShowWindow() {}
 
 }  // namespace torvi

@@ -1,0 +1,138 @@
+#include "shell/panels/transfers_window.h"
+
+#include <algorithm>
+
+#include "embedding/api/settings.h"
+#include "platform/services/clock.h"
+#include "shell/framework/skin_image_set.h"
+#include "shell/panels/transfer_list.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kTextDownloads = 0x1F1599C5;
+constexpr uint32_t kTextStopTransfer = 0x08163F31;
+constexpr uint32_t kTextResume = 0x2F207674;
+constexpr uint32_t kTextRemoveFinished = 0xE99BFF57;
+constexpr uint32_t kTextNoDownloads = 0x6C0B0002;
+constexpr int64_t kProgressRefreshMs = 500;
+
+std::string_view StateIconName(TransferState state) {
+  switch (state) {
+    case TransferState::Done: return "Transfer State Complete";
+    case TransferState::Failed: return "Transfer State Fail";
+    case TransferState::Stopped: return "Transfer State Pause";
+    default: return "Transfer State Progress";
+  }
+}
+
+bool IsRunning(TransferState state) { return state == TransferState::Started || state == TransferState::Progress; }
+
+}  // namespace
+
+TransfersWindow::TransfersWindow(TransferList& list)
+    : DialogBase(Style::Page, kTextDownloads), list_(list), rows_(AddFilling<platform::ListView>()) {
+  AddSoftKeys({kCommandMenu, kCommandClose});
+  rows_.SetEmptyText(GetLocalizedString(kTextNoDownloads));
+  rows_.on_activate = [this](size_t row) { OnActivate(row); };
+}
+
+bool TransfersWindow::OnInitDialog() {
+  ListRecords();
+  return true;
+}
+
+void TransfersWindow::ListRecords(bool keep_selection) {
+  const std::optional<size_t> selection = rows_.Selection();
+  std::vector<platform::ListItem> items;
+  for (const auto& record : list_.Records()) items.push_back(RowFor(*record));
+  rows_.SetItems(std::move(items));
+  last_refresh_ms_ = platform::GetClock().TickMs();
+  if (keep_selection) return rows_.Select(selection);
+  if (!rows_.Items().empty()) rows_.Select(rows_.Items().size() - 1);
+}
+
+platform::ListItem TransfersWindow::RowFor(const TransferRecord& record) const {
+  const bool done = record.State() == TransferState::Done;
+  return {.text = record.DisplayName(),
+          .icon = LoadSkinBitmap(StateIconName(record.State())),
+          .data = record.Id(),
+          .progress = done ? std::optional(1.0f) : record.Progress()};
+}
+
+std::optional<size_t> TransfersWindow::RowOf(int record_id) const {
+  const auto& items = rows_.Items();
+  const auto found = std::ranges::find(items, record_id, &platform::ListItem::data);
+  if (found == items.end()) return std::nullopt;
+  return found - items.begin();
+}
+
+void TransfersWindow::RefreshRow(int record_id, bool at_once) {
+  const TransferRecord* record = list_.FindById(record_id);
+  const std::optional<size_t> row = RowOf(record_id);
+  if (!record || !row) return;
+  const int64_t now = platform::GetClock().TickMs();
+  if (!at_once && record->State() == TransferState::Progress && now - last_refresh_ms_ < kProgressRefreshMs) {
+    if (!late_refresh_.IsRunning()) late_refresh_.Start(static_cast<int>(last_refresh_ms_ + kProgressRefreshMs - now));
+    return;
+  }
+  last_refresh_ms_ = now;
+  rows_.SetItem(*row, RowFor(*record));
+}
+
+void TransfersWindow::RemoveRow(int record_id) {
+  if (const std::optional<size_t> row = RowOf(record_id)) rows_.RemoveItem(*row);
+}
+
+TransferRecord* TransfersWindow::SelectedRecord() const {
+  const platform::ListItem* item = rows_.SelectedItem();
+  return item ? list_.FindById(static_cast<int>(item->data)) : nullptr;
+}
+
+void TransfersWindow::RemoveFinished() {
+  std::vector<TransferRecord*> finished;
+  for (const auto& record : list_.Records()) {
+    if (record->State() == TransferState::Done) finished.push_back(record.get());
+  }
+  for (TransferRecord* record : finished) list_.Remove(*record);
+}
+
+void TransfersWindow::OnActivate(size_t row) {
+  const TransferRecord* record = list_.FindById(static_cast<int>(rows_.Items()[row].data));
+  if (record && record->State() == TransferState::Done) OpenTransferFile(*record);
+}
+
+std::vector<platform::MenuEntry> TransfersWindow::GetMenuItems() {
+  const TransferRecord* record = SelectedRecord();
+  if (!record) return {};
+  std::vector<platform::MenuEntry> items;
+  if (IsRunning(record->State()))
+    items.push_back({kCommandStop, GetLocalizedString(kTextStopTransfer), LoadSkinBitmap("Stop Transfer Enable")});
+  const bool can_resume = record->State() == TransferState::Failed || record->State() == TransferState::Stopped;
+  if (can_resume && !ZupoGetSetting(ZupoSetting::NoResumeDownload))
+    items.push_back({kCommandResume, GetLocalizedString(kTextResume), LoadSkinBitmap("Resume Enable")});
+  items.push_back(
+      {kCommandRemoveFinished, GetLocalizedString(kTextRemoveFinished), LoadSkinBitmap("DeleteSub Enable")});
+  return items;
+}
+
+bool TransfersWindow::OnCommand(int command) {
+  TransferRecord* const record = SelectedRecord();
+  switch (command) {
+    case kCommandOk:
+    case kCommandCancel:
+    case kCommandClose: return true;
+    case kCommandStop:
+      if (record && IsRunning(record->State())) list_.Stop(*record);
+      return false;
+    case kCommandResume:
+      if (record && !IsRunning(record->State()) && record->State() != TransferState::Done) list_.Resume(*record);
+      return false;
+    case kCommandRemoveFinished: RemoveFinished(); return false;
+    default: return false;
+  }
+}
+
+void TransfersWindow::OnClosed(int) { list_.OnWindowClosed(); }
+
+}  // namespace torvi

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/controls/list_view.h"
+#include "platform/windows/window_timer.h"
+#include "shell/framework/dialog_base.h"
+
+namespace torvi {
+
+class TransferList;
+class TransferRecord;
+
+/// The downloads of this run, newest last, each a row with its progress. The user stops, resumes and opens them, and
+/// removes those that are done. It stays open beside the page.
+class TransfersWindow : public DialogBase {
+ public:
+  // The commands of its menu.
+  static constexpr int kCommandStop = 1025;
+  static constexpr int kCommandResume = 1026;
+  static constexpr int kCommandRemoveFinished = 1027;
+
+  explicit TransfersWindow(TransferList& list);
+
+  /// Lists every record, and selects the newest unless told to keep the selection.
+  void ListRecords(bool keep_selection = false);
+  /// Progress is drawn at most twice a second, a change of state at once.
+  void RefreshRow(int record_id, bool at_once = false);
+  void RemoveRow(int record_id);
+  void RemoveFinished();
+  /// The one at the selected row, if any.
+  TransferRecord* SelectedRecord() const;
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int command) override;
+  std::vector<platform::MenuEntry> GetMenuItems() override;
+  void OnClosed(int result) override;
+
+ private:
+  std::optional<size_t> RowOf(int record_id) const;
+  platform::ListItem RowFor(const TransferRecord& record) const;
+  void OnActivate(size_t row);
+
+  TransferList& list_;
+  platform::ListView& rows_;
+  int64_t last_refresh_ms_ = INT64_MIN / 2;
+  /// Draws the progress that the limit held back.
+  platform::WindowTimer late_refresh_{[this] { ListRecords(/*keep_selection=*/true); }};
+};
+
+}  // namespace torvi

@@ -1,0 +1,48 @@
+#include "browser_session.h"
+
+#include <cstdlib>
+
+#include "shell/app/app_object.h"
+
+namespace torvi {
+namespace {
+
+/// Lends the robot's display to the program, which wants one of its own.
+class LentDisplay final : public platform::ScreenDisplay {
+ public:
+  explicit LentDisplay(platform::ScreenDisplay& display) : display_(display) {}
+
+  void SetEventSink(EventSink sink) override { display_.SetEventSink(std::move(sink)); }
+  void Present(const platform::SurfaceView& frame, const Rect& changed) override { display_.Present(frame, changed); }
+  void SetTitle(std::u16string_view title) override { display_.SetTitle(title); }
+  void SetWaitCursor(bool waiting) override { display_.SetWaitCursor(waiting); }
+  void Minimize() override { display_.Minimize(); }
+  void Raise() override { display_.Raise(); }
+  std::u16string ClipboardText() const override { return display_.ClipboardText(); }
+  void SetClipboardText(std::u16string_view text) override { display_.SetClipboardText(text); }
+
+ private:
+  platform::ScreenDisplay& display_;
+};
+
+}  // namespace
+
+void BrowserSession::Start(const std::string& command_line, Size screen) {
+  command_line_ = command_line;
+  screen_ = screen;
+  const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+  setenv("TORVI_SCREEN", size.c_str(), 1);
+  robot_ = std::make_unique<DeviceRobot>([command_line](platform::ScreenDisplay& display) {
+    const int exit_code =
+        AppWinMain(FromUtf8(command_line), [&](Size, std::string&) { return std::make_unique<LentDisplay>(display); });
+    EXPECT_EQ(exit_code, 0);
+  });
+  ASSERT_FALSE(robot_->HasEnded()) << "the browser did not start";
+}
+
+void BrowserSession::Quit() {
+  if (robot_) robot_->Stop();
+  robot_.reset();
+}
+
+}  // namespace torvi

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "browser_session.h"
+#include "platform/files/device.h"
+#include "shell/main_window/main_window.h"
+#include "shell/panels/transfer_list.h"
+#include "shell/panels/transfers_window.h"
+#include "support/engine/loopback_server.h"
+
+namespace torvi {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr size_t kFileSize = 300'000;
+constexpr size_t kFirstPart = 120'000;
+
+std::string MakeFileBytes() {
+  std::string bytes(kFileSize, '\0');
+  uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1103515245 + 12345;
+    byte = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+TransferList& Transfers() { return MainWindow::Get().GetTransfers(); }
+
+/// A file that the server sends only in part at first, holding the connection until it is let go; a request for a
+/// range gets the rest.
+class Downloads : public BrowserSession {
+ protected:
+  Downloads()
+      : server_([this](const LoopbackServer::Exchange& exchange) {
+          const std::string range = exchange.Header("Range");
+          const std::string headers =
+              "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"../data.bin\"\r\n"
+              "Accept-Ranges: bytes\r\nETag: \"v1\"\r\n";
+          if (range.starts_with("bytes=")) {
+            const size_t from = std::stoul(range.substr(6));
+            const std::string rest = bytes_.substr(from);
+            return exchange.Respond(rest,
+                                    headers + "Content-Range: bytes " + std::to_string(from) + "-" +
+                                        std::to_string(kFileSize - 1) + "/" + std::to_string(kFileSize) + "\r\n",
+                                    "206 Partial Content");
+          }
+          if (holds_first_) {
+            exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kFileSize) + "\r\n" + headers +
+                           "\r\n" + bytes_.substr(0, kFirstPart));
+            for (int waited = 0; !released_ && waited < 3000; ++waited) std::this_thread::sleep_for(10ms);
+            return exchange.Close();
+          }
+          exchange.Respond(bytes_, headers);
+        }) {}
+
+  /// Runs `check` on the program's thread with the only record.
+  bool WaitForRecord(const std::function<bool(const TransferRecord&)>& check) {
+    return WaitUntil([&] { return Transfers().Records().size() == 1 && check(*Transfers().Records().front()); });
+  }
+  std::string DownloadedBytes() {
+    std::string path;
+    Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().path); });
+    return ReadHostFile(platform::ToHostPath(path));
+  }
+
+  const std::string bytes_ = MakeFileBytes();
+  std::atomic<bool> holds_first_ = true;
+  std::atomic<bool> released_ = false;
+  LoopbackServer server_;
+};
+
+TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
+  Start(server_.Address("/data.bin"));
+  Robot().WaitForText(u"Would you like to open or save the file?");
+  Look("download-dialog");
+  Robot().Tap(u"Open");
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.LoadedBytes() >= int64_t{kFirstPart}; }));
+  Robot().WaitForText(u"Downloads");
+  Look("transfers-running");
+
+  Robot().Tap(u"Menu");
+  Robot().Tap(u"Stop");
+  EXPECT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Stopped; }));
+  released_ = true;
+  Look("transfers-stopped");
+
+  Robot().Tap(u"Menu");
+  Robot().Tap(u"Resume");
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+  Look("transfers-done");
+  std::string path;
+  Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().path); });
+  // The server's name is cut to its last part.
+  EXPECT_TRUE(path.ends_with("\\data.bin")) << path;
+  EXPECT_EQ(DownloadedBytes(), bytes_);
+  const std::string host_path = platform::ToHostPath(path);
+
+  Restart();
+  EXPECT_EQ(ReadHostFile(host_path), bytes_);
+}
+
+TEST_F(Downloads, CancelFetchesNothingAndASecondDownloadGetsItsOwnName) {
+  holds_first_ = false;
+  Start(server_.Address("/data.bin"));
+  Robot().Tap(u"Cancel");
+  Robot().Do([] {});
+  EXPECT_TRUE(WaitUntil([] { return Transfers().Records().empty() && !Transfers().Window(); }));
+
+  std::vector<std::string> paths;
+  for (int round = 0; round < 2; ++round) {
+    Robot().Do([this] { MainWindow::Get().OpenUrl(FromUtf8(server_.Address("/data.bin"))); });
+    Robot().Tap(u"Open");
+    // A second request for a finished address takes the place of its record.
+    ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+    Robot().Do([&] { paths.push_back(ToUtf8(Transfers().Records().front()->GetTarget().path)); });
+    Robot().Do([] {
+      ASSERT_TRUE(Transfers().Window());
+      EXPECT_EQ(Transfers().Window()->SelectedRecord(), Transfers().Records().front().get());
+    });
+  }
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_NE(paths[0], paths[1]);
+  EXPECT_EQ(ReadHostFile(platform::ToHostPath(paths[0])), bytes_);
+  EXPECT_EQ(ReadHostFile(platform::ToHostPath(paths[1])), bytes_);
+
+  Robot().Tap(u"Menu");
+  Robot().Tap(u"Remove finished");
+  EXPECT_TRUE(WaitUntil([] { return Transfers().Records().empty(); }));
+}
+
+}  // namespace
+}  // namespace torvi
