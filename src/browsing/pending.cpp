@@ -1,14 +1,8 @@
-// The bookmark, saved-page and history stores and the web feeds are not built yet: the stores stay empty and refuse
-// changes, and no feed is known.
+// The web feeds are not built yet: no feed is known.
 #include "browsing/feeds/feed.h"
 #include "browsing/feeds/feed_manager.h"
-#include "browsing/stores/global_history.h"
 
 namespace torvi {
-
-void GlobalHistory::Add(WideView, WideView, int64_t) {}
-std::vector<VisitedPage> GlobalHistory::CollectCandidates(WideView) const { return {}; }
-std::vector<VisitedPage> GlobalHistory::CollectRankedCandidates(WideView) const { return {}; }
 
 WideString Feed::GetAddress() const { return {}; }
 WideString Feed::GetTitle() const { return {}; }

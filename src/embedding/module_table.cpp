@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "browsing/documents/document_memory_manager.h"
+#include "browsing/stores/global_history.h"
 #include "browsing/stores/stores_module.h"
 #include "browsing/tabs/window_manager.h"
 #include "forms/vasp/vasp_module.h"
@@ -51,6 +52,7 @@ constexpr ModuleFactory kModules[] = {
     // Scripts, plug-ins and the user's stores.
     MakeModule<VaspModule>,
     MakeModule<HotlistModule>,
+    MakeModule<HistoryModule>,
 
     // The tabs, whose documents use all of the above.
     MakeModule<WindowsModule>,
