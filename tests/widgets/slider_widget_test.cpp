@@ -1,0 +1,102 @@
+#include "widgets/forms/slider_widget.h"
+
+#include "widgets/widget_screen.h"
+
+namespace torvi {
+namespace {
+
+class SliderTest : public WidgetScreenTest {
+ protected:
+  SliderTest() { slider_.SetListener(&log_); }
+
+  /// The point of the track that stands for `fraction` of the range.
+  Point OnTrack(const SliderWidget& slider, double fraction) {
+    const Rect track = slider.GetTrackRect();
+    const Point local = slider.IsHorizontal()
+                            ? Point{track.x + static_cast<int>(track.width * fraction), track.Center().y}
+                            : Point{track.Center().x, track.Bottom() - static_cast<int>(track.height * fraction)};
+    return slider.ToScreen(Rect::At(local, {1, 1})).Origin();
+  }
+  Point Knob(const SliderWidget& slider) { return slider.ToScreen(slider.GetKnobRect()).Center(); }
+
+  SliderWidget& slider_ = Add<SliderWidget>({40, 100, 400, 48});
+  WidgetLog log_;
+};
+
+TEST_F(SliderTest, SnapsToTheNearestPointOfTheGridInRange) {
+  struct Case {
+    NumberLimits limits;
+    double fraction;
+    double expected;
+  };
+  const Case cases[] = {
+      {{0, 100, 1, 1}, 0.374, 37}, {{0, 100, 0.5, 1}, 0.374, 37.5}, {{0, 100, 0, 40}, 0.99, 80},
+      {{0, 100, 0, 40}, 0.55, 40}, {{0, 100, 0, 0}, 0.5, 50},       {{10, 20, 3, 4}, 0.0, 11},
+      {{0, 10, 0, 100}, 0.9, 0},
+  };
+  for (const Case& c : cases) {
+    slider_.SetLimits(c.limits);
+    Tap(OnTrack(slider_, c.fraction));
+    EXPECT_EQ(slider_.GetNumber(), c.expected) << c.limits.step << " " << c.fraction;
+  }
+}
+
+TEST_F(SliderTest, DraggingShowsTheValueAndLeavingUndoesIt) {
+  slider_.SetLimits({0, 100, 0, 1});
+  const Point start = Knob(slider_);
+  screen_.RoutePointerMove(start);
+  screen_.RoutePointerDown(start, PointerButton::Left, 1);
+  screen_.RoutePointerMove(OnTrack(slider_, 0.8));
+  EXPECT_TRUE(slider_.IsDragging());
+  EXPECT_EQ(slider_.GetNumber(), 80);
+  EXPECT_EQ(log_.Take(), "change0 ");
+  screen_.RoutePointerMove(OnTrack(slider_, 0.8) + Point{0, 100});
+  EXPECT_EQ(slider_.GetNumber(), 50);
+  screen_.RoutePointerUp(OnTrack(slider_, 0.8) + Point{0, 100}, PointerButton::Left);
+  EXPECT_EQ(slider_.GetNumber(), 50);
+  Drag(Knob(slider_), OnTrack(slider_, 0.2));
+  EXPECT_EQ(slider_.GetNumber(), 20);
+  EXPECT_FALSE(slider_.IsDragging());
+  EXPECT_EQ(slider_.GetText(), u"20");
+}
+
+TEST_F(SliderTest, ArrowKeysStepWithinTheRange) {
+  slider_.SetLimits({0, 100, 0, 10});
+  slider_.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Right));
+  EXPECT_EQ(slider_.GetNumber(), 60);
+  EXPECT_EQ(slider_.SetText(u"100"), STATUS_OK);
+  EXPECT_TRUE(Press(Key::Right));
+  EXPECT_EQ(slider_.GetNumber(), 100);
+  EXPECT_TRUE(Press(Key::Left));
+  EXPECT_EQ(slider_.GetNumber(), 90);
+  EXPECT_FALSE(Press(Key::Up));
+  EXPECT_EQ(log_.Take(), "change0 change0 ");
+  slider_.SetReadOnly(true);
+  EXPECT_FALSE(Press(Key::Left));
+  EXPECT_EQ(slider_.GetNumber(), 90);
+}
+
+TEST_F(SliderTest, ATallSliderHasItsMaximumAtTheTop) {
+  SliderWidget& tall = Add<SliderWidget>({200, 300, 48, 300});
+  EXPECT_FALSE(tall.IsHorizontal());
+  EXPECT_LT(tall.GetKnobRect().Inset(-1).y, tall.GetRect().height / 2 + 1);
+  Tap(OnTrack(tall, 0.9));
+  EXPECT_EQ(tall.GetNumber(), 90);
+  tall.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Up));
+  EXPECT_EQ(tall.GetNumber(), 91);
+}
+
+TEST_F(SliderTest, TextsThatAreNoNumberAreRefused) {
+  EXPECT_EQ(slider_.SetText(u"12abc"), STATUS_ERROR);
+  EXPECT_EQ(slider_.GetNumber(), 50);
+  EXPECT_EQ(slider_.SetText(u"1e3"), STATUS_OK);
+  EXPECT_EQ(slider_.GetText(), u"1000");
+  EXPECT_EQ(slider_.SetText(u"inf"), STATUS_ERROR);
+  EXPECT_EQ(slider_.SetText(u""), STATUS_OK);
+  EXPECT_EQ(slider_.GetNumber(), 1000);
+}
+
+}  // namespace
+}  // namespace torvi
