@@ -6,6 +6,7 @@ namespace torvi {
 void ZupoVaspPromptAnswer(ZupoVaspChoice) {}
 void ZupoVaspSelectLogin(int) {}
 void ZupoVaspPromptCancel() {}
+void ZupoVaspDeleteListEntry(int) {}
 void ZupoVaspFillPage(ZupoWindow) {}
 
 }  // namespace torvi

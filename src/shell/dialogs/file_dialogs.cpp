@@ -1,0 +1,190 @@
+// The file chooser: it walks the device's folders, and saves only under a plain name in the folder that is shown.
+#include "shell/dialogs/file_dialogs.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/controls/edit.h"
+#include "platform/controls/list_view.h"
+#include "platform/files/device.h"
+#include "platform/files/file_system.h"
+#include "platform/windows/window_manager.h"
+#include "shell/dialogs/message_dialogs.h"
+#include "shell/framework/dialog_base.h"
+#include "shell/framework/format_string.h"
+#include "shell/framework/skin_image_set.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kTextOpenFile = 0xBAA11D7E;
+constexpr uint32_t kTextSaveFile = 0xAFE7D4A1;
+constexpr uint32_t kTextFileName = 0x39616CAA;
+constexpr uint32_t kTextUpOneFolder = 0x6C0A001A;
+constexpr uint32_t kTextEmptyFolder = 0xC0624A7D;
+constexpr uint32_t kTextReplaceCaption = 0x6C9EB18D;
+constexpr uint32_t kTextReplaceQuestion = 0x377476D2;
+constexpr uint32_t kTextBadName = 0x0BE9D809;
+constexpr uint32_t kTextDeviceFolders = 0xCD0180DA;
+
+constexpr WideView kStartFolder = u"\\My Documents\\";
+/// The top of the device, which lists its own folders.
+constexpr WideView kTop = u"\\";
+constexpr std::array<WideView, 5> kDeviceFolders = {u"My Documents", u"Application Data", u"Program Files", u"Temp",
+                                                    u"Windows"};
+
+constexpr size_t kMaxNameLength = 255;
+
+enum class Row : intptr_t { Up, Folder, File };
+
+/// A name that stays in its folder: no separators, no "." or "..", nothing the host cannot store.
+bool IsPlainFileName(WideView name) {
+  if (name.empty() || name.size() > kMaxNameLength || name == u"." || name == u"..") return false;
+  return std::ranges::none_of(name, [](char16_t c) { return c < 0x20 || c == u'\\' || c == u'/' || c == u':'; });
+}
+
+/// The last component of a suggested name, or nothing when that is not plain.
+WideString SafeSuggestion(WideView suggested) {
+  const size_t separator = suggested.find_last_of(u"\\/");
+  WideView name = separator == WideView::npos ? suggested : suggested.substr(separator + 1);
+  while (!name.empty() && (name.front() == u' ' || name.front() == u'.')) name.remove_prefix(1);
+  return IsPlainFileName(name) ? WideString(name) : WideString();
+}
+
+std::optional<platform::PlatformStat> StatDevicePath(WideView path) {
+  const std::string host = platform::ToHostPath(ToUtf8(path));
+  return host.empty() ? std::nullopt : platform::StatHostPath(host);
+}
+
+class FileChooser : public DialogBase {
+ public:
+  enum class Mode { Open, Save };
+
+  FileChooser(Mode mode, WideView suggested_name)
+      : DialogBase(Style::Page, mode == Mode::Open ? kTextOpenFile : kTextSaveFile),
+        mode_(mode),
+        folder_label_(Add<platform::Label>(u"", platform::Label::Style::Caption)),
+        list_(AddFilling<platform::ListView>()) {
+    if (mode == Mode::Save) {
+      name_ = &AddField<platform::Edit>(GetLocalizedString(kTextFileName), SafeSuggestion(suggested_name));
+      name_->SetMaxLength(kMaxNameLength);
+      name_->on_return = [this] { SendCommand(kCommandOk); };
+    }
+    list_.SetFramed(true);
+    list_.SetActivatesOnTap(true);
+    list_.SetEmptyText(GetLocalizedString(kTextEmptyFolder));
+    list_.on_select = [this](size_t row) { OnRowSelected(row); };
+    list_.on_activate = [this](size_t row) { OnRowActivated(row); };
+    AddSoftKeys({kCommandOk, kCommandCancel});
+    ShowFolder(kStartFolder);
+  }
+
+  const WideString& ChosenPath() const { return chosen_; }
+
+ protected:
+  bool OnCommand(int command) override {
+    if (command != kCommandOk) return true;
+    return mode_ == Mode::Open ? AcceptOpen() : AcceptSave();
+  }
+
+ private:
+  void ShowFolder(WideView folder) {
+    folder_ = folder;
+    folder_label_.SetText(folder_ == kTop ? GetLocalizedString(kTextDeviceFolders) : folder_);
+    std::vector<platform::ListItem> items;
+    if (folder_ == kTop) {
+      for (const WideView name : kDeviceFolders) items.push_back(FolderRow(name));
+    } else {
+      items.push_back({.text = GetLocalizedString(kTextUpOneFolder),
+                       .icon = LoadSkinBitmap("Address Folder"),
+                       .data = static_cast<intptr_t>(Row::Up)});
+      std::vector<platform::FolderItem> entries = platform::ListHostFolder(platform::ToHostPath(ToUtf8(folder_)));
+      std::ranges::stable_partition(entries, [](const platform::FolderItem& item) { return item.info.is_folder; });
+      for (const platform::FolderItem& entry : entries) {
+        const WideString name = FromUtf8(entry.name);
+        if (name.starts_with(u'.')) continue;
+        items.push_back(entry.info.is_folder ? FolderRow(name)
+                                             : platform::ListItem{.text = name,
+                                                                  .icon = LoadSkinBitmap("Saved Page Enable"),
+                                                                  .data = static_cast<intptr_t>(Row::File)});
+      }
+    }
+    list_.SetItems(std::move(items));
+    list_.ScrollTo(0);
+  }
+
+  static platform::ListItem FolderRow(WideView name) {
+    return {.text = WideString(name),
+            .icon = LoadSkinBitmap("Address Folder"),
+            .data = static_cast<intptr_t>(Row::Folder),
+            .mark = platform::ListItem::Mark::Collapsed};
+  }
+
+  void OnRowSelected(size_t row) {
+    const platform::ListItem& item = list_.Items()[row];
+    if (name_ && static_cast<Row>(item.data) == Row::File) name_->SetText(item.text);
+  }
+
+  void OnRowActivated(size_t row) {
+    const platform::ListItem& item = list_.Items()[row];
+    switch (static_cast<Row>(item.data)) {
+      case Row::Up: return ShowFolder(Parent());
+      case Row::Folder: return ShowFolder(Concat(folder_, item.text, u"\\"));
+      case Row::File:
+        if (mode_ == Mode::Open || name_) SendCommand(kCommandOk);
+        return;
+    }
+  }
+
+  WideString Parent() const {
+    const WideView inside = WideView(folder_).substr(0, folder_.size() - 1);
+    return WideString(inside.substr(0, inside.rfind(u'\\') + 1));
+  }
+
+  bool AcceptOpen() {
+    const platform::ListItem* item = list_.SelectedItem();
+    if (!item || static_cast<Row>(item->data) != Row::File) return false;
+    chosen_ = Concat(folder_, item->text);
+    return true;
+  }
+
+  bool AcceptSave() {
+    const WideView name = name_->Text();
+    if (folder_ == kTop || !IsPlainFileName(name)) {
+      MessageDialog::Run(GetLocalizedString(kTextSaveFile), GetLocalizedString(kTextBadName));
+      return false;
+    }
+    const WideString path = Concat(folder_, name);
+    if (const auto existing = StatDevicePath(path)) {
+      if (existing->is_folder) return false;
+      if (!ConfirmDialog::Run(GetLocalizedString(kTextReplaceCaption),
+                              FormatLocalizedString(kTextReplaceQuestion, {name})))
+        return false;
+    }
+    chosen_ = path;
+    return true;
+  }
+
+  Mode mode_;
+  platform::Label& folder_label_;
+  platform::ListView& list_;
+  platform::Edit* name_ = nullptr;
+  WideString folder_;
+  WideString chosen_;
+};
+
+std::optional<WideString> RunChooser(FileChooser::Mode mode, WideView suggested_name) {
+  FileChooser dialog(mode, suggested_name);
+  if (dialog.RunModal() != kCommandOk || dialog.ChosenPath().empty()) return std::nullopt;
+  return dialog.ChosenPath();
+}
+
+}  // namespace
+
+std::optional<WideString> ChooseUploadFile() { return RunChooser(FileChooser::Mode::Open, {}); }
+
+std::optional<WideString> ChooseSaveFile(WideView suggested_name, std::string_view /*content_type*/) {
+  return RunChooser(FileChooser::Mode::Save, suggested_name);
+}
+
+}  // namespace torvi

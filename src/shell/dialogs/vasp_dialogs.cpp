@@ -1,0 +1,201 @@
+#include "shell/dialogs/vasp_dialogs.h"
+
+#include <array>
+
+#include "embedding/api/settings.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/tree_view.h"
+#include "shell/dialogs/message_dialogs.h"
+#include "shell/framework/dialog_base.h"
+#include "shell/framework/skin_image_set.h"
+#include "shell/string_ids.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kTextPasswords = 0x6C0A0017;
+constexpr uint32_t kTextPrefillFormFields = 0x5C7B80A2;
+constexpr uint32_t kTextNoPasswords = 0x10293E1D;
+constexpr uint32_t kTextDeleteAllQuestion = 0xBDB13EA3;
+constexpr uint32_t kTextSaveQuestion = 0x464BCD1A;
+constexpr std::array<uint32_t, 4> kTextSaveChoices = {0x3602A8AB, 0x753B57F4, 0x1BAAB0F1, 0x46F6AA03};
+constexpr std::array<ZupoVaspChoice, 4> kSaveChoices = {ZupoVaspChoice::Store, ZupoVaspChoice::StoreForServer,
+                                                        ZupoVaspChoice::NeverForPage, ZupoVaspChoice::NeverForServer};
+constexpr uint32_t kTextChooseUserName = 0x2398CA29;
+constexpr uint32_t kTextNoUserName = 0x25149A9D;
+constexpr uint32_t kTextDelete = 0x704188DA;
+
+constexpr std::string_view kSiteImage = "Doc Status Finished Enable";
+
+/// The part of an address that names its site: the host after "://", or the whole address when it has none.
+WideView SiteOf(WideView address) {
+  const size_t scheme = address.find(u"://");
+  if (scheme == WideView::npos) return address;
+  const WideView rest = address.substr(scheme + 3);
+  return rest.substr(0, rest.find(u'/'));
+}
+
+/// Groups the logins by site, in the order in which the sites are first met. An address without "://" is a site of
+/// its own even when another has the same text.
+std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) {
+  std::vector<platform::TreeNode> sites;
+  std::vector<WideString> hosts;
+  for (const ZupoLogin& login : logins) {
+    const bool groups = login.address.find(u"://") != WideString::npos;
+    const WideView host = SiteOf(login.address);
+    auto site = groups ? std::ranges::find(hosts, host) : hosts.end();
+    if (site == hosts.end()) {
+      hosts.emplace_back(groups ? WideString(host) : WideString());
+      sites.push_back({.item = {.text = WideString(host), .icon = LoadSkinBitmap(kSiteImage)}, .is_group = true});
+      site = hosts.end() - 1;
+    }
+    const WideView user = login.user_name.empty() ? WideView() : WideView(login.user_name);
+    sites[static_cast<size_t>(site - hosts.begin())].children.push_back(
+        {.item = {.text = user.empty() ? GetLocalizedString(kTextNoUserName) : WideString(user),
+                  .detail = login.address}});
+  }
+  return sites;
+}
+
+class VaspListWindow : public DialogBase {
+ public:
+  VaspListWindow()
+      : DialogBase(Style::Page, kTextPasswords),
+        prefill_(Add<platform::CheckBox>(GetLocalizedString(kTextPrefillFormFields),
+                                         ZupoGetSetting(ZupoSetting::PrefillFormFields) != 0)),
+        empty_(Add<platform::Label>(GetLocalizedString(kTextNoPasswords))),
+        tree_(AddFilling<platform::TreeView>()) {
+    AddSoftKeys({kCommandOk, kCommandDelete});
+    ShowLogins();
+  }
+
+ protected:
+  bool OnCommand(int command) override {
+    if (command == kCommandDelete) {
+      DeleteAll();
+      return false;
+    }
+    // However it closes, the switch keeps what the user made of it.
+    ZupoSetSetting(ZupoSetting::PrefillFormFields, prefill_.IsChecked() ? 1 : 0);
+    ZupoCommitSettings();
+    return true;
+  }
+
+ private:
+  void ShowLogins() {
+    logins_ = ZupoVaspGetLogins();
+    tree_.SetNodes(SiteNodes(logins_));
+    tree_.SetVisible(!logins_.empty());
+    empty_.SetVisible(logins_.empty());
+    EnableCommand(kCommandDelete, !logins_.empty());
+  }
+
+  void DeleteAll() {
+    if (logins_.empty()) return;
+    if (!ConfirmDialog::Run(GetLocalizedString(kTextProductName),
+                            Concat(GetLocalizedString(kTextDeleteAllQuestion), u"?")))
+      return;
+    for (const ZupoLogin& login : logins_) ZupoVaspRemoveLogin(login);
+    ShowLogins();
+  }
+
+  platform::CheckBox& prefill_;
+  platform::Label& empty_;
+  platform::TreeView& tree_;
+  std::vector<ZupoLogin> logins_;
+};
+
+class VaspSavePromptWindow : public DialogBase {
+ public:
+  explicit VaspSavePromptWindow(WideView server) : DialogBase(Style::Card, kTextPasswords) {
+    SetIcon(LoadSkinBitmap("Dialog Password"));
+    Add<platform::Label>(GetLocalizedString(kTextSaveQuestion));
+    if (!server.empty()) Add<platform::Label>(server, platform::Label::Style::Caption).SetMaxLines(2);
+    choice_ = &Add<platform::ComboBox>();
+    std::vector<WideString> choices;
+    for (const uint32_t text : kTextSaveChoices) choices.push_back(GetLocalizedString(text));
+    choice_->SetItems(std::move(choices));
+    AddOkButton();
+    AddCancelButton();
+  }
+
+  ZupoVaspChoice Choice(int command) const {
+    const auto index = choice_->Selection();
+    if (command != kCommandOk || !index || *index >= kSaveChoices.size()) return ZupoVaspChoice::Discard;
+    return kSaveChoices[*index];
+  }
+
+ private:
+  platform::ComboBox* choice_;
+};
+
+/// The deleted entry is gone from the engine's list too, so the positions of the list stay those of the engine.
+class VaspUserChoiceWindow : public DialogBase {
+ public:
+  explicit VaspUserChoiceWindow(const std::vector<WideString>& user_names)
+      : DialogBase(Style::Card, kTextPasswords), list_(AddListUnder(GetLocalizedString(kTextChooseUserName))) {
+    std::vector<platform::ListItem> items;
+    for (const WideString& name : user_names)
+      items.push_back({.text = name.empty() ? GetLocalizedString(kTextNoUserName) : name});
+    list_.SetItems(std::move(items));
+    list_.SetFramed(true);
+    list_.on_select = [this](size_t) { UpdateCommands(); };
+    list_.on_activate = [this](size_t) { SendCommand(kCommandOk); };
+    AddOkButton();
+    AddButton(kCommandDelete, GetLocalizedString(kTextDelete), platform::Button::Style::Critical);
+    AddCancelButton();
+    if (!list_.Items().empty()) list_.Select(0);
+    UpdateCommands();
+  }
+
+  std::optional<int> Chosen(int command) const {
+    if (command != kCommandOk || !list_.Selection()) return std::nullopt;
+    return static_cast<int>(*list_.Selection());
+  }
+
+ protected:
+  bool OnCommand(int command) override {
+    if (command != kCommandDelete) return true;
+    if (const auto index = list_.Selection()) {
+      ZupoVaspDeleteListEntry(static_cast<int>(*index));
+      list_.RemoveItem(*index);
+      // Nothing stays chosen, so that a second Delete cannot take the entry that moved up into its place.
+      list_.Select(std::nullopt);
+      UpdateCommands();
+    }
+    return false;
+  }
+
+ private:
+  platform::ListView& AddListUnder(WideView question) {
+    Add<platform::Label>(question);
+    return Add<platform::ListView>();
+  }
+  void UpdateCommands() {
+    const bool chosen = list_.Selection().has_value();
+    EnableCommand(kCommandOk, chosen);
+    EnableCommand(kCommandDelete, chosen);
+  }
+
+  platform::ListView& list_;
+};
+
+}  // namespace
+
+void VaspListDialog::Run() {
+  VaspListWindow dialog;
+  dialog.RunModal();
+}
+
+ZupoVaspChoice VaspSavePromptDialog::Run(WideView server) {
+  VaspSavePromptWindow dialog(server);
+  return dialog.Choice(dialog.RunModal());
+}
+
+std::optional<int> VaspUserChoiceDialog::Run(const std::vector<WideString>& user_names) {
+  VaspUserChoiceWindow dialog(user_names);
+  return dialog.Chosen(dialog.RunModal());
+}
+
+}  // namespace torvi

@@ -1,0 +1,292 @@
+// The browser's dialogs, with the engine behind them, played by a robot on both screens.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "embedding/api/core.h"
+#include "embedding/api/settings.h"
+#include "platform/files/device.h"
+#include "shell/dialogs/file_dialogs.h"
+#include "shell/dialogs/message_dialogs.h"
+#include "shell/dialogs/script_dialogs.h"
+#include "shell/dialogs/security_dialogs.h"
+#include "shell/dialogs/vasp_dialogs.h"
+#include "support/device_robot.h"
+#include "support/temporary_device.h"
+
+namespace torvi {
+namespace {
+
+using platform::VirtualKey;
+
+constexpr WideView kServer = u"intranet.example";
+constexpr uint16_t kPort = 8080;
+constexpr WideView kLoginKey = u"intranet.example:8080";
+
+class Dialogs : public testing::TestWithParam<Size> {
+ protected:
+  Dialogs() {
+    EXPECT_EQ(PlatformStartup(), STATUS_OK);
+    EXPECT_EQ(ZupoCreateInstance([](const ZupoEvent&) { return true; }), STATUS_OK);
+    ZupoEnableAsync();
+  }
+  ~Dialogs() override {
+    robot_.Stop();
+    ZupoShutdown();
+  }
+
+  /// Runs `dialog` on the program's thread; `done_` is set when it has returned.
+  void Show(std::function<void()> dialog) {
+    done_ = false;
+    robot_.Do([this, dialog = std::move(dialog)] {
+      dialog();
+      done_ = true;
+    });
+  }
+  bool WaitUntilDone() {
+    return robot_.WaitUntil([this] { return done_.load(); });
+  }
+  void Shoot(const std::string& name) {
+    robot_.SaveScreenshot(name + "-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height));
+  }
+  static ZupoAuthentication Request(WideView proposed_user) {
+    return {.server = WideString(kServer), .port = kPort, .user_name = WideString(proposed_user), .realm = u"Staff"};
+  }
+
+  const TemporaryDevice device_;
+  std::atomic<bool> done_ = false;
+  DeviceRobot robot_{[](platform::ScreenDisplay& display) {
+    platform::WindowManager manager(display, GetParam());
+    platform::TopLevelWindow page;
+    page.SetFullScreen(true);
+    page.Show();
+    manager.Run();
+  }};
+};
+
+INSTANTIATE_TEST_SUITE_P(, Dialogs, testing::Values(Size{480, 800}, Size{240, 320}));
+
+TEST_P(Dialogs, TheLoginPromptFillsInThePasswordOfTheUserNameShown) {
+  ASSERT_TRUE(ZupoVaspAddLogin(kLoginKey, u"anna", u"annas-secret"));
+  ASSERT_TRUE(ZupoVaspAddLogin(kLoginKey, u"ben", u"bens-secret"));
+  std::optional<ZupoCredentials> login;
+  // Ben is proposed first, although Anna's login is the first that is stored.
+  Show([&] { login = AuthenticationDialog::Run(Request(u"ben")); });
+  ASSERT_TRUE(robot_.WaitForText(u"Log in"));
+  Shoot("login");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->user_name, u"ben");
+  EXPECT_EQ(login->password, u"bens-secret");
+
+  Show([&] { login = AuthenticationDialog::Run(Request(u"")); });
+  ASSERT_TRUE(robot_.WaitForText(u"Remember password"));
+  robot_.Tap(u"Remember password");  // unticked: the login is forgotten
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->user_name, u"anna");
+  EXPECT_EQ(login->password, u"annas-secret");
+  ASSERT_TRUE(ZupoVaspFindLogin(kLoginKey, 0));
+  EXPECT_EQ(ZupoVaspFindLogin(kLoginKey, 0)->user_name, u"ben");
+  EXPECT_FALSE(ZupoVaspFindLogin(kLoginKey, 1));
+}
+
+TEST_P(Dialogs, TheLoginPromptStoresWhatIsTypedAndOffersNothingWhenPrefillingIsOff) {
+  std::optional<ZupoCredentials> login;
+  Show([&] { login = AuthenticationDialog::Run(Request(u"")); });
+  ASSERT_TRUE(robot_.WaitForText(u"Remember password"));
+  robot_.Type(u"carl");
+  robot_.Press(VirtualKey::Tab);
+  robot_.Type(u"pässwörd");
+  robot_.Tap(u"Remember password");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->password, u"pässwörd");
+  ASSERT_TRUE(ZupoVaspFindLogin(kLoginKey, 0));
+  EXPECT_EQ(ZupoVaspFindLogin(kLoginKey, 0)->password, u"pässwörd");
+  EXPECT_FALSE(ZupoVaspFindLogin(u"intranet.example:8081", 0)) << "another port is another server";
+
+  ZupoSetSetting(ZupoSetting::PrefillFormFields, 0);
+  Show([&] { login = AuthenticationDialog::Run(Request(u"")); });
+  ASSERT_TRUE(robot_.WaitForText(u"Remember password"));
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_FALSE(login);
+  ZupoSetSetting(ZupoSetting::PrefillFormFields, 1);
+}
+
+TEST_P(Dialogs, AScriptPromptReportsTheStopBoxEvenWhenCancelled) {
+  const ZupoDialog prompt{.kind = ZupoDialogKind::Prompt,
+                          .title = u"JavaScript",
+                          .message = u"Your name?",
+                          .default_text = WideString(300, u'x')};
+  ScriptDialogResult result;
+  Show([&] { result = ScriptDialog::Run(prompt, true); });
+  ASSERT_TRUE(robot_.WaitForText(u"Your name?"));
+  Shoot("prompt");
+  robot_.Tap(u"Stop running scripts on this page");
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_FALSE(result.accepted);
+  EXPECT_TRUE(result.stop_scripts);
+  EXPECT_TRUE(result.text.empty());
+
+  Show([&] { result = ScriptDialog::Run(prompt, false); });
+  ASSERT_TRUE(robot_.WaitForText(u"Your name?"));
+  EXPECT_FALSE(robot_.Find(u"Stop running scripts on this page"));
+  robot_.Press(VirtualKey::Return);
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_TRUE(result.accepted);
+  EXPECT_EQ(result.text, WideString(255, u'x'));
+}
+
+TEST_P(Dialogs, TheUserNameChoiceForgetsItsSelectionAfterADeletion) {
+  std::optional<int> chosen;
+  Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna", u"ben", u""}); });
+  ASSERT_TRUE(robot_.WaitForText(u"(no user name)"));
+  Shoot("choose-login");
+  robot_.Tap(u"Delete");
+  robot_.Tap(u"Delete");  // nothing is selected now, so this deletes nothing
+  EXPECT_FALSE(robot_.Find(u"anna"));
+  EXPECT_TRUE(robot_.Find(u"ben"));
+  robot_.Press(VirtualKey::Return);
+  EXPECT_FALSE(done_) << "OK waits for a choice";
+  robot_.Tap(u"(no user name)");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(chosen, 1);
+
+  Show([&] { chosen = VaspUserChoiceDialog::Run({u"anna"}); });
+  ASSERT_TRUE(robot_.WaitForText(u"anna"));
+  robot_.Tap(u"Delete");
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_FALSE(chosen);
+}
+
+TEST_P(Dialogs, TheStorePromptAnswersWhatWasChosenAndDiscardsOnCancel) {
+  ZupoVaspChoice choice = ZupoVaspChoice::Store;
+  Show([&] { choice = VaspSavePromptDialog::Run(u"http://site.example/login"); });
+  ASSERT_TRUE(robot_.WaitForText(u"Store it for this page"));
+  Shoot("store-prompt");
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(choice, ZupoVaspChoice::Discard);
+
+  Show([&] { choice = VaspSavePromptDialog::Run(u"http://site.example/login"); });
+  ASSERT_TRUE(robot_.WaitForText(u"Store it for this page"));
+  robot_.Tap(u"Store it for this page");
+  robot_.Tap(u"Never for this site");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(choice, ZupoVaspChoice::NeverForServer);
+}
+
+TEST_P(Dialogs, ThePasswordListGroupsBySiteAndDeletesEverythingOnlyWhenAsked) {
+  ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.example/one", u"anna", u"1"));
+  ASSERT_TRUE(ZupoVaspAddLogin(u"http://a.example/two", u"ben", u"2"));
+  ASSERT_TRUE(ZupoVaspAddLogin(kLoginKey, u"carl", u"3"));
+  Show([] { VaspListDialog::Run(); });
+  ASSERT_TRUE(robot_.WaitForText(u"a.example"));
+  robot_.Tap(u"a.example");
+  ASSERT_TRUE(robot_.WaitForText(u"ben"));
+  Shoot("passwords");
+  robot_.Tap(u"Fill in forms with stored passwords");
+  robot_.Tap(u"Delete");
+  ASSERT_TRUE(robot_.WaitForText(u"Delete all stored passwords?"));
+  robot_.Tap(u"Cancel");
+  EXPECT_EQ(ZupoVaspGetLogins().size(), 3u);
+  robot_.Tap(u"Delete");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(robot_.WaitForText(u"No passwords are stored."));
+  EXPECT_TRUE(ZupoVaspGetLogins().empty());
+  robot_.Press(VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(ZupoGetSetting(ZupoSetting::PrefillFormFields), 0) << "Cancel keeps the switch too";
+  ZupoSetSetting(ZupoSetting::PrefillFormFields, 1);
+}
+
+TEST_P(Dialogs, ACertificateIsAcceptedForGoodOnlyAfterASecondQuestion) {
+  const ZupoDialog warning{.kind = ZupoDialogKind::Certificate,
+                           .title = u"Security warning",
+                           .message = u"The certificate of bank.example has expired.",
+                           .may_remember = true,
+                           .certificates = {{.short_name = u"bank.example", .issuer = u"Example CA"}},
+                           .comments = {u"The certificate has expired."}};
+  ZupoAnswer answer = ZupoAnswer::Ok;
+  Show([&] { answer = CertificateWarningDialog::Run(warning); });
+  ASSERT_TRUE(robot_.WaitForText(u"Always accept"));
+  Shoot("certificate");
+  robot_.Press(VirtualKey::Return);
+  EXPECT_FALSE(done_) << "Return never accepts a doubtful certificate";
+  robot_.Tap(u"View");
+  ASSERT_TRUE(robot_.WaitForText(u"Example CA"));
+  robot_.Press(VirtualKey::Escape);
+  robot_.Tap(u"Always accept");
+  ASSERT_TRUE(robot_.WaitForText(u"Accept this certificate from now on, without asking again?"));
+  robot_.Tap(u"Cancel");
+  EXPECT_FALSE(done_);
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(answer, ZupoAnswer::Cancel);
+}
+
+TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
+  ExitDialog::Answer answer = ExitDialog::Answer::Exit;
+  Show([&] { answer = ExitDialog::Run(); });
+  ASSERT_TRUE(robot_.WaitForText(u"Would you like to exit Torvi?"));
+  Shoot("exit");
+  robot_.Tap(u"Minimize");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(answer, ExitDialog::Answer::Minimize);
+  Show([&] { answer = ExitDialog::Run(); });
+  ASSERT_TRUE(robot_.WaitForText(u"Would you like to exit Torvi?"));
+  robot_.Press(VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(answer, ExitDialog::Answer::Stay);
+
+  bool confirmed = true;
+  Show([&] { confirmed = ConfirmDialog::Run(u"Torvi", u"Replace the saved page?"); });
+  ASSERT_TRUE(robot_.WaitForText(u"Replace the saved page?"));
+  Shoot("confirm");
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_FALSE(confirmed);
+
+  Show([] { NoticeDialog::Run(u"Memory is low", u"Close some tabs.", NoticeDialog::Kind::Warning); });
+  ASSERT_TRUE(robot_.WaitForText(u"Close some tabs."));
+  Shoot("notice");
+  robot_.Tap(u"OK");
+  EXPECT_TRUE(WaitUntilDone());
+}
+
+TEST_P(Dialogs, TheFileChooserSavesOnlyInTheFolderShownAndAsksBeforeReplacing) {
+  const std::string documents = platform::ToHostPath("\\My Documents");
+  std::ofstream(documents + "/page.html") << "old";
+  std::optional<WideString> path;
+  Show([&] { path = ChooseSaveFile(u"..\\..\\Windows\\page.html", "text/html"); });
+  ASSERT_TRUE(robot_.WaitForText(u"\\My Documents\\"));
+  Shoot("save-as");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(robot_.WaitForText(u"page.html exists already. Replace it?"));
+  robot_.Tap(u"Cancel");
+  EXPECT_FALSE(done_);
+  robot_.Tap(u"OK");
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(path, u"\\My Documents\\page.html");
+
+  Show([&] { path = ChooseUploadFile(); });
+  ASSERT_TRUE(robot_.WaitForText(u"page.html"));
+  Shoot("open-file");
+  robot_.Tap(u"page.html");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(path, u"\\My Documents\\page.html");
+}
+
+}  // namespace
+}  // namespace torvi
