@@ -1,11 +1,48 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "embedding/api/stores.h"
+#include "shell/framework/dialog_base.h"
+
 namespace torvi {
 
-/// The panel of the pages that have been visited.
-class HistoryDialog {
+namespace platform {
+class Label;
+class TreeView;
+}  // namespace platform
+
+/// The visited pages, newest first under the days and weeks of their last visit. A tap opens one in the current tab.
+class HistoryDialog : public DialogBase {
  public:
   static void Run();
+
+  /// One span of time and the visits in it.
+  struct Group {
+    WideString name;
+    int64_t start = 0;  ///< Seconds since 1970; both ends belong to it.
+    int64_t end = 0;
+    std::vector<ZupoHistoryEntry> entries{};  ///< Newest first.
+  };
+  /// Today, yesterday, earlier this week, last week and before, by the local calendar at `now`. Each visit goes to
+  /// the oldest group that holds its time; one after `now` to none.
+  static std::vector<Group> MakeGroups(int64_t now, const std::vector<ZupoHistoryEntry>& entries);
+
+  HistoryDialog();
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int command) override;
+
+ private:
+  void Fill();
+  void ShowDetails(const ZupoHistoryEntry* entry);
+  const ZupoHistoryEntry* EntryOfRow(intptr_t data) const;
+
+  platform::TreeView& tree_;
+  platform::Label& details_;
+  std::vector<Group> groups_;
 };
 
 }  // namespace torvi

@@ -1,0 +1,163 @@
+#include "shell/panels/history_dialog.h"
+
+#include <ctime>
+
+#include "platform/controls/label.h"
+#include "platform/controls/tree_view.h"
+#include "platform/services/clock.h"
+#include "platform/services/user_locale.h"
+#include "platform/windows/theme.h"
+#include "shell/dialogs/message_dialogs.h"
+#include "shell/files/page_icons.h"
+#include "shell/framework/format_string.h"
+#include "shell/framework/skin_image_set.h"
+#include "shell/main_window/main_window.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kTextHistory = 0x1DC7B7DD;
+constexpr uint32_t kTextToday = 0x97C515B3;
+constexpr uint32_t kTextYesterday = 0x8FCF7DAC;
+constexpr uint32_t kTextThisWeek = 0x2D1D80BE;
+constexpr uint32_t kTextLastWeek = 0xCEE0878A;
+constexpr uint32_t kTextOlder = 0x564BDE08;
+constexpr uint32_t kTextNoHistory = 0xE5B56DC5;
+constexpr uint32_t kTextVisited = 0x33F4D006;
+constexpr uint32_t kTextClearHistoryCaption = 0x33C38758;
+constexpr uint32_t kTextClearHistory = 0xEB7BD7AC;
+
+/// Rows of groups carry this; those of visits their group's and their own index.
+constexpr intptr_t kGroupRow = -1;
+constexpr intptr_t kEntriesPerGroup = intptr_t{1} << 24;
+
+/// Midnight of the day that lies `days_back` before the one of `now`, by the local calendar.
+int64_t LocalMidnight(const std::tm& now, int days_back) {
+  std::tm day = now;
+  day.tm_hour = day.tm_min = day.tm_sec = 0;
+  day.tm_mday -= days_back;
+  day.tm_isdst = -1;
+  return std::mktime(&day);
+}
+
+std::tm LocalTime(int64_t seconds) {
+  const std::time_t time = seconds;
+  std::tm local{};
+  localtime_r(&time, &local);
+  return local;
+}
+
+}  // namespace
+
+std::vector<HistoryDialog::Group> HistoryDialog::MakeGroups(int64_t now, const std::vector<ZupoHistoryEntry>& entries) {
+  const std::tm local = LocalTime(now);
+  const int64_t midnight = LocalMidnight(local, 0);
+  const int64_t yesterday = LocalMidnight(local, 1);
+  const int weekday = local.tm_wday;  // 0 is Sunday.
+  const int64_t week_start = LocalMidnight(local, weekday);
+  const int64_t last_week = LocalMidnight(local, weekday + 7);
+  std::vector<Group> groups;
+  const auto add = [&](uint32_t name, int64_t start, int64_t end) {
+    if (WideString text = GetLocalizedString(name); !text.empty()) groups.push_back({std::move(text), start, end});
+  };
+  add(kTextToday, midnight, now);
+  add(kTextYesterday, yesterday, midnight);
+  // On Sunday and Monday the week so far is today and yesterday.
+  if (weekday > 1) add(kTextThisWeek, week_start, yesterday);
+  add(kTextLastWeek, last_week, weekday > 1 ? week_start : yesterday);
+  add(kTextOlder, 0, last_week);
+
+  for (const ZupoHistoryEntry& entry : entries) {
+    if (entry.address.empty()) continue;
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+      if (entry.last_visit < group->start || entry.last_visit > group->end) continue;
+      const auto later = std::ranges::find_if(
+          group->entries, [&](const ZupoHistoryEntry& other) { return other.last_visit < entry.last_visit; });
+      group->entries.insert(later, entry);
+      break;
+    }
+  }
+  return groups;
+}
+
+void HistoryDialog::Run() { HistoryDialog().RunModal(); }
+
+HistoryDialog::HistoryDialog()
+    : DialogBase(Style::Page, kTextHistory),
+      tree_(AddFilling<platform::TreeView>()),
+      details_(Add<platform::Label>(u"", platform::Label::Style::Caption)) {
+  AddSoftKeys({kCommandDelete, kCommandClose});
+  tree_.SetSingleExpand(true);
+  tree_.List().SetEmptyText(GetLocalizedString(kTextNoHistory));
+  tree_.on_select = [this](const platform::TreeNode& node) { ShowDetails(EntryOfRow(node.item.data)); };
+  tree_.on_activate = [this](const platform::TreeNode& node) {
+    const ZupoHistoryEntry* entry = EntryOfRow(node.item.data);
+    if (!entry) return;
+    const WideString address = entry->address;
+    Close(kCommandOk);
+    if (MainWindow* window = MainWindow::TryGet()) window->OpenUrl(address);
+  };
+  details_.SetMaxLines(3);
+}
+
+bool HistoryDialog::OnInitDialog() {
+  Fill();
+  return true;
+}
+
+const ZupoHistoryEntry* HistoryDialog::EntryOfRow(intptr_t data) const {
+  if (data == kGroupRow) return nullptr;
+  const size_t group = static_cast<size_t>(data / kEntriesPerGroup);
+  const size_t index = static_cast<size_t>(data % kEntriesPerGroup);
+  if (group >= groups_.size() || index >= groups_[group].entries.size()) return nullptr;
+  return &groups_[group].entries[index];
+}
+
+void HistoryDialog::Fill() {
+  std::vector<ZupoHistoryEntry> entries;
+  for (int index = 0, count = ZupoHistoryGetCount(); index < count; ++index) {
+    if (std::optional<ZupoHistoryEntry> entry = ZupoHistoryGetItem(index)) entries.push_back(std::move(*entry));
+  }
+  groups_ = MakeGroups(platform::GetClock().WallMs() / 1000, entries);
+
+  const int side = platform::theme::IconSize();
+  const platform::Picture default_icon = LoadSkinBitmap("Doc Status Finished Enable");
+  std::vector<platform::TreeNode> nodes;
+  for (size_t group = 0; group < groups_.size(); ++group) {
+    platform::TreeNode& node = nodes.emplace_back();
+    node.item = {.text = groups_[group].name, .data = kGroupRow};
+    node.is_group = true;
+    const auto& visits = groups_[group].entries;
+    for (size_t index = 0; index < visits.size() && index < size_t{kEntriesPerGroup}; ++index) {
+      platform::Picture icon = LoadPageIcon(visits[index].address, {side, side});
+      node.children.push_back(
+          {.item = {.text = visits[index].title.empty() ? visits[index].address : visits[index].title,
+                    .icon = icon ? icon : default_icon,
+                    .data = static_cast<intptr_t>(group) * kEntriesPerGroup + static_cast<intptr_t>(index)}});
+    }
+  }
+  // The newest visits are what the user most likely looks for.
+  const auto first_filled = std::ranges::find_if(nodes, [](const auto& node) { return !node.children.empty(); });
+  if (first_filled != nodes.end()) first_filled->expanded = true;
+  tree_.SetNodes(std::move(nodes));
+  ShowDetails(nullptr);
+}
+
+void HistoryDialog::ShowDetails(const ZupoHistoryEntry* entry) {
+  details_.SetVisible(entry != nullptr);
+  if (!entry) return;
+  const std::tm visit = LocalTime(entry->last_visit);
+  const WideString when = FromUtf8(platform::FormatLocalTime("%x %X", visit));
+  details_.SetText(Concat(u"URL: ", entry->address, u"\n", FormatLocalizedString(kTextVisited, {when})));
+}
+
+bool HistoryDialog::OnCommand(int command) {
+  if (command != kCommandDelete) return true;
+  if (ConfirmDialog::Run(GetLocalizedString(kTextClearHistoryCaption), GetLocalizedString(kTextClearHistory))) {
+    ZupoHistoryClear();
+    Fill();
+  }
+  return false;
+}
+
+}  // namespace torvi

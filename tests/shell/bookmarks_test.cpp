@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "browser_session.h"
+#include "embedding/api/stores.h"
+#include "shell/main_window/main_window.h"
+#include "support/engine/loopback_server.h"
+
+namespace torvi {
+namespace {
+
+using platform::VirtualKey;
+
+constexpr ZupoHotlist kBookmarks = ZupoHotlist::Bookmarks;
+
+/// Pages with the titles of their names.
+class Bookmarks : public BrowserSession {
+ protected:
+  std::optional<ZupoNode> NodeTitled(WideView title) {
+    std::optional<ZupoNode> node;
+    Robot().Do([&] { node = ZupoHotlistGetNode(kBookmarks, ZupoHotlistFindByTitle(kBookmarks, title)); });
+    return node;
+  }
+  bool WaitForTitle(std::u16string_view title) {
+    return WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == title; });
+  }
+  void Command(MainCommand command) {
+    Robot().Do([command] { MainWindow::Get().HandleCommand(command); });
+  }
+  /// Replaces the text of the focused field.
+  void Retype(std::u16string_view text) {
+    Robot().Press(VirtualKey::A, {.control = true});
+    Robot().Type(text);
+  }
+
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    const std::string name = exchange.Path().substr(1);
+    exchange.Respond("<title>" + name + "</title><p>The page " + name, "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(Bookmarks, AddEditAndMoveLastAcrossARestart) {
+  Start(server_.Address("/Alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha"));
+  Command(MainCommand::BookmarkPage);
+  Look("bookmark-new");
+  Robot().Tap(u"OK");
+  const std::optional<ZupoNode> added = NodeTitled(u"Alpha");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->address, FromUtf8(server_.Address("/Alpha")));
+
+  Command(MainCommand::ManageBookmarks);
+  Robot().Tap(u"Add Folder");
+  Robot().Type(u"Work");
+  Look("bookmark-folder-new");
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(NodeTitled(u"Work"));
+  Look("bookmarks");
+
+  Robot().Hold(u"Alpha");
+  Robot().Tap(u"Edit bookmark");
+  Retype(u"Beta");
+  Robot().Tap(u"/");
+  Robot().Tap(u"Work");
+  Look("bookmark-edit");
+  Robot().Tap(u"OK");
+  const std::optional<ZupoNode> folder = NodeTitled(u"Work");
+  const std::optional<ZupoNode> edited = NodeTitled(u"Beta");
+  ASSERT_TRUE(folder && edited);
+  EXPECT_FALSE(NodeTitled(u"Alpha"));
+  Robot().Do([&] {
+    EXPECT_EQ(edited->parent, ZupoHotlistFindByTitle(kBookmarks, u"Work"));
+    EXPECT_EQ(edited->address, added->address);
+  });
+  Robot().Tap(u"Close");
+
+  Restart();
+  Command(MainCommand::ManageBookmarks);
+  Robot().Tap(u"Work");
+  Look("bookmarks-folder");
+  Robot().Tap(u"Beta");
+  EXPECT_TRUE(WaitForTitle(u"Alpha"));
+}
+
+TEST_F(Bookmarks, DeleteAFolderWithWhatIsInItAndKeepTheDescriptionOnEdit) {
+  Start();
+  Robot().Do([] {
+    const ZupoNodeId folder = ZupoHotlistAdd(kBookmarks, 0, {.title = u"Old", .is_folder = true});
+    ZupoHotlistAdd(kBookmarks, folder, {.title = u"Inside", .address = u"http://a.example/"});
+    ZupoHotlistAdd(kBookmarks, 0,
+                   {.title = u"Kept", .address = u"http://b.example/", .description = u"A note of the user's"});
+  });
+  Command(MainCommand::ManageBookmarks);
+  Robot().Hold(u"Kept");
+  Robot().Tap(u"Edit bookmark");
+  Retype(u"Renamed");
+  Robot().Tap(u"OK");
+  const std::optional<ZupoNode> renamed = NodeTitled(u"Renamed");
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(renamed->description, u"A note of the user's");
+
+  Robot().Hold(u"Old");
+  Robot().Tap(u"Delete folder");
+  Look("bookmark-delete");
+  Robot().Tap(u"OK");
+  EXPECT_FALSE(NodeTitled(u"Old"));
+  EXPECT_FALSE(NodeTitled(u"Inside"));
+}
+
+}  // namespace
+}  // namespace torvi
