@@ -259,7 +259,12 @@ void UrlDataStorage::FinishLoading() {
   if (IsOk(status) && !request_.target_file.empty())
     status = data_->MoveToFile(request_.target_file, CacheStorage::FileOwner::User);
   if (IsError(status)) return FailLoading(StatusToPlatformError(status, &kept, u"Write"));
-  if (!response_announced_) AnnounceResponse();
+  // The load must end even when describing the response runs out of memory, for nobody else will end it.
+  if (!response_announced_) status = TrapFrame::Run([this] { AnnounceResponse(); });
+  if (IsError(status)) {
+    RecordStatusCondition(status);
+    return FailLoading(UrlError::Internal);
+  }
   NotifyHandlers(MSG_URL_DATA_LOADED);
   EndLoad(LoadStatus::Loaded);
 }
