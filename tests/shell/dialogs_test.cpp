@@ -75,6 +75,10 @@ TEST_P(Dialogs, TheLoginPromptFillsInThePasswordOfTheUserNameShown) {
   Show([&] { login = AuthenticationDialog::Run(Request(u"ben")); });
   ASSERT_TRUE(robot_.WaitForText(u"Log in"));
   Shoot("login");
+  robot_.Rotate();
+  ASSERT_TRUE(robot_.WaitForText(u"Log in"));
+  Shoot("login-turned");
+  robot_.Rotate();
   robot_.Tap(u"OK");
   ASSERT_TRUE(WaitUntilDone());
   ASSERT_TRUE(login);
@@ -221,6 +225,9 @@ TEST_P(Dialogs, ACertificateIsAcceptedForGoodOnlyAfterASecondQuestion) {
   Show([&] { answer = CertificateWarningDialog::Run(warning); });
   ASSERT_TRUE(robot_.WaitForText(u"Always accept"));
   Shoot("certificate");
+  robot_.Rotate();
+  Shoot("certificate-turned");
+  robot_.Rotate();
   robot_.Press(VirtualKey::Return);
   EXPECT_FALSE(done_) << "Return never accepts a doubtful certificate";
   robot_.Tap(u"View");

@@ -70,7 +70,6 @@ class FileChooser : public DialogBase {
       name_->SetMaxLength(kMaxNameLength);
       name_->on_return = [this] { SendCommand(kCommandOk); };
     }
-    list_.SetFramed(true);
     list_.SetActivatesOnTap(true);
     list_.SetEmptyText(GetLocalizedString(kTextEmptyFolder));
     list_.on_select = [this](size_t row) { OnRowSelected(row); };

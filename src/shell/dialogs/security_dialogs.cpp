@@ -159,7 +159,7 @@ class CertificateWarningWindow : public DialogBase {
     Add<platform::Label>(request.message).SetIcon(LoadSkinBitmap("Dialog Warning"));
     for (const WideString& comment : request.comments) Add<platform::Label>(Concat(u"\u2022 ", comment));
     if (!request.certificates.empty()) {
-      auto& list = AddFilling<platform::ListView>();
+      auto& list = Add<platform::ListView>();
       std::vector<platform::ListItem> items;
       for (const ZupoCertificateTexts& certificate : request.certificates)
         items.push_back({.text = certificate.short_name.empty() ? certificate.full_name : certificate.short_name,
