@@ -31,6 +31,9 @@ class EditAutocompletion : private WidgetListener {
 
   /// Without a source nothing is offered. See suggestion_sources.h.
   void SetSource(SuggestionSource source) { source_ = std::move(source); }
+  /// For a text of several entries, such as addresses after commas: only what follows the last of these characters is
+  /// completed, and what comes before it is kept.
+  void SetSeparators(WideView separators) { separators_ = separators; }
   /// Asks for the suggestions for the edit's text, and shows them.
   void Update();
   /// Takes the keys that belong to an open list.
@@ -42,12 +45,17 @@ class EditAutocompletion : private WidgetListener {
 
  private:
   ListboxWidget& List() const;
+  /// Where the entry that is being completed starts in the typed text.
+  size_t TokenStart() const;
+  void Show();
   void Choose(int index);
   void Accept();
+  void OnChange(Widget& widget) override;
   void OnMouseEvent(Widget& widget, const WidgetMouseEvent& event) override;
 
   EditWidget& edit_;
   SuggestionSource source_;
+  WideString separators_;
   WideString typed_;
   std::vector<Suggestion> suggestions_;
   int selected_ = -1;  ///< -1 is the typed text.

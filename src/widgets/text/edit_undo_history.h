@@ -19,6 +19,10 @@ class EditUndoHistory {
  public:
   void Add(EditUndoRecord record);
   void Clear() { *this = {}; }
+  /// The next typing starts a record of its own.
+  void StopMerging() {
+    if (!undo_.empty()) undo_.back().typed = false;
+  }
   bool CanUndo() const { return !undo_.empty(); }
   bool CanRedo() const { return !redo_.empty(); }
   // These move a record to the other list and return it.

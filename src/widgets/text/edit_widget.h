@@ -41,15 +41,24 @@ class EditWidget : public TextFieldWidget {
   WideString FilterInsertion(WideView text) const override;
   bool Replace(TextRange range, WideView text, bool typed) override;
   bool IsPassword() const override { return password_; }
+  WideString PreparePaste(WideString text) const override;
+  bool MovesWhenReadOnly() const override { return false; }
   void OnEdited() override;
   void OnBlink() override;
   void OnPaint(WidgetPainter& painter) override;
   void OnLayout() override { ClampScroll(); }
   void OnRemoving() override;
 
+  /// Without a listener that takes it, tells the listener that the text is done.
+  bool Activate();
   bool TypeOverMask(TextRange range, WideView text);
+  void HideClearCharacter();
+  WideString DisplayText() const;
   Rect IconRect() const;
+  void DrawIcon(PaintDevice& device, const Rect& rect, CssColor color) const;
+  /// Where the text starts, scrolled.
   int TextOrigin() const;
+  int CaretX(TextCaret caret) const;
   void ClampScroll();
 
   WidgetString shown_;

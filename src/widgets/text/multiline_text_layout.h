@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "widgets/text/text_run_list.h"
@@ -36,6 +37,8 @@ class MultilineTextLayout {
     WideString text;
     TextRunList runs;
     bool built = false;
+    /// The width and wrapping that its lines were broken for.
+    std::optional<std::pair<int, bool>> wrapped_at;
     int start = 0;
     int first_line = 0;
   };
@@ -50,6 +53,7 @@ class MultilineTextLayout {
   int width_ = 0;
   bool wrap_ = true;
   bool stale_ = true;
+  int requested_line_height_ = -1;
   int line_height_ = 1;
   int line_count_ = 1;
   Size content_size_;

@@ -16,5 +16,7 @@ std::vector<Suggestion> GetSuggestions(FramesDocument& document, HtmlElement& in
                                        const std::function<bool(WideView)>& is_valid);
 /// The entries of "Personal Info" that start with `typed`, sorted.
 std::vector<Suggestion> GetPersonalInfoSuggestions(WideView typed);
+/// The names of the input actions that contain `typed`, in any case, for a field that edits key bindings.
+std::vector<Suggestion> GetInputActionSuggestions(WideView typed);
 
 }  // namespace torvi

@@ -68,6 +68,10 @@ class TextFieldWidget : public Widget {
   virtual bool IsPassword() const { return false; }
   /// The character that a key types into this field.
   virtual std::optional<char16_t> TypedCharacter(const InputAction& key_press) const;
+  /// What the clipboard's text becomes before it is inserted.
+  virtual WideString PreparePaste(WideString text) const { return text; }
+  /// Whether the keys still move the caret and the selection when the text cannot be changed.
+  virtual bool MovesWhenReadOnly() const { return true; }
   virtual void OnEdited();
   virtual void OnBlink() {}
 
@@ -87,7 +91,20 @@ class TextFieldWidget : public Widget {
   void Splice(TextRange range, WideView text);
   void Select(int anchor, TextCaret caret);
   TextPaint GetTextPaint(CssColor color) const;
-  void PaintCaret(PaintDevice& device, CssColor color);
+  /// `rect` is the caret's place; its width grows in overstrike mode.
+  void PaintCaret(PaintDevice& device, Rect rect, CssColor color);
+  bool IsCaretVisible() const;
+  bool IsOverstrike() const { return overstrike_; }
+  int CaretWidth() const { return overstrike_ ? 3 : 1; }
+  /// The release of a press inside the field is told to the listener as a click.
+  void SetReportsClicks(bool reports) { reports_clicks_ = reports; }
+  /// Whether the text reaches the listener as it changes, and not only when the user leaves the field.
+  void SetNotifiesChanges(bool notifies) { notifies_changes_ = notifies; }
+  bool IsComposing() const { return composition_.has_value(); }
+  TextRange GetCompositionRange() const { return composition_ ? composition_->range : TextRange{}; }
+  /// The run of separators or of other characters around `offset`.
+  TextRange SameKindRange(int offset) const;
+  static bool IsWordSeparator(char16_t character);
 
  private:
   enum class Drag { None, Characters, Words };
@@ -111,7 +128,10 @@ class TextFieldWidget : public Widget {
   bool AnswerStateQuery(InputAction& queried) const;
   int NextWord(bool forward) const;
   void NotifySelect();
-  void SetInputMethodOpen(bool open);
+  void EndComposition();
+  int StepOffset(int offset, bool forward) const;
+  TextRange SelectionOrCaret() const;
+  void DragTo(Point point);
 
   WideString text_;
   uint32_t revision_ = 0;  ///< Counts the user's edits.
@@ -128,6 +148,11 @@ class TextFieldWidget : public Widget {
   bool overstrike_ = false;
   bool caret_shown_ = false;
   bool changed_since_focus_ = false;
+  bool focused_at_press_ = false;
+  bool focused_before_ = false;
+  bool dragged_ = false;
+  bool reports_clicks_ = false;
+  bool notifies_changes_ = true;
 };
 
 }  // namespace torvi

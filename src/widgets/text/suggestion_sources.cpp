@@ -1,0 +1,109 @@
+#include "widgets/text/suggestion_sources.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "browsing/frames_document.h"
+#include "browsing/stores/global_history.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "foundation/services/locale.h"
+#include "foundation/strings/string_utilities.h"
+#include "prefs/collections/core_prefs.h"
+#include "prefs/input/input_action.h"
+
+namespace torvi {
+namespace {
+
+/// The entries of "Personal Info" in the order they are offered; the names are completed by the combined ones.
+constexpr std::array kPersonalInfo = {
+    CoreStringPref::PersonalFirstName, CoreStringPref::PersonalSurname,  CoreStringPref::PersonalAddress,
+    CoreStringPref::PersonalCity,      CoreStringPref::PersonalState,    CoreStringPref::PersonalCountry,
+    CoreStringPref::PersonalTelephone, CoreStringPref::PersonalTelefax,  CoreStringPref::PersonalEmail,
+    CoreStringPref::PersonalHomePage,  CoreStringPref::PersonalSpecial1, CoreStringPref::PersonalSpecial2,
+    CoreStringPref::PersonalSpecial3,  CoreStringPref::PersonalZip,
+};
+
+constexpr int kLastInputAction = static_cast<int>(Action::UnfocusPlugin);
+
+bool StartsWith(WideView text, WideView typed) {
+  return text.size() >= typed.size() && Locale::CompareStrings(text.substr(0, typed.size()), typed, true) == 0;
+}
+
+void SortSuggestions(std::vector<Suggestion>& suggestions) {
+  std::ranges::stable_sort(suggestions, [](const Suggestion& a, const Suggestion& b) {
+    return Locale::CompareStrings(a.value, b.value, false) < 0;
+  });
+}
+
+/// What an option offers: its value, else its text.
+WideString OptionValue(const HtmlElement& option) {
+  if (const std::optional<WideString> value = option.GetAttrAsText(HtmlAttr::Value)) return *value;
+  return option.GetNormalizedText();
+}
+
+/// The options of the DATALIST or SELECT that the input's list attribute names.
+std::vector<Suggestion> GetDatalistSuggestions(FramesDocument& document, const HtmlElement& input,
+                                               const std::function<bool(WideView)>& is_valid) {
+  const std::optional<WideView> id = input.FindTextAttr(HtmlAttr::List);
+  LogicalDocument* const logical = document.GetLogicalDocument();
+  if (!id || id->empty() || !logical) return {};
+  const HtmlElement* const list = logical->GetElementById(*id);
+  if (!list || !list->IsAnyOf(ElementType::Datalist, ElementType::Select)) return {};
+  std::vector<Suggestion> suggestions;
+  for (const HtmlElement* element = list->first_child(); element && list->IsAncestorOf(element);
+       element = element->Next()) {
+    if (!element->IsMatchingType(ElementType::Option) || element->GetBoolAttr(HtmlAttr::Disabled)) continue;
+    WideString value = OptionValue(*element);
+    if (value.empty() || (is_valid && !is_valid(value))) continue;
+    suggestions.push_back({std::move(value), WideString(element->GetTextAttr(HtmlAttr::Label))});
+  }
+  return suggestions;
+}
+
+}  // namespace
+
+std::vector<Suggestion> GetSuggestions(FramesDocument& document, HtmlElement& input, WideView typed,
+                                       const std::function<bool(WideView)>& is_valid) {
+  if (input.IsAutocompleteOff()) return {};
+  if (input.HasAttr(HtmlAttr::List)) return GetDatalistSuggestions(document, input, is_valid);
+  const GlobalHistory* const history = GlobalHistory::TryGet();
+  if (input.GetInputType() != InputType::Url || !history) return GetPersonalInfoSuggestions(typed);
+  std::vector<Suggestion> suggestions;
+  if (typed.empty()) return suggestions;
+  for (VisitedPage& page : history->CollectRankedCandidates(typed))
+    suggestions.push_back({std::move(page.address), std::move(page.title)});
+  return suggestions;
+}
+
+std::vector<Suggestion> GetPersonalInfoSuggestions(WideView typed) {
+  if (typed.empty()) return {};
+  const CorePrefs& prefs = CorePrefs::Get();
+  const WideString& first_name = prefs.String(CoreStringPref::PersonalFirstName);
+  const WideString& surname = prefs.String(CoreStringPref::PersonalSurname);
+  std::vector<Suggestion> suggestions;
+  const auto offer = [&](WideString entry) {
+    if (!entry.empty() && StartsWith(entry, typed)) suggestions.push_back({std::move(entry), {}});
+  };
+  for (const CoreStringPref entry : kPersonalInfo) offer(prefs.String(entry));
+  // Whoever starts to type a name may want the whole of it, either way round.
+  if (!first_name.empty() && !surname.empty()) {
+    offer(first_name + u' ' + surname);
+    offer(surname + u' ' + first_name);
+  }
+  SortSuggestions(suggestions);
+  return suggestions;
+}
+
+std::vector<Suggestion> GetInputActionSuggestions(WideView typed) {
+  std::vector<Suggestion> suggestions;
+  for (int number = 1; number <= kLastInputAction; ++number) {
+    const WideView name = InputActionGetName(static_cast<Action>(number));
+    if (!name.empty() && (typed.empty() || UniStrIStr(name, typed) != WideView::npos))
+      suggestions.push_back({WideString(name), {}});
+  }
+  return suggestions;
+}
+
+}  // namespace torvi

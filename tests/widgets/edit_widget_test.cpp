@@ -1,0 +1,256 @@
+#include "widgets/text/edit_widget.h"
+
+#include "widgets/text_field_test.h"
+#include "widgets/widget_manager.h"
+
+namespace torvi {
+namespace {
+
+/// Writes down what a field tells its listener.
+struct FieldLog final : WidgetListener {
+  void OnChange(Widget&) override { ++changes; }
+  void OnChangeWhenLostFocus(Widget&) override { ++left_changed; }
+  void OnSelect(Widget&) override { ++selections; }
+  void OnClick(Widget&) override { ++clicks; }
+  void OnFilterCharacter(char16_t& c) override {
+    if (c == refused) c = 0;
+  }
+
+  int changes = 0;
+  int left_changed = 0;
+  int selections = 0;
+  int clicks = 0;
+  char16_t refused = 0;
+};
+
+class EditWidgetTest : public TextFieldTest {
+ protected:
+  EditWidgetTest() : edit_(Add<EditWidget>({20, 40, 300, 36})) {
+    edit_.SetListener(&log_);
+    Focus(edit_);
+  }
+
+  TextRange Selection() const { return edit_.GetSelection(); }
+
+  FieldLog log_;
+  EditWidget& edit_;
+};
+
+TEST_F(EditWidgetTest, TypingGoesInAtTheCaretUpToTheMaximumLength) {
+  ASSERT_TRUE(edit_.IsFocused());
+  Type(u"helo");
+  Press(Key::Left);
+  Type(u"l");
+  EXPECT_EQ(edit_.GetText(), u"hello");
+  EXPECT_EQ(edit_.GetCaretOffset(), 4);
+  EXPECT_EQ(log_.changes, 5);
+
+  edit_.SetMaxLength(6);
+  Press(Key::End);
+  Type(u"!?");
+  EXPECT_EQ(edit_.GetText(), u"hello!");
+  log_.refused = u'x';
+  Press(Key::Backspace);
+  Type(u"x");
+  EXPECT_EQ(edit_.GetText(), u"hello");
+}
+
+TEST_F(EditWidgetTest, KeysMoveTheCaretAndExtendTheSelection) {
+  Type(u"one two, three");
+  Press(Key::Home);
+  EXPECT_EQ(edit_.GetCaretOffset(), 0);
+  Press(Key::Right, KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetCaretOffset(), 4);
+  Press(Key::Right, {KeyModifier::Ctrl, KeyModifier::Shift});
+  EXPECT_EQ(Selection(), (TextRange{4, 9}));
+  EXPECT_EQ(log_.selections, 1);
+  Press(Key::Left, KeyModifier::Shift);
+  EXPECT_EQ(Selection(), (TextRange{4, 8}));
+  // Without Shift the caret leaves the selection at its side.
+  Press(Key::Left);
+  EXPECT_EQ(Selection(), (TextRange{}));
+  EXPECT_EQ(edit_.GetCaretOffset(), 4);
+  Press(Key::End);
+  Press(Key::Left, KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetCaretOffset(), 9);
+  Press(Key::Backspace, KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetText(), u"one three");
+  Press(Key::Del, KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetText(), u"one ");
+}
+
+TEST_F(EditWidgetTest, TypingIsUndoneAsOneAndEachMoveStartsAnother) {
+  Type(u"abc");
+  Press(Key::Left);
+  Type(u"x");
+  EXPECT_EQ(edit_.GetText(), u"abxc");
+  Press(Key(u'Z'), KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetText(), u"abc");
+  Press(Key(u'Z'), KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetText(), u"");
+  EXPECT_FALSE(Run(edit_, Action::Undo));
+  Press(Key(u'Y'), KeyModifier::Ctrl);
+  Press(Key(u'Y'), KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetText(), u"abxc");
+
+  // An undone deletion comes back selected.
+  edit_.SetSelection({1, 3});
+  Press(Key::Del);
+  EXPECT_EQ(edit_.GetText(), u"ac");
+  Press(Key(u'Z'), KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetText(), u"abxc");
+  EXPECT_EQ(Selection(), (TextRange{1, 3}));
+}
+
+TEST_F(EditWidgetTest, AReadOnlyFieldRefusesEveryChangeAndKeepsItsHistory) {
+  Type(u"kept");
+  edit_.SetReadOnly(true);
+  for (const Action action : {Action::Undo, Action::Clear, Action::Cut, Action::Paste, Action::Backspace})
+    Run(edit_, action);
+  Type(u"z");
+  EXPECT_EQ(edit_.GetText(), u"kept");
+  InputAction undo(Action::Undo);
+  InputAction query = InputAction::Wrapping(Action::GetState, undo);
+  EXPECT_TRUE(edit_.OnInputAction(query));
+  EXPECT_FALSE(undo.state.Has(ActionState::Enabled));
+
+  edit_.SetReadOnly(false);
+  EXPECT_TRUE(Run(edit_, Action::Undo));
+  EXPECT_EQ(edit_.GetText(), u"");
+}
+
+TEST_F(EditWidgetTest, TheClipboardTakesTheSelectionAndGivesOneLine) {
+  Type(u"cut me");
+  edit_.SetSelection({0, 4});
+  Press(Key(u'X'), KeyModifier::Ctrl);
+  EXPECT_EQ(clipboard_.text, u"cut ");
+  EXPECT_EQ(edit_.GetText(), u"me");
+  clipboard_.text = u"two\r\nwords";
+  Press(Key(u'V'), KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetText(), u"two  wordsme");
+  // Inserted as it stands, a text stops at its first line break.
+  edit_.SelectAll();
+  Run(edit_, Action::Insert, u"first\nsecond");
+  EXPECT_EQ(edit_.GetText(), u"first");
+}
+
+TEST_F(EditWidgetTest, APasswordShowsOnlyDotsAndKeepsItsTextToItself) {
+  edit_.SetPassword(true);
+  Type(u"s3cret words");
+  EXPECT_EQ(edit_.GetText(), u"s3cret words");
+  clipboard_.text = u"before";
+  edit_.SelectAll();
+  Run(edit_, Action::Copy);
+  Run(edit_, Action::Cut);
+  EXPECT_EQ(clipboard_.text, u"before");
+  EXPECT_EQ(edit_.GetText(), u"s3cret words");
+  Press(Key::Home);
+  Press(Key::Right, KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetCaretOffset(), 12) << "a password has no words";
+  Tap(edit_, {30, 18}, 2);
+  EXPECT_EQ(Selection(), (TextRange{0, 12}));
+}
+
+TEST_F(EditWidgetTest, AMaskKeepsItsLengthAndItsFixedCharacters) {
+  edit_.SetMask(u"     -     ");
+  EXPECT_EQ(edit_.GetText(), u"     -     ");
+  Press(Key::Home);
+  Type(u"1234567");
+  EXPECT_EQ(edit_.GetText(), u"12345-67   ");
+  Press(Key::Backspace);
+  Press(Key::Backspace);
+  Press(Key::Backspace);
+  EXPECT_EQ(edit_.GetText(), u"12345-     ");
+  EXPECT_FALSE(Run(edit_, Action::Undo));
+  EXPECT_EQ(edit_.SetText(u"short"), STATUS_ERROR);
+}
+
+TEST_F(EditWidgetTest, HexDigitsBeforeTheCaretBecomeTheirCharacter) {
+  const struct {
+    const char16_t* typed;
+    const char16_t* converted;
+  } cases[] = {
+      {u"x41", u"xA"},
+      {u"1F600", u"\U0001F600"},
+      {u"200000", u"200000"},
+      {u"zz", u"zz"},
+  };
+  for (const auto& each : cases) {
+    ASSERT_EQ(edit_.SetText(each.typed), STATUS_OK);
+    Run(edit_, Action::ConvertHexToUnicode);
+    EXPECT_EQ(edit_.GetText(), each.converted) << ToUtf8(each.typed);
+  }
+}
+
+TEST_F(EditWidgetTest, ThePointerPlacesTheCaretAndSelectsWordsAndDrags) {
+  ASSERT_EQ(edit_.SetText(u"alpha beta gamma"), STATUS_OK);
+  Tap(edit_, {2, 18});
+  EXPECT_EQ(edit_.GetCaretOffset(), 0);
+  EXPECT_EQ(log_.clicks, 1);
+  Tap(edit_, {edit_.GetRect().width - 4, 18});
+  EXPECT_EQ(edit_.GetCaretOffset(), 16);
+  Tap(edit_, {2, 18}, 2);
+  EXPECT_EQ(Selection(), (TextRange{0, 5}));
+  Drag(edit_, {2, 18}, {edit_.GetRect().width - 4, 18});
+  EXPECT_EQ(Selection(), (TextRange{0, 16}));
+  EXPECT_GE(log_.selections, 1);
+}
+
+TEST_F(EditWidgetTest, ALongTextScrollsToKeepTheCaretInSight) {
+  const std::vector<Pixel> empty = Paint();
+  Type(WideString(80, u'W'));
+  const std::vector<Pixel> at_end = Paint();
+  // The caret at the end stays inside the field, and the text's start has gone.
+  const Rect field = edit_.GetRect();
+  EXPECT_NE(ColorAt(at_end, {field.Right() - 8, field.y + 18}), ColorAt(empty, {field.Right() - 8, field.y + 18}));
+  Press(Key::Home);
+  Tap(edit_, {2, 18});
+  EXPECT_EQ(edit_.GetCaretOffset(), 0);
+  Press(Key::End);
+  Tap(edit_, {field.width - 6, 18});
+  EXPECT_GT(edit_.GetCaretOffset(), 70);
+}
+
+TEST_F(EditWidgetTest, LosingTheFocusReportsAChangeOnce) {
+  Type(u"a");
+  edit_.ReleaseFocus();
+  EXPECT_EQ(log_.left_changed, 1);
+  Focus(edit_);
+  edit_.ReleaseFocus();
+  EXPECT_EQ(log_.left_changed, 1);
+}
+
+TEST_F(EditWidgetTest, AContextMenuCommandForAFieldThatIsGoneDoesNothing) {
+  ASSERT_EQ(edit_.SetText(u"text"), STATUS_OK);
+  screen_.RoutePointerDown({40, 50}, PointerButton::Right, 1);
+  screen_.RoutePointerUp({40, 50}, PointerButton::Right);
+  WidgetManager::Get().RunEditCommand(EditCommand::SelectAll);
+  EXPECT_EQ(Selection(), (TextRange{0, 4}));
+  edit_.Delete();
+  WidgetManager::Get().RunEditCommand(EditCommand::Paste);
+  RunDueMessages();
+  WidgetManager::Get().RunEditCommand(EditCommand::Copy);
+}
+
+TEST_F(EditWidgetTest, ItLooksLikeAFieldWithTextACaretAndAGhost) {
+  EditWidget& ghost = Add<EditWidget>({20, 100, 300, 36});
+  ghost.SetGhostText(u"Search the web");
+  EditWidget& password = Add<EditWidget>({20, 160, 300, 36});
+  password.SetPassword(true);
+  ASSERT_EQ(password.SetText(u"hidden"), STATUS_OK);
+  EditWidget& address = Add<EditWidget>({20, 220, 300, 36});
+  address.SetIcon(FieldIcon::Url);
+  ASSERT_EQ(address.SetText(u"example.org/news"), STATUS_OK);
+  Type(u"Hello, world");
+  Press(Key::Left, {KeyModifier::Ctrl, KeyModifier::Shift});
+  KeepScreenshot("edit");
+  const std::vector<Pixel> pixels = Paint();
+  // The ghost is drawn, and dots stand for the password.
+  const auto inked = [&](const Rect& rect) { return InkIn(pixels, rect); };
+  EXPECT_GT(inked({26, 110, 100, 16}), 20);
+  EXPECT_GT(inked({26, 170, 60, 16}), 10);
+  EXPECT_EQ(inked({200, 170, 100, 16}), 0);
+}
+
+}  // namespace
+}  // namespace torvi
