@@ -9,6 +9,7 @@
 #include "browser_session.h"
 #include "platform/files/device.h"
 #include "shell/main_window/main_window.h"
+#include "shell/panels/download_dialog.h"
 #include "shell/panels/transfer_list.h"
 #include "shell/panels/transfers_window.h"
 #include "support/engine/loopback_server.h"
@@ -116,6 +117,10 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
 TEST_F(Downloads, CancelFetchesNothingAndASecondDownloadGetsItsOwnName) {
   holds_first_ = false;
   Start(server_.Address("/data.bin"));
+  ASSERT_TRUE(Robot().WaitForText(u"Would you like to open or save the file?"));
+  // The action key is no answer.
+  Robot().Press(platform::VirtualKey::Return);
+  EXPECT_TRUE(Robot().Find(u"Would you like to open or save the file?"));
   Robot().Tap(u"Cancel");
   Robot().Do([] {});
   EXPECT_TRUE(WaitUntil([] { return Transfers().Records().empty() && !Transfers().Window(); }));
@@ -140,6 +145,28 @@ TEST_F(Downloads, CancelFetchesNothingAndASecondDownloadGetsItsOwnName) {
   Robot().Tap(u"Menu");
   Robot().Tap(u"Remove finished");
   EXPECT_TRUE(WaitUntil([] { return Transfers().Records().empty(); }));
+}
+
+TEST(DownloadRecords, AnUnknownSizeShowsNoProgress) {
+  TransferRecord record(1, {.address = u"http://a/", .path = u"\\Temp\\a", .total_bytes = 0}, ZupoTransfer{7});
+  EXPECT_TRUE(record.Update(0, TransferState::Progress) == false);
+  EXPECT_EQ(record.Progress(), std::nullopt);
+  TransferRecord sized(2, {.address = u"http://b/", .path = u"\\Temp\\b", .total_bytes = 200}, ZupoTransfer{8});
+  sized.Update(50, TransferState::Progress);
+  EXPECT_EQ(sized.Progress(), 0.25f);
+  // Only the step from progress to done finishes it, once.
+  EXPECT_TRUE(sized.Update(200, TransferState::Done));
+  EXPECT_FALSE(sized.Update(200, TransferState::Done));
+}
+
+TEST(DownloadRecords, TheTypeOfTheContentPicksTheIcon) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"application/zip", "Filetype Archive"}, {"application/zipped", "Filetype File"},
+      {"text/plain", "Filetype Document"},     {"image/png", "Filetype Image"},
+      {"audio/mpeg", "Filetype Sound"},        {"video/mp4", "Filetype Video"},
+      {"Text/plain", "Filetype File"},
+  };
+  for (const auto& [type, icon] : cases) EXPECT_EQ(DownloadDialog::TypeIconName(type), icon) << type;
 }
 
 }  // namespace

@@ -56,16 +56,19 @@ std::vector<HistoryDialog::Group> HistoryDialog::MakeGroups(int64_t now, const s
   const int weekday = local.tm_wday;  // 0 is Sunday.
   const int64_t week_start = LocalMidnight(local, weekday);
   const int64_t last_week = LocalMidnight(local, weekday + 7);
+  using enum Group::Span;
   std::vector<Group> groups;
-  const auto add = [&](uint32_t name, int64_t start, int64_t end) {
-    if (WideString text = GetLocalizedString(name); !text.empty()) groups.push_back({std::move(text), start, end});
+  const auto add = [&](Group::Span span, uint32_t name, int64_t start, int64_t end) {
+    // A language may leave out a group by giving it no name.
+    if (WideString text = GetLocalizedString(name); !text.empty())
+      groups.push_back({span, std::move(text), start, end});
   };
-  add(kTextToday, midnight, now);
-  add(kTextYesterday, yesterday, midnight);
+  add(Today, kTextToday, midnight, now);
+  add(Yesterday, kTextYesterday, yesterday, midnight);
   // On Sunday and Monday the week so far is today and yesterday.
-  if (weekday > 1) add(kTextThisWeek, week_start, yesterday);
-  add(kTextLastWeek, last_week, weekday > 1 ? week_start : yesterday);
-  add(kTextOlder, 0, last_week);
+  if (weekday > 1) add(EarlierThisWeek, kTextThisWeek, week_start, yesterday);
+  add(LastWeek, kTextLastWeek, last_week, weekday > 1 ? week_start : yesterday);
+  add(Older, kTextOlder, 0, last_week);
 
   for (const ZupoHistoryEntry& entry : entries) {
     if (entry.address.empty()) continue;
@@ -122,10 +125,11 @@ void HistoryDialog::Fill() {
 
   const int side = platform::theme::IconSize();
   const platform::Picture default_icon = LoadSkinBitmap("Doc Status Finished Enable");
+  const platform::Picture group_icon = LoadSkinBitmap("History Enable");
   std::vector<platform::TreeNode> nodes;
   for (size_t group = 0; group < groups_.size(); ++group) {
     platform::TreeNode& node = nodes.emplace_back();
-    node.item = {.text = groups_[group].name, .data = kGroupRow};
+    node.item = {.text = groups_[group].name, .icon = group_icon, .data = kGroupRow};
     node.is_group = true;
     const auto& visits = groups_[group].entries;
     for (size_t index = 0; index < visits.size() && index < size_t{kEntriesPerGroup}; ++index) {

@@ -20,6 +20,9 @@ class HistoryDialog : public DialogBase {
 
   /// One span of time and the visits in it.
   struct Group {
+    enum class Span { Today, Yesterday, EarlierThisWeek, LastWeek, Older };
+
+    Span span;
     WideString name;
     int64_t start = 0;  ///< Seconds since 1970; both ends belong to it.
     int64_t end = 0;

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "browser_session.h"
+#include "embedding/api/stores.h"
+#include "shell/main_window/main_window.h"
+#include "shell/panels/history_dialog.h"
+#include "support/engine/loopback_server.h"
+
+namespace torvi {
+namespace {
+
+/// Monday 1 January 2024, noon, UTC.
+constexpr int64_t kMondayNoon = 1'704'110'400;
+constexpr int64_t kHour = 3600;
+constexpr int64_t kDay = 24 * kHour;
+
+class HistoryGroups : public testing::Test {
+ protected:
+  HistoryGroups() {
+    if (const char* zone = std::getenv("TZ")) saved_zone_ = zone;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ~HistoryGroups() override {
+    saved_zone_ ? setenv("TZ", saved_zone_->c_str(), 1) : unsetenv("TZ");
+    tzset();
+  }
+
+  /// The groups, each followed by the titles of its visits.
+  static std::vector<std::u16string> Describe(const std::vector<HistoryDialog::Group>& groups) {
+    constexpr std::u16string_view kSpans[] = {u"Today", u"Yesterday", u"Earlier this week", u"Last week", u"Older"};
+    std::vector<std::u16string> lines;
+    for (const HistoryDialog::Group& group : groups) {
+      lines.emplace_back(kSpans[static_cast<size_t>(group.span)]);
+      for (const ZupoHistoryEntry& entry : group.entries) lines.push_back(u"  " + entry.title);
+    }
+    return lines;
+  }
+
+  std::optional<std::string> saved_zone_;
+};
+
+TEST_F(HistoryGroups, BoundariesBelongToTheOlderGroupAndMondayHasNoEarlierThisWeek) {
+  const int64_t midnight = kMondayNoon - 12 * kHour;
+  const std::vector<ZupoHistoryEntry> visits = {
+      {u"http://a/", u"morning", midnight + kHour},
+      {u"http://b/", u"at midnight", midnight},
+      {u"http://c/", u"before noon", kMondayNoon - kHour},
+      {u"http://d/", u"start of Sunday", midnight - kDay},
+      {u"http://e/", u"Wednesday before", midnight - 5 * kDay},
+      {u"http://f/", u"long ago", 100},
+      {u"http://g/", u"tomorrow", kMondayNoon + kDay},
+      {u"", u"no address", kMondayNoon},
+  };
+  EXPECT_EQ(Describe(HistoryDialog::MakeGroups(kMondayNoon, visits)),
+            (std::vector<std::u16string>{u"Today", u"  before noon", u"  morning", u"Yesterday", u"  at midnight",
+                                         u"Last week", u"  start of Sunday", u"  Wednesday before", u"Older",
+                                         u"  long ago"}));
+}
+
+TEST_F(HistoryGroups, MidweekTheWeekSoFarHasAGroupOfItsOwn) {
+  const int64_t wednesday_noon = kMondayNoon + 2 * kDay;
+  const std::vector<ZupoHistoryEntry> visits = {
+      {u"http://a/", u"Monday", kMondayNoon},
+      {u"http://b/", u"Saturday", kMondayNoon - 2 * kDay},
+  };
+  EXPECT_EQ(Describe(HistoryDialog::MakeGroups(wednesday_noon, visits)),
+            (std::vector<std::u16string>{u"Today", u"Yesterday", u"Earlier this week", u"  Monday", u"Last week",
+                                         u"  Saturday", u"Older"}));
+}
+
+class HistoryPanel : public BrowserSession {
+ protected:
+  bool WaitForTitle(std::u16string_view title) {
+    return WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == title; });
+  }
+  void Visit(const std::string& name) {
+    Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(server_.Address("/" + name))); });
+    ASSERT_TRUE(WaitForTitle(FromUtf8(name)));
+  }
+  void OpenPanel() {
+    Robot().Do([] { platform::WindowManager::Get().Post([] { HistoryDialog::Run(); }); });
+    Robot().WaitForText(u"History");
+  }
+
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    const std::string name = exchange.Path().substr(1);
+    exchange.Respond("<title>" + name + "</title><p>The page " + name, "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(HistoryPanel, ListsTodaysVisitsNewestFirstOpensOneAndKeepsThemAcrossARestart) {
+  Start();
+  Visit("First");
+  Visit("Second");
+  Restart();
+  OpenPanel();
+  ASSERT_TRUE(Robot().WaitForText(u"Second"));
+  const auto first = Robot().Find(u"First");
+  const auto second = Robot().Find(u"Second");
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(second->y, first->y);
+  Look("history");
+
+  Robot().Tap(u"First");
+  EXPECT_TRUE(WaitForTitle(u"First"));
+  EXPECT_FALSE(Robot().Find(u"History"));
+}
+
+TEST_F(HistoryPanel, DeleteClearsTheWholeHistoryAfterAsking) {
+  Start();
+  Visit("Gone");
+  OpenPanel();
+  ASSERT_TRUE(Robot().WaitForText(u"Gone"));
+  Robot().Tap(u"Delete");
+  Look("history-clear");
+  Robot().Tap(u"OK");
+  EXPECT_TRUE(Robot().WaitForText(u"Today"));
+  EXPECT_FALSE(Robot().Find(u"Gone"));
+  int count = -1;
+  Robot().Do([&] { count = ZupoHistoryGetCount(); });
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "browser_session.h"
+#include "embedding/api/stores.h"
+#include "platform/files/device.h"
+#include "platform/files/file_system.h"
+#include "shell/main_window/main_window.h"
+#include "shell/panels/bookmark_manager.h"
+#include "support/engine/loopback_server.h"
+
+namespace torvi {
+namespace {
+
+constexpr ZupoHotlist kSavedPages = ZupoHotlist::SavedPages;
+
+class SavedPages : public BrowserSession {
+ protected:
+  bool WaitForTitle(std::u16string_view title) {
+    return WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == title; });
+  }
+  void SavePage(const std::string& name) {
+    Robot().Do([&] { MainWindow::Get().OpenUrl(FromUtf8(server_->Address("/" + name))); });
+    ASSERT_TRUE(WaitForTitle(FromUtf8(name)));
+    Robot().Do([] { MainWindow::Get().HandleCommand(MainCommand::SavePage); });
+  }
+  void OpenPanel() {
+    Robot().Do([] { platform::WindowManager::Get().Post([] { BookmarkManager::Run(kSavedPages); }); });
+    Robot().WaitForText(u"Saved pages");
+  }
+  std::vector<WideString> SavedTitles() {
+    std::vector<WideString> titles;
+    Robot().Do([&] {
+      for (const ZupoNodeId id : ZupoHotlistGetChildren(kSavedPages, ZupoHotlistGetRoot(kSavedPages)))
+        titles.push_back(ZupoHotlistGetNode(kSavedPages, id)->title);
+    });
+    return titles;
+  }
+
+  std::unique_ptr<LoopbackServer> server_ =
+      std::make_unique<LoopbackServer>([](const LoopbackServer::Exchange& exchange) {
+        const std::string name = exchange.Path().substr(1);
+        exchange.Respond("<title>" + name + "</title><p>The page " + name, "Content-Type: text/html\r\n");
+      });
+};
+
+TEST_F(SavedPages, ASavedPageOpensOfflineFromItsFileAfterARestart) {
+  Start();
+  SavePage("Kept");
+  ASSERT_EQ(SavedTitles(), std::vector<WideString>{u"Kept"});
+  server_.reset();
+
+  Restart();
+  OpenPanel();
+  Look("saved-pages");
+  Robot().Tap(u"Kept");
+  ASSERT_TRUE(WaitForTitle(u"Kept"));
+  Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().GetAddress().starts_with(u"file:")); });
+}
+
+TEST_F(SavedPages, APageWhoseFileHasGoneIsForgottenAndDeleteAllAsksFirst) {
+  Start();
+  SavePage("Lost");
+  SavePage("Other");
+  std::string lost_file;
+  Robot().Do([&] {
+    const ZupoNode node = *ZupoHotlistGetNode(kSavedPages, ZupoHotlistFindByTitle(kSavedPages, u"Lost"));
+    lost_file = platform::ToHostPath(ToUtf8(node.short_name));
+  });
+  ASSERT_TRUE(IsOk(platform::DeleteHostPath(lost_file)));
+
+  OpenPanel();
+  ASSERT_TRUE(Robot().WaitForText(u"Other"));
+  EXPECT_FALSE(Robot().Find(u"Lost"));
+  EXPECT_EQ(SavedTitles(), std::vector<WideString>{u"Other"});
+
+  Robot().Tap(u"Delete");
+  Look("saved-pages-delete-all");
+  Robot().Tap(u"OK");
+  EXPECT_TRUE(SavedTitles().empty());
+}
+
+}  // namespace
+}  // namespace torvi
