@@ -6,6 +6,7 @@
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/saved_document_state.h"
+#include "forms/validation/typed_value_checks.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
@@ -28,14 +29,15 @@ void FormObject::OnMouseUp(const PointerEvent&) {}
 bool FormObject::OnMouseWheel(int, bool) { return false; }
 bool FormObject::FocusNextWidget(bool) { return false; }
 void FormObject::FocusFirstWidget(bool) {}
+void FormObject::ShowValidationMessage(WideView) {}
 
 // Form values.
 
 std::unique_ptr<FormValue> FormValueFactory(HtmlElement&, FramesDocument*) { return {}; }
-void FormValueChanged(FramesDocument&, HtmlElement&, bool, bool, EsThread*) {}
 void FormValue::ResetToDefault(HtmlElement&) {}
 void FormValue::Unexternalize(FormObject&) {}
 void FormValue::StampChange(FramesDocument&) {}
+void FormValue::MarkChanged(bool) {}
 void FormValue::CopyStateFrom(HtmlElement&, const FormValue&) {}
 void FormValue::RefreshPseudoClassFlags(FramesDocument*, const HtmlElement&) {}
 std::vector<int> FormValueList::GetSelectedIndexes(const HtmlElement&) const { return {}; }
@@ -50,19 +52,12 @@ bool FormValueRadioCheck::DiffersFromSavedState(const HtmlElement&) const { retu
 
 // Forms and their controls.
 
-bool ElementIsFormButton(const HtmlElement&) { return false; }
-HtmlElement* FindFormOfElement(FramesDocument*, const HtmlElement&) { return nullptr; }
 void RadioGroupRegistry::AddRadio(FramesDocument&, HtmlElement&) {}
 void RadioGroupRegistry::RemoveRadio(FramesDocument&, HtmlElement&) {}
 void RadioGroupRegistry::AddRadiosForForm(FramesDocument&, HtmlElement&) {}
 void RadioGroupRegistry::RemoveForm(FramesDocument&, HtmlElement&) {}
-void FormSubmitWithCapture(FramesDocument&, HtmlElement&, HtmlElement&, Point, KeyModifiers) {}
-void FormSubmitFromElement(FramesDocument&, HtmlElement&, HtmlElement*, Point, KeyModifiers, EsThread*) {}
-bool SubmitFocusedFormControl(FramesDocument&, HtmlElement&, LinkDisposition) { return false; }
 void FormReset(FramesDocument&, HtmlElement&) {}
-Status FormShowValidationError(FramesDocument&, HtmlElement&) { return STATUS_OK; }
-void FormDispatchFormInput(FramesDocument&, HtmlElement&) {}
-void FormDispatchFormChange(FramesDocument&, HtmlElement&) {}
+bool WmlCheckAllInputs(FramesDocument&) { return true; }
 void FormSeedFromDataAttribute(FramesDocument&, HtmlElement&) {}
 void FormSeedStart(FramesDocument&, HtmlElement&) {}
 void FormSeedOnLoaded(FramesDocument&, HtmlElement&, const Url&) {}
@@ -71,6 +66,12 @@ bool ElementIsRepetitionTemplate(const HtmlElement&) { return false; }
 void ApplyRepeatStart(FramesDocument&, HtmlElement&) {}
 bool RepetitionButtonDisabled(FramesDocument*, const HtmlElement&) { return true; }
 Status ActivateRepetitionButton(FramesDocument&, HtmlElement&) { return STATUS_OK; }
+
+// Validation of numbers, dates and times: their values are not read, so they pass every check.
+
+ValidityFlags FormCheckTypedValue(const HtmlElement&, InputType, WideView) { return {}; }
+std::optional<double> NumberAttribute(const HtmlElement&, HtmlAttr) { return std::nullopt; }
+bool FormCheckStep(const HtmlElement&, double, double, bool, bool, double) { return true; }
 
 // What history keeps of a document: nothing yet.
 

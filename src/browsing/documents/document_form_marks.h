@@ -16,7 +16,8 @@ struct DocumentFormMarks {
   HtmlElement* validating_element = nullptr;
   HtmlElement* search_match_element = nullptr;  ///< The control in which find-in-page last matched.
   unsigned change_counter = 0;
-  bool untouched = true;  ///< The user has changed no value.
+  bool validation_message_armed = false;  ///< The first invalid control of a submitted form may show its message.
+  bool untouched = true;                  ///< The user has changed no value.
   bool submitted = false;
   bool seeding = false;
   bool has_password_controls = false;

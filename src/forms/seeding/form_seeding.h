@@ -1,0 +1,15 @@
+// Filling forms and lists from XML resources that their data attribute names, or that a submission returns.
+#pragma once
+
+#include "foundation/status.h"
+
+namespace torvi {
+
+class FramesDocument;
+class HtmlElement;
+class Url;
+
+/// Loads the reply of a replace="values" submission, whose fields then become the form's new values.
+[[nodiscard]] Status FormLoadReplacementValues(FramesDocument& document, HtmlElement& form, const Url& request);
+
+}  // namespace torvi

@@ -1,0 +1,142 @@
+// From a submit to the opened request: validation, the request, its target; and the events of changed values.
+
+#include "forms/submission/form_submit_request.h"
+
+#include "browsing/documents/document_form_marks.h"
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "dom/threads/es_thread.h"
+#include "dom/threads/script_scheduler.h"
+#include "forms/form_elements.h"
+#include "forms/form_value.h"
+#include "forms/seeding/form_seeding.h"
+#include "forms/submission/form_submission.h"
+#include "forms/validation/form_validation.h"
+#include "layout/layout_workplace.h"
+
+namespace torvi {
+namespace {
+
+constexpr char16_t kForeignValuesRefused[] =
+    u"Will not replace form values with data from another domain.\n\nDocument wanted to get form values from ";
+
+/// Goes on with a submit once the invalid handlers that it set off have run.
+class ResumeSubmitThread final : public EsThread {
+ public:
+  explicit ResumeSubmitThread(std::function<void()> resume) : resume_(std::move(resume)) {}
+  bool Execute() override {
+    resume_();
+    return true;
+  }
+
+ private:
+  std::function<void()> resume_;
+};
+
+bool IsOnlyTooLong(ValidityFlags flags) { return flags == ValidityFlags(Validity::TooLong); }
+
+}  // namespace
+
+FormSubmitRequest::FormSubmitRequest(FramesDocument& document, HtmlElement& form, HtmlElement* submitter,
+                                     Point position, EsThread* thread, Options options)
+    : document_(document),
+      form_(form),
+      submitter_(submitter),
+      position_(position),
+      thread_(thread),
+      options_(options) {}
+
+Status FormSubmitRequest::Run() {
+  const ScriptScheduler* scheduler = document_.GetScriptScheduler();
+  if ((scheduler && !scheduler->AllowsDefaultAction()) || document_.IsChangeThread(thread_)) return STATUS_ERROR;
+
+  if (!options_.script_submit && !form_.IsMatchingType(ElementType::Isindex)) {
+    switch (Validate(true)) {
+      case Verdict::Stop: return STATUS_OK;
+      case Verdict::WaitForScripts: {
+        // The elements may leave the document while the handlers run; the marks forget them when they do.
+        DocumentFormMarks& marks = document_.GetFormMarks();
+        marks.submitting_element = &form_;
+        marks.validating_element = submitter_;
+        auto resume = std::make_unique<ResumeSubmitThread>([copy = *this]() mutable { copy.Resume(); });
+        if (ScriptScheduler* runner = document_.GetScriptScheduler()) runner->AddRunnable(std::move(resume));
+        return STATUS_OK;
+      }
+      case Verdict::Submit: break;
+    }
+  }
+  if (form_.IsWml() && !WmlCheckAllInputs(document_)) return STATUS_OK;
+  return Process();
+}
+
+FormSubmitRequest::Verdict FormSubmitRequest::Validate(bool fire_events) {
+  FormValidationContext context{.document = &document_, .thread = thread_};
+  const ValidityFlags flags = FormValidateControls(context, form_, fire_events, fire_events);
+  if (flags.IsEmpty()) return Verdict::Submit;
+  if (context.scripts_run_handlers) return Verdict::WaitForScripts;
+  if (!IsOnlyTooLong(flags)) return Verdict::Stop;
+  document_.PostConsoleMessage(kMaxlengthWarning);
+  return Verdict::Submit;
+}
+
+void FormSubmitRequest::Resume() {
+  DocumentFormMarks& marks = document_.GetFormMarks();
+  const bool form_is_there = marks.submitting_element == &form_;
+  const bool submitter_is_there = !submitter_ || marks.validating_element == submitter_;
+  marks.submitting_element = marks.validating_element = nullptr;
+  if (!form_is_there || !submitter_is_there || Validate(false) != Verdict::Submit) return;
+  IgnoreStatus(Process());
+}
+
+Status FormSubmitRequest::Process() {
+  document_.GetFormMarks().submitted = true;
+  FormSubmission submission(document_.GetUrl(), form_, submitter_, position_);
+  Url request;
+  RETURN_IF_ERROR(submission.BuildRequestStatus(document_, request));
+  if (request.IsEmpty()) return STATUS_OK;
+  if (submission.ReplacesValues()) return ReplaceValues(request);
+
+  WideView target;
+  if (submitter_ && submitter_->HasAttr(HtmlAttr::Target))
+    target = submitter_->GetTextAttr(HtmlAttr::Target);
+  else if (form_.HasAttr(HtmlAttr::Target))
+    target = form_.GetTextAttr(HtmlAttr::Target);
+  else
+    target = form_.GetBaseTarget();
+  document_.HandleLinkEvent(request, target, DomEventType::Submit, options_.disposition,
+                            options_.script_submit ? thread_ : nullptr, &form_);
+  return STATUS_OK;
+}
+
+Status FormSubmitRequest::ReplaceValues(const Url& request) {
+  const bool same_server = request.GetScheme() == SchemeType::Data ||
+                           (request.GetServerName() && request.GetServerName() == document_.GetUrl().GetServerName());
+  if (!same_server) {
+    document_.PostConsoleMessage(Concat(kForeignValuesRefused, request.UniName()));
+    return STATUS_OK;
+  }
+  return FormLoadReplacementValues(document_, form_, request);
+}
+
+void FormValueChanged(FramesDocument& document, HtmlElement& element, bool fire_change_event, bool by_user,
+                      EsThread* thread) {
+  if (by_user) document.GetFormMarks().untouched = false;
+  if (FormValue* value = element.GetFormValue()) value->MarkChanged(by_user);
+
+  LogicalDocument* tree = document.GetLogicalDocument();
+  if (tree && element.GetRootDocument() == tree)
+    if (LayoutWorkplace* workplace = document.GetLayoutWorkplace())
+      workplace->UpdatePseudoClasses(element, kPseudoFormStates);
+
+  if (by_user) document.HandleEvent(DomEventType::Input, element, nullptr, {}, thread);
+  HtmlElement* target = &element;
+  if (element.IsMatchingType(ElementType::Option)) {
+    HtmlElement* list = element.EnclosingSelect();
+    target = list && list->IsMatchingType(ElementType::Select) ? list : nullptr;
+  }
+  if (target) document.HandleEvent(DomEventType::DomControlValueChanged, *target, nullptr, {}, thread);
+  if (fire_change_event) document.HandleEvent(DomEventType::Change, element, nullptr, {}, thread);
+}
+
+}  // namespace torvi

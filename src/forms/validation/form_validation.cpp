@@ -1,0 +1,307 @@
+// The validity of form controls, the invalid, forminput and formchange events, and the message at the first failure.
+
+#include "forms/validation/form_validation.h"
+
+#include <cmath>
+
+#include "browsing/documents/document_form_marks.h"
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "document/tree/element_range.h"
+#include "forms/form_controls.h"
+#include "forms/form_elements.h"
+#include "forms/form_object.h"
+#include "forms/form_value.h"
+#include "forms/string_ids.h"
+#include "forms/validation/typed_value_checks.h"
+#include "forms/validation/validation_patterns.h"
+#include "forms/values/form_value_radio_check.h"
+#include "foundation/files/file_object.h"
+#include "foundation/strings/ascii.h"
+#include "foundation/strings/format.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/language/language_manager.h"
+#include "script/regexp/es_regexp_matcher.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+using enum Validity;
+
+/// Steps of the matcher that a pattern may take for one value; a page cannot make the engine hang on it.
+constexpr int64_t kPatternStepBudget = 1'000'000;
+ValidityFlags CheckFiles(const HtmlElement& element, WideView text) {
+  int count = 0;
+  for (const WideString& path : FormSplitFileList(text)) {
+    FileObject file;
+    if (path.empty() || IsError(file.Construct(path)) || IsError(file.Open(FILE_READ))) return TypeMismatch;
+    IgnoreStatus(file.Close());
+    ++count;
+  }
+  ValidityFlags flags;
+  const std::optional<double> min = NumberAttribute(element, HtmlAttr::Min);
+  if (min && *min >= 0 && count < *min) flags.Set(RangeUnderflow);
+  const double max = std::max(NumberAttribute(element, HtmlAttr::Max).value_or(1), 1.0);
+  if (count > max) flags.Set(RangeOverflow);
+  return flags;
+}
+
+ValidityFlags CheckPatternAndLength(const HtmlElement& element, WideView value) {
+  ValidityFlags flags;
+  if (const std::optional<WideView> pattern = element.FindTextAttr(HtmlAttr::Pattern))
+    if (!FormPatternMatchesWhole(*pattern, value)) flags.Set(PatternMismatch);
+  const int maxlength = element.GetNumberAttr(HtmlAttr::Maxlength);
+  if (maxlength > 0 && static_cast<size_t>(maxlength) < value.size()) flags.Set(TooLong);
+  return flags;
+}
+
+ValidityFlags CheckType(const HtmlElement& element, InputType type, WideView value) {
+  using enum InputType;
+  switch (type) {
+    case File: return CheckFiles(element, value);
+    case Url: return FormPatternMatchesWhole(kAbsoluteIriPattern, value) ? ValidityFlags() : TypeMismatch;
+    case Email: return FormPatternMatchesWhole(kEmailPattern, value) ? ValidityFlags() : TypeMismatch;
+    default: return FormCheckTypedValue(element, type, value);
+  }
+}
+
+/// Whether a radio of the same form and name, compared without case, is checked.
+bool RadioGroupHasChecked(const HtmlElement& radio) {
+  const HtmlElement* form = FindFormOfElement(nullptr, radio);
+  const HtmlElement& top = form ? *form : *radio.GetTop();
+  for (const HtmlElement& each : ActualSubtree(top)) {
+    if (!ElementIsInput(each, {InputType::Radio}) || !EqualsIgnoreCase(each.GetNameAttr(), radio.GetNameAttr()))
+      continue;
+    if (FindFormOfElement(nullptr, each) != form) continue;
+    const FormValue* value = each.GetFormValue();
+    if (value && value->kind() == FormValueKind::RadioCheck &&
+        static_cast<const FormValueRadioCheck*>(value)->IsChecked(each))
+      return true;
+  }
+  return false;
+}
+
+/// The kinds whose only failure is a required control left unchosen.
+ValidityFlags CheckChoice(const HtmlElement& element, const FormValue& value) {
+  if (value.kind() != FormValueKind::RadioCheck || !element.GetBoolAttr(HtmlAttr::Required)) return {};
+  const auto& check = static_cast<const FormValueRadioCheck&>(value);
+  const bool chosen =
+      element.GetInputType() == InputType::Radio ? RadioGroupHasChecked(element) : check.IsChecked(element);
+  return chosen ? ValidityFlags() : ValueMissing;
+}
+
+bool IsValidationKind(const HtmlElement& element) { return element.IsAnyOf(Input, Select, Button, Textarea); }
+
+bool IsNotLive(const HtmlElement& element) {
+  return element.IsDisabled(nullptr) || ElementInRepetitionTemplate(element) || ElementIsInDatalist(element);
+}
+
+bool IsCheckable(const HtmlElement& element) {
+  return ElementIsInput(element, {InputType::Checkbox, InputType::Radio});
+}
+
+/// Replaces "%1" and "%2".
+WideString FillPlaceholders(WideView text, WideView first, WideView second) {
+  WideString result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2')) {
+      result += text[i + 1] == u'1' ? first : second;
+      ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+struct MessageChoice {
+  StringId id;
+  std::optional<WideString> parameter;
+  WideString appended;
+};
+
+MessageChoice ChooseMessage(const HtmlElement& element, ValidityFlags flags) {
+  using enum InputType;
+  const bool is_input = element.IsMatchingType(Input);
+  const InputType type = is_input ? element.GetInputType() : Text;
+  const bool is_file = is_input && type == File;
+  const auto attribute = [&](HtmlAttr attr) { return element.GetAttrAsText(attr); };
+  if (flags.Has(CustomError))
+    return {kStringValidationCustom, std::nullopt, Concat(u"\n", FormGetCustomValidityMessage(element).value_or(u""))};
+  if (flags.Has(TypeMismatch)) {
+    if (is_file) return {kStringValidationFileMissing};
+    if (is_input && type == Url) return {kStringValidationUrl};
+    if (is_input && type == Email) return {kStringValidationEmail};
+    if (is_input && (type == Number || type == Range)) return {kStringValidationNumber};
+    return {kStringValidationType};
+  }
+  if (flags.Has(RangeUnderflow))
+    return {is_file ? kStringValidationTooFewFiles : kStringValidationUnderflow, attribute(HtmlAttr::Min)};
+  if (flags.Has(RangeOverflow)) {
+    if (is_file) return {kStringValidationTooManyFiles, attribute(HtmlAttr::Max).value_or(u"1")};
+    return {kStringValidationOverflow, attribute(HtmlAttr::Max)};
+  }
+  if (flags.Has(StepMismatch))
+    return {is_input && type == Number ? kStringValidationNumberStep : kStringValidationStep,
+            attribute(HtmlAttr::Step)};
+  if (flags.Has(TooLong))
+    return {is_file ? kStringValidationFileTooLong : kStringValidationTooLong,
+            Format(u"%d", element.GetNumberAttr(HtmlAttr::Maxlength))};
+  if (flags.Has(PatternMismatch)) {
+    const WideView title = element.GetTitle();
+    return {kStringValidationPattern, std::nullopt, title.empty() ? WideString() : Concat(u"\n", title)};
+  }
+  return {kStringValidationMissing};
+}
+
+}  // namespace
+
+bool FormPatternMatchesWhole(WideView pattern, WideView value) {
+  // Anchored and grouped, so that an alternative must cover the whole value and "a|ab" accepts "ab".
+  const Ref<EsRegExpProgram> program = EsRegExpProgram::Compile(Concat(u"^(?:", pattern, u")$"), {});
+  if (!program) return true;
+  EsRegExpMatcher matcher;
+  matcher.Start(program, 0, false);
+  switch (matcher.Run(value, kPatternStepBudget)) {
+    case EsRegExpMatcher::Outcome::Matched: return true;
+    case EsRegExpMatcher::Outcome::Failed: return false;
+    case EsRegExpMatcher::Outcome::Suspended: return true;
+  }
+  return true;
+}
+
+ValidityFlags FormComputeValidity(const HtmlElement& element, std::optional<WideView> given) {
+  ValidityFlags flags;
+  if (!given && !FormGetCustomValidityMessage(element).value_or(u"").empty()) flags.Set(CustomError);
+  const FormValue* value = element.GetFormValue();
+  if (!value) return flags;
+  switch (value->kind()) {
+    case FormValueKind::List:
+    case FormValueKind::Keygen: return flags;
+    case FormValueKind::RadioCheck: {
+      const ValidityFlags missing = CheckChoice(element, *value);
+      return missing.IsEmpty() ? flags : missing;
+    }
+    default: break;
+  }
+
+  const bool is_textarea = element.IsMatchingType(Textarea);
+  const InputType type = is_textarea ? InputType::Text : element.GetInputType();
+  const bool required = element.GetBoolAttr(HtmlAttr::Required);
+  const bool plain_text = type == InputType::Text;
+  if (plain_text && !required && !element.HasAttr(HtmlAttr::Pattern) && element.GetNumberAttr(HtmlAttr::Maxlength) <= 0)
+    return flags;
+
+  const WideString text = given ? WideString(*given) : value->GetValueText(element);
+  if (text.empty()) {
+    if (required) flags.Set(ValueMissing);
+    if (type == InputType::File) flags.Set(CheckFiles(element, text));
+    return flags;
+  }
+  using enum InputType;
+  if (is_textarea || type == Text || type == Password || type == Url || type == Email)
+    flags.Set(CheckPatternAndLength(element, text));
+  if (!is_textarea) flags.Set(CheckType(element, type, text));
+  return flags;
+}
+
+bool FormValidationApplies(const HtmlElement& element) { return IsValidationKind(element) && !IsNotLive(element); }
+
+ValidityFlags FormGetValidity(FramesDocument*, const HtmlElement& element) {
+  return FormValidationApplies(element) ? FormComputeValidity(element) : ValidityFlags();
+}
+
+ValidityFlags FormGetValidityForValue(const HtmlElement& element, WideView value) {
+  return FormValidationApplies(element) || IsCheckable(element) ? FormComputeValidity(element, value) : ValidityFlags();
+}
+
+bool FormWillValidate(FramesDocument* document, const HtmlElement& element, bool skip_form_test) {
+  if (!skip_form_test && !FindFormOfElement(document, element)) return false;
+  if (!element.HasAttr(HtmlAttr::Name)) return false;
+  const bool is_input = element.IsMatchingType(Input);
+  if (!(is_input && element.GetInputType() != InputType::Hidden) && !element.IsAnyOf(Select, Keygen, Button, Textarea))
+    return false;
+  if (is_input || element.IsMatchingType(Button)) {
+    const InputType type = element.GetInputType();
+    if (type == InputType::Reset || type == InputType::PushButton || IsRepetitionButton(type)) return false;
+  }
+  return !element.IsDisabled(document) && !ElementInRepetitionTemplate(element) && !ElementIsInDatalist(element) &&
+         !element.HasAttr(HtmlAttr::Readonly);
+}
+
+namespace {
+
+/// Sends invalid to the control. A script may take it; otherwise its default action shows the message.
+void FireInvalidEvent(FormValidationContext& context, HtmlElement& element) {
+  FramesDocument& document = *context.document;
+  if (document.HandleEvent(DomEventType::Invalid, element, nullptr, {}, context.thread))
+    context.scripts_run_handlers = true;
+}
+
+}  // namespace
+
+ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlElement& form, bool fire_events,
+                                   bool arm_message) {
+  if (!context.document) return {};
+  if (arm_message) context.document->GetFormMarks().validation_message_armed = true;
+  ValidityFlags result;
+  FormControlIterator iterator(context.document, form);
+  while (HtmlElement* control = iterator.Next()) {
+    if (!FormWillValidate(context.document, *control, true)) continue;
+    if (!FormValidationApplies(*control) && !IsCheckable(*control)) continue;
+    const ValidityFlags flags = FormComputeValidity(*control);
+    result.Set(flags);
+    if (!flags.IsEmpty() && fire_events) FireInvalidEvent(context, *control);
+  }
+  return result;
+}
+
+Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
+  DocumentFormMarks& marks = document.GetFormMarks();
+  const ValidityFlags flags = FormGetValidity(&document, element);
+  if (!marks.validation_message_armed || flags.IsEmpty()) return STATUS_ERROR;
+  marks.validation_message_armed = false;
+  if (HtmlDocument* page = document.GetHtmlDocument()) page->FocusElement(&element);
+
+  const MessageChoice choice = ChooseMessage(element, flags);
+  WideString text(GetLanguageString(choice.id));
+  if (text.find(u"%1") != WideString::npos) {
+    const FormValue* value = element.GetFormValue();
+    WideString shown;
+    if (value && value->kind() != FormValueKind::List && value->kind() != FormValueKind::Keygen) {
+      shown = value->GetValueText(element);
+      if (flags == ValidityFlags(TooLong)) shown = Format(u"%d", static_cast<int>(shown.size()));
+    }
+    text = FillPlaceholders(text, shown, choice.parameter.value_or(u""));
+  } else if (choice.parameter) {
+    text = FillPlaceholders(text, {}, *choice.parameter);
+  }
+  text += choice.appended;
+  if (text.empty()) return STATUS_ERROR;
+  if (FormObject* object = element.GetFormObject()) object->ShowValidationMessage(text);
+  return STATUS_OK;
+}
+
+void FormDispatchFormInput(FramesDocument& document, HtmlElement& form) {
+  for (HtmlElement* control : FormControls(&document, form)) document.HandleEvent(DomEventType::FormInput, *control);
+  document.HandleEvent(DomEventType::FormInput, form);
+}
+
+void FormDispatchFormChange(FramesDocument& document, HtmlElement& form) {
+  for (HtmlElement* control : FormControls(&document, form)) document.HandleEvent(DomEventType::FormChange, *control);
+  document.HandleEvent(DomEventType::FormChange, form);
+}
+
+std::optional<WideView> FormGetCustomValidityMessage(const HtmlElement& element) {
+  return element.FindTextAttr(InternalAttr::CustomValidity);
+}
+
+void FormSetCustomValidityMessage(HtmlElement& element, WideView message) {
+  if (message.empty())
+    element.RemoveAttr(InternalAttr::CustomValidity);
+  else
+    element.SetAttr(InternalAttr::CustomValidity, AttrValue::Text(message));
+}
+
+}  // namespace torvi

@@ -1,0 +1,66 @@
+// Whether form controls hold acceptable values, and the message that says why one does not.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "foundation/containers/flags.h"
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class EsThread;
+class FramesDocument;
+class HtmlElement;
+
+/// The ways in which a value can fail. Scripts see the same bits through the validity object.
+enum class Validity : uint32_t {
+  TypeMismatch = 0x1,
+  RangeUnderflow = 0x2,
+  RangeOverflow = 0x4,
+  StepMismatch = 0x8,
+  TooLong = 0x10,
+  PatternMismatch = 0x20,
+  ValueMissing = 0x40,
+  CustomError = 0x8000,
+};
+using ValidityFlags = Flags<Validity>;
+
+/// The flags of the control's value, or of `value` in its place (which leaves the custom error out).
+ValidityFlags FormComputeValidity(const HtmlElement& element, std::optional<WideView> value = std::nullopt);
+/// Nothing for a control to which validation does not apply.
+ValidityFlags FormGetValidity(FramesDocument* document, const HtmlElement& element);
+/// For a value that an editor holds and has not stored yet.
+ValidityFlags FormGetValidityForValue(const HtmlElement& element, WideView value);
+
+/// Enabled INPUT, SELECT, BUTTON and TEXTAREA elements outside repetition templates and DATALIST.
+bool FormValidationApplies(const HtmlElement& element);
+/// Whether the control takes part in validation; unless `skip_form_test`, it must belong to a form.
+bool FormWillValidate(FramesDocument* document, const HtmlElement& element, bool skip_form_test);
+
+/// The state of validating one form: the thread that runs its invalid handlers, when it has any.
+struct FormValidationContext {
+  FramesDocument* document = nullptr;
+  EsThread* thread = nullptr;
+  bool scripts_run_handlers = false;  ///< An invalid handler runs now in a script thread.
+};
+
+/// The OR of the flags of the form's controls. `fire_events` sends invalid to each failing control; `arm_message`
+/// lets the first of them show its message.
+ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlElement& form, bool fire_events,
+                                   bool arm_message);
+
+/// Whether the pattern matches the whole of `value`. A pattern that does not compile, or a match that would take too
+/// long, accepts.
+bool FormPatternMatchesWhole(WideView pattern, WideView value);
+
+/// Whether `value` lies on the grid from `base` in steps of the element's step attribute, or of `default_step`.
+bool FormCheckStep(const HtmlElement& element, double value, double base, bool whole_steps, bool positive_step,
+                   double default_step);
+
+/// The message of a custom validity error; nullopt without one.
+std::optional<WideView> FormGetCustomValidityMessage(const HtmlElement& element);
+void FormSetCustomValidityMessage(HtmlElement& element, WideView message);
+
+}  // namespace torvi
