@@ -6,7 +6,6 @@
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/saved_document_state.h"
-#include "forms/validation/typed_value_checks.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
@@ -66,12 +65,6 @@ bool ElementIsRepetitionTemplate(const HtmlElement&) { return false; }
 void ApplyRepeatStart(FramesDocument&, HtmlElement&) {}
 bool RepetitionButtonDisabled(FramesDocument*, const HtmlElement&) { return true; }
 Status ActivateRepetitionButton(FramesDocument&, HtmlElement&) { return STATUS_OK; }
-
-// Validation of numbers, dates and times: their values are not read, so they pass every check.
-
-ValidityFlags FormCheckTypedValue(const HtmlElement&, InputType, WideView) { return {}; }
-std::optional<double> NumberAttribute(const HtmlElement&, HtmlAttr) { return std::nullopt; }
-bool FormCheckStep(const HtmlElement&, double, double, bool, bool, double) { return true; }
 
 // What history keeps of a document: nothing yet.
 
