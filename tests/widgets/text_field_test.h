@@ -29,6 +29,9 @@ class TestClipboard final : public ClipboardProvider {
 /// Text fields on the device's screen, with a clipboard, used through keys and the pointer.
 class TextFieldTest : public WidgetScreenTest {
  protected:
+  /// As a dialog's face, which labels stand on.
+  TextFieldTest() { container_.SetBackground(CssColor::FromRgb(0xECEAE6)); }
+
   static void Focus(Widget& widget) { widget.SetFocus(FocusReason::Keyboard); }
 
   void Type(WideView text) {

@@ -1,0 +1,138 @@
+#include "widgets/text/multiline_edit_widget.h"
+
+#include "widgets/text_field_test.h"
+
+namespace torvi {
+namespace {
+
+class MultilineEditWidgetTest : public TextFieldTest {
+ protected:
+  MultilineEditWidgetTest() : area_(Add<MultilineEditWidget>({20, 40, 300, 120})) { Focus(area_); }
+
+  int LineHeight() { return area_.GetPreferredSize(1, 2).height - area_.GetPreferredSize(1, 1).height; }
+
+  MultilineEditWidget& area_;
+};
+
+TEST_F(MultilineEditWidgetTest, EnterBreaksTheLineAndEveryBreakIsCrLf) {
+  Type(u"one");
+  Press(Key::Enter);
+  Type(u"two");
+  EXPECT_EQ(area_.GetText(), u"one\r\ntwo");
+  EXPECT_EQ(area_.GetCaretOffset(), 8);
+  ASSERT_EQ(area_.SetText(u"a\nb\rc"), STATUS_OK);
+  EXPECT_EQ(area_.GetText(), u"a\r\nb\r\nc");
+  // A line break is one step for the caret and for deleting.
+  area_.SetCaretOffset(1);
+  Press(Key::Right);
+  EXPECT_EQ(area_.GetCaretOffset(), 3);
+  Press(Key::Backspace);
+  EXPECT_EQ(area_.GetText(), u"ab\r\nc");
+  Press(Key::Up, KeyModifier::Ctrl);
+  Press(Key('Z'), KeyModifier::Ctrl);
+  EXPECT_EQ(area_.GetText(), u"a\r\nb\r\nc");
+}
+
+TEST_F(MultilineEditWidgetTest, CopiedLinesReachTheClipboardWithLineFeedsOnly) {
+  ASSERT_EQ(area_.SetText(u"first\r\nsecond"), STATUS_OK);
+  area_.SelectAll();
+  Press(Key('C'), KeyModifier::Ctrl);
+  EXPECT_EQ(clipboard_.text, u"first\nsecond");
+  clipboard_.text = u"x\ny";
+  Press(Key::End, KeyModifier::Ctrl);
+  Press(Key('V'), KeyModifier::Ctrl);
+  EXPECT_EQ(area_.GetText(), u"first\r\nsecondx\r\ny");
+}
+
+TEST_F(MultilineEditWidgetTest, LongLinesWrapAtTheWidthAndGiveHardBreaksWhenAsked) {
+  WideString words;
+  for (int i = 0; i < 30; ++i) words += u"word ";
+  ASSERT_EQ(area_.SetText(words), STATUS_OK);
+  const Size content = area_.GetContentSize();
+  EXPECT_LE(content.width, area_.GetRect().width);
+  EXPECT_GE(content.height, 3 * LineHeight());
+  const WideString wrapped = area_.GetWrappedText();
+  EXPECT_NE(wrapped.find(u"\r\n"), WideString::npos);
+  // A word wider than the field stays whole on a line of its own.
+  ASSERT_EQ(area_.SetText(WideString(200, u'm') + u" tail"), STATUS_OK);
+  EXPECT_EQ(area_.GetWrappedText(), WideString(200, u'm') + u" \r\ntail");
+  area_.SetWrap(false);
+  EXPECT_GT(area_.GetContentSize().width, area_.GetRect().width);
+  EXPECT_EQ(area_.GetWrappedText(), area_.GetText());
+}
+
+TEST_F(MultilineEditWidgetTest, UpAndDownKeepTheColumnWhereTheyBegan) {
+  ASSERT_EQ(area_.SetText(u"a long first line\r\nab\r\nanother long line"), STATUS_OK);
+  area_.SetCaretOffset(12);
+  Press(Key::Down);
+  EXPECT_EQ(area_.GetCaretOffset(), 21) << "at the end of the short line";
+  Press(Key::Down);
+  const int below = area_.GetCaretOffset();
+  EXPECT_GT(below, 23 + 8) << "back under where the moves began";
+  Press(Key::Up, KeyModifier::Shift);
+  EXPECT_EQ(area_.GetSelection(), (TextRange{21, below}));
+  Press(Key::Home, KeyModifier::Ctrl);
+  EXPECT_EQ(area_.GetCaretOffset(), 0);
+  Press(Key::Up);
+  EXPECT_EQ(area_.GetCaretOffset(), 0);
+}
+
+TEST_F(MultilineEditWidgetTest, TheTextScrollsToTheCaretAndTheScrollbarsComeWhenNeeded) {
+  ASSERT_EQ(area_.SetText(u"one"), STATUS_OK);
+  EXPECT_FALSE(area_.IsScrollable(true));
+  for (int i = 0; i < 20; ++i) {
+    Press(Key::Enter);
+    Type(u"line");
+  }
+  EXPECT_TRUE(area_.IsScrollable(true));
+  EXPECT_GT(area_.GetScrollPosition().y, 0);
+  Press(Key::Home, KeyModifier::Ctrl);
+  EXPECT_EQ(area_.GetScrollPosition().y, 0);
+  area_.SetScrollbarMode(ScrollbarMode::None);
+  EXPECT_FALSE(area_.IsScrollable(true));
+  area_.SetScrollbarMode(ScrollbarMode::Automatic);
+  EXPECT_TRUE(area_.OnScrollAction(3 * LineHeight(), true));
+  EXPECT_EQ(area_.GetScrollPosition().y, 3 * LineHeight());
+
+  // Without wrapping, the caret beyond the right side brings some of what follows into sight.
+  area_.SetWrap(false);
+  ASSERT_EQ(area_.SetText(WideString(300, u'x')), STATUS_OK);
+  area_.SetCaretOffset(0);
+  Press(Key::End);
+  EXPECT_GT(area_.GetScrollPosition().x, 0);
+  EXPECT_TRUE(area_.IsScrollable(false));
+}
+
+TEST_F(MultilineEditWidgetTest, ThePointerPlacesTheCaretOnTheLineItHits) {
+  ASSERT_EQ(area_.SetText(u"top\r\nmiddle words\r\nbottom"), STATUS_OK);
+  const int line = LineHeight();
+  Tap(area_, {6, 4 + line + line / 2});
+  EXPECT_EQ(area_.GetCaretOffset(), 5);
+  Tap(area_, {6, 4 + line + line / 2}, 2);
+  EXPECT_EQ(area_.GetSelection(), (TextRange{5, 11}));
+  Tap(area_, {250, 110});
+  EXPECT_EQ(area_.GetCaretOffset(), static_cast<int>(area_.GetText().size()));
+  Drag(area_, {4, 4}, {250, 4 + line / 2});
+  EXPECT_EQ(area_.GetSelection(), (TextRange{0, 3}));
+}
+
+TEST_F(MultilineEditWidgetTest, ItLooksLikeATextAreaAndALabel) {
+  MultilineEditWidget& label = Add<MultilineEditWidget>({20, 200, 300, 60});
+  label.MakeLabel();
+  ASSERT_EQ(label.SetText(u"A label wraps its words over as many lines as it needs, with no frame."), STATUS_OK);
+  MultilineEditWidget& empty = Add<MultilineEditWidget>({20, 280, 300, 80});
+  empty.SetGhostText(u"Write a message");
+  WideString letter = u"Dear friend,\nthe text area wraps long lines at its width and scrolls when the text grows.";
+  for (int i = 1; i <= 9; ++i) letter += u"\nline " + WideString(1, static_cast<char16_t>(u'0' + i));
+  Type(letter);
+  Press(Key::Up, KeyModifier::Shift);
+  KeepScreenshot("multiline");
+  const std::vector<Pixel> pixels = Paint();
+  EXPECT_GT(InkIn(pixels, {20, 200, 300, 60}), 50);
+  EXPECT_GT(InkIn(pixels, {24, 284, 200, 20}), 20);
+  // The scrollbar stands at the right of the area.
+  EXPECT_NE(ColorAt(pixels, {312, 100}), ColorAt(pixels, {200, 150}));
+}
+
+}  // namespace
+}  // namespace torvi
