@@ -1,11 +1,9 @@
 // Form controls are not built yet: no control gets a value or a widget, nothing is submitted, and the password
 // manager holds nothing. Each body acts as if forms were switched off.
-#include "browsing/frames/frame_element.h"
 #include "browsing/navigation/navigation_options.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
-#include "forms/saved_document_state.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
@@ -34,6 +32,7 @@ void FormObject::ShowValidationMessage(WideView) {}
 
 std::unique_ptr<FormValue> FormValueFactory(HtmlElement&, FramesDocument*) { return {}; }
 void FormValue::ResetToDefault(HtmlElement&) {}
+void FormValue::Externalize(FormObject&) {}
 void FormValue::Unexternalize(FormObject&) {}
 void FormValue::StampChange(FramesDocument&) {}
 void FormValue::MarkChanged(bool) {}
@@ -65,15 +64,6 @@ bool ElementIsRepetitionTemplate(const HtmlElement&) { return false; }
 void ApplyRepeatStart(FramesDocument&, HtmlElement&) {}
 bool RepetitionButtonDisabled(FramesDocument*, const HtmlElement&) { return true; }
 Status ActivateRepetitionButton(FramesDocument&, HtmlElement&) { return STATUS_OK; }
-
-// What history keeps of a document: nothing yet.
-
-std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(FramesDocument&) { return {}; }
-SavedDocumentState::~SavedDocumentState() = default;
-void SavedDocumentState::RestoreFocusAndSelection(FramesDocument&) {}
-bool SavedDocumentState::RestoreFormValues(FramesDocument&) { return true; }
-void SavedDocumentState::SaveInlineFrame(const HtmlElement&, std::unique_ptr<FrameElement>) {}
-std::unique_ptr<FrameElement> SavedDocumentState::TakeInlineFrame(const HtmlElement&) { return {}; }
 
 // The password manager.
 
