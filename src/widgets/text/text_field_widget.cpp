@@ -400,7 +400,6 @@ bool TextFieldWidget::HandleKey(const InputAction& action) {
 bool TextFieldWidget::RunEditAction(InputAction& action) {
   const Action id = action.id;
   if (IsReadOnly() && (!IsMove(id) || !MovesWhenReadOnly())) return false;
-  const TextCaret old_caret = caret_;
   const TextRange old_selection = GetSelection();
   const uint32_t old_revision = revision_;
   if (IsMove(id)) {
@@ -417,7 +416,6 @@ bool TextFieldWidget::RunEditAction(InputAction& action) {
   InvalidateAll();
   if (revision_ != old_revision) OnEdited();
   if (GetSelection() != old_selection) NotifySelect();
-  (void)old_caret;
   return true;
 }
 

@@ -1,0 +1,144 @@
+#include "widgets/text/edit_autocompletion.h"
+
+#include <algorithm>
+
+#include "prefs/collections/core_prefs.h"
+#include "support/engine/page_test.h"
+#include "widgets/text/edit_widget.h"
+#include "widgets/text/suggestion_sources.h"
+#include "widgets/text_field_test.h"
+
+namespace torvi {
+namespace {
+
+std::vector<WideString> Values(const std::vector<Suggestion>& suggestions) {
+  std::vector<WideString> values;
+  for (const Suggestion& suggestion : suggestions) values.push_back(suggestion.value);
+  return values;
+}
+
+class EditAutocompletionTest : public TextFieldTest {
+ protected:
+  EditAutocompletionTest() : edit_(Add<EditWidget>({20, 40, 300, 36})) {
+    edit_.SetListener(&log_);
+    Completion().SetSource([this](WideView typed) {
+      asked_.emplace_back(typed);
+      std::vector<Suggestion> found;
+      if (typed.empty()) return found;
+      for (const WideView word : {u"apple", u"apricot", u"avocado", u"banana"})
+        if (word.starts_with(typed)) found.push_back({WideString(word), {}});
+      return found;
+    });
+    Focus(edit_);
+  }
+
+  EditAutocompletion& Completion() { return edit_.Autocompletion(); }
+
+  WidgetLog log_;
+  EditWidget& edit_;
+  std::vector<WideString> asked_;
+};
+
+TEST_F(EditAutocompletionTest, TypingOffersCompletionsThatTheKeysWalkThrough) {
+  Type(u"ap");
+  ASSERT_TRUE(Completion().IsOpen());
+  Press(Key::Down);
+  EXPECT_EQ(edit_.GetText(), u"apple");
+  Press(Key::Down);
+  EXPECT_EQ(edit_.GetText(), u"apricot");
+  // Past the last comes the typed text, and before it the last again.
+  Press(Key::Down);
+  EXPECT_EQ(edit_.GetText(), u"ap");
+  Press(Key::Up);
+  EXPECT_EQ(edit_.GetText(), u"apricot");
+  log_.Take();
+  Press(Key::Enter);
+  EXPECT_FALSE(Completion().IsOpen());
+  EXPECT_EQ(edit_.GetText(), u"apricot");
+  EXPECT_NE(log_.Take().find("change"), std::string::npos);
+  // Taking the suggestion is one step that can be undone.
+  Press(Key('Z'), KeyModifier::Ctrl);
+  EXPECT_EQ(edit_.GetText(), u"ap");
+}
+
+TEST_F(EditAutocompletionTest, NothingToOfferClosesTheList) {
+  Type(u"b");
+  EXPECT_TRUE(Completion().IsOpen());
+  Type(u"x");
+  EXPECT_FALSE(Completion().IsOpen());
+  Press(Key::Backspace);
+  Press(Key::Backspace);
+  EXPECT_FALSE(Completion().IsOpen());
+  EXPECT_EQ(edit_.GetText(), u"");
+  Type(u"a");
+  EXPECT_TRUE(Completion().IsOpen());
+  edit_.ReleaseFocus();
+  EXPECT_FALSE(Completion().IsOpen());
+}
+
+TEST_F(EditAutocompletionTest, ATapOnASuggestionTakesIt) {
+  Type(u"a");
+  ASSERT_TRUE(Completion().IsOpen());
+  KeepScreenshot("autocompletion");
+  // The list lies below the field; its second row is the second suggestion.
+  const std::vector<Pixel> pixels = Paint();
+  int row_top = 76;
+  while (row_top < 200 && ColorAt(pixels, {40, row_top}) == ColorAt(pixels, {40, 300})) ++row_top;
+  ASSERT_LT(row_top, 200) << "no list below the field";
+  Tap(container_.Root(), {60, row_top + 48 + 24});
+  EXPECT_FALSE(Completion().IsOpen());
+  EXPECT_NE(edit_.GetText(), u"a");
+  EXPECT_TRUE(edit_.GetText().starts_with(u"a"));
+}
+
+TEST_F(EditAutocompletionTest, OnlyTheLastEntryOfAListIsCompleted) {
+  Completion().SetSeparators(u",");
+  Type(u"banana, av");
+  EXPECT_EQ(asked_.back(), u"av");
+  Press(Key::Down);
+  EXPECT_EQ(edit_.GetText(), u"banana, avocado");
+}
+
+TEST_F(EditAutocompletionTest, PersonalInformationIsOfferedByItsStartInAnyCase) {
+  ASSERT_EQ(CorePrefs::Get().Write(CoreStringPref::PersonalFirstName, u"Anna"), STATUS_OK);
+  ASSERT_EQ(CorePrefs::Get().Write(CoreStringPref::PersonalSurname, u"Berg"), STATUS_OK);
+  ASSERT_EQ(CorePrefs::Get().Write(CoreStringPref::PersonalCity, u"Annecy"), STATUS_OK);
+  EXPECT_EQ(Values(GetPersonalInfoSuggestions(u"an")), (std::vector<WideString>{u"Anna", u"Anna Berg", u"Annecy"}));
+  EXPECT_EQ(Values(GetPersonalInfoSuggestions(u"Be")), (std::vector<WideString>{u"Berg", u"Berg Anna"}));
+  EXPECT_TRUE(GetPersonalInfoSuggestions(u"").empty());
+}
+
+TEST_F(EditAutocompletionTest, ActionNamesAreFoundByAnyPartOfThem) {
+  const std::vector<WideString> zoom = Values(GetInputActionSuggestions(u"zoom in"));
+  EXPECT_NE(std::ranges::find(zoom, u"Zoom in"), zoom.end());
+  EXPECT_NE(std::ranges::find(zoom, u"Adaptive Zoom In"), zoom.end());
+  EXPECT_EQ(std::ranges::find(zoom, u"Zoom out"), zoom.end());
+  EXPECT_GT(GetInputActionSuggestions(u"").size(), 140u);
+  Completion().SetSeparators(u"|&+");
+  Completion().SetSource(GetInputActionSuggestions);
+  Type(u"Back | adaptive zoom i");
+  Press(Key::Down);
+  EXPECT_EQ(edit_.GetText(), u"Back | Adaptive Zoom In");
+}
+
+class SuggestionSourcesTest : public PageTest {};
+
+TEST_F(SuggestionSourcesTest, ADatalistOffersItsEnabledOptionsThatFitTheInput) {
+  LoadHtml(
+      "<input id=plain list=fruit><input id=mail type=email list=fruit><input id=off list=fruit autocomplete=off>"
+      "<datalist id=fruit><option value=apple><option value=pear disabled>"
+      "<option>  ripe   plum </option><option value=me@example.org></datalist>"
+      "<input id=labelled list=named><datalist id=named><option value=a label=Alpha><option value=b></datalist>");
+  const auto valid_mail = [](WideView value) { return value.find(u'@') != WideView::npos; };
+  EXPECT_EQ(Values(GetSuggestions(Doc(), ById("plain"), u"", nullptr)),
+            (std::vector<WideString>{u"apple", u"ripe plum", u"me@example.org"}));
+  EXPECT_EQ(Values(GetSuggestions(Doc(), ById("mail"), u"", valid_mail)), (std::vector<WideString>{u"me@example.org"}));
+  EXPECT_TRUE(GetSuggestions(Doc(), ById("off"), u"", nullptr).empty());
+  const std::vector<Suggestion> labelled = GetSuggestions(Doc(), ById("labelled"), u"", nullptr);
+  ASSERT_EQ(labelled.size(), 2u);
+  EXPECT_EQ(labelled[0].label, u"Alpha");
+  EXPECT_EQ(labelled[1].label, u"");
+}
+
+}  // namespace
+}  // namespace torvi
