@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "browser_session.h"
+#include "embedding/api/settings.h"
 #include "platform/files/device.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/download_dialog.h"
@@ -47,6 +48,10 @@ class Downloads : public BrowserSession {
  protected:
   Downloads()
       : server_([this](const LoopbackServer::Exchange& exchange) {
+          if (exchange.Path() == "/protected")
+            return exchange.Respond("protected bytes",
+                                    "Content-Type: application/vnd.oma.drm.message\r\n"
+                                    "Content-Disposition: attachment; filename=\"song.dm\"\r\n");
           const std::string range = exchange.Header("Range");
           const std::string headers =
               "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"../data.bin\"\r\n"
@@ -145,6 +150,36 @@ TEST_F(Downloads, CancelFetchesNothingAndASecondDownloadGetsItsOwnName) {
   Robot().Tap(u"Menu");
   Robot().Tap(u"Remove finished");
   EXPECT_TRUE(WaitUntil([] { return Transfers().Records().empty(); }));
+}
+
+TEST_F(Downloads, SaveFetchesToThePlaceChosenAndACancelledChoiceFetchesNothing) {
+  holds_first_ = false;
+  Start(server_.Address("/data.bin"));
+  Robot().Tap(u"Save");
+  ASSERT_TRUE(Robot().WaitForText(u"data.bin"));
+  Look("download-save");
+  Robot().Tap(u"Cancel");
+  EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  Robot().Do([] { EXPECT_TRUE(Transfers().Records().empty()); });
+
+  Robot().Do([this] { MainWindow::Get().OpenUrl(FromUtf8(server_.Address("/data.bin"))); });
+  Robot().Tap(u"Save");
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+  Robot().Do([] { EXPECT_EQ(Transfers().Records().front()->GetTarget().path, u"\\My Documents\\data.bin"); });
+  EXPECT_EQ(DownloadedBytes(), bytes_);
+}
+
+TEST_F(Downloads, ProtectedContentGoesToATemporaryFileUnderItsOwnNameWithoutAsking) {
+  Start(server_.Address("/protected"));
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+  Robot().Do([] {
+    const TransferRecord& record = *Transfers().Records().front();
+    EXPECT_EQ(record.DisplayName(), u"song.dm");
+    EXPECT_TRUE(record.GetTarget().path.starts_with(ZupoGetFolderPath(ZupoFolder::Temporary) + u"NEW"));
+  });
+  EXPECT_TRUE(Robot().Find(u"song.dm"));
+  EXPECT_EQ(DownloadedBytes(), "protected bytes");
 }
 
 TEST(DownloadRecords, AnUnknownSizeShowsNoProgress) {

@@ -30,6 +30,13 @@ constexpr int kCommandSendByMail = 9000;
 constexpr int kCommandSendBySms = 9001;
 constexpr int kCommandSendByMms = 9002;
 
+/// The title and address of the current tab's page, for a new entry.
+BookmarkEditDialog::Values CurrentPage() {
+  const MainWindow* window = MainWindow::TryGet();
+  if (!window) return {};
+  return {window->CurrentTab().GetTitle(), window->CurrentTab().GetAddress()};
+}
+
 }  // namespace
 
 void BookmarkManager::Run(ZupoHotlist list) {
@@ -66,14 +73,48 @@ void HotlistPanel::SendCommand(int command) {
 
 std::vector<platform::MenuEntry> HotlistPanel::ManageItems() {
   const bool has_selection = browser_.Selected().has_value();
-  return {{kCommandEdit, GetLocalizedString(kTextEdit), LoadSkinBitmap("DMB_MANAGE Enable"), has_selection},
+  return {{kCommandEdit, GetLocalizedString(kTextEdit), LoadSkinBitmap("EditSub Enable"), has_selection},
           {kCommandDeleteEntry, GetLocalizedString(kTextDelete), LoadSkinBitmap("DeleteSub Enable"), has_selection}};
 }
 
 void HotlistPanel::OpenRow(size_t row) {
   BookmarkListView::Entry entry;
-  if (browser_.Activate(row, entry) == BookmarkListView::Activation::ChoseEntry) return Open(entry);
+  if (browser_.Activate(row, entry) == BookmarkListView::Activation::ChoseEntry) return Open(entry.node);
   UpdateKeys();
+}
+
+void HotlistPanel::Open(const ZupoNode& entry, MainWindow::Target target) {
+  ZupoHotlistSave(list_);
+  const WideString address = AddressToOpen(entry);
+  Close(kCommandOk);
+  if (MainWindow* window = MainWindow::TryGet()) window->OpenUrl(address, target);
+}
+
+bool HotlistPanel::OnCommand(int command) {
+  const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
+  switch (command) {
+    case kCommandOk:
+    case kCommandOpen:
+      if (!rows_.Selection()) break;
+      OpenRow(*rows_.Selection());
+      return false;
+    case kCommandCancel:
+    case kCommandClose: break;
+    case kCommandAdd:
+    case kCommandNew: AddEntry(false, CurrentPage()); return false;
+    case kCommandAddFolder:
+    case kCommandNewFolder: AddEntry(true); return false;
+    case kCommandManage:
+    case kCommandEdit: EditSelection(); return false;
+    case kCommandDeleteEntry: DeleteSelection(); return false;
+    case kCommandOpenInNewTab:
+      if (entry && !entry->node.is_folder) Open(entry->node, MainWindow::Target::NewTab);
+      return false;
+    default: return false;
+  }
+  // Closing, with nothing to open.
+  ZupoHotlistSave(list_);
+  return true;
 }
 
 void HotlistPanel::ShowRowMenu(size_t row, Point screen_point) {
@@ -148,34 +189,12 @@ std::vector<platform::MenuEntry> BookmarkManagerDialog::ManageItems() {
   return items;
 }
 
-void BookmarkManagerDialog::Open(const BookmarkListView::Entry& entry) {
-  ZupoHotlistSave(list_);
-  Close(kCommandOk);
-  if (MainWindow* window = MainWindow::TryGet()) window->OpenUrl(entry.node.address);
-}
+WideString BookmarkManagerDialog::AddressToOpen(const ZupoNode& entry) const { return entry.address; }
 
 bool BookmarkManagerDialog::OnCommand(int command) {
   using Kind = MessageComposer::Kind;
   const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
   switch (command) {
-    case kCommandOk:
-    case kCommandOpen:
-      if (rows_.Selection()) OpenRow(*rows_.Selection());
-      return false;
-    case kCommandCancel:
-    case kCommandClose: ZupoHotlistSave(list_); return true;
-    case kCommandAdd:
-    case kCommandNew: {
-      const TabRecord* tab = MainWindow::TryGet() ? &MainWindow::Get().CurrentTab() : nullptr;
-      AddEntry(false,
-               tab ? BookmarkEditDialog::Values{tab->GetTitle(), tab->GetAddress()} : BookmarkEditDialog::Values{});
-      return false;
-    }
-    case kCommandAddFolder:
-    case kCommandNewFolder: AddEntry(true); return false;
-    case kCommandManage:
-    case kCommandEdit: EditSelection(); return false;
-    case kCommandDeleteEntry: DeleteSelection(); return false;
     case kCommandSendByMail:
     case kCommandSendBySms:
     case kCommandSendByMms:
@@ -189,13 +208,7 @@ bool BookmarkManagerDialog::OnCommand(int command) {
       FavoritesImporter().Run(/*importing=*/true);
       browser_.Refresh();
       return false;
-    case kCommandOpenInNewTab:
-      if (!entry || entry->node.is_folder) return false;
-      ZupoHotlistSave(list_);
-      Close(kCommandOk);
-      if (MainWindow* window = MainWindow::TryGet()) window->OpenUrl(entry->node.address, MainWindow::Target::NewTab);
-      return false;
-    default: return false;
+    default: return HotlistPanel::OnCommand(command);
   }
 }
 
@@ -209,48 +222,17 @@ void SavedPagesManagerDialog::UpdateKeys() {
   EnableCommand(kCommandDelete, !rows_.Items().empty());
 }
 
-void SavedPagesManagerDialog::Open(const BookmarkListView::Entry& entry) {
-  Close(kCommandOk);
-  if (MainWindow* window = MainWindow::TryGet()) window->OpenUrl(FileAddress(entry.node.short_name));
-}
+WideString SavedPagesManagerDialog::AddressToOpen(const ZupoNode& entry) const { return FileAddress(entry.short_name); }
 
 bool SavedPagesManagerDialog::OnCommand(int command) {
-  const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
-  switch (command) {
-    case kCommandOk:
-    case kCommandOpen:
-      if (rows_.Selection()) OpenRow(*rows_.Selection());
-      return false;
-    case kCommandCancel:
-    case kCommandClose: ZupoHotlistSave(list_); return true;
-    case kCommandDelete:
-      if (ConfirmDialog::Run(GetLocalizedString(kTextDeleteSavedPages), GetLocalizedString(kTextDeleteAllSavedPages))) {
-        ZupoSavedPagesDeleteAll();
-        ZupoHotlistSave(list_);
-        browser_.Fill(0);
-        UpdateKeys();
-      }
-      return false;
-    case kCommandAdd:
-    case kCommandNew: {
-      const TabRecord* tab = MainWindow::TryGet() ? &MainWindow::Get().CurrentTab() : nullptr;
-      AddEntry(false,
-               tab ? BookmarkEditDialog::Values{tab->GetTitle(), tab->GetAddress()} : BookmarkEditDialog::Values{});
-      return false;
-    }
-    case kCommandAddFolder:
-    case kCommandNewFolder: AddEntry(true); return false;
-    case kCommandManage:
-    case kCommandEdit: EditSelection(); return false;
-    case kCommandDeleteEntry: DeleteSelection(); return false;
-    case kCommandOpenInNewTab:
-      if (!entry || entry->node.is_folder) return false;
-      Close(kCommandOk);
-      if (MainWindow* window = MainWindow::TryGet())
-        window->OpenUrl(FileAddress(entry->node.short_name), MainWindow::Target::NewTab);
-      return false;
-    default: return false;
+  if (command != kCommandDelete) return HotlistPanel::OnCommand(command);
+  if (ConfirmDialog::Run(GetLocalizedString(kTextDeleteSavedPages), GetLocalizedString(kTextDeleteAllSavedPages))) {
+    ZupoSavedPagesDeleteAll();
+    ZupoHotlistSave(list_);
+    browser_.Fill(0);
+    UpdateKeys();
   }
+  return false;
 }
 
 }  // namespace torvi

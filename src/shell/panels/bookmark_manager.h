@@ -3,6 +3,7 @@
 #include "embedding/api/stores.h"
 #include "platform/controls/list_view.h"
 #include "shell/framework/dialog_base.h"
+#include "shell/main_window/main_window.h"
 #include "shell/panels/bookmark_edit_dialog.h"
 #include "shell/panels/bookmark_list_view.h"
 
@@ -30,18 +31,21 @@ class HotlistPanel : public DialogBase {
   HotlistPanel(ZupoHotlist list, uint32_t title_id, uint32_t empty_text_id);
 
   bool OnInitDialog() override;
+  bool OnCommand(int command) override;
   /// Offers the commands for what is selected.
   void SendCommand(int command) override;
   /// What Manage offers.
   virtual std::vector<platform::MenuEntry> ManageItems();
-  /// A tap on an entry.
-  virtual void Open(const BookmarkListView::Entry& entry) = 0;
+  /// What opens in a tab for an entry.
+  virtual WideString AddressToOpen(const ZupoNode& entry) const = 0;
   virtual void UpdateKeys();
 
   void AddEntry(bool is_folder, const BookmarkEditDialog::Values& initial = {});
   void EditSelection();
   void DeleteSelection();
   void OpenRow(size_t row);
+  /// Closes the panel and opens the entry.
+  void Open(const ZupoNode& entry, MainWindow::Target target = MainWindow::Target::CurrentTab);
   void ShowRowMenu(size_t row, Point screen_point);
 
   ZupoHotlist list_;
@@ -58,7 +62,7 @@ class BookmarkManagerDialog : public HotlistPanel {
   bool OnCommand(int command) override;
   std::vector<platform::MenuEntry> GetMenuItems() override;
   std::vector<platform::MenuEntry> ManageItems() override;
-  void Open(const BookmarkListView::Entry& entry) override;
+  WideString AddressToOpen(const ZupoNode& entry) const override;
   void UpdateKeys() override;
 };
 
@@ -69,7 +73,7 @@ class SavedPagesManagerDialog : public HotlistPanel {
 
  protected:
   bool OnCommand(int command) override;
-  void Open(const BookmarkListView::Entry& entry) override;
+  WideString AddressToOpen(const ZupoNode& entry) const override;
   void UpdateKeys() override;
 };
 

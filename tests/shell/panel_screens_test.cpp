@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "browser_session.h"
+#include "embedding/api/stores.h"
+#include "shell/main_window/main_window.h"
+#include "shell/panels/bookmark_manager.h"
+#include "shell/panels/history_dialog.h"
+#include "shell/panels/transfer_list.h"
+#include "support/engine/loopback_server.h"
+
+namespace torvi {
+namespace {
+
+/// Opens every panel on a large and a small screen. Each must show only texts of the language file; with
+/// `TORVI_SCREENSHOTS` set, each is saved to be looked at.
+class PanelScreens : public BrowserSession, public testing::WithParamInterface<Size> {
+ protected:
+  void ExpectAllTextsKnown(const std::string& screen) {
+    const std::string text = Robot().ScreenText();
+    EXPECT_EQ(text.find("< "), std::string::npos) << screen << " shows:\n" << text;
+    Look(screen);
+  }
+  void Open(std::function<void()> panel) {
+    Robot().Do([panel = std::move(panel)] { platform::WindowManager::Get().Post(panel); });
+  }
+
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/report.pdf")
+      return exchange.Respond(std::string(5000, 'x'), "Content-Type: application/pdf\r\n");
+    exchange.Respond("<title>A page with a rather long title for the narrow screen</title><p>Text",
+                     "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_P(PanelScreens, ShowOnlyKnownTexts) {
+  Start(server_.Address("/page"), GetParam());
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().GetTitle().empty(); }));
+  Robot().Do([] {
+    constexpr ZupoHotlist kList = ZupoHotlist::Bookmarks;
+    ZupoHotlistAdd(kList, 0, {.title = u"Travel plans and timetables", .is_folder = true});
+    ZupoHotlistAdd(kList, 0, {.title = u"News", .address = u"http://news.example/today/front-page.html"});
+    MainWindow::Get().HandleCommand(MainCommand::SavePage);
+  });
+
+  Open([] { BookmarkManager::Run(ZupoHotlist::Bookmarks); });
+  ASSERT_TRUE(Robot().WaitForText(u"News"));
+  ExpectAllTextsKnown("bookmarks");
+  Robot().Tap(u"Send");
+  ExpectAllTextsKnown("bookmarks-send");
+  Robot().Tap(Point{10, 60});  // Beside the menu, which goes.
+  Robot().Tap(u"Manage");
+  ExpectAllTextsKnown("bookmarks-manage");
+  Robot().Tap(u"Edit");
+  ExpectAllTextsKnown("bookmark-edit");
+  Robot().Tap(u"Delete");
+  ExpectAllTextsKnown("bookmark-delete");
+  Robot().Tap(u"Cancel");
+  Robot().Tap(u"Close");
+
+  Open([] { BookmarkManager::Run(ZupoHotlist::SavedPages); });
+  ASSERT_TRUE(Robot().WaitForText(u"Saved pages"));
+  ExpectAllTextsKnown("saved-pages");
+  Robot().Tap(u"Close");
+
+  Open([] { HistoryDialog::Run(); });
+  ASSERT_TRUE(Robot().WaitForText(u"Today"));
+  Robot().Press(platform::VirtualKey::Down);
+  Robot().Press(platform::VirtualKey::Down);
+  ExpectAllTextsKnown("history");
+  Robot().Tap(u"Close");
+
+  Robot().Do([this] { MainWindow::Get().OpenUrl(FromUtf8(server_.Address("/report.pdf"))); });
+  ASSERT_TRUE(Robot().WaitForText(u"report.pdf"));
+  ExpectAllTextsKnown("download");
+  Robot().Tap(u"Open");
+  ASSERT_TRUE(WaitUntil([] {
+    const auto& records = MainWindow::Get().GetTransfers().Records();
+    return !records.empty() && records.front()->State() == TransferState::Done;
+  }));
+  Robot().Tap(u"Menu");
+  ExpectAllTextsKnown("transfers-menu");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, PanelScreens, testing::Values(Size{480, 800}, Size{240, 320}),
+                         [](const auto& info) { return std::to_string(info.param.width); });
+
+}  // namespace
+}  // namespace torvi
