@@ -12,7 +12,7 @@ class MonthCalendar;
 class PopupWidgetWindow;
 
 /// The widget of a date, week or month input: a field that opens a calendar.
-class CalendarWidget : public Widget {
+class CalendarWidget : public Widget, private WidgetListener {
  public:
   explicit CalendarWidget(CalendarKind kind = CalendarKind::Date);
   ~CalendarWidget() override;
@@ -39,6 +39,12 @@ class CalendarWidget : public Widget {
   void OnMove() override;
   void OnRemoving() override;
   void OnChosen(std::optional<DateValue> date);
+  /// The calendar's choice.
+  void OnClick(Widget& calendar) override;
+  void OnPopupClosed();
+  void PlacePopup();
+
+  SkinStates GetSkinState() const override;
 
   CalendarKind kind_;
   CalendarLimits limits_;

@@ -38,6 +38,7 @@ class TimeWidget : public SpinFieldWidget {
  private:
   void Step(int direction) override;
   bool CanStep(int direction) const override;
+  int StepMs() const;
   int UnitAtCaret(const TimeValue& time) const;
   std::optional<TimeValue> Stepped(TimeValue time, int step_ms, int count) const;
   WideView Mask() const;

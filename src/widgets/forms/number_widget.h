@@ -10,8 +10,13 @@ namespace torvi {
 /// The widget of a number input. Typing reports OnChange; a step, and leaving the field, OnChangeWhenLostFocus.
 class NumberWidget : public SpinFieldWidget {
  public:
+  NumberWidget();
+
   void SetLimits(const NumberLimits& limits);
-  void SetWrap(bool wrap) { wrap_ = wrap; }
+  void SetWrap(bool wrap) {
+    wrap_ = wrap;
+    UpdateButtons();
+  }
   void SetNumber(double value);
   std::optional<double> GetNumber() const;
 

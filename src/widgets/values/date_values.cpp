@@ -3,15 +3,17 @@
 #include <array>
 #include <cmath>
 
+#include "foundation/time/calendar.h"
+
 namespace torvi {
 namespace {
 
 constexpr int kMonthsPerYear = 12;
 constexpr int kDaysPerWeek = 7;
-constexpr int kMsPerSecond = 1000;
-constexpr int kMsPerMinute = 60 * kMsPerSecond;
-constexpr int kMsPerHour = 60 * kMsPerMinute;
-constexpr double kMsPerDay = 24.0 * kMsPerHour;
+constexpr int kSecondMs = 1000;
+constexpr int kMinuteMs = 60 * kSecondMs;
+constexpr int kHourMs = 60 * kMinuteMs;
+constexpr double kDayMs = 24.0 * kHourMs;
 constexpr int kMaxYear = 9999;
 constexpr int kMinWeekOrMonthYear = 1000;
 constexpr int kMaxWeek = 53;
@@ -45,8 +47,6 @@ void AppendNumber(WideString& text, int value, int digits) {
 bool IsWritableYear(int year) { return year >= 0 && year <= kMaxYear; }
 
 }  // namespace
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(MonthValue month) { return kDaysPerMonth[month.month] + (month.month == 1 && IsLeapYear(month.year)); }
 
@@ -176,16 +176,16 @@ int TimeValue::GetHundredths() const {
 
 void TimeValue::SetFromMilliseconds(int since_midnight) {
   int rest = since_midnight;
-  hour = rest / kMsPerHour;
-  rest -= hour * kMsPerHour;
-  minute = rest / kMsPerMinute;
-  rest -= minute * kMsPerMinute;
+  hour = rest / kHourMs;
+  rest -= hour * kHourMs;
+  minute = rest / kMinuteMs;
+  rest -= minute * kMinuteMs;
   if (!second && rest <= 0) {
     fraction = fraction_digits = 0;
     return;
   }
-  second = rest / kMsPerSecond;
-  int ms = rest - *second * kMsPerSecond;
+  second = rest / kSecondMs;
+  int ms = rest - *second * kSecondMs;
   if (ms == 0) {
     fraction = fraction_digits = 0;
     return;
@@ -254,18 +254,18 @@ WeekValue WeekFromCount(int weeks_since_1970) {
 }
 
 int TimeToMilliseconds(const TimeValue& time) {
-  return time.hour * kMsPerHour + time.minute * kMsPerMinute + time.second.value_or(0) * kMsPerSecond +
+  return time.hour * kHourMs + time.minute * kMinuteMs + time.second.value_or(0) * kSecondMs +
          time.GetHundredths() * 10;
 }
 
 double DateTimeToMilliseconds(const DateTimeValue& value) {
-  return DaysSince1970(value.date) * kMsPerDay + TimeToMilliseconds(value.time);
+  return DaysSince1970(value.date) * kDayMs + TimeToMilliseconds(value.time);
 }
 
 DateTimeValue DateTimeFromMilliseconds(double since_1970) {
-  const double days = std::floor(since_1970 / kMsPerDay);
+  const double days = std::floor(since_1970 / kDayMs);
   DateTimeValue value{DateFromDays(static_cast<int>(days)), {}};
-  value.time.SetFromMilliseconds(static_cast<int>(since_1970 - days * kMsPerDay));
+  value.time.SetFromMilliseconds(static_cast<int>(since_1970 - days * kDayMs));
   return value;
 }
 

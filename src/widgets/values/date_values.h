@@ -69,7 +69,6 @@ WideString FormatWeekValue(WeekValue week);
 WideString FormatTimeValue(const TimeValue& time);
 WideString FormatDateTimeValue(const DateTimeValue& value, bool utc);
 
-bool IsLeapYear(int year);
 int DaysInMonth(MonthValue month);
 int DaysSince1970(DateValue date);
 DateValue DateFromDays(int days_since_1970);

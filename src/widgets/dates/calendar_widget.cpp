@@ -1,0 +1,193 @@
+#include "widgets/dates/calendar_widget.h"
+
+#include <memory>
+
+#include "foundation/time/calendar.h"
+#include "foundation/time/clock.h"
+#include "prefs/input/input_action.h"
+#include "widgets/dates/month_calendar.h"
+#include "widgets/lists/list_item_list.h"
+#include "widgets/painters/widget_info.h"
+#include "widgets/painters/widget_painter.h"
+#include "widgets/popup_widget_window.h"
+#include "widgets/widget_manager.h"
+
+namespace torvi {
+namespace {
+
+/// Texts as wide as any value of the kind.
+WideView SampleText(CalendarKind kind) {
+  switch (kind) {
+    case CalendarKind::Month: return u"2004-52";
+    case CalendarKind::Week: return u"1942-W12";
+    case CalendarKind::Date: break;
+  }
+  return u"1944-06-06";
+}
+
+}  // namespace
+
+CalendarWidget::CalendarWidget(CalendarKind kind) : kind_(kind) {
+  GetBorderSkin().SetSkin("Dropdown Skin");
+  SetTabStop(true);
+}
+
+CalendarWidget::~CalendarWidget() = default;
+
+MonthCalendar* CalendarWidget::GetCalendar() const {
+  return popup_ && !popup_->IsClosing() ? static_cast<MonthCalendar*>(&popup_->Content()) : nullptr;
+}
+
+void CalendarWidget::SetDate(std::optional<DateValue> date) {
+  date_ = date;
+  InvalidateAll();
+}
+
+Status CalendarWidget::SetText(WideView text) {
+  if (text.empty()) {
+    SetDate(std::nullopt);
+    return STATUS_OK;
+  }
+  std::optional<DateValue> date;
+  switch (kind_) {
+    case CalendarKind::Month:
+      if (const std::optional<MonthValue> month = ParseMonthValue(text)) date = FirstDayOfMonth(*month);
+      break;
+    case CalendarKind::Week:
+      if (const std::optional<WeekValue> week = ParseWeekValue(text)) date = WeekFirstDay(*week);
+      break;
+    case CalendarKind::Date: date = ParseDateValue(text); break;
+  }
+  if (!date) return STATUS_ERROR;
+  SetDate(date);
+  return STATUS_OK;
+}
+
+WideString CalendarWidget::GetText() const {
+  if (!date_) return {};
+  switch (kind_) {
+    case CalendarKind::Month: return FormatMonthValue(MonthOf(*date_));
+    case CalendarKind::Week: return FormatWeekValue(DateToWeek(*date_));
+    case CalendarKind::Date: break;
+  }
+  return FormatDateValue(*date_);
+}
+
+Size CalendarWidget::GetPreferredSize(int, int) {
+  const Size text = WidgetString(SampleText(kind_)).GetSize(*this);
+  const int frame = 2 * GetFrameWidth();
+  return {text.width + WidgetInfo::GetDropdownButtonWidth(*this) + frame + 8 + GetPadding().Horizontal(),
+          text.height + frame + 4 + GetPadding().Vertical()};
+}
+
+SkinStates CalendarWidget::GetSkinState() const {
+  SkinStates state = Widget::GetSkinState();
+  state.Set(SkinState::Open, GetCalendar() != nullptr);
+  return state;
+}
+
+void CalendarWidget::OnPaint(WidgetPainter& painter) {
+  const ListItem shown{.text = WidgetString(GetText())};
+  painter.DrawDropdown(&shown);
+}
+
+// The popup.
+
+void CalendarWidget::TogglePopup() {
+  if (GetCalendar()) return ClosePopup();
+  const Weak<Widget> alive(this);
+  if (GetListener()) GetListener()->OnPopupShown(*this, true);
+  if (!alive || !PopupWidgetWindow::CanOpenAt(*this)) return;
+  popup_.reset();
+  auto calendar = std::make_unique<MonthCalendar>(kind_, limits_);
+  MonthCalendar& shown = *calendar;
+  calendar->SetListener(this);
+  calendar->SetForegroundColor(GetForegroundColor());
+  calendar->SetBackgroundColor(GetBackgroundColor());
+  popup_ = std::make_unique<PopupWidgetWindow>(*this, std::move(calendar), [this] { OnPopupClosed(); });
+  if (date_) shown.ShowMonth(MonthOf(*date_));
+  shown.SetSelected(date_);
+  shown.SetReadOnly(IsReadOnly());
+  WidgetManager::Get().OnPopupOpened(*this);
+  PlacePopup();
+  shown.SetFocus(FocusReason::Other);
+  InvalidateAll();
+}
+
+void CalendarWidget::PlacePopup() {
+  if (MonthCalendar* calendar = GetCalendar()) popup_->Place(calendar->GetPreferredSize());
+}
+
+void CalendarWidget::ClosePopup() {
+  MonthCalendar* const calendar = GetCalendar();
+  if (!calendar) return;
+  const bool had_focus = calendar->IsFocused() || calendar->HasFocusedDescendant();
+  WidgetManager::Get().OnPopupClosed(*this);
+  popup_->Close();
+  if (had_focus && IsAllVisible()) SetFocus(FocusReason::Other);
+  InvalidateAll();
+}
+
+void CalendarWidget::OnPopupClosed() {
+  popup_.reset();
+  WidgetManager::Get().OnPopupClosed(*this);
+  InvalidateAll();
+  if (GetListener()) GetListener()->OnPopupShown(*this, false);
+}
+
+void CalendarWidget::OnMove() { PlacePopup(); }
+
+void CalendarWidget::OnRemoving() { ClosePopup(); }
+
+void CalendarWidget::OnClick(Widget& calendar) {
+  if (&calendar != GetCalendar()) return;
+  std::optional<DateValue> chosen = GetCalendar()->GetChosen();
+  OnChosen(chosen);
+}
+
+void CalendarWidget::OnChosen(std::optional<DateValue> date) {
+  SetDate(date);
+  const Weak<Widget> alive(this);
+  ClosePopup();
+  if (alive) NotifyChange();
+}
+
+// Input.
+
+void CalendarWidget::OnMouseDown(Point point, PointerButton button, int clicks) {
+  const Weak<Widget> alive(this);
+  NotifyMouseEvent({point, button, true, clicks});
+  if (!alive || button != PointerButton::Left) return;
+  InvalidateAll();
+  if (!IsInDocumentForm()) SetFocus(FocusReason::Mouse);
+  TogglePopup();
+}
+
+bool CalendarWidget::OnInputAction(InputAction& action) {
+  switch (action.id) {
+    case Action::PreCheck: {
+      const InputAction* const key = action.referred;
+      if (!key || key->id != Action::KeyPress || key->GetKey() != Key::Enter || GetCalendar()) return false;
+      TogglePopup();
+      return true;
+    }
+    case Action::Clear:
+      if (IsReadOnly() || !date_) return IsReadOnly();
+      SetDate(std::nullopt);
+      NotifyChange();
+      return true;
+    case Action::Stop:
+      if (!GetCalendar()) return false;
+      ClosePopup();
+      return true;
+    default: return false;
+  }
+}
+
+void CalendarWidget::OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) {
+  Widget::OnFocusLost(new_context, old_context, reason);
+  // The calendar in the popup counts as a part of the field.
+  if (GetCalendar() && new_context != this && !IsParentOf(new_context)) ClosePopup();
+}
+
+}  // namespace torvi

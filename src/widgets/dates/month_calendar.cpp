@@ -1,0 +1,315 @@
+#include "widgets/dates/month_calendar.h"
+
+#include <algorithm>
+#include <array>
+
+#include "display/paint_device.h"
+#include "foundation/time/calendar.h"
+#include "foundation/time/clock.h"
+#include "prefs/input/input_action.h"
+#include "prefs/language/language_manager.h"
+#include "widgets/painters/widget_info.h"
+#include "widgets/painters/widget_painter.h"
+#include "widgets/string_ids.h"
+#include "widgets/text/widget_string.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kMargin = 2;
+// A cell is at least this many pixels of the screen, so that a finger hits the day it means.
+constexpr int kCellPixelsWide = 44;
+constexpr int kCellPixelsHigh = 40;
+constexpr int kFirstGregorianYear = 1582;
+constexpr int kLastYear = 9999;
+constexpr int kSunday = 6;
+
+constexpr CssColor kDayColor = CssColor::FromRgb(0x000000);
+constexpr CssColor kSundayColor = CssColor::FromRgb(0x0000FF);
+constexpr CssColor kUnselectableColor = CssColor::FromRgb(0xA4A4A4);
+constexpr CssColor kUnselectableSundayColor = CssColor::FromRgb(0x8080D3);
+constexpr CssColor kHoverColor = CssColor::FromRgb(0xEEEEEE);
+
+WideString Text(StringId id) { return GetLanguageString(id); }
+
+int Pixels(int pixels, int scale) { return pixels * 100 / std::max(scale, 1); }
+
+}  // namespace
+
+MonthCalendar::MonthCalendar(CalendarKind kind, const CalendarLimits& limits)
+    : kind_(kind),
+      limits_(limits),
+      previous_(CreateChild<ButtonWidget>()),
+      next_(CreateChild<ButtonWidget>()),
+      year_(CreateChild<NumberWidget>()),
+      today_(CreateChild<ButtonWidget>()),
+      no_value_(CreateChild<ButtonWidget>()) {
+  SetTabStop(true);
+  previous_.SetArrow(ArrowDirection::Left);
+  next_.SetArrow(ArrowDirection::Right);
+  (void)today_.SetText(Text(kStringCalendarToday));
+  (void)no_value_.SetText(Text(kStringCalendarNoValue));
+  for (Widget* part : {static_cast<Widget*>(&previous_), static_cast<Widget*>(&next_), static_cast<Widget*>(&year_),
+                       static_cast<Widget*>(&today_), static_cast<Widget*>(&no_value_)})
+    part->SetListener(this);
+  const int first_year = std::max(limits.minimum ? limits.minimum->year : kFirstGregorianYear, kFirstGregorianYear);
+  const int last_year = std::min(limits.maximum ? limits.maximum->year : kLastYear, kLastYear);
+  year_.SetLimits({static_cast<double>(first_year), static_cast<double>(std::max(first_year, last_year)), 0, 1});
+  focused_ = Today().value_or(DateValue{});
+  ShowMonth(MonthOf(focused_));
+}
+
+std::optional<DateValue> MonthCalendar::Today() const {
+  const CalendarTime now = LocalTimeFromSeconds(CurrentTimeSeconds());
+  return DateValue{now.year, now.month, now.day};
+}
+
+bool MonthCalendar::IsSelectable(DateValue date) const { return limits_.Allows(date, kind_); }
+
+void MonthCalendar::ShowMonth(MonthValue month) {
+  if (limits_.minimum && month < MonthOf(*limits_.minimum)) month = MonthOf(*limits_.minimum);
+  const bool inverted = limits_.minimum && limits_.maximum && *limits_.minimum > *limits_.maximum;
+  if (limits_.maximum && !inverted && month > MonthOf(*limits_.maximum)) month = MonthOf(*limits_.maximum);
+  if (month.year < kFirstGregorianYear) month = {kFirstGregorianYear, 0};
+  if (month.year > kLastYear) month = {kLastYear, 11};
+  month_ = month;
+  if (year_.GetNumber() != month.year) year_.SetNumber(month.year);
+  if (!IsInShownMonth(focused_)) focused_ = FirstDayOfMonth(month);
+  UpdateButtons();
+  InvalidateAll();
+}
+
+void MonthCalendar::SetSelected(std::optional<DateValue> date) {
+  selected_ = date;
+  if (date) focused_ = *date;
+  InvalidateAll();
+}
+
+void MonthCalendar::UpdateButtons() {
+  const bool writable = !IsReadOnly() && IsEnabled();
+  previous_.SetEnabled(!limits_.minimum || FirstDayOfMonth(month_) > *limits_.minimum);
+  next_.SetEnabled(!limits_.maximum || LastDayOfMonth(month_) < *limits_.maximum);
+  const std::optional<DateValue> today = Today();
+  today_.SetEnabled(writable && today && IsSelectable(*today));
+  no_value_.SetEnabled(writable);
+}
+
+void MonthCalendar::OnStateChanged() {
+  year_.SetReadOnly(IsReadOnly());
+  UpdateButtons();
+}
+
+// Geometry.
+
+Size MonthCalendar::CellSize() const {
+  const int scale = GetTextStyle().scale;
+  const Size digits = WidgetString(u"00").GetSize(*this);
+  return {std::max(digits.width + 16, Pixels(kCellPixelsWide, scale)),
+          std::max(digits.height + 12, Pixels(kCellPixelsHigh, scale))};
+}
+
+Size MonthCalendar::GetPreferredSize(int, int) {
+  const Size cell = CellSize();
+  const int names = WidgetString(u"0").GetSize(*this).height + 6;
+  const int columns = kDaysPerWeek + HasWeekNumbers();
+  return {columns * cell.width + 2 * kMargin, (kRows + 2) * cell.height + names + 4 * kMargin};
+}
+
+Rect MonthCalendar::GridRect() const {
+  const Size cell = CellSize();
+  const int names = WidgetString(u"0").GetSize(*this).height + 6;
+  const int columns = kDaysPerWeek + HasWeekNumbers();
+  return {kMargin, 2 * kMargin + cell.height + names, columns * cell.width, kRows * cell.height};
+}
+
+Rect MonthCalendar::CellRect(Cell cell) const {
+  const Size size = CellSize();
+  const Rect grid = GridRect();
+  return {grid.x + (cell.column + HasWeekNumbers()) * size.width, grid.y + cell.row * size.height, size.width,
+          size.height};
+}
+
+std::optional<MonthCalendar::Cell> MonthCalendar::CellAt(Point point) const {
+  const Rect grid = GridRect();
+  if (!grid.Contains(point)) return std::nullopt;
+  const Size size = CellSize();
+  const Cell cell{(point.y - grid.y) / size.height, (point.x - grid.x) / size.width - HasWeekNumbers()};
+  if (cell.row >= kRows || cell.column >= kDaysPerWeek) return std::nullopt;
+  return cell;
+}
+
+DateValue MonthCalendar::DateOf(Cell cell) const {
+  const DateValue first = FirstDayOfMonth(month_);
+  // A week number stands for its row's Tuesday, which lies in the week's own year.
+  const int column = cell.column < 0 ? 1 : cell.column;
+  return AddDays(first, cell.row * kDaysPerWeek + column - Weekday(first));
+}
+
+Rect MonthCalendar::GetCellRect(DateValue date, bool week_cell) const {
+  const int index = DaysSince1970(date) - DaysSince1970(FirstDayOfMonth(month_)) + Weekday(FirstDayOfMonth(month_));
+  if (index < 0 || index >= kRows * kDaysPerWeek || (week_cell && !HasWeekNumbers())) return {};
+  return CellRect({index / kDaysPerWeek, week_cell ? -1 : index % kDaysPerWeek});
+}
+
+void MonthCalendar::OnLayout() {
+  const Size size = GetRect().GetSize();
+  const Size cell = CellSize();
+  const Size year_text = WidgetString(u"99999").GetSize(*this);
+  const int year_width = std::min(year_text.width + 16 + 2 * cell.height, size.width / 2);
+  previous_.SetRect({kMargin, kMargin, cell.height, cell.height});
+  year_.SetRect({size.width - kMargin - year_width, kMargin, year_width, cell.height});
+  next_.SetRect({year_.GetRect().x - cell.height - kMargin, kMargin, cell.height, cell.height});
+  const int bottom = GridRect().Bottom() + kMargin;
+  const int half = (size.width - 3 * kMargin) / 2;
+  today_.SetRect({kMargin, bottom, half, cell.height});
+  no_value_.SetRect({2 * kMargin + half, bottom, size.width - 3 * kMargin - half, cell.height});
+}
+
+// Painting.
+
+void MonthCalendar::OnPaint(WidgetPainter& painter) {
+  PaintDevice& device = painter.Device();
+  const Rect bounds = GetBounds();
+  device.FillRectWithColor(bounds, GetBackgroundColor().value_or(kCssWhite));
+  const CssColor text_color = GetForegroundColor().value_or(kDayColor);
+  const CssColor muted = WidgetInfo::GetSystemColor(SystemColor::DisabledText);
+  const auto draw_text = [&](WideView text, const Rect& rect, CssColor color) {
+    WidgetString(text).Draw(*this, rect, {color}, WidgetAlignment::Center);
+  };
+
+  const Rect label =
+      Rect::FromEdges(previous_.GetRect().Right(), kMargin, next_.GetRect().x, previous_.GetRect().Bottom());
+  draw_text(Text(NextStringId(kStringCalendarJanuary, month_.month)), label, text_color);
+
+  const Rect grid = GridRect();
+  const Size cell = CellSize();
+  const Rect names{grid.x, previous_.GetRect().Bottom() + kMargin, grid.width,
+                   grid.y - previous_.GetRect().Bottom() - kMargin};
+  if (HasWeekNumbers()) draw_text(Text(kStringCalendarWeek), {names.x, names.y, cell.width, names.height}, muted);
+  for (int column = 0; column < kDaysPerWeek; ++column) {
+    const Rect rect = CellRect({0, column});
+    draw_text(Text(NextStringId(kStringCalendarMonday, column)), {rect.x, names.y, rect.width, names.height}, muted);
+  }
+
+  const CssColor selection = WidgetInfo::GetSystemColor(SystemColor::SelectedBackground);
+  const CssColor selection_text = WidgetInfo::GetSystemColor(SystemColor::SelectedText);
+  const std::optional<WeekValue> selected_week = selected_ ? std::optional(DateToWeek(*selected_)) : std::nullopt;
+  for (int row = 0; row < kRows; ++row) {
+    if (HasWeekNumbers()) {
+      const WeekValue week = DateToWeek(DateOf({row, -1}));
+      const Rect rect = CellRect({row, -1});
+      const bool chosen = kind_ == CalendarKind::Week && selected_week == week;
+      if (chosen) device.FillRectWithColor(rect.Inset(1), selection);
+      const bool usable = kind_ == CalendarKind::Week && IsSelectable(DateOf({row, -1}));
+      draw_text(ToWideString(week.week), rect, chosen ? selection_text : usable ? text_color : muted);
+    }
+    for (int column = 0; column < kDaysPerWeek; ++column) {
+      const DateValue date = DateOf({row, column});
+      const Rect rect = CellRect({row, column});
+      const bool usable = IsInShownMonth(date) && IsSelectable(date);
+      const bool chosen = kind_ == CalendarKind::Week ? selected_week == DateToWeek(date)
+                          : kind_ == CalendarKind::Month
+                              ? selected_ && MonthOf(*selected_) == MonthOf(date) && IsInShownMonth(date)
+                              : selected_ == date;
+      const bool hovered = hover_ && hover_->row == row && hover_->column == column;
+      if (chosen) {
+        device.FillRectWithColor(rect.Inset(1), selection);
+      } else if (hovered && usable && !IsReadOnly()) {
+        device.FillRectWithColor(rect.Inset(1), kHoverColor);
+      }
+      const bool sunday = column == kSunday;
+      const CssColor color = chosen   ? selection_text
+                             : usable ? (sunday ? kSundayColor : text_color)
+                                      : (sunday ? kUnselectableSundayColor : kUnselectableColor);
+      draw_text(ToWideString(date.day), rect, color);
+      // The one mark of where the keys are, so no skin leaves it out.
+      if (date == focused_ && IsFocused()) painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
+    }
+  }
+  device.FillRectWithColor({0, 0, bounds.width, 1}, kCssBlack);
+  device.FillRectWithColor({0, bounds.height - 1, bounds.width, 1}, kCssBlack);
+  device.FillRectWithColor({0, 0, 1, bounds.height}, kCssBlack);
+  device.FillRectWithColor({bounds.width - 1, 0, 1, bounds.height}, kCssBlack);
+}
+
+// Input.
+
+void MonthCalendar::OnMouseDown(Point point, PointerButton button, int) {
+  if (button != PointerButton::Left) return;
+  if (const std::optional<Cell> cell = CellAt(point)) ChooseCell(*cell);
+}
+
+void MonthCalendar::OnMouseMove(Point point) {
+  const std::optional<Cell> cell = CellAt(point);
+  const bool same =
+      cell.has_value() == hover_.has_value() && (!cell || (cell->row == hover_->row && cell->column == hover_->column));
+  if (same) return;
+  hover_ = cell;
+  InvalidateAll();
+}
+
+void MonthCalendar::OnMouseLeave() {
+  if (!hover_) return;
+  hover_.reset();
+  InvalidateAll();
+}
+
+void MonthCalendar::ChooseCell(Cell cell) {
+  if (cell.column < 0 && kind_ != CalendarKind::Week) return;
+  const DateValue date = DateOf(cell);
+  // A day of the month before or after shows its month, and is not yet chosen.
+  if (cell.column >= 0 && !IsInShownMonth(date)) {
+    focused_ = date;
+    return ShowMonth(MonthOf(date));
+  }
+  if (IsReadOnly() || !IsSelectable(date)) return;
+  Choose(date);
+}
+
+void MonthCalendar::Choose(std::optional<DateValue> date) {
+  chosen_ = date;
+  if (date) focused_ = *date;
+  InvalidateAll();
+  if (GetListener()) GetListener()->OnClick(*this);
+}
+
+void MonthCalendar::OnClick(Widget& widget) {
+  if (&widget == &previous_) return ShowMonth(MonthFromCount(MonthsSince1970(month_) - 1));
+  if (&widget == &next_) return ShowMonth(MonthFromCount(MonthsSince1970(month_) + 1));
+  if (&widget == &today_) {
+    const std::optional<DateValue> today = Today();
+    if (today && IsSelectable(*today)) Choose(today);
+    return;
+  }
+  if (&widget == &no_value_) Choose(std::nullopt);
+}
+
+void MonthCalendar::OnChange(Widget& widget) {
+  if (&widget != &year_) return;
+  const std::optional<double> year = year_.GetNumber();
+  if (year && *year >= 1 && *year <= kLastYear && *year != month_.year)
+    ShowMonth({static_cast<int>(*year), month_.month});
+}
+
+void MonthCalendar::MoveFocus(int rows, int columns) {
+  focused_ = AddDays(focused_, rows * kDaysPerWeek + columns);
+  if (!IsInShownMonth(focused_)) ShowMonth(MonthOf(focused_));
+  InvalidateAll();
+}
+
+bool MonthCalendar::OnInputAction(InputAction& action) {
+  if (action.id != Action::KeyPress) return false;
+  switch (action.GetKey()) {
+    case Key::Up: MoveFocus(-1, 0); return true;
+    case Key::Down: MoveFocus(1, 0); return true;
+    case Key::Left: MoveFocus(0, -1); return true;
+    case Key::Right: MoveFocus(0, 1); return true;
+    case Key::Enter:
+    case Key::Space:
+      if (IsEnabled() && !IsReadOnly() && IsSelectable(focused_)) Choose(focused_);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,140 @@
+#include "widgets/dates/calendar_widget.h"
+
+#include "widgets/dates/date_time_widget.h"
+#include "widgets/dates/month_calendar.h"
+#include "widgets/widget_screen.h"
+
+namespace torvi {
+namespace {
+
+class CalendarTest : public WidgetScreenTest {
+ protected:
+  CalendarTest() { clock_.SetWallMs(1'234'567'890'000); }
+
+  CalendarWidget& Field(CalendarKind kind) {
+    CalendarWidget& field = Add<CalendarWidget>({20, 20, 240, 44}, kind);
+    field.SetListener(&log_);
+    return field;
+  }
+  void Open(CalendarWidget& field) { Tap(field.ToScreen(field.GetBounds()).Center()); }
+  Point Day(MonthCalendar& calendar, DateValue date, bool week = false) {
+    return calendar.ToScreen(calendar.GetCellRect(date, week)).Center();
+  }
+  Point Button(const Widget& button) { return button.ToScreen(button.GetBounds()).Center(); }
+
+  WidgetLog log_;
+};
+
+TEST_F(CalendarTest, ATapOpensTheMonthAndATapOnADayChooses) {
+  CalendarWidget& field = Field(CalendarKind::Date);
+  Open(field);
+  MonthCalendar* calendar = field.GetCalendar();
+  ASSERT_NE(calendar, nullptr);
+  // Without a value it opens at today's month, with cells a finger can hit.
+  EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{2009, 1}));
+  EXPECT_GE(calendar->ToScreen(calendar->GetCellRect({2009, 1, 13})).width, 44);
+  EXPECT_TRUE(calendar->IsFocused());
+  Tap(Day(*calendar, {2009, 1, 20}));
+  EXPECT_EQ(field.GetCalendar(), nullptr);
+  EXPECT_EQ(field.GetText(), u"2009-02-20");
+  EXPECT_EQ(log_.Take(), "open change0 closed ");
+  EXPECT_TRUE(field.IsFocused());
+
+  Open(field);
+  calendar = field.GetCalendar();
+  ASSERT_NE(calendar, nullptr);
+  Tap(Button(calendar->NextButton()));
+  Tap(Button(calendar->NextButton()));
+  EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{2009, 3}));
+  Tap(Button(calendar->NoValueButton()));
+  EXPECT_EQ(field.GetText(), u"");
+}
+
+TEST_F(CalendarTest, KeysMoveThroughTheDaysAndEnterChooses) {
+  CalendarWidget& field = Field(CalendarKind::Date);
+  ASSERT_EQ(field.SetText(u"2008-02-28"), STATUS_OK);
+  field.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Enter));
+  ASSERT_NE(field.GetCalendar(), nullptr);
+  EXPECT_TRUE(Press(Key::Right));
+  EXPECT_TRUE(Press(Key::Right));
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_EQ(field.GetCalendar()->GetShownMonth(), (MonthValue{2008, 2}));
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_EQ(field.GetText(), u"2008-03-08");
+  EXPECT_EQ(field.GetCalendar(), nullptr);
+}
+
+TEST_F(CalendarTest, WeeksAndMonthsShowTheirMonth) {
+  CalendarWidget& week = Field(CalendarKind::Week);
+  ASSERT_EQ(week.SetText(u"2004-W53"), STATUS_OK);
+  Open(week);
+  ASSERT_NE(week.GetCalendar(), nullptr);
+  EXPECT_EQ(week.GetCalendar()->GetShownMonth(), (MonthValue{2004, 11}));
+  Tap(Day(*week.GetCalendar(), {2004, 11, 8}, true));
+  EXPECT_EQ(week.GetText(), u"2004-W50");
+
+  CalendarWidget& month = Add<CalendarWidget>({20, 100, 240, 44}, CalendarKind::Month);
+  ASSERT_EQ(month.SetText(u"2004-02"), STATUS_OK);
+  EXPECT_EQ(month.SetText(u"2004-13"), STATUS_ERROR);
+  Open(month);
+  ASSERT_NE(month.GetCalendar(), nullptr);
+  Tap(Day(*month.GetCalendar(), {2004, 1, 20}));
+  EXPECT_EQ(month.GetText(), u"2004-02");
+}
+
+TEST_F(CalendarTest, LimitsAndStepsDecideWhatCanBeChosen) {
+  CalendarWidget& field = Field(CalendarKind::Date);
+  field.SetLimits({.minimum = DateValue{2008, 2, 10}});
+  Open(field);
+  MonthCalendar* calendar = field.GetCalendar();
+  ASSERT_NE(calendar, nullptr);
+  calendar->ShowMonth({2008, 0});
+  EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{2008, 2}));
+  EXPECT_FALSE(calendar->PreviousButton().IsEnabled());
+  EXPECT_FALSE(calendar->IsSelectable({2008, 2, 9}));
+  Tap(Day(*calendar, {2008, 2, 9}));
+  EXPECT_EQ(field.GetText(), u"");
+  ASSERT_NE(field.GetCalendar(), nullptr);
+  calendar->YearField().SetNumber(1500);
+  calendar->ShowMonth({1500, 5});
+  EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{2008, 2}));
+
+  // From Thursday 1 January 1970 a week at a time.
+  const CalendarLimits thursdays{.base = 0, .step = 7};
+  for (int day = 1; day <= 7; ++day)
+    EXPECT_EQ(thursdays.Allows({2009, 1, day}, CalendarKind::Date), Weekday({2009, 1, day}) == 3) << day;
+  EXPECT_FALSE((CalendarLimits{.minimum = DateValue{2009, 0, 1}}).Allows({1582, 0, 1}, CalendarKind::Date));
+}
+
+TEST_F(CalendarTest, TheYearIsGregorian) {
+  CalendarWidget& field = Field(CalendarKind::Date);
+  Open(field);
+  MonthCalendar* calendar = field.GetCalendar();
+  ASSERT_NE(calendar, nullptr);
+  calendar->ShowMonth({1500, 5});
+  EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{1582, 0}));
+}
+
+TEST_F(CalendarTest, ADateTimeGetsNoonAndItsZoneOnlyWhenItSaysSo) {
+  DateTimeWidget& local = Add<DateTimeWidget>({20, 200, 440, 44}, false);
+  local.SetListener(&log_);
+  Open(local.DatePart());
+  ASSERT_NE(local.DatePart().GetCalendar(), nullptr);
+  Tap(Day(*local.DatePart().GetCalendar(), {2009, 1, 14}));
+  EXPECT_EQ(local.GetText(), u"2009-02-14T12:00");
+  EXPECT_EQ(log_.Take(), "change0 ");
+  EXPECT_EQ(local.SetText(u"2009-02-14T08:30Z"), STATUS_ERROR);
+  EXPECT_EQ(local.SetText(u"2009-02-14T08:30"), STATUS_OK);
+  EXPECT_EQ(local.GetText(), u"2009-02-14T08:30");
+
+  DateTimeWidget& utc = Add<DateTimeWidget>({20, 300, 440, 44}, true);
+  EXPECT_EQ(utc.SetText(u"2009-02-14T08:30"), STATUS_ERROR);
+  EXPECT_EQ(utc.SetText(u"2009-02-14T08:30Z"), STATUS_OK);
+  EXPECT_EQ(utc.GetText(), u"2009-02-14T08:30Z");
+  utc.SetLimits({.maximum = *ParseDateTimeValue(u"2009-02-14T09:00", false)});
+  EXPECT_EQ(utc.TimePart().GetText(), u"08:30");
+}
+
+}  // namespace
+}  // namespace torvi
