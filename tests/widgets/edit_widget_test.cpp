@@ -211,6 +211,73 @@ TEST_F(EditWidgetTest, ALongTextScrollsToKeepTheCaretInSight) {
   EXPECT_GT(edit_.GetCaretOffset(), 70);
 }
 
+TEST_F(EditWidgetTest, OverstrikeTypesOverAndAltDigitsTypeTheirCode) {
+  Type(u"abc");
+  Press(Key::Home);
+  Press(Key::Ins);
+  Type(u"XY");
+  EXPECT_EQ(edit_.GetText(), u"XYc");
+  Press(Key::Ins);
+  for (const char16_t digit : WideView(u"8364")) Press(static_cast<Key>(digit), KeyModifier::Alt);
+  Type(u"x");
+  EXPECT_EQ(edit_.GetText(), u"XY\u20ACc");
+}
+
+TEST_F(EditWidgetTest, ARightToLeftWordIsCrossedInTheOrderItIsSeen) {
+  ASSERT_EQ(edit_.SetText(u"ab\u05D0\u05D1\u05D2cd"), STATUS_OK);
+  Press(Key::Home);
+  std::vector<int> visited;
+  for (int step = 0; step < 8; ++step) {
+    Press(Key::Right);
+    visited.push_back(edit_.GetCaretOffset());
+  }
+  // Into the Hebrew word from its left, which is its end, and out at its start.
+  EXPECT_EQ(visited.front(), 1);
+  EXPECT_NE(std::ranges::find(visited, 4), visited.end());
+  EXPECT_NE(std::ranges::find(visited, 3), visited.end());
+  EXPECT_EQ(visited.back(), 7);
+  const auto at = [&](int offset) { return std::ranges::find(visited, offset) - visited.begin(); };
+  EXPECT_LT(at(4), at(3));
+}
+
+TEST_F(EditWidgetTest, FindingSelectsTheMatchAndStepsBackPastIt) {
+  ASSERT_EQ(edit_.SetText(u"Find the word, the Word and THE end"), STATUS_OK);
+  using From = WidgetSearch::From;
+  EXPECT_TRUE(edit_.FindText(u"the", {.forward = true, .from = From::Start}));
+  EXPECT_EQ(Selection(), (TextRange{5, 8}));
+  EXPECT_TRUE(edit_.FindText(u"Word", {.forward = true, .match_case = true, .whole_words = true}));
+  EXPECT_EQ(Selection(), (TextRange{19, 23}));
+  EXPECT_TRUE(edit_.FindText(u"the", {.forward = false, .from = From::End}));
+  EXPECT_EQ(Selection(), (TextRange{28, 31}));
+  EXPECT_TRUE(edit_.FindText(u"the", {.forward = false}));
+  EXPECT_EQ(Selection(), (TextRange{15, 18}));
+  EXPECT_FALSE(edit_.FindText(u"zebra", {}));
+  EXPECT_FALSE(edit_.FindText(u"wor", {.whole_words = true, .from = From::Start}));
+}
+
+TEST_F(EditWidgetTest, AnInputMethodComposesInPlaceAsOneStep) {
+  Type(u"ab");
+  ImeString ime;
+  edit_.BeginInputMethod(ime, ImeComposition::Insert);
+  ime = {.text = u"xy", .caret = 2};
+  edit_.InputMethodTextChanged();
+  EXPECT_EQ(edit_.GetText(), u"abxy");
+  ime = {.text = u"xyz", .caret = 1};
+  edit_.InputMethodTextChanged();
+  EXPECT_EQ(edit_.GetCaretOffset(), 3);
+  edit_.InputMethodCommitted();
+  EXPECT_EQ(edit_.GetText(), u"abxyz");
+  EXPECT_EQ(edit_.GetCaretOffset(), 5);
+
+  edit_.BeginInputMethod(ime, ImeComposition::Insert);
+  ime = {.text = u"q"};
+  edit_.InputMethodTextChanged();
+  edit_.StopInputMethod(true);
+  EXPECT_EQ(edit_.GetText(), u"abxyz");
+  Run(edit_, Action::Undo);
+  EXPECT_EQ(edit_.GetText(), u"ab");
+}
+
 TEST_F(EditWidgetTest, LosingTheFocusReportsAChangeOnce) {
   Type(u"a");
   edit_.ReleaseFocus();

@@ -116,6 +116,30 @@ TEST_F(MultilineEditWidgetTest, ThePointerPlacesTheCaretOnTheLineItHits) {
   EXPECT_EQ(area_.GetSelection(), (TextRange{0, 3}));
 }
 
+TEST_F(MultilineEditWidgetTest, AFontOfNoSizeStillHasLinesForTheCaret) {
+  FontAttributes font = area_.GetTextStyle().font;
+  font.size = 0;
+  area_.SetFontInfo(font);
+  Type(u"a\tb");
+  Press(Key::Enter);
+  Type(u"c");
+  Tap(area_, {10, 10});
+  Press(Key::Down);
+  Paint();
+  EXPECT_EQ(area_.GetText(), u"a\tb\r\nc");
+}
+
+TEST_F(MultilineEditWidgetTest, ALineWiderThanRunsAreMeasuredInIsPlacedInFull) {
+  area_.SetWrap(false);
+  ASSERT_EQ(area_.SetText(WideString(400, u'm')), STATUS_OK);
+  EXPECT_GT(area_.GetContentSize().width, 2047);
+  area_.SetCaretOffset(0);
+  Press(Key::End);
+  EXPECT_GT(area_.GetScrollPosition().x, 2047 - area_.GetRect().width);
+  Tap(area_, {area_.GetRect().width / 2, 10});
+  EXPECT_GT(area_.GetCaretOffset(), 300);
+}
+
 TEST_F(MultilineEditWidgetTest, ItLooksLikeATextAreaAndALabel) {
   MultilineEditWidget& label = Add<MultilineEditWidget>({20, 200, 300, 60});
   label.MakeLabel();

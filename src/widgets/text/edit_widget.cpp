@@ -30,6 +30,15 @@ EditWidget::EditWidget() {
   SetReportsClicks(true);
 }
 
+void EditWidget::MakeBorderless() {
+  SetReadOnly(true);
+  SetFocusable(false);
+  SetTabStop(false);
+  GetBorderSkin().SetSkin({});
+  SetHasCssBorder(true);
+  SetHasCssBackground(true);
+}
+
 void EditWidget::SetPassword(bool password) {
   if (std::exchange(password_, password) == password) return;
   clear_blinks_left_ = 0;

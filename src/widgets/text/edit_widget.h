@@ -20,6 +20,8 @@ class EditWidget : public TextFieldWidget {
   void SetAllowedCharacters(WideView characters) { allowed_ = characters; }
   void SetIcon(FieldIcon icon);
   void ResetScroll() { scroll_ = 0; }
+  /// Makes it a text to read and copy, drawn in the skin's text colour, without frame or focus.
+  void MakeBorderless();
   EditAutocompletion& Autocompletion() { return autocompletion_; }
 
   Status SetText(WideView text) override;

@@ -1,6 +1,7 @@
 #include "widgets/text/multiline_text_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -123,7 +124,11 @@ Point MultilineTextLayout::CaretPoint(TextCaret caret) const {
 }
 
 TextCaret MultilineTextLayout::CaretAtPoint(Point point) const {
-  // Above the text is its first line, below it the last.
+  // Below the text lies its end; above it, its first line.
+  if (point.y >= int64_t{line_count_} * line_height_) {
+    const TextParagraph& last = paragraphs_.back();
+    return {last.start + static_cast<int>(last.text.size()), false};
+  }
   const int line = std::clamp(point.y / line_height_, 0, std::max(line_count_ - 1, 0));
   const TextParagraph& paragraph = ParagraphOfLine(line);
   const int index = std::clamp(line - paragraph.first_line, 0, static_cast<int>(paragraph.runs.Lines().size()) - 1);

@@ -31,10 +31,8 @@ bool StartsWith(WideView text, WideView typed) {
   return text.size() >= typed.size() && Locale::CompareStrings(text.substr(0, typed.size()), typed, true) == 0;
 }
 
-void SortSuggestions(std::vector<Suggestion>& suggestions) {
-  std::ranges::stable_sort(suggestions, [](const Suggestion& a, const Suggestion& b) {
-    return Locale::CompareStrings(a.value, b.value, false) < 0;
-  });
+bool CompareSuggestions(const Suggestion& a, const Suggestion& b) {
+  return Locale::CompareStrings(a.value, b.value, false) < 0;
 }
 
 /// What an option offers: its value, else its text.
@@ -92,7 +90,7 @@ std::vector<Suggestion> GetPersonalInfoSuggestions(WideView typed) {
     offer(first_name + u' ' + surname);
     offer(surname + u' ' + first_name);
   }
-  SortSuggestions(suggestions);
+  std::ranges::stable_sort(suggestions, CompareSuggestions);
   return suggestions;
 }
 

@@ -384,9 +384,10 @@ bool TextFieldWidget::HandleKey(const InputAction& action) {
   if (GetListener()) GetListener()->OnFilterCharacter(*typed);
   if (*typed == 0) return true;
   WideString text(1, *typed);
-  if (std::exchange(alt_code_, 0) > 0xFF) {
+  // A code typed on the digits with Alt held stands for the character beyond the keyboard's.
+  if (const char32_t code = std::exchange(alt_code_, 0); code > 0xFF && code <= kMaxCodePoint) {
     text.clear();
-    AppendCodePoint(text, std::min(alt_code_, kMaxCodePoint));
+    AppendCodePoint(text, code);
   }
   if (overstrike_ && !HasSelection() && caret_.offset < std::ssize(text_) && text_[caret_.offset] != u'\r')
     anchor_ = StepOffset(caret_.offset, true);
