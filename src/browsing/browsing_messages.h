@@ -33,6 +33,10 @@ inline constexpr MessageId MSG_UPDATE_TITLE{120};
 inline constexpr MessageId MSG_ZOOM_STEP{143};
 inline constexpr MessageId MSG_CLOSE_WINDOW{145};  ///< Passed on to the WindowManager with the window id as par1.
 
+// To the feed store and its loads.
+inline constexpr MessageId MSG_FEED_LOAD_TIMEOUT{19};  ///< par1: URL id of the feed.
+inline constexpr MessageId MSG_UPDATE_FEEDS{185};      ///< Update every feed that is due.
+
 // To the WindowManager.
 inline constexpr MessageId MSG_OPEN_URL_IN_NEW_WINDOW{88};
 

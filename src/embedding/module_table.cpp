@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "browsing/documents/document_memory_manager.h"
+#include "browsing/feeds/feed_manager.h"
 #include "browsing/stores/global_history.h"
 #include "browsing/stores/stores_module.h"
 #include "browsing/tabs/window_manager.h"
@@ -53,6 +54,7 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<VaspModule>,
     MakeModule<HotlistModule>,
     MakeModule<HistoryModule>,
+    MakeModule<FeedsModule>,
 
     // The tabs, whose documents use all of the above.
     MakeModule<WindowsModule>,

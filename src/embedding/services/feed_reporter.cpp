@@ -27,16 +27,31 @@ void FeedReporter::Cancel() {
   if (FeedManager* feeds = FeedManager::TryGet()) feeds->AbortLoading(*this);
 }
 
-void FeedReporter::OnFeedLoaded(Feed& feed) {
-  if (feed.IsSubscribed()) return;
-  feed.Subscribe();
-  RaiseEvent(ZUPO_EVENT_FEED_LOADED, {}, feed.GetAddress());
+void FeedReporter::OnFeedLoaded(Feed* feed, FeedStatus status) {
+  switch (status) {
+    case FeedStatus::Ok:
+      if (!feed || feed->IsSubscribed()) return;
+      feed->Subscribe();
+      RaiseEvent(ZUPO_EVENT_FEED_LOADED, {}, feed->GetAddress());
+      return;
+    case FeedStatus::Aborted:
+    case FeedStatus::OutOfMemory:
+    case FeedStatus::LoadingError:
+    case FeedStatus::ParsingError: return OnFeedFailed();
+    // Nothing new is no news.
+    case FeedStatus::RefreshPostponed:
+    case FeedStatus::NotModified:
+    case FeedStatus::ServerTimeout: return;
+  }
 }
 
 void FeedReporter::OnFeedFailed() { RaiseEvent(ZUPO_EVENT_FEED_FAILED); }
 
-void FeedReporter::OnNewEntry(Feed& feed, WideView entry_title) {
-  RaiseEvent(ZUPO_EVENT_FEED_ENTRY, {}, ZupoFeedEntry{feed.GetAddress(), feed.GetTitle(), WideString(entry_title)});
+void FeedReporter::OnNewEntryLoaded(FeedEntry& entry, FeedStatus) {
+  const Feed* feed = entry.GetFeed();
+  if (!feed) return;
+  RaiseEvent(ZUPO_EVENT_FEED_ENTRY, {},
+             ZupoFeedEntry{feed->GetAddress(), feed->GetTitle(), entry.GetTitle().GetText()});
 }
 
 }  // namespace torvi

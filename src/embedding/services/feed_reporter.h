@@ -14,9 +14,9 @@ class FeedReporter final : private FeedListener {
   void Cancel();
 
  private:
-  void OnFeedLoaded(Feed& feed) override;
-  void OnFeedFailed() override;
-  void OnNewEntry(Feed& feed, WideView entry_title) override;
+  void OnFeedLoaded(Feed* feed, FeedStatus status) override;
+  void OnNewEntryLoaded(FeedEntry& entry, FeedStatus status) override;
+  void OnFeedFailed();
 };
 
 }  // namespace torvi
