@@ -11,6 +11,7 @@
 #include "forms/form_value.h"
 #include "forms/submission/form_submit_request.h"
 #include "forms/values/form_value_radio_check.h"
+#include "forms/vasp/vasp_manager.h"
 #include "foundation/strings/ascii.h"
 #include "network/headers/parameter_list.h"
 
@@ -215,6 +216,8 @@ void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElem
 
 void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElement& submitter, Point offset,
                            KeyModifiers modifiers) {
+  // The password manager sees the login before scripts and validation can stop the submission.
+  if (VaspManager* passwords = VaspManager::TryGet()) passwords->OnFormSubmit(document, form, &submitter, offset);
   // The submit event goes to the form, whose default action submits it unless a script cancels it.
   document.HandleMouseEvent(DomEventType::Submit, form, {.offset = offset, .modifiers = modifiers}, &submitter);
 }

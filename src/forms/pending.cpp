@@ -1,12 +1,11 @@
-// Form controls are not built yet: no control gets a value or a widget, nothing is submitted, and the password
-// manager holds nothing. Each body acts as if forms were switched off.
+// Form controls are not built yet: no control gets a value or a widget, and nothing is submitted. Each body acts as
+// if forms were switched off.
 #include "browsing/navigation/navigation_options.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
-#include "forms/vasp/vasp_manager.h"
 
 namespace torvi {
 
@@ -64,10 +63,5 @@ bool ElementIsRepetitionTemplate(const HtmlElement&) { return false; }
 void ApplyRepeatStart(FramesDocument&, HtmlElement&) {}
 bool RepetitionButtonDisabled(FramesDocument*, const HtmlElement&) { return true; }
 Status ActivateRepetitionButton(FramesDocument&, HtmlElement&) { return STATUS_OK; }
-
-// The password manager.
-
-bool VaspManager::HasData(FramesDocument&) { return false; }
-void VaspManager::UseOnDocument(FramesDocument&) {}
 
 }  // namespace torvi

@@ -1,5 +1,7 @@
+#include "browsing/window.h"
 #include "embedding/api/credentials.h"
 #include "embedding/core/zupo_instance.h"
+#include "embedding/tabs/window_entry.h"
 #include "forms/vasp/vasp_manager.h"
 
 namespace torvi {
@@ -31,6 +33,44 @@ WideString UserNameOf(const VaspPageEntry& entry) {
 }
 
 }  // namespace
+
+void ZupoVaspPromptAnswer(ZupoVaspChoice choice) {
+  PostToVasp(Posted::VaspPromptAnswer, [choice](VaspManager& manager) {
+    using enum ZupoVaspChoice;
+    switch (choice) {
+      case Store: return manager.AnswerStoreQuery(VaspAnswer::Store);
+      case StoreForServer: return manager.AnswerStoreQuery(VaspAnswer::StoreForServer);
+      case NeverForPage: return manager.AnswerStoreQuery(VaspAnswer::NeverForPage);
+      case NeverForServer: return manager.AnswerStoreQuery(VaspAnswer::NeverForServer);
+      case Discard: break;
+    }
+    manager.AnswerStoreQuery(VaspAnswer::NotNow);
+  });
+}
+
+void ZupoVaspSelectLogin(int index) {
+  PostToVasp(Posted::VaspSelectLogin, [index](VaspManager& manager) {
+    if (index >= 0) return manager.ChooseLogin(static_cast<size_t>(index));
+    manager.CancelChoice();
+  });
+}
+
+void ZupoVaspDeleteListEntry(int index) {
+  PostToVasp(Posted::VaspDeleteListEntry, [index](VaspManager& manager) {
+    if (index >= 0) manager.DeleteChosenLogin(static_cast<size_t>(index));
+  });
+}
+
+void ZupoVaspPromptCancel() {
+  PostToVasp(Posted::VaspPromptCancel, [](VaspManager& manager) { manager.CancelChoice(); });
+}
+
+void ZupoVaspFillPage(ZupoWindow window) {
+  PostToWindow(Posted::VaspFillPage, window, [](ZupoWindowEntry& tab) {
+    FramesDocument* document = tab.GetWindow().GetCurrentDocument();
+    if (document && VaspManager::TryGet()) VaspManager::Get().UseOnDocument(*document);
+  });
+}
 
 std::vector<ZupoLogin> ZupoVaspGetLogins() {
   return CallVasp(Awaited::VaspGetLogins, [](VaspManager& manager) {

@@ -7,6 +7,7 @@
 #include "embedding/services/feed_reporter.h"
 #include "embedding/services/scheme_streams.h"
 #include "embedding/services/transfer_table.h"
+#include "embedding/services/vasp_reporter.h"
 #include "security/certificates/certificate_manager_context.h"
 
 namespace torvi {
@@ -16,6 +17,7 @@ struct InstanceServices {
   TransferTable transfers;
   SchemeStreams streams;
   FeedReporter feeds;
+  VaspReporter vasp;
   std::map<ZupoCertificateList, std::unique_ptr<CertificateManagerContext>> certificate_lists;
 };
 

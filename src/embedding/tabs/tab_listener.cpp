@@ -6,6 +6,7 @@
 #include "embedding/screens/screen_entry.h"
 #include "embedding/screens/screen_record.h"
 #include "embedding/tabs/window_entry.h"
+#include "forms/vasp/vasp_manager.h"
 #include "prefs/collections/network_prefs.h"
 #include "url/url_api.h"
 
@@ -57,6 +58,9 @@ void TabListener::OnLoadingFinished(WindowCommander&, LoadResult result) {
                                                           : result == LoadResult::Failed ? Failed
                                                                                          : Unknown));
   entry_.Raise(ZUPO_EVENT_HISTORY_STATE, entry_.GetHistoryInfo());
+  FramesDocument* document = entry_.GetWindow().GetCurrentDocument();
+  if (result == LoadResult::Success && document && VaspManager::TryGet() && VaspManager::Get().HasData(*document))
+    entry_.Raise(ZUPO_EVENT_VASP_PAGE_LOADED);
 }
 
 bool TabListener::OnLoadingFailed(WindowCommander&, uint32_t message_id, WideView address) {

@@ -198,7 +198,8 @@ Status VaspManager::StoreEntry(VaspPageEntry entry, std::vector<WideString> pass
     auto next = passwords.begin();
     for (VaspField& field : entry.fields) {
       if (!field.is_password) continue;
-      const Status status = field.password.Encrypt(next != passwords.end() ? WideView(*next++) : WideView(), keys_);
+      const Status status =
+          next != passwords.end() ? field.password.Encrypt(*next++, keys_) : field.password.ToWorkingKey(keys_);
       if (IsError(status)) {
         wipe();
         return status;
@@ -214,11 +215,13 @@ Status VaspManager::StoreEntry(VaspPageEntry entry, std::vector<WideString> pass
 Status VaspManager::DeletePageAt(size_t index) {
   if (index >= log_profile_.entries.size()) return STATUS_NOT_FOUND;
   log_profile_.entries.erase(log_profile_.entries.begin() + static_cast<ptrdiff_t>(index));
+  ForgetPageIndex(index);
   Notify(&VaspListener::OnPageRemoved, index);
   return Save();
 }
 
 Status VaspManager::ClearAll(bool all) {
+  for (ChoiceRequest& request : choice_requests_) request.entries.clear();
   while (!log_profile_.entries.empty()) {
     log_profile_.entries.pop_back();
     Notify(&VaspListener::OnPageRemoved, log_profile_.entries.size());

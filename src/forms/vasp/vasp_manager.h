@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "forms/vasp/vasp_password_record.h"
+#include "foundation/containers/weak.h"
 #include "foundation/singleton.h"
 #include "foundation/status.h"
+#include "platform/geometry.h"
 
 namespace torvi {
 
 class FileObject;
 class FramesDocument;
+class HtmlElement;
+class Window;
 
 /// One captured control of a login form.
 struct VaspField {
@@ -40,7 +44,22 @@ struct VaspPageEntry {
   int32_t submit_extra = 0;
 
   bool IsNever() const { return flags & kNeverStore; }
+  bool IsForEntireServer() const { return flags & kEntireServer; }
+  /// The user name that it fills in, or what stands for it.
+  WideString GetDisplayName() const;
+  /// The same login of the same form: the same top server, form and user name.
+  bool Equals(const VaspPageEntry& other) const;
+  /// Whether it belongs to the document's address.
+  bool MatchesDocument(const FramesDocument& document) const;
+  /// The field that fills this control, if any; under another top server than its own, none.
+  const VaspField* FindFieldForElement(FramesDocument& document, const HtmlElement& element) const;
 };
+
+/// How the user answered the question whether to store a login.
+enum class VaspAnswer { Store = 0, StoreForServer = 1, NotNow = 2, NeverForPage = 3, NeverForServer = 4 };
+
+/// How filling in may submit the form.
+enum class VaspAutosubmit { Never, AsPreferred, Always };
 
 /// A set of page entries: the log of what was captured, or a personal profile that answers any page.
 struct VaspProfile {
@@ -66,6 +85,10 @@ class VaspListener {
   virtual void OnPageRemoved(size_t /*index*/) {}
   /// A password was not stored because master-password protection is on and cannot be unlocked here.
   virtual void OnStoreRefused() {}
+  /// Asks whether to store what was submitted on that page; false when nobody asks.
+  virtual bool OnStoreQuery(WideView /*page_url*/) { return false; }
+  /// Asks which of these logins to fill in; false when nobody asks.
+  virtual bool OnChooseLogin(const std::vector<WideString>& /*display_names*/) { return false; }
 };
 
 /// The password manager. It keeps logins for servers and login forms of pages, in one file in which every text is
@@ -81,9 +104,20 @@ class VaspManager : public Singleton<VaspManager> {
   /// Whether the store holds a login for the document.
   bool HasData(FramesDocument& document);
   /// Fills the document's form from the stored login, or offers the user names when several match.
-  void UseOnDocument(FramesDocument& document);
+  void UseOnDocument(FramesDocument& document) { UseOnDocument(document, VaspAutosubmit::AsPreferred); }
+  void UseOnDocument(FramesDocument& document, VaspAutosubmit autosubmit);
   /// Fills in a page that has just loaded, where the preferences allow it. Never submits.
   void PrefillDocument(FramesDocument& document);
+
+  /// Captures the login that a form is about to submit, before its submit event, and stores it or asks whether to.
+  void OnFormSubmit(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset);
+  /// Answers the oldest question whether to store a login.
+  void AnswerStoreQuery(VaspAnswer answer);
+  /// Answers the oldest choice among logins: fills in the chosen one.
+  void ChooseLogin(size_t index);
+  /// Forgets the login at that place of the oldest choice; the choice stays open, with the later ones moved up.
+  void DeleteChosenLogin(size_t index);
+  void CancelChoice();
 
   // Logins of servers.
 
@@ -101,8 +135,8 @@ class VaspManager : public Singleton<VaspManager> {
 
   const VaspProfile& LogProfile() const { return log_profile_; }
   const std::vector<std::unique_ptr<VaspProfile>>& Profiles() const { return profiles_; }
-  /// Stores a captured entry, its passwords still in plain text in `passwords` (one for each password field, in
-  /// order). A never entry keeps no fields.
+  /// Stores an entry. Its password fields take the texts of `passwords` in order, where they are given, and are
+  /// otherwise brought under the working key. A never entry keeps no fields.
   Status StoreEntry(VaspPageEntry entry, std::vector<WideString> passwords = {});
   Status DeletePageAt(size_t index);
   /// Forgets all pages and logins; without `all`, the logins of the browser's own pages stay.
@@ -131,6 +165,24 @@ class VaspManager : public Singleton<VaspManager> {
   void Notify(void (VaspListener::*event)(size_t), size_t index);
   void SetAsideUnreadable(FileObject& file);
 
+  struct StoreQuery {
+    Weak<Window> window;
+    VaspPageEntry entry;
+  };
+  struct ChoiceRequest {
+    Weak<FramesDocument> document;
+    std::vector<size_t> entries;  ///< In the log profile.
+  };
+
+  /// Reads the form's controls into an entry; passwords are encrypted at once.
+  VaspPageEntry Capture(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset);
+  /// Fills in the controls of the document that the entry has fields for; the number filled in.
+  int FillControls(FramesDocument& document, const VaspPageEntry& entry);
+  void Fill(FramesDocument& document, const VaspPageEntry& entry, VaspAutosubmit autosubmit);
+  std::vector<size_t> FindCandidates(FramesDocument& document);
+  /// A page entry has gone: choices no longer offer it, and later ones move up.
+  void ForgetPageIndex(size_t index);
+
   WideString store_path_;
   VaspKeys keys_;
   std::vector<std::unique_ptr<VaspProfile>> profiles_;
@@ -142,6 +194,8 @@ class VaspManager : public Singleton<VaspManager> {
   bool uses_master_password_ = false;
   /// Off while a store file that could not be read is still in the way.
   bool save_allowed_ = true;
+  std::vector<StoreQuery> store_queries_;
+  std::vector<ChoiceRequest> choice_requests_;
 };
 
 /// The key text of the data folder, made at random the first time and kept where only the user can read it. Empty

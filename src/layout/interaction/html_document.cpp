@@ -17,7 +17,6 @@
 #include "layout/selection/text_selection.h"
 #include "layout/traversal/hit_test.h"
 #include "prefs/collections/doc_prefs.h"
-#include "prefs/collections/network_prefs.h"
 
 namespace torvi {
 namespace {
@@ -56,11 +55,7 @@ LinkTarget GetLinkOf(FramesDocument& document, const HtmlElement* element) {
 }
 
 void PrefillLogin(FramesDocument& document) {
-  VaspManager* passwords = VaspManager::TryGet();
-  if (!passwords || NetworkPrefs::Get().Boolean(NetworkPref::UseParanoidMailpassword)) return;
-  if (DocPrefs::Get().Boolean(DocPref::PrefillFormFields, document.GetHostName()) && passwords->HasData(document)) {
-    passwords->UseOnDocument(document);
-  }
+  if (VaspManager* passwords = VaspManager::TryGet()) passwords->PrefillDocument(document);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr std::array<uint32_t, 4> kTextSaveChoices = {0x3602A8AB, 0x753B57F4, 0x
 constexpr std::array<ZupoVaspChoice, 4> kSaveChoices = {ZupoVaspChoice::Store, ZupoVaspChoice::StoreForServer,
                                                         ZupoVaspChoice::NeverForPage, ZupoVaspChoice::NeverForServer};
 constexpr uint32_t kTextChooseUserName = 0x2398CA29;
-constexpr uint32_t kTextNoUserName = 0x25149A9D;
+constexpr uint32_t kTextNoUserName = 0x3B8931C2;
 constexpr uint32_t kTextDelete = 0x704188DA;
 
 constexpr std::string_view kSiteImage = "Doc Status Finished Enable";

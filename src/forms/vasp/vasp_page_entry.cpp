@@ -1,0 +1,398 @@
+// The logins of pages: what is captured from a form that is submitted, and how it is filled in again.
+#include <algorithm>
+
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/window.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "forms/form_elements.h"
+#include "forms/form_value.h"
+#include "forms/values/form_value_list.h"
+#include "forms/values/form_value_radio_check.h"
+#include "forms/vasp/vasp_manager.h"
+#include "foundation/strings/ascii.h"
+#include "layout/interaction/html_document.h"
+#include "prefs/collections/core_prefs.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/network_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "url/url.h"
+
+namespace torvi {
+namespace {
+
+constexpr WideView kNeverOnServer = u"<never on entire server>";
+constexpr WideView kNeverOnPage = u"<never on this page>";
+constexpr WideView kNoUserName = u"<no username found>";
+/// Stands for an entry without a user name in a choice of logins.
+constexpr StringId kStringNoUserName{0x3B8931C2};
+/// Frames are searched this deep for the document that holds the forms.
+constexpr int kMaxFrameDepth = 16;
+
+enum class DisplayKind { UserName, NeverOnServer, NeverOnPage, NoUserName };
+
+WideView CutQuery(WideView url) { return url.substr(0, url.rfind(u'?')); }
+
+WideString ServerOf(const Url& url) { return VaspCutUrlToServer(CutQuery(url.UniName())); }
+
+WideString PageUrlOf(const FramesDocument& document) {
+  return WideString(CutQuery(document.GetUrl().UniNameWithRelative()));
+}
+
+WideString CurrentTopServer(const FramesDocument& document) {
+  const Window* window = document.GetWindow();
+  return window ? ServerOf(window->GetCurrentUrl()) : WideString();
+}
+
+bool IsCapturable(const HtmlElement& element) {
+  using enum InputType;
+  if (element.IsMatchingType(ElementType::Select)) return true;
+  return element.IsMatchingType(ElementType::Input) &&
+         !ElementIsInput(element, {Submit, Reset, Button, PushButton, File, Image, Add, Remove, MoveUp, MoveDown});
+}
+
+bool AutocompleteOffApplies(const HtmlElement& element) {
+  return CorePrefs::Get().Boolean(CorePref::AutocompleteOffDisablesVasp) && element.IsAutocompleteOff();
+}
+
+/// The controls of the document in document order that the password manager may read or fill.
+template <class Visit>
+void ForEachCapturable(FramesDocument& document, Visit visit) {
+  const LogicalDocument* logical = document.GetLogicalDocument();
+  for (HtmlElement* element = logical ? logical->root() : nullptr; element; element = element->Next()) {
+    if (IsCapturable(*element) && !element->GetNameAttr().empty() && element->GetFormValue()) visit(*element);
+  }
+}
+
+WideString JoinIndexes(const std::vector<int>& indexes) {
+  WideString text;
+  for (const int index : indexes) {
+    if (!text.empty()) text += u',';
+    text += ToWideString(index);
+  }
+  return text;
+}
+
+DisplayKind KindOf(const VaspPageEntry& entry, WideString* text) {
+  if (entry.IsNever()) return entry.IsForEntireServer() ? DisplayKind::NeverOnServer : DisplayKind::NeverOnPage;
+  const VaspField* candidate = nullptr;
+  for (const VaspField& field : entry.fields) {
+    if (field.is_password || field.value.empty()) continue;
+    if (field.typed) {
+      candidate = &field;
+      break;
+    }
+    if (!candidate) candidate = &field;
+  }
+  if (!candidate) return DisplayKind::NoUserName;
+  if (text) *text = candidate->value;
+  return DisplayKind::UserName;
+}
+
+/// Sets a control as the user would have, but without a change event.
+bool SetControlValue(FramesDocument& document, HtmlElement& element, WideView text) {
+  FormValue* value = element.GetFormValue();
+  if (!value || ElementIsInput(element, {InputType::File})) return false;
+  if (ElementIsInput(element, {InputType::Checkbox, InputType::Radio})) {
+    const std::optional<WideView> own = element.GetValueAttr();
+    const bool checked = own ? EqualsIgnoreCase(text, *own) : EqualsIgnoreCase(text, WideView(u"on"));
+    static_cast<FormValueRadioCheck*>(value)->SetChecked(element, checked, &document);
+  } else if (element.IsMatchingType(ElementType::Select)) {
+    auto* list = static_cast<FormValueList*>(value);
+    list->DeselectAll(element);
+    for (size_t start = 0; !text.empty() && start <= text.size();) {
+      const size_t end = std::min(text.find(u',', start), text.size());
+      int index = 0;
+      const WideView digits = text.substr(start, end - start);
+      const bool number = !digits.empty() && digits.size() < 7 && std::ranges::all_of(digits, [&](char16_t c) {
+        index = index * 10 + (c - u'0');
+        return c >= u'0' && c <= u'9';
+      });
+      if (number) IgnoreStatus(list->SelectIndex(element, index, true));
+      start = end + 1;
+    }
+  } else if (IsError(value->SetValueText(element, text))) {
+    return false;
+  }
+  FormValueChanged(document, element, /*fire_change_event=*/false, /*by_user=*/false);
+  return true;
+}
+
+}  // namespace
+
+WideString VaspPageEntry::GetDisplayName() const {
+  WideString text;
+  switch (KindOf(*this, &text)) {
+    case DisplayKind::UserName: return text;
+    case DisplayKind::NeverOnServer: return WideString(kNeverOnServer);
+    case DisplayKind::NeverOnPage: return WideString(kNeverOnPage);
+    case DisplayKind::NoUserName: break;
+  }
+  return WideString(kNoUserName);
+}
+
+bool VaspPageEntry::Equals(const VaspPageEntry& other) const {
+  WideString mine;
+  WideString theirs;
+  return EqualsIgnoreCase(top_server, other.top_server) && form_number == other.form_number &&
+         KindOf(*this, &mine) == KindOf(other, &theirs) && mine == theirs;
+}
+
+bool VaspPageEntry::MatchesDocument(const FramesDocument& document) const {
+  const WideString url = PageUrlOf(document);
+  if (IsForEntireServer()) return EqualsIgnoreCase(VaspCutUrlToServer(url), VaspCutUrlToServer(page_url));
+  return EqualsIgnoreCase(url, page_url);
+}
+
+const VaspField* VaspPageEntry::FindFieldForElement(FramesDocument& document, const HtmlElement& element) const {
+  const WideView name = element.GetNameAttr();
+  if (name.empty() || !IsCapturable(element)) return nullptr;
+  HtmlElement* form = FindFormOfElement(&document, element);
+  if (form_number != 0 && (!form || form->GetNumberAttr(InternalAttr::SerialNumber, -1) != form_number)) return nullptr;
+  if (action_server.find(u"://") != WideString::npos) {
+    if (!form || ServerOf(form->GetUrlAttr(HtmlAttr::Action, document.GetLogicalDocument())) != action_server)
+      return nullptr;
+  }
+  // A page shown in the frame of another site gets nothing that it was not given there.
+  WideString current_top = CurrentTopServer(document);
+  if (current_top == VaspCutUrlToServer(PageUrlOf(document))) current_top.clear();
+  if (!EqualsIgnoreCase(current_top, top_server)) return nullptr;
+
+  const auto field =
+      std::ranges::find_if(fields, [&](const VaspField& each) { return EqualsIgnoreCase(each.name, name); });
+  if (field == fields.end() || (field->value.empty() && !field->is_password)) return nullptr;
+  if (ElementIsInput(element, {InputType::Radio}) &&
+      !EqualsIgnoreCase(field->value, element.GetValueAttr().value_or(u"")))
+    return nullptr;
+  return &*field;
+}
+
+VaspPageEntry VaspManager::Capture(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
+  VaspPageEntry entry{.submit_name = submitter ? WideString(submitter->GetNameAttr()) : WideString(),
+                      .form_number = form.GetNumberAttr(InternalAttr::SerialNumber, 0),
+                      .submit_x = offset.x,
+                      .submit_y = offset.y};
+  entry.page_url = PageUrlOf(document);
+  entry.action_server = ServerOf(form.GetUrlAttr(HtmlAttr::Action, document.GetLogicalDocument()));
+  entry.top_server = CurrentTopServer(document);
+  if (EqualsIgnoreCase(entry.top_server, VaspCutUrlToServer(entry.page_url))) entry.top_server.clear();
+  if (AutocompleteOffApplies(form)) return entry;
+
+  int typed_texts = 0;
+  int passwords = 0;
+  ForEachCapturable(document, [&](HtmlElement& element) {
+    if (AutocompleteOffApplies(element) || FindFormOfElement(&document, element) != &form) return;
+    const FormValue& value = *element.GetFormValue();
+    const bool is_select = element.IsMatchingType(ElementType::Select);
+    const bool is_password = ElementIsInput(element, {InputType::Password});
+    const bool is_text = ElementIsInput(element, {InputType::Text});
+    WideString text;
+    if (is_select) {
+      text = JoinIndexes(static_cast<const FormValueList&>(value).GetSelectedIndexes(element));
+    } else {
+      if (ElementIsInput(element, {InputType::Checkbox, InputType::Radio}) &&
+          !static_cast<const FormValueRadioCheck&>(value).IsChecked(element))
+        return;
+      text = value.GetValueText(element);
+      if (text.empty()) return;
+    }
+    const bool typed = value.IsChangedByUser() || is_select;
+    if (!typed && !is_text && !is_password) return;
+    VaspField& field = entry.fields.emplace_back(
+        VaspField{.name = WideString(element.GetNameAttr()), .is_password = is_password, .typed = typed});
+    if (is_password) {
+      // Kept under the default key until the user agrees to store it.
+      RaiseIfError(field.password.Encrypt(text, keys_));
+      Wipe(text);
+      ++passwords;
+    } else {
+      field.value = std::move(text);
+      if (is_text && typed) ++typed_texts;
+    }
+  });
+  if (typed_texts <= 1 && passwords == 1) entry.flags |= VaspPageEntry::kAutosubmitAllowed;
+  return entry;
+}
+
+int VaspManager::FillControls(FramesDocument& document, const VaspPageEntry& entry) {
+  if (entry.IsNever()) return 0;
+  int filled = 0;
+  ForEachCapturable(document, [&](HtmlElement& element) {
+    const VaspField* field = entry.FindFieldForElement(document, element);
+    if (!field) return;
+    std::optional<WideString> text = field->is_password ? field->password.Decrypt(keys_) : field->value;
+    if (!text) return;
+    if (SetControlValue(document, element, *text)) {
+      element.GetFormValue()->SetHasStoredLogin(true);
+      ++filled;
+    }
+    Wipe(*text);
+  });
+  return filled;
+}
+
+void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, VaspAutosubmit autosubmit) {
+  if (!enabled_) return;
+  int filled = 0;
+  {
+    const VaspUnlockScope unlocked(keys_, uses_master_password_);
+    if (!unlocked) return;
+    filled = FillControls(document, entry);
+  }
+  HtmlElement* form = nullptr;
+  HtmlElement* button = nullptr;
+  const LogicalDocument* logical = document.GetLogicalDocument();
+  for (HtmlElement* element = logical ? logical->root() : nullptr; element && !button; element = element->Next()) {
+    if (element->IsMatchingType(ElementType::Form) && !form &&
+        element->GetNumberAttr(InternalAttr::SerialNumber, 0) == entry.form_number)
+      form = element;
+    if (form && ElementIsInput(*element, {InputType::Submit, InputType::Image}) &&
+        FindFormOfElement(&document, *element) == form && element->GetNameAttr() == entry.submit_name)
+      button = element;
+  }
+  const bool submits = autosubmit == VaspAutosubmit::Always || (autosubmit == VaspAutosubmit::AsPreferred &&
+                                                                CorePrefs::Get().Boolean(CorePref::VaspAutosubmit));
+  if (form && filled > 0 && submits && entry.flags & VaspPageEntry::kAutosubmitAllowed && !entry.IsNever()) {
+    document.HandleMouseEvent(DomEventType::Submit, *form, {.offset = {entry.submit_x, entry.submit_y}}, button);
+  } else if (button && document.GetHtmlDocument()) {
+    document.GetHtmlDocument()->HighlightElement(button);
+  }
+}
+
+void VaspManager::OnFormSubmit(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
+  if (!enabled_) return;
+  Window* window = document.GetWindow();
+  const bool asking =
+      std::ranges::any_of(store_queries_, [&](const StoreQuery& query) { return query.window == window; });
+  const auto& log = log_profile_.entries;
+  if (asking || std::ranges::any_of(log, [&](const VaspPageEntry& entry) {
+        return entry.IsNever() && entry.MatchesDocument(document);
+      }))
+    return;
+  if (!SyncMasterPasswordMode()) return;
+  VaspPageEntry entry = Capture(document, form, submitter, offset);
+  if (std::ranges::count_if(entry.fields, &VaspField::is_password) != 1) return;
+  // The same login of this page is brought up to date; another user's is asked about.
+  for (VaspPageEntry& stored : log_profile_.entries) {
+    if (!stored.MatchesDocument(document) || !stored.Equals(entry)) continue;
+    const VaspUnlockScope unlocked(keys_, uses_master_password_);
+    if (!unlocked) return RefuseStore();
+    for (VaspField& field : entry.fields) {
+      if (field.is_password && IsError(field.password.ToWorkingKey(keys_))) return;
+    }
+    entry.flags = stored.flags;
+    stored = std::move(entry);
+    return IgnoreStatus(Save());
+  }
+  const WideString page = entry.page_url;
+  store_queries_.push_back({window, std::move(entry)});
+  bool asked = false;
+  for (VaspListener* listener : std::vector(listeners_)) asked |= listener->OnStoreQuery(page);
+  if (!asked) store_queries_.pop_back();
+}
+
+void VaspManager::AnswerStoreQuery(VaspAnswer answer) {
+  if (store_queries_.empty()) return;
+  VaspPageEntry entry = std::move(store_queries_.front().entry);
+  store_queries_.erase(store_queries_.begin());
+  switch (answer) {
+    case VaspAnswer::NotNow: return;
+    case VaspAnswer::NeverForPage: entry.flags |= VaspPageEntry::kNeverStore; break;
+    case VaspAnswer::StoreForServer: entry.flags |= VaspPageEntry::kEntireServer; break;
+    case VaspAnswer::NeverForServer: entry.flags |= VaspPageEntry::kNeverStore | VaspPageEntry::kEntireServer; break;
+    case VaspAnswer::Store: break;
+  }
+  IgnoreStatus(StoreEntry(std::move(entry)));
+}
+
+std::vector<size_t> VaspManager::FindCandidates(FramesDocument& document) {
+  std::vector<size_t> candidates;
+  const auto& log = log_profile_.entries;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (!log[i].MatchesDocument(document)) continue;
+    if (log[i].IsForEntireServer() && !log[i].IsNever()) {
+      int fillable = 0;
+      ForEachCapturable(document, [&](HtmlElement& element) {
+        fillable += log[i].FindFieldForElement(document, element) != nullptr;
+      });
+      if (fillable == 0) continue;
+    }
+    candidates.push_back(i);
+  }
+  return candidates;
+}
+
+/// The document of a frame tree that has a stored login: the document itself, or the first frame that has one.
+static FramesDocument* FindFormsDocument(FramesDocument& document, const std::vector<VaspPageEntry>& log, int depth) {
+  if (!document.IsFrameset())
+    return std::ranges::any_of(log, [&](const VaspPageEntry& entry) { return entry.MatchesDocument(document); })
+               ? &document
+               : nullptr;
+  if (depth >= kMaxFrameDepth) return nullptr;
+  for (FrameElement* frame = document.GetFramesetRoot()->FirstLeaf(); frame; frame = frame->NextLeaf()) {
+    FramesDocument* inner = frame->GetCurrentDocument();
+    if (FramesDocument* found = inner ? FindFormsDocument(*inner, log, depth + 1) : nullptr) return found;
+  }
+  return nullptr;
+}
+
+bool VaspManager::HasData(FramesDocument& document) {
+  return enabled_ && FindFormsDocument(document, log_profile_.entries, 0) != nullptr;
+}
+
+void VaspManager::UseOnDocument(FramesDocument& top, VaspAutosubmit autosubmit) {
+  if (!enabled_ || !SyncMasterPasswordMode()) return;
+  FramesDocument* document = FindFormsDocument(top, log_profile_.entries, 0);
+  if (!document) return;
+  if (std::ranges::any_of(choice_requests_, [&](const ChoiceRequest& request) { return request.document == document; }))
+    return;
+  const std::vector<size_t> candidates = FindCandidates(*document);
+  if (candidates.empty()) return;
+  const auto& log = log_profile_.entries;
+  if (candidates.size() == 1 && !log[candidates[0]].IsNever()) return Fill(*document, log[candidates[0]], autosubmit);
+
+  std::vector<WideString> names;
+  for (const size_t index : candidates) {
+    WideString text;
+    names.push_back(KindOf(log[index], &text) == DisplayKind::UserName ? text : GetLanguageString(kStringNoUserName));
+  }
+  choice_requests_.push_back({document, candidates});
+  bool asked = false;
+  for (VaspListener* listener : std::vector(listeners_)) asked |= listener->OnChooseLogin(names);
+  if (!asked) ChooseLogin(0);
+}
+
+void VaspManager::PrefillDocument(FramesDocument& document) {
+  if (NetworkPrefs::Get().Boolean(NetworkPref::UseParanoidMailpassword)) return;
+  if (!DocPrefs::Get().Boolean(DocPref::PrefillFormFields, document.GetHostName())) return;
+  if (HasData(document)) UseOnDocument(document, VaspAutosubmit::Never);
+}
+
+void VaspManager::ChooseLogin(size_t index) {
+  if (choice_requests_.empty()) return;
+  const ChoiceRequest request = choice_requests_.front();
+  choice_requests_.erase(choice_requests_.begin());
+  if (!request.document || index >= request.entries.size()) return;
+  const size_t entry = request.entries[index];
+  if (entry < log_profile_.entries.size())
+    Fill(*request.document, log_profile_.entries[entry], VaspAutosubmit::AsPreferred);
+}
+
+void VaspManager::DeleteChosenLogin(size_t index) {
+  if (choice_requests_.empty() || index >= choice_requests_.front().entries.size()) return;
+  IgnoreStatus(DeletePageAt(choice_requests_.front().entries[index]));
+}
+
+void VaspManager::CancelChoice() {
+  if (!choice_requests_.empty()) choice_requests_.erase(choice_requests_.begin());
+}
+
+void VaspManager::ForgetPageIndex(size_t index) {
+  for (ChoiceRequest& request : choice_requests_) {
+    std::erase(request.entries, index);
+    for (size_t& entry : request.entries) entry -= entry > index ? 1 : 0;
+  }
+}
+
+}  // namespace torvi
