@@ -59,9 +59,5 @@ void FormSeedFromDataAttribute(FramesDocument&, HtmlElement&) {}
 void FormSeedStart(FramesDocument&, HtmlElement&) {}
 void FormSeedOnLoaded(FramesDocument&, HtmlElement&, const Url&) {}
 void FormSeedApplyAll(FramesDocument&) {}
-bool ElementIsRepetitionTemplate(const HtmlElement&) { return false; }
-void ApplyRepeatStart(FramesDocument&, HtmlElement&) {}
-bool RepetitionButtonDisabled(FramesDocument*, const HtmlElement&) { return true; }
-Status ActivateRepetitionButton(FramesDocument&, HtmlElement&) { return STATUS_OK; }
 
 }  // namespace torvi

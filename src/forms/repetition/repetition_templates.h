@@ -1,0 +1,39 @@
+// Repetition templates: an element marked repeat="template" whose copies, the blocks, the user adds, removes and
+// moves with buttons and scripts drive through element methods. The state lives in attributes.
+#pragma once
+
+#include <optional>
+
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class FramesDocument;
+class HtmlElement;
+
+/// A block's index: an optional "-" and decimal digits, nothing else.
+std::optional<int> ParseRepeatIndex(WideView text);
+/// An element whose repeat attribute is an index.
+bool ElementIsRepetitionBlock(const HtmlElement& element);
+/// 0 when the repeat attribute is no index.
+int GetRepeatIndex(const HtmlElement& element);
+
+/// The template that the block was made from: the one its repeat-template names, else the next template sibling.
+HtmlElement* GetTemplateOfBlock(FramesDocument& document, const HtmlElement& block);
+/// The template that a button's template attribute names.
+HtmlElement* GetTemplateOfButton(FramesDocument& document, const HtmlElement& button);
+
+/// Adds a block after `after`, or before the template's blocks' end. With `index`, a larger one is taken.
+/// Null when repeat-max allows no more; STATUS_ERROR when the template has no parent.
+[[nodiscard]] Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_template, HtmlElement* after,
+                                        std::optional<int> index, HtmlElement** added = nullptr);
+/// Moves the block past `distance` other blocks, up for a negative distance, never past a template.
+void MoveRepetitionBlock(FramesDocument& document, HtmlElement& block, int distance);
+/// Takes the block out from the message loop, then adds blocks again until repeat-min is met.
+void RemoveRepetitionBlock(FramesDocument& document, HtmlElement& block);
+
+/// Whether an add, remove, move-up or move-down button can act now.
+bool RepetitionButtonEnabled(FramesDocument& document, const HtmlElement& button);
+
+}  // namespace torvi
