@@ -1,5 +1,6 @@
 #include "widgets/text/multiline_edit_widget.h"
 
+#include "widgets/text/edit_widget.h"
 #include "widgets/text_field_test.h"
 
 namespace torvi {
@@ -156,6 +157,38 @@ TEST_F(MultilineEditWidgetTest, ItLooksLikeATextAreaAndALabel) {
   EXPECT_GT(InkIn(pixels, {24, 284, 200, 20}), 20);
   // The scrollbar stands at the right of the area.
   EXPECT_NE(ColorAt(pixels, {312, 100}), ColorAt(pixels, {200, 150}));
+}
+
+}  // namespace
+}  // namespace torvi
+
+namespace torvi {
+namespace {
+
+/// Fields drawn as plain shapes, as they are when there is no skin.
+class PlainTextFieldTest : public TextFieldTest {
+ protected:
+  PlainTextFieldTest() : TextFieldTest(false) {}
+};
+
+TEST_F(PlainTextFieldTest, WithoutASkinFieldsAreDrawnAndUsedAllTheSame) {
+  EditWidget& edit = Add<EditWidget>({20, 40, 300, 36});
+  MultilineEditWidget& area = Add<MultilineEditWidget>({20, 100, 300, 100});
+  Focus(edit);
+  Type(u"plain field");
+  Tap(area, {20, 20});
+  ASSERT_TRUE(area.IsFocused());
+  for (int i = 0; i < 12; ++i) {
+    Type(u"row");
+    Press(Key::Enter);
+  }
+  Press(Key::Up, KeyModifier::Shift);
+  KeepScreenshot("plain");
+  const std::vector<Pixel> pixels = Paint();
+  EXPECT_EQ(edit.GetText(), u"plain field");
+  EXPECT_GT(InkIn(pixels, {24, 48, 100, 20}), 20);
+  EXPECT_TRUE(area.IsScrollable(true));
+  EXPECT_NE(ColorAt(pixels, {310, 190}), ColorAt(pixels, {200, 190})) << "a scrollbar at the right";
 }
 
 }  // namespace

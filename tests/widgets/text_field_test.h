@@ -30,7 +30,9 @@ class TestClipboard final : public ClipboardProvider {
 class TextFieldTest : public WidgetScreenTest {
  protected:
   /// As a dialog's face, which labels stand on.
-  TextFieldTest() { container_.SetBackground(CssColor::FromRgb(0xECEAE6)); }
+  explicit TextFieldTest(bool skinned = true) : WidgetScreenTest(skinned) {
+    container_.SetBackground(CssColor::FromRgb(0xECEAE6));
+  }
 
   static void Focus(Widget& widget) { widget.SetFocus(FocusReason::Keyboard); }
 

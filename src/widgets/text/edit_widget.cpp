@@ -59,6 +59,8 @@ Status EditWidget::SetText(WideView text) {
   if (!mask_.empty() && text.size() != mask_.size()) return STATUS_ERROR;
   HideClearCharacter();
   const Status status = TextFieldWidget::SetText(text);
+  // A template is filled in from its start.
+  if (!mask_.empty()) Select(0, {0, true});
   // Away from the keys, a field shows the start of what it holds.
   if (!IsFocused()) {
     scroll_ = 0;

@@ -613,7 +613,7 @@ void TextFieldWidget::OnTimer() {
   StartTimer(kBlinkMs);
   caret_shown_ = !caret_shown_;
   OnBlink();
-  InvalidateAll();
+  InvalidateRect(GetCaretRect().Inset(-CaretWidth(), 0));
 }
 
 TextPaint TextFieldWidget::GetTextPaint(CssColor color) const {
