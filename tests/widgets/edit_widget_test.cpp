@@ -193,6 +193,9 @@ TEST_F(EditWidgetTest, ThePointerPlacesTheCaretAndSelectsWordsAndDrags) {
   EXPECT_EQ(Selection(), (TextRange{0, 5}));
   Drag(edit_, {2, 18}, {edit_.GetRect().width - 4, 18});
   EXPECT_EQ(Selection(), (TextRange{0, 16}));
+  // A tap that trembles a little only places the caret.
+  Drag(edit_, {2, 18}, {5, 20});
+  EXPECT_EQ(Selection(), (TextRange{}));
   EXPECT_GE(log_.selections, 1);
 }
 
@@ -215,8 +218,10 @@ TEST_F(EditWidgetTest, OverstrikeTypesOverAndAltDigitsTypeTheirCode) {
   Type(u"abc");
   Press(Key::Home);
   Press(Key::Ins);
-  Type(u"XY");
+  Type(u"XYc");
   EXPECT_EQ(edit_.GetText(), u"XYc");
+  EXPECT_EQ(edit_.GetCaretOffset(), 3);
+  Press(Key::Left);
   Press(Key::Ins);
   for (const char16_t digit : WideView(u"8364")) Press(static_cast<Key>(digit), KeyModifier::Alt);
   Type(u"x");
@@ -279,8 +284,10 @@ TEST_F(EditWidgetTest, AnInputMethodComposesInPlaceAsOneStep) {
 }
 
 TEST_F(EditWidgetTest, LosingTheFocusReportsAChangeOnce) {
+  EditWidget& next = Add<EditWidget>({20, 100, 300, 36});
   Type(u"a");
-  edit_.ReleaseFocus();
+  Press(Key::Tab);
+  EXPECT_TRUE(next.IsFocused());
   EXPECT_EQ(log_.left_changed, 1);
   Focus(edit_);
   edit_.ReleaseFocus();

@@ -1,6 +1,7 @@
 #include "widgets/text/text_field_widget.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -18,6 +19,7 @@ namespace torvi {
 namespace {
 
 constexpr int kBlinkMs = 500;
+constexpr int kDragThreshold = 5;
 constexpr int kMaxHexDigits = 7;
 constexpr char32_t kFirstSupplementary = 0x10000;
 constexpr char32_t kLowSixteenBits = 0xFFFF;
@@ -181,13 +183,16 @@ bool TextFieldWidget::InsertText(WideView text, bool typed) {
 
 bool TextFieldWidget::Replace(TextRange range, WideView text, bool typed) {
   const WideView removed = WideView(text_).substr(range.start, range.Length());
-  if (removed == text) return false;
-  history_.Add({range.start, WideString(removed), WideString(text), typed});
-  Splice(range, text);
+  const bool changes = removed != text;
+  if (changes) {
+    history_.Add({range.start, WideString(removed), WideString(text), typed});
+    Splice(range, text);
+    changed_since_focus_ = true;
+  }
+  // Typing over a character with the same one still steps past it.
   const int caret = range.start + static_cast<int>(text.size());
   Select(caret, {caret, true});
-  changed_since_focus_ = true;
-  return true;
+  return changes;
 }
 
 void TextFieldWidget::OnEdited() {
@@ -528,7 +533,10 @@ void TextFieldWidget::DragTo(Point point) {
 
 void TextFieldWidget::OnMouseMove(Point point) {
   if (drag_ == Drag::None || !IsLeftButtonDown()) return;
-  dragged_ = dragged_ || point != press_point_;
+  // A finger trembles: only a move of some pixels makes a tap a drag.
+  const Point moved = point - press_point_;
+  dragged_ = dragged_ || std::abs(moved.x) > kDragThreshold || std::abs(moved.y) > kDragThreshold;
+  if (!dragged_) return;
   DragTo(point);
   // Held beyond the text, the pointer keeps scrolling it.
   if (!GetTextRect().Contains(point)) StartTimer(WidgetInfo::kLineScrollDelayMs);
