@@ -5,6 +5,8 @@
 #include "browsing/feeds/feed_manager.h"
 #include "browsing/feeds/feed_text.h"
 #include "browsing/feeds/string_ids.h"
+#include "document/parser/character_references.h"
+#include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
 #include "foundation/time/calendar.h"
 #include "foundation/time/date_text.h"
@@ -23,10 +25,42 @@ bool IsSafeLink(const Url& url) {
   return scheme == SchemeType::Http || scheme == SchemeType::Https || scheme == SchemeType::Ftp;
 }
 
-/// The content as text: markup loses its tags, which leaves no "<" at all, so the rest may stand as markup.
+/// The elements of a feed's markup that the page keeps, without their attributes: those that shape text.
+constexpr std::u16string_view kKeptElements[] = {
+    u"b",  u"big", u"blockquote", u"br", u"code", u"dd",  u"dl",    u"dt",     u"em",  u"h3",  u"h4", u"h5", u"h6",
+    u"hr", u"i",   u"li",         u"ol", u"p",    u"pre", u"small", u"strong", u"sub", u"sup", u"u",  u"ul"};
+/// Elements whose content is no text to show.
+constexpr std::u16string_view kDroppedElements[] = {u"script", u"style", u"title", u"head"};
+
+/// A feed's markup as the page shows it: only the tags that shape text, bare, and text that holds no "<".
+WideString SafeMarkup(WideView markup) {
+  WideString safe;
+  int dropping = 0;
+  for (size_t index = 0; index < markup.size();) {
+    const size_t open = markup.find(u'<', index);
+    if (!dropping)
+      safe += EscapeFeedText(DecodeCharacterReferences(markup.substr(index, open - index), ReferenceContext::Text));
+    if (open == WideView::npos) break;
+    const size_t close = markup.find(u'>', open);
+    if (close == WideView::npos) {
+      if (!dropping) safe += EscapeFeedText(DecodeCharacterReferences(markup.substr(open), ReferenceContext::Text));
+      break;
+    }
+    WideView tag = markup.substr(open + 1, close - open - 1);
+    const bool end = tag.starts_with(u'/');
+    if (end) tag.remove_prefix(1);
+    const WideString name = ToLowerAscii(tag.substr(0, tag.find_first_of(u" \t\r\n/")));
+    if (std::ranges::count(kDroppedElements, name)) dropping = std::max(dropping + (end ? -1 : 1), 0);
+    if (!dropping && std::ranges::count(kKeptElements, name)) safe += Concat(end ? u"</" : u"<", name, u">");
+    index = close + 1;
+  }
+  return safe;
+}
+
+/// The content as the page shows it; what is neither text nor markup is left out.
 WideString ContentMarkup(const FeedContent& content) {
   if (content.IsBinary()) return {};
-  if (content.IsMarkup()) return StripMarkupTags(content.GetText());
+  if (content.IsMarkup()) return SafeMarkup(content.GetText());
   return TextToMarkup(content.GetText(), WriteMode::EscapedKeepLines);
 }
 
