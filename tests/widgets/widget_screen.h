@@ -27,6 +27,8 @@ class WidgetScreenTest : public EngineTest {
     window_.SetSize(kScreen);
     window_.Show(true);
     container_.SetSize(kScreen);
+    // As a page would, the background shows where a popup has gone.
+    container_.SetBackground(CssColor::FromRgb(0xECEAE6));
   }
 
   template <class T, class... Arguments>

@@ -17,7 +17,8 @@ class FileChooserWidget : public Widget, private WidgetListener {
   /// Takes the dialog's answer.
   void SetFileNames(WideView names);
 
-  Status SetText(WideView text) override { return edit_.SetText(text); }
+  /// Only clears the names: which files are sent is the user's choice alone.
+  Status SetText(WideView text) override;
   WideString GetText() const override { return edit_.GetText(); }
   void SelectAll() override { edit_.SelectAll(); }
   Size GetPreferredSize(int columns = 0, int rows = 0) override;

@@ -1,0 +1,150 @@
+#include "widgets/forms/file_chooser_widget.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "display/paint_device.h"
+#include "foundation/files/folder_manager.h"
+#include "foundation/strings/string_utilities.h"
+#include "prefs/collections/file_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "widgets/string_ids.h"
+#include "widgets/widget_host.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kGap = 2;
+constexpr WideView kSeparators = u" \t\r\n,;";
+
+bool IsSeparator(char16_t c) { return kSeparators.find(c) != WideView::npos; }
+
+/// The names of a list such as `"a b.txt" "c.txt"`: separated by white space, commas or semicolons, each in double
+/// quotes or running to the next separator. A backslash before a double quote keeps it inside the name.
+std::vector<WideString> SplitNames(WideView list) {
+  std::vector<WideString> names;
+  size_t at = 0;
+  while (at < list.size()) {
+    if (IsSeparator(list[at])) {
+      ++at;
+      continue;
+    }
+    WideString name;
+    if (list[at] == u'"') {
+      for (++at; at < list.size() && !(list[at] == u'"' && list[at - 1] != u'\\'); ++at) name += list[at];
+      ++at;
+    } else {
+      for (; at < list.size() && !IsSeparator(list[at]); ++at) name += list[at];
+    }
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+WideString Quoted(WideView name) { return Concat(u'"', name, u'"'); }
+
+WideView FolderOf(WideView path) {
+  const size_t separator = path.find_last_of(u"\\/");
+  return separator == WideView::npos ? WideView() : path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+FileChooserWidget::FileChooserWidget() : edit_(CreateChild<EditWidget>()), button_(CreateChild<ButtonWidget>()) {
+  edit_.SetListener(this);
+  button_.SetListener(this);
+  button_.SetAlignment(WidgetAlignment::Center, true);
+  (void)button_.SetText(GetLanguageString(kStringFileChooserOneFile));
+}
+
+void FileChooserWidget::SetMaxFiles(int count) {
+  const bool several = count >= 2;
+  const bool had_several = std::exchange(max_files_, count) >= 2;
+  if (several == had_several) return;
+  (void)button_.SetText(GetLanguageString(several ? kStringFileChooserSeveralFiles : kStringFileChooserOneFile));
+  OnLayout();
+}
+
+Status FileChooserWidget::SetText(WideView text) {
+  // Which files are sent is the user's choice alone; anyone else may only clear it.
+  return text.empty() ? edit_.SetText(u"") : STATUS_ERROR;
+}
+
+Size FileChooserWidget::GetPreferredSize(int columns, int rows) {
+  const Size edit = edit_.GetPreferredSize(columns, rows);
+  const Size button = button_.GetPreferredSize();
+  return {edit.width + kGap + button.width, std::max(edit.height, button.height)};
+}
+
+void FileChooserWidget::OnLayout() {
+  const Size size = GetRect().GetSize();
+  // The button is at least as wide as it is high, for a finger.
+  const int button = std::min(std::max(button_.GetPreferredSize().width, size.height), size.width);
+  edit_.SetRect({0, 0, std::max(size.width - button - kGap, 0), size.height});
+  button_.SetRect({size.width - button, 0, button, size.height});
+}
+
+void FileChooserWidget::OnBeforePaint() {
+  PassFrameStyleTo(edit_);
+  edit_.SetForegroundColor(GetForegroundColor());
+  button_.SetHasCssBorder(HasCssBorder());
+}
+
+void FileChooserWidget::OnFocus(bool focused, FocusReason reason) {
+  if (focused) button_.SetFocus(reason);
+}
+
+void FileChooserWidget::OnClick(Widget& widget) {
+  // The dialog opens from the message loop, once the click has been handled.
+  if (&widget == &button_) StartTimer(1);
+}
+
+void FileChooserWidget::OnTimer() {
+  StopTimer();
+  Browse();
+}
+
+void FileChooserWidget::Browse() {
+  WidgetHost* const host = WidgetHost::TryGet();
+  if (dialog_pending_ || !host || !IsEnabled() || IsReadOnly()) return;
+  WideString initial = edit_.GetText();
+  if (const std::vector<WideString> names = SplitNames(initial); !names.empty()) initial = names.back();
+  if (initial.empty() && FolderManager::TryGet()) initial = FolderManager::Get().GetFolder(Folder::Open);
+  dialog_pending_ = true;
+  const Weak<Widget> alive(this);
+  host->OpenFileDialog(GetDevice() ? GetDevice()->GetWindow() : nullptr,
+                       {.initial_path = initial, .multiple = max_files_ > 1, .done = [this, alive](WideView names) {
+                          // A chooser that has gone meanwhile takes no answer.
+                          if (!alive) return;
+                          dialog_pending_ = false;
+                          if (!names.empty()) SetFileNames(names);
+                        }});
+}
+
+void FileChooserWidget::SetFileNames(WideView names) {
+  WideString chosen;
+  if (!names.empty() && names.front() == u'"') {
+    for (const WideString& name : SplitNames(names)) {
+      if (max_files_ < 2) {
+        (void)edit_.SetText(Quoted(name));
+      } else {
+        const WideString& current = edit_.GetText();
+        (void)edit_.SetText(current.empty() ? Quoted(name) : Concat(current, u';', Quoted(name)));
+      }
+      chosen = name;
+    }
+  } else {
+    const WideView trimmed = StripSpace(names);
+    const bool quoted = !trimmed.empty() && (trimmed.front() == u'"' || trimmed.back() == u'"');
+    (void)edit_.SetText(trimmed.empty() || quoted ? WideString(trimmed) : Quoted(trimmed));
+    chosen = names;
+  }
+  const Weak<Widget> alive(this);
+  NotifyChange();
+  if (!alive || chosen.empty() || !FilePrefs::TryGet()) return;
+  // The next dialog starts where this one ended.
+  if (const WideView folder = FolderOf(chosen); !folder.empty())
+    IgnoreStatus(FilePrefs::Get().WriteDirectory(Folder::Open, folder));
+}
+
+}  // namespace torvi

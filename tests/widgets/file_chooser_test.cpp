@@ -1,0 +1,107 @@
+#include <functional>
+#include <vector>
+
+#include "foundation/files/folder_manager.h"
+#include "widgets/forms/file_chooser_widget.h"
+#include "widgets/widget_host.h"
+#include "widgets/widget_screen.h"
+
+namespace torvi {
+namespace {
+
+/// Keeps the dialogs that widgets ask for, for the test to answer.
+struct DialogHost final : WidgetHost {
+  void ShowEditMenu(Window*, const EditMenuRequest&) override {}
+  void OpenFileDialog(Window*, FileDialogRequest request) override { requests.push_back(std::move(request)); }
+  void OnDropdownOpened(const Rect&) override {}
+  void OnDropdownLostFocus() override {}
+  void Answer(WideView names) {
+    FileDialogRequest request = std::move(requests.front());
+    requests.erase(requests.begin());
+    request.done(names);
+  }
+
+  std::vector<FileDialogRequest> requests;
+};
+
+class FileChooserTest : public WidgetScreenTest {
+ protected:
+  FileChooserTest() { chooser_.SetListener(&log_); }
+  void Browse() {
+    const Rect rect = chooser_.ToScreen(chooser_.GetBounds());
+    Tap({rect.Right() - 5, rect.Center().y});
+    clock_.Advance(5);
+  }
+  WideString Names() const { return chooser_.GetText(); }
+
+  DialogHost host_;
+  FileChooserWidget& chooser_ = Add<FileChooserWidget>({20, 20, 440, 44});
+  WidgetLog log_;
+};
+
+TEST_F(FileChooserTest, TheButtonOpensOneDialogAndItsAnswerIsQuoted) {
+  Browse();
+  ASSERT_EQ(host_.requests.size(), 1u);
+  EXPECT_FALSE(host_.requests[0].multiple);
+  Browse();
+  EXPECT_EQ(host_.requests.size(), 1u);
+  host_.Answer(u"\\My Documents\\photo.jpg");
+  EXPECT_EQ(Names(), u"\"\\My Documents\\photo.jpg\"");
+  EXPECT_EQ(log_.Take(), "change0 ");
+  EXPECT_EQ(FolderManager::Get().GetFolder(Folder::Open), u"\\My Documents\\");
+  Browse();
+  ASSERT_EQ(host_.requests.size(), 1u);
+  EXPECT_EQ(host_.requests[0].initial_path, u"\\My Documents\\photo.jpg");
+}
+
+TEST_F(FileChooserTest, AnswersWithSeveralNames) {
+  chooser_.SetFileNames(u"\"a.txt\" \"b.txt\"");
+  EXPECT_EQ(Names(), u"\"b.txt\"");
+  chooser_.SetMaxFiles(3);
+  chooser_.SetFileNames(u"\"c d.txt\" \"e.txt\"");
+  EXPECT_EQ(Names(), u"\"b.txt\";\"c d.txt\";\"e.txt\"");
+  chooser_.SetFileNames(u"\"a\\\"b\",c.txt;  d.txt");
+  EXPECT_EQ(Names(), u"\"b.txt\";\"c d.txt\";\"e.txt\";\"a\\\"b\";\"c.txt\";\"d.txt\"");
+  chooser_.SetFileNames(u"  half.txt\" ");
+  EXPECT_EQ(Names(), u"half.txt\"");
+}
+
+TEST_F(FileChooserTest, TheCaptionFollowsHowManyFilesMayBeChosen) {
+  const WideString one = chooser_.Children().First()->Next()->GetText();
+  chooser_.SetMaxFiles(3);
+  const WideString several = chooser_.Children().First()->Next()->GetText();
+  EXPECT_NE(one, several);
+  chooser_.SetMaxFiles(5);
+  EXPECT_EQ(chooser_.Children().First()->Next()->GetText(), several);
+  Browse();
+  ASSERT_EQ(host_.requests.size(), 1u);
+  EXPECT_TRUE(host_.requests[0].multiple);
+}
+
+TEST_F(FileChooserTest, NothingChangesWhenTheUserCancels) {
+  Browse();
+  host_.Answer(u"");
+  EXPECT_EQ(Names(), u"");
+  EXPECT_EQ(log_.Take(), "");
+  Browse();
+  EXPECT_EQ(host_.requests.size(), 1u);
+}
+
+TEST_F(FileChooserTest, APageCannotChooseAFile) {
+  EXPECT_EQ(chooser_.SetText(u"/etc/passwd"), STATUS_ERROR);
+  EXPECT_EQ(Names(), u"");
+  chooser_.SetFileNames(u"x.txt");
+  EXPECT_EQ(chooser_.SetText(u""), STATUS_OK);
+  EXPECT_EQ(Names(), u"");
+}
+
+TEST_F(FileChooserTest, AnAnswerAfterTheChooserWentIsDropped) {
+  Browse();
+  ASSERT_EQ(host_.requests.size(), 1u);
+  chooser_.Delete();
+  RunDueMessages();
+  host_.Answer(u"late.txt");
+}
+
+}  // namespace
+}  // namespace torvi
