@@ -68,6 +68,7 @@ class Downloads : public BrowserSession {
             exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kFileSize) + "\r\n" + headers +
                            "\r\n" + bytes_.substr(0, kFirstPart));
             for (int waited = 0; !released_ && waited < 3000; ++waited) std::this_thread::sleep_for(10ms);
+            if (sends_rest_) exchange.Write(bytes_.substr(kFirstPart));
             return exchange.Close();
           }
           exchange.Respond(bytes_, headers);
@@ -86,6 +87,8 @@ class Downloads : public BrowserSession {
   const std::string bytes_ = MakeFileBytes();
   std::atomic<bool> holds_first_ = true;
   std::atomic<bool> released_ = false;
+  /// Whether the held response is finished once it is let go, rather than broken off.
+  std::atomic<bool> sends_rest_ = false;
   LoopbackServer server_;
 };
 
@@ -180,6 +183,23 @@ TEST_F(Downloads, ProtectedContentGoesToATemporaryFileUnderItsOwnNameWithoutAski
   });
   EXPECT_TRUE(Robot().Find(u"song.dm"));
   EXPECT_EQ(DownloadedBytes(), "protected bytes");
+}
+
+TEST_F(Downloads, ASavedFileThatArrivesWhileTheWindowIsClosedIsAnnouncedWhenTheSettingSaysSo) {
+  sends_rest_ = true;
+  Start(server_.Address("/data.bin"));
+  Robot().Do([] { ZupoSetPreferenceByName("User Prefs", "Notify About Done Download", u"1"); });
+  // A file that is opened once it is there needs no announcement; one that is saved does.
+  Robot().Tap(u"Save");
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(Robot().WaitForText(u"Downloads"));
+  Robot().Tap(u"Close");
+  EXPECT_TRUE(WaitUntil([] { return Transfers().Window() == nullptr; }));
+  released_ = true;
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+  EXPECT_TRUE(Robot().WaitForText(u"Download complete"));
+  Look("download-announced");
+  EXPECT_EQ(DownloadedBytes(), bytes_);
 }
 
 TEST(DownloadRecords, AnUnknownSizeShowsNoProgress) {

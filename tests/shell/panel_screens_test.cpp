@@ -13,12 +13,12 @@ namespace {
 
 /// Opens every panel on a large and a small screen. Each must show only texts of the language file; with
 /// `TORVI_SCREENSHOTS` set, each is saved to be looked at.
-class PanelScreens : public BrowserSession, public testing::WithParamInterface<Size> {
+class PanelScreens : public BrowserSession, public testing::WithParamInterface<std::pair<Size, bool>> {
  protected:
   void ExpectAllTextsKnown(const std::string& screen) {
     const std::string text = Robot().ScreenText();
     EXPECT_EQ(text.find("< "), std::string::npos) << screen << " shows:\n" << text;
-    Look(screen);
+    Look(screen + (GetParam().second ? "-turned" : ""));
   }
   void Open(std::function<void()> panel) {
     Robot().Do([panel = std::move(panel)] { platform::WindowManager::Get().Post(panel); });
@@ -33,7 +33,8 @@ class PanelScreens : public BrowserSession, public testing::WithParamInterface<S
 };
 
 TEST_P(PanelScreens, ShowOnlyKnownTexts) {
-  Start(server_.Address("/page"), GetParam());
+  Start(server_.Address("/page"), GetParam().first);
+  if (GetParam().second) Robot().Rotate();
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().GetTitle().empty(); }));
   Robot().Do([] {
     constexpr ZupoHotlist kList = ZupoHotlist::Bookmarks;
@@ -81,8 +82,12 @@ TEST_P(PanelScreens, ShowOnlyKnownTexts) {
   ExpectAllTextsKnown("transfers-menu");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothScreens, PanelScreens, testing::Values(Size{480, 800}, Size{240, 320}),
-                         [](const auto& info) { return std::to_string(info.param.width); });
+INSTANTIATE_TEST_SUITE_P(BothScreens, PanelScreens,
+                         testing::Values(std::pair{Size{480, 800}, false}, std::pair{Size{240, 320}, false},
+                                         std::pair{Size{480, 800}, true}, std::pair{Size{240, 320}, true}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first.width) + (info.param.second ? "Turned" : "");
+                         });
 
 }  // namespace
 }  // namespace torvi
