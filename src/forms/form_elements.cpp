@@ -241,7 +241,8 @@ bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, Li
   int fields = 0;
   FormControlIterator iterator(&document, *form);
   while (HtmlElement* each = iterator.Next())
-    if (ElementIsInput(*each, {Text, Url, Email}) && ++fields > 1) return true;
+    if (ElementIsInput(*each, {Text, Url, Email}) && ++fields > 1) return false;
+  if (VaspManager* passwords = VaspManager::TryGet()) passwords->OnFormSubmit(document, *form, nullptr, {});
   document.HandleMouseEvent(DomEventType::Submit, *form, {.modifiers = modifiers});
   return true;
 }

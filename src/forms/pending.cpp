@@ -55,9 +55,5 @@ void RadioGroupRegistry::AddRadiosForForm(FramesDocument&, HtmlElement&) {}
 void RadioGroupRegistry::RemoveForm(FramesDocument&, HtmlElement&) {}
 void FormReset(FramesDocument&, HtmlElement&) {}
 bool WmlCheckAllInputs(FramesDocument&) { return true; }
-void FormSeedFromDataAttribute(FramesDocument&, HtmlElement&) {}
-void FormSeedStart(FramesDocument&, HtmlElement&) {}
-void FormSeedOnLoaded(FramesDocument&, HtmlElement&, const Url&) {}
-void FormSeedApplyAll(FramesDocument&) {}
 
 }  // namespace torvi
