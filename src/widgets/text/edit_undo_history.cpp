@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace torvi {
@@ -12,10 +13,10 @@ constexpr int kBudgetBytes = 2048;
 constexpr int kEmptyRecordBytes = 36;
 constexpr int kRecordOverheadCharacters = 18;
 
-int CostOf(const EditUndoRecord& record) {
+int64_t CostOf(const EditUndoRecord& record) {
   const size_t characters = record.removed.size() + record.inserted.size();
   if (characters == 0) return kEmptyRecordBytes;
-  return static_cast<int>(std::min<size_t>(characters + kRecordOverheadCharacters, kBudgetBytes) * 2);
+  return static_cast<int64_t>(characters + kRecordOverheadCharacters) * 2;
 }
 
 /// Whether `next` continues the typing that made `last`.
@@ -33,10 +34,11 @@ void EditUndoHistory::Add(EditUndoRecord record) {
   } else {
     undo_.push_back(std::move(record));
   }
-  int used = 0;
+  int64_t used = 0;
   for (const EditUndoRecord& kept : undo_) used += CostOf(kept);
+  // The newest change can always be undone, however large it is.
   size_t dropped = 0;
-  while (used > kBudgetBytes && dropped < undo_.size()) used -= CostOf(undo_[dropped++]);
+  while (used > kBudgetBytes && dropped + 1 < undo_.size()) used -= CostOf(undo_[dropped++]);
   undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
