@@ -7,6 +7,7 @@
 #include <map>
 
 #include "browsing/frames_document.h"
+#include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -119,6 +120,22 @@ TEST_F(FormSubmissionTest, AGetWithoutFieldsEndsInAQuestionMark) {
   Serve("<form id=f action='/empty?replaced=1'></form>");
   FormSubmitFromElement(Doc(), ById("f"), nullptr, {}, {}, nullptr);
   EXPECT_EQ(NextSubmission().Path(), "/empty?");
+}
+
+TEST_F(FormSubmissionTest, EnterSubmitsAFormOfOneFieldOnly) {
+  Serve(
+      "<form id=one action='/one'><input id=a name=a></form>"
+      "<form id=two action='/two'><input id=b name=b><input id=c name=c></form>");
+  EXPECT_FALSE(SubmitFocusedFormControl(Doc(), ById("b"), {}));
+  EXPECT_TRUE(SubmitFocusedFormControl(Doc(), ById("a"), {}));
+  EXPECT_THAT(NextSubmission().Path(), testing::StartsWith("/one?"));
+  EXPECT_TRUE(Submissions().size() == 1);
+}
+
+TEST(FormFileListTest, PathsAreSplitAndUnquoted) {
+  // Separators inside quotes are part of the path.
+  EXPECT_THAT(FormSplitFileList(u"\\Temp\\a.txt;\"\\My Documents\\b, c.txt\" d.txt"),
+              ElementsAre(u"\\Temp\\a.txt", u"\\My Documents\\b, c.txt", u"d.txt"));
 }
 
 /// The request that the form of the page would make, without sending it.

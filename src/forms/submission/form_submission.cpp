@@ -272,7 +272,6 @@ void FormSubmission::ChooseEncoding(bool is_post, FormTargetKind kind, std::stri
   encoding_ = FormEncoding::UrlEncoded;
   if (enctype == kXmlEnctype) {
     encoding_ = FormEncoding::Xml;
-    charset_name_ = "UTF-8";
   } else if (enctype == kMultipartEnctype && is_post) {
     encoding_ = FormEncoding::Multipart;
   } else if (enctype == kTextPlainEnctype) {
@@ -335,8 +334,7 @@ Url FormSubmission::ComposeUrl(const Url& action, bool is_post, FormTargetKind k
 
   // The data set replaces the action's own query.
   NarrowString relative = base.Name();
-  relative = relative.substr(0, relative.find('?'));
-  if (has_query) relative += "?" + data_;
+  if (has_query) relative = relative.substr(0, relative.find('?')) + "?" + data_;
   Url request = UrlApi::GetRelativeUrlNarrow(base, relative, is_post);
   return fragment ? request.WithRelative(*fragment) : request;
 }
@@ -348,6 +346,7 @@ void FormSubmission::AttachBody(const Url& request, std::string_view enctype) {
     if (multipart_) {
       request.SetHttpUploadData(std::move(multipart_));
     } else if (encoding_ == FormEncoding::Xml) {
+      GetXmlRoot();
       auto wrapper = std::make_unique<UploadMimeWrapper>(std::move(xml_root_), enctype);
       wrapper->SetCharset("utf-8");
       request.SetHttpUploadData(std::move(wrapper));
