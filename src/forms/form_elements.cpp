@@ -133,8 +133,8 @@ bool FormAttributeListsForm(FramesDocument* document, const HtmlElement& form, c
   const int element_number = element.GetFormOwnerNumber(document);
   if (element_number != -1) return element_number == form_number;
   // Controls that a script inserted have no number of the parser's; they belong to the form around them.
-  const bool scripted = element.insertion_kind() == InsertionKind::Secondary &&
-                        (form_number != -1 || form.insertion_kind() == InsertionKind::Secondary);
+  const bool scripted = form_number == -1 ? form.insertion_kind() == InsertionKind::Secondary
+                                          : element.insertion_kind() == InsertionKind::Secondary;
   return scripted && form.IsAncestorOf(&element);
 }
 
