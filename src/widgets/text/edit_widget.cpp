@@ -102,7 +102,14 @@ Rect EditWidget::GetTextRect() const {
   return GetPadding().Inside(rect);
 }
 
-int EditWidget::TextOrigin() const { return shown_.GetTextStart(*this, GetTextRect(), GetAlignment()) - scroll_; }
+Rect EditWidget::AlignmentRect() const {
+  // The caret after the last character stays inside, whichever side the text keeps to.
+  Rect rect = GetTextRect();
+  rect.width = std::max(rect.width - CaretWidth(), 0);
+  return rect;
+}
+
+int EditWidget::TextOrigin() const { return shown_.GetTextStart(*this, AlignmentRect(), GetAlignment()) - scroll_; }
 
 int EditWidget::CaretX(TextCaret caret) const {
   const TextRunList& runs = shown_.GetRuns(*this);
@@ -146,7 +153,7 @@ std::optional<TextCaret> EditWidget::CaretAfterMove(Action move) {
 
 void EditWidget::ScrollCaretIntoView() {
   const Rect text = GetTextRect();
-  const int x = shown_.GetTextStart(*this, text, GetAlignment()) + CaretX(Caret());
+  const int x = shown_.GetTextStart(*this, AlignmentRect(), GetAlignment()) + CaretX(Caret());
   if (x - scroll_ < text.x) scroll_ = x - text.x;
   if (x + CaretWidth() - scroll_ > text.Right()) scroll_ = x + CaretWidth() - text.Right();
   ClampScroll();
@@ -288,8 +295,8 @@ void EditWidget::PaintContent(PaintDevice& device, CssColor color) {
   const Rect text = GetTextRect();
   if (text.IsEmpty()) return;
   const ScopedClip clip(device, text);
-  if (ShowsGhostText()) return GhostText().Draw(*this, text, {.color = color}, GetAlignment());
-  shown_.Draw(*this, text.Offset(-scroll_, 0), GetTextPaint(color), GetAlignment());
+  if (ShowsGhostText()) return GhostText().Draw(*this, AlignmentRect(), {.color = color}, GetAlignment());
+  shown_.Draw(*this, AlignmentRect().Offset(-scroll_, 0), GetTextPaint(color), GetAlignment());
   PaintCaret(device, GetCaretRect(), color);
 }
 

@@ -385,7 +385,9 @@ std::optional<char16_t> TextFieldWidget::TypedCharacter(const InputAction& key_p
 
 bool TextFieldWidget::HandleKey(const InputAction& action) {
   std::optional<char16_t> typed = TypedCharacter(action);
-  if (!typed || IsReadOnly()) return false;
+  if (!typed) return false;
+  // On a page, what is typed into a read-only field must not become a shortcut of the page.
+  if (IsReadOnly()) return IsInDocumentForm();
   if (GetListener()) GetListener()->OnFilterCharacter(*typed);
   if (*typed == 0) return true;
   WideString text(1, *typed);
