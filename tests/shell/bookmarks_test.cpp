@@ -2,6 +2,7 @@
 
 #include "browser_session.h"
 #include "embedding/api/stores.h"
+#include "foundation/strings/ascii.h"
 #include "shell/main_window/main_window.h"
 #include "support/engine/loopback_server.h"
 
@@ -104,6 +105,32 @@ TEST_F(Bookmarks, DeleteAFolderWithWhatIsInItAndKeepTheDescriptionOnEdit) {
   Robot().Tap(u"OK");
   EXPECT_FALSE(NodeTitled(u"Old"));
   EXPECT_FALSE(NodeTitled(u"Inside"));
+}
+
+TEST_F(Bookmarks, AFolderMadeInTheDialogTakesTheNewBookmarkAndATitleTakenAlreadyIsAskedAbout) {
+  Start(server_.Address("/Alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha"));
+  Robot().Do([] { ZupoHotlistAdd(kBookmarks, 0, {.title = u"alpha", .address = u"http://elsewhere.example/"}); });
+  Command(MainCommand::BookmarkPage);
+  Robot().Tap(u"New folder");
+  Robot().Type(u"Later");
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(Robot().WaitForText(u"Later"));
+  Robot().Tap(u"OK");
+  Look("bookmark-title-taken");
+  Robot().Tap(u"OK");
+
+  std::vector<ZupoNode> alphas;
+  Robot().Do([&] {
+    for (const ZupoNodeId id : ZupoHotlistWalk(kBookmarks)) {
+      const std::optional<ZupoNode> node = ZupoHotlistGetNode(kBookmarks, id);
+      if (node && EqualsIgnoreCase(node->title, WideView(u"alpha"))) alphas.push_back(*node);
+    }
+  });
+  ASSERT_EQ(alphas.size(), 2u);
+  const std::optional<ZupoNode> later = NodeTitled(u"Later");
+  ASSERT_TRUE(later);
+  Robot().Do([&] { EXPECT_EQ(alphas[1].parent, ZupoHotlistFindByTitle(kBookmarks, u"Later")); });
 }
 
 }  // namespace

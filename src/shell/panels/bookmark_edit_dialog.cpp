@@ -73,7 +73,7 @@ BookmarkEditDialog::BookmarkEditDialog(ZupoHotlist list, ZupoNodeId folder, Zupo
   title_.SetMaxLength(kMaxTitleLength);
   address_.SetMaxLength(kMaxAddressLength);
   address_.SetVisible(!is_folder);
-  // A folder cannot be put into a folder that is being made for it.
+  // A folder that is edited moves only among the folders that are there.
   if (!(is_folder && !IsNew()))
     AddBeside<platform::Button>(GetLocalizedString(kTextNewFolder), platform::Button::Style::Plain,
                                 [this] { AddFolder(); });

@@ -115,8 +115,8 @@ void TransferList::OnDownloadRequest(const ZupoDownloadRequest& request, ZupoWin
     return ZupoUrlUnload(request.address);
   }
   if (TransferRecord* earlier = FindByAddress(request.address)) {
-    // The address is being fetched already, or can be resumed in the transfers window.
-    if (earlier->State() != TransferState::Done) return;
+    // The address is being fetched already, or can be resumed in the transfers window: the tab need not wait.
+    if (earlier->State() != TransferState::Done) return ZupoWindowStopLoading(source);
     Remove(*earlier);
   }
   TransferRecord::Target target{
@@ -124,7 +124,7 @@ void TransferList::OnDownloadRequest(const ZupoDownloadRequest& request, ZupoWin
   if (IsProtectedType(request.content_type)) {
     target.path = TemporaryPath();
     target.protected_name = SafeFileName(request.suggested_name, u"download");
-    if (target.path.empty()) return;
+    if (target.path.empty()) return ZupoWindowStopLoading(source);
     Start(std::move(target), source);
     return;
   }
