@@ -117,6 +117,21 @@ TEST_F(MultilineEditWidgetTest, ThePointerPlacesTheCaretOnTheLineItHits) {
   EXPECT_EQ(area_.GetSelection(), (TextRange{0, 3}));
 }
 
+TEST_F(MultilineEditWidgetTest, ALabelThatCannotBeSelectedCopiesAllOfIt) {
+  MultilineEditWidget& label = Add<MultilineEditWidget>({20, 200, 300, 60});
+  label.MakeLabel(false);
+  ASSERT_EQ(label.SetText(u"Read\r\nonly"), STATUS_OK);
+  Tap(label, {10, 10}, 2);
+  label.SelectAll();
+  EXPECT_EQ(label.GetSelection(), (TextRange{}));
+  EXPECT_TRUE(Run(label, Action::CopyLabelText));
+  EXPECT_EQ(clipboard_.text, u"Read\nonly");
+  // A label is not a field to type into.
+  EXPECT_FALSE(label.IsFocused());
+  Type(u"x");
+  EXPECT_EQ(label.GetText(), u"Read\r\nonly");
+}
+
 TEST_F(MultilineEditWidgetTest, AFontOfNoSizeStillHasLinesForTheCaret) {
   FontAttributes font = area_.GetTextStyle().font;
   font.size = 0;

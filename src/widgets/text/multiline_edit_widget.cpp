@@ -46,7 +46,8 @@ void MultilineEditWidget::SetScrollbarColors(const StyleScrollbarColors& colors)
   vertical_.SetScrollbarColors(colors);
 }
 
-void MultilineEditWidget::MakeLabel() {
+void MultilineEditWidget::MakeLabel(bool selectable) {
+  SetSelectable(selectable);
   SetReadOnly(true);
   SetFocusable(false);
   SetTabStop(false);

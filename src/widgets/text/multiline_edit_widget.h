@@ -21,8 +21,8 @@ class MultilineEditWidget : public TextFieldWidget, private WidgetListener {
   void SetLineHeight(int height) { line_height_ = height; }
   void SetAcceptsTab(bool accepts) { accepts_tab_ = accepts; }
   void SetScrollbarColors(const StyleScrollbarColors& colors);
-  /// Makes it a plain wrapped text, without frame, scrollbars or focus.
-  void MakeLabel();
+  /// Makes it a plain wrapped text, without frame, scrollbars or focus. One that is not selectable copies all of it.
+  void MakeLabel(bool selectable = true);
   /// With CR LF where the lines wrap, too.
   WideString GetWrappedText() { return Layout().GetWrappedText(); }
   Size GetContentSize() { return Layout().GetContentSize(); }

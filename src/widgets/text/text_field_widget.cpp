@@ -90,6 +90,17 @@ Status TextFieldWidget::SetText(WideView text) {
   return STATUS_OK;
 }
 
+Status TextFieldWidget::SetTextAndNotify(WideView text) {
+  const Status status = SetText(text);
+  if (status == STATUS_OK) NotifyChange();
+  return status;
+}
+
+void TextFieldWidget::SetSelectable(bool selectable) {
+  selectable_ = selectable;
+  if (!selectable) Select(caret_.offset, caret_);
+}
+
 void TextFieldWidget::Splice(TextRange range, WideView text) {
   text_.replace(range.start, range.Length(), text);
   ++revision_;
@@ -109,12 +120,13 @@ TextRange TextFieldWidget::SelectionOrCaret() const {
 
 void TextFieldWidget::Select(int anchor, TextCaret caret) {
   const int length = static_cast<int>(text_.size());
-  anchor_ = std::clamp(anchor, 0, length);
   caret_ = {std::clamp(caret.offset, 0, length), caret.at_run_start};
+  anchor_ = selectable_ ? std::clamp(anchor, 0, length) : caret_.offset;
   InvalidateAll();
 }
 
 void TextFieldWidget::SelectAll() {
+  if (!selectable_) return;
   Select(0, {static_cast<int>(text_.size()), false});
   NotifySelect();
 }
@@ -258,7 +270,7 @@ void TextFieldWidget::StepHistory(bool undo) {
 // Clipboard.
 
 void TextFieldWidget::Copy() {
-  const TextRange selection = GetSelection();
+  const TextRange selection = selectable_ ? GetSelection() : TextRange{0, static_cast<int>(text_.size())};
   if (IsPassword() || selection.IsEmpty()) return;
   (void)Clipboard::Get().SetText(WithoutCarriageReturns(WideView(text_).substr(selection.start, selection.Length())));
 }
@@ -290,6 +302,9 @@ bool TextFieldWidget::RunAction(InputAction& action) {
     case Action::SelectAll: SelectAll(); return true;
     case Action::Copy:
     case Action::CopyToNote: Copy(); return true;
+    case Action::CopyLabelText:
+      if (!selectable_) Copy();
+      return true;
     case Action::Undo:
     case Action::Redo: {
       const bool undo = action.id == Action::Undo;
@@ -356,7 +371,7 @@ bool TextFieldWidget::RunAction(InputAction& action) {
 bool TextFieldWidget::AnswerStateQuery(InputAction& queried) const {
   const bool writable = !IsReadOnly();
   const bool has_text = !text_.empty();
-  const bool copyable = HasSelection() && !IsPassword();
+  const bool copyable = (HasSelection() || (!selectable_ && has_text)) && !IsPassword();
   switch (queried.id) {
     case Action::Undo: queried.SetEnabledState(writable && history_.CanUndo()); return true;
     case Action::Redo: queried.SetEnabledState(writable && history_.CanRedo()); return true;
@@ -364,6 +379,7 @@ bool TextFieldWidget::AnswerStateQuery(InputAction& queried) const {
     case Action::Delete: queried.SetEnabledState(writable && has_text); return true;
     case Action::SelectAll: queried.SetEnabledState(has_text); return true;
     case Action::Insert: queried.SetEnabledState(writable); return true;
+    case Action::CopyLabelText: queried.SetEnabledState(!selectable_); return true;
     case Action::Copy:
     case Action::CopyToNote: queried.SetEnabledState(copyable); return true;
     case Action::Cut: queried.SetEnabledState(copyable && writable); return true;
@@ -569,7 +585,7 @@ bool TextFieldWidget::OnContextMenu(Point point) {
 }
 
 CursorShape TextFieldWidget::GetCursor(Point point) const {
-  return GetTextRect().Contains(point) ? CursorShape::Text : CursorShape::Arrow;
+  return selectable_ && GetTextRect().Contains(point) ? CursorShape::Text : CursorShape::Arrow;
 }
 
 void TextFieldWidget::OnMove() {}
@@ -611,7 +627,9 @@ void TextFieldWidget::ShowCaret() {
   if (IsFocused()) StartTimer(kBlinkMs);
 }
 
-bool TextFieldWidget::IsCaretVisible() const { return caret_shown_ && IsFocused() && !IsReadOnly(); }
+bool TextFieldWidget::IsCaretVisible() const {
+  return always_show_caret_ || (caret_shown_ && IsFocused() && !IsReadOnly());
+}
 
 void TextFieldWidget::OnTimer() {
   // Held beyond the text, the pointer drags on.

@@ -22,6 +22,12 @@ class TextFieldWidget : public Widget {
   /// Shown in grey while the field is empty and has no focus.
   void SetGhostText(WideView text);
   bool ShowsGhostText() const { return text_.empty() && !IsFocused() && !ghost_.GetText().empty(); }
+  /// Sets the text as the user would, telling the listener.
+  Status SetTextAndNotify(WideView text);
+  /// The caret shows even when the field cannot be changed or has no focus.
+  void SetAlwaysShowCaret(bool always) { always_show_caret_ = always; }
+  /// A field that cannot be selected copies all of its text.
+  void SetSelectable(bool selectable);
   /// Replaces the selection, as typing does, but tells no listener. Returns whether the text changed.
   bool InsertText(WideView text, bool typed = false);
   void Copy();
@@ -153,6 +159,8 @@ class TextFieldWidget : public Widget {
   bool dragged_ = false;
   bool reports_clicks_ = false;
   bool notifies_changes_ = true;
+  bool always_show_caret_ = false;
+  bool selectable_ = true;
 };
 
 }  // namespace torvi
