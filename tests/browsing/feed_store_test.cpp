@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
+#include "browsing/feeds/feed_load_request.h"
 #include "browsing/feeds/feed_manager.h"
 #include "foundation/core/message_loop.h"
 #include "foundation/time/clock.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/fake_clock.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -66,15 +69,26 @@ class FeedStoreTest : public PageTest {
     return count;
   }
 
+  /// Answers to "/held" addresses wait for this.
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    held_ = false;
+    released_.notify_all();
+  }
+  ~FeedStoreTest() override { Release(); }
+
   struct Answer {
     std::string body, headers, status;
   };
   std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = true;
   std::map<std::string, Answer> answers_;
   LoopbackServer server_{[this](const Exchange& exchange) {
     Answer answer{"", "", "404 Not Found"};
     {
-      const std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      if (exchange.Path().starts_with("/held")) released_.wait(lock, [&] { return !held_; });
       if (const auto found = answers_.find(exchange.Path()); found != answers_.end()) answer = found->second;
     }
     exchange.Respond(exchange.head.starts_with("HEAD ") ? "" : answer.body, answer.headers, answer.status);
@@ -164,6 +178,33 @@ TEST_F(FeedStoreTest, LoadsOfOneAddressShareARequest) {
   EXPECT_EQ(canceled.loaded.front().second, FeedStatus::Aborted);
   RunMessagesUntil([] { return false; }, 300);
   EXPECT_TRUE(leaving.loaded.empty());
+}
+
+TEST_F(FeedStoreTest, AtMostTwoLoadsRunAtOnce) {
+  Hearer hearer;
+  for (const std::string path : {"/held1.xml", "/held2.xml", "/held3.xml"}) {
+    Serve(path, Rss(Item(path, path)));
+    ASSERT_EQ(Feeds().LoadFeed(Address(path), &hearer), STATUS_OK);
+  }
+  const auto arrived = [&] { return server_.Requests().size(); };
+  ASSERT_TRUE(RunMessagesUntil([&] { return arrived() == 2; }));
+  EXPECT_FALSE(RunMessagesUntil([&] { return arrived() > 2; }, 300));
+  Release();
+  ASSERT_TRUE(RunMessagesUntil([&] { return hearer.loaded.size() == 3; }));
+  EXPECT_EQ(arrived(), 3u);
+  for (const auto& [feed, status] : hearer.loaded) EXPECT_EQ(status, FeedStatus::Ok);
+}
+
+TEST_F(FeedStoreTest, AServerThatSaysNothingTimesOut) {
+  FakeClock clock;
+  Hearer hearer;
+  ASSERT_EQ(Feeds().LoadFeed(Address("/held-silent.xml"), &hearer), STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return server_.Requests().size() == 1; }));
+  clock.Advance(FeedLoadRequest::kTimeoutMs - 1);
+  EXPECT_TRUE(hearer.loaded.empty());
+  clock.Advance(1);
+  ASSERT_EQ(hearer.loaded.size(), 1u);
+  EXPECT_EQ(hearer.loaded.front().second, FeedStatus::ServerTimeout);
 }
 
 TEST_F(FeedStoreTest, UpdatesSkipFeedsThatAreNotDue) {
