@@ -7,6 +7,7 @@
 #include "embedding/api/stores.h"
 #include "platform/files/device.h"
 #include "platform/registry/registry.h"
+#include "shell/main_window/main_window.h"
 #include "shell/panels/favorites_importer.h"
 
 namespace torvi {
@@ -49,11 +50,12 @@ TEST_F(FavoritesImport, TakesRegistryAndFolderIntoItsOwnFolderAndUpdatesOnTheSec
   WriteShortcut("\\notes.txt", Shortcut("http://not-a-shortcut.example/"));
 
   Start();
-  Robot().Do([] {
-    // A bookmark elsewhere that has the title of a favourite stays as it is.
-    ZupoHotlistAdd(kBookmarks, 0, {.title = u"news", .address = u"http://mine.example/"});
-    FavoritesImporter().Run(/*importing=*/true);
-  });
+  // A bookmark elsewhere that has the title of a favourite stays as it is.
+  Robot().Do([] { ZupoHotlistAdd(kBookmarks, 0, {.title = u"news", .address = u"http://mine.example/"}); });
+  Robot().Do([] { MainWindow::Get().PostCommand(MainCommand::ManageBookmarks); });
+  Robot().Tap(u"Manage");
+  Robot().Tap(u"Import favourites");
+  EXPECT_TRUE(Robot().WaitForText(u"IE Favorites"));
   const std::string long_address = "http://long.example/" + std::string(2048 - 20, 'a');
   const std::vector<std::string> expected = {
       "/IE Favorites",

@@ -172,7 +172,8 @@ BookmarkManagerDialog::BookmarkManagerDialog()
 }
 
 void BookmarkManagerDialog::UpdateKeys() {
-  HotlistPanel::UpdateKeys();
+  // Its menu also offers the import, which needs no selection.
+  EnableCommand(kCommandManage, true);
   const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
   EnableCommand(kCommandSend, entry && !entry->node.is_folder);
 }
