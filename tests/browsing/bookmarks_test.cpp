@@ -94,6 +94,29 @@ TEST_F(BookmarksTest, AFileThatCannotBeReadIsNeverSavedOver) {
   EXPECT_EQ(device_.ReadFile(Concat(kBookmarkFile, u"\\inside"), Folder::Home), "");
 }
 
+TEST_F(BookmarksTest, FoldersNestNoDeeperThanTheLimit) {
+  std::string file;
+  for (int level = 0; level < 1000; ++level) file += "#FOLDER\n\tNAME==f\n\n";
+  file += "#URL\n\tNAME==Deep\n\tURL==http://deep.test/\n\n";
+  for (int level = 0; level < 1000; ++level) file += "-\n";
+  file += "#URL\n\tNAME==Top\n\tURL==http://top.test/\n\n";
+  device_.WriteFile(kBookmarkFile, file, Folder::Home);
+
+  BookmarkManager& bookmarks = Bookmarks();
+  const int deep = bookmarks.FindByText(u"Deep", HotlistManager::Match::Name);
+  ASSERT_NE(deep, 0);
+  int depth = 0;
+  for (int folder = bookmarks.GetParentId(deep); folder != bookmarks.GetRootId();
+       folder = bookmarks.GetParentId(folder))
+    ++depth;
+  EXPECT_EQ(depth, HotlistManager::kMaxFolderDepth);
+  EXPECT_EQ(bookmarks.GetParentId(bookmarks.FindByText(u"Top", HotlistManager::Match::Name)), bookmarks.GetRootId());
+  EXPECT_EQ(bookmarks.AddEntry(bookmarks.GetParentId(deep), {.is_folder = true, .name = u"Deeper"}), 0);
+  const int top_folder = bookmarks.AddEntry(0, {.is_folder = true, .name = u"Other"});
+  EXPECT_FALSE(bookmarks.MoveEntry(bookmarks.GetChildren(bookmarks.GetRootId()).front(), top_folder));
+  ASSERT_EQ(bookmarks.Save(), STATUS_OK);
+}
+
 TEST_F(BookmarksTest, IdsAreNewOnEveryLoadAndWalksRestart) {
   BookmarkManager& bookmarks = Bookmarks();
   const int folder = bookmarks.AddEntry(0, {.is_folder = true, .name = u"F"});

@@ -129,6 +129,19 @@ bool VisitPreOrder(HotlistNode& node, const Visit& visit) {
   return false;
 }
 
+int DepthOf(const HotlistNode& node) {
+  int depth = 0;
+  for (const HotlistNode* above = node.parent; above; above = above->parent) ++depth;
+  return depth;
+}
+
+/// The folders on the longest path down from `node`, itself included.
+int FolderHeight(const HotlistNode& node) {
+  int height = 0;
+  for (const auto& child : node.children) height = std::max(height, FolderHeight(*child));
+  return node.IsFolder() ? height + 1 : 0;
+}
+
 int64_t ReadNumber(WideView text) {
   int64_t number = 0;
   for (const char16_t c : text) {
@@ -170,6 +183,8 @@ Status HotlistManager::ReadFile(FileObject& file) {
   RETURN_IF_ERROR(file.Open(FILE_READ));
   HotlistNode* folder = root_.get();
   HotlistNode* entry = nullptr;
+  int depth = 0;
+  int flattened = 0;  // folders below the deepest, whose entries go into it
   NarrowString bytes;
   while (!file.AtEnd()) {
     RETURN_IF_ERROR(file.ReadLine(bytes));
@@ -178,6 +193,13 @@ Status HotlistManager::ReadFile(FileObject& file) {
     const LineKind kind = ClassifyLine(StripSpace(decoded), value);
     switch (kind) {
       case LineKind::Folder:
+        if (depth == kMaxFolderDepth) {
+          ++flattened;
+          entry = nullptr;
+          continue;
+        }
+        ++depth;
+        [[fallthrough]];
       case LineKind::Item: {
         auto node = MakeNode(kind == LineKind::Folder ? HotlistKind::Folder : HotlistKind::Item);
         node->parent = folder;
@@ -187,7 +209,12 @@ Status HotlistManager::ReadFile(FileObject& file) {
         continue;
       }
       case LineKind::EndOfFolder:
-        if (folder->parent) folder = folder->parent;
+        if (flattened > 0) {
+          --flattened;
+        } else if (folder->parent) {
+          folder = folder->parent;
+          --depth;
+        }
         entry = nullptr;
         continue;
       case LineKind::Id:
@@ -340,6 +367,7 @@ int HotlistManager::AddNode(HotlistNode& parent, const HotlistEntry& entry) {
 int HotlistManager::AddEntry(int parent_id, const HotlistEntry& entry) {
   HotlistNode* parent = parent_id == 0 ? root_.get() : Find(parent_id);
   if (!parent || !parent->IsFolder()) return 0;
+  if (entry.is_folder && DepthOf(*parent) >= kMaxFolderDepth) return 0;
   return AddNode(*parent, entry);
 }
 
@@ -367,12 +395,17 @@ bool HotlistManager::DeleteEntry(int id) {
   return node && Remove(*node);
 }
 
+bool HotlistManager::CanMoveInto(const HotlistNode& node, const HotlistNode& folder) const {
+  if (!folder.IsFolder() || !node.parent) return false;
+  // A folder put inside itself would leave the tree.
+  if (&folder == &node || IsAncestor(folder.id, node.id)) return false;
+  return DepthOf(folder) + FolderHeight(node) <= kMaxFolderDepth;
+}
+
 bool HotlistManager::MoveEntry(int id, int folder_id) {
   HotlistNode* node = Find(id);
   HotlistNode* folder = Find(folder_id);
-  if (!node || !folder || !folder->IsFolder() || !node->parent) return false;
-  // A folder put inside itself would leave the tree.
-  if (folder == node || IsAncestor(folder_id, id)) return false;
+  if (!node || !folder || !CanMoveInto(*node, *folder)) return false;
   auto& siblings = node->parent->children;
   const auto place = std::ranges::find_if(siblings, [&](const auto& child) { return child.get() == node; });
   std::unique_ptr<HotlistNode> moved = std::move(*place);
@@ -449,8 +482,7 @@ bool SavedPagesManager::DeleteSavedFiles(const HotlistNode& item) {
 bool SavedPagesManager::RelocateEntry(int id, int folder_id) {
   HotlistNode* node = Find(id);
   HotlistNode* folder = Find(folder_id);
-  if (!node || !folder || !folder->IsFolder() || !node->parent) return false;
-  if (folder == node || IsAncestor(folder_id, id)) return false;
+  if (!node || !folder || !CanMoveInto(*node, *folder)) return false;
   const int copy = AddNode(*folder, *GetEntry(id));
   if (!copy) return false;
   // What the folder held goes with it, as it is.

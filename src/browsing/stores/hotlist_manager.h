@@ -30,6 +30,8 @@ struct HotlistNode;
 class HotlistManager {
  public:
   enum class Match { Name, Url };
+  /// Folders nest no deeper; those below in a file lend their entries to the deepest.
+  static constexpr int kMaxFolderDepth = 64;
 
   explicit HotlistManager(WideView file_name);
   HotlistManager(const HotlistManager&) = delete;
@@ -67,7 +69,8 @@ class HotlistManager {
   /// Whether `other_id` lies above `id`.
   bool IsAncestor(int id, int other_id) const;
 
-  /// A parent of 0 is the root. An item needs a name and an address. The new id, or 0.
+  /// A parent of 0 is the root. An item needs a name and an address, and a folder a place above the deepest. The new
+  /// id, or 0.
   int AddEntry(int parent_id, const HotlistEntry& entry);
   /// An empty address or short name keeps the stored one.
   bool EditEntry(int id, const HotlistEntry& entry);
@@ -82,6 +85,8 @@ class HotlistManager {
   bool Remove(HotlistNode& node);
   /// A new id, with the node made now.
   int AddNode(HotlistNode& parent, const HotlistEntry& entry);
+  /// Whether `node` may go into `folder` without a cycle or too deep a tree.
+  bool CanMoveInto(const HotlistNode& node, const HotlistNode& folder) const;
   void TreeChanged() { cursor_.clear(); }
 
  private:
