@@ -222,7 +222,10 @@ bool DropdownWidget::OnMouseWheel(int delta, bool vertical) {
 void DropdownWidget::OnMouseEvent(Widget& list, const WidgetMouseEvent& event) {
   if (&list != GetList()) return;
   const Weak<Widget> alive(this);
-  if (GetListener()) GetListener()->OnMouseEvent(*this, event);
+  // The listener hears of the pointer where it is, in the field's coordinates.
+  WidgetMouseEvent reported = event;
+  reported.point = GetMousePosition();
+  if (GetListener()) GetListener()->OnMouseEvent(*this, reported);
   if (alive && !event.down) Choose(event.option);
 }
 
