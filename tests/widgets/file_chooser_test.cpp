@@ -54,6 +54,13 @@ TEST_F(FileChooserTest, TheButtonOpensOneDialogAndItsAnswerIsQuoted) {
   EXPECT_EQ(host_.requests[0].initial_path, u"\\My Documents\\photo.jpg");
 }
 
+TEST_F(FileChooserTest, TheKeysOpenTheDialogToo) {
+  chooser_.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Enter));
+  clock_.Advance(200);
+  EXPECT_EQ(host_.requests.size(), 1u);
+}
+
 TEST_F(FileChooserTest, AnswersWithSeveralNames) {
   chooser_.SetFileNames(u"\"a.txt\" \"b.txt\"");
   EXPECT_EQ(Names(), u"\"b.txt\"");

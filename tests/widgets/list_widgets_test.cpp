@@ -258,6 +258,16 @@ TEST_F(DropdownTest, ClosingWithoutChoosingKeepsTheChoice) {
   EXPECT_EQ(log_.Take(), "open closed open closed ");
 }
 
+TEST_F(DropdownTest, ARowPressedAndLeftClosesTheList) {
+  Tap(Field());
+  ASSERT_NE(dropdown_.GetList(), nullptr);
+  screen_.RoutePointerDown(ListRow(2), PointerButton::Left, 1);
+  screen_.RoutePointerUp({400, 700}, PointerButton::Left);
+  RunDueMessages();
+  EXPECT_EQ(dropdown_.GetList(), nullptr);
+  EXPECT_EQ(dropdown_.GetValue(), 0);
+}
+
 TEST_F(DropdownTest, AlwaysNotifyReportsTheSameChoice) {
   Tap(Field());
   Tap(ListRow(0));

@@ -32,6 +32,8 @@ class CalendarWidget : public Widget, private WidgetListener {
   Size GetPreferredSize(int columns = 0, int rows = 0) override;
   bool OnInputAction(InputAction& action) override;
   void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+  /// While the calendar is open, it may take the focus whatever the field's ancestors allow.
+  bool ChecksParentAvailability() const override { return !GetCalendar(); }
 
  private:
   void OnPaint(WidgetPainter& painter) override;

@@ -371,6 +371,8 @@ void ListboxWidget::OnMouseUp(Point point, PointerButton button, int clicks) {
   OnCaptureLost();
   if (press.dragged) return;
   const Weak<Widget> alive(this);
+  // Out of a popup's list, a release that was no drag lets the owner close it.
+  if (in_popup_ && !GetBounds().Contains(point)) return NotifyMouseEvent({point, button, false, clicks, -1});
   int option = OptionAt(point);
   if (drag_scrolls_) {
     if (option < 0 || !items_.IsSelectable(option)) return;
