@@ -133,6 +133,9 @@ bool TransfersWindow::OnCommand(int command) {
   }
 }
 
-void TransfersWindow::OnClosed(int) { list_.OnWindowClosed(); }
+void TransfersWindow::OnClosed(int) {
+  late_refresh_.Stop();
+  list_.OnWindowClosed();
+}
 
 }  // namespace torvi
