@@ -61,7 +61,11 @@ GlobalHistory::GlobalHistory(int maximum, WideView file_path) : maximum_(std::ma
   }
 }
 
-GlobalHistory::~GlobalHistory() { IgnoreStatus(Save()); }
+GlobalHistory::~GlobalHistory() {
+  IgnoreStatus(Save());
+  // The entries go in the order of their addresses, so no page may still count itself in a folder that went first.
+  for (auto& [key, entry] : owned_) entry->SetParent(nullptr);
+}
 
 void GlobalHistory::Add(WideView address, WideView title, int64_t time) {
   IgnoreStatus(AddVisit(address, title, time, true));
