@@ -195,8 +195,10 @@ class DropdownTest : public WidgetScreenTest {
 
 TEST_F(DropdownTest, ATapOpensTheListAndATapOnARowChooses) {
   EXPECT_EQ(dropdown_.GetValue(), 0);
+  const Size field = dropdown_.GetPreferredSize();
   Tap(Field());
   ASSERT_NE(dropdown_.GetList(), nullptr);
+  EXPECT_LT(field.height, 44);
   EXPECT_EQ(log_.Take(), "open click ");
   EXPECT_EQ(dropdown_.GetList()->Items().Count(), 6);
   EXPECT_GE(dropdown_.GetList()->ToScreen(dropdown_.GetList()->GetOptionRect(0)).height, 44);

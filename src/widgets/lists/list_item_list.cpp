@@ -157,7 +157,7 @@ int ListItemList::FindByTypeahead(WideView typed) const {
 
 Size ListItemList::GetRowSize(const Widget& widget) const {
   const WidgetTextStyle style = widget.GetTextStyle();
-  if (measured_for_ == style) return row_size_;
+  if (measured_for_ == style && measured_by_ == &widget) return row_size_;
   const WidgetEdges margin = RowMargin(widget);
   Size size;
   int depth = 0;
@@ -178,6 +178,7 @@ Size ListItemList::GetRowSize(const Widget& widget) const {
   if (IsPopupList(widget)) size.height = std::max(size.height, kPopupRowPixels * 100 / std::max(style.scale, 1));
   row_size_ = size;
   measured_for_ = style;
+  measured_by_ = &widget;
   return size;
 }
 

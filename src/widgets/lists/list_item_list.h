@@ -79,6 +79,8 @@ class ListItemList {
   OptionIndexMap map_;
   int focused_ = 0;
   int open_groups_ = 0;
+  /// Rows are measured for one widget: a popup's copy of a field's options has rows of its own height.
+  mutable const Widget* measured_by_ = nullptr;
   mutable std::optional<WidgetTextStyle> measured_for_;
   mutable Size row_size_;
 };
