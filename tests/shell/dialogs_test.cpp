@@ -287,9 +287,24 @@ TEST_P(Dialogs, TheFileChooserSavesOnlyInTheFolderShownAndAsksBeforeReplacing) {
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(path, u"\\My Documents\\page.html");
 
+  std::filesystem::create_directories(documents + "/My Pictures");
+  Show([&] { path = ChooseSaveFile(u"a:b.png", "image/png"); });
+  ASSERT_TRUE(robot_.WaitForText(u"\\My Documents\\My Pictures\\"));
+  robot_.Press(VirtualKey::Tab);
+  robot_.Type(u"x:y.png");
+  robot_.Press(VirtualKey::Return);
+  ASSERT_NE(robot_.ScreenText().find("without slashes"), std::string::npos) << robot_.ScreenText();
+  robot_.Press(VirtualKey::Return);
+  EXPECT_FALSE(done_);
+  robot_.Press(VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_FALSE(path);
+
   Show([&] { path = ChooseUploadFile(); });
   ASSERT_TRUE(robot_.WaitForText(u"page.html"));
   Shoot("open-file");
+  robot_.Tap(u"page.html");
+  EXPECT_FALSE(done_) << "the first tap only takes the file up";
   robot_.Tap(u"page.html");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(path, u"\\My Documents\\page.html");

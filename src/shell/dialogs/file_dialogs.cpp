@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/controls/edit.h"
 #include "platform/controls/list_view.h"
@@ -37,10 +38,22 @@ constexpr size_t kMaxNameLength = 255;
 
 enum class Row : intptr_t { Up, Folder, File };
 
+/// Characters that no file name of the device may hold.
+constexpr WideView kForbiddenCharacters = u"\\/:*?\"<>|+=";
+
+/// The folder of My Documents that a kind of content is saved to first, if the device has it.
+struct MediaFolder {
+  std::string_view type_prefix;
+  WideView folder;
+};
+constexpr MediaFolder kMediaFolders[] = {{"video/", u"My Video"}, {"image/", u"My Pictures"}, {"audio/", u"My Music"}};
+constexpr WideView kMusicFolder = u"My Music";
+
 /// A name that stays in its folder: no separators, no "." or "..", nothing the host cannot store.
 bool IsPlainFileName(WideView name) {
   if (name.empty() || name.size() > kMaxNameLength || name == u"." || name == u"..") return false;
-  return std::ranges::none_of(name, [](char16_t c) { return c < 0x20 || c == u'\\' || c == u'/' || c == u':'; });
+  return std::ranges::none_of(name,
+                              [](char16_t c) { return c < 0x20 || kForbiddenCharacters.find(c) != WideView::npos; });
 }
 
 /// The last component of a suggested name, or nothing when that is not plain.
@@ -56,11 +69,23 @@ std::optional<platform::PlatformStat> StatDevicePath(WideView path) {
   return host.empty() ? std::nullopt : platform::StatHostPath(host);
 }
 
+/// Where saving starts: the media folder for the kind of content where there is one, else My Documents.
+WideString StartFolderFor(std::string_view content_type, WideView name) {
+  WideView media;
+  for (const MediaFolder& each : kMediaFolders) {
+    if (content_type.starts_with(each.type_prefix)) media = each.folder;
+  }
+  if (media.empty() && (name.ends_with(u".amr") || name.ends_with(u".awb"))) media = kMusicFolder;
+  const WideString folder = Concat(kStartFolder, media, u"\\");
+  const auto found = media.empty() ? std::nullopt : StatDevicePath(folder);
+  return found && found->is_folder ? folder : WideString(kStartFolder);
+}
+
 class FileChooser : public DialogBase {
  public:
   enum class Mode { Open, Save };
 
-  FileChooser(Mode mode, WideView suggested_name)
+  FileChooser(Mode mode, WideView suggested_name, std::string_view content_type = {})
       : DialogBase(Style::Page, mode == Mode::Open ? kTextOpenFile : kTextSaveFile),
         mode_(mode),
         folder_label_(Add<platform::Label>(u"", platform::Label::Style::Caption)),
@@ -75,7 +100,7 @@ class FileChooser : public DialogBase {
     list_.on_select = [this](size_t row) { OnRowSelected(row); };
     list_.on_activate = [this](size_t row) { OnRowActivated(row); };
     AddSoftKeys({kCommandOk, kCommandCancel});
-    ShowFolder(kStartFolder);
+    ShowFolder(mode == Mode::Save ? StartFolderFor(content_type, name_->Text()) : WideString(kStartFolder));
   }
 
   const WideString& ChosenPath() const { return chosen_; }
@@ -110,6 +135,9 @@ class FileChooser : public DialogBase {
     }
     list_.SetItems(std::move(items));
     list_.ScrollTo(0);
+    selected_file_.reset();
+    activated_file_.reset();
+    if (mode_ == Mode::Open) EnableCommand(kCommandOk, false);
   }
 
   static platform::ListItem FolderRow(WideView name) {
@@ -120,8 +148,10 @@ class FileChooser : public DialogBase {
   }
 
   void OnRowSelected(size_t row) {
-    const platform::ListItem& item = list_.Items()[row];
-    if (name_ && static_cast<Row>(item.data) == Row::File) name_->SetText(item.text);
+    if (static_cast<Row>(list_.Items()[row].data) != Row::File) return;
+    selected_file_ = row;
+    if (name_) name_->SetText(list_.Items()[row].text);
+    if (mode_ == Mode::Open) EnableCommand(kCommandOk, true);
   }
 
   void OnRowActivated(size_t row) {
@@ -130,7 +160,8 @@ class FileChooser : public DialogBase {
       case Row::Up: return ShowFolder(Parent());
       case Row::Folder: return ShowFolder(Concat(folder_, item.text, u"\\"));
       case Row::File:
-        if (mode_ == Mode::Open || name_) SendCommand(kCommandOk);
+        // The first tap takes the file up; a second one chooses it.
+        if (std::exchange(activated_file_, row) == row) SendCommand(kCommandOk);
         return;
     }
   }
@@ -141,9 +172,8 @@ class FileChooser : public DialogBase {
   }
 
   bool AcceptOpen() {
-    const platform::ListItem* item = list_.SelectedItem();
-    if (!item || static_cast<Row>(item->data) != Row::File) return false;
-    chosen_ = Concat(folder_, item->text);
+    if (!selected_file_) return false;
+    chosen_ = Concat(folder_, list_.Items()[*selected_file_].text);
     return true;
   }
 
@@ -170,10 +200,13 @@ class FileChooser : public DialogBase {
   platform::Edit* name_ = nullptr;
   WideString folder_;
   WideString chosen_;
+  std::optional<size_t> selected_file_;
+  std::optional<size_t> activated_file_;
 };
 
-std::optional<WideString> RunChooser(FileChooser::Mode mode, WideView suggested_name) {
-  FileChooser dialog(mode, suggested_name);
+std::optional<WideString> RunChooser(FileChooser::Mode mode, WideView suggested_name,
+                                     std::string_view content_type = {}) {
+  FileChooser dialog(mode, suggested_name, content_type);
   if (dialog.RunModal() != kCommandOk || dialog.ChosenPath().empty()) return std::nullopt;
   return dialog.ChosenPath();
 }
@@ -182,8 +215,8 @@ std::optional<WideString> RunChooser(FileChooser::Mode mode, WideView suggested_
 
 std::optional<WideString> ChooseUploadFile() { return RunChooser(FileChooser::Mode::Open, {}); }
 
-std::optional<WideString> ChooseSaveFile(WideView suggested_name, std::string_view /*content_type*/) {
-  return RunChooser(FileChooser::Mode::Save, suggested_name);
+std::optional<WideString> ChooseSaveFile(WideView suggested_name, std::string_view content_type) {
+  return RunChooser(FileChooser::Mode::Save, suggested_name, content_type);
 }
 
 }  // namespace torvi

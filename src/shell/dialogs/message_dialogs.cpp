@@ -22,7 +22,8 @@ constexpr std::array<std::string_view, 4> kNoticeImages = {"Dialog Warning", "Di
 /// A card with a text, an optional icon, and buttons.
 class TextCard : public DialogBase {
  public:
-  TextCard(WideView title, WideView text, std::string_view icon = {}) : DialogBase(Style::Card, title) {
+  TextCard(WideView title, WideView text, std::string_view icon = {})
+      : DialogBase(Style::Card, title.empty() ? GetLocalizedString(kTextProductName) : WideString(title)) {
     Add<platform::Label>(text);
     if (!icon.empty()) SetIcon(LoadSkinBitmap(icon));
   }
