@@ -151,6 +151,19 @@ TEST_F(EditWidgetTest, APasswordShowsOnlyDotsAndKeepsItsTextToItself) {
   EXPECT_EQ(Selection(), (TextRange{0, 12}));
 }
 
+TEST_F(EditWidgetTest, APasswordShowsItsLastCharacterForTwoBlinks) {
+  edit_.SetPassword(true);
+  Type(u"ab");
+  const Rect field = edit_.GetRect();
+  Type(u"W");
+  const int with_clear = InkIn(Paint(), field);
+  clock_.Advance(1100);
+  const int masked = InkIn(Paint(), field);
+  // A W has much more ink than a dot.
+  EXPECT_GT(with_clear, masked + 10);
+  EXPECT_EQ(edit_.GetText(), u"abW");
+}
+
 TEST_F(EditWidgetTest, AMaskKeepsItsLengthAndItsFixedCharacters) {
   edit_.SetMask(u"     -     ");
   EXPECT_EQ(edit_.GetText(), u"     -     ");
