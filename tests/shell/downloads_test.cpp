@@ -80,7 +80,7 @@ class Downloads : public BrowserSession {
   }
   std::string DownloadedBytes() {
     std::string path;
-    Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().path); });
+    Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().target_path); });
     return ReadHostFile(platform::ToHostPath(path));
   }
 
@@ -112,7 +112,7 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
   Look("transfers-done");
   std::string path;
-  Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().path); });
+  Robot().Do([&] { path = ToUtf8(Transfers().Records().front()->GetTarget().target_path); });
   // The server's name is cut to its last part.
   EXPECT_TRUE(path.ends_with("\\data.bin")) << path;
   EXPECT_EQ(DownloadedBytes(), bytes_);
@@ -139,7 +139,7 @@ TEST_F(Downloads, CancelFetchesNothingAndASecondDownloadGetsItsOwnName) {
     Robot().Tap(u"Open");
     // A second request for a finished address takes the place of its record.
     ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
-    Robot().Do([&] { paths.push_back(ToUtf8(Transfers().Records().front()->GetTarget().path)); });
+    Robot().Do([&] { paths.push_back(ToUtf8(Transfers().Records().front()->GetTarget().target_path)); });
     Robot().Do([] {
       ASSERT_TRUE(Transfers().Window());
       EXPECT_EQ(Transfers().Window()->SelectedRecord(), Transfers().Records().front().get());
@@ -169,7 +169,7 @@ TEST_F(Downloads, SaveFetchesToThePlaceChosenAndACancelledChoiceFetchesNothing) 
   Robot().Tap(u"Save");
   Robot().Tap(u"OK");
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
-  Robot().Do([] { EXPECT_EQ(Transfers().Records().front()->GetTarget().path, u"\\My Documents\\data.bin"); });
+  Robot().Do([] { EXPECT_EQ(Transfers().Records().front()->GetTarget().target_path, u"\\My Documents\\data.bin"); });
   EXPECT_EQ(DownloadedBytes(), bytes_);
 }
 
@@ -179,7 +179,7 @@ TEST_F(Downloads, ProtectedContentGoesToATemporaryFileUnderItsOwnNameWithoutAski
   Robot().Do([] {
     const TransferRecord& record = *Transfers().Records().front();
     EXPECT_EQ(record.DisplayName(), u"song.dm");
-    EXPECT_TRUE(record.GetTarget().path.starts_with(ZupoGetFolderPath(ZupoFolder::Temporary) + u"NEW"));
+    EXPECT_TRUE(record.GetTarget().target_path.starts_with(ZupoGetFolderPath(ZupoFolder::Temporary) + u"NEW"));
   });
   EXPECT_TRUE(Robot().Find(u"song.dm"));
   EXPECT_EQ(DownloadedBytes(), "protected bytes");
@@ -203,15 +203,15 @@ TEST_F(Downloads, ASavedFileThatArrivesWhileTheWindowIsClosedIsAnnouncedWhenTheS
 }
 
 TEST(DownloadRecords, AnUnknownSizeShowsNoProgress) {
-  TransferRecord record(1, {.address = u"http://a/", .path = u"\\Temp\\a", .total_bytes = 0}, ZupoTransfer{7});
-  EXPECT_TRUE(record.Update(0, TransferState::Progress) == false);
+  TransferRecord record(1, {.address = u"http://a/", .target_path = u"\\Temp\\a", .total_bytes = 0}, ZupoTransfer{7});
+  EXPECT_TRUE(record.OnUpdate(0, TransferState::Progress) == false);
   EXPECT_EQ(record.Progress(), std::nullopt);
-  TransferRecord sized(2, {.address = u"http://b/", .path = u"\\Temp\\b", .total_bytes = 200}, ZupoTransfer{8});
-  sized.Update(50, TransferState::Progress);
+  TransferRecord sized(2, {.address = u"http://b/", .target_path = u"\\Temp\\b", .total_bytes = 200}, ZupoTransfer{8});
+  sized.OnUpdate(50, TransferState::Progress);
   EXPECT_EQ(sized.Progress(), 0.25f);
   // Only the step from progress to done finishes it, once.
-  EXPECT_TRUE(sized.Update(200, TransferState::Done));
-  EXPECT_FALSE(sized.Update(200, TransferState::Done));
+  EXPECT_TRUE(sized.OnUpdate(200, TransferState::Done));
+  EXPECT_FALSE(sized.OnUpdate(200, TransferState::Done));
 }
 
 TEST(DownloadRecords, TheTypeOfTheContentPicksTheIcon) {

@@ -30,10 +30,10 @@ class HistoryGroups : public testing::Test {
   }
 
   /// The groups, each followed by the titles of its visits.
-  static std::vector<std::u16string> Describe(const std::vector<HistoryDialog::Group>& groups) {
+  static std::vector<std::u16string> Describe(const std::vector<HistoryGroup>& groups) {
     constexpr std::u16string_view kSpans[] = {u"Today", u"Yesterday", u"Earlier this week", u"Last week", u"Older"};
     std::vector<std::u16string> lines;
-    for (const HistoryDialog::Group& group : groups) {
+    for (const HistoryGroup& group : groups) {
       lines.emplace_back(kSpans[static_cast<size_t>(group.span)]);
       for (const ZupoHistoryEntry& entry : group.entries) lines.push_back(u"  " + entry.title);
     }
@@ -55,7 +55,7 @@ TEST_F(HistoryGroups, BoundariesBelongToTheOlderGroupAndMondayHasNoEarlierThisWe
       {u"http://g/", u"tomorrow", kMondayNoon + kDay},
       {u"", u"no address", kMondayNoon},
   };
-  EXPECT_EQ(Describe(HistoryDialog::MakeGroups(kMondayNoon, visits)),
+  EXPECT_EQ(Describe(HistoryDialog::BuildGroups(kMondayNoon, visits)),
             (std::vector<std::u16string>{u"Today", u"  before noon", u"  morning", u"Yesterday", u"  at midnight",
                                          u"Last week", u"  start of Sunday", u"  Wednesday before", u"Older",
                                          u"  long ago"}));
@@ -67,7 +67,7 @@ TEST_F(HistoryGroups, MidweekTheWeekSoFarHasAGroupOfItsOwn) {
       {u"http://a/", u"Monday", kMondayNoon},
       {u"http://b/", u"Saturday", kMondayNoon - 2 * kDay},
   };
-  EXPECT_EQ(Describe(HistoryDialog::MakeGroups(wednesday_noon, visits)),
+  EXPECT_EQ(Describe(HistoryDialog::BuildGroups(wednesday_noon, visits)),
             (std::vector<std::u16string>{u"Today", u"Yesterday", u"Earlier this week", u"  Monday", u"Last week",
                                          u"  Saturday", u"Older"}));
 }

@@ -91,7 +91,7 @@ void BookmarkListView::Refresh(bool keep_selection) {
   if (keep_selection && selection) list_.Select(std::min(*selection, list_.Items().size() - 1));
 }
 
-std::optional<BookmarkListView::Entry> BookmarkListView::Selected() const {
+std::optional<BookmarkListView::Entry> BookmarkListView::GetSelectedNode() const {
   const std::optional<size_t> row = list_.Selection();
   if (!row || IsUpRow(*row)) return std::nullopt;
   const auto id = static_cast<ZupoNodeId>(list_.Items()[*row].data);

@@ -34,7 +34,7 @@ class BookmarkListView {
   /// Reads the current folder again.
   void Refresh(bool keep_selection = true);
   /// The selected entry or folder; none for the row that leads up.
-  std::optional<Entry> Selected() const;
+  std::optional<Entry> GetSelectedNode() const;
   /// Enters the folder of a row, or gives its entry.
   Activation Activate(size_t row, Entry& chosen);
 

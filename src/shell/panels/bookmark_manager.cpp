@@ -61,7 +61,7 @@ bool HotlistPanel::OnInitDialog() {
   return true;
 }
 
-void HotlistPanel::UpdateKeys() { EnableCommand(kCommandManage, browser_.Selected().has_value()); }
+void HotlistPanel::UpdateKeys() { EnableCommand(kCommandManage, browser_.GetSelectedNode().has_value()); }
 
 void HotlistPanel::SendCommand(int command) {
   if (command != kCommandManage) return DialogBase::SendCommand(command);
@@ -72,7 +72,7 @@ void HotlistPanel::SendCommand(int command) {
 }
 
 std::vector<platform::MenuEntry> HotlistPanel::ManageItems() {
-  const bool has_selection = browser_.Selected().has_value();
+  const bool has_selection = browser_.GetSelectedNode().has_value();
   return {{kCommandEdit, GetLocalizedString(kTextEdit), LoadSkinBitmap("EditSub Enable"), has_selection},
           {kCommandDeleteEntry, GetLocalizedString(kTextDelete), LoadSkinBitmap("DeleteSub Enable"), has_selection}};
 }
@@ -91,7 +91,7 @@ void HotlistPanel::Open(const ZupoNode& entry, MainWindow::Target target) {
 }
 
 bool HotlistPanel::OnCommand(int command) {
-  const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
+  const std::optional<BookmarkListView::Entry> entry = browser_.GetSelectedNode();
   switch (command) {
     case kCommandOk:
     case kCommandOpen:
@@ -119,7 +119,7 @@ bool HotlistPanel::OnCommand(int command) {
 
 void HotlistPanel::ShowRowMenu(size_t row, Point screen_point) {
   if (row == 0 && browser_.CurrentFolder() != 0) return;  // The row that leads up.
-  const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
+  const std::optional<BookmarkListView::Entry> entry = browser_.GetSelectedNode();
   if (!entry) return;
   const WideString link = entry->node.is_folder ? WideString() : entry->node.address;
   const std::optional<ContextMenu::ItemCommand> command = ContextMenu::ShowForListItem(list_, link, screen_point);
@@ -138,7 +138,7 @@ void HotlistPanel::AddEntry(bool is_folder, const BookmarkEditDialog::Values& in
 }
 
 void HotlistPanel::EditSelection() {
-  const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
+  const std::optional<BookmarkListView::Entry> entry = browser_.GetSelectedNode();
   if (!entry) return;
   BookmarkEditDialog dialog(list_, entry->node.parent, entry->id, entry->node.is_folder);
   const BookmarkEditDialog::Result result = dialog.Run({entry->node.title, entry->node.address});
@@ -156,7 +156,7 @@ void HotlistPanel::EditSelection() {
 }
 
 void HotlistPanel::DeleteSelection() {
-  const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
+  const std::optional<BookmarkListView::Entry> entry = browser_.GetSelectedNode();
   // The root is never deleted.
   if (!entry || entry->node.parent == 0) return;
   if (!BookmarkDeleteDialog(list_, entry->node).Run()) return;
@@ -174,7 +174,7 @@ BookmarkManagerDialog::BookmarkManagerDialog()
 void BookmarkManagerDialog::UpdateKeys() {
   // Its menu also offers the import, which needs no selection.
   EnableCommand(kCommandManage, true);
-  const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
+  const std::optional<BookmarkListView::Entry> entry = browser_.GetSelectedNode();
   EnableCommand(kCommandSend, entry && !entry->node.is_folder);
 }
 
@@ -194,7 +194,7 @@ WideString BookmarkManagerDialog::AddressToOpen(const ZupoNode& entry) const { r
 
 bool BookmarkManagerDialog::OnCommand(int command) {
   using Kind = MessageComposer::Kind;
-  const std::optional<BookmarkListView::Entry> entry = browser_.Selected();
+  const std::optional<BookmarkListView::Entry> entry = browser_.GetSelectedNode();
   switch (command) {
     case kCommandSendByMail:
     case kCommandSendBySms:

@@ -49,16 +49,16 @@ std::tm LocalTime(int64_t seconds) {
 
 }  // namespace
 
-std::vector<HistoryDialog::Group> HistoryDialog::MakeGroups(int64_t now, const std::vector<ZupoHistoryEntry>& entries) {
+std::vector<HistoryGroup> HistoryDialog::BuildGroups(int64_t now, const std::vector<ZupoHistoryEntry>& entries) {
   const std::tm local = LocalTime(now);
   const int64_t midnight = LocalMidnight(local, 0);
   const int64_t yesterday = LocalMidnight(local, 1);
   const int weekday = local.tm_wday;  // 0 is Sunday.
   const int64_t week_start = LocalMidnight(local, weekday);
   const int64_t last_week = LocalMidnight(local, weekday + 7);
-  using enum Group::Span;
-  std::vector<Group> groups;
-  const auto add = [&](Group::Span span, uint32_t name, int64_t start, int64_t end) {
+  using enum HistoryGroup::Span;
+  std::vector<HistoryGroup> groups;
+  const auto add = [&](HistoryGroup::Span span, uint32_t name, int64_t start, int64_t end) {
     // A language may leave out a group by giving it no name.
     if (WideString text = GetLocalizedString(name); !text.empty())
       groups.push_back({span, std::move(text), start, end});
@@ -104,7 +104,7 @@ HistoryDialog::HistoryDialog()
 }
 
 bool HistoryDialog::OnInitDialog() {
-  Fill();
+  FillTree();
   return true;
 }
 
@@ -116,12 +116,12 @@ const ZupoHistoryEntry* HistoryDialog::EntryOfRow(intptr_t data) const {
   return &groups_[group].entries[index];
 }
 
-void HistoryDialog::Fill() {
+void HistoryDialog::FillTree() {
   std::vector<ZupoHistoryEntry> entries;
   for (int index = 0, count = ZupoHistoryGetCount(); index < count; ++index) {
     if (std::optional<ZupoHistoryEntry> entry = ZupoHistoryGetItem(index)) entries.push_back(std::move(*entry));
   }
-  groups_ = MakeGroups(platform::GetClock().WallMs() / 1000, entries);
+  groups_ = BuildGroups(platform::GetClock().WallMs() / 1000, entries);
 
   const int side = platform::theme::IconSize();
   const platform::Picture default_icon = LoadSkinBitmap("Doc Status Finished Enable");
@@ -159,7 +159,7 @@ bool HistoryDialog::OnCommand(int command) {
   if (command != kCommandDelete) return true;
   if (ConfirmDialog::Run(GetLocalizedString(kTextClearHistoryCaption), GetLocalizedString(kTextClearHistory))) {
     ZupoHistoryClear();
-    Fill();
+    FillTree();
   }
   return false;
 }

@@ -13,24 +13,25 @@ class Label;
 class TreeView;
 }  // namespace platform
 
+/// One span of time in the history panel, and the visits in it.
+struct HistoryGroup {
+  enum class Span { Today, Yesterday, EarlierThisWeek, LastWeek, Older };
+
+  Span span;
+  WideString name;
+  int64_t start = 0;  ///< Seconds since 1970; both ends belong to it.
+  int64_t end = 0;
+  std::vector<ZupoHistoryEntry> entries{};  ///< Newest first.
+};
+
 /// The visited pages, newest first under the days and weeks of their last visit. A tap opens one in the current tab.
 class HistoryDialog : public DialogBase {
  public:
   static void Run();
 
-  /// One span of time and the visits in it.
-  struct Group {
-    enum class Span { Today, Yesterday, EarlierThisWeek, LastWeek, Older };
-
-    Span span;
-    WideString name;
-    int64_t start = 0;  ///< Seconds since 1970; both ends belong to it.
-    int64_t end = 0;
-    std::vector<ZupoHistoryEntry> entries{};  ///< Newest first.
-  };
   /// Today, yesterday, earlier this week, last week and before, by the local calendar at `now`. Each visit goes to
   /// the oldest group that holds its time; one after `now` to none.
-  static std::vector<Group> MakeGroups(int64_t now, const std::vector<ZupoHistoryEntry>& entries);
+  static std::vector<HistoryGroup> BuildGroups(int64_t now, const std::vector<ZupoHistoryEntry>& entries);
 
   HistoryDialog();
 
@@ -39,13 +40,13 @@ class HistoryDialog : public DialogBase {
   bool OnCommand(int command) override;
 
  private:
-  void Fill();
+  void FillTree();
   void ShowDetails(const ZupoHistoryEntry* entry);
   const ZupoHistoryEntry* EntryOfRow(intptr_t data) const;
 
   platform::TreeView& tree_;
   platform::Label& details_;
-  std::vector<Group> groups_;
+  std::vector<HistoryGroup> groups_;
 };
 
 }  // namespace torvi

@@ -27,7 +27,7 @@ constexpr uint32_t kTextDownloadDone = 0x45E0CFA5;
 constexpr std::string_view kProtectedTypes[] = {"application/vnd.oma.drm.message", "application/vnd.oma.drm.content"};
 constexpr WideView kTemporaryPrefix = u"NEW.tmp";
 
-bool IsProtectedType(std::string_view content_type) { return std::ranges::count(kProtectedTypes, content_type) > 0; }
+bool IsOmaDrmType(std::string_view content_type) { return std::ranges::count(kProtectedTypes, content_type) > 0; }
 
 /// The nearest folder that is there of those that will hold `path`, as the host knows it.
 std::string HostFolderOf(WideView path) {
@@ -51,7 +51,7 @@ TransferRecord::TransferRecord(int id, Target target, ZupoTransfer handle)
     : id_(id), target_(std::move(target)), handle_(handle) {}
 
 WideString TransferRecord::DisplayName() const {
-  return WideString(FileNameOf(IsProtectedContent() ? target_.protected_name : target_.path));
+  return WideString(FileNameOf(IsDrm() ? target_.display_path : target_.target_path));
 }
 
 std::optional<float> TransferRecord::Progress() const {
@@ -59,7 +59,7 @@ std::optional<float> TransferRecord::Progress() const {
   return static_cast<float>(static_cast<double>(loaded_bytes_) / static_cast<double>(target_.total_bytes));
 }
 
-bool TransferRecord::Update(int64_t bytes, TransferState state) {
+bool TransferRecord::OnUpdate(int64_t bytes, TransferState state) {
   const bool finishes = state_ == TransferState::Progress && state == TransferState::Done;
   loaded_bytes_ = bytes;
   state_ = state;
@@ -121,16 +121,16 @@ void TransferList::OnDownloadRequest(const ZupoDownloadRequest& request, ZupoWin
   }
   TransferRecord::Target target{
       .address = request.address, .content_type = content_type, .total_bytes = std::max(request.size, 0)};
-  if (IsProtectedType(request.content_type)) {
-    target.path = TemporaryPath();
-    target.protected_name = SafeFileName(request.suggested_name, u"download");
-    if (target.path.empty()) return ZupoWindowStopLoading(source);
+  if (IsOmaDrmType(request.content_type)) {
+    target.target_path = TemporaryPath();
+    target.display_path = SafeFileName(request.suggested_name, u"download");
+    if (target.target_path.empty()) return ZupoWindowStopLoading(source);
     Start(std::move(target), source);
     return;
   }
   const DownloadDialog::Choice choice = DownloadDialog::Run(request, source);
   if (choice.command == DownloadDialog::Command::Cancel) return;
-  target.path = choice.path;
+  target.target_path = choice.path;
   target.open_when_done = choice.command == DownloadDialog::Command::Open;
   Start(std::move(target), source);
   ZupoWindowStopLoading(source);
@@ -138,7 +138,8 @@ void TransferList::OnDownloadRequest(const ZupoDownloadRequest& request, ZupoWin
 
 TransferRecord* TransferList::Start(TransferRecord::Target target, ZupoWindow source) {
   ZupoTransfer handle = ZupoTransfer::None;
-  if (HasRoomForDownload(target.path, target.total_bytes)) handle = ZupoTransferCreate(target.address, target.path);
+  if (HasEnoughSpace(target.target_path, target.total_bytes))
+    handle = ZupoTransferCreate(target.address, target.target_path);
   if (handle == ZupoTransfer::None) {
     ZupoWindowStop(source);
     ZupoUrlUnload(target.address);
@@ -156,14 +157,15 @@ void TransferList::OnUpdate(const ZupoTransferUpdate& update) {
   TransferRecord* const record = FindByHandle(update.transfer);
   if (!record) return;
   const int id = record->Id();
-  if (record->Update(update.bytes, static_cast<TransferState>(update.state))) OnCompleted(*record);
+  if (record->OnUpdate(update.bytes, static_cast<TransferState>(update.state))) OnCompleted(*record);
   if (window_) window_->RefreshRow(id);
 }
 
 void TransferList::OnCompleted(const TransferRecord& record) {
   const TransferRecord::Target& target = record.GetTarget();
-  if (record.IsProtectedContent())
-    return ZupoHandOffContent(target.path, target.protected_name, ToUtf8(target.content_type), target.open_when_done);
+  if (record.IsDrm())
+    return ZupoHandOffContent(target.target_path, target.display_path, ToUtf8(target.content_type),
+                              target.open_when_done);
   if (target.open_when_done) return OpenTransferFile(record);
   if (!window_ && ZupoGetSetting(ZupoSetting::NotifyAboutDoneDownload))
     platform::WindowManager::Get().ShowNotification({GetLocalizedString(kTextDownloadDone), record.DisplayName(), {}});
@@ -171,13 +173,13 @@ void TransferList::OnCompleted(const TransferRecord& record) {
 
 void TransferList::Stop(TransferRecord& record) {
   ZupoTransferStop(record.Handle());
-  record.Update(record.LoadedBytes(), TransferState::Stopped);
+  record.OnUpdate(record.LoadedBytes(), TransferState::Stopped);
   if (window_) window_->RefreshRow(record.Id(), /*at_once=*/true);
 }
 
 void TransferList::Resume(TransferRecord& record) {
   ZupoTransferResume(record.Handle());
-  record.Update(record.LoadedBytes(), TransferState::Progress);
+  record.OnUpdate(record.LoadedBytes(), TransferState::Progress);
   if (window_) window_->RefreshRow(record.Id(), /*at_once=*/true);
 }
 
@@ -188,7 +190,7 @@ void TransferList::Remove(TransferRecord& record) {
   std::erase_if(records_, [&](const auto& each) { return each->Id() == id; });
 }
 
-bool HasRoomForDownload(WideView path, int64_t size) {
+bool HasEnoughSpace(WideView path, int64_t size) {
   const uint64_t free_bytes = platform::FreeDiskSpace(HostFolderOf(path));
   if (static_cast<uint64_t>(std::max<int64_t>(size, 0)) < free_bytes) return true;
   MessageDialog::Run(GetLocalizedString(kTextProductName), GetLocalizedString(kTextNoRoomForDownload));
@@ -197,7 +199,7 @@ bool HasRoomForDownload(WideView path, int64_t size) {
 
 void OpenTransferFile(const TransferRecord& record) {
   // A program that cannot be started leaves the file where it is, which the transfers window shows.
-  IgnoreStatus(platform::OpenDocument(ToUtf8(record.GetTarget().path)));
+  IgnoreStatus(platform::OpenDocument(ToUtf8(record.GetTarget().target_path)));
 }
 
 }  // namespace torvi

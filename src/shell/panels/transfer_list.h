@@ -19,12 +19,12 @@ class TransferRecord {
  public:
   struct Target {
     WideString address;
-    WideString path;  ///< The device file that the engine writes.
+    WideString target_path;  ///< The device file that the engine writes.
     WideString content_type;
     int64_t total_bytes = 0;  ///< 0 when unknown.
     bool open_when_done = false;
     /// Protected content goes to a temporary file; this is its name for the user and for the device's store.
-    WideString protected_name{};
+    WideString display_path{};
   };
 
   TransferRecord(int id, Target target, ZupoTransfer handle);
@@ -35,14 +35,14 @@ class TransferRecord {
   ZupoTransfer Handle() const { return handle_; }
   TransferState State() const { return state_; }
   int64_t LoadedBytes() const { return loaded_bytes_; }
-  bool IsProtectedContent() const { return !target_.protected_name.empty(); }
+  bool IsDrm() const { return !target_.display_path.empty(); }
   /// The file's name without its folder.
   WideString DisplayName() const;
   /// From 0 to 1; none while the size is unknown.
   std::optional<float> Progress() const;
 
   /// True when this update has finished the download.
-  bool Update(int64_t bytes, TransferState state);
+  bool OnUpdate(int64_t bytes, TransferState state);
 
  private:
   int id_;
@@ -94,7 +94,7 @@ class TransferList {
 };
 
 /// Whether there is room for a file of that size where `path` would be. Warns the user when there is not.
-bool HasRoomForDownload(WideView path, int64_t size);
+bool HasEnoughSpace(WideView path, int64_t size);
 /// Hands a downloaded file to the program that the device has for it.
 void OpenTransferFile(const TransferRecord& record);
 
