@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "browsing/documents/pointer_event.h"
 #include "document/attributes/attr_keywords.h"
@@ -105,18 +106,45 @@ class FormObject : public InputContext {
   WideView GetInputContextName() const override { return u"Form"; }
   bool OnInputAction(InputAction& action) override;
   void SetFocus(FocusReason reason) override;
-  void OnFocus(bool focused, FocusReason reason) override;
   void OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
   void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+
+  /// Frees a widget through the message loop, as its own handlers may be running.
+  struct WidgetRelease {
+    void operator()(Widget* widget) const;
+  };
+  using OwnedWidget = std::unique_ptr<Widget, WidgetRelease>;
 
  protected:
   FormObject(FramesDocument& document, HtmlElement& element);
 
+  /// Takes the widget that the kind has made, gives it its listener and style, and binds the value to it.
+  void InstallWidget(OwnedWidget widget, const LayoutProperties& style);
+  /// What the kind adds to the shared styling.
+  virtual void ApplyKindStyle(const LayoutProperties& /*style*/) {}
+  /// The size that the kind asks for when its widget has no preference; padding and frame are added to it.
+  virtual Size GetBaseSize(const LayoutProperties& style) = 0;
+  /// The columns and rows with which the widget is asked for its preferred size.
+  virtual Size GetWidgetGrid() const { return {}; }
+
  private:
+  void ApplyStyle(const LayoutProperties& style);
+  /// The border-box offset of the widget: the page's border, when the page draws it.
+  Point GetWidgetOffset() const;
+  void FocusGained(FocusReason reason);
+  void FocusLost(FocusReason reason);
+  void UpdateDefaultButton();
+  /// Checks the next or the previous radio of the group. False when there is none.
+  bool SelectNextRadio(bool forward);
+
   FramesDocument& document_;
   HtmlElement& element_;
-  Widget* widget_ = nullptr;
+  std::unique_ptr<FormWidgetListener> listener_;
+  OwnedWidget widget_;
+  std::unique_ptr<ValidationBubble> bubble_;
   Size size_;
+  Point widget_offset_;
+  bool styled_once_ = false;
 };
 
 /// The object of an INPUT, SELECT, KEYGEN or TEXTAREA; null for a hidden or image INPUT and for any other element.

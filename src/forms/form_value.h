@@ -82,8 +82,12 @@ class FormValue : public AttrObject {
   FormValue(const FormValue& other) : FormValue(other.kind_) {}
 
   virtual void RestoreDefault(HtmlElement& /*element*/) {}
+  /// The value has just been bound to `object`: the widget takes the state.
   virtual void WriteToWidget(FormObject& /*object*/) {}
+  /// The value is about to be unbound, or copied: the fields take the widget's state.
   virtual void ReadFromWidget(const FormObject& /*object*/) {}
+  /// For a value that replaces one of the same kind when its INPUT changes type.
+  virtual void TakeStateOf(const FormValue& /*old_value*/) {}
 
   /// A copy of `value` that has read the widget.
   template <class Value>
@@ -108,6 +112,9 @@ class FormValue : public AttrObject {
 
 /// The value for a form control as its attributes describe it; null for any other element.
 std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document);
+
+/// Recomputes the control's form pseudo-classes and restyles it when they changed.
+void FormValueRestyle(FramesDocument* document, HtmlElement& element);
 
 /// Records a change of a control's value and updates what depends on it.
 void FormValueChanged(FramesDocument& document, HtmlElement& element, bool fire_change_event, bool by_user,

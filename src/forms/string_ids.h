@@ -23,5 +23,8 @@ inline constexpr StringId kStringValidationPattern{0x66B61445};
 inline constexpr StringId kStringValidationMissing{0x441DD753};
 /// A WML input whose text does not fit its format.
 inline constexpr StringId kStringWmlInputFormat{0x2AEA3D0};
+/// The labels of buttons that have no value attribute.
+inline constexpr StringId kStringSubmitLabel{45100001};
+inline constexpr StringId kStringResetLabel{45100002};
 
 }  // namespace torvi

@@ -158,13 +158,10 @@ bool FramesDocument::HandleKeyEvent(DomEventType type, HtmlElement* element, Key
   if (!html_document_ || !target) return false;
   // Enter on a control that navigation has only highlighted is the browser's: it enters the control.
   const bool enters_control = key == Key::Enter && target->GetControlDefault();
-  if (!enters_control &&
-      OfferEvent(*this, {.type = type, .target = target, .modifiers = modifiers, .key = key}, nullptr)) {
-    return true;
-  }
-  target->HandleEvent(*this,
-                      {.type = type, .target = target, .key = static_cast<int>(key), .modifiers = modifiers.ToBits()});
-  return false;
+  // A key that no script takes goes on to the key bindings from here; its default action only repeats it for a key
+  // that a script thread held back.
+  return !enters_control &&
+         OfferEvent(*this, {.type = type, .target = target, .modifiers = modifiers, .key = key}, nullptr);
 }
 
 bool FramesDocument::HandleKeyCommand(Key key, KeyModifiers modifiers, DomEventType type, HtmlElement* element) {

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 
 namespace torvi {
 
 class FormObject;
 class HtmlElement;
+class RadioGroupTables;
 
 /// What the forms code remembers about one document. The document clears the elements when they leave it.
 struct DocumentFormMarks {
+  DocumentFormMarks();
+  ~DocumentFormMarks();
+  DocumentFormMarks& operator=(DocumentFormMarks&&);
+
   FormObject* focused_form_object = nullptr;
   HtmlElement* default_button = nullptr;
   HtmlElement* autofocus_element = nullptr;  ///< Focused as soon as it has a form object.
@@ -22,6 +28,7 @@ struct DocumentFormMarks {
   bool seeding = false;
   bool has_password_controls = false;
   bool validation_message_shown = false;
+  std::unique_ptr<RadioGroupTables> radio_groups;  ///< Made when the first radio button joins a group.
 
   void Forget(const HtmlElement& element) {
     for (HtmlElement** mark :

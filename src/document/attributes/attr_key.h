@@ -53,6 +53,7 @@ enum class InternalAttr : uint16_t {
   FormSeeded,           ///< Boolean: a FORM's seed data has been applied.
   FormSeedDone,         ///< Boolean: a FORM's seed resource has been dealt with.
   RepetitionNextIndex,  ///< The index that a template gave its last block.
+  OptionSelected,       ///< Boolean: whether an OPTION is selected now, once that differs from its selected attribute.
 };
 
 /// Names one attribute of a vocabulary. Each of the attribute enumerations converts to it.

@@ -3,6 +3,7 @@
 #include "browsing/frames_document.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
+#include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
 #include "layout/layout_workplace.h"
@@ -106,6 +107,8 @@ void LayoutWorkplace::ApplyStyleChange(HtmlElement& element, StyleChanges change
 
 void LayoutWorkplace::UpdatePseudoClasses(HtmlElement& element, uint32_t changed, bool with_range) {
   if (!element.parent() || !Profile()) return;
+  if (FormValue* value = changed & kPseudoFormStates ? element.GetFormValue() : nullptr)
+    value->RefreshPseudoClassFlags(frames_doc_, element);
   const int siblings = with_range ? Profile()->style_sheets().MaxEnabledOrder() : 0;
   const uint32_t states = changed & (kPseudoHover | kPseudoActive | kPseudoFocus);
   if (changed == 0 || (changed != states && element.HasFlag(ElementFlag::HasDynamicRules))) {

@@ -65,7 +65,11 @@ constexpr ColorRow kColorRows[] = {
 PrefName NameOf(FontPref font) { return std::ranges::find(kFontRows, font, &FontRow::pref)->name; }
 PrefName NameOf(ColorPref color) { return std::ranges::find(kColorRows, color, &ColorRow::pref)->name; }
 
-uint32_t SystemColorFor(ColorPref color) { return UiInfo::Get().GetSystemColor(static_cast<SystemColor>(color)); }
+/// The ids are the system's, except that a button's text takes the colour of button text rather than of the button.
+uint32_t SystemColorFor(ColorPref color) {
+  const SystemColor id = color == ColorPref::FormButton ? SystemColor::ButtonText : static_cast<SystemColor>(color);
+  return UiInfo::Get().GetSystemColor(id);
+}
 
 FontAttributes SystemFontFor(FontPref font) {
   const UiInfo::SystemFont system = UiInfo::GetSystemFont(static_cast<int>(font));

@@ -1,0 +1,191 @@
+// The value of a form control: what every kind shares, the choice of the kind, and the form pseudo-classes.
+
+#include "forms/form_value.h"
+
+#include "browsing/documents/document_form_marks.h"
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "forms/form_controls.h"
+#include "forms/form_elements.h"
+#include "forms/validation/form_validation.h"
+#include "forms/values/form_value_attribute.h"
+#include "forms/values/form_value_date_time.h"
+#include "forms/values/form_value_keygen.h"
+#include "forms/values/form_value_list.h"
+#include "forms/values/form_value_number.h"
+#include "forms/values/form_value_output.h"
+#include "forms/values/form_value_radio_check.h"
+#include "forms/values/form_value_text.h"
+#include "layout/layout_workplace.h"
+
+namespace torvi {
+namespace {
+
+using enum ElementType;
+
+/// The flags of PseudoClass::Default to PseudoClass::Indeterminate, which the selector matcher tests.
+enum class FormState : uint32_t {
+  Default = 0x1000,
+  Invalid = 0x2000,
+  Valid = 0x4000,
+  InRange = 0x8000,
+  OutOfRange = 0x10000,
+  Required = 0x20000,
+  Optional = 0x40000,
+  ReadOnly = 0x80000,
+  ReadWrite = 0x100000,
+  Enabled = 0x200000,
+  Disabled = 0x400000,
+  Checked = 0x800000,
+  Indeterminate = 0x1000000,
+};
+using FormStates = Flags<FormState>;
+
+bool IsInputOf(const HtmlElement& element, std::initializer_list<InputType> types) {
+  return element.IsMatchingType(Input) && std::ranges::find(types, element.GetInputType()) != types.end();
+}
+
+/// Whether :required and :optional apply to the control.
+bool CanBeRequired(const HtmlElement& element) {
+  if (element.IsMatchingType(Textarea)) return true;
+  return element.IsMatchingType(Input) && !ElementIsFormButton(element) && element.GetInputType() != InputType::Image;
+}
+
+/// Whether the readonly attribute applies to the control; every other control is read-write.
+bool CanBeReadOnly(const HtmlElement& element) {
+  using enum InputType;
+  return element.IsMatchingType(Textarea) ||
+         IsInputOf(element, {Text, Password, Url, Date, Week, Time, Email, Number, Month, DateTime, DateTimeLocal});
+}
+
+bool IsRadio(const HtmlElement& element) { return IsInputOf(element, {InputType::Radio}); }
+
+}  // namespace
+
+FormValue::~FormValue() = default;
+
+WideString FormValue::GetValueText(const HtmlElement&) const { return {}; }
+Status FormValue::SetValueText(HtmlElement&, WideView) { return STATUS_NOT_SUPPORTED; }
+Status FormValue::StepUpDown(HtmlElement&, int) { return STATUS_NOT_SUPPORTED; }
+FormTextSelection FormValue::GetSelection(const HtmlElement&) const { return {}; }
+void FormValue::SetSelection(HtmlElement&, FormTextSelection) {}
+int FormValue::GetCaretPosition(const HtmlElement&) const { return 0; }
+void FormValue::SetCaretPosition(HtmlElement&, int) {}
+
+void FormValue::ResetToDefault(HtmlElement& element) {
+  changed_ = false;
+  changed_by_user_ = false;
+  RestoreDefault(element);
+}
+
+void FormValue::Externalize(FormObject& object) {
+  if (object_ == &object) return;
+  if (object_) Unexternalize(*object_);
+  object_ = &object;
+  WriteToWidget(object);
+}
+
+void FormValue::Unexternalize(FormObject& object) {
+  if (object_ != &object) return;
+  ReadFromWidget(object);
+  object_ = nullptr;
+}
+
+void FormValue::MarkChanged(bool by_user) {
+  changed_ = true;
+  changed_by_user_ |= by_user;
+}
+
+void FormValue::StampChange(FramesDocument& document) {
+  change_stamp_ = static_cast<int>(++document.GetFormMarks().change_counter);
+}
+
+void FormValue::CopyStateFrom(HtmlElement&, const FormValue& old_value) {
+  has_stored_login_ = old_value.has_stored_login_;
+  if (old_value.kind_ == kind_) TakeStateOf(old_value);
+}
+
+uint32_t FormValue::ComputePseudoClassFlags(FramesDocument* document, const HtmlElement& element) const {
+  FormStates states;
+  const auto* check = kind_ == FormValueKind::RadioCheck ? static_cast<const FormValueRadioCheck*>(this) : nullptr;
+  if (element.IsDefaultButton(document) || (check && element.HasAttr(HtmlAttr::Checked))) states |= FormState::Default;
+
+  const ValidityFlags validity = FormGetValidity(document, element);
+  states |= validity.IsEmpty() ? FormState::Valid : FormState::Invalid;
+  if (kind_ == FormValueKind::DateTime || kind_ == FormValueKind::Number) {
+    const bool out = validity.Has({Validity::RangeUnderflow, Validity::RangeOverflow});
+    states |= out ? FormState::OutOfRange : FormState::InRange;
+  }
+  if (CanBeRequired(element)) states |= element.HasAttr(HtmlAttr::Required) ? FormState::Required : FormState::Optional;
+  const bool read_only = CanBeReadOnly(element) && element.HasAttr(HtmlAttr::Readonly);
+  states |= read_only ? FormState::ReadOnly : FormState::ReadWrite;
+  if (!element.IsMatchingType(Output))
+    states |= element.IsDisabled(document) ? FormState::Disabled : FormState::Enabled;
+  if (check && check->IsChecked(element)) states |= FormState::Checked;
+  if (check && IsRadio(element) && !check->GroupHasChecked()) states |= FormState::Indeterminate;
+  return states.ToBits();
+}
+
+void FormValue::RefreshPseudoClassFlags(FramesDocument* document, const HtmlElement& element) {
+  pseudo_state_ = ComputePseudoClassFlags(document, element);
+}
+
+void FormValueRestyle(FramesDocument* document, HtmlElement& element) {
+  FormValue* value = element.GetFormValue();
+  if (!value) return;
+  const uint32_t old_flags = value->GetPseudoClassFlags();
+  value->RefreshPseudoClassFlags(document, element);
+  LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
+  LayoutWorkplace* workplace = tree ? tree->layout_workplace() : nullptr;
+  if (workplace && value->GetPseudoClassFlags() != old_flags)
+    workplace->UpdatePseudoClasses(element, kPseudoFormStates);
+}
+
+std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document) {
+  if (ElementIsFormButton(element)) return std::make_unique<FormValueFromAttribute>();
+  switch (element.html_type()) {
+    case Select: return std::make_unique<FormValueList>();
+    case Keygen: return std::make_unique<FormValueKeygen>();
+    case Output: return std::make_unique<FormValueOutput>();
+    case Textarea: return std::make_unique<FormValueTextArea>();
+    case Input: break;
+    default: return nullptr;
+  }
+  switch (const InputType type = element.GetInputType()) {
+    case InputType::Text:
+    case InputType::Image:
+    case InputType::Password:
+    case InputType::File:
+    case InputType::Url:
+    case InputType::Email: return FormValueText::Create(element, document);
+    case InputType::Checkbox:
+    case InputType::Radio: return FormValueRadioCheck::Create(element);
+    case InputType::Hidden: return std::make_unique<FormValueFromAttribute>();
+    case InputType::Date:
+    case InputType::Week:
+    case InputType::Time:
+    case InputType::Month:
+    case InputType::DateTime:
+    case InputType::DateTimeLocal: return FormValueDateTime::Create(element, type);
+    case InputType::Number:
+    case InputType::Range: return FormValueNumber::Create(element);
+    default: return nullptr;
+  }
+}
+
+/// Every control of the form goes back to its default, and then every one hears of the change, even when none changed.
+void FormReset(FramesDocument& document, HtmlElement& form) {
+  FormControlIterator controls(&document, form, {.include_output = true});
+  while (HtmlElement* control = controls.Next()) {
+    FormValue* value = control->GetFormValue();
+    if (auto* output = value && value->kind() == FormValueKind::Output ? static_cast<FormValueOutput*>(value) : nullptr)
+      output->ResetOutput(*control, &document);
+    else if (value)
+      value->ResetToDefault(*control);
+    if (value) FormValueRestyle(&document, *control);
+  }
+  FormDispatchFormChange(document, form);
+}
+
+}  // namespace torvi

@@ -1,0 +1,167 @@
+// What every form object does: it owns the widget, places and paints it, and passes pointer input and focus on.
+
+#include "forms/form_object.h"
+
+#include "browsing/documents/document_form_marks.h"
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "forms/form_value.h"
+#include "forms/objects/form_widget_listener.h"
+#include "layout/boxes/layout_box.h"
+#include "style/layout_properties.h"
+#include "widgets/forms/validation_bubble.h"
+#include "widgets/widget.h"
+
+namespace torvi {
+
+void FormObject::WidgetRelease::operator()(Widget* widget) const { widget->Delete(); }
+
+FormObject::FormObject(FramesDocument& document, HtmlElement& element)
+    : document_(document), element_(element), listener_(std::make_unique<FormWidgetListener>(*this)) {
+  SetParentInputContext(document.GetVisualDevice());
+}
+
+FormObject::~FormObject() {
+  bubble_.reset();
+  if (FormValue* value = element_.GetFormValue()) value->Unexternalize(*this);
+  DocumentFormMarks& marks = document_.GetFormMarks();
+  if (marks.focused_form_object == this) marks.focused_form_object = nullptr;
+  if (marks.default_button == &element_) marks.default_button = nullptr;
+  if (widget_) {
+    widget_->SetListener(nullptr);
+    widget_->SetFormOwner(nullptr);
+  }
+}
+
+void FormObject::InstallWidget(OwnedWidget widget, const LayoutProperties& style) {
+  widget_ = std::move(widget);
+  widget_->SetListener(listener_.get());
+  widget_->SetFormOwner(listener_.get());
+  widget_->SetParentInputContext(this);
+  ApplyStyle(style);
+  Configure();
+  if (FormValue* value = element_.GetFormValue()) value->Externalize(*this);
+}
+
+// Layout and painting.
+
+Point FormObject::GetWidgetOffset() const { return widget_offset_; }
+
+void FormObject::SetWidgetSize(Size size) {
+  size_ = size;
+  widget_->SetSize(size);
+}
+
+void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device, Point) {
+  widget_offset_ =
+      UseCssBorderForFormWidget(style, element_) ? Point{style.border.left.width, style.border.top.width} : Point();
+  widget_->PaintAt(device, Rect::At(widget_offset_, size_));
+  if (bubble_) bubble_->Reposition();
+}
+
+Point FormObject::GetWidgetDocumentPosition() {
+  LayoutBox* box = element_.layout_box();
+  Rect border;
+  if (box && box->GetRect(document_, RectKind::Border, border)) return border.Origin() + widget_offset_;
+  return widget_->GetDocumentPosition();
+}
+
+void FormObject::UpdateWidgetPosition() { widget_->SetDocumentPosition(GetWidgetDocumentPosition()); }
+
+Rect FormObject::GetBorderBoxRect() const {
+  const LayoutBox* box = element_.layout_box();
+  if (!box) return widget_->GetBounds();
+  return {-widget_offset_.x, -widget_offset_.y, box->GetWidth(), box->GetHeight()};
+}
+
+void FormObject::Repaint() { widget_->InvalidateAll(); }
+
+// State.
+
+WideString FormObject::GetFormWidgetValue(bool) const { return widget_->GetText(); }
+
+void FormObject::SetFormWidgetValue(WideView text) {
+  IgnoreStatus(widget_->SetText(text));
+  Repaint();
+}
+
+void FormObject::Configure() { SetEnabled(!element_.IsDisabled(&document_)); }
+
+void FormObject::SetEnabled(bool enabled) {
+  if (widget_->IsEnabled() != enabled) widget_->SetEnabled(enabled);
+}
+
+void FormObject::SetReadOnly(bool read_only) { widget_->SetReadOnly(read_only); }
+
+FormTextSelection FormObject::GetSelection() const {
+  const TextRange range = widget_->GetSelection();
+  return {range.start, range.end};
+}
+
+void FormObject::SetSelection(FormTextSelection selection) { widget_->SetSelection({selection.start, selection.end}); }
+int FormObject::GetCaretOffset() const { return widget_->GetCaretOffset(); }
+void FormObject::SetCaretOffset(int offset) { widget_->SetCaretOffset(offset); }
+void FormObject::SelectAll() { widget_->SelectAll(); }
+
+// Pointer input. The widget takes its own coordinates.
+
+void FormObject::OnMouseDown(const PointerEvent& event) {
+  const auto button = static_cast<PointerButton>(event.button);
+  // A press gives the control the keys, as a tap on a field opens it for typing.
+  if (button == PointerButton::Left && widget_->IsEnabled()) SetFocus(FocusReason::Mouse);
+  widget_->GenerateOnMouseDown(event.position - widget_->GetDocumentPosition(), button, std::max(event.click_count, 1));
+}
+
+void FormObject::OnMouseMove(const PointerEvent& event) {
+  widget_->GenerateOnMouseMove(event.position - widget_->GetDocumentPosition());
+}
+
+void FormObject::OnMouseUp(const PointerEvent& event) {
+  const auto button = static_cast<PointerButton>(event.button);
+  widget_->GenerateOnMouseUp(event.position - widget_->GetDocumentPosition(), button, std::max(event.click_count, 1));
+}
+
+void FormObject::OnSetCursor(Point position) {
+  widget_->GenerateOnSetCursor(position - widget_->GetDocumentPosition());
+}
+
+bool FormObject::OnMouseWheel(int delta, bool vertical) { return widget_->GenerateOnMouseWheel(delta, vertical); }
+
+// Focus.
+
+bool FormObject::FocusNextWidget(bool forward) {
+  Widget* next = widget_->FindNextNavigable(forward);
+  if (!next) return false;
+  next->SetFocus(FocusReason::Keyboard);
+  return true;
+}
+
+void FormObject::FocusFirstWidget(bool forward) {
+  Widget* first = widget_->FindFirstNavigable(forward);
+  (first ? first : widget_.get())->SetFocus(FocusReason::Keyboard);
+}
+
+void FormObject::SetFocus(FocusReason reason) {
+  if (!widget_->IsFocused() && !widget_->HasFocusedDescendant()) widget_->SetFocus(reason);
+}
+
+void FormObject::OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason reason) {
+  InputContext::OnFocusGained(new_context, old_context, reason);
+  // A move between the parts of one control is no news.
+  if (old_context && (old_context == this || IsParentOf(old_context))) return;
+  FocusGained(reason);
+}
+
+void FormObject::OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) {
+  InputContext::OnFocusLost(new_context, old_context, reason);
+  if (new_context && (new_context == this || IsParentOf(new_context))) return;
+  FocusLost(reason);
+}
+
+void FormObject::ShowValidationMessage(WideView text) {
+  bubble_.reset();
+  bubble_ = std::make_unique<ValidationBubble>(*widget_, text);
+}
+
+}  // namespace torvi

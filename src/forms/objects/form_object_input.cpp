@@ -1,0 +1,162 @@
+#include "forms/objects/form_object_input.h"
+
+#include <cmath>
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "forms/form_elements.h"
+#include "forms/objects/form_object_metrics.h"
+#include "forms/string_ids.h"
+#include "forms/values/form_value_date_time.h"
+#include "forms/values/form_value_radio_check.h"
+#include "foundation/strings/ascii.h"
+#include "prefs/language/language_manager.h"
+#include "style/layout_properties.h"
+#include "widgets/forms/button_widget.h"
+#include "widgets/forms/slider_widget.h"
+#include "widgets/text/edit_widget.h"
+#include "widgets/values/number_stepping.h"
+
+namespace torvi {
+namespace {
+
+using enum InputType;
+using SubKind = FormValueDateTime::SubKind;
+
+constexpr int kDefaultMaxLength = 32767;
+
+bool IsTextField(InputType type) { return type == Text || type == Password || type == InputType::Url || type == Email; }
+bool IsCalendar(InputType type) { return type == Date || type == Week || type == Month; }
+
+/// The label of a button whose page gave it none.
+WideString DefaultLabel(InputType type) {
+  switch (type) {
+    case Submit: return GetLanguageString(kStringSubmitLabel);
+    case Reset: return GetLanguageString(kStringResetLabel);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+FormObject::OwnedWidget FormObjectInput::MakeWidget(InputType type) {
+  using Owned = OwnedWidget;
+  switch (type) {
+    case Text:
+    case Password:
+    case InputType::Url:
+    case Email: {
+      auto edit = Owned(new EditWidget());
+      auto& field = static_cast<EditWidget&>(*edit);
+      field.SetPassword(type == Password);
+      if (type == InputType::Url || type == Email)
+        field.SetIcon(type == InputType::Url ? FieldIcon::Url : FieldIcon::Email);
+      return edit;
+    }
+    case Checkbox: return Owned(new ButtonWidget(ButtonType::Checkbox));
+    case Radio: return Owned(new ButtonWidget(ButtonType::Radio));
+    case Date:
+    case Week:
+    case Month:
+    case Time:
+    case DateTime:
+    case DateTimeLocal:
+    case Number: return MakeTypedFieldWidget(type);
+    case Range: return Owned(new SliderWidget());
+    default: return Owned(new ButtonWidget(ButtonType::Push));
+  }
+}
+
+std::unique_ptr<FormObjectInput> FormObjectInput::Create(FramesDocument& document, HtmlElement& element,
+                                                         const LayoutProperties& style) {
+  const InputType type = element.GetInputType();
+  OwnedWidget widget = MakeWidget(type);
+  if (!widget) return nullptr;
+  auto object = std::make_unique<FormObjectInput>(document, element, type);
+  object->InstallWidget(std::move(widget), style);
+  return object;
+}
+
+bool FormObjectInput::FitsElement() const { return GetElement().GetInputType() == type_; }
+
+WideString FormObjectInput::GetFormWidgetValue(bool) const {
+  const Widget& widget = GetWidget();
+  if (IsCheck()) {
+    if (!widget.GetValue()) return {};
+    return WideString(GetElement().GetValueAttr().value_or(u"on"));
+  }
+  return widget.GetText();
+}
+
+void FormObjectInput::SetFormWidgetValue(WideView text) {
+  Widget& widget = GetWidget();
+  if (IsCheck()) {
+    widget.SetValue(!text.empty() && !StartsWithIgnoreCase(text, u"false"));
+  } else if (InputTypeIsButton(type_) && text.empty() && !GetElement().GetValueAttr()) {
+    IgnoreStatus(widget.SetText(DefaultLabel(type_)));
+  } else {
+    IgnoreStatus(widget.SetText(text));
+  }
+  Repaint();
+}
+
+void FormObjectInput::Configure() {
+  HtmlElement& element = GetElement();
+  const bool read_only = element.HasAttr(HtmlAttr::Readonly);
+  if (IsTextField(type_)) {
+    auto& edit = static_cast<EditWidget&>(GetWidget());
+    const int max_length = element.GetNumberAttr(HtmlAttr::Maxlength, kDefaultMaxLength);
+    if (max_length > 0) edit.SetMaxLength(max_length);
+    SetReadOnly(read_only);
+  } else if (IsCalendar(type_)) {
+    ConfigureDateField();
+    SetReadOnly(read_only);
+  } else if (type_ == Time) {
+    ConfigureTimeField();
+    SetReadOnly(read_only);
+  } else if (type_ == DateTime || type_ == DateTimeLocal) {
+    ConfigureDateTimeField();
+    SetReadOnly(read_only);
+  } else if (type_ == Number) {
+    ConfigureNumberField();
+    SetReadOnly(read_only);
+  } else if (type_ == Range) {
+    ConfigureRange(!configured_);
+  }
+  configured_ = true;
+  FormObject::Configure();
+}
+
+void FormObjectInput::ConfigureRange(bool first_time) {
+  const NumberLimits limits = ReadNumberAttributes(GetElement());
+  auto& slider = static_cast<SliderWidget&>(GetWidget());
+  slider.SetLimits(limits);
+  if (!first_time) return;
+  // The slider starts on the first step at or above the minimum.
+  const double start = limits.step > 0
+                           ? limits.base + std::ceil((limits.minimum - limits.base) / limits.step) * limits.step
+                           : limits.minimum;
+  IgnoreStatus(slider.SetText(FormatNumber(start)));
+}
+
+void FormObjectInput::Click() {
+  FramesDocument& document = GetDocument();
+  HtmlElement& element = GetElement();
+  if (element.IsDisabled(&document) || !IsCheck()) return;
+  auto* value = static_cast<FormValueRadioCheck*>(element.GetFormValue());
+  static_cast<ButtonWidget&>(GetWidget()).Click();
+  if (value && value->DiffersFromSavedState(element)) FormValueChanged(document, element, true, true);
+}
+
+Size FormObjectInput::GetBaseSize(const LayoutProperties&) {
+  const Widget& widget = GetWidget();
+  if (InputTypeIsButton(type_)) return {TextWidthOf(widget, widget.GetText()), LineHeightOf(widget)};
+  if (type_ == Range || IsCheck()) return {};
+  return {FieldWidthForCharacters(widget, GetElement().GetNumberAttr(HtmlAttr::Size)), LineHeightOf(widget)};
+}
+
+Size FormObjectInput::GetWidgetGrid() const {
+  return {IsTextField(type_) ? GetElement().GetNumberAttr(HtmlAttr::Size) : 0, 0};
+}
+
+}  // namespace torvi

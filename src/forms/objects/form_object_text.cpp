@@ -1,0 +1,71 @@
+#include "forms/objects/form_object_text.h"
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "forms/objects/form_object_metrics.h"
+#include "foundation/strings/ascii.h"
+#include "style/layout_properties.h"
+#include "widgets/forms/file_chooser_widget.h"
+#include "widgets/text/multiline_edit_widget.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kDefaultFileColumns = 20;
+/// Room for the chooser's button and its gap, beside the names.
+constexpr int kFileButtonRoom = 86;
+
+MultilineEditWidget& EditOf(const FormObject& object) { return static_cast<MultilineEditWidget&>(object.GetWidget()); }
+
+}  // namespace
+
+// Text area.
+
+std::unique_ptr<FormObjectTextArea> FormObjectTextArea::Create(FramesDocument& document, HtmlElement& element,
+                                                               const LayoutProperties& style) {
+  auto object = std::make_unique<FormObjectTextArea>(document, element);
+  object->InstallWidget(OwnedWidget(new MultilineEditWidget()), style);
+  object->SetReadOnly(element.HasAttr(HtmlAttr::Readonly));
+  return object;
+}
+
+WideString FormObjectTextArea::GetFormWidgetValue(bool for_submission) const {
+  const bool hard_wrap = EqualsIgnoreCase(GetElement().GetTextAttr(HtmlAttr::Wrap), "hard");
+  return for_submission && hard_wrap ? EditOf(*this).GetWrappedText() : EditOf(*this).GetText();
+}
+
+Point FormObjectTextArea::GetScrollPosition() const { return EditOf(*this).GetScrollPosition(); }
+void FormObjectTextArea::SetScrollPosition(Point position) { EditOf(*this).SetScrollPosition(position); }
+
+void FormObjectTextArea::ApplyKindStyle(const LayoutProperties& style) {
+  MultilineEditWidget& edit = EditOf(*this);
+  const bool no_wrap =
+      EqualsIgnoreCase(GetElement().GetTextAttr(HtmlAttr::Wrap), "off") || style.white_space == WhiteSpace::Nowrap;
+  edit.SetWrap(!no_wrap);
+  if (style.overflow_y == Overflow::Hidden) edit.SetScrollbarMode(ScrollbarMode::None);
+  edit.SetLineHeight(style.GetLineHeightPixels());
+}
+
+Size FormObjectTextArea::GetWidgetGrid() const { return {GetElement().GetCols(), GetElement().GetRows()}; }
+
+// File.
+
+std::unique_ptr<FormObjectFile> FormObjectFile::Create(FramesDocument& document, HtmlElement& element,
+                                                       const LayoutProperties& style) {
+  auto object = std::make_unique<FormObjectFile>(document, element);
+  OwnedWidget chooser(new FileChooserWidget());
+  if (const int most = element.GetNumberAttr(HtmlAttr::Max); most > 0)
+    static_cast<FileChooserWidget&>(*chooser).SetMaxFiles(most);
+  object->InstallWidget(std::move(chooser), style);
+  return object;
+}
+
+bool FormObjectFile::FitsElement() const { return GetElement().GetInputType() == InputType::File; }
+
+Size FormObjectFile::GetBaseSize(const LayoutProperties&) {
+  const int columns = GetElement().GetNumberAttr(HtmlAttr::Size);
+  return {kFileButtonRoom + FieldWidthForCharacters(GetWidget(), columns > 0 ? columns : kDefaultFileColumns) + 6,
+          LineHeightOf(GetWidget())};
+}
+
+}  // namespace torvi

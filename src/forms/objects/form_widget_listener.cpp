@@ -1,0 +1,87 @@
+#include "forms/objects/form_widget_listener.h"
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "forms/form_elements.h"
+#include "forms/form_object.h"
+#include "forms/objects/form_object_select.h"
+#include "forms/values/form_value_list.h"
+#include "forms/values/form_value_radio_check.h"
+#include "layout/interaction/html_document.h"
+
+namespace torvi {
+namespace {
+
+using enum InputType;
+
+/// The fields that report their change event when they lose the focus, rather than at every change.
+bool ReportsChangeOnBlur(const HtmlElement& element) {
+  return element.IsMatchingType(ElementType::Textarea) ||
+         ElementIsInput(element, {Text, Password, Url, Week, Email, Number, Month});
+}
+
+}  // namespace
+
+HtmlElement* FormWidgetListener::GetFormElement() const { return &object_.GetElement(); }
+
+void FormWidgetListener::UpdateWidgetPosition() { object_.UpdateWidgetPosition(); }
+
+/// The widget has toggled a check box already; a radio button is checked here. The click's default action then
+/// reports the change, or undoes it when a script cancels the click.
+void FormWidgetListener::OnClick(Widget& widget) {
+  HtmlElement& element = object_.GetElement();
+  auto* value =
+      ElementIsInput(element, {Checkbox, Radio}) ? static_cast<FormValueRadioCheck*>(element.GetFormValue()) : nullptr;
+  if (!value) return;
+  FramesDocument& document = object_.GetDocument();
+  if (ElementIsInput(element, {Checkbox})) {
+    const bool now = value->IsChecked(element);
+    widget.SetValue(!now);
+    value->SaveCheckedState(element);
+    widget.SetValue(now);
+  } else {
+    value->SaveCheckedState(element);
+    value->SetChecked(element, true, &document);
+  }
+  FormValueRestyle(&document, element);
+}
+
+void FormWidgetListener::OnKeyboardClick(Widget& widget) {
+  FramesDocument& document = object_.GetDocument();
+  document.HandleMouseEvent(DomEventType::Click, object_.GetElement(), {.position = widget.GetDocumentPosition()});
+}
+
+void FormWidgetListener::OnChange(Widget&) {
+  HtmlElement& element = object_.GetElement();
+  FormValue* value = element.GetFormValue();
+  if (!value || value->kind() == FormValueKind::RadioCheck) return;
+  if (value->kind() == FormValueKind::List)
+    static_cast<FormValueList*>(value)->CopySelectionFromWidget(element, static_cast<FormObjectSelect&>(object_));
+  FormValueChanged(object_.GetDocument(), element, !ReportsChangeOnBlur(element), true);
+}
+
+void FormWidgetListener::OnChangeWhenLostFocus(Widget&) {
+  FormValueChanged(object_.GetDocument(), object_.GetElement(), true, true);
+}
+
+void FormWidgetListener::OnSelect(Widget&) {
+  FramesDocument& document = object_.GetDocument();
+  HtmlElement& element = object_.GetElement();
+  if (HtmlDocument* interaction = document.GetHtmlDocument()) interaction->SetSelectionFormElement(&element);
+  document.HandleEvent(DomEventType::Select, element);
+}
+
+/// A press on an option of an open drop-down is a press on that OPTION for the page.
+void FormWidgetListener::OnMouseEvent(Widget& widget, const WidgetMouseEvent& event) {
+  HtmlElement& select = object_.GetElement();
+  if (!select.IsMatchingType(ElementType::Select) || !FormValueList::IsDropDown(select) || event.option < 0) return;
+  const std::vector<HtmlElement*> options = FormValueList::Options(select);
+  if (static_cast<size_t>(event.option) >= options.size()) return;
+  const PointerEvent pointer{.position = widget.GetDocumentPosition() + event.point,
+                             .button = static_cast<int>(event.button),
+                             .click_count = event.clicks};
+  object_.GetDocument().HandleMouseEvent(event.down ? DomEventType::MouseDown : DomEventType::MouseUp,
+                                         *options[event.option], pointer);
+}
+
+}  // namespace torvi

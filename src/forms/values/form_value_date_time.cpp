@@ -1,0 +1,194 @@
+#include "forms/values/form_value_date_time.h"
+
+#include <cmath>
+
+#include "document/html_element.h"
+#include "widgets/values/number_stepping.h"
+
+namespace torvi {
+namespace {
+
+using enum FormValueDateTime::SubKind;
+
+constexpr double kMsPerMinute = 60'000;
+constexpr double kMsPerDay = 86'400'000;
+constexpr double kMsPerWeek = 7 * kMsPerDay;
+constexpr double kLastMsOfDay = kMsPerDay - 1;
+
+/// The default step, and what one unit of the step attribute is, on the sub-kind's scale.
+struct StepUnits {
+  double default_step;
+  double attribute_unit;
+};
+
+StepUnits UnitsOf(FormValueDateTime::SubKind sub_kind) {
+  switch (sub_kind) {
+    case Date: return {kMsPerDay, kMsPerDay};
+    case Week: return {kMsPerWeek, kMsPerWeek};
+    case Month: return {1, 1};
+    case Time:
+    case DateTime:
+    case DateTimeLocal: return {kMsPerMinute, 1000};
+  }
+  return {1, 1};
+}
+
+FormValueDateTime::SubKind SubKindOf(InputType type) {
+  switch (type) {
+    case InputType::Date: return Date;
+    case InputType::Week: return Week;
+    case InputType::Time: return Time;
+    case InputType::Month: return Month;
+    case InputType::DateTime: return DateTime;
+    default: return DateTimeLocal;
+  }
+}
+
+/// The limits and the step grid that the min, max and step attributes give.
+NumberLimits LimitsAndStep(FormValueDateTime::SubKind sub_kind, const HtmlElement& element) {
+  NumberLimits limits;
+  if (sub_kind == Time) limits = {.minimum = 0, .maximum = kLastMsOfDay};
+  const auto bound = [&](HtmlAttr attr) -> std::optional<double> {
+    const std::optional<DateTimeValue> parsed = FormValueDateTime::Parse(sub_kind, element.GetTextAttr(attr));
+    return parsed ? std::optional(FormValueDateTime::ToNumber(sub_kind, *parsed)) : std::nullopt;
+  };
+  const std::optional<double> minimum = bound(HtmlAttr::Min);
+  const std::optional<double> maximum = bound(HtmlAttr::Max);
+  if (minimum) limits.minimum = *minimum;
+  if (maximum) limits.maximum = *maximum;
+  limits.base = minimum ? *minimum : maximum.value_or(0);
+
+  const StepUnits units = UnitsOf(sub_kind);
+  limits.step = units.default_step;
+  const WideView step_text = element.GetTextAttr(HtmlAttr::Step);
+  const std::optional<double> step = ParseNumberText(step_text);
+  if (step_text == u"any") {
+    limits.step = 0;
+  } else if (step && *step >= 0 && (sub_kind != Date || IsWholeNumber(*step))) {
+    limits.step = *step * units.attribute_unit;
+  }
+  return limits;
+}
+
+/// Division that rounds towards minus infinity, so that times before 1970 land on their own day and month.
+double FloorDivide(double number, double divisor) { return std::floor(number / divisor); }
+
+}  // namespace
+
+std::unique_ptr<FormValueDateTime> FormValueDateTime::Create(const HtmlElement& element, InputType type) {
+  auto value = std::make_unique<FormValueDateTime>(SubKindOf(type));
+  IgnoreStatus(value->SetFromText(element.GetTextAttr(HtmlAttr::Value)));
+  return value;
+}
+
+std::optional<DateTimeValue> FormValueDateTime::Parse(SubKind sub_kind, WideView text) {
+  switch (sub_kind) {
+    case Date:
+      if (const auto date = ParseDateValue(text)) return DateTimeValue{.date = *date};
+      return std::nullopt;
+    case Week:
+      if (const auto week = ParseWeekValue(text)) return DateTimeValue{.date = WeekFirstDay(*week)};
+      return std::nullopt;
+    case Month:
+      if (const auto month = ParseMonthValue(text)) return DateTimeValue{.date = FirstDayOfMonth(*month)};
+      return std::nullopt;
+    case Time:
+      if (const auto time = ParseTimeValue(text)) return DateTimeValue{.time = *time};
+      return std::nullopt;
+    case DateTime: return ParseDateTimeValue(text, true);
+    case DateTimeLocal: return ParseDateTimeValue(text, false);
+  }
+  return std::nullopt;
+}
+
+WideString FormValueDateTime::Print(SubKind sub_kind, const DateTimeValue& value) {
+  switch (sub_kind) {
+    case Date: return FormatDateValue(value.date);
+    case Week: return FormatWeekValue(DateToWeek(value.date));
+    case Month: return FormatMonthValue(MonthOf(value.date));
+    case Time: return FormatTimeValue(value.time);
+    case DateTime: return FormatDateTimeValue(value, true);
+    case DateTimeLocal: return FormatDateTimeValue(value, false);
+  }
+  return {};
+}
+
+double FormValueDateTime::ToNumber(SubKind sub_kind, const DateTimeValue& value) {
+  switch (sub_kind) {
+    case Date:
+    case Week: return DaysSince1970(value.date) * kMsPerDay;
+    case Month: return MonthsSince1970(MonthOf(value.date));
+    case Time: return TimeToMilliseconds(value.time);
+    case DateTime:
+    case DateTimeLocal: return DateTimeToMilliseconds(value);
+  }
+  return 0;
+}
+
+DateTimeValue FormValueDateTime::FromNumber(SubKind sub_kind, double number) {
+  DateTimeValue value;
+  switch (sub_kind) {
+    case Date:
+    case Week: value.date = DateFromDays(static_cast<int>(FloorDivide(number, kMsPerDay))); break;
+    case Month: {
+      const double years = FloorDivide(number, 12);
+      value.date = FirstDayOfMonth({1970 + static_cast<int>(years), static_cast<int>(number - years * 12)});
+      break;
+    }
+    case Time:
+      value.time.SetFromMilliseconds(static_cast<int>(number - FloorDivide(number, kMsPerDay) * kMsPerDay));
+      break;
+    case DateTime:
+    case DateTimeLocal: value = DateTimeFromMilliseconds(number); break;
+  }
+  return value;
+}
+
+Status FormValueDateTime::SetFromText(WideView text) {
+  if (text.empty()) {
+    value_.reset();
+    return STATUS_OK;
+  }
+  const std::optional<DateTimeValue> parsed = Parse(sub_kind_, text);
+  if (!parsed) return STATUS_ERROR;
+  value_ = parsed;
+  return STATUS_OK;
+}
+
+WideString FormValueDateTime::GetValueText(const HtmlElement&) const {
+  if (const FormObject* object = bound_object()) return object->GetFormWidgetValue();
+  return value_ ? Print(sub_kind_, *value_) : WideString();
+}
+
+Status FormValueDateTime::SetValueText(HtmlElement&, WideView text) {
+  if (FormObject* object = bound_object()) {
+    object->SetFormWidgetValue(text);
+    return STATUS_OK;
+  }
+  return SetFromText(text);
+}
+
+void FormValueDateTime::RestoreDefault(HtmlElement& element) {
+  const WideView text = element.GetTextAttr(HtmlAttr::Value);
+  IgnoreStatus(SetValueText(element, Parse(sub_kind_, text) ? text : WideView()));
+}
+
+Status FormValueDateTime::StepUpDown(HtmlElement& element, int steps) {
+  if (const FormObject* object = bound_object())
+    if (IsError(SetFromText(object->GetFormWidgetValue()))) return STATUS_NOT_SUPPORTED;
+  if (!value_) return STATUS_NOT_SUPPORTED;
+  double number = ToNumber(sub_kind_, *value_);
+  RETURN_IF_ERROR(StepValue(number, LimitsAndStep(sub_kind_, element), steps, StepMode::Strict));
+  return SetValueText(element, Print(sub_kind_, FromNumber(sub_kind_, number)));
+}
+
+void FormValueDateTime::WriteToWidget(FormObject& object) {
+  if (value_) object.SetFormWidgetValue(Print(sub_kind_, *value_));
+}
+
+void FormValueDateTime::ReadFromWidget(const FormObject& object) {
+  value_.reset();
+  IgnoreStatus(SetFromText(object.GetFormWidgetValue()));
+}
+
+}  // namespace torvi

@@ -1,0 +1,343 @@
+#include <gmock/gmock.h>
+
+#include "document/tree/attribute_access.h"
+#include "forms/form_elements.h"
+#include "forms/form_value.h"
+#include "forms/values/form_value_attribute.h"
+#include "forms/values/form_value_date_time.h"
+#include "forms/values/form_value_list.h"
+#include "forms/values/form_value_number.h"
+#include "forms/values/form_value_output.h"
+#include "forms/values/form_value_radio_check.h"
+#include "forms/values/form_value_text.h"
+#include "forms/values/input_format.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+/// Controls that are not shown keep their state in their values, which these tests look at.
+class FormValueTest : public PageTest {
+ protected:
+  FormValue& ValueOf(std::string_view id) const { return *ById(id).GetFormValue(); }
+  template <class Value>
+  Value& As(std::string_view id) const {
+    return dynamic_cast<Value&>(ValueOf(id));
+  }
+  std::string Text(std::string_view id) const { return ToUtf8(ValueOf(id).GetValueText(ById(id))); }
+  Status SetText(std::string_view id, std::u16string_view text) { return ValueOf(id).SetValueText(ById(id), text); }
+  Status Step(std::string_view id, int steps) { return ValueOf(id).StepUpDown(ById(id), steps); }
+  bool HasState(std::string_view id, uint32_t flag) const { return ValueOf(id).GetPseudoClassFlags() & flag; }
+  void SetAttribute(std::string_view id, std::u16string_view name, std::u16string_view value) {
+    DomSetAttribute(ById(id), DocumentContext(&Doc()), name, NamespaceIndex::None, value);
+  }
+};
+
+TEST_F(FormValueTest, EachControlGetsTheKindOfItsType) {
+  LoadHtml(
+      "<input id=text><input id=password type=password><input id=file type=file><input id=image type=image>"
+      "<input id=check type=checkbox><input id=radio type=radio><input id=hidden type=hidden>"
+      "<input id=button type=button><input id=submit type=submit><button id=element>b</button>"
+      "<input id=date type=date><input id=time type=time><input id=number type=number><input id=range type=range>"
+      "<select id=select></select><keygen id=keygen><output id=output></output><textarea id=area></textarea>"
+      "<label id=label>l</label><fieldset id=fieldset></fieldset>");
+  const std::pair<std::string_view, FormValueKind> cases[] = {
+      {"text", FormValueKind::Text},
+      {"password", FormValueKind::Text},
+      {"file", FormValueKind::Text},
+      {"image", FormValueKind::Text},
+      {"check", FormValueKind::RadioCheck},
+      {"radio", FormValueKind::RadioCheck},
+      {"hidden", FormValueKind::FromAttribute},
+      {"button", FormValueKind::FromAttribute},
+      {"submit", FormValueKind::FromAttribute},
+      {"element", FormValueKind::FromAttribute},
+      {"date", FormValueKind::DateTime},
+      {"time", FormValueKind::DateTime},
+      {"number", FormValueKind::Number},
+      {"range", FormValueKind::Number},
+      {"select", FormValueKind::List},
+      {"keygen", FormValueKind::Keygen},
+      {"output", FormValueKind::Output},
+      {"area", FormValueKind::TextArea},
+  };
+  for (const auto& [id, kind] : cases) EXPECT_EQ(ValueOf(id).kind(), kind) << id;
+  EXPECT_EQ(ById("label").GetFormValue(), nullptr);
+  EXPECT_EQ(ById("fieldset").GetFormValue(), nullptr);
+}
+
+TEST_F(FormValueTest, OneLineTextsLoseTheirLineBreaksAndTextAreasUseCrLf) {
+  LoadHtml(
+      "<input id=text value='a&#13;&#10;b'><div style='display: none'>"
+      "<textarea id=one>\nx</textarea><textarea id=two>\n\nx</textarea>"
+      "<textarea id=lf>a\nb</textarea><textarea id=cr>a&#13;b</textarea></div>");
+  EXPECT_EQ(Text("text"), "ab");
+  EXPECT_EQ(Text("one"), "x");
+  EXPECT_EQ(Text("two"), "\r\nx");
+  EXPECT_EQ(Text("lf"), "a\r\nb");
+  EXPECT_EQ(Text("cr"), "a\rb");
+  ASSERT_TRUE(IsOk(SetText("text", u"c\nd")));
+  EXPECT_EQ(Text("text"), "cd");
+}
+
+TEST_F(FormValueTest, AHiddenControlClampsItsSelectionAndCaret) {
+  LoadHtml("<input id=text value=0123456789 style='display: none'>");
+  FormValue& value = ValueOf("text");
+  ASSERT_EQ(value.bound_object(), nullptr);
+  value.SetSelection(ById("text"), {5, 2});
+  EXPECT_EQ(value.GetSelection(ById("text")), FormTextSelection());
+  value.SetSelection(ById("text"), {-4, 3});
+  EXPECT_EQ(value.GetSelection(ById("text")), (FormTextSelection{0, 3}));
+  value.SetCaretPosition(ById("text"), -3);
+  EXPECT_EQ(value.GetCaretPosition(ById("text")), 0);
+  value.SetCaretPosition(ById("text"), 50);
+  EXPECT_EQ(value.GetCaretPosition(ById("text")), 10);
+}
+
+TEST_F(FormValueTest, APageCannotChooseTheFileThatIsUploaded) {
+  LoadHtml("<input id=file type=file value='/etc/passwd'><input id=text value='/etc/passwd'>");
+  EXPECT_EQ(Text("file"), "");
+  EXPECT_NE(SetText("file", u"/etc/passwd"), STATUS_OK);
+  EXPECT_EQ(Text("file"), "");
+  SetAttribute("file", u"value", u"/etc/shadow");
+  EXPECT_EQ(Text("file"), "");
+  // Nor can it carry a text into a file input by changing the type.
+  SetAttribute("text", u"type", u"file");
+  EXPECT_EQ(ValueOf("text").kind(), FormValueKind::Text);
+  EXPECT_EQ(Text("text"), "");
+}
+
+TEST_F(FormValueTest, AValueMovesBetweenTextTypesButNotOutOfAFileInput) {
+  LoadHtml("<input id=text>");
+  ASSERT_TRUE(IsOk(SetText("text", u"kept")));
+  SetAttribute("text", u"type", u"password");
+  EXPECT_EQ(Text("text"), "kept");
+  SetAttribute("text", u"type", u"file");
+  SetAttribute("text", u"type", u"text");
+  EXPECT_EQ(Text("text"), "");
+}
+
+TEST_F(FormValueTest, ButtonsAndHiddenInputsAreTheirValueAttribute) {
+  LoadHtml("<form id=form><input id=hidden type=hidden value=h><input id=submit type=submit value=Go></form>");
+  EXPECT_EQ(Text("submit"), "Go");
+  ASSERT_TRUE(IsOk(SetText("submit", u"Send")));
+  EXPECT_EQ(ToUtf8(ById("submit").GetTextAttr(HtmlAttr::Value)), "Send");
+  EXPECT_EQ(ToUtf8(ById("submit").GetFormObject()->GetFormWidgetValue()), "Send");
+  ASSERT_TRUE(IsOk(SetText("submit", WideView())));
+  EXPECT_FALSE(ById("submit").HasAttr(HtmlAttr::Value));
+  FormReset(Doc(), ById("form"));
+  EXPECT_EQ(Text("hidden"), "h");
+}
+
+TEST_F(FormValueTest, RadioButtonsOfOneNameInAnyCaseAreOneGroup) {
+  LoadHtml(
+      "<form><input id=a type=radio name=A checked><input id=b type=radio name=a>"
+      "<input id=c type=radio name=other checked></form>");
+  auto& a = As<FormValueRadioCheck>("a");
+  auto& b = As<FormValueRadioCheck>("b");
+  b.SetChecked(ById("b"), true, &Doc());
+  EXPECT_FALSE(a.IsChecked(ById("a")));
+  EXPECT_TRUE(As<FormValueRadioCheck>("c").IsChecked(ById("c")));
+
+  constexpr uint32_t kIndeterminate = 0x1000000;
+  EXPECT_FALSE(HasState("a", kIndeterminate));
+  b.SetChecked(ById("b"), false, &Doc());
+  EXPECT_TRUE(HasState("a", kIndeterminate));
+  EXPECT_TRUE(HasState("b", kIndeterminate));
+}
+
+TEST_F(FormValueTest, ARemovedRadioLeavesItsGroup) {
+  LoadHtml("<form><input id=a type=radio name=r checked><input id=b type=radio name=r></form>");
+  // A change of name takes the radio out of its group and back in; it must be there once only.
+  SetAttribute("a", u"name", u"r");
+  ById("a").RemoveAndFree(DocumentContext(&Doc()));
+  As<FormValueRadioCheck>("b").SetChecked(ById("b"), true, &Doc());
+  EXPECT_TRUE(As<FormValueRadioCheck>("b").IsChecked(ById("b")));
+}
+
+TEST_F(FormValueTest, ACheckBoxSaysOnWhateverItsState) {
+  LoadHtml("<input id=box type=checkbox>");
+  EXPECT_EQ(Text("box"), "on");
+  EXPECT_EQ(SetText("box", u"x"), STATUS_ERROR);
+}
+
+TEST_F(FormValueTest, ADropDownShowsAndSendsItsFirstOptionUntilAllAreDeselected) {
+  LoadHtml(
+      "<select id=plain><option>a<option>b<option>c</select>"
+      "<select id=two><option>a<option selected>b<option selected value=cv>c</select>"
+      "<select id=multi multiple><option>a<option>b</select>"
+      "<select id=off><option>a<option selected disabled>b</select>"
+      "<select id=first><option disabled value=f>a<option>b</select>");
+  auto& plain = As<FormValueList>("plain");
+  EXPECT_THAT(plain.GetSelectedIndexes(ById("plain")), ElementsAre(0));
+  EXPECT_THAT(plain.CollectValues(ById("plain")), ElementsAre(u"a"));
+  plain.DeselectAll(ById("plain"));
+  EXPECT_THAT(plain.GetSelectedIndexes(ById("plain")), IsEmpty());
+  EXPECT_THAT(plain.CollectValues(ById("plain")), IsEmpty());
+  ASSERT_TRUE(IsOk(plain.SelectIndex(ById("plain"), 2, true)));
+  EXPECT_THAT(plain.GetSelectedIndexes(ById("plain")), ElementsAre(2));
+  EXPECT_EQ(plain.SelectIndex(ById("plain"), 3, true), STATUS_BAD_ARGUMENT);
+
+  auto& two = As<FormValueList>("two");
+  two.ResetToDefault(ById("two"));
+  EXPECT_THAT(two.GetSelectedIndexes(ById("two")), ElementsAre(2));
+  EXPECT_THAT(two.CollectValues(ById("two")), ElementsAre(u"cv"));
+  EXPECT_THAT(As<FormValueList>("multi").GetSelectedIndexes(ById("multi")), IsEmpty());
+  // A disabled choice sends nothing; only a drop-down without any choice falls back to its first option.
+  EXPECT_THAT(As<FormValueList>("off").CollectValues(ById("off")), IsEmpty());
+  EXPECT_THAT(As<FormValueList>("first").CollectValues(ById("first")), ElementsAre(u"b"));
+}
+
+TEST_F(FormValueTest, TheWidgetOfASelectFollowsItsOptions) {
+  LoadHtml("<select id=list size=3 multiple><option>a<option selected>b<option selected>c</select>");
+  FormObject& object = *ById("list").GetFormObject();
+  EXPECT_EQ(ToUtf8(object.GetFormWidgetValue()), "1,2");
+  object.SetFormWidgetValue(u"2,0");
+  EXPECT_EQ(ToUtf8(object.GetFormWidgetValue()), "2");
+  object.SetFormWidgetValue(u"0,2");
+  EXPECT_EQ(ToUtf8(object.GetFormWidgetValue()), "0,2");
+}
+
+TEST_F(FormValueTest, NumbersParseStrictlyAndStepWithinTheirRange) {
+  LoadHtml(
+      "<input id=huge type=number value=1e400><input id=sci type=number value=1.5e2>"
+      "<input id=upper type=number value=1E2><input id=range type=range value=50>"
+      "<input id=top type=range value=100><input id=none type=number style='display: none'>");
+  EXPECT_EQ(Text("huge"), "");
+  EXPECT_EQ(Text("sci"), "150");
+  EXPECT_EQ(Text("upper"), "");
+  EXPECT_EQ(SetText("sci", u"abc"), STATUS_ERROR);
+  EXPECT_EQ(Text("sci"), "150");
+  ASSERT_EQ(Step("range", 1), STATUS_OK);
+  EXPECT_EQ(Text("range"), "51");
+  EXPECT_EQ(Step("top", 1), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(Step("none", 1), STATUS_NOT_SUPPORTED);
+}
+
+TEST_F(FormValueTest, DatesAndTimesStepOnTheirOwnScales) {
+  LoadHtml(
+      "<div style='display: none'>"
+      "<input id=month type=month value=1970-12><input id=early type=month value=1969-01>"
+      "<input id=ms type=time value=10:00 step=0.01><input id=any type=time value=10:00 step=any>"
+      "<input id=day type=date value=2000-02-28 step=1.5><input id=fine type=datetime value=2000-01-01T10:00Z step=30>"
+      "<input id=local type=datetime-local value=2000-01-01T10:00></div>");
+  ASSERT_EQ(Step("month", 1), STATUS_OK);
+  EXPECT_EQ(Text("month"), "1971-01");
+  ASSERT_EQ(Step("early", -1), STATUS_OK);
+  EXPECT_EQ(Text("early"), "1968-12");
+  ASSERT_EQ(Step("ms", 1), STATUS_OK);
+  EXPECT_EQ(Text("ms"), "10:00:00.01");
+  EXPECT_EQ(Step("any", 1), STATUS_NOT_SUPPORTED);
+  ASSERT_EQ(Step("day", 1), STATUS_OK);
+  EXPECT_EQ(Text("day"), "2000-02-29");
+  // The step counts seconds.
+  ASSERT_EQ(Step("fine", 1), STATUS_OK);
+  EXPECT_EQ(Text("fine"), "2000-01-01T10:00:30Z");
+  EXPECT_EQ(Text("local"), "2000-01-01T10:00");
+  EXPECT_EQ(SetText("day", u"2000-13-01"), STATUS_ERROR);
+}
+
+TEST_F(FormValueTest, AnOutputRemembersItsFirstContentAsItsDefault) {
+  LoadHtml("<form id=form><output id=out>5</output></form>");
+  auto& output = As<FormValueOutput>("out");
+  output.SetDefault(ById("out"), &Doc(), u"7");
+  EXPECT_EQ(Text("out"), "7");
+  EXPECT_EQ(ToUtf8(output.GetDefault(ById("out"))), "5");
+  FormReset(Doc(), ById("form"));
+  EXPECT_EQ(Text("out"), "5");
+  EXPECT_EQ(SetText("out", u"ignored"), STATUS_OK);
+  EXPECT_EQ(ToUtf8(output.GetDefault(ById("out"))), "5");
+}
+
+TEST_F(FormValueTest, AResetPutsBackTheMarkupsValues) {
+  LoadHtml(
+      "<form id=form><input id=text value=t><input id=box type=checkbox checked><input id=file type=file>"
+      "<textarea id=area>x</textarea></form>");
+  ASSERT_TRUE(IsOk(SetText("text", u"changed")));
+  ASSERT_TRUE(IsOk(SetText("area", u"changed")));
+  As<FormValueRadioCheck>("box").SetChecked(ById("box"), false, &Doc());
+  FormReset(Doc(), ById("form"));
+  EXPECT_EQ(Text("text"), "t");
+  EXPECT_EQ(Text("area"), "x");
+  EXPECT_TRUE(As<FormValueRadioCheck>("box").IsChecked(ById("box")));
+  EXPECT_EQ(Text("file"), "");
+}
+
+TEST_F(FormValueTest, FormPseudoClassesFollowTheTypes) {
+  constexpr uint32_t kReadOnly = 0x80000, kReadWrite = 0x100000, kEnabled = 0x200000, kDisabled = 0x400000;
+  constexpr uint32_t kRequired = 0x20000, kOptional = 0x40000, kChecked = 0x800000;
+  LoadHtml(
+      "<input id=date type=date readonly><input id=range type=range readonly><output id=out>o</output>"
+      "<input id=box type=checkbox checked disabled required>");
+  EXPECT_TRUE(HasState("date", kReadOnly));
+  EXPECT_TRUE(HasState("range", kReadWrite));
+  EXPECT_FALSE(HasState("out", kEnabled) || HasState("out", kDisabled));
+  EXPECT_FALSE(HasState("out", kRequired) || HasState("out", kOptional));
+  EXPECT_TRUE(HasState("box", kChecked) && HasState("box", kDisabled) && HasState("box", kRequired));
+}
+
+TEST_F(FormValueTest, TheUserChecksABoxAndTypesIntoAField) {
+  LoadHtml("<input id=box type=checkbox><br><input id=field><br><input id=radio type=radio name=r>");
+  Click("box");
+  EXPECT_TRUE(As<FormValueRadioCheck>("box").IsChecked(ById("box")));
+  EXPECT_TRUE(ValueOf("box").IsChangedByUser());
+  Click("box");
+  EXPECT_FALSE(As<FormValueRadioCheck>("box").IsChecked(ById("box")));
+  Click("radio");
+  EXPECT_TRUE(As<FormValueRadioCheck>("radio").IsChecked(ById("radio")));
+  Click("field");
+  Type("typed");
+  EXPECT_EQ(Text("field"), "typed");
+}
+
+class InputFormatTest : public EngineTest {};
+
+TEST_F(InputFormatTest, MasksAcceptWhatTheirCharactersAllow) {
+  struct Case {
+    std::u16string_view format;
+    std::u16string_view text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {u"NNN", u"123", true},
+      {u"NNN", u"12", false},
+      {u"NNN", u"1234", false},
+      {u"NNN", u"12a", false},
+      {u"*N", u"", true},
+      {u"*N", u"0123456789", true},
+      {u"*N", u"1a", false},
+      {u"3N", u"", true},
+      {u"3N", u"123", true},
+      {u"3N", u"1234", false},
+      {u"A*a", u"Hello", true},
+      {u"A*a", u"H", true},
+      {u"A*a", u"hello", false},
+      {u"\\(NNN\\)", u"(123)", true},
+      {u"\\(NNN\\)", u"123", false},
+      {u"2NA", u"anything", true},
+      {u"A", u"-", true},
+      {u"A", u"$", true},
+      {u"A", u"1", false},
+      {u"A", u"\u00AB", false},
+      {u"<any>N", u"x1", true},
+  };
+  auto element = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Input);
+  for (const Case& c : cases) {
+    element->SetAttr(WmlAttr::Format, AttrValue::Text(c.format));
+    EXPECT_EQ(InputFormatMatches(*element, c.text), c.accepted) << ToUtf8(c.format) << " " << ToUtf8(c.text);
+  }
+}
+
+TEST_F(InputFormatTest, EmptyOkDecidesAboutAnEmptyText) {
+  auto element = HtmlElement::Construct(nullptr, NamespaceIndex::Html, ElementType::Input);
+  element->SetAttr(WmlAttr::Format, AttrValue::Text(u"*N"));
+  EXPECT_TRUE(InputFormatMatches(*element, u""));
+  element->SetAttr(WmlAttr::Emptyok, AttrValue::Bool(false));
+  EXPECT_FALSE(InputFormatMatches(*element, u""));
+}
+
+}  // namespace
+}  // namespace torvi
