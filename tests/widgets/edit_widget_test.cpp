@@ -49,6 +49,7 @@ TEST_F(EditWidgetTest, TypingGoesInAtTheCaretUpToTheMaximumLength) {
   Press(Key::End);
   Type(u"!?");
   EXPECT_EQ(edit_.GetText(), u"hello!");
+  Press(static_cast<Key>(0x1B));
   log_.refused = u'x';
   Press(Key::Backspace);
   Type(u"x");

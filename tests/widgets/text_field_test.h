@@ -37,7 +37,7 @@ class TextFieldTest : public WidgetScreenTest {
   static void Focus(Widget& widget) { widget.SetFocus(FocusReason::Keyboard); }
 
   void Type(WideView text) {
-    for (const char16_t c : text) Press(static_cast<Key>(c));
+    for (const char16_t c : text) Press(c == u'\n' ? Key::Enter : static_cast<Key>(c));
   }
   static bool Run(Widget& widget, Action action, WideView text = {}) {
     InputAction input(action, 0, text);

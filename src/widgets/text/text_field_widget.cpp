@@ -395,8 +395,11 @@ std::optional<char16_t> TextFieldWidget::TypedCharacter(const InputAction& key_p
       key_press.modifiers.Has(KeyModifier::Meta))
     return std::nullopt;
   if (key == Key::Space) return u' ';
-  if (IsNamedKey(key) || key == Key::None) return std::nullopt;
-  return static_cast<char16_t>(key);
+  if (IsNamedKey(key)) return std::nullopt;
+  // Control characters are no text, except the tab.
+  const char16_t c = static_cast<char16_t>(key);
+  if ((c < u' ' && c != u'\t') || c == 0x7F) return std::nullopt;
+  return c;
 }
 
 bool TextFieldWidget::HandleKey(const InputAction& action) {
