@@ -7,6 +7,7 @@
 #include "platform/controls/list_view.h"
 #include "platform/controls/tree_view.h"
 #include "shell/dialogs/message_dialogs.h"
+#include "shell/files/page_icons.h"
 #include "shell/framework/dialog_base.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/string_ids.h"
@@ -36,6 +37,13 @@ WideView SiteOf(WideView address) {
   return rest.substr(0, rest.find(u'/'));
 }
 
+/// The icon that the site showed when it was visited, else the one of any page.
+platform::Picture SiteIcon(WideView address) {
+  platform::Picture standard = LoadSkinBitmap(kSiteImage);
+  platform::Picture own = LoadPageIcon(address, standard.GetSize());
+  return own ? std::move(own) : std::move(standard);
+}
+
 /// Groups the logins by site, in the order in which the sites are first met. An address without "://" is a site of
 /// its own even when another has the same text.
 std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) {
@@ -47,7 +55,7 @@ std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) 
     auto site = groups ? std::ranges::find(hosts, host) : hosts.end();
     if (site == hosts.end()) {
       hosts.emplace_back(groups ? WideString(host) : WideString());
-      sites.push_back({.item = {.text = WideString(host), .icon = LoadSkinBitmap(kSiteImage)}, .is_group = true});
+      sites.push_back({.item = {.text = WideString(host), .icon = SiteIcon(login.address)}, .is_group = true});
       site = hosts.end() - 1;
     }
     const WideView user = login.user_name.empty() ? WideView() : WideView(login.user_name);
