@@ -17,6 +17,9 @@ constexpr CssColor kFrameColor = CssColor::FromRgb(0x9F958C);
 
 DisplayWindow& WindowOf(const Widget& widget) { return widget.GetDevice()->GetView()->GetWindow()->GetDisplayWindow(); }
 
+/// A page seen from afar still gets a popup that can be read and hit with a finger.
+int PopupScale(const Widget& anchor) { return std::max(anchor.GetDevice()->GetScale(), 100); }
+
 /// The part of the screen in which the user sees the window.
 Rect AvailableArea(DisplayWindow& window) {
   const Rect screen = window.Screen()->Bounds();
@@ -38,7 +41,7 @@ PopupWidgetWindow::PopupWidgetWindow(Widget& anchor, std::unique_ptr<Widget> con
   window_.SetListener(this);
   container_.SetBackground(kFrameColor);
   container_.SetParentInputContext(&anchor);
-  container_.Device().SetScale(anchor.GetDevice()->GetScale());
+  container_.Device().SetScale(PopupScale(anchor));
   container_.Root().AddChild(std::move(content));
   const WidgetTextStyle style = anchor.GetTextStyle();
   content_.SetFontInfo(style.font, style.letter_spacing);
@@ -59,7 +62,7 @@ void PopupWidgetWindow::SetFrame(CssColor color, int width) {
 void PopupWidgetWindow::Place(Size content_size) {
   if (closing_ || !CanOpenAt(anchor_)) return;
   PaintDevice& device = container_.Device();
-  device.SetScale(anchor_.GetDevice()->GetScale());
+  device.SetScale(PopupScale(anchor_));
   const auto to_pixels = [&](int length) {
     return static_cast<int>((int64_t{length + 2 * frame_width_} * device.GetScale() + 99) / 100);
   };

@@ -119,12 +119,13 @@ void DropdownWidget::PlacePopup() {
   ListboxWidget* const list = GetList();
   if (!list || popup_->IsClosing()) return;
   const Size row = list->Items().GetRowSize(*list);
-  const int scale = std::max(GetDevice()->GetScale(), 1);
+  const int scale = std::max(list->GetDevice()->GetScale(), 1);
   // The cap is in pixels, and holds whole rows; a smaller screen is left to the placement.
   const int cap = kMaxPopupHeight * 100 / scale;
   const int rows_height = list->Items().RowCount() * row.height;
   const int height = row.height > 0 ? std::min(rows_height, cap / row.height * row.height) : rows_height;
-  int width = std::max(GetRect().width - 2, row.width);
+  // At least as wide as the field looks, at whatever zoom the page has.
+  int width = std::max(ToScreen(GetBounds()).width * 100 / scale - 2, row.width);
   if (rows_height > height) width = std::max(width, row.width + WidgetInfo::GetVerticalScrollbarWidth());
   popup_->Place({width, std::max(height, row.height)});
 }
