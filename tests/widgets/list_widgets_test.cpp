@@ -1,5 +1,6 @@
 #include <string>
 
+#include "display/paint_device.h"
 #include "widgets/lists/dropdown_widget.h"
 #include "widgets/lists/list_item_list.h"
 #include "widgets/lists/listbox_widget.h"
@@ -314,6 +315,17 @@ TEST_F(DropdownTest, TheOpenListFollowsEveryChange) {
   // A release where a row was is no choice once the options have gone.
   Tap(Field());
   EXPECT_EQ(log_.Take(), "open click ");
+}
+
+TEST_F(DropdownTest, APageSeenFromAfarStillGetsAReadableList) {
+  container_.Device().SetScale(33);
+  Tap(Field());
+  ListboxWidget* const list = dropdown_.GetList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetDevice()->GetScale(), 100);
+  EXPECT_GE(list->ToScreen(list->GetBounds()).width, dropdown_.ToScreen(dropdown_.GetBounds()).width - 2);
+  Tap(ListRow(1));
+  EXPECT_EQ(dropdown_.GetValue(), 1);
 }
 
 TEST_F(DropdownTest, SettingTheTextSelectsQuietly) {
