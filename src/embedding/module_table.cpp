@@ -13,6 +13,7 @@
 #include "foundation/memory/memory_manager.h"
 #include "images/images_module.h"
 #include "prefs/prefs_module.h"
+#include "security/security_module.h"
 #include "style/style_manager.h"
 #include "text/text_module.h"
 #include "url/names/typed_address.h"
@@ -42,6 +43,7 @@ constexpr ModuleFactory kModules[] = {
     // Images, markup, input, secure connections and URLs.
     MakeModule<XmlModule>,
     MakeModule<UrlModule>,
+    MakeModule<SecurityModule>,
     MakeModule<ImagesModule>,
     MakeModule<InputModule>,
 

@@ -5,6 +5,7 @@
 #include "driver/running_engine.h"
 #include "foundation/core/message_loop.h"
 #include "network/http/http_response_reader.h"
+#include "security/certificates/authority_store.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_errors.h"
@@ -35,12 +36,15 @@ ExitCode FetchToStandardOutput(std::string_view address) {
 }
 
 ExitCode Fetch(Arguments arguments) {
-  if (arguments.size() != 1) return ExitCode::BadUsage;
+  const bool trusts = arguments.size() == 3 && arguments[1] == "--trust";
+  if (arguments.size() != 1 && !trusts) return ExitCode::BadUsage;
   const RunningEngine engine;
+  if (trusts && IsError(AuthorityStore::Get().AddFromFile(arguments[2])))
+    return Refuse("no certificate could be read from " + arguments[2]);
   return FetchToStandardOutput(arguments[0]);
 }
 
-const Command kFetch("fetch", "URL", Fetch);
+const Command kFetch("fetch", "URL [--trust CA.pem]", Fetch);
 
 }  // namespace
 }  // namespace torvi::driver

@@ -1,0 +1,207 @@
+#include "security/certificates/certificate_handler.h"
+
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include "foundation/strings/format.h"
+#include "prefs/language/language_manager.h"
+#include "security/crypto/crypto_library.h"
+#include "security/string_ids.h"
+
+namespace torvi {
+namespace {
+
+/// What one verification error means here. Anything not listed stops verification: an unknown condition is never
+/// taken for success.
+enum class StepVerdict {
+  Continue,
+  UnknownIssuer,
+  UntrustedRoot,
+  InvalidCa,
+  NotYetValid,
+  Expired,
+  Invalid,
+  BadSignature
+};
+
+StepVerdict VerdictFor(int error) {
+  switch (error) {
+    case X509_V_OK:
+    case X509_V_ERR_CERT_UNTRUSTED: return StepVerdict::Continue;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_CHAIN_TOO_LONG:
+    case X509_V_ERR_PATH_LENGTH_EXCEEDED: return StepVerdict::UnknownIssuer;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN: return StepVerdict::UntrustedRoot;
+    case X509_V_ERR_INVALID_CA: return StepVerdict::InvalidCa;
+    case X509_V_ERR_CERT_NOT_YET_VALID: return StepVerdict::NotYetValid;
+    case X509_V_ERR_CERT_HAS_EXPIRED: return StepVerdict::Expired;
+    case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
+    case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD: return StepVerdict::Invalid;
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+    case X509_V_ERR_INVALID_PURPOSE:
+    case X509_V_ERR_CERT_REJECTED: return StepVerdict::BadSignature;
+    default: return StepVerdict::Invalid;
+  }
+}
+
+WideString NameEntryText(const X509_NAME* name, int nid) {
+  const int at = X509_NAME_get_index_by_NID(name, nid, -1);
+  if (at < 0) return {};
+  unsigned char* utf8 = nullptr;
+  const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
+  if (length < 0) return {};
+  WideString text = FromUtf8(std::string_view(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length)));
+  OPENSSL_free(utf8);
+  return text;
+}
+
+}  // namespace
+
+WideString CertificateDisplayName(X509* certificate, bool issuer) {
+  if (!certificate) return {};
+  const X509_NAME* name = issuer ? X509_get_issuer_name(certificate) : X509_get_subject_name(certificate);
+  for (int nid : {NID_commonName, NID_organizationName, NID_organizationalUnitName}) {
+    WideString text = NameEntryText(name, nid);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+CertificateHandler::~CertificateHandler() { Release(); }
+
+void CertificateHandler::Release() {
+  for (X509* certificate : chain_) X509_free(certificate);
+  for (CertificateEntry& entry : entries_) X509_free(entry.certificate);
+  chain_.clear();
+  entries_.clear();
+  der_.clear();
+}
+
+bool CertificateHandler::SetChain(std::span<const ByteVector> chain) {
+  Release();
+  ClearCryptoErrors();
+  for (const ByteVector& der : chain) {
+    const uint8_t* position = der.data();
+    X509* certificate = der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size()));
+    if (!certificate || position != der.data() + der.size()) {
+      X509_free(certificate);
+      Release();
+      ClearCryptoErrors();
+      SetError(AlertLevel::Fatal, AlertDescription::BadCertificate);
+      return false;
+    }
+    chain_.push_back(certificate);
+    der_.push_back(der);
+  }
+  if (chain_.empty()) SetError(AlertLevel::Fatal, AlertDescription::BadCertificate);
+  return !chain_.empty();
+}
+
+CertificateEntry& CertificateHandler::EntryFor(X509* certificate) {
+  for (CertificateEntry& entry : entries_)
+    if (X509_cmp(entry.certificate, certificate) == 0) return entry;
+  CertificateEntry& entry = entries_.emplace_back();
+  X509_up_ref(certificate);
+  entry.certificate = certificate;
+  entry.subject_name = CertificateDisplayName(certificate, false);
+  entry.issuer_name = CertificateDisplayName(certificate, true);
+  entry.valid_until = FormatValidityTime(X509_get0_notAfter(certificate));
+  entry.valid_from = FormatValidityTime(X509_get0_notBefore(certificate));
+  return entry;
+}
+
+int CertificateHandler::VerifyCallback(int ok, X509_STORE_CTX* context) {
+  auto* handler = static_cast<CertificateHandler*>(X509_STORE_CTX_get_app_data(context));
+  return handler ? handler->OnVerifyStep(ok, context) : ok;
+}
+
+int CertificateHandler::OnVerifyStep(int ok, X509_STORE_CTX* context) {
+  X509* current = X509_STORE_CTX_get_current_cert(context);
+  if (!current) return 0;
+  CertificateEntry& entry = EntryFor(current);
+  switch (VerdictFor(X509_STORE_CTX_get_error(context))) {
+    case StepVerdict::Continue: return ok;
+    case StepVerdict::UnknownIssuer: entry.flags.unknown_issuer = true; return 1;
+    case StepVerdict::UntrustedRoot: entry.flags.untrusted_root = true; return 1;
+    case StepVerdict::InvalidCa: entry.flags.invalid_ca = true; return 1;
+    case StepVerdict::NotYetValid: entry.flags.not_yet_valid = true; return 1;
+    case StepVerdict::Expired: entry.flags.expired = true; return 1;
+    case StepVerdict::Invalid: SetError(AlertLevel::Fatal, AlertDescription::BadCertificate); return 0;
+    case StepVerdict::BadSignature: SetError(AlertLevel::Fatal, AlertDescription::CertificateSignatureFailed); return 0;
+  }
+  return 0;
+}
+
+bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
+  if (!Leaf()) {
+    SetError(AlertLevel::Internal, AlertDescription::NoCertificate);
+    return false;
+  }
+  ClearCryptoErrors();
+  const std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(),
+                                                                                X509_STORE_CTX_free);
+  STACK_OF(X509)* untrusted = sk_X509_new_null();
+  for (size_t i = 1; untrusted && i < chain_.size(); ++i) sk_X509_push(untrusted, chain_[i]);
+  int result = -1;
+  if (context && untrusted && X509_STORE_CTX_init(context.get(), authorities, Leaf(), untrusted) == 1) {
+    X509_STORE_CTX_set_app_data(context.get(), this);
+    X509_STORE_CTX_set_verify_cb(context.get(), VerifyCallback);
+    X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER);
+    X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), static_cast<time_t>(now));
+    EntryFor(Leaf());
+    result = X509_verify_cert(context.get());
+  }
+  sk_X509_free(untrusted);
+  ClearCryptoErrors();
+  // A failure without a reason of its own is a failure too: only a completed verification passes.
+  if (result <= 0 && !HasError()) SetError(AlertLevel::Internal, AlertDescription::InternalError);
+  return !HasError();
+}
+
+bool CertificateHandler::HasWarnings() const {
+  return std::ranges::any_of(entries_, [](const CertificateEntry& entry) { return entry.flags.Any(); });
+}
+
+CertificateNames CertificateHandler::Names() const { return ReadCertificateNames(Leaf()); }
+
+std::vector<WideString> CertificateHandler::WarningLines() const {
+  std::vector<WideString> lines;
+  const auto add = [&lines](StringId id, WideView first, WideView second = {}) {
+    lines.push_back(UniFormatPlaceholders(GetLanguageString(id), first, second));
+  };
+  for (const CertificateEntry& entry : entries_) {
+    const CertificateFlags& flags = entry.flags;
+    if (flags.untrusted_root)
+      add(kStringIssuerNotTrusted, entry.subject_name, entry.issuer_name);
+    else if (flags.unknown_issuer)
+      add(kStringIssuerUnknown, entry.subject_name, entry.issuer_name);
+    if (flags.not_yet_valid)
+      add(kStringCertificateNotYetValid, entry.subject_name, entry.valid_from);
+    else if (flags.expired)
+      add(kStringCertificateExpired, entry.subject_name, entry.valid_until);
+    if (flags.invalid_ca) add(kStringInvalidAuthority, entry.subject_name);
+  }
+  return lines;
+}
+
+std::vector<CertificateSummary> CertificateHandler::Summaries() const {
+  std::vector<CertificateSummary> summaries;
+  for (X509* certificate : chain_) {
+    char* subject = X509_NAME_oneline(X509_get_subject_name(certificate), nullptr, 0);
+    summaries.push_back({.short_name = CertificateDisplayName(certificate, false),
+                         .full_name = FromUtf8(subject ? subject : ""),
+                         .issuer = CertificateDisplayName(certificate, true),
+                         .valid_from = FormatValidityTime(X509_get0_notBefore(certificate)),
+                         .valid_to = FormatValidityTime(X509_get0_notAfter(certificate))});
+    OPENSSL_free(subject);
+  }
+  return summaries;
+}
+
+}  // namespace torvi

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "browsing/tabs/window_listeners.h"
+#include "security/certificates/server_name_check.h"
+#include "security/crypto/public_key.h"
+#include "security/crypto/ssl_error.h"
+
+struct x509_st;
+struct x509_store_st;
+struct x509_store_ctx_st;
+
+namespace torvi {
+
+/// What verification found wrong with one certificate of a chain.
+struct CertificateFlags {
+  bool unknown_issuer = false;
+  /// The chain ends in a self-signed certificate that is not among the trusted authorities.
+  bool untrusted_root = false;
+  bool invalid_ca = false;
+  bool expired = false;
+  bool not_yet_valid = false;
+
+  bool HasIssuerProblem() const { return unknown_issuer || untrusted_root || invalid_ca; }
+  bool HasValidityProblem() const { return expired || not_yet_valid; }
+  bool Any() const { return HasIssuerProblem() || HasValidityProblem(); }
+};
+
+/// One certificate as the user knows it, and what is wrong with it.
+struct CertificateEntry {
+  x509_st* certificate = nullptr;  // own reference
+  CertificateFlags flags;
+  WideString issuer_name;
+  WideString subject_name;
+  WideString valid_until;
+  WideString valid_from;
+};
+
+/// A server's certificate chain: decodes it, verifies it against the trusted authorities and answers questions
+/// about its certificates. The alert of a fatal problem is kept here.
+class CertificateHandler : public SslError {
+ public:
+  CertificateHandler() = default;
+  CertificateHandler(const CertificateHandler&) = delete;
+  ~CertificateHandler();
+
+  /// The chain as the server sent it, leaf first. False when a certificate does not decode.
+  bool SetChain(std::span<const ByteVector> chain);
+  size_t Count() const { return chain_.size(); }
+  const std::vector<ByteVector>& Der() const { return der_; }
+  x509_st* Leaf() const { return chain_.empty() ? nullptr : chain_.front(); }
+
+  /// Builds the chain up to a trusted authority at `now` (seconds since 1970). True unless a problem is fatal (a
+  /// signature that does not verify, or a certificate that cannot be used); warnings are left in the entries.
+  bool Verify(x509_store_st* authorities, int64_t now);
+  /// The chain as verification met it, with the issuers it added.
+  const std::vector<CertificateEntry>& Entries() const { return entries_; }
+  bool HasWarnings() const;
+
+  CertificateNames Names() const;
+  std::unique_ptr<SslPublicKey> PublicKey() const { return PublicKeyFromCertificate(Leaf()); }
+  /// The lines that tell the user what is wrong, for each certificate.
+  std::vector<WideString> WarningLines() const;
+  std::vector<CertificateSummary> Summaries() const;
+
+ private:
+  static int VerifyCallback(int ok, x509_store_ctx_st* context);
+  int OnVerifyStep(int ok, x509_store_ctx_st* context);
+  CertificateEntry& EntryFor(x509_st* certificate);
+  void Release();
+
+  std::vector<x509_st*> chain_;  // own references
+  std::vector<ByteVector> der_;
+  std::vector<CertificateEntry> entries_;
+};
+
+/// A certificate name's display text: its common name, else its organization, else its unit.
+WideString CertificateDisplayName(x509_st* certificate, bool issuer);
+
+}  // namespace torvi

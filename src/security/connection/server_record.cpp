@@ -1,0 +1,51 @@
+#include "security/connection/server_record.h"
+
+#include <algorithm>
+
+namespace torvi {
+namespace {
+
+bool IsDead(const std::shared_ptr<SslSession>& session) { return !session->resumable && session->use_count == 0; }
+
+}  // namespace
+
+SslServerRecord& SslServerRecord::Of(ServerName& server, uint16_t port) {
+  std::unique_ptr<SecureServerState>& state = server.SecureStates()[port];
+  if (!state) state = std::make_unique<SslServerRecord>();
+  return static_cast<SslServerRecord&>(*state);
+}
+
+std::shared_ptr<SslSession> SslServerRecord::PickSession() {
+  std::erase_if(sessions_, IsDead);
+  const auto session = std::ranges::find_if(sessions_, [](const auto& each) { return each->resumable; });
+  return session == sessions_.end() ? nullptr : *session;
+}
+
+void SslServerRecord::AddSession(std::shared_ptr<SslSession> session) {
+  if (!session || std::ranges::find(sessions_, session) != sessions_.end()) return;
+  for (const auto& each : sessions_) each->resumable = false;
+  std::erase_if(sessions_, IsDead);
+  sessions_.push_back(std::move(session));
+}
+
+void SslServerRecord::InvalidateSessions() {
+  for (const auto& session : sessions_) session->resumable = false;
+  std::erase_if(sessions_, IsDead);
+}
+
+bool SslServerRecord::DropSessionsForCertificate(ByteView certificate) {
+  bool dropped = false;
+  for (const auto& session : sessions_) {
+    if (session->server_chain.empty() || !std::ranges::equal(session->server_chain.front(), certificate)) continue;
+    session->resumable = false;
+    dropped = true;
+  }
+  std::erase_if(sessions_, IsDead);
+  return dropped;
+}
+
+bool SslServerRecord::IsAcceptedCertificate(ByteView certificate) const {
+  return std::ranges::any_of(accepted_, [&](const ByteVector& each) { return std::ranges::equal(each, certificate); });
+}
+
+}  // namespace torvi

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "foundation/bytes.h"
+#include "security/crypto/cipher_suites.h"
+#include "security/protocol/protocol_version.h"
+#include "url/server_name.h"
+#include "url/url_types.h"
+
+namespace torvi {
+
+/// One negotiated session, which a later connection to the same server and port may resume.
+class SslSession {
+ public:
+  ~SslSession() { Wipe(master_secret); }
+
+  ByteVector id;
+  ByteVector master_secret;
+  const SslCipherSuite* suite = nullptr;
+  ProtocolVersion version;
+  /// The server's chain as it was verified, leaf first.
+  std::vector<ByteVector> server_chain;
+  bool resumable = true;
+  /// The handshake that makes it has finished.
+  bool complete = false;
+  /// Connections that use it.
+  int use_count = 0;
+  /// The user accepted a warning about its certificate.
+  bool user_confirmed = false;
+  SecurityLevel level = SecurityLevel::Unknown;
+  /// Set by the key-size rules: the key is too short for the level the suite promises.
+  bool weak_key = false;
+  int key_bits = 0;
+  WideString description;
+};
+
+/// What the secure layer remembers about one port of a server: its sessions, the certificates the user accepted
+/// for it during this run, and what the server is known to do.
+class SslServerRecord final : public SecureServerState {
+ public:
+  /// The record of `port`, made when there is none.
+  static SslServerRecord& Of(ServerName& server, uint16_t port);
+
+  /// The first resumable session; sessions that are neither resumable nor used are dropped on the way.
+  std::shared_ptr<SslSession> PickSession();
+  /// Makes `session` the resumable one: at most one is.
+  void AddSession(std::shared_ptr<SslSession> session);
+  /// No session is resumed again. Sessions in use stay alive: a handshaking connection holds them.
+  void InvalidateSessions();
+  /// As InvalidateSessions, for the sessions whose server chain starts with `certificate`. True when any did.
+  bool DropSessionsForCertificate(ByteView certificate);
+
+  void AddAcceptedCertificate(ByteView certificate) { accepted_.emplace_back(certificate.begin(), certificate.end()); }
+  bool IsAcceptedCertificate(ByteView certificate) const;
+
+  bool known_iis = false;
+  bool iis_5_or_later = false;
+
+  // SecureServerState
+  void ForgetCertificateDecisions() override { accepted_.clear(); }
+  void InvalidateAllSessions() override { InvalidateSessions(); }
+  void ExpireClientCertificateChoices(int64_t) override {}
+  void MarkServerSoftware(bool version_5_or_later) override {
+    known_iis = true;
+    iis_5_or_later = version_5_or_later;
+  }
+
+ private:
+  std::list<std::shared_ptr<SslSession>> sessions_;
+  std::vector<ByteVector> accepted_;
+};
+
+}  // namespace torvi

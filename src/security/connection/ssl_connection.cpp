@@ -1,0 +1,763 @@
+#include "security/connection/ssl_connection.h"
+
+#include <algorithm>
+
+#include "browsing/tabs/window_commander_manager.h"
+#include "foundation/services/random.h"
+#include "foundation/strings/format.h"
+#include "foundation/time/clock.h"
+#include "network/network_manager.h"
+#include "prefs/collections/network_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "security/certificates/authority_store.h"
+#include "security/protocol/wire.h"
+#include "security/string_ids.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kRandomLength = 32;
+constexpr size_t kMaxSessionIdLength = 32;
+constexpr size_t kPreMasterSecretLength = 48;
+constexpr size_t kHandshakeHeaderLength = 4;
+/// Far above any certificate chain a server sends; a longer message is taken for an attack on memory.
+constexpr size_t kMaxHandshakeMessage = 0x40000;
+constexpr uint8_t kNullCompression = 0;
+constexpr uint8_t kChangeCipherSpecValue = 1;
+constexpr uint16_t kServerNameExtension = 0;
+constexpr uint16_t kStatusRequestExtension = 5;
+constexpr uint8_t kHostNameType = 0;
+/// Export suites may replace a certificate key longer than this by a short one of their own (RFC 2246 §7.4.3).
+constexpr int kExportKeyBits = 512;
+
+/// A name that may go in server_name: a DNS name, not an address literal.
+bool IsDnsName(std::string_view host) {
+  return !host.empty() && host.front() != '[' && host.find_first_not_of("0123456789.") != host.npos;
+}
+
+/// The description, for the user, of what an alert means.
+StringId AlertTextId(AlertDescription description) {
+  using enum AlertDescription;
+  switch (description) {
+    case CloseNotify:
+    case NoCertificate:
+    case UserCanceled:
+    case NoRenegotiation: return StringId{0};
+    case UnexpectedMessage:
+    case BadRecordMac:
+    case DecryptionFailed:
+    case RecordOverflow:
+    case DecompressionFailure:
+    case IllegalParameter:
+    case DecodeError:
+    case DecryptError: return kStringProtocolError;
+    case HandshakeFailure:
+    case HandshakeFailed: return kStringHandshakeFailure;
+    case BadCertificate:
+    case BadCertificateData: return kStringBadCertificate;
+    case UnsupportedCertificate: return kStringUnsupportedCertificate;
+    case CertificateRevoked: return kStringCertificateRevoked;
+    case CertificateExpired:
+    case CertificateNotYetValid: return kStringCertificateExpiredAlert;
+    case CertificateUnknown: return kStringCertificateUnknown;
+    case UnknownCa: return kStringUnknownCa;
+    case AccessDenied: return kStringAccessDenied;
+    case ProtocolVersion: return kStringProtocolVersion;
+    case InsufficientSecurity:
+    case WeakServerKey: return kStringInsufficientSecurity;
+    case InternalError:
+    case OutOfMemory: return kStringInternalError;
+    case CertificateSignatureFailed: return kStringCertificateSignatureFailed;
+    case OcspSignatureFailed:
+    case OcspStatusRefused: return kStringOcspFailed;
+    case NoVersionEnabled: return kStringNoVersionEnabled;
+    case NoEncryption: return kStringNoEncryption;
+    default: return kStringSecureConnectionFailed;
+  }
+}
+
+ByteVector ToVector(ByteView bytes) { return ByteVector(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+SslConnection::SslConnection(ServerName& server, uint16_t port, SslOptions options)
+    : server_(&server), port_(port), options_(std::move(options)), record_(SslServerRecord::Of(server, port)) {}
+
+SslConnection::~SslConnection() {
+  *alive_ = false;
+  if (session_) --session_->use_count;
+}
+
+std::optional<ProtocolVersion> SslConnection::Version() const {
+  return handler_ ? std::optional(handler_->Version()) : std::nullopt;
+}
+
+void SslConnection::Reset() {
+  state_ = State::Idle;
+  handler_.reset();
+  transcript_.clear();
+  suite_ = nullptr;
+  if (session_) --session_->use_count;
+  session_.reset();
+  resumed_ = false;
+  read_state_.reset();
+  write_state_.reset();
+  pending_read_.reset();
+  pending_write_.reset();
+  certificates_.reset();
+  server_key_.reset();
+  server_key_exchange_allowed_ = false;
+  certificate_requested_ = false;
+  reader_.Reset();
+  input_.clear();
+  handshake_input_.clear();
+  received_.clear();
+  received_read_ = 0;
+  peer_closed_ = false;
+}
+
+void SslConnection::Load() {
+  Reset();
+  ProtocolComm::Load();
+}
+
+// Writing.
+
+void SslConnection::WriteRecord(RecordType type, ByteView payload) {
+  if (!lower_) return;
+  // An empty handshake or alert record is never needed; application data may be empty.
+  do {
+    const ByteView piece = payload.first(std::min(payload.size(), kMaxPlainFragment));
+    payload = payload.subspan(piece.size());
+    SslRecord record(type, record_version_, ToVector(piece));
+    if (write_state_) {
+      std::optional<SslRecord> sealed = record.Protect(*write_state_);
+      if (!sealed) return Fail(record.Alert());
+      lower_->SendData(sealed->Serialize());
+    } else {
+      lower_->SendData(record.Serialize());
+    }
+  } while (!payload.empty());
+}
+
+void SslConnection::SendHandshakeMessage(HandshakeType type, ByteView body) {
+  WireWriter writer;
+  writer.Integer(static_cast<uint8_t>(type), 1);
+  writer.Vector(body, 3);
+  const ByteVector& message = writer.Result();
+  if (handler_)
+    handler_->UpdateHandshakeHash(message);
+  else
+    transcript_.insert(transcript_.end(), message.begin(), message.end());
+  WriteRecord(RecordType::Handshake, message);
+}
+
+void SslConnection::SendAlert(const SslAlert& alert) {
+  const uint8_t bytes[] = {static_cast<uint8_t>(alert.level), alert.WireDescription()};
+  WriteRecord(RecordType::Alert, bytes);
+}
+
+void SslConnection::SendData(ByteView data) {
+  unsent_.insert(unsent_.end(), data.begin(), data.end());
+  if (state_ == State::Connected) FlushApplicationData();
+}
+
+void SslConnection::FlushApplicationData() {
+  if (unsent_.empty()) return;
+  ByteVector data;
+  data.swap(unsent_);
+  WriteRecord(RecordType::ApplicationData, data);
+  Wipe(data);
+}
+
+void SslConnection::RequestMoreData() {
+  if (state_ == State::Connected) ProtocolComm::RequestMoreData();
+}
+
+// The ClientHello.
+
+void SslConnection::ConnectionEstablished() {
+  ProtocolComm::SetProgressInformation(ProgressKind::HandshakeStarted, 0, server_->DisplayName());
+  const Status status = TrapFrame::Run([this] { SendClientHello(); });
+  if (IsError(status))
+    Fail(AlertLevel::Internal,
+         status == STATUS_NO_MEMORY ? AlertDescription::OutOfMemory : AlertDescription::InternalError);
+}
+
+void SslConnection::SendClientHello() {
+  Reset();
+  const std::optional<ProtocolVersion> highest = options_.Highest();
+  if (!highest) return Fail(AlertLevel::Internal, AlertDescription::NoVersionEnabled);
+  hello_version_ = *highest;
+  session_ = record_.PickSession();
+  const bool session_usable = session_ && session_->complete && session_->suite &&
+                              session_->version <= hello_version_ && options_.IsEnabled(session_->version) &&
+                              std::ranges::find(options_.suites, session_->suite) != options_.suites.end();
+  if (!session_usable) session_.reset();
+  if (session_) {
+    ++session_->use_count;
+    hello_version_ = session_->version;
+  }
+  // Servers that know only SSL 3.0 or TLS 1.0 may refuse a record of a later version.
+  record_version_ = std::min(hello_version_, kTls10);
+  client_random_.resize(kRandomLength);
+  RandomFillHelloRandom(client_random_, true);
+  SendHandshakeMessage(HandshakeType::ClientHello, BuildClientHello());
+  state_ = State::HelloSent;
+}
+
+ByteVector SslConnection::BuildClientHello() {
+  WireWriter writer;
+  writer.Integer(hello_version_.major, 1);
+  writer.Integer(hello_version_.minor, 1);
+  writer.Bytes(client_random_);
+  writer.Vector(session_ ? ByteView(session_->id) : ByteView(), 1);
+  const size_t suites = writer.BeginVector(2);
+  if (session_) writer.Integer(session_->suite->id, 2);
+  for (const SslCipherSuite* suite : options_.suites)
+    if (!session_ || suite != session_->suite) writer.Integer(suite->id, 2);
+  writer.EndVector(suites, 2);
+  writer.Vector(std::array{kNullCompression}, 1);
+  const std::string_view host = server_->Name();
+  if (hello_version_.IsTls() && IsDnsName(host)) {
+    const size_t extensions = writer.BeginVector(2);
+    writer.Integer(kServerNameExtension, 2);
+    const size_t extension = writer.BeginVector(2);
+    const size_t list = writer.BeginVector(2);
+    writer.Integer(kHostNameType, 1);
+    writer.Vector(AsBytes(host), 2);
+    writer.EndVector(list, 2);
+    writer.EndVector(extension, 2);
+    writer.EndVector(extensions, 2);
+  }
+  return std::move(writer.Result());
+}
+
+// Reading.
+
+void SslConnection::ProcessReceivedData() {
+  if (in_read_) return;
+  in_read_ = true;
+  const std::span<uint8_t> buffer = NetworkManager::Get().ReadBuffer();
+  while (state_ != State::Closed) {
+    const size_t size = ProtocolComm::ReadData(buffer);
+    if (size == 0) break;
+    input_.insert(input_.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
+  }
+  const Status status = TrapFrame::Run([this] { ReadRecords(); });
+  in_read_ = false;
+  if (IsError(status))
+    Fail(AlertLevel::Internal,
+         status == STATUS_NO_MEMORY ? AlertDescription::OutOfMemory : AlertDescription::InternalError);
+  DeliverReceivedData();
+}
+
+void SslConnection::ReadRecords() {
+  while (state_ != State::Closed && state_ != State::WaitingForUser) {
+    std::optional<SslRecord> record = reader_.Next(input_, read_state_ != nullptr);
+    if (reader_.HasError()) return Fail(reader_.Alert());
+    if (!record) return;
+    HandleRecord(*record);
+  }
+}
+
+void SslConnection::HandleRecord(SslRecord& record) {
+  if (handler_ && record.Version() != handler_->Version())
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  std::optional<SslRecord> opened;
+  if (read_state_) {
+    opened = record.Unprotect(*read_state_);
+    if (!opened) return Fail(record.Alert());
+    if (opened->HasError()) return Fail(opened->Alert());
+  }
+  const SslRecord& plain = opened ? *opened : record;
+  switch (plain.Type()) {
+    case RecordType::Handshake: return HandleHandshakeData(plain.Fragment());
+    case RecordType::ChangeCipherSpec: return HandleChangeCipherSpec(plain.Fragment());
+    case RecordType::Alert: return HandleAlerts(plain.Fragment());
+    case RecordType::ApplicationData:
+      if (state_ != State::Connected) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+      received_.insert(received_.end(), plain.Fragment().begin(), plain.Fragment().end());
+      return;
+  }
+}
+
+void SslConnection::HandleAlerts(ByteView fragment) {
+  if (fragment.size() % 2 != 0) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  for (size_t at = 0; at < fragment.size() && state_ != State::Closed; at += 2) {
+    SslError alert;
+    alert.SetError(static_cast<AlertLevel>(fragment[at]), static_cast<AlertDescription>(fragment[at + 1]));
+    const AlertDescription description = alert.Alert().description;
+    if (alert.Alert().level != AlertLevel::Warning) return Fail(alert.Alert(), true);
+    if (description == AlertDescription::CloseNotify) {
+      peer_closed_ = true;
+      if (state_ != State::Connected) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
+      return CloseOrderly();
+    }
+    // These need nothing; any other warning ends the connection.
+    const bool ignorable = description == AlertDescription::NoCertificate ||
+                           description == AlertDescription::UserCanceled ||
+                           description == AlertDescription::NoRenegotiation;
+    if (!ignorable) return Fail(alert.Alert(), true);
+  }
+}
+
+void SslConnection::HandleChangeCipherSpec(ByteView fragment) {
+  if (fragment.size() > 1) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+  if (fragment.size() != 1 || fragment[0] != kChangeCipherSpecValue)
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  // Only between whole handshake messages, and only where the handshake expects it.
+  if (!handshake_input_.empty() || !handler_ || !handler_->AcceptChangeCipherSpec() || !pending_read_)
+    return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+  read_state_ = std::move(pending_read_);
+  handler_->EnterStage(HandshakeStage::ServerFinished);
+  expected_server_finished_ = handler_->FinishedHash(false);
+}
+
+void SslConnection::HandleHandshakeData(ByteView fragment) {
+  if (state_ == State::Connected) {
+    // A HelloRequest asks for a new handshake, which this client declines; anything else is out of place.
+    if (fragment.size() == kHandshakeHeaderLength && fragment[0] == static_cast<uint8_t>(HandshakeType::HelloRequest)) {
+      if (hello_version_.IsTls()) SendAlert({AlertLevel::Warning, AlertDescription::NoRenegotiation});
+      return;
+    }
+    return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+  }
+  handshake_input_.insert(handshake_input_.end(), fragment.begin(), fragment.end());
+  while (handshake_input_.size() >= kHandshakeHeaderLength && state_ != State::Closed &&
+         state_ != State::WaitingForUser) {
+    const size_t length = DecodeInteger(ByteView(handshake_input_).subspan(1, 3));
+    if (length > kMaxHandshakeMessage) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+    if (handshake_input_.size() < kHandshakeHeaderLength + length) return;
+    const ByteVector message(handshake_input_.begin(),
+                             handshake_input_.begin() + static_cast<ptrdiff_t>(kHandshakeHeaderLength + length));
+    handshake_input_.erase(handshake_input_.begin(), handshake_input_.begin() + static_cast<ptrdiff_t>(message.size()));
+    HandleHandshakeMessage(static_cast<HandshakeType>(message[0]), ByteView(message).subspan(kHandshakeHeaderLength),
+                           message);
+  }
+}
+
+void SslConnection::HandleHandshakeMessage(HandshakeType type, ByteView body, ByteView whole) {
+  if (!handler_) {
+    if (type == HandshakeType::HelloRequest) return;
+    if (type != HandshakeType::ServerHello) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+    transcript_.insert(transcript_.end(), whole.begin(), whole.end());
+    return HandleServerHello(body);
+  }
+  if (type != HandshakeType::HelloRequest) handler_->UpdateHandshakeHash(whole);
+  const IncomingVerdict verdict = handler_->ExpectMessage(type);
+  if (verdict == IncomingVerdict::Unexpected) return Fail(handler_->Alert());
+  if (verdict != IncomingVerdict::Handle) return;
+  switch (type) {
+    case HandshakeType::Certificate: return HandleCertificate(body);
+    case HandshakeType::ServerKeyExchange: return HandleServerKeyExchange(body);
+    case HandshakeType::CertificateRequest: return HandleCertificateRequest(body);
+    case HandshakeType::ServerHelloDone: return HandleServerHelloDone(body);
+    case HandshakeType::Finished: return HandleFinished(body);
+    default: return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+  }
+}
+
+void SslConnection::HandleServerHello(ByteView body) {
+  WireReader reader(body);
+  const ProtocolVersion version{static_cast<uint8_t>(reader.Integer(1)), static_cast<uint8_t>(reader.Integer(1))};
+  const ByteView random = reader.Bytes(kRandomLength);
+  const ByteView session_id = reader.Vector(1);
+  const uint16_t suite_id = static_cast<uint16_t>(reader.Integer(2));
+  const uint8_t compression = static_cast<uint8_t>(reader.Integer(1));
+  bool server_name_seen = false, status_seen = false;
+  if (!reader.Failed() && !reader.AtEnd()) {
+    WireReader extensions(reader.Vector(2));
+    while (!extensions.Failed() && !extensions.AtEnd()) {
+      const uint16_t type = static_cast<uint16_t>(extensions.Integer(2));
+      const ByteView data = extensions.Vector(2);
+      bool& seen = type == kServerNameExtension ? server_name_seen : status_seen;
+      // Only answers to what was asked, each once and empty.
+      if ((type != kServerNameExtension && type != kStatusRequestExtension) || !data.empty() || seen)
+        return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
+      seen = true;
+    }
+    if (extensions.Failed()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
+  }
+  if (reader.Failed() || !reader.AtEnd() || session_id.size() > kMaxSessionIdLength || status_seen)
+    return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
+
+  // Never a version above the one offered, nor one switched off.
+  if (version.major != 3 || version > hello_version_ || !options_.IsEnabled(version))
+    return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+  const SslCipherSuite* suite = FindSuiteById(suite_id);
+  if (!suite || std::ranges::find(options_.suites, suite) == options_.suites.end() || compression != kNullCompression)
+    return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+
+  handler_ = std::make_unique<SslVersionHandler>(version);
+  handler_->UpdateHandshakeHash(transcript_);
+  transcript_.clear();
+  if (handler_->ExpectMessage(HandshakeType::ServerHello) != IncomingVerdict::Handle) return Fail(handler_->Alert());
+  record_version_ = version;
+  server_random_ = ToVector(random);
+  handler_->SetRandoms(client_random_, server_random_);
+  suite_ = suite;
+  state_ = State::Handshaking;
+
+  if (session_ && !session_id.empty() && std::ranges::equal(session_->id, session_id)) {
+    if (suite != session_->suite || version != session_->version)
+      return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+    resumed_ = true;
+    handler_->SetMasterSecret(session_->master_secret);
+    if (!SetUpPendingStates()) return;
+    handler_->EnterStage(HandshakeStage::Abbreviated);
+    return;
+  }
+  if (session_) {
+    session_->resumable = false;
+    --session_->use_count;
+  }
+  session_ = std::make_shared<SslSession>();
+  session_->id = ToVector(session_id);
+  session_->suite = suite;
+  session_->version = version;
+  session_->use_count = 1;
+  // TLS 1.1 forbids the export suites (RFC 4346 §A.5).
+  if (version >= kTls11 && (suite->IsExport() || suite->key_bytes <= 11))
+    return Fail(AlertLevel::Fatal, AlertDescription::InsufficientSecurity);
+  handler_->EnterStage(HandshakeStage::ServerCertificate);
+}
+
+void SslConnection::HandleCertificate(ByteView body) {
+  WireReader reader(body);
+  WireReader list(reader.Vector(3));
+  std::vector<ByteVector> chain;
+  while (!list.Failed() && !list.AtEnd()) chain.push_back(ToVector(list.Vector(3)));
+  if (reader.Failed() || list.Failed() || !reader.AtEnd())
+    return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
+  if (chain.empty() || std::ranges::any_of(chain, &ByteVector::empty))
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  certificates_ = std::make_unique<CertificateHandler>();
+  if (!certificates_->SetChain(chain)) return Fail(certificates_->Alert());
+  server_key_ = certificates_->PublicKey();
+  if (!server_key_ || server_key_->Kind() != KeyKind::Rsa)
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  session_->server_chain = std::move(chain);
+  session_->key_bits = server_key_->KeyBits();
+  // A plain RSA exchange uses the certificate's key: a replacement is only for export suites with long keys.
+  server_key_exchange_allowed_ =
+      suite_->key_exchange == KeyExchangeKind::RsaExport && session_->key_bits > kExportKeyBits;
+}
+
+void SslConnection::HandleServerKeyExchange(ByteView body) {
+  if (!server_key_exchange_allowed_) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+  server_key_exchange_allowed_ = false;
+  WireReader reader(body);
+  const ByteView modulus = reader.Vector(2);
+  const ByteView exponent = reader.Vector(2);
+  const ByteView parameters = body.first(body.size() - reader.Remaining());
+  const ByteView signature = reader.Vector(2);
+  if (reader.Failed() || !reader.AtEnd() || modulus.empty() || exponent.empty())
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  // RSA signs the MD5 and SHA-1 digests of both randoms and the parameters (RFC 2246 §7.4.3).
+  ByteVector signed_hashes;
+  for (HashAlgorithm algorithm : {HashAlgorithm::Md5, HashAlgorithm::Sha1}) {
+    HashHolder hash(algorithm);
+    hash.Update(client_random_);
+    hash.Update(server_random_);
+    hash.Update(parameters);
+    const ByteVector digest = hash.Final();
+    signed_hashes.insert(signed_hashes.end(), digest.begin(), digest.end());
+  }
+  if (!server_key_->Verify(signed_hashes, signature))
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  server_key_ = SslPublicKey::FromRsaNumbers(modulus, exponent);
+  if (!server_key_) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+}
+
+void SslConnection::HandleCertificateRequest(ByteView body) {
+  WireReader reader(body);
+  const ByteView types = reader.Vector(1);
+  WireReader names(reader.Vector(2));
+  while (!names.Failed() && !names.AtEnd()) names.Vector(2);
+  if (reader.Failed() || names.Failed() || !reader.AtEnd() || types.empty())
+    return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
+  // No personal certificate is offered: the server decides whether it goes on without one.
+  certificate_requested_ = true;
+  handler_->EnterStage(HandshakeStage::NoClientCertificate);
+}
+
+void SslConnection::HandleServerHelloDone(ByteView body) {
+  if (!body.empty()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
+  if (!certificates_ || !server_key_) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+  handler_->EnterStage(HandshakeStage::ClientReply);
+  EvaluateServerCertificate();
+}
+
+bool SslConnection::SetUpPendingStates() {
+  pending_read_ = std::make_unique<SslCipherState>(*suite_, handler_->Version(), false);
+  pending_write_ = std::make_unique<SslCipherState>(*suite_, handler_->Version(), true);
+  ConnectionKeys keys =
+      handler_->DeriveKeys(*suite_, pending_write_->Cipher().KeyLength(), pending_write_->Cipher().IvLength());
+  if (keys.ok) {
+    pending_write_->SetKeys(keys.client);
+    pending_read_->SetKeys(keys.server);
+  }
+  keys.client.Wipe();
+  keys.server.Wipe();
+  if (!keys.ok) {
+    Fail(AlertLevel::Internal, AlertDescription::InternalError);
+    return false;
+  }
+  if (pending_read_->HasError() || pending_write_->HasError()) {
+    Fail(pending_read_->HasError() ? pending_read_->Alert() : pending_write_->Alert());
+    return false;
+  }
+  return true;
+}
+
+void SslConnection::SendClientKeyExchange() {
+  ByteVector pre_master(kPreMasterSecretLength);
+  RandomBytes(pre_master);
+  // The version offered, not the one agreed, so that a rollback shows (RFC 2246 §7.4.7.1).
+  pre_master[0] = hello_version_.major;
+  pre_master[1] = hello_version_.minor;
+  const ByteVector wrapped = server_key_->Encrypt(pre_master);
+  const bool computed = !wrapped.empty() && handler_->ComputeMasterSecret(pre_master);
+  Wipe(pre_master);
+  if (!computed) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  if (!SetUpPendingStates()) return;
+  WireWriter writer;
+  if (handler_->Version().IsTls())
+    writer.Vector(wrapped, 2);
+  else
+    writer.Bytes(wrapped);
+  SendHandshakeMessage(HandshakeType::ClientKeyExchange, writer.Result());
+}
+
+void SslConnection::RunPendingActions() {
+  while (state_ != State::Closed) {
+    HandshakeType type = HandshakeType::NotAMessage;
+    switch (handler_->NextAction(type)) {
+      case ClientAction::None: return;
+      case ClientAction::SendMessage:
+        if (type == HandshakeType::ClientKeyExchange)
+          SendClientKeyExchange();
+        else if (type == HandshakeType::Finished)
+          SendHandshakeMessage(type, handler_->FinishedHash(true));
+        else
+          return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+        break;
+      case ClientAction::SendChangeCipherSpec:
+        WriteRecord(RecordType::ChangeCipherSpec, std::array{kChangeCipherSpecValue});
+        if (!pending_write_) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+        write_state_ = std::move(pending_write_);
+        break;
+      case ClientAction::NoClientCertificate:
+        // SSL 3.0 says so with an alert, TLS with an empty list (RFC 2246 §7.4.6).
+        if (handler_->Version().IsTls())
+          SendHandshakeMessage(HandshakeType::Certificate, std::array<uint8_t, 3>{});
+        else
+          SendAlert({AlertLevel::Warning, AlertDescription::NoCertificate});
+        break;
+      case ClientAction::Complete: return Complete();
+    }
+  }
+}
+
+void SslConnection::HandleFinished(ByteView body) {
+  if (expected_server_finished_.empty() || !std::ranges::equal(body, expected_server_finished_))
+    return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+  handler_->EnterStage(HandshakeStage::Complete);
+  RunPendingActions();
+}
+
+void SslConnection::Complete() {
+  session_->master_secret = handler_->MasterSecret();
+  session_->complete = true;
+  if (!resumed_) {
+    DescribeSuite();
+    session_->resumable = !session_->id.empty();
+    record_.AddSession(session_);
+  }
+  state_ = State::Connected;
+  ProtocolComm::ConnectionEstablished();
+  if (state_ == State::Connected) FlushApplicationData();
+}
+
+// Certificates.
+
+void SslConnection::EvaluateServerCertificate() {
+  const ByteVector& leaf = certificates_->Der().front();
+  if (record_.IsAcceptedCertificate(leaf)) {
+    session_->user_confirmed = true;
+    return ContinueAfterCertificate();
+  }
+  if (!certificates_->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds())) return Fail(certificates_->Alert());
+  std::vector<WideString> comments = certificates_->WarningLines();
+  const bool issuer_problem = std::ranges::any_of(
+      certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.HasIssuerProblem(); });
+  const bool validity_problem = std::ranges::any_of(
+      certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.HasValidityProblem(); });
+
+  CertificateNames names = certificates_->Names();
+  const std::string& host = server_->Name();
+  const std::string display = ToUtf8(server_->DisplayName());
+  const bool matched = SslCheckServerNames(names, host) || (display != host && SslCheckServerNames(names, display));
+  if (!matched) {
+    WideString hosts = FromUtf8(host);
+    if (display != host) hosts += u"/" + FromUtf8(display);
+    comments.insert(comments.begin(),
+                    UniFormatPlaceholders(GetLanguageString(kStringNameMismatch), hosts, names.Text()));
+  }
+  if (comments.empty()) return ContinueAfterCertificate();
+  const AlertDescription refusal = issuer_problem     ? AlertDescription::UnknownCa
+                                   : validity_problem ? AlertDescription::CertificateExpired
+                                                      : AlertDescription::AccessDenied;
+  AskAboutCertificate(comments, {AlertLevel::Fatal, refusal});
+}
+
+void SslConnection::AskAboutCertificate(const std::vector<WideString>& comments, SslAlert refusal) {
+  state_ = State::WaitingForUser;
+  CertificateQuestion question{.title = GetLanguageString(kStringCertificateWarningTitle),
+                               .address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_)),
+                               .certificates = certificates_->Summaries(),
+                               .comments = comments};
+  for (const WideString& comment : comments) question.message += (question.message.empty() ? u"" : u"\n") + comment;
+  refusal.text = question.message;
+  const std::weak_ptr<bool> alive = alive_;
+  WindowCommanderManager::Get().GetCertificateListener().OnCertificateQuestion(
+      nullptr, question, [this, alive, refusal](CertificateAnswer answer) {
+        if (alive.expired() || state_ != State::WaitingForUser) return;
+        if (answer == CertificateAnswer::Reject) return Fail(refusal);
+        record_.AddAcceptedCertificate(certificates_->Der().front());
+        session_->user_confirmed = true;
+        state_ = State::Handshaking;
+        const Status status = TrapFrame::Run([this] {
+          ContinueAfterCertificate();
+          if (state_ == State::Handshaking && !handshake_input_.empty()) HandleHandshakeData({});
+          ReadRecords();
+        });
+        if (IsError(status)) Fail(AlertLevel::Internal, AlertDescription::InternalError);
+        DeliverReceivedData();
+      });
+}
+
+void SslConnection::ContinueAfterCertificate() {
+  if (state_ == State::Closed) return;
+  RunPendingActions();
+}
+
+void SslConnection::DescribeSuite() {
+  const ProtocolVersion version = handler_->Version();
+  const int minimum = NetworkPrefs::Get().Integer(NetworkPref::MinimumSecurityLevel);
+  SecurityLevel level = suite_->level == SuiteLevel::High ? SecurityLevel::High : SecurityLevel::Low;
+  const int bits = session_->key_bits;
+  const int weak_below = minimum < 3 ? 900 : minimum * 100 + 600;
+  const int reduced_below = minimum == 0 ? 1000 : minimum == 1 ? 1020 : minimum * 100 + 900;
+  if (bits > 0 && bits < weak_below) {
+    session_->weak_key = true;
+    level = SecurityLevel::Low;
+  } else if (bits > 0 && bits < reduced_below && level == SecurityLevel::High) {
+    level = SecurityLevel::Medium;
+  }
+  if (session_->user_confirmed) level = SecurityLevel::Low;
+  session_->level = level;
+  const bool des = suite_->cipher == CipherId::DesCbc || suite_->cipher == CipherId::DesEde3Cbc;
+  const int cipher_bits = suite_->EffectiveKeyBytes() * (des && !suite_->IsExport() ? 7 : 8);
+  const bool tls = version.IsTls();
+  session_->description = FromUtf8(Format("%s v%d.%d %d bit %s (%d bit %s/%s)%s", tls ? "TLS" : "SSL",
+                                          tls ? version.major - 2 : version.major, tls ? version.minor - 1 : 0,
+                                          cipher_bits, suite_->cipher_name, bits, suite_->key_exchange_name,
+                                          suite_->mac_name, suite_->IsExport() ? "Exportable" : ""));
+}
+
+SecurityInfo SslConnection::GetSecurityInfo() const {
+  if (state_ != State::Connected || !session_) return {.level = SecurityLevel::Unknown};
+  return {.level = session_->level, .description = session_->description};
+}
+
+// Failure and closing.
+
+void SslConnection::Fail(AlertLevel level, AlertDescription description, bool from_peer) {
+  SslError error;
+  error.SetError(level, description);
+  Fail(error.Alert(), from_peer);
+}
+
+void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
+  if (state_ == State::Closed) return;
+  if (!from_peer) {
+    SslAlert sent = alert;
+    const SslVersionHandler mapper(handler_ ? handler_->Version() : record_version_);
+    if (mapper.MapAlert(sent, false) && (sent.level == AlertLevel::Fatal || sent.level == AlertLevel::Warning))
+      SendAlert(sent);
+  }
+  state_ = State::Closed;
+  if (session_) session_->resumable = false;
+  Wipe(unsent_);
+  ProtocolComm::Stop();
+  ProtocolComm::SetProgressInformation(ProgressKind::ErrorText, 0, AlertMessage(alert, from_peer));
+  ProtocolComm::ConnectionClosed(UrlError::Silent);
+}
+
+WideString SslConnection::AlertMessage(const SslAlert& alert, bool from_peer) const {
+  const StringId heading = from_peer ? kStringServerAlertHeading : kStringLocalFailureHeading;
+  WideString message = UniFormatPlaceholders(GetLanguageString(heading),
+                                             FromUtf8(std::to_string(static_cast<uint16_t>(alert.description))));
+  const StringId id = AlertTextId(alert.description);
+  if (id != StringId{0}) message += u"\n\n" + GetLanguageString(id);
+  if (!alert.text.empty()) message += u"\n\n" + alert.text;
+  return message;
+}
+
+void SslConnection::DeliverReceivedData() {
+  // The link above reads what it can; what is left waits for the next round of messages.
+  for (size_t rounds = 0; received_read_ < received_.size() && rounds < 4 && state_ != State::Idle; ++rounds) {
+    const size_t before = received_read_;
+    ProtocolComm::ProcessReceivedData();
+    if (received_read_ == before) break;
+  }
+  if (received_read_ < received_.size() && state_ == State::Connected) deliver_timer_.Start(0);
+}
+
+size_t SslConnection::ReadData(std::span<uint8_t> buffer) {
+  const size_t size = std::min(buffer.size(), received_.size() - received_read_);
+  std::copy_n(received_.begin() + static_cast<ptrdiff_t>(received_read_), size, buffer.begin());
+  received_read_ += size;
+  if (received_read_ == received_.size()) {
+    received_.clear();
+    received_read_ = 0;
+  }
+  return size;
+}
+
+void SslConnection::CloseOrderly() {
+  state_ = State::Closed;
+  SendAlert({AlertLevel::Warning, AlertDescription::CloseNotify});
+  ProtocolComm::Stop();
+  // Everything that came before the close is the peer's to give.
+  for (size_t before = SIZE_MAX; received_read_ < received_.size() && received_read_ != before;) {
+    before = received_read_;
+    ProtocolComm::ProcessReceivedData();
+  }
+  ProtocolComm::ConnectionClosed(UrlError::None);
+}
+
+void SslConnection::ConnectionClosed(UrlError error) {
+  if (state_ == State::Closed || state_ == State::Idle) return;
+  if (state_ != State::Connected) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
+  state_ = State::Closed;
+  // A close without close_notify in the middle of a record has cut data off.
+  if (!input_.empty() && error == UrlError::None) error = UrlError::ConnectionLost;
+  for (size_t before = SIZE_MAX; received_read_ < received_.size() && received_read_ != before;) {
+    before = received_read_;
+    ProtocolComm::ProcessReceivedData();
+  }
+  ProtocolComm::ConnectionClosed(error);
+}
+
+void SslConnection::Stop() {
+  if (state_ == State::Connected && lower_) SendAlert({AlertLevel::Warning, AlertDescription::CloseNotify});
+  if (state_ != State::Idle) state_ = State::Closed;
+  if (session_ && !session_->complete) session_->resumable = false;
+  deliver_timer_.Stop();
+  ProtocolComm::Stop();
+}
+
+}  // namespace torvi

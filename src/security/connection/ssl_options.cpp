@@ -1,0 +1,47 @@
+#include "security/connection/ssl_options.h"
+
+#include "prefs/collections/network_prefs.h"
+#include "security/connection/ssl_connection.h"
+
+namespace torvi {
+
+SslOptions SslOptions::Current() {
+  const NetworkPrefs& prefs = NetworkPrefs::Get();
+  return {.ssl2 = prefs.Boolean(NetworkPref::EnableSslV2),
+          .ssl3 = prefs.Boolean(NetworkPref::EnableSslV3),
+          .tls10 = prefs.Boolean(NetworkPref::EnableTlsV10),
+          .tls11 = prefs.Boolean(NetworkPref::EnableTlsV11),
+          .suites = DefaultOfferedSuites()};
+}
+
+bool SslOptions::IsEnabled(ProtocolVersion version) const {
+  if (version == kSsl30) return ssl3;
+  if (version == kTls10) return tls10;
+  if (version == kTls11) return tls11;
+  return false;
+}
+
+std::optional<ProtocolVersion> SslOptions::Highest() const {
+  for (ProtocolVersion version : {kTls11, kTls10, kSsl30})
+    if (IsEnabled(version)) return version;
+  return std::nullopt;
+}
+
+std::vector<const SslCipherSuite*> DefaultOfferedSuites() {
+  std::vector<const SslCipherSuite*> suites;
+  const auto all = AllCipherSuites();
+  for (auto suite = all.rbegin(); suite != all.rend(); ++suite) {
+    const bool strong =
+        suite->EffectiveKeyBytes() > 15 && suite->key_exchange != KeyExchangeKind::AnonymousDiffieHellman;
+    if (!suite->IsSsl2() && strong && suite->key_exchange == KeyExchangeKind::Rsa) suites.push_back(&*suite);
+  }
+  return suites;
+}
+
+CommPtr<> SslConnectionCreate(ServerName& server, uint16_t port) {
+  SslOptions options = SslOptions::Current();
+  if (!options.Highest() || options.suites.empty()) return nullptr;
+  return MakeComm<SslConnection>(server, port, std::move(options));
+}
+
+}  // namespace torvi

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "network/protocol_comm.h"
+#include "security/crypto/cipher_suites.h"
+#include "security/protocol/protocol_version.h"
+
+namespace torvi {
+
+class ServerName;
+
+/// The security options a connection starts with: which protocol versions are on, and the suites it offers.
+struct SslOptions {
+  bool ssl2 = false;
+  bool ssl3 = true;
+  bool tls10 = true;
+  bool tls11 = false;
+  /// SSL 3.0/TLS suites in the order of preference.
+  std::vector<const SslCipherSuite*> suites;
+
+  /// From the "Security Prefs" preferences.
+  static SslOptions Current();
+  bool IsEnabled(ProtocolVersion version) const;
+  /// The highest enabled version that this client speaks, or none.
+  std::optional<ProtocolVersion> Highest() const;
+};
+
+/// The suites offered by default: the strong ones (16 key bytes or more, never anonymous), strongest first, of the
+/// key exchanges that are built.
+std::vector<const SslCipherSuite*> DefaultOfferedSuites();
+
+/// The secure link between an HTTP connection and its socket; null when no protocol version is enabled.
+CommPtr<> SslConnectionCreate(ServerName& server, uint16_t port);
+
+}  // namespace torvi

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "foundation/core/engine_module.h"
+
+namespace torvi {
+
+/// Secure connections: sets up the crypto library and puts a secure link into every HTTPS connection.
+class SecurityModule final : public EngineModule {
+ public:
+  SecurityModule();
+  ~SecurityModule() override;
+};
+
+}  // namespace torvi

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/bytes.h"
+#include "support/engine/loopback_server.h"
+
+struct evp_pkey_st;
+struct x509_st;
+
+namespace torvi {
+
+/// What a test certificate says about itself.
+struct CertificateRequest {
+  std::string common_name = "localhost";
+  /// subjectAltName entries as the configuration syntax gives them: "DNS:localhost", "IP:127.0.0.1".
+  std::vector<std::string> alternative_names = {"DNS:localhost", "IP:127.0.0.1"};
+  /// Raw dNSName values, which may hold bytes that the configuration syntax cannot.
+  std::vector<std::string> raw_dns_names;
+  int64_t valid_from_days = -1;
+  int64_t valid_until_days = 30;
+  /// Issued by a second authority that nobody trusts.
+  bool unknown_issuer = false;
+  /// The signature is damaged after signing.
+  bool forged = false;
+};
+
+/// A certificate authority made for one test, with the server certificates it issues, as PEM files in `folder`.
+class TestAuthority {
+ public:
+  explicit TestAuthority(std::string folder);
+  ~TestAuthority();
+
+  std::string CertificatePath() const { return folder_ + "/ca.pem"; }
+  /// Writes NAME.pem and NAME.key.
+  void Issue(const std::string& name, const CertificateRequest& request);
+
+ private:
+  std::string folder_;
+  evp_pkey_st* key_;
+  x509_st* certificate_;
+  evp_pkey_st* stranger_key_;
+  x509_st* stranger_;
+};
+
+/// openssl s_server on 127.0.0.1, serving the files of `folder` over TLS 1.0 or 1.1 with `NAME.pem` and
+/// `NAME.key`. It logs the messages it sees to folder/NAME.msg and stops when killed or after two minutes.
+class OpensslServer {
+ public:
+  OpensslServer(const std::string& folder, const std::string& name, const std::string& version,
+                const std::vector<std::string>& extra = {});
+
+  uint16_t Port() const { return port_; }
+  std::string Address(const std::string& host, const std::string& path) const;
+  /// The message log so far.
+  std::string Messages() const;
+  /// What it printed: "FILE:path" for each file served.
+  std::string Output() const;
+
+ private:
+  std::string folder_;
+  std::string name_;
+  uint16_t port_ = FreePort();
+  ServerProcess process_;
+};
+
+/// Stands between the client and a server on 127.0.0.1 and lets a test change the server's records on the way.
+/// Each connection is relayed by its own thread.
+class RecordProxy {
+ public:
+  /// Gets each whole record from the server and appends what the client is to receive instead.
+  using Tamper = std::function<void(ByteView record, ByteVector& out)>;
+
+  RecordProxy(uint16_t server_port, Tamper tamper);
+  ~RecordProxy();
+
+  uint16_t Port() const { return port_; }
+  /// Everything the client sent, over all connections.
+  ByteVector FromClient() const;
+
+ private:
+  void Accept();
+  void Relay(int client);
+
+  uint16_t server_port_;
+  Tamper tamper_;
+  uint16_t port_ = 0;
+  int listener_ = -1;
+  std::atomic<bool> stopping_ = false;
+  mutable std::mutex mutex_;
+  ByteVector from_client_;
+  std::vector<std::thread> relays_;
+  std::thread acceptor_;
+};
+
+/// The whole records of `bytes`, as (type, fragment) pairs; a partial record at the end is left out.
+std::vector<std::pair<uint8_t, ByteVector>> SplitRecords(ByteView bytes);
+/// A record of `type` and version 3.`minor`.
+ByteVector MakeRecord(uint8_t type, uint8_t minor, ByteView fragment);
+
+}  // namespace torvi
