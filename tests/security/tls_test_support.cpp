@@ -156,7 +156,8 @@ namespace {
 std::vector<std::string> ServerCommand(const std::string& folder, const std::string& name, const std::string& version,
                                        uint16_t port, const std::vector<std::string>& extra) {
   std::string command = "cd '" + folder +
-                        "' || exit 1; (sleep 120; [ \"$(cat /proc/$$/comm 2>/dev/null)\" = openssl ] && kill $$) & " +
+                        "' || exit 1; (sleep 120; [ \"$(cat /proc/$$/comm 2>/dev/null)\" = openssl ] && kill $$) "
+                        "</dev/null >/dev/null 2>&1 & " +
                         "exec openssl s_server -quiet -accept 127.0.0.1:" + std::to_string(port) + " -cert " + name +
                         ".pem -key " + name + ".key -WWW -http_server_binmode -min_protocol " + version +
                         " -max_protocol " + version + " -cipher 'ALL:@SECLEVEL=0' -msg -msgfile " + name + ".msg";
