@@ -1,0 +1,151 @@
+// The password manager on real pages: a login is captured when its form is submitted, stored when the user agrees,
+// and filled in again after a restart, only where it belongs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "forms/form_value.h"
+#include "forms/vasp/vasp_manager.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::string_view kLoginPage =
+    "<form action='/session' method=post><input id=user name=user><input id=pass type=password name=pass>"
+    "<input type=submit id=go name=go value=Go></form>";
+constexpr WideView kPassword = u"s3cret-pässwört";
+const std::string kHtml = "Content-Type: text/html; charset=utf-8\r\n";
+
+/// Answers for the user: each question is noted, and stays open until the test answers it.
+struct UserAnswers : VaspListener {
+  bool OnStoreQuery(WideView page_url) override {
+    asked.push_back(ToUtf8(page_url));
+    return true;
+  }
+  bool OnChooseLogin(const std::vector<WideString>& names) override {
+    choices.push_back(names);
+    return true;
+  }
+  std::vector<std::string> asked;
+  std::vector<std::vector<WideString>> choices;
+};
+
+class VaspLoginTest : public PageTest {
+ protected:
+  VaspLoginTest() { VaspManager::Get().AddListener(answers_); }
+  ~VaspLoginTest() override {
+    if (VaspManager* manager = VaspManager::TryGet()) manager->RemoveListener(answers_);
+  }
+
+  void Restart() {
+    VaspManager::Get().RemoveListener(answers_);
+    CloseTab();
+    RestartEngine();
+    OpenNewTab();
+    VaspManager::Get().AddListener(answers_);
+  }
+  void LogIn(std::string_view user, WideView password) {
+    LoadUrl(server_.Address("/login"));
+    TypeInto("user", user);
+    TypeInto("pass", ToUtf8(password));
+    Click("go");
+    WaitUntilLoaded();
+  }
+  /// Replaces what is there, which the password manager may have filled in.
+  void TypeInto(std::string_view id, std::string_view text) {
+    Click(id);
+    PressKey(Key::End);
+    for (size_t left = ValueOf(id).size(); left > 0; --left) PressKey(Key::Backspace);
+    Type(text);
+  }
+  WideString ValueOf(std::string_view id) { return ById(id).GetFormValue()->GetValueText(ById(id)); }
+  /// Whether any file of the device holds the text as UTF-8 or as UTF-16.
+  bool AnyFileHolds(WideView text) const {
+    std::string wide;
+    for (const char16_t unit : text) wide += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(device_.Root())) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string content{std::istreambuf_iterator<char>(in), {}};
+      if (content.find(ToUtf8(text)) != std::string::npos || content.find(wide) != std::string::npos) {
+        ADD_FAILURE() << entry.path();
+        return true;
+      }
+    }
+    return false;
+  }
+
+  UserAnswers answers_;
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(exchange.Path() == "/login" ? kLoginPage : "<p id=done>welcome", kHtml);
+  }};
+};
+
+TEST_F(VaspLoginTest, ALoginIsStoredWhenAskedAndFilledInAfterARestart) {
+  LogIn("anna", kPassword);
+  ASSERT_EQ(answers_.asked, std::vector{server_.Address("/login")});
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  ASSERT_EQ(VaspManager::Get().LogProfile().entries.size(), 1u);
+  EXPECT_EQ(VaspManager::Get().LogProfile().entries[0].GetDisplayName(), u"anna");
+
+  Restart();
+  EXPECT_FALSE(AnyFileHolds(kPassword));
+  LoadUrl(server_.Address("/login"));
+  EXPECT_EQ(ValueOf("user"), u"anna");
+  EXPECT_EQ(ValueOf("pass"), kPassword);
+  EXPECT_TRUE(HasElement("user")) << "filling in on load never submits";
+}
+
+TEST_F(VaspLoginTest, AnotherUsersLoginIsAskedAboutAndTheSameUsersIsUpdated) {
+  LogIn("anna", u"first");
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  LogIn("anna", u"second");
+  EXPECT_EQ(answers_.asked.size(), 1u) << "the same user's login is brought up to date without a question";
+  LogIn("ben", u"bens");
+  EXPECT_EQ(answers_.asked.size(), 2u) << "another user's login does not replace it unasked";
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::NotNow);
+  const auto& entries = VaspManager::Get().LogProfile().entries;
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(VaspManager::Get().GetFieldPassword(entries[0].fields[1]), WideString(u"second"));
+
+  LogIn("ben", u"bens");
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  LoadUrl(server_.Address("/login"));
+  ASSERT_EQ(answers_.choices.size(), 1u);
+  EXPECT_EQ(answers_.choices[0], (std::vector<WideString>{u"anna", u"ben"}));
+  VaspManager::Get().ChooseLogin(1);
+  Settle();
+  WaitUntilLoaded();
+  EXPECT_TRUE(HasElement("done")) << "a login chosen by the user is submitted";
+}
+
+TEST_F(VaspLoginTest, NothingIsFilledInForAnotherServerOrUnderAForeignTopFrame) {
+  LogIn("anna", kPassword);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+
+  std::string other = server_.Address("/login");
+  other.replace(other.find("127.0.0.1"), 9, "localhost");
+  LoadUrl(other);
+  EXPECT_EQ(ValueOf("user"), u"");
+  EXPECT_EQ(ValueOf("pass"), u"");
+
+  LoadHtml("<iframe id=frame src='" + server_.Address("/login") + "'></iframe>");
+  WaitUntilLoaded();
+  FramesDocument& inner = DocOf("pass");
+  EXPECT_NE(&inner, &Doc());
+  EXPECT_EQ(ValueOf("pass"), u"");
+}
+
+TEST_F(VaspLoginTest, NeverForThisPageStopsTheQuestions) {
+  LogIn("anna", kPassword);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::NeverForPage);
+  LogIn("anna", kPassword);
+  EXPECT_EQ(answers_.asked.size(), 1u);
+  EXPECT_FALSE(AnyFileHolds(kPassword));
+}
+
+}  // namespace
+}  // namespace torvi
