@@ -9,6 +9,7 @@
 #include "browsing/feeds/feed_manager.h"
 #include "foundation/core/message_loop.h"
 #include "foundation/time/clock.h"
+#include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
@@ -233,6 +234,16 @@ TEST_F(FeedStoreTest, UpdatesSkipFeedsThatAreNotDue) {
   EXPECT_EQ(forced.loaded[0], std::pair(ttl, FeedStatus::RefreshPostponed));
   EXPECT_EQ(forced.loaded[1], std::pair(plain, FeedStatus::Ok));
   EXPECT_EQ(Load(Address("/ttl.xml"), true).second, FeedStatus::RefreshPostponed);
+
+  // Offline, an update only says that it is over.
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::OfflineMode, 1), STATUS_OK);
+  Hearer offline;
+  ASSERT_EQ(Feeds().AddListener(&idle), STATUS_OK);
+  ASSERT_EQ(Feeds().UpdateFeeds(&offline, true, true), STATUS_OK);
+  EXPECT_EQ(offline.updates_finished, 1);
+  EXPECT_EQ(idle.updates_finished, 2);
+  EXPECT_TRUE(offline.loaded.empty());
+  Feeds().RemoveListener(&idle);
 }
 
 TEST_F(FeedStoreTest, FeedIdAddressesNameFeedsAndEntries) {
