@@ -7,6 +7,7 @@
 
 #include "forms/form_value.h"
 #include "forms/vasp/vasp_manager.h"
+#include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -29,7 +30,9 @@ struct UserAnswers : VaspListener {
     choices.push_back(names);
     return true;
   }
+  void OnStoreRefused() override { ++refusals; }
   std::vector<std::string> asked;
+  int refusals = 0;
   std::vector<std::vector<WideString>> choices;
 };
 
@@ -145,6 +148,22 @@ TEST_F(VaspLoginTest, NeverForThisPageStopsTheQuestions) {
   LogIn("anna", kPassword);
   EXPECT_EQ(answers_.asked.size(), 1u);
   EXPECT_FALSE(AnyFileHolds(kPassword));
+}
+
+TEST_F(VaspLoginTest, UnderMasterPasswordProtectionNothingIsStoredOrFilledInAndTheUserIsTold) {
+  LogIn("anna", kPassword);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::UseParanoidMailpassword, 1), STATUS_OK);
+
+  LoadUrl(server_.Address("/login"));
+  EXPECT_EQ(ValueOf("pass"), u"") << "a stored password stays shut away";
+  LogIn("ben", u"bens");
+  EXPECT_EQ(answers_.asked.size(), 1u);
+  EXPECT_EQ(answers_.refusals, 1);
+  EXPECT_EQ(VaspManager::Get().StoreLogin(u"intranet.example", u"ben", u"bens"), STATUS_ACCESS_DENIED);
+  EXPECT_EQ(VaspManager::Get().LogProfile().entries.size(), 1u);
+  EXPECT_TRUE(VaspManager::Get().Logins().empty());
+  EXPECT_FALSE(AnyFileHolds(u"bens"));
 }
 
 }  // namespace

@@ -108,6 +108,11 @@ void VaspManager::UseDefaults() {
   current_profile_ = 0;
 }
 
+bool VaspManager::MasterPasswordWanted() const {
+  return uses_master_password_ ||
+         (NetworkPrefs::TryGet() && NetworkPrefs::Get().Boolean(NetworkPref::UseParanoidMailpassword));
+}
+
 bool VaspManager::SyncMasterPasswordMode() {
   const bool wanted = NetworkPrefs::TryGet() && NetworkPrefs::Get().Boolean(NetworkPref::UseParanoidMailpassword);
   if (wanted == uses_master_password_) return true;
@@ -137,7 +142,7 @@ std::optional<WideString> VaspManager::GetLoginPassword(const VaspLogin& login) 
 std::optional<WideString> VaspManager::GetFieldPassword(const VaspField& field) const {
   if (!enabled_) return std::nullopt;
   VaspKeys& keys = const_cast<VaspKeys&>(keys_);
-  const VaspUnlockScope unlocked(keys, uses_master_password_);
+  const VaspUnlockScope unlocked(keys, MasterPasswordWanted());
   if (!unlocked) return std::nullopt;
   return field.password.Decrypt(keys_);
 }
@@ -145,7 +150,7 @@ std::optional<WideString> VaspManager::GetFieldPassword(const VaspField& field) 
 Status VaspManager::StoreLogin(WideView server, WideView user_name, WideView password) {
   if (!enabled_ || server.empty()) return STATUS_ERROR;
   SyncMasterPasswordMode();
-  const VaspUnlockScope unlocked(keys_, uses_master_password_);
+  const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
   if (!unlocked) {
     RefuseStore();
     return STATUS_ACCESS_DENIED;
@@ -189,7 +194,7 @@ Status VaspManager::StoreEntry(VaspPageEntry entry, std::vector<WideString> pass
     entry.fields.clear();
   } else {
     SyncMasterPasswordMode();
-    const VaspUnlockScope unlocked(keys_, uses_master_password_);
+    const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
     if (!unlocked) {
       wipe();
       RefuseStore();

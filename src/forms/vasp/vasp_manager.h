@@ -161,6 +161,9 @@ class VaspManager : public Singleton<VaspManager> {
   void UseDefaults();
   /// Brings the protection mode in line with its preference; false when it cannot change.
   bool SyncMasterPasswordMode();
+  /// Whether the store or the preferences put the passwords under the master password, which cannot be had here,
+  /// so that nothing is unlocked, stored or filled in.
+  bool MasterPasswordWanted() const;
   void RefuseStore();
   void Notify(void (VaspListener::*event)(size_t), size_t index);
   void SetAsideUnreadable(FileObject& file);

@@ -225,6 +225,7 @@ int VaspManager::FillControls(FramesDocument& document, const VaspPageEntry& ent
     if (!text) return;
     if (SetControlValue(document, element, *text)) {
       element.GetFormValue()->SetHasStoredLogin(true);
+      document.HandleEvent(DomEventType::DomControlValueChanged, element);
       ++filled;
     }
     Wipe(*text);
@@ -236,7 +237,7 @@ void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, Vas
   if (!enabled_) return;
   int filled = 0;
   {
-    const VaspUnlockScope unlocked(keys_, uses_master_password_);
+    const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
     if (!unlocked) return;
     filled = FillControls(document, entry);
   }
@@ -270,13 +271,14 @@ void VaspManager::OnFormSubmit(FramesDocument& document, HtmlElement& form, Html
         return entry.IsNever() && entry.MatchesDocument(document);
       }))
     return;
-  if (!SyncMasterPasswordMode()) return;
   VaspPageEntry entry = Capture(document, form, submitter, offset);
   if (std::ranges::count_if(entry.fields, &VaspField::is_password) != 1) return;
+  // Under master-password protection nothing can be stored, and the user is told so rather than asked.
+  if (!SyncMasterPasswordMode() || MasterPasswordWanted()) return RefuseStore();
   // The same login of this page is brought up to date; another user's is asked about.
   for (VaspPageEntry& stored : log_profile_.entries) {
     if (!stored.MatchesDocument(document) || !stored.Equals(entry)) continue;
-    const VaspUnlockScope unlocked(keys_, uses_master_password_);
+    const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
     if (!unlocked) return RefuseStore();
     for (VaspField& field : entry.fields) {
       if (field.is_password && IsError(field.password.ToWorkingKey(keys_))) return;
