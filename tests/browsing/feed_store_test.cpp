@@ -33,7 +33,7 @@ std::string Item(const std::string& title, const std::string& guid, const std::s
 struct Hearer final : FeedListener {
   void OnUpdateFinished() override { ++updates_finished; }
   void OnFeedLoaded(Feed* feed, FeedStatus status) override { loaded.emplace_back(Ref<Feed>(feed), status); }
-  void OnNewEntryLoaded(FeedEntry& entry, FeedStatus) override { new_entries.push_back(entry.GetTitle().GetText()); }
+  void OnNewEntry(FeedEntry& entry, FeedStatus) override { new_entries.push_back(entry.GetTitle().GetText()); }
 
   std::vector<std::pair<Ref<Feed>, FeedStatus>> loaded;
   std::vector<WideString> new_entries;

@@ -126,7 +126,7 @@ void FeedLoadRequest::OnEntryDone(FeedEntry& entry, bool is_new) {
   const Ref<FeedEntry> keep(&entry);
   for (FeedListener* listener : hearers) {
     listener->OnEntryLoaded(entry, FeedStatus::Ok);
-    if (is_new) listener->OnNewEntryLoaded(entry, FeedStatus::Ok);
+    if (is_new) listener->OnNewEntry(entry, FeedStatus::Ok);
   }
 }
 

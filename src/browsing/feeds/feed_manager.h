@@ -30,7 +30,7 @@ class FeedListener {
   /// The parser finished an entry, which the feed may or may not have kept.
   virtual void OnEntryLoaded(FeedEntry& /*entry*/, FeedStatus) {}
   /// The feed kept a new entry.
-  virtual void OnNewEntryLoaded(FeedEntry& /*entry*/, FeedStatus) {}
+  virtual void OnNewEntry(FeedEntry& /*entry*/, FeedStatus) {}
 };
 
 /// What a "torvi:feed-id/" address names.

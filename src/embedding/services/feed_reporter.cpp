@@ -47,7 +47,7 @@ void FeedReporter::OnFeedLoaded(Feed* feed, FeedStatus status) {
 
 void FeedReporter::OnFeedFailed() { RaiseEvent(ZUPO_EVENT_FEED_FAILED); }
 
-void FeedReporter::OnNewEntryLoaded(FeedEntry& entry, FeedStatus) {
+void FeedReporter::OnNewEntry(FeedEntry& entry, FeedStatus) {
   const Feed* feed = entry.GetFeed();
   if (!feed) return;
   RaiseEvent(ZUPO_EVENT_FEED_ENTRY, {},

@@ -15,7 +15,7 @@ class FeedReporter final : private FeedListener {
 
  private:
   void OnFeedLoaded(Feed* feed, FeedStatus status) override;
-  void OnNewEntryLoaded(FeedEntry& entry, FeedStatus status) override;
+  void OnNewEntry(FeedEntry& entry, FeedStatus status) override;
   void OnFeedFailed();
 };
 
