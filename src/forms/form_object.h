@@ -100,6 +100,8 @@ class FormObject : public InputContext {
   /// Gives or takes the look of the button that Enter would press.
   void SetDefaultLook(bool is_default);
 
+  /// Checks the next or the previous radio button of the group, and focuses it. False when there is none.
+  bool SelectNextRadio(bool forward);
   /// Shows the text beside the control, in place of an earlier message.
   void ShowValidationMessage(WideView text);
 
@@ -134,8 +136,6 @@ class FormObject : public InputContext {
   void FocusGained(FocusReason reason);
   void FocusLost(FocusReason reason);
   void UpdateDefaultButton();
-  /// Checks the next or the previous radio of the group. False when there is none.
-  bool SelectNextRadio(bool forward);
 
   FramesDocument& document_;
   HtmlElement& element_;

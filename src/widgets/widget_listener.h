@@ -40,6 +40,8 @@ class WidgetListener {
   /// Setting the typed character to 0 refuses it.
   virtual void OnFilterCharacter(char16_t&) {}
   virtual void OnPopupShown(Widget&, bool /*shown*/) {}
+  /// The keys ask a radio button to check the next or the previous one of its group. True when there was one.
+  virtual bool OnStepRadio(Widget&, bool /*forward*/) { return false; }
 };
 
 }  // namespace torvi

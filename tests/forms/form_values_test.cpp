@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "browsing/documents/document_form_marks.h"
 #include "document/tree/attribute_access.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
@@ -12,6 +13,7 @@
 #include "forms/values/form_value_text.h"
 #include "forms/values/input_format.h"
 #include "support/engine/page_test.h"
+#include "widgets/forms/button_widget.h"
 
 namespace torvi {
 namespace {
@@ -291,6 +293,37 @@ TEST_F(FormValueTest, TheUserChecksABoxAndTypesIntoAField) {
   Click("field");
   Type("typed");
   EXPECT_EQ(Text("field"), "typed");
+}
+
+TEST_F(FormValueTest, TheArrowKeysMoveThroughTheRadiosOfOneGroup) {
+  LoadHtml(
+      "<form><input id=a type=radio name=r checked><input id=other type=radio name=s>"
+      "<input id=b type=radio name=R></form><form><input id=c type=radio name=r></form>");
+  Click("a");
+  PressKey(Key::Right);
+  EXPECT_TRUE(As<FormValueRadioCheck>("b").IsChecked(ById("b")));
+  EXPECT_FALSE(As<FormValueRadioCheck>("a").IsChecked(ById("a")));
+  EXPECT_FALSE(As<FormValueRadioCheck>("other").IsChecked(ById("other")));
+  // The last of its form has no next one: the radio of the other form stays as it was.
+  PressKey(Key::Right);
+  EXPECT_TRUE(As<FormValueRadioCheck>("b").IsChecked(ById("b")));
+  EXPECT_FALSE(As<FormValueRadioCheck>("c").IsChecked(ById("c")));
+}
+
+TEST_F(FormValueTest, TheFocusedControlDecidesTheDefaultButton) {
+  LoadHtml(
+      "<form><input id=field><input id=push type=button value=Push><input id=send type=submit value=Send>"
+      "<input id=other type=submit value=Other></form>");
+  const DocumentFormMarks& marks = Doc().GetFormMarks();
+  Click("field");
+  EXPECT_EQ(marks.default_button, &ById("send"));
+  EXPECT_TRUE(ById("send").GetFormObject()->GetWidget().IsDefaultButton() ||
+              static_cast<ButtonWidget&>(ById("send").GetFormObject()->GetWidget()).HasDefaultLook());
+  ById("other").GetFormObject()->SetFocus(FocusReason::Keyboard);
+  EXPECT_EQ(marks.default_button, &ById("other"));
+  EXPECT_FALSE(static_cast<ButtonWidget&>(ById("send").GetFormObject()->GetWidget()).HasDefaultLook());
+  ById("field").GetFormObject()->SetFocus(FocusReason::Keyboard);
+  EXPECT_EQ(marks.default_button, &ById("send"));
 }
 
 class InputFormatTest : public EngineTest {};

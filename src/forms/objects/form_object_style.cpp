@@ -116,15 +116,13 @@ int TextWidthOf(const Widget& widget, WideView text) { return ScopedWidgetFont(w
 
 bool FormObject::OnInputAction(InputAction& action) {
   switch (action.id) {
-    case Action::FocusNextRadioWidget:
-    case Action::FocusPreviousRadioWidget:
-      return IsInputOf(element_, InputType::Radio) && SelectNextRadio(action.id == Action::FocusNextRadioWidget);
     case Action::ClickDefaultButton: return SubmitFocusedFormControl(document_, element_, {});
     default: return false;
   }
 }
 
 bool FormObject::SelectNextRadio(bool forward) {
+  if (!IsInputOf(element_, InputType::Radio)) return false;
   const HtmlElement* form = FormOwnerOf(document_, element_);
   const WideView name = element_.GetNameAttr();
   for (HtmlElement* node = forward ? element_.Next() : element_.Prev(); node;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/html_element.h"
 #include "forms/form_object.h"
 
 namespace torvi {
@@ -36,6 +37,7 @@ class FormObjectFile final : public FormObject {
 
  private:
   Size GetBaseSize(const LayoutProperties& style) override;
+  Size GetWidgetGrid() const override { return {GetElement().GetNumberAttr(HtmlAttr::Size), 0}; }
 };
 
 }  // namespace torvi

@@ -84,4 +84,6 @@ void FormWidgetListener::OnMouseEvent(Widget& widget, const WidgetMouseEvent& ev
                                          *options[event.option], pointer);
 }
 
+bool FormWidgetListener::OnStepRadio(Widget&, bool forward) { return object_.SelectNextRadio(forward); }
+
 }  // namespace torvi

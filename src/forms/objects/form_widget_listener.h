@@ -21,6 +21,7 @@ class FormWidgetListener final : public WidgetListener, public FormWidgetOwner {
   void OnChangeWhenLostFocus(Widget& widget) override;
   void OnSelect(Widget& widget) override;
   void OnMouseEvent(Widget& widget, const WidgetMouseEvent& event) override;
+  bool OnStepRadio(Widget& widget, bool forward) override;
 
  private:
   FormObject& object_;

@@ -105,6 +105,9 @@ bool ButtonWidget::OnInputAction(InputAction& action) {
     Click();
   } else if (action.id == (checked_ ? Action::UncheckItem : Action::CheckItem)) {
     Toggle();
+  } else if (action.id == Action::FocusNextRadioWidget || action.id == Action::FocusPreviousRadioWidget) {
+    return type_ == ButtonType::Radio && GetListener() &&
+           GetListener()->OnStepRadio(*this, action.id == Action::FocusNextRadioWidget);
   } else {
     return false;
   }
