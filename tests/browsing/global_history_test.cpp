@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "prefs/collections/core_prefs.h"
 #include "support/engine/engine_test.h"
 #include "support/fake_clock.h"
 
@@ -73,7 +74,7 @@ TEST_F(GlobalHistoryTest, ABadRecordIsSkippedAndTheRestLoads) {
 }
 
 TEST_F(GlobalHistoryTest, TheOldestVisitsGoFirst) {
-  History().SetMaximum(3);
+  ASSERT_EQ(CorePrefs::Get().Write(CorePref::MaxGlobalHistoryLines, 3), STATUS_OK);
   for (const WideView host : {u"a", u"b", u"c", u"d"}) History().Add(Concat(u"http://", host, u".test/"), host, kNow);
   EXPECT_EQ(Visited(), (std::vector<WideString>{u"http://d.test/", u"http://c.test/", u"http://b.test/"}));
   EXPECT_FALSE(History().FindEntry(u"http://a.test/"));

@@ -14,6 +14,7 @@
 #include "foundation/singleton.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
+#include "prefs/prefs_listener.h"
 
 namespace torvi {
 
@@ -103,13 +104,16 @@ class GlobalHistory : public Singleton<GlobalHistory> {
   void OnSaveTimer();
 };
 
-/// Makes the global history with the file that it was saved in, and serves "torvi:history".
-class HistoryModule final : public EngineModule {
+/// Makes the global history with the file that it was saved in, serves "torvi:history", and keeps the history's
+/// length that of the preference.
+class HistoryModule final : public EngineModule, private PrefsListener {
  public:
   HistoryModule();
   ~HistoryModule() override;
 
  private:
+  void IntegerPrefChanged(PrefId pref, int value) override;
+
   std::unique_ptr<GlobalHistory> history_;
 };
 

@@ -47,10 +47,16 @@ HistoryModule::HistoryModule() {
   if (file.Exists() && history_->Read(file) == STATUS_NO_MEMORY) RaiseError(STATUS_NO_MEMORY);
   RaiseIfError(history_->AddInternalPages());
   InternalPageDispatcher::Get().Register(kHistoryPage, WriteHistoryPage);
+  CorePrefs::Get().RegisterListener(this);
 }
 
 HistoryModule::~HistoryModule() {
+  if (CorePrefs* prefs = CorePrefs::TryGet()) prefs->UnregisterListener(this);
   if (InternalPageDispatcher* pages = InternalPageDispatcher::TryGet()) pages->Unregister(kHistoryPage);
+}
+
+void HistoryModule::IntegerPrefChanged(PrefId pref, int value) {
+  if (pref == CorePref::MaxGlobalHistoryLines) history_->SetMaximum(value);
 }
 
 }  // namespace torvi
