@@ -668,7 +668,7 @@ void SslConnection::DescribeSuite() {
 }
 
 SecurityInfo SslConnection::GetSecurityInfo() const {
-  if (state_ != State::Connected || !session_) return {.level = SecurityLevel::Unknown};
+  if (!session_ || !session_->complete) return {.level = SecurityLevel::Unknown};
   return {.level = session_->level, .description = session_->description};
 }
 

@@ -1,0 +1,131 @@
+// What the user is told about a server's certificate, against openssl's own server.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "browsing/tabs/window_commander_manager.h"
+#include "security/certificates/authority_store.h"
+#include "support/engine/load_test.h"
+#include "tls_test_support.h"
+
+namespace torvi {
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+struct User : CertificateListener {
+  void OnCertificateQuestion(WindowCommander*, const CertificateQuestion& question,
+                             std::function<void(CertificateAnswer)> reply) override {
+    questions.push_back(question);
+    reply(answer);
+  }
+  CertificateAnswer answer = CertificateAnswer::Reject;
+  std::vector<CertificateQuestion> questions;
+};
+
+std::string Comments(const CertificateQuestion& question) {
+  std::string text;
+  for (const WideString& comment : question.comments) text += ToUtf8(comment) + "\n";
+  return text;
+}
+
+bool SentApplicationData(const RecordProxy& proxy) {
+  const auto records = SplitRecords(proxy.FromClient());
+  return std::ranges::any_of(records, [](const auto& record) { return record.first == 23; });
+}
+
+class CertificateCheckTest : public LoadTest {
+ protected:
+  CertificateCheckTest()
+      : folder_(device_.Root() + "/tls"), authority_((std::filesystem::create_directories(folder_), folder_)) {
+    for (const char* name : {"/page.html", "/accepted.html", "/again.html"})
+      std::ofstream(folder_ + name) << "secret page";
+    EXPECT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK);
+    WindowCommanderManager::Get().SetCertificateListener(&user_);
+  }
+  ~CertificateCheckTest() override { WindowCommanderManager::Get().SetCertificateListener(nullptr); }
+
+  std::string folder_;
+  TestAuthority authority_;
+  User user_;
+};
+
+TEST_F(CertificateCheckTest, AGoodChainIsSilent) {
+  authority_.Issue("good", {});
+  const OpensslServer server(folder_, "good", "TLSv1");
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    const Url url = Load(server.Address(host, "/page.html"));
+    EXPECT_EQ(ReadUrlBytes(url), "secret page") << host;
+    EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::High);
+    EXPECT_THAT(ToUtf8(url.SecurityText()), HasSubstr("TLS v1.0"));
+  }
+  EXPECT_THAT(user_.questions, IsEmpty());
+}
+
+TEST_F(CertificateCheckTest, EachProblemWarnsAndARefusalSendsNoRequest) {
+  struct Case {
+    const char* name;
+    CertificateRequest request;
+    const char* host;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"expired", {.valid_from_days = -20, .valid_until_days = -10}, "localhost", "expired on"},
+      {"future", {.valid_from_days = 10, .valid_until_days = 20}, "localhost", "is not valid before"},
+      {"stranger", {.unknown_issuer = true}, "localhost", "is not known"},
+      {"other",
+       {.common_name = "other.example", .alternative_names = {"DNS:other.example"}},
+       "localhost",
+       "is not among the names"},
+      {"wildcard",
+       {.common_name = "x", .alternative_names = {"DNS:*.localhost"}},
+       "localhost",
+       "is not among the names"},
+      {"address", {.alternative_names = {"IP:127.0.0.2"}}, "127.0.0.1", "is not among the names"},
+      // The name's NUL byte would end a C string: it must not make the name match.
+      {"nul",
+       {.common_name = "x", .alternative_names = {}, .raw_dns_names = {std::string("localhost\0.evil", 15)}},
+       "localhost",
+       "is not among the names"},
+  };
+  for (const Case& c : cases) {
+    authority_.Issue(c.name, c.request);
+    const OpensslServer server(folder_, c.name, "TLSv1");
+    const RecordProxy proxy(
+        server.Port(), [](ByteView record, ByteVector& out) { out.insert(out.end(), record.begin(), record.end()); });
+    user_.questions.clear();
+    user_.answer = CertificateAnswer::Reject;
+    const std::string address = "https://" + std::string(c.host) + ":" + std::to_string(proxy.Port());
+    const Url refused = Load(address + "/page.html");
+    EXPECT_FALSE(refused.IsLoaded()) << c.name << ToUtf8(refused.ErrorMessage());
+    ASSERT_THAT(user_.questions, SizeIs(1))
+        << c.name << ToUtf8(refused.ErrorMessage()) << static_cast<int>(refused.GetLoadError());
+    EXPECT_THAT(Comments(user_.questions[0]), HasSubstr(c.warning)) << c.name;
+    EXPECT_THAT(ToUtf8(refused.ErrorMessage()), HasSubstr(c.warning)) << c.name;
+    EXPECT_FALSE(SentApplicationData(proxy)) << c.name;
+
+    // Accepted once, the certificate is not asked about again during the run.
+    user_.answer = CertificateAnswer::AcceptOnce;
+    const Url accepted = Load(address + "/accepted.html");
+    EXPECT_EQ(ReadUrlBytes(accepted), "secret page") << c.name;
+    EXPECT_EQ(accepted.GetSecurityLevel(), SecurityLevel::Low) << c.name;
+    EXPECT_EQ(Fetch(address + "/again.html"), "secret page") << c.name;
+    EXPECT_THAT(user_.questions, SizeIs(2)) << c.name;
+  }
+}
+
+TEST_F(CertificateCheckTest, AForgedSignatureIsFatal) {
+  authority_.Issue("forged", {.forged = true});
+  const OpensslServer server(folder_, "forged", "TLSv1");
+  user_.answer = CertificateAnswer::AcceptOnce;
+  const Url url = Load(server.Address("localhost", "/page.html"));
+  EXPECT_FALSE(url.IsLoaded());
+  EXPECT_THAT(user_.questions, IsEmpty());
+  EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("forged"));
+}
+
+}  // namespace
+}  // namespace torvi
