@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/engine_module.h"
+#include "security/certificates/authority_store.h"
 
 namespace torvi {
 
@@ -9,6 +10,9 @@ class SecurityModule final : public EngineModule {
  public:
   SecurityModule();
   ~SecurityModule() override;
+
+ private:
+  AuthorityStore authorities_;
 };
 
 }  // namespace torvi

@@ -27,11 +27,6 @@ struct BuiltInRoot {
 
 }  // namespace
 
-AuthorityStore& AuthorityStore::Get() {
-  static AuthorityStore store;
-  return store;
-}
-
 AuthorityStore::~AuthorityStore() {
   if (store_) X509_STORE_free(store_);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "foundation/singleton.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
@@ -11,10 +12,11 @@ struct x509_store_st;
 
 namespace torvi {
 
-/// The certificate authorities that the browser trusts: the built-in roots, and those added while it runs.
-class AuthorityStore {
+/// The certificate authorities that the browser trusts: the built-in roots, and those added while it runs. The
+/// security module owns it.
+class AuthorityStore final : public Singleton<AuthorityStore> {
  public:
-  static AuthorityStore& Get();
+  AuthorityStore() = default;
 
   /// Adds every certificate of a PEM or DER file. STATUS_NOT_FOUND when none could be read.
   Status AddFromFile(const NarrowString& path);
@@ -27,7 +29,6 @@ class AuthorityStore {
   ~AuthorityStore();
 
  private:
-  AuthorityStore() = default;
   void LoadBuiltInRoots();
 
   x509_store_st* store_ = nullptr;
