@@ -299,7 +299,9 @@ TEST_F(EditWidgetTest, AnInputMethodComposesInPlaceAsOneStep) {
 
 TEST_F(EditWidgetTest, LosingTheFocusReportsAChangeOnce) {
   EditWidget& next = Add<EditWidget>({20, 100, 300, 36});
+  edit_.SetNotifiesChanges(false);
   Type(u"a");
+  EXPECT_EQ(log_.changes, 0);
   Press(Key::Tab);
   EXPECT_TRUE(next.IsFocused());
   EXPECT_EQ(log_.left_changed, 1);

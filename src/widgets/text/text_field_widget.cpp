@@ -513,7 +513,6 @@ void TextFieldWidget::ScrollIfNeeded(bool document_too) {
 
 void TextFieldWidget::OnMouseDown(Point point, PointerButton button, int clicks) {
   NotifyMouseEvent({point, button, true, clicks});
-  focused_at_press_ = IsFocused();
   dragged_ = false;
   ShowCaret();
   history_.StopMerging();

@@ -28,6 +28,8 @@ class TextFieldWidget : public Widget {
   void SetAlwaysShowCaret(bool always) { always_show_caret_ = always; }
   /// A field that cannot be selected copies all of its text.
   void SetSelectable(bool selectable);
+  /// Whether the text reaches the listener as the user changes it, and not only when the user leaves the field.
+  void SetNotifiesChanges(bool notifies) { notifies_changes_ = notifies; }
   /// Replaces the selection, as typing does, but tells no listener. Returns whether the text changed.
   bool InsertText(WideView text, bool typed = false);
   void Copy();
@@ -100,12 +102,9 @@ class TextFieldWidget : public Widget {
   /// `rect` is the caret's place; its width grows in overstrike mode.
   void PaintCaret(PaintDevice& device, Rect rect, CssColor color);
   bool IsCaretVisible() const;
-  bool IsOverstrike() const { return overstrike_; }
   int CaretWidth() const { return overstrike_ ? 3 : 1; }
   /// The release of a press inside the field is told to the listener as a click.
   void SetReportsClicks(bool reports) { reports_clicks_ = reports; }
-  /// Whether the text reaches the listener as it changes, and not only when the user leaves the field.
-  void SetNotifiesChanges(bool notifies) { notifies_changes_ = notifies; }
   bool IsComposing() const { return composition_.has_value(); }
   TextRange GetCompositionRange() const { return composition_ ? composition_->range : TextRange{}; }
   /// The run of separators or of other characters around `offset`.
@@ -154,7 +153,6 @@ class TextFieldWidget : public Widget {
   bool overstrike_ = false;
   bool caret_shown_ = false;
   bool changed_since_focus_ = false;
-  bool focused_at_press_ = false;
   bool focused_before_ = false;
   bool dragged_ = false;
   bool reports_clicks_ = false;
