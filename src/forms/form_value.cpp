@@ -101,9 +101,13 @@ void FormValue::StampChange(FramesDocument& document) {
   change_stamp_ = static_cast<int>(++document.GetFormMarks().change_counter);
 }
 
-void FormValue::CopyStateFrom(HtmlElement&, const FormValue& old_value) {
+void FormValue::CopyStateFrom(HtmlElement& element, const FormValue& old_value) {
   has_stored_login_ = old_value.has_stored_login_;
-  if (old_value.kind_ == kind_) TakeStateOf(old_value);
+  if (old_value.kind_ == kind_) return TakeStateOf(old_value);
+  // A field that a script hides keeps what it holds as the value that it sends.
+  const bool becomes_hidden = element.IsMatchingType(Input) && element.GetInputType() == InputType::Hidden;
+  if (becomes_hidden && old_value.kind_ == FormValueKind::Text)
+    element.SetAttr(HtmlAttr::Value, AttrValue::Text(static_cast<const FormValueText&>(old_value).CopyText()));
 }
 
 uint32_t FormValue::ComputePseudoClassFlags(FramesDocument* document, const HtmlElement& element) const {

@@ -120,6 +120,10 @@ TEST_F(FormValueTest, AValueMovesBetweenTextTypesButNotOutOfAFileInput) {
   SetAttribute("text", u"type", u"file");
   SetAttribute("text", u"type", u"text");
   EXPECT_EQ(Text("text"), "");
+  // A hidden input sends what the field held.
+  ASSERT_TRUE(IsOk(SetText("text", u"sent")));
+  SetAttribute("text", u"type", u"hidden");
+  EXPECT_EQ(Text("text"), "sent");
 }
 
 TEST_F(FormValueTest, ButtonsAndHiddenInputsAreTheirValueAttribute) {
@@ -201,6 +205,18 @@ TEST_F(FormValueTest, TheWidgetOfASelectFollowsItsOptions) {
   EXPECT_EQ(ToUtf8(object.GetFormWidgetValue()), "2");
   object.SetFormWidgetValue(u"0,2");
   EXPECT_EQ(ToUtf8(object.GetFormWidgetValue()), "0,2");
+}
+
+TEST_F(FormValueTest, TheUserChoosesOptionsInTheWidgets) {
+  LoadHtml(
+      "<select id=list size=3><option>a<option>b<option>c</select><br><select id=drop><option>x<option>y</select>");
+  Click("list");
+  auto& list = As<FormValueList>("list");
+  EXPECT_THAT(list.GetSelectedIndexes(ById("list")), ElementsAre(1));
+  EXPECT_TRUE(ValueOf("list").IsChangedByUser());
+  ById("drop").GetFormObject()->SetFocus(FocusReason::Keyboard);
+  PressKey(Key::Down);
+  EXPECT_THAT(As<FormValueList>("drop").GetSelectedIndexes(ById("drop")), ElementsAre(1));
 }
 
 TEST_F(FormValueTest, NumbersParseStrictlyAndStepWithinTheirRange) {

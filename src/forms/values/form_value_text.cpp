@@ -58,6 +58,11 @@ WideString FormValueText::GetValueText(const HtmlElement&) const {
   return text_;
 }
 
+WideString FormValueText::CopyText() const {
+  if (is_file_) return {};
+  return bound_object() ? StripLineBreaks(bound_object()->GetFormWidgetValue()) : text_;
+}
+
 Status FormValueText::SetValueText(HtmlElement& element, WideView text) {
   if (is_file_ && !MayPresetFile(element.GetRootDocument())) return STATUS_ACCESS_DENIED;
   Store(element, text);
@@ -91,8 +96,7 @@ void FormValueText::ReadFromWidget(const FormObject& object) {
 /// A text moves to the new type of its INPUT, but never into or out of a file input.
 void FormValueText::TakeStateOf(const FormValue& old_value) {
   const auto& old_text = static_cast<const FormValueText&>(old_value);
-  if (old_text.is_file_ || is_file_) return;
-  text_ = old_text.bound_object() ? StripLineBreaks(old_text.bound_object()->GetFormWidgetValue()) : old_text.text_;
+  if (!is_file_) text_ = old_text.CopyText();
 }
 
 FormTextSelection FormValueText::GetSelection(const HtmlElement&) const {

@@ -22,6 +22,9 @@ class FormValueText final : public FormValue {
   int GetCaretPosition(const HtmlElement& element) const override;
   void SetCaretPosition(HtmlElement& element, int offset) override;
 
+  /// The present text; empty for a file input, whose choice stays with it.
+  WideString CopyText() const;
+
   /// Removes every CR and LF.
   static WideString StripLineBreaks(WideView text);
 
