@@ -3,9 +3,12 @@
 #include "embedding/core/zupo_instance.h"
 #include "embedding/tabs/window_entry.h"
 #include "forms/vasp/vasp_manager.h"
+#include "prefs/language/language_manager.h"
 
 namespace torvi {
 namespace {
+
+constexpr StringId kStringNoUserName{0x3B8931C2};
 
 /// Runs `work` on the password manager, if it is running.
 template <class Function, class Result = std::invoke_result_t<Function, VaspManager&>>
@@ -21,15 +24,12 @@ void PostToVasp(Posted operation, Function work) {
   });
 }
 
-/// The text of the field that most likely holds the user name: the first typed one, else the first.
-WideString UserNameOf(const VaspPageEntry& entry) {
-  const VaspField* candidate = nullptr;
-  for (const VaspField& field : entry.fields) {
-    if (field.is_password || field.value.empty()) continue;
-    if (field.typed) return field.value;
-    if (!candidate) candidate = &field;
-  }
-  return candidate ? candidate->value : WideString();
+/// Never entries have no user name; other entries without one get the language's word for that.
+ZupoLogin ToApi(const VaspPageEntry& entry) {
+  if (entry.IsNever()) return {ZupoLoginKind::Page, entry.page_url, {}};
+  return {ZupoLoginKind::Page, entry.page_url,
+          entry.GetDisplayKind() == VaspDisplayKind::UserName ? entry.GetDisplayName()
+                                                              : GetLanguageString(kStringNoUserName)};
 }
 
 }  // namespace
@@ -75,8 +75,7 @@ void ZupoVaspFillPage(ZupoWindow window) {
 std::vector<ZupoLogin> ZupoVaspGetLogins() {
   return CallVasp(Awaited::VaspGetLogins, [](VaspManager& manager) {
     std::vector<ZupoLogin> logins;
-    for (const VaspPageEntry& entry : manager.LogProfile().entries)
-      logins.push_back({ZupoLoginKind::Page, entry.page_url, entry.IsNever() ? WideString() : UserNameOf(entry)});
+    for (const VaspPageEntry& entry : manager.LogProfile().entries) logins.push_back(ToApi(entry));
     for (const VaspLogin& login : manager.Logins())
       logins.push_back({ZupoLoginKind::Server, login.server, login.user_name});
     return logins;
@@ -88,7 +87,9 @@ void ZupoVaspRemoveLogin(const ZupoLogin& login) {
     if (login.kind == ZupoLoginKind::Server) return IgnoreStatus(manager.DeleteLogin(login.address, login.user_name));
     const auto& entries = manager.LogProfile().entries;
     for (size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].page_url == login.address) return IgnoreStatus(manager.DeletePageAt(i));
+      const ZupoLogin each = ToApi(entries[i]);
+      if (each.address == login.address && each.user_name == login.user_name)
+        return IgnoreStatus(manager.DeletePageAt(i));
     }
   });
 }

@@ -18,6 +18,9 @@ class FramesDocument;
 class HtmlElement;
 class Window;
 
+/// What an entry of a page shows in place of a user name.
+enum class VaspDisplayKind { UserName, NeverOnServer, NeverOnPage, NoUserName };
+
 /// One captured control of a login form.
 struct VaspField {
   WideString name;
@@ -47,6 +50,7 @@ struct VaspPageEntry {
   bool IsForEntireServer() const { return flags & kEntireServer; }
   /// The user name that it fills in, or what stands for it.
   WideString GetDisplayName() const;
+  VaspDisplayKind GetDisplayKind() const;
   /// The same login of the same form: the same top server, form and user name.
   bool Equals(const VaspPageEntry& other) const;
   /// Whether it belongs to the document's address.

@@ -30,7 +30,7 @@ constexpr StringId kStringNoUserName{0x3B8931C2};
 /// Frames are searched this deep for the document that holds the forms.
 constexpr int kMaxFrameDepth = 16;
 
-enum class DisplayKind { UserName, NeverOnServer, NeverOnPage, NoUserName };
+using DisplayKind = VaspDisplayKind;
 
 WideView CutQuery(WideView url) { return url.substr(0, url.rfind(u'?')); }
 
@@ -131,6 +131,8 @@ WideString VaspPageEntry::GetDisplayName() const {
   }
   return WideString(kNoUserName);
 }
+
+VaspDisplayKind VaspPageEntry::GetDisplayKind() const { return KindOf(*this, nullptr); }
 
 bool VaspPageEntry::Equals(const VaspPageEntry& other) const {
   WideString mine;

@@ -25,6 +25,7 @@ constexpr std::array<ZupoVaspChoice, 4> kSaveChoices = {ZupoVaspChoice::Store, Z
                                                         ZupoVaspChoice::NeverForPage, ZupoVaspChoice::NeverForServer};
 constexpr uint32_t kTextChooseUserName = 0x2398CA29;
 constexpr uint32_t kTextNoUserName = 0x3B8931C2;
+constexpr uint32_t kTextNeverForPage = 0x1BAAB0F1;
 constexpr uint32_t kTextDelete = 0x704188DA;
 
 constexpr std::string_view kSiteImage = "Doc Status Finished Enable";
@@ -58,9 +59,9 @@ std::vector<platform::TreeNode> SiteNodes(const std::vector<ZupoLogin>& logins) 
       sites.push_back({.item = {.text = WideString(host), .icon = SiteIcon(login.address)}, .is_group = true});
       site = hosts.end() - 1;
     }
-    const WideView user = login.user_name.empty() ? WideView() : WideView(login.user_name);
+    // A page without a user name is one on which nothing is to be stored.
     sites[static_cast<size_t>(site - hosts.begin())].children.push_back(
-        {.item = {.text = user.empty() ? GetLocalizedString(kTextNoUserName) : WideString(user),
+        {.item = {.text = login.user_name.empty() ? GetLocalizedString(kTextNeverForPage) : login.user_name,
                   .detail = login.address}});
   }
   return sites;
