@@ -266,3 +266,195 @@ ByteVector MakeRecord(uint8_t type, uint8_t minor, ByteView fragment) {
 }
 
 }  // namespace torvi
+
+#include "security/protocol/record.h"
+#include "security/protocol/version_handler.h"
+#include "security/protocol/wire.h"
+
+namespace torvi {
+namespace {
+
+/// Blocking reads of whole records from one socket, opened with `state` once it is set.
+class RecordSocket {
+ public:
+  explicit RecordSocket(int socket) : socket_(socket) {}
+
+  std::optional<SslRecord> Read() {
+    for (;;) {
+      SslRecordReader reader;
+      if (std::optional<SslRecord> record = reader.Next(buffer_, state_ != nullptr)) {
+        if (!state_) return record;
+        return record->Unprotect(*state_);
+      }
+      pollfd waiting{.fd = socket_, .events = POLLIN};
+      if (poll(&waiting, 1, 5000) <= 0) return std::nullopt;
+      uint8_t bytes[4096];
+      const ssize_t size = recv(socket_, bytes, sizeof bytes, 0);
+      if (size <= 0) return std::nullopt;
+      Append(buffer_, ByteView(bytes, static_cast<size_t>(size)));
+    }
+  }
+  void Write(RecordType type, ProtocolVersion version, ByteView payload) {
+    SslRecord record(type, version, ByteVector(payload.begin(), payload.end()));
+    if (write_state_) record = *record.Protect(*write_state_);
+    WriteAll(socket_, record.Serialize());
+  }
+
+  std::unique_ptr<SslCipherState> state_;
+  std::unique_ptr<SslCipherState> write_state_;
+
+ private:
+  int socket_;
+  ByteVector buffer_;
+};
+
+ByteVector HandshakeMessage(HandshakeType type, ByteView body) {
+  WireWriter writer;
+  writer.Integer(static_cast<uint8_t>(type), 1);
+  writer.Vector(body, 3);
+  return std::move(writer.Result());
+}
+
+}  // namespace
+
+ScriptedServer::ScriptedServer(const std::string& folder, const std::string& name, Script script)
+    : script_(std::move(script)) {
+  FILE* file = std::fopen((folder + "/" + name + ".pem").c_str(), "r");
+  X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  certificate_.assign(der, der + length);
+  OPENSSL_free(der);
+  X509_free(certificate);
+  file = std::fopen((folder + "/" + name + ".key").c_str(), "r");
+  key_ = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 1) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    throw std::runtime_error("cannot listen");
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+ScriptedServer::~ScriptedServer() {
+  shutdown(listener_, SHUT_RDWR);
+  if (thread_.joinable()) thread_.join();
+  close(listener_);
+  EVP_PKEY_free(key_);
+}
+
+std::pair<uint8_t, uint8_t> ScriptedServer::ClientAlert() {
+  if (thread_.joinable()) thread_.join();
+  return alert_;
+}
+
+std::string ScriptedServer::Request() {
+  if (thread_.joinable()) thread_.join();
+  return request_;
+}
+
+void ScriptedServer::Serve() {
+  pollfd waiting{.fd = listener_, .events = POLLIN};
+  if (poll(&waiting, 1, 20000) <= 0) return;
+  const int client = accept(listener_, nullptr, nullptr);
+  if (client < 0) return;
+  RecordSocket socket(client);
+  const ProtocolVersion version{3, script_.minor};
+  const auto finish = [&] { close(client); };
+
+  // ClientHello, whole in one record.
+  std::optional<SslRecord> hello = socket.Read();
+  if (!hello || hello->Type() != RecordType::Handshake) return finish();
+  WireReader reader(ByteView(hello->Fragment()).subspan(4));
+  reader.Integer(1);
+  offered_minor_ = static_cast<uint8_t>(reader.Integer(1));
+  const ByteView client_random = reader.Bytes(32);
+
+  SslVersionHandler handler(version);
+  handler.UpdateHandshakeHash(hello->Fragment());
+  ByteVector server_random(32, 0x5A);
+  WireWriter server_hello;
+  server_hello.Integer(version.major, 1);
+  server_hello.Integer(version.minor, 1);
+  server_hello.Bytes(server_random);
+  server_hello.Vector(ByteVector(32, 0x11), 1);
+  server_hello.Integer(0x002F, 2);
+  server_hello.Integer(0, 1);
+  WireWriter chain;
+  const size_t list = chain.BeginVector(3);
+  chain.Vector(certificate_, 3);
+  chain.EndVector(list, 3);
+  ByteVector flight;
+  const auto add = [&](HandshakeType type, ByteView body) {
+    const ByteVector message = HandshakeMessage(type, body);
+    handler.UpdateHandshakeHash(message);
+    flight.insert(flight.end(), message.begin(), message.end());
+  };
+  add(HandshakeType::ServerHello, server_hello.Result());
+  add(HandshakeType::Certificate, chain.Result());
+  if (script_.server_key_exchange) add(HandshakeType::ServerKeyExchange, std::array<uint8_t, 6>{0, 1, 1, 0, 1, 3});
+  add(HandshakeType::ServerHelloDone, {});
+  socket.Write(RecordType::Handshake, version, flight);
+
+  // The client's key exchange, change_cipher_spec and Finished; or its alert.
+  std::optional<SslRecord> record = socket.Read();
+  const auto take_alert = [&](const SslRecord& alert) {
+    if (alert.Type() != RecordType::Alert || alert.Fragment().size() != 2) return false;
+    const std::lock_guard lock(mutex_);
+    alert_ = {alert.Fragment()[0], alert.Fragment()[1]};
+    return true;
+  };
+  if (!record || take_alert(*record)) return finish();
+  ByteVector exchange = record->Fragment();
+  handler.UpdateHandshakeHash(exchange);
+  WireReader exchange_reader(ByteView(exchange).subspan(4));
+  const ByteView wrapped = version.IsTls() ? exchange_reader.Vector(2) : exchange_reader.Rest();
+  ByteVector pre_master(256);
+  size_t pre_master_length = pre_master.size();
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key_, nullptr);
+  EVP_PKEY_decrypt_init(context);
+  EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
+  EVP_PKEY_decrypt(context, pre_master.data(), &pre_master_length, wrapped.data(), wrapped.size());
+  EVP_PKEY_CTX_free(context);
+  pre_master.resize(pre_master_length);
+  handler.SetRandoms(client_random, server_random);
+  handler.ComputeMasterSecret(pre_master);
+  const SslCipherSuite& suite = *FindSuiteById(0x002F);
+  socket.state_ = std::make_unique<SslCipherState>(suite, version, false);
+  socket.write_state_ = std::make_unique<SslCipherState>(suite, version, true);
+  const ConnectionKeys keys = handler.DeriveKeys(suite, 16, 16);
+  std::unique_ptr<SslCipherState> read_state = std::move(socket.state_);
+  read_state->SetKeys(keys.client);
+  socket.write_state_->SetKeys(keys.server);
+  std::unique_ptr<SslCipherState> write_state = std::move(socket.write_state_);
+
+  record = socket.Read();  // change_cipher_spec
+  if (!record || record->Type() != RecordType::ChangeCipherSpec) return finish();
+  socket.state_ = std::move(read_state);
+  record = socket.Read();  // Finished
+  if (!record || take_alert(*record)) return finish();
+  handler.UpdateHandshakeHash(record->Fragment());
+  ByteVector verify = handler.FinishedHash(false);
+  if (script_.wrong_finished) verify[0] ^= 1;
+  socket.Write(RecordType::ChangeCipherSpec, version, std::array<uint8_t, 1>{1});
+  socket.write_state_ = std::move(write_state);
+  socket.Write(RecordType::Handshake, version, HandshakeMessage(HandshakeType::Finished, verify));
+
+  record = socket.Read();
+  if (!record || take_alert(*record)) return finish();
+  {
+    const std::lock_guard lock(mutex_);
+    request_.assign(record->Fragment().begin(), record->Fragment().end());
+  }
+  socket.Write(RecordType::ApplicationData, version, AsBytes(script_.response));
+  socket.Write(RecordType::Alert, version, std::array<uint8_t, 2>{1, 0});
+  finish();
+}
+
+}  // namespace torvi

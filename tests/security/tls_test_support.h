@@ -106,3 +106,46 @@ std::vector<std::pair<uint8_t, ByteVector>> SplitRecords(ByteView bytes);
 ByteVector MakeRecord(uint8_t type, uint8_t minor, ByteView fragment);
 
 }  // namespace torvi
+
+namespace torvi {
+
+/// A server made of this client's own record layer and key derivation, for what no real server does on purpose:
+/// a wrong Finished, a version it should not pick, a message out of place. One connection, on its own thread.
+class ScriptedServer {
+ public:
+  struct Script {
+    uint8_t minor = 1;  // the version it answers with: 3.minor
+    bool wrong_finished = false;
+    /// Sends a ServerKeyExchange, which a plain RSA exchange does not allow.
+    bool server_key_exchange = false;
+    std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+  };
+
+  /// Serves `name`.pem with `name`.key of `folder`.
+  ScriptedServer(const std::string& folder, const std::string& name, Script script);
+  ~ScriptedServer();
+
+  uint16_t Port() const { return port_; }
+  /// The alert the client sent, as (level, description); (0, 0) when none came. Waits for the connection's end.
+  std::pair<uint8_t, uint8_t> ClientAlert();
+  /// The client's hello version, as 3.minor.
+  uint8_t OfferedMinor() const { return offered_minor_; }
+  /// The client's application data. Waits for the connection's end.
+  std::string Request();
+
+ private:
+  void Serve();
+
+  Script script_;
+  ByteVector certificate_;
+  evp_pkey_st* key_ = nullptr;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<uint8_t> offered_minor_ = 0;
+  mutable std::mutex mutex_;
+  std::pair<uint8_t, uint8_t> alert_ = {0, 0};
+  std::string request_;
+  std::thread thread_;
+};
+
+}  // namespace torvi

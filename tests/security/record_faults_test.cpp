@@ -1,0 +1,127 @@
+// Damaged and out-of-place records, against openssl's server behind a tampering proxy and against a scripted one.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "prefs/collections/network_prefs.h"
+#include "security/certificates/authority_store.h"
+#include "support/engine/load_test.h"
+#include "tls_test_support.h"
+
+namespace torvi {
+namespace {
+
+using testing::HasSubstr;
+using testing::Pair;
+
+constexpr uint8_t kHandshake = 22, kApplicationData = 23, kAlert = 21, kChangeCipherSpec = 20;
+
+void Pass(ByteView record, ByteVector& out) { out.insert(out.end(), record.begin(), record.end()); }
+
+class RecordFaultsTest : public LoadTest {
+ protected:
+  RecordFaultsTest()
+      : folder_(device_.Root() + "/tls"), authority_((std::filesystem::create_directories(folder_), folder_)) {
+    EXPECT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK);
+    authority_.Issue("server", {});
+  }
+
+  std::string Through(const RecordProxy& proxy, const std::string& path) const {
+    return "https://localhost:" + std::to_string(proxy.Port()) + path;
+  }
+  static void SetVersions(bool ssl3, bool tls10, bool tls11) {
+    NetworkPrefs& prefs = NetworkPrefs::Get();
+    ASSERT_EQ(prefs.Write(NetworkPref::EnableSslV3, ssl3), STATUS_OK);
+    ASSERT_EQ(prefs.Write(NetworkPref::EnableTlsV10, tls10), STATUS_OK);
+    ASSERT_EQ(prefs.Write(NetworkPref::EnableTlsV11, tls11), STATUS_OK);
+  }
+
+  std::string folder_;
+  TestAuthority authority_;
+};
+
+TEST_F(RecordFaultsTest, OneByteHandshakeFragmentsAreJoined) {
+  std::string body(100'000, '\0');
+  std::ranges::generate(body, std::minstd_rand());
+  std::ofstream(folder_ + "/data.bin") << body;
+  const OpensslServer server(folder_, "server", "TLSv1");
+  // Until the server's change_cipher_spec its records are plain, so they can be cut into single bytes.
+  bool encrypted = false;
+  const RecordProxy proxy(server.Port(), [&encrypted](ByteView record, ByteVector& out) {
+    encrypted |= record[0] == kChangeCipherSpec;
+    if (encrypted || record[0] != kHandshake) return Pass(record, out);
+    for (uint8_t byte : record.subspan(5)) Pass(MakeRecord(kHandshake, record[2], std::array{byte}), out);
+  });
+  EXPECT_TRUE(Fetch(Through(proxy, "/data.bin")) == body);
+}
+
+TEST_F(RecordFaultsTest, AFlippedBitEndsTheConnectionWithBadRecordMac) {
+  std::ofstream(folder_ + "/page.html") << "page";
+  const OpensslServer server(folder_, "server", "TLSv1");
+  const RecordProxy proxy(server.Port(), [flipped = false](ByteView record, ByteVector& out) mutable {
+    Pass(record, out);
+    if (record[0] == kApplicationData && !std::exchange(flipped, true)) out[out.size() - 3] ^= 0x10;
+  });
+  const Url url = Load(Through(proxy, "/page.html"));
+  EXPECT_FALSE(url.IsLoaded());
+  EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("(error 20)"));
+  // The alert itself is encrypted; it is the last thing the client sent.
+  const auto records = SplitRecords(proxy.FromClient());
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().first, kAlert);
+}
+
+TEST_F(RecordFaultsTest, AnEarlyChangeCipherSpecIsUnexpected) {
+  const OpensslServer server(folder_, "server", "TLSv1");
+  const RecordProxy proxy(server.Port(), [](ByteView record, ByteVector& out) {
+    Pass(record, out);
+    // Right after the ServerHello, before the certificate.
+    if (record[0] == kHandshake && record[5] == 2)
+      Pass(MakeRecord(kChangeCipherSpec, record[2], std::array<uint8_t, 1>{1}), out);
+  });
+  EXPECT_FALSE(Load(Through(proxy, "/page.html")).IsLoaded());
+  const auto records = SplitRecords(proxy.FromClient());
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().first, kAlert);
+  EXPECT_EQ(records.back().second, (ByteVector{2, 10}));
+}
+
+TEST_F(RecordFaultsTest, AWrongFinishedIsAHandshakeFailure) {
+  ScriptedServer server(folder_, "server", {.wrong_finished = true});
+  const Url url = Load("https://localhost:" + std::to_string(server.Port()) + "/");
+  EXPECT_FALSE(url.IsLoaded());
+  EXPECT_THAT(server.ClientAlert(), Pair(2, 40));
+  EXPECT_EQ(server.Request(), "");
+}
+
+TEST_F(RecordFaultsTest, APlainRsaExchangeTakesNoServerKeyExchange) {
+  ScriptedServer server(folder_, "server", {.server_key_exchange = true});
+  EXPECT_FALSE(Load("https://localhost:" + std::to_string(server.Port()) + "/").IsLoaded());
+  EXPECT_THAT(server.ClientAlert(), Pair(2, 10));
+}
+
+TEST_F(RecordFaultsTest, NoVersionAboveTheOfferedOneOrSwitchedOffIsAccepted) {
+  struct Case {
+    bool ssl3, tls10, tls11;
+    uint8_t answered;
+  };
+  for (const Case& c : {Case{true, true, false, 2}, Case{false, true, true, 0}}) {
+    SetVersions(c.ssl3, c.tls10, c.tls11);
+    ScriptedServer server(folder_, "server", {.minor = c.answered});
+    EXPECT_FALSE(Load("https://localhost:" + std::to_string(server.Port()) + "/").IsLoaded());
+    EXPECT_THAT(server.ClientAlert(), Pair(2, 40)) << int{c.answered};
+  }
+}
+
+TEST_F(RecordFaultsTest, SpeaksSsl30WhenTlsIsOff) {
+  SetVersions(true, false, false);
+  ScriptedServer server(folder_, "server", {.minor = 0});
+  EXPECT_EQ(Fetch("https://localhost:" + std::to_string(server.Port()) + "/ssl3"), "hello");
+  EXPECT_EQ(server.OfferedMinor(), 0);
+  EXPECT_THAT(server.Request(), HasSubstr("GET /ssl3 HTTP/1.1"));
+}
+
+}  // namespace
+}  // namespace torvi
