@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "browser_session.h"
 #include "embedding/api/stores.h"
 #include "foundation/strings/ascii.h"
+#include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "support/engine/loopback_server.h"
 
@@ -14,7 +14,7 @@ using platform::VirtualKey;
 constexpr ZupoHotlist kBookmarks = ZupoHotlist::Bookmarks;
 
 /// Pages with the titles of their names.
-class Bookmarks : public BrowserSession {
+class Bookmarks : public RunningBrowser {
  protected:
   std::optional<ZupoNode> NodeTitled(WideView title) {
     std::optional<ZupoNode> node;

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <thread>
 
-#include "browser_session.h"
 #include "embedding/api/settings.h"
 #include "platform/files/device.h"
+#include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/download_dialog.h"
 #include "shell/panels/transfer_list.h"
@@ -44,7 +44,7 @@ TransferList& Transfers() { return MainWindow::Get().GetTransfers(); }
 
 /// A file that the server sends only in part at first, holding the connection until it is let go; a request for a
 /// range gets the rest.
-class Downloads : public BrowserSession {
+class Downloads : public RunningBrowser {
  protected:
   Downloads()
       : server_([this](const LoopbackServer::Exchange& exchange) {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "browser_session.h"
 #include "embedding/api/stores.h"
 #include "platform/files/device.h"
 #include "platform/registry/registry.h"
+#include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/favorites_importer.h"
 
@@ -37,7 +37,7 @@ std::vector<std::string> DescribeBookmarks() {
   return lines;
 }
 
-class FavoritesImport : public BrowserSession {};
+class FavoritesImport : public RunningBrowser {};
 
 TEST_F(FavoritesImport, TakesRegistryAndFolderIntoItsOwnFolderAndUpdatesOnTheSecondRun) {
   const platform::RegistryKey entry(platform::RegistryHive::CurrentUser,

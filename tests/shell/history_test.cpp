@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "browser_session.h"
 #include "embedding/api/stores.h"
+#include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/history_dialog.h"
 #include "support/engine/loopback_server.h"
@@ -72,7 +72,7 @@ TEST_F(HistoryGroups, MidweekTheWeekSoFarHasAGroupOfItsOwn) {
                                          u"  Saturday", u"Older"}));
 }
 
-class HistoryPanel : public BrowserSession {
+class HistoryPanel : public RunningBrowser {
  protected:
   bool WaitForTitle(std::u16string_view title) {
     return WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == title; });

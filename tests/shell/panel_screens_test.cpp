@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "browser_session.h"
 #include "embedding/api/stores.h"
+#include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/bookmark_manager.h"
 #include "shell/panels/history_dialog.h"
@@ -13,7 +13,7 @@ namespace {
 
 /// Opens every panel on a large and a small screen. Each must show only texts of the language file; with
 /// `TORVI_SCREENSHOTS` set, each is saved to be looked at.
-class PanelScreens : public BrowserSession, public testing::WithParamInterface<std::pair<Size, bool>> {
+class PanelScreens : public RunningBrowser, public testing::WithParamInterface<std::pair<Size, bool>> {
  protected:
   void ExpectAllTextsKnown(const std::string& screen) {
     const std::string text = Robot().ScreenText();

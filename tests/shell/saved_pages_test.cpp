@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "browser_session.h"
 #include "embedding/api/stores.h"
 #include "platform/files/device.h"
 #include "platform/files/file_system.h"
+#include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/bookmark_manager.h"
 #include "support/engine/loopback_server.h"
@@ -13,7 +13,7 @@ namespace {
 
 constexpr ZupoHotlist kSavedPages = ZupoHotlist::SavedPages;
 
-class SavedPages : public BrowserSession {
+class SavedPages : public RunningBrowser {
  protected:
   bool WaitForTitle(std::u16string_view title) {
     return WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == title; });

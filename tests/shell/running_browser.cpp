@@ -1,4 +1,4 @@
-#include "browser_session.h"
+#include "running_browser.h"
 
 #include <cstdlib>
 
@@ -27,7 +27,7 @@ class LentDisplay final : public platform::ScreenDisplay {
 
 }  // namespace
 
-void BrowserSession::Start(const std::string& command_line, Size screen) {
+void RunningBrowser::Start(const std::string& command_line, Size screen) {
   command_line_ = command_line;
   screen_ = screen;
   const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
@@ -40,7 +40,7 @@ void BrowserSession::Start(const std::string& command_line, Size screen) {
   ASSERT_FALSE(robot_->HasEnded()) << "the browser did not start";
 }
 
-void BrowserSession::Quit() {
+void RunningBrowser::Quit() {
   if (robot_) robot_->Stop();
   robot_.reset();
 }

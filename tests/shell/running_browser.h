@@ -11,10 +11,10 @@
 namespace torvi {
 
 /// The whole browser on a new device, with a robot for its user. It can be quit and started again on the same device.
-class BrowserSession : public testing::Test {
+class RunningBrowser : public testing::Test {
  protected:
-  BrowserSession() = default;
-  ~BrowserSession() override { Quit(); }
+  RunningBrowser() = default;
+  ~RunningBrowser() override { Quit(); }
 
   /// With this command line, such as an address; on a screen of this size.
   void Start(const std::string& command_line = "torvi:blank", Size screen = {480, 800});
