@@ -9,9 +9,12 @@
 #include "browsing/frames_document.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
+#include "forms/form_object.h"
+#include "forms/form_value.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "url/url_api.h"
+#include "widgets/forms/file_chooser_widget.h"
 
 namespace torvi {
 namespace {
@@ -40,6 +43,12 @@ elif ctype.startswith('multipart/form-data'):
         content = part.get_payload(decode=True).decode(charset)
         filename = part.get_filename()
         fields.append((name, content if filename is None else 'file:%s:%s' % (filename, content)))
+elif ctype.startswith('application/x-www-form+xml'):
+    import xml.etree.ElementTree as tree
+    for element in tree.fromstring(body.decode('utf-8')):
+        tag = element.tag.split('}')[1]
+        value = element.text or '' if tag == 'field' else 'file:' + element.get('filename')
+        fields.append((element.get('name') + '[' + element.get('index') + ']', value))
 elif ctype.startswith('text/plain'):
     fields = [line.split('=', 1) for line in body.decode(charset).split('\r\n')[:-1]]
 sys.stdout.buffer.write('\n'.join('%s=%s' % tuple(field) for field in fields).encode('utf-8'))
@@ -100,6 +109,100 @@ class FormSubmissionTest : public PageTest {
     exchange.Respond(exchange.Path() == "/form" ? page_ : "<p id=done>done", page_type_);
   }};
 };
+
+/// Every kind of control that sends something, in a form of the given method and enctype.
+std::string EveryControl(const std::string& method, const std::string& enctype) {
+  return "<form id=f method=" + method + " enctype='" + enctype +
+         "' action='/submit'>"
+         "<input id=text name=text><input id=pw type=password name=pw><input type=hidden name=hidden value='h v'>"
+         "<input id=check type=checkbox name=check value=yes><input type=radio name=r value=a>"
+         "<input id=radio type=radio name=r value=b><select name=s multiple><option selected>one</option>"
+         "<option value=2 selected>two</option><option>three</option></select>"
+         "<textarea id=area name=area></textarea><input type=email name=e value='a@b.example'>"
+         "<input type=number name=n value=5><input type=date name=d value=2024-02-29>"
+         "<input type=file id=file name=file><input type=submit id=go name=go value=Send>"
+         "<input type=submit id=other name=other value=Other></form>";
+}
+
+TEST_F(FormSubmissionTest, EveryControlArrivesIntactInEachEncoding) {
+  AddFile("note.txt", "hello");
+  const struct {
+    std::string method;
+    std::string enctype;
+    std::string file_field;
+  } cases[] = {
+      {"get", "", "file=note.txt"},
+      {"post", "", "file=note.txt"},
+      {"post", "text/plain", "file=note.txt"},
+      {"post", "multipart/form-data", "file=file:note.txt:hello"},
+  };
+  for (const auto& [method, enctype, file_field] : cases) {
+    SCOPED_TRACE(method + " " + enctype);
+    Serve(EveryControl(method, enctype));
+    Click("text");
+    Type(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC & =");
+    Click("pw");
+    Type("s3cret");
+    Click("check");
+    Click("radio");
+    Click("area");
+    Type("two words");
+    auto& chooser = static_cast<FileChooserWidget&>(ById("file").GetFormObject()->GetWidget());
+    chooser.SetFileNames(u"\"\\My Documents\\note.txt\"");
+    Click("go");
+    EXPECT_THAT(ParsedFields(NextSubmission()),
+                ElementsAre("text=Gr\xC3\xBC\xC3\x9F"
+                            "e \xE2\x82\xAC & =",
+                            "pw=s3cret", "hidden=h v", "check=yes", "r=b", "s=one", "s=2", "area=two words",
+                            "e=a@b.example", "n=5", "d=2024-02-29", file_field, "go=Send"));
+  }
+}
+
+TEST_F(FormSubmissionTest, TheXmlEncodingNumbersEachName) {
+  Serve(
+      "<form method=post enctype='application/x-www-form+xml' action='/submit'>"
+      "<input id=a name=a value='x &lt; y'><input name=a value=2><input type=submit id=go></form>");
+  Click("a");
+  Type("\xC3\xA9");
+  Click("go");
+  const Exchange request = NextSubmission();
+  EXPECT_THAT(request.Header("Content-Type"), testing::StartsWith("application/x-www-form+xml"));
+  EXPECT_THAT(ParsedFields(request), ElementsAre("a[0]=x < y\xC3\xA9", "a[1]=2"));
+}
+
+TEST_F(FormSubmissionTest, TheCharsetIsTheDocumentsOrOneThatAcceptCharsetNames) {
+  const std::string fields = "<input id=t name=t><input type=hidden name=_charset_><input type=submit id=go>";
+  Serve("<form method=post action='/submit'>" + fields + "</form>", "windows-1252");
+  Click("t");
+  Type("\xC3\xA9 \xCE\xB1");
+  Click("go");
+  Exchange request = NextSubmission();
+  EXPECT_EQ(request.body, "t=%E9+%26%23945%3B&_charset_=windows-1252");
+  EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
+
+  Serve("<form method=post action='/submit' accept-charset='iso-8859-1, utf-8'>" + fields + "</form>", "windows-1252");
+  Click("t");
+  Type("\xC3\xA9 \xCE\xB1");
+  Click("go");
+  request = NextSubmission();
+  EXPECT_THAT(ParsedFields(request), ElementsAre("t=\xC3\xA9 \xCE\xB1", "_charset_=utf-8"));
+  EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+}
+
+TEST_F(FormSubmissionTest, APageCannotChooseTheFileThatIsSent) {
+  AddFile("secret.txt", "secret");
+  Serve(
+      "<form id=f method=post enctype=multipart/form-data action='/submit'>"
+      "<input type=file id=file name=file value='\\My Documents\\secret.txt'><input type=submit id=go></form>");
+  HtmlElement& file = ById("file");
+  EXPECT_TRUE(IsError(file.GetFormValue()->SetValueText(file, u"\\My Documents\\secret.txt")));
+  Click("go");
+  const Exchange request = NextSubmission();
+  EXPECT_THAT(ParsedFields(request), ElementsAre("file=file::"));
+  EXPECT_EQ(request.body.find("secret"), std::string::npos);
+}
 
 TEST_F(FormSubmissionTest, AnImageButtonEndsTheDataSetWithWhereItWasClicked) {
   Serve(

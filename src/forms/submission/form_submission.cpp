@@ -470,7 +470,8 @@ void FormSubmission::AddMultipartPair(const NarrowString& name, NarrowString val
 
 void FormSubmission::AddFile(const NarrowString& name, std::optional<WideView> path, const NarrowString& file_name,
                              bool several) {
-  if (!multipart_) return AddPair(name, file_name);
+  if (!multipart_)
+    return encoding_ == FormEncoding::TextPlain ? AddTextPlainPair(name, file_name) : AddPair(name, file_name);
   if (several && !multi_file_part_) {
     auto mixed = std::make_unique<UploadMultipart>("multipart/mixed");
     SetFormDataDisposition(*mixed, name);

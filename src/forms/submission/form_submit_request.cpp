@@ -13,7 +13,6 @@
 #include "forms/seeding/form_seeding.h"
 #include "forms/submission/form_submission.h"
 #include "forms/validation/form_validation.h"
-#include "layout/layout_workplace.h"
 
 namespace torvi {
 namespace {
@@ -125,9 +124,7 @@ void FormValueChanged(FramesDocument& document, HtmlElement& element, bool fire_
   if (FormValue* value = element.GetFormValue()) value->MarkChanged(by_user);
 
   LogicalDocument* tree = document.GetLogicalDocument();
-  if (tree && element.GetRootDocument() == tree)
-    if (LayoutWorkplace* workplace = document.GetLayoutWorkplace())
-      workplace->UpdatePseudoClasses(element, kPseudoFormStates);
+  if (tree && element.GetRootDocument() == tree) FormValueRestyle(&document, element);
 
   if (by_user) document.HandleEvent(DomEventType::Input, element, nullptr, {}, thread);
   HtmlElement* target = &element;

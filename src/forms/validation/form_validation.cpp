@@ -16,6 +16,7 @@
 #include "forms/validation/typed_value_checks.h"
 #include "forms/validation/validation_patterns.h"
 #include "forms/values/form_value_radio_check.h"
+#include "forms/values/radio_groups.h"
 #include "foundation/files/file_object.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
@@ -66,28 +67,11 @@ ValidityFlags CheckType(const HtmlElement& element, InputType type, WideView val
   }
 }
 
-/// Whether a radio of the same form and name, compared without case, is checked.
-bool RadioGroupHasChecked(const HtmlElement& radio) {
-  const HtmlElement* form = FindFormOfElement(nullptr, radio);
-  const HtmlElement& top = form ? *form : *radio.GetTop();
-  for (const HtmlElement& each : ActualSubtree(top)) {
-    if (!ElementIsInput(each, {InputType::Radio}) || !EqualsIgnoreCase(each.GetNameAttr(), radio.GetNameAttr()))
-      continue;
-    if (FindFormOfElement(nullptr, each) != form) continue;
-    const FormValue* value = each.GetFormValue();
-    if (value && value->kind() == FormValueKind::RadioCheck &&
-        static_cast<const FormValueRadioCheck*>(value)->IsChecked(each))
-      return true;
-  }
-  return false;
-}
-
 /// The kinds whose only failure is a required control left unchosen.
 ValidityFlags CheckChoice(const HtmlElement& element, const FormValue& value) {
   if (value.kind() != FormValueKind::RadioCheck || !element.GetBoolAttr(HtmlAttr::Required)) return {};
   const auto& check = static_cast<const FormValueRadioCheck&>(value);
-  const bool chosen =
-      element.GetInputType() == InputType::Radio ? RadioGroupHasChecked(element) : check.IsChecked(element);
+  const bool chosen = element.GetInputType() == InputType::Radio ? check.GroupHasChecked() : check.IsChecked(element);
   return chosen ? ValidityFlags() : ValueMissing;
 }
 
@@ -245,6 +229,7 @@ ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlEle
                                    bool arm_message) {
   if (!context.document) return {};
   if (arm_message) context.document->GetFormMarks().validation_message_armed = true;
+  RadioGroupRecomputeForForm(*context.document, form);
   ValidityFlags result;
   FormControlIterator iterator(context.document, form);
   while (HtmlElement* control = iterator.Next()) {
