@@ -342,6 +342,17 @@ TEST_F(FormValueTest, TheFocusedControlDecidesTheDefaultButton) {
   EXPECT_EQ(marks.default_button, &ById("send"));
 }
 
+TEST_F(FormValueTest, AWmlDeckGoesOnOnlyWhenItsInputsFitTheirFormats) {
+  LoadHtml(
+      "<?xml version='1.0'?><wml><card id='c'><p><input id='good' name='g' format='NNN' value='123'/>"
+      "<input id='bad' name='b' format='NNN' value='12a'/></p></card></wml>",
+      "wml");
+  EXPECT_EQ(Text("good"), "123");
+  EXPECT_FALSE(WmlCheckAllInputs(Doc()));
+  ASSERT_TRUE(IsOk(SetText("bad", u"456")));
+  EXPECT_TRUE(WmlCheckAllInputs(Doc()));
+}
+
 class InputFormatTest : public EngineTest {};
 
 TEST_F(InputFormatTest, MasksAcceptWhatTheirCharactersAllow) {
