@@ -128,6 +128,8 @@ class FormObject : public InputContext {
   virtual Size GetBaseSize(const LayoutProperties& style) = 0;
   /// The columns and rows with which the widget is asked for its preferred size.
   virtual Size GetWidgetGrid() const { return {}; }
+  /// The kind's last word on the size that the widget asked for.
+  virtual Size AdjustPreferredSize(Size wanted) { return wanted; }
 
  private:
   void ApplyStyle(const LayoutProperties& style);

@@ -4,6 +4,7 @@
 #include "document/tree/attribute_access.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
+#include "forms/objects/form_object_metrics.h"
 #include "forms/values/form_value_attribute.h"
 #include "forms/values/form_value_date_time.h"
 #include "forms/values/form_value_list.h"
@@ -309,6 +310,15 @@ TEST_F(FormValueTest, TheUserChecksABoxAndTypesIntoAField) {
   Click("field");
   Type("typed");
   EXPECT_EQ(Text("field"), "typed");
+}
+
+TEST_F(FormValueTest, AFieldIsAsWideAsTheCharactersOfItsSize) {
+  LoadHtml("<input id=one size=1><br><input id=ten size=10>");
+  const Widget& widget = ById("one").GetFormObject()->GetWidget();
+  const int wide = TextWidthOf(widget, u"W");
+  // One wide character; then two wide ones and eight of average width.
+  EXPECT_EQ(RectOf("ten").width - RectOf("one").width, 8 * AverageCharWidthOf(widget) + wide);
+  EXPECT_GE(RectOf("one").width, wide);
 }
 
 TEST_F(FormValueTest, TheArrowKeysMoveThroughTheRadiosOfOneGroup) {

@@ -155,6 +155,14 @@ Size FormObjectInput::GetBaseSize(const LayoutProperties&) {
   return {FieldWidthForCharacters(widget, GetElement().GetNumberAttr(HtmlAttr::Size)), LineHeightOf(widget)};
 }
 
+/// A field that the page sized in characters is as wide as that many, where a short one holds wide characters.
+Size FormObjectInput::AdjustPreferredSize(Size wanted) {
+  const int columns = GetWidgetGrid().width;
+  if (columns <= 0) return wanted;
+  const int by_average = columns * AverageCharWidthOf(GetWidget());
+  return {wanted.width - by_average + FieldWidthForCharacters(GetWidget(), columns), wanted.height};
+}
+
 Size FormObjectInput::GetWidgetGrid() const {
   return {IsTextField(type_) ? GetElement().GetNumberAttr(HtmlAttr::Size) : 0, 0};
 }

@@ -25,6 +25,7 @@ class FormObjectInput final : public FormObject {
  private:
   Size GetBaseSize(const LayoutProperties& style) override;
   Size GetWidgetGrid() const override;
+  Size AdjustPreferredSize(Size wanted) override;
   static OwnedWidget MakeWidget(InputType type);
   /// The widget of a date, time or number input; null for any other type.
   static OwnedWidget MakeTypedFieldWidget(InputType type);

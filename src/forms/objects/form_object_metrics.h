@@ -11,5 +11,6 @@ class Widget;
 int FieldWidthForCharacters(const Widget& widget, int size);
 int LineHeightOf(const Widget& widget);
 int TextWidthOf(const Widget& widget, WideView text);
+int AverageCharWidthOf(const Widget& widget);
 
 }  // namespace torvi

@@ -92,7 +92,7 @@ Size FormObject::ComputePreferredSize(const LayoutProperties& style) {
   ApplyStyle(style);
   const Size grid = GetWidgetGrid();
   if (const Size wanted = widget_->GetPreferredSize(grid.width, grid.height); wanted.width > 0 && wanted.height > 0)
-    return wanted;
+    return AdjustPreferredSize(wanted);
   const Size base = GetBaseSize(style);
   const int frame = widget_->HasCssBorder() ? 0 : kOwnFrame;
   const WidgetEdges padding = PaddingOf(style);
@@ -111,6 +111,8 @@ int FieldWidthForCharacters(const Widget& widget, int size) {
 int LineHeightOf(const Widget& widget) { return ScopedWidgetFont(widget)->GetFontHeight(); }
 
 int TextWidthOf(const Widget& widget, WideView text) { return ScopedWidgetFont(widget)->GetTextWidth(text); }
+
+int AverageCharWidthOf(const Widget& widget) { return ScopedWidgetFont(widget)->GetFontAveCharWidth(); }
 
 // Input actions.
 
