@@ -1,0 +1,196 @@
+// The record layer, key derivation, handshake flow and name checks, without a peer.
+#include <gmock/gmock.h>
+
+#include "security/certificates/server_name_check.h"
+#include "security/connection/server_record.h"
+#include "security/crypto/crypto_library.h"
+#include "security/protocol/record.h"
+#include "security/protocol/version_handler.h"
+
+namespace torvi {
+namespace {
+
+class ProtocolTest : public testing::Test {
+ protected:
+  ProtocolTest() { EXPECT_TRUE(EnsureCryptoLibrary()); }
+
+  /// A matching pair of states for one direction of a suite.
+  static std::pair<SslCipherState, SslCipherState> StatePair(uint16_t suite_id, ProtocolVersion version) {
+    const SslCipherSuite& suite = *FindSuiteById(suite_id);
+    SslCipherState writer(suite, version, true), reader(suite, version, false);
+    const DirectionKeys keys{ByteVector(20, 1), ByteVector(writer.Cipher().KeyLength(), 2),
+                             ByteVector(writer.Cipher().IvLength(), 3)};
+    writer.SetKeys(keys);
+    reader.SetKeys(keys);
+    return {std::move(writer), std::move(reader)};
+  }
+};
+
+TEST_F(ProtocolTest, RecordsRoundTripUnderEverySuiteAndVersion) {
+  for (uint16_t suite : {0x0004, 0x0005, 0x000A, 0x002F, 0x0035, 0x0009})
+    for (ProtocolVersion version : {kSsl30, kTls10, kTls11}) {
+      auto [writer, reader] = StatePair(suite, version);
+      for (size_t size : {0u, 1u, 15u, 16u, 1000u}) {
+        SslRecord plain(RecordType::ApplicationData, version, ByteVector(size, 'd'));
+        std::optional<SslRecord> sealed = plain.Protect(writer);
+        ASSERT_TRUE(sealed);
+        std::optional<SslRecord> opened = sealed->Unprotect(reader);
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(opened->HasError()) << suite;
+        EXPECT_EQ(opened->Fragment(), plain.Fragment());
+      }
+      EXPECT_EQ(writer.Sequence(), 5u);
+    }
+}
+
+TEST_F(ProtocolTest, PaddingIsAFullBlockWhenTheDataFillWholeBlocksAndTlsChecksEveryByte) {
+  for (ProtocolVersion version : {kSsl30, kTls10, kTls11}) {
+    auto [writer, reader] = StatePair(0x002F, version);
+    // 12 bytes of data and 20 of MAC fill two AES blocks: a whole block of padding follows.
+    SslRecord plain(RecordType::ApplicationData, version, ByteVector(12, 'x'));
+    std::optional<SslRecord> sealed = plain.Protect(writer);
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(sealed->Fragment().size(), (version.HasExplicitIv() ? 16u : 0u) + 48u);
+
+    // Damage one padding byte (not the length byte) by re-encrypting a hand-made plaintext.
+    auto [bad_writer, bad_reader] = StatePair(0x002F, version);
+    ByteVector inner(version.HasExplicitIv() ? 16 : 0, 0);
+    const ByteVector data(12, 'x');
+    inner.insert(inner.end(), data.begin(), data.end());
+    const ByteVector mac = bad_writer.Mac().ComputeRecordMac(0, version, RecordType::ApplicationData, data);
+    inner.insert(inner.end(), mac.begin(), mac.end());
+    inner.insert(inner.end(), 16, 15);
+    inner[inner.size() - 5] = 7;
+    SslRecord forged(RecordType::ApplicationData, version, bad_writer.Cipher().Encrypt(inner));
+    std::optional<SslRecord> opened = forged.Unprotect(bad_reader);
+    ASSERT_TRUE(opened);
+    // SSL 3.0 leaves padding bytes free; TLS, 1.0 included, fixes every one of them.
+    EXPECT_EQ(opened->HasError(), version.IsTls()) << int{version.minor};
+    if (version.IsTls()) {
+      EXPECT_EQ(opened->Alert().description, AlertDescription::BadRecordMac);
+    }
+  }
+}
+
+TEST_F(ProtocolTest, ADamagedRecordFailsWithBadRecordMacAndAnOverlongOneIsRefused) {
+  auto [writer, reader] = StatePair(0x0005, kTls10);
+  std::optional<SslRecord> sealed = SslRecord(RecordType::ApplicationData, kTls10, ByteVector(40, 'a')).Protect(writer);
+  sealed->Fragment()[3] ^= 1;
+  std::optional<SslRecord> opened = sealed->Unprotect(reader);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Alert().description, AlertDescription::BadRecordMac);
+
+  ByteVector header = {23, 3, 1, 0x40, 0x01};
+  header.resize(header.size() + 0x4001);
+  SslRecordReader plain_reader;
+  EXPECT_FALSE(plain_reader.Next(header, false));
+  EXPECT_EQ(plain_reader.Alert().description, AlertDescription::IllegalParameter);
+  SslRecordReader protected_reader;
+  EXPECT_TRUE(protected_reader.Next(header, true));
+}
+
+TEST_F(ProtocolTest, KeyBlocksHaveTheLengthsOfTheirSuites) {
+  struct Case {
+    uint16_t suite;
+    size_t key, iv;
+  };
+  for (const Case& c :
+       {Case{0x000A, 24, 8}, Case{0x0035, 32, 16}, Case{0x0004, 16, 0}, Case{0x0008, 8, 8}, Case{0x0003, 16, 0}}) {
+    for (ProtocolVersion version : {kSsl30, kTls10}) {
+      const ConnectionKeys keys = DeriveConnectionKeys(version, *FindSuiteById(c.suite), c.key, c.iv, ByteVector(48, 9),
+                                                       ByteVector(32, 1), ByteVector(32, 2));
+      ASSERT_TRUE(keys.ok) << c.suite;
+      EXPECT_EQ(keys.client.key.size(), c.key);
+      EXPECT_EQ(keys.server.iv.size(), c.iv);
+      EXPECT_NE(keys.client.key, keys.server.key);
+    }
+  }
+  // An odd secret shares its middle byte between the two halves.
+  const ByteVector secret = {1, 2, 3};
+  EXPECT_EQ(TlsPrf(secret, "test", {}, 20).size(), 20u);
+  EXPECT_NE(TlsPrf(secret, "test", {}, 20), TlsPrf(ByteVector{1, 9, 3}, "test", {}, 20));
+  EXPECT_EQ(Ssl3Prf(secret, {}, 104).size(), 104u);
+}
+
+TEST_F(ProtocolTest, TheFlowRefusesMessagesOutOfOrder) {
+  SslVersionHandler early(kTls10);
+  EXPECT_EQ(early.ExpectMessage(HandshakeType::ServerHello), IncomingVerdict::Handle);
+  early.EnterStage(HandshakeStage::ServerCertificate);
+  // The certificate is required before anything else.
+  EXPECT_EQ(early.ExpectMessage(HandshakeType::ServerKeyExchange), IncomingVerdict::Unexpected);
+
+  SslVersionHandler handler(kTls10);
+  EXPECT_EQ(handler.ExpectMessage(HandshakeType::HelloRequest), IncomingVerdict::Ignore);
+  EXPECT_EQ(handler.ExpectMessage(HandshakeType::ServerHello), IncomingVerdict::Handle);
+  EXPECT_EQ(handler.ExpectMessage(HandshakeType::ServerHello), IncomingVerdict::Unexpected);
+
+  SslVersionHandler full(kTls10);
+  full.ExpectMessage(HandshakeType::ServerHello);
+  full.EnterStage(HandshakeStage::ServerCertificate);
+  EXPECT_EQ(full.ExpectMessage(HandshakeType::Certificate), IncomingVerdict::Handle);
+  EXPECT_EQ(full.ExpectMessage(HandshakeType::ServerHelloDone), IncomingVerdict::Handle);
+  EXPECT_FALSE(full.AcceptChangeCipherSpec());
+  full.EnterStage(HandshakeStage::ClientReply);
+  EXPECT_EQ(full.ExpectMessage(HandshakeType::CertificateRequest), IncomingVerdict::Unexpected);
+  HandshakeType type;
+  EXPECT_EQ(full.NextAction(type), ClientAction::SendMessage);
+  EXPECT_EQ(type, HandshakeType::ClientKeyExchange);
+  EXPECT_EQ(full.NextAction(type), ClientAction::SendChangeCipherSpec);
+  EXPECT_EQ(full.NextAction(type), ClientAction::SendMessage);
+  EXPECT_EQ(type, HandshakeType::Finished);
+  EXPECT_EQ(full.NextAction(type), ClientAction::None);
+  EXPECT_TRUE(full.AcceptChangeCipherSpec());
+  EXPECT_FALSE(full.AcceptChangeCipherSpec());
+  full.EnterStage(HandshakeStage::ServerFinished);
+  EXPECT_EQ(full.ExpectMessage(HandshakeType::Finished), IncomingVerdict::Handle);
+  full.EnterStage(HandshakeStage::Complete);
+  EXPECT_EQ(full.NextAction(type), ClientAction::Complete);
+  EXPECT_EQ(full.ExpectMessage(HandshakeType::HelloRequest), IncomingVerdict::Renegotiate);
+}
+
+TEST_F(ProtocolTest, ServerNamesMatchByLabelsAndAddressesByOctets) {
+  struct Case {
+    std::string pattern, host;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"www.example.com", "WWW.Example.com", true},
+      {"*.example.com", "a.example.com", true},
+      {"*.example.com", "a.b.example.com", false},
+      {"*.example.com", "example.com", false},
+      {"*.com", "example.com", false},
+      {"a*.example.com", "ab.example.com", false},
+      {"*", "localhost", false},
+      {"example.com.", "example.com", true},
+      {"*.example.com", "127.0.0.1", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SslCheckServerName(c.pattern, c.host), c.matches) << c.pattern << " " << c.host;
+
+  CertificateNames names;
+  names.ip_addresses = {{127, 0, 0, 1}, ByteVector(16, 0)};
+  names.dns_names = {"127.0.0.2", std::string("bank.example\0.evil", 18)};
+  EXPECT_TRUE(SslCheckServerNames(names, "127.0.0.1"));
+  EXPECT_TRUE(SslCheckServerNames(names, "[::]"));
+  EXPECT_FALSE(SslCheckServerNames(names, "127.0.0.2"));
+  EXPECT_FALSE(SslCheckServerNames(names, "bank.example"));
+}
+
+TEST_F(ProtocolTest, InvalidatingKeepsSessionsInUseAliveButNotResumable) {
+  SslServerRecord record;
+  auto used = std::make_shared<SslSession>();
+  used->use_count = 1;
+  record.AddSession(used);
+  EXPECT_EQ(record.PickSession(), used);
+  record.InvalidateSessions();
+  EXPECT_FALSE(used->resumable);
+  EXPECT_EQ(record.PickSession(), nullptr);
+  // A second session leaves only the new one resumable.
+  auto first = std::make_shared<SslSession>(), second = std::make_shared<SslSession>();
+  record.AddSession(first);
+  record.AddSession(second);
+  EXPECT_FALSE(first->resumable);
+  EXPECT_EQ(record.PickSession(), second);
+}
+
+}  // namespace
+}  // namespace torvi
