@@ -209,12 +209,16 @@ void RecordProxy::Accept() {
 }
 
 void RecordProxy::Relay(int client) {
-  const int server = ConnectTo(server_port_);
+  int server = ConnectTo(server_port_);
   ByteVector from_server;
   uint8_t buffer[16384];
-  pollfd ends[2] = {{.fd = client, .events = POLLIN}, {.fd = server, .events = POLLIN}};
-  while (server >= 0 && !stopping_) {
-    if (poll(ends, 2, 50) <= 0) continue;
+  // After the server has gone, what the client still says (an alert, say) is kept for a while.
+  for (int idle_rounds = 0; !stopping_ && (server >= 0 || idle_rounds < 40);) {
+    pollfd ends[2] = {{.fd = client, .events = POLLIN}, {.fd = server, .events = POLLIN}};
+    if (poll(ends, server >= 0 ? 2 : 1, 50) <= 0) {
+      idle_rounds += server < 0;
+      continue;
+    }
     if (ends[0].revents) {
       const ssize_t size = recv(client, buffer, sizeof buffer, 0);
       if (size <= 0) break;
@@ -222,11 +226,16 @@ void RecordProxy::Relay(int client) {
         const std::lock_guard lock(mutex_);
         Append(from_client_, ByteView(buffer, static_cast<size_t>(size)));
       }
-      if (!WriteAll(server, ByteView(buffer, static_cast<size_t>(size)))) break;
+      if (server >= 0) WriteAll(server, ByteView(buffer, static_cast<size_t>(size)));
     }
-    if (ends[1].revents) {
+    if (server >= 0 && ends[1].revents) {
       const ssize_t size = recv(server, buffer, sizeof buffer, 0);
-      if (size <= 0) break;
+      if (size <= 0) {
+        close(server);
+        server = -1;
+        shutdown(client, SHUT_WR);
+        continue;
+      }
       Append(from_server, ByteView(buffer, static_cast<size_t>(size)));
       ByteVector out;
       while (from_server.size() >= 5) {
@@ -235,7 +244,7 @@ void RecordProxy::Relay(int client) {
         tamper_(ByteView(from_server).first(length), out);
         from_server.erase(from_server.begin(), from_server.begin() + static_cast<ptrdiff_t>(length));
       }
-      if (!WriteAll(client, out)) break;
+      WriteAll(client, out);
     }
   }
   close(client);
