@@ -120,6 +120,8 @@ class FormObject : public InputContext {
  protected:
   FormObject(FramesDocument& document, HtmlElement& element);
 
+  /// Counts the object and its widget in the memory that cached documents hold, until the object goes.
+  void ChargeMemory(size_t bytes);
   /// Takes the widget that the kind has made, gives it its listener and style, and binds the value to it.
   void InstallWidget(OwnedWidget widget, const LayoutProperties& style);
   /// What the kind adds to the shared styling.
@@ -146,6 +148,7 @@ class FormObject : public InputContext {
   std::unique_ptr<ValidationBubble> bubble_;
   Size size_;
   Point widget_offset_;
+  size_t memory_charge_ = 0;
   bool styled_once_ = false;
 };
 

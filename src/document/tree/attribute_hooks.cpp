@@ -155,6 +155,9 @@ void AttributeChange::UpdateControl() const {
     if (FormObject* object = control.GetFormObject()) {
       if (attr_ == HtmlAttr::Disabled) object->SetEnabled(!control.IsDisabled(document));
       if (attr_ == HtmlAttr::Readonly) object->SetReadOnly(control.GetBoolAttr(HtmlAttr::Readonly));
+      const bool limits_widget =
+          attr_ == HtmlAttr::Min || attr_ == HtmlAttr::Max || attr_ == HtmlAttr::Step || attr_ == HtmlAttr::Maxlength;
+      if (limits_widget && &control == &element_) object->Configure();
     }
     if (LayoutWorkplace* workplace = context_.workplace()) workplace->UpdatePseudoClasses(control, kPseudoFormStates);
   }

@@ -3,6 +3,7 @@
 #include "forms/form_object.h"
 
 #include "browsing/documents/document_form_marks.h"
+#include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
@@ -32,6 +33,12 @@ FormObject::~FormObject() {
     widget_->SetListener(nullptr);
     widget_->SetFormOwner(nullptr);
   }
+  DocumentMemoryManager::SubtractSize(memory_charge_);
+}
+
+void FormObject::ChargeMemory(size_t bytes) {
+  DocumentMemoryManager::AddSize(bytes);
+  memory_charge_ += bytes;
 }
 
 void FormObject::InstallWidget(OwnedWidget widget, const LayoutProperties& style) {

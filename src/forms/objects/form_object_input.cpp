@@ -28,6 +28,27 @@ constexpr int kDefaultMaxLength = 32767;
 bool IsTextField(InputType type) { return type == Text || type == Password || type == InputType::Url || type == Email; }
 bool IsCalendar(InputType type) { return type == Date || type == Week || type == Month; }
 
+/// What an input object and its widget count for in the memory of cached documents.
+constexpr size_t kInputObjectCharge = 92;
+
+size_t WidgetCharge(InputType type) {
+  switch (type) {
+    case Text:
+    case Password:
+    case InputType::Url:
+    case Email: return 752;
+    case Date:
+    case Week:
+    case Month: return 500;
+    case Time:
+    case DateTime:
+    case DateTimeLocal: return 508;
+    case Number: return 484;
+    case Range: return 532;
+    default: return 620;  // Buttons, check boxes and radio buttons.
+  }
+}
+
 /// The label of a button whose page gave it none.
 WideString DefaultLabel(InputType type) {
   switch (type) {
@@ -73,6 +94,7 @@ std::unique_ptr<FormObjectInput> FormObjectInput::Create(FramesDocument& documen
   OwnedWidget widget = MakeWidget(type);
   if (!widget) return nullptr;
   auto object = std::make_unique<FormObjectInput>(document, element, type);
+  object->ChargeMemory(kInputObjectCharge + WidgetCharge(type));
   object->InstallWidget(std::move(widget), style);
   return object;
 }

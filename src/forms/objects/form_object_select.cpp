@@ -12,6 +12,8 @@
 namespace torvi {
 namespace {
 
+constexpr size_t kSelectObjectCharge = 104;
+
 bool ShowsListBox(const HtmlElement& element) {
   return element.IsMatchingType(ElementType::Select) && !FormValueList::IsDropDown(element);
 }
@@ -35,6 +37,7 @@ FormObjectSelect::FormObjectSelect(FramesDocument& document, HtmlElement& elemen
 std::unique_ptr<FormObjectSelect> FormObjectSelect::Create(FramesDocument& document, HtmlElement& element,
                                                            const LayoutProperties& style) {
   auto object = std::make_unique<FormObjectSelect>(document, element);
+  object->ChargeMemory(kSelectObjectCharge);
   OwnedWidget widget(object->is_list_box_ ? static_cast<Widget*>(new ListboxWidget(object->multiple_))
                                           : new DropdownWidget());
   object->InstallWidget(std::move(widget), style);

@@ -12,6 +12,8 @@ namespace torvi {
 namespace {
 
 constexpr int kDefaultFileColumns = 20;
+constexpr size_t kTextAreaObjectCharge = 92;
+constexpr size_t kFileObjectCharge = 80;
 /// Room for the chooser's button and its gap, beside the names.
 constexpr int kFileButtonRoom = 86;
 
@@ -24,6 +26,7 @@ MultilineEditWidget& EditOf(const FormObject& object) { return static_cast<Multi
 std::unique_ptr<FormObjectTextArea> FormObjectTextArea::Create(FramesDocument& document, HtmlElement& element,
                                                                const LayoutProperties& style) {
   auto object = std::make_unique<FormObjectTextArea>(document, element);
+  object->ChargeMemory(kTextAreaObjectCharge);
   object->InstallWidget(OwnedWidget(new MultilineEditWidget()), style);
   object->SetReadOnly(element.HasAttr(HtmlAttr::Readonly));
   return object;
@@ -53,6 +56,7 @@ Size FormObjectTextArea::GetWidgetGrid() const { return {GetElement().GetCols(),
 std::unique_ptr<FormObjectFile> FormObjectFile::Create(FramesDocument& document, HtmlElement& element,
                                                        const LayoutProperties& style) {
   auto object = std::make_unique<FormObjectFile>(document, element);
+  object->ChargeMemory(kFileObjectCharge);
   OwnedWidget chooser(new FileChooserWidget());
   if (const int most = element.GetNumberAttr(HtmlAttr::Max); most > 0)
     static_cast<FileChooserWidget&>(*chooser).SetMaxFiles(most);
