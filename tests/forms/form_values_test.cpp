@@ -15,6 +15,8 @@
 #include "forms/values/input_format.h"
 #include "support/engine/page_test.h"
 #include "widgets/forms/button_widget.h"
+#include "widgets/forms/file_chooser_widget.h"
+#include "widgets/lists/item_list_widget.h"
 
 namespace torvi {
 namespace {
@@ -111,6 +113,11 @@ TEST_F(FormValueTest, APageCannotChooseTheFileThatIsUploaded) {
   SetAttribute("text", u"type", u"file");
   EXPECT_EQ(ValueOf("text").kind(), FormValueKind::Text);
   EXPECT_EQ(Text("text"), "");
+  // What the user chooses is the value, and it never moves into another type.
+  static_cast<FileChooserWidget&>(ById("file").GetFormObject()->GetWidget()).SetFileNames(u"\"/tmp/chosen.txt\"");
+  EXPECT_THAT(Text("file"), testing::HasSubstr("/tmp/chosen.txt"));
+  SetAttribute("file", u"type", u"text");
+  EXPECT_EQ(Text("file"), "/etc/shadow");
 }
 
 TEST_F(FormValueTest, AValueMovesBetweenTextTypesButNotOutOfAFileInput) {
@@ -218,6 +225,19 @@ TEST_F(FormValueTest, TheUserChoosesOptionsInTheWidgets) {
   ById("drop").GetFormObject()->SetFocus(FocusReason::Keyboard);
   PressKey(Key::Down);
   EXPECT_THAT(As<FormValueList>("drop").GetSelectedIndexes(ById("drop")), ElementsAre(1));
+}
+
+TEST_F(FormValueTest, TheWidgetOfASelectTakesInNewOptions) {
+  LoadHtml("<select id=list size=4><option>a<option>b</select>");
+  DocumentProfile* profile = Doc().GetProfile();
+  auto option =
+      HtmlElement::Construct(profile, NamespaceIndex::Html, ElementType::Option, {}, InsertionKind::Secondary);
+  option->AppendChild(HtmlElement::ConstructText(u"c", {}, InsertionKind::Secondary));
+  option.release()->UnderAndNotify(DocumentContext(&Doc()), ById("list"));
+  Settle();
+  const auto& list = static_cast<const ItemListWidget&>(ById("list").GetFormObject()->GetWidget());
+  ASSERT_EQ(list.Items().Count(), 3);
+  EXPECT_EQ(ToUtf8(list.Items().GetItem(2)->text.GetText()), "c");
 }
 
 TEST_F(FormValueTest, NumbersParseStrictlyAndStepWithinTheirRange) {

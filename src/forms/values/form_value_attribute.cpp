@@ -79,7 +79,7 @@ void FormValueKeygen::WriteToWidget(FormObject& object) {
       list.AddItem(ToWideString(sizes[i]));
       if (key_index_ == -1 && sizes[i] > 1023) key_index_ = static_cast<int>(i);
     }
-    static_cast<FormObjectSelect&>(object).UpdateSize();
+    if (!sizes.empty()) static_cast<FormObjectSelect&>(object).UpdateSize();
   } else if (key_index_ == -1) {
     key_index_ = 0;
   }

@@ -96,7 +96,7 @@ void FormValueText::ReadFromWidget(const FormObject& object) {
 /// A text moves to the new type of its INPUT, but never into or out of a file input.
 void FormValueText::TakeStateOf(const FormValue& old_value) {
   const auto& old_text = static_cast<const FormValueText&>(old_value);
-  if (!is_file_) text_ = old_text.CopyText();
+  if (!is_file_ && !old_text.is_file_) text_ = old_text.CopyText();
 }
 
 FormTextSelection FormValueText::GetSelection(const HtmlElement&) const {
