@@ -1,6 +1,7 @@
 #include "forms/submission/form_submission.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -81,9 +82,10 @@ class FormSubmissionTest : public PageTest {
 
   /// The fields of a request as Python parses them.
   std::vector<std::string> ParsedFields(const Exchange& request, const std::string& charset = "utf-8") {
-    const std::string folder = testing::TempDir();
-    const std::string script = folder + "/form_parser.py";
-    const std::string body = folder + "/form_body";
+    // Tests run side by side, each in a process of its own.
+    const std::string stem = testing::TempDir() + "/form_parser_" + std::to_string(getpid());
+    const std::string script = stem + ".py";
+    const std::string body = stem + ".body";
     std::ofstream(script) << kParser;
     std::ofstream(body, std::ios::binary) << request.body;
     const std::string method = request.head.substr(0, request.head.find(' '));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "browsing/document_manager.h"
+#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
@@ -40,6 +41,18 @@ std::optional<WideString> StateOf(const HtmlElement& control) {
   return value->GetValueText(control);
 }
 
+/// The page keeps no password once it is left, also while history holds the page itself.
+void ForgetPasswords(FramesDocument& document) {
+  HtmlElement* root = document.GetDocRoot();
+  if (!root) return;
+  for (HtmlElement& element : ActualSubtree(*root)) {
+    FormValue* value = element.IsMatchingType(ElementType::Input) && element.GetInputType() == InputType::Password
+                           ? element.GetFormValue()
+                           : nullptr;
+    if (value && value->IsChanged()) value->ResetToDefault(element);
+  }
+}
+
 }  // namespace
 
 SavedDocumentState::~SavedDocumentState() = default;
@@ -62,6 +75,7 @@ std::unique_ptr<SavedDocumentState> SavedDocumentState::Save(FramesDocument& doc
   if (HtmlElement* root = document.GetDocRoot(); root && !is_wml)
     for (HtmlElement& element : ActualSubtree(*root))
       if (element.IsFormControl()) state->SaveControl(document, element);
+  ForgetPasswords(document);
   return state;
 }
 
@@ -140,14 +154,18 @@ void SavedDocumentState::RestoreFocusAndSelection(FramesDocument& document) {
   HtmlElement* root = document.GetDocRoot();
   if (!page || !root) return;
   if (const auto current = current_element_.Resolve(*root)) {
-    page->FocusElement(current->element);
+    // A control is focused once layout has given it its widget.
+    if (!page->FocusElement(current->element) && current->element->IsFormControl())
+      document.GetFormMarks().autofocus_element = current->element;
   } else if (selection_) {
     const auto start = selection_->first.Resolve(*root);
     const auto end = selection_->second.Resolve(*root);
     if (start && end) page->SetSelection({start->element, start->offset}, {end->element, end->offset});
     return;
   }
-  if (const auto highlighted = highlighted_element_.Resolve(*root)) page->HighlightElement(highlighted->element);
+  // The focused element carries the highlight already; highlighting it again would take the focus away.
+  const auto highlighted = highlighted_element_.Resolve(*root);
+  if (highlighted && highlighted->element != page->GetCurrentElement()) page->HighlightElement(highlighted->element);
 }
 
 void SavedDocumentState::SaveInlineFrame(const HtmlElement& element, std::unique_ptr<FrameElement> frame) {

@@ -1,0 +1,78 @@
+#include <gmock/gmock.h>
+
+#include "browsing/tabs/window_commander.h"
+#include "forms/form_value.h"
+#include "forms/saved_document_state.h"
+#include "forms/values/form_value_list.h"
+#include "forms/values/form_value_radio_check.h"
+#include "foundation/core/engine_globals.h"
+#include "layout/interaction/html_document.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using testing::ElementsAre;
+
+class FormHistoryTest : public PageTest {
+ protected:
+  WideString ValueOf(std::string_view id) { return ById(id).GetFormValue()->GetValueText(ById(id)); }
+  bool IsChecked(std::string_view id) {
+    return static_cast<FormValueRadioCheck*>(ById(id).GetFormValue())->IsChecked(ById(id));
+  }
+  void LeaveAndComeBack(bool free_cached) {
+    LoadHtml("away");
+    if (free_cached) EngineGlobals::Get().FreeCachedData(true);
+    EXPECT_TRUE(Commander().Previous());
+    WaitUntilLoaded();
+  }
+};
+
+TEST_F(FormHistoryTest, GoingBackRestoresValuesButNeverPasswords) {
+  const std::string page =
+      "<form><input id=text name=text><input id=pw type=password name=pw><input id=box type=checkbox name=box>"
+      "<select id=list name=list><option>a</option><option>b</option></select>"
+      "<input id=untouched name=untouched value=default></form>";
+  for (const bool free_cached : {false, true}) {
+    SCOPED_TRACE(free_cached ? "parsed again" : "kept");
+    LoadHtml(page);
+    Click("text");
+    Type("kept");
+    Click("pw");
+    Type("secret");
+    Click("box");
+    HtmlElement& list = ById("list");
+    IgnoreStatus(static_cast<FormValueList*>(list.GetFormValue())->SelectIndex(list, 1, true));
+    FormValueChanged(Doc(), list, true, true);
+    LeaveAndComeBack(free_cached);
+
+    EXPECT_EQ(ValueOf("text"), u"kept");
+    EXPECT_EQ(ValueOf("pw"), u"");
+    EXPECT_TRUE(IsChecked("box"));
+    EXPECT_THAT(static_cast<FormValueList*>(ById("list").GetFormValue())->GetSelectedIndexes(ById("list")),
+                ElementsAre(1));
+    EXPECT_EQ(ValueOf("untouched"), u"default");
+  }
+}
+
+TEST_F(FormHistoryTest, TheFocusedElementIsFocusedAgainInThePageParsedAnew) {
+  const std::string page = "<p>text<a href=#one>one</a> <a id=two href=#two>two</a>";
+  LoadHtml(page);
+  ASSERT_TRUE(Doc().GetHtmlDocument()->FocusElement(&ById("two")));
+  const std::unique_ptr<SavedDocumentState> state = SavedDocumentState::Save(Doc());
+  LoadHtml(page);
+  ASSERT_NE(Doc().GetHtmlDocument()->GetCurrentElement(), &ById("two"));
+  state->RestoreFocusAndSelection(Doc());
+  EXPECT_EQ(Doc().GetHtmlDocument()->GetCurrentElement(), &ById("two"));
+}
+
+TEST_F(FormHistoryTest, TheFocusedControlIsFocusedAgain) {
+  LoadHtml("<input id=first><input id=second>");
+  Click("second");
+  Type("x");
+  LeaveAndComeBack(true);
+  EXPECT_EQ(Doc().GetHtmlDocument()->GetCurrentElement(), &ById("second"));
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,99 @@
+#include <gmock/gmock.h>
+
+#include "browsing/documents/document_form_marks.h"
+#include "forms/form_value.h"
+#include "forms/validation/form_validation.h"
+#include "layout/interaction/html_document.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using enum Validity;
+
+/// Forms on a page from a server, which counts what is submitted to it.
+class FormValidationSubmitTest : public PageTest {
+ protected:
+  void Serve(const std::string& markup) {
+    page_ = markup;
+    LoadUrl(server_.Address("/form"));
+  }
+  int Submitted() const {
+    return static_cast<int>(std::ranges::count_if(
+        server_.Requests(), [](const auto& exchange) { return exchange.Path().starts_with("/submit"); }));
+  }
+  ValidityFlags ValidityOf(std::string_view id) { return FormGetValidity(&Doc(), ById(id)); }
+
+  std::string page_;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(exchange.Path() == "/form" ? page_ : "<p id=done>", "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(FormValidationSubmitTest, AnInvalidControlStopsTheSubmitAndGetsTheFocus) {
+  Serve(
+      "<form action='/submit'><input id=ok name=ok value=1><input id=need name=need required>"
+      "<input id=later name=later required><input type=submit id=go></form>");
+  EXPECT_EQ(ValidityOf("need"), ValidityFlags(ValueMissing));
+  // The message is shown in a bubble with a red frame.
+  EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0xFF0000), 0);
+  Click("go");
+  Settle();
+  EXPECT_GT(CountPixels({0, 0, 800, 600}, 0xFF0000), 100);
+  EXPECT_EQ(Submitted(), 0);
+  // Only the first invalid control takes the focus and shows its message.
+  EXPECT_EQ(Doc().GetHtmlDocument()->GetCurrentElement(), &ById("need"));
+  EXPECT_FALSE(Doc().GetFormMarks().validation_message_armed);
+
+  Click("need");
+  Type("x");
+  Click("later");
+  Type("y");
+  Click("go");
+  ASSERT_TRUE(RunMessagesUntil([&] { return Submitted() == 1; }));
+}
+
+TEST_F(FormValidationSubmitTest, AFieldThatIsOnlyTooLongIsSentAnyway) {
+  Serve("<form action='/submit'><input id=t name=t maxlength=3 value=four><input type=submit id=go></form>");
+  EXPECT_EQ(ValidityOf("t"), ValidityFlags(TooLong));
+  Click("go");
+  ASSERT_TRUE(RunMessagesUntil([&] { return Submitted() == 1; }));
+}
+
+TEST_F(FormValidationSubmitTest, WhatEachTypeAccepts) {
+  Serve(
+      "<form><input id=plain name=a value='anything at all'>"
+      "<input id=digits name=b pattern='[0-9]+' value='12a'>"
+      "<input id=mail type=email name=c value='someone@example..com'>"
+      "<input id=url type=url name=d value='http://example.com:8080/'>"
+      "<input id=num type=number name=e min=1 step=0.5 value=2.25>"
+      "<input id=high type=number name=f max=10 value=11>"
+      "<input id=time type=time name=g value='10:00:30'>"
+      "<input id=week type=week name=h step=1.5 value=2024-W05>"
+      "<input id=box type=checkbox name=i required>"
+      "<select id=list name=j required><option value=''>none</option></select>"
+      "<input id=radio type=radio name=k required><input type=radio name=k checked>"
+      "<input id=files type=file name=l min=1></form>");
+  const std::pair<std::string_view, ValidityFlags> cases[] = {
+      {"plain", {}},          {"digits", PatternMismatch},
+      {"mail", TypeMismatch}, {"url", {}},
+      {"num", StepMismatch},  {"high", RangeOverflow},
+      {"time", StepMismatch}, {"week", {}},
+      {"box", ValueMissing},  {"list", {}},
+      {"radio", {}},          {"files", RangeUnderflow},
+  };
+  for (const auto& [id, flags] : cases) EXPECT_EQ(ValidityOf(id), flags) << id;
+}
+
+TEST_F(FormValidationSubmitTest, ACustomMessageOnlyCountsBesideAMissingCheck) {
+  Serve("<form><input id=t name=t><input id=box type=checkbox name=b required></form>");
+  FormSetCustomValidityMessage(ById("t"), u"taken");
+  FormSetCustomValidityMessage(ById("box"), u"taken");
+  EXPECT_EQ(ValidityOf("t"), ValidityFlags(CustomError));
+  EXPECT_EQ(ValidityOf("box"), ValidityFlags(ValueMissing));
+  EXPECT_EQ(FormGetValidityForValue(ById("t"), u"x"), ValidityFlags());
+}
+
+}  // namespace
+}  // namespace torvi
