@@ -157,8 +157,8 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   virtual WideString GetText() const { return {}; }
   virtual void SetValue(int /*value*/) {}
   virtual int GetValue() const { return 0; }
-  virtual TextRange GetSelection() const { return {}; }
-  virtual void SetSelection(TextRange) {}
+  virtual CharacterRange GetSelection() const { return {}; }
+  virtual void SetSelection(CharacterRange) {}
   virtual void SelectAll() {}
   bool HasSelection() const { return !GetSelection().IsEmpty(); }
   void SelectNothing() { SetCaretOffset(GetCaretOffset()); }

@@ -34,13 +34,13 @@ struct WidgetTextStyle {
 };
 
 /// The characters from `start` up to `end`.
-struct TextRange {
+struct CharacterRange {
   int start = 0;
   int end = 0;
 
   int Length() const { return end - start; }
   bool IsEmpty() const { return end <= start; }
-  bool operator==(const TextRange&) const = default;
+  bool operator==(const CharacterRange&) const = default;
 };
 
 /// How a text field is searched.

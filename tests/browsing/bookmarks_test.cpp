@@ -12,8 +12,8 @@ constexpr WideView kBookmarkFile = u"torvi6.adr";
 
 class BookmarksTest : public EngineTest {
  protected:
-  static BookmarkManager& Bookmarks() {
-    BookmarkManager& bookmarks = BookmarkManager::Get();
+  static BookmarkHotlist& Bookmarks() {
+    BookmarkHotlist& bookmarks = BookmarkHotlist::Get();
     EXPECT_EQ(bookmarks.EnsureLoaded(), STATUS_OK);
     return bookmarks;
   }
@@ -36,7 +36,7 @@ class BookmarksTest : public EngineTest {
 };
 
 TEST_F(BookmarksTest, TheTreeSurvivesARestart) {
-  BookmarkManager& bookmarks = Bookmarks();
+  BookmarkHotlist& bookmarks = Bookmarks();
   const int news = bookmarks.AddEntry(0, {.is_folder = true, .name = u"News"});
   const int daily = bookmarks.AddEntry(news, {.is_folder = true, .name = u"Daily"});
   ASSERT_NE(bookmarks.AddEntry(daily, {.name = u"Paper", .url = u"http://paper.test/", .description = u"Read"}), 0);
@@ -48,7 +48,7 @@ TEST_F(BookmarksTest, TheTreeSurvivesARestart) {
   EXPECT_TRUE(bookmarks.FileExists());
 
   RestartEngine();
-  BookmarkManager& again = Bookmarks();
+  BookmarkHotlist& again = Bookmarks();
   EXPECT_EQ(Outline(again, again.GetRootId()), u"News[Daily[Paper]] Search Two SHORT NAME==\\Windows");
   const int paper = again.FindByText(u"HTTP://PAPER.TEST/", HotlistManager::Match::Url);
   ASSERT_NE(paper, 0);
@@ -69,7 +69,7 @@ TEST_F(BookmarksTest, DamagedLinesAreSkippedAndTheRestLoads) {
                     "#URL\n\tNAME===Odd\n\tURL==http://odd.test/\n\tCREATED=garbage\n"
                     "\xff\xfe broken bytes\n",
                     Folder::Home);
-  BookmarkManager& bookmarks = Bookmarks();
+  BookmarkHotlist& bookmarks = Bookmarks();
   const int root = bookmarks.GetRootId();
   ASSERT_NE(root, 0);
   EXPECT_EQ(Outline(bookmarks, root), u"Work[ One] =Odd");
@@ -86,7 +86,7 @@ TEST_F(BookmarksTest, DamagedLinesAreSkippedAndTheRestLoads) {
 TEST_F(BookmarksTest, AFileThatCannotBeReadIsNeverSavedOver) {
   // Something that cannot be opened stands where the file should be.
   device_.WriteFile(Concat(kBookmarkFile, u"\\inside"), "", Folder::Home);
-  BookmarkManager& bookmarks = BookmarkManager::Get();
+  BookmarkHotlist& bookmarks = BookmarkHotlist::Get();
   EXPECT_NE(bookmarks.EnsureLoaded(), STATUS_OK);
   EXPECT_EQ(bookmarks.GetRootId(), 0);
   EXPECT_NE(bookmarks.AddEntry(0, {.name = u"New", .url = u"http://new.test/"}), 0);
@@ -102,7 +102,7 @@ TEST_F(BookmarksTest, FoldersNestNoDeeperThanTheLimit) {
   file += "#URL\n\tNAME==Top\n\tURL==http://top.test/\n\n";
   device_.WriteFile(kBookmarkFile, file, Folder::Home);
 
-  BookmarkManager& bookmarks = Bookmarks();
+  BookmarkHotlist& bookmarks = Bookmarks();
   const int deep = bookmarks.FindByText(u"Deep", HotlistManager::Match::Name);
   ASSERT_NE(deep, 0);
   int depth = 0;
@@ -118,7 +118,7 @@ TEST_F(BookmarksTest, FoldersNestNoDeeperThanTheLimit) {
 }
 
 TEST_F(BookmarksTest, IdsAreNewOnEveryLoadAndWalksRestart) {
-  BookmarkManager& bookmarks = Bookmarks();
+  BookmarkHotlist& bookmarks = Bookmarks();
   const int folder = bookmarks.AddEntry(0, {.is_folder = true, .name = u"F"});
   const int inside = bookmarks.AddEntry(folder, {.name = u"A", .url = u"http://a.test/"});
   const int after = bookmarks.AddEntry(0, {.name = u"B", .url = u"http://b.test/"});
@@ -139,7 +139,7 @@ TEST_F(BookmarksTest, IdsAreNewOnEveryLoadAndWalksRestart) {
 }
 
 TEST_F(BookmarksTest, MovingKeepsTheTreeATree) {
-  BookmarkManager& bookmarks = Bookmarks();
+  BookmarkHotlist& bookmarks = Bookmarks();
   const int outer = bookmarks.AddEntry(0, {.is_folder = true, .name = u"Outer"});
   const int inner = bookmarks.AddEntry(outer, {.is_folder = true, .name = u"Inner"});
   const int item = bookmarks.AddEntry(outer, {.name = u"Item", .url = u"http://item.test/"});

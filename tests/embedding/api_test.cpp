@@ -168,7 +168,7 @@ TEST_F(ApiTest, ATabClosedInMidLoadLeavesAHandleThatDoesNothing) {
 
 TEST_F(ApiTest, AQuestionHoldsTheEngineButNotTheUserInterface) {
   const ZupoWindow window = ZupoWindowCreate(screen_.screen);
-  const MessageDialog question{.kind = DialogKind::YesNo, .message = u"Really?"};
+  const MessageDialogRequest question{.kind = DialogKind::YesNo, .message = u"Really?"};
   std::promise<DialogAnswer> answer;
   ZupoRunOnCoreThread([&] { answer.set_value(ShowMessageDialog(nullptr, question)); });
   std::optional<ZupoEvent> event;

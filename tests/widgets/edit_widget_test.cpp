@@ -30,7 +30,7 @@ class EditWidgetTest : public TextFieldTest {
     Focus(edit_);
   }
 
-  TextRange Selection() const { return edit_.GetSelection(); }
+  CharacterRange Selection() const { return edit_.GetSelection(); }
 
   FieldLog log_;
   EditWidget& edit_;
@@ -63,13 +63,13 @@ TEST_F(EditWidgetTest, KeysMoveTheCaretAndExtendTheSelection) {
   Press(Key::Right, KeyModifier::Ctrl);
   EXPECT_EQ(edit_.GetCaretOffset(), 4);
   Press(Key::Right, {KeyModifier::Ctrl, KeyModifier::Shift});
-  EXPECT_EQ(Selection(), (TextRange{4, 9}));
+  EXPECT_EQ(Selection(), (CharacterRange{4, 9}));
   EXPECT_EQ(log_.selections, 1);
   Press(Key::Left, KeyModifier::Shift);
-  EXPECT_EQ(Selection(), (TextRange{4, 8}));
+  EXPECT_EQ(Selection(), (CharacterRange{4, 8}));
   // Without Shift the caret leaves the selection at its side.
   Press(Key::Left);
-  EXPECT_EQ(Selection(), (TextRange{}));
+  EXPECT_EQ(Selection(), (CharacterRange{}));
   EXPECT_EQ(edit_.GetCaretOffset(), 4);
   Press(Key::End);
   Press(Key::Left, KeyModifier::Ctrl);
@@ -100,7 +100,7 @@ TEST_F(EditWidgetTest, TypingIsUndoneAsOneAndEachMoveStartsAnother) {
   EXPECT_EQ(edit_.GetText(), u"ac");
   Press(Key(u'Z'), KeyModifier::Ctrl);
   EXPECT_EQ(edit_.GetText(), u"abxc");
-  EXPECT_EQ(Selection(), (TextRange{1, 3}));
+  EXPECT_EQ(Selection(), (CharacterRange{1, 3}));
 }
 
 TEST_F(EditWidgetTest, AReadOnlyFieldRefusesEveryChangeAndKeepsItsHistory) {
@@ -149,7 +149,7 @@ TEST_F(EditWidgetTest, APasswordShowsOnlyDotsAndKeepsItsTextToItself) {
   Press(Key::Right, KeyModifier::Ctrl);
   EXPECT_EQ(edit_.GetCaretOffset(), 12) << "a password has no words";
   Tap(edit_, {30, 18}, 2);
-  EXPECT_EQ(Selection(), (TextRange{0, 12}));
+  EXPECT_EQ(Selection(), (CharacterRange{0, 12}));
 }
 
 TEST_F(EditWidgetTest, APasswordShowsItsLastCharacterForTwoBlinks) {
@@ -204,12 +204,12 @@ TEST_F(EditWidgetTest, ThePointerPlacesTheCaretAndSelectsWordsAndDrags) {
   Tap(edit_, {edit_.GetRect().width - 4, 18});
   EXPECT_EQ(edit_.GetCaretOffset(), 16);
   Tap(edit_, {2, 18}, 2);
-  EXPECT_EQ(Selection(), (TextRange{0, 5}));
+  EXPECT_EQ(Selection(), (CharacterRange{0, 5}));
   Drag(edit_, {2, 18}, {edit_.GetRect().width - 4, 18});
-  EXPECT_EQ(Selection(), (TextRange{0, 16}));
+  EXPECT_EQ(Selection(), (CharacterRange{0, 16}));
   // A tap that trembles a little only places the caret.
   Drag(edit_, {2, 18}, {5, 20});
-  EXPECT_EQ(Selection(), (TextRange{}));
+  EXPECT_EQ(Selection(), (CharacterRange{}));
   EXPECT_GE(log_.selections, 1);
 }
 
@@ -263,13 +263,13 @@ TEST_F(EditWidgetTest, FindingSelectsTheMatchAndStepsBackPastIt) {
   ASSERT_EQ(edit_.SetText(u"Find the word, the Word and THE end"), STATUS_OK);
   using From = WidgetSearch::From;
   EXPECT_TRUE(edit_.FindText(u"the", {.forward = true, .from = From::Start}));
-  EXPECT_EQ(Selection(), (TextRange{5, 8}));
+  EXPECT_EQ(Selection(), (CharacterRange{5, 8}));
   EXPECT_TRUE(edit_.FindText(u"Word", {.forward = true, .match_case = true, .whole_words = true}));
-  EXPECT_EQ(Selection(), (TextRange{19, 23}));
+  EXPECT_EQ(Selection(), (CharacterRange{19, 23}));
   EXPECT_TRUE(edit_.FindText(u"the", {.forward = false, .from = From::End}));
-  EXPECT_EQ(Selection(), (TextRange{28, 31}));
+  EXPECT_EQ(Selection(), (CharacterRange{28, 31}));
   EXPECT_TRUE(edit_.FindText(u"the", {.forward = false}));
-  EXPECT_EQ(Selection(), (TextRange{15, 18}));
+  EXPECT_EQ(Selection(), (CharacterRange{15, 18}));
   EXPECT_FALSE(edit_.FindText(u"zebra", {}));
   EXPECT_FALSE(edit_.FindText(u"wor", {.whole_words = true, .from = From::Start}));
 }
@@ -315,7 +315,7 @@ TEST_F(EditWidgetTest, AContextMenuCommandForAFieldThatIsGoneDoesNothing) {
   screen_.RoutePointerDown({40, 50}, PointerButton::Right, 1);
   screen_.RoutePointerUp({40, 50}, PointerButton::Right);
   WidgetManager::Get().RunEditCommand(EditCommand::SelectAll);
-  EXPECT_EQ(Selection(), (TextRange{0, 4}));
+  EXPECT_EQ(Selection(), (CharacterRange{0, 4}));
   edit_.Delete();
   WidgetManager::Get().RunEditCommand(EditCommand::Paste);
   RunDueMessages();

@@ -71,7 +71,7 @@ TEST_F(MultilineEditWidgetTest, UpAndDownKeepTheColumnWhereTheyBegan) {
   const int below = area_.GetCaretOffset();
   EXPECT_GT(below, 23 + 8) << "back under where the moves began";
   Press(Key::Up, KeyModifier::Shift);
-  EXPECT_EQ(area_.GetSelection(), (TextRange{21, below}));
+  EXPECT_EQ(area_.GetSelection(), (CharacterRange{21, below}));
   Press(Key::Home, KeyModifier::Ctrl);
   EXPECT_EQ(area_.GetCaretOffset(), 0);
   Press(Key::Up);
@@ -110,11 +110,11 @@ TEST_F(MultilineEditWidgetTest, ThePointerPlacesTheCaretOnTheLineItHits) {
   Tap(area_, {6, 4 + line + line / 2});
   EXPECT_EQ(area_.GetCaretOffset(), 5);
   Tap(area_, {6, 4 + line + line / 2}, 2);
-  EXPECT_EQ(area_.GetSelection(), (TextRange{5, 11}));
+  EXPECT_EQ(area_.GetSelection(), (CharacterRange{5, 11}));
   Tap(area_, {250, 110});
   EXPECT_EQ(area_.GetCaretOffset(), static_cast<int>(area_.GetText().size()));
   Drag(area_, {4, 4}, {250, 4 + line / 2});
-  EXPECT_EQ(area_.GetSelection(), (TextRange{0, 3}));
+  EXPECT_EQ(area_.GetSelection(), (CharacterRange{0, 3}));
 }
 
 TEST_F(MultilineEditWidgetTest, ALabelThatCannotBeSelectedCopiesAllOfIt) {
@@ -123,7 +123,7 @@ TEST_F(MultilineEditWidgetTest, ALabelThatCannotBeSelectedCopiesAllOfIt) {
   ASSERT_EQ(label.SetText(u"Read\r\nonly"), STATUS_OK);
   Tap(label, {10, 10}, 2);
   label.SelectAll();
-  EXPECT_EQ(label.GetSelection(), (TextRange{}));
+  EXPECT_EQ(label.GetSelection(), (CharacterRange{}));
   EXPECT_TRUE(Run(label, Action::CopyLabelText));
   EXPECT_EQ(clipboard_.text, u"Read\nonly");
   // A label is not a field to type into.

@@ -15,7 +15,7 @@ FormSubmitConfirmation::~FormSubmitConfirmation() { ReleaseThread(); }
 
 void FormSubmitConfirmation::Ask(const FramesDocument& source, const Url& target) {
   const SecurityLevel level = source.GetUrl().GetSecurityLevel();
-  const FormSubmitRequest request{
+  const FormSubmitNotice request{
       .target_address = target.UniName(NameForm::Display),
       .source_address = source.GetUrl().UniName(NameForm::Display),
       .plain_target = target.GetScheme() == SchemeType::Http,

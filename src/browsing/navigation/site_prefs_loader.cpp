@@ -60,7 +60,7 @@ void SitePrefsLoader::AskAndApply() {
   RaiseIfError(parser.Parse(StripSpace(ReadUrlText(url_.Get(), ContentType::SitePreferences)), false));
 
   // The loader may be deleted while the dialog is up, so nothing of it is used afterwards.
-  const MessageDialog question{
+  const MessageDialogRequest question{
       .kind = DialogKind::YesNo, .title_id = kStringSitePrefsTitle, .message = reader.prefs.Question()};
   if (ShowMessageDialog(asker_->GetWindow(), question) == DialogAnswer::Yes)
     RecordStatusCondition(reader.prefs.Apply());

@@ -418,7 +418,7 @@ bool HotlistManager::MoveEntry(int id, int folder_id) {
 
 // Bookmarks and saved pages.
 
-BookmarkManager::BookmarkManager() : HotlistManager(u"torvi6.adr") {}
+BookmarkHotlist::BookmarkHotlist() : HotlistManager(u"torvi6.adr") {}
 
 SavedPagesManager::SavedPagesManager() : HotlistManager(u"torvi.svp") {}
 

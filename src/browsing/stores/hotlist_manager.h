@@ -103,9 +103,9 @@ class HotlistManager {
 };
 
 /// The bookmarks, in "torvi6.adr".
-class BookmarkManager final : public HotlistManager, public Singleton<BookmarkManager> {
+class BookmarkHotlist final : public HotlistManager, public Singleton<BookmarkHotlist> {
  public:
-  BookmarkManager();
+  BookmarkHotlist();
 };
 
 /// The pages that the user has saved to the device, in "torvi.svp". An item's short name is its saved file's path.

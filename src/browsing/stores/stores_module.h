@@ -7,7 +7,7 @@ namespace torvi {
 
 /// Owns the user's bookmarks and saved pages. They are read when first asked for, and written only on request.
 class HotlistModule final : public EngineModule {
-  BookmarkManager bookmarks_;
+  BookmarkHotlist bookmarks_;
   SavedPagesManager saved_pages_;
 };
 

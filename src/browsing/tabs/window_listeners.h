@@ -68,7 +68,7 @@ struct DownloadRequest {
 };
 
 /// A form that is about to be sent.
-struct FormSubmitRequest {
+struct FormSubmitNotice {
   WideString target_address;
   WideString source_address;
   bool plain_target = false;  ///< It would travel unencrypted.
@@ -155,7 +155,7 @@ class WindowCommanderListener {
                                   std::function<void(NewWindowAnswer)> reply) {
     reply(NewWindowAnswer::Refuse);
   }
-  virtual void OnFormSubmit(WindowCommander&, const FormSubmitRequest&, YesNoReply reply) { reply(true); }
+  virtual void OnFormSubmit(WindowCommander&, const FormSubmitNotice&, YesNoReply reply) { reply(true); }
   virtual void OnPluginPermission(WindowCommander&, YesNoReply reply) { reply(true); }
   virtual void OnGoOnlineQuestion(WindowCommander&, WideView /*question*/, YesNoReply reply) { reply(true); }
 };

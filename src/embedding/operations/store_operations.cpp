@@ -17,7 +17,7 @@ template <class Function>
 auto CallHotlist(Awaited operation, ZupoHotlist list, Function work) {
   return CallEngine(operation, [&] {
     HotlistManager* const manager = list == ZupoHotlist::Bookmarks
-                                        ? static_cast<HotlistManager*>(BookmarkManager::TryGet())
+                                        ? static_cast<HotlistManager*>(BookmarkHotlist::TryGet())
                                         : SavedPagesManager::TryGet();
     RaiseIfError(manager ? manager->EnsureLoaded() : STATUS_NOT_FOUND);
     return work(*manager);

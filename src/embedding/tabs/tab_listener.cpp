@@ -202,7 +202,7 @@ void TabListener::OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoR
       std::move(reply));
 }
 
-void TabListener::OnFormSubmit(WindowCommander&, const FormSubmitRequest& request, YesNoReply reply) {
+void TabListener::OnFormSubmit(WindowCommander&, const FormSubmitNotice& request, YesNoReply reply) {
   const bool source_is_secure =
       request.source_security != SecurityMode::None && request.source_security != SecurityMode::Unknown;
   const Url source = UrlApi::GetUrl(request.source_address);

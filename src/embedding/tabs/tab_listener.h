@@ -54,7 +54,7 @@ class TabListener final : public LoadingListener,
   void OnScriptConfirm(WindowCommander&, WideView origin, WideView message, YesNoReply reply) override;
   void OnScriptPrompt(WindowCommander&, WideView origin, WideView message, WideView default_text,
                       std::function<void(std::optional<WideString>)> reply) override;
-  void OnFormSubmit(WindowCommander&, const FormSubmitRequest& request, YesNoReply reply) override;
+  void OnFormSubmit(WindowCommander&, const FormSubmitNotice& request, YesNoReply reply) override;
   void OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoReply reply) override;
 
   WideString OnScriptUiRequest(WindowCommander&, WideView request) override;

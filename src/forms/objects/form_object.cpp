@@ -102,7 +102,7 @@ void FormObject::SetEnabled(bool enabled) {
 void FormObject::SetReadOnly(bool read_only) { widget_->SetReadOnly(read_only); }
 
 FormTextSelection FormObject::GetSelection() const {
-  const TextRange range = widget_->GetSelection();
+  const CharacterRange range = widget_->GetSelection();
   return {range.start, range.end};
 }
 

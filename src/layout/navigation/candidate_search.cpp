@@ -60,7 +60,7 @@ class SpatialNavigationTraversal final : public TraversalObject {
     return true;
   }
 
-  bool EnterTextBox(const TextRun&) override { return false; }
+  bool EnterTextBox(const TraversalTextRun&) override { return false; }
 
  private:
   /// False when the element has no image map with areas to stop at.

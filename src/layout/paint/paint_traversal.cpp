@@ -25,7 +25,7 @@ class BlinkTraversal final : public TraversalObject {
     SetArea(device.GetVisibleDocumentRect());
   }
 
-  bool EnterTextBox(const TextRun& run) override {
+  bool EnterTextBox(const TraversalTextRun& run) override {
     if (run.style.blinks) device_.Invalidate(run.rect.Offset(GetTranslation()));
     return false;
   }
@@ -150,12 +150,12 @@ bool PaintTraversal::EnterInlineBox(const InlineFragment& fragment) {
   return true;
 }
 
-bool PaintTraversal::EnterTextBox(const TextRun& run) {
+bool PaintTraversal::EnterTextBox(const TraversalTextRun& run) {
   text_.BeginRun(run);
   return true;
 }
 
-void PaintTraversal::HandleWord(const TextRun& run, const WordInfo& word) {
+void PaintTraversal::HandleWord(const TraversalTextRun& run, const WordInfo& word) {
   const Rect area = GetLocalArea();
   if (word.x - word.space <= area.Right() && word.x + word.width + word.space >= area.x) text_.PaintWord(run, word);
 }

@@ -27,9 +27,9 @@ class PaintTraversal final : public VisualTraversalObject {
   bool EnterLine(const LineInfo& line) override;
   void LeaveLine(const LineInfo& line) override;
   bool EnterInlineBox(const InlineFragment& fragment) override;
-  bool EnterTextBox(const TextRun& run) override;
-  void HandleWord(const TextRun& run, const WordInfo& word) override;
-  void LeaveTextBox(const TextRun& run) override { text_.EndRun(run); }
+  bool EnterTextBox(const TraversalTextRun& run) override;
+  void HandleWord(const TraversalTextRun& run, const WordInfo& word) override;
+  void LeaveTextBox(const TraversalTextRun& run) override { text_.EndRun(run); }
   void HandleListMarker(VerticalBox& item, const ListItemMarker& marker) override;
   void HandleReplacedContent(LayoutContent& content) override;
   void HandleMarquee(MarqueeContainer& marquee) override;

@@ -76,14 +76,14 @@ void TextPainter::EnterLine(const LineInfo& line) {
 
 void TextPainter::LeaveLine() { lines_.pop_back(); }
 
-void TextPainter::BeginRun(const TextRun& run) {
+void TextPainter::BeginRun(const TraversalTextRun& run) {
   color_ = GetTextColor(run.style);
   ranges_.clear();
   if (highlights_) highlights_->GetTextHighlights(*run.box.GetElement(), ranges_);
   if (run.style.blinks) frames_doc_.SetHasBlinkingText(true);
 }
 
-void TextPainter::PaintWord(const TextRun& run, const WordInfo& word) {
+void TextPainter::PaintWord(const TraversalTextRun& run, const WordInfo& word) {
   if (IsBlinkedOut(run.style)) return;
   const std::optional<Ellipsis>& ellipsis = lines_.back();
   if (ellipsis && word.x + word.width + word.space > ellipsis->limit) return DrawWithEllipsis(run, word);
@@ -92,7 +92,7 @@ void TextPainter::PaintWord(const TextRun& run, const WordInfo& word) {
   for (const TextHighlight& range : ranges_) DrawHighlight(run, word, range);
 }
 
-void TextPainter::DrawWord(const TextRun& run, const WordInfo& word, CssColor color) {
+void TextPainter::DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color) {
   if (word.text.empty() || word.word.is_blank) return;
   TextBox::SelectFont(device_, run.style, word.word);
   const int ascent = word.word.fallback_font == TextWord::kOwnFont ? run.style.ascent : device_.GetFontAscent();
@@ -102,11 +102,11 @@ void TextPainter::DrawWord(const TextRun& run, const WordInfo& word, CssColor co
   device_.DrawTextTransformed({word.x, run.baseline - ascent}, word.word.is_soft_hyphen ? u"-" : word.text, format);
 }
 
-void TextPainter::DrawShadows(const TextRun& run, const WordInfo& word) {
+void TextPainter::DrawShadows(const TraversalTextRun& run, const WordInfo& word) {
   // The first shadow lies on top.
   for (size_t index = run.style.GetTextShadowCount(); index-- > 0;) {
     const TextShadow shadow = run.style.GetTextShadow(index);
-    TextRun moved_run = run;
+    TraversalTextRun moved_run = run;
     moved_run.baseline += shadow.y;
     WordInfo moved = word;
     moved.x += shadow.x;
@@ -118,14 +118,14 @@ void TextPainter::DrawShadows(const TextRun& run, const WordInfo& word) {
 }
 
 /// How far the first `characters` of a word reach; one more than it has takes in the space after it.
-int TextPainter::OffsetInWord(const TextRun& run, const WordInfo& word, int characters) {
+int TextPainter::OffsetInWord(const TraversalTextRun& run, const WordInfo& word, int characters) {
   const int length = word.word.is_tab ? 1 : static_cast<int>(word.text.size());
   if (characters >= length) return characters > length ? word.width + word.space : word.width;
   if (characters <= 0) return 0;
   return run.box.MeasureCharacters(device_, run.style, &word.word - run.box.words().data(), word.offset, characters);
 }
 
-void TextPainter::DrawHighlight(const TextRun& run, const WordInfo& word, const TextHighlight& range) {
+void TextPainter::DrawHighlight(const TraversalTextRun& run, const WordInfo& word, const TextHighlight& range) {
   const int from = OffsetInWord(run, word, range.start - word.offset);
   const int to = OffsetInWord(run, word, range.end - word.offset);
   if (from >= to) return;
@@ -146,7 +146,7 @@ void TextPainter::DrawHighlight(const TextRun& run, const WordInfo& word, const 
   DrawWord(run, word, color);
 }
 
-void TextPainter::DrawWithEllipsis(const TextRun& run, WordInfo word) {
+void TextPainter::DrawWithEllipsis(const TraversalTextRun& run, WordInfo word) {
   Ellipsis& ellipsis = *lines_.back();
   if (ellipsis.drawn_at) return;
   const size_t index = &word.word - run.box.words().data();
@@ -163,7 +163,7 @@ void TextPainter::DrawWithEllipsis(const TextRun& run, WordInfo word) {
   device_.DrawText({*ellipsis.drawn_at, run.baseline - ellipsis.style->ascent}, kEllipsis);
 }
 
-void TextPainter::EndRun(const TextRun& run) {
+void TextPainter::EndRun(const TraversalTextRun& run) {
   const DecorationColors& colors = run.style.decoration_colors;
   if (colors.IsEmpty() || IsBlinkedOut(run.style)) return;
   const int height = run.style.ascent + run.style.descent - run.style.internal_leading;
@@ -172,7 +172,7 @@ void TextPainter::EndRun(const TextRun& run) {
   DrawDecoration(run, colors.underline, run.baseline + height / 9);
 }
 
-void TextPainter::DrawDecoration(const TextRun& run, CssColor color, int y) {
+void TextPainter::DrawDecoration(const TraversalTextRun& run, CssColor color, int y) {
   if (color.IsTransparent()) return;
   const std::optional<Ellipsis>& ellipsis = lines_.back();
   const int right =

@@ -30,9 +30,9 @@ class TextPainter {
 
   void EnterLine(const LineInfo& line);
   void LeaveLine();
-  void BeginRun(const TextRun& run);
-  void PaintWord(const TextRun& run, const WordInfo& word);
-  void EndRun(const TextRun& run);
+  void BeginRun(const TraversalTextRun& run);
+  void PaintWord(const TraversalTextRun& run, const WordInfo& word);
+  void EndRun(const TraversalTextRun& run);
 
  private:
   /// A line that is cut off with three dots, which start at `limit` at the latest.
@@ -43,12 +43,12 @@ class TextPainter {
     std::optional<int> drawn_at;
   };
 
-  void DrawWord(const TextRun& run, const WordInfo& word, CssColor color);
-  void DrawShadows(const TextRun& run, const WordInfo& word);
-  void DrawHighlight(const TextRun& run, const WordInfo& word, const TextHighlight& range);
-  void DrawWithEllipsis(const TextRun& run, WordInfo word);
-  void DrawDecoration(const TextRun& run, CssColor color, int y);
-  int OffsetInWord(const TextRun& run, const WordInfo& word, int characters);
+  void DrawWord(const TraversalTextRun& run, const WordInfo& word, CssColor color);
+  void DrawShadows(const TraversalTextRun& run, const WordInfo& word);
+  void DrawHighlight(const TraversalTextRun& run, const WordInfo& word, const TextHighlight& range);
+  void DrawWithEllipsis(const TraversalTextRun& run, WordInfo word);
+  void DrawDecoration(const TraversalTextRun& run, CssColor color, int y);
+  int OffsetInWord(const TraversalTextRun& run, const WordInfo& word, int characters);
 
   FramesDocument& frames_doc_;
   PaintDevice& device_;

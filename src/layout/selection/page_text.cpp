@@ -72,7 +72,7 @@ class PageText::Reader final : public TraversalObject {
     ends_line_in_block_ = true;
   }
 
-  void HandleWord(const TextRun& run, const WordInfo& word) override {
+  void HandleWord(const TraversalTextRun& run, const WordInfo& word) override {
     HtmlElement* element = run.box.GetElement();
     const WideView text = word.word.is_tab ? u"\t" : word.word.is_soft_hyphen ? u"" : word.text;
     const int end = word.offset + static_cast<int>(text.size());

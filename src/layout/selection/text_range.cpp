@@ -19,7 +19,7 @@ int LengthOf(const HtmlElement& text) { return static_cast<int>(text.GetText().s
 int LengthOf(const WordInfo& word) { return word.word.is_tab ? 1 : static_cast<int>(word.text.size()); }
 
 /// The x of the boundary after the first `count` characters of a word; one more than it has takes in its space.
-int GetBoundaryX(FramesDocument& frames_doc, const TextRun& run, const WordInfo& word, int count) {
+int GetBoundaryX(FramesDocument& frames_doc, const TraversalTextRun& run, const WordInfo& word, int count) {
   int advance = count > LengthOf(word) ? word.width + word.space : count == LengthOf(word) ? word.width : 0;
   if (count > 0 && count < LengthOf(word)) {
     advance = run.box.MeasureCharacters(*frames_doc.GetVisualDevice(), run.style, &word.word - run.box.words().data(),
@@ -38,9 +38,9 @@ class RangeBoundsTraversal final : public TraversalObject {
 
   const Rect& bounds() const { return bounds_; }
 
-  bool EnterTextBox(const TextRun& run) override { return spans_.contains(run.box.GetElement()); }
+  bool EnterTextBox(const TraversalTextRun& run) override { return spans_.contains(run.box.GetElement()); }
 
-  void HandleWord(const TextRun& run, const WordInfo& word) override {
+  void HandleWord(const TraversalTextRun& run, const WordInfo& word) override {
     const TextSpan& span = spans_[run.box.GetElement()];
     const int from = GetBoundaryX(frames_doc(), run, word, span.start - word.offset);
     const int to = GetBoundaryX(frames_doc(), run, word, span.end - word.offset);
@@ -77,11 +77,11 @@ class AreaTraversal final : public TraversalObject {
   }
   void LeaveLine(const LineInfo&) override { lines_.pop_back(); }
 
-  bool EnterTextBox(const TextRun& run) override {
+  bool EnterTextBox(const TraversalTextRun& run) override {
     return clips_.empty() || clips_.back().Intersects(run.rect.Offset(GetTranslation()));
   }
 
-  void HandleWord(const TextRun& run, const WordInfo& word) override {
+  void HandleWord(const TraversalTextRun& run, const WordInfo& word) override {
     if (LengthOf(word) == 0) return;
     const Point local = point_ - GetTranslation();
     const Rect& line = lines_.back();
@@ -98,7 +98,7 @@ class AreaTraversal final : public TraversalObject {
 
  private:
   /// Of two boundaries that are equally near, the later wins.
-  int FindBoundary(const TextRun& run, const WordInfo& word, int x) const {
+  int FindBoundary(const TraversalTextRun& run, const WordInfo& word, int x) const {
     int best = 0;
     int best_distance = std::abs(GetBoundaryX(frames_doc(), run, word, 0) - x);
     for (int count = 1; count <= LengthOf(word); ++count) {

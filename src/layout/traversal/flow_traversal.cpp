@@ -84,8 +84,8 @@ class LineWalker {
     const Rect rect = GetItemRect(container_, line_, item);
     if (item.kind == LineItem::Kind::LineBreak) return traversal_.HandleLineBreak(*item.box, rect);
 
-    const TextRun run{*item.box->AsTextBox(), GetStyleOnLine(container_, line_, *item.box), rect, item.baseline,
-                      item.right_to_left};
+    const TraversalTextRun run{*item.box->AsTextBox(), GetStyleOnLine(container_, line_, *item.box), rect,
+                               item.baseline, item.right_to_left};
     if (!run.style.IsVisible() && !traversal_.WantsInvisibleContent()) return;
     if (run.box.HasNoWords() || !traversal_.EnterTextBox(run)) return;
     if (item.kind == LineItem::Kind::Piece) {
@@ -99,7 +99,7 @@ class LineWalker {
   }
 
   /// What the item is wider than its words and spaces went to justification, or to a hyphen.
-  void VisitWords(const LineItem& item, const TextRun& run) {
+  void VisitWords(const LineItem& item, const TraversalTextRun& run) {
     const std::span<const TextWord> words = run.box.words().subspan(item.first_word, item.count);
     const bool is_restyled = &run.style != &run.box.style();
     PaintDevice& device = *traversal_.frames_doc().GetVisualDevice();

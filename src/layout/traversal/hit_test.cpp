@@ -63,9 +63,9 @@ class HitTestTraversal final : public TraversalObject {
     return true;
   }
 
-  bool EnterTextBox(const TextRun& run) override { return run.rect.Contains(LocalPoint()); }
+  bool EnterTextBox(const TraversalTextRun& run) override { return run.rect.Contains(LocalPoint()); }
 
-  void HandleWord(const TextRun& run, const WordInfo& word) override {
+  void HandleWord(const TraversalTextRun& run, const WordInfo& word) override {
     const int left = run.right_to_left ? word.x - word.space : word.x;
     if (LocalPoint().x < left || LocalPoint().x >= left + word.width + word.space) return;
     result_ = {&run.box, LocalPoint() - Point{word.x, run.rect.y}, {}, lines_.back()};

@@ -48,7 +48,7 @@ struct InlineFragment {
 };
 
 /// Words of one text box that are side by side on a line and run in one direction.
-struct TextRun {
+struct TraversalTextRun {
   TextBox& box;
   const LayoutProperties& style;
   /// From the font's ascent to its descent.
@@ -57,7 +57,7 @@ struct TextRun {
   bool right_to_left;
 };
 
-/// One word of a TextRun, or the piece of a broken word that is on this line.
+/// One word of a TraversalTextRun, or the piece of a broken word that is on this line.
 struct WordInfo {
   const TextWord& word;
   /// Empty for a tab, and for a soft hyphen that does not end the line.
@@ -130,10 +130,10 @@ class TraversalObject {
   virtual void LeaveLine(const LineInfo& /*line*/) {}
   virtual bool EnterInlineBox(const InlineFragment& /*fragment*/) { return true; }
   virtual void LeaveInlineBox(const InlineFragment& /*fragment*/) {}
-  virtual bool EnterTextBox(const TextRun& /*run*/) { return true; }
+  virtual bool EnterTextBox(const TraversalTextRun& /*run*/) { return true; }
   /// Words come in logical order.
-  virtual void HandleWord(const TextRun& /*run*/, const WordInfo& /*word*/) {}
-  virtual void LeaveTextBox(const TextRun& /*run*/) {}
+  virtual void HandleWord(const TraversalTextRun& /*run*/, const WordInfo& /*word*/) {}
+  virtual void LeaveTextBox(const TraversalTextRun& /*run*/) {}
   virtual void HandleLineBreak(LayoutBox& /*box*/, const Rect& /*rect*/) {}
 
   /// The traversal stands at the box that these belong to.

@@ -33,7 +33,7 @@ class VisibleRectTraversal final : public TraversalObject {
     Meet(fragment.box, fragment.rect);
     return true;
   }
-  bool EnterTextBox(const TextRun& run) override {
+  bool EnterTextBox(const TraversalTextRun& run) override {
     Meet(run.box, run.rect);
     return false;
   }

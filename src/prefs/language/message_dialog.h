@@ -12,7 +12,7 @@ enum class DialogKind { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, Retr
 enum class DialogAnswer { Ok = 1, Cancel = 2, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 /// A question for the user. The text for `message_id` follows `message` after an empty line.
-struct MessageDialog {
+struct MessageDialogRequest {
   DialogKind kind = DialogKind::Ok;
   StringId title_id{};  ///< Used when `title` is empty.
   StringId message_id{};
@@ -41,6 +41,6 @@ class MessageDialogPresenter : public Singleton<MessageDialogPresenter> {
 };
 
 /// Asks and waits. With nobody to ask, the answer is the negative one.
-DialogAnswer ShowMessageDialog(Window* window, const MessageDialog& dialog);
+DialogAnswer ShowMessageDialog(Window* window, const MessageDialogRequest& dialog);
 
 }  // namespace torvi

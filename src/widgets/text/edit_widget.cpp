@@ -198,7 +198,7 @@ WideString EditWidget::PreparePaste(WideString text) const {
   return text;
 }
 
-bool EditWidget::Replace(TextRange range, WideView text, bool typed) {
+bool EditWidget::Replace(CharacterRange range, WideView text, bool typed) {
   clear_blinks_left_ = 0;
   if (!mask_.empty()) return TypeOverMask(range, text);
   if (!TextFieldWidget::Replace(range, text, typed)) return false;
@@ -211,7 +211,7 @@ bool EditWidget::Replace(TextRange range, WideView text, bool typed) {
 }
 
 /// Only the template's spaces take characters, and what is removed gives way to the template again.
-bool EditWidget::TypeOverMask(TextRange range, WideView text) {
+bool EditWidget::TypeOverMask(CharacterRange range, WideView text) {
   WideString changed = Text();
   for (int i = range.start; i < range.end; ++i) changed[i] = mask_[i];
   int at = range.start;

@@ -41,7 +41,7 @@ class EditWidget : public TextFieldWidget {
   void ScrollCaretIntoView() override;
   void OnTextChanged() override;
   WideString FilterInsertion(WideView text) const override;
-  bool Replace(TextRange range, WideView text, bool typed) override;
+  bool Replace(CharacterRange range, WideView text, bool typed) override;
   bool IsPassword() const override { return password_; }
   WideString PreparePaste(WideString text) const override;
   bool MovesWhenReadOnly() const override { return false; }
@@ -53,7 +53,7 @@ class EditWidget : public TextFieldWidget {
 
   /// Without a listener that takes it, tells the listener that the text is done.
   bool Activate();
-  bool TypeOverMask(TextRange range, WideView text);
+  bool TypeOverMask(CharacterRange range, WideView text);
   void HideClearCharacter();
   WideString DisplayText() const;
   Rect IconRect() const;

@@ -28,7 +28,7 @@ std::vector<WideView> SplitParagraphs(WideView text) {
 }
 
 /// The part of `range` that falls in a paragraph starting at `start` of `length` characters, in its own offsets.
-TextRange LocalRange(TextRange range, int start, int length) {
+CharacterRange LocalRange(CharacterRange range, int start, int length) {
   return {std::clamp(range.start - start, 0, length), std::clamp(range.end - start, 0, length)};
 }
 
@@ -158,7 +158,7 @@ TextCaret MultilineTextLayout::MoveCaretToLineEnd(TextCaret caret, bool start) c
   const TextCaret local{caret.offset - paragraph.start, caret.at_run_start};
   const int index = paragraph.runs.LineOf(local);
   const bool last = index + 1 == std::ssize(paragraph.runs.Lines());
-  const TextRange range = paragraph.runs.RangeOf(paragraph.runs.Lines()[index]);
+  const CharacterRange range = paragraph.runs.RangeOf(paragraph.runs.Lines()[index]);
   if (start) return {paragraph.start + range.start, true};
   return {paragraph.start + (last ? static_cast<int>(paragraph.text.size()) : range.end), false};
 }
@@ -170,7 +170,7 @@ WideString MultilineTextLayout::GetWrappedText() const {
     const std::vector<TextRunList::Line>& lines = paragraph.runs.Lines();
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) text += kLineBreak;
-      const TextRange range = paragraph.runs.RangeOf(lines[i]);
+      const CharacterRange range = paragraph.runs.RangeOf(lines[i]);
       const int end = i + 1 == lines.size() ? static_cast<int>(paragraph.text.size()) : range.end;
       text += WideView(paragraph.text).substr(range.start, end - range.start);
     }

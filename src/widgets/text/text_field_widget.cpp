@@ -101,21 +101,21 @@ void TextFieldWidget::SetSelectable(bool selectable) {
   if (!selectable) Select(caret_.offset, caret_);
 }
 
-void TextFieldWidget::Splice(TextRange range, WideView text) {
+void TextFieldWidget::Splice(CharacterRange range, WideView text) {
   text_.replace(range.start, range.Length(), text);
   ++revision_;
   OnTextChanged();
   InvalidateAll();
 }
 
-TextRange TextFieldWidget::GetSelection() const {
+CharacterRange TextFieldWidget::GetSelection() const {
   if (anchor_ == caret_.offset) return {};
   return {std::min(anchor_, caret_.offset), std::max(anchor_, caret_.offset)};
 }
 
-TextRange TextFieldWidget::SelectionOrCaret() const {
-  const TextRange selection = GetSelection();
-  return selection.IsEmpty() ? TextRange{caret_.offset, caret_.offset} : selection;
+CharacterRange TextFieldWidget::SelectionOrCaret() const {
+  const CharacterRange selection = GetSelection();
+  return selection.IsEmpty() ? CharacterRange{caret_.offset, caret_.offset} : selection;
 }
 
 void TextFieldWidget::Select(int anchor, TextCaret caret) {
@@ -135,12 +135,12 @@ void TextFieldWidget::NotifySelect() {
   if (HasSelection() && GetListener()) GetListener()->OnSelect(*this);
 }
 
-TextRange TextFieldWidget::SameKindRange(int offset) const {
+CharacterRange TextFieldWidget::SameKindRange(int offset) const {
   const int length = static_cast<int>(text_.size());
   if (length == 0) return {};
   offset = std::clamp(offset, 0, length - 1);
   const bool separator = IsWordSeparator(text_[offset]);
-  TextRange range{offset, offset};
+  CharacterRange range{offset, offset};
   while (range.start > 0 && IsWordSeparator(text_[range.start - 1]) == separator) --range.start;
   while (range.end < length && IsWordSeparator(text_[range.end]) == separator) ++range.end;
   return range;
@@ -182,7 +182,7 @@ int TextFieldWidget::StepOffset(int offset, bool forward) const {
 // Editing.
 
 bool TextFieldWidget::InsertText(WideView text, bool typed) {
-  const TextRange range = SelectionOrCaret();
+  const CharacterRange range = SelectionOrCaret();
   WideString inserted = FilterInsertion(text);
   const int room = std::max(max_length_ - (static_cast<int>(text_.size()) - range.Length()), 0);
   if (std::ssize(inserted) > room) {
@@ -193,7 +193,7 @@ bool TextFieldWidget::InsertText(WideView text, bool typed) {
   return Replace(range, inserted, typed);
 }
 
-bool TextFieldWidget::Replace(TextRange range, WideView text, bool typed) {
+bool TextFieldWidget::Replace(CharacterRange range, WideView text, bool typed) {
   const WideView removed = WideView(text_).substr(range.start, range.Length());
   const bool changes = removed != text;
   if (changes) {
@@ -213,7 +213,7 @@ void TextFieldWidget::OnEdited() {
 }
 
 void TextFieldWidget::Erase(Action action) {
-  TextRange range = GetSelection();
+  CharacterRange range = GetSelection();
   const int caret = caret_.offset;
   if (range.IsEmpty()) {
     switch (action) {
@@ -232,7 +232,7 @@ void TextFieldWidget::Erase(Action action) {
 }
 
 void TextFieldWidget::ConvertHexToUnicode() {
-  TextRange range = GetSelection();
+  CharacterRange range = GetSelection();
   if (range.IsEmpty()) range = {0, caret_.offset};
   // Only the caret's line counts, in a text of several.
   const size_t line_start = WideView(text_).substr(0, range.end).find_last_of(u"\r\n");
@@ -270,7 +270,7 @@ void TextFieldWidget::StepHistory(bool undo) {
 // Clipboard.
 
 void TextFieldWidget::Copy() {
-  const TextRange selection = selectable_ ? GetSelection() : TextRange{0, static_cast<int>(text_.size())};
+  const CharacterRange selection = selectable_ ? GetSelection() : CharacterRange{0, static_cast<int>(text_.size())};
   if (IsPassword() || selection.IsEmpty()) return;
   (void)Clipboard::Get().SetText(WithoutCarriageReturns(WideView(text_).substr(selection.start, selection.Length())));
 }
@@ -427,7 +427,7 @@ bool TextFieldWidget::HandleKey(const InputAction& action) {
 bool TextFieldWidget::RunEditAction(InputAction& action) {
   const Action id = action.id;
   if (IsReadOnly() && (!IsMove(id) || !MovesWhenReadOnly())) return false;
-  const TextRange old_selection = GetSelection();
+  const CharacterRange old_selection = GetSelection();
   const uint32_t old_revision = revision_;
   if (IsMove(id)) {
     if (!MoveCaret(id)) return false;
@@ -447,7 +447,7 @@ bool TextFieldWidget::RunEditAction(InputAction& action) {
 }
 
 bool TextFieldWidget::MoveCaret(Action action) {
-  const TextRange selection = GetSelection();
+  const CharacterRange selection = GetSelection();
   const bool range = IsRangeMove(action);
   if (!range && !selection.IsEmpty() && (action == Action::NextCharacter || action == Action::PreviousCharacter)) {
     const bool forward = action == Action::NextCharacter;
@@ -667,7 +667,7 @@ void TextFieldWidget::PaintCaret(PaintDevice& device, Rect rect, CssColor color)
 
 InputMethodRequest TextFieldWidget::BeginInputMethod(ImeString& composition, ImeComposition kind) {
   if (IsReadOnly()) return GetInputMethodRequest();
-  TextRange range = SelectionOrCaret();
+  CharacterRange range = SelectionOrCaret();
   if (kind == ImeComposition::ReplaceAll) {
     composition.text = text_;
     range = {0, static_cast<int>(text_.size())};

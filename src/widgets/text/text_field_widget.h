@@ -39,8 +39,8 @@ class TextFieldWidget : public Widget {
 
   Status SetText(WideView text) override;
   WideString GetText() const override { return text_; }
-  TextRange GetSelection() const override;
-  void SetSelection(TextRange range) override { Select(range.start, {std::max(range.start, range.end), false}); }
+  CharacterRange GetSelection() const override;
+  void SetSelection(CharacterRange range) override { Select(range.start, {std::max(range.start, range.end), false}); }
   /// Reports OnSelect.
   void SelectAll() override;
   int GetCaretOffset() const override { return caret_.offset; }
@@ -72,7 +72,7 @@ class TextFieldWidget : public Widget {
   /// What of `text` the field can hold.
   virtual WideString FilterInsertion(WideView text) const = 0;
   /// Changes the text as the user's edit and puts the caret behind the new part. Returns whether it changed.
-  virtual bool Replace(TextRange range, WideView text, bool typed);
+  virtual bool Replace(CharacterRange range, WideView text, bool typed);
   virtual bool IsPassword() const { return false; }
   /// The character that a key types into this field.
   virtual std::optional<char16_t> TypedCharacter(const InputAction& key_press) const;
@@ -96,7 +96,7 @@ class TextFieldWidget : public Widget {
   TextCaret Caret() const { return caret_; }
   const WidgetString& GhostText() const { return ghost_; }
   /// Without history or limits.
-  void Splice(TextRange range, WideView text);
+  void Splice(CharacterRange range, WideView text);
   void Select(int anchor, TextCaret caret);
   TextPaint GetTextPaint(CssColor color) const;
   /// `rect` is the caret's place; its width grows in overstrike mode.
@@ -106,9 +106,9 @@ class TextFieldWidget : public Widget {
   /// The release of a press inside the field is told to the listener as a click.
   void SetReportsClicks(bool reports) { reports_clicks_ = reports; }
   bool IsComposing() const { return composition_.has_value(); }
-  TextRange GetCompositionRange() const { return composition_ ? composition_->range : TextRange{}; }
+  CharacterRange GetCompositionRange() const { return composition_ ? composition_->range : CharacterRange{}; }
   /// The run of separators or of other characters around `offset`.
-  TextRange SameKindRange(int offset) const;
+  CharacterRange SameKindRange(int offset) const;
   static bool IsWordSeparator(char16_t character);
 
  private:
@@ -117,7 +117,7 @@ class TextFieldWidget : public Widget {
   /// The running work of an input method.
   struct Composition {
     const ImeString* source;
-    TextRange range;
+    CharacterRange range;
     std::optional<WideString> replaced;  ///< Set once the input method has changed the text.
   };
 
@@ -135,7 +135,7 @@ class TextFieldWidget : public Widget {
   void NotifySelect();
   void EndComposition();
   int StepOffset(int offset, bool forward) const;
-  TextRange SelectionOrCaret() const;
+  CharacterRange SelectionOrCaret() const;
   void DragTo(Point point);
 
   WideString text_;
@@ -147,7 +147,7 @@ class TextFieldWidget : public Widget {
   EditUndoHistory history_;
   std::optional<Composition> composition_;
   Drag drag_ = Drag::None;
-  TextRange pressed_range_;
+  CharacterRange pressed_range_;
   Point press_point_;
   char32_t alt_code_ = 0;
   bool overstrike_ = false;

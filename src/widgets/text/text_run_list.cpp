@@ -147,7 +147,7 @@ void TextRunList::ReorderByLevels(const Line& line) {
   }
 }
 
-TextRange TextRunList::RangeOf(const Line& line) const {
+CharacterRange TextRunList::RangeOf(const Line& line) const {
   if (line.run_count == 0) return {};
   return {runs_[line.first_run].start, runs_[line.first_run + line.run_count - 1].End()};
 }
@@ -237,7 +237,7 @@ void TextRunList::DrawRun(const TextRun& run, const Rect& cell, int baseline, co
                                run.is_soft_hyphen ? u"-" : WideView(text_).substr(run.start, run.length),
                                FormatOf(run));
   };
-  const auto extent = [&](TextRange range) {
+  const auto extent = [&](CharacterRange range) {
     if (range.IsEmpty() || range.end <= run.start || range.start >= run.End()) return Rect();
     const int from = XInRun(run, range.start, device);
     const int to = XInRun(run, range.end, device);

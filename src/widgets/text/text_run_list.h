@@ -38,10 +38,10 @@ struct TextCaret {
 /// The colours of a text and the marks on it.
 struct TextPaint {
   CssColor color;
-  TextRange selection;
+  CharacterRange selection;
   CssColor selection_text;
   CssColor selection_background;
-  TextRange composition;
+  CharacterRange composition;
 };
 
 /// Splits a paragraph into measured runs, breaks them into lines, and maps between offsets and positions. The device
@@ -65,7 +65,7 @@ class TextRunList {
   /// At least one.
   const std::vector<Line>& Lines() const { return lines_; }
   const TextRun& GetRunInVisualOrder(int position) const { return runs_[visual_order_[position]]; }
-  TextRange RangeOf(const Line& line) const;
+  CharacterRange RangeOf(const Line& line) const;
   int LineOf(TextCaret caret) const;
 
   int XOfCaret(const Line& line, TextCaret caret, PaintDevice& device) const;
