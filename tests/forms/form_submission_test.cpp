@@ -206,6 +206,26 @@ TEST_F(FormSubmissionTest, APageCannotChooseTheFileThatIsSent) {
   EXPECT_EQ(request.body.find("secret"), std::string::npos);
 }
 
+TEST_F(FormSubmissionTest, ADropDownWhoseChosenOptionIsDisabledSendsNothing) {
+  Serve(
+      "<form action='/submit'><select name=chosen><option>first</option><option selected disabled>off</option>"
+      "</select><select name=fallback><option disabled>first</option><option>second</option></select>"
+      "<input type=submit id=go></form>");
+  Click("go");
+  // Without a selected option a drop-down sends what it shows, its first option that can be chosen.
+  EXPECT_THAT(ParsedFields(NextSubmission()), ElementsAre("fallback=second"));
+}
+
+TEST_F(FormSubmissionTest, AnIsindexSendsItsWordsEncodedAndEscaped) {
+  Serve("<isindex id=i>");
+  HtmlElement* input = ById("i").FirstChildActual();
+  while (input && !input->IsMatchingType(ElementType::Input)) input = input->NextSiblingActual();
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(IsOk(input->GetFormValue()->SetValueText(*input, u"  caf\u00E9 & tea  ")));
+  FormSubmitFromElement(Doc(), ById("i"), nullptr, {}, {}, nullptr);
+  EXPECT_EQ(NextSubmission().Path(), "/form?caf%C3%A9+%26+tea");
+}
+
 TEST_F(FormSubmissionTest, AnImageButtonEndsTheDataSetWithWhereItWasClicked) {
   Serve(
       "<body style='margin: 0'><form action='/named?old=1#part'>"
@@ -258,9 +278,11 @@ TEST_F(FormRequestTest, TheActionDecidesWhatIsSent) {
   EXPECT_EQ(ftp.Name(), "ftp://example.com/dir/");
   EXPECT_EQ(ftp.GetHttpMethod(), HttpMethod::Get);
 
-  const Url mail = Build("<form id=f method=post action='mailto:someone@example.com'></form>");
+  const Url mail =
+      Build("<form id=f method=post action='mailto:someone@example.com'><input name=q value='a b'></form>");
   EXPECT_EQ(mail.GetScheme(), SchemeType::Mailto);
   EXPECT_EQ(mail.MailSubject(), u"Form posted from Torvi");
+  EXPECT_EQ(mail.MailBody(), u"q=a+b");
 
   const Url script = Build("<form id=f action='javascript:void 0'></form>");
   EXPECT_EQ(script.GetScheme(), SchemeType::Javascript);
@@ -271,13 +293,6 @@ TEST_F(FormRequestTest, TheActionDecidesWhatIsSent) {
   const Url self = submission.BuildRequest(Doc());
   EXPECT_EQ(self.Name(), "https://example.com/page?");
   EXPECT_TRUE(self.HasMark(UrlMark::FormSubmission));
-}
-
-TEST_F(FormRequestTest, AnIsindexSendsItsWordsEscaped) {
-  LoadHtml("<isindex id=i>");
-  HtmlElement& isindex = ById("i");
-  FormSubmission submission(UrlApi::GetUrlNarrow("http://example.com/search"), isindex, nullptr, {});
-  EXPECT_EQ(submission.BuildRequest(Doc()).Name(), "http://example.com/search?");
 }
 
 }  // namespace
