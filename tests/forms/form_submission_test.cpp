@@ -8,6 +8,7 @@
 #include <map>
 
 #include "browsing/frames_document.h"
+#include "document/tree/element_range.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
@@ -224,6 +225,21 @@ TEST_F(FormSubmissionTest, AnIsindexSendsItsWordsEncodedAndEscaped) {
   ASSERT_TRUE(IsOk(input->GetFormValue()->SetValueText(*input, u"  caf\u00E9 & tea  ")));
   FormSubmitFromElement(Doc(), ById("i"), nullptr, {}, {}, nullptr);
   EXPECT_EQ(NextSubmission().Path(), "/form?caf%C3%A9+%26+tea");
+}
+
+TEST_F(FormSubmissionTest, AWmlGoTaskPostsItsFields) {
+  LoadHtml(
+      "<?xml version='1.0'?><wml><card id='c'><p>card</p><do type='accept'><go href='" + server_.Address("/submit") +
+          "' method='post'><postfield name='a' value='1'/><postfield name='b' value='x y'/></go></do></card></wml>",
+      "wml");
+  HtmlElement* go = nullptr;
+  for (HtmlElement& each : ActualSubtree(*Doc().GetDocRoot()))
+    if (each.IsMatchingType(WmlElementType::Go)) go = &each;
+  ASSERT_NE(go, nullptr);
+  FormSubmitFromElement(Doc(), *go, nullptr, {}, {}, nullptr);
+  const Exchange request = NextSubmission();
+  EXPECT_THAT(request.head, testing::StartsWith("POST /submit"));
+  EXPECT_THAT(ParsedFields(request), ElementsAre("a=1", "b=x y"));
 }
 
 TEST_F(FormSubmissionTest, AnImageButtonEndsTheDataSetWithWhereItWasClicked) {
