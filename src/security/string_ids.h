@@ -36,3 +36,39 @@ inline constexpr StringId kStringSecureConnectionFailed{0xB58E7D96};
 inline constexpr StringId kStringCertificateWarningTitle{0x4A8C19E2};
 
 }  // namespace torvi
+
+namespace torvi {
+
+// The security-information page.
+inline constexpr StringId kStringSecurityInformation{0xACC6E8D9};
+inline constexpr StringId kStringProtocol{0x46250841};
+inline constexpr StringId kStringCertificateName{0x717FD4D7};
+inline constexpr StringId kStringIssuedTo{0x43DFCAE1};
+inline constexpr StringId kStringIssuedBy{0x43DFC899};
+inline constexpr StringId kStringServerCertificate{0xEB1AC977};
+inline constexpr StringId kStringValidatedCertificate{0x87AA6EAE};
+inline constexpr StringId kStringClientCertificate{0x840CE85F};
+
+// The certificate display.
+inline constexpr StringId kStringSubject{0x32604E37};
+inline constexpr StringId kStringIssuer{0x2D524D31};
+inline constexpr StringId kStringVersion{0x873CB9EF};
+inline constexpr StringId kStringSerialNumber{0x6A8935A4};
+inline constexpr StringId kStringValidFrom{0x0964248F};
+inline constexpr StringId kStringValidUntil{0xC9E9F50E};
+inline constexpr StringId kStringFingerprint{0xF4C85CA3};
+inline constexpr StringId kStringPublicKey{0xA4EE6C6F};
+inline constexpr StringId kStringKeyBits{0xD057BB89};
+inline constexpr StringId kStringKeyAlgorithm{0x619589BF};
+inline constexpr StringId kStringSignature{0xE9DB27E4};
+inline constexpr StringId kStringSignatureAlgorithm{0xA575BED2};
+inline constexpr StringId kStringExtensions{0xCBE0D018};
+inline constexpr StringId kStringCriticalExtension{0xD2D319C6};
+inline constexpr StringId kStringModulus{0x94355CC4};
+inline constexpr StringId kStringPublicExponent{0x89309A0C};
+inline constexpr StringId kStringUnknownKeyAlgorithm{0x4D8B60F5};
+inline constexpr StringId kStringUnknownSignatureAlgorithm{0x469821C9};
+inline constexpr StringId kStringUnknownExtension{0xB9AB4294};
+inline constexpr StringId kStringUnknownNameAttribute{0x58708464};
+
+}  // namespace torvi

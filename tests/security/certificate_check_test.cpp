@@ -14,6 +14,7 @@ namespace {
 
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::SizeIs;
 
 struct User : CertificateListener {
@@ -25,6 +26,15 @@ struct User : CertificateListener {
   CertificateAnswer answer = CertificateAnswer::Reject;
   std::vector<CertificateQuestion> questions;
 };
+
+/// A generated page, from its UTF-16 data.
+std::string PageText(const Url& url) {
+  const std::string bytes = ReadUrlBytes(url);
+  WideString text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+  return ToUtf8(text);
+}
 
 std::string Comments(const CertificateQuestion& question) {
   std::string text;
@@ -60,7 +70,14 @@ TEST_F(CertificateCheckTest, AGoodChainIsSilent) {
     const Url url = Load(server.Address(host, "/page.html"));
     EXPECT_EQ(ReadUrlBytes(url), "secret page") << host;
     EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::High);
-    EXPECT_THAT(ToUtf8(url.SecurityText()), HasSubstr("TLS v1.0"));
+    EXPECT_EQ(ToUtf8(url.SecurityText()), "TLS v1.0 256 bit AES (1024 bit RSA/SHA)");
+    const std::string page = PageText(url.SecurityInformation());
+    for (const char* part :
+         {"<protocol>TLS v1.0 256 bit AES (1024 bit RSA/SHA)</protocol>", "<issued_to>localhost</issued_to>",
+          "<issued_by>Test Authority</issued_by>", "<subject><cn>localhost</cn>", "<pre><!--    -->",
+          "<fingerprint class=\"sha-1\">", "<validatedcertchain>\r\n<certificate>"})
+      EXPECT_THAT(page, HasSubstr(part)) << host;
+    EXPECT_THAT(page, Not(HasSubstr("<userconfirmedcertificate>")));
   }
   EXPECT_THAT(user_.questions, IsEmpty());
 }
@@ -112,6 +129,7 @@ TEST_F(CertificateCheckTest, EachProblemWarnsAndARefusalSendsNoRequest) {
     const Url accepted = Load(address + "/accepted.html");
     EXPECT_EQ(ReadUrlBytes(accepted), "secret page") << c.name;
     EXPECT_EQ(accepted.GetSecurityLevel(), SecurityLevel::Low) << c.name;
+    EXPECT_THAT(PageText(accepted.SecurityInformation()), HasSubstr("<userconfirmedcertificate>")) << c.name;
     EXPECT_EQ(Fetch(address + "/again.html"), "secret page") << c.name;
     EXPECT_THAT(user_.questions, SizeIs(2)) << c.name;
   }

@@ -81,6 +81,7 @@ void CertificateHandler::Release() {
   chain_.clear();
   entries_.clear();
   der_.clear();
+  verified_.clear();
 }
 
 bool CertificateHandler::SetChain(std::span<const ByteVector> chain) {
@@ -156,6 +157,14 @@ bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
     X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), static_cast<time_t>(now));
     EntryFor(Leaf());
     result = X509_verify_cert(context.get());
+    STACK_OF(X509)* built = X509_STORE_CTX_get1_chain(context.get());
+    for (int i = 0; built && i < sk_X509_num(built); ++i) {
+      unsigned char* der = nullptr;
+      const int length = i2d_X509(sk_X509_value(built, i), &der);
+      if (length > 0) verified_.emplace_back(der, der + length);
+      OPENSSL_free(der);
+    }
+    sk_X509_pop_free(built, X509_free);
   }
   sk_X509_free(untrusted);
   ClearCryptoErrors();

@@ -58,6 +58,8 @@ class CertificateHandler : public SslError {
   bool Verify(x509_store_st* authorities, int64_t now);
   /// The chain as verification met it, with the issuers it added.
   const std::vector<CertificateEntry>& Entries() const { return entries_; }
+  /// The chain that verification built, leaf first, up to the authority or as far as it came.
+  const std::vector<ByteVector>& VerifiedChain() const { return verified_; }
   bool HasWarnings() const;
 
   CertificateNames Names() const;
@@ -75,6 +77,7 @@ class CertificateHandler : public SslError {
   std::vector<x509_st*> chain_;  // own references
   std::vector<ByteVector> der_;
   std::vector<CertificateEntry> entries_;
+  std::vector<ByteVector> verified_;
 };
 
 /// A certificate name's display text: its common name, else its organization, else its unit.

@@ -9,9 +9,19 @@
 #include "security/crypto/cipher_suites.h"
 #include "security/protocol/protocol_version.h"
 #include "url/server_name.h"
+#include "url/url.h"
 #include "url/url_types.h"
 
 namespace torvi {
+
+/// The certificate warnings that the user accepted for a session.
+struct AcceptedWarnings {
+  bool unknown_issuer = false;
+  bool invalid_ca = false;
+  bool expired = false;
+  bool not_yet_valid = false;
+  bool name_mismatch = false;
+};
 
 /// One negotiated session, which a later connection to the same server and port may resume.
 class SslSession {
@@ -22,8 +32,16 @@ class SslSession {
   ByteVector master_secret;
   const SslCipherSuite* suite = nullptr;
   ProtocolVersion version;
-  /// The server's chain as it was verified, leaf first.
+  /// The server's chain as it was sent, leaf first.
   std::vector<ByteVector> server_chain;
+  /// The chain that verification built, up to the authority, leaf first.
+  std::vector<ByteVector> validated_chain;
+  /// The certificate name that matched the host, and the names of the chain, leaf first.
+  WideString certificate_name;
+  std::vector<WideString> certificate_names;
+  AcceptedWarnings accepted_warnings;
+  /// The security-information page, once written.
+  UrlInUse security_page;
   bool resumable = true;
   /// The handshake that makes it has finished.
   bool complete = false;

@@ -10,6 +10,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "security/certificates/authority_store.h"
+#include "security/pages/security_info_page.h"
 #include "security/protocol/wire.h"
 #include "security/string_ids.h"
 
@@ -575,6 +576,7 @@ void SslConnection::Complete() {
     session_->resumable = !session_->id.empty();
     record_.AddSession(session_);
   }
+  if (session_->security_page.Get().IsEmpty()) GenerateSecurityInfoPage(*session_, *server_, port_);
   state_ = State::Connected;
   ProtocolComm::ConnectionEstablished();
   if (state_ == State::Connected) FlushApplicationData();
@@ -599,6 +601,19 @@ void SslConnection::EvaluateServerCertificate() {
   const std::string& host = server_->Name();
   const std::string display = ToUtf8(server_->DisplayName());
   const bool matched = SslCheckServerNames(names, host) || (display != host && SslCheckServerNames(names, display));
+  session_->validated_chain = certificates_->VerifiedChain();
+  session_->certificate_name = FromUtf8(names.matched);
+  session_->certificate_names.clear();
+  for (const CertificateEntry& entry : certificates_->Entries())
+    session_->certificate_names.push_back(entry.subject_name);
+  session_->accepted_warnings = {
+      .unknown_issuer = std::ranges::any_of(
+          certificates_->Entries(), [](const auto& e) { return e.flags.unknown_issuer || e.flags.untrusted_root; }),
+      .invalid_ca = std::ranges::any_of(certificates_->Entries(), [](const auto& e) { return e.flags.invalid_ca; }),
+      .expired = std::ranges::any_of(certificates_->Entries(), [](const auto& e) { return e.flags.expired; }),
+      .not_yet_valid =
+          std::ranges::any_of(certificates_->Entries(), [](const auto& e) { return e.flags.not_yet_valid; }),
+      .name_mismatch = !matched};
   if (!matched) {
     WideString hosts = FromUtf8(host);
     if (display != host) hosts += u"/" + FromUtf8(display);
@@ -669,7 +684,9 @@ void SslConnection::DescribeSuite() {
 
 SecurityInfo SslConnection::GetSecurityInfo() const {
   if (!session_ || !session_->complete) return {.level = SecurityLevel::Unknown};
-  return {.level = session_->level, .description = session_->description};
+  return {.level = session_->level,
+          .description = session_->description,
+          .information_page = session_->security_page.Get()};
 }
 
 // Failure and closing.
