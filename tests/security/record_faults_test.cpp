@@ -60,9 +60,11 @@ TEST_F(RecordFaultsTest, OneByteHandshakeFragmentsAreJoined) {
 TEST_F(RecordFaultsTest, AFlippedBitEndsTheConnectionWithBadRecordMac) {
   std::ofstream(folder_ + "/page.html") << "page";
   const OpensslServer server(folder_, "server", "TLSv1");
+  // Nothing follows the damaged record, so the client's answer is not lost to a reset.
   const RecordProxy proxy(server.Port(), [flipped = false](ByteView record, ByteVector& out) mutable {
+    if (flipped) return;
     Pass(record, out);
-    if (record[0] == kApplicationData && !std::exchange(flipped, true)) out[out.size() - 3] ^= 0x10;
+    if (record[0] == kApplicationData) out[out.size() - 3] ^= 0x10, flipped = true;
   });
   const Url url = Load(Through(proxy, "/page.html"));
   EXPECT_FALSE(url.IsLoaded());

@@ -204,7 +204,11 @@ void RecordProxy::Accept() {
     if (poll(&waiting, 1, 50) <= 0) continue;
     const int client = accept(listener_, nullptr, nullptr);
     if (client < 0) continue;
-    relays_.emplace_back([this, client] { Relay(client); });
+    ++relaying_;
+    relays_.emplace_back([this, client] {
+      Relay(client);
+      --relaying_;
+    });
   }
 }
 
@@ -233,6 +237,13 @@ void RecordProxy::Relay(int client) {
       if (size <= 0) {
         close(server);
         server = -1;
+        // What the client answers to the last records comes before the end is passed on.
+        for (pollfd last{.fd = client, .events = POLLIN}; poll(&last, 1, 200) > 0;) {
+          const ssize_t tail = recv(client, buffer, sizeof buffer, 0);
+          if (tail <= 0) break;
+          const std::lock_guard lock(mutex_);
+          Append(from_client_, ByteView(buffer, static_cast<size_t>(tail)));
+        }
         shutdown(client, SHUT_WR);
         continue;
       }
@@ -252,6 +263,7 @@ void RecordProxy::Relay(int client) {
 }
 
 ByteVector RecordProxy::FromClient() const {
+  for (int waited = 0; relaying_ > 0 && waited < 500; ++waited) usleep(10'000);
   const std::lock_guard lock(mutex_);
   return from_client_;
 }

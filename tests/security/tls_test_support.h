@@ -82,7 +82,7 @@ class RecordProxy {
   ~RecordProxy();
 
   uint16_t Port() const { return port_; }
-  /// Everything the client sent, over all connections.
+  /// Everything the client sent, over all connections, once every connection has ended.
   ByteVector FromClient() const;
 
  private:
@@ -94,6 +94,7 @@ class RecordProxy {
   uint16_t port_ = 0;
   int listener_ = -1;
   std::atomic<bool> stopping_ = false;
+  std::atomic<int> relaying_ = 0;
   mutable std::mutex mutex_;
   ByteVector from_client_;
   std::vector<std::thread> relays_;
