@@ -120,6 +120,7 @@ class FormObject : public InputContext {
  protected:
   FormObject(FramesDocument& document, HtmlElement& element);
 
+  FormWidgetListener& GetListener() const { return *listener_; }
   /// Counts the object and its widget in the memory that cached documents hold, until the object goes.
   void ChargeMemory(size_t bytes);
   /// Takes the widget that the kind has made, gives it its listener and style, and binds the value to it.

@@ -341,6 +341,15 @@ TEST_F(FormValueTest, AFieldIsAsWideAsTheCharactersOfItsSize) {
   EXPECT_GE(RectOf("one").width, wide);
 }
 
+TEST_F(FormValueTest, TheKeysCheckARadioButtonAndTheChangeIsReported) {
+  LoadHtml("<input id=a type=radio name=r checked><input id=b type=radio name=r>");
+  ById("b").GetFormObject()->SetFocus(FocusReason::Keyboard);
+  PressKey(Key::Space);
+  EXPECT_TRUE(As<FormValueRadioCheck>("b").IsChecked(ById("b")));
+  EXPECT_FALSE(As<FormValueRadioCheck>("a").IsChecked(ById("a")));
+  EXPECT_TRUE(ValueOf("b").IsChangedByUser());
+}
+
 TEST_F(FormValueTest, TheArrowKeysMoveThroughTheRadiosOfOneGroup) {
   LoadHtml(
       "<form><input id=a type=radio name=r checked><input id=other type=radio name=s>"

@@ -6,6 +6,7 @@
 #include "document/html_element.h"
 #include "forms/form_elements.h"
 #include "forms/objects/form_object_metrics.h"
+#include "forms/objects/form_widget_listener.h"
 #include "forms/string_ids.h"
 #include "forms/values/form_value_date_time.h"
 #include "forms/values/form_value_radio_check.h"
@@ -113,7 +114,9 @@ WideString FormObjectInput::GetFormWidgetValue(bool) const {
 void FormObjectInput::SetFormWidgetValue(WideView text) {
   Widget& widget = GetWidget();
   if (IsCheck()) {
-    widget.SetValue(!text.empty() && !StartsWithIgnoreCase(text, u"false"));
+    const bool checked = !text.empty() && !StartsWithIgnoreCase(text, u"false");
+    widget.SetValue(checked);
+    GetListener().NoteCheckedState(checked);
   } else if (InputTypeIsButton(type_) && text.empty() && !GetElement().GetValueAttr()) {
     IgnoreStatus(widget.SetText(DefaultLabel(type_)));
   } else {

@@ -26,23 +26,18 @@ HtmlElement* FormWidgetListener::GetFormElement() const { return &object_.GetEle
 
 void FormWidgetListener::UpdateWidgetPosition() { object_.UpdateWidgetPosition(); }
 
-/// The widget has toggled a check box already; a radio button is checked here. The click's default action then
-/// reports the change, or undoes it when a script cancels the click.
-void FormWidgetListener::OnClick(Widget& widget) {
+/// The click's default action reports the change, or undoes it when a script cancels the click; so the state from
+/// before the click is kept here. A radio button that is clicked is checked here.
+void FormWidgetListener::OnClick(Widget&) {
   HtmlElement& element = object_.GetElement();
   auto* value =
       ElementIsInput(element, {Checkbox, Radio}) ? static_cast<FormValueRadioCheck*>(element.GetFormValue()) : nullptr;
   if (!value) return;
   FramesDocument& document = object_.GetDocument();
-  if (ElementIsInput(element, {Checkbox})) {
-    const bool now = value->IsChecked(element);
-    widget.SetValue(!now);
-    value->SaveCheckedState(element);
-    widget.SetValue(now);
-  } else {
-    value->SaveCheckedState(element);
-    value->SetChecked(element, true, &document);
-  }
+  const bool now = value->IsChecked(element);
+  value->SetSavedCheckedState(known_checked_.value_or(now));
+  known_checked_ = now;
+  if (ElementIsInput(element, {Radio})) value->SetChecked(element, true, &document);
   FormValueRestyle(&document, element);
 }
 

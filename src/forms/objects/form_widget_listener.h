@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "widgets/widget.h"
 
 namespace torvi {
@@ -22,9 +24,14 @@ class FormWidgetListener final : public WidgetListener, public FormWidgetOwner {
   void OnSelect(Widget& widget) override;
   void OnMouseEvent(Widget& widget, const WidgetMouseEvent& event) override;
   bool OnStepRadio(Widget& widget, bool forward) override;
+  /// The check box or radio button has been set, not by the user.
+  void NoteCheckedState(bool checked) { known_checked_ = checked; }
 
  private:
   FormObject& object_;
+  /// The state before a click, which a check box, or a radio button worked with the keys, has changed already when
+  /// it reports the click.
+  std::optional<bool> known_checked_;
 };
 
 }  // namespace torvi

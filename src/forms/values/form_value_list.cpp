@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "forms/objects/form_object_select.h"
 #include "widgets/lists/item_list_widget.h"
@@ -13,6 +14,13 @@ namespace {
 using enum ElementType;
 
 bool IsOptionDisabled(const HtmlElement& option) { return option.HasAttr(HtmlAttr::Disabled); }
+
+/// A WML deck names its groups by their titles.
+WideView GroupLabelOf(const HtmlElement& group) {
+  if (const std::optional<WideView> label = group.FindTextAttr(HtmlAttr::Label)) return *label;
+  const LogicalDocument* tree = group.GetRootDocument();
+  return tree && tree->IsWml() ? group.GetTitle() : WideView();
+}
 
 /// The items that the options call for, with a label and an end for each OPTGROUP.
 ListItemList BuildItems(const HtmlElement& select, bool multiple) {
@@ -28,7 +36,7 @@ ListItemList BuildItems(const HtmlElement& select, bool multiple) {
     if (&node == &select || !node.IsAnyOf(Option, Optgroup)) continue;
     close_groups_before(&node);
     if (node.IsMatchingType(Optgroup)) {
-      items.BeginGroup(node.GetTextAttr(HtmlAttr::Label));
+      items.BeginGroup(GroupLabelOf(node));
       open_groups.push_back(&node);
       continue;
     }

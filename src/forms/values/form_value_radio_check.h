@@ -22,6 +22,8 @@ class FormValueRadioCheck final : public FormValue {
   void SetChecked(HtmlElement& element, bool checked, FramesDocument* document);
   /// The state is saved before a click toggles it, so that a cancelled click can be undone.
   void SaveCheckedState(HtmlElement& element);
+  /// For a widget that has changed its state already when it reports the click.
+  void SetSavedCheckedState(bool checked) { saved_checked_ = checked; }
   void RestoreCheckedState(HtmlElement& element);
   bool DiffersFromSavedState(const HtmlElement& element) const;
 
