@@ -93,6 +93,7 @@ TEST_F(VaspStore, KeepsLoginsAcrossARestartForTheirServerOnly) {
   EXPECT_FALSE(manager->FindLogin(u"elsewhere.example:8080", 0));
 
   ASSERT_EQ(manager->DeleteLogin(kServer, kUser), STATUS_OK);
+  manager.reset();
   EXPECT_EQ(Open()->Logins().size(), 1u);
 }
 
@@ -123,6 +124,7 @@ TEST_F(VaspStore, SetsAsideAStoreThatItCannotReadAndNeverWritesOverIt) {
     EXPECT_TRUE(manager->Logins().empty());
     EXPECT_EQ(FilesBeside(), (std::vector<std::string>{"vasp.dat.unread"}));  // loading saved nothing
     ASSERT_EQ(manager->StoreLogin(u"other.example", u"me", u"mine"), STATUS_OK);
+    manager.reset();
     EXPECT_EQ(Read(HostPath() + ".unread"), damaged);
     EXPECT_EQ(Open()->Logins().size(), 1u);
   }

@@ -73,7 +73,7 @@ TEST_P(Dialogs, TheLoginPromptFillsInThePasswordOfTheUserNameShown) {
   std::optional<ZupoCredentials> login;
   // Ben is proposed first, although Anna's login is the first that is stored.
   Show([&] { login = AuthenticationDialog::Run(Request(u"ben")); });
-  ASSERT_TRUE(robot_.WaitForText(u"Log in"));
+  ASSERT_TRUE(robot_.WaitForText(u"Log in")) << robot_.ScreenText();
   Shoot("login");
   robot_.Rotate();
   ASSERT_TRUE(robot_.WaitForText(u"Log in"));

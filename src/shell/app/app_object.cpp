@@ -32,7 +32,7 @@ int Fail(const std::string& reason) {
 }
 
 bool IsDeviceWritable() {
-  std::string probe = platform::ToHostPath(ToUtf8(CombinePath(kDataFolder, u"probe")));
+  std::string probe = platform::ToHostPath(ToUtf8(CombinePath(kProgramDataFolder, u"probe")));
   return IsOk(platform::MakeUniqueHostFile(probe)) && IsOk(platform::DeleteHostPath(probe));
 }
 

@@ -17,7 +17,7 @@ constexpr size_t kMaxTitleLength = 31;
 platform::RegistryKey MachineKey(std::string_view path) { return {platform::RegistryHive::LocalMachine, path}; }
 
 WideString HelpPath(WideView language) {
-  return CombinePath(kDataFolder, Concat(u"help\\", language, u"\\index.html"));
+  return CombinePath(kProgramDataFolder, Concat(u"help\\", language, u"\\index.html"));
 }
 
 }  // namespace

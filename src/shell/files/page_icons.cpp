@@ -15,7 +15,7 @@ constexpr size_t kWordSize = 4;
 constexpr size_t kHeaderWords = 2;
 constexpr uint64_t kMaxFileSize = (kHeaderWords + 512 * 512) * kWordSize;
 
-WideString IconFolder() { return CombinePath(kDataFolder, u"images"); }
+WideString IconFolder() { return CombinePath(kProgramDataFolder, u"images"); }
 
 /// The file as little-endian words; none when it cannot be read.
 std::vector<uint32_t> ReadWords(WideView path) {

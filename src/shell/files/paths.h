@@ -5,7 +5,9 @@
 
 namespace torvi {
 
-inline constexpr WideView kDataFolder = u"\\Application Data\\Torvi9";
+// Named apart from the engine's own constant of the same folder, which ends in a separator: one name with two
+// values in one program would be one variable.
+inline constexpr WideView kProgramDataFolder = u"\\Application Data\\Torvi9";
 inline constexpr WideView kSavedPagesFolder = u"\\Application Data\\Torvi9\\saved pages";
 
 /// Works out "." and "..", never climbing above the root. An empty path gives the root.
