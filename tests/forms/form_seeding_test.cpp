@@ -2,6 +2,7 @@
 
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
+#include "forms/form_value.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -16,6 +17,7 @@ constexpr std::string_view kOptions =
 
 class FormSeedingTest : public PageTest {
  protected:
+  WideString ValueOf(std::string_view id) { return ById(id).GetFormValue()->GetValueText(ById(id)); }
   std::vector<std::string> Options(std::string_view id) {
     std::vector<std::string> texts;
     for (const HtmlElement& each : ActualSubtree(ById(id)))
@@ -39,6 +41,42 @@ TEST_F(FormSeedingTest, AnIncrementalListKeepsItsOptions) {
 TEST_F(FormSeedingTest, OnlyXmlIsApplied) {
   LoadHtml("<select id=s data=\"data:text/html,<select><option>html</option></select>\"><option>old</option></select>");
   EXPECT_THAT(Options("s"), ElementsAre("old"));
+}
+
+constexpr std::string_view kSubmission = "<submission xmlns='uuid:d10e4fd6-2c01-49e8-8f9d-0ab964387e32'>";
+
+TEST_F(FormSeedingTest, AFormTakesItsValuesFromItsData) {
+  LoadHtml("<form data=\"data:application/xml," + std::string(kSubmission) +
+           "<field name='a' index='1'>second</field><field name='a'>first</field>"
+           "<field name='f'>\\My Documents\\secret.txt</field></submission>\">"
+           "<input id=a0 name=a><input id=a1 name=a><input id=f type=file name=f></form>");
+  EXPECT_EQ(ValueOf("a0"), u"first");
+  EXPECT_EQ(ValueOf("a1"), u"second");
+  // A file input is never filled in.
+  EXPECT_EQ(ValueOf("f"), u"");
+}
+
+TEST_F(FormSeedingTest, AReplyOfTheWrongShapeChangesNothing) {
+  LoadHtml("<form data=\"data:application/xml," + std::string(kSubmission) +
+           "<group><field name='a'>nested</field></group></submission>\"><input id=a name=a value=old></form>");
+  EXPECT_EQ(ValueOf("a"), u"old");
+}
+
+TEST_F(FormSeedingTest, AReplaceValuesSubmissionFillsTheFormFromItsReply) {
+  LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/form")
+      return exchange.Respond(
+          "<form action='/values' replace=values><input id=a name=a value=old>"
+          "<input type=submit id=go></form>",
+          "Content-Type: text/html\r\n");
+    exchange.Respond(std::string(kSubmission) + "<field name='a'>new</field></submission>",
+                     "Content-Type: application/xml\r\n");
+  });
+  LoadUrl(server.Address("/form"));
+  const std::string address = Address();
+  Click("go");
+  ASSERT_TRUE(RunMessagesUntil([&] { return ValueOf("a") == u"new"; }));
+  EXPECT_EQ(Address(), address);
 }
 
 TEST_F(FormSeedingTest, ASeedFromAnotherServerIsNeverLoaded) {

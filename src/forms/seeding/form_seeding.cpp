@@ -169,7 +169,8 @@ void FormSeedOnLoaded(FramesDocument& document, HtmlElement& element, const Url&
 
 void FormSeedApplyAll(FramesDocument& document) {
   HtmlElement* root = document.GetDocRoot();
-  if (!root) return;
+  // Values wait for the controls that they fill; the end of the load comes back here.
+  if (!root || !document.IsParseComplete()) return;
   std::vector<HtmlElement*> lists;
   std::vector<HtmlElement*> forms;
   for (HtmlElement& element : ActualSubtree(*root)) {
