@@ -6,6 +6,7 @@
 #include "foundation/strings/ascii.h"
 #include "foundation/time/clock.h"
 #include "network/http/http_server_record.h"
+#include "network/mime/mime_display_storage.h"
 #include "url/loaders/http_loader.h"
 #include "url/loaders/local_loaders.h"
 #include "url/names/scheme_table.h"
@@ -34,7 +35,8 @@ UrlManager::UrlManager()
                {SchemeType::Https, MakeLoader<HttpLoader>},
                {SchemeType::File, MakeLoader<FileLoader>},
                {SchemeType::Data, MakeLoader<DataLoader>},
-               {SchemeType::Internal, MakeLoader<InternalLoader>}} {
+               {SchemeType::Internal, MakeLoader<InternalLoader>}},
+      decoding_storage_factory_(CreateMimeDisplayStorage) {
   housekeeping_timer_.Start(kHousekeepingIntervalMs);
   RecordStatusCondition(TrapFrame::Run([this] { cache_.ReadIndex(); }));
 }
@@ -60,9 +62,12 @@ Url UrlManager::LocateUrl(const Url& parent, std::string_view reference, bool un
   std::optional<UrlName> name = UrlName::Resolve(text, parent.IsEmpty() ? nullptr : &parent.GetRep()->Name());
   if (!name) return {};
 
-  const bool within_archive = parent.ContextId() != 0 && (table_.contains({parent.ContextId(), name->Text()}) ||
-                                                          !UrlApi::IsSchemeTypeAllowed(name->Type()));
-  const uint32_t context_id = within_archive ? parent.ContextId() : 0;
+  // A decoded message refers to its parts, which live in the message's own context.
+  const uint32_t parent_context =
+      parent.IsEmpty() ? 0 : (parent.ContextId() != 0 ? parent.ContextId() : parent.GetRep()->PartsContextId());
+  const bool within_archive = parent_context != 0 && (table_.contains({parent_context, name->Text()}) ||
+                                                      !UrlApi::IsSchemeTypeAllowed(name->Type()));
+  const uint32_t context_id = within_archive ? parent_context : 0;
   const Url url = unique ? CreateUrl(std::move(*name), context_id) : LocateInContext(std::move(*name), context_id);
   return fragment ? url.WithRelative(*fragment) : url;
 }

@@ -42,6 +42,9 @@ class UrlRep : public ListElement<UrlRep> {
   const UrlName& Name() const { return name_; }
   ServerName* Server() const { return server_.get(); }
   uint32_t ContextId() const { return context_id_; }
+  /// The context of the MIME parts that this URL's own data show; 0 when they show none.
+  uint32_t PartsContextId() const { return parts_context_id_; }
+  void SetPartsContextId(uint32_t context_id) { parts_context_id_ = context_id; }
   bool HasMark(UrlMark mark) const { return marks_[static_cast<size_t>(mark)]; }
   void SetMark(UrlMark mark, bool on) { marks_[static_cast<size_t>(mark)] = on; }
 
@@ -60,6 +63,7 @@ class UrlRep : public ListElement<UrlRep> {
   const UrlName name_;
   const Ref<ServerName> server_;
   const uint32_t context_id_;
+  uint32_t parts_context_id_ = 0;
   int references_ = 0;
   int uses_ = 0;
   std::bitset<32> marks_;

@@ -1,0 +1,231 @@
+#include "network/mime/mime_decoder.h"
+
+#include <array>
+
+#include "foundation/strings/ascii.h"
+#include "foundation/strings/format.h"
+#include "network/mime/mime_parts.h"
+#include "url/names/url_escape.h"
+#include "url/names/url_name.h"
+#include "url/url_manager.h"
+#include "url/url_rep.h"
+
+namespace torvi {
+namespace {
+
+struct TypeCodeName {
+  std::string_view name;
+  MimeTypeCode code;
+};
+
+constexpr std::array kExactTypes = {
+    TypeCodeName{"multipart/alternative", MimeTypeCode::Alternative},
+    TypeCodeName{"multipart/related", MimeTypeCode::Related},
+    TypeCodeName{"application/mime", MimeTypeCode::ApplicationMime},
+    TypeCodeName{"text", MimeTypeCode::TextPlain},
+    TypeCodeName{"text/plain", MimeTypeCode::TextPlain},
+    TypeCodeName{"text/html", MimeTypeCode::Html},
+    TypeCodeName{"text/javascript", MimeTypeCode::Javascript},
+    TypeCodeName{"text/css", MimeTypeCode::Css},
+    TypeCodeName{"text/xml", MimeTypeCode::Xml},
+    TypeCodeName{"application/xhtml+xml", MimeTypeCode::Xml},
+    TypeCodeName{"application/xml", MimeTypeCode::Xml},
+    TypeCodeName{"message/external-body", MimeTypeCode::ExternalBody},
+    TypeCodeName{"application/octet-stream", MimeTypeCode::OctetStream},
+    TypeCodeName{"image/gif", MimeTypeCode::Gif},
+    TypeCodeName{"image/jpeg", MimeTypeCode::Jpeg},
+    TypeCodeName{"image/png", MimeTypeCode::Png},
+    TypeCodeName{"image/bmp", MimeTypeCode::Bmp},
+    TypeCodeName{"image/x-windows-bmp", MimeTypeCode::Bmp},
+    TypeCodeName{"image/svg+xml", MimeTypeCode::Svg},
+    TypeCodeName{"application/ms-tnef", MimeTypeCode::Tnef},
+};
+
+constexpr std::array kTypePrefixes = {
+    TypeCodeName{"multipart/", MimeTypeCode::Multipart}, TypeCodeName{"text/", MimeTypeCode::OtherText},
+    TypeCodeName{"audio/", MimeTypeCode::Audio},         TypeCodeName{"video/", MimeTypeCode::Video},
+    TypeCodeName{"image/", MimeTypeCode::OtherImage},    TypeCodeName{"message/", MimeTypeCode::Message},
+};
+
+/// The headers of a message that its display shows, in this order.
+constexpr std::array<std::string_view, 6> kShownHeaders = {"From", "To", "Cc", "Date", "Subject", "Newsgroups"};
+
+bool IsContainerCode(MimeTypeCode code) {
+  return code == MimeTypeCode::Alternative || code == MimeTypeCode::Multipart || code == MimeTypeCode::Related ||
+         code == MimeTypeCode::ApplicationMime || code == MimeTypeCode::Message || code == MimeTypeCode::Tnef;
+}
+
+std::string_view FirstToken(std::string_view value) { return TrimAsciiSpace(value.substr(0, value.find(';'))); }
+
+}  // namespace
+
+MimeTypeCode MimeTypeCodeOf(std::string_view mime_type) {
+  mime_type = FirstToken(mime_type);
+  for (const TypeCodeName& entry : kExactTypes) {
+    if (EqualsIgnoreCase(entry.name, mime_type)) return entry.code;
+  }
+  for (const TypeCodeName& entry : kTypePrefixes) {
+    if (StartsWithIgnoreCase(mime_type, entry.name)) return entry.code;
+  }
+  return MimeTypeCode::Other;
+}
+
+Url MimeTree::PartUrl(std::string_view name) const {
+  std::optional<UrlName> resolved = UrlName::Resolve(name, nullptr);
+  if (!resolved) return {};
+  return UrlManager::Get().LocateInContext(std::move(*resolved), context_id);
+}
+
+Url MimeTree::NewPartUrl(std::string_view file_name) {
+  const NarrowString escaped = PercentEncode(file_name.empty() ? std::string_view("part") : file_name, "/?#%:;");
+  return PartUrl(Format("attachment:/%u/%d/%s", context_id, ++parts_made, escaped));
+}
+
+// The base.
+
+MimeDecoder::MimeDecoder(ParameterList headers, MimeTree& tree, MimeDecoder* parent)
+    : headers_(std::move(headers)), tree_(tree), parent_(parent), depth_(parent ? parent->Depth() + 1 : 0) {
+  if (parent) base_url_ = parent->BaseUrl();
+}
+
+WideString MimeDecoder::ContentTypeParameter(std::string_view name) const {
+  if (content_type_.empty()) return {};
+  return ParameterList::Parse(content_type_, kSemicolonParameters).GetDecodedValue(name);
+}
+
+void MimeDecoder::ProcessHeaders() {
+  content_type_ = NarrowString(TrimAsciiSpace(headers_.GetValue("Content-Type")));
+  type_code_ = content_type_.empty() ? MimeTypeCode::TextPlain : MimeTypeCodeOf(content_type_);
+  const std::optional<TransferEncoding> encoding =
+      TransferEncodingFromName(FirstToken(headers_.GetValue("Content-Transfer-Encoding")));
+  if (!encoding) SetDecodingError();
+  transfer_ = TransferDecoder(encoding.value_or(TransferEncoding::Binary));
+
+  const std::string_view location = TrimAsciiSpace(headers_.GetValue("Content-Location"));
+  if (location.empty()) return;
+  const UrlName* base = base_url_.IsEmpty() ? nullptr : &base_url_.GetRep()->Name();
+  if (std::optional<UrlName> name = UrlName::Resolve(location, base)) {
+    location_url_ = UrlManager::Get().LocateInContext(std::move(*name), tree_.context_id);
+    base_url_ = location_url_;
+  }
+}
+
+void MimeDecoder::LoadData(std::string_view bytes) {
+  if (loading_finished_) return;
+  transfer_.Decode(bytes, false, decoded_);
+  ProcessDecodedData(true);
+}
+
+void MimeDecoder::FinishLoading() {
+  if (loading_finished_) return;
+  transfer_.Decode({}, true, decoded_);
+  if (transfer_.HadError()) SetDecodingError();
+  loading_finished_ = true;
+  ProcessDecodedData(false);
+  Finished();
+}
+
+void MimeDecoder::Display(MimeDisplayWriter& display) {
+  if (show_headers_ && !header_written_) WriteHeaderBlock(display);
+  if (!displayed_) WriteDisplay(display);
+  if (parent_) return;
+  if (HasAttachmentLinks()) {
+    display.Write("<div class=\"attachlist\">\r\n");
+    WriteAttachmentLinks(display, true);
+    display.Write("</div>\r\n");
+  }
+  if (HasDecodingError())
+    display.Write("<p class=\"decodingerror\">Parts of this message could not be decoded as they are.</p>\r\n");
+}
+
+void MimeDecoder::WriteHeaderBlock(MimeDisplayWriter& display) {
+  header_written_ = true;
+  display.Write("<headers>\r\n");
+  for (const std::string_view name : kShownHeaders) {
+    const std::optional<NarrowString> value = headers_.GetJoinedValue(name);
+    if (!value) continue;
+    display.Write(Format("<hdr name=\"%s\"><n>", ToLowerAscii(name)));
+    display.WriteEscaped(name);
+    display.Write("</n><v>");
+    display.WriteEscaped(WideView(DecodeEncodedWords(*value)));
+    display.Write("</v></hdr>\r\n");
+  }
+  display.Write("</headers>\r\n");
+}
+
+std::unique_ptr<MimeDecoder> CreateMimeDecoder(ParameterList headers, MimeTree& tree, MimeDecoder* parent) {
+  const std::string_view content_type = headers.GetValue("Content-Type");
+  const MimeTypeCode code = content_type.empty() ? MimeTypeCode::TextPlain : MimeTypeCodeOf(content_type);
+  const std::string_view disposition = FirstToken(headers.GetValue("Content-Disposition"));
+  const bool not_inline = parent && !disposition.empty() && !EqualsIgnoreCase(disposition, std::string_view("inline"));
+  const int depth = parent ? parent->Depth() + 1 : 0;
+
+  std::unique_ptr<MimeDecoder> decoder;
+  if (IsContainerCode(code) && depth >= kMaxMimeNesting) {
+    // Nested too deep to be unpacked: the part is offered as it is.
+    decoder = std::make_unique<MimePayloadDecoder>(std::move(headers), tree, parent);
+  } else {
+    switch (code) {
+      case MimeTypeCode::Alternative:
+        decoder = std::make_unique<MimeAlternativeDecoder>(std::move(headers), tree, parent);
+        break;
+      case MimeTypeCode::Related:
+        decoder = std::make_unique<MimeRelatedDecoder>(std::move(headers), tree, parent);
+        break;
+      case MimeTypeCode::Multipart:
+        decoder = std::make_unique<MimeMultipartDecoder>(std::move(headers), tree, parent);
+        break;
+      case MimeTypeCode::ApplicationMime:
+      case MimeTypeCode::Message:
+        decoder = std::make_unique<MimeMessageDecoder>(std::move(headers), tree, parent);
+        break;
+      case MimeTypeCode::Tnef: decoder = std::make_unique<MimeTnefDecoder>(std::move(headers), tree, parent); break;
+      case MimeTypeCode::ExternalBody:
+        decoder = std::make_unique<MimeExternalBodyDecoder>(std::move(headers), tree, parent);
+        break;
+      case MimeTypeCode::Html:
+      case MimeTypeCode::Xml: decoder = std::make_unique<MimeHtmlPartDecoder>(std::move(headers), tree, parent); break;
+      case MimeTypeCode::TextPlain:
+      case MimeTypeCode::OtherText:
+        if (not_inline) {
+          decoder = std::make_unique<MimeInlineObjectDecoder>(std::move(headers), tree, parent);
+        } else {
+          decoder = std::make_unique<MimeUuTextDecoder>(std::move(headers), tree, parent);
+        }
+        break;
+      case MimeTypeCode::Css:
+      case MimeTypeCode::Javascript:
+      case MimeTypeCode::OtherImage:
+      case MimeTypeCode::Gif:
+      case MimeTypeCode::Jpeg:
+      case MimeTypeCode::Png:
+      case MimeTypeCode::Bmp:
+      case MimeTypeCode::Svg:
+        decoder = std::make_unique<MimeInlineObjectDecoder>(std::move(headers), tree, parent);
+        break;
+      default: decoder = std::make_unique<MimePayloadDecoder>(std::move(headers), tree, parent);
+    }
+  }
+  decoder->ProcessHeadersEntry();
+  return decoder;
+}
+
+// The display page.
+
+void MimeDisplayWriter::WriteEscaped(std::string_view utf8) { WriteEscaped(WideView(FromUtf8(utf8))); }
+
+void MimeDisplayWriter::WriteEscaped(WideView text) {
+  WideString escaped;
+  for (const char16_t c : text) {
+    switch (c) {
+      case u'&': escaped += u"&amp;"; break;
+      case u'<': escaped += u"&lt;"; break;
+      case u'>': escaped += u"&gt;"; break;
+      case u'"': escaped += u"&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  text_ += ToUtf8(escaped);
+}
+
+}  // namespace torvi

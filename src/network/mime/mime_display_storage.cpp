@@ -1,0 +1,94 @@
+#include "network/mime/mime_display_storage.h"
+
+#include <array>
+
+#include "foundation/core/status_condition.h"
+#include "foundation/strings/ascii.h"
+#include "network/mime/mime_parts.h"
+#include "prefs/collections/file_prefs.h"
+#include "url/names/typed_address.h"
+#include "url/storage/url_data_storage.h"
+#include "url/url_manager.h"
+#include "url/url_rep.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kReadBlock = 16 * 1024;
+
+ParameterList RootHeaders(const UrlDataStorage& url_storage) {
+  ParameterList headers;
+  const Url url = url_storage.GetUrl();
+  const bool is_message = MimeTypeCodeOf(url_storage.Response().mime_type) != MimeTypeCode::Related &&
+                          MimeTypeCodeOf(url_storage.Response().mime_type) != MimeTypeCode::Multipart;
+  const std::optional<NarrowString> content_type = url.GetResponseHeader("Content-Type");
+  // A file holds the message's own header block; a server may send it in its response headers instead.
+  if (is_message || url.GetScheme() == SchemeType::File || !content_type) {
+    headers.Add("Content-Type", "message/rfc822");
+  } else {
+    headers.Add("Content-Type", *content_type);
+  }
+  return headers;
+}
+
+const MimeDecoder& MessageOf(const MimeDecoder& root) {
+  const auto* message = dynamic_cast<const MimeContainerDecoder*>(&root);
+  if (root.TypeCode() == MimeTypeCode::Message && message && !message->Children().empty())
+    return *message->Children().front();
+  return root;
+}
+
+}  // namespace
+
+MimeDisplayStorage::MimeDisplayStorage(UrlDataStorage& url_storage, std::shared_ptr<CacheStorage> arrived) {
+  UrlRep& rep = *url_storage.GetUrl().GetRep();
+  tree_.message_url = url_storage.GetUrl();
+  tree_.context_id = UrlManager::Get().NewContextId();
+  rep.SetPartsContextId(tree_.context_id);
+  url_storage.Response().charset = "utf-8";
+  root_ = CreateMimeDecoder(RootHeaders(url_storage), tree_, nullptr);
+  if (!arrived) return;
+  std::array<uint8_t, kReadBlock> block;
+  for (uint64_t offset = 0; const size_t size = arrived->Read(offset, block); offset += size)
+    RaiseIfError(StoreData(ByteView(block).first(size)));
+  if (arrived->IsFinished()) RaiseIfError(SetFinished());
+}
+
+MimeDisplayStorage::~MimeDisplayStorage() = default;
+
+Status MimeDisplayStorage::StoreData(ByteView data) {
+  if (display_written_) return STATUS_OK;
+  return TrapFrame::Run([&] { root_->LoadData(AsText(data)); });
+}
+
+Status MimeDisplayStorage::SetFinished() {
+  if (!display_written_) {
+    RETURN_IF_ERROR(TrapFrame::Run([&] { root_->FinishLoading(); }));
+    RETURN_IF_ERROR(WriteDisplay());
+  }
+  return CacheStorage::SetFinished();
+}
+
+Status MimeDisplayStorage::WriteDisplay() {
+  display_written_ = true;
+  MimeDisplayWriter display;
+  display.Write("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">\r\n<title>");
+  display.WriteEscaped(WideView(DecodeEncodedWords(MessageOf(*root_).Headers().GetValue("Subject"))));
+  display.Write("</title>\r\n<link rel=\"stylesheet\" href=\"");
+  display.WriteEscaped(FileUrlText(FilePrefs::Get().GetFile(FilePref::MimeStyle)));
+  display.Write("\">\r\n</head>\r\n<body>\r\n");
+  RETURN_IF_ERROR(TrapFrame::Run([&] { root_->Display(display); }));
+  display.Write("</body></html>\r\n");
+  return CacheStorage::StoreData(AsBytes(display.Text()));
+}
+
+std::shared_ptr<CacheStorage> CreateMimeDisplayStorage(UrlDataStorage& url_storage,
+                                                       std::shared_ptr<CacheStorage> arrived) {
+  std::shared_ptr<CacheStorage> storage;
+  const Status status =
+      TrapFrame::Run([&] { storage = std::make_shared<MimeDisplayStorage>(url_storage, std::move(arrived)); });
+  RecordStatusCondition(status);
+  return IsOk(status) ? storage : nullptr;
+}
+
+}  // namespace torvi

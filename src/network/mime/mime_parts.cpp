@@ -1,0 +1,344 @@
+// The leaf decoders, which keep a part's data in a URL of the message, and the markup that shows them.
+#include "network/mime/mime_parts.h"
+
+#include "foundation/strings/ascii.h"
+#include "foundation/strings/format.h"
+#include "prefs/collections/file_prefs.h"
+#include "url/names/typed_address.h"
+#include "url/names/url_name.h"
+#include "url/url_data_descriptor.h"
+#include "url/url_manager.h"
+#include "url/url_rep.h"
+#include "url/viewers/viewer_manager.h"
+#include "xml/xml_names.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kMaxQuoteLevel = 31;
+constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+
+/// A name that a part gives itself may not lead anywhere: only its last segment counts.
+WideString CleanFileName(WideString name) {
+  const size_t separator = name.find_last_of(u"/\\:");
+  if (separator != name.npos) name.erase(0, separator + 1);
+  while (!name.empty() && name.back() == u'.') name.pop_back();
+  return name;
+}
+
+std::string_view ContentIdOf(const ParameterList& headers) {
+  std::string_view id = TrimAsciiSpace(headers.GetValue("Content-Id"));
+  if (id.starts_with('<') && id.ends_with('>')) id = id.substr(1, id.size() - 2);
+  return TrimAsciiSpace(id);
+}
+
+bool IsShownImage(MimeTypeCode code) {
+  return code == MimeTypeCode::Gif || code == MimeTypeCode::Jpeg || code == MimeTypeCode::Png ||
+         code == MimeTypeCode::Bmp || code == MimeTypeCode::Svg;
+}
+
+/// Free for this part: nothing of the message has been stored under that name yet.
+bool IsFree(const Url& url) {
+  const LoadStatus status = url.GetLoadStatus();
+  return !url.IsEmpty() && (status == LoadStatus::NotLoaded || status == LoadStatus::Unloaded);
+}
+
+void StoreInUrl(const Url& url, std::string_view data, std::string_view mime_type, std::string_view charset) {
+  url.WriteDocumentDataNarrow(data);
+  url.SetMimeType(mime_type);
+  if (!charset.empty()) url.SetCharset(charset);
+  url.WriteDocumentDataFinished();
+}
+
+}  // namespace
+
+NarrowString MimeTypeForFileName(WideView name) {
+  const size_t dot = name.rfind(u'.');
+  if (dot != name.npos) {
+    const std::string_view type =
+        ViewerManager::Get().GetMimeTypeForExtension(ToLowerAscii(ToUtf8(name.substr(dot + 1))));
+    if (type.find('/') != type.npos) return NarrowString(type);
+  }
+  return "application/octet-stream";
+}
+
+// MimePayloadDecoder
+
+void MimePayloadDecoder::ProcessHeaders() {
+  MimeDecoder::ProcessHeaders();
+  if (const std::string_view disposition = Headers().GetValue("Content-Disposition"); !disposition.empty()) {
+    const ParameterList parameters = ParameterList::Parse(disposition, kSemicolonParameters);
+    is_attachment_ = !parameters.empty() && EqualsIgnoreCase(parameters.front().name, std::string_view("attachment"));
+    name_ = CleanFileName(parameters.GetDecodedValue("name"));
+    file_name_ = CleanFileName(parameters.GetDecodedValue("filename"));
+  }
+  if (name_.empty()) name_ = CleanFileName(ContentTypeParameter("name"));
+}
+
+void MimePayloadDecoder::ProcessDecodedData(bool) {
+  data_ += decoded_;
+  decoded_.clear();
+}
+
+NarrowString MimePayloadDecoder::PartMimeType() const {
+  const MimeTypeCode code = TypeCode();
+  if (ContentTypeValue().empty() || code == MimeTypeCode::TextPlain || code == MimeTypeCode::OtherText)
+    return "text/plain";
+  if (code == MimeTypeCode::OctetStream && !FileName().empty()) return MimeTypeForFileName(FileName());
+  return NarrowString(ContentTypeValue().substr(0, ContentTypeValue().find(';')));
+}
+
+void MimePayloadDecoder::MakePartUrl() {
+  MimeTree& tree = Tree();
+  const std::string_view content_id = ContentIdOf(Headers());
+  const Url cid_url = content_id.empty() ? Url() : tree.PartUrl("cid:" + NarrowString(content_id));
+  Url file_url;
+  if (!BaseUrl().IsEmpty() && !FileName().empty()) {
+    if (std::optional<UrlName> name = UrlName::Resolve(ToUtf8(FileName()), &BaseUrl().GetRep()->Name()))
+      file_url = UrlManager::Get().LocateInContext(std::move(*name), tree.context_id);
+  }
+  // Names that the message has used already keep their first part.
+  for (const Url& alias : {LocationUrl(), cid_url, file_url}) {
+    if (IsFree(alias) && std::ranges::find(aliases_, alias) == aliases_.end()) aliases_.push_back(alias);
+  }
+  if (IsFree(LocationUrl())) {
+    part_url_ = LocationUrl();
+  } else if (IsFree(cid_url) && FileName().empty()) {
+    part_url_ = cid_url;
+  } else {
+    part_url_ = tree.NewPartUrl(ToUtf8(FileName()));
+  }
+  std::erase(aliases_, part_url_);
+}
+
+void MimePayloadDecoder::Finished() {
+  if (data_.empty() && !IsFinished()) return;
+  MakePartUrl();
+  const NarrowString mime_type = PartMimeType();
+  NarrowString charset = ToUtf8(ContentTypeParameter("charset"));
+  if (charset.empty() && mime_type.starts_with("text/")) charset = Tree().default_charset;
+  if (StartsWithIgnoreCase(charset, std::string_view("AUTODETECT-"))) charset.clear();
+  StoreInUrl(part_url_, data_, mime_type, charset);
+  for (const Url& alias : aliases_) StoreInUrl(alias, data_, mime_type, charset);
+  data_ = {};
+}
+
+bool MimePayloadDecoder::HasAttachmentLinks() const { return !part_url_.IsEmpty() && !IsDisplayed(); }
+
+void MimePayloadDecoder::WriteAttachmentLinks(MimeDisplayWriter& display, bool write) {
+  if (IsDisplayed() || !write || part_url_.IsEmpty()) return;
+  const WideString label = FileName().empty() ? part_url_.UniName() : FileName();
+  display.Write("<div class=\"attachments\"><a class=\"unknown\" href=\"");
+  display.WriteEscaped(part_url_.Name());
+  display.Write("\">");
+  display.WriteEscaped(WideView(label));
+  display.Write("</a></div>\r\n");
+}
+
+// MimeInlineObjectDecoder
+
+void MimeInlineObjectDecoder::WriteDisplay(MimeDisplayWriter& display) {
+  const Url part = GetPartUrl();
+  if (part.IsEmpty()) return;
+  const NarrowString type =
+      part.MimeType().empty() ? NarrowString("application/octet-stream") : NarrowString(part.MimeType());
+  if (IsShownImage(TypeCode())) {
+    if (!IsFinished()) return;
+    display.Write("<div class=\"attachments\"><object type=\"");
+    display.WriteEscaped(type);
+    display.Write("\" data=\"");
+    display.WriteEscaped(part.Name());
+    display.Write("\">Attachment</object></div>\r\n");
+    return SetDisplayed();
+  }
+  if (IsAttachment()) return;
+  display.Write("<div class=\"document\"><object type=\"");
+  display.WriteEscaped(type);
+  display.Write("\" data=\"");
+  display.WriteEscaped(part.Name());
+  display.Write("\"><a href=\"");
+  display.WriteEscaped(part.Name());
+  display.Write("\">");
+  display.WriteEscaped(FileName().empty() ? part.UniName() : FileName());
+  display.Write("</a></object></div>\r\n");
+  SetDisplayed();
+}
+
+// MimeHtmlPartDecoder
+
+void MimeHtmlPartDecoder::WriteDisplay(MimeDisplayWriter& display) {
+  const Url part = GetPartUrl();
+  if (part.IsEmpty() || !IsFinished() || IsAttachment()) return;
+  display.Write(Format("<div class=\"htmlpart\"><object id=\"tmf_body_part_%d\" type=\"text/html\" data=\"",
+                       display.NextBodyPart()));
+  display.WriteEscaped(part.Name());
+  display.Write("\">Mail body</object></div>\r\n");
+  SetDisplayed();
+}
+
+// MimePlainTextDecoder: the text becomes a document of the display markup, in quote levels, paragraphs and lines.
+
+namespace {
+
+class PlainTextConverter {
+ public:
+  enum class Mode { Wrapped, Flowed, FlowedDelSp };
+
+  explicit PlainTextConverter(Mode mode) : mode_(mode) {}
+
+  NarrowString Convert(WideView text) {
+    Write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
+    Write(Format("<tmf:mime xmlns:tmf=\"%s\" xmlns:html=\"%s\">\r\n", ToUtf8(kDisplayMarkupNamespaceUri),
+                 kXhtmlNamespace));
+    Write("<html:link rel=\"stylesheet\" href=\"");
+    WriteEscaped(FileUrlText(FilePrefs::Get().GetFile(FilePref::MimeStyle)));
+    Write("\" />\r\n<tmf:body xml:id='tmf_body_start'>\r\n");
+    Write(Format("<tmf:div xml:id='%s' html:class='plaintext'>\r\n", mode_ == Mode::Wrapped ? "wrapped" : "flowed"));
+    Write("<tmf:ql html:class='L0'>\r\n<tmf:p>");
+    while (!text.empty()) {
+      const size_t end = text.find_first_of(u"\r\n");
+      const WideView line = text.substr(0, end);
+      text.remove_prefix(line.size());
+      if (text.starts_with(u"\r\n")) {
+        text.remove_prefix(2);
+      } else if (!text.empty()) {
+        text.remove_prefix(1);
+      }
+      ConvertLine(line);
+    }
+    Write("</tmf:p>\r\n");
+    for (int level = quote_level_; level >= 0; --level) {
+      if (level == 0 && in_signature_) Write("  </tmf:sig>\r\n");
+      Write("  </tmf:ql>\r\n");
+    }
+    Write("</tmf:div>\r\n</tmf:body>\r\n</tmf:mime>");
+    return std::move(out_);
+  }
+
+ private:
+  void ConvertLine(WideView line) {
+    bool changed_signature = false;
+    if (!in_signature_) {
+      int level = 0;
+      size_t quoted = 0;
+      while (quoted < line.size() && line[quoted] == u'>') {
+        ++level;
+        ++quoted;
+        if (quoted < line.size() && line[quoted] == u' ' && quoted + 1 < line.size() && line[quoted + 1] == u'>')
+          ++quoted;
+      }
+      level = std::min(level, kMaxQuoteLevel);
+      if (level != quote_level_) {
+        Write("</tmf:p>\r\n");
+        for (; quote_level_ > level; --quote_level_) Write("  </tmf:ql>\r\n");
+        while (quote_level_ < level) Write(Format("  <tmf:ql html:class='L%d'>\r\n", ++quote_level_));
+        Write("  <tmf:p>");
+        paragraph_start_ = true;
+        soft_break_ = false;
+      }
+      line.remove_prefix(quoted);
+      if (quoted > 0 && line.starts_with(u' ')) line.remove_prefix(1);
+    }
+    const bool is_separator = line == u"-- ";
+    if (quote_level_ == 0 && is_separator && !in_signature_) {
+      Write("</tmf:p>\r\n  <tmf:sig><tmf:p>");
+      in_signature_ = changed_signature = true;
+    } else if (in_signature_ && line == WideView(u"------------------------------")) {
+      Write("</tmf:p>\r\n  </tmf:sig>\r\n  <tmf:p>");
+      soft_break_ = in_signature_ = false;
+      changed_signature = true;
+    }
+    if (!soft_break_ && !paragraph_start_ && !changed_signature) {
+      Write("</tmf:p>\r\n  <tmf:p>");
+      paragraph_start_ = true;
+    }
+    const bool ends_with_space = line.ends_with(u' ');
+    WideView shown = line;
+    while (!shown.empty() && shown.back() == u' ') shown.remove_suffix(1);
+    if (shown.empty()) {
+      Write("<tmf:l html:class='lf'>&#160;</tmf:l>");
+    } else {
+      shown = line;
+      if (mode_ != Mode::Wrapped && quote_level_ == 0 && shown.starts_with(u' ')) shown.remove_prefix(1);
+      if (mode_ == Mode::FlowedDelSp && shown.ends_with(u' ')) shown.remove_suffix(1);
+      Write("<tmf:l>");
+      WriteEscaped(shown);
+      Write("</tmf:l>");
+    }
+    paragraph_start_ = false;
+    soft_break_ = mode_ != Mode::Wrapped && ends_with_space && !is_separator;
+  }
+
+  void Write(std::string_view markup) { out_ += markup; }
+  void WriteEscaped(WideView text) {
+    MimeDisplayWriter escaper;
+    escaper.WriteEscaped(text);
+    out_ += escaper.Text();
+  }
+
+  const Mode mode_;
+  NarrowString out_;
+  int quote_level_ = 0;
+  bool soft_break_ = false;
+  bool paragraph_start_ = true;
+  bool in_signature_ = false;
+};
+
+}  // namespace
+
+void MimePlainTextDecoder::WriteDisplay(MimeDisplayWriter& display) {
+  const Url part = GetPartUrl();
+  if (part.IsEmpty() || !IsFinished()) return;
+  const auto reader = part.GetDescriptor({});
+  if (!reader) return;
+  reader->RetrieveAll();
+  const bool flowed = EqualsIgnoreCase(ContentTypeParameter("format"), std::string_view("flowed"));
+  const bool delsp = flowed && EqualsIgnoreCase(ContentTypeParameter("delsp"), std::string_view("yes"));
+  const auto mode = delsp    ? PlainTextConverter::Mode::FlowedDelSp
+                    : flowed ? PlainTextConverter::Mode::Flowed
+                             : PlainTextConverter::Mode::Wrapped;
+  const Url document = Tree().NewPartUrl("plain.xml");
+  StoreInUrl(document, PlainTextConverter(mode).Convert(reader->Text()), "text/xml", "utf-8");
+  display.Write(
+      Format("<div class=\"plainpart\"><object id=\"tmf_body_part_%d\" type=\"application/vnd.torvi.tmf+xml\" data=\"",
+             display.NextBodyPart()));
+  display.WriteEscaped(document.Name());
+  display.Write("\">Mail body</object></div>\r\n");
+  SetDisplayed();
+}
+
+// MimeExternalBodyDecoder
+
+void MimeExternalBodyDecoder::ProcessHeaders() {
+  MimePayloadDecoder::ProcessHeaders();
+  if (ContentTypeValue().empty()) return SetDecodingError();
+  const NarrowString access = ToLowerAscii(ToUtf8(ContentTypeParameter("access-type")));
+  const NarrowString name = ToUtf8(ContentTypeParameter("name"));
+  NarrowString address;
+  if (access == "uri") {
+    address = name;
+  } else if (access == "ftp" || access == "anon-ftp" || access == "tftp" || access == "local-file") {
+    if (name.empty()) return SetDecodingError();
+    NarrowString site = ToUtf8(ContentTypeParameter("site"));
+    if (site.empty() || site == "*") site = "localhost";
+    NarrowString directory = ToUtf8(ContentTypeParameter("directory"));
+    if (directory.starts_with('/')) directory.erase(0, 1);
+    const std::string_view scheme = access == "tftp" ? "tftp" : access == "local-file" ? "file" : "ftp";
+    const bool needs_slash = !directory.empty() && !directory.ends_with('/');
+    address = NarrowString(scheme) + "://" + site + "/" + directory + (needs_slash ? "/" : "") + name;
+  }
+  if (address.empty()) return;
+  // The address leads out of the message, so it is an ordinary one.
+  external_url_ = UrlManager::Get().LocateUrl({}, address, false);
+}
+
+void MimeExternalBodyDecoder::WriteAttachmentLinks(MimeDisplayWriter& display, bool write) {
+  if (IsDisplayed() || !write || external_url_.IsEmpty()) return;
+  display.Write("<div class=\"attachments\"><a class=\"unknown\" href=\"");
+  display.WriteEscaped(external_url_.Name());
+  display.Write("\">");
+  display.WriteEscaped(external_url_.UniName());
+  display.Write("</a></div>\r\n");
+}
+
+}  // namespace torvi

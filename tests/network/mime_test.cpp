@@ -1,0 +1,193 @@
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+#include "network/mime/mime_display_storage.h"
+#include "network/mime/mime_parts.h"
+#include "support/engine/load_test.h"
+#include "url/storage/url_data_storage.h"
+#include "url/url_rep.h"
+
+namespace torvi {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+/// Writes mail made by Python's email package, and beside it the decoded payload of every leaf part in order.
+constexpr std::string_view kMakeMail = R"PY(
+import sys, os, email, email.policy
+from email.message import EmailMessage
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+from email.mime.image import MIMEImage
+from email.mime.application import MIMEApplication
+from email import charset
+out = sys.argv[1]
+png = bytes(range(256)) * 3
+alt = MIMEMultipart('alternative')
+qp = charset.Charset('utf-8'); qp.body_encoding = charset.QP
+plain = MIMEText('', 'plain'); plain.set_payload('Grüße aus Zürich, trailing space \nand a long line ' + 'x' * 100 + '\n> quoted\n', qp)
+alt.attach(plain)
+alt.attach(MIMEText('<html><body><p>Hello <img src="cid:img1@x"></p></body></html>', 'html', 'utf-8'))
+related = MIMEMultipart('related')
+related.attach(alt)
+image = MIMEImage(png, 'png'); image.add_header('Content-ID', '<img1@x>'); related.attach(image)
+mixed = MIMEMultipart('mixed')
+mixed['Subject'] = '=?utf-8?q?Gr=C3=BC=C3=9Fe?='
+mixed['From'] = 'Ann <ann@example.com>'
+mixed['To'] = 'bob@example.com'
+mixed.attach(related)
+latin = MIMEText('caf\xe9 cr\xe8me\n', 'plain', 'iso-8859-1'); latin.replace_header('Content-Transfer-Encoding', '8bit')
+latin.set_payload('caf\xe9 cr\xe8me\n'.encode('latin-1'))
+mixed.attach(latin)
+att = MIMEApplication(os.urandom(3000) + b'\r\n\r\n--end', 'octet-stream'); att.add_header('Content-Disposition', 'attachment', filename='data.bin')
+mixed.attach(att)
+inner = EmailMessage(); inner['Subject'] = 'inner'; inner.set_content(b'\x00\x01binary\r\n', 'application', 'x-thing', cte='base64')
+from email.mime.message import MIMEMessage
+mixed.attach(MIMEMessage(inner))
+raw = mixed.as_bytes()
+open(os.path.join(out, 'mail.eml'), 'wb').write(raw)
+parsed = email.message_from_bytes(raw)
+n = 0
+for part in parsed.walk():
+    if part.is_multipart() or part.get_content_maintype() == 'message':
+        continue
+    open(os.path.join(out, 'part%d' % n), 'wb').write(part.get_payload(decode=True))
+    n += 1
+)PY";
+
+class MimeTest : public LoadTest {
+ protected:
+  void RunPython(std::string_view script) {
+    device_.WriteFile(u"make.py", script, Folder::Temp);
+    const std::string command =
+        "python3 '" + device_.HostPath(u"make.py", Folder::Temp) + "' '" + device_.HostPath(u"", Folder::Temp) + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  Url LoadMessage(WideView name) { return Load(UrlApi::GetFileUrl(ResolvePath(name, Folder::Temp))); }
+
+  Url LoadMessage(WideView name, std::string_view content) {
+    device_.WriteFile(name, content, Folder::Temp);
+    return LoadMessage(name);
+  }
+
+  static const MimeDecoder& RootOf(const Url& url) {
+    const auto* storage = dynamic_cast<const MimeDisplayStorage*>(url.GetRep()->Storage()->Data().get());
+    if (!storage) throw std::runtime_error("not decoded");
+    return *storage->Root();
+  }
+
+  /// The leaves of the tree in the order of the message.
+  static void CollectLeaves(const MimeDecoder& decoder, std::vector<const MimeDecoder*>& leaves) {
+    if (const auto* container = dynamic_cast<const MimeContainerDecoder*>(&decoder);
+        container && !dynamic_cast<const MimeUuTextDecoder*>(&decoder)) {
+      for (const auto& child : container->Children()) CollectLeaves(*child, leaves);
+    } else if (const auto* text = dynamic_cast<const MimeUuTextDecoder*>(&decoder)) {
+      for (const auto& child : text->Children()) CollectLeaves(*child, leaves);
+    } else {
+      leaves.push_back(&decoder);
+    }
+  }
+
+  static std::string Bytes(const Url& url) { return ReadUrlBytes(url); }
+};
+
+TEST_F(MimeTest, MailFromPythonDecodesByteForByte) {
+  RunPython(kMakeMail);
+  const Url message = LoadMessage(u"mail.eml");
+  ASSERT_TRUE(message.IsLoaded());
+  std::vector<const MimeDecoder*> leaves;
+  CollectLeaves(RootOf(message), leaves);
+  ASSERT_EQ(leaves.size(), 6u);
+  for (size_t index = 0; index < leaves.size(); ++index) {
+    SCOPED_TRACE(index);
+    const Url part = leaves[index]->GetPartUrl();
+    ASSERT_FALSE(part.IsEmpty());
+    EXPECT_EQ(Bytes(part), device_.ReadFile(FromUtf8("part" + std::to_string(index)), Folder::Temp));
+  }
+
+  const std::string page = ReadUrlBytes(message);
+  EXPECT_THAT(page, HasSubstr("<title>Grüße</title>"));
+  EXPECT_THAT(page, HasSubstr("<v>Ann &lt;ann@example.com&gt;</v>"));
+  EXPECT_THAT(page, HasSubstr("tmf_body_part_1\" type=\"text/html\""));
+  EXPECT_THAT(page, HasSubstr(">data.bin</a>"));
+  // The picture that the HTML refers to is its own, not an attachment.
+  EXPECT_THAT(page, Not(HasSubstr("image/png")));
+
+  // The HTML part finds the picture by its Content-Id, and so does the page; nobody else does.
+  const Url html = leaves[1]->GetPartUrl();
+  EXPECT_EQ(Bytes(UrlApi::GetRelativeUrlNarrow(html, "cid:img1@x")), std::string(Bytes(leaves[2]->GetPartUrl())));
+  EXPECT_FALSE(UrlApi::GetUrlNarrow("cid:img1@x").IsLoaded());
+  EXPECT_EQ(Bytes(leaves[3]->GetPartUrl()), "caf\xe9 cr\xe8me\n");
+  EXPECT_EQ(leaves[3]->GetPartUrl().Charset(), "iso-8859-1");
+}
+
+TEST_F(MimeTest, APartNamingAnotherOriginStaysInsideItsMessage) {
+  const Url message = LoadMessage(
+      u"spoof.mht",
+      "Content-Type: multipart/related; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/html\r\nContent-Location: http://bank.example/\r\n\r\n"
+      "<p>fake</p>\r\n"
+      "--b\r\nContent-Type: image/png\r\nContent-Disposition: attachment; filename=\"..\\\\..\\\\logo.png.\"\r\n"
+      "Content-Location: http://bank.example/logo.png\r\n\r\nPNG\r\n--b--\r\n");
+  ASSERT_TRUE(message.IsLoaded());
+  const Url outside = UrlApi::GetUrlNarrow("http://bank.example/");
+  EXPECT_FALSE(outside.IsLoaded());
+  EXPECT_EQ(outside.ContextId(), 0u);
+  const Url inside = UrlApi::GetRelativeUrlNarrow(message, "http://bank.example/");
+  EXPECT_NE(inside.ContextId(), 0u);
+  EXPECT_EQ(Bytes(inside), "<p>fake</p>");
+  EXPECT_EQ(Bytes(UrlApi::GetRelativeUrlNarrow(inside, "logo.png")), "PNG");
+  std::vector<const MimeDecoder*> leaves;
+  CollectLeaves(RootOf(message), leaves);
+  ASSERT_EQ(leaves.size(), 2u);
+  EXPECT_EQ(static_cast<const MimePayloadDecoder*>(leaves[1])->FileName(), u"logo.png");
+}
+
+TEST_F(MimeTest, NestingBeyondTheBoundIsNotUnpacked) {
+  std::string body;
+  for (int depth = 0; depth < 200; ++depth)
+    body += "Content-Type: multipart/mixed; boundary=b" + std::to_string(depth) + "\r\n\r\n--b" +
+            std::to_string(depth) + "\r\n";
+  body += "Content-Type: text/plain\r\n\r\ndeep\r\n";
+  const Url message = LoadMessage(u"deep.eml", "Subject: deep\r\n" + body);
+  ASSERT_TRUE(message.IsLoaded());
+  int depth = 0;
+  for (const MimeDecoder* decoder = &RootOf(message);
+       const auto* container = dynamic_cast<const MimeContainerDecoder*>(decoder);) {
+    if (container->Children().empty()) break;
+    decoder = container->Children().front().get();
+    depth = decoder->Depth();
+  }
+  EXPECT_EQ(depth, kMaxMimeNesting);
+}
+
+TEST_F(MimeTest, BoundariesTransferEncodingsAndPlainText) {
+  const Url message =
+      LoadMessage(u"text.eml",
+                  "Subject: t\r\nContent-Type: multipart/mixed; boundary=\"zz\"\r\n\r\npreamble\r\n--zz  \r\n"
+                  "Content-Type: text/plain; format=flowed\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                  "Hi =41=\r\nB=G1 \r\n\r\n> one\r\n>> two\r\nback\r\n--=20\r\nsig\r\n"
+                  "--zzx\r\n--zz\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                  "AAEC\r\nAw==\r\n--zz--  \r\nepilogue\r\n");
+  ASSERT_TRUE(message.IsLoaded());
+  std::vector<const MimeDecoder*> leaves;
+  CollectLeaves(RootOf(message), leaves);
+  ASSERT_EQ(leaves.size(), 2u);
+  EXPECT_EQ(Bytes(leaves[0]->GetPartUrl()), "Hi AB=G1\r\n\r\n> one\r\n>> two\r\nback\r\n-- \r\nsig\r\n--zzx");
+  EXPECT_EQ(Bytes(leaves[1]->GetPartUrl()), std::string("\0\1\2\3", 4));
+  EXPECT_TRUE(RootOf(message).HasDecodingError());
+
+  const std::string page = ReadUrlBytes(message);
+  const size_t data = page.find("data=\"", page.find("plainpart")) + 6;
+  const std::string text = Bytes(UrlApi::GetRelativeUrlNarrow(message, page.substr(data, page.find('"', data) - data)));
+  EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L0'>"));
+  EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L1'>\r\n  <tmf:p><tmf:l>one</tmf:l>"));
+  EXPECT_THAT(text, HasSubstr("<tmf:ql html:class='L2'>\r\n  <tmf:p><tmf:l>two</tmf:l>"));
+  EXPECT_THAT(text, HasSubstr("<tmf:sig><tmf:p><tmf:l>-- </tmf:l>"));
+}
+
+}  // namespace
+}  // namespace torvi
