@@ -135,14 +135,13 @@ const VaspLogin* VaspManager::FindLogin(WideView server, size_t n) const {
   return nullptr;
 }
 
-std::optional<WideString> VaspManager::GetLoginPassword(const VaspLogin& login) const {
+std::optional<WideString> VaspManager::GetLoginPassword(const VaspLogin& login) {
   return GetFieldPassword(VaspField{.password = login.password});
 }
 
-std::optional<WideString> VaspManager::GetFieldPassword(const VaspField& field) const {
+std::optional<WideString> VaspManager::GetFieldPassword(const VaspField& field) {
   if (!enabled_) return std::nullopt;
-  VaspKeys& keys = const_cast<VaspKeys&>(keys_);
-  const VaspUnlockScope unlocked(keys, MasterPasswordWanted());
+  const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
   if (!unlocked) return std::nullopt;
   return field.password.Decrypt(keys_);
 }

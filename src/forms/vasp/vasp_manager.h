@@ -127,7 +127,7 @@ class VaspManager : public Singleton<VaspManager> {
 
   /// The `n`th login of the server.
   const VaspLogin* FindLogin(WideView server, size_t n) const;
-  std::optional<WideString> GetLoginPassword(const VaspLogin& login) const;
+  std::optional<WideString> GetLoginPassword(const VaspLogin& login);
   /// Replaces the password of the server's login of that user name, or adds one. Nothing is stored, and
   /// STATUS_ACCESS_DENIED returned, while master-password protection is on.
   Status StoreLogin(WideView server, WideView user_name, WideView password);
@@ -146,7 +146,7 @@ class VaspManager : public Singleton<VaspManager> {
   /// Forgets all pages and logins; without `all`, the logins of the browser's own pages stay.
   Status ClearAll(bool all);
   /// The plain password of a field of a stored entry.
-  std::optional<WideString> GetFieldPassword(const VaspField& field) const;
+  std::optional<WideString> GetFieldPassword(const VaspField& field);
 
   /// Whether storing and filling in are on.
   bool IsEnabled() const { return enabled_; }

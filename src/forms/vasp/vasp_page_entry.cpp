@@ -327,8 +327,10 @@ std::vector<size_t> VaspManager::FindCandidates(FramesDocument& document) {
   return candidates;
 }
 
+namespace {
+
 /// The document of a frame tree that has a stored login: the document itself, or the first frame that has one.
-static FramesDocument* FindFormsDocument(FramesDocument& document, const std::vector<VaspPageEntry>& log, int depth) {
+FramesDocument* FindFormsDocument(FramesDocument& document, const std::vector<VaspPageEntry>& log, int depth) {
   if (!document.IsFrameset())
     return std::ranges::any_of(log, [&](const VaspPageEntry& entry) { return entry.MatchesDocument(document); })
                ? &document
@@ -340,6 +342,8 @@ static FramesDocument* FindFormsDocument(FramesDocument& document, const std::ve
   }
   return nullptr;
 }
+
+}  // namespace
 
 bool VaspManager::HasData(FramesDocument& document) {
   return enabled_ && FindFormsDocument(document, log_profile_.entries, 0) != nullptr;

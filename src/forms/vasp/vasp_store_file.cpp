@@ -19,8 +19,8 @@ constexpr size_t kReservedHeaderWords = 5;
 constexpr uint8_t kFieldIsPassword = 0x1;
 constexpr uint8_t kFieldNotTyped = 0x2;
 
-/// A failed write, which ends the save and keeps the old file.
-struct WriteFailure {};
+/// Ends a save, which keeps the old file, or a load, which sets the damaged file aside.
+[[noreturn]] void Fail() { RaiseError(STATUS_ERROR); }
 
 class StoreWriter {
  public:
@@ -36,7 +36,7 @@ class StoreWriter {
   }
   void Byte(uint8_t value) { bytes_.push_back(value); }
   void Bytes(ByteView bytes) {
-    if (bytes.size() > VaspPasswordRecord::kMaxBytes) throw WriteFailure{};
+    if (bytes.size() > VaspPasswordRecord::kMaxBytes) Fail();
     Word(static_cast<uint32_t>(bytes.size()));
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
@@ -46,7 +46,7 @@ class StoreWriter {
     ByteVector plain = ToUtf16LeBytes(text, true);
     std::optional<ByteVector> encrypted = SecurityEncrypt(plain, key_);
     Wipe(plain);
-    if (!encrypted || encrypted->size() > INT32_MAX) throw WriteFailure{};
+    if (!encrypted || encrypted->size() > INT32_MAX) Fail();
     Word(static_cast<uint32_t>(encrypted->size()));
     bytes_.insert(bytes_.end(), encrypted->begin(), encrypted->end());
   }
@@ -57,9 +57,6 @@ class StoreWriter {
   ByteVector bytes_;
 };
 
-/// A damaged file, which is set aside rather than read any further.
-struct ReadFailure {};
-
 class StoreReader {
  public:
   StoreReader(ByteView bytes, std::string_view key) : rest_(bytes), key_(key) {}
@@ -69,7 +66,7 @@ class StoreReader {
   uint8_t Byte() { return Take(1)[0]; }
   ByteView Bytes() {
     const uint32_t length = Word();
-    if (length > VaspPasswordRecord::kMaxBytes) throw ReadFailure{};
+    if (length > VaspPasswordRecord::kMaxBytes) Fail();
     return Take(length);
   }
   /// A text that does not decrypt reads as empty.
@@ -85,13 +82,13 @@ class StoreReader {
   /// A count of items that each take at least `item_size` bytes, which the rest of the file must be able to hold.
   uint32_t Count(size_t item_size) {
     const uint32_t count = Word();
-    if (count > rest_.size() / item_size) throw ReadFailure{};
+    if (count > rest_.size() / item_size) Fail();
     return count;
   }
 
  private:
   ByteView Take(size_t length) {
-    if (length > rest_.size()) throw ReadFailure{};
+    if (length > rest_.size()) Fail();
     const ByteView taken = rest_.first(length);
     rest_ = rest_.subspan(length);
     return taken;
@@ -160,7 +157,7 @@ VaspPageEntry ReadEntry(StoreReader& in, uint32_t version) {
 void ReadProfile(StoreReader& in, uint32_t version, VaspProfile& profile) {
   profile.name = in.Text();
   const uint8_t personal = in.Byte();
-  if (personal > 1) throw ReadFailure{};
+  if (personal > 1) Fail();
   profile.personal = personal == 1;
   const uint32_t entries = in.Count(kMinEntryBytes);
   for (uint32_t i = 0; i < entries; ++i) profile.entries.push_back(ReadEntry(in, version));
@@ -172,23 +169,19 @@ Status VaspManager::Save() {
   if (store_path_.empty() || !save_allowed_) return STATUS_ACCESS_DENIED;
   return TrapFrame::Run([&]() -> Status {
     StoreWriter out(keys_.DefaultKey());
-    try {
-      out.Word(kWrittenVersion);
-      out.Word(uses_master_password_ ? 1 : 0);
-      out.Word(0);
-      out.Word(static_cast<uint32_t>(current_profile_));
-      for (size_t i = 1; i < kReservedHeaderWords; ++i) out.Word(0);
-      out.Word(static_cast<uint32_t>(profiles_.size()));
-      for (const auto& profile : profiles_) WriteProfile(out, *profile);
-      WriteProfile(out, log_profile_);
-      out.Word(static_cast<uint32_t>(logins_.size()));
-      for (const VaspLogin& login : logins_) {
-        out.Text(login.server);
-        out.Text(login.user_name);
-        out.Bytes(login.password.Bytes());
-      }
-    } catch (const WriteFailure&) {
-      return STATUS_ERROR;
+    out.Word(kWrittenVersion);
+    out.Word(uses_master_password_ ? 1 : 0);
+    out.Word(0);
+    out.Word(static_cast<uint32_t>(current_profile_));
+    for (size_t i = 1; i < kReservedHeaderWords; ++i) out.Word(0);
+    out.Word(static_cast<uint32_t>(profiles_.size()));
+    for (const auto& profile : profiles_) WriteProfile(out, *profile);
+    WriteProfile(out, log_profile_);
+    out.Word(static_cast<uint32_t>(logins_.size()));
+    for (const VaspLogin& login : logins_) {
+      out.Text(login.server);
+      out.Text(login.user_name);
+      out.Bytes(login.password.Bytes());
     }
     SafeWriteFile file(store_path_);
     RETURN_IF_ERROR(file.Open());
@@ -217,41 +210,37 @@ Status VaspManager::Load() {
   IgnoreStatus(file.Close());
 
   StoreReader in(AsBytes(content), keys_.DefaultKey());
-  const Status status = TrapFrame::Run([&]() -> Status {
-    try {
-      const uint32_t version = in.Word();
-      if (version < kOldestVersion || version > kWrittenVersion) throw ReadFailure{};
-      uses_master_password_ = in.Word() != 0;
-      uint32_t profiles = 0;
-      uint32_t current = 0;
-      if (version >= kLongHeaderVersion) {
-        in.Word();  // reserved
-        current = in.Word();
-        for (size_t i = 1; i < kReservedHeaderWords; ++i) in.Word();
-        profiles = in.Count(kMinProfileBytes);
-      } else {
-        profiles = in.Count(kMinProfileBytes);
-        current = in.Word();
-      }
-      for (uint32_t i = 0; i < profiles; ++i)
-        ReadProfile(in, version, *profiles_.emplace_back(std::make_unique<VaspProfile>()));
-      ReadProfile(in, version, log_profile_);
-      current_profile_ = current < profiles_.size() ? static_cast<int32_t>(current) : 0;
-      if (!in.AtEnd()) {
-        const uint32_t logins = in.Count(kMinLoginBytes);
-        for (uint32_t i = 0; i < logins; ++i) {
-          VaspLogin& login = logins_.emplace_back();
-          login.server = in.Text();
-          login.user_name = in.Text();
-          login.password.SetBytes(in.Bytes());
-        }
-      }
-    } catch (const ReadFailure&) {
-      return STATUS_ERROR;
+  const Status status = TrapFrame::Run([&] {
+    const uint32_t version = in.Word();
+    if (version < kOldestVersion || version > kWrittenVersion) Fail();
+    uses_master_password_ = in.Word() != 0;
+    uint32_t profiles = 0;
+    uint32_t current = 0;
+    if (version >= kLongHeaderVersion) {
+      in.Word();  // reserved
+      current = in.Word();
+      for (size_t i = 1; i < kReservedHeaderWords; ++i) in.Word();
+      profiles = in.Count(kMinProfileBytes);
+    } else {
+      profiles = in.Count(kMinProfileBytes);
+      current = in.Word();
     }
-    return STATUS_OK;
+    for (uint32_t i = 0; i < profiles; ++i)
+      ReadProfile(in, version, *profiles_.emplace_back(std::make_unique<VaspProfile>()));
+    ReadProfile(in, version, log_profile_);
+    current_profile_ = current < profiles_.size() ? static_cast<int32_t>(current) : 0;
+    if (!in.AtEnd()) {
+      const uint32_t logins = in.Count(kMinLoginBytes);
+      for (uint32_t i = 0; i < logins; ++i) {
+        VaspLogin& login = logins_.emplace_back();
+        login.server = in.Text();
+        login.user_name = in.Text();
+        login.password.SetBytes(in.Bytes());
+      }
+    }
   });
   Wipe(content);
+  if (IsError(status)) logins_.clear();
   if (status == STATUS_NO_MEMORY) {
     // Nothing is wrong with the file: keep it, and keep away from it until it has been read whole.
     save_allowed_ = false;
@@ -259,9 +248,6 @@ Status VaspManager::Load() {
     return status;
   }
   if (IsError(status)) {
-    profiles_.clear();
-    log_profile_ = {};
-    logins_.clear();
     SetAsideUnreadable(file);
     UseDefaults();
     return STATUS_OK;
