@@ -108,6 +108,8 @@ TEST_F(MimeTest, MailFromPythonDecodesByteForByte) {
     EXPECT_EQ(Bytes(part), device_.ReadFile(FromUtf8("part" + std::to_string(index)), Folder::Temp));
   }
 
+  // A document shows the page that the message became.
+  EXPECT_EQ(message.GetContentType(), ContentType::Html);
   const std::string page = ReadUrlBytes(message);
   EXPECT_THAT(page, HasSubstr("<title>Grüße</title>"));
   EXPECT_THAT(page, HasSubstr("<v>Ann &lt;ann@example.com&gt;</v>"));

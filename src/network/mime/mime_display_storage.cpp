@@ -40,7 +40,8 @@ const MimeDecoder& MessageOf(const MimeDecoder& root) {
 
 }  // namespace
 
-MimeDisplayStorage::MimeDisplayStorage(UrlDataStorage& url_storage, std::shared_ptr<CacheStorage> arrived) {
+MimeDisplayStorage::MimeDisplayStorage(UrlDataStorage& url_storage, std::shared_ptr<CacheStorage> arrived)
+    : url_storage_(url_storage) {
   UrlRep& rep = *url_storage.GetUrl().GetRep();
   tree_.message_url = url_storage.GetUrl();
   tree_.context_id = UrlManager::Get().NewContextId();
@@ -79,7 +80,10 @@ Status MimeDisplayStorage::WriteDisplay() {
   display.Write("\">\r\n</head>\r\n<body>\r\n");
   RETURN_IF_ERROR(TrapFrame::Run([&] { root_->Display(display); }));
   display.Write("</body></html>\r\n");
-  return CacheStorage::StoreData(AsBytes(display.Text()));
+  RETURN_IF_ERROR(CacheStorage::StoreData(AsBytes(display.Text())));
+  // What the URL holds from now on is the page, which a document can show.
+  url_storage_.Response().content_type = ContentType::Html;
+  return STATUS_OK;
 }
 
 std::shared_ptr<CacheStorage> CreateMimeDisplayStorage(UrlDataStorage& url_storage,

@@ -25,6 +25,7 @@ class MimeDisplayStorage : public CacheStorage {
  private:
   Status WriteDisplay();
 
+  UrlDataStorage& url_storage_;
   MimeTree tree_;
   std::unique_ptr<MimeDecoder> root_;
   bool display_written_ = false;
