@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "forms/form_value.h"
+#include "forms/values/form_value_list.h"
+#include "forms/values/form_value_radio_check.h"
 #include "forms/vasp/vasp_manager.h"
+#include "prefs/collections/core_prefs.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -18,6 +21,17 @@ constexpr std::string_view kLoginPage =
     "<form action='/session' method=post><input id=user name=user><input id=pass type=password name=pass>"
     "<input type=submit id=go name=go value=Go></form>";
 constexpr WideView kPassword = u"s3cret-pässwört";
+constexpr std::string_view kRichPage =
+    "<form action='/session'><input id=user name=user><input id=pass type=password name=pass>"
+    "<select id=s name=s multiple><option>a<option>b<option>c</select>"
+    "<input type=radio name=r value=x id=rx><input type=radio name=r value=Y id=ry>"
+    "<input type=checkbox name=c id=c><input type=submit id=go name=go value=Go></form>";
+constexpr std::string_view kChangePage =
+    "<form action='/session'><input id=user name=user><input id=pass type=password name=pass>"
+    "<input id=again type=password name=again><input type=submit id=go name=go value=Go></form>";
+constexpr std::string_view kUnrememberedPage =
+    "<form action='/session' autocomplete=off><input id=user name=user><input id=pass type=password name=pass>"
+    "<input type=submit id=go name=go value=Go></form>";
 const std::string kHtml = "Content-Type: text/html; charset=utf-8\r\n";
 
 /// Answers for the user: each question is noted, and stays open until the test answers it.
@@ -50,10 +64,11 @@ class VaspLoginTest : public PageTest {
     OpenNewTab();
     VaspManager::Get().AddListener(answers_);
   }
-  void LogIn(std::string_view user, WideView password) {
-    LoadUrl(server_.Address("/login"));
+  void LogIn(std::string_view user, WideView password, const std::string& page = "/login") {
+    LoadUrl(server_.Address(page));
     TypeInto("user", user);
     TypeInto("pass", ToUtf8(password));
+    if (HasElement("again")) TypeInto("again", ToUtf8(password));
     Click("go");
     WaitUntilLoaded();
   }
@@ -83,7 +98,13 @@ class VaspLoginTest : public PageTest {
 
   UserAnswers answers_;
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
-    exchange.Respond(exchange.Path() == "/login" ? kLoginPage : "<p id=done>welcome", kHtml);
+    const std::string path = exchange.Path();
+    const std::string_view page = path == "/login"    ? kLoginPage
+                                  : path == "/rich"   ? kRichPage
+                                  : path == "/change" ? kChangePage
+                                  : path == "/off"    ? kUnrememberedPage
+                                                      : "<p id=done>welcome";
+    exchange.Respond(page, kHtml);
   }};
 };
 
@@ -148,6 +169,33 @@ TEST_F(VaspLoginTest, NeverForThisPageStopsTheQuestions) {
   LogIn("anna", kPassword);
   EXPECT_EQ(answers_.asked.size(), 1u);
   EXPECT_FALSE(AnyFileHolds(kPassword));
+}
+
+TEST_F(VaspLoginTest, ChoicesAreRestoredExactlyAndOnlyPlainLoginFormsAreCaptured) {
+  LoadUrl(server_.Address("/rich"));
+  auto& list = static_cast<FormValueList&>(*ById("s").GetFormValue());
+  for (const int option : {0, 2}) ASSERT_EQ(list.SelectIndex(ById("s"), option, true), STATUS_OK);
+  Click("ry");
+  TypeInto("user", "anna");
+  TypeInto("pass", "pw");
+  Click("go");
+  WaitUntilLoaded();
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  const auto& fields = VaspManager::Get().LogProfile().entries.at(0).fields;
+  EXPECT_TRUE(std::ranges::none_of(fields, [](const VaspField& field) { return field.name == u"c"; }))
+      << "a box that the user left alone is not kept";
+
+  LoadUrl(server_.Address("/rich"));
+  auto& restored = static_cast<FormValueList&>(*ById("s").GetFormValue());
+  EXPECT_EQ(restored.GetSelectedIndexes(ById("s")), (std::vector<int>{0, 2}));
+  EXPECT_FALSE(static_cast<FormValueRadioCheck&>(*ById("rx").GetFormValue()).IsChecked(ById("rx")));
+  EXPECT_TRUE(static_cast<FormValueRadioCheck&>(*ById("ry").GetFormValue()).IsChecked(ById("ry")));
+  EXPECT_EQ(ValueOf("pass"), u"pw");
+
+  LogIn("anna", u"new", "/change");
+  ASSERT_EQ(CorePrefs::Get().Write(CorePref::AutocompleteOffDisablesVasp, 1), STATUS_OK);
+  LogIn("anna", u"new", "/off");
+  EXPECT_EQ(answers_.asked.size(), 1u) << "neither a change of password nor a form that says so is captured";
 }
 
 TEST_F(VaspLoginTest, UnderMasterPasswordProtectionNothingIsStoredOrFilledInAndTheUserIsTold) {
