@@ -179,15 +179,19 @@ std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument
 }
 
 /// Every control of the form goes back to its default, and then every one hears of the change, even when none changed.
+/// The controls are listed first, as an OUTPUT gets new content on the way.
 void FormReset(FramesDocument& document, HtmlElement& form) {
-  FormControlIterator controls(&document, form, {.include_output = true});
-  while (HtmlElement* control = controls.Next()) {
+  std::vector<HtmlElement*> controls;
+  FormControlIterator iterator(&document, form, {.include_output = true});
+  while (HtmlElement* control = iterator.Next()) controls.push_back(control);
+  for (HtmlElement* control : controls) {
     FormValue* value = control->GetFormValue();
-    if (auto* output = value && value->kind() == FormValueKind::Output ? static_cast<FormValueOutput*>(value) : nullptr)
-      output->ResetOutput(*control, &document);
-    else if (value)
+    if (!value) continue;
+    if (value->kind() == FormValueKind::Output)
+      static_cast<FormValueOutput*>(value)->ResetOutput(*control, &document);
+    else
       value->ResetToDefault(*control);
-    if (value) FormValueRestyle(&document, *control);
+    FormValueRestyle(&document, *control);
   }
   FormDispatchFormChange(document, form);
 }
