@@ -117,6 +117,16 @@ TEST_F(RecordFaultsTest, NoVersionAboveTheOfferedOneOrSwitchedOffIsAccepted) {
   }
 }
 
+TEST_F(RecordFaultsTest, AgreesOnEphemeralDiffieHellmanAndRefusesAWeakGroup) {
+  ScriptedServer strong(folder_, "server", {.dh_group = "ffdhe2048"});
+  const Url url = Load("https://localhost:" + std::to_string(strong.Port()) + "/");
+  EXPECT_EQ(ReadUrlBytes(url), "hello");
+  EXPECT_EQ(ToUtf8(url.SecurityText()), "TLS v1.0 128 bit AES (2048 bit DHE_RSA/SHA)");
+  ScriptedServer weak(folder_, "server", {.dh_bits = 512});
+  EXPECT_FALSE(Load("https://localhost:" + std::to_string(weak.Port()) + "/").IsLoaded());
+  EXPECT_THAT(weak.ClientAlert(), Pair(2, 71));
+}
+
 TEST_F(RecordFaultsTest, SpeaksSsl30WhenTlsIsOff) {
   SetVersions(true, false, false);
   ScriptedServer server(folder_, "server", {.minor = 0});

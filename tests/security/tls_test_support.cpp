@@ -2,8 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/param_build.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
@@ -329,6 +332,42 @@ class RecordSocket {
   ByteVector buffer_;
 };
 
+ByteVector NumberBytes(const EVP_PKEY* key, const char* name) {
+  BIGNUM* number = nullptr;
+  EVP_PKEY_get_bn_param(key, name, &number);
+  ByteVector bytes(static_cast<size_t>(BN_num_bytes(number)));
+  BN_bn2bin(number, bytes.data());
+  BN_free(number);
+  return bytes;
+}
+
+/// A DH key pair of a named group, or of a new group of `bits`.
+EVP_PKEY* MakeDhKeyPair(const std::string& group, int bits) {
+  EVP_PKEY* parameters = nullptr;
+  if (bits > 0) {
+    EVP_PKEY_CTX* generate = EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr);
+    EVP_PKEY_paramgen_init(generate);
+    EVP_PKEY_CTX_set_dh_paramgen_prime_len(generate, bits);
+    EVP_PKEY_CTX_set_dh_paramgen_generator(generate, 2);
+    EVP_PKEY_paramgen(generate, &parameters);
+    EVP_PKEY_CTX_free(generate);
+  }
+  EVP_PKEY_CTX* context = parameters ? EVP_PKEY_CTX_new_from_pkey(nullptr, parameters, nullptr)
+                                     : EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr);
+  EVP_PKEY_keygen_init(context);
+  if (!parameters) {
+    const OSSL_PARAM named[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, const_cast<char*>(group.c_str()), 0),
+        OSSL_PARAM_construct_end()};
+    EVP_PKEY_CTX_set_params(context, named);
+  }
+  EVP_PKEY* key = nullptr;
+  EVP_PKEY_keygen(context, &key);
+  EVP_PKEY_CTX_free(context);
+  EVP_PKEY_free(parameters);
+  return key;
+}
+
 ByteVector HandshakeMessage(HandshakeType type, ByteView body) {
   WireWriter writer;
   writer.Integer(static_cast<uint8_t>(type), 1);
@@ -405,7 +444,9 @@ void ScriptedServer::Serve() {
   server_hello.Integer(version.minor, 1);
   server_hello.Bytes(server_random);
   server_hello.Vector(ByteVector(32, 0x11), 1);
-  server_hello.Integer(0x002F, 2);
+  const bool ephemeral = !script_.dh_group.empty() || script_.dh_bits > 0;
+  const uint16_t suite_id = ephemeral ? 0x0033 : 0x002F;
+  server_hello.Integer(suite_id, 2);
   server_hello.Integer(0, 1);
   WireWriter chain;
   const size_t list = chain.BeginVector(3);
@@ -420,6 +461,36 @@ void ScriptedServer::Serve() {
   add(HandshakeType::ServerHello, server_hello.Result());
   add(HandshakeType::Certificate, chain.Result());
   if (script_.server_key_exchange) add(HandshakeType::ServerKeyExchange, std::array<uint8_t, 6>{0, 1, 1, 0, 1, 3});
+  const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> dh_key(
+      ephemeral ? MakeDhKeyPair(script_.dh_group, script_.dh_bits) : nullptr, EVP_PKEY_free);
+  EVP_PKEY* dh = dh_key.get();
+  if (dh) {
+    WireWriter parameters;
+    for (const char* name : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_G, OSSL_PKEY_PARAM_PUB_KEY})
+      parameters.Vector(NumberBytes(dh, name), 2);
+    ByteVector hashes;
+    for (const EVP_MD* md : {EVP_md5(), EVP_sha1()}) {
+      ByteVector input(client_random.begin(), client_random.end());
+      input.insert(input.end(), server_random.begin(), server_random.end());
+      input.insert(input.end(), parameters.Result().begin(), parameters.Result().end());
+      unsigned char digest[EVP_MAX_MD_SIZE];
+      unsigned int length = 0;
+      EVP_Digest(input.data(), input.size(), digest, &length, md, nullptr);
+      hashes.insert(hashes.end(), digest, digest + length);
+    }
+    ByteVector signature(512);
+    size_t signature_length = signature.size();
+    EVP_PKEY_CTX* sign = EVP_PKEY_CTX_new(key_, nullptr);
+    EVP_PKEY_sign_init(sign);
+    EVP_PKEY_CTX_set_rsa_padding(sign, RSA_PKCS1_PADDING);
+    EVP_PKEY_sign(sign, signature.data(), &signature_length, hashes.data(), hashes.size());
+    EVP_PKEY_CTX_free(sign);
+    signature.resize(signature_length);
+    WireWriter body;
+    body.Bytes(parameters.Result());
+    body.Vector(signature, 2);
+    add(HandshakeType::ServerKeyExchange, body.Result());
+  }
   add(HandshakeType::ServerHelloDone, {});
   socket.Write(RecordType::Handshake, version, flight);
 
@@ -435,18 +506,47 @@ void ScriptedServer::Serve() {
   ByteVector exchange = record->Fragment();
   handler.UpdateHandshakeHash(exchange);
   WireReader exchange_reader(ByteView(exchange).subspan(4));
-  const ByteView wrapped = version.IsTls() ? exchange_reader.Vector(2) : exchange_reader.Rest();
-  ByteVector pre_master(256);
+  const ByteView wrapped = version.IsTls() || dh ? exchange_reader.Vector(2) : exchange_reader.Rest();
+  ByteVector pre_master(512);
   size_t pre_master_length = pre_master.size();
-  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key_, nullptr);
-  EVP_PKEY_decrypt_init(context);
-  EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
-  EVP_PKEY_decrypt(context, pre_master.data(), &pre_master_length, wrapped.data(), wrapped.size());
-  EVP_PKEY_CTX_free(context);
+  if (dh) {
+    // The client's public value, in the server's group.
+    BIGNUM* y = BN_bin2bn(wrapped.data(), static_cast<int>(wrapped.size()), nullptr);
+    OSSL_PARAM_BLD* builder = OSSL_PARAM_BLD_new();
+    BIGNUM *p = nullptr, *g = nullptr;
+    EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_FFC_P, &p);
+    EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_FFC_G, &g);
+    OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_P, p);
+    OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_G, g);
+    OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_PUB_KEY, y);
+    OSSL_PARAM* numbers = OSSL_PARAM_BLD_to_param(builder);
+    EVP_PKEY* client_key = nullptr;
+    EVP_PKEY_CTX* from = EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr);
+    EVP_PKEY_fromdata_init(from);
+    EVP_PKEY_fromdata(from, &client_key, EVP_PKEY_PUBLIC_KEY, numbers);
+    EVP_PKEY_CTX* derive = EVP_PKEY_CTX_new(dh, nullptr);
+    EVP_PKEY_derive_init(derive);
+    EVP_PKEY_derive_set_peer(derive, client_key);
+    EVP_PKEY_derive(derive, pre_master.data(), &pre_master_length);
+    EVP_PKEY_CTX_free(derive);
+    EVP_PKEY_CTX_free(from);
+    EVP_PKEY_free(client_key);
+    OSSL_PARAM_free(numbers);
+    OSSL_PARAM_BLD_free(builder);
+    BN_free(p);
+    BN_free(g);
+    BN_free(y);
+  } else {
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key_, nullptr);
+    EVP_PKEY_decrypt_init(context);
+    EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
+    EVP_PKEY_decrypt(context, pre_master.data(), &pre_master_length, wrapped.data(), wrapped.size());
+    EVP_PKEY_CTX_free(context);
+  }
   pre_master.resize(pre_master_length);
   handler.SetRandoms(client_random, server_random);
   handler.ComputeMasterSecret(pre_master);
-  const SslCipherSuite& suite = *FindSuiteById(0x002F);
+  const SslCipherSuite& suite = *FindSuiteById(suite_id);
   socket.state_ = std::make_unique<SslCipherState>(suite, version, false);
   socket.write_state_ = std::make_unique<SslCipherState>(suite, version, true);
   const ConnectionKeys keys = handler.DeriveKeys(suite, 16, 16);

@@ -120,6 +120,10 @@ class ScriptedServer {
     /// Sends a ServerKeyExchange, which a plain RSA exchange does not allow.
     bool server_key_exchange = false;
     std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+    /// Ephemeral Diffie-Hellman over this group (by its library name) in place of RSA key exchange.
+    std::string dh_group;
+    /// Makes a group of this many bits instead, as weak ones have no name.
+    int dh_bits = 0;
   };
 
   /// Serves `name`.pem with `name`.key of `folder`.

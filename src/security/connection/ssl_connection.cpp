@@ -441,19 +441,33 @@ void SslConnection::HandleCertificate(ByteView body) {
   session_->server_chain = std::move(chain);
   session_->key_bits = server_key_->KeyBits();
   // A plain RSA exchange uses the certificate's key: a replacement is only for export suites with long keys.
-  server_key_exchange_allowed_ =
-      suite_->key_exchange == KeyExchangeKind::RsaExport && session_->key_bits > kExportKeyBits;
+  // An ephemeral Diffie-Hellman exchange signs its group with it.
+  server_key_exchange_allowed_ = IsEphemeralDiffieHellman() || (suite_->key_exchange == KeyExchangeKind::RsaExport &&
+                                                                session_->key_bits > kExportKeyBits);
+}
+
+bool SslConnection::IsEphemeralDiffieHellman() const {
+  return suite_ && suite_->key_exchange == KeyExchangeKind::EphemeralDiffieHellman;
+}
+
+/// A group too small for the protection the suite promises (the "Minimum Security Level" preference).
+bool SslConnection::IsWeakDiffieHellmanGroup(int bits) const {
+  const int minimum = NetworkPrefs::Get().Integer(NetworkPref::MinimumSecurityLevel);
+  return minimum > 1 ? bits < minimum * 100 + 900 : bits <= 1023;
 }
 
 void SslConnection::HandleServerKeyExchange(ByteView body) {
   if (!server_key_exchange_allowed_) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
   server_key_exchange_allowed_ = false;
+  const bool ephemeral = IsEphemeralDiffieHellman();
   WireReader reader(body);
-  const ByteView modulus = reader.Vector(2);
-  const ByteView exponent = reader.Vector(2);
+  // RSA export: modulus and exponent; ephemeral Diffie-Hellman: p, g and the server's public value.
+  const ByteView first = reader.Vector(2);
+  const ByteView second = reader.Vector(2);
+  const ByteView third = ephemeral ? reader.Vector(2) : ByteView();
   const ByteView parameters = body.first(body.size() - reader.Remaining());
   const ByteView signature = reader.Vector(2);
-  if (reader.Failed() || !reader.AtEnd() || modulus.empty() || exponent.empty())
+  if (reader.Failed() || !reader.AtEnd() || first.empty() || second.empty() || (ephemeral && third.empty()))
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   // RSA signs the MD5 and SHA-1 digests of both randoms and the parameters (RFC 2246 §7.4.3).
   ByteVector signed_hashes;
@@ -467,7 +481,17 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
   }
   if (!server_key_->Verify(signed_hashes, signature))
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-  server_key_ = SslPublicKey::FromRsaNumbers(modulus, exponent);
+  if (ephemeral) {
+    const int bits = NumberBits(first);
+    if (session_->level != SecurityLevel::Low && IsWeakDiffieHellmanGroup(bits))
+      return Fail(AlertLevel::Fatal, AlertDescription::WeakServerKey);
+    dh_prime_ = ToVector(first);
+    dh_generator_ = ToVector(second);
+    dh_server_public_ = ToVector(third);
+    session_->key_bits = bits;
+    return;
+  }
+  server_key_ = SslPublicKey::FromRsaNumbers(first, second);
   if (!server_key_) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
 }
 
@@ -485,7 +509,8 @@ void SslConnection::HandleCertificateRequest(ByteView body) {
 
 void SslConnection::HandleServerHelloDone(ByteView body) {
   if (!body.empty()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
-  if (!certificates_ || !server_key_) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+  if (!certificates_ || !server_key_ || (IsEphemeralDiffieHellman() && dh_prime_.empty()))
+    return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
   handler_->EnterStage(HandshakeStage::ClientReply);
   EvaluateServerCertificate();
 }
@@ -513,21 +538,34 @@ bool SslConnection::SetUpPendingStates() {
 }
 
 void SslConnection::SendClientKeyExchange() {
-  ByteVector pre_master(kPreMasterSecretLength);
-  RandomBytes(pre_master);
-  // The version offered, not the one agreed, so that a rollback shows (RFC 2246 §7.4.7.1).
-  pre_master[0] = hello_version_.major;
-  pre_master[1] = hello_version_.minor;
-  const ByteVector wrapped = server_key_->Encrypt(pre_master);
-  const bool computed = !wrapped.empty() && handler_->ComputeMasterSecret(pre_master);
+  ByteVector pre_master;
+  WireWriter writer;
+  if (IsEphemeralDiffieHellman()) {
+    DhAgreement agreement = AgreeDiffieHellman(dh_prime_, dh_generator_, dh_server_public_);
+    if (!agreement.ok) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+    pre_master.swap(agreement.shared_secret);
+    // The public value has its length in SSL 3.0 too; only an RSA secret goes without.
+    writer.Vector(agreement.public_value, 2);
+  } else {
+    pre_master.resize(kPreMasterSecretLength);
+    RandomBytes(pre_master);
+    // The version offered, not the one agreed, so that a rollback shows (RFC 2246 §7.4.7.1).
+    pre_master[0] = hello_version_.major;
+    pre_master[1] = hello_version_.minor;
+    const ByteVector wrapped = server_key_->Encrypt(pre_master);
+    if (wrapped.empty()) {
+      Wipe(pre_master);
+      return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+    }
+    if (handler_->Version().IsTls())
+      writer.Vector(wrapped, 2);
+    else
+      writer.Bytes(wrapped);
+  }
+  const bool computed = handler_->ComputeMasterSecret(pre_master);
   Wipe(pre_master);
   if (!computed) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
   if (!SetUpPendingStates()) return;
-  WireWriter writer;
-  if (handler_->Version().IsTls())
-    writer.Vector(wrapped, 2);
-  else
-    writer.Bytes(wrapped);
   SendHandshakeMessage(HandshakeType::ClientKeyExchange, writer.Result());
 }
 
@@ -757,7 +795,9 @@ void SslConnection::CloseOrderly() {
 }
 
 void SslConnection::ConnectionClosed(UrlError error) {
-  if (state_ == State::Closed || state_ == State::Idle) return;
+  if (state_ == State::Closed) return;
+  // The socket never connected: its reason is the one to give.
+  if (state_ == State::Idle) return ProtocolComm::ConnectionClosed(error);
   if (state_ != State::Connected) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
   state_ = State::Closed;
   // A close without close_notify in the middle of a record has cut data off.

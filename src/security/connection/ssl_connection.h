@@ -73,6 +73,8 @@ class SslConnection final : public ProtocolComm {
   void HandleServerHello(ByteView body);
   void HandleCertificate(ByteView body);
   void HandleServerKeyExchange(ByteView body);
+  bool IsEphemeralDiffieHellman() const;
+  bool IsWeakDiffieHellmanGroup(int bits) const;
   void HandleCertificateRequest(ByteView body);
   void HandleServerHelloDone(ByteView body);
   void HandleFinished(ByteView body);
@@ -120,6 +122,10 @@ class SslConnection final : public ProtocolComm {
   std::unique_ptr<CertificateHandler> certificates_;
   std::unique_ptr<SslPublicKey> server_key_;
   bool server_key_exchange_allowed_ = false;
+  /// The server's ephemeral Diffie-Hellman group and public value.
+  ByteVector dh_prime_;
+  ByteVector dh_generator_;
+  ByteVector dh_server_public_;
   bool certificate_requested_ = false;
 
   SslRecordReader reader_;

@@ -33,7 +33,10 @@ std::vector<const SslCipherSuite*> DefaultOfferedSuites() {
   for (auto suite = all.rbegin(); suite != all.rend(); ++suite) {
     const bool strong =
         suite->EffectiveKeyBytes() > 15 && suite->key_exchange != KeyExchangeKind::AnonymousDiffieHellman;
-    if (!suite->IsSsl2() && strong && suite->key_exchange == KeyExchangeKind::Rsa) suites.push_back(&*suite);
+    const bool built =
+        suite->key_exchange == KeyExchangeKind::Rsa ||
+        (suite->key_exchange == KeyExchangeKind::EphemeralDiffieHellman && suite->signature == SignatureKind::Rsa);
+    if (!suite->IsSsl2() && strong && built) suites.push_back(&*suite);
   }
   return suites;
 }

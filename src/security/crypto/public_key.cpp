@@ -174,3 +174,74 @@ WideString FormatValidityTime(const ASN1_TIME* time) {
 }
 
 }  // namespace torvi
+
+namespace torvi {
+namespace {
+
+/// A DH key of the group (p, g), with the public value when one is given.
+EVP_PKEY* MakeDhKey(ByteView prime, ByteView generator, ByteView public_value) {
+  BIGNUM* p = BN_bin2bn(prime.data(), static_cast<int>(prime.size()), nullptr);
+  BIGNUM* g = BN_bin2bn(generator.data(), static_cast<int>(generator.size()), nullptr);
+  BIGNUM* y =
+      public_value.empty() ? nullptr : BN_bin2bn(public_value.data(), static_cast<int>(public_value.size()), nullptr);
+  OSSL_PARAM_BLD* builder = OSSL_PARAM_BLD_new();
+  OSSL_PARAM* parameters = nullptr;
+  EVP_PKEY* key = nullptr;
+  if (p && g && builder && OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_P, p) == 1 &&
+      OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_G, g) == 1 &&
+      (!y || OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_PUB_KEY, y) == 1) &&
+      (parameters = OSSL_PARAM_BLD_to_param(builder)) != nullptr) {
+    const KeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr), EVP_PKEY_CTX_free);
+    if (context && EVP_PKEY_fromdata_init(context.get()) == 1)
+      EVP_PKEY_fromdata(context.get(), &key, y ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEY_PARAMETERS, parameters);
+  }
+  OSSL_PARAM_free(parameters);
+  OSSL_PARAM_BLD_free(builder);
+  BN_free(p);
+  BN_free(g);
+  BN_free(y);
+  return key;
+}
+
+}  // namespace
+
+int NumberBits(ByteView number) {
+  BIGNUM* value = BN_bin2bn(number.data(), static_cast<int>(number.size()), nullptr);
+  const int bits = value ? BN_num_bits(value) : 0;
+  BN_free(value);
+  return bits;
+}
+
+DhAgreement AgreeDiffieHellman(ByteView prime, ByteView generator, ByteView peer_public) {
+  ClearCryptoErrors();
+  DhAgreement agreement;
+  EVP_PKEY* group = MakeDhKey(prime, generator, {});
+  EVP_PKEY* peer = MakeDhKey(prime, generator, peer_public);
+  EVP_PKEY* own = nullptr;
+  if (group && peer) {
+    const KeyContext generate(EVP_PKEY_CTX_new_from_pkey(nullptr, group, nullptr), EVP_PKEY_CTX_free);
+    if (generate && EVP_PKEY_keygen_init(generate.get()) == 1) EVP_PKEY_keygen(generate.get(), &own);
+  }
+  BIGNUM* public_value = nullptr;
+  if (own && EVP_PKEY_get_bn_param(own, OSSL_PKEY_PARAM_PUB_KEY, &public_value) == 1) {
+    agreement.public_value.resize(static_cast<size_t>(BN_num_bytes(public_value)));
+    BN_bn2bin(public_value, agreement.public_value.data());
+    const KeyContext derive(EVP_PKEY_CTX_new_from_pkey(nullptr, own, nullptr), EVP_PKEY_CTX_free);
+    size_t length = 0;
+    // The peer's value is checked to lie inside the group before it is used.
+    if (derive && EVP_PKEY_derive_init(derive.get()) == 1 && EVP_PKEY_derive_set_peer(derive.get(), peer) == 1 &&
+        EVP_PKEY_derive(derive.get(), nullptr, &length) == 1) {
+      agreement.shared_secret.resize(length);
+      agreement.ok = EVP_PKEY_derive(derive.get(), agreement.shared_secret.data(), &length) == 1;
+      agreement.shared_secret.resize(agreement.ok ? length : 0);
+    }
+  }
+  BN_free(public_value);
+  EVP_PKEY_free(own);
+  EVP_PKEY_free(peer);
+  EVP_PKEY_free(group);
+  ClearCryptoErrors();
+  return agreement;
+}
+
+}  // namespace torvi

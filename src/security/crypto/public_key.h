@@ -54,3 +54,21 @@ WideString FormatValidityTime(const asn1_string_st* time);
 std::optional<int64_t> ValidityTimeSeconds(const asn1_string_st* time);
 
 }  // namespace torvi
+
+namespace torvi {
+
+/// One side of an ephemeral Diffie-Hellman agreement over the server's group.
+struct DhAgreement {
+  ByteVector public_value;
+  /// Leading zero bytes removed (RFC 2246 §8.1.2); wiped by the caller.
+  ByteVector shared_secret;
+  bool ok = false;
+};
+
+/// Makes a key pair in the group (p, g) and agrees with the peer's public value; `ok` is false when the group or
+/// the value is unusable.
+DhAgreement AgreeDiffieHellman(ByteView prime, ByteView generator, ByteView peer_public);
+/// The bits of a big-endian number.
+int NumberBits(ByteView number);
+
+}  // namespace torvi
