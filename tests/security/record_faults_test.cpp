@@ -127,6 +127,17 @@ TEST_F(RecordFaultsTest, AgreesOnEphemeralDiffieHellmanAndRefusesAWeakGroup) {
   EXPECT_THAT(weak.ClientAlert(), Pair(2, 71));
 }
 
+TEST_F(RecordFaultsTest, AServerThatHangsUpOnTlsIsTriedAgainWithSsl30) {
+  ScriptedServer server(folder_, "server", {.minor = 0, .highest_minor = 0});
+  EXPECT_EQ(Fetch("https://localhost:" + std::to_string(server.Port()) + "/"), "hello");
+  EXPECT_EQ(server.OfferedMinor(), 0);
+  // Switched off, SSL 3.0 is never offered.
+  SetVersions(false, true, true);
+  ScriptedServer refusing(folder_, "server", {.minor = 0, .highest_minor = 0});
+  EXPECT_FALSE(Load("https://127.0.0.1:" + std::to_string(refusing.Port()) + "/").IsLoaded());
+  EXPECT_EQ(refusing.OfferedMinor(), 1);
+}
+
 TEST_F(RecordFaultsTest, SpeaksSsl30WhenTlsIsOff) {
   SetVersions(true, false, false);
   ScriptedServer server(folder_, "server", {.minor = 0});

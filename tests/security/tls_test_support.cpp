@@ -420,20 +420,30 @@ std::string ScriptedServer::Request() {
 }
 
 void ScriptedServer::Serve() {
-  pollfd waiting{.fd = listener_, .events = POLLIN};
-  if (poll(&waiting, 1, 20000) <= 0) return;
-  const int client = accept(listener_, nullptr, nullptr);
+  int client = -1;
+  std::optional<SslRecord> hello;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    pollfd waiting{.fd = listener_, .events = POLLIN};
+    if (poll(&waiting, 1, 20000) <= 0) return;
+    client = accept(listener_, nullptr, nullptr);
+    if (client < 0) return;
+    // ClientHello, whole in one record.
+    hello = RecordSocket(client).Read();
+    if (!hello || hello->Type() != RecordType::Handshake || hello->Fragment().size() < 6) {
+      close(client);
+      return;
+    }
+    offered_minor_ = hello->Fragment()[5];
+    if (offered_minor_ <= script_.highest_minor) break;
+    close(client);
+    client = -1;
+  }
   if (client < 0) return;
   RecordSocket socket(client);
   const ProtocolVersion version{3, script_.minor};
   const auto finish = [&] { close(client); };
-
-  // ClientHello, whole in one record.
-  std::optional<SslRecord> hello = socket.Read();
-  if (!hello || hello->Type() != RecordType::Handshake) return finish();
   WireReader reader(ByteView(hello->Fragment()).subspan(4));
-  reader.Integer(1);
-  offered_minor_ = static_cast<uint8_t>(reader.Integer(1));
+  reader.Integer(2);
   const ByteView client_random = reader.Bytes(32);
 
   SslVersionHandler handler(version);

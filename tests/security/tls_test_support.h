@@ -124,6 +124,8 @@ class ScriptedServer {
     std::string dh_group;
     /// Makes a group of this many bits instead, as weak ones have no name.
     int dh_bits = 0;
+    /// Hangs up on a ClientHello above 3.`highest_minor`, as servers that know no later version did.
+    uint8_t highest_minor = 2;
   };
 
   /// Serves `name`.pem with `name`.key of `folder`.

@@ -44,6 +44,17 @@ bool SslServerRecord::DropSessionsForCertificate(ByteView certificate) {
   return dropped;
 }
 
+std::optional<ProtocolVersion> SslServerRecord::VersionCap(int64_t now) const {
+  return now < version_cap_expiry_ ? version_cap_ : std::nullopt;
+}
+
+void SslServerRecord::SetVersionCap(ProtocolVersion version, int64_t now) {
+  // What was learnt about a server holds for four weeks.
+  constexpr int64_t kVersionCapLifetime = 28 * 24 * 60 * 60;
+  version_cap_ = version;
+  version_cap_expiry_ = now + kVersionCapLifetime;
+}
+
 bool SslServerRecord::IsAcceptedCertificate(ByteView certificate) const {
   return std::ranges::any_of(accepted_, [&](const ByteVector& each) { return std::ranges::equal(each, certificate); });
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/bytes.h"
@@ -75,6 +76,11 @@ class SslServerRecord final : public SecureServerState {
   void AddAcceptedCertificate(ByteView certificate) { accepted_.emplace_back(certificate.begin(), certificate.end()); }
   bool IsAcceptedCertificate(ByteView certificate) const;
 
+  /// The highest version to offer this server, once it has failed a hello of a higher one; none when unknown or
+  /// expired. `now` is in seconds since 1970.
+  std::optional<ProtocolVersion> VersionCap(int64_t now) const;
+  void SetVersionCap(ProtocolVersion version, int64_t now);
+
   bool known_iis = false;
   bool iis_5_or_later = false;
 
@@ -90,6 +96,8 @@ class SslServerRecord final : public SecureServerState {
  private:
   std::list<std::shared_ptr<SslSession>> sessions_;
   std::vector<ByteVector> accepted_;
+  std::optional<ProtocolVersion> version_cap_;
+  int64_t version_cap_expiry_ = 0;
 };
 
 }  // namespace torvi

@@ -189,7 +189,7 @@ void SslConnection::SendClientHello() {
   Reset();
   const std::optional<ProtocolVersion> highest = options_.Highest();
   if (!highest) return Fail(AlertLevel::Internal, AlertDescription::NoVersionEnabled);
-  hello_version_ = *highest;
+  hello_version_ = std::min(*highest, record_.VersionCap(CurrentTimeSeconds()).value_or(*highest));
   session_ = record_.PickSession();
   const bool session_usable = session_ && session_->complete && session_->suite &&
                               session_->version <= hello_version_ && options_.IsEnabled(session_->version) &&
@@ -289,10 +289,18 @@ void SslConnection::HandleAlerts(ByteView fragment) {
     SslError alert;
     alert.SetError(static_cast<AlertLevel>(fragment[at]), static_cast<AlertDescription>(fragment[at + 1]));
     const AlertDescription description = alert.Alert().description;
-    if (alert.Alert().level != AlertLevel::Warning) return Fail(alert.Alert(), true);
+    if (alert.Alert().level != AlertLevel::Warning) {
+      const bool refused_hello =
+          description == AlertDescription::HandshakeFailure || description == AlertDescription::ProtocolVersion;
+      if (refused_hello && FallBack()) return;
+      return Fail(alert.Alert(), true);
+    }
     if (description == AlertDescription::CloseNotify) {
       peer_closed_ = true;
-      if (state_ != State::Connected) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
+      if (state_ != State::Connected) {
+        if (FallBack()) return;
+        return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
+      }
       return CloseOrderly();
     }
     // These need nothing; any other warning ends the connection.
@@ -794,11 +802,30 @@ void SslConnection::CloseOrderly() {
   ProtocolComm::ConnectionClosed(UrlError::None);
 }
 
+bool SslConnection::FallBack() {
+  if (state_ != State::HelloSent || handler_ || !lower_) return false;
+  std::optional<ProtocolVersion> lower;
+  for (ProtocolVersion version : {kTls10, kSsl30})
+    if (version < hello_version_ && options_.IsEnabled(version)) {
+      lower = version;
+      break;
+    }
+  if (!lower) return false;
+  record_.SetVersionCap(*lower, CurrentTimeSeconds());
+  Reset();
+  lower_->Stop();
+  lower_->Load();
+  return true;
+}
+
 void SslConnection::ConnectionClosed(UrlError error) {
   if (state_ == State::Closed) return;
   // The socket never connected: its reason is the one to give.
   if (state_ == State::Idle) return ProtocolComm::ConnectionClosed(error);
-  if (state_ != State::Connected) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
+  if (state_ != State::Connected) {
+    if (FallBack()) return;
+    return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
+  }
   state_ = State::Closed;
   // A close without close_notify in the middle of a record has cut data off.
   if (!input_.empty() && error == UrlError::None) error = UrlError::ConnectionLost;

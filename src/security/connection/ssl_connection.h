@@ -94,6 +94,9 @@ class SslConnection final : public ProtocolComm {
   void Fail(const SslAlert& alert, bool from_peer = false);
   WideString AlertMessage(const SslAlert& alert, bool from_peer) const;
   void CloseOrderly();
+  /// A server that refused the hello is tried again with the next lower enabled version. False when there is none
+  /// or the hello had been answered.
+  bool FallBack();
   void DeliverReceivedData();
 
   Ref<ServerName> server_;
