@@ -58,7 +58,7 @@ TEST_F(RepetitionTemplateTest, LimitsAndMinimums) {
 TEST_F(RepetitionTemplateTest, ANewBlockFollowsTheLargestIndex) {
   LoadHtml("<div id=list><p repeat=0></p><p repeat=4></p><p id=t repeat=template repeat-start=0></p></div>");
   HtmlElement& repetition_template = ById("t");
-  repetition_template.SetAttr(InternalAttr::RepetitionNextIndex, AttrValue::Number(2));
+  repetition_template.SetAttr(InternalAttr::RepetitionTemplateNextIndex, AttrValue::Number(2));
   ASSERT_TRUE(IsOk(AddRepetitionBlock(Doc(), repetition_template, nullptr, std::nullopt)));
   EXPECT_THAT(Repeats("list"), ElementsAre("0", "4", "5", "template"));
 }

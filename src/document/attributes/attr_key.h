@@ -48,12 +48,12 @@ enum class InternalAttr : uint16_t {
   ImageScaleY,
   SkinImageName,  ///< The skin picture that a generated IMG shows.
   CanvasBackend,
-  CustomValidity,       ///< The message of a control's custom validity error.
-  FormSeedList,         ///< FormSeedQueue: the seed resources of a FORM, SELECT or DATALIST.
-  FormSeeded,           ///< Boolean: a FORM's seed data has been applied.
-  FormSeedDone,         ///< Boolean: a FORM's seed resource has been dealt with.
-  RepetitionNextIndex,  ///< The index that a template gave its last block.
-  OptionSelected,       ///< Boolean: whether an OPTION is selected now, once that differs from its selected attribute.
+  CustomValidity,               ///< The message of a control's custom validity error.
+  FormSeedList,                 ///< FormSeedQueue: the seed resources of a FORM, SELECT or DATALIST.
+  FormSeeded,                   ///< Boolean: a FORM's seed data has been applied.
+  FormSeedDone,                 ///< Boolean: a FORM's seed resource has been dealt with.
+  RepetitionTemplateNextIndex,  ///< The index that a template gave its last block.
+  OptionSelected,  ///< Boolean: whether an OPTION is selected now, once that differs from its selected attribute.
 };
 
 /// Names one attribute of a vocabulary. Each of the attribute enumerations converts to it.

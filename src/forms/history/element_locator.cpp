@@ -28,14 +28,14 @@ const HtmlElement& RunStart(const HtmlElement& text) {
 
 }  // namespace
 
-bool ElementLocator::Step::Describes(const HtmlElement& element) const {
+bool ElementLocator::ElementLocatorStep::Describes(const HtmlElement& element) const {
   if (IsText()) return element.IsTextOrGroup();
   if (element.type() != type || element.ns_type() != ns_type) return false;
   return type != ElementType::Unknown || element.GetName() == name;
 }
 
-ElementLocator::Step ElementLocator::StepFor(const HtmlElement& element, int& offset) {
-  Step step;
+ElementLocator::ElementLocatorStep ElementLocator::StepFor(const HtmlElement& element, int& offset) {
+  ElementLocatorStep step;
   step.ns_type = element.ns_type();
   step.type = element.IsTextOrGroup() ? ElementType::Text : element.type();
   if (step.type == ElementType::Unknown) step.name = element.GetName();
@@ -65,7 +65,7 @@ ElementLocator::ElementLocator(const HtmlElement& element, int offset) {
 std::optional<ElementLocator::Position> ElementLocator::Resolve(HtmlElement& root) const {
   if (steps_.empty()) return std::nullopt;
   HtmlElement* current = &root;
-  for (const Step& step : steps_) {
+  for (const ElementLocatorStep& step : steps_) {
     int seen = 0;
     HtmlElement* found = nullptr;
     for (HtmlElement* child = current->FirstChildActual(); child && !found; child = child->NextSiblingActual()) {
@@ -76,7 +76,7 @@ std::optional<ElementLocator::Position> ElementLocator::Resolve(HtmlElement& roo
     if (!found) return std::nullopt;
     current = found;
   }
-  const Step& last = steps_.back();
+  const ElementLocatorStep& last = steps_.back();
   if (!last.IsText()) return Position{current, 0};
 
   // Within the run, the text that holds the offset; an offset at the run's end stays in its last text.
@@ -96,7 +96,7 @@ bool ElementLocator::Matches(const HtmlElement& element) const {
   for (auto step = steps_.rbegin(); step != steps_.rend(); ++step, each = each->ParentActual()) {
     if (!each || each->IsRoot()) return false;
     int offset = 0;
-    const Step found = StepFor(*each, offset);
+    const ElementLocatorStep found = StepFor(*each, offset);
     if (!step->Describes(*each) || found.index != step->index) return false;
   }
   return each && each->IsRoot();

@@ -33,7 +33,7 @@ class ElementLocator {
   bool Matches(const HtmlElement& element) const;
 
  private:
-  struct Step {
+  struct ElementLocatorStep {
     NamespaceType ns_type{};
     ElementType type = ElementType::Unknown;
     WideString name;  ///< Only for an element whose name its vocabulary lacks.
@@ -44,9 +44,9 @@ class ElementLocator {
     bool Describes(const HtmlElement& element) const;
   };
 
-  static Step StepFor(const HtmlElement& element, int& offset);
+  static ElementLocatorStep StepFor(const HtmlElement& element, int& offset);
 
-  std::vector<Step> steps_;
+  std::vector<ElementLocatorStep> steps_;
 };
 
 }  // namespace torvi

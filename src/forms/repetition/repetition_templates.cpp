@@ -188,13 +188,13 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
   if (added) *added = nullptr;
   if (!repetition_template.parent()) return STATUS_ERROR;
   const PrecedingBlocks preceding = CountBlocksBeforeTemplate(repetition_template);
-  int index = repetition_template.GetNumberAttr(InternalAttr::RepetitionNextIndex, 0);
+  int index = repetition_template.GetNumberAttr(InternalAttr::RepetitionTemplateNextIndex, 0);
   if (preceding.count > 0 && preceding.largest_index && *preceding.largest_index >= index)
     index = *preceding.largest_index + 1;
   const int maximum = RepeatMax(repetition_template);
   if (maximum >= 0 && preceding.count >= maximum) return STATUS_OK;
   if (requested && *requested > index) index = *requested;
-  repetition_template.SetAttr(InternalAttr::RepetitionNextIndex, AttrValue::Number(index));
+  repetition_template.SetAttr(InternalAttr::RepetitionTemplateNextIndex, AttrValue::Number(index));
 
   DocumentProfile* profile = document.GetProfile();
   std::unique_ptr<HtmlElement> block = HtmlElement::ConstructCopy(profile, repetition_template);
@@ -202,7 +202,7 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
   block->set_insertion_kind(InsertionKind::Secondary);
   block->SetAttr(HtmlAttr::Repeat, AttrValue::Text(Format(u"%d", index)));
   for (HtmlAttr removed : {HtmlAttr::RepeatStart, HtmlAttr::RepeatMin, HtmlAttr::RepeatMax}) block->RemoveAttr(removed);
-  block->RemoveAttr(InternalAttr::RepetitionNextIndex);
+  block->RemoveAttr(InternalAttr::RepetitionTemplateNextIndex);
   const WideString id(repetition_template.GetId());
   if (IdAllowsRewriting(id)) WriteIndexIntoAttributes(*block, id, index);
   if (!id.empty()) block->SetAttr(HtmlAttr::RepeatTemplate, AttrValue::Text(id));

@@ -24,6 +24,9 @@ bool IsInSubmissionNamespace(const HtmlElement& element, WideView name) {
   return XmlNamespaceTable::Get().GetEntry(element.ns_index()).uri == FromUtf8(kFormSubmissionNamespace);
 }
 
+bool ElementIsSubmissionField(const HtmlElement& element) { return IsInSubmissionNamespace(element, u"field"); }
+bool ElementIsSubmissionFile(const HtmlElement& element) { return IsInSubmissionNamespace(element, u"file"); }
+
 bool IsTextOrComment(const HtmlElement& node) { return node.IsTextOrGroup() || node.type() == Comment; }
 
 }  // namespace
@@ -60,11 +63,11 @@ void FormDataLoader::ApplyFormValues(HtmlElement& top) {
   // Fields belong directly under the root; any other element rejects the whole reply.
   for (const HtmlElement& node : Subtree(*root)) {
     if (&node == root || IsTextOrComment(node)) continue;
-    const bool is_entry = IsInSubmissionNamespace(node, u"field") || IsInSubmissionNamespace(node, u"file");
+    const bool is_entry = ElementIsSubmissionField(node) || ElementIsSubmissionFile(node);
     if (!is_entry || node.parent() != root) return;
   }
   for (const HtmlElement& field : Children(*root)) {
-    if (!IsInSubmissionNamespace(field, u"field")) continue;
+    if (!ElementIsSubmissionField(field)) continue;
     const std::optional<WideString> field_name = field.GetAttrByName(u"name");
     if (!field_name || field_name->empty()) continue;
     const std::optional<WideString> index = field.GetAttrByName(u"index");

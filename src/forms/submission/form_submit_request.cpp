@@ -58,7 +58,7 @@ Status FormSubmitRequest::Run() {
         DocumentFormMarks& marks = document_.GetFormMarks();
         marks.submitting_element = &form_;
         marks.validating_element = submitter_;
-        auto resume = std::make_unique<ResumeSubmitThread>([copy = *this]() mutable { copy.Resume(); });
+        auto resume = std::make_unique<ResumeSubmitThread>([copy = *this]() mutable { copy.OnThreadFinished(); });
         if (ScriptScheduler* runner = document_.GetScriptScheduler()) runner->AddRunnable(std::move(resume));
         return STATUS_OK;
       }
@@ -79,7 +79,7 @@ FormSubmitRequest::Verdict FormSubmitRequest::Validate(bool fire_events) {
   return Verdict::Submit;
 }
 
-void FormSubmitRequest::Resume() {
+void FormSubmitRequest::OnThreadFinished() {
   DocumentFormMarks& marks = document_.GetFormMarks();
   const bool form_is_there = marks.submitting_element == &form_;
   const bool submitter_is_there = !submitter_ || marks.validating_element == submitter_;

@@ -32,7 +32,8 @@ class FormSubmitRequest {
   Verdict Validate(bool fire_events);
   [[nodiscard]] Status Process();
   [[nodiscard]] Status ReplaceValues(const class Url& request);
-  void Resume();
+  /// The script thread that ran invalid handlers has finished: validate again and go on.
+  void OnThreadFinished();
 
   FramesDocument& document_;
   HtmlElement& form_;

@@ -32,7 +32,7 @@ using enum Validity;
 
 /// Steps of the matcher that a pattern may take for one value; a page cannot make the engine hang on it.
 constexpr int64_t kPatternStepBudget = 1'000'000;
-ValidityFlags CheckFiles(const HtmlElement& element, WideView text) {
+ValidityFlags FormCheckFiles(const HtmlElement& element, WideView text) {
   int count = 0;
   for (const WideString& path : FormSplitFileList(text)) {
     FileObject file;
@@ -48,21 +48,31 @@ ValidityFlags CheckFiles(const HtmlElement& element, WideView text) {
   return flags;
 }
 
-ValidityFlags CheckPatternAndLength(const HtmlElement& element, WideView value) {
-  ValidityFlags flags;
-  if (const std::optional<WideView> pattern = element.FindTextAttr(HtmlAttr::Pattern))
-    if (!FormPatternMatchesWhole(*pattern, value)) flags.Set(PatternMismatch);
+ValidityFlags FormCheckPattern(const HtmlElement& element, WideView value) {
+  const std::optional<WideView> pattern = element.FindTextAttr(HtmlAttr::Pattern);
+  return pattern && !FormPatternMatchesWhole(*pattern, value) ? PatternMismatch : ValidityFlags();
+}
+
+/// In UTF-16 units, as scripts count.
+ValidityFlags FormCheckTooLong(const HtmlElement& element, WideView value) {
   const int maxlength = element.GetNumberAttr(HtmlAttr::Maxlength);
-  if (maxlength > 0 && static_cast<size_t>(maxlength) < value.size()) flags.Set(TooLong);
-  return flags;
+  return maxlength > 0 && static_cast<size_t>(maxlength) < value.size() ? TooLong : ValidityFlags();
+}
+
+ValidityFlags FormCheckUrl(WideView value) {
+  return FormPatternMatchesWhole(kAbsoluteIriPattern, value) ? ValidityFlags() : TypeMismatch;
+}
+
+ValidityFlags FormCheckEmail(WideView value) {
+  return FormPatternMatchesWhole(kEmailPattern, value) ? ValidityFlags() : TypeMismatch;
 }
 
 ValidityFlags CheckType(const HtmlElement& element, InputType type, WideView value) {
   using enum InputType;
   switch (type) {
-    case File: return CheckFiles(element, value);
-    case Url: return FormPatternMatchesWhole(kAbsoluteIriPattern, value) ? ValidityFlags() : TypeMismatch;
-    case Email: return FormPatternMatchesWhole(kEmailPattern, value) ? ValidityFlags() : TypeMismatch;
+    case File: return FormCheckFiles(element, value);
+    case Url: return FormCheckUrl(value);
+    case Email: return FormCheckEmail(value);
     default: return FormCheckTypedValue(element, type, value);
   }
 }
@@ -180,12 +190,12 @@ ValidityFlags FormComputeValidity(const HtmlElement& element, std::optional<Wide
   const WideString text = given ? WideString(*given) : value->GetValueText(element);
   if (text.empty()) {
     if (required) flags.Set(ValueMissing);
-    if (type == InputType::File) flags.Set(CheckFiles(element, text));
+    if (type == InputType::File) flags.Set(FormCheckFiles(element, text));
     return flags;
   }
   using enum InputType;
   if (is_textarea || type == Text || type == Password || type == Url || type == Email)
-    flags.Set(CheckPatternAndLength(element, text));
+    flags.Set(FormCheckPattern(element, text) | FormCheckTooLong(element, text));
   if (!is_textarea) flags.Set(CheckType(element, type, text));
   return flags;
 }
@@ -217,7 +227,7 @@ bool FormWillValidate(FramesDocument* document, const HtmlElement& element, bool
 namespace {
 
 /// Sends invalid to the control. A script may take it; otherwise its default action shows the message.
-void FireInvalidEvent(FormValidationContext& context, HtmlElement& element) {
+void FormFireInvalidEvent(FormValidationContext& context, HtmlElement& element) {
   FramesDocument& document = *context.document;
   if (document.HandleEvent(DomEventType::Invalid, element, nullptr, {}, context.thread))
     context.scripts_run_handlers = true;
@@ -237,7 +247,7 @@ ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlEle
     if (!FormValidationApplies(*control) && !IsCheckable(*control)) continue;
     const ValidityFlags flags = FormComputeValidity(*control);
     result.Set(flags);
-    if (!flags.IsEmpty() && fire_events) FireInvalidEvent(context, *control);
+    if (!flags.IsEmpty() && fire_events) FormFireInvalidEvent(context, *control);
   }
   return result;
 }

@@ -71,7 +71,7 @@ ValidityFlags CheckOrdered(const HtmlElement& element, WideView text, const Orde
   return flags;
 }
 
-ValidityFlags CheckNumber(const HtmlElement& element, WideView text, bool is_range) {
+ValidityFlags FormCheckNumber(const HtmlElement& element, WideView text, bool is_range) {
   const std::optional<double> value = ParseNumberText(text);
   if (!value) return TypeMismatch;
   double min = is_range ? 0 : std::numeric_limits<double>::lowest();
@@ -106,8 +106,8 @@ ValidityFlags FormCheckTypedValue(const HtmlElement& element, InputType type, Wi
     case DateTimeLocal:
       return CheckOrdered<DateTimeValue>(element, value,
                                          {ParseLocalDateTime, DateTimeNumber, {kMillisecondsPerMinute, false, true}});
-    case Number: return CheckNumber(element, value, false);
-    case Range: return CheckNumber(element, value, true);
+    case Number: return FormCheckNumber(element, value, false);
+    case Range: return FormCheckNumber(element, value, true);
     default: return {};
   }
 }
