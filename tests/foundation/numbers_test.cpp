@@ -64,6 +64,15 @@ TEST(DoubleConversion, WritesEachForm) {
       {DoubleToPrecisionText(1e10, 3), "1.00e+10"},
       {DoubleToPrecisionText(0, 3), "0.00"},
       {DoubleToPrecisionText(99.96, 3), "100"},
+      {DoubleToFixedText(2.5, 0), "3"},
+      {DoubleToFixedText(-0.5, 0), "-1"},
+      {DoubleToFixedText(1.005, 2), "1.00"},
+      {DoubleToFixedText(9.995, 2), "9.99"},
+      {DoubleToFixedText(0.125, 2), "0.13"},
+      {DoubleToPrecisionText(25, 1), "3e+1"},
+      {DoubleToExponentialText(1.25, 1), "1.3e+0"},
+      {DoubleToExponentialText(9.5, 0), "1e+1"},
+      {Format("%.0f %.2f", 2.5, 0.125), "2 0.12"},
       {Format("%g %g %g", 0.0001, 0.00001, 2.5f), "0.0001 1e-05 2.5"}};
   for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
   EXPECT_EQ(DoubleToInt32(2147483648.5), INT32_MIN);

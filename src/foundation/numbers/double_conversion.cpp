@@ -94,6 +94,36 @@ NarrowString ExponentForm(const Decimal& decimal, int least_fraction_digits, cha
   return text + std::to_string(std::abs(exponent));
 }
 
+/// `exact` rounded to its first `keep` digits, a tie going away from zero as script number texts want.
+Decimal RoundHalfAway(Decimal exact, int keep) {
+  if (exact.point == Decimal::kNotFinite || keep >= static_cast<int>(exact.digits.size())) return exact;
+  if (keep < 0) return {"0", 1, exact.negative};
+  const bool up = exact.digits[keep] >= '5';
+  exact.digits.resize(keep);
+  if (up) {
+    int index = keep - 1;
+    for (; index >= 0 && exact.digits[index] == '9'; --index) exact.digits[index] = '0';
+    if (index >= 0) {
+      ++exact.digits[index];
+    } else {
+      exact.digits.insert(0, 1, '1');
+      ++exact.point;
+    }
+  }
+  exact.digits.erase(std::min(exact.digits.find_last_not_of('0') + 1, exact.digits.size()));
+  if (exact.digits.empty()) return {"0", 1, exact.negative};
+  return exact;
+}
+
+/// Like `DoubleToDecimal`, but an exact tie rounds away from zero instead of to even.
+Decimal RoundedAway(double value, DecimalMode mode, int count) {
+  if (mode == DecimalMode::Shortest) return DoubleToDecimal(value);
+  // Every double's decimal expansion ends within kMostDigits places, so this one is exact.
+  const Decimal exact = DoubleToDecimal(value, DecimalMode::FractionDigits, kMostDigits);
+  if (exact.digits == "0") return exact;
+  return RoundHalfAway(exact, mode == DecimalMode::SignificantDigits ? std::max(count, 1) : exact.point + count);
+}
+
 template <class Form>
 NarrowString Signed(const Decimal& decimal, Form form) {
   return (decimal.negative ? "-" : "") + (decimal.point == Decimal::kNotFinite ? decimal.digits : form(decimal));
@@ -133,17 +163,17 @@ NarrowString DoubleToExponentText(double value) {
 
 NarrowString DoubleToExponentialText(double value, int fraction_digits) {
   const DecimalMode mode = fraction_digits < 0 ? DecimalMode::Shortest : DecimalMode::SignificantDigits;
-  return Signed(DoubleToDecimal(value, mode, fraction_digits + 1),
+  return Signed(RoundedAway(value, mode, fraction_digits + 1),
                 [&](const Decimal& decimal) { return ExponentForm(decimal, fraction_digits); });
 }
 
 NarrowString DoubleToFixedText(double value, int fraction_digits) {
-  return Signed(DoubleToDecimal(value, DecimalMode::FractionDigits, fraction_digits),
+  return Signed(RoundedAway(value, DecimalMode::FractionDigits, fraction_digits),
                 [&](const Decimal& decimal) { return PlainForm(decimal, fraction_digits); });
 }
 
 NarrowString DoubleToPrecisionText(double value, int precision) {
-  return Signed(DoubleToDecimal(value, DecimalMode::SignificantDigits, precision), [&](const Decimal& decimal) {
+  return Signed(RoundedAway(value, DecimalMode::SignificantDigits, precision), [&](const Decimal& decimal) {
     const bool plain = decimal.point >= kSmallestPlainPoint && decimal.point <= precision;
     return plain ? PlainForm(decimal, precision - decimal.point) : ExponentForm(decimal, precision - 1);
   });
@@ -152,7 +182,9 @@ NarrowString DoubleToPrecisionText(double value, int precision) {
 NarrowString DoubleToPrintfText(double value, char conversion, int precision) {
   constexpr int kSmallestGeneralPoint = -3;
   const char kind = ToLowerAscii(conversion);
-  if (kind == 'f' || !std::isfinite(value)) return DoubleToFixedText(std::fabs(value), precision);
+  if (kind == 'f' || !std::isfinite(value))
+    return Signed(DoubleToDecimal(std::fabs(value), DecimalMode::FractionDigits, precision),
+                  [&](const Decimal& decimal) { return PlainForm(decimal, precision); });
   const char letter = IsAsciiUpper(conversion) ? 'E' : 'e';
   const int digits = kind == 'e' ? precision + 1 : std::max(precision, 1);
   const Decimal decimal = DoubleToDecimal(value, DecimalMode::SignificantDigits, digits);

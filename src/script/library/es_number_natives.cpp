@@ -41,19 +41,19 @@ EsValue ToFixed(EsCall& call) {
                                  : DecimalText(number);
 }
 
+// Unlike toFixed, these two answer NaN and the infinities before they look at the digit count.
 EsValue ToExponential(EsCall& call) {
   const double number = This(call);
+  if (!std::isfinite(number)) return DecimalText(number);
   const int digits = call[0].IsUndefined() ? -1 : DigitCount(call[0], 0, 20);
-  return std::isfinite(number) ? EsValue(EsString::FromAscii(DoubleToExponentialText(number + 0.0, digits)))
-                               : DecimalText(number);
+  return EsValue(EsString::FromAscii(DoubleToExponentialText(number + 0.0, digits)));
 }
 
 EsValue ToPrecision(EsCall& call) {
   const double number = This(call);
-  if (call[0].IsUndefined()) return DecimalText(number);
+  if (call[0].IsUndefined() || !std::isfinite(number)) return DecimalText(number);
   const int digits = DigitCount(call[0], 1, 21);
-  return std::isfinite(number) ? EsValue(EsString::FromAscii(DoubleToPrecisionText(number + 0.0, digits)))
-                               : DecimalText(number);
+  return EsValue(EsString::FromAscii(DoubleToPrecisionText(number + 0.0, digits)));
 }
 
 constexpr EsNative kConstructor{"Number", ConstructNumber, 1, "-n-"};

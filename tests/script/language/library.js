@@ -46,6 +46,10 @@ is([(255).toString(16), (-5).toString("2"), (2.5).toString(2), (1e20).toFixed(20
    ["ff", "-101", "2.5", 42, "0.500", "1.5e+1", "1e+21"]);
 is([Math.round(-0.5), Math.round(2.5), Math.pow(1, Infinity), Math.min(), Math.max(1, NaN)], [-0, 3, NaN, Infinity, NaN]);
 throws(RangeError, "(1).toFixed(21)");
+// An exact tie rounds away from zero; a value just below one does not.
+is([(0.5).toFixed(0), (2.5).toFixed(0), (-2.5).toFixed(0), (1.005).toFixed(2), (0.125).toFixed(2), (25).toPrecision(1), (1.25).toExponential(1), (99.5).toPrecision(2)],
+   ["1", "3", "-3", "1.00", "0.13", "3e+1", "1.3e+0", "1.0e+2"]);
+is([NaN.toExponential(50), (-Infinity).toPrecision(99), (1e-7).toPrecision(1), (0).toExponential(2), (-1e-10).toFixed(2)], ["NaN", "-Infinity", "1e-7", "0.00e+0", "-0.00"]);
 throws(TypeError, "Number.prototype.valueOf.call('1')");
 
 var date = new Date(Date.UTC(99, 11, 31, 23, 59));
