@@ -65,6 +65,21 @@ TEST_F(ScriptTest, DeepNestingIsASyntaxErrorButLongChainsAreFine) {
   EXPECT_EQ(Run(repeated(u"if (0) 1; else ") + u"2"), "2");
 }
 
+TEST_F(ScriptTest, SortsManyEqualElementsInLinearTime) {
+  EXPECT_EQ(Run(u"var calls = 0, a = [];"
+                u"for (var i = 0; i < 20000; i++) a[i] = i % 2;"
+                u"a.sort(function (x, y) { calls++; return x - y; });"
+                u"[a[9999], a[10000], calls < 100000]"),
+            "0,1,true");
+  EXPECT_EQ(Run(u"for (var i = 0, a = []; i < 20000; i++) a[i] = 'x'; a.sort().length"), "20000");
+  // A comparator that contradicts itself still ends, and loses no element.
+  EXPECT_EQ(Run(u"for (var i = 0, a = [], sum = 0; i < 1000; i++) a[i] = i;"
+                u"a.sort(function () { return Math.random() - 0.5; });"
+                u"for (i = 0; i < 1000; i++) sum += a[i];"
+                u"[sum, a.length, a.sort(function (x, y) { return x - y; })[999]]"),
+            "499500,1000,999");
+}
+
 TEST_F(ScriptTest, CollectsGarbageAsItRuns) {
   EXPECT_EQ(Run(u"for (var i = 0; i < 20000; i++) var kept = {a: [i], b: 'k' + i}; kept.b"), "k19999");
   EXPECT_LT(EsHeap::Get().BytesInUse(), 512u << 10);

@@ -138,32 +138,39 @@
     }
   }
 
-  // Gives the place of the pivot, which is the middle element: none before it is greater, and all after it are.
+  // Splits [begin, end) around the middle element into the smaller ones, those that compare equal to it and the
+  // greater ones, and gives where the equal run starts and ends. Keeping equal elements out of both parts makes
+  // many equal values cheap to sort; the pivot itself is never compared, so the run is never empty.
   function partition(values, begin, end, compare) {
-    var middle = begin + ((end - begin) >>> 1), pivot = values[middle], store = begin;
-    values[middle] = values[--end];
-    for (var i = begin; i < end; i++) {
-      var value = values[i];
-      if (compare(value, pivot) <= 0) {
-        values[i] = values[store];
-        values[store++] = value;
+    var middle = begin + ((end - begin) >>> 1), pivot = values[middle], less = begin, i = begin, greater = --end;
+    values[middle] = values[end];
+    while (i < greater) {
+      var value = values[i], order = compare(value, pivot);
+      if (order < 0) {
+        values[i++] = values[less];
+        values[less++] = value;
+      } else if (order > 0) {
+        values[i] = values[--greater];
+        values[greater] = value;
+      } else {
+        i++;
       }
     }
-    values[end] = values[store];
-    values[store] = pivot;
-    return store;
+    values[end] = values[greater];
+    values[greater] = pivot;
+    return [less, greater + 1];
   }
 
   // Recursing only into the smaller part keeps the stack shallow however the pivots fall.
   function quicksort(values, begin, end, compare) {
     while (end - begin > 7) {
-      var pivot = partition(values, begin, end, compare);
-      if (pivot - begin < end - pivot) {
-        quicksort(values, begin, pivot, compare);
-        begin = pivot + 1;
+      var equal = partition(values, begin, end, compare);
+      if (equal[0] - begin < end - equal[1]) {
+        quicksort(values, begin, equal[0], compare);
+        begin = equal[1];
       } else {
-        quicksort(values, pivot + 1, end, compare);
-        end = pivot;
+        quicksort(values, equal[1], end, compare);
+        end = equal[0];
       }
     }
     insertionSort(values, begin, end, compare);
