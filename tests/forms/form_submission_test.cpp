@@ -42,9 +42,11 @@ elif ctype.startswith('multipart/form-data'):
         b'Content-Type: ' + ctype.encode() + b'\r\n\r\n' + body)
     for part in message.iter_parts():
         name = part.get_param('name', header='content-disposition')
-        content = part.get_payload(decode=True).decode(charset)
-        filename = part.get_filename()
-        fields.append((name, content if filename is None else 'file:%s:%s' % (filename, content)))
+        # Several files of one control come as a multipart/mixed part of their own.
+        for file in part.iter_parts() if part.is_multipart() else [part]:
+            content = file.get_payload(decode=True).decode(charset)
+            filename = file.get_filename()
+            fields.append((name, content if filename is None else 'file:%s:%s' % (filename, content)))
 elif ctype.startswith('application/x-www-form+xml'):
     import xml.etree.ElementTree as tree
     for element in tree.fromstring(body.decode('utf-8')):
@@ -192,6 +194,18 @@ TEST_F(FormSubmissionTest, TheCharsetIsTheDocumentsOrOneThatAcceptCharsetNames) 
   request = NextSubmission();
   EXPECT_THAT(ParsedFields(request), ElementsAre("t=\xC3\xA9 \xCE\xB1", "_charset_=utf-8"));
   EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+}
+
+TEST_F(FormSubmissionTest, SeveralFilesOfOneControlAreSentTogether) {
+  AddFile("a.txt", "first");
+  AddFile("b.txt", "second");
+  Serve(
+      "<form method=post enctype=multipart/form-data action='/submit'>"
+      "<input type=file id=file name=files max=2><input type=submit id=go></form>");
+  auto& chooser = static_cast<FileChooserWidget&>(ById("file").GetFormObject()->GetWidget());
+  chooser.SetFileNames(u"\"\\My Documents\\a.txt\";\"\\My Documents\\b.txt\"");
+  Click("go");
+  EXPECT_THAT(ParsedFields(NextSubmission()), ElementsAre("files=file:a.txt:first", "files=file:b.txt:second"));
 }
 
 TEST_F(FormSubmissionTest, APageCannotChooseTheFileThatIsSent) {

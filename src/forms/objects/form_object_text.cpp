@@ -7,6 +7,7 @@
 #include "style/layout_properties.h"
 #include "widgets/forms/file_chooser_widget.h"
 #include "widgets/text/multiline_edit_widget.h"
+#include "widgets/values/number_stepping.h"
 
 namespace torvi {
 namespace {
@@ -58,8 +59,9 @@ std::unique_ptr<FormObjectFile> FormObjectFile::Create(FramesDocument& document,
   auto object = std::make_unique<FormObjectFile>(document, element);
   object->ChargeMemory(kFileObjectCharge);
   OwnedWidget chooser(new FileChooserWidget());
-  if (const int most = element.GetNumberAttr(HtmlAttr::Max); most > 0)
-    static_cast<FileChooserWidget&>(*chooser).SetMaxFiles(most);
+  // The max attribute is kept as its text, as validation reads it too.
+  if (const std::optional<double> most = ParseNumberText(element.GetTextAttr(HtmlAttr::Max)); most && *most >= 1)
+    static_cast<FileChooserWidget&>(*chooser).SetMaxFiles(static_cast<int>(std::min(*most, 1000.0)));
   object->InstallWidget(std::move(chooser), style);
   return object;
 }
