@@ -398,6 +398,7 @@ class PaintDevice final : public InputContext, public WeakTarget {
   void DrawOutlines();
 
   Font* OpenFontAt(OpenFont& slot, int percent);
+  void DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text);
   int FontPixelsToDoc(int pixels) const;
   template <class RunVisitor>
   void ForEachSmallCapsRun(WideView text, RunVisitor visit);

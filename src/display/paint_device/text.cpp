@@ -58,7 +58,23 @@ void PaintDevice::DrawText(Point position, WideView text) {
   backgrounds_->FlushIntersecting(band);
   painter_->SetColor(ToPixel(color_));
   painter_->SetFont(font);
-  painter_->DrawString(origin, text, ScaleToScreen(extra_spacing_));
+  Font* const measuring = LaysOutAtScreenScale() && GetScale() != 100 ? GetFont() : nullptr;
+  if (!measuring) return painter_->DrawString(origin, text, ScaleToScreen(extra_spacing_));
+  DrawGlyphsWhereMeasured(*measuring, position, text);
+}
+
+/// The text was measured at another size than it is drawn, and the words around it were placed by that measure.
+/// Each glyph goes where the measure put it, so that letters and the gaps between words keep their proportions rather
+/// than running short by the rounding of every advance at the smaller size.
+void PaintDevice::DrawGlyphsWhereMeasured(Font& measuring, Point position, WideView text) {
+  int advance = 0;
+  for (size_t index = 0; index < text.size();) {
+    const size_t length = IsHighSurrogate(text[index]) && index + 1 < text.size() ? 2 : 1;
+    const WideView glyph = text.substr(index, length);
+    painter_->DrawString(ToPainter(Point{SaturatingAdd(position.x, advance), position.y}), glyph);
+    advance = SaturatingAdd(advance, measuring.StringWidth(glyph, extra_spacing_));
+    index += length;
+  }
 }
 
 /// Calls `visit` with each run, and how far it lies below the others, with the device's font set for it.
