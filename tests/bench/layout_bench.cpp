@@ -28,7 +28,7 @@ double Milliseconds(const auto& work) {
   return best.count();
 }
 
-class LayoutBench : public PageTest, public testing::WithParamInterface<std::string_view> {
+class LayoutBench : public TestPageTest, public testing::WithParamInterface<std::string_view> {
  protected:
   struct Times {
     double layout;

@@ -20,7 +20,7 @@ struct Case {
   Rect rect;
 };
 
-class GeometryTest : public PageTest {
+class GeometryTest : public TestPageTest {
  protected:
   static void Check(std::initializer_list<Case> cases) {
     for (const auto& [markup, rect] : cases) {

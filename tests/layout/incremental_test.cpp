@@ -93,7 +93,7 @@ class RandomPage {
   std::vector<Node> nodes_;
 };
 
-class IncrementalTest : public PageTest {
+class IncrementalTest : public TestPageTest {
  protected:
   static void ExpectSameAsFresh(TestPage& page, RandomPage& model) {
     const std::string markup = model.Markup();

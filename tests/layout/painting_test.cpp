@@ -9,7 +9,7 @@ struct Pair {
   std::string_view reference;
 };
 
-class PaintingTest : public PageTest {
+class PaintingTest : public TestPageTest {
  protected:
   static std::vector<uint32_t> Picture(std::string_view markup) {
     return TestPage(

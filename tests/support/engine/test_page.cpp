@@ -84,7 +84,7 @@ void TestPage::SetStyle(HtmlElement& element, std::string_view style) {
   DomSetAttribute(element, &document(), u"style", NamespaceIndex::None, FromUtf8(style));
 }
 
-void PageTest::SetUp() {
+void TestPageTest::SetUp() {
   if (!WindowCommanderManager::TryGet()) GTEST_SKIP() << "The engine has no tabs.";
 }
 

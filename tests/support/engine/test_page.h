@@ -40,7 +40,7 @@ class TestPage {
 };
 
 /// The base of tests that make a TestPage, which takes an engine that can open tabs.
-class PageTest : public EngineTest {
+class TestPageTest : public EngineTest {
  protected:
   void SetUp() override;
 };
