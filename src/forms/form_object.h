@@ -136,8 +136,6 @@ class FormObject : public InputContext {
 
  private:
   void ApplyStyle(const LayoutProperties& style);
-  /// The border-box offset of the widget: the page's border, when the page draws it.
-  Point GetWidgetOffset() const;
   void FocusGained(FocusReason reason);
   void FocusLost(FocusReason reason);
   void UpdateDefaultButton();
@@ -148,7 +146,7 @@ class FormObject : public InputContext {
   OwnedWidget widget_;
   std::unique_ptr<ValidationBubble> bubble_;
   Size size_;
-  Point widget_offset_;
+  Point widget_offset_;  ///< From the border box: the page's border, when the page draws it.
   size_t memory_charge_ = 0;
   bool styled_once_ = false;
 };

@@ -53,8 +53,6 @@ void FormObject::InstallWidget(OwnedWidget widget, const LayoutProperties& style
 
 // Layout and painting.
 
-Point FormObject::GetWidgetOffset() const { return widget_offset_; }
-
 void FormObject::SetWidgetSize(Size size) {
   size_ = size;
   widget_->SetSize(size);

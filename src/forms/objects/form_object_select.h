@@ -16,7 +16,6 @@ class FormObjectSelect final : public FormObject {
   FormObjectSelect(FramesDocument& document, HtmlElement& element);
 
   ItemListWidget& GetList() const;
-  bool IsListBox() const { return is_list_box_; }
   bool FitsElement() const override;
   /// The indexes of the selected items, in decimal and separated by ",".
   WideString GetFormWidgetValue(bool for_submission = false) const override;

@@ -63,13 +63,6 @@ void FormValueOutput::ReplaceContent(HtmlElement& element, FramesDocument* docum
 
 // Keygen.
 
-int FormValueKeygen::SelectedKeySize(const HtmlElement&) const {
-  int index = key_index_;
-  if (const auto* object = dynamic_cast<const FormObjectSelect*>(bound_object())) index = object->GetList().GetValue();
-  const std::vector<int> sizes = OfferedKeySizes();
-  return index >= 0 && static_cast<size_t>(index) < sizes.size() ? sizes[index] : 0;
-}
-
 /// Fills the drop-down with the sizes once, choosing the first of at least 1024 bits unless a choice was made.
 void FormValueKeygen::WriteToWidget(FormObject& object) {
   ItemListWidget& list = static_cast<FormObjectSelect&>(object).GetList();

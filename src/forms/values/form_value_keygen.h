@@ -13,8 +13,6 @@ class FormValueKeygen final : public FormValue {
   std::unique_ptr<FormValue> CloneValue() const override { return CopyOf(*this); }
   Status SetValueText(HtmlElement&, WideView) override { return STATUS_OK; }
 
-  /// In bits; 0 when none is chosen, as no key can then be made.
-  int SelectedKeySize(const HtmlElement& element) const;
   /// The key sizes that can be offered, in bits. No key generation is built in, so there are none.
   static std::vector<int> OfferedKeySizes() { return {}; }
 

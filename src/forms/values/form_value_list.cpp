@@ -100,10 +100,6 @@ std::vector<int> FormValueList::GetSelectedIndexes(const HtmlElement& select) co
   return indexes;
 }
 
-bool FormValueList::IsIndexSelected(const HtmlElement& select, int index) const {
-  return std::ranges::count(GetSelectedIndexes(select), index) > 0;
-}
-
 Status FormValueList::SelectIndex(HtmlElement& select, int index, bool selected) {
   const std::vector<HtmlElement*> options = Options(select);
   if (index < 0 || static_cast<size_t>(index) >= options.size()) return STATUS_BAD_ARGUMENT;

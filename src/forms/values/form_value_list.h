@@ -28,7 +28,6 @@ class FormValueList final : public FormValue {
 
   /// A drop-down that has options but no selected one, and was not emptied, answers its first.
   std::vector<int> GetSelectedIndexes(const HtmlElement& select) const;
-  bool IsIndexSelected(const HtmlElement& select, int index) const;
   /// STATUS_BAD_ARGUMENT for an index that no option has.
   Status SelectIndex(HtmlElement& select, int index, bool selected);
   void DeselectAll(HtmlElement& select);
