@@ -11,6 +11,7 @@ inline constexpr StringId kStringIssuerUnknown{0x88DBA7B7};
 inline constexpr StringId kStringCertificateNotYetValid{0xB4B4BAF5};
 inline constexpr StringId kStringCertificateExpired{0xF2D39AAA};
 inline constexpr StringId kStringInvalidAuthority{0x2D5AB23A};
+inline constexpr StringId kStringConfiguredWarning{0x402977D6};
 inline constexpr StringId kStringNoEncryption{0x2236D2CE};
 inline constexpr StringId kStringWeakProtection{0x00EF7AF9};
 

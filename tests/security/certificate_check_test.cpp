@@ -6,6 +6,7 @@
 
 #include "browsing/tabs/window_commander_manager.h"
 #include "security/certificates/authority_store.h"
+#include "security/certificates/certificate_manager_context.h"
 #include "support/engine/load_test.h"
 #include "tls_test_support.h"
 
@@ -57,6 +58,11 @@ class CertificateCheckTest : public LoadTest {
     WindowCommanderManager::Get().SetCertificateListener(&user_);
   }
   ~CertificateCheckTest() override { WindowCommanderManager::Get().SetCertificateListener(nullptr); }
+
+  void Restart(const std::function<void()>& while_stopped = {}) {
+    RestartEngine(while_stopped);
+    WindowCommanderManager::Get().SetCertificateListener(&user_);
+  }
 
   std::string folder_;
   TestAuthority authority_;
@@ -143,6 +149,43 @@ TEST_F(CertificateCheckTest, AForgedSignatureIsFatal) {
   EXPECT_FALSE(url.IsLoaded());
   EXPECT_THAT(user_.questions, IsEmpty());
   EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("forged"));
+}
+
+TEST_F(CertificateCheckTest, TheAuthorityFileKeepsTheUsersChoices) {
+  Restart();  // forgets the authority trusted for the run
+  const size_t built_in = BuiltInRootCertificates().size();
+  EXPECT_EQ(AuthorityStore::Get().Entries().size(), built_in);
+  auto context = CertificateManagerContext::Open(CertificateManagerContext::Store::Authorities);
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->GetCount(), static_cast<int>(built_in));
+  ASSERT_EQ(context->Import(FromUtf8(authority_.CertificatePath())), STATUS_OK);
+  ASSERT_EQ(context->GetCount(), static_cast<int>(built_in) + 1);
+  EXPECT_EQ(ToUtf8(context->GetItem(static_cast<int>(built_in))->summary.short_name), "Test Authority");
+  context->SetFlags(static_cast<int>(built_in), true, true);
+  ASSERT_EQ(context->Commit(), STATUS_OK);
+
+  // Warned about: the user is asked even though the chain is good.
+  Restart();
+  authority_.Issue("good", {});
+  const OpensslServer server(folder_, "good", "TLSv1");
+  user_.answer = CertificateAnswer::Reject;
+  EXPECT_FALSE(Load(server.Address("localhost", "/page.html")).IsLoaded());
+  ASSERT_THAT(user_.questions, SizeIs(1));
+  EXPECT_THAT(Comments(user_.questions[0]), HasSubstr("asked to be warned"));
+
+  // Refused: no question, no page.
+  context = CertificateManagerContext::Open(CertificateManagerContext::Store::Authorities);
+  context->SetFlags(static_cast<int>(built_in), false, false);
+  ASSERT_EQ(context->Commit(), STATUS_OK);
+  Restart();
+  user_.questions.clear();
+  EXPECT_FALSE(Load(server.Address("127.0.0.1", "/page.html")).IsLoaded());
+  EXPECT_THAT(user_.questions, IsEmpty());
+
+  // A file that cannot be read is never rewritten.
+  Restart([&] { device_.WriteFile(u"vycacrt6.dat", "not a data file", Folder::Home); });
+  EXPECT_EQ(AuthorityStore::Get().Entries().size(), built_in);
+  EXPECT_EQ(device_.ReadFile(u"vycacrt6.dat", Folder::Home), "not a data file");
 }
 
 }  // namespace

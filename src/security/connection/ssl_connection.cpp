@@ -1,5 +1,7 @@
 #include "security/connection/ssl_connection.h"
 
+#include <openssl/x509.h>
+
 #include <algorithm>
 
 #include "browsing/tabs/window_commander_manager.h"
@@ -638,6 +640,18 @@ void SslConnection::EvaluateServerCertificate() {
   }
   if (!certificates_->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds())) return Fail(certificates_->Alert());
   std::vector<WideString> comments = certificates_->WarningLines();
+  // The user's choices about the authority at the top of the chain.
+  if (const std::vector<ByteVector>& verified = certificates_->VerifiedChain(); !verified.empty()) {
+    const uint8_t* position = verified.back().data();
+    X509* top = d2i_X509(nullptr, &position, static_cast<long>(verified.back().size()));
+    const AuthorityEntry* authority = top ? AuthorityStore::Get().EntryFor(top) : nullptr;
+    const WideString name = CertificateDisplayName(top, false);
+    X509_free(top);
+    if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::CertificateUnknown);
+    if (authority && authority->warn) {
+      comments.push_back(UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning), name));
+    }
+  }
   const bool issuer_problem = std::ranges::any_of(
       certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.HasIssuerProblem(); });
   const bool validity_problem = std::ranges::any_of(
