@@ -61,7 +61,12 @@ void FormObject::SetWidgetSize(Size size) {
 void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device, Point) {
   widget_offset_ =
       UseCssBorderForFormWidget(style, element_) ? Point{style.border.left.width, style.border.top.width} : Point();
+  // A control whose value was refused flashes while its message shows.
+  const std::optional<CssColor> flash = bubble_ ? bubble_->GetFlashColor() : std::nullopt;
+  const std::optional<CssColor> background = widget_->GetBackgroundColor();
+  if (flash) widget_->SetBackgroundColor(flash);
   widget_->PaintAt(device, Rect::At(widget_offset_, size_));
+  if (flash) widget_->SetBackgroundColor(background);
   if (bubble_) bubble_->Reposition();
 }
 
