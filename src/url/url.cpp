@@ -109,6 +109,11 @@ void Url::SetMark(UrlMark mark, bool on) const {
 
 uint32_t Url::ContextId() const { return rep_ ? rep_->ContextId() : 0; }
 
+uint32_t Url::ContentContextId() const {
+  if (!rep_) return 0;
+  return rep_->ContextId() != 0 ? rep_->ContextId() : rep_->PartsContextId();
+}
+
 void Url::MarkAccessed(bool stamp_fragment) const {
   if (!rep_ || HasMark(UrlMark::HasPassword) || GetHttpMethod() != HttpMethod::Get) return;
   if (GetScheme() == SchemeType::Data || GetScheme() == SchemeType::Javascript || GetScheme() == SchemeType::Internal)

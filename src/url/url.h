@@ -97,6 +97,8 @@ class Url {
   void SetMark(UrlMark mark, bool on = true) const;
   /// 0 for ordinary URLs; the parts of one MIME archive share another number.
   uint32_t ContextId() const;
+  /// The context of the MIME parts that a document of this URL shows: its own, or that of the message it decodes.
+  uint32_t ContentContextId() const;
   /// Records a visit, with `stamp_fragment` also to this handle's fragment.
   void MarkAccessed(bool stamp_fragment) const;
   /// For :visited; respects the fragment and the link expiry preference.

@@ -61,7 +61,7 @@ void Document::FocusView() {
 bool Document::IsExternalEmbedBlocked(const Url& url) const {
   if (!GetWindow()->HasContextContent()) return false;
   if (!DocPrefs::Get().Boolean(DocPref::SuppressExternalEmbeds, url_.UniHostName())) return false;
-  const bool is_part = url.ContextId() == url_.ContextId() && url.IsLoaded();
+  const bool is_part = url.ContextId() == url_.ContentContextId() && url.IsLoaded();
   return !is_part && url.GetScheme() != SchemeType::Data && !UrlApi::IsLocalSchemeType(url.GetScheme());
 }
 

@@ -79,7 +79,7 @@ void DocumentFeeder::OpenReader() {
                                .content_type = document_.IsForcedHtml() ? ContentType::Html : ContentType::Undetermined,
                                .forced_encoding = window.GetForcedEncoding()});
   if (!reader_ || !document_.IsTopDocument()) return;
-  window.SetContentContext(url.ContextId());
+  window.SetContentContext(url.ContentContextId());
   if (url.GetScheme() == SchemeType::Http && !url.HasMark(UrlMark::Generated)) {
     window.AddToGlobalHistory(url, url.UniName(NameForm::Display));
   }

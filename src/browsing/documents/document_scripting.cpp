@@ -36,8 +36,8 @@ Writer CheckThreadMayOpen(const FramesDocument& document, const FramesDocument& 
 }  // namespace
 
 bool FramesDocument::ScriptingAllowed(const Window& window) {
-  // Context 1 holds mail messages.
-  return window.GetContentContext() != 1;
+  // Messages and archives come from anybody: what they hold is shown, never run.
+  return !window.HasContextContent();
 }
 
 ScriptScheduler* FramesDocument::GetScriptScheduler() const {

@@ -44,7 +44,7 @@ void DocumentManager::CreateDocument(bool plugin_wrapper, bool for_script_runtim
   if (!for_script_runtime && (status == LoadStatus::NotLoaded || status == LoadStatus::Unloaded)) {
     return EndLoadWithoutDocument();
   }
-  if (!frame_) window_.SetContentContext(loading_url_.ContextId());
+  if (!frame_) window_.SetContentContext(loading_url_.ContentContextId());
   const Url previous_url = GetShownUrl();
   HistoryElement& step = AddStep(MakeDocument(loading_url_, plugin_wrapper), std::exchange(replace_current_, false));
   if (!step.replaceable) ApplyForcedEncoding(loading_url_);

@@ -213,7 +213,7 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   expiry_setting_ =
       static_cast<ExpirySetting>(NetworkPrefs::Get().Integer(NetworkPref::CheckExpiryHistory, step.url.UniHostName()));
   ApplyForcedEncoding(step.url);
-  if (!frame_) window_.SetContentContext(step.url.ContextId());
+  if (!frame_) window_.SetContentContext(step.url.ContentContextId());
   window_.OnLoadingStarted(true, !frame_);
   // From here on the frame does not count as loaded, whatever the documents report as they come and go.
   SetLoadState(LoadState::Loading);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kToggleIntervalMs = 1000;
 constexpr size_t kLongestStatusAddress = 4096;
-constexpr uint32_t kMailContext = 1;
 
 bool IsReservedTarget(WideView name) {
   return name.empty() || EqualsIgnoreCase(name, "_self") || EqualsIgnoreCase(name, "_parent") ||
@@ -126,7 +125,7 @@ void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, Frame
   }
   const Url referrer = source ? source->GetUrl() : Url();
   const bool is_script = url.GetScheme() == SchemeType::Javascript;
-  if (is_script && referrer.ContextId() == kMailContext) return;
+  if (is_script && referrer.ContentContextId() != 0) return;
   const EsThreadInfo script = settings.script_context ? settings.script_context->GetInfo() : EsThreadInfo();
 
   Window* window = source_window;

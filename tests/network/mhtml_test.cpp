@@ -1,0 +1,64 @@
+#include <gmock/gmock.h>
+
+#include <map>
+
+#include "browsing/tabs/window_commander.h"
+#include "network/mime/mhtml_writer.h"
+#include "prefs/collections/network_prefs.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+using testing::HasSubstr;
+using Exchange = LoopbackServer::Exchange;
+
+constexpr std::string_view kRedGif("GIF89a\1\0\1\0\x80\0\0\xFF\0\0\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 35);
+
+class MhtmlTest : public PageTest {
+ protected:
+  void Serve(const std::string& path, std::string body, std::string headers) {
+    answers_[path] = [=](const Exchange& exchange) { exchange.Respond(body, headers); };
+  }
+
+  std::map<std::string, std::function<void(const Exchange&)>> answers_;
+  LoopbackServer server_{[this](const Exchange& exchange) {
+    const auto found = answers_.find(exchange.Path());
+    found != answers_.end() ? found->second(exchange) : exchange.Respond("", "", "404 Not Found");
+  }};
+};
+
+TEST_F(MhtmlTest, ASavedPageOpensAgainOfflineWithItsPictures) {
+  Serve("/",
+        "<title>Caf\xC3\xA9</title><link rel=stylesheet href=s.css><p>Hello archive</p>"
+        "<img src=i.gif width=4 height=4><div id=a></div>",
+        "Content-Type: text/html; charset=utf-8\r\n");
+  Serve("/s.css", "#a { width: 3px; height: 3px; background: url(bg.gif) }", "Content-Type: text/css\r\n");
+  Serve("/bg.gif", std::string(kRedGif), "Content-Type: image/gif\r\n");
+  Serve("/i.gif", std::string(kRedGif), "Content-Type: image/gif\r\n");
+  LoadUrl(server_.Address("/"));
+  const int red = CountPixels({0, 0, 800, 600}, 0xFF0000);
+  ASSERT_EQ(red, 16 + 9);
+
+  ASSERT_TRUE(IsOk(SaveAsMhtml(Doc().GetUrl(), u"\\Temp\\page.mht", GetWindow())));
+  const std::string archive = device_.ReadFile(u"\\Temp\\page.mht");
+  EXPECT_THAT(archive, HasSubstr("Subject: =?utf-8?B?Q2Fmw6k=?=\r\n"));
+  EXPECT_THAT(archive, HasSubstr("Content-Location: " + server_.Address("/bg.gif") + "\r\n"));
+  EXPECT_TRUE(archive.ends_with("--\r\n"));
+
+  // Without the network, and with nothing of the server's left in the cache.
+  const size_t requests = server_.Requests().size();
+  UrlApi::GetUrlNarrow(server_.Address("/i.gif")).Unload();
+  UrlApi::GetUrlNarrow(server_.Address("/bg.gif")).Unload();
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::OfflineMode, 1), STATUS_OK);
+  LoadUrl(UrlApi::GetFileUrl(u"\\Temp\\page.mht").Name());
+  // The page comes in a frame of the message's own page.
+  EXPECT_TRUE(RunMessagesUntil([&] { return CountPixels({0, 0, 800, 600}, 0xFF0000) == red; }, 5'000));
+  EXPECT_EQ(server_.Requests().size(), requests);
+  EXPECT_THAT(Title(), "Café");
+}
+
+}  // namespace
+}  // namespace torvi
