@@ -387,6 +387,10 @@ TEST_F(FormValueTest, AWmlDeckGoesOnOnlyWhenItsInputsFitTheirFormats) {
       "<input id='bad' name='b' format='NNN' value='12a'/></p></card></wml>",
       "wml");
   EXPECT_EQ(Text("good"), "123");
+  // The value attribute does not fit, and an empty text does not either.
+  EXPECT_EQ(Text("bad"), "");
+  EXPECT_FALSE(WmlCheckAllInputs(Doc()));
+  ASSERT_TRUE(IsOk(SetText("bad", u"12a")));
   EXPECT_FALSE(WmlCheckAllInputs(Doc()));
   ASSERT_TRUE(IsOk(SetText("bad", u"456")));
   EXPECT_TRUE(WmlCheckAllInputs(Doc()));

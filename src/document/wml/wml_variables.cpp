@@ -5,6 +5,7 @@
 #include "document/tree/element_range.h"
 #include "document/wml/wml_context.h"
 #include "forms/values/form_value_list.h"
+#include "forms/values/input_format.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
@@ -106,8 +107,11 @@ void WmlContext::InputChanged(HtmlElement& control) {
 void WmlContext::ApplyInputVariable(HtmlElement& input) {
   const WideView name = input.GetNameAttr();
   if (!IsInCurrentCard(input) || name.empty()) return;
-  if (GetVariable(name).empty()) SetVariable(name, SubstituteVariables(input.GetValueAttr().value_or(u"")));
-  IgnoreStatus(input.GetFormValue()->SetValueText(input, WideString(GetVariable(name))));
+  // Neither the variable nor the value attribute may give the input a text that its format refuses.
+  const WideString initial = SubstituteVariables(input.GetValueAttr().value_or(u""));
+  if (GetVariable(name).empty() && InputFormatMatches(input, initial)) SetVariable(name, initial);
+  const WideString text(GetVariable(name));
+  if (InputFormatMatches(input, text)) IgnoreStatus(input.GetFormValue()->SetValueText(input, text));
 }
 
 void WmlContext::SelectChanged(HtmlElement& select, bool run_onpick) {
