@@ -151,6 +151,25 @@ TEST_F(CertificateCheckTest, AForgedSignatureIsFatal) {
   EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("forged"));
 }
 
+TEST_F(CertificateCheckTest, AStapledRevocationIsFatalAndAForgedGoodIsNotTaken) {
+  authority_.Issue("stapled", {});
+  struct Case {
+    bool revoked, forged, loads;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+    authority_.Answer("stapled", c.revoked, c.forged);
+    UrlApi::ClearPrivateData({.sessions = true});
+    const OpensslServer server(folder_, "stapled", "TLSv1", {"-status_file", "stapled.ocsp"});
+    const Url url = Load(server.Address("localhost", "/page.html"));
+    EXPECT_EQ(url.IsLoaded(), c.loads) << c.revoked << c.forged;
+    if (!c.loads) {
+      EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr(c.revoked ? "revoked" : "revocation status"));
+    }
+    EXPECT_THAT(server.Messages(), HasSubstr("CertificateStatus"));
+  }
+  EXPECT_THAT(user_.questions, IsEmpty());
+}
+
 TEST_F(CertificateCheckTest, TheAuthorityFileKeepsTheUsersChoices) {
   Restart();  // forgets the authority trusted for the run
   const size_t built_in = BuiltInRootCertificates().size();

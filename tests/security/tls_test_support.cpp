@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/ocsp.h>
 #include <openssl/param_build.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -152,6 +153,30 @@ void TestAuthority::Issue(const std::string& name, const CertificateRequest& req
   WriteKey(folder_ + "/" + name + ".key", key);
   X509_free(certificate);
   EVP_PKEY_free(key);
+}
+
+void TestAuthority::Answer(const std::string& name, bool revoked, bool forged) {
+  FILE* file = std::fopen((folder_ + "/" + name + ".pem").c_str(), "r");
+  X509* leaf = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  OCSP_CERTID* id = OCSP_cert_to_id(nullptr, leaf, certificate_);
+  OCSP_BASICRESP* basic = OCSP_BASICRESP_new();
+  ASN1_TIME* now = X509_gmtime_adj(nullptr, 0);
+  ASN1_TIME* later = X509_gmtime_adj(nullptr, kSecondsPerDay);
+  OCSP_basic_add1_status(basic, id, revoked ? V_OCSP_CERTSTATUS_REVOKED : V_OCSP_CERTSTATUS_GOOD,
+                         revoked ? OCSP_REVOKED_STATUS_KEYCOMPROMISE : 0, revoked ? now : nullptr, now, later);
+  OCSP_basic_sign(basic, forged ? stranger_ : certificate_, forged ? stranger_key_ : key_, EVP_sha256(), nullptr, 0);
+  OCSP_RESPONSE* response = OCSP_response_create(OCSP_RESPONSE_STATUS_SUCCESSFUL, basic);
+  unsigned char* der = nullptr;
+  const int length = i2d_OCSP_RESPONSE(response, &der);
+  std::ofstream(folder_ + "/" + name + ".ocsp", std::ios::binary).write(reinterpret_cast<char*>(der), length);
+  OPENSSL_free(der);
+  OCSP_RESPONSE_free(response);
+  OCSP_BASICRESP_free(basic);
+  ASN1_TIME_free(now);
+  ASN1_TIME_free(later);
+  OCSP_CERTID_free(id);
+  X509_free(leaf);
 }
 
 namespace {

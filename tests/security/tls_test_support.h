@@ -41,6 +41,9 @@ class TestAuthority {
   std::string CertificatePath() const { return folder_ + "/ca.pem"; }
   /// Writes NAME.pem and NAME.key.
   void Issue(const std::string& name, const CertificateRequest& request);
+  /// Writes NAME.ocsp: this authority's OCSP answer on certificate NAME, good or revoked; a forged one is signed
+  /// by an authority that nobody trusts.
+  void Answer(const std::string& name, bool revoked, bool forged = false);
 
  private:
   std::string folder_;

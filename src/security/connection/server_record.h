@@ -53,6 +53,8 @@ class SslSession {
   SecurityLevel level = SecurityLevel::Unknown;
   /// Set by the key-size rules: the key is too short for the level the suite promises.
   bool weak_key = false;
+  /// A stapled OCSP response could not confirm the certificate.
+  bool ocsp_unconfirmed = false;
   int key_bits = 0;
   WideString description;
 };

@@ -12,6 +12,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "security/certificates/authority_store.h"
+#include "security/certificates/ocsp_check.h"
 #include "security/pages/security_info_page.h"
 #include "security/protocol/wire.h"
 #include "security/string_ids.h"
@@ -30,6 +31,7 @@ constexpr uint8_t kChangeCipherSpecValue = 1;
 constexpr uint16_t kServerNameExtension = 0;
 constexpr uint16_t kStatusRequestExtension = 5;
 constexpr uint8_t kHostNameType = 0;
+constexpr uint8_t kOcspStatusType = 1;
 /// Export suites may replace a certificate key longer than this by a short one of their own (RFC 2246 §7.4.3).
 constexpr int kExportKeyBits = 512;
 
@@ -111,6 +113,7 @@ void SslConnection::Reset() {
   server_key_.reset();
   server_key_exchange_allowed_ = false;
   certificate_requested_ = false;
+  ocsp_response_.clear();
   reader_.Reset();
   input_.clear();
   handshake_input_.clear();
@@ -222,15 +225,22 @@ ByteVector SslConnection::BuildClientHello() {
   writer.EndVector(suites, 2);
   writer.Vector(std::array{kNullCompression}, 1);
   const std::string_view host = server_->Name();
-  if (hello_version_.IsTls() && IsDnsName(host)) {
+  if (hello_version_.IsTls()) {
     const size_t extensions = writer.BeginVector(2);
-    writer.Integer(kServerNameExtension, 2);
-    const size_t extension = writer.BeginVector(2);
-    const size_t list = writer.BeginVector(2);
-    writer.Integer(kHostNameType, 1);
-    writer.Vector(AsBytes(host), 2);
-    writer.EndVector(list, 2);
-    writer.EndVector(extension, 2);
+    if (IsDnsName(host)) {
+      writer.Integer(kServerNameExtension, 2);
+      const size_t extension = writer.BeginVector(2);
+      const size_t list = writer.BeginVector(2);
+      writer.Integer(kHostNameType, 1);
+      writer.Vector(AsBytes(host), 2);
+      writer.EndVector(list, 2);
+      writer.EndVector(extension, 2);
+    }
+    if (NetworkPrefs::Get().Boolean(NetworkPref::OcspValidateCertificates)) {
+      // status_request for OCSP, with no responder ids and no request extensions (RFC 6066 §8).
+      writer.Integer(kStatusRequestExtension, 2);
+      writer.Vector(std::array<uint8_t, 5>{kOcspStatusType, 0, 0, 0, 0}, 2);
+    }
     writer.EndVector(extensions, 2);
   }
   return std::move(writer.Result());
@@ -363,6 +373,7 @@ void SslConnection::HandleHandshakeMessage(HandshakeType type, ByteView body, By
     case HandshakeType::Certificate: return HandleCertificate(body);
     case HandshakeType::ServerKeyExchange: return HandleServerKeyExchange(body);
     case HandshakeType::CertificateRequest: return HandleCertificateRequest(body);
+    case HandshakeType::CertificateStatus: return HandleCertificateStatus(body);
     case HandshakeType::ServerHelloDone: return HandleServerHelloDone(body);
     case HandshakeType::Finished: return HandleFinished(body);
     default: return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
@@ -390,7 +401,8 @@ void SslConnection::HandleServerHello(ByteView body) {
     }
     if (extensions.Failed()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
   }
-  if (reader.Failed() || !reader.AtEnd() || session_id.size() > kMaxSessionIdLength || status_seen)
+  if (reader.Failed() || !reader.AtEnd() || session_id.size() > kMaxSessionIdLength ||
+      (status_seen && !version.IsTls()))
     return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
 
   // Never a version above the one offered, nor one switched off.
@@ -432,6 +444,8 @@ void SslConnection::HandleServerHello(ByteView body) {
   if (version >= kTls11 && (suite->IsExport() || suite->key_bytes <= 11))
     return Fail(AlertLevel::Fatal, AlertDescription::InsufficientSecurity);
   handler_->EnterStage(HandshakeStage::ServerCertificate);
+  // The server promised a CertificateStatus right after its certificate.
+  if (status_seen) handler_->EnterStage(HandshakeStage::StatusExpected);
 }
 
 void SslConnection::HandleCertificate(ByteView body) {
@@ -515,6 +529,15 @@ void SslConnection::HandleCertificateRequest(ByteView body) {
   // No personal certificate is offered: the server decides whether it goes on without one.
   certificate_requested_ = true;
   handler_->EnterStage(HandshakeStage::NoClientCertificate);
+}
+
+void SslConnection::HandleCertificateStatus(ByteView body) {
+  WireReader reader(body);
+  const uint8_t type = static_cast<uint8_t>(reader.Integer(1));
+  const ByteView response = reader.Vector(3);
+  if (reader.Failed() || !reader.AtEnd()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
+  if (type != kOcspStatusType) return Fail(AlertLevel::Fatal, AlertDescription::InternalError);
+  ocsp_response_ = ToVector(response);
 }
 
 void SslConnection::HandleServerHelloDone(ByteView body) {
@@ -639,6 +662,15 @@ void SslConnection::EvaluateServerCertificate() {
     return ContinueAfterCertificate();
   }
   if (!certificates_->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds())) return Fail(certificates_->Alert());
+  if (!ocsp_response_.empty()) {
+    switch (CheckOcspResponse(ocsp_response_, certificates_->VerifiedChain(), AuthorityStore::Get().Store(),
+                              CurrentTimeSeconds())) {
+      case OcspVerdict::Good: break;
+      case OcspVerdict::Revoked: return Fail(AlertLevel::Fatal, AlertDescription::CertificateRevoked);
+      case OcspVerdict::BadSignature: return Fail(AlertLevel::Fatal, AlertDescription::OcspStatusRefused);
+      case OcspVerdict::Unconfirmed: session_->ocsp_unconfirmed = true; break;
+    }
+  }
   std::vector<WideString> comments = certificates_->WarningLines();
   // The user's choices about the authority at the top of the chain.
   if (const std::vector<ByteVector>& verified = certificates_->VerifiedChain(); !verified.empty()) {
@@ -731,7 +763,7 @@ void SslConnection::DescribeSuite() {
   } else if (bits > 0 && bits < reduced_below && level == SecurityLevel::High) {
     level = SecurityLevel::Medium;
   }
-  if (session_->user_confirmed) level = SecurityLevel::Low;
+  if (session_->user_confirmed || session_->ocsp_unconfirmed) level = SecurityLevel::Low;
   session_->level = level;
   const bool des = suite_->cipher == CipherId::DesCbc || suite_->cipher == CipherId::DesEde3Cbc;
   const int cipher_bits = suite_->EffectiveKeyBytes() * (des && !suite_->IsExport() ? 7 : 8);

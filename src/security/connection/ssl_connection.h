@@ -76,6 +76,7 @@ class SslConnection final : public ProtocolComm {
   bool IsEphemeralDiffieHellman() const;
   bool IsWeakDiffieHellmanGroup(int bits) const;
   void HandleCertificateRequest(ByteView body);
+  void HandleCertificateStatus(ByteView body);
   void HandleServerHelloDone(ByteView body);
   void HandleFinished(ByteView body);
   bool SetUpPendingStates();
@@ -130,6 +131,8 @@ class SslConnection final : public ProtocolComm {
   ByteVector dh_generator_;
   ByteVector dh_server_public_;
   bool certificate_requested_ = false;
+  /// The OCSP response the server stapled, when it did.
+  ByteVector ocsp_response_;
 
   SslRecordReader reader_;
   ByteVector input_;
