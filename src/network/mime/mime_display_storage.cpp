@@ -5,6 +5,7 @@
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
 #include "network/mime/mime_parts.h"
+#include "network/mime/multipart_response_storage.h"
 #include "prefs/collections/file_prefs.h"
 #include "url/names/typed_address.h"
 #include "url/storage/url_data_storage.h"
@@ -89,8 +90,23 @@ Status MimeDisplayStorage::WriteDisplay() {
 std::shared_ptr<CacheStorage> CreateMimeDisplayStorage(UrlDataStorage& url_storage,
                                                        std::shared_ptr<CacheStorage> arrived) {
   std::shared_ptr<CacheStorage> storage;
-  const Status status =
-      TrapFrame::Run([&] { storage = std::make_shared<MimeDisplayStorage>(url_storage, std::move(arrived)); });
+  const Status status = TrapFrame::Run([&] {
+    if (url_storage.Response().content_type != ContentType::Multipart) {
+      storage = std::make_shared<MimeDisplayStorage>(url_storage, std::move(arrived));
+      return;
+    }
+    const auto content_type = url_storage.GetUrl().GetResponseHeader("Content-Type");
+    const NarrowString boundary =
+        ToUtf8(ParameterList::Parse(content_type.value_or(""), kSemicolonParameters).GetDecodedValue("boundary"));
+    auto parts = std::make_shared<MultipartResponseStorage>(url_storage, boundary);
+    if (arrived) {
+      std::array<uint8_t, kReadBlock> block;
+      for (uint64_t offset = 0; const size_t size = arrived->Read(offset, block); offset += size)
+        RaiseIfError(parts->StoreData(ByteView(block).first(size)));
+      if (arrived->IsFinished()) RaiseIfError(parts->SetFinished());
+    }
+    storage = std::move(parts);
+  });
   RecordStatusCondition(status);
   return IsOk(status) ? storage : nullptr;
 }

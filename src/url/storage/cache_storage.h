@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "foundation/bytes.h"
@@ -28,6 +29,8 @@ class CacheStorage {
   virtual Status StoreData(ByteView data);
   /// No more data will come, whether or not they are complete.
   virtual Status SetFinished();
+  /// Of data that arrive in parts, one replacing the other: the part that readers get now. Null for other data.
+  virtual std::shared_ptr<CacheStorage> CurrentPart() const { return nullptr; }
   /// Lets a resumed load add to finished data.
   void Reopen() { finished_ = false; }
 

@@ -35,6 +35,12 @@ void UrlDataStorage::Touch() {
   UrlManager::Get().Cache().MarkUsed(rep_);
 }
 
+std::shared_ptr<CacheStorage> UrlDataStorage::Data() const {
+  if (awaiting_response_ || !data_) return nullptr;
+  std::shared_ptr<CacheStorage> part = data_->CurrentPart();
+  return part ? part : data_;
+}
+
 void UrlDataStorage::NotifyHandlers(MessageId message, MessageParam detail) {
   for (HandlerRefEntry& entry : request_.handlers.Entries()) {
     // One pending message says all that several would.

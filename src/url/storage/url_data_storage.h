@@ -57,8 +57,8 @@ class UrlDataStorage {
   bool IsAwaitingResponse() const { return awaiting_response_; }
   UrlResponse& Response() { return response_; }
   const UrlResponse& Response() const { return response_; }
-  /// Null while there is nothing to read.
-  std::shared_ptr<CacheStorage> Data() const { return awaiting_response_ ? nullptr : data_; }
+  /// Null while there is nothing to read. Of a response in parts, the part that is shown now.
+  std::shared_ptr<CacheStorage> Data() const;
 
   /// Marks the data as just used.
   void Touch();

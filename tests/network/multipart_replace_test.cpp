@@ -1,0 +1,81 @@
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/engine/load_test.h"
+#include "support/engine/loopback_server.h"
+#include "url/url_data_descriptor.h"
+#include "url/url_messages.h"
+
+namespace torvi {
+namespace {
+
+using testing::ElementsAre;
+using Exchange = LoopbackServer::Exchange;
+
+/// Reads each part as a document would: a new reader after every MSG_URL_NEXT_PART.
+struct PartReader : MessageObject {
+  explicit PartReader(const Url& wanted) : url(wanted) {
+    handler.SetCallBackList(this, 0, {MSG_HEADER_LOADED, MSG_URL_DATA_LOADED, MSG_URL_NEXT_PART});
+    url.Load(&handler, {});
+  }
+  void HandleCallback(MessageId message, MessageParam, MessageParam) override {
+    if (message == MSG_URL_NEXT_PART) {
+      Read();
+      reader.reset();
+      parts.emplace_back();
+      return;
+    }
+    if (message == MSG_URL_DATA_LOADED) Read();
+  }
+  void Read() {
+    if (url.GetContentType() == ContentType::Multipart) return;
+    if (!reader) reader = url.GetDescriptor({.read_as = ReadAs::Bytes});
+    if (!reader) return;
+    bool more = true;
+    reader->RetrieveData(more);
+    parts.back() += reader->NarrowText();
+    reader->ConsumeData(reader->Bytes().size());
+  }
+
+  Url url;
+  MessageHandler handler;
+  std::unique_ptr<UrlDataDescriptor> reader;
+  std::vector<std::string> parts{1};
+};
+
+class MultipartReplaceTest : public LoadTest {};
+
+TEST_F(MultipartReplaceTest, EachPartReplacesTheOneBefore) {
+  std::atomic<int> parts_read = 0;
+  const std::vector<std::string> parts = {
+      "--frame\r\nContent-Type: text/plain\r\n\r\none\r\n\r\n",
+      "--frame\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\ndHdv\r\n",
+      "--frame\r\nContent-Type: text/html\r\n\r\n<p>three</p>\r\n--frame--\r\n"};
+  LoopbackServer server([&](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=frame\r\n\r\n");
+    for (size_t index = 0; index < parts.size(); ++index) {
+      exchange.Write(parts[index]);
+      // The next part comes once the client has read this one, as a camera that pushes pictures would pace them.
+      for (int wait = 0; wait < 500 && parts_read <= static_cast<int>(index); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    exchange.Close();
+  });
+  PartReader reader(UrlApi::GetUrlNarrow(server.Address("/push")));
+  ASSERT_TRUE(RunMessagesUntil(
+      [&] {
+        parts_read = static_cast<int>(std::ranges::count_if(reader.parts, [](auto& part) { return !part.empty(); }));
+        return !reader.url.IsLoading();
+      },
+      10'000));
+  RunDueMessages();
+  EXPECT_THAT(reader.parts, ElementsAre("one\r\n", "two", "<p>three</p>"));
+  EXPECT_EQ(reader.url.MimeType(), "text/html");
+  EXPECT_EQ(ReadUrlBytes(reader.url), "<p>three</p>");
+}
+
+}  // namespace
+}  // namespace torvi
