@@ -57,6 +57,31 @@ for part in parsed.walk():
     n += 1
 )PY";
 
+/// A web archive as Python writes one: the page and its files under their addresses.
+constexpr std::string_view kMakeArchive = R"PY(
+import sys, os
+from email.mime.multipart import MIMEMultipart
+from email.mime.text import MIMEText
+from email.mime.image import MIMEImage
+from email.mime.base import MIMEBase
+from email import charset, encoders
+out = sys.argv[1]
+archive = MIMEMultipart('related', type='text/html')
+archive['Subject'] = 'Saved'
+qp = charset.Charset('utf-8'); qp.body_encoding = charset.QP
+page = MIMEText('', 'html'); page.set_payload('<link rel=stylesheet href="style.css"><p>Gr\u00fc\u00dfe</p><img src="img/a.png">\n', qp)
+page['Content-Location'] = 'http://example.com/dir/index.html'
+archive.attach(page)
+css = MIMEText('p { color: red }\n', 'css'); css['Content-Location'] = 'style.css'
+archive.attach(css)
+image = MIMEImage(bytes(range(256)) * 2, 'png'); image['Content-Location'] = 'http://example.com/dir/img/a.png'
+archive.attach(image)
+raw = archive.as_bytes()
+open(os.path.join(out, 'page.mht'), 'wb').write(raw)
+for n, part in enumerate(archive.get_payload()):
+    open(os.path.join(out, 'part%d' % n), 'wb').write(part.get_payload(decode=True))
+)PY";
+
 class MimeTest : public LoadTest {
  protected:
   void RunPython(std::string_view script) {
@@ -81,11 +106,8 @@ class MimeTest : public LoadTest {
 
   /// The leaves of the tree in the order of the message.
   static void CollectLeaves(const MimeDecoder& decoder, std::vector<const MimeDecoder*>& leaves) {
-    if (const auto* container = dynamic_cast<const MimeContainerDecoder*>(&decoder);
-        container && !dynamic_cast<const MimeUuTextDecoder*>(&decoder)) {
+    if (const auto* container = dynamic_cast<const MimeContainerDecoder*>(&decoder)) {
       for (const auto& child : container->Children()) CollectLeaves(*child, leaves);
-    } else if (const auto* text = dynamic_cast<const MimeUuTextDecoder*>(&decoder)) {
-      for (const auto& child : text->Children()) CollectLeaves(*child, leaves);
     } else {
       leaves.push_back(&decoder);
     }
@@ -124,6 +146,61 @@ TEST_F(MimeTest, MailFromPythonDecodesByteForByte) {
   EXPECT_FALSE(UrlApi::GetUrlNarrow("cid:img1@x").IsLoaded());
   EXPECT_EQ(Bytes(leaves[3]->GetPartUrl()), "caf\xe9 cr\xe8me\n");
   EXPECT_EQ(leaves[3]->GetPartUrl().Charset(), "iso-8859-1");
+}
+
+TEST_F(MimeTest, ArchiveFromPythonResolvesItsOwnAddresses) {
+  RunPython(kMakeArchive);
+  const Url archive = LoadMessage(u"page.mht");
+  ASSERT_TRUE(archive.IsLoaded());
+  std::vector<const MimeDecoder*> leaves;
+  CollectLeaves(RootOf(archive), leaves);
+  ASSERT_EQ(leaves.size(), 3u);
+  for (size_t index = 0; index < leaves.size(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(Bytes(leaves[index]->GetPartUrl()),
+              device_.ReadFile(FromUtf8("part" + std::to_string(index)), Folder::Temp));
+  }
+  // The page finds its style sheet, whose address is relative to the page's, and its picture.
+  const Url page = leaves[0]->GetPartUrl();
+  EXPECT_EQ(page.Name(), "http://example.com/dir/index.html");
+  EXPECT_EQ(UrlApi::GetRelativeUrlNarrow(page, "style.css"), leaves[1]->GetPartUrl());
+  EXPECT_EQ(UrlApi::GetRelativeUrlNarrow(page, "img/a.png"), leaves[2]->GetPartUrl());
+  // Only the page is shown; what it uses is not offered as attachments.
+  const std::string shown = ReadUrlBytes(archive);
+  EXPECT_THAT(shown, HasSubstr("data=\"http://example.com/dir/index.html\""));
+  EXPECT_THAT(shown, Not(HasSubstr("attachments")));
+}
+
+TEST_F(MimeTest, UuencodedFilesAndTnefAttachmentsBecomeParts) {
+  // "begin" ... "end" blocks inside the text; uuencode of "Cat" and of 45 bytes.
+  const std::string uu = "begin 644 cat.txt\r\n#0V%T\r\n`\r\nend\r\n";
+  const Url message = LoadMessage(u"uu.eml", "Subject: u\r\n\r\nbefore\r\n" + uu + "after\r\nbegin nothing\r\n");
+  ASSERT_TRUE(message.IsLoaded());
+  std::vector<const MimeDecoder*> leaves;
+  CollectLeaves(RootOf(message), leaves);
+  ASSERT_EQ(leaves.size(), 3u);
+  EXPECT_EQ(Bytes(leaves[0]->GetPartUrl()), "before\r\n");
+  EXPECT_EQ(Bytes(leaves[1]->GetPartUrl()), "Cat");
+  EXPECT_EQ(leaves[1]->GetPartUrl().MimeType(), "text/plain");
+  EXPECT_EQ(Bytes(leaves[2]->GetPartUrl()), "after\r\nbegin nothing\r\n");
+
+  const auto attribute = [](uint8_t level, uint32_t id, std::string_view data) {
+    std::string bytes(1, static_cast<char>(level));
+    uint16_t sum = 0;
+    for (const char c : data) sum = static_cast<uint16_t>(sum + static_cast<uint8_t>(c));
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(id >> shift);
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(data.size() >> shift);
+    return bytes + std::string(data) + static_cast<char>(sum) + static_cast<char>(sum >> 8);
+  };
+  const std::string tnef = std::string("\x78\x9F\x3E\x22\x01\x00", 6) +
+                           attribute(2, 0x00018010, std::string("a\\b.gif\0", 8)) + attribute(2, 0x0006800F, "GIF89a");
+  const Url mail = LoadMessage(u"tnef.eml", "Subject: t\r\nContent-Type: application/ms-tnef\r\n\r\n" + tnef);
+  leaves.clear();
+  CollectLeaves(RootOf(mail), leaves);
+  ASSERT_EQ(leaves.size(), 1u);
+  EXPECT_EQ(Bytes(leaves[0]->GetPartUrl()), "GIF89a");
+  EXPECT_EQ(static_cast<const MimePayloadDecoder*>(leaves[0])->FileName(), u"b.gif");
+  EXPECT_FALSE(RootOf(mail).HasDecodingError());
 }
 
 TEST_F(MimeTest, APartNamingAnotherOriginStaysInsideItsMessage) {

@@ -65,6 +65,7 @@ MimeDecoder& MimeContainerDecoder::AddChild(std::unique_ptr<MimeDecoder> child) 
   FinishSubPart();
   children_.push_back(std::move(child));
   current_ = children_.back().get();
+  ChildAdded(*current_);
   return *current_;
 }
 
@@ -244,7 +245,15 @@ void MimeRelatedDecoder::ProcessHeaders() {
   if (start.starts_with('<') && start.ends_with('>')) start = start.substr(1, start.size() - 2);
   if (!start.empty()) start_url_ = Tree().PartUrl("cid:" + start);
   // The parts of a group without an address resolve their names against one of their own.
-  if (BaseUrl().IsEmpty()) SetBaseUrl(Tree().NewPartUrl("index.html"));
+  if (BaseUrl().IsEmpty()) {
+    SetBaseUrl(Tree().NewPartUrl("index.html"));
+    has_own_base_ = false;
+  }
+}
+
+void MimeRelatedDecoder::ChildAdded(MimeDecoder& child) {
+  // Web archives name the page's files relative to the page.
+  if (!has_own_base_ && Children().size() == 1 && !child.LocationUrl().IsEmpty()) SetBaseUrl(child.LocationUrl());
 }
 
 void MimeRelatedDecoder::WriteDisplay(MimeDisplayWriter& display) {

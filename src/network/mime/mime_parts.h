@@ -122,6 +122,7 @@ class MimeContainerDecoder : public MimeDecoder {
   void FeedAll();
   void FinishSubPart();
   MimeDecoder* Current() const { return current_; }
+  virtual void ChildAdded(MimeDecoder& /*child*/) {}
 
   bool list_children_ = true;
 
@@ -177,9 +178,12 @@ class MimeRelatedDecoder : public MimeMultipartDecoder {
  protected:
   void ProcessHeaders() override;
   void WriteDisplay(MimeDisplayWriter& display) override;
+  void ChildAdded(MimeDecoder& child) override;
 
  private:
   Url start_url_;
+  /// The group has no address of its own: the first part's address serves the others.
+  bool has_own_base_ = true;
 };
 
 /// An embedded message: a header block and its body.
