@@ -6,6 +6,7 @@
 
 #include "support/engine/load_test.h"
 #include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
 
@@ -75,6 +76,25 @@ TEST_F(MultipartReplaceTest, EachPartReplacesTheOneBefore) {
   EXPECT_THAT(reader.parts, ElementsAre("one\r\n", "two", "<p>three</p>"));
   EXPECT_EQ(reader.url.MimeType(), "text/html");
   EXPECT_EQ(ReadUrlBytes(reader.url), "<p>three</p>");
+}
+
+using MultipartPageTest = PageTest;
+
+TEST_F(MultipartPageTest, TheTabShowsEachPushedPageInTurn) {
+  std::atomic<bool> first_shown = false;
+  LoopbackServer server([&](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=page\r\n\r\n");
+    exchange.Write("--page\r\nContent-Type: text/html\r\n\r\n<title>first</title><p id=first>1</p>\r\n");
+    for (int wait = 0; wait < 500 && !first_shown; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    exchange.Write("--page\r\nContent-Type: text/html\r\n\r\n<title>second</title><p id=second>2</p>\r\n--page--\r\n");
+    exchange.Close();
+  });
+  ASSERT_TRUE(Commander().OpenURL(FromUtf8(server.Address("/"))));
+  EXPECT_TRUE(RunMessagesUntil([&] { return HasElement("first"); }, 10'000));
+  first_shown = true;
+  EXPECT_TRUE(RunMessagesUntil([&] { return HasElement("second") && !HasElement("first"); }, 10'000));
+  Settle();
+  EXPECT_EQ(Title(), "second");
 }
 
 }  // namespace
