@@ -60,5 +60,28 @@ TEST_F(MhtmlTest, ASavedPageOpensAgainOfflineWithItsPictures) {
   EXPECT_THAT(Title(), "Café");
 }
 
+TEST_F(MhtmlTest, MessagesAndArchivesFromAServerAreShown) {
+  const std::string parts =
+      "--b\r\nContent-Type: text/html\r\nContent-Location: page.html\r\n\r\n<p id=inner>in</p><img src=r.gif>\r\n"
+      "--b\r\nContent-Type: image/gif\r\nContent-Location: r.gif\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+      "R0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--b--\r\n";
+  // An archive's own header block comes as the response's headers.
+  Serve("/archive", parts, "Content-Type: multipart/related; boundary=b\r\n");
+  Serve("/mail", "Subject: hello\r\nContent-Type: multipart/related; boundary=b\r\n\r\n" + parts,
+        "Content-Type: message/rfc822\r\n");
+  for (const std::string path : {"/archive", "/mail"}) {
+    SCOPED_TRACE(path);
+    LoadUrl(server_.Address(path));
+    EXPECT_TRUE(RunMessagesUntil(
+        [&] {
+          return HasElement("inner") && CountPixels({0, 0, 800, 600}, 0xFF0000) == 1;
+        },
+        5'000));
+  }
+  EXPECT_EQ(Title(), "hello");
+  // The parts' names are the message's own.
+  EXPECT_FALSE(UrlApi::GetUrlNarrow(server_.Address("/r.gif")).IsLoaded());
+}
+
 }  // namespace
 }  // namespace torvi
