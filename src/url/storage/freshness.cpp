@@ -164,6 +164,8 @@ bool MayKeepOnDisk(const UrlRep& url) {
   const UrlDataStorage& storage = *url.Storage();
   const UrlResponse& response = storage.Response();
   if (!IsHttpScheme(url.Name().Type()) || storage.GetStatus() != LoadStatus::Loaded || !storage.Data()) return false;
+  // The page of a decoded message refers to parts that live only as long as the session.
+  if (url.PartsContextId() != 0) return false;
   if (response.status != kHttpOk || response.is_irregular || !url.Name().Password().empty() || ForbidsStoring(url))
     return false;
   if (url.HasMark(UrlMark::Unique) || url.HasMark(UrlMark::Generated) || url.HasMark(UrlMark::SentCredentials))
