@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "foundation/files/folder_manager.h"
 #include "foundation/strings/ascii.h"
 #include "network/network_manager.h"
 #include "prefs/collections/network_prefs.h"
@@ -73,6 +74,8 @@ TEST_F(RealServersTest, ResumesAStoppedDownloadByteForByte) {
   Publish("big.bin", content);
   const Nginx nginx(device_.Root(), "");
   TransferManager::Get().AddListener(listener);
+  // The folder has no default, and a bare name would otherwise land in the working folder.
+  FolderManager::Get().SetFolder(Folder::Download, u"\\My Documents\\");
   TransferItem& item = TransferManager::Get().GetTransferItem(UrlApi::GetUrlNarrow(nginx.Address("/big.bin")));
   ASSERT_EQ(item.Start(u"big.bin"), STATUS_OK);
   ASSERT_TRUE(RunMessagesUntil([&] { return !item.IsTransferring(); }));
