@@ -80,7 +80,8 @@ EsObject* EsRuntime::CreateWrapperObject(EsStandardClass standard_class, EsValue
 }
 
 EsObject& EsRuntime::Wrap(EsValue primitive) const {
-  if (primitive.IsNullOrUndefined()) EsThrowError(EsErrorKind::TypeError);
+  if (primitive.IsNullOrUndefined())
+    EsThrowError(EsErrorKind::TypeError, EsDescribeValue(primitive) + u" has no properties");
   using enum EsStandardClass;
   return *CreateWrapperObject(primitive.IsString() ? String : primitive.IsNumber() ? Number : Boolean, primitive);
 }
@@ -112,7 +113,7 @@ void EsRuntime::Trace(EsHeap& heap) {
 
 EsFunctionCode& EsCompileEval(const EsString& text) {
   EsFunctionCode* code = EsCompile({.source_pieces = {text.Text()}, .keep_completion_value = true, .is_eval = true});
-  if (!code) EsThrowError(EsErrorKind::SyntaxError);
+  if (!code) EsThrowError(EsErrorKind::SyntaxError, u"The text given to eval is not a program");
   return *code;
 }
 

@@ -22,7 +22,8 @@ TEST_P(LanguageTest, PassesItsChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Script, LanguageTest,
-                         testing::Combine(testing::Values("expressions", "statements", "functions", "library"),
+                         testing::Combine(testing::Values("expressions", "statements", "functions", "library",
+                                                          "errors"),
                                           testing::Values(0, 1), testing::Bool()));
 
 TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {

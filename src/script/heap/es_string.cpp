@@ -16,7 +16,7 @@ constexpr size_t kMinLengthToGrow = 24;
 constexpr size_t kMinLengthToShare = 12;
 
 size_t BytesOf(size_t units) {
-  if (units > kMaxLength) EsThrowError(EsErrorKind::MemoryError);
+  if (units > kMaxLength) EsThrowError(EsErrorKind::MemoryError, u"The string would be too long");
   return units * sizeof(char16_t);
 }
 

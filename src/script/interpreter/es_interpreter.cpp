@@ -103,6 +103,13 @@ EsValue& SlotOf(EsInstruction instruction, EsValue* locals, EsScopeLink* closure
 
 }  // namespace
 
+/// An error that the engine raised. One raised without a text shows its kind's usual message from the prototype.
+EsObject* EsInterpreter::NewEngineError(EsErrorKind kind, EsValue message) {
+  EsObject* error = Current().runtime->NewError(kind, message);
+  if (message.IsString() && message.AsString()->Text().empty()) error->DeleteProperty(EsPredefined().message);
+  return error;
+}
+
 EsInterpreter::EsInterpreter(EsRuntime& runtime, EsObject* this_object, EsHostRuntime* host_runtime)
     : runtime_(runtime), this_(this_object ? EsValue(this_object) : EsValue::Null()), access_(host_runtime) {}
 
@@ -140,7 +147,7 @@ EsInterpreter::Stop EsInterpreter::Run(int& steps) {
     status = TrapFrame::Run([&] {
       if (status == EsStatusException) {
         const auto [value, error_kind] = std::exchange(engine.pending_exception, {});
-        Unwind(error_kind ? EsValue(Current().runtime->NewError(*error_kind, value)) : value);
+        Unwind(error_kind ? EsValue(NewEngineError(*error_kind, value)) : value);
       }
       RunInstructions();
     });

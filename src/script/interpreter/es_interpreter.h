@@ -133,6 +133,9 @@ class EsInterpreter final : public EsRootHolder {
     Push(value);
   }
   EsObject& ToObject(EsValue value) { return Current().runtime->ToObject(value); }
+  EsObject* NewEngineError(EsErrorKind kind, EsValue message);
+  /// The object whose property `key` is used; null and undefined throw a TypeError that names the property.
+  EsObject& BaseObject(EsValue base, EsKey key);
 
   EsRuntime& runtime_;
   EsValue this_;

@@ -74,9 +74,10 @@ void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {
   switch (instruction.Opcode()) {
     case EsOpcode::GetProperty: return GetProperty(Top(), name(), 1);
     case EsOpcode::GetElement: return GetProperty(Top(1), key_at(0), 2);
-    case EsOpcode::PutProperty: return PutProperty(ToObject(Top(1)), name(), 2);
-    case EsOpcode::PutIndex: return PutProperty(ToObject(Top(1)), EsKey(instruction.Operand()), 2);
-    case EsOpcode::PutElement: return PutProperty(ToObject(Top(2)), key_at(1), 3);
+    case EsOpcode::PutProperty: return PutProperty(BaseObject(Top(1), name()), name(), 2);
+    case EsOpcode::PutIndex:
+      return PutProperty(BaseObject(Top(1), EsKey(instruction.Operand())), EsKey(instruction.Operand()), 2);
+    case EsOpcode::PutElement: return PutProperty(BaseObject(Top(2), key_at(1)), key_at(1), 3);
     case EsOpcode::DeleteElement:
       return Replace(2, EsValue::Boolean(!Top(1).IsObject() || access_.Remove(ToObject(Top(1)), key_at(0))));
     case EsOpcode::In: return Replace(2, EsValue::Boolean(access_.Has(ToObject(Top()), key_at(1))));
@@ -110,8 +111,14 @@ void EsInterpreter::ExecutePropertyAccess(EsInstruction instruction) {
   }
 }
 
+EsObject& EsInterpreter::BaseObject(EsValue base, EsKey key) {
+  if (!base.IsNullOrUndefined()) return ToObject(base);
+  const WideString name = key.name ? WideString(key.name->Text()) : FromLatin1(std::to_string(key.index));
+  EsThrowError(EsErrorKind::TypeError, Concat(EsDescribeValue(base), u" has no property '", name, u"'"));
+}
+
 void EsInterpreter::GetProperty(EsValue base, EsKey key, int operand_count) {
-  const std::optional<EsValue> value = access_.Get(ToObject(base), key);
+  const std::optional<EsValue> value = access_.Get(BaseObject(base, key), key);
   if (!value) return RepeatAfter(Stop::Suspended);
   sp_ -= operand_count - 1;
   DeliverValue(Top(), base, *value);
@@ -127,7 +134,8 @@ void EsInterpreter::DeliverValue(EsValue& place, EsValue base, EsValue value) {
 void EsInterpreter::PutProperty(EsObject& object, EsKey key, int operand_count, int value_depth) {
   const EsValue value = Top(value_depth);
   if (const EsAccessorPair* accessor = access_.FindAccessor(object, key)) {
-    if (accessor->setter.IsUndefined()) EsThrowError(EsErrorKind::TypeError);
+    if (accessor->setter.IsUndefined())
+      EsThrowError(EsErrorKind::TypeError, u"The property has a getter but no setter");
     sp_ -= operand_count;
     return CallHelper(EsHelper::CallSetter, {EsValue(&object), accessor->setter, value}, nullptr);
   }

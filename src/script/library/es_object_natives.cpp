@@ -35,7 +35,7 @@ EsValue IsPrototypeOf(EsCall& call) {
 
 template <EsValue EsAccessorPair::*kHalf>
 EsValue DefineAccessor(EsCall& call) {
-  if (!IsCallable(call[1])) EsThrowError(EsErrorKind::SyntaxError);
+  if (!IsCallable(call[1])) EsThrowError(EsErrorKind::SyntaxError, EsDescribeValue(call[1]) + u" is not a function");
   call.interpreter.Access().DefineAccessor(call.ThisObject(), EsToPropertyKey(call[0])).*kHalf = call[1];
   return {};
 }
@@ -52,7 +52,8 @@ constexpr EsNative kObjectMethods[] = {
 };
 
 EsValue FunctionToString(EsCall& call) {
-  if (!IsCallable(call.this_value)) EsThrowError(EsErrorKind::TypeError);
+  if (!IsCallable(call.this_value))
+    EsThrowError(EsErrorKind::TypeError, EsDescribeValue(call.this_value) + u" is not a function");
   return EsValue(EsString::FromText(u"[ecmascript code]"));
 }
 
@@ -145,8 +146,8 @@ EsValue HostPut(EsCall& call) {
 }
 
 template <EsErrorKind kKind>
-EsValue Fail(EsCall&) {
-  EsThrowError(kKind);
+EsValue Fail(EsCall& call) {
+  EsThrowError(kKind, call.arguments.empty() ? WideView() : EsToString(call[0])->Text());
 }
 
 constexpr EsNative kPrivates[] = {

@@ -105,7 +105,8 @@ void EsArray::SetLength(uint32_t length) {
 }
 
 void EsArray::SetLength(EsValue length) {
-  if (EsToUint32(length) != EsToNumber(length)) EsThrowError(EsErrorKind::RangeError);
+  if (EsToUint32(length) != EsToNumber(length))
+    EsThrowError(EsErrorKind::RangeError, u"An array length must be a whole number from 0 to 4294967295");
   SetLength(EsToUint32(length));
 }
 

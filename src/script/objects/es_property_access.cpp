@@ -6,6 +6,11 @@
 #include "script/es_engine.h"
 
 namespace torvi {
+namespace {
+
+constexpr WideView kAccessDenied = u"Access to an object of another site is denied";
+
+}  // namespace
 
 bool EsPropertyAccess::MayUse(const EsObject& object) const {
   EsHostObject* host = HostOf(object);
@@ -13,7 +18,7 @@ bool EsPropertyAccess::MayUse(const EsObject& object) const {
 }
 
 void EsPropertyAccess::RequireAccess(const EsObject& object) const {
-  if (!MayUse(object)) EsThrowError(EsErrorKind::ReferenceError);
+  if (!MayUse(object)) EsThrowError(EsErrorKind::ReferenceError, kAccessDenied);
 }
 
 std::optional<EsValue> EsPropertyAccess::Get(EsObject& object, EsKey key) {
@@ -46,7 +51,7 @@ std::optional<EsValue> EsPropertyAccess::AskHost(EsObject& holder, EsObject& rec
     case EsGetResult::NotFound: return EsValue::Absent();
     case EsGetResult::Found: return EsValueImport(value);
     case EsGetResult::Suspend: Suspend(holder, value); break;
-    case EsGetResult::SecurityError: EsThrowError(EsErrorKind::ReferenceError);
+    case EsGetResult::SecurityError: EsThrowError(EsErrorKind::ReferenceError, kAccessDenied);
     case EsGetResult::NoMemory: RaiseOutOfMemory();
     case EsGetResult::Exception: EsThrow(EsValueImport(value));
   }
@@ -91,7 +96,7 @@ EsPutResult EsPropertyAccess::TellHost(EsObject& object, EsKey key, EsValue valu
   EsExportedValue exported = EsValueExport(value);
   const EsPutResult result =
       key.name ? host.PutName(key.name->Text(), exported, access) : host.PutIndex(key.index, exported, access);
-  if (result == EsPutResult::SecurityError) EsThrowError(EsErrorKind::ReferenceError);
+  if (result == EsPutResult::SecurityError) EsThrowError(EsErrorKind::ReferenceError, kAccessDenied);
   if (result == EsPutResult::NoMemory) RaiseOutOfMemory();
   if (result == EsPutResult::Exception) EsThrow(EsValueImport(exported));
   if (result == EsPutResult::Suspend) Suspend(object, exported);
@@ -126,7 +131,7 @@ EsAccessorPair& EsPropertyAccess::DefineAccessor(EsObject& receiver, EsKey key) 
   if (slot && slot.value->IsInternal()) return *EsAccessorPair::In(*slot.value);
   const bool host_refuses = key.name && object.HasHost() && !object.GetHostObject()->AllowOverride(key.name->Text());
   if (host_refuses || slot.attributes.Has({EsPropertyAttribute::ReadOnly, EsPropertyAttribute::DontDelete}))
-    EsThrowError(EsErrorKind::TypeError);
+    EsThrowError(EsErrorKind::TypeError, u"The property cannot be given a getter or setter");
 
   auto* accessor = EsHeap::New<EsAccessorPair>();
   (key.name ? key.name->names_accessor : EsEngine::Get().has_index_accessors) = true;

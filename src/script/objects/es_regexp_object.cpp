@@ -6,7 +6,8 @@ namespace torvi {
 
 EsRegExpObject* EsRegExpObject::Create(EsObject* prototype, EsString& pattern, WideView flags) {
   auto* object = EsHeap::New<EsRegExpObject>(prototype);
-  if (!object->SetPattern(pattern, flags)) EsThrowError(EsErrorKind::SyntaxError);
+  if (!object->SetPattern(pattern, flags))
+    EsThrowError(EsErrorKind::SyntaxError, Concat(u"Invalid regular expression: /", pattern.Text(), u"/", flags));
   return object;
 }
 

@@ -24,3 +24,21 @@ function keys(object) {
   for (all[all.length] in object);
   return all;
 }
+
+// Runs a table of sources and what each gives: a value, or the constructor of the error that it throws. Each source
+// has a scope of its own, in which its variables stay.
+function evaluate(source) {
+  return eval(source);
+}
+
+function cases(list) {
+  for (var i = 0; i < list.length; i += 2) {
+    var expected = list[i + 1], actual;
+    try {
+      actual = show(evaluate(list[i]));
+    } catch (error) {
+      actual = error instanceof Error ? "throws " + error.name : "throws " + show(error);
+    }
+    is(list[i] + " gives " + actual, list[i] + " gives " + (typeof expected == "function" ? "throws " + expected.prototype.name : show(expected)));
+  }
+}
