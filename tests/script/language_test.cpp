@@ -23,7 +23,8 @@ TEST_P(LanguageTest, PassesItsChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Script, LanguageTest,
                          testing::Combine(testing::Values("expressions", "statements", "functions", "library",
-                                                          "errors"),
+                                                          "conversions", "operators", "control", "calls", "objects",
+                                                          "texts", "numbers", "dates", "patterns", "errors"),
                                           testing::Values(0, 1), testing::Bool()));
 
 TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {
