@@ -133,9 +133,10 @@ void MimeMultipartDecoder::ProcessDecodedData(bool more) {
   while (!rest.empty() && scan_ != Scan::Epilogue) {
     size_t length = LineLength(rest);
     if (length == rest.npos) {
-      // A long line without an end cannot be a boundary line that matters: it is data so far.
-      const bool long_data = rest.size() > kLongLine && scan_ == Scan::Body && !rest.starts_with("--");
-      if (more && !long_data) break;
+      // A long line without an end is taken as it stands: as data in a body, where no boundary line is that long,
+      // and elsewhere once it is longer than a header block may be.
+      const size_t wait_limit = scan_ == Scan::Body && !rest.starts_with("--") ? kLongLine : kMaxHeaderBlock;
+      if (more && rest.size() <= wait_limit) break;
       length = rest.size();
     }
     HandleLine(rest.substr(0, length));
@@ -329,7 +330,7 @@ void MimeUuTextDecoder::ProcessDecodedData(bool more) {
   while (scan < data.size()) {
     size_t length = LineLength(data.substr(scan));
     if (length == data.npos) {
-      if (more) break;
+      if (more && data.size() - scan <= kLongLine) break;
       length = data.size() - scan;
     }
     const std::string_view line = WithoutLineEnd(data.substr(scan, length));

@@ -112,7 +112,8 @@ void MimePayloadDecoder::MakePartUrl() {
 }
 
 void MimePayloadDecoder::Finished() {
-  if (data_.empty() && !IsFinished()) return;
+  // An empty part has nothing to show or to save.
+  if (data_.empty()) return;
   MakePartUrl();
   const NarrowString mime_type = PartMimeType();
   NarrowString charset = ToUtf8(ContentTypeParameter("charset"));

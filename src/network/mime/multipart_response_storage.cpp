@@ -48,8 +48,8 @@ Status MultipartResponseStorage::Parse(bool final) {
   while (!rest.empty()) {
     size_t length = LineLength(rest);
     if (length == rest.npos) {
-      const bool long_data = rest.size() >= kLongLine && scan_ == Scan::Body;
-      if (!final && !long_data) break;
+      const size_t wait_limit = scan_ == Scan::Body && !rest.starts_with("--") ? kLongLine : kMaxHeaderBlock;
+      if (!final && rest.size() < wait_limit) break;
       length = rest.size();
     }
     RETURN_IF_ERROR(HandleLine(rest.substr(0, length)));
