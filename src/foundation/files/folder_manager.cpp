@@ -7,8 +7,9 @@ WideString DefaultFolderPath(Folder folder) {
   switch (folder) {
     using enum Folder;
     case Absolute:
-    case Serialized:
-    case Download: return {};
+    case Serialized: return {};
+    // Until the user chooses, downloads go to the device's documents, never to whatever folder the program runs in.
+    case Download: return u"\\My Documents\\";
     case Temp: return Concat(kDataFolder, u"tmp\\");
     case Styles: return Concat(kDataFolder, u"styles\\");
     case UserStyles: return Concat(kDataFolder, u"styles\\user\\");
