@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "display/paint_device.h"
+#include "display/views/content_view.h"
+#include "display/views/content_view_window.h"
 #include "foundation/services/clipboard.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/unicode/character_class.h"
@@ -611,8 +613,13 @@ void TextFieldWidget::OnFocus(bool focused, FocusReason reason) {
     if (reason == FocusReason::Keyboard) ScrollIfNeeded(true);
     changed_since_focus_ = false;
     focused_before_ = true;
+    // On a device without keys, the input method is what lets the user type at all.
+    if (ContentViewWindow* window = InputWindow(); window && !IsReadOnly())
+      window->StartInputMethod(IsPassword(), {}, max_length_);
     return;
   }
+  if (ContentViewWindow* window = InputWindow()) window->EndInputMethod(/*commit=*/true);
+  EndComposition();
   drag_ = Drag::None;
   StopTimer();
   caret_shown_ = false;
@@ -712,6 +719,11 @@ void TextFieldWidget::StopInputMethod(bool cancelled) {
   }
   composition_.reset();
   InvalidateAll();
+}
+
+ContentViewWindow* TextFieldWidget::InputWindow() const {
+  ContentView* const view = GetDevice() ? GetDevice()->GetView() : nullptr;
+  return view ? view->GetWindow() : nullptr;
 }
 
 void TextFieldWidget::EndComposition() {

@@ -12,6 +12,7 @@
 namespace torvi {
 
 enum class Action;
+class ContentViewWindow;
 
 /// What single-line and multi-line edits share: the text with its caret, selection and history, and all the ways of
 /// editing it. The subclass lays it out.
@@ -134,6 +135,8 @@ class TextFieldWidget : public Widget {
   int NextWord(bool forward) const;
   void NotifySelect();
   void EndComposition();
+  /// The page's view, through which the device's input method is asked for; null outside a page.
+  ContentViewWindow* InputWindow() const;
   int StepOffset(int offset, bool forward) const;
   CharacterRange SelectionOrCaret() const;
   void DragTo(Point point);
