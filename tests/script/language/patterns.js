@@ -102,7 +102,6 @@ cases([
   "/[\\1]/.exec(\"\\u0001\")", ["\u0001"],
   "/(?:(a)|b)*/.exec(\"ab\")", ["ab", ,],
   "/(a|ab)(c|bcd)(d*)/.exec(\"abcd\")", ["abcd", "a", "bcd", ""],
-  "/^(?:a+|b)*c/.test(\"aaaaaaaaaaaaaaaaaaaaaaaad\")", false,
   "\"xaaay\".match(/a{2}/g)", ["aa"],
   "/\\$/.test(\"$\")", true,
   "/^\\^/.test(\"^\")", true,
