@@ -121,6 +121,7 @@ void EsInterpreter::Reset() {
   access_.Reset();
   host_call_restart_.reset();
   match_suspended_ = false;
+  joining_.clear();
 }
 
 void EsInterpreter::Load(EsFunctionCode& code, EsScopeLink* scope, std::span<const EsValue> operands) {
@@ -476,6 +477,7 @@ void EsInterpreter::Trace(EsHeap& heap) {
   heap.Mark(result_);
   heap.Mark(host_call_restart_.value_or(EsValue()));
   access_.Trace(heap);
+  for (EsObject* list : joining_) heap.Mark(list);
   for (const EsValue value : std::span(stack_.data(), sp_)) heap.Mark(value);
   for (const Handler& handler : handlers_) heap.Mark(handler.scope);
   for (const Frame& frame : frames_)

@@ -41,6 +41,8 @@ class EsInterpreter final : public EsRootHolder {
   /// Whether it matched, with the match in LastMatch(); nothing when it has to be asked again in the next slice.
   std::optional<bool> Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position, bool search);
   const EsRegExpMatch& LastMatch() const { return last_match_; }
+  /// The lists whose join is under way, innermost last, so that a list that holds itself joins as "" there.
+  std::vector<EsObject*>& Joining() { return joining_; }
 
  private:
   struct Frame {
@@ -152,6 +154,7 @@ class EsInterpreter final : public EsRootHolder {
   std::optional<EsValue> host_call_restart_;
   EsRegExpMatcher matcher_;
   EsRegExpMatch last_match_;
+  std::vector<EsObject*> joining_;
   bool match_suspended_ = false;
 };
 

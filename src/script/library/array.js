@@ -2,19 +2,26 @@
 // es_array_natives.cpp.
 (function (global, engine) {
   var text = engine.text, integer = engine.integer, position = engine.position, isArray = engine.isArray;
+  var enterJoin = engine.enterJoin, leaveJoin = engine.leaveJoin;
   var prototype = Array.prototype;
 
   function define(name, length, method) {
     engine.define(prototype, name, length, method);
   }
 
+  // A list that holds itself, directly or through others, joins as "" where it meets itself again.
   function join(list, separator, elementText) {
     var length = list.length >>> 0, result = "";
     separator = separator === void 0 ? "," : text(separator);
-    for (var i = 0; i < length; i++) {
-      var element = list[i];
-      if (i > 0) result += separator;
-      if (element != null) result += elementText(element);
+    if (!enterJoin(list)) return "";
+    try {
+      for (var i = 0; i < length; i++) {
+        var element = list[i];
+        if (i > 0) result += separator;
+        if (element != null) result += elementText(element);
+      }
+    } finally {
+      leaveJoin();
     }
     return result;
   }

@@ -158,7 +158,23 @@ EsValue IsPlainList(EsCall& call) {
   return EsValue::Boolean(plain_arguments || AsPlainArray(call[0]));
 }
 
+/// enterJoin(list): false when the list is already being joined further out; otherwise notes it and gives true.
+EsValue EnterJoin(EsCall& call) {
+  std::vector<EsObject*>& joining = call.interpreter.Joining();
+  EsObject* list = call[0].IsObject() ? call[0].AsObject() : nullptr;
+  if (!list || std::ranges::find(joining, list) != joining.end()) return EsValue::Boolean(false);
+  joining.push_back(list);
+  return EsValue::Boolean(true);
+}
+
+EsValue LeaveJoin(EsCall& call) {
+  if (!call.interpreter.Joining().empty()) call.interpreter.Joining().pop_back();
+  return {};
+}
+
 constexpr EsNative kPrivates[] = {
+    {"enterJoin", EnterJoin},
+    {"leaveJoin", LeaveJoin},
     {"isArray", [](EsCall& call) { return EsValue::Boolean(EsObject::Cast<EsArray>(call[0]) != nullptr); }},
     {"isPlainList", IsPlainList},
     {"position", [](EsCall& call) { return EsValue::Integer(EsClampPosition(call[0], EsToUint32(call[1]), true)); }, 2,

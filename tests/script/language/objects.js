@@ -133,3 +133,10 @@ cases([
   "[{}].toString()", "[object Object]",
   "var a = [1]; a.x = a; a.join()", "1"
 ]);
+// A list that holds itself joins as "" where it meets itself, and the next join is whole again.
+var ring = [1, [2]];
+ring[1].push(ring);
+var thrower = [1, {toString: function () { throw "stop"; }}];
+thrower.push(thrower);
+is([String(ring), ring.join("-"), [ring, ring].toString(), ring.toLocaleString()], ["1,2,", "1-2,", "1,2,,1,2,", "1,2,"]);
+is([(function () { try { return thrower.join(); } catch (e) { return e; } })(), (thrower[1] = 2, thrower.join())], ["stop", "1,2,"]);
