@@ -67,6 +67,19 @@ class Dialogs : public testing::TestWithParam<Size> {
 
 INSTANTIATE_TEST_SUITE_P(, Dialogs, testing::Values(Size{480, 800}, Size{240, 320}));
 
+TEST_P(Dialogs, TheLoginPromptNamesTheProtectedAreaBesideTheEnginesMessage) {
+  ZupoAuthentication request = Request(u"");
+  request.message = u"The server needs a user name and a password.";
+  std::optional<ZupoCredentials> login;
+  Show([&] { login = AuthenticationDialog::Run(request); });
+  ASSERT_TRUE(robot_.WaitForText(u"Log in"));
+  EXPECT_TRUE(robot_.Find(u"The server needs a user name and a password.\n\u201CStaff\u201D")) << robot_.ScreenText();
+  Shoot("login-realm");
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_FALSE(login);
+}
+
 TEST_P(Dialogs, TheLoginPromptFillsInThePasswordOfTheUserNameShown) {
   ASSERT_TRUE(ZupoVaspAddLogin(kLoginKey, u"anna", u"annas-secret"));
   ASSERT_TRUE(ZupoVaspAddLogin(kLoginKey, u"ben", u"bens-secret"));

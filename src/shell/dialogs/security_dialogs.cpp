@@ -51,14 +51,21 @@ WideString LoginKeyOf(const ZupoAuthentication& request) {
   return key;
 }
 
+/// What the engine says, and the server's name for the protected area, which tells the user which login it wants.
+WideString MessageOf(const ZupoAuthentication& request) {
+  if (request.message.empty() || request.realm.empty())
+    return request.message.empty() ? request.realm : request.message;
+  return Concat(request.message, u"\n\u201C", request.realm, u"\u201D");
+}
+
 class AuthenticationWindow : public DialogBase {
  public:
   explicit AuthenticationWindow(const ZupoAuthentication& request)
       : DialogBase(Style::Card, kTextLogIn), key_(LoginKeyOf(request)) {
     SetIcon(LoadSkinBitmap("Dialog Password"));
     AddField<platform::Label>(GetLocalizedString(kTextServer), request.server);
-    const WideView message = request.message.empty() ? WideView(request.realm) : WideView(request.message);
-    if (!message.empty()) AddField<platform::Label>(GetLocalizedString(kTextMessage), message);
+    if (const WideString message = MessageOf(request); !message.empty())
+      AddField<platform::Label>(GetLocalizedString(kTextMessage), message);
     user_ = &AddField<platform::ComboBox>(GetLocalizedString(kTextUserName), platform::ComboBox::Style::Editable);
     password_ = &AddField<platform::Edit>(GetLocalizedString(kTextPassword));
     remember_ = &Add<platform::CheckBox>(GetLocalizedString(kTextRememberPassword));
