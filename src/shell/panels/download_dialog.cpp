@@ -58,7 +58,7 @@ WideString DownloadDialog::DownloadPath(WideView suggested_name) {
 }
 
 DownloadDialog::Choice DownloadDialog::Run(const ZupoDownloadRequest& request, ZupoWindow source) {
-  DownloadDialog dialog(request, source);
+  DownloadDialog dialog(request);
   // Only Open and Save accept: the action key, or a dialog that could not be shown, must not fetch anything.
   if (dialog.RunModal() != static_cast<int>(dialog.choice_.command) || dialog.choice_.command == Command::Cancel) {
     ZupoWindowStop(source);
@@ -68,8 +68,8 @@ DownloadDialog::Choice DownloadDialog::Run(const ZupoDownloadRequest& request, Z
   return dialog.choice_;
 }
 
-DownloadDialog::DownloadDialog(const ZupoDownloadRequest& request, ZupoWindow source)
-    : DialogBase(Style::Card, SafeFileName(request.suggested_name, kFallbackName)), request_(request), source_(source) {
+DownloadDialog::DownloadDialog(const ZupoDownloadRequest& request)
+    : DialogBase(Style::Card, SafeFileName(request.suggested_name, kFallbackName)), request_(request) {
   SetIcon(LoadSkinBitmap(std::string(TypeIconName(request.content_type)) + " Enable"));
   const auto add_line = [this](uint32_t label, WideView text) {
     AddField<platform::Label>(GetLocalizedString(label), text).SetMaxLines(2);

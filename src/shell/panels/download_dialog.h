@@ -27,10 +27,9 @@ class DownloadDialog : public DialogBase {
   bool OnCommand(int command) override;
 
  private:
-  DownloadDialog(const ZupoDownloadRequest& request, ZupoWindow source);
+  explicit DownloadDialog(const ZupoDownloadRequest& request);
 
   const ZupoDownloadRequest& request_;
-  ZupoWindow source_;
   Choice choice_;
 };
 

@@ -34,7 +34,7 @@ TransfersWindow::TransfersWindow(TransferList& list)
     : DialogBase(Style::Page, kTextDownloads), list_(list), rows_(AddFilling<platform::ListView>()) {
   AddSoftKeys({kCommandMenu, kCommandClose});
   rows_.SetEmptyText(GetLocalizedString(kTextNoDownloads));
-  rows_.on_activate = [this](size_t row) { OnActivate(row); };
+  rows_.on_activate = [this](size_t row) { ActivateRow(row); };
 }
 
 bool TransfersWindow::OnInitDialog() {
@@ -97,7 +97,7 @@ void TransfersWindow::RemoveFinished() {
   for (TransferRecord* record : finished) list_.Remove(*record);
 }
 
-void TransfersWindow::OnActivate(size_t row) {
+void TransfersWindow::ActivateRow(size_t row) {
   const TransferRecord* record = list_.FindById(static_cast<int>(rows_.Items()[row].data));
   if (record && record->State() == TransferState::Done) OpenTransferFile(*record);
 }

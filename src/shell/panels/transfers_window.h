@@ -40,7 +40,7 @@ class TransfersWindow : public DialogBase {
  private:
   std::optional<size_t> RowOf(int record_id) const;
   platform::ListItem RowFor(const TransferRecord& record) const;
-  void OnActivate(size_t row);
+  void ActivateRow(size_t row);
 
   TransferList& list_;
   platform::ListView& rows_;

@@ -46,6 +46,9 @@ class MonthCalendar : public Widget, private WidgetListener {
   void OnLayout() override;
   void OnPaint(WidgetPainter& painter) override;
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
+  // The listener's handlers of the same names, for the parts, stay as they are.
+  using WidgetListener::OnMouseLeave;
+  using WidgetListener::OnMouseMove;
   void OnMouseMove(Point point) override;
   void OnMouseLeave() override;
   void OnStateChanged() override;

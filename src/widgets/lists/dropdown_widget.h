@@ -39,6 +39,9 @@ class DropdownWidget : public ItemListWidget, private WidgetListener {
   void OnItemsChanged() override;
   void OnPaint(WidgetPainter& painter) override;
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
+  // The listener's handlers of the same names, for the parts, stay as they are.
+  using WidgetListener::OnMouseLeave;
+  using WidgetListener::OnMouseMove;
   void OnMouseMove(Point point) override;
   void OnMouseUp(Point point, PointerButton button, int clicks) override;
   void OnMouseLeave() override;

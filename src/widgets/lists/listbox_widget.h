@@ -47,6 +47,8 @@ class ListboxWidget : public ItemListWidget, private WidgetListener {
   void OnBeforePaint() override { UpdateScrollbar(); }
   void OnPaint(WidgetPainter& painter) override;
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
+  // The listener's handlers of the same names, for the parts, stay as they are.
+  using WidgetListener::OnMouseMove;
   void OnMouseMove(Point point) override;
   void OnMouseUp(Point point, PointerButton button, int clicks) override;
   void OnCaptureLost() override;
