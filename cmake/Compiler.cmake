@@ -23,6 +23,13 @@ if(TORVI_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The engine is instrumented for coverage; only the programs of tests/fuzz link libFuzzer's own main.
+if(TORVI_FUZZ)
+  add_compile_definitions(TORVI_SANITIZE TORVI_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 include_directories(${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
 
 # Every folder reuses one precompiled header of the standard library, and every test one that adds GoogleTest.
