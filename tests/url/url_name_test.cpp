@@ -49,6 +49,7 @@ TEST_F(UrlNameTest, GivesOneSpellingToEachResourceAndNoneToIllegalNames) {
              {"http://a@b@c/", "http://a%40b@c/"},
              {"file:///a/../b.html", "file://localhost/b.html"},
              {"javascript:f('#a b')", "javascript:f('#a b')"},
+             {"wtai://[a:b:/c", "wtai://[a%3Ab/c"},
              {"about:blank", "about:blank"},
              {"http://", ""},
              {"http://a:65536/", ""},

@@ -153,8 +153,9 @@ bool UrlName::AppendAuthority(std::string_view authority) {
   }
   std::optional<NarrowString> host = CanonicalHostName(PercentDecode(authority));
   if (!host && IsHierarchical(type_)) return false;
-  // Other schemes put all sorts of things here, such as "wtai://wp/" or "sms://+123".
-  host_ = Append(host ? *host : PercentEncode(authority, "\"<>`"));
+  // Other schemes put all sorts of things here, such as "wtai://wp/" or "sms://+123". A colon left in would read
+  // back as the start of a port.
+  host_ = Append(host ? *host : PercentEncode(authority, "\"<>`:"));
   if (port_) text_ += ':' + std::to_string(port_);
   return true;
 }
