@@ -11,6 +11,10 @@
 #include "embedding/module_table.h"
 #include "support/temporary_device.h"
 
+// The system's font library keeps some of what it parses from its own configuration out of reach of any pointer.
+// Each fuzz program is one file that includes this once.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace torvi::fuzz {
 
 /// Starts the whole engine on a new device the first time; the device is deleted when the process ends.
