@@ -55,6 +55,11 @@ TEST_F(TableTest, SizesRowsAndAlignsCells) {
       {"<table><caption id=t align=bottom><i></i></caption><td class=tall>", {0, 40, 30, 10}},
       {"<table height=100><tr height=20><td><tr><td><div id=t style='width: 5px; height: 50%'>", {0, 40, 5, 40}},
       {"<p style='display: table-cell; height: 25px'></p><p id=t style='display: table-cell'><i></i>", {0, 0, 30, 25}},
+      // A cell without lines has its baseline at the bottom of its content box, which its height sets; it gives the
+      // row its baseline only when no other cell has lines.
+      {"<table><tr valign=baseline><td style='height: 40px'><td><i id=t></i>", {0, 0, 30, 10}},
+      {"<div style='display: inline-table'><div style='display: table-cell; height: 40px'></div></div><i id=t></i>",
+       {0, 30, 30, 10}},
   });
 }
 

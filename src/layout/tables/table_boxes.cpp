@@ -97,6 +97,7 @@ const TableCellBox::Metrics& TableCellBox::Measure(LayoutContext& context, int t
   metrics_.height = container.GetContentHeight();
   metrics_.baseline =
       baseline ? *baseline - container.GetContentOffset() : metrics_.height - GetBorderAndPadding().bottom;
+  metrics_.has_content_baseline = baseline.has_value();
   measured_for_ = space;
   return metrics_;
 }

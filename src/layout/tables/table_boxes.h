@@ -62,6 +62,8 @@ class TableCellBox final : public VerticalBox {
   struct Metrics {
     int height = 0;
     int baseline = 0;
+    /// False when the cell has no line or row to take a baseline from, so it sits at the bottom of the content.
+    bool has_content_baseline = false;
   };
 
   TableCellBox(HtmlElement& element, StyleRef style);

@@ -137,10 +137,20 @@ int TableLayoutPass::GetSpecifiedHeight(const TableGrid::Cell& cell) const {
   return cell.box->ResolveHeight({inner_width_, std::nullopt}).value_or(0);
 }
 
+/// A cell without lines has its baseline at the bottom of its content box, which its own height can lower. Such a
+/// cell sets the row's baseline only when no cell of the row has lines.
+int TableLayoutPass::GetCellBaseline(const TableGrid::Cell& cell) const {
+  const TableCellBox::Metrics& metrics = cell.box->metrics();
+  if (metrics.has_content_baseline) return metrics.baseline;
+  const int specified_bottom = GetSpecifiedHeight(cell) - cell.box->GetBorderAndPadding().bottom;
+  return std::max(metrics.baseline, specified_bottom);
+}
+
 /// Once the baseline of the cell's first row is known.
 int TableLayoutPass::GetNeededHeight(const TableGrid::Cell& cell) const {
   const TableCellBox::Metrics& metrics = cell.box->metrics();
-  const int lowered = cell.box->IsBaselineAligned() ? heights_[cell.row].baseline - metrics.baseline : 0;
+  const bool is_lowered = cell.box->IsBaselineAligned() && metrics.has_content_baseline;
+  const int lowered = is_lowered ? heights_[cell.row].baseline - metrics.baseline : 0;
   return std::max(SaturateHeight(metrics.height + lowered), GetSpecifiedHeight(cell));
 }
 
@@ -148,12 +158,15 @@ int TableLayoutPass::GetNeededHeight(const TableGrid::Cell& cell) const {
 RowHeight TableLayoutPass::MeasureRow(const TableGrid::Row& row) {
   RowHeight result = GetOwnHeight(*row.box);
   std::optional<int> baseline;
+  std::optional<int> empty_cells_baseline;
   int below_baseline = 0;
   int bottom_frame = kMaxLayoutHeight;
   for (const TableGrid::Cell& cell : grid_.CellsOf(row)) {
     SlotOf(cell) = {column_starts_[cell.column], GetSpanWidth(cell)};
     const TableCellBox::Metrics& metrics = cell.box->Measure(context_, inner_width_, SlotOf(cell).width);
-    const bool on_baseline = cell.box->IsBaselineAligned();
+    const bool on_baseline = cell.box->IsBaselineAligned() && metrics.has_content_baseline;
+    if (cell.box->IsBaselineAligned() && !metrics.has_content_baseline)
+      empty_cells_baseline = std::max(empty_cells_baseline.value_or(0), GetCellBaseline(cell));
     if (on_baseline) baseline = std::max(baseline.value_or(0), metrics.baseline);
     if (cell.row_span > 1) continue;
 
@@ -164,6 +177,7 @@ RowHeight TableLayoutPass::MeasureRow(const TableGrid::Row& row) {
     result.percent = std::max(result.percent, height.percent());
     result.is_fixed |= height.pixels() > 0;
   }
+  if (!baseline) baseline = empty_cells_baseline;
   result.height = std::max(result.height, SaturateHeight(baseline.value_or(0) + below_baseline));
   result.baseline = baseline.value_or(std::max(result.height - bottom_frame, 0));
   return result;

@@ -34,6 +34,7 @@ class TableLayoutPass {
   void ComputeColumnWidths();
   int GetSpanWidth(const TableGrid::Cell& cell) const;
   int GetSpecifiedHeight(const TableGrid::Cell& cell) const;
+  int GetCellBaseline(const TableGrid::Cell& cell) const;
   int GetNeededHeight(const TableGrid::Cell& cell) const;
   RowHeight MeasureRow(const TableGrid::Row& row);
   RowHeight MeasureWrappedRow(const TableGrid::Row& row);
