@@ -50,6 +50,7 @@ TEST_F(UrlNameTest, GivesOneSpellingToEachResourceAndNoneToIllegalNames) {
              {"file:///a/../b.html", "file://localhost/b.html"},
              {"javascript:f('#a b')", "javascript:f('#a b')"},
              {"wtai://[a:b:/c", "wtai://[a%3Ab/c"},
+             {"wtai:/.//a/../b", "wtai:/.//b"},
              {"about:blank", "about:blank"},
              {"http://", ""},
              {"http://a:65536/", ""},

@@ -113,14 +113,18 @@ std::optional<UrlName> UrlName::Build(std::string_view scheme, const Reference& 
     return name;
   }
   const bool hierarchical = IsHierarchical(name.type_);
-  if (reference.authority || hierarchical) {
+  const bool has_authority = reference.authority || hierarchical;
+  if (has_authority) {
     std::string_view authority = reference.authority.value_or("");
     if (authority.empty() && name.type_ == SchemeType::File) authority = "localhost";
     if (!name.AppendAuthority(authority)) return {};
   }
   NarrowString path = PercentEncode(reference.path, hierarchical ? "\"<>`" : "");
   if (hierarchical && !path.starts_with('/')) path.insert(0, "/");
-  name.path_ = name.Append(path.starts_with('/') ? RemoveDotSegments(path) : path);
+  if (path.starts_with('/')) path = RemoveDotSegments(path);
+  // Without an authority, a path that begins with "//" would read back as one.
+  if (!has_authority && path.starts_with("//")) path.insert(0, "/.");
+  name.path_ = name.Append(path);
   if (reference.query) name.text_ += '?' + PercentEncode(*reference.query, hierarchical ? "\"<>" : "");
   return name;
 }
