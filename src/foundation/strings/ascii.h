@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,6 +71,22 @@ constexpr bool StartsWithIgnoreCase(const AnyText auto& text, const AnyText auto
 constexpr bool EndsWithIgnoreCase(const AnyText auto& text, const AnyText auto& suffix) {
   const auto view = AsView(text);
   return EqualsIgnoreCase(view.substr(view.size() - std::min(view.size(), AsView(suffix).size())), suffix);
+}
+
+/// One row of a table that names values, as protocols and file formats spell them.
+template <class Value>
+struct NamedValue {
+  std::string_view name;
+  Value value;
+};
+
+/// The value of the row whose name equals `name`, or, with `as_prefix`, begins `name`; case is ignored.
+template <class Value>
+constexpr std::optional<Value> FindNamedValue(std::span<const NamedValue<Value>> table, std::string_view name,
+                                              bool as_prefix = false) {
+  for (const NamedValue<Value>& row : table)
+    if (as_prefix ? StartsWithIgnoreCase(name, row.name) : EqualsIgnoreCase(row.name, name)) return row.value;
+  return std::nullopt;
 }
 
 /// The index of the first occurrence at or after `from`, or npos.

@@ -13,12 +13,9 @@
 namespace torvi {
 namespace {
 
-struct TypeCodeName {
-  std::string_view name;
-  MimeTypeCode code;
-};
+using TypeCodeName = NamedValue<MimeTypeCode>;
 
-constexpr std::array kExactTypes = {
+constexpr TypeCodeName kExactTypes[] = {
     TypeCodeName{"multipart/alternative", MimeTypeCode::Alternative},
     TypeCodeName{"multipart/related", MimeTypeCode::Related},
     TypeCodeName{"application/mime", MimeTypeCode::ApplicationMime},
@@ -41,7 +38,7 @@ constexpr std::array kExactTypes = {
     TypeCodeName{"application/ms-tnef", MimeTypeCode::Tnef},
 };
 
-constexpr std::array kTypePrefixes = {
+constexpr TypeCodeName kTypePrefixes[] = {
     TypeCodeName{"multipart/", MimeTypeCode::Multipart}, TypeCodeName{"text/", MimeTypeCode::OtherText},
     TypeCodeName{"audio/", MimeTypeCode::Audio},         TypeCodeName{"video/", MimeTypeCode::Video},
     TypeCodeName{"image/", MimeTypeCode::OtherImage},    TypeCodeName{"message/", MimeTypeCode::Message},
@@ -61,13 +58,8 @@ std::string_view FirstToken(std::string_view value) { return TrimAsciiSpace(valu
 
 MimeTypeCode MimeTypeCodeOf(std::string_view mime_type) {
   mime_type = FirstToken(mime_type);
-  for (const TypeCodeName& entry : kExactTypes) {
-    if (EqualsIgnoreCase(entry.name, mime_type)) return entry.code;
-  }
-  for (const TypeCodeName& entry : kTypePrefixes) {
-    if (StartsWithIgnoreCase(mime_type, entry.name)) return entry.code;
-  }
-  return MimeTypeCode::Other;
+  if (const auto exact = FindNamedValue<MimeTypeCode>(kExactTypes, mime_type)) return *exact;
+  return FindNamedValue<MimeTypeCode>(kTypePrefixes, mime_type, true).value_or(MimeTypeCode::Other);
 }
 
 Url MimeTree::PartUrl(std::string_view name) const {

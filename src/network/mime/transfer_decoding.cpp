@@ -9,12 +9,9 @@
 namespace torvi {
 namespace {
 
-struct EncodingName {
-  std::string_view name;
-  TransferEncoding encoding;
-};
+using EncodingName = NamedValue<TransferEncoding>;
 
-constexpr std::array kEncodingNames = {
+constexpr EncodingName kEncodingNames[] = {
     EncodingName{"7bit", TransferEncoding::SevenBit},
     EncodingName{"8bit", TransferEncoding::EightBit},
     EncodingName{"binary", TransferEncoding::Binary},
@@ -43,10 +40,7 @@ bool IsLinearSpace(char c) { return c == ' ' || c == '\t'; }
 std::optional<TransferEncoding> TransferEncodingFromName(std::string_view name) {
   name = TrimAsciiSpace(name);
   if (name.empty()) return TransferEncoding::SevenBit;
-  for (const EncodingName& entry : kEncodingNames) {
-    if (EqualsIgnoreCase(entry.name, name)) return entry.encoding;
-  }
-  return std::nullopt;
+  return FindNamedValue<TransferEncoding>(kEncodingNames, name);
 }
 
 void TransferDecoder::Decode(std::string_view input, bool final, NarrowString& output) {
