@@ -4,6 +4,7 @@
 
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/message_handler.h"
+#include "platform/services/clock.h"
 #include "text/encodings/char_converter.h"
 #include "url/storage/cache_storage.h"
 #include "url/storage/charset_choice.h"
@@ -18,6 +19,9 @@ constexpr size_t kUsualBuffer = 64 * 1024;
 constexpr size_t kUndecodedBlock = 32 * 1024;
 /// A charset declaration is expected within this many bytes.
 constexpr size_t kDeclarationWindow = 1024;
+/// A server that sends a short first piece and then pauses must not leave the page blank: after this long the
+/// charset is chosen from what has arrived.
+constexpr int64_t kDeclarationWaitMs = 200;
 constexpr char16_t kByteOrderMark = 0xFEFF;
 
 }  // namespace
@@ -44,14 +48,15 @@ bool UrlDataDescriptor::MoreDataPending() const { return !data_->IsFinished() ||
 
 size_t UrlDataDescriptor::RetrieveData(bool& more) {
   more = false;
-  if (HasStoredData()) {
+  if (HasStoredData() || WaitsForDeclaration()) {
     MakeRoom();
     decodes_text_ ? FillWithText() : FillWithBytes();
   }
   more = MoreDataPending();
-  if (handler_ && HasStoredData()) {
+  if (handler_ && (HasStoredData() || WaitsForDeclaration())) {
     RemoveDelayedMessage(handler_.get(), MSG_URL_DATA_LOADED, url_->Id());
-    PostDelayedMessage(handler_.get(), MSG_URL_DATA_LOADED, url_->Id());
+    PostDelayedMessage(handler_.get(), MSG_URL_DATA_LOADED, url_->Id(), 0,
+                       HasStoredData() ? 0 : static_cast<uint32_t>(kDeclarationWaitMs));
   }
   return end_ - start_;
 }
@@ -99,9 +104,16 @@ bool UrlDataDescriptor::ReadUndecoded() {
   return size > 0;
 }
 
+bool UrlDataDescriptor::WaitsForDeclaration() const {
+  return decodes_text_ && !decoder_ && !undecoded_.empty() && !data_->IsFinished();
+}
+
 bool UrlDataDescriptor::ChooseDecoder() {
   ReadUndecoded();
-  const bool seen_enough = undecoded_.size() >= kDeclarationWindow || data_->IsFinished();
+  const int64_t now = platform::GetClock().TickMs();
+  if (!undecoded_.empty() && !first_held_ms_) first_held_ms_ = now;
+  const bool waited_long_enough = first_held_ms_ && now - *first_held_ms_ >= kDeclarationWaitMs;
+  const bool seen_enough = undecoded_.size() >= kDeclarationWindow || data_->IsFinished() || waited_long_enough;
   const ContentType type = GetContentType();
   if (type == ContentType::Undetermined && !seen_enough) return false;
   if (!IsTextContentType(type)) {

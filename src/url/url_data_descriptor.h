@@ -76,6 +76,8 @@ class UrlDataDescriptor {
   bool ReadUndecoded();
   /// False while too little has arrived to tell the charset.
   bool ChooseDecoder();
+  /// True while some text has arrived but too little, too recently, to choose its charset.
+  bool WaitsForDeclaration() const;
 
   UrlInUse url_;
   std::shared_ptr<CacheStorage> data_;
@@ -85,6 +87,8 @@ class UrlDataDescriptor {
   std::unique_ptr<CharDecoder> decoder_;
   NarrowString charset_;
   NarrowString undecoded_;
+  /// When undecoded text was first held back waiting for a charset declaration.
+  std::optional<int64_t> first_held_ms_;
   bool at_text_start_ = true;
   std::vector<uint8_t> buffer_;
   size_t start_ = 0;

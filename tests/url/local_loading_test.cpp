@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "support/engine/load_test.h"
 #include "url/url_data_stream.h"
 #include "url/url_messages.h"
@@ -116,6 +120,18 @@ TEST_F(LocalLoadingTest, AHandlerJoinsDataThatAreStillBeingWritten) {
   RunDueMessages();
   EXPECT_FALSE(consumer.more);
   EXPECT_EQ(consumer.text, u"<p>see <a href=\"http://a/?b&amp;c\">http://a/?b&amp;c</a>.");
+}
+
+TEST_F(LocalLoadingTest, ShowsAShortFirstPieceWhenTheServerPausesBeforeTheCharsetIsKnown) {
+  std::atomic<bool> done = false;
+  LoopbackServer server([&](const Exchange& exchange) {
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5000\r\n\r\n<p>first");
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  Consumer consumer(UrlApi::GetUrlNarrow(server.Address("/slow")));
+  EXPECT_TRUE(RunMessagesUntil([&] { return consumer.text == u"<p>first"; }, 5'000)) << ToUtf8(consumer.text);
+  EXPECT_TRUE(consumer.more);
+  done = true;
 }
 
 TEST_F(LocalLoadingTest, StreamsPeekAndConsume) {
