@@ -13,6 +13,7 @@ namespace torvi {
 namespace {
 
 using enum OverrideSource;
+using namespace std::string_view_literals;
 
 class Prefs : public PrefsTest {
  protected:
@@ -58,6 +59,30 @@ TEST_F(Prefs, AFixedKeyCannotBeChangedInAnyWay) {
   const std::vector<PrefsListEntry> list = PrefsManager::Get().GetPreferenceList(true);
   EXPECT_EQ(list.size(), 97u + 222 + 38 + 14 + 3 + 33 + 34 + 4 + 38 + 1);  // and the key file of the password store
   EXPECT_EQ(std::ranges::count(list, false, &PrefsListEntry::changeable), 4);
+}
+
+TEST_F(Prefs, ADamagedFileLosesNoOtherSetting) {
+  device_.WriteFile(u"override.ini",
+                    "[Overrides]\na.org=\n\xFF\xFE\x00junk\nb.org\n[a.org]\nUser Prefs|Scale=30\n=\n[b.org\n"
+                    "User Prefs|Scale=40\nUser Prefs|Sca"sv,
+                    Folder::Home);
+  StartWith(u"torvi.ini",
+            "\xEF\xBB\xBFTorvi Preferences version 2.1\n[User Prefs]\nScale=50\n\xC3\n\"\n=7\nbare\n[Colors\n"
+            "Link=#010203\n\x80\x80\x80=\x80\n[User Prefs]   trailing\nMinimum Font Size=11\nHome U");
+  const auto expect_every_setting = [&] {
+    EXPECT_EQ(Scale(), 50);
+    EXPECT_EQ(DisplayPrefs::Get().Integer(DisplayPref::MinimumFontSize), 11);
+    EXPECT_EQ(FontColorPrefs::Get().GetColor(ColorPref::Link), 0x030201u);
+    EXPECT_EQ(Scale(u"a.org"), 30);
+    EXPECT_EQ(Scale(u"b.org"), 40);
+  };
+  expect_every_setting();
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::DocumentMode, 0), STATUS_OK);
+  ASSERT_EQ(OverrideScale(u"c.org", 60), STATUS_OK);
+  CommitAndRestart();
+  expect_every_setting();
+  EXPECT_EQ(DisplayPrefs::Get().Integer(DisplayPref::DocumentMode), 0);
+  EXPECT_EQ(Scale(u"c.org"), 60);
 }
 
 TEST_F(Prefs, ValuesAreCheckedWhenWrittenByName) {
@@ -110,6 +135,10 @@ TEST_F(Prefs, TheMostSpecificHostWinsAlsoAfterARestart) {
     EXPECT_EQ(Scale(u"badexample.org"), 100);
     EXPECT_EQ(Scale(u"off.net"), 100);
   }
+  const std::string downloaded = device_.ReadFile(u"override_downloaded.ini", Folder::Home);
+  const size_t first = downloaded.find("[www.example.*]");
+  EXPECT_NE(first, downloaded.npos);
+  EXPECT_EQ(downloaded.find("[www.example.*]", first + 1), downloaded.npos) << downloaded;
   EXPECT_TRUE(PrefsManager::Get().RemoveOverrides(u"example.org", User));
   EXPECT_EQ(Scale(u"example.org"), 60);
   EXPECT_EQ(PrefsManager::Get().GetHostOverrideStatus(u"a.example.org", false), HostOverrideStatus::DownloadedActive);

@@ -1,5 +1,8 @@
 #include "prefs/files/prefs_file.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "prefs/files/value_tokenizer.h"
@@ -57,6 +60,27 @@ TEST_F(PrefsFileTest, AnUnreadableFileIsNotOverwrittenAndTheChangesWait) {
   device_.WriteFile(path_, "[A]\nold=1\n");
   ASSERT_EQ(file.Commit(), STATUS_OK);
   EXPECT_THAT(device_.ReadFile(path_), testing::EndsWith("old=1\r\nnew=2\r\n"));
+}
+
+TEST_F(PrefsFileTest, AFullDiskKeepsTheOldFileAndTheChanges) {
+  device_.WriteFile(path_, "[A]\nold=1\n");
+  const auto commit_to_a_full_disk = [&] {
+    PrefsFile file(path_);
+    if (IsError(file.WriteStringUser(u"A", u"new", WideString(100'000, u'x')))) _exit(2);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{10'000, limit.rlim_max};
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    if (!IsError(file.Commit())) _exit(3);
+    if (device_.ReadFile(path_) != "[A]\nold=1\n") _exit(4);
+
+    setrlimit(RLIMIT_FSIZE, &limit);
+    if (IsError(file.Commit())) _exit(5);
+    PrefsFile reread(path_);
+    _exit(reread.ReadInt(u"A", u"old") == 1 && reread.ReadString(u"A", u"new").size() == 100'000 ? 0 : 6);
+  };
+  EXPECT_EXIT(commit_to_a_full_disk(), testing::ExitedWithCode(0), "");
 }
 
 TEST(ValueTokenizer, ReadsAndWritesFields) {
