@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "foundation/files/folder_lister.h"
 #include "foundation/files/safe_write_file.h"
@@ -98,6 +103,38 @@ TEST_F(FilesTest, SafeWriteLeavesTheOldFileAfterAFullDiskOrAKill) {
   EXPECT_GT(Read(u"store").size(), 200'000u);
 }
 
+// A child rewrites the file again and again, each time whole with one letter, until it is killed at a random moment.
+TEST_F(FilesTest, SafeWriteLeavesAWholeFileWheneverTheWriterIsKilled) {
+  constexpr size_t kSize = 300'000;
+  constexpr size_t kBlock = 1000;
+  Write(u"store", std::string(kSize, 'a'));
+  std::mt19937 random(3);
+  std::set<char> seen;
+  for (int round = 0; round < 100; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (char letter = 'b';; letter = letter == 'z' ? 'b' : letter + 1) {
+        SafeWriteFile file(u"store", Folder::Temp);
+        if (IsError(file.Open())) _exit(1);
+        const std::string block(kBlock, letter);
+        for (size_t written = 0; written < kSize; written += kBlock) IgnoreStatus(file.Write(AsBytes(block)));
+        if (IsError(file.CommitAndClose())) _exit(1);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 10'000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed";
+    const std::string content = Read(u"store");
+    ASSERT_EQ(content.size(), kSize) << round;
+    ASSERT_EQ(content.find_first_not_of(content[0]), std::string::npos) << round;
+    seen.insert(content[0]);
+  }
+  EXPECT_GT(seen.size(), 2u) << "the kills all came too early or too late to show anything";
+}
+
 TEST_F(FilesTest, SafeWriteCleansUpWhenMemoryRunsOut) {
   ExpectNoLeakWhenAllocationsFail([] {
     SafeWriteFile file(u"store", Folder::Temp);
@@ -129,6 +166,11 @@ class ZipTest : public FilesTest {
   const std::string content_ = "begin " + std::string(300, 'x') + " end";
 };
 
+// What zip writes to a pipe gives its sizes after the data, in descriptors; what it reads from one gets Zip64 fields.
+constexpr std::pair<const char*, const char16_t*> kStreamedArchives[] = {
+    {"zip -q - images/Button.png | cat > a.zip", u"images/Button.png"},
+    {"cat images/Button.png | zip -q - - | cat > a.zip", u"-"}};
+
 TEST_F(ZipTest, OpensWhatZipMakes) {
   for (const char* command : {"zip -qr0 a.zip images", "zip -qr9 a.zip images", "zip -qr - images | cat > a.zip",
                               "zip -qr a.zip images && chmod a-w a.zip"}) {
@@ -144,10 +186,25 @@ TEST_F(ZipTest, OpensWhatZipMakes) {
     clock_.Advance(1);
     EXPECT_EQ(ZipArchiveCache::Get().OpenArchiveCount(), 0u);
   }
+  // Even for a user whom the host lets write anywhere.
+  EXPECT_EQ(FileObject(u"a.zip", Folder::Temp).Open(FILE_WRITE), STATUS_ACCESS_DENIED);
+
+  // Each of these replaces the archive while the one before is still kept open, which must not be read in its place.
+  for (const auto& [command, member] : kStreamedArchives) {
+    SCOPED_TRACE(command);
+    Zip(command);
+    EXPECT_NE(Read(u"a.zip").find("PK\7\x08"), std::string::npos) << "no data descriptor";
+    EXPECT_EQ(Read(u"a.zip\\" + WideString(member)), content_);
+  }
 }
 
 TEST_F(ZipTest, DamageGivesAStatusOrTheTrueBytes) {
-  for (const char* command : {"zip -q0 a.zip images/Button.png", "zip -q9 a.zip images/Button.png"}) {
+  std::vector<std::pair<const char*, const char16_t*>> archives = {
+      {"zip -q0 a.zip images/Button.png", u"images\\Button.png"},
+      {"zip -q9 a.zip images/Button.png", u"images\\Button.png"}};
+  archives.insert(archives.end(), std::begin(kStreamedArchives), std::end(kStreamedArchives));
+  for (const auto& [command, member_name] : archives) {
+    SCOPED_TRACE(command);
     Zip(command);
     const std::string whole = Read(u"a.zip");
     for (size_t offset = 0; offset < whole.size(); ++offset) {
@@ -158,9 +215,14 @@ TEST_F(ZipTest, DamageGivesAStatusOrTheTrueBytes) {
       flipped[offset] ^= 0x55;
       Write(u"b", flipped);
       IgnoreStatus(archive.Open(ResolvePath(u"b", Folder::Temp)));
-      const auto member = archive.OpenMember(u"images\\Button.png");
+      const auto member = archive.OpenMember(member_name);
       EXPECT_TRUE(!member || AsText(member->Content()) == content_) << offset;
     }
+    ZipArchive archive;
+    ASSERT_EQ(archive.Open(ResolvePath(u"a.zip", Folder::Temp)), STATUS_OK);
+    const auto member = archive.OpenMember(member_name);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(AsText(member->Content()), content_);
   }
 }
 

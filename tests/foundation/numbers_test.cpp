@@ -21,6 +21,12 @@ TEST(DoubleConversion, RoundTripsAndAgreesWithTheCLibrary) {
     const NarrowString text = DoubleToExponentText(value);
     ASSERT_EQ(UniStrToDouble(FromLatin1(text)), value) << text;
     ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+    // One digit fewer, correctly rounded, must read back as another double, or the text was not the shortest.
+    if (const size_t digits = DoubleToDecimal(value).digits.size(); digits > 1) {
+      char fewer[40];
+      std::snprintf(fewer, sizeof fewer, "%.*e", static_cast<int>(digits) - 2, value);
+      ASSERT_NE(std::strtod(fewer, nullptr), value) << text;
+    }
 
     const std::string decimal = Format("%u.%ue%d", random() % 1000, random(), static_cast<int>(random() % 680) - 340);
     ASSERT_EQ(DecimalToDouble(decimal), std::strtod(decimal.c_str(), nullptr)) << decimal;
@@ -28,6 +34,40 @@ TEST(DoubleConversion, RoundTripsAndAgreesWithTheCLibrary) {
     char expected[800];
     std::snprintf(expected, sizeof expected, "%.*f %+020.*E", i % 20, value, i % 20, value);
     ASSERT_EQ(Format("%.*f %+020.*E", i % 20, value, i % 20, value), expected);
+  }
+}
+
+/// The exact decimal expansion of the point halfway between `value` and the next double up, as a mantissa without
+/// trailing zeros and an exponent. A long double holds that point exactly, and the C library prints it exactly.
+std::pair<std::string, std::string> HalfwayAbove(double value) {
+  const long double halfway = (static_cast<long double>(value) + std::nextafter(value, INFINITY)) / 2;
+  char text[1200];
+  std::snprintf(text, sizeof text, "%.1100Le", halfway);
+  const std::string_view whole = text;
+  std::string mantissa(whole.substr(0, whole.find('e')));
+  mantissa.erase(mantissa.find_last_not_of('0') + 1);
+  return {mantissa, std::string(whole.substr(whole.find('e')))};
+}
+
+// A halfway point needs every one of its hundreds of digits, which is where a reader that stops early goes wrong.
+TEST(DoubleConversion, ReadsHalfwayPointsAsTheCLibraryDoes) {
+  const std::string nudge(25, '0');
+  std::mt19937_64 random(2);
+  for (int i = 0; i < 2'000; ++i) {
+    const double value = std::abs(std::bit_cast<double>(random()));
+    const double above = std::nextafter(value, INFINITY);
+    if (!std::isfinite(above)) continue;
+    const auto [mantissa, exponent] = HalfwayAbove(value);
+    std::string below = mantissa;
+    --below[below.find_last_not_of(".0")];
+    const bool value_is_even = (std::bit_cast<uint64_t>(value) & 1) == 0;
+    const std::pair<std::string, double> cases[] = {{mantissa + exponent, value_is_even ? value : above},
+                                                    {mantissa + nudge + "1" + exponent, above},
+                                                    {below + std::string(nudge.size(), '9') + exponent, value}};
+    for (const auto& [text, expected] : cases) {
+      ASSERT_EQ(DecimalToDouble(text), expected) << text;
+      ASSERT_EQ(std::strtod(text.c_str(), nullptr), expected) << text;
+    }
   }
 }
 

@@ -26,7 +26,8 @@ class AllocationFailure {
 };
 
 /// Runs `work` in a trap frame, with its first allocation refused, then its second, and so on through all it makes
-/// (or every `step`th), and fails the test if a run leaves memory behind. Returns the number of runs.
-size_t ExpectNoLeakWhenAllocationsFail(const std::function<void()>& work, size_t step = 1);
+/// (or every `step`th, from the `first`), and fails the test if a run leaves memory behind, counted or not. Returns
+/// the number of runs.
+size_t ExpectNoLeakWhenAllocationsFail(const std::function<void()>& work, size_t step = 1, size_t first = 1);
 
 }  // namespace torvi

@@ -29,17 +29,27 @@ Status ZipFile::Create(ArchivePath path, std::unique_ptr<FileBase>& file) {
   return STATUS_OK;
 }
 
+Status ZipArchiveCache::Open(WideView path, OpenArchive& open) {
+  const auto info = platform::StatHostPath(HostPathOf(path));
+  if (!info) return STATUS_NOT_FOUND;
+  RETURN_IF_ERROR(open.archive.Open(path));
+  open.length = info->length;
+  open.modified_ns = info->modified_ns;
+  return STATUS_OK;
+}
+
 Status ZipArchiveCache::ReadMember(ArchivePath path, ByteVector& content) {
   constexpr uint32_t kKeepOpenMs = 60'000;
   const auto [place, is_new] = archives_.try_emplace(WideString(path.archive));
   OpenArchive& open = place->second;
-  if (is_new) {
-    if (const Status status = open.archive.Open(path.archive); IsError(status)) {
+  const auto info = is_new ? std::nullopt : platform::StatHostPath(HostPathOf(path.archive));
+  if (is_new || !info || info->length != open.length || info->modified_ns != open.modified_ns) {
+    if (const Status status = Open(path.archive, open); IsError(status)) {
       archives_.erase(place);
       return status;
     }
-    open.close_timer.emplace([this, place = place] { archives_.erase(place); });
   }
+  if (!open.close_timer) open.close_timer.emplace([this, place = place] { archives_.erase(place); });
   open.close_timer->Start(kKeepOpenMs);
   return open.archive.ReadMember(path.member, content);
 }

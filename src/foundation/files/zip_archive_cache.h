@@ -29,7 +29,8 @@ class ZipFile final : public MemoryFile {
   std::unique_ptr<FileBase> CreateCopy() const override { return std::make_unique<ZipFile>(AsText(Content())); }
 };
 
-/// Keeps each archive open for a minute after its last use, because its members are asked for one by one.
+/// Keeps each archive open for a minute after its last use, because its members are asked for one by one. An archive
+/// whose file has changed since it was opened is opened again.
 class ZipArchiveCache : public Singleton<ZipArchiveCache> {
  public:
   Status ReadMember(ArchivePath path, ByteVector& content);
@@ -39,7 +40,11 @@ class ZipArchiveCache : public Singleton<ZipArchiveCache> {
   struct OpenArchive {
     ZipArchive archive;
     std::optional<Timer> close_timer;
+    /// The file's length and time when it was opened.
+    uint64_t length = 0;
+    int64_t modified_ns = 0;
   };
+  static Status Open(WideView path, OpenArchive& open);
 
   std::map<WideString, OpenArchive> archives_;
 };

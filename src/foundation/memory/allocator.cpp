@@ -27,7 +27,8 @@ constexpr size_t kRefillBytes = 1024;
 
 constinit std::mutex heap_mutex;
 constinit Heap heap;
-constinit std::atomic<size_t> counted_bytes = 0;  // changed under the lock only
+constinit std::atomic<size_t> counted_bytes = 0;    // changed under the lock only
+constinit std::atomic<size_t> uncounted_bytes = 0;  // changed under the lock only
 constinit std::atomic<size_t> allocation_limit = kUnlimitedMemory;
 constinit std::atomic<size_t> heap_limit = kUnlimitedMemory;
 
@@ -74,7 +75,8 @@ Chunk* AllocateCounted(size_t size) {
 }
 
 void ReturnToHeap(Chunk* chunk) {
-  if (chunk->Has(Chunk::kCounted)) counted_bytes.store(counted_bytes - chunk->Size(), std::memory_order_relaxed);
+  std::atomic<size_t>& bytes = chunk->Has(Chunk::kCounted) ? counted_bytes : uncounted_bytes;
+  bytes.store(bytes - chunk->Size(), std::memory_order_relaxed);
   heap.Free(chunk);
 }
 
@@ -153,7 +155,9 @@ void* AllocatorMalloc(size_t request) {
 void* AllocatorMallocUnlimited(size_t request) {
   if (request > kLargestRequest) return nullptr;
   const std::lock_guard lock(heap_mutex);
-  return BlockOf(heap.Allocate(Chunk::SizeFor(request), kUnlimitedMemory), request);
+  Chunk* chunk = heap.Allocate(Chunk::SizeFor(request), kUnlimitedMemory);
+  if (chunk) uncounted_bytes.store(uncounted_bytes + chunk->Size(), std::memory_order_relaxed);
+  return BlockOf(chunk, request);
 }
 
 void AllocatorFree(void* block) {
@@ -191,6 +195,7 @@ void AllocatorSetLimit(size_t limit) { allocation_limit = std::min(limit, kUnlim
 size_t AllocatorGetHeapLimit() { return heap_limit; }
 void AllocatorSetHeapLimit(size_t limit) { heap_limit = std::min(limit, kUnlimitedMemory); }
 size_t AllocatorGetLiveBytes() { return LiveBytes(); }
+size_t AllocatorGetUncountedBytes() { return uncounted_bytes.load(std::memory_order_relaxed); }
 
 bool AllocatorTrim() {
   const std::lock_guard lock(heap_mutex);

@@ -30,6 +30,8 @@ size_t AllocatorGetHeapLimit();
 void AllocatorSetHeapLimit(size_t limit);
 /// Exact for the calling thread; small blocks that other threads have freed and keep for reuse still count.
 size_t AllocatorGetLiveBytes();
+/// The live bytes of blocks that passed the limits uncounted, of every thread.
+size_t AllocatorGetUncountedBytes();
 
 /// Gives free memory back to the system; true when there was any.
 bool AllocatorTrim();

@@ -59,6 +59,17 @@ Status CopyContent(const std::string& source, const std::string& target) {
   return Check(utimensat(AT_FDCWD, target.c_str(), times, 0));
 }
 
+/// Forces a rename in the folder to storage, so that a power cut after it does not bring back the old file. Some file
+/// systems cannot sync a folder; the rename stands all the same.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == path.npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  fsync(descriptor);
+  close(descriptor);
+}
+
 }  // namespace
 
 std::optional<PlatformStat> StatHostPath(const std::string& path) {
@@ -114,7 +125,10 @@ Status ReplaceHostFile(const std::string& source, const std::string& target) {
   File file;
   RETURN_IF_ERROR(file.Open(source, {.read = true}));
   RETURN_IF_ERROR(file.Sync());
-  if (std::rename(source.c_str(), target.c_str()) == 0) return STATUS_OK;
+  if (std::rename(source.c_str(), target.c_str()) == 0) {
+    SyncFolderOf(target);
+    return STATUS_OK;
+  }
   if (errno != EXDEV) return FileErrorToStatus();
   RETURN_IF_ERROR(CopyHostFile(source, target));
   return DeleteHostPath(source);
