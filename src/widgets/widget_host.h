@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "foundation/singleton.h"
 #include "foundation/strings/wide_string.h"
@@ -18,9 +19,19 @@ struct EditMenuRequest {
   bool has_selection = false;
 };
 
+/// A kind of file that a file dialog offers: what the user reads, and name patterns such as "*.gif;*.jpg".
+struct FileTypeFilter {
+  WideString description;
+  WideString patterns;
+
+  bool operator==(const FileTypeFilter&) const = default;
+};
+
 /// A dialog for choosing files to upload.
 struct FileDialogRequest {
   WideString initial_path;
+  /// The kinds of file that the page asks for, the first to be shown first; empty for any file.
+  std::vector<FileTypeFilter> filters;
   bool multiple = false;
   /// To be called once: with a name, with several in double quotes, or with nothing when the user cancelled.
   std::function<void(WideView names)> done;

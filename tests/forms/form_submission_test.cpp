@@ -17,6 +17,7 @@
 #include "support/engine/page_test.h"
 #include "url/url_api.h"
 #include "widgets/forms/file_chooser_widget.h"
+#include "widgets/widget_host.h"
 
 namespace torvi {
 namespace {
@@ -206,6 +207,28 @@ TEST_F(FormSubmissionTest, SeveralFilesOfOneControlAreSentTogether) {
   chooser.SetFileNames(u"\"\\My Documents\\a.txt\";\"\\My Documents\\b.txt\"");
   Click("go");
   EXPECT_THAT(ParsedFields(NextSubmission()), ElementsAre("files=file:a.txt:first", "files=file:b.txt:second"));
+}
+
+TEST_F(FormSubmissionTest, TheFileDialogOffersWhatTheInputOrItsFormAccepts) {
+  struct : WidgetHost {
+    void ShowEditMenu(Window*, const EditMenuRequest&) override {}
+    void OpenFileDialog(Window*, FileDialogRequest request) override {
+      patterns = request.filters.empty() ? u"" : request.filters[0].patterns;
+      request.done({});
+    }
+    void OnDropdownOpened(const Rect&) override {}
+    void OnDropdownLostFocus() override {}
+    WideString patterns;
+  } host;
+  Serve(
+      "<form accept='image/png'><input type=file id=inherits><input type=file id=own accept='image/gif'></form>"
+      "<input type=file id=none>");
+  const std::pair<const char*, WideView> cases[] = {{"inherits", u"*.png"}, {"own", u"*.gif"}, {"none", u""}};
+  for (const auto& [id, patterns] : cases) {
+    host.patterns = u"?";
+    static_cast<FileChooserWidget&>(ById(id).GetFormObject()->GetWidget()).Browse();
+    EXPECT_EQ(host.patterns, patterns) << id;
+  }
 }
 
 TEST_F(FormSubmissionTest, APageCannotChooseTheFileThatIsSent) {

@@ -321,6 +321,19 @@ TEST_P(Dialogs, TheFileChooserSavesOnlyInTheFolderShownAndAsksBeforeReplacing) {
   robot_.Tap(u"page.html");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(path, u"\\My Documents\\page.html");
+
+  std::ofstream(documents + "/photo.PNG") << "png";
+  const ZupoFileFilter filters[] = {{u"image/png (*.png)", u"*.png"}, {u"*", u"*"}};
+  Show([&] { path = ChooseUploadFile(filters); });
+  ASSERT_TRUE(robot_.WaitForText(u"photo.PNG"));
+  EXPECT_EQ(robot_.ScreenText().find("page.html"), std::string::npos) << "only the kind the page asks for";
+  robot_.Tap(u"image/png (*.png)");
+  robot_.Tap(u"All files");
+  ASSERT_TRUE(robot_.WaitForText(u"page.html"));
+  robot_.Tap(u"page.html");
+  robot_.Tap(u"page.html");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(path, u"\\My Documents\\page.html");
 }
 
 }  // namespace

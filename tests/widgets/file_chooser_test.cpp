@@ -102,6 +102,41 @@ TEST_F(FileChooserTest, APageCannotChooseAFile) {
   EXPECT_EQ(Names(), u"");
 }
 
+TEST_F(FileChooserTest, TheAcceptListNamesTheKindsOfFileOffered) {
+  const std::pair<WideView, WideView> cases[] = {
+      {u"image/gif,image/jpeg", u"*.gif;*.jpe;*.jpeg;*.jpg"},
+      {u"image/jpeg, IMAGE/GIF,image/jpeg", u"*.gif;*.jpe;*.jpeg;*.jpg"},
+      {u"text/no-such-type,image/png", u"*.png"},
+      {u"***", u""},
+      {u"text/no-such-type", u""},
+  };
+  for (const auto& [accept, patterns] : cases) {
+    const std::vector<FileTypeFilter> filters = FileChooserWidget::BuildAcceptFilter(accept);
+    if (patterns.empty()) {
+      EXPECT_TRUE(filters.empty()) << ToUtf8(accept);
+      continue;
+    }
+    ASSERT_EQ(filters.size(), 2u) << ToUtf8(accept);
+    EXPECT_EQ(filters[0], (FileTypeFilter{Concat(accept, u" (", patterns, u")"), WideString(patterns)}));
+    EXPECT_EQ(filters[1], (FileTypeFilter{u"*", u"*"}));
+  }
+  const WideString images = FileChooserWidget::BuildAcceptFilter(u"image/*")[0].patterns;
+  for (const WideView each : {u"*.gif", u"*.png", u"*.jpg", u"*.bmp"})
+    EXPECT_NE(images.find(each), WideString::npos) << ToUtf8(images);
+
+  std::optional<WideString> accept = u"image/png";
+  chooser_.SetAcceptSource([&] { return accept; });
+  Browse();
+  ASSERT_EQ(host_.requests.size(), 1u);
+  EXPECT_EQ(host_.requests[0].filters.at(0).patterns, u"*.png");
+  host_.Answer(u"");
+  // The list is read again each time, as a page may change it.
+  accept.reset();
+  Browse();
+  ASSERT_EQ(host_.requests.size(), 1u);
+  EXPECT_TRUE(host_.requests[0].filters.empty());
+}
+
 TEST_F(FileChooserTest, AnAnswerAfterTheChooserWentIsDropped) {
   Browse();
   ASSERT_EQ(host_.requests.size(), 1u);

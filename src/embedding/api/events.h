@@ -186,6 +186,12 @@ enum class ZupoDialogKind {
 
 enum class ZupoAnswer { Ok = 1, Cancel = 2, FilesChosen = 4, AcceptAndRemember = 8 };
 
+/// A kind of file that an OpenFile dialog offers: a description and name patterns such as "*.gif;*.jpg".
+struct ZupoFileFilter {
+  WideString description;
+  WideString patterns;
+};
+
 /// Every dialog must be answered with ZupoUiRequestAnswer; one that cannot be shown, with Cancel.
 struct ZupoDialog {
   ZupoRequest request{};
@@ -200,6 +206,8 @@ struct ZupoDialog {
   bool retry_wording = false;
   bool may_remember = false;
   bool multiple_files = false;
+  /// Of an OpenFile dialog: the kinds of file that the page asks for, the first to show first. Empty for any file.
+  std::vector<ZupoFileFilter> file_filters{};
   uint32_t message_id = 0;  ///< The text of the language file that a message box shows, if any.
   std::vector<ZupoCertificateTexts> certificates{};
   std::vector<WideString> comments{};  ///< What is wrong with the certificates.

@@ -103,11 +103,15 @@ void EngineHost::ShowEditMenu(Window* window, const EditMenuRequest& request) {
 }
 
 void EngineHost::OpenFileDialog(Window* window, FileDialogRequest request) {
+  std::vector<ZupoFileFilter> filters;
+  for (FileTypeFilter& filter : request.filters)
+    filters.push_back({std::move(filter.description), std::move(filter.patterns)});
   instance_.ShowDialog(instance_.HandleOf(window),
                        {.kind = ZupoDialogKind::OpenFile,
                         .title = u"Open",
                         .default_text = request.initial_path,
-                        .multiple_files = request.multiple},
+                        .multiple_files = request.multiple,
+                        .file_filters = std::move(filters)},
                        [done = std::move(request.done)](const UserAnswer& user) {
                          done(user.answer == ZupoAnswer::FilesChosen ? WideView(user.text) : WideView());
                        });

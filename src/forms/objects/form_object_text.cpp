@@ -2,6 +2,7 @@
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "forms/form_elements.h"
 #include "forms/objects/form_object_metrics.h"
 #include "foundation/strings/ascii.h"
 #include "style/layout_properties.h"
@@ -19,6 +20,14 @@ constexpr size_t kFileObjectCharge = 80;
 constexpr int kFileButtonRoom = 86;
 
 MultilineEditWidget& EditOf(const FormObject& object) { return static_cast<MultilineEditWidget&>(object.GetWidget()); }
+
+/// The input's own accept list, else its form's.
+std::optional<WideString> AcceptListOf(FramesDocument& document, const HtmlElement& element) {
+  if (const auto own = element.FindTextAttr(HtmlAttr::Accept)) return WideString(*own);
+  const HtmlElement* const form = FindFormOfElement(&document, element);
+  if (const auto inherited = form ? form->FindTextAttr(HtmlAttr::Accept) : std::nullopt) return WideString(*inherited);
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -58,10 +67,14 @@ std::unique_ptr<FormObjectFile> FormObjectFile::Create(FramesDocument& document,
                                                        const LayoutProperties& style) {
   auto object = std::make_unique<FormObjectFile>(document, element);
   object->ChargeMemory(kFileObjectCharge);
-  OwnedWidget chooser(new FileChooserWidget());
+  auto* const widget = new FileChooserWidget();
+  OwnedWidget chooser(widget);
   // The max attribute is kept as its text, as validation reads it too.
   if (const std::optional<double> most = ParseNumberText(element.GetTextAttr(HtmlAttr::Max)); most && *most >= 1)
-    static_cast<FileChooserWidget&>(*chooser).SetMaxFiles(static_cast<int>(std::min(*most, 1000.0)));
+    widget->SetMaxFiles(static_cast<int>(std::min(*most, 1000.0)));
+  // The object owns the widget, so the source never outlives what it reads.
+  widget->SetAcceptSource(
+      [object = object.get()] { return AcceptListOf(object->GetDocument(), object->GetElement()); });
   object->InstallWidget(std::move(chooser), style);
   return object;
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "foundation/strings/string_utilities.h"
+#include "platform/controls/combo_box.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/list_view.h"
 #include "platform/files/device.h"
@@ -27,6 +29,8 @@ constexpr uint32_t kTextReplaceCaption = 0x6C9EB18D;
 constexpr uint32_t kTextReplaceQuestion = 0x377476D2;
 constexpr uint32_t kTextBadName = 0x0BE9D809;
 constexpr uint32_t kTextDeviceFolders = 0xCD0180DA;
+constexpr uint32_t kTextFileType = 0xC4417CF9;
+constexpr uint32_t kTextAnyFile = 0x4E2A91C3;
 
 constexpr WideView kStartFolder = u"\\My Documents\\";
 /// The top of the device, which lists its own folders.
@@ -64,6 +68,13 @@ WideString SafeSuggestion(WideView suggested) {
   return IsPlainFileName(name) ? WideString(name) : WideString();
 }
 
+/// Whether a name matches one of the patterns of a filter, such as "*.gif;*.jpg"; "*" takes any name.
+bool MatchesFilter(WideView name, const ZupoFileFilter& filter) {
+  return std::ranges::any_of(UniStrTok(filter.patterns, u";"), [name](WideView pattern) {
+    return pattern == u"*" || UniStrWildcardMatch(name, StripSpace(pattern), true);
+  });
+}
+
 std::optional<platform::PlatformStat> StatDevicePath(WideView path) {
   const std::string host = platform::ToHostPath(ToUtf8(path));
   return host.empty() ? std::nullopt : platform::StatHostPath(host);
@@ -85,11 +96,21 @@ class FileChooser : public DialogBase {
  public:
   enum class Mode { Open, Save };
 
-  FileChooser(Mode mode, WideView suggested_name, std::string_view content_type = {})
+  FileChooser(Mode mode, WideView suggested_name, std::string_view content_type = {},
+              std::span<const ZupoFileFilter> filters = {})
       : DialogBase(Style::Page, mode == Mode::Open ? kTextOpenFile : kTextSaveFile),
         mode_(mode),
+        filters_(filters.begin(), filters.end()),
         folder_label_(Add<platform::Label>(u"", platform::Label::Style::Caption)),
+        type_(filters_.empty() ? nullptr : &AddField<platform::ComboBox>(GetLocalizedString(kTextFileType))),
         list_(AddFilling<platform::ListView>()) {
+    if (type_) {
+      std::vector<std::u16string> descriptions;
+      for (const ZupoFileFilter& filter : filters_)
+        descriptions.emplace_back(filter.patterns == u"*" ? GetLocalizedString(kTextAnyFile) : filter.description);
+      type_->SetItems(std::move(descriptions));
+      type_->on_select = [this](size_t) { ShowFolder(WideString(folder_)); };
+    }
     if (mode == Mode::Save) {
       name_ = &AddField<platform::Edit>(GetLocalizedString(kTextFileName), SafeSuggestion(suggested_name));
       name_->SetMaxLength(kMaxNameLength);
@@ -126,7 +147,7 @@ class FileChooser : public DialogBase {
       std::ranges::stable_partition(entries, [](const platform::FolderItem& item) { return item.info.is_folder; });
       for (const platform::FolderItem& entry : entries) {
         const WideString name = FromUtf8(entry.name);
-        if (name.starts_with(u'.')) continue;
+        if (name.starts_with(u'.') || (!entry.info.is_folder && !IsOffered(name))) continue;
         items.push_back(entry.info.is_folder ? FolderRow(name)
                                              : platform::ListItem{.text = name,
                                                                   .icon = LoadSkinBitmap("Saved Page Enable"),
@@ -138,6 +159,12 @@ class FileChooser : public DialogBase {
     selected_file_.reset();
     activated_file_.reset();
     if (mode_ == Mode::Open) EnableCommand(kCommandOk, false);
+  }
+
+  /// Whether a file is of the kind of file chosen in the type box, when there is one.
+  bool IsOffered(WideView name) const {
+    const std::optional<size_t> chosen = type_ ? type_->Selection() : std::nullopt;
+    return !chosen || MatchesFilter(name, filters_[*chosen]);
   }
 
   static platform::ListItem FolderRow(WideView name) {
@@ -195,7 +222,9 @@ class FileChooser : public DialogBase {
   }
 
   Mode mode_;
+  std::vector<ZupoFileFilter> filters_;
   platform::Label& folder_label_;
+  platform::ComboBox* type_;
   platform::ListView& list_;
   platform::Edit* name_ = nullptr;
   WideString folder_;
@@ -205,15 +234,17 @@ class FileChooser : public DialogBase {
 };
 
 std::optional<WideString> RunChooser(FileChooser::Mode mode, WideView suggested_name,
-                                     std::string_view content_type = {}) {
-  FileChooser dialog(mode, suggested_name, content_type);
+                                     std::string_view content_type = {}, std::span<const ZupoFileFilter> filters = {}) {
+  FileChooser dialog(mode, suggested_name, content_type, filters);
   if (dialog.RunModal() != kCommandOk || dialog.ChosenPath().empty()) return std::nullopt;
   return dialog.ChosenPath();
 }
 
 }  // namespace
 
-std::optional<WideString> ChooseUploadFile() { return RunChooser(FileChooser::Mode::Open, {}); }
+std::optional<WideString> ChooseUploadFile(std::span<const ZupoFileFilter> filters) {
+  return RunChooser(FileChooser::Mode::Open, {}, {}, filters);
+}
 
 std::optional<WideString> ChooseSaveFile(WideView suggested_name, std::string_view content_type) {
   return RunChooser(FileChooser::Mode::Save, suggested_name, content_type);

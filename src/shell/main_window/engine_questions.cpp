@@ -50,7 +50,7 @@ Reply Ask(const ZupoDialog& dialog, ZupoWindow window) {
     case ZupoDialogKind::Question: return AskPlainQuestion(dialog);
     case ZupoDialogKind::Certificate: return {CertificateWarningDialog::Run(dialog)};
     case ZupoDialogKind::Password: return ReplyWith(PasswordDialog::Run(dialog), ZupoAnswer::Ok);
-    case ZupoDialogKind::OpenFile: return ReplyWith(ChooseUploadFile(), ZupoAnswer::FilesChosen);
+    case ZupoDialogKind::OpenFile: return ReplyWith(ChooseUploadFile(dialog.file_filters), ZupoAnswer::FilesChosen);
   }
   return {};
 }

@@ -5,9 +5,11 @@
 
 #include "display/paint_device.h"
 #include "foundation/files/folder_manager.h"
+#include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
 #include "prefs/collections/file_prefs.h"
 #include "prefs/language/language_manager.h"
+#include "url/viewers/viewer_manager.h"
 #include "widgets/string_ids.h"
 #include "widgets/widget_host.h"
 
@@ -48,7 +50,30 @@ WideView FolderOf(WideView path) {
   return separator == WideView::npos ? WideView() : path.substr(0, separator + 1);
 }
 
+/// Adds "*.ext" for each extension of every known type that begins with the item, such as "image/" for "image/*".
+void AddPatternsOfType(WideView item, std::vector<WideString>& patterns) {
+  while (!item.empty() && item.back() == u'*') item.remove_suffix(1);
+  if (item.empty() || !ViewerManager::TryGet()) return;
+  for (const auto& viewer : ViewerManager::Get().Viewers()) {
+    if (!StartsWithIgnoreCase(FromUtf8(viewer->mime_type), item)) continue;
+    const WideString extensions = FromUtf8(viewer->extensions);
+    for (const WideView extension : UniStrTok(extensions, u",")) patterns.push_back(Concat(u"*.", extension));
+  }
+}
+
 }  // namespace
+
+std::vector<FileTypeFilter> FileChooserWidget::BuildAcceptFilter(WideView accept) {
+  std::vector<WideString> patterns;
+  // Pages write "image/png, image/gif" as often as without the space.
+  for (const WideView item : UniStrTok(accept, u",")) AddPatternsOfType(StripSpace(item), patterns);
+  if (patterns.empty()) return {};
+  std::ranges::sort(patterns);
+  patterns.erase(std::unique(patterns.begin(), patterns.end()), patterns.end());
+  WideString joined;
+  for (const WideString& pattern : patterns) joined = joined.empty() ? pattern : Concat(joined, u';', pattern);
+  return {{Concat(accept, u" (", joined, u")"), joined}, {u"*", u"*"}};
+}
 
 FileChooserWidget::FileChooserWidget() : edit_(CreateChild<EditWidget>()), button_(CreateChild<ButtonWidget>()) {
   edit_.SetListener(this);
@@ -110,15 +135,22 @@ void FileChooserWidget::Browse() {
   WideString initial = edit_.GetText();
   if (const std::vector<WideString> names = SplitNames(initial); !names.empty()) initial = names.back();
   if (initial.empty() && FolderManager::TryGet()) initial = FolderManager::Get().GetFolder(Folder::Open);
+  std::vector<FileTypeFilter> filters;
+  if (accept_source_) {
+    if (const std::optional<WideString> accept = accept_source_()) filters = BuildAcceptFilter(*accept);
+  }
   dialog_pending_ = true;
   const Weak<Widget> alive(this);
-  host->OpenFileDialog(GetDevice() ? GetDevice()->GetWindow() : nullptr,
-                       {.initial_path = initial, .multiple = max_files_ > 1, .done = [this, alive](WideView names) {
-                          // A chooser that has gone meanwhile takes no answer.
-                          if (!alive) return;
-                          dialog_pending_ = false;
-                          if (!names.empty()) SetFileNames(names);
-                        }});
+  host->OpenFileDialog(GetDevice() ? GetDevice()->GetWindow() : nullptr, {.initial_path = initial,
+                                                                          .filters = std::move(filters),
+                                                                          .multiple = max_files_ > 1,
+                                                                          .done = [this, alive](WideView names) {
+                                                                            // A chooser that has gone meanwhile takes
+                                                                            // no answer.
+                                                                            if (!alive) return;
+                                                                            dialog_pending_ = false;
+                                                                            if (!names.empty()) SetFileNames(names);
+                                                                          }});
 }
 
 void FileChooserWidget::SetFileNames(WideView names) {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "widgets/forms/button_widget.h"
 #include "widgets/text/edit_widget.h"
+#include "widgets/widget_host.h"
 
 namespace torvi {
 
@@ -12,6 +17,11 @@ class FileChooserWidget : public Widget, private WidgetListener {
   FileChooserWidget();
 
   void SetMaxFiles(int count);
+  /// Gives the accept list of the input, read again each time the dialog opens; nothing when it has none.
+  void SetAcceptSource(std::function<std::optional<WideString>()> source) { accept_source_ = std::move(source); }
+  /// The kinds of file that an accept list of content types names, by the extensions the browser knows for them,
+  /// followed by any file. Empty when no item names a known type.
+  static std::vector<FileTypeFilter> BuildAcceptFilter(WideView accept);
   /// Does nothing while a dialog is open.
   void Browse();
   /// Takes the dialog's answer.
@@ -34,6 +44,7 @@ class FileChooserWidget : public Widget, private WidgetListener {
 
   EditWidget& edit_;
   ButtonWidget& button_;
+  std::function<std::optional<WideString>()> accept_source_;
   int max_files_ = 1;
   bool dialog_pending_ = false;
 };
