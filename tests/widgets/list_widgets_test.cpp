@@ -177,6 +177,34 @@ TEST_F(ListboxTest, AWideFocusedOptionScrollsItsText) {
   EXPECT_NE(Pixels(), still);
 }
 
+TEST_F(ListboxTest, AnItemsPictureAndIndentGoBeforeItsText) {
+  ListboxWidget& list = Add<ListboxWidget>({20, 20, 300, 100}, false);
+  list.AddItem(u"Plain");
+  list.AddItem(u"Plain");
+  const int plain_width = list.Items().GetRowSize(list).width;
+  list.SetItemIndent(1, 2);
+  list.SetItemImage(1, "Url Field Icon");
+  constexpr int kIndentStep = 16;
+  const Size picture{14, 14};
+  EXPECT_EQ(list.Items().GetRowSize(list).width,
+            plain_width + 2 * kIndentStep + picture.width + ListItemList::kImageGap);
+
+  // The leftmost ink of each row: the text of the first, the picture of the second.
+  const std::vector<Pixel> pixels = Pixels();
+  const auto first_ink = [&](int option) {
+    const Rect row = list.ToScreen(list.GetOptionRect(option));
+    const Pixel background = pixels[row.y * kScreen.width + row.x + 1];
+    for (int x = row.x + 1; x < row.Right(); ++x) {
+      for (int y = row.y + 1; y < row.Bottom() - 1; ++y)
+        if (pixels[y * kScreen.width + x] != background) return x;
+    }
+    return -1;
+  };
+  const int text = first_ink(0);
+  ASSERT_GT(text, 0);
+  EXPECT_NEAR(first_ink(1), text + 2 * kIndentStep, 2);
+}
+
 class DropdownTest : public WidgetScreenTest {
  protected:
   DropdownTest() {

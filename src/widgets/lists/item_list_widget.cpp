@@ -61,6 +61,16 @@ void ItemListWidget::SetItemColors(int index, std::optional<CssColor> text, std:
   OnItemsChanged();
 }
 
+void ItemListWidget::SetItemImage(int index, std::string_view skin_name) {
+  if (ListItem* item = items_.EditItem(index)) item->image = skin_name;
+  OnItemsChanged();
+}
+
+void ItemListWidget::SetItemIndent(int index, int steps) {
+  if (ListItem* item = items_.EditItem(index)) item->indent_count = std::max(steps, 0);
+  OnItemsChanged();
+}
+
 void ItemListWidget::SelectOption(int index, bool select) {
   items_.SelectItem(index, select);
   OnItemsChanged();

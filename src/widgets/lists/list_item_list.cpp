@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/arithmetic.h"
 #include "foundation/strings/string_utilities.h"
 #include "widgets/lists/listbox_widget.h"
 #include "widgets/painters/widget_info.h"
@@ -15,6 +16,9 @@ namespace {
 /// Room beside an option for the focus mark and for a finger that is a little off.
 constexpr int kOptionExtraWidth = 20;
 constexpr int kSecondTextGap = 4;
+/// The skin element whose width is one step of an item's indent, and the least step without it.
+constexpr std::string_view kIndentElement = "Window Document Icon";
+constexpr int kLeastIndentStep = 16;
 /// A row of a popup is tall enough to be hit by a finger at any zoom, with or without a skin.
 constexpr int kPopupRowPixels = 44;
 
@@ -34,6 +38,16 @@ WidgetEdges RowMargin(const Widget& widget) {
 }
 
 }  // namespace
+
+const SkinElement* ListItem::GetImage() const {
+  return image.empty() || !SkinManager::TryGet() ? nullptr : SkinManager::Get().GetSkinElement(image);
+}
+
+int ListItem::GetIndentWidth() const {
+  if (indent_count <= 0) return 0;
+  const SkinElement* const step = SkinManager::TryGet() ? SkinManager::Get().GetSkinElement(kIndentElement) : nullptr;
+  return SaturateCast<int>(int64_t{indent_count} * std::max(step ? step->GetSize().width : 0, kLeastIndentStep));
+}
 
 const ListItem* ListItemList::GetItem(int index) const {
   if (index < 0 || index >= Count()) return nullptr;
@@ -167,11 +181,16 @@ Size ListItemList::GetRowSize(const Widget& widget) const {
       continue;
     }
     const Size text = item.text.GetSize(widget);
-    int width = margin.Horizontal() + kGroupIndent * depth + text.width;
+    int width = margin.Horizontal() + kGroupIndent * depth + item.GetIndentWidth() + text.width;
+    int height = text.height + margin.Vertical();
+    if (const SkinElement* const image = item.GetImage()) {
+      width += image->GetSize().width + kImageGap;
+      height = std::max(height, image->GetSize().height + 2);
+    }
     if (!item.second_text.GetText().empty()) width += kSecondTextGap + item.second_text.GetSize(widget).width;
     if (item.kind != ListItem::Kind::GroupLabel) width += kOptionExtraWidth;
     size.width = std::max(size.width, width);
-    size.height = std::max(size.height, text.height + margin.Vertical());
+    size.height = std::max(size.height, height);
     if (item.kind == ListItem::Kind::GroupLabel) ++depth;
   }
   if (size.height == 0) size.height = ScopedWidgetFont(widget)->GetFontHeight() + margin.Vertical();

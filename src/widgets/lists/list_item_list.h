@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "widgets/lists/option_index_map.h"
@@ -8,12 +9,18 @@
 
 namespace torvi {
 
+class SkinElement;
+
 /// A row of a list, or the end of a group.
 struct ListItem {
   enum class Kind { Option, Separator, GroupLabel, GroupEnd };
 
   bool IsSelectable() const { return enabled && kind == Kind::Option; }
   bool IsHidden() const { return kind == Kind::GroupLabel || kind == Kind::GroupEnd; }
+  /// The picture drawn before the text in a list; null without one, or when the skin lacks it.
+  const SkinElement* GetImage() const;
+  /// How far a list moves the item's content in, beyond the indent of its groups.
+  int GetIndentWidth() const;
 
   WidgetString text;
   WidgetString second_text;  ///< Shown at the right.
@@ -23,6 +30,9 @@ struct ListItem {
   int user_value = 0;
   std::optional<CssColor> text_color;
   std::optional<CssColor> background_color;
+  /// The name of a skin element, which must be a literal.
+  std::string_view image;
+  int indent_count = 0;
 };
 
 /// The options of a list with their groups and their selection. Indexes count options only; those out of range are
@@ -30,6 +40,8 @@ struct ListItem {
 class ListItemList {
  public:
   static constexpr int kGroupIndent = 10;
+  /// Between an item's picture and its text.
+  static constexpr int kImageGap = 4;
 
   explicit ListItemList(bool multiple) : multiple_(multiple) {}
 

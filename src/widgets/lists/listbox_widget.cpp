@@ -174,7 +174,8 @@ void ListboxWidget::OnPaint(WidgetPainter& painter) {
       } else {
         const bool focused_row = !item.IsHidden() && option == items_.GetFocused();
         painter.DrawItem(row, item,
-                         {.highlighted = item.selected,
+                         {.in_list = true,
+                          .highlighted = item.selected,
                           .focused = focused_row && IsFocused() && items_.IsMultiple(),
                           .indent = indent,
                           .ticker_offset = focused_row ? ticker_offset_ : 0});

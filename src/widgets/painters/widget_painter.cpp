@@ -9,6 +9,7 @@
 #include "widgets/forms/slider_widget.h"
 #include "widgets/lists/list_item_list.h"
 #include "widgets/painters/widget_info.h"
+#include "widgets/skin/skin_element.h"
 #include "widgets/text/text_field_widget.h"
 
 namespace torvi {
@@ -237,6 +238,16 @@ void WidgetPainter::DrawItemHighlight(const Rect& rect, SkinStates) {
   device_.FillRectWithColor(rect, Color(SystemColor::SelectedBackground));
 }
 
+Rect WidgetPainter::DrawItemImage(const SkinElement& image, const Rect& content) {
+  const Size size = image.GetSize();
+  const bool right_to_left = widget_.IsRightToLeft();
+  const int x = right_to_left ? content.Right() - size.width : content.x;
+  image.Draw(device_, {x, content.y + (content.height - size.height) / 2, size.width, size.height},
+             widget_.GetSkinState());
+  const int taken = std::min(size.width + ListItemList::kImageGap, content.width);
+  return {right_to_left ? content.x : content.x + taken, content.y, content.width - taken, content.height};
+}
+
 void WidgetPainter::DrawItem(const Rect& rect, const ListItem& item, const ItemLook& look) {
   CssColor color = item.text_color.value_or(TextColor());
   if (look.highlighted) {
@@ -249,9 +260,12 @@ void WidgetPainter::DrawItem(const Rect& rect, const ListItem& item, const ItemL
 
   const bool right_to_left = widget_.IsRightToLeft();
   const WidgetEdges margin = WidgetInfo::GetItemMargin();
-  Rect content = WidgetEdges{margin.left + (right_to_left ? 0 : look.indent), 0,
-                             margin.right + (right_to_left ? look.indent : 0), 0}
-                     .Inside(rect);
+  const int indent = look.indent + (look.in_list ? item.GetIndentWidth() : 0);
+  Rect content =
+      WidgetEdges{margin.left + (right_to_left ? 0 : indent), 0, margin.right + (right_to_left ? indent : 0), 0}.Inside(
+          rect);
+  if (const SkinElement* const image = look.in_list ? item.GetImage() : nullptr)
+    content = DrawItemImage(*image, content);
   if (!item.second_text.GetText().empty()) {
     const int room = std::max(content.width - item.text.GetSize(widget_).width, content.width / 2);
     const int width = std::min(item.second_text.GetSize(widget_).width, room);

@@ -8,6 +8,7 @@ namespace torvi {
 
 class ButtonWidget;
 class PaintDevice;
+class SkinElement;
 class SliderWidget;
 class TextFieldWidget;
 class Widget;
@@ -16,6 +17,8 @@ struct ScrollbarColors;
 
 /// How a row of a list is shown.
 struct ItemLook {
+  /// A row of a list, which shows the item's picture and indent; a drop-down's field shows neither.
+  bool in_list = false;
   bool highlighted = false;
   bool focused = false;
   int indent = 0;
@@ -53,6 +56,8 @@ class WidgetPainter {
   virtual void DrawDropdownButton(const Rect& rect);
   virtual void DrawItemHighlight(const Rect& rect, SkinStates state);
   void DrawArrow(const Rect& rect, ArrowDirection direction, CssColor color);
+  /// Returns what is left of the content beside the picture.
+  Rect DrawItemImage(const SkinElement& image, const Rect& content);
 
   PaintDevice& device_;
   Widget& widget_;
