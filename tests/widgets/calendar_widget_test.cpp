@@ -65,6 +65,68 @@ TEST_F(CalendarTest, KeysMoveThroughTheDaysAndEnterChooses) {
   EXPECT_EQ(field.GetCalendar(), nullptr);
 }
 
+TEST_F(CalendarTest, TheKeysReachTheHeadingAndTheWeekNumbers) {
+  using Part = MonthCalendar::HeaderPart;
+  CalendarWidget& field = Field(CalendarKind::Week);
+  ASSERT_EQ(field.SetText(u"2009-W07"), STATUS_OK);
+  field.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Enter));
+  MonthCalendar* calendar = field.GetCalendar();
+  ASSERT_NE(calendar, nullptr);
+  // Monday 9 February is in the third row, as the month begins on a Sunday; the week number is left of it.
+  EXPECT_EQ(calendar->GetFocusedDate(), (DateValue{2009, 1, 9}));
+  EXPECT_TRUE(Press(Key::Left));
+  EXPECT_EQ(calendar->GetWeekFocus(), 2);
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_TRUE(Press(Key::Right));
+  EXPECT_EQ(calendar->GetWeekFocus(), std::nullopt);
+  EXPECT_EQ(calendar->GetFocusedDate(), (DateValue{2009, 1, 16}));
+  for (int week = 0; week < 3; ++week) EXPECT_TRUE(Press(Key::Up));
+  EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{2009, 1}));
+  EXPECT_EQ(calendar->GetHeaderFocus(), Part::NoValue);
+  for (const Part part : {Part::Previous, Part::MonthName, Part::Next, Part::Year, Part::Year}) {
+    EXPECT_TRUE(Press(Key::Right));
+    EXPECT_EQ(calendar->GetHeaderFocus(), part);
+  }
+  EXPECT_TRUE(Press(Key::Left));
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{2009, 2}));
+  EXPECT_EQ(calendar->GetHeaderFocus(), Part::Next);
+  // Down goes to the first day that can be chosen; a week's number chooses the week.
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_EQ(calendar->GetFocusedDate(), (DateValue{2009, 2, 1}));
+  EXPECT_TRUE(Press(Key::Down));
+  EXPECT_TRUE(Press(Key::Right));
+  EXPECT_TRUE(Press(Key::Left));
+  EXPECT_EQ(calendar->GetWeekFocus(), 2);
+  EXPECT_TRUE(Press(Key::Space));
+  EXPECT_EQ(field.GetText(), u"2009-W11");
+}
+
+TEST_F(CalendarTest, PressingTheFieldAndReleasingOverADayChoosesIt) {
+  CalendarWidget& field = Field(CalendarKind::Date);
+  const Point press = field.ToScreen(field.GetBounds()).Center();
+  screen_.RoutePointerMove(press);
+  screen_.RoutePointerDown(press, PointerButton::Left, 1);
+  RunDueMessages();
+  MonthCalendar* const calendar = field.GetCalendar();
+  ASSERT_NE(calendar, nullptr);
+  const Point day = Day(*calendar, {2009, 1, 24});
+  for (int step = 1; step <= 4; ++step)
+    screen_.RoutePointerMove(press + Point{(day.x - press.x) * step / 4, (day.y - press.y) * step / 4});
+  EXPECT_EQ(field.GetText(), u"") << "nothing is chosen before the release";
+  screen_.RoutePointerUp(day, PointerButton::Left);
+  RunDueMessages();
+  EXPECT_EQ(field.GetText(), u"2009-02-24");
+  EXPECT_EQ(field.GetCalendar(), nullptr);
+  EXPECT_EQ(log_.Take(), "open change0 closed ");
+
+  // A release outside the days chooses nothing, and the calendar stays for taps.
+  Drag(press, {press.x, 700});
+  EXPECT_NE(field.GetCalendar(), nullptr);
+  EXPECT_EQ(field.GetText(), u"2009-02-24");
+}
+
 TEST_F(CalendarTest, WeeksAndMonthsShowTheirMonth) {
   CalendarWidget& week = Field(CalendarKind::Week);
   ASSERT_EQ(week.SetText(u"2004-W53"), STATUS_OK);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "display/paint_device.h"
 #include "foundation/time/calendar.h"
 #include "foundation/time/clock.h"
 #include "prefs/input/input_action.h"
@@ -155,12 +156,35 @@ void CalendarWidget::OnChosen(std::optional<DateValue> date) {
 // Input.
 
 void CalendarWidget::OnMouseDown(Point point, PointerButton button, int clicks) {
+  dragging_into_calendar_ = false;
   const Weak<Widget> alive(this);
   NotifyMouseEvent({point, button, true, clicks});
   if (!alive || button != PointerButton::Left) return;
   InvalidateAll();
   if (!IsInDocumentForm()) SetFocus(FocusReason::Mouse);
   TogglePopup();
+}
+
+// A press on the field opens the calendar; dragging on into it and releasing over a day chooses in one stroke.
+
+Point CalendarWidget::InCalendar(Point point) const {
+  MonthCalendar* const calendar = GetCalendar();
+  const Point in_window = ToScreen(Rect::At(point, {1, 1})).Origin() - popup_->GetScreenRect().Origin();
+  const int scale = std::max(calendar->GetDevice() ? calendar->GetDevice()->GetScale() : 100, 1);
+  return Point{in_window.x * 100 / scale, in_window.y * 100 / scale} - calendar->GetRect().Origin();
+}
+
+void CalendarWidget::OnMouseMove(Point point) {
+  MonthCalendar* const calendar = GetCalendar();
+  if (!calendar || !IsLeftButtonDown()) return;
+  if (!dragging_into_calendar_ && GetBounds().Contains(point)) return;
+  dragging_into_calendar_ = true;
+  calendar->HoverAt(InCalendar(point));
+}
+
+void CalendarWidget::OnMouseUp(Point point, PointerButton button, int) {
+  if (button != PointerButton::Left || !std::exchange(dragging_into_calendar_, false)) return;
+  if (MonthCalendar* const calendar = GetCalendar()) calendar->ChooseAt(InCalendar(point));
 }
 
 bool CalendarWidget::OnInputAction(InputAction& action) {

@@ -38,6 +38,13 @@ class CalendarWidget : public Widget, private WidgetListener {
  private:
   void OnPaint(WidgetPainter& painter) override;
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
+  // The listener's handlers of the same names, for the calendar, stay as they are.
+  using WidgetListener::OnMouseMove;
+  void OnMouseMove(Point point) override;
+  void OnMouseUp(Point point, PointerButton button, int clicks) override;
+  void OnCaptureLost() override { dragging_into_calendar_ = false; }
+  /// A point of the field in the calendar's own units.
+  Point InCalendar(Point point) const;
   void OnMove() override;
   void OnRemoving() override;
   void OnChosen(std::optional<DateValue> date);
@@ -52,6 +59,8 @@ class CalendarWidget : public Widget, private WidgetListener {
   CalendarLimits limits_;
   std::optional<DateValue> date_;
   std::unique_ptr<PopupWidgetWindow> popup_;
+  /// The press that opened the calendar has left the field, and its release chooses the day under it.
+  bool dragging_into_calendar_ = false;
 };
 
 }  // namespace torvi

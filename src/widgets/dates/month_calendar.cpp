@@ -146,9 +146,9 @@ DateValue MonthCalendar::DateOf(Cell cell) const {
 }
 
 Rect MonthCalendar::GetCellRect(DateValue date, bool week_cell) const {
-  const int index = DaysSince1970(date) - DaysSince1970(FirstDayOfMonth(month_)) + Weekday(FirstDayOfMonth(month_));
-  if (index < 0 || index >= kRows * kDaysPerWeek || (week_cell && !HasWeekNumbers())) return {};
-  return CellRect({index / kDaysPerWeek, week_cell ? -1 : index % kDaysPerWeek});
+  const std::optional<Cell> cell = CellOf(date);
+  if (!cell || (week_cell && !HasWeekNumbers())) return {};
+  return CellRect({cell->row, week_cell ? -1 : cell->column});
 }
 
 void MonthCalendar::OnLayout() {
@@ -167,6 +167,17 @@ void MonthCalendar::OnLayout() {
 
 // Painting.
 
+Rect MonthCalendar::HeaderPartRect(HeaderPart part) const {
+  switch (part) {
+    case HeaderPart::NoValue: return no_value_.GetRect();
+    case HeaderPart::Previous: return previous_.GetRect();
+    case HeaderPart::Next: return next_.GetRect();
+    case HeaderPart::Year: return year_.GetRect();
+    case HeaderPart::MonthName: break;
+  }
+  return Rect::FromEdges(previous_.GetRect().Right(), kMargin, next_.GetRect().x, previous_.GetRect().Bottom());
+}
+
 void MonthCalendar::OnPaint(WidgetPainter& painter) {
   PaintDevice& device = painter.Device();
   const Rect bounds = GetBounds();
@@ -177,9 +188,10 @@ void MonthCalendar::OnPaint(WidgetPainter& painter) {
     WidgetString(text).Draw(*this, rect, {color}, WidgetAlignment::Center);
   };
 
-  const Rect label =
-      Rect::FromEdges(previous_.GetRect().Right(), kMargin, next_.GetRect().x, previous_.GetRect().Bottom());
-  draw_text(Text(NextStringId(kStringCalendarJanuary, month_.month)), label, text_color);
+  draw_text(Text(NextStringId(kStringCalendarJanuary, month_.month)), HeaderPartRect(HeaderPart::MonthName),
+            text_color);
+  // Around the part, in the margin that the part leaves.
+  if (header_focus_ && IsFocused()) painter.WidgetPainter::DrawFocusRect(HeaderPartRect(*header_focus_).Inset(-1));
 
   const Rect grid = GridRect();
   const Size cell = CellSize();
@@ -202,6 +214,7 @@ void MonthCalendar::OnPaint(WidgetPainter& painter) {
       if (chosen) device.FillRectWithColor(rect.Inset(1), selection);
       const bool usable = kind_ == CalendarKind::Week && IsSelectable(DateOf({row, -1}));
       draw_text(ToWideString(week.week), rect, chosen ? selection_text : usable ? text_color : muted);
+      if (week_focus_ == row && IsFocused()) painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
     }
     for (int column = 0; column < kDaysPerWeek; ++column) {
       const DateValue date = DateOf({row, column});
@@ -223,7 +236,8 @@ void MonthCalendar::OnPaint(WidgetPainter& painter) {
                                       : (sunday ? kUnselectableSundayColor : kUnselectableColor);
       draw_text(ToWideString(date.day), rect, color);
       // The one mark of where the keys are, so no skin leaves it out.
-      if (date == focused_ && IsFocused()) painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
+      if (date == focused_ && IsFocused() && !header_focus_ && !week_focus_)
+        painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
     }
   }
   device.FillRectWithColor({0, 0, bounds.width, 1}, kCssBlack);
@@ -268,6 +282,8 @@ void MonthCalendar::ChooseCell(Cell cell) {
 
 void MonthCalendar::Choose(std::optional<DateValue> date) {
   chosen_ = date;
+  header_focus_.reset();
+  week_focus_.reset();
   if (date) focused_ = *date;
   InvalidateAll();
   if (GetListener()) GetListener()->OnClick(*this);
@@ -297,19 +313,131 @@ void MonthCalendar::MoveFocus(int rows, int columns) {
   InvalidateAll();
 }
 
+std::optional<MonthCalendar::Cell> MonthCalendar::CellOf(DateValue date) const {
+  const DateValue first = FirstDayOfMonth(month_);
+  const int index = DaysSince1970(date) - DaysSince1970(first) + Weekday(first);
+  if (index < 0 || index >= kRows * kDaysPerWeek) return std::nullopt;
+  return Cell{index / kDaysPerWeek, index % kDaysPerWeek};
+}
+
+void MonthCalendar::FocusHeader(std::optional<HeaderPart> part) {
+  header_focus_ = part;
+  week_focus_.reset();
+  InvalidateAll();
+}
+
+void MonthCalendar::FocusFirstDay() {
+  const DateValue first = FirstDayOfMonth(month_);
+  for (DateValue day = first; IsInShownMonth(day); day = AddDays(day, 1)) {
+    if (!IsSelectable(day)) continue;
+    focused_ = day;
+    return FocusHeader(std::nullopt);
+  }
+  for (int row = 0; kind_ == CalendarKind::Week && row < kRows; ++row) {
+    if (!IsSelectable(DateOf({row, -1}))) continue;
+    FocusHeader(std::nullopt);
+    week_focus_ = row;
+    return;
+  }
+}
+
 bool MonthCalendar::OnInputAction(InputAction& action) {
   if (action.id != Action::KeyPress) return false;
-  switch (action.GetKey()) {
-    case Key::Up: MoveFocus(-1, 0); return true;
+  if (header_focus_) return OnHeaderKey(action.GetKey());
+  if (week_focus_) return OnWeekKey(action.GetKey());
+  return OnDayKey(action.GetKey());
+}
+
+bool MonthCalendar::OnDayKey(Key key) {
+  const std::optional<Cell> cell = CellOf(focused_);
+  switch (key) {
+    case Key::Up:
+      // Above the month's first week lies its heading.
+      if (!IsInShownMonth(AddDays(focused_, -kDaysPerWeek))) {
+        FocusHeader(HeaderPart::NoValue);
+      } else {
+        MoveFocus(-1, 0);
+      }
+      return true;
     case Key::Down: MoveFocus(1, 0); return true;
-    case Key::Left: MoveFocus(0, -1); return true;
+    case Key::Left:
+      if (cell && cell->column == 0 && kind_ == CalendarKind::Week && IsSelectable(DateOf({cell->row, -1}))) {
+        week_focus_ = cell->row;
+        InvalidateAll();
+      } else {
+        MoveFocus(0, -1);
+      }
+      return true;
     case Key::Right: MoveFocus(0, 1); return true;
     case Key::Enter:
     case Key::Space:
-      if (IsEnabled() && !IsReadOnly() && IsSelectable(focused_)) Choose(focused_);
+      if (CanChoose() && IsSelectable(focused_)) Choose(focused_);
       return true;
     default: return false;
   }
+}
+
+bool MonthCalendar::OnWeekKey(Key key) {
+  const int row = *week_focus_;
+  switch (key) {
+    case Key::Up:
+    case Key::Down: {
+      const int next = row + (key == Key::Up ? -1 : 1);
+      if (next >= 0 && next < kRows) week_focus_ = next;
+      InvalidateAll();
+      return true;
+    }
+    case Key::Right:
+      week_focus_.reset();
+      focused_ = DateOf({row, 0});
+      if (!IsInShownMonth(focused_)) ShowMonth(MonthOf(focused_));
+      InvalidateAll();
+      return true;
+    case Key::Left: return true;
+    case Key::Enter:
+    case Key::Space:
+      if (CanChoose()) ChooseCell({row, -1});
+      return true;
+    default: return false;
+  }
+}
+
+bool MonthCalendar::OnHeaderKey(Key key) {
+  constexpr int kLastPart = static_cast<int>(HeaderPart::Year);
+  const int part = static_cast<int>(*header_focus_);
+  switch (key) {
+    case Key::Left:
+    case Key::Right: {
+      const int next = std::clamp(part + (key == Key::Left ? -1 : 1), 0, kLastPart);
+      FocusHeader(static_cast<HeaderPart>(next));
+      return true;
+    }
+    case Key::Down: FocusFirstDay(); return true;
+    case Key::Up: return true;
+    case Key::Enter:
+    case Key::Space:
+      switch (*header_focus_) {
+        case HeaderPart::NoValue:
+          if (no_value_.IsEnabled()) OnClick(no_value_);
+          break;
+        case HeaderPart::Previous:
+          if (previous_.IsEnabled()) OnClick(previous_);
+          break;
+        case HeaderPart::Next:
+          if (next_.IsEnabled()) OnClick(next_);
+          break;
+        case HeaderPart::Year: year_.SetFocus(FocusReason::Keyboard); break;
+        case HeaderPart::MonthName: break;
+      }
+      return true;
+    default: return false;
+  }
+}
+
+void MonthCalendar::HoverAt(Point point) { OnMouseMove(point); }
+
+void MonthCalendar::ChooseAt(Point point) {
+  if (const std::optional<Cell> cell = CellAt(point)) ChooseCell(*cell);
 }
 
 }  // namespace torvi

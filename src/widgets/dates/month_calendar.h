@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "prefs/input/keys.h"
 #include "widgets/dates/calendar_limits.h"
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/number_widget.h"
@@ -32,6 +33,18 @@ class MonthCalendar : public Widget, private WidgetListener {
   ButtonWidget& TodayButton() const { return today_; }
   ButtonWidget& NoValueButton() const { return no_value_; }
   NumberWidget& YearField() const { return year_; }
+
+  /// A drag from the field: the day under the point is marked, and a release there chooses it.
+  void HoverAt(Point point);
+  void ChooseAt(Point point);
+
+  /// The parts above the days that the keys reach, in the order that Left and Right walk them.
+  enum class HeaderPart { NoValue, Previous, MonthName, Next, Year };
+  /// Where the keys are when they are not on a day or a week number.
+  std::optional<HeaderPart> GetHeaderFocus() const { return header_focus_; }
+  /// The row whose week number has the keys, if one has.
+  std::optional<int> GetWeekFocus() const { return week_focus_; }
+  DateValue GetFocusedDate() const { return focused_; }
 
   Size GetPreferredSize(int columns = 0, int rows = 0) override;
   WideView GetInputContextName() const override { return u"Calendar Widget"; }
@@ -66,6 +79,14 @@ class MonthCalendar : public Widget, private WidgetListener {
   void Choose(std::optional<DateValue> date);
   void ChooseCell(Cell cell);
   void MoveFocus(int rows, int columns);
+  bool OnDayKey(Key key);
+  bool OnWeekKey(Key key);
+  bool OnHeaderKey(Key key);
+  void FocusHeader(std::optional<HeaderPart> part);
+  void FocusFirstDay();
+  Rect HeaderPartRect(HeaderPart part) const;
+  std::optional<Cell> CellOf(DateValue date) const;
+  bool CanChoose() const { return IsEnabled() && !IsReadOnly(); }
   void UpdateButtons();
   std::optional<DateValue> Today() const;
 
@@ -75,6 +96,8 @@ class MonthCalendar : public Widget, private WidgetListener {
   std::optional<DateValue> selected_;
   std::optional<DateValue> chosen_;
   DateValue focused_;
+  std::optional<HeaderPart> header_focus_;
+  std::optional<int> week_focus_;
   std::optional<Cell> hover_;
   ButtonWidget& previous_;
   ButtonWidget& next_;
