@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "foundation/files/memory_file.h"
 #include "foundation/streams/data_file.h"
 #include "foundation/streams/data_stream_pipe.h"
@@ -71,6 +73,55 @@ TEST(DataFile, SurvivesAnyCutOrChangedByte) {
   EXPECT_EQ(ReadWhole(kFile.substr(0, kFile.size() - 2), text), STATUS_OK);
   EXPECT_EQ(text, "h");
   EXPECT_EQ(ReadWhole(std::string(20, 0), text), STATUS_DATA_FILE_BAD_HEADER);
+}
+
+/// Reads every record and the records within records, as the stores do.
+Status ReadNested(std::string_view bytes, size_t& records) {
+  return TrapFrame::Run([&] {
+    DataFile file(std::make_unique<MemoryFile>(bytes));
+    file.ReadHeader();
+    while (const auto record = file.ReadRecord()) {
+      record->ReadChildren();
+      records += record->GetInt64Field(4) == uint64_t{1} << 40;
+      if (DataFileRecord* child = record->FindChild(2)) {
+        child->ReadChildren();
+        records += child->GetIntField(1) == record->Tag() && child->GetStringField(3).size() == 40;
+      }
+    }
+  });
+}
+
+TEST(DataFile, SurvivesAnyCutOfNestedRecordsInEitherLayout) {
+  for (const auto& [tag_width, length_width] : {std::pair<uint8_t, uint8_t>(1, 2), {4, 4}}) {
+    MemoryFile file;
+    DataFile writer(file);
+    writer.WriteHeader(1, tag_width, length_width);
+    for (uint32_t i = 1; i <= 3; ++i) {
+      DataFileRecord record = writer.CreateRecord(i);
+      DataFileRecord child = writer.CreateRecord(2);
+      child.WriteIntField(1, i);
+      child.WriteStringField(3, std::string(40, 'a'));
+      child.WriteFlagField(kFlagTag | 5);
+      record.WriteChild(child);
+      record.WriteInt64Field(4, uint64_t{1} << 40);
+      writer.WriteRecord(record);
+    }
+    ASSERT_EQ(writer.Close(), STATUS_OK);
+    const std::string whole(AsText(file.Content()));
+
+    size_t records = 0;
+    ASSERT_EQ(ReadNested(whole, records), STATUS_OK);
+    EXPECT_EQ(records, 3u * 2);
+    std::mt19937 random(4);
+    for (size_t offset = 0; offset < whole.size(); ++offset) {
+      const Status status = ReadNested(whole.substr(0, offset), records);
+      EXPECT_TRUE(offset < 12 ? status == STATUS_ERROR : status == STATUS_OK || status == STATUS_STREAM_TRUNCATED)
+          << offset;
+      std::string changed = whole;
+      changed[offset] = static_cast<char>(random());
+      IgnoreStatus(ReadNested(changed, records));
+    }
+  }
 }
 
 TEST(DataStreamSequence, ResumesAsBytesArriveAndPassesOverDisabledParts) {
