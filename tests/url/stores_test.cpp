@@ -67,6 +67,28 @@ TEST_F(StoresTest, CookiesAndVisitsSurviveARestartUntilTheyExpire) {
   EXPECT_FALSE(UrlApi::GetUrl(u"http://a.org/").IsVisited());
 }
 
+TEST_F(StoresTest, ClearingPrivateDataTakesWhatEachChoiceNamesAndNothingElse) {
+  const auto state = [] {
+    return Cookies("http://a.org/") + "|" + (UrlApi::GetUrl(u"http://a.org/seen").IsVisited() ? "visited" : "");
+  };
+  SetCookie("http://a.org/", "session=1");
+  SetCookie("http://a.org/", "kept=1; Max-Age=1000");
+  UrlApi::GetUrl(u"http://a.org/seen").MarkAccessed(true);
+  ASSERT_EQ(state(), "session=1; kept=1|visited");
+
+  const std::pair<PrivateDataSelection, const char*> steps[] = {
+      {{.cache = true, .sessions = true}, "session=1; kept=1|visited"},
+      {{.session_cookies = true}, "kept=1|visited"},
+      {{.visited_links = true}, "kept=1|"},
+      {{.all_cookies = true}, "|"}};
+  for (const auto& [selection, after] : steps) {
+    UrlApi::ClearPrivateData(selection);
+    EXPECT_EQ(state(), after);
+  }
+  RestartEngine();
+  EXPECT_EQ(state(), "|");
+}
+
 TEST_F(StoresTest, ADamagedCookieFileFallsBackToItsBackupButDeletedCookiesStayGone) {
   SetCookie("http://a.org/", "first=1; Max-Age=1000");
   ASSERT_EQ(UrlApi::SaveCookies(), STATUS_OK);
