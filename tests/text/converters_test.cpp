@@ -201,6 +201,20 @@ TEST_F(Converters, HzRoundTrips) {
   EXPECT_EQ(CreateCharsetDecoder("hz-gb-2312")->Decode("a~~~{R;~}b~\r\nc"), u"a~一bc");
 }
 
+TEST_F(Converters, MacintoshGreekAndTurkishRoundTrip) {
+  const std::tuple<const char*, std::string_view, WideView> kCases[] = {
+      {"x-mac-greek", "\xBA\xE1\xEC\xE8\xED\xDB\xF2\xE1 \xEB\xDE\xF3\xED\xE5", u"Καλημέρα κόσμε"},
+      {"x-mac-turkish",
+       "Pijamal\xDD hasta ya\xDB\xDDz \xDF"
+       "of\x9Are",
+       u"Pijamalı hasta yağız şoföre"},
+  };
+  for (const auto& [charset, bytes, text] : kCases) {
+    EXPECT_EQ(CreateCharsetDecoder(charset)->Decode(bytes), text) << charset;
+    EXPECT_EQ(CreateCharsetEncoder(charset)->Encode(text), bytes) << charset;
+  }
+}
+
 TEST_F(Converters, BadBytesAreReplacedAndNeverSwallowMarkup) {
   for (const char* charset :
        {"shift_jis", "euc-jp", "euc-kr", "big5", "big5-hkscs", "gbk", "gb18030", "euc-tw", "utf-8"})
