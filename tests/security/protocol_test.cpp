@@ -3,6 +3,7 @@
 
 #include "security/certificates/server_name_check.h"
 #include "security/connection/server_record.h"
+#include "security/connection/version_fallback.h"
 #include "security/crypto/crypto_library.h"
 #include "security/protocol/record.h"
 #include "security/protocol/version_handler.h"
@@ -190,6 +191,100 @@ TEST_F(ProtocolTest, InvalidatingKeepsSessionsInUseAliveButNotResumable) {
   record.AddSession(second);
   EXPECT_FALSE(first->resumable);
   EXPECT_EQ(record.PickSession(), second);
+}
+
+}  // namespace
+}  // namespace torvi
+
+namespace torvi {
+namespace {
+
+SslOptions Versions(bool ssl2, bool ssl3, bool tls10, bool tls11) {
+  return {.ssl2 = ssl2, .ssl3 = ssl3, .tls10 = tls10, .tls11 = tls11};
+}
+
+TEST(VersionFallbackTest, EachStateOffersItsVersionsAndNeverOneSwitchedOff) {
+  using enum FallbackState;
+  struct Case {
+    FallbackState state;
+    SslOptions options;
+    ServerVersionFacts facts;
+    std::optional<HelloVersions> expected;
+  };
+  const SslOptions all = Versions(true, true, true, true), no_ssl3 = Versions(false, false, true, true);
+  const Case cases[] = {
+      {Unknown, all, {}, HelloVersions{kTls10, kTls10, false}},
+      {Unknown, Versions(false, true, false, true), {}, HelloVersions{kTls10, kTls11, false}},
+      {ProbeExtensionsTls11, all, {}, HelloVersions{kTls10, kTls11, true}},
+      {Tls10InSsl30Record, all, {}, HelloVersions{kSsl30, kTls10, false}},
+      {Ssl2Hello, all, {}, HelloVersions{kSsl20, kTls10, false}},
+      // Once the server has answered an SSL 3.0 record, the SSL 2.0 form is not needed.
+      {Ssl2Hello, all, {.answered_ssl3 = true}, HelloVersions{kTls10, kTls10, false}},
+      {Tls11Extensions, all, {}, HelloVersions{kTls11, kTls11, true}},
+      // Without TLS 1.1 its states fall back to TLS 1.0's.
+      {Tls11Extensions, Versions(false, true, true, false), {}, HelloVersions{kTls10, kTls10, true}},
+      {Tls10, all, {.ssl3_only = true}, HelloVersions{kSsl30, kSsl30, false}},
+      // SSL 3.0 switched off: where only it would be offered, nothing is.
+      {Ssl30, no_ssl3, {.ssl3_only = true}, std::nullopt},
+      {Ssl30Probe, no_ssl3, {}, std::nullopt},
+      {Tls10, Versions(false, true, false, false), {}, HelloVersions{kSsl30, kSsl30, false}},
+      {Tls10, Versions(true, false, false, false), {}, HelloVersions{kSsl20, kSsl20, false}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<HelloVersions> got = ChooseHelloVersions(c.state, c.options, c.facts, std::nullopt);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << int(c.state);
+    if (!got) continue;
+    EXPECT_EQ(got->record, c.expected->record) << int(c.state);
+    EXPECT_EQ(got->hello, c.expected->hello) << int(c.state);
+    EXPECT_EQ(got->extensions, c.expected->extensions) << int(c.state);
+  }
+  // A resumed session is offered at its own version.
+  EXPECT_EQ(ChooseHelloVersions(Tls11, all, {}, kTls10)->hello, kTls10);
+}
+
+TEST(VersionFallbackTest, ProbingAHostNameSettlesOnItsBestVersion) {
+  using enum FallbackState;
+  const SslOptions tls10_only = Versions(false, true, true, false), with_tls11 = Versions(false, true, true, true);
+  // TLS 1.0 answers a hello without extensions; the next connection sends them, and that is kept.
+  FallbackStep step = AfterServerHello(Probe, kTls10, true, false, tls10_only);
+  EXPECT_EQ(step.next, ProbeExtensions);
+  EXPECT_TRUE(step.reconnect);
+  EXPECT_EQ(AfterCompletion(ProbeExtensions, kTls10, tls10_only).next, Tls10Extensions);
+  // With TLS 1.1 on, the handshake with extensions is followed by one of TLS 1.1.
+  step = AfterCompletion(ProbeExtensions, kTls10, with_tls11);
+  EXPECT_EQ(step.next, ProbeExtensionsTls11);
+  EXPECT_TRUE(step.reconnect);
+  EXPECT_EQ(AfterCompletion(ProbeExtensionsTls11, kTls11, with_tls11).next, Tls11Extensions);
+  EXPECT_EQ(AfterCompletion(ProbeExtensionsTls11, kTls10, with_tls11).next, Tls10Extensions);
+  // An address gets no server_name and is not asked again.
+  step = AfterServerHello(Probe, kTls10, false, false, tls10_only);
+  EXPECT_EQ(step.next, Tls10);
+  EXPECT_FALSE(step.reconnect);
+  // SSL 3.0 answering a TLS hello.
+  EXPECT_EQ(AfterServerHello(ProbeExtensions, kSsl30, true, false, tls10_only).next, Tls10);
+  // A server of TLS 1.1 alone refuses the first hello's version.
+  step = AfterFatalAlert(Probe, std::nullopt, true, with_tls11);
+  EXPECT_EQ(step.next, ProbeExtensionsTls11);
+  EXPECT_TRUE(step.reconnect);
+  EXPECT_FALSE(AfterFatalAlert(Probe, std::nullopt, false, with_tls11).reconnect);
+}
+
+TEST(VersionFallbackTest, AServerThatHangsUpIsTriedWithOlderFormsUntilNoneIsLeft) {
+  using enum FallbackState;
+  const SslOptions all = Versions(true, true, true, false);
+  FallbackState state = Probe;
+  std::vector<FallbackState> path;
+  for (FallbackStep step = AfterHangUp(state, true, std::nullopt, all); step.reconnect;
+       step = AfterHangUp(state, true, std::nullopt, all)) {
+    state = step.next;
+    path.push_back(state);
+  }
+  EXPECT_EQ(path, (std::vector{Tls10InSsl30Record, Ssl30Probe, Ssl2Hello}));
+  EXPECT_TRUE(AfterHangUp(Ssl2Hello, true, std::nullopt, all).fail);
+  // A server that agreed on SSL 3.0 and then hung up is pinned to it.
+  const FallbackStep pinned = AfterHangUp(ProbeExtensions, true, kSsl30, all);
+  EXPECT_EQ(pinned.next, Ssl30);
+  EXPECT_TRUE(pinned.ssl3_only);
 }
 
 }  // namespace

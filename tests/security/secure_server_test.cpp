@@ -6,8 +6,10 @@
 #include <random>
 
 #include "browsing/tabs/window_commander_manager.h"
+#include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "security/certificates/authority_store.h"
+#include "security/connection/server_record.h"
 #include "support/engine/load_test.h"
 #include "tls_test_support.h"
 
@@ -68,11 +70,28 @@ TEST_F(SecureServerTest, BigBodiesArriveWholeAndTheNextConnectionResumes) {
     EXPECT_TRUE(Fetch(server.Address("localhost", "/copy.bin")) == body) << version;
     const std::string messages = server.Messages();
     const std::string shown = version == std::string("TLSv1") ? "TLS 1.0" : "TLS 1.1";
-    EXPECT_EQ(Count(messages, ">>> " + shown + ", Handshake [length 004a], ServerHello\n"), 2u) << version;
-    // Only the first handshake is a full one: the second resumes, and the server sends no certificate.
-    EXPECT_EQ(Count(messages, "], Certificate\n"), 1u) << version;
+    // A new server is probed: TLS 1.0 without extensions, then with them, then TLS 1.1, each on a connection of
+    // its own. A server of TLS 1.1 alone refuses the first hello, and the client goes on to TLS 1.1. The second
+    // load resumes the last session, and the server sends no certificate.
+    const size_t full = version == std::string("TLSv1") ? 3 : 1;
+    EXPECT_EQ(Count(messages, ">>> " + shown + ", Handshake [length 004a], ServerHello\n"), full + 1) << version;
+    EXPECT_EQ(Count(messages, "], Certificate\n"), full) << version;
     EXPECT_THAT(user_.questions, IsEmpty());
   }
+}
+
+TEST_F(SecureServerTest, AServerAnswersTheSsl2FormOfTheHelloInTls) {
+  Publish("page.html", "over TLS");
+  Trust();
+  authority_.Issue("server", {});
+  const OpensslServer server(folder_, "server", "TLSv1");
+  // As after a server that hung up on every SSL 3.0 and TLS hello.
+  ServerName* name = UrlApi::GetServerNameNarrow("127.0.0.1", true);
+  SslServerRecord::Of(*name, server.Port()).SetFallback(FallbackState::Ssl2Hello, CurrentTimeSeconds());
+  EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "over TLS");
+  // The server logs the hello as a record of no version it knows: an SSL 2.0 CLIENT-HELLO offering TLS 1.0.
+  EXPECT_THAT(server.Messages(), HasSubstr("(version=2, content_type=0) [length 0043]\n    01 03 01 "));
+  EXPECT_TRUE(SslServerRecord::Of(*name, server.Port()).speaks_tls);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -232,10 +233,15 @@ void RecordProxy::Accept() {
     if (poll(&waiting, 1, 50) <= 0) continue;
     const int client = accept(listener_, nullptr, nullptr);
     if (client < 0) continue;
-    ++relaying_;
+    {
+      const std::lock_guard lock(mutex_);
+      ++relaying_;
+    }
     relays_.emplace_back([this, client] {
       Relay(client);
+      const std::lock_guard lock(mutex_);
       --relaying_;
+      relay_ended_.notify_all();
     });
   }
 }
@@ -291,8 +297,9 @@ void RecordProxy::Relay(int client) {
 }
 
 ByteVector RecordProxy::FromClient() const {
-  for (int waited = 0; relaying_ > 0 && waited < 500; ++waited) usleep(10'000);
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  // A relay that never ends is the test's failure, not a reason to hang.
+  relay_ended_.wait_for(lock, std::chrono::seconds(5), [this] { return relaying_ == 0; });
   return from_client_;
 }
 
@@ -335,6 +342,7 @@ class RecordSocket {
         if (!state_) return record;
         return record->Unprotect(*state_);
       }
+      if (reader.HasError()) return std::nullopt;
       pollfd waiting{.fd = socket_, .events = POLLIN};
       if (poll(&waiting, 1, 5000) <= 0) return std::nullopt;
       uint8_t bytes[4096];
@@ -435,38 +443,66 @@ ScriptedServer::~ScriptedServer() {
 }
 
 std::pair<uint8_t, uint8_t> ScriptedServer::ClientAlert() {
-  if (thread_.joinable()) thread_.join();
+  WaitUntilIdle();
+  const std::lock_guard lock(mutex_);
   return alert_;
 }
 
 std::string ScriptedServer::Request() {
-  if (thread_.joinable()) thread_.join();
+  WaitUntilIdle();
+  const std::lock_guard lock(mutex_);
   return request_;
 }
 
+uint8_t ScriptedServer::OfferedMinor() {
+  WaitUntilIdle();
+  const std::lock_guard lock(mutex_);
+  return offered_minor_;
+}
+
+int ScriptedServer::Connections() {
+  WaitUntilIdle();
+  const std::lock_guard lock(mutex_);
+  return connections_;
+}
+
+void ScriptedServer::WaitUntilIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait_for(lock, std::chrono::seconds(10), [this] { return !serving_ && connections_ > 0; });
+}
+
 void ScriptedServer::Serve() {
-  int client = -1;
-  std::optional<SslRecord> hello;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // A client that probes versions may connect several times; each connection is served in turn.
+  for (;;) {
     pollfd waiting{.fd = listener_, .events = POLLIN};
     if (poll(&waiting, 1, 20000) <= 0) return;
-    client = accept(listener_, nullptr, nullptr);
+    const int client = accept(listener_, nullptr, nullptr);
     if (client < 0) return;
-    // ClientHello, whole in one record.
-    hello = RecordSocket(client).Read();
-    if (!hello || hello->Type() != RecordType::Handshake || hello->Fragment().size() < 6) {
-      close(client);
-      return;
+    {
+      const std::lock_guard lock(mutex_);
+      serving_ = true;
+      ++connections_;
+      alert_ = {0, 0};
     }
-    offered_minor_ = hello->Fragment()[5];
-    if (offered_minor_ <= script_.highest_minor) break;
+    ServeConnection(client);
     close(client);
-    client = -1;
+    const std::lock_guard lock(mutex_);
+    serving_ = false;
+    idle_.notify_all();
   }
-  if (client < 0) return;
+}
+
+void ScriptedServer::ServeConnection(int client) {
+  // ClientHello, whole in one record.
+  std::optional<SslRecord> hello = RecordSocket(client).Read();
+  if (!hello || hello->Type() != RecordType::Handshake || hello->Fragment().size() < 6) return;
+  {
+    const std::lock_guard lock(mutex_);
+    offered_minor_ = hello->Fragment()[5];
+  }
+  if (hello->Fragment()[5] > script_.highest_minor) return;
   RecordSocket socket(client);
   const ProtocolVersion version{3, script_.minor};
-  const auto finish = [&] { close(client); };
   WireReader reader(ByteView(hello->Fragment()).subspan(4));
   reader.Integer(2);
   const ByteView client_random = reader.Bytes(32);
@@ -537,7 +573,7 @@ void ScriptedServer::Serve() {
     alert_ = {alert.Fragment()[0], alert.Fragment()[1]};
     return true;
   };
-  if (!record || take_alert(*record)) return finish();
+  if (!record || take_alert(*record)) return;
   ByteVector exchange = record->Fragment();
   handler.UpdateHandshakeHash(exchange);
   WireReader exchange_reader(ByteView(exchange).subspan(4));
@@ -591,10 +627,10 @@ void ScriptedServer::Serve() {
   std::unique_ptr<SslCipherState> write_state = std::move(socket.write_state_);
 
   record = socket.Read();  // change_cipher_spec
-  if (!record || record->Type() != RecordType::ChangeCipherSpec) return finish();
+  if (!record || record->Type() != RecordType::ChangeCipherSpec) return;
   socket.state_ = std::move(read_state);
   record = socket.Read();  // Finished
-  if (!record || take_alert(*record)) return finish();
+  if (!record || take_alert(*record)) return;
   handler.UpdateHandshakeHash(record->Fragment());
   ByteVector verify = handler.FinishedHash(false);
   if (script_.wrong_finished) verify[0] ^= 1;
@@ -603,14 +639,13 @@ void ScriptedServer::Serve() {
   socket.Write(RecordType::Handshake, version, HandshakeMessage(HandshakeType::Finished, verify));
 
   record = socket.Read();
-  if (!record || take_alert(*record)) return finish();
+  if (!record || take_alert(*record)) return;
   {
     const std::lock_guard lock(mutex_);
     request_.assign(record->Fragment().begin(), record->Fragment().end());
   }
   socket.Write(RecordType::ApplicationData, version, AsBytes(script_.response));
   socket.Write(RecordType::Alert, version, std::array<uint8_t, 2>{1, 0});
-  finish();
 }
 
 }  // namespace torvi

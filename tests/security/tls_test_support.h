@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,8 +98,10 @@ class RecordProxy {
   uint16_t port_ = 0;
   int listener_ = -1;
   std::atomic<bool> stopping_ = false;
-  std::atomic<int> relaying_ = 0;
   mutable std::mutex mutex_;
+  mutable std::condition_variable relay_ended_;
+  /// Connections being relayed; guarded by `mutex_`.
+  int relaying_ = 0;
   ByteVector from_client_;
   std::vector<std::thread> relays_;
   std::thread acceptor_;
@@ -136,23 +139,31 @@ class ScriptedServer {
   ~ScriptedServer();
 
   uint16_t Port() const { return port_; }
-  /// The alert the client sent, as (level, description); (0, 0) when none came. Waits for the connection's end.
+  // What the last connection saw. Each waits until the client has stopped connecting.
+  /// The alert the client sent, as (level, description); (0, 0) when none came.
   std::pair<uint8_t, uint8_t> ClientAlert();
   /// The client's hello version, as 3.minor.
-  uint8_t OfferedMinor() const { return offered_minor_; }
-  /// The client's application data. Waits for the connection's end.
+  uint8_t OfferedMinor();
+  /// The client's application data.
   std::string Request();
+  /// The connections made so far.
+  int Connections();
 
  private:
   void Serve();
+  void ServeConnection(int client);
+  void WaitUntilIdle();
 
   Script script_;
   ByteVector certificate_;
   evp_pkey_st* key_ = nullptr;
   int listener_ = -1;
   uint16_t port_ = 0;
-  std::atomic<uint8_t> offered_minor_ = 0;
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  bool serving_ = false;
+  int connections_ = 0;
+  uint8_t offered_minor_ = 0;
   std::pair<uint8_t, uint8_t> alert_ = {0, 0};
   std::string request_;
   std::thread thread_;

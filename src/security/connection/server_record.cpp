@@ -44,15 +44,10 @@ bool SslServerRecord::DropSessionsForCertificate(ByteView certificate) {
   return dropped;
 }
 
-std::optional<ProtocolVersion> SslServerRecord::VersionCap(int64_t now) const {
-  return now < version_cap_expiry_ ? version_cap_ : std::nullopt;
-}
-
-void SslServerRecord::SetVersionCap(ProtocolVersion version, int64_t now) {
-  // What was learnt about a server holds for four weeks.
-  constexpr int64_t kVersionCapLifetime = 28 * 24 * 60 * 60;
-  version_cap_ = version;
-  version_cap_expiry_ = now + kVersionCapLifetime;
+void SslServerRecord::SetFallback(FallbackState state, int64_t now) {
+  constexpr int64_t kFallbackLifetime = 28 * 24 * 60 * 60;
+  fallback_ = state;
+  fallback_expiry_ = now + kFallbackLifetime;
 }
 
 bool SslServerRecord::IsAcceptedCertificate(ByteView certificate) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "security/connection/version_fallback.h"
 #include "security/crypto/cipher_suites.h"
 #include "security/protocol/protocol_version.h"
 #include "url/server_name.h"
@@ -78,11 +79,20 @@ class SslServerRecord final : public SecureServerState {
   void AddAcceptedCertificate(ByteView certificate) { accepted_.emplace_back(certificate.begin(), certificate.end()); }
   bool IsAcceptedCertificate(ByteView certificate) const;
 
-  /// The highest version to offer this server, once it has failed a hello of a higher one; none when unknown or
-  /// expired. `now` is in seconds since 1970.
-  std::optional<ProtocolVersion> VersionCap(int64_t now) const;
-  void SetVersionCap(ProtocolVersion version, int64_t now);
+  /// What is known of the server's protocol versions; Unknown once it has expired. `now` is in seconds since 1970.
+  FallbackState Fallback(int64_t now) const { return now < fallback_expiry_ ? fallback_ : FallbackState::Unknown; }
+  /// What is learnt about a server holds for four weeks.
+  void SetFallback(FallbackState state, int64_t now);
+  /// As the options file keeps it.
+  void RestoreFallback(FallbackState state, int64_t expiry) {
+    fallback_ = state;
+    fallback_expiry_ = expiry;
+  }
+  int64_t FallbackExpiry() const { return fallback_expiry_; }
 
+  ServerVersionFacts facts;
+  /// An SSL 2.0 hello was answered with TLS.
+  bool speaks_tls = false;
   bool known_iis = false;
   bool iis_5_or_later = false;
 
@@ -98,8 +108,8 @@ class SslServerRecord final : public SecureServerState {
  private:
   std::list<std::shared_ptr<SslSession>> sessions_;
   std::vector<ByteVector> accepted_;
-  std::optional<ProtocolVersion> version_cap_;
-  int64_t version_cap_expiry_ = 0;
+  FallbackState fallback_ = FallbackState::Unknown;
+  int64_t fallback_expiry_ = 0;
 };
 
 }  // namespace torvi

@@ -34,6 +34,14 @@ constexpr uint8_t kHostNameType = 0;
 constexpr uint8_t kOcspStatusType = 1;
 /// Export suites may replace a certificate key longer than this by a short one of their own (RFC 2246 §7.4.3).
 constexpr int kExportKeyBits = 512;
+/// How long a probing hello waits for an answer before the next version is tried.
+constexpr uint32_t kHelloTimeoutMs = 7000;
+constexpr size_t kSsl2ChallengeLength = 16;
+constexpr uint8_t kSsl2ClientHelloType = 1;
+/// The two-byte SSL 2.0 record header: the top bit set, then 15 bits of length.
+constexpr uint32_t kSsl2ShortHeader = 0x8000;
+/// Bounds the new connections that probing may take for one request.
+constexpr int kMaxReconnects = 8;
 
 /// A name that may go in server_name: a DNS name, not an address literal.
 bool IsDnsName(std::string_view host) {
@@ -83,6 +91,26 @@ StringId AlertTextId(AlertDescription description) {
 
 ByteVector ToVector(ByteView bytes) { return ByteVector(bytes.begin(), bytes.end()); }
 
+/// A failure that another version or the hello's extensions may avoid; a certificate's is not one of them.
+bool IsProtocolFault(const SslAlert& alert) {
+  using enum AlertDescription;
+  if (alert.level != AlertLevel::Fatal) return false;
+  switch (alert.description) {
+    case UnexpectedMessage:
+    case BadRecordMac:
+    case DecryptionFailed:
+    case RecordOverflow:
+    case DecompressionFailure:
+    case HandshakeFailure:
+    case IllegalParameter:
+    case DecodeError:
+    case DecryptError:
+    case ProtocolVersion:
+    case InsufficientSecurity: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 SslConnection::SslConnection(ServerName& server, uint16_t port, SslOptions options)
@@ -120,6 +148,8 @@ void SslConnection::Reset() {
   received_.clear();
   received_read_ = 0;
   peer_closed_ = false;
+  negotiated_.reset();
+  hello_timer_.Stop();
 }
 
 void SslConnection::Load() {
@@ -192,24 +222,81 @@ void SslConnection::ConnectionEstablished() {
 
 void SslConnection::SendClientHello() {
   Reset();
-  const std::optional<ProtocolVersion> highest = options_.Highest();
-  if (!highest) return Fail(AlertLevel::Internal, AlertDescription::NoVersionEnabled);
-  hello_version_ = std::min(*highest, record_.VersionCap(CurrentTimeSeconds()).value_or(*highest));
+  if (!options_.Highest()) return Fail(AlertLevel::Internal, AlertDescription::NoVersionEnabled);
   session_ = record_.PickSession();
   const bool session_usable = session_ && session_->complete && session_->suite &&
-                              session_->version <= hello_version_ && options_.IsEnabled(session_->version) &&
+                              options_.IsEnabled(session_->version) &&
                               std::ranges::find(options_.suites, session_->suite) != options_.suites.end();
   if (!session_usable) session_.reset();
-  if (session_) {
-    ++session_->use_count;
-    hello_version_ = session_->version;
+  std::optional<HelloVersions> versions = ChooseVersions(session_ ? std::optional(session_->version) : std::nullopt);
+  // A session of another version than the one to offer is not resumed.
+  if (versions && session_ && versions->hello != session_->version) {
+    session_.reset();
+    versions = ChooseVersions(std::nullopt);
   }
-  // Servers that know only SSL 3.0 or TLS 1.0 may refuse a record of a later version.
-  record_version_ = std::min(hello_version_, kTls10);
+  if (!versions) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+  if (session_) ++session_->use_count;
+  hello_version_ = versions->hello;
+  record_version_ = versions->record;
+  extensions_ = versions->extensions;
+  ssl2_hello_ = versions->Ssl2Form();
   client_random_.resize(kRandomLength);
   RandomFillHelloRandom(client_random_, true);
-  SendHandshakeMessage(HandshakeType::ClientHello, BuildClientHello());
+  if (ssl2_hello_)
+    SendSsl2ClientHello();
+  else
+    SendHandshakeMessage(HandshakeType::ClientHello, BuildClientHello());
   state_ = State::HelloSent;
+  // A server that does not know what to make of the hello may say nothing at all.
+  if (IsProbing(fallback_)) hello_timer_.Start(kHelloTimeoutMs);
+}
+
+std::optional<HelloVersions> SslConnection::ChooseVersions(std::optional<ProtocolVersion> resumed) {
+  const int64_t now = CurrentTimeSeconds();
+  fallback_ = NormalizeFallback(record_.Fallback(now), options_);
+  std::optional<HelloVersions> versions = ChooseHelloVersions(fallback_, options_, record_.facts, resumed);
+  // What was settled no longer fits the switches: the server is probed afresh.
+  if (!versions && !IsProbing(fallback_) && fallback_ != FallbackState::Ssl2Hello) {
+    record_.facts.ssl3_only = false;
+    fallback_ = NormalizeFallback(FallbackState::Unknown, options_);
+    versions = ChooseHelloVersions(fallback_, options_, record_.facts, resumed);
+  }
+  // A probe that would offer only what is switched off goes on to the next one.
+  while (!versions && IsProbing(fallback_)) {
+    const FallbackStep step = AfterHangUp(fallback_, true, std::nullopt, options_);
+    if (!step.reconnect) break;
+    fallback_ = step.next;
+    versions = ChooseHelloVersions(fallback_, options_, record_.facts, resumed);
+  }
+  record_.SetFallback(fallback_, now);
+  return versions;
+}
+
+void SslConnection::SendSsl2ClientHello() {
+  // The SSL 2.0 form carries a 16-byte challenge, which stands for the last 16 bytes of the client random.
+  const ByteVector challenge(client_random_.begin(), client_random_.begin() + kSsl2ChallengeLength);
+  std::fill(client_random_.begin(), client_random_.end() - kSsl2ChallengeLength, 0);
+  std::copy(challenge.begin(), challenge.end(), client_random_.end() - kSsl2ChallengeLength);
+  WireWriter specs;
+  for (const SslCipherSuite* suite : options_.suites) specs.Integer(suite->ssl2_kind, 3);
+  if (options_.ssl2)
+    for (const SslCipherSuite* suite : options_.ssl2_suites) specs.Integer(suite->ssl2_kind, 3);
+  WireWriter message;
+  message.Integer(kSsl2ClientHelloType, 1);
+  message.Integer(hello_version_.major, 1);
+  message.Integer(hello_version_.minor, 1);
+  message.Integer(static_cast<uint32_t>(specs.Result().size()), 2);
+  message.Integer(0, 2);  // no session: an SSL 3.0 one cannot be resumed from this form
+  message.Integer(kSsl2ChallengeLength, 2);
+  message.Bytes(specs.Result());
+  message.Bytes(challenge);
+  const ByteVector& body = message.Result();
+  // A server that answers in SSL 3.0 or TLS hashes this message as its first handshake message.
+  transcript_.insert(transcript_.end(), body.begin(), body.end());
+  WireWriter record;
+  record.Integer(kSsl2ShortHeader | static_cast<uint32_t>(body.size()), 2);
+  record.Bytes(body);
+  if (lower_) lower_->SendData(record.Result());
 }
 
 ByteVector SslConnection::BuildClientHello() {
@@ -225,24 +312,24 @@ ByteVector SslConnection::BuildClientHello() {
   writer.EndVector(suites, 2);
   writer.Vector(std::array{kNullCompression}, 1);
   const std::string_view host = server_->Name();
-  if (hello_version_.IsTls()) {
-    const size_t extensions = writer.BeginVector(2);
-    if (IsDnsName(host)) {
-      writer.Integer(kServerNameExtension, 2);
-      const size_t extension = writer.BeginVector(2);
-      const size_t list = writer.BeginVector(2);
-      writer.Integer(kHostNameType, 1);
-      writer.Vector(AsBytes(host), 2);
-      writer.EndVector(list, 2);
-      writer.EndVector(extension, 2);
-    }
-    if (NetworkPrefs::Get().Boolean(NetworkPref::OcspValidateCertificates)) {
-      // status_request for OCSP, with no responder ids and no request extensions (RFC 6066 §8).
-      writer.Integer(kStatusRequestExtension, 2);
-      writer.Vector(std::array<uint8_t, 5>{kOcspStatusType, 0, 0, 0, 0}, 2);
-    }
-    writer.EndVector(extensions, 2);
+  if (!extensions_) return std::move(writer.Result());
+  WireWriter extensions;
+  if (IsDnsName(host)) {
+    extensions.Integer(kServerNameExtension, 2);
+    const size_t extension = extensions.BeginVector(2);
+    const size_t list = extensions.BeginVector(2);
+    extensions.Integer(kHostNameType, 1);
+    extensions.Vector(AsBytes(host), 2);
+    extensions.EndVector(list, 2);
+    extensions.EndVector(extension, 2);
   }
+  if (NetworkPrefs::Get().Boolean(NetworkPref::OcspValidateCertificates)) {
+    // status_request for OCSP, with no responder ids and no request extensions (RFC 6066 §8).
+    extensions.Integer(kStatusRequestExtension, 2);
+    extensions.Vector(std::array<uint8_t, 5>{kOcspStatusType, 0, 0, 0, 0}, 2);
+  }
+  // An empty list is left out altogether.
+  if (!extensions.Result().empty()) writer.Vector(extensions.Result(), 2);
   return std::move(writer.Result());
 }
 
@@ -275,6 +362,8 @@ void SslConnection::ReadRecords() {
 }
 
 void SslConnection::HandleRecord(SslRecord& record) {
+  hello_timer_.Stop();
+  record_.facts.answered_ssl3 = true;
   if (handler_ && record.Version() != handler_->Version())
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   std::optional<SslRecord> opened;
@@ -302,17 +391,13 @@ void SslConnection::HandleAlerts(ByteView fragment) {
     alert.SetError(static_cast<AlertLevel>(fragment[at]), static_cast<AlertDescription>(fragment[at + 1]));
     const AlertDescription description = alert.Alert().description;
     if (alert.Alert().level != AlertLevel::Warning) {
-      const bool refused_hello =
-          description == AlertDescription::HandshakeFailure || description == AlertDescription::ProtocolVersion;
-      if (refused_hello && FallBack()) return;
+      const bool version_refused = description == AlertDescription::ProtocolVersion;
+      if (MayFallBack() && FallBack(AfterFatalAlert(fallback_, negotiated_, version_refused, options_))) return;
       return Fail(alert.Alert(), true);
     }
     if (description == AlertDescription::CloseNotify) {
       peer_closed_ = true;
-      if (state_ != State::Connected) {
-        if (FallBack()) return;
-        return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
-      }
+      if (state_ != State::Connected) return HungUp();
       return CloseOrderly();
     }
     // These need nothing; any other warning ends the connection.
@@ -411,6 +496,11 @@ void SslConnection::HandleServerHello(ByteView body) {
   const SslCipherSuite* suite = FindSuiteById(suite_id);
   if (!suite || std::ranges::find(options_.suites, suite) == options_.suites.end() || compression != kNullCompression)
     return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+
+  negotiated_ = version;
+  const FallbackStep step = AfterServerHello(fallback_, version, IsDnsName(server_->Name()), ssl2_hello_, options_);
+  if (ssl2_hello_ && version >= kTls10) record_.speaks_tls = true;
+  if (FallBack(step)) return;
 
   handler_ = std::make_unique<SslVersionHandler>(version);
   handler_->UpdateHandshakeHash(transcript_);
@@ -642,6 +732,8 @@ void SslConnection::HandleFinished(ByteView body) {
 void SslConnection::Complete() {
   session_->master_secret = handler_->MasterSecret();
   session_->complete = true;
+  // Probing goes on to what the server has not been asked yet, on a new connection before any request.
+  if (FallBack(AfterCompletion(fallback_, handler_->Version(), options_))) return;
   if (!resumed_) {
     DescribeSuite();
     session_->resumable = !session_->id.empty();
@@ -731,7 +823,10 @@ void SslConnection::AskAboutCertificate(const std::vector<WideString>& comments,
   WindowCommanderManager::Get().GetCertificateListener().OnCertificateQuestion(
       nullptr, question, [this, alive, refusal](CertificateAnswer answer) {
         if (alive.expired() || state_ != State::WaitingForUser) return;
-        if (answer == CertificateAnswer::Reject) return Fail(refusal);
+        if (answer == CertificateAnswer::Reject) {
+          fallback_allowed_ = false;
+          return Fail(refusal);
+        }
         record_.AddAcceptedCertificate(certificates_->Der().front());
         session_->user_confirmed = true;
         state_ = State::Handshaking;
@@ -791,7 +886,11 @@ void SslConnection::Fail(AlertLevel level, AlertDescription description, bool fr
 
 void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
   if (state_ == State::Closed) return;
-  if (!from_peer) {
+  if (!from_peer && IsProtocolFault(alert) && MayFallBack() &&
+      FallBack(AfterLocalFailure(fallback_, negotiated_, options_)))
+    return;
+  // An SSL 2.0 hello that nobody answered in SSL 3.0 has no alert to send.
+  if (!from_peer && record_version_.major >= 3) {
     SslAlert sent = alert;
     const SslVersionHandler mapper(handler_ ? handler_->Version() : record_version_);
     if (mapper.MapAlert(sent, false) && (sent.level == AlertLevel::Fatal || sent.level == AlertLevel::Warning))
@@ -848,30 +947,42 @@ void SslConnection::CloseOrderly() {
   ProtocolComm::ConnectionClosed(UrlError::None);
 }
 
-bool SslConnection::FallBack() {
-  if (state_ != State::HelloSent || handler_ || !lower_) return false;
-  std::optional<ProtocolVersion> lower;
-  for (ProtocolVersion version : {kTls10, kSsl30})
-    if (version < hello_version_ && options_.IsEnabled(version)) {
-      lower = version;
-      break;
-    }
-  if (!lower) return false;
-  record_.SetVersionCap(*lower, CurrentTimeSeconds());
+bool SslConnection::MayFallBack() const {
+  const bool handshaking = state_ == State::HelloSent || state_ == State::Handshaking;
+  return handshaking && fallback_allowed_ && hello_version_ > kSsl30 && !record_.facts.ssl3_only && lower_;
+}
+
+bool SslConnection::FallBack(const FallbackStep& step) {
+  record_.SetFallback(step.next, CurrentTimeSeconds());
+  if (step.ssl3_only) record_.facts.ssl3_only = true;
+  if (!step.reconnect || step.fail || reconnects_ >= kMaxReconnects) return false;
+  Reconnect();
+  return true;
+}
+
+void SslConnection::Reconnect() {
+  ++reconnects_;
+  hello_timer_.Stop();
+  // The new connection makes a session of its own.
+  if (session_) session_->resumable = false;
+  if (handler_) SendAlert({AlertLevel::Warning, AlertDescription::CloseNotify});
   Reset();
   lower_->Stop();
   lower_->Load();
-  return true;
+}
+
+void SslConnection::HungUp() {
+  // A server that has agreed on the version it offered did not hang up on the version.
+  const bool on_the_version = state_ == State::HelloSent || negotiated_ != hello_version_;
+  if (on_the_version && MayFallBack() && FallBack(AfterHangUp(fallback_, true, negotiated_, options_))) return;
+  Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
 }
 
 void SslConnection::ConnectionClosed(UrlError error) {
   if (state_ == State::Closed) return;
   // The socket never connected: its reason is the one to give.
   if (state_ == State::Idle) return ProtocolComm::ConnectionClosed(error);
-  if (state_ != State::Connected) {
-    if (FallBack()) return;
-    return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
-  }
+  if (state_ != State::Connected) return HungUp();
   state_ = State::Closed;
   // A close without close_notify in the middle of a record has cut data off.
   if (!input_.empty() && error == UrlError::None) error = UrlError::ConnectionLost;

@@ -9,6 +9,7 @@
 #include "security/certificates/certificate_handler.h"
 #include "security/connection/server_record.h"
 #include "security/connection/ssl_options.h"
+#include "security/connection/version_fallback.h"
 #include "security/protocol/record.h"
 #include "security/protocol/version_handler.h"
 
@@ -55,7 +56,10 @@ class SslConnection final : public ProtocolComm {
  private:
   void Reset();
   void SendClientHello();
+  /// The versions to offer, from what the server record knows; none when the switches leave nothing.
+  std::optional<HelloVersions> ChooseVersions(std::optional<ProtocolVersion> resumed);
   ByteVector BuildClientHello();
+  void SendSsl2ClientHello();
 
   // Records.
   void ReadRecords();
@@ -95,9 +99,14 @@ class SslConnection final : public ProtocolComm {
   void Fail(const SslAlert& alert, bool from_peer = false);
   WideString AlertMessage(const SslAlert& alert, bool from_peer) const;
   void CloseOrderly();
-  /// A server that refused the hello is tried again with the next lower enabled version. False when there is none
-  /// or the hello had been answered.
-  bool FallBack();
+  /// Whether a failure of the handshake may be the version's, so that another hello may succeed.
+  bool MayFallBack() const;
+  /// Records what was learnt; true when a new connection tries again.
+  bool FallBack(const FallbackStep& step);
+  /// Drops the socket and connects again, before any request byte has left.
+  void Reconnect();
+  /// The server closed the connection, or did not answer, during the handshake.
+  void HungUp();
   void DeliverReceivedData();
 
   Ref<ServerName> server_;
@@ -108,6 +117,15 @@ class SslConnection final : public ProtocolComm {
 
   ProtocolVersion hello_version_;
   ProtocolVersion record_version_;
+  bool extensions_ = false;
+  /// The hello went in the SSL 2.0 form.
+  bool ssl2_hello_ = false;
+  FallbackState fallback_ = FallbackState::Unknown;
+  /// False once the user refused the server's certificate: a new hello would ask again.
+  bool fallback_allowed_ = true;
+  /// The version of the ServerHello.
+  std::optional<ProtocolVersion> negotiated_;
+  int reconnects_ = 0;
   ByteVector client_random_;
   ByteVector server_random_;
   std::unique_ptr<SslVersionHandler> handler_;
@@ -145,6 +163,9 @@ class SslConnection final : public ProtocolComm {
   /// Lets a reply that comes after this connection has gone find out.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Timer deliver_timer_{[this] { DeliverReceivedData(); }};
+  Timer hello_timer_{[this] {
+    if (state_ == State::HelloSent) HungUp();
+  }};
 };
 
 }  // namespace torvi

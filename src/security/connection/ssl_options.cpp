@@ -11,10 +11,12 @@ SslOptions SslOptions::Current() {
           .ssl3 = prefs.Boolean(NetworkPref::EnableSslV3),
           .tls10 = prefs.Boolean(NetworkPref::EnableTlsV10),
           .tls11 = prefs.Boolean(NetworkPref::EnableTlsV11),
-          .suites = DefaultOfferedSuites()};
+          .suites = DefaultOfferedSuites(),
+          .ssl2_suites = DefaultSsl2Suites()};
 }
 
 bool SslOptions::IsEnabled(ProtocolVersion version) const {
+  if (version == kSsl20) return ssl2;
   if (version == kSsl30) return ssl3;
   if (version == kTls10) return tls10;
   if (version == kTls11) return tls11;
@@ -22,7 +24,7 @@ bool SslOptions::IsEnabled(ProtocolVersion version) const {
 }
 
 std::optional<ProtocolVersion> SslOptions::Highest() const {
-  for (ProtocolVersion version : {kTls11, kTls10, kSsl30})
+  for (ProtocolVersion version : {kTls11, kTls10, kSsl30, kSsl20})
     if (IsEnabled(version)) return version;
   return std::nullopt;
 }
@@ -38,6 +40,14 @@ std::vector<const SslCipherSuite*> DefaultOfferedSuites() {
         (suite->key_exchange == KeyExchangeKind::EphemeralDiffieHellman && suite->signature == SignatureKind::Rsa);
     if (!suite->IsSsl2() && strong && built) suites.push_back(&*suite);
   }
+  return suites;
+}
+
+std::vector<const SslCipherSuite*> DefaultSsl2Suites() {
+  std::vector<const SslCipherSuite*> suites;
+  const auto all = AllCipherSuites();
+  for (auto suite = all.rbegin(); suite != all.rend(); ++suite)
+    if (suite->IsSsl2()) suites.push_back(&*suite);
   return suites;
 }
 

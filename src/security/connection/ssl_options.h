@@ -18,6 +18,8 @@ struct SslOptions {
   bool tls11 = false;
   /// SSL 3.0/TLS suites in the order of preference.
   std::vector<const SslCipherSuite*> suites;
+  /// The SSL 2.0 cipher kinds offered while SSL 2.0 is on.
+  std::vector<const SslCipherSuite*> ssl2_suites;
 
   /// From the "Security Prefs" preferences.
   static SslOptions Current();
@@ -26,6 +28,8 @@ struct SslOptions {
   std::optional<ProtocolVersion> Highest() const;
 };
 
+/// The SSL 2.0 kinds offered by default, strongest first.
+std::vector<const SslCipherSuite*> DefaultSsl2Suites();
 /// The suites offered by default: the strong ones (16 key bytes or more, never anonymous), strongest first, of the
 /// key exchanges that are built.
 std::vector<const SslCipherSuite*> DefaultOfferedSuites();

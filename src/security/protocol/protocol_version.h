@@ -5,7 +5,7 @@
 
 namespace torvi {
 
-/// A protocol version as the wire gives it: 3.0 SSL 3.0, 3.1 TLS 1.0, 3.2 TLS 1.1.
+/// A protocol version as the wire gives it: 2.0 SSL 2.0, 3.0 SSL 3.0, 3.1 TLS 1.0, 3.2 TLS 1.1.
 struct ProtocolVersion {
   uint8_t major = 3;
   uint8_t minor = 1;
@@ -17,6 +17,7 @@ struct ProtocolVersion {
   bool HasExplicitIv() const { return major == 3 && minor >= 2; }
 };
 
+constexpr ProtocolVersion kSsl20{2, 0};
 constexpr ProtocolVersion kSsl30{3, 0};
 constexpr ProtocolVersion kTls10{3, 1};
 constexpr ProtocolVersion kTls11{3, 2};
