@@ -95,10 +95,10 @@ std::shared_ptr<CacheStorage> CreateMimeDisplayStorage(UrlDataStorage& url_stora
       storage = std::make_shared<MimeDisplayStorage>(url_storage, std::move(arrived));
       return;
     }
-    const auto content_type = url_storage.GetUrl().GetResponseHeader("Content-Type");
+    const NarrowString content_type = url_storage.GetUrl().GetResponseHeader("Content-Type").value_or("");
     const NarrowString boundary =
-        ToUtf8(ParameterList::Parse(content_type.value_or(""), kSemicolonParameters).GetDecodedValue("boundary"));
-    auto parts = std::make_shared<MultipartResponseStorage>(url_storage, boundary);
+        ToUtf8(ParameterList::Parse(content_type, kSemicolonParameters).GetDecodedValue("boundary"));
+    auto parts = std::make_shared<MultipartResponseStorage>(url_storage, content_type, boundary);
     if (arrived) {
       std::array<uint8_t, kReadBlock> block;
       for (uint64_t offset = 0; const size_t size = arrived->Read(offset, block); offset += size)

@@ -2,8 +2,15 @@
 
 #include "foundation/strings/ascii.h"
 #include "network/headers/parameter_list.h"
+#include "network/http/http_response_reader.h"
+#include "url/cookies/cookie_manager.h"
+#include "url/names/scheme_table.h"
 #include "url/storage/url_data_storage.h"
+#include "url/url_api.h"
+#include "url/url_errors.h"
+#include "url/url_manager.h"
 #include "url/url_messages.h"
+#include "url/url_rep.h"
 
 namespace torvi {
 namespace {
@@ -26,9 +33,16 @@ std::string_view WithoutLineEnd(std::string_view line) {
 
 }  // namespace
 
-MultipartResponseStorage::MultipartResponseStorage(UrlDataStorage& url_storage, std::string_view boundary)
-    : url_storage_(url_storage), boundary_(boundary) {
+MultipartResponseStorage::MultipartResponseStorage(UrlDataStorage& url_storage, std::string_view content_type,
+                                                   std::string_view boundary)
+    : url_storage_(url_storage),
+      mixed_(TrimAsciiSpace(content_type.substr(0, content_type.find(';'))) == "multipart/mixed"),
+      boundary_(boundary) {
   if (boundary_.starts_with("--")) boundary_.erase(0, 2);
+}
+
+MultipartResponseStorage::~MultipartResponseStorage() {
+  IgnoreStatus(TrapFrame::Run([this] { AbandonNamedPart(); }));
 }
 
 Status MultipartResponseStorage::StoreData(ByteView data) {
@@ -38,8 +52,12 @@ Status MultipartResponseStorage::StoreData(ByteView data) {
 
 Status MultipartResponseStorage::SetFinished() {
   if (IsFinished()) return STATUS_OK;
+  // The load ends this way too when the response was cut off or stopped.
+  const LoadStatus ending = url_storage_.GetStatus();
+  const bool complete = ending != LoadStatus::Failed && ending != LoadStatus::Aborted;
   RETURN_IF_ERROR(Parse(true));
-  if (writing_part_) RETURN_IF_ERROR(FinishPart());
+  if (!complete) RETURN_IF_ERROR(TrapFrame::Run([this] { AbandonNamedPart(); }));
+  if (sink_ != Sink::None) RETURN_IF_ERROR(FinishPart());
   return CacheStorage::SetFinished();
 }
 
@@ -71,9 +89,9 @@ Status MultipartResponseStorage::HandleLine(std::string_view line) {
   const std::string_view text = WithoutLineEnd(line);
   if (const LineKind kind = KindOf(text); kind != LineKind::Other) {
     held_line_end_.clear();
-    if (scan_ == Scan::Headers) StartPart();
+    if (scan_ == Scan::Headers) RETURN_IF_ERROR(TrapFrame::Run([this] { StartPart(); }));
     scan_ = kind == LineKind::Final ? Scan::Epilogue : Scan::Headers;
-    if (writing_part_) RETURN_IF_ERROR(FinishPart());
+    if (sink_ != Sink::None) RETURN_IF_ERROR(FinishPart());
     header_block_.clear();
     return STATUS_OK;
   }
@@ -82,7 +100,7 @@ Status MultipartResponseStorage::HandleLine(std::string_view line) {
     case Scan::Epilogue: return STATUS_OK;
     case Scan::Headers:
       header_block_ += line;
-      if (text.empty() || header_block_.size() > kMaxHeaderBlock) StartPart();
+      if (text.empty() || header_block_.size() > kMaxHeaderBlock) return TrapFrame::Run([this] { StartPart(); });
       return STATUS_OK;
     case Scan::Body: {
       NarrowString bytes = std::exchange(held_line_end_, NarrowString(line.substr(text.size())));
@@ -101,31 +119,98 @@ void MultipartResponseStorage::StartPart() {
   const std::optional<TransferEncoding> transfer = TransferEncodingFromName(encoding);
   transfer_ = TransferDecoder(transfer.value_or(TransferEncoding::Binary));
 
+  const Url url = url_storage_.GetUrl();
+  if (IsHttpScheme(url.GetScheme()))
+    UrlManager::Get().Cookies().HandleSetCookieHeaders(url, headers, {.third_party = url_storage_.IsThirdPartyLoad()});
+  const Url named = mixed_ ? NamedUrlOf(headers) : Url();
+  if (named.IsEmpty()) return StartListedPart(headers);
+  const LoadStatus status = named.GetLoadStatus();
+  // What is there already, or on its way, stays; this part is dropped.
+  sink_ = Sink::None;
+  if (status != LoadStatus::Loaded && status != LoadStatus::Loading) StartNamedPart(named, headers);
+}
+
+Url MultipartResponseStorage::NamedUrlOf(const ParameterList& headers) const {
+  std::string_view location = TrimAsciiSpace(headers.GetValue("Content-Location"));
+  location = location.substr(0, location.find('#'));
+  if (location.empty()) return {};
+  const Url response_url = url_storage_.GetUrl();
+  const Url named = UrlApi::GetRelativeUrlNarrow(response_url, location);
+  // A part under the response's own name is just a part; one of another origin may not fill that origin's URLs.
+  if (named.IsEmpty() || named == response_url || !named.IsSameOrigin(response_url)) return {};
+  return named;
+}
+
+void MultipartResponseStorage::StartNamedPart(const Url& url, const ParameterList& headers) {
+  const UrlResponse& outer = url_storage_.Response();
+  const std::string_view type = TrimAsciiSpace(headers.GetValue("Content-Type"));
+  UrlResponse response{
+      .security = outer.security, .status = kHttpOk, .reason = "OK", .request_time = outer.request_time};
+  // What the response says of its freshness holds for its parts; what describes its body does not.
+  for (const ParameterElement& header : outer.headers)
+    if (!StartsWithIgnoreCase(header.name, "Content-")) response.headers.Add(header.name, header.value);
+  for (const ParameterElement& header : headers)
+    if (!StartsWithIgnoreCase(header.name, "Set-Cookie")) response.headers.Add(header.name, header.value);
+  response.SetMimeType(type.empty() ? std::string_view("text/plain") : type);
+  // A message inside a part is shown in place, never unpacked into yet more URLs.
+  if (response.content_type == ContentType::Mime || response.content_type == ContentType::Multipart)
+    return StartListedPart(headers);
+
+  UrlDataStorage& storage = url.GetRep()->EnsureDataStorage();
+  storage.SetStatus(LoadStatus::Loading);
+  storage.BeginResponse(std::move(response));
+  if (storage.GetStatus() != LoadStatus::Loading) return;
+  named_url_ = url;
+  sink_ = Sink::NamedUrl;
+}
+
+void MultipartResponseStorage::StartListedPart(const ParameterList& headers) {
   current_ = std::make_shared<CacheStorage>();
-  writing_part_ = true;
-  ++part_count_;
+  sink_ = Sink::Part;
+  // The part that readers have takes its leave; this one follows it.
+  if (part_count_++ > 0) url_storage_.NotifyHandlers(MSG_URL_NEXT_PART, 1);
   const std::string_view type = TrimAsciiSpace(headers.GetValue("Content-Type"));
   url_storage_.Response().SetMimeType(type.empty() ? std::string_view("text/plain") : type);
   url_storage_.NotifyHandlers(MSG_HEADER_LOADED);
 }
 
 Status MultipartResponseStorage::DeliverBody(std::string_view bytes) {
-  if (!writing_part_) return STATUS_OK;
+  if (sink_ == Sink::None) return STATUS_OK;
   NarrowString decoded;
   transfer_.Decode(bytes, false, decoded);
-  return current_->StoreData(AsBytes(decoded));
+  if (sink_ == Sink::Part) return current_->StoreData(AsBytes(decoded));
+  return TrapFrame::Run([&] {
+    UrlDataStorage& storage = named_url_.GetRep()->EnsureDataStorage();
+    storage.ReceiveData(AsBytes(decoded));
+    if (storage.GetStatus() != LoadStatus::Loading) sink_ = Sink::None;
+  });
 }
 
 Status MultipartResponseStorage::FinishPart() {
-  writing_part_ = false;
+  const Sink sink = std::exchange(sink_, Sink::None);
   NarrowString decoded;
   transfer_.Decode({}, true, decoded);
+  if (sink == Sink::NamedUrl) {
+    return TrapFrame::Run([&] {
+      const Url url = std::exchange(named_url_, {});
+      UrlDataStorage& storage = url.GetRep()->EnsureDataStorage();
+      if (!decoded.empty()) storage.ReceiveData(AsBytes(decoded));
+      if (storage.GetStatus() == LoadStatus::Loading) storage.FinishLoading();
+    });
+  }
   RETURN_IF_ERROR(current_->StoreData(AsBytes(decoded)));
   RETURN_IF_ERROR(current_->SetFinished());
   url_storage_.NotifyHandlers(MSG_URL_DATA_LOADED);
-  // What shows this part is complete; the next one takes its place.
-  if (scan_ == Scan::Headers) url_storage_.NotifyHandlers(MSG_URL_NEXT_PART, 1);
   return STATUS_OK;
+}
+
+void MultipartResponseStorage::AbandonNamedPart() {
+  if (sink_ != Sink::NamedUrl) return;
+  sink_ = Sink::None;
+  const Url url = std::exchange(named_url_, {});
+  if (UrlDataStorage* storage = url.IsEmpty() ? nullptr : url.GetRep()->Storage();
+      storage && storage->GetStatus() == LoadStatus::Loading)
+    storage->FailLoading(UrlError::IncompleteBody);
 }
 
 }  // namespace torvi

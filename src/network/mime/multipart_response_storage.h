@@ -4,18 +4,26 @@
 
 #include "network/mime/transfer_decoding.h"
 #include "url/storage/cache_storage.h"
+#include "url/url.h"
 
 namespace torvi {
 
+class ParameterList;
 class UrlDataStorage;
 
 /// A response whose parts replace each other as they come (multipart/x-mixed-replace, server push; also
 /// multipart/mixed). Each part gets a storage of its own; a reader gets the part that is current when it starts and
-/// keeps it, and the URL's handlers hear MSG_URL_NEXT_PART when a part is complete and another one follows.
+/// keeps it, and the URL's handlers hear MSG_URL_NEXT_PART when another part takes its place.
+///
+/// A part of multipart/mixed that names an address of the response's own origin by Content-Location is loaded into
+/// that URL instead, so that one response can fill several URLs; a URL that is loaded or loading already keeps what
+/// it has, and the part is dropped.
 class MultipartResponseStorage : public CacheStorage {
  public:
-  /// `boundary` may be empty: the first line that begins with "--" names it then.
-  MultipartResponseStorage(UrlDataStorage& url_storage, std::string_view boundary);
+  /// `content_type` is the response's Content-Type value. `boundary` may be empty: the first line that begins with
+  /// "--" names it then.
+  MultipartResponseStorage(UrlDataStorage& url_storage, std::string_view content_type, std::string_view boundary);
+  ~MultipartResponseStorage() override;
 
   Status StoreData(ByteView data) override;
   Status SetFinished() override;
@@ -25,6 +33,8 @@ class MultipartResponseStorage : public CacheStorage {
 
  private:
   enum class Scan { Preamble, Headers, Body, Epilogue };
+  /// Where the body of the part that is read now goes.
+  enum class Sink { None, Part, NamedUrl };
 
   Status Parse(bool final);
   Status HandleLine(std::string_view line);
@@ -32,20 +42,27 @@ class MultipartResponseStorage : public CacheStorage {
   enum class LineKind { Other, Boundary, Final };
   LineKind KindOf(std::string_view text);
   void StartPart();
+  /// The URL of the response's origin that the part names for itself; empty when it names none that it may fill.
+  Url NamedUrlOf(const ParameterList& headers) const;
+  void StartNamedPart(const Url& url, const ParameterList& headers);
+  void StartListedPart(const ParameterList& headers);
   Status DeliverBody(std::string_view bytes);
   Status FinishPart();
+  /// A named URL that was not filled to the end is left as a failed load, never as a complete one.
+  void AbandonNamedPart();
 
   UrlDataStorage& url_storage_;
+  const bool mixed_;
   NarrowString boundary_;
   Scan scan_ = Scan::Preamble;
+  Sink sink_ = Sink::None;
   NarrowString pending_;
   NarrowString header_block_;
   /// The line end after the last body line: it belongs to the part only when no boundary line follows.
   NarrowString held_line_end_;
   TransferDecoder transfer_;
   std::shared_ptr<CacheStorage> current_;
-  /// The part that is being written; readers see it once its headers are in.
-  bool writing_part_ = false;
+  Url named_url_;
   int part_count_ = 0;
 };
 

@@ -70,7 +70,8 @@ void HttpLoader::Load() {
   SetConditions(*request);
   if (url_.HasMark(UrlMark::FormSubmission)) request->SetFormSubmission();
   if (url_.HasMark(UrlMark::Urgent)) request->SetUrgent();
-  const CookieHeader cookies = UrlManager::Get().Cookies().GetCookieHeader(url_, {.third_party = IsThirdParty()});
+  const CookieHeader cookies =
+      UrlManager::Get().Cookies().GetCookieHeader(url_, {.third_party = storage_->IsThirdPartyLoad()});
   request->SetCookies(cookies.text, cookies.version);
   if (server_.Apply(*request) || cookies.came_with_credentials) url_.SetMark(UrlMark::SentCredentials);
   if (cookies.came_with_password) url_.SetMark(UrlMark::HasPassword);
@@ -90,12 +91,6 @@ void HttpLoader::Restart() {
 void HttpLoader::Stop() {
   if (storage_) IgnoreStatus(TrapFrame::Run([this] { UrlHandOffList::Get().Remove(url_.Id()); }));
   UrlLoader::Stop();
-}
-
-bool HttpLoader::IsThirdParty() const {
-  const LoadRequest& load = storage_->CurrentLoad();
-  const ServerName* page = load.options.is_inline ? load.referrer.GetServerName() : nullptr;
-  return url_.HasMark(UrlMark::ThirdParty) || (page && page->OwnerDomain() != url_.GetServerName()->OwnerDomain());
 }
 
 void HttpLoader::SetReferrer(HttpRequest& request) const {
@@ -160,7 +155,8 @@ void HttpLoader::OnResponseHead(const HttpResponseInfo& response, const Security
   if (status == kHttpProxyAuthenticationRequired && target_.SpeaksToProxy() &&
       HandleChallenge(*proxy_, response, UrlError::ProxyAuthorizationFailed))
     return;
-  UrlManager::Get().Cookies().HandleSetCookieHeaders(url_, response.headers, {.third_party = IsThirdParty()});
+  UrlManager::Get().Cookies().HandleSetCookieHeaders(url_, response.headers,
+                                                     {.third_party = storage_->IsThirdPartyLoad()});
   if (status == kHttpUnauthorized && HandleChallenge(server_, response, UrlError::AuthorizationFailed)) return;
   if (!VerifyProofs(response.headers, false)) return;
   if (!IsSafe(request_->Method())) UrlManager::Get().Cache().Invalidate(url_);

@@ -23,7 +23,6 @@ class HttpLoader final : public UrlLoader, private HttpRequestListener {
   void SetBody(HttpRequest& request) const;
   void SetReferrer(HttpRequest& request) const;
   void SetConditions(HttpRequest& request);
-  bool IsThirdParty() const;
 
   void OnResponseHead(const HttpResponseInfo& response, const SecurityInfo& security) override;
   void OnResponseData(ByteView data) override;

@@ -152,6 +152,12 @@ bool UrlDataStorage::StartLoader() {
   return status_ != LoadStatus::Failed;
 }
 
+bool UrlDataStorage::IsThirdPartyLoad() const {
+  const ServerName* page = request_.options.is_inline ? request_.referrer.GetServerName() : nullptr;
+  return rep_.HasMark(UrlMark::ThirdParty) ||
+         (page && rep_.Server() && page->OwnerDomain() != rep_.Server()->OwnerDomain());
+}
+
 bool UrlDataStorage::CanRevalidate() const {
   return status_before_load_ == LoadStatus::Loaded && request_.options.policy != ReloadPolicy::LoadAnew && data_ &&
          HasValidator(response_) && data_->IsIntact();

@@ -68,6 +68,8 @@ class UrlDataStorage {
 
   Url GetUrl() const { return Url(&rep_); }
   const LoadRequest& CurrentLoad() const { return request_; }
+  /// The load is for a page of another site, so its cookies are third-party ones.
+  bool IsThirdPartyLoad() const;
   /// Whether complete data are stored that the server could confirm.
   bool CanRevalidate() const;
   /// The size of the stored data when the load is to go on behind them, else 0.

@@ -47,9 +47,9 @@ struct PartReader : MessageObject {
   std::vector<std::string> parts{1};
 };
 
-class MultipartReplaceTest : public LoadTest {};
+class MultipartResponseTest : public LoadTest {};
 
-TEST_F(MultipartReplaceTest, EachPartReplacesTheOneBefore) {
+TEST_F(MultipartResponseTest, EachPartReplacesTheOneBefore) {
   std::atomic<int> parts_read = 0;
   const std::vector<std::string> parts = {
       "--frame\r\nContent-Type: text/plain\r\n\r\none\r\n\r\n",
@@ -76,6 +76,46 @@ TEST_F(MultipartReplaceTest, EachPartReplacesTheOneBefore) {
   EXPECT_THAT(reader.parts, ElementsAre("one\r\n", "two", "<p>three</p>"));
   EXPECT_EQ(reader.url.MimeType(), "text/html");
   EXPECT_EQ(ReadUrlBytes(reader.url), "<p>three</p>");
+}
+
+TEST_F(MultipartResponseTest, PartsOfMixedContentFillTheAddressesOfTheirOwnOrigin) {
+  LoopbackServer server([](const Exchange& exchange) {
+    const std::string path = exchange.Path();
+    if (path != "/bundle" && path != "/cut")
+      return exchange.Respond("from the server " + path, "Cache-Control: max-age=100\r\n");
+    const std::string other = "Content-Location: http://other.test/evil.js\r\n";
+    std::string body =
+        "preamble\r\n--b\r\nContent-Type: text/html\r\n\r\n<p>main</p>\r\n"
+        "--b\r\nContent-Location: style.css#x\r\nContent-Type: text/css\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\np { color: red=3B =\r\n}\r\n"
+        "--b\r\nContent-Type: text/javascript\r\n" +
+        other +
+        "\r\nalert(1)\r\n"
+        "--b\r\nContent-Location: /seen\r\n\r\nreplaced\r\n"
+        "--b\r\nContent-Location: /bundle\r\n\r\nitself\r\n--b--\r\n";
+    if (path == "/cut") body = "--b\r\nContent-Location: /half\r\n\r\nhalf of it";
+    exchange.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\nCache-Control: max-age=100\r\n"
+        "Content-Length: " +
+        std::to_string(body.size() + (path == "/cut")) + "\r\n\r\n" + body);
+    if (path == "/cut") exchange.Close();
+  });
+  const std::string seen = Fetch(server.Address("/seen"));
+  const Url bundle = Load(server.Address("/bundle"));
+  ASSERT_TRUE(bundle.IsLoaded());
+  EXPECT_EQ(ReadUrlBytes(bundle), "itself");
+
+  EXPECT_EQ(Fetch(server.Address("/style.css")), "p { color: red; }");
+  EXPECT_EQ(UrlApi::GetUrlNarrow(server.Address("/style.css")).MimeType(), "text/css");
+  EXPECT_EQ(Fetch(server.Address("/seen")), seen);
+  EXPECT_FALSE(UrlApi::GetUrlNarrow("http://other.test/evil.js").IsLoaded());
+
+  // A part that was cut off is no complete copy of its address.
+  EXPECT_EQ(Load(server.Address("/cut")).GetLoadError(), UrlError::IncompleteBody);
+  EXPECT_EQ(Fetch(server.Address("/half")), "from the server /half");
+  std::vector<std::string> asked;
+  for (const Exchange& request : server.Requests()) asked.push_back(request.Path());
+  EXPECT_THAT(asked, ElementsAre("/seen", "/bundle", "/cut", "/half"));
 }
 
 using MultipartPageTest = PageTest;
