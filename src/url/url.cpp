@@ -114,6 +114,8 @@ uint32_t Url::ContentContextId() const {
   return rep_->ContextId() != 0 ? rep_->ContextId() : rep_->PartsContextId();
 }
 
+bool Url::IsMessagePage() const { return rep_ && rep_->ContextId() == 0 && rep_->PartsContextId() != 0; }
+
 void Url::MarkAccessed(bool stamp_fragment) const {
   if (!rep_ || HasMark(UrlMark::HasPassword) || GetHttpMethod() != HttpMethod::Get) return;
   if (GetScheme() == SchemeType::Data || GetScheme() == SchemeType::Javascript || GetScheme() == SchemeType::Internal)

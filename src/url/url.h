@@ -99,6 +99,8 @@ class Url {
   uint32_t ContextId() const;
   /// The context of the MIME parts that a document of this URL shows: its own, or that of the message it decodes.
   uint32_t ContentContextId() const;
+  /// The page that the browser wrote to show a decoded message, whose parts live in a context of their own.
+  bool IsMessagePage() const;
   /// Records a visit, with `stamp_fragment` also to this handle's fragment.
   void MarkAccessed(bool stamp_fragment) const;
   /// For :visited; respects the fragment and the link expiry preference.

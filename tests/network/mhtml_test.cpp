@@ -3,11 +3,14 @@
 #include <map>
 
 #include "browsing/tabs/window_commander.h"
+#include "foundation/files/folder_manager.h"
 #include "network/mime/mhtml_writer.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "url/names/typed_address.h"
 #include "url/url_api.h"
+#include "url/url_data_descriptor.h"
 
 namespace torvi {
 namespace {
@@ -81,6 +84,20 @@ TEST_F(MhtmlTest, MessagesAndArchivesFromAServerAreShown) {
   EXPECT_EQ(Title(), "hello");
   // The parts' names are the message's own.
   EXPECT_FALSE(UrlApi::GetUrlNarrow(server_.Address("/r.gif")).IsLoaded());
+}
+
+TEST_F(MhtmlTest, AttachmentsAreListedWithTheirIcon) {
+  const std::string mail =
+      "Subject: files\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+      "<p id=shown>see the file</p>\r\n--b\r\nContent-Type: application/zip\r\n"
+      "Content-Disposition: attachment; filename=a.zip\r\n\r\nPK\r\n--b--\r\n";
+  Serve("/mail", mail, "Content-Type: message/rfc822\r\n");
+  const std::string icon = ToUtf8(FileUrlText(FolderManager::Get().GetFolder(Folder::Images) + u"file.gif"));
+  LoadUrl(server_.Address("/mail"));
+  const std::string page = ReadUrlBytes(UrlApi::GetUrlNarrow(server_.Address("/mail")));
+  EXPECT_THAT(page, HasSubstr("\"><img src=\"" + icon + "\" alt=\"attachment\"/>a.zip</a>"));
+  // The message's page may show the browser's own picture, though it came from a server.
+  EXPECT_TRUE(RunMessagesUntil([&] { return UrlApi::GetUrlNarrow(icon).IsLoaded(); }, 5'000));
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ bool FramesDocument::MayLoadInline(const Url& url, InlineKind kind, bool user_ac
   if (url == own) return true;
 
   // The browser's own pages use style sheets and pictures that are installed with it.
-  const bool own_page =
-      is_wrapper_ || own.HasMark(UrlMark::Generated) || (logical_document_ && logical_document_->CanReparseAsHtml());
+  const bool own_page = is_wrapper_ || own.HasMark(UrlMark::Generated) || own.IsMessagePage() ||
+                        (logical_document_ && logical_document_->CanReparseAsHtml());
   if (!own_page && IsExternalEmbedBlocked(url)) return false;
   switch (url.GetScheme()) {
     case SchemeType::Internal: return own.GetScheme() == SchemeType::Internal || url.IsInternalPage("blank");

@@ -1,6 +1,7 @@
 // The leaf decoders, which keep a part's data in a URL of the message, and the markup that shows them.
 #include "network/mime/mime_parts.h"
 
+#include "foundation/files/folder_manager.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
 #include "prefs/collections/file_prefs.h"
@@ -41,6 +42,12 @@ bool IsShownImage(MimeTypeCode code) {
 bool IsFree(const Url& url) {
   const LoadStatus status = url.GetLoadStatus();
   return !url.IsEmpty() && (status == LoadStatus::NotLoaded || status == LoadStatus::Unloaded);
+}
+
+/// The picture beside an attachment's name: one for every kind, among the browser's own images.
+WideString AttachmentIconAddress() {
+  const WideString& folder = FolderManager::Get().GetFolder(Folder::Images);
+  return folder.empty() ? WideString() : FileUrlText(Concat(folder, u"file.gif"));
 }
 
 void StoreInUrl(const Url& url, std::string_view data, std::string_view mime_type, std::string_view charset) {
@@ -129,9 +136,16 @@ bool MimePayloadDecoder::HasAttachmentLinks() const { return !part_url_.IsEmpty(
 void MimePayloadDecoder::WriteAttachmentLinks(MimeDisplayWriter& display, bool write) {
   if (IsDisplayed() || !write || part_url_.IsEmpty()) return;
   const WideString label = FileName().empty() ? part_url_.UniName() : FileName();
-  display.Write("<div class=\"attachments\"><a class=\"unknown\" href=\"");
+  const WideString icon = AttachmentIconAddress();
+  display.Write("<div class=\"attachments\"><a href=\"");
   display.WriteEscaped(part_url_.Name());
-  display.Write("\">");
+  if (icon.empty()) {
+    display.Write("\" class=\"unknown\">");
+  } else {
+    display.Write("\"><img src=\"");
+    display.WriteEscaped(WideView(icon));
+    display.Write("\" alt=\"attachment\"/>");
+  }
   display.WriteEscaped(WideView(label));
   display.Write("</a></div>\r\n");
 }

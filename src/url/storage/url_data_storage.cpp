@@ -1,11 +1,13 @@
 #include "url/storage/url_data_storage.h"
 
 #include "foundation/core/status_condition.h"
+#include "foundation/files/folder_manager.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "url/loaders/url_loader.h"
 #include "url/names/scheme_table.h"
+#include "url/names/typed_address.h"
 #include "url/storage/content_sniffer.h"
 #include "url/storage/freshness.h"
 #include "url/storage/load_progress.h"
@@ -21,6 +23,16 @@ namespace {
 constexpr int kMaxRedirects = 20;
 
 bool IsNetworkScheme(SchemeType scheme) { return IsHttpScheme(scheme) || scheme == SchemeType::Ftp; }
+
+/// One of the pictures that come with the browser.
+bool IsInstalledImage(const Url& url) {
+  const WideString& folder = FolderManager::Get().GetFolder(Folder::Images);
+  const Url images = folder.empty() ? Url() : UrlApi::GetUrl(FileUrlText(folder));
+  if (images.IsEmpty()) return false;
+  const NarrowString name = url.Name();
+  // An escaped character could be a separator or a step up out of the folder.
+  return name.starts_with(images.Name()) && name.find('%', images.Name().size()) == name.npos;
+}
 
 }  // namespace
 
@@ -101,8 +113,10 @@ UrlError UrlDataStorage::CheckPermission() const {
   if (UrlManager::Get().Filter().IsBlocked(url)) return UrlError::NothingToShow;
   if (IsNetworkScheme(url.GetScheme()) && IsPortBlocked(url, url.Port(), url.GetScheme())) return UrlError::BlockedPort;
   if (url.GetScheme() != SchemeType::File) return UrlError::None;
-  // The browser's own pages, which may stand under any address, take their style sheets from files.
-  if (request_.referrer.HasMark(UrlMark::Generated) && url.FileNameExtension() == "css") return UrlError::None;
+  // The browser's own pages, which may stand under any address, take their style sheets and icons from files.
+  const Url& page = request_.referrer;
+  const bool from_own_page = page.HasMark(UrlMark::Generated) || page.IsMessagePage();
+  if (from_own_page && (url.FileNameExtension() == "css" || IsInstalledImage(url))) return UrlError::None;
   const bool for_remote_page = request_.options.is_inline && IsNetworkScheme(request_.referrer.GetScheme());
   return for_remote_page || NetworkPrefs::Get().Boolean(NetworkPref::NoLocalFile) ? UrlError::AccessDenied
                                                                                   : UrlError::None;
