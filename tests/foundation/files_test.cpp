@@ -103,32 +103,40 @@ TEST_F(FilesTest, SafeWriteLeavesTheOldFileAfterAFullDiskOrAKill) {
   EXPECT_GT(Read(u"store").size(), 200'000u);
 }
 
-// A child rewrites the file again and again, each time whole with one letter, until it is killed at a random moment.
-TEST_F(FilesTest, SafeWriteLeavesAWholeFileWheneverTheWriterIsKilled) {
+/// Rewrites the file whole, with one letter.
+Status SafeWriteLetter(char letter) {
   constexpr size_t kSize = 300'000;
   constexpr size_t kBlock = 1000;
-  Write(u"store", std::string(kSize, 'a'));
+  SafeWriteFile file(u"store", Folder::Temp);
+  RETURN_IF_ERROR(file.Open());
+  const std::string block(kBlock, letter);
+  for (size_t written = 0; written < kSize; written += kBlock) RETURN_IF_ERROR(file.Write(AsBytes(block)));
+  return file.CommitAndClose();
+}
+
+// A child rewrites the file again and again, until it is killed at a random moment within its first few rewrites.
+TEST_F(FilesTest, SafeWriteLeavesAWholeFileWheneverTheWriterIsKilled) {
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(SafeWriteLetter('a'), STATUS_OK);
+  const auto one_rewrite =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::string first = Read(u"store");
   std::mt19937 random(3);
   std::set<char> seen;
   for (int round = 0; round < 100; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (char letter = 'b';; letter = letter == 'z' ? 'b' : letter + 1) {
-        SafeWriteFile file(u"store", Folder::Temp);
-        if (IsError(file.Open())) _exit(1);
-        const std::string block(kBlock, letter);
-        for (size_t written = 0; written < kSize; written += kBlock) IgnoreStatus(file.Write(AsBytes(block)));
-        if (IsError(file.CommitAndClose())) _exit(1);
-      }
+      for (char letter = 'b';; letter = letter == 'z' ? 'b' : letter + 1)
+        if (IsError(SafeWriteLetter(letter))) _exit(1);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 10'000));
+    std::this_thread::sleep_for(one_rewrite * std::uniform_real_distribution(0.0, 4.0)(random));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed";
     const std::string content = Read(u"store");
-    ASSERT_EQ(content.size(), kSize) << round;
+    ASSERT_EQ(content.size(), first.size()) << round;
     ASSERT_EQ(content.find_first_not_of(content[0]), std::string::npos) << round;
     seen.insert(content[0]);
   }
