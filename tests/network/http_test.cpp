@@ -129,14 +129,20 @@ TEST_F(HttpTest, UndoesEveryFormOfCompression) {
 TEST_F(HttpTest, HostileServersGetAClearErrorInBoundedMemoryAndLeaveNothingCached) {
   const std::string ok = "HTTP/1.1 200 OK\r\nCache-Control: max-age=1000\r\n";
   const std::string gzip = ok + "Content-Encoding: gzip\r\n\r\n";
+  const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
   const struct {
     std::string start;
     std::string endless;
     UrlError error;
+    /// What arrived is still there to be shown, though it is not kept.
+    std::string shown = "";
   } cases[] = {{"", "", UrlError::RepeatedFailure},
-               {ok + "Content-Length: 10\r\n\r\nshort", "", UrlError::IncompleteBody},
-               {ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nshort\r\n", "", UrlError::IncompleteBody},
-               {ok + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\nnonsense\r\n", "", UrlError::BadResponse},
+               {ok + "Content-Length: 10\r\n\r\nshort", "", UrlError::IncompleteBody, "short"},
+               {chunked + "5\r\nshort\r\n", "", UrlError::IncompleteBody, "short"},
+               {chunked + "1\r\na\r\nnonsense\r\n", "", UrlError::BadResponse},
+               // A size that does not fit 32 bits is not cut down to one that does, nor one beyond 64 bits.
+               {chunked + "100000001\r\nab\r\n0\r\n\r\n", "", UrlError::IncompleteBody, "ab\r\n0\r\n\r\n"},
+               {chunked + "10000000000000001\r\nab\r\n0\r\n\r\n", "", UrlError::BadResponse},
                {ok + "Transfer-Encoding: chunked\r\n\r\n", "0000", UrlError::BadResponse},
                {ok, "X-Header: value\r\n", UrlError::BadResponse},
                {"", "HTTP/1.1 100 Continue\r\n\r\n", UrlError::BadResponse},
@@ -154,6 +160,9 @@ TEST_F(HttpTest, HostileServersGetAClearErrorInBoundedMemoryAndLeaveNothingCache
     });
     const size_t before = AllocatorGetLiveBytes();
     EXPECT_EQ(Fetch(server.Address()), Failure(test.error)) << (test.start + test.endless).substr(0, 120);
+    if (!test.shown.empty()) {
+      EXPECT_EQ(ReadUrlBytes(UrlApi::GetUrlNarrow(server.Address())), test.shown);
+    }
     EXPECT_LT(AllocatorGetLiveBytes(), before + (2 << 20));
     EXPECT_FALSE(ErrorText(test.error).empty());
     RestartEngine();

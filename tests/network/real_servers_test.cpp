@@ -17,6 +17,7 @@ namespace torvi {
 namespace {
 
 using testing::Contains;
+using testing::EndsWith;
 using testing::HasSubstr;
 
 class RealServersTest : public LoadTest {
@@ -40,6 +41,7 @@ TEST_F(RealServersTest, KeepsTheConnectionAndPipelinesChunkedGzip) {
   EXPECT_TRUE(ReadUrlBytes(first) == page_);
   const auto log = nginx.AccessLog(2);
   EXPECT_EQ(Split(log.at(0), ' ')[0], Split(log.at(1), ' ')[0]);
+  EXPECT_THAT(log.at(1), EndsWith(" chunked"));
 
   MessageHandler handler;
   std::vector<Url> urls;

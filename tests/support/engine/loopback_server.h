@@ -75,7 +75,7 @@ class Nginx {
 
   uint16_t Port() const { return port_; }
   std::string Address(const std::string& path) const;
-  /// Waits for that many lines of "connection status pipelined(p or .) path".
+  /// Waits for that many lines of "connection status pipelined(p or .) path transfer-coding(or -)".
   std::vector<std::string> AccessLog(size_t count) const;
 
  private:
