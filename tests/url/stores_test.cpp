@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "foundation/files/folder_lister.h"
+#include "network/network_manager.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/load_test.h"
 #include "support/fake_clock.h"
@@ -43,6 +44,38 @@ TEST_F(StoresTest, CookiesKeepToTheirDomainPathPortAndScheme) {
 
   UrlApi::DeleteMatchingCookies(u"www.shop.co.uk", u"a/", u"");
   EXPECT_EQ(Cookies(page), "wide=1");
+}
+
+TEST_F(StoresTest, CookiesFromAServerGoBackOnlyWhereTheyBelongAndOutliveARestart) {
+  FakeClock clock;
+  // In place of the secure link, one that passes everything through, so that the server is reached as https too.
+  struct PlainLink : ProtocolComm {};
+  const auto use_plain_links = [] {
+    NetworkManager::Get().SetSecureLinkFactory([](ServerName&, uint16_t) { return MakeComm<PlainLink>(); });
+  };
+  LoopbackServer server([](const Exchange& e) {
+    if (e.Path() != "/set") return e.Respond("");
+    e.Respond("",
+              "Set-Cookie: path=1; Path=/a; Max-Age=3600\r\nSet-Cookie: safe=1; Secure; Max-Age=3600\r\n"
+              "Set-Cookie: minute=1; Max-Age=60\r\nSet-Cookie: session=1\r\n");
+  });
+  const std::string plain = server.Address("");
+  const std::string secure = std::string(plain).insert(std::strlen("http"), "s");
+  const auto cookie_sent = [&](const std::string& address) {
+    Fetch(address);
+    return server.Requests().back().Header("Cookie");
+  };
+  use_plain_links();
+  Fetch(secure + "/set");
+  EXPECT_EQ(cookie_sent(plain + "/a/x"), "path=1; minute=1; session=1");
+  EXPECT_EQ(cookie_sent(plain + "/ab"), "minute=1; session=1");
+  EXPECT_EQ(cookie_sent(secure + "/ab"), "safe=1; minute=1; session=1");
+
+  RestartEngine();
+  use_plain_links();
+  clock.Skip(120'000);
+  EXPECT_EQ(cookie_sent(plain + "/a/"), "path=1");
+  EXPECT_EQ(cookie_sent(secure + "/"), "safe=1");
 }
 
 TEST_F(StoresTest, ScriptsNeitherSeeNorReplaceHttpOnlyCookies) {

@@ -52,7 +52,8 @@ std::vector<std::string> NginxCommand(const std::string& folder, const std::stri
   std::ofstream config(folder + "/nginx.conf");
   config << "daemon off; master_process off; pid nginx.pid; events {}\nhttp {\n";
   for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) config << kind << "_temp_path temp;\n";
-  config << "log_format brief '$connection $status $pipe $uri $sent_http_transfer_encoding'; access_log access.log brief;\n"
+  config << "log_format brief '$connection $status $pipe $uri $sent_http_transfer_encoding'; access_log access.log "
+            "brief;\n"
          << "server { listen 127.0.0.1:" << port << "; root www; " << directives << " } }\n";
   return {"/usr/sbin/nginx", "-p", folder, "-c", "nginx.conf", "-e", "error.log"};
 }
