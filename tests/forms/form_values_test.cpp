@@ -240,6 +240,25 @@ TEST_F(FormValueTest, TheWidgetOfASelectTakesInNewOptions) {
   EXPECT_EQ(ToUtf8(list.Items().GetItem(2)->text.GetText()), "c");
 }
 
+TEST_F(FormValueTest, OptionsAndTheirGroupsColourTheirRows) {
+  LoadHtml(
+      "<style>.warm { color: red } optgroup { background: yellow }</style>"
+      "<select id=list size=5 style='color: blue'><option>plain<option class=warm>warm"
+      "<option style='background: lime'>lime<optgroup label=g><option>grouped</optgroup></select>");
+  const auto& items = static_cast<const ItemListWidget&>(ById("list").GetFormObject()->GetWidget()).Items();
+  ASSERT_EQ(items.Count(), 4);
+  const auto colors = [&](int index) {
+    const ListItem& item = *items.GetItem(index);
+    return std::pair(item.text_color, item.background_color);
+  };
+  using Colors = std::pair<std::optional<CssColor>, std::optional<CssColor>>;
+  // The list's own colour is no colour of a row's own.
+  EXPECT_EQ(colors(0), Colors());
+  EXPECT_EQ(colors(1), Colors(CssColor::FromRgb(0x0000FF), std::nullopt));
+  EXPECT_EQ(colors(2), Colors(std::nullopt, CssColor::FromRgb(0x00FF00)));
+  EXPECT_EQ(colors(3), Colors(std::nullopt, CssColor::FromRgb(0x00FFFF)));
+}
+
 TEST_F(FormValueTest, NumbersParseStrictlyAndStepWithinTheirRange) {
   LoadHtml(
       "<input id=huge type=number value=1e400><input id=sci type=number value=1.5e2>"

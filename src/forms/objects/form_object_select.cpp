@@ -1,11 +1,13 @@
 #include "forms/objects/form_object_select.h"
 
 #include "browsing/frames_document.h"
+#include "document/document_profile.h"
 #include "document/html_element.h"
 #include "forms/objects/form_object_metrics.h"
 #include "forms/values/form_value_list.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
+#include "style/layout_properties.h"
 #include "widgets/lists/dropdown_widget.h"
 #include "widgets/lists/listbox_widget.h"
 
@@ -88,7 +90,37 @@ HtmlElement& FormObjectSelect::GetElementAtPoint(Point position) {
 
 void FormObjectSelect::UpdateSize() { GetElement().MarkDirty(&GetDocument()); }
 
-void FormObjectSelect::ApplyKindStyle(const LayoutProperties&) {
+void FormObjectSelect::ComputeOptionColors(const LayoutProperties& style) {
+  option_colors_.clear();
+  DocumentProfile* const profile = GetDocument().GetProfile();
+  if (!profile) return;
+  const auto background_of = [](const LayoutProperties& props) {
+    return props.background.color.IsTransparent() ? std::nullopt : std::optional(props.background.color);
+  };
+  // Only the options' own levels are computed: the select's style is at hand, and a group lies between at most.
+  HtmlElement* styled_group = nullptr;
+  LayoutProperties group;
+  for (HtmlElement* option : FormValueList::Options(GetElement())) {
+    HtmlElement* const parent = option->parent();
+    const bool in_group = parent && parent != &GetElement() && parent->IsMatchingType(ElementType::Optgroup);
+    if (in_group && parent != styled_group) {
+      group = LayoutProperties();
+      group.Compute(*parent, style, *profile);
+      styled_group = parent;
+    }
+    const LayoutProperties& above = in_group ? group : style;
+    LayoutProperties own;
+    own.Compute(*option, above, *profile);
+    OptionColors colors;
+    if (own.color != style.color) colors.text = own.color;
+    colors.background = background_of(own);
+    if (!colors.background && in_group) colors.background = background_of(group);
+    option_colors_.push_back(colors);
+  }
+}
+
+void FormObjectSelect::ApplyKindStyle(const LayoutProperties& style) {
+  ComputeOptionColors(style);
   auto* value = dynamic_cast<FormValueList*>(GetElement().GetFormValue());
   if (value && value->bound_object() == this) value->SyncWidget(GetElement(), *this, false);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "forms/form_object.h"
+#include "style/css_color.h"
 
 namespace torvi {
 
@@ -25,13 +29,24 @@ class FormObjectSelect final : public FormObject {
   /// Has layout measure the list again, as its items changed.
   void UpdateSize();
 
+  /// The colours that an option's style, or its group's, gives its row; none where the list's own apply.
+  struct OptionColors {
+    std::optional<CssColor> text;
+    std::optional<CssColor> background;
+  };
+  /// One for each option, in order, as the last styling found them.
+  const std::vector<OptionColors>& GetOptionColors() const { return option_colors_; }
+
  private:
   void ApplyKindStyle(const LayoutProperties& style) override;
   Size GetBaseSize(const LayoutProperties& style) override;
   Size GetWidgetGrid() const override;
 
+  void ComputeOptionColors(const LayoutProperties& style);
+
   const bool is_list_box_;
   const bool multiple_;
+  std::vector<OptionColors> option_colors_;
 };
 
 }  // namespace torvi

@@ -54,8 +54,18 @@ ListItemList BuildItems(const HtmlElement& select, bool multiple) {
 bool SameItems(const ListItemList& a, const ListItemList& b) {
   return std::ranges::equal(a.AllItems(), b.AllItems(), [](const ListItem& x, const ListItem& y) {
     return x.kind == y.kind && x.text.GetText() == y.text.GetText() && x.enabled == y.enabled &&
+           x.text_color == y.text_color && x.background_color == y.background_color &&
            (x.kind != ListItem::Kind::Option || x.selected == y.selected);
   });
+}
+
+void PaintOptions(ListItemList& items, const std::vector<FormObjectSelect::OptionColors>& colors) {
+  for (size_t i = 0; i < colors.size(); ++i) {
+    if (ListItem* item = items.EditItem(static_cast<int>(i))) {
+      item->text_color = colors[i].text;
+      item->background_color = colors[i].background;
+    }
+  }
 }
 
 bool SameStructure(const ListItemList& a, const ListItemList& b) {
@@ -163,6 +173,7 @@ void FormValueList::CopySelectionFromWidget(HtmlElement& select, const FormObjec
 bool FormValueList::SyncWidget(HtmlElement& select, FormObjectSelect& object, bool first_binding) {
   ItemListWidget& list = object.GetList();
   ListItemList wanted = BuildItems(select, list.Items().IsMultiple());
+  PaintOptions(wanted, object.GetOptionColors());
   const bool rebuilt = !SameStructure(wanted, list.Items());
   if (rebuilt || !SameItems(wanted, list.Items())) list.SetItems(std::move(wanted));
 
