@@ -163,6 +163,30 @@ TEST_F(VaspLoginTest, NothingIsFilledInForAnotherServerOrUnderAForeignTopFrame) 
   EXPECT_EQ(ValueOf("pass"), u"");
 }
 
+TEST_F(VaspLoginTest, APersonalProfileFillsAnyPageWhenAskedButNeverAPassword) {
+  VaspManager& manager = VaspManager::Get();
+  const size_t profile = manager.AddProfile();
+  VaspPageEntry entry;
+  entry.fields = {{.name = u"email", .value = u"anna@example.org"},
+                  {.name = u"city", .value = u"Turku"},
+                  {.name = u"secret", .value = u"x", .is_password = true}};
+  ASSERT_EQ(manager.SetProfileEntry(profile, std::move(entry)), STATUS_OK);
+  ASSERT_EQ(manager.SetCurrentProfile(profile), STATUS_OK);
+  Restart();
+  ASSERT_EQ(VaspManager::Get().GetCurrentProfile(), static_cast<int32_t>(profile));
+
+  const std::string page =
+      "<form><input id=email name=EMAIL><input id=city name=city type=hidden>"
+      "<input id=secret name=secret type=password><input id=other name=other></form>";
+  LoadHtml(page);
+  EXPECT_EQ(ValueOf("email"), u"") << "loading a page fills in nothing from a profile";
+  VaspManager::Get().UseOnDocument(Doc());
+  EXPECT_EQ(ValueOf("email"), u"anna@example.org");
+  EXPECT_EQ(ValueOf("city"), u"") << "nor what the user cannot see";
+  EXPECT_EQ(ValueOf("secret"), u"");
+  EXPECT_EQ(ValueOf("other"), u"");
+}
+
 TEST_F(VaspLoginTest, NeverForThisPageStopsTheQuestions) {
   LogIn("anna", kPassword);
   VaspManager::Get().AnswerStoreQuery(VaspAnswer::NeverForPage);

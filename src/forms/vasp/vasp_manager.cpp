@@ -216,6 +216,30 @@ Status VaspManager::StoreEntry(VaspPageEntry entry, std::vector<WideString> pass
   return Save();
 }
 
+size_t VaspManager::AddProfile() {
+  auto& profile = *profiles_.emplace_back(std::make_unique<VaspProfile>());
+  profile.name = WideString(kNewProfileName);
+  profile.personal = true;
+  IgnoreStatus(Save());
+  return profiles_.size() - 1;
+}
+
+Status VaspManager::SetProfileEntry(size_t profile, VaspPageEntry entry) {
+  if (profile >= profiles_.size()) return STATUS_NOT_FOUND;
+  // What the profile fills into any page is never a password.
+  std::erase_if(entry.fields, &VaspField::is_password);
+  auto& entries = profiles_[profile]->entries;
+  entries.clear();
+  entries.push_back(std::move(entry));
+  return Save();
+}
+
+Status VaspManager::SetCurrentProfile(size_t profile) {
+  if (profile >= profiles_.size()) return STATUS_NOT_FOUND;
+  current_profile_ = static_cast<int32_t>(profile);
+  return Save();
+}
+
 Status VaspManager::DeletePageAt(size_t index) {
   if (index >= log_profile_.entries.size()) return STATUS_NOT_FOUND;
   log_profile_.entries.erase(log_profile_.entries.begin() + static_cast<ptrdiff_t>(index));

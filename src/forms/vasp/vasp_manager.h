@@ -57,6 +57,9 @@ struct VaspPageEntry {
   bool MatchesDocument(const FramesDocument& document) const;
   /// The field that fills this control, if any; under another top server than its own, none.
   const VaspField* FindFieldForElement(FramesDocument& document, const HtmlElement& element) const;
+  /// The field of that control's name, for an entry of a personal profile, which belongs to no page. Never a
+  /// password: those go only to the page that they were typed into.
+  const VaspField* FindPersonalField(const HtmlElement& element) const;
 };
 
 /// How the user answered the question whether to store a login.
@@ -139,6 +142,13 @@ class VaspManager : public Singleton<VaspManager> {
 
   const VaspProfile& LogProfile() const { return log_profile_; }
   const std::vector<std::unique_ptr<VaspProfile>>& Profiles() const { return profiles_; }
+  /// Adds a personal profile, named as a new one is, and returns its index.
+  size_t AddProfile();
+  /// Gives a personal profile the entry that it fills into any page, and saves.
+  Status SetProfileEntry(size_t profile, VaspPageEntry entry);
+  /// The personal profile that fills pages for which no login is stored.
+  Status SetCurrentProfile(size_t profile);
+  int32_t GetCurrentProfile() const { return current_profile_; }
   /// Stores an entry. Its password fields take the texts of `passwords` in order, where they are given, and are
   /// otherwise brought under the working key. A never entry keeps no fields.
   Status StoreEntry(VaspPageEntry entry, std::vector<WideString> passwords = {});
@@ -187,6 +197,10 @@ class VaspManager : public Singleton<VaspManager> {
   int FillControls(FramesDocument& document, const VaspPageEntry& entry);
   void Fill(FramesDocument& document, const VaspPageEntry& entry, VaspAutosubmit autosubmit);
   std::vector<size_t> FindCandidates(FramesDocument& document);
+  /// The entry of the current personal profile, or null.
+  const VaspPageEntry* PersonalEntry() const;
+  /// Fills the first document of the frame tree that has controls of the entry's names. Never submits.
+  void FillFromPersonalProfile(FramesDocument& top, const VaspPageEntry& entry);
   /// A page entry has gone: choices no longer offer it, and later ones move up.
   void ForgetPageIndex(size_t index);
 

@@ -170,6 +170,19 @@ const VaspField* VaspPageEntry::FindFieldForElement(FramesDocument& document, co
   return &*field;
 }
 
+const VaspField* VaspPageEntry::FindPersonalField(const HtmlElement& element) const {
+  const WideView name = element.GetNameAttr();
+  if (name.empty() || !IsCapturable(element) || ElementIsInput(element, {InputType::Password, InputType::Hidden}))
+    return nullptr;
+  const auto field = std::ranges::find_if(
+      fields, [&](const VaspField& each) { return !each.is_password && EqualsIgnoreCase(each.name, name); });
+  if (field == fields.end() || field->value.empty()) return nullptr;
+  if (ElementIsInput(element, {InputType::Radio}) &&
+      !EqualsIgnoreCase(field->value, element.GetValueAttr().value_or(u"")))
+    return nullptr;
+  return &*field;
+}
+
 VaspPageEntry VaspManager::Capture(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
   VaspPageEntry entry{.submit_name = submitter ? WideString(submitter->GetNameAttr()) : WideString(),
                       .form_number = form.GetNumberAttr(InternalAttr::SerialNumber, 0),
@@ -329,29 +342,41 @@ std::vector<size_t> VaspManager::FindCandidates(FramesDocument& document) {
 
 namespace {
 
-/// The document of a frame tree that has a stored login: the document itself, or the first frame that has one.
-FramesDocument* FindFormsDocument(FramesDocument& document, const std::vector<VaspPageEntry>& log, int depth) {
-  if (!document.IsFrameset())
-    return std::ranges::any_of(log, [&](const VaspPageEntry& entry) { return entry.MatchesDocument(document); })
-               ? &document
-               : nullptr;
+/// The document of a frame tree that `wanted` takes: the document itself, or the first frame that it takes.
+template <class Wanted>
+FramesDocument* FindFormsDocument(FramesDocument& document, const Wanted& wanted, int depth) {
+  if (!document.IsFrameset()) return wanted(document) ? &document : nullptr;
   if (depth >= kMaxFrameDepth) return nullptr;
   for (FrameElement* frame = document.GetFramesetRoot()->FirstLeaf(); frame; frame = frame->NextLeaf()) {
     FramesDocument* inner = frame->GetCurrentDocument();
-    if (FramesDocument* found = inner ? FindFormsDocument(*inner, log, depth + 1) : nullptr) return found;
+    if (FramesDocument* found = inner ? FindFormsDocument(*inner, wanted, depth + 1) : nullptr) return found;
   }
   return nullptr;
+}
+
+/// The document of a frame tree that has a stored login.
+FramesDocument* FindFormsDocument(FramesDocument& document, const std::vector<VaspPageEntry>& log) {
+  return FindFormsDocument(
+      document,
+      [&](FramesDocument& each) {
+        return std::ranges::any_of(log, [&](const VaspPageEntry& entry) { return entry.MatchesDocument(each); });
+      },
+      0);
 }
 
 }  // namespace
 
 bool VaspManager::HasData(FramesDocument& document) {
-  return enabled_ && FindFormsDocument(document, log_profile_.entries, 0) != nullptr;
+  return enabled_ && FindFormsDocument(document, log_profile_.entries) != nullptr;
 }
 
 void VaspManager::UseOnDocument(FramesDocument& top, VaspAutosubmit autosubmit) {
   if (!enabled_ || !SyncMasterPasswordMode()) return;
-  FramesDocument* document = FindFormsDocument(top, log_profile_.entries, 0);
+  FramesDocument* document = FindFormsDocument(top, log_profile_.entries);
+  // A page without a stored login gets what the user keeps in the current personal profile, when asked for it.
+  if (!document && autosubmit != VaspAutosubmit::Never) {
+    if (const VaspPageEntry* personal = PersonalEntry()) FillFromPersonalProfile(top, *personal);
+  }
   if (!document) return;
   if (std::ranges::any_of(choice_requests_, [&](const ChoiceRequest& request) { return request.document == document; }))
     return;
@@ -369,6 +394,27 @@ void VaspManager::UseOnDocument(FramesDocument& top, VaspAutosubmit autosubmit) 
   bool asked = false;
   for (VaspListener* listener : std::vector(listeners_)) asked |= listener->OnChooseLogin(names);
   if (!asked) ChooseLogin(0);
+}
+
+const VaspPageEntry* VaspManager::PersonalEntry() const {
+  if (current_profile_ < 0 || static_cast<size_t>(current_profile_) >= profiles_.size()) return nullptr;
+  const VaspProfile& profile = *profiles_[static_cast<size_t>(current_profile_)];
+  return profile.personal && !profile.entries.empty() ? &profile.entries.front() : nullptr;
+}
+
+void VaspManager::FillFromPersonalProfile(FramesDocument& top, const VaspPageEntry& entry) {
+  const auto fillable = [&](FramesDocument& document) {
+    bool any = false;
+    ForEachCapturable(document, [&](HtmlElement& element) { any |= entry.FindPersonalField(element) != nullptr; });
+    return any;
+  };
+  FramesDocument* const document = FindFormsDocument(top, fillable, 0);
+  if (!document) return;
+  ForEachCapturable(*document, [&](HtmlElement& element) {
+    const VaspField* const field = entry.FindPersonalField(element);
+    if (field && SetControlValue(*document, element, field->value))
+      document->HandleEvent(DomEventType::DomControlValueChanged, element);
+  });
 }
 
 void VaspManager::PrefillDocument(FramesDocument& document) {
