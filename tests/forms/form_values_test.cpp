@@ -13,6 +13,7 @@
 #include "forms/values/form_value_radio_check.h"
 #include "forms/values/form_value_text.h"
 #include "forms/values/input_format.h"
+#include "prefs/collections/core_prefs.h"
 #include "support/engine/page_test.h"
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/file_chooser_widget.h"
@@ -257,6 +258,32 @@ TEST_F(FormValueTest, OptionsAndTheirGroupsColourTheirRows) {
   EXPECT_EQ(colors(1), Colors(CssColor::FromRgb(0x0000FF), std::nullopt));
   EXPECT_EQ(colors(2), Colors(std::nullopt, CssColor::FromRgb(0x00FF00)));
   EXPECT_EQ(colors(3), Colors(std::nullopt, CssColor::FromRgb(0x00FFFF)));
+}
+
+TEST_F(FormValueTest, AFieldOffersItsDatalistOrThePersonalInformationAndThePageSeesOnlyWhatIsTaken) {
+  ASSERT_EQ(CorePrefs::Get().Write(CoreStringPref::PersonalEmail, u"anna@example.org"), STATUS_OK);
+  LoadHtml(
+      "<input id=city list=cities><datalist id=cities><option value=Turku><option value=Tampere>"
+      "<option value=Oslo></datalist><br><input id=mail type=email><br><input id=off autocomplete=off>"
+      "<br><input id=pass type=password>");
+  Click("city");
+  Type("T");
+  PressKey(Key::Down);
+  PressKey(Key::Down);
+  PressKey(Key::Enter);
+  EXPECT_EQ(Text("city"), "Tampere");
+  Click("mail");
+  Type("an");
+  EXPECT_EQ(Text("mail"), "an") << "a suggestion is only offered";
+  PressKey(Key::Down);
+  PressKey(Key::Enter);
+  EXPECT_EQ(Text("mail"), "anna@example.org");
+  for (const char* id : {"off", "pass"}) {
+    Click(id);
+    Type("an");
+    PressKey(Key::Down);
+    EXPECT_EQ(Text(id), "an") << id;
+  }
 }
 
 TEST_F(FormValueTest, NumbersParseStrictlyAndStepWithinTheirRange) {

@@ -16,6 +16,7 @@
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/slider_widget.h"
 #include "widgets/text/edit_widget.h"
+#include "widgets/text/suggestion_sources.h"
 #include "widgets/values/number_stepping.h"
 
 namespace torvi {
@@ -96,6 +97,13 @@ std::unique_ptr<FormObjectInput> FormObjectInput::Create(FramesDocument& documen
   if (!widget) return nullptr;
   auto object = std::make_unique<FormObjectInput>(document, element, type);
   object->ChargeMemory(kInputObjectCharge + WidgetCharge(type));
+  // A field offers its datalist's options, the history for an address, or the user's personal information; what it
+  // offers reaches the page only when the user takes it. A password field offers nothing.
+  if (type == Text || type == InputType::Url || type == Email) {
+    static_cast<EditWidget&>(*widget).Autocompletion().SetSource([object = object.get()](WideView typed) {
+      return GetSuggestions(object->GetDocument(), object->GetElement(), typed, nullptr);
+    });
+  }
   object->InstallWidget(std::move(widget), style);
   return object;
 }
