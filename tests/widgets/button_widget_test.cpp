@@ -1,0 +1,57 @@
+#include "widgets/forms/button_widget.h"
+
+#include "widgets/widget_screen.h"
+
+namespace torvi {
+namespace {
+
+/// Buttons are used the same way whether the skin draws them or plain shapes do.
+class ButtonTest : public WidgetScreenTest, public testing::WithParamInterface<bool> {
+ protected:
+  ButtonTest() : WidgetScreenTest(GetParam()) {}
+
+  ButtonWidget& Make(ButtonType type, int y) {
+    ButtonWidget& button = Add<ButtonWidget>({20, y, 120, 44}, type);
+    (void)button.SetText(u"Button");
+    button.SetListener(&log_);
+    return button;
+  }
+  Point Centre(const Widget& widget) { return widget.ToScreen(widget.GetBounds()).Center(); }
+
+  WidgetLog log_;
+};
+
+TEST_P(ButtonTest, ACheckBoxTogglesByTapAndBySpace) {
+  ButtonWidget& box = Make(ButtonType::Checkbox, 20);
+  const std::vector<Pixel> unchecked = Pixels();
+  Tap(Centre(box));
+  EXPECT_EQ(box.GetValue(), 1);
+  EXPECT_NE(Pixels(), unchecked) << "a checked box looks checked";
+  box.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Space));
+  EXPECT_EQ(box.GetValue(), 0);
+  EXPECT_NE(log_.Take().find("click"), std::string::npos);
+}
+
+TEST_P(ButtonTest, APushButtonClicksByTapAndByKeysButNotWhenThePointerLeavesFirst) {
+  ButtonWidget& push = Make(ButtonType::Push, 100);
+  Tap(Centre(push));
+  EXPECT_EQ(log_.Take(), "click ");
+  Drag(Centre(push), {400, 600});
+  EXPECT_EQ(log_.Take(), "");
+  push.SetFocus(FocusReason::Keyboard);
+  EXPECT_TRUE(Press(Key::Enter));
+  EXPECT_EQ(log_.Take(), "") << "the key holds the button down a moment first";
+  EXPECT_TRUE(push.LooksPressed());
+  clock_.Advance(150);
+  EXPECT_EQ(log_.Take(), "click ");
+  push.SetEnabled(false);
+  Tap(Centre(push));
+  EXPECT_EQ(log_.Take(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, ButtonTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Skinned" : "Plain"; });
+
+}  // namespace
+}  // namespace torvi
