@@ -1,10 +1,11 @@
-// Parses HTML of two sizes, and has xmllint parse the same for comparison. Run it from the release preset.
+// Parses HTML and XML of two sizes, and has xmllint parse the same for comparison. Run it from the release preset.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "document/parsed_document_test.h"
 
@@ -27,6 +28,21 @@ std::string MakePage(size_t size) {
   return page + "</body></html>";
 }
 
+/// A catalogue in XML with namespaces, attributes, references, CDATA, comments and instructions.
+std::string MakeXmlDocument(size_t size) {
+  std::string document =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE catalogue [<!ENTITY shop \"Corner &amp; Sons\">]>\n"
+      "<catalogue xmlns=\"urn:example:catalogue\" xmlns:p=\"urn:example:price\">\n";
+  for (int index = 0; document.size() < size; ++index) {
+    const std::string number = std::to_string(index);
+    document += "<item id=\"item" + number + "\" kind=\"odd\"><name lang='en'>Item " + number +
+                "</name>\n<description>Plain words, <em>stressed</em> ones &amp; a reference &#x2014; from &shop;, "
+                "in a paragraph of an ordinary length.</description>\n<p:price currency=\"EUR\">" +
+                number + ".50</p:price><![CDATA[raw <text> & more]]><!-- end --><?note kept?></item>\n";
+  }
+  return document + "</catalogue>\n";
+}
+
 double BestMilliseconds(const std::function<void()>& work) {
   std::chrono::duration<double, std::milli> best = std::chrono::hours(1);
   for (int run = 0; run < 7; ++run) {
@@ -40,8 +56,28 @@ double BestMilliseconds(const std::function<void()>& work) {
 class HtmlParserBench : public ParsedDocumentTest {
  protected:
   /// With decoding the text and freeing the tree, as xmllint's time is.
-  double MillisecondsToParse(const std::string& page) {
-    return BestMilliseconds([&] { EXPECT_TRUE(Parse(FromUtf8(page), kArrivalSize)->IsParsed()); });
+  double MillisecondsToParse(const std::string& page, DocumentSyntax syntax = DocumentSyntax::Html) {
+    return BestMilliseconds([&] {
+      LogicalDocument document(nullptr);
+      document.ForceSyntax(syntax);
+      const WideString decoded = FromUtf8(page);
+      for (WideView text = decoded; !text.empty(); text.remove_prefix(std::min(text.size(), kArrivalSize)))
+        document.LoadData(url_, text.substr(0, kArrivalSize), text.size() > kArrivalSize);
+      EXPECT_TRUE(document.IsParsed());
+      EXPECT_FALSE(document.CanReparseAsHtml()) << "the XML was refused";
+    });
+  }
+
+  /// The best time of `xmllint` over the text, or nothing when it did not run.
+  static std::optional<double> XmllintMilliseconds(const std::string& text, const std::string& options) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "parser_bench.input";
+    std::ofstream(file) << text;
+    int status = 0;
+    const double best =
+        BestMilliseconds([&] { status = std::system(("xmllint --noout " + options + file.string()).c_str()); });
+    std::filesystem::remove(file);
+    if (status != 0) return std::nullopt;
+    return best;
   }
 };
 
@@ -86,16 +122,27 @@ TEST_F(HtmlParserBench, TimeIsLinearForHostileMarkup) {
 
 TEST_F(HtmlParserBench, KeepsUpWithXmllint) {
   const std::string page = MakePage(4 * kMegabyte);
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "html_parser_bench.html";
-  std::ofstream(file) << page;
-  int status = 0;
-  const double theirs =
-      BestMilliseconds([&] { status = std::system(("xmllint --noout --html " + file.string()).c_str()); });
-  std::filesystem::remove(file);
-  if (status != 0) GTEST_SKIP() << "xmllint did not run";
+  const std::optional<double> theirs = XmllintMilliseconds(page, "--html ");
+  if (!theirs) GTEST_SKIP() << "xmllint did not run";
   const double ours = MillisecondsToParse(page);
-  std::printf("4 MB: %.1f ms, xmllint: %.1f ms\n", ours, theirs);
-  EXPECT_LT(ours, 1.5 * theirs);
+  std::printf("4 MB: %.1f ms, xmllint: %.1f ms\n", ours, *theirs);
+  EXPECT_LT(ours, 1.5 * *theirs);
+}
+
+TEST_F(HtmlParserBench, XmlTimeIsLinear) {
+  const double small = MillisecondsToParse(MakeXmlDocument(2 * kMegabyte), DocumentSyntax::Xml);
+  const double large = MillisecondsToParse(MakeXmlDocument(8 * kMegabyte), DocumentSyntax::Xml);
+  std::printf("XML 2 MB: %.1f ms, 8 MB: %.1f ms\n", small, large);
+  EXPECT_LT(large, 6 * small);
+}
+
+TEST_F(HtmlParserBench, XmlKeepsUpWithXmllint) {
+  const std::string document = MakeXmlDocument(4 * kMegabyte);
+  const std::optional<double> theirs = XmllintMilliseconds(document, "");
+  if (!theirs) GTEST_SKIP() << "xmllint did not run";
+  const double ours = MillisecondsToParse(document, DocumentSyntax::Xml);
+  std::printf("XML 4 MB: %.1f ms, xmllint: %.1f ms\n", ours, *theirs);
+  EXPECT_LT(ours, 1.5 * *theirs);
 }
 
 }  // namespace

@@ -45,12 +45,59 @@ TEST_F(ElementTest, ConvertsAttributes) {
 }
 
 TEST_F(ElementTest, AddressFollowsBaseAndChanges) {
-  Load("<base href='/other/' target=pane><a id=a href=' one\n.html '>");
-  const auto href = [&] { return DomGetAttribute(ById(u"a"), u"href", std::nullopt, UrlForm::Resolved); };
-  EXPECT_EQ(href(), u"http://example.com/other/one.html");
+  Load("<base href='/other/' target=pane><a id=a href=' one\n.html '><map><area id=b href=one.html></map>");
+  for (const WideView id : {u"a", u"b"}) {
+    HtmlElement& link = ById(id);
+    const auto href = [&] { return DomGetAttribute(link, u"href", std::nullopt, UrlForm::Resolved); };
+    EXPECT_EQ(href(), u"http://example.com/other/one.html");
+    EXPECT_EQ(link.GetLinkUrl(nullptr).UniName(), u"http://example.com/other/one.html");
+    DomSetAttribute(link, document_.get(), u"href", NamespaceIndex::None, u"two.html");
+    EXPECT_EQ(href(), u"http://example.com/other/two.html");
+    EXPECT_EQ(link.GetLinkUrl(nullptr).UniName(), u"http://example.com/other/two.html");
+  }
   EXPECT_EQ(ById(u"a").GetLinkTarget(), u"pane");
-  DomSetAttribute(ById(u"a"), document_.get(), u"href", NamespaceIndex::None, u"two.html");
-  EXPECT_EQ(href(), u"http://example.com/other/two.html");
+}
+
+TEST_F(ElementTest, KeepsAnyNumberOfAttributes) {
+  std::string markup;
+  for (int index = 0; index < 300; ++index) markup += " a" + std::to_string(index) + "='" + std::to_string(index) + "'";
+  for (const DocumentSyntax syntax : {DocumentSyntax::Html, DocumentSyntax::Xml}) {
+    document_ = Parse(FromUtf8("<p id='p'" + markup + "/>"), WideView::npos, syntax);
+    HtmlElement& element = syntax == DocumentSyntax::Html ? ById(u"p") : *document_->document_element();
+    // The HTML tokenizer keeps the first 245 of a tag; XML has no such limit.
+    const int parsed = syntax == DocumentSyntax::Html ? 244 : 300;
+    EXPECT_EQ(DomGetAttribute(element, FromUtf8("a" + std::to_string(parsed - 1)), std::nullopt),
+              FromUtf8(std::to_string(parsed - 1)));
+    EXPECT_FALSE(DomGetAttribute(element, FromUtf8("a" + std::to_string(parsed)), std::nullopt));
+    for (int index = 0; index < 300; ++index)
+      DomSetAttribute(element, document_.get(), FromUtf8("b" + std::to_string(index)), NamespaceIndex::None, u"b");
+    for (const char* name : {"id", "a0", "b0", "b299"})
+      EXPECT_TRUE(DomGetAttribute(element, FromUtf8(name), std::nullopt)) << name;
+  }
+}
+
+TEST_F(ElementTest, DeepTreesNeedNoDeepStack) {
+  constexpr int kDepth = 200'000;
+  Load("<div id=top></div>");
+  // Linked directly: each insertion for a script looks through the new parent's ancestors and the new subtree.
+  HtmlElement* parent = &ById(u"top");
+  for (int level = 0; level < kDepth; ++level) {
+    HtmlElement* const child = DomCreateElement(document_.get(), u"b", NamespaceIndex::Html).release();
+    child->Under(*parent);
+    parent = child;
+  }
+  DomCreateTextOrComment(document_.get(), ElementType::Text, u"x").release()->Under(*parent);
+  EXPECT_EQ(GetDomTextContent(ById(u"top")), u"x");
+  EXPECT_EQ(WriteMarkup(ById(u"top"), MarkupForm::Html, MarkupExtent::Content).size(), kDepth * 7 + 1);
+  EXPECT_EQ(WriteMarkup(ById(u"top"), MarkupForm::Xml, MarkupExtent::Content).size(), kDepth * 7 + 1);
+  const std::unique_ptr<HtmlElement> copy = DomCloneNode(document_.get(), ById(u"top"), true);
+  EXPECT_EQ(GetDomTextContent(*copy), u"x");
+
+  std::string deep;
+  for (int level = 0; level < kDepth; ++level) deep += "<b>";
+  for (int level = 0; level < kDepth; ++level) deep += "</b>";
+  document_ = Parse(FromUtf8(deep), WideView::npos, DocumentSyntax::Xml);
+  EXPECT_TRUE(document_->IsParsed());
 }
 
 TEST_F(ElementTest, IdsFollowTheTree) {

@@ -15,8 +15,10 @@ namespace torvi {
 /// Parses documents that are shown in no frame.
 class ParsedDocumentTest : public EngineTest {
  protected:
-  std::unique_ptr<LogicalDocument> Parse(WideView text, size_t piece = WideView::npos) const {
+  std::unique_ptr<LogicalDocument> Parse(WideView text, size_t piece = WideView::npos,
+                                         DocumentSyntax syntax = DocumentSyntax::Html) const {
     auto document = std::make_unique<LogicalDocument>(nullptr);
+    document->ForceSyntax(syntax);
     do {
       const WideView part = text.substr(0, piece);
       text.remove_prefix(part.size());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browsing/tabs/window_manager.h"
+#include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
@@ -54,6 +55,38 @@ TEST_F(PointerTest, HoverAndActiveStylesFollowThePointer) {
   ReleasePointer({5, 8});
   MovePointer({5, 150});
   EXPECT_EQ(PixelAt({400, 40}), 0x000000u);
+}
+
+TEST_F(PointerTest, AHoverRestylesOnlyTheElementsItAffects) {
+  std::string page = "<style>li:hover b { background: #f00 } li:hover + li i { background: #00f }</style><ul>";
+  for (int index = 0; index < 100; ++index) {
+    const std::string number = std::to_string(index);
+    page +=
+        "<li id=l" + number + "><b id=b" + number + ">&nbsp;&nbsp;</b> <i id=i" + number + ">&nbsp;&nbsp;</i> <u>u</u>";
+  }
+  Load(page + "</ul><p><span>more</span> text</p>");
+  const auto count_restyled = [&] {
+    int count = 0;
+    for (HtmlElement* node = Doc().GetLogicalDocument()->root(); node; node = node->Next())
+      count += node->IsElement() && !node->HasFlag(ElementFlag::StyleValid);
+    return count;
+  };
+  ASSERT_EQ(count_restyled(), 0);
+
+  // The hovered item and its next sibling, each with its three children.
+  Page().SetHoverElement(&ById("b5"));
+  EXPECT_EQ(count_restyled(), 8);
+  Settle();
+  EXPECT_EQ(PixelAt(CenterOf("b5")), 0xFF0000u);
+  EXPECT_EQ(PixelAt(CenterOf("i6")), 0x0000FFu);
+
+  // Both the item left and the one entered, with what follows each.
+  Page().SetHoverElement(&ById("i6"));
+  EXPECT_EQ(count_restyled(), 12);
+  Settle();
+  EXPECT_NE(PixelAt(CenterOf("b5")), 0xFF0000u);
+  EXPECT_EQ(PixelAt(CenterOf("b6")), 0xFF0000u);
+  EXPECT_EQ(PixelAt(CenterOf("i7")), 0x0000FFu);
 }
 
 TEST_F(PointerTest, AClickFollowsALinkButADragOverItDoesNot) {

@@ -5,6 +5,7 @@
 #include "foundation/files/file_object.h"
 #include "foundation/messages/message_handler.h"
 #include "support/engine/engine_test.h"
+#include "support/engine/loopback_server.h"
 #include "url/url_api.h"
 #include "xml/output/xml_markup.h"
 #include "xml/xml_content_handler.h"
@@ -64,6 +65,8 @@ TEST_F(XmlParserTest, GivesTheSameTokensHoweverTheTextIsCut) {
        "{u}<a xmlns=\"u\" xmlns:p=\"v\">{v}<p:b/><c xmlns=\"\"/></a>"},
       {u"<?xml version='1.1'?><a>\r\u0085\u2028</a>", "<?xml version=\"1.1\"?><a>\n\n</a>"},
       {u"<!DOCTYPE a SYSTEM 'unread.dtd'><a>&unknown;</a>", "<a></a>"},
+      {u"<a>&lt;b&gt;&amp;]]&gt;<![CDATA[]]]]><![CDATA[>]]></a>",
+       "<a>&lt;b>&amp;]]&gt;<![CDATA[]]]]><![CDATA[>]]></a>"},
       {u"<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.1//EN' 'x'><html>&nbsp;</html>",
        "{http://www.w3.org/1999/xhtml}<html xmlns=\"http://www.w3.org/1999/xhtml\">\u00A0</html>"},
   };
@@ -103,14 +106,31 @@ TEST_F(XmlParserTest, PlacesErrorsHoweverTheTextIsCut) {
   }
 }
 
-TEST_F(XmlParserTest, RefusesEntitiesThatExplode) {
-  WideString subset = u"<!DOCTYPE a [<!ENTITY e0 ''>";
-  for (int level = 1; level <= 40; ++level) {
-    const WideString reference = u"&e" + ToWideString(level - 1) + u';';
-    subset += Concat(u"<!ENTITY e", ToWideString(level), u" '", reference, reference, u"'>");
+TEST_F(XmlParserTest, RefusesEntitiesThatExplodeOrNestTooDeeply) {
+  // Each doubles the one before; and a chain in which each holds the next once.
+  for (const int references : {2, 1}) {
+    WideString subset = u"<!DOCTYPE a [<!ENTITY e0 'x'>";
+    for (int level = 1; level <= 100; ++level) {
+      const WideString reference = u"&e" + ToWideString(level - 1) + u';';
+      subset += Concat(u"<!ENTITY e", ToWideString(level), u" '", reference, references == 2 ? reference : u"", u"'>");
+    }
+    for (const char16_t* root : {u"]><a>&e100;</a>", u"]><a b='&e100;'/>"})
+      EXPECT_EQ(Parse(subset + root).error.value().code, ExpansionLimit) << references << ToUtf8(root);
+    EXPECT_FALSE(Parse(subset + u"]><a b='&e10;'>&e10;</a>").error) << references;
   }
-  for (const char16_t* root : {u"]><a>&e40;</a>", u"]><a b='&e40;'/>"})
-    EXPECT_EQ(Parse(subset + root).error.value().code, ExpansionLimit);
+}
+
+TEST_F(XmlParserTest, InsertedTokensReadAsTheyWereMade) {
+  Recorder tokens;
+  XmlParser parser(nullptr, nullptr, tokens, Url());
+  ASSERT_EQ(parser.Parse(u"<a>", true), STATUS_OK);
+  ASSERT_EQ(parser.InsertToken({.type = XmlToken::Type::Text, .text = u"<b/>&amp;]]>"}), STATUS_OK);
+  ASSERT_EQ(
+      parser.InsertToken({.type = XmlToken::Type::ProcessingInstruction, .name = {.local_part = u"p"}, .text = u"d"}),
+      STATUS_OK);
+  ASSERT_EQ(parser.Parse(u"</a>", false), STATUS_OK);
+  EXPECT_TRUE(parser.IsFinished());
+  EXPECT_EQ(tokens.markup, "<a>&lt;b/>&amp;amp;]]&gt;<?p d?></a>");
 }
 
 TEST_F(XmlParserTest, KeepsTextWhilePausedAndWorksInSlices) {
@@ -155,6 +175,25 @@ TEST_F(XmlParserTest, GivesANetworkDocumentNoLocalFile) {
   const WideString address = UrlApi::GetFileUrl(u"\\Temp\\secret.txt").UniName();
   ASSERT_EQ(parser.Parse(u"<!DOCTYPE a [<!ENTITY e SYSTEM '" + address + u"'>]><a>&e;</a>", false), STATUS_OK);
   EXPECT_EQ(tokens.markup, "<a></a>");
+}
+
+TEST_F(XmlParserTest, RefusesAnEntityThatIsRedirectedToAnotherServer) {
+  // The same server under another name counts as another server.
+  LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    const std::string port = exchange.Header("Host").substr(exchange.Header("Host").find(':'));
+    if (exchange.Path() == "/a.xml")
+      return exchange.Respond("<!DOCTYPE a [<!ENTITY near SYSTEM 'near'><!ENTITY far SYSTEM 'far'>]><a>&near;&far;</a>",
+                              "Content-Type: text/xml\r\n");
+    if (exchange.Path() == "/far")
+      return exchange.Respond("", "Location: http://localhost" + port + "/secret\r\n", "302 Found");
+    exchange.Respond(exchange.Path() == "/near" ? "near" : "secret", "Content-Type: text/plain\r\n");
+  });
+  Recorder tokens;
+  XmlParser parser(&tokens, MainMessageHandler(), tokens, UrlApi::GetUrlNarrow(server.Address("/a.xml")),
+                   {XmlParserConfig::ExternalEntities::Load});
+  ASSERT_EQ(parser.Load(Url()), STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return parser.IsFinished() || parser.IsFailed(); }, 10'000));
+  EXPECT_EQ(tokens.markup, "<a>near</a>");
 }
 
 TEST_F(XmlParserTest, AdapterFindsTheFragmentRootAndSkipsSubtrees) {
