@@ -78,6 +78,26 @@ TEST_F(MultipartResponseTest, EachPartReplacesTheOneBefore) {
   EXPECT_EQ(ReadUrlBytes(reader.url), "<p>three</p>");
 }
 
+TEST_F(MultipartResponseTest, FindsTheBoundaryHoweverItIsNamed) {
+  const struct {
+    std::string parameter;
+    std::string body;
+    std::string last_part;
+  } cases[] = {
+      {"; boundary=\"----=_Part\"", "------=_Part\r\n\r\nx\r\n------=_Part--\r\n", "x"},
+      {"; boundary=--frame", "preamble\r\n--frame\r\n\r\nx\r\n--frame--\r\n", "x"},
+      {"", "preamble\r\n--named\r\n\r\nx\r\n--named--\r\n", "x"},
+      // Nothing may follow the boundary on its line.
+      {"; boundary=b", "--b\r\n\r\nx\r\n--b  \r\ny\r\n--b--\r\n", "x\r\n--b  \r\ny"},
+  };
+  for (const auto& test : cases) {
+    LoopbackServer server([&](const Exchange& exchange) {
+      exchange.Respond(test.body, "Content-Type: multipart/x-mixed-replace" + test.parameter + "\r\n");
+    });
+    EXPECT_EQ(Fetch(server.Address()), test.last_part) << test.parameter << " " << test.body;
+  }
+}
+
 TEST_F(MultipartResponseTest, PartsOfMixedContentFillTheAddressesOfTheirOwnOrigin) {
   LoopbackServer server([](const Exchange& exchange) {
     const std::string path = exchange.Path();

@@ -37,9 +37,7 @@ MultipartResponseStorage::MultipartResponseStorage(UrlDataStorage& url_storage, 
                                                    std::string_view boundary)
     : url_storage_(url_storage),
       mixed_(TrimAsciiSpace(content_type.substr(0, content_type.find(';'))) == "multipart/mixed"),
-      boundary_(boundary) {
-  if (boundary_.starts_with("--")) boundary_.erase(0, 2);
-}
+      boundary_(boundary) {}
 
 MultipartResponseStorage::~MultipartResponseStorage() {
   IgnoreStatus(TrapFrame::Run([this] { AbandonNamedPart(); }));
@@ -80,6 +78,8 @@ Status MultipartResponseStorage::Parse(bool final) {
 MultipartResponseStorage::LineKind MultipartResponseStorage::KindOf(std::string_view text) {
   if (!text.starts_with("--")) return LineKind::Other;
   if (boundary_.empty() && scan_ == Scan::Preamble) boundary_ = text.substr(2);
+  // Some servers name the boundary together with the dashes that begin its lines.
+  if (scan_ == Scan::Preamble && boundary_.starts_with("--") && text == boundary_) boundary_.erase(0, 2);
   if (boundary_.empty() || text.substr(2, boundary_.size()) != boundary_) return LineKind::Other;
   const std::string_view rest = text.substr(2 + boundary_.size());
   return rest.empty() ? LineKind::Boundary : rest == "--" ? LineKind::Final : LineKind::Other;
