@@ -11,6 +11,9 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 LANGUAGE_FILE = ROOT / "data/locale/english.lng"
 HEADING = "[Translation]\n"
 DECLARATION = re.compile(r"constexpr\s+StringId\s+(\w+)\s*(?:=\s*StringId\s*)?\{\s*(0[xX][\dA-Fa-f']+|[\d']+)[uU]?\s*\}")
+# Enumerations whose numbers are also string ids, with the members that show no text.
+ENUMS_OF_STRING_IDS = {"src/url/url_errors.h": ("UrlError", {"None", "Silent"})}
+ENUMERATOR = re.compile(r"^\s*(\w+)\s*=\s*(0[xX][\dA-Fa-f']+|[\d']+)\s*,", re.MULTILINE)
 
 
 def signed(number):
@@ -47,6 +50,16 @@ def main():
             string_id = signed(int(number.replace("'", ""), 0))
             if string_id and string_id not in texts:
                 problems.append(f"{path.relative_to(ROOT)}: {name} has no text; add the line {string_id}=...")
+    for path, (enum, silent) in ENUMS_OF_STRING_IDS.items():
+        source = (ROOT / path).read_text(encoding="utf-8")
+        block = re.search(r"enum class " + enum + r"\b[^{]*\{(.*?)\};", source, re.DOTALL)
+        if not block:
+            problems.append(f"{path}: no enum class {enum}")
+            continue
+        for name, number in ENUMERATOR.findall(block[1]):
+            string_id = signed(int(number.replace("'", ""), 0))
+            if name not in silent and string_id not in texts:
+                problems.append(f"{path}: {enum}::{name} has no text; add the line {string_id}=...")
     sys.exit("\n".join(problems) or 0)
 
 
