@@ -46,6 +46,7 @@ constexpr Sample kSamples[] = {
     {"iso-2022-jp-1", "ISO-2022-JP-2", "森鷗外"},
     {"gbk", "GBK", kSimplified},
     {"gbk", "GBK", kTraditional},
+    {"gbk", "GBK", "巴黎的café, à la carte"},
     {"gb18030", "GB18030", kMixed},
     {"gb18030", "GB18030", kKorean},
     {"big5", "BIG5", kTraditional},
