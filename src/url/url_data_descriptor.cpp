@@ -1,6 +1,7 @@
 #include "url/url_data_descriptor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/message_handler.h"
@@ -140,6 +141,13 @@ void UrlDataDescriptor::FillWithText() {
     if (written > 0 && std::exchange(at_text_start_, false) && room[0] == kByteOrderMark) start_ += sizeof(char16_t);
     end_ += written * sizeof(char16_t);
   }
+  // The end of the data ends a character that it cut short.
+  if (!data_->IsFinished() || !undecoded_.empty() || read_offset_ < data_->Size()) return;
+  const WideString rest = decoder_->Finish();
+  const size_t bytes = rest.size() * sizeof(char16_t);
+  if (buffer_.size() - end_ < bytes) GrowBuffer(end_ + bytes);
+  std::memcpy(buffer_.data() + end_, rest.data(), bytes);
+  end_ += bytes;
 }
 
 size_t UrlDataRetrieveStatus(UrlDataDescriptor& descriptor, bool& more) {

@@ -21,6 +21,7 @@ ExitCode Convert(Arguments arguments) {
   while (const size_t count = std::fread(block.data(), 1, block.size(), stdin))
     decoder->Append({block.data(), count}, text);
   if (std::ferror(stdin)) return Refuse("cannot read the input");
+  text += decoder->Finish();
 
   const NarrowString bytes = encoder->Encode(text);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;

@@ -232,11 +232,26 @@ TEST_F(Converters, BadBytesAreReplacedAndNeverSwallowMarkup) {
       {"utf-7", "a\x80+AGE\x80", u"a\uFFFDa\uFFFD"},
       {"utf-8", "\xC0\x80 \xED\xA0\x80 \xE0\x80\x80 \xFF padding", u"\uFFFD \uFFFD \uFFFD \uFFFD padding"},
       {"utf-32le", "\0\0\x11\0\0\xD8\0\0"sv, u"\uFFFD\uFFFD"},
+      // The text ends inside a sequence.
+      {"utf-8", "a\xE3\x81", u"a\uFFFD"},
+      {"utf-16le", "a\0b"sv, u"a\uFFFD"},
+      {"shift_jis", "a\x82", u"a\uFFFD"},
+      {"euc-jp", "a\x8F\xB0", u"a\uFFFD"},
+      {"iso-2022-jp", "\x1B$B\x30", u"\uFFFD"},
+      {"iso-2022-jp", "a\x1B$", u"a\uFFFD"},
+      {"gb18030", "\x81\x30\x81", u"\uFFFD"},
+      {"big5", "a\xA4", u"a\uFFFD"},
+      {"euc-tw", "\x8E\xA2", u"\uFFFD"},
+      {"hz-gb-2312", "~{\x52", u"\uFFFD"},
+      {"iso-2022-kr", "\x1B$)C\x0E\x21", u"\uFFFD"},
   };
   for (const auto& [charset, bytes, text] : kCases) {
     const auto decoder = CreateCharsetDecoder(charset);
     EXPECT_EQ(ToUtf8(decoder->Decode(bytes)), ToUtf8(text)) << charset;
     EXPECT_GT(decoder->GetInvalidCount(), 0) << charset;
+    WideString streamed;
+    for (const char& byte : bytes) decoder->Append({&byte, 1}, streamed);
+    EXPECT_EQ(ToUtf8(streamed + decoder->Finish()), ToUtf8(text)) << charset;
   }
 }
 

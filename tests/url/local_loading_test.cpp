@@ -73,6 +73,15 @@ TEST_F(LocalLoadingTest, ChoosesTheCharsetByRank) {
   EXPECT_EQ(ReadUrlText(Load("data:text/plain;charset=koi8-r,%C1")), u"а");
 }
 
+TEST_F(LocalLoadingTest, ACharacterCutShortAtTheEndBecomesAReplacement) {
+  EXPECT_EQ(ReadUrlText(Load("data:text/plain;charset=utf-8,a%E2%82")), u"a\uFFFD");
+  EXPECT_EQ(ReadUrlText(Load("data:text/plain;charset=shift_jis,a%82")), u"a\uFFFD");
+  Consumer consumer(LoadFile(u"cut.txt", "\xEF\xBB\xBF" + std::string(100'000, 'a') + "\xF0\x9F\x98"));
+  RunDueMessages();
+  EXPECT_FALSE(consumer.more);
+  EXPECT_TRUE(consumer.text == WideString(100'000, u'a') + u"\uFFFD");
+}
+
 TEST_F(LocalLoadingTest, TellsTheTypeByExtensionThenByContent) {
   EXPECT_EQ(LoadFile(u"a.SVG", "x").GetContentType(), ContentType::Svg);
   EXPECT_EQ(LoadFile(u"image", "GIF89a").GetContentType(), ContentType::Gif);

@@ -35,10 +35,18 @@ ConvertResult CharDecoder::Convert(std::string_view source, std::span<char16_t> 
 
 void CharDecoder::Append(std::string_view source, WideString& text) { ConvertAll(*this, source, text); }
 
+WideString CharDecoder::Finish() {
+  if (HoldsPartialSequence()) EmitInvalid();
+  ResetState();
+  WideString text;
+  for (char16_t unit; spill_.DrainInto({&unit, 1}) != 0;) text += unit;
+  return text;
+}
+
 WideString CharDecoder::Decode(std::string_view source) {
   WideString text;
   Append(source, text);
-  return text;
+  return text + Finish();
 }
 
 void CharDecoder::Reset() {

@@ -68,6 +68,10 @@ class CharDecoder : public CharConverter {
   virtual ConvertResult Convert(std::string_view source, std::span<char16_t> destination);
   /// Converts all of `source` and appends the text.
   void Append(std::string_view source, WideString& text);
+  /// Ends the stream: a sequence that the input cut short becomes U+FFFD. Returns what that adds; the next stream
+  /// starts in the initial state.
+  WideString Finish();
+  /// Converts a complete text.
   WideString Decode(std::string_view source);
   void Reset() final;
 
@@ -77,6 +81,8 @@ class CharDecoder : public CharConverter {
   /// Takes one byte and emits what it completes.
   virtual void DecodeByte(uint8_t byte) = 0;
   virtual void ResetState() {}
+  /// Whether bytes of a sequence that is not complete yet are held.
+  virtual bool HoldsPartialSequence() const { return false; }
 
   void Emit(char32_t character);
   void EmitInvalid();

@@ -28,6 +28,7 @@ class DoubleByteDecoder final : public MultiByteDecoder {
   }
 
   void ResetState() override { lead_ = 0; }
+  bool HoldsPartialSequence() const override { return lead_ != 0; }
 
   EncodingTable table_;
   uint8_t first_lead_;
@@ -67,6 +68,7 @@ class Big5HkscsDecoder final : public MultiByteDecoder {
   }
 
   void ResetState() override { lead_ = 0; }
+  bool HoldsPartialSequence() const override { return lead_ != 0; }
 
   EncodingTable big5_ = RequireTable("big5-table");
   EncodingTable replacements_ = RequireTable("hkscs-compat");
@@ -111,6 +113,7 @@ class GbkDecoder final : public MultiByteDecoder {
   }
 
   void ResetState() override { held_ = 0; }
+  bool HoldsPartialSequence() const override { return held_ > 0; }
 
   EncodingTable table_ = RequireTable("gbk-table");
   EncodingTable ranges_;
@@ -147,6 +150,7 @@ class EucTwDecoder final : public MultiByteDecoder {
   }
 
   void ResetState() override { state_ = State::Start; }
+  bool HoldsPartialSequence() const override { return state_ != State::Start; }
 
   EncodingTable table_ = RequireTable("cns11643-table");
   State state_ = State::Start;
@@ -188,6 +192,7 @@ class HzDecoder final : public MultiByteDecoder {
   }
 
   void ResetState() override { saved_ = in_gb_ = false; }
+  bool HoldsPartialSequence() const override { return saved_ == '~' || IsGraphicByte(saved_); }
 
   EncodingTable table_ = RequireTable("gbk-table");
   uint8_t saved_ = 0;
@@ -263,6 +268,9 @@ class Iso2022CnDecoder final : public MultiByteDecoder {
   }
 
   void ResetState() override { state_ = {}; }
+  bool HoldsPartialSequence() const override {
+    return state_.row != 0 || state_.single_shift || !state_.escape.empty();
+  }
 
   EncodingTable gbk_;
   EncodingTable cns_;

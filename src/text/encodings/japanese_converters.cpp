@@ -39,6 +39,7 @@ class ShiftJisDecoder final : public MultiByteDecoder {
   }
 
   void ResetState() override { lead_ = 0; }
+  bool HoldsPartialSequence() const override { return lead_ != 0; }
 
   EncodingTable jis0201_ = RequireTable("jis-0201");
   EncodingTable jis0208_ = RequireTable("jis-0208");
@@ -69,6 +70,7 @@ class EucJpDecoder final : public MultiByteDecoder {
   }
 
   void ResetState() override { lead_ = supplementary_ = false; }
+  bool HoldsPartialSequence() const override { return lead_ != 0; }
 
   EncodingTable jis0201_ = RequireTable("jis-0201");
   EncodingTable jis0208_ = RequireTable("jis-0208");
@@ -135,6 +137,7 @@ class Iso2022JpDecoder final : public MultiByteDecoder {
     set_ = JisSet::Ascii;
     row_ = in_escape_ = false;
   }
+  bool HoldsPartialSequence() const override { return row_ != 0 || in_escape_; }
 
   EncodingTable jis0201_ = RequireTable("jis-0201");
   EncodingTable jis0208_ = RequireTable("jis-0208");

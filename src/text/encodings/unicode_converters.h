@@ -16,6 +16,7 @@ class Utf8Decoder final : public CharDecoder {
  private:
   void DecodeByte(uint8_t byte) override;
   void ResetState() override { missing_ = 0; }
+  bool HoldsPartialSequence() const override { return missing_ > 0; }
 
   int missing_ = 0;
   int length_ = 0;
@@ -42,6 +43,7 @@ class WideUnitDecoder final : public CharDecoder {
  private:
   void DecodeByte(uint8_t byte) override;
   void ResetState() override;
+  bool HoldsPartialSequence() const override { return !partial_unit_.empty(); }
 
   const size_t unit_size_;
   const std::optional<ByteOrder> declared_order_;
