@@ -2,6 +2,7 @@
 
 #include "foundation/core/engine_module.h"
 #include "security/certificates/authority_store.h"
+#include "security/stores/security_options.h"
 
 namespace torvi {
 
@@ -13,6 +14,7 @@ class SecurityModule final : public EngineModule {
 
  private:
   AuthorityStore authorities_;
+  SecurityOptions options_;
 };
 
 }  // namespace torvi

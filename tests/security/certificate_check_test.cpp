@@ -201,10 +201,10 @@ TEST_F(CertificateCheckTest, TheAuthorityFileKeepsTheUsersChoices) {
   EXPECT_FALSE(Load(server.Address("127.0.0.1", "/page.html")).IsLoaded());
   EXPECT_THAT(user_.questions, IsEmpty());
 
-  // A file that cannot be read is never rewritten.
+  // A file that cannot be read is kept aside, never rewritten; the built-in roots serve in its place.
   Restart([&] { device_.WriteFile(u"vycacrt6.dat", "not a data file", Folder::Home); });
   EXPECT_EQ(AuthorityStore::Get().Entries().size(), built_in);
-  EXPECT_EQ(device_.ReadFile(u"vycacrt6.dat", Folder::Home), "not a data file");
+  EXPECT_EQ(device_.ReadFile(u"vycacrt6.dat.unread", Folder::Home), "not a data file");
 }
 
 }  // namespace

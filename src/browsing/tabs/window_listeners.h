@@ -209,6 +209,12 @@ struct CertificateQuestion {
   bool may_remember = false;
 };
 
+/// A question for the master password.
+struct PasswordQuestion {
+  WideString title;
+  WideString message;
+};
+
 /// Puts the secure layer's questions to the user. The commander is null for a connection that belongs to no window.
 /// The base class is the default listener.
 class CertificateListener {
@@ -218,9 +224,12 @@ class CertificateListener {
                                      std::function<void(CertificateAnswer)> reply) {
     reply(CertificateAnswer::Reject);
   }
-  virtual void OnPasswordRequired(WindowCommander*, std::function<void(std::optional<WideString>)> reply) {
+  virtual void OnPasswordRequired(WindowCommander*, const PasswordQuestion&,
+                                  std::function<void(std::optional<WideString>)> reply) {
     reply(std::nullopt);
   }
+  /// The same question, waiting for the answer. None when the user cancels or cannot be asked while the caller waits.
+  virtual std::optional<WideString> AskPasswordNow(WindowCommander*, const PasswordQuestion&) { return std::nullopt; }
 };
 
 /// Takes what the browser's own pages ask of the user interface by script. The base class is the default listener.

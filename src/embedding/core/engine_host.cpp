@@ -6,6 +6,7 @@
 #include "embedding/core/zupo_instance.h"
 #include "embedding/screens/screen_entry.h"
 #include "embedding/tabs/window_entry.h"
+#include "foundation/bytes.h"
 #include "prefs/collections/doc_prefs.h"
 #include "url/url_errors.h"
 
@@ -168,11 +169,26 @@ void EngineHost::OnCertificateQuestion(WindowCommander* commander, const Certifi
       });
 }
 
-void EngineHost::OnPasswordRequired(WindowCommander* commander, std::function<void(std::optional<WideString>)> reply) {
+void EngineHost::OnPasswordRequired(WindowCommander* commander, const PasswordQuestion& question,
+                                    std::function<void(std::optional<WideString>)> reply) {
   instance_.ShowDialog(
       instance_.HandleOf(commander),
-      {.kind = ZupoDialogKind::Password, .origin = commander ? commander->GetCurrentUrlName() : u""},
+      {.kind = ZupoDialogKind::Password,
+       .title = question.title,
+       .message = question.message,
+       .origin = commander ? commander->GetCurrentUrlName() : u""},
       [reply](const UserAnswer& user) { reply(user.IsOk() ? std::optional(user.text) : std::nullopt); });
+}
+
+std::optional<WideString> EngineHost::AskPasswordNow(WindowCommander* commander, const PasswordQuestion& question) {
+  if (!CoreThread::Get().CanWaitForUser()) return std::nullopt;
+  const auto answer = std::make_shared<std::optional<std::optional<WideString>>>();
+  OnPasswordRequired(commander, question,
+                     [answer](std::optional<WideString> password) { *answer = std::move(password); });
+  CoreThread::Get().WaitForUser([&] { return answer->has_value(); });
+  std::optional<WideString> password = answer->value_or(std::nullopt);
+  if (answer->has_value() && answer->value()) Wipe(*answer->value());
+  return password;
 }
 
 void EngineHost::ReportStatusToUi(Status status) {

@@ -58,7 +58,9 @@ class EngineHost final : public DisplayHost,
 
   void OnCertificateQuestion(WindowCommander* commander, const CertificateQuestion& question,
                              std::function<void(CertificateAnswer)> reply) override;
-  void OnPasswordRequired(WindowCommander* commander, std::function<void(std::optional<WideString>)> reply) override;
+  void OnPasswordRequired(WindowCommander* commander, const PasswordQuestion& question,
+                          std::function<void(std::optional<WideString>)> reply) override;
+  std::optional<WideString> AskPasswordNow(WindowCommander* commander, const PasswordQuestion& question) override;
   bool OnAuthenticationRequired(const DialogRequest& request) override { return AskForCredentials({}, request); }
 
   void ReportStatusToUi(Status status) override;

@@ -7,10 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "foundation/files/file_object.h"
-#include "foundation/files/safe_write_file.h"
-#include "foundation/streams/data_file.h"
-#include "security/certificates/certificate_handler.h"
 #include "security/crypto/crypto_library.h"
 
 namespace torvi {
@@ -22,28 +18,18 @@ struct BuiltInRoot {
   uint32_t length;
   uint32_t warn;
   uint32_t deny;
+  /// The row replaces a stored authority of the same subject and key.
   uint32_t may_replace;
-  uint32_t keep_stored_words;
+  /// On replacing, the row's warn and deny words win over the stored ones.
+  uint32_t keep_row_words;
   const char* name;
   uint32_t added_in_version;
 };
 
 #include "security/builtin_roots.inc"
 
-constexpr WideView kAuthorityFile = u"vycacrt6.dat";
-constexpr uint32_t kApplicationVersion = 0x05050030;
-constexpr uint32_t kOldestReadableVersion = 0x05050000;
-constexpr uint8_t kTagWidth = 1;
-constexpr uint8_t kLengthWidth = 4;
-constexpr uint32_t kAuthorityRecord = 2;
-constexpr uint32_t kFormatField = 32;
-constexpr uint32_t kNameField = 33;
-constexpr uint32_t kSubjectField = 34;
-constexpr uint32_t kCertificateField = 35;
-constexpr uint32_t kWarnFlag = 0x80000030;
-constexpr uint32_t kDenyFlag = 0x80000031;
-constexpr uint32_t kBuiltInFlag = 0x80000032;
-constexpr uint32_t kRsaFormat = 1;
+/// Stored files of these versions predate the table's versions and take every row.
+constexpr uint32_t kEarlyStoreVersion = 0x05000000;
 
 using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
 
@@ -52,25 +38,8 @@ Certificate Decode(ByteView der) {
   return Certificate(d2i_X509(nullptr, &position, static_cast<long>(der.size())), X509_free);
 }
 
-ByteVector SubjectDer(X509* certificate) {
-  unsigned char* der = nullptr;
-  const int length = i2d_X509_NAME(X509_get_subject_name(certificate), &der);
-  ByteVector bytes = length > 0 ? ByteVector(der, der + length) : ByteVector();
-  OPENSSL_free(der);
-  return bytes;
-}
-
-std::vector<AuthorityEntry> BuiltInEntries() {
-  std::vector<AuthorityEntry> entries;
-  for (const BuiltInRoot& row : kBuiltInRoots) {
-    if (!row.certificate) break;
-    entries.push_back({.certificate = ByteVector(row.certificate, row.certificate + row.length),
-                       .name = row.name ? row.name : "",
-                       .warn = row.warn != 0,
-                       .deny = row.deny != 0,
-                       .built_in = true});
-  }
-  return entries;
+bool SamePublicKey(X509* first, X509* second) {
+  return EVP_PKEY_eq(X509_get0_pubkey(first), X509_get0_pubkey(second)) == 1;
 }
 
 }  // namespace
@@ -82,60 +51,60 @@ AuthorityStore::~AuthorityStore() {
 void AuthorityStore::Load() {
   if (loaded_) return;
   loaded_ = true;
-  FileObject file(kAuthorityFile, Folder::Home);
-  if (!file.Exists()) {
-    // A new profile starts from the built-in roots.
-    entries_ = BuiltInEntries();
-    IgnoreStatus(Save());
+  EnsureCryptoLibrary();
+  const StoreFileState state = authorities_.Load();
+  intermediates_.Load();
+  if (state == StoreFileState::Locked) {
+    // A file that cannot be read stays as it is, never written over: the built-in roots serve this run.
+    MergeBuiltInRoots(0);
     return;
   }
-  std::vector<AuthorityEntry> entries;
-  const Status status = TrapFrame::Run([&] {
-    RaiseIfError(file.Open(FILE_READ));
-    DataFile data(file);
-    data.ReadHeader();
-    const uint32_t version = data.ApplicationVersion() & ~0xFFu;
-    const bool ours = data.Layout().tag_width == kTagWidth && data.Layout().length_width == kLengthWidth;
-    if (!ours || version < kOldestReadableVersion || version > kApplicationVersion)
-      RaiseError(STATUS_DATA_FILE_BAD_HEADER);
-    while (auto record = data.ReadRecord()) {
-      if (record->Tag() != kAuthorityRecord) continue;
-      record->ReadChildren();
-      const ByteView der = record->GetBytesField(kCertificateField);
-      if (!Decode(der)) continue;
-      entries.push_back({.certificate = ByteVector(der.begin(), der.end()),
-                         .name = record->GetStringField(kNameField),
-                         .warn = record->HasField(kWarnFlag),
-                         .deny = record->HasField(kDenyFlag),
-                         .built_in = record->HasField(kBuiltInFlag)});
-    }
-  });
-  // A file that exists but cannot be read is left as it is, never rewritten empty: the built-in roots serve
-  // this run.
-  entries_ = IsOk(status) ? std::move(entries) : BuiltInEntries();
+  const uint32_t version = state == StoreFileState::Read ? authorities_.FileVersion() : 0;
+  if (version >= kStoreFileVersion) return;
+  MergeBuiltInRoots(version);
+  IgnoreStatus(authorities_.Save());
+  IgnoreStatus(intermediates_.Save());
 }
 
-Status AuthorityStore::Save() const {
-  return TrapFrame::Run([&] {
-    SafeWriteFile file(kAuthorityFile, Folder::Home);
-    RaiseIfError(file.Open(FILE_WRITE | FILE_DENY_WRITE | FILE_BUFFERED));
-    DataFile data(file);
-    data.WriteHeader(kApplicationVersion, kTagWidth, kLengthWidth);
-    for (const AuthorityEntry& entry : entries_) {
-      const Certificate certificate = Decode(entry.certificate);
-      if (!certificate) continue;
-      DataFileRecord record = data.CreateRecord(kAuthorityRecord);
-      record.WriteIntField(kFormatField, kRsaFormat);
-      record.WriteStringField(kNameField, entry.name);
-      record.WriteBytesField(kSubjectField, SubjectDer(certificate.get()));
-      record.WriteBytesField(kCertificateField, entry.certificate);
-      if (entry.warn) record.WriteFlagField(kWarnFlag);
-      if (entry.deny) record.WriteFlagField(kDenyFlag);
-      if (entry.built_in) record.WriteFlagField(kBuiltInFlag);
-      data.WriteRecord(record);
+void AuthorityStore::MergeBuiltInRoots(uint32_t stored_version) {
+  ClearCryptoErrors();
+  for (const BuiltInRoot& row : kBuiltInRoots) {
+    if (!row.certificate) break;
+    const bool takes_every_row = stored_version == 0 || stored_version == kEarlyStoreVersion;
+    if (!takes_every_row && stored_version >= row.added_in_version) continue;
+    const ByteView der(row.certificate, row.length);
+    const Certificate certificate = Decode(der);
+    std::optional<SslCertificateEntry> entry = MakeCertificateEntry(der);
+    if (!certificate || !entry) continue;
+    entry->warn = row.warn != 0;
+    entry->deny = row.deny != 0;
+    entry->built_in = true;
+    if (row.name) entry->name = FromUtf8(row.name);
+    const bool authority = X509_check_ca(certificate.get()) != 0;
+    std::vector<SslCertificateEntry>& list = (authority ? authorities_ : intermediates_).Entries();
+    const auto same = std::ranges::find(list, entry->certificate, &SslCertificateEntry::certificate);
+    if (same != list.end()) {
+      same->built_in = true;
+      continue;
     }
-    return data.Close();
-  });
+    // A renewed root takes the place of the stored one of the same subject and key where the table says so;
+    // otherwise both are kept, as two authorities may share a subject.
+    const auto stored = std::ranges::find_if(list, [&](const SslCertificateEntry& each) {
+      if (each.subject != entry->subject) return false;
+      const Certificate old = Decode(each.certificate);
+      return old && SamePublicKey(old.get(), certificate.get());
+    });
+    if (stored == list.end() || !row.may_replace) {
+      list.push_back(std::move(*entry));
+      continue;
+    }
+    if (!row.keep_row_words) {
+      entry->warn = stored->warn;
+      entry->deny = stored->deny;
+    }
+    *stored = std::move(*entry);
+  }
+  ClearCryptoErrors();
 }
 
 void AuthorityStore::Rebuild() {
@@ -147,7 +116,9 @@ void AuthorityStore::Rebuild() {
   const auto add = [this](ByteView der) {
     if (const Certificate certificate = Decode(der)) X509_STORE_add_cert(store_, certificate.get());
   };
-  for (const AuthorityEntry& entry : entries_)
+  for (const SslCertificateEntry& entry : authorities_.Entries())
+    if (!entry.deny) add(entry.certificate);
+  for (const SslCertificateEntry& entry : intermediates_.Entries())
     if (!entry.deny) add(entry.certificate);
   for (const ByteVector& der : session_roots_) add(der);
   ClearCryptoErrors();
@@ -159,14 +130,19 @@ x509_store_st* AuthorityStore::Store() {
   return store_;
 }
 
-const std::vector<AuthorityEntry>& AuthorityStore::Entries() {
+const std::vector<SslCertificateEntry>& AuthorityStore::Entries() {
   Load();
-  return entries_;
+  return authorities_.Entries();
 }
 
-const AuthorityEntry* AuthorityStore::EntryFor(X509* certificate) {
+const std::vector<SslCertificateEntry>& AuthorityStore::Intermediates() {
   Load();
-  for (const AuthorityEntry& entry : entries_) {
+  return intermediates_.Entries();
+}
+
+const SslCertificateEntry* AuthorityStore::EntryFor(X509* certificate) {
+  Load();
+  for (const SslCertificateEntry& entry : authorities_.Entries()) {
     const Certificate authority = Decode(entry.certificate);
     if (!authority) continue;
     if (X509_cmp(authority.get(), certificate) == 0 || X509_check_issued(authority.get(), certificate) == X509_V_OK)
@@ -176,10 +152,10 @@ const AuthorityEntry* AuthorityStore::EntryFor(X509* certificate) {
   return nullptr;
 }
 
-Status AuthorityStore::Replace(std::vector<AuthorityEntry> entries) {
+Status AuthorityStore::Replace(std::vector<SslCertificateEntry> entries) {
   Load();
-  entries_ = std::move(entries);
-  const Status status = Save();
+  authorities_.Entries() = std::move(entries);
+  const Status status = authorities_.Save();
   if (store_) Rebuild();
   return status;
 }
@@ -192,12 +168,12 @@ bool AuthorityStore::Add(ByteView der) {
 }
 
 Status AuthorityStore::AddFromFile(const NarrowString& path) {
-  const std::vector<ByteVector> certificates = ReadCertificateFile(path);
+  const std::vector<ByteVector> certificates = ReadCertificatesFromFile(path);
   for (const ByteVector& der : certificates) Add(der);
   return certificates.empty() ? STATUS_NOT_FOUND : STATUS_OK;
 }
 
-std::vector<ByteVector> ReadCertificateFile(const NarrowString& path) {
+std::vector<ByteVector> ReadCertificatesFromFile(const NarrowString& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {};
   const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

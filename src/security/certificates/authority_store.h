@@ -7,25 +7,15 @@
 #include "foundation/singleton.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
+#include "security/stores/certificate_store.h"
 
 struct x509_store_st;
 struct x509_st;
 
 namespace torvi {
 
-/// One certificate authority of the store, with the user's choices about it.
-struct AuthorityEntry {
-  ByteVector certificate;
-  NarrowString name;
-  /// The user is warned about the sites it certifies.
-  bool warn = false;
-  /// The sites it certifies are refused.
-  bool deny = false;
-  bool built_in = false;
-};
-
-/// The certificate authorities that the browser trusts: the built-in roots merged into the user's CA file
-/// "vycacrt6.dat", and those added while it runs. The security module owns it.
+/// The certificate authorities that the browser trusts: the built-in roots merged into the user's authority file,
+/// the intermediate authorities beside them, and those added while it runs. The security module owns it.
 class AuthorityStore final : public Singleton<AuthorityStore> {
  public:
   AuthorityStore() = default;
@@ -39,20 +29,22 @@ class AuthorityStore final : public Singleton<AuthorityStore> {
   /// The authorities whose sites are not refused, for chain verification; loaded the first time.
   x509_store_st* Store();
   /// The entry of `certificate`, or of the authority that issued it, when it is in the store.
-  const AuthorityEntry* EntryFor(x509_st* certificate);
+  const SslCertificateEntry* EntryFor(x509_st* certificate);
 
-  /// The stored entries, built-in ones included.
-  const std::vector<AuthorityEntry>& Entries();
-  /// Replaces the entries and writes the CA file aside, then over the old one.
-  Status Replace(std::vector<AuthorityEntry> entries);
+  /// The stored authorities, built-in ones included.
+  const std::vector<SslCertificateEntry>& Entries();
+  const std::vector<SslCertificateEntry>& Intermediates();
+  /// Replaces the authorities and writes the file aside, then over the old one.
+  Status Replace(std::vector<SslCertificateEntry> entries);
 
  private:
   void Load();
-  Status Save() const;
+  void MergeBuiltInRoots(uint32_t stored_version);
   void Rebuild();
 
   bool loaded_ = false;
-  std::vector<AuthorityEntry> entries_;
+  CertificateStore authorities_{CertificateCategory::Authority};
+  CertificateStore intermediates_{CertificateCategory::Intermediate};
   /// Added for this run only.
   std::vector<ByteVector> session_roots_;
   x509_store_st* store_ = nullptr;
@@ -61,6 +53,6 @@ class AuthorityStore final : public Singleton<AuthorityStore> {
 /// The DER of the built-in roots, in table order.
 std::vector<ByteView> BuiltInRootCertificates();
 /// Every certificate of a PEM or DER file; empty when none reads.
-std::vector<ByteVector> ReadCertificateFile(const NarrowString& path);
+std::vector<ByteVector> ReadCertificatesFromFile(const NarrowString& path);
 
 }  // namespace torvi

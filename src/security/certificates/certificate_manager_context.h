@@ -6,18 +6,23 @@
 
 #include "browsing/tabs/window_listeners.h"
 #include "foundation/status.h"
-#include "security/certificates/authority_store.h"
+#include "security/stores/certificate_store.h"
 
 namespace torvi {
 
-/// An editable copy of one certificate store. Its changes take effect only with Commit.
+class WindowCommander;
+
+/// An editable copy of one certificate store, for the certificate manager. Its changes take effect only with
+/// Commit.
 class CertificateManagerContext {
  public:
   enum class Store { Personal, Authorities };
 
   struct Item {
     CertificateSummary summary;
-    bool allow = true;
+    /// Of an authority: the sites it certifies are not refused, or the user is warned about them. A personal
+    /// certificate has neither.
+    bool allow = false;
     bool warn = false;
   };
 
@@ -26,22 +31,28 @@ class CertificateManagerContext {
 
   int GetCount() const;
   std::optional<Item> GetItem(int index) const;
+  /// Authorities only.
   void SetFlags(int index, bool warn, bool allow);
   bool Delete(int index);
-  /// Reads PEM or DER certificates into the authorities; personal certificates need their keys, which are not
-  /// taken, so that store refuses.
-  Status Import(WideView path);
+  /// Authorities: the PEM or DER certificates of the file. Personal certificates: a PKCS #12 file, or PEM with
+  /// certificates and their unencrypted keys; the keys are sealed under the master password, which is asked for
+  /// (or chosen, when there is none) through `commander`'s listener. STATUS_NOT_FOUND when the file holds nothing
+  /// to import, STATUS_ACCESS_DENIED when the master password was not given.
+  Status Import(WideView path, WindowCommander* commander = nullptr);
   Status Commit();
 
  private:
   struct Entry {
-    AuthorityEntry authority;
+    SslCertificateEntry certificate;
     bool deleted = false;
   };
 
   explicit CertificateManagerContext(Store store) : store_(store) {}
   const Entry* At(int index) const;
   Entry* At(int index) { return const_cast<Entry*>(std::as_const(*this).At(index)); }
+  bool Holds(ByteView certificate) const;
+  Status ImportAuthorities(const NarrowString& path);
+  Status ImportPersonal(const NarrowString& path, WindowCommander* commander);
 
   Store store_;
   std::vector<Entry> entries_;

@@ -768,7 +768,7 @@ void SslConnection::EvaluateServerCertificate() {
   if (const std::vector<ByteVector>& verified = certificates_->VerifiedChain(); !verified.empty()) {
     const uint8_t* position = verified.back().data();
     X509* top = d2i_X509(nullptr, &position, static_cast<long>(verified.back().size()));
-    const AuthorityEntry* authority = top ? AuthorityStore::Get().EntryFor(top) : nullptr;
+    const SslCertificateEntry* authority = top ? AuthorityStore::Get().EntryFor(top) : nullptr;
     const WideString name = CertificateDisplayName(top, false);
     X509_free(top);
     if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::CertificateUnknown);

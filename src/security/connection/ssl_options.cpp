@@ -2,17 +2,26 @@
 
 #include "prefs/collections/network_prefs.h"
 #include "security/connection/ssl_connection.h"
+#include "security/stores/security_options.h"
 
 namespace torvi {
 
 SslOptions SslOptions::Current() {
   const NetworkPrefs& prefs = NetworkPrefs::Get();
-  return {.ssl2 = prefs.Boolean(NetworkPref::EnableSslV2),
-          .ssl3 = prefs.Boolean(NetworkPref::EnableSslV3),
-          .tls10 = prefs.Boolean(NetworkPref::EnableTlsV10),
-          .tls11 = prefs.Boolean(NetworkPref::EnableTlsV11),
-          .suites = DefaultOfferedSuites(),
-          .ssl2_suites = DefaultSsl2Suites()};
+  SslOptions options{.ssl2 = prefs.Boolean(NetworkPref::EnableSslV2),
+                     .ssl3 = prefs.Boolean(NetworkPref::EnableSslV3),
+                     .tls10 = prefs.Boolean(NetworkPref::EnableTlsV10),
+                     .tls11 = prefs.Boolean(NetworkPref::EnableTlsV11),
+                     .suites = DefaultOfferedSuites(),
+                     .ssl2_suites = DefaultSsl2Suites()};
+  // Only the suites that the user's selection keeps are offered.
+  if (const SecurityOptions* stored = SecurityOptions::TryGet()) {
+    std::erase_if(options.suites,
+                  [stored](const SslCipherSuite* suite) { return !stored->IsSuiteSelected(suite->id); });
+    std::erase_if(options.ssl2_suites,
+                  [stored](const SslCipherSuite* suite) { return !stored->IsSsl2KindSelected(suite->ssl2_kind); });
+  }
+  return options;
 }
 
 bool SslOptions::IsEnabled(ProtocolVersion version) const {
