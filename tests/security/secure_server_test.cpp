@@ -16,6 +16,7 @@
 namespace torvi {
 namespace {
 
+using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -90,7 +91,9 @@ TEST_F(SecureServerTest, AServerAnswersTheSsl2FormOfTheHelloInTls) {
   SslServerRecord::Of(*name, server.Port()).SetFallback(FallbackState::Ssl2Hello, CurrentTimeSeconds());
   EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "over TLS");
   // The server logs the hello as a record of no version it knows: an SSL 2.0 CLIENT-HELLO offering TLS 1.0.
-  EXPECT_THAT(server.Messages(), HasSubstr("(version=2, content_type=0) [length 0043]\n    01 03 01 "));
+  // Its length depends on the SSL 2.0 kinds offered, which a new profile leaves off.
+  EXPECT_THAT(server.Messages(),
+              ContainsRegex("\\(version=2, content_type=0\\) \\[length 00[0-9a-f]{2}\\]\n    01 03 01 "));
   EXPECT_TRUE(SslServerRecord::Of(*name, server.Port()).speaks_tls);
 }
 
