@@ -71,15 +71,25 @@ TEST_F(HtmlParserTest, LimitsDepth) {
   }
 }
 
-TEST_F(HtmlParserTest, KeepsLongTextInOneGroup) {
-  WideString text;
-  while (text.size() < 100'000) text += u"word &amp; ";
-  for (size_t piece : {WideView::npos, size_t{1000}}) {
-    document_ = Parse(text, piece);
-    const HtmlElement& group = *document_->GetBodyElement()->first_child();
-    EXPECT_TRUE(group.IsMatchingType(ElementType::TextGroup));
-    EXPECT_FALSE(group.next());
-    EXPECT_EQ(group.CountTextLength(), text.size() / 11 * 7);
+TEST_F(HtmlParserTest, KeepsLongTextInOneGroupOfLongPieces) {
+  WideString words, letters, references;
+  while (words.size() < 100'000) words += u"word &amp; ";
+  letters.assign(100'000, u'x');
+  while (references.size() < 100'000) references += u"&amp;x";
+  const std::pair<const WideString&, size_t> kCases[] = {
+      {words, words.size() / 11 * 7}, {letters, letters.size()}, {references, references.size() / 6 * 2}};
+  for (const auto& [text, decoded_length] : kCases) {
+    for (size_t piece : {WideView::npos, size_t{1000}}) {
+      document_ = Parse(text, piece);
+      const HtmlElement& group = *document_->GetBodyElement()->first_child();
+      EXPECT_TRUE(group.IsMatchingType(ElementType::TextGroup));
+      EXPECT_FALSE(group.next());
+      EXPECT_EQ(group.CountTextLength(), decoded_length);
+      // Text that cannot be broken is cut where a node is full, not a character at a time.
+      size_t pieces = 0;
+      for (const HtmlElement* node = group.first_child(); node; node = node->next()) ++pieces;
+      EXPECT_LE(pieces, 2 * text.size() / HtmlElement::kMaxTextLength + 1) << ToUtf8(text.substr(0, 12));
+    }
   }
 }
 

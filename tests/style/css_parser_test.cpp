@@ -178,6 +178,14 @@ TEST_F(CssParserTest, AnyTextParsesAndWhatItPrintsParsesToTheSame) {
     const std::string printed = Sheet(text);
     ASSERT_EQ(Sheet(printed), printed) << text;
   }
+  // Any code units at all, lone surrogates and controls among them, as a sheet and as a style attribute.
+  for (int round = 0; round < 2000; ++round) {
+    WideString text;
+    for (size_t count = random() % 64; count > 0; --count)
+      text += static_cast<char16_t>(random() % 4 ? random() % 0x80 : random() % 0x10000);
+    (void)StyleSheet::Parse(text, StyleOrigin::Author, {.quirks = round % 2 == 0});
+    (void)CssDeclarationList(CssParseDeclarationText(text, {})).ToText();
+  }
   for (const std::string_view opener : {"(", "a{", "@media all{", "a ", "a:not("}) {
     std::string text;
     for (int count = 0; count < 50000; ++count) text += opener;
