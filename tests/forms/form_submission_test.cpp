@@ -124,14 +124,28 @@ std::string EveryControl(const std::string& method, const std::string& enctype) 
          "<input id=check type=checkbox name=check value=yes><input type=radio name=r value=a>"
          "<input id=radio type=radio name=r value=b><select name=s multiple><option selected>one</option>"
          "<option value=2 selected>two</option><option>three</option></select>"
+         "<select id=drop name=drop><option>x</option><option>y</option></select>"
          "<textarea id=area name=area></textarea><input type=email name=e value='a@b.example'>"
-         "<input type=number name=n value=5><input type=date name=d value=2024-02-29>"
+         "<input id=url type=url name=u><input type=number name=n value=5>"
+         "<input id=range type=range name=range min=0 max=10 value=4><input type=date name=d value=2024-02-29>"
+         "<input type=time name=t value=08:30><input type=week name=w value=2024-W09>"
+         "<input type=month name=m value=2024-02><input type=datetime-local name=dl value=2024-02-29T08:30>"
+         "<keygen name=k><output name=o>out</output>"
          "<input type=file id=file name=file><input type=submit id=go name=go value=Send>"
          "<input type=submit id=other name=other value=Other></form>";
 }
 
+/// Answers every file dialog with one file.
+struct FileDialogAnswer final : WidgetHost {
+  void ShowEditMenu(Window*, const EditMenuRequest&) override {}
+  void OpenFileDialog(Window*, FileDialogRequest request) override { request.done(u"\\My Documents\\note.txt"); }
+  void OnDropdownOpened(const Rect&) override {}
+  void OnDropdownLostFocus() override {}
+};
+
 TEST_F(FormSubmissionTest, EveryControlArrivesIntactInEachEncoding) {
   AddFile("note.txt", "hello");
+  FileDialogAnswer dialogs;
   const struct {
     std::string method;
     std::string enctype;
@@ -153,16 +167,26 @@ TEST_F(FormSubmissionTest, EveryControlArrivesIntactInEachEncoding) {
     Type("s3cret");
     Click("check");
     Click("radio");
+    ById("drop").GetFormObject()->SetFocus(FocusReason::Keyboard);
+    PressKey(Key::Down);
     Click("area");
     Type("two words");
-    auto& chooser = static_cast<FileChooserWidget&>(ById("file").GetFormObject()->GetWidget());
-    chooser.SetFileNames(u"\"\\My Documents\\note.txt\"");
+    Click("url");
+    Type("http://x.example/\xC3\xA4");
+    ById("range").GetFormObject()->SetFocus(FocusReason::Keyboard);
+    PressKey(Key::Right);
+    // A tap on the chooser's button opens the dialog once the tap has been handled.
+    const Rect file = RectOf("file");
+    Click({file.Right() - 10, file.Center().y});
+    const Widget& chooser = ById("file").GetFormObject()->GetWidget();
+    for (int round = 0; round < 10'000 && chooser.GetText().empty(); ++round) Settle();
     Click("go");
     EXPECT_THAT(ParsedFields(NextSubmission()),
                 ElementsAre("text=Gr\xC3\xBC\xC3\x9F"
                             "e \xE2\x82\xAC & =",
-                            "pw=s3cret", "hidden=h v", "check=yes", "r=b", "s=one", "s=2", "area=two words",
-                            "e=a@b.example", "n=5", "d=2024-02-29", file_field, "go=Send"));
+                            "pw=s3cret", "hidden=h v", "check=yes", "r=b", "s=one", "s=2", "drop=y", "area=two words",
+                            "e=a@b.example", "u=http://x.example/\xC3\xA4", "n=5", "range=5", "d=2024-02-29", "t=08:30",
+                            "w=2024-W09", "m=2024-02", "dl=2024-02-29T08:30", file_field, "go=Send"));
   }
 }
 
