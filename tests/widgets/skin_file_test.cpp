@@ -1,0 +1,50 @@
+#include "widgets/skin/skin_file.h"
+
+#include "support/engine/engine_test.h"
+
+namespace torvi {
+namespace {
+
+class SkinFileTest : public EngineTest {
+ protected:
+  std::unique_ptr<SkinFile> LoadIni(std::string_view ini) {
+    device_.WriteFile(u"skin.ini", ini, Folder::Temp);
+    return SkinFile::Load(FromUtf8(device_.HostPath(u"skin.ini", Folder::Temp)), 100);
+  }
+};
+
+TEST_F(SkinFileTest, StatesFallBackToTheNearestSectionThatTheyInclude) {
+  const auto skin = LoadIni(
+      "[Edit Skin]\nPadding Left=2\nMargin Top=1\n"
+      "[Edit Skin.hover]\nPadding Left=5\n"
+      "[Edit Skin.focused]\nClone=Edit Skin\nPadding Left=7\n");
+  ASSERT_TRUE(skin);
+  const SkinElement* const edit = skin->FindElement("Edit Skin", {});
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->GetPadding().left, 2);
+  EXPECT_EQ(edit->GetPadding(SkinState::Hover).left, 5);
+  EXPECT_EQ(edit->GetPadding(SkinStates(SkinState::Focused) | SkinState::Pressed).left, 7);
+  // A state section starts from the base section's spacing, and a clone takes what it names.
+  EXPECT_EQ(edit->GetMargin(SkinState::Focused).top, 1);
+  EXPECT_EQ(skin->FindElement("No Such Skin", {}), nullptr);
+}
+
+TEST_F(SkinFileTest, CyclesOfClonesAndChildrenEnd) {
+  const auto skin = LoadIni(
+      "[A]\nClone=B\nPadding Left=3\nChild0=A\nChild1=C\n"
+      "[B]\nClone=a\nMargin Top=4\n"
+      "[C]\nChild0=C\nChild1=A\n");
+  ASSERT_TRUE(skin);
+  const SkinElement* const a = skin->FindElement("A", {});
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->GetPadding().left, 3);
+  EXPECT_EQ(a->GetMargin().top, 4);
+}
+
+TEST_F(SkinFileTest, AnotherSystemsSkinAndAnEmptyOneAreRefused) {
+  EXPECT_FALSE(LoadIni("[Options]\nNative Skin=1\n[Edit Skin]\nPadding Left=2\n"));
+  EXPECT_FALSE(LoadIni(""));
+}
+
+}  // namespace
+}  // namespace torvi
