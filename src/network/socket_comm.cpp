@@ -27,6 +27,10 @@ void SocketComm::Load() {
 }
 
 void SocketComm::Start() {
+  if (fixed_address_) {
+    untried_addresses_ = {*fixed_address_};
+    return ConnectToNextAddress();
+  }
   if (server_->IsAddressValid()) {
     untried_addresses_ = server_->Addresses();
     return ConnectToNextAddress();
@@ -59,7 +63,7 @@ void SocketComm::ConnectToNextAddress() {
     }
     outcome_ = ConnectError(result);
   }
-  server_->SetAddresses({});
+  if (!fixed_address_) server_->SetAddresses({});
   Close(outcome_.value_or(UrlError::HostNotFound));
 }
 

@@ -28,6 +28,8 @@ class SocketComm final : public ProtocolComm {
   void Stop() override;
   void SetIdle(bool idle) override;
 
+  /// Connects to this address alone, without looking the host up.
+  void SetFixedAddress(const platform::SocketAddress& address) { fixed_address_ = address; }
   /// The address in use, once connected.
   const platform::SocketAddress& PeerAddress() const { return peer_; }
 
@@ -56,6 +58,7 @@ class SocketComm final : public ProtocolComm {
   std::unique_ptr<platform::HostResolver> resolver_;
   std::vector<platform::SocketAddress> untried_addresses_;
   platform::SocketAddress peer_;
+  std::optional<platform::SocketAddress> fixed_address_;
   platform::Socket socket_;
   ByteVector unsent_;
   /// The last attempt's failure while connecting; once connected, how the stream ended.

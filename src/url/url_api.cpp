@@ -5,6 +5,7 @@
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
 #include "network/connection_manager.h"
+#include "network/ftp/ftp_server_record.h"
 #include "network/http/http_server_record.h"
 #include "network/network_manager.h"
 #include "url/names/idna.h"
@@ -119,7 +120,10 @@ void UrlApi::ClearPrivateData(const PrivateDataSelection& selection) {
   if (selection.visited_links) RecordStatusCondition(manager.Visited().Clear());
   if (selection.session_cookies) Cookies().RemoveIf([](const Cookie& cookie) { return !cookie.IsPersistent(); });
   if (selection.all_cookies) RecordStatusCondition(Cookies().Clear());
-  if (selection.sessions) HttpServerRecordList::Get().ResetConnections();
+  if (selection.sessions) {
+    HttpServerRecordList::Get().ResetConnections();
+    FtpServerRecordList::Get().ResetConnections();
+  }
   manager.ForEachServerName([&](ServerName& server) {
     if (selection.sessions) server.ForgetCredentials();
     for (const auto& [port, state] : server.SecureStates()) {
@@ -134,7 +138,9 @@ void UrlApi::ReleaseCachedData() { UrlManager::Get().Cache().FreeMemory(); }
 void UrlApi::FlushPendingStores() { UrlManager::Get().FlushPendingStores(); }
 
 void UrlApi::SetOfflineMode(bool offline) {
-  offline ? HttpServerRecordList::Get().ResetConnections() : ConnectionManager::Release();
+  if (!offline) return ConnectionManager::Release();
+  HttpServerRecordList::Get().ResetConnections();
+  FtpServerRecordList::Get().ResetConnections();
 }
 
 void UrlApi::SetStopping(bool stopping) { NetworkManager::Get().SetPaused(stopping); }

@@ -46,7 +46,15 @@ enum class UrlError : uint32_t {
   NothingToShow = 33044,  // refused by the URL filter, or HTTP 204
   NoFinalResponse = 33045,
   ContentDecoding = 33046,
-  ResetContent = 33049,  // HTTP 205
+  ResetContent = 33049,           // HTTP 205
+  FtpServiceUnavailable = 33056,  // 421
+  FtpUnexpectedReply = 33057,
+  FtpLoginRefused = 33058,
+  FtpLoginIncorrect = 33059,  // also a file that the server keeps from this user
+  FtpPasswordRequired = 33060,
+  FtpNotFound = 33062,
+  FtpTransferAborted = 33063,
+  FtpDataConnectionFailed = 33064,
   FileLocked = 33120,
   Silent = 33366,  // the secure link failed, or the user has been told already
 };

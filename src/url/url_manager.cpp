@@ -5,8 +5,10 @@
 #include "foundation/core/status_condition.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/time/clock.h"
+#include "network/ftp/ftp_server_record.h"
 #include "network/http/http_server_record.h"
 #include "network/mime/mime_display_storage.h"
+#include "url/loaders/ftp_loader.h"
 #include "url/loaders/http_loader.h"
 #include "url/loaders/local_loaders.h"
 #include "url/names/scheme_table.h"
@@ -31,11 +33,9 @@ std::string_view TrimControlsAndBlanks(std::string_view text) {
 }  // namespace
 
 UrlManager::UrlManager()
-    : loaders_{{SchemeType::Http, MakeLoader<HttpLoader>},
-               {SchemeType::Https, MakeLoader<HttpLoader>},
-               {SchemeType::File, MakeLoader<FileLoader>},
-               {SchemeType::Data, MakeLoader<DataLoader>},
-               {SchemeType::Internal, MakeLoader<InternalLoader>}},
+    : loaders_{{SchemeType::Http, MakeLoader<HttpLoader>}, {SchemeType::Https, MakeLoader<HttpLoader>},
+               {SchemeType::Ftp, MakeLoader<FtpLoader>},   {SchemeType::File, MakeLoader<FileLoader>},
+               {SchemeType::Data, MakeLoader<DataLoader>}, {SchemeType::Internal, MakeLoader<InternalLoader>}},
       decoding_storage_factory_(CreateMimeDisplayStorage) {
   housekeeping_timer_.Start(kHousekeepingIntervalMs);
   RecordStatusCondition(TrapFrame::Run([this] { cache_.ReadIndex(); }));
@@ -146,6 +146,7 @@ void UrlManager::OnHousekeeping() {
   PeriodicCleanup();
   FlushPendingStores();
   HttpServerRecordList::Get().DropUnneeded();
+  FtpServerRecordList::Get().DropUnneeded();
   ForEachServerName([](ServerName& server) {
     for (const auto& [port, state] : server.SecureStates()) state->ExpireClientCertificateChoices(CurrentTimeSeconds());
   });

@@ -1,5 +1,6 @@
 #include "url/url_module.h"
 
+#include "network/ftp/ftp_server_record.h"
 #include "network/http/http_server_record.h"
 #include "network/network_manager.h"
 #include "url/pages/internal_page_dispatcher.h"
@@ -14,6 +15,7 @@ namespace torvi {
 struct UrlModule::Managers {
   NetworkManager network;
   HttpServerRecordList http_servers;
+  FtpServerRecordList ftp_servers;
   ViewerManager viewers;
   InternalPageDispatcher internal_pages;
   UrlHandOffList hand_offs;

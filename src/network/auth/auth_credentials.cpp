@@ -121,6 +121,16 @@ class DigestAuthCredentials final : public AuthCredentials {
   bool per_session_ = false;
 };
 
+/// A login that the protocol sends as it stands, as FTP's: its authorization is the password itself.
+class PlainAuthCredentials final : public AuthCredentials {
+ public:
+  PlainAuthCredentials(std::string_view user_name, std::string_view password)
+      : AuthCredentials({}, user_name, password) {}
+
+  Authorization GetAuthorization(HttpMethod, std::string_view, UploadStream*) override { return {password_}; }
+  bool ProcessChallenge(const AuthChallenge&) override { return false; }
+};
+
 }  // namespace
 
 std::optional<AuthChallenge> AuthChallenge::Choose(const ParameterList& headers, std::string_view header) {
@@ -177,6 +187,10 @@ std::shared_ptr<AuthCredentials> AuthCredentials::Create(const AuthChallenge& ch
   auto credentials = std::make_shared<DigestAuthCredentials>(challenge.Realm(), user_name, password);
   credentials->ProcessChallenge(challenge);
   return credentials;
+}
+
+std::shared_ptr<AuthCredentials> AuthCredentials::CreatePlain(std::string_view user_name, std::string_view password) {
+  return std::make_shared<PlainAuthCredentials>(user_name, password);
 }
 
 NarrowString MakeBasicCredentials(std::string_view user_name, std::string_view password) {

@@ -71,6 +71,8 @@ class AuthCredentials {
  public:
   static std::shared_ptr<AuthCredentials> Create(const AuthChallenge& challenge, std::string_view user_name,
                                                  std::string_view password);
+  /// For a protocol that sends the password itself; its authorization text is the password.
+  static std::shared_ptr<AuthCredentials> CreatePlain(std::string_view user_name, std::string_view password);
   virtual ~AuthCredentials() { Wipe(password_); }
 
   const NarrowString& Realm() const { return realm_; }

@@ -1,0 +1,74 @@
+"""An FTP server on 127.0.0.1 for the tests: anonymous users see ANON_ROOT, the user "me" with the password "pw"
+sees USER_ROOT. A mode can make it misbehave on purpose."""
+import os
+import socket
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.log import logger
+from pyftpdlib.servers import FTPServer
+
+
+class AbortingDataHandler(DTPHandler):
+    """Sends the first 1000 bytes of a file whose name begins with "aborted", closes the data connection as if the
+    file were complete, and then says that the transfer was broken off."""
+
+    def send(self, data):
+        name = os.path.basename(self.file_obj.name) if self.file_obj is not None else ""
+        if not name.startswith("aborted"):
+            return DTPHandler.send(self, data)
+        sent = DTPHandler.send(self, data[:1000])
+        self._resp = ("426 Connection closed; transfer aborted.", logger.info)
+        self.close()
+        return sent
+
+
+class AbortingHandler(FTPHandler):
+    dtp_handler = AbortingDataHandler
+    use_sendfile = False
+
+
+class BadPassiveHandler(FTPHandler):
+    """Knows no extended passive mode, and writes the port of its passive reply with a second number above 255,
+    which adds up to the right port only for a client that does not check it."""
+
+    def ftp_EPSV(self, line):
+        self.respond("500 Command not understood.")
+
+    def respond(self, resp, logfun=logger.debug):
+        if resp.startswith("227"):
+            numbers = resp[resp.index("(") + 1 : resp.index(")")].split(",")
+            high, low = int(numbers[4]), int(numbers[5])
+            numbers[4:] = [str(high - 1), str(low + 256)]
+            resp = "227 Entering Passive Mode (%s)." % ",".join(numbers)
+        FTPHandler.respond(self, resp, logfun)
+
+
+def serve_endless_greeting(port):
+    listener = socket.create_server(("127.0.0.1", port))
+    while True:
+        connection, _ = listener.accept()
+        try:
+            connection.sendall(b"220-Welcome\r\n")
+            while True:
+                connection.sendall(b"x" * 65536)
+        except OSError:
+            connection.close()
+
+
+def main():
+    port, anon_root, user_root, mode = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+    if mode == "endless":
+        return serve_endless_greeting(port)
+    authorizer = DummyAuthorizer()
+    authorizer.add_anonymous(anon_root)
+    authorizer.add_user("me", "pw", user_root, perm="elr")
+    handler = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler}.get(mode, FTPHandler)
+    handler.authorizer = authorizer
+    handler.banner = "Test server ready."
+    handler.auth_failed_timeout = 0
+    FTPServer(("127.0.0.1", port), handler).serve_forever()
+
+
+main()
