@@ -9,6 +9,7 @@
 #include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "security/certificates/authority_store.h"
+#include "security/certificates/personal_certificates.h"
 #include "security/connection/server_record.h"
 #include "support/engine/load_test.h"
 #include "tls_test_support.h"
@@ -34,8 +35,40 @@ struct User : CertificateListener {
     questions.push_back(question);
     reply(answer);
   }
+  void OnClientCertificateChoice(WindowCommander*, const ClientCertificateQuestion& question,
+                                 std::function<void(std::optional<size_t>)> reply) override {
+    client_questions.push_back(question);
+    reply(client_choice);
+  }
   CertificateAnswer answer = CertificateAnswer::Reject;
   std::vector<CertificateQuestion> questions;
+  std::optional<size_t> client_choice;
+  std::vector<ClientCertificateQuestion> client_questions;
+};
+
+/// One personal certificate with an RSA key, whose key is always to be had.
+class TestPersonalStore final : public PersonalCertificateStore {
+ public:
+  TestPersonalStore(const std::string& folder, const std::string& name)
+      : certificate_{.name = u"Test User", .certificate = ReadPemCertificate(folder + "/" + name + ".pem")},
+        key_(ReadPemKey(folder + "/" + name + ".key")) {}
+
+  std::vector<PersonalCertificate> Candidates(std::span<const ClientCertificateType> types,
+                                              std::span<const ByteVector>) override {
+    if (std::ranges::find(types, ClientCertificateType::RsaSign) == types.end()) return {};
+    return {certificate_};
+  }
+  void UnlockPrivateKey(const PersonalCertificate& certificate, KeyReply reply) override {
+    ++unlocked;
+    EXPECT_EQ(certificate.certificate, certificate_.certificate);
+    reply(SslPublicKey::ReadKey(key_), {});
+  }
+
+  int unlocked = 0;
+
+ private:
+  PersonalCertificate certificate_;
+  ByteVector key_;
 };
 
 class SecureServerTest : public LoadTest {
@@ -95,6 +128,62 @@ TEST_F(SecureServerTest, AServerAnswersTheSsl2FormOfTheHelloInTls) {
   EXPECT_THAT(server.Messages(),
               ContainsRegex("\\(version=2, content_type=0\\) \\[length 00[0-9a-f]{2}\\]\n    01 03 01 "));
   EXPECT_TRUE(SslServerRecord::Of(*name, server.Port()).speaks_tls);
+}
+
+TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHandshake) {
+  Publish("page.html", "for members");
+  Trust();
+  authority_.Issue("server", {});
+  authority_.Issue("client", {.common_name = "Test User", .alternative_names = {}});
+  TestPersonalStore store(folder_, "client");
+  // The server refuses a client without a certificate of this authority.
+  const std::vector<std::string> verify = {"-Verify", "1", "-CAfile", "ca.pem"};
+  const OpensslServer server(folder_, "server", "TLSv1", verify);
+  user_.client_choice = 0;
+  EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "for members");
+  ASSERT_EQ(user_.client_questions.size(), 1u);
+  ASSERT_EQ(user_.client_questions[0].candidates.size(), 1u);
+  EXPECT_EQ(user_.client_questions[0].candidates[0].short_name, u"Test User");
+  EXPECT_THAT(server.Messages(), HasSubstr("], CertificateVerify\n"));
+  // The choice stands for the next full handshake with the server.
+  UrlApi::ClearPrivateData({.sessions = true});
+  EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "for members");
+  EXPECT_EQ(user_.client_questions.size(), 1u);
+  EXPECT_EQ(store.unlocked, 2);
+
+  // Declined, no certificate goes, and this server ends the handshake.
+  user_.client_choice = std::nullopt;
+  const OpensslServer strict(folder_, "server", "TLSv1", verify);
+  EXPECT_NE(Fetch(strict.Address("127.0.0.1", "/page.html")), "for members");
+  EXPECT_EQ(user_.client_questions.size(), 2u);
+  EXPECT_THAT(strict.Messages(), Not(HasSubstr("CertificateVerify")));
+}
+
+TEST_F(SecureServerTest, SpeaksRc4AndTripleDesWithAServerThatWantsAClientCertificate) {
+  Trust();
+  authority_.Issue("server", {});
+  authority_.Issue("client", {.common_name = "Test User", .alternative_names = {}});
+  TestPersonalStore store(folder_, "client");
+  user_.client_choice = 0;
+  EnableTls11();
+  struct Case {
+    const char* cipher;
+    const char* mac;
+    const char* shown;
+  };
+  for (const char* version : {"VERS-TLS1.0", "VERS-TLS1.1"})
+    for (const Case& c : {Case{"ARCFOUR-128", "MD5", "128 bit ARC4 (1024 bit RSA/MD5)"},
+                          Case{"ARCFOUR-128", "SHA1", "128 bit ARC4 (1024 bit RSA/SHA)"},
+                          Case{"3DES-CBC", "SHA1", "168 bit 3DES_EDE_CBC (1024 bit RSA/SHA)"}}) {
+      const std::string priority =
+          std::string("NONE:+") + version + ":+RSA:+" + c.cipher + ":+" + c.mac + ":+COMP-NULL:+SIGN-ALL";
+      const GnutlsServer server(folder_, "server", priority,
+                                {"--require-client-cert", "--verify-client-cert", "--x509cafile", "ca.pem"});
+      const Url url = Load(server.Address("127.0.0.1"));
+      EXPECT_TRUE(url.IsLoaded()) << priority << server.Output();
+      EXPECT_THAT(ReadUrlBytes(url), HasSubstr("Test User")) << priority;
+      EXPECT_THAT(ToUtf8(url.SecurityText()), HasSubstr(c.shown)) << priority;
+    }
 }
 
 }  // namespace

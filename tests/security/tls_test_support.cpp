@@ -207,6 +207,55 @@ std::string OpensslServer::Address(const std::string& host, const std::string& p
 std::string OpensslServer::Messages() const { return ReadWhole(folder_ + "/" + name_ + ".msg"); }
 std::string OpensslServer::Output() const { return ReadWhole(folder_ + "/" + name_ + ".out"); }
 
+namespace {
+
+std::vector<std::string> GnutlsCommand(const std::string& folder, const std::string& name, const std::string& priority,
+                                       uint16_t port, const std::vector<std::string>& extra) {
+  std::string command = "cd '" + folder +
+                        "' || exit 1; (sleep 120; [ \"$(cat /proc/$$/comm 2>/dev/null)\" = gnutls-serv ] && kill $$) "
+                        "</dev/null >/dev/null 2>&1 & exec gnutls-serv --http --port " +
+                        std::to_string(port) + " --x509certfile " + name + ".pem --x509keyfile " + name +
+                        ".key --priority '" + priority + "'";
+  for (const std::string& word : extra) command += " " + word;
+  return {"/bin/sh", "-c", command + " > " + name + ".gnutls 2>&1"};
+}
+
+}  // namespace
+
+GnutlsServer::GnutlsServer(const std::string& folder, const std::string& name, const std::string& priority,
+                           const std::vector<std::string>& extra)
+    : folder_(folder), name_(name), process_(GnutlsCommand(folder, name, priority, port_, extra), port_) {}
+
+std::string GnutlsServer::Address(const std::string& host) const {
+  return "https://" + host + ":" + std::to_string(port_) + "/";
+}
+
+std::string GnutlsServer::Output() const { return ReadWhole(folder_ + "/" + name_ + ".gnutls"); }
+
+ByteVector ReadPemCertificate(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "r");
+  X509* certificate = file ? PEM_read_X509(file, nullptr, nullptr, nullptr) : nullptr;
+  if (file) std::fclose(file);
+  unsigned char* der = nullptr;
+  const int length = certificate ? i2d_X509(certificate, &der) : 0;
+  ByteVector bytes(der, der + std::max(length, 0));
+  OPENSSL_free(der);
+  X509_free(certificate);
+  return bytes;
+}
+
+ByteVector ReadPemKey(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "r");
+  EVP_PKEY* key = file ? PEM_read_PrivateKey(file, nullptr, nullptr, nullptr) : nullptr;
+  if (file) std::fclose(file);
+  unsigned char* der = nullptr;
+  const int length = key ? i2d_PrivateKey(key, &der) : 0;
+  ByteVector bytes(der, der + std::max(length, 0));
+  OPENSSL_free(der);
+  EVP_PKEY_free(key);
+  return bytes;
+}
+
 RecordProxy::RecordProxy(uint16_t server_port, Tamper tamper) : server_port_(server_port), tamper_(std::move(tamper)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};

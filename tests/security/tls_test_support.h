@@ -75,6 +75,28 @@ class OpensslServer {
   ServerProcess process_;
 };
 
+/// gnutls-serv on 127.0.0.1 as an HTTP server that describes the session, with `NAME.pem` and `NAME.key` of
+/// `folder`, under a priority string. Its output goes to folder/NAME.gnutls.
+class GnutlsServer {
+ public:
+  GnutlsServer(const std::string& folder, const std::string& name, const std::string& priority,
+               const std::vector<std::string>& extra = {});
+
+  uint16_t Port() const { return port_; }
+  std::string Address(const std::string& host) const;
+  std::string Output() const;
+
+ private:
+  std::string folder_;
+  std::string name_;
+  uint16_t port_ = FreePort();
+  ServerProcess process_;
+};
+
+/// The DER of the first certificate, and of the private key, in a PEM file.
+ByteVector ReadPemCertificate(const std::string& path);
+ByteVector ReadPemKey(const std::string& path);
+
 /// Stands between the client and a server on 127.0.0.1 and lets a test change the server's records on the way.
 /// Each connection is relayed by its own thread.
 class RecordProxy {

@@ -215,6 +215,12 @@ struct PasswordQuestion {
   WideString message;
 };
 
+/// A server asks who the user is: one of the personal certificates that fit its request may be sent.
+struct ClientCertificateQuestion {
+  WideString address;
+  std::vector<CertificateSummary> candidates;
+};
+
 /// Puts the secure layer's questions to the user. The commander is null for a connection that belongs to no window.
 /// The base class is the default listener.
 class CertificateListener {
@@ -223,6 +229,11 @@ class CertificateListener {
   virtual void OnCertificateQuestion(WindowCommander*, const CertificateQuestion&,
                                      std::function<void(CertificateAnswer)> reply) {
     reply(CertificateAnswer::Reject);
+  }
+  /// The reply gets the index of the chosen candidate, or none to send no certificate.
+  virtual void OnClientCertificateChoice(WindowCommander*, const ClientCertificateQuestion&,
+                                         std::function<void(std::optional<size_t>)> reply) {
+    reply(std::nullopt);
   }
   virtual void OnPasswordRequired(WindowCommander*, const PasswordQuestion&,
                                   std::function<void(std::optional<WideString>)> reply) {

@@ -9,11 +9,10 @@
 #include "foundation/bytes.h"
 #include "foundation/singleton.h"
 #include "foundation/strings/wide_string.h"
+#include "security/crypto/public_key.h"
 #include "security/crypto/ssl_error.h"
 
 namespace torvi {
-
-class SslPublicKey;
 
 /// The kinds of certificate a server may ask the client for (RFC 4346 §7.4.4).
 enum class ClientCertificateType : uint8_t { RsaSign = 1, DssSign = 2, RsaFixedDh = 3, DssFixedDh = 4 };

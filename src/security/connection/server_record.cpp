@@ -5,6 +5,9 @@
 namespace torvi {
 namespace {
 
+/// How long the user's choice of a client certificate stands without asking again.
+constexpr int64_t kClientChoiceLifetime = 300;
+
 bool IsDead(const std::shared_ptr<SslSession>& session) { return !session->resumable && session->use_count == 0; }
 
 }  // namespace
@@ -48,6 +51,21 @@ void SslServerRecord::SetFallback(FallbackState state, int64_t now) {
   constexpr int64_t kFallbackLifetime = 28 * 24 * 60 * 60;
   fallback_ = state;
   fallback_expiry_ = now + kFallbackLifetime;
+}
+
+const PersonalCertificate* SslServerRecord::ClientCertificateChoice(int64_t now) const {
+  const bool current =
+      client_choice_ && now >= client_choice_time_ && now - client_choice_time_ < kClientChoiceLifetime;
+  return current ? &*client_choice_ : nullptr;
+}
+
+void SslServerRecord::SetClientCertificateChoice(PersonalCertificate certificate, int64_t now) {
+  client_choice_ = std::move(certificate);
+  client_choice_time_ = now;
+}
+
+void SslServerRecord::ExpireClientCertificateChoices(int64_t now) {
+  if (!ClientCertificateChoice(now)) client_choice_.reset();
 }
 
 bool SslServerRecord::IsAcceptedCertificate(ByteView certificate) const {

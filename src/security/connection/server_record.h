@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "security/certificates/personal_certificates.h"
 #include "security/connection/version_fallback.h"
 #include "security/crypto/cipher_suites.h"
 #include "security/protocol/protocol_version.h"
@@ -76,6 +77,10 @@ class SslServerRecord final : public SecureServerState {
   /// As InvalidateSessions, for the sessions whose server chain starts with `certificate`. True when any did.
   bool DropSessionsForCertificate(ByteView certificate);
 
+  /// The client certificate the user chose for this server a moment ago, which stands for five minutes.
+  const PersonalCertificate* ClientCertificateChoice(int64_t now) const;
+  void SetClientCertificateChoice(PersonalCertificate certificate, int64_t now);
+
   void AddAcceptedCertificate(ByteView certificate) { accepted_.emplace_back(certificate.begin(), certificate.end()); }
   bool IsAcceptedCertificate(ByteView certificate) const;
 
@@ -99,7 +104,7 @@ class SslServerRecord final : public SecureServerState {
   // SecureServerState
   void ForgetCertificateDecisions() override { accepted_.clear(); }
   void InvalidateAllSessions() override { InvalidateSessions(); }
-  void ExpireClientCertificateChoices(int64_t) override {}
+  void ExpireClientCertificateChoices(int64_t now) override;
   void MarkServerSoftware(bool version_5_or_later) override {
     known_iis = true;
     iis_5_or_later = version_5_or_later;
@@ -108,6 +113,8 @@ class SslServerRecord final : public SecureServerState {
  private:
   std::list<std::shared_ptr<SslSession>> sessions_;
   std::vector<ByteVector> accepted_;
+  std::optional<PersonalCertificate> client_choice_;
+  int64_t client_choice_time_ = 0;
   FallbackState fallback_ = FallbackState::Unknown;
   int64_t fallback_expiry_ = 0;
 };

@@ -24,6 +24,8 @@ constexpr size_t kRandomLength = 32;
 constexpr size_t kMaxSessionIdLength = 32;
 constexpr size_t kPreMasterSecretLength = 48;
 constexpr size_t kHandshakeHeaderLength = 4;
+constexpr size_t kVerifyHashLength = 36;
+constexpr size_t kSha1Length = 20;
 /// Far above any certificate chain a server sends; a longer message is taken for an attack on memory.
 constexpr size_t kMaxHandshakeMessage = 0x40000;
 constexpr uint8_t kNullCompression = 0;
@@ -141,6 +143,9 @@ void SslConnection::Reset() {
   server_key_.reset();
   server_key_exchange_allowed_ = false;
   certificate_requested_ = false;
+  restart_after_completion_ = false;
+  client_certificate_.reset();
+  client_key_.reset();
   ocsp_response_.clear();
   reader_.Reset();
   input_.clear();
@@ -391,6 +396,7 @@ void SslConnection::HandleAlerts(ByteView fragment) {
     alert.SetError(static_cast<AlertLevel>(fragment[at]), static_cast<AlertDescription>(fragment[at + 1]));
     const AlertDescription description = alert.Alert().description;
     if (alert.Alert().level != AlertLevel::Warning) {
+      if (WithheldCertificateRefused()) return;
       const bool version_refused = description == AlertDescription::ProtocolVersion;
       if (MayFallBack() && FallBack(AfterFatalAlert(fallback_, negotiated_, version_refused, options_))) return;
       return Fail(alert.Alert(), true);
@@ -611,14 +617,109 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
 
 void SslConnection::HandleCertificateRequest(ByteView body) {
   WireReader reader(body);
-  const ByteView types = reader.Vector(1);
+  const ByteView type_bytes = reader.Vector(1);
   WireReader names(reader.Vector(2));
-  while (!names.Failed() && !names.AtEnd()) names.Vector(2);
-  if (reader.Failed() || names.Failed() || !reader.AtEnd() || types.empty())
+  std::vector<ByteVector> authorities;
+  while (!names.Failed() && !names.AtEnd()) authorities.push_back(ToVector(names.Vector(2)));
+  if (reader.Failed() || names.Failed() || !reader.AtEnd() || type_bytes.empty())
     return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
-  // No personal certificate is offered: the server decides whether it goes on without one.
   certificate_requested_ = true;
-  handler_->EnterStage(HandshakeStage::NoClientCertificate);
+  // While the versions are still being probed the handshake goes on without a certificate, and is made again
+  // once it is done, so that the user is asked only on the connection that is kept.
+  if (fallback_ >= FallbackState::Probe && fallback_ <= FallbackState::ProbeExtensionsTls11) {
+    restart_after_completion_ = true;
+    return handler_->EnterStage(HandshakeStage::NoClientCertificate);
+  }
+  std::vector<ClientCertificateType> types;
+  for (uint8_t type : type_bytes) types.push_back(static_cast<ClientCertificateType>(type));
+  PersonalCertificateStore* store = PersonalCertificateStore::TryGet();
+  std::vector<PersonalCertificate> candidates;
+  if (store) candidates = store->Candidates(types, authorities);
+  if (candidates.empty()) return handler_->EnterStage(HandshakeStage::NoClientCertificate);
+  // A choice the user made a moment ago for this server stands, while it still fits the request.
+  if (const PersonalCertificate* chosen = record_.ClientCertificateChoice(CurrentTimeSeconds())) {
+    const auto fits = std::ranges::find(candidates, chosen->certificate, &PersonalCertificate::certificate);
+    if (fits != candidates.end()) return UseClientCertificate(*fits);
+  }
+  AskForClientCertificate(std::move(candidates));
+}
+
+void SslConnection::AskForClientCertificate(std::vector<PersonalCertificate> candidates) {
+  state_ = State::WaitingForUser;
+  ClientCertificateQuestion question{.address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_))};
+  for (const PersonalCertificate& candidate : candidates) {
+    CertificateHandler handler;
+    if (handler.SetChain(std::span(&candidate.certificate, 1))) question.candidates.push_back(handler.Summaries()[0]);
+  }
+  if (question.candidates.size() != candidates.size())
+    return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  const std::weak_ptr<bool> alive = alive_;
+  WindowCommanderManager::Get().GetCertificateListener().OnClientCertificateChoice(
+      nullptr, question, [this, alive, candidates = std::move(candidates)](std::optional<size_t> choice) {
+        if (alive.expired() || state_ != State::WaitingForUser) return;
+        state_ = State::Handshaking;
+        if (!choice || *choice >= candidates.size()) {
+          handler_->EnterStage(HandshakeStage::NoClientCertificate);
+          return ResumeAfterWait();
+        }
+        record_.SetClientCertificateChoice(candidates[*choice], CurrentTimeSeconds());
+        UseClientCertificate(candidates[*choice]);
+      });
+}
+
+void SslConnection::UseClientCertificate(const PersonalCertificate& certificate) {
+  PersonalCertificateStore* store = PersonalCertificateStore::TryGet();
+  if (!store) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  // The key may be locked by the master password, which the user is asked for.
+  state_ = State::WaitingForUser;
+  const std::weak_ptr<bool> alive = alive_;
+  store->UnlockPrivateKey(certificate, [this, alive, certificate](std::unique_ptr<SslPublicKey> key, SslAlert failure) {
+    if (alive.expired() || state_ != State::WaitingForUser) return;
+    state_ = State::Handshaking;
+    if (!key) {
+      if (failure.level == AlertLevel::None) failure = {AlertLevel::Fatal, AlertDescription::UserCanceled};
+      return Fail(failure);
+    }
+    client_certificate_ = certificate;
+    client_key_ = std::move(key);
+    handler_->EnterStage(HandshakeStage::ClientCertificate);
+    ResumeAfterWait();
+  });
+}
+
+void SslConnection::ResumeAfterWait() {
+  const Status status = TrapFrame::Run([this] {
+    if (state_ == State::Handshaking && !handshake_input_.empty()) HandleHandshakeData({});
+    ReadRecords();
+  });
+  if (IsError(status)) Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  DeliverReceivedData();
+}
+
+void SslConnection::SendClientCertificate() {
+  WireWriter writer;
+  const size_t list = writer.BeginVector(3);
+  if (client_certificate_) {
+    writer.Vector(client_certificate_->certificate, 3);
+    for (const ByteVector& issuer : client_certificate_->chain) writer.Vector(issuer, 3);
+  }
+  writer.EndVector(list, 3);
+  SendHandshakeMessage(HandshakeType::Certificate, writer.Result());
+}
+
+void SslConnection::SendCertificateVerify() {
+  if (!client_key_) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  ByteVector hashes = handler_->CertificateVerifyHash();
+  if (hashes.size() != kVerifyHashLength) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  // RSA signs both hashes; DSA the SHA-1 one alone.
+  const ByteView signed_part =
+      client_key_->Kind() == KeyKind::Dsa ? ByteView(hashes).last(kSha1Length) : ByteView(hashes);
+  const ByteVector signature = client_key_->Sign(signed_part);
+  Wipe(hashes);
+  if (signature.empty()) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  WireWriter writer;
+  writer.Vector(signature, 2);
+  SendHandshakeMessage(HandshakeType::CertificateVerify, writer.Result());
 }
 
 void SslConnection::HandleCertificateStatus(ByteView body) {
@@ -700,6 +801,10 @@ void SslConnection::RunPendingActions() {
       case ClientAction::SendMessage:
         if (type == HandshakeType::ClientKeyExchange)
           SendClientKeyExchange();
+        else if (type == HandshakeType::Certificate)
+          SendClientCertificate();
+        else if (type == HandshakeType::CertificateVerify)
+          SendCertificateVerify();
         else if (type == HandshakeType::Finished)
           SendHandshakeMessage(type, handler_->FinishedHash(true));
         else
@@ -711,8 +816,9 @@ void SslConnection::RunPendingActions() {
         write_state_ = std::move(pending_write_);
         break;
       case ClientAction::NoClientCertificate:
-        // SSL 3.0 says so with an alert, TLS with an empty list (RFC 2246 §7.4.6).
-        if (handler_->Version().IsTls())
+        // SSL 3.0 says so with an alert, TLS with an empty list (RFC 2246 §7.4.6); some servers of TLS 1.0 want
+        // the alert too.
+        if (handler_->Version().IsTls() && !(handler_->Version() == kTls10 && record_.known_iis))
           SendHandshakeMessage(HandshakeType::Certificate, std::array<uint8_t, 3>{});
         else
           SendAlert({AlertLevel::Warning, AlertDescription::NoCertificate});
@@ -733,7 +839,9 @@ void SslConnection::Complete() {
   session_->master_secret = handler_->MasterSecret();
   session_->complete = true;
   // Probing goes on to what the server has not been asked yet, on a new connection before any request.
-  if (FallBack(AfterCompletion(fallback_, handler_->Version(), options_))) return;
+  const FallbackStep step = AfterCompletion(fallback_, handler_->Version(), options_);
+  if (FallBack(step)) return;
+  if (restart_after_completion_ && FallBack({.next = step.next, .reconnect = true})) return;
   if (!resumed_) {
     DescribeSuite();
     session_->resumable = !session_->id.empty();
@@ -953,6 +1061,7 @@ bool SslConnection::MayFallBack() const {
 }
 
 bool SslConnection::FallBack(const FallbackStep& step) {
+  fallback_ = step.next;
   record_.SetFallback(step.next, CurrentTimeSeconds());
   if (step.ssl3_only) record_.facts.ssl3_only = true;
   if (!step.reconnect || step.fail || reconnects_ >= kMaxReconnects) return false;
@@ -971,8 +1080,18 @@ void SslConnection::Reconnect() {
   lower_->Load();
 }
 
+bool SslConnection::WithheldCertificateRefused() {
+  // The version worked; it was the client certificate, withheld while probing, that the server wanted. The next
+  // connection settles on the version and sends one.
+  if (!restart_after_completion_ || !negotiated_ || !lower_) return false;
+  FallbackStep step = AfterCompletion(fallback_, *negotiated_, options_);
+  step.reconnect = true;
+  return FallBack(step);
+}
+
 void SslConnection::HungUp() {
   // A server that has agreed on the version it offered did not hang up on the version.
+  if (WithheldCertificateRefused()) return;
   const bool on_the_version = state_ == State::HelloSent || negotiated_ != hello_version_;
   if (on_the_version && MayFallBack() && FallBack(AfterHangUp(fallback_, true, negotiated_, options_))) return;
   Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);

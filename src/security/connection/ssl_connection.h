@@ -7,6 +7,7 @@
 #include "foundation/messages/timer.h"
 #include "network/protocol_comm.h"
 #include "security/certificates/certificate_handler.h"
+#include "security/certificates/personal_certificates.h"
 #include "security/connection/server_record.h"
 #include "security/connection/ssl_options.h"
 #include "security/connection/version_fallback.h"
@@ -80,6 +81,13 @@ class SslConnection final : public ProtocolComm {
   bool IsEphemeralDiffieHellman() const;
   bool IsWeakDiffieHellmanGroup(int bits) const;
   void HandleCertificateRequest(ByteView body);
+  void AskForClientCertificate(std::vector<PersonalCertificate> candidates);
+  /// Unlocks the key of `certificate`, then goes on to send it.
+  void UseClientCertificate(const PersonalCertificate& certificate);
+  /// Goes on with what arrived while the user was asked.
+  void ResumeAfterWait();
+  void SendClientCertificate();
+  void SendCertificateVerify();
   void HandleCertificateStatus(ByteView body);
   void HandleServerHelloDone(ByteView body);
   void HandleFinished(ByteView body);
@@ -107,6 +115,8 @@ class SslConnection final : public ProtocolComm {
   void Reconnect();
   /// The server closed the connection, or did not answer, during the handshake.
   void HungUp();
+  /// After a refusal: true when a new connection sends the client certificate that probing withheld.
+  bool WithheldCertificateRefused();
   void DeliverReceivedData();
 
   Ref<ServerName> server_;
@@ -149,6 +159,10 @@ class SslConnection final : public ProtocolComm {
   ByteVector dh_generator_;
   ByteVector dh_server_public_;
   bool certificate_requested_ = false;
+  /// The handshake is made again once it is done: it went without the client certificate that was asked for.
+  bool restart_after_completion_ = false;
+  std::optional<PersonalCertificate> client_certificate_;
+  std::unique_ptr<SslPublicKey> client_key_;
   /// The OCSP response the server stapled, when it did.
   ByteVector ocsp_response_;
 

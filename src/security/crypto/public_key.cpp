@@ -84,8 +84,9 @@ ByteVector SslPublicKey::Sign(ByteView data) {
   const KeyContext context(EVP_PKEY_CTX_new(key_, nullptr), EVP_PKEY_CTX_free);
   ByteVector signature(output_block_);
   size_t length = signature.size();
+  // RSA signs the bytes as they are; DSA signs a SHA-1 digest and gives its DER signature.
   if (!context || EVP_PKEY_sign_init(context.get()) != 1 ||
-      EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
+      (kind_ == KeyKind::Rsa && EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1) ||
       EVP_PKEY_sign(context.get(), signature.data(), &length, data.data(), data.size()) != 1) {
     Fail();
     return {};

@@ -26,7 +26,7 @@ class SslPublicKey final : public SslCipher {
   int KeyBits() const;
   /// True when `signature` is a PKCS #1 signature of exactly `data` by this key.
   bool Verify(ByteView data, ByteView signature);
-  /// Signs `data` (a DigestInfo or the 36 bytes of two digests) with the private key.
+  /// Signs `data` with the private key: for RSA a DigestInfo or the 36 bytes of two digests, for DSA a SHA-1 digest.
   ByteVector Sign(ByteView data);
   /// An RSA key from its modulus and exponent, as a ServerKeyExchange sends them.
   static std::unique_ptr<SslPublicKey> FromRsaNumbers(ByteView modulus, ByteView exponent);

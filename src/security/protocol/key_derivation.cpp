@@ -187,4 +187,17 @@ ByteVector FinishedHash(ProtocolVersion version, bool from_client, ByteView mast
   return JoinBytes(first, second);
 }
 
+ByteVector CertificateVerifyHash(ProtocolVersion version, ByteView master, const HashHolder& md5,
+                                 const HashHolder& sha1) {
+  if (version.IsTls()) {
+    HashHolder md5_copy(md5), sha1_copy(sha1);
+    return JoinBytes(md5_copy.Final(), sha1_copy.Final());
+  }
+  // The Finished construction without a sender.
+  const ByteVector first = Ssl3FinishedHalf(md5, {}, master);
+  const ByteVector second = Ssl3FinishedHalf(sha1, {}, master);
+  if (first.empty() || second.empty()) return {};
+  return JoinBytes(first, second);
+}
+
 }  // namespace torvi

@@ -46,4 +46,9 @@ ConnectionKeys DeriveConnectionKeys(ProtocolVersion version, const SslCipherSuit
 ByteVector FinishedHash(ProtocolVersion version, bool from_client, ByteView master, const HashHolder& md5,
                         const HashHolder& sha1);
 
+/// What a client's CertificateVerify signs: the MD5 and then the SHA-1 hash of the handshake so far, 36 bytes.
+/// SSL 3.0 keys them with the master secret as it does the Finished hashes; TLS takes them as they are.
+ByteVector CertificateVerifyHash(ProtocolVersion version, ByteView master, const HashHolder& md5,
+                                 const HashHolder& sha1);
+
 }  // namespace torvi

@@ -63,6 +63,8 @@ class SslVersionHandler : public SslError {
 
   void UpdateHandshakeHash(ByteView message);
   ByteVector FinishedHash(bool from_client) const;
+  /// The 36 bytes that a client certificate's CertificateVerify signs.
+  ByteVector CertificateVerifyHash() const { return torvi::CertificateVerifyHash(version_, master_, md5_, sha1_); }
 
   void SetRandoms(ByteView client_random, ByteView server_random);
   void SetMasterSecret(ByteView master) { master_.assign(master.begin(), master.end()); }
