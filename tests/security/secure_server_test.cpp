@@ -9,7 +9,7 @@
 #include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "security/certificates/authority_store.h"
-#include "security/certificates/personal_certificates.h"
+#include "security/certificates/certificate_manager_context.h"
 #include "security/connection/server_record.h"
 #include "support/engine/load_test.h"
 #include "tls_test_support.h"
@@ -40,35 +40,15 @@ struct User : CertificateListener {
     client_questions.push_back(question);
     reply(client_choice);
   }
+  std::optional<WideString> AskPasswordNow(WindowCommander*, const PasswordQuestion&) override { return u"secret"; }
+  void OnPasswordRequired(WindowCommander*, const PasswordQuestion&,
+                          std::function<void(std::optional<WideString>)> reply) override {
+    reply(u"secret");
+  }
   CertificateAnswer answer = CertificateAnswer::Reject;
   std::vector<CertificateQuestion> questions;
   std::optional<size_t> client_choice;
   std::vector<ClientCertificateQuestion> client_questions;
-};
-
-/// One personal certificate with an RSA key, whose key is always to be had.
-class TestPersonalStore final : public PersonalCertificateStore {
- public:
-  TestPersonalStore(const std::string& folder, const std::string& name)
-      : certificate_{.name = u"Test User", .certificate = ReadPemCertificate(folder + "/" + name + ".pem")},
-        key_(ReadPemKey(folder + "/" + name + ".key")) {}
-
-  std::vector<PersonalCertificate> Candidates(std::span<const ClientCertificateType> types,
-                                              std::span<const ByteVector>) override {
-    if (std::ranges::find(types, ClientCertificateType::RsaSign) == types.end()) return {};
-    return {certificate_};
-  }
-  void UnlockPrivateKey(const PersonalCertificate& certificate, KeyReply reply) override {
-    ++unlocked;
-    EXPECT_EQ(certificate.certificate, certificate_.certificate);
-    reply(SslPublicKey::ReadKey(key_), {});
-  }
-
-  int unlocked = 0;
-
- private:
-  PersonalCertificate certificate_;
-  ByteVector key_;
 };
 
 class SecureServerTest : public LoadTest {
@@ -81,6 +61,17 @@ class SecureServerTest : public LoadTest {
 
   void Trust() { ASSERT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK); }
   void Publish(const std::string& name, const std::string& content) { std::ofstream(folder_ + "/" + name) << content; }
+  /// Issues a personal certificate and keeps it, with its key, in the user's store.
+  void AddPersonalCertificate(const std::string& name) {
+    authority_.Issue(name, {.common_name = "Test User", .alternative_names = {}});
+    const std::string both = folder_ + "/" + name + ".both.pem";
+    std::ofstream(both) << std::ifstream(folder_ + "/" + name + ".pem").rdbuf()
+                        << std::ifstream(folder_ + "/" + name + ".key").rdbuf();
+    auto personal = CertificateManagerContext::Open(CertificateManagerContext::Store::Personal);
+    ASSERT_TRUE(personal);
+    ASSERT_EQ(personal->Import(FromUtf8(both)), STATUS_OK);
+    ASSERT_EQ(personal->Commit(), STATUS_OK);
+  }
   static void EnableTls11() { ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableTlsV11, 1), STATUS_OK); }
 
   std::string folder_;
@@ -134,8 +125,7 @@ TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHan
   Publish("page.html", "for members");
   Trust();
   authority_.Issue("server", {});
-  authority_.Issue("client", {.common_name = "Test User", .alternative_names = {}});
-  TestPersonalStore store(folder_, "client");
+  AddPersonalCertificate("client");
   // The server refuses a client without a certificate of this authority.
   const std::vector<std::string> verify = {"-Verify", "1", "-CAfile", "ca.pem"};
   const OpensslServer server(folder_, "server", "TLSv1", verify);
@@ -149,7 +139,6 @@ TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHan
   UrlApi::ClearPrivateData({.sessions = true});
   EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "for members");
   EXPECT_EQ(user_.client_questions.size(), 1u);
-  EXPECT_EQ(store.unlocked, 2);
 
   // Declined, no certificate goes, and this server ends the handshake.
   user_.client_choice = std::nullopt;
@@ -162,8 +151,7 @@ TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHan
 TEST_F(SecureServerTest, SpeaksRc4AndTripleDesWithAServerThatWantsAClientCertificate) {
   Trust();
   authority_.Issue("server", {});
-  authority_.Issue("client", {.common_name = "Test User", .alternative_names = {}});
-  TestPersonalStore store(folder_, "client");
+  AddPersonalCertificate("client");
   user_.client_choice = 0;
   EnableTls11();
   struct Case {

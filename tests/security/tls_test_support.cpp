@@ -232,30 +232,6 @@ std::string GnutlsServer::Address(const std::string& host) const {
 
 std::string GnutlsServer::Output() const { return ReadWhole(folder_ + "/" + name_ + ".gnutls"); }
 
-ByteVector ReadPemCertificate(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "r");
-  X509* certificate = file ? PEM_read_X509(file, nullptr, nullptr, nullptr) : nullptr;
-  if (file) std::fclose(file);
-  unsigned char* der = nullptr;
-  const int length = certificate ? i2d_X509(certificate, &der) : 0;
-  ByteVector bytes(der, der + std::max(length, 0));
-  OPENSSL_free(der);
-  X509_free(certificate);
-  return bytes;
-}
-
-ByteVector ReadPemKey(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "r");
-  EVP_PKEY* key = file ? PEM_read_PrivateKey(file, nullptr, nullptr, nullptr) : nullptr;
-  if (file) std::fclose(file);
-  unsigned char* der = nullptr;
-  const int length = key ? i2d_PrivateKey(key, &der) : 0;
-  ByteVector bytes(der, der + std::max(length, 0));
-  OPENSSL_free(der);
-  EVP_PKEY_free(key);
-  return bytes;
-}
-
 RecordProxy::RecordProxy(uint16_t server_port, Tamper tamper) : server_port_(server_port), tamper_(std::move(tamper)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};

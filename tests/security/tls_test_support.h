@@ -93,10 +93,6 @@ class GnutlsServer {
   ServerProcess process_;
 };
 
-/// The DER of the first certificate, and of the private key, in a PEM file.
-ByteVector ReadPemCertificate(const std::string& path);
-ByteVector ReadPemKey(const std::string& path);
-
 /// Stands between the client and a server on 127.0.0.1 and lets a test change the server's records on the way.
 /// Each connection is relayed by its own thread.
 class RecordProxy {

@@ -53,13 +53,13 @@ void SslServerRecord::SetFallback(FallbackState state, int64_t now) {
   fallback_expiry_ = now + kFallbackLifetime;
 }
 
-const PersonalCertificate* SslServerRecord::ClientCertificateChoice(int64_t now) const {
+const ClientCertificateCandidate* SslServerRecord::ClientCertificateChoice(int64_t now) const {
   const bool current =
       client_choice_ && now >= client_choice_time_ && now - client_choice_time_ < kClientChoiceLifetime;
   return current ? &*client_choice_ : nullptr;
 }
 
-void SslServerRecord::SetClientCertificateChoice(PersonalCertificate certificate, int64_t now) {
+void SslServerRecord::SetClientCertificateChoice(ClientCertificateCandidate certificate, int64_t now) {
   client_choice_ = std::move(certificate);
   client_choice_time_ = now;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/bytes.h"
-#include "security/certificates/personal_certificates.h"
+#include "security/certificates/client_certificates.h"
 #include "security/connection/version_fallback.h"
 #include "security/crypto/cipher_suites.h"
 #include "security/protocol/protocol_version.h"
@@ -78,8 +78,8 @@ class SslServerRecord final : public SecureServerState {
   bool DropSessionsForCertificate(ByteView certificate);
 
   /// The client certificate the user chose for this server a moment ago, which stands for five minutes.
-  const PersonalCertificate* ClientCertificateChoice(int64_t now) const;
-  void SetClientCertificateChoice(PersonalCertificate certificate, int64_t now);
+  const ClientCertificateCandidate* ClientCertificateChoice(int64_t now) const;
+  void SetClientCertificateChoice(ClientCertificateCandidate certificate, int64_t now);
 
   void AddAcceptedCertificate(ByteView certificate) { accepted_.emplace_back(certificate.begin(), certificate.end()); }
   bool IsAcceptedCertificate(ByteView certificate) const;
@@ -113,7 +113,7 @@ class SslServerRecord final : public SecureServerState {
  private:
   std::list<std::shared_ptr<SslSession>> sessions_;
   std::vector<ByteVector> accepted_;
-  std::optional<PersonalCertificate> client_choice_;
+  std::optional<ClientCertificateCandidate> client_choice_;
   int64_t client_choice_time_ = 0;
   FallbackState fallback_ = FallbackState::Unknown;
   int64_t fallback_expiry_ = 0;

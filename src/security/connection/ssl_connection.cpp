@@ -12,6 +12,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "security/certificates/authority_store.h"
+#include "security/certificates/client_certificates.h"
 #include "security/certificates/ocsp_check.h"
 #include "security/pages/security_info_page.h"
 #include "security/protocol/wire.h"
@@ -630,26 +631,22 @@ void SslConnection::HandleCertificateRequest(ByteView body) {
     restart_after_completion_ = true;
     return handler_->EnterStage(HandshakeStage::NoClientCertificate);
   }
-  std::vector<ClientCertificateType> types;
-  for (uint8_t type : type_bytes) types.push_back(static_cast<ClientCertificateType>(type));
-  PersonalCertificateStore* store = PersonalCertificateStore::TryGet();
-  std::vector<PersonalCertificate> candidates;
-  if (store) candidates = store->Candidates(types, authorities);
+  std::vector<ClientCertificateCandidate> candidates = FindClientCertificates(type_bytes, authorities);
   if (candidates.empty()) return handler_->EnterStage(HandshakeStage::NoClientCertificate);
   // A choice the user made a moment ago for this server stands, while it still fits the request.
-  if (const PersonalCertificate* chosen = record_.ClientCertificateChoice(CurrentTimeSeconds())) {
-    const auto fits = std::ranges::find(candidates, chosen->certificate, &PersonalCertificate::certificate);
+  if (const ClientCertificateCandidate* chosen = record_.ClientCertificateChoice(CurrentTimeSeconds())) {
+    const auto fits = std::ranges::find(candidates, chosen->chain, &ClientCertificateCandidate::chain);
     if (fits != candidates.end()) return UseClientCertificate(*fits);
   }
   AskForClientCertificate(std::move(candidates));
 }
 
-void SslConnection::AskForClientCertificate(std::vector<PersonalCertificate> candidates) {
+void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandidate> candidates) {
   state_ = State::WaitingForUser;
   ClientCertificateQuestion question{.address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_))};
-  for (const PersonalCertificate& candidate : candidates) {
+  for (const ClientCertificateCandidate& candidate : candidates) {
     CertificateHandler handler;
-    if (handler.SetChain(std::span(&candidate.certificate, 1))) question.candidates.push_back(handler.Summaries()[0]);
+    if (handler.SetChain(std::span(candidate.chain).first(1))) question.candidates.push_back(handler.Summaries()[0]);
   }
   if (question.candidates.size() != candidates.size())
     return Fail(AlertLevel::Internal, AlertDescription::InternalError);
@@ -667,19 +664,15 @@ void SslConnection::AskForClientCertificate(std::vector<PersonalCertificate> can
       });
 }
 
-void SslConnection::UseClientCertificate(const PersonalCertificate& certificate) {
-  PersonalCertificateStore* store = PersonalCertificateStore::TryGet();
-  if (!store) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+void SslConnection::UseClientCertificate(const ClientCertificateCandidate& certificate) {
   // The key may be locked by the master password, which the user is asked for.
   state_ = State::WaitingForUser;
   const std::weak_ptr<bool> alive = alive_;
-  store->UnlockPrivateKey(certificate, [this, alive, certificate](std::unique_ptr<SslPublicKey> key, SslAlert failure) {
+  UnlockClientKey(nullptr, certificate, [this, alive, certificate](std::unique_ptr<SslPublicKey> key) {
     if (alive.expired() || state_ != State::WaitingForUser) return;
     state_ = State::Handshaking;
-    if (!key) {
-      if (failure.level == AlertLevel::None) failure = {AlertLevel::Fatal, AlertDescription::UserCanceled};
-      return Fail(failure);
-    }
+    // Without the key the user gave no password, or the certificate has gone from the store.
+    if (!key) return Fail(AlertLevel::Fatal, AlertDescription::UserCanceled);
     client_certificate_ = certificate;
     client_key_ = std::move(key);
     handler_->EnterStage(HandshakeStage::ClientCertificate);
@@ -699,10 +692,8 @@ void SslConnection::ResumeAfterWait() {
 void SslConnection::SendClientCertificate() {
   WireWriter writer;
   const size_t list = writer.BeginVector(3);
-  if (client_certificate_) {
-    writer.Vector(client_certificate_->certificate, 3);
-    for (const ByteVector& issuer : client_certificate_->chain) writer.Vector(issuer, 3);
-  }
+  if (client_certificate_)
+    for (const ByteVector& certificate : client_certificate_->chain) writer.Vector(certificate, 3);
   writer.EndVector(list, 3);
   SendHandshakeMessage(HandshakeType::Certificate, writer.Result());
 }

@@ -7,7 +7,7 @@
 #include "foundation/messages/timer.h"
 #include "network/protocol_comm.h"
 #include "security/certificates/certificate_handler.h"
-#include "security/certificates/personal_certificates.h"
+#include "security/certificates/client_certificates.h"
 #include "security/connection/server_record.h"
 #include "security/connection/ssl_options.h"
 #include "security/connection/version_fallback.h"
@@ -81,9 +81,9 @@ class SslConnection final : public ProtocolComm {
   bool IsEphemeralDiffieHellman() const;
   bool IsWeakDiffieHellmanGroup(int bits) const;
   void HandleCertificateRequest(ByteView body);
-  void AskForClientCertificate(std::vector<PersonalCertificate> candidates);
+  void AskForClientCertificate(std::vector<ClientCertificateCandidate> candidates);
   /// Unlocks the key of `certificate`, then goes on to send it.
-  void UseClientCertificate(const PersonalCertificate& certificate);
+  void UseClientCertificate(const ClientCertificateCandidate& certificate);
   /// Goes on with what arrived while the user was asked.
   void ResumeAfterWait();
   void SendClientCertificate();
@@ -161,7 +161,7 @@ class SslConnection final : public ProtocolComm {
   bool certificate_requested_ = false;
   /// The handshake is made again once it is done: it went without the client certificate that was asked for.
   bool restart_after_completion_ = false;
-  std::optional<PersonalCertificate> client_certificate_;
+  std::optional<ClientCertificateCandidate> client_certificate_;
   std::unique_ptr<SslPublicKey> client_key_;
   /// The OCSP response the server stapled, when it did.
   ByteVector ocsp_response_;
