@@ -1,5 +1,5 @@
 """An FTP server on 127.0.0.1 for the tests: anonymous users see ANON_ROOT, the user "me" with the password "pw"
-sees USER_ROOT. A mode can make it misbehave on purpose."""
+sees USER_ROOT. It logs the commands that it receives, and a mode can make it misbehave on purpose."""
 import os
 import socket
 import sys
@@ -45,6 +45,19 @@ class BadPassiveHandler(FTPHandler):
         FTPHandler.respond(self, resp, logfun)
 
 
+class OldHandler(FTPHandler):
+    """Knows neither SIZE, MDTM nor extended passive mode."""
+
+    def ftp_SIZE(self, path):
+        self.respond("502 Command not implemented.")
+
+    def ftp_MDTM(self, path):
+        self.respond("502 Command not implemented.")
+
+    def ftp_EPSV(self, line):
+        self.respond("500 Command not understood.")
+
+
 def serve_endless_greeting(port):
     listener = socket.create_server(("127.0.0.1", port))
     while True:
@@ -64,7 +77,16 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(anon_root)
     authorizer.add_user("me", "pw", user_root, perm="elr")
-    handler = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler}.get(mode, FTPHandler)
+    chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler, "old": OldHandler}.get(mode, FTPHandler)
+
+    class handler(chosen):
+        """Writes each command that it receives to commands.log beside the two roots, passwords hidden."""
+
+        def pre_process_command(self, line, cmd, arg):
+            with open(os.path.join(anon_root, "..", "commands.log"), "a") as log:
+                log.write("PASS ***\n" if cmd == "PASS" else line + "\n")
+            chosen.pre_process_command(self, line, cmd, arg)
+
     handler.authorizer = authorizer
     handler.banner = "Test server ready."
     handler.auth_failed_timeout = 0

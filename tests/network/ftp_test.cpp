@@ -17,14 +17,17 @@ namespace torvi {
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::Not;
 
 /// pyftpdlib on a free port: anonymous users see `anon/`, "me" with the password "pw" sees `home/`.
 class FtpServer {
  public:
   FtpServer(const std::string& root, const std::string& mode = "plain")
-      : port_(FreePort()),
+      : root_(root),
+        port_(FreePort()),
         process_({"/usr/bin/python3", "tests/network/ftp_server.py", std::to_string(port_), root + "/anon",
                   root + "/home", mode},
                  port_) {}
@@ -32,8 +35,16 @@ class FtpServer {
   std::string Address(const std::string& path, const std::string& login = "") const {
     return "ftp://" + (login.empty() ? "" : login + "@") + "127.0.0.1:" + std::to_string(port_) + path;
   }
+  /// Those received so far, one to a line.
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> lines;
+    std::ifstream log(root_ + "/commands.log");
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
 
  private:
+  std::string root_;
   uint16_t port_;
   ServerProcess process_;
 };
@@ -77,6 +88,15 @@ TEST_F(FtpTest, ListsFoldersAndFetchesTheirFilesByTheirLinks) {
   EXPECT_THAT(PageOf(Load(server.Address("/pub/sub%20folder/"))), HasSubstr("Parent folder"));
 }
 
+TEST_F(FtpTest, WalksFolderByFolderWhereTheServerKnowsNoSizeNorExtendedPassiveMode) {
+  const FtpServer server(Root(), "old");
+  EXPECT_TRUE(Fetch(server.Address("/pub/big.bin")) == big_);
+  EXPECT_THAT(PageOf(Load(server.Address("/pub/"))), HasSubstr("href=\"sub%20folder/\">sub folder/<"));
+  EXPECT_THAT(PageOf(Load(server.Address("/pub/sub%20folder"))), HasSubstr("Parent folder"));
+  EXPECT_EQ(Fetch(server.Address("/readme.txt")), "hello\n");
+  EXPECT_EQ(Fetch(server.Address("/pub/missing.bin")), Failure(UrlError::FtpNotFound));
+}
+
 TEST_F(FtpTest, ReportsWhatTheServerRefusesWithItsOwnWords) {
   const FtpServer server(Root());
   const Url missing = Load(server.Address("/pub/missing.bin"));
@@ -100,6 +120,8 @@ TEST_F(FtpTest, ReusesAConnectionOnlyForTheSameLogin) {
   EXPECT_EQ(Fetch(server.Address("/mine.txt", "me:wrong")), Failure(UrlError::FtpLoginIncorrect));
   EXPECT_EQ(Fetch(server.Address("/mine.txt", "me")), Failure(UrlError::FtpPasswordRequired));
   EXPECT_EQ(Fetch(server.Address("/mine.txt", "me:pw")), "mine\n");
+  // The anonymous user's second request went on its first connection.
+  EXPECT_EQ(std::ranges::count(server.Commands(), "USER anonymous"), 1);
 }
 
 TEST_F(FtpTest, AsksTheUserForALoginThatTheServerRefused) {
@@ -144,12 +166,9 @@ class FtpTransferTest : public FtpTest {
     void OnTransferProgress(TransferItem& item, TransferEvent event) override {
       last = event;
       if (event == TransferEvent::Progress && item.BytesLoaded() > 0 && !std::exchange(stopped, true)) item.Stop();
-      if (event == TransferEvent::Progress && stopped && first_after_resume == 0)
-        first_after_resume = item.BytesLoaded();
     }
     TransferEvent last = TransferEvent::Started;
     bool stopped = false;
-    uint64_t first_after_resume = 0;
   };
 
   FtpTransferTest() {
@@ -166,7 +185,6 @@ class FtpTransferTest : public FtpTest {
     return item.BytesLoaded();
   }
   void ResumeToTheEnd(TransferItem& item) {
-    listener_.first_after_resume = 0;
     item.Resume();
     ASSERT_TRUE(RunMessagesUntil([&] { return !item.IsTransferring(); }));
     EXPECT_EQ(listener_.last, TransferEvent::Finished);
@@ -181,8 +199,17 @@ TEST_F(FtpTransferTest, ResumesAStoppedDownloadByteForByte) {
   const uint64_t stopped_at = StartAndStop(item);
   ASSERT_LT(stopped_at, big_.size());
   ResumeToTheEnd(item);
-  // Had it started again, its first progress would lie below what it had.
-  EXPECT_GT(listener_.first_after_resume, stopped_at);
+  EXPECT_THAT(server.Commands(), Contains("REST " + std::to_string(stopped_at)));
+  EXPECT_TRUE(device_.ReadFile(u"big.bin", Folder::Download) == big_);
+}
+
+TEST_F(FtpTransferTest, ResumesByTheFileNameInItsFolderWhereTheServerKnowsNoSize) {
+  const FtpServer server(Root(), "old");
+  TransferItem& item = TransferManager::Get().GetTransferItem(UrlApi::GetUrlNarrow(server.Address("/pub/big.bin")));
+  const uint64_t stopped_at = StartAndStop(item);
+  ResumeToTheEnd(item);
+  EXPECT_THAT(server.Commands(), Contains("REST " + std::to_string(stopped_at)));
+  EXPECT_THAT(server.Commands(), Contains("RETR big.bin"));
   EXPECT_TRUE(device_.ReadFile(u"big.bin", Folder::Download) == big_);
 }
 
@@ -195,6 +222,7 @@ TEST_F(FtpTransferTest, FetchesAFileAnewThatChangedWhileStopped) {
   std::filesystem::last_write_time(Root() + "/anon/pub/big.bin",
                                    std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
   ResumeToTheEnd(item);
+  EXPECT_THAT(server.Commands(), Not(Contains(MatchesRegex("REST [1-9].*"))));
   EXPECT_TRUE(device_.ReadFile(u"big.bin", Folder::Download) == big_);
 }
 

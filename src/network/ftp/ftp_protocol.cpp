@@ -176,6 +176,8 @@ bool FtpProtocol::StartRequest(FtpRequest& request, bool send_now) {
   reused_ = send_now;
   walk_ = Walk::NotStarted;
   path_ = request.path_;
+  if (const FtpServerKnowledge& known = Knowledge(); known.rest_tested && !known.rest_supported)
+    request.wants_resume_ = false;
   last_activity_ms_ = GetRuntimeMS();
   SetIdle(false);
   if (send_now) SetupStep();
@@ -341,7 +343,7 @@ void FtpProtocol::HandleLoginReply(const Reply& reply) {
       known.rest_tested = true;
       known.rest_supported = IsOneOf(code, {350, 250, 200});
       if (!known.rest_supported && request_) request_->wants_resume_ = false;
-      return Send(TypeImage);
+      return SetupStep();
     case TypeImage: return SetupStep();
     case CwdHome:
       if (code == 501 && !known.home_by_tilde) {
@@ -631,8 +633,9 @@ void FtpProtocol::Send(FtpCommand command) {
 void FtpProtocol::SetupStep() {
   using enum FtpCommand;
   const FtpServerKnowledge& known = Knowledge();
-  if (!known.rest_tested) return Send(RestProbe);
+  // Servers refuse to restart transfers in ASCII, the type of a new login, so the probe waits for binary.
   if (type_sent_ != FtpTransferType::Image) return Send(TypeImage);
+  if (!known.rest_tested) return Send(RestProbe);
   // Both ways begin in the login folder, unless paths are absolute.
   if (!current_dir_.empty() && !UsesAbsolutePaths()) return Send(CwdHome);
   if (walk_learned_ || size_unsupported_ || walking_) {
