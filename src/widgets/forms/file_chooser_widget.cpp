@@ -135,22 +135,19 @@ void FileChooserWidget::Browse() {
   WideString initial = edit_.GetText();
   if (const std::vector<WideString> names = SplitNames(initial); !names.empty()) initial = names.back();
   if (initial.empty() && FolderManager::TryGet()) initial = FolderManager::Get().GetFolder(Folder::Open);
-  std::vector<FileTypeFilter> filters;
+  FileDialogRequest request{.initial_path = std::move(initial), .multiple = max_files_ > 1};
   if (accept_source_) {
-    if (const std::optional<WideString> accept = accept_source_()) filters = BuildAcceptFilter(*accept);
+    if (const std::optional<WideString> accept = accept_source_()) request.filters = BuildAcceptFilter(*accept);
   }
-  dialog_pending_ = true;
   const Weak<Widget> alive(this);
-  host->OpenFileDialog(GetDevice() ? GetDevice()->GetWindow() : nullptr, {.initial_path = initial,
-                                                                          .filters = std::move(filters),
-                                                                          .multiple = max_files_ > 1,
-                                                                          .done = [this, alive](WideView names) {
-                                                                            // A chooser that has gone meanwhile takes
-                                                                            // no answer.
-                                                                            if (!alive) return;
-                                                                            dialog_pending_ = false;
-                                                                            if (!names.empty()) SetFileNames(names);
-                                                                          }});
+  request.done = [this, alive](WideView names) {
+    // A chooser that has gone meanwhile takes no answer.
+    if (!alive) return;
+    dialog_pending_ = false;
+    if (!names.empty()) SetFileNames(names);
+  };
+  dialog_pending_ = true;
+  host->OpenFileDialog(GetDevice() ? GetDevice()->GetWindow() : nullptr, std::move(request));
 }
 
 void FileChooserWidget::SetFileNames(WideView names) {
