@@ -7,9 +7,9 @@
 namespace torvi {
 namespace {
 
-class CalendarTest : public WidgetScreenTest {
+class CalendarTest : public WidgetScreenTest, public testing::WithParamInterface<bool> {
  protected:
-  CalendarTest() { clock_.SetWallMs(1'234'567'890'000); }
+  CalendarTest() : WidgetScreenTest(GetParam()) { clock_.SetWallMs(1'234'567'890'000); }
 
   CalendarWidget& Field(CalendarKind kind) {
     CalendarWidget& field = Add<CalendarWidget>({20, 20, 240, 44}, kind);
@@ -25,7 +25,7 @@ class CalendarTest : public WidgetScreenTest {
   WidgetLog log_;
 };
 
-TEST_F(CalendarTest, ATapOpensTheMonthAndATapOnADayChooses) {
+TEST_P(CalendarTest, ATapOpensTheMonthAndATapOnADayChooses) {
   CalendarWidget& field = Field(CalendarKind::Date);
   Open(field);
   MonthCalendar* calendar = field.GetCalendar();
@@ -50,7 +50,7 @@ TEST_F(CalendarTest, ATapOpensTheMonthAndATapOnADayChooses) {
   EXPECT_EQ(field.GetText(), u"");
 }
 
-TEST_F(CalendarTest, KeysMoveThroughTheDaysAndEnterChooses) {
+TEST_P(CalendarTest, KeysMoveThroughTheDaysAndEnterChooses) {
   CalendarWidget& field = Field(CalendarKind::Date);
   ASSERT_EQ(field.SetText(u"2008-02-28"), STATUS_OK);
   field.SetFocus(FocusReason::Keyboard);
@@ -65,7 +65,7 @@ TEST_F(CalendarTest, KeysMoveThroughTheDaysAndEnterChooses) {
   EXPECT_EQ(field.GetCalendar(), nullptr);
 }
 
-TEST_F(CalendarTest, TheKeysReachTheHeadingAndTheWeekNumbers) {
+TEST_P(CalendarTest, TheKeysReachTheHeadingAndTheWeekNumbers) {
   using Part = MonthCalendar::HeaderPart;
   CalendarWidget& field = Field(CalendarKind::Week);
   ASSERT_EQ(field.SetText(u"2009-W07"), STATUS_OK);
@@ -103,7 +103,7 @@ TEST_F(CalendarTest, TheKeysReachTheHeadingAndTheWeekNumbers) {
   EXPECT_EQ(field.GetText(), u"2009-W11");
 }
 
-TEST_F(CalendarTest, PressingTheFieldAndReleasingOverADayChoosesIt) {
+TEST_P(CalendarTest, PressingTheFieldAndReleasingOverADayChoosesIt) {
   CalendarWidget& field = Field(CalendarKind::Date);
   const Point press = field.ToScreen(field.GetBounds()).Center();
   screen_.RoutePointerMove(press);
@@ -127,7 +127,7 @@ TEST_F(CalendarTest, PressingTheFieldAndReleasingOverADayChoosesIt) {
   EXPECT_EQ(field.GetText(), u"2009-02-24");
 }
 
-TEST_F(CalendarTest, WeeksAndMonthsShowTheirMonth) {
+TEST_P(CalendarTest, WeeksAndMonthsShowTheirMonth) {
   CalendarWidget& week = Field(CalendarKind::Week);
   ASSERT_EQ(week.SetText(u"2004-W53"), STATUS_OK);
   Open(week);
@@ -145,7 +145,7 @@ TEST_F(CalendarTest, WeeksAndMonthsShowTheirMonth) {
   EXPECT_EQ(month.GetText(), u"2004-02");
 }
 
-TEST_F(CalendarTest, LimitsAndStepsDecideWhatCanBeChosen) {
+TEST_P(CalendarTest, LimitsAndStepsDecideWhatCanBeChosen) {
   CalendarWidget& field = Field(CalendarKind::Date);
   field.SetLimits({.minimum = DateValue{2008, 2, 10}});
   Open(field);
@@ -169,7 +169,7 @@ TEST_F(CalendarTest, LimitsAndStepsDecideWhatCanBeChosen) {
   EXPECT_FALSE((CalendarLimits{.minimum = DateValue{2009, 0, 1}}).Allows({1582, 0, 1}, CalendarKind::Date));
 }
 
-TEST_F(CalendarTest, TheYearIsGregorian) {
+TEST_P(CalendarTest, TheYearIsGregorian) {
   CalendarWidget& field = Field(CalendarKind::Date);
   Open(field);
   MonthCalendar* calendar = field.GetCalendar();
@@ -178,7 +178,7 @@ TEST_F(CalendarTest, TheYearIsGregorian) {
   EXPECT_EQ(calendar->GetShownMonth(), (MonthValue{1582, 0}));
 }
 
-TEST_F(CalendarTest, ADateTimeGetsNoonAndItsZoneOnlyWhenItSaysSo) {
+TEST_P(CalendarTest, ADateTimeGetsNoonAndItsZoneOnlyWhenItSaysSo) {
   DateTimeWidget& local = Add<DateTimeWidget>({20, 200, 440, 44}, false);
   local.SetListener(&log_);
   Open(local.DatePart());
@@ -197,6 +197,9 @@ TEST_F(CalendarTest, ADateTimeGetsNoonAndItsZoneOnlyWhenItSaysSo) {
   utc.SetLimits({.maximum = *ParseDateTimeValue(u"2009-02-14T09:00", false)});
   EXPECT_EQ(utc.TimePart().GetText(), u"08:30");
 }
+
+INSTANTIATE_TEST_SUITE_P(Skins, CalendarTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Skinned" : "Plain"; });
 
 }  // namespace
 }  // namespace torvi

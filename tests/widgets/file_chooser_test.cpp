@@ -24,9 +24,9 @@ struct DialogHost final : WidgetHost {
   std::vector<FileDialogRequest> requests;
 };
 
-class FileChooserTest : public WidgetScreenTest {
+class FileChooserTest : public WidgetScreenTest, public testing::WithParamInterface<bool> {
  protected:
-  FileChooserTest() { chooser_.SetListener(&log_); }
+  FileChooserTest() : WidgetScreenTest(GetParam()) { chooser_.SetListener(&log_); }
   void Browse() {
     const Rect rect = chooser_.ToScreen(chooser_.GetBounds());
     Tap({rect.Right() - 5, rect.Center().y});
@@ -39,7 +39,7 @@ class FileChooserTest : public WidgetScreenTest {
   WidgetLog log_;
 };
 
-TEST_F(FileChooserTest, TheButtonOpensOneDialogAndItsAnswerIsQuoted) {
+TEST_P(FileChooserTest, TheButtonOpensOneDialogAndItsAnswerIsQuoted) {
   Browse();
   ASSERT_EQ(host_.requests.size(), 1u);
   EXPECT_FALSE(host_.requests[0].multiple);
@@ -54,14 +54,14 @@ TEST_F(FileChooserTest, TheButtonOpensOneDialogAndItsAnswerIsQuoted) {
   EXPECT_EQ(host_.requests[0].initial_path, u"\\My Documents\\photo.jpg");
 }
 
-TEST_F(FileChooserTest, TheKeysOpenTheDialogToo) {
+TEST_P(FileChooserTest, TheKeysOpenTheDialogToo) {
   chooser_.SetFocus(FocusReason::Keyboard);
   EXPECT_TRUE(Press(Key::Enter));
   clock_.Advance(200);
   EXPECT_EQ(host_.requests.size(), 1u);
 }
 
-TEST_F(FileChooserTest, AnswersWithSeveralNames) {
+TEST_P(FileChooserTest, AnswersWithSeveralNames) {
   chooser_.SetFileNames(u"\"a.txt\" \"b.txt\"");
   EXPECT_EQ(Names(), u"\"b.txt\"");
   chooser_.SetMaxFiles(3);
@@ -73,7 +73,7 @@ TEST_F(FileChooserTest, AnswersWithSeveralNames) {
   EXPECT_EQ(Names(), u"half.txt\"");
 }
 
-TEST_F(FileChooserTest, TheCaptionFollowsHowManyFilesMayBeChosen) {
+TEST_P(FileChooserTest, TheCaptionFollowsHowManyFilesMayBeChosen) {
   const WideString one = chooser_.Children().First()->Next()->GetText();
   chooser_.SetMaxFiles(3);
   const WideString several = chooser_.Children().First()->Next()->GetText();
@@ -85,7 +85,7 @@ TEST_F(FileChooserTest, TheCaptionFollowsHowManyFilesMayBeChosen) {
   EXPECT_TRUE(host_.requests[0].multiple);
 }
 
-TEST_F(FileChooserTest, NothingChangesWhenTheUserCancels) {
+TEST_P(FileChooserTest, NothingChangesWhenTheUserCancels) {
   Browse();
   host_.Answer(u"");
   EXPECT_EQ(Names(), u"");
@@ -94,7 +94,7 @@ TEST_F(FileChooserTest, NothingChangesWhenTheUserCancels) {
   EXPECT_EQ(host_.requests.size(), 1u);
 }
 
-TEST_F(FileChooserTest, APageCannotChooseAFile) {
+TEST_P(FileChooserTest, APageCannotChooseAFile) {
   EXPECT_EQ(chooser_.SetText(u"/etc/passwd"), STATUS_ERROR);
   EXPECT_EQ(Names(), u"");
   chooser_.SetFileNames(u"x.txt");
@@ -102,7 +102,7 @@ TEST_F(FileChooserTest, APageCannotChooseAFile) {
   EXPECT_EQ(Names(), u"");
 }
 
-TEST_F(FileChooserTest, TheAcceptListNamesTheKindsOfFileOffered) {
+TEST_P(FileChooserTest, TheAcceptListNamesTheKindsOfFileOffered) {
   const std::pair<WideView, WideView> cases[] = {
       {u"image/gif,image/jpeg", u"*.gif;*.jpe;*.jpeg;*.jpg"},
       {u"image/jpeg, IMAGE/GIF,image/jpeg", u"*.gif;*.jpe;*.jpeg;*.jpg"},
@@ -137,13 +137,16 @@ TEST_F(FileChooserTest, TheAcceptListNamesTheKindsOfFileOffered) {
   EXPECT_TRUE(host_.requests[0].filters.empty());
 }
 
-TEST_F(FileChooserTest, AnAnswerAfterTheChooserWentIsDropped) {
+TEST_P(FileChooserTest, AnAnswerAfterTheChooserWentIsDropped) {
   Browse();
   ASSERT_EQ(host_.requests.size(), 1u);
   chooser_.Delete();
   RunDueMessages();
   host_.Answer(u"late.txt");
 }
+
+INSTANTIATE_TEST_SUITE_P(Skins, FileChooserTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Skinned" : "Plain"; });
 
 }  // namespace
 }  // namespace torvi

@@ -73,8 +73,10 @@ TEST(ListItemListTest, TypeAhead) {
   EXPECT_EQ(items.FindByTypeahead(u"Q"), -1);
 }
 
-class ListboxTest : public WidgetScreenTest {
+class ListboxTest : public WidgetScreenTest, public testing::WithParamInterface<bool> {
  protected:
+  ListboxTest() : WidgetScreenTest(GetParam()) {}
+
   ListboxWidget& MakeList(bool multiple) {
     ListboxWidget& list = Add<ListboxWidget>({20, 20, 200, 100}, multiple);
     for (const char16_t* text :
@@ -88,7 +90,7 @@ class ListboxTest : public WidgetScreenTest {
   WidgetLog log_;
 };
 
-TEST_F(ListboxTest, TapsSelectAndTheSelectedOneIsNoChange) {
+TEST_P(ListboxTest, TapsSelectAndTheSelectedOneIsNoChange) {
   ListboxWidget& list = MakeList(false);
   Tap(RowPoint(list, 2));
   EXPECT_EQ(log_.Take(), "down2 up2 change2 ");
@@ -97,7 +99,7 @@ TEST_F(ListboxTest, TapsSelectAndTheSelectedOneIsNoChange) {
   EXPECT_TRUE(list.IsFocused());
 }
 
-TEST_F(ListboxTest, TapsToggleInAListOfSeveral) {
+TEST_P(ListboxTest, TapsToggleInAListOfSeveral) {
   ListboxWidget& list = MakeList(true);
   Tap(RowPoint(list, 1));
   Tap(RowPoint(list, 3));
@@ -106,7 +108,7 @@ TEST_F(ListboxTest, TapsToggleInAListOfSeveral) {
   EXPECT_EQ(log_.Take(), "down1 up1 change1 down3 up3 change3 down1 up1 change-1 ");
 }
 
-TEST_F(ListboxTest, GroupLabelsCannotBeChosen) {
+TEST_P(ListboxTest, GroupLabelsCannotBeChosen) {
   ListboxWidget& list = Add<ListboxWidget>({20, 20, 200, 160}, false);
   list.SetListener(&log_);
   list.BeginGroup(u"Group");
@@ -119,7 +121,7 @@ TEST_F(ListboxTest, GroupLabelsCannotBeChosen) {
   EXPECT_EQ(log_.Take(), "down0 up0 change0 ");
 }
 
-TEST_F(ListboxTest, KeysInASingleList) {
+TEST_P(ListboxTest, KeysInASingleList) {
   ListboxWidget& list = MakeList(false);
   list.SetFocus(FocusReason::Keyboard);
   // With nothing selected the first key selects where the focus is.
@@ -139,7 +141,7 @@ TEST_F(ListboxTest, KeysInASingleList) {
   EXPECT_EQ(log_.Take(), "change9 change7 ");
 }
 
-TEST_F(ListboxTest, KeysInAListOfSeveral) {
+TEST_P(ListboxTest, KeysInAListOfSeveral) {
   ListboxWidget& list = MakeList(true);
   list.SetFocus(FocusReason::Keyboard);
   EXPECT_TRUE(Press(Key::Down));
@@ -154,7 +156,7 @@ TEST_F(ListboxTest, KeysInAListOfSeveral) {
   EXPECT_EQ(Texts(list.Items()), "Alpha Beta* Gamma* Delta* Epsilon Zeta Eta Theta Iota Kappa ");
 }
 
-TEST_F(ListboxTest, DraggingScrollsWhenAskedTo) {
+TEST_P(ListboxTest, DraggingScrollsWhenAskedTo) {
   ListboxWidget& list = MakeList(false);
   list.SetDragScroll(true);
   const Rect before = list.GetOptionRect(5);
@@ -165,7 +167,7 @@ TEST_F(ListboxTest, DraggingScrollsWhenAskedTo) {
   EXPECT_EQ(log_.Take(), "down6 up6 change6 ");
 }
 
-TEST_F(ListboxTest, AWideFocusedOptionScrollsItsText) {
+TEST_P(ListboxTest, AWideFocusedOptionScrollsItsText) {
   ListboxWidget& list = Add<ListboxWidget>({20, 20, 80, 100}, false);
   list.AddItem(u"A text that is much too wide for such a narrow list");
   list.SelectOption(0);
@@ -177,7 +179,7 @@ TEST_F(ListboxTest, AWideFocusedOptionScrollsItsText) {
   EXPECT_NE(Pixels(), still);
 }
 
-TEST_F(ListboxTest, AnItemsPictureAndIndentGoBeforeItsText) {
+TEST_P(ListboxTest, AnItemsPictureAndIndentGoBeforeItsText) {
   ListboxWidget& list = Add<ListboxWidget>({20, 20, 300, 100}, false);
   list.AddItem(u"Plain");
   list.AddItem(u"Plain");
@@ -185,11 +187,11 @@ TEST_F(ListboxTest, AnItemsPictureAndIndentGoBeforeItsText) {
   list.SetItemIndent(1, 2);
   list.SetItemImage(1, "Url Field Icon");
   constexpr int kIndentStep = 16;
-  const Size picture{14, 14};
-  EXPECT_EQ(list.Items().GetRowSize(list).width,
-            plain_width + 2 * kIndentStep + picture.width + ListItemList::kImageGap);
+  // Without the skin there is no picture, but the indent stays.
+  const int picture = skinned_ ? 14 + ListItemList::kImageGap : 0;
+  EXPECT_EQ(list.Items().GetRowSize(list).width, plain_width + 2 * kIndentStep + picture);
 
-  // The leftmost ink of each row: the text of the first, the picture of the second.
+  // The leftmost ink of each row: the text of the first, the picture (or the text) of the second.
   const std::vector<Pixel> pixels = Pixels();
   const auto first_ink = [&](int option) {
     const Rect row = list.ToScreen(list.GetOptionRect(option));
@@ -205,9 +207,9 @@ TEST_F(ListboxTest, AnItemsPictureAndIndentGoBeforeItsText) {
   EXPECT_NEAR(first_ink(1), text + 2 * kIndentStep, 2);
 }
 
-class DropdownTest : public WidgetScreenTest {
+class DropdownTest : public WidgetScreenTest, public testing::WithParamInterface<bool> {
  protected:
-  DropdownTest() {
+  DropdownTest() : WidgetScreenTest(GetParam()) {
     dropdown_.SetListener(&log_);
     for (const char16_t* text : {u"Red", u"Green", u"Blue", u"Cyan", u"Magenta", u"Yellow"}) dropdown_.AddItem(text);
   }
@@ -222,7 +224,7 @@ class DropdownTest : public WidgetScreenTest {
   WidgetLog log_;
 };
 
-TEST_F(DropdownTest, ATapOpensTheListAndATapOnARowChooses) {
+TEST_P(DropdownTest, ATapOpensTheListAndATapOnARowChooses) {
   EXPECT_EQ(dropdown_.GetValue(), 0);
   const Size field = dropdown_.GetPreferredSize();
   Tap(Field());
@@ -238,7 +240,7 @@ TEST_F(DropdownTest, ATapOpensTheListAndATapOnARowChooses) {
   EXPECT_TRUE(dropdown_.IsFocused());
 }
 
-TEST_F(DropdownTest, PressDragAndReleaseChoosesInOneStroke) {
+TEST_P(DropdownTest, PressDragAndReleaseChoosesInOneStroke) {
   // A wobble of a few pixels is still a tap.
   Drag(Field(), Field() + Point{4, 4});
   ASSERT_NE(dropdown_.GetList(), nullptr);
@@ -257,7 +259,7 @@ TEST_F(DropdownTest, PressDragAndReleaseChoosesInOneStroke) {
   EXPECT_EQ(dropdown_.GetList(), nullptr);
 }
 
-TEST_F(DropdownTest, KeysBrowseTheOpenListAndEnterCommits) {
+TEST_P(DropdownTest, KeysBrowseTheOpenListAndEnterCommits) {
   dropdown_.SetFocus(FocusReason::Keyboard);
   EXPECT_TRUE(Press(Key::Down));
   EXPECT_EQ(log_.Take(), "change1 ");
@@ -274,7 +276,7 @@ TEST_F(DropdownTest, KeysBrowseTheOpenListAndEnterCommits) {
   EXPECT_EQ(log_.Take(), "open change3 closed ");
 }
 
-TEST_F(DropdownTest, ClosingWithoutChoosingKeepsTheChoice) {
+TEST_P(DropdownTest, ClosingWithoutChoosingKeepsTheChoice) {
   dropdown_.SetFocus(FocusReason::Keyboard);
   EXPECT_TRUE(Press(Key::Enter));
   EXPECT_TRUE(Press(Key::Down));
@@ -289,7 +291,7 @@ TEST_F(DropdownTest, ClosingWithoutChoosingKeepsTheChoice) {
   EXPECT_EQ(log_.Take(), "open closed open closed ");
 }
 
-TEST_F(DropdownTest, ARowPressedAndLeftClosesTheList) {
+TEST_P(DropdownTest, ARowPressedAndLeftClosesTheList) {
   Tap(Field());
   ASSERT_NE(dropdown_.GetList(), nullptr);
   screen_.RoutePointerDown(ListRow(2), PointerButton::Left, 1);
@@ -299,7 +301,7 @@ TEST_F(DropdownTest, ARowPressedAndLeftClosesTheList) {
   EXPECT_EQ(dropdown_.GetValue(), 0);
 }
 
-TEST_F(DropdownTest, AlwaysNotifyReportsTheSameChoice) {
+TEST_P(DropdownTest, AlwaysNotifyReportsTheSameChoice) {
   Tap(Field());
   Tap(ListRow(0));
   EXPECT_EQ(log_.Take(), "open click down0 up0 closed ");
@@ -309,7 +311,7 @@ TEST_F(DropdownTest, AlwaysNotifyReportsTheSameChoice) {
   EXPECT_EQ(log_.Take(), "open click down0 up0 change0 closed ");
 }
 
-TEST_F(DropdownTest, WithoutOptionsNothingOpens) {
+TEST_P(DropdownTest, WithoutOptionsNothingOpens) {
   dropdown_.RemoveAll();
   Tap(Field());
   EXPECT_EQ(dropdown_.GetList(), nullptr);
@@ -318,7 +320,7 @@ TEST_F(DropdownTest, WithoutOptionsNothingOpens) {
   EXPECT_EQ(log_.Take(), "");
 }
 
-TEST_F(DropdownTest, TheOpenListFollowsEveryChange) {
+TEST_P(DropdownTest, TheOpenListFollowsEveryChange) {
   dropdown_.BeginGroup(u"More");
   dropdown_.AddItem(u"Black");
   dropdown_.EndGroup();
@@ -345,7 +347,7 @@ TEST_F(DropdownTest, TheOpenListFollowsEveryChange) {
   EXPECT_EQ(log_.Take(), "open click ");
 }
 
-TEST_F(DropdownTest, APageSeenFromAfarStillGetsAReadableList) {
+TEST_P(DropdownTest, APageSeenFromAfarStillGetsAReadableList) {
   container_.Device().SetScale(33);
   Tap(Field());
   ListboxWidget* const list = dropdown_.GetList();
@@ -356,7 +358,7 @@ TEST_F(DropdownTest, APageSeenFromAfarStillGetsAReadableList) {
   EXPECT_EQ(dropdown_.GetValue(), 1);
 }
 
-TEST_F(DropdownTest, SettingTheTextSelectsQuietly) {
+TEST_P(DropdownTest, SettingTheTextSelectsQuietly) {
   EXPECT_EQ(dropdown_.SetText(u"cyan"), STATUS_OK);
   EXPECT_EQ(dropdown_.GetValue(), 3);
   EXPECT_EQ(dropdown_.SetText(u"violet"), STATUS_ERROR);
@@ -364,13 +366,18 @@ TEST_F(DropdownTest, SettingTheTextSelectsQuietly) {
   EXPECT_EQ(log_.Take(), "");
 }
 
-TEST_F(DropdownTest, DeletingItWhileOpenLeavesNothingBehind) {
+TEST_P(DropdownTest, DeletingItWhileOpenLeavesNothingBehind) {
   Tap(Field());
   ASSERT_NE(dropdown_.GetList(), nullptr);
   dropdown_.Delete();
   RunDueMessages();
   Tap({100, 200});
 }
+
+INSTANTIATE_TEST_SUITE_P(Skins, ListboxTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Skinned" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(Skins, DropdownTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Skinned" : "Plain"; });
 
 }  // namespace
 }  // namespace torvi

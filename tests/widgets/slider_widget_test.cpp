@@ -5,9 +5,9 @@
 namespace torvi {
 namespace {
 
-class SliderTest : public WidgetScreenTest {
+class SliderTest : public WidgetScreenTest, public testing::WithParamInterface<bool> {
  protected:
-  SliderTest() { slider_.SetListener(&log_); }
+  SliderTest() : WidgetScreenTest(GetParam()) { slider_.SetListener(&log_); }
 
   /// The point of the track that stands for `fraction` of the range.
   Point OnTrack(const SliderWidget& slider, double fraction) {
@@ -23,7 +23,7 @@ class SliderTest : public WidgetScreenTest {
   WidgetLog log_;
 };
 
-TEST_F(SliderTest, SnapsToTheNearestPointOfTheGridInRange) {
+TEST_P(SliderTest, SnapsToTheNearestPointOfTheGridInRange) {
   struct Case {
     NumberLimits limits;
     double fraction;
@@ -37,11 +37,13 @@ TEST_F(SliderTest, SnapsToTheNearestPointOfTheGridInRange) {
   for (const Case& c : cases) {
     slider_.SetLimits(c.limits);
     Tap(OnTrack(slider_, c.fraction));
-    EXPECT_EQ(slider_.GetNumber(), c.expected) << c.limits.step << " " << c.fraction;
+    // A tap lands on a whole pixel, which a value without a step follows.
+    const double pixel = (c.limits.maximum - c.limits.minimum) / slider_.GetTrackRect().width;
+    EXPECT_NEAR(slider_.GetNumber(), c.expected, pixel) << c.limits.step << " " << c.fraction;
   }
 }
 
-TEST_F(SliderTest, DraggingShowsTheValueAndLeavingUndoesIt) {
+TEST_P(SliderTest, DraggingShowsTheValueAndLeavingUndoesIt) {
   slider_.SetLimits({0, 100, 0, 1});
   const Point start = Knob(slider_);
   screen_.RoutePointerMove(start);
@@ -60,7 +62,7 @@ TEST_F(SliderTest, DraggingShowsTheValueAndLeavingUndoesIt) {
   EXPECT_EQ(slider_.GetText(), u"20");
 }
 
-TEST_F(SliderTest, ArrowKeysStepWithinTheRange) {
+TEST_P(SliderTest, ArrowKeysStepWithinTheRange) {
   slider_.SetLimits({0, 100, 0, 10});
   slider_.SetFocus(FocusReason::Keyboard);
   EXPECT_TRUE(Press(Key::Right));
@@ -77,7 +79,7 @@ TEST_F(SliderTest, ArrowKeysStepWithinTheRange) {
   EXPECT_EQ(slider_.GetNumber(), 90);
 }
 
-TEST_F(SliderTest, ATallSliderHasItsMaximumAtTheTop) {
+TEST_P(SliderTest, ATallSliderHasItsMaximumAtTheTop) {
   SliderWidget& tall = Add<SliderWidget>({200, 300, 48, 300});
   EXPECT_FALSE(tall.IsHorizontal());
   EXPECT_LT(tall.GetKnobRect().Inset(-1).y, tall.GetRect().height / 2 + 1);
@@ -88,7 +90,7 @@ TEST_F(SliderTest, ATallSliderHasItsMaximumAtTheTop) {
   EXPECT_EQ(tall.GetNumber(), 91);
 }
 
-TEST_F(SliderTest, TextsThatAreNoNumberAreRefused) {
+TEST_P(SliderTest, TextsThatAreNoNumberAreRefused) {
   EXPECT_EQ(slider_.SetText(u"12abc"), STATUS_ERROR);
   EXPECT_EQ(slider_.GetNumber(), 50);
   EXPECT_EQ(slider_.SetText(u"1e3"), STATUS_OK);
@@ -97,6 +99,9 @@ TEST_F(SliderTest, TextsThatAreNoNumberAreRefused) {
   EXPECT_EQ(slider_.SetText(u""), STATUS_OK);
   EXPECT_EQ(slider_.GetNumber(), 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Skins, SliderTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Skinned" : "Plain"; });
 
 }  // namespace
 }  // namespace torvi
