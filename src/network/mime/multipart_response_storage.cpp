@@ -157,6 +157,8 @@ void MultipartResponseStorage::StartNamedPart(const Url& url, const ParameterLis
     return StartListedPart(headers);
 
   UrlDataStorage& storage = url.GetRep()->EnsureDataStorage();
+  // Nothing of an earlier load, such as a redirect, outlives what the part brings.
+  storage.DiscardData();
   storage.SetStatus(LoadStatus::Loading);
   storage.BeginResponse(std::move(response));
   if (storage.GetStatus() != LoadStatus::Loading) return;
