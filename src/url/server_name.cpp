@@ -70,4 +70,10 @@ bool ServerName::HasCredentials() const { return credentials_ && !credentials_->
 
 void ServerName::ForgetCredentials() { credentials_.reset(); }
 
+void ServerName::EndMixedResponse() {
+  if (mixed_responses_ > 0) --mixed_responses_;
+  if (mixed_responses_ > 0) return;
+  for (MixedResponseWaiter* waiter : std::exchange(mixed_response_waiters_, {})) waiter->OnMixedResponsesEnded();
+}
+
 }  // namespace torvi

@@ -26,6 +26,16 @@ class SecureServerState {
   virtual void MarkServerSoftware(bool version_5_or_later) = 0;
 };
 
+/// A load that waits while a server sends a multipart/mixed response, whose parts may bring its data.
+class MixedResponseWaiter {
+ public:
+  /// The server has no such response on its way any more.
+  virtual void OnMixedResponsesEnded() = 0;
+
+ protected:
+  ~MixedResponseWaiter() = default;
+};
+
 /// One host. The UrlManager keeps a single record for each, so records are compared by address.
 class ServerName : public RefCounted<ServerName> {
  public:
@@ -54,6 +64,14 @@ class ServerName : public RefCounted<ServerName> {
   bool HasCredentials() const;
   void ForgetCredentials();
 
+  /// Counts the multipart/mixed responses of this server that are arriving; the last one to end lets the loads go
+  /// on that waited for them.
+  void BeginMixedResponse() { ++mixed_responses_; }
+  void EndMixedResponse();
+  bool IsSendingMixedResponse() const { return mixed_responses_ > 0; }
+  void AddMixedResponseWaiter(MixedResponseWaiter& waiter) { mixed_response_waiters_.push_back(&waiter); }
+  void RemoveMixedResponseWaiter(MixedResponseWaiter& waiter) { std::erase(mixed_response_waiters_, &waiter); }
+
   /// By port; filled by the secure layer.
   std::map<uint16_t, std::unique_ptr<SecureServerState>>& SecureStates() { return secure_states_; }
 
@@ -65,6 +83,8 @@ class ServerName : public RefCounted<ServerName> {
   double addresses_expire_ms_ = 0;
   std::unique_ptr<CredentialStore> credentials_;
   std::map<uint16_t, std::unique_ptr<SecureServerState>> secure_states_;
+  int mixed_responses_ = 0;
+  std::vector<MixedResponseWaiter*> mixed_response_waiters_;
 };
 
 }  // namespace torvi

@@ -7,6 +7,7 @@
 #include "support/engine/load_test.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "support/fake_clock.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
 
@@ -136,6 +137,68 @@ TEST_F(MultipartResponseTest, PartsOfMixedContentFillTheAddressesOfTheirOwnOrigi
   std::vector<std::string> asked;
   for (const Exchange& request : server.Requests()) asked.push_back(request.Path());
   EXPECT_THAT(asked, ElementsAre("/seen", "/bundle", "/cut", "/half"));
+}
+
+TEST_F(MultipartResponseTest, LoadsFromTheServerWaitForTheMixedResponseThatMayBringThem) {
+  std::atomic<bool> loads_started = false;
+  std::atomic<bool> other_asked = false;
+  std::atomic<bool> bundle_ended = false;
+  std::atomic<bool> other_before_end = false;
+  LoopbackServer server([&](const Exchange& exchange) {
+    if (exchange.Path() != "/bundle") {
+      other_asked = true;
+      other_before_end = !bundle_ended;
+      return exchange.Respond("from the server " + exchange.Path());
+    }
+    exchange.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n<link rel=stylesheet href=style.css>\r\n");
+    for (int wait = 0; wait < 500 && !loads_started; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A load that did not wait would be here by now.
+    for (int wait = 0; wait < 30 && !other_asked; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    exchange.Write("--b\r\nContent-Location: style.css\r\nContent-Type: text/css\r\n\r\np {}\r\n--b--\r\n");
+    bundle_ended = true;
+    exchange.Close();
+  });
+  MessageHandler handler;
+  const Url bundle = UrlApi::GetUrlNarrow(server.Address("/bundle"));
+  bundle.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return bundle.GetContentSize() > 0; }));
+  const Url style = UrlApi::GetUrlNarrow(server.Address("/style.css"));
+  const Url other = UrlApi::GetUrlNarrow(server.Address("/other"));
+  style.Load(&handler, {}, {.is_inline = true});
+  other.Load(&handler, {}, {.is_inline = true});
+  loads_started = true;
+  ASSERT_TRUE(RunMessagesUntil([&] { return !style.IsLoading() && !other.IsLoading(); }));
+  EXPECT_EQ(ReadUrlBytes(style), "p {}");
+  EXPECT_EQ(ReadUrlBytes(other), "from the server /other");
+  EXPECT_FALSE(other_before_end);
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(MultipartResponseTest, AMixedResponseThatGoesOnHoldsOnlyWhatPagesUseAndOnlyForAWhile) {
+  FakeClock clock;
+  std::atomic<bool> stopped = false;
+  LoopbackServer server([&](const Exchange& exchange) {
+    if (exchange.Path() != "/stream") return exchange.Respond("x");
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\npart\r\n");
+    for (int wait = 0; wait < 1000 && !stopped; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  MessageHandler handler;
+  const Url stream = UrlApi::GetUrlNarrow(server.Address("/stream"));
+  stream.Load(&handler, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return stream.GetContentSize() > 0; }));
+  EXPECT_EQ(Fetch(server.Address("/page")), "x");
+
+  const Url picture = UrlApi::GetUrlNarrow(server.Address("/picture"));
+  picture.Load(&handler, {}, {.is_inline = true});
+  RunDueMessages();
+  EXPECT_TRUE(picture.IsLoading());
+  clock.Advance(10'000);
+  EXPECT_TRUE(RunMessagesUntil([&] { return picture.IsLoaded(); }));
+  EXPECT_EQ(server.Requests().back().Path(), "/picture");
+  stream.StopLoading(&handler);
+  stopped = true;
 }
 
 using MultipartPageTest = PageTest;

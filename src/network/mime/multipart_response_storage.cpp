@@ -37,10 +37,15 @@ MultipartResponseStorage::MultipartResponseStorage(UrlDataStorage& url_storage, 
                                                    std::string_view boundary)
     : url_storage_(url_storage),
       mixed_(TrimAsciiSpace(content_type.substr(0, content_type.find(';'))) == "multipart/mixed"),
-      boundary_(boundary) {}
+      boundary_(boundary) {
+  if (mixed_ && (mixed_server_ = url_storage.GetUrl().GetServerName())) mixed_server_->BeginMixedResponse();
+}
 
 MultipartResponseStorage::~MultipartResponseStorage() {
-  IgnoreStatus(TrapFrame::Run([this] { AbandonNamedPart(); }));
+  IgnoreStatus(TrapFrame::Run([this] {
+    AbandonNamedPart();
+    EndMixedResponse();
+  }));
 }
 
 Status MultipartResponseStorage::StoreData(ByteView data) {
@@ -56,6 +61,7 @@ Status MultipartResponseStorage::SetFinished() {
   RETURN_IF_ERROR(Parse(true));
   if (!complete) RETURN_IF_ERROR(TrapFrame::Run([this] { AbandonNamedPart(); }));
   if (sink_ != Sink::None) RETURN_IF_ERROR(FinishPart());
+  RETURN_IF_ERROR(TrapFrame::Run([this] { EndMixedResponse(); }));
   return CacheStorage::SetFinished();
 }
 
@@ -92,6 +98,7 @@ Status MultipartResponseStorage::HandleLine(std::string_view line) {
     if (scan_ == Scan::Headers) RETURN_IF_ERROR(TrapFrame::Run([this] { StartPart(); }));
     scan_ = kind == LineKind::Final ? Scan::Epilogue : Scan::Headers;
     if (sink_ != Sink::None) RETURN_IF_ERROR(FinishPart());
+    if (kind == LineKind::Final) RETURN_IF_ERROR(TrapFrame::Run([this] { EndMixedResponse(); }));
     header_block_.clear();
     return STATUS_OK;
   }
@@ -125,9 +132,11 @@ void MultipartResponseStorage::StartPart() {
   const Url named = mixed_ ? NamedUrlOf(headers) : Url();
   if (named.IsEmpty()) return StartListedPart(headers);
   const LoadStatus status = named.GetLoadStatus();
-  // What is there already, or on its way, stays; this part is dropped.
+  const UrlDataStorage* storage = named.GetRep()->Storage();
+  const bool awaits_part = storage && storage->IsWaitingForParts();
+  // What is there already, or on its way from elsewhere, stays; this part is dropped.
   sink_ = Sink::None;
-  if (status != LoadStatus::Loaded && status != LoadStatus::Loading) StartNamedPart(named, headers);
+  if (awaits_part || (status != LoadStatus::Loaded && status != LoadStatus::Loading)) StartNamedPart(named, headers);
 }
 
 Url MultipartResponseStorage::NamedUrlOf(const ParameterList& headers) const {
@@ -157,9 +166,7 @@ void MultipartResponseStorage::StartNamedPart(const Url& url, const ParameterLis
     return StartListedPart(headers);
 
   UrlDataStorage& storage = url.GetRep()->EnsureDataStorage();
-  // Nothing of an earlier load, such as a redirect, outlives what the part brings.
-  storage.DiscardData();
-  storage.SetStatus(LoadStatus::Loading);
+  storage.BeginLoadFromPart();
   storage.BeginResponse(std::move(response));
   if (storage.GetStatus() != LoadStatus::Loading) return;
   named_url_ = url;
@@ -204,6 +211,10 @@ Status MultipartResponseStorage::FinishPart() {
   RETURN_IF_ERROR(current_->SetFinished());
   url_storage_.NotifyHandlers(MSG_URL_DATA_LOADED);
   return STATUS_OK;
+}
+
+void MultipartResponseStorage::EndMixedResponse() {
+  if (const Ref<ServerName> server = std::exchange(mixed_server_, nullptr)) server->EndMixedResponse();
 }
 
 void MultipartResponseStorage::AbandonNamedPart() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "network/mime/transfer_decoding.h"
+#include "url/server_name.h"
 #include "url/storage/cache_storage.h"
 #include "url/url.h"
 
@@ -16,8 +17,9 @@ class UrlDataStorage;
 /// keeps it, and the URL's handlers hear MSG_URL_NEXT_PART when another part takes its place.
 ///
 /// A part of multipart/mixed that names an address of the response's own origin by Content-Location is loaded into
-/// that URL instead, so that one response can fill several URLs; a URL that is loaded or loading already keeps what
-/// it has, and the part is dropped.
+/// that URL instead, so that one response can fill several URLs; a URL that is loaded, or loading from elsewhere,
+/// keeps what it has, and the part is dropped. Loads from the server wait until the response has ended, for it may
+/// bring their data.
 class MultipartResponseStorage : public CacheStorage {
  public:
   /// `content_type` is the response's Content-Type value. `boundary` may be empty: the first line that begins with
@@ -50,6 +52,8 @@ class MultipartResponseStorage : public CacheStorage {
   Status FinishPart();
   /// A named URL that was not filled to the end is left as a failed load, never as a complete one.
   void AbandonNamedPart();
+  /// The loads that waited for this response go on.
+  void EndMixedResponse();
 
   UrlDataStorage& url_storage_;
   const bool mixed_;
@@ -63,6 +67,8 @@ class MultipartResponseStorage : public CacheStorage {
   TransferDecoder transfer_;
   std::shared_ptr<CacheStorage> current_;
   Url named_url_;
+  /// Of a multipart/mixed response, until it has ended.
+  Ref<ServerName> mixed_server_;
   int part_count_ = 0;
 };
 

@@ -30,6 +30,8 @@ bool IsRedirect(int status) {
   return (status >= kHttpMultipleChoices && status <= kHttpSeeOther) || KeepsMethod(status);
 }
 
+constexpr uint32_t kLongestWaitForPartsMs = 10'000;
+
 bool IsSafe(HttpMethod method) { return method == HttpMethod::Get || method == HttpMethod::Head; }
 
 /// What If-Range may name: a weak tag does not promise the same bytes.
@@ -61,6 +63,7 @@ HttpLoader::HttpLoader(UrlDataStorage& storage)
 }
 
 void HttpLoader::Load() {
+  if (WaitsForParts()) return;
   const UrlRequestData& wanted = url_.GetRep()->Request();
   auto request = MakeComm<HttpRequest>(static_cast<HttpRequestListener&>(*this), wanted.method, target_);
   request->Headers().SetAll(wanted.headers);
@@ -88,7 +91,25 @@ void HttpLoader::Restart() {
   if (IsError(status) && storage_) storage_->FailLoading(UrlError::Internal);
 }
 
+bool HttpLoader::WaitsForParts() {
+  ServerName& server = *url_.GetServerName();
+  // What a page uses may come in the response in parts; a page itself does not wait.
+  const bool may_come_in_parts = storage_->CurrentLoad().options.is_inline && IsSafe(url_.GetRep()->Request().method);
+  if (has_waited_for_parts_ || !may_come_in_parts || !server.IsSendingMixedResponse()) return false;
+  waiting_for_parts_ = has_waited_for_parts_ = true;
+  server.AddMixedResponseWaiter(*this);
+  // A response that goes on and on does not hold the others back for long.
+  resume_timer_.Start(kLongestWaitForPartsMs);
+  return true;
+}
+
+void HttpLoader::StopWaitingForParts() {
+  resume_timer_.Stop();
+  if (std::exchange(waiting_for_parts_, false)) url_.GetServerName()->RemoveMixedResponseWaiter(*this);
+}
+
 void HttpLoader::Stop() {
+  StopWaitingForParts();
   if (storage_) IgnoreStatus(TrapFrame::Run([this] { UrlHandOffList::Get().Remove(url_.Id()); }));
   UrlLoader::Stop();
 }

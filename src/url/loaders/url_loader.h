@@ -19,6 +19,8 @@ class UrlLoader : public ProtocolComm {
     if (storage_) storage_->SetProgress(kind, number, text);
   }
   MessageHandler* RequestingHandler() const override { return storage_ ? storage_->Handlers().First() : nullptr; }
+  /// It has asked for nothing yet, since a response in parts that is on its way may bring the data.
+  virtual bool IsWaitingForParts() const { return false; }
 
  protected:
   /// Null once the load has ended, which any delivery to the storage can bring about.

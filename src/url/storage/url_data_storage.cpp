@@ -166,6 +166,20 @@ bool UrlDataStorage::StartLoader() {
   return status_ != LoadStatus::Failed;
 }
 
+bool UrlDataStorage::IsWaitingForParts() const {
+  return status_ == LoadStatus::Loading && loader_ && loader_->IsWaitingForParts();
+}
+
+void UrlDataStorage::BeginLoadFromPart() {
+  loader_.reset();
+  // Nothing of an earlier load, such as a redirect, outlives what the part brings.
+  DiscardData();
+  if (status_ != LoadStatus::Loading) status_before_load_ = std::exchange(status_, LoadStatus::Loading);
+  awaiting_response_ = true;
+  response_announced_ = false;
+  loading_url_ = GetUrl();
+}
+
 bool UrlDataStorage::IsThirdPartyLoad() const {
   const ServerName* page = request_.options.is_inline ? request_.referrer.GetServerName() : nullptr;
   return rep_.HasMark(UrlMark::ThirdParty) ||

@@ -75,6 +75,11 @@ class UrlDataStorage {
   /// The size of the stored data when the load is to go on behind them, else 0.
   uint64_t ResumePosition() const;
 
+  /// Its loader has asked for nothing yet, since a response in parts that is on its way may bring the data.
+  bool IsWaitingForParts() const;
+  /// A part of another response brings the data, which the caller delivers as this load's response; the loader
+  /// that waited, if any, is dropped.
+  void BeginLoadFromPart();
   /// New data follow. With `data` they are all there, in a file for instance.
   void BeginResponse(UrlResponse response, std::shared_ptr<CacheStorage> data = nullptr);
   /// The data that follow continue the stored ones.
