@@ -5,8 +5,11 @@
 #include <fstream>
 #include <random>
 
+#include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "security/certificates/authority_store.h"
+#include "security/connection/server_record.h"
+#include "security/stores/security_options.h"
 #include "support/engine/load_test.h"
 #include "tls_test_support.h"
 
@@ -144,6 +147,39 @@ TEST_F(RecordFaultsTest, SpeaksSsl30WhenTlsIsOff) {
   EXPECT_EQ(Fetch("https://localhost:" + std::to_string(server.Port()) + "/ssl3"), "hello");
   EXPECT_EQ(server.OfferedMinor(), 0);
   EXPECT_THAT(server.Request(), HasSubstr("GET /ssl3 HTTP/1.1"));
+}
+
+TEST_F(RecordFaultsTest, SpeaksExportRsaWithItsShortKeyAndDiffieHellmanFromTheCertificate) {
+  // Weak suites go out only when the user's selection holds them.
+  SecurityOptions::Get().SetSuiteSelection({0x0003, 0x0008, 0x0031}, {});
+  authority_.Issue("dh", {.key_type = "DH"});
+  struct Case {
+    const char* certificate;
+    ScriptedServer::Script script;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"server", {.suite = 0x0003, .export_key = true}, "TLS v1.0 40 bit ARC4_40 (512 bit RSA_EXPORT/MD5)Exportable"},
+      {"server", {.suite = 0x0008, .export_key = true}, "TLS v1.0 40 bit DES40_CBC (512 bit RSA_EXPORT/SHA)Exportable"},
+      {"dh", {.suite = 0x0031}, "TLS v1.0 128 bit AES (2048 bit DH_RSA/SHA)"},
+  };
+  for (const Case& c : cases) {
+    ScriptedServer server(folder_, c.certificate, c.script);
+    const Url url = Load("https://127.0.0.1:" + std::to_string(server.Port()) + "/");
+    EXPECT_EQ(ReadUrlBytes(url), "hello") << c.shown;
+    EXPECT_EQ(ToUtf8(url.SecurityText()), c.shown);
+  }
+  // A Diffie-Hellman certificate leaves no room for a ServerKeyExchange.
+  ScriptedServer replacing(folder_, "dh", {.suite = 0x0031, .export_key = true});
+  EXPECT_FALSE(Load("https://127.0.0.1:" + std::to_string(replacing.Port()) + "/").IsLoaded());
+  EXPECT_THAT(replacing.ClientAlert(), Pair(2, 10));
+  // TLS 1.1 has no export suites.
+  SetVersions(true, true, true);
+  ScriptedServer exporting(folder_, "server", {.minor = 2, .suite = 0x0003, .export_key = true});
+  SslServerRecord::Of(*UrlApi::GetServerNameNarrow("127.0.0.1", true), exporting.Port())
+      .SetFallback(FallbackState::Tls11, CurrentTimeSeconds());
+  EXPECT_FALSE(Load("https://127.0.0.1:" + std::to_string(exporting.Port()) + "/").IsLoaded());
+  EXPECT_THAT(exporting.ClientAlert(), Pair(2, 71));
 }
 
 }  // namespace

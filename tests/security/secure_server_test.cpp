@@ -174,5 +174,33 @@ TEST_F(SecureServerTest, SpeaksRc4AndTripleDesWithAServerThatWantsAClientCertifi
     }
 }
 
+TEST_F(SecureServerTest, AgreesOnEphemeralDiffieHellmanSignedByRsaOrDsa) {
+  Trust();
+  authority_.Issue("rsa", {});
+  authority_.Issue("dsa", {.key_type = "DSA"});
+  EnableTls11();
+  struct Case {
+    const char* certificate;
+    const char* exchange;
+    const char* cipher;
+    const char* shown_cipher;
+    const char* shown_exchange;
+  };
+  for (const char* version : {"VERS-TLS1.0", "VERS-TLS1.1"})
+    for (const Case& c : {Case{"rsa", "DHE-RSA", "AES-128-CBC", "128 bit AES (", " bit DHE_RSA/SHA)"},
+                          Case{"rsa", "DHE-RSA", "3DES-CBC", "168 bit 3DES_EDE_CBC (", " bit DHE_RSA/SHA)"},
+                          Case{"dsa", "DHE-DSS", "AES-128-CBC", "128 bit AES (", " bit DHE_DSS/SHA)"},
+                          Case{"dsa", "DHE-DSS", "3DES-CBC", "168 bit 3DES_EDE_CBC (", " bit DHE_DSS/SHA)"}}) {
+      const std::string priority = std::string("NONE:+") + version + ":+" + c.exchange + ":+" + c.cipher +
+                                   ":+SHA1:+COMP-NULL:+SIGN-ALL:+GROUP-FFDHE2048";
+      const GnutlsServer server(folder_, c.certificate, priority);
+      const Url url = Load(server.Address("127.0.0.1"));
+      EXPECT_TRUE(url.IsLoaded()) << priority << server.Output();
+      const std::string shown = ToUtf8(url.SecurityText());
+      EXPECT_THAT(shown, HasSubstr(c.shown_cipher)) << priority;
+      EXPECT_THAT(shown, HasSubstr(c.shown_exchange)) << priority;
+    }
+}
+
 }  // namespace
 }  // namespace torvi

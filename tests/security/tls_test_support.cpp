@@ -56,6 +56,32 @@ X509* MakeCertificate(const std::string& common_name, EVP_PKEY* key, X509* issue
   return certificate;
 }
 
+EVP_PKEY* MakeKey(const std::string& type) {
+  if (type == "RSA") return EVP_RSA_gen(kKeyBits);
+  EVP_PKEY* parameters = nullptr;
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, type == "DSA" ? "DSA" : "DHX", nullptr);
+  if (type == "DSA") {
+    EVP_PKEY_paramgen_init(context);
+    EVP_PKEY_CTX_set_dsa_paramgen_bits(context, kKeyBits);
+    EVP_PKEY_CTX_set_dsa_paramgen_q_bits(context, 160);
+    EVP_PKEY_paramgen(context, &parameters);
+    EVP_PKEY_CTX_free(context);
+    context = EVP_PKEY_CTX_new_from_pkey(nullptr, parameters, nullptr);
+    EVP_PKEY_keygen_init(context);
+  } else {
+    EVP_PKEY_keygen_init(context);
+    const OSSL_PARAM named[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, const_cast<char*>("ffdhe2048"), 0),
+        OSSL_PARAM_construct_end()};
+    EVP_PKEY_CTX_set_params(context, named);
+  }
+  EVP_PKEY* key = nullptr;
+  EVP_PKEY_keygen(context, &key);
+  EVP_PKEY_CTX_free(context);
+  EVP_PKEY_free(parameters);
+  return key;
+}
+
 void WritePem(const std::string& path, X509* certificate) {
   FILE* file = std::fopen(path.c_str(), "w");
   PEM_write_X509(file, certificate);
@@ -122,7 +148,7 @@ TestAuthority::~TestAuthority() {
 }
 
 void TestAuthority::Issue(const std::string& name, const CertificateRequest& request) {
-  EVP_PKEY* key = EVP_RSA_gen(kKeyBits);
+  EVP_PKEY* key = MakeKey(request.key_type);
   X509* issuer = request.unknown_issuer ? stranger_ : certificate_;
   EVP_PKEY* issuer_key = request.unknown_issuer ? stranger_key_ : key_;
   X509* certificate = MakeCertificate(request.common_name, key, issuer, issuer_key, request.valid_from_days,
@@ -209,13 +235,15 @@ std::string OpensslServer::Output() const { return ReadWhole(folder_ + "/" + nam
 
 namespace {
 
+// The system's configuration leaves finite-field Diffie-Hellman out; the tests want what their priority names.
 std::vector<std::string> GnutlsCommand(const std::string& folder, const std::string& name, const std::string& priority,
                                        uint16_t port, const std::vector<std::string>& extra) {
-  std::string command = "cd '" + folder +
-                        "' || exit 1; (sleep 120; [ \"$(cat /proc/$$/comm 2>/dev/null)\" = gnutls-serv ] && kill $$) "
-                        "</dev/null >/dev/null 2>&1 & exec gnutls-serv --http --port " +
-                        std::to_string(port) + " --x509certfile " + name + ".pem --x509keyfile " + name +
-                        ".key --priority '" + priority + "'";
+  std::string command =
+      "cd '" + folder +
+      "' || exit 1; (sleep 120; [ \"$(cat /proc/$$/comm 2>/dev/null)\" = gnutls-serv ] && kill $$) "
+      "</dev/null >/dev/null 2>&1 & GNUTLS_SYSTEM_PRIORITY_FILE=/dev/null exec gnutls-serv --http --port " +
+      std::to_string(port) + " --x509certfile " + name + ".pem --x509keyfile " + name + ".key --priority '" + priority +
+      "'";
   for (const std::string& word : extra) command += " " + word;
   return {"/bin/sh", "-c", command + " > " + name + ".gnutls 2>&1"};
 }
@@ -541,7 +569,9 @@ void ScriptedServer::ServeConnection(int client) {
   server_hello.Bytes(server_random);
   server_hello.Vector(ByteVector(32, 0x11), 1);
   const bool ephemeral = !script_.dh_group.empty() || script_.dh_bits > 0;
-  const uint16_t suite_id = ephemeral ? 0x0033 : 0x002F;
+  // A certificate with a Diffie-Hellman key makes the exchange a fixed one.
+  const bool fixed_dh = EVP_PKEY_get_base_id(key_) == EVP_PKEY_DHX || EVP_PKEY_get_base_id(key_) == EVP_PKEY_DH;
+  const uint16_t suite_id = script_.suite ? script_.suite : ephemeral ? 0x0033 : 0x002F;
   server_hello.Integer(suite_id, 2);
   server_hello.Integer(0, 1);
   WireWriter chain;
@@ -559,11 +589,18 @@ void ScriptedServer::ServeConnection(int client) {
   if (script_.server_key_exchange) add(HandshakeType::ServerKeyExchange, std::array<uint8_t, 6>{0, 1, 1, 0, 1, 3});
   const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> dh_key(
       ephemeral ? MakeDhKeyPair(script_.dh_group, script_.dh_bits) : nullptr, EVP_PKEY_free);
-  EVP_PKEY* dh = dh_key.get();
-  if (dh) {
+  EVP_PKEY* dh = fixed_dh ? key_ : dh_key.get();
+  // An export suite's short key, which the certificate's long one signs.
+  const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> export_key(script_.export_key ? EVP_RSA_gen(512) : nullptr,
+                                                                       EVP_PKEY_free);
+  if (dh_key || export_key) {
     WireWriter parameters;
-    for (const char* name : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_G, OSSL_PKEY_PARAM_PUB_KEY})
-      parameters.Vector(NumberBytes(dh, name), 2);
+    if (export_key)
+      for (const char* name : {OSSL_PKEY_PARAM_RSA_N, OSSL_PKEY_PARAM_RSA_E})
+        parameters.Vector(NumberBytes(export_key.get(), name), 2);
+    else
+      for (const char* name : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_G, OSSL_PKEY_PARAM_PUB_KEY})
+        parameters.Vector(NumberBytes(dh, name), 2);
     ByteVector hashes;
     for (const EVP_MD* md : {EVP_md5(), EVP_sha1()}) {
       ByteVector input(client_random.begin(), client_random.end());
@@ -606,34 +643,22 @@ void ScriptedServer::ServeConnection(int client) {
   ByteVector pre_master(512);
   size_t pre_master_length = pre_master.size();
   if (dh) {
-    // The client's public value, in the server's group.
+    // The client's public value, in the server's group: the shared secret is y^x mod p.
     BIGNUM* y = BN_bin2bn(wrapped.data(), static_cast<int>(wrapped.size()), nullptr);
-    OSSL_PARAM_BLD* builder = OSSL_PARAM_BLD_new();
-    BIGNUM *p = nullptr, *g = nullptr;
+    BIGNUM *p = nullptr, *x = nullptr;
     EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_FFC_P, &p);
-    EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_FFC_G, &g);
-    OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_P, p);
-    OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_FFC_G, g);
-    OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_PUB_KEY, y);
-    OSSL_PARAM* numbers = OSSL_PARAM_BLD_to_param(builder);
-    EVP_PKEY* client_key = nullptr;
-    EVP_PKEY_CTX* from = EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr);
-    EVP_PKEY_fromdata_init(from);
-    EVP_PKEY_fromdata(from, &client_key, EVP_PKEY_PUBLIC_KEY, numbers);
-    EVP_PKEY_CTX* derive = EVP_PKEY_CTX_new(dh, nullptr);
-    EVP_PKEY_derive_init(derive);
-    EVP_PKEY_derive_set_peer(derive, client_key);
-    EVP_PKEY_derive(derive, pre_master.data(), &pre_master_length);
-    EVP_PKEY_CTX_free(derive);
-    EVP_PKEY_CTX_free(from);
-    EVP_PKEY_free(client_key);
-    OSSL_PARAM_free(numbers);
-    OSSL_PARAM_BLD_free(builder);
+    EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_PRIV_KEY, &x);
+    BIGNUM* shared = BN_new();
+    BN_CTX* context = BN_CTX_new();
+    BN_mod_exp(shared, y, x, p, context);
+    pre_master_length = static_cast<size_t>(BN_bn2bin(shared, pre_master.data()));
+    BN_CTX_free(context);
+    BN_free(shared);
     BN_free(p);
-    BN_free(g);
+    BN_clear_free(x);
     BN_free(y);
   } else {
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key_, nullptr);
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(export_key ? export_key.get() : key_, nullptr);
     EVP_PKEY_decrypt_init(context);
     EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
     EVP_PKEY_decrypt(context, pre_master.data(), &pre_master_length, wrapped.data(), wrapped.size());
@@ -645,7 +670,8 @@ void ScriptedServer::ServeConnection(int client) {
   const SslCipherSuite& suite = *FindSuiteById(suite_id);
   socket.state_ = std::make_unique<SslCipherState>(suite, version, false);
   socket.write_state_ = std::make_unique<SslCipherState>(suite, version, true);
-  const ConnectionKeys keys = handler.DeriveKeys(suite, 16, 16);
+  const ConnectionKeys keys =
+      handler.DeriveKeys(suite, socket.state_->Cipher().KeyLength(), socket.state_->Cipher().IvLength());
   std::unique_ptr<SslCipherState> read_state = std::move(socket.state_);
   read_state->SetKeys(keys.client);
   socket.write_state_->SetKeys(keys.server);

@@ -31,6 +31,8 @@ struct CertificateRequest {
   bool unknown_issuer = false;
   /// The signature is damaged after signing.
   bool forged = false;
+  /// The certificate's key: "RSA", "DSA", or "DH" (X9.42 Diffie-Hellman, in the ffdhe2048 group).
+  std::string key_type = "RSA";
 };
 
 /// A certificate authority made for one test, with the server certificates it issues, as PEM files in `folder`.
@@ -150,6 +152,10 @@ class ScriptedServer {
     int dh_bits = 0;
     /// Hangs up on a ClientHello above 3.`highest_minor`, as servers that know no later version did.
     uint8_t highest_minor = 2;
+    /// The suite it picks; by default AES-128 with RSA, or with ephemeral Diffie-Hellman when a group is set.
+    uint16_t suite = 0;
+    /// Sends a 512-bit RSA key in a ServerKeyExchange, as export suites do.
+    bool export_key = false;
   };
 
   /// Serves `name`.pem with `name`.key of `folder`.

@@ -94,6 +94,12 @@ StringId AlertTextId(AlertDescription description) {
 
 ByteVector ToVector(ByteView bytes) { return ByteVector(bytes.begin(), bytes.end()); }
 
+/// The key a suite needs in the server's certificate.
+KeyKind CertificateKeyKind(const SslCipherSuite& suite) {
+  if (suite.key_exchange == KeyExchangeKind::DiffieHellman) return KeyKind::DiffieHellman;
+  return suite.signature == SignatureKind::Dss ? KeyKind::Dsa : KeyKind::Rsa;
+}
+
 /// A failure that another version or the hello's extensions may avoid; a certificate's is not one of them.
 bool IsProtocolFault(const SslAlert& alert) {
   using enum AlertDescription;
@@ -557,14 +563,30 @@ void SslConnection::HandleCertificate(ByteView body) {
   certificates_ = std::make_unique<CertificateHandler>();
   if (!certificates_->SetChain(chain)) return Fail(certificates_->Alert());
   server_key_ = certificates_->PublicKey();
-  if (!server_key_ || server_key_->Kind() != KeyKind::Rsa)
+  // The certificate's key must be the one the suite works with: RSA or DSA to sign, or Diffie-Hellman itself.
+  if (!server_key_ || server_key_->Kind() != CertificateKeyKind(*suite_))
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   session_->server_chain = std::move(chain);
   session_->key_bits = server_key_->KeyBits();
+  if (suite_->key_exchange == KeyExchangeKind::DiffieHellman) {
+    // A fixed group: the certificate holds the server's half, and no ServerKeyExchange may replace it.
+    DhNumbers numbers = DiffieHellmanNumbers(*server_key_);
+    if (numbers.prime.empty()) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+    dh_prime_ = std::move(numbers.prime);
+    dh_generator_ = std::move(numbers.generator);
+    dh_server_public_ = std::move(numbers.public_value);
+    server_key_exchange_allowed_ = false;
+    return;
+  }
   // A plain RSA exchange uses the certificate's key: a replacement is only for export suites with long keys.
   // An ephemeral Diffie-Hellman exchange signs its group with it.
   server_key_exchange_allowed_ = IsEphemeralDiffieHellman() || (suite_->key_exchange == KeyExchangeKind::RsaExport &&
                                                                 session_->key_bits > kExportKeyBits);
+}
+
+bool SslConnection::IsDiffieHellman() const {
+  return suite_ && (suite_->key_exchange == KeyExchangeKind::EphemeralDiffieHellman ||
+                    suite_->key_exchange == KeyExchangeKind::DiffieHellman);
 }
 
 bool SslConnection::IsEphemeralDiffieHellman() const {
@@ -590,9 +612,11 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
   const ByteView signature = reader.Vector(2);
   if (reader.Failed() || !reader.AtEnd() || first.empty() || second.empty() || (ephemeral && third.empty()))
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-  // RSA signs the MD5 and SHA-1 digests of both randoms and the parameters (RFC 2246 §7.4.3).
+  // RSA signs the MD5 and SHA-1 digests of both randoms and the parameters, DSA the SHA-1 one (RFC 2246 §7.4.3).
+  const bool dss = server_key_->Kind() == KeyKind::Dsa;
   ByteVector signed_hashes;
   for (HashAlgorithm algorithm : {HashAlgorithm::Md5, HashAlgorithm::Sha1}) {
+    if (dss && algorithm == HashAlgorithm::Md5) continue;
     HashHolder hash(algorithm);
     hash.Update(client_random_);
     hash.Update(server_random_);
@@ -600,8 +624,9 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
     const ByteVector digest = hash.Final();
     signed_hashes.insert(signed_hashes.end(), digest.begin(), digest.end());
   }
-  if (!server_key_->Verify(signed_hashes, signature))
-    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  const bool verified =
+      dss ? server_key_->VerifyDigest(signed_hashes, signature) : server_key_->Verify(signed_hashes, signature);
+  if (!verified) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   if (ephemeral) {
     const int bits = NumberBits(first);
     if (session_->level != SecurityLevel::Low && IsWeakDiffieHellmanGroup(bits))
@@ -614,6 +639,8 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
   }
   server_key_ = SslPublicKey::FromRsaNumbers(first, second);
   if (!server_key_) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  // The short key is what protects the secret, and what the user is shown.
+  session_->key_bits = std::min(session_->key_bits, server_key_->KeyBits());
 }
 
 void SslConnection::HandleCertificateRequest(ByteView body) {
@@ -724,7 +751,7 @@ void SslConnection::HandleCertificateStatus(ByteView body) {
 
 void SslConnection::HandleServerHelloDone(ByteView body) {
   if (!body.empty()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
-  if (!certificates_ || !server_key_ || (IsEphemeralDiffieHellman() && dh_prime_.empty()))
+  if (!certificates_ || !server_key_ || (IsDiffieHellman() && dh_prime_.empty()))
     return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
   handler_->EnterStage(HandshakeStage::ClientReply);
   EvaluateServerCertificate();
@@ -755,7 +782,7 @@ bool SslConnection::SetUpPendingStates() {
 void SslConnection::SendClientKeyExchange() {
   ByteVector pre_master;
   WireWriter writer;
-  if (IsEphemeralDiffieHellman()) {
+  if (IsDiffieHellman()) {
     DhAgreement agreement = AgreeDiffieHellman(dh_prime_, dh_generator_, dh_server_public_);
     if (!agreement.ok) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
     pre_master.swap(agreement.shared_secret);

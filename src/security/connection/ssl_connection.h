@@ -79,6 +79,8 @@ class SslConnection final : public ProtocolComm {
   void HandleCertificate(ByteView body);
   void HandleServerKeyExchange(ByteView body);
   bool IsEphemeralDiffieHellman() const;
+  /// Ephemeral or in the certificate.
+  bool IsDiffieHellman() const;
   bool IsWeakDiffieHellmanGroup(int bits) const;
   void HandleCertificateRequest(ByteView body);
   void AskForClientCertificate(std::vector<ClientCertificateCandidate> candidates);
@@ -154,7 +156,7 @@ class SslConnection final : public ProtocolComm {
   std::unique_ptr<CertificateHandler> certificates_;
   std::unique_ptr<SslPublicKey> server_key_;
   bool server_key_exchange_allowed_ = false;
-  /// The server's ephemeral Diffie-Hellman group and public value.
+  /// The server's Diffie-Hellman group and public value, from its ServerKeyExchange or its certificate.
   ByteVector dh_prime_;
   ByteVector dh_generator_;
   ByteVector dh_server_public_;

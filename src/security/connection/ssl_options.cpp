@@ -14,8 +14,9 @@ SslOptions SslOptions::Current() {
                      .tls11 = prefs.Boolean(NetworkPref::EnableTlsV11),
                      .suites = DefaultOfferedSuites(),
                      .ssl2_suites = DefaultSsl2Suites()};
-  // Only the suites that the user's selection keeps are offered.
+  // The user's selection, which may hold weaker suites than the default, decides among all that are spoken.
   if (const SecurityOptions* stored = SecurityOptions::TryGet()) {
+    options.suites = SpokenSuites();
     std::erase_if(options.suites,
                   [stored](const SslCipherSuite* suite) { return !stored->IsSuiteSelected(suite->id); });
     std::erase_if(options.ssl2_suites,
@@ -38,17 +39,17 @@ std::optional<ProtocolVersion> SslOptions::Highest() const {
   return std::nullopt;
 }
 
-std::vector<const SslCipherSuite*> DefaultOfferedSuites() {
+std::vector<const SslCipherSuite*> SpokenSuites() {
   std::vector<const SslCipherSuite*> suites;
   const auto all = AllCipherSuites();
-  for (auto suite = all.rbegin(); suite != all.rend(); ++suite) {
-    const bool strong =
-        suite->EffectiveKeyBytes() > 15 && suite->key_exchange != KeyExchangeKind::AnonymousDiffieHellman;
-    const bool built =
-        suite->key_exchange == KeyExchangeKind::Rsa ||
-        (suite->key_exchange == KeyExchangeKind::EphemeralDiffieHellman && suite->signature == SignatureKind::Rsa);
-    if (!suite->IsSsl2() && strong && built) suites.push_back(&*suite);
-  }
+  for (auto suite = all.rbegin(); suite != all.rend(); ++suite)
+    if (!suite->IsSsl2() && suite->key_exchange != KeyExchangeKind::AnonymousDiffieHellman) suites.push_back(&*suite);
+  return suites;
+}
+
+std::vector<const SslCipherSuite*> DefaultOfferedSuites() {
+  std::vector<const SslCipherSuite*> suites = SpokenSuites();
+  std::erase_if(suites, [](const SslCipherSuite* suite) { return suite->EffectiveKeyBytes() <= 15; });
   return suites;
 }
 

@@ -30,8 +30,9 @@ struct SslOptions {
 
 /// The SSL 2.0 kinds offered by default, strongest first.
 std::vector<const SslCipherSuite*> DefaultSsl2Suites();
-/// The suites offered by default: the strong ones (16 key bytes or more, never anonymous), strongest first, of the
-/// key exchanges that are built.
+/// The SSL 3.0/TLS suites this client can speak, strongest first: all but the anonymous ones.
+std::vector<const SslCipherSuite*> SpokenSuites();
+/// The suites offered by default: the strong ones, with 16 key bytes or more.
 std::vector<const SslCipherSuite*> DefaultOfferedSuites();
 
 /// The secure link between an HTTP connection and its socket; null when no protocol version is enabled.

@@ -20,7 +20,8 @@ using KeyContext = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
 KeyKind KindOf(const EVP_PKEY* key) {
   switch (EVP_PKEY_get_base_id(key)) {
     case EVP_PKEY_RSA: return KeyKind::Rsa;
-    case EVP_PKEY_DH: return KeyKind::DiffieHellman;
+    case EVP_PKEY_DH:
+    case EVP_PKEY_DHX: return KeyKind::DiffieHellman;
     case EVP_PKEY_DSA: return KeyKind::Dsa;
     default: return KeyKind::None;
   }
@@ -77,6 +78,16 @@ bool SslPublicKey::Verify(ByteView data, ByteView signature) {
   ClearCryptoErrors();
   Reset();  // a signature that does not open is an answer, not a failure of the key
   return recovered.size() == data.size() && std::equal(recovered.begin(), recovered.end(), data.begin());
+}
+
+bool SslPublicKey::VerifyDigest(ByteView digest, ByteView signature) {
+  if (kind_ != KeyKind::Dsa) return false;
+  ClearCryptoErrors();
+  const KeyContext context(EVP_PKEY_CTX_new(key_, nullptr), EVP_PKEY_CTX_free);
+  const bool ok = context && EVP_PKEY_verify_init(context.get()) == 1 &&
+                  EVP_PKEY_verify(context.get(), signature.data(), signature.size(), digest.data(), digest.size()) == 1;
+  ClearCryptoErrors();
+  return ok;
 }
 
 ByteVector SslPublicKey::Sign(ByteView data) {
@@ -205,6 +216,28 @@ EVP_PKEY* MakeDhKey(ByteView prime, ByteView generator, ByteView public_value) {
 }
 
 }  // namespace
+
+DhNumbers DiffieHellmanNumbers(const SslPublicKey& key) {
+  DhNumbers numbers;
+  if (key.Kind() != KeyKind::DiffieHellman) return numbers;
+  const auto read = [&key](const char* name) {
+    BIGNUM* value = nullptr;
+    ByteVector bytes;
+    if (EVP_PKEY_get_bn_param(key.Key(), name, &value) == 1) {
+      bytes.resize(static_cast<size_t>(BN_num_bytes(value)));
+      BN_bn2bin(value, bytes.data());
+    }
+    BN_free(value);
+    return bytes;
+  };
+  ClearCryptoErrors();
+  numbers.prime = read(OSSL_PKEY_PARAM_FFC_P);
+  numbers.generator = read(OSSL_PKEY_PARAM_FFC_G);
+  numbers.public_value = read(OSSL_PKEY_PARAM_PUB_KEY);
+  ClearCryptoErrors();
+  if (numbers.generator.empty() || numbers.public_value.empty()) numbers = {};
+  return numbers;
+}
 
 int NumberBits(ByteView number) {
   BIGNUM* value = BN_bin2bn(number.data(), static_cast<int>(number.size()), nullptr);

@@ -26,6 +26,8 @@ class SslPublicKey final : public SslCipher {
   int KeyBits() const;
   /// True when `signature` is a PKCS #1 signature of exactly `data` by this key.
   bool Verify(ByteView data, ByteView signature);
+  /// True when `signature` is this DSA key's DER signature of `digest`.
+  bool VerifyDigest(ByteView digest, ByteView signature);
   /// Signs `data` with the private key: for RSA a DigestInfo or the 36 bytes of two digests, for DSA a SHA-1 digest.
   ByteVector Sign(ByteView data);
   /// An RSA key from its modulus and exponent, as a ServerKeyExchange sends them.
@@ -33,6 +35,7 @@ class SslPublicKey final : public SslCipher {
   /// A private key, a certificate's key or a public key, from DER; null when none of them reads.
   static std::unique_ptr<SslPublicKey> ReadKey(ByteView der);
   std::unique_ptr<SslPublicKey> Clone() const { return std::make_unique<SslPublicKey>(key_); }
+  evp_pkey_st* Key() const { return key_; }
 
  private:
   void Begin(bool decrypt) override { decrypt_ = decrypt; }
@@ -64,6 +67,14 @@ struct DhAgreement {
   ByteVector shared_secret;
   bool ok = false;
 };
+
+/// A Diffie-Hellman key's group and public value, as big-endian numbers; empty when the key is not one.
+struct DhNumbers {
+  ByteVector prime;
+  ByteVector generator;
+  ByteVector public_value;
+};
+DhNumbers DiffieHellmanNumbers(const SslPublicKey& key);
 
 /// Makes a key pair in the group (p, g) and agrees with the peer's public value; `ok` is false when the group or
 /// the value is unusable.
