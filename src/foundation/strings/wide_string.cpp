@@ -39,10 +39,13 @@ WideString FromUtf8(std::string_view bytes) {
   WideString text;
   text.reserve(bytes.size());
   for (size_t index = 0; index < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[index]) < 0x80)
-      text += static_cast<char16_t>(bytes[index++]);
-    else
-      AppendCodePoint(text, NextUtf8Sequence(bytes, index));
+    // Runs of ASCII are copied whole: most text is made of them.
+    const size_t run_end = std::find_if(bytes.begin() + index, bytes.end(),
+                                        [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }) -
+                           bytes.begin();
+    text.append(bytes.begin() + index, bytes.begin() + run_end);
+    index = run_end;
+    if (index < bytes.size()) AppendCodePoint(text, NextUtf8Sequence(bytes, index));
   }
   return text;
 }

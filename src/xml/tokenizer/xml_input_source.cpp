@@ -79,10 +79,12 @@ size_t XmlInputSource::Consume(size_t offset) {
 XmlLocation XmlInputSource::Locate(size_t offset) {
   if (offset < last_located_.offset) last_located_ = floor_;
   auto [line, column] = last_located_.location;
-  for (size_t index = last_located_.offset; index < offset; ++index) {
-    const bool ends_line = text_[index] == '\n';
-    line += ends_line;
-    column = ends_line ? 0 : column + 1;
+  const WideView passed = WideView(text_).substr(last_located_.offset, offset - last_located_.offset);
+  if (const size_t last_break = passed.rfind(u'\n'); last_break == passed.npos) {
+    column += static_cast<int>(passed.size());
+  } else {
+    line += static_cast<int>(std::ranges::count(passed, u'\n'));
+    column = static_cast<int>(passed.size() - last_break - 1);
   }
   last_located_ = {offset, {line, column}};
   return last_located_.location;
