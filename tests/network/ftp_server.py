@@ -58,6 +58,29 @@ class OldHandler(FTPHandler):
         self.respond("500 Command not understood.")
 
 
+class BlockModeHandler(FTPHandler):
+    """Accepts MODE B and then sends files in blocks (RFC 959 section 3.4.2), with a restart marker among them."""
+
+    def ftp_MODE(self, line):
+        if line.upper() != "B":
+            return FTPHandler.ftp_MODE(self, line)
+        self.block_mode = True
+        self.respond("200 Transfer mode set to: B")
+
+    def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+        if not getattr(self, "block_mode", False) or cmd != "RETR":
+            return FTPHandler.push_dtp_data(self, data, isproducer, file, cmd)
+        content = file.read()
+        blocks = []
+        for start in range(0, len(content), 65535):
+            if len(blocks) == 2:
+                blocks.append(b"\x10\x00\x04r123")
+            chunk = content[start : start + 65535]
+            blocks.append(bytes([0, len(chunk) >> 8, len(chunk) & 255]) + chunk)
+        blocks.append(b"\x40\x00\x00")
+        FTPHandler.push_dtp_data(self, b"".join(blocks), False, file, cmd)
+
+
 def serve_endless_greeting(port):
     listener = socket.create_server(("127.0.0.1", port))
     while True:
@@ -77,7 +100,7 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(anon_root)
     authorizer.add_user("me", "pw", user_root, perm="elr")
-    chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler, "old": OldHandler}.get(mode, FTPHandler)
+    chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler, "old": OldHandler, "blocks": BlockModeHandler}.get(mode, FTPHandler)
 
     class handler(chosen):
         """Writes each command that it receives to commands.log beside the two roots, passwords hidden."""

@@ -97,6 +97,12 @@ TEST_F(FtpTest, WalksFolderByFolderWhereTheServerKnowsNoSizeNorExtendedPassiveMo
   EXPECT_EQ(Fetch(server.Address("/pub/missing.bin")), Failure(UrlError::FtpNotFound));
 }
 
+TEST_F(FtpTest, ReadsAFileInBlockMode) {
+  const FtpServer server(Root(), "blocks");
+  EXPECT_TRUE(Fetch(server.Address("/pub/big.bin")) == big_);
+  EXPECT_THAT(server.Commands(), Contains("MODE B"));
+}
+
 TEST_F(FtpTest, ReportsWhatTheServerRefusesWithItsOwnWords) {
   const FtpServer server(Root());
   const Url missing = Load(server.Address("/pub/missing.bin"));

@@ -41,10 +41,7 @@ FtpBlockDecoder::Step FtpBlockDecoder::Decode(ByteView input, std::span<uint8_t>
 
 FtpDataComm::FtpDataComm(Owner& owner, bool block_mode) : owner_(owner), block_mode_(block_mode) {}
 
-void FtpDataComm::StartNextFile() {
-  decoder_.StartNextFile();
-  ended_ = false;
-}
+void FtpDataComm::StartNextFile() { decoder_.StartNextFile(); }
 
 void FtpDataComm::ConnectionEstablished() {
   connected_ = true;
@@ -53,13 +50,21 @@ void FtpDataComm::ConnectionEstablished() {
 
 void FtpDataComm::ProcessReceivedData() {
   const std::span<uint8_t> buffer = NetworkManager::Get().ReadBuffer();
-  for (int reads = 0; reads < kReadsPerEvent && !ended_; ++reads) {
+  for (int reads = 0; reads < kReadsPerEvent && !stopped_; ++reads) {
+    if (block_mode_ && decoder_.AtEndOfFile()) return HoldForNextFile();
     const size_t size = ReadData(buffer);
     if (size > 0) owner_.OnDataReceived(buffer.first(size));
-    if (block_mode_ && decoder_.AtEndOfFile() && !std::exchange(ended_, true))
-      return owner_.OnDataEnded(UrlError::None, true);
+    if (!stopped_ && block_mode_ && decoder_.AtEndOfFile()) owner_.OnDataEnded(UrlError::None, true);
     if (size == 0) return;
   }
+}
+
+void FtpDataComm::HoldForNextFile() {
+  if (held_size_ < held_.size()) held_size_ += ProtocolComm::ReadData(std::span(held_).subspan(held_size_));
+  if (held_size_ < held_.size()) return;
+  // Nothing was asked for, and unread data would keep announcing themselves.
+  Stop();
+  owner_.OnDataEnded(UrlError::BadResponse, false);
 }
 
 size_t FtpDataComm::ReadData(std::span<uint8_t> buffer) {
@@ -75,14 +80,14 @@ size_t FtpDataComm::ReadData(std::span<uint8_t> buffer) {
 
 void FtpDataComm::ConnectionClosed(UrlError error) {
   connected_ = false;
-  ended_ = true;
+  stopped_ = true;
   // A block-mode file that the connection's end cuts short was not all there.
   const bool cut_short = block_mode_ && !decoder_.AtEndOfFile();
   owner_.OnDataEnded(error == UrlError::None && cut_short ? UrlError::ConnectionLost : error, false);
 }
 
 void FtpDataComm::Stop() {
-  ended_ = true;
+  stopped_ = true;
   connected_ = false;
   ProtocolComm::Stop();
 }

@@ -62,12 +62,13 @@ class FtpDataComm final : public ProtocolComm {
   void Stop() override;
 
  private:
-  size_t ReadBlocks(std::span<uint8_t> buffer);
+  /// Between files of block mode: reads on, so that the connection's end is seen.
+  void HoldForNextFile();
 
   Owner& owner_;
   const bool block_mode_;
   bool connected_ = false;
-  bool ended_ = false;
+  bool stopped_ = false;
   FtpBlockDecoder decoder_;
   /// Received bytes that the decoder has not taken yet.
   ByteVector held_;
