@@ -81,6 +81,17 @@ class BlockModeHandler(FTPHandler):
         FTPHandler.push_dtp_data(self, b"".join(blocks), False, file, cmd)
 
 
+class DeadExtendedPassiveHandler(FTPHandler):
+    """Names a port in its extended passive replies that nothing listens on."""
+
+    def ftp_EPSV(self, line):
+        if line.upper() == "ALL":
+            return FTPHandler.ftp_EPSV(self, line)
+        with socket.create_server(("127.0.0.1", 0)) as unused:
+            port = unused.getsockname()[1]
+        self.respond("229 Entering extended passive mode (|||%d|)." % port)
+
+
 def serve_endless_greeting(port):
     listener = socket.create_server(("127.0.0.1", port))
     while True:
@@ -100,7 +111,8 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(anon_root)
     authorizer.add_user("me", "pw", user_root, perm="elr")
-    chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler, "old": OldHandler, "blocks": BlockModeHandler}.get(mode, FTPHandler)
+    chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler, "old": OldHandler, "blocks": BlockModeHandler,
+              "deadepsv": DeadExtendedPassiveHandler}.get(mode, FTPHandler)
 
     class handler(chosen):
         """Writes each command that it receives to commands.log beside the two roots, passwords hidden."""

@@ -97,6 +97,15 @@ TEST_F(FtpTest, WalksFolderByFolderWhereTheServerKnowsNoSizeNorExtendedPassiveMo
   EXPECT_EQ(Fetch(server.Address("/pub/missing.bin")), Failure(UrlError::FtpNotFound));
 }
 
+TEST_F(FtpTest, TurnsToPassiveModeWhereExtendedPassiveModeDoesNotGetThrough) {
+  const FtpServer server(Root(), "deadepsv");
+  EXPECT_EQ(Fetch(server.Address("/readme.txt")), "hello\n");
+  EXPECT_THAT(PageOf(Load(server.Address("/pub;type=d"))), HasSubstr("href=\"pub/big.bin\""));
+  const std::vector<std::string> commands = server.Commands();
+  EXPECT_EQ(std::ranges::count(commands, "EPSV"), 1);
+  EXPECT_EQ(std::ranges::count(commands, "PASV"), 2);
+}
+
 TEST_F(FtpTest, ReadsAFileInBlockMode) {
   const FtpServer server(Root(), "blocks");
   EXPECT_TRUE(Fetch(server.Address("/pub/big.bin")) == big_);

@@ -647,7 +647,8 @@ void FtpProtocol::SetupStep() {
     walk_ = Walk::Folders;
     return TransferStep();
   }
-  if (!path.empty() && !path.ends_with('/')) {
+  const bool names_folder = path.ends_with('/') || request_->type_ == FtpTransferType::Listing;
+  if (!path.empty() && !names_folder) {
     walk_ = Walk::AtFile;
     return Send(SizePath);
   }

@@ -61,9 +61,11 @@ AuthService ServiceOf(const Url& url) { return {SchemeType::Ftp, url.Port()}; }
 FtpLoader::FtpLoader(UrlDataStorage& storage) : UrlLoader(storage) {}
 
 void FtpLoader::Load() {
+  if (!url_.GetServerName()) return storage_->FailLoading(UrlError::IllegalAddress);
   std::string_view path = url_.Path();
   if (path.starts_with('/')) path.remove_prefix(1);
   type_ = TypeOf(path);
+  listed_path_ = path;
   path_ = PercentDecode(path);
   CredentialStore& store = url_.GetServerName()->Credentials();
   if (!url_.UserName().empty()) {
@@ -126,7 +128,7 @@ void FtpLoader::OnTransferFinished() {
 }
 
 NarrowString FtpLoader::ListingPrefix() const {
-  const std::string_view path = url_.Path();
+  const std::string_view path = listed_path_;
   if (path.empty() || path.ends_with('/')) return {};
   return NarrowString(path.substr(path.rfind('/') + 1)) + "/";
 }

@@ -29,6 +29,8 @@ class FtpLoader final : public UrlLoader, private FtpRequestListener {
   /// What the addresses in a listing stand behind, so that they resolve inside the folder.
   NarrowString ListingPrefix() const;
 
+  /// Relative to the login folder, as the address spells it and as the server gets it.
+  NarrowString listed_path_;
   NarrowString path_;
   FtpTransferType type_ = FtpTransferType::Unspecified;
   FtpLogin login_;
