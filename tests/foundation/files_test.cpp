@@ -204,6 +204,11 @@ TEST_F(ZipTest, OpensWhatZipMakes) {
     EXPECT_NE(Read(u"a.zip").find("PK\7\x08"), std::string::npos) << "no data descriptor";
     EXPECT_EQ(Read(u"a.zip\\" + WideString(member)), content_);
   }
+
+  // An archive that says its names are UTF-8 is read so.
+  Zip("python3 -c \"import zipfile; zipfile.ZipFile('a.zip', 'w').writestr('caf\\u00e9.png', "
+      "open('images/Button.png').read())\"");
+  EXPECT_EQ(Read(u"a.zip\\CAF\u00C9.png"), content_);
 }
 
 TEST_F(ZipTest, DamageGivesAStatusOrTheTrueBytes) {

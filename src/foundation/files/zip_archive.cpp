@@ -17,14 +17,16 @@ constexpr size_t kSize = 30, kNameLength = 26, kExtraLength = 28;
 }  // namespace local_header
 namespace central_header {
 constexpr std::string_view kSignature = "PK\1\2";
-constexpr size_t kSize = 46, kMethod = 10, kCrc = 16, kCompressedSize = 20, kPlainSize = 24, kNameLength = 28,
-                 kExtraLength = 30, kCommentLength = 32, kHeaderOffset = 42;
+constexpr size_t kSize = 46, kFlags = 8, kMethod = 10, kCrc = 16, kCompressedSize = 20, kPlainSize = 24,
+                 kNameLength = 28, kExtraLength = 30, kCommentLength = 32, kHeaderOffset = 42;
 }  // namespace central_header
 namespace end_record {
 constexpr std::string_view kSignature = "PK\5\6";
 constexpr size_t kSize = 22, kEntryCount = 8, kDirectorySize = 12, kDirectoryOffset = 16, kLongestComment = 0xFFFF;
 }  // namespace end_record
 
+/// APPNOTE §4.4.4 bit 11: the name is UTF-8. Without it the bytes are taken one character each.
+constexpr uint16_t kUtf8NameFlag = 1 << 11;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 /// No deflated stream expands further, so a larger declared size is a lie and is not allocated.
@@ -112,12 +114,14 @@ Status ZipArchive::ParseDirectory(ByteView directory, size_t entry_count) {
     const size_t name_length = Uint16At(directory, kNameLength);
     const size_t size = kSize + name_length + Uint16At(directory, kExtraLength) + Uint16At(directory, kCommentLength);
     if (size > directory.size()) return STATUS_ERROR;
-    entries_.push_back({.name = MemberKey(FromLatin1(AsText(directory.subspan(kSize, name_length)))),
-                        .method = Uint16At(directory, kMethod),
-                        .crc = Uint32At(directory, kCrc),
-                        .compressed_size = Uint32At(directory, kCompressedSize),
-                        .size = Uint32At(directory, kPlainSize),
-                        .header_offset = Uint32At(directory, kHeaderOffset)});
+    const std::string_view name = AsText(directory.subspan(kSize, name_length));
+    entries_.push_back(
+        {.name = MemberKey(Uint16At(directory, kFlags) & kUtf8NameFlag ? FromUtf8(name) : FromLatin1(name)),
+         .method = Uint16At(directory, kMethod),
+         .crc = Uint32At(directory, kCrc),
+         .compressed_size = Uint32At(directory, kCompressedSize),
+         .size = Uint32At(directory, kPlainSize),
+         .header_offset = Uint32At(directory, kHeaderOffset)});
     directory = directory.subspan(size);
   }
   std::ranges::sort(entries_, IsBefore, &Entry::name);
