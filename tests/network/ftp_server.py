@@ -39,10 +39,19 @@ class BadPassiveHandler(FTPHandler):
     def respond(self, resp, logfun=logger.debug):
         if resp.startswith("227"):
             numbers = resp[resp.index("(") + 1 : resp.index(")")].split(",")
-            high, low = int(numbers[4]), int(numbers[5])
-            numbers[4:] = [str(high - 1), str(low + 256)]
-            resp = "227 Entering Passive Mode (%s)." % ",".join(numbers)
+            resp = "227 Entering Passive Mode (%s)." % ",".join(self.change(numbers))
         FTPHandler.respond(self, resp, logfun)
+
+    def change(self, numbers):
+        high, low = int(numbers[4]), int(numbers[5])
+        return numbers[:4] + [str(high - 1), str(low + 256)]
+
+
+class OtherHostHandler(BadPassiveHandler):
+    """Names another host than itself in its passive reply."""
+
+    def change(self, numbers):
+        return ["127", "0", "0", "2"] + numbers[4:]
 
 
 class OldHandler(FTPHandler):
@@ -111,7 +120,8 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_anonymous(anon_root)
     authorizer.add_user("me", "pw", user_root, perm="elr")
-    chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler, "old": OldHandler, "blocks": BlockModeHandler,
+    chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler,
+              "otherhost": OtherHostHandler, "old": OldHandler, "blocks": BlockModeHandler,
               "deadepsv": DeadExtendedPassiveHandler}.get(mode, FTPHandler)
 
     class handler(chosen):
@@ -123,7 +133,8 @@ def main():
             chosen.pre_process_command(self, line, cmd, arg)
 
     handler.authorizer = authorizer
-    handler.banner = "Test server ready."
+    # A long banner comes as a reply of two lines.
+    handler.banner = "Test server ready. " * 5
     handler.auth_failed_timeout = 0
     FTPServer(("127.0.0.1", port), handler).serve_forever()
 

@@ -251,9 +251,11 @@ TEST_F(FtpFaultTest, ATransferTheServerBrokeOffFailsThoughItsDataEnded) {
   EXPECT_EQ(Fetch(server.Address("/readme.txt")), "hello\n");
 }
 
-TEST_F(FtpFaultTest, RefusesAPassivePortBeyondRange) {
-  const FtpServer server(Root(), "badpassive");
-  EXPECT_EQ(Fetch(server.Address("/readme.txt")), Failure(UrlError::FtpDataConnectionFailed));
+TEST_F(FtpFaultTest, RefusesPassiveRepliesWithNumbersBeyondRangeOrAnotherHost) {
+  for (const char* mode : {"badpassive", "otherhost"}) {
+    const FtpServer server(Root(), mode);
+    EXPECT_EQ(Fetch(server.Address("/readme.txt")), Failure(UrlError::FtpDataConnectionFailed)) << mode;
+  }
 }
 
 TEST_F(FtpFaultTest, GivesUpOnAReplyThatNeverEnds) {
