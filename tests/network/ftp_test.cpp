@@ -9,6 +9,7 @@
 #include "foundation/time/calendar.h"
 #include "network/ftp/ftp_data_comm.h"
 #include "support/engine/load_test.h"
+#include "support/fake_clock.h"
 #include "url/loaders/ftp_listing.h"
 #include "url/transfers/transfer_manager.h"
 #include "url/url_hand_off_list.h"
@@ -137,6 +138,19 @@ TEST_F(FtpTest, ReusesAConnectionOnlyForTheSameLogin) {
   EXPECT_EQ(Fetch(server.Address("/mine.txt", "me:pw")), "mine\n");
   // The anonymous user's second request went on its first connection.
   EXPECT_EQ(std::ranges::count(server.Commands(), "USER anonymous"), 1);
+}
+
+TEST_F(FtpTest, QuitsAConnectionThatStaysIdleForAMinute) {
+  FakeClock clock;
+  const FtpServer server(Root());
+  EXPECT_EQ(Fetch(server.Address("/readme.txt")), "hello\n");
+  clock.Advance(30'000);
+  EXPECT_EQ(Fetch(server.Address("/readme.txt")), "hello\n");
+  EXPECT_EQ(std::ranges::count(server.Commands(), "USER anonymous"), 1);
+  EXPECT_EQ(std::ranges::count(server.Commands(), "RETR readme.txt"), 2);
+  EXPECT_THAT(server.Commands(), Not(Contains("QUIT")));
+  clock.Advance(121'000);
+  EXPECT_TRUE(RunMessagesUntil([&] { return std::ranges::count(server.Commands(), "QUIT") == 1; }));
 }
 
 TEST_F(FtpTest, AsksTheUserForALoginThatTheServerRefused) {
