@@ -326,6 +326,7 @@ TEST_P(Dialogs, TheFileChooserSavesOnlyInTheFolderShownAndAsksBeforeReplacing) {
   const ZupoFileFilter filters[] = {{u"image/png (*.png)", u"*.png"}, {u"*", u"*"}};
   Show([&] { path = ChooseUploadFile(filters); });
   ASSERT_TRUE(robot_.WaitForText(u"photo.PNG"));
+  Shoot("open-file-of-a-kind");
   EXPECT_EQ(robot_.ScreenText().find("page.html"), std::string::npos) << "only the kind the page asks for";
   robot_.Tap(u"image/png (*.png)");
   robot_.Tap(u"All files");
