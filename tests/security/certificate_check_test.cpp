@@ -207,5 +207,70 @@ TEST_F(CertificateCheckTest, TheAuthorityFileKeepsTheUsersChoices) {
   EXPECT_EQ(device_.ReadFile(u"vycacrt6.dat.unread", Folder::Home), "not a data file");
 }
 
+TEST_F(CertificateCheckTest, DecisionsTakenForGoodSurviveARestart) {
+  authority_.Issue("other", {.common_name = "other.example", .alternative_names = {"DNS:other.example"}});
+  authority_.Issue("stranger", {.unknown_issuer = true});
+  const OpensslServer other(folder_, "other", "TLSv1");
+  const OpensslServer stranger(folder_, "stranger", "TLSv1");
+  user_.answer = CertificateAnswer::AcceptAndRemember;
+  EXPECT_EQ(Fetch(other.Address("localhost", "/page.html")), "secret page");
+  user_.answer = CertificateAnswer::RejectAndRemember;
+  EXPECT_FALSE(Load(stranger.Address("localhost", "/page.html")).IsLoaded());
+  ASSERT_THAT(user_.questions, SizeIs(2));
+  EXPECT_TRUE(user_.questions[0].may_remember);
+
+  // Neither is asked about again, although the run's own acceptances are gone.
+  Restart();
+  user_.questions.clear();
+  user_.answer = CertificateAnswer::Reject;
+  const Url accepted = Load(other.Address("localhost", "/accepted.html"));
+  EXPECT_EQ(ReadUrlBytes(accepted), "secret page");
+  EXPECT_EQ(accepted.GetSecurityLevel(), SecurityLevel::Low);
+  EXPECT_FALSE(Load(stranger.Address("localhost", "/page.html")).IsLoaded());
+  EXPECT_FALSE(Load(stranger.Address("127.0.0.1", "/page.html")).IsLoaded());
+  EXPECT_THAT(user_.questions, IsEmpty());
+  // The acceptance holds for the server's name and port it was given for.
+  EXPECT_FALSE(Load(other.Address("127.0.0.1", "/page.html")).IsLoaded());
+  EXPECT_THAT(user_.questions, SizeIs(1));
+}
+
+TEST_F(CertificateCheckTest, TheResponderIsAskedWhenTheServerStaplesNothing) {
+  OcspResponder responder(folder_, authority_);
+  const std::string nobody = "http://127.0.0.1:" + std::to_string(FreePort()) + "/";
+  struct Case {
+    const char* name;
+    bool revoked;
+    std::string responder;
+    bool loads;
+    SecurityLevel level;
+  };
+  const Case cases[] = {
+      {"good", false, responder.Address(), true, SecurityLevel::High},
+      {"revoked", true, responder.Address(), false, SecurityLevel::None},
+      // A responder that cannot be reached keeps nobody out, but confirms nothing.
+      {"unreachable", false, nobody, true, SecurityLevel::Low},
+  };
+  for (const Case& c : cases) {
+    authority_.Issue(c.name, {.ocsp_responder = c.responder});
+    responder.List(c.name, c.revoked);
+    const OpensslServer server(folder_, c.name, "TLSv1");
+    const Url url = Load(server.Address("localhost", "/page.html"));
+    ASSERT_EQ(url.IsLoaded(), c.loads) << c.name << ToUtf8(url.ErrorMessage());
+    if (c.loads) {
+      EXPECT_EQ(url.GetSecurityLevel(), c.level) << c.name;
+    } else {
+      EXPECT_THAT(ToUtf8(url.ErrorMessage()), HasSubstr("revoked"));
+    }
+    EXPECT_THAT(server.Messages(), Not(HasSubstr("CertificateStatus")));
+  }
+  EXPECT_EQ(responder.Requests(), 2);
+  EXPECT_THAT(user_.questions, IsEmpty());
+
+  // A good answer holds for a while, also on other connections.
+  const OpensslServer server(folder_, "good", "TLSv1");
+  EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "secret page");
+  EXPECT_EQ(responder.Requests(), 2);
+}
+
 }  // namespace
 }  // namespace torvi

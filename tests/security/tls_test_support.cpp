@@ -138,6 +138,7 @@ TestAuthority::TestAuthority(std::string folder)
   X509_sign(certificate_, key_, EVP_sha256());
   X509_sign(stranger_, stranger_key_, EVP_sha256());
   WritePem(CertificatePath(), certificate_);
+  WriteKey(KeyPath(), key_);
 }
 
 TestAuthority::~TestAuthority() {
@@ -170,6 +171,14 @@ void TestAuthority::Issue(const std::string& name, const CertificateRequest& req
   }
   if (sk_GENERAL_NAME_num(names) > 0) X509_add1_ext_i2d(certificate, NID_subject_alt_name, names, 0, 0);
   GENERAL_NAMES_free(names);
+  if (!request.ocsp_responder.empty()) {
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
+    const std::string value = "OCSP;URI:" + request.ocsp_responder;
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, NID_info_access, value.c_str());
+    X509_add_ext(certificate, extension, -1);
+    X509_EXTENSION_free(extension);
+  }
   X509_sign(certificate, issuer_key, EVP_sha256());
   if (request.forged) {
     const ASN1_BIT_STRING* signature = nullptr;
@@ -228,6 +237,56 @@ OpensslServer::OpensslServer(const std::string& folder, const std::string& name,
 
 std::string OpensslServer::Address(const std::string& host, const std::string& path) const {
   return "https://" + host + ":" + std::to_string(port_) + path;
+}
+
+namespace {
+
+/// A time as the index of openssl ca keeps it.
+std::string IndexTime(const ASN1_TIME* time) {
+  tm parts{};
+  ASN1_TIME_to_tm(time, &parts);
+  char text[16];
+  std::strftime(text, sizeof text, "%y%m%d%H%M%SZ", &parts);
+  return text;
+}
+
+}  // namespace
+
+OcspResponder::OcspResponder(const std::string& folder, const TestAuthority&)
+    : folder_(folder), server_([this](const LoopbackServer::Exchange& exchange) { Answer(exchange); }) {
+  std::ofstream(folder_ + "/index.txt", std::ios::app);
+}
+
+void OcspResponder::Answer(const LoopbackServer::Exchange& exchange) const {
+  // Each request has files of its own, as requests may come at once.
+  static std::atomic<int> serial = 0;
+  const std::string name = folder_ + "/ocsp" + std::to_string(++serial);
+  std::ofstream(name + ".req", std::ios::binary) << exchange.body;
+  const std::string command = "cd '" + folder_ + "' && openssl ocsp -index index.txt -CA ca.pem -rsigner ca.pem " +
+                              "-rkey ca.key -ndays 1 -reqin '" + name + ".req' -respout '" + name +
+                              ".resp' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return exchange.Respond("", "", "500 Internal Server Error");
+  exchange.Respond(ReadWhole(name + ".resp"), "Content-Type: application/ocsp-response\r\n");
+}
+
+void OcspResponder::List(const std::string& name, bool revoked) {
+  FILE* file = std::fopen((folder_ + "/" + name + ".pem").c_str(), "r");
+  X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  BIGNUM* serial = ASN1_INTEGER_to_BN(X509_get0_serialNumber(certificate), nullptr);
+  char* hex = BN_bn2hex(serial);
+  std::string serial_text = hex;
+  if (serial_text.size() % 2) serial_text = "0" + serial_text;
+  char* subject = X509_NAME_oneline(X509_get_subject_name(certificate), nullptr, 0);
+  ASN1_TIME* now = X509_gmtime_adj(nullptr, -60);
+  std::ofstream(folder_ + "/index.txt", std::ios::app)
+      << (revoked ? "R" : "V") << '\t' << IndexTime(X509_get0_notAfter(certificate)) << '\t'
+      << (revoked ? IndexTime(now) : "") << '\t' << serial_text << "\tunknown\t" << subject << '\n';
+  ASN1_TIME_free(now);
+  OPENSSL_free(subject);
+  OPENSSL_free(hex);
+  BN_free(serial);
+  X509_free(certificate);
 }
 
 std::string OpensslServer::Messages() const { return ReadWhole(folder_ + "/" + name_ + ".msg"); }

@@ -33,6 +33,8 @@ struct CertificateRequest {
   bool forged = false;
   /// The certificate's key: "RSA", "DSA", or "DH" (X9.42 Diffie-Hellman, in the ffdhe2048 group).
   std::string key_type = "RSA";
+  /// The OCSP responder that the certificate names, as an address.
+  std::string ocsp_responder;
 };
 
 /// A certificate authority made for one test, with the server certificates it issues, as PEM files in `folder`.
@@ -42,6 +44,7 @@ class TestAuthority {
   ~TestAuthority();
 
   std::string CertificatePath() const { return folder_ + "/ca.pem"; }
+  std::string KeyPath() const { return folder_ + "/ca.key"; }
   /// Writes NAME.pem and NAME.key.
   void Issue(const std::string& name, const CertificateRequest& request);
   /// Writes NAME.ocsp: this authority's OCSP answer on certificate NAME, good or revoked; a forged one is signed
@@ -93,6 +96,25 @@ class GnutlsServer {
   std::string name_;
   uint16_t port_ = FreePort();
   ServerProcess process_;
+};
+
+/// An OCSP responder on 127.0.0.1: each request that is posted to it is answered by openssl ocsp, signed by
+/// `authority`, from an index of its certificates in `folder`.
+class OcspResponder {
+ public:
+  OcspResponder(const std::string& folder, const TestAuthority& authority);
+
+  std::string Address() const { return server_.Address("/"); }
+  /// Lists certificate NAME.pem of the folder as good or revoked.
+  void List(const std::string& name, bool revoked);
+  /// The requests it has answered so far.
+  int Requests() const { return static_cast<int>(server_.Requests().size()); }
+
+ private:
+  void Answer(const LoopbackServer::Exchange& exchange) const;
+
+  std::string folder_;
+  LoopbackServer server_;
 };
 
 /// Stands between the client and a server on 127.0.0.1 and lets a test change the server's records on the way.

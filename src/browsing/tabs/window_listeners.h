@@ -196,7 +196,7 @@ struct CertificateSummary {
   WideString details;
 };
 
-enum class CertificateAnswer { Reject, AcceptOnce, AcceptAndRemember };
+enum class CertificateAnswer { Reject, RejectAndRemember, AcceptOnce, AcceptAndRemember };
 
 /// A question about the certificates of a secure connection.
 struct CertificateQuestion {

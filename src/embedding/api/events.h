@@ -179,12 +179,12 @@ enum class ZupoDialogKind {
   Prompt = 2,  ///< Ok comes with the text.
   Confirm = 3,
   Question = 4,     ///< Whether to go online, and every message box.
-  Certificate = 7,  ///< Ok accepts once, AcceptAndRemember for good.
+  Certificate = 7,  ///< Ok accepts once, AcceptAndRemember for good; RejectAndRemember refuses for good.
   Password = 8,     ///< The master password. Ok comes with the text.
   OpenFile = 9,     ///< FilesChosen comes with one path, or with several, each in double quotes.
 };
 
-enum class ZupoAnswer { Ok = 1, Cancel = 2, FilesChosen = 4, AcceptAndRemember = 8 };
+enum class ZupoAnswer { Ok = 1, Cancel = 2, FilesChosen = 4, AcceptAndRemember = 8, RejectAndRemember = 16 };
 
 /// A kind of file that an OpenFile dialog offers: a description and name patterns such as "*.gif;*.jpg".
 struct ZupoFileFilter {

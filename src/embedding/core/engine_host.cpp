@@ -163,6 +163,8 @@ void EngineHost::OnCertificateQuestion(WindowCommander* commander, const Certifi
   instance_.ShowDialog(
       instance_.HandleOf(commander), std::move(dialog),
       [reply, may_accept = question.may_accept, may_remember = question.may_remember](const UserAnswer& user) {
+        if (user.answer == ZupoAnswer::RejectAndRemember && may_remember)
+          return reply(CertificateAnswer::RejectAndRemember);
         const bool remember = user.answer == ZupoAnswer::AcceptAndRemember;
         if (!may_accept || !(user.IsOk() || remember)) return reply(CertificateAnswer::Reject);
         reply(remember && may_remember ? CertificateAnswer::AcceptAndRemember : CertificateAnswer::AcceptOnce);

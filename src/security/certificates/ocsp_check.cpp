@@ -2,6 +2,7 @@
 
 #include <openssl/ocsp.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include "security/crypto/crypto_library.h"
 
@@ -17,9 +18,47 @@ X509* Decode(ByteView der) {
   return d2i_X509(nullptr, &position, static_cast<long>(der.size()));
 }
 
+/// The response repeats the request's nonce, or the responder sends none (RFC 8954 §2.1).
+bool NonceAnswers(ByteView request_der, OCSP_BASICRESP* basic) {
+  const uint8_t* position = request_der.data();
+  OCSP_REQUEST* request = d2i_OCSP_REQUEST(nullptr, &position, static_cast<long>(request_der.size()));
+  const int nonce = request ? OCSP_check_nonce(request, basic) : 0;
+  OCSP_REQUEST_free(request);
+  return nonce == 1 || nonce == -1;
+}
+
 }  // namespace
 
-OcspVerdict CheckOcspResponse(ByteView bytes, const std::vector<ByteVector>& chain, X509_STORE* authorities, int64_t) {
+OcspRequest BuildOcspRequest(const std::vector<ByteVector>& chain) {
+  OcspRequest built;
+  if (chain.size() < 2) return built;
+  ClearCryptoErrors();
+  X509* leaf = Decode(chain[0]);
+  X509* issuer = Decode(chain[1]);
+  STACK_OF(OPENSSL_STRING)* responders = leaf ? X509_get1_ocsp(leaf) : nullptr;
+  for (int i = 0; i < sk_OPENSSL_STRING_num(responders); ++i)
+    built.responders.emplace_back(sk_OPENSSL_STRING_value(responders, i));
+  X509_email_free(responders);
+  OCSP_REQUEST* request = OCSP_REQUEST_new();
+  OCSP_CERTID* id = leaf && issuer && !built.responders.empty() ? OCSP_cert_to_id(nullptr, leaf, issuer) : nullptr;
+  if (request && id && OCSP_request_add0_id(request, id)) {
+    id = nullptr;
+    unsigned char* der = nullptr;
+    const int length = OCSP_request_add1_nonce(request, nullptr, -1) ? i2d_OCSP_REQUEST(request, &der) : 0;
+    if (length > 0) built.der.assign(der, der + length);
+    OPENSSL_free(der);
+  }
+  OCSP_CERTID_free(id);
+  OCSP_REQUEST_free(request);
+  X509_free(issuer);
+  X509_free(leaf);
+  ClearCryptoErrors();
+  if (built.der.empty()) built.responders.clear();
+  return built;
+}
+
+OcspVerdict CheckOcspResponse(ByteView bytes, const std::vector<ByteVector>& chain, X509_STORE* authorities, int64_t,
+                              ByteView request_der) {
   if (chain.empty()) return OcspVerdict::Unconfirmed;
   ClearCryptoErrors();
   const uint8_t* position = bytes.data();
@@ -37,6 +76,8 @@ OcspVerdict CheckOcspResponse(ByteView bytes, const std::vector<ByteVector>& cha
     // Only a signature that verifies passes: a failure to verify is no answer (RFC 6960 §3.2).
     if (OCSP_basic_verify(basic, certificates, authorities, 0) != 1) {
       verdict = OcspVerdict::BadSignature;
+    } else if (!request_der.empty() && !NonceAnswers(request_der, basic)) {
+      verdict = OcspVerdict::Unconfirmed;
     } else if (OCSP_CERTID* id = OCSP_cert_to_id(nullptr, leaf, issuer)) {
       int status = -1, reason = 0;
       ASN1_GENERALIZEDTIME *this_update = nullptr, *next_update = nullptr;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "foundation/strings/wide_string.h"
 #include "security/crypto/ssl_error.h"
 
 struct x509_store_st;
@@ -18,9 +19,20 @@ enum class OcspVerdict : uint8_t {
   Unconfirmed,
 };
 
-/// Checks a stapled OCSP response for the first certificate of `chain` (DER, leaf first, up to the authority).
-/// The responder must be signed for by the chain or the trusted authorities; unknown counts as good.
+/// Checks an OCSP response for the first certificate of `chain` (DER, leaf first, up to the authority).
+/// The responder must be signed for by the chain or the trusted authorities; unknown counts as good. An answer to
+/// `request` must repeat its nonce, if it has one.
 OcspVerdict CheckOcspResponse(ByteView response, const std::vector<ByteVector>& chain, x509_store_st* authorities,
-                              int64_t now);
+                              int64_t now, ByteView request = {});
+
+/// An OCSP request about the first certificate of a chain, with a nonce of its own, and where to send it.
+struct OcspRequest {
+  ByteVector der;
+  /// The responders that the certificate names.
+  std::vector<NarrowString> responders;
+};
+
+/// Nothing to send when the chain has no issuer for its first certificate, or the certificate names no responder.
+OcspRequest BuildOcspRequest(const std::vector<ByteVector>& chain);
 
 }  // namespace torvi

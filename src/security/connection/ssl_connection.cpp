@@ -16,6 +16,7 @@
 #include "security/certificates/ocsp_check.h"
 #include "security/pages/security_info_page.h"
 #include "security/protocol/wire.h"
+#include "security/stores/security_options.h"
 #include "security/string_ids.h"
 
 namespace torvi {
@@ -154,6 +155,7 @@ void SslConnection::Reset() {
   client_certificate_.reset();
   client_key_.reset();
   ocsp_response_.clear();
+  ocsp_fetch_.reset();
   reader_.Reset();
   input_.clear();
   handshake_input_.clear();
@@ -365,7 +367,7 @@ void SslConnection::ProcessReceivedData() {
 }
 
 void SslConnection::ReadRecords() {
-  while (state_ != State::Closed && state_ != State::WaitingForUser) {
+  while (state_ != State::Closed && !IsWaiting()) {
     std::optional<SslRecord> record = reader_.Next(input_, read_state_ != nullptr);
     if (reader_.HasError()) return Fail(reader_.Alert());
     if (!record) return;
@@ -443,8 +445,7 @@ void SslConnection::HandleHandshakeData(ByteView fragment) {
     return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
   }
   handshake_input_.insert(handshake_input_.end(), fragment.begin(), fragment.end());
-  while (handshake_input_.size() >= kHandshakeHeaderLength && state_ != State::Closed &&
-         state_ != State::WaitingForUser) {
+  while (handshake_input_.size() >= kHandshakeHeaderLength && state_ != State::Closed && !IsWaiting()) {
     const size_t length = DecodeInteger(ByteView(handshake_input_).subspan(1, 3));
     if (length > kMaxHandshakeMessage) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
     if (handshake_input_.size() < kHandshakeHeaderLength + length) return;
@@ -879,16 +880,61 @@ void SslConnection::EvaluateServerCertificate() {
     session_->user_confirmed = true;
     return ContinueAfterCertificate();
   }
+  // A certificate the user refused for good is refused before anything else.
+  if (SecurityOptions::Get().IsRefused(leaf)) return Fail(AlertLevel::Fatal, AlertDescription::AccessDenied);
   if (!certificates_->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds())) return Fail(certificates_->Alert());
+  if (CheckRevocation()) WarnAboutCertificate();
+}
+
+bool SslConnection::CheckRevocation() {
   if (!ocsp_response_.empty()) {
-    switch (CheckOcspResponse(ocsp_response_, certificates_->VerifiedChain(), AuthorityStore::Get().Store(),
-                              CurrentTimeSeconds())) {
-      case OcspVerdict::Good: break;
-      case OcspVerdict::Revoked: return Fail(AlertLevel::Fatal, AlertDescription::CertificateRevoked);
-      case OcspVerdict::BadSignature: return Fail(AlertLevel::Fatal, AlertDescription::OcspStatusRefused);
-      case OcspVerdict::Unconfirmed: session_->ocsp_unconfirmed = true; break;
-    }
+    const OcspVerdict verdict = CheckOcspResponse(ocsp_response_, certificates_->VerifiedChain(),
+                                                  AuthorityStore::Get().Store(), CurrentTimeSeconds());
+    OnRevocationChecked(verdict);
+    return state_ != State::Closed;
   }
+  if (!NetworkPrefs::Get().Boolean(NetworkPref::OcspValidateCertificates)) return true;
+  // What the responder said a while ago still holds.
+  if (const auto confirmed = SecurityOptions::Get().OcspConfirmed(certificates_->Der().front(), CurrentTimeSeconds())) {
+    session_->ocsp_unconfirmed = !*confirmed;
+    return true;
+  }
+  const std::weak_ptr<bool> alive = alive_;
+  ocsp_fetch_ = OcspFetch::Start(certificates_->VerifiedChain(), *server_, port_, [this, alive](OcspVerdict verdict) {
+    if (alive.expired() || state_ != State::CheckingRevocation) return;
+    state_ = State::Handshaking;
+    Resume([this, verdict] {
+      OnRevocationChecked(verdict);
+      if (state_ != State::Closed) WarnAboutCertificate();
+    });
+  });
+  if (!ocsp_fetch_) return true;
+  state_ = State::CheckingRevocation;
+  return false;
+}
+
+void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
+  // What a responder said holds for a day; that it said nothing, for an hour.
+  constexpr int64_t kGoodAnswerLifetime = 24 * 60 * 60;
+  constexpr int64_t kNoAnswerLifetime = 60 * 60;
+  const bool fetched = ocsp_fetch_ != nullptr;
+  ocsp_fetch_.reset();
+  const ByteVector& leaf = certificates_->Der().front();
+  const int64_t now = CurrentTimeSeconds();
+  switch (verdict) {
+    case OcspVerdict::Good:
+      if (fetched) SecurityOptions::Get().RememberOcspOutcome(leaf, true, now + kGoodAnswerLifetime);
+      return;
+    case OcspVerdict::Revoked: return Fail(AlertLevel::Fatal, AlertDescription::CertificateRevoked);
+    case OcspVerdict::BadSignature: return Fail(AlertLevel::Fatal, AlertDescription::OcspStatusRefused);
+    case OcspVerdict::Unconfirmed:
+      session_->ocsp_unconfirmed = true;
+      if (fetched) SecurityOptions::Get().RememberOcspOutcome(leaf, false, now + kNoAnswerLifetime);
+      return;
+  }
+}
+
+void SslConnection::WarnAboutCertificate() {
   std::vector<WideString> comments = certificates_->WarningLines();
   // The user's choices about the authority at the top of the chain.
   if (const std::vector<ByteVector>& verified = certificates_->VerifiedChain(); !verified.empty()) {
@@ -931,6 +977,13 @@ void SslConnection::EvaluateServerCertificate() {
                     UniFormatPlaceholders(GetLanguageString(kStringNameMismatch), hosts, names.Text()));
   }
   if (comments.empty()) return ContinueAfterCertificate();
+  // Accepted for good before: not asked again, unless a certificate accepted as valid has stopped being so.
+  const ByteVector& leaf = certificates_->Der().front();
+  if (SecurityOptions::Get().IsAccepted(leaf, host, port_, validity_problem, CurrentTimeSeconds())) {
+    record_.AddAcceptedCertificate(leaf);
+    session_->user_confirmed = true;
+    return ContinueAfterCertificate();
+  }
   const AlertDescription refusal = issuer_problem     ? AlertDescription::UnknownCa
                                    : validity_problem ? AlertDescription::CertificateExpired
                                                       : AlertDescription::AccessDenied;
@@ -942,28 +995,41 @@ void SslConnection::AskAboutCertificate(const std::vector<WideString>& comments,
   CertificateQuestion question{.title = GetLanguageString(kStringCertificateWarningTitle),
                                .address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_)),
                                .certificates = certificates_->Summaries(),
-                               .comments = comments};
+                               .comments = comments,
+                               .may_remember = true};
   for (const WideString& comment : comments) question.message += (question.message.empty() ? u"" : u"\n") + comment;
   refusal.text = question.message;
   const std::weak_ptr<bool> alive = alive_;
   WindowCommanderManager::Get().GetCertificateListener().OnCertificateQuestion(
       nullptr, question, [this, alive, refusal](CertificateAnswer answer) {
         if (alive.expired() || state_ != State::WaitingForUser) return;
-        if (answer == CertificateAnswer::Reject) {
+        const ByteVector& leaf = certificates_->Der().front();
+        SecurityOptions& options = SecurityOptions::Get();
+        if (answer == CertificateAnswer::RejectAndRemember) IgnoreStatus(options.RememberRefusal(leaf));
+        if (answer == CertificateAnswer::Reject || answer == CertificateAnswer::RejectAndRemember) {
           fallback_allowed_ = false;
           return Fail(refusal);
         }
-        record_.AddAcceptedCertificate(certificates_->Der().front());
+        if (answer == CertificateAnswer::AcceptAndRemember) {
+          const AcceptedWarnings& warnings = session_->accepted_warnings;
+          IgnoreStatus(options.RememberAcceptance(leaf, server_->Name(), port_,
+                                                  warnings.expired || warnings.not_yet_valid, CurrentTimeSeconds()));
+        }
+        record_.AddAcceptedCertificate(leaf);
         session_->user_confirmed = true;
         state_ = State::Handshaking;
-        const Status status = TrapFrame::Run([this] {
-          ContinueAfterCertificate();
-          if (state_ == State::Handshaking && !handshake_input_.empty()) HandleHandshakeData({});
-          ReadRecords();
-        });
-        if (IsError(status)) Fail(AlertLevel::Internal, AlertDescription::InternalError);
-        DeliverReceivedData();
+        Resume([this] { ContinueAfterCertificate(); });
       });
+}
+
+void SslConnection::Resume(const std::function<void()>& step) {
+  const Status status = TrapFrame::Run([&] {
+    step();
+    if (state_ == State::Handshaking && !handshake_input_.empty()) HandleHandshakeData({});
+    ReadRecords();
+  });
+  if (IsError(status)) Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  DeliverReceivedData();
 }
 
 void SslConnection::ContinueAfterCertificate() {

@@ -8,6 +8,7 @@
 #include "network/protocol_comm.h"
 #include "security/certificates/certificate_handler.h"
 #include "security/certificates/client_certificates.h"
+#include "security/certificates/ocsp_fetch.h"
 #include "security/connection/server_record.h"
 #include "security/connection/ssl_options.h"
 #include "security/connection/version_fallback.h"
@@ -23,10 +24,11 @@ class SslConnection final : public ProtocolComm {
  public:
   enum class State : uint8_t {
     Idle,
-    HelloSent,       // waiting for the ServerHello
-    Handshaking,     // the server's messages, then the client's reply
-    WaitingForUser,  // a certificate question is open
-    Connected,       // application data flows
+    HelloSent,           // waiting for the ServerHello
+    Handshaking,         // the server's messages, then the client's reply
+    WaitingForUser,      // a certificate question is open
+    CheckingRevocation,  // the certificate's OCSP responder is being asked
+    Connected,           // application data flows
     Closed,
   };
 
@@ -100,8 +102,16 @@ class SslConnection final : public ProtocolComm {
 
   // Certificates.
   void EvaluateServerCertificate();
+  /// Asks the certificate's OCSP responder, unless the server stapled its answer or one is remembered. False
+  /// when the handshake has to wait for the answer or has failed.
+  bool CheckRevocation();
+  void OnRevocationChecked(OcspVerdict verdict);
+  void WarnAboutCertificate();
   void AskAboutCertificate(const std::vector<WideString>& comments, SslAlert refusal);
   void ContinueAfterCertificate();
+  /// Goes on with the handshake after a wait, with `step` first.
+  void Resume(const std::function<void()>& step);
+  bool IsWaiting() const { return state_ == State::WaitingForUser || state_ == State::CheckingRevocation; }
   void DescribeSuite();
 
   // Failure and close.
@@ -167,6 +177,7 @@ class SslConnection final : public ProtocolComm {
   std::unique_ptr<SslPublicKey> client_key_;
   /// The OCSP response the server stapled, when it did.
   ByteVector ocsp_response_;
+  std::unique_ptr<OcspFetch> ocsp_fetch_;
 
   SslRecordReader reader_;
   ByteVector input_;

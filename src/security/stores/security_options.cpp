@@ -398,15 +398,17 @@ Status SecurityOptions::RememberAcceptance(ByteView certificate, std::string_vie
   return trusted_.Save();
 }
 
-bool SecurityOptions::HasOcspOutcome(ByteView certificate, int64_t now) {
+std::optional<bool> SecurityOptions::OcspConfirmed(ByteView certificate, int64_t now) {
   std::erase_if(ocsp_outcomes_, [now](const OcspOutcome& outcome) { return outcome.expiry <= now; });
-  return std::ranges::any_of(ocsp_outcomes_,
-                             [&](const OcspOutcome& outcome) { return Equal(outcome.certificate, certificate); });
+  const auto outcome = std::ranges::find_if(
+      ocsp_outcomes_, [&](const OcspOutcome& each) { return Equal(each.certificate, certificate); });
+  if (outcome == ocsp_outcomes_.end()) return std::nullopt;
+  return outcome->confirmed;
 }
 
-void SecurityOptions::RememberOcspOutcome(ByteView certificate, int64_t expiry) {
+void SecurityOptions::RememberOcspOutcome(ByteView certificate, bool confirmed, int64_t expiry) {
   std::erase_if(ocsp_outcomes_, [&](const OcspOutcome& outcome) { return Equal(outcome.certificate, certificate); });
-  ocsp_outcomes_.push_back({ByteVector(certificate.begin(), certificate.end()), expiry});
+  ocsp_outcomes_.push_back({ByteVector(certificate.begin(), certificate.end()), confirmed, expiry});
 }
 
 void SecurityOptions::ClearSessionData() {

@@ -60,8 +60,9 @@ class SecurityOptions final : public Singleton<SecurityOptions> {
 
   // What OCSP said, so that a certificate is not asked about again too soon.
 
-  bool HasOcspOutcome(ByteView certificate, int64_t now);
-  void RememberOcspOutcome(ByteView certificate, int64_t expiry);
+  /// Whether the responder confirmed the certificate the last time it was asked; none when that has expired.
+  std::optional<bool> OcspConfirmed(ByteView certificate, int64_t now);
+  void RememberOcspOutcome(ByteView certificate, bool confirmed, int64_t expiry);
   /// The user deletes private data: the unlocked master secret, unless held, and the OCSP outcomes go.
   void ClearSessionData();
 
@@ -78,6 +79,7 @@ class SecurityOptions final : public Singleton<SecurityOptions> {
  private:
   struct OcspOutcome {
     ByteVector certificate;
+    bool confirmed;
     int64_t expiry;
   };
 

@@ -25,6 +25,8 @@ constexpr uint32_t kTextAccept = 0x7D3114B5;
 constexpr uint32_t kTextAlwaysAccept = 0x802B598E;
 constexpr uint32_t kTextAlwaysAcceptCaption = 0x5C95D893;
 constexpr uint32_t kTextAlwaysAcceptQuestion = 0x058DF757;
+constexpr uint32_t kTextNeverAccept = 0xF149F542;
+constexpr uint32_t kTextNeverAcceptQuestion = 0xF073EED1;
 constexpr uint32_t kTextView = 0xA8995FFA;
 constexpr uint32_t kTextCertificate = 0x7B989C84;
 constexpr uint32_t kTextIssuedTo = 0x32604E37;
@@ -36,6 +38,7 @@ constexpr uint32_t kTextMasterPassword = 0xE8306464;
 // Accepting has a command of its own, so that Return never accepts a certificate that is in doubt.
 constexpr int kCommandAccept = 1029;
 constexpr int kCommandAlwaysAccept = 1030;
+constexpr int kCommandNeverAccept = 1031;
 constexpr int kCommandView = 1032;
 
 /// The longest user name and password that the dialog takes.
@@ -181,6 +184,7 @@ class CertificateWarningWindow : public DialogBase {
     }
     if (request.has_ok) AddButton(kCommandAccept, GetLocalizedString(kTextAccept), platform::Button::Style::Critical);
     if (request.has_ok && request.may_remember) AddButton(kCommandAlwaysAccept, GetLocalizedString(kTextAlwaysAccept));
+    if (request.may_remember) AddButton(kCommandNeverAccept, GetLocalizedString(kTextNeverAccept));
     AddCancelButton();
   }
 
@@ -191,6 +195,8 @@ class CertificateWarningWindow : public DialogBase {
       case kCommandAlwaysAccept:
         return ConfirmDialog::Run(GetLocalizedString(kTextAlwaysAcceptCaption),
                                   GetLocalizedString(kTextAlwaysAcceptQuestion));
+      case kCommandNeverAccept:
+        return ConfirmDialog::Run(GetLocalizedString(kTextNeverAccept), GetLocalizedString(kTextNeverAcceptQuestion));
       default: return true;
     }
   }
@@ -244,6 +250,7 @@ ZupoAnswer CertificateWarningDialog::Run(const ZupoDialog& request) {
   switch (dialog.RunModal()) {
     case kCommandAccept: return ZupoAnswer::Ok;
     case kCommandAlwaysAccept: return ZupoAnswer::AcceptAndRemember;
+    case kCommandNeverAccept: return ZupoAnswer::RejectAndRemember;
     default: return ZupoAnswer::Cancel;
   }
 }
