@@ -125,10 +125,10 @@ def main():
               "deadepsv": DeadExtendedPassiveHandler}.get(mode, FTPHandler)
 
     class handler(chosen):
-        """Writes each command that it receives to commands.log beside the two roots, passwords hidden."""
+        """Writes each command that it receives to commands-PORT.log beside the two roots, passwords hidden."""
 
         def pre_process_command(self, line, cmd, arg):
-            with open(os.path.join(anon_root, "..", "commands.log"), "a") as log:
+            with open(os.path.join(anon_root, "..", "commands-%d.log" % port), "a") as log:
                 log.write("PASS ***\n" if cmd == "PASS" else line + "\n")
             chosen.pre_process_command(self, line, cmd, arg)
 

@@ -39,7 +39,7 @@ class FtpServer {
   /// Those received so far, one to a line.
   std::vector<std::string> Commands() const {
     std::vector<std::string> lines;
-    std::ifstream log(root_ + "/commands.log");
+    std::ifstream log(root_ + "/commands-" + std::to_string(port_) + ".log");
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     return lines;
   }
@@ -138,6 +138,27 @@ TEST_F(FtpTest, ReusesAConnectionOnlyForTheSameLogin) {
   EXPECT_EQ(Fetch(server.Address("/mine.txt", "me:pw")), "mine\n");
   // The anonymous user's second request went on its first connection.
   EXPECT_EQ(std::ranges::count(server.Commands(), "USER anonymous"), 1);
+}
+
+TEST_F(FtpTest, QueuesRequestsBeyondTwoConnectionsUntilPassiveModeIsKnown) {
+  for (int i = 0; i < 8; ++i) Publish("anon/pub/" + std::to_string(i), std::to_string(i));
+  const auto load_all = [](const FtpServer& server) {
+    MessageHandler handler;
+    std::vector<Url> urls;
+    for (int i = 0; i < 8; ++i) urls.push_back(UrlApi::GetUrlNarrow(server.Address("/pub/" + std::to_string(i))));
+    for (const Url& url : urls) url.Load(&handler, {});
+    EXPECT_TRUE(RunMessagesUntil([&] { return std::ranges::none_of(urls, &Url::IsLoading); }));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(ReadUrlBytes(urls[i]), std::to_string(i)) << i;
+  };
+  const FtpServer server(Root());
+  load_all(server);
+  EXPECT_EQ(std::ranges::count(server.Commands(), "USER anonymous"), 2);
+
+  // Once a server is known to take no extended passive mode, a transfer costs one connection, so four are made.
+  const FtpServer old(Root(), "old");
+  EXPECT_EQ(Fetch(old.Address("/readme.txt")), "hello\n");
+  load_all(old);
+  EXPECT_EQ(std::ranges::count(old.Commands(), "USER anonymous"), 4);
 }
 
 TEST_F(FtpTest, QuitsAConnectionThatStaysIdleForAMinute) {
