@@ -182,5 +182,56 @@ TEST_F(RecordFaultsTest, SpeaksExportRsaWithItsShortKeyAndDiffieHellmanFromTheCe
   EXPECT_THAT(exporting.ClientAlert(), Pair(2, 71));
 }
 
+TEST_F(RecordFaultsTest, SpeaksSsl20WithEachCipherKind) {
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableSslV2, 1), STATUS_OK);
+  SetVersions(false, false, false);
+  SecurityOptions::Get().SetSuiteSelection({0x002F}, {0x010080, 0x020080, 0x030080, 0x060040, 0x0700C0});
+  struct Case {
+    uint32_t kind;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{0x010080, "128 bit ARC4 (1024 bit RSA/MD5)"},
+        Case{0x020080, "40 bit ARC4 (1024 bit RSA_EXPORT/MD5)Exportable"},
+        Case{0x030080, "128 bit ARC2_CBC (1024 bit RSA/MD5)"}, Case{0x060040, "56 bit DES_CBC (1024 bit RSA/MD5)"},
+        Case{0x0700C0, "168 bit DES_EDE3_CBC (1024 bit RSA/MD5)"}}) {
+    Ssl2Server server(folder_, "server", {.kind = c.kind});
+    const Url url = Load("https://127.0.0.1:" + std::to_string(server.Port()) + "/two");
+    EXPECT_EQ(ReadUrlBytes(url), "hello2") << c.shown;
+    EXPECT_EQ(ToUtf8(url.SecurityText()), std::string("!!Not Recommended!! SSL v2.0 ") + c.shown);
+    EXPECT_THAT(server.Request(), HasSubstr("GET /two HTTP/1.1"));
+    EXPECT_EQ(server.OfferedVersion(), 0x0002);
+    // Nothing newer is on, so the master key's padding does not say that anything newer is spoken.
+    const ByteVector padding = server.MasterKeyPadding();
+    ASSERT_GE(padding.size(), 8u);
+    EXPECT_NE(ByteVector(padding.end() - 8, padding.end()), ByteVector(8, 3));
+  }
+}
+
+TEST_F(RecordFaultsTest, AnSsl20ServerAnswersTheSsl20FormOfANewerHello) {
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableSslV2, 1), STATUS_OK);
+  SecurityOptions::Get().SetSuiteSelection({0x002F, 0x0004}, {0x010080});
+  Ssl2Server server(folder_, "server", {.request_certificate = true});
+  // As after a server that hung up on every SSL 3.0 and TLS hello.
+  SslServerRecord::Of(*UrlApi::GetServerNameNarrow("127.0.0.1", true), server.Port())
+      .SetFallback(FallbackState::Ssl2Hello, CurrentTimeSeconds());
+  EXPECT_EQ(Fetch("https://127.0.0.1:" + std::to_string(server.Port()) + "/"), "hello2");
+  EXPECT_EQ(server.OfferedVersion(), 0x0301);
+  // TLS is on: the padding of the master key says so, and a server of TLS would refuse this rollback.
+  const ByteVector padding = server.MasterKeyPadding();
+  ASSERT_GE(padding.size(), 8u);
+  EXPECT_EQ(ByteVector(padding.end() - 8, padding.end()), ByteVector(8, 3));
+  // Asked for a certificate, the client has none to give over SSL 2.0.
+  EXPECT_EQ(server.ClientError(), 2);
+}
+
+TEST_F(RecordFaultsTest, AnSsl20ServerThatCannotRepeatTheChallengeIsRefused) {
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableSslV2, 1), STATUS_OK);
+  SetVersions(false, false, false);
+  Ssl2Server server(folder_, "server", {.wrong_verify = true});
+  EXPECT_FALSE(Load("https://127.0.0.1:" + std::to_string(server.Port()) + "/").IsLoaded());
+  EXPECT_EQ(server.Request(), "");
+}
+
 }  // namespace
 }  // namespace torvi

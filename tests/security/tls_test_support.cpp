@@ -759,3 +759,193 @@ void ScriptedServer::ServeConnection(int client) {
 }
 
 }  // namespace torvi
+
+#include "security/protocol/ssl2_record.h"
+
+namespace torvi {
+namespace {
+
+/// Blocking reads of whole SSL 2.0 records from one socket.
+class Ssl2Socket {
+ public:
+  explicit Ssl2Socket(int socket) : socket_(socket) {}
+
+  std::optional<ByteVector> Read() {
+    for (;;) {
+      if (std::optional<Ssl2Record> record = records_.Read(buffer_)) return records_.Open(read_.get(), *record);
+      pollfd waiting{.fd = socket_, .events = POLLIN};
+      if (poll(&waiting, 1, 5000) <= 0) return std::nullopt;
+      uint8_t bytes[4096];
+      const ssize_t size = recv(socket_, bytes, sizeof bytes, 0);
+      if (size <= 0) return std::nullopt;
+      Append(buffer_, ByteView(bytes, static_cast<size_t>(size)));
+    }
+  }
+  void Write(ByteView message) { WriteAll(socket_, records_.Seal(write_.get(), message)); }
+
+  std::unique_ptr<Ssl2CipherState> read_;
+  std::unique_ptr<Ssl2CipherState> write_;
+
+ private:
+  int socket_;
+  ByteVector buffer_;
+  Ssl2RecordLayer records_;
+};
+
+}  // namespace
+
+Ssl2Server::Ssl2Server(const std::string& folder, const std::string& name, Script script) : script_(std::move(script)) {
+  FILE* file = std::fopen((folder + "/" + name + ".pem").c_str(), "r");
+  X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  certificate_.assign(der, der + length);
+  OPENSSL_free(der);
+  X509_free(certificate);
+  file = std::fopen((folder + "/" + name + ".key").c_str(), "r");
+  key_ = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 1) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    throw std::runtime_error("cannot listen");
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+Ssl2Server::~Ssl2Server() {
+  shutdown(listener_, SHUT_RDWR);
+  if (thread_.joinable()) thread_.join();
+  close(listener_);
+  EVP_PKEY_free(key_);
+}
+
+std::string Ssl2Server::Request() {
+  if (thread_.joinable()) thread_.join();
+  return request_;
+}
+
+uint16_t Ssl2Server::ClientError() {
+  if (thread_.joinable()) thread_.join();
+  return client_error_;
+}
+
+uint16_t Ssl2Server::OfferedVersion() {
+  if (thread_.joinable()) thread_.join();
+  return offered_version_;
+}
+
+ByteVector Ssl2Server::MasterKeyPadding() {
+  if (thread_.joinable()) thread_.join();
+  return master_key_padding_;
+}
+
+void Ssl2Server::Serve() {
+  pollfd waiting{.fd = listener_, .events = POLLIN};
+  if (poll(&waiting, 1, 20000) <= 0) return;
+  const int client = accept(listener_, nullptr, nullptr);
+  if (client < 0) return;
+  Ssl2Socket socket(client);
+  const auto finish = [&] { close(client); };
+  const auto is_error = [&](ByteView message) {
+    if (message.size() != 3 || message[0] != 0) return false;
+    client_error_ = static_cast<uint16_t>(message[1] << 8 | message[2]);
+    return true;
+  };
+
+  // CLIENT-HELLO: type, version, the three lengths, the kinds, the session id and the challenge.
+  std::optional<ByteVector> hello = socket.Read();
+  if (!hello || hello->empty() || (*hello)[0] != 1) return finish();
+  WireReader reader(*hello);
+  reader.Integer(1);
+  offered_version_ = static_cast<uint16_t>(reader.Integer(2));
+  const size_t specs_length = reader.Integer(2), id_length = reader.Integer(2), challenge_length = reader.Integer(2);
+  const ByteView specs = reader.Bytes(specs_length);
+  reader.Bytes(id_length);
+  const ByteVector challenge = [&] {
+    const ByteView bytes = reader.Bytes(challenge_length);
+    return ByteVector(bytes.begin(), bytes.end());
+  }();
+  bool offered = false;
+  for (size_t at = 0; at + 3 <= specs.size(); at += 3) offered |= DecodeInteger(specs.subspan(at, 3)) == script_.kind;
+  if (reader.Failed() || !offered) return finish();
+
+  const ByteVector connection_id(16, 0xC1);
+  WireWriter server_hello;
+  server_hello.Integer(4, 1);
+  server_hello.Integer(0, 1);  // no session hit
+  server_hello.Integer(1, 1);  // X.509 certificate
+  server_hello.Integer(kSsl2WireVersion, 2);
+  server_hello.Integer(static_cast<uint32_t>(certificate_.size()), 2);
+  server_hello.Integer(3, 2);
+  server_hello.Integer(static_cast<uint32_t>(connection_id.size()), 2);
+  server_hello.Bytes(certificate_);
+  server_hello.Integer(script_.kind, 3);
+  server_hello.Bytes(connection_id);
+  socket.Write(server_hello.Result());
+
+  // CLIENT-MASTER-KEY: the kind, the clear part, the encrypted part and the IV.
+  std::optional<ByteVector> master_key = socket.Read();
+  if (!master_key || is_error(*master_key) || master_key->empty() || (*master_key)[0] != 2) return finish();
+  WireReader key_reader(*master_key);
+  key_reader.Integer(1);
+  const uint32_t kind = key_reader.Integer(3);
+  const size_t clear_length = key_reader.Integer(2), encrypted_length = key_reader.Integer(2),
+               argument_length = key_reader.Integer(2);
+  const ByteView clear = key_reader.Bytes(clear_length);
+  const ByteView encrypted = key_reader.Bytes(encrypted_length);
+  const ByteView argument = key_reader.Bytes(argument_length);
+  if (key_reader.Failed() || kind != script_.kind) return finish();
+  // Opened without padding, so that the test sees the padding the client made.
+  ByteVector block(encrypted.size());
+  size_t block_length = block.size();
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key_, nullptr);
+  EVP_PKEY_decrypt_init(context);
+  EVP_PKEY_CTX_set_rsa_padding(context, RSA_NO_PADDING);
+  EVP_PKEY_decrypt(context, block.data(), &block_length, encrypted.data(), encrypted.size());
+  EVP_PKEY_CTX_free(context);
+  block.resize(block_length);
+  const auto separator = std::find(block.begin() + 2, block.end(), 0);
+  if (block.size() < 11 || block[0] != 0 || block[1] != 2 || separator == block.end()) return finish();
+  master_key_padding_.assign(block.begin() + 2, separator);
+  ByteVector master(clear.begin(), clear.end());
+  master.insert(master.end(), separator + 1, block.end());
+
+  const SslCipherSuite& suite = *FindSuiteByKind(script_.kind);
+  const size_t key_length = CreateSslCipher(suite.cipher)->KeyLength();
+  const ByteVector material = Ssl2KeyMaterial(master, challenge, connection_id, 2 * key_length);
+  // The server writes with the client's read key, the first half.
+  socket.write_ = std::make_unique<Ssl2CipherState>(suite, true, ByteView(material).first(key_length), argument);
+  socket.read_ = std::make_unique<Ssl2CipherState>(suite, false, ByteView(material).last(key_length), argument);
+
+  std::optional<ByteVector> finished = socket.Read();
+  if (!finished || is_error(*finished) || finished->empty() || (*finished)[0] != 3 ||
+      !std::equal(finished->begin() + 1, finished->end(), connection_id.begin(), connection_id.end()))
+    return finish();
+  ByteVector verify = {5};
+  verify.insert(verify.end(), challenge.begin(), challenge.end());
+  if (script_.wrong_verify) verify.back() ^= 1;
+  socket.Write(verify);
+  if (script_.request_certificate) {
+    ByteVector request = {7, 1};
+    request.resize(18, 0x77);
+    socket.Write(request);
+    std::optional<ByteVector> answer = socket.Read();
+    if (!answer || is_error(*answer)) {
+      // No certificate: this server goes on without one.
+    }
+  }
+  socket.Write(std::array<uint8_t, 17>{6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+
+  std::optional<ByteVector> request = socket.Read();
+  if (!request || is_error(*request)) return finish();
+  request_.assign(request->begin(), request->end());
+  socket.Write(AsBytes(script_.response));
+  finish();
+}
+
+}  // namespace torvi

@@ -215,4 +215,45 @@ class ScriptedServer {
   std::thread thread_;
 };
 
+/// A server of SSL 2.0 alone, made of this client's own SSL 2.0 records and key material. One connection, on its
+/// own thread.
+class Ssl2Server {
+ public:
+  struct Script {
+    /// The cipher kind it has, as the SSL 2.0 form writes it.
+    uint32_t kind = 0x010080;
+    /// Sends back something other than the challenge.
+    bool wrong_verify = false;
+    /// Asks for a client certificate.
+    bool request_certificate = false;
+    std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nhello2";
+  };
+
+  Ssl2Server(const std::string& folder, const std::string& name, Script script);
+  ~Ssl2Server();
+
+  uint16_t Port() const { return port_; }
+  /// The client's request, and the SSL 2.0 ERROR code it sent (0 for none). Wait for the connection's end.
+  std::string Request();
+  uint16_t ClientError();
+  /// The version the CLIENT-HELLO offered, as it is written there.
+  uint16_t OfferedVersion();
+  /// The padding that the encrypted master key came in, as the server's key opened it.
+  ByteVector MasterKeyPadding();
+
+ private:
+  void Serve();
+
+  Script script_;
+  ByteVector certificate_;
+  evp_pkey_st* key_ = nullptr;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::string request_;
+  uint16_t client_error_ = 0;
+  uint16_t offered_version_ = 0;
+  ByteVector master_key_padding_;
+  std::thread thread_;
+};
+
 }  // namespace torvi

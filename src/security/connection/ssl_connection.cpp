@@ -40,10 +40,7 @@ constexpr uint8_t kOcspStatusType = 1;
 constexpr int kExportKeyBits = 512;
 /// How long a probing hello waits for an answer before the next version is tried.
 constexpr uint32_t kHelloTimeoutMs = 7000;
-constexpr size_t kSsl2ChallengeLength = 16;
 constexpr uint8_t kSsl2ClientHelloType = 1;
-/// The two-byte SSL 2.0 record header: the top bit set, then 15 bits of length.
-constexpr uint32_t kSsl2ShortHeader = 0x8000;
 /// Bounds the new connections that probing may take for one request.
 constexpr int kMaxReconnects = 8;
 
@@ -164,6 +161,14 @@ void SslConnection::Reset() {
   peer_closed_ = false;
   negotiated_.reset();
   hello_timer_.Stop();
+  ssl2_ = false;
+  answer_inspected_ = false;
+  ssl2_records_ = {};
+  ssl2_read_.reset();
+  ssl2_write_.reset();
+  ssl2_pending_read_.reset();
+  ssl2_pending_write_.reset();
+  ssl2_connection_id_.clear();
 }
 
 void SslConnection::Load() {
@@ -175,6 +180,11 @@ void SslConnection::Load() {
 
 void SslConnection::WriteRecord(RecordType type, ByteView payload) {
   if (!lower_) return;
+  if (ssl2_) {
+    // SSL 2.0 records carry no type: after the handshake everything is data.
+    if (type == RecordType::ApplicationData) WriteSsl2Message(payload);
+    return;
+  }
   // An empty handshake or alert record is never needed; application data may be empty.
   do {
     const ByteView piece = payload.first(std::min(payload.size(), kMaxPlainFragment));
@@ -203,6 +213,11 @@ void SslConnection::SendHandshakeMessage(HandshakeType type, ByteView body) {
 }
 
 void SslConnection::SendAlert(const SslAlert& alert) {
+  if (ssl2_) {
+    // SSL 2.0 ends a connection by closing it, and has an ERROR message for the rest.
+    if (alert.description != AlertDescription::CloseNotify) SendSsl2Error(alert);
+    return;
+  }
   const uint8_t bytes[] = {static_cast<uint8_t>(alert.level), alert.WireDescription()};
   WriteRecord(RecordType::Alert, bytes);
 }
@@ -297,8 +312,12 @@ void SslConnection::SendSsl2ClientHello() {
     for (const SslCipherSuite* suite : options_.ssl2_suites) specs.Integer(suite->ssl2_kind, 3);
   WireWriter message;
   message.Integer(kSsl2ClientHelloType, 1);
-  message.Integer(hello_version_.major, 1);
-  message.Integer(hello_version_.minor, 1);
+  if (hello_version_ == kSsl20) {
+    message.Integer(kSsl2WireVersion, 2);
+  } else {
+    message.Integer(hello_version_.major, 1);
+    message.Integer(hello_version_.minor, 1);
+  }
   message.Integer(static_cast<uint32_t>(specs.Result().size()), 2);
   message.Integer(0, 2);  // no session: an SSL 3.0 one cannot be resumed from this form
   message.Integer(kSsl2ChallengeLength, 2);
@@ -307,10 +326,7 @@ void SslConnection::SendSsl2ClientHello() {
   const ByteVector& body = message.Result();
   // A server that answers in SSL 3.0 or TLS hashes this message as its first handshake message.
   transcript_.insert(transcript_.end(), body.begin(), body.end());
-  WireWriter record;
-  record.Integer(kSsl2ShortHeader | static_cast<uint32_t>(body.size()), 2);
-  record.Bytes(body);
-  if (lower_) lower_->SendData(record.Result());
+  if (lower_) lower_->SendData(ssl2_records_.Seal(nullptr, body));
 }
 
 ByteVector SslConnection::BuildClientHello() {
@@ -367,6 +383,8 @@ void SslConnection::ProcessReceivedData() {
 }
 
 void SslConnection::ReadRecords() {
+  if (!TakeSsl2Answer()) return;
+  if (ssl2_) return ReadSsl2Records();
   while (state_ != State::Closed && !IsWaiting()) {
     std::optional<SslRecord> record = reader_.Next(input_, read_state_ != nullptr);
     if (reader_.HasError()) return Fail(reader_.Alert());
@@ -822,6 +840,10 @@ void SslConnection::RunPendingActions() {
           SendClientKeyExchange();
         else if (type == HandshakeType::Certificate)
           SendClientCertificate();
+        else if (type == HandshakeType::Ssl2ClientMasterKey)
+          SendSsl2ClientMasterKey();
+        else if (type == HandshakeType::Ssl2ClientFinished)
+          SendSsl2ClientFinished();
         else if (type == HandshakeType::CertificateVerify)
           SendCertificateVerify();
         else if (type == HandshakeType::Finished)
@@ -834,7 +856,12 @@ void SslConnection::RunPendingActions() {
         if (!pending_write_) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
         write_state_ = std::move(pending_write_);
         break;
+      case ClientAction::SwitchCiphers: SwitchSsl2Ciphers(); break;
       case ClientAction::NoClientCertificate:
+        if (ssl2_) {
+          SendSsl2Error({AlertLevel::Fatal, AlertDescription::NoCertificate});
+          break;
+        }
         // SSL 3.0 says so with an alert, TLS with an empty list (RFC 2246 §7.4.6); some servers of TLS 1.0 want
         // the alert too.
         if (handler_->Version().IsTls() && !(handler_->Version() == kTls10 && record_.known_iis))
@@ -1055,10 +1082,13 @@ void SslConnection::DescribeSuite() {
   const bool des = suite_->cipher == CipherId::DesCbc || suite_->cipher == CipherId::DesEde3Cbc;
   const int cipher_bits = suite_->EffectiveKeyBytes() * (des && !suite_->IsExport() ? 7 : 8);
   const bool tls = version.IsTls();
-  session_->description = FromUtf8(Format("%s v%d.%d %d bit %s (%d bit %s/%s)%s", tls ? "TLS" : "SSL",
-                                          tls ? version.major - 2 : version.major, tls ? version.minor - 1 : 0,
-                                          cipher_bits, suite_->cipher_name, bits, suite_->key_exchange_name,
-                                          suite_->mac_name, suite_->IsExport() ? "Exportable" : ""));
+  // SSL 2.0 is weak whatever its cipher, and says so.
+  if (version.major < 3) session_->level = SecurityLevel::Low;
+  const char* protocol = tls ? "TLS" : version.major < 3 ? "!!Not Recommended!! SSL" : "SSL";
+  session_->description =
+      FromUtf8(Format("%s v%d.%d %d bit %s (%d bit %s/%s)%s", protocol, tls ? version.major - 2 : version.major,
+                      tls ? version.minor - 1 : 0, cipher_bits, suite_->cipher_name, bits, suite_->key_exchange_name,
+                      suite_->mac_name, suite_->IsExport() ? "Exportable" : ""));
 }
 
 SecurityInfo SslConnection::GetSecurityInfo() const {
@@ -1082,9 +1112,9 @@ void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
       FallBack(AfterLocalFailure(fallback_, negotiated_, options_)))
     return;
   // An SSL 2.0 hello that nobody answered in SSL 3.0 has no alert to send.
-  if (!from_peer && record_version_.major >= 3) {
+  if (!from_peer && (record_version_.major >= 3 || ssl2_)) {
     SslAlert sent = alert;
-    const SslVersionHandler mapper(handler_ ? handler_->Version() : record_version_);
+    const SslVersionHandler mapper(ssl2_ ? kSsl20 : handler_ ? handler_->Version() : record_version_);
     if (mapper.MapAlert(sent, false) && (sent.level == AlertLevel::Fatal || sent.level == AlertLevel::Warning))
       SendAlert(sent);
   }

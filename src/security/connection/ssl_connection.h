@@ -13,12 +13,13 @@
 #include "security/connection/ssl_options.h"
 #include "security/connection/version_fallback.h"
 #include "security/protocol/record.h"
+#include "security/protocol/ssl2_record.h"
 #include "security/protocol/version_handler.h"
 
 namespace torvi {
 
-/// The secure link of an HTTPS connection: towards the HTTP layer a plain byte pipe, towards the socket SSL 3.0,
-/// TLS 1.0 or TLS 1.1 records. It runs the handshake, checks the server's certificate and asks the user about
+/// The secure link of an HTTPS connection: towards the HTTP layer a plain byte pipe, towards the socket SSL 2.0,
+/// SSL 3.0, TLS 1.0 or TLS 1.1 records. It runs the handshake, checks the server's certificate and asks the user about
 /// problems before a single request byte leaves.
 class SslConnection final : public ProtocolComm {
  public:
@@ -100,6 +101,19 @@ class SslConnection final : public ProtocolComm {
   void SendClientKeyExchange();
   void Complete();
 
+  // SSL 2.0.
+  /// Looks at the first bytes of the server's answer to an SSL 2.0 hello; false when it failed.
+  bool TakeSsl2Answer();
+  void ReadSsl2Records();
+  void HandleSsl2Message(ByteView message);
+  void HandleSsl2ServerHello(ByteView body);
+  void HandleSsl2Error(ByteView body);
+  void SendSsl2ClientMasterKey();
+  void SwitchSsl2Ciphers();
+  void SendSsl2ClientFinished();
+  void SendSsl2Error(const SslAlert& alert);
+  void WriteSsl2Message(ByteView message);
+
   // Certificates.
   void EvaluateServerCertificate();
   /// Asks the certificate's OCSP responder, unless the server stapled its answer or one is remembered. False
@@ -178,6 +192,16 @@ class SslConnection final : public ProtocolComm {
   /// The OCSP response the server stapled, when it did.
   ByteVector ocsp_response_;
   std::unique_ptr<OcspFetch> ocsp_fetch_;
+
+  /// The server answered in SSL 2.0.
+  bool ssl2_ = false;
+  bool answer_inspected_ = false;
+  Ssl2RecordLayer ssl2_records_;
+  std::unique_ptr<Ssl2CipherState> ssl2_read_;
+  std::unique_ptr<Ssl2CipherState> ssl2_write_;
+  std::unique_ptr<Ssl2CipherState> ssl2_pending_read_;
+  std::unique_ptr<Ssl2CipherState> ssl2_pending_write_;
+  ByteVector ssl2_connection_id_;
 
   SslRecordReader reader_;
   ByteVector input_;

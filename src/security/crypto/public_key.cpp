@@ -8,6 +8,7 @@
 
 #include <ctime>
 
+#include "foundation/services/random.h"
 #include "security/crypto/crypto_library.h"
 
 namespace torvi {
@@ -78,6 +79,41 @@ bool SslPublicKey::Verify(ByteView data, ByteView signature) {
   ClearCryptoErrors();
   Reset();  // a signature that does not open is an answer, not a failure of the key
   return recovered.size() == data.size() && std::equal(recovered.begin(), recovered.end(), data.begin());
+}
+
+ByteVector SslPublicKey::EncryptSsl2(ByteView secret, bool rollback_marker) {
+  constexpr size_t kRollbackBytes = 8;
+  constexpr uint8_t kRollbackValue = 3;
+  const size_t size = output_block_;
+  if (kind_ != KeyKind::Rsa || size < kPkcs1Overhead || secret.size() > size - kPkcs1Overhead) {
+    SetError(AlertLevel::Fatal, AlertDescription::InternalError);
+    return {};
+  }
+  // 00 02, random bytes that are never 0, 00, the secret (PKCS #1 v1.5 block type 2).
+  ByteVector block(size);
+  block[1] = 2;
+  const size_t padding = size - 3 - secret.size();
+  std::span<uint8_t> random(block.data() + 2, padding);
+  for (uint8_t& byte : random) {
+    do RandomBytes(std::span(&byte, 1));
+    while (byte == 0);
+  }
+  if (rollback_marker) std::fill(random.end() - kRollbackBytes, random.end(), kRollbackValue);
+  std::copy(secret.begin(), secret.end(), block.end() - static_cast<ptrdiff_t>(secret.size()));
+  ClearCryptoErrors();
+  const KeyContext context(EVP_PKEY_CTX_new(key_, nullptr), EVP_PKEY_CTX_free);
+  ByteVector out(size);
+  size_t length = out.size();
+  const bool ok = context && EVP_PKEY_encrypt_init(context.get()) == 1 &&
+                  EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_NO_PADDING) == 1 &&
+                  EVP_PKEY_encrypt(context.get(), out.data(), &length, block.data(), block.size()) == 1;
+  WipeMemory(block.data(), block.size());
+  if (!ok) {
+    Fail();
+    return {};
+  }
+  out.resize(length);
+  return out;
 }
 
 bool SslPublicKey::VerifyDigest(ByteView digest, ByteView signature) {

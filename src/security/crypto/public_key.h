@@ -26,6 +26,9 @@ class SslPublicKey final : public SslCipher {
   int KeyBits() const;
   /// True when `signature` is a PKCS #1 signature of exactly `data` by this key.
   bool Verify(ByteView data, ByteView signature);
+  /// Encrypts an SSL 2.0 master key with PKCS #1 padding made here. `rollback_marker` ends the padding with eight
+  /// bytes of 3, which tells a server that also speaks SSL 3.0 that it was not chosen for lack of it.
+  ByteVector EncryptSsl2(ByteView secret, bool rollback_marker);
   /// True when `signature` is this DSA key's DER signature of `digest`.
   bool VerifyDigest(ByteView digest, ByteView signature);
   /// Signs `data` with the private key: for RSA a DigestInfo or the 36 bytes of two digests, for DSA a SHA-1 digest.

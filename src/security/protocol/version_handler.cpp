@@ -31,11 +31,26 @@ enum FlowId : int {
   kWaitForServerEntry = 18,
 };
 
+// The SSL 2.0 handler numbers its entries apart.
+enum Ssl2FlowId : int {
+  kMasterKeyEntry = 0,
+  kSwitchEntry = 1,
+  kSsl2ClientFinishedEntry = 2,
+  kServerVerifyEntry = 3,
+  kRequestCertificateEntry = 4,
+  kSsl2ServerFinishedEntry = 5,
+  kSsl2NoCertificateEntry = 6,
+  kSsl2CompleteEntry = 8,
+  kSsl2ServerHelloEntry = 9,
+  kSsl2ErrorEntry = 10,
+};
+
 constexpr uint8_t kHandle = static_cast<uint8_t>(IncomingVerdict::Handle);
 constexpr uint8_t kIgnore = static_cast<uint8_t>(IncomingVerdict::Ignore);
 constexpr uint8_t kRenegotiate = static_cast<uint8_t>(IncomingVerdict::Renegotiate);
 constexpr uint8_t kSend = static_cast<uint8_t>(ClientAction::SendMessage);
 constexpr uint8_t kSendChangeCipherSpec = static_cast<uint8_t>(ClientAction::SendChangeCipherSpec);
+constexpr uint8_t kSwitchCiphers = static_cast<uint8_t>(ClientAction::SwitchCiphers);
 constexpr uint8_t kNoCertificate = static_cast<uint8_t>(ClientAction::NoClientCertificate);
 constexpr uint8_t kComplete = static_cast<uint8_t>(ClientAction::Complete);
 constexpr uint8_t kNothing = 0;
@@ -43,8 +58,12 @@ constexpr uint8_t kNothing = 0;
 }  // namespace
 
 SslVersionHandler::SslVersionHandler(ProtocolVersion version) : version_(version) {
-  incoming_ = {{kHelloRequestEntry, HelloRequest, FlowStatus::AnyTime, kIgnore},
-               {kServerHelloEntry, ServerHello, FlowStatus::Expected, kHandle}};
+  if (IsSsl2())
+    incoming_ = {{kSsl2ServerHelloEntry, Ssl2ServerHello, FlowStatus::Expected, kHandle},
+                 {kSsl2ErrorEntry, Ssl2Error, FlowStatus::Expected, kHandle}};
+  else
+    incoming_ = {{kHelloRequestEntry, HelloRequest, FlowStatus::AnyTime, kIgnore},
+                 {kServerHelloEntry, ServerHello, FlowStatus::Expected, kHandle}};
   CopyErrorFrom(md5_);
   CopyErrorFrom(sha1_);
 }
@@ -79,6 +98,13 @@ bool SslVersionHandler::MapAlert(SslAlert& alert, bool user_cancel_allowed) cons
     alert.level = level;
     alert.description = description;
   };
+  // SSL 2.0 can say only what its ERROR message has codes for.
+  if (IsSsl2()) {
+    alert.level = AlertLevel::Fatal;
+    return alert.description == Description::NoCertificate || alert.description == Description::BadCertificate ||
+           alert.description == Description::UnsupportedCertificate ||
+           alert.description == Description::HandshakeFailed;
+  }
   if (alert.level == AlertLevel::Internal) alert.level = AlertLevel::Fatal;
   const uint16_t code = static_cast<uint16_t>(alert.description);
   if (!version_.IsTls()) {
@@ -170,7 +196,7 @@ ClientAction SslVersionHandler::NextAction(HandshakeType& type) {
       incoming_.clear();
       outgoing_.clear();
       // After completion a HelloRequest asks for a new handshake.
-      incoming_.push_back({kHelloRequestEntry, HelloRequest, FlowStatus::Expected, kRenegotiate});
+      if (!IsSsl2()) incoming_.push_back({kHelloRequestEntry, HelloRequest, FlowStatus::Expected, kRenegotiate});
     }
     return action;
   }
@@ -183,7 +209,33 @@ bool SslVersionHandler::AcceptChangeCipherSpec() {
   return true;
 }
 
+void SslVersionHandler::EnterSsl2Stage(HandshakeStage stage) {
+  const auto finish_keys = [this] {
+    AddAtEnd(outgoing_, {kSwitchEntry, NotAMessage, FlowStatus::Pending, kSwitchCiphers});
+    AddAtEnd(outgoing_, {kSsl2ClientFinishedEntry, Ssl2ClientFinished, FlowStatus::Pending, kSend});
+  };
+  switch (stage) {
+    case HandshakeStage::Abbreviated: return finish_keys();
+    case HandshakeStage::ServerCertificate:
+      AddAtEnd(outgoing_, {kMasterKeyEntry, Ssl2ClientMasterKey, FlowStatus::Pending, kSend});
+      return finish_keys();
+    case HandshakeStage::NoClientCertificate:
+      AddAtEnd(outgoing_, {kSsl2NoCertificateEntry, NotAMessage, FlowStatus::Pending, kNoCertificate});
+      return;
+    case HandshakeStage::ServerFinished:
+      AddAtEnd(incoming_, {kServerVerifyEntry, Ssl2ServerVerify, FlowStatus::Expected, kHandle});
+      AddAtEnd(incoming_, {kRequestCertificateEntry, Ssl2RequestCertificate, FlowStatus::Expected, kHandle});
+      AddAtEnd(incoming_, {kSsl2ServerFinishedEntry, Ssl2ServerFinished, FlowStatus::Expected, kHandle});
+      return;
+    case HandshakeStage::Complete:
+      AddAtEnd(outgoing_, {kSsl2CompleteEntry, NotAMessage, FlowStatus::Pending, kComplete});
+      return;
+    default: return;
+  }
+}
+
 void SslVersionHandler::EnterStage(HandshakeStage stage) {
+  if (IsSsl2()) return EnterSsl2Stage(stage);
   const auto expect_server_keys = [this] {
     AddAtEnd(incoming_, {kServerKeyExchangeEntry, ServerKeyExchange, FlowStatus::Expected, kHandle});
     AddAtEnd(incoming_, {kServerHelloDoneEntry, ServerHelloDone, FlowStatus::Expected, kHandle});

@@ -10,7 +10,8 @@
 
 namespace torvi {
 
-enum class HandshakeType : uint8_t {
+/// SSL 3.0 and TLS handshake messages by their type byte; SSL 2.0 messages by 256 and their code.
+enum class HandshakeType : uint16_t {
   HelloRequest = 0,
   ClientHello = 1,
   ServerHello = 2,
@@ -24,7 +25,17 @@ enum class HandshakeType : uint8_t {
   CertificateStatus = 22,
   /// A step that is no handshake message, such as change_cipher_spec.
   NotAMessage = 255,
+  Ssl2Error = 256,
+  Ssl2ClientHello = 257,
+  Ssl2ClientMasterKey = 258,
+  Ssl2ClientFinished = 259,
+  Ssl2ServerHello = 260,
+  Ssl2ServerVerify = 261,
+  Ssl2ServerFinished = 262,
+  Ssl2RequestCertificate = 263,
+  Ssl2ClientCertificate = 264,
 };
+constexpr uint16_t kSsl2MessageBase = 256;
 
 /// What the driver does with a received handshake message.
 enum class IncomingVerdict : uint8_t { Ignore = 0, Handle = 1, Renegotiate = 8, Unexpected = 9 };
@@ -34,11 +45,15 @@ enum class ClientAction : uint8_t {
   None = 0,
   SendMessage = 2,
   SendChangeCipherSpec = 3,
+  /// SSL 2.0: both directions go over to the new keys.
+  SwitchCiphers = 4,
   NoClientCertificate = 5,
   Complete = 7,
 };
 
-/// The points of a handshake at which the lists of expected messages and of client steps change.
+/// The points of a handshake at which the lists of expected messages and of client steps change. SSL 2.0 uses
+/// Abbreviated (the session was found), ServerCertificate (a master key is sent), the two client-certificate
+/// stages, ServerFinished (the server's verify and finished come next) and Complete.
 enum class HandshakeStage : uint8_t {
   Abbreviated = 1,          // a session is resumed: the server's change_cipher_spec comes next
   ServerCertificate = 2,    // a full handshake: the server's certificate is required
@@ -55,8 +70,10 @@ enum class HandshakeStage : uint8_t {
 /// lists of which handshake message may come next and which step the client takes next.
 class SslVersionHandler : public SslError {
  public:
-  /// Only SSL 3.0, TLS 1.0 and TLS 1.1 are made here; others are refused by the caller.
+  /// SSL 2.0, SSL 3.0, TLS 1.0 and TLS 1.1; others are refused by the caller.
   explicit SslVersionHandler(ProtocolVersion version);
+
+  bool IsSsl2() const { return version_.major < 3; }
 
   ProtocolVersion Version() const { return version_; }
   std::unique_ptr<SslMac> MakeMac(HashAlgorithm algorithm) const { return SslMac::Create(version_, algorithm); }
@@ -75,7 +92,8 @@ class SslVersionHandler : public SslError {
 
   /// Rewrites `alert` as this version can send it; false when it cannot be sent at all.
   bool MapAlert(SslAlert& alert, bool user_cancel_allowed) const;
-  bool SupportsAlerts() const { return true; }
+  /// SSL 2.0 has no alerts: a close is the connection's end.
+  bool SupportsAlerts() const { return !IsSsl2(); }
 
   IncomingVerdict ExpectMessage(HandshakeType type);
   /// The next step, marked done; ClientAction::None when none is pending.
@@ -104,6 +122,7 @@ class SslVersionHandler : public SslError {
   };
   using FlowList = std::list<FlowEntry>;
 
+  void EnterSsl2Stage(HandshakeStage stage);
   static void AddAtEnd(FlowList& list, FlowEntry entry) { list.push_back(entry); }
   static void AddBefore(FlowList& list, int id, FlowEntry entry);
   static void AddAfter(FlowList& list, int id, FlowEntry entry);

@@ -1,0 +1,238 @@
+// The SSL 2.0 side of the secure link: the server's answer in SSL 2.0, its records and its handshake.
+#include <algorithm>
+
+#include "foundation/services/random.h"
+#include "foundation/time/clock.h"
+#include "security/connection/ssl_connection.h"
+#include "security/protocol/wire.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kConnectionIdMinimum = 16;
+constexpr size_t kCertificateChallengeMinimum = 16;
+constexpr size_t kCertificateChallengeMaximum = 32;
+constexpr uint8_t kX509Certificate = 1;
+constexpr uint8_t kMd5WithRsa = 1;
+/// Data in one record: the longest three-byte header, less the MAC and the most padding a block cipher adds.
+constexpr size_t kSsl2MaxData = kSsl2MaxLongRecord - kSsl2MacLength - 16;
+
+/// The codes of the SSL 2.0 ERROR message.
+enum class Ssl2ErrorCode : uint16_t { NoCipher = 1, NoCertificate = 2, BadCertificate = 4, UnsupportedCertificate = 6 };
+
+uint8_t MessageCode(HandshakeType type) { return static_cast<uint8_t>(static_cast<uint16_t>(type) - kSsl2MessageBase); }
+
+ByteVector ToVector(ByteView bytes) { return ByteVector(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+bool SslConnection::TakeSsl2Answer() {
+  if (!ssl2_hello_ || answer_inspected_ || input_.empty()) return true;
+  answer_inspected_ = true;
+  // Three bytes 00 00 nn are a bare ERROR message, without its record header.
+  if (input_.size() == 3 && input_[0] == 0 && input_[1] == 0) input_.insert(input_.begin(), {0x80, 0x03});
+  // An SSL 3.0 or TLS record starts with its type, which is below 128 and not 0.
+  ssl2_ = input_[0] == 0 || input_[0] >= 0x80;
+  if (ssl2_ && !options_.ssl2) {
+    Fail(AlertLevel::Fatal, AlertDescription::Ssl2RecordRefused);
+    return false;
+  }
+  return true;
+}
+
+void SslConnection::ReadSsl2Records() {
+  while (state_ != State::Closed && !IsWaiting()) {
+    std::optional<Ssl2Record> record = ssl2_records_.Read(input_);
+    if (!record) return;
+    hello_timer_.Stop();
+    std::optional<ByteVector> message = ssl2_records_.Open(ssl2_read_.get(), *record);
+    if (!message) return Fail(ssl2_records_.Alert());
+    HandleSsl2Message(*message);
+  }
+}
+
+void SslConnection::HandleSsl2Message(ByteView message) {
+  if (state_ == State::Connected) {
+    received_.insert(received_.end(), message.begin(), message.end());
+    return;
+  }
+  if (message.empty()) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  if (!handler_) handler_ = std::make_unique<SslVersionHandler>(kSsl20);
+  const auto type = static_cast<HandshakeType>(kSsl2MessageBase + message[0]);
+  const IncomingVerdict verdict = handler_->ExpectMessage(type);
+  if (verdict == IncomingVerdict::Unexpected) return Fail(handler_->Alert());
+  if (verdict != IncomingVerdict::Handle) return;
+  const ByteView body = message.subspan(1);
+  switch (type) {
+    case HandshakeType::Ssl2ServerHello: return HandleSsl2ServerHello(body);
+    case HandshakeType::Ssl2ServerVerify:
+      // The server proves that it holds the keys by sending the challenge back.
+      if (!std::ranges::equal(body, ByteView(client_random_).last(kSsl2ChallengeLength)))
+        return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+      return;
+    case HandshakeType::Ssl2RequestCertificate: {
+      const bool valid = body.size() > kCertificateChallengeMinimum &&
+                         body.size() <= kCertificateChallengeMaximum + 1 && body[0] == kMd5WithRsa;
+      if (!valid) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+      // No personal certificate is offered over SSL 2.0.
+      handler_->EnterStage(HandshakeStage::NoClientCertificate);
+      return RunPendingActions();
+    }
+    case HandshakeType::Ssl2ServerFinished: handler_->EnterStage(HandshakeStage::Complete); return RunPendingActions();
+    case HandshakeType::Ssl2Error: return HandleSsl2Error(body);
+    default: return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+  }
+}
+
+void SslConnection::HandleSsl2ServerHello(ByteView body) {
+  WireReader reader(body);
+  const bool session_hit = reader.Integer(1) != 0;
+  const uint8_t certificate_type = static_cast<uint8_t>(reader.Integer(1));
+  const uint32_t version = reader.Integer(2);
+  const size_t certificate_length = reader.Integer(2);
+  const size_t specs_length = reader.Integer(2);
+  const size_t id_length = reader.Integer(2);
+  const ByteView certificate = reader.Bytes(certificate_length);
+  const ByteView specs = reader.Bytes(specs_length);
+  const ByteView connection_id = reader.Bytes(id_length);
+  // No session was offered, so none can be hit; the certificate and the connection id are needed.
+  if (reader.Failed() || !reader.AtEnd() || session_hit || certificate.empty() ||
+      certificate_type != kX509Certificate || connection_id.size() < kConnectionIdMinimum || specs.size() % 3 != 0)
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  if (version != kSsl2WireVersion) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+  // The first of the client's kinds that the server has too.
+  const SslCipherSuite* chosen = nullptr;
+  for (const SslCipherSuite* suite : options_.ssl2_suites) {
+    for (size_t at = 0; at < specs.size() && !chosen; at += 3)
+      if (DecodeInteger(specs.subspan(at, 3)) == suite->ssl2_kind) chosen = suite;
+    if (chosen) break;
+  }
+  if (!chosen) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+
+  negotiated_ = kSsl20;
+  record_version_ = kSsl20;
+  FallBack({.next = FallbackState::Ssl2Hello});
+  suite_ = chosen;
+  ssl2_connection_id_ = ToVector(connection_id);
+  if (session_) {
+    session_->resumable = false;
+    --session_->use_count;
+  }
+  session_ = std::make_shared<SslSession>();
+  session_->suite = chosen;
+  session_->version = kSsl20;
+  session_->use_count = 1;
+
+  const std::vector<ByteVector> chain = {ToVector(certificate)};
+  certificates_ = std::make_unique<CertificateHandler>();
+  if (!certificates_->SetChain(chain)) return Fail(certificates_->Alert());
+  server_key_ = certificates_->PublicKey();
+  if (!server_key_ || server_key_->Kind() != KeyKind::Rsa)
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  session_->server_chain = chain;
+  session_->key_bits = server_key_->KeyBits();
+  state_ = State::Handshaking;
+  handler_->EnterStage(HandshakeStage::ServerCertificate);
+  EvaluateServerCertificate();
+}
+
+void SslConnection::HandleSsl2Error(ByteView body) {
+  WireReader reader(body);
+  const auto code = static_cast<Ssl2ErrorCode>(reader.Integer(2));
+  if (reader.Failed()) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  switch (code) {
+    case Ssl2ErrorCode::NoCertificate: return Fail(AlertLevel::Fatal, AlertDescription::NoCertificate, true);
+    case Ssl2ErrorCode::BadCertificate: return Fail(AlertLevel::Fatal, AlertDescription::BadCertificate, true);
+    case Ssl2ErrorCode::UnsupportedCertificate:
+      return Fail(AlertLevel::Fatal, AlertDescription::UnsupportedCertificate, true);
+    default: return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
+  }
+}
+
+void SslConnection::SendSsl2ClientMasterKey() {
+  const size_t key_bytes = suite_->key_bytes;
+  // An export kind sends all but its few secret bytes in the clear.
+  const size_t secret_bytes = suite_->EffectiveKeyBytes();
+  ByteVector master(key_bytes);
+  RandomBytes(master);
+  const ByteView clear = ByteView(master).first(key_bytes - secret_bytes);
+  // A server that also speaks SSL 3.0 sees from the padding that the client does too, and refuses a rollback.
+  const bool newer_enabled = options_.ssl3 || options_.tls10 || options_.tls11;
+  const ByteVector encrypted = server_key_->EncryptSsl2(ByteView(master).last(secret_bytes), newer_enabled);
+  if (encrypted.empty()) {
+    Wipe(master);
+    return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  }
+  const std::unique_ptr<SslCipher> cipher = CreateSslCipher(suite_->cipher);
+  const size_t key_length = cipher->KeyLength();
+  ByteVector key_argument(cipher->IvLength());
+  RandomBytes(key_argument);
+  ByteVector material =
+      Ssl2KeyMaterial(master, ByteView(client_random_).last(kSsl2ChallengeLength), ssl2_connection_id_, 2 * key_length);
+  if (material.empty()) {
+    Wipe(master);
+    return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  }
+  // The client reads with the first half and writes with the second.
+  ssl2_pending_read_ =
+      std::make_unique<Ssl2CipherState>(*suite_, false, ByteView(material).first(key_length), key_argument);
+  ssl2_pending_write_ =
+      std::make_unique<Ssl2CipherState>(*suite_, true, ByteView(material).last(key_length), key_argument);
+  Wipe(material);
+  WireWriter message;
+  message.Integer(MessageCode(HandshakeType::Ssl2ClientMasterKey), 1);
+  message.Integer(suite_->ssl2_kind, 3);
+  message.Integer(static_cast<uint32_t>(clear.size()), 2);
+  message.Integer(static_cast<uint32_t>(encrypted.size()), 2);
+  message.Integer(static_cast<uint32_t>(key_argument.size()), 2);
+  message.Bytes(clear);
+  message.Bytes(encrypted);
+  message.Bytes(key_argument);
+  Wipe(master);
+  if (ssl2_pending_read_->HasError() || ssl2_pending_write_->HasError())
+    return Fail(ssl2_pending_read_->HasError() ? ssl2_pending_read_->Alert() : ssl2_pending_write_->Alert());
+  WriteSsl2Message(message.Result());
+}
+
+void SslConnection::SwitchSsl2Ciphers() {
+  if (!ssl2_pending_read_ || !ssl2_pending_write_) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  ssl2_read_ = std::move(ssl2_pending_read_);
+  ssl2_write_ = std::move(ssl2_pending_write_);
+  handler_->EnterStage(HandshakeStage::ServerFinished);
+}
+
+void SslConnection::SendSsl2ClientFinished() {
+  WireWriter message;
+  message.Integer(MessageCode(HandshakeType::Ssl2ClientFinished), 1);
+  message.Bytes(ssl2_connection_id_);
+  WriteSsl2Message(message.Result());
+}
+
+void SslConnection::SendSsl2Error(const SslAlert& alert) {
+  using enum AlertDescription;
+  const Ssl2ErrorCode code = alert.description == NoCertificate    ? Ssl2ErrorCode::NoCertificate
+                             : alert.description == BadCertificate ? Ssl2ErrorCode::BadCertificate
+                             : alert.description == UnsupportedCertificate || alert.description == CertificateRevoked ||
+                                     alert.description == CertificateExpired ||
+                                     alert.description == CertificateUnknown ||
+                                     alert.description == CertificateNotYetValid
+                                 ? Ssl2ErrorCode::UnsupportedCertificate
+                                 : Ssl2ErrorCode::NoCipher;
+  WireWriter message;
+  message.Integer(MessageCode(HandshakeType::Ssl2Error), 1);
+  message.Integer(static_cast<uint16_t>(code), 2);
+  WriteSsl2Message(message.Result());
+}
+
+void SslConnection::WriteSsl2Message(ByteView message) {
+  if (!lower_) return;
+  do {
+    const ByteView piece = message.first(std::min(message.size(), kSsl2MaxData));
+    message = message.subspan(piece.size());
+    const ByteVector record = ssl2_records_.Seal(ssl2_write_.get(), piece);
+    if (record.empty()) return Fail(ssl2_records_.Alert());
+    lower_->SendData(record);
+  } while (!message.empty());
+}
+
+}  // namespace torvi
