@@ -55,6 +55,10 @@ TEST(Drawing, TextWrapsAndIsCut) {
   EXPECT_THAT(font.Wrap(u"one two three\n\nfour", font.Width(u"one two")),
               testing::ElementsAre(u"one two", u"three", u"", u"four"));
   EXPECT_THAT(font.Wrap(u"a\U0001F600", 0), testing::ElementsAre(u"a", u"\U0001F600"));
+  // An address breaks after its slashes and dots, never inside a name that fits on a line.
+  EXPECT_THAT(font.Wrap(u"example.org/downloads/archive", font.Width(u"example.org/downloads/ar")),
+              testing::ElementsAre(u"example.org/downloads/", u"archive"));
+  EXPECT_THAT(font.Wrap(u"abcdefgh", font.Width(u"abcd")), testing::ElementsAre(u"abcd", u"efgh"));
   EXPECT_EQ(font.Ellipsize(u"abcdefgh", font.Width(u"abcdefgh")), u"abcdefgh");
   EXPECT_EQ(font.Ellipsize(u"abcdefgh", font.Width(u"abc\u2026")), u"abc\u2026");
 }

@@ -258,13 +258,13 @@ TEST_P(Dialogs, ACertificateIsAcceptedForGoodOnlyAfterASecondQuestion) {
 TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   ExitDialog::Answer answer = ExitDialog::Answer::Exit;
   Show([&] { answer = ExitDialog::Run(); });
-  ASSERT_TRUE(robot_.WaitForText(u"Would you like to exit Torvi?"));
+  ASSERT_TRUE(robot_.WaitForText(u"Would you like to exit Torvi9?"));
   Shoot("exit");
   robot_.Tap(u"Minimize");
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(answer, ExitDialog::Answer::Minimize);
   Show([&] { answer = ExitDialog::Run(); });
-  ASSERT_TRUE(robot_.WaitForText(u"Would you like to exit Torvi?"));
+  ASSERT_TRUE(robot_.WaitForText(u"Would you like to exit Torvi9?"));
   robot_.Press(VirtualKey::Escape);
   ASSERT_TRUE(WaitUntilDone());
   EXPECT_EQ(answer, ExitDialog::Answer::Stay);

@@ -96,6 +96,12 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   Start(server_.Address("/data.bin"));
   Robot().WaitForText(u"Would you like to open or save the file?");
   Look("download-dialog");
+  // The dialog names the server, not the whole address, and gives the size as people read it.
+  const std::string address = server_.Address("/data.bin");
+  const std::string server = address.substr(7, address.find('/', 7) - 7);
+  EXPECT_TRUE(Robot().Find(FromUtf8(server)));
+  EXPECT_FALSE(Robot().Find(FromUtf8(address)));
+  EXPECT_TRUE(Robot().Find(u"293 KB"));
   Robot().Tap(u"Open");
   ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.LoadedBytes() >= int64_t{kFirstPart}; }));
   Robot().WaitForText(u"Downloads");
@@ -118,8 +124,46 @@ TEST_F(Downloads, StopAndResumeGiveTheSameBytesWhichOutlastARestart) {
   EXPECT_EQ(DownloadedBytes(), bytes_);
   const std::string host_path = platform::ToHostPath(path);
 
-  Restart();
+  // Started on a blank page, which asks for no download of its own.
+  Quit();
+  Start();
   EXPECT_EQ(ReadHostFile(host_path), bytes_);
+  // The finished download is listed again.
+  EXPECT_TRUE(WaitForRecord([&](const TransferRecord& record) {
+    return record.State() == TransferState::Done && ToUtf8(record.GetTarget().target_path) == path;
+  }));
+  Robot().Do([] { Transfers().ShowWindow(); });
+  EXPECT_TRUE(Robot().WaitForText(u"data.bin"));
+}
+
+TEST_F(Downloads, AStoppedDownloadIsListedAfterARestartAndResumesToTheSameBytes) {
+  Start(server_.Address("/data.bin"));
+  Robot().Tap(u"Open");
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.LoadedBytes() >= int64_t{kFirstPart}; }));
+  Robot().Tap(u"Menu");
+  Robot().Tap(u"Stop");
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Stopped; }));
+  released_ = true;
+  holds_first_ = false;
+
+  Restart();
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) {
+    return record.State() == TransferState::Stopped && record.LoadedBytes() >= int64_t{kFirstPart};
+  }));
+  Robot().Do([] { Transfers().ShowWindow(); });
+  ASSERT_TRUE(Robot().WaitForText(u"data.bin"));
+  Look("transfers-kept");
+  Robot().Tap(u"Menu");
+  Robot().Tap(u"Resume");
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+  EXPECT_EQ(DownloadedBytes(), bytes_);
+
+  // Removing it is remembered too.
+  Robot().Tap(u"Menu");
+  Robot().Tap(u"Remove finished");
+  ASSERT_TRUE(WaitUntil([] { return Transfers().Records().empty(); }));
+  Restart();
+  Robot().Do([] { EXPECT_TRUE(Transfers().Records().empty()); });
 }
 
 TEST_F(Downloads, CancelFetchesNothingAndASecondDownloadGetsItsOwnName) {

@@ -25,13 +25,21 @@ size_t FittingLength(DeviceFont& face, std::u16string_view text, int width) {
   return length;
 }
 
+/// Where a line that must end within `fitting` characters ends: at its last blank, else after the last mark that
+/// parts an address or a name ("/", "-", "." ...), and only when there is none in the middle of a word.
+size_t BreakLength(std::u16string_view text, size_t fitting) {
+  constexpr std::u16string_view kBreakAfter = u"/\\-?&=_.,;";
+  if (const size_t blank = text.rfind(u' ', fitting); blank != text.npos && blank > 0) return blank;
+  if (fitting > 0) {
+    if (const size_t mark = text.find_last_of(kBreakAfter, fitting - 1); mark != text.npos && mark > 0) return mark + 1;
+  }
+  return std::max(fitting, CharacterLength(text, 0));
+}
+
 void WrapParagraph(DeviceFont& face, std::u16string_view text, int width, std::vector<std::u16string_view>& lines) {
   do {
     size_t length = FittingLength(face, text, width);
-    if (length < text.size()) {
-      const size_t blank = text.rfind(u' ', length);
-      length = blank != text.npos && blank > 0 ? blank : std::max(length, CharacterLength(text, 0));
-    }
+    if (length < text.size()) length = BreakLength(text, length);
     lines.push_back(text.substr(0, length));
     text.remove_prefix(std::min(text.find_first_not_of(u' ', length), text.size()));
   } while (!text.empty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -20,5 +21,8 @@ inline std::u16string FormatLocalizedString(uint32_t id, std::initializer_list<s
   }
   return text;
 }
+
+/// A size as people read it: "512 bytes", "4.5 KB", "293 KB", "1.2 MB". Counted in 1024s, with one decimal below ten.
+std::u16string FormatByteSize(int64_t bytes);
 
 }  // namespace torvi

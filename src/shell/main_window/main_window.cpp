@@ -11,6 +11,7 @@
 #include "shell/chrome/bottom_chrome.h"
 #include "shell/chrome/toolbar.h"
 #include "shell/device/device_settings.h"
+#include "shell/files/paths.h"
 #include "shell/page/page_view.h"
 #include "shell/panels/transfer_list.h"
 #include "shell/string_ids.h"
@@ -61,7 +62,7 @@ MainWindow::MainWindow() {
   instance = this;
   toolbar_ = std::make_unique<Toolbar>(*this);
   bottom_chrome_ = std::make_unique<BottomChrome>(*this);
-  transfers_ = std::make_unique<TransferList>();
+  transfers_ = std::make_unique<TransferList>(CombinePath(kProgramDataFolder, u"downloads.txt"));
   AddChild(*toolbar_);
   AddChild(*bottom_chrome_);
   if (!CreateTab()) {

@@ -9,6 +9,7 @@
 #include "platform/files/device.h"
 #include "platform/files/file_system.h"
 #include "shell/dialogs/file_dialogs.h"
+#include "shell/files/address_parts.h"
 #include "shell/files/paths.h"
 #include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
@@ -23,7 +24,6 @@ constexpr uint32_t kTextSize = 0x8F95A10B;
 constexpr uint32_t kTextOpen = 0xFFC20191;
 constexpr uint32_t kTextSave = 0xC453A8EE;
 constexpr uint32_t kTextCancelDownload = 0x3FF7B951;
-constexpr uint32_t kTextSizeInBytes = 0x6C0B0001;
 
 constexpr WideView kFallbackName = u"download";
 
@@ -74,9 +74,9 @@ DownloadDialog::DownloadDialog(const ZupoDownloadRequest& request)
   const auto add_line = [this](uint32_t label, WideView text) {
     AddField<platform::Label>(GetLocalizedString(label), text).SetMaxLines(2);
   };
-  add_line(kTextServer, request.address);
+  add_line(kTextServer, SplitAddress(request.address).host);
   add_line(kTextType, FromUtf8(request.content_type));
-  add_line(kTextSize, FormatLocalizedString(kTextSizeInBytes, {ToWideString(std::max(request.size, 0))}));
+  add_line(kTextSize, FormatByteSize(request.size));
   Add<platform::Label>(GetLocalizedString(kTextQuestion));
   AddButton(static_cast<int>(Command::Open), GetLocalizedString(kTextOpen), platform::Button::Style::Primary);
   AddButton(static_cast<int>(Command::Save), GetLocalizedString(kTextSave));

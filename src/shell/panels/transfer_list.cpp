@@ -1,7 +1,10 @@
 #include "shell/panels/transfer_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <span>
+#include <string>
 
 #include "embedding/api/network.h"
 #include "embedding/api/settings.h"
@@ -38,6 +41,47 @@ std::string HostFolderOf(WideView path) {
   return folder;
 }
 
+constexpr std::string_view kRecordsHeader = "Torvi9 downloads 1";
+constexpr char kFieldSeparator = '\t';
+/// State, loaded bytes, total bytes, content type, address, target path, display path.
+constexpr size_t kRecordFields = 7;
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const size_t end = line.find(kFieldSeparator);
+    fields.push_back(line.substr(0, end));
+    if (end == line.npos) return fields;
+    line.remove_prefix(end + 1);
+  }
+}
+
+std::optional<int64_t> ParseCount(std::string_view text) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+/// What a run that has ended leaves of a download: one that was still going has stopped.
+std::optional<TransferState> KeptState(std::string_view text) {
+  const std::optional<int64_t> code = ParseCount(text);
+  if (!code || *code > static_cast<int64_t>(TransferState::Stopped)) return std::nullopt;
+  const auto state = static_cast<TransferState>(*code);
+  return state == TransferState::Done || state == TransferState::Failed ? state : TransferState::Stopped;
+}
+
+std::string ReadHostText(const std::string& path) {
+  constexpr uint64_t kLongestRecords = 4 << 20;
+  platform::File file;
+  if (IsError(file.Open(path, {.read = true})) || file.Length() > kLongestRecords) return {};
+  std::string text(file.Length(), '\0');
+  size_t count = 0;
+  if (IsError(file.Read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()), count))) return {};
+  text.resize(count);
+  return text;
+}
+
 /// A fresh file name in the temporary folder.
 WideString TemporaryPath() {
   const WideString folder = ZupoGetFolderPath(ZupoFolder::Temporary);
@@ -66,7 +110,64 @@ bool TransferRecord::OnUpdate(int64_t bytes, TransferState state) {
   return finishes;
 }
 
-TransferList::TransferList() = default;
+TransferList::TransferList(WideView records_file) : records_file_(records_file) { LoadRecords(); }
+
+void TransferList::LoadRecords() {
+  if (records_file_.empty()) return;
+  const std::string text = ReadHostText(platform::ToHostPath(ToUtf8(records_file_)));
+  std::string_view rest = text;
+  bool first = true;
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (std::exchange(first, false)) {
+      if (line != kRecordsHeader) return;
+      continue;
+    }
+    const std::vector<std::string_view> fields = SplitFields(line);
+    if (fields.size() != kRecordFields) continue;
+    const std::optional<TransferState> state = KeptState(fields[0]);
+    const std::optional<int64_t> loaded = ParseCount(fields[1]);
+    const std::optional<int64_t> total = ParseCount(fields[2]);
+    TransferRecord::Target target{.address = FromUtf8(fields[4]),
+                                  .target_path = FromUtf8(fields[5]),
+                                  .content_type = FromUtf8(fields[3]),
+                                  .display_path = FromUtf8(fields[6])};
+    if (!state || !loaded || !total || target.address.empty() || !target.target_path.starts_with(u'\\')) continue;
+    target.total_bytes = *total;
+    auto& record =
+        *records_.emplace_back(std::make_unique<TransferRecord>(++last_id_, std::move(target), ZupoTransfer::None));
+    // What was fetched of an unfinished file is what the file holds now.
+    const auto on_disk = platform::StatHostPath(platform::ToHostPath(ToUtf8(record.GetTarget().target_path)));
+    const int64_t bytes = *state == TransferState::Done || !on_disk ? *loaded : static_cast<int64_t>(on_disk->length);
+    record.OnUpdate(bytes, *state);
+  }
+}
+
+void TransferList::SaveRecords() const {
+  if (records_file_.empty()) return;
+  std::string text = std::string(kRecordsHeader) + "\n";
+  for (const auto& record : records_) {
+    const TransferRecord::Target& target = record->GetTarget();
+    const std::string fields[] = {ToUtf8(target.content_type), ToUtf8(target.address), ToUtf8(target.target_path),
+                                  ToUtf8(target.display_path)};
+    // A field that would part the line is kept from the file rather than corrupting it.
+    if (std::ranges::any_of(fields, [](const std::string& field) { return field.find_first_of("\t\n") != field.npos; }))
+      continue;
+    text += std::to_string(static_cast<int>(record->State())) + kFieldSeparator +
+            std::to_string(record->LoadedBytes()) + kFieldSeparator + std::to_string(target.total_bytes);
+    for (const std::string& field : fields) text += kFieldSeparator + field;
+    text += '\n';
+  }
+  const std::string path = platform::ToHostPath(ToUtf8(records_file_));
+  const std::string fresh = path + ".new";
+  platform::File file;
+  if (IsError(file.Open(fresh, {.write = true, .create = true, .truncate = true}))) return;
+  const bool written = IsOk(file.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  IgnoreStatus(file.Close());
+  if (written) IgnoreStatus(platform::ReplaceHostFile(fresh, path));
+}
 
 // The window goes first, since its rows name the records.
 TransferList::~TransferList() { window_.reset(); }
@@ -98,6 +199,7 @@ TransferRecord* TransferList::FindByAddress(WideView address) const {
 }
 
 TransferRecord* TransferList::FindByHandle(ZupoTransfer handle) const {
+  if (handle == ZupoTransfer::None) return nullptr;
   const auto found = std::ranges::find(records_, handle, &TransferRecord::Handle);
   return found != records_.end() ? found->get() : nullptr;
 }
@@ -149,6 +251,7 @@ TransferRecord* TransferList::Start(TransferRecord::Target target, ZupoWindow so
   if (TransferRecord* known = FindByHandle(handle)) return known;
   TransferRecord& record =
       *records_.emplace_back(std::make_unique<TransferRecord>(++last_id_, std::move(target), handle));
+  SaveRecords();
   ShowWindow();
   return &record;
 }
@@ -157,7 +260,11 @@ void TransferList::OnUpdate(const ZupoTransferUpdate& update) {
   TransferRecord* const record = FindByHandle(update.transfer);
   if (!record) return;
   const int id = record->Id();
-  if (record->OnUpdate(update.bytes, static_cast<TransferState>(update.state))) OnCompleted(*record);
+  const auto state = static_cast<TransferState>(update.state);
+  const bool ends = state != record->State() && state != TransferState::Progress;
+  if (record->OnUpdate(update.bytes, state)) OnCompleted(*record);
+  // The record may be gone: opening the file can run a dialog.
+  if (ends && FindById(id)) SaveRecords();
   if (window_) window_->RefreshRow(id);
 }
 
@@ -174,20 +281,29 @@ void TransferList::OnCompleted(const TransferRecord& record) {
 void TransferList::Stop(TransferRecord& record) {
   ZupoTransferStop(record.Handle());
   record.OnUpdate(record.LoadedBytes(), TransferState::Stopped);
+  SaveRecords();
   if (window_) window_->RefreshRow(record.Id(), /*at_once=*/true);
 }
 
 void TransferList::Resume(TransferRecord& record) {
-  ZupoTransferResume(record.Handle());
-  record.OnUpdate(record.LoadedBytes(), TransferState::Progress);
+  if (record.Handle() == ZupoTransfer::None) {
+    // Kept from an earlier run: the engine starts the file afresh.
+    record.SetHandle(ZupoTransferCreate(record.GetTarget().address, record.GetTarget().target_path));
+    if (record.Handle() == ZupoTransfer::None) return;
+    record.OnUpdate(0, TransferState::Progress);
+  } else {
+    ZupoTransferResume(record.Handle());
+    record.OnUpdate(record.LoadedBytes(), TransferState::Progress);
+  }
   if (window_) window_->RefreshRow(record.Id(), /*at_once=*/true);
 }
 
 void TransferList::Remove(TransferRecord& record) {
-  ZupoTransferRemove(record.Handle());
+  if (record.Handle() != ZupoTransfer::None) ZupoTransferRemove(record.Handle());
   const int id = record.Id();
   if (window_) window_->RemoveRow(id);
   std::erase_if(records_, [&](const auto& each) { return each->Id() == id; });
+  SaveRecords();
 }
 
 bool HasEnoughSpace(WideView path, int64_t size) {

@@ -43,6 +43,8 @@ class TransferRecord {
 
   /// True when this update has finished the download.
   bool OnUpdate(int64_t bytes, TransferState state);
+  /// A record kept from an earlier run has no engine transfer until it is resumed.
+  void SetHandle(ZupoTransfer handle) { handle_ = handle; }
 
  private:
   int id_;
@@ -52,10 +54,12 @@ class TransferRecord {
   int64_t loaded_bytes_ = 0;
 };
 
-/// The downloads of this run, and the window that shows them. The main window owns it.
+/// The downloads, and the window that shows them. The main window owns it. What has ended or stopped is listed again
+/// after a restart, so that it can be opened, resumed or removed.
 class TransferList {
  public:
-  TransferList();
+  /// Lists the downloads kept in `records_file`, a device path; none when it is empty.
+  explicit TransferList(WideView records_file = {});
   ~TransferList();
 
   /// A download request or a transfer's update.
@@ -87,10 +91,14 @@ class TransferList {
   void OnCompleted(const TransferRecord& record);
   /// The window has closed; it is deleted once its own handling of that is over.
   void OnWindowClosed();
+  void LoadRecords();
+  /// Keeps the records for the next run; called whenever one is added, removed, or ends.
+  void SaveRecords() const;
 
   std::vector<std::unique_ptr<TransferRecord>> records_;
   std::unique_ptr<TransfersWindow> window_;
   int last_id_ = 0;
+  WideString records_file_;
 };
 
 /// Whether there is room for a file of that size where `path` would be. Warns the user when there is not.

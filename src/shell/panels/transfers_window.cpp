@@ -4,6 +4,7 @@
 
 #include "embedding/api/settings.h"
 #include "platform/services/clock.h"
+#include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/panels/transfer_list.h"
 
@@ -15,6 +16,7 @@ constexpr uint32_t kTextStopTransfer = 0x08163F31;
 constexpr uint32_t kTextResume = 0x2F207674;
 constexpr uint32_t kTextRemoveFinished = 0xE99BFF57;
 constexpr uint32_t kTextNoDownloads = 0x6C0B0002;
+constexpr uint32_t kTextPartOfSize = 0x6C0B0009;
 constexpr int64_t kProgressRefreshMs = 500;
 
 std::string_view StateIconName(TransferState state) {
@@ -54,7 +56,12 @@ void TransfersWindow::ListRecords(bool keep_selection) {
 
 platform::ListItem TransfersWindow::RowFor(const TransferRecord& record) const {
   const bool done = record.State() == TransferState::Done;
+  const int64_t total = record.GetTarget().total_bytes;
+  const int64_t loaded = done ? std::max(total, record.LoadedBytes()) : record.LoadedBytes();
   return {.text = record.DisplayName(),
+          .detail = total > 0 && !done
+                        ? FormatLocalizedString(kTextPartOfSize, {FormatByteSize(loaded), FormatByteSize(total)})
+                        : FormatByteSize(loaded),
           .icon = LoadSkinBitmap(StateIconName(record.State())),
           .data = record.Id(),
           .progress = done ? std::optional(1.0f) : record.Progress()};
