@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/allocation_failure.h"
 #include "support/engine/load_test.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -199,6 +200,33 @@ TEST_F(MultipartResponseTest, AMixedResponseThatGoesOnHoldsOnlyWhatPagesUseAndOn
   EXPECT_EQ(server.Requests().back().Path(), "/picture");
   stream.StopLoading(&handler);
   stopped = true;
+}
+
+TEST_F(MultipartResponseTest, EveryLoadOfTheResponseAndItsPartsEndsWhicheverAllocationFails) {
+  LoopbackServer server([](const Exchange& exchange) {
+    exchange.Respond(
+        "--b\r\n\r\nmain\r\n--b\r\nContent-Location: style.css\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\ncCB7fQ==\r\n--b--\r\n",
+        "Content-Type: multipart/mixed; boundary=b\r\n");
+  });
+  for (size_t nth = 1;; ++nth) {
+    MessageHandler handler;
+    const std::string folder = "/" + std::to_string(nth) + "/";
+    const Url bundle = UrlApi::GetUrlNarrow(server.Address(folder));
+    const Url style = UrlApi::GetUrlNarrow(server.Address(folder + "style.css"));
+    const std::function<bool()> have_ended = [&] { return !bundle.IsLoading() && !style.IsLoading(); };
+    bool ended = false;
+    bool failed = false;
+    {
+      AllocationFailure failure(nth);
+      IgnoreStatus(TrapFrame::Run([&] { bundle.Load(&handler, {}); }));
+      IgnoreStatus(TrapFrame::Run([&] { ended = RunMessagesUntil(have_ended, 4000); }));
+      failed = failure.HasFailed();
+    }
+    ASSERT_TRUE(ended || RunMessagesUntil(have_ended, 1000)) << nth;
+    ASSERT_TRUE(!style.IsLoaded() || ReadUrlBytes(style) == "p {}") << nth;
+    if (!failed) break;
+  }
 }
 
 using MultipartPageTest = PageTest;

@@ -49,36 +49,51 @@ MultipartResponseStorage::~MultipartResponseStorage() {
 }
 
 Status MultipartResponseStorage::StoreData(ByteView data) {
-  pending_ += AsText(data);
+  RETURN_IF_ERROR(TrapFrame::Run([&] { pending_ += AsText(data); }));
   return Parse(false);
 }
 
 Status MultipartResponseStorage::SetFinished() {
   if (IsFinished()) return STATUS_OK;
-  // The load ends this way too when the response was cut off or stopped.
+  // The load ends this way too when the response was cut off or stopped, or could not be stored.
   const LoadStatus ending = url_storage_.GetStatus();
   const bool complete = ending != LoadStatus::Failed && ending != LoadStatus::Aborted;
-  RETURN_IF_ERROR(Parse(true));
-  if (!complete) RETURN_IF_ERROR(TrapFrame::Run([this] { AbandonNamedPart(); }));
-  if (sink_ != Sink::None) RETURN_IF_ERROR(FinishPart());
-  RETURN_IF_ERROR(TrapFrame::Run([this] { EndMixedResponse(); }));
-  return CacheStorage::SetFinished();
+  const auto abandon = [this] { IgnoreStatus(TrapFrame::Run([this] { AbandonNamedPart(); })); };
+  // What was being written when the load broke off is incomplete, and nothing that follows fills a URL.
+  if (!complete) {
+    abandon();
+    broken_ = true;
+  }
+  Status status = Parse(true);
+  if (!complete) abandon();
+  if (sink_ != Sink::None && IsOk(status)) status = FinishPart();
+  IgnoreStatus(TrapFrame::Run([this] { EndMixedResponse(); }));
+  const Status finished = CacheStorage::SetFinished();
+  return IsError(status) ? status : finished;
 }
 
 Status MultipartResponseStorage::Parse(bool final) {
   std::string_view rest = pending_;
-  while (!rest.empty()) {
+  Status status = STATUS_OK;
+  while (!rest.empty() && IsOk(status)) {
     size_t length = LineLength(rest);
     if (length == rest.npos) {
       const size_t wait_limit = scan_ == Scan::Body && !rest.starts_with("--") ? kLongLine : kMaxHeaderBlock;
       if (!final && rest.size() < wait_limit) break;
       length = rest.size();
     }
-    RETURN_IF_ERROR(HandleLine(rest.substr(0, length)));
+    // A line is taken once, even when handling it failed.
+    const std::string_view line = rest.substr(0, length);
+    status = TrapFrame::Run([&] { RaiseIfError(HandleLine(line)); });
     rest.remove_prefix(length);
   }
   pending_.erase(0, pending_.size() - rest.size());
-  return STATUS_OK;
+  if (IsError(status)) {
+    // The part that lost bytes is no copy of its URL's data, and nothing after the gap may fill one.
+    broken_ = true;
+    IgnoreStatus(TrapFrame::Run([this] { AbandonNamedPart(); }));
+  }
+  return status;
 }
 
 MultipartResponseStorage::LineKind MultipartResponseStorage::KindOf(std::string_view text) {
@@ -131,11 +146,12 @@ void MultipartResponseStorage::StartPart() {
     UrlManager::Get().Cookies().HandleSetCookieHeaders(url, headers, {.third_party = url_storage_.IsThirdPartyLoad()});
   const Url named = mixed_ ? NamedUrlOf(headers) : Url();
   if (named.IsEmpty()) return StartListedPart(headers);
+  sink_ = Sink::None;
+  if (broken_) return;
   const LoadStatus status = named.GetLoadStatus();
   const UrlDataStorage* storage = named.GetRep()->Storage();
   const bool awaits_part = storage && storage->IsWaitingForParts();
   // What is there already, or on its way from elsewhere, stays; this part is dropped.
-  sink_ = Sink::None;
   if (awaits_part || (status != LoadStatus::Loaded && status != LoadStatus::Loading)) StartNamedPart(named, headers);
 }
 
@@ -166,11 +182,12 @@ void MultipartResponseStorage::StartNamedPart(const Url& url, const ParameterLis
     return StartListedPart(headers);
 
   UrlDataStorage& storage = url.GetRep()->EnsureDataStorage();
-  storage.BeginLoadFromPart();
-  storage.BeginResponse(std::move(response));
-  if (storage.GetStatus() != LoadStatus::Loading) return;
+  // Taken before the load begins, so that it is ended however the rest goes.
   named_url_ = url;
   sink_ = Sink::NamedUrl;
+  storage.BeginLoadFromPart();
+  storage.BeginResponse(std::move(response));
+  if (storage.GetStatus() != LoadStatus::Loading) sink_ = Sink::None;
 }
 
 void MultipartResponseStorage::StartListedPart(const ParameterList& headers) {

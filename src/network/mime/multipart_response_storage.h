@@ -67,6 +67,8 @@ class MultipartResponseStorage : public CacheStorage {
   TransferDecoder transfer_;
   std::shared_ptr<CacheStorage> current_;
   Url named_url_;
+  /// The load broke off, so what is left is not trusted to fill URLs.
+  bool broken_ = false;
   /// Of a multipart/mixed response, until it has ended.
   Ref<ServerName> mixed_server_;
   int part_count_ = 0;
