@@ -86,7 +86,6 @@ class FtpProtocol final : public ProtocolComm, private FtpDataComm::Owner {
   FtpServerKnowledge& Knowledge() const;
 
   // Reading replies.
-  void ReadReplies();
   std::optional<Reply> TakeReply();
   void HandleReply(const Reply& reply);
   void BeginSetup();
@@ -119,7 +118,6 @@ class FtpProtocol final : public ProtocolComm, private FtpDataComm::Owner {
   bool OpenPassive(const Reply& reply);
   bool OpenExtendedPassive(const Reply& reply);
   bool OpenDataConnection(uint32_t port);
-  bool HasOpenDataConnection() const;
   void DropDataConnection();
   void OnDataConnected() override;
   void OnDataReceived(ByteView data) override;

@@ -51,13 +51,13 @@ bool FtpServerRecord::StartRequest(FtpRequest& request) {
 }
 
 FtpProtocol* FtpServerRecord::ChooseConnection(const FtpRequest& request) const {
-  for (const ConnectionEntry& entry : connections_)
+  for (const FtpConnectionEntry& entry : connections_)
     if (entry.protocol->CanTakeRequest() && entry.login == request.Login()) return entry.protocol.get();
   return nullptr;
 }
 
 bool FtpServerRecord::CloseIdleConnectionOfOtherLogin(const FtpRequest& request) {
-  const auto idle = std::ranges::find_if(connections_, [&](const ConnectionEntry& entry) {
+  const auto idle = std::ranges::find_if(connections_, [&](const FtpConnectionEntry& entry) {
     return entry.protocol->CanTakeRequest() && entry.login != request.Login();
   });
   if (idle == connections_.end()) return false;
@@ -82,7 +82,7 @@ void FtpServerRecord::RemoveRequest(FtpRequest& request) {
 
 FtpRequest* FtpServerRecord::FindRequestForConnection(const FtpProtocol& connection) const {
   const auto entry = std::ranges::find_if(
-      connections_, [&](const ConnectionEntry& candidate) { return candidate.protocol.get() == &connection; });
+      connections_, [&](const FtpConnectionEntry& candidate) { return candidate.protocol.get() == &connection; });
   if (entry == connections_.end()) return nullptr;
   FtpRequest* first = nullptr;
   for (FtpRequest* request : requests_) {
@@ -99,7 +99,7 @@ bool FtpServerRecord::HasWaitingRequest() const {
 
 void FtpServerRecord::ConnectionEnded(const FtpProtocol& connection) {
   const auto entry = std::ranges::find_if(
-      connections_, [&](const ConnectionEntry& candidate) { return candidate.protocol.get() == &connection; });
+      connections_, [&](const FtpConnectionEntry& candidate) { return candidate.protocol.get() == &connection; });
   if (entry == connections_.end()) return;
   connections_.erase(entry);
   StartWaitingRequest();
@@ -113,8 +113,8 @@ void FtpServerRecord::StartWaitingRequest() {
 }
 
 void FtpServerRecord::ResetConnections() {
-  std::erase_if(connections_, [](const ConnectionEntry& entry) { return entry.protocol->CanTakeRequest(); });
-  for (ConnectionEntry& entry : connections_) entry.protocol->MarkNotReusable();
+  std::erase_if(connections_, [](const FtpConnectionEntry& entry) { return entry.protocol->CanTakeRequest(); });
+  for (FtpConnectionEntry& entry : connections_) entry.protocol->MarkNotReusable();
 }
 
 FtpServerRecord& FtpServerRecordList::FindOrCreate(ServerName& server, uint16_t port) {

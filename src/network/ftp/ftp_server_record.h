@@ -31,6 +31,12 @@ struct FtpServerKnowledge {
   bool passive_settled = false;
 };
 
+/// A control connection of a server record, and the login that it carries.
+struct FtpConnectionEntry {
+  CommPtr<FtpProtocol> protocol;
+  FtpLogin login;
+};
+
 /// The control connections to one port of an FTP server, each logged in as one user, and the requests that wait for
 /// one of them.
 class FtpServerRecord {
@@ -57,11 +63,6 @@ class FtpServerRecord {
   void ResetConnections();
 
  private:
-  struct ConnectionEntry {
-    CommPtr<FtpProtocol> protocol;
-    FtpLogin login;
-  };
-
   FtpProtocol* ChooseConnection(const FtpRequest& request) const;
   size_t ConnectionLimit() const;
   bool CloseIdleConnectionOfOtherLogin(const FtpRequest& request);
@@ -73,7 +74,7 @@ class FtpServerRecord {
   FtpServerKnowledge knowledge_;
   /// Borrowed; each request leaves the list when it stops.
   std::vector<FtpRequest*> requests_;
-  std::vector<ConnectionEntry> connections_;
+  std::vector<FtpConnectionEntry> connections_;
 };
 
 /// The records of all FTP servers in use.
