@@ -89,14 +89,18 @@ Status WriteBigDataFile(bool die_before_closing = false) {
 
 TEST_F(FilesTest, SafeWriteLeavesTheOldFileAfterAFullDiskOrAKill) {
   Write(u"store", "old");
-  const auto write_to_full_disk = [] {
-    const rlimit limit{100'000, 100'000};
-    signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(WriteBigDataFile() == STATUS_DISK_FULL ? 0 : 1);
-  };
-  EXPECT_EXIT(write_to_full_disk(), testing::ExitedWithCode(0), "");
-  EXPECT_THAT(Names(), ElementsAre(u"store"));
+  // The disk fills up before the first block, inside the header, in the middle and just before the end.
+  for (const rlim_t room : {0, 5, 100'000, 199'990}) {
+    const auto write_to_full_disk = [room] {
+      const rlimit limit{room, room};
+      signal(SIGXFSZ, SIG_IGN);
+      setrlimit(RLIMIT_FSIZE, &limit);
+      _exit(WriteBigDataFile() == STATUS_DISK_FULL ? 0 : 1);
+    };
+    EXPECT_EXIT(write_to_full_disk(), testing::ExitedWithCode(0), "") << room;
+    EXPECT_THAT(Names(), ElementsAre(u"store"));
+    EXPECT_EQ(Read(u"store"), "old");
+  }
   EXPECT_EXIT(IgnoreStatus(WriteBigDataFile(true)), testing::KilledBySignal(SIGKILL), "");
   EXPECT_EQ(Read(u"store"), "old");
   EXPECT_EQ(WriteBigDataFile(), STATUS_OK);
