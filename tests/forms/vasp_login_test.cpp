@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "browsing/tabs/window_commander_manager.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_radio_check.h"
@@ -21,6 +22,7 @@ constexpr std::string_view kLoginPage =
     "<form action='/session' method=post><input id=user name=user><input id=pass type=password name=pass>"
     "<input type=submit id=go name=go value=Go></form>";
 constexpr WideView kPassword = u"s3cret-pässwört";
+constexpr WideView kMasterPassword = u"Zq7-tornado";
 constexpr std::string_view kRichPage =
     "<form action='/session'><input id=user name=user><input id=pass type=password name=pass>"
     "<select id=s name=s multiple><option>a<option>b<option>c</select>"
@@ -48,6 +50,19 @@ struct UserAnswers : VaspListener {
   std::vector<std::string> asked;
   int refusals = 0;
   std::vector<std::vector<WideString>> choices;
+};
+
+/// Gives the master password when the engine asks for it, from a list; none once the list is used up.
+struct MasterPasswordUser : CertificateListener {
+  std::optional<WideString> AskPasswordNow(WindowCommander*, const PasswordQuestion&) override {
+    ++questions;
+    if (answers.empty()) return std::nullopt;
+    WideString answer(answers.front());
+    answers.erase(answers.begin());
+    return answer;
+  }
+  std::vector<WideView> answers;
+  int questions = 0;
 };
 
 class VaspLoginTest : public PageTest {
@@ -236,6 +251,45 @@ TEST_F(VaspLoginTest, UnderMasterPasswordProtectionNothingIsStoredOrFilledInAndT
   EXPECT_EQ(VaspManager::Get().LogProfile().entries.size(), 1u);
   EXPECT_TRUE(VaspManager::Get().Logins().empty());
   EXPECT_FALSE(AnyFileHolds(u"bens"));
+}
+
+TEST_F(VaspLoginTest, UnderMasterPasswordProtectionPasswordsOpenWithTheMasterPasswordAlone) {
+  MasterPasswordUser user;
+  WindowCommanderManager::Get().SetCertificateListener(&user);
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::UseParanoidMailpassword, 1), STATUS_OK);
+  // The first protected login asks for a new master password, twice, and for the password itself to store it.
+  user.answers = {kMasterPassword, kMasterPassword, kMasterPassword};
+  LogIn("anna", kPassword);
+  VaspManager::Get().AnswerStoreQuery(VaspAnswer::Store);
+  ASSERT_EQ(VaspManager::Get().LogProfile().entries.size(), 1u);
+  EXPECT_TRUE(VaspManager::Get().UsesMasterPassword());
+  EXPECT_TRUE(user.answers.empty());
+  EXPECT_EQ(VaspManager::Get().StoreLogin(u"intranet.example", u"ben", u"bens"), STATUS_ACCESS_DENIED);
+  user.answers = {kMasterPassword};
+  EXPECT_EQ(VaspManager::Get().StoreLogin(u"intranet.example", u"ben", u"bens"), STATUS_OK);
+  EXPECT_FALSE(AnyFileHolds(kPassword));
+  EXPECT_FALSE(AnyFileHolds(u"bens"));
+  EXPECT_FALSE(AnyFileHolds(kMasterPassword));
+
+  Restart();
+  WindowCommanderManager::Get().SetCertificateListener(&user);
+  const VaspLogin* login = VaspManager::Get().FindLogin(u"intranet.example", 0);
+  ASSERT_TRUE(login);
+  EXPECT_FALSE(VaspManager::Get().GetLoginPassword(*login)) << "nothing opens without the master password";
+  user.answers = {u"wrong", u"zq7-tornado", u"Zq7-tornado "};
+  EXPECT_FALSE(VaspManager::Get().GetLoginPassword(*login));
+  EXPECT_TRUE(user.answers.empty());
+  user.answers = {u"wrong", kMasterPassword};
+  EXPECT_EQ(VaspManager::Get().GetLoginPassword(*login), u"bens");
+
+  // Filling in a page asks for it too, and then fills in what was stored.
+  user.answers = {};
+  LoadUrl(server_.Address("/login"));
+  EXPECT_EQ(ValueOf("pass"), u"");
+  user.answers = {kMasterPassword};
+  LoadUrl(server_.Address("/login"));
+  EXPECT_EQ(ValueOf("pass"), kPassword);
+  WindowCommanderManager::Get().SetCertificateListener(nullptr);
 }
 
 }  // namespace

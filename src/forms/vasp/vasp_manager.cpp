@@ -10,6 +10,7 @@
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/file_prefs.h"
 #include "prefs/collections/network_prefs.h"
+#include "security/stores/security_options.h"
 
 namespace torvi {
 namespace {
@@ -20,16 +21,6 @@ constexpr WideView kNewProfileName = u"New profile";
 constexpr WideView kPersonalProfileName = u"Personal profile";
 /// The logins of the browser's own pages, which survive clearing everything else.
 constexpr WideView kBrowserPagePrefix = u"torvi:";
-
-NarrowString ToHex(ByteView bytes) {
-  static constexpr std::string_view kDigits = "0123456789abcdef";
-  NarrowString text;
-  for (const uint8_t byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0xF]);
-  }
-  return text;
-}
 
 bool IsKeyText(std::string_view text) {
   return text.size() == kKeyBytes * 2 &&
@@ -52,7 +43,7 @@ NarrowString VaspDataFolderKey(WideView key_path) {
   }
   std::array<uint8_t, kKeyBytes> random{};
   if (IsError(TrapFrame::Run([&] { RandomBytes(random); }))) return {};
-  NarrowString key = ToHex(random);
+  NarrowString key = ToHexText(random);
   WipeMemory(random.data(), random.size());
   SafeWriteFile out(key_path);
   if (IsError(out.Open()) || IsError(out.Write(AsBytes(key))) || IsError(out.CommitAndClose())) {
@@ -108,16 +99,37 @@ void VaspManager::UseDefaults() {
   current_profile_ = 0;
 }
 
-bool VaspManager::MasterPasswordWanted() const {
-  return uses_master_password_ ||
-         (NetworkPrefs::TryGet() && NetworkPrefs::Get().Boolean(NetworkPref::UseParanoidMailpassword));
-}
-
 bool VaspManager::SyncMasterPasswordMode() {
   const bool wanted = NetworkPrefs::TryGet() && NetworkPrefs::Get().Boolean(NetworkPref::UseParanoidMailpassword);
   if (wanted == uses_master_password_) return true;
-  // Changing the mode means reading every password with the master password, which cannot be had here.
-  return false;
+  // Every password moves between the data folder's key and the master password's, so that must be unlocked.
+  const VaspUnlockScope unlocked(keys_, true);
+  if (!unlocked) return false;
+  const std::string_view from = wanted ? keys_.DefaultKey() : keys_.WorkingKey();
+  const std::string_view to = wanted ? keys_.WorkingKey() : keys_.DefaultKey();
+  std::vector<VaspPasswordRecord*> records = PasswordRecords();
+  // Copies first, so that a record that cannot be read leaves every one as it was.
+  std::vector<VaspPasswordRecord> moved;
+  for (const VaspPasswordRecord* record : records) {
+    if (IsError(moved.emplace_back(*record).Reencrypt(from, to))) return false;
+  }
+  for (size_t i = 0; i < records.size(); ++i) *records[i] = moved[i];
+  uses_master_password_ = wanted;
+  IgnoreStatus(Save());
+  return true;
+}
+
+std::vector<VaspPasswordRecord*> VaspManager::PasswordRecords() {
+  std::vector<VaspPasswordRecord*> records;
+  const auto add_profile = [&](VaspProfile& profile) {
+    for (VaspPageEntry& entry : profile.entries)
+      for (VaspField& field : entry.fields)
+        if (field.is_password) records.push_back(&field.password);
+  };
+  for (const auto& profile : profiles_) add_profile(*profile);
+  add_profile(log_profile_);
+  for (VaspLogin& login : logins_) records.push_back(&login.password);
+  return records;
 }
 
 void VaspManager::RefuseStore() {
@@ -141,16 +153,17 @@ std::optional<WideString> VaspManager::GetLoginPassword(const VaspLogin& login) 
 
 std::optional<WideString> VaspManager::GetFieldPassword(const VaspField& field) {
   if (!enabled_) return std::nullopt;
-  const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
+  const VaspUnlockScope unlocked(keys_, uses_master_password_);
   if (!unlocked) return std::nullopt;
   return field.password.Decrypt(keys_);
 }
 
 Status VaspManager::StoreLogin(WideView server, WideView user_name, WideView password) {
   if (!enabled_ || server.empty()) return STATUS_ERROR;
-  SyncMasterPasswordMode();
-  const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
-  if (!unlocked) {
+  const MasterPasswordHold hold;
+  const bool synced = SyncMasterPasswordMode();
+  const VaspUnlockScope unlocked(keys_, synced && uses_master_password_);
+  if (!synced || !unlocked) {
     RefuseStore();
     return STATUS_ACCESS_DENIED;
   }
@@ -192,9 +205,10 @@ Status VaspManager::StoreEntry(VaspPageEntry entry, std::vector<WideString> pass
   if (entry.IsNever()) {
     entry.fields.clear();
   } else {
-    SyncMasterPasswordMode();
-    const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
-    if (!unlocked) {
+    const MasterPasswordHold hold;
+    const bool synced = SyncMasterPasswordMode();
+    const VaspUnlockScope unlocked(keys_, synced && uses_master_password_);
+    if (!synced || !unlocked) {
       wipe();
       RefuseStore();
       return STATUS_ACCESS_DENIED;

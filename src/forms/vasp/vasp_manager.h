@@ -90,7 +90,7 @@ class VaspListener {
   virtual void OnLoginRemoved(size_t /*index*/) {}
   virtual void OnPageAdded(size_t /*index*/) {}
   virtual void OnPageRemoved(size_t /*index*/) {}
-  /// A password was not stored because master-password protection is on and cannot be unlocked here.
+  /// A password was not stored because master-password protection is on and the master password was not given.
   virtual void OnStoreRefused() {}
   /// Asks whether to store what was submitted on that page; false when nobody asks.
   virtual bool OnStoreQuery(WideView /*page_url*/) { return false; }
@@ -173,11 +173,11 @@ class VaspManager : public Singleton<VaspManager> {
 
  private:
   void UseDefaults();
-  /// Brings the protection mode in line with its preference; false when it cannot change.
+  /// Brings the protection mode in line with its preference, moving every password under the new key; false when
+  /// it cannot change, as the master password was not given.
   bool SyncMasterPasswordMode();
-  /// Whether the store or the preferences put the passwords under the master password, which cannot be had here,
-  /// so that nothing is unlocked, stored or filled in.
-  bool MasterPasswordWanted() const;
+  /// Every stored password, in the order of the store file.
+  std::vector<VaspPasswordRecord*> PasswordRecords();
   void RefuseStore();
   void Notify(void (VaspListener::*event)(size_t), size_t index);
   void SetAsideUnreadable(FileObject& file);

@@ -17,6 +17,7 @@
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
+#include "security/stores/security_options.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -252,7 +253,7 @@ void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, Vas
   if (!enabled_) return;
   int filled = 0;
   {
-    const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
+    const VaspUnlockScope unlocked(keys_, uses_master_password_);
     if (!unlocked) return;
     filled = FillControls(document, entry);
   }
@@ -288,12 +289,13 @@ void VaspManager::OnFormSubmit(FramesDocument& document, HtmlElement& form, Html
     return;
   VaspPageEntry entry = Capture(document, form, submitter, offset);
   if (std::ranges::count_if(entry.fields, &VaspField::is_password) != 1) return;
-  // Under master-password protection nothing can be stored, and the user is told so rather than asked.
-  if (!SyncMasterPasswordMode() || MasterPasswordWanted()) return RefuseStore();
+  // A protection mode that cannot be brought in line stores nothing, and the user is told so rather than asked.
+  const MasterPasswordHold hold;
+  if (!SyncMasterPasswordMode()) return RefuseStore();
   // The same login of this page is brought up to date; another user's is asked about.
   for (VaspPageEntry& stored : log_profile_.entries) {
     if (!stored.MatchesDocument(document) || !stored.Equals(entry)) continue;
-    const VaspUnlockScope unlocked(keys_, MasterPasswordWanted());
+    const VaspUnlockScope unlocked(keys_, uses_master_password_);
     if (!unlocked) return RefuseStore();
     for (VaspField& field : entry.fields) {
       if (field.is_password && IsError(field.password.ToWorkingKey(keys_))) return;

@@ -1,14 +1,34 @@
 #include "forms/vasp/vasp_password_record.h"
 
 #include "forms/vasp/vasp_cipher.h"
+#include "foundation/time/clock.h"
+#include "security/stores/security_options.h"
 
 namespace torvi {
 
 bool VaspKeys::Unlock(bool uses_master_password) {
   Lock();
-  // The master password cannot be asked for here, so under its protection nothing unlocks.
-  if (uses_master_password || default_key_.empty()) return false;
+  if (default_key_.empty()) return false;
+  if (uses_master_password) return UnlockWithMasterPassword();
   working_key_ = default_key_;
+  unlocked_ = true;
+  return true;
+}
+
+bool VaspKeys::UnlockWithMasterPassword() {
+  SecurityOptions* options = SecurityOptions::TryGet();
+  if (!options) return false;
+  options->Master().Hold();
+  holds_master_password_ = true;
+  std::optional<ByteVector> key;
+  if (options->UnlockMasterPassword(nullptr))
+    key = options->Master().KeyFor(kPasswordStorePurpose, CurrentTimeSeconds());
+  if (!key) {
+    Lock();
+    return false;
+  }
+  working_key_ = ToHexText(*key);
+  Wipe(*key);
   unlocked_ = true;
   return true;
 }
@@ -16,6 +36,10 @@ bool VaspKeys::Unlock(bool uses_master_password) {
 void VaspKeys::Lock() {
   unlocked_ = false;
   Wipe(working_key_);
+  if (!holds_master_password_) return;
+  holds_master_password_ = false;
+  // Forgotten now or later, as the security options say.
+  if (SecurityOptions* options = SecurityOptions::TryGet()) options->Master().Release(CurrentTimeSeconds());
 }
 
 VaspPasswordRecord& VaspPasswordRecord::operator=(const VaspPasswordRecord& other) {
@@ -63,6 +87,22 @@ Status VaspPasswordRecord::ToWorkingKey(const VaspKeys& keys) {
   return status;
 }
 
+Status VaspPasswordRecord::Reencrypt(std::string_view from_key, std::string_view to_key) {
+  if (bytes_.empty()) {
+    under_working_key_ = true;
+    return STATUS_OK;
+  }
+  std::optional<ByteVector> plain = SecurityDecrypt(bytes_, from_key);
+  if (!plain) return STATUS_NO_MEMORY;
+  std::optional<ByteVector> encrypted = plain->empty() ? std::nullopt : SecurityEncrypt(*plain, to_key);
+  Wipe(*plain);
+  if (!encrypted || encrypted->size() > kMaxBytes) return STATUS_NO_MEMORY;
+  Wipe(bytes_);
+  bytes_ = std::move(*encrypted);
+  under_working_key_ = true;
+  return STATUS_OK;
+}
+
 void VaspPasswordRecord::SetBytes(ByteView bytes) {
   Wipe(bytes_);
   bytes_.assign(bytes.begin(), bytes.end());
@@ -78,6 +118,16 @@ ByteVector ToUtf16LeBytes(WideView text, bool with_terminator) {
   }
   if (with_terminator) bytes.insert(bytes.end(), {0, 0});
   return bytes;
+}
+
+NarrowString ToHexText(ByteView bytes) {
+  static constexpr std::string_view kDigits = "0123456789abcdef";
+  NarrowString text;
+  for (const uint8_t byte : bytes) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0xF]);
+  }
+  return text;
 }
 
 WideString FromUtf16LeBytes(ByteView bytes) {

@@ -9,8 +9,9 @@
 
 namespace torvi {
 
-/// The keys of the password manager. Passwords are readable only between `Unlock` and `Lock`; under master-password
-/// protection there is no working key, so nothing unlocks and nothing is stored or filled in.
+/// The keys of the password manager. Passwords are readable only between `Unlock` and `Lock`. Without
+/// master-password protection the working key is the data folder's key; with it, a key of the master secret, which
+/// the user unlocks with the master password and which is held until `Lock`.
 class VaspKeys {
  public:
   /// `default_key` stays the same from run to run for stored texts to stay readable.
@@ -22,7 +23,8 @@ class VaspKeys {
     Wipe(default_key_);
   }
 
-  /// Relocks first when unlocked already.
+  /// Relocks first when unlocked already. Under master-password protection the user is asked for the master
+  /// password while it is locked; false when it is not given.
   bool Unlock(bool uses_master_password);
   /// Harmless when locked.
   void Lock();
@@ -33,9 +35,13 @@ class VaspKeys {
   std::string_view WorkingKey() const { return working_key_; }
 
  private:
+  bool UnlockWithMasterPassword();
+
   NarrowString default_key_;
   NarrowString working_key_;
   bool unlocked_ = false;
+  /// The master password is held while the keys are unlocked with it.
+  bool holds_master_password_ = false;
 };
 
 /// Locks the keys again when it goes.
@@ -71,6 +77,8 @@ class VaspPasswordRecord {
   std::optional<WideString> Decrypt(const VaspKeys& keys) const;
   /// Brings a record made under the default key under the working key.
   Status ToWorkingKey(const VaspKeys& keys);
+  /// Decrypts with one key text and encrypts with the other; the record is then under the working key.
+  Status Reencrypt(std::string_view from_key, std::string_view to_key);
 
   bool IsEmpty() const { return bytes_.empty(); }
   ByteView Bytes() const { return bytes_; }
@@ -87,5 +95,7 @@ class VaspPasswordRecord {
 ByteVector ToUtf16LeBytes(WideView text, bool with_terminator);
 /// Up to the first zero unit; an odd last byte is dropped.
 WideString FromUtf16LeBytes(ByteView bytes);
+/// Two lower-case hexadecimal digits a byte: how a key becomes a key text.
+NarrowString ToHexText(ByteView bytes);
 
 }  // namespace torvi

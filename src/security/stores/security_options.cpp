@@ -424,6 +424,14 @@ Status SecurityOptions::CreateMasterPassword(WideView password) {
   return personal_.Save();
 }
 
+MasterPasswordHold::MasterPasswordHold() {
+  if (SecurityOptions* options = SecurityOptions::TryGet()) options->Master().Hold();
+}
+
+MasterPasswordHold::~MasterPasswordHold() {
+  if (SecurityOptions* options = SecurityOptions::TryGet()) options->Master().Release(CurrentTimeSeconds());
+}
+
 void SecurityOptions::AskForMasterPassword(WindowCommander* commander, std::function<void(bool)> done) {
   Continue(std::make_shared<MasterPasswordDialogue>(*this), commander, std::move(done));
 }

@@ -104,4 +104,14 @@ class SecurityOptions final : public Singleton<SecurityOptions> {
   std::vector<OcspOutcome> ocsp_outcomes_;
 };
 
+/// Keeps the master secret from being forgotten while it lives, so that the steps of one task ask for the master
+/// password at most once.
+class MasterPasswordHold {
+ public:
+  MasterPasswordHold();
+  MasterPasswordHold(const MasterPasswordHold&) = delete;
+  MasterPasswordHold& operator=(const MasterPasswordHold&) = delete;
+  ~MasterPasswordHold();
+};
+
 }  // namespace torvi
