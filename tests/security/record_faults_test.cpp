@@ -11,6 +11,7 @@
 #include "security/connection/server_record.h"
 #include "security/stores/security_options.h"
 #include "support/engine/load_test.h"
+#include "support/fake_clock.h"
 #include "tls_test_support.h"
 
 namespace torvi {
@@ -139,6 +140,31 @@ TEST_F(RecordFaultsTest, AServerThatHangsUpOnTlsIsTriedAgainWithSsl30) {
   ScriptedServer refusing(folder_, "server", {.minor = 0, .highest_minor = 0});
   EXPECT_FALSE(Load("https://127.0.0.1:" + std::to_string(refusing.Port()) + "/").IsLoaded());
   EXPECT_EQ(refusing.OfferedMinor(), 1);
+}
+
+TEST_F(RecordFaultsTest, AServerThatSaysNothingIsTriedWithEachOlderHelloAfterSevenSeconds) {
+  FakeClock clock;
+  SilentServer server;
+  MessageHandler handler;
+  const Url url = UrlApi::GetUrlNarrow("https://127.0.0.1:" + std::to_string(server.Port()) + "/");
+  url.Load(&handler, {}, {});
+  // The record's version and the hello's, at bytes 1-2 and 9-10; the SSL 2.0 form has its version at 3-4.
+  const std::vector<std::array<uint8_t, 4>> expected = {{3, 1, 3, 1}, {3, 0, 3, 1}, {3, 0, 3, 0}};
+  for (size_t hello = 0; hello <= expected.size(); ++hello) {
+    ASSERT_TRUE(RunMessagesUntil([&] {
+      const std::vector<ByteVector> received = server.Received();
+      return received.size() > hello && received[hello].size() > 10;
+    })) << hello;
+    const ByteVector first = server.Received()[hello];
+    if (hello < expected.size()) {
+      EXPECT_EQ((std::array{first[1], first[2], first[9], first[10]}), expected[hello]) << hello;
+    } else {
+      EXPECT_EQ(first[0] & 0x80, 0x80);
+      EXPECT_EQ((std::array{first[2], first[3], first[4]}), (std::array<uint8_t, 3>{1, 3, 1}));
+    }
+    clock.Advance(7000);
+  }
+  url.StopLoading(&handler);
 }
 
 TEST_F(RecordFaultsTest, SpeaksSsl30WhenTlsIsOff) {

@@ -62,8 +62,8 @@ class SecureServerTest : public LoadTest {
   void Trust() { ASSERT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK); }
   void Publish(const std::string& name, const std::string& content) { std::ofstream(folder_ + "/" + name) << content; }
   /// Issues a personal certificate and keeps it, with its key, in the user's store.
-  void AddPersonalCertificate(const std::string& name) {
-    authority_.Issue(name, {.common_name = "Test User", .alternative_names = {}});
+  void AddPersonalCertificate(const std::string& name, const std::string& key_type = "RSA") {
+    authority_.Issue(name, {.common_name = "Test User", .alternative_names = {}, .key_type = key_type});
     const std::string both = folder_ + "/" + name + ".both.pem";
     std::ofstream(both) << std::ifstream(folder_ + "/" + name + ".pem").rdbuf()
                         << std::ifstream(folder_ + "/" + name + ".key").rdbuf();
@@ -172,6 +172,22 @@ TEST_F(SecureServerTest, SpeaksRc4AndTripleDesWithAServerThatWantsAClientCertifi
       EXPECT_THAT(ReadUrlBytes(url), HasSubstr("Test User")) << priority;
       EXPECT_THAT(ToUtf8(url.SecurityText()), HasSubstr(c.shown)) << priority;
     }
+}
+
+TEST_F(SecureServerTest, SignsTheHandshakeWithADsaClientKey) {
+  Trust();
+  authority_.Issue("server", {});
+  AddPersonalCertificate("client", "DSA");
+  user_.client_choice = 0;
+  EnableTls11();
+  for (const char* version : {"VERS-TLS1.0", "VERS-TLS1.1"}) {
+    const std::string priority = std::string("NONE:+") + version + ":+RSA:+AES-128-CBC:+SHA1:+COMP-NULL:+SIGN-ALL";
+    const GnutlsServer server(folder_, "server", priority,
+                              {"--require-client-cert", "--verify-client-cert", "--x509cafile", "ca.pem"});
+    const Url url = Load(server.Address("127.0.0.1"));
+    EXPECT_TRUE(url.IsLoaded()) << priority << server.Output();
+    EXPECT_THAT(ReadUrlBytes(url), HasSubstr("Test User")) << priority;
+  }
 }
 
 TEST_F(SecureServerTest, AgreesOnEphemeralDiffieHellmanSignedByRsaOrDsa) {

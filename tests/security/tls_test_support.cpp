@@ -415,6 +415,58 @@ ByteVector RecordProxy::FromClient() const {
   return from_client_;
 }
 
+SilentServer::SilentServer() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 8) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("cannot listen");
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+SilentServer::~SilentServer() {
+  stopping_ = true;
+  thread_.join();
+  close(listener_);
+}
+
+std::vector<ByteVector> SilentServer::Received() {
+  const std::lock_guard lock(mutex_);
+  return received_;
+}
+
+void SilentServer::Serve() {
+  std::vector<pollfd> ends = {{.fd = listener_, .events = POLLIN}};
+  while (!stopping_) {
+    if (poll(ends.data(), ends.size(), 20) <= 0) continue;
+    for (size_t at = 1; at < ends.size(); ++at) {
+      if (!ends[at].revents) continue;
+      uint8_t buffer[4096];
+      const ssize_t size = recv(ends[at].fd, buffer, sizeof buffer, 0);
+      // A client that hung up is not listened to any more.
+      if (size <= 0) {
+        close(ends[at].fd);
+        ends[at].fd = -1;
+        continue;
+      }
+      const std::lock_guard lock(mutex_);
+      Append(received_[at - 1], ByteView(buffer, static_cast<size_t>(size)));
+    }
+    if (ends[0].revents) {
+      const int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) continue;
+      ends.push_back({.fd = client, .events = POLLIN});
+      const std::lock_guard lock(mutex_);
+      received_.emplace_back();
+    }
+  }
+  for (size_t at = 1; at < ends.size(); ++at)
+    if (ends[at].fd >= 0) close(ends[at].fd);
+}
+
 std::vector<std::pair<uint8_t, ByteVector>> SplitRecords(ByteView bytes) {
   std::vector<std::pair<uint8_t, ByteVector>> records;
   while (bytes.size() >= 5) {

@@ -149,6 +149,27 @@ class RecordProxy {
   std::thread acceptor_;
 };
 
+/// Accepts every connection on 127.0.0.1 and keeps what the client sends, but never answers.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+
+  uint16_t Port() const { return port_; }
+  /// What each connection has sent so far, in the order they came.
+  std::vector<ByteVector> Received();
+
+ private:
+  void Serve();
+
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::mutex mutex_;
+  std::vector<ByteVector> received_;
+  std::thread thread_;
+};
+
 /// The whole records of `bytes`, as (type, fragment) pairs; a partial record at the end is left out.
 std::vector<std::pair<uint8_t, ByteVector>> SplitRecords(ByteView bytes);
 /// A record of `type` and version 3.`minor`.

@@ -1169,9 +1169,10 @@ void SslConnection::CloseOrderly() {
   ProtocolComm::ConnectionClosed(UrlError::None);
 }
 
-bool SslConnection::MayFallBack() const {
+bool SslConnection::MayFallBack(bool hung_up) const {
   const bool handshaking = state_ == State::HelloSent || state_ == State::Handshaking;
-  return handshaking && fallback_allowed_ && hello_version_ > kSsl30 && !record_.facts.ssl3_only && lower_;
+  // A refused SSL 3.0 hello has nothing older in its own form to go to; silence may still be the form's fault.
+  return handshaking && fallback_allowed_ && (hung_up || hello_version_ > kSsl30) && !record_.facts.ssl3_only && lower_;
 }
 
 bool SslConnection::FallBack(const FallbackStep& step) {
@@ -1207,7 +1208,7 @@ void SslConnection::HungUp() {
   // A server that has agreed on the version it offered did not hang up on the version.
   if (WithheldCertificateRefused()) return;
   const bool on_the_version = state_ == State::HelloSent || negotiated_ != hello_version_;
-  if (on_the_version && MayFallBack() && FallBack(AfterHangUp(fallback_, true, negotiated_, options_))) return;
+  if (on_the_version && MayFallBack(true) && FallBack(AfterHangUp(fallback_, true, negotiated_, options_))) return;
   Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
 }
 

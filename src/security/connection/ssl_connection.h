@@ -133,8 +133,9 @@ class SslConnection final : public ProtocolComm {
   void Fail(const SslAlert& alert, bool from_peer = false);
   WideString AlertMessage(const SslAlert& alert, bool from_peer) const;
   void CloseOrderly();
-  /// Whether a failure of the handshake may be the version's, so that another hello may succeed.
-  bool MayFallBack() const;
+  /// Whether a failure of the handshake may be the version's, so that another hello may succeed. `hung_up` when the
+  /// server closed the connection or said nothing.
+  bool MayFallBack(bool hung_up = false) const;
   /// Records what was learnt; true when a new connection tries again.
   bool FallBack(const FallbackStep& step);
   /// Drops the socket and connects again, before any request byte has left.
