@@ -87,6 +87,12 @@ Url UrlManager::LocateInContext(UrlName name, uint32_t context_id) {
   return url;
 }
 
+uint32_t UrlManager::NewContextId(bool remote) {
+  ++last_context_id_;
+  if (remote) remote_contexts_.insert(last_context_id_);
+  return last_context_id_;
+}
+
 Url UrlManager::GenerateUniqueUrl() { return LocateUrl({}, "torvi:" + std::to_string(++last_unique_number_), true); }
 
 void UrlManager::RemoveFromTable(UrlRep& rep) {

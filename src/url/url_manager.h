@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/messages/timer.h"
@@ -37,8 +38,10 @@ class UrlManager : public Singleton<UrlManager> {
   Url LocateUrl(const Url& parent, std::string_view reference, bool unique);
   /// The URL of that name within one context, made when it is missing.
   Url LocateInContext(UrlName name, uint32_t context_id);
-  /// For the parts of one MIME archive: their names mean them only to each other.
-  uint32_t NewContextId() { return ++last_context_id_; }
+  /// For the parts of one MIME archive: their names mean them only to each other. The parts of an archive that came
+  /// from the network are as remote as the archive, wherever they claim to be.
+  uint32_t NewContextId(bool remote = false);
+  bool IsRemoteContext(uint32_t context_id) const { return remote_contexts_.contains(context_id); }
   Url GenerateUniqueUrl();
   /// From now on the name gives another representation.
   void RemoveFromTable(UrlRep& rep);
@@ -86,6 +89,7 @@ class UrlManager : public Singleton<UrlManager> {
   std::map<SchemeType, LoaderFactory> loaders_;
   DecodingStorageFactory decoding_storage_factory_;
   uint32_t last_context_id_ = 0;
+  std::unordered_set<uint32_t> remote_contexts_;
   uint64_t last_unique_number_ = 0;
   UrlFilter filter_;
   CookieManager cookies_;

@@ -11,6 +11,7 @@
 #include "url/names/typed_address.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
+#include "url/url_errors.h"
 
 namespace torvi {
 namespace {
@@ -84,6 +85,21 @@ TEST_F(MhtmlTest, MessagesAndArchivesFromAServerAreShown) {
   EXPECT_EQ(Title(), "hello");
   // The parts' names are the message's own.
   EXPECT_FALSE(UrlApi::GetUrlNarrow(server_.Address("/r.gif")).IsLoaded());
+}
+
+TEST_F(MhtmlTest, AMessageFromAServerMayNotShowTheDevicesFiles) {
+  device_.WriteFile(u"\\Temp\\local.gif", kRedGif);
+  const Url file = UrlApi::GetFileUrl(u"\\Temp\\local.gif");
+  const std::string mail =
+      "Subject: s\r\nContent-Type: text/html\r\n\r\n<p>in</p><img src=\"" + file.Name() + "\">\r\n";
+  Serve("/mail", mail, "Content-Type: message/rfc822\r\n");
+  LoadUrl(server_.Address("/mail"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return file.GetLoadStatus() == LoadStatus::Failed || file.IsLoaded(); }, 5'000));
+  EXPECT_EQ(file.GetLoadError(), UrlError::AccessDenied);
+  // The same message kept on the device may.
+  device_.WriteFile(u"\\Temp\\mail.eml", mail);
+  LoadUrl(UrlApi::GetFileUrl(u"\\Temp\\mail.eml").Name());
+  EXPECT_TRUE(RunMessagesUntil([&] { return file.IsLoaded(); }, 5'000));
 }
 
 TEST_F(MhtmlTest, AttachmentsAreListedWithTheirIcon) {

@@ -7,6 +7,7 @@
 #include "network/mime/mime_parts.h"
 #include "network/mime/multipart_response_storage.h"
 #include "prefs/collections/file_prefs.h"
+#include "url/names/scheme_table.h"
 #include "url/names/typed_address.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_manager.h"
@@ -45,7 +46,8 @@ MimeDisplayStorage::MimeDisplayStorage(UrlDataStorage& url_storage, std::shared_
     : url_storage_(url_storage) {
   UrlRep& rep = *url_storage.GetUrl().GetRep();
   tree_.message_url = url_storage.GetUrl();
-  tree_.context_id = UrlManager::Get().NewContextId();
+  const SchemeType scheme = url_storage.GetUrl().GetScheme();
+  tree_.context_id = UrlManager::Get().NewContextId(IsHttpScheme(scheme) || scheme == SchemeType::Ftp);
   rep.SetPartsContextId(tree_.context_id);
   url_storage.Response().charset = "utf-8";
   root_ = CreateMimeDecoder(RootHeaders(url_storage), tree_, nullptr);

@@ -117,7 +117,8 @@ UrlError UrlDataStorage::CheckPermission() const {
   const Url& page = request_.referrer;
   const bool from_own_page = page.HasMark(UrlMark::Generated) || page.IsMessagePage();
   if (from_own_page && (url.FileNameExtension() == "css" || IsInstalledImage(url))) return UrlError::None;
-  const bool for_remote_page = request_.options.is_inline && IsNetworkScheme(request_.referrer.GetScheme());
+  const bool remote_page = IsNetworkScheme(page.GetScheme()) || UrlManager::Get().IsRemoteContext(page.ContextId());
+  const bool for_remote_page = request_.options.is_inline && remote_page;
   return for_remote_page || NetworkPrefs::Get().Boolean(NetworkPref::NoLocalFile) ? UrlError::AccessDenied
                                                                                   : UrlError::None;
 }
