@@ -43,6 +43,17 @@ TEST_F(ReplacedTest, TextStandsInForAMissingPicture) {
   EXPECT_LT(Count(0xFFFFFF), 800 * 600);
 }
 
+// A drawing in an IMG is sized by the drawing, or like any missing picture while there is none to show: never by the
+// size of an empty frame, which would push what follows far down.
+TEST_F(ReplacedTest, ADrawingInAnImageIsSizedLikeAPicture) {
+  AddFile("logo.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='16' height='16'/></svg>");
+  Load("<div><img id=t src=logo.svg alt=Logo style='width: 20px; height: auto'></div><p id=after>text");
+  EXPECT_EQ(RectOf("t").width, 20);
+  EXPECT_LE(RectOf("t").height, 30);
+  EXPECT_LT(RectOf("after").y, 60);
+}
+
 TEST_F(ReplacedTest, AMapWithoutItsPictureBecomesLinks) {
   Load("<img id=t src=none.png usemap=#m><map name=m><area href=inner.html alt='Go inside'></map>");
   Click("t");

@@ -8,8 +8,6 @@
 #include "foundation/arithmetic.h"
 #include "images/inline_image_ref.h"
 #include "layout/layout_context.h"
-#include "layout/string_ids.h"
-#include "prefs/language/language_manager.h"
 #include "style/layout_properties.h"
 #include "widgets/skin/skin_manager.h"
 
@@ -18,8 +16,6 @@ namespace {
 
 /// A box with a side of this or less has no room for text.
 constexpr int kTooSmallForText = 10;
-constexpr Size kTextlessPlaceholderSize{20, 20};
-constexpr int kPlaceholderFrameWidth = 2;
 constexpr int kUnscaledPerMille = 1000;
 
 Image GetSkinImage(WideView name) {
@@ -59,20 +55,6 @@ Image ImageContent::GetImage(const FramesDocument& frames_doc) const {
   const InlineImageRef* record = element().GetLoadRecord();
   Image image = record ? record->GetImage() : Image();
   return frames_doc.ShowsImages() || image.IsPlatformOverlay() ? image : Image();
-}
-
-WideString ImageContent::GetAltText() const {
-  const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt);
-  return alt ? WideString(*alt) : GetLanguageString(kStringImagePlaceholder);
-}
-
-Size ImageContent::MeasureAltText(PaintDevice& device) const {
-  const auto is_cramped = [](Length length) { return length.IsPixels() && length.pixels() <= kTooSmallForText; };
-  const WideString text = GetAltText();
-  if (text.empty()) return {};
-  if (is_cramped(style().width) || is_cramped(style().height)) return kTextlessPlaceholderSize;
-  style().ApplyFontToDevice(device);
-  return {SaturateWidth(int64_t{device.GetTextWidth(text)} + kPlaceholderFrameWidth), device.GetFontHeight()};
 }
 
 IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {

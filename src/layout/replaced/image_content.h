@@ -22,8 +22,6 @@ class ImageContent final : public ReplacedContent {
   void OnSized(LayoutContext& context, Size unfitted) override;
 
   Image GetImage(const FramesDocument& frames_doc) const;
-  WideString GetAltText() const;
-  Size MeasureAltText(PaintDevice& device) const;
   std::optional<WideString> GetPlaceholderText(const FramesDocument& frames_doc, const Image& image) const;
 };
 

@@ -12,23 +12,30 @@
 
 namespace torvi {
 
-IntrinsicSize InlineFrameContent::AskDocument(const FramesDocument& frames_doc) const {
+std::optional<IntrinsicSize> InlineFrameContent::FindDrawingSize(const FramesDocument& frames_doc) const {
   const FrameElement* frame = frames_doc.FindFrameByElement(element());
   const FramesDocument* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentDocument() : nullptr;
   HtmlElement* root = shown && shown->GetLogicalDocument() ? shown->GetLogicalDocument()->document_element() : nullptr;
   SvgImage* image = root && root->IsMatchingType(SvgElementType::Svg) ? SvgEngine::GetSvgImage(*root) : nullptr;
-  if (!image) return {};
+  if (!image) return std::nullopt;
   const SvgImage::Dimensions dimensions = image->GetDimensions();
-  return {dimensions.width, dimensions.height, dimensions.ratio};
+  return IntrinsicSize{dimensions.width, dimensions.height, dimensions.ratio};
 }
 
+bool InlineFrameContent::IsPicture() const { return element().IsMatchingType(ElementType::Img); }
+
 IntrinsicSize InlineFrameContent::GetIntrinsicSize(LayoutContext& context) {
-  intrinsic_ = AskDocument(*context.frames_doc);
+  drawing_ = FindDrawingSize(*context.frames_doc);
+  if (drawing_) {
+    intrinsic_ = *drawing_;
+  } else {
+    intrinsic_ = IsPicture() ? IntrinsicSize::Independent(MeasureAltText(*context.device)) : IntrinsicSize();
+  }
   return intrinsic_;
 }
 
 void InlineFrameContent::OnInlineLoaded(FramesDocument& frames_doc) {
-  if (AskDocument(frames_doc) != intrinsic_) element().MarkDirty(&frames_doc);
+  if (FindDrawingSize(frames_doc) != drawing_) element().MarkDirty(&frames_doc);
 }
 
 void InlineFrameContent::OnSized(LayoutContext& context, Size) {
@@ -51,6 +58,9 @@ void InlineFrameContent::Paint(FramesDocument& frames_doc, PaintDevice& device, 
   FrameElement* frame = frames_doc.FindFrameByElement(element());
   PaintDevice* inner = frame ? frame->GetVisualDevice() : nullptr;
   const Rect rect = box().GetContentRect();
+  if (!drawing_ && IsPicture()) {
+    if (const WideString text = GetAltText(); !text.empty()) PaintPlaceholder(device, text);
+  }
   if (!inner || rect.IsEmpty()) return;
 
   const Rect pixels = device.ScaleSizeRectToScreen(rect.Offset(device.GetTranslation()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "layout/replaced/replaced_content.h"
 
 namespace torvi {
@@ -18,9 +20,13 @@ class InlineFrameContent final : public ReplacedContent {
   bool ShrinksProportionally() const override { return !intrinsic_.ratio.IsEmpty(); }
   void OnSized(LayoutContext& context, Size unfitted) override;
 
-  /// A drawing has a size of its own; other documents take the frame's.
-  IntrinsicSize AskDocument(const FramesDocument& frames_doc) const;
+  /// The size of the drawing that the frame shows, if it shows one that can be drawn. Other documents take the
+  /// frame's size.
+  std::optional<IntrinsicSize> FindDrawingSize(const FramesDocument& frames_doc) const;
+  /// An IMG stands in for a picture: until there is a drawing to show, it shows its alt text as a picture would.
+  bool IsPicture() const;
 
+  std::optional<IntrinsicSize> drawing_;
   IntrinsicSize intrinsic_;
 };
 

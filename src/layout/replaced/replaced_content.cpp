@@ -4,9 +4,13 @@
 
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/html_element.h"
+#include "foundation/arithmetic.h"
 #include "layout/layout_context.h"
+#include "layout/string_ids.h"
 #include "layout/traversal/traversal_object.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/language/language_manager.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -15,6 +19,10 @@ namespace {
 /// The value of LayoutContext::image_fit with which the mode says how far content may shrink.
 constexpr int kFitWithinLimit = 2;
 constexpr CssColor kPlaceholderFrameColor{200, 200, 200, 255};
+/// A box with a side of this or less has no room for text.
+constexpr int kTooSmallForText = 10;
+constexpr Size kTextlessPlaceholderSize{20, 20};
+constexpr int kPlaceholderFrameWidth = 2;
 
 /// `frame` is what box-sizing has the style's lengths include.
 SizeConstraint Resolve(Length size, Length minimum, Length maximum, std::optional<int> base, int frame) {
@@ -105,6 +113,20 @@ void ReplacedContent::PaintPlaceholder(PaintDevice& device, WideView text) const
   device.SetBackgroundColor(kPlaceholderFrameColor);
   device.DrawAltTextBox(box().GetContentRect(), text);
   device.ResetBackgroundColor();
+}
+
+WideString ReplacedContent::GetAltText() const {
+  const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt);
+  return alt ? WideString(*alt) : GetLanguageString(kStringImagePlaceholder);
+}
+
+Size ReplacedContent::MeasureAltText(PaintDevice& device) const {
+  const auto is_cramped = [](Length length) { return length.IsPixels() && length.pixels() <= kTooSmallForText; };
+  const WideString text = GetAltText();
+  if (text.empty()) return {};
+  if (is_cramped(style().width) || is_cramped(style().height)) return kTextlessPlaceholderSize;
+  style().ApplyFontToDevice(device);
+  return {SaturateWidth(int64_t{device.GetTextWidth(text)} + kPlaceholderFrameWidth), device.GetFontHeight()};
 }
 
 }  // namespace torvi

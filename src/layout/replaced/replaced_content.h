@@ -36,6 +36,10 @@ class ReplacedContent : public LayoutContent {
 
   /// Draws `text` in a thin frame around the content box.
   void PaintPlaceholder(PaintDevice& device, WideView text) const;
+  /// The text that stands in for a picture that cannot be shown: the element's alt text, or a word that says so.
+  WideString GetAltText() const;
+  /// The room that text takes in a placeholder; little room for a box that the style makes too small for text.
+  Size MeasureAltText(PaintDevice& device) const;
 
  private:
   /// Of the content box. Percentages of the width count as auto without a containing block.
