@@ -255,6 +255,44 @@ TEST_P(Dialogs, ACertificateIsAcceptedForGoodOnlyAfterASecondQuestion) {
   EXPECT_EQ(answer, ZupoAnswer::Cancel);
 }
 
+TEST_P(Dialogs, ACertificateIsRefusedForGoodOnlyAfterASecondQuestion) {
+  const ZupoDialog warning{.kind = ZupoDialogKind::Certificate,
+                           .title = u"Security warning",
+                           .message = u"The issuer of bank.example is not known.",
+                           .may_remember = true,
+                           .certificates = {{.short_name = u"bank.example", .issuer = u"Nobody"}}};
+  ZupoAnswer answer = ZupoAnswer::Ok;
+  Show([&] { answer = CertificateWarningDialog::Run(warning); });
+  ASSERT_TRUE(robot_.WaitForText(u"Never accept"));
+  robot_.Tap(u"Never accept");
+  ASSERT_TRUE(robot_.WaitForText(
+      u"Refuse this certificate from now on? Sites that show it will not be opened, and you will not be asked again."));
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(answer, ZupoAnswer::RejectAndRemember);
+}
+
+TEST_P(Dialogs, TheClientCertificateChoiceAnswersTheChosenOneOrNone) {
+  const ZupoDialog choice{.kind = ZupoDialogKind::ClientCertificate,
+                          .title = u"Choose a certificate",
+                          .origin = u"https://bank.example:443/",
+                          .certificates = {{.short_name = u"Anna at work", .issuer = u"Work CA"},
+                                           {.short_name = u"Anna at home", .issuer = u"Home CA"}}};
+  for (const bool cancel : {false, true}) {
+    std::optional<size_t> chosen = 7;
+    Show([&] { chosen = ClientCertificateDialog::Run(choice); });
+    ASSERT_TRUE(robot_.WaitForText(u"Anna at home"));
+    if (!cancel) Shoot("client-certificate");
+    robot_.Tap(u"Anna at home");
+    robot_.Tap(u"View");
+    ASSERT_TRUE(robot_.WaitForText(u"Home CA"));
+    robot_.Press(VirtualKey::Escape);
+    robot_.Tap(cancel ? u"Cancel" : u"OK");
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(chosen, cancel ? std::nullopt : std::optional<size_t>(1));
+  }
+}
+
 TEST_P(Dialogs, TheExitQuestionAndNoticesAnswerAsTheirButtonsSay) {
   ExitDialog::Answer answer = ExitDialog::Answer::Exit;
   Show([&] { answer = ExitDialog::Run(); });

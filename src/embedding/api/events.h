@@ -178,10 +178,11 @@ enum class ZupoDialogKind {
   Alert = 1,
   Prompt = 2,  ///< Ok comes with the text.
   Confirm = 3,
-  Question = 4,     ///< Whether to go online, and every message box.
-  Certificate = 7,  ///< Ok accepts once, AcceptAndRemember for good; RejectAndRemember refuses for good.
-  Password = 8,     ///< The master password. Ok comes with the text.
-  OpenFile = 9,     ///< FilesChosen comes with one path, or with several, each in double quotes.
+  Question = 4,            ///< Whether to go online, and every message box.
+  Certificate = 7,         ///< Ok accepts once, AcceptAndRemember for good; RejectAndRemember refuses for good.
+  Password = 8,            ///< The master password. Ok comes with the text.
+  OpenFile = 9,            ///< FilesChosen comes with one path, or with several, each in double quotes.
+  ClientCertificate = 10,  ///< Ok comes with the place of the chosen certificate in `certificates`, in decimal.
 };
 
 enum class ZupoAnswer { Ok = 1, Cancel = 2, FilesChosen = 4, AcceptAndRemember = 8, RejectAndRemember = 16 };

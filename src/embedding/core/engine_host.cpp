@@ -7,7 +7,9 @@
 #include "embedding/screens/screen_entry.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/bytes.h"
+#include "foundation/numbers/integer_text.h"
 #include "prefs/collections/doc_prefs.h"
+#include "prefs/language/language_manager.h"
 #include "url/url_errors.h"
 
 namespace torvi {
@@ -180,6 +182,24 @@ void EngineHost::OnPasswordRequired(WindowCommander* commander, const PasswordQu
        .message = question.message,
        .origin = commander ? commander->GetCurrentUrlName() : u""},
       [reply](const UserAnswer& user) { reply(user.IsOk() ? std::optional(user.text) : std::nullopt); });
+}
+
+void EngineHost::OnClientCertificateChoice(WindowCommander* commander, const ClientCertificateQuestion& question,
+                                           std::function<void(std::optional<size_t>)> reply) {
+  constexpr StringId kStringChooseCertificateTitle{0x9A534637};
+  constexpr StringId kStringChooseCertificate{0x11F859D7};
+  ZupoDialog dialog{.kind = ZupoDialogKind::ClientCertificate,
+                    .title = GetLanguageString(kStringChooseCertificateTitle),
+                    .message = GetLanguageString(kStringChooseCertificate),
+                    .origin = question.address};
+  for (const CertificateSummary& each : question.candidates) dialog.certificates.push_back(ToApi(each));
+  instance_.ShowDialog(instance_.HandleOf(commander), std::move(dialog),
+                       [reply, count = question.candidates.size()](const UserAnswer& user) {
+                         const std::optional<int64_t> index =
+                             user.IsOk() ? TextToInt64(ToUtf8(user.text)) : std::nullopt;
+                         if (!index || static_cast<uint64_t>(*index) >= count) return reply(std::nullopt);
+                         reply(static_cast<size_t>(*index));
+                       });
 }
 
 std::optional<WideString> EngineHost::AskPasswordNow(WindowCommander* commander, const PasswordQuestion& question) {

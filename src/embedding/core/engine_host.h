@@ -61,6 +61,8 @@ class EngineHost final : public DisplayHost,
   void OnPasswordRequired(WindowCommander* commander, const PasswordQuestion& question,
                           std::function<void(std::optional<WideString>)> reply) override;
   std::optional<WideString> AskPasswordNow(WindowCommander* commander, const PasswordQuestion& question) override;
+  void OnClientCertificateChoice(WindowCommander* commander, const ClientCertificateQuestion& question,
+                                 std::function<void(std::optional<size_t>)> reply) override;
   bool OnAuthenticationRequired(const DialogRequest& request) override { return AskForCredentials({}, request); }
 
   void ReportStatusToUi(Status status) override;

@@ -1050,13 +1050,8 @@ void SslConnection::AskAboutCertificate(const std::vector<WideString>& comments,
 }
 
 void SslConnection::Resume(const std::function<void()>& step) {
-  const Status status = TrapFrame::Run([&] {
-    step();
-    if (state_ == State::Handshaking && !handshake_input_.empty()) HandleHandshakeData({});
-    ReadRecords();
-  });
-  if (IsError(status)) Fail(AlertLevel::Internal, AlertDescription::InternalError);
-  DeliverReceivedData();
+  if (IsError(TrapFrame::Run(step))) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  ResumeAfterWait();
 }
 
 void SslConnection::ContinueAfterCertificate() {

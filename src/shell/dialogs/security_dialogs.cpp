@@ -212,6 +212,46 @@ class CertificateWarningWindow : public DialogBase {
   platform::ListView* list_ = nullptr;
 };
 
+/// The personal certificates that a server takes, to choose one from.
+class ClientCertificateWindow : public DialogBase {
+ public:
+  explicit ClientCertificateWindow(const ZupoDialog& request)
+      : DialogBase(Style::Page, request.title.empty() ? GetLocalizedString(kTextCertificate) : request.title),
+        request_(request) {
+    if (!request.message.empty()) Add<platform::Label>(request.message);
+    if (!request.origin.empty()) Add<platform::Label>(request.origin, platform::Label::Style::Caption);
+    list_ = &Add<platform::ListView>();
+    std::vector<platform::ListItem> items;
+    for (const ZupoCertificateTexts& certificate : request.certificates)
+      items.push_back({.text = certificate.short_name.empty() ? certificate.full_name : certificate.short_name,
+                       .detail = certificate.issuer});
+    list_->SetItems(std::move(items));
+    list_->SetFramed(true);
+    if (!request.certificates.empty()) list_->Select(0);
+    list_->on_activate = [this](size_t) { SendCommand(kCommandOk); };
+    AddButton(kCommandView, GetLocalizedString(kTextView));
+    AddOkButton();
+    AddCancelButton();
+  }
+
+  std::optional<size_t> Chosen() const { return list_->Selection(); }
+
+ protected:
+  bool OnCommand(int command) override {
+    if (command != kCommandView) return true;
+    const size_t index = Chosen().value_or(0);
+    if (index < request_.certificates.size()) {
+      CertificateDetailsWindow details(request_.certificates[index]);
+      details.RunModal();
+    }
+    return false;
+  }
+
+ private:
+  const ZupoDialog& request_;
+  platform::ListView* list_;
+};
+
 class PasswordWindow : public DialogBase {
  public:
   explicit PasswordWindow(const ZupoDialog& request)
@@ -253,6 +293,12 @@ ZupoAnswer CertificateWarningDialog::Run(const ZupoDialog& request) {
     case kCommandNeverAccept: return ZupoAnswer::RejectAndRemember;
     default: return ZupoAnswer::Cancel;
   }
+}
+
+std::optional<size_t> ClientCertificateDialog::Run(const ZupoDialog& request) {
+  ClientCertificateWindow dialog(request);
+  if (dialog.RunModal() != kCommandOk) return std::nullopt;
+  return dialog.Chosen();
 }
 
 std::optional<WideString> PasswordDialog::Run(const ZupoDialog& request) {

@@ -20,6 +20,12 @@ class CertificateWarningDialog {
   static ZupoAnswer Run(const ZupoDialog& request);
 };
 
+/// Asks which personal certificate to send to a server that wants one; none sends no certificate.
+class ClientCertificateDialog {
+ public:
+  static std::optional<size_t> Run(const ZupoDialog& request);
+};
+
 /// Asks for the master password.
 class PasswordDialog {
  public:

@@ -50,6 +50,10 @@ Reply Ask(const ZupoDialog& dialog, ZupoWindow window) {
     case ZupoDialogKind::Question: return AskPlainQuestion(dialog);
     case ZupoDialogKind::Certificate: return {CertificateWarningDialog::Run(dialog)};
     case ZupoDialogKind::Password: return ReplyWith(PasswordDialog::Run(dialog), ZupoAnswer::Ok);
+    case ZupoDialogKind::ClientCertificate: {
+      const std::optional<size_t> chosen = ClientCertificateDialog::Run(dialog);
+      return chosen ? Reply{ZupoAnswer::Ok, ToWideString(*chosen)} : Reply{};
+    }
     case ZupoDialogKind::OpenFile: return ReplyWith(ChooseUploadFile(dialog.file_filters), ZupoAnswer::FilesChosen);
   }
   return {};

@@ -128,7 +128,8 @@ void MainWindow::OnContextMenu(const ZupoEvent& event) {
 void MainWindow::OnDialogRequest(const ZupoEvent& event) {
   const auto& dialog = event.Get<ZupoDialog>();
   // A connection that all tabs may be waiting for cannot wait for one of them to be shown.
-  if (event.window == ZupoWindow::None || dialog.kind == ZupoDialogKind::Certificate)
+  if (event.window == ZupoWindow::None || dialog.kind == ZupoDialogKind::Certificate ||
+      dialog.kind == ZupoDialogKind::ClientCertificate)
     return AskDialogRequest(dialog, event.window);
   TabRecord* const tab = FindTabByWindow(event.window);
   if (!tab) return ZupoUiRequestAnswer(dialog.request, ZupoAnswer::Cancel);
