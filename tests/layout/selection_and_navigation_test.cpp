@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "browsing/tabs/text_search_record.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/content/scrollable_container.h"
+#include "layout/interaction/html_document.h"
+#include "layout/interaction/spatial_navigation_handler.h"
+#include "support/engine/page_test.h"
+#include "widgets/text_field_test.h"
+
+namespace torvi {
+namespace {
+
+class SelectionAndNavigationTest : public PageTest {
+ protected:
+  void Load(const std::string& body) { LoadHtml("<!DOCTYPE html><body style='margin: 0'>" + body); }
+  HtmlDocument& Page() { return *Doc().GetHtmlDocument(); }
+
+  /// Drags the stylus across the page, which is not scrolled.
+  void Drag(Point start, Point end) {
+    PressPointer(start);
+    MovePointer({(start.x + end.x) / 2, (start.y + end.y) / 2});
+    MovePointer(end);
+    ReleasePointer(end);
+    Settle();
+  }
+  std::string Selected() const { return ToUtf8(Commander().GetSelectedText()); }
+  bool Find(std::string_view text, bool advance = false) {
+    return Commander().Search(FromUtf8(text), TextSearchOptions{}, advance);
+  }
+
+  SpatialNavigationHandler& Navigation() { return *GetWindow().GetSpatialNavigationHandler(); }
+  /// Moves the highlight one step and names the element that has it.
+  std::string Move(NavigationDirection direction) {
+    Navigation().Navigate({.direction = direction});
+    Settle();
+    const HtmlElement* element = Navigation().GetCurrentElement();
+    return element ? ToUtf8(element->GetId()) : "";
+  }
+};
+
+TEST_F(SelectionAndNavigationTest, ADragSelectsAcrossATableInReadingOrder) {
+  Load(R"(<p id=before>Above</p><table>
+      <tr><td id=a1>alpha<td id=a2>beta
+      <tr><td id=b1>gamma<td id=b2>delta</table><p id=after>Below)");
+  // From the start of the line above to the middle of the third cell.
+  Drag({1, CenterOf("before").y}, CenterOf("b1"));
+  const std::string text = Selected();
+  for (const std::string_view word : {"Above", "alpha", "beta", "gam"}) EXPECT_NE(text.find(word), std::string::npos);
+  EXPECT_LT(text.find("alpha"), text.find("beta"));
+  EXPECT_LT(text.find("beta"), text.find("gam"));
+  EXPECT_EQ(text.find("gamma"), std::string::npos);
+  EXPECT_EQ(text.find("delta"), std::string::npos);
+  EXPECT_EQ(text.find("Below"), std::string::npos);
+  // Cells of a row stay apart, and the rows on lines of their own.
+  EXPECT_EQ(text.find("alphabeta"), std::string::npos);
+  EXPECT_NE(text.substr(text.find("beta"), text.find("gam") - text.find("beta")).find('\n'), std::string::npos);
+
+  const TestClipboard clipboard;
+  Commander().CopySelection();
+  EXPECT_EQ(clipboard.text, FromUtf8(text));
+  Click(CenterOf("after"));
+  EXPECT_FALSE(Commander().HasSelection());
+}
+
+TEST_F(SelectionAndNavigationTest, FindCrossesInlineElementsButNotBlocks) {
+  Load(R"(<p id=one>one <b>two</b> <a href=x>thr</a>ee</p><p>four</p><p>one two three</p>)");
+  ASSERT_TRUE(Find("one two three"));
+  EXPECT_EQ(Selected(), "one two three");
+  const Rect first = *Page().GetSelectionBounds();
+  EXPECT_TRUE(RectOf("one").Contains(first.Origin()));
+  ASSERT_TRUE(Find("one two three", true));
+  EXPECT_GT(Page().GetSelectionBounds()->y, first.y);
+  EXPECT_FALSE(Find("three four"));
+  EXPECT_TRUE(Find("TWO"));
+}
+
+TEST_F(SelectionAndNavigationTest, TheHighlightMovesDownThroughAFrameAndBack) {
+  AddFile("inner.html",
+          "<body style='margin: 0'><a id=inner1 href=x>first inside</a><br><a id=inner2 href=y>second</a>");
+  Load(R"(<a id=top href=a>top</a><br><iframe id=frame src=inner.html width=300 height=100></iframe><br>
+      <a id=bottom href=b>bottom</a>)");
+  WaitUntilLoaded();
+  EXPECT_EQ(Move(NavigationDirection::Down), "top");
+  EXPECT_EQ(Move(NavigationDirection::Down), "inner1");
+  EXPECT_EQ(Move(NavigationDirection::Down), "inner2");
+  EXPECT_EQ(Move(NavigationDirection::Down), "bottom");
+  EXPECT_EQ(Move(NavigationDirection::Up), "inner2");
+}
+
+TEST_F(SelectionAndNavigationTest, TheHighlightScrollsABoxToReachWhatItHides) {
+  std::string links;
+  for (int index = 0; index < 12; ++index) {
+    links += "<a id=l" + std::to_string(index) + " href=x" + std::to_string(index) + ">link</a><br>";
+  }
+  Load("<div id=box style='height: 60px; width: 200px; overflow: auto'>" + links +
+       "</div><a id=after href=z>after</a>");
+  EXPECT_EQ(Move(NavigationDirection::Down), "l0");
+  std::string reached;
+  for (int step = 0; step < 40 && reached != "l11"; ++step) reached = Move(NavigationDirection::Down);
+  EXPECT_EQ(reached, "l11");
+  EXPECT_GT(ById("box").layout_box()->GetScrollableContainer()->GetScrollOffset().y, 100);
+  EXPECT_EQ(Move(NavigationDirection::Down), "after");
+}
+
+TEST_F(SelectionAndNavigationTest, TheHighlightVisitsTheAreasOfAnImageMap) {
+  AddFile("black.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));
+  Load(R"(<img src=black.wbmp usemap=#m width=256 height=128><map name=m>
+      <area id=left shape=rect coords="0,0,20,32" href=l><area id=right shape=rect coords="40,0,64,32" href=r>
+      </map><br><a id=below href=b>below</a>)");
+  WaitUntilLoaded();
+  std::string first = Move(NavigationDirection::Down);
+  ASSERT_TRUE(first == "left" || first == "right") << first;
+  const std::string other = first == "left" ? "right" : "left";
+  EXPECT_EQ(Move(first == "left" ? NavigationDirection::Right : NavigationDirection::Left), other);
+  EXPECT_EQ(Move(NavigationDirection::Down), "below");
+}
+
+}  // namespace
+}  // namespace torvi
