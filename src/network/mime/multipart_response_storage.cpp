@@ -36,7 +36,9 @@ std::string_view WithoutLineEnd(std::string_view line) {
 MultipartResponseStorage::MultipartResponseStorage(UrlDataStorage& url_storage, std::string_view content_type,
                                                    std::string_view boundary)
     : url_storage_(url_storage),
-      mixed_(TrimAsciiSpace(content_type.substr(0, content_type.find(';'))) == "multipart/mixed"),
+      // Only a server's own response speaks for the server's URLs.
+      mixed_(IsHttpScheme(url_storage.GetUrl().GetScheme()) &&
+             TrimAsciiSpace(content_type.substr(0, content_type.find(';'))) == "multipart/mixed"),
       boundary_(boundary) {
   if (mixed_ && (mixed_server_ = url_storage.GetUrl().GetServerName())) mixed_server_->BeginMixedResponse();
 }

@@ -56,6 +56,7 @@ class MultipartResponseStorage : public CacheStorage {
   void EndMixedResponse();
 
   UrlDataStorage& url_storage_;
+  /// A multipart/mixed response of a server, whose parts may fill its URLs.
   const bool mixed_;
   NarrowString boundary_;
   Scan scan_ = Scan::Preamble;
