@@ -95,9 +95,16 @@ TEST_F(ElementTest, DeepTreesNeedNoDeepStack) {
 
   std::string deep;
   for (int level = 0; level < kDepth; ++level) deep += "<b>";
+  deep += "x";
   for (int level = 0; level < kDepth; ++level) deep += "</b>";
   document_ = Parse(FromUtf8(deep), WideView::npos, DocumentSyntax::Xml);
-  EXPECT_TRUE(document_->IsParsed());
+  ASSERT_TRUE(document_->IsParsed());
+  ASSERT_FALSE(document_->CanReparseAsHtml());
+  // Elements nested beyond what layout takes are kept as siblings of the deepest one that is open.
+  int elements = 0;
+  for (const HtmlElement* node = document_->root(); node; node = node->Next()) elements += node->IsElement();
+  EXPECT_EQ(elements, kDepth);
+  EXPECT_EQ(GetDomTextContent(*document_->root()), u"x");
 }
 
 TEST_F(ElementTest, IdsFollowTheTree) {
