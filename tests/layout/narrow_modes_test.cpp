@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "browsing/frames_document.h"
+#include "layout/interaction/html_document.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// A page made for a desktop screen: a fixed-width layout table with a sidebar, a wide banner and wide pictures,
+/// text set in absolutely placed and floated columns, and a long unbroken line.
+constexpr std::string_view kDesktopPage = R"(<!DOCTYPE html>
+<style>
+  body { margin: 20px 40px; font-size: 15px }
+  #banner { width: 1000px; height: 60px; background: navy; padding-left: 200px }
+  #side { float: left; width: 300px; margin-right: 40px }
+  #article p { text-indent: 80px; margin: 0 100px 12px 0 }
+  #note { position: absolute; left: 700px; top: 90px; width: 250px }
+  pre { white-space: pre }
+</style>
+<div id=banner><img id=logo src=logo.wbmp width=480 height=60></div>
+<table width=1000 cellpadding=10><tr>
+  <td width=200 valign=top id=menu><a href=a>Home</a><br><a href=b>Products</a><br><a href=c>Contact</a>
+  <td id=article><div id=side>A side column of text that the page floats beside the article.</div>
+    <p id=first>The first paragraph of the article says something worth reading in several lines of text.
+    <p id=second>The second paragraph goes on, and has a word to find at its end: conclusion.
+    <pre id=code>a_line_of_code_that_has_no_place_to_break_in_it_at_all_and_goes_on = 1</pre>
+</table>
+<div id=note>A note that the page places beside the article.</div>)";
+
+class NarrowModesTest : public PageTest, public testing::WithParamInterface<std::tuple<LayoutMode, int>> {
+ protected:
+  void Load() {
+    const auto [mode, width] = GetParam();
+    width_ = width;
+    OpenNewTab({width, 320});
+    GetWindow().SetLayoutMode(mode);
+    AddFile("logo.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));
+    LoadHtml(kDesktopPage);
+  }
+  int width_ = 0;
+};
+
+// The page fits the screen's width: nothing to scroll sideways, every text in the column, lines long enough to read,
+// and the parts in the order the page gives them.
+TEST_P(NarrowModesTest, AWideDesktopPageReadsInOneColumn) {
+  Load();
+  EXPECT_LE(Doc().GetHtmlDocument()->GetDocumentWidth(), width_);
+  for (const std::string_view id : {"logo", "menu", "side", "first", "second", "code", "note"}) {
+    const Rect rect = RectOf(id);
+    EXPECT_GE(rect.x, 0) << id;
+    EXPECT_LE(rect.Right(), width_) << id;
+  }
+  for (const std::string_view id : {"first", "second", "side", "note"}) {
+    EXPECT_GE(RectOf(id).width, width_ * 3 / 4) << id;
+  }
+  EXPECT_GT(RectOf("first").y, RectOf("side").y);
+  EXPECT_GT(RectOf("second").y, RectOf("first").y);
+  EXPECT_GT(RectOf("note").y, RectOf("code").y);
+  // The picture keeps its shape as it shrinks.
+  const Rect logo = RectOf("logo");
+  EXPECT_NEAR(logo.width, logo.height * 8, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallScreenAndSingleColumn, NarrowModesTest,
+                         testing::Combine(testing::Values(LayoutMode::SmallScreen, LayoutMode::SingleColumn),
+                                          testing::Values(240, 480)));
+
+}  // namespace
+}  // namespace torvi
