@@ -185,6 +185,21 @@ TEST_F(SecurityStoresTest, ADamagedOrTruncatedFileIsKeptAsideAndNeverWrittenOver
   EXPECT_TRUE(Options().IsRefused(site));
 }
 
+TEST_F(SecurityStoresTest, AStoreThatCannotBeOpenedIsNotTakenForAbsent) {
+  authority_.Issue("site", {});
+  const ByteVector site = ReadCertificatesFromFile(folder_ + "/site.pem").front();
+  const std::string in_the_way = device_.HostPath(u"vytrust.dat", Folder::Home);
+  Restart([&] {
+    std::filesystem::create_directory(in_the_way);
+    std::ofstream(in_the_way + "/keep") << "mine";
+  });
+  // The acceptance holds for the run, but nothing is written over what is in the way.
+  EXPECT_EQ(Options().RememberAcceptance(site, "localhost", 443, false, CurrentTimeSeconds()), STATUS_ACCESS_DENIED);
+  Restart();
+  EXPECT_FALSE(Options().IsAccepted(site, "localhost", 443, false, CurrentTimeSeconds()));
+  EXPECT_EQ(Slurp(in_the_way + "/keep"), "mine");
+}
+
 TEST_F(SecurityStoresTest, AnAcceptanceIsKeptPerServerAndPortAndARefusalForGood) {
   authority_.Issue("site", {});
   authority_.Issue("other", {});
