@@ -7,8 +7,11 @@
 #include <fstream>
 
 #include "browsing/tabs/window_commander_manager.h"
+#include "foundation/files/safe_write_file.h"
+#include "foundation/streams/data_file.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
+#include "prefs/prefs_manager.h"
 #include "security/certificates/authority_store.h"
 #include "security/certificates/certificate_manager_context.h"
 #include "security/certificates/client_certificates.h"
@@ -135,6 +138,8 @@ TEST_F(SecurityStoresTest, ANewProfileGetsTheDefaultsAndChangesSurviveARestart) 
   SslServerRecord::Of(server, 445).SetFallback(FallbackState::ProbeTls11, CurrentTimeSeconds());
   Restart();
   EXPECT_EQ(Options().OptionsFileState(), StoreFileState::Read);
+  EXPECT_FALSE(NetworkPrefs::Get().Boolean(NetworkPref::EnableSslV2));
+  EXPECT_TRUE(NetworkPrefs::Get().Boolean(NetworkPref::EnableTlsV11));
   EXPECT_EQ(Options().SuiteSelection(), std::vector<uint16_t>{strong.front()});
   EXPECT_TRUE(Options().IsReducedSecurity());
   EXPECT_EQ(Options().GetPasswordMode(), PasswordMode::ForgetAfterLifetime);
@@ -146,6 +151,47 @@ TEST_F(SecurityStoresTest, ANewProfileGetsTheDefaultsAndChangesSurviveARestart) 
   EXPECT_TRUE(SslServerRecord::Of(again, 444).facts.ssl3_only);
   // A server still being probed is probed again.
   EXPECT_EQ(SslServerRecord::Of(again, 445).Fallback(now), FallbackState::Unknown);
+}
+
+TEST_F(SecurityStoresTest, OlderOptionsFilesAreBroughtUpToDate) {
+  // A weak suite and a strong one, as files of every version may hold them.
+  const auto weak = std::ranges::find_if(AllCipherSuites(), [](const SslCipherSuite& suite) {
+    return !suite.IsSsl2() && suite.EffectiveKeyBytes() <= 15;
+  });
+  const uint16_t strong = Options().SuiteSelection().front();
+  ASSERT_NE(weak, AllCipherSuites().end());
+  const auto write = [&](uint32_t version) {
+    const Status status = TrapFrame::Run([&] {
+      SafeWriteFile file(u"vyssl6.dat", Folder::Home);
+      RaiseIfError(file.Open(FILE_WRITE));
+      DataFile data(file);
+      data.WriteHeader(version, 1, 4);
+      DataFileRecord options = data.CreateRecord(1);
+      options.WriteIntField(16, 0);
+      DataFileRecord suites = data.CreateRecord(17);
+      suites.WriteData(ByteVector{0, 4, static_cast<uint8_t>(weak->id >> 8), static_cast<uint8_t>(weak->id),
+                                  static_cast<uint8_t>(strong >> 8), static_cast<uint8_t>(strong)});
+      options.WriteChild(suites);
+      data.WriteRecord(options);
+      RaiseIfError(data.Close());
+    });
+    ASSERT_EQ(status, STATUS_OK);
+  };
+  struct Case {
+    uint32_t version;
+    bool weak_kept;
+    bool tls11_turned_on;
+  };
+  for (const Case& c : {Case{0x0505001F, false, true}, Case{0x05050020, false, false}, Case{0x05050022, false, false},
+                        Case{0x05050023, true, false}}) {
+    ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableTlsV11, 0), STATUS_OK);
+    ASSERT_EQ(PrefsManager::Get().Commit(), STATUS_OK);
+    Restart([&] { write(c.version); });
+    EXPECT_EQ(Options().IsSuiteSelected(weak->id), c.weak_kept) << std::hex << c.version;
+    EXPECT_TRUE(Options().IsSuiteSelected(strong)) << std::hex << c.version;
+    EXPECT_EQ(Options().GetPasswordMode(), PasswordMode::Keep) << std::hex << c.version;
+    EXPECT_EQ(NetworkPrefs::Get().Boolean(NetworkPref::EnableTlsV11), c.tls11_turned_on) << std::hex << c.version;
+  }
 }
 
 TEST_F(SecurityStoresTest, ADamagedOrTruncatedFileIsKeptAsideAndNeverWrittenOver) {

@@ -7,6 +7,7 @@
 #include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
+#include "prefs/prefs_manager.h"
 #include "security/connection/server_record.h"
 #include "security/crypto/cipher_suites.h"
 #include "security/stores/store_strings.h"
@@ -262,6 +263,7 @@ void SecurityOptions::UseDefaults() {
     IgnoreStatus(prefs->Write(NetworkPref::EnableSslV3, 1));
     IgnoreStatus(prefs->Write(NetworkPref::EnableTlsV10, 1));
     IgnoreStatus(prefs->Write(NetworkPref::EnableTlsV11, 1));
+    if (PrefsManager* manager = PrefsManager::TryGet()) IgnoreStatus(manager->Commit());
   }
 }
 
@@ -269,8 +271,10 @@ void SecurityOptions::ReadProtocolSwitches() {
   NetworkPrefs* prefs = NetworkPrefs::TryGet();
   if (!prefs || file_version_ >= kFirstTls11Version) return;
   // Files from before TLS 1.1 could be switched mean it to be on wherever TLS 1.0 is.
-  if (!prefs->Boolean(NetworkPref::EnableTlsV11) && prefs->Boolean(NetworkPref::EnableTlsV10))
+  if (!prefs->Boolean(NetworkPref::EnableTlsV11) && prefs->Boolean(NetworkPref::EnableTlsV10)) {
     IgnoreStatus(prefs->Write(NetworkPref::EnableTlsV11, 1));
+    if (PrefsManager* manager = PrefsManager::TryGet()) IgnoreStatus(manager->Commit());
+  }
 }
 
 bool SecurityOptions::IsSuiteSelected(uint16_t id) const { return std::ranges::find(suites_, id) != suites_.end(); }
