@@ -248,5 +248,26 @@ TEST_F(MultipartPageTest, TheTabShowsEachPushedPageInTurn) {
   EXPECT_EQ(Title(), "second");
 }
 
+TEST_F(MultipartPageTest, APageTakesWhatItUsesFromTheResponseThatBroughtIt) {
+  LoopbackServer server([&](const Exchange& exchange) {
+    if (exchange.Path() != "/bundle") return exchange.Respond("", "", "404 Not Found");
+    exchange.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n"
+        "<link rel=stylesheet href=style.css><body style='margin: 0'><div id=a></div>\r\n");
+    // The page asks for its style sheet before the part with it arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    exchange.Write(
+        "--b\r\nContent-Location: style.css\r\nContent-Type: text/css\r\n\r\n"
+        "#a { height: 10px; background: red }\r\n--b--\r\n");
+    exchange.Close();
+  });
+  LoadUrl(server.Address("/bundle"));
+  EXPECT_TRUE(RunMessagesUntil([&] { return CountPixels({0, 0, 800, 600}, 0xFF0000) == 800 * 10; }, 5'000));
+  std::vector<std::string> asked;
+  for (const Exchange& request : server.Requests()) asked.push_back(request.Path());
+  EXPECT_THAT(asked, testing::Not(testing::Contains("/style.css")));
+}
+
 }  // namespace
 }  // namespace torvi
