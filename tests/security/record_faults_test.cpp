@@ -5,9 +5,11 @@
 #include <fstream>
 #include <random>
 
+#include "browsing/tabs/window_commander_manager.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "security/certificates/authority_store.h"
+#include "security/certificates/certificate_manager_context.h"
 #include "security/connection/server_record.h"
 #include "security/stores/security_options.h"
 #include "support/engine/load_test.h"
@@ -173,6 +175,11 @@ TEST_F(RecordFaultsTest, SpeaksSsl30WhenTlsIsOff) {
   EXPECT_EQ(Fetch("https://localhost:" + std::to_string(server.Port()) + "/ssl3"), "hello");
   EXPECT_EQ(server.OfferedMinor(), 0);
   EXPECT_THAT(server.Request(), HasSubstr("GET /ssl3 HTTP/1.1"));
+  // SSL 3.0 sends an RSA secret without its length, but a Diffie-Hellman value with it.
+  ScriptedServer ephemeral(folder_, "server", {.minor = 0, .dh_group = "ffdhe2048"});
+  const Url url = Load("https://127.0.0.1:" + std::to_string(ephemeral.Port()) + "/");
+  EXPECT_EQ(ReadUrlBytes(url), "hello");
+  EXPECT_EQ(ToUtf8(url.SecurityText()), "SSL v3.0 128 bit AES (2048 bit DHE_RSA/SHA)");
 }
 
 TEST_F(RecordFaultsTest, SpeaksExportRsaWithItsShortKeyAndDiffieHellmanFromTheCertificate) {
@@ -249,6 +256,38 @@ TEST_F(RecordFaultsTest, AnSsl20ServerAnswersTheSsl20FormOfANewerHello) {
   EXPECT_EQ(ByteVector(padding.end() - 8, padding.end()), ByteVector(8, 3));
   // Asked for a certificate, the client has none to give over SSL 2.0.
   EXPECT_EQ(server.ClientError(), 2);
+}
+
+TEST_F(RecordFaultsTest, AnswersAnSsl20RequestForACertificateWithTheOneTheUserChose) {
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableSslV2, 1), STATUS_OK);
+  SetVersions(false, false, false);
+  // The user picks the first certificate and knows the master password.
+  struct User : CertificateListener {
+    std::optional<WideString> AskPasswordNow(WindowCommander*, const PasswordQuestion&) override { return u"pass"; }
+    void OnPasswordRequired(WindowCommander*, const PasswordQuestion&,
+                            std::function<void(std::optional<WideString>)> reply) override {
+      reply(u"pass");
+    }
+    void OnClientCertificateChoice(WindowCommander*, const ClientCertificateQuestion&,
+                                   std::function<void(std::optional<size_t>)> reply) override {
+      reply(0);
+    }
+  } user;
+  WindowCommanderManager::Get().SetCertificateListener(&user);
+  authority_.Issue("client", {.common_name = "Test User", .alternative_names = {}});
+  const std::string both = folder_ + "/client.both.pem";
+  std::ofstream(both) << std::ifstream(folder_ + "/client.pem").rdbuf()
+                      << std::ifstream(folder_ + "/client.key").rdbuf();
+  auto personal = CertificateManagerContext::Open(CertificateManagerContext::Store::Personal);
+  ASSERT_TRUE(personal);
+  ASSERT_EQ(personal->Import(FromUtf8(both)), STATUS_OK);
+  ASSERT_EQ(personal->Commit(), STATUS_OK);
+
+  Ssl2Server server(folder_, "server", {.request_certificate = true});
+  EXPECT_EQ(Fetch("https://127.0.0.1:" + std::to_string(server.Port()) + "/"), "hello2");
+  EXPECT_TRUE(server.ClientCertificateVerified());
+  EXPECT_EQ(server.ClientError(), 0);
+  WindowCommanderManager::Get().SetCertificateListener(nullptr);
 }
 
 TEST_F(RecordFaultsTest, AnSsl20ServerThatCannotRepeatTheChallengeIsRefused) {

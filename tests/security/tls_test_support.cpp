@@ -891,6 +891,11 @@ uint16_t Ssl2Server::OfferedVersion() {
   return offered_version_;
 }
 
+bool Ssl2Server::ClientCertificateVerified() {
+  if (thread_.joinable()) thread_.join();
+  return client_certificate_verified_;
+}
+
 ByteVector Ssl2Server::MasterKeyPadding() {
   if (thread_.joinable()) thread_.join();
   return master_key_padding_;
@@ -986,9 +991,31 @@ void Ssl2Server::Serve() {
     ByteVector request = {7, 1};
     request.resize(18, 0x77);
     socket.Write(request);
+    // Without a certificate this server goes on all the same.
     std::optional<ByteVector> answer = socket.Read();
-    if (!answer || is_error(*answer)) {
-      // No certificate: this server goes on without one.
+    if (answer && !is_error(*answer) && !answer->empty() && (*answer)[0] == 8) {
+      WireReader certificate_reader(*answer);
+      certificate_reader.Integer(2);
+      const size_t certificate_length = certificate_reader.Integer(2), response_length = certificate_reader.Integer(2);
+      const ByteView client_certificate = certificate_reader.Bytes(certificate_length);
+      const ByteView response = certificate_reader.Bytes(response_length);
+      // The response signs the MD5 hash of the key material, the challenge and the server's certificate.
+      ByteVector signed_bytes(material);
+      signed_bytes.insert(signed_bytes.end(), request.begin() + 2, request.end());
+      signed_bytes.insert(signed_bytes.end(), certificate_.begin(), certificate_.end());
+      unsigned char digest[EVP_MAX_MD_SIZE];
+      unsigned int digest_length = 0;
+      EVP_Digest(signed_bytes.data(), signed_bytes.size(), digest, &digest_length, EVP_md5(), nullptr);
+      const unsigned char* position = client_certificate.data();
+      X509* certificate = d2i_X509(nullptr, &position, static_cast<long>(client_certificate.size()));
+      EVP_PKEY* key = certificate ? X509_get_pubkey(certificate) : nullptr;
+      EVP_PKEY_CTX* verify = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+      client_certificate_verified_ =
+          verify && EVP_PKEY_verify_init(verify) == 1 && EVP_PKEY_CTX_set_signature_md(verify, EVP_md5()) == 1 &&
+          EVP_PKEY_verify(verify, response.data(), response.size(), digest, digest_length) == 1;
+      EVP_PKEY_CTX_free(verify);
+      EVP_PKEY_free(key);
+      X509_free(certificate);
     }
   }
   socket.Write(std::array<uint8_t, 17>{6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});

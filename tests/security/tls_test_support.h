@@ -261,6 +261,8 @@ class Ssl2Server {
   uint16_t OfferedVersion();
   /// The padding that the encrypted master key came in, as the server's key opened it.
   ByteVector MasterKeyPadding();
+  /// The client answered the request for a certificate with one whose key signed the response.
+  bool ClientCertificateVerified();
 
  private:
   void Serve();
@@ -274,6 +276,7 @@ class Ssl2Server {
   uint16_t client_error_ = 0;
   uint16_t offered_version_ = 0;
   ByteVector master_key_padding_;
+  bool client_certificate_verified_ = false;
   std::thread thread_;
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/services/random.h"
 #include "foundation/time/clock.h"
 #include "security/connection/ssl_connection.h"
+#include "security/crypto/hash_holder.h"
 #include "security/protocol/wire.h"
 
 namespace torvi {
@@ -74,9 +75,15 @@ void SslConnection::HandleSsl2Message(ByteView message) {
       const bool valid = body.size() > kCertificateChallengeMinimum &&
                          body.size() <= kCertificateChallengeMaximum + 1 && body[0] == kMd5WithRsa;
       if (!valid) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-      // No personal certificate is offered over SSL 2.0.
-      handler_->EnterStage(HandshakeStage::NoClientCertificate);
-      return RunPendingActions();
+      ssl2_certificate_challenge_ = ToVector(body.subspan(1));
+      certificate_requested_ = true;
+      const uint8_t rsa_sign[] = {static_cast<uint8_t>(CertificateType::Rsa)};
+      std::vector<ClientCertificateCandidate> candidates = FindClientCertificates(rsa_sign, {});
+      if (candidates.empty()) {
+        handler_->EnterStage(HandshakeStage::NoClientCertificate);
+        return RunPendingActions();
+      }
+      return OfferClientCertificate(std::move(candidates));
     }
     case HandshakeType::Ssl2ServerFinished: handler_->EnterStage(HandshakeStage::Complete); return RunPendingActions();
     case HandshakeType::Ssl2Error: return HandleSsl2Error(body);
@@ -178,7 +185,8 @@ void SslConnection::SendSsl2ClientMasterKey() {
       std::make_unique<Ssl2CipherState>(*suite_, false, ByteView(material).first(key_length), key_argument);
   ssl2_pending_write_ =
       std::make_unique<Ssl2CipherState>(*suite_, true, ByteView(material).last(key_length), key_argument);
-  Wipe(material);
+  // A client certificate's response signs it later.
+  ssl2_key_material_.swap(material);
   WireWriter message;
   message.Integer(MessageCode(HandshakeType::Ssl2ClientMasterKey), 1);
   message.Integer(suite_->ssl2_kind, 3);
@@ -191,6 +199,27 @@ void SslConnection::SendSsl2ClientMasterKey() {
   Wipe(master);
   if (ssl2_pending_read_->HasError() || ssl2_pending_write_->HasError())
     return Fail(ssl2_pending_read_->HasError() ? ssl2_pending_read_->Alert() : ssl2_pending_write_->Alert());
+  WriteSsl2Message(message.Result());
+}
+
+void SslConnection::SendSsl2ClientCertificate() {
+  if (!client_certificate_ || !client_key_ || !certificates_)
+    return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  // The key signs the key material, the server's challenge and its certificate.
+  HashHolder md5(HashAlgorithm::Md5);
+  md5.Update(ssl2_key_material_);
+  md5.Update(ssl2_certificate_challenge_);
+  md5.Update(certificates_->Der().front());
+  const ByteVector response = client_key_->Sign(md5.DigestInfo());
+  if (!md5.IsValid() || response.empty()) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  const ByteVector& certificate = client_certificate_->chain.front();
+  WireWriter message;
+  message.Integer(MessageCode(HandshakeType::Ssl2ClientCertificate), 1);
+  message.Integer(kX509Certificate, 1);
+  message.Integer(static_cast<uint32_t>(certificate.size()), 2);
+  message.Integer(static_cast<uint32_t>(response.size()), 2);
+  message.Bytes(certificate);
+  message.Bytes(response);
   WriteSsl2Message(message.Result());
 }
 

@@ -125,6 +125,7 @@ SslConnection::SslConnection(ServerName& server, uint16_t port, SslOptions optio
 
 SslConnection::~SslConnection() {
   *alive_ = false;
+  Wipe(ssl2_key_material_);
   if (session_) --session_->use_count;
 }
 
@@ -169,6 +170,8 @@ void SslConnection::Reset() {
   ssl2_pending_read_.reset();
   ssl2_pending_write_.reset();
   ssl2_connection_id_.clear();
+  Wipe(ssl2_key_material_);
+  ssl2_certificate_challenge_.clear();
 }
 
 void SslConnection::Load() {
@@ -679,6 +682,10 @@ void SslConnection::HandleCertificateRequest(ByteView body) {
   }
   std::vector<ClientCertificateCandidate> candidates = FindClientCertificates(type_bytes, authorities);
   if (candidates.empty()) return handler_->EnterStage(HandshakeStage::NoClientCertificate);
+  OfferClientCertificate(std::move(candidates));
+}
+
+void SslConnection::OfferClientCertificate(std::vector<ClientCertificateCandidate> candidates) {
   // A choice the user made a moment ago for this server stands, while it still fits the request.
   if (const ClientCertificateCandidate* chosen = record_.ClientCertificateChoice(CurrentTimeSeconds())) {
     const auto fits = std::ranges::find(candidates, chosen->chain, &ClientCertificateCandidate::chain);
@@ -728,6 +735,8 @@ void SslConnection::UseClientCertificate(const ClientCertificateCandidate& certi
 
 void SslConnection::ResumeAfterWait() {
   const Status status = TrapFrame::Run([this] {
+    // SSL 2.0 has nothing more to come from the server before the client answers.
+    if (ssl2_ && state_ == State::Handshaking) RunPendingActions();
     if (state_ == State::Handshaking && !handshake_input_.empty()) HandleHandshakeData({});
     ReadRecords();
   });
@@ -844,6 +853,8 @@ void SslConnection::RunPendingActions() {
           SendSsl2ClientMasterKey();
         else if (type == HandshakeType::Ssl2ClientFinished)
           SendSsl2ClientFinished();
+        else if (type == HandshakeType::Ssl2ClientCertificate)
+          SendSsl2ClientCertificate();
         else if (type == HandshakeType::CertificateVerify)
           SendCertificateVerify();
         else if (type == HandshakeType::Finished)

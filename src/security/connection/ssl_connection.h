@@ -86,6 +86,8 @@ class SslConnection final : public ProtocolComm {
   bool IsDiffieHellman() const;
   bool IsWeakDiffieHellmanGroup(int bits) const;
   void HandleCertificateRequest(ByteView body);
+  /// Sends the certificate the user chose a moment ago for this server, or asks which to send.
+  void OfferClientCertificate(std::vector<ClientCertificateCandidate> candidates);
   void AskForClientCertificate(std::vector<ClientCertificateCandidate> candidates);
   /// Unlocks the key of `certificate`, then goes on to send it.
   void UseClientCertificate(const ClientCertificateCandidate& certificate);
@@ -111,6 +113,7 @@ class SslConnection final : public ProtocolComm {
   void SendSsl2ClientMasterKey();
   void SwitchSsl2Ciphers();
   void SendSsl2ClientFinished();
+  void SendSsl2ClientCertificate();
   void SendSsl2Error(const SslAlert& alert);
   void WriteSsl2Message(ByteView message);
 
@@ -203,6 +206,9 @@ class SslConnection final : public ProtocolComm {
   std::unique_ptr<Ssl2CipherState> ssl2_pending_read_;
   std::unique_ptr<Ssl2CipherState> ssl2_pending_write_;
   ByteVector ssl2_connection_id_;
+  /// Both directions' keys, which a client certificate's response signs.
+  ByteVector ssl2_key_material_;
+  ByteVector ssl2_certificate_challenge_;
 
   SslRecordReader reader_;
   ByteVector input_;

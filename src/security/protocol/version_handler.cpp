@@ -40,6 +40,7 @@ enum Ssl2FlowId : int {
   kRequestCertificateEntry = 4,
   kSsl2ServerFinishedEntry = 5,
   kSsl2NoCertificateEntry = 6,
+  kSsl2ClientCertificateEntry = 7,
   kSsl2CompleteEntry = 8,
   kSsl2ServerHelloEntry = 9,
   kSsl2ErrorEntry = 10,
@@ -219,6 +220,9 @@ void SslVersionHandler::EnterSsl2Stage(HandshakeStage stage) {
     case HandshakeStage::ServerCertificate:
       AddAtEnd(outgoing_, {kMasterKeyEntry, Ssl2ClientMasterKey, FlowStatus::Pending, kSend});
       return finish_keys();
+    case HandshakeStage::ClientCertificate:
+      AddAtEnd(outgoing_, {kSsl2ClientCertificateEntry, Ssl2ClientCertificate, FlowStatus::Pending, kSend});
+      return;
     case HandshakeStage::NoClientCertificate:
       AddAtEnd(outgoing_, {kSsl2NoCertificateEntry, NotAMessage, FlowStatus::Pending, kNoCertificate});
       return;
