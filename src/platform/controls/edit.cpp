@@ -197,10 +197,11 @@ bool Edit::TakesDrag(Point movement) const { return std::abs(movement.x) > std::
 bool Edit::OnHold(Point point) {
   enum Command { kSelectAll, kCopy, kPaste };
   const theme::Words& words = theme::GetWords();
+  const theme::MenuIcons& icons = theme::GetMenuIcons();
   Menu menu;
-  if (!Text().empty()) menu.Add({kSelectAll, words.select_all});
-  if (!password_ && !SelectedText().empty()) menu.Add({kCopy, words.copy});
-  if (!WindowManager::Get().ClipboardText().empty()) menu.Add({kPaste, words.paste});
+  if (!Text().empty()) menu.Add({kSelectAll, words.select_all, icons.select_all});
+  if (!password_ && !SelectedText().empty()) menu.Add({kCopy, words.copy, icons.copy});
+  if (!WindowManager::Get().ClipboardText().empty()) menu.Add({kPaste, words.paste, icons.paste});
 
   const WindowRef alive(this);
   const auto command = menu.Track(Rect::At(ToScreen({point.x, 0}), {0, Height()}));

@@ -20,4 +20,9 @@ Words& GetWords() {
   return words;
 }
 
+MenuIcons& GetMenuIcons() {
+  static MenuIcons icons;
+  return icons;
+}
+
 }  // namespace torvi::platform::theme

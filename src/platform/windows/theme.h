@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/gdi/color.h"
+#include "platform/gdi/picture.h"
 #include "platform/gdi/text_layout.h"
 
 /// The device's look. Every measure derives from one unit, a 240th of the screen's shorter side.
@@ -56,5 +57,14 @@ struct Words {
   std::u16string paste = u"Paste";
 };
 Words& GetWords();
+
+/// The pictures beside the entries of the menus that controls open of their own accord; none until a program gives
+/// them, so that its own menus and these look alike.
+struct MenuIcons {
+  Picture select_all;
+  Picture copy;
+  Picture paste;
+};
+MenuIcons& GetMenuIcons();
 
 }  // namespace torvi::platform::theme

@@ -32,22 +32,25 @@ constexpr uint32_t kTextAbout = 0x6C0A0018;
 void ShowDisplayMenu(MainWindow& main_window, const Rect& anchor) {
   const ZupoLayoutMode mode = ZupoWindowGetLayoutMode(main_window.CurrentApiWindow());
   ActionMenu menu;
-  menu.Add(kTextDesktop, MainCommand::DesktopMode, {.checked = mode == ZupoLayoutMode::Desktop});
-  menu.Add(kTextSingleColumn, MainCommand::SingleColumnMode, {.checked = mode == ZupoLayoutMode::SingleColumn});
-  menu.Add(kTextSmallScreen, MainCommand::SmallScreenMode, {.checked = mode == ZupoLayoutMode::SmallScreen});
+  menu.Add(kTextDesktop, MainCommand::DesktopMode,
+           {.icon = "Menu Desktop", .checked = mode == ZupoLayoutMode::Desktop});
+  menu.Add(kTextSingleColumn, MainCommand::SingleColumnMode,
+           {.icon = "Menu Column", .checked = mode == ZupoLayoutMode::SingleColumn});
+  menu.Add(kTextSmallScreen, MainCommand::SmallScreenMode,
+           {.icon = "Menu Small Screen", .checked = mode == ZupoLayoutMode::SmallScreen});
   menu.AddSeparator();
-  menu.Add(kTextFullScreen, [&] { main_window.SetFullScreenMode(true); });
+  menu.Add(kTextFullScreen, [&] { main_window.SetFullScreenMode(true); }, {"Menu Full Screen"});
   menu.Track(anchor);
 }
 
 void ShowMoreMenu(MainWindow& main_window, const Rect& anchor) {
   ActionMenu menu;
-  menu.Add(kTextGoTo, MainCommand::GoTo);
-  menu.Add(kTextGoToTop, MainCommand::GoToTop);
-  menu.Add(kTextFindInPage, [&] { main_window.SetFindMode(true); });
+  menu.Add(kTextGoTo, MainCommand::GoTo, {"Menu Go To"});
+  menu.Add(kTextGoToTop, MainCommand::GoToTop, {"Menu Top"});
+  menu.Add(kTextFindInPage, [&] { main_window.SetFindMode(true); }, {"Menu Find"});
   menu.AddSeparator();
-  menu.Add(kTextPasswords, MainCommand::Passwords);
-  menu.Add(kTextAbout, MainCommand::About);
+  menu.Add(kTextPasswords, MainCommand::Passwords, {"Menu Login"});
+  menu.Add(kTextAbout, MainCommand::About, {"Menu About"});
   menu.Track(anchor);
 }
 

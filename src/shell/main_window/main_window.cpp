@@ -7,11 +7,13 @@
 #include "embedding/api/views.h"
 #include "foundation/status.h"
 #include "platform/kernel/named_objects.h"
+#include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "shell/chrome/bottom_chrome.h"
 #include "shell/chrome/toolbar.h"
 #include "shell/device/device_settings.h"
 #include "shell/files/paths.h"
+#include "shell/framework/skin_image_set.h"
 #include "shell/page/page_view.h"
 #include "shell/panels/transfer_list.h"
 #include "shell/string_ids.h"
@@ -45,9 +47,28 @@ BottomChrome::Face FaceFor(TabKind kind, bool full_screen) {
   return full_screen ? BottomChrome::Face::FullScreen : BottomChrome::Face::Normal;
 }
 
+/// The device's own controls speak the language of the browser and wear its skin.
+void DressControls() {
+  constexpr uint32_t kTextSelectAll = 0xF9D5AE71;
+  constexpr uint32_t kTextCopy = 0x1AB94EB3;
+  constexpr uint32_t kTextPaste = 0x72C6C2B5;
+  platform::theme::Words& words = platform::theme::GetWords();
+  words = {.ok = GetLocalizedString(kTextOk),
+           .cancel = GetLocalizedString(kTextCancel),
+           .yes = GetLocalizedString(kTextYes),
+           .no = GetLocalizedString(kTextNo),
+           .select_all = GetLocalizedString(kTextSelectAll),
+           .copy = GetLocalizedString(kTextCopy),
+           .paste = GetLocalizedString(kTextPaste)};
+  platform::theme::GetMenuIcons() = {.select_all = LoadSkinBitmap("Menu Select All Enable"),
+                                     .copy = LoadSkinBitmap("Menu Copy Enable"),
+                                     .paste = LoadSkinBitmap("Menu Paste Enable")};
+}
+
 }  // namespace
 
 MainWindow::MainWindow() {
+  DressControls();
   ApplyFirstRunSettings();
   ReadUserAgentParts();
   settings_.TakeSnapshot();

@@ -35,7 +35,8 @@ void PageView::OnPointerDown(Point point) {
 
   const Point in_document = ZupoViewScreenToDocument(window_, point);
   pen_ = field_.Contains(in_document) || popup_.Contains(in_document) ? Pen::InPage : Pen::Pressed;
-  if (pen_ == Pen::InPage || pen_selects_text_) SendPointer(ZupoPointerKind::Press, point);
+  // A selection starts only once the pen moves: a press that becomes a hold must select nothing, nor click.
+  if (pen_ == Pen::InPage) SendPointer(ZupoPointerKind::Press, point);
   SetFocus();
   if (field_.Contains(in_document)) platform::WindowManager::Get().ShowInputPanel();
 }
@@ -46,6 +47,7 @@ void PageView::OnPointerMove(Point point) {
     pending_tap_.reset();
     if (pen_selects_text_) {
       pen_ = Pen::InPage;
+      SendPointer(ZupoPointerKind::Press, FromScreen(press_point_));
     } else {
       const Point on_screen = ToScreen(point);
       BeginPan(on_screen);
@@ -61,7 +63,10 @@ void PageView::OnPointerUp(Point point) {
     case Pen::Up: return;
     case Pen::InPage: return SendPointer(ZupoPointerKind::Release, point);
     case Pen::Pressed:
-      if (pen_selects_text_) return SendPointer(ZupoPointerKind::Release, point);
+      if (pen_selects_text_) {
+        SendPointer(ZupoPointerKind::Press, point);
+        return SendPointer(ZupoPointerKind::Release, point);
+      }
       if (!press_stopped_glide_) OnTap(FromScreen(press_point_));
       return;
     case Pen::Panning:
@@ -76,8 +81,7 @@ void PageView::OnPointerCancel() {
   pending_tap_.reset();
   const Pen pen = std::exchange(pen_, Pen::Up);
   if (pen == Pen::Panning) EndPan();
-  if (pen == Pen::InPage || (pen == Pen::Pressed && pen_selects_text_))
-    SendPointer(ZupoPointerKind::Release, FromScreen(press_point_));
+  if (pen == Pen::InPage) SendPointer(ZupoPointerKind::Release, FromScreen(press_point_));
 }
 
 bool PageView::OnHold(Point point) {
