@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "embedding/api/windows.h"
+#include "platform/controls/list_view.h"
 #include "platform/windows/window_manager.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
@@ -25,6 +26,22 @@ class PagePen : public RunningBrowser {
   static bool IsMenuOpen() {
     const platform::TopLevelWindow* active = platform::WindowManager::Get().ActiveWindow();
     return active && active->GetKind() == platform::TopLevelWindow::Kind::Menu;
+  }
+  /// The texts of the open menu's entries that have no picture beside them, or why there are none to look at.
+  static std::vector<std::u16string> EntriesWithoutPicture() {
+    const platform::TopLevelWindow* menu = platform::WindowManager::Get().ActiveWindow();
+    if (!menu || menu->GetKind() != platform::TopLevelWindow::Kind::Menu) return {u"none open"};
+    std::vector<std::u16string> bare;
+    size_t entries = 0;
+    for (const platform::Window* child : menu->Children()) {
+      if (const auto* list = dynamic_cast<const platform::ListView*>(child)) {
+        entries += list->Items().size();
+        for (const platform::ListItem& item : list->Items())
+          if (!item.icon) bare.push_back(item.text);
+      }
+    }
+    if (entries == 0) bare.push_back(u"no entries");
+    return bare;
   }
   std::u16string SelectedText() {
     std::u16string text;
@@ -56,6 +73,8 @@ TEST_F(PagePen, HoldingOnTextOpensTheMenuWithoutSelectingIt) {
     Robot().Send({Event::PointerMove, at + Point{60, 0}});
     Robot().Send({Event::PointerUp, at + Point{60, 0}});
     EXPECT_EQ(SelectedText(), u"") << pen_selects;
+    // It looks like every other menu.
+    Robot().Do([] { EXPECT_EQ(EntriesWithoutPicture(), std::vector<std::u16string>{}); });
     Look("page-context-menu");
     Robot().Press(platform::VirtualKey::Escape);
     ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
