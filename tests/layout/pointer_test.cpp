@@ -155,6 +155,24 @@ TEST_F(PointerTest, ScrollsByUnitsWithinTheDocument) {
   EXPECT_FALSE(Doc().ScrollByUnit(Action::ScrollRight, 1));
 }
 
+// A bar fixed to the top of the view, holding an absolutely placed box with a text field, stays there as the page
+// scrolls: painted, hit and with its field on it. Hits are in the document's coordinates.
+TEST_F(PointerTest, AFixedBarKeepsItsPlaceAndItsControls) {
+  Load(R"(<style>#bar { position: fixed; top: 0; left: 0; width: 100%; height: 40px; background: #0f0 }
+      #inner { position: absolute; top: 0; left: 0; padding-left: 45px; height: 40px }</style>
+      <div style='height: 3000px'></div><div id=bar><div id=inner><form><input id=q name=q></form></div></div>)");
+  ASSERT_TRUE(Doc().ScrollByUnit(Action::PageDown, 2));
+  Settle();
+  ASSERT_GT(Doc().GetScrollY(), 500);
+  EXPECT_EQ(PixelAt({300, 5}), 0x00FF00u);
+  const int scrolled = Doc().GetScrollY();
+  EXPECT_EQ(IdAt({300, scrolled + 5}), "bar");
+  const Point field = CenterOf("q");
+  EXPECT_GT(field.x, 45);
+  EXPECT_LT(field.y, 40);
+  EXPECT_EQ(IdAt({field.x, scrolled + field.y}), "q");
+}
+
 TEST_F(PointerTest, AFragmentScrollsItsBoxAndThenTheDocument) {
   Load(R"(<style>#end { background: #f00 } p { margin: 0; height: 1000px }</style><a id=go href='#end'>go</a><p></p>
       <div style='height: 100px; overflow: hidden'><p></p><p id=end></p></div><p></p>)");
