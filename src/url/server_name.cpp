@@ -70,10 +70,17 @@ bool ServerName::HasCredentials() const { return credentials_ && !credentials_->
 
 void ServerName::ForgetCredentials() { credentials_.reset(); }
 
-void ServerName::EndMixedResponse() {
-  if (mixed_responses_ > 0) --mixed_responses_;
-  if (mixed_responses_ > 0) return;
-  for (MixedResponseWaiter* waiter : std::exchange(mixed_response_waiters_, {})) waiter->OnMixedResponsesEnded();
+void ServerName::EndMixedResponse(UrlId response) {
+  const auto found = std::ranges::find(mixed_responses_, response);
+  if (found != mixed_responses_.end()) mixed_responses_.erase(found);
+  if (IsSendingMixedResponse(response)) return;
+  std::vector<MixedResponseWaiter*> resumed;
+  std::erase_if(mixed_response_waiters_, [&](const auto& entry) {
+    if (entry.first != response) return false;
+    resumed.push_back(entry.second);
+    return true;
+  });
+  for (MixedResponseWaiter* waiter : resumed) waiter->OnMixedResponsesEnded();
 }
 
 }  // namespace torvi

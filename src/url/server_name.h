@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "foundation/containers/ref.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/net/socket.h"
+#include "url/url_types.h"
 
 namespace torvi {
 
@@ -29,7 +31,7 @@ class SecureServerState {
 /// A load that waits while a server sends a multipart/mixed response, whose parts may bring its data.
 class MixedResponseWaiter {
  public:
-  /// The server has no such response on its way any more.
+  /// The response that it waited for has ended.
   virtual void OnMixedResponsesEnded() = 0;
 
  protected:
@@ -64,13 +66,17 @@ class ServerName : public RefCounted<ServerName> {
   bool HasCredentials() const;
   void ForgetCredentials();
 
-  /// Counts the multipart/mixed responses of this server that are arriving; the last one to end lets the loads go
-  /// on that waited for them.
-  void BeginMixedResponse() { ++mixed_responses_; }
-  void EndMixedResponse();
-  bool IsSendingMixedResponse() const { return mixed_responses_ > 0; }
-  void AddMixedResponseWaiter(MixedResponseWaiter& waiter) { mixed_response_waiters_.push_back(&waiter); }
-  void RemoveMixedResponseWaiter(MixedResponseWaiter& waiter) { std::erase(mixed_response_waiters_, &waiter); }
+  /// The multipart/mixed responses of this server that are arriving, by URL. What the pages they bring use from the
+  /// server may come in their parts, so those loads wait for them to end.
+  void BeginMixedResponse(UrlId response) { mixed_responses_.push_back(response); }
+  void EndMixedResponse(UrlId response);
+  bool IsSendingMixedResponse(UrlId response) const { return std::ranges::count(mixed_responses_, response) > 0; }
+  void AddMixedResponseWaiter(UrlId response, MixedResponseWaiter& waiter) {
+    mixed_response_waiters_.push_back({response, &waiter});
+  }
+  void RemoveMixedResponseWaiter(MixedResponseWaiter& waiter) {
+    std::erase_if(mixed_response_waiters_, [&](const auto& entry) { return entry.second == &waiter; });
+  }
 
   /// By port; filled by the secure layer.
   std::map<uint16_t, std::unique_ptr<SecureServerState>>& SecureStates() { return secure_states_; }
@@ -83,8 +89,8 @@ class ServerName : public RefCounted<ServerName> {
   double addresses_expire_ms_ = 0;
   std::unique_ptr<CredentialStore> credentials_;
   std::map<uint16_t, std::unique_ptr<SecureServerState>> secure_states_;
-  int mixed_responses_ = 0;
-  std::vector<MixedResponseWaiter*> mixed_response_waiters_;
+  std::vector<UrlId> mixed_responses_;
+  std::vector<std::pair<UrlId, MixedResponseWaiter*>> mixed_response_waiters_;
 };
 
 }  // namespace torvi

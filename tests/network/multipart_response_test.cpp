@@ -167,8 +167,8 @@ TEST_F(MultipartResponseTest, LoadsFromTheServerWaitForTheMixedResponseThatMayBr
   ASSERT_TRUE(RunMessagesUntil([&] { return bundle.GetContentSize() > 0; }));
   const Url style = UrlApi::GetUrlNarrow(server.Address("/style.css"));
   const Url other = UrlApi::GetUrlNarrow(server.Address("/other"));
-  style.Load(&handler, {}, {.is_inline = true});
-  other.Load(&handler, {}, {.is_inline = true});
+  style.Load(&handler, bundle, {.is_inline = true});
+  other.Load(&handler, bundle, {.is_inline = true});
   loads_started = true;
   ASSERT_TRUE(RunMessagesUntil([&] { return !style.IsLoading() && !other.IsLoading(); }));
   EXPECT_EQ(ReadUrlBytes(style), "p {}");
@@ -177,7 +177,7 @@ TEST_F(MultipartResponseTest, LoadsFromTheServerWaitForTheMixedResponseThatMayBr
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
-TEST_F(MultipartResponseTest, AMixedResponseThatGoesOnHoldsOnlyWhatPagesUseAndOnlyForAWhile) {
+TEST_F(MultipartResponseTest, AMixedResponseThatGoesOnHoldsOnlyWhatItsPageUsesAndOnlyForAWhile) {
   FakeClock clock;
   std::atomic<bool> stopped = false;
   LoopbackServer server([&](const Exchange& exchange) {
@@ -190,9 +190,10 @@ TEST_F(MultipartResponseTest, AMixedResponseThatGoesOnHoldsOnlyWhatPagesUseAndOn
   stream.Load(&handler, {});
   ASSERT_TRUE(RunMessagesUntil([&] { return stream.GetContentSize() > 0; }));
   EXPECT_EQ(Fetch(server.Address("/page")), "x");
+  EXPECT_EQ(Fetch(server.Address("/inline"), {.is_inline = true}), "x");
 
   const Url picture = UrlApi::GetUrlNarrow(server.Address("/picture"));
-  picture.Load(&handler, {}, {.is_inline = true});
+  picture.Load(&handler, stream, {.is_inline = true});
   RunDueMessages();
   EXPECT_TRUE(picture.IsLoading());
   clock.Advance(10'000);

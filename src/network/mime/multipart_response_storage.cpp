@@ -40,7 +40,8 @@ MultipartResponseStorage::MultipartResponseStorage(UrlDataStorage& url_storage, 
       mixed_(IsHttpScheme(url_storage.GetUrl().GetScheme()) &&
              TrimAsciiSpace(content_type.substr(0, content_type.find(';'))) == "multipart/mixed"),
       boundary_(boundary) {
-  if (mixed_ && (mixed_server_ = url_storage.GetUrl().GetServerName())) mixed_server_->BeginMixedResponse();
+  if (mixed_ && (mixed_server_ = url_storage.GetUrl().GetServerName()))
+    mixed_server_->BeginMixedResponse(url_storage.GetUrl().Id());
 }
 
 MultipartResponseStorage::~MultipartResponseStorage() {
@@ -233,7 +234,8 @@ Status MultipartResponseStorage::FinishPart() {
 }
 
 void MultipartResponseStorage::EndMixedResponse() {
-  if (const Ref<ServerName> server = std::exchange(mixed_server_, nullptr)) server->EndMixedResponse();
+  if (const Ref<ServerName> server = std::exchange(mixed_server_, nullptr))
+    server->EndMixedResponse(url_storage_.GetUrl().Id());
 }
 
 void MultipartResponseStorage::AbandonNamedPart() {

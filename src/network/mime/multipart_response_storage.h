@@ -18,8 +18,8 @@ class UrlDataStorage;
 ///
 /// A part of multipart/mixed that names an address of the response's own origin by Content-Location is loaded into
 /// that URL instead, so that one response can fill several URLs; a URL that is loaded, or loading from elsewhere,
-/// keeps what it has, and the part is dropped. Loads from the server wait until the response has ended, for it may
-/// bring their data.
+/// keeps what it has, and the part is dropped. What the response's own page loads from the server waits until the
+/// response has ended, for it may bring those data.
 class MultipartResponseStorage : public CacheStorage {
  public:
   /// `content_type` is the response's Content-Type value. `boundary` may be empty: the first line that begins with

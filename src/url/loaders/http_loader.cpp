@@ -93,11 +93,13 @@ void HttpLoader::Restart() {
 
 bool HttpLoader::WaitsForParts() {
   ServerName& server = *url_.GetServerName();
-  // What a page uses may come in the response in parts; a page itself does not wait.
-  const bool may_come_in_parts = storage_->CurrentLoad().options.is_inline && IsSafe(url_.GetRep()->Request().method);
-  if (has_waited_for_parts_ || !may_come_in_parts || !server.IsSendingMixedResponse()) return false;
+  // What a page uses may come in the response in parts that brought the page; a page itself does not wait.
+  const LoadRequest& load = storage_->CurrentLoad();
+  const UrlId page = load.referrer.Id();
+  const bool may_come_in_parts = load.options.is_inline && IsSafe(url_.GetRep()->Request().method);
+  if (has_waited_for_parts_ || !may_come_in_parts || !server.IsSendingMixedResponse(page)) return false;
   waiting_for_parts_ = has_waited_for_parts_ = true;
-  server.AddMixedResponseWaiter(*this);
+  server.AddMixedResponseWaiter(page, *this);
   // A response that goes on and on does not hold the others back for long.
   resume_timer_.Start(kLongestWaitForPartsMs);
   return true;
