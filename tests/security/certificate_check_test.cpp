@@ -1,5 +1,7 @@
 // What the user is told about a server's certificate, against openssl's own server.
 #include <gmock/gmock.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,19 @@ std::string Comments(const CertificateQuestion& question) {
   std::string text;
   for (const WideString& comment : question.comments) text += ToUtf8(comment) + "\n";
   return text;
+}
+
+std::string ToPem(const std::string& der) {
+  const auto* position = reinterpret_cast<const unsigned char*>(der.data());
+  X509* certificate = d2i_X509(nullptr, &position, static_cast<long>(der.size()));
+  BIO* out = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(out, certificate);
+  char* data = nullptr;
+  const long length = BIO_get_mem_data(out, &data);
+  std::string pem(data, static_cast<size_t>(length));
+  BIO_free(out);
+  X509_free(certificate);
+  return pem;
 }
 
 bool SentApplicationData(const RecordProxy& proxy) {
@@ -270,6 +285,33 @@ TEST_F(CertificateCheckTest, TheResponderIsAskedWhenTheServerStaplesNothing) {
   const OpensslServer server(folder_, "good", "TLSv1");
   EXPECT_EQ(Fetch(server.Address("127.0.0.1", "/page.html")), "secret page");
   EXPECT_EQ(responder.Requests(), 2);
+}
+
+TEST_F(CertificateCheckTest, AnIssuerThatTheServerLeavesOutIsFetchedFromTheAddressItsCertificateNames) {
+  // The issuer's certificate, as DER, or as PEM after blank lines.
+  const std::string der = authority_.IntermediateDer();
+  LoopbackServer issuers([&](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/missing") return exchange.Respond("", "", "404 Not Found");
+    exchange.Respond(exchange.Path() == "/pem" ? "\r\n\n" + ToPem(der) : der,
+                     "Content-Type: application/pkix-cert\r\n");
+  });
+  struct Case {
+    const char* name;
+    const char* path;
+    bool asked;
+  };
+  for (const Case& c : {Case{"der", "/der", false}, Case{"pem", "/pem", false}, Case{"missing", "/missing", true}}) {
+    authority_.Issue(c.name, {.from_intermediate = true, .issuer_address = issuers.Address(c.path)});
+    const OpensslServer server(folder_, c.name, "TLSv1");
+    user_.questions.clear();
+    user_.answer = CertificateAnswer::Reject;
+    const Url url = Load(server.Address("localhost", "/page.html"));
+    EXPECT_EQ(url.IsLoaded(), !c.asked) << c.name << ToUtf8(url.ErrorMessage());
+    EXPECT_EQ(user_.questions.size(), c.asked ? 1u : 0u) << c.name;
+    if (!c.asked) {
+      EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::High) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -134,9 +134,12 @@ TestAuthority::TestAuthority(std::string folder)
       key_(EVP_RSA_gen(kKeyBits)),
       certificate_(MakeCertificate("Test Authority", key_, nullptr, nullptr, -1, 365, true)),
       stranger_key_(EVP_RSA_gen(kKeyBits)),
-      stranger_(MakeCertificate("Stranger Authority", stranger_key_, nullptr, nullptr, -1, 365, true)) {
+      stranger_(MakeCertificate("Stranger Authority", stranger_key_, nullptr, nullptr, -1, 365, true)),
+      intermediate_key_(EVP_RSA_gen(kKeyBits)),
+      intermediate_(MakeCertificate("Test Intermediate", intermediate_key_, certificate_, key_, -1, 365, true)) {
   X509_sign(certificate_, key_, EVP_sha256());
   X509_sign(stranger_, stranger_key_, EVP_sha256());
+  X509_sign(intermediate_, key_, EVP_sha256());
   WritePem(CertificatePath(), certificate_);
   WriteKey(KeyPath(), key_);
 }
@@ -144,14 +147,24 @@ TestAuthority::TestAuthority(std::string folder)
 TestAuthority::~TestAuthority() {
   X509_free(certificate_);
   X509_free(stranger_);
+  X509_free(intermediate_);
   EVP_PKEY_free(key_);
   EVP_PKEY_free(stranger_key_);
+  EVP_PKEY_free(intermediate_key_);
+}
+
+std::string TestAuthority::IntermediateDer() const {
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(intermediate_, &der);
+  std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(length));
+  OPENSSL_free(der);
+  return bytes;
 }
 
 void TestAuthority::Issue(const std::string& name, const CertificateRequest& request) {
   EVP_PKEY* key = MakeKey(request.key_type);
-  X509* issuer = request.unknown_issuer ? stranger_ : certificate_;
-  EVP_PKEY* issuer_key = request.unknown_issuer ? stranger_key_ : key_;
+  X509* issuer = request.unknown_issuer ? stranger_ : request.from_intermediate ? intermediate_ : certificate_;
+  EVP_PKEY* issuer_key = request.unknown_issuer ? stranger_key_ : request.from_intermediate ? intermediate_key_ : key_;
   X509* certificate = MakeCertificate(request.common_name, key, issuer, issuer_key, request.valid_from_days,
                                       request.valid_until_days, false);
   GENERAL_NAMES* names = sk_GENERAL_NAME_new_null();
@@ -175,6 +188,14 @@ void TestAuthority::Issue(const std::string& name, const CertificateRequest& req
     X509V3_CTX context;
     X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
     const std::string value = "OCSP;URI:" + request.ocsp_responder;
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, NID_info_access, value.c_str());
+    X509_add_ext(certificate, extension, -1);
+    X509_EXTENSION_free(extension);
+  }
+  if (!request.issuer_address.empty()) {
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
+    const std::string value = "caIssuers;URI:" + request.issuer_address;
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, NID_info_access, value.c_str());
     X509_add_ext(certificate, extension, -1);
     X509_EXTENSION_free(extension);

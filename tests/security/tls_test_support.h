@@ -35,6 +35,9 @@ struct CertificateRequest {
   std::string key_type = "RSA";
   /// The OCSP responder that the certificate names, as an address.
   std::string ocsp_responder;
+  /// Issued by the authority's intermediate, whose certificate is at this address when it is given.
+  bool from_intermediate = false;
+  std::string issuer_address;
 };
 
 /// A certificate authority made for one test, with the server certificates it issues, as PEM files in `folder`.
@@ -45,6 +48,8 @@ class TestAuthority {
 
   std::string CertificatePath() const { return folder_ + "/ca.pem"; }
   std::string KeyPath() const { return folder_ + "/ca.key"; }
+  /// The intermediate authority between this one and the certificates issued from_intermediate, as DER.
+  std::string IntermediateDer() const;
   /// Writes NAME.pem and NAME.key.
   void Issue(const std::string& name, const CertificateRequest& request);
   /// Writes NAME.ocsp: this authority's OCSP answer on certificate NAME, good or revoked; a forged one is signed
@@ -57,6 +62,8 @@ class TestAuthority {
   x509_st* certificate_;
   evp_pkey_st* stranger_key_;
   x509_st* stranger_;
+  evp_pkey_st* intermediate_key_;
+  x509_st* intermediate_;
 };
 
 /// openssl s_server on 127.0.0.1, serving the files of `folder` over TLS 1.0 or 1.1 with `NAME.pem` and

@@ -77,6 +77,8 @@ CertificateHandler::~CertificateHandler() { Release(); }
 
 void CertificateHandler::Release() {
   for (X509* certificate : chain_) X509_free(certificate);
+  for (X509* certificate : untrusted_) X509_free(certificate);
+  untrusted_.clear();
   for (CertificateEntry& entry : entries_) X509_free(entry.certificate);
   chain_.clear();
   entries_.clear();
@@ -139,6 +141,16 @@ int CertificateHandler::OnVerifyStep(int ok, X509_STORE_CTX* context) {
   return 0;
 }
 
+bool CertificateHandler::AddUntrusted(ByteView der) {
+  ClearCryptoErrors();
+  const uint8_t* position = der.data();
+  X509* certificate = der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size()));
+  ClearCryptoErrors();
+  if (!certificate) return false;
+  untrusted_.push_back(certificate);
+  return true;
+}
+
 bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
   if (!Leaf()) {
     SetError(AlertLevel::Internal, AlertDescription::NoCertificate);
@@ -149,6 +161,8 @@ bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
                                                                                 X509_STORE_CTX_free);
   STACK_OF(X509)* untrusted = sk_X509_new_null();
   for (size_t i = 1; untrusted && i < chain_.size(); ++i) sk_X509_push(untrusted, chain_[i]);
+  for (X509* certificate : untrusted_)
+    if (untrusted) sk_X509_push(untrusted, certificate);
   int result = -1;
   if (context && untrusted && X509_STORE_CTX_init(context.get(), authorities, Leaf(), untrusted) == 1) {
     X509_STORE_CTX_set_app_data(context.get(), this);

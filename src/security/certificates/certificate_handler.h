@@ -53,6 +53,9 @@ class CertificateHandler : public SslError {
   const std::vector<ByteVector>& Der() const { return der_; }
   x509_st* Leaf() const { return chain_.empty() ? nullptr : chain_.front(); }
 
+  /// An issuer's certificate, fetched from the address that the chain names, to build the chain with. Call after
+  /// SetChain; false when it does not decode.
+  bool AddUntrusted(ByteView der);
   /// Builds the chain up to a trusted authority at `now` (seconds since 1970). True unless a problem is fatal (a
   /// signature that does not verify, or a certificate that cannot be used); warnings are left in the entries.
   bool Verify(x509_store_st* authorities, int64_t now);
@@ -74,7 +77,8 @@ class CertificateHandler : public SslError {
   CertificateEntry& EntryFor(x509_st* certificate);
   void Release();
 
-  std::vector<x509_st*> chain_;  // own references
+  std::vector<x509_st*> chain_;      // own references
+  std::vector<x509_st*> untrusted_;  // own references
   std::vector<ByteVector> der_;
   std::vector<CertificateEntry> entries_;
   std::vector<ByteVector> verified_;

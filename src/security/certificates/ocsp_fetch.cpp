@@ -5,15 +5,10 @@
 #include "security/certificates/authority_store.h"
 #include "url/server_name.h"
 #include "url/url_api.h"
-#include "url/url_data_descriptor.h"
-#include "url/url_messages.h"
 
 namespace torvi {
 namespace {
 
-/// A responder slower than this confirms nothing.
-constexpr uint32_t kTimeoutMs = 15000;
-constexpr int kHttpOk = 200;
 constexpr uint16_t kHttpsPort = 443;
 constexpr std::string_view kRequestType = "application/ocsp-request";
 constexpr std::string_view kResponseType = "application/ocsp-response";
@@ -41,45 +36,21 @@ std::unique_ptr<OcspFetch> OcspFetch::Start(const std::vector<ByteVector>& chain
   url.SetHttpMethod(HttpMethod::Post);
   url.SetHttpData(NarrowString(AsText(request.der)));
   url.SetRequestContentType(kRequestType);
-  std::unique_ptr<OcspFetch> fetch(new OcspFetch(chain, std::move(request), url, std::move(done)));
-  MessageHandler* handler = MainMessageHandler();
-  handler->SetCallBackList(fetch.get(), url.Id(), {MSG_URL_DATA_LOADED, MSG_URL_LOADING_FAILED});
-  if (!url.Load(handler, {}, {.policy = ReloadPolicy::LoadAnew})) return nullptr;
-  fetch->timeout_.Start(kTimeoutMs);
+  std::unique_ptr<OcspFetch> fetch(new OcspFetch(chain, std::move(request), std::move(done)));
+  fetch->fetch_ = CertificateFetch::Start(url, [ocsp = fetch.get()](std::optional<CertificateFetch::Answer> answer) {
+    const OcspVerdict verdict = ocsp->Judge(answer);
+    Done finished = std::move(ocsp->done_);
+    finished(verdict);
+  });
+  if (!fetch->fetch_) return nullptr;
   return fetch;
 }
 
-OcspFetch::OcspFetch(std::vector<ByteVector> chain, OcspRequest request, Url url, Done done)
-    : chain_(std::move(chain)), request_(std::move(request)), url_(std::move(url)), done_(std::move(done)) {}
-
-OcspFetch::~OcspFetch() {
-  MainMessageHandler()->UnsetCallBacks(this);
-  if (url_.IsLoading()) url_.StopLoading(MainMessageHandler());
-}
-
-void OcspFetch::HandleCallback(MessageId message, MessageParam, MessageParam) {
-  if (message == MSG_URL_LOADING_FAILED) return Finish(OcspVerdict::Unconfirmed);
-  if (!url_.IsLoading()) Finish(Judge());
-}
-
-OcspVerdict OcspFetch::Judge() const {
-  const Url answer = url_.Final();
-  if (!answer.IsLoaded() || answer.HttpResponseCode() != kHttpOk || !EqualsIgnoreCase(answer.MimeType(), kResponseType))
-    return OcspVerdict::Unconfirmed;
-  const NarrowString body = ReadUrlBytes(answer);
+OcspVerdict OcspFetch::Judge(const std::optional<CertificateFetch::Answer>& answer) const {
   AuthorityStore* authorities = AuthorityStore::TryGet();
-  if (body.empty() || !authorities) return OcspVerdict::Unconfirmed;
-  return CheckOcspResponse(AsBytes(body), chain_, authorities->Store(), CurrentTimeSeconds(), request_.der);
-}
-
-void OcspFetch::Finish(OcspVerdict verdict) {
-  if (!done_) return;
-  timeout_.Stop();
-  MainMessageHandler()->UnsetCallBacks(this);
-  // The callback may delete this fetch.
-  Done done = std::move(done_);
-  done_ = nullptr;
-  done(verdict);
+  if (!answer || answer->body.empty() || !EqualsIgnoreCase(answer->mime_type, kResponseType) || !authorities)
+    return OcspVerdict::Unconfirmed;
+  return CheckOcspResponse(AsBytes(answer->body), chain_, authorities->Store(), CurrentTimeSeconds(), request_.der);
 }
 
 }  // namespace torvi

@@ -154,6 +154,8 @@ void SslConnection::Reset() {
   client_key_.reset();
   ocsp_response_.clear();
   ocsp_fetch_.reset();
+  issuer_fetch_.reset();
+  issuer_fetch_tried_ = false;
   reader_.Reset();
   input_.clear();
   handshake_input_.clear();
@@ -921,6 +923,38 @@ void SslConnection::EvaluateServerCertificate() {
   // A certificate the user refused for good is refused before anything else.
   if (SecurityOptions::Get().IsRefused(leaf)) return Fail(AlertLevel::Fatal, AlertDescription::AccessDenied);
   if (!certificates_->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds())) return Fail(certificates_->Alert());
+  if (FetchMissingIssuer()) return;
+  if (CheckRevocation()) WarnAboutCertificate();
+}
+
+bool SslConnection::FetchMissingIssuer() {
+  const std::vector<ByteVector>& verified = certificates_->VerifiedChain();
+  const bool issuer_missing = std::ranges::any_of(
+      certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.unknown_issuer; });
+  if (issuer_fetch_tried_ || verified.empty() || !issuer_missing) return false;
+  issuer_fetch_tried_ = true;
+  const std::weak_ptr<bool> alive = alive_;
+  issuer_fetch_ = CertificateFetch::Start(
+      IssuerAddressOf(verified.back()), [this, alive](std::optional<CertificateFetch::Answer> answer) {
+        if (alive.expired() || state_ != State::CheckingCertificate) return;
+        state_ = State::Handshaking;
+        std::optional<ByteVector> issuer = answer ? ReadFetchedIssuer(answer->body) : std::nullopt;
+        Resume([this, &issuer] { OnIssuerFetched(std::move(issuer)); });
+      });
+  if (!issuer_fetch_) return false;
+  state_ = State::CheckingCertificate;
+  return true;
+}
+
+void SslConnection::OnIssuerFetched(std::optional<ByteVector> issuer) {
+  issuer_fetch_.reset();
+  if (issuer) {
+    // The chain is built again with the issuer, and what the first try found no longer counts.
+    auto handler = std::make_unique<CertificateHandler>();
+    if (!handler->SetChain(session_->server_chain) || !handler->AddUntrusted(*issuer)) return Fail(handler->Alert());
+    if (!handler->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds())) return Fail(handler->Alert());
+    certificates_ = std::move(handler);
+  }
   if (CheckRevocation()) WarnAboutCertificate();
 }
 
@@ -939,7 +973,7 @@ bool SslConnection::CheckRevocation() {
   }
   const std::weak_ptr<bool> alive = alive_;
   ocsp_fetch_ = OcspFetch::Start(certificates_->VerifiedChain(), *server_, port_, [this, alive](OcspVerdict verdict) {
-    if (alive.expired() || state_ != State::CheckingRevocation) return;
+    if (alive.expired() || state_ != State::CheckingCertificate) return;
     state_ = State::Handshaking;
     Resume([this, verdict] {
       OnRevocationChecked(verdict);
@@ -947,7 +981,7 @@ bool SslConnection::CheckRevocation() {
     });
   });
   if (!ocsp_fetch_) return true;
-  state_ = State::CheckingRevocation;
+  state_ = State::CheckingCertificate;
   return false;
 }
 

@@ -25,11 +25,11 @@ class SslConnection final : public ProtocolComm {
  public:
   enum class State : uint8_t {
     Idle,
-    HelloSent,           // waiting for the ServerHello
-    Handshaking,         // the server's messages, then the client's reply
-    WaitingForUser,      // a certificate question is open
-    CheckingRevocation,  // the certificate's OCSP responder is being asked
-    Connected,           // application data flows
+    HelloSent,            // waiting for the ServerHello
+    Handshaking,          // the server's messages, then the client's reply
+    WaitingForUser,       // a certificate question is open
+    CheckingCertificate,  // the certificate's issuer or OCSP responder is being asked
+    Connected,            // application data flows
     Closed,
   };
 
@@ -119,6 +119,10 @@ class SslConnection final : public ProtocolComm {
 
   // Certificates.
   void EvaluateServerCertificate();
+  /// Fetches the issuer of a chain that stops short of an authority from the address its top names, once. False
+  /// when there is nothing to fetch.
+  bool FetchMissingIssuer();
+  void OnIssuerFetched(std::optional<ByteVector> issuer);
   /// Asks the certificate's OCSP responder, unless the server stapled its answer or one is remembered. False
   /// when the handshake has to wait for the answer or has failed.
   bool CheckRevocation();
@@ -128,7 +132,7 @@ class SslConnection final : public ProtocolComm {
   void ContinueAfterCertificate();
   /// Goes on with the handshake after a wait, with `step` first.
   void Resume(const std::function<void()>& step);
-  bool IsWaiting() const { return state_ == State::WaitingForUser || state_ == State::CheckingRevocation; }
+  bool IsWaiting() const { return state_ == State::WaitingForUser || state_ == State::CheckingCertificate; }
   void DescribeSuite();
 
   // Failure and close.
@@ -196,6 +200,8 @@ class SslConnection final : public ProtocolComm {
   /// The OCSP response the server stapled, when it did.
   ByteVector ocsp_response_;
   std::unique_ptr<OcspFetch> ocsp_fetch_;
+  std::unique_ptr<CertificateFetch> issuer_fetch_;
+  bool issuer_fetch_tried_ = false;
 
   /// The server answered in SSL 2.0.
   bool ssl2_ = false;
