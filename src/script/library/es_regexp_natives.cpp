@@ -145,12 +145,35 @@ EsValue Expand(EsCall& call) {
   return EsValue(EsString::FromText(text += rest));
 }
 
+/// splitText(subject, separator, limit): split without a pattern. Nothing calls back into script, so it runs at once.
+EsValue SplitText(EsCall& call) {
+  EsString& subject = *call[0].AsString();
+  const WideView text = subject.Text(), separator = call[1].AsString()->Text();
+  const uint32_t limit = EsToUint32(call[2]);
+  EsArray* pieces = call.runtime.NewArray();
+  size_t copied = 0;
+  for (size_t from = 0; pieces->Length() < limit;) {
+    const size_t start = text.find(separator, from);
+    if (start == text.npos || start == text.size()) break;
+    const size_t end = start + separator.size();
+    if (end == copied) {
+      ++from;
+      continue;
+    }
+    pieces->Append(EsValue(subject.Substring(copied, start - copied)));
+    copied = from = end;
+  }
+  if (pieces->Length() < limit) pieces->Append(EsValue(subject.Substring(copied, text.size() - copied)));
+  return EsValue(pieces);
+}
+
 constexpr EsNative kPrivates[] = {
     {"isRegExp", [](EsCall& call) { return EsValue::Boolean(EsObject::Cast<EsRegExpObject>(call[0]) != nullptr); }},
     {"find", Find},
     {"matchEnd", [](EsCall& call) { return EsValue::Int32(call.interpreter.LastMatch()[0]->End()); }},
     {"captures", Captures},
     {"expand", Expand},
+    {"splitText", SplitText},
 };
 
 }  // namespace

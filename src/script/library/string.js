@@ -1,7 +1,7 @@
 // The String methods that use regular expressions (ECMA-262 §15.5.4), and those that write HTML.
 (function (global, engine) {
   var call = engine.call, apply = engine.apply, text = engine.text, isRegExp = engine.isRegExp;
-  var find = engine.find, matchEnd = engine.matchEnd, captures = engine.captures, expand = engine.expand;
+  var find = engine.find, splitText = engine.splitText, matchEnd = engine.matchEnd, captures = engine.captures, expand = engine.expand;
   var prototype = String.prototype, substring = prototype.substring, indexOf = prototype.indexOf;
   var OriginalRegExp = RegExp, exec = RegExp.prototype.exec;
 
@@ -70,16 +70,17 @@
     if (limit == 0) return pieces;
     if (separator === void 0) return [subject];
     if (length == 0) return (byRegExp ? find(separator, subject, 0) >= 0 : separator == "") ? pieces : [subject];
+    if (!byRegExp) return splitText(subject, separator, limit);
 
     while (count < limit) {
-      var start = byRegExp ? find(separator, subject, from) : call(indexOf, subject, separator, from);
+      var start = find(separator, subject, from);
       if (start < 0 || start == length) break;
-      var end = byRegExp ? matchEnd() : start + separator.length;
+      var end = matchEnd();
       if (end == copied) {
         from++;
         continue;
       }
-      var groups = byRegExp ? captures(subject) : "";
+      var groups = captures(subject);
       pieces[count++] = call(substring, subject, copied, start);
       for (var i = 1; i < groups.length && count < limit; i++) pieces[count++] = groups[i];
       copied = from = end;
