@@ -76,6 +76,15 @@ TEST_F(TableTest, CollapsesBorders) {
   EXPECT_EQ(CountPixels({0, 6, 100, 1}, kLime), 4);
   EXPECT_EQ(CountPixels({0, 20, 100, 1}, kBlue), 4);
   EXPECT_EQ(CountPixels({2, 20, 64, 1}, kWhite), 64);
+
+  // Where borders of one width meet, those of the cell further up and further towards the start cover the joint.
+  for (const bool rtl : {false, true}) {
+    Load(std::string("<table class=c") + (rtl ? " dir=rtl" : "") +
+         "><tr><td style='border: 10px solid blue'><i></i><td style='border: 10px solid red'><i></i>"
+         "<tr><td style='border: 10px solid red'><i></i><td style='border: 10px solid red'><i></i>");
+    EXPECT_EQ(PixelAt({45, 5}), kBlue) << rtl;
+    EXPECT_EQ(PixelAt({45, 25}), kBlue) << rtl;
+  }
 }
 
 TEST_F(TableTest, PaintsLayersBehindCellsOnly) {

@@ -135,8 +135,18 @@ CollapsedBorders::Corner CollapsedBorders::GetCorner(int row_line, int column_li
   const int lower = VerticalAt(row_line, column_line).width;
   const Size size{std::max(upper, lower), std::max(left, right)};
   const int widest = std::max(size.width, size.height);
+  // Among borders of one width, those of the cells further up and further towards the start win, as between
+  // conflicting borders (CSS 2.1 §17.6.2.1).
   using enum Corner::Winner;
-  return {right == widest ? Right : lower == widest ? Lower : upper == widest ? Upper : Left, size};
+  const Corner::Winner start = is_rtl_ ? Right : Left;
+  const Corner::Winner end = is_rtl_ ? Left : Right;
+  const auto width_of = [&](Corner::Winner side) {
+    return side == Left ? left : side == Right ? right : side == Upper ? upper : lower;
+  };
+  for (const Corner::Winner side : {Upper, start, end, Lower}) {
+    if (width_of(side) == widest) return {side, size};
+  }
+  return {Lower, size};
 }
 
 void CollapsedBorders::PaintHorizontal(PaintDevice& device, int line, int column, Point from, int to) const {
