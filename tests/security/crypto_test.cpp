@@ -1,6 +1,7 @@
 // Digests, HMACs, ciphers and keys over the crypto library.
 #include <gmock/gmock.h>
 #include <openssl/asn1.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
@@ -17,6 +18,15 @@ std::string Hex(ByteView bytes) {
   std::string text;
   for (uint8_t byte : bytes) text += "0123456789abcdef"[byte >> 4], text += "0123456789abcdef"[byte & 15];
   return text;
+}
+
+ByteVector NumberOf(const EVP_PKEY* key, const char* name) {
+  BIGNUM* number = nullptr;
+  EVP_PKEY_get_bn_param(key, name, &number);
+  ByteVector bytes(static_cast<size_t>(BN_num_bytes(number)));
+  BN_bn2bin(number, bytes.data());
+  BN_clear_free(number);
+  return bytes;
 }
 
 class CryptoTest : public testing::Test {
@@ -133,6 +143,43 @@ TEST_F(CryptoTest, SuitesAreFoundByEitherForm) {
   EXPECT_EQ(FindSuiteByKind(0x0700C0)->id, 0xFFFF);
   EXPECT_EQ(FindSuiteById(0x0001)->cipher, CipherId::None);
   EXPECT_EQ(FindSuiteById(0xFFFF), nullptr);
+}
+
+TEST_F(CryptoTest, ADiffieHellmanSecretIsAsLongAsTheNumberItIs) {
+  // The server's key pair in a standard group; its private value checks each agreement.
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr);
+  EVP_PKEY_keygen_init(context);
+  const OSSL_PARAM group[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, const_cast<char*>("ffdhe2048"), 0),
+      OSSL_PARAM_construct_end()};
+  EVP_PKEY_CTX_set_params(context, group);
+  EVP_PKEY* server = nullptr;
+  EVP_PKEY_keygen(context, &server);
+  EVP_PKEY_CTX_free(context);
+  ASSERT_TRUE(server);
+  const ByteVector p = NumberOf(server, OSSL_PKEY_PARAM_FFC_P), g = NumberOf(server, OSSL_PKEY_PARAM_FFC_G),
+                   y = NumberOf(server, OSSL_PKEY_PARAM_PUB_KEY), x = NumberOf(server, OSSL_PKEY_PARAM_PRIV_KEY);
+  EVP_PKEY_free(server);
+  BIGNUM* prime = BN_bin2bn(p.data(), static_cast<int>(p.size()), nullptr);
+  BIGNUM* exponent = BN_bin2bn(x.data(), static_cast<int>(x.size()), nullptr);
+  BN_CTX* numbers = BN_CTX_new();
+  // One secret in 256 starts with a zero byte, which the pre-master secret leaves out (RFC 2246 §8.1.2); enough
+  // rounds meet one most times.
+  for (int round = 0; round < 400; ++round) {
+    const DhAgreement agreement = AgreeDiffieHellman(p, g, y);
+    ASSERT_TRUE(agreement.ok);
+    BIGNUM* client = BN_bin2bn(agreement.public_value.data(), static_cast<int>(agreement.public_value.size()), nullptr);
+    BIGNUM* shared = BN_new();
+    BN_mod_exp(shared, client, exponent, prime, numbers);
+    ByteVector expected(static_cast<size_t>(BN_num_bytes(shared)));
+    BN_bn2bin(shared, expected.data());
+    BN_free(shared);
+    BN_free(client);
+    ASSERT_EQ(agreement.shared_secret, expected) << round;
+  }
+  BN_CTX_free(numbers);
+  BN_clear_free(exponent);
+  BN_free(prime);
 }
 
 }  // namespace
