@@ -133,14 +133,19 @@ void HttpProtocol::RequestMoreData() {
 
 void HttpProtocol::SendQueuedRequests() {
   if (queue_.empty()) BecomeIdle();
+  // Heads that go out together leave in one write, so that a pipeline costs no more packets than it must.
+  NarrowString heads;
   for (size_t index = 0; index < queue_.size(); ++index) {
     Entry& entry = queue_[index];
     if (entry.stage != Stage::Unwritten) continue;
-    if (index > 0 && !MayPipeline(queue_[index - 1], entry)) return;
+    if (index > 0 && !MayPipeline(queue_[index - 1], entry)) break;
     entry.pipelined = index > 0;
     if (index == 0) BeginResponse();
-    WriteHead(entry);
+    WriteHead(entry, heads);
   }
+  if (heads.empty()) return;
+  SendData(AsBytes(heads));
+  Wipe(heads);
 }
 
 bool HttpProtocol::MayPipeline(const Entry& ahead, const Entry& entry) const {
@@ -155,14 +160,14 @@ bool HttpProtocol::MayPipeline(const Entry& ahead, const Entry& entry) const {
   return is_simple(ahead) && is_simple(entry);
 }
 
-void HttpProtocol::WriteHead(Entry& entry) {
+void HttpProtocol::WriteHead(Entry& entry, NarrowString& heads) {
   HttpRequest& request = *entry.request;
   NarrowString head = request.ComposeHeaders(record_);
   const bool has_body = request.body_ && !request.body_->AtEnd();
   entry.stage = request.expects_continue_ ? Stage::AwaitingContinue : has_body ? Stage::SendingBody : Stage::Written;
   if (request.expects_continue_) continue_timer_.Start(kContinueWaitMs);
   if (!entry.pipelined) last_activity_ms_ = GetRuntimeMS();
-  SendData(AsBytes(head));
+  heads += head;
   Wipe(head);
   request.SetProgressInformation(ProgressKind::RequestSent, 0, record_.peer_.server->DisplayName());
 }

@@ -55,7 +55,8 @@ class HttpProtocol final : public ProtocolComm {
   // Writing.
   void SendQueuedRequests();
   bool MayPipeline(const Entry& ahead, const Entry& entry) const;
-  void WriteHead(Entry& entry);
+  /// Adds the request's head to those that are written together.
+  void WriteHead(Entry& entry, NarrowString& heads);
   void WriteBodyPiece(Entry& entry);
   void OnContinueTimeOut();
 
