@@ -82,8 +82,6 @@ CertificateType TypeOf(X509* certificate) {
 
 }  // namespace
 
-WideView CertificateFileForCategory(CertificateCategory category) { return FileOf(category).name; }
-
 std::optional<SslCertificateEntry> MakeCertificateEntry(ByteView der) {
   ClearCryptoErrors();
   const Certificate certificate = Decode(der);
@@ -100,13 +98,6 @@ std::optional<SslCertificateEntry> MakeCertificateEntry(ByteView der) {
   OPENSSL_free(subject);
   ClearCryptoErrors();
   return entry;
-}
-
-WideString CertificateEntryName(ByteView der) {
-  const Certificate certificate = Decode(der);
-  WideString name = CertificateDisplayName(certificate.get(), false);
-  ClearCryptoErrors();
-  return name;
 }
 
 StoreFileState CertificateStore::Load() {

@@ -92,12 +92,7 @@ class CertificateStore {
   MasterPassword::Check key_protection_;
 };
 
-/// The file of a category.
-WideView CertificateFileForCategory(CertificateCategory category);
-
 /// An entry for `der`, with its names, type and subject taken from the certificate; none when it does not decode.
 std::optional<SslCertificateEntry> MakeCertificateEntry(ByteView der);
-/// The certificate's name as the user reads it, from its subject name.
-WideString CertificateEntryName(ByteView der);
 
 }  // namespace torvi

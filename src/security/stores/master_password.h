@@ -55,9 +55,6 @@ class MasterPassword {
   void Release(int64_t now);
   /// Forgets the secret when nobody holds it and the mode says it is time.
   void ForgetIfIdle(int64_t now);
-  void ForgetUnlessHeld() {
-    if (holds_ == 0) Forget();
-  }
   void Forget();
 
   PasswordMode Mode() const { return mode_; }

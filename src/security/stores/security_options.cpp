@@ -415,11 +415,6 @@ void SecurityOptions::RememberOcspOutcome(ByteView certificate, bool confirmed, 
   ocsp_outcomes_.push_back({ByteVector(certificate.begin(), certificate.end()), confirmed, expiry});
 }
 
-void SecurityOptions::ClearSessionData() {
-  master_.ForgetUnlessHeld();
-  ocsp_outcomes_.clear();
-}
-
 Status SecurityOptions::CreateMasterPassword(WideView password) {
   if (!master_.Create(password, CurrentTimeSeconds())) return STATUS_ERROR;
   // The keys sealed under the old secret cannot be opened any more.

@@ -63,8 +63,6 @@ class SecurityOptions final : public Singleton<SecurityOptions> {
   /// Whether the responder confirmed the certificate the last time it was asked; none when that has expired.
   std::optional<bool> OcspConfirmed(ByteView certificate, int64_t now);
   void RememberOcspOutcome(ByteView certificate, bool confirmed, int64_t expiry);
-  /// The user deletes private data: the unlocked master secret, unless held, and the OCSP outcomes go.
-  void ClearSessionData();
 
   // The master password.
 
