@@ -352,9 +352,17 @@ TEST_F(SecurityStoresTest, PersonalCertificatesAreImportedListedFoundAndDeleted)
   ASSERT_TRUE(public_key);
   EXPECT_TRUE(public_key->Verify(digest, signature));
 
+  // Deleting it forgets where it was chosen, and the sessions that may have used it.
+  ServerName& server = *UrlManager::Get().GetServerName("bank.example", true);
+  SslServerRecord& record = SslServerRecord::Of(server, 443);
+  record.SetClientCertificateChoice(candidate, CurrentTimeSeconds());
+  record.AddSession(std::make_shared<SslSession>());
   ASSERT_TRUE(context->Delete(0));
   EXPECT_EQ(context->GetCount(), 0);
+  EXPECT_TRUE(record.ClientCertificateChoice(CurrentTimeSeconds())) << "only once the change is kept";
   ASSERT_EQ(context->Commit(), STATUS_OK);
+  EXPECT_FALSE(record.ClientCertificateChoice(CurrentTimeSeconds()));
+  EXPECT_FALSE(record.PickSession());
   Restart();
   EXPECT_THAT(FindClientCertificates(ToBytes("\x01"), {}), IsEmpty());
 }

@@ -10,13 +10,16 @@
 #include "browsing/tabs/window_commander_manager.h"
 #include "foundation/files/folder_manager.h"
 #include "foundation/time/clock.h"
+#include "network/http/http_server_record.h"
 #include "prefs/language/language_manager.h"
 #include "security/certificates/authority_store.h"
 #include "security/certificates/certificate_handler.h"
 #include "security/certificates/client_certificates.h"
+#include "security/connection/server_record.h"
 #include "security/crypto/crypto_library.h"
 #include "security/stores/security_options.h"
 #include "security/stores/store_strings.h"
+#include "url/url_manager.h"
 
 namespace torvi {
 namespace {
@@ -228,7 +231,23 @@ Status CertificateManagerContext::Commit() {
   if (!options) return STATUS_ERROR;
   CertificateStore& personal = options->Store(CertificateCategory::Personal);
   personal.Entries() = std::move(kept);
+  for (const Entry& entry : entries_)
+    if (entry.deleted) ForgetClientCertificate(entry.certificate.certificate);
   return personal.Save();
+}
+
+void CertificateManagerContext::ForgetClientCertificate(ByteView certificate) {
+  UrlManager* urls = UrlManager::TryGet();
+  bool used = false;
+  if (urls) {
+    urls->ForEachServerName([&](ServerName& server) {
+      for (const auto& [port, state] : server.SecureStates())
+        if (auto* record = dynamic_cast<SslServerRecord*>(state.get()))
+          used |= record->ForgetClientCertificate(certificate);
+    });
+  }
+  // The connections that may have shown it take no further requests.
+  if (used) HttpServerRecordList::Get().ResetConnections();
 }
 
 }  // namespace torvi

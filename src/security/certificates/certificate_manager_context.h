@@ -53,6 +53,8 @@ class CertificateManagerContext {
   bool Holds(ByteView certificate) const;
   Status ImportAuthorities(const NarrowString& path);
   Status ImportPersonal(const NarrowString& path, WindowCommander* commander);
+  /// A deleted personal certificate is not used again, nor are the sessions and connections that may have used it.
+  static void ForgetClientCertificate(ByteView certificate);
 
   Store store_;
   std::vector<Entry> entries_;

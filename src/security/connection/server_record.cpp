@@ -64,6 +64,15 @@ void SslServerRecord::SetClientCertificateChoice(ClientCertificateCandidate cert
   client_choice_time_ = now;
 }
 
+bool SslServerRecord::ForgetClientCertificate(ByteView certificate) {
+  if (!client_choice_ || client_choice_->chain.empty() ||
+      !std::ranges::equal(client_choice_->chain.front(), certificate))
+    return false;
+  client_choice_.reset();
+  InvalidateSessions();
+  return true;
+}
+
 void SslServerRecord::ExpireClientCertificateChoices(int64_t now) {
   if (!ClientCertificateChoice(now)) client_choice_.reset();
 }

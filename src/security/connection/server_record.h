@@ -80,6 +80,9 @@ class SslServerRecord final : public SecureServerState {
   /// The client certificate the user chose for this server a moment ago, which stands for five minutes.
   const ClientCertificateCandidate* ClientCertificateChoice(int64_t now) const;
   void SetClientCertificateChoice(ClientCertificateCandidate certificate, int64_t now);
+  /// The personal certificate has gone from the store: a choice of it is forgotten, and no session that may have
+  /// used it is resumed. True when it had been chosen.
+  bool ForgetClientCertificate(ByteView certificate);
 
   void AddAcceptedCertificate(ByteView certificate) { accepted_.emplace_back(certificate.begin(), certificate.end()); }
   bool IsAcceptedCertificate(ByteView certificate) const;
