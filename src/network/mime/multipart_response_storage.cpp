@@ -69,7 +69,8 @@ Status MultipartResponseStorage::SetFinished() {
   }
   Status status = Parse(true);
   if (!complete) abandon();
-  if (sink_ != Sink::None && IsOk(status)) status = FinishPart();
+  if (sink_ != Sink::None && IsOk(status)) status = TrapFrame::Run([this] { RaiseIfError(FinishPart()); });
+  if (IsError(status)) abandon();
   IgnoreStatus(TrapFrame::Run([this] { EndMixedResponse(); }));
   const Status finished = CacheStorage::SetFinished();
   return IsError(status) ? status : finished;
@@ -216,16 +217,20 @@ Status MultipartResponseStorage::DeliverBody(std::string_view bytes) {
 }
 
 Status MultipartResponseStorage::FinishPart() {
-  const Sink sink = std::exchange(sink_, Sink::None);
   NarrowString decoded;
   transfer_.Decode({}, true, decoded);
+  const Sink sink = std::exchange(sink_, Sink::None);
   if (sink == Sink::NamedUrl) {
-    return TrapFrame::Run([&] {
-      const Url url = std::exchange(named_url_, {});
-      UrlDataStorage& storage = url.GetRep()->EnsureDataStorage();
+    const Url url = std::exchange(named_url_, {});
+    UrlDataStorage& storage = url.GetRep()->EnsureDataStorage();
+    const Status status = TrapFrame::Run([&] {
       if (!decoded.empty()) storage.ReceiveData(AsBytes(decoded));
       if (storage.GetStatus() == LoadStatus::Loading) storage.FinishLoading();
     });
+    // Whatever went wrong, the URL's load ends, and not as a complete one.
+    if (IsError(status) && storage.GetStatus() == LoadStatus::Loading)
+      IgnoreStatus(TrapFrame::Run([&] { storage.FailLoading(UrlError::Internal); }));
+    return status;
   }
   RETURN_IF_ERROR(current_->StoreData(AsBytes(decoded)));
   RETURN_IF_ERROR(current_->SetFinished());
