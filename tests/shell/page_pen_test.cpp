@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "platform/controls/list_view.h"
 #include "platform/windows/window_manager.h"
@@ -10,6 +15,9 @@
 
 namespace torvi {
 namespace {
+
+/// How many slow pieces of the busy page follow its start.
+constexpr int kRounds = 400;
 
 using Event = platform::DisplayEvent::Type;
 
@@ -43,13 +51,35 @@ class PagePen : public RunningBrowser {
     if (entries == 0) bare.push_back(u"no entries");
     return bare;
   }
+  std::u16string Title() {
+    std::u16string title;
+    Robot().Do([&] { title = MainWindow::Get().CurrentTab().GetTitle(); });
+    return title;
+  }
   std::u16string SelectedText() {
     std::u16string text;
     Robot().Do([&] { text = ZupoWindowGetSelectedText(MainWindow::Get().CurrentApiWindow()); });
     return text;
   }
 
-  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+  /// The rest of the busy page follows once its start can be panned.
+  std::atomic<bool> panning_ = false;
+  std::atomic<bool> stop_sending_ = false;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/busy") {
+      // A page that goes on arriving in pieces that are slow to parse and lay out.
+      exchange.Write(
+          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Busy</title><body style='font-size: 30px'>"
+          "<p>" +
+          std::string(3000, 'x') + "</p><div style='height: 4000px'></div>");
+      std::string piece;
+      for (int row = 0; row < 3000; ++row) piece += "<table><tr><td><b>cell</b><td><i>cell</i></table>";
+      for (int waited = 0; !panning_ && waited < 1000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int round = 0; round < kRounds && !stop_sending_ && exchange.Write(piece); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return exchange.Close();
+    }
     exchange.Respond(
         "<meta name=viewport content='width=device-width'><title>Words</title><body style='margin: 0; font-size: 30px'>"
         "<p>Some words to hold a finger on and some more words after them</p>",
@@ -91,6 +121,46 @@ TEST_F(PagePen, DraggingSelectsWhenThePenIsSetToSelect) {
   for (int x = 20; x <= 200; x += 20) Robot().Send({Event::PointerMove, at + Point{x, 0}});
   Robot().Send({Event::PointerUp, at + Point{200, 0}});
   EXPECT_NE(SelectedText(), u"");
+}
+
+// The view moves on the program's own thread from what is drawn already, while the engine is busy with the page.
+TEST_F(PagePen, PanningStaysSmoothWhileTheEngineIsBusy) {
+  using Clock = std::chrono::steady_clock;
+  Start(server_.Address("/busy"));
+  ASSERT_TRUE(WaitForTitle(u"Busy"));
+  // Until the first part is laid out there is nothing to pan.
+  ASSERT_TRUE(WaitUntil([] {
+    const ZupoWindow window = MainWindow::Get().CurrentApiWindow();
+    if (!ZupoViewPanBy(window, {0, -20})) return false;
+    ZupoViewPanBy(window, {0, 20});
+    ZupoViewEndPan(window);
+    return true;
+  }));
+  const auto view_top = [this] {
+    int top = 0;
+    Robot().Do([&] { top = ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()).y; });
+    return top;
+  };
+  const int top_before = view_top();
+  panning_ = true;
+  // Let the engine get to work at the pieces.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const Point from = OnPage({200, 500});
+  Robot().Send({Event::PointerDown, from});
+  Clock::duration slowest{};
+  int furthest = top_before;
+  for (int step = 1; step <= 20; ++step) {
+    const Clock::time_point start = Clock::now();
+    Robot().Send({Event::PointerMove, from - Point{0, step * 15}});
+    slowest = std::max(slowest, Clock::now() - start);
+    furthest = std::max(furthest, view_top());
+  }
+  Robot().Send({Event::PointerUp, from - Point{0, 300}});
+  // All the while the engine was still parsing and laying out what kept arriving.
+  Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().IsLoading()); });
+  EXPECT_GT(furthest, top_before + 200);
+  // A frame at 30 a second.
+  EXPECT_LT(slowest, std::chrono::milliseconds(33)) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest);
 }
 
 }  // namespace
