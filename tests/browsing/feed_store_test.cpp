@@ -8,6 +8,7 @@
 #include "browsing/feeds/feed_load_request.h"
 #include "browsing/feeds/feed_manager.h"
 #include "foundation/core/message_loop.h"
+#include "foundation/time/calendar.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
@@ -244,6 +245,34 @@ TEST_F(FeedStoreTest, UpdatesSkipFeedsThatAreNotDue) {
   EXPECT_EQ(idle.updates_finished, 2);
   EXPECT_TRUE(offline.loaded.empty());
   Feeds().RemoveListener(&idle);
+}
+
+TEST_F(FeedStoreTest, KnownFeedsUpdateByThemselvesWhenDue) {
+  FakeClock clock;
+  Serve("/a.xml", Rss(Item("One", "1")));
+  Serve("/slow.xml", Rss(Item("One", "1"), "<title>S</title><ttl>90</ttl>"));
+  ASSERT_TRUE(Load(Address("/a.xml")).first);
+  ASSERT_TRUE(Load(Address("/slow.xml")).first);
+  const double loaded_at = CurrentTimeMs();
+  EXPECT_EQ(Feeds().GetNextDueTime(), loaded_at + FeedManager::kDefaultUpdateInterval * kMsPerMinute);
+  Hearer hearer;
+  ASSERT_EQ(Feeds().AddListener(&hearer), STATUS_OK);
+  Serve("/a.xml", Rss(Item("Two", "2") + Item("One", "1")));
+
+  clock.Advance(FeedManager::kDefaultUpdateInterval * kMsPerMinute - 1);
+  RunDueMessages();
+  EXPECT_EQ(Requests("GET", "/a.xml"), 1);
+  clock.Advance(1);
+  ASSERT_TRUE(RunMessagesUntil([&] { return hearer.updates_finished == 1; }));
+  EXPECT_EQ(hearer.new_entries, (std::vector<WideString>{u"Two"}));
+  EXPECT_EQ(Requests("GET", "/a.xml"), 2);
+  // The feed that asked for 90 minutes is next due then, not at once again.
+  EXPECT_EQ(Requests("GET", "/slow.xml"), 1);
+  EXPECT_EQ(Feeds().GetNextDueTime(), loaded_at + 90 * kMsPerMinute);
+  clock.Advance(30 * kMsPerMinute);
+  ASSERT_TRUE(RunMessagesUntil([&] { return hearer.updates_finished == 2; }));
+  EXPECT_EQ(Requests("GET", "/slow.xml"), 2);
+  Feeds().RemoveListener(&hearer);
 }
 
 TEST_F(FeedStoreTest, FeedIdAddressesNameFeedsAndEntries) {

@@ -141,6 +141,7 @@ void FeedLoadRequest::OnFeedDone(Feed* parsed, FeedStatus status) {
     feed->GetRecord().last_update = CurrentTimeMs();
     feed->GetRecord().last_modified = url.LastModified();
     feed->GetRecord().etag = CurrentEtag(url);
+    FeedManager::Get().NoteFeedRead(feed->GetRecord());
   }
   const SchemeType scheme = url.GetScheme();
   if (status == FeedStatus::ParsingError && (scheme == SchemeType::Http || scheme == SchemeType::Https) &&

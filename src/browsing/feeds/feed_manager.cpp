@@ -1,6 +1,7 @@
 #include "browsing/feeds/feed_manager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "browsing/browsing_messages.h"
 #include "browsing/feeds/feed_load_request.h"
@@ -75,6 +76,9 @@ Status FeedManager::UpdateFeeds(FeedListener* listener, bool report_feed, bool f
   RemoveDelayedMessage(MainMessageHandler(), MSG_UPDATE_FEEDS);
   next_due_time_ = 0;
   if (NetworkPrefs::Get().Boolean(NetworkPref::OfflineMode)) {
+    // Offline nothing is loaded; look again one interval later.
+    next_due_time_ = CurrentTimeMs() + update_interval_ * kMsPerMinute;
+    PostUpdateWhenDue();
     AddUpdateListener(listener);
     UpdatesFinished();
     return STATUS_OK;
@@ -87,6 +91,7 @@ Status FeedManager::UpdateFeeds(FeedListener* listener, bool report_feed, bool f
   std::vector<Ref<Feed>> feeds;
   for (const auto& [id, feed] : feeds_) feeds.push_back(feed);
   for (const Ref<Feed>& feed : feeds) IgnoreStatus(UpdateFeedIfDue(*feed, listener, report_feed, force));
+  PostUpdateWhenDue();
   AddUpdateListener(listener);
   if (running_updates_ == 0) UpdatesFinished();
   return STATUS_OK;
@@ -99,7 +104,8 @@ Status FeedManager::UpdateFeedIfDue(Feed& feed, FeedListener* listener, bool rep
   const double due = record.last_update + interval;
   const bool not_due = !force && now + interval * 0.5 < due;
   const bool too_soon = now - record.last_update < record.minimum_interval * kMsPerMinute;
-  double candidate = due;
+  // A feed that asked to be left alone is due only once its own interval is over, or updates would come at once.
+  double candidate = std::max(due, record.last_update + record.minimum_interval * kMsPerMinute);
   Status status = STATUS_OK;
   if (not_due || too_soon) {
     if (listener) listener->OnFeedLoaded(report_feed ? &feed : nullptr, FeedStatus::RefreshPostponed);
@@ -120,6 +126,25 @@ void FeedManager::UpdateDone(uint32_t id) {
   if (!feed || !feed->GetRecord().updating) return;
   feed->GetRecord().updating = false;
   if (--running_updates_ == 0) UpdatesFinished();
+}
+
+void FeedManager::NoteFeedRead(const FeedRecord& record) {
+  const double due = record.last_update + record.GetUpdateInterval() * kMsPerMinute;
+  if (next_due_time_ != 0 && next_due_time_ <= due) return;
+  next_due_time_ = due;
+  PostUpdateWhenDue();
+}
+
+/// Nothing else asks for updates, so the store reminds itself when its earliest feed comes due. An update comes no
+/// sooner than a minute after the last, whatever the intervals say.
+void FeedManager::PostUpdateWhenDue() {
+  MessageHandler* handler = MainMessageHandler();
+  RemoveDelayedMessage(handler, MSG_UPDATE_FEEDS);
+  if (next_due_time_ == 0) return;
+  constexpr double kLongestDelayMs = std::numeric_limits<uint32_t>::max();
+  const double delay = std::clamp(next_due_time_ - CurrentTimeMs(), double{kMsPerMinute}, kLongestDelayMs);
+  if (!PostDelayedMessage(handler, MSG_UPDATE_FEEDS, 0, 0, static_cast<uint32_t>(delay)))
+    RecordStatusCondition(STATUS_NO_MEMORY);
 }
 
 void FeedManager::UpdatesFinished() {

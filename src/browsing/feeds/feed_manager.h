@@ -102,12 +102,15 @@ class FeedManager : public Singleton<FeedManager>, private MessageObject {
   void AddFeed(Feed& feed);
   /// A load of the feed of `id` has ended.
   void UpdateDone(uint32_t id);
+  /// A load brought the feed whole: it comes due again one update interval from now.
+  void NoteFeedRead(const FeedRecord& record);
   const std::vector<FeedListener*>& GetListeners() const { return listeners_; }
 
  private:
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
   Status UpdateFeedIfDue(Feed& feed, FeedListener* listener, bool report_feed, bool force);
   void UpdatesFinished();
+  void PostUpdateWhenDue();
   void AddUpdateListener(FeedListener* listener);
 
   std::unique_ptr<FeedLoadQueue> queue_;
