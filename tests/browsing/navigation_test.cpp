@@ -9,6 +9,7 @@
 #include "browsing/tabs/window_manager.h"
 #include "forms/form_value.h"
 #include "foundation/core/engine_globals.h"
+#include "images/image_samples.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
@@ -97,6 +98,29 @@ TEST_F(NavigationTest, EachKindOfDocumentShowsItsText) {
 TEST_F(NavigationTest, APictureIsShownByItself) {
   LoadUrl(AddFile("red.gif", kRedGif));
   EXPECT_EQ(CountPixels({0, 0, 800, 600}, 0xFF0000), 1);
+}
+
+TEST_F(NavigationTest, EachKindOfPictureIsShownByItselfAndInAPage) {
+  struct Picture {
+    std::string format, type;
+    uint32_t color;
+  };
+  // Opaque pictures are kept in the device's 16-bit format, which this red survives; black survives the lossy
+  // format, and is all that the monochrome one has besides white.
+  const Picture kPictures[] = {{"gif", "image/gif", 0xF80000},    {"png", "image/png", 0xF80000},
+                               {"jpg", "image/jpeg", 0x000000},   {"bmp", "image/bmp", 0xF80000},
+                               {"ico", "image/x-icon", 0xF80000}, {"wbmp", "image/vnd.wap.wbmp", 0x000000}};
+  for (const auto& [format, type, color] : kPictures) {
+    const std::string name = color == 0 ? "black" : "#F80000";
+    const FileBytes bytes = Shell("convert-im6 -size 9x9 'xc:" + name + "' -quality 100 " + format + ":-");
+    Serve("/p." + format, std::string(bytes.begin(), bytes.end()), "Content-Type: " + type + "\r\n");
+    Serve("/page", "<body style='margin: 0; background: white'><img id=p src=p." + format + ">");
+    Visit("/page");
+    EXPECT_EQ(RectOf("p"), (Rect{0, 0, 9, 9})) << format;
+    EXPECT_EQ(CountPixels({0, 0, 800, 600}, color), 81) << format;
+    Visit("/p." + format);
+    EXPECT_EQ(CountPixels({0, 0, 800, 600}, color), 81) << format;
+  }
 }
 
 TEST_F(NavigationTest, ASlowPageBehindARedirectIsOneLoad) {
@@ -225,6 +249,28 @@ TEST_F(NavigationTest, HistoryRestoresFormValues) {
   Type("kept");
   LoadHtml("away");
   EngineGlobals::Get().FreeCachedData(true);
+  Back();
+  EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
+}
+
+TEST_F(NavigationTest, FramesGetBackTheirFormValuesAndPlaces) {
+  Serve("/", "<frameset rows='50%,50%'><frame src=form><frame name=main src=one></frameset>");
+  Serve("/form",
+        "<body style='margin: 0'><div style='height: 1000px'></div><input id=field><p id=end "
+        "style='height: 1000px'>");
+  Serve("/one", "<p id=one>");
+  Visit("/");
+  DocOf("field").ScrollTo(0, 950);
+  Settle();
+  Click("field");
+  Type("kept");
+  LoadHtml("away");
+  EngineGlobals::Get().FreeCachedData(true);
+  Back();
+  ASSERT_TRUE(HasElement("field") && HasElement("one"));
+  EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
+  EXPECT_EQ(DocOf("field").GetScrollY(), 950);
+  Forward();
   Back();
   EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
 }
