@@ -290,6 +290,19 @@ TEST_F(RecordFaultsTest, AnswersAnSsl20RequestForACertificateWithTheOneTheUserCh
   WindowCommanderManager::Get().SetCertificateListener(nullptr);
 }
 
+TEST_F(RecordFaultsTest, TheNextSsl20ConnectionResumesTheSession) {
+  ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableSslV2, 1), STATUS_OK);
+  SetVersions(false, false, false);
+  // A block cipher, whose IV the resumed session takes again.
+  SecurityOptions::Get().SetSuiteSelection({0x002F}, {0x0700C0});
+  Ssl2Server server(folder_, "server", {.kind = 0x0700C0, .connections = 2});
+  const std::string address = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
+  // The server closes after each response, so each load is a connection of its own.
+  EXPECT_EQ(Fetch(address), "hello2");
+  EXPECT_EQ(Fetch(address), "hello2");
+  EXPECT_EQ(server.Resumed(), 1);
+}
+
 TEST_F(RecordFaultsTest, AnSsl20ServerThatCannotRepeatTheChallengeIsRefused) {
   ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableSslV2, 1), STATUS_OK);
   SetVersions(false, false, false);

@@ -912,6 +912,11 @@ uint16_t Ssl2Server::OfferedVersion() {
   return offered_version_;
 }
 
+int Ssl2Server::Resumed() {
+  if (thread_.joinable()) thread_.join();
+  return resumed_;
+}
+
 bool Ssl2Server::ClientCertificateVerified() {
   if (thread_.joinable()) thread_.join();
   return client_certificate_verified_;
@@ -923,10 +928,16 @@ ByteVector Ssl2Server::MasterKeyPadding() {
 }
 
 void Ssl2Server::Serve() {
-  pollfd waiting{.fd = listener_, .events = POLLIN};
-  if (poll(&waiting, 1, 20000) <= 0) return;
-  const int client = accept(listener_, nullptr, nullptr);
-  if (client < 0) return;
+  for (int connection = 0; connection < script_.connections; ++connection) {
+    pollfd waiting{.fd = listener_, .events = POLLIN};
+    if (poll(&waiting, 1, 20000) <= 0) return;
+    const int client = accept(listener_, nullptr, nullptr);
+    if (client < 0) return;
+    ServeConnection(client, connection);
+  }
+}
+
+void Ssl2Server::ServeConnection(int client, int connection) {
   Ssl2Socket socket(client);
   const auto finish = [&] { close(client); };
   const auto is_error = [&](ByteView message) {
@@ -943,7 +954,7 @@ void Ssl2Server::Serve() {
   offered_version_ = static_cast<uint16_t>(reader.Integer(2));
   const size_t specs_length = reader.Integer(2), id_length = reader.Integer(2), challenge_length = reader.Integer(2);
   const ByteView specs = reader.Bytes(specs_length);
-  reader.Bytes(id_length);
+  const ByteView offered_session = reader.Bytes(id_length);
   const ByteVector challenge = [&] {
     const ByteView bytes = reader.Bytes(challenge_length);
     return ByteVector(bytes.begin(), bytes.end());
@@ -952,46 +963,59 @@ void Ssl2Server::Serve() {
   for (size_t at = 0; at + 3 <= specs.size(); at += 3) offered |= DecodeInteger(specs.subspan(at, 3)) == script_.kind;
   if (reader.Failed() || !offered) return finish();
 
-  const ByteVector connection_id(16, 0xC1);
+  const ByteVector connection_id(16, static_cast<uint8_t>(0xC1 + connection));
+  // The session of an earlier connection is taken up again: no certificate and no master key.
+  const bool hit = !session_master_.empty() && std::ranges::equal(offered_session, kSessionId);
+  ByteVector master, argument;
   WireWriter server_hello;
   server_hello.Integer(4, 1);
-  server_hello.Integer(0, 1);  // no session hit
-  server_hello.Integer(1, 1);  // X.509 certificate
+  server_hello.Integer(hit ? 1 : 0, 1);
+  server_hello.Integer(hit ? 0 : 1, 1);  // X.509 certificate
   server_hello.Integer(kSsl2WireVersion, 2);
-  server_hello.Integer(static_cast<uint32_t>(certificate_.size()), 2);
-  server_hello.Integer(3, 2);
+  server_hello.Integer(hit ? 0 : static_cast<uint32_t>(certificate_.size()), 2);
+  server_hello.Integer(hit ? 0 : 3, 2);
   server_hello.Integer(static_cast<uint32_t>(connection_id.size()), 2);
-  server_hello.Bytes(certificate_);
-  server_hello.Integer(script_.kind, 3);
+  if (!hit) {
+    server_hello.Bytes(certificate_);
+    server_hello.Integer(script_.kind, 3);
+  }
   server_hello.Bytes(connection_id);
   socket.Write(server_hello.Result());
-
-  // CLIENT-MASTER-KEY: the kind, the clear part, the encrypted part and the IV.
-  std::optional<ByteVector> master_key = socket.Read();
-  if (!master_key || is_error(*master_key) || master_key->empty() || (*master_key)[0] != 2) return finish();
-  WireReader key_reader(*master_key);
-  key_reader.Integer(1);
-  const uint32_t kind = key_reader.Integer(3);
-  const size_t clear_length = key_reader.Integer(2), encrypted_length = key_reader.Integer(2),
-               argument_length = key_reader.Integer(2);
-  const ByteView clear = key_reader.Bytes(clear_length);
-  const ByteView encrypted = key_reader.Bytes(encrypted_length);
-  const ByteView argument = key_reader.Bytes(argument_length);
-  if (key_reader.Failed() || kind != script_.kind) return finish();
-  // Opened without padding, so that the test sees the padding the client made.
-  ByteVector block(encrypted.size());
-  size_t block_length = block.size();
-  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key_, nullptr);
-  EVP_PKEY_decrypt_init(context);
-  EVP_PKEY_CTX_set_rsa_padding(context, RSA_NO_PADDING);
-  EVP_PKEY_decrypt(context, block.data(), &block_length, encrypted.data(), encrypted.size());
-  EVP_PKEY_CTX_free(context);
-  block.resize(block_length);
-  const auto separator = std::find(block.begin() + 2, block.end(), 0);
-  if (block.size() < 11 || block[0] != 0 || block[1] != 2 || separator == block.end()) return finish();
-  master_key_padding_.assign(block.begin() + 2, separator);
-  ByteVector master(clear.begin(), clear.end());
-  master.insert(master.end(), separator + 1, block.end());
+  if (hit) {
+    ++resumed_;
+    master = session_master_;
+    argument = session_argument_;
+  } else {
+    // CLIENT-MASTER-KEY: the kind, the clear part, the encrypted part and the IV.
+    std::optional<ByteVector> master_key = socket.Read();
+    if (!master_key || is_error(*master_key) || master_key->empty() || (*master_key)[0] != 2) return finish();
+    WireReader key_reader(*master_key);
+    key_reader.Integer(1);
+    const uint32_t kind = key_reader.Integer(3);
+    const size_t clear_length = key_reader.Integer(2), encrypted_length = key_reader.Integer(2),
+                 argument_length = key_reader.Integer(2);
+    const ByteView clear = key_reader.Bytes(clear_length);
+    const ByteView encrypted = key_reader.Bytes(encrypted_length);
+    const ByteView argument_bytes = key_reader.Bytes(argument_length);
+    if (key_reader.Failed() || kind != script_.kind) return finish();
+    // Opened without padding, so that the test sees the padding the client made.
+    ByteVector block(encrypted.size());
+    size_t block_length = block.size();
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key_, nullptr);
+    EVP_PKEY_decrypt_init(context);
+    EVP_PKEY_CTX_set_rsa_padding(context, RSA_NO_PADDING);
+    EVP_PKEY_decrypt(context, block.data(), &block_length, encrypted.data(), encrypted.size());
+    EVP_PKEY_CTX_free(context);
+    block.resize(block_length);
+    const auto separator = std::find(block.begin() + 2, block.end(), 0);
+    if (block.size() < 11 || block[0] != 0 || block[1] != 2 || separator == block.end()) return finish();
+    master_key_padding_.assign(block.begin() + 2, separator);
+    master.assign(clear.begin(), clear.end());
+    master.insert(master.end(), separator + 1, block.end());
+    argument.assign(argument_bytes.begin(), argument_bytes.end());
+    session_master_ = master;
+    session_argument_ = argument;
+  }
 
   const SslCipherSuite& suite = *FindSuiteByKind(script_.kind);
   const size_t key_length = CreateSslCipher(suite.cipher)->KeyLength();
@@ -1039,7 +1063,9 @@ void Ssl2Server::Serve() {
       X509_free(certificate);
     }
   }
-  socket.Write(std::array<uint8_t, 17>{6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  ByteVector server_finished = {6};
+  server_finished.insert(server_finished.end(), kSessionId.begin(), kSessionId.end());
+  socket.Write(server_finished);
 
   std::optional<ByteVector> request = socket.Read();
   if (!request || is_error(*request)) return finish();

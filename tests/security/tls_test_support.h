@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -255,6 +256,8 @@ class Ssl2Server {
     /// Asks for a client certificate.
     bool request_certificate = false;
     std::string response = "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nhello2";
+    /// Connections served one after the other; a later one may resume the session of an earlier one.
+    int connections = 1;
   };
 
   Ssl2Server(const std::string& folder, const std::string& name, Script script);
@@ -270,15 +273,23 @@ class Ssl2Server {
   ByteVector MasterKeyPadding();
   /// The client answered the request for a certificate with one whose key signed the response.
   bool ClientCertificateVerified();
+  /// The connections that resumed the session.
+  int Resumed();
 
  private:
   void Serve();
+  void ServeConnection(int client, int connection);
+
+  static constexpr std::array<uint8_t, 16> kSessionId = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
   Script script_;
   ByteVector certificate_;
   evp_pkey_st* key_ = nullptr;
   int listener_ = -1;
   uint16_t port_ = 0;
+  ByteVector session_master_;
+  ByteVector session_argument_;
+  int resumed_ = 0;
   std::string request_;
   uint16_t client_error_ = 0;
   uint16_t offered_version_ = 0;

@@ -33,6 +33,8 @@ class SslSession {
 
   ByteVector id;
   ByteVector master_secret;
+  /// SSL 2.0: the IV that came with the master key, which a resumed session takes again.
+  ByteVector ssl2_key_argument;
   const SslCipherSuite* suite = nullptr;
   ProtocolVersion version;
   /// The server's chain as it was sent, leaf first.

@@ -85,7 +85,11 @@ void SslConnection::HandleSsl2Message(ByteView message) {
       }
       return OfferClientCertificate(std::move(candidates));
     }
-    case HandshakeType::Ssl2ServerFinished: handler_->EnterStage(HandshakeStage::Complete); return RunPendingActions();
+    case HandshakeType::Ssl2ServerFinished:
+      // A session the next connection may resume, unless this one was resumed.
+      if (!resumed_) session_->id = ToVector(body);
+      handler_->EnterStage(HandshakeStage::Complete);
+      return RunPendingActions();
     case HandshakeType::Ssl2Error: return HandleSsl2Error(body);
     default: return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
   }
@@ -102,11 +106,14 @@ void SslConnection::HandleSsl2ServerHello(ByteView body) {
   const ByteView certificate = reader.Bytes(certificate_length);
   const ByteView specs = reader.Bytes(specs_length);
   const ByteView connection_id = reader.Bytes(id_length);
-  // No session was offered, so none can be hit; the certificate and the connection id are needed.
-  if (reader.Failed() || !reader.AtEnd() || session_hit || certificate.empty() ||
-      certificate_type != kX509Certificate || connection_id.size() < kConnectionIdMinimum || specs.size() % 3 != 0)
+  // A session can be hit only when one was offered; without a hit the certificate comes.
+  const bool offered_session = session_ && session_->complete && session_->version == kSsl20;
+  if (reader.Failed() || !reader.AtEnd() || (session_hit && !offered_session) ||
+      (!session_hit && (certificate.empty() || certificate_type != kX509Certificate)) ||
+      connection_id.size() < kConnectionIdMinimum || specs.size() % 3 != 0)
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   if (version != kSsl2WireVersion) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
+  if (session_hit) return ResumeSsl2Session(connection_id);
   // The first of the client's kinds that the server has too.
   const SslCipherSuite* chosen = nullptr;
   for (const SslCipherSuite* suite : options_.ssl2_suites) {
@@ -143,6 +150,43 @@ void SslConnection::HandleSsl2ServerHello(ByteView body) {
   EvaluateServerCertificate();
 }
 
+void SslConnection::ResumeSsl2Session(ByteView connection_id) {
+  negotiated_ = kSsl20;
+  record_version_ = kSsl20;
+  FallBack({.next = FallbackState::Ssl2Hello});
+  resumed_ = true;
+  suite_ = session_->suite;
+  ssl2_connection_id_ = ToVector(connection_id);
+  state_ = State::Handshaking;
+  // The session's master key with this connection's challenge and id: no master key is sent.
+  if (!MakeSsl2Keys(session_->master_secret, session_->ssl2_key_argument)) return;
+  handler_->EnterStage(HandshakeStage::Abbreviated);
+  RunPendingActions();
+}
+
+bool SslConnection::MakeSsl2Keys(ByteView master, ByteView key_argument) {
+  const size_t key_length = CreateSslCipher(suite_->cipher)->KeyLength();
+  ByteVector material =
+      Ssl2KeyMaterial(master, ByteView(client_random_).last(kSsl2ChallengeLength), ssl2_connection_id_, 2 * key_length);
+  if (material.empty()) {
+    Fail(AlertLevel::Internal, AlertDescription::InternalError);
+    return false;
+  }
+  // The client reads with the first half and writes with the second.
+  ssl2_pending_read_ =
+      std::make_unique<Ssl2CipherState>(*suite_, false, ByteView(material).first(key_length), key_argument);
+  ssl2_pending_write_ =
+      std::make_unique<Ssl2CipherState>(*suite_, true, ByteView(material).last(key_length), key_argument);
+  // A client certificate's response signs it later.
+  Wipe(ssl2_key_material_);
+  ssl2_key_material_.swap(material);
+  if (ssl2_pending_read_->HasError() || ssl2_pending_write_->HasError()) {
+    Fail(ssl2_pending_read_->HasError() ? ssl2_pending_read_->Alert() : ssl2_pending_write_->Alert());
+    return false;
+  }
+  return true;
+}
+
 void SslConnection::HandleSsl2Error(ByteView body) {
   WireReader reader(body);
   const auto code = static_cast<Ssl2ErrorCode>(reader.Integer(2));
@@ -171,22 +215,12 @@ void SslConnection::SendSsl2ClientMasterKey() {
     return Fail(AlertLevel::Internal, AlertDescription::InternalError);
   }
   const std::unique_ptr<SslCipher> cipher = CreateSslCipher(suite_->cipher);
-  const size_t key_length = cipher->KeyLength();
   ByteVector key_argument(cipher->IvLength());
   RandomBytes(key_argument);
-  ByteVector material =
-      Ssl2KeyMaterial(master, ByteView(client_random_).last(kSsl2ChallengeLength), ssl2_connection_id_, 2 * key_length);
-  if (material.empty()) {
-    Wipe(master);
-    return Fail(AlertLevel::Internal, AlertDescription::InternalError);
-  }
-  // The client reads with the first half and writes with the second.
-  ssl2_pending_read_ =
-      std::make_unique<Ssl2CipherState>(*suite_, false, ByteView(material).first(key_length), key_argument);
-  ssl2_pending_write_ =
-      std::make_unique<Ssl2CipherState>(*suite_, true, ByteView(material).last(key_length), key_argument);
-  // A client certificate's response signs it later.
-  ssl2_key_material_.swap(material);
+  if (!MakeSsl2Keys(master, key_argument)) return Wipe(master);
+  // A resumed session uses the same master key and IV.
+  session_->master_secret = master;
+  session_->ssl2_key_argument = key_argument;
   WireWriter message;
   message.Integer(MessageCode(HandshakeType::Ssl2ClientMasterKey), 1);
   message.Integer(suite_->ssl2_kind, 3);
@@ -197,8 +231,6 @@ void SslConnection::SendSsl2ClientMasterKey() {
   message.Bytes(encrypted);
   message.Bytes(key_argument);
   Wipe(master);
-  if (ssl2_pending_read_->HasError() || ssl2_pending_write_->HasError())
-    return Fail(ssl2_pending_read_->HasError() ? ssl2_pending_read_->Alert() : ssl2_pending_write_->Alert());
   WriteSsl2Message(message.Result());
 }
 

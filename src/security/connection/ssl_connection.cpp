@@ -258,9 +258,11 @@ void SslConnection::SendClientHello() {
   Reset();
   if (!options_.Highest()) return Fail(AlertLevel::Internal, AlertDescription::NoVersionEnabled);
   session_ = record_.PickSession();
+  const auto& offered =
+      session_ && session_->suite && session_->suite->IsSsl2() ? options_.ssl2_suites : options_.suites;
   const bool session_usable = session_ && session_->complete && session_->suite &&
                               options_.IsEnabled(session_->version) &&
-                              std::ranges::find(options_.suites, session_->suite) != options_.suites.end();
+                              std::ranges::find(offered, session_->suite) != offered.end();
   if (!session_usable) session_.reset();
   std::optional<HelloVersions> versions = ChooseVersions(session_ ? std::optional(session_->version) : std::nullopt);
   // A session of another version than the one to offer is not resumed.
@@ -323,10 +325,13 @@ void SslConnection::SendSsl2ClientHello() {
     message.Integer(hello_version_.major, 1);
     message.Integer(hello_version_.minor, 1);
   }
+  // Only an SSL 2.0 session can be resumed from this form.
+  const ByteView session_id = session_ && session_->version == kSsl20 ? ByteView(session_->id) : ByteView();
   message.Integer(static_cast<uint32_t>(specs.Result().size()), 2);
-  message.Integer(0, 2);  // no session: an SSL 3.0 one cannot be resumed from this form
+  message.Integer(static_cast<uint32_t>(session_id.size()), 2);
   message.Integer(kSsl2ChallengeLength, 2);
   message.Bytes(specs.Result());
+  message.Bytes(session_id);
   message.Bytes(challenge);
   const ByteVector& body = message.Result();
   // A server that answers in SSL 3.0 or TLS hashes this message as its first handshake message.
@@ -895,7 +900,8 @@ void SslConnection::HandleFinished(ByteView body) {
 }
 
 void SslConnection::Complete() {
-  session_->master_secret = handler_->MasterSecret();
+  // SSL 2.0 keeps the master key it sent instead.
+  if (!ssl2_) session_->master_secret = handler_->MasterSecret();
   session_->complete = true;
   // Probing goes on to what the server has not been asked yet, on a new connection before any request.
   const FallbackStep step = AfterCompletion(fallback_, handler_->Version(), options_);

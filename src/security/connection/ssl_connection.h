@@ -110,6 +110,9 @@ class SslConnection final : public ProtocolComm {
   void HandleSsl2Message(ByteView message);
   void HandleSsl2ServerHello(ByteView body);
   void HandleSsl2Error(ByteView body);
+  void ResumeSsl2Session(ByteView connection_id);
+  /// Both directions' next cipher states from the master key; false when that failed.
+  bool MakeSsl2Keys(ByteView master, ByteView key_argument);
   void SendSsl2ClientMasterKey();
   void SwitchSsl2Ciphers();
   void SendSsl2ClientFinished();
