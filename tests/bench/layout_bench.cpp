@@ -5,6 +5,7 @@
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "images/bitmap.h"
 #include "layout/layout_workplace.h"
 #include "support/engine/test_page.h"
 
@@ -33,6 +34,8 @@ class LayoutBench : public TestPageTest, public testing::WithParamInterface<std:
   struct Times {
     double layout;
     double paint;
+    /// Laid out again by a reflow with nothing to do.
+    int clean_reflow_boxes;
   };
 
   Times Measure(int copies) {
@@ -45,18 +48,23 @@ class LayoutBench : public TestPageTest, public testing::WithParamInterface<std:
       page.document().GetDocRoot()->MarkPropsDirty(&page.document());
       page.Reflow();
     });
-    const double paint = Milliseconds([&] { page.Paint(workplace.GetDocumentExtent().height / 2); });
-    std::printf("%d copies, %zu KB: boxes and layout %.2f ms, a screenful %.2f ms\n", copies, markup.size() / 1024,
-                layout, paint);
-    return {layout, paint};
+    // One bitmap for every run, so that the time is that of painting rather than of fresh memory.
+    const std::unique_ptr<Bitmap> bitmap = Bitmap::Create(TestPage::kViewSize);
+    const double paint = Milliseconds([&] { page.PaintInto(*bitmap, workplace.GetDocumentExtent().height / 2); });
+    page.Reflow();
+    const int clean = workplace.boxes_laid_out();
+    std::printf("%d copies, %zu KB: boxes and layout %.2f ms, a screenful %.2f ms, a clean reflow %d boxes\n", copies,
+                markup.size() / 1024, layout, paint, clean);
+    return {layout, paint, clean};
   }
 };
 
-TEST_P(LayoutBench, LayoutIsLinearAndPaintingConstant) {
+TEST_P(LayoutBench, LayoutIsLinearPaintingConstantAndACleanReflowFree) {
   const Times small = Measure(200);
   const Times large = Measure(2000);
   EXPECT_LT(large.layout, 12 * small.layout);
   EXPECT_LT(large.paint, 2 * small.paint);
+  EXPECT_EQ(large.clean_reflow_boxes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ParagraphsFloatsAndRows, LayoutBench, testing::Values(kParagraph, kFloat, kTableRow));

@@ -56,15 +56,19 @@ void TestPage::Reflow() {
 
 std::vector<uint32_t> TestPage::Paint(int y) {
   const std::unique_ptr<Bitmap> bitmap = Bitmap::Create(kViewSize);
-  Painter painter(bitmap->Surface());
+  PaintInto(*bitmap, y);
+  const auto* pixels = reinterpret_cast<const uint32_t*>(bitmap->GetPointer());
+  return {pixels, pixels + kViewSize.width * kViewSize.height};
+}
+
+void TestPage::PaintInto(Bitmap& bitmap, int y) {
+  Painter painter(bitmap.Surface());
   PaintDevice& device = *document().GetVisualDevice();
   device.SetScrollPosition({0, y});
-  const Rect area = device.BeginPaint(bitmap->Bounds(), painter, {});
+  const Rect area = device.BeginPaint(bitmap.Bounds(), painter, {});
   PaintResult result;
   EXPECT_FALSE(IsError(PaintDocument(document(), device, area, nullptr, result)));
   device.EndPaint();
-  const auto* pixels = reinterpret_cast<const uint32_t*>(bitmap->GetPointer());
-  return {pixels, pixels + kViewSize.width * kViewSize.height};
 }
 
 FramesDocument& TestPage::document() { return *parts_->document; }

@@ -11,6 +11,7 @@
 
 namespace torvi {
 
+class Bitmap;
 class FramesDocument;
 class HtmlElement;
 
@@ -27,6 +28,8 @@ class TestPage {
   void Reflow();
   /// The pixels of a view's worth of the page, from `y` down.
   std::vector<uint32_t> Paint(int y = 0);
+  /// Paints a view's worth of the page from `y` down into `bitmap`, which has the view's size.
+  void PaintInto(Bitmap& bitmap, int y);
 
   FramesDocument& document();
   HtmlElement& Element(std::string_view id);
