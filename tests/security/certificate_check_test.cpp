@@ -314,5 +314,31 @@ TEST_F(CertificateCheckTest, AnIssuerThatTheServerLeavesOutIsFetchedFromTheAddre
   }
 }
 
+TEST_F(CertificateCheckTest, ASelfSignedRootMayBeInstalledAsAnAuthority) {
+  ASSERT_EQ(std::system(("cd '" + folder_ +
+                         "' && openssl req -x509 -newkey rsa:1024 -nodes -keyout own.key -out own.pem -days 2 "
+                         "-subj /CN=localhost -addext subjectAltName=DNS:localhost 2>/dev/null")
+                            .c_str()),
+            0);
+  authority_.Issue("stranger", {.unknown_issuer = true});
+  const OpensslServer own(folder_, "own", "TLSv1");
+  const OpensslServer stranger(folder_, "stranger", "TLSv1");
+  user_.answer = CertificateAnswer::Reject;
+  EXPECT_FALSE(Load(stranger.Address("localhost", "/page.html")).IsLoaded());
+  ASSERT_THAT(user_.questions, SizeIs(1));
+  EXPECT_FALSE(user_.questions[0].may_install) << "only a root that the chain holds can be installed";
+
+  user_.answer = CertificateAnswer::Install;
+  EXPECT_EQ(Fetch(own.Address("localhost", "/page.html")), "secret page");
+  ASSERT_THAT(user_.questions, SizeIs(2));
+  EXPECT_TRUE(user_.questions[1].may_install);
+  Restart();
+  user_.questions.clear();
+  const Url url = Load(own.Address("localhost", "/again.html"));
+  EXPECT_EQ(ReadUrlBytes(url), "secret page");
+  EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::High);
+  EXPECT_THAT(user_.questions, IsEmpty());
+}
+
 }  // namespace
 }  // namespace torvi

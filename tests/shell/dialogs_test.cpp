@@ -272,6 +272,32 @@ TEST_P(Dialogs, ACertificateIsRefusedForGoodOnlyAfterASecondQuestion) {
   EXPECT_EQ(answer, ZupoAnswer::RejectAndRemember);
 }
 
+TEST_P(Dialogs, ARootIsInstalledOnlyWhereOfferedAndAfterASecondQuestion) {
+  ZupoDialog warning{.kind = ZupoDialogKind::Certificate,
+                     .message = u"The issuer of intranet.example is not trusted.",
+                     .may_remember = true,
+                     .may_install = true,
+                     .certificates = {{.short_name = u"intranet.example", .issuer = u"intranet.example"}}};
+  ZupoAnswer answer = ZupoAnswer::Ok;
+  Show([&] { answer = CertificateWarningDialog::Run(warning); });
+  ASSERT_TRUE(robot_.WaitForText(u"Install"));
+  robot_.Tap(u"Install");
+  ASSERT_TRUE(
+      robot_.WaitForText(u"Trust the root of this certificate as an authority? Every site it certifies will "
+                         u"then be opened without a warning."));
+  robot_.Tap(u"OK");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(answer, ZupoAnswer::Install);
+
+  warning.may_install = false;
+  Show([&] { answer = CertificateWarningDialog::Run(warning); });
+  ASSERT_TRUE(robot_.WaitForText(u"Never accept"));
+  EXPECT_FALSE(robot_.Find(u"Install"));
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+  EXPECT_EQ(answer, ZupoAnswer::Cancel);
+}
+
 TEST_P(Dialogs, TheClientCertificateChoiceAnswersTheChosenOneOrNone) {
   const ZupoDialog choice{.kind = ZupoDialogKind::ClientCertificate,
                           .title = u"Choose a certificate",

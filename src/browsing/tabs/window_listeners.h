@@ -196,7 +196,14 @@ struct CertificateSummary {
   WideString details;
 };
 
-enum class CertificateAnswer { Reject, RejectAndRemember, AcceptOnce, AcceptAndRemember };
+enum class CertificateAnswer {
+  Reject,
+  RejectAndRemember,
+  AcceptOnce,
+  AcceptAndRemember,
+  /// The chain's own root becomes a trusted authority.
+  Install,
+};
 
 /// A question about the certificates of a secure connection.
 struct CertificateQuestion {
@@ -207,6 +214,8 @@ struct CertificateQuestion {
   std::vector<WideString> comments;  ///< What is wrong with them.
   bool may_accept = true;
   bool may_remember = false;
+  /// The chain ends in a root that is not among the authorities, which the user may install.
+  bool may_install = false;
 };
 
 /// A question for the master password.

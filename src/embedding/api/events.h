@@ -178,14 +178,23 @@ enum class ZupoDialogKind {
   Alert = 1,
   Prompt = 2,  ///< Ok comes with the text.
   Confirm = 3,
-  Question = 4,            ///< Whether to go online, and every message box.
-  Certificate = 7,         ///< Ok accepts once, AcceptAndRemember for good; RejectAndRemember refuses for good.
+  Question = 4,  ///< Whether to go online, and every message box.
+  /// Ok accepts once, AcceptAndRemember for good; RejectAndRemember refuses for good; Install trusts the chain's
+  /// root, where `may_install` offers it.
+  Certificate = 7,
   Password = 8,            ///< The master password. Ok comes with the text.
   OpenFile = 9,            ///< FilesChosen comes with one path, or with several, each in double quotes.
   ClientCertificate = 10,  ///< Ok comes with the place of the chosen certificate in `certificates`, in decimal.
 };
 
-enum class ZupoAnswer { Ok = 1, Cancel = 2, FilesChosen = 4, AcceptAndRemember = 8, RejectAndRemember = 16 };
+enum class ZupoAnswer {
+  Ok = 1,
+  Cancel = 2,
+  FilesChosen = 4,
+  AcceptAndRemember = 8,
+  RejectAndRemember = 16,
+  Install = 32,
+};
 
 /// A kind of file that an OpenFile dialog offers: a description and name patterns such as "*.gif;*.jpg".
 struct ZupoFileFilter {
@@ -206,6 +215,7 @@ struct ZupoDialog {
   bool yes_no_wording = false;
   bool retry_wording = false;
   bool may_remember = false;
+  bool may_install = false;
   bool multiple_files = false;
   /// Of an OpenFile dialog: the kinds of file that the page asks for, the first to show first. Empty for any file.
   std::vector<ZupoFileFilter> file_filters{};

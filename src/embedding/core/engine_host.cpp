@@ -160,13 +160,16 @@ void EngineHost::OnCertificateQuestion(WindowCommander* commander, const Certifi
                     .origin = question.address,
                     .has_ok = question.may_accept,
                     .may_remember = question.may_remember,
+                    .may_install = question.may_install,
                     .comments = question.comments};
   for (const CertificateSummary& each : question.certificates) dialog.certificates.push_back(ToApi(each));
   instance_.ShowDialog(
       instance_.HandleOf(commander), std::move(dialog),
-      [reply, may_accept = question.may_accept, may_remember = question.may_remember](const UserAnswer& user) {
+      [reply, may_accept = question.may_accept, may_remember = question.may_remember,
+       may_install = question.may_install](const UserAnswer& user) {
         if (user.answer == ZupoAnswer::RejectAndRemember && may_remember)
           return reply(CertificateAnswer::RejectAndRemember);
+        if (user.answer == ZupoAnswer::Install && may_install) return reply(CertificateAnswer::Install);
         const bool remember = user.answer == ZupoAnswer::AcceptAndRemember;
         if (!may_accept || !(user.IsOk() || remember)) return reply(CertificateAnswer::Reject);
         reply(remember && may_remember ? CertificateAnswer::AcceptAndRemember : CertificateAnswer::AcceptOnce);

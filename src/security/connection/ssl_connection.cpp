@@ -1,6 +1,7 @@
 #include "security/connection/ssl_connection.h"
 
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include "security/certificates/authority_store.h"
 #include "security/certificates/client_certificates.h"
 #include "security/certificates/ocsp_check.h"
+#include "security/crypto/crypto_library.h"
 #include "security/pages/security_info_page.h"
 #include "security/protocol/wire.h"
 #include "security/stores/security_options.h"
@@ -1074,7 +1076,8 @@ void SslConnection::AskAboutCertificate(const std::vector<WideString>& comments,
                                .address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_)),
                                .certificates = certificates_->Summaries(),
                                .comments = comments,
-                               .may_remember = true};
+                               .may_remember = true,
+                               .may_install = InstallableRoot().has_value()};
   for (const WideString& comment : comments) question.message += (question.message.empty() ? u"" : u"\n") + comment;
   refusal.text = question.message;
   const std::weak_ptr<bool> alive = alive_;
@@ -1088,6 +1091,14 @@ void SslConnection::AskAboutCertificate(const std::vector<WideString>& comments,
           fallback_allowed_ = false;
           return Fail(refusal);
         }
+        if (answer == CertificateAnswer::Install) {
+          if (std::optional<SslCertificateEntry> root =
+                  MakeCertificateEntry(InstallableRoot().value_or(ByteVector()))) {
+            std::vector<SslCertificateEntry> authorities = AuthorityStore::Get().Entries();
+            authorities.push_back(std::move(*root));
+            IgnoreStatus(AuthorityStore::Get().Replace(std::move(authorities)));
+          }
+        }
         if (answer == CertificateAnswer::AcceptAndRemember) {
           const AcceptedWarnings& warnings = session_->accepted_warnings;
           IgnoreStatus(options.RememberAcceptance(leaf, server_->Name(), port_,
@@ -1098,6 +1109,23 @@ void SslConnection::AskAboutCertificate(const std::vector<WideString>& comments,
         state_ = State::Handshaking;
         Resume([this] { ContinueAfterCertificate(); });
       });
+}
+
+std::optional<ByteVector> SslConnection::InstallableRoot() const {
+  const std::vector<ByteVector>& verified = certificates_->VerifiedChain();
+  const bool untrusted_root = std::ranges::any_of(
+      certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.untrusted_root; });
+  if (verified.empty() || !untrusted_root) return std::nullopt;
+  const ByteVector& top = verified.back();
+  const uint8_t* position = top.data();
+  X509* root = d2i_X509(nullptr, &position, static_cast<long>(top.size()));
+  const bool self_signed = root && X509_check_issued(root, root) == X509_V_OK;
+  X509_free(root);
+  ClearCryptoErrors();
+  const bool known = std::ranges::any_of(AuthorityStore::Get().Entries(),
+                                         [&](const SslCertificateEntry& entry) { return entry.certificate == top; });
+  if (!self_signed || known) return std::nullopt;
+  return top;
 }
 
 void SslConnection::Resume(const std::function<void()>& step) {

@@ -132,6 +132,8 @@ class SslConnection final : public ProtocolComm {
   void OnRevocationChecked(OcspVerdict verdict);
   void WarnAboutCertificate();
   void AskAboutCertificate(const std::vector<WideString>& comments, SslAlert refusal);
+  /// The self-signed root that the chain ends in, when the authorities lack it.
+  std::optional<ByteVector> InstallableRoot() const;
   void ContinueAfterCertificate();
   /// Goes on with the handshake after a wait, with `step` first.
   void Resume(const std::function<void()>& step);

@@ -27,6 +27,8 @@ constexpr uint32_t kTextAlwaysAcceptCaption = 0x5C95D893;
 constexpr uint32_t kTextAlwaysAcceptQuestion = 0x058DF757;
 constexpr uint32_t kTextNeverAccept = 0xF149F542;
 constexpr uint32_t kTextNeverAcceptQuestion = 0xF073EED1;
+constexpr uint32_t kTextInstall = 0xABEB9592;
+constexpr uint32_t kTextInstallQuestion = 0xB16E2D5C;
 constexpr uint32_t kTextView = 0xA8995FFA;
 constexpr uint32_t kTextCertificate = 0x7B989C84;
 constexpr uint32_t kTextIssuedTo = 0x32604E37;
@@ -39,6 +41,7 @@ constexpr uint32_t kTextMasterPassword = 0xE8306464;
 constexpr int kCommandAccept = 1029;
 constexpr int kCommandAlwaysAccept = 1030;
 constexpr int kCommandNeverAccept = 1031;
+constexpr int kCommandInstall = 1033;
 constexpr int kCommandView = 1032;
 
 /// The longest user name and password that the dialog takes.
@@ -184,6 +187,7 @@ class CertificateWarningWindow : public DialogBase {
     }
     if (request.has_ok) AddButton(kCommandAccept, GetLocalizedString(kTextAccept), platform::Button::Style::Critical);
     if (request.has_ok && request.may_remember) AddButton(kCommandAlwaysAccept, GetLocalizedString(kTextAlwaysAccept));
+    if (request.may_install) AddButton(kCommandInstall, GetLocalizedString(kTextInstall));
     if (request.may_remember) AddButton(kCommandNeverAccept, GetLocalizedString(kTextNeverAccept));
     AddCancelButton();
   }
@@ -195,6 +199,8 @@ class CertificateWarningWindow : public DialogBase {
       case kCommandAlwaysAccept:
         return ConfirmDialog::Run(GetLocalizedString(kTextAlwaysAcceptCaption),
                                   GetLocalizedString(kTextAlwaysAcceptQuestion));
+      case kCommandInstall:
+        return ConfirmDialog::Run(GetLocalizedString(kTextInstall), GetLocalizedString(kTextInstallQuestion));
       case kCommandNeverAccept:
         return ConfirmDialog::Run(GetLocalizedString(kTextNeverAccept), GetLocalizedString(kTextNeverAcceptQuestion));
       default: return true;
@@ -291,6 +297,7 @@ ZupoAnswer CertificateWarningDialog::Run(const ZupoDialog& request) {
     case kCommandAccept: return ZupoAnswer::Ok;
     case kCommandAlwaysAccept: return ZupoAnswer::AcceptAndRemember;
     case kCommandNeverAccept: return ZupoAnswer::RejectAndRemember;
+    case kCommandInstall: return ZupoAnswer::Install;
     default: return ZupoAnswer::Cancel;
   }
 }
