@@ -67,6 +67,22 @@ TEST_F(ScriptTest, DeepNestingIsASyntaxErrorButLongChainsAreFine) {
   EXPECT_EQ(Run(repeated(u"if (0) 1; else ") + u"2"), "2");
 }
 
+/// Past 65536 constants names take a longer form; no index, length or position is cut short.
+TEST_F(ScriptTest, LargeProgramsLoseNothing) {
+  WideString constants = u"var many = [";
+  for (int index = 0; index < 70'000; ++index) constants += u"'s" + FromUtf8(std::to_string(index)) + u"',";
+  constants += u"0];";
+  EXPECT_EQ(Run(constants + u"var kept = 1; gone = 2; var w = {inner: 3};"
+                            u"[many[69999], typeof missing, typeof kept, delete gone, typeof gone, delete nothing,"
+                            u" (function () { var local; return [typeof local, delete local]; })(),"
+                            u" (function () { with (w) return [typeof inner, delete inner, typeof inner]; })()]"),
+            "s69999,undefined,number,true,undefined,true,undefined,false,number,true,undefined");
+  EXPECT_EQ(Run(u"var key = new Array(70002).join('k'), o = {}; o[key] = 1;"
+                u"for (var big = 'y'; big.length < 1 << 25; big += big); big = big.substring(1) + 'end';"
+                u"[o[key], key.length, big.substring(33554431).length, big.lastIndexOf('end'), (big + big).length]"),
+            "1,70001,3,33554431,67108868");
+}
+
 TEST_F(ScriptTest, SortsManyEqualElementsInLinearTime) {
   EXPECT_EQ(Run(u"var calls = 0, a = [];"
                 u"for (var i = 0; i < 20000; i++) a[i] = i % 2;"

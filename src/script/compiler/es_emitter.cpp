@@ -52,9 +52,35 @@ void EsEmitter::EmitVariable(EsOpcode opcode, EsAtom* name, uint32_t count) {
   const uint32_t index = AddConstant(name);
   if (index <= EsInstruction::kMaxIndex) return code.push_back(EsInstruction::Make(opcode, index, count));
   uses_indirect_names = true;
+  if (opcode == GetNameOrUndefined || opcode == DeleteName) return EmitThroughScopeObject(opcode, index);
   EmitNumber(index);
   if (opcode != DeclareVariable) EmitNumber(0);
   code.push_back(EsInstruction::Make(IndirectForm(opcode), 0, count));
+}
+
+void EsEmitter::EmitThroughScopeObject(EsOpcode opcode, uint32_t index) {
+  const bool deletes = opcode == DeleteName;
+  const EsLabel missing = NewLabel();
+  const EsLabel end = NewLabel();
+  EmitNumber(index);
+  EmitNumber(0);
+  Emit(ResolveBaseIndirect);
+  if (deletes) Emit(Dup);
+  Emit(ToBoolean);
+  Emit(JumpIfFalseLong, missing);
+  if (deletes) {
+    Emit(PushString, index);
+    Emit(DeleteElement);
+  } else {
+    EmitNumber(index);
+    EmitNumber(0);
+    Emit(GetNameIndirect);
+  }
+  Emit(JumpLong, end);
+  PlaceLabel(missing);
+  if (deletes) Emit(Pop);
+  deletes ? Emit(PushBoolean, 1) : Emit(PushUndefined);
+  PlaceLabel(end);
 }
 
 EsLabel EsEmitter::NewLabel() { return EsLabel{CheckedOperand(label_count_++)}; }

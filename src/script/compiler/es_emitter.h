@@ -48,6 +48,8 @@ class EsEmitter {
 
  private:
   void ThreadJumps();
+  /// typeof and delete of a name have no indirect form: past the short index, the name's scope object is found first.
+  void EmitThroughScopeObject(EsOpcode opcode, uint32_t index);
   /// Indexed by label: where its mark stands in `code`.
   std::vector<size_t> FindLabels() const;
 

@@ -38,6 +38,10 @@ with (Math) PI = 3;
 var three = [1, 2, 3];
 with (three) length = 1;
 is([Math.PI > 3, three, "abc"[1], "abc".length], [true, [1], "b", 3]);
+var objectText = Object.prototype.toString;
+toString = 1;
+is([Object.prototype.toString === objectText, typeof {}.toString, toString, this.hasOwnProperty("toString")],
+   [true, "function", 1, true]);
 throws(ReferenceError, "missing");
 throws(ReferenceError, "isNaN()++");
 throws(TypeError, "null.x");
