@@ -1,6 +1,7 @@
 #include <random>
 
 #include "script/bytecode/es_precompiled_program.h"
+#include "script/compiler/es_emitter.h"
 #include "script/script_test.h"
 
 namespace torvi {
@@ -62,6 +63,7 @@ TEST_F(PrecompiledProgramTest, RunsLabelledCodeWithANestedFunction) {
 
 TEST_F(PrecompiledProgramTest, RefusesUnsafeCode) {
   const EsInstruction push = Word(Op::PushNull), done = Word(Op::Return);
+  const auto double_words = EsEncodeDouble(0);
   const std::vector<EsInstruction> kCases[] = {
       {push},
       {done},
@@ -74,8 +76,59 @@ TEST_F(PrecompiledProgramTest, RefusesUnsafeCode) {
       {EsInstruction::GetLocal(0), done},
       {push, push, Word(Op::Call, 1), done},
       {push, Word(Op::TryEnter, 1), done, done},
+      {push, Word(Op::PushBoolean), Word(Op::JumpIfFalse, 1), push, done},
+      {Word(Op::JumpLong, 1), push, done},
+      {Word(Op::Jump, 1), double_words[0], double_words[1], double_words[2], done},
+      {{static_cast<uint32_t>(EsEmitter::kLabelMark)}, push, done},
   };
   for (const auto& words : kCases) EXPECT_FALSE(LoadFile(File(Record(words, {"s\2xy"})))) << &words - kCases;
+}
+
+/// A nested function in slot form: its flags and parameter count, then its variable count and "arguments" slot.
+std::string SlotFunction(std::string_view header, const std::vector<EsInstruction>& words) {
+  return "A"s.append(header) + Record(words);
+}
+
+TEST_F(PrecompiledProgramTest, RefusesNestedFunctionsThatReachOutsideTheirSlots) {
+  const std::vector<EsInstruction> closure = {Word(Op::MakeClosure, 0), Word(Op::Return)};
+  const EsInstruction done = Word(Op::Return);
+  ASSERT_TRUE(LoadFile(File(Record(closure, {SlotFunction("\0\1\0\1\0\1\0\0"s, {EsInstruction::GetLocal(0), done})}))));
+  const std::string kCases[] = {
+      SlotFunction("\0\1\0\1\0\1\0\0"s, {EsInstruction::GetLocal(1), done}),
+      SlotFunction("\0\1\0\1\0\1\0\0"s, {Word(Op::GetSlot, 0 | 1 << 16), done}),
+      SlotFunction("\0\1\0\2\0\1\0\0"s, {EsInstruction::GetLocal(0), done}),
+      SlotFunction("\0\1\0\1\0\1\0\1"s, {EsInstruction::GetLocal(0), done}),
+      SlotFunction("\0\1\0\1\0\1\0\0"s, {Word(Op::PushNull), Word(Op::PushScope), Word(Op::PushNull), done}),
+      SlotFunction("\0\1\0\1\0\1\0\0"s, {Word(Op::GetTemporary, 0), done}),
+  };
+  for (const std::string& function : kCases)
+    EXPECT_FALSE(LoadFile(File(Record(closure, {function})))) << &function - kCases;
+}
+
+TEST_F(PrecompiledProgramTest, RefusesFunctionsNestedTooDeeply) {
+  const auto nested = [](int depth) {
+    std::string function = "A\0\0\0\0"s + Record({Word(Op::PushNull), Word(Op::Return)});
+    for (int level = 1; level < depth; ++level)
+      function = "A\0\0\0\0"s + Record({Word(Op::MakeClosure, 0), Word(Op::Return)}, {function});
+    return File(Record({Word(Op::MakeClosure, 0), Word(Op::Return)}, {function}));
+  };
+  EXPECT_TRUE(LoadFile(nested(200)));
+  EXPECT_FALSE(LoadFile(nested(300)));
+}
+
+TEST_F(PrecompiledProgramTest, TheDigestNeedsTheWholePrefix) {
+  const std::string file = File(Record({Word(Op::PushNull), Word(Op::Return)}), "");
+  EXPECT_FALSE(IsOk(EsLoadPrecompiledProgram(file, "", program_)));
+}
+
+TEST_F(PrecompiledProgramTest, CodeThatPassesEndsWithinItsLimits) {
+  // A handler entered again and again, never left.
+  ASSERT_TRUE(LoadFile(File(Record({Word(Op::TryEnter, 1), Word(Op::JumpBack, 2), Word(Op::Return)}))));
+  EXPECT_EQ(Finish({}), "terminated");
+  std::vector<EsInstruction> deep(100'000, Word(Op::PushNull));
+  deep.push_back(Word(Op::Return));
+  ASSERT_TRUE(LoadFile(File(Record(deep))));
+  EXPECT_EQ(Finish({}), "null");
 }
 
 TEST_F(PrecompiledProgramTest, RandomCodeThatPassesIsHarmless) {

@@ -127,7 +127,7 @@ NarrowString EsTmfComputeDigest(std::string_view verification_prefix, std::strin
 Status EsLoadPrecompiledProgram(std::string_view file, std::string_view verification_prefix,
                                 std::unique_ptr<EsProgram>& program) {
   program.reset();
-  if (file.size() < kDigestLength) return STATUS_ERROR;
+  if (file.size() < kDigestLength || verification_prefix.size() != kEsVerificationPrefixLength) return STATUS_ERROR;
   const std::string_view content = file.substr(0, file.size() - kDigestLength);
   const Status status = TrapFrame::Run([&] {
     if (!file.ends_with(EsTmfComputeDigest(verification_prefix, content))) return;
