@@ -57,7 +57,7 @@ TEST_F(Prefs, AFixedKeyCannotBeChangedInAnyWay) {
   EXPECT_EQ(FolderManager::Get().GetFolder(Folder::Cache), u"\\Temp\\c\\");
 
   const std::vector<PrefsListEntry> list = PrefsManager::Get().GetPreferenceList(true);
-  EXPECT_EQ(list.size(), 98u + 222 + 38 + 14 + 3 + 33 + 34 + 4 + 38 + 1);  // and the key file of the password store
+  EXPECT_EQ(list.size(), 98u + 222 + 38 + 15 + 3 + 33 + 34 + 4 + 38 + 1);  // and the key file of the password store
   EXPECT_EQ(std::ranges::count(list, false, &PrefsListEntry::changeable), 4);
 }
 
