@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/windows/window_manager.h"
+#include "running_browser.h"
+#include "shell/app/app_object.h"
+#include "shell/main_window/main_window.h"
+#include "shell/page/load_progress_bar.h"
+#include "shell/page/page_view.h"
+#include "support/engine/loopback_server.h"
+
+namespace torvi {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A person browsing: typing addresses, following links, stopping a load, switching tabs.
+class Browsing : public RunningBrowser {
+ protected:
+  bool WaitForTitle(std::u16string_view title) {
+    return WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == title; });
+  }
+  /// Types into the address field, which shows the current address or the hint.
+  void TypeAddress(std::u16string_view shown, std::u16string_view typed) {
+    Robot().Tap(shown);
+    Robot().Type(typed);
+  }
+  std::u16string Address(std::string_view path) { return FromUtf8(server_.Address(std::string(path))); }
+
+  std::atomic<bool> released_ = false;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/slow") {
+      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Slow page</title><p>Coming");
+      for (int waited = 0; !released_ && waited < 1000; ++waited) std::this_thread::sleep_for(10ms);
+      return exchange.Close();
+    }
+    exchange.Respond("<title>Alpha page</title><p><a href='/second'>Onwards</a>", "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(Browsing, ATypedAddressLoadsWithTitleProgressAndStopAndIsOfferedAgainAsItIsTyped) {
+  Start();
+  TypeAddress(u"Enter an address", Address("/alpha"));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Do([] { EXPECT_EQ(platform::WindowManager::Get().ActiveWindow()->Text(), u"Alpha page"); });
+
+  // While a page loads, the bar shows how far it has come and Stop takes the place of Reload.
+  TypeAddress(Address("/alpha"), Address("/slow"));
+  Robot().Press(platform::VirtualKey::Return);
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().IsLoading(); }));
+  Robot().Do([] { EXPECT_TRUE(MainWindow::Get().GetPageView().Progress().IsVisible()); });
+  Look("browsing-loading");
+  Robot().Tap(u"Stop");
+  EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  EXPECT_TRUE(Robot().Find(u"Reload"));
+  released_ = true;
+
+  // The start of an address brings up the page that was seen under it; a tap on it goes there.
+  const std::u16string start = Address("/alpha").substr(0, 16);
+  TypeAddress(Address("/slow"), start);
+  ASSERT_TRUE(Robot().WaitForText(u"Alpha page"));
+  Look("browsing-completion");
+  Robot().Tap(u"Alpha page");
+  EXPECT_TRUE(WaitForTitle(u"Alpha page"));
+}
+
+TEST_F(Browsing, TabsOpenUpToTheirLimitAndASecondStartHandsItsAddressToTheFirst) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  size_t limit = 0;
+  Robot().Do([&] {
+    for (limit = MainWindow::Get().Tabs().size(); MainWindow::Get().HasRoomForTab(); ++limit)
+      MainWindow::Get().OpenUrl(u"torvi:blank", MainWindow::Target::NewTab);
+  });
+  Robot().Tap(u"Tabs");
+  Look("browsing-tabs-full");
+  // The menu still offers a new tab, but the entry does nothing once the limit is reached.
+  Robot().Tap(u"New tab");
+  Robot().Do([&] { EXPECT_EQ(MainWindow::Get().Tabs().size(), limit); });
+  Robot().Press(platform::VirtualKey::Escape);
+
+  const int exit_code = AppWinMain(Address("/second"), [](Size, std::string&) {
+    ADD_FAILURE() << "a second start opened a display of its own";
+    return std::unique_ptr<platform::ScreenDisplay>();
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(WaitUntil([this] { return MainWindow::Get().CurrentTab().GetAddress() == Address("/second"); }));
+}
+
+TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Rotate();
+  ASSERT_TRUE(WaitUntil([] { return platform::WindowManager::Get().IsRotated(); }));
+  Robot().Do([] {
+    const Size screen = platform::WindowManager::Get().ScreenSize();
+    EXPECT_GT(screen.width, screen.height);
+    EXPECT_EQ(MainWindow::Get().GetPageView().ScreenRect().width, screen.width);
+  });
+  Look("browsing-turned");
+  Robot().Rotate();
+  ASSERT_TRUE(WaitUntil([] { return !platform::WindowManager::Get().IsRotated(); }));
+
+  Robot().Tap(u"Submenu");
+  Robot().Tap(u"Display");
+  Robot().Tap(u"Full screen");
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().IsFullScreen(); }));
+  Robot().Do([] {
+    EXPECT_EQ(MainWindow::Get().GetPageView().ScreenRect().GetSize(), platform::WindowManager::Get().ScreenSize());
+  });
+  Look("browsing-full-screen");
+  // The one button left on the screen brings the bars back.
+  Robot().Tap(u"Launch");
+  EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().IsFullScreen(); }));
+}
+
+}  // namespace
+}  // namespace torvi
