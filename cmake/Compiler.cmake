@@ -23,6 +23,13 @@ if(TORVI_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Memory comes from malloc as under the other sanitizers, so that the race detector sees every block.
+if(TORVI_TSAN)
+  add_compile_definitions(TORVI_SANITIZE)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # The engine is instrumented for coverage; only the programs of tests/fuzz link libFuzzer's own main.
 if(TORVI_FUZZ)
   add_compile_definitions(TORVI_SANITIZE TORVI_FUZZ)
