@@ -226,6 +226,8 @@ class DocumentManager final : public MessageObject {
   void HandleDataReused();
   bool FollowRedirection();
   void ShowErrorPage(UrlError error);
+  /// The error of an HTTP answer that refused the page and brought none of the server's own.
+  std::optional<UrlError> EmptyRefusal() const;
   void ShowFeed(uint32_t feed_id);
 
   void ApplyViewerDecision(const ViewerDecision& decision, bool header_flag);

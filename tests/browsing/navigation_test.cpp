@@ -159,6 +159,16 @@ TEST_F(NavigationTest, FailuresShowAPageThatSaysWhatWentWrong) {
   Serve("/gone", "<p>no such page", kHtml, "404 Not Found");
   Visit("/gone");
   EXPECT_EQ(Text(), "no such page");
+  // Without a page of the server's own, the browser says what the answer meant.
+  Visit("/missing");
+  EXPECT_THAT(Text(), HasSubstr("could not be found"));
+  EXPECT_THAT(Text(), HasSubstr(server_.Address("/missing")));
+  Serve("/closed", "", kHtml, "403 Forbidden");
+  Visit("/closed");
+  EXPECT_THAT(Text(), HasSubstr("denied"));
+  Serve("/empty", "");
+  Visit("/empty");
+  EXPECT_EQ(Text(), "");
   LoadHtml("<a><b></a>", "xml");
   EXPECT_THAT(Text(), HasSubstr("XML parsing failed"));
   LoadUrl("unheard:of");

@@ -126,6 +126,9 @@ void DocumentManager::HandleDataLoaded() {
     return;
   }
   if (AwaitsContent()) HandleHeaderLoaded(false);
+  if (load_state_ == LoadState::DocumentLoading) {
+    if (const std::optional<UrlError> refusal = EmptyRefusal()) return ShowErrorPage(*refusal);
+  }
 
   if (load_state_ == LoadState::DocumentLoading && GetCurrentDocument()) {
     GetCurrentDocument()->HandleDataMessage(MSG_URL_DATA_LOADED, loading_url_.FinalId(), 0);
@@ -192,6 +195,20 @@ void DocumentManager::HandleLoadingFailed(UrlError error) {
   PostNetworkMessage(url, ErrorText(error), true);
   if (load_state_ == LoadState::HandledOutside) return EndLoadWithoutDocument();
   HandleDataLoaded();
+}
+
+std::optional<UrlError> DocumentManager::EmptyRefusal() const {
+  const Url url = loading_url_.Final();
+  const SchemeType scheme = url.GetScheme();
+  if ((scheme != SchemeType::Http && scheme != SchemeType::Https) || !url.IsLoaded() || url.GetContentSize() > 0)
+    return std::nullopt;
+  constexpr int kForbidden = 403, kNotFound = 404, kGone = 410;
+  switch (url.HttpResponseCode()) {
+    case kForbidden: return UrlError::AccessDenied;
+    case kNotFound:
+    case kGone: return UrlError::FileNotFound;
+    default: return std::nullopt;
+  }
 }
 
 void DocumentManager::ShowErrorPage(UrlError error) {
