@@ -80,9 +80,11 @@ class PagePen : public RunningBrowser {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return exchange.Close();
     }
+    if (exchange.Path() == "/other") return exchange.Respond("<title>Other</title>", "Content-Type: text/html\r\n");
     exchange.Respond(
         "<meta name=viewport content='width=device-width'><title>Words</title><body style='margin: 0; font-size: 30px'>"
-        "<p>Some words to hold a finger on and some more words after them</p>",
+        "<p>Some words to hold a finger on and some more words after them</p>"
+        "<a href='/other' style='display: block; height: 600px'>A link to hold</a>",
         "Content-Type: text/html\r\n");
   }};
 };
@@ -110,6 +112,23 @@ TEST_F(PagePen, HoldingOnTextOpensTheMenuWithoutSelectingIt) {
     ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
     EXPECT_EQ(SelectedText(), u"") << pen_selects;
   }
+}
+
+// Set to select, the pen still opens a link's menu by a hold, and the hold does not follow the link.
+TEST_F(PagePen, HoldingOnALinkWhileThePenSelectsOffersTheLinkWithoutFollowingIt) {
+  Start(server_.Address("/"));
+  ASSERT_TRUE(WaitForTitle(u"Words"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  Robot().Do([&] { MainWindow::Get().GetPageView().SetPenSelectsText(true); });
+  const Point at = OnPage({100, 350});
+  Robot().Send({Event::PointerDown, at});
+  Robot().Send({Event::Hold, at});
+  ASSERT_TRUE(WaitUntil(IsMenuOpen));
+  Robot().Send({Event::PointerUp, at});
+  EXPECT_TRUE(Robot().Find(u"Open in new tab")) << Robot().ScreenText();
+  Robot().Press(platform::VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
+  Robot().Do([] { EXPECT_EQ(MainWindow::Get().CurrentTab().GetTitle(), u"Words"); });
 }
 
 TEST_F(PagePen, DraggingSelectsWhenThePenIsSetToSelect) {
