@@ -147,6 +147,23 @@ TEST_F(ProtocolTest, TheFlowRefusesMessagesOutOfOrder) {
   full.EnterStage(HandshakeStage::Complete);
   EXPECT_EQ(full.NextAction(type), ClientAction::Complete);
   EXPECT_EQ(full.ExpectMessage(HandshakeType::HelloRequest), IncomingVerdict::Renegotiate);
+
+  // SSL 2.0: the master key, the switch to the new keys and CLIENT-FINISHED, then the server's proofs.
+  SslVersionHandler ssl2(kSsl20);
+  EXPECT_EQ(ssl2.ExpectMessage(HandshakeType::Ssl2ServerVerify), IncomingVerdict::Unexpected);
+  SslVersionHandler two(kSsl20);
+  EXPECT_EQ(two.ExpectMessage(HandshakeType::Ssl2ServerHello), IncomingVerdict::Handle);
+  two.EnterStage(HandshakeStage::ServerCertificate);
+  EXPECT_EQ(two.NextAction(type), ClientAction::SendMessage);
+  EXPECT_EQ(type, HandshakeType::Ssl2ClientMasterKey);
+  EXPECT_EQ(two.NextAction(type), ClientAction::SwitchCiphers);
+  EXPECT_EQ(two.NextAction(type), ClientAction::SendMessage);
+  EXPECT_EQ(type, HandshakeType::Ssl2ClientFinished);
+  EXPECT_EQ(two.NextAction(type), ClientAction::None);
+  two.EnterStage(HandshakeStage::ServerFinished);
+  EXPECT_EQ(two.ExpectMessage(HandshakeType::Ssl2ServerVerify), IncomingVerdict::Handle);
+  EXPECT_EQ(two.ExpectMessage(HandshakeType::Ssl2ServerVerify), IncomingVerdict::Unexpected);
+  EXPECT_FALSE(two.SupportsAlerts());
 }
 
 TEST_F(ProtocolTest, ServerNamesMatchByLabelsAndAddressesByOctets) {
