@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <future>
 
 #include "embedding/api/core.h"
@@ -13,6 +14,8 @@
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "embedding/core/core_thread.h"
+#include "foundation/memory/allocator.h"
+#include "platform/registry/registry.h"
 #include "prefs/language/message_dialog.h"
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
@@ -274,6 +277,38 @@ TEST_F(ApiTest, SearchesAreRememberedNewestFirst) {
     history = ZupoSearchHistoryAdd(history, search).value();
   EXPECT_EQ(ZupoSearchHistoryMatch(history, u"sea"), (std::vector<WideString>{u"Sea & <sky>", u"seattle"}));
   EXPECT_EQ(ZupoSearchHistoryAdd(u"<searchhistory", u"more"), std::nullopt);
+}
+
+TEST_F(ApiTest, AtTheBuiltInMemoryLimitATooLargePageEndsInTheNoticeAndBrowsingGoesOn) {
+  ZupoShutdown();
+  const platform::RegistryKey limits(platform::RegistryHive::LocalMachine, "Software\\Torvi\\MemoryLimits");
+  ASSERT_EQ(limits.DeleteValue("AllocLimit"), STATUS_OK);
+  Start();
+  // The device's own screen: a larger one takes memory that the limit leaves to pages.
+  screen_.pixels = ZupoDibScreenResize(screen_.screen, {480, 800}).value();
+  const std::string huge = "file://" + device_.Root() + "/huge.html";
+  const std::string small = "file://" + device_.Root() + "/small.html";
+  {
+    // The page is made on this thread, which the engine's limit would refuse too.
+    const UnlimitedAllocationScope unlimited;
+    std::ofstream file(device_.Root() + "/huge.html");
+    file << "<title>Huge</title>";
+    for (int row = 0; row < 400'000; ++row) file << "<p>A paragraph of <b>its own</b>";
+    std::ofstream(device_.Root() + "/small.html") << "<title>Small</title><body style='background: green'>";
+  }
+  const ZupoWindow window = Open("file:///usr/share/doc/bash-doc/bashref.html");
+  EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  EXPECT_EQ(ZupoWindowGetTitle(window), u"Bash Reference Manual");
+  EXPECT_EQ(counts_[ZUPO_EVENT_LOW_MEMORY], 0);
+
+  ZupoWindowOpenUrl(window, FromUtf8(huge));
+  WaitFor(ZUPO_EVENT_LOW_MEMORY);
+  WaitFor(ZUPO_EVENT_LOADING_FINISHED);
+
+  ZupoWindowOpenUrl(window, FromUtf8(small));
+  EXPECT_EQ(WaitFor(ZUPO_EVENT_LOADING_FINISHED).Get<ZupoLoading>().result, ZupoLoadResult::Loaded);
+  EXPECT_TRUE(RunUntil([&] { return Shows(kGreen, {100, 100}); }));
+  EXPECT_EQ(ZupoWindowGetTitle(window), u"Small");
 }
 
 }  // namespace
