@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "embedding/api/views.h"
+#include "embedding/api/windows.h"
 #include "platform/windows/window_manager.h"
 #include "running_browser.h"
 #include "shell/app/app_object.h"
@@ -36,6 +38,11 @@ class Browsing : public RunningBrowser {
       exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Slow page</title><p>Coming");
       for (int waited = 0; !released_ && waited < 1000; ++waited) std::this_thread::sleep_for(10ms);
       return exchange.Close();
+    }
+    if (exchange.Path() == "/words") {
+      std::string page = "<title>Words</title>";
+      for (int line = 0; line < 150; ++line) page += "<p>Hay and more hay.</p>";
+      return exchange.Respond(page + "<p>Hay, then a needle in the hay.", "Content-Type: text/html\r\n");
     }
     exchange.Respond("<title>Alpha page</title><p><a href='/second'>Onwards</a>", "Content-Type: text/html\r\n");
   }};
@@ -116,6 +123,46 @@ TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
   // The one button left on the screen brings the bars back.
   Robot().Tap(u"Launch");
   EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().IsFullScreen(); }));
+}
+
+TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
+  Start(server_.Address("/words"));
+  ASSERT_TRUE(WaitForTitle(u"Words"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const auto view_top = [this] {
+    int top = 0;
+    Robot().Do([&] { top = ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()).y; });
+    return top;
+  };
+  Robot().Tap(u"Submenu");
+  Robot().Tap(u"More");
+  Robot().Tap(u"Find in page");
+  Robot().Type(u"needle");
+  Robot().Press(platform::VirtualKey::Return);
+  // The page moves to the word, far below.
+  EXPECT_TRUE(WaitUntil([] { return ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()).y > 2000; }))
+      << view_top();
+  Look("browsing-found");
+  Robot().Press(platform::VirtualKey::Escape);
+
+  const auto mode = [this] {
+    ZupoLayoutMode layout{};
+    Robot().Do([&] { layout = ZupoWindowGetLayoutMode(MainWindow::Get().CurrentApiWindow()); });
+    return layout;
+  };
+  const std::pair<std::u16string_view, ZupoLayoutMode> choices[] = {
+      {u"Single column", ZupoLayoutMode::SingleColumn},
+      {u"Small screen", ZupoLayoutMode::SmallScreen},
+      {u"Desktop", ZupoLayoutMode::Desktop},
+  };
+  for (const auto& [entry, layout] : choices) {
+    Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+    Robot().Tap(u"Submenu");
+    Robot().Tap(u"Display");
+    Robot().Tap(entry);
+    EXPECT_TRUE(WaitUntil([&] { return ZupoWindowGetLayoutMode(MainWindow::Get().CurrentApiWindow()) == layout; }))
+        << ToUtf8(entry) << " " << static_cast<int>(mode());
+  }
 }
 
 }  // namespace
