@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browsing/frames_document.h"
+#include "document/logical_document.h"
 #include "layout/interaction/html_document.h"
 #include "support/engine/page_test.h"
 
@@ -8,7 +9,8 @@ namespace torvi {
 namespace {
 
 /// A page made for a desktop screen: a fixed-width layout table with a sidebar, a wide banner and wide pictures,
-/// text set in absolutely placed and floated columns, and a long unbroken line.
+/// text set in absolutely placed and floated columns, a long unbroken line, and boxes kept out of sight until wanted:
+/// a menu that slides in from the side and a link for those who read by ear.
 constexpr std::string_view kDesktopPage = R"(<!DOCTYPE html>
 <style>
   body { margin: 20px 40px; font-size: 15px }
@@ -17,7 +19,15 @@ constexpr std::string_view kDesktopPage = R"(<!DOCTYPE html>
   #article p { text-indent: 80px; margin: 0 100px 12px 0 }
   #note { position: absolute; left: 700px; top: 90px; width: 250px }
   pre { white-space: pre }
+  .slide { position: fixed; top: 0; left: -310px; width: 300px }
+  .slide.open { left: 0 }
+  #skip { position: absolute; left: -9999px }
+  #lower { position: absolute; left: -10em; top: 5em }
 </style>
+<a id=skip href=#first>Skip to the article</a>
+<div id=slide class=slide>A menu that slides in from the side.</div>
+<div id=open class="slide open">A menu that has slid in.</div>
+<div id=lower>Partly off the page, and still read.</div>
 <div id=banner><img id=logo src=logo.wbmp width=480 height=60></div>
 <table width=1000 cellpadding=10><tr>
   <td width=200 valign=top id=menu><a href=a>Home</a><br><a href=b>Products</a><br><a href=c>Contact</a>
@@ -65,6 +75,24 @@ TEST_P(NarrowModesTest, AWideDesktopPageReadsInOneColumn) {
 INSTANTIATE_TEST_SUITE_P(SmallScreenAndSingleColumn, NarrowModesTest,
                          testing::Combine(testing::Values(LayoutMode::SmallScreen, LayoutMode::SingleColumn),
                                           testing::Values(240, 480)));
+
+/// The small screen mode reads the page without its sheets, so only the single column knows where the page puts a box.
+class SingleColumnTest : public NarrowModesTest {};
+
+TEST_P(SingleColumnTest, WhatThePageKeepsOffScreenStaysOutOfSight) {
+  Load();
+  const auto has_box = [&](std::string_view id) {
+    return ById(id).GetRootDocument()->GetElementRect(ById(id)).has_value();
+  };
+  Settle();
+  EXPECT_FALSE(has_box("slide"));
+  EXPECT_FALSE(has_box("skip"));
+  EXPECT_TRUE(has_box("lower"));
+  EXPECT_TRUE(has_box("open"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SingleColumn, SingleColumnTest,
+                         testing::Combine(testing::Values(LayoutMode::SingleColumn), testing::Values(240, 480)));
 
 }  // namespace
 }  // namespace torvi

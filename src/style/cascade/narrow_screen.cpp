@@ -85,7 +85,41 @@ CssValue FitToColumn(const CssDeclaration& declaration, StyleOrigin origin, cons
   }
 }
 
+const CssValue* FindValue(std::span<const CssDeclaration> declarations, CssProperty property) {
+  const auto found = std::ranges::find(declarations, property, &CssDeclaration::property);
+  return found == declarations.end() ? nullptr : &found->value;
+}
+
+/// Whether a box that starts `offset` from the edge, with the given size along that axis, ends before the edge. Sizes
+/// in percent are compared only with offsets in percent, since both take the same base.
+bool EndsBeforeEdge(const CssValue* offset, const CssValue* size) {
+  // Further out than any handheld screen is wide or tall, whatever size the box has.
+  constexpr double kFarOff = -2000;
+  if (!offset || !offset->IsNumber() || offset->number() >= 0) return false;
+  const auto in_pixels = [](const CssValue& value) {
+    return CssLengthToPixels(value.number(), value.unit(), 0, kNominalFontSize);
+  };
+  const bool offset_is_percent = offset->unit() == CssUnit::Percent;
+  if (!offset_is_percent && in_pixels(*offset) <= kFarOff) return true;
+  if (!size || !size->IsNumber() || (size->unit() == CssUnit::Percent) != offset_is_percent) return false;
+  if (offset_is_percent) return offset->number() + size->number() <= 0;
+  return in_pixels(*offset) + in_pixels(*size) <= 0;
+}
+
 }  // namespace
+
+bool IsPlacement(CssProperty property) {
+  using enum CssProperty;
+  return property == Position || property == Left || property == Top || property == Width || property == Height;
+}
+
+bool IsPlacedOffPage(std::span<const CssDeclaration> placement) {
+  using enum CssProperty;
+  const CssValue* position = FindValue(placement, Position);
+  if (!position || !(position->Is(CssKeyword::Absolute) || position->Is(CssKeyword::Fixed))) return false;
+  return EndsBeforeEdge(FindValue(placement, Left), FindValue(placement, Width)) ||
+         EndsBeforeEdge(FindValue(placement, Top), FindValue(placement, Height));
+}
 
 std::optional<CssDeclaration> AdaptToNarrowScreen(const CssDeclaration& declaration, StyleOrigin origin,
                                                   const HtmlElement& element, const NarrowScreenSettings& settings) {

@@ -101,12 +101,14 @@ Ref<CascadedStyle> StyleResolver::ResolveFromRules(HtmlElement& element, Documen
     pseudo_styles[index] = ResolvePseudoElement(element, CascadedStyle::kPseudoElements[index]);
 
   contest_.Start();
+  placement_.Start();
   hints_.clear();
   CollectPresentationalHints(element, profile, matcher, hints_);
   Enter(hints_, StyleOrigin::Author, element);
   EnterMatches(element, PseudoElement::None);
   if (const CssDeclarationList* own = element.GetStyleDeclarations(); own && settings_.style_attributes)
     Enter(own->declarations(), StyleOrigin::Author, element);
+  HideIfPlacedOffPage();
   return pool_.Get(contest_.Finish(), pseudo_styles);
 }
 
@@ -138,7 +140,16 @@ void StyleResolver::Enter(std::span<const CssDeclaration> declarations, StyleOri
       contest_.Enter(declaration, origin);
     else if (const auto adapted = AdaptToNarrowScreen(declaration, origin, element, settings_.narrow))
       contest_.Enter(*adapted, origin);
+    if (settings_.narrow.single_column && IsPlacement(declaration.property)) placement_.Enter(declaration, origin);
   }
+}
+
+/// A single column puts every box in the flow, so one that the page keeps out of sight, such as a menu that slides
+/// in from the side, would stand in the way of the text. It stays hidden until the page moves it into view.
+void StyleResolver::HideIfPlacedOffPage() {
+  if (!settings_.narrow.single_column || !IsPlacedOffPage(placement_.Finish())) return;
+  contest_.Enter({CssProperty::Display, CssValue::FromKeyword(CssKeyword::None), true, StyleOrigin::Author},
+                 StyleOrigin::Author);
 }
 
 }  // namespace torvi

@@ -39,6 +39,7 @@ class StyleResolver {
   Ref<CascadedStyle> ResolvePseudoElement(const HtmlElement& element, PseudoElement pseudo);
   void EnterMatches(const HtmlElement& element, PseudoElement pseudo);
   void Enter(std::span<const CssDeclaration> declarations, StyleOrigin origin, const HtmlElement& element);
+  void HideIfPlacedOffPage();
 
   bool is_current_ = false;
   uint64_t sheet_revision_ = 0;
@@ -54,6 +55,8 @@ class StyleResolver {
   std::vector<const IndexedRule*> matches_;
   std::vector<CssDeclaration> hints_;
   DeclarationContest contest_;
+  /// The page's own placement, which a single column drops but still asks about.
+  DeclarationContest placement_;
 };
 
 }  // namespace torvi
