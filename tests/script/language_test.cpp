@@ -90,6 +90,13 @@ TEST_F(ScriptTest, SortsManyEqualElementsInLinearTime) {
                 u"[a[9999], a[10000], calls < 100000]"),
             "0,1,true");
   EXPECT_EQ(Run(u"for (var i = 0, a = []; i < 20000; i++) a[i] = 'x'; a.sort().length"), "20000");
+  // Values that rise and then fall defeat the middle pivot at every step; the sort still takes n log n comparisons.
+  EXPECT_EQ(Run(u"var calls = 0, a = [];"
+                u"for (var i = 0; i < 20000; i++) a[i] = i < 10000 ? i : 20000 - i;"
+                u"a.sort(function (x, y) { calls++; return x - y; });"
+                u"for (var i = 1, sorted = true; i < a.length; i++) sorted = sorted && a[i - 1] <= a[i];"
+                u"[sorted, calls < 2000000]"),
+            "true,true");
   // A comparator that contradicts itself still ends, and loses no element.
   EXPECT_EQ(Run(u"for (var i = 0, a = [], sum = 0; i < 1000; i++) a[i] = i;"
                 u"a.sort(function () { return Math.random() - 0.5; });"

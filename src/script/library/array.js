@@ -168,19 +168,49 @@
     return [less, greater + 1];
   }
 
-  // Recursing only into the smaller part keeps the stack shallow however the pivots fall.
-  function quicksort(values, begin, end, compare) {
+  // Moves the value at root down the max-heap of count elements that starts at begin.
+  function siftDown(values, begin, root, count, compare) {
+    var value = values[begin + root];
+    for (var child; (child = 2 * root + 1) < count; root = child) {
+      if (child + 1 < count && compare(values[begin + child], values[begin + child + 1]) < 0) child++;
+      if (!(compare(value, values[begin + child]) < 0)) break;
+      values[begin + root] = values[begin + child];
+    }
+    values[begin + root] = value;
+  }
+
+  function heapSort(values, begin, end, compare) {
+    var count = end - begin;
+    for (var root = (count >>> 1) - 1; root >= 0; root--) siftDown(values, begin, root, count, compare);
+    for (var last = count - 1; last > 0; last--) {
+      var top = values[begin];
+      values[begin] = values[begin + last];
+      values[begin + last] = top;
+      siftDown(values, begin, 0, last, compare);
+    }
+  }
+
+  // Recursing only into the smaller part keeps the stack shallow however the pivots fall. Pivots that keep falling
+  // badly (a list that rises and then falls, say) use up the budget, and the rest is sorted as a heap, so that no
+  // order of the values makes the sort take quadratic time.
+  function quicksort(values, begin, end, compare, budget) {
     while (end - begin > 7) {
+      if (budget-- == 0) return heapSort(values, begin, end, compare);
       var equal = partition(values, begin, end, compare);
       if (equal[0] - begin < end - equal[1]) {
-        quicksort(values, begin, equal[0], compare);
+        quicksort(values, begin, equal[0], compare, budget);
         begin = equal[1];
       } else {
-        quicksort(values, equal[1], end, compare);
+        quicksort(values, equal[1], end, compare, budget);
         end = equal[0];
       }
     }
     insertionSort(values, begin, end, compare);
+  }
+
+  function pivotBudget(count) {
+    for (var budget = 0; count > 1; count >>>= 1) budget += 2;
+    return budget;
   }
 
   define("sort", 1, function (compare) {
@@ -190,7 +220,7 @@
       if (value !== void 0) values[count++] = value;
       if (value !== void 0 || i in this) present++;
     }
-    if (compare === void 0 || typeof compare == "function") quicksort(values, 0, count, compare || compareAsText);
+    if (compare === void 0 || typeof compare == "function") quicksort(values, 0, count, compare || compareAsText, pivotBudget(count));
     for (i = 0; i < present; i++) this[i] = i < count ? values[i] : void 0;
     for (; i < length; i++) delete this[i];
     return this;
