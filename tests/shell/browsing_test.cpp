@@ -39,6 +39,12 @@ class Browsing : public RunningBrowser {
       for (int waited = 0; !released_ && waited < 1000; ++waited) std::this_thread::sleep_for(10ms);
       return exchange.Close();
     }
+    if (exchange.Path() == "/article")
+      return exchange.Respond(
+          "<title>Article</title><body style='width: 900px'><p>A wide page with a narrow block that is a link."
+          "<a href='/alpha' style='display: block; width: 300px; height: 600px; background: #ddd'>Go on</a>"
+          "<p style='width: 900px'>The end.",
+          "Content-Type: text/html\r\n");
     if (exchange.Path() == "/words") {
       std::string page = "<title>Words</title>";
       for (int line = 0; line < 150; ++line) page += "<p>Hay and more hay.</p>";
@@ -163,6 +169,31 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
     EXPECT_TRUE(WaitUntil([&] { return ZupoWindowGetLayoutMode(MainWindow::Get().CurrentApiWindow()) == layout; }))
         << ToUtf8(entry) << " " << static_cast<int>(mode());
   }
+}
+
+TEST_F(Browsing, ADoubleTapZoomsALinkTappedWhileZoomedIsFollowedAndBackReturns) {
+  Start(server_.Address("/article"));
+  ASSERT_TRUE(WaitForTitle(u"Article"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const auto zoom = [this] {
+    int percent = 0;
+    Robot().Do([&] { percent = ZupoViewGetZoomPercent(MainWindow::Get().CurrentApiWindow()); });
+    return percent;
+  };
+  Rect page;
+  Robot().Do([&] { page = MainWindow::Get().GetPageView().ScreenRect(); });
+  const int before = zoom();
+  const Point block = page.Origin() + Point{60, 120};
+  Robot().Tap(block);
+  Robot().Tap(block);
+  ASSERT_TRUE(WaitUntil([&] { return ZupoViewGetZoomPercent(MainWindow::Get().CurrentApiWindow()) > before; }));
+  const int zoomed = zoom();
+  Look("browsing-zoomed");
+  Robot().Tap(block);
+  ASSERT_TRUE(WaitForTitle(u"Alpha page")) << before << " " << zoomed;
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Back");
+  ASSERT_TRUE(WaitForTitle(u"Article"));
 }
 
 }  // namespace
