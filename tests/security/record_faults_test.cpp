@@ -123,14 +123,25 @@ TEST_F(RecordFaultsTest, NoVersionAboveTheOfferedOneOrSwitchedOffIsAccepted) {
   }
 }
 
-TEST_F(RecordFaultsTest, AgreesOnEphemeralDiffieHellmanAndRefusesAWeakGroup) {
+TEST_F(RecordFaultsTest, AgreesOnEphemeralDiffieHellman) {
   ScriptedServer strong(folder_, "server", {.dh_group = "ffdhe2048"});
   const Url url = Load("https://localhost:" + std::to_string(strong.Port()) + "/");
   EXPECT_EQ(ReadUrlBytes(url), "hello");
   EXPECT_EQ(ToUtf8(url.SecurityText()), "TLS v1.0 128 bit AES (2048 bit DHE_RSA/SHA)");
-  ScriptedServer weak(folder_, "server", {.dh_bits = 512});
-  EXPECT_FALSE(Load("https://localhost:" + std::to_string(weak.Port()) + "/").IsLoaded());
-  EXPECT_THAT(weak.ClientAlert(), Pair(2, 71));
+  EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::High);
+}
+
+TEST_F(RecordFaultsTest, AWeakGroupIsRetriedWithStrongSuitesOnlyAndThenShownAsLowSecurity) {
+  // Two weak suites (DES and export RC4) among the selection, which the retry leaves out.
+  SecurityOptions::Get().SetSuiteSelection({0x0033, 0x0009, 0x002F, 0x0016, 0x0003}, {});
+  ScriptedServer weak(folder_, "server", {.dh_bits = 768});
+  const Url url = Load("https://localhost:" + std::to_string(weak.Port()) + "/");
+  EXPECT_EQ(ReadUrlBytes(url), "hello");
+  // The second hello: the strong suites, those with ephemeral Diffie-Hellman first.
+  EXPECT_EQ(weak.OfferedSuites(), (std::vector<uint16_t>{0x0033, 0x0016, 0x002F}));
+  EXPECT_EQ(url.GetSecurityLevel(), SecurityLevel::Low);
+  EXPECT_EQ(ToUtf8(url.SecurityText()), "TLS v1.0 128 bit AES (768 bit DHE_RSA/SHA)");
+  EXPECT_TRUE(SslServerRecord::Of(*UrlApi::GetServerNameNarrow("localhost", true), weak.Port()).strong_suites_only);
 }
 
 TEST_F(RecordFaultsTest, AServerThatHangsUpOnTlsIsTriedAgainWithSsl30) {

@@ -645,6 +645,12 @@ uint8_t ScriptedServer::OfferedMinor() {
   return offered_minor_;
 }
 
+std::vector<uint16_t> ScriptedServer::OfferedSuites() {
+  WaitUntilIdle();
+  const std::lock_guard lock(mutex_);
+  return offered_suites_;
+}
+
 int ScriptedServer::Connections() {
   WaitUntilIdle();
   const std::lock_guard lock(mutex_);
@@ -682,8 +688,15 @@ void ScriptedServer::ServeConnection(int client) {
   std::optional<SslRecord> hello = RecordSocket(client).Read();
   if (!hello || hello->Type() != RecordType::Handshake || hello->Fragment().size() < 6) return;
   {
+    WireReader fields(ByteView(hello->Fragment()).subspan(4));
+    fields.Integer(2);
+    fields.Bytes(32);
+    fields.Vector(1);
+    WireReader suites(fields.Vector(2));
     const std::lock_guard lock(mutex_);
     offered_minor_ = hello->Fragment()[5];
+    offered_suites_.clear();
+    while (!suites.Failed() && !suites.AtEnd()) offered_suites_.push_back(static_cast<uint16_t>(suites.Integer(2)));
   }
   if (hello->Fragment()[5] > script_.highest_minor) return;
   RecordSocket socket(client);

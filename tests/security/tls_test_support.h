@@ -219,6 +219,8 @@ class ScriptedServer {
   std::pair<uint8_t, uint8_t> ClientAlert();
   /// The client's hello version, as 3.minor.
   uint8_t OfferedMinor();
+  /// The suites of the client's hello, in its order.
+  std::vector<uint16_t> OfferedSuites();
   /// The client's application data.
   std::string Request();
   /// The connections made so far.
@@ -239,6 +241,7 @@ class ScriptedServer {
   bool serving_ = false;
   int connections_ = 0;
   uint8_t offered_minor_ = 0;
+  std::vector<uint16_t> offered_suites_;
   std::pair<uint8_t, uint8_t> alert_ = {0, 0};
   std::string request_;
   std::thread thread_;

@@ -103,6 +103,9 @@ class SslServerRecord final : public SecureServerState {
   ServerVersionFacts facts;
   /// An SSL 2.0 hello was answered with TLS.
   bool speaks_tls = false;
+  /// The server sent a Diffie-Hellman group too small for the suite it chose: it is offered only strong suites, and
+  /// a weak group that it still sends is taken at a lowered security level.
+  bool strong_suites_only = false;
   bool known_iis = false;
   bool iis_5_or_later = false;
 

@@ -259,9 +259,10 @@ void SslConnection::ConnectionEstablished() {
 void SslConnection::SendClientHello() {
   Reset();
   if (!options_.Highest()) return Fail(AlertLevel::Internal, AlertDescription::NoVersionEnabled);
+  offered_suites_ = OfferedSuites();
   session_ = record_.PickSession();
   const auto& offered =
-      session_ && session_->suite && session_->suite->IsSsl2() ? options_.ssl2_suites : options_.suites;
+      session_ && session_->suite && session_->suite->IsSsl2() ? options_.ssl2_suites : offered_suites_;
   const bool session_usable = session_ && session_->complete && session_->suite &&
                               options_.IsEnabled(session_->version) &&
                               std::ranges::find(offered, session_->suite) != offered.end();
@@ -287,6 +288,13 @@ void SslConnection::SendClientHello() {
   state_ = State::HelloSent;
   // A server that does not know what to make of the hello may say nothing at all.
   if (IsProbing(fallback_)) hello_timer_.Start(kHelloTimeoutMs);
+}
+
+std::vector<const SslCipherSuite*> SslConnection::OfferedSuites() const {
+  if (!record_.strong_suites_only) return options_.suites;
+  std::vector<const SslCipherSuite*> strong = StrongSuitesOnly(options_.suites);
+  // A selection without strong suites is still offered as it is, so that the server stays reachable.
+  return strong.empty() ? options_.suites : strong;
 }
 
 std::optional<HelloVersions> SslConnection::ChooseVersions(std::optional<ProtocolVersion> resumed) {
@@ -316,7 +324,7 @@ void SslConnection::SendSsl2ClientHello() {
   std::fill(client_random_.begin(), client_random_.end() - kSsl2ChallengeLength, 0);
   std::copy(challenge.begin(), challenge.end(), client_random_.end() - kSsl2ChallengeLength);
   WireWriter specs;
-  for (const SslCipherSuite* suite : options_.suites) specs.Integer(suite->ssl2_kind, 3);
+  for (const SslCipherSuite* suite : offered_suites_) specs.Integer(suite->ssl2_kind, 3);
   if (options_.ssl2)
     for (const SslCipherSuite* suite : options_.ssl2_suites) specs.Integer(suite->ssl2_kind, 3);
   WireWriter message;
@@ -349,7 +357,7 @@ ByteVector SslConnection::BuildClientHello() {
   writer.Vector(session_ ? ByteView(session_->id) : ByteView(), 1);
   const size_t suites = writer.BeginVector(2);
   if (session_) writer.Integer(session_->suite->id, 2);
-  for (const SslCipherSuite* suite : options_.suites)
+  for (const SslCipherSuite* suite : offered_suites_)
     if (!session_ || suite != session_->suite) writer.Integer(suite->id, 2);
   writer.EndVector(suites, 2);
   writer.Vector(std::array{kNullCompression}, 1);
@@ -538,7 +546,7 @@ void SslConnection::HandleServerHello(ByteView body) {
   if (version.major != 3 || version > hello_version_ || !options_.IsEnabled(version))
     return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
   const SslCipherSuite* suite = FindSuiteById(suite_id);
-  if (!suite || std::ranges::find(options_.suites, suite) == options_.suites.end() || compression != kNullCompression)
+  if (!suite || std::ranges::find(offered_suites_, suite) == offered_suites_.end() || compression != kNullCompression)
     return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
 
   negotiated_ = version;
@@ -660,8 +668,12 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
   if (!verified) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   if (ephemeral) {
     const int bits = NumberBits(first);
-    if (session_->level != SecurityLevel::Low && IsWeakDiffieHellmanGroup(bits))
+    // The server is asked once more, for strong suites only; a weak group it still sends is taken, and the
+    // connection shows the lowered level.
+    if (suite_->level == SuiteLevel::High && !record_.strong_suites_only && IsWeakDiffieHellmanGroup(bits)) {
+      record_.strong_suites_only = true;
       return Fail(AlertLevel::Fatal, AlertDescription::WeakServerKey);
+    }
     dh_prime_ = ToVector(first);
     dh_generator_ = ToVector(second);
     dh_server_public_ = ToVector(third);
@@ -1182,6 +1194,8 @@ void SslConnection::Fail(AlertLevel level, AlertDescription description, bool fr
 
 void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
   if (state_ == State::Closed) return;
+  if (!from_peer && alert.description == AlertDescription::WeakServerKey && MayFallBack() && RetryStrongOnly(alert))
+    return;
   if (!from_peer && IsProtocolFault(alert) && MayFallBack() &&
       FallBack(AfterLocalFailure(fallback_, negotiated_, options_)))
     return;
@@ -1247,6 +1261,16 @@ bool SslConnection::MayFallBack(bool hung_up) const {
   const bool handshaking = state_ == State::HelloSent || state_ == State::Handshaking;
   // A refused SSL 3.0 hello has nothing older in its own form to go to; silence may still be the form's fault.
   return handshaking && fallback_allowed_ && (hung_up || hello_version_ > kSsl30) && !record_.facts.ssl3_only && lower_;
+}
+
+bool SslConnection::RetryStrongOnly(const SslAlert& alert) {
+  if (reconnects_ >= kMaxReconnects) return false;
+  SslAlert sent = alert;
+  if (handler_ && handler_->MapAlert(sent, false)) SendAlert(sent);
+  // The alert ends this connection; no close_notify follows it.
+  handler_.reset();
+  // What the server speaks has not changed.
+  return FallBack({.next = fallback_, .reconnect = true});
 }
 
 bool SslConnection::FallBack(const FallbackStep& step) {

@@ -62,6 +62,8 @@ class SslConnection final : public ProtocolComm {
   void SendClientHello();
   /// The versions to offer, from what the server record knows; none when the switches leave nothing.
   std::optional<HelloVersions> ChooseVersions(std::optional<ProtocolVersion> resumed);
+  /// The SSL 3.0/TLS suites of the hello: the enabled ones, or their strong ones when the server is marked so.
+  std::vector<const SslCipherSuite*> OfferedSuites() const;
   ByteVector BuildClientHello();
   void SendSsl2ClientHello();
 
@@ -148,6 +150,9 @@ class SslConnection final : public ProtocolComm {
   /// Whether a failure of the handshake may be the version's, so that another hello may succeed. `hung_up` when the
   /// server closed the connection or said nothing.
   bool MayFallBack(bool hung_up = false) const;
+  /// The server sent a weak Diffie-Hellman group: a new connection offers it strong suites only.
+  /// False when no new connection may be made.
+  bool RetryStrongOnly(const SslAlert& alert);
   /// Records what was learnt; true when a new connection tries again.
   bool FallBack(const FallbackStep& step);
   /// Drops the socket and connects again, before any request byte has left.
@@ -181,6 +186,8 @@ class SslConnection final : public ProtocolComm {
   /// Handshake messages sent before the version, and so the handler, is known.
   ByteVector transcript_;
   const SslCipherSuite* suite_ = nullptr;
+  /// The SSL 3.0/TLS suites the hello offered.
+  std::vector<const SslCipherSuite*> offered_suites_;
   std::shared_ptr<SslSession> session_;
   bool resumed_ = false;
 

@@ -1,5 +1,7 @@
 #include "security/connection/ssl_options.h"
 
+#include <algorithm>
+
 #include "prefs/collections/network_prefs.h"
 #include "security/connection/ssl_connection.h"
 #include "security/stores/security_options.h"
@@ -59,6 +61,18 @@ std::vector<const SslCipherSuite*> DefaultSsl2Suites() {
   for (auto suite = all.rbegin(); suite != all.rend(); ++suite)
     if (suite->IsSsl2()) suites.push_back(&*suite);
   return suites;
+}
+
+std::vector<const SslCipherSuite*> StrongSuitesOnly(std::span<const SslCipherSuite* const> enabled) {
+  constexpr uint16_t kStrongKeyBytes = 15;
+  std::vector<const SslCipherSuite*> strong;
+  for (const SslCipherSuite* suite : enabled)
+    if (suite->EffectiveKeyBytes() > kStrongKeyBytes && suite->key_exchange != KeyExchangeKind::AnonymousDiffieHellman)
+      strong.push_back(suite);
+  std::ranges::stable_partition(strong, [](const SslCipherSuite* suite) {
+    return suite->key_exchange == KeyExchangeKind::EphemeralDiffieHellman;
+  });
+  return strong;
 }
 
 CommPtr<> SslConnectionCreate(ServerName& server, uint16_t port) {

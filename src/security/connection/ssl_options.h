@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "network/protocol_comm.h"
@@ -34,6 +35,10 @@ std::vector<const SslCipherSuite*> DefaultSsl2Suites();
 std::vector<const SslCipherSuite*> SpokenSuites();
 /// The suites offered by default: the strong ones, with 16 key bytes or more.
 std::vector<const SslCipherSuite*> DefaultOfferedSuites();
+
+/// What a server marked for strong suites only is offered: the strong ones of `enabled`, those with ephemeral
+/// Diffie-Hellman first, each group in the order of `enabled`.
+std::vector<const SslCipherSuite*> StrongSuitesOnly(std::span<const SslCipherSuite* const> enabled);
 
 /// The secure link between an HTTP connection and its socket; null when no protocol version is enabled.
 CommPtr<> SslConnectionCreate(ServerName& server, uint16_t port);
