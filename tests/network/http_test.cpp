@@ -177,6 +177,31 @@ TEST_F(HttpTest, AResponseWithoutStatusLineIsShownOnlyFromAnUnknownServerAndNeve
   EXPECT_EQ(Fetch(server.Address()), Failure(UrlError::BadResponse));
 }
 
+TEST_F(HttpTest, AnEmptyBodyBeforeTheConnectionsEndWaitsAMomentForABodyAfterAll) {
+  FakeClock clock;
+  LoopbackServer server([](const Exchange& e) {
+    const std::string empty = "Content-Length: 0\r\n";
+    if (e.Path() == "/late") {
+      e.Write("HTTP/1.1 200 OK\r\n" + empty + "Connection: close\r\n\r\n");
+      e.Write("a body after all");
+      e.Close();
+    }
+    if (e.Path() == "/kept-open") e.Write("HTTP/1.0 200 OK\r\n" + empty + "\r\n");
+    if (e.Path() == "/kept-alive") e.Write("HTTP/1.1 200 OK\r\n" + empty + "\r\n");
+  });
+  EXPECT_EQ(Fetch(server.Address("/late")), "a body after all");
+  EXPECT_EQ(Fetch(server.Address("/kept-alive")), "");
+
+  MessageHandler handler;
+  const Url url = UrlApi::GetUrlNarrow(server.Address("/kept-open"));
+  url.Load(&handler, {});
+  EXPECT_FALSE(RunMessagesUntil([&] { return !url.IsLoading(); }, 300));
+  clock.Advance(1000);
+  ASSERT_TRUE(RunMessagesUntil([&] { return !url.IsLoading(); }));
+  EXPECT_TRUE(url.IsLoaded());
+  EXPECT_EQ(ReadUrlBytes(url), "");
+}
+
 TEST_F(HttpTest, RepeatsAGetThatWasCutOffButNeverAPost) {
   std::atomic<int> attempts = 0;
   LoopbackServer server([&](const Exchange& e) {

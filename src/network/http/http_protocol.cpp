@@ -21,6 +21,8 @@ constexpr uint32_t kFinalResponseWaitMs = 40'000;
 constexpr uint32_t kWatchdogIntervalMs = 3000;
 constexpr double kStalledPipelineMs = 6000;
 constexpr double kIdleLifetimeMs = 120'000;
+/// How long a response that announced an empty body and a closing connection waits for a body to begin.
+constexpr uint32_t kEmptyBodyWaitMs = 1000;
 /// Reading this much of an unwanted body is cheaper than a new connection.
 constexpr uint64_t kLargestDiscardedBody = 16 * 1024;
 /// After this many reads the other messages get their turn.
@@ -202,6 +204,7 @@ void HttpProtocol::BeginResponse() {
   const bool may_be_ancient = responses_finished_ == 0 && !record_.knowledge_.IsKnownHttp11();
   reader_ = HttpResponseReader({request.Method(), request.Target().SpeaksToProxy(), may_be_ancient});
   delay_reported_ = false;
+  empty_body_wait_.Stop();
 }
 
 void HttpProtocol::ProcessReceivedData() {
@@ -257,6 +260,7 @@ void HttpProtocol::HandleFinalHead() {
     RequeueRequests(1);
   else if (queue_.size() > 1)
     send_timer_.Start(0);
+  if (response.doubts_empty_body) empty_body_wait_.Start(kEmptyBodyWaitMs);
   Current()->ReceiveHead(response, GetSecurityInfo());
 }
 
@@ -314,6 +318,12 @@ void HttpProtocol::OnWatchdog() {
   const double delayed_ms = NetworkPrefs::Get().Integer(NetworkPref::HttpLoadingDelayedTimeout) * 1000.0;
   if (quiet_ms > delayed_ms && !reader_.HasFinalHead() && !std::exchange(delay_reported_, true))
     SetProgressInformation(ProgressKind::LoadingDelayed);
+}
+
+/// A server that keeps the connection open after announcing an empty body is taken at its word. Once a body has begun,
+/// it ends with the connection.
+void HttpProtocol::OnEmptyBodyWaitOver() {
+  if (!Current() || !reader_.HasReceivedBody()) ConnectionClosed(UrlError::None);
 }
 
 void HttpProtocol::ConnectionClosed(UrlError error) {
@@ -385,6 +395,7 @@ void HttpProtocol::Stop() {
   send_timer_.Stop();
   continue_timer_.Stop();
   watchdog_.Stop();
+  empty_body_wait_.Stop();
   ProtocolComm::Stop();
 }
 

@@ -72,6 +72,7 @@ class HttpProtocol final : public ProtocolComm {
   // Ending.
   void BecomeIdle();
   void OnWatchdog();
+  void OnEmptyBodyWaitOver();
   UrlError VerdictOn(const Entry& entry, UrlError error);
   void RequeueRequests(size_t from);
   /// Closes the connection and moves its requests; the first fails with `failure` instead, unless that is None.
@@ -92,6 +93,7 @@ class HttpProtocol final : public ProtocolComm {
   Timer send_timer_{[this] { Guarded(&HttpProtocol::SendQueuedRequests); }};
   Timer continue_timer_{[this] { Guarded(&HttpProtocol::OnContinueTimeOut); }};
   Timer watchdog_{[this] { Guarded(&HttpProtocol::OnWatchdog); }};
+  Timer empty_body_wait_{[this] { Guarded(&HttpProtocol::OnEmptyBodyWaitOver); }};
 };
 
 }  // namespace torvi

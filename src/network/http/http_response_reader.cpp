@@ -64,6 +64,12 @@ std::optional<uint64_t> HttpResponseReader::BodyBytesLeft() const {
 }
 
 HttpResponseReader::Step HttpResponseReader::Read(std::string_view& input, std::string_view& body) {
+  const Step step = ReadStep(input, body);
+  if (step == Step::Body && !body.empty()) body_received_ = true;
+  return step;
+}
+
+HttpResponseReader::Step HttpResponseReader::ReadStep(std::string_view& input, std::string_view& body) {
   switch (state_) {
     case State::Head: return ReadHead(input);
     case State::HeadlessStart:
@@ -171,6 +177,10 @@ bool HttpResponseReader::ParseFraming() {
   const bool has_body = context_.method != HttpMethod::Head && info_.status != kHttpNoContent &&
                         info_.status != kHttpNotModified &&
                         !(context_.method == HttpMethod::Connect && info_.status == kHttpOk);
+  if (has_body && info_.content_length == 0 && info_.closes_connection) {
+    info_.content_length.reset();
+    info_.doubts_empty_body = true;
+  }
   left_ = has_body ? info_.content_length.value_or(0) : 0;
   state_ = !has_body || info_.content_length ? State::Counted : chunked ? State::ChunkSize : State::UntilClose;
   if (state_ == State::UntilClose) info_.closes_connection = true;

@@ -45,6 +45,9 @@ struct HttpResponseInfo {
   std::vector<NarrowString> transfer_codings;
   bool is_http11 = false;
   bool closes_connection = false;
+  /// It announced an empty body and then the connection's end. Some servers send a body all the same, so the body is
+  /// read until the end, and the connection waits a moment for one to begin.
+  bool doubts_empty_body = false;
   /// It had no status line, or its head was cut off: good enough to show, not to keep.
   bool is_irregular = false;
   /// How many requests the server takes on this connection; 0 when it does not say.
@@ -74,12 +77,14 @@ class HttpResponseReader {
   const HttpResponseInfo& Info() const { return info_; }
   bool HasFinalHead() const { return state_ != State::Head; }
   bool HasReceivedAnything() const { return HasFinalHead() || !line_.empty() || !head_.empty(); }
+  bool HasReceivedBody() const { return body_received_; }
   /// None when the body's length is not known.
   std::optional<uint64_t> BodyBytesLeft() const;
 
  private:
   enum class State { Head, HeadlessStart, Counted, UntilClose, ChunkSize, ChunkData, ChunkEnd, Trailers };
 
+  Step ReadStep(std::string_view& input, std::string_view& body);
   bool TakeLine(std::string_view& input);
   Step ReadHead(std::string_view& input);
   Step StartWithoutHead();
@@ -100,6 +105,7 @@ class HttpResponseReader {
   /// Heads and trailers together, so that endless interim responses end too.
   size_t head_bytes_ = 0;
   bool at_end_ = false;
+  bool body_received_ = false;
 };
 
 }  // namespace torvi
