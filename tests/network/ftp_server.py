@@ -101,6 +101,25 @@ class DeadExtendedPassiveHandler(FTPHandler):
         self.respond("229 Entering extended passive mode (|||%d|)." % port)
 
 
+class WelcomeHandler(FTPHandler):
+    """Greets each folder that is entered with a note of two lines before the reply, as some servers show a
+    folder's message file."""
+
+    entering = False
+
+    def ftp_CWD(self, path):
+        self.entering = True
+        try:
+            return FTPHandler.ftp_CWD(self, path)
+        finally:
+            self.entering = False
+
+    def respond(self, resp, logfun=logger.debug):
+        if self.entering and resp.startswith("250 "):
+            self.push("250-Mirrors <fast> & slow:\r\n250-  ftp://mirror.example/pub/\r\n")
+        FTPHandler.respond(self, resp, logfun)
+
+
 def serve_endless_greeting(port):
     listener = socket.create_server(("127.0.0.1", port))
     while True:
@@ -122,7 +141,7 @@ def main():
     authorizer.add_user("me", "pw", user_root, perm="elr")
     chosen = {"aborting": AbortingHandler, "badpassive": BadPassiveHandler,
               "otherhost": OtherHostHandler, "old": OldHandler, "blocks": BlockModeHandler,
-              "deadepsv": DeadExtendedPassiveHandler}.get(mode, FTPHandler)
+              "deadepsv": DeadExtendedPassiveHandler, "welcome": WelcomeHandler}.get(mode, FTPHandler)
 
     class handler(chosen):
         """Writes each command that it receives to commands-PORT.log beside the two roots, passwords hidden."""

@@ -89,6 +89,14 @@ TEST_F(FtpTest, ListsFoldersAndFetchesTheirFilesByTheirLinks) {
   EXPECT_THAT(PageOf(Load(server.Address("/pub/sub%20folder/"))), HasSubstr("Parent folder"));
 }
 
+TEST_F(FtpTest, ShowsWhatTheServerSaysOfAFolderAboveItsListing) {
+  const FtpServer server(Root(), "welcome");
+  EXPECT_THAT(PageOf(Load(server.Address("/pub/"))),
+              HasSubstr("<pre>Mirrors &lt;fast&gt; &amp; slow:\n  <a href=\"ftp://mirror.example/pub/\">"
+                        "ftp://mirror.example/pub/</a></pre>"));
+  EXPECT_EQ(Fetch(server.Address("/pub/big.bin")), big_);
+}
+
 TEST_F(FtpTest, WalksFolderByFolderWhereTheServerKnowsNoSizeNorExtendedPassiveMode) {
   const FtpServer server(Root(), "old");
   EXPECT_TRUE(Fetch(server.Address("/pub/big.bin")) == big_);

@@ -117,7 +117,9 @@ void FtpLoader::OnTransferData(ByteView data) {
 void FtpLoader::OnTransferFinished() {
   if (is_listing_) {
     std::vector<ListedFile> files = ParseFtpListing(listing_, ListingPrefix(), CurrentTimeSeconds());
-    return RaiseIfError(FolderListingPage(url_, std::move(files)).Generate());
+    NarrowString message = request_->TakeServerMessage();
+    if (message.ends_with('\n')) message.pop_back();
+    return RaiseIfError(FolderListingPage(url_, std::move(files), FromUtf8OrLatin1(message)).Generate());
   }
   // In ASCII the line ends change on the way, so the server's size does not count.
   const std::optional<uint64_t> expected = storage_->Response().content_length;

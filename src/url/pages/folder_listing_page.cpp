@@ -37,6 +37,9 @@ Status FolderListingPage::Generate() {
   const WideString title = FromUtf8OrLatin1(PercentDecode(path));
   page_.WriteHeadWithTitle(title, PageStyle::Directory);
   page_.OpenBody(title);
+  // Its line breaks and spacing are the server's layout.
+  if (!server_message_.empty())
+    page_.Write(u"<pre>" + TextToMarkup(server_message_, WriteMode::EscapedWithLinks) + u"</pre>\n");
   page_.WriteFormat(u"<table>\n<tr><th>%s</th><th>%s</th><th>%s</th></tr>\n",
                     {GetLanguageString(kStringListingName), GetLanguageString(kStringListingSize),
                      GetLanguageString(kStringListingChanged)});

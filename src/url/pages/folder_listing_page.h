@@ -19,15 +19,17 @@ struct ListedFile {
   int64_t changed = 0;
 };
 
-/// The page for a folder of the device or of an FTP server: folders first, then files, each by name.
+/// The page for a folder of the device or of an FTP server: what the server said of the folder, if anything, and
+/// then folders first, then files, each by name.
 class FolderListingPage : public InternalPageGenerator {
  public:
-  FolderListingPage(const Url& target, std::vector<ListedFile> files)
-      : InternalPageGenerator(target), files_(std::move(files)) {}
+  FolderListingPage(const Url& target, std::vector<ListedFile> files, WideString server_message = {})
+      : InternalPageGenerator(target), files_(std::move(files)), server_message_(std::move(server_message)) {}
   Status Generate() override;
 
  private:
   std::vector<ListedFile> files_;
+  WideString server_message_;
 };
 
 std::vector<ListedFile> ListLocalFolder(WideView path);
