@@ -1,4 +1,5 @@
 // The commands that load a page through the embedding API.
+#include <array>
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
@@ -156,6 +157,15 @@ std::optional<PageOptions> ParseOptions(Arguments words) {
   return words.empty() && !options.size.IsEmpty() ? std::optional(options) : std::nullopt;
 }
 
+/// Spreads a channel of `bits` bits over 0 to 255.
+template <int bits>
+constexpr std::array<char, 1 << bits> kWidenChannel = [] {
+  constexpr int top = (1 << bits) - 1;
+  std::array<char, 1 << bits> wide{};
+  for (int value = 0; value <= top; ++value) wide[value] = static_cast<char>(value * 255 / top);
+  return wide;
+}();
+
 /// The pixels are the device's, of 5, 6 and 5 bits, which is also how opaque images are stored.
 bool WritePpm(const std::string& path, const ZupoPixels& pixels) {
   std::ofstream file(path, std::ios::binary);
@@ -164,9 +174,9 @@ bool WritePpm(const std::string& path, const ZupoPixels& pixels) {
   for (int y = 0; y < pixels.size.height; ++y) {
     char* out = row.data();
     for (const uint16_t* in = pixels.Row<uint16_t>(y), *end = in + pixels.size.width; in != end; ++in) {
-      *out++ = static_cast<char>((*in >> 11) * 255 / 31);
-      *out++ = static_cast<char>((*in >> 5 & 63) * 255 / 63);
-      *out++ = static_cast<char>((*in & 31) * 255 / 31);
+      *out++ = kWidenChannel<5>[*in >> 11];
+      *out++ = kWidenChannel<6>[*in >> 5 & 63];
+      *out++ = kWidenChannel<5>[*in & 31];
     }
     file.write(row.data(), std::ssize(row));
   }
