@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -113,6 +114,16 @@ class LongSession : public PageTest {
   Nginx server_{device_.Root(), ""};
 };
 
+/// What the session kept once the user has read the page for a while: pages that the history still names keep their
+/// bodies in memory for half a minute after their last use, and the caches fill up to their limits, so both are let go.
+size_t LiveBytesKept() {
+  constexpr int kReadingMs = 31'000;
+  RunMessagesUntil([] { return false; }, kReadingMs);
+  EngineGlobals::Get().FreeCachedData(/*top_level=*/true);
+  RunDueMessages();
+  return AllocatorGetLiveBytes();
+}
+
 TEST_F(LongSession, GivesMemoryBackAfterTwoHundredPages) {
   constexpr size_t kNavigations = 200;
   constexpr size_t kSettling = 10;
@@ -120,18 +131,26 @@ TEST_F(LongSession, GivesMemoryBackAfterTwoHundredPages) {
   ASSERT_GT(pages.size(), kNavigations);
   // The tenth and the last show the same page, so that the difference is what the session kept.
   const std::string& landmark = pages.front();
+  const size_t alone = Visit(landmark);
   size_t settled = 0;
+  size_t settled_with_caches = 0;
   size_t peak = 0;
   for (size_t index = 1; index <= kNavigations; ++index) {
     const bool at_landmark = index == kSettling || index == kNavigations;
     const size_t live = Visit(at_landmark ? landmark : pages[index * pages.size() / kNavigations]);
     peak = std::max(peak, live);
-    if (index == kSettling) settled = live;
+    if (index == kSettling) {
+      settled_with_caches = live;
+      settled = LiveBytesKept();
+    }
   }
-  const size_t last = AllocatorGetLiveBytes();
-  std::printf("live memory after %zu pages %zu KB, after %zu %zu KB (%+.1f %%); highest %zu KB\n", kSettling,
-              settled / 1024, kNavigations, last / 1024, 100.0 * (double(last) - double(settled)) / double(settled),
-              peak / 1024);
+  const size_t last_with_caches = AllocatorGetLiveBytes();
+  const size_t last = LiveBytesKept();
+  const auto growth = [](size_t from, size_t to) { return 100.0 * (double(to) - double(from)) / double(from); };
+  std::printf("live memory with the first page alone %zu KB, highest %zu KB\n", alone / 1024, peak / 1024);
+  std::printf("after %zu pages %zu KB, after %zu %zu KB (%+.1f %%); with the caches %zu KB and %zu KB (%+.1f %%)\n",
+              kSettling, settled / 1024, kNavigations, last / 1024, growth(settled, last), settled_with_caches / 1024,
+              last_with_caches / 1024, growth(settled_with_caches, last_with_caches));
   EXPECT_LE(last, settled + settled / 10);
 }
 
