@@ -10,7 +10,8 @@ namespace {
 
 /// A page made for a desktop screen: a fixed-width layout table with a sidebar, a wide banner and wide pictures,
 /// text set in absolutely placed and floated columns, a long unbroken line, and boxes kept out of sight until wanted:
-/// a menu that slides in from the side and a link for those who read by ear.
+/// a menu that slides in from the side, a link for those who read by ear, and a transparent box laid over the button
+/// that it works.
 constexpr std::string_view kDesktopPage = R"(<!DOCTYPE html>
 <style>
   body { margin: 20px 40px; font-size: 15px }
@@ -25,6 +26,7 @@ constexpr std::string_view kDesktopPage = R"(<!DOCTYPE html>
   #lower { position: absolute; left: -10em; top: 5em }
 </style>
 <a id=skip href=#first>Skip to the article</a>
+<input id=toggle type=checkbox style="position: absolute; opacity: 0; width: 40px; height: 40px">
 <div id=slide class=slide>A menu that slides in from the side.</div>
 <div id=open class="slide open">A menu that has slid in.</div>
 <div id=lower>Partly off the page, and still read.</div>
@@ -87,6 +89,7 @@ TEST_P(SingleColumnTest, WhatThePageKeepsOffScreenStaysOutOfSight) {
   Settle();
   EXPECT_FALSE(has_box("slide"));
   EXPECT_FALSE(has_box("skip"));
+  EXPECT_FALSE(has_box("toggle"));
   EXPECT_TRUE(has_box("lower"));
   EXPECT_TRUE(has_box("open"));
 }

@@ -110,13 +110,17 @@ bool EndsBeforeEdge(const CssValue* offset, const CssValue* size) {
 
 bool IsPlacement(CssProperty property) {
   using enum CssProperty;
-  return property == Position || property == Left || property == Top || property == Width || property == Height;
+  return property == Position || property == Left || property == Top || property == Width || property == Height ||
+         property == Opacity;
 }
 
 bool IsPlacedOffPage(std::span<const CssDeclaration> placement) {
   using enum CssProperty;
   const CssValue* position = FindValue(placement, Position);
   if (!position || !(position->Is(CssKeyword::Absolute) || position->Is(CssKeyword::Fixed))) return false;
+  // Wholly transparent, such as a control laid over the picture that stands for it.
+  if (const CssValue* opacity = FindValue(placement, Opacity); opacity && opacity->IsNumber() && opacity->number() <= 0)
+    return true;
   return EndsBeforeEdge(FindValue(placement, Left), FindValue(placement, Width)) ||
          EndsBeforeEdge(FindValue(placement, Top), FindValue(placement, Height));
 }

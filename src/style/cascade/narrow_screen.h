@@ -17,8 +17,9 @@ std::optional<CssDeclaration> AdaptToNarrowScreen(const CssDeclaration& declarat
 /// Whether a single column keeps the page's own value of the property aside, to see where the page meant the box to be.
 bool IsPlacement(CssProperty property);
 
-/// Whether the page's own placement (the winners among what IsPlacement() keeps) puts the box wholly before the
-/// page's left or top edge, where no one can scroll to it. Such a box is the page's way of hiding it until wanted.
+/// Whether the page's own placement (the winners among what IsPlacement() keeps) takes the box out of the flow and
+/// out of sight: wholly before the page's left or top edge, where no one can scroll to it, or wholly transparent. Such
+/// a box is the page's way of hiding it until wanted.
 bool IsPlacedOffPage(std::span<const CssDeclaration> placement);
 
 /// The size at which text is drawn in such a mode, given the size that the page asks for and that of normal text.
