@@ -180,6 +180,32 @@ TEST_F(RecordFaultsTest, AServerThatSaysNothingIsTriedWithEachOlderHelloAfterSev
   url.StopLoading(&handler);
 }
 
+TEST_F(RecordFaultsTest, AConnectionStopsWaitingForASessionThatIsNeverNegotiated) {
+  FakeClock clock;
+  SilentServer server;
+  ServerName* name = UrlApi::GetServerNameNarrow("127.0.0.1", true);
+  SslServerRecord::Of(*name, server.Port()).SetFallback(FallbackState::Tls10, CurrentTimeSeconds());
+  MessageHandler handler;
+  const std::string address = "https://127.0.0.1:" + std::to_string(server.Port());
+  const Url first = UrlApi::GetUrlNarrow(address + "/first");
+  const Url second = UrlApi::GetUrlNarrow(address + "/second");
+  first.Load(&handler, {}, {});
+  second.Load(&handler, {}, {});
+  const auto hellos = [&server] {
+    return std::ranges::count_if(server.Received(), [](const ByteVector& bytes) { return bytes.size() > 43; });
+  };
+  ASSERT_TRUE(RunMessagesUntil([&] { return hellos() == 1 && server.Received().size() == 2; }));
+  // Twenty-one waits of half a second, then a hello of its own.
+  for (int wait = 0; wait < 20; ++wait) clock.Advance(500);
+  EXPECT_FALSE(RunMessagesUntil([&] { return hellos() == 2; }, 200));
+  clock.Advance(500);
+  ASSERT_TRUE(RunMessagesUntil([&] { return hellos() == 2; }));
+  // Offered without a session: the session id after the version and random is empty.
+  EXPECT_EQ(server.Received()[1][43], 0);
+  first.StopLoading(&handler);
+  second.StopLoading(&handler);
+}
+
 TEST_F(RecordFaultsTest, SpeaksSsl30WhenTlsIsOff) {
   SetVersions(true, false, false);
   ScriptedServer server(folder_, "server", {.minor = 0});

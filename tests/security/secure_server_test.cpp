@@ -1,6 +1,7 @@
 // The secure link against openssl's own server: transfers, resumption, certificate checks and damaged records.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +13,7 @@
 #include "security/certificates/certificate_manager_context.h"
 #include "security/connection/server_record.h"
 #include "support/engine/load_test.h"
+#include "support/fake_clock.h"
 #include "tls_test_support.h"
 
 namespace torvi {
@@ -103,6 +105,38 @@ TEST_F(SecureServerTest, BigBodiesArriveWholeAndTheNextConnectionResumes) {
     EXPECT_EQ(Count(messages, "], Certificate\n"), full) << version;
     EXPECT_THAT(user_.questions, IsEmpty());
   }
+}
+
+TEST_F(SecureServerTest, AConnectionWaitsForTheSessionThatAnotherIsNegotiatingAndResumesIt) {
+  FakeClock clock;
+  clock.SetWallMs(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  Publish("first.html", "first");
+  Publish("second.html", "second");
+  Trust();
+  authority_.Issue("server", {});
+  const OpensslServer server(folder_, "server", "TLSv1");
+  // Settled, so that the first connection makes one handshake only.
+  ServerName* name = UrlApi::GetServerNameNarrow("localhost", true);
+  SslServerRecord::Of(*name, server.Port()).SetFallback(FallbackState::Tls10Extensions, CurrentTimeSeconds());
+  MessageHandler handler;
+  const Url first = UrlApi::GetUrlNarrow(server.Address("localhost", "/first.html"));
+  const Url second = UrlApi::GetUrlNarrow(server.Address("localhost", "/second.html"));
+  // The server takes one connection at a time, so the second starts once the first has sent its hello.
+  first.Load(&handler, {}, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return SslServerRecord::Of(*name, server.Port()).PickSession() != nullptr; }));
+  second.Load(&handler, {}, {});
+  ASSERT_TRUE(RunMessagesUntil([&] { return !first.IsLoading(); }));
+  EXPECT_EQ(ReadUrlBytes(first), "first");
+  // The second has not sent its hello yet; half a second later it offers the first one's session.
+  EXPECT_TRUE(second.IsLoading());
+  clock.Advance(500);
+  ASSERT_TRUE(RunMessagesUntil([&] { return !second.IsLoading(); }));
+  EXPECT_EQ(ReadUrlBytes(second), "second");
+  const std::string messages = server.Messages();
+  EXPECT_EQ(Count(messages, ">>> TLS 1.0, Handshake [length 004a], ServerHello\n"), 2);
+  EXPECT_EQ(Count(messages, "], Certificate\n"), 1);
 }
 
 TEST_F(SecureServerTest, AServerAnswersTheSsl2FormOfTheHelloInTls) {

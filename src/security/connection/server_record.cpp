@@ -25,10 +25,11 @@ std::shared_ptr<SslSession> SslServerRecord::PickSession() {
 }
 
 void SslServerRecord::AddSession(std::shared_ptr<SslSession> session) {
-  if (!session || std::ranges::find(sessions_, session) != sessions_.end()) return;
-  for (const auto& each : sessions_) each->resumable = false;
+  if (!session) return;
+  for (const auto& each : sessions_)
+    if (each != session) each->resumable = false;
   std::erase_if(sessions_, IsDead);
-  sessions_.push_back(std::move(session));
+  if (std::ranges::find(sessions_, session) == sessions_.end()) sessions_.push_back(std::move(session));
 }
 
 void SslServerRecord::InvalidateSessions() {

@@ -72,7 +72,8 @@ class SslServerRecord final : public SecureServerState {
 
   /// The first resumable session; sessions that are neither resumable nor used are dropped on the way.
   std::shared_ptr<SslSession> PickSession();
-  /// Makes `session` the resumable one: at most one is.
+  /// Makes `session` the resumable one: at most one is. A session is added when its handshake starts, and again
+  /// when it is done.
   void AddSession(std::shared_ptr<SslSession> session);
   /// No session is resumed again. Sessions in use stay alive: a handshaking connection holds them.
   void InvalidateSessions();

@@ -128,14 +128,9 @@ void SslConnection::HandleSsl2ServerHello(ByteView body) {
   FallBack({.next = FallbackState::Ssl2Hello});
   suite_ = chosen;
   ssl2_connection_id_ = ToVector(connection_id);
-  if (session_) {
-    session_->resumable = false;
-    --session_->use_count;
-  }
-  session_ = std::make_shared<SslSession>();
+  StartNewSession();
   session_->suite = chosen;
   session_->version = kSsl20;
-  session_->use_count = 1;
 
   const std::vector<ByteVector> chain = {ToVector(certificate)};
   certificates_ = std::make_unique<CertificateHandler>();

@@ -43,6 +43,9 @@ constexpr int kExportKeyBits = 512;
 /// How long a probing hello waits for an answer before the next version is tried.
 constexpr uint32_t kHelloTimeoutMs = 7000;
 constexpr uint8_t kSsl2ClientHelloType = 1;
+/// How long, and how often, a connection waits for the session that another connection is negotiating.
+constexpr uint32_t kSessionWaitMs = 500;
+constexpr int kMaxSessionWaits = 21;
 /// Bounds the new connections that probing may take for one request.
 constexpr int kMaxReconnects = 8;
 
@@ -128,6 +131,7 @@ SslConnection::SslConnection(ServerName& server, uint16_t port, SslOptions optio
 SslConnection::~SslConnection() {
   *alive_ = false;
   Wipe(ssl2_key_material_);
+  if (session_ && !session_->complete) session_->resumable = false;
   if (session_) --session_->use_count;
 }
 
@@ -143,6 +147,8 @@ void SslConnection::Reset() {
   if (session_) --session_->use_count;
   session_.reset();
   resumed_ = false;
+  resuming_ = false;
+  session_wait_timer_.Stop();
   read_state_.reset();
   write_state_.reset();
   pending_read_.reset();
@@ -178,7 +184,21 @@ void SslConnection::Reset() {
   ssl2_certificate_challenge_.clear();
 }
 
+SslSession& SslConnection::StartNewSession() {
+  if (resuming_) {
+    // The server did not take the session offered.
+    session_->resumable = false;
+    --session_->use_count;
+    session_ = std::make_shared<SslSession>();
+    session_->use_count = 1;
+    record_.AddSession(session_);
+    resuming_ = false;
+  }
+  return *session_;
+}
+
 void SslConnection::Load() {
+  session_waits_ = 0;
   Reset();
   ProtocolComm::Load();
 }
@@ -250,6 +270,10 @@ void SslConnection::RequestMoreData() {
 
 void SslConnection::ConnectionEstablished() {
   ProtocolComm::SetProgressInformation(ProgressKind::HandshakeStarted, 0, server_->DisplayName());
+  StartHandshake();
+}
+
+void SslConnection::StartHandshake() {
   const Status status = TrapFrame::Run([this] { SendClientHello(); });
   if (IsError(status))
     Fail(AlertLevel::Internal,
@@ -261,6 +285,19 @@ void SslConnection::SendClientHello() {
   if (!options_.Highest()) return Fail(AlertLevel::Internal, AlertDescription::NoVersionEnabled);
   offered_suites_ = OfferedSuites();
   session_ = record_.PickSession();
+  if (session_ && !session_->complete) {
+    // Another connection is still negotiating it: this one waits a little, so that it can resume the session
+    // instead of making one of its own.
+    if (session_waits_ < kMaxSessionWaits) {
+      ++session_waits_;
+      session_.reset();
+      state_ = State::WaitingForSession;
+      session_wait_timer_.Start(kSessionWaitMs);
+      return;
+    }
+    session_->resumable = false;
+    session_ = record_.PickSession();
+  }
   const auto& offered =
       session_ && session_->suite && session_->suite->IsSsl2() ? options_.ssl2_suites : offered_suites_;
   const bool session_usable = session_ && session_->complete && session_->suite &&
@@ -274,7 +311,14 @@ void SslConnection::SendClientHello() {
     versions = ChooseVersions(std::nullopt);
   }
   if (!versions) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
-  if (session_) ++session_->use_count;
+  resuming_ = session_ != nullptr;
+  // The session this handshake makes is known to the server record at once, so that connections that start
+  // meanwhile wait for it.
+  if (!session_) {
+    session_ = std::make_shared<SslSession>();
+    record_.AddSession(session_);
+  }
+  ++session_->use_count;
   hello_version_ = versions->hello;
   record_version_ = versions->record;
   extensions_ = versions->extensions;
@@ -336,7 +380,7 @@ void SslConnection::SendSsl2ClientHello() {
     message.Integer(hello_version_.minor, 1);
   }
   // Only an SSL 2.0 session can be resumed from this form.
-  const ByteView session_id = session_ && session_->version == kSsl20 ? ByteView(session_->id) : ByteView();
+  const ByteView session_id = resuming_ && session_->version == kSsl20 ? ByteView(session_->id) : ByteView();
   message.Integer(static_cast<uint32_t>(specs.Result().size()), 2);
   message.Integer(static_cast<uint32_t>(session_id.size()), 2);
   message.Integer(kSsl2ChallengeLength, 2);
@@ -354,11 +398,11 @@ ByteVector SslConnection::BuildClientHello() {
   writer.Integer(hello_version_.major, 1);
   writer.Integer(hello_version_.minor, 1);
   writer.Bytes(client_random_);
-  writer.Vector(session_ ? ByteView(session_->id) : ByteView(), 1);
+  writer.Vector(resuming_ ? ByteView(session_->id) : ByteView(), 1);
   const size_t suites = writer.BeginVector(2);
-  if (session_) writer.Integer(session_->suite->id, 2);
+  if (resuming_) writer.Integer(session_->suite->id, 2);
   for (const SslCipherSuite* suite : offered_suites_)
-    if (!session_ || suite != session_->suite) writer.Integer(suite->id, 2);
+    if (!resuming_ || suite != session_->suite) writer.Integer(suite->id, 2);
   writer.EndVector(suites, 2);
   writer.Vector(std::array{kNullCompression}, 1);
   const std::string_view host = server_->Name();
@@ -564,7 +608,7 @@ void SslConnection::HandleServerHello(ByteView body) {
   suite_ = suite;
   state_ = State::Handshaking;
 
-  if (session_ && !session_id.empty() && std::ranges::equal(session_->id, session_id)) {
+  if (resuming_ && !session_id.empty() && std::ranges::equal(session_->id, session_id)) {
     if (suite != session_->suite || version != session_->version)
       return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
     resumed_ = true;
@@ -573,15 +617,10 @@ void SslConnection::HandleServerHello(ByteView body) {
     handler_->EnterStage(HandshakeStage::Abbreviated);
     return;
   }
-  if (session_) {
-    session_->resumable = false;
-    --session_->use_count;
-  }
-  session_ = std::make_shared<SslSession>();
-  session_->id = ToVector(session_id);
-  session_->suite = suite;
-  session_->version = version;
-  session_->use_count = 1;
+  SslSession& session = StartNewSession();
+  session.id = ToVector(session_id);
+  session.suite = suite;
+  session.version = version;
   // TLS 1.1 forbids the export suites (RFC 4346 §A.5).
   if (version >= kTls11 && (suite->IsExport() || suite->key_bytes <= 11))
     return Fail(AlertLevel::Fatal, AlertDescription::InsufficientSecurity);
@@ -1330,6 +1369,7 @@ void SslConnection::Stop() {
   if (state_ != State::Idle) state_ = State::Closed;
   if (session_ && !session_->complete) session_->resumable = false;
   deliver_timer_.Stop();
+  session_wait_timer_.Stop();
   ProtocolComm::Stop();
 }
 

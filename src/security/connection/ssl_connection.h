@@ -25,6 +25,7 @@ class SslConnection final : public ProtocolComm {
  public:
   enum class State : uint8_t {
     Idle,
+    WaitingForSession,    // another connection is negotiating the session to resume
     HelloSent,            // waiting for the ServerHello
     Handshaking,          // the server's messages, then the client's reply
     WaitingForUser,       // a certificate question is open
@@ -59,7 +60,10 @@ class SslConnection final : public ProtocolComm {
 
  private:
   void Reset();
+  void StartHandshake();
   void SendClientHello();
+  /// The session this handshake makes, once the server has not resumed one.
+  SslSession& StartNewSession();
   /// The versions to offer, from what the server record knows; none when the switches leave nothing.
   std::optional<HelloVersions> ChooseVersions(std::optional<ProtocolVersion> resumed);
   /// The SSL 3.0/TLS suites of the hello: the enabled ones, or their strong ones when the server is marked so.
@@ -190,6 +194,9 @@ class SslConnection final : public ProtocolComm {
   std::vector<const SslCipherSuite*> offered_suites_;
   std::shared_ptr<SslSession> session_;
   bool resumed_ = false;
+  /// The hello offers to resume `session_`; otherwise `session_` is the one this handshake makes.
+  bool resuming_ = false;
+  int session_waits_ = 0;
 
   std::unique_ptr<SslCipherState> read_state_;
   std::unique_ptr<SslCipherState> write_state_;
@@ -239,6 +246,9 @@ class SslConnection final : public ProtocolComm {
   /// Lets a reply that comes after this connection has gone find out.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Timer deliver_timer_{[this] { DeliverReceivedData(); }};
+  Timer session_wait_timer_{[this] {
+    if (state_ == State::WaitingForSession) StartHandshake();
+  }};
   Timer hello_timer_{[this] {
     if (state_ == State::HelloSent) HungUp();
   }};
