@@ -457,6 +457,7 @@ class FramesDocument final : public Document, public MessageObject {
 
   void BecomeCurrent();
   void StopBeingCurrent();
+  void ReleaseFocusWithin();
   void RestoreView();
   void ReportViewport();
   void CountBlinkingText(bool shown);

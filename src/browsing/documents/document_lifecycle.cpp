@@ -23,6 +23,7 @@
 #include "layout/layout_workplace.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
+#include "prefs/input/input_manager.h"
 #include "svg/svg_engine.h"
 #include "url/url_messages.h"
 
@@ -177,6 +178,7 @@ void FramesDocument::StopBeingCurrent() {
   if (has_blinking_text_) CountBlinkingText(false);
   was_undisplayed_ = true;
   SetCurrent(false);
+  ReleaseFocusWithin();
 
   VisitDisplayedContent({});
   if (html_document_) html_document_->SetShown(false);
@@ -189,6 +191,23 @@ void FramesDocument::StopBeingCurrent() {
     deferred_unload_ = true;
     PostHousekeeping();
   }
+}
+
+/// A control of a page that is no longer shown lets go of the focus now: were it to hand it back when it goes, with
+/// the page's boxes, the view that gains it would look at those boxes. A frame's view gives the focus to the view
+/// around it; the tab's view stays for the next page.
+void FramesDocument::ReleaseFocusWithin() {
+  PaintDevice* const device = GetVisualDevice();
+  const InputManager* const manager = InputManager::TryGet();
+  if (!device || !manager) return;
+  InputContext* focused = manager->GetKeyboardInputContext();
+  if (!IsTopDocument()) {
+    if (focused == device || device->IsParentOf(focused)) device->ReleaseFocus();
+    return;
+  }
+  if (!device->IsParentOf(focused)) return;
+  while (focused->GetParentInputContext() != device) focused = focused->GetParentInputContext();
+  focused->ReleaseFocus();
 }
 
 HistoryNavigationMode FramesDocument::GetHistoryNavigationMode() const {
