@@ -191,6 +191,8 @@ class DocumentManager final : public MessageObject {
   bool IsRecursive(const Url& url) const;
   void OpenForeignScheme(const Url& url, const Url& referrer, NavigationOptions options);
   void OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& referrer, NavigationOptions options);
+  /// Begins the load and asks for the address.
+  void StartLoad(const Url& url, const Url& referrer, NavigationOptions options);
   void BeginLoad(const Url& url, const Url& referrer, NavigationOptions options);
   void RequestLoadingUrl(const LoadOptions& options);
   ReloadPolicy ChooseReloadPolicy(const Url& url, NavigationOptions options) const;

@@ -194,9 +194,12 @@ void FramesDocument::CheckLoadComplete() {
 
 void FramesDocument::OnAllInlinesLoaded() {
   if (finish_done_) return;
-  if (favicon_url_.IsEmpty() && !loading_stopped_ && IsTopDocument() &&
-      LoadFavicon(DefaultFaviconUrl(*this), *GetDocRoot())) {
-    return inline_loader_->WatchLoneIcon();
+  if (favicon_url_.IsEmpty() && !loading_stopped_ && IsTopDocument()) {
+    // The icon is a nicety: when it cannot even be asked for, the page ends without it.
+    bool icon_loading = false;
+    const Status status = TrapFrame::Run([&] { icon_loading = LoadFavicon(DefaultFaviconUrl(*this), *GetDocRoot()); });
+    RecordStatusCondition(status);
+    if (icon_loading) return inline_loader_->WatchLoneIcon();
   }
 
   if (!dom_environment_) RestoreFormState();

@@ -33,6 +33,14 @@ bool HasArrived(const Url& url) {
 }  // namespace
 
 void InlineLoader::HandleMessage(MessageId message, UrlId id) {
+  const Status status = TrapFrame::Run([&] { HandleLoadMessage(message, id); });
+  if (IsOk(status)) return;
+  // What could not be handled may have been the load's end: the load is given up rather than waited for for ever.
+  if (message != MSG_URL_MOVED) IgnoreStatus(TrapFrame::Run([&] { Abandon(id); }));
+  RaiseError(status);
+}
+
+void InlineLoader::HandleLoadMessage(MessageId message, UrlId id) {
   std::vector<UrlId> addressed;
   if (Find(id)) addressed.push_back(id);
   for (const InlineLoad* load : redirected_) {

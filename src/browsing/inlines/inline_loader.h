@@ -55,6 +55,7 @@ class InlineLoader {
   void AddStyleWaiter(StyleWaiter& waiter) { style_waiters_.Append(waiter); }
 
  private:
+  void HandleLoadMessage(MessageId message, UrlId id);
   InlineLoad& FindOrAdd(const Url& url, InlineKind kind);
   InlineImageRef* FindRef(InlineLoad& load, const HtmlElement& element, InlineKind kind) const;
   InlineImageRef& Attach(InlineLoad& load, HtmlElement& element, InlineKind kind);

@@ -161,13 +161,16 @@ void DocumentManager::EndLoad() {
     ResetLoad();
   }
   if (document && state == LoadState::DocumentLoading) {
-    const bool visited_before = current_->view_position.y >= 0;
-    if (!visited_before && current_->url.HasRelativeName()) {
-      IgnoreStatus(document->ScrollToFragment(current_->url.RelativeName()));
-    }
-    if (paint_device_) paint_device_->FlushPendingScroll();
-    UpdateTitle();
-    if (!frame_ && window_.GetType() == WindowType::Normal) PlayInterfaceSound(window_, DocStringPref::SoundLoaded);
+    // The end of the load is reported even when its finishing touches, such as the title, run out of memory.
+    RecordStatusCondition(TrapFrame::Run([&] {
+      const bool visited_before = current_->view_position.y >= 0;
+      if (!visited_before && current_->url.HasRelativeName()) {
+        IgnoreStatus(document->ScrollToFragment(current_->url.RelativeName()));
+      }
+      if (paint_device_) paint_device_->FlushPendingScroll();
+      UpdateTitle();
+      if (!frame_ && window_.GetType() == WindowType::Normal) PlayInterfaceSound(window_, DocStringPref::SoundLoaded);
+    }));
   }
   EndProgress(false);
   if (document) document->FinishLoading();

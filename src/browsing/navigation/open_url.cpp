@@ -80,6 +80,15 @@ void DocumentManager::OpenURL(const Url& address, const Url& referring_address, 
   if (url.GetScheme() == SchemeType::Javascript) return OpenJavascriptUrlInEmptyFrame(url, referrer, options);
   if ((!options.report_errors && IsRecursive(url)) || HandOffTrustedProtocol(url)) return;
 
+  // Once the load has begun, a failure on its way, such as memory running out, must not leave the frame waiting.
+  const Status status = TrapFrame::Run([&] { StartLoad(url, referrer, options); });
+  if (IsError(status)) {
+    GiveUpLoad();
+    RaiseError(status);
+  }
+}
+
+void DocumentManager::StartLoad(const Url& url, const Url& referrer, NavigationOptions options) {
   BeginLoad(url, referrer, options);
   if (url.IsEmpty()) {
     SetLoadState(LoadState::DocumentLoading);
