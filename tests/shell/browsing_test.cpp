@@ -39,6 +39,14 @@ class Browsing : public RunningBrowser {
       for (int waited = 0; !released_ && waited < 1000; ++waited) std::this_thread::sleep_for(10ms);
       return exchange.Close();
     }
+    if (exchange.Path() == "/private") {
+      // alice:secret
+      if (exchange.Header("Authorization") != "Basic YWxpY2U6c2VjcmV0")
+        return exchange.Respond("<title>Refused</title>",
+                                "Content-Type: text/html\r\nWWW-Authenticate: Basic realm=\"Staff only\"\r\n",
+                                "401 Unauthorized");
+      return exchange.Respond("<title>Staff page</title>", "Content-Type: text/html\r\n");
+    }
     if (exchange.Path() == "/article")
       return exchange.Respond(
           "<title>Article</title><body style='width: 900px'><p>A wide page with a narrow block that is a link."
@@ -194,6 +202,25 @@ TEST_F(Browsing, ADoubleTapZoomsALinkTappedWhileZoomedIsFollowedAndBackReturns) 
   Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
   Robot().Tap(u"Back");
   ASSERT_TRUE(WaitForTitle(u"Article"));
+}
+
+TEST_F(Browsing, AServerAsksForALoginAndAWrongOneIsAskedAgain) {
+  Start(server_.Address("/private"));
+  ASSERT_TRUE(Robot().WaitForText(u"User name"));
+  // The prompt names the server's protected area.
+  EXPECT_NE(Robot().ScreenText().find("Staff only"), std::string::npos);
+  Look("browsing-login");
+  Robot().Type(u"alice");
+  Robot().Press(platform::VirtualKey::Tab);
+  Robot().Type(u"wrong");
+  Robot().Tap(u"OK");
+  ASSERT_TRUE(Robot().WaitForText(u"User name"));
+  // It says why it asks again, keeps the user name and waits for the password.
+  EXPECT_NE(Robot().ScreenText().find("not accepted"), std::string::npos);
+  Look("browsing-login-again");
+  Robot().Type(u"secret");
+  Robot().Tap(u"OK");
+  EXPECT_TRUE(WaitForTitle(u"Staff page"));
 }
 
 }  // namespace
