@@ -27,6 +27,8 @@ class Browsing : public RunningBrowser {
   }
   /// Types into the address field, which shows the current address or the hint.
   void TypeAddress(std::u16string_view shown, std::u16string_view typed) {
+    // The bars may have made way for the page meanwhile.
+    Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
     Robot().Tap(shown);
     Robot().Type(typed);
   }
@@ -126,6 +128,7 @@ TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
   Robot().Rotate();
   ASSERT_TRUE(WaitUntil([] { return !platform::WindowManager::Get().IsRotated(); }));
 
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
   Robot().Tap(u"Submenu");
   Robot().Tap(u"Display");
   Robot().Tap(u"Full screen");
@@ -148,6 +151,7 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
     Robot().Do([&] { top = ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()).y; });
     return top;
   };
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
   Robot().Tap(u"Submenu");
   Robot().Tap(u"More");
   Robot().Tap(u"Find in page");
