@@ -28,6 +28,8 @@ enum class ProgressKind : uint8_t {
   RequestRepeated,
   ErrorText,  // details for the error page
   LoadingDelayed,
+  /// The connection takes no further requests. With number 0 the server's other connections do the same.
+  FinishConnection,
 };
 
 /// What protects a connection.

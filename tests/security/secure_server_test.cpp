@@ -8,10 +8,12 @@
 
 #include "browsing/tabs/window_commander_manager.h"
 #include "foundation/time/clock.h"
+#include "network/socket_comm.h"
 #include "prefs/collections/network_prefs.h"
 #include "security/certificates/authority_store.h"
 #include "security/certificates/certificate_manager_context.h"
 #include "security/connection/server_record.h"
+#include "security/connection/ssl_options.h"
 #include "support/engine/load_test.h"
 #include "support/fake_clock.h"
 #include "tls_test_support.h"
@@ -180,6 +182,37 @@ TEST_F(SecureServerTest, SendsTheClientCertificateThatTheUserChoseAndSignsTheHan
   EXPECT_NE(Fetch(strict.Address("127.0.0.1", "/page.html")), "for members");
   EXPECT_EQ(user_.client_questions.size(), 2u);
   EXPECT_THAT(strict.Messages(), Not(HasSubstr("CertificateVerify")));
+}
+
+/// The top of a chain of links: keeps the progress reports that come up.
+struct ProgressRecorder : ProtocolComm {
+  void SetProgressInformation(ProgressKind kind, uint64_t, WideView) override { kinds.push_back(kind); }
+  void ConnectionEstablished() override { established = true; }
+  std::vector<ProgressKind> kinds;
+  bool established = false;
+};
+
+TEST_F(SecureServerTest, AClientCertificateSentToNewerIisFinishesTheConnectionAfterItsRequest) {
+  Trust();
+  authority_.Issue("server", {});
+  AddPersonalCertificate("client");
+  const OpensslServer server(folder_, "server", "TLSv1", {"-Verify", "1", "-CAfile", "ca.pem"});
+  ServerName* name = UrlApi::GetServerNameNarrow("127.0.0.1", true);
+  SslServerRecord& record = SslServerRecord::Of(*name, server.Port());
+  record.SetFallback(FallbackState::Tls10, CurrentTimeSeconds());
+  user_.client_choice = 0;
+  for (const bool iis_5 : {false, true}) {
+    record.MarkServerSoftware(iis_5);
+    UrlApi::ClearPrivateData({.sessions = true});
+    ProgressRecorder top;
+    CommPtr<> link = SslConnectionCreate(*name, server.Port());
+    link->AttachLower(MakeComm<SocketComm>(*name, server.Port()));
+    top.AttachLower(std::move(link));
+    top.Load();
+    ASSERT_TRUE(RunMessagesUntil([&] { return top.established; })) << iis_5;
+    EXPECT_EQ(std::ranges::count(top.kinds, ProgressKind::FinishConnection), iis_5 ? 1 : 0) << iis_5;
+    top.Stop();
+  }
 }
 
 TEST_F(SecureServerTest, SpeaksRc4AndTripleDesWithAServerThatWantsAClientCertificate) {

@@ -114,7 +114,18 @@ void HttpProtocol::MarkClose() {
 }
 
 void HttpProtocol::SetProgressInformation(ProgressKind kind, uint64_t number, WideView text) {
+  if (kind == ProgressKind::FinishConnection) return FinishConnection(number == 0);
   if (HttpRequest* request = Current()) request->SetProgressInformation(kind, number, text);
+}
+
+void HttpProtocol::FinishConnection(bool others_too) {
+  closing_ = true;
+  // The request in front is the one this connection is for, written or not; those queued behind it that have not
+  // left go to other connections.
+  const auto unwritten = std::find_if(queue_.begin() + (queue_.empty() ? 0 : 1), queue_.end(),
+                                      [](const Entry& entry) { return entry.stage == Stage::Unwritten; });
+  RequeueRequests(static_cast<size_t>(unwritten - queue_.begin()));
+  if (others_too) record_.ResetConnections(this);
 }
 
 MessageHandler* HttpProtocol::RequestingHandler() const { return Current() ? Current()->RequestingHandler() : nullptr; }

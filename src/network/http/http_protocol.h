@@ -75,6 +75,8 @@ class HttpProtocol final : public ProtocolComm {
   void OnEmptyBodyWaitOver();
   UrlError VerdictOn(const Entry& entry, UrlError error);
   void RequeueRequests(size_t from);
+  /// Takes no request beyond the one in front; `others_too` asks the server's other connections the same.
+  void FinishConnection(bool others_too);
   /// Closes the connection and moves its requests; the first fails with `failure` instead, unless that is None.
   void Close(UrlError failure);
 

@@ -788,6 +788,9 @@ void SslConnection::UseClientCertificate(const ClientCertificateCandidate& certi
     if (!key) return Fail(AlertLevel::Fatal, AlertDescription::UserCanceled);
     client_certificate_ = certificate;
     client_key_ = std::move(key);
+    // This server software mishandles further requests on a connection that carried a client certificate: the
+    // connection ends with its own request, and the others go on connections of their own.
+    if (record_.iis_5_or_later) ProtocolComm::SetProgressInformation(ProgressKind::FinishConnection);
     handler_->EnterStage(HandshakeStage::ClientCertificate);
     ResumeAfterWait();
   });
