@@ -35,21 +35,21 @@ class PagePen : public RunningBrowser {
     const platform::TopLevelWindow* active = platform::WindowManager::Get().ActiveWindow();
     return active && active->GetKind() == platform::TopLevelWindow::Kind::Menu;
   }
-  /// The texts of the open menu's entries that have no picture beside them, or why there are none to look at.
-  static std::vector<std::u16string> EntriesWithoutPicture() {
+  /// The texts of the open menu's entries that have a picture beside them, or why there are none to look at.
+  static std::vector<std::u16string> EntriesWithPicture() {
     const platform::TopLevelWindow* menu = platform::WindowManager::Get().ActiveWindow();
     if (!menu || menu->GetKind() != platform::TopLevelWindow::Kind::Menu) return {u"none open"};
-    std::vector<std::u16string> bare;
+    std::vector<std::u16string> pictured;
     size_t entries = 0;
     for (const platform::Window* child : menu->Children()) {
       if (const auto* list = dynamic_cast<const platform::ListView*>(child)) {
         entries += list->Items().size();
         for (const platform::ListItem& item : list->Items())
-          if (!item.icon) bare.push_back(item.text);
+          if (item.icon) pictured.push_back(item.text);
       }
     }
-    if (entries == 0) bare.push_back(u"no entries");
-    return bare;
+    if (entries == 0) pictured.push_back(u"no entries");
+    return pictured;
   }
   std::u16string Title() {
     std::u16string title;
@@ -105,8 +105,8 @@ TEST_F(PagePen, HoldingOnTextOpensTheMenuWithoutSelectingIt) {
     Robot().Send({Event::PointerMove, at + Point{60, 0}});
     Robot().Send({Event::PointerUp, at + Point{60, 0}});
     EXPECT_EQ(SelectedText(), u"") << pen_selects;
-    // It looks like every other menu.
-    Robot().Do([] { EXPECT_EQ(EntriesWithoutPicture(), std::vector<std::u16string>{}); });
+    // The page's menu lists its commands as words alone.
+    Robot().Do([] { EXPECT_EQ(EntriesWithPicture(), std::vector<std::u16string>{}); });
     Look("page-context-menu");
     Robot().Press(platform::VirtualKey::Escape);
     ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));

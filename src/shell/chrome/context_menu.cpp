@@ -58,9 +58,9 @@ bool IsOrientationUiAllowed() {
 }
 
 void AddSendLink(ActionMenu& menu, WideView link) {
-  menu.Add(kTextLinkByMms, [link] { SendLink(Kind::Mms, link); }, {"Menu Message"});
-  menu.Add(kTextLinkBySms, [link] { SendLink(Kind::Sms, link); }, {"Menu Message"});
-  menu.Add(kTextLinkByMail, [link] { SendLink(Kind::Mail, link); }, {"Menu Mail"});
+  menu.Add(kTextLinkByMms, [link] { SendLink(Kind::Mms, link); });
+  menu.Add(kTextLinkBySms, [link] { SendLink(Kind::Sms, link); });
+  menu.Add(kTextLinkByMail, [link] { SendLink(Kind::Mail, link); });
 }
 
 /// The entries for one request from a page. Their actions hold the tab by its window, as it may close meanwhile.
@@ -86,17 +86,16 @@ class PageMenu {
   bool CanGoBack() const { return ZupoWindowGetHistoryInfo(window_).before > 0; }
 
   void AddFieldEntries() {
-    if (request_.has_text)
-      menu_.Add(kTextSelectAll, [] { ZupoEditFieldCommand(ZupoEditCommand::SelectAll); }, {"Menu Select All"});
+    if (request_.has_text) menu_.Add(kTextSelectAll, [] { ZupoEditFieldCommand(ZupoEditCommand::SelectAll); });
     if (request_.has_selection && !request_.is_password)
-      menu_.Add(kTextCopy, [] { ZupoEditFieldCommand(ZupoEditCommand::Copy); }, {"Menu Copy"});
+      menu_.Add(kTextCopy, [] { ZupoEditFieldCommand(ZupoEditCommand::Copy); });
     if (!WindowManager::Get().ClipboardText().empty())
-      menu_.Add(kTextPaste, [] { ZupoEditFieldCommand(ZupoEditCommand::Paste); }, {"Menu Paste"});
+      menu_.Add(kTextPaste, [] { ZupoEditFieldCommand(ZupoEditCommand::Paste); });
   }
 
   void AddBlankPageEntries() {
     if (!CanGoBack()) return;
-    menu_.Add(kTextBack, MainCommand::Back, {"Menu Back"});
+    menu_.Add(kTextBack, MainCommand::Back);
     AddOrientation();
   }
 
@@ -104,13 +103,12 @@ class PageMenu {
     const bool has_link = !request_.link.empty();
     const bool has_image = !request_.image.empty();
     if (has_link)
-      menu_.Add(kTextOpenInNewTab, [this] { main_window_.OpenUrl(request_.link, MainWindow::Target::NewTab); },
-                {"Add Tab"});
+      menu_.Add(kTextOpenInNewTab, [this] { main_window_.OpenUrl(request_.link, MainWindow::Target::NewTab); });
     if (has_image && !ZupoWindowHighlightImagePending(window_)) AddImageEntries();
     menu_.AddSeparator();
     if (has_link) {
       AddSendLink(menu_, request_.link);
-      menu_.Add(kTextCopyLink, [] { ZupoCopyLinkUrl(); }, {"Menu Link"});
+      menu_.Add(kTextCopyLink, [] { ZupoCopyLinkUrl(); });
       menu_.AddSeparator();
     }
     if (request_.has_selection && !has_image) AddSelectionEntries();
@@ -118,48 +116,44 @@ class PageMenu {
 
   void AddImageEntries() {
     menu_.AddSeparator();
-    if (CanSetWallpaper())
-      menu_.Add(kTextUseAsWallpaper, [this] { UseImageAsWallpaper(request_.image); }, {"Menu Picture"});
-    menu_.Add(kTextSaveImage, [this] { SaveImage(request_.image); }, {"Menu Save"});
-    menu_.Add(kTextImageByMms, [this] { SendImage(Kind::Mms, request_.image); }, {"Menu Message"});
-    menu_.Add(kTextImageByMail, [this] { SendImage(Kind::Mail, request_.image); }, {"Menu Mail"});
+    if (CanSetWallpaper()) menu_.Add(kTextUseAsWallpaper, [this] { UseImageAsWallpaper(request_.image); });
+    menu_.Add(kTextSaveImage, [this] { SaveImage(request_.image); });
+    menu_.Add(kTextImageByMms, [this] { SendImage(Kind::Mms, request_.image); });
+    menu_.Add(kTextImageByMail, [this] { SendImage(Kind::Mail, request_.image); });
   }
 
   void AddSelectionEntries() {
-    menu_.Add(kTextCopyText, [this] { ZupoWindowCopySelection(window_); }, {"Menu Copy"});
-    menu_.Add(kTextTextBySms, [this] { SendTextBySms(ZupoWindowGetSelectedText(window_)); }, {"Menu Message"});
-    menu_.Add(kTextSelectAll, [this] { ZupoWindowSelectAll(window_); }, {"Menu Select All"});
+    menu_.Add(kTextCopyText, [this] { ZupoWindowCopySelection(window_); });
+    menu_.Add(kTextTextBySms, [this] { SendTextBySms(ZupoWindowGetSelectedText(window_)); });
+    menu_.Add(kTextSelectAll, [this] { ZupoWindowSelectAll(window_); });
   }
 
   void AddPageEntries(const TabRecord& tab) {
     const bool can_be_kept = !tab.GetAddress().starts_with(u"torvi:") && !tab.IsSpecial() &&
                              tab.GetLoadState() != TabRecord::LoadState::Failed;
-    if (CanGoBack()) menu_.Add(kTextBack, MainCommand::Back, {"Menu Back"});
-    tab.IsLoading() ? menu_.Add(kTextStop, MainCommand::Stop, {"Menu Stop"})
-                    : menu_.Add(kTextReload, MainCommand::Reload, {"Menu Reload"});
-    if (can_be_kept) menu_.Add(kTextBookmarkPage, MainCommand::BookmarkPage, {"Menu Bookmark"});
+    if (CanGoBack()) menu_.Add(kTextBack, MainCommand::Back);
+    tab.IsLoading() ? menu_.Add(kTextStop, MainCommand::Stop) : menu_.Add(kTextReload, MainCommand::Reload);
+    if (can_be_kept) menu_.Add(kTextBookmarkPage, MainCommand::BookmarkPage);
     AddOrientation();
     if (!tab.HasOwnZoom() && !tab.IsSpecial()) AddZoom();
-    if (can_be_kept) menu_.Add(kTextSavePage, MainCommand::SavePage, {"Menu Save"});
+    if (can_be_kept) menu_.Add(kTextSavePage, MainCommand::SavePage);
     const bool selects = page_view_.PenSelectsText();
-    menu_.Add(selects ? kTextPenScrolls : kTextPenSelects, [this, selects] { page_view_.SetPenSelectsText(!selects); },
-              {selects ? "Menu Pan" : "Menu Select Text"});
-    if (!tab.IsSpecial()) menu_.Add(kTextFindInPage, [this] { main_window_.SetFindMode(true); }, {"Menu Find"});
-    if (tab.HasStoredLogin()) menu_.Add(kTextFillLogin, MainCommand::FillLogin, {"Menu Login"});
+    menu_.Add(selects ? kTextPenScrolls : kTextPenSelects, [this, selects] { page_view_.SetPenSelectsText(!selects); });
+    if (!tab.IsSpecial()) menu_.Add(kTextFindInPage, [this] { main_window_.SetFindMode(true); });
+    if (tab.HasStoredLogin()) menu_.Add(kTextFillLogin, MainCommand::FillLogin);
   }
 
   void AddOrientation() {
     if (!IsOrientationUiAllowed()) return;
     const bool rotated = WindowManager::Get().IsRotated();
-    menu_.Add(rotated ? kTextPortrait : kTextLandscape, [this, rotated] { main_window_.SetRotation(!rotated); },
-              {"Menu Rotate"});
+    menu_.Add(rotated ? kTextPortrait : kTextLandscape, [this, rotated] { main_window_.SetRotation(!rotated); });
   }
 
   void AddZoom() {
     const ZupoZoomAbility can_zoom = ZupoViewCanZoom(window_);
     if (can_zoom.in && ZupoViewGetZoomPercent(window_) < kMaxZoomPercent)
-      menu_.Add(kTextZoomIn, [this] { page_view_.ZoomIn(); }, {"Menu Zoom In"});
-    if (can_zoom.out) menu_.Add(kTextZoomOut, [this] { page_view_.ZoomOut(); }, {"Menu Zoom Out"});
+      menu_.Add(kTextZoomIn, [this] { page_view_.ZoomIn(); });
+    if (can_zoom.out) menu_.Add(kTextZoomOut, [this] { page_view_.ZoomOut(); });
   }
 
   const ZupoContextMenu& request_;
@@ -185,17 +179,17 @@ std::optional<ContextMenu::ItemCommand> ContextMenu::ShowForListItem(ZupoHotlist
                                                                      Point screen_point) {
   std::optional<ItemCommand> chosen;
   ActionMenu menu;
-  const auto offer = [&](uint32_t text_id, ItemCommand command, std::string_view icon) {
-    menu.Add(text_id, [&chosen, command] { chosen = command; }, {icon});
+  const auto offer = [&](uint32_t text_id, ItemCommand command) {
+    menu.Add(text_id, [&chosen, command] { chosen = command; });
   };
   if (address.empty()) {
-    offer(kTextEditFolder, ItemCommand::Edit, "EditSub");
-    offer(kTextDeleteFolder, ItemCommand::Delete, "DeleteSub");
+    offer(kTextEditFolder, ItemCommand::Edit);
+    offer(kTextDeleteFolder, ItemCommand::Delete);
   } else {
     const bool is_bookmark = list == ZupoHotlist::Bookmarks;
-    offer(kTextOpenInNewTab, ItemCommand::OpenInNewTab, "Add Tab");
-    offer(is_bookmark ? kTextEditBookmark : kTextEditItem, ItemCommand::Edit, "EditSub");
-    offer(is_bookmark ? kTextDeleteBookmark : kTextDeleteItem, ItemCommand::Delete, "DeleteSub");
+    offer(kTextOpenInNewTab, ItemCommand::OpenInNewTab);
+    offer(is_bookmark ? kTextEditBookmark : kTextEditItem, ItemCommand::Edit);
+    offer(is_bookmark ? kTextDeleteBookmark : kTextDeleteItem, ItemCommand::Delete);
     menu.AddSeparator();
     if (is_bookmark) AddSendLink(menu, address);
   }
