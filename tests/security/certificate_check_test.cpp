@@ -9,6 +9,8 @@
 #include "browsing/tabs/window_commander_manager.h"
 #include "security/certificates/authority_store.h"
 #include "security/certificates/certificate_manager_context.h"
+#include "security/crypto/cipher_suites.h"
+#include "security/stores/security_options.h"
 #include "support/engine/load_test.h"
 #include "tls_test_support.h"
 
@@ -154,6 +156,76 @@ TEST_F(CertificateCheckTest, EachProblemWarnsAndARefusalSendsNoRequest) {
     EXPECT_EQ(Fetch(address + "/again.html"), "secret page") << c.name;
     EXPECT_THAT(user_.questions, SizeIs(2)) << c.name;
   }
+}
+
+TEST_F(CertificateCheckTest, AWeakSuiteWarnsAboutItsProtection) {
+  // Every suite of the table is on, so the user has not lowered security, unless a case leaves out the strong ones.
+  std::vector<uint16_t> every_suite;
+  for (const SslCipherSuite& suite : AllCipherSuites())
+    if (!suite.IsSsl2()) every_suite.push_back(suite.id);
+  authority_.Issue("weak", {});
+  authority_.Issue("stranger", {.unknown_issuer = true});
+  struct Case {
+    const char* name;
+    const char* certificate;
+    ScriptedServer::Script script;
+    std::vector<uint16_t> selection;
+    const char* title;
+    std::vector<std::string> lines;       // the first ones, in order
+    std::pair<uint8_t, uint8_t> refusal;  // the alert sent, as (level, description)
+  };
+  const char* const weak = "The connection is only weakly protected.";
+  const char* const by_choice = "because the security settings allow weak encryption";
+  const char* const plain = "The connection is not encrypted.";
+  const Case cases[] = {
+      {"export", "weak", {.suite = 0x0003, .export_key = true}, every_suite, "Weak protection", {weak}, {2, 71}},
+      {"export, strong suites left out",
+       "weak",
+       {.suite = 0x0003, .export_key = true},
+       {0x0003},
+       "Weak protection",
+       {by_choice},
+       {2, 71}},
+      // Refusing a plain suite has no TLS alert of its own: the connection just closes.
+      {"no encryption", "weak", {.suite = 0x0001}, every_suite, "Weak protection", {plain, weak}, {0, 0}},
+      // The certificate's own problem names the dialog; the weak suite is one more line.
+      {"unknown issuer",
+       "stranger",
+       {.suite = 0x0003, .export_key = true},
+       every_suite,
+       "Certificate warning",
+       {weak, "is not known"},
+       {2, 48}},
+  };
+  for (const Case& c : cases) {
+    SecurityOptions::Get().SetSuiteSelection(c.selection, {});
+    user_.questions.clear();
+    user_.answer = CertificateAnswer::Reject;
+    ScriptedServer refusing(folder_, c.certificate, c.script);
+    const Url refused = Load("https://127.0.0.1:" + std::to_string(refusing.Port()) + "/");
+    EXPECT_FALSE(refused.IsLoaded()) << c.name;
+    ASSERT_THAT(user_.questions, SizeIs(1)) << c.name;
+    const CertificateQuestion& question = user_.questions[0];
+    EXPECT_EQ(ToUtf8(question.title), c.title) << c.name;
+    ASSERT_GE(question.comments.size(), c.lines.size()) << c.name;
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_THAT(ToUtf8(question.comments[i]), HasSubstr(c.lines[i])) << c.name << " line " << i;
+    EXPECT_THAT(ToUtf8(refused.ErrorMessage()), HasSubstr(c.lines[0])) << c.name;
+    EXPECT_EQ(refusing.ClientAlert(), c.refusal) << c.name;
+    EXPECT_EQ(refusing.Request(), "") << c.name;
+
+    user_.answer = CertificateAnswer::AcceptOnce;
+    ScriptedServer accepting(folder_, c.certificate, c.script);
+    const Url accepted = Load("https://127.0.0.1:" + std::to_string(accepting.Port()) + "/");
+    EXPECT_EQ(ReadUrlBytes(accepted), "hello") << c.name;
+    EXPECT_EQ(accepted.GetSecurityLevel(), SecurityLevel::Low) << c.name;
+  }
+  // A strong suite over a good chain asks nothing.
+  SecurityOptions::Get().SetSuiteSelection(every_suite, {});
+  user_.questions.clear();
+  ScriptedServer strong(folder_, "weak", {});
+  EXPECT_EQ(Fetch("https://127.0.0.1:" + std::to_string(strong.Port()) + "/"), "hello");
+  EXPECT_THAT(user_.questions, IsEmpty());
 }
 
 TEST_F(CertificateCheckTest, AForgedSignatureIsFatal) {

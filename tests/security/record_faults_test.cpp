@@ -26,13 +26,23 @@ constexpr uint8_t kHandshake = 22, kApplicationData = 23, kAlert = 21, kChangeCi
 
 void Pass(ByteView record, ByteVector& out) { out.insert(out.end(), record.begin(), record.end()); }
 
+/// Accepts every warning: weak suites and SSL 2.0 warn about their protection before they speak.
+struct AcceptingUser : CertificateListener {
+  void OnCertificateQuestion(WindowCommander*, const CertificateQuestion&,
+                             std::function<void(CertificateAnswer)> reply) override {
+    reply(CertificateAnswer::AcceptOnce);
+  }
+};
+
 class RecordFaultsTest : public LoadTest {
  protected:
   RecordFaultsTest()
       : folder_(device_.Root() + "/tls"), authority_((std::filesystem::create_directories(folder_), folder_)) {
     EXPECT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK);
     authority_.Issue("server", {});
+    WindowCommanderManager::Get().SetCertificateListener(&user_);
   }
+  ~RecordFaultsTest() override { WindowCommanderManager::Get().SetCertificateListener(nullptr); }
 
   std::string Through(const RecordProxy& proxy, const std::string& path) const {
     return "https://localhost:" + std::to_string(proxy.Port()) + path;
@@ -46,6 +56,7 @@ class RecordFaultsTest : public LoadTest {
 
   std::string folder_;
   TestAuthority authority_;
+  AcceptingUser user_;
 };
 
 TEST_F(RecordFaultsTest, OneByteHandshakeFragmentsAreJoined) {
@@ -298,8 +309,8 @@ TEST_F(RecordFaultsTest, AnSsl20ServerAnswersTheSsl20FormOfANewerHello) {
 TEST_F(RecordFaultsTest, AnswersAnSsl20RequestForACertificateWithTheOneTheUserChose) {
   ASSERT_EQ(NetworkPrefs::Get().Write(NetworkPref::EnableSslV2, 1), STATUS_OK);
   SetVersions(false, false, false);
-  // The user picks the first certificate and knows the master password.
-  struct User : CertificateListener {
+  // The user accepts the weak protection, picks the first certificate and knows the master password.
+  struct User : AcceptingUser {
     std::optional<WideString> AskPasswordNow(WindowCommander*, const PasswordQuestion&) override { return u"pass"; }
     void OnPasswordRequired(WindowCommander*, const PasswordQuestion&,
                             std::function<void(std::optional<WideString>)> reply) override {

@@ -15,6 +15,7 @@
 #include "security/certificates/authority_store.h"
 #include "security/certificates/client_certificates.h"
 #include "security/certificates/ocsp_check.h"
+#include "security/connection/protection_warnings.h"
 #include "security/crypto/crypto_library.h"
 #include "security/pages/security_info_page.h"
 #include "security/protocol/wire.h"
@@ -121,6 +122,22 @@ bool IsProtocolFault(const SslAlert& alert) {
     case InsufficientSecurity: return true;
     default: return false;
   }
+}
+
+/// One line for each weakness of the negotiated suite, the one that names the dialog first.
+std::vector<WideString> ProtectionLines(const ProtectionWarnings& warnings) {
+  struct Line {
+    bool ProtectionWarnings::*flag;
+    StringId text;
+  };
+  static constexpr Line kLines[] = {{&ProtectionWarnings::anonymous, kStringAnonymousKeyExchange},
+                                    {&ProtectionWarnings::no_encryption, kStringNoEncryption},
+                                    {&ProtectionWarnings::weak_by_choice, kStringWeakByChoice},
+                                    {&ProtectionWarnings::weak, kStringWeakProtection}};
+  std::vector<WideString> lines;
+  for (const Line& line : kLines)
+    if (warnings.*line.flag) lines.push_back(GetLanguageString(line.text));
+  return lines;
 }
 
 }  // namespace
@@ -1070,6 +1087,7 @@ void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
 
 void SslConnection::WarnAboutCertificate() {
   std::vector<WideString> comments = certificates_->WarningLines();
+  bool configured_warning = false;
   // The user's choices about the authority at the top of the chain.
   if (const std::vector<ByteVector>& verified = certificates_->VerifiedChain(); !verified.empty()) {
     const uint8_t* position = verified.back().data();
@@ -1079,6 +1097,7 @@ void SslConnection::WarnAboutCertificate() {
     X509_free(top);
     if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::CertificateUnknown);
     if (authority && authority->warn) {
+      configured_warning = true;
       comments.push_back(UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning), name));
     }
   }
@@ -1104,12 +1123,20 @@ void SslConnection::WarnAboutCertificate() {
       .not_yet_valid =
           std::ranges::any_of(certificates_->Entries(), [](const auto& e) { return e.flags.not_yet_valid; }),
       .name_mismatch = !matched};
+  const ProtectionWarnings protection =
+      WarningsOf(*suite_, NegotiatedProtection().level, SecurityOptions::Get().IsReducedSecurity());
+  // The suite's weakness is what the user is asked about unless the certificate itself is in doubt.
+  const bool about_protection =
+      protection.anonymous || (protection.Any() && !issuer_problem && !validity_problem && !configured_warning);
+  std::vector<WideString> protection_lines = ProtectionLines(protection);
+  if (!about_protection) comments.insert(comments.begin(), protection_lines.begin(), protection_lines.end());
   if (!matched) {
     WideString hosts = FromUtf8(host);
     if (display != host) hosts += u"/" + FromUtf8(display);
     comments.insert(comments.begin(),
                     UniFormatPlaceholders(GetLanguageString(kStringNameMismatch), hosts, names.Text()));
   }
+  if (about_protection) comments.insert(comments.begin(), protection_lines.begin(), protection_lines.end());
   if (comments.empty()) return ContinueAfterCertificate();
   // Accepted for good before: not asked again, unless a certificate accepted as valid has stopped being so.
   const ByteVector& leaf = certificates_->Der().front();
@@ -1118,15 +1145,21 @@ void SslConnection::WarnAboutCertificate() {
     session_->user_confirmed = true;
     return ContinueAfterCertificate();
   }
-  const AlertDescription refusal = issuer_problem     ? AlertDescription::UnknownCa
-                                   : validity_problem ? AlertDescription::CertificateExpired
-                                                      : AlertDescription::AccessDenied;
-  AskAboutCertificate(comments, {AlertLevel::Fatal, refusal});
+  const AlertDescription refusal = protection.anonymous       ? AlertDescription::InsufficientSecurity
+                                   : issuer_problem           ? AlertDescription::UnknownCa
+                                   : validity_problem         ? AlertDescription::CertificateExpired
+                                   : configured_warning       ? AlertDescription::AccessDenied
+                                   : protection.no_encryption ? AlertDescription::NoEncryption
+                                   : protection.Any()         ? AlertDescription::InsufficientSecurity
+                                                              : AlertDescription::AccessDenied;
+  const StringId title = about_protection ? kStringProtectionWarningTitle : kStringCertificateWarningTitle;
+  AskAboutCertificate(GetLanguageString(title), comments, {AlertLevel::Fatal, refusal});
 }
 
-void SslConnection::AskAboutCertificate(const std::vector<WideString>& comments, SslAlert refusal) {
+void SslConnection::AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments,
+                                        SslAlert refusal) {
   state_ = State::WaitingForUser;
-  CertificateQuestion question{.title = GetLanguageString(kStringCertificateWarningTitle),
+  CertificateQuestion question{.title = title,
                                .address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_)),
                                .certificates = certificates_->Summaries(),
                                .comments = comments,
@@ -1194,29 +1227,24 @@ void SslConnection::ContinueAfterCertificate() {
 
 void SslConnection::DescribeSuite() {
   const ProtocolVersion version = handler_->Version();
-  const int minimum = NetworkPrefs::Get().Integer(NetworkPref::MinimumSecurityLevel);
-  SecurityLevel level = suite_->level == SuiteLevel::High ? SecurityLevel::High : SecurityLevel::Low;
   const int bits = session_->key_bits;
-  const int weak_below = minimum < 3 ? 900 : minimum * 100 + 600;
-  const int reduced_below = minimum == 0 ? 1000 : minimum == 1 ? 1020 : minimum * 100 + 900;
-  if (bits > 0 && bits < weak_below) {
-    session_->weak_key = true;
-    level = SecurityLevel::Low;
-  } else if (bits > 0 && bits < reduced_below && level == SecurityLevel::High) {
-    level = SecurityLevel::Medium;
-  }
-  if (session_->user_confirmed || session_->ocsp_unconfirmed) level = SecurityLevel::Low;
-  session_->level = level;
+  const SuiteProtection protection = NegotiatedProtection();
+  session_->weak_key = protection.weak_key;
+  session_->level = session_->user_confirmed || session_->ocsp_unconfirmed ? SecurityLevel::Low : protection.level;
   const bool des = suite_->cipher == CipherId::DesCbc || suite_->cipher == CipherId::DesEde3Cbc;
   const int cipher_bits = suite_->EffectiveKeyBytes() * (des && !suite_->IsExport() ? 7 : 8);
   const bool tls = version.IsTls();
   // SSL 2.0 is weak whatever its cipher, and says so.
-  if (version.major < 3) session_->level = SecurityLevel::Low;
   const char* protocol = tls ? "TLS" : version.major < 3 ? "!!Not Recommended!! SSL" : "SSL";
   session_->description =
       FromUtf8(Format("%s v%d.%d %d bit %s (%d bit %s/%s)%s", protocol, tls ? version.major - 2 : version.major,
                       tls ? version.minor - 1 : 0, cipher_bits, suite_->cipher_name, bits, suite_->key_exchange_name,
                       suite_->mac_name, suite_->IsExport() ? "Exportable" : ""));
+}
+
+SuiteProtection SslConnection::NegotiatedProtection() const {
+  return ProtectionOf(*suite_, handler_->Version(), session_->key_bits,
+                      NetworkPrefs::Get().Integer(NetworkPref::MinimumSecurityLevel));
 }
 
 SecurityInfo SslConnection::GetSecurityInfo() const {

@@ -9,6 +9,7 @@
 #include "security/certificates/certificate_handler.h"
 #include "security/certificates/client_certificates.h"
 #include "security/certificates/ocsp_fetch.h"
+#include "security/connection/protection_warnings.h"
 #include "security/connection/server_record.h"
 #include "security/connection/ssl_options.h"
 #include "security/connection/version_fallback.h"
@@ -137,7 +138,7 @@ class SslConnection final : public ProtocolComm {
   bool CheckRevocation();
   void OnRevocationChecked(OcspVerdict verdict);
   void WarnAboutCertificate();
-  void AskAboutCertificate(const std::vector<WideString>& comments, SslAlert refusal);
+  void AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments, SslAlert refusal);
   /// The self-signed root that the chain ends in, when the authorities lack it.
   std::optional<ByteVector> InstallableRoot() const;
   void ContinueAfterCertificate();
@@ -145,6 +146,8 @@ class SslConnection final : public ProtocolComm {
   void Resume(const std::function<void()>& step);
   bool IsWaiting() const { return state_ == State::WaitingForUser || state_ == State::CheckingCertificate; }
   void DescribeSuite();
+  /// The level that the suite and the server's keys give, whatever the user decided.
+  SuiteProtection NegotiatedProtection() const;
 
   // Failure and close.
   void Fail(AlertLevel level, AlertDescription description, bool from_peer = false);
