@@ -136,6 +136,7 @@ TEST_F(SecurityStoresTest, ANewProfileGetsTheDefaultsAndChangesSurviveARestart) 
   SslServerRecord::Of(server, 443).SetFallback(FallbackState::Tls11Extensions, CurrentTimeSeconds());
   SslServerRecord::Of(server, 444).SetFallback(FallbackState::Ssl30, CurrentTimeSeconds());
   SslServerRecord::Of(server, 445).SetFallback(FallbackState::ProbeTls11, CurrentTimeSeconds());
+  SslServerRecord::Of(server, 443).strong_suites_only = true;
   Restart();
   EXPECT_EQ(Options().OptionsFileState(), StoreFileState::Read);
   EXPECT_FALSE(NetworkPrefs::Get().Boolean(NetworkPref::EnableSslV2));
@@ -149,6 +150,9 @@ TEST_F(SecurityStoresTest, ANewProfileGetsTheDefaultsAndChangesSurviveARestart) 
   EXPECT_EQ(SslServerRecord::Of(again, 443).Fallback(now), FallbackState::Tls11Extensions);
   EXPECT_EQ(SslServerRecord::Of(again, 444).Fallback(now), FallbackState::Ssl30);
   EXPECT_TRUE(SslServerRecord::Of(again, 444).facts.ssl3_only);
+  // So is a server that once sent a weak group, and only that one.
+  EXPECT_TRUE(SslServerRecord::Of(again, 443).strong_suites_only);
+  EXPECT_FALSE(SslServerRecord::Of(again, 444).strong_suites_only);
   // A server still being probed is probed again.
   EXPECT_EQ(SslServerRecord::Of(again, 445).Fallback(now), FallbackState::Unknown);
 }

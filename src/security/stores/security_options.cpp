@@ -36,6 +36,8 @@ constexpr uint32_t kPortField = 114;
 constexpr uint32_t kVersionField = 115;
 /// The server takes the hello's extensions.
 constexpr uint32_t kExtensionsFlag = 0x80000074;
+/// The server once sent a weak Diffie-Hellman group, so it is offered strong suites only.
+constexpr uint32_t kStrongSuitesOnlyFlag = 0x80000075;
 
 constexpr size_t kSuiteIdBytes = 2;
 constexpr size_t kSsl2KindBytes = 3;
@@ -250,6 +252,7 @@ void SecurityOptions::TakeRecord(DataFileRecord& record, int64_t now) {
   const bool extensions = record.HasField(kExtensionsFlag);
   port_record.RestoreFallback(SettledState(version, extensions), expiry);
   if (version == kSsl30) port_record.facts.ssl3_only = true;
+  if (record.HasField(kStrongSuitesOnlyFlag)) port_record.strong_suites_only = true;
 }
 
 void SecurityOptions::UseDefaults() {
@@ -351,6 +354,7 @@ void SecurityOptions::WriteVersionMemory(DataFile& data) const {
       entry.WriteChild(version_field);
       if (fallback == FallbackState::Tls10Extensions || fallback == FallbackState::Tls11Extensions)
         entry.WriteFlagField(kExtensionsFlag);
+      if (record->strong_suites_only) entry.WriteFlagField(kStrongSuitesOnlyFlag);
       data.WriteRecord(entry);
     }
   });
