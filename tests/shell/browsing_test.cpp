@@ -208,6 +208,48 @@ TEST_F(Browsing, ADoubleTapZoomsALinkTappedWhileZoomedIsFollowedAndBackReturns) 
   ASSERT_TRUE(WaitForTitle(u"Article"));
 }
 
+TEST_F(Browsing, ASingleColumnIsLaidOutAnewAtEachZoomSoItsLinesStartAtTheLeftOfTheScreen) {
+  Start(server_.Address("/article"));
+  ASSERT_TRUE(WaitForTitle(u"Article"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const auto view = [] { return ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()); };
+  const auto zoom = [] { return ZupoViewGetZoomPercent(MainWindow::Get().CurrentApiWindow()); };
+  const auto left_now = [&] {
+    int left = -1;
+    Robot().Do([&] { left = view().x; });
+    return left;
+  };
+  const auto act = [this](ZupoZoom kind) {
+    Robot().Do([kind] { ZupoViewZoom(MainWindow::Get().CurrentApiWindow(), kind, {}, /*animate=*/false); });
+  };
+  const auto to_far_right = [this] {
+    Robot().Do([] { ZupoViewScrollTo(MainWindow::Get().CurrentApiWindow(), {100000, 0}); });
+  };
+  // The wide page, zoomed in and looked at from its right-hand side.
+  act(ZupoZoom::StepIn);
+  ASSERT_TRUE(WaitUntil([&] {
+    ZupoViewScrollTo(MainWindow::Get().CurrentApiWindow(), {100000, 0});
+    return view().x > 0;
+  }));
+
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Submenu");
+  Robot().Tap(u"Display");
+  Robot().Tap(u"Single column");
+  EXPECT_TRUE(WaitUntil([&] { return view().x == 0; })) << left_now();
+  int column_zoom = 0;
+  Robot().Do([&] { column_zoom = zoom(); });
+
+  // Zooming in makes the column narrower rather than pushing its left edge off the screen.
+  act(ZupoZoom::StepIn);
+  ASSERT_TRUE(WaitUntil([&] { return zoom() > column_zoom; }));
+  EXPECT_TRUE(WaitUntil([&] { return view().x == 0; })) << left_now();
+  // Nothing is left to the right to pan to.
+  to_far_right();
+  EXPECT_EQ(left_now(), 0);
+  Look("browsing-single-column-zoomed");
+}
+
 TEST_F(Browsing, AServerAsksForALoginAndAWrongOneIsAskedAgain) {
   Start(server_.Address("/private"));
   ASSERT_TRUE(Robot().WaitForText(u"User name"));

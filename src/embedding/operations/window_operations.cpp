@@ -224,8 +224,10 @@ ZupoLoadingState ZupoWindowGetLoadingState(ZupoWindow window) {
 }
 
 void ZupoWindowSetLayoutMode(ZupoWindow window, ZupoLayoutMode mode) {
-  PostToWindow(Posted::WindowSetLayoutMode, window,
-               [=](ZupoWindowEntry& tab) { tab.Commander().SetLayoutMode(ToEngine(mode)); });
+  PostToWindow(Posted::WindowSetLayoutMode, window, [=](ZupoWindowEntry& tab) {
+    tab.Commander().SetLayoutMode(ToEngine(mode));
+    tab.FollowViewWidth();
+  });
 }
 
 ZupoLayoutMode ZupoWindowGetLayoutMode(ZupoWindow window) {
@@ -251,7 +253,10 @@ int ZupoWindowGetScale(ZupoWindow window) {
 }
 
 void ZupoWindowSetScale(ZupoWindow window, int percent) {
-  PostToWindow(Posted::WindowSetScale, window, [=](ZupoWindowEntry& tab) { tab.Commander().SetScale(percent); });
+  PostToWindow(Posted::WindowSetScale, window, [=](ZupoWindowEntry& tab) {
+    tab.Commander().SetScale(percent);
+    tab.FollowViewWidth();
+  });
 }
 
 int ZupoWindowGetTextScale(ZupoWindow window) {

@@ -64,6 +64,8 @@ class ZupoPlatformView {
   int GetMaxZoomWidth() const;
   /// What the viewport holds when zoomed out as far as the user's limit allows: the size to lay a page out for.
   Size GetLayoutSize() const { return SizeAt(std::max(user_min_zoom_, metrics_.overview_zoom)); }
+  /// What the viewport holds at the zoom it is going to: the size for a page that is one column as wide as the screen.
+  Size GetColumnLayoutSize() const { return SizeAt(std::max(ComingZoom(), LowestZoom())); }
   ZupoZoomAbility CanZoom() const;
   Point ScreenToDocument(Point point) const;
   Point ScreenToBuffer(Point point) const;

@@ -124,7 +124,11 @@ Rect ZupoWindowEntry::VisibleRect() const {
 }
 
 std::optional<Size> ZupoWindowEntry::LayoutSize() const {
-  const Size size = WithView(handle_, [](ZupoPlatformView& view) { return view.GetLayoutSize(); });
+  // A single column is laid out anew at each zoom, so that its lines never run off the side of the screen.
+  const bool one_column = GetWindow().GetOwnLayoutMode() == LayoutMode::SingleColumn;
+  const Size size = WithView(handle_, [one_column](ZupoPlatformView& view) {
+    return one_column ? view.GetColumnLayoutSize() : view.GetLayoutSize();
+  });
   return size.IsEmpty() ? std::nullopt : std::optional(size);
 }
 
