@@ -107,6 +107,30 @@ TEST_F(RecordFaultsTest, AnEarlyChangeCipherSpecIsUnexpected) {
   EXPECT_EQ(records.back().second, (ByteVector{2, 10}));
 }
 
+TEST_F(RecordFaultsTest, ASessionEndedWithoutCloseNotifyIsResumedOnlyFromAServerThatAlwaysEndsSo) {
+  std::ofstream(folder_ + "/page.html") << "page";
+  SetVersions(true, true, false);
+  const OpensslServer server(folder_, "server", "TLSv1");
+  // Encrypted alerts are known by their record type alone: the client never sees the server's close_notify.
+  const RecordProxy proxy(server.Port(), Pass, [](ByteView record) { return record[0] == kAlert; });
+  const auto full_handshakes = [&] {
+    const std::string messages = server.Messages();
+    const std::string certificate = "], Certificate\n";
+    size_t count = 0;
+    for (size_t at = messages.find(certificate); at != messages.npos; at = messages.find(certificate, at + 1)) ++count;
+    return count;
+  };
+  ASSERT_EQ(Fetch(Through(proxy, "/page.html")), "page");
+  const size_t first = full_handshakes();
+  ASSERT_EQ(Fetch(Through(proxy, "/page.html")), "page");
+  EXPECT_EQ(full_handshakes(), first + 1);
+  SslServerRecord::Of(*UrlApi::GetServerNameNarrow("localhost", true), proxy.Port()).known_iis = true;
+  ASSERT_EQ(Fetch(Through(proxy, "/page.html")), "page");
+  const size_t third = full_handshakes();
+  ASSERT_EQ(Fetch(Through(proxy, "/page.html")), "page");
+  EXPECT_EQ(full_handshakes(), third);
+}
+
 TEST_F(RecordFaultsTest, AWrongFinishedIsAHandshakeFailure) {
   ScriptedServer server(folder_, "server", {.wrong_finished = true});
   const Url url = Load("https://localhost:" + std::to_string(server.Port()) + "/");

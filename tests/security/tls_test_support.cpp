@@ -340,7 +340,8 @@ std::string GnutlsServer::Address(const std::string& host) const {
 
 std::string GnutlsServer::Output() const { return ReadWhole(folder_ + "/" + name_ + ".gnutls"); }
 
-RecordProxy::RecordProxy(uint16_t server_port, Tamper tamper) : server_port_(server_port), tamper_(std::move(tamper)) {
+RecordProxy::RecordProxy(uint16_t server_port, Tamper tamper, HangUp hang_up)
+    : server_port_(server_port), tamper_(std::move(tamper)), hang_up_(std::move(hang_up)) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -416,13 +417,23 @@ void RecordProxy::Relay(int client) {
       }
       Append(from_server, ByteView(buffer, static_cast<size_t>(size)));
       ByteVector out;
+      bool hung_up = false;
       while (from_server.size() >= 5) {
         const size_t length = 5 + (from_server[3] << 8 | from_server[4]);
         if (from_server.size() < length) break;
+        if (hang_up_ && hang_up_(ByteView(from_server).first(length))) {
+          hung_up = true;
+          break;
+        }
         tamper_(ByteView(from_server).first(length), out);
         from_server.erase(from_server.begin(), from_server.begin() + static_cast<ptrdiff_t>(length));
       }
       WriteAll(client, out);
+      if (hung_up) {
+        close(server);
+        server = -1;
+        shutdown(client, SHUT_WR);
+      }
     }
   }
   close(client);

@@ -131,8 +131,10 @@ class RecordProxy {
  public:
   /// Gets each whole record from the server and appends what the client is to receive instead.
   using Tamper = std::function<void(ByteView record, ByteVector& out)>;
+  /// Says of a record from the server that the proxy is to end both connections there, without passing it on.
+  using HangUp = std::function<bool(ByteView record)>;
 
-  RecordProxy(uint16_t server_port, Tamper tamper);
+  RecordProxy(uint16_t server_port, Tamper tamper, HangUp hang_up = {});
   ~RecordProxy();
 
   uint16_t Port() const { return port_; }
@@ -145,6 +147,7 @@ class RecordProxy {
 
   uint16_t server_port_;
   Tamper tamper_;
+  HangUp hang_up_;
   uint16_t port_ = 0;
   int listener_ = -1;
   std::atomic<bool> stopping_ = false;

@@ -1386,6 +1386,9 @@ void SslConnection::ConnectionClosed(UrlError error) {
   if (state_ == State::Idle) return ProtocolComm::ConnectionClosed(error);
   if (state_ != State::Connected) return HungUp();
   state_ = State::Closed;
+  // A connection that ends without the server's close_notify may have been cut short, so its session is not
+  // resumed. Some servers are known to close that way always; theirs are. SSL 2.0 has no close_notify.
+  if (!peer_closed_ && !record_.known_iis && !ssl2_ && session_) session_->resumable = false;
   // A close without close_notify in the middle of a record has cut data off.
   if (!input_.empty() && error == UrlError::None) error = UrlError::ConnectionLost;
   for (size_t before = SIZE_MAX; received_read_ < received_.size() && received_read_ != before;) {
