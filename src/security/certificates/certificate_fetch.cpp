@@ -6,6 +6,7 @@
 
 #include "foundation/strings/ascii.h"
 #include "security/crypto/crypto_library.h"
+#include "security/crypto/public_key.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
@@ -17,18 +18,6 @@ constexpr uint32_t kTimeoutMs = 15000;
 constexpr int kHttpOk = 200;
 /// Shorter data cannot be a certificate.
 constexpr size_t kShortestCertificate = 10;
-
-using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
-
-Certificate Decode(ByteView der) {
-  const uint8_t* position = der.data();
-  X509* certificate = der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size()));
-  if (certificate && position != der.data() + der.size()) {
-    X509_free(certificate);
-    certificate = nullptr;
-  }
-  return Certificate(certificate, X509_free);
-}
 
 }  // namespace
 
@@ -66,7 +55,7 @@ void CertificateFetch::Finish(std::optional<Answer> answer) {
 
 Url IssuerAddressOf(ByteView der) {
   ClearCryptoErrors();
-  const Certificate certificate = Decode(der);
+  const X509Certificate certificate = DecodeCertificate(der);
   AUTHORITY_INFO_ACCESS* access =
       certificate
           ? static_cast<AUTHORITY_INFO_ACCESS*>(X509_get_ext_d2i(certificate.get(), NID_info_access, nullptr, nullptr))
@@ -103,7 +92,7 @@ std::optional<ByteVector> ReadFetchedIssuer(std::string_view data) {
   } else {
     der.assign(data.begin(), data.end());
   }
-  const Certificate certificate = Decode(der);
+  const X509Certificate certificate = DecodeCertificate(der);
   const bool self_signed = certificate && X509_check_issued(certificate.get(), certificate.get()) == X509_V_OK;
   ClearCryptoErrors();
   if (!certificate || self_signed) return std::nullopt;

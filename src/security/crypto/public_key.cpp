@@ -194,6 +194,16 @@ std::unique_ptr<SslPublicKey> SslPublicKey::ReadKey(ByteView der) {
   return object;
 }
 
+X509Certificate DecodeCertificate(ByteView der) {
+  const uint8_t* position = der.data();
+  X509* certificate = der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size()));
+  if (certificate && position != der.data() + der.size()) {
+    X509_free(certificate);
+    certificate = nullptr;
+  }
+  return X509Certificate(certificate, X509_free);
+}
+
 std::unique_ptr<SslPublicKey> PublicKeyFromCertificate(X509* certificate) {
   ClearCryptoErrors();
   EVP_PKEY* key = certificate ? X509_get_pubkey(certificate) : nullptr;

@@ -53,6 +53,11 @@ class SslPublicKey final : public SslCipher {
 /// The key of a certificate; null when it has none that can be read.
 std::unique_ptr<SslPublicKey> PublicKeyFromCertificate(x509_st* certificate);
 
+/// A certificate of the crypto library, freed with it.
+using X509Certificate = std::unique_ptr<x509_st, void (*)(x509_st*)>;
+/// Reads a certificate in DER that fills `der` exactly; empty for anything else.
+X509Certificate DecodeCertificate(ByteView der);
+
 /// A certificate's validity time as the user reads it, in the locale's format; "Bad time value" when it cannot be
 /// read. Reads both UTCTime and GeneralizedTime.
 WideString FormatValidityTime(const asn1_string_st* time);

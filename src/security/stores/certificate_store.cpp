@@ -8,6 +8,7 @@
 
 #include "security/certificates/certificate_handler.h"
 #include "security/crypto/crypto_library.h"
+#include "security/crypto/public_key.h"
 
 namespace torvi {
 namespace {
@@ -55,18 +56,6 @@ bool IsAuthorityCategory(CertificateCategory category) {
 
 ByteVector ToBytes(ByteView view) { return ByteVector(view.begin(), view.end()); }
 
-using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
-
-Certificate Decode(ByteView der) {
-  const uint8_t* position = der.data();
-  X509* certificate = der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size()));
-  if (certificate && position != der.data() + der.size()) {
-    X509_free(certificate);
-    certificate = nullptr;
-  }
-  return Certificate(certificate, X509_free);
-}
-
 CertificateType TypeOf(X509* certificate) {
   const int key = EVP_PKEY_base_id(X509_get0_pubkey(certificate));
   if (key == EVP_PKEY_RSA) return CertificateType::Rsa;
@@ -84,7 +73,7 @@ CertificateType TypeOf(X509* certificate) {
 
 std::optional<SslCertificateEntry> MakeCertificateEntry(ByteView der) {
   ClearCryptoErrors();
-  const Certificate certificate = Decode(der);
+  const X509Certificate certificate = DecodeCertificate(der);
   if (!certificate) {
     ClearCryptoErrors();
     return std::nullopt;
@@ -149,7 +138,7 @@ void CertificateStore::TakeRecord(DataFileRecord& record) {
     entry.port = static_cast<uint16_t>(port);
   }
   // An entry without a name, or whose certificate does not decode, is dropped.
-  if (entry.name.empty() || !Decode(entry.certificate)) {
+  if (entry.name.empty() || !DecodeCertificate(entry.certificate)) {
     ClearCryptoErrors();
     return;
   }
