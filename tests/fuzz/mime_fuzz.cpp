@@ -1,8 +1,10 @@
 // A mail or news message, or a web archive, read in pieces as a file of the device, and shown as its page.
+#include "foundation/core/message_loop.h"
 #include "fuzz_support.h"
 #include "network/mime/mime_display_storage.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_api.h"
+#include "url/url_manager.h"
 #include "url/url_rep.h"
 
 using namespace torvi;
@@ -32,5 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!failed) failed = IsError(storage->StoreData(AsBytes(piece)));
   });
   if (!failed && IsOk(storage->SetFinished())) ReadAll(*storage);
+  // The browser's housekeeping keeps the memory cache in bounds; here it runs after every message.
+  RunDueMessages();
+  UrlManager::Get().PeriodicCleanup();
   return 0;
 }

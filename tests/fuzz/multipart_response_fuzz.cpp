@@ -1,10 +1,12 @@
 // A response in parts from a server, server push or multipart/mixed, stored as it arrives in pieces. The input's
 // first line, after the piece size, is the response's Content-Type value.
+#include "foundation/core/message_loop.h"
 #include "fuzz_support.h"
 #include "network/headers/parameter_list.h"
 #include "network/mime/multipart_response_storage.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_api.h"
+#include "url/url_manager.h"
 #include "url/url_rep.h"
 
 using namespace torvi;
@@ -44,5 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IsError(storage.SetFinished())) return;
     if (const auto part = storage.CurrentPart()) ReadAll(*part);
   }));
+  // The browser's housekeeping keeps the memory cache in bounds; here it runs after every message.
+  RunDueMessages();
+  UrlManager::Get().PeriodicCleanup();
   return 0;
 }
