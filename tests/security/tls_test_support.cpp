@@ -24,6 +24,34 @@
 namespace torvi {
 namespace {
 
+/// Listens on a free port of 127.0.0.1 and returns it.
+uint16_t ListenOnLoopback(int& listener, int backlog) {
+  listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, backlog) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("cannot listen");
+  return ntohs(address.sin_port);
+}
+
+/// Reads `name`.pem of `folder` into `certificate` as DER, and returns the private key of `name`.key.
+evp_pkey_st* ReadIdentity(const std::string& folder, const std::string& name, ByteVector& certificate) {
+  FILE* file = std::fopen((folder + "/" + name + ".pem").c_str(), "r");
+  X509* parsed = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(parsed, &der);
+  certificate.assign(der, der + length);
+  OPENSSL_free(der);
+  X509_free(parsed);
+  file = std::fopen((folder + "/" + name + ".key").c_str(), "r");
+  evp_pkey_st* key = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  return key;
+}
+
 constexpr int kKeyBits = 1024;
 constexpr long kSecondsPerDay = 86400;
 
@@ -342,14 +370,7 @@ std::string GnutlsServer::Output() const { return ReadWhole(folder_ + "/" + name
 
 RecordProxy::RecordProxy(uint16_t server_port, Tamper tamper, HangUp hang_up)
     : server_port_(server_port), tamper_(std::move(tamper)), hang_up_(std::move(hang_up)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 8) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("cannot listen");
-  port_ = ntohs(address.sin_port);
+  port_ = ListenOnLoopback(listener_, 8);
   acceptor_ = std::thread([this] { Accept(); });
 }
 
@@ -448,14 +469,7 @@ ByteVector RecordProxy::FromClient() const {
 }
 
 SilentServer::SilentServer() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 8) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("cannot listen");
-  port_ = ntohs(address.sin_port);
+  port_ = ListenOnLoopback(listener_, 8);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -608,26 +622,8 @@ ByteVector HandshakeMessage(HandshakeType type, ByteView body) {
 
 ScriptedServer::ScriptedServer(const std::string& folder, const std::string& name, Script script)
     : script_(std::move(script)) {
-  FILE* file = std::fopen((folder + "/" + name + ".pem").c_str(), "r");
-  X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr);
-  std::fclose(file);
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(certificate, &der);
-  certificate_.assign(der, der + length);
-  OPENSSL_free(der);
-  X509_free(certificate);
-  file = std::fopen((folder + "/" + name + ".key").c_str(), "r");
-  key_ = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
-  std::fclose(file);
-
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 1) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-    throw std::runtime_error("cannot listen");
-  port_ = ntohs(address.sin_port);
+  key_ = ReadIdentity(folder, name, certificate_);
+  port_ = ListenOnLoopback(listener_, 1);
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -892,25 +888,8 @@ class Ssl2Socket {
 }  // namespace
 
 Ssl2Server::Ssl2Server(const std::string& folder, const std::string& name, Script script) : script_(std::move(script)) {
-  FILE* file = std::fopen((folder + "/" + name + ".pem").c_str(), "r");
-  X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr);
-  std::fclose(file);
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(certificate, &der);
-  certificate_.assign(der, der + length);
-  OPENSSL_free(der);
-  X509_free(certificate);
-  file = std::fopen((folder + "/" + name + ".key").c_str(), "r");
-  key_ = PEM_read_PrivateKey(file, nullptr, nullptr, nullptr);
-  std::fclose(file);
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 1) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-    throw std::runtime_error("cannot listen");
-  port_ = ntohs(address.sin_port);
+  key_ = ReadIdentity(folder, name, certificate_);
+  port_ = ListenOnLoopback(listener_, 1);
   thread_ = std::thread([this] { Serve(); });
 }
 
