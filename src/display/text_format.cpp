@@ -22,7 +22,7 @@ bool IsInvisibleControl(char16_t c) {
 void ReverseKeepingSurrogatePairs(WideString& text) {
   std::ranges::reverse(text);
   for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if ((text[i] & 0xFC00) != 0xDC00 || (text[i + 1] & 0xFC00) != 0xD800) continue;
+    if (!IsLowSurrogate(text[i]) || !IsHighSurrogate(text[i + 1])) continue;
     std::swap(text[i], text[i + 1]);
     ++i;
   }
