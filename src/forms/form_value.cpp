@@ -143,7 +143,7 @@ void FormValueRestyle(FramesDocument* document, HtmlElement& element) {
   LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
   LayoutWorkplace* workplace = tree ? tree->layout_workplace() : nullptr;
   if (workplace && value->GetPseudoClassFlags() != old_flags)
-    workplace->UpdatePseudoClasses(element, kPseudoFormStates);
+    workplace->UpdatePseudoClasses(element, PseudoClassChange::FormStates);
 }
 
 std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument* document) {

@@ -27,13 +27,17 @@ enum class StyleChange : uint8_t;
 /// The box tree is not fit to be walked yet; the dirty marks stay and the next reflow goes on.
 inline constexpr Status STATUS_LAYOUT_INCOMPLETE{-13};
 
-/// Masks for LayoutWorkplace::UpdatePseudoClasses.
-inline constexpr uint32_t kPseudoLinkStates = 0x3;
-inline constexpr uint32_t kPseudoActive = 0x4;
-inline constexpr uint32_t kPseudoHover = 0x8;
-inline constexpr uint32_t kPseudoFocus = 0x100;
-inline constexpr uint32_t kPseudoNavigationHighlight = 0x200;
-inline constexpr uint32_t kPseudoFormStates = 0x1fff000;
+/// The dynamic states that LayoutWorkplace::UpdatePseudoClasses recomputes.
+enum class PseudoClassChange : uint32_t {
+  Link = 1,
+  Visited = 2,
+  Active = 4,
+  Hover = 8,
+  Focus = 0x100,
+  NavigationHighlight = 0x200,
+  FormStates = 0x1fff000,  ///< Every state that a form control's value computes.
+};
+using PseudoClassChanges = Flags<PseudoClassChange>;
 
 /// The reflow driver of one logical document: restyles what is pending, brings the boxes of dirty elements up to date
 /// and lays them out. It also answers how large the document and its view are.
@@ -69,7 +73,7 @@ class LayoutWorkplace {
   void ApplyStyle(HtmlElement& element);
   /// Recomputes the dynamic pseudo-classes in `changed` and marks for restyle the element and, `with_range`, those
   /// that selectors can reach from it.
-  void UpdatePseudoClasses(HtmlElement& element, uint32_t changed, bool with_range = true);
+  void UpdatePseudoClasses(HtmlElement& element, PseudoClassChanges changed, bool with_range = true);
   /// An attribute was set or removed: restyles, and redoes as much of the layout as the attribute can affect.
   void AttributeChanged(HtmlElement& element, AttrKey attribute);
 

@@ -159,7 +159,8 @@ void AttributeChange::UpdateControl() const {
           attr_ == HtmlAttr::Min || attr_ == HtmlAttr::Max || attr_ == HtmlAttr::Step || attr_ == HtmlAttr::Maxlength;
       if (limits_widget && &control == &element_) object->Configure();
     }
-    if (LayoutWorkplace* workplace = context_.workplace()) workplace->UpdatePseudoClasses(control, kPseudoFormStates);
+    if (LayoutWorkplace* workplace = context_.workplace())
+      workplace->UpdatePseudoClasses(control, PseudoClassChange::FormStates);
   }
   const bool shapes_widget = attr_ == HtmlAttr::Type || attr_ == HtmlAttr::Size || attr_ == HtmlAttr::Multiple ||
                              attr_ == HtmlAttr::Rows || attr_ == HtmlAttr::Cols;

@@ -58,20 +58,20 @@ StyleChanges AttributeChangeEffect(const HtmlElement& element, AttrKey attribute
 }
 
 /// Brings the element's pointer and focus states up to date; true if one of them changed.
-bool UpdateStates(FramesDocument& frames_doc, HtmlElement& element, uint32_t changed) {
+bool UpdateStates(FramesDocument& frames_doc, HtmlElement& element, PseudoClassChanges changed) {
   const HtmlDocument* interaction = frames_doc.GetHtmlDocument();
   const HtmlElement* hovered = interaction ? interaction->GetHoverElement() : nullptr;
   const HtmlElement* pressed = interaction ? interaction->GetActiveElement() : nullptr;
   bool differs = false;
-  const auto set = [&](uint32_t bit, ElementFlag flag, bool on) {
-    if (!(changed & bit) || element.HasFlag(flag) == on) return;
+  const auto set = [&](PseudoClassChange state, ElementFlag flag, bool on) {
+    if (!changed.Has(state) || element.HasFlag(flag) == on) return;
     element.SetFlag(flag, on);
     differs = true;
   };
   const bool is_hovered = hovered && element.IsAncestorOf(hovered);
-  set(kPseudoHover, ElementFlag::Hover, is_hovered);
-  set(kPseudoActive, ElementFlag::Active, is_hovered && pressed == hovered);
-  set(kPseudoFocus, ElementFlag::Focus, frames_doc.IsFocusedOrHighlighted(element));
+  set(PseudoClassChange::Hover, ElementFlag::Hover, is_hovered);
+  set(PseudoClassChange::Active, ElementFlag::Active, is_hovered && pressed == hovered);
+  set(PseudoClassChange::Focus, ElementFlag::Focus, frames_doc.IsFocusedOrHighlighted(element));
   return differs;
 }
 
@@ -105,22 +105,23 @@ void LayoutWorkplace::ApplyStyleChange(HtmlElement& element, StyleChanges change
   }
 }
 
-void LayoutWorkplace::UpdatePseudoClasses(HtmlElement& element, uint32_t changed, bool with_range) {
+void LayoutWorkplace::UpdatePseudoClasses(HtmlElement& element, PseudoClassChanges changed, bool with_range) {
+  using enum PseudoClassChange;
   if (!element.parent() || !Profile()) return;
-  if (FormValue* value = changed & kPseudoFormStates ? element.GetFormValue() : nullptr)
+  if (FormValue* value = changed.Has(FormStates) ? element.GetFormValue() : nullptr)
     value->RefreshPseudoClassFlags(frames_doc_, element);
   const int siblings = with_range ? Profile()->style_sheets().MaxEnabledOrder() : 0;
-  const uint32_t states = changed & (kPseudoHover | kPseudoActive | kPseudoFocus);
-  if (changed == 0 || (changed != states && element.HasFlag(ElementFlag::HasDynamicRules))) {
+  const PseudoClassChanges states = changed & PseudoClassChanges{Hover, Active, Focus};
+  if (changed.IsEmpty() || (changed != states && element.HasFlag(ElementFlag::HasDynamicRules))) {
     element.MarkSiblingsForRestyle(frames_doc_, siblings);
   }
-  if (changed & kPseudoLinkStates) element.MarkSiblingsForRestyle(frames_doc_, siblings);
+  if (changed.Has({Link, Visited})) element.MarkSiblingsForRestyle(frames_doc_, siblings);
 
-  for (HtmlElement* ancestor = &element; states != 0 && ancestor->parent(); ancestor = ancestor->parent()) {
+  for (HtmlElement* ancestor = &element; !states.IsEmpty() && ancestor->parent(); ancestor = ancestor->parent()) {
     if (!UpdateStates(*frames_doc_, *ancestor, states)) continue;
     if (ancestor->HasFlag(ElementFlag::HasDynamicRules)) ancestor->MarkSiblingsForRestyle(frames_doc_, siblings);
     // These two look pressed without any rule.
-    if ((states & kPseudoActive) && ancestor->IsAnyOf(ElementType::A, ElementType::Button)) {
+    if (states.Has(Active) && ancestor->IsAnyOf(ElementType::A, ElementType::Button)) {
       ancestor->MarkDirty(frames_doc_);
     }
   }
@@ -128,7 +129,7 @@ void LayoutWorkplace::UpdatePseudoClasses(HtmlElement& element, uint32_t changed
 
 void LayoutWorkplace::AttributeChanged(HtmlElement& element, AttrKey attribute) {
   if (!element.parent()) return;
-  UpdatePseudoClasses(element, 0);
+  UpdatePseudoClasses(element, {});
   ApplyStyleChange(element, AttributeChangeEffect(element, attribute));
 }
 

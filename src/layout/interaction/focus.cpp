@@ -20,7 +20,7 @@ namespace {
 
 using Type = ElementType;
 
-constexpr uint32_t kUserStates = kPseudoFocus | kPseudoHover | kPseudoActive;
+constexpr PseudoClassChanges kUserStates{PseudoClassChange::Focus, PseudoClassChange::Hover, PseudoClassChange::Active};
 constexpr size_t kMaxFramedLines = 3;
 
 /// Keeps the document's own focus event from being sent while the focus moves between its elements.
@@ -105,8 +105,8 @@ void HtmlDocument::SetCurrentElement(HtmlElement* element, bool clear_selection)
 void HtmlDocument::SetHighlightedElement(HtmlElement* element, bool drop_current) {
   if (drop_current && current_element_) ClearHighlight(true, true, true);
   if (element == highlighted_element_) return;
-  Restyle(std::exchange(highlighted_element_, Remember(element)), kPseudoFocus);
-  Restyle(element, kPseudoFocus);
+  Restyle(std::exchange(highlighted_element_, Remember(element)), PseudoClassChange::Focus);
+  Restyle(element, PseudoClassChange::Focus);
 }
 
 void HtmlDocument::ClearHighlight(bool send_blur, bool clear_selection, bool forget_highlighted) {
@@ -119,7 +119,7 @@ void HtmlDocument::ClearHighlight(bool send_blur, bool clear_selection, bool for
   HtmlElement* const blurred = current ? current : highlighted;
   if (!blurred) return;
   EndNavigationHighlight(blurred);
-  Restyle(blurred, kUserStates | kPseudoNavigationHighlight);
+  Restyle(blurred, kUserStates | PseudoClassChange::NavigationHighlight);
   if (highlighted != blurred) Restyle(highlighted, kUserStates);
   frames_document_.GetWindow()->UpdateStatusText();
 

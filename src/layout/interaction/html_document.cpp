@@ -69,7 +69,7 @@ HtmlElement* HtmlDocument::Remember(HtmlElement* element) {
   return element;
 }
 
-void HtmlDocument::Restyle(HtmlElement* element, uint32_t pseudo_classes) {
+void HtmlDocument::Restyle(HtmlElement* element, PseudoClassChanges pseudo_classes) {
   LayoutWorkplace* workplace = frames_document_.GetLayoutWorkplace();
   if (element && workplace) workplace->UpdatePseudoClasses(*element, pseudo_classes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "browsing/documents/pointer_event.h"
 #include "dom/dom_event_type.h"
+#include "foundation/containers/flags.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
 
@@ -24,6 +26,7 @@ struct LinkTarget;
 struct SelectionPoint;
 struct TextRange;
 struct TextSearchOptions;
+enum class PseudoClassChange : uint32_t;
 
 /// Why an element takes the focus.
 enum class FocusOrigin { Program = 0, KeyNavigation = 1, SpatialNavigation = 3, Tab = 5 };
@@ -183,7 +186,7 @@ class HtmlDocument {
 
   /// Marks an element that a member is about to point to, so that ElementRemoved hears of it.
   static HtmlElement* Remember(HtmlElement* element);
-  void Restyle(HtmlElement* element, uint32_t pseudo_classes);
+  void Restyle(HtmlElement* element, Flags<PseudoClassChange> pseudo_classes);
 
   void ActivateFrame();
   void HighlightArea(HtmlElement& area);

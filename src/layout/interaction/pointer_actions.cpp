@@ -87,14 +87,14 @@ void ReportHoverRects(FramesDocument& document, const HitTestResult& hit) {
 void HtmlDocument::SetHoverElement(HtmlElement* element, bool restyle) {
   element = SkipGenerated(element);
   if (element == hovered_element_) return;
-  Restyle(std::exchange(hovered_element_, Remember(element)), kPseudoHover);
-  if (restyle) Restyle(element, kPseudoHover);
+  Restyle(std::exchange(hovered_element_, Remember(element)), PseudoClassChange::Hover);
+  if (restyle) Restyle(element, PseudoClassChange::Hover);
 }
 
 void HtmlDocument::SetActiveElement(HtmlElement* element) {
   if (element == active_element_) return;
-  Restyle(std::exchange(active_element_, Remember(element)), kPseudoActive);
-  Restyle(element, kPseudoActive);
+  Restyle(std::exchange(active_element_, Remember(element)), PseudoClassChange::Active);
+  Restyle(element, PseudoClassChange::Active);
 }
 
 PointerResult HtmlDocument::MouseAction(DomEventType type, const PointerEvent& event) {

@@ -108,8 +108,8 @@ void HtmlDocument::SetTargetElement(WideView fragment) {
   HtmlElement* target = fragment.empty() ? nullptr : tree->GetElementById(fragment);
   if (!target && !fragment.empty()) target = tree->root()->FindByName(fragment);
   if (target != target_element_) {
-    Restyle(std::exchange(target_element_, Remember(target)), 0);
-    Restyle(target, 0);
+    Restyle(std::exchange(target_element_, Remember(target)), {});
+    Restyle(target, {});
   }
   if (fragment.empty()) frames_document_.ScrollTo(0, 0);
   tree->UpdateLayout();

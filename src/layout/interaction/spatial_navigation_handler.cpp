@@ -140,7 +140,8 @@ void SpatialNavigationHandler::HighlightCandidate(HtmlDocument& page, HtmlElemen
     document.FocusView();
     page.SetHighlightedElement(&element);
     element.SetAttr(InternalAttr::ControlDefault, AttrValue::Bool(true));
-    document.GetLayoutWorkplace()->UpdatePseudoClasses(element, kPseudoNavigationHighlight | kPseudoFocus);
+    document.GetLayoutWorkplace()->UpdatePseudoClasses(
+        element, {PseudoClassChange::NavigationHighlight, PseudoClassChange::Focus});
     page.ShowHighlightBox(element);
   } else if (element.IsFormControl()) {
     page.FocusElement(&element, kByNavigation);
