@@ -17,8 +17,8 @@ LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames
   paginate = frames_doc->IsPagedMedia();
   font_script = GetFontScript(frames_doc);
   max_paragraph_width = frames_doc->GetTextColumnWidth();
-  layout_mode = static_cast<int>(frames_doc->GetLayoutMode());
-  if (layout_mode == 0) return;
+  layout_mode = frames_doc->GetLayoutMode();
+  if (layout_mode == LayoutMode::Normal) return;
 
   const auto read = [this](RenderingSetting setting) {
     return DisplayPrefs::Get().Rendering(frames_doc->GetLayoutModeIndex(), setting, frames_doc->GetHostName());

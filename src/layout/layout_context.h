@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browsing/documents/layout_mode.h"
+
 namespace torvi {
 
 class DocumentProfile;
@@ -12,16 +14,16 @@ enum class FontScript;
 struct LayoutContext {
   explicit LayoutContext(LayoutWorkplace& workplace);
 
-  /// Layout modes 1 and 2, which put everything in one column.
-  bool IsSingleColumn() const { return layout_mode == 1 || layout_mode == 2; }
+  /// The modes that put everything in one column.
+  bool IsSingleColumn() const { return IsSmallScreenMode(layout_mode); }
 
   LayoutWorkplace* workplace;
   FramesDocument* frames_doc = nullptr;
   PaintDevice* device = nullptr;
   DocumentProfile* profile = nullptr;
 
-  /// 0 is the desktop layout; 1 to 5 adapt the page to a narrow screen.
-  int layout_mode = 0;
+  /// Every mode but the desktop layout adapts the page to a narrow screen.
+  LayoutMode layout_mode = LayoutMode::Normal;
   bool standards_mode = false;
   /// Quirks and almost-standards documents: a line without text takes no height from its block's font.
   bool line_height_quirk = true;

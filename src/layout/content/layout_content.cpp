@@ -15,7 +15,7 @@ MinMaxWidths LayoutContent::ComputeOuterMinMaxWidths(LayoutContext& context) {
   if (has_fixed_width) widths = MinMaxWidths::Exactly(*owner.ResolveWidth(0));
   if (!has_fixed_width) {
     widths = box().GetContentMinMaxWidths(context);
-  } else if (context.layout_mode != 0) {
+  } else if (context.layout_mode != LayoutMode::Normal) {
     widths.minimum = std::min(widths.minimum, box().GetContentMinMaxWidths(context).minimum);
   }
   return {owner.ClampIntrinsicWidth(widths.minimum), owner.ClampIntrinsicWidth(widths.normal_minimum),
@@ -28,13 +28,13 @@ int LayoutContent::ComputeWidth(LayoutContext& context, const ContainingBlock& c
   if (const auto specified = box().ResolveWidth(containing.width)) {
     width = *specified;
     // The narrow-screen modes squeeze a block that would stick out, as far as its content allows.
-    if (context.layout_mode != 0 && width > available && !box().IsAbsolutePositionedBox()) {
+    if (context.layout_mode != LayoutMode::Normal && width > available && !box().IsAbsolutePositionedBox()) {
       width = std::min(width, std::max(available, box().GetContentMinMaxWidths(context).minimum));
     }
   } else if (auto_width == AutoWidth::ShrinkToFit) {
     const int percent_padding = box().GetPadding(containing.width).Horizontal() - box().GetPadding(0).Horizontal();
     const MinMaxWidths widths = box().GetContentMinMaxWidths(context) + percent_padding;
-    const int least = context.layout_mode != 0 ? widths.minimum : widths.normal_minimum;
+    const int least = context.layout_mode != LayoutMode::Normal ? widths.minimum : widths.normal_minimum;
     width = std::min(std::max(least, available), widths.maximum);
   }
   return box().ClampWidth(width, containing.width);

@@ -63,7 +63,8 @@ IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {
   image.PeekSize();
   const Size natural = image.GetSize();
   if (natural.IsEmpty()) return IntrinsicSize::Independent(MeasureAltText(*context.device));
-  if (context.layout_mode == 0 || !document.IsNarrowerThanMinimum()) return IntrinsicSize::Proportional(natural);
+  if (context.layout_mode == LayoutMode::Normal || !document.IsNarrowerThanMinimum())
+    return IntrinsicSize::Proportional(natural);
   const auto scale = [&](int side) {
     return MultiplyDivide(side, document.GetViewWidth(), document.GetMinimumWidth());
   };

@@ -93,7 +93,7 @@ void ReplacedContent::Layout(LayoutContext& context) {
   const Size unfitted = ComputeUsedSize(context, box().space().containing);
   const int width = std::max(box().space().width - frame.Horizontal(), 0);
   int height = unfitted.height;
-  if (width < unfitted.width && height > 0 && context.layout_mode != 0 && ShrinksProportionally()) {
+  if (width < unfitted.width && height > 0 && context.layout_mode != LayoutMode::Normal && ShrinksProportionally()) {
     // An interlaced screen makes a line of one pixel flicker.
     const int thinnest = GetModeSetting(context, RenderingSetting::Aif) != 0 ? 2 : 1;
     height = std::max(height * width / unfitted.width, thinnest);

@@ -81,7 +81,7 @@ ColumnWidths::ColumnWidths(LayoutContext& context, const TableGrid& grid, const 
   ApplyColumnElements(grid);
   if (!rules.is_fixed_layout) {
     AddCells(context, grid);
-    holds_data_ = context.layout_mode != 0 && HasMostlyNumericColumns(grid);
+    holds_data_ = context.layout_mode != LayoutMode::Normal && HasMostlyNumericColumns(grid);
     return;
   }
   if (!grid.rows.empty()) {
@@ -89,7 +89,7 @@ ColumnWidths::ColumnWidths(LayoutContext& context, const TableGrid& grid, const 
   }
   // A narrow-screen mode squeezes the columns of a fixed layout in proportion.
   for (TableColumn& column : columns_)
-    column.widths = {context.layout_mode == 0 ? column.fixed : 0, column.fixed, column.fixed};
+    column.widths = {context.layout_mode == LayoutMode::Normal ? column.fixed : 0, column.fixed, column.fixed};
 }
 
 std::span<TableColumn> ColumnWidths::ColumnsOf(const TableGrid::Cell& cell) {
@@ -149,7 +149,7 @@ void ColumnWidths::AddCellWidths(LayoutContext& context, const TableGrid::Cell& 
   const MinMaxWidths& content = box.GetContentMinMaxWidths(context);
   MinMaxWidths widths{box.ClampIntrinsicWidth(content.minimum), box.ClampIntrinsicWidth(content.normal_minimum),
                       box.ClampIntrinsicWidth(fixed > 0 ? std::min(content.maximum, fixed) : content.maximum)};
-  if (context.layout_mode == 0) widths.minimum = widths.normal_minimum;
+  if (context.layout_mode == LayoutMode::Normal) widths.minimum = widths.normal_minimum;
   KeepInOrder(widths);
 
   const std::span<TableColumn> spanned = ColumnsOf(cell);
@@ -166,7 +166,8 @@ void ColumnWidths::AddCellWidths(LayoutContext& context, const TableGrid::Cell& 
   SpreadPercentage(spanned, percent);
   SpreadFixedWidth(spanned, fixed - inner_spacing);
   // A banner that a narrow screen will shrink must not take the room that the text below it needs.
-  if (context.layout_mode == 0) RaiseTo(spanned, widths.normal_minimum, DistributionStart::NormalMinimum);
+  if (context.layout_mode == LayoutMode::Normal)
+    RaiseTo(spanned, widths.normal_minimum, DistributionStart::NormalMinimum);
   RaiseTo(spanned, widths.minimum, DistributionStart::Minimum);
   RaiseTo(spanned, widths.maximum, DistributionStart::Maximum);
 }

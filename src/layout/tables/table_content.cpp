@@ -54,7 +54,7 @@ MinMaxWidths TableContent::ComputeMinMaxWidths(LayoutContext& context) {
     const MinMaxWidths asked = caption->GetMinMaxWidths(context);
     widths.Encompass({asked.minimum, asked.normal_minimum, asked.normal_minimum});
   }
-  if (context.layout_mode == 0) widths.minimum = widths.normal_minimum;
+  if (context.layout_mode == LayoutMode::Normal) widths.minimum = widths.normal_minimum;
   return widths;
 }
 
@@ -64,7 +64,7 @@ MinMaxWidths TableContent::ComputeOuterMinMaxWidths(LayoutContext& context) {
   MinMaxWidths widths = content;
   if (HasSpecifiedWidth(context) && style().width.IsPixels()) {
     widths.normal_minimum = widths.maximum = *box().ResolveWidth(0);
-    if (context.layout_mode == 0) widths.minimum = widths.normal_minimum;
+    if (context.layout_mode == LayoutMode::Normal) widths.minimum = widths.normal_minimum;
   }
   widths = {box().ClampIntrinsicWidth(widths.minimum), box().ClampIntrinsicWidth(widths.normal_minimum),
             box().ClampIntrinsicWidth(widths.maximum)};
@@ -80,7 +80,7 @@ int TableContent::ComputeWidth(LayoutContext& context, const ContainingBlock& co
   int width = 0;
   if (HasSpecifiedWidth(context)) {
     width = std::max(*box().ResolveWidth(containing.width), widths.normal_minimum);
-    if (context.layout_mode != 0) width = std::min(width, available);
+    if (context.layout_mode != LayoutMode::Normal) width = std::min(width, available);
   } else {
     const int stretched =
         model_->columns.ComputeWidths(true).maximum + box().GetBorderAndPadding(containing.width).Horizontal();
