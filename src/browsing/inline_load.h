@@ -29,6 +29,9 @@ class InlineLoadListener : public ListElement<InlineLoadListener> {
   virtual bool OnRedirected(const Url& /*url*/, const Url& /*target*/) { return true; }
 };
 
+/// Loaded, and not an error page that a server sent in place of the resource.
+bool HasArrived(const Url& url);
+
 /// One address that a document loads besides its own, with every element and listener that uses it.
 class InlineLoad : public ListElement<InlineLoad> {
  public:

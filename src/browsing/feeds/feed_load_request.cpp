@@ -7,6 +7,7 @@
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
+#include "network/http/http_response_reader.h"
 #include "url/url_messages.h"
 
 namespace torvi {
@@ -145,7 +146,7 @@ void FeedLoadRequest::OnFeedDone(Feed* parsed, FeedStatus status) {
   }
   const SchemeType scheme = url.GetScheme();
   if (status == FeedStatus::ParsingError && (scheme == SchemeType::Http || scheme == SchemeType::Https) &&
-      url.HttpResponseCode() != 200 && url.HttpResponseCode() != 304)
+      url.HttpResponseCode() != kHttpOk && url.HttpResponseCode() != kHttpNotModified)
     status = FeedStatus::LoadingError;
   Notify(feed, status);
   Finish();

@@ -10,6 +10,7 @@
 #include "foundation/strings/scan.h"
 #include "foundation/time/calendar.h"
 #include "foundation/time/clock.h"
+#include "network/http/http_response_reader.h"
 #include "prefs/collections/network_prefs.h"
 
 namespace torvi {
@@ -52,7 +53,8 @@ Status FeedManager::LoadFeed(const Url& url, FeedListener* listener, bool reuse,
 
 Status FeedManager::StartLoad(Feed* feed, Url url, FeedListener* listener, bool report_feed, time_t last_modified,
                               NarrowString etag) {
-  if (url.HttpResponseCode() == 301 && !url.GetRedirectTarget().IsEmpty()) url = url.GetRedirectTarget();
+  if (url.HttpResponseCode() == kHttpMovedPermanently && !url.GetRedirectTarget().IsEmpty())
+    url = url.GetRedirectTarget();
   Feed* known = feed ? feed : GetFeedByUrl(url);
   if (known) {
     const FeedRecord& record = known->GetRecord();

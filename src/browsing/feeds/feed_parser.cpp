@@ -8,6 +8,7 @@
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/time/date_text.h"
+#include "network/http/http_response_reader.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -127,7 +128,7 @@ Status FeedParser::ParseText(const Url& address, Feed* feed, WideView text) {
 
 bool FeedParser::AllowRedirect(XmlParser&, const Url& target) {
   // A feed that has moved for good is known by its new address from now on.
-  if (address_.HttpResponseCode() == 301) {
+  if (address_.HttpResponseCode() == kHttpMovedPermanently) {
     address_ = target;
     if (feed_) feed_->GetRecord().address = target;
   }

@@ -24,12 +24,6 @@ using Count = InlineLoad::Count;
 constexpr uint32_t kStyleWaitMs = 2000;
 constexpr uint32_t kIconWaitMs = 3000;
 
-/// An error page that a server sent is not the resource.
-bool HasArrived(const Url& url) {
-  const int code = url.HttpResponseCode();
-  return url.IsLoaded() && (code == 0 || code == 200 || code == 304);
-}
-
 }  // namespace
 
 void InlineLoader::HandleMessage(MessageId message, UrlId id) {

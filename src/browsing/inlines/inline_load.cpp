@@ -4,8 +4,15 @@
 
 #include "foundation/arithmetic.h"
 #include "images/inline_image_ref.h"
+#include "network/http/http_response_reader.h"
 
 namespace torvi {
+
+bool HasArrived(const Url& url) {
+  if (!url.IsLoaded()) return false;
+  const int code = url.Final().HttpResponseCode();
+  return code == 0 || code == kHttpOk || code == kHttpNotModified;
+}
 
 InlineLoad::InlineLoad(const Url& url, InlineKind kind)
     : url_(url), refs_(std::make_unique<OwningList<InlineImageRef>>()), always_in_use_(kind == InlineKind::Wml) {

@@ -2,6 +2,7 @@
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
+#include "browsing/inline_load.h"
 #include "browsing/navigation/string_ids.h"
 #include "browsing/tabs/window_commander.h"
 #include "browsing/tabs/window_manager.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr size_t kLongestReportedTitle = 127;
 constexpr size_t kLongestProgressText = 200;
 constexpr WideView kEllipsis = u"...";
-constexpr int kHttpOk = 200;
-constexpr int kHttpNotModified = 304;
 
 /// The language file has a text for most states, under consecutive ids.
 WideString ProgressText(ProgressState state, WideView detail) {
@@ -34,12 +33,6 @@ LoadResult ResultOf(const DocumentManager& manager) {
   const LoadStatus status = manager.GetLoadingUrl().GetLoadStatus();
   if (manager.IsErrorPageShown() || status == LoadStatus::Failed) return LoadResult::Failed;
   return status == LoadStatus::Loaded ? LoadResult::Success : LoadResult::Unknown;
-}
-
-bool IsUsableIcon(const Url& url) {
-  if (!url.IsLoaded()) return false;
-  const int code = url.Final().HttpResponseCode();
-  return code == 0 || code == kHttpOk || code == kHttpNotModified;
 }
 
 SecurityMode ModeOf(SecurityLevel level) {
@@ -165,7 +158,7 @@ void Window::UpdateTitle(bool deferred) {
 }
 
 void Window::SetFavicon(const Url& url) {
-  const Url icon = IsUsableIcon(url) ? url : Url();
+  const Url icon = HasArrived(url) ? url : Url();
   if (icon == favicon_url_) return;
   favicon_url_ = icon;
   favicon_loader_ = {};
