@@ -16,6 +16,7 @@ class ZupoWindowObject {
   enum class Kind { Plain = 0, Group = 1, Image = 2 };
   enum class DrawMode { Normal = 0, Disabled = 1, Pressed = 2 };
   enum class Queue { Work = 0, Display = 2 };
+  static constexpr uint8_t kOpaque = 255;
 
   struct Message {
     int id = 0;
@@ -71,7 +72,7 @@ class ZupoWindowObject {
   void SetAnimator(Animator animator) { animator_ = std::move(animator); }
 
   /// Brings the subtree's opacities and animations up to `time`, and handles its Display messages.
-  void DisplayPass(uint32_t time, uint8_t parent_opacity = 255);
+  void DisplayPass(uint32_t time, uint8_t parent_opacity = kOpaque);
   /// Handles the subtree's Work messages.
   void WorkPass();
   /// Draws the subtree, within `clip` if there is one.
@@ -104,7 +105,7 @@ class ZupoWindowObject {
   Rect image_rect_;
   DrawMode draw_mode_ = DrawMode::Normal;
   bool enabled_ = true;
-  uint8_t opacity_ = 255;
+  uint8_t opacity_ = kOpaque;
   std::function<uint8_t(uint32_t)> opacity_callback_;
   Animator animator_;
   std::optional<Point> displacement_ = Point{};

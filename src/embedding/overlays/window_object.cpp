@@ -65,7 +65,7 @@ bool ZupoWindowObject::SetImage(ZupoBitmap image, Size size) {
 void ZupoWindowObject::DisplayPass(uint32_t time, uint8_t parent_opacity) {
   if (!enabled_) return;
   displacement_ = animator_ ? animator_(time) : Point{};
-  opacity_ = static_cast<uint8_t>(parent_opacity * (opacity_callback_ ? opacity_callback_(time) : 255) / 255);
+  opacity_ = static_cast<uint8_t>(parent_opacity * (opacity_callback_ ? opacity_callback_(time) : kOpaque) / kOpaque);
   for (ZupoWindowObject* child : children_) child->DisplayPass(time, opacity_);
   HandleMessages(Queue::Display);
 }

@@ -17,13 +17,17 @@ constexpr int kFocusTolerance = 10;
 constexpr Size kPaintedMargin{50, 100};
 /// A limit of this much stands for the screen's own.
 constexpr int kScreenLimitPercent = 1000;
+/// The range that the embedder's zoom limits must keep to, else the defaults hold.
+constexpr int kHighestZoomLimitPercent = 300;
+constexpr int kLowestZoomLimitPercent = 30;
+constexpr int kLowestOverviewPercent = 10;
 
 int Scale(int64_t value, int64_t numerator, int64_t denominator) {
   return denominator == 0 ? 0 : SaturateCast<int>(value * numerator / denominator);
 }
 
-int ToUnits(int pixels, ZoomFactor zoom) { return Scale(pixels, 1 << 16, zoom); }
-int ToPixels(int units, ZoomFactor zoom) { return SaturateCast<int>(int64_t{units} * zoom >> 16); }
+int ToUnits(int pixels, ZoomFactor zoom) { return Scale(pixels, kZoomOne, zoom); }
+int ToPixels(int units, ZoomFactor zoom) { return SaturateCast<int>(int64_t{units} * zoom >> kZoomFractionBits); }
 
 /// Moves a span as little as it takes to hold another; the start wins when that is too long.
 int StartContaining(int start, int size, int inner_start, int inner_end) {
@@ -34,16 +38,17 @@ int StartContaining(int start, int size, int inner_start, int inner_end) {
 
 void ViewportMetrics::SetZoomLimits(int maximum, int minimum, int minimum_overview) {
   const ViewportMetrics defaults;
-  const auto within = [](int percent, int lowest) { return percent >= lowest && percent <= 300; };
-  maximum_zoom = within(maximum, 30) ? ZoomFromPercent(maximum) : defaults.maximum_zoom;
-  minimum_zoom = within(minimum, 30) ? ZoomFromPercent(minimum) : defaults.minimum_zoom;
-  minimum_overview_percent = within(minimum_overview, 10) ? minimum_overview : defaults.minimum_overview_percent;
+  const auto within = [](int percent, int lowest) { return percent >= lowest && percent <= kHighestZoomLimitPercent; };
+  maximum_zoom = within(maximum, kLowestZoomLimitPercent) ? ZoomFromPercent(maximum) : defaults.maximum_zoom;
+  minimum_zoom = within(minimum, kLowestZoomLimitPercent) ? ZoomFromPercent(minimum) : defaults.minimum_zoom;
+  minimum_overview_percent =
+      within(minimum_overview, kLowestOverviewPercent) ? minimum_overview : defaults.minimum_overview_percent;
 }
 
 bool ViewportMetrics::SetViewport(Size size) {
   if (size.width > buffer.width || size.height > buffer.height) return false;
   viewport = size.IsEmpty() ? Size{} : size;
-  overview_zoom = std::max(std::min(Scale(viewport.width, 1 << 16, reference_width), maximum_zoom),
+  overview_zoom = std::max(std::min(Scale(viewport.width, kZoomOne, reference_width), maximum_zoom),
                            ZoomFromPercent(minimum_overview_percent));
   return true;
 }
@@ -56,7 +61,7 @@ ZupoPlatformView::ZupoPlatformView(const ViewportMetrics& metrics, std::unique_p
   RequestScale(document_.scale);
 }
 
-ZoomFactor ZupoPlatformView::ZoomShowing(int width) const { return Scale(metrics_.viewport.width, 1 << 16, width); }
+ZoomFactor ZupoPlatformView::ZoomShowing(int width) const { return Scale(metrics_.viewport.width, kZoomOne, width); }
 
 Size ZupoPlatformView::SizeAt(ZoomFactor zoom) const {
   return {ToUnits(metrics_.viewport.width, zoom), ToUnits(metrics_.viewport.height, zoom)};
@@ -181,9 +186,10 @@ bool ZupoPlatformView::PanBy(Point delta) {
   }
   pan_->total += delta;
   const auto whole_units = [this](int pixels, int& remainder) {
-    const int64_t fixed = (int64_t{pixels} << 32) / zoom_ + remainder;
-    remainder = static_cast<int>(fixed & 0xFFFF);
-    return SaturateCast<int>(fixed >> 16);
+    // Document units in 16.16 fixed point, so that the fraction left over carries into the next step.
+    const int64_t fixed = (int64_t{pixels} << (2 * kZoomFractionBits)) / zoom_ + remainder;
+    remainder = static_cast<int>(fixed & (kZoomOne - 1));
+    return SaturateCast<int>(fixed >> kZoomFractionBits);
   };
   const Point step{whole_units(delta.x, pan_->remainder.x), whole_units(delta.y, pan_->remainder.y)};
   const Rect moved = IsZooming(state_) ? view_.Offset(-step) : WithinDocument(view_.Offset(-step));

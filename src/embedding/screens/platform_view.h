@@ -11,10 +11,14 @@ namespace torvi {
 
 /// Screen pixels per document unit, in 16.16 fixed point.
 using ZoomFactor = int;
+constexpr int kZoomFractionBits = 16;
+constexpr ZoomFactor kZoomOne = 1 << kZoomFractionBits;
 
-constexpr ZoomFactor ZoomFromPercent(int percent) { return static_cast<ZoomFactor>((int64_t{percent} << 16) / 100); }
+constexpr ZoomFactor ZoomFromPercent(int percent) {
+  return static_cast<ZoomFactor>((int64_t{percent} << kZoomFractionBits) / 100);
+}
 /// The smallest step is added first, so that 0.7 reads as 70.
-constexpr int ZoomPercent(ZoomFactor zoom) { return static_cast<int>((int64_t{zoom} + 1) * 100 >> 16); }
+constexpr int ZoomPercent(ZoomFactor zoom) { return static_cast<int>((int64_t{zoom} + 1) * 100 >> kZoomFractionBits); }
 
 /// The viewport on the device, and the zooms that it allows.
 struct ViewportMetrics {

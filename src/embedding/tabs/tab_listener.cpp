@@ -14,6 +14,10 @@ namespace torvi {
 namespace {
 
 constexpr int kReportsPerProgressEvent = 10;
+/// The progress of a load whose size is unknown climbs from the first percentage towards the last, ever slower.
+constexpr double kProgressLeftPerEvent = 0.98;
+constexpr int kFirstProgressPercent = 10;
+constexpr int kLastProgressPercent = 90;
 constexpr WideView kScriptDialogTitle = u"JavaScript Window";
 
 }  // namespace
@@ -39,9 +43,12 @@ void TabListener::OnLoadingStarted(WindowCommander&) {
 
 void TabListener::OnLoadingProgress(WindowCommander&, const LoadingInformation& information) {
   if (progress_reports_++ % kReportsPerProgressEvent != 0) return;
-  progress_left_ *= 0.98;
+  progress_left_ *= kProgressLeftPerEvent;
   ZupoLoading report = LoadingReport(ZupoLoadResult::InProgress);
-  report.percent = progress_left_ == 0 ? 0 : static_cast<int>(90 - 80 * progress_left_);
+  report.percent =
+      progress_left_ == 0
+          ? 0
+          : static_cast<int>(kLastProgressPercent - (kLastProgressPercent - kFirstProgressPercent) * progress_left_);
   report.total_inlines = information.total_inlines;
   report.loaded_inlines = information.loaded_inlines;
   report.total_bytes = information.total_bytes;

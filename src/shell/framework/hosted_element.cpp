@@ -8,6 +8,7 @@ namespace {
 
 namespace theme = platform::theme;
 
+constexpr uint8_t kFullOpacity = 255;
 constexpr uint8_t kDisabledOpacity = 90;
 constexpr platform::Color kPressedHighlight = theme::kChromeText.WithAlpha(40);
 
@@ -61,7 +62,7 @@ void HostedElement::OnPaint(const platform::DeviceContext& context) {
     context.FillRounded(ClientRect().Inset(theme::Units(1)), theme::CornerRadius(), kPressedHighlight);
 
   const platform::Picture& picture = own ? own : images_.GetImage(ElementState::Enable);
-  const auto target = context.Faded(!own && state == ElementState::Disable ? kDisabledOpacity : 255);
+  const auto target = context.Faded(!own && state == ElementState::Disable ? kDisabledOpacity : kFullOpacity);
   fit_ == Fit::Stretch ? target.DrawPicture(picture, ClientRect()) : target.DrawIcon(picture, ClientRect());
 }
 
@@ -108,7 +109,7 @@ void CaptionedElement::SetCaption(std::u16string_view caption) {
 
 void CaptionedElement::OnPaint(const platform::DeviceContext& context) {
   HostedElement::OnPaint(context);
-  context.Faded(IsEnabled() ? 255 : kDisabledOpacity)
+  context.Faded(IsEnabled() ? kFullOpacity : kDisabledOpacity)
       .DrawText(caption_, ClientRect(), {{theme::Units(11), true}, theme::kChromeText, platform::TextAlign::Center});
 }
 

@@ -30,13 +30,17 @@ MainWindow* instance = nullptr;
 
 void ApplyFirstRunSettings() {
   constexpr int kLargeScreenSide = 480;
+  constexpr int kLargeScreenFontSize = 20;
+  constexpr int kSmallScreenFontSize = 12;
   if (!ZupoGetSetting(ZupoSetting::BrowserFirstTimeLaunch)) return;
   ZupoSetSetting(ZupoSetting::AutoDetectNetwork, 1);
   ZupoSetSetting(ZupoSetting::BrowserFirstTimeLaunch, 0);
   WriteInstalledInfo();
   if (ZupoGetSetting(ZupoSetting::MinimumFontSize) == SettingsRecord::kNeutralFontSize) {
     const Size screen = WindowManager::Get().ScreenSize();
-    ZupoSetSetting(ZupoSetting::MinimumFontSize, std::min(screen.width, screen.height) >= kLargeScreenSide ? 20 : 12);
+    ZupoSetSetting(ZupoSetting::MinimumFontSize, std::min(screen.width, screen.height) >= kLargeScreenSide
+                                                     ? kLargeScreenFontSize
+                                                     : kSmallScreenFontSize);
   }
   ZupoCommitSettings();
 }

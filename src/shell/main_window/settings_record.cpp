@@ -8,11 +8,14 @@
 namespace torvi {
 namespace {
 
+/// The values of the rendering mode setting, as the preferences file keeps them.
+enum class RenderingMode { Automatic = -1, Desktop = 0, SmallScreen = 1, SingleColumn = 2 };
+
 ZupoLayoutMode LayoutModeFor(int rendering_mode) {
-  switch (rendering_mode) {
-    case 1: return ZupoLayoutMode::SmallScreen;
-    case 2: return ZupoLayoutMode::SingleColumn;
-    case -1: return ZupoLayoutMode::Automatic;
+  switch (static_cast<RenderingMode>(rendering_mode)) {
+    case RenderingMode::SmallScreen: return ZupoLayoutMode::SmallScreen;
+    case RenderingMode::SingleColumn: return ZupoLayoutMode::SingleColumn;
+    case RenderingMode::Automatic: return ZupoLayoutMode::Automatic;
     default: return ZupoLayoutMode::Desktop;
   }
 }

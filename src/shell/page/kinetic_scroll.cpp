@@ -16,7 +16,9 @@ constexpr float kUnitVelocity = 1200;
 
 PanMetrics PanMetrics::ForScreen(Size screen) {
   constexpr int kFineScreenSide = 480;
-  return std::min(screen.width, screen.height) >= kFineScreenSide ? PanMetrics{30, 80, 1200, 10} : PanMetrics{};
+  return std::min(screen.width, screen.height) >= kFineScreenSide
+             ? PanMetrics{.drag_threshold = 30, .axis_lock_threshold = 80, .max_velocity = 1200, .velocity_decay = 10}
+             : PanMetrics{};
 }
 
 int KineticScroll::Axis::Glide(float elapsed_ms) {
