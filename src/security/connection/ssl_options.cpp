@@ -4,6 +4,7 @@
 
 #include "prefs/collections/network_prefs.h"
 #include "security/connection/ssl_connection.h"
+#include "security/crypto/crypto_library.h"
 #include "security/stores/security_options.h"
 
 namespace torvi {
@@ -76,6 +77,9 @@ std::vector<const SslCipherSuite*> StrongSuitesOnly(std::span<const SslCipherSui
 }
 
 CommPtr<> SslConnectionCreate(ServerName& server, uint16_t port) {
+  // The library's providers are loaded at the first secure link, so that a browser that makes none never pays for
+  // them. Without them there are no secure links, and HTTPS fails as unavailable.
+  if (!EnsureCryptoLibrary()) return nullptr;
   SslOptions options = SslOptions::Current();
   if (!options.Highest() || options.suites.empty()) return nullptr;
   return MakeComm<SslConnection>(server, port, std::move(options));
