@@ -37,6 +37,13 @@ TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {
   }
 }
 
+TEST_F(ScriptTest, LongArgumentListsUseUpTheBudget) {
+  Load(u"function f() {} var list = new Array(16000); for (var i = 0; i < 100; i++) f.apply(null, list); i");
+  int budget = 1'000;
+  EXPECT_EQ(context_.Execute(budget), EsRunResult::BudgetUsed);
+  EXPECT_EQ(Finish({}), "100");
+}
+
 TEST_F(ScriptTest, RunawayScriptsEndWithoutHarmingTheRuntime) {
   EXPECT_EQ(Run(u"function f(n) { return n && f(n - 1) + 1; } f(9990)"), "9990");
   EXPECT_EQ(Run(u"f(10000)"), "terminated");

@@ -131,6 +131,30 @@ TEST_F(PrecompiledProgramTest, CodeThatPassesEndsWithinItsLimits) {
   EXPECT_EQ(Finish({}), "null");
 }
 
+TEST_F(PrecompiledProgramTest, ACallPaysForTheSlotsItClears) {
+  // Calls a function of the given variable count a hundred times, counting down in a temporary.
+  const auto calls = [](std::string_view variable_count) {
+    const std::string function =
+        SlotFunction("\0\5\0\0"s.append(variable_count) + "\xFF\xFF", {Word(Op::PushNull), Word(Op::Return)});
+    return File(Record({Word(Op::PushInt, 100), Word(Op::PutTemporary, 0), Word(Op::MakeClosure, 0), Word(Op::PushNull),
+                        Word(Op::Call, 0), Word(Op::Pop), Word(Op::GetTemporary, 0),
+                        Word(Op::AddImmediate, EsInstruction::kMaxOperand), Word(Op::Dup), Word(Op::PutTemporary, 0),
+                        Word(Op::ToBoolean), Word(Op::JumpIfTrueBack, 10), Word(Op::PushNull), Word(Op::Return)},
+                       {function}));
+  };
+  const auto slices_to_finish = [&](std::string_view variable_count) {
+    EXPECT_TRUE(LoadFile(calls(variable_count)));
+    for (int slice = 1; slice <= 1000; ++slice) {
+      int budget = 1'000;
+      if (context_.Execute(budget) != EsRunResult::BudgetUsed) return slice;
+    }
+    return 0;
+  };
+  EXPECT_EQ(slices_to_finish("\0\4"s), 1);
+  // The most a file can declare: each call uses up what is left of a slice.
+  EXPECT_GE(slices_to_finish("\xFF\xFF"s), 10);
+}
+
 TEST_F(PrecompiledProgramTest, RandomCodeThatPassesIsHarmless) {
   std::mt19937 random(1);
   int accepted = 0;

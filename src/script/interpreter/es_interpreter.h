@@ -38,6 +38,10 @@ class EsInterpreter final : public EsRootHolder {
   // For native bodies.
   EsPropertyAccess& Access() { return access_; }
   void Charge(size_t steps) { steps_ -= static_cast<int>(std::min<size_t>(steps, steps_)); }
+  /// One instruction's work on many values costs a step for each kValuesPerStep of them, so that a script that
+  /// repeats it still ends its slice.
+  void ChargeValues(size_t count) { Charge(count / kValuesPerStep); }
+  static constexpr size_t kValuesPerStep = 16;
   /// Whether it matched, with the match in LastMatch(); nothing when it has to be asked again in the next slice.
   std::optional<bool> Match(const EsRegExpObject& regexp, const EsString& subject, uint32_t position, bool search);
   const EsRegExpMatch& LastMatch() const { return last_match_; }

@@ -143,6 +143,7 @@ void EsInterpreter::SpreadArgumentList() {
   EsObject& list = ToObject(Pop());
   const uint32_t length = EsToUint32(list.GetQuietly(EsPredefined().length));
   EnsureStack(length);
+  ChargeValues(length);
   for (uint32_t index = 0; index < length; ++index) Push(list.GetQuietly(EsKey(index)));
   Current().pending_argument_count += static_cast<int>(length) - 1;
 }
@@ -157,6 +158,8 @@ EsInterpreter::Frame& EsInterpreter::PushFrame(EsFunctionCode& code, EsRuntime& 
                                                uint32_t argument_count, Frame::Kind kind) {
   CheckControlDepth();
   const uint32_t local_count = code.HasSlotsOnStack() ? code.variable_count : code.temporary_count;
+  // A precompiled file may declare far more slots than its code uses; the call pays for clearing them.
+  ChargeValues(code.IsSlotForm() ? code.variable_count : code.temporary_count);
   EnsureStack(local_count + code.max_stack_depth);
   EsValue* const arguments = sp_ - argument_count;
   EsValue* locals = sp_;

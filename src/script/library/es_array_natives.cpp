@@ -8,7 +8,6 @@
 namespace torvi {
 namespace {
 
-constexpr size_t kElementsPerStep = 16;
 constexpr uint32_t kMaxHolesToFill = 1 << 16;
 
 /// An array whose elements are all in its vector, where a hole hides nothing and no element is an accessor.
@@ -28,7 +27,7 @@ EsValue MakeArray(EsCall& call, std::span<const EsValue> elements) {
   array->Elements().Dense().assign(elements.begin(), elements.end());
   array->SetLength(static_cast<uint32_t>(elements.size()));
   EsHeap::Get().Account(elements.size_bytes());
-  call.interpreter.Charge(elements.size() / kElementsPerStep);
+  call.interpreter.ChargeValues(elements.size());
   return EsValue(array);
 }
 
@@ -55,8 +54,6 @@ EsValue OnPlainArray(EsCall& call) {
   return !result ? call.Ask(EsCall::Request::FallBack) : result->IsAbsent() ? EsValue() : *result;
 }
 
-void ChargeFor(EsCall& call, const Elements& elements) { call.interpreter.Charge(elements.size() / kElementsPerStep); }
-
 std::optional<EsValue> Push(EsCall& call, Elements& elements) {
   for (const EsValue value : call.arguments) elements.push_back(value);
   return EsValue::Integer(std::ssize(elements));
@@ -73,19 +70,19 @@ std::optional<EsValue> Shift(EsCall& call, Elements& elements) {
   if (elements.empty()) return EsValue();
   const EsValue first = elements.front();
   elements.erase(elements.begin());
-  ChargeFor(call, elements);
+  call.interpreter.ChargeValues(elements.size());
   return first;
 }
 
 std::optional<EsValue> Unshift(EsCall& call, Elements& elements) {
   elements.insert(elements.begin(), call.arguments.begin(), call.arguments.end());
-  ChargeFor(call, elements);
+  call.interpreter.ChargeValues(elements.size());
   return EsValue::Integer(std::ssize(elements));
 }
 
 std::optional<EsValue> Reverse(EsCall& call, Elements& elements) {
   std::ranges::reverse(elements);
-  ChargeFor(call, elements);
+  call.interpreter.ChargeValues(elements.size());
   return call.this_value;
 }
 
@@ -106,7 +103,7 @@ std::optional<EsValue> Splice(EsCall& call, Elements& elements) {
   const auto inserted = call.arguments.subspan(std::min<size_t>(2, call.arguments.size()));
   elements.insert(elements.begin() + start + count, inserted.begin(), inserted.end());
   elements.erase(elements.begin() + start, elements.begin() + start + count);
-  ChargeFor(call, elements);
+  call.interpreter.ChargeValues(elements.size());
   return removed;
 }
 
@@ -130,7 +127,7 @@ std::optional<EsValue> JoinWith(EsCall& call, const Elements& elements, WideView
     if (&element != elements.data()) text += separator;
     if (!element.IsAbsent() && !element.IsNullOrUndefined()) text += EsToString(element)->Text();
   }
-  ChargeFor(call, elements);
+  call.interpreter.ChargeValues(elements.size());
   return EsValue(EsString::FromText(text));
 }
 
