@@ -6,6 +6,7 @@
 #include "browsing/documents/pointer_event.h"
 #include "document/attributes/attr_keywords.h"
 #include "prefs/input/input_context.h"
+#include "widgets/widget_ptr.h"
 
 namespace torvi {
 
@@ -111,11 +112,7 @@ class FormObject : public InputContext {
   void OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
   void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
 
-  /// Frees a widget through the message loop, as its own handlers may be running.
-  struct WidgetRelease {
-    void operator()(Widget* widget) const;
-  };
-  using OwnedWidget = std::unique_ptr<Widget, WidgetRelease>;
+  using OwnedWidget = WidgetPtr<Widget>;
 
  protected:
   FormObject(FramesDocument& document, HtmlElement& element);

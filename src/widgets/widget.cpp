@@ -29,6 +29,8 @@ Widget::~Widget() {
   children_.Clear();
 }
 
+void WidgetDeleter::operator()(Widget* widget) const { widget->Delete(); }
+
 void Widget::Delete() {
   // Silenced first, for losing the focus must not be reported to an owner that is going.
   VisitSubtree([](Widget& widget) {

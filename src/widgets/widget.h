@@ -17,6 +17,7 @@
 #include "style/css_color.h"
 #include "widgets/skin/widget_skin_info.h"
 #include "widgets/widget_listener.h"
+#include "widgets/widget_ptr.h"
 #include "widgets/widget_types.h"
 
 namespace torvi {
@@ -269,19 +270,5 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   bool has_css_border_ = false;
   bool has_css_background_ = false;
 };
-
-/// Disposes of a widget with Widget::Delete.
-struct WidgetDeleter {
-  void operator()(Widget* widget) const { widget->Delete(); }
-};
-
-/// Owns a root whose handlers may lead to its end.
-template <class T>
-using WidgetPtr = std::unique_ptr<T, WidgetDeleter>;
-
-template <class T, class... Arguments>
-WidgetPtr<T> CreateWidget(Arguments... arguments) {
-  return WidgetPtr<T>(new T(arguments...));
-}
 
 }  // namespace torvi

@@ -16,8 +16,6 @@
 
 namespace torvi {
 
-void FormObject::WidgetRelease::operator()(Widget* widget) const { widget->Delete(); }
-
 FormObject::FormObject(FramesDocument& document, HtmlElement& element)
     : document_(document), element_(element), listener_(std::make_unique<FormWidgetListener>(*this)) {
   SetParentInputContext(document.GetVisualDevice());
