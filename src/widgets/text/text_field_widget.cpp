@@ -9,6 +9,7 @@
 #include "display/views/content_view.h"
 #include "display/views/content_view_window.h"
 #include "foundation/services/clipboard.h"
+#include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/unicode/character_class.h"
 #include "prefs/input/input_action.h"
@@ -34,13 +35,6 @@ bool IsRangeMove(Action action) { return IsBetween(action, Action::RangeGoToStar
 
 bool IsEditAction(Action action) {
   return IsBetween(action, Action::ConvertHexToUnicode, Action::BackspaceWord) || IsMove(action);
-}
-
-int HexDigitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
 }
 
 bool ShiftIsDown() {
