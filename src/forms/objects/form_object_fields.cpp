@@ -3,6 +3,7 @@
 #include "document/html_element.h"
 #include "forms/objects/form_object_input.h"
 #include "forms/values/form_value_date_time.h"
+#include "foundation/time/calendar.h"
 #include "widgets/dates/calendar_widget.h"
 #include "widgets/dates/date_time_widget.h"
 #include "widgets/dates/time_widget.h"
@@ -14,6 +15,8 @@ namespace {
 
 using enum InputType;
 using SubKind = FormValueDateTime::SubKind;
+
+constexpr int kSecondsPerMinute = 60;
 
 std::optional<DateTimeValue> ParseAttr(SubKind sub_kind, const HtmlElement& element, HtmlAttr attr) {
   return FormValueDateTime::Parse(sub_kind, element.GetTextAttr(attr));
@@ -84,10 +87,10 @@ void FormObjectInput::ConfigureTimeField() {
   if (element.HasAttr(HtmlAttr::Step)) {
     TimePrecision precision = TimePrecision::Minutes;
     if (const std::optional<double> step = PositiveStep(element)) {
-      limits.step_ms = *step * 1000;
-      if (*step - std::floor(*step) > 0.001)
+      limits.step_ms = *step * kMsPerSecond;
+      if (*step - std::floor(*step) > 1 / kMsPerSecond)
         precision = TimePrecision::Milliseconds;
-      else if (std::llround(*step) % 60 != 0)
+      else if (std::llround(*step) % kSecondsPerMinute != 0)
         precision = TimePrecision::Seconds;
     }
     field.SetPrecision(precision);
@@ -102,7 +105,7 @@ void FormObjectInput::ConfigureDateTimeField() {
   limits.minimum = ParseAttr(sub_kind, element, HtmlAttr::Min);
   limits.maximum = ParseAttr(sub_kind, element, HtmlAttr::Max);
   if (limits.minimum) limits.base_ms = DateTimeToMilliseconds(*limits.minimum);
-  if (const std::optional<double> step = PositiveStep(element)) limits.step_ms = *step * 1000;
+  if (const std::optional<double> step = PositiveStep(element)) limits.step_ms = *step * kMsPerSecond;
   static_cast<DateTimeWidget&>(GetWidget()).SetLimits(limits);
 }
 

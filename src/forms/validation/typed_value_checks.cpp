@@ -8,6 +8,7 @@
 #include "document/html_element.h"
 #include "forms/validation/form_validation.h"
 #include "foundation/strings/ascii.h"
+#include "foundation/time/calendar.h"
 #include "widgets/values/date_values.h"
 #include "widgets/values/number_stepping.h"
 
@@ -20,8 +21,6 @@ using enum Validity;
 constexpr double kTinyStep = 0.0009;
 constexpr double kWholeStepTolerance = 0.00001;
 constexpr double kGridTolerance = 0.00000001;
-constexpr double kMillisecondsPerSecond = 1000;
-constexpr double kMillisecondsPerMinute = 60'000;
 
 struct StepRules {
   double default_step;
@@ -102,10 +101,10 @@ ValidityFlags FormCheckTypedValue(const HtmlElement& element, InputType type, Wi
     case Time: return CheckOrdered<TimeValue>(element, value, {ParseTimeValue, TimeNumber, {60, false, true}});
     case DateTime:
       return CheckOrdered<DateTimeValue>(element, value,
-                                         {ParseUtcDateTime, DateTimeNumber, {kMillisecondsPerMinute, false, true}});
+                                         {ParseUtcDateTime, DateTimeNumber, {kMsPerMinute, false, true}});
     case DateTimeLocal:
       return CheckOrdered<DateTimeValue>(element, value,
-                                         {ParseLocalDateTime, DateTimeNumber, {kMillisecondsPerMinute, false, true}});
+                                         {ParseLocalDateTime, DateTimeNumber, {kMsPerMinute, false, true}});
     case Number: return FormCheckNumber(element, value, false);
     case Range: return FormCheckNumber(element, value, true);
     default: return {};
@@ -118,7 +117,7 @@ bool FormCheckStep(const HtmlElement& element, double value, double base, bool w
   if (written && EqualsIgnoreCase(*written, "any")) return true;
   std::optional<double> step = written ? ParseNumberText(*written) : std::nullopt;
   // Date and time values with a step in milliseconds count their steps in seconds.
-  if (step && default_step == kMillisecondsPerMinute) *step *= kMillisecondsPerSecond;
+  if (step && default_step == kMsPerMinute) *step *= kMsPerSecond;
   if (!step || *step == 0 || (*step < 0 && positive_step)) step = default_step;
   if (*step == 0 || std::abs(*step) < kTinyStep) return true;
   if (whole_steps && std::abs(*step - std::floor(*step + 0.5)) > kWholeStepTolerance) step = default_step;

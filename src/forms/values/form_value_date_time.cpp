@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/html_element.h"
+#include "foundation/time/calendar.h"
 #include "widgets/values/number_stepping.h"
 
 namespace torvi {
@@ -10,8 +11,6 @@ namespace {
 
 using enum FormValueDateTime::SubKind;
 
-constexpr double kMsPerMinute = 60'000;
-constexpr double kMsPerDay = 86'400'000;
 constexpr double kMsPerWeek = 7 * kMsPerDay;
 constexpr double kLastMsOfDay = kMsPerDay - 1;
 
@@ -28,7 +27,7 @@ StepUnits UnitsOf(FormValueDateTime::SubKind sub_kind) {
     case Month: return {1, 1};
     case Time:
     case DateTime:
-    case DateTimeLocal: return {kMsPerMinute, 1000};
+    case DateTimeLocal: return {kMsPerMinute, kMsPerSecond};
   }
   return {1, 1};
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/time/calendar.h"
 #include "widgets/painters/widget_painter.h"
 
 namespace torvi {
 namespace {
 
-constexpr double kDayMs = 86'400'000;
 constexpr int kGap = 2;
 constexpr int kLabelPadding = 6;
 constexpr TimeValue kNoon{.hour = 12};
@@ -65,8 +65,8 @@ void DateTimeWidget::SetLimits(const DateTimeLimits& limits) {
   CalendarLimits dates;
   if (limits.minimum) dates.minimum = limits.minimum->date;
   if (limits.maximum) dates.maximum = limits.maximum->date;
-  dates.base = limits.base_ms / kDayMs;
-  dates.step = limits.step_ms / kDayMs;
+  dates.base = limits.base_ms / kMsPerDay;
+  dates.step = limits.step_ms / kMsPerDay;
   date_.SetLimits(dates);
   UpdateTimeLimits();
 }
@@ -148,9 +148,9 @@ void DateTimeWidget::UpdateTimeLimits() {
   const auto step_for = [this](DateValue day, TimeLimits& limits) {
     limits.step_ms = 0;
     if (limits_.step_ms <= 0) return;
-    const double day_start = DaysSince1970(day) * kDayMs;
+    const double day_start = DaysSince1970(day) * kMsPerDay;
     const double first = std::ceil((day_start - limits_.base_ms) / limits_.step_ms) * limits_.step_ms + limits_.base_ms;
-    if (first - day_start >= kDayMs) return;
+    if (first - day_start >= kMsPerDay) return;
     limits.base.SetFromMilliseconds(static_cast<int>(first - day_start));
     limits.step_ms = limits_.step_ms;
   };
@@ -165,7 +165,7 @@ void DateTimeWidget::UpdateTimeLimits() {
     limits.minimum = limits_.minimum->time;
     limits.maximum = limits_.maximum->time;
     step_for(limits_.minimum->date, limits);
-  } else if (limits_.step_ms > 0 && std::fmod(kDayMs, limits_.step_ms) == 0) {
+  } else if (limits_.step_ms > 0 && std::fmod(kMsPerDay, limits_.step_ms) == 0) {
     step_for(kStepReferenceDay, limits);
   }
   time_.SetLimits(limits);

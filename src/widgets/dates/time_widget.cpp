@@ -9,11 +9,8 @@
 namespace torvi {
 namespace {
 
-constexpr int kMsPerSecond = 1000;
-constexpr int kMsPerMinute = 60 * kMsPerSecond;
-constexpr int kMsPerHour = 60 * kMsPerMinute;
-constexpr int kMsPerDay = 24 * kMsPerHour;
-constexpr int kLastMs = kMsPerDay - 1;
+constexpr int kDayMs = 24 * kHourMs;
+constexpr int kLastMs = kDayMs - 1;
 
 enum class Unit { Hours, Minutes, Seconds, Fraction };
 
@@ -34,8 +31,7 @@ int FractionMs(const TimeValue& time) {
 }
 
 int ExactMs(const TimeValue& time) {
-  return time.hour * kMsPerHour + time.minute * kMsPerMinute + time.second.value_or(0) * kMsPerSecond +
-         FractionMs(time);
+  return time.hour * kHourMs + time.minute * kMinuteMs + time.second.value_or(0) * kSecondMs + FractionMs(time);
 }
 
 void AppendTwoDigits(WideString& text, int value) {
@@ -163,20 +159,19 @@ int TimeWidget::UnitAtCaret(const TimeValue&) const {
 std::optional<TimeValue> TimeWidget::Stepped(TimeValue time, int step_ms, int count) const {
   const Unit unit = static_cast<Unit>(UnitAtCaret(time));
   const bool has_step = limits_.step_ms > 0;
-  constexpr std::array<int, 4> kUnitMs = {kMsPerHour, kMsPerMinute, kMsPerSecond, 0};
+  constexpr std::array<int, 4> kUnitMs = {kHourMs, kMinuteMs, kSecondMs, 0};
   // The caret's part of the time decides how far a step goes, unless the page's step is coarser than it.
-  const bool by_unit = !has_step || (step_ms < kMsPerSecond && unit != Unit::Fraction) ||
-                       (step_ms == kMsPerMinute && unit <= Unit::Minutes) ||
-                       (step_ms == kMsPerHour && unit == Unit::Hours);
+  const bool by_unit = !has_step || (step_ms < kSecondMs && unit != Unit::Fraction) ||
+                       (step_ms == kMinuteMs && unit <= Unit::Minutes) || (step_ms == kHourMs && unit == Unit::Hours);
   if (by_unit && unit == Unit::Fraction) {
-    step_ms = time.fraction_digits > 0 && time.second ? 10 : kMsPerSecond;
+    step_ms = time.fraction_digits > 0 && time.second ? 10 : kSecondMs;
   } else if (by_unit && !has_step) {
     step_ms = kUnitMs[static_cast<size_t>(unit)];
   } else if (by_unit && step_ms > 0 && kUnitMs[static_cast<size_t>(unit)] / step_ms != 0) {
     count *= kUnitMs[static_cast<size_t>(unit)] / step_ms;
   }
   const bool wraps = !limits_.minimum && !limits_.maximum;
-  const int maximum = limits_.maximum ? ExactMs(*limits_.maximum) : wraps ? kMsPerDay : kLastMs;
+  const int maximum = limits_.maximum ? ExactMs(*limits_.maximum) : wraps ? kDayMs : kLastMs;
   const NumberLimits range{limits_.minimum ? ExactMs(*limits_.minimum) : 0.0, static_cast<double>(maximum),
                            static_cast<double>(has_step ? ExactMs(limits_.base) : ExactMs(time)),
                            static_cast<double>(step_ms)};

@@ -1,8 +1,8 @@
 #include "widgets/values/date_values.h"
 
-#include <array>
 #include <cmath>
 
+#include "foundation/strings/ascii.h"
 #include "foundation/time/calendar.h"
 
 namespace torvi {
@@ -10,15 +10,19 @@ namespace {
 
 constexpr int kMonthsPerYear = 12;
 constexpr int kDaysPerWeek = 7;
-constexpr int kSecondMs = 1000;
-constexpr int kMinuteMs = 60 * kSecondMs;
-constexpr int kHourMs = 60 * kMinuteMs;
-constexpr double kDayMs = 24.0 * kHourMs;
 constexpr int kMaxYear = 9999;
 constexpr int kMinWeekOrMonthYear = 1000;
 constexpr int kMaxWeek = 53;
 constexpr int kMaxFractionDigits = 9;
-constexpr std::array<int, kMonthsPerYear> kDaysPerMonth = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+/// "YYYY-MM-DD", the date part of a date and time.
+constexpr size_t kDateLength = 10;
+/// "HH:MM", the time part of a date and time at its shortest.
+constexpr size_t kShortestTimeLength = 5;
+// The civil calendar repeats every 400 years; counting them from 1 March of year 0 puts each leap day at the end of
+// its year.
+constexpr int kYearsPerEra = 400;
+constexpr int kDaysPerEra = 146097;
+constexpr int kDaysFromEraStartTo1970 = 719468;
 /// The Monday that starts 1970-W01.
 constexpr DateValue kFirstWeekOf1970{1969, 11, 29};
 
@@ -30,7 +34,7 @@ std::optional<int> ReadDigits(WideView text, size_t at, size_t count) {
   if (at + count > text.size()) return std::nullopt;
   int value = 0;
   for (size_t i = at; i < at + count; ++i) {
-    if (text[i] < u'0' || text[i] > u'9') return std::nullopt;
+    if (!IsAsciiDigit(text[i])) return std::nullopt;
     value = value * 10 + (text[i] - u'0');
   }
   return value;
@@ -48,7 +52,7 @@ bool IsWritableYear(int year) { return year >= 0 && year <= kMaxYear; }
 
 }  // namespace
 
-int DaysInMonth(MonthValue month) { return kDaysPerMonth[month.month] + (month.month == 1 && IsLeapYear(month.year)); }
+int DaysInMonth(MonthValue month) { return DaysInMonth(month.month, IsLeapYear(month.year)); }
 
 // Parsing.
 
@@ -92,7 +96,7 @@ std::optional<TimeValue> ParseTimeValue(WideView text) {
   if (text.size() > 8) {
     if (!IsAt(text, 8, u'.') || text.size() == 9) return {};
     for (size_t at = 9; at < text.size(); ++at) {
-      if (text[at] < u'0' || text[at] > u'9') return {};
+      if (!IsAsciiDigit(text[at])) return {};
       // Digits beyond what is kept are allowed, and dropped.
       if (time.fraction_digits == kMaxFractionDigits) continue;
       time.fraction = time.fraction * 10 + (text[at] - u'0');
@@ -104,11 +108,14 @@ std::optional<TimeValue> ParseTimeValue(WideView text) {
 }
 
 std::optional<DateTimeValue> ParseDateTimeValue(WideView text, bool utc) {
-  const size_t shortest = utc ? 17 : 16;
-  if (text.size() < shortest || text[10] != u'T' || (utc && text.back() != u'Z')) return {};
-  const std::optional<DateValue> date = ParseDateValue(text.substr(0, 10));
+  const size_t time_start = kDateLength + 1;
+  const size_t zone_length = utc ? 1 : 0;
+  if (text.size() < time_start + kShortestTimeLength + zone_length || text[kDateLength] != u'T' ||
+      (utc && text.back() != u'Z'))
+    return {};
+  const std::optional<DateValue> date = ParseDateValue(text.substr(0, kDateLength));
   const std::optional<TimeValue> time =
-      date ? ParseTimeValue(text.substr(11, text.size() - 11 - (utc ? 1 : 0))) : std::nullopt;
+      date ? ParseTimeValue(text.substr(time_start, text.size() - time_start - zone_length)) : std::nullopt;
   if (!time) return {};
   return DateTimeValue{*date, *time};
 }
@@ -200,26 +207,25 @@ void TimeValue::SetFromMilliseconds(int since_midnight) {
 }
 
 int DaysSince1970(DateValue date) {
-  // Days from the civil calendar, counting eras of 400 years from 1 March of year 0.
   const int year = date.year - (date.month < 2);
-  const int era = FloorDivide(year, 400);
-  const int year_of_era = year - era * 400;
+  const int era = FloorDivide(year, kYearsPerEra);
+  const int year_of_era = year - era * kYearsPerEra;
   const int month_from_march = (date.month + 10) % kMonthsPerYear;
   const int day_of_year = (153 * month_from_march + 2) / 5 + date.day - 1;
   const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
+  return era * kDaysPerEra + day_of_era - kDaysFromEraStartTo1970;
 }
 
 DateValue DateFromDays(int days_since_1970) {
-  const int days = days_since_1970 + 719468;
-  const int era = FloorDivide(days, 146097);
-  const int day_of_era = days - era * 146097;
+  const int days = days_since_1970 + kDaysFromEraStartTo1970;
+  const int era = FloorDivide(days, kDaysPerEra);
+  const int day_of_era = days - era * kDaysPerEra;
   const int year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
   const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const int month_from_march = (5 * day_of_year + 2) / 153;
   const int day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
   const int month = (month_from_march + 2) % kMonthsPerYear;
-  return {year_of_era + era * 400 + (month < 2), month, day};
+  return {year_of_era + era * kYearsPerEra + (month < 2), month, day};
 }
 
 int Weekday(DateValue date) {
@@ -259,13 +265,13 @@ int TimeToMilliseconds(const TimeValue& time) {
 }
 
 double DateTimeToMilliseconds(const DateTimeValue& value) {
-  return DaysSince1970(value.date) * kDayMs + TimeToMilliseconds(value.time);
+  return DaysSince1970(value.date) * kMsPerDay + TimeToMilliseconds(value.time);
 }
 
 DateTimeValue DateTimeFromMilliseconds(double since_1970) {
-  const double days = std::floor(since_1970 / kDayMs);
+  const double days = std::floor(since_1970 / kMsPerDay);
   DateTimeValue value{DateFromDays(static_cast<int>(days)), {}};
-  value.time.SetFromMilliseconds(static_cast<int>(since_1970 - days * kDayMs));
+  value.time.SetFromMilliseconds(static_cast<int>(since_1970 - days * kMsPerDay));
   return value;
 }
 

@@ -8,6 +8,11 @@
 
 namespace torvi {
 
+// Whole milliseconds, for times of day.
+inline constexpr int kSecondMs = 1000;
+inline constexpr int kMinuteMs = 60 * kSecondMs;
+inline constexpr int kHourMs = 60 * kMinuteMs;
+
 /// A day of the Gregorian calendar.
 struct DateValue {
   int year = 1970;
@@ -90,7 +95,7 @@ WeekValue WeekFromCount(int weeks_since_1970);
 
 // These count whole hundredths.
 int TimeToMilliseconds(const TimeValue& time);
-inline double TimeToSeconds(const TimeValue& time) { return TimeToMilliseconds(time) / 1000.0; }
+inline double TimeToSeconds(const TimeValue& time) { return TimeToMilliseconds(time) / double{kSecondMs}; }
 double DateTimeToMilliseconds(const DateTimeValue& value);
 DateTimeValue DateTimeFromMilliseconds(double since_1970);
 
