@@ -130,6 +130,20 @@ TEST_F(VaspStore, SetsAsideAStoreThatItCannotReadAndNeverWritesOverIt) {
   }
 }
 
+TEST_F(VaspStore, ReadsAStoreWrittenBeforeTheHeaderHadReservedWords) {
+  const std::string whole = StoreOneLogin();
+  // Nine words lead a store of today: version, protection, a reserved word, the current profile, four reserved
+  // words and the profile count. The version before had the count ahead of the current profile, and nothing else.
+  constexpr size_t kWord = 4;
+  const std::string older = std::string("\0\0\0\4", kWord) + whole.substr(kWord, kWord) +
+                            whole.substr(8 * kWord, kWord) + whole.substr(3 * kWord, kWord) + whole.substr(9 * kWord);
+  Write(HostPath(), older);
+  auto manager = Open();
+  ASSERT_EQ(manager->Logins().size(), 1u);
+  EXPECT_EQ(manager->GetLoginPassword(manager->Logins().front()), WideString(kPassword));
+  EXPECT_EQ(FilesBeside(), std::vector<std::string>{"vasp.dat"});
+}
+
 TEST_F(VaspStore, UnderMasterPasswordProtectionStoresNothingAndSaysSo) {
   std::string file = StoreOneLogin();
   file[7] = 1;  // the protection flag of the header

@@ -16,6 +16,10 @@ constexpr uint32_t kLongHeaderVersion = 5;
 constexpr uint32_t kServersVersion = 4;
 constexpr size_t kReservedHeaderWords = 5;
 
+constexpr size_t kWordBytes = 4;
+/// Lengths are written as signed words, so one with the top bit set was never written by a save.
+constexpr uint32_t kMaxStoredLength = INT32_MAX;
+
 constexpr uint8_t kFieldIsPassword = 0x1;
 constexpr uint8_t kFieldNotTyped = 0x2;
 
@@ -30,7 +34,7 @@ class StoreWriter {
   ~StoreWriter() { Wipe(bytes_); }
 
   void Word(uint32_t value) {
-    std::array<uint8_t, 4> word{};
+    std::array<uint8_t, kWordBytes> word{};
     EncodeInteger(value, word);
     bytes_.insert(bytes_.end(), word.begin(), word.end());
   }
@@ -46,7 +50,7 @@ class StoreWriter {
     ByteVector plain = ToUtf16LeBytes(text, true);
     std::optional<ByteVector> encrypted = SecurityEncrypt(plain, key_);
     Wipe(plain);
-    if (!encrypted || encrypted->size() > INT32_MAX) Fail();
+    if (!encrypted || encrypted->size() > kMaxStoredLength) Fail();
     Word(static_cast<uint32_t>(encrypted->size()));
     bytes_.insert(bytes_.end(), encrypted->begin(), encrypted->end());
   }
@@ -62,7 +66,7 @@ class StoreReader {
   StoreReader(ByteView bytes, std::string_view key) : rest_(bytes), key_(key) {}
 
   bool AtEnd() const { return rest_.empty(); }
-  uint32_t Word() { return static_cast<uint32_t>(DecodeInteger(Take(4))); }
+  uint32_t Word() { return static_cast<uint32_t>(DecodeInteger(Take(kWordBytes))); }
   uint8_t Byte() { return Take(1)[0]; }
   ByteView Bytes() {
     const uint32_t length = Word();
@@ -72,7 +76,7 @@ class StoreReader {
   /// A text that does not decrypt reads as empty.
   WideString Text() {
     const uint32_t length = Word();
-    if (length == 0 || length & 0x80000000) return {};
+    if (length == 0 || length > kMaxStoredLength) return {};
     std::optional<ByteVector> plain = SecurityDecrypt(Take(length), key_);
     if (!plain) return {};
     WideString text = FromUtf16LeBytes(*plain);
@@ -99,10 +103,10 @@ class StoreReader {
 };
 
 // The smallest items of each kind, to check counts against the size of the file.
-constexpr size_t kMinProfileBytes = 4 + 1 + 4;
-constexpr size_t kMinEntryBytes = 4 * 2 + 4 * 5 + 4 + 4;
-constexpr size_t kMinFieldBytes = 1 + 4 * 3;
-constexpr size_t kMinLoginBytes = 4 * 3;
+constexpr size_t kMinProfileBytes = kWordBytes + 1 + kWordBytes;
+constexpr size_t kMinEntryBytes = kWordBytes * 2 + kWordBytes * 5 + kWordBytes + kWordBytes;
+constexpr size_t kMinFieldBytes = 1 + kWordBytes * 3;
+constexpr size_t kMinLoginBytes = kWordBytes * 3;
 
 void WriteEntry(StoreWriter& out, const VaspPageEntry& entry) {
   out.Text(entry.page_url);
@@ -163,26 +167,85 @@ void ReadProfile(StoreReader& in, uint32_t version, VaspProfile& profile) {
   for (uint32_t i = 0; i < entries; ++i) profile.entries.push_back(ReadEntry(in, version));
 }
 
+/// What the words before the first profile say.
+struct StoreHeader {
+  uint32_t version = 0;
+  bool uses_master_password = false;
+  uint32_t current_profile = 0;
+  uint32_t profile_count = 0;
+};
+
+void WriteHeader(StoreWriter& out, const StoreHeader& header) {
+  out.Word(header.version);
+  out.Word(header.uses_master_password ? 1 : 0);
+  out.Word(0);
+  out.Word(header.current_profile);
+  for (size_t i = 1; i < kReservedHeaderWords; ++i) out.Word(0);
+  out.Word(header.profile_count);
+}
+
+/// Older versions keep the current profile after the count, and have no reserved words.
+StoreHeader ReadHeader(StoreReader& in) {
+  StoreHeader header;
+  header.version = in.Word();
+  if (header.version < kOldestVersion || header.version > kWrittenVersion) Fail();
+  header.uses_master_password = in.Word() != 0;
+  if (header.version < kLongHeaderVersion) {
+    header.profile_count = in.Count(kMinProfileBytes);
+    header.current_profile = in.Word();
+    return header;
+  }
+  in.Word();
+  header.current_profile = in.Word();
+  for (size_t i = 1; i < kReservedHeaderWords; ++i) in.Word();
+  header.profile_count = in.Count(kMinProfileBytes);
+  return header;
+}
+
+void WriteLogins(StoreWriter& out, const std::vector<VaspLogin>& logins) {
+  out.Word(static_cast<uint32_t>(logins.size()));
+  for (const VaspLogin& login : logins) {
+    out.Text(login.server);
+    out.Text(login.user_name);
+    out.Bytes(login.password.Bytes());
+  }
+}
+
+/// Files of the oldest versions may end before the logins.
+void ReadLogins(StoreReader& in, std::vector<VaspLogin>& logins) {
+  if (in.AtEnd()) return;
+  const uint32_t count = in.Count(kMinLoginBytes);
+  for (uint32_t i = 0; i < count; ++i) {
+    VaspLogin& login = logins.emplace_back();
+    login.server = in.Text();
+    login.user_name = in.Text();
+    login.password.SetBytes(in.Bytes());
+  }
+}
+
+/// The whole file, or nothing when it cannot be read.
+std::optional<NarrowString> ReadWholeFile(FileObject& file) {
+  NarrowString content;
+  const bool read = IsOk(file.Open(FILE_READ)) && IsOk(file.ReadAll(content));
+  IgnoreStatus(file.Close());
+  if (read) return content;
+  Wipe(content);
+  return std::nullopt;
+}
+
 }  // namespace
 
 Status VaspManager::Save() {
   if (store_path_.empty() || !save_allowed_) return STATUS_ACCESS_DENIED;
   return TrapFrame::Run([&]() -> Status {
     StoreWriter out(keys_.DefaultKey());
-    out.Word(kWrittenVersion);
-    out.Word(uses_master_password_ ? 1 : 0);
-    out.Word(0);
-    out.Word(static_cast<uint32_t>(current_profile_));
-    for (size_t i = 1; i < kReservedHeaderWords; ++i) out.Word(0);
-    out.Word(static_cast<uint32_t>(profiles_.size()));
+    WriteHeader(out, {.version = kWrittenVersion,
+                      .uses_master_password = uses_master_password_,
+                      .current_profile = static_cast<uint32_t>(current_profile_),
+                      .profile_count = static_cast<uint32_t>(profiles_.size())});
     for (const auto& profile : profiles_) WriteProfile(out, *profile);
     WriteProfile(out, log_profile_);
-    out.Word(static_cast<uint32_t>(logins_.size()));
-    for (const VaspLogin& login : logins_) {
-      out.Text(login.server);
-      out.Text(login.user_name);
-      out.Bytes(login.password.Bytes());
-    }
+    WriteLogins(out, logins_);
     SafeWriteFile file(store_path_);
     RETURN_IF_ERROR(file.Open());
     RETURN_IF_ERROR(file.Write(out.Result()));
@@ -200,46 +263,24 @@ Status VaspManager::Load() {
     UseDefaults();
     return STATUS_OK;
   }
-  NarrowString content;
-  if (IsError(file.Open(FILE_READ)) || IsError(file.ReadAll(content))) {
-    IgnoreStatus(file.Close());
+  std::optional<NarrowString> content = ReadWholeFile(file);
+  if (!content) {
     SetAsideUnreadable(file);
     UseDefaults();
     return STATUS_OK;
   }
-  IgnoreStatus(file.Close());
 
-  StoreReader in(AsBytes(content), keys_.DefaultKey());
+  StoreReader in(AsBytes(*content), keys_.DefaultKey());
   const Status status = TrapFrame::Run([&] {
-    const uint32_t version = in.Word();
-    if (version < kOldestVersion || version > kWrittenVersion) Fail();
-    uses_master_password_ = in.Word() != 0;
-    uint32_t profiles = 0;
-    uint32_t current = 0;
-    if (version >= kLongHeaderVersion) {
-      in.Word();  // reserved
-      current = in.Word();
-      for (size_t i = 1; i < kReservedHeaderWords; ++i) in.Word();
-      profiles = in.Count(kMinProfileBytes);
-    } else {
-      profiles = in.Count(kMinProfileBytes);
-      current = in.Word();
-    }
-    for (uint32_t i = 0; i < profiles; ++i)
-      ReadProfile(in, version, *profiles_.emplace_back(std::make_unique<VaspProfile>()));
-    ReadProfile(in, version, log_profile_);
-    current_profile_ = current < profiles_.size() ? static_cast<int32_t>(current) : 0;
-    if (!in.AtEnd()) {
-      const uint32_t logins = in.Count(kMinLoginBytes);
-      for (uint32_t i = 0; i < logins; ++i) {
-        VaspLogin& login = logins_.emplace_back();
-        login.server = in.Text();
-        login.user_name = in.Text();
-        login.password.SetBytes(in.Bytes());
-      }
-    }
+    const StoreHeader header = ReadHeader(in);
+    uses_master_password_ = header.uses_master_password;
+    for (uint32_t i = 0; i < header.profile_count; ++i)
+      ReadProfile(in, header.version, *profiles_.emplace_back(std::make_unique<VaspProfile>()));
+    ReadProfile(in, header.version, log_profile_);
+    current_profile_ = header.current_profile < profiles_.size() ? static_cast<int32_t>(header.current_profile) : 0;
+    ReadLogins(in, logins_);
   });
-  Wipe(content);
+  Wipe(*content);
   if (IsError(status)) logins_.clear();
   if (status == STATUS_NO_MEMORY) {
     // Nothing is wrong with the file: keep it, and keep away from it until it has been read whole.
