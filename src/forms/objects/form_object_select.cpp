@@ -15,6 +15,8 @@ namespace torvi {
 namespace {
 
 constexpr size_t kSelectObjectCharge = 104;
+/// The width of a select whose widget has no preference, before the widget adds the width of its items.
+constexpr int kBaseSelectWidth = 25;
 
 bool ShowsListBox(const HtmlElement& element) {
   return element.IsMatchingType(ElementType::Select) && !FormValueList::IsDropDown(element);
@@ -126,7 +128,7 @@ void FormObjectSelect::ApplyKindStyle(const LayoutProperties& style) {
 }
 
 Size FormObjectSelect::GetBaseSize(const LayoutProperties&) {
-  return {25, LineHeightOf(GetWidget()) * GetWidgetGrid().height};
+  return {kBaseSelectWidth, LineHeightOf(GetWidget()) * GetWidgetGrid().height};
 }
 
 Size FormObjectSelect::GetWidgetGrid() const {

@@ -18,6 +18,10 @@ constexpr size_t kTextAreaObjectCharge = 92;
 constexpr size_t kFileObjectCharge = 80;
 /// Room for the chooser's button and its gap, beside the names.
 constexpr int kFileButtonRoom = 86;
+/// Room after the last character of the names.
+constexpr int kFileNamesSlack = 6;
+/// However large its max attribute, a file input takes no more files than this.
+constexpr double kMostChosenFiles = 1000;
 
 MultilineEditWidget& EditOf(const FormObject& object) { return static_cast<MultilineEditWidget&>(object.GetWidget()); }
 
@@ -71,7 +75,7 @@ std::unique_ptr<FormObjectFile> FormObjectFile::Create(FramesDocument& document,
   OwnedWidget chooser(widget);
   // The max attribute is kept as its text, as validation reads it too.
   if (const std::optional<double> most = ParseNumberText(element.GetTextAttr(HtmlAttr::Max)); most && *most >= 1)
-    widget->SetMaxFiles(static_cast<int>(std::min(*most, 1000.0)));
+    widget->SetMaxFiles(static_cast<int>(std::min(*most, kMostChosenFiles)));
   // The object owns the widget, so the source never outlives what it reads.
   widget->SetAcceptSource(
       [object = object.get()] { return AcceptListOf(object->GetDocument(), object->GetElement()); });
@@ -83,7 +87,8 @@ bool FormObjectFile::FitsElement() const { return GetElement().GetInputType() ==
 
 Size FormObjectFile::GetBaseSize(const LayoutProperties&) {
   const int columns = GetElement().GetNumberAttr(HtmlAttr::Size);
-  return {kFileButtonRoom + FieldWidthForCharacters(GetWidget(), columns > 0 ? columns : kDefaultFileColumns) + 6,
+  return {kFileButtonRoom + FieldWidthForCharacters(GetWidget(), columns > 0 ? columns : kDefaultFileColumns) +
+              kFileNamesSlack,
           LineHeightOf(GetWidget())};
 }
 

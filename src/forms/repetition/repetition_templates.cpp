@@ -10,6 +10,7 @@
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "forms/form_elements.h"
+#include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
 
 namespace torvi {
@@ -17,6 +18,8 @@ namespace {
 
 /// Loops that make blocks stop here, whatever the attributes ask.
 constexpr int kMaxBlocksPerCall = 1000;
+/// Nine digits always fit an int.
+constexpr size_t kMaxRepeatIndexDigits = 9;
 
 int RepeatMin(const HtmlElement& element) { return element.GetNumberAttr(HtmlAttr::RepeatMin, -1); }
 int RepeatMax(const HtmlElement& element) { return element.GetNumberAttr(HtmlAttr::RepeatMax, -1); }
@@ -141,13 +144,13 @@ bool IsStillInDocument(FramesDocument& document, const HtmlElement* element) {
 }  // namespace
 
 std::optional<int> ParseRepeatIndex(WideView text) {
-  const size_t digits = text.starts_with(u'-') ? 1 : 0;
-  if (text.size() == digits || text.size() > digits + 9) return std::nullopt;
-  if (!std::all_of(text.begin() + digits, text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+  const bool negative = text.starts_with(u'-');
+  const WideView digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > kMaxRepeatIndexDigits || !std::ranges::all_of(digits, IsAsciiDigit))
     return std::nullopt;
   int value = 0;
-  for (char16_t c : text.substr(digits)) value = value * 10 + (c - u'0');
-  return digits ? -value : value;
+  for (char16_t c : digits) value = value * 10 + (c - u'0');
+  return negative ? -value : value;
 }
 
 bool ElementIsRepetitionTemplate(const HtmlElement& element) {

@@ -63,14 +63,17 @@ void FormValueOutput::ReplaceContent(HtmlElement& element, FramesDocument* docum
 
 // Keygen.
 
-/// Fills the drop-down with the sizes once, choosing the first of at least 1024 bits unless a choice was made.
+constexpr int kLeastDefaultKeyBits = 1024;
+
+/// Fills the drop-down with the sizes once, choosing the first of at least kLeastDefaultKeyBits unless a choice was
+/// made.
 void FormValueKeygen::WriteToWidget(FormObject& object) {
   ItemListWidget& list = static_cast<FormObjectSelect&>(object).GetList();
   if (list.Items().Count() == 0) {
     const std::vector<int> sizes = OfferedKeySizes();
     for (size_t i = 0; i < sizes.size(); ++i) {
       list.AddItem(ToWideString(sizes[i]));
-      if (key_index_ == -1 && sizes[i] > 1023) key_index_ = static_cast<int>(i);
+      if (key_index_ == -1 && sizes[i] >= kLeastDefaultKeyBits) key_index_ = static_cast<int>(i);
     }
     if (!sizes.empty()) static_cast<FormObjectSelect&>(object).UpdateSize();
   } else if (key_index_ == -1) {

@@ -30,6 +30,8 @@ constexpr WideView kNoUserName = u"<no username found>";
 constexpr StringId kStringNoUserName{0x3B8931C2};
 /// Frames are searched this deep for the document that holds the forms.
 constexpr int kMaxFrameDepth = 16;
+/// A select's stored choice is a list of option indexes; longer numbers are not indexes.
+constexpr size_t kMaxOptionIndexDigits = 6;
 
 using DisplayKind = VaspDisplayKind;
 
@@ -92,6 +94,14 @@ DisplayKind KindOf(const VaspPageEntry& entry, WideString* text) {
 }
 
 /// Sets a control as the user would have, but without a change event.
+std::optional<int> ParseOptionIndex(WideView digits) {
+  if (digits.empty() || digits.size() > kMaxOptionIndexDigits || !std::ranges::all_of(digits, IsAsciiDigit))
+    return std::nullopt;
+  int index = 0;
+  for (const char16_t c : digits) index = index * 10 + (c - u'0');
+  return index;
+}
+
 bool SetControlValue(FramesDocument& document, HtmlElement& element, WideView text) {
   FormValue* value = element.GetFormValue();
   if (!value || ElementIsInput(element, {InputType::File})) return false;
@@ -104,13 +114,9 @@ bool SetControlValue(FramesDocument& document, HtmlElement& element, WideView te
     list->DeselectAll(element);
     for (size_t start = 0; !text.empty() && start <= text.size();) {
       const size_t end = std::min(text.find(u',', start), text.size());
-      int index = 0;
       const WideView digits = text.substr(start, end - start);
-      const bool number = !digits.empty() && digits.size() < 7 && std::ranges::all_of(digits, [&](char16_t c) {
-        index = index * 10 + (c - u'0');
-        return c >= u'0' && c <= u'9';
-      });
-      if (number) IgnoreStatus(list->SelectIndex(element, index, true));
+      if (const std::optional<int> index = ParseOptionIndex(digits))
+        IgnoreStatus(list->SelectIndex(element, *index, true));
       start = end + 1;
     }
   } else if (IsError(value->SetValueText(element, text))) {
