@@ -8,7 +8,8 @@ using namespace torvi;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ScriptShell shell;
-  constexpr std::string_view kPrefix = "fuzz verification prefix";
+  constexpr std::string_view kPrefix = "the fuzz target's verification..";
+  static_assert(kPrefix.size() == kEsVerificationPrefixLength, "a shorter prefix refuses every file");
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   const std::string file = std::string(content) + std::string(EsTmfComputeDigest(kPrefix, content));
   std::unique_ptr<EsProgram> program;
