@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "images/decoders/bitmap_info_header.h"
 #include "images/decoders/decoder_input.h"
 
 namespace torvi {
 namespace {
 
-constexpr size_t kFileHeaderSize = 14;
-constexpr size_t kCoreHeaderSize = 12;
-constexpr size_t kInfoHeaderSize = 40;
-constexpr size_t kMasksSize = 12;
+namespace core = bitmap_header::core;
+namespace info_header = bitmap_header::info;
+
+namespace file_header {
+constexpr size_t kSize = 14, kPixelOffset = 10;
+}  // namespace file_header
+
 constexpr int64_t kMaxSide = 32767;
 constexpr int64_t kMaxPixels = 52'428'800;
 
@@ -31,29 +35,30 @@ BmpDecoder::DecodeStep BmpDecoder::Step(DecoderInput& input) {
 }
 
 BmpDecoder::DecodeStep BmpDecoder::ReadHeader(DecoderInput& input) {
-  if (!input.Has(kFileHeaderSize + kCoreHeaderSize)) return DecodeStep::NeedMoreData;
+  if (!input.Has(file_header::kSize + core::kSize)) return DecodeStep::NeedMoreData;
   DecoderInput info = input;
-  info.Skip(kFileHeaderSize);
-  uint64_t header_size = info.Little32(0);
-  int64_t width = info.Little16(4);
-  int64_t height = info.Little16(6);
+  info.Skip(file_header::kSize);
+  uint64_t header_size = info.Little32(info_header::kHeaderSize);
+  int64_t width = info.Little16(core::kWidth);
+  int64_t height = info.Little16(core::kHeight);
   uint32_t colors_used = 0;
-  if (header_size < kInfoHeaderSize) {
-    header_size = kCoreHeaderSize;
-    bits_ = info.Little16(10);
-    palette_entry_size_ = 3;
+  if (header_size < info_header::kSize) {
+    header_size = core::kSize;
+    bits_ = info.Little16(core::kBitCount);
+    palette_entry_size_ = core::kPaletteEntrySize;
   } else {
-    if (!info.Has(kInfoHeaderSize)) return DecodeStep::NeedMoreData;
-    width = static_cast<int32_t>(info.Little32(4));
-    height = static_cast<int32_t>(info.Little32(8));
-    bits_ = info.Little16(14);
-    compression_ = static_cast<Compression>(info.Little32(16));
-    colors_used = info.Little32(32);
+    if (!info.Has(info_header::kSize)) return DecodeStep::NeedMoreData;
+    width = static_cast<int32_t>(info.Little32(info_header::kWidth));
+    height = static_cast<int32_t>(info.Little32(info_header::kHeight));
+    bits_ = info.Little16(info_header::kBitCount);
+    compression_ = static_cast<Compression>(info.Little32(info_header::kCompression));
+    colors_used = info.Little32(info_header::kColorsUsed);
   }
   if (compression_ == Compression::BitFields) {
-    if (!info.Has(kInfoHeaderSize + kMasksSize)) return DecodeStep::NeedMoreData;
-    for (size_t i = 0; i < masks_.size(); ++i) masks_[i] = info.Little32(kInfoHeaderSize + 4 * i);
-    header_size = std::max<uint64_t>(header_size, kInfoHeaderSize + kMasksSize);
+    if (!info.Has(info_header::kSize + info_header::kMasksSize)) return DecodeStep::NeedMoreData;
+    for (size_t i = 0; i < masks_.size(); ++i)
+      masks_[i] = info.Little32(info_header::kSize + info_header::kMaskSize * i);
+    header_size = std::max<uint64_t>(header_size, info_header::kSize + info_header::kMasksSize);
   }
   bottom_up_ = height > 0;
   height = std::abs(height);
@@ -65,9 +70,9 @@ BmpDecoder::DecodeStep BmpDecoder::ReadHeader(DecoderInput& input) {
     palette_count_ = colors_used ? colors_used : 1u << bits_;
   }
   size_ = {static_cast<int>(width), static_cast<int>(height)};
-  skip_ = kFileHeaderSize + header_size;
+  skip_ = file_header::kSize + header_size;
   const uint64_t palette_end = skip_ + palette_count_ * palette_entry_size_;
-  gap_before_pixels_ = std::max<uint64_t>(input.Little32(10), palette_end) - palette_end;
+  gap_before_pixels_ = std::max<uint64_t>(input.Little32(file_header::kPixelOffset), palette_end) - palette_end;
   state_ = State::Palette;
   return BeginPicture(width, height);
 }
@@ -101,7 +106,7 @@ BmpDecoder::DecodeStep BmpDecoder::ReadPalette(DecoderInput& input) {
 }
 
 uint32_t BmpDecoder::ColorOf16(uint32_t value) const {
-  const int green_shift = masks_[1] == 0x03E0 ? 5 : 6;
+  const int green_shift = masks_[1] == kMasks555[1] ? 5 : 6;
   const auto widen = [](uint32_t field) { return (field & 31) << 3 | (field & 31) >> 2; };
   return PackPixel(widen((value & masks_[0]) >> (green_shift + 5)), widen((value & masks_[1]) >> green_shift),
                    widen(value & masks_[2]));

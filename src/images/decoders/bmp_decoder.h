@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "images/decoders/bitmap_info_header.h"
 #include "images/decoders/image_decoder.h"
 
 namespace torvi {
@@ -15,6 +16,8 @@ class BmpDecoder final : public ImageDecoder {
  private:
   enum class State { Header, Palette, Rows, Runs };
   enum class Compression : uint32_t { None, Rle8, Rle4, BitFields };
+  /// The red, green and blue of 16-bit pixels when the file gives no masks: five bits each.
+  static constexpr std::array<uint32_t, 3> kMasks555{0x7C00, 0x03E0, 0x001F};
 
   DecodeStep Step(DecoderInput& input) override;
 
@@ -39,9 +42,9 @@ class BmpDecoder final : public ImageDecoder {
   Compression compression_ = Compression::None;
   bool bottom_up_ = true;
   bool alpha_seen_ = false;
-  std::array<uint32_t, 3> masks_{0x7C00, 0x03E0, 0x001F};
+  std::array<uint32_t, 3> masks_ = kMasks555;
   size_t palette_count_ = 0;
-  size_t palette_entry_size_ = 4;
+  size_t palette_entry_size_ = bitmap_header::info::kPaletteEntrySize;
   std::array<uint32_t, 256> palette_{};
 
   std::vector<uint32_t> row_;

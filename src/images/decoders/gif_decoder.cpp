@@ -16,18 +16,40 @@ constexpr uint8_t kControlLabel = 0xF9;
 constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kHasPalette = 0x80;
 constexpr uint8_t kInterlaced = 0x40;
+constexpr uint8_t kPaletteSizeBits = 0x07;
+constexpr size_t kPaletteEntrySize = 3;
+
+// Offsets of the fields that are read, from the start of each block.
+namespace screen_descriptor {
+constexpr size_t kSignatureSize = 6, kWidth = 6, kHeight = 8, kFlags = 10, kSize = 13;
+}  // namespace screen_descriptor
+namespace image_descriptor {
+constexpr size_t kLeft = 0, kTop = 2, kWidth = 4, kHeight = 6, kFlags = 8, kSize = 9;
+}  // namespace image_descriptor
+/// A graphic control extension, with its introducer and label.
+namespace control_block {
+constexpr size_t kBlockSize = 2, kFlags = 3, kDelay = 4, kTransparentIndex = 6, kTerminator = 7, kSize = 8;
+constexpr uint8_t kExpectedBlockSize = 4;
+constexpr uint8_t kHasTransparency = 0x01;
+constexpr int kDisposalShift = 2, kDisposalMask = 0x03;
+}  // namespace control_block
+
+/// Shorter delays are taken as the default: many files ask for none and mean a sensible pace.
+constexpr int kShortestDelay = 2;
+constexpr int kSmallestCodeSize = 2;
+constexpr int kLargestCodeSize = 8;
 
 struct InterlacePass {
   int first_row, row_step, lines;
 };
 constexpr InterlacePass kPasses[] = {{0, 8, 8}, {4, 8, 4}, {2, 4, 2}, {1, 2, 1}};
 
-size_t PaletteEntries(uint8_t flags) { return flags & kHasPalette ? size_t{2} << (flags & 7) : 0; }
+size_t PaletteEntries(uint8_t flags) { return flags & kHasPalette ? size_t{2} << (flags & kPaletteSizeBits) : 0; }
 
 std::vector<uint32_t> ReadPalette(DecoderInput& input, size_t entries) {
   std::vector<uint32_t> palette(entries);
   for (uint32_t& color : palette) {
-    const auto rgb = input.Take(3);
+    const auto rgb = input.Take(kPaletteEntrySize);
     color = PackPixel(rgb[0], rgb[1], rgb[2]);
   }
   return palette;
@@ -53,15 +75,15 @@ GifDecoder::DecodeStep GifDecoder::Enter(State state) {
 }
 
 GifDecoder::DecodeStep GifDecoder::ReadHeader(DecoderInput& input) {
-  constexpr size_t kHeaderSize = 13;
-  if (!input.Has(6)) return DecodeStep::NeedMoreData;
+  using namespace screen_descriptor;
+  if (!input.Has(kSignatureSize)) return DecodeStep::NeedMoreData;
   is_89a_ = input.Matches(0, "GIF89a");
   if (!is_89a_ && !input.Matches(0, "GIF87a")) return DecodeStep::Corrupt;
-  if (!input.Has(kHeaderSize)) return DecodeStep::NeedMoreData;
-  const size_t entries = PaletteEntries(input[10]);
-  if (!input.Has(kHeaderSize + 3 * entries)) return DecodeStep::NeedMoreData;
-  screen_ = {input.Little16(6), input.Little16(8)};
-  input.Skip(kHeaderSize);
+  if (!input.Has(kSize)) return DecodeStep::NeedMoreData;
+  const size_t entries = PaletteEntries(input[kFlags]);
+  if (!input.Has(kSize + kPaletteEntrySize * entries)) return DecodeStep::NeedMoreData;
+  screen_ = {input.Little16(kWidth), input.Little16(kHeight)};
+  input.Skip(kSize);
   global_palette_ = ReadPalette(input, entries);
   return Enter(State::Block);
 }
@@ -90,32 +112,32 @@ GifDecoder::DecodeStep GifDecoder::ReadExtension(DecoderInput& input) {
 }
 
 GifDecoder::DecodeStep GifDecoder::ReadControl(DecoderInput& input) {
-  constexpr size_t kControlSize = 8;
-  if (!input.Has(kControlSize)) return DecodeStep::NeedMoreData;
-  const DecoderInput block(input.Take(kControlSize));
-  if (block[2] != 4 || block[7] != 0) return DecodeStep::Corrupt;
-  const int disposal = (block[3] >> 2) & 3;
-  const int delay = block.Little16(4);
-  control_ = {.disposal = disposal < 2 ? FrameDisposal::Keep : static_cast<FrameDisposal>(disposal),
-              .duration = delay < 2 ? kDefaultDuration : delay,
-              .transparent = (block[3] & 1) != 0,
-              .transparent_index = block[6]};
+  using namespace control_block;
+  if (!input.Has(kSize)) return DecodeStep::NeedMoreData;
+  const DecoderInput block(input.Take(kSize));
+  if (block[kBlockSize] != kExpectedBlockSize || block[kTerminator] != 0) return DecodeStep::Corrupt;
+  const auto disposal = static_cast<FrameDisposal>((block[kFlags] >> kDisposalShift) & kDisposalMask);
+  const int delay = block.Little16(kDelay);
+  control_ = {.disposal = disposal < FrameDisposal::Keep ? FrameDisposal::Keep : disposal,
+              .duration = delay < kShortestDelay ? kDefaultDuration : delay,
+              .transparent = (block[kFlags] & kHasTransparency) != 0,
+              .transparent_index = block[kTransparentIndex]};
   return DecodeStep::Continue;
 }
 
 GifDecoder::DecodeStep GifDecoder::ReadImageDescriptor(DecoderInput& input) {
-  constexpr size_t kDescriptorSize = 9;
-  if (!input.Has(kDescriptorSize)) return DecodeStep::NeedMoreData;
-  const uint8_t flags = input[8];
+  using namespace image_descriptor;
+  if (!input.Has(kSize)) return DecodeStep::NeedMoreData;
+  const uint8_t flags = input[kFlags];
   const size_t entries = PaletteEntries(flags);
-  if (!input.Has(kDescriptorSize + 3 * entries)) return DecodeStep::NeedMoreData;
-  Rect rect{input.Little16(0), input.Little16(2), input.Little16(4), input.Little16(6)};
+  if (!input.Has(kSize + kPaletteEntrySize * entries)) return DecodeStep::NeedMoreData;
+  Rect rect{input.Little16(kLeft), input.Little16(kTop), input.Little16(kWidth), input.Little16(kHeight)};
   if (!HasFrame()) {
     SettleMainSize(rect);
     if (const DecodeStep step = BeginPicture(screen_.width, screen_.height); step != DecodeStep::Continue) return step;
   }
   if (!IsDecodableSize(rect.width, rect.height)) return DecodeStep::OutOfMemory;
-  input.Skip(kDescriptorSize);
+  input.Skip(kSize);
   palette_ = entries ? ReadPalette(input, entries) : global_palette_;
 
   frame_ = {};
@@ -163,7 +185,7 @@ GifDecoder::DecodeStep GifDecoder::ReadCodeSize(DecoderInput& input) {
   if (!input.Has(1)) return DecodeStep::NeedMoreData;
   const int code_size = input.Take(1)[0];
   const auto substitute = static_cast<uint8_t>(frame_.transparent_index);
-  if (code_size < 2 || code_size > 8) {
+  if (code_size < kSmallestCodeSize || code_size > kLargestCodeSize) {
     // Spacer images are often written with a code size of 1.
     if (code_size == 1 && frame_.rect.width == 1 && frame_.rect.height == 1) AddPixels({&substitute, 1});
     return Enter(State::SkippedData);

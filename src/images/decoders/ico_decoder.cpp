@@ -4,14 +4,24 @@
 #include <array>
 #include <vector>
 
+#include "images/decoders/bitmap_info_header.h"
 #include "images/decoders/decoder_input.h"
 
 namespace torvi {
 namespace {
 
-constexpr size_t kDirectoryHeaderSize = 6;
-constexpr size_t kEntrySize = 16;
-constexpr size_t kInfoHeaderSize = 40;
+namespace info_header = bitmap_header::info;
+
+namespace directory {
+constexpr size_t kSize = 6, kCount = 4;
+}  // namespace directory
+/// One directory entry. A colour count of 0 means a palette of 256 or none.
+namespace entry_field {
+constexpr size_t kSize = 16, kWidth = 0, kHeight = 1, kColors = 2, kPlanes = 4, kBitCount = 6, kLength = 8,
+                 kOffset = 12;
+}  // namespace entry_field
+
+constexpr int kMostColors = 255;
 constexpr Size kPreferredSize{16, 16};
 
 size_t Stride(int width, int bits) { return (static_cast<size_t>(width) * bits + 31) / 32 * 4; }
@@ -32,17 +42,18 @@ IcoDecoder::DecodeStep IcoDecoder::Step(DecoderInput& input) {
 }
 
 IcoDecoder::DecodeStep IcoDecoder::ReadDirectory(const DecoderInput& input) {
-  if (!input.Has(kDirectoryHeaderSize)) return DecodeStep::NeedMoreData;
-  const size_t count = input.Little16(4);
+  using namespace entry_field;
+  if (!input.Has(directory::kSize)) return DecodeStep::NeedMoreData;
+  const size_t count = input.Little16(directory::kCount);
   if (count == 0) return DecodeStep::Corrupt;
-  if (!input.Has(kDirectoryHeaderSize + count * kEntrySize)) return DecodeStep::NeedMoreData;
-  for (size_t i = 0, at = kDirectoryHeaderSize; i < count; ++i, at += kEntrySize) {
-    const Entry entry{.size = {input[at], input[at + 1]},
-                      .colors = input[at + 2] ? input[at + 2] : 255,
-                      .planes = input.Little16(at + 4),
-                      .bits = input.Little16(at + 6),
-                      .length = input.Little32(at + 8),
-                      .offset = input.Little32(at + 12)};
+  if (!input.Has(directory::kSize + count * kSize)) return DecodeStep::NeedMoreData;
+  for (size_t i = 0, at = directory::kSize; i < count; ++i, at += kSize) {
+    const Entry entry{.size = {input[at + kWidth], input[at + kHeight]},
+                      .colors = input[at + kColors] ? input[at + kColors] : kMostColors,
+                      .planes = input.Little16(at + kPlanes),
+                      .bits = input.Little16(at + kBitCount),
+                      .length = input.Little32(at + kLength),
+                      .offset = input.Little32(at + kOffset)};
     if (!entry_ || (entry.size == kPreferredSize && (entry.colors >= entry_->colors || entry.bits >= entry_->bits))) {
       entry_ = entry;
     }
@@ -52,20 +63,25 @@ IcoDecoder::DecodeStep IcoDecoder::ReadDirectory(const DecoderInput& input) {
 }
 
 IcoDecoder::DecodeStep IcoDecoder::ReadImage(DecoderInput image) {
-  if (!image.Has(kInfoHeaderSize) || !image.Has(image.Little32(0))) return DecodeStep::Corrupt;
-  const int bits = image.Little16(14);
+  if (!image.Has(info_header::kSize)) return DecodeStep::Corrupt;
+  const uint32_t header_size = image.Little32(info_header::kHeaderSize);
+  if (!image.Has(header_size)) return DecodeStep::Corrupt;
+  const int bits = image.Little16(info_header::kBitCount);
   constexpr int kDepths[] = {1, 2, 4, 8, 24, 32};
   if (std::ranges::count(kDepths, bits) == 0) return DecodeStep::Corrupt;
-  const uint64_t colors = bits > 8 ? 0 : image.Little32(32) ? image.Little32(32) : 1u << bits;
-  image.Skip(image.Little32(0));
+  const uint32_t colors_used = image.Little32(info_header::kColorsUsed);
+  const uint64_t colors = bits > 8 ? 0 : colors_used ? colors_used : 1u << bits;
+  image.Skip(header_size);
 
   const auto [width, height] = entry_->size;
   const size_t stride = Stride(width, bits);
-  if (!image.Has(colors * 4 + stride)) return DecodeStep::Corrupt;
+  const uint64_t palette_size = colors * info_header::kPaletteEntrySize;
+  if (!image.Has(palette_size + stride)) return DecodeStep::Corrupt;
   std::array<uint32_t, 256> palette;
   palette.fill(kOpaqueBlack);
-  for (size_t i = 0; i < std::min<uint64_t>(colors, palette.size()); ++i) palette[i] |= image.Little32(4 * i);
-  image.Skip(colors * 4);
+  for (size_t i = 0; i < std::min<uint64_t>(colors, palette.size()); ++i)
+    palette[i] |= image.Little32(info_header::kPaletteEntrySize * i);
+  image.Skip(palette_size);
 
   ImageFrameData frame;
   frame.rect = {0, 0, width, height};

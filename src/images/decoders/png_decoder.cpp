@@ -9,9 +9,17 @@
 namespace torvi {
 namespace {
 
-constexpr size_t kChunkHeaderSize = 8;
+/// A chunk's length and type; its data and a checksum follow.
+namespace chunk_header {
+constexpr size_t kLength = 0, kType = 4, kSize = 8;
+}  // namespace chunk_header
 constexpr size_t kChecksumSize = 4;
-constexpr uint32_t kImageHeaderSize = 13;
+namespace image_header {
+constexpr uint32_t kWidth = 0, kHeight = 4, kBitDepth = 8, kColorType = 9, kCompression = 10, kFilter = 11,
+                   kInterlace = 12, kSize = 13;
+}  // namespace image_header
+constexpr uint8_t kStandardMethod = 0;
+constexpr size_t kPaletteEntrySize = 3;
 constexpr size_t kMaxPaletteEntries = 256;
 constexpr uint32_t kMaxSide = 1 << 25;
 
@@ -58,22 +66,24 @@ PngDecoder::DecodeStep PngDecoder::Step(DecoderInput& input) {
 }
 
 PngDecoder::DecodeStep PngDecoder::ReadHeader(DecoderInput& input) {
-  if (!input.Has(kPngSignature.size() + kChunkHeaderSize + kImageHeaderSize)) return DecodeStep::NeedMoreData;
+  using namespace image_header;
+  if (!input.Has(kPngSignature.size() + chunk_header::kSize + kSize)) return DecodeStep::NeedMoreData;
   if (!input.Matches(0, kPngSignature)) return DecodeStep::Corrupt;
   input.Skip(kPngSignature.size());
-  if (input.Big32(0) != kImageHeaderSize || !input.Matches(4, "IHDR")) return DecodeStep::Corrupt;
-  input.Skip(kChunkHeaderSize);
+  if (input.Big32(chunk_header::kLength) != kSize || !input.Matches(chunk_header::kType, "IHDR"))
+    return DecodeStep::Corrupt;
+  input.Skip(chunk_header::kSize);
 
-  const DecoderInput header(input.Take(kImageHeaderSize));
-  const uint32_t width = header.Big32(0);
-  const uint32_t height = header.Big32(4);
+  const DecoderInput header(input.Take(kSize));
+  const uint32_t width = header.Big32(kWidth);
+  const uint32_t height = header.Big32(kHeight);
   if (width > kMaxSide || height > kMaxSide) return DecodeStep::OutOfMemory;
   size_ = {static_cast<int>(width), static_cast<int>(height)};
-  layout_.depth = header[8];
-  layout_.color_type = static_cast<PngColorType>(header[9]);
-  const bool standard_methods = header[10] == 0 && header[11] == 0;
+  layout_.depth = header[kBitDepth];
+  layout_.color_type = static_cast<PngColorType>(header[kColorType]);
+  const bool standard_methods = header[kCompression] == kStandardMethod && header[kFilter] == kStandardMethod;
   if (!layout_.IsValid() || !standard_methods) return DecodeStep::Corrupt;
-  interlaced_ = header[12] != 0;
+  interlaced_ = header[kInterlace] != 0;
   has_alpha_ = layout_.color_type == PngColorType::GreyAlpha || layout_.color_type == PngColorType::Rgba;
   indexed_ = layout_.BitsPerPixel() <= 8;
 
@@ -89,18 +99,19 @@ PngDecoder::DecodeStep PngDecoder::SkipRestOfChunk() {
 }
 
 PngDecoder::DecodeStep PngDecoder::ReadChunkHeader(DecoderInput& input) {
-  if (!input.Has(kChunkHeaderSize)) return DecodeStep::NeedMoreData;
-  const DecoderInput header(input.Take(kChunkHeaderSize));
-  chunk_remaining_ = header.Big32(0);
-  if (header.Matches(4, "IDAT")) {
+  using namespace chunk_header;
+  if (!input.Has(kSize)) return DecodeStep::NeedMoreData;
+  const DecoderInput header(input.Take(kSize));
+  chunk_remaining_ = header.Big32(kLength);
+  if (header.Matches(kType, "IDAT")) {
     state_ = State::ImageData;
     return inflater_ ? DecodeStep::Continue : PrepareImageData();
   }
   // Once rows are flowing their format is settled.
   if (inflater_) return SkipRestOfChunk();
-  if (header.Matches(4, "PLTE") && layout_.color_type == PngColorType::Palette && layout_.palette.empty()) {
+  if (header.Matches(kType, "PLTE") && layout_.color_type == PngColorType::Palette && layout_.palette.empty()) {
     state_ = State::Palette;
-  } else if (header.Matches(4, "tRNS")) {
+  } else if (header.Matches(kType, "tRNS")) {
     state_ = State::Transparency;
   } else {
     SkipRestOfChunk();
@@ -109,10 +120,11 @@ PngDecoder::DecodeStep PngDecoder::ReadChunkHeader(DecoderInput& input) {
 }
 
 PngDecoder::DecodeStep PngDecoder::ReadPalette(DecoderInput& input) {
-  const size_t count = std::min<size_t>(chunk_remaining_ / 3, kMaxPaletteEntries);
-  if (!input.Has(count * 3)) return DecodeStep::NeedMoreData;
+  const size_t count = std::min<size_t>(chunk_remaining_ / kPaletteEntrySize, kMaxPaletteEntries);
+  if (!input.Has(count * kPaletteEntrySize)) return DecodeStep::NeedMoreData;
   for (size_t i = 0; i < count; ++i) {
-    layout_.palette.push_back(PackPixel(input[3 * i], input[3 * i + 1], input[3 * i + 2]));
+    const size_t at = kPaletteEntrySize * i;
+    layout_.palette.push_back(PackPixel(input[at], input[at + 1], input[at + 2]));
   }
   return SkipRestOfChunk();
 }
