@@ -38,8 +38,6 @@ enum Keyword {
   kWindowText,
 };
 
-uint32_t SwapRedAndBlue(uint32_t color) { return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF); }
-
 uint32_t PreferredOr(DisplayPref pref, uint32_t color) {
   const DisplayPrefs* prefs = DisplayPrefs::TryGet();
   return prefs && prefs->Integer(pref) != 0 ? prefs->Integer(pref) : color;

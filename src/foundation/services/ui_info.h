@@ -6,6 +6,11 @@
 
 namespace torvi {
 
+/// Turns 0x00RRGGBB into 0x00BBGGRR, and back.
+constexpr uint32_t SwapRedAndBlue(uint32_t color) {
+  return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+}
+
 /// The colours that the embedder may change, as 0x00RRGGBB.
 struct UiColorRecord {
   uint32_t highlight = 0xFF6464;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/numbers/integer_text.h"
+#include "foundation/services/ui_info.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
 #include "prefs/language/language_manager.h"
@@ -11,8 +12,7 @@ namespace torvi {
 
 std::optional<uint32_t> ColorFromText(WideView text) {
   if (text.size() != 7 || text[0] != u'#' || !std::ranges::all_of(text.substr(1), IsHexDigit)) return std::nullopt;
-  const uint32_t rgb = UniStrToUL(text.substr(1), 16).value;
-  return rgb >> 16 | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+  return SwapRedAndBlue(UniStrToUL(text.substr(1), 16).value);
 }
 
 void ValueReader::SkipWhiteSpace() { rest_ = StripSpace(rest_, true, false); }
