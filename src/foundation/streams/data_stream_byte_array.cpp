@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace torvi {
 
@@ -34,10 +35,10 @@ void DataStreamByteArray::Regrow(size_t extra, ByteView appended) {
   const size_t unread_start = read_position_ - Dropped();
   if (extra > PTRDIFF_MAX - kept.size()) RaiseOutOfMemory();
   const size_t capacity = kept.size() + std::max(extra, kept.size() / 2 + kInlineSize);
-  auto* storage = new uint8_t[capacity];
-  std::ranges::copy(appended, std::ranges::copy(kept, storage).out);
+  auto storage = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+  std::ranges::copy(appended, std::ranges::copy(kept, storage.get()).out);
   ReleaseStorage();
-  heap_ = storage;
+  heap_ = std::move(storage);
   capacity_ = capacity;
   length_ = kept.size() + appended.size();
   read_position_ = unread_start;
@@ -54,8 +55,7 @@ void DataStreamByteArray::Resize(size_t length) {
 
 void DataStreamByteArray::ReleaseStorage() {
   WipeMemory(Storage(), length_);
-  delete[] heap_;
-  heap_ = nullptr;
+  heap_.reset();
   capacity_ = kInlineSize;
   length_ = read_position_ = 0;
 }

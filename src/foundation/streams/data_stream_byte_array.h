@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "foundation/streams/data_stream.h"
 
@@ -51,14 +52,14 @@ class DataStreamByteArray : public DataStream {
  private:
   static constexpr size_t kInlineSize = 16;
 
-  uint8_t* Storage() { return heap_ ? heap_ : inline_.data(); }
-  const uint8_t* Storage() const { return heap_ ? heap_ : inline_.data(); }
+  uint8_t* Storage() { return heap_ ? heap_.get() : inline_.data(); }
+  const uint8_t* Storage() const { return heap_ ? heap_.get() : inline_.data(); }
   size_t Dropped() const { return consume_ ? read_position_ : 0; }
   void Regrow(size_t extra, ByteView appended);
   void ReleaseStorage();
 
   std::array<uint8_t, kInlineSize> inline_{};
-  uint8_t* heap_ = nullptr;
+  std::unique_ptr<uint8_t[]> heap_;
   size_t capacity_ = kInlineSize;
   size_t length_ = 0;
   size_t read_position_ = 0;
