@@ -17,6 +17,7 @@ namespace torvi::platform {
 namespace {
 
 constexpr const char* kDeviceFolders[] = {"Application Data", "My Documents", "Program Files", "Temp", "Windows"};
+constexpr const char* kSharedObjectsFolder = "/.objects";
 
 std::mutex root_mutex;
 std::string root_path;
@@ -55,9 +56,9 @@ void InstallFolder(const std::string& source, const std::string& target) {
 
 void SetUpRoot() {
   if (root_path.empty()) root_path = UsualRoot();
-  IgnoreStatus(MakeHostFolders(root_path + "/.objects"));
+  IgnoreStatus(MakeHostFolders(root_path + kSharedObjectsFolder));
   if (std::string real = RealPath(root_path); !real.empty()) root_path = std::move(real);
-  for (const char* folder : kDeviceFolders) mkdir((root_path + '/' + folder).c_str(), 0700);
+  for (const char* folder : kDeviceFolders) mkdir((root_path + '/' + folder).c_str(), kPrivateFolderMode);
   const std::string program = RealPath("/proc/self/exe");
   InstallFolder(program.substr(0, program.rfind('/')) + "/data", root_path + "/Application Data/Torvi9");
   root_is_set_up = true;
@@ -100,6 +101,8 @@ std::string DeviceRoot() {
   if (!root_is_set_up) SetUpRoot();
   return root_path;
 }
+
+std::string SharedObjectsFolder() { return DeviceRoot() + kSharedObjectsFolder; }
 
 void SetDeviceRoot(std::string_view root) {
   const std::lock_guard lock(root_mutex);

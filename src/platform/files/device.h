@@ -10,6 +10,9 @@ namespace torvi::platform {
 /// The host folder that holds the device: `TORVI_DEVICE`, or "torvi9" among the user's data. The first call sets it up.
 std::string DeviceRoot();
 
+/// The host folder where the browser's processes meet: their named objects and message sockets.
+std::string SharedObjectsFolder();
+
 /// Moves the device to `root`, or back to its usual place when that is empty. The next use makes its folders and
 /// installs the files of the program's data folder that it lacks or has in an older version.
 void SetDeviceRoot(std::string_view root);

@@ -104,11 +104,11 @@ std::vector<FolderItem> ListHostFolder(const std::string& path) {
 }
 
 Status MakeHostFolders(const std::string& path) {
-  if (path.empty() || mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return STATUS_OK;
+  if (path.empty() || mkdir(path.c_str(), kPrivateFolderMode) == 0 || errno == EEXIST) return STATUS_OK;
   const size_t slash = path.rfind('/');
   if (errno != ENOENT || slash == path.npos) return FileErrorToStatus();
   RETURN_IF_ERROR(MakeHostFolders(path.substr(0, slash)));
-  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? STATUS_OK : FileErrorToStatus();
+  return mkdir(path.c_str(), kPrivateFolderMode) == 0 || errno == EEXIST ? STATUS_OK : FileErrorToStatus();
 }
 
 Status DeleteHostPath(const std::string& path) { return Check(std::remove(path.c_str())); }
@@ -161,7 +161,7 @@ Status File::Open(const std::string& path, Options options) {
   int flags = O_CLOEXEC | O_NONBLOCK | (!options.write ? O_RDONLY : options.read ? O_RDWR : O_WRONLY);
   if (options.create) flags |= O_CREAT;
   if (options.append) flags |= O_APPEND;
-  descriptor_ = open(path.c_str(), flags, 0600);
+  descriptor_ = open(path.c_str(), flags, kPrivateFileMode);
   if (descriptor_ < 0) return FileErrorToStatus();
   const Status status = Prepare(options);
   if (IsError(status)) IgnoreStatus(Close());

@@ -13,6 +13,10 @@ namespace torvi::platform {
 
 // These take host paths, as `ToHostPath` gives them. What they create is private to the user.
 
+/// The permissions of what the browser creates: the user's alone.
+inline constexpr unsigned kPrivateFileMode = 0600;
+inline constexpr unsigned kPrivateFolderMode = 0700;
+
 struct PlatformStat {
   uint64_t length = 0;
   int64_t modified_ns = 0;  // since 1970 UTC

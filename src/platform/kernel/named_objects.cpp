@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/files/device.h"
+#include "platform/files/file_system.h"
 
 namespace torvi::platform {
 namespace {
@@ -39,7 +40,7 @@ bool Poll(int timeout_ms, Condition is_met) {
 NamedObject::NamedObject(std::string_view name) {
   std::string file_name(name);
   std::ranges::replace(file_name, '/', '_');
-  descriptor_ = open((DeviceRoot() + "/.objects/" + file_name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  descriptor_ = open((SharedObjectsFolder() + '/' + file_name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode);
   if (descriptor_ < 0) return;
   Lock(descriptor_, F_OFD_SETLKW, F_WRLCK, kOpening);
   already_existed_ = !Lock(descriptor_, F_OFD_SETLK, F_WRLCK, kHeld);

@@ -11,14 +11,16 @@
 #include <utility>
 
 #include "platform/files/device.h"
+#include "platform/files/file_system.h"
 
 namespace torvi::platform {
 namespace {
 
 constexpr size_t kMaxLength = 32 * 1024;
 constexpr timeval kPatience{.tv_sec = 2};
+constexpr int kWaitingSenders = 8;
 
-int OpenSocketFolder() { return open((DeviceRoot() + "/.objects").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+int OpenSocketFolder() { return open(SharedObjectsFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 std::string SocketName(std::string_view name) { return std::string(name) + ".socket"; }
 
@@ -46,7 +48,7 @@ CopyDataReceiver::CopyDataReceiver(std::string_view name, std::function<void(std
   const sockaddr_un address = AddressOf(folder_, name_);
   unlinkat(folder_, name_.c_str(), 0);  // A process that died may have left it.
   if (bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      fchmodat(folder_, name_.c_str(), 0600, 0) == 0 && listen(listener_, 8) == 0 &&
+      fchmodat(folder_, name_.c_str(), kPrivateFileMode, 0) == 0 && listen(listener_, kWaitingSenders) == 0 &&
       IsOk(thread_.Start([this] { Serve(); })))
     return;
   close(std::exchange(listener_, -1));
