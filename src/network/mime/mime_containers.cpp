@@ -14,7 +14,14 @@ constexpr size_t kLongLine = 1024;
 constexpr std::string_view kBoundaryCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789'()+_-,./:=?@%#<>[]!&;{}\\^~|* $";
 
+// TNEF: a signature and a key, then attributes, each a level, an id, a length, its data and a checksum.
 constexpr uint32_t kTnefSignature = 0x223E9F78;
+/// The signature, an attribute's id and its length are each this long, little-endian.
+constexpr size_t kTnefFieldSize = 4;
+constexpr size_t kTnefKeySize = 2;
+constexpr size_t kTnefChecksumSize = 2;
+constexpr int kTnefMessageLevel = 1;
+constexpr int kTnefAttachmentLevel = 2;
 constexpr uint32_t kTnefAttachmentTitle = 0x00018010;
 constexpr uint32_t kTnefMessageBody = 0x0002800C;
 constexpr uint32_t kTnefAttachmentData = 0x0006800F;
@@ -370,89 +377,92 @@ void MimeTnefDecoder::OpenAttributeChild() {
 
 void MimeTnefDecoder::ProcessDecodedData(bool) {
   std::string_view data = decoded_;
-  const auto take = [&](size_t count) {
+  while (step_ != Step::Done && TakeStep(data)) {
+  }
+  if (step_ == Step::Done) data = {};
+  decoded_.erase(0, decoded_.size() - data.size());
+}
+
+/// Reads what the current step needs from the front of `data`; false when it has to wait for more.
+bool MimeTnefDecoder::TakeStep(std::string_view& data) {
+  const auto take = [&data](size_t count) {
     const std::string_view bytes = data.substr(0, count);
     data.remove_prefix(count);
     return bytes;
   };
-  bool waiting = false;
-  while (!waiting && step_ != Step::Done) {
-    switch (step_) {
-      case Step::NotTnef:
-        FeedSubPart(take(data.size()));
-        waiting = true;
-        break;
-      case Step::Signature:
-        if (data.size() < 4) {
-          waiting = true;
-        } else if (ReadLittleEndian(data.substr(0, 4)) != kTnefSignature) {
-          SetDecodingError();
-          AddChild(CreateMimeDecoder(Headers(), Tree(), this));
-          step_ = Step::NotTnef;
-        } else {
-          take(4);
-          step_ = Step::Key;
-        }
-        break;
-      case Step::Key:
-        if ((waiting = data.size() < 2)) break;
-        take(2);
-        step_ = Step::Level;
-        break;
-      case Step::Level: {
-        if (data.empty()) {
-          waiting = true;
-          break;
-        }
-        const int level = static_cast<unsigned char>(take(1)[0]);
-        if (level == 2) attachment_level_ = true;
-        if ((level != 1 && level != 2) || (attachment_level_ && level != 2)) {
-          SetDecodingError();
-          step_ = Step::Done;
-          break;
-        }
-        step_ = Step::Id;
-        break;
-      }
-      case Step::Id:
-        if ((waiting = data.size() < 4)) break;
-        attribute_id_ = ReadLittleEndian(take(4));
-        if (attribute_id_ == kTnefMessageBody || attribute_id_ == kTnefAttachmentData) OpenAttributeChild();
-        step_ = Step::Length;
-        break;
-      case Step::Length:
-        if ((waiting = data.size() < 4)) break;
-        attribute_length_ = ReadLittleEndian(take(4));
-        attribute_read_ = 0;
-        checksum_ = 0;
-        title_.clear();
-        step_ = Step::Data;
-        break;
-      case Step::Data: {
-        const std::string_view bytes = take(std::min<size_t>(data.size(), attribute_length_ - attribute_read_));
-        attribute_read_ += static_cast<uint32_t>(bytes.size());
-        for (const char c : bytes) checksum_ = static_cast<uint16_t>(checksum_ + static_cast<unsigned char>(c));
-        if (to_child_) FeedSubPart(bytes);
-        if (attribute_id_ == kTnefAttachmentTitle && title_.size() < kMaxHeaderBlock) title_ += bytes;
-        if (attribute_read_ < attribute_length_) {
-          waiting = true;
-          break;
-        }
-        if (attribute_id_ == kTnefAttachmentTitle) file_name_ = FromLatin1(title_.substr(0, title_.find('\0')));
-        if (std::exchange(to_child_, false)) FinishSubPart();
-        step_ = Step::Checksum;
-        break;
-      }
-      case Step::Checksum:
-        if ((waiting = data.size() < 2)) break;
-        if (ReadLittleEndian(take(2)) != checksum_) SetDecodingError();
-        step_ = Step::Level;
-        break;
-      case Step::Done: break;
-    }
+  switch (step_) {
+    case Step::NotTnef: FeedSubPart(take(data.size())); return false;
+    case Step::Signature: return ReadSignature(data);
+    case Step::Key:
+      if (data.size() < kTnefKeySize) return false;
+      take(kTnefKeySize);
+      step_ = Step::Level;
+      return true;
+    case Step::Level:
+      if (data.empty()) return false;
+      ReadLevel(static_cast<unsigned char>(take(1)[0]));
+      return true;
+    case Step::Id:
+      if (data.size() < kTnefFieldSize) return false;
+      attribute_id_ = ReadLittleEndian(take(kTnefFieldSize));
+      if (attribute_id_ == kTnefMessageBody || attribute_id_ == kTnefAttachmentData) OpenAttributeChild();
+      step_ = Step::Length;
+      return true;
+    case Step::Length:
+      if (data.size() < kTnefFieldSize) return false;
+      attribute_length_ = ReadLittleEndian(take(kTnefFieldSize));
+      attribute_read_ = 0;
+      checksum_ = 0;
+      title_.clear();
+      step_ = Step::Data;
+      return true;
+    case Step::Data: return ReadAttributeData(take(std::min<size_t>(data.size(), attribute_length_ - attribute_read_)));
+    case Step::Checksum:
+      if (data.size() < kTnefChecksumSize) return false;
+      if (ReadLittleEndian(take(kTnefChecksumSize)) != checksum_) SetDecodingError();
+      step_ = Step::Level;
+      return true;
+    case Step::Done: return false;
   }
-  if (step_ == Step::Done) data = {};
-  decoded_.erase(0, decoded_.size() - data.size());
+  return false;
+}
+
+/// Data that do not begin with the signature are no TNEF, and are passed on as they are.
+bool MimeTnefDecoder::ReadSignature(std::string_view& data) {
+  if (data.size() < kTnefFieldSize) return false;
+  if (ReadLittleEndian(data.substr(0, kTnefFieldSize)) != kTnefSignature) {
+    SetDecodingError();
+    AddChild(CreateMimeDecoder(Headers(), Tree(), this));
+    step_ = Step::NotTnef;
+    return true;
+  }
+  data.remove_prefix(kTnefFieldSize);
+  step_ = Step::Key;
+  return true;
+}
+
+/// The message's attributes come first; once an attachment's have begun, no message attribute may follow.
+void MimeTnefDecoder::ReadLevel(int level) {
+  if (level == kTnefAttachmentLevel) attachment_level_ = true;
+  const bool known = level == kTnefMessageLevel || level == kTnefAttachmentLevel;
+  if (!known || (attachment_level_ && level != kTnefAttachmentLevel)) {
+    SetDecodingError();
+    step_ = Step::Done;
+    return;
+  }
+  step_ = Step::Id;
+}
+
+bool MimeTnefDecoder::ReadAttributeData(std::string_view bytes) {
+  attribute_read_ += static_cast<uint32_t>(bytes.size());
+  for (const char c : bytes) checksum_ = static_cast<uint16_t>(checksum_ + static_cast<unsigned char>(c));
+  if (to_child_) FeedSubPart(bytes);
+  if (attribute_id_ == kTnefAttachmentTitle && title_.size() < kMaxHeaderBlock) title_ += bytes;
+  if (attribute_read_ < attribute_length_) return false;
+  if (attribute_id_ == kTnefAttachmentTitle) file_name_ = FromLatin1(title_.substr(0, title_.find('\0')));
+  if (std::exchange(to_child_, false)) FinishSubPart();
+  step_ = Step::Checksum;
+  return true;
 }
 
 }  // namespace torvi

@@ -220,6 +220,10 @@ class MimeTnefDecoder : public MimeContainerDecoder {
 
  private:
   enum class Step { Signature, Key, Level, Id, Length, Data, Checksum, Done, NotTnef };
+  bool TakeStep(std::string_view& data);
+  bool ReadSignature(std::string_view& data);
+  void ReadLevel(int level);
+  bool ReadAttributeData(std::string_view bytes);
   void OpenAttributeChild();
 
   Step step_ = Step::Signature;

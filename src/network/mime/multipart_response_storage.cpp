@@ -3,6 +3,7 @@
 #include "foundation/strings/ascii.h"
 #include "network/headers/parameter_list.h"
 #include "network/http/http_response_reader.h"
+#include "network/mime/text_lines.h"
 #include "url/cookies/cookie_manager.h"
 #include "url/names/scheme_table.h"
 #include "url/storage/url_data_storage.h"
@@ -19,17 +20,6 @@ namespace {
 constexpr size_t kLongLine = 1000;
 /// Longer header blocks are taken as they are.
 constexpr size_t kMaxHeaderBlock = 64 * 1024;
-
-size_t LineLength(std::string_view text) {
-  const size_t end = text.find('\n');
-  return end == text.npos ? end : end + 1;
-}
-
-std::string_view WithoutLineEnd(std::string_view line) {
-  if (line.ends_with('\n')) line.remove_suffix(1);
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  return line;
-}
 
 }  // namespace
 
@@ -80,7 +70,7 @@ Status MultipartResponseStorage::Parse(bool final) {
   std::string_view rest = pending_;
   Status status = STATUS_OK;
   while (!rest.empty() && IsOk(status)) {
-    size_t length = LineLength(rest);
+    size_t length = LengthThroughLineFeed(rest);
     if (length == rest.npos) {
       const size_t wait_limit = scan_ == Scan::Body && !rest.starts_with("--") ? kLongLine : kMaxHeaderBlock;
       if (!final && rest.size() < wait_limit) break;
@@ -111,7 +101,7 @@ MultipartResponseStorage::LineKind MultipartResponseStorage::KindOf(std::string_
 }
 
 Status MultipartResponseStorage::HandleLine(std::string_view line) {
-  const std::string_view text = WithoutLineEnd(line);
+  const std::string_view text = WithoutLineFeed(line);
   if (const LineKind kind = KindOf(text); kind != LineKind::Other) {
     held_line_end_.clear();
     if (scan_ == Scan::Headers) RETURN_IF_ERROR(TrapFrame::Run([this] { StartPart(); }));

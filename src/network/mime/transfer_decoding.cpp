@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/strings/ascii.h"
+#include "network/mime/text_lines.h"
 #include "text/encodings/base64.h"
 
 namespace torvi {
@@ -20,18 +21,6 @@ constexpr EncodingName kEncodingNames[] = {
     EncodingName{"x-uuencode", TransferEncoding::Uuencode},
     EncodingName{"x-uue", TransferEncoding::Uuencode},
 };
-
-/// The length of the line that `text` begins with, its line end included; npos when the line has no end yet.
-size_t LineLength(std::string_view text) {
-  const size_t end = text.find('\n');
-  return end == text.npos ? end : end + 1;
-}
-
-std::string_view WithoutLineEnd(std::string_view line) {
-  if (line.ends_with('\n')) line.remove_suffix(1);
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  return line;
-}
 
 bool IsLinearSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -54,9 +43,9 @@ void TransferDecoder::Decode(std::string_view input, bool final, NarrowString& o
 
 void TransferDecoder::DecodeQuotedPrintable(bool final, NarrowString& output) {
   std::string_view rest = pending_;
-  for (size_t length; (length = LineLength(rest)) != rest.npos; rest.remove_prefix(length)) {
+  for (size_t length; (length = LengthThroughLineFeed(rest)) != rest.npos; rest.remove_prefix(length)) {
     const std::string_view line = rest.substr(0, length);
-    const std::string_view text = WithoutLineEnd(line);
+    const std::string_view text = WithoutLineFeed(line);
     const bool soft_break = text.substr(0, text.find_last_not_of(" \t") + 1).ends_with('=');
     DecodeQuotedPrintableLine(text, output);
     if (!soft_break) output += line.substr(text.size());
@@ -112,9 +101,9 @@ void TransferDecoder::DecodeBase64(bool final, NarrowString& output) {
 
 void TransferDecoder::DecodeUuencode(bool final, NarrowString& output) {
   std::string_view rest = pending_;
-  for (size_t length; (length = LineLength(rest)) != rest.npos || (final && !rest.empty());) {
+  for (size_t length; (length = LengthThroughLineFeed(rest)) != rest.npos || (final && !rest.empty());) {
     if (length == rest.npos) length = rest.size();
-    DecodeUuencodedLine(WithoutLineEnd(rest.substr(0, length)), output);
+    DecodeUuencodedLine(WithoutLineFeed(rest.substr(0, length)), output);
     rest.remove_prefix(length);
   }
   if (final && uuencode_begun_ && !uuencode_ended_) had_error_ = true;
