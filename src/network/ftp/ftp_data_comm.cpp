@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "network/network_manager.h"
-#include "prefs/collections/network_prefs.h"
 
 namespace torvi {
 namespace {
@@ -69,8 +68,7 @@ void FtpDataComm::HoldForNextFile() {
 
 size_t FtpDataComm::ReadData(std::span<uint8_t> buffer) {
   if (!block_mode_) return ProtocolComm::ReadData(buffer);
-  if (held_.empty())
-    held_.resize(static_cast<size_t>(NetworkPrefs::Get().Integer(NetworkPref::NetworkBufferSize)) * 1024);
+  if (held_.empty()) held_.resize(NetworkBufferBytes());
   if (held_size_ < held_.size()) held_size_ += ProtocolComm::ReadData(std::span(held_).subspan(held_size_));
   const FtpBlockDecoder::Step step = decoder_.Decode(ByteView(held_).first(held_size_), buffer);
   std::memmove(held_.data(), held_.data() + step.consumed, held_size_ - step.consumed);

@@ -22,17 +22,72 @@ constexpr size_t kMaxReplyText = 64 * 1024;
 constexpr uint32_t kPassiveConnectTimeoutMs = 10'000;
 constexpr uint32_t kWatchdogIntervalMs = 60'000;
 constexpr double kIdleLifetimeMs = 60'000;
-constexpr uint16_t kControlPort = 21;
-/// A modification time is compared to the second: "YYYYMMDDHHMMSS".
-constexpr size_t kTimeDigits = 14;
 /// After this many reads the other messages get their turn.
 constexpr int kReadsPerEvent = 16;
 
+/// FTP reply codes (RFC 959 §4.2, RFC 2428 §3). 531 is no standard code, but servers refuse logins with it.
+namespace ftp_code {
+constexpr int kServiceReadySoon = 120;
+constexpr int kDataConnectionOpen = 125;
+constexpr int kOpeningDataConnection = 150;
+constexpr int kCommandOkay = 200;
+constexpr int kCommandSuperfluous = 202;
+constexpr int kFileStatus = 213;
+constexpr int kServiceReady = 220;
+constexpr int kTransferComplete = 226;
+constexpr int kEnteringPassiveMode = 227;
+constexpr int kEnteringExtendedPassiveMode = 229;
+constexpr int kLoggedIn = 230;
+constexpr int kFileActionOkay = 250;
+constexpr int kPathName = 257;
+constexpr int kNeedPassword = 331;
+constexpr int kNeedAccount = 332;
+constexpr int kFileActionPending = 350;
+/// Codes from here on refuse the command, for now (4yz) or for good (5yz).
+constexpr int kFirstNegativeReply = 400;
+constexpr int kServiceNotAvailable = 421;
+constexpr int kCannotOpenDataConnection = 425;
+constexpr int kTransferAborted = 426;
+constexpr int kFileBusy = 450;
+constexpr int kLocalError = 451;
+constexpr int kSyntaxError = 500;
+constexpr int kArgumentSyntaxError = 501;
+constexpr int kCommandNotImplemented = 502;
+constexpr int kParameterNotImplemented = 504;
+constexpr int kNotLoggedIn = 530;
+constexpr int kLoginDenied = 531;
+constexpr int kFileUnavailable = 550;
+constexpr int kFileNameNotAllowed = 553;
+}  // namespace ftp_code
+
 bool IsOneOf(int code, std::initializer_list<int> codes) { return std::ranges::find(codes, code) != codes.end(); }
+
+bool IsOneOfCommands(FtpCommand command, std::initializer_list<FtpCommand> commands) {
+  return std::ranges::find(commands, command) != commands.end();
+}
 
 bool IsDigit(char c) { return IsAsciiDigit(static_cast<unsigned char>(c)); }
 
-bool IsNotImplemented(int code) { return code >= 500 && code <= 504; }
+bool IsNotImplemented(int code) { return code >= ftp_code::kSyntaxError && code <= ftp_code::kParameterNotImplemented; }
+
+/// The file or folder is not there, or may not be named so.
+bool IsMissingFile(int code) { return code == ftp_code::kFileUnavailable || code == ftp_code::kFileNameNotAllowed; }
+
+bool IsTransferDone(int code) { return code == ftp_code::kTransferComplete || code == ftp_code::kFileActionOkay; }
+
+bool IsDataComing(int code) {
+  return code == ftp_code::kDataConnectionOpen || code == ftp_code::kOpeningDataConnection;
+}
+
+bool AcceptsRestart(int code) {
+  return IsOneOf(code, {ftp_code::kFileActionPending, ftp_code::kFileActionOkay, ftp_code::kCommandOkay});
+}
+
+/// The connection or the transfer broke: the path itself may be fine.
+bool IsBrokenConnection(int code) {
+  return IsOneOf(code, {ftp_code::kServiceNotAvailable, ftp_code::kCannotOpenDataConnection, ftp_code::kTransferAborted,
+                        ftp_code::kLocalError});
+}
 
 std::string_view Token(FtpCommand command) {
   using enum FtpCommand;
@@ -68,9 +123,10 @@ std::string_view Token(FtpCommand command) {
 }
 
 /// The commands whose argument is the request's whole path, which the "Use Absolute FTP Path" setting roots.
-bool TakesWholePath(FtpCommand command) { return command >= FtpCommand::CwdPath && command <= FtpCommand::MdtmRest; }
-
-bool BreaksLines(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
+bool TakesWholePath(FtpCommand command) {
+  using enum FtpCommand;
+  return IsOneOfCommands(command, {CwdPath, RetrPath, SizePath, MdtmPath, MdtmRest});
+}
 
 bool UsesAbsolutePaths() { return NetworkPrefs::Get().Boolean(NetworkPref::UseAbsoluteFtpPath); }
 
@@ -304,32 +360,32 @@ void FtpProtocol::HandleLoginReply(const Reply& reply) {
   FtpServerKnowledge& known = Knowledge();
   switch (state_) {
     case None:
-      if (code == 120) return;
-      if (code == 220 && !greeting_received_) {
+      if (code == ftp_code::kServiceReadySoon) return;
+      if (code == ftp_code::kServiceReady && !greeting_received_) {
         greeting_received_ = true;
         if (reply.text.find("WarFTPd") != NarrowString::npos) warftpd_ = known.warftpd = true;
         return Send(User);
       }
-      if (code == 226 || code == 250) {
+      if (IsTransferDone(code)) {
         transfer_complete_ = true;
         return TryToFinish();
       }
-      if (code == 421) return Unexpected(reply);
+      if (code == ftp_code::kServiceNotAvailable) return Unexpected(reply);
       // A late word about a transfer that is over already.
-      if (code < 400) return;
+      if (code < ftp_code::kFirstNegativeReply) return;
       return Unexpected(reply);
     case User:
-      if (code == 230) return BeginSetup();
-      if (code == 331 && request_) {
+      if (code == ftp_code::kLoggedIn) return BeginSetup();
+      if (code == ftp_code::kNeedPassword && request_) {
         const FtpLogin& login = request_->Login();
         if (login.password || login.user_name.empty() || login.user_name == "anonymous") return Send(Pass);
       }
       return Unexpected(reply);
     case Pass:
-      if (code == 230 || code == 202) return Send(Pwd);
+      if (code == ftp_code::kLoggedIn || code == ftp_code::kCommandSuperfluous) return Send(Pwd);
       return Unexpected(reply);
     case Pwd:
-      if (code == 257) {
+      if (code == ftp_code::kPathName) {
         if (auto folder = QuotedFolder(reply.text)) {
           initial_dir_ = std::move(*folder);
           initial_dir_known_ = true;
@@ -337,20 +393,25 @@ void FtpProtocol::HandleLoginReply(const Reply& reply) {
       }
       return BeginSetup();
     case EpsvAll:
-      if (code != 200 && code != 220 && code != 229) known.use_pasv = known.passive_settled = true;
+      if (code != ftp_code::kCommandOkay && code != ftp_code::kServiceReady &&
+          code != ftp_code::kEnteringExtendedPassiveMode)
+        known.use_pasv = known.passive_settled = true;
       return SetupStep();
     case RestProbe:
       known.rest_tested = true;
-      known.rest_supported = IsOneOf(code, {350, 250, 200});
+      known.rest_supported = AcceptsRestart(code);
       if (!known.rest_supported && request_) request_->wants_resume_ = false;
       return SetupStep();
     case TypeImage: return SetupStep();
     case CwdHome:
-      if (code == 501 && !known.home_by_tilde) {
+      if (code == ftp_code::kArgumentSyntaxError && !known.home_by_tilde) {
         known.home_by_tilde = true;
         return Send(CwdHome);
       }
-      if (!IsOneOf(code, {200, 250, 257, 530, 550, 553, 501})) return Unexpected(reply);
+      if (!IsOneOf(code,
+                   {ftp_code::kCommandOkay, ftp_code::kFileActionOkay, ftp_code::kPathName, ftp_code::kNotLoggedIn,
+                    ftp_code::kFileUnavailable, ftp_code::kFileNameNotAllowed, ftp_code::kArgumentSyntaxError}))
+        return Unexpected(reply);
       current_dir_.clear();
       target_dir_.clear();
       CollectText(reply);
@@ -362,9 +423,10 @@ void FtpProtocol::HandleLoginReply(const Reply& reply) {
 void FtpProtocol::HandlePathReply(const Reply& reply) {
   using enum FtpCommand;
   const int code = reply.code;
-  const bool success = IsOneOf(code, {250, 200, 257});
-  const bool refused = IsOneOf(code, {501, 530, 550, 553});
-  const bool has_size = (code == 213 || code == 250) && request_;
+  const bool success = IsOneOf(code, {ftp_code::kFileActionOkay, ftp_code::kCommandOkay, ftp_code::kPathName});
+  const bool refused = IsOneOf(code, {ftp_code::kArgumentSyntaxError, ftp_code::kNotLoggedIn,
+                                      ftp_code::kFileUnavailable, ftp_code::kFileNameNotAllowed});
+  const bool has_size = (code == ftp_code::kFileStatus || code == ftp_code::kFileActionOkay) && request_;
   FtpServerKnowledge& known = Knowledge();
   const auto mdtm_or_passive = [this] { mdtm_unsupported_ ? SendPassive() : Send(MdtmRest); };
   switch (state_) {
@@ -388,16 +450,16 @@ void FtpProtocol::HandlePathReply(const Reply& reply) {
         walk_learned_ = known.walk_learned = true;
         return WalkTheRequest();
       }
-      if (code == 550 || code == 553) return Send(CwdPath);
+      if (IsMissingFile(code)) return Send(CwdPath);
       return Unexpected(reply);
     case MdtmPath:
     case MdtmRest:
-      if (code == 213 || code == 250) {
+      if (code == ftp_code::kFileStatus || code == ftp_code::kFileActionOkay) {
         ReadModificationTime(reply);
         return TransferStep();
       }
       if (IsNotImplemented(code)) mdtm_unsupported_ = known.mdtm_unsupported = true;
-      if (IsNotImplemented(code) || code == 550 || code == 553) return TransferStep();
+      if (IsNotImplemented(code) || IsMissingFile(code)) return TransferStep();
       return Unexpected(reply);
     case CwdSegment:
     case CwdRoot:
@@ -424,8 +486,8 @@ void FtpProtocol::HandlePathReply(const Reply& reply) {
         size_unsupported_ = known.size_unsupported = true;
         return Send(CwdSegment);
       }
-      if (state_ == SizeSegment && (code == 550 || code == 553)) return Send(CwdSegment);
-      if (state_ == SizeRest && code == 550) return mdtm_or_passive();
+      if (state_ == SizeSegment && IsMissingFile(code)) return Send(CwdSegment);
+      if (state_ == SizeRest && code == ftp_code::kFileUnavailable) return mdtm_or_passive();
       return Unexpected(reply);
     case Cdup:
       if (!success) return SetupStep();
@@ -454,24 +516,25 @@ void FtpProtocol::HandleTransferReply(const Reply& reply) {
   };
   switch (state_) {
     case Type:
-      if (code != 200 && code != 504) return Unexpected(reply);
+      if (code != ftp_code::kCommandOkay && code != ftp_code::kParameterNotImplemented) return Unexpected(reply);
       if (mode_b_unsupported_ || data_ || block_mode_) return after_mode();
       block_mode_ = true;
       return Send(Mode);
     case Mode:
-      if (IsOneOf(code, {202, 421, 550}) || IsNotImplemented(code)) {
+      if (IsOneOf(code, {ftp_code::kCommandSuperfluous, ftp_code::kServiceNotAvailable, ftp_code::kFileUnavailable}) ||
+          IsNotImplemented(code)) {
         mode_b_unsupported_ = known.mode_b_unsupported = true;
         block_mode_ = false;
-      } else if (code != 200 && code != 250) {
+      } else if (code != ftp_code::kCommandOkay && code != ftp_code::kFileActionOkay) {
         return Unexpected(reply);
       }
       return after_mode();
     case Pasv:
-      if (code != 227) return Unexpected(reply);
+      if (code != ftp_code::kEnteringPassiveMode) return Unexpected(reply);
       if (!OpenPassive(reply)) return;
       return Send(CommandAfterPassive());
     case Epsv:
-      if (code == 229) {
+      if (code == ftp_code::kEnteringExtendedPassiveMode) {
         if (!OpenExtendedPassive(reply)) return;
         passive_timer_.Start(kPassiveConnectTimeoutMs);
         return Send(CommandAfterPassive());
@@ -480,32 +543,33 @@ void FtpProtocol::HandleTransferReply(const Reply& reply) {
       if (IsNotImplemented(code)) return Send(Pasv);
       return Unexpected(reply);
     case Rest:
-      if (code == 350 || code == 250 || code == 200) {
+      if (AcceptsRestart(code)) {
         if (request_) request_->resumed_ = true;
-      } else if (!IsOneOf(code, {202, 502, 504})) {
+      } else if (!IsOneOf(code, {ftp_code::kCommandSuperfluous, ftp_code::kCommandNotImplemented,
+                                 ftp_code::kParameterNotImplemented})) {
         return Unexpected(reply);
       }
       if (request_ && !request_->resumed_) request_->wants_resume_ = false;
       return Send(RetrCommand());
     case RetrSegment:
     case RetrPath:
-      if (code == 125 || code == 150) {
+      if (IsDataComing(code)) {
         if (walking_) walk_learned_ = known.walk_learned = true;
         data_opened_ = true;
         return;
       }
-      if (code == 226 || code == 250) return transfer_ends(false);
+      if (IsTransferDone(code)) return transfer_ends(false);
       // The path may have to be walked folder by folder; a broken data connection needs no walk.
-      if (state_ == RetrPath && request_ && !IsOneOf(code, {421, 425, 426, 451})) return WalkTheRequest();
+      if (state_ == RetrPath && request_ && !IsBrokenConnection(code)) return WalkTheRequest();
       return Unexpected(reply);
     case List:
-      if (code == 125 || code == 150) {
+      if (IsDataComing(code)) {
         data_opened_ = true;
         return;
       }
-      if (code == 226 || code == 250) return transfer_ends(true);
-      if (code == 550 && !current_dir_.empty() && current_dir_ != "/") return Send(Cdup);
-      if (request_ && !walking_ && !walk_learned_ && !IsOneOf(code, {421, 425, 426, 451})) return WalkTheRequest();
+      if (IsTransferDone(code)) return transfer_ends(true);
+      if (code == ftp_code::kFileUnavailable && !current_dir_.empty() && current_dir_ != "/") return Send(Cdup);
+      if (request_ && !walking_ && !walk_learned_ && !IsBrokenConnection(code)) return WalkTheRequest();
       return Unexpected(reply);
     default: return;
   }
@@ -515,29 +579,32 @@ void FtpProtocol::Unexpected(const Reply& reply) {
   using enum FtpCommand;
   const int code = reply.code;
   const bool login_command = state_ == User || state_ == Pass;
-  const bool path_step = IsOneOf(static_cast<int>(state_), {3, 4, 7, 10, 12, 13});
+  const bool path_step = IsOneOfCommands(state_, {CwdSegment, RetrSegment, List, SizeSegment, SizeRest});
   UrlError error = UrlError::FtpUnexpectedReply;
   bool quit = false;
-  if (code == 331) {
+  if (code == ftp_code::kNeedPassword) {
     error = UrlError::FtpPasswordRequired;
     quit = true;
-  } else if (IsOneOf(code, {332, 530, 531})) {
-    error = login_command || code == 531 ? UrlError::FtpLoginIncorrect : UrlError::FtpLoginRefused;
+  } else if (IsOneOf(code, {ftp_code::kNeedAccount, ftp_code::kNotLoggedIn, ftp_code::kLoginDenied})) {
+    error = login_command || code == ftp_code::kLoginDenied ? UrlError::FtpLoginIncorrect : UrlError::FtpLoginRefused;
     quit = true;
-  } else if (code == 421) {
+  } else if (code == ftp_code::kServiceNotAvailable) {
     error = UrlError::FtpServiceUnavailable;
     quit = true;
-  } else if (code == 425) {
+  } else if (code == ftp_code::kCannotOpenDataConnection) {
     error = UrlError::FtpDataConnectionFailed;
-  } else if (code == 426 || code == 451) {
+  } else if (code == ftp_code::kTransferAborted || code == ftp_code::kLocalError) {
     error = UrlError::FtpTransferAborted;
-  } else if (IsOneOf(code, {450, 501, 550, 553})) {
+  } else if (IsOneOf(code, {ftp_code::kFileBusy, ftp_code::kArgumentSyntaxError, ftp_code::kFileUnavailable,
+                            ftp_code::kFileNameNotAllowed})) {
     error = path_step ? UrlError::FtpNotFound : UrlError::FtpLoginIncorrect;
-  } else if (code >= 500 && state_ == Pass && request_ && !request_->Login().password) {
+  } else if (code >= ftp_code::kSyntaxError && state_ == Pass && request_ && !request_->Login().password) {
     error = UrlError::FtpLoginIncorrect;
     quit = true;
   }
-  if (request_ && (login_command || IsOneOf(code, {331, 332, 530, 531}))) request_->login_refused_ = true;
+  if (request_ && (login_command || IsOneOf(code, {ftp_code::kNeedPassword, ftp_code::kNeedAccount,
+                                                   ftp_code::kNotLoggedIn, ftp_code::kLoginDenied})))
+    request_->login_refused_ = true;
   SetProgressInformation(ProgressKind::ErrorText, 0, FromUtf8OrLatin1(TrimAsciiSpace(std::string_view(reply.text))));
   FailRequest(error, quit);
 }
@@ -619,7 +686,7 @@ void FtpProtocol::Send(FtpCommand command) {
   }
   Wipe(argument);
   // The request refuses such texts already; nothing may add a command of its own.
-  if (BreaksLines(line)) {
+  if (BreaksFtpCommandLine(line)) {
     Wipe(line);
     return FailRequest(UrlError::IllegalAddress, true);
   }
@@ -746,13 +813,14 @@ void FtpProtocol::ReadFileSize(const Reply& reply) {
 void FtpProtocol::ReadModificationTime(const Reply& reply) {
   const std::string_view reported = FirstWord(reply.text);
   FtpRequest& request = *request_;
-  const bool readable =
-      reported.size() >= kTimeDigits && std::all_of(reported.begin(), reported.begin() + kTimeDigits, IsDigit);
+  const bool readable = reported.size() >= kFtpModificationTimeDigits &&
+                        std::all_of(reported.begin(), reported.begin() + kFtpModificationTimeDigits, IsDigit);
   // A file that has changed since the first part came cannot be continued.
   const std::string_view stored = request.modification_time_;
-  if (!stored.empty() && (!readable || stored.substr(0, kTimeDigits) != reported.substr(0, kTimeDigits)))
+  if (!stored.empty() &&
+      (!readable || stored.substr(0, kFtpModificationTimeDigits) != reported.substr(0, kFtpModificationTimeDigits)))
     request.wants_resume_ = false;
-  if (readable) request.modification_time_ = reported.substr(0, kTimeDigits);
+  if (readable) request.modification_time_ = reported.substr(0, kFtpModificationTimeDigits);
 }
 
 // The data connection.
@@ -786,7 +854,7 @@ bool FtpProtocol::OpenExtendedPassive(const Reply& reply) {
 }
 
 bool FtpProtocol::OpenDataConnection(uint32_t port) {
-  const bool usable = port > 0 && port <= UINT16_MAX && port != kControlPort && request_ &&
+  const bool usable = port > 0 && port <= UINT16_MAX && port != kFtpControlPort && request_ &&
                       !IsPortBlocked(request_->url_, static_cast<uint16_t>(port), SchemeType::Ftp);
   if (!usable || !control_) {
     FailRequest(UrlError::FtpDataConnectionFailed, false);
@@ -839,7 +907,8 @@ void FtpProtocol::OnDataEnded(UrlError error, bool kept) {
       if (!record_.StartRequest(*request)) request->Fail(UrlError::Internal);
       return Quit();
     }
-    const bool reply_follows = IsOneOf(static_cast<int>(state_), {4, 7, 18});
+    const bool reply_follows =
+        IsOneOfCommands(state_, {FtpCommand::RetrSegment, FtpCommand::List, FtpCommand::RetrPath});
     if (!headers_reported_ && !reply_follows) return FailRequest(UrlError::FtpDataConnectionFailed, false);
   }
   data_ended_ = true;

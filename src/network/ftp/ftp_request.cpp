@@ -6,15 +6,15 @@
 namespace torvi {
 namespace {
 
-constexpr uint16_t kFtpPort = 21;
-
-bool BreaksLines(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
-
 bool IsSafe(const FtpLogin& login) {
-  return !BreaksLines(login.user_name) && !BreaksLines(login.password.value_or(""));
+  return !BreaksFtpCommandLine(login.user_name) && !BreaksFtpCommandLine(login.password.value_or(""));
 }
 
 }  // namespace
+
+bool BreaksFtpCommandLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
+}
 
 FtpRequest::FtpRequest(FtpRequestListener& listener, const Url& url) : listener_(&listener), url_(url) {}
 
@@ -22,9 +22,9 @@ FtpRequest::~FtpRequest() { Stop(); }
 
 Status FtpRequest::SetTarget(ServerName& server, uint16_t port, std::string_view path, FtpLogin login,
                              FtpTransferType type) {
-  if (BreaksLines(path) || !IsSafe(login)) return STATUS_BAD_ARGUMENT;
+  if (BreaksFtpCommandLine(path) || !IsSafe(login)) return STATUS_BAD_ARGUMENT;
   server_ = &server;
-  port_ = port == 0 ? kFtpPort : port;
+  port_ = port == 0 ? kFtpControlPort : port;
   path_ = path;
   login_ = std::move(login);
   type_ = type;

@@ -11,6 +11,13 @@ namespace torvi {
 class FtpProtocol;
 class FtpServerRecord;
 
+constexpr uint16_t kFtpControlPort = 21;
+/// The "YYYYMMDDHHMMSS" of an MDTM reply (RFC 3659 §3), to the second.
+constexpr size_t kFtpModificationTimeDigits = 14;
+
+/// A line break or NUL would end an FTP command early and let the text add one of its own.
+bool BreaksFtpCommandLine(std::string_view text);
+
 /// How a file is to come over the data connection.
 enum class FtpTransferType : uint8_t { Unspecified = 0, Ascii = 1, Image = 2, Listing = 3 };
 

@@ -34,11 +34,9 @@ FtpTransferType TypeOf(std::string_view& path) {
   return type;
 }
 
-bool BreaksLines(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
-
 /// The "YYYYMMDDHHMMSS" of MDTM (RFC 3659 §3), in UTC.
 int64_t SecondsOfModificationTime(std::string_view text) {
-  if (text.size() < 14) return 0;
+  if (text.size() < kFtpModificationTimeDigits) return 0;
   const auto number = [&](size_t at, size_t length) { return Atoi(text.substr(at, length)); };
   return SecondsFromGmTime({.second = number(12, 2),
                             .minute = number(10, 2),
@@ -168,7 +166,7 @@ bool FtpLoader::AskForCredentials(UrlError refusal) {
 }
 
 void FtpLoader::ApplyCredentials(const UrlHandOffList::Credentials& given) {
-  if (BreaksLines(given.user_name) || BreaksLines(given.password))
+  if (BreaksFtpCommandLine(given.user_name) || BreaksFtpCommandLine(given.password))
     return storage_->FailLoading(UrlError::IllegalAddress);
   const Status status = TrapFrame::Run([&] {
     login_ = {given.user_name, given.password};
