@@ -18,8 +18,10 @@ size_t Limit(NetworkPref pref) { return static_cast<size_t>(NetworkPrefs::Get().
 
 }  // namespace
 
+size_t NetworkBufferBytes() { return Limit(NetworkPref::NetworkBufferSize) * 1024; }
+
 NetworkManager::NetworkManager()
-    : read_buffer_(std::max(Limit(NetworkPref::NetworkBufferSize) * 1024, kMinimumReadBuffer)),
+    : read_buffer_(std::max(NetworkBufferBytes(), kMinimumReadBuffer)),
       events_([] { MainThreadPoster::Post(MSG_SOCKET_EVENTS); }) {
   MainMessageHandler()->SetCallBack(this, MSG_SOCKET_EVENTS);
 }

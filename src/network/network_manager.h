@@ -16,6 +16,9 @@ class ServerName;
 class SocketComm;
 
 /// Runs the sockets on the core thread: delivers their events and keeps them within the connection limits.
+/// The size that the "Network Buffer Size" setting, in kilobytes, gives a piece read or written at once.
+size_t NetworkBufferBytes();
+
 class NetworkManager final : public Singleton<NetworkManager>, private MessageObject {
  public:
   /// Makes the link that goes between an HTTP connection and its socket or tunnel; null when it cannot.

@@ -187,7 +187,7 @@ void HttpProtocol::WriteHead(Entry& entry, NarrowString& heads) {
 
 void HttpProtocol::WriteBodyPiece(Entry& entry) {
   UploadStream& body = *entry.request->body_;
-  ByteVector piece(static_cast<size_t>(NetworkPrefs::Get().Integer(NetworkPref::NetworkBufferSize)) * 1024);
+  ByteVector piece(NetworkBufferBytes());
   const size_t size = body.Read(piece);
   entry.stage = body.AtEnd() ? Stage::Written : Stage::SendingBody;
   last_activity_ms_ = GetRuntimeMS();

@@ -7,6 +7,10 @@
 namespace torvi {
 namespace {
 
+/// Random enough that no body holds the boundary by chance; a nested one adds fewer to its parent's.
+constexpr size_t kRandomCharacters = 14;
+constexpr size_t kNestedRandomCharacters = 8;
+
 NarrowString RandomCharacters(size_t count) {
   constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::vector<uint8_t> bytes(count);
@@ -18,9 +22,13 @@ NarrowString RandomCharacters(size_t count) {
 
 }  // namespace
 
-MultipartBoundary MultipartBoundary::Generate() { return MultipartBoundary("----------" + RandomCharacters(14)); }
+MultipartBoundary MultipartBoundary::Generate() {
+  return MultipartBoundary("----------" + RandomCharacters(kRandomCharacters));
+}
 
-MultipartBoundary MultipartBoundary::GenerateNested() const { return MultipartBoundary(text_ + RandomCharacters(8)); }
+MultipartBoundary MultipartBoundary::GenerateNested() const {
+  return MultipartBoundary(text_ + RandomCharacters(kNestedRandomCharacters));
+}
 
 MultipartBoundary::SearchResult MultipartBoundary::Search(std::string_view data) const {
   if (text_.empty()) return {Match::None, data.size()};
