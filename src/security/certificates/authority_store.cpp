@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "security/crypto/crypto_library.h"
+#include "security/crypto/public_key.h"
 
 namespace torvi {
 namespace {
@@ -31,12 +32,7 @@ struct BuiltInRoot {
 /// Stored files of these versions predate the table's versions and take every row.
 constexpr uint32_t kEarlyStoreVersion = 0x05000000;
 
-using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
-
-Certificate Decode(ByteView der) {
-  const uint8_t* position = der.data();
-  return Certificate(d2i_X509(nullptr, &position, static_cast<long>(der.size())), X509_free);
-}
+using Certificate = X509Certificate;
 
 bool SamePublicKey(X509* first, X509* second) {
   return EVP_PKEY_eq(X509_get0_pubkey(first), X509_get0_pubkey(second)) == 1;
@@ -73,7 +69,7 @@ void AuthorityStore::MergeBuiltInRoots(uint32_t stored_version) {
     const bool takes_every_row = stored_version == 0 || stored_version == kEarlyStoreVersion;
     if (!takes_every_row && stored_version >= row.added_in_version) continue;
     const ByteView der(row.certificate, row.length);
-    const Certificate certificate = Decode(der);
+    const Certificate certificate = DecodeLeadingCertificate(der);
     std::optional<SslCertificateEntry> entry = MakeCertificateEntry(der);
     if (!certificate || !entry) continue;
     entry->warn = row.warn != 0;
@@ -91,7 +87,7 @@ void AuthorityStore::MergeBuiltInRoots(uint32_t stored_version) {
     // otherwise both are kept, as two authorities may share a subject.
     const auto stored = std::ranges::find_if(list, [&](const SslCertificateEntry& each) {
       if (each.subject != entry->subject) return false;
-      const Certificate old = Decode(each.certificate);
+      const Certificate old = DecodeLeadingCertificate(each.certificate);
       return old && SamePublicKey(old.get(), certificate.get());
     });
     if (stored == list.end() || !row.may_replace) {
@@ -114,7 +110,7 @@ void AuthorityStore::Rebuild() {
   if (!store_) RaiseOutOfMemory();
   ClearCryptoErrors();
   const auto add = [this](ByteView der) {
-    if (const Certificate certificate = Decode(der)) X509_STORE_add_cert(store_, certificate.get());
+    if (const Certificate certificate = DecodeLeadingCertificate(der)) X509_STORE_add_cert(store_, certificate.get());
   };
   for (const SslCertificateEntry& entry : authorities_.Entries())
     if (!entry.deny) add(entry.certificate);
@@ -143,7 +139,7 @@ const std::vector<SslCertificateEntry>& AuthorityStore::Intermediates() {
 const SslCertificateEntry* AuthorityStore::EntryFor(X509* certificate) {
   Load();
   for (const SslCertificateEntry& entry : authorities_.Entries()) {
-    const Certificate authority = Decode(entry.certificate);
+    const Certificate authority = DecodeLeadingCertificate(entry.certificate);
     if (!authority) continue;
     if (X509_cmp(authority.get(), certificate) == 0 || X509_check_issued(authority.get(), certificate) == X509_V_OK)
       return &entry;
@@ -161,7 +157,7 @@ Status AuthorityStore::Replace(std::vector<SslCertificateEntry> entries) {
 }
 
 bool AuthorityStore::Add(ByteView der) {
-  if (!Decode(der)) return false;
+  if (!DecodeLeadingCertificate(der)) return false;
   session_roots_.emplace_back(der.begin(), der.end());
   if (store_) Rebuild();
   return true;
@@ -178,7 +174,7 @@ std::vector<ByteVector> ReadCertificatesFromFile(const NarrowString& path) {
   if (!file) return {};
   const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   ClearCryptoErrors();
-  if (Decode(AsBytes(content))) return {ByteVector(content.begin(), content.end())};
+  if (DecodeLeadingCertificate(AsBytes(content))) return {ByteVector(content.begin(), content.end())};
   std::vector<ByteVector> certificates;
   BIO* input = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
   if (!input) return {};

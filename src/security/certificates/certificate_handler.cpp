@@ -90,10 +90,8 @@ bool CertificateHandler::SetChain(std::span<const ByteVector> chain) {
   Release();
   ClearCryptoErrors();
   for (const ByteVector& der : chain) {
-    const uint8_t* position = der.data();
-    X509* certificate = der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size()));
-    if (!certificate || position != der.data() + der.size()) {
-      X509_free(certificate);
+    X509* certificate = DecodeCertificate(der).release();
+    if (!certificate) {
       Release();
       ClearCryptoErrors();
       SetError(AlertLevel::Fatal, AlertDescription::BadCertificate);
@@ -143,8 +141,7 @@ int CertificateHandler::OnVerifyStep(int ok, X509_STORE_CTX* context) {
 
 bool CertificateHandler::AddUntrusted(ByteView der) {
   ClearCryptoErrors();
-  const uint8_t* position = der.data();
-  X509* certificate = der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size()));
+  X509* certificate = DecodeLeadingCertificate(der).release();
   ClearCryptoErrors();
   if (!certificate) return false;
   untrusted_.push_back(certificate);

@@ -94,15 +94,13 @@ std::vector<KeyPair> ReadPemPairs(const std::string& content) {
     if (item->x_pkey && item->x_pkey->dec_pkey) keys.push_back(item->x_pkey->dec_pkey);
   }
   for (const ByteVector& der : certificates) {
-    const uint8_t* position = der.data();
-    X509* certificate = d2i_X509(nullptr, &position, static_cast<long>(der.size()));
+    const X509Certificate certificate = DecodeLeadingCertificate(der);
     for (EVP_PKEY* key : keys) {
-      if (certificate && X509_check_private_key(certificate, key) == 1) {
+      if (certificate && X509_check_private_key(certificate.get(), key) == 1) {
         pairs.push_back({der, KeyDer(key)});
         break;
       }
     }
-    X509_free(certificate);
   }
   sk_X509_INFO_pop_free(items, X509_INFO_free);
   ClearCryptoErrors();

@@ -21,13 +21,8 @@ namespace {
 constexpr int kMaxChainLength = 10;
 constexpr size_t kKeyReferenceLength = 16;
 
-using Certificate = std::unique_ptr<X509, decltype(&X509_free)>;
+using Certificate = X509Certificate;
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-Certificate Decode(ByteView der) {
-  const uint8_t* position = der.data();
-  return Certificate(der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size())), X509_free);
-}
 
 ByteVector NameDer(const X509_NAME* name) {
   unsigned char* der = nullptr;
@@ -64,7 +59,7 @@ const SslCertificateEntry* IssuerOf(X509* certificate) {
   for (const auto* list : {&store->Entries(), &store->Intermediates()}) {
     for (const SslCertificateEntry& entry : *list) {
       if (entry.subject != issuer) continue;
-      const Certificate authority = Decode(entry.certificate);
+      const Certificate authority = DecodeLeadingCertificate(entry.certificate);
       if (authority && X509_check_issued(authority.get(), certificate) == X509_V_OK) return &entry;
     }
   }
@@ -79,7 +74,7 @@ bool IsNamed(const ByteVector& name, std::span<const ByteVector> authorities) {
 std::optional<std::vector<ByteVector>> ChainTowards(const SslCertificateEntry& entry,
                                                     std::span<const ByteVector> authorities) {
   std::vector<ByteVector> chain{entry.certificate};
-  Certificate current = Decode(entry.certificate);
+  Certificate current = DecodeLeadingCertificate(entry.certificate);
   bool reached = authorities.empty();
   for (int depth = 0; current && depth < kMaxChainLength; ++depth) {
     reached = reached || IsNamed(NameDer(X509_get_issuer_name(current.get())), authorities) ||
@@ -87,7 +82,7 @@ std::optional<std::vector<ByteVector>> ChainTowards(const SslCertificateEntry& e
     if (X509_check_issued(current.get(), current.get()) == X509_V_OK) break;
     const SslCertificateEntry* issuer = IssuerOf(current.get());
     if (!issuer) break;
-    current = Decode(issuer->certificate);
+    current = DecodeLeadingCertificate(issuer->certificate);
     const bool root = current && X509_check_issued(current.get(), current.get()) == X509_V_OK;
     if (!root) chain.push_back(issuer->certificate);
   }
@@ -153,7 +148,7 @@ std::optional<SslCertificateEntry> SealPersonalCertificate(ByteView certificate_
   ClearCryptoErrors();
   const uint8_t* position = private_key.data();
   Key key(d2i_AutoPrivateKey(nullptr, &position, static_cast<long>(private_key.size())), EVP_PKEY_free);
-  const Certificate certificate = Decode(certificate_der);
+  const Certificate certificate = DecodeLeadingCertificate(certificate_der);
   const bool matches = key && certificate && X509_check_private_key(certificate.get(), key.get()) == 1;
   unsigned char* der = nullptr;
   const int length = matches ? i2d_PrivateKey(key.get(), &der) : 0;

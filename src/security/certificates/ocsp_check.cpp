@@ -5,6 +5,7 @@
 #include <openssl/x509v3.h>
 
 #include "security/crypto/crypto_library.h"
+#include "security/crypto/public_key.h"
 
 namespace torvi {
 namespace {
@@ -13,10 +14,7 @@ namespace {
 constexpr long kClockSkew = 3600;
 constexpr long kMaximumAge = 8640000;
 
-X509* Decode(ByteView der) {
-  const uint8_t* position = der.data();
-  return d2i_X509(nullptr, &position, static_cast<long>(der.size()));
-}
+X509* Decode(ByteView der) { return DecodeLeadingCertificate(der).release(); }
 
 /// The response repeats the request's nonce, or the responder sends none (RFC 8954 §2.1).
 bool NonceAnswers(ByteView request_der, OCSP_BASICRESP* basic) {

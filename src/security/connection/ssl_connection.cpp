@@ -1090,11 +1090,9 @@ void SslConnection::WarnAboutCertificate() {
   bool configured_warning = false;
   // The user's choices about the authority at the top of the chain.
   if (const std::vector<ByteVector>& verified = certificates_->VerifiedChain(); !verified.empty()) {
-    const uint8_t* position = verified.back().data();
-    X509* top = d2i_X509(nullptr, &position, static_cast<long>(verified.back().size()));
-    const SslCertificateEntry* authority = top ? AuthorityStore::Get().EntryFor(top) : nullptr;
-    const WideString name = CertificateDisplayName(top, false);
-    X509_free(top);
+    const X509Certificate top = DecodeLeadingCertificate(verified.back());
+    const SslCertificateEntry* authority = top ? AuthorityStore::Get().EntryFor(top.get()) : nullptr;
+    const WideString name = CertificateDisplayName(top.get(), false);
     if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::CertificateUnknown);
     if (authority && authority->warn) {
       configured_warning = true;
@@ -1204,10 +1202,8 @@ std::optional<ByteVector> SslConnection::InstallableRoot() const {
       certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.untrusted_root; });
   if (verified.empty() || !untrusted_root) return std::nullopt;
   const ByteVector& top = verified.back();
-  const uint8_t* position = top.data();
-  X509* root = d2i_X509(nullptr, &position, static_cast<long>(top.size()));
-  const bool self_signed = root && X509_check_issued(root, root) == X509_V_OK;
-  X509_free(root);
+  const X509Certificate root = DecodeLeadingCertificate(top);
+  const bool self_signed = root && X509_check_issued(root.get(), root.get()) == X509_V_OK;
   ClearCryptoErrors();
   const bool known = std::ranges::any_of(AuthorityStore::Get().Entries(),
                                          [&](const SslCertificateEntry& entry) { return entry.certificate == top; });

@@ -14,7 +14,8 @@
 namespace torvi {
 namespace {
 
-constexpr size_t kPkcs1Overhead = 11;
+/// A DSA key signs a SHA-1 digest.
+constexpr size_t kDsaInputLength = 20;
 
 using KeyContext = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
 
@@ -34,7 +35,7 @@ SslPublicKey::SslPublicKey(EVP_PKEY* key) : SslCipher(CipherId::None, 0, true), 
   EVP_PKEY_up_ref(key_);
   const size_t size = static_cast<size_t>(std::max(EVP_PKEY_get_size(key_), 0));
   output_block_ = size;
-  input_block_ = kind_ == KeyKind::Rsa ? (size > kPkcs1Overhead ? size - kPkcs1Overhead : 0) : 20;
+  input_block_ = kind_ == KeyKind::Rsa ? (size > kPkcs1Overhead ? size - kPkcs1Overhead : 0) : kDsaInputLength;
   if (kind_ == KeyKind::DiffieHellman) input_block_ = 0;
 }
 
@@ -173,11 +174,7 @@ std::unique_ptr<SslPublicKey> SslPublicKey::ReadKey(ByteView der) {
   const uint8_t* position = der.data();
   EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &position, static_cast<long>(der.size()));
   if (!key) {
-    position = der.data();
-    if (X509* certificate = d2i_X509(nullptr, &position, static_cast<long>(der.size()))) {
-      key = X509_get_pubkey(certificate);
-      X509_free(certificate);
-    }
+    if (const X509Certificate certificate = DecodeLeadingCertificate(der)) key = X509_get_pubkey(certificate.get());
   }
   if (!key) {
     position = der.data();
@@ -194,14 +191,26 @@ std::unique_ptr<SslPublicKey> SslPublicKey::ReadKey(ByteView der) {
   return object;
 }
 
+namespace {
+
+/// The certificate that `der` begins with; `end` is left behind it.
+X509Certificate ReadCertificate(ByteView der, const uint8_t*& end) {
+  end = der.data();
+  return X509Certificate(der.empty() ? nullptr : d2i_X509(nullptr, &end, static_cast<long>(der.size())), X509_free);
+}
+
+}  // namespace
+
 X509Certificate DecodeCertificate(ByteView der) {
-  const uint8_t* position = der.data();
-  X509* certificate = der.empty() ? nullptr : d2i_X509(nullptr, &position, static_cast<long>(der.size()));
-  if (certificate && position != der.data() + der.size()) {
-    X509_free(certificate);
-    certificate = nullptr;
-  }
-  return X509Certificate(certificate, X509_free);
+  const uint8_t* end = nullptr;
+  X509Certificate certificate = ReadCertificate(der, end);
+  if (certificate && end != der.data() + der.size()) certificate.reset();
+  return certificate;
+}
+
+X509Certificate DecodeLeadingCertificate(ByteView der) {
+  const uint8_t* end = nullptr;
+  return ReadCertificate(der, end);
 }
 
 std::unique_ptr<SslPublicKey> PublicKeyFromCertificate(X509* certificate) {

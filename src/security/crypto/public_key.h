@@ -57,6 +57,8 @@ std::unique_ptr<SslPublicKey> PublicKeyFromCertificate(x509_st* certificate);
 using X509Certificate = std::unique_ptr<x509_st, void (*)(x509_st*)>;
 /// Reads a certificate in DER that fills `der` exactly; empty for anything else.
 X509Certificate DecodeCertificate(ByteView der);
+/// Reads the certificate in DER that `der` begins with; what follows it is not looked at.
+X509Certificate DecodeLeadingCertificate(ByteView der);
 
 /// A certificate's validity time as the user reads it, in the locale's format; "Bad time value" when it cannot be
 /// read. Reads both UTCTime and GeneralizedTime.

@@ -18,10 +18,8 @@ void WriteChain(InternalPageWriter& page, const std::vector<ByteVector>& chain, 
   CertificateHandler handler;
   if (chain.empty() || !handler.SetChain(chain)) return;
   for (size_t index = 0; index < handler.Count(); ++index) {
-    const uint8_t* position = chain[index].data();
-    X509* certificate = d2i_X509(nullptr, &position, static_cast<long>(chain[index].size()));
-    WriteCertificateDisplay(page, certificate, caption, static_cast<int>(index));
-    X509_free(certificate);
+    const X509Certificate certificate = DecodeLeadingCertificate(chain[index]);
+    WriteCertificateDisplay(page, certificate.get(), caption, static_cast<int>(index));
   }
 }
 
