@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "security/protocol/ssl3_pads.h"
 #include "security/protocol/wire.h"
 
 namespace torvi {
@@ -9,6 +10,8 @@ namespace {
 
 constexpr size_t kMasterSecretLength = 48;
 constexpr size_t kTlsFinishedLength = 12;
+/// Each round of the SSL 3.0 PRF salts with one more letter: "A", "BB", ... up to "Z" 26 times.
+constexpr size_t kSsl3PrfRounds = 26;
 constexpr std::string_view kClientSender = "CLNT";
 constexpr std::string_view kServerSender = "SRVR";
 
@@ -43,18 +46,60 @@ ByteVector PHash(HashAlgorithm hmac, ByteView secret, std::string_view label, By
 
 /// SSL 3.0's keyed hashes for Finished: hash(secret, pad_2, hash(messages, sender, secret, pad_1)).
 ByteVector Ssl3FinishedHalf(const HashHolder& running, std::string_view sender, ByteView master) {
-  const size_t pad = running.Algorithm() == HashAlgorithm::Md5 ? 48 : 40;
+  const size_t pad = Ssl3PadLength(running.Algorithm());
   HashHolder inner(running);
   inner.UpdateString(sender);
   inner.Update(master);
-  inner.UpdateRepeated(0x36, pad);
+  inner.UpdateRepeated(kSsl3InnerPad, pad);
   ByteVector digest = inner.Final();
   HashHolder outer(running.Algorithm());
   outer.Update(master);
-  outer.UpdateRepeated(0x5c, pad);
+  outer.UpdateRepeated(kSsl3OuterPad, pad);
   outer.Update(digest);
   Wipe(digest);
   return outer.IsValid() && inner.IsValid() ? outer.Final() : ByteVector();
+}
+
+// Export keys are stretched from their few secret bytes, and their IVs come from the randoms alone.
+
+/// RFC 2246 §6.3.
+void StretchTlsExportKeys(ConnectionKeys& keys, size_t key_length, size_t iv_length, ByteView client_random,
+                          ByteView server_random) {
+  const ByteVector client_server = JoinBytes(client_random, server_random);
+  ByteVector client_key = TlsPrf(keys.client.key, "client write key", client_server, key_length);
+  ByteVector server_key = TlsPrf(keys.server.key, "server write key", client_server, key_length);
+  keys.client.key.swap(client_key);
+  keys.server.key.swap(server_key);
+  Wipe(client_key);
+  Wipe(server_key);
+  if (iv_length == 0) return;
+  const ByteVector ivs = TlsPrf({}, "IV block", client_server, 2 * iv_length);
+  keys.client.iv.assign(ivs.begin(), ivs.begin() + static_cast<ptrdiff_t>(std::min(ivs.size(), iv_length)));
+  if (ivs.size() == 2 * iv_length) keys.server.iv.assign(ivs.begin() + static_cast<ptrdiff_t>(iv_length), ivs.end());
+}
+
+/// SSL 3.0: MD5 over the secret and the two randoms, the writer's first.
+void StretchSsl3ExportKeys(ConnectionKeys& keys, size_t key_length, size_t iv_length, ByteView client_random,
+                           ByteView server_random) {
+  HashHolder md5(HashAlgorithm::Md5);
+  const auto stretched = [&](ByteView secret, ByteView first, ByteView second, size_t length) {
+    md5.Init();
+    md5.Update(secret);
+    md5.Update(first);
+    md5.Update(second);
+    ByteVector digest = md5.Final();
+    digest.resize(std::min(digest.size(), length));
+    return digest;
+  };
+  ByteVector client_key = stretched(keys.client.key, client_random, server_random, key_length);
+  ByteVector server_key = stretched(keys.server.key, server_random, client_random, key_length);
+  keys.client.key.swap(client_key);
+  keys.server.key.swap(server_key);
+  Wipe(client_key);
+  Wipe(server_key);
+  if (iv_length == 0) return;
+  keys.client.iv = stretched({}, client_random, server_random, iv_length);
+  keys.server.iv = stretched({}, server_random, client_random, iv_length);
 }
 
 }  // namespace
@@ -63,7 +108,7 @@ ByteVector Ssl3Prf(ByteView secret, ByteView seed, size_t length) {
   ByteVector out;
   HashHolder sha1(HashAlgorithm::Sha1), md5(HashAlgorithm::Md5);
   for (size_t i = 0; out.size() < length; ++i) {
-    if (i >= 26) return {};  // the letters run out
+    if (i >= kSsl3PrfRounds) return {};
     sha1.Init();
     sha1.UpdateRepeated(static_cast<uint8_t>('A' + i), i + 1);
     sha1.Update(secret);
@@ -111,7 +156,6 @@ ConnectionKeys DeriveConnectionKeys(ProtocolVersion version, const SslCipherSuit
   const size_t block_iv = stretch ? 0 : iv_length;
   const size_t block_length = 2 * (mac_length + block_key + block_iv);
   const ByteVector server_client = JoinBytes(server_random, client_random);
-  const ByteVector client_server = JoinBytes(client_random, server_random);
   ByteVector block = version.IsTls() ? TlsPrf(master, "key expansion", server_client, block_length)
                                      : Ssl3Prf(master, server_client, block_length);
   ConnectionKeys keys;
@@ -132,42 +176,10 @@ ConnectionKeys DeriveConnectionKeys(ProtocolVersion version, const SslCipherSuit
   keys.ok = true;
   if (!stretch) return keys;
 
-  // Export keys are stretched from their few secret bytes, and their IVs come from the randoms alone.
-  if (version.IsTls()) {
-    ByteVector client_key = TlsPrf(keys.client.key, "client write key", client_server, key_length);
-    ByteVector server_key = TlsPrf(keys.server.key, "server write key", client_server, key_length);
-    keys.client.key.swap(client_key);
-    keys.server.key.swap(server_key);
-    Wipe(client_key);
-    Wipe(server_key);
-    if (iv_length > 0) {
-      const ByteVector ivs = TlsPrf({}, "IV block", client_server, 2 * iv_length);
-      keys.client.iv.assign(ivs.begin(), ivs.begin() + static_cast<ptrdiff_t>(std::min(ivs.size(), iv_length)));
-      if (ivs.size() == 2 * iv_length)
-        keys.server.iv.assign(ivs.begin() + static_cast<ptrdiff_t>(iv_length), ivs.end());
-    }
-  } else {
-    HashHolder md5(HashAlgorithm::Md5);
-    const auto stretched = [&](ByteView secret, ByteView first, ByteView second, size_t length) {
-      md5.Init();
-      md5.Update(secret);
-      md5.Update(first);
-      md5.Update(second);
-      ByteVector digest = md5.Final();
-      digest.resize(std::min(digest.size(), length));
-      return digest;
-    };
-    ByteVector client_key = stretched(keys.client.key, client_random, server_random, key_length);
-    ByteVector server_key = stretched(keys.server.key, server_random, client_random, key_length);
-    keys.client.key.swap(client_key);
-    keys.server.key.swap(server_key);
-    Wipe(client_key);
-    Wipe(server_key);
-    if (iv_length > 0) {
-      keys.client.iv = stretched({}, client_random, server_random, iv_length);
-      keys.server.iv = stretched({}, server_random, client_random, iv_length);
-    }
-  }
+  if (version.IsTls())
+    StretchTlsExportKeys(keys, key_length, iv_length, client_random, server_random);
+  else
+    StretchSsl3ExportKeys(keys, key_length, iv_length, client_random, server_random);
   keys.ok = keys.client.key.size() == key_length && keys.server.key.size() == key_length &&
             keys.client.iv.size() == iv_length && keys.server.iv.size() == iv_length;
   return keys;

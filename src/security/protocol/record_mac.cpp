@@ -2,14 +2,10 @@
 
 #include <array>
 
+#include "security/protocol/ssl3_pads.h"
+
 namespace torvi {
 namespace {
-
-constexpr uint8_t kInnerPad = 0x36;
-constexpr uint8_t kOuterPad = 0x5c;
-
-/// The pad lengths of the SSL 3.0 MAC and Finished hashes.
-size_t PadLength(HashAlgorithm algorithm) { return algorithm == HashAlgorithm::Md5 ? 48 : 40; }
 
 std::array<uint8_t, 8> SequenceBytes(uint64_t sequence) {
   std::array<uint8_t, 8> bytes;
@@ -24,19 +20,19 @@ class Ssl3Mac final : public SslMac {
 
   void SetSecret(ByteView secret) override { secret_.assign(secret.begin(), secret.end()); }
   ByteVector ComputeRecordMac(uint64_t sequence, ProtocolVersion, RecordType type, ByteView data) override {
-    const size_t pad = PadLength(hash_.Algorithm());
+    const size_t pad = Ssl3PadLength(hash_.Algorithm());
     std::array<uint8_t, 3> header{static_cast<uint8_t>(type)};
     EncodeInteger(data.size(), std::span(header).subspan(1));
     hash_.Init();
     hash_.Update(secret_);
-    hash_.UpdateRepeated(kInnerPad, pad);
+    hash_.UpdateRepeated(kSsl3InnerPad, pad);
     hash_.Update(SequenceBytes(sequence));
     hash_.Update(header);
     hash_.Update(data);
     const ByteVector inner = hash_.Final();
     hash_.Init();
     hash_.Update(secret_);
-    hash_.UpdateRepeated(kOuterPad, pad);
+    hash_.UpdateRepeated(kSsl3OuterPad, pad);
     hash_.Update(inner);
     CopyErrorFrom(hash_.Current());
     return hash_.Final();
