@@ -12,6 +12,9 @@
 namespace torvi {
 namespace {
 
+/// Far longer than any IPv4 or IPv6 address written out.
+constexpr size_t kLongestAddressText = 64;
+
 /// The text of an ASN.1 string, or none when it holds a NUL byte.
 std::optional<std::string> NameText(const ASN1_STRING* value) {
   if (!value) return std::nullopt;
@@ -131,7 +134,7 @@ bool SslCheckServerNames(CertificateNames& names, std::string_view host) {
 
 ByteVector ParseIpAddress(std::string_view host) {
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (host.empty() || host.size() > 64) return {};
+  if (host.empty() || host.size() > kLongestAddressText) return {};
   const std::string text(host);
   ASN1_OCTET_STRING* octets = a2i_IPADDRESS(text.c_str());
   ClearCryptoErrors();

@@ -31,9 +31,10 @@ bool SslConnection::TakeSsl2Answer() {
   if (!ssl2_hello_ || answer_inspected_ || input_.empty()) return true;
   answer_inspected_ = true;
   // Three bytes 00 00 nn are a bare ERROR message, without its record header.
-  if (input_.size() == 3 && input_[0] == 0 && input_[1] == 0) input_.insert(input_.begin(), {0x80, 0x03});
+  if (input_.size() == 3 && input_[0] == 0 && input_[1] == 0)
+    input_.insert(input_.begin(), {kSsl2ShortHeaderFlag, static_cast<uint8_t>(input_.size())});
   // An SSL 3.0 or TLS record starts with its type, which is below 128 and not 0.
-  ssl2_ = input_[0] == 0 || input_[0] >= 0x80;
+  ssl2_ = input_[0] == 0 || input_[0] >= kSsl2ShortHeaderFlag;
   if (ssl2_ && !options_.ssl2) {
     Fail(AlertLevel::Fatal, AlertDescription::Ssl2RecordRefused);
     return false;

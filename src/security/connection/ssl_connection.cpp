@@ -41,6 +41,7 @@ constexpr uint8_t kHostNameType = 0;
 constexpr uint8_t kOcspStatusType = 1;
 /// Export suites may replace a certificate key longer than this by a short one of their own (RFC 2246 §7.4.3).
 constexpr int kExportKeyBits = 512;
+constexpr uint16_t kLeastTls11KeyBytes = 12;
 /// How long a probing hello waits for an answer before the next version is tried.
 constexpr uint32_t kHelloTimeoutMs = 7000;
 constexpr uint8_t kSsl2ClientHelloType = 1;
@@ -638,8 +639,8 @@ void SslConnection::HandleServerHello(ByteView body) {
   session.id = ToVector(session_id);
   session.suite = suite;
   session.version = version;
-  // TLS 1.1 forbids the export suites (RFC 4346 §A.5).
-  if (version >= kTls11 && (suite->IsExport() || suite->key_bytes <= 11))
+  // TLS 1.1 forbids the export suites (RFC 4346 §A.5), and keys as short as theirs.
+  if (version >= kTls11 && (suite->IsExport() || suite->key_bytes < kLeastTls11KeyBytes))
     return Fail(AlertLevel::Fatal, AlertDescription::InsufficientSecurity);
   handler_->EnterStage(HandshakeStage::ServerCertificate);
   // The server promised a CertificateStatus right after its certificate.

@@ -8,7 +8,6 @@
 #include "security/stores/security_options.h"
 
 namespace torvi {
-
 SslOptions SslOptions::Current() {
   const NetworkPrefs& prefs = NetworkPrefs::Get();
   SslOptions options{.ssl2 = prefs.Boolean(NetworkPref::EnableSslV2),
@@ -52,7 +51,7 @@ std::vector<const SslCipherSuite*> SpokenSuites() {
 
 std::vector<const SslCipherSuite*> DefaultOfferedSuites() {
   std::vector<const SslCipherSuite*> suites = SpokenSuites();
-  std::erase_if(suites, [](const SslCipherSuite* suite) { return suite->EffectiveKeyBytes() <= 15; });
+  std::erase_if(suites, [](const SslCipherSuite* suite) { return !IsStrongSuite(*suite); });
   return suites;
 }
 
@@ -65,11 +64,9 @@ std::vector<const SslCipherSuite*> DefaultSsl2Suites() {
 }
 
 std::vector<const SslCipherSuite*> StrongSuitesOnly(std::span<const SslCipherSuite* const> enabled) {
-  constexpr uint16_t kStrongKeyBytes = 15;
   std::vector<const SslCipherSuite*> strong;
   for (const SslCipherSuite* suite : enabled)
-    if (suite->EffectiveKeyBytes() > kStrongKeyBytes && suite->key_exchange != KeyExchangeKind::AnonymousDiffieHellman)
-      strong.push_back(suite);
+    if (IsStrongSuite(*suite)) strong.push_back(suite);
   std::ranges::stable_partition(strong, [](const SslCipherSuite* suite) {
     return suite->key_exchange == KeyExchangeKind::EphemeralDiffieHellman;
   });

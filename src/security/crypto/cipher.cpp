@@ -122,8 +122,8 @@ size_t SslCipher::OutputSize(size_t n) const {
   if (!block_mode_) return n;
   size_t chunk = input_block_;
   if (chunk == 0) {
-    if (output_block_ <= 11) return n;
-    chunk = output_block_ - 11;  // the PKCS #1 overhead of a key object
+    if (output_block_ <= kPkcs1Overhead) return n;
+    chunk = output_block_ - kPkcs1Overhead;
   }
   return (n + chunk - 1) / chunk * output_block_;
 }

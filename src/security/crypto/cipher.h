@@ -23,6 +23,9 @@ enum class CipherId : uint8_t {
   Aes256Cbc = 10
 };
 
+/// The bytes that PKCS #1 v1.5 padding adds to what an RSA key encrypts (RFC 8017 §7.2.1).
+constexpr size_t kPkcs1Overhead = 11;
+
 /// Who pads the last block: the record layer pads its records itself.
 enum class CipherPadding : uint8_t { Library, CallerPads };
 

@@ -31,7 +31,7 @@ constexpr SslCipherSuite Suite(uint16_t id, CipherId cipher, HashAlgorithm mac, 
 constexpr SslCipherSuite Ssl2(uint32_t kind, CipherId cipher, uint16_t key_bytes, ExportClass export_class,
                               uint16_t export_bytes, bool low_grade, std::string_view description,
                               std::string_view exchange_name, std::string_view cipher_name) {
-  return {0xFFFF,       kind, cipher, Md5,       Ssl2Rsa,     NoSig,         key_bytes,   export_class,
+  return {kSsl2SuiteId, kind, cipher, Md5,       Ssl2Rsa,     NoSig,         key_bytes,   export_class,
           export_bytes, Low,  true,   low_grade, description, exchange_name, cipher_name, "MD5"};
 }
 
@@ -86,6 +86,10 @@ constexpr std::array kSuites = {
 static_assert(kSuites.size() == 44);
 
 }  // namespace
+
+bool IsStrongSuite(const SslCipherSuite& suite, uint16_t above) {
+  return suite.EffectiveKeyBytes() > above && suite.key_exchange != KeyExchangeKind::AnonymousDiffieHellman;
+}
 
 std::span<const SslCipherSuite> AllCipherSuites() { return kSuites; }
 

@@ -56,6 +56,13 @@ enum class AlertDescription : uint16_t {
   CertificateNotYetValid = 317,
 };
 
+/// A description from here on is a local reason, not one of the wire's.
+constexpr uint16_t kFirstLocalReason = 256;
+
+inline bool IsLocalReason(AlertDescription description) {
+  return static_cast<uint16_t>(description) >= kFirstLocalReason;
+}
+
 /// One alert: what went wrong and how badly.
 struct SslAlert {
   AlertLevel level = AlertLevel::None;
@@ -63,7 +70,9 @@ struct SslAlert {
   WideString text = {};
 
   /// The byte that goes to the peer.
-  uint8_t WireDescription() const { return static_cast<uint8_t>(static_cast<uint16_t>(description) & 0xFF); }
+  uint8_t WireDescription() const {
+    return static_cast<uint8_t>(static_cast<uint16_t>(description) % kFirstLocalReason);
+  }
   bool IsFatal() const { return level != AlertLevel::Warning && level != AlertLevel::None; }
 };
 

@@ -29,6 +29,9 @@ namespace torvi {
 /// Record content types (RFC 4346 §6.2.1).
 enum class RecordType : uint8_t { ChangeCipherSpec = 20, Alert = 21, Handshake = 22, ApplicationData = 23 };
 
-inline bool IsValidRecordType(uint8_t type) { return type >= 20 && type <= 23; }
+inline bool IsValidRecordType(uint8_t type) {
+  return type >= static_cast<uint8_t>(RecordType::ChangeCipherSpec) &&
+         type <= static_cast<uint8_t>(RecordType::ApplicationData);
+}
 
 }  // namespace torvi

@@ -10,7 +10,7 @@
 namespace torvi {
 namespace {
 
-constexpr uint16_t kShortHeaderBit = 0x8000;
+constexpr uint16_t kShortHeaderBit = kSsl2ShortHeaderFlag << 8;
 constexpr uint16_t kLongLengthMask = 0x3FFF;
 
 }  // namespace

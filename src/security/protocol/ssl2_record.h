@@ -10,6 +10,7 @@ namespace torvi {
 
 /// SSL 2.0 carries one message in each record, behind a header of two bytes (top bit set, 15 bits of length) or of
 /// three (14 bits of length and the count of padding bytes that a block cipher needed).
+constexpr uint8_t kSsl2ShortHeaderFlag = 0x80;
 constexpr size_t kSsl2MaxShortRecord = 0x7FFF;
 constexpr size_t kSsl2MaxLongRecord = 0x3FFF;
 constexpr size_t kSsl2MacLength = 16;

@@ -107,7 +107,6 @@ bool SslVersionHandler::MapAlert(SslAlert& alert, bool user_cancel_allowed) cons
            alert.description == Description::HandshakeFailed;
   }
   if (alert.level == AlertLevel::Internal) alert.level = AlertLevel::Fatal;
-  const uint16_t code = static_cast<uint16_t>(alert.description);
   if (!version_.IsTls()) {
     switch (alert.description) {
       case Description::CloseNotify:
@@ -129,7 +128,9 @@ bool SslVersionHandler::MapAlert(SslAlert& alert, bool user_cancel_allowed) cons
       case Description::HandshakeFailed:
       case Description::WeakServerKey: set(AlertLevel::Fatal, Description::HandshakeFailure); return true;
       default:
-        if (code >= 41 && code <= 47) return true;
+        // SSL 3.0 knows the certificate alerts up to illegal_parameter (RFC 6101 §5.4.2).
+        if (alert.description >= Description::NoCertificate && alert.description <= Description::IllegalParameter)
+          return true;
         set(AlertLevel::Fatal, Description::IllegalParameter);
         return false;
     }
@@ -142,7 +143,7 @@ bool SslVersionHandler::MapAlert(SslAlert& alert, bool user_cancel_allowed) cons
       return true;
     default: break;
   }
-  if (code < 256 || alert.description == Description::WeakServerKey) return true;
+  if (!IsLocalReason(alert.description) || alert.description == Description::WeakServerKey) return true;
   alert.level = AlertLevel::Fatal;
   return false;
 }

@@ -41,16 +41,10 @@ constexpr uint32_t kStrongSuitesOnlyFlag = 0x80000075;
 
 constexpr size_t kSuiteIdBytes = 2;
 constexpr size_t kSsl2KindBytes = 3;
-/// A suite of more than this many key bytes is strong; at most this many, weak.
-constexpr uint16_t kStrongKeyBytes = 15;
 constexpr uint16_t kDefaultKeyBytes = 9;
 
 constexpr int64_t kValidityProblemAcceptance = 90 * 24 * 60 * 60;
 constexpr int kMasterPasswordTries = 3;
-
-bool IsStrong(const SslCipherSuite& suite, uint16_t above = kStrongKeyBytes) {
-  return suite.EffectiveKeyBytes() > above && suite.key_exchange != KeyExchangeKind::AnonymousDiffieHellman;
-}
 
 /// The SSL 3.0/TLS suites and SSL 2.0 kinds of the table that pass `keep`, from the last row to the first.
 template <class Keep>
@@ -228,7 +222,7 @@ void SecurityOptions::TakeRecord(DataFileRecord& record, int64_t now) {
     // only their strong ones.
     const bool strong_only = file_version_ <= kLastWeakSelectionVersion;
     auto [suites, kinds] = SelectSuites([&](const SslCipherSuite& suite) {
-      if (strong_only && !IsStrong(suite)) return false;
+      if (strong_only && !IsStrongSuite(suite)) return false;
       return suite.IsSsl2() ? std::ranges::find(stored_kinds, suite.ssl2_kind) != stored_kinds.end()
                             : std::ranges::find(stored_suites, suite.id) != stored_suites.end();
     });
@@ -257,7 +251,8 @@ void SecurityOptions::TakeRecord(DataFileRecord& record, int64_t now) {
 
 void SecurityOptions::UseDefaults() {
   master_.SetMode(PasswordMode::ForgetAfterUse, CurrentTimeSeconds());
-  auto [suites, kinds] = SelectSuites([](const SslCipherSuite& suite) { return IsStrong(suite, kDefaultKeyBytes); });
+  auto [suites, kinds] =
+      SelectSuites([](const SslCipherSuite& suite) { return IsStrongSuite(suite, kDefaultKeyBytes); });
   suites_ = std::move(suites);
   ssl2_kinds_ = std::move(kinds);
   // A new profile speaks every version but SSL 2.0, whatever the preferences' own defaults say.
@@ -294,7 +289,7 @@ void SecurityOptions::SetSuiteSelection(std::vector<uint16_t> suites, std::vecto
 
 bool SecurityOptions::IsReducedSecurity() const {
   const auto missing = [this](const SslCipherSuite& suite) {
-    return !suite.IsSsl2() && IsStrong(suite) && !IsSuiteSelected(suite.id);
+    return !suite.IsSsl2() && IsStrongSuite(suite) && !IsSuiteSelected(suite.id);
   };
   if (std::ranges::any_of(AllCipherSuites(), missing)) return true;
   const NetworkPrefs* prefs = NetworkPrefs::TryGet();
