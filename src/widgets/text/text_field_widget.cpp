@@ -26,6 +26,9 @@ constexpr int kDragThreshold = 5;
 constexpr int kMaxHexDigits = 7;
 constexpr char32_t kFirstSupplementary = 0x10000;
 constexpr char32_t kLowSixteenBits = 0xFFFF;
+constexpr char16_t kDeleteCharacter = 0x7F;
+/// An Alt code replaces the typed character only above this one, as the keyboard's own codes give that character.
+constexpr char32_t kLastKeyboardCode = 0xFF;
 
 bool IsBetween(Action action, Action first, Action last) { return action >= first && action <= last; }
 
@@ -293,7 +296,6 @@ bool TextFieldWidget::OnInputAction(InputAction& action) {
 }
 
 bool TextFieldWidget::RunAction(InputAction& action) {
-  const bool writable = !IsReadOnly();
   switch (action.id) {
     case Action::SelectAll: SelectAll(); return true;
     case Action::Copy:
@@ -302,28 +304,9 @@ bool TextFieldWidget::RunAction(InputAction& action) {
       if (!selectable_) Copy();
       return true;
     case Action::Undo:
-    case Action::Redo: {
-      const bool undo = action.id == Action::Undo;
-      if (undo ? !history_.CanUndo() : !history_.CanRedo()) return false;
-      // A read-only text keeps its history for when it can be changed again.
-      if (!writable) return true;
-      StepHistory(undo);
-      OnEdited();
-      return true;
-    }
-    case Action::Clear:
-      if (writable && Replace({0, static_cast<int>(text_.size())}, {}, false)) {
-        ClosePopup();
-        ScrollIfNeeded(false);
-        OnEdited();
-      }
-      return true;
-    case Action::Insert:
-      if (writable && InsertText(action.text)) {
-        ScrollIfNeeded(true);
-        OnEdited();
-      }
-      return true;
+    case Action::Redo: return StepHistoryByUser(action.id == Action::Undo);
+    case Action::Clear: ClearByUser(); return true;
+    case Action::Insert: InsertByUser(action.text); return true;
     case Action::ToggleOverstrike:
       overstrike_ = !overstrike_;
       InvalidateAll();
@@ -334,34 +317,58 @@ bool TextFieldWidget::RunAction(InputAction& action) {
       SetAlignment(action.id == Action::LeftAdjustText ? WidgetAlignment::Left : WidgetAlignment::Right, true);
       return true;
     case Action::ChangeDirectionToLtr:
-    case Action::ChangeDirectionToRtl: {
-      if (!writable) return false;
-      const bool right_to_left = action.id == Action::ChangeDirectionToRtl;
-      SetRightToLeft(right_to_left);
-      SetAlignment(right_to_left ? WidgetAlignment::Right : WidgetAlignment::Left, true);
-      ScrollIfNeeded(false);
-      return true;
-    }
-    case Action::Cut: {
-      if (IsPassword()) return true;
-      Copy();
-      if (writable && Replace(GetSelection(), {}, false)) {
-        ScrollIfNeeded(true);
-        OnEdited();
-      }
-      return true;
-    }
+    case Action::ChangeDirectionToRtl: return SetDirectionByUser(action.id == Action::ChangeDirectionToRtl);
+    case Action::Cut: CutByUser(); return true;
     case Action::Paste: Paste(); return true;
     case Action::GetState: return action.referred && AnswerStateQuery(*action.referred);
-    case Action::KeyDown: {
-      const Key key = action.GetKey();
-      if (key == Key::Alt) alt_code_ = 0;
-      if (key >= Key('0') && key <= Key('9') && action.modifiers.Has(KeyModifier::Alt))
-        alt_code_ = std::min<char32_t>(alt_code_ * 10 + (static_cast<char32_t>(key) - u'0'), kMaxCodePoint + 1);
-      return false;
-    }
+    case Action::KeyDown: CollectAltCode(action); return false;
     default: return false;
   }
+}
+
+bool TextFieldWidget::StepHistoryByUser(bool undo) {
+  if (undo ? !history_.CanUndo() : !history_.CanRedo()) return false;
+  // A read-only text keeps its history for when it can be changed again.
+  if (IsReadOnly()) return true;
+  StepHistory(undo);
+  OnEdited();
+  return true;
+}
+
+void TextFieldWidget::ClearByUser() {
+  if (IsReadOnly() || !Replace({0, static_cast<int>(text_.size())}, {}, false)) return;
+  ClosePopup();
+  ScrollIfNeeded(false);
+  OnEdited();
+}
+
+void TextFieldWidget::InsertByUser(WideView text) {
+  if (IsReadOnly() || !InsertText(text)) return;
+  ScrollIfNeeded(true);
+  OnEdited();
+}
+
+void TextFieldWidget::CutByUser() {
+  if (IsPassword()) return;
+  Copy();
+  if (IsReadOnly() || !Replace(GetSelection(), {}, false)) return;
+  ScrollIfNeeded(true);
+  OnEdited();
+}
+
+bool TextFieldWidget::SetDirectionByUser(bool right_to_left) {
+  if (IsReadOnly()) return false;
+  SetRightToLeft(right_to_left);
+  SetAlignment(right_to_left ? WidgetAlignment::Right : WidgetAlignment::Left, true);
+  ScrollIfNeeded(false);
+  return true;
+}
+
+void TextFieldWidget::CollectAltCode(const InputAction& key_down) {
+  const Key key = key_down.GetKey();
+  if (key == Key::Alt) alt_code_ = 0;
+  if (key >= Key('0') && key <= Key('9') && key_down.modifiers.Has(KeyModifier::Alt))
+    alt_code_ = std::min<char32_t>(alt_code_ * 10 + (static_cast<char32_t>(key) - u'0'), kMaxCodePoint + 1);
 }
 
 bool TextFieldWidget::AnswerStateQuery(InputAction& queried) const {
@@ -394,7 +401,7 @@ std::optional<char16_t> TextFieldWidget::TypedCharacter(const InputAction& key_p
   if (IsNamedKey(key)) return std::nullopt;
   // Control characters are no text, except the tab.
   const char16_t c = static_cast<char16_t>(key);
-  if ((c < u' ' && c != u'\t') || c == 0x7F) return std::nullopt;
+  if ((c < u' ' && c != u'\t') || c == kDeleteCharacter) return std::nullopt;
   return c;
 }
 
@@ -407,7 +414,7 @@ bool TextFieldWidget::HandleKey(const InputAction& action) {
   if (*typed == 0) return true;
   WideString text(1, *typed);
   // A code typed on the digits with Alt held stands for the character beyond the keyboard's.
-  if (const char32_t code = std::exchange(alt_code_, 0); code > 0xFF && code <= kMaxCodePoint) {
+  if (const char32_t code = std::exchange(alt_code_, 0); code > kLastKeyboardCode && code <= kMaxCodePoint) {
     text.clear();
     AppendCodePoint(text, code);
   }

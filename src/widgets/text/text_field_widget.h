@@ -125,6 +125,15 @@ class TextFieldWidget : public Widget {
   void OnTimer() override;
   void ShowCaret();
   bool RunAction(InputAction& action);
+  /// Undo or redo; false when there is nothing to step to.
+  bool StepHistoryByUser(bool undo);
+  void ClearByUser();
+  void InsertByUser(WideView text);
+  void CutByUser();
+  /// False when the text cannot change.
+  bool SetDirectionByUser(bool right_to_left);
+  /// Collects the digits typed with Alt held, of a character code that the next typed character stands for.
+  void CollectAltCode(const InputAction& key_down);
   bool RunEditAction(InputAction& action);
   bool HandleKey(const InputAction& action);
   bool MoveCaret(Action action);
