@@ -145,6 +145,37 @@ TEST_P(CalendarTest, WeeksAndMonthsShowTheirMonth) {
   EXPECT_EQ(month.GetText(), u"2004-02");
 }
 
+TEST_P(CalendarTest, TheValueIsMarkedOnEveryDayThatItHolds) {
+  struct Case {
+    CalendarKind kind;
+    WideView value;
+    std::vector<DateValue> inside;
+    DateValue outside;
+  };
+  const Case cases[] = {
+      {CalendarKind::Date, u"2004-12-08", {{2004, 11, 8}}, {2004, 11, 9}},
+      {CalendarKind::Week, u"2004-W50", {{2004, 11, 6}, {2004, 11, 12}}, {2004, 11, 13}},
+      {CalendarKind::Month, u"2004-12", {{2004, 11, 1}, {2004, 11, 31}}, {2005, 0, 3}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(ToUtf8(each.value));
+    CalendarWidget& field = Field(each.kind);
+    ASSERT_EQ(field.SetText(each.value), STATUS_OK);
+    Open(field);
+    MonthCalendar* calendar = field.GetCalendar();
+    ASSERT_NE(calendar, nullptr);
+    // A corner of the cell, clear of its number.
+    const auto shade = [&](DateValue date) {
+      return PixelAt(calendar->ToScreen(calendar->GetCellRect(date)).Origin() + Point{2, 2});
+    };
+    const Pixel marked = shade(each.inside.front());
+    for (const DateValue date : each.inside) EXPECT_EQ(shade(date), marked);
+    EXPECT_NE(shade(each.outside), marked);
+    field.Delete();
+    RunDueMessages();
+  }
+}
+
 TEST_P(CalendarTest, LimitsAndStepsDecideWhatCanBeChosen) {
   CalendarWidget& field = Field(CalendarKind::Date);
   field.SetLimits({.minimum = DateValue{2008, 2, 10}});

@@ -34,6 +34,14 @@ WideString Text(StringId id) { return GetLanguageString(id); }
 
 int Pixels(int pixels, int scale) { return pixels * 100 / std::max(scale, 1); }
 
+/// A line of one pixel around the inside of the bounds.
+void PaintFrame(PaintDevice& device, const Rect& bounds) {
+  device.FillRectWithColor({0, 0, bounds.width, 1}, kCssBlack);
+  device.FillRectWithColor({0, bounds.height - 1, bounds.width, 1}, kCssBlack);
+  device.FillRectWithColor({0, 0, 1, bounds.height}, kCssBlack);
+  device.FillRectWithColor({bounds.width - 1, 0, 1, bounds.height}, kCssBlack);
+}
+
 }  // namespace
 
 MonthCalendar::MonthCalendar(CalendarKind kind, const CalendarLimits& limits)
@@ -178,72 +186,91 @@ Rect MonthCalendar::HeaderPartRect(HeaderPart part) const {
   return Rect::FromEdges(previous_.GetRect().Right(), kMargin, next_.GetRect().x, previous_.GetRect().Bottom());
 }
 
+struct MonthCalendar::Palette {
+  CssColor text;
+  CssColor muted;
+  CssColor selection;
+  CssColor selection_text;
+};
+
 void MonthCalendar::OnPaint(WidgetPainter& painter) {
   PaintDevice& device = painter.Device();
   const Rect bounds = GetBounds();
   device.FillRectWithColor(bounds, GetBackgroundColor().value_or(kCssWhite));
-  const CssColor text_color = GetForegroundColor().value_or(kDayColor);
-  const CssColor muted = WidgetInfo::GetSystemColor(SystemColor::DisabledText);
-  const auto draw_text = [&](WideView text, const Rect& rect, CssColor color) {
-    WidgetString(text).Draw(*this, rect, {color}, WidgetAlignment::Center);
-  };
+  const Palette palette{.text = GetForegroundColor().value_or(kDayColor),
+                        .muted = WidgetInfo::GetSystemColor(SystemColor::DisabledText),
+                        .selection = WidgetInfo::GetSystemColor(SystemColor::SelectedBackground),
+                        .selection_text = WidgetInfo::GetSystemColor(SystemColor::SelectedText)};
+  PaintHeadings(painter, palette);
+  for (int row = 0; row < kRows; ++row) {
+    if (HasWeekNumbers()) PaintWeekNumber(painter, palette, row);
+    for (int column = 0; column < kDaysPerWeek; ++column) PaintDay(painter, palette, {row, column});
+  }
+  PaintFrame(device, bounds);
+}
 
-  draw_text(Text(NextStringId(kStringCalendarJanuary, month_.month)), HeaderPartRect(HeaderPart::MonthName),
-            text_color);
+void MonthCalendar::PaintHeadings(WidgetPainter& painter, const Palette& palette) {
+  DrawCentered(Text(NextStringId(kStringCalendarJanuary, month_.month)), HeaderPartRect(HeaderPart::MonthName),
+               palette.text);
   // Around the part, in the margin that the part leaves.
   if (header_focus_ && IsFocused()) painter.WidgetPainter::DrawFocusRect(HeaderPartRect(*header_focus_).Inset(-1));
 
   const Rect grid = GridRect();
-  const Size cell = CellSize();
   const Rect names{grid.x, previous_.GetRect().Bottom() + kMargin, grid.width,
                    grid.y - previous_.GetRect().Bottom() - kMargin};
-  if (HasWeekNumbers()) draw_text(Text(kStringCalendarWeek), {names.x, names.y, cell.width, names.height}, muted);
+  if (HasWeekNumbers())
+    DrawCentered(Text(kStringCalendarWeek), {names.x, names.y, CellSize().width, names.height}, palette.muted);
   for (int column = 0; column < kDaysPerWeek; ++column) {
     const Rect rect = CellRect({0, column});
-    draw_text(Text(NextStringId(kStringCalendarMonday, column)), {rect.x, names.y, rect.width, names.height}, muted);
+    DrawCentered(Text(NextStringId(kStringCalendarMonday, column)), {rect.x, names.y, rect.width, names.height},
+                 palette.muted);
   }
+}
 
-  const CssColor selection = WidgetInfo::GetSystemColor(SystemColor::SelectedBackground);
-  const CssColor selection_text = WidgetInfo::GetSystemColor(SystemColor::SelectedText);
-  const std::optional<WeekValue> selected_week = selected_ ? std::optional(DateToWeek(*selected_)) : std::nullopt;
-  for (int row = 0; row < kRows; ++row) {
-    if (HasWeekNumbers()) {
-      const WeekValue week = DateToWeek(DateOf({row, -1}));
-      const Rect rect = CellRect({row, -1});
-      const bool chosen = kind_ == CalendarKind::Week && selected_week == week;
-      if (chosen) device.FillRectWithColor(rect.Inset(1), selection);
-      const bool usable = kind_ == CalendarKind::Week && IsSelectable(DateOf({row, -1}));
-      draw_text(ToWideString(week.week), rect, chosen ? selection_text : usable ? text_color : muted);
-      if (week_focus_ == row && IsFocused()) painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
-    }
-    for (int column = 0; column < kDaysPerWeek; ++column) {
-      const DateValue date = DateOf({row, column});
-      const Rect rect = CellRect({row, column});
-      const bool usable = IsInShownMonth(date) && IsSelectable(date);
-      const bool chosen = kind_ == CalendarKind::Week ? selected_week == DateToWeek(date)
-                          : kind_ == CalendarKind::Month
-                              ? selected_ && MonthOf(*selected_) == MonthOf(date) && IsInShownMonth(date)
-                              : selected_ == date;
-      const bool hovered = hover_ && hover_->row == row && hover_->column == column;
-      if (chosen) {
-        device.FillRectWithColor(rect.Inset(1), selection);
-      } else if (hovered && usable && !IsReadOnly()) {
-        device.FillRectWithColor(rect.Inset(1), kHoverColor);
-      }
-      const bool sunday = column == kSunday;
-      const CssColor color = chosen   ? selection_text
-                             : usable ? (sunday ? kSundayColor : text_color)
-                                      : (sunday ? kUnselectableSundayColor : kUnselectableColor);
-      draw_text(ToWideString(date.day), rect, color);
-      // The one mark of where the keys are, so no skin leaves it out.
-      if (date == focused_ && IsFocused() && !header_focus_ && !week_focus_)
-        painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
-    }
+void MonthCalendar::PaintWeekNumber(WidgetPainter& painter, const Palette& palette, int row) {
+  const Cell cell{row, -1};
+  const WeekValue week = DateToWeek(DateOf(cell));
+  const Rect rect = CellRect(cell);
+  const bool chosen = kind_ == CalendarKind::Week && selected_ && DateToWeek(*selected_) == week;
+  if (chosen) painter.Device().FillRectWithColor(rect.Inset(1), palette.selection);
+  const bool usable = kind_ == CalendarKind::Week && IsSelectable(DateOf(cell));
+  DrawCentered(ToWideString(week.week), rect, chosen ? palette.selection_text : usable ? palette.text : palette.muted);
+  if (week_focus_ == row && IsFocused()) painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
+}
+
+void MonthCalendar::PaintDay(WidgetPainter& painter, const Palette& palette, Cell cell) {
+  const DateValue date = DateOf(cell);
+  const Rect rect = CellRect(cell);
+  const bool usable = IsInShownMonth(date) && IsSelectable(date);
+  const bool chosen = IsSelectedDay(date);
+  const bool hovered = hover_ && hover_->row == cell.row && hover_->column == cell.column;
+  if (chosen) {
+    painter.Device().FillRectWithColor(rect.Inset(1), palette.selection);
+  } else if (hovered && usable && !IsReadOnly()) {
+    painter.Device().FillRectWithColor(rect.Inset(1), kHoverColor);
   }
-  device.FillRectWithColor({0, 0, bounds.width, 1}, kCssBlack);
-  device.FillRectWithColor({0, bounds.height - 1, bounds.width, 1}, kCssBlack);
-  device.FillRectWithColor({0, 0, 1, bounds.height}, kCssBlack);
-  device.FillRectWithColor({bounds.width - 1, 0, 1, bounds.height}, kCssBlack);
+  const bool sunday = cell.column == kSunday;
+  const CssColor color = chosen   ? palette.selection_text
+                         : usable ? (sunday ? kSundayColor : palette.text)
+                                  : (sunday ? kUnselectableSundayColor : kUnselectableColor);
+  DrawCentered(ToWideString(date.day), rect, color);
+  // The one mark of where the keys are, so no skin leaves it out.
+  if (date == focused_ && IsFocused() && !header_focus_ && !week_focus_)
+    painter.WidgetPainter::DrawFocusRect(rect.Inset(1));
+}
+
+bool MonthCalendar::IsSelectedDay(DateValue date) const {
+  if (!selected_) return false;
+  switch (kind_) {
+    case CalendarKind::Week: return DateToWeek(*selected_) == DateToWeek(date);
+    case CalendarKind::Month: return MonthOf(*selected_) == MonthOf(date) && IsInShownMonth(date);
+    case CalendarKind::Date: return *selected_ == date;
+  }
+  return false;
+}
+
+void MonthCalendar::DrawCentered(WideView text, const Rect& rect, CssColor color) {
+  WidgetString(text).Draw(*this, rect, {color}, WidgetAlignment::Center);
 }
 
 // Input.

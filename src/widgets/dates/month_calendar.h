@@ -55,9 +55,18 @@ class MonthCalendar : public Widget, private WidgetListener {
     int row = 0;
     int column = 0;  ///< -1 is the week number.
   };
+  /// The colours of one painting.
+  struct Palette;
 
   void OnLayout() override;
   void OnPaint(WidgetPainter& painter) override;
+  /// The month's name and the names of the days above the grid.
+  void PaintHeadings(WidgetPainter& painter, const Palette& palette);
+  void PaintWeekNumber(WidgetPainter& painter, const Palette& palette, int row);
+  void PaintDay(WidgetPainter& painter, const Palette& palette, Cell cell);
+  /// Whether the day is part of the selected value, which may be its week or month.
+  bool IsSelectedDay(DateValue date) const;
+  void DrawCentered(WideView text, const Rect& rect, CssColor color);
   void OnMouseDown(Point point, PointerButton button, int clicks) override;
   // The listener's handlers of the same names, for the parts, stay as they are.
   using WidgetListener::OnMouseLeave;
