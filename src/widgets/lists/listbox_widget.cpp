@@ -190,26 +190,40 @@ void ListboxWidget::OnPaint(WidgetPainter& painter) {
 // Keys.
 
 bool ListboxWidget::OnInputAction(InputAction& action) {
-  using enum Action;
-  const int count = items_.Count();
   const int before_focus = items_.GetFocused();
   const std::vector<int> before = SelectedOptions(items_);
   if (range_anchor_ < 0) range_anchor_ = before_focus;
+  const KeyOutcome outcome = RunKeyAction(action);
+  if (outcome == KeyOutcome::NotMine) return false;
+  if (!IsRangeAction(action.id)) range_anchor_ = -1;
+  if (outcome == KeyOutcome::Unused) return false;
+  if (outcome == KeyOutcome::Used) RevealOption(items_.GetFocused());
+  if (SelectedOptions(items_) != before || items_.GetFocused() != before_focus) {
+    RestartTicker();
+    InvalidateAll();
+  }
+  if (SelectedOptions(items_) != before) NotifyChange();
+  return true;
+}
+
+ListboxWidget::KeyOutcome ListboxWidget::RunKeyAction(const InputAction& action) {
+  using enum Action;
+  const int count = items_.Count();
+  const int focus = items_.GetFocused();
   const int page = std::max(RowsRect().height / std::max(GetRowHeight(), 1), 1);
-  bool handled = true;
-  bool reveal = true;
+  const bool extend = IsRangeAction(action.id);
   switch (action.id) {
     case SelectAll:
       if (items_.IsMultiple()) items_.SetAllSelected(true);
-      break;
+      return KeyOutcome::Used;
     case GoToStart:
-    case RangeGoToStart: FocusOption(0, IsRangeAction(action.id)); break;
+    case RangeGoToStart: FocusOption(0, extend); return KeyOutcome::Used;
     case GoToEnd:
-    case RangeGoToEnd: FocusOption(count - 1, IsRangeAction(action.id)); break;
+    case RangeGoToEnd: FocusOption(count - 1, extend); return KeyOutcome::Used;
     case PageUp:
-    case RangePageUp: FocusOption(std::max(before_focus - page, 0), IsRangeAction(action.id)); break;
+    case RangePageUp: FocusOption(std::max(focus - page, 0), extend); return KeyOutcome::Used;
     case PageDown:
-    case RangePageDown: FocusOption(std::min(before_focus + page, count - 1), IsRangeAction(action.id)); break;
+    case RangePageDown: FocusOption(std::min(focus + page, count - 1), extend); return KeyOutcome::Used;
     case NextItem:
     case NextLine:
     case RangeNextItem:
@@ -217,38 +231,26 @@ bool ListboxWidget::OnInputAction(InputAction& action) {
     case PreviousLine:
     case RangePreviousItem: {
       const bool forward = action.id == NextItem || action.id == NextLine || action.id == RangeNextItem;
-      if (!StepFocus(forward, IsRangeAction(action.id))) {
-        // At the end, the keys still scroll a group label or a last row into sight.
-        handled = scrollbar_.ScrollBy(forward ? GetRowHeight() : -GetRowHeight());
-        reveal = false;
-      }
-      break;
+      if (StepFocus(forward, extend)) return KeyOutcome::Used;
+      // At the end, the keys still scroll a group label or a last row into sight.
+      return scrollbar_.ScrollBy(forward ? GetRowHeight() : -GetRowHeight()) ? KeyOutcome::UsedInPlace
+                                                                             : KeyOutcome::Unused;
     }
     case CheckItem:
     case UncheckItem:
-      if (count == 0) return false;
-      handled = CheckFocused(action.id == CheckItem);
-      break;
+      if (count == 0) return KeyOutcome::NotMine;
+      return CheckFocused(action.id == CheckItem) ? KeyOutcome::Used : KeyOutcome::Unused;
     case KeyPress: {
       const std::optional<int> found = TypeAhead(action);
-      if (!found) return false;
+      if (!found) return KeyOutcome::NotMine;
       if (*found >= 0) {
         items_.SetAllSelected(false);
         items_.SelectItem(*found, true);
       }
-      break;
+      return KeyOutcome::Used;
     }
-    default: return false;
+    default: return KeyOutcome::NotMine;
   }
-  if (!IsRangeAction(action.id)) range_anchor_ = -1;
-  if (!handled) return false;
-  if (reveal) RevealOption(items_.GetFocused());
-  if (SelectedOptions(items_) != before || items_.GetFocused() != before_focus) {
-    RestartTicker();
-    InvalidateAll();
-  }
-  if (SelectedOptions(items_) != before) NotifyChange();
-  return true;
 }
 
 void ListboxWidget::FocusOption(int index, bool extend) {

@@ -64,6 +64,14 @@ class ListboxWidget : public ItemListWidget, private WidgetListener {
   /// With `extend`, a list of several choices selects from the anchor up to the option.
   void FocusOption(int index, bool extend);
   bool StepFocus(bool forward, bool extend);
+  /// What a key did to the list.
+  enum class KeyOutcome {
+    NotMine,      ///< The key is not the list's, and nothing changed.
+    Unused,       ///< The key is the list's but did nothing here.
+    Used,         ///< The focused option is to be brought into sight.
+    UsedInPlace,  ///< The list scrolled, and the focus stays where it is.
+  };
+  KeyOutcome RunKeyAction(const InputAction& action);
   /// Returns whether the key is used.
   bool CheckFocused(bool check);
   void RestartTicker();
