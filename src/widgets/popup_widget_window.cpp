@@ -77,6 +77,13 @@ void PopupWidgetWindow::Place(Size content_size) {
   window_.Show(true);
 }
 
+Point PopupWidgetWindow::ContentPointOf(Point anchor_point) {
+  const Point in_window = anchor_.ToScreen(Rect::At(anchor_point, {1, 1})).Origin() - GetScreenRect().Origin();
+  const PaintDevice* const device = content_.GetDevice();
+  const int scale = std::max(device ? device->GetScale() : 100, 1);
+  return Point{in_window.x * 100 / scale, in_window.y * 100 / scale} - content_.GetRect().Origin();
+}
+
 void PopupWidgetWindow::Close() {
   if (std::exchange(closing_, true)) return;
   window_.Show(false);

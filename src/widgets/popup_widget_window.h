@@ -27,6 +27,8 @@ class PopupWidgetWindow : private DisplayWindowListener {
   void Close();
   bool IsClosing() const { return closing_; }
   Rect GetScreenRect() { return window_.View().GetRect(); }
+  /// A point of the anchor's in the content's own units, so that a drag from the anchor can go on in the content.
+  Point ContentPointOf(Point anchor_point);
 
  private:
   void OnActivate(bool active) override;

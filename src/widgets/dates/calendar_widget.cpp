@@ -167,24 +167,17 @@ void CalendarWidget::OnMouseDown(Point point, PointerButton button, int clicks) 
 
 // A press on the field opens the calendar; dragging on into it and releasing over a day chooses in one stroke.
 
-Point CalendarWidget::InCalendar(Point point) const {
-  MonthCalendar* const calendar = GetCalendar();
-  const Point in_window = ToScreen(Rect::At(point, {1, 1})).Origin() - popup_->GetScreenRect().Origin();
-  const int scale = std::max(calendar->GetDevice() ? calendar->GetDevice()->GetScale() : 100, 1);
-  return Point{in_window.x * 100 / scale, in_window.y * 100 / scale} - calendar->GetRect().Origin();
-}
-
 void CalendarWidget::OnMouseMove(Point point) {
   MonthCalendar* const calendar = GetCalendar();
   if (!calendar || !IsLeftButtonDown()) return;
   if (!dragging_into_calendar_ && GetBounds().Contains(point)) return;
   dragging_into_calendar_ = true;
-  calendar->HoverAt(InCalendar(point));
+  calendar->HoverAt(popup_->ContentPointOf(point));
 }
 
 void CalendarWidget::OnMouseUp(Point point, PointerButton button, int) {
   if (button != PointerButton::Left || !std::exchange(dragging_into_calendar_, false)) return;
-  if (MonthCalendar* const calendar = GetCalendar()) calendar->ChooseAt(InCalendar(point));
+  if (MonthCalendar* const calendar = GetCalendar()) calendar->ChooseAt(popup_->ContentPointOf(point));
 }
 
 bool CalendarWidget::OnInputAction(InputAction& action) {

@@ -43,8 +43,6 @@ class CalendarWidget : public Widget, private WidgetListener {
   void OnMouseMove(Point point) override;
   void OnMouseUp(Point point, PointerButton button, int clicks) override;
   void OnCaptureLost() override { dragging_into_calendar_ = false; }
-  /// A point of the field in the calendar's own units.
-  Point InCalendar(Point point) const;
   void OnMove() override;
   void OnRemoving() override;
   void OnChosen(std::optional<DateValue> date);

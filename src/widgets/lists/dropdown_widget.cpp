@@ -153,10 +153,7 @@ void DropdownWidget::Choose(int index) {
 int DropdownWidget::OptionUnder(Point point) const {
   ListboxWidget* const list = GetList();
   if (!list || !list->GetDevice()) return -1;
-  const Point on_screen = ToScreen(Rect::At(point, {1, 1})).Origin();
-  const Point in_window = on_screen - popup_->GetScreenRect().Origin();
-  const int scale = std::max(list->GetDevice()->GetScale(), 1);
-  return list->OptionAt(Point{in_window.x * 100 / scale, in_window.y * 100 / scale} - list->GetRect().Origin());
+  return list->OptionAt(popup_->ContentPointOf(point));
 }
 
 // The pointer. A tap on the field opens the list; a press, a drag into the list and a release chooses in one stroke.
