@@ -1,6 +1,7 @@
 #include "document/dom_access/dom_nodes.h"
 #include "document/parsed_document_test.h"
 #include "document/tree/attribute_access.h"
+#include "document/tree/image_maps.h"
 
 namespace torvi {
 namespace {
@@ -42,6 +43,19 @@ TEST_F(ElementTest, ConvertsAttributes) {
   EXPECT_TRUE(cell.GetBoolAttr(HtmlAttr::Nowrap));
   EXPECT_EQ(DomGetAttribute(cell, u"width", std::nullopt), u"50%");
   EXPECT_EQ(DomGetAttribute(cell, u"DATA-X", std::nullopt), u"<");
+}
+
+TEST_F(ElementTest, AnAreaWithTooFewCoordinatesIsNeverHit) {
+  Load(R"(<img id=i usemap=#m><map name=m>
+      <area id=rect shape=rect coords="0,0,10,10"><area id=short-rect shape=rect coords="0,0,10">
+      <area id=circle shape=circle coords="5,5,4"><area id=short-circle shape=circle coords="5,5">
+      <area id=poly shape=poly coords="0,0,10,0,0,10"><area id=short-poly shape=poly coords="0"></map>)");
+  const struct {
+    WideView id;
+    bool hit;
+  } cases[] = {{u"rect", true},          {u"short-rect", false}, {u"circle", true},
+               {u"short-circle", false}, {u"poly", true},        {u"short-poly", false}};
+  for (const auto& [id, hit] : cases) EXPECT_EQ(HitImageMapArea(ById(id), ById(u"i"), {3, 3}), hit) << ToUtf8(id);
 }
 
 TEST_F(ElementTest, AddressFollowsBaseAndChanges) {

@@ -69,11 +69,12 @@ struct PublicIdFacts {
 };
 
 PublicIdFacts ReadPublicId(WideView id) {
-  const size_t found = FindIgnoreCase(id, "HTML");
+  constexpr std::string_view kLanguage = "HTML";
+  const size_t found = FindIgnoreCase(id, kLanguage);
   if (found == id.npos) return {};
   const char16_t before = found > 0 ? ToLowerAscii(id[found - 1]) : u' ';
   if (before != 'x' && before != ' ') return {};
-  const WideView version = id.substr(found + 4);
+  const WideView version = id.substr(found + kLanguage.size());
   const WideView variant(std::ranges::find_if(version, IsAsciiAlpha), version.end());
   return {.xhtml = before == 'x',
           .before_html4 = before != 'x' && UniAtoi(version) < 4,

@@ -79,8 +79,8 @@ std::optional<RefreshContent> ParseRefreshContent(WideView content) {
 
   WideView address = TrimAsciiSpace(content.substr(std::min(content.find_first_of(u"; \t\r\n"), content.size())));
   if (address.starts_with(u';')) address = TrimAsciiSpace(address.substr(1));
-  if (StartsWithIgnoreCase(address, "url")) {
-    address = TrimAsciiSpace(address.substr(3));
+  if (constexpr std::string_view kUrl = "url"; StartsWithIgnoreCase(address, kUrl)) {
+    address = TrimAsciiSpace(address.substr(kUrl.size()));
     address = address.starts_with(u'=') ? TrimAsciiSpace(address.substr(1)) : WideView();
   }
   if (address.starts_with(u'\'') || address.starts_with(u'"')) {

@@ -15,6 +15,17 @@ constexpr int kUnscaled = 1000;
 /// Far beyond any image, and small enough for sums and products.
 constexpr int64_t kMaxCoordinate = 1 << 14;
 
+/// A rectangle needs two corners, a circle its centre and radius, a polygon at least one point.
+size_t FewestCoordinates(AreaShape shape) {
+  switch (shape) {
+    case AreaShape::Default: return 0;
+    case AreaShape::Rect: return 4;
+    case AreaShape::Circle: return 3;
+    case AreaShape::Poly: return 2;
+  }
+  return 0;
+}
+
 /// An area's shape, with its coordinates scaled like the image.
 struct Area {
   Area(const HtmlElement& area, const HtmlElement& image) : shape(area.GetEnumAttr(HtmlAttr::Shape, AreaShape::Rect)) {
@@ -29,11 +40,7 @@ struct Area {
     }
   }
 
-  bool IsValid() const {
-    return shape == AreaShape::Default || coords.size() >= (shape == AreaShape::Rect     ? 4
-                                                            : shape == AreaShape::Circle ? 3
-                                                                                         : 2);
-  }
+  bool IsValid() const { return coords.size() >= FewestCoordinates(shape); }
   size_t PointCount() const { return shape == AreaShape::Rect ? 2 : coords.size() / 2; }
   Point PointAt(size_t index) const { return {coords[2 * index], coords[2 * index + 1]}; }
 
