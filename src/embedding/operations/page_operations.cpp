@@ -217,8 +217,7 @@ void ZupoWindowActivateHighlight(ZupoWindow window) {
 
 void ZupoWindowClearHighlight(ZupoWindow window) {
   PostToWindow(Posted::WindowClearHighlight, window, [](ZupoWindowEntry& tab) {
-    if (HtmlDocument* document = ActiveHtmlDocument(tab))
-      document->ClearHighlight(/*send_blur=*/true, /*clear_selection=*/false, /*forget_highlighted=*/true);
+    if (HtmlDocument* document = ActiveHtmlDocument(tab)) document->ClearHighlight({.clear_selection = false});
   });
 }
 

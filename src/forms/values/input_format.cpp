@@ -157,7 +157,7 @@ bool WmlCheckAllInputs(FramesDocument& document) {
   for (HtmlElement& input : Subtree(*tree->root())) {
     if (!input.IsMatchingType(ElementType::Input) || WmlCheckAndStoreInput(document, input)) continue;
     if (HtmlDocument* interaction = document.GetHtmlDocument()) {
-      interaction->ClearHighlight(false, false, true);
+      interaction->ClearHighlight({.send_blur = false, .clear_selection = false});
       interaction->FocusElement(&input);
     }
     ShowMessageDialog(document.GetWindow(), {.message_id = kStringWmlInputFormat});

@@ -93,7 +93,7 @@ void HtmlDocument::SetCurrentElement(HtmlElement* element, bool clear_selection)
     if (element && element == highlighted_element_) {
       Restyle(std::exchange(current_element_, nullptr), kUserStates);
     } else {
-      ClearHighlight(true, clear_selection && !is_button, true);
+      ClearHighlight({.clear_selection = clear_selection && !is_button});
     }
     EndNavigationHighlight(element);
     current_element_ = Remember(element);
@@ -103,18 +103,18 @@ void HtmlDocument::SetCurrentElement(HtmlElement* element, bool clear_selection)
 }
 
 void HtmlDocument::SetHighlightedElement(HtmlElement* element, bool drop_current) {
-  if (drop_current && current_element_) ClearHighlight(true, true, true);
+  if (drop_current && current_element_) ClearHighlight();
   if (element == highlighted_element_) return;
   Restyle(std::exchange(highlighted_element_, Remember(element)), PseudoClassChange::Focus);
   Restyle(element, PseudoClassChange::Focus);
 }
 
-void HtmlDocument::ClearHighlight(bool send_blur, bool clear_selection, bool forget_highlighted) {
+void HtmlDocument::ClearHighlight(HighlightClearing clearing) {
   RepaintHighlight(false);
   HtmlElement* const current = std::exchange(current_element_, nullptr);
-  HtmlElement* const highlighted = forget_highlighted ? std::exchange(highlighted_element_, nullptr) : nullptr;
+  HtmlElement* const highlighted = clearing.forget_highlighted ? std::exchange(highlighted_element_, nullptr) : nullptr;
   highlighted_area_ = highlight_box_element_ = nullptr;
-  if (clear_selection) ClearSelection(false, false);
+  if (clearing.clear_selection) ClearSelection(false, false);
 
   HtmlElement* const blurred = current ? current : highlighted;
   if (!blurred) return;
@@ -125,8 +125,8 @@ void HtmlDocument::ClearHighlight(bool send_blur, bool clear_selection, bool for
 
   // Controls and SVG report the loss of the focus themselves.
   if (FormObject* object = current ? current->GetFormObject() : nullptr; object && object->HasFocusedDescendant()) {
-    object->ReleaseFocus(send_blur ? FocusReason::Script : FocusReason::Release);
-  } else if (send_blur && !IsWidgetControl(*blurred) && !blurred->IsSvg()) {
+    object->ReleaseFocus(clearing.send_blur ? FocusReason::Script : FocusReason::Release);
+  } else if (clearing.send_blur && !IsWidgetControl(*blurred) && !blurred->IsSvg()) {
     frames_document_.HandleEvent(DomEventType::Blur, *blurred);
     frames_document_.OnFocus();
   }
@@ -142,7 +142,7 @@ bool HtmlDocument::HighlightElement(HtmlElement* element, FocusOptions options) 
   const bool had_focus = element == current_element_;
   {
     const ScopedFocusChange change(frames_document_);
-    ClearHighlight(!had_focus, options.clear_selection, true);
+    ClearHighlight({.send_blur = !had_focus, .clear_selection = options.clear_selection});
     frames_document_.FocusView();
   }
   ActivateFrame();
@@ -203,7 +203,8 @@ bool HtmlDocument::FocusElement(HtmlElement* element, FocusOptions options) {
   }
   {
     const ScopedFocusChange change(frames_document_);
-    ClearHighlight(options.origin != FocusOrigin::KeyNavigation, options.clear_selection, true);
+    ClearHighlight(
+        {.send_blur = options.origin != FocusOrigin::KeyNavigation, .clear_selection = options.clear_selection});
   }
   ActivateFrame();
   if (IsWidgetControl(*element) && !IsInputOfType(*element, InputType::Image)) return FocusControl(*element, options);

@@ -43,6 +43,13 @@ struct FocusOptions {
   bool focus_widget = false;  ///< HighlightElement only: a form control takes the keys as well.
 };
 
+/// The choices of HtmlDocument::ClearHighlight.
+struct HighlightClearing {
+  bool send_blur = true;  ///< Tell the page that the element lost the focus.
+  bool clear_selection = true;
+  bool forget_highlighted = true;  ///< Also drop the element that is highlighted without having the focus.
+};
+
 /// What HtmlDocument::NextFocusableElement steps through.
 enum class FocusCycle { Links, Headings, Elements };
 
@@ -99,7 +106,7 @@ class HtmlDocument {
   void SetHighlightedElement(HtmlElement* element, bool drop_current = false);
   bool FocusElement(HtmlElement* element, FocusOptions options = {});
   bool HighlightElement(HtmlElement* element, FocusOptions options = {});
-  void ClearHighlight(bool send_blur, bool clear_selection, bool forget_highlighted);
+  void ClearHighlight(HighlightClearing clearing = {});
   void ShowHighlightBox(HtmlElement& element);
   /// Draws the highlight, or without `paint` invalidates it.
   void RepaintHighlight(bool paint);

@@ -63,7 +63,7 @@ void HtmlDocument::ClearSelection(bool clear_highlight, bool drop_search_selecti
   ClearSearchMatches();
   RepaintHighlight(false);
   highlighted_area_ = highlight_box_element_ = nullptr;
-  if (clear_highlight) ClearHighlight(true, false, true);
+  if (clear_highlight) ClearHighlight({.clear_selection = false});
 }
 
 void HtmlDocument::StartSelectionAtPoint(Point position) {

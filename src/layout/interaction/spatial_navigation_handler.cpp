@@ -88,7 +88,7 @@ Flags<ElementKind> SpatialNavigationHandler::GetCurrentElementKind() const {
 void SpatialNavigationHandler::ClearHighlight() {
   HtmlDocument* page = GetCurrentDocument() ? GetCurrentDocument()->GetHtmlDocument() : nullptr;
   if (!page) return;
-  page->ClearHighlight(true, true, true);
+  page->ClearHighlight();
   page->SetNavigationContainer(nullptr);
   window_.GetListener().OnHoverLinkNone(window_.GetCommander());
 }
@@ -136,7 +136,7 @@ bool SpatialNavigationHandler::Navigate(const NavigationRequest& request) {
 void SpatialNavigationHandler::HighlightCandidate(HtmlDocument& page, HtmlElement& element) {
   FramesDocument& document = page.GetFramesDocument();
   if (MustBeEntered(element)) {
-    page.ClearHighlight(true, true, true);
+    page.ClearHighlight();
     document.FocusView();
     page.SetHighlightedElement(&element);
     element.SetAttr(InternalAttr::ControlDefault, AttrValue::Bool(true));
