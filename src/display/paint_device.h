@@ -215,7 +215,6 @@ class PaintDevice final : public InputContext, public WeakTarget {
   Rect BeginPaint(const Rect& rect, Painter& painter, Point origin);
   void EndPaint();
   Painter* GetPainter() const { return painter_; }
-  const Rect& GetPaintRect() const { return paint_rect_; }
   /// Paints this frame, with its scrollbars, in the running pass of the device that embeds it.
   void PaintWidgetsIntoDevice(PaintDevice& target);
 

@@ -128,10 +128,6 @@ constexpr bool IsInlineLevel(Display display) {
   return display == Display::Inline || display == Display::InlineBlock || display == Display::InlineTable;
 }
 constexpr bool IsTable(Display display) { return display == Display::Table || display == Display::InlineTable; }
-constexpr bool IsRowGroup(Display display) {
-  return display == Display::TableRowGroup || display == Display::TableHeaderGroup ||
-         display == Display::TableFooterGroup;
-}
 /// Rows, columns, their groups, cells and captions: the boxes that exist only inside a table.
 constexpr bool IsInsideTable(Display display) {
   return display >= Display::TableRowGroup && display <= Display::TableColumn;

@@ -64,7 +64,6 @@ class ContentView : public InputContext, public ListElement<ContentView> {
   void SetHitTestable(bool testable) { hit_testable_ = testable; }
   /// For a view that other content may overlap, whose pixels are therefore not all its own to move.
   void SetRepaintsOnScroll(bool repaints) { repaints_on_scroll_ = repaints; }
-  bool RepaintsOnScroll() const { return repaints_on_scroll_; }
 
   void SetVisible(bool visible);
   bool IsVisible() const { return visible_; }

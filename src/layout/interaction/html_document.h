@@ -143,7 +143,6 @@ class HtmlDocument {
   void SetActiveElement(HtmlElement* element);
   HtmlElement* GetCapturedFormElement() const { return captured_form_element_; }
   void SetCapturedFormElement(HtmlElement* element) { captured_form_element_ = Remember(element); }
-  Point GetLastPointerPosition() const { return last_pointer_position_; }
   void SetLastPointerPosition(Point position) { last_pointer_position_ = position; }
 
   // Scrolling.
