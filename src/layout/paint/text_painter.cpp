@@ -20,10 +20,16 @@ constexpr int kDarkLuminance = 125;
 constexpr int kMatchContrast = 70;
 constexpr double kBlinkIntervalMs = 1000;
 
+/// The luma weights of ITU-R BT.601, in thousandths.
 int Luminance(CssColor color) { return (299 * color.red + 587 * color.green + 114 * color.blue) / 1000; }
 
 bool IsBlinkedOut(const LayoutProperties& style) {
   return style.blinks && std::fmod(GetRuntimeMS(), 2 * kBlinkIntervalMs) >= kBlinkIntervalMs;
+}
+
+/// The height that text decorations are placed and sized by.
+int DecorationFontHeight(const LayoutProperties& style) {
+  return style.ascent + style.descent - style.internal_leading;
 }
 
 CssColor GetColorPref(const FramesDocument& frames_doc, ColorPref pref) {
@@ -166,7 +172,7 @@ void TextPainter::DrawWithEllipsis(const TraversalTextRun& run, WordInfo word) {
 void TextPainter::EndRun(const TraversalTextRun& run) {
   const DecorationColors& colors = run.style.decoration_colors;
   if (colors.IsEmpty() || IsBlinkedOut(run.style)) return;
-  const int height = run.style.ascent + run.style.descent - run.style.internal_leading;
+  const int height = DecorationFontHeight(run.style);
   DrawDecoration(run, colors.overline, std::max(run.baseline - height * 9 / 10, run.rect.y));
   DrawDecoration(run, colors.line_through, run.baseline - height / 3);
   DrawDecoration(run, colors.underline, run.baseline + height / 9);
@@ -178,7 +184,7 @@ void TextPainter::DrawDecoration(const TraversalTextRun& run, CssColor color, in
   const int right =
       ellipsis ? std::min(run.rect.Right(), ellipsis->drawn_at.value_or(run.rect.Right())) : run.rect.Right();
   if (right <= run.rect.x) return;
-  const int height = run.style.ascent + run.style.descent - run.style.internal_leading;
+  const int height = DecorationFontHeight(run.style);
   device_.DrawDecorationLine({run.rect.x, y}, right - run.rect.x,
                              std::max(height / 24 + 1, least_decoration_thickness_),
                              contrast_.Apply(color, run.style.backdrop_color.Over(page_color_)));
