@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "style/layout_properties.h"
+#include "style/values/name_index.h"
 
 namespace torvi {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 /// Covers the values that most often tell two styles of one page apart.
 size_t HashOf(const LayoutProperties& props) {
   size_t hash = 0;
-  const auto mix = [&hash](auto value) { hash = (hash ^ static_cast<size_t>(value)) * 0x01000193 + (hash >> 19); };
+  const auto mix = [&hash](auto value) { hash = (hash ^ static_cast<size_t>(value)) * kFnvPrime + (hash >> 19); };
   const auto mix_length = [&mix](Length length) { mix(length.pixels() + std::bit_cast<uint32_t>(length.percent())); };
   for (const CssColor color : {props.color, props.backdrop_color, props.background.color, props.border.top.color}) {
     mix(color.Rgba());

@@ -9,8 +9,9 @@ namespace {
 
 using Kind = SimpleSelector::Kind;
 
+/// Each kind of name starts from its own seed, so that an id and a class of one name differ.
 SelectorKey MakeKey(Kind kind, WideView name) {
-  return HashIgnoringCase(name, 2166136261 + static_cast<uint32_t>(kind) * 256);
+  return HashIgnoringCase(name, kFnvOffsetBasis + static_cast<uint32_t>(kind) * 256);
 }
 
 }  // namespace

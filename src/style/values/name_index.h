@@ -11,9 +11,12 @@
 
 namespace torvi {
 
+inline constexpr uint32_t kFnvOffsetBasis = 2166136261;
+inline constexpr uint32_t kFnvPrime = 16777619;
+
 /// FNV-1a of a name, without regard to ASCII case. Never 0.
-constexpr uint32_t HashIgnoringCase(const AnyText auto& name, uint32_t seed = 2166136261) {
-  for (const auto c : AsView(name)) seed = (seed ^ ToLowerAscii(CodeUnit(c))) * 16777619;
+constexpr uint32_t HashIgnoringCase(const AnyText auto& name, uint32_t seed = kFnvOffsetBasis) {
+  for (const auto c : AsView(name)) seed = (seed ^ ToLowerAscii(CodeUnit(c))) * kFnvPrime;
   return seed ? seed : 1;
 }
 
