@@ -136,15 +136,27 @@ void Feed::Remove(FeedEntry& entry) {
 bool Feed::AddEntry(FeedEntry& entry, uint32_t id) {
   const double now = CurrentTimeMs();
   entry.id_ = id != 0 ? id : next_entry_id_++;
-  const bool dated = entry.date_ != 0;
-  const int max_age = MaxAge();
-  if (dated && max_age > 0 && entry.date_ < now - max_age * kMsPerMinute) return false;
-  if (dated && max_entries_ > 0 && record_.total == max_entries_ && !entries_.empty() &&
-      entry.date_ <= entries_.back()->date_)
-    return false;
+  if (!HasRoomFor(entry, now)) return false;
+  // Copies are found before an undated entry is dated, so that the next update finds the same entry again.
+  if (!SettleCopies(entry)) return false;
+  if (entry.date_ == 0) {
+    entry.date_ = now;
+    entry.undated_ = true;
+  }
+  InsertByDate(entry);
+  return true;
+}
 
-  // Duplicates are found before an undated entry is dated, so that the next update finds the same entry again.
-  const auto undated = [](const FeedEntry& some) { return some.undated_; };
+bool Feed::HasRoomFor(const FeedEntry& entry, double now) const {
+  if (entry.date_ == 0) return true;
+  const int max_age = MaxAge();
+  if (max_age > 0 && entry.date_ < now - max_age * kMsPerMinute) return false;
+  return !(max_entries_ > 0 && record_.total == max_entries_ && !entries_.empty() &&
+           entry.date_ <= entries_.back()->date_);
+}
+
+bool Feed::SettleCopies(FeedEntry& entry) {
+  const bool dated = entry.date_ != 0;
   if (!entry.guid_.empty()) {
     for (const Ref<FeedEntry>& existing : entries_) {
       if (existing->guid_ != entry.guid_) continue;
@@ -152,22 +164,20 @@ bool Feed::AddEntry(FeedEntry& entry, uint32_t id) {
       const FeedEntry::ReadStatus status = existing->status_;
       Remove(*existing);
       entry.SetStatus(status);
-      break;
+      return true;
     }
-  } else {
-    const WideString link = entry.GetUri().UniName();
-    for (const Ref<FeedEntry>& existing : entries_) {
-      const bool same_date = dated ? !undated(*existing) && existing->date_ == entry.date_ : undated(*existing);
-      if (same_date && existing->GetUri().UniName() == link && !entry.title_.GetText().empty() &&
-          existing->title_.GetText() == entry.title_.GetText())
-        return false;
-    }
+    return true;
   }
-  if (!dated) {
-    entry.date_ = now;
-    entry.undated_ = true;
-  }
+  // Without a guid, an entry is known by its date, address and title.
+  const WideString link = entry.GetUri().UniName();
+  return std::ranges::none_of(entries_, [&](const Ref<FeedEntry>& existing) {
+    const bool same_date = dated ? !existing->undated_ && existing->date_ == entry.date_ : existing->undated_;
+    return same_date && existing->GetUri().UniName() == link && !entry.title_.GetText().empty() &&
+           existing->title_.GetText() == entry.title_.GetText();
+  });
+}
 
+void Feed::InsertByDate(FeedEntry& entry) {
   TrimEntries(1);
   auto place = entries_.end();
   while (place != entries_.begin() && std::prev(place)->get()->date_ < entry.date_) --place;
@@ -175,7 +185,6 @@ bool Feed::AddEntry(FeedEntry& entry, uint32_t id) {
   entry.in_feed_ = true;
   ++record_.total;
   if (entry.status_ == FeedEntry::ReadStatus::Unread) ++record_.unread;
-  return true;
 }
 
 void Feed::TrimEntries(int extra) {

@@ -214,6 +214,11 @@ class Feed final : public RefCounted<Feed> {
   void Remove(FeedEntry& entry);
   int MaxAge() const;
   int MaxEntries() const;
+  /// False for a dated entry that is too old, or older than all of a full feed.
+  bool HasRoomFor(const FeedEntry& entry, double now) const;
+  /// False when the feed holds the entry already, as new as it is. An older copy gives way and leaves it its status.
+  bool SettleCopies(FeedEntry& entry);
+  void InsertByDate(FeedEntry& entry);
 
   FeedRecord record_;
   WideString icon_;

@@ -146,13 +146,13 @@ WmlContext* DocumentManager::GetWmlContext() const { return wml_context_.get(); 
 
 void DocumentManager::CreateWmlContext() {
   if (wml_context_) return;
-  wml_context_ = Ref<WmlContext>(new WmlContext(this));
+  wml_context_ = MakeRef<WmlContext>(this);
   wml_context_->BeginCard();
   if (current_) current_->wml_context = wml_context_;
 }
 
 void DocumentManager::CopyWmlContext(WmlContext& source) {
-  const Ref<WmlContext> copy(new WmlContext(this));
+  const Ref<WmlContext> copy = MakeRef<WmlContext>(this);
   copy->CopyFrom(source);
   wml_context_ = copy;
 }

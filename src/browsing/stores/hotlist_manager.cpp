@@ -151,6 +151,68 @@ int64_t ReadNumber(WideView text) {
   return number;
 }
 
+/// Builds the tree from the file's lines, the place it has reached in it kept from one line to the next.
+class TreeReader {
+ public:
+  explicit TreeReader(HotlistNode& root) : folder_(&root) {}
+
+  void Take(LineKind kind, WideView value) {
+    switch (kind) {
+      case LineKind::Folder: return OpenFolder();
+      case LineKind::Item: return AddEntry(HotlistKind::Item);
+      case LineKind::EndOfFolder: return CloseFolder();
+      case LineKind::Id:
+      case LineKind::Other: return;
+      default: return SetField(kind, value);
+    }
+  }
+
+ private:
+  void OpenFolder() {
+    if (depth_ == HotlistManager::kMaxFolderDepth) {
+      ++flattened_;
+      entry_ = nullptr;
+      return;
+    }
+    ++depth_;
+    AddEntry(HotlistKind::Folder);
+    folder_ = entry_;
+  }
+
+  void AddEntry(HotlistKind kind) {
+    auto node = MakeNode(kind);
+    node->parent = folder_;
+    entry_ = node.get();
+    folder_->children.push_back(std::move(node));
+  }
+
+  void CloseFolder() {
+    if (flattened_ > 0) {
+      --flattened_;
+    } else if (folder_->parent) {
+      folder_ = folder_->parent;
+      --depth_;
+    }
+    entry_ = nullptr;
+  }
+
+  /// A field without a value, or without an entry to take it, is passed over.
+  void SetField(LineKind kind, WideView value) {
+    if (!entry_ || value.empty()) return;
+    if (kind == LineKind::Name) entry_->name = value;
+    if (kind == LineKind::Created) entry_->created = ReadNumber(value);
+    if (entry_->IsFolder()) return;
+    if (kind == LineKind::Url) entry_->url = value;
+    if (kind == LineKind::Description) entry_->description = value;
+    if (kind == LineKind::ShortName) entry_->short_name = value;
+  }
+
+  HotlistNode* folder_;
+  HotlistNode* entry_ = nullptr;
+  int depth_ = 0;
+  int flattened_ = 0;  ///< Folders below the deepest, whose entries go into it.
+};
+
 }  // namespace
 
 HotlistManager::HotlistManager(WideView file_name) : file_name_(file_name), root_(MakeNode(HotlistKind::Folder)) {}
@@ -181,54 +243,14 @@ Status HotlistManager::Load() {
 
 Status HotlistManager::ReadFile(FileObject& file) {
   RETURN_IF_ERROR(file.Open(FILE_READ));
-  HotlistNode* folder = root_.get();
-  HotlistNode* entry = nullptr;
-  int depth = 0;
-  int flattened = 0;  // folders below the deepest, whose entries go into it
+  TreeReader reader(*root_);
   NarrowString bytes;
   while (!file.AtEnd()) {
     RETURN_IF_ERROR(file.ReadLine(bytes));
     const WideString decoded = FromUtf8(bytes);
     WideView value;
     const LineKind kind = ClassifyLine(StripSpace(decoded), value);
-    switch (kind) {
-      case LineKind::Folder:
-        if (depth == kMaxFolderDepth) {
-          ++flattened;
-          entry = nullptr;
-          continue;
-        }
-        ++depth;
-        [[fallthrough]];
-      case LineKind::Item: {
-        auto node = MakeNode(kind == LineKind::Folder ? HotlistKind::Folder : HotlistKind::Item);
-        node->parent = folder;
-        entry = node.get();
-        folder->children.push_back(std::move(node));
-        if (kind == LineKind::Folder) folder = entry;
-        continue;
-      }
-      case LineKind::EndOfFolder:
-        if (flattened > 0) {
-          --flattened;
-        } else if (folder->parent) {
-          folder = folder->parent;
-          --depth;
-        }
-        entry = nullptr;
-        continue;
-      case LineKind::Id:
-      case LineKind::Other: continue;
-      default: break;
-    }
-    // A field without a value, or without an entry to take it, is passed over.
-    if (!entry || value.empty()) continue;
-    if (kind == LineKind::Name) entry->name = value;
-    if (kind == LineKind::Created) entry->created = ReadNumber(value);
-    if (entry->IsFolder()) continue;
-    if (kind == LineKind::Url) entry->url = value;
-    if (kind == LineKind::Description) entry->description = value;
-    if (kind == LineKind::ShortName) entry->short_name = value;
+    reader.Take(kind, value);
   }
   return STATUS_OK;
 }
