@@ -51,8 +51,12 @@ int BandPercent(int width, int mode_index, const ModeLimits& limits) {
 }
 
 std::optional<MediaType> MediumOfSetting(int mrm) {
-  if (mrm == 0) return std::nullopt;
-  return mrm == 1 ? MediaType::Handheld : mrm == 4 ? MediaType::Projection : MediaType::Screen;
+  switch (static_cast<MediumSetting>(mrm)) {
+    case MediumSetting::Unset: return std::nullopt;
+    case MediumSetting::Handheld: return MediaType::Handheld;
+    case MediumSetting::Projection: return MediaType::Projection;
+    default: return MediaType::Screen;
+  }
 }
 
 }  // namespace

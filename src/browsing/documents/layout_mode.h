@@ -22,6 +22,9 @@ enum class FramePolicy : uint8_t {
   Smart = 2,    ///< Arranged as written, but grown to fit their documents.
 };
 
+/// Which media a mode's style comes from (the mode key "mrm"). Values other than these stand for the screen.
+enum class MediumSetting : uint8_t { Unset = 0, Handheld = 1, Projection = 4 };
+
 /// Which inline frames are shown (the mode key "rfu").
 enum class IframePolicy : uint8_t { Never = 0, SameServer = 1, SameServerOrListed = 2, Always = 3 };
 

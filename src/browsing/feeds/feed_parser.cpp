@@ -32,8 +32,11 @@ constexpr std::pair<WideView, WideView> kFixedPrefixes[] = {
 
 constexpr std::pair<std::string_view, int> kRssVersions[] = {{"0.91", 1}, {"0.92", 2}, {"0.93", 3}, {"0.94", 4}};
 
+/// In minutes; a feed is looked at no less often than once a week.
 constexpr std::pair<std::string_view, int> kIntervalWords[] = {
     {"hourly", 60}, {"daily", 1440}, {"weekly", 10080}, {"monthly", 10080}, {"yearly", 10080}};
+/// A feed's intervals and frequencies go no higher.
+constexpr int kLargestNumber = 1'000'000;
 
 constexpr std::pair<std::string_view, FeedLinkKind> kAtomLinkKinds[] = {{"alternate", FeedLinkKind::Alternate},
                                                                         {"related", FeedLinkKind::Related},
@@ -46,7 +49,7 @@ int ReadNumber(WideView text) {
   int number = 0;
   for (const char16_t c : text) {
     if (!IsAsciiDigit(c)) break;
-    number = std::min(number * 10 + (c - u'0'), 1'000'000);
+    number = std::min(number * 10 + (c - u'0'), kLargestNumber);
   }
   return number;
 }
