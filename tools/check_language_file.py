@@ -11,6 +11,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 LANGUAGE_FILE = ROOT / "data/locale/english.lng"
 HEADING = "[Translation]\n"
 DECLARATION = re.compile(r"constexpr\s+StringId\s+(\w+)\s*(?:=\s*StringId\s*)?\{\s*(0[xX][\dA-Fa-f']+|[\d']+)[uU]?\s*\}")
+# The user interface, which cannot name the engine's type, keeps its ids as plain numbers called kText...
+INTERFACE_DECLARATION = re.compile(r"constexpr\s+uint32_t\s+(kText\w+)\s*=\s*(0[xX][\dA-Fa-f']+|[\d']+)[uU]?\s*;")
 # Enumerations whose numbers are also string ids, with the members that show no text.
 ENUMS_OF_STRING_IDS = {"src/url/url_errors.h": ("UrlError", {"None", "Silent"})}
 ENUMERATOR = re.compile(r"^\s*(\w+)\s*=\s*(0[xX][\dA-Fa-f']+|[\d']+)\s*,", re.MULTILINE)
@@ -46,7 +48,8 @@ def main():
     texts = read_texts(body.splitlines(), problems)
 
     for path in sorted(p for p in (ROOT / "src").rglob("*") if p.suffix in (".h", ".cpp")):
-        for name, number in DECLARATION.findall(path.read_text(encoding="utf-8")):
+        source = path.read_text(encoding="utf-8")
+        for name, number in DECLARATION.findall(source) + INTERFACE_DECLARATION.findall(source):
             string_id = signed(int(number.replace("'", ""), 0))
             if string_id and string_id not in texts:
                 problems.append(f"{path.relative_to(ROOT)}: {name} has no text; add the line {string_id}=...")

@@ -7,6 +7,7 @@ import struct
 import sys
 
 UNMAPPED = 0xFFFD
+FILE_MAGIC = 0xFE01
 LIBC = ctypes.CDLL(None)
 LIBC.iconv_open.restype = ctypes.c_void_p
 LIBC.iconv.restype = ctypes.c_ssize_t
@@ -198,14 +199,15 @@ def all_tables():
 
 def file_content(tables):
     count = len(tables)
-    name_offsets = [12 + 11 * count]
+    index_format = f"<4H{count + 1}I{count}I{count}H{count}x"
+    name_offsets = [struct.calcsize(index_format)]
     for name in tables:
         name_offsets.append(name_offsets[-1] + len(name) + 1)
     offsets = [name_offsets.pop()]
     for table in tables.values():
         offsets.append(offsets[-1] + len(table))
-    index = struct.pack(f"<4H{count + 1}I{count}I{count}H{count}x", 0xFE01, offsets[0], count, 0, *offsets,
-                        *map(len, tables.values()), *name_offsets)
+    index = struct.pack(index_format, FILE_MAGIC, offsets[0], count, 0, *offsets, *map(len, tables.values()),
+                        *name_offsets)
     return index + b"".join(name.encode() + b"\0" for name in tables) + b"".join(tables.values())
 
 
