@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 
 constexpr size_t kFileSize = 300'000;
 constexpr size_t kFirstPart = 120'000;
+const std::string kFileHeaders =
+    "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"../data.bin\"\r\n"
+    "Accept-Ranges: bytes\r\nETag: \"v1\"\r\n";
 
 std::string MakeFileBytes() {
   std::string bytes(kFileSize, '\0');
@@ -46,33 +49,35 @@ TransferList& Transfers() { return MainWindow::Get().GetTransfers(); }
 /// range gets the rest.
 class Downloads : public RunningBrowser {
  protected:
-  Downloads()
-      : server_([this](const LoopbackServer::Exchange& exchange) {
-          if (exchange.Path() == "/protected")
-            return exchange.Respond("protected bytes",
-                                    "Content-Type: application/vnd.oma.drm.message\r\n"
-                                    "Content-Disposition: attachment; filename=\"song.dm\"\r\n");
-          const std::string range = exchange.Header("Range");
-          const std::string headers =
-              "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"../data.bin\"\r\n"
-              "Accept-Ranges: bytes\r\nETag: \"v1\"\r\n";
-          if (range.starts_with("bytes=")) {
-            const size_t from = std::stoul(range.substr(6));
-            const std::string rest = bytes_.substr(from);
-            return exchange.Respond(rest,
-                                    headers + "Content-Range: bytes " + std::to_string(from) + "-" +
-                                        std::to_string(kFileSize - 1) + "/" + std::to_string(kFileSize) + "\r\n",
-                                    "206 Partial Content");
-          }
-          if (holds_first_) {
-            exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kFileSize) + "\r\n" + headers +
-                           "\r\n" + bytes_.substr(0, kFirstPart));
-            for (int waited = 0; !released_ && waited < 3000; ++waited) std::this_thread::sleep_for(10ms);
-            if (sends_rest_) exchange.Write(bytes_.substr(kFirstPart));
-            return exchange.Close();
-          }
-          exchange.Respond(bytes_, headers);
-        }) {}
+  Downloads() : server_([this](const LoopbackServer::Exchange& exchange) { Serve(exchange); }) {}
+
+  void Serve(const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/protected")
+      return exchange.Respond("protected bytes",
+                              "Content-Type: application/vnd.oma.drm.message\r\n"
+                              "Content-Disposition: attachment; filename=\"song.dm\"\r\n");
+    constexpr std::string_view kRangePrefix = "bytes=";
+    if (const std::string range = exchange.Header("Range"); range.starts_with(kRangePrefix))
+      return ServeRest(exchange, std::stoul(range.substr(kRangePrefix.size())));
+    if (holds_first_) return ServeFirstPartAndHold(exchange);
+    exchange.Respond(bytes_, kFileHeaders);
+  }
+
+  void ServeRest(const LoopbackServer::Exchange& exchange, size_t from) {
+    const std::string content_range = "Content-Range: bytes " + std::to_string(from) + "-" +
+                                      std::to_string(kFileSize - 1) + "/" + std::to_string(kFileSize) + "\r\n";
+    exchange.Respond(bytes_.substr(from), kFileHeaders + content_range, "206 Partial Content");
+  }
+
+  void ServeFirstPartAndHold(const LoopbackServer::Exchange& exchange) {
+    constexpr auto kLongestHold = 30s;
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kFileSize) + "\r\n" + kFileHeaders + "\r\n" +
+                   bytes_.substr(0, kFirstPart));
+    const auto give_up = std::chrono::steady_clock::now() + kLongestHold;
+    while (!released_ && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
+    if (sends_rest_) exchange.Write(bytes_.substr(kFirstPart));
+    exchange.Close();
+  }
 
   /// Runs `check` on the program's thread with the only record.
   bool WaitForRecord(const std::function<bool(const TransferRecord&)>& check) {
