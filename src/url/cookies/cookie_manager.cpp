@@ -32,22 +32,29 @@ enum Tag : uint32_t {
   kDomain = 0x16,
   kPath = 0x17,
   kPort = 0x18,
+  kSecure = kFlagTag | 0x19,
   kVersion = 0x1A,
+  kHostOnly = kFlagTag | 0x1B,
+  kCameWithPassword = kFlagTag | 0x22,
+  kCameWithCredentials = kFlagTag | 0x23,
+  kHttpOnly = kFlagTag | 0x27,
 };
 
 constexpr std::pair<uint32_t, bool Cookie::*> kFlagFields[] = {
-    {kFlagTag | 0x19, &Cookie::secure},
-    {kFlagTag | 0x1B, &Cookie::host_only},
-    {kFlagTag | 0x22, &Cookie::came_with_password},
-    {kFlagTag | 0x23, &Cookie::came_with_credentials},
-    {kFlagTag | 0x27, &Cookie::http_only},
+    {kSecure, &Cookie::secure},
+    {kHostOnly, &Cookie::host_only},
+    {kCameWithPassword, &Cookie::came_with_password},
+    {kCameWithCredentials, &Cookie::came_with_credentials},
+    {kHttpOnly, &Cookie::http_only},
 };
 constexpr std::pair<uint32_t, NarrowString Cookie::*> kTextFields[] = {
     {kName, &Cookie::name}, {kValue, &Cookie::value},     {kDomain, &Cookie::domain},
     {kPath, &Cookie::path}, {kComment, &Cookie::comment}, {kCommentUrl, &Cookie::comment_url},
 };
 
-StateFile File() { return {u"cookies4.dat", Folder::Home, 0x00002001}; }
+constexpr uint32_t kFileVersion = 0x00002001;
+
+StateFile File() { return {u"cookies4.dat", Folder::Home, kFileVersion}; }
 
 void WriteCookie(const Cookie& cookie, DataFileRecord& record) {
   for (const auto& [tag, text] : kTextFields)

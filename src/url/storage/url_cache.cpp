@@ -48,7 +48,9 @@ enum Tag : uint32_t {
   kCounter,
 };
 
-StateFile IndexFile() { return {u"dcache4.url", Folder::Cache, 0x00020000}; }
+constexpr uint32_t kIndexVersion = 0x00020000;
+
+StateFile IndexFile() { return {u"dcache4.url", Folder::Cache, kIndexVersion}; }
 
 uint64_t DiskLimit() {
   return static_cast<uint64_t>(std::max(NetworkPrefs::Get().Integer(NetworkPref::DiskCacheSize), 0)) * 1024;

@@ -14,7 +14,9 @@ constexpr size_t kMaxNameLength = 2048;
 
 enum Tag : uint32_t { kLinkRecord = 2, kName = 3, kVisited = 4 };
 
-StateFile File() { return {u"vlink4.dat", Folder::Home, 0x00020000}; }
+constexpr uint32_t kFileVersion = 0x00020000;
+
+StateFile File() { return {u"vlink4.dat", Folder::Home, kFileVersion}; }
 
 bool HasExpired(int64_t visit) { return CurrentTimeSeconds() - visit >= NetworkPrefs::Get().GetVisitedLinkExpiry(); }
 
