@@ -51,7 +51,6 @@ class ServerName : public RefCounted<ServerName> {
   /// International labels decoded, where the "IDNA White List" trusts the top-level domain.
   WideString DisplayName() const;
 
-  bool IsIpAddress() const { return is_ip_address_; }
   /// True for `domain` itself and for every host below it.
   bool IsInDomain(std::string_view domain) const;
   /// The shortest domain of this host that one owner can hold: "example.co.uk" for "www.example.co.uk".

@@ -59,7 +59,6 @@ class UrlManager : public Singleton<UrlManager> {
   /// Null when nothing can load the storage's URL.
   CommPtr<UrlLoader> CreateLoader(UrlDataStorage& storage) const;
 
-  void SetDecodingStorageFactory(DecodingStorageFactory factory) { decoding_storage_factory_ = std::move(factory); }
   /// Null without a factory.
   std::shared_ptr<CacheStorage> CreateDecodingStorage(UrlDataStorage& storage,
                                                       std::shared_ptr<CacheStorage> arrived) const;

@@ -56,7 +56,6 @@ class FtpProtocol final : public ProtocolComm, private FtpDataComm::Owner {
   bool StartRequest(FtpRequest& request, bool send_now);
   /// Idle, logged in and open.
   bool CanTakeRequest() const;
-  bool IsReusable() const { return reusable_; }
   /// Takes no further request once the current one is over.
   void MarkNotReusable() { reusable_ = false; }
   /// Whether the request's path lies in the folder that the connection is in.

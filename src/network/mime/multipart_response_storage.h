@@ -31,8 +31,6 @@ class MultipartResponseStorage : public CacheStorage {
   Status SetFinished() override;
   std::shared_ptr<CacheStorage> CurrentPart() const override { return current_; }
 
-  int PartCount() const { return part_count_; }
-
  private:
   enum class Scan { Preamble, Headers, Body, Epilogue };
   /// Where the body of the part that is read now goes.

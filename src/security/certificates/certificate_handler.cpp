@@ -184,10 +184,6 @@ bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
   return !HasError();
 }
 
-bool CertificateHandler::HasWarnings() const {
-  return std::ranges::any_of(entries_, [](const CertificateEntry& entry) { return entry.flags.Any(); });
-}
-
 CertificateNames CertificateHandler::Names() const { return ReadCertificateNames(Leaf()); }
 
 std::vector<WideString> CertificateHandler::WarningLines() const {

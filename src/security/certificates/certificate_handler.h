@@ -63,7 +63,6 @@ class CertificateHandler : public SslError {
   const std::vector<CertificateEntry>& Entries() const { return entries_; }
   /// The chain that verification built, leaf first, up to the authority or as far as it came.
   const std::vector<ByteVector>& VerifiedChain() const { return verified_; }
-  bool HasWarnings() const;
 
   CertificateNames Names() const;
   std::unique_ptr<SslPublicKey> PublicKey() const { return PublicKeyFromCertificate(Leaf()); }

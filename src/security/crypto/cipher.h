@@ -37,8 +37,6 @@ class SslCipher : public SslError {
   CipherId Id() const { return id_; }
   /// 1 for stream ciphers and the null cipher.
   size_t InputBlockSize() const { return input_block_; }
-  size_t OutputBlockSize() const { return output_block_; }
-  bool IsBlockCipher() const { return block_mode_; }
   void SetPadding(CipherPadding padding) { padding_ = padding; }
   CipherPadding Padding() const { return padding_; }
 

@@ -73,7 +73,6 @@ struct SslAlert {
   uint8_t WireDescription() const {
     return static_cast<uint8_t>(static_cast<uint16_t>(description) % kFirstLocalReason);
   }
-  bool IsFatal() const { return level != AlertLevel::Warning && level != AlertLevel::None; }
 };
 
 /// The error status of a secure-connection object: the first alert that explains its failure. Objects record

@@ -65,7 +65,6 @@ class CertificateStore {
  public:
   explicit CertificateStore(CertificateCategory category) : category_(category) {}
 
-  CertificateCategory Category() const { return category_; }
   /// Reads the file once. Tells whether it existed (or lies aside now).
   StoreFileState Load();
   bool IsLoaded() const { return loaded_; }

@@ -31,7 +31,6 @@ class SecurityOptions final : public Singleton<SecurityOptions> {
   bool IsSuiteSelected(uint16_t id) const;
   bool IsSsl2KindSelected(uint32_t kind) const;
   const std::vector<uint16_t>& SuiteSelection() const { return suites_; }
-  const std::vector<uint32_t>& Ssl2Selection() const { return ssl2_kinds_; }
   void SetSuiteSelection(std::vector<uint16_t> suites, std::vector<uint32_t> ssl2_kinds);
   /// A strong suite is left out, or no protocol beyond SSL 2.0 is on: weak suites warn more plainly.
   bool IsReducedSecurity() const;
@@ -87,7 +86,6 @@ class SecurityOptions final : public Singleton<SecurityOptions> {
   void ReadProtocolSwitches();
   void WriteOptions(DataFile& data) const;
   void WriteVersionMemory(DataFile& data) const;
-  Status SavePersonal();
 
   StoreFileState options_state_ = StoreFileState::Absent;
   uint32_t file_version_ = 0;
