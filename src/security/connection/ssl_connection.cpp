@@ -125,6 +125,36 @@ bool IsProtocolFault(const SslAlert& alert) {
   }
 }
 
+/// The extensions that a ServerHello answered with.
+struct HelloAnswers {
+  bool server_name = false;
+  bool status_request = false;
+};
+
+/// The ServerHello's extensions, when it has any: only answers to what was asked, each once and empty; none for
+/// anything else.
+std::optional<HelloAnswers> ReadServerHelloExtensions(WireReader& reader) {
+  HelloAnswers answers;
+  if (reader.Failed() || reader.AtEnd()) return answers;
+  WireReader extensions(reader.Vector(2));
+  while (!extensions.Failed() && !extensions.AtEnd()) {
+    const uint16_t type = static_cast<uint16_t>(extensions.Integer(2));
+    const ByteView data = extensions.Vector(2);
+    bool& seen = type == kServerNameExtension ? answers.server_name : answers.status_request;
+    if ((type != kServerNameExtension && type != kStatusRequestExtension) || !data.empty() || seen) return std::nullopt;
+    seen = true;
+  }
+  if (extensions.Failed()) return std::nullopt;
+  return answers;
+}
+
+/// Whether `test` holds for the flags of any certificate of the chain.
+template <class Test>
+bool AnyCertificate(const CertificateHandler& chain, Test test) {
+  return std::ranges::any_of(chain.Entries(),
+                             [&test](const CertificateEntry& entry) { return std::invoke(test, entry.flags); });
+}
+
 /// One line for each weakness of the negotiated suite, the one that names the dialog first.
 std::vector<WideString> ProtectionLines(const ProtectionWarnings& warnings) {
   struct Line {
@@ -586,22 +616,9 @@ void SslConnection::HandleServerHello(ByteView body) {
   const ByteView session_id = reader.Vector(1);
   const uint16_t suite_id = static_cast<uint16_t>(reader.Integer(2));
   const uint8_t compression = static_cast<uint8_t>(reader.Integer(1));
-  bool server_name_seen = false, status_seen = false;
-  if (!reader.Failed() && !reader.AtEnd()) {
-    WireReader extensions(reader.Vector(2));
-    while (!extensions.Failed() && !extensions.AtEnd()) {
-      const uint16_t type = static_cast<uint16_t>(extensions.Integer(2));
-      const ByteView data = extensions.Vector(2);
-      bool& seen = type == kServerNameExtension ? server_name_seen : status_seen;
-      // Only answers to what was asked, each once and empty.
-      if ((type != kServerNameExtension && type != kStatusRequestExtension) || !data.empty() || seen)
-        return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
-      seen = true;
-    }
-    if (extensions.Failed()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
-  }
-  if (reader.Failed() || !reader.AtEnd() || session_id.size() > kMaxSessionIdLength ||
-      (status_seen && !version.IsTls()))
+  const std::optional<HelloAnswers> answers = ReadServerHelloExtensions(reader);
+  if (!answers || reader.Failed() || !reader.AtEnd() || session_id.size() > kMaxSessionIdLength ||
+      (answers->status_request && !version.IsTls()))
     return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
 
   // Never a version above the one offered, nor one switched off.
@@ -626,15 +643,8 @@ void SslConnection::HandleServerHello(ByteView body) {
   suite_ = suite;
   state_ = State::Handshaking;
 
-  if (resuming_ && !session_id.empty() && std::ranges::equal(session_->id, session_id)) {
-    if (suite != session_->suite || version != session_->version)
-      return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-    resumed_ = true;
-    handler_->SetMasterSecret(session_->master_secret);
-    if (!SetUpPendingStates()) return;
-    handler_->EnterStage(HandshakeStage::Abbreviated);
-    return;
-  }
+  if (resuming_ && !session_id.empty() && std::ranges::equal(session_->id, session_id))
+    return ResumeSession(*suite, version);
   SslSession& session = StartNewSession();
   session.id = ToVector(session_id);
   session.suite = suite;
@@ -644,7 +654,17 @@ void SslConnection::HandleServerHello(ByteView body) {
     return Fail(AlertLevel::Fatal, AlertDescription::InsufficientSecurity);
   handler_->EnterStage(HandshakeStage::ServerCertificate);
   // The server promised a CertificateStatus right after its certificate.
-  if (status_seen) handler_->EnterStage(HandshakeStage::StatusExpected);
+  if (answers->status_request) handler_->EnterStage(HandshakeStage::StatusExpected);
+}
+
+/// The server took the session offered, which must keep its suite and version.
+void SslConnection::ResumeSession(const SslCipherSuite& suite, ProtocolVersion version) {
+  if (&suite != session_->suite || version != session_->version)
+    return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  resumed_ = true;
+  handler_->SetMasterSecret(session_->master_secret);
+  if (!SetUpPendingStates()) return;
+  handler_->EnterStage(HandshakeStage::Abbreviated);
 }
 
 void SslConnection::HandleCertificate(ByteView body) {
@@ -1088,40 +1108,26 @@ void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
 
 void SslConnection::WarnAboutCertificate() {
   std::vector<WideString> comments = certificates_->WarningLines();
-  bool configured_warning = false;
   // The user's choices about the authority at the top of the chain.
+  bool configured_warning = false;
   if (const std::vector<ByteVector>& verified = certificates_->VerifiedChain(); !verified.empty()) {
     const X509Certificate top = DecodeLeadingCertificate(verified.back());
     const SslCertificateEntry* authority = top ? AuthorityStore::Get().EntryFor(top.get()) : nullptr;
-    const WideString name = CertificateDisplayName(top.get(), false);
     if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::CertificateUnknown);
     if (authority && authority->warn) {
       configured_warning = true;
-      comments.push_back(UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning), name));
+      comments.push_back(
+          UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning), CertificateDisplayName(top.get(), false)));
     }
   }
-  const bool issuer_problem = std::ranges::any_of(
-      certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.HasIssuerProblem(); });
-  const bool validity_problem = std::ranges::any_of(
-      certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.HasValidityProblem(); });
+  const bool issuer_problem = AnyCertificate(*certificates_, &CertificateFlags::HasIssuerProblem);
+  const bool validity_problem = AnyCertificate(*certificates_, &CertificateFlags::HasValidityProblem);
 
   CertificateNames names = certificates_->Names();
   const std::string& host = server_->Name();
   const std::string display = ToUtf8(server_->DisplayName());
   const bool matched = SslCheckServerNames(names, host) || (display != host && SslCheckServerNames(names, display));
-  session_->validated_chain = certificates_->VerifiedChain();
-  session_->certificate_name = FromUtf8(names.matched);
-  session_->certificate_names.clear();
-  for (const CertificateEntry& entry : certificates_->Entries())
-    session_->certificate_names.push_back(entry.subject_name);
-  session_->accepted_warnings = {
-      .unknown_issuer = std::ranges::any_of(
-          certificates_->Entries(), [](const auto& e) { return e.flags.unknown_issuer || e.flags.untrusted_root; }),
-      .invalid_ca = std::ranges::any_of(certificates_->Entries(), [](const auto& e) { return e.flags.invalid_ca; }),
-      .expired = std::ranges::any_of(certificates_->Entries(), [](const auto& e) { return e.flags.expired; }),
-      .not_yet_valid =
-          std::ranges::any_of(certificates_->Entries(), [](const auto& e) { return e.flags.not_yet_valid; }),
-      .name_mismatch = !matched};
+  RememberCertificate(names, matched);
   const ProtectionWarnings protection =
       WarningsOf(*suite_, NegotiatedProtection().level, SecurityOptions::Get().IsReducedSecurity());
   // The suite's weakness is what the user is asked about unless the certificate itself is in doubt.
@@ -1153,6 +1159,23 @@ void SslConnection::WarnAboutCertificate() {
                                                               : AlertDescription::AccessDenied;
   const StringId title = about_protection ? kStringProtectionWarningTitle : kStringCertificateWarningTitle;
   AskAboutCertificate(GetLanguageString(title), comments, {AlertLevel::Fatal, refusal});
+}
+
+/// The session keeps what the certificate says and what the user would accept by going on.
+void SslConnection::RememberCertificate(const CertificateNames& names, bool name_matched) {
+  const auto any_entry = [this](auto test) { return AnyCertificate(*certificates_, test); };
+  session_->validated_chain = certificates_->VerifiedChain();
+  session_->certificate_name = FromUtf8(names.matched);
+  session_->certificate_names.clear();
+  for (const CertificateEntry& entry : certificates_->Entries())
+    session_->certificate_names.push_back(entry.subject_name);
+  session_->accepted_warnings = {.unknown_issuer = any_entry([](const CertificateFlags& flags) {
+                                   return flags.unknown_issuer || flags.untrusted_root;
+                                 }),
+                                 .invalid_ca = any_entry(&CertificateFlags::invalid_ca),
+                                 .expired = any_entry(&CertificateFlags::expired),
+                                 .not_yet_valid = any_entry(&CertificateFlags::not_yet_valid),
+                                 .name_mismatch = !name_matched};
 }
 
 void SslConnection::AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments,

@@ -86,6 +86,7 @@ class SslConnection final : public ProtocolComm {
   // Handshake messages.
   void HandleHandshakeMessage(HandshakeType type, ByteView body, ByteView whole);
   void HandleServerHello(ByteView body);
+  void ResumeSession(const SslCipherSuite& suite, ProtocolVersion version);
   void HandleCertificate(ByteView body);
   void HandleServerKeyExchange(ByteView body);
   bool IsEphemeralDiffieHellman() const;
@@ -138,6 +139,7 @@ class SslConnection final : public ProtocolComm {
   bool CheckRevocation();
   void OnRevocationChecked(OcspVerdict verdict);
   void WarnAboutCertificate();
+  void RememberCertificate(const CertificateNames& names, bool name_matched);
   void AskAboutCertificate(const WideString& title, const std::vector<WideString>& comments, SslAlert refusal);
   /// The self-signed root that the chain ends in, when the authorities lack it.
   std::optional<ByteVector> InstallableRoot() const;
