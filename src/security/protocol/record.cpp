@@ -6,6 +6,24 @@
 #include "security/protocol/wire.h"
 
 namespace torvi {
+namespace {
+
+/// The block padding that ends `plain`, its length byte included (RFC 4346 §6.2.3.2); 0 with `bad` set when the
+/// padding is malformed, so that the record fails its MAC check like any other and tells nothing more.
+size_t PaddingLength(ByteView plain, bool is_tls, bool& bad) {
+  const size_t padding = static_cast<size_t>(plain.back()) + 1;
+  if (padding >= plain.size()) {
+    bad = true;
+    return 0;
+  }
+  // TLS fixes every padding byte; SSL 3.0 leaves them arbitrary.
+  if (!is_tls) return padding;
+  const uint8_t expected = static_cast<uint8_t>(padding - 1);
+  for (size_t i = plain.size() - padding; i < plain.size(); ++i) bad |= plain[i] != expected;
+  return bad ? 0 : padding;
+}
+
+}  // namespace
 
 SslCipherState::SslCipherState()
     : cipher_(CreateSslCipher(CipherId::None)), mac_(SslMac::Create(kTls10, HashAlgorithm::None)) {}
@@ -81,23 +99,12 @@ std::optional<SslRecord> SslRecord::Unprotect(SslCipherState& state) {
     return std::nullopt;
   }
   bool bad_padding = false;
-  size_t padding = 0;
   if (block > 1) {
     if (n == 0) {
       SetError(AlertLevel::Fatal, AlertDescription::IllegalParameter);
       return std::nullopt;
     }
-    padding = static_cast<size_t>(plain[n - 1]) + 1;
-    if (padding >= n) {
-      bad_padding = true;
-      padding = 0;
-    } else if (version_.IsTls()) {
-      // TLS fixes every padding byte; SSL 3.0 leaves them arbitrary.
-      const uint8_t expected = static_cast<uint8_t>(padding - 1);
-      for (size_t i = n - padding; i < n; ++i) bad_padding |= plain[i] != expected;
-      if (bad_padding) padding = 0;
-    }
-    n -= padding;
+    n -= PaddingLength(plain, version_.IsTls(), bad_padding);
   }
   size_t start = 0;
   if (explicit_iv) {
