@@ -330,18 +330,18 @@ void FtpProtocol::HandleReply(const Reply& reply) {
     case CwdHome: return HandleLoginReply(reply);
     case CwdSegment:
     case CwdRoot:
+    case Cdup:
+    case CwdPath: return HandlePathReply(reply);
     case SizeSegment:
     case SizeRest:
-    case Cdup:
-    case CwdPath:
     case SizePath:
     case MdtmPath:
-    case MdtmRest: return HandlePathReply(reply);
+    case MdtmRest: return HandleFileFactsReply(reply);
     case Type:
     case Mode:
     case Pasv:
     case Epsv:
-    case Rest:
+    case Rest: return HandleDataSetupReply(reply);
     case RetrSegment:
     case RetrPath:
     case List: return HandleTransferReply(reply);
@@ -354,26 +354,31 @@ void FtpProtocol::BeginSetup() {
   Knowledge().use_pasv ? SetupStep() : Send(FtpCommand::EpsvAll);
 }
 
+/// With no command out: the greeting, or the end of a transfer whose data came first.
+void FtpProtocol::HandleUnaskedReply(const Reply& reply) {
+  const int code = reply.code;
+  if (code == ftp_code::kServiceReadySoon) return;
+  if (code == ftp_code::kServiceReady && !greeting_received_) {
+    greeting_received_ = true;
+    if (reply.text.find("WarFTPd") != NarrowString::npos) warftpd_ = Knowledge().warftpd = true;
+    return Send(FtpCommand::User);
+  }
+  if (IsTransferDone(code)) {
+    transfer_complete_ = true;
+    return TryToFinish();
+  }
+  if (code == ftp_code::kServiceNotAvailable) return Unexpected(reply);
+  // A late word about a transfer that is over already.
+  if (code < ftp_code::kFirstNegativeReply) return;
+  Unexpected(reply);
+}
+
 void FtpProtocol::HandleLoginReply(const Reply& reply) {
   using enum FtpCommand;
   const int code = reply.code;
   FtpServerKnowledge& known = Knowledge();
   switch (state_) {
-    case None:
-      if (code == ftp_code::kServiceReadySoon) return;
-      if (code == ftp_code::kServiceReady && !greeting_received_) {
-        greeting_received_ = true;
-        if (reply.text.find("WarFTPd") != NarrowString::npos) warftpd_ = known.warftpd = true;
-        return Send(User);
-      }
-      if (IsTransferDone(code)) {
-        transfer_complete_ = true;
-        return TryToFinish();
-      }
-      if (code == ftp_code::kServiceNotAvailable) return Unexpected(reply);
-      // A late word about a transfer that is over already.
-      if (code < ftp_code::kFirstNegativeReply) return;
-      return Unexpected(reply);
+    case None: return HandleUnaskedReply(reply);
     case User:
       if (code == ftp_code::kLoggedIn) return BeginSetup();
       if (code == ftp_code::kNeedPassword && request_) {
@@ -426,9 +431,6 @@ void FtpProtocol::HandlePathReply(const Reply& reply) {
   const bool success = IsOneOf(code, {ftp_code::kFileActionOkay, ftp_code::kCommandOkay, ftp_code::kPathName});
   const bool refused = IsOneOf(code, {ftp_code::kArgumentSyntaxError, ftp_code::kNotLoggedIn,
                                       ftp_code::kFileUnavailable, ftp_code::kFileNameNotAllowed});
-  const bool has_size = (code == ftp_code::kFileStatus || code == ftp_code::kFileActionOkay) && request_;
-  FtpServerKnowledge& known = Knowledge();
-  const auto mdtm_or_passive = [this] { mdtm_unsupported_ ? SendPassive() : Send(MdtmRest); };
   switch (state_) {
     case CwdPath:
       if (success) {
@@ -439,6 +441,37 @@ void FtpProtocol::HandlePathReply(const Reply& reply) {
       }
       if (refused && request_) return WalkTheRequest();
       return Unexpected(reply);
+    case CwdSegment:
+    case CwdRoot:
+      if (success) {
+        current_dir_ = std::exchange(target_dir_, {});
+        if (walk_ != Walk::AtFile) return WalkOn();
+        // The last name was a folder after all.
+        CollectText(reply);
+        walk_ = Walk::Folders;
+        return TransferStep();
+      }
+      if (refused && state_ == CwdRoot) return WalkOn();
+      // A file cannot be entered; it is fetched.
+      if (refused && walk_ == Walk::AtFile) return TransferStep();
+      return Unexpected(reply);
+    case Cdup:
+      if (!success) return SetupStep();
+      current_dir_ = std::exchange(target_dir_, {});
+      CollectText(reply);
+      return TransferStep(RetrSegment);
+    default: return;
+  }
+}
+
+/// SIZE and MDTM: what the server says of a file before it is fetched, and whether the name is a file at all.
+void FtpProtocol::HandleFileFactsReply(const Reply& reply) {
+  using enum FtpCommand;
+  const int code = reply.code;
+  const bool has_size = (code == ftp_code::kFileStatus || code == ftp_code::kFileActionOkay) && request_;
+  FtpServerKnowledge& known = Knowledge();
+  const auto mdtm_or_passive = [this] { mdtm_unsupported_ ? SendPassive() : Send(MdtmRest); };
+  switch (state_) {
     case SizePath:
       if (has_size) {
         ReadFileSize(reply);
@@ -461,20 +494,6 @@ void FtpProtocol::HandlePathReply(const Reply& reply) {
       if (IsNotImplemented(code)) mdtm_unsupported_ = known.mdtm_unsupported = true;
       if (IsNotImplemented(code) || IsMissingFile(code)) return TransferStep();
       return Unexpected(reply);
-    case CwdSegment:
-    case CwdRoot:
-      if (success) {
-        current_dir_ = std::exchange(target_dir_, {});
-        if (walk_ != Walk::AtFile) return WalkOn();
-        // The last name was a folder after all.
-        CollectText(reply);
-        walk_ = Walk::Folders;
-        return TransferStep();
-      }
-      if (refused && state_ == CwdRoot) return WalkOn();
-      // A file cannot be entered; it is fetched.
-      if (refused && walk_ == Walk::AtFile) return TransferStep();
-      return Unexpected(reply);
     case SizeSegment:
     case SizeRest:
       if (has_size) {
@@ -489,16 +508,11 @@ void FtpProtocol::HandlePathReply(const Reply& reply) {
       if (state_ == SizeSegment && IsMissingFile(code)) return Send(CwdSegment);
       if (state_ == SizeRest && code == ftp_code::kFileUnavailable) return mdtm_or_passive();
       return Unexpected(reply);
-    case Cdup:
-      if (!success) return SetupStep();
-      current_dir_ = std::exchange(target_dir_, {});
-      CollectText(reply);
-      return TransferStep(RetrSegment);
     default: return;
   }
 }
 
-void FtpProtocol::HandleTransferReply(const Reply& reply) {
+void FtpProtocol::HandleDataSetupReply(const Reply& reply) {
   using enum FtpCommand;
   const int code = reply.code;
   FtpServerKnowledge& known = Knowledge();
@@ -506,13 +520,6 @@ void FtpProtocol::HandleTransferReply(const Reply& reply) {
     const bool walked = walking_ || walk_learned_;
     if (walked && !size_unsupported_ && walk_ == Walk::AtFile) return Send(SizeRest);
     SendPassive();
-  };
-  const auto transfer_ends = [&](bool is_listing) {
-    if (is_listing && walking_) walk_learned_ = known.walk_learned = true;
-    transfer_complete_ = true;
-    ReportHeaders(is_listing);
-    state_ = None;
-    TryToFinish();
   };
   switch (state_) {
     case Type:
@@ -551,6 +558,22 @@ void FtpProtocol::HandleTransferReply(const Reply& reply) {
       }
       if (request_ && !request_->resumed_) request_->wants_resume_ = false;
       return Send(RetrCommand());
+    default: return;
+  }
+}
+
+void FtpProtocol::HandleTransferReply(const Reply& reply) {
+  using enum FtpCommand;
+  const int code = reply.code;
+  FtpServerKnowledge& known = Knowledge();
+  const auto transfer_ends = [&](bool is_listing) {
+    if (is_listing && walking_) walk_learned_ = known.walk_learned = true;
+    transfer_complete_ = true;
+    ReportHeaders(is_listing);
+    state_ = None;
+    TryToFinish();
+  };
+  switch (state_) {
     case RetrSegment:
     case RetrPath:
       if (IsDataComing(code)) {

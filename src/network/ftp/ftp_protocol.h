@@ -88,8 +88,11 @@ class FtpProtocol final : public ProtocolComm, private FtpDataComm::Owner {
   std::optional<Reply> TakeReply();
   void HandleReply(const Reply& reply);
   void BeginSetup();
+  void HandleUnaskedReply(const Reply& reply);
   void HandleLoginReply(const Reply& reply);
   void HandlePathReply(const Reply& reply);
+  void HandleFileFactsReply(const Reply& reply);
+  void HandleDataSetupReply(const Reply& reply);
   void HandleTransferReply(const Reply& reply);
   void Unexpected(const Reply& reply);
   void CollectText(const Reply& reply);
