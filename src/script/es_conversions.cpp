@@ -4,9 +4,9 @@
 #include <charconv>
 
 #include "foundation/strings/ascii.h"
+#include "script/es_characters.h"
 #include "script/es_engine.h"
 #include "script/objects/es_hosted_object.h"
-#include "script/regexp/es_regexp_program.h"
 
 namespace torvi {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "foundation/numbers/double_conversion.h"
 #include "foundation/strings/ascii.h"
-#include "script/regexp/es_regexp_program.h"
+#include "script/es_characters.h"
 
 namespace torvi {
 namespace {
@@ -21,14 +21,13 @@ constexpr Spelling kSpellings[] = {
 };
 
 bool IsSpace(char16_t c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0xFEFF || (EsIsWideSpace(c) && !EsIsLineTerminator(c));
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == kEsByteOrderMark ||
+         (EsIsWideSpace(c) && !EsIsLineTerminator(c));
 }
 
 bool IsIdentifierPart(char16_t c) {
-  return c < 0x80 ? IsAsciiAlphanumeric(c) || c == '$' || c == '_' : !EsIsWideSpace(c) && c != 0xFEFF;
+  return c < 0x80 ? IsAsciiAlphanumeric(c) || c == '$' || c == '_' : !EsIsWideSpace(c) && c != kEsByteOrderMark;
 }
-
-bool IsOctalDigit(char16_t c) { return c >= '0' && c <= '7'; }
 
 }  // namespace
 
@@ -105,7 +104,7 @@ EsTokenKind EsLexer::ScanNumber(EsToken& token) {
     return EsTokenKind::Number;
   }
   if (Peek() == '0') {
-    for (; IsOctalDigit(Peek()); ++position_) token.number = token.number * 8 + (Peek() - '0');
+    for (; EsIsOctalDigit(Peek()); ++position_) token.number = token.number * 8 + (Peek() - '0');
     if (!IsAsciiDigit(Peek()) && Peek() != '.' && ToLowerAscii(Peek()) != 'e') return EsTokenKind::Number;
   }
   const auto skip_digits = [this] {
@@ -143,19 +142,15 @@ char16_t EsLexer::ScanEscape() {
   if (const size_t index = WideView(u"bfnrtv").find(c); index != WideView::npos) return u"\b\f\n\r\t\v"[index];
   if (ToLowerAscii(c) == 'u') return ScanHexDigits(4).value_or(c);
   if (ToLowerAscii(c) == 'x') return ScanHexDigits(2).value_or(c);
-  if (!IsOctalDigit(c)) return c;
+  if (!EsIsOctalDigit(c)) return c;
   char16_t value = c - '0';
-  for (int count = 1; count < 3 && IsOctalDigit(Peek()); ++count) value = value * 8 + (source_[position_++] - '0');
+  for (int count = 1; count < 3 && EsIsOctalDigit(Peek()); ++count) value = value * 8 + (source_[position_++] - '0');
   return value;
 }
 
 std::optional<char16_t> EsLexer::ScanHexDigits(size_t count) {
-  char16_t value = 0;
-  for (size_t index = 0; index < count; ++index) {
-    if (!IsHexDigit(Peek(index))) return std::nullopt;
-    value = static_cast<char16_t>(value * 16 + HexDigitValue(Peek(index)));
-  }
-  position_ += count;
+  const std::optional<char16_t> value = EsHexUnit(Rest(), count);
+  if (value) position_ += count;
   return value;
 }
 

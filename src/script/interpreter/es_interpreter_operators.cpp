@@ -45,7 +45,7 @@ bool PassesTypeTest(EsValue value, EsTypeTest test) {
     case EsTypeTest::BooleanObject: return is_a(EsClassId::Boolean);
     case EsTypeTest::NumberObject: return is_a(EsClassId::Number);
     case EsTypeTest::PlainObject: return is_a(EsClassId::Object);
-    case EsTypeTest::Callable: return is_a(EsClassId::Function) || is_a(EsClassId::RegExp);
+    case EsTypeTest::Callable: return EsIsCallable(value);
     case EsTypeTest::ArrayObject: return is_a(EsClassId::Array);
     case EsTypeTest::DateObject: return is_a(EsClassId::Date);
     case EsTypeTest::ErrorObject: return is_a(EsClassId::Error);

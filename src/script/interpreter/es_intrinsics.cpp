@@ -140,7 +140,7 @@ EsValue Compute(EsInstruction instruction, const EsCall& operands) {
     case Op::UriEncode: return text_or_null(EsUriEncode(text(0), text(1)));
     case Op::UriDecode: return text_or_null(EsUriDecode(text(0), text(1)));
     case Op::IsEscapeSafeChar: return EsValue::Boolean(EsIsEscapeSafe(static_cast<char16_t>(EsToUint32(operands[0]))));
-    case Op::PushCodeText: return EsValue(EsString::FromText(u"[ecmascript code]"));
+    case Op::PushCodeText: return EsValue(EsString::FromText(kEsCodeText));
     case Op::StringCompareRange: {
       const auto range = [&](size_t index) {
         return text(index).substr(EsClampPosition(operands[index + 1], static_cast<uint32_t>(text(index).size())),

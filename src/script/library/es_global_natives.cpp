@@ -1,6 +1,7 @@
 #include <bit>
 
 #include "foundation/strings/ascii.h"
+#include "script/es_characters.h"
 #include "script/library/es_native.h"
 
 namespace torvi {
@@ -14,13 +15,9 @@ void AppendHex(WideString& text, uint32_t value, int digits) {
 
 /// Takes `prefix` and that many hexadecimal digits off `rest`, if they are there.
 std::optional<char16_t> TakeEscape(WideView& rest, WideView prefix, size_t digits) {
-  if (!rest.starts_with(prefix) || rest.size() < prefix.size() + digits) return std::nullopt;
-  char16_t value = 0;
-  for (const char16_t c : rest.substr(prefix.size(), digits)) {
-    if (!IsHexDigit(c)) return std::nullopt;
-    value = static_cast<char16_t>(value * 16 + HexDigitValue(c));
-  }
-  rest.remove_prefix(prefix.size() + digits);
+  if (!rest.starts_with(prefix)) return std::nullopt;
+  const std::optional<char16_t> value = EsHexUnit(rest.substr(prefix.size()), digits);
+  if (value) rest.remove_prefix(prefix.size() + digits);
   return value;
 }
 

@@ -100,6 +100,9 @@ extern const EsNativeTable kEsRegExpPrivates;
 /// Null when the table has no such function.
 const EsNative* EsFindNative(EsNativeTable table, std::string_view name);
 
+/// What a function shows of itself as text: never its source.
+inline constexpr WideView kEsCodeText = u"[ecmascript code]";
+
 // Operations that the instruction set offers too.
 EsString* EsUriEncode(WideView text, WideView kept);
 EsString* EsUriDecode(WideView text, WideView kept_escaped);

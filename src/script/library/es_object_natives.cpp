@@ -8,11 +8,6 @@ namespace {
 
 using Request = EsCall::Request;
 
-bool IsCallable(EsValue value) {
-  return value.IsObject() &&
-         (value.AsObject()->ClassId() == EsClassId::Function || EsRegExpObject::Describes(*value.AsObject()));
-}
-
 EsValue ConstructObject(EsCall& call) {
   return EsValue(call[0].IsNullOrUndefined() ? call.runtime.NewObject() : &call.runtime.ToObject(call[0]));
 }
@@ -35,7 +30,7 @@ EsValue IsPrototypeOf(EsCall& call) {
 
 template <EsValue EsAccessorPair::*kHalf>
 EsValue DefineAccessor(EsCall& call) {
-  if (!IsCallable(call[1])) EsThrowError(EsErrorKind::SyntaxError, EsDescribeValue(call[1]) + u" is not a function");
+  if (!EsIsCallable(call[1])) EsThrowError(EsErrorKind::SyntaxError, EsDescribeValue(call[1]) + u" is not a function");
   call.interpreter.Access().DefineAccessor(call.ThisObject(), EsToPropertyKey(call[0])).*kHalf = call[1];
   return {};
 }
@@ -52,9 +47,9 @@ constexpr EsNative kObjectMethods[] = {
 };
 
 EsValue FunctionToString(EsCall& call) {
-  if (!IsCallable(call.this_value))
+  if (!EsIsCallable(call.this_value))
     EsThrowError(EsErrorKind::TypeError, EsDescribeValue(call.this_value) + u" is not a function");
-  return EsValue(EsString::FromText(u"[ecmascript code]"));
+  return EsValue(EsString::FromText(kEsCodeText));
 }
 
 constexpr EsNative kFunctionMethods[] = {
@@ -158,7 +153,7 @@ constexpr EsNative kPrivates[] = {
     {"apply", [](EsCall& call) { return call.Ask(Request::ApplyFirstArgument); }},
     {"compileGlobal", CompileGlobal},
     {"isObject", [](EsCall& call) { return EsValue::Boolean(call[0].IsObject()); }},
-    {"isCallable", [](EsCall& call) { return EsValue::Boolean(IsCallable(call[0])); }},
+    {"isCallable", [](EsCall& call) { return EsValue::Boolean(EsIsCallable(call[0])); }},
     {"className", [](EsCall& call) { return EsValue(EsString::FromAscii(call[0].AsObject()->GetClassName())); }},
     {"text", [](EsCall& call) { return EsValue(EsToString(call[0])); }, 1, "-s"},
     {"integer", [](EsCall& call) { return EsValue::Number(EsToInteger(call[0])); }, 1, "-n"},

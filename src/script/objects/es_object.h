@@ -118,6 +118,12 @@ class EsObject : public EsCell {
   EsElements elements_;
 };
 
+/// A function, or a RegExp, which a call runs as its exec.
+inline bool EsIsCallable(EsValue value) {
+  const EsClassId class_id = value.IsObject() ? value.AsObject()->ClassId() : EsClassId::Object;
+  return class_id == EsClassId::Function || class_id == EsClassId::RegExp;
+}
+
 /// An Array: its length follows its elements.
 class EsArray final : public EsObject {
  public:

@@ -3,6 +3,7 @@
 
 #include "foundation/status.h"
 #include "foundation/strings/ascii.h"
+#include "script/es_characters.h"
 #include "script/regexp/es_regexp_program.h"
 
 namespace torvi {
@@ -16,8 +17,6 @@ bool IsFormatCharacter(char16_t c) {
   return c == 0xAD || (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2061 && c <= 0x2063) ||
          (c >= 0x206A && c <= 0x206F);
 }
-
-bool IsOctalDigit(char16_t c) { return c >= '0' && c <= '7'; }
 
 /// What "\d", "\s", "\w" and their capitals stand for.
 std::optional<EsRegExpClass> PredefinedClass(char16_t letter) {
@@ -188,7 +187,7 @@ class Compiler {
       case 'u': return ParseHex(4).value_or(c);
       case '0': {
         char16_t value = 0;
-        for (int count = 0; count < 2 && IsOctalDigit(Peek()); ++count) value = value * 8 + (Next() - '0');
+        for (int count = 0; count < 2 && EsIsOctalDigit(Peek()); ++count) value = value * 8 + (Next() - '0');
         return value;
       }
       default: return c;
@@ -239,12 +238,8 @@ class Compiler {
   }
 
   std::optional<char16_t> ParseHex(size_t digits) {
-    char16_t value = 0;
-    for (size_t index = 0; index < digits; ++index) {
-      if (!IsHexDigit(Peek(index))) return std::nullopt;
-      value = static_cast<char16_t>(value * 16 + HexDigitValue(Peek(index)));
-    }
-    rest_.remove_prefix(digits);
+    const std::optional<char16_t> value = EsHexUnit(rest_, digits);
+    if (value) rest_.remove_prefix(digits);
     return value;
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/strings/ascii.h"
+#include "script/es_characters.h"
 
 namespace torvi {
 namespace {

@@ -16,14 +16,6 @@ struct EsRegExpOptions {
   bool extended = false;  ///< White space and "#" comments in the pattern mean nothing.
 };
 
-constexpr bool EsIsLineTerminator(char16_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
-
-/// The spaces and line terminators beyond ASCII.
-constexpr bool EsIsWideSpace(char16_t c) {
-  return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x3000;
-}
-
 /// Canonicalize of ECMA-262 §15.10.2.8.
 char16_t EsRegExpFold(char16_t c);
 
