@@ -54,8 +54,9 @@ double TakeDecimal(WideView& text) {
 }
 
 EsString* IntegerToString(int32_t value) {
-  char digits[12];
-  char16_t units[12];
+  constexpr size_t kLongest = std::numeric_limits<int32_t>::digits10 + 2;  // With the sign.
+  char digits[kLongest];
+  char16_t units[kLongest];
   char* const end = std::to_chars(digits, std::end(digits), value).ptr;
   return EsString::FromText({units, std::copy(digits, end, units)});
 }

@@ -27,7 +27,11 @@ bool EsStrictEqual(EsValue a, EsValue b);
 
 double EsStringToNumber(WideView text);
 double EsParseFloat(WideView text);
-/// The radix is 2 to 36; with 10 or 16, "0x" starts a hexadecimal number.
+
+/// The radixes of parseInt and Number's toString, whose digits are 0-9 and then the letters.
+inline constexpr int kEsMinRadix = 2;
+inline constexpr int kEsMaxRadix = 36;
+/// With 10 or 16, "0x" starts a hexadecimal number.
 double EsParseInt(WideView text, int radix);
 
 }  // namespace torvi

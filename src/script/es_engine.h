@@ -41,7 +41,9 @@ class EsEngine final : public Singleton<EsEngine> {
   EsHeap heap;
   std::unordered_map<WideView, EsAtom*> atom_table;
   std::optional<EsNames> names;
-  std::array<EsAtom*, 256> single_units{};
+  /// The strings of one unit below this are shared atoms, made when first asked for.
+  static constexpr size_t kSharedUnitCount = 256;
+  std::array<EsAtom*, kSharedUnitCount> single_units{};
   /// The compiled part of the library that is written in script.
   std::vector<EsFunctionCode*> library;
 

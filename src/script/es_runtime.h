@@ -31,9 +31,11 @@ enum class EsStandardClass : uint8_t {
   URIError,
   MemoryError,
 };
+inline constexpr size_t kEsStandardClassCount = static_cast<size_t>(EsStandardClass::MemoryError) + 1;
 
 /// The functions of the library that the interpreter itself needs, in the order that the library hands them over.
 enum class EsHelper : uint8_t { ToPrimitive, CallGetter, CallSetter, LookupGetter, LookupSetter, Eval };
+inline constexpr size_t kEsHelperCount = static_cast<size_t>(EsHelper::Eval) + 1;
 
 /// A global object, with a set of standard objects of its own. Its host, if it is given one, is the window.
 class EsRuntime final : public EsHostedObject {
@@ -86,8 +88,8 @@ class EsRuntime final : public EsHostedObject {
   EsObject& Wrap(EsValue primitive) const;
   void Trace(EsHeap& heap) override;
 
-  std::array<EsObject*, 16> prototypes_{};
-  std::array<EsFunction*, 6> helpers_{};
+  std::array<EsObject*, kEsStandardClassCount> prototypes_{};
+  std::array<EsFunction*, kEsHelperCount> helpers_{};
   EsScopeLink* global_scope_ = nullptr;
   EsRegExpConstructor* regexp_constructor_ = nullptr;
   std::unordered_map<EsString*, EsRegExpObject*> regexp_literals_;

@@ -55,21 +55,30 @@ struct EsInstruction {
   static constexpr uint32_t kMaxIndex = 0xFFFF;
   static constexpr uint32_t kMaxCount = 0xFF;
   static constexpr int32_t kMaxImmediate = 0x7FFFFF;
+  static constexpr uint32_t kModeMask = 3;
+  static constexpr int kOperandShift = 8;
+  static constexpr int kCountShift = 24;
+  /// GetLocal keeps its slot in the high 16 bits.
+  static constexpr int kLocalSlotShift = 16;
 
   static constexpr EsInstruction Make(EsOpcode opcode, uint32_t operand = 0) {
-    return {static_cast<uint32_t>(opcode) | operand << 8};
+    return {static_cast<uint32_t>(opcode) | operand << kOperandShift};
   }
   static constexpr EsInstruction Make(EsOpcode opcode, uint32_t index, uint32_t count) {
-    return Make(opcode, index | count << 16);
+    return Make(opcode, index | count << (kCountShift - kOperandShift));
   }
-  static constexpr EsInstruction GetLocal(uint32_t slot) { return Make(EsOpcode::GetLocal, slot << 8); }
+  static constexpr EsInstruction GetLocal(uint32_t slot) {
+    return Make(EsOpcode::GetLocal, slot << (kLocalSlotShift - kOperandShift));
+  }
 
   constexpr EsOpcode Opcode() const { return static_cast<EsOpcode>(word); }
-  constexpr uint32_t Operand() const { return word >> 8; }
-  constexpr int32_t Immediate() const { return static_cast<int32_t>(word) >> 8; }
+  constexpr uint32_t Operand() const { return word >> kOperandShift; }
+  constexpr int32_t Immediate() const { return static_cast<int32_t>(word) >> kOperandShift; }
   constexpr uint32_t Index() const { return Operand() & kMaxIndex; }
-  constexpr uint32_t Count() const { return word >> 24; }
-  constexpr uint32_t LocalSlot() const { return word >> 16; }
+  constexpr uint32_t Count() const { return word >> kCountShift; }
+  constexpr uint32_t LocalSlot() const { return word >> kLocalSlotShift; }
+  /// The choice that Eval and RegExpExec take from the low two bits of their operand.
+  constexpr uint32_t Mode() const { return Operand() & kModeMask; }
 
   uint32_t word;
 };
@@ -108,6 +117,12 @@ enum class EsCallKind : uint8_t { Function, Method, Construct };
 enum class EsHint : uint8_t { Default, String, Number };
 enum class EsEvalScope : uint8_t { Caller, Global, GlobalThenThis };
 enum class EsRegExpExecMode : uint8_t { Position, Text, Array };
+/// Of Checkpoint: what the host is told of.
+enum class EsCheckpoint : uint32_t { VariablesDeclared = 1 };
+/// Of GetObjectInfo.
+enum class EsObjectInfo : uint32_t { ClassName, Prototype };
+/// The SourcePosition that a debugger statement leaves in the code.
+inline constexpr uint32_t kEsDebuggerPosition = EsInstruction::kMaxOperand;
 /// Of ToString and ToNumber.
 inline constexpr uint32_t kEsConvertObjectsOnly = 1;
 /// Bits of DeclareVariable's count.

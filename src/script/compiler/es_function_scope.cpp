@@ -58,7 +58,6 @@ void EsFunctionScope::Close() {
 }
 
 void EsFunctionScope::EmitDeclarations() {
-  constexpr uint32_t kVariablesDeclared = 1;
   const uint32_t attributes = IsProgram() && request_.is_eval ? 0 : kEsDeclareDontDelete;
   for (EsAtom* name : std::span(locals_).subspan(parameter_count_))
     emitter.EmitVariable(EsOpcode::DeclareVariable, name, attributes);
@@ -66,7 +65,7 @@ void EsFunctionScope::EmitDeclarations() {
     emitter.EmitWithConstant(MakeClosure, &function->Code());
     emitter.EmitVariable(PutName, name);
   }
-  if (IsProgram()) emitter.Emit(Checkpoint, kVariablesDeclared);
+  if (IsProgram()) emitter.Emit(Checkpoint, EsCheckpoint::VariablesDeclared);
 }
 
 void EsFunctionScope::Finish() {

@@ -68,7 +68,7 @@ void EsParser::ParseInContext(StatementContext context, void (EsParser::*parse)(
 void EsParser::ParseExpressionStatement() {
   const EsNode* node = ParseExpression();
   if (node->kind == EsNode::Kind::Identifier && node->Name() == EsPredefined().debugger)
-    return Out().Emit(SourcePosition, EsInstruction::kMaxOperand);
+    return Out().Emit(SourcePosition, kEsDebuggerPosition);
   EmitValue(node);
   Scope().completion ? Out().Emit(PutTemporary, *Scope().completion) : Out().Emit(Pop);
 }

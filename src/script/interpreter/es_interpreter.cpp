@@ -328,7 +328,7 @@ void EsInterpreter::Execute(EsInstruction instruction) {
     case EsOpcode::Call:
     case EsOpcode::CallWithArgumentList: return Call(instruction);
     case EsOpcode::Return: return Return();
-    case EsOpcode::Eval: return Eval(static_cast<EsEvalScope>(operand & 3));
+    case EsOpcode::Eval: return Eval(static_cast<EsEvalScope>(instruction.Mode()));
     case EsOpcode::Throw: return Unwind(Pop());
     case EsOpcode::TryLeave: PopHandler(false); return;
     case EsOpcode::ReturnFromFinally: frame.pc = PopHandler(true).pc; return;

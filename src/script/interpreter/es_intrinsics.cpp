@@ -150,7 +150,8 @@ EsValue Compute(EsInstruction instruction, const EsCall& operands) {
     }
     case Op::GetObjectInfo: {
       const EsObject& object = runtime.ToObject(operands[0]);
-      if (instruction.Operand() == 0) return EsValue(EsString::FromAscii(object.GetClassName()));
+      if (static_cast<EsObjectInfo>(instruction.Operand()) == EsObjectInfo::ClassName)
+        return EsValue(EsString::FromAscii(object.GetClassName()));
       if (object.HasHost()) EsThrowError(EsErrorKind::TypeError);
       return object.Prototype() ? EsValue(object.Prototype()) : EsValue::Null();
     }
@@ -183,7 +184,7 @@ void EsInterpreter::ExecuteIntrinsic(EsInstruction instruction) {
   if (call.GetRequest() != EsCall::Request::None) EsThrowError(EsErrorKind::TypeError);
 
   if (opcode == Op::RegExpExec && result.IsObject()) {
-    const auto mode = static_cast<EsRegExpExecMode>(instruction.Operand() & 3);
+    const auto mode = static_cast<EsRegExpExecMode>(instruction.Mode());
     if (mode == EsRegExpExecMode::Position) result = EsValue::Int32(last_match_[0]->start);
     if (mode == EsRegExpExecMode::Text) result = result.AsObject()->GetQuietly(EsKey(0u));
   }

@@ -13,6 +13,9 @@ using enum EsDateField;
 /// From the year down to the milliseconds.
 using Fields = std::array<double, 7>;
 
+/// A year from 0 to 99 given to the Date constructor or UTC, and one that getYear gives, counts from this one.
+constexpr double kTwoDigitYearBase = 1900;
+
 // The selector of a getter or setter is its field, with this added for the UTC form.
 constexpr int kUtc = 16;
 EsDateField FieldOf(const EsCall& call) { return static_cast<EsDateField>(call.selector % kUtc); }
@@ -30,7 +33,7 @@ double TimeFromArguments(const EsCall& call) {
   Fields fields{0, 0, 1};
   for (size_t index = 0; index < std::min(fields.size(), call.arguments.size()); ++index)
     fields[index] = EsToNumber(call[index]);
-  if (std::trunc(fields[0]) >= 0 && std::trunc(fields[0]) <= 99) fields[0] = 1900 + std::trunc(fields[0]);
+  if (std::trunc(fields[0]) >= 0 && std::trunc(fields[0]) <= 99) fields[0] = kTwoDigitYearBase + std::trunc(fields[0]);
   return TimeOf(fields);
 }
 
@@ -63,7 +66,8 @@ EsValue GetField(EsCall& call) {
 
 EsValue GetYear(EsCall& call) {
   const double year = YearFromTime(LocalTime(This(call)));
-  return EsValue::Number(year >= 1900 && year <= 1999 ? year - 1900 : year);
+  const bool two_digits = year >= kTwoDigitYearBase && year < kTwoDigitYearBase + 100;
+  return EsValue::Number(two_digits ? year - kTwoDigitYearBase : year);
 }
 
 /// A setter takes its own field and those after it, as far as the end of the date or of the time of day.
@@ -167,7 +171,7 @@ EsString* EsFormatDate(double utc, EsDateFormat format) {
 
   const NarrowString date = Format("%.3s, %02d %.3s %04d", weekday, field(Date), month, field(FullYear));
   const NarrowString clock = Format("%02d:%02d:%02d GMT", field(Hours), field(Minutes), field(Seconds));
-  const NarrowString zone = Format("%+05d", offset + offset / 60 * 40);
+  const NarrowString zone = Format("%+05d", offset / 60 * 100 + offset % 60);  // As hours and minutes: +0130.
   const NarrowString long_date = Format("%s %s %02d, ", weekday, month, field(Date));
   const NarrowString year = Format("%04d", field(FullYear));
   switch (format) {

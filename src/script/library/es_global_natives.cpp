@@ -7,6 +7,9 @@
 namespace torvi {
 namespace {
 
+/// escape() writes the units beyond it with four digits, as "%uXXXX".
+constexpr char16_t kLastLatin1 = 0xFF;
+
 bool Holds(WideView set, char32_t c) { return c < 0x80 && set.find(static_cast<char16_t>(c)) != set.npos; }
 
 void AppendHex(WideString& text, uint32_t value, int digits) {
@@ -35,15 +38,15 @@ std::optional<WideString> TakeEscapedCharacter(WideView& rest) {
 
 EsValue ParseInt(EsCall& call) {
   const int32_t radix = EsToInt32(call[1]);
-  if (radix < 0 || radix == 1 || radix > 36) return EsValue::NaN();
+  if (radix != 0 && (radix < kEsMinRadix || radix > kEsMaxRadix)) return EsValue::NaN();
   return EsValue::Number(EsParseInt(EsToString(call[0])->Text(), radix == 0 ? 10 : radix));
 }
 
 EsValue Escape(EsCall& call) {
   WideString text;
   for (const char16_t c : EsToString(call[0])->Text()) {
-    text += EsIsEscapeSafe(c) ? WideView(&c, 1) : c > 0xFF ? u"%u" : u"%";
-    if (!EsIsEscapeSafe(c)) AppendHex(text, c, c > 0xFF ? 4 : 2);
+    text += EsIsEscapeSafe(c) ? WideView(&c, 1) : c > kLastLatin1 ? u"%u" : u"%";
+    if (!EsIsEscapeSafe(c)) AppendHex(text, c, c > kLastLatin1 ? 4 : 2);
   }
   return EsValue(EsString::FromText(text));
 }

@@ -9,6 +9,11 @@ namespace torvi {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// ECMA-262 §15.7.4.5-7.
+constexpr int kMaxFractionDigits = 20;
+constexpr int kMaxPrecision = 21;
+/// From this magnitude on, toFixed gives what toString does.
+constexpr double kLargestFixed = 1e21;
 
 EsValue ConstructNumber(EsCall& call) {
   const EsValue number = EsValue::Number(call.arguments.empty() ? 0 : EsToNumber(call[0]));
@@ -32,29 +37,30 @@ EsValue ToText(EsCall& call) {
     return call.Ask(EsCall::Request::ConvertToNumber, 0);
   const int32_t radix = EsToInt32(call[0]);
   const bool is_whole = std::isfinite(number) && number == std::trunc(number);
-  return is_whole && radix >= 2 && radix <= 36 && radix != 10 ? EsValue(EsNumberToRadixString(number, radix))
-                                                              : DecimalText(number);
+  const bool other_radix = radix >= kEsMinRadix && radix <= kEsMaxRadix && radix != 10;
+  return is_whole && other_radix ? EsValue(EsNumberToRadixString(number, radix)) : DecimalText(number);
 }
 
 EsValue ToFixed(EsCall& call) {
   const double number = This(call);
-  const int digits = DigitCount(call[0], 0, 20);
-  return std::abs(number) < 1e21 ? EsValue(EsString::FromAscii(DoubleToFixedText(number + 0.0, digits)))
-                                 : DecimalText(number);
+  const int digits = DigitCount(call[0], 0, kMaxFractionDigits);
+  return std::abs(number) < kLargestFixed ? EsValue(EsString::FromAscii(DoubleToFixedText(number + 0.0, digits)))
+                                          : DecimalText(number);
 }
 
 // Unlike toFixed, these two answer NaN and the infinities before they look at the digit count.
 EsValue ToExponential(EsCall& call) {
   const double number = This(call);
   if (!std::isfinite(number)) return DecimalText(number);
-  const int digits = call[0].IsUndefined() ? -1 : DigitCount(call[0], 0, 20);
+  constexpr int kAsManyAsNeeded = -1;
+  const int digits = call[0].IsUndefined() ? kAsManyAsNeeded : DigitCount(call[0], 0, kMaxFractionDigits);
   return EsValue(EsString::FromAscii(DoubleToExponentialText(number + 0.0, digits)));
 }
 
 EsValue ToPrecision(EsCall& call) {
   const double number = This(call);
   if (call[0].IsUndefined() || !std::isfinite(number)) return DecimalText(number);
-  const int digits = DigitCount(call[0], 1, 21);
+  const int digits = DigitCount(call[0], 1, kMaxPrecision);
   return EsValue(EsString::FromAscii(DoubleToPrecisionText(number + 0.0, digits)));
 }
 

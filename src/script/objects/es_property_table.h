@@ -43,8 +43,10 @@ class EsPropertyTable {
   void Trace(EsHeap& heap) const;
 
  private:
+  /// Atoms are compared by address, so the address is the hash, spread by Fibonacci hashing.
   static uint32_t Hash(const EsAtom* name) {
-    return static_cast<uint32_t>(uint64_t{reinterpret_cast<uintptr_t>(name)} * 0x9E3779B97F4A7C15 >> 32);
+    constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
+    return static_cast<uint32_t>(uint64_t{reinterpret_cast<uintptr_t>(name)} * kGoldenRatio >> 32);
   }
   void Grow();
   void Index(size_t position);

@@ -47,7 +47,8 @@ class EsRegExpConstructor final : public EsFunction {
   void Refresh(EsAtom* name) override;
   void Publish();
 
-  std::array<EsAtom*, 9> capture_names_;
+  static constexpr size_t kShownCaptures = 9;
+  std::array<EsAtom*, kShownCaptures> capture_names_;
   EsString* unpublished_subject_ = nullptr;
   EsRegExpMatch match_;
 };

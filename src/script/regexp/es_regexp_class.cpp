@@ -35,7 +35,8 @@ void EsRegExpClass::Finish(bool complement) {
       result.back().high = std::max(result.back().high, range.high);
     next = std::max<char32_t>(next, range.high + 1);
   }
-  if (complement && next <= 0xFFFF) result.push_back({static_cast<char16_t>(next), 0xFFFF});
+  constexpr char16_t kLastUnit = std::numeric_limits<char16_t>::max();
+  if (complement && next <= kLastUnit) result.push_back({static_cast<char16_t>(next), kLastUnit});
   ranges_ = std::move(result);
 
   ascii_.reset();

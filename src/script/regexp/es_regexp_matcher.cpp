@@ -16,7 +16,7 @@ constexpr int kUnitsPerStep = 8;
 
 void EsRegExpMatcher::Start(Ref<EsRegExpProgram> program, int position, bool search) {
   program_ = std::move(program);
-  registers_.assign(LoopRegisters(program_->loop_count), kUndefined);
+  registers_.assign(LoopRegister(program_->loop_count, 0), kUndefined);
   stack_.clear();
   start_ = position_ = position;
   node_ = 0;
@@ -39,8 +39,9 @@ void EsRegExpMatcher::GetMatch(EsRegExpMatch& match) const {
   match.assign(program_->group_count + 1, std::nullopt);
   match[0] = {start_, position_ - start_};
   for (int group = 1; group <= program_->group_count; ++group) {
-    const int* capture = &registers_[GroupRegisters(group)];
-    if (capture[1] != kUndefined) match[group] = {capture[0], capture[1] - capture[0]};
+    const int* capture = &registers_[GroupRegister(group, 0)];
+    if (capture[kGroupEnd] != kUndefined)
+      match[group] = {capture[kGroupStart], capture[kGroupEnd] - capture[kGroupStart]};
   }
 }
 
@@ -72,22 +73,22 @@ inline bool EsRegExpMatcher::Step(const EsRegExpNode& node, int64_t& budget) {
     case Kind::NamedReference: return MatchReference(program_->names[node.index].group);
     case Kind::Alternative: stack_.push_back({Backtrack::Kind::Retry, target, position_}); break;
     case Kind::Jump: node_ = target; break;
-    case Kind::OpenGroup: SetRegister(GroupRegisters(node.index) + 2, position_); break;
+    case Kind::OpenGroup: SetRegister(GroupRegister(node.index, kCaptureStart), position_); break;
     case Kind::CloseGroup:
-      SetRegister(GroupRegisters(node.index), registers_[GroupRegisters(node.index) + 2]);
-      SetRegister(GroupRegisters(node.index) + 1, position_);
+      SetRegister(GroupRegister(node.index, kGroupStart), registers_[GroupRegister(node.index, kCaptureStart)]);
+      SetRegister(GroupRegister(node.index, kGroupEnd), position_);
       break;
     case Kind::ClearGroups:
-      for (int group = node.min; group < node.max; ++group) SetRegister(GroupRegisters(group) + 1, kUndefined);
+      for (int group = node.min; group < node.max; ++group) SetRegister(GroupRegister(group, kGroupEnd), kUndefined);
       break;
     case Kind::RepeatUnit: return RepeatUnit(node, budget);
-    case Kind::StartLoop: SetRegister(LoopRegisters(node.index), 0); break;
+    case Kind::StartLoop: SetRegister(LoopRegister(node.index, kLoopCount), 0); break;
     case Kind::Loop: DecideLoop(node); break;
     case Kind::EndLoop: {
-      const int count = registers_[LoopRegisters(node.index)];
+      const int count = registers_[LoopRegister(node.index, kLoopCount)];
       // ECMA-262 §15.10.2.5: beyond the minimum, a round that takes nothing does not count.
-      if (count >= node.min && position_ == registers_[LoopRegisters(node.index) + 1]) return false;
-      SetRegister(LoopRegisters(node.index), std::min(count + 1, EsRegExpNode::kUnlimited - 1));
+      if (count >= node.min && position_ == registers_[LoopRegister(node.index, kRoundStart)]) return false;
+      SetRegister(LoopRegister(node.index, kLoopCount), std::min(count + 1, EsRegExpNode::kUnlimited - 1));
       node_ = target;
       break;
     }
@@ -113,14 +114,14 @@ bool EsRegExpMatcher::RepeatUnit(const EsRegExpNode& node, int64_t& budget) {
 
 void EsRegExpMatcher::DecideLoop(const EsRegExpNode& node) {
   const int exit = node_ - 1 + node.distance;
-  const int count = registers_[LoopRegisters(node.index)];
+  const int count = registers_[LoopRegister(node.index, kLoopCount)];
   if (count >= node.min && (count >= node.max || !node.greedy)) {
     if (count < node.max) stack_.push_back({Backtrack::Kind::EnterLoop, node_, position_});
     node_ = exit;
     return;
   }
   if (count >= node.min) stack_.push_back({Backtrack::Kind::Retry, exit, position_});
-  SetRegister(LoopRegisters(node.index) + 1, position_);
+  SetRegister(LoopRegister(node.index, kRoundStart), position_);
 }
 
 /// The body of the innermost lookahead has matched. It is never entered again, but what it captured must be undone
@@ -146,7 +147,7 @@ bool EsRegExpMatcher::GoBack() {
       case Backtrack::Kind::Retry: return true;
       case Backtrack::Kind::GiveBack: --position_; return true;
       case Backtrack::Kind::EnterLoop:
-        SetRegister(LoopRegisters(program_->nodes[node_ - 1].index) + 1, position_);
+        SetRegister(LoopRegister(program_->nodes[node_ - 1].index, kRoundStart), position_);
         return true;
       case Backtrack::Kind::Lookahead:
         if (program_->nodes[node_].kind == Kind::Lookahead) break;
@@ -170,9 +171,9 @@ bool EsRegExpMatcher::NextStart() {
 }
 
 bool EsRegExpMatcher::MatchReference(int group) {
-  const int* capture = &registers_[GroupRegisters(group)];
-  if (capture[1] == kUndefined) return true;
-  const WideView wanted = subject_.substr(capture[0], capture[1] - capture[0]);
+  const int* capture = &registers_[GroupRegister(group, 0)];
+  if (capture[kGroupEnd] == kUndefined) return true;
+  const WideView wanted = subject_.substr(capture[kGroupStart], capture[kGroupEnd] - capture[kGroupStart]);
   const WideView found = subject_.substr(position_, wanted.size());
   position_ += static_cast<int>(found.size());
   return program_->options.ignore_case ? std::ranges::equal(wanted, found, {}, EsRegExpFold, EsRegExpFold)

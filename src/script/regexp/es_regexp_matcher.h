@@ -56,9 +56,13 @@ class EsRegExpMatcher {
   void SetRegister(int index, int value);
 
   // Each group has registers for its start, its end and the start of the capture under way; each loop for its
-  // count and the start of its round.
-  static int GroupRegisters(int group) { return 3 * group; }
-  int LoopRegisters(int loop) const { return GroupRegisters(program_->group_count + 1) + 2 * loop; }
+  // count and the start of its round. The loops' come after all the groups'.
+  static constexpr int kGroupStart = 0, kGroupEnd = 1, kCaptureStart = 2, kRegistersPerGroup = 3;
+  static constexpr int kLoopCount = 0, kRoundStart = 1, kRegistersPerLoop = 2;
+  static int GroupRegister(int group, int which) { return kRegistersPerGroup * group + which; }
+  int LoopRegister(int loop, int which) const {
+    return GroupRegister(program_->group_count + 1, 0) + kRegistersPerLoop * loop + which;
+  }
   int Length() const { return static_cast<int>(subject_.size()); }
 
   Ref<EsRegExpProgram> program_;
