@@ -87,9 +87,9 @@ EsObject& EsRuntime::Wrap(EsValue primitive) const {
 }
 
 EsRegExpObject* EsRuntime::GetCachedRegExp(EsString& literal) {
-  EsRegExpObject*& cached = regexp_literals_[&literal];
+  EsCell*& cached = regexp_literals_[&literal];
   if (!cached) cached = EsRegExpObject::FromLiteralText(GetPrototype(EsStandardClass::RegExp), literal);
-  return cached;
+  return static_cast<EsRegExpObject*>(cached);
 }
 
 EsScopeLink* EsRuntime::ScopeWith(std::span<EsObject* const> scope_objects) const {
@@ -105,10 +105,6 @@ void EsRuntime::Trace(EsHeap& heap) {
   for (EsFunction* helper : helpers_) heap.Mark(helper);
   heap.Mark(global_scope_);
   heap.Mark(regexp_constructor_);
-  for (const auto& [literal, regexp] : regexp_literals_) {
-    heap.Mark(literal);
-    heap.Mark(regexp);
-  }
 }
 
 EsFunctionCode& EsCompileEval(const EsString& text) {

@@ -92,7 +92,8 @@ class EsRuntime final : public EsHostedObject {
   std::array<EsFunction*, kEsHelperCount> helpers_{};
   EsScopeLink* global_scope_ = nullptr;
   EsRegExpConstructor* regexp_constructor_ = nullptr;
-  std::unordered_map<EsString*, EsRegExpObject*> regexp_literals_;
+  /// By the literal's string in the code, which keeps the object alive for as long as the code is.
+  EsEphemeronTable regexp_literals_{*this};
 };
 
 /// Throws a SyntaxError when the text does not compile.

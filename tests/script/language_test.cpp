@@ -117,5 +117,16 @@ TEST_F(ScriptTest, CollectsGarbageAsItRuns) {
   EXPECT_LT(EsHeap::Get().BytesInUse(), 512u << 10);
 }
 
+TEST_F(ScriptTest, ARegularExpressionLiteralLivesAsLongAsItsCode) {
+  EXPECT_EQ(Run(u"for (var i = 0; i < 2000; i++) eval('/a' + i + 'b/'); i"), "2000");
+  EsEngine::Get().RunCollection();
+  EXPECT_LT(EsHeap::Get().BytesInUse(), 512u << 10);
+  // Kept by nothing but its literal, the object still is the one of every evaluation.
+  const Pace collecting_at_every_step{.budget = 1, .collect_between_runs = true};
+  EXPECT_EQ(Run(u"function f() { return /x/; } f().mark = 1; for (var i = 0; i < 3; i++); f().mark",
+                collecting_at_every_step),
+            "1");
+}
+
 }  // namespace
 }  // namespace torvi

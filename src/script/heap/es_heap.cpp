@@ -8,6 +8,8 @@ namespace torvi {
 
 EsRootHolder::EsRootHolder() { EsHeap::Get().holders_.Append(*this); }
 
+EsEphemeronTable::EsEphemeronTable(EsCell& owner) : owner_(owner) { EsHeap::Get().ephemeron_tables_.Append(*this); }
+
 void EsHeap::Unprotect(EsCell& cell) {
   const auto found = protected_.find(&cell);
   if (found != protected_.end() && --found->second == 0) protected_.erase(found);
@@ -22,26 +24,50 @@ void EsHeap::Push(EsCell& cell) {
 }
 
 void EsHeap::Drain() {
-  while (!mark_stack_.empty()) {
-    EsCell* cell = mark_stack_.back();
-    mark_stack_.pop_back();
-    cell->Trace(*this);
+  const auto drain_stack = [this] {
+    while (!mark_stack_.empty()) {
+      EsCell* cell = mark_stack_.back();
+      mark_stack_.pop_back();
+      cell->Trace(*this);
+    }
+  };
+  drain_stack();
+  // Cells that found no room on the stack are marked but not traced, so every marked cell is traced again.
+  while (std::exchange(mark_stack_overflowed_, false)) {
+    bytes_in_use_ = 0;
+    for (EsCell* cell = cells_; cell; cell = cell->next_) {
+      if (cell->marked_) cell->Trace(*this);
+      drain_stack();
+    }
   }
+}
+
+/// A table whose owner is not marked dies in this collection, and what it holds counts for nothing.
+bool EsHeap::MarkValuesOfLiveKeys() {
+  bool marked_any = false;
+  for (EsEphemeronTable& table : ephemeron_tables_) {
+    if (!table.owner_.marked_) continue;
+    for (const auto& [key, value] : table.entries_) {
+      if (!key->marked_ || !value || value->marked_) continue;
+      Push(*value);
+      marked_any = true;
+    }
+  }
+  return marked_any;
+}
+
+void EsHeap::DropEntriesOfDeadKeys() {
+  for (EsEphemeronTable& table : ephemeron_tables_)
+    if (table.owner_.marked_) std::erase_if(table.entries_, [](const auto& entry) { return !entry.first->marked_; });
 }
 
 void EsHeap::Collect() {
   bytes_in_use_ = 0;
   for (const auto& [cell, count] : protected_) Mark(cell);
   for (EsRootHolder& holder : holders_) holder.Trace(*this);
-  Drain();
-  // Cells that found no room on the stack are marked but not traced, so every marked cell is traced again.
-  while (std::exchange(mark_stack_overflowed_, false)) {
-    bytes_in_use_ = 0;
-    for (EsCell* cell = cells_; cell; cell = cell->next_) {
-      if (cell->marked_) cell->Trace(*this);
-      Drain();
-    }
-  }
+  do Drain();
+  while (MarkValuesOfLiveKeys());
+  DropEntriesOfDeadKeys();
   Sweep();
 
   // The allowance grows with a large heap, or building one would take quadratic time.

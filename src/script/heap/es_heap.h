@@ -48,6 +48,22 @@ class EsRootHolder : public ListElement<EsRootHolder> {
   EsRootHolder();
 };
 
+/// A cell's table that keeps each value alive only for as long as something else keeps its key alive; an entry whose
+/// key is collected goes with it. A value may refer to its own key.
+class EsEphemeronTable : public ListElement<EsEphemeronTable> {
+ public:
+  explicit EsEphemeronTable(EsCell& owner);
+
+  /// Null for a key that is new.
+  EsCell*& operator[](EsCell* key) { return entries_[key]; }
+
+ private:
+  friend class EsHeap;
+
+  EsCell& owner_;
+  std::unordered_map<EsCell*, EsCell*> entries_;
+};
+
 /// All script data, reclaimed by marking and sweeping. Collections happen only between slices of execution, so code
 /// that runs inside one may hold cells in plain pointers.
 class EsHeap : public Singleton<EsHeap> {
@@ -93,6 +109,7 @@ class EsHeap : public Singleton<EsHeap> {
 
  private:
   friend class EsRootHolder;
+  friend class EsEphemeronTable;
   static constexpr size_t kMinThreshold = 0x20000;
 
   void Adopt(EsCell& cell, size_t size) {
@@ -101,11 +118,16 @@ class EsHeap : public Singleton<EsHeap> {
     bytes_in_use_ += size;
   }
   void Push(EsCell& cell);
+  /// Traces what has been marked until nothing is left to trace.
   void Drain();
+  /// False when every value whose key is alive had been marked already.
+  bool MarkValuesOfLiveKeys();
+  void DropEntriesOfDeadKeys();
   void Sweep();
 
   EsCell* cells_ = nullptr;
   List<EsRootHolder> holders_;
+  List<EsEphemeronTable> ephemeron_tables_;
   std::unordered_map<EsCell*, int> protected_;
   std::vector<EsCell*> mark_stack_;
   bool mark_stack_overflowed_ = false;
