@@ -17,6 +17,7 @@ namespace torvi {
 namespace {
 
 constexpr int kMargin = 2;
+constexpr int kDayNamesPadding = 6;
 // A cell is at least this many pixels of the screen, so that a finger hits the day it means.
 constexpr int kCellPixelsWide = 44;
 constexpr int kCellPixelsHigh = 40;
@@ -116,18 +117,16 @@ Size MonthCalendar::CellSize() const {
           std::max(digits.height + 12, Pixels(kCellPixelsHigh, scale))};
 }
 
+int MonthCalendar::DayNamesHeight() const { return WidgetString(u"0").GetSize(*this).height + kDayNamesPadding; }
+
 Size MonthCalendar::GetPreferredSize(int, int) {
   const Size cell = CellSize();
-  const int names = WidgetString(u"0").GetSize(*this).height + 6;
-  const int columns = kDaysPerWeek + HasWeekNumbers();
-  return {columns * cell.width + 2 * kMargin, (kRows + 2) * cell.height + names + 4 * kMargin};
+  return {ColumnCount() * cell.width + 2 * kMargin, (kRows + 2) * cell.height + DayNamesHeight() + 4 * kMargin};
 }
 
 Rect MonthCalendar::GridRect() const {
   const Size cell = CellSize();
-  const int names = WidgetString(u"0").GetSize(*this).height + 6;
-  const int columns = kDaysPerWeek + HasWeekNumbers();
-  return {kMargin, 2 * kMargin + cell.height + names, columns * cell.width, kRows * cell.height};
+  return {kMargin, 2 * kMargin + cell.height + DayNamesHeight(), ColumnCount() * cell.width, kRows * cell.height};
 }
 
 Rect MonthCalendar::CellRect(Cell cell) const {

@@ -79,6 +79,10 @@ class MonthCalendar : public Widget, private WidgetListener {
   void OnChangeWhenLostFocus(Widget& widget) override { OnChange(widget); }
 
   Size CellSize() const;
+  /// The height of the row that names the days.
+  int DayNamesHeight() const;
+  /// The days of the week, and the week numbers where there are any.
+  int ColumnCount() const { return kDaysPerWeek + HasWeekNumbers(); }
   bool HasWeekNumbers() const { return kind_ != CalendarKind::Month; }
   Rect GridRect() const;
   Rect CellRect(Cell cell) const;

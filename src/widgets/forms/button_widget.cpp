@@ -19,6 +19,8 @@ constexpr int kKeyPressMs = 100;
 constexpr int kFadeStepMs = 10;
 constexpr int kMarkSize = 14;
 constexpr int kMarkGap = 6;
+/// The side of a check box or radio button that the built-in painter draws, inside the frame.
+constexpr int kBuiltInMarkSize = 7;
 constexpr std::string_view kArrowElements[] = {"Up Arrow", "Down Arrow", "Left Arrow", "Right Arrow"};
 
 }  // namespace
@@ -74,7 +76,7 @@ Size ButtonWidget::GetPreferredSize(int, int) {
   const Size text = text_.GetSize(*this);
   if (type_ == ButtonType::Push)
     return {text.width + 3 * ScopedWidgetFont(*this)->GetFontAveCharWidth(), text.height + text.height / 3};
-  const int mark = !UseBuiltInPainter(*this) ? kMarkSize : 7 + 2 * GetFrameWidth();
+  const int mark = !UseBuiltInPainter(*this) ? kMarkSize : kBuiltInMarkSize + 2 * GetFrameWidth();
   if (text.width > 0) return {kMarkSize + kMarkGap + text.width, std::max(kMarkSize, text.height)};
   return {mark + GetPadding().Horizontal(), mark + GetPadding().Vertical()};
 }

@@ -16,6 +16,10 @@ constexpr int kDragArea = 40;
 /// How far beside the knob a finger still takes it.
 constexpr int kKnobSlop = 8;
 constexpr int kTrackThickness = 4;
+// The margin around the track and the knob's thickness grow by a pixel for every kMarginDivisor of the length.
+constexpr int kMarginDivisor = 50;
+constexpr int kLeastMargin = 2;
+constexpr int kLeastKnobThickness = 6;
 /// Without a step, a key moves by this part of the range.
 constexpr double kKeyFraction = 0.05;
 
@@ -50,18 +54,24 @@ double SliderWidget::Snap(double value) const {
   return best;
 }
 
+Rect SliderWidget::InnerRect() const {
+  const auto margin = [](int length) { return length / kMarginDivisor + kLeastMargin; };
+  return GetBounds().Inset(margin(GetRect().width), margin(GetRect().height));
+}
+
 Size SliderWidget::KnobSize() const {
-  const Rect inner = GetBounds().Inset(GetRect().width / 50 + 2, GetRect().height / 50 + 2);
+  const Rect inner = InnerRect();
   const int length = IsHorizontal() ? inner.width : inner.height;
   const Size skin = SkinManager::Get().GetSize("Slider Knob Skin");
-  const int thickness = std::max(length / 50 + 6, IsHorizontal() ? skin.width : skin.height);
+  const int thickness =
+      std::max(length / kMarginDivisor + kLeastKnobThickness, IsHorizontal() ? skin.width : skin.height);
   const Size across{std::max(inner.height, skin.height), std::max(inner.width, skin.width)};
   return IsHorizontal() ? Size{thickness, std::min(across.width, GetRect().height)}
                         : Size{std::min(across.height, GetRect().width), thickness};
 }
 
 Rect SliderWidget::GetTrackRect() const {
-  const Rect inner = GetBounds().Inset(GetRect().width / 50 + 2, GetRect().height / 50 + 2);
+  const Rect inner = InnerRect();
   const Size knob = KnobSize();
   const Point middle = inner.Center();
   if (IsHorizontal())

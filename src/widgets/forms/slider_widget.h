@@ -39,6 +39,8 @@ class SliderWidget : public Widget {
   void OnMouseUp(Point point, PointerButton button, int clicks) override;
   void OnCaptureLost() override;
   Size KnobSize() const;
+  /// The bounds less a margin that grows with the widget, within which the knob travels.
+  Rect InnerRect() const;
   double Snap(double value) const;
   double ValueMovedBy(double value, Point delta) const;
   void ChangeTo(double value);

@@ -18,6 +18,13 @@ namespace {
 constexpr int kMaxMarkSize = 13;
 constexpr int kMaxTicks = 15;
 constexpr int kMinTickDistance = 10;
+/// Without a step, the range is marked in this many parts.
+constexpr int kTicksWithoutStep = 20;
+/// Ticks stand this far beside the track, and are this long.
+constexpr int kTickGap = 2;
+constexpr int kTickLength = 3;
+/// A radio button this small is drawn as one ring and a dot, as three rings would not fit.
+constexpr int kLeastRingedRadio = 5;
 
 CssColor Color(SystemColor id) { return WidgetInfo::GetSystemColor(id); }
 
@@ -145,14 +152,14 @@ void WidgetPainter::DrawEllipse(const Rect& rect, CssColor color) {
 void WidgetPainter::DrawRadioButton(const Rect& rect) {
   const Rect box = MarkBox(rect);
   const CssColor mark = TextColor() == FieldColor() ? kCssBlack : TextColor();
-  if (box.width < 5 || widget_.HasCssBorder()) {
+  if (box.width < kLeastRingedRadio || widget_.HasCssBorder()) {
     DrawEllipse(box, Color(SystemColor::ButtonDark));
     DrawEllipse(box.Inset(1), widget_.GetValue() ? mark : FieldColor());
   } else {
     DrawEllipse(box, Color(SystemColor::ButtonDark));
     DrawEllipse(box.Inset(1), Color(SystemColor::ButtonVeryDark));
     DrawEllipse(box.Inset(2), FieldColor());
-    if (widget_.GetValue()) DrawEllipse(box.Inset(1 + std::clamp((box.width - 5) / 2, 1, 3)), mark);
+    if (widget_.GetValue()) DrawEllipse(box.Inset(1 + std::clamp((box.width - kLeastRingedRadio) / 2, 1, 3)), mark);
   }
   if (widget_.ShowsFocusRect()) DrawFocusRect(rect);
 }
@@ -193,15 +200,16 @@ void WidgetPainter::DrawTicks(const SliderWidget& slider) {
   const double range = limits.maximum - limits.minimum;
   const Rect track = slider.GetTrackRect();
   const int length = slider.IsHorizontal() ? track.width : track.height;
-  double step = limits.step > 0 ? limits.step : range / 20;
+  double step = limits.step > 0 ? limits.step : range / kTicksWithoutStep;
   if (!std::isfinite(range) || range <= 0 || step <= 0) return;
   const int most = std::clamp(length / kMinTickDistance, 1, kMaxTicks);
   while (std::floor(range / step) > most) step *= 2;
   const double first = limits.base + std::ceil((limits.minimum - limits.base) / step) * step - limits.minimum;
   for (int i = 0; i <= most && first >= 0 && first + i * step <= range; ++i) {
     const int at = static_cast<int>(std::lround((first + i * step) / range * (length - 1)));
-    device_.FillRectWithColor(slider.IsHorizontal() ? Rect{track.x + at, track.Bottom() + 2, 1, 3}
-                                                    : Rect{track.Right() + 2, track.Bottom() - 1 - at, 3, 1},
+    device_.FillRectWithColor(slider.IsHorizontal()
+                                  ? Rect{track.x + at, track.Bottom() + kTickGap, 1, kTickLength}
+                                  : Rect{track.Right() + kTickGap, track.Bottom() - 1 - at, kTickLength, 1},
                               TextColor());
   }
 }
