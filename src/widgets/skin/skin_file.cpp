@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/painter/pixel_format.h"
 #include "foundation/files/file_object.h"
 #include "foundation/services/ui_info.h"
 #include "foundation/strings/ascii.h"
@@ -24,6 +25,7 @@ constexpr int kMaxSectionsPerElement = 512;
 constexpr int kMaxNumber = 0x7FFF;
 constexpr int kSmallestScaledSide = 16;
 constexpr int kMiniPercent = 80;
+constexpr int kMaxScalePercent = 1000;
 
 constexpr std::string_view kDirectionSuffixes[] = {"", ".left", ".top", ".right", ".bottom"};
 constexpr std::pair<SkinState, WideView> kStateSuffixes[] = {
@@ -65,15 +67,20 @@ Size ScaledSize(Size size, int percent) {
 Pixel Interpolate(const std::array<Pixel, 4>& corners, double fx, double fy) {
   const double weights[] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
   double alpha = 0;
-  double channels[3] = {};
+  double red = 0;
+  double green = 0;
+  double blue = 0;
   for (size_t i = 0; i < corners.size(); ++i) {
-    const double share = weights[i] * (corners[i] >> 24);
+    const double share = weights[i] * AlphaOf(corners[i]);
     alpha += share;
-    for (int c = 0; c < 3; ++c) channels[c] += share * (corners[i] >> 8 * c & 0xFF);
+    red += share * RedOf(corners[i]);
+    green += share * GreenOf(corners[i]);
+    blue += share * BlueOf(corners[i]);
   }
-  Pixel pixel = static_cast<Pixel>(std::lround(alpha)) << 24;
-  for (int c = 0; c < 3 && alpha > 0; ++c) pixel |= static_cast<Pixel>(std::lround(channels[c] / alpha)) << 8 * c;
-  return pixel;
+  const auto channel = [alpha](double weighted) {
+    return alpha > 0 ? static_cast<uint32_t>(std::lround(weighted / alpha)) : 0;
+  };
+  return PackPixel(channel(red), channel(green), channel(blue), static_cast<uint32_t>(std::lround(alpha)));
 }
 
 std::unique_ptr<Bitmap> ScaleBitmapBilinear(const Bitmap& source, Size size) {
@@ -109,7 +116,7 @@ void Rescale(const Image& image, int percent) {
 
 std::unique_ptr<SkinFile> SkinFile::Load(WideView path, int scale_percent) {
   auto skin = std::make_unique<SkinFile>();
-  skin->scale_percent_ = std::clamp(scale_percent, 1, 1000);
+  skin->scale_percent_ = std::clamp(scale_percent, 1, kMaxScalePercent);
   FileObject file(path);
   NarrowString text;
   if (IsZipFile(file)) {
