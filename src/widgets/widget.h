@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -259,7 +260,8 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
 
   Timer timer_{[this] { OnTimeOut(); }};
   int timer_interval_ = 0;
-  uint8_t pressed_buttons_ = 0;
+  /// Indexed by PointerButton, of which Middle is the last.
+  std::array<bool, static_cast<size_t>(PointerButton::Middle) + 1> pressed_buttons_{};
   bool enabled_ = true;
   bool visible_ = true;
   bool read_only_ = false;

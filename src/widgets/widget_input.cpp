@@ -1,7 +1,7 @@
 // How the pointer and the keyboard focus travel through a tree of widgets.
 
 #include <algorithm>
-#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "browsing/window.h"
@@ -16,7 +16,7 @@
 namespace torvi {
 namespace {
 
-uint8_t ButtonBit(PointerButton button) { return static_cast<uint8_t>(1 << static_cast<int>(button)); }
+size_t ButtonIndex(PointerButton button) { return static_cast<size_t>(button); }
 
 Point ToWidget(const Widget& widget, Point in_root) { return in_root - widget.GetOffsetInRoot(); }
 
@@ -37,7 +37,7 @@ bool Widget::IsHovered() const {
   return manager && manager->GetHoverWidget() == this;
 }
 
-bool Widget::IsLeftButtonDown() const { return pressed_buttons_ & ButtonBit(PointerButton::Left); }
+bool Widget::IsLeftButtonDown() const { return pressed_buttons_[ButtonIndex(PointerButton::Left)]; }
 
 void Widget::NotifyMouseEvent(const WidgetMouseEvent& event) {
   if (listener_) listener_->OnMouseEvent(*this, event);
@@ -50,7 +50,7 @@ void Widget::GenerateOnMouseDown(Point point, PointerButton button, int clicks) 
   if (manager.captured_ != &target) manager.ReleaseCapture();
   InputManager::Get().SetMouseInputContext(&target);
   manager.captured_ = &target;
-  target.pressed_buttons_ |= ButtonBit(button);
+  target.pressed_buttons_[ButtonIndex(button)] = true;
   point = ToWidget(target, point);
   if (target.enabled_) return target.OnMouseDown(point, button, clicks);
   target.NotifyMouseEvent({point, button, true, clicks});
@@ -79,8 +79,8 @@ void Widget::GenerateOnMouseUp(Point point, PointerButton button, int clicks) {
   const Weak<Widget> target = manager.captured_;
   if (!target) return;
   if (&target->Root() != this) return manager.ReleaseCapture();
-  target->pressed_buttons_ &= ~ButtonBit(button);
-  if (target->pressed_buttons_ == 0) manager.captured_ = nullptr;
+  target->pressed_buttons_[ButtonIndex(button)] = false;
+  if (std::ranges::none_of(target->pressed_buttons_, std::identity{})) manager.captured_ = nullptr;
   point = ToWidget(*target, point);
   if (!target->enabled_) {
     target->OnCaptureLost();

@@ -42,7 +42,7 @@ void WidgetManager::ReleaseCapture() {
   Widget* const widget = captured_.get();
   captured_ = nullptr;
   if (!widget) return;
-  widget->pressed_buttons_ = 0;
+  widget->pressed_buttons_.fill(false);
   widget->OnCaptureLost();
 }
 
