@@ -5,7 +5,7 @@
 namespace torvi {
 namespace {
 
-VaspPageEntry Login(std::initializer_list<VaspField> fields, uint32_t flags = 0) {
+VaspPageEntry Login(std::initializer_list<VaspField> fields, VaspEntryFlags flags = {}) {
   return {.fields = fields, .page_url = u"http://site.example/login", .form_number = 1, .flags = flags};
 }
 
@@ -22,8 +22,8 @@ TEST(VaspPageEntry, IsShownByItsUserNameAndIsTheSameOnlyForTheSameUser) {
       {Login({prefilled, anna, password}), u"anna"},  // a typed name wins over one that was there already
       {Login({prefilled, password}), u"main"},
       {Login({password}), u"<no username found>"},
-      {Login({}, VaspPageEntry::kNeverStore), u"<never on this page>"},
-      {Login({}, VaspPageEntry::kNeverStore | VaspPageEntry::kEntireServer), u"<never on entire server>"},
+      {Login({}, VaspEntryFlag::NeverStore), u"<never on this page>"},
+      {Login({}, {VaspEntryFlag::NeverStore, VaspEntryFlag::EntireServer}), u"<never on entire server>"},
   };
   for (const Case& each : cases) EXPECT_EQ(each.entry.GetDisplayName(), each.shown);
 

@@ -164,11 +164,11 @@ TEST_F(VaspStore, UnderMasterPasswordProtectionStoresNothingAndSaysSo) {
 TEST_F(VaspStore, KeepsNeverEntriesOfPagesWithoutTheirFields) {
   {
     auto manager = Open();
-    VaspPageEntry entry{.page_url = u"http://site.example/login", .flags = VaspPageEntry::kAutosubmitAllowed};
+    VaspPageEntry entry{.page_url = u"http://site.example/login", .flags = VaspEntryFlag::AutosubmitAllowed};
     entry.fields.push_back({.name = u"user", .value = u"anna", .typed = true});
     entry.fields.push_back({.name = u"pass", .is_password = true});
     ASSERT_EQ(manager->StoreEntry(entry, {WideString(kPassword)}), STATUS_OK);
-    entry.flags = VaspPageEntry::kNeverStore;
+    entry.flags = VaspEntryFlag::NeverStore;
     entry.page_url = u"http://site.example/other";
     ASSERT_EQ(manager->StoreEntry(entry, {WideString(kPassword)}), STATUS_OK);
   }

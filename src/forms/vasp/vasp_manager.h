@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/vasp/vasp_password_record.h"
+#include "foundation/containers/flags.h"
 #include "foundation/containers/weak.h"
 #include "foundation/singleton.h"
 #include "foundation/status.h"
@@ -30,24 +31,26 @@ struct VaspField {
   VaspPasswordRecord password;
 };
 
+/// What the user chose for an entry, as the store file keeps it; bits of other values are kept as they were read.
+enum class VaspEntryFlag : uint32_t { NeverStore = 0x1, AutosubmitAllowed = 0x10, EntireServer = 0x100 };
+using VaspEntryFlags = Flags<VaspEntryFlag>;
+
 /// The controls of a form that was submitted on a page, and where they belong.
 struct VaspPageEntry {
-  enum Flag : uint32_t { kNeverStore = 0x1, kAutosubmitAllowed = 0x10, kEntireServer = 0x100 };
-
   std::vector<VaspField> fields;
   WideString page_url;    ///< Without its query.
   WideString top_server;  ///< Empty when it is that of `page_url`.
   WideString action_server;
   WideString submit_name;
   int32_t form_number = 0;
-  uint32_t flags = 0;
+  VaspEntryFlags flags;
   int32_t submit_x = 0;
   int32_t submit_y = 0;
   int32_t submit_detail = 0;
   int32_t submit_extra = 0;
 
-  bool IsNever() const { return flags & kNeverStore; }
-  bool IsForEntireServer() const { return flags & kEntireServer; }
+  bool IsNever() const { return flags.Has(VaspEntryFlag::NeverStore); }
+  bool IsForEntireServer() const { return flags.Has(VaspEntryFlag::EntireServer); }
   /// The user name that it fills in, or what stands for it.
   WideString GetDisplayName() const;
   VaspDisplayKind GetDisplayKind() const;

@@ -233,7 +233,7 @@ VaspPageEntry VaspManager::Capture(FramesDocument& document, HtmlElement& form, 
       if (is_text && typed) ++typed_texts;
     }
   });
-  if (typed_texts <= 1 && passwords == 1) entry.flags |= VaspPageEntry::kAutosubmitAllowed;
+  if (typed_texts <= 1 && passwords == 1) entry.flags.Set(VaspEntryFlag::AutosubmitAllowed);
   return entry;
 }
 
@@ -276,7 +276,7 @@ void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, Vas
   }
   const bool submits = autosubmit == VaspAutosubmit::Always || (autosubmit == VaspAutosubmit::AsPreferred &&
                                                                 CorePrefs::Get().Boolean(CorePref::VaspAutosubmit));
-  if (form && filled > 0 && submits && entry.flags & VaspPageEntry::kAutosubmitAllowed && !entry.IsNever()) {
+  if (form && filled > 0 && submits && entry.flags.Has(VaspEntryFlag::AutosubmitAllowed) && !entry.IsNever()) {
     document.HandleMouseEvent(DomEventType::Submit, *form, {.offset = {entry.submit_x, entry.submit_y}}, button);
   } else if (button && document.GetHtmlDocument()) {
     document.GetHtmlDocument()->HighlightElement(button);
@@ -323,9 +323,9 @@ void VaspManager::AnswerStoreQuery(VaspAnswer answer) {
   store_queries_.erase(store_queries_.begin());
   switch (answer) {
     case VaspAnswer::NotNow: return;
-    case VaspAnswer::NeverForPage: entry.flags |= VaspPageEntry::kNeverStore; break;
-    case VaspAnswer::StoreForServer: entry.flags |= VaspPageEntry::kEntireServer; break;
-    case VaspAnswer::NeverForServer: entry.flags |= VaspPageEntry::kNeverStore | VaspPageEntry::kEntireServer; break;
+    case VaspAnswer::NeverForPage: entry.flags.Set(VaspEntryFlag::NeverStore); break;
+    case VaspAnswer::StoreForServer: entry.flags.Set(VaspEntryFlag::EntireServer); break;
+    case VaspAnswer::NeverForServer: entry.flags.Set({VaspEntryFlag::NeverStore, VaspEntryFlag::EntireServer}); break;
     case VaspAnswer::Store: break;
   }
   IgnoreStatus(StoreEntry(std::move(entry)));

@@ -116,7 +116,7 @@ void WriteEntry(StoreWriter& out, const VaspPageEntry& entry) {
   for (const int32_t value :
        {entry.form_number, entry.submit_x, entry.submit_y, entry.submit_detail, entry.submit_extra})
     out.Word(static_cast<uint32_t>(value));
-  out.Word(entry.flags);
+  out.Word(entry.flags.ToBits());
   out.Word(static_cast<uint32_t>(entry.fields.size()));
   for (const VaspField& field : entry.fields) {
     out.Byte(static_cast<uint8_t>((field.is_password ? kFieldIsPassword : 0) | (field.typed ? 0 : kFieldNotTyped)));
@@ -144,7 +144,7 @@ VaspPageEntry ReadEntry(StoreReader& in, uint32_t version) {
   for (int32_t* value :
        {&entry.form_number, &entry.submit_x, &entry.submit_y, &entry.submit_detail, &entry.submit_extra})
     *value = static_cast<int32_t>(in.Word());
-  entry.flags = in.Word();
+  entry.flags = VaspEntryFlags::FromBits(in.Word());
   const uint32_t fields = in.Count(kMinFieldBytes);
   for (uint32_t i = 0; i < fields; ++i) {
     VaspField& field = entry.fields.emplace_back();
