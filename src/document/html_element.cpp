@@ -120,7 +120,7 @@ HtmlElement::~HtmlElement() {
     node = parent->first_child_ ? parent->first_child_ : parent;
   }
   layout_box_.reset();
-  svg_context_.reset();
+  if (rare_) rare_->svg_context.reset();
   SetStoredFormObject(nullptr);
   DocumentMemoryManager::SubtractSize(kElementCharge + attributes_.size() * kAttributeCharge + TextCharge(GetText()));
 }
@@ -246,7 +246,24 @@ bool HtmlElement::IsFormControl() const { return IsAnyOf(Input, Select, Keygen, 
 
 bool HtmlElement::HasNoContent() const { return IsElement() ? kEmptyElements.Has(html_type()) : !IsRoot(); }
 
+HtmlElement::RareParts& HtmlElement::Rare() {
+  if (!rare_) rare_ = std::make_unique<RareParts>();
+  return *rare_;
+}
+
 void HtmlElement::SetCascadeCache(CascadedStyle* cache) { cascade_cache_ = cache; }
+
+void HtmlElement::SetAuxLink(HtmlElement* link) {
+  if (link || rare_) Rare().aux_link = link;
+}
+
+void HtmlElement::SetSvgContext(std::unique_ptr<ElementAttachment> context) {
+  if (context || rare_) Rare().svg_context = std::move(context);
+}
+
+void HtmlElement::set_dom_node(DomNode* node) {
+  if (node || rare_) Rare().dom_node = node;
+}
 
 std::unique_ptr<LayoutBox> HtmlElement::SetLayoutBox(std::unique_ptr<LayoutBox> box) {
   return std::exchange(layout_box_, std::move(box));

@@ -13,6 +13,7 @@
 #include "document/names/color_names.h"
 #include "document/names/markup_names.h"
 #include "dom/dom_event_type.h"
+#include "foundation/containers/compact_vector.h"
 #include "foundation/containers/flags.h"
 #include "foundation/containers/ref.h"
 #include "foundation/status.h"
@@ -198,10 +199,10 @@ class HtmlElement {
   void Out();
 
   /// Where misnested markup ends the element: what follows that descendant is inside it in the tree only.
-  HtmlElement* aux_link() const { return aux_link_; }
+  HtmlElement* aux_link() const { return rare_ ? rare_->aux_link : nullptr; }
   /// As aux_link(), but null for an element whose box keeps all its descendants, as a table does.
   HtmlElement* GetAuxLink() const;
-  void SetAuxLink(HtmlElement* link) { aux_link_ = link; }
+  void SetAuxLink(HtmlElement* link);
 
   // Walks over every node.
 
@@ -442,13 +443,13 @@ class HtmlElement {
   void SaveScrollPositions(Point position);
   Point GetSavedScrollPositions() const;
 
-  ElementAttachment* GetSvgContext() const { return svg_context_.get(); }
-  void SetSvgContext(std::unique_ptr<ElementAttachment> context) { svg_context_ = std::move(context); }
+  ElementAttachment* GetSvgContext() const { return rare_ ? rare_->svg_context.get() : nullptr; }
+  void SetSvgContext(std::unique_ptr<ElementAttachment> context);
 
   // Events and scripts.
 
-  DomNode* dom_node() const { return dom_node_; }
-  void set_dom_node(DomNode* node) { dom_node_ = node; }
+  DomNode* dom_node() const { return rare_ ? rare_->dom_node : nullptr; }
+  void set_dom_node(DomNode* node);
   /// Whether the element has a handler attribute for the event.
   bool HasEventHandler(DomEventType type) const;
   /// Whether the element, or unless `self_only` an ancestor, has a handler of any kind for the event.
@@ -460,7 +461,15 @@ class HtmlElement {
   void HandleEvent(FramesDocument& document, const ElementEvent& event);
 
  private:
+  /// What few nodes have, kept aside so that the many others are smaller.
+  struct RareParts {
+    std::unique_ptr<ElementAttachment> svg_context;
+    HtmlElement* aux_link = nullptr;
+    DomNode* dom_node = nullptr;
+  };
+
   HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind);
+  RareParts& Rare();
   void LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlElement* next);
   void AppendAttr(HtmlAttrEntry entry);
   void AppendTextPieces(WideView text);
@@ -479,12 +488,10 @@ class HtmlElement {
   GeneratedRole generated_role_ = GeneratedRole::None;
   ElementFlags flags_;
   PackedText text_;
-  std::vector<HtmlAttrEntry> attributes_;
+  CompactVector<HtmlAttrEntry> attributes_;
   Ref<CascadedStyle> cascade_cache_;
-  std::unique_ptr<ElementAttachment> svg_context_;
   std::unique_ptr<LayoutBox> layout_box_;
-  HtmlElement* aux_link_ = nullptr;
-  DomNode* dom_node_ = nullptr;
+  std::unique_ptr<RareParts> rare_;
 };
 
 }  // namespace torvi

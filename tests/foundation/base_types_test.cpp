@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "foundation/arithmetic.h"
+#include "foundation/containers/compact_vector.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/ref.h"
 #include "foundation/containers/weak.h"
@@ -35,6 +36,21 @@ TEST(List, LetsTheCurrentElementBeDeleted) {
   std::vector<int> values;
   for (Node* node = list.Last(); node; node = node->Previous()) values.push_back(node->value);
   EXPECT_THAT(values, ElementsAre(3, 5, 1));
+}
+
+TEST(CompactVector, KeepsItsElementsThroughGrowthErasureAndMoves) {
+  CompactVector<std::unique_ptr<int>> values;
+  EXPECT_TRUE(values.empty());
+  for (int value = 0; value < 5; ++value) values.push_back(std::make_unique<int>(value));
+  values.erase(values.begin() + 1);
+  values.erase(values.end() - 1);
+  CompactVector<std::unique_ptr<int>> moved = std::move(values);
+  EXPECT_TRUE(values.empty());
+  std::vector<int> seen;
+  for (const auto& value : std::span<const std::unique_ptr<int>>(moved)) seen.push_back(*value);
+  EXPECT_THAT(seen, ElementsAre(0, 2, 3));
+  EXPECT_EQ(TrapFrame::Run([&] { moved.reserve(size_t{1} << 40); }), STATUS_NO_MEMORY);
+  EXPECT_EQ(moved.size(), 3u);
 }
 
 TEST(Weak, BecomesNullWithTheLastReference) {

@@ -134,7 +134,8 @@ void HtmlElement::DetachLayoutBox(FramesDocument* document, bool leaves_document
 }
 
 HtmlElement* HtmlElement::GetAuxLink() const {
-  return aux_link_ && layout_box_ && layout_box_->IsTablePart() ? nullptr : aux_link_;
+  HtmlElement* const link = aux_link();
+  return link && layout_box_ && layout_box_->IsTablePart() ? nullptr : link;
 }
 
 HtmlElement* HtmlElement::FindLayoutAncestor(LayoutAncestor wanted) const {

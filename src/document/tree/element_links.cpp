@@ -162,7 +162,8 @@ HtmlElement* HtmlElement::ParentActual() const { return SkipHidden<kActual, &Htm
 
 HtmlElement* HtmlElement::ParentActualFollowingAux() const {
   return FindElement(Ancestors(*this), [this](const HtmlElement& ancestor) {
-    return ancestor.IsActual() && !(ancestor.aux_link_ && ancestor.aux_link_->Precedes(this));
+    const HtmlElement* const link = ancestor.aux_link();
+    return ancestor.IsActual() && !(link && link->Precedes(this));
   });
 }
 

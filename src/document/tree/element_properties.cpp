@@ -149,8 +149,8 @@ bool HtmlElement::HasEventHandlerOnPath(FramesDocument* document, DomEventType t
 HtmlElement* HtmlElement::FindEventHandler(FramesDocument* document, DomEventType type) const {
   const DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
   return FindElement(SelfAndAncestors(*this), [&](const HtmlElement& element) {
-    return environment && element.dom_node_ ? environment->HasEventHandler(element, type, false)
-                                            : element.HasEventHandler(type);
+    return environment && element.dom_node() ? environment->HasEventHandler(element, type, false)
+                                             : element.HasEventHandler(type);
   });
 }
 

@@ -250,7 +250,7 @@ bool HtmlElement::Clean(const DocumentContext& context, bool keep_resources) {
   bool unreferenced = true;
   for (HtmlElement& node : Subtree(*this)) {
     RemoveFromDocument(context, node, keep_resources);
-    unreferenced = unreferenced && !node.dom_node_;
+    unreferenced = unreferenced && !node.dom_node();
   }
   return unreferenced;
 }
