@@ -219,6 +219,14 @@ TEST_F(FormSubmissionTest, TheCharsetIsTheDocumentsOrOneThatAcceptCharsetNames) 
   request = NextSubmission();
   EXPECT_THAT(ParsedFields(request), ElementsAre("t=\xC3\xA9 \xCE\xB1", "_charset_=utf-8"));
   EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+
+  // Of several charsets, the first that can write every value wins.
+  Serve("<form method=post action='/submit' accept-charset='iso-8859-1 iso-8859-7'>" + fields + "</form>",
+        "windows-1252");
+  Click("t");
+  Type("\xCE\xB1");
+  Click("go");
+  EXPECT_EQ(NextSubmission().body, "t=%E1&_charset_=iso-8859-7");
 }
 
 TEST_F(FormSubmissionTest, SeveralFilesOfOneControlAreSentTogether) {

@@ -42,6 +42,10 @@ constexpr size_t kMaxImageButtonName = 8192;
 constexpr size_t kMaxCharsetLabel = 63;
 /// WML variables may grow a text to this many characters.
 constexpr size_t kMaxWmlText = 4096;
+constexpr std::string_view kUtf8 = "utf-8";
+/// What a document without a charset of its own is read as.
+constexpr std::string_view kDefaultCharset = "iso-8859-1";
+constexpr std::string_view kWindowsLatin1 = "windows-1252";
 
 /// Quotation marks, ampersands and angle brackets as entities, for texts inside the XML encoding.
 WideString EscapeForXml(WideView text) {
@@ -100,6 +104,38 @@ void SetFormDataDisposition(UploadElement& part, const NarrowString& name) {
   HeaderValueList& disposition = part.Headers()["Content-Disposition"];
   disposition.AddValue("form-data");
   disposition.AddParameter("name", name, Quoting::Quoted);
+}
+
+/// The texts of the form's values, with a list's selected options joined, as the choice of a charset weighs them.
+std::vector<WideString> ValueTextsOf(FramesDocument* document, const HtmlElement& form) {
+  std::vector<WideString> values;
+  FormControlIterator iterator(document, form, {.include_object = true});
+  while (const HtmlElement* control = iterator.Next()) {
+    const FormValue* value = control->GetFormValue();
+    if (!value || value->kind() == FormValueKind::Keygen) continue;
+    if (value->kind() != FormValueKind::List) {
+      values.push_back(value->GetValueText(*control));
+      continue;
+    }
+    WideString joined;
+    const std::vector<const HtmlElement*> options = OptionsOf(*control);
+    for (int index : static_cast<const FormValueList*>(value)->GetSelectedIndexes(*control))
+      if (index >= 0 && static_cast<size_t>(index) < options.size()) joined += OptionValue(*options[index]);
+    values.push_back(std::move(joined));
+  }
+  return values;
+}
+
+/// The characters of the texts that the encoder cannot represent. The encoded bytes may hold passwords.
+int CountUnencodable(CharEncoder& encoder, std::span<const WideString> texts) {
+  int failures = 0;
+  for (const WideString& text : texts) {
+    encoder.Reset();
+    NarrowString encoded = encoder.Encode(text);
+    Wipe(encoded);
+    failures += encoder.GetInvalidCount();
+  }
+  return failures;
 }
 
 HtmlElement* FirstInputChild(const HtmlElement& isindex) {
@@ -194,8 +230,8 @@ void FormSubmission::ChooseCharset() {
   if (const Window* window = document_->GetWindow()) forced = window->GetForcedEncoding();
   if (StartsWithIgnoreCase(forced, "AUTODETECT")) forced.clear();
   if (!forced.empty()) document_charset = forced;
-  if (document_charset.empty()) document_charset = "iso-8859-1";
-  if (forced.empty() && (document_charset == "windows-1252" || document_charset == "iso-8859-1")) {
+  if (document_charset.empty()) document_charset = kDefaultCharset;
+  if (forced.empty() && (document_charset == kWindowsLatin1 || document_charset == kDefaultCharset)) {
     const std::string_view recorded = CanonicalCharsetName(document_->GetUrl().Charset());
     if (!recorded.empty() && recorded != document_charset) document_charset = recorded;
   }
@@ -203,7 +239,7 @@ void FormSubmission::ChooseCharset() {
   NarrowString wanted = document_charset;
   if (accepted && !CanonicalCharsetName(*accepted).empty()) wanted = CanonicalCharsetName(*accepted);
   encoder_ = CreateCharsetEncoder(wanted);
-  if (!encoder_) encoder_ = CreateCharsetEncoder("utf-8");
+  if (!encoder_) encoder_ = CreateCharsetEncoder(kUtf8);
   charset_name_ = encoder_->GetCharacterSet();
   charset_differs_ = !EqualsIgnoreCase(charset_name_, document_charset);
 }
@@ -212,38 +248,18 @@ std::optional<NarrowString> FormSubmission::ChooseAcceptCharset() const {
   if (!form_.IsMatchingType(Form)) return std::nullopt;
   const std::vector<WideString> tokens = SplitWideList(form_.GetTextAttr(HtmlAttr::AcceptCharset), kTokenList);
   if (tokens.empty()) return std::nullopt;
-  if (std::ranges::any_of(tokens, [](const WideString& token) { return EqualsIgnoreCase(token, "utf-8"); }))
-    return "utf-8";
+  if (std::ranges::any_of(tokens, [](const WideString& token) { return EqualsIgnoreCase(token, kUtf8); }))
+    return NarrowString(kUtf8);
   if (tokens.size() == 1) return ToUtf8(tokens.front());
 
   // Of several, the first that can represent every value the form holds now, else the one that fails least.
-  std::vector<WideString> values;
-  FormControlIterator iterator(document_, form_, {.include_object = true});
-  while (const HtmlElement* control = iterator.Next()) {
-    const FormValue* value = control->GetFormValue();
-    if (!value || value->kind() == FormValueKind::Keygen) continue;
-    if (value->kind() != FormValueKind::List) {
-      values.push_back(value->GetValueText(*control));
-      continue;
-    }
-    WideString joined;
-    const std::vector<const HtmlElement*> options = OptionsOf(*control);
-    for (int index : static_cast<const FormValueList*>(value)->GetSelectedIndexes(*control))
-      if (index >= 0 && static_cast<size_t>(index) < options.size()) joined += OptionValue(*options[index]);
-    values.push_back(std::move(joined));
-  }
+  const std::vector<WideString> values = ValueTextsOf(document_, form_);
   std::optional<NarrowString> best;
   int best_failures = 0;
   for (const WideString& token : tokens) {
     std::unique_ptr<CharEncoder> encoder = CreateCharsetEncoder(ToUtf8(WideView(token).substr(0, kMaxCharsetLabel)));
     if (!encoder) continue;
-    int failures = 0;
-    for (const WideString& text : values) {
-      encoder->Reset();
-      NarrowString encoded = encoder->Encode(text);
-      Wipe(encoded);
-      failures += encoder->GetInvalidCount();
-    }
+    const int failures = CountUnencodable(*encoder, values);
     if (failures == 0) return NarrowString(encoder->GetCharacterSet());
     if (!best || failures < best_failures) {
       best = encoder->GetCharacterSet();
@@ -281,8 +297,8 @@ void FormSubmission::ChooseEncoding(bool is_post, FormTargetKind kind, std::stri
   if (kind == FormTargetKind::Http && !is_post) encoding_ = FormEncoding::UrlEncoded;
   if (kind == FormTargetKind::Ftp && !is_post) encoding_ = FormEncoding::None;
   if (encoding_ == FormEncoding::Xml) {
-    encoder_ = CreateCharsetEncoder("utf-8");
-    charset_name_ = "utf-8";
+    encoder_ = CreateCharsetEncoder(kUtf8);
+    charset_name_ = kUtf8;
   }
 }
 
@@ -348,7 +364,7 @@ void FormSubmission::AttachBody(const Url& request, std::string_view enctype) {
     } else if (encoding_ == FormEncoding::Xml) {
       GetXmlRoot();
       auto wrapper = std::make_unique<UploadMimeWrapper>(std::move(xml_root_), enctype);
-      wrapper->SetCharset("utf-8");
+      wrapper->SetCharset(kUtf8);
       request.SetHttpUploadData(std::move(wrapper));
     } else {
       request.SetHttpData(std::move(data_));
