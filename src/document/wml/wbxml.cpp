@@ -188,11 +188,15 @@ class WbxmlReader {
   }
   uint8_t Byte() { return rest_.empty() ? uint8_t{kEnd} : static_cast<uint8_t>(Take(1).front()); }
 
+  /// A multi-byte integer (WBXML 1.3 §5.1): seven bits a byte, most significant first, while the top bit is set.
   uint32_t Integer() {
+    constexpr uint8_t kContinues = 0x80;
+    constexpr uint8_t kPayload = 0x7F;
+    constexpr int kPayloadBits = 7;
     uint32_t value = 0;
-    for (uint8_t byte = 0x80; byte & 0x80;) {
+    for (uint8_t byte = kContinues; byte & kContinues;) {
       byte = Byte();
-      value = value << 7 | (byte & 0x7F);
+      value = value << kPayloadBits | (byte & kPayload);
     }
     return value;
   }
