@@ -16,6 +16,8 @@ constexpr Entity kEntities[] = {
 #include "document/parser/character_entities.inc"
 };
 constexpr size_t kLongestEntityName = 8;
+constexpr size_t kShortestEntityName = 2;
+constexpr char16_t kLastLatin1 = 0xFF;
 
 /// Pages that refer to the C1 controls mean what Windows-1252 has in their place.
 constexpr WideView kWindowsC1 = u"€\x81‚ƒ„…†‡ˆ‰Š‹Œ\x8DŽ\x8F\x90‘’“”•–—˜™š›œ\x9DžŸ";
@@ -58,9 +60,10 @@ Reference ReadNamed(WideView text, ReferenceContext context) {
   if (context == ReferenceContext::Attribute && rest.starts_with(u'=')) return {};
 
   // Without the ";" only the Latin-1 names count, and in text they may run into what follows.
-  const size_t shortest = context == ReferenceContext::Text ? 2 : std::max<size_t>(length, 2);
+  const size_t shortest =
+      context == ReferenceContext::Text ? kShortestEntityName : std::max(length, kShortestEntityName);
   for (; length >= shortest; --length)
-    if (const char16_t character = FindEntity(text.substr(0, length)); character != 0 && character <= 0xFF)
+    if (const char16_t character = FindEntity(text.substr(0, length)); character != 0 && character <= kLastLatin1)
       return {character, length};
   return {};
 }
