@@ -18,6 +18,18 @@ using namespace std::string_view_literals;
 /// A count that is set to this needs much new evidence to become positive again.
 constexpr int kRefuted = -100;
 
+// A broken sequence sets Big5's count of good pairs to its penalty, and adds the weight to EUC's count of broken
+// ones. Where simplified characters are expected Big5 has to be nearly flawless, and where traditional ones are, EUC.
+constexpr int kBig5Penalty = -1000;
+constexpr int kBig5PenaltyForSimplified = -5000;
+constexpr int kBig5PenaltyForTraditional = -100;
+constexpr int kEucWeight = 1;
+constexpr int kEucWeightForTraditional = 100;
+/// A GBK trail byte after an EUC lead counts this much less than a broken sequence.
+constexpr int kGbkTrailDiscount = 64;
+/// A broken four-byte GB 18030 sequence outweighs this many whole ones.
+constexpr int kGb18030Penalty = 10;
+
 struct Signature {
   std::string_view bytes;
   std::string_view charset;
@@ -53,7 +65,9 @@ struct SignatureMatcher {
 
 /// Notes whether more than four characters of a charset ever stood in a row.
 struct Streak {
-  void Extend() { seen |= ++length > 4; }
+  static constexpr int kLongestChance = 4;
+
+  void Extend() { seen |= ++length > kLongestChance; }
   void Break() { length = 0; }
 
   int length = 0;
@@ -95,7 +109,7 @@ struct Big5Statistics {
     }
   }
 
-  int penalty = -1000;
+  int penalty = kBig5Penalty;
   bool after_lead = false;
   int pairs = 0;
   Streak streak;
@@ -174,7 +188,7 @@ struct EucStatistics {
           ++pairs;
           streak.Extend();
         } else if (chinese && IsGbkTrail(byte)) {
-          invalid += weight / 64;
+          invalid += weight / kGbkTrailDiscount;
         } else if (chinese && IsAsciiDigit(byte)) {
           state = FourByteDigit;
         } else {
@@ -232,7 +246,7 @@ struct EucStatistics {
       ++gb18030;
       streak.Extend();
     } else {
-      gb18030 -= 10;
+      gb18030 -= kGb18030Penalty;
       streak.Break();
     }
   }
@@ -244,7 +258,7 @@ struct EucStatistics {
 
   bool IsLikely() const { return pairs > 2 * invalid && streak.seen; }
 
-  int weight = 1;  // Of one broken sequence.
+  int weight = kEucWeight;  // Of one broken sequence.
   State state = State::Start;
   int64_t pairs = 0;
   int64_t invalid = 0;
@@ -405,11 +419,11 @@ CharsetDetector::CharsetDetector(std::string_view host, std::optional<std::strin
   // Knowing the variant only tilts the scales between the Chinese charsets.
   if (evidence_->kind == AutodetectKind::SimplifiedChinese) {
     evidence_->kind = AutodetectKind::Chinese;
-    evidence_->big5.penalty = -5000;
+    evidence_->big5.penalty = kBig5PenaltyForSimplified;
   } else if (evidence_->kind == AutodetectKind::TraditionalChinese) {
     evidence_->kind = AutodetectKind::Chinese;
-    evidence_->big5.penalty = -100;
-    evidence_->euc.weight = 100;
+    evidence_->big5.penalty = kBig5PenaltyForTraditional;
+    evidence_->euc.weight = kEucWeightForTraditional;
   }
 }
 
