@@ -11,6 +11,7 @@
 #include "foundation/messages/message_queue.h"
 #include "foundation/singleton.h"
 #include "foundation/status.h"
+#include "text/fonts/generic_family.h"
 
 namespace torvi {
 
@@ -22,7 +23,7 @@ struct EngineStartupParameters {
   /// In `Folder::Language`.
   WideString language_file = u"english.lng";
   /// Serif, sans-serif, fantasy, cursive and monospace; an empty one is the device's own.
-  std::array<WideString, 5> default_faces{};
+  GenericFamilyFaces default_faces{};
 };
 
 using ModuleFactory = std::unique_ptr<EngineModule> (*)();

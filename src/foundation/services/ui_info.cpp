@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "prefs/collections/display_prefs.h"
+#include "prefs/collections/font_color_prefs.h"
 
 namespace torvi {
 namespace {
@@ -124,7 +125,7 @@ uint32_t UiInfo::KeywordRgb(int keyword) const {
   }
 }
 
-UiInfo::SystemFont UiInfo::GetSystemFont(int font_id) {
+UiInfo::SystemFont UiInfo::GetSystemFont(FontPref font) {
   static constexpr SystemFont kFonts[] = {
       {16, 4},  // normal text
       {29, 7},
@@ -133,12 +134,14 @@ UiInfo::SystemFont UiInfo::GetSystemFont(int font_id) {
       {16, 7},
       {14, 7},
       {12, 7},  // headings
-      {13, 4, Face::Monospace},
-      {13, 4, Face::Monospace},  // preformatted text and text areas
-      {13, 4, Face::SansSerif},
-      {13, 4, Face::SansSerif},  // input fields and buttons
+      {13, 4, GenericFamily::Monospace},
+      {13, 4, GenericFamily::Monospace},  // preformatted text and text areas
+      {13, 4, GenericFamily::SansSerif},
+      {13, 4, GenericFamily::SansSerif},  // input fields and buttons
   };
-  return font_id >= 0 && font_id < std::ssize(kFonts) ? kFonts[font_id] : SystemFont();
+  static_assert(std::size(kFonts) == static_cast<size_t>(FontPref::FormButton) + 1);
+  const auto index = static_cast<size_t>(font);
+  return index < std::size(kFonts) ? kFonts[index] : SystemFont();
 }
 
 }  // namespace torvi

@@ -3,8 +3,11 @@
 #include <cstdint>
 
 #include "foundation/singleton.h"
+#include "text/fonts/generic_family.h"
 
 namespace torvi {
+
+enum class FontPref;
 
 /// Turns 0x00RRGGBB into 0x00BBGGRR, and back.
 constexpr uint32_t SwapRedAndBlue(uint32_t color) {
@@ -63,20 +66,17 @@ enum class SystemColor {
 /// The device's look: its colours and the sizes of its fonts.
 class UiInfo : public Singleton<UiInfo> {
  public:
-  /// Which of the font manager's generic faces a system font has.
-  enum class Face { Serif = 0, SansSerif = 1, Monospace = 4 };
   struct SystemFont {
     int size = 12;   // pixels
     int weight = 4;  // 1 to 9
-    Face face = Face::Serif;
+    GenericFamily face = GenericFamily::Serif;
   };
 
   /// Both give 0x00BBGGRR.
   uint32_t GetSystemColor(SystemColor id) const;
   /// For the number of a CSS system-colour keyword.
   uint32_t GetUiColor(int keyword) const;
-  /// By the ids of the font preferences; any other gives the default font.
-  static SystemFont GetSystemFont(int font_id);
+  static SystemFont GetSystemFont(FontPref font);
 
   UiColorRecord& Colors() { return colors_; }
   int GetScrollbarSize() const { return scrollbar_size_; }

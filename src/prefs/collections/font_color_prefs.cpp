@@ -72,8 +72,8 @@ uint32_t SystemColorFor(ColorPref color) {
 }
 
 FontAttributes SystemFontFor(FontPref font) {
-  const UiInfo::SystemFont system = UiInfo::GetSystemFont(static_cast<int>(font));
-  const int font_number = FontManager::Get().GetGenericFont(static_cast<GenericFamily>(system.face));
+  const UiInfo::SystemFont system = UiInfo::GetSystemFont(font);
+  const int font_number = FontManager::Get().GetGenericFont(system.face);
   return {.font_number = font_number, .size = system.size, .weight = system.weight};
 }
 

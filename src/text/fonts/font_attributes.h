@@ -8,8 +8,10 @@ namespace torvi {
 
 /// A request for a font.
 struct FontAttributes {
+  static constexpr int kLightestWeight = 1;
   static constexpr int kNormalWeight = 4;
   static constexpr int kBoldWeight = 7;
+  static constexpr int kBoldestWeight = 9;
 
   int font_number = 0;         ///< The face, as the FontManager numbers it.
   int size = 10;               ///< Pixels.

@@ -44,11 +44,14 @@ int ScaledHtmlSize(int html_size, int base_size) {
 
 /// Each row of "uniblocks" is a block number, a spare byte, and the first and last character.
 std::vector<UnicodeBlock> ReadUnicodeBlocks() {
-  constexpr size_t kRowSize = 6;
+  constexpr size_t kNumber = 0, kFirst = 2, kLast = 4, kRowSize = 6;
+  constexpr int kNumberByte = 0xFF;
   const EncodingTable table = EncodingTableManager::Get().GetTable("uniblocks");
   std::vector<UnicodeBlock> blocks;
-  for (size_t row = 0; row + kRowSize <= table.Bytes().size() && table.WordAtOffset(row + 4) != 0; row += kRowSize) {
-    const UnicodeBlock block{table.WordAtOffset(row) & 0xFF, table.WordAtOffset(row + 2), table.WordAtOffset(row + 4)};
+  for (size_t row = 0; row + kRowSize <= table.Bytes().size() && table.WordAtOffset(row + kLast) != 0;
+       row += kRowSize) {
+    const UnicodeBlock block{table.WordAtOffset(row + kNumber) & kNumberByte, table.WordAtOffset(row + kFirst),
+                             table.WordAtOffset(row + kLast)};
     if (block.number < kNoUnicodeBlock) blocks.push_back(block);
   }
   std::ranges::sort(blocks, {}, &UnicodeBlock::first);
@@ -62,14 +65,18 @@ bool SuitsBlock(const FontInfo& font, int block, FontScript script) {
          font.CoversBlock(kBlockCjkIdeographs);
 }
 
+/// Covering the block matters most, then the script; a like style only tips the balance.
 int FallbackScore(const FontInfo& font, const FontInfo& current, int block, size_t script) {
-  return 8 * font.CoversBlock(block) + 4 * font.supported_scripts[script] + font.native_scripts[script] +
-         (current.kind == FontKind::Other || current.kind == font.kind) + (current.fixed_pitch == font.fixed_pitch);
+  constexpr int kCoversBlock = 8;
+  constexpr int kSupportsScript = 4;
+  return kCoversBlock * font.CoversBlock(block) + kSupportsScript * font.supported_scripts[script] +
+         font.native_scripts[script] + (current.kind == FontKind::Other || current.kind == font.kind) +
+         (current.fixed_pitch == font.fixed_pitch);
 }
 
 }  // namespace
 
-FontManager::FontManager(const std::array<WideString, 5>& default_faces)
+FontManager::FontManager(const GenericFamilyFaces& default_faces)
     : blocks_(ReadUnicodeBlocks()), platform_fonts_(blocks_) {
   const platform::SystemFontList& list = platform::SystemFontList::Get();
   for (const GenericFamilyRow& row : kGenericFamilies) {
@@ -111,7 +118,8 @@ WideView FontManager::GetFontFaceName(int font_number) const {
 int FontManager::NextAvailableWeight(int font_number, int weight, bool upwards) const {
   const FontInfo* font = GetFontByIndex(font_number);
   const int step = upwards ? 1 : -1;
-  for (int next = weight + step; next >= 1 && next <= 9; next += step) {
+  for (int next = weight + step; next >= FontAttributes::kLightestWeight && next <= FontAttributes::kBoldestWeight;
+       next += step) {
     if (!font || font->HasWeight(next)) return next;
   }
   return weight;

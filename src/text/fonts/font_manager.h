@@ -9,11 +9,10 @@
 #include "foundation/singleton.h"
 #include "prefs/prefs_listener.h"
 #include "text/encodings/writing_system.h"
+#include "text/fonts/generic_family.h"
 #include "text/fonts/platform_font_manager.h"
 
 namespace torvi {
-
-enum class GenericFamily { Serif, SansSerif, Fantasy, Cursive, Monospace };
 
 /// The start of a text that one font shows.
 struct FontRun {
@@ -28,7 +27,7 @@ class FontManager final : public Singleton<FontManager>, public PrefsListener {
 
   /// `default_faces` are the embedder's, in the order of GenericFamily. One that is empty or not installed leaves
   /// the device's own.
-  explicit FontManager(const std::array<WideString, 5>& default_faces = {});
+  explicit FontManager(const GenericFamilyFaces& default_faces = {});
 
   int FontCount() const { return static_cast<int>(platform_fonts_.Fonts().size()); }
   /// The number of an installed face, a stock face of the device, a generic family or a web font; else kNoFont.
@@ -92,8 +91,8 @@ class FontManager final : public Singleton<FontManager>, public PrefsListener {
   std::vector<UnicodeBlock> blocks_;  // By first character.
   PlatformFontManager platform_fonts_;
   FontProvider* web_fonts_ = nullptr;
-  std::array<int, 5> default_fonts_{};
-  std::array<int, 5> generic_fonts_{};
+  std::array<int, kGenericFamilyCount> default_fonts_{};
+  std::array<int, kGenericFamilyCount> generic_fonts_{};
   std::map<PreferredKey, const FontInfo*> preferred_fonts_;
 };
 

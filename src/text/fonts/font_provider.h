@@ -19,15 +19,17 @@ enum class FontKind { Other, Serif, SansSerif };
 /// What a face offers.
 struct FontInfo {
   bool CoversBlock(int block) const { return block >= 0 && block < kNoUnicodeBlock && coverage[block]; }
-  bool HasWeight(int weight) const { return weight >= 1 && weight <= 9 && weights[weight]; }
+  bool HasWeight(int weight) const {
+    return weight >= FontAttributes::kLightestWeight && weight <= FontAttributes::kBoldestWeight && weights[weight];
+  }
 
   WideString face;
   int font_number = 0;
   FontKind kind = FontKind::Other;
   bool fixed_pitch = false;
   bool has_italic = false;
-  bool excluded = false;  ///< Never chosen as a fallback.
-  std::bitset<10> weights;
+  bool excluded = false;                                    ///< Never chosen as a fallback.
+  std::bitset<FontAttributes::kBoldestWeight + 1> weights;  ///< By weight.
   std::bitset<kNoUnicodeBlock> coverage;
   std::bitset<kFontScriptCount> supported_scripts;
   std::bitset<kFontScriptCount> native_scripts;
