@@ -78,8 +78,9 @@ WideString GetLanguageString(StringId id) {
 
 WideString LanguageFileNameForUiLanguage(uint16_t language_id) {
   // The low ten bits are the language, the others the country; all of Arabic shares one file.
+  constexpr uint16_t kLanguageBits = 0x3FF;
   constexpr uint16_t kArabic = 0x001;
-  if ((language_id & 0x3FF) == kArabic) return u"ar.lng";
+  if ((language_id & kLanguageBits) == kArabic) return u"ar.lng";
   for (const auto& [id, name] : kLanguageFiles) {
     if (id == language_id) return Concat(name, u".lng");
   }
