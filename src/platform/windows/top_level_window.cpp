@@ -25,11 +25,9 @@ bool TopLevelWindow::IsActive() const { return WindowManager::Get().ActiveWindow
 std::optional<int> TopLevelWindow::ShowModal() {
   const WindowRef alive(this);
   modal_result_.reset();
-  modal_ = true;
   Show();
   WindowManager::Get().RunUntil([&] { return !alive || modal_result_; });
   if (!alive) return std::nullopt;
-  modal_ = false;
   Hide();
   return modal_result_;
 }

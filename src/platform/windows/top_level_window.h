@@ -31,7 +31,6 @@ class TopLevelWindow : public Window {
   /// Shows it and handles messages until `EndModal`, whose result it returns, or until the program is told to quit.
   std::optional<int> ShowModal();
   void EndModal(int result);
-  bool IsModal() const { return modal_; }
 
   /// While a full-screen page is the frontmost page, there is no title bar.
   void SetFullScreen(bool full_screen);

@@ -34,7 +34,6 @@ class InputManager : public Singleton<InputManager>, private MessageObject {
   InputManager();
 
   InputContext* GetKeyboardInputContext() const { return keyboard_context_; }
-  InputContext* GetMouseInputContext() const { return mouse_context_; }
   void SetKeyboardInputContext(InputContext* context, FocusReason reason);
   /// Focuses the context's recent descendant when that is available, else the fallback, else the context.
   void RestoreKeyboardInputContext(InputContext& context, InputContext* fallback, FocusReason reason);
@@ -53,9 +52,6 @@ class InputManager : public Singleton<InputManager>, private MessageObject {
   /// The modifiers of the latest key event.
   KeyModifiers GetModifiers() const { return modifiers_; }
   void OnMouseMove(Point point);
-  void SetUnhandledKeyListener(std::function<void(Key, KeyModifiers)> listener) {
-    unhandled_key_ = std::move(listener);
-  }
 
   // Each returns whether an action was handled.
   bool InvokeAction(InputAction action, const ActionRoute& route = {});
@@ -105,7 +101,6 @@ class InputManager : public Singleton<InputManager>, private MessageObject {
   std::set<Key> pressed_keys_;
   KeyModifiers modifiers_;
   std::vector<KeyStroke> sequence_;
-  std::function<void(Key, KeyModifiers)> unhandled_key_;
 
   Point pointer_;
   Point gesture_start_;

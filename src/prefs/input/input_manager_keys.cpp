@@ -79,7 +79,6 @@ bool InputManager::ProcessKeyShortcut(Key key, KeyModifiers modifiers, bool pre_
     return true;
   }
   sequence_.clear();
-  if (match == Match::None && unhandled_key_) unhandled_key_(key, modifiers);
   return match == Match::Done;
 }
 

@@ -40,7 +40,6 @@ void FontCache::Evict(size_t keep, bool web_fonts_only) {
   for (auto entry = entries_.end(); entry != entries_.begin() && entries_.size() > keep;) {
     --entry;
     if (entry->font->RefCount() > 1 || (web_fonts_only && !entry->is_web_font)) continue;
-    if (deletion_listener_) deletion_listener_(*entry->font);
     entry = entries_.erase(entry);
   }
 }

@@ -18,8 +18,6 @@ class FontCache : public Singleton<FontCache> {
 
   void ReleaseUnused();
   void ReleaseWebFonts();
-  /// The listener is called just before a cached font is deleted.
-  void SetDeletionListener(std::function<void(Font&)> listener) { deletion_listener_ = std::move(listener); }
 
   size_t Size() const { return entries_.size(); }
 
@@ -35,7 +33,6 @@ class FontCache : public Singleton<FontCache> {
   void Evict(size_t keep, bool web_fonts_only);
 
   std::list<Entry> entries_;  // Most recently used first.
-  std::function<void(Font&)> deletion_listener_;
 };
 
 }  // namespace torvi
