@@ -98,12 +98,22 @@ struct ThreadEndWatcher {
   }
 };
 
+/// Fills the bin with chunks cut from one run of the heap, which is searched once instead of once for each.
 void RefillFastBin(size_t size) {
-  for (size_t bytes = size; bytes < kRefillBytes && this_thread.BinFor(size).count < this_thread.depth; bytes += size) {
-    Chunk* chunk = AllocateCounted(size);
-    if (!chunk) return;
-    if (chunk->Size() != size) return ReturnToHeap(chunk);
-    this_thread.Push(chunk, size);
+  const size_t room = this_thread.depth - std::min(this_thread.depth, this_thread.BinFor(size).count);
+  const size_t count = std::min((kRefillBytes - 1) / size, room);
+  if (count == 0) return;
+  Chunk* run = AllocateCounted(count * size);
+  if (!run) return;
+  if (run->Size() != count * size) return ReturnToHeap(run);
+  // Each piece is a chunk in use of its own, so that it can be freed alone; only the first has a neighbour before it
+  // that may be free.
+  size_t previous_in_use = run->Word() & Chunk::kPreviousInUse;
+  for (size_t offset = 0; offset < count * size; offset += size) {
+    Chunk* piece = run->At(static_cast<ptrdiff_t>(offset));
+    piece->SetWord(size | previous_in_use | Chunk::kCounted);
+    previous_in_use = Chunk::kPreviousInUse;
+    this_thread.Push(piece, size);
   }
 }
 
