@@ -67,13 +67,15 @@ bool TryGetProperty(EsValue& base, const EsAtom* name, const EsRuntime& runtime)
   return true;
 }
 
-bool TryPutProperty(EsValue base, EsAtom* name, EsValue value) {
+bool TryPutProperty(EsValue*& sp, EsAtom* name) {
+  const EsValue base = sp[-2], value = sp[-1];
   if (!base.IsObject() || base.AsObject()->HasHost() || name->names_lazy || name->names_accessor) return false;
   EsPropertyTable& properties = base.AsObject()->Properties();
   if (EsProperty* property = properties.Find(name); !property)
     properties.Add(name, value, {});
   else if (!property->attributes.Has(EsPropertyAttribute::ReadOnly))
     property->value = value;
+  sp -= 2;
   return true;
 }
 
@@ -93,6 +95,52 @@ EsProperty* FindPlainVariable(EsScopeLink* link, const EsAtom* name) {
     if (link->object->Prototype() || name->names_lazy || name->names_accessor) return nullptr;
   }
   return nullptr;
+}
+
+/// A backward branch costs a step; false, with nothing done, when the slice has none left.
+bool TryBranchBack(EsInstruction instruction, const EsInstruction*& pc, EsValue*& sp, int& steps) {
+  if (steps == 0) return false;
+  --steps;
+  const EsOpcode opcode = instruction.Opcode();
+  if (opcode == EsOpcode::JumpBack || (--sp)->IsTrue() == (opcode == EsOpcode::JumpIfTrueBack))
+    pc -= instruction.Operand();
+  return true;
+}
+
+bool TryGetName(EsValue*& sp, EsScopeLink* scope, const EsAtom* name, bool with_base) {
+  const EsProperty* variable = FindPlainVariable(scope, name);
+  if (!variable) return false;
+  *sp++ = variable->value;
+  if (with_base) *sp++ = EsValue::Null();
+  return true;
+}
+
+bool TryPutName(EsValue*& sp, EsScopeLink* scope, const EsAtom* name) {
+  EsProperty* variable = FindPlainVariable(scope, name);
+  if (!variable) return false;
+  if (!variable->attributes.Has(EsPropertyAttribute::ReadOnly)) variable->value = sp[-1];
+  --sp;
+  return true;
+}
+
+bool TryGetElement(EsValue*& sp) {
+  const EsValue* element = FindPlainElement(sp[-2], sp[-1]);
+  if (!element) return false;
+  (--sp)[-1] = *element;
+  return true;
+}
+
+bool TryPutElement(EsValue*& sp) {
+  EsValue* element = FindPlainElement(sp[-3], sp[-2]);
+  if (!element) return false;
+  *element = sp[-1];
+  sp -= 3;
+  return true;
+}
+
+EsValue AddToNumber(EsValue value, int32_t immediate) {
+  return value.IsInt32() ? EsValue::Integer(int64_t{value.AsInt32()} + immediate)
+                         : EsValue::Number(EsToNumber(value) + immediate);
 }
 
 EsValue& SlotOf(EsInstruction instruction, EsValue* locals, EsScopeLink* closure) {
@@ -188,11 +236,8 @@ void EsInterpreter::RunInstructions() {
         case JumpBack:
         case JumpIfTrueBack:
         case JumpIfFalseBack:
-          if (steps_ == 0) break;
-          --steps_;
-          if (instruction.Opcode() == JumpBack || (--sp)->IsTrue() == (instruction.Opcode() == JumpIfTrueBack))
-            pc -= instruction.Operand();
-          continue;
+          if (TryBranchBack(instruction, pc, sp, steps_)) continue;
+          break;
 
         case Dup: sp[0] = sp[-1], ++sp; continue;
         case Dup2: sp[0] = sp[-2], sp[1] = sp[-1], sp += 2; continue;
@@ -220,38 +265,23 @@ void EsInterpreter::RunInstructions() {
 
         case EsOpcode::GetName:
         case GetNameWithBase:
-          if (const EsProperty* variable = FindPlainVariable(frame.scope, name_at(instruction.Index()))) {
-            *sp++ = variable->value;
-            if (instruction.Opcode() == GetNameWithBase) *sp++ = EsValue::Null();
+          if (TryGetName(sp, frame.scope, name_at(instruction.Index()), instruction.Opcode() == GetNameWithBase))
             continue;
-          }
           break;
         case PutName:
-          if (EsProperty* variable = FindPlainVariable(frame.scope, name_at(instruction.Index()))) {
-            if (!variable->attributes.Has(EsPropertyAttribute::ReadOnly)) variable->value = sp[-1];
-            --sp;
-            continue;
-          }
+          if (TryPutName(sp, frame.scope, name_at(instruction.Index()))) continue;
           break;
         case EsOpcode::GetProperty:
           if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) continue;
           break;
         case EsOpcode::PutProperty:
-          if (!TryPutProperty(sp[-2], name_at(instruction.Operand()), sp[-1])) break;
-          sp -= 2;
-          continue;
+          if (TryPutProperty(sp, name_at(instruction.Operand()))) continue;
+          break;
         case GetElement:
-          if (const EsValue* element = FindPlainElement(sp[-2], sp[-1])) {
-            (--sp)[-1] = *element;
-            continue;
-          }
+          if (TryGetElement(sp)) continue;
           break;
         case PutElement:
-          if (EsValue* element = FindPlainElement(sp[-3], sp[-2])) {
-            *element = sp[-1];
-            sp -= 3;
-            continue;
-          }
+          if (TryPutElement(sp)) continue;
           break;
 
         case ToBoolean: sp[-1] = EsValue::Boolean(EsToBoolean(sp[-1])); continue;
@@ -267,10 +297,7 @@ void EsInterpreter::RunInstructions() {
           break;
 
         case Not: sp[-1] = EsValue::Boolean(!sp[-1].IsTrue()); continue;
-        case AddImmediate:
-          sp[-1] = sp[-1].IsInt32() ? EsValue::Integer(int64_t{sp[-1].AsInt32()} + instruction.Immediate())
-                                    : EsValue::Number(EsToNumber(sp[-1]) + instruction.Immediate());
-          continue;
+        case EsOpcode::AddImmediate: sp[-1] = AddToNumber(sp[-1], instruction.Immediate()); continue;
         case Add:
           if (TryArithmetic(sp, std::plus())) continue;
           break;
