@@ -424,8 +424,8 @@ void EsInterpreter::Execute(EsInstruction instruction) {
     default:
       const EsOperandKind kind = EsInfoOf(opcode).operand;
       if (kind >= EsOperandKind::Forward && kind <= EsOperandKind::Label) return Branch(instruction);
-      opcode >= EsOpcode::ToString&& opcode <= EsOpcode::TestGlobalEval ? ExecuteOperator(instruction)
-                                                                        : ExecuteIntrinsic(instruction);
+      const bool is_operator = opcode >= EsOpcode::ToString && opcode <= EsOpcode::TestGlobalEval;
+      return is_operator ? ExecuteOperator(instruction) : ExecuteIntrinsic(instruction);
   }
 }
 

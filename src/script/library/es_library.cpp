@@ -161,7 +161,7 @@ void EsLibraryInstaller::AddConstants() {
 /// Each part of the library is called with the global object and an object of private functions, to which it may add.
 void EsLibraryInstaller::RunScriptLibrary() {
   EsObject* const privates = EsObject::Create(nullptr);
-  for (const EsNativeTable table : {kEsObjectPrivates, kEsArrayPrivates, kEsRegExpPrivates})
+  for (const EsNativeTable table : {kEsLibraryPrivates, kEsArrayPrivates, kEsRegExpPrivates})
     AddFunctions(*privates, table);
   EsContext context(runtime_, privates, nullptr);  // As its this, the context keeps them alive.
   const EsExportedValue arguments[] = {static_cast<EsObject*>(&runtime_), privates};

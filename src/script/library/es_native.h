@@ -93,7 +93,7 @@ extern const EsNativeTable kEsGlobalFunctions;
 /// Each stands in for the Array method of its name when the array is a plain one.
 extern const EsNativeTable kEsArrayShortcuts;
 // What only the part of the library that is written in script can call.
-extern const EsNativeTable kEsObjectPrivates;
+extern const EsNativeTable kEsLibraryPrivates;
 extern const EsNativeTable kEsArrayPrivates;
 extern const EsNativeTable kEsRegExpPrivates;
 
