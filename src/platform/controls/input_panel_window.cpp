@@ -30,9 +30,14 @@ constexpr std::array<std::u16string_view, kRows> kPages[] = {
 constexpr int kRepeatDelayMs = 450;
 constexpr int kRepeatIntervalMs = 70;
 
-/// Widths are counted in half keys.
+/// Widths are counted in half keys: a character key is two, a key that types none three, the space bar seven.
 constexpr int kRowWidth = 20;
-int WidthOf(char16_t code) { return code == u' ' ? 7 : code < u' ' ? 3 : 2; }
+constexpr int kCharacterKeyWidth = 2;
+constexpr int kControlKeyWidth = 3;
+constexpr int kSpaceBarWidth = 7;
+int WidthOf(char16_t code) {
+  return code == u' ' ? kSpaceBarWidth : code < u' ' ? kControlKeyWidth : kCharacterKeyWidth;
+}
 
 void SendKey(VirtualKey key, const std::function<void(const DisplayEvent&)>& route) {
   route({.type = DisplayEvent::Type::KeyDown, .key = {key}});
@@ -43,7 +48,9 @@ void SendKey(VirtualKey key, const std::function<void(const DisplayEvent&)>& rou
 
 Rect InputPanelWindow::PlaceOn(Size screen) {
   // A long upright screen has room for taller keys.
-  const int height = std::clamp(screen.height * 36 / 100, theme::Units(92), theme::Units(132));
+  constexpr int kScreenPercent = 36;
+  constexpr int kLowest = 92, kTallest = 132;
+  const int height = std::clamp(screen.height * kScreenPercent / 100, theme::Units(kLowest), theme::Units(kTallest));
   return {0, screen.height - height, screen.width, height};
 }
 
