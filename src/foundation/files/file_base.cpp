@@ -6,7 +6,8 @@ namespace torvi {
 namespace {
 
 Status ReadRest(FileBase& file, NarrowString& content) {
-  std::array<uint8_t, 0x4000> block;
+  constexpr size_t kBlockSize = 0x4000;
+  std::array<uint8_t, kBlockSize> block;
   content.clear();
   content.reserve(file.GetLength() - std::min(file.GetLength(), file.GetPosition()));
   while (!file.AtEnd()) {
@@ -55,7 +56,7 @@ Status FileBase::ReadUint32BE(uint32_t& value) { return ReadBigEndian(*this, val
 Status FileBase::WriteUtf8Line(WideView text) { return WriteText(ToUtf8(text) + '\n'); }
 
 Status FileBase::WriteUint32BE(uint32_t value) {
-  std::array<uint8_t, 4> bytes;
+  std::array<uint8_t, sizeof value> bytes;
   EncodeInteger(value, bytes);
   return Write(bytes);
 }

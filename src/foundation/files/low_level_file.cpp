@@ -123,7 +123,9 @@ Status LowLevelFile::Read(std::span<uint8_t> buffer, size_t& count) {
 
 Status LowLevelFile::ReadLine(NarrowString& line) {
   line.clear();
-  std::array<uint8_t, 256> block;
+  // Lines are mostly short; what is read past the line's end is given back by seeking.
+  constexpr size_t kBlockSize = 256;
+  std::array<uint8_t, kBlockSize> block;
   size_t end = line.npos;
   for (at_end_ = false; end == line.npos && !at_end_;) {
     size_t count = 0;

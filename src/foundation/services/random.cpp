@@ -12,10 +12,12 @@ namespace torvi {
 namespace {
 
 constexpr WideView kSeedFileName = u"vyrand.dat";
-using SeedBlock = std::array<uint8_t, 8192>;
+constexpr size_t kSeedSize = 8192;
+constexpr size_t kPooledWords = 1024;
+using SeedBlock = std::array<uint8_t, kSeedSize>;
 
 bool is_seeded = false;
-std::array<uint32_t, 1024> entropy;
+std::array<uint32_t, kPooledWords> entropy;
 size_t entropy_count = 0;
 
 /// The library seeds itself from the system; what is added here is credited with nothing.
@@ -56,7 +58,8 @@ void RandomBytes(std::span<uint8_t> bytes) {
 
 void RandomFillHelloRandom(std::span<uint8_t> bytes, bool with_time) {
   RandomBytes(bytes);
-  if (with_time && bytes.size() >= 4) EncodeInteger(CurrentTimeSeconds(), bytes.first(4));
+  constexpr size_t kTimeSize = sizeof(uint32_t);  // gmt_unix_time
+  if (with_time && bytes.size() >= kTimeSize) EncodeInteger(CurrentTimeSeconds(), bytes.first(kTimeSize));
 }
 
 void RandomShutdown() {

@@ -6,13 +6,13 @@
 namespace torvi {
 
 void DataFileRecord::WriteIntField(uint32_t tag, uint32_t value) {
-  std::array<uint8_t, 4> bytes;
+  std::array<uint8_t, sizeof value> bytes;
   EncodeInteger(value, bytes, Layout().order);
   WriteBytesField(tag, bytes);
 }
 
 void DataFileRecord::WriteInt64Field(uint32_t tag, uint64_t value) {
-  std::array<uint8_t, 8> bytes;
+  std::array<uint8_t, sizeof value> bytes;
   EncodeInteger(value, bytes, Layout().order);
   WriteBytesField(tag, bytes);
 }
@@ -58,7 +58,8 @@ uint64_t DataFileRecord::GetInt64Field(uint32_t tag) const { return DecodeIntege
 
 uint32_t DataFileRecord::GetUint32Field(uint32_t tag) const {
   const ByteView bytes = GetBytesField(tag);
-  return bytes.size() < 4 ? 0 : static_cast<uint32_t>(DecodeInteger(bytes.first(4), Layout().order));
+  constexpr size_t kSize = sizeof(uint32_t);
+  return bytes.size() < kSize ? 0 : static_cast<uint32_t>(DecodeInteger(bytes.first(kSize), Layout().order));
 }
 
 }  // namespace torvi

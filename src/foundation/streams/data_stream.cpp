@@ -15,8 +15,10 @@ uint8_t& MostSignificantByte(std::span<uint8_t> field, ByteOrder order) {
 
 /// What passes through may be a secret.
 struct CopyBlock {
+  static constexpr size_t kSize = 8192;
+
   ~CopyBlock() { WipeMemory(bytes.data(), used); }
-  std::array<uint8_t, 8192> bytes;
+  std::array<uint8_t, kSize> bytes;
   size_t used = 0;
 };
 

@@ -22,7 +22,8 @@ Status StreamWrapper::Close() {
 
 void StreamWrapper::Fill(size_t wanted) {
   while (file_ && buffer_.Length() < wanted && !file_->AtEnd()) {
-    std::array<uint8_t, 8192> block;
+    constexpr size_t kBlockSize = 8192;
+    std::array<uint8_t, kBlockSize> block;
     size_t count = 0;
     NoteFailure(file_->Read(block, count));
     RaiseIfError(status_);

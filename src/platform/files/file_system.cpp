@@ -47,7 +47,8 @@ Status CopyContent(const std::string& source, const std::string& target) {
   File to;
   RETURN_IF_ERROR(from.Open(source, {.read = true}));
   RETURN_IF_ERROR(to.Open(target, {.write = true}));
-  std::array<uint8_t, 0x10000> block;
+  constexpr size_t kBlockSize = 0x10000;
+  std::array<uint8_t, kBlockSize> block;
   for (size_t count = block.size(); count == block.size();) {
     RETURN_IF_ERROR(from.Read(block, count));
     RETURN_IF_ERROR(to.Write({block.data(), count}));
