@@ -77,6 +77,20 @@ TEST_P(Controls, AFormIsFilledInWithThePen) {
   EXPECT_FALSE(robot_.Find(u"123"));
 }
 
+TEST_P(Controls, ABoxTurnsOnSpaceAndLeavesReturnToTheDialog) {
+  CheckBox* remember;
+  Show(Dialog::Style::Card, [&](Dialog& dialog) {
+    remember = &dialog.Add<CheckBox>(u"Remember password");
+    dialog.AddButton(kCommandOk, u"OK");
+  });
+  robot_.Tap(u"Remember password");
+  robot_.Press(VirtualKey::Space);
+  EXPECT_FALSE(remember->IsChecked());
+  robot_.Press(VirtualKey::Return);
+  EXPECT_EQ(result_, kCommandOk);
+  EXPECT_FALSE(remember->IsChecked());
+}
+
 TEST_P(Controls, AFieldEditsAndUsesTheClipboard) {
   Edit* field;
   Show(Dialog::Style::Page, [&](Dialog& dialog) {

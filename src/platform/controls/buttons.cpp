@@ -26,7 +26,9 @@ void Pressable::OnPointerUp(Point point) {
 }
 
 bool Pressable::OnKeyDown(const KeyEvent& event) {
-  if (event.key != VirtualKey::Return && event.key != VirtualKey::Space) return false;
+  const bool activates =
+      event.key == VirtualKey::Space || (event.key == VirtualKey::Return && keys_ == ActivationKeys::SpaceAndReturn);
+  if (!activates) return false;
   OnClick();
   return true;
 }
@@ -61,7 +63,9 @@ void Button::OnPaint(const DeviceContext& context) {
   context.DrawText(Text(), ClientRect().Inset(theme::Units(2), 0), {theme::BoldFont(), ink, TextAlign::Center});
 }
 
-CheckBox::CheckBox(std::u16string_view text, bool checked) : checked_(checked) { Window::SetText(text); }
+CheckBox::CheckBox(std::u16string_view text, bool checked) : Pressable(ActivationKeys::SpaceOnly), checked_(checked) {
+  Window::SetText(text);
+}
 
 void CheckBox::SetChecked(bool checked) {
   checked_ = checked;
@@ -79,11 +83,6 @@ int CheckBox::PreferredHeight(int width) const {
 void CheckBox::OnClick() {
   SetChecked(!checked_);
   Pressable::OnClick();
-}
-
-// Return is left to the dialog.
-bool CheckBox::OnKeyDown(const KeyEvent& event) {
-  return event.key == VirtualKey::Space && Pressable::OnKeyDown(event);
 }
 
 void CheckBox::OnPaint(const DeviceContext& enabled_context) {

@@ -10,7 +10,10 @@ namespace torvi::platform {
 /// A control that acts when it is tapped, or on Space or Return while it has the focus.
 class Pressable : public Window {
  public:
-  Pressable() { SetFocusable(true); }
+  /// A control inside a form may leave Return to its dialog.
+  enum class ActivationKeys { SpaceAndReturn, SpaceOnly };
+
+  explicit Pressable(ActivationKeys keys = ActivationKeys::SpaceAndReturn) : keys_(keys) { SetFocusable(true); }
 
   std::function<void()> on_click;
 
@@ -29,6 +32,7 @@ class Pressable : public Window {
  private:
   void SetPressed(bool pressed);
 
+  ActivationKeys keys_;
   bool pressed_ = false;
 };
 
@@ -63,7 +67,6 @@ class CheckBox : public Pressable {
  protected:
   void OnClick() override;
   void OnPaint(const DeviceContext& context) override;
-  bool OnKeyDown(const KeyEvent& event) override;
 
  private:
   bool checked_;

@@ -14,7 +14,7 @@ int ArrowWidth() { return theme::Units(24); }
 
 }  // namespace
 
-ComboBox::ComboBox(Style style) {
+ComboBox::ComboBox(Style style) : Pressable(ActivationKeys::SpaceOnly) {
   if (style != Style::Editable) return;
   SetFocusable(false);
   field_ = &MakeChild<Edit>();
@@ -55,11 +55,6 @@ void ComboBox::OnClick() {
   if (!alive || !choice) return;
   Select(*choice);
   if (selection_ && on_select) on_select(*selection_);
-}
-
-// Return is left to the dialog.
-bool ComboBox::OnKeyDown(const KeyEvent& event) {
-  return event.key == VirtualKey::Space && Pressable::OnKeyDown(event);
 }
 
 void ComboBox::OnPaint(const DeviceContext& context) {

@@ -39,7 +39,6 @@ class ComboBox : public Pressable {
   void OnClick() override;
   void OnPaint(const DeviceContext& context) override;
   void OnLayout() override;
-  bool OnKeyDown(const KeyEvent& event) override;
 
  private:
   std::vector<std::u16string> items_;
