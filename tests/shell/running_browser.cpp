@@ -27,16 +27,20 @@ class LentDisplay final : public platform::ScreenDisplay {
 
 }  // namespace
 
-void RunningBrowser::Start(const std::string& command_line, Size screen) {
-  command_line_ = command_line;
-  screen_ = screen;
+std::unique_ptr<DeviceRobot> StartBrowser(const std::string& command_line, Size screen) {
   const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
   setenv("TORVI_SCREEN", size.c_str(), 1);
-  robot_ = std::make_unique<DeviceRobot>([command_line](platform::ScreenDisplay& display) {
+  return std::make_unique<DeviceRobot>([command_line](platform::ScreenDisplay& display) {
     const int exit_code =
         AppWinMain(FromUtf8(command_line), [&](Size, std::string&) { return std::make_unique<LentDisplay>(display); });
     EXPECT_EQ(exit_code, 0);
   });
+}
+
+void RunningBrowser::Start(const std::string& command_line, Size screen) {
+  command_line_ = command_line;
+  screen_ = screen;
+  robot_ = StartBrowser(command_line, screen);
   ASSERT_FALSE(robot_->HasEnded()) << "the browser did not start";
 }
 

@@ -10,6 +10,9 @@
 
 namespace torvi {
 
+/// Starts the whole browser on the device in use, with this command line and screen, under a robot for its user.
+std::unique_ptr<DeviceRobot> StartBrowser(const std::string& command_line, Size screen);
+
 /// The whole browser on a new device, with a robot for its user. It can be quit and started again on the same device.
 class RunningBrowser : public testing::Test {
  protected:

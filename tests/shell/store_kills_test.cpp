@@ -1,0 +1,749 @@
+// The browser is killed at random moments while its user keeps changing every store: each time it starts again on
+// the same device, it must find in its preferences, cookies, bookmarks, history and logins at least all that it had
+// said was saved, whole.
+//
+// The browser runs in a child process, a second run of this program, and reports on a pipe:
+//   loaded STORE STATE   what a store held when it started
+//   ready                every store has been reported
+//   saving STORE STATE   what the store will hold once the next save has returned; the change starts now
+//   writing STORE        the save is about to be called
+//   saved STORE          it has returned, and succeeded
+//   refused STORE        it has returned a failure, as it must on a full disk
+//   filled               every store has tried to save to a full disk
+// A state is "key=value" items joined by ';', in the order of their keys. After a kill, every store must hold what it
+// held at its last "saved", or what the save under way would have given it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browsing/stores/global_history.h"
+#include "embedding/api/core.h"
+#include "embedding/api/credentials.h"
+#include "embedding/api/network.h"
+#include "embedding/api/settings.h"
+#include "embedding/api/stores.h"
+#include "forms/vasp/vasp_manager.h"
+#include "platform/files/device.h"
+#include "prefs/prefs_manager.h"
+#include "running_browser.h"
+#include "shell/main_window/main_window.h"
+#include "shell/page/page_view.h"
+#include "support/engine/loopback_server.h"
+#include "support/temporary_device.h"
+#include "url/url_api.h"
+
+extern char** environ;
+
+namespace torvi {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using State = std::map<std::string, std::string>;
+using platform::VirtualKey;
+
+constexpr int kReportDescriptor = 3;
+constexpr char kProfileVariable[] = "TORVI_KILLS_PROFILE";
+constexpr char kPortVariable[] = "TORVI_KILLS_PORT";
+constexpr char kRoundVariable[] = "TORVI_KILLS_ROUND";
+constexpr char kSeedVariable[] = "TORVI_KILL_SEED";
+constexpr char kFullDiskVariable[] = "TORVI_KILLS_FULL_DISK";
+constexpr char kChildTest[] = "BrowserUnderKills.DISABLED_ChangesEveryStoreUntilKilled";
+const std::vector<std::string> kStores = {"prefs", "cookies", "bookmarks", "history", "logins"};
+constexpr ZupoHotlist kBookmarks = ZupoHotlist::Bookmarks;
+
+std::string Encode(const State& state) {
+  std::string text;
+  for (const auto& [key, value] : state) text += (text.empty() ? "" : ";") + key + "=" + value;
+  return text;
+}
+
+State Decode(std::string_view text) {
+  State state;
+  while (!text.empty()) {
+    const std::string_view item = text.substr(0, text.find(';'));
+    text.remove_prefix(std::min(item.size() + 1, text.size()));
+    const size_t equals = item.find('=');
+    state[std::string(item.substr(0, equals))] = equals == item.npos ? "" : std::string(item.substr(equals + 1));
+  }
+  return state;
+}
+
+/// The query's pairs, as the cookie page of the server takes them.
+std::vector<std::pair<std::string, std::string>> QueryPairs(std::string_view query) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  while (!query.empty()) {
+    const std::string_view pair = query.substr(0, query.find('&'));
+    query.remove_prefix(std::min(pair.size() + 1, query.size()));
+    const size_t equals = pair.find('=');
+    if (equals != pair.npos) pairs.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+  }
+  return pairs;
+}
+
+// The pages. Every title says what the page did, so that the user can wait for it.
+constexpr char kHtml[] = "Content-Type: text/html\r\n";
+constexpr char kInputStyle[] = "style='display: block; width: 300px; height: 50px; margin-bottom: 20px'";
+constexpr Point kPasswordField = {100, 95};
+
+void ServePage(const LoopbackServer::Exchange& exchange) {
+  const std::string path = exchange.Path();
+  const size_t mark = path.find('?');
+  const std::string name = path.substr(0, mark);
+  if (name.starts_with("/c/")) {
+    // Sets the cookies of the query; an empty value deletes one.
+    std::string headers = kHtml;
+    for (const auto& [cookie, value] : QueryPairs(mark == path.npos ? "" : path.substr(mark + 1)))
+      headers += "Set-Cookie: " + cookie + "=" + value + (value.empty() ? "; Max-Age=0" : "; Max-Age=31536000") +
+                 "; Path=/\r\n";
+    return exchange.Respond("<title>" + name.substr(3) + "</title>", headers);
+  }
+  if (name.starts_with("/h/"))
+    return exchange.Respond("<title>" + name.substr(3) + "</title><p>A page to remember",
+                            std::string(kHtml) + "Cache-Control: max-age=3600\r\n");
+  if (name == "/login")
+    return exchange.Respond(
+        std::string("<meta name=viewport content='width=device-width'><title>Login</title>") +
+            "<body style='margin: 0'><form action=/session method=post><input name=user value=kim " + kInputStyle +
+            "><input name=pass type=password " + kInputStyle + "><input type=submit name=go value=Go " + kInputStyle +
+            "></form>",
+        kHtml);
+  if (name == "/session") {
+    std::string title = "Welcome";
+    for (const auto& [field, value] : QueryPairs(exchange.body))
+      if (field != "go") title += " " + value;
+    return exchange.Respond("<title>" + title + "</title>", kHtml);
+  }
+  exchange.Respond("<title>Nothing</title>", kHtml, "404 Not Found");
+}
+
+// The child: the browser and its user.
+
+void Report(const std::string& line) {
+  const std::string text = line + "\n";
+  if (write(kReportDescriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
+}
+
+/// The user, who changes one store at each step and says what the store holds once it is saved.
+class StoreWorkload {
+ public:
+  StoreWorkload(DeviceRobot& robot, uint16_t port, int round, uint32_t seed)
+      : robot_(robot),
+        server_("http://127.0.0.1:" + std::to_string(port)),
+        login_server_("127.0.0.1:" + std::to_string(port)),
+        round_(round),
+        random_(seed) {}
+
+  /// Reports what every store holds, and takes it as the starting point.
+  void ReportLoaded() {
+    for (const std::string& store : kStores) {
+      model_[store] = Read(store);
+      Report("loaded " + store + " " + Encode(model_[store]));
+    }
+    Report("ready");
+  }
+
+  void Step() {
+    ++step_;
+    switch (std::uniform_int_distribution(0, 4)(random_)) {
+      case 0: return ChangePreferences();
+      case 1: return ChangeCookies();
+      case 2: return ChangeBookmarks();
+      case 3: return VisitOrClearHistory();
+      default: return ChangeLogin(Pick(2) == 0);
+    }
+  }
+
+  /// From now on no file can grow: every save must fail, and leave the file as it was.
+  void FillDisk() {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    disk_full_ = true;
+  }
+
+  /// Changes every store once.
+  void ChangeEach() {
+    ChangePreferences();
+    ChangeCookies();
+    ChangeBookmarks();
+    VisitOrClearHistory();
+    ChangeLogin(/*through_page=*/false);
+  }
+
+ private:
+  std::string Sequence() const { return std::to_string(round_ * 1000 + step_); }
+  int Pick(int count) { return std::uniform_int_distribution(0, count - 1)(random_); }
+
+  State Read(const std::string& store) {
+    State state;
+    if (store == "prefs") {
+      robot_.Do([&] {
+        state["prefix"] = ToUtf8(ZupoGetStringSetting(ZupoStringSetting::HostNamePrefix));
+        state["postfix"] = ToUtf8(ZupoGetStringSetting(ZupoStringSetting::HostNamePostfix));
+      });
+    } else if (store == "cookies") {
+      robot_.Do([&] {
+        for (const ZupoCookie& cookie : ZupoCookieListGet()) state[cookie.name] = cookie.value;
+      });
+    } else if (store == "bookmarks") {
+      robot_.Do([&] {
+        for (const ZupoNodeId id : ZupoHotlistWalk(kBookmarks)) {
+          const std::optional<ZupoNode> node = ZupoHotlistGetNode(kBookmarks, id);
+          if (!node || id == ZupoHotlistGetRoot(kBookmarks)) continue;
+          state[ToUtf8(node->title)] =
+              ToUtf8(ZupoHotlistGetFolderPath(kBookmarks, node->parent)) + "|" + ToUtf8(node->address);
+        }
+      });
+    } else if (store == "history") {
+      robot_.Do([&] {
+        for (int i = 0; i < ZupoHistoryGetCount(); ++i) {
+          const std::optional<ZupoHistoryEntry> entry = ZupoHistoryGetItem(i);
+          if (entry && ToUtf8(entry->address).starts_with(server_ + "/h/"))
+            state[ToUtf8(entry->address)] = ToUtf8(entry->title);
+        }
+      });
+    } else {
+      EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
+        VaspManager& manager = VaspManager::Get();
+        for (const VaspPageEntry& entry : manager.LogProfile().entries) {
+          std::string user;
+          std::string password;
+          for (const VaspField& field : entry.fields) {
+            if (field.is_password)
+              password = ToUtf8(manager.GetFieldPassword(field).value_or(u"(unreadable)"));
+            else if (field.name == u"user")
+              user = ToUtf8(field.value);
+          }
+          state["page:" + user] = password;
+        }
+        for (const VaspLogin& login : manager.Logins())
+          state["server:" + ToUtf8(login.user_name)] =
+              ToUtf8(manager.GetLoginPassword(login).value_or(u"(unreadable)"));
+      }));
+    }
+    return state;
+  }
+
+  /// Says what the store is to hold, before anything of the change has begun.
+  void Announce(const std::string& store, const State& next) {
+    model_[store] = next;
+    Report("saving " + store + " " + Encode(next));
+  }
+
+  void Finish(const std::string& store, bool saved) {
+    if (disk_full_) {
+      EXPECT_FALSE(saved) << store << " was saved to a full disk";
+      Report("refused " + store);
+      return;
+    }
+    ASSERT_TRUE(saved) << store;
+    Report("saved " + store);
+  }
+
+  void Load(const std::string& path, const std::string& title) {
+    robot_.Do([&] { MainWindow::Get().OpenUrl(FromUtf8(server_ + path)); });
+    ASSERT_TRUE(robot_.WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == FromUtf8(title); })) << path;
+  }
+
+  /// Runs `save` on the engine's thread, as the browser's own saves run; it raises when the save fails.
+  void SaveOnEngine(const std::string& store, const std::function<void()>& save, bool report_writing = true) {
+    bool saved = false;
+    robot_.Do([&] {
+      saved = ZupoRunOnCoreThreadSync([&] {
+        if (report_writing) Report("writing " + store);
+        save();
+      });
+    });
+    Finish(store, saved);
+  }
+
+  void ChangePreferences() {
+    const State next = {{"prefix", "p" + Sequence() + "."}, {"postfix", ".s" + Sequence()}};
+    Announce("prefs", next);
+    robot_.Do([&] {
+      ZupoSetStringSetting(ZupoStringSetting::HostNamePrefix, FromUtf8(next.at("prefix")));
+      ZupoSetStringSetting(ZupoStringSetting::HostNamePostfix, FromUtf8(next.at("postfix")));
+      // Calls to the engine run in turn, so this comes just before the commit.
+      ZupoRunOnCoreThread([] { Report("writing prefs"); });
+      ZupoCommitSettings();
+    });
+    // Once the settings have been committed, nothing is left for a second commit to write.
+    SaveOnEngine(
+        "prefs", [] { RaiseIfError(PrefsManager::Get().Commit()); }, /*report_writing=*/false);
+  }
+
+  /// A page sets some cookies, changes others and deletes one; the cookies are saved as the minute's housekeeping
+  /// saves them.
+  void ChangeCookies() {
+    State next = model_["cookies"];
+    // A long value, which must come back whole.
+    const std::string whole = "w" + Sequence() + std::string(300, 'x') + Sequence();
+    std::string query = "counter=" + Sequence() + "&whole=" + whole;
+    next["counter"] = Sequence();
+    next["whole"] = whole;
+    const std::string added = "k" + std::to_string(Pick(6));
+    next[added] = Sequence();
+    query += "&" + added + "=" + Sequence();
+    if (const std::string gone = "k" + std::to_string(Pick(6)); gone != added && Pick(3) == 0) {
+      next.erase(gone);
+      query += "&" + gone + "=";
+    }
+    Announce("cookies", next);
+    Load("/c/C" + Sequence() + "?" + query, "C" + Sequence());
+    SaveOnEngine("cookies", [] {
+      UrlApi::FlushPendingStores();
+      RaiseIfError(UrlApi::SaveCookies());
+    });
+  }
+
+  /// Adds a bookmark or a folder, moves one to another folder, or deletes one, as the bookmark manager does.
+  void ChangeBookmarks() {
+    State next = model_["bookmarks"];
+    std::vector<std::string> entries;
+    for (const auto& [title, place] : next)
+      if (!place.ends_with("|")) entries.push_back(title);
+    const std::vector<std::string> folders = {"F1", "F2"};
+    const std::string folder = folders[Pick(2)];
+    std::function<bool()> change;
+    if (!next.contains(folder)) {
+      next[folder] = "/|";
+      change = [folder] { return ZupoHotlistAdd(kBookmarks, 0, {.title = FromUtf8(folder), .is_folder = true}) != 0; };
+    } else if (entries.size() < 4 || (entries.size() < 12 && Pick(2) == 0)) {
+      const std::string title = "B" + Sequence();
+      const std::string address = server_ + "/h/" + title;
+      const std::string parent = Pick(2) == 0 ? "/" : folder;
+      next[title] = parent + "|" + address;
+      change = [=] {
+        const ZupoNodeId into = parent == "/" ? 0 : ZupoHotlistFindByTitle(kBookmarks, FromUtf8(parent));
+        return ZupoHotlistAdd(kBookmarks, into, {.title = FromUtf8(title), .address = FromUtf8(address)}) != 0;
+      };
+    } else if (Pick(2) == 0) {
+      const std::string title = entries[Pick(static_cast<int>(entries.size()))];
+      const std::string address = next[title].substr(next[title].find('|') + 1);
+      const std::string parent = next[title].starts_with("/|") ? folder : "/";
+      next[title] = parent + "|" + address;
+      change = [=] {
+        const ZupoNodeId into =
+            parent == "/" ? ZupoHotlistGetRoot(kBookmarks) : ZupoHotlistFindByTitle(kBookmarks, FromUtf8(parent));
+        return ZupoHotlistMove(kBookmarks, ZupoHotlistFindByTitle(kBookmarks, FromUtf8(title)), into);
+      };
+    } else {
+      const std::string title = entries[Pick(static_cast<int>(entries.size()))];
+      next.erase(title);
+      change = [=] { return ZupoHotlistDelete(kBookmarks, ZupoHotlistFindByTitle(kBookmarks, FromUtf8(title))); };
+    }
+    Announce("bookmarks", next);
+    bool changed = false;
+    bool saved = false;
+    robot_.Do([&] {
+      changed = change();
+      Report("writing bookmarks");
+      saved = ZupoHotlistSave(kBookmarks);
+    });
+    ASSERT_TRUE(changed);
+    Finish("bookmarks", saved);
+  }
+
+  /// Visits a new page; now and then, when the history grows long, clears it as the history panel does.
+  void VisitOrClearHistory() {
+    int count = 0;
+    robot_.Do([&] { count = ZupoHistoryGetCount(); });
+    if (count >= 30) {
+      Announce("history", {});
+      bool cleared = false;
+      robot_.Do([&] {
+        Report("writing history");
+        cleared = ZupoHistoryClear();
+      });
+      Finish("history", cleared);
+      return;
+    }
+    State next = model_["history"];
+    const std::string title = "H" + Sequence();
+    next[server_ + "/h/" + title] = title;
+    Announce("history", next);
+    Load("/h/" + title, title);
+    SaveOnEngine("history", [] { RaiseIfError(GlobalHistory::Get().Save()); });
+  }
+
+  /// Replaces the text of the page's field at that point.
+  void TypeInto(Point point, const std::string& text) {
+    Rect page;
+    robot_.Do([&] { page = MainWindow::Get().GetPageView().ScreenRect(); });
+    robot_.Tap(page.Origin() + point);
+    ASSERT_TRUE(robot_.WaitUntil([] { return MainWindow::Get().GetPageView().IsEditing(); }));
+    robot_.Press(VirtualKey::A, {.control = true});
+    robot_.Type(FromUtf8(text));
+  }
+
+  /// Logs in through the page's form, which the password manager stores or brings up to date, or stores a server's
+  /// login as the authentication dialog does.
+  void ChangeLogin(bool through_page) {
+    State next = model_["logins"];
+    const std::string password = "pw" + Sequence();
+    if (!through_page) {
+      next["server:ann"] = password;
+      Announce("logins", next);
+      bool stored = false;
+      robot_.Do([&] {
+        Report("writing logins");
+        stored = ZupoVaspAddLogin(FromUtf8(login_server_), u"ann", FromUtf8(password));
+      });
+      Finish("logins", stored);
+      return;
+    }
+    const bool first = !next.contains("page:kim");
+    next["page:kim"] = password;
+    Announce("logins", next);
+    Load("/login", "Login");
+    TypeInto(kPasswordField, password);
+    robot_.Press(VirtualKey::Return);
+    if (first) {
+      ASSERT_TRUE(robot_.WaitForText(u"Store it for this page"));
+      robot_.Tap(u"OK");
+    }
+    ASSERT_TRUE(robot_.WaitUntil(
+        [&] { return MainWindow::Get().CurrentTab().GetTitle() == FromUtf8("Welcome kim " + password); }));
+    SaveOnEngine("logins", [] { RaiseIfError(VaspManager::Get().Save()); });
+  }
+
+  DeviceRobot& robot_;
+  const std::string server_;
+  const std::string login_server_;
+  const int round_;
+  int step_ = 0;
+  bool disk_full_ = false;
+  std::mt19937 random_;
+  std::map<std::string, State> model_;
+};
+
+// Run by the test below, in a process of its own, which it kills.
+TEST(BrowserUnderKills, DISABLED_ChangesEveryStoreUntilKilled) {
+  const char* profile = std::getenv(kProfileVariable);
+  if (!profile) GTEST_SKIP() << "runs only under BrowserKills";
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // whatever it said stays in its log when it is killed
+  platform::SetDeviceRoot(profile);
+  const std::unique_ptr<DeviceRobot> robot = StartBrowser("torvi:blank", {480, 800});
+  ASSERT_FALSE(robot->HasEnded());
+  const int round = std::atoi(std::getenv(kRoundVariable));
+  StoreWorkload user(*robot, static_cast<uint16_t>(std::atoi(std::getenv(kPortVariable))), round,
+                     static_cast<uint32_t>(std::strtoul(std::getenv(kSeedVariable), nullptr, 10)) + round);
+  user.ReportLoaded();
+  if (std::getenv(kFullDiskVariable)) {
+    user.FillDisk();
+    user.ChangeEach();
+    Report("filled");
+    for (;;) pause();
+  }
+  for (;;) {
+    user.Step();
+    if (testing::Test::HasFailure()) {
+      std::fflush(stdout);
+      _exit(2);
+    }
+  }
+}
+
+// The parent: kills and checks.
+
+enum class KillPlan { AtRandom, InsideSave, AfterFullDisk };
+
+/// Where a kill landed.
+enum class KillMoment { StartUp, InsideSave, BetweenSaves };
+
+class BrowserKills : public testing::Test {
+ protected:
+  struct Child {
+    pid_t process = 0;
+    int reports = -1;
+    std::string pending_bytes;
+  };
+
+  BrowserKills() : log_path_(std::filesystem::temp_directory_path() / ("torvi-kills-" + std::to_string(getpid()))) {}
+  ~BrowserKills() override { std::filesystem::remove(log_path_); }
+
+  Child Spawn(int round, bool full_disk = false) {
+    int pipe_ends[2];
+    EXPECT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], kReportDescriptor);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<std::string> variables = {std::string(kProfileVariable) + "=" + device_.Root(),
+                                          std::string(kPortVariable) + "=" + std::to_string(server_.Port()),
+                                          std::string(kRoundVariable) + "=" + std::to_string(round),
+                                          std::string(kSeedVariable) + "=" + std::to_string(seed_)};
+    if (full_disk) variables.push_back(std::string(kFullDiskVariable) + "=1");
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    for (char** variable = environ; *variable; ++variable)
+      if (!std::string_view(*variable).starts_with("TORVI_KILL")) environment.push_back(*variable);
+    environment.push_back(nullptr);
+    std::string filter = std::string("--gtest_filter=") + kChildTest;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::string program = "/proc/self/exe";
+    char* arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    Child child;
+    EXPECT_EQ(posix_spawn(&child.process, program.c_str(), &actions, nullptr, arguments, environment.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    child.reports = pipe_ends[0];
+    return child;
+  }
+
+  /// Reads what has come, waiting at most `timeout`; false once the child has closed its end.
+  bool ReadReports(Child& child, std::chrono::microseconds timeout) {
+    pollfd ready = {.fd = child.reports, .events = POLLIN, .revents = 0};
+    if (poll(&ready, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count())) <= 0)
+      return true;
+    char buffer[4096];
+    const ssize_t count = read(child.reports, buffer, sizeof buffer);
+    if (count <= 0) return false;
+    child.pending_bytes.append(buffer, static_cast<size_t>(count));
+    for (size_t end; (end = child.pending_bytes.find('\n')) != std::string::npos;) {
+      Take(child.pending_bytes.substr(0, end));
+      child.pending_bytes.erase(0, end + 1);
+    }
+    return true;
+  }
+
+  /// Follows one line of the child's reports.
+  void Take(const std::string& line) {
+    const auto now = Clock::now();
+    if (tracing_)
+      std::cerr << round_ << " +" << std::chrono::duration_cast<std::chrono::milliseconds>(now - started_).count()
+                << " ms " << line << "\n";
+    std::istringstream words(line);
+    std::string verb;
+    std::string store;
+    words >> verb >> store;
+    const std::string state =
+        line.size() > verb.size() + store.size() + 2 ? line.substr(verb.size() + store.size() + 2) : std::string();
+    if (verb == "ready") {
+      ready_ = true;
+      ready_times_.push_back(now - started_);
+    } else if (verb == "loaded") {
+      CheckLoaded(store, Decode(state));
+    } else if (verb == "saving") {
+      pending_[store] = Decode(state);
+    } else if (verb == "writing") {
+      writing_ = store;
+      writing_since_ = now;
+      ++writings_[store];
+    } else if (verb == "refused") {
+      pending_.erase(store);
+      ++refusals_;
+      writing_.reset();
+    } else if (verb == "filled") {
+      filled_ = true;
+    } else if (verb == "saved") {
+      ASSERT_TRUE(pending_.contains(store)) << line;
+      committed_[store] = pending_[store];
+      pending_.erase(store);
+      ++saves_[store];
+      if (writing_ == store) save_times_[store].push_back(now - writing_since_);
+      writing_.reset();
+      last_saved_ = now;
+    }
+  }
+
+  void CheckLoaded(const std::string& store, const State& loaded) {
+    if (committed_.contains(store)) {
+      const bool as_saved = loaded == committed_[store];
+      const bool as_pending = pending_.contains(store) && loaded == pending_[store];
+      EXPECT_TRUE(as_saved || as_pending)
+          << "round " << round_ << ": " << store << " after a kill " << Describe(last_moment_)
+          << "\n  saved:   " << Encode(committed_[store])
+          << "\n  pending: " << (pending_.contains(store) ? Encode(pending_[store]) : "")
+          << "\n  loaded:  " << Encode(loaded);
+    }
+    committed_[store] = loaded;
+    pending_.erase(store);
+  }
+
+  std::string Describe(KillMoment moment) const {
+    switch (moment) {
+      case KillMoment::StartUp: return "during start-up";
+      case KillMoment::InsideSave: return "inside a save";
+      case KillMoment::BetweenSaves: return "between saves";
+    }
+    return {};
+  }
+
+  std::chrono::microseconds TypicalSaveTime(const std::string& store) const {
+    const auto found = save_times_.find(store);
+    if (found == save_times_.end() || found->second.empty()) return 2ms;
+    std::vector<Clock::duration> times = found->second;
+    std::ranges::nth_element(times, times.begin() + times.size() / 2);
+    return std::chrono::duration_cast<std::chrono::microseconds>(times[times.size() / 2]);
+  }
+
+  /// The safe writes that a kill cut short leave their temporary files.
+  std::set<std::string> TemporaryFiles() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(device_.Root()))
+      if (entry.path().extension() == ".tmp") names.insert(entry.path().string());
+    return names;
+  }
+
+  std::vector<std::string> SetAsideFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(device_.Root()))
+      if (entry.path().string().find(".unread") != std::string::npos) names.push_back(entry.path().string());
+    return names;
+  }
+
+  std::string ChildLog() const {
+    std::ifstream log(log_path_);
+    return {std::istreambuf_iterator<char>(log), {}};
+  }
+
+  /// Runs one child until it is killed as planned.
+  void RunRound(KillPlan plan, std::mt19937& random) {
+    ready_ = false;
+    writing_.reset();
+    started_ = Clock::now();
+    Child child = Spawn(round_, plan == KillPlan::AfterFullDisk);
+    // At random, from the start to some steps after the stores were loaded.
+    const auto horizon = (ready_times_.empty() ? Clock::duration(100ms) : ready_times_.back()) + 700ms;
+    const auto random_moment =
+        started_ + std::chrono::microseconds(std::uniform_int_distribution<int64_t>(
+                       0, std::chrono::duration_cast<std::chrono::microseconds>(horizon).count())(random));
+    // Or within the first, second or third save of a store, at some point of the time a save of it takes.
+    const std::string store = kStores[std::uniform_int_distribution<size_t>(0, kStores.size() - 1)(random)];
+    const int occurrence = writings_[store] + std::uniform_int_distribution(1, 3)(random);
+    const auto aim =
+        std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, TypicalSaveTime(store).count())(random));
+    const auto is_due = [&] {
+      switch (plan) {
+        case KillPlan::AtRandom: return Clock::now() >= random_moment;
+        case KillPlan::InsideSave: return writing_ == store && writings_[store] >= occurrence;
+        case KillPlan::AfterFullDisk: return filled_;
+      }
+      return true;
+    };
+    const auto give_up = started_ + 20s;
+    while (!is_due() && Clock::now() < give_up) {
+      const auto wait = plan == KillPlan::AtRandom ? random_moment - Clock::now() : Clock::duration(10ms);
+      if (!ReadReports(child, std::chrono::ceil<std::chrono::microseconds>(std::max(wait, Clock::duration(0))))) break;
+    }
+    if (plan == KillPlan::InsideSave) std::this_thread::sleep_until(writing_since_ + aim);
+    kill(child.process, SIGKILL);
+    int status = 0;
+    waitpid(child.process, &status, 0);
+    while (ReadReports(child, 0ms)) {
+    }
+    close(child.reports);
+    if (tracing_) std::cerr << ChildLog();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "round " << round_ << ": the browser ended by itself\n"
+        << ChildLog();
+    if (plan == KillPlan::AfterFullDisk) {
+      EXPECT_TRUE(filled_) << "the saves to a full disk did not end\n" << ChildLog();
+    }
+
+    last_moment_ = !ready_ ? KillMoment::StartUp : writing_ ? KillMoment::InsideSave : KillMoment::BetweenSaves;
+    ++moments_[last_moment_];
+    if (writing_) ++kills_inside_[*writing_];
+    const std::set<std::string> temporary = TemporaryFiles();
+    for (const std::string& name : temporary)
+      if (!temporary_.contains(name)) ++cut_writes_;
+    temporary_ = temporary;
+    EXPECT_EQ(SetAsideFiles(), std::vector<std::string>()) << "round " << round_;
+  }
+
+  /// Shows every report, and what each child printed.
+  const bool tracing_ = std::getenv("TORVI_KILLS_TRACE") != nullptr;
+  TemporaryDevice device_;
+  LoopbackServer server_{ServePage};
+  uint32_t seed_ = 0;
+  int round_ = 0;
+  const std::filesystem::path log_path_;
+
+  std::map<std::string, State> committed_;
+  std::map<std::string, State> pending_;
+  std::map<std::string, int> saves_;
+  std::map<std::string, int> writings_;
+  std::map<std::string, int> kills_inside_;
+  std::map<std::string, std::vector<Clock::duration>> save_times_;
+  std::map<KillMoment, int> moments_;
+  std::set<std::string> temporary_;
+  int cut_writes_ = 0;
+  int refusals_ = 0;
+  bool filled_ = false;
+  bool ready_ = false;
+  std::vector<Clock::duration> ready_times_;
+  std::optional<std::string> writing_;
+  Clock::time_point started_;
+  Clock::time_point writing_since_;
+  Clock::time_point last_saved_;
+  KillMoment last_moment_ = KillMoment::StartUp;
+};
+
+#ifdef TORVI_SANITIZE
+constexpr int kRounds = 16;
+#else
+constexpr int kRounds = 60;
+#endif
+/// Late enough for every store to have a file.
+constexpr int kFullDiskRound = 6;
+
+TEST_F(BrowserKills, EveryStoreKeepsWhatItSavedWheneverTheBrowserIsKilled) {
+  const char* given_seed = std::getenv(kSeedVariable);
+  seed_ = given_seed ? static_cast<uint32_t>(std::strtoul(given_seed, nullptr, 10)) : std::random_device()();
+  std::cout << "kill seed " << seed_ << " (" << kSeedVariable << "=" << seed_ << " repeats it)" << std::endl;
+  RecordProperty("seed", std::to_string(seed_));
+  std::mt19937 random(seed_);
+  for (round_ = 0; round_ < kRounds && !HasFailure(); ++round_) {
+    const KillPlan plan = round_ == kFullDiskRound ? KillPlan::AfterFullDisk
+                          : round_ % 2 == 1        ? KillPlan::InsideSave
+                                                   : KillPlan::AtRandom;
+    RunRound(plan, random);
+  }
+  ASSERT_FALSE(HasFailure()) << "seed " << seed_;
+
+  // A last start, which is not cut short, checks the last kill.
+  started_ = Clock::now();
+  Child child = Spawn(round_);
+  ready_ = false;
+  while (!ready_ && Clock::now() - started_ < 20s && ReadReports(child, 10ms)) {
+  }
+  kill(child.process, SIGKILL);
+  waitpid(child.process, nullptr, 0);
+  close(child.reports);
+  EXPECT_TRUE(ready_) << ChildLog();
+
+  std::cout << "kills: " << moments_[KillMoment::StartUp] << " during start-up, " << moments_[KillMoment::InsideSave]
+            << " inside saves, " << moments_[KillMoment::BetweenSaves] << " between saves; " << cut_writes_
+            << " cut a file's rewrite short\n";
+  for (const std::string& store : kStores)
+    std::cout << "  " << store << ": " << saves_[store] << " saves, " << kills_inside_[store]
+              << " kills inside one, typically " << TypicalSaveTime(store).count() << " us\n";
+  for (const std::string& store : kStores) EXPECT_GT(saves_[store], 0) << store << " was never saved";
+  EXPECT_GT(moments_[KillMoment::InsideSave], 0) << "no kill came inside a save";
+  EXPECT_EQ(refusals_, static_cast<int>(kStores.size())) << "not every store tried to save to the full disk";
+  EXPECT_FALSE(HasFailure()) << "seed " << seed_;
+}
+
+}  // namespace
+}  // namespace torvi
