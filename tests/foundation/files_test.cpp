@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <thread>
@@ -145,6 +146,21 @@ TEST_F(FilesTest, SafeWriteLeavesAWholeFileWheneverTheWriterIsKilled) {
     seen.insert(content[0]);
   }
   EXPECT_GE(seen.size(), 2u) << "no kill came after a rewrite";
+}
+
+// A kill in the middle of a rewrite leaves its temporary file, which the next start deletes once nobody can be
+// writing it any more.
+TEST_F(FilesTest, AbandonedRewritesGoOnceTheyAreOld) {
+  for (const WideView name : {u"vyrOld123.tmp", u"vyrNew456.tmp", u"vyr000001", u"old.tmp", u"store"})
+    Write(name, "content");
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const WideView name : {u"vyrOld123.tmp", u"vyr000001", u"old.tmp"})
+    std::filesystem::last_write_time(device_.HostPath(name, Folder::Temp), now - std::chrono::hours(2));
+  clock_.SetWallMs(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  DeleteAbandonedRewrites(Folder::Temp);
+  EXPECT_THAT(Names(), testing::UnorderedElementsAre(u"vyrNew456.tmp", u"vyr000001", u"old.tmp", u"store"));
 }
 
 TEST_F(FilesTest, SafeWriteCleansUpWhenMemoryRunsOut) {

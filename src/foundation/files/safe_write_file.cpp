@@ -1,13 +1,23 @@
 #include "foundation/files/safe_write_file.h"
 
+#include "foundation/files/folder_lister.h"
 #include "foundation/memory/allocator.h"
+#include "foundation/time/clock.h"
 
 namespace torvi {
+namespace {
+
+constexpr WideView kTemporaryPrefix = u"vyr";
+/// What the host adds to a temporary file's prefix.
+constexpr WideView kTemporaryPattern = u"vyr*.tmp";
+constexpr int64_t kAbandonedAfterSeconds = 3600;
+
+}  // namespace
 
 Status SafeWriteFile::Open(FileMode mode) {
   IgnoreStatus(Close());
   if (!target_.IsWritable()) return STATUS_ACCESS_DENIED;
-  RETURN_IF_ERROR(target_.CreateTempSibling(u"vyr", *this));
+  RETURN_IF_ERROR(target_.CreateTempSibling(kTemporaryPrefix, *this));
   write_status_ = FileObject::Open(mode | FILE_WRITE | FILE_BUFFERED | FILE_DENY_WRITE);
   return write_status_;
 }
@@ -31,6 +41,13 @@ Status SafeWriteFile::Close() {
   IgnoreStatus(Delete());
   FileObject::operator=(FileObject());
   return STATUS_OK;
+}
+
+void DeleteAbandonedRewrites(Folder folder) {
+  const int64_t now = CurrentTimeSeconds();
+  for (const FolderEntry& entry : ListFolder(folder, kTemporaryPattern))
+    if (!entry.is_folder && int64_t{entry.last_modified} + kAbandonedAfterSeconds < now)
+      IgnoreStatus(FileObject(entry.full_path).Delete());
 }
 
 }  // namespace torvi

@@ -26,4 +26,8 @@ class SafeWriteFile final : public FileObject {
   Status write_status_ = STATUS_OK;
 };
 
+/// Deletes the temporary files of rewrites in `folder` that never ended, as the program died in the middle of them.
+/// Only those older than any rewrite takes go, since another program on the device may be writing beside them.
+void DeleteAbandonedRewrites(Folder folder);
+
 }  // namespace torvi
