@@ -16,7 +16,7 @@ constexpr int kRecordOverheadCharacters = 18;
 int64_t CostOf(const EditUndoRecord& record) {
   const size_t characters = record.removed.size() + record.inserted.size();
   if (characters == 0) return kEmptyRecordBytes;
-  return static_cast<int64_t>(characters + kRecordOverheadCharacters) * 2;
+  return static_cast<int64_t>((characters + kRecordOverheadCharacters) * sizeof(char16_t));
 }
 
 /// Whether `next` continues the typing that made `last`.

@@ -65,9 +65,10 @@ void MultilineTextLayout::Update(int width, bool wrap, int line_height) {
   requested_line_height_ = line_height;
   stale_ = false;
   const ScopedWidgetFont device(widget_);
-  // A font of no size must not leave lines of no height.
-  line_height_ =
-      std::max({line_height > 0 ? line_height : device->GetFontAttributes().size * 6 / 5, device->GetFontHeight(), 1});
+  // Without a line height of the style's, lines are six fifths of the font size; a font of no size must not leave
+  // lines of no height.
+  const int normal_line_height = device->GetFontAttributes().size * 6 / 5;
+  line_height_ = std::max({line_height > 0 ? line_height : normal_line_height, device->GetFontHeight(), 1});
   int start = 0;
   int line = 0;
   int widest = 0;
