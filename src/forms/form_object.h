@@ -50,7 +50,6 @@ class FormObject : public InputContext {
   /// Applies the style and measures for the element's size, rows and cols. The padding is included.
   Size ComputePreferredSize(const LayoutProperties& style);
   void SetWidgetSize(Size size);
-  Size GetWidgetSize() const { return size_; }
   /// The device's translation must be at the corner of the border box, which lies at `document_position`.
   void PaintWidget(const LayoutProperties& style, PaintDevice& device, Point document_position);
   /// Moves the widget to where the view now shows its place in the document.

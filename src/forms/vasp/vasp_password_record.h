@@ -84,7 +84,6 @@ class VaspPasswordRecord {
   ByteView Bytes() const { return bytes_; }
   /// From the store file, where records are kept under the working key.
   void SetBytes(ByteView bytes);
-  bool IsUnderWorkingKey() const { return under_working_key_; }
 
  private:
   ByteVector bytes_;

@@ -30,7 +30,6 @@ class MonthCalendar : public Widget, private WidgetListener {
   Rect GetCellRect(DateValue date, bool week_cell = false) const;
   ButtonWidget& PreviousButton() const { return previous_; }
   ButtonWidget& NextButton() const { return next_; }
-  ButtonWidget& TodayButton() const { return today_; }
   ButtonWidget& NoValueButton() const { return no_value_; }
   NumberWidget& YearField() const { return year_; }
 

@@ -53,14 +53,6 @@ void ItemListWidget::SetItemEnabled(int index, bool enabled) {
   OnItemsChanged();
 }
 
-void ItemListWidget::SetItemColors(int index, std::optional<CssColor> text, std::optional<CssColor> background) {
-  if (ListItem* item = items_.EditItem(index)) {
-    item->text_color = text;
-    item->background_color = background;
-  }
-  OnItemsChanged();
-}
-
 void ItemListWidget::SetItemImage(int index, std::string_view skin_name) {
   if (ListItem* item = items_.EditItem(index)) item->image = skin_name;
   OnItemsChanged();

@@ -21,7 +21,6 @@ class ItemListWidget : public Widget {
   void RemoveGroup(int depth);
   void SetItemText(int index, WideView text);
   void SetItemEnabled(int index, bool enabled);
-  void SetItemColors(int index, std::optional<CssColor> text, std::optional<CssColor> background);
   /// A skin element, by a literal name, that a list draws before the item's text; empty for none.
   void SetItemImage(int index, std::string_view skin_name);
   /// Steps by which a list moves the item in, beyond the indent of its groups.
