@@ -24,9 +24,9 @@ LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames
     return DisplayPrefs::Get().Rendering(frames_doc->GetLayoutModeIndex(), setting, frames_doc->GetHostName());
   };
   table_column_mode = read(RenderingSetting::Tcs);
-  table_mode = read(RenderingSetting::Ttt);
+  table_mode = static_cast<TableTransformation>(read(RenderingSetting::Ttt));
   table_fit_columns = read(RenderingSetting::Tfc) == 1;
-  image_fit = read(RenderingSetting::Ifs);
+  image_fit = static_cast<ImageFit>(read(RenderingSetting::Ifs));
   break_at_nbsp = read(RenderingSetting::Tcn) == 1;
   break_long_words = read(RenderingSetting::Tsh) >= 1;
   break_at_punctuation = frames_doc->GetAwbSetting() == 1;

@@ -10,6 +10,12 @@ class LayoutWorkplace;
 class PaintDevice;
 enum class FontScript;
 
+/// How a narrow-screen mode treats a table that is too wide: whether it puts every cell on a line of its own.
+enum class TableTransformation { AlwaysLinearize = 0, DecidePerTable = 1, NeverLinearize = 2 };
+
+/// How far a narrow-screen mode lets replaced content shrink to fit its line.
+enum class ImageFit { Natural = 0, Shrink = 1, WithinLimit = 2 };
+
 /// What every box needs during one pass over a document: the document, its device and its layout mode's settings.
 struct LayoutContext {
   explicit LayoutContext(LayoutWorkplace& workplace);
@@ -32,9 +38,9 @@ struct LayoutContext {
 
   FontScript font_script{};
   int table_column_mode = 0;
-  int table_mode = 2;
+  TableTransformation table_mode = TableTransformation::NeverLinearize;
   bool table_fit_columns = false;
-  int image_fit = 0;
+  ImageFit image_fit = ImageFit::Natural;
   bool break_at_nbsp = false;
   bool break_long_words = false;
   /// Lines may also break around the punctuation that long addresses are made of.

@@ -16,8 +16,6 @@
 namespace torvi {
 namespace {
 
-/// The value of LayoutContext::image_fit with which the mode says how far content may shrink.
-constexpr int kFitWithinLimit = 2;
 constexpr CssColor kPlaceholderFrameColor{200, 200, 200, 255};
 /// A box with a side of this or less has no room for text.
 constexpr int kTooSmallForText = 10;
@@ -56,11 +54,11 @@ Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optiona
 }
 
 ReplacedContent::ShrinkLimit ReplacedContent::GetShrinkLimit(const LayoutContext& context) const {
-  return {context.image_fit == kFitWithinLimit ? GetModeSetting(context, RenderingSetting::Imw) : 0};
+  return {context.image_fit == ImageFit::WithinLimit ? GetModeSetting(context, RenderingSetting::Imw) : 0};
 }
 
 int ReplacedContent::GetLeastWidth(const LayoutContext& context, int width) const {
-  if (context.image_fit == 0) return width;
+  if (context.image_fit == ImageFit::Natural) return width;
   const ShrinkLimit limit = GetShrinkLimit(context);
   return std::min(std::max({width * limit.percent / 100, limit.least, 1}), width);
 }

@@ -96,7 +96,7 @@ int TableLayoutPass::LayoutGrid(int top) {
 void TableLayoutPass::ComputeColumnWidths() {
   const std::span<const TableColumn> columns = model_.columns.columns();
   const MinMaxWidths asked = model_.columns.ComputeWidths(false);
-  const bool always = static_cast<TableTransformation>(context_.table_mode) == TableTransformation::AlwaysLinearize;
+  const bool always = context_.table_mode == TableTransformation::AlwaysLinearize;
   row_width_ = std::max(inner_width_ - (columns.empty() ? 0 : 2 * spacing_.horizontal), 0);
 
   std::vector<int> widths;

@@ -34,9 +34,8 @@ TableModel::TableModel(LayoutContext& context, const VerticalBox& table)
       columns(context, grid, {HasFixedLayout(table.style()), !context.standards_mode, spacing.horizontal}) {}
 
 bool TableModel::MayLinearize(const LayoutContext& context) const {
-  const auto transformation = static_cast<TableTransformation>(context.table_mode);
-  return transformation == TableTransformation::AlwaysLinearize ||
-         (transformation == TableTransformation::DecidePerTable && !columns.HoldsData());
+  return context.table_mode == TableTransformation::AlwaysLinearize ||
+         (context.table_mode == TableTransformation::DecidePerTable && !columns.HoldsData());
 }
 
 }  // namespace torvi

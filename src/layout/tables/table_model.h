@@ -10,9 +10,6 @@
 
 namespace torvi {
 
-/// The values of LayoutContext::table_mode.
-enum class TableTransformation { AlwaysLinearize = 0, DecidePerTable = 1, NeverLinearize = 2 };
-
 /// Where a layout put the rows and columns, in the coordinates of the table's box.
 struct TableGeometry {
   /// The table's border box without the captions.
