@@ -17,9 +17,10 @@ NarrowScreenSettings ReadNarrowScreenSettings(const FramesDocument& document, Wi
   const auto read = [&](RenderingSetting setting) {
     return DisplayPrefs::Get().Rendering(document.GetLayoutModeIndex(), setting, host);
   };
+  using FontSizing = NarrowScreenSettings::FontSizing;
   return {.single_column = IsSmallScreenMode(document.GetLayoutMode()),
           .float_images = read(Ifl) != 0,
-          .font_sizing = static_cast<NarrowScreenSettings::FontSizing>(std::min(read(Fxf), 2)),
+          .font_sizing = static_cast<FontSizing>(std::min(read(Fxf), static_cast<int>(FontSizing::Page))),
           .font_sizes = {read(Fsm), read(Fme), read(Fla), read(Fxl), read(Fxx)},
           .band_percent = document.GetModeBandPercent()};
 }
