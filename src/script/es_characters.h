@@ -9,6 +9,9 @@
 
 namespace torvi {
 
+inline constexpr char16_t kEsAsciiCount = 0x80;
+constexpr bool EsIsAscii(char32_t c) { return c < kEsAsciiCount; }
+
 /// White space in source text, wherever it stands.
 inline constexpr char16_t kEsByteOrderMark = 0xFEFF;
 

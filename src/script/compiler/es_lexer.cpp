@@ -26,7 +26,7 @@ bool IsSpace(char16_t c) {
 }
 
 bool IsIdentifierPart(char16_t c) {
-  return c < 0x80 ? IsAsciiAlphanumeric(c) || c == '$' || c == '_' : !EsIsWideSpace(c) && c != kEsByteOrderMark;
+  return EsIsAscii(c) ? IsAsciiAlphanumeric(c) || c == '$' || c == '_' : !EsIsWideSpace(c) && c != kEsByteOrderMark;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 /// escape() writes the units beyond it with four digits, as "%uXXXX".
 constexpr char16_t kLastLatin1 = 0xFF;
 
-bool Holds(WideView set, char32_t c) { return c < 0x80 && set.find(static_cast<char16_t>(c)) != set.npos; }
+bool Holds(WideView set, char32_t c) { return EsIsAscii(c) && set.find(static_cast<char16_t>(c)) != set.npos; }
 
 void AppendHex(WideString& text, uint32_t value, int digits) {
   while (digits-- > 0) text += u"0123456789ABCDEF"[value >> 4 * digits & 15];

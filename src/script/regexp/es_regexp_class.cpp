@@ -7,9 +7,9 @@
 namespace torvi {
 
 char16_t EsRegExpFold(char16_t c) {
-  if (c < 0x80) return ToUpperAscii(c);
+  if (EsIsAscii(c)) return ToUpperAscii(c);
   const char16_t upper = UnicodeToUpper(c);
-  return upper < 0x80 ? c : upper;
+  return EsIsAscii(upper) ? c : upper;
 }
 
 void EsRegExpClass::AddFoldedForms() {

@@ -7,6 +7,7 @@
 
 #include "foundation/containers/ref.h"
 #include "foundation/strings/wide_string.h"
+#include "script/es_characters.h"
 
 namespace torvi {
 
@@ -40,7 +41,7 @@ class EsRegExpClass {
   bool InRanges(char16_t c) const;
 
   std::vector<Range> ranges_;
-  std::bitset<128> ascii_;
+  std::bitset<kEsAsciiCount> ascii_;
 };
 
 /// One step of a compiled pattern. Distances are counted from the node itself.
