@@ -111,7 +111,7 @@ class Compiler {
 
   /// Wraps the nodes from `start` on.
   void Repeat(int start, int first_group, Quantifier times, bool greedy) {
-    if (greedy && Size() == start + 1 && nodes_[start].kind <= Kind::Class)
+    if (greedy && Size() == start + 1 && nodes_[start].TakesOneUnit())
       return Insert(start, {{.kind = Kind::RepeatUnit, .min = times.min, .max = times.max}});
     if (first_group <= program_.group_count)
       Insert(start, {{.kind = Kind::ClearGroups, .min = first_group, .max = program_.group_count + 1}});

@@ -164,7 +164,7 @@ bool EsRegExpMatcher::NextStart() {
   const EsRegExpNode* first = program_->nodes.data();
   while (first->kind == Kind::OpenGroup || (first->kind == Kind::RepeatUnit && first->min > 0)) ++first;
   ++start_;
-  while (first->kind <= Kind::Class && start_ < Length() && !MatchesUnit(*first, subject_[start_])) ++start_;
+  while (first->TakesOneUnit() && start_ < Length() && !MatchesUnit(*first, subject_[start_])) ++start_;
   position_ = start_;
   node_ = 0;
   return true;

@@ -72,6 +72,9 @@ struct EsRegExpNode {
   };
   static constexpr int kUnlimited = std::numeric_limits<int>::max();
 
+  /// Char, AnyChar and Class, which come first.
+  bool TakesOneUnit() const { return kind <= Kind::Class; }
+
   Kind kind;
   bool greedy = true;
   int index = 0;
