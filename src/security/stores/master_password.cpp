@@ -17,6 +17,8 @@ constexpr int kPasswordIterations = 100000;
 constexpr std::string_view kCheckPurpose = "master password";
 constexpr std::string_view kMemoryPurpose = "unlocked master secret";
 constexpr int64_t kSecondsPerMinute = 60;
+/// The "Password Lifetime" setting's own default, for when the settings are not there.
+constexpr int kDefaultLifetimeMinutes = 5;
 
 ByteVector PasswordKey(WideView password, ByteView salt) {
   NarrowString text = ToUtf8(password);
@@ -26,7 +28,8 @@ ByteVector PasswordKey(WideView password, ByteView salt) {
 }
 
 int64_t LifetimeSeconds() {
-  const int minutes = NetworkPrefs::TryGet() ? NetworkPrefs::Get().Integer(NetworkPref::PasswordLifetime) : 5;
+  const int minutes =
+      NetworkPrefs::TryGet() ? NetworkPrefs::Get().Integer(NetworkPref::PasswordLifetime) : kDefaultLifetimeMinutes;
   return static_cast<int64_t>(minutes) * kSecondsPerMinute;
 }
 

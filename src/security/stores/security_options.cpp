@@ -41,6 +41,7 @@ constexpr uint32_t kStrongSuitesOnlyFlag = 0x80000075;
 
 constexpr size_t kSuiteIdBytes = 2;
 constexpr size_t kSsl2KindBytes = 3;
+/// A new profile selects the suites with more key than single DES.
 constexpr uint16_t kDefaultKeyBytes = 9;
 
 constexpr int64_t kValidityProblemAcceptance = 90 * 24 * 60 * 60;
@@ -82,9 +83,12 @@ std::vector<uint32_t> DecodeList(ByteView bytes, size_t width) {
   return values;
 }
 
+/// SSL 3.0 up to TLS 1.1, as two bytes.
 bool ReadsAsVersion(ByteView bytes, ProtocolVersion& version) {
-  if (bytes.size() != 2 || bytes[0] != 3 || bytes[1] > 2) return false;
-  version = {bytes[0], bytes[1]};
+  if (bytes.size() != 2) return false;
+  const ProtocolVersion stored{bytes[0], bytes[1]};
+  if (stored.major != kSsl30.major || stored > kTls11) return false;
+  version = stored;
   return true;
 }
 
@@ -210,27 +214,33 @@ void SecurityOptions::TakeRecord(DataFileRecord& record, int64_t now) {
     return;
   }
   record.ReadChildren();
-  if (record.Tag() == kOptionsRecord) {
-    master_.SetMode(static_cast<PasswordMode>(std::min<uint32_t>(record.GetIntField(kPasswordModeField), 2)), now);
-    std::vector<uint32_t> stored_suites;
-    if (const DataFileRecord* field = record.FindChild(kSuiteSelectionField))
-      stored_suites = DecodeList(field->Payload(), kSuiteIdBytes);
-    std::vector<uint32_t> stored_kinds;
-    if (const DataFileRecord* field = record.FindChild(kSsl2SelectionField))
-      stored_kinds = DecodeList(field->Payload(), kSsl2KindBytes);
-    // Only suites of the table are offered, in its reverse order; files from before weak suites were dropped keep
-    // only their strong ones.
-    const bool strong_only = file_version_ <= kLastWeakSelectionVersion;
-    auto [suites, kinds] = SelectSuites([&](const SslCipherSuite& suite) {
-      if (strong_only && !IsStrongSuite(suite)) return false;
-      return suite.IsSsl2() ? std::ranges::find(stored_kinds, suite.ssl2_kind) != stored_kinds.end()
-                            : std::ranges::find(stored_suites, suite.id) != stored_suites.end();
-    });
-    suites_ = std::move(suites);
-    ssl2_kinds_ = std::move(kinds);
-    return;
-  }
-  if (record.Tag() != kServerVersionRecord) return;
+  if (record.Tag() == kOptionsRecord) return TakeOptionsRecord(record, now);
+  if (record.Tag() == kServerVersionRecord) TakeServerVersionRecord(record, now);
+}
+
+void SecurityOptions::TakeOptionsRecord(const DataFileRecord& record, int64_t now) {
+  constexpr auto kLastMode = static_cast<uint32_t>(PasswordMode::ForgetAfterLifetime);
+  master_.SetMode(static_cast<PasswordMode>(std::min(record.GetIntField(kPasswordModeField), kLastMode)), now);
+  std::vector<uint32_t> stored_suites;
+  if (const DataFileRecord* field = record.FindChild(kSuiteSelectionField))
+    stored_suites = DecodeList(field->Payload(), kSuiteIdBytes);
+  std::vector<uint32_t> stored_kinds;
+  if (const DataFileRecord* field = record.FindChild(kSsl2SelectionField))
+    stored_kinds = DecodeList(field->Payload(), kSsl2KindBytes);
+  // Only suites of the table are offered, in its reverse order; files from before weak suites were dropped keep
+  // only their strong ones.
+  const bool strong_only = file_version_ <= kLastWeakSelectionVersion;
+  auto [suites, kinds] = SelectSuites([&](const SslCipherSuite& suite) {
+    if (strong_only && !IsStrongSuite(suite)) return false;
+    return suite.IsSsl2() ? std::ranges::find(stored_kinds, suite.ssl2_kind) != stored_kinds.end()
+                          : std::ranges::find(stored_suites, suite.id) != stored_suites.end();
+  });
+  suites_ = std::move(suites);
+  ssl2_kinds_ = std::move(kinds);
+}
+
+/// What a server was found to speak, until the record expires.
+void SecurityOptions::TakeServerVersionRecord(const DataFileRecord& record, int64_t now) {
   const int64_t expiry = static_cast<int64_t>(record.GetInt64Field(kExpiryField));
   const NarrowString host = record.GetStringField(kHostField);
   const uint32_t port = record.GetIntField(kPortField);

@@ -82,6 +82,8 @@ class SecurityOptions final : public Singleton<SecurityOptions> {
 
   void ReadOptionsFile();
   void TakeRecord(DataFileRecord& record, int64_t now);
+  void TakeOptionsRecord(const DataFileRecord& record, int64_t now);
+  void TakeServerVersionRecord(const DataFileRecord& record, int64_t now);
   void UseDefaults();
   void ReadProtocolSwitches();
   void WriteOptions(DataFile& data) const;
