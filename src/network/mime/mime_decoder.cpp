@@ -54,6 +54,40 @@ bool IsContainerCode(MimeTypeCode code) {
 
 std::string_view FirstToken(std::string_view value) { return TrimAsciiSpace(value.substr(0, value.find(';'))); }
 
+template <class Decoder>
+std::unique_ptr<MimeDecoder> Make(ParameterList& headers, MimeTree& tree, MimeDecoder* parent) {
+  return std::make_unique<Decoder>(std::move(headers), tree, parent);
+}
+
+/// The decoder for a part of the type; text that is not to be shown inline is offered as an attachment.
+std::unique_ptr<MimeDecoder> DecoderFor(MimeTypeCode code, bool not_inline, ParameterList& headers, MimeTree& tree,
+                                        MimeDecoder* parent) {
+  switch (code) {
+    case MimeTypeCode::Alternative: return Make<MimeAlternativeDecoder>(headers, tree, parent);
+    case MimeTypeCode::Related: return Make<MimeRelatedDecoder>(headers, tree, parent);
+    case MimeTypeCode::Multipart: return Make<MimeMultipartDecoder>(headers, tree, parent);
+    case MimeTypeCode::ApplicationMime:
+    case MimeTypeCode::Message: return Make<MimeMessageDecoder>(headers, tree, parent);
+    case MimeTypeCode::Tnef: return Make<MimeTnefDecoder>(headers, tree, parent);
+    case MimeTypeCode::ExternalBody: return Make<MimeExternalBodyDecoder>(headers, tree, parent);
+    case MimeTypeCode::Html:
+    case MimeTypeCode::Xml: return Make<MimeHtmlPartDecoder>(headers, tree, parent);
+    case MimeTypeCode::TextPlain:
+    case MimeTypeCode::OtherText:
+      return not_inline ? Make<MimeInlineObjectDecoder>(headers, tree, parent)
+                        : Make<MimeUuTextDecoder>(headers, tree, parent);
+    case MimeTypeCode::Css:
+    case MimeTypeCode::Javascript:
+    case MimeTypeCode::OtherImage:
+    case MimeTypeCode::Gif:
+    case MimeTypeCode::Jpeg:
+    case MimeTypeCode::Png:
+    case MimeTypeCode::Bmp:
+    case MimeTypeCode::Svg: return Make<MimeInlineObjectDecoder>(headers, tree, parent);
+    default: return Make<MimePayloadDecoder>(headers, tree, parent);
+  }
+}
+
 }  // namespace
 
 MimeTypeCode MimeTypeCodeOf(std::string_view mime_type) {
@@ -151,53 +185,10 @@ std::unique_ptr<MimeDecoder> CreateMimeDecoder(ParameterList headers, MimeTree& 
   const std::string_view disposition = FirstToken(headers.GetValue("Content-Disposition"));
   const bool not_inline = parent && !disposition.empty() && !EqualsIgnoreCase(disposition, std::string_view("inline"));
   const int depth = parent ? parent->Depth() + 1 : 0;
-
-  std::unique_ptr<MimeDecoder> decoder;
-  if (IsContainerCode(code) && depth >= kMaxMimeNesting) {
-    // Nested too deep to be unpacked: the part is offered as it is.
-    decoder = std::make_unique<MimePayloadDecoder>(std::move(headers), tree, parent);
-  } else {
-    switch (code) {
-      case MimeTypeCode::Alternative:
-        decoder = std::make_unique<MimeAlternativeDecoder>(std::move(headers), tree, parent);
-        break;
-      case MimeTypeCode::Related:
-        decoder = std::make_unique<MimeRelatedDecoder>(std::move(headers), tree, parent);
-        break;
-      case MimeTypeCode::Multipart:
-        decoder = std::make_unique<MimeMultipartDecoder>(std::move(headers), tree, parent);
-        break;
-      case MimeTypeCode::ApplicationMime:
-      case MimeTypeCode::Message:
-        decoder = std::make_unique<MimeMessageDecoder>(std::move(headers), tree, parent);
-        break;
-      case MimeTypeCode::Tnef: decoder = std::make_unique<MimeTnefDecoder>(std::move(headers), tree, parent); break;
-      case MimeTypeCode::ExternalBody:
-        decoder = std::make_unique<MimeExternalBodyDecoder>(std::move(headers), tree, parent);
-        break;
-      case MimeTypeCode::Html:
-      case MimeTypeCode::Xml: decoder = std::make_unique<MimeHtmlPartDecoder>(std::move(headers), tree, parent); break;
-      case MimeTypeCode::TextPlain:
-      case MimeTypeCode::OtherText:
-        if (not_inline) {
-          decoder = std::make_unique<MimeInlineObjectDecoder>(std::move(headers), tree, parent);
-        } else {
-          decoder = std::make_unique<MimeUuTextDecoder>(std::move(headers), tree, parent);
-        }
-        break;
-      case MimeTypeCode::Css:
-      case MimeTypeCode::Javascript:
-      case MimeTypeCode::OtherImage:
-      case MimeTypeCode::Gif:
-      case MimeTypeCode::Jpeg:
-      case MimeTypeCode::Png:
-      case MimeTypeCode::Bmp:
-      case MimeTypeCode::Svg:
-        decoder = std::make_unique<MimeInlineObjectDecoder>(std::move(headers), tree, parent);
-        break;
-      default: decoder = std::make_unique<MimePayloadDecoder>(std::move(headers), tree, parent);
-    }
-  }
+  // Nested too deep to be unpacked: the part is offered as it is.
+  const bool too_deep = IsContainerCode(code) && depth >= kMaxMimeNesting;
+  std::unique_ptr<MimeDecoder> decoder =
+      too_deep ? Make<MimePayloadDecoder>(headers, tree, parent) : DecoderFor(code, not_inline, headers, tree, parent);
   decoder->ProcessHeadersEntry();
   return decoder;
 }
