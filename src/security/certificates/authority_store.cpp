@@ -179,10 +179,7 @@ std::vector<ByteVector> ReadCertificatesFromFile(const NarrowString& path) {
   BIO* input = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
   if (!input) return {};
   while (X509* certificate = PEM_read_bio_X509(input, nullptr, nullptr, nullptr)) {
-    unsigned char* der = nullptr;
-    const int length = i2d_X509(certificate, &der);
-    if (length > 0) certificates.emplace_back(der, der + length);
-    OPENSSL_free(der);
+    if (ByteVector der = EncodeCertificate(certificate); !der.empty()) certificates.push_back(std::move(der));
     X509_free(certificate);
   }
   BIO_free(input);

@@ -84,10 +84,7 @@ std::optional<ByteVector> ReadFetchedIssuer(std::string_view data) {
     BIO* input = BIO_new_mem_buf(data.data(), static_cast<int>(data.size()));
     X509* certificate = input ? PEM_read_bio_X509(input, nullptr, nullptr, nullptr) : nullptr;
     BIO_free(input);
-    unsigned char* bytes = nullptr;
-    const int length = certificate ? i2d_X509(certificate, &bytes) : 0;
-    if (length > 0) der.assign(bytes, bytes + length);
-    OPENSSL_free(bytes);
+    if (certificate) der = EncodeCertificate(certificate);
     X509_free(certificate);
   } else {
     der.assign(data.begin(), data.end());

@@ -170,10 +170,8 @@ bool CertificateHandler::Verify(X509_STORE* authorities, int64_t now) {
     result = X509_verify_cert(context.get());
     STACK_OF(X509)* built = X509_STORE_CTX_get1_chain(context.get());
     for (int i = 0; built && i < sk_X509_num(built); ++i) {
-      unsigned char* der = nullptr;
-      const int length = i2d_X509(sk_X509_value(built, i), &der);
-      if (length > 0) verified_.emplace_back(der, der + length);
-      OPENSSL_free(der);
+      if (ByteVector der = EncodeCertificate(sk_X509_value(built, i)); !der.empty())
+        verified_.push_back(std::move(der));
     }
     sk_X509_pop_free(built, X509_free);
   }

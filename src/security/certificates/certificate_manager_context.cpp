@@ -31,14 +31,6 @@ struct KeyPair {
   ~KeyPair() { Wipe(key); }
 };
 
-ByteVector CertificateDer(X509* certificate) {
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(certificate, &der);
-  ByteVector bytes = length > 0 ? ByteVector(der, der + length) : ByteVector();
-  OPENSSL_free(der);
-  return bytes;
-}
-
 ByteVector KeyDer(EVP_PKEY* key) {
   unsigned char* der = nullptr;
   const int length = i2d_PrivateKey(key, &der);
@@ -62,7 +54,7 @@ std::optional<KeyPair> OpenPkcs12(const std::string& content, const NarrowString
   STACK_OF(X509)* others = nullptr;
   std::optional<KeyPair> pair;
   if (PKCS12_parse(file, password.c_str(), &key, &certificate, &others) == 1 && key && certificate)
-    pair = KeyPair{CertificateDer(certificate), KeyDer(key)};
+    pair = KeyPair{EncodeCertificate(certificate), KeyDer(key)};
   EVP_PKEY_free(key);
   X509_free(certificate);
   sk_X509_pop_free(others, X509_free);
@@ -90,7 +82,7 @@ std::vector<KeyPair> ReadPemPairs(const std::string& content) {
   std::vector<KeyPair> pairs;
   for (int i = 0; items && i < sk_X509_INFO_num(items); ++i) {
     const X509_INFO* item = sk_X509_INFO_value(items, i);
-    if (item->x509) certificates.push_back(CertificateDer(item->x509));
+    if (item->x509) certificates.push_back(EncodeCertificate(item->x509));
     if (item->x_pkey && item->x_pkey->dec_pkey) keys.push_back(item->x_pkey->dec_pkey);
   }
   for (const ByteVector& der : certificates) {

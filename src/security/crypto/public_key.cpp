@@ -213,6 +213,14 @@ X509Certificate DecodeLeadingCertificate(ByteView der) {
   return ReadCertificate(der, end);
 }
 
+ByteVector EncodeCertificate(const X509* certificate) {
+  unsigned char* der = nullptr;
+  const int length = i2d_X509(certificate, &der);
+  ByteVector bytes = length > 0 ? ByteVector(der, der + length) : ByteVector();
+  OPENSSL_free(der);
+  return bytes;
+}
+
 std::unique_ptr<SslPublicKey> PublicKeyFromCertificate(X509* certificate) {
   ClearCryptoErrors();
   EVP_PKEY* key = certificate ? X509_get_pubkey(certificate) : nullptr;

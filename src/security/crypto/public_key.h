@@ -59,6 +59,8 @@ using X509Certificate = std::unique_ptr<x509_st, void (*)(x509_st*)>;
 X509Certificate DecodeCertificate(ByteView der);
 /// Reads the certificate in DER that `der` begins with; what follows it is not looked at.
 X509Certificate DecodeLeadingCertificate(ByteView der);
+/// The certificate in DER; empty when it cannot be written.
+ByteVector EncodeCertificate(const x509_st* certificate);
 
 /// A certificate's validity time as the user reads it, in the locale's format; "Bad time value" when it cannot be
 /// read. Reads both UTCTime and GeneralizedTime.
