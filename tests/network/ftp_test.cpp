@@ -8,6 +8,7 @@
 #include "foundation/files/folder_manager.h"
 #include "foundation/time/calendar.h"
 #include "network/ftp/ftp_data_comm.h"
+#include "stop_once_listener.h"
 #include "support/engine/load_test.h"
 #include "support/fake_clock.h"
 #include "url/loaders/ftp_listing.h"
@@ -220,15 +221,6 @@ TEST_F(FtpTest, RefusesLineBreaksInPathsAndLogins) {
 
 class FtpTransferTest : public FtpTest {
  protected:
-  struct StopOnce : TransferListener {
-    void OnTransferProgress(TransferItem& item, TransferEvent event) override {
-      last = event;
-      if (event == TransferEvent::Progress && item.BytesLoaded() > 0 && !std::exchange(stopped, true)) item.Stop();
-    }
-    TransferEvent last = TransferEvent::Started;
-    bool stopped = false;
-  };
-
   FtpTransferTest() {
     TransferManager::Get().AddListener(listener_);
     FolderManager::Get().SetFolder(Folder::Download, u"\\My Documents\\");
@@ -248,7 +240,7 @@ class FtpTransferTest : public FtpTest {
     EXPECT_EQ(listener_.last, TransferEvent::Finished);
   }
 
-  StopOnce listener_;
+  StopOnceListener listener_;
 };
 
 TEST_F(FtpTransferTest, ResumesAStoppedDownloadByteForByte) {

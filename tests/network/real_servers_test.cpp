@@ -9,6 +9,7 @@
 #include "foundation/strings/ascii.h"
 #include "network/network_manager.h"
 #include "prefs/collections/network_prefs.h"
+#include "stop_once_listener.h"
 #include "support/engine/load_test.h"
 #include "url/transfers/transfer_manager.h"
 #include "url/url_hand_off_list.h"
@@ -63,14 +64,7 @@ TEST_F(RealServersTest, RevalidatesFromTheDiskCacheAfterARestart) {
 }
 
 TEST_F(RealServersTest, ResumesAStoppedDownloadByteForByte) {
-  struct StopOnce : TransferListener {
-    void OnTransferProgress(TransferItem& item, TransferEvent event) override {
-      last = event;
-      if (event == TransferEvent::Progress && item.BytesLoaded() > 0 && !std::exchange(stopped, true)) item.Stop();
-    }
-    TransferEvent last = TransferEvent::Started;
-    bool stopped = false;
-  } listener;
+  StopOnceListener listener;
   std::string content(8 << 20, '\0');
   std::ranges::generate(content, std::minstd_rand());
   Publish("big.bin", content);
