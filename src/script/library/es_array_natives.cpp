@@ -88,10 +88,8 @@ std::optional<EsValue> Reverse(EsCall& call, Elements& elements) {
 
 std::optional<EsValue> Slice(EsCall& call, Elements& elements) {
   if (call[0].IsObject() || call[1].IsObject()) return std::nullopt;
-  const auto length = static_cast<uint32_t>(elements.size());
-  const uint32_t start = EsClampPosition(call[0], length, true);
-  const uint32_t end = call[1].IsUndefined() ? length : EsClampPosition(call[1], length, true);
-  return MakeArray(call, std::span(elements).subspan(start, std::max(start, end) - start));
+  const EsSliceRange range(call[0], call[1], static_cast<uint32_t>(elements.size()));
+  return MakeArray(call, std::span(elements).subspan(range.first, range.count));
 }
 
 std::optional<EsValue> Splice(EsCall& call, Elements& elements) {

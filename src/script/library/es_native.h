@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <span>
 
 #include "script/es_conversions.h"
@@ -118,5 +119,16 @@ inline uint32_t EsClampPosition(EsValue value, uint32_t length, bool from_end = 
   const double position = EsToInteger(value);
   return static_cast<uint32_t>(std::clamp<double>(position < 0 && from_end ? length + position : position, 0, length));
 }
+
+/// What slice(start, end) takes of something of `length`: where it begins, and how much. Either bound counts back
+/// from the end when it is negative; a missing end is the end.
+struct EsSliceRange {
+  EsSliceRange(EsValue start, EsValue end, uint32_t length)
+      : first(EsClampPosition(start, length, true)),
+        count(std::max(first, end.IsUndefined() ? length : EsClampPosition(end, length, true)) - first) {}
+
+  uint32_t first;
+  uint32_t count;
+};
 
 }  // namespace torvi

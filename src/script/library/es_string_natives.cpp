@@ -68,9 +68,8 @@ EsValue LocaleCompare(EsCall& call) {
 
 EsValue Slice(EsCall& call) {
   EsString& text = This(call);
-  const uint32_t start = EsClampPosition(call[0], text.Length(), true);
-  const uint32_t end = call[1].IsUndefined() ? text.Length() : EsClampPosition(call[1], text.Length(), true);
-  return EsValue(text.Substring(start, std::max(start, end) - start));
+  const EsSliceRange range(call[0], call[1], text.Length());
+  return EsValue(text.Substring(range.first, range.count));
 }
 
 EsValue Substring(EsCall& call) {
