@@ -39,6 +39,10 @@ class EsCall {
   EsObject& ThisObject() const { return this_value.IsNullOrUndefined() ? runtime : runtime.ToObject(this_value); }
   /// The primitive of a this that is a Boolean, Number, String or Date; a TypeError otherwise.
   EsValue ThisPrimitive(EsClassId class_id) const;
+  /// What the constructor of a Boolean, Number or String gives: the primitive, or by "new" an object that wraps it.
+  EsValue PrimitiveOrWrapper(EsStandardClass wrapper, EsValue primitive) const {
+    return is_construct ? EsValue(runtime.CreateWrapperObject(wrapper, primitive)) : primitive;
+  }
 
   EsValue Ask(Request request, size_t argument_index = 0) {
     request_ = request;

@@ -17,7 +17,7 @@ constexpr double kLargestFixed = 1e21;
 
 EsValue ConstructNumber(EsCall& call) {
   const EsValue number = EsValue::Number(call.arguments.empty() ? 0 : EsToNumber(call[0]));
-  return call.is_construct ? EsValue(call.runtime.CreateWrapperObject(EsStandardClass::Number, number)) : number;
+  return call.PrimitiveOrWrapper(EsStandardClass::Number, number);
 }
 
 double This(const EsCall& call) { return call.ThisPrimitive(EsClassId::Number).AsNumber(); }

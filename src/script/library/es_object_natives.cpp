@@ -59,7 +59,7 @@ constexpr EsNative kFunctionMethods[] = {
 
 EsValue ConstructBoolean(EsCall& call) {
   const EsValue value = EsValue::Boolean(EsToBoolean(call[0]));
-  return call.is_construct ? EsValue(call.runtime.CreateWrapperObject(EsStandardClass::Boolean, value)) : value;
+  return call.PrimitiveOrWrapper(EsStandardClass::Boolean, value);
 }
 
 constexpr EsNative kBooleanConstructor{"Boolean", ConstructBoolean, 1};

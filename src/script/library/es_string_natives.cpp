@@ -12,7 +12,7 @@ EsString& This(const EsCall& call) { return *EsToString(call.this_value); }
 
 EsValue ConstructString(EsCall& call) {
   const EsValue text(call.arguments.empty() ? EsPredefined().empty : EsToString(call[0]));
-  return call.is_construct ? EsValue(call.runtime.CreateWrapperObject(EsStandardClass::String, text)) : text;
+  return call.PrimitiveOrWrapper(EsStandardClass::String, text);
 }
 
 EsValue FromCharCode(EsCall& call) {
