@@ -16,6 +16,9 @@
 namespace torvi {
 namespace {
 
+/// Room around the text of the field, beside its frame and padding.
+constexpr Size kTextRoom{8, 4};
+
 /// Texts as wide as any value of the kind.
 WideView SampleText(CalendarKind kind) {
   switch (kind) {
@@ -77,8 +80,8 @@ WideString CalendarWidget::GetText() const {
 Size CalendarWidget::GetPreferredSize(int, int) {
   const Size text = WidgetString(SampleText(kind_)).GetSize(*this);
   const int frame = 2 * GetFrameWidth();
-  return {text.width + WidgetInfo::GetDropdownButtonWidth(*this) + frame + 8 + GetPadding().Horizontal(),
-          text.height + frame + 4 + GetPadding().Vertical()};
+  return {text.width + WidgetInfo::GetDropdownButtonWidth(*this) + frame + kTextRoom.width + GetPadding().Horizontal(),
+          text.height + frame + kTextRoom.height + GetPadding().Vertical()};
 }
 
 SkinStates CalendarWidget::GetSkinState() const {

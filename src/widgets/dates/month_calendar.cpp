@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kMargin = 2;
 constexpr int kDayNamesPadding = 6;
+/// Room around the digits of a day, before a cell is made large enough for a finger.
+constexpr Size kCellRoom{16, 12};
 // A cell is at least this many pixels of the screen, so that a finger hits the day it means.
 constexpr int kCellPixelsWide = 44;
 constexpr int kCellPixelsHigh = 40;
@@ -113,8 +115,8 @@ void MonthCalendar::OnStateChanged() {
 Size MonthCalendar::CellSize() const {
   const int scale = GetTextStyle().scale;
   const Size digits = WidgetString(u"00").GetSize(*this);
-  return {std::max(digits.width + 16, Pixels(kCellPixelsWide, scale)),
-          std::max(digits.height + 12, Pixels(kCellPixelsHigh, scale))};
+  return {std::max(digits.width + kCellRoom.width, Pixels(kCellPixelsWide, scale)),
+          std::max(digits.height + kCellRoom.height, Pixels(kCellPixelsHigh, scale))};
 }
 
 int MonthCalendar::DayNamesHeight() const { return WidgetString(u"0").GetSize(*this).height + kDayNamesPadding; }

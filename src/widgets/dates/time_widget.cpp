@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kDayMs = 24 * kHourMs;
 constexpr int kLastMs = kDayMs - 1;
+/// Room above and below the digits, and beside them before the buttons.
+constexpr int kVerticalRoom = 8;
+constexpr int kHorizontalRoom = 10;
 
 enum class Unit { Hours, Minutes, Seconds, Fraction };
 
@@ -131,9 +134,10 @@ Size TimeWidget::GetPreferredSize(int, int) {
   WideString sample(Mask());
   for (char16_t& c : sample) c = c == u' ' ? u'0' : c;
   const Size text = WidgetString(sample).GetSize(*this);
-  const int height = text.height + 8;
+  const int height = text.height + kVerticalRoom;
   // The buttons are square, so they widen with the height that the field is given.
-  return {text.width + 2 * GetFrameWidth() + GetPadding().Horizontal() + 10 + 2 * std::max(height, GetRect().height),
+  return {text.width + 2 * GetFrameWidth() + GetPadding().Horizontal() + kHorizontalRoom +
+              2 * std::max(height, GetRect().height),
           height};
 }
 
