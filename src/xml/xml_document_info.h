@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "xml/xml_characters.h"
+#include "xml/names/xml_characters.h"
 #include "xml/xml_dtd.h"
 
 namespace torvi {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "xml/xml_names.h"
+#include "xml/names/xml_names.h"
 
 namespace torvi {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "foundation/core/engine_module.h"
 #include "xml/loading/xml_entity_file_list.h"
-#include "xml/xml_namespace_table.h"
+#include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xml/xml_namespace_declaration.h"
+#include "xml/names/xml_namespace_declaration.h"
 
 namespace torvi {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "xml/xml_names.h"
+#include "xml/names/xml_names.h"
 
 namespace torvi {
 

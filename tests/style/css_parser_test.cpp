@@ -6,7 +6,7 @@
 
 #include "style/border_edge.h"
 #include "style/sheets/css_rule.h"
-#include "xml/xml_namespace_table.h"
+#include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
 namespace {

@@ -7,8 +7,8 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
 #include "url/url_api.h"
+#include "xml/content/xml_content_handler.h"
 #include "xml/output/xml_markup.h"
-#include "xml/xml_content_handler.h"
 
 namespace torvi {
 namespace {

@@ -1,10 +1,10 @@
-#include "xml/xml_serializer.h"
+#include "xml/output/xml_serializer.h"
 
 #include <gtest/gtest.h>
 
 #include "foundation/messages/message_handler.h"
 #include "support/engine/engine_test.h"
-#include "xml/xml_tree_feeder.h"
+#include "xml/content/xml_tree_feeder.h"
 
 namespace torvi {
 namespace {

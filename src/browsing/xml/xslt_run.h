@@ -5,7 +5,7 @@
 
 #include "browsing/xml/xml_source_token_handler.h"
 #include "foundation/messages/message_handler.h"
-#include "xml/xml_content_handler.h"
+#include "xml/content/xml_content_handler.h"
 #include "xslt/xslt_stylesheet.h"
 
 namespace torvi {

@@ -6,7 +6,7 @@
 #include "document/names/html_names.h"
 #include "document/names/svg_names.h"
 #include "document/names/wml_names.h"
-#include "xml/xml_namespace_table.h"
+#include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
 

@@ -5,7 +5,7 @@
 
 #include "document/names/html_names.h"
 #include "foundation/strings/wide_string.h"
-#include "xml/xml_namespace_table.h"
+#include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "url/url.h"
+#include "xml/content/xml_content_handler.h"
 #include "xml/output/xml_markup.h"
-#include "xml/xml_content_handler.h"
 #include "xml/xml_parser.h"
 
 namespace torvi {

@@ -12,7 +12,7 @@
 #include "forms/form_value.h"
 #include "forms/repetition/repetition_templates.h"
 #include "forms/submission/form_submission.h"
-#include "xml/xml_namespace_table.h"
+#include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
 namespace {

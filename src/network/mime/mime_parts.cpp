@@ -11,7 +11,7 @@
 #include "url/url_manager.h"
 #include "url/url_rep.h"
 #include "url/viewers/viewer_manager.h"
-#include "xml/xml_names.h"
+#include "xml/names/xml_names.h"
 
 namespace torvi {
 namespace {

@@ -10,7 +10,7 @@
 #include "foundation/strings/wide_string.h"
 #include "style/pseudo_element.h"
 #include "style/style_sheet.h"
-#include "xml/xml_namespace_table.h"
+#include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "xml/xml_namespace_declaration.h"
+#include "xml/names/xml_namespace_declaration.h"
 
 namespace torvi {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "url/url.h"
-#include "xml/xml_characters.h"
+#include "xml/names/xml_characters.h"
 #include "xml/xml_token.h"
 
 namespace torvi {

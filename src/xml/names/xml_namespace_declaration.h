@@ -4,7 +4,7 @@
 
 #include "foundation/containers/ref.h"
 #include "foundation/status.h"
-#include "xml/xml_names.h"
+#include "xml/names/xml_names.h"
 
 namespace torvi {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "foundation/status.h"
+#include "xml/content/xml_tree_walker.h"
 #include "xml/xml_document_info.h"
-#include "xml/xml_tree_walker.h"
 
 namespace torvi {
 

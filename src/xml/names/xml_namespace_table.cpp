@@ -1,4 +1,4 @@
-#include "xml/xml_namespace_table.h"
+#include "xml/names/xml_namespace_table.h"
 
 #include <span>
 

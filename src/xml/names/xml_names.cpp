@@ -1,4 +1,4 @@
-#include "xml/xml_names.h"
+#include "xml/names/xml_names.h"
 
 namespace torvi {
 

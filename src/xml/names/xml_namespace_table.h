@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/singleton.h"
-#include "xml/xml_names.h"
+#include "xml/names/xml_names.h"
 
 namespace torvi {
 

@@ -1,4 +1,4 @@
-#include "xml/xml_characters.h"
+#include "xml/names/xml_characters.h"
 
 #include <algorithm>
 #include <span>

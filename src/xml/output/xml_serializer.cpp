@@ -1,4 +1,4 @@
-#include "xml/xml_serializer.h"
+#include "xml/output/xml_serializer.h"
 
 #include "text/encodings/char_converter.h"
 #include "xml/output/xml_markup.h"

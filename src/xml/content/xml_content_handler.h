@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "foundation/status.h"
-#include "xml/xml_characters.h"
-#include "xml/xml_namespace_declaration.h"
+#include "xml/names/xml_characters.h"
+#include "xml/names/xml_namespace_declaration.h"
 #include "xml/xml_token.h"
 
 namespace torvi {

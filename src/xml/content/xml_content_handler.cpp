@@ -1,4 +1,4 @@
-#include "xml/xml_content_handler.h"
+#include "xml/content/xml_content_handler.h"
 
 #include <algorithm>
 

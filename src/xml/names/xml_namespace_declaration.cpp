@@ -1,4 +1,4 @@
-#include "xml/xml_namespace_declaration.h"
+#include "xml/names/xml_namespace_declaration.h"
 
 namespace torvi {
 

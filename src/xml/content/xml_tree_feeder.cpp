@@ -1,4 +1,4 @@
-#include "xml/xml_tree_feeder.h"
+#include "xml/content/xml_tree_feeder.h"
 
 namespace torvi {
 

@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "url/url.h"
-#include "xml/xml_content_handler.h"
+#include "xml/content/xml_content_handler.h"
+#include "xml/content/xml_tree_walker.h"
 #include "xml/xml_continuation.h"
 #include "xml/xml_document_info.h"
-#include "xml/xml_tree_walker.h"
 
 namespace torvi {
 

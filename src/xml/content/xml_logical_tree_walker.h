@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "xml/xml_namespace_declaration.h"
-#include "xml/xml_tree_walker.h"
+#include "xml/content/xml_tree_walker.h"
+#include "xml/names/xml_namespace_declaration.h"
 
 namespace torvi {
 
