@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "display/painter/rect_list.h"
 #include "foundation/arithmetic.h"
 
 namespace torvi {
@@ -43,8 +44,6 @@ CssColor RowColor(const BorderLine& line, CssColor color, int row) {
 }
 
 int64_t MitreShift(int corner, int row, int width) { return (int64_t{row} * corner + std::max(corner, 1) - 1) / width; }
-
-Rect Transposed(const Rect& rect) { return {rect.y, rect.x, rect.height, rect.width}; }
 
 }  // namespace
 

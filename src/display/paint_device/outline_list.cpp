@@ -8,8 +8,6 @@
 namespace torvi {
 namespace {
 
-Rect Transposed(const Rect& rect) { return {rect.y, rect.x, rect.height, rect.width}; }
-
 /// The longest runs of the top (or bottom) rows of the union, transposed so that the list can join them.
 RectList ExposedRows(const std::vector<Rect>& rects, bool top) {
   RectList exposed;

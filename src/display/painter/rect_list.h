@@ -12,6 +12,9 @@ namespace torvi {
 /// The bands of `rect` above, left of, right of and below `hole`, which must meet it. Any may be empty.
 std::array<Rect, 4> BandsAround(const Rect& rect, const Rect& hole);
 
+/// `rect` mirrored across the diagonal, so that what is written for rows serves columns too.
+constexpr Rect Transposed(const Rect& rect) { return {rect.y, rect.x, rect.height, rect.width}; }
+
 /// An area made of rectangles, none of them empty.
 class RectList {
  public:
