@@ -13,8 +13,6 @@
 namespace torvi {
 namespace {
 
-CssValue Pixels(int pixels) { return CssValue::FromNumber(static_cast<float>(pixels), CssUnit::Px); }
-
 bool HasPseudoElement(const CascadedStyle& style, PseudoElement pseudo) {
   const bool needs_content = pseudo == PseudoElement::Before || pseudo == PseudoElement::After;
   return needs_content ? style.Generates(pseudo) : style.ForPseudoElement(pseudo) != nullptr;
@@ -66,16 +64,16 @@ class UsedValues {
       case PaddingRight:
       case PaddingBottom:
       case PaddingLeft:
-        if (computed.IsKeyword()) return property == MarginTop ? CssValue() : Pixels(0);
+        if (computed.IsKeyword()) return property == MarginTop ? CssValue() : PixelValue(0);
         return computed.unit() == CssUnit::Percent
-                   ? Pixels(Length::Percent(computed.number()).Resolve(ContainingWidth()))
+                   ? PixelValue(Length::Percent(computed.number()).Resolve(ContainingWidth()))
                    : CssValue();
-      case LineHeight: return computed.IsNumber() ? Pixels(properties_.GetLineHeightPixels()) : CssValue();
-      case FontSize: return Pixels(properties_.font_size);
+      case LineHeight: return computed.IsNumber() ? PixelValue(properties_.GetLineHeightPixels()) : CssValue();
+      case FontSize: return PixelValue(properties_.font_size);
       case BackgroundPosition:
         return CssValue::FromItems(CssValue::Type::List,
-                                   {Pixels(properties_.background.position.x.Resolve(BoxSize().width)),
-                                    Pixels(properties_.background.position.y.Resolve(BoxSize().height))});
+                                   {PixelValue(properties_.background.position.x.Resolve(BoxSize().width)),
+                                    PixelValue(properties_.background.position.y.Resolve(BoxSize().height))});
       default: return {};
     }
   }
@@ -97,17 +95,17 @@ class UsedValues {
 
   CssValue GetExtent(int outer, const BorderEdge& start, Length start_padding, Length end_padding,
                      const BorderEdge& end) const {
-    if (outer == 0 || properties_.box_sizing == BoxSizing::BorderBox) return Pixels(outer);
+    if (outer == 0 || properties_.box_sizing == BoxSizing::BorderBox) return PixelValue(outer);
     const int base = start_padding.IsPercent() || end_padding.IsPercent() ? ContainingWidth() : 0;
-    return Pixels(
+    return PixelValue(
         std::max(0, outer - start.width - start_padding.Resolve(base) - end_padding.Resolve(base) - end.width));
   }
 
   CssValue GetEdge(CssProperty side) const {
     const Rect rect = box_owner_ ? document_.GetElementRect(*box_owner_).value_or(Rect{}) : Rect{};
     if (side == CssProperty::Top || side == CssProperty::Left)
-      return Pixels(side == CssProperty::Top ? rect.y : rect.x);
-    return Pixels(side == CssProperty::Bottom ? rect.y + rect.height : rect.x + rect.width);
+      return PixelValue(side == CssProperty::Top ? rect.y : rect.x);
+    return PixelValue(side == CssProperty::Bottom ? rect.y + rect.height : rect.x + rect.width);
   }
 
   const LayoutProperties& properties_;

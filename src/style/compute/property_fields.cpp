@@ -22,7 +22,6 @@ constexpr float kLargestFontSize = 10000;
 int Saturate(double number, double limit = kMaxLengthPixels) { return RoundHalfUp(std::clamp(number, -limit, limit)); }
 int ToInteger(const CssValue& value) { return Saturate(value.number(), std::numeric_limits<int>::max()); }
 
-CssValue Pixels(double pixels) { return CssValue::FromNumber(static_cast<float>(pixels), CssUnit::Px); }
 CssValue Number(double number) { return CssValue::FromNumber(static_cast<float>(number)); }
 CssValue Word(Keyword keyword) { return CssValue::FromKeyword(keyword); }
 CssValue ListOf(std::vector<CssValue> items) { return CssValue::FromItems(CssValue::Type::List, std::move(items)); }
@@ -61,7 +60,7 @@ struct LengthField : WholeField {
   static void Compute(Length& field, const CssValue& value, Context context) { field = From(value, context); }
   static CssValue Print(Length field) {
     if (field.IsAuto()) return Word(kNoLength);
-    return field.IsPercent() ? CssValue::FromNumber(field.percent(), CssUnit::Percent) : Pixels(field.pixels());
+    return field.IsPercent() ? CssValue::FromNumber(field.percent(), CssUnit::Percent) : PixelValue(field.pixels());
   }
 };
 using AutoLengthField = LengthField<Keyword::Auto>;
@@ -69,7 +68,7 @@ using LimitField = LengthField<Keyword::None>;
 
 struct PixelsField : WholeField {
   static void Compute(int& field, const CssValue& value, Context context) { field = ComputePixels(value, context.own); }
-  static CssValue Print(int field) { return Pixels(field); }
+  static CssValue Print(int field) { return PixelValue(field); }
 };
 
 struct BorderWidthField : PixelsField {
@@ -191,7 +190,9 @@ struct BorderSpacingField : WholeField {
   static void Compute(BorderSpacing& field, const CssValue& value, Context context) {
     field = {ComputePixels(value.items().front(), context.own), ComputePixels(value.items().back(), context.own)};
   }
-  static CssValue Print(BorderSpacing field) { return ListOf({Pixels(field.horizontal), Pixels(field.vertical)}); }
+  static CssValue Print(BorderSpacing field) {
+    return ListOf({PixelValue(field.horizontal), PixelValue(field.vertical)});
+  }
 };
 
 struct FontSizeField : WholeField {
@@ -212,7 +213,7 @@ struct FontSizeField : WholeField {
       field = static_cast<float>(FontManager::Get().FontSizeForHtmlSize(ToHtmlSize(value.keyword())));
     field = std::min(field, kLargestFontSize);
   }
-  static CssValue Print(float field) { return Pixels(field); }
+  static CssValue Print(float field) { return PixelValue(field); }
 };
 
 struct FontWeightField : WholeField {
@@ -252,7 +253,7 @@ struct VerticalAlignField : WholeField {
       field = {.raise = AutoLengthField::From(value, context).Resolve(context.own.GetLineHeightPixels())};
   }
   static CssValue Print(VerticalAlignment field) {
-    return field.raise ? Pixels(field.raise) : KeywordField::Print(field.keyword);
+    return field.raise ? PixelValue(field.raise) : KeywordField::Print(field.keyword);
   }
 };
 
@@ -292,7 +293,7 @@ struct TextShadowField : NoneOrValueField {
     for (const CssValue& shadow : value.items()) {
       std::vector<CssValue> terms;
       for (const CssValue& term : shadow.items())
-        terms.push_back(term.IsNumber() ? Pixels(ComputePixels(term, context.own)) : term);
+        terms.push_back(term.IsNumber() ? PixelValue(ComputePixels(term, context.own)) : term);
       shadows.push_back(ListOf(std::move(terms)));
     }
     field = shadows.empty() ? CssValue() : CssValue::FromItems(CssValue::Type::CommaList, std::move(shadows));
@@ -357,6 +358,8 @@ CssValue GetComputedValue(const LayoutProperties& properties, CssProperty proper
   const auto print = kFields[static_cast<size_t>(property)].print;
   return print ? print(properties) : CssValue();
 }
+
+CssValue PixelValue(double pixels) { return CssValue::FromNumber(static_cast<float>(pixels), CssUnit::Px); }
 
 int ComputePixels(const CssValue& length, const LayoutProperties& properties) {
   return length.IsNumber() ? Saturate(ToExactPixels(length, properties)) : 0;

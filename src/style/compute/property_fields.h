@@ -17,6 +17,8 @@ void ApplyDeclaration(const CssDeclaration& declaration, const ComputeContext& c
 /// The computed value of a longhand, with lengths in pixels; empty for a property without a field.
 CssValue GetComputedValue(const LayoutProperties& properties, CssProperty property);
 
+/// A length in pixels, as a value.
+CssValue PixelValue(double pixels);
 /// Whole pixels, with em and ex taken of the record's font.
 int ComputePixels(const CssValue& length, const LayoutProperties& properties);
 CssColor ComputeColor(const CssValue& color, CssColor current_color);
