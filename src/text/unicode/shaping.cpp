@@ -10,7 +10,18 @@ namespace {
 constexpr char16_t kNonJoiner = 0x200C;
 constexpr char16_t kJoiner = 0x200D;
 constexpr char16_t kDevanagariSignI = 0x093F;
+constexpr char16_t kFirstDevanagari = 0x0900;
+constexpr char16_t kLastDevanagari = 0x097F;
 constexpr char16_t kFirstArabicLetter = 0x0620;
+/// The end of the Syriac block: from the first Arabic letter on, letters may join.
+constexpr char16_t kLastJoiningLetter = 0x074F;
+constexpr char16_t kLam = 0x0644;
+/// The isolated forms of lam with each alef follow one another, each with its final form after it.
+constexpr char16_t kFirstLamAlefLigature = 0xFEF5;
+constexpr WideView kChilluConsonants = u"\u0D23\u0D28\u0D30\u0D32\u0D33";
+constexpr WideView kViramaAndJoiner = u"\u0D4D\u200D";
+/// The chillu letters stand in the order of their consonants.
+constexpr char16_t kFirstChillu = 0x0D7A;
 
 struct ArabicLetter {
   JoiningType joining;
@@ -42,17 +53,16 @@ JoiningType NextJoiningType(WideView text) {
 /// The isolated ligature of a lam and an alef at the start of `text`, or 0. The final form is the next character.
 char16_t LamAlefLigature(WideView text) {
   constexpr WideView kAlefs = u"\u0622\u0623\u0625\u0627";
-  if (text.size() < 2 || text[0] != u'\u0644') return 0;
+  if (text.size() < 2 || text[0] != kLam) return 0;
   const size_t alef = kAlefs.find(text[1]);
-  return alef == kAlefs.npos ? 0 : static_cast<char16_t>(0xFEF5 + 2 * alef);
+  return alef == kAlefs.npos ? 0 : static_cast<char16_t>(kFirstLamAlefLigature + 2 * alef);
 }
 
 /// The Malayalam chillu letter for a consonant, a virama and a joiner at the start of `text`, or 0.
 char16_t ChilluLetter(WideView text) {
-  constexpr WideView kConsonants = u"\u0D23\u0D28\u0D30\u0D32\u0D33";
-  const size_t consonant = kConsonants.find(text[0]);
-  if (consonant == kConsonants.npos || !text.substr(1).starts_with(u"\u0D4D\u200D")) return 0;
-  return static_cast<char16_t>(0x0D7A + consonant);
+  const size_t consonant = kChilluConsonants.find(text[0]);
+  if (consonant == kChilluConsonants.npos || !text.substr(1).starts_with(kViramaAndJoiner)) return 0;
+  return static_cast<char16_t>(kFirstChillu + consonant);
 }
 
 }  // namespace
@@ -106,7 +116,8 @@ ShapedCluster TextShaper::ShapeNextCluster(WideView text) {
 bool NeedsComplexShaping(WideView text) {
   return std::ranges::any_of(text, [](char16_t c) {
     if (c < kFirstArabicLetter) return false;
-    return c <= 0x074F || c == kDevanagariSignI || (c >= 0x0D23 && c <= 0x0D33) || c == kNonJoiner || c == kJoiner;
+    return c <= kLastJoiningLetter || c == kDevanagariSignI ||
+           (c >= kChilluConsonants.front() && c <= kChilluConsonants.back()) || c == kNonJoiner || c == kJoiner;
   });
 }
 
@@ -115,7 +126,7 @@ WideString ShapeComplexText(WideView text) {
   shaped.reserve(text.size());
   TextShaper shaper;
   while (!text.empty()) {
-    if (text.size() >= 2 && text[1] == kDevanagariSignI && text[0] >= 0x0900 && text[0] <= 0x097F) {
+    if (text.size() >= 2 && text[1] == kDevanagariSignI && text[0] >= kFirstDevanagari && text[0] <= kLastDevanagari) {
       shaped += {kDevanagariSignI, text[0]};
       text.remove_prefix(2);
       continue;
