@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf16.h"
+
 namespace torvi {
 
 using WideString = std::u16string;
@@ -12,20 +14,6 @@ using NarrowString = std::string;
 
 inline constexpr char16_t kReplacementCharacter = 0xFFFD;
 inline constexpr char32_t kMaxCodePoint = 0x10FFFF;
-
-constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-constexpr bool IsSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-constexpr char32_t CombineSurrogates(char32_t high, char32_t low) {
-  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-}
-
-/// Reads the character at `index` and steps past it. An unpaired surrogate is given as it is.
-constexpr char32_t NextCodePoint(WideView text, size_t& index) {
-  const char32_t unit = text[index++];
-  if (!IsHighSurrogate(unit) || index == text.size() || !IsLowSurrogate(text[index])) return unit;
-  return CombineSurrogates(unit, text[index++]);
-}
 
 void AppendCodePoint(WideString& text, char32_t code_point);
 void AppendUtf8(NarrowString& text, char32_t code_point);

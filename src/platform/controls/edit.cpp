@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/menu.h"
+#include "platform/utf16.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 
@@ -12,9 +13,6 @@ namespace {
 constexpr int kBlinkMs = 530;
 /// The caret then stays lit, so that a program that is left alone can sleep.
 constexpr int kBlinks = 20;
-
-bool IsLowSurrogate(char16_t unit) { return (unit & 0xFC00) == 0xDC00; }
-bool IsHighSurrogate(char16_t unit) { return (unit & 0xFC00) == 0xD800; }
 
 bool TypesCharacter(VirtualKey key) {
   return key == VirtualKey::Space || (key >= VirtualKey{'0'} && key <= VirtualKey{'Z'}) ||

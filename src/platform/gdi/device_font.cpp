@@ -5,6 +5,7 @@
 
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/system_font_list.h"
+#include "platform/utf16.h"
 
 namespace torvi::platform {
 namespace {
@@ -13,12 +14,6 @@ constexpr int kMaxSize = 16384;
 /// Larger glyphs are rendered anew each time, and only as far as they can be seen.
 constexpr int kMaxCachedSize = 200;
 constexpr size_t kMaxCachedBytes = 512 * 1024;
-
-char32_t NextCharacter(std::u16string_view text, size_t& index) {
-  const char32_t unit = text[index++];
-  if ((unit & 0xFC00) != 0xD800 || index == text.size() || (text[index] & 0xFC00) != 0xDC00) return unit;
-  return 0x10000 + ((unit & 0x3FF) << 10) + (text[index++] & 0x3FF);
-}
 
 /// Controls, and the characters that only steer breaking, joining, direction or the choice of glyphs.
 bool IsInvisible(char32_t c) {
@@ -56,7 +51,7 @@ DeviceFont::DeviceFont(FontFace& face, int pixel_size, FontStyle style)
 int DeviceFont::StringWidth(std::u16string_view text, int extra) {
   int64_t width = 0;
   for (size_t index = 0; index < text.size();) {
-    const Glyph& glyph = GlyphFor(NextCharacter(text, index));
+    const Glyph& glyph = GlyphFor(NextCodePoint(text, index));
     if (glyph.face) width += int64_t{glyph.advance} + extra;
   }
   return static_cast<int>(std::clamp<int64_t>(width, INT_MIN, INT_MAX));
@@ -75,7 +70,7 @@ void DeviceFont::DrawString(std::u16string_view text, Point origin, int extra, c
       glyphs_.clear();
       cached_bytes_ = 0;
     }
-    Glyph& glyph = GlyphFor(NextCharacter(text, index));
+    Glyph& glyph = GlyphFor(NextCodePoint(text, index));
     if (!glyph.face) continue;
     if (pen + reach >= clip.x && pen - reach <= clip.Right())
       DrawGlyph(glyph, {static_cast<int>(pen), static_cast<int>(baseline)}, clip, paint);

@@ -5,12 +5,13 @@
 #include <stdexcept>
 
 #include "platform/gdi/device_font.h"
+#include "platform/utf16.h"
 
 namespace torvi::platform {
 namespace {
 
 size_t CharacterLength(std::u16string_view text, size_t index) {
-  return (text[index] & 0xFC00) == 0xD800 && index + 1 < text.size() ? 2 : 1;
+  return IsHighSurrogate(text[index]) && index + 1 < text.size() ? 2 : 1;
 }
 
 /// How much of the start of `text` fits in `width`.
