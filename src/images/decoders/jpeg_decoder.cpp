@@ -30,6 +30,23 @@ enum Marker : uint8_t {
 /// A few bytes can make a scan walk the whole picture; real files have about ten.
 constexpr int kMaxScans = 256;
 constexpr size_t kApplicationHeaderSize = 12;
+constexpr size_t kAdobeTransform = 11;
+
+// The fields of the segments that are read (T.81 §B.2), from the start of each segment's data.
+namespace frame_header {
+constexpr size_t kPrecision = 0, kHeight = 1, kWidth = 3, kComponentCount = 5, kSize = 6;
+constexpr size_t kId = 0, kSampling = 1, kTable = 2, kComponentSize = 3;
+constexpr uint8_t kBaselinePrecision = 8;
+}  // namespace frame_header
+namespace scan_header {
+constexpr size_t kSelector = 0, kTables = 1, kComponentSize = 2;
+constexpr size_t kSpectralStart = 0, kSpectralEnd = 1, kApproximation = 2, kSelectionSize = 3;
+}  // namespace scan_header
+constexpr size_t kHuffmanCodeLengths = 16;
+
+/// Two four-bit fields share a byte in many places: a table's class and number, or sampling factors.
+constexpr uint8_t HighNibble(uint8_t byte) { return byte >> 4; }
+constexpr uint8_t LowNibble(uint8_t byte) { return byte & 0x0F; }
 
 bool IsRestart(uint8_t marker) { return marker >= kFirstRestart && marker <= kLastRestart; }
 
@@ -102,32 +119,39 @@ JpegDecoder::DecodeStep JpegDecoder::ReadSegment(uint8_t marker, DecoderInput se
       break;
     case kJfifSegment: jfif_seen_ = jfif_seen_ || segment.Matches(0, "JFIF\0"sv); break;
     case kAdobeSegment:
-      if (segment.Has(kApplicationHeaderSize) && segment.Matches(0, "Adobe\0"sv)) adobe_transform_ = segment[11];
+      if (segment.Has(kApplicationHeaderSize) && segment.Matches(0, "Adobe\0"sv))
+        adobe_transform_ = segment[kAdobeTransform];
       break;
   }
   return DecodeStep::Continue;
 }
 
 JpegDecoder::DecodeStep JpegDecoder::ReadFrameHeader(DecoderInput segment, bool progressive) {
-  if (!frame_.components.empty() || !segment.Has(6) || segment[0] != 8) return DecodeStep::Corrupt;
-  const size_t count = segment[5];
-  if ((count != 1 && count != 3 && count != 4) || !segment.Has(6 + 3 * count)) return DecodeStep::Corrupt;
-  frame_.size = {segment.Big16(3), segment.Big16(1)};
+  using namespace frame_header;
+  if (!frame_.components.empty() || !segment.Has(kSize) || segment[kPrecision] != kBaselinePrecision)
+    return DecodeStep::Corrupt;
+  const size_t count = segment[kComponentCount];
+  if ((count != 1 && count != 3 && count != 4) || !segment.Has(kSize + kComponentSize * count))
+    return DecodeStep::Corrupt;
+  frame_.size = {segment.Big16(kWidth), segment.Big16(kHeight)};
   frame_.progressive = progressive;
-  segment.Skip(6);
+  segment.Skip(kSize);
   frame_.components.resize(count);
   for (JpegComponent& component : frame_.components) {
-    const auto fields = segment.Take(3);
-    if (fields[1] >> 4 == 0 || (fields[1] & 15) == 0 || fields[2] >= quant_tables_.size()) return DecodeStep::Corrupt;
-    component.id = fields[0];
-    component.horizontal = count == 1 ? 1 : fields[1] >> 4;
-    component.vertical = count == 1 ? 1 : fields[1] & 15;
-    component.quantization_table = fields[2];
+    const auto fields = segment.Take(kComponentSize);
+    const uint8_t sampling = fields[kSampling];
+    if (HighNibble(sampling) == 0 || LowNibble(sampling) == 0 || fields[kTable] >= quant_tables_.size())
+      return DecodeStep::Corrupt;
+    component.id = fields[kId];
+    component.horizontal = count == 1 ? 1 : HighNibble(sampling);
+    component.vertical = count == 1 ? 1 : LowNibble(sampling);
+    component.quantization_table = fields[kTable];
     frame_.max_horizontal = std::max(frame_.max_horizontal, component.horizontal);
     frame_.max_vertical = std::max(frame_.max_vertical, component.vertical);
   }
   const auto [width, height] = frame_.size;
-  frame_.units = {DivideUp(width, 8 * frame_.max_horizontal), DivideUp(height, 8 * frame_.max_vertical)};
+  frame_.units = {DivideUp(width, kJpegBlockSide * frame_.max_horizontal),
+                  DivideUp(height, kJpegBlockSide * frame_.max_vertical)};
   for (JpegComponent& component : frame_.components) {
     component.size = {DivideUp(width * component.horizontal, frame_.max_horizontal),
                       DivideUp(height * component.vertical, frame_.max_vertical)};
@@ -151,13 +175,14 @@ JpegColorSpace JpegDecoder::ChooseColorSpace() const {
 
 JpegDecoder::DecodeStep JpegDecoder::ReadQuantTables(DecoderInput segment) {
   while (segment.Has(1)) {
-    const size_t value_size = (segment[0] >> 4) + 1;
-    const size_t number = segment[0] & 15;
-    if (value_size > 2 || number >= quant_tables_.size() || !segment.Has(1 + 64 * value_size))
+    const size_t value_size = HighNibble(segment[0]) + 1;
+    const size_t number = LowNibble(segment[0]);
+    if (value_size > sizeof(uint16_t) || number >= quant_tables_.size() ||
+        !segment.Has(1 + kJpegBlockSize * value_size))
       return DecodeStep::Corrupt;
     segment.Skip(1);
     for (const uint8_t position : kJpegZigzag) {
-      quant_tables_[number].Set(position, value_size == 2 ? segment.Big16(0) : segment[0]);
+      quant_tables_[number].Set(position, value_size == sizeof(uint16_t) ? segment.Big16(0) : segment[0]);
       segment.Skip(value_size);
     }
   }
@@ -165,38 +190,45 @@ JpegDecoder::DecodeStep JpegDecoder::ReadQuantTables(DecoderInput segment) {
 }
 
 JpegDecoder::DecodeStep JpegDecoder::ReadHuffmanTables(DecoderInput segment) {
-  while (segment.Has(17)) {
+  while (segment.Has(1 + kHuffmanCodeLengths)) {
     const uint8_t name = segment.Take(1)[0];
-    const auto counts = segment.Take(16);
+    const auto counts = segment.Take(kHuffmanCodeLengths);
     const size_t total = std::accumulate(counts.begin(), counts.end(), size_t{0});
-    if (name >> 4 > 1 || (name & 15u) >= dc_tables_.size() || !segment.Has(total)) return DecodeStep::Corrupt;
-    if (!(name >> 4 ? ac_tables_ : dc_tables_)[name & 15].Define(counts, segment.Take(total)))
+    const bool is_ac = HighNibble(name) == 1;
+    if (HighNibble(name) > 1 || LowNibble(name) >= dc_tables_.size() || !segment.Has(total)) return DecodeStep::Corrupt;
+    if (!(is_ac ? ac_tables_ : dc_tables_)[LowNibble(name)].Define(counts, segment.Take(total)))
       return DecodeStep::Corrupt;
   }
   return DecodeStep::Continue;
 }
 
 JpegDecoder::DecodeStep JpegDecoder::ReadScanHeader(DecoderInput segment) {
+  using namespace scan_header;
   const size_t count = segment.Has(1) ? segment.Take(1)[0] : 0;
   const bool has_all = count == frame_.components.size();
-  if (count == 0 || count > frame_.components.size() || !segment.Has(2 * count + 3)) return DecodeStep::Corrupt;
+  if (count == 0 || count > frame_.components.size() || !segment.Has(kComponentSize * count + kSelectionSize))
+    return DecodeStep::Corrupt;
   if (++scan_count_ > kMaxScans) return DecodeStep::Finished;
 
   std::vector<JpegComponent*> components;
   channels_.clear();
   for (size_t i = 0; i < count; ++i) {
-    const auto fields = segment.Take(2);
-    const size_t dc = fields[1] >> 4;
-    const size_t ac = fields[1] & 15;
+    const auto fields = segment.Take(kComponentSize);
+    const size_t dc = HighNibble(fields[kTables]);
+    const size_t ac = LowNibble(fields[kTables]);
     if (dc >= dc_tables_.size() || ac >= ac_tables_.size()) return DecodeStep::Corrupt;
-    const auto named = std::ranges::find(frame_.components, fields[0], &JpegComponent::id);
+    const auto named = std::ranges::find(frame_.components, fields[kSelector], &JpegComponent::id);
     const bool usable = named != frame_.components.end() && std::ranges::count(components, &*named) == 0;
     components.push_back(usable ? &*named : &frame_.components[i]);
     channels_.push_back({&dc_tables_[dc], &ac_tables_[ac]});
   }
   band_ = {};
-  if (frame_.progressive) band_ = {segment[0], segment[1], segment[2] & 15, segment[2] >> 4 != 0, true};
-  if (band_.first > band_.last || band_.last > 63) return DecodeStep::Corrupt;
+  if (frame_.progressive) {
+    const uint8_t approximation = segment[kApproximation];
+    band_ = {segment[kSpectralStart], segment[kSpectralEnd], LowNibble(approximation), HighNibble(approximation) != 0,
+             true};
+  }
+  if (band_.first > band_.last || band_.last >= static_cast<int>(kJpegBlockSize)) return DecodeStep::Corrupt;
 
   PrepareBuffers(frame_.progressive || !has_all);
   LayOutScan(components);
@@ -206,7 +238,7 @@ JpegDecoder::DecodeStep JpegDecoder::ReadScanHeader(DecoderInput segment) {
 void JpegDecoder::PrepareBuffers(bool whole_picture) {
   buffered_ = buffered_ || whole_picture;
   for (JpegComponent& component : frame_.components) {
-    component.samples.resize(component.Stride() * 8 * component.vertical);
+    component.samples.resize(component.Stride() * kJpegBlockSide * component.vertical);
     if (buffered_)
       component.coefficients.resize(size_t{1} * component.blocks_across * frame_.units.height * component.vertical);
   }
@@ -217,7 +249,8 @@ void JpegDecoder::PrepareBuffers(bool whole_picture) {
 void JpegDecoder::LayOutScan(std::span<JpegComponent* const> components) {
   const bool interleaved = components.size() > 1;
   const Size samples = components.front()->size;
-  scan_units_ = interleaved ? frame_.units : Size{DivideUp(samples.width, 8), DivideUp(samples.height, 8)};
+  scan_units_ = interleaved ? frame_.units
+                            : Size{DivideUp(samples.width, kJpegBlockSide), DivideUp(samples.height, kJpegBlockSide)};
   unit_blocks_.clear();
   for (size_t i = 0; i < components.size(); ++i) {
     const Point size = interleaved ? Point{components[i]->horizontal, components[i]->vertical} : Point{1, 1};
@@ -301,7 +334,7 @@ void JpegDecoder::OutputBufferedBands(int from, int to) {
 }
 
 void JpegDecoder::TransformBlock(JpegComponent& component, const JpegBlock& block, Point position) {
-  uint8_t* const samples = component.Row(8 * position.y) + 8 * position.x;
+  uint8_t* const samples = component.Row(kJpegBlockSide * position.y) + kJpegBlockSide * position.x;
   quant_tables_[component.quantization_table].InverseTransform(block, samples, component.Stride());
 }
 

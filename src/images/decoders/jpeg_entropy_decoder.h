@@ -25,7 +25,7 @@ struct JpegHuffmanTable {
 /// Which bits of which coefficients a scan carries.
 struct JpegBand {
   int first = 0;
-  int last = 63;
+  int last = kJpegBlockSize - 1;
   int shift = 0;
   bool refines = false;
   bool progressive = false;

@@ -8,18 +8,23 @@
 
 namespace torvi {
 
-/// The coefficients of 8 by 8 samples, row by row.
-using JpegBlock = std::array<int16_t, 64>;
+/// Samples are coded in blocks of 8 by 8, each of as many coefficients.
+inline constexpr int kJpegBlockSide = 8;
+inline constexpr size_t kJpegBlockSize = kJpegBlockSide * kJpegBlockSide;
+
+/// The coefficients of a block, row by row.
+using JpegBlock = std::array<int16_t, kJpegBlockSize>;
 
 /// The place in a block of each coefficient of the zigzag sequence (T.81 figure A.6).
-inline constexpr std::array<uint8_t, 64> kJpegZigzag = [] {
-  std::array<uint8_t, 64> order{};
+inline constexpr std::array<uint8_t, kJpegBlockSize> kJpegZigzag = [] {
+  std::array<uint8_t, kJpegBlockSize> order{};
   size_t next = 0;
-  for (int diagonal = 0; diagonal < 15; ++diagonal) {
+  for (int diagonal = 0; diagonal < 2 * kJpegBlockSide - 1; ++diagonal) {
     for (int i = 0; i <= diagonal; ++i) {
       const int row = diagonal % 2 ? i : diagonal - i;
       const int column = diagonal - row;
-      if (row < 8 && column < 8) order[next++] = static_cast<uint8_t>(row * 8 + column);
+      if (row < kJpegBlockSide && column < kJpegBlockSide)
+        order[next++] = static_cast<uint8_t>(row * kJpegBlockSide + column);
     }
   }
   return order;
@@ -40,7 +45,7 @@ struct JpegComponent {
   /// The samples of one band: a row of coding units.
   std::vector<uint8_t> samples;
 
-  size_t Stride() const { return size_t{8} * blocks_across; }
+  size_t Stride() const { return size_t{kJpegBlockSide} * blocks_across; }
   uint8_t* Row(int row) { return samples.data() + row * Stride(); }
 };
 

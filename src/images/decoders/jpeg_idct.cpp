@@ -45,12 +45,13 @@ uint8_t ToSample(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t
 }  // namespace
 
 JpegQuantTable::JpegQuantTable() {
-  for (int position = 0; position < 64; ++position) Set(position, 1);
+  for (size_t position = 0; position < kJpegBlockSize; ++position) Set(static_cast<int>(position), 1);
 }
 
 void JpegQuantTable::Set(int position, uint16_t quantizer) {
   const auto scale = [](int k) { return k == 0 ? 1 : std::numbers::sqrt2 * std::cos(k * std::numbers::pi / 16); };
-  factors_[position] = static_cast<int32_t>(Fixed(quantizer * scale(position / 8) * scale(position % 8)));
+  factors_[position] =
+      static_cast<int32_t>(Fixed(quantizer * scale(position / kJpegBlockSide) * scale(position % kJpegBlockSide)));
 }
 
 void JpegQuantTable::InverseTransform(const JpegBlock& block, uint8_t* samples, size_t stride) const {

@@ -13,11 +13,11 @@ class JpegQuantTable {
   JpegQuantTable();
 
   void Set(int position, uint16_t quantizer);
-  /// Dequantises and transforms a block into 8 rows of 8 samples.
+  /// Dequantises and transforms a block into its rows of samples.
   void InverseTransform(const JpegBlock& block, uint8_t* samples, size_t stride) const;
 
  private:
-  std::array<int32_t, 64> factors_;
+  std::array<int32_t, kJpegBlockSize> factors_;
 };
 
 }  // namespace torvi

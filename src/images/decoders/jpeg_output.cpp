@@ -49,8 +49,9 @@ JpegOutput::JpegOutput(JpegFrame& frame, RowCallback send)
 }
 
 void JpegOutput::OutputBand(int band) {
-  const int first_line = band * 8 * frame_.max_vertical;
-  const int lines = std::min(8 * frame_.max_vertical, frame_.size.height - first_line);
+  const int band_lines = kJpegBlockSide * frame_.max_vertical;
+  const int first_line = band * band_lines;
+  const int lines = std::min(band_lines, frame_.size.height - first_line);
   if (smooths_chroma_) return OutputSmoothedBand(first_line, lines);
   for (int row = 0; row < lines; ++row) OutputReplicatedRow(row, first_line + row);
 }
