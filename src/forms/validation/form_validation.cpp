@@ -95,20 +95,6 @@ bool IsCheckable(const HtmlElement& element) {
   return ElementIsInput(element, {InputType::Checkbox, InputType::Radio});
 }
 
-/// Replaces "%1" and "%2".
-WideString FillPlaceholders(WideView text, WideView first, WideView second) {
-  WideString result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'%' && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2')) {
-      result += text[i + 1] == u'1' ? first : second;
-      ++i;
-    } else {
-      result += text[i];
-    }
-  }
-  return result;
-}
-
 struct MessageChoice {
   StringId id;
   std::optional<WideString> parameter;
@@ -268,9 +254,9 @@ Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
       shown = value->GetValueText(element);
       if (flags == ValidityFlags(TooLong)) shown = Format(u"%d", static_cast<int>(shown.size()));
     }
-    text = FillPlaceholders(text, shown, choice.parameter.value_or(u""));
+    text = UniFormatPlaceholders(text, shown, choice.parameter.value_or(u""));
   } else if (choice.parameter) {
-    text = FillPlaceholders(text, {}, *choice.parameter);
+    text = UniFormatPlaceholders(text, {}, *choice.parameter);
   }
   text += choice.appended;
   if (text.empty()) return STATUS_ERROR;
