@@ -42,10 +42,6 @@ enum class FormState : uint32_t {
 };
 using FormStates = Flags<FormState>;
 
-bool IsInputOf(const HtmlElement& element, std::initializer_list<InputType> types) {
-  return element.IsMatchingType(Input) && std::ranges::find(types, element.GetInputType()) != types.end();
-}
-
 /// Whether :required and :optional apply to the control.
 bool CanBeRequired(const HtmlElement& element) {
   if (element.IsMatchingType(Textarea)) return true;
@@ -55,11 +51,9 @@ bool CanBeRequired(const HtmlElement& element) {
 /// Whether the readonly attribute applies to the control; every other control is read-write.
 bool CanBeReadOnly(const HtmlElement& element) {
   using enum InputType;
-  return element.IsMatchingType(Textarea) ||
-         IsInputOf(element, {Text, Password, Url, Date, Week, Time, Email, Number, Month, DateTime, DateTimeLocal});
+  return element.IsMatchingType(Textarea) || ElementIsInput(element, {Text, Password, Url, Date, Week, Time, Email,
+                                                                      Number, Month, DateTime, DateTimeLocal});
 }
-
-bool IsRadio(const HtmlElement& element) { return IsInputOf(element, {InputType::Radio}); }
 
 }  // namespace
 
@@ -127,7 +121,8 @@ uint32_t FormValue::ComputePseudoClassFlags(FramesDocument* document, const Html
   if (!element.IsMatchingType(Output))
     states |= element.IsDisabled(document) ? FormState::Disabled : FormState::Enabled;
   if (check && check->IsChecked(element)) states |= FormState::Checked;
-  if (check && IsRadio(element) && !check->GroupHasChecked()) states |= FormState::Indeterminate;
+  if (check && ElementIsInput(element, {InputType::Radio}) && !check->GroupHasChecked())
+    states |= FormState::Indeterminate;
   return states.ToBits();
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_list.h"
 #include "forms/values/form_value_output.h"
@@ -9,10 +10,6 @@
 
 namespace torvi {
 namespace {
-
-bool IsFileInput(const HtmlElement& control) {
-  return control.IsMatchingType(ElementType::Input) && control.GetInputType() == InputType::File;
-}
 
 template <class Value>
 Value* ValueAs(const HtmlElement& control) {
@@ -28,12 +25,12 @@ void ReportChange(HtmlElement& control, const DocumentContext& context) {
 WideString DomGetValue(const HtmlElement& control, const DocumentContext& context) {
   WideString value = control.GetFormValue() ? control.GetFormValue()->GetValueText(control) : WideString();
   const bool trusted = context.logical_document && context.logical_document->url().IsInternalPage("config");
-  if (IsFileInput(control) && !trusted) value.erase(0, value.find_last_of(u"\\/") + 1);
+  if (ElementIsInput(control, {InputType::File}) && !trusted) value.erase(0, value.find_last_of(u"\\/") + 1);
   return value;
 }
 
 Status DomSetValue(HtmlElement& control, const DocumentContext& context, WideView text) {
-  if (!control.GetFormValue() || IsFileInput(control)) return STATUS_OK;
+  if (!control.GetFormValue() || ElementIsInput(control, {InputType::File})) return STATUS_OK;
   if (auto* output = ValueAs<FormValueOutput>(control))
     output->SetDefault(control, context.frames_document, text);
   else

@@ -25,10 +25,6 @@ using enum ElementType;
 
 constexpr Size kDefaultFrameSize{300, 150};
 
-bool IsRadio(const HtmlElement& element) {
-  return element.IsMatchingType(Input) && element.GetInputType() == InputType::Radio;
-}
-
 /// Asks for the layout and the style that depend on the children of `parent`, from `child` on.
 void MarkChildrenChanged(const DocumentContext& context, HtmlElement& parent, HtmlElement& child) {
   FramesDocument* document = context.frames_document;
@@ -93,7 +89,7 @@ void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool 
   if (context.logical_document) context.logical_document->ElementRemoved(node);
   node.ElementRemoved(document);
   if (document) {
-    if (IsRadio(node)) RadioGroupRegistry::RemoveRadio(*document, node);
+    if (ElementIsInput(node, {InputType::Radio})) RadioGroupRegistry::RemoveRadio(*document, node);
     if (node.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(*document, node);
     document->OnElementRemoved(node);
     Window& window = *document->GetWindow();
@@ -194,7 +190,7 @@ void RegisterWithForms(FramesDocument& document, HtmlElement& element) {
     FormSeedFromDataAttribute(document, element);
   if (element.IsMatchingType(Form) && element.HasAttr(HtmlAttr::Id))
     RadioGroupRegistry::AddRadiosForForm(document, element);
-  if (IsRadio(element)) RadioGroupRegistry::AddRadio(document, element);
+  if (ElementIsInput(element, {InputType::Radio})) RadioGroupRegistry::AddRadio(document, element);
   if (FormValue* value = element.GetFormValue()) value->RefreshPseudoClassFlags(&document, element);
 }
 

@@ -40,10 +40,6 @@ WidgetEdges PaddingOf(const LayoutProperties& style) {
           style.padding.bottom.Resolve(0)};
 }
 
-bool IsInputOf(const HtmlElement& element, InputType type) {
-  return element.IsMatchingType(Input) && element.GetInputType() == type;
-}
-
 /// The form that the element belongs to, or null; an ISINDEX counts as none here.
 const HtmlElement* FormOwnerOf(FramesDocument& document, const HtmlElement& element) {
   return FindFormOfElement(&document, element);
@@ -53,7 +49,7 @@ const HtmlElement* FormOwnerOf(FramesDocument& document, const HtmlElement& elem
 
 bool UseCssBorderForFormWidget(const LayoutProperties& style, const HtmlElement& element) {
   if (!style.has_author_border) return false;
-  if (!IsInputOf(element, InputType::Checkbox) && !IsInputOf(element, InputType::Radio)) return true;
+  if (!ElementIsInput(element, {InputType::Checkbox, InputType::Radio})) return true;
   const auto& sides = style.border;
   return std::ranges::none_of(std::array{sides.top, sides.right, sides.bottom, sides.left},
                               [](const BorderEdge& edge) { return edge.style == BorderStyle::None; });
@@ -75,7 +71,7 @@ void FormObject::ApplyStyle(const LayoutProperties& style) {
                                                                    : std::optional(style.background.color));
   widget.SetPadding(PaddingOf(style));
 
-  if (IsInputOf(element_, InputType::Password) && VaspManager::TryGet()) {
+  if (ElementIsInput(element_, {InputType::Password}) && VaspManager::TryGet()) {
     const bool stored = VaspManager::Get().HasData(document_);
     if (FormValue* value = element_.GetFormValue()) value->SetHasStoredLogin(stored);
     if (stored) document_.GetFormMarks().has_password_controls = true;
@@ -124,12 +120,12 @@ bool FormObject::OnInputAction(InputAction& action) {
 }
 
 bool FormObject::SelectNextRadio(bool forward) {
-  if (!IsInputOf(element_, InputType::Radio)) return false;
+  if (!ElementIsInput(element_, {InputType::Radio})) return false;
   const HtmlElement* form = FormOwnerOf(document_, element_);
   const WideView name = element_.GetNameAttr();
   for (HtmlElement* node = forward ? element_.Next() : element_.Prev(); node;
        node = forward ? node->Next() : node->Prev()) {
-    if (!IsInputOf(*node, InputType::Radio) || FormOwnerOf(document_, *node) != form) continue;
+    if (!ElementIsInput(*node, {InputType::Radio}) || FormOwnerOf(document_, *node) != form) continue;
     if (!EqualsIgnoreCase(node->GetNameAttr(), name)) continue;
     FormObject* object = node->GetFormObject();
     if (!object || !object->GetWidget().IsEnabled()) continue;

@@ -1,17 +1,11 @@
 #include "forms/values/form_value_radio_check.h"
 
 #include "document/html_element.h"
+#include "forms/form_elements.h"
 #include "forms/values/radio_groups.h"
 #include "widgets/widget.h"
 
 namespace torvi {
-namespace {
-
-bool IsRadio(const HtmlElement& element) {
-  return element.IsMatchingType(ElementType::Input) && element.GetInputType() == InputType::Radio;
-}
-
-}  // namespace
 
 std::unique_ptr<FormValueRadioCheck> FormValueRadioCheck::Create(const HtmlElement& element) {
   auto value = std::make_unique<FormValueRadioCheck>();
@@ -38,7 +32,7 @@ void FormValueRadioCheck::Store(bool checked) {
 void FormValueRadioCheck::SetChecked(HtmlElement& element, bool checked, FramesDocument* document) {
   const bool was_checked = IsChecked(element);
   Store(checked);
-  if (document && IsRadio(element)) {
+  if (document && ElementIsInput(element, {InputType::Radio})) {
     if (checked) {
       group_has_checked_ = true;
       RadioUncheckOthersInGroup(*document, element);

@@ -6,14 +6,11 @@
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "forms/form_elements.h"
 #include "forms/values/input_format.h"
 
 namespace torvi {
 namespace {
-
-bool IsFileInput(const HtmlElement& element) {
-  return element.IsMatchingType(ElementType::Input) && element.GetInputType() == InputType::File;
-}
 
 /// The configuration page is ours, and may fill in a path.
 bool MayPresetFile(const LogicalDocument* document) { return document && document->url().IsInternalPage("config"); }
@@ -35,7 +32,7 @@ int ClampCaret(int offset, int length) { return std::clamp(offset, 0, length); }
 
 std::unique_ptr<FormValueText> FormValueText::Create(HtmlElement& element, FramesDocument* document) {
   auto value = std::make_unique<FormValueText>();
-  value->is_file_ = IsFileInput(element);
+  value->is_file_ = ElementIsInput(element, {InputType::File});
   LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
   if (value->is_file_ && !MayPresetFile(tree)) return value;
 

@@ -16,12 +16,8 @@
 namespace torvi {
 namespace {
 
-bool IsRadio(const HtmlElement& element) {
-  return element.IsMatchingType(ElementType::Input) && element.GetInputType() == InputType::Radio;
-}
-
 FormValueRadioCheck* RadioValueOf(const HtmlElement& radio) {
-  return IsRadio(radio) ? dynamic_cast<FormValueRadioCheck*>(radio.GetFormValue()) : nullptr;
+  return ElementIsInput(radio, {InputType::Radio}) ? dynamic_cast<FormValueRadioCheck*>(radio.GetFormValue()) : nullptr;
 }
 
 bool IsCheckedRadio(const HtmlElement& radio) {
@@ -131,7 +127,8 @@ void RadioGroupRecomputeForForm(FramesDocument& document, const HtmlElement& for
   RadioGroupTables& tables = GetRadioGroups(document);
   std::vector<RadioGroup*> groups;
   for (const HtmlElement& element : Subtree(*document.GetLogicalDocument()->root()))
-    if (RadioGroup* group = IsRadio(element) ? tables.GroupOf(element) : nullptr; group && group->form == &form)
+    if (RadioGroup* group = ElementIsInput(element, {InputType::Radio}) ? tables.GroupOf(element) : nullptr;
+        group && group->form == &form)
       if (std::ranges::find(groups, group) == groups.end()) groups.push_back(group);
   for (RadioGroup* group : groups)
     RadioGroupSetHasChecked(&document, *group, std::ranges::any_of(group->members, [](const HtmlElement* member) {
