@@ -22,17 +22,6 @@ std::optional<DateTimeValue> ParseAttr(SubKind sub_kind, const HtmlElement& elem
   return FormValueDateTime::Parse(sub_kind, element.GetTextAttr(attr));
 }
 
-SubKind SubKindOf(InputType type) {
-  switch (type) {
-    case Date: return SubKind::Date;
-    case Week: return SubKind::Week;
-    case Month: return SubKind::Month;
-    case Time: return SubKind::Time;
-    case DateTime: return SubKind::DateTime;
-    default: return SubKind::DateTimeLocal;
-  }
-}
-
 /// A number greater than 0, or nothing.
 std::optional<double> PositiveStep(const HtmlElement& element) {
   const std::optional<double> step = ParseNumberText(element.GetTextAttr(HtmlAttr::Step));
@@ -56,7 +45,7 @@ FormObject::OwnedWidget FormObjectInput::MakeTypedFieldWidget(InputType type) {
 }
 
 void FormObjectInput::ConfigureDateField() {
-  const SubKind sub_kind = SubKindOf(type_);
+  const SubKind sub_kind = FormValueDateTime::SubKindOf(type_);
   const HtmlElement& element = GetElement();
   CalendarLimits limits;
   const std::optional<DateTimeValue> minimum = ParseAttr(sub_kind, element, HtmlAttr::Min);
@@ -99,7 +88,7 @@ void FormObjectInput::ConfigureTimeField() {
 }
 
 void FormObjectInput::ConfigureDateTimeField() {
-  const SubKind sub_kind = SubKindOf(type_);
+  const SubKind sub_kind = FormValueDateTime::SubKindOf(type_);
   const HtmlElement& element = GetElement();
   DateTimeLimits limits;
   limits.minimum = ParseAttr(sub_kind, element, HtmlAttr::Min);

@@ -87,12 +87,6 @@ std::string_view TrimmedEnctype(std::string_view enctype) {
                                                                                                 : std::string_view();
 }
 
-/// The value of an OPTION as a submission sends it.
-WideString OptionValue(const HtmlElement& option) {
-  if (const std::optional<WideView> value = option.FindTextAttr(HtmlAttr::Value)) return WideString(*value);
-  return option.GetNormalizedText();
-}
-
 std::vector<const HtmlElement*> OptionsOf(const HtmlElement& select) {
   std::vector<const HtmlElement*> options;
   for (const HtmlElement& each : ActualSubtree(select))
@@ -120,7 +114,8 @@ std::vector<WideString> ValueTextsOf(FramesDocument* document, const HtmlElement
     WideString joined;
     const std::vector<const HtmlElement*> options = OptionsOf(*control);
     for (int index : static_cast<const FormValueList*>(value)->GetSelectedIndexes(*control))
-      if (index >= 0 && static_cast<size_t>(index) < options.size()) joined += OptionValue(*options[index]);
+      if (index >= 0 && static_cast<size_t>(index) < options.size())
+        joined += FormValueList::OptionValue(*options[index]);
     values.push_back(std::move(joined));
   }
   return values;
@@ -435,7 +430,7 @@ void FormSubmission::AddSelectValues(const HtmlElement& select, const NarrowStri
     if (index < 0 || static_cast<size_t>(index) >= options.size()) continue;
     const HtmlElement& option = *options[index];
     if (!is_fallback && option.GetBoolAttr(HtmlAttr::Disabled)) continue;
-    AddField(select, name, EncodeText(OptionValue(option)));
+    AddField(select, name, EncodeText(FormValueList::OptionValue(option)));
   }
 }
 

@@ -32,17 +32,6 @@ StepUnits UnitsOf(FormValueDateTime::SubKind sub_kind) {
   return {1, 1};
 }
 
-FormValueDateTime::SubKind SubKindOf(InputType type) {
-  switch (type) {
-    case InputType::Date: return Date;
-    case InputType::Week: return Week;
-    case InputType::Time: return Time;
-    case InputType::Month: return Month;
-    case InputType::DateTime: return DateTime;
-    default: return DateTimeLocal;
-  }
-}
-
 /// The limits and the step grid that the min, max and step attributes give.
 NumberLimits LimitsAndStep(FormValueDateTime::SubKind sub_kind, const HtmlElement& element) {
   NumberLimits limits;
@@ -73,6 +62,17 @@ NumberLimits LimitsAndStep(FormValueDateTime::SubKind sub_kind, const HtmlElemen
 double FloorDivide(double number, double divisor) { return std::floor(number / divisor); }
 
 }  // namespace
+
+FormValueDateTime::SubKind FormValueDateTime::SubKindOf(InputType type) {
+  switch (type) {
+    case InputType::Date: return Date;
+    case InputType::Week: return Week;
+    case InputType::Time: return Time;
+    case InputType::Month: return Month;
+    case InputType::DateTime: return DateTime;
+    default: return DateTimeLocal;
+  }
+}
 
 std::unique_ptr<FormValueDateTime> FormValueDateTime::Create(const HtmlElement& element, InputType type) {
   auto value = std::make_unique<FormValueDateTime>(SubKindOf(type));

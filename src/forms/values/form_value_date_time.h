@@ -13,6 +13,8 @@ class FormValueDateTime final : public FormValue {
   enum class SubKind : uint8_t { DateTime, Date, Week, Month, Time, DateTimeLocal };
 
   static std::unique_ptr<FormValueDateTime> Create(const HtmlElement& element, InputType type);
+  /// The sub-kind of an input type; datetime-local for any type that is no date or time.
+  static SubKind SubKindOf(InputType type);
 
   explicit FormValueDateTime(SubKind sub_kind) : FormValue(FormValueKind::DateTime), sub_kind_(sub_kind) {}
   FormValueDateTime(const FormValueDateTime&) = default;
