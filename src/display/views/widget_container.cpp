@@ -65,7 +65,8 @@ WidgetContainer::WidgetContainer(std::unique_ptr<ContentView> owned_view, Conten
 
 WidgetContainer::~WidgetContainer() {
   if (DisplayPrefs* prefs = DisplayPrefs::TryGet()) prefs->UnregisterListener(this);
-  root_->Delete();
+  // While the container that the widgets report to is still whole.
+  root_.reset();
   view_.SetPaintHandler(nullptr);
   view_.SetInputHandler(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "prefs/prefs_listener.h"
+#include "widgets/widget_ptr.h"
 
 namespace torvi {
 
@@ -59,7 +60,7 @@ class WidgetContainer final : public InputContext,
   std::unique_ptr<ContentView> owned_view_;
   ContentView& view_;
   PaintDevice device_;
-  Widget* root_;  ///< Owned, but deleted from the message loop.
+  WidgetPtr<Widget> root_;
   std::optional<CssColor> background_;
   int clicks_ = 1;
   bool tracks_default_button_ = true;
