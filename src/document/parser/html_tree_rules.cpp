@@ -82,32 +82,19 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::PlaceNode(const HtmlToken& token) {
 }
 
 HtmlTreeBuilder::Step HtmlTreeBuilder::PlaceStartTag(const HtmlToken& token) {
+  /// The blocks that end an open paragraph.
+  constexpr ElementTypeSet kClosesParagraph{P,  Ul,  Ol,  Dl,  H1,   H2,     H3,      H4,      H5,       H6,
+                                            Hr, Pre, Dir, Div, Menu, Center, Address, Listing, Fieldset, Blockquote};
+  /// The elements that end an open one of their own type.
+  constexpr ElementTypeSet kClosesItsOwnType{A, Nobr, Button, Optgroup};
+  constexpr ElementTypeSet kTableParts{Tr, Td, Th, Caption, Colgroup, Thead, Tbody, Tfoot};
+
   if (const Step step = Preprocess(token); step != Step::Insert) return step;
-  switch (const ElementType type = token.type) {
-    case A:
-    case Nobr:
-    case Button:
-    case Optgroup: return CloseOpen(type);
-    case P:
-    case Ul:
-    case Ol:
-    case Dl:
-    case H1:
-    case H2:
-    case H3:
-    case H4:
-    case H5:
-    case H6:
-    case Hr:
-    case Pre:
-    case Dir:
-    case Div:
-    case Menu:
-    case Center:
-    case Address:
-    case Listing:
-    case Fieldset:
-    case Blockquote: return CloseOpen(P);
+  const ElementType type = token.type;
+  if (kClosesItsOwnType.Has(type)) return CloseOpen(type);
+  if (kClosesParagraph.Has(type)) return CloseOpen(P);
+  if (kTableParts.Has(type)) return PlaceTablePart(type);
+  switch (type) {
     case Li:
     case Dt:
     case Dd: return PlaceListItem(type);
@@ -118,14 +105,6 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::PlaceStartTag(const HtmlToken& token) {
     case Input:
     case Textarea: return FindInScope(Button) ? Step::Done : Step::Insert;
     case Table: return PlaceTable();
-    case Tr:
-    case Td:
-    case Th:
-    case Caption:
-    case Colgroup:
-    case Thead:
-    case Tbody:
-    case Tfoot: return PlaceTablePart(type);
     case Html:
     case Head:
     case Body: return PlaceSection(token);
