@@ -86,7 +86,7 @@ void CheckBox::OnClick() {
 }
 
 void CheckBox::OnPaint(const DeviceContext& enabled_context) {
-  const DeviceContext context = enabled_context.Faded(IsEnabled() ? 255 : 110);
+  const DeviceContext context = enabled_context.Faded(IsEnabled() ? theme::kOpaque : theme::kDisabledBoxOpacity);
   const Rect box{0, (Height() - BoxSide()) / 2, BoxSide(), BoxSide()};
   const int radius = theme::Units(3);
   if (checked_) {

@@ -125,19 +125,22 @@ void Dialog::PlaceButtons(const Rect& area) {
 }
 
 void Dialog::OnLayout() {
+  constexpr float kWidestCard = 280;
+  constexpr float kLeastFormHeight = 80;
+  constexpr float kSectionGap = 2;  // added to the margin between the form and the heading or the buttons
   const int margin = theme::Margin();
   const int keys_height = soft_keys_.PreferredHeight(Width());
   soft_keys_.SetBounds({0, Height() - keys_height, Width(), keys_height});
 
   const Rect room{0, 0, Width(), Height() - keys_height};
-  const int width = style_ == Style::Page ? room.width : std::min(room.width - 2 * margin, theme::Units(280));
+  const int width = style_ == Style::Page ? room.width : std::min(room.width - 2 * margin, theme::Units(kWidestCard));
   const int inner_width = width - 2 * margin;
   const int buttons_height = ButtonsHeight(inner_width);
-  const int footer = buttons_height ? buttons_height + margin + theme::Units(2) : 0;
+  const int footer = buttons_height ? buttons_height + margin + theme::Units(kSectionGap) : 0;
   int heading_height = heading_.PreferredHeight(inner_width);
   // With the input panel up there may be room for little more than the field that is being typed in.
-  if (room.height < heading_height + footer + theme::Units(80)) heading_height = 0;
-  const int header = heading_height ? heading_height + margin + theme::Units(2) : 0;
+  if (room.height < heading_height + footer + theme::Units(kLeastFormHeight)) heading_height = 0;
+  const int header = heading_height ? heading_height + margin + theme::Units(kSectionGap) : 0;
 
   Rect card = room;
   if (style_ == Style::Card) {

@@ -145,7 +145,7 @@ void ListView::OnPaint(const DeviceContext& context) {
     if (i == pressed_ || i == selection_) context.Fill(row, i == pressed_ ? theme::kPressed : theme::kSelection);
     if (dividers_ || items_[i].ends_group)
       context.Fill({0, row.Bottom() - hairline, Width(), hairline}, theme::kDivider);
-    PaintRow(context.Faded(items_[i].enabled ? 255 : 100), row, items_[i]);
+    PaintRow(context.Faded(items_[i].enabled ? theme::kOpaque : theme::kDisabledRowOpacity), row, items_[i]);
   }
 }
 

@@ -17,7 +17,7 @@ class SoftKeyButton : public Pressable {
 
  protected:
   void OnPaint(const DeviceContext& enabled_context) override {
-    const DeviceContext context = enabled_context.Faded(IsEnabled() ? 255 : 90);
+    const DeviceContext context = enabled_context.Faded(IsEnabled() ? theme::kOpaque : theme::kDisabledSoftKeyOpacity);
     if (IsPressed() || ShowsFocus())
       context.FillRounded(ClientRect().Inset(theme::Units(1)), theme::CornerRadius(), theme::kChromeRaised);
     Rect words = ClientRect();

@@ -27,6 +27,12 @@ inline constexpr Color kChromeText = Color::Rgb(0xFFFFFF);
 /// Dims what lies behind a dialog.
 inline constexpr Color kScrim = Color::Rgba(0x0B101880);
 
+/// How much of a control shows while it is disabled: little ink on a soft key, more on a row and a box to tick.
+inline constexpr uint8_t kOpaque = 255;
+inline constexpr uint8_t kDisabledSoftKeyOpacity = 90;
+inline constexpr uint8_t kDisabledRowOpacity = 100;
+inline constexpr uint8_t kDisabledBoxOpacity = 110;
+
 /// So many units in pixels; at least one when positive.
 int Units(float units);
 
