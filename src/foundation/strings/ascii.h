@@ -19,14 +19,6 @@ constexpr bool IsAsciiAlphanumeric(char32_t c) { return IsAsciiAlpha(c) || IsAsc
 /// Blank, tab, line feed, form feed or carriage return.
 constexpr bool IsAsciiSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-/// 0 to 15, or -1 for any other character.
-constexpr int HexDigitValue(char32_t c) {
-  if (IsAsciiDigit(c)) return static_cast<int>(c - '0');
-  const char32_t lower = c | 0x20;
-  return lower >= 'a' && lower <= 'f' ? static_cast<int>(lower - 'a' + 10) : -1;
-}
-constexpr bool IsHexDigit(char32_t c) { return HexDigitValue(c) >= 0; }
-
 template <std::integral Char>
 constexpr Char ToLowerAscii(Char c) {
   return IsAsciiUpper(c) ? static_cast<Char>(c + ('a' - 'A')) : c;
@@ -35,6 +27,16 @@ template <std::integral Char>
 constexpr Char ToUpperAscii(Char c) {
   return IsAsciiLower(c) ? static_cast<Char>(c - ('a' - 'A')) : c;
 }
+
+/// 0 to 15, or -1 for any other character.
+constexpr int HexDigitValue(char32_t c) {
+  if (IsAsciiDigit(c)) return static_cast<int>(c - '0');
+  const char32_t lower = ToLowerAscii(c);
+  return lower >= 'a' && lower <= 'f' ? static_cast<int>(lower - 'a' + 10) : -1;
+}
+constexpr bool IsHexDigit(char32_t c) { return HexDigitValue(c) >= 0; }
+/// The digit of the low four bits of `value`, in upper case as escapes are written.
+constexpr char UpperHexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0x0F]; }
 
 constexpr std::string_view AsView(std::string_view text) { return text; }
 constexpr std::u16string_view AsView(std::u16string_view text) { return text; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/strings/ascii.h"
+
 namespace torvi {
 namespace {
 
@@ -49,7 +51,6 @@ bool QpMustEscape(uint8_t byte, bool in_word) {
 }
 
 NarrowString QuotedPrintableEncode(std::string_view bytes, bool in_word) {
-  constexpr char kHexDigits[] = "0123456789ABCDEF";
   NarrowString out;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t byte = bytes[i];
@@ -57,7 +58,7 @@ NarrowString QuotedPrintableEncode(std::string_view bytes, bool in_word) {
     // A raw line break inside an encoded word would end its header and begin another.
     const bool breaks_header = in_word && (byte == '\r' || byte == '\n');
     if (space_ends_line || breaks_header || QpMustEscape(byte, in_word))
-      out += {'=', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+      out += {'=', UpperHexDigit(byte >> 4), UpperHexDigit(byte)};
     else
       out += bytes[i];
   }
