@@ -16,6 +16,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
   add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-array-bounds)
 endif()
 add_link_options(-fuse-ld=mold LINKER:--gc-sections,--as-needed)
+# The C++ runtime is linked in, so that the browser maps and relocates only the parts of it that it calls. The
+# sanitizers interpose on the shared one, so their builds keep it.
+if(NOT TORVI_SANITIZE AND NOT TORVI_TSAN AND NOT TORVI_FUZZ)
+  add_link_options(-static-libstdc++ -static-libgcc)
+endif()
 
 if(TORVI_SANITIZE)
   add_compile_definitions(TORVI_SANITIZE _GLIBCXX_ASSERTIONS)
