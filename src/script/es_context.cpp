@@ -53,6 +53,7 @@ EsRunResult EsContext::Execute(int& budget, EsExecuteOptions options) {
       result = RunSlice(steps, options);
       budget += steps;
     }
+    budget = std::max(budget, 0);
   });
   if (status == STATUS_OK) return result;
   interpreter_->Reset();

@@ -38,10 +38,15 @@ TEST_F(ScriptTest, EndlessWorkStopsWhenTheBudgetIsSpent) {
 }
 
 TEST_F(ScriptTest, LongArgumentListsUseUpTheBudget) {
+  // Each apply spreads 16,000 values, which cost 1,000 steps.
   Load(u"function f() {} var list = new Array(16000); for (var i = 0; i < 100; i++) f.apply(null, list); i");
-  int budget = 1'000;
-  EXPECT_EQ(context_.Execute(budget), EsRunResult::BudgetUsed);
-  EXPECT_EQ(Finish({}), "100");
+  int slices = 0;
+  for (EsRunResult result = EsRunResult::BudgetUsed; result == EsRunResult::BudgetUsed; ++slices) {
+    int budget = 10'000;
+    result = context_.Execute(budget);
+    EXPECT_GE(budget, 0);
+  }
+  EXPECT_GE(slices, 10);
 }
 
 TEST_F(ScriptTest, RunawayScriptsEndWithoutHarmingTheRuntime) {

@@ -145,14 +145,14 @@ TEST_F(PrecompiledProgramTest, ACallPaysForTheSlotsItClears) {
   const auto slices_to_finish = [&](std::string_view variable_count) {
     EXPECT_TRUE(LoadFile(calls(variable_count)));
     for (int slice = 1; slice <= 1000; ++slice) {
-      int budget = 1'000;
+      int budget = 10'000;
       if (context_.Execute(budget) != EsRunResult::BudgetUsed) return slice;
     }
     return 0;
   };
   EXPECT_EQ(slices_to_finish("\0\4"s), 1);
-  // The most a file can declare: each call uses up what is left of a slice.
-  EXPECT_GE(slices_to_finish("\xFF\xFF"s), 10);
+  // The most a file can declare: a few calls use up a slice.
+  EXPECT_GE(slices_to_finish("\xFF\xFF"s), 30);
 }
 
 TEST_F(PrecompiledProgramTest, RandomCodeThatPassesIsHarmless) {

@@ -187,7 +187,8 @@ EsInterpreter::Stop EsInterpreter::Run(int& steps) {
   if (frames_.empty()) return Stop::Aborted;
   EsEngine& engine = EsEngine::Get();
   EsInterpreter* const outer = std::exchange(engine.running, this);
-  steps_ = steps;
+  steps_ = std::max(steps, 0);
+  overdraft_ = 0;
   stop_.reset();
   requested_stop_.reset();
 
@@ -202,7 +203,7 @@ EsInterpreter::Stop EsInterpreter::Run(int& steps) {
     });
   }
   engine.running = outer;
-  steps = steps_;
+  steps = steps_ - static_cast<int>(overdraft_);
   if (status != STATUS_OK || stop_ == Stop::Finished || stop_ == Stop::Uncaught) Reset();
   if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
   if (status != STATUS_OK) return Stop::Aborted;

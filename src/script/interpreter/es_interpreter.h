@@ -21,7 +21,8 @@ class EsInterpreter final : public EsRootHolder {
   void Reset();
   /// `operands` are on the stack when the code starts.
   void Load(EsFunctionCode& code, EsScopeLink* scope, std::span<const EsValue> operands = {});
-  /// A step is a backward branch, a call or an eval. Raises a lack of memory.
+  /// A step is a backward branch, a call or an eval. Raises a lack of memory. What is left of the steps may come back
+  /// negative, by what a charge went beyond them.
   Stop Run(int& steps);
   void RequestYield();
 
@@ -37,7 +38,12 @@ class EsInterpreter final : public EsRootHolder {
 
   // For native bodies.
   EsPropertyAccess& Access() { return access_; }
-  void Charge(size_t steps) { steps_ -= static_cast<int>(std::min<size_t>(steps, steps_)); }
+  /// What the slice has not left goes on the bill of the next ones.
+  void Charge(size_t steps) {
+    const size_t taken = std::min<size_t>(steps, steps_);
+    steps_ -= static_cast<int>(taken);
+    overdraft_ = std::min<size_t>(overdraft_ + (steps - taken), kMaxOverdraft);
+  }
   /// One instruction's work on many values costs a step for each kValuesPerStep of them, so that a script that
   /// repeats it still ends its slice.
   void ChargeValues(size_t count) { Charge(count / kValuesPerStep); }
@@ -151,6 +157,8 @@ class EsInterpreter final : public EsRootHolder {
   std::vector<Frame> frames_;
   std::vector<Handler> handlers_;
   int steps_ = 0;
+  static constexpr size_t kMaxOverdraft = INT32_MAX / 2;
+  size_t overdraft_ = 0;
   std::optional<Stop> stop_;
   std::optional<Stop> requested_stop_;
   EsValue result_;
