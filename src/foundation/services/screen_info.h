@@ -23,8 +23,12 @@ class ScreenInfo : public Singleton<ScreenInfo> {
   Rect GetRect() const { return {0, 0, size_.width, size_.height}; }
   int GetBitsPerPixel() const { return bits_per_pixel_; }
   static constexpr int GetDpi() { return kDpi; }
-  /// What a bitmap of that size is taken to cost.
-  static constexpr size_t GetBitmapMemory(size_t width, size_t height) { return (width * height + 33) * 4; }
+  /// What a bitmap of that size is taken to cost: four bytes a pixel, and a header as large as 33 pixels.
+  static constexpr size_t GetBitmapMemory(size_t width, size_t height) {
+    constexpr size_t kBytesPerPixel = 4;
+    constexpr size_t kHeaderPixels = 33;
+    return (width * height + kHeaderPixels) * kBytesPerPixel;
+  }
 
  private:
   Size size_{480, 800};

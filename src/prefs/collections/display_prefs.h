@@ -4,9 +4,18 @@
 
 namespace torvi {
 
+/// Each of the sections "RM1" to "RM4" holds every rendering setting.
+inline constexpr int kRenderingModeCount = 4;
+inline constexpr int kRenderingSettingCount = 0
+#define RENDERING_SETTING(...) +1
+#include "prefs/collections/rendering_modes.def"
+    ;
+
 enum class DisplayPref {
 #define INTEGER_PREF(name, ...) name,
-#define RENDERING_MODE_PREFS FirstRenderingModePref, LastRenderingModePref = FirstRenderingModePref + 163,
+#define RENDERING_MODE_PREFS \
+  FirstRenderingModePref,    \
+      LastRenderingModePref = FirstRenderingModePref + kRenderingModeCount * kRenderingSettingCount - 1,
 #include "prefs/collections/display_prefs.def"
 #undef RENDERING_MODE_PREFS
 };
@@ -28,8 +37,6 @@ enum class RenderingSetting {
 /// The values of DisplayPref::DocumentMode.
 enum class DisplayMode { User, Author };
 enum class DisplayModeSetting { AuthorCss, AuthorFontAndColors, UserCss, UserFontAndColors, UserLinkSettings };
-
-inline constexpr int kRenderingModeCount = 4;
 
 /// The preference for `setting` in the section "RM1" (mode index 0) to "RM4" (3).
 DisplayPref RenderingModePrefIndex(int mode_index, RenderingSetting setting);
