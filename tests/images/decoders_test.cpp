@@ -119,6 +119,27 @@ TEST(BmpDecoderTest, ADeltaStaysInsideTheRow) {
   EXPECT_EQ(Decode(Bmp, Bitmap(2, 1, 8, 1, palette_and_runs)).pixels, (std::vector<Pixel>{0xFF000002, 0xFF000001}));
 }
 
+TEST(IcoDecoderTest, ASideOfZeroInTheDirectoryIsTwoHundredAndFiftySix) {
+  constexpr int kSide = 256;
+  constexpr size_t kRowBytes = kSide / 8;
+  constexpr uint8_t kImageOffset = 6 + 16;  // after the directory of one entry
+  FileBytes icon = {0, 0, 1, 0, 1, 0, /*entry: 0 by 0, two colours, one plane, one bit*/ 0, 0, 2, 0, 1, 0, 1, 0};
+  icon.resize(kImageOffset);
+  icon[18] = kImageOffset;
+  FileBytes header(40);
+  const std::pair<int, int> fields[] = {{0, 40}, {5, kSide >> 8}, {9, 2 * kSide >> 8}, {12, 1}, {14, 1}};
+  for (const auto& [offset, value] : fields) header[offset] = static_cast<uint8_t>(value);
+  icon.insert(icon.end(), header.begin(), header.end());
+  icon.insert(icon.end(), {3, 2, 1, 0, 9, 9, 9, 0});  // the palette
+  icon.resize(icon.size() + 2 * kSide * kRowBytes);   // every pixel of the first colour, and none masked
+  const size_t image_length = icon.size() - kImageOffset;
+  for (size_t i = 0; i < 4; ++i) icon[14 + i] = static_cast<uint8_t>(image_length >> 8 * i);
+
+  const Decoded decoded = Decode(Icon, icon);
+  EXPECT_EQ(decoded.status, STATUS_OK);
+  EXPECT_EQ(decoded.pixels, std::vector<Pixel>(kSide * kSide, 0xFF010203));
+}
+
 TEST(GifDecoderTest, AHugeScreenIsRefusedAndAFrameWithoutWidthIsHarmless) {
   const auto gif = [](uint8_t screen, uint8_t width) {
     return FileBytes{'G', 'I', 'F', '8', '9', 'a', screen, screen, screen, screen, 0x80, 0, 0, 0,    0,    0, 9,  9,

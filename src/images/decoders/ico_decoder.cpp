@@ -24,6 +24,12 @@ constexpr size_t kSize = 16, kWidth = 0, kHeight = 1, kColors = 2, kPlanes = 4, 
 constexpr int kMostColors = 255;
 constexpr Size kPreferredSize{16, 16};
 
+/// A side of 0 in the directory stands for 256, which does not fit its byte.
+int SideOf(uint8_t byte) {
+  constexpr int kLargestSide = 256;
+  return byte ? byte : kLargestSide;
+}
+
 size_t Stride(int width, int bits) { return (static_cast<size_t>(width) * bits + 31) / 32 * 4; }
 
 uint32_t ColorAt(const uint8_t* row, size_t x, int bits, const std::array<uint32_t, 256>& palette, bool alpha) {
@@ -48,7 +54,7 @@ IcoDecoder::DecodeStep IcoDecoder::ReadDirectory(const DecoderInput& input) {
   if (count == 0) return DecodeStep::Corrupt;
   if (!input.Has(directory::kSize + count * kSize)) return DecodeStep::NeedMoreData;
   for (size_t i = 0, at = directory::kSize; i < count; ++i, at += kSize) {
-    const Entry entry{.size = {input[at + kWidth], input[at + kHeight]},
+    const Entry entry{.size = {SideOf(input[at + kWidth]), SideOf(input[at + kHeight])},
                       .colors = input[at + kColors] ? input[at + kColors] : kMostColors,
                       .planes = input.Little16(at + kPlanes),
                       .bits = input.Little16(at + kBitCount),
