@@ -21,7 +21,7 @@ constexpr int kDayNamesPadding = 6;
 /// Room around the digits of a day, before a cell is made large enough for a finger.
 constexpr Size kCellRoom{16, 12};
 // A cell is at least this many pixels of the screen, so that a finger hits the day it means.
-constexpr int kCellPixelsWide = 44;
+constexpr int kCellPixelsWide = WidgetInfo::kFingerTargetPixels;
 constexpr int kCellPixelsHigh = 40;
 constexpr int kFirstGregorianYear = 1582;
 constexpr int kLastYear = 9999;

@@ -20,7 +20,7 @@ constexpr int kSecondTextGap = 4;
 constexpr std::string_view kIndentElement = "Window Document Icon";
 constexpr int kLeastIndentStep = 16;
 /// A row of a popup is tall enough to be hit by a finger at any zoom, with or without a skin.
-constexpr int kPopupRowPixels = 44;
+constexpr int kPopupRowPixels = WidgetInfo::kFingerTargetPixels;
 
 bool IsPopupList(const Widget& widget) {
   const auto* const list = dynamic_cast<const ListboxWidget*>(&widget);

@@ -15,6 +15,8 @@ class WidgetInfo {
   static constexpr int kFirstScrollDelayMs = 350;
   static constexpr int kPageScrollDelayMs = 160;
   static constexpr int kLineScrollDelayMs = 80;
+  /// The screen pixels that a part to be tapped takes at the least, so that a finger hits the one it means.
+  static constexpr int kFingerTargetPixels = 44;
 
   static CssColor GetSystemColor(SystemColor id);
   static int GetVerticalScrollbarWidth();
