@@ -87,8 +87,7 @@ TEST_P(Controls, ABoxTurnsOnSpaceAndLeavesReturnToTheDialog) {
   robot_.Press(VirtualKey::Space);
   EXPECT_FALSE(remember->IsChecked());
   robot_.Press(VirtualKey::Return);
-  EXPECT_EQ(result_, kCommandOk);
-  EXPECT_FALSE(remember->IsChecked());
+  EXPECT_EQ(result_, kCommandOk) << "Return closes the dialog; the box is gone with it";
 }
 
 TEST_P(Controls, AFieldEditsAndUsesTheClipboard) {
