@@ -7,6 +7,7 @@
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
+#include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/strings/ascii.h"
@@ -40,10 +41,6 @@ class ScopedFocusChange {
 
 bool IsWidgetControl(const HtmlElement& element) {
   return element.IsAnyOf(Type::Input, Type::Select, Type::Keygen, Type::Textarea);
-}
-
-bool IsInputOfType(const HtmlElement& element, auto... types) {
-  return element.IsMatchingType(Type::Input) && ((element.GetInputType() == types) || ...);
 }
 
 bool ShowsEmbeddedContent(const HtmlElement& element) {
@@ -88,7 +85,7 @@ void HtmlDocument::SetCurrentElement(HtmlElement* element, bool clear_selection)
   if (element != current_element_) {
     // A button's script may want to read the selection.
     const bool is_button =
-        element && (element->IsMatchingType(Type::Button) || IsInputOfType(*element, InputType::PushButton));
+        element && (element->IsMatchingType(Type::Button) || ElementIsInput(*element, {InputType::PushButton}));
     // An element that is highlighted already loses nothing.
     if (element && element == highlighted_element_) {
       Restyle(std::exchange(current_element_, nullptr), kUserStates);
@@ -179,7 +176,7 @@ bool HtmlDocument::HighlightControl(HtmlElement& control, FocusOptions options) 
     current_element_ = Remember(&control);
     SetHighlightedElement(&control);
   }
-  if (options.highlight || IsInputOfType(control, InputType::Image)) ShowHighlightBox(control);
+  if (options.highlight || ElementIsInput(control, {InputType::Image})) ShowHighlightBox(control);
   return object != nullptr;
 }
 
@@ -198,7 +195,8 @@ void HtmlDocument::HighlightOther(HtmlElement& element) {
 bool HtmlDocument::FocusElement(HtmlElement* element, FocusOptions options) {
   if (!element || element == current_element_ || !(element->IsHtml() || element->IsWml() || element->IsSvg()))
     return false;
-  if (options.origin == FocusOrigin::KeyNavigation && IsInputOfType(*element, InputType::Text, InputType::Password)) {
+  if (options.origin == FocusOrigin::KeyNavigation &&
+      ElementIsInput(*element, {InputType::Text, InputType::Password})) {
     return false;
   }
   {
@@ -207,7 +205,8 @@ bool HtmlDocument::FocusElement(HtmlElement* element, FocusOptions options) {
         {.send_blur = options.origin != FocusOrigin::KeyNavigation, .clear_selection = options.clear_selection});
   }
   ActivateFrame();
-  if (IsWidgetControl(*element) && !IsInputOfType(*element, InputType::Image)) return FocusControl(*element, options);
+  if (IsWidgetControl(*element) && !ElementIsInput(*element, {InputType::Image}))
+    return FocusControl(*element, options);
   if (options.highlight && !HighlightElement(element, options)) return false;
 
   current_element_ = Remember(element);
@@ -238,16 +237,16 @@ bool HtmlDocument::FocusControl(HtmlElement& control, FocusOptions options) {
 bool HtmlDocument::ActivateElement(HtmlElement* element, KeyModifiers modifiers) {
   if (!element) element = highlighted_area_ ? highlighted_area_ : highlighted_element_;
   if (!element || element->IsDisabled(&frames_document_)) return false;
-  if (IsInputOfType(*element, InputType::Checkbox, InputType::Radio)) {
+  if (ElementIsInput(*element, {InputType::Checkbox, InputType::Radio})) {
     ScrollToElement(*element);
     // The click's default action reports the change, or undoes it when a script objects.
     if (auto* value = static_cast<FormValueRadioCheck*>(element->GetFormValue())) {
       value->SaveCheckedState(*element);
-      value->SetChecked(*element, IsInputOfType(*element, InputType::Radio) || !value->IsChecked(*element),
+      value->SetChecked(*element, ElementIsInput(*element, {InputType::Radio}) || !value->IsChecked(*element),
                         &frames_document_);
     }
-  } else if (IsWidgetControl(*element) &&
-             !IsInputOfType(*element, InputType::Submit, InputType::Reset, InputType::Image, InputType::PushButton)) {
+  } else if (IsWidgetControl(*element) && !ElementIsInput(*element, {InputType::Submit, InputType::Reset,
+                                                                     InputType::Image, InputType::PushButton})) {
     return FocusElement(element);
   } else {
     if (element->IsAnyOf(Type::Label, Type::Legend)) ScrollToElement(*element);

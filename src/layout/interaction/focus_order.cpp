@@ -8,6 +8,7 @@
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
 #include "document/wml/wml_context.h"
+#include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
 #include "layout/boxes/layout_box.h"
@@ -92,9 +93,7 @@ bool IsTabStop(FramesDocument& document, const HtmlElement& element) {
   return element.IsSvg() || (IsShown(element) && !element.IsDisabled(&document));
 }
 
-bool IsRadio(const HtmlElement& element) {
-  return element.IsMatchingType(Type::Input) && element.GetInputType() == InputType::Radio;
-}
+bool IsRadio(const HtmlElement& element) { return ElementIsInput(element, {InputType::Radio}); }
 
 bool IsChecked(const HtmlElement& radio) {
   const auto* value = static_cast<const FormValueRadioCheck*>(radio.GetFormValue());
