@@ -8,6 +8,7 @@
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/wml/wml_context.h"
+#include "forms/form_elements.h"
 #include "style/css_parser.h"
 #include "style/selectors/selector_matcher.h"
 
@@ -86,7 +87,7 @@ class HintCollector {
  private:
   bool Is(auto... types) const { return element_.IsAnyOf(types...); }
   bool IsEmbedded() const {
-    return Is(Img, Object, Embed, Applet, Canvas, Iframe) || (Is(Input) && element_.GetInputType() == InputType::Image);
+    return Is(Img, Object, Embed, Applet, Canvas, Iframe) || ElementIsInput(element_, {InputType::Image});
   }
   bool IsRowOrCell() const { return Is(Td, Th, Tr, Tbody, Thead, Tfoot); }
 
