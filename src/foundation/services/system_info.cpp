@@ -1,6 +1,8 @@
 #include "foundation/services/system_info.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "foundation/files/folder_manager.h"
 #include "foundation/strings/format.h"
@@ -14,14 +16,20 @@ namespace torvi {
 using platform::RegistryHive;
 using platform::RegistryKey;
 
+namespace {
+
+/// The code pages whose charsets are not named "windows-" and the number.
+constexpr std::pair<int, std::string_view> kCodePageCharsets[] = {
+    {932, "shift_jis"}, {936, "gbk"}, {949, "euc-kr"}, {950, "big5"}};
+
+}  // namespace
+
 NarrowString SystemInfo::GetSystemEncoding() {
-  switch (const int code_page = platform::GetUserLocale().code_page) {
-    case 932: return "shift_jis";
-    case 936: return "gbk";
-    case 949: return "euc-kr";
-    case 950: return "big5";
-    default: return Format("windows-%d", code_page);
+  const int code_page = platform::GetUserLocale().code_page;
+  for (const auto& [number, charset] : kCodePageCharsets) {
+    if (number == code_page) return NarrowString(charset);
   }
+  return Format("windows-%d", code_page);
 }
 
 WideString SystemInfo::GetUserLanguages() {

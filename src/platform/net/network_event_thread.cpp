@@ -33,7 +33,8 @@ bool NetworkEventThread::Watch(NetHandle handle, uint64_t token, bool read, bool
 void NetworkEventThread::Forget(NetHandle handle) { epoll_ctl(watched_, EPOLL_CTL_DEL, handle, nullptr); }
 
 std::span<NetEvent> NetworkEventThread::Collect(std::span<NetEvent> buffer) {
-  epoll_event ready[32];
+  constexpr size_t kEventsPerCall = 32;
+  epoll_event ready[kEventsPerCall];
   const int count = epoll_wait(watched_, ready, static_cast<int>(std::min(buffer.size(), std::size(ready))), 0);
   for (int i = 0; i < count; ++i) {
     const uint32_t events = ready[i].events;
