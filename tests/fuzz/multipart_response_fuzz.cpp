@@ -1,26 +1,14 @@
 // A response in parts from a server, server push or multipart/mixed, stored as it arrives in pieces. The input's
 // first line, after the piece size, is the response's Content-Type value.
-#include "foundation/core/message_loop.h"
 #include "fuzz_support.h"
 #include "network/headers/parameter_list.h"
 #include "network/mime/multipart_response_storage.h"
+#include "stored_data.h"
 #include "url/storage/url_data_storage.h"
 #include "url/url_api.h"
-#include "url/url_manager.h"
 #include "url/url_rep.h"
 
 using namespace torvi;
-
-namespace {
-
-void ReadAll(CacheStorage& storage) {
-  std::array<uint8_t, 4096> block;
-  for (uint64_t offset = 0; const size_t size = storage.Read(offset, block); offset += size) {
-    for (volatile uint8_t byte : std::span(block).first(size)) (void)byte;
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StartEngineOnce();
@@ -41,13 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MultipartResponseStorage storage(url_storage, content_type, boundary);
     for (size_t offset = 0; offset < body.size(); offset += input.PieceSize()) {
       if (IsError(storage.StoreData(AsBytes(body.substr(offset, input.PieceSize()))))) return;
-      if (const auto part = storage.CurrentPart()) ReadAll(*part);
+      if (const auto part = storage.CurrentPart()) fuzz::ReadAll(*part);
     }
     if (IsError(storage.SetFinished())) return;
-    if (const auto part = storage.CurrentPart()) ReadAll(*part);
+    if (const auto part = storage.CurrentPart()) fuzz::ReadAll(*part);
   }));
-  // The browser's housekeeping keeps the memory cache in bounds; here it runs after every message.
-  RunDueMessages();
-  UrlManager::Get().PeriodicCleanup();
+  fuzz::RunCacheHousekeeping();
   return 0;
 }
