@@ -17,9 +17,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +43,9 @@
 #include "embedding/api/settings.h"
 #include "embedding/api/stores.h"
 #include "forms/vasp/vasp_manager.h"
+#include "foundation/files/low_level_file.h"
 #include "platform/files/device.h"
+#include "platform/services/clock.h"
 #include "prefs/prefs_manager.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
@@ -69,6 +73,8 @@ constexpr char kFullDiskVariable[] = "TORVI_KILLS_FULL_DISK";
 constexpr char kChildTest[] = "BrowserUnderKills.DISABLED_ChangesEveryStoreUntilKilled";
 const std::vector<std::string> kStores = {"prefs", "cookies", "bookmarks", "history", "logins"};
 constexpr ZupoHotlist kBookmarks = ZupoHotlist::Bookmarks;
+/// How often the browser saves its cookies and its disk cache's index, and a little more.
+constexpr int64_t kHousekeepingMs = 61'000;
 
 std::string Encode(const State& state) {
   std::string text;
@@ -142,11 +148,24 @@ void Report(const std::string& line) {
   if (write(kReportDescriptor, text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
 }
 
+/// The host's clock, which can be moved ahead as when the device has slept, so that the browser's own saves come due
+/// without waiting for them.
+class JumpingClock final : public platform::Clock {
+ public:
+  int64_t TickMs() const override { return platform::Clock::TickMs() + ahead_ms_; }
+  int64_t WallMs() const override { return platform::Clock::WallMs() + ahead_ms_; }
+  void Jump(int64_t milliseconds) { ahead_ms_ += milliseconds; }
+
+ private:
+  std::atomic<int64_t> ahead_ms_ = 0;
+};
+
 /// The user, who changes one store at each step and says what the store holds once it is saved.
 class StoreWorkload {
  public:
-  StoreWorkload(DeviceRobot& robot, uint16_t port, int round, uint32_t seed)
+  StoreWorkload(DeviceRobot& robot, JumpingClock& clock, uint16_t port, int round, uint32_t seed)
       : robot_(robot),
+        clock_(clock),
         server_("http://127.0.0.1:" + std::to_string(port)),
         login_server_("127.0.0.1:" + std::to_string(port)),
         round_(round),
@@ -250,13 +269,28 @@ class StoreWorkload {
   }
 
   void Finish(const std::string& store, bool saved) {
-    if (disk_full_) {
-      EXPECT_FALSE(saved) << store << " was saved to a full disk";
-      Report("refused " + store);
-      return;
-    }
+    if (disk_full_ && !saved) return Report("refused " + store);
     ASSERT_TRUE(saved) << store;
     Report("saved " + store);
+  }
+
+  /// Lets the time pass after which the browser saves the store by itself, and waits until the store's file has been
+  /// replaced.
+  void AwaitOwnSave(const std::string& store, WideView file_name, int64_t delay_ms) {
+    const std::string path = HostPathOf(ResolvePath(file_name, Folder::Home));
+    const auto identity = [&path] {
+      struct stat info {};
+      return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t before = identity();
+    Report("writing " + store);
+    clock_.Jump(delay_ms);
+    ZupoRunOnCoreThread([] {});  // the engine sleeps until its next timer was due before the jump
+    const auto give_up = Clock::now() + 20s;
+    // A store may move its file aside before its new one takes the name.
+    const auto replaced = [&] { return identity() != before && identity() != 0; };
+    while (!replaced() && Clock::now() < give_up) std::this_thread::sleep_for(100us);
+    Finish(store, replaced());
   }
 
   void Load(const std::string& path, const std::string& title) {
@@ -291,8 +325,7 @@ class StoreWorkload {
         "prefs", [] { RaiseIfError(PrefsManager::Get().Commit()); }, /*report_writing=*/false);
   }
 
-  /// A page sets some cookies, changes others and deletes one; the cookies are saved as the minute's housekeeping
-  /// saves them.
+  /// A page sets some cookies, changes others and deletes one; a minute later the browser's housekeeping saves them.
   void ChangeCookies() {
     State next = model_["cookies"];
     // A long value, which must come back whole.
@@ -309,10 +342,8 @@ class StoreWorkload {
     }
     Announce("cookies", next);
     Load("/c/C" + Sequence() + "?" + query, "C" + Sequence());
-    SaveOnEngine("cookies", [] {
-      UrlApi::FlushPendingStores();
-      RaiseIfError(UrlApi::SaveCookies());
-    });
+    if (disk_full_) return SaveOnEngine("cookies", [] { RaiseIfError(UrlApi::SaveCookies()); });
+    AwaitOwnSave("cookies", u"cookies4.dat", kHousekeepingMs);
   }
 
   /// Adds a bookmark or a folder, moves one to another folder, or deletes one, as the bookmark manager does.
@@ -363,11 +394,13 @@ class StoreWorkload {
     Finish("bookmarks", saved);
   }
 
-  /// Visits a new page; now and then, when the history grows long, clears it as the history panel does.
+  /// Visits a new page, which the history saves a little later; now and then, when the history grows long, clears it
+  /// as the history panel does.
   void VisitOrClearHistory() {
     int count = 0;
     robot_.Do([&] { count = ZupoHistoryGetCount(); });
-    if (count >= 30) {
+    // An empty history would fit on a full disk.
+    if (count >= 30 && !disk_full_) {
       Announce("history", {});
       bool cleared = false;
       robot_.Do([&] {
@@ -382,7 +415,8 @@ class StoreWorkload {
     next[server_ + "/h/" + title] = title;
     Announce("history", next);
     Load("/h/" + title, title);
-    SaveOnEngine("history", [] { RaiseIfError(GlobalHistory::Get().Save()); });
+    if (disk_full_) return SaveOnEngine("history", [] { RaiseIfError(GlobalHistory::Get().Save()); });
+    AwaitOwnSave("history", u"global.dat", GlobalHistory::kSaveDelayMs);
   }
 
   /// Replaces the text of the page's field at that point.
@@ -427,6 +461,7 @@ class StoreWorkload {
   }
 
   DeviceRobot& robot_;
+  JumpingClock& clock_;
   const std::string server_;
   const std::string login_server_;
   const int round_;
@@ -442,10 +477,12 @@ TEST(BrowserUnderKills, DISABLED_ChangesEveryStoreUntilKilled) {
   if (!profile) GTEST_SKIP() << "runs only under BrowserKills";
   std::setvbuf(stdout, nullptr, _IONBF, 0);  // whatever it said stays in its log when it is killed
   platform::SetDeviceRoot(profile);
+  static JumpingClock clock;
+  platform::SetClock(&clock);
   const std::unique_ptr<DeviceRobot> robot = StartBrowser("torvi:blank", {480, 800});
   ASSERT_FALSE(robot->HasEnded());
   const int round = std::atoi(std::getenv(kRoundVariable));
-  StoreWorkload user(*robot, static_cast<uint16_t>(std::atoi(std::getenv(kPortVariable))), round,
+  StoreWorkload user(*robot, clock, static_cast<uint16_t>(std::atoi(std::getenv(kPortVariable))), round,
                      static_cast<uint32_t>(std::strtoul(std::getenv(kSeedVariable), nullptr, 10)) + round);
   user.ReportLoaded();
   if (std::getenv(kFullDiskVariable)) {
@@ -741,7 +778,7 @@ TEST_F(BrowserKills, EveryStoreKeepsWhatItSavedWheneverTheBrowserIsKilled) {
               << " kills inside one, typically " << TypicalSaveTime(store).count() << " us\n";
   for (const std::string& store : kStores) EXPECT_GT(saves_[store], 0) << store << " was never saved";
   EXPECT_GT(moments_[KillMoment::InsideSave], 0) << "no kill came inside a save";
-  EXPECT_EQ(refusals_, static_cast<int>(kStores.size())) << "not every store tried to save to the full disk";
+  EXPECT_EQ(refusals_, static_cast<int>(kStores.size())) << "not every store refused to save to the full disk";
   EXPECT_FALSE(HasFailure()) << "seed " << seed_;
 }
 
