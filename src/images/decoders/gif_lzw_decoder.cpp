@@ -16,7 +16,7 @@ void GifLzwDecoder::Reset(int minimum_code_size, int color_count, uint8_t substi
 }
 
 void GifLzwDecoder::Clear() {
-  next_code_ = clear_code_ + 2;
+  next_code_ = FirstTableCode();
   code_width_ = minimum_code_size_ + 1;
   previous_ = kNoCode;
 }
@@ -41,7 +41,7 @@ bool GifLzwDecoder::HandleCode(int code, GifPixelSink& sink) {
     Clear();
     return true;
   }
-  if (code == clear_code_ + 1) {
+  if (code == EndCode()) {
     finished_ = true;
     return true;
   }

@@ -34,6 +34,9 @@ class GifLzwDecoder {
     uint8_t last;
   };
 
+  /// The code after the clear code ends the data; the table's own codes follow it.
+  int EndCode() const { return clear_code_ + 1; }
+  int FirstTableCode() const { return clear_code_ + 2; }
   void Clear();
   bool HandleCode(int code, GifPixelSink& sink);
 

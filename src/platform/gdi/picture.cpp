@@ -44,7 +44,8 @@ Picture::Picture(Size size, std::span<const uint32_t> pixels, Alpha alpha) {
   if (size.IsEmpty() || pixels.size() / size.width < static_cast<size_t>(size.height)) return;
   std::vector<uint32_t> copy(pixels.begin(), pixels.begin() + ptrdiff_t{size.width} * size.height);
   if (alpha == Alpha::Straight) std::ranges::transform(copy, copy.begin(), Premultiply);
-  if (alpha == Alpha::Opaque) std::ranges::for_each(copy, [](uint32_t& pixel) { pixel |= 0xFF000000; });
+  constexpr uint32_t kOpaqueAlpha = 0xFF000000;
+  if (alpha == Alpha::Opaque) std::ranges::for_each(copy, [](uint32_t& pixel) { pixel |= kOpaqueAlpha; });
   size_ = size;
   pixels_ = std::make_shared<const std::vector<uint32_t>>(std::move(copy));
 }
