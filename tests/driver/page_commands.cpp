@@ -138,8 +138,12 @@ std::optional<int> ParseNumber(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size() ? std::optional(number) : std::nullopt;
 }
 
+/// What --mode N chooses: the desktop first, then the engine's modes in their order.
+constexpr ZupoLayoutMode kModeNumbers[] = {ZupoLayoutMode::Desktop,      ZupoLayoutMode::SmallScreen,
+                                           ZupoLayoutMode::SingleColumn, ZupoLayoutMode::Compact,
+                                           ZupoLayoutMode::FitToWidth,   ZupoLayoutMode::Automatic};
+
 std::optional<PageOptions> ParseOptions(Arguments words) {
-  constexpr int kLastMode = 5;
   PageOptions options;
   for (; words.size() >= 2; words = words.subspan(2)) {
     const std::string_view value = words[1];
@@ -147,9 +151,8 @@ std::optional<PageOptions> ParseOptions(Arguments words) {
       options.size = {ParseNumber(value.substr(0, cross)).value_or(0),
                       ParseNumber(value.substr(cross + 1)).value_or(0)};
     } else if (const int mode = ParseNumber(value).value_or(-1);
-               words[0] == "--mode" && mode >= 0 && mode <= kLastMode) {
-      // The engine's numbers, in which the desktop comes first.
-      options.mode = mode == 0 ? ZupoLayoutMode::Desktop : static_cast<ZupoLayoutMode>(mode - 1);
+               words[0] == "--mode" && mode >= 0 && mode < std::ssize(kModeNumbers)) {
+      options.mode = kModeNumbers[mode];
     } else {
       return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "browsing/stores/history_prefix_table.h"
+#include "browsing/stores/record_lines.h"
 #include "browsing/stores/string_ids.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/safe_write_file.h"
@@ -24,14 +25,6 @@ constexpr InternalPage kInternalPages[] = {
     {kStringAboutPageName, u"torvi:about"},      {kStringPluginsPageName, u"torvi:plugins"},
     {kStringCachePageName, u"torvi:cache"},
 };
-
-/// A line break would shift every record after it, so it is written as a space.
-WideString OneLine(WideView text) {
-  WideString line(text);
-  std::ranges::replace_if(
-      line, [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
-  return line;
-}
 
 /// A decimal number that fits in 32 bits, with an optional minus sign.
 std::optional<int64_t> ReadDecimal(WideView text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "browsing/stores/record_lines.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/safe_write_file.h"
 #include "foundation/strings/string_utilities.h"
@@ -71,14 +72,6 @@ std::unique_ptr<HotlistNode> MakeNode(HotlistKind kind) {
   node->id = next_node_id++;
   node->created = CurrentTimeSeconds();
   return node;
-}
-
-/// A line break in a value would start a line of its own, so it is stored as a space.
-WideString OneLine(WideView value) {
-  WideString line(value);
-  std::ranges::replace_if(
-      line, [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
-  return line;
 }
 
 void WriteField(NarrowString& out, std::string_view keyword, WideView value) {
