@@ -192,8 +192,6 @@ class FramesDocument final : public Document, public MessageObject {
   void SetReflowing(bool reflowing) { reflowing_ = reflowing; }
   bool IsLayoutPending() const;
   void CheckLayoutMode(bool force);
-  /// Makes the next CheckLayoutMode choose afresh.
-  void ForgetLayoutWidth() { last_layout_width_.reset(); }
   LayoutMode GetLayoutMode() const { return layout_mode_; }
   int GetLayoutModeIndex() const { return LayoutModeIndex(layout_mode_); }
   bool IsAutomaticLayoutMode() const { return automatic_layout_mode_; }

@@ -76,8 +76,6 @@ class FeedLoadQueue {
   void CancelAll(bool only_updates);
   /// The listener hears no more; a request that nobody is left to hear ends.
   void RemoveListener(FeedListener* listener);
-  size_t ActiveCount() const { return active_.size(); }
-  size_t WaitingCount() const { return waiting_.size(); }
 
   // For the requests.
   void Activate(FeedLoadRequest& request);

@@ -13,7 +13,6 @@ class AddressTree {
  public:
   explicit AddressTree(size_t slot_count) : slot_count_(slot_count) {}
 
-  size_t SlotCount() const { return slot_count_; }
   bool HasKey(WideView key) const { return nodes_.contains(key); }
 
   /// Made when missing.

@@ -87,7 +87,6 @@ class HistoryFolder : public HistoryEntry {
   HistoryType GetType() const override { return HistoryType::Folder; }
   virtual Kind GetFolderKind() const = 0;
   bool IsEmpty() const { return members_ == 0; }
-  int GetMemberCount() const { return members_; }
 
  private:
   friend class HistoryEntry;
