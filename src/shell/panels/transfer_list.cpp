@@ -71,6 +71,38 @@ std::optional<TransferState> KeptState(std::string_view text) {
   return state == TransferState::Done || state == TransferState::Failed ? state : TransferState::Stopped;
 }
 
+/// A download as the records file keeps it.
+struct KeptRecord {
+  TransferState state;
+  int64_t loaded_bytes;
+  TransferRecord::Target target;
+};
+
+/// Nothing for a line that is damaged or names no file of the device.
+std::optional<KeptRecord> ParseRecord(std::string_view line) {
+  const std::vector<std::string_view> fields = SplitFields(line);
+  if (fields.size() != kRecordFields) return std::nullopt;
+  const std::optional<TransferState> state = KeptState(fields[0]);
+  const std::optional<int64_t> loaded = ParseCount(fields[1]);
+  const std::optional<int64_t> total = ParseCount(fields[2]);
+  TransferRecord::Target target{.address = FromUtf8(fields[4]),
+                                .target_path = FromUtf8(fields[5]),
+                                .content_type = FromUtf8(fields[3]),
+                                .display_path = FromUtf8(fields[6])};
+  if (!state || !loaded || !total || target.address.empty() || !target.target_path.starts_with(u'\\'))
+    return std::nullopt;
+  target.total_bytes = *total;
+  return KeptRecord{*state, *loaded, std::move(target)};
+}
+
+/// Takes the text up to the next line break off the front of `rest`.
+std::string_view TakeLine(std::string_view& rest) {
+  const size_t end = std::min(rest.find('\n'), rest.size());
+  const std::string_view line = rest.substr(0, end);
+  rest.remove_prefix(std::min(end + 1, rest.size()));
+  return line;
+}
+
 std::string ReadHostText(const std::string& path) {
   constexpr uint64_t kLongestRecords = 4 << 20;
   platform::File file;
@@ -116,32 +148,16 @@ void TransferList::LoadRecords() {
   if (records_file_.empty()) return;
   const std::string text = ReadHostText(platform::ToHostPath(ToUtf8(records_file_)));
   std::string_view rest = text;
-  bool first = true;
+  if (TakeLine(rest) != kRecordsHeader) return;
   while (!rest.empty()) {
-    const size_t end = std::min(rest.find('\n'), rest.size());
-    const std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-    if (std::exchange(first, false)) {
-      if (line != kRecordsHeader) return;
-      continue;
-    }
-    const std::vector<std::string_view> fields = SplitFields(line);
-    if (fields.size() != kRecordFields) continue;
-    const std::optional<TransferState> state = KeptState(fields[0]);
-    const std::optional<int64_t> loaded = ParseCount(fields[1]);
-    const std::optional<int64_t> total = ParseCount(fields[2]);
-    TransferRecord::Target target{.address = FromUtf8(fields[4]),
-                                  .target_path = FromUtf8(fields[5]),
-                                  .content_type = FromUtf8(fields[3]),
-                                  .display_path = FromUtf8(fields[6])};
-    if (!state || !loaded || !total || target.address.empty() || !target.target_path.starts_with(u'\\')) continue;
-    target.total_bytes = *total;
-    auto& record =
-        *records_.emplace_back(std::make_unique<TransferRecord>(++last_id_, std::move(target), ZupoTransfer::None));
+    std::optional<KeptRecord> kept = ParseRecord(TakeLine(rest));
+    if (!kept) continue;
+    auto& record = *records_.emplace_back(
+        std::make_unique<TransferRecord>(++last_id_, std::move(kept->target), ZupoTransfer::None));
     // What was fetched of an unfinished file is what the file holds now.
     const auto on_disk = platform::StatHostPath(platform::ToHostPath(ToUtf8(record.GetTarget().target_path)));
-    const int64_t bytes = *state == TransferState::Done || !on_disk ? *loaded : static_cast<int64_t>(on_disk->length);
-    record.OnUpdate(bytes, *state);
+    const bool use_kept = kept->state == TransferState::Done || !on_disk;
+    record.OnUpdate(use_kept ? kept->loaded_bytes : static_cast<int64_t>(on_disk->length), kept->state);
   }
 }
 
