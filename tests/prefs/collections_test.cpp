@@ -99,6 +99,7 @@ TEST_F(Prefs, ValuesAreCheckedWhenWrittenByName) {
       {"User Prefs", "Fallback HTML Encoding", u"CP1251", u"windows-1251"},
       {"User Prefs", "Custom User-Agent", u"a\r\né", u"a   "},
       {"Colors", "Link", u"#FF8000", u"#ff8000"},
+      {"Colors", "Visited link", u"#00010A", u"#00010a"},
       {"Fonts", "H1", u"30,7,1,0,0,0,Arial", u"30,7,1,0,0,0,Liberation Sans"},
   };
   PrefsManager& manager = PrefsManager::Get();

@@ -77,9 +77,7 @@ FontAttributes SystemFontFor(FontPref font) {
   return {.font_number = font_number, .size = system.size, .weight = system.weight};
 }
 
-WideString ColorToText(uint32_t color) {
-  return Format(u"#%02x%02x%02x", color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF);
-}
+WideString ColorToText(uint32_t color) { return Format(u"#%06x", SwapRedAndBlue(color)); }
 
 std::optional<FontAttributes> FontFromText(FontPref font, WideView text) {
   FontAttributes attributes = SystemFontFor(font);
