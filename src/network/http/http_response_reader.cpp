@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kMaxHeadBytes = 256 * 1024;
 constexpr size_t kMaxChunkLine = 4096;
 constexpr std::string_view kProtocolName = "HTTP";
+/// A status code has three digits (RFC 7230 §3.1.2).
+constexpr uint64_t kHighestStatus = 999;
 
 /// Reads a number at the start of `text` and steps past it.
 std::optional<uint64_t> TakeNumber(std::string_view& text, int base = 10) {
@@ -37,7 +39,7 @@ bool ParseStatusLine(std::string_view line, HttpResponseInfo& info) {
   }
   line = TrimAsciiSpace(line.substr(std::min(line.find_first_of(" \t"), line.size())));
   const uint64_t status = TakeNumber(line).value_or(0);
-  if (status < kHttpContinue || status > 999) return false;
+  if (status < kHttpContinue || status > kHighestStatus) return false;
   info.status = static_cast<int>(status);
   info.reason = TrimAsciiSpace(line);
   return true;

@@ -5,6 +5,7 @@
 #include <openssl/x509v3.h>
 
 #include "foundation/strings/ascii.h"
+#include "network/http/http_response_reader.h"
 #include "security/crypto/crypto_library.h"
 #include "security/crypto/public_key.h"
 #include "url/url_api.h"
@@ -15,7 +16,6 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTimeoutMs = 15000;
-constexpr int kHttpOk = 200;
 /// Shorter data cannot be a certificate.
 constexpr size_t kShortestCertificate = 10;
 
