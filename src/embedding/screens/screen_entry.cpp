@@ -7,6 +7,10 @@ namespace {
 
 constexpr size_t kMaxChangedRects = 16;
 constexpr int kMaxSide = 16384;
+/// Rows of a buffer that the engine makes itself start on a 32-bit boundary.
+constexpr int kRowAlignment = 4;
+/// Every byte of a white pixel is 0xFF, whatever the format.
+constexpr uint8_t kWhiteByte = 0xFF;
 
 }  // namespace
 
@@ -36,8 +40,9 @@ bool ScreenEntry::Resize(ZupoPixels pixels) {
   pixels.format = pixels_.format;
   std::vector<uint8_t> own;
   if (!pixels.data) {
-    pixels.stride = (pixels.size.width * BytesPerPixel(display_.GetPixelFormat()) + 3) / 4 * 4;
-    own.assign(static_cast<size_t>(pixels.stride) * pixels.size.height, 0xFF);
+    const int row_bytes = pixels.size.width * BytesPerPixel(display_.GetPixelFormat());
+    pixels.stride = (row_bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    own.assign(static_cast<size_t>(pixels.stride) * pixels.size.height, kWhiteByte);
     pixels.data = own.data();
   }
   if (!AreUsable(pixels) || !display_.ResizeBuffer(pixels.size)) return false;
