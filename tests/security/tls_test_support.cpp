@@ -618,6 +618,73 @@ ByteVector HandshakeMessage(HandshakeType type, ByteView body) {
   return std::move(writer.Result());
 }
 
+/// A ServerKeyExchange body: the export RSA key's or the Diffie-Hellman group's numbers, signed by `signer` over
+/// the randoms and the numbers with MD5 and SHA-1.
+ByteVector SignedKeyExchange(EVP_PKEY* signer, EVP_PKEY* offered, bool export_rsa, ByteView client_random,
+                             ByteView server_random) {
+  WireWriter parameters;
+  if (export_rsa)
+    for (const char* name : {OSSL_PKEY_PARAM_RSA_N, OSSL_PKEY_PARAM_RSA_E})
+      parameters.Vector(NumberBytes(offered, name), 2);
+  else
+    for (const char* name : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_G, OSSL_PKEY_PARAM_PUB_KEY})
+      parameters.Vector(NumberBytes(offered, name), 2);
+  ByteVector hashes;
+  for (const EVP_MD* md : {EVP_md5(), EVP_sha1()}) {
+    ByteVector input(client_random.begin(), client_random.end());
+    input.insert(input.end(), server_random.begin(), server_random.end());
+    input.insert(input.end(), parameters.Result().begin(), parameters.Result().end());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(input.data(), input.size(), digest, &length, md, nullptr);
+    hashes.insert(hashes.end(), digest, digest + length);
+  }
+  ByteVector signature(512);
+  size_t signature_length = signature.size();
+  EVP_PKEY_CTX* sign = EVP_PKEY_CTX_new(signer, nullptr);
+  EVP_PKEY_sign_init(sign);
+  EVP_PKEY_CTX_set_rsa_padding(sign, RSA_PKCS1_PADDING);
+  EVP_PKEY_sign(sign, signature.data(), &signature_length, hashes.data(), hashes.size());
+  EVP_PKEY_CTX_free(sign);
+  signature.resize(signature_length);
+  WireWriter body;
+  body.Bytes(parameters.Result());
+  body.Vector(signature, 2);
+  return std::move(body.Result());
+}
+
+/// The client's public value in the server's group makes the shared secret y^x mod p.
+ByteVector DhSharedSecret(EVP_PKEY* dh, ByteView client_public) {
+  ByteVector secret(512);
+  BIGNUM* y = BN_bin2bn(client_public.data(), static_cast<int>(client_public.size()), nullptr);
+  BIGNUM *p = nullptr, *x = nullptr;
+  EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_FFC_P, &p);
+  EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_PRIV_KEY, &x);
+  BIGNUM* shared = BN_new();
+  BN_CTX* context = BN_CTX_new();
+  BN_mod_exp(shared, y, x, p, context);
+  secret.resize(static_cast<size_t>(BN_bn2bin(shared, secret.data())));
+  BN_CTX_free(context);
+  BN_free(shared);
+  BN_free(p);
+  BN_clear_free(x);
+  BN_free(y);
+  return secret;
+}
+
+/// The pre-master secret that the client encrypted to `key`.
+ByteVector RsaDecrypt(EVP_PKEY* key, ByteView encrypted) {
+  ByteVector secret(512);
+  size_t length = secret.size();
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
+  EVP_PKEY_decrypt_init(context);
+  EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
+  EVP_PKEY_decrypt(context, secret.data(), &length, encrypted.data(), encrypted.size());
+  EVP_PKEY_CTX_free(context);
+  secret.resize(length);
+  return secret;
+}
+
 }  // namespace
 
 ScriptedServer::ScriptedServer(const std::string& folder, const std::string& name, Script script)
@@ -690,21 +757,24 @@ void ScriptedServer::Serve() {
   }
 }
 
+/// The version and the suites that a ClientHello offers, for the test to read.
+void ScriptedServer::NoteOffer(ByteView hello) {
+  WireReader fields(hello.subspan(4));
+  fields.Integer(2);
+  fields.Bytes(32);
+  fields.Vector(1);
+  WireReader suites(fields.Vector(2));
+  const std::lock_guard lock(mutex_);
+  offered_minor_ = hello[5];
+  offered_suites_.clear();
+  while (!suites.Failed() && !suites.AtEnd()) offered_suites_.push_back(static_cast<uint16_t>(suites.Integer(2)));
+}
+
 void ScriptedServer::ServeConnection(int client) {
   // ClientHello, whole in one record.
   std::optional<SslRecord> hello = RecordSocket(client).Read();
   if (!hello || hello->Type() != RecordType::Handshake || hello->Fragment().size() < 6) return;
-  {
-    WireReader fields(ByteView(hello->Fragment()).subspan(4));
-    fields.Integer(2);
-    fields.Bytes(32);
-    fields.Vector(1);
-    WireReader suites(fields.Vector(2));
-    const std::lock_guard lock(mutex_);
-    offered_minor_ = hello->Fragment()[5];
-    offered_suites_.clear();
-    while (!suites.Failed() && !suites.AtEnd()) offered_suites_.push_back(static_cast<uint16_t>(suites.Integer(2)));
-  }
+  NoteOffer(hello->Fragment());
   if (hello->Fragment()[5] > script_.highest_minor) return;
   RecordSocket socket(client);
   const ProtocolVersion version{3, script_.minor};
@@ -745,37 +815,9 @@ void ScriptedServer::ServeConnection(int client) {
   // An export suite's short key, which the certificate's long one signs.
   const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> export_key(script_.export_key ? EVP_RSA_gen(512) : nullptr,
                                                                        EVP_PKEY_free);
-  if (dh_key || export_key) {
-    WireWriter parameters;
-    if (export_key)
-      for (const char* name : {OSSL_PKEY_PARAM_RSA_N, OSSL_PKEY_PARAM_RSA_E})
-        parameters.Vector(NumberBytes(export_key.get(), name), 2);
-    else
-      for (const char* name : {OSSL_PKEY_PARAM_FFC_P, OSSL_PKEY_PARAM_FFC_G, OSSL_PKEY_PARAM_PUB_KEY})
-        parameters.Vector(NumberBytes(dh, name), 2);
-    ByteVector hashes;
-    for (const EVP_MD* md : {EVP_md5(), EVP_sha1()}) {
-      ByteVector input(client_random.begin(), client_random.end());
-      input.insert(input.end(), server_random.begin(), server_random.end());
-      input.insert(input.end(), parameters.Result().begin(), parameters.Result().end());
-      unsigned char digest[EVP_MAX_MD_SIZE];
-      unsigned int length = 0;
-      EVP_Digest(input.data(), input.size(), digest, &length, md, nullptr);
-      hashes.insert(hashes.end(), digest, digest + length);
-    }
-    ByteVector signature(512);
-    size_t signature_length = signature.size();
-    EVP_PKEY_CTX* sign = EVP_PKEY_CTX_new(key_, nullptr);
-    EVP_PKEY_sign_init(sign);
-    EVP_PKEY_CTX_set_rsa_padding(sign, RSA_PKCS1_PADDING);
-    EVP_PKEY_sign(sign, signature.data(), &signature_length, hashes.data(), hashes.size());
-    EVP_PKEY_CTX_free(sign);
-    signature.resize(signature_length);
-    WireWriter body;
-    body.Bytes(parameters.Result());
-    body.Vector(signature, 2);
-    add(HandshakeType::ServerKeyExchange, body.Result());
-  }
+  if (dh_key || export_key)
+    add(HandshakeType::ServerKeyExchange, SignedKeyExchange(key_, export_key ? export_key.get() : dh,
+                                                            export_key != nullptr, client_random, server_random));
   add(HandshakeType::ServerHelloDone, {});
   socket.Write(RecordType::Handshake, version, flight);
 
@@ -792,31 +834,8 @@ void ScriptedServer::ServeConnection(int client) {
   handler.UpdateHandshakeHash(exchange);
   WireReader exchange_reader(ByteView(exchange).subspan(4));
   const ByteView wrapped = version.IsTls() || dh ? exchange_reader.Vector(2) : exchange_reader.Rest();
-  ByteVector pre_master(512);
-  size_t pre_master_length = pre_master.size();
-  if (dh) {
-    // The client's public value, in the server's group: the shared secret is y^x mod p.
-    BIGNUM* y = BN_bin2bn(wrapped.data(), static_cast<int>(wrapped.size()), nullptr);
-    BIGNUM *p = nullptr, *x = nullptr;
-    EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_FFC_P, &p);
-    EVP_PKEY_get_bn_param(dh, OSSL_PKEY_PARAM_PRIV_KEY, &x);
-    BIGNUM* shared = BN_new();
-    BN_CTX* context = BN_CTX_new();
-    BN_mod_exp(shared, y, x, p, context);
-    pre_master_length = static_cast<size_t>(BN_bn2bin(shared, pre_master.data()));
-    BN_CTX_free(context);
-    BN_free(shared);
-    BN_free(p);
-    BN_clear_free(x);
-    BN_free(y);
-  } else {
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(export_key ? export_key.get() : key_, nullptr);
-    EVP_PKEY_decrypt_init(context);
-    EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
-    EVP_PKEY_decrypt(context, pre_master.data(), &pre_master_length, wrapped.data(), wrapped.size());
-    EVP_PKEY_CTX_free(context);
-  }
-  pre_master.resize(pre_master_length);
+  const ByteVector pre_master =
+      dh ? DhSharedSecret(dh, wrapped) : RsaDecrypt(export_key ? export_key.get() : key_, wrapped);
   handler.SetRandoms(client_random, server_random);
   handler.ComputeMasterSecret(pre_master);
   const SslCipherSuite& suite = *FindSuiteById(suite_id);

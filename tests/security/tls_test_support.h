@@ -231,6 +231,7 @@ class ScriptedServer {
 
  private:
   void Serve();
+  void NoteOffer(ByteView hello);
   void ServeConnection(int client);
   void WaitUntilIdle();
 
