@@ -653,6 +653,23 @@ ByteVector SignedKeyExchange(EVP_PKEY* signer, EVP_PKEY* offered, bool export_rs
   return std::move(body.Result());
 }
 
+/// Whether `signature` signs the MD5 hash of `data` with the key of the DER `certificate`, as an SSL 2.0 client
+/// answers a certificate request.
+bool SignsMd5Of(ByteView certificate, ByteView signature, ByteView data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digest_length = 0;
+  EVP_Digest(data.data(), data.size(), digest, &digest_length, EVP_md5(), nullptr);
+  const X509Certificate signer = DecodeLeadingCertificate(certificate);
+  EVP_PKEY* key = signer ? X509_get_pubkey(signer.get()) : nullptr;
+  EVP_PKEY_CTX* verify = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+  const bool verified = verify && EVP_PKEY_verify_init(verify) == 1 &&
+                        EVP_PKEY_CTX_set_signature_md(verify, EVP_md5()) == 1 &&
+                        EVP_PKEY_verify(verify, signature.data(), signature.size(), digest, digest_length) == 1;
+  EVP_PKEY_CTX_free(verify);
+  EVP_PKEY_free(key);
+  return verified;
+}
+
 /// The client's public value in the server's group makes the shared secret y^x mod p.
 ByteVector DhSharedSecret(EVP_PKEY* dh, ByteView client_public) {
   ByteVector secret(512);
@@ -672,13 +689,13 @@ ByteVector DhSharedSecret(EVP_PKEY* dh, ByteView client_public) {
   return secret;
 }
 
-/// The pre-master secret that the client encrypted to `key`.
-ByteVector RsaDecrypt(EVP_PKEY* key, ByteView encrypted) {
-  ByteVector secret(512);
+/// What the client encrypted to `key`.
+ByteVector RsaDecrypt(EVP_PKEY* key, ByteView encrypted, int padding = RSA_PKCS1_PADDING) {
+  ByteVector secret(std::max<size_t>(512, encrypted.size()));
   size_t length = secret.size();
   EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
   EVP_PKEY_decrypt_init(context);
-  EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING);
+  EVP_PKEY_CTX_set_rsa_padding(context, padding);
   EVP_PKEY_decrypt(context, secret.data(), &length, encrypted.data(), encrypted.size());
   EVP_PKEY_CTX_free(context);
   secret.resize(length);
@@ -1021,14 +1038,7 @@ void Ssl2Server::ServeConnection(int client, int connection) {
     const ByteView argument_bytes = key_reader.Bytes(argument_length);
     if (key_reader.Failed() || kind != script_.kind) return finish();
     // Opened without padding, so that the test sees the padding the client made.
-    ByteVector block(encrypted.size());
-    size_t block_length = block.size();
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key_, nullptr);
-    EVP_PKEY_decrypt_init(context);
-    EVP_PKEY_CTX_set_rsa_padding(context, RSA_NO_PADDING);
-    EVP_PKEY_decrypt(context, block.data(), &block_length, encrypted.data(), encrypted.size());
-    EVP_PKEY_CTX_free(context);
-    block.resize(block_length);
+    const ByteVector block = RsaDecrypt(key_, encrypted, RSA_NO_PADDING);
     const auto separator = std::find(block.begin() + 2, block.end(), 0);
     if (block.size() < 11 || block[0] != 0 || block[1] != 2 || separator == block.end()) return finish();
     master_key_padding_.assign(block.begin() + 2, separator);
@@ -1066,23 +1076,10 @@ void Ssl2Server::ServeConnection(int client, int connection) {
       const size_t certificate_length = certificate_reader.Integer(2), response_length = certificate_reader.Integer(2);
       const ByteView client_certificate = certificate_reader.Bytes(certificate_length);
       const ByteView response = certificate_reader.Bytes(response_length);
-      // The response signs the MD5 hash of the key material, the challenge and the server's certificate.
       ByteVector signed_bytes(material);
       signed_bytes.insert(signed_bytes.end(), request.begin() + 2, request.end());
       signed_bytes.insert(signed_bytes.end(), certificate_.begin(), certificate_.end());
-      unsigned char digest[EVP_MAX_MD_SIZE];
-      unsigned int digest_length = 0;
-      EVP_Digest(signed_bytes.data(), signed_bytes.size(), digest, &digest_length, EVP_md5(), nullptr);
-      const unsigned char* position = client_certificate.data();
-      X509* certificate = d2i_X509(nullptr, &position, static_cast<long>(client_certificate.size()));
-      EVP_PKEY* key = certificate ? X509_get_pubkey(certificate) : nullptr;
-      EVP_PKEY_CTX* verify = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
-      client_certificate_verified_ =
-          verify && EVP_PKEY_verify_init(verify) == 1 && EVP_PKEY_CTX_set_signature_md(verify, EVP_md5()) == 1 &&
-          EVP_PKEY_verify(verify, response.data(), response.size(), digest, digest_length) == 1;
-      EVP_PKEY_CTX_free(verify);
-      EVP_PKEY_free(key);
-      X509_free(certificate);
+      client_certificate_verified_ = SignsMd5Of(client_certificate, response, signed_bytes);
     }
   }
   ByteVector server_finished = {6};
