@@ -11,6 +11,7 @@
 #include "layout/layout_context.h"
 #include "layout/text/text_box.h"
 #include "style/layout_properties.h"
+#include "text/bidi/bidi_calculation.h"
 
 namespace torvi {
 namespace {
@@ -81,23 +82,11 @@ int LinePlacer::Arrange(std::span<const InlineAtom> atoms, const Setting& settin
   return height_ = SettleGroups();
 }
 
-// Unicode Bidirectional Algorithm, rule L2.
 void LinePlacer::OrderVisually() {
   order_.resize(atoms_.size());
   std::iota(order_.begin(), order_.end(), 0);
-  int highest = 0;
-  if (paragraph_.HasBidiLevels()) {
-    for (const InlineAtom& atom : atoms_) highest = std::max<int>(highest, atom.bidi_level);
-  }
-  is_reordered_ = highest > 0;
-  for (int level = highest; level > 0; --level) {
-    const auto reaches = [&](uint32_t index) { return atoms_[index].bidi_level >= level; };
-    for (auto run = order_.begin(); (run = std::find_if(run, order_.end(), reaches)) != order_.end();) {
-      const auto end = std::find_if_not(run, order_.end(), reaches);
-      std::reverse(run, end);
-      run = end;
-    }
-  }
+  is_reordered_ = paragraph_.HasBidiLevels() &&
+                  ReorderByLevels(std::span(order_), [this](uint32_t index) { return atoms_[index].bidi_level; }) > 0;
 }
 
 void LinePlacer::FindNodeSpans() {

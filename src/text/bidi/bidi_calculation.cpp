@@ -179,15 +179,7 @@ void BidiCalculation::StartLevelRun(BidiCategory direction) {
 std::vector<size_t> VisualOrder(std::span<const BidiRun> runs) {
   std::vector<size_t> order(runs.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  const int highest = runs.empty() ? 0 : std::ranges::max(runs, {}, &BidiRun::level).level;
-  for (int level = highest; level > 0; --level) {
-    const auto is_inside = [&](size_t run) { return runs[run].level >= level; };
-    for (auto first = order.begin(); (first = std::find_if(first, order.end(), is_inside)) != order.end();) {
-      const auto last = std::find_if_not(first, order.end(), is_inside);
-      std::reverse(first, last);
-      first = last;
-    }
-  }
+  ReorderByLevels(std::span(order), [runs](size_t run) { return runs[run].level; });
   return order;
 }
 

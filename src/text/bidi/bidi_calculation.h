@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -85,7 +86,25 @@ class BidiCalculation {
   bool after_european_digits_ = false;
 };
 
-/// The indexes of `runs` from left to right (UAX #9, L2).
+/// Puts `order`, indexes of items in logical order, into visual order (UAX #9, L2): from the highest level down to 1,
+/// every stretch of items at that level or above is reversed. `level_of` gives the level of the item an index names.
+/// Returns the highest level.
+template <class Index, class LevelOf>
+int ReorderByLevels(std::span<Index> order, LevelOf level_of) {
+  int highest = 0;
+  for (const Index index : order) highest = std::max<int>(highest, level_of(index));
+  for (int level = highest; level > 0; --level) {
+    const auto reaches = [&](Index index) { return level_of(index) >= level; };
+    for (auto start = order.begin(); (start = std::find_if(start, order.end(), reaches)) != order.end();) {
+      const auto end = std::find_if_not(start, order.end(), reaches);
+      std::reverse(start, end);
+      start = end;
+    }
+  }
+  return highest;
+}
+
+/// The indexes of `runs` from left to right.
 std::vector<size_t> VisualOrder(std::span<const BidiRun> runs);
 
 }  // namespace torvi

@@ -128,23 +128,9 @@ void TextRunList::AddLine(int first, int end, PaintDevice& device) {
     run.width = shows_hyphen ? device.GetTextWidth(u"-") : Advance(run, line.width, device);
     line.width = SaturatingAdd(line.width, run.width);
   }
-  ReorderByLevels(line);
+  ReorderByLevels(std::span(visual_order_).subspan(line.first_run, line.run_count),
+                  [this](int index) { return runs_[index].level; });
   lines_.push_back(line);
-}
-
-// UAX #9, L2.
-void TextRunList::ReorderByLevels(const Line& line) {
-  const std::span order = std::span(visual_order_).subspan(line.first_run, line.run_count);
-  int highest = 0;
-  for (const int index : order) highest = std::max(highest, runs_[index].level);
-  for (int level = highest; level > 0; --level) {
-    const auto reaches = [&](int index) { return runs_[index].level >= level; };
-    for (auto start = order.begin(); (start = std::find_if(start, order.end(), reaches)) != order.end();) {
-      const auto end = std::find_if_not(start, order.end(), reaches);
-      std::reverse(start, end);
-      start = end;
-    }
-  }
 }
 
 CharacterRange TextRunList::RangeOf(const Line& line) const {

@@ -79,7 +79,6 @@ class TextRunList {
   void ScanRuns(PaintDevice& device);
   void ResolveLevels(bool right_to_left);
   void AddLine(int first, int end, PaintDevice& device);
-  void ReorderByLevels(const Line& line);
   int Advance(const TextRun& run, int x, PaintDevice& device) const;
   int Measure(const TextRun& run, int length, PaintDevice& device) const;
   int XInRun(const TextRun& run, int offset, PaintDevice& device) const;
