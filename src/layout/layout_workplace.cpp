@@ -8,6 +8,7 @@
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "foundation/scoped_value.h"
 #include "foundation/services/screen_info.h"
 #include "foundation/time/clock.h"
 #include "layout/boxes/positioned_layout.h"
@@ -26,17 +27,6 @@ namespace {
 constexpr int kMaxPasses = 8;
 
 Size GetScreenSize() { return ScreenInfo::Get().GetRect().GetSize(); }
-
-/// Raises a flag for a scope.
-class ScopedFlag {
- public:
-  explicit ScopedFlag(bool& flag) : flag_(flag) { flag = true; }
-  ScopedFlag(const ScopedFlag&) = delete;
-  ~ScopedFlag() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -127,7 +117,7 @@ bool LayoutWorkplace::ReflowRoot(LayoutContext& context) {
   // A reflow can come in the middle of painting.
   PaintDevice& device = *context.device;
   const PaintDevice::DrawState state = device.GetDrawState();
-  const ScopedFlag in_progress(reflow_in_progress_);
+  const ScopedValue in_progress(reflow_in_progress_, true);
   context.geometry_changed = std::exchange(boxes_removed_, true);
   if (root.IsPropsDirty()) counters_->Clear();
   BoxBuilder builder(context);
@@ -192,7 +182,7 @@ void LayoutWorkplace::LoadSkippedStyleSheets() {
 /// Memory ran out in the middle of a pass: no boxes are better than half-made ones.
 void LayoutWorkplace::AbandonLayout() {
   HtmlElement& root = *Root();
-  const ScopedFlag in_progress(reflow_in_progress_);
+  const ScopedValue in_progress(reflow_in_progress_, true);
   for (HtmlElement* element = &root; element; element = element->Next()) {
     if (element->layout_box()) element->DetachLayoutBox(frames_doc_);
     element->ClearFlag(kDirtyFlags);

@@ -19,6 +19,7 @@
 #include "forms/saved_document_state.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
+#include "foundation/scoped_value.h"
 #include "layout/interaction/html_document.h"
 #include "layout/layout_workplace.h"
 #include "plugins/plugin_manager.h"
@@ -34,18 +35,6 @@ namespace {
 constexpr MessageId kDocumentMessages[] = {
     MSG_HEADER_LOADED,      MSG_URL_NEXT_PART, MSG_URL_DATA_REUSED,     MSG_URL_DATA_LOADED, MSG_URL_LOADING_DELAYED,
     MSG_URL_LOADING_FAILED, MSG_URL_MOVED,     MSG_SET_UP_INLINE_FRAME, MSG_REPARSE_AS_HTML, MSG_RUN_DELAYED_EVENTS,
-};
-
-/// Gives a variable a value for a scope.
-template <class T>
-class ScopedValue {
- public:
-  ScopedValue(T& variable, T value) : variable_(variable), old_(std::exchange(variable, value)) {}
-  ~ScopedValue() { variable_ = old_; }
-
- private:
-  T& variable_;
-  T old_;
 };
 
 }  // namespace
