@@ -12,5 +12,13 @@ inline constexpr uint32_t kTextErrorCaption = 0xFDA341EF;
 inline constexpr uint32_t kTextFindInPage = 0x676FD537;
 inline constexpr uint32_t kTextYes = 0x6932BD9E;
 inline constexpr uint32_t kTextNo = 0x60FB28F6;
+inline constexpr uint32_t kTextBookmarks = 0x8D825B74;
+inline constexpr uint32_t kTextCopy = 0x1AB94EB3;
+inline constexpr uint32_t kTextGoTo = 0x6C0A0015;
+inline constexpr uint32_t kTextPasswords = 0x6C0A0017;
+inline constexpr uint32_t kTextPaste = 0x72C6C2B5;
+inline constexpr uint32_t kTextSavedPages = 0xF877D040;
+inline constexpr uint32_t kTextSelectAll = 0xF9D5AE71;
+inline constexpr uint32_t kTextUpOneFolder = 0x6C0A001A;
 
 }  // namespace torvi

@@ -4,13 +4,12 @@
 #include "platform/windows/window_manager.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
+#include "shell/string_ids.h"
 
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextGoTo = 0x6C0A0015;
 constexpr uint32_t kTextInNewTab = 0x6C0A0019;
-constexpr uint32_t kTextUpOneFolder = 0x6C0A001A;
 
 constexpr WideView kInitialText = u"www.";
 constexpr size_t kMaxLength = 1024;

@@ -34,7 +34,6 @@ constexpr uint32_t kTextLinkByMail = 0xCB263645;
 constexpr uint32_t kTextCopyLink = 0x96528939;
 constexpr uint32_t kTextCopyText = 0xC0D66C5B;
 constexpr uint32_t kTextTextBySms = 0x57B4182F;
-constexpr uint32_t kTextSelectAll = 0xF9D5AE71;
 constexpr uint32_t kTextBack = 0x080C9A5C;
 constexpr uint32_t kTextStop = 0x08163F31;
 constexpr uint32_t kTextReload = 0x633C9682;
@@ -46,8 +45,6 @@ constexpr uint32_t kTextZoomOut = 0x93477F43;
 constexpr uint32_t kTextSavePage = 0x0E74AC6F;
 constexpr uint32_t kTextPenSelects = 0x7E96E9FA;
 constexpr uint32_t kTextPenScrolls = 0x51742878;
-constexpr uint32_t kTextCopy = 0x1AB94EB3;
-constexpr uint32_t kTextPaste = 0x72C6C2B5;
 constexpr uint32_t kTextFillLogin = 0xF8E1E212;
 
 constexpr int kMaxZoomPercent = 500;

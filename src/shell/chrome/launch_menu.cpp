@@ -15,7 +15,6 @@ constexpr uint32_t kTextSettings = 0x24066A7C;
 constexpr uint32_t kTextTransfers = 0x1F1599C5;
 constexpr uint32_t kTextPageInfo = 0x2E522AAC;
 constexpr uint32_t kTextHistory = 0x23BFBC17;
-constexpr uint32_t kTextSavedPages = 0xF877D040;
 constexpr uint32_t kTextHelp = 0x080FF6D4;
 constexpr uint32_t kTextExit = 0x080EA225;
 constexpr uint32_t kTextMore = 0x5C158CD5;
@@ -24,9 +23,7 @@ constexpr uint32_t kTextDesktop = 0x6C0A0011;
 constexpr uint32_t kTextSingleColumn = 0x6C0A0012;
 constexpr uint32_t kTextSmallScreen = 0x6C0A0013;
 constexpr uint32_t kTextFullScreen = 0x6C0A0014;
-constexpr uint32_t kTextGoTo = 0x6C0A0015;
 constexpr uint32_t kTextGoToTop = 0x6C0A0016;
-constexpr uint32_t kTextPasswords = 0x6C0A0017;
 constexpr uint32_t kTextAbout = 0x6C0A0018;
 
 void ShowDisplayMenu(MainWindow& main_window, const Rect& anchor) {

@@ -16,6 +16,7 @@
 #include "shell/framework/dialog_base.h"
 #include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/string_ids.h"
 
 namespace torvi {
 namespace {
@@ -23,7 +24,6 @@ namespace {
 constexpr uint32_t kTextOpenFile = 0xBAA11D7E;
 constexpr uint32_t kTextSaveFile = 0xAFE7D4A1;
 constexpr uint32_t kTextFileName = 0x39616CAA;
-constexpr uint32_t kTextUpOneFolder = 0x6C0A001A;
 constexpr uint32_t kTextEmptyFolder = 0xC0624A7D;
 constexpr uint32_t kTextReplaceCaption = 0x6C9EB18D;
 constexpr uint32_t kTextReplaceQuestion = 0x377476D2;

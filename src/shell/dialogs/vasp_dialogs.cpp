@@ -15,7 +15,6 @@
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextPasswords = 0x6C0A0017;
 constexpr uint32_t kTextPrefillFormFields = 0x5C7B80A2;
 constexpr uint32_t kTextNoPasswords = 0x10293E1D;
 constexpr uint32_t kTextDeleteAllQuestion = 0xBDB13EA3;

@@ -53,9 +53,6 @@ BottomChrome::Face FaceFor(TabKind kind, bool full_screen) {
 
 /// The device's own controls speak the language of the browser and wear its skin.
 void DressControls() {
-  constexpr uint32_t kTextSelectAll = 0xF9D5AE71;
-  constexpr uint32_t kTextCopy = 0x1AB94EB3;
-  constexpr uint32_t kTextPaste = 0x72C6C2B5;
   platform::theme::Words& words = platform::theme::GetWords();
   words = {.ok = GetLocalizedString(kTextOk),
            .cancel = GetLocalizedString(kTextCancel),

@@ -8,13 +8,10 @@
 #include "shell/files/page_icons.h"
 #include "shell/framework/localized_string.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/string_ids.h"
 
 namespace torvi {
 namespace {
-
-constexpr uint32_t kTextBookmarks = 0x8D825B74;
-constexpr uint32_t kTextSavedPages = 0xF877D040;
-constexpr uint32_t kTextUpOneFolder = 0x6C0A001A;
 
 bool FileExists(WideView path) {
   return !path.empty() && platform::StatHostPath(platform::ToHostPath(ToUtf8(path))).has_value();

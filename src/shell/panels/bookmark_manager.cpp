@@ -8,12 +8,11 @@
 #include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/favorites_importer.h"
+#include "shell/string_ids.h"
 
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextBookmarks = 0x8D825B74;
-constexpr uint32_t kTextSavedPages = 0xF877D040;
 constexpr uint32_t kTextBySms = 0x38F3AED9;
 constexpr uint32_t kTextByMms = 0x38F39553;
 constexpr uint32_t kTextByMail = 0x439D2F2E;
