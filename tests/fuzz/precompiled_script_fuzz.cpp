@@ -2,25 +2,18 @@
 // bounded number of steps. The digest is made for the input, so that the reader's checks of the code are reached.
 #include "fuzz_support.h"
 #include "script/bytecode/es_precompiled_program.h"
-#include "support/script_shell.h"
+#include "script_runs.h"
 
 using namespace torvi;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static ScriptShell shell;
+  fuzz::StartScriptEngineOnce();
   constexpr std::string_view kPrefix = "the fuzz target's verification..";
   static_assert(kPrefix.size() == kEsVerificationPrefixLength, "a shorter prefix refuses every file");
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   const std::string file = std::string(content) + std::string(EsTmfComputeDigest(kPrefix, content));
   std::unique_ptr<EsProgram> program;
   if (IsError(EsLoadPrecompiledProgram(file, kPrefix, program))) return 0;
-  EsContext context(shell.GetEngineRuntime(), nullptr, &shell);
-  if (context.PushProgram(*program) != STATUS_OK) return 0;
-  for (int slice = 0; slice < 20; ++slice) {
-    int budget = 5'000;
-    const EsRunResult result = context.Execute(budget, {.want_exceptions = true});
-    if (result != EsRunResult::BudgetUsed && result != EsRunResult::Suspended && result != EsRunResult::Yielded) break;
-  }
-  EsEngine::Get().RunCollection();
+  fuzz::RunForAWhile(*program);
   return 0;
 }
