@@ -502,7 +502,7 @@ TEST(BrowserUnderKills, DISABLED_ChangesEveryStoreUntilKilled) {
 
 // The parent: kills and checks.
 
-enum class KillPlan { AtRandom, InsideSave, AfterFullDisk };
+enum class KillPlan { DuringStartUp, AtRandom, InsideSave, AfterFullDisk };
 
 /// Where a kill landed.
 enum class KillMoment { StartUp, InsideSave, BetweenSaves };
@@ -600,7 +600,6 @@ class BrowserKills : public testing::Test {
       ++saves_[store];
       if (writing_ == store) save_times_[store].push_back(now - writing_since_);
       writing_.reset();
-      last_saved_ = now;
     }
   }
 
@@ -661,8 +660,9 @@ class BrowserKills : public testing::Test {
     writing_.reset();
     started_ = Clock::now();
     Child child = Spawn(round_, plan == KillPlan::AfterFullDisk);
-    // At random, from the start to some steps after the stores were loaded.
-    const auto horizon = (ready_times_.empty() ? Clock::duration(100ms) : ready_times_.back()) + 700ms;
+    // At random, from the start to some steps after the stores were loaded, or while they load.
+    const Clock::duration start_up = ready_times_.empty() ? Clock::duration(100ms) : ready_times_.back();
+    const auto horizon = plan == KillPlan::DuringStartUp ? start_up : start_up + 700ms;
     const auto random_moment =
         started_ + std::chrono::microseconds(std::uniform_int_distribution<int64_t>(
                        0, std::chrono::duration_cast<std::chrono::microseconds>(horizon).count())(random));
@@ -673,6 +673,7 @@ class BrowserKills : public testing::Test {
         std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, TypicalSaveTime(store).count())(random));
     const auto is_due = [&] {
       switch (plan) {
+        case KillPlan::DuringStartUp:
         case KillPlan::AtRandom: return Clock::now() >= random_moment;
         case KillPlan::InsideSave: return writing_ == store && writings_[store] >= occurrence;
         case KillPlan::AfterFullDisk: return filled_;
@@ -681,7 +682,8 @@ class BrowserKills : public testing::Test {
     };
     const auto give_up = started_ + 20s;
     while (!is_due() && Clock::now() < give_up) {
-      const auto wait = plan == KillPlan::AtRandom ? random_moment - Clock::now() : Clock::duration(10ms);
+      const bool at_random = plan == KillPlan::AtRandom || plan == KillPlan::DuringStartUp;
+      const auto wait = at_random ? random_moment - Clock::now() : Clock::duration(10ms);
       if (!ReadReports(child, std::chrono::ceil<std::chrono::microseconds>(std::max(wait, Clock::duration(0))))) break;
     }
     if (plan == KillPlan::InsideSave) std::this_thread::sleep_until(writing_since_ + aim);
@@ -733,7 +735,6 @@ class BrowserKills : public testing::Test {
   std::optional<std::string> writing_;
   Clock::time_point started_;
   Clock::time_point writing_since_;
-  Clock::time_point last_saved_;
   KillMoment last_moment_ = KillMoment::StartUp;
 };
 
@@ -754,6 +755,7 @@ TEST_F(BrowserKills, EveryStoreKeepsWhatItSavedWheneverTheBrowserIsKilled) {
   for (round_ = 0; round_ < kRounds && !HasFailure(); ++round_) {
     const KillPlan plan = round_ == kFullDiskRound ? KillPlan::AfterFullDisk
                           : round_ % 2 == 1        ? KillPlan::InsideSave
+                          : round_ % 10 == 4       ? KillPlan::DuringStartUp
                                                    : KillPlan::AtRandom;
     RunRound(plan, random);
   }
