@@ -56,5 +56,36 @@ TEST_F(DeviceTextTest, AFontOfNoSizeDrawsNothing) {
   EXPECT_TRUE(InkOf(u"H").IsEmpty());
 }
 
+TEST_F(DeviceTextTest, ABlurredShadowIsSoftAndReachesPastTheInk) {
+  const Rect sharp = InkOf(u"HHH");
+  const auto bitmap = Bitmap::Create({300, 100});
+  Painter painter(bitmap->Surface());
+  paint_device_.DrawBackgroundColor(nullptr, paint_device_.BeginPaint(bitmap->Bounds(), painter, {}), kCssWhite);
+  const Rect text{10, 10, paint_device_.GetTextWidthTransformed(u"HHH", {}), paint_device_.GetFontHeight()};
+  ASSERT_TRUE(paint_device_.BeginShadowLayer(text, 6));
+  paint_device_.SetColorRgb(0, 0, 0);
+  paint_device_.DrawTextTransformed({10, 10}, u"HHH", {});
+  paint_device_.EndShadowLayer();
+  paint_device_.EndPaint();
+
+  int darkest = 255;
+  int greys = 0;
+  Rect shaded;
+  for (int y = 0; y < bitmap->Height(); ++y) {
+    for (int x = 0; x < bitmap->Width(); ++x) {
+      const int green = static_cast<int>(GreenOf(bitmap->Row(y)[x]));
+      darkest = std::min(darkest, green);
+      if (green < 250) shaded = shaded.Union({x, y, 1, 1});
+      if (green > 20 && green < 235) ++greys;
+    }
+  }
+  // Sharp text has a thin anti-aliased rim; a blur of radius 6 spreads the strokes into a wide ramp.
+  EXPECT_GT(darkest, 0);
+  EXPECT_GT(greys, sharp.width * sharp.height / 2);
+  EXPECT_LE(shaded.x, sharp.x - 2);
+  EXPECT_GE(shaded.Right(), sharp.Right() + 2);
+  EXPECT_LE(shaded.y, sharp.y - 2);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -262,7 +262,9 @@ bool PaintDevice::BeginShadowLayer(const Rect& rect, int blur_radius) {
 void PaintDevice::EndShadowLayer() {
   if (layers_.empty()) return;
   const PaintLayer& layer = *layers_.back();
-  GaussianBlur(*layer.bitmap, static_cast<float>(ScaleToScreen(layer.blur_radius)) / 3 + 0.25f);
+  // The deviation is worked in single precision, with the float nearest a third, so shadows match to the pixel.
+  constexpr float kThird = 0.33333334f;
+  GaussianBlur(*layer.bitmap, static_cast<float>(ScaleToScreen(layer.blur_radius)) * kThird + 0.25f);
   EndLayer();
 }
 

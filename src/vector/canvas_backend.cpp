@@ -1,0 +1,85 @@
+#include "vector/canvas_backend.h"
+
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "images/bitmap.h"
+#include "vector/vector_renderer.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kCanvasQuality = 4;
+
+/// The pixels that drawing changes live in the render target; the bitmap that is painted is refreshed from them
+/// lazily, once per paint.
+class CanvasStore final : public CanvasBackend {
+ public:
+  explicit CanvasStore(HtmlElement& element) : element_(&element) {}
+
+  Size GetSize() const override {
+    if (bitmap_) return bitmap_->GetSize();
+    const auto side = [&](HtmlAttr attr, int fallback) {
+      const int value = element_->GetNumberAttr(attr);
+      return value > 0 ? value : fallback;
+    };
+    return {side(HtmlAttr::Width, kDefaultCanvasSize.width), side(HtmlAttr::Height, kDefaultCanvasSize.height)};
+  }
+
+  void Resize(Size size) override { IgnoreStatus(ResizeTo(size)); }
+
+  void Paint(PaintDevice& device, const Rect& rect) override {
+    if (const Bitmap* bitmap = GetBitmap()) device.BlitImage(*bitmap, bitmap->Bounds(), rect);
+  }
+
+  std::unique_ptr<AttrObject> Clone() const override {
+    auto copy = std::make_unique<CanvasStore>(*element_);
+    // A copy has the size but none of the drawing.
+    if (bitmap_ && IsError(copy->ResizeTo(bitmap_->GetSize()))) return nullptr;
+    return copy;
+  }
+
+ private:
+  /// Out of memory keeps the old bitmap and target in use.
+  Status ResizeTo(Size size) {
+    if (size.width < 0 || size.height < 0) return STATUS_BAD_ARGUMENT;
+    if (bitmap_ && bitmap_->GetSize() == size) {
+      ClearTarget();
+      return STATUS_OK;
+    }
+    std::unique_ptr<Bitmap> bitmap = Bitmap::Create(size);
+    if (!bitmap) return STATUS_NO_MEMORY;
+    RETURN_IF_ERROR(renderer_.Init(size.width, size.height, kCanvasQuality));
+    std::unique_ptr<VectorBufferTarget> target;
+    RETURN_IF_ERROR(renderer_.CreateTarget(size.width, size.height, &target));
+    bitmap_ = std::move(bitmap);
+    target_ = std::move(target);
+    ClearTarget();
+    return STATUS_OK;
+  }
+
+  void ClearTarget() {
+    renderer_.SetRenderTarget(target_.get());
+    renderer_.ClearRect(0, 0, target_->GetWidth(), target_->GetHeight(), 0);
+    bitmap_current_ = false;
+  }
+
+  const Bitmap* GetBitmap() {
+    if (!bitmap_) return nullptr;
+    if (!bitmap_current_) bitmap_current_ = IsOk(target_->CopyToBitmap(*bitmap_, 0, 0, 0, 0, 0, 0));
+    return bitmap_.get();
+  }
+
+  HtmlElement* element_;  ///< Owns this store through its attribute.
+  VectorRenderer renderer_;
+  std::unique_ptr<Bitmap> bitmap_;
+  std::unique_ptr<VectorBufferTarget> target_;
+  bool bitmap_current_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CanvasBackend> CanvasBackend::Create(HtmlElement& canvas) {
+  return std::make_unique<CanvasStore>(canvas);
+}
+
+}  // namespace torvi
