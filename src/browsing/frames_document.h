@@ -38,6 +38,7 @@ struct DocumentFormMarks;
 struct InputAction;
 struct LayoutPage;
 enum class Action;
+enum class RenderingSetting;
 
 /// An address that a link leads to, and the frame or window that it names.
 struct LinkTarget {
@@ -197,6 +198,8 @@ class FramesDocument final : public Document, public MessageObject {
   bool IsAutomaticLayoutMode() const { return automatic_layout_mode_; }
   /// Where the view's width lies in the band of widths that selects the mode.
   int GetModeBandPercent() const { return mode_band_percent_; }
+  /// A setting of the document's rendering mode, as the site's own preferences may override it.
+  int GetRenderingSetting(RenderingSetting setting) const;
   /// The mode keys "map" and "awb".
   int GetMapSetting() const { return map_setting_; }
   int GetAwbSetting() const { return awb_setting_; }

@@ -20,9 +20,7 @@ LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames
   layout_mode = frames_doc->GetLayoutMode();
   if (layout_mode == LayoutMode::Normal) return;
 
-  const auto read = [this](RenderingSetting setting) {
-    return DisplayPrefs::Get().Rendering(frames_doc->GetLayoutModeIndex(), setting, frames_doc->GetHostName());
-  };
+  const auto read = [this](RenderingSetting setting) { return frames_doc->GetRenderingSetting(setting); };
   table_column_mode = read(RenderingSetting::Tcs);
   table_mode = static_cast<TableTransformation>(read(RenderingSetting::Ttt));
   table_fit_columns = read(RenderingSetting::Tfc) == 1;

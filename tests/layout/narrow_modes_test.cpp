@@ -3,6 +3,9 @@
 #include "browsing/frames_document.h"
 #include "document/logical_document.h"
 #include "layout/interaction/html_document.h"
+#include "layout/paint/text_painter.h"
+#include "prefs/prefs_manager.h"
+#include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -96,6 +99,37 @@ TEST_P(SingleColumnTest, WhatThePageKeepsOffScreenStaysOutOfSight) {
 
 INSTANTIATE_TEST_SUITE_P(SingleColumn, SingleColumnTest,
                          testing::Combine(testing::Values(LayoutMode::SingleColumn), testing::Values(240, 480)));
+
+using SiteSettingsTest = PageTest;
+
+/// A site's own rendering-mode settings reach every reader: the thinnest height of a shrunk picture as well as the
+/// contrast that text keeps against its background.
+TEST_F(SiteSettingsTest, ReachLayoutAndPaintingAlike) {
+  const std::string black_picture = std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0');
+  LoopbackServer server([&](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/black.wbmp")
+      return exchange.Respond(black_picture, "Content-Type: image/vnd.wap.wbmp\r\n");
+    exchange.Respond("<body style='margin: 0'><img id=strip src=black.wbmp width=2400 height=4>",
+                     "Content-Type: text/html\r\n");
+  });
+  OpenNewTab({240, 320});
+  GetWindow().SetLayoutMode(LayoutMode::SmallScreen);
+  const auto load = [&] {
+    LoadUrl(server.Address("/page"));
+    WaitUntilLoaded();
+  };
+  load();
+  ASSERT_EQ(Doc().GetLayoutMode(), LayoutMode::SmallScreen);
+  EXPECT_EQ(RectOf("strip").GetSize(), (Size{240, 1}));
+  EXPECT_EQ(ContrastRule::ForDocument(Doc()).threshold, 70);
+
+  PrefsManager& prefs = PrefsManager::Get();
+  ASSERT_EQ(prefs.WriteOverrideByName(u"127.0.0.1", "RM1", "aif", u"1", OverrideSource::User), STATUS_OK);
+  ASSERT_EQ(prefs.WriteOverrideByName(u"127.0.0.1", "RM1", "tcc", u"30", OverrideSource::User), STATUS_OK);
+  load();
+  EXPECT_EQ(RectOf("strip").GetSize(), (Size{240, 2}));
+  EXPECT_EQ(ContrastRule::ForDocument(Doc()).threshold, 30);
+}
 
 }  // namespace
 }  // namespace torvi

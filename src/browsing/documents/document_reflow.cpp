@@ -183,7 +183,7 @@ void FramesDocument::CheckLayoutMode(bool force) {
                                           : window.GetOwnLayoutMode();
   ReadModeSettings();
 
-  const int flexible_fonts = DisplayPrefs::Get().Rendering(GetLayoutModeIndex(), RenderingSetting::Fxf);
+  const int flexible_fonts = GetRenderingSetting(RenderingSetting::Fxf);
   if (layout_mode_ != LayoutMode::Normal && (flexible_fonts == 1 || flexible_fonts == 2)) {
     mode_band_percent_ = BandPercent(width, GetLayoutModeIndex(), limits);
   }
@@ -200,23 +200,24 @@ void FramesDocument::CheckLayoutMode(bool force) {
   }
 }
 
+int FramesDocument::GetRenderingSetting(RenderingSetting setting) const {
+  return DisplayPrefs::Get().Rendering(GetLayoutModeIndex(), setting, GetHostName());
+}
+
 void FramesDocument::ReadModeSettings() {
-  const auto setting = [this, index = GetLayoutModeIndex()](RenderingSetting key) {
-    return DisplayPrefs::Get().Rendering(index, key, GetHostName());
-  };
   preferred_medium_.reset();
   if (layout_mode_ != LayoutMode::Normal) {
-    preferred_medium_ = MediumOfSetting(setting(RenderingSetting::Mrm));
+    preferred_medium_ = MediumOfSetting(GetRenderingSetting(RenderingSetting::Mrm));
     // A page with style for the small screen is trusted to fit by itself, unless "msh" says never to.
-    const bool trusted = setting(RenderingSetting::Msh) != 2;
+    const bool trusted = GetRenderingSetting(RenderingSetting::Msh) != 2;
     if (trusted && preferred_medium_ && logical_document_ && GetProfile()->style_flags().Has(*preferred_medium_)) {
       layout_mode_ = LayoutMode::Normal;
     }
   }
   const bool normal = layout_mode_ == LayoutMode::Normal;
-  map_setting_ = normal ? 0 : setting(RenderingSetting::Map);
-  awb_setting_ = normal ? 0 : setting(RenderingSetting::Awb);
-  SetFramePolicy(normal ? FramePolicy::Normal : static_cast<FramePolicy>(setting(RenderingSetting::Mfp)));
+  map_setting_ = normal ? 0 : GetRenderingSetting(RenderingSetting::Map);
+  awb_setting_ = normal ? 0 : GetRenderingSetting(RenderingSetting::Awb);
+  SetFramePolicy(normal ? FramePolicy::Normal : static_cast<FramePolicy>(GetRenderingSetting(RenderingSetting::Mfp)));
 }
 
 MediaType FramesDocument::GetMediaType() const {
@@ -227,7 +228,7 @@ bool FramesDocument::IsPagedMedia() const { return torvi::IsPagedMedia(GetMediaT
 
 IframePolicy FramesDocument::GetIframePolicy() const {
   if (layout_mode_ == LayoutMode::Normal) return IframePolicy::Always;
-  return static_cast<IframePolicy>(DisplayPrefs::Get().Rendering(GetLayoutModeIndex(), RenderingSetting::Rfu));
+  return static_cast<IframePolicy>(GetRenderingSetting(RenderingSetting::Rfu));
 }
 
 int FramesDocument::GetTextColumnWidth() const {

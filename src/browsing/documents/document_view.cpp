@@ -63,8 +63,7 @@ void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
 
 int FramesDocument::GetDocWidth() const {
   if (frameset_root_) return frameset_root_->GetDocumentSize().width;
-  if (layout_mode_ != LayoutMode::Normal && automatic_layout_mode_ &&
-      DisplayPrefs::Get().Rendering(GetLayoutModeIndex(), RenderingSetting::Mas, GetHostName()) == 0) {
+  if (layout_mode_ != LayoutMode::Normal && automatic_layout_mode_ && GetRenderingSetting(RenderingSetting::Mas) == 0) {
     return GetViewWidth();
   }
   return html_document_ ? html_document_->GetDocumentWidth() : 0;

@@ -108,7 +108,7 @@ bool InlineLoader::IsHeldBack(const Url& url, InlineKind kind, const HtmlElement
   const Window& window = *document_.GetWindow();
   if (!window.LoadsImages()) return url.GetScheme() != SchemeType::File || !window.ShowsImages();
   return document_.GetLayoutMode() != LayoutMode::Normal && image_load_count_ >= kSparseImageLimit &&
-         DisplayPrefs::Get().Rendering(document_.GetLayoutModeIndex(), RenderingSetting::Isi) == 1;
+         document_.GetRenderingSetting(RenderingSetting::Isi) == 1;
 }
 
 bool InlineLoader::IsForeignImage(const Url& url) const {

@@ -21,7 +21,7 @@ int GetImageScale(const FramesDocument& frames_doc, const HtmlElement& owner) {
   const LayoutContent* content = owner.layout_box() ? owner.layout_box()->GetContent() : nullptr;
   if (!content || frames_doc.GetLayoutMode() == LayoutMode::Normal) return 100;
   constexpr int kScalesBackgroundImages = 1;
-  const int setting = DisplayPrefs::Get().Rendering(frames_doc.GetLayoutModeIndex(), RenderingSetting::Ibs);
+  const int setting = frames_doc.GetRenderingSetting(RenderingSetting::Ibs);
   return setting == kScalesBackgroundImages ? std::max(content->GetSqueezePercent(), 1) : 100;
 }
 

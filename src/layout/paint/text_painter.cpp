@@ -36,17 +36,13 @@ CssColor GetColorPref(const FramesDocument& frames_doc, ColorPref pref) {
   return CssColor::FromRgb(FontColorPrefs::Get().GetColor(pref, frames_doc.GetHostName()));
 }
 
-int GetModeSetting(const FramesDocument& frames_doc, RenderingSetting setting) {
-  return DisplayPrefs::Get().Rendering(frames_doc.GetLayoutModeIndex(), setting, frames_doc.GetHostName());
-}
-
 }  // namespace
 
 ContrastRule ContrastRule::ForDocument(const FramesDocument& frames_doc) {
   if (frames_doc.GetLayoutMode() == LayoutMode::Normal) return {};
-  return {GetModeSetting(frames_doc, RenderingSetting::Tcc),
-          CssColor::FromRgb(GetModeSetting(frames_doc, RenderingSetting::Tcl)),
-          CssColor::FromRgb(GetModeSetting(frames_doc, RenderingSetting::Tcd))};
+  return {frames_doc.GetRenderingSetting(RenderingSetting::Tcc),
+          CssColor::FromRgb(frames_doc.GetRenderingSetting(RenderingSetting::Tcl)),
+          CssColor::FromRgb(frames_doc.GetRenderingSetting(RenderingSetting::Tcd))};
 }
 
 CssColor ContrastRule::Apply(CssColor text, CssColor background) const {
@@ -60,7 +56,7 @@ TextPainter::TextPainter(FramesDocument& frames_doc, PaintDevice& device, const 
       highlights_(highlights),
       contrast_(ContrastRule::ForDocument(frames_doc)),
       page_color_(GetColorPref(frames_doc, ColorPref::Background)) {
-  if (frames_doc.GetLayoutMode() != LayoutMode::Normal && GetModeSetting(frames_doc, RenderingSetting::Aif) != 0) {
+  if (frames_doc.GetLayoutMode() != LayoutMode::Normal && frames_doc.GetRenderingSetting(RenderingSetting::Aif) != 0) {
     least_decoration_thickness_ = 2;
   }
 }

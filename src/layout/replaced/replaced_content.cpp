@@ -31,10 +31,6 @@ SizeConstraint Resolve(Length size, Length minimum, Length maximum, std::optiona
   return {resolve(size), resolve(minimum).value_or(0), resolve(maximum).value_or(kMaxLayoutWidth)};
 }
 
-int GetModeSetting(const LayoutContext& context, RenderingSetting setting) {
-  return DisplayPrefs::Get().Rendering(context.frames_doc->GetLayoutModeIndex(), setting);
-}
-
 }  // namespace
 
 Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optional<ContainingBlock>& containing) {
@@ -54,7 +50,8 @@ Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optiona
 }
 
 ReplacedContent::ShrinkLimit ReplacedContent::GetShrinkLimit(const LayoutContext& context) const {
-  return {context.image_fit == ImageFit::WithinLimit ? GetModeSetting(context, RenderingSetting::Imw) : 0};
+  return {context.image_fit == ImageFit::WithinLimit ? context.frames_doc->GetRenderingSetting(RenderingSetting::Imw)
+                                                     : 0};
 }
 
 int ReplacedContent::GetLeastWidth(const LayoutContext& context, int width) const {
@@ -93,7 +90,7 @@ void ReplacedContent::Layout(LayoutContext& context) {
   int height = unfitted.height;
   if (width < unfitted.width && height > 0 && context.layout_mode != LayoutMode::Normal && ShrinksProportionally()) {
     // An interlaced screen makes a line of one pixel flicker.
-    const int thinnest = GetModeSetting(context, RenderingSetting::Aif) != 0 ? 2 : 1;
+    const int thinnest = context.frames_doc->GetRenderingSetting(RenderingSetting::Aif) != 0 ? 2 : 1;
     height = std::max(height * width / unfitted.width, thinnest);
   }
   box().EndLayout(context, height + frame.Vertical());
