@@ -48,9 +48,12 @@ class CanvasStore final : public CanvasBackend {
     }
     std::unique_ptr<Bitmap> bitmap = Bitmap::Create(size);
     if (!bitmap) return STATUS_NO_MEMORY;
-    RETURN_IF_ERROR(renderer_.Init(size.width, size.height, kCanvasQuality));
+    VectorRenderer renderer;
+    RETURN_IF_ERROR(renderer.Init(size.width, size.height, kCanvasQuality));
     std::unique_ptr<VectorBufferTarget> target;
-    RETURN_IF_ERROR(renderer_.CreateTarget(size.width, size.height, &target));
+    RETURN_IF_ERROR(renderer.CreateTarget(size.width, size.height, &target));
+    // Only now that nothing can fail does the store let go of its old pixels.
+    renderer_ = std::move(renderer);
     bitmap_ = std::move(bitmap);
     target_ = std::move(target);
     ClearTarget();

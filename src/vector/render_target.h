@@ -36,6 +36,7 @@ class VectorRenderTarget {
   const uint8_t* GetPixels() const { return const_cast<VectorRenderTarget*>(this)->GetPixels(); }
   virtual int GetStride() const = 0;
 
+  /// For 32-bit targets.
   Pixel* Row(int y) { return reinterpret_cast<Pixel*>(GetPixels() + static_cast<ptrdiff_t>(y) * GetStride()); }
   const Pixel* Row(int y) const { return const_cast<VectorRenderTarget*>(this)->Row(y); }
 };

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "document/html_element.h"
+#include "support/allocation_failure.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -40,6 +41,19 @@ TEST_F(CanvasStoreTest, ACloneHasTheSizeButNoneOfTheDrawing) {
   const auto fresh = Store("fresh").Clone();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(dynamic_cast<const CanvasBackend&>(*fresh).GetSize(), (Size{70, 150}));
+}
+
+TEST_F(CanvasStoreTest, AResizeThatRunsOutOfMemoryKeepsTheOldStore) {
+  LoadHtml("<canvas id=c></canvas>");
+  CanvasBackend& store = Store("c");
+  store.Resize({20, 10});
+  for (size_t nth = 1;; ++nth) {
+    AllocationFailure failure(nth);
+    store.Resize({30 + static_cast<int>(nth), 30});
+    if (!failure.HasFailed()) break;
+    EXPECT_EQ(store.GetSize(), (Size{20, 10})) << nth;
+  }
+  EXPECT_NE(store.GetSize(), (Size{20, 10}));
 }
 
 }  // namespace
