@@ -10,6 +10,7 @@
 #include "display/views/content_view.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/display_prefs.h"
+#include "style/layout_properties.h"
 #include "text/fonts/font_manager.h"
 #include "widgets/painters/skinned_widget_painter.h"
 #include "widgets/painters/widget_info.h"
@@ -227,6 +228,27 @@ void Widget::SetAlignment(WidgetAlignment alignment, bool by_user) {
 
 void Widget::SetPadding(const WidgetEdges& padding) {
   if (std::exchange(padding_, padding) != padding) OnLayout();
+}
+
+namespace {
+
+/// Capitalising needs word boundaries that a control's one string does not keep, so it shows the text as it is.
+WidgetTextTransform TransformOf(TextTransform transform) {
+  switch (transform) {
+    case TextTransform::Uppercase: return WidgetTextTransform::Uppercase;
+    case TextTransform::Lowercase: return WidgetTextTransform::Lowercase;
+    default: return WidgetTextTransform::None;
+  }
+}
+
+}  // namespace
+
+void Widget::SetStyleBasics(const LayoutProperties& style) {
+  text_style_.transform = TransformOf(style.text_transform);
+  SetPadding({style.padding.left.Resolve(0), style.padding.top.Resolve(0), style.padding.right.Resolve(0),
+              style.padding.bottom.Resolve(0)});
+  const int indent = style.text_indent.Resolve(0);
+  if (std::exchange(text_indent_, indent) != indent) InvalidateAll();
 }
 
 SkinStates Widget::GetSkinState() const {

@@ -25,6 +25,7 @@ namespace torvi {
 
 class FramesDocument;
 class HtmlElement;
+class LayoutProperties;
 class PaintDevice;
 class WidgetContainer;
 class WidgetPainter;
@@ -146,6 +147,8 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   int GetTextIndent() const { return text_indent_; }
   void SetPadding(const WidgetEdges& padding);
   const WidgetEdges& GetPadding() const { return padding_; }
+  /// Takes the text indent, the text transform and the paddings from the element's computed style.
+  void SetStyleBasics(const LayoutProperties& style);
   /// The widget's main look, and the picture on it.
   WidgetSkinInfo& GetBorderSkin() { return border_skin_; }
   WidgetSkinInfo& GetForegroundSkin() { return foreground_skin_; }

@@ -387,6 +387,20 @@ TEST_F(FormValueTest, AFieldIsAsWideAsTheCharactersOfItsSize) {
   EXPECT_GE(RectOf("one").width, wide);
 }
 
+TEST_F(FormValueTest, AControlTakesTheIndentTransformAndPaddingOfItsStyle) {
+  LoadHtml(
+      "<input id=upper style='text-indent: 12px; text-transform: uppercase; padding: 1px 2px 3px 4px'>"
+      "<textarea id=lower style='text-transform: lowercase'></textarea><input id=plain>");
+  const Widget& upper = ById("upper").GetFormObject()->GetWidget();
+  EXPECT_EQ(upper.GetTextIndent(), 12);
+  EXPECT_EQ(upper.GetTextStyle().transform, WidgetTextTransform::Uppercase);
+  EXPECT_EQ(upper.GetPadding(), (WidgetEdges{4, 1, 2, 3}));
+  EXPECT_EQ(ById("lower").GetFormObject()->GetWidget().GetTextStyle().transform, WidgetTextTransform::Lowercase);
+  const Widget& plain = ById("plain").GetFormObject()->GetWidget();
+  EXPECT_EQ(plain.GetTextIndent(), 0);
+  EXPECT_EQ(plain.GetTextStyle().transform, WidgetTextTransform::None);
+}
+
 TEST_F(FormValueTest, TheKeysCheckARadioButtonAndTheChangeIsReported) {
   LoadHtml("<input id=a type=radio name=r checked><input id=b type=radio name=r>");
   ById("b").GetFormObject()->SetFocus(FocusReason::Keyboard);

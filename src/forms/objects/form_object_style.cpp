@@ -35,11 +35,6 @@ WidgetAlignment AlignmentOf(const LayoutProperties& style) {
   }
 }
 
-WidgetEdges PaddingOf(const LayoutProperties& style) {
-  return {style.padding.left.Resolve(0), style.padding.top.Resolve(0), style.padding.right.Resolve(0),
-          style.padding.bottom.Resolve(0)};
-}
-
 /// The form that the element belongs to, or null; an ISINDEX counts as none here.
 const HtmlElement* FormOwnerOf(FramesDocument& document, const HtmlElement& element) {
   return FindFormOfElement(&document, element);
@@ -69,7 +64,7 @@ void FormObject::ApplyStyle(const LayoutProperties& style) {
   widget.SetForegroundColor(style.color);
   widget.SetBackgroundColor(style.background.color.IsTransparent() ? std::nullopt
                                                                    : std::optional(style.background.color));
-  widget.SetPadding(PaddingOf(style));
+  widget.SetStyleBasics(style);
 
   if (ElementIsInput(element_, {InputType::Password}) && VaspManager::TryGet()) {
     const bool stored = VaspManager::Get().HasData(document_);
@@ -91,7 +86,7 @@ Size FormObject::ComputePreferredSize(const LayoutProperties& style) {
     return AdjustPreferredSize(wanted);
   const Size base = GetBaseSize(style);
   const int frame = widget_->HasCssBorder() ? 0 : kOwnFrame;
-  const WidgetEdges padding = PaddingOf(style);
+  const WidgetEdges& padding = widget_->GetPadding();
   return {base.width + frame + padding.Horizontal(), base.height + frame + padding.Vertical()};
 }
 
