@@ -109,6 +109,8 @@ struct OwnProperties {
   /// The page gave a background, or a border, so a form control drops its own look.
   bool has_author_background = false;
   bool has_author_border = false;
+  /// The page chose a border colour; a FIELDSET without one takes the skin's.
+  bool has_author_border_color = false;
 
   /// Either both are visible or neither is.
   Overflow overflow_x = Overflow::Visible;

@@ -1,4 +1,7 @@
+#include <string>
+
 #include "support/engine/test_page.h"
+#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {
@@ -78,6 +81,14 @@ TEST_F(PaintingTest, GeneratesContent) {
       {"<ol style='list-style-position: inside; margin: 0; padding: 0' start=4><li>a<li value=-1>b<li>c",
        "<p>4. a<p>-1. b<p>0. c"},
   });
+}
+
+TEST_F(PaintingTest, FramesAFieldsetInTheSkinsColourUnlessThePageChoseOne) {
+  const CssColor skin = SkinManager::Get().GetFieldsetBorderColor();
+  const std::string in_skin_colour = "<fieldset style='border-color: rgb(" + std::to_string(skin.red) + "," +
+                                     std::to_string(skin.green) + "," + std::to_string(skin.blue) + ")'>a</fieldset>";
+  EXPECT_TRUE(Picture("<fieldset>a</fieldset>") == Picture(in_skin_colour));
+  EXPECT_FALSE(Picture("<fieldset style='border-color: red'>a</fieldset>") == Picture(in_skin_colour));
 }
 
 }  // namespace

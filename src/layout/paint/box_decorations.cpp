@@ -12,6 +12,7 @@
 #include "layout/paint/style_images.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/layout_properties.h"
+#include "widgets/skin/skin_manager.h"
 
 namespace torvi {
 namespace {
@@ -97,6 +98,17 @@ void PaintOtherBorders(PaintDevice& device, const Rect& rect, const Sides<Border
   PaintEdge(device, border.left, left);
 }
 
+/// A FIELDSET whose page chose no border colour is framed in the skin's.
+Sides<BorderEdge> BorderOf(const VerticalBox& box) {
+  Sides<BorderEdge> border = box.style().border;
+  SkinManager* skins = SkinManager::TryGet();
+  if (!skins || box.style().has_author_border_color || !box.GetElement()->IsMatchingType(ElementType::Fieldset))
+    return border;
+  const CssColor color = skins->GetFieldsetBorderColor();
+  for (BorderEdge* edge : {&border.top, &border.right, &border.bottom, &border.left}) edge->color = color;
+  return border;
+}
+
 }  // namespace
 
 void PaintBackground(FramesDocument& frames_doc, PaintDevice& device, const HtmlElement& owner,
@@ -134,10 +146,11 @@ void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const 
   }
 
   PaintBoxBackground(frames_doc, device, box, rect);
-  if (!legend) return PaintBorders(device, rect, style.border);
-  PaintOtherBorders(device, rect, style.border);
-  PaintTopBorder(device, rect, style.border, rect.x, legend->rect().x);
-  PaintTopBorder(device, rect, style.border, legend->rect().Right(), rect.Right());
+  const Sides<BorderEdge> border = BorderOf(box);
+  if (!legend) return PaintBorders(device, rect, border);
+  PaintOtherBorders(device, rect, border);
+  PaintTopBorder(device, rect, border, rect.x, legend->rect().x);
+  PaintTopBorder(device, rect, border, legend->rect().Right(), rect.Right());
 }
 
 const VerticalBox* FindCanvasBackgroundBox(const FramesDocument& frames_doc) {

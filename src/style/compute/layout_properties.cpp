@@ -105,6 +105,10 @@ void NoteOrigins(const CascadedStyle& style, bool quirks, LayoutProperties& own)
       case CssProperty::BorderRightStyle:
       case CssProperty::BorderBottomStyle:
       case CssProperty::BorderLeftStyle: own.has_author_border |= !is_default; break;
+      case CssProperty::BorderTopColor:
+      case CssProperty::BorderRightColor:
+      case CssProperty::BorderBottomColor:
+      case CssProperty::BorderLeftColor: own.has_author_border_color |= !is_default; break;
       default: break;
     }
   }
