@@ -11,6 +11,8 @@ namespace {
 // Beyond this a box is wider than any line the renderer can hold; it keeps the box arithmetic in range.
 constexpr double kMaxBoxSize = 1 << 24;
 
+constexpr int kColumnStrip = 16;
+
 struct Premultiplied {
   int64_t alpha = 0, red = 0, green = 0, blue = 0;
 
@@ -172,7 +174,7 @@ Status VectorBlurFilter::Apply(uint8_t* pixels, int width, int height, int strid
 
   // Each line is read whole before it is written, so the source may be the target itself.
   const size_t longest = static_cast<size_t>(std::max(placed->width, placed->height));
-  std::unique_ptr<Pixel[]> buffers(new (std::nothrow) Pixel[2 * longest]);
+  std::unique_ptr<Pixel[]> buffers(new (std::nothrow) Pixel[(2 + kColumnStrip) * longest]);
   if (!buffers) return STATUS_NO_MEMORY;
 
   const std::span<Pixel> row(buffers.get(), placed->width);
@@ -183,12 +185,19 @@ Status VectorBlurFilter::Apply(uint8_t* pixels, int width, int height, int strid
     for (int i = 0; i < placed->width; ++i) target(placed->target_x + i, placed->target_y + j) = row[i];
   }
 
-  const std::span<Pixel> column(buffers.get(), placed->height);
+  // Columns go in strips as wide as a cache line, so that each row of the target is fetched once a strip.
+  Pixel* const columns = buffers.get() + 2 * longest;
   const std::span<Pixel> column_scratch(buffers.get() + longest, placed->height);
-  for (int i = 0; i < placed->width; ++i) {
-    for (int j = 0; j < placed->height; ++j) column[j] = target(placed->target_x + i, placed->target_y + j);
-    BlurLine(y_, column, column_scratch);
-    for (int j = 0; j < placed->height; ++j) target(placed->target_x + i, placed->target_y + j) = column[j];
+  for (int first = 0; first < placed->width; first += kColumnStrip) {
+    const int strip = std::min(kColumnStrip, placed->width - first);
+    for (int j = 0; j < placed->height; ++j)
+      for (int k = 0; k < strip; ++k)
+        columns[k * longest + j] = target(placed->target_x + first + k, placed->target_y + j);
+    for (int k = 0; k < strip; ++k)
+      BlurLine(y_, std::span<Pixel>(columns + k * longest, placed->height), column_scratch);
+    for (int j = 0; j < placed->height; ++j)
+      for (int k = 0; k < strip; ++k)
+        target(placed->target_x + first + k, placed->target_y + j) = columns[k * longest + j];
   }
   return STATUS_OK;
 }
