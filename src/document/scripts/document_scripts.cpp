@@ -12,6 +12,7 @@
 #include "dom/dom_environment.h"
 #include "dom/script_element_list.h"
 #include "foundation/console/message_console.h"
+#include "network/http/http_response_reader.h"
 #include "prefs/collections/script_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "url/url_data_descriptor.h"
@@ -21,9 +22,7 @@ namespace {
 
 using RunResult = DocumentScripts::RunResult;
 
-constexpr int kHttpOk = 200;
-constexpr int kHttpNotModified = 304;
-constexpr int kFirstHttpError = 400;
+constexpr int kFirstHttpError = kHttpBadRequest;
 
 bool HasSource(const HtmlElement& script) { return script.HasAttr(InternalAttr::SourceText); }
 

@@ -12,6 +12,7 @@
 #include "document/tree/element_range.h"
 #include "forms/form_elements.h"
 #include "forms/seeding/form_data_loader.h"
+#include "network/http/http_response_reader.h"
 #include "url/url.h"
 #include "url/url_data_descriptor.h"
 
@@ -27,8 +28,6 @@ constexpr char16_t kRedirectedAway[] =
 constexpr char16_t kForeignSeed[] = u"Will not load form seed data from other domains.\n\nDocument wanted to load ";
 /// Redirections that a seed may go through.
 constexpr int kMaxRedirections = 20;
-constexpr int kHttpOk = 200;
-constexpr int kHttpNotModified = 304;
 
 /// The seed resources of one element, and the readers of those that have arrived.
 class FormSeedQueue final : public AttrObject {

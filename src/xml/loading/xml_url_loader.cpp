@@ -1,17 +1,12 @@
 #include "xml/loading/xml_url_loader.h"
 
 #include "browsing/frames_document.h"
+#include "network/http/http_response_reader.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
 #include "xml/tokenizer/xml_input_source.h"
 
 namespace torvi {
-namespace {
-
-constexpr int kHttpOk = 200;
-constexpr int kHttpNotModified = 304;
-
-}  // namespace
 
 XmlUrlLoader::XmlUrlLoader(Url url, std::function<void()> on_news, std::function<bool(const Url&)> allow_redirect)
     : url_(url), on_news_(std::move(on_news)), allow_redirect_(std::move(allow_redirect)), allowed_url_(url) {}
