@@ -22,6 +22,9 @@ TEST(FormPatternTest, APatternMustCoverTheWholeValue) {
       // The first alternative matches a prefix only; the whole value is still accepted.
       {u"a|ab", u"ab", true},
       {u"a|ab", u"abc", false},
+      // A pattern that closes the wrapping group cannot match a part of the value.
+      {u"a)|(?:b", u"xb", false},
+      {u"a)|(?:b", u"a", true},
       // A pattern that does not compile rejects nothing.
       {u"(", u"anything", true},
       {u"", u"", true},

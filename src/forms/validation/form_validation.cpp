@@ -22,7 +22,7 @@
 #include "foundation/strings/format.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/language/language_manager.h"
-#include "script/regexp/es_regexp_matcher.h"
+#include "script/es_native_regexp.h"
 
 namespace torvi {
 namespace {
@@ -30,8 +30,6 @@ namespace {
 using enum ElementType;
 using enum Validity;
 
-/// Steps of the matcher that a pattern may take for one value; a page cannot make the engine hang on it.
-constexpr int64_t kPatternStepBudget = 1'000'000;
 ValidityFlags FormCheckFiles(const HtmlElement& element, WideView text) {
   int count = 0;
   for (const WideString& path : FormSplitFileList(text)) {
@@ -139,16 +137,13 @@ MessageChoice ChooseMessage(const HtmlElement& element, ValidityFlags flags) {
 
 bool FormPatternMatchesWhole(WideView pattern, WideView value) {
   // Anchored and grouped, so that an alternative must cover the whole value and "a|ab" accepts "ab".
-  const Ref<EsRegExpProgram> program = EsRegExpProgram::Compile(Concat(u"^(?:", pattern, u")$"), {});
-  if (!program) return true;
-  EsRegExpMatcher matcher;
-  matcher.Start(program, 0, false);
-  switch (matcher.Run(value, kPatternStepBudget)) {
-    case EsRegExpMatcher::Outcome::Matched: return true;
-    case EsRegExpMatcher::Outcome::Failed: return false;
-    case EsRegExpMatcher::Outcome::Suspended: return true;
-  }
-  return true;
+  // A pattern that does not compile, or a run cut short by the step limit, rejects nothing.
+  EsNativeRegExp regexp;
+  if (regexp.Compile(Concat(u"^(?:", pattern, u")$")) != STATUS_OK) return true;
+  EsRegExpMatch match;
+  if (regexp.Match(value, match) != STATUS_OK) return true;
+  // The pattern can close the group itself ("a)|(b"), so the match found is checked to be the whole value.
+  return !match.empty() && match[0] && match[0]->start == 0 && static_cast<size_t>(match[0]->length) == value.size();
 }
 
 ValidityFlags FormComputeValidity(const HtmlElement& element, std::optional<WideView> given) {
