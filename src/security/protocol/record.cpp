@@ -2,11 +2,24 @@
 
 #include <openssl/crypto.h>
 
+#include "foundation/bytes.h"
 #include "foundation/services/random.h"
 #include "security/protocol/wire.h"
 
 namespace torvi {
 namespace {
+
+/// Wipes decrypted bytes however the function that holds them returns.
+class WipedOnExit {
+ public:
+  explicit WipedOnExit(ByteVector& bytes) : bytes_(bytes) {}
+  WipedOnExit(const WipedOnExit&) = delete;
+  WipedOnExit& operator=(const WipedOnExit&) = delete;
+  ~WipedOnExit() { Wipe(bytes_); }
+
+ private:
+  ByteVector& bytes_;
+};
 
 /// The block padding that ends `plain`, its length byte included (RFC 4346 §6.2.3.2); 0 with `bad` set when the
 /// padding is malformed, so that the record fails its MAC check like any other and tells nothing more.
@@ -89,6 +102,7 @@ std::optional<SslRecord> SslRecord::Unprotect(SslCipherState& state) {
     return std::nullopt;
   }
   ByteVector plain = cipher.Decrypt(fragment_);
+  const WipedOnExit wipe_plain(plain);
   CopyErrorFrom(cipher);
   if (HasError()) return std::nullopt;
   const bool explicit_iv = version_.HasExplicitIv() && block > 1;
@@ -118,7 +132,6 @@ std::optional<SslRecord> SslRecord::Unprotect(SslCipherState& state) {
   }
   const ByteView data = ByteView(plain).subspan(start, n - mac_length);
   const ByteView received_mac = ByteView(plain).subspan(start + n - mac_length, mac_length);
-  SslRecord out(type_, version_, ByteVector(data.begin(), data.end()));
   if (mac_length > 0) {
     const ByteVector expected = state.Mac().ComputeRecordMac(state.Sequence(), version_, type_, data);
     CopyErrorFrom(state.Mac());
@@ -126,9 +139,9 @@ std::optional<SslRecord> SslRecord::Unprotect(SslCipherState& state) {
     if (expected.size() != mac_length || CRYPTO_memcmp(expected.data(), received_mac.data(), mac_length) != 0)
       bad_padding = true;
   }
+  SslRecord out(type_, version_, ByteVector(data.begin(), data.end()));
   if (bad_padding) out.SetError(AlertLevel::Fatal, AlertDescription::BadRecordMac);
   state.CountRecord();
-  WipeMemory(plain.data(), plain.size());
   return out;
 }
 
