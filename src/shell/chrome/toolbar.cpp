@@ -18,7 +18,6 @@ using platform::WindowManager;
 
 constexpr uint32_t kTextAddressHint = 0x6C0A0001;
 constexpr uint32_t kTextNotFound = 0x6C0A0002;
-constexpr WideView kBlankAddress = u"torvi:blank";
 constexpr int kNotFoundShownMs = 2000;
 
 int FieldIconSide() { return theme::Units(16); }
@@ -65,7 +64,7 @@ Toolbar::Toolbar(MainWindow& main_window)
 Toolbar::~Toolbar() { field_.on_focus_change = search_bar_.Field().on_focus_change = nullptr; }
 
 void Toolbar::SetAddress(WideView address) {
-  if (address == kBlankAddress) address = {};
+  if (address == kBlankPageAddress) address = {};
   if (address == address_) return;
   address_ = address;
   UpdatePageIcon();

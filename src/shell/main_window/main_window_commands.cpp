@@ -25,8 +25,6 @@ namespace {
 
 using platform::WindowManager;
 
-constexpr WideView kBlankPage = u"torvi:blank";
-
 constexpr uint32_t kTextSavePageCaption = 0xCAF2D1FA;
 constexpr uint32_t kTextReplaceSavedPage = 0xD462553F;
 constexpr uint32_t kTextPageSaved = 0x51E11004;
@@ -36,7 +34,7 @@ constexpr uint32_t kTextLoseInput = 0xD3476F27;
 
 WideString HomePage() {
   const WideString address = ReadHomePageFromRegistry();
-  return address.empty() ? WideString(kBlankPage) : address;
+  return address.empty() ? WideString(kBlankPageAddress) : address;
 }
 
 /// Adds the page to the saved pages, or saves it over `earlier`.
@@ -72,7 +70,7 @@ void MainWindow::HandleCommand(MainCommand command) {
     case MainCommand::GoToTop: ZupoWindowScrollTo(window, {}); break;
     case MainCommand::Transfers: transfers_->ShowWindow(); break;
     case MainCommand::About: OpenUrl(u"torvi:about", Target::NewTab); break;
-    case MainCommand::NewTab: OpenUrl(kBlankPage, Target::NewTab); break;
+    case MainCommand::NewTab: OpenUrl(kBlankPageAddress, Target::NewTab); break;
     case MainCommand::SmallScreenMode: SetLayoutMode(ZupoLayoutMode::SmallScreen); break;
     case MainCommand::DesktopMode: SetLayoutMode(ZupoLayoutMode::Desktop); break;
     case MainCommand::SingleColumnMode: SetLayoutMode(ZupoLayoutMode::SingleColumn); break;

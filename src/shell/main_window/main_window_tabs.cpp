@@ -101,7 +101,7 @@ void MainWindow::CloseTab(ZupoWindow window) {
   if (!tab) return;
   if (tabs_.size() == 1) {
     if (!AddTab(TabKind::Ordinary)) return;
-    OpenUrl(u"torvi:blank");
+    OpenUrl(kBlankPageAddress);
   } else if (tab == &CurrentTab()) {
     SwitchToTab(*tab_order_[1]);
   }

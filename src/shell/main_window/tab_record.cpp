@@ -31,7 +31,7 @@ bool TabRecord::IsSecure() const {
 }
 
 bool TabRecord::IsBlank() const {
-  return address_.empty() || address_.starts_with(u"torvi:blank") || address_.starts_with(u"about:blank");
+  return address_.empty() || address_.starts_with(kBlankPageAddress) || address_.starts_with(u"about:blank");
 }
 
 void TabRecord::UpdateFromEvent(const ZupoEvent& event) {

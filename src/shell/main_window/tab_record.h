@@ -7,6 +7,9 @@
 
 namespace torvi {
 
+/// The empty page that a new tab shows.
+inline constexpr WideView kBlankPageAddress = u"torvi:blank";
+
 enum class TabKind {
   Ordinary,
   // The two special tabs lie outside the tab limit and have OK and Cancel in place of the usual bars.
