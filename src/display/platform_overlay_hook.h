@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "foundation/singleton.h"
 #include "platform/geometry.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "platform/status.h"
 
 namespace torvi {

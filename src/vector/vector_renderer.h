@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "platform/status.h"
 #include "vector/filters/blur_filter.h"
 #include "vector/render_target.h"

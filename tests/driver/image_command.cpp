@@ -2,7 +2,7 @@
 #include <iterator>
 #include <vector>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "driver/command.h"
 #include "images/decoders/image_decoder_factory.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "images/decoders/image_decoder_factory.h"
 
 namespace torvi {

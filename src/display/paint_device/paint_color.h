@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "style/css_color.h"
 
 namespace torvi {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 
 namespace torvi {
 

@@ -6,8 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "display/painter/pixel_format.h"
-
 namespace torvi {
 
 /// Sample `index` of a row packed at 1, 2, 4 or 8 bits, most significant first.

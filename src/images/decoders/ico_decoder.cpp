@@ -6,6 +6,7 @@
 
 #include "images/decoders/bitmap_info_header.h"
 #include "images/decoders/decoder_input.h"
+#include "images/pixel_format.h"
 
 namespace torvi {
 namespace {

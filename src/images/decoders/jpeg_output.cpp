@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 
 namespace torvi {
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "images/decoders/decoder_input.h"
+#include "images/pixel_format.h"
 
 namespace torvi {
 namespace {

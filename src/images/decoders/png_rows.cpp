@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "images/decoders/decoder_input.h"
+#include "images/pixel_format.h"
 
 namespace torvi {
 namespace {

@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "platform/geometry.h"
 
 namespace torvi {

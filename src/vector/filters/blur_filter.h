@@ -3,7 +3,7 @@
 #include <memory>
 #include <span>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "vector/filters/vector_filter.h"
 
 namespace torvi {

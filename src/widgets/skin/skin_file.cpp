@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/painter/pixel_format.h"
+#include "images/pixel_format.h"
 #include "foundation/files/file_object.h"
 #include "foundation/services/ui_info.h"
 #include "foundation/strings/ascii.h"
