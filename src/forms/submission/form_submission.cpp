@@ -64,7 +64,6 @@ WideString EscapeForXml(WideView text) {
 
 /// application/x-www-form-urlencoded escaping of encoded bytes.
 void AppendUrlEscaped(NarrowString& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (IsAsciiAlphanumeric(c) || c == '.' || c == '_' || c == '-') {
@@ -72,9 +71,7 @@ void AppendUrlEscaped(NarrowString& out, std::string_view bytes) {
     } else if (c == ' ') {
       out += '+';
     } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      out += {'%', UpperHexDigit(byte >> 4), UpperHexDigit(byte)};
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "forms/vasp/vasp_password_record.h"
 
 #include "forms/vasp/vasp_cipher.h"
+#include "foundation/strings/ascii.h"
 #include "foundation/time/clock.h"
 #include "security/stores/security_options.h"
 
@@ -121,12 +122,8 @@ ByteVector ToUtf16LeBytes(WideView text, bool with_terminator) {
 }
 
 NarrowString ToHexText(ByteView bytes) {
-  static constexpr std::string_view kDigits = "0123456789abcdef";
   NarrowString text;
-  for (const uint8_t byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0xF]);
-  }
+  for (const uint8_t byte : bytes) text += {LowerHexDigit(byte >> 4), LowerHexDigit(byte)};
   return text;
 }
 

@@ -37,6 +37,8 @@ constexpr int HexDigitValue(char32_t c) {
 constexpr bool IsHexDigit(char32_t c) { return HexDigitValue(c) >= 0; }
 /// The digit of the low four bits of `value`, in upper case as escapes are written.
 constexpr char UpperHexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0x0F]; }
+/// The same digit in lower case, as digests and style sheet escapes are written.
+constexpr char LowerHexDigit(unsigned value) { return "0123456789abcdef"[value & 0x0F]; }
 
 constexpr std::string_view AsView(std::string_view text) { return text; }
 constexpr std::u16string_view AsView(std::u16string_view text) { return text; }

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "foundation/strings/ascii.h"
+
 namespace torvi {
 namespace {
 
@@ -120,7 +122,7 @@ NarrowString EsTmfComputeDigest(std::string_view verification_prefix, std::strin
   std::array<unsigned char, kDigestLength / 2> digest;
   if (!EVP_Digest(input.data(), input.size(), digest.data(), nullptr, EVP_md5(), nullptr)) RaiseError(STATUS_ERROR);
   NarrowString text;
-  for (const unsigned char byte : digest) text += {"0123456789abcdef"[byte >> 4], "0123456789abcdef"[byte & 15]};
+  for (const unsigned char byte : digest) text += {LowerHexDigit(byte >> 4), LowerHexDigit(byte)};
   return text;
 }
 

@@ -13,7 +13,7 @@ constexpr char16_t kLastLatin1 = 0xFF;
 bool Holds(WideView set, char32_t c) { return EsIsAscii(c) && set.find(static_cast<char16_t>(c)) != set.npos; }
 
 void AppendHex(WideString& text, uint32_t value, int digits) {
-  while (digits-- > 0) text += u"0123456789ABCDEF"[value >> 4 * digits & 15];
+  while (digits-- > 0) text += static_cast<char16_t>(UpperHexDigit(value >> 4 * digits));
 }
 
 /// Takes `prefix` and that many hexadecimal digits off `rest`, if they are there.

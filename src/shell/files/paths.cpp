@@ -86,11 +86,10 @@ WideString MakeUniqueFileName(WideView path) {
 }
 
 WideString FileAddress(WideView path) {
-  constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
   WideString address = u"file://localhost";
   for (const char16_t c : path) {
     if (c <= u' ' || WideView(u"%#?\"").find(c) != WideView::npos)
-      address += {u'%', kHexDigits[c >> 4], kHexDigits[c & 15]};
+      address += {u'%', static_cast<char16_t>(UpperHexDigit(c >> 4)), static_cast<char16_t>(UpperHexDigit(c))};
     else
       address += c == u'\\' ? u'/' : c;
   }

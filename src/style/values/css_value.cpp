@@ -11,10 +11,9 @@ namespace torvi {
 namespace {
 
 void AppendEscape(char16_t c, WideString& out) {
-  constexpr std::string_view kHexDigits = "0123456789abcdef";
   out += u'\\';
-  if (c >= 16) out += kHexDigits[c >> 4 & 15];
-  out += kHexDigits[c & 15];
+  if (c >= 16) out += LowerHexDigit(c >> 4);
+  out += LowerHexDigit(c);
   out += u' ';
 }
 

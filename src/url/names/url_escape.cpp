@@ -22,8 +22,7 @@ bool IsInvisible(char16_t c) {
 }  // namespace
 
 void AppendPercentEscape(NarrowString& text, char byte) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
-  text += {'%', kHex[CodeUnit(byte) >> 4], kHex[CodeUnit(byte) & 15]};
+  text += {'%', UpperHexDigit(CodeUnit(byte) >> 4), UpperHexDigit(CodeUnit(byte))};
 }
 
 NarrowString PercentEncode(std::string_view bytes, std::string_view also) {
