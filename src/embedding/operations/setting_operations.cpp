@@ -2,6 +2,7 @@
 
 #include "embedding/api/settings.h"
 #include "embedding/core/zupo_instance.h"
+#include "foundation/services/ui_info.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
@@ -120,17 +121,15 @@ DisplayPref InCurrentMode(DisplayModeSetting setting) {
                               setting);
 }
 
-constexpr int SwapRedAndBlue(uint32_t color) {
-  return static_cast<int>((color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF));
-}
-
 int Read(auto pref) { return PrefsOf(pref).Integer(pref); }
 int Read(DisplayModeSetting setting) { return Read(InCurrentMode(setting)); }
-int Read(ColorPref color) { return SwapRedAndBlue(FontColorPrefs::Get().GetColor(color)); }
+int Read(ColorPref color) { return static_cast<int>(SwapRedAndBlue(FontColorPrefs::Get().GetColor(color))); }
 
 Status Write(auto pref, int value) { return PrefsOf(pref).Write(pref, value); }
 Status Write(DisplayModeSetting setting, int value) { return Write(InCurrentMode(setting), value); }
-Status Write(ColorPref color, int value) { return FontColorPrefs::Get().WriteColor(color, SwapRedAndBlue(value)); }
+Status Write(ColorPref color, int value) {
+  return FontColorPrefs::Get().WriteColor(color, SwapRedAndBlue(static_cast<uint32_t>(value)));
+}
 
 int GetSettingByCode(ZupoSetting setting) {
   const SettingRow* const row = FindRow(setting);
