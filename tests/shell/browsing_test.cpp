@@ -74,8 +74,12 @@ TEST_F(Browsing, ATypedAddressLoadsWithTitleProgressAndStopAndIsOfferedAgainAsIt
   // While a page loads, the bar shows how far it has come and Stop takes the place of Reload.
   TypeAddress(Address("/alpha"), Address("/slow"));
   Robot().Press(platform::VirtualKey::Return);
-  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().IsLoading(); }));
-  Robot().Do([] { EXPECT_TRUE(MainWindow::Get().GetPageView().Progress().IsVisible()); });
+  // A load stopped before any of the page has arrived leaves the page before it, and its address, in place.
+  ASSERT_TRUE(WaitForTitle(u"Slow page"));
+  Robot().Do([] {
+    EXPECT_TRUE(MainWindow::Get().CurrentTab().IsLoading());
+    EXPECT_TRUE(MainWindow::Get().GetPageView().Progress().IsVisible());
+  });
   Look("browsing-loading");
   Robot().Tap(u"Stop");
   EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
