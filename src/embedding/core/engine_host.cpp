@@ -106,12 +106,13 @@ void EngineHost::ShowEditMenu(Window* window, const EditMenuRequest& request) {
 }
 
 void EngineHost::OpenFileDialog(Window* window, FileDialogRequest request) {
+  constexpr StringId kStringOpen{0xFFC20191};
   std::vector<ZupoFileFilter> filters;
   for (FileTypeFilter& filter : request.filters)
     filters.push_back({std::move(filter.description), std::move(filter.patterns)});
   instance_.ShowDialog(instance_.HandleOf(window),
                        {.kind = ZupoDialogKind::OpenFile,
-                        .title = u"Open",
+                        .title = GetLanguageString(kStringOpen),
                         .default_text = request.initial_path,
                         .multiple_files = request.multiple,
                         .file_filters = std::move(filters)},
