@@ -20,8 +20,6 @@ using platform::WindowManager;
 constexpr uint32_t kTextOpenInNewTab = 0xB4FF5AA1;
 constexpr uint32_t kTextEditBookmark = 0x6656919A;
 constexpr uint32_t kTextDeleteBookmark = 0xFBFA4867;
-constexpr uint32_t kTextEditItem = 0x7EFFB33F;
-constexpr uint32_t kTextDeleteItem = 0x704188DA;
 constexpr uint32_t kTextEditFolder = 0xBBEBEB0C;
 constexpr uint32_t kTextDeleteFolder = 0x4B960CA2;
 constexpr uint32_t kTextUseAsWallpaper = 0x1902928C;

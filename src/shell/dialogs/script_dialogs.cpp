@@ -9,7 +9,6 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTextStopScripts = 0x847E2E1F;
-constexpr uint32_t kTextServer = 0xAFB90D93;
 
 /// What a prompt hands back at most.
 constexpr size_t kMaxAnswerLength = 255;
@@ -19,7 +18,7 @@ class ScriptDialogWindow : public DialogBase {
   ScriptDialogWindow(const ZupoDialog& request, bool offer_stop)
       : DialogBase(Style::Card, request.title.empty() ? GetLocalizedString(kTextProductName) : request.title) {
     if (request.kind == ZupoDialogKind::Alert && !request.origin.empty())
-      AddField<platform::Label>(GetLocalizedString(kTextServer), request.origin, platform::Label::Style::Caption);
+      AddField<platform::Label>(GetLocalizedString(kTextServerField), request.origin, platform::Label::Style::Caption);
     Add<platform::Label>(request.message);
     if (request.kind == ZupoDialogKind::Prompt) {
       answer_ = &Add<platform::Edit>(WideView(request.default_text).substr(0, kMaxAnswerLength));

@@ -14,7 +14,6 @@ namespace torvi {
 namespace {
 
 constexpr uint32_t kTextLogIn = 0x9E0CCFBC;
-constexpr uint32_t kTextServer = 0xAFB90D93;
 constexpr uint32_t kTextMessage = 0xF582C3C4;
 constexpr uint32_t kTextUserName = 0xF32ABF3B;
 constexpr uint32_t kTextPassword = 0xA823BF2D;
@@ -69,7 +68,7 @@ class AuthenticationWindow : public DialogBase {
   explicit AuthenticationWindow(const ZupoAuthentication& request)
       : DialogBase(Style::Card, kTextLogIn), key_(LoginKeyOf(request)) {
     SetIcon(LoadSkinBitmap("Dialog Password"));
-    AddField<platform::Label>(GetLocalizedString(kTextServer), request.server);
+    AddField<platform::Label>(GetLocalizedString(kTextServerField), request.server);
     if (const WideString message = MessageOf(request); !message.empty())
       AddField<platform::Label>(GetLocalizedString(kTextMessage), message);
     user_ = &AddField<platform::ComboBox>(GetLocalizedString(kTextUserName), platform::ComboBox::Style::Editable);

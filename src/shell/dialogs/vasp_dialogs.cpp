@@ -25,7 +25,6 @@ constexpr std::array<ZupoVaspChoice, 4> kSaveChoices = {ZupoVaspChoice::Store, Z
 constexpr uint32_t kTextChooseUserName = 0x2398CA29;
 constexpr uint32_t kTextNoUserName = 0x3B8931C2;
 constexpr uint32_t kTextNeverForPage = 0x1BAAB0F1;
-constexpr uint32_t kTextDelete = 0x704188DA;
 
 constexpr std::string_view kSiteImage = "Doc Status Finished Enable";
 
@@ -151,7 +150,7 @@ class VaspUserChoiceWindow : public DialogBase {
     list_.on_select = [this](size_t) { UpdateCommands(); };
     list_.on_activate = [this](size_t) { SendCommand(kCommandOk); };
     AddOkButton();
-    AddButton(kCommandDelete, GetLocalizedString(kTextDelete), platform::Button::Style::Critical);
+    AddButton(kCommandDelete, GetLocalizedString(kTextDeleteItem), platform::Button::Style::Critical);
     AddCancelButton();
     if (!list_.Items().empty()) list_.Select(0);
     UpdateCommands();

@@ -30,10 +30,9 @@ constexpr uint32_t kTextTitleExists = 0x0DE85D30;
 constexpr uint32_t kTextPageNotSaved = 0x8CD83102;
 constexpr uint32_t kTextNewFolder = 0x76F6EB98;
 constexpr uint32_t kTextClear = 0xAA10477C;
-constexpr uint32_t kTextDelete = 0xED652648;
 constexpr uint32_t kTextDeleteBookmarkFolder = 0x67438098;
 constexpr uint32_t kTextDeleteSavedPagesFolder = 0xC3C1F432;
-constexpr uint32_t kTextDeleteBookmark = 0x0DEDE23D;
+constexpr uint32_t kTextDeleteBookmarkQuestion = 0x0DEDE23D;
 constexpr uint32_t kTextDeleteSavedPage = 0x44568F17;
 
 /// Long enough for any address that a page can have.
@@ -50,7 +49,7 @@ platform::Picture EntryIcon(const ZupoNode& entry) {
 }
 
 uint32_t DeleteQuestion(ZupoHotlist list, bool is_folder) {
-  if (list == ZupoHotlist::Bookmarks) return is_folder ? kTextDeleteBookmarkFolder : kTextDeleteBookmark;
+  if (list == ZupoHotlist::Bookmarks) return is_folder ? kTextDeleteBookmarkFolder : kTextDeleteBookmarkQuestion;
   return is_folder ? kTextDeleteSavedPagesFolder : kTextDeleteSavedPage;
 }
 
@@ -77,7 +76,7 @@ BookmarkEditDialog::BookmarkEditDialog(ZupoHotlist list, ZupoNodeId folder, Zupo
   if (!(is_folder && !IsNew()))
     AddBeside<platform::Button>(GetLocalizedString(kTextNewFolder), platform::Button::Style::Plain,
                                 [this] { AddFolder(); });
-  AddButton(kCommandClearOrDelete, GetLocalizedString(IsNew() ? kTextClear : kTextDelete),
+  AddButton(kCommandClearOrDelete, GetLocalizedString(IsNew() ? kTextClear : kTextDeleteEntry),
             IsNew() ? platform::Button::Style::Plain : platform::Button::Style::Critical);
 }
 

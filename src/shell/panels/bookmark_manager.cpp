@@ -18,8 +18,6 @@ constexpr uint32_t kTextByMms = 0x38F39553;
 constexpr uint32_t kTextByMail = 0x439D2F2E;
 constexpr uint32_t kTextDeleteSavedPages = 0xE3DD4FCC;
 constexpr uint32_t kTextDeleteAllSavedPages = 0x460CB4BF;
-constexpr uint32_t kTextEdit = 0x7EFFB33F;
-constexpr uint32_t kTextDelete = 0xED652648;
 constexpr uint32_t kTextImport = 0x6C0B0003;
 constexpr uint32_t kTextNoBookmarks = 0x6C0B0004;
 constexpr uint32_t kTextNoSavedPages = 0x6C0B0005;
@@ -72,8 +70,9 @@ void HotlistPanel::SendCommand(int command) {
 
 std::vector<platform::MenuEntry> HotlistPanel::ManageItems() {
   const bool has_selection = browser_.GetSelectedNode().has_value();
-  return {{kCommandEdit, GetLocalizedString(kTextEdit), LoadSkinBitmap("EditSub Enable"), has_selection},
-          {kCommandDeleteEntry, GetLocalizedString(kTextDelete), LoadSkinBitmap("DeleteSub Enable"), has_selection}};
+  return {
+      {kCommandEdit, GetLocalizedString(kTextEditItem), LoadSkinBitmap("EditSub Enable"), has_selection},
+      {kCommandDeleteEntry, GetLocalizedString(kTextDeleteEntry), LoadSkinBitmap("DeleteSub Enable"), has_selection}};
 }
 
 void HotlistPanel::OpenRow(size_t row) {

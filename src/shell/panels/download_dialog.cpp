@@ -17,7 +17,7 @@
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextServer = 0xEEB65AAF;
+constexpr uint32_t kTextDownloadServer = 0xEEB65AAF;
 constexpr uint32_t kTextQuestion = 0xEB948A17;
 constexpr uint32_t kTextType = 0x8F967032;
 constexpr uint32_t kTextSize = 0x8F95A10B;
@@ -74,7 +74,7 @@ DownloadDialog::DownloadDialog(const ZupoDownloadRequest& request)
   const auto add_line = [this](uint32_t label, WideView text) {
     AddField<platform::Label>(GetLocalizedString(label), text).SetMaxLines(2);
   };
-  add_line(kTextServer, SplitAddress(request.address).host);
+  add_line(kTextDownloadServer, SplitAddress(request.address).host);
   add_line(kTextType, FromUtf8(request.content_type));
   add_line(kTextSize, FormatByteSize(request.size));
   Add<platform::Label>(GetLocalizedString(kTextQuestion));
