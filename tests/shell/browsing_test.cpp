@@ -95,6 +95,36 @@ TEST_F(Browsing, ATypedAddressLoadsWithTitleProgressAndStopAndIsOfferedAgainAsIt
   EXPECT_TRUE(WaitForTitle(u"Alpha page"));
 }
 
+TEST_F(Browsing, BarButtonsShowTheSkinsPictureOfTheirState) {
+  // The inks of the standard skin's button pictures: normal, pressed and disabled.
+  constexpr platform::Color kNormal{255, 255, 255};
+  constexpr platform::Color kPressed{0x1F, 0x6F, 0xEB};
+  constexpr platform::Color kDisabled{0x8C, 0x95, 0x9F};
+  const auto shows = [this](std::u16string_view button, platform::Color ink) {
+    const std::optional<Rect> place = Robot().Find(button);
+    if (!place) return false;
+    const platform::Surface frame = Robot().Screenshot();
+    for (int y = place->y; y < place->Bottom(); ++y)
+      for (int x = place->x; x < place->Right(); ++x)
+        if (frame.PixelAt({x, y}) == ink.To565()) return true;
+    return false;
+  };
+  Start();
+  // With no page to go back to, Back is in the disabled ink rather than faded.
+  EXPECT_TRUE(shows(u"Back", kDisabled));
+  EXPECT_FALSE(shows(u"Back", kNormal));
+  EXPECT_TRUE(shows(u"Reload", kNormal));
+  EXPECT_FALSE(shows(u"Reload", kPressed));
+
+  const Point reload = Robot().Find(u"Reload").value_or(Rect{}).Center();
+  Robot().Send({platform::DisplayEvent::Type::PointerDown, reload});
+  Look("bar-button-pressed");
+  EXPECT_TRUE(shows(u"Reload", kPressed));
+  EXPECT_FALSE(shows(u"Reload", kNormal));
+  Robot().Send({platform::DisplayEvent::Type::PointerUp, reload});
+  EXPECT_TRUE(shows(u"Reload", kNormal));
+}
+
 TEST_F(Browsing, TabsOpenUpToTheirLimitAndASecondStartHandsItsAddressToTheFirst) {
   Start(server_.Address("/alpha"));
   ASSERT_TRUE(WaitForTitle(u"Alpha page"));

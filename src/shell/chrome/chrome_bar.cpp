@@ -1,7 +1,5 @@
 #include "shell/chrome/chrome_bar.h"
 
-#include <string>
-
 #include "platform/windows/theme.h"
 
 namespace torvi {
@@ -22,7 +20,7 @@ CaptionedElement& ChromeBar::AddButton(WideView name, std::string_view image, st
 
 SkinImageSet ChromeBar::LoadImages(std::string_view image) {
   const int side = theme::Units(20);
-  return SkinImageSet(LoadSkinBitmap(std::string(image) + " Enable", {side, side}));
+  return SkinImageSet::FromSkin(image, {side, side});
 }
 
 }  // namespace torvi

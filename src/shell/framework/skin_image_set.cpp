@@ -15,11 +15,11 @@ platform::Picture LoadSkinBitmap(std::string_view name, Size size) {
   return size.IsEmpty() ? picture : picture.Scaled(size);
 }
 
-SkinImageSet SkinImageSet::FromSkin(std::string_view base_name) {
+SkinImageSet SkinImageSet::FromSkin(std::string_view base_name, Size size) {
   constexpr std::array kStateWords = {" Disable", " Enable", " Press", " Up", " Down", " Hover"};
   SkinImageSet set;
   for (size_t state = 0; state < kStateWords.size(); ++state)
-    set.images_[state] = LoadSkinBitmap(std::string(base_name) + kStateWords[state]);
+    set.images_[state] = LoadSkinBitmap(std::string(base_name) + kStateWords[state], size);
   return set;
 }
 

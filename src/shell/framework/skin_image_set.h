@@ -19,8 +19,8 @@ class SkinImageSet {
   SkinImageSet() = default;
   /// One picture for every state.
   explicit SkinImageSet(platform::Picture picture) { SetImage(ElementState::Enable, std::move(picture)); }
-  /// Those that the skin has of "NAME Disable", "NAME Enable", "NAME Press" and so on.
-  static SkinImageSet FromSkin(std::string_view base_name);
+  /// Those that the skin has of "NAME Disable", "NAME Enable", "NAME Press" and so on, scaled to `size` if given.
+  static SkinImageSet FromSkin(std::string_view base_name, Size size = {});
 
   /// Empty when the state has no picture of its own.
   const platform::Picture& GetImage(ElementState state) const { return images_[static_cast<size_t>(state)]; }
