@@ -136,5 +136,26 @@ TEST(IntegerText, ClampsAndSaysSo) {
   EXPECT_EQ(TextToInt64("-5"), std::nullopt);
 }
 
+TEST(IntegerText, ReadsLeadingDigitsUpToACap) {
+  struct Case {
+    WideView text;
+    int64_t cap;
+    int64_t number;
+  };
+  const Case cases[] = {
+      {u"", 100, 0},
+      {u"12ab3", 100, 12},
+      {u" 5", 100, 0},
+      {u"-5", 100, 0},
+      {u"100", 100, 100},
+      {u"101", 100, 100},
+      {u"7", 5, 5},
+      {u"2147483648", INT32_MAX, INT32_MAX},
+      {u"9223372036854775807", INT64_MAX, INT64_MAX},
+      {u"99999999999999999999", INT64_MAX, INT64_MAX},
+  };
+  for (const Case& each : cases) EXPECT_EQ(ReadLeadingDigits(each.text, each.cap), each.number) << ToUtf8(each.text);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -34,6 +34,7 @@ TEST(StringUtilities, FoldCaseSplitAndStrip) {
   EXPECT_LT(UniStrICmp(u"ab", u"ABC"), 0);
   EXPECT_EQ(UniStrIStr(u"x\u00C9\u00C9y", u"\u00E9Y"), 2u);
   EXPECT_EQ(StripSpace(u"\u00A0 a b\t"), u"a b");
+  EXPECT_EQ(LineBreaksToSpaces(u"a\r\nb\nc\u2028"), u"a  b c\u2028");
   EXPECT_THAT(UniStrSplit(u"a, b ,,c", u",", u" "), ElementsAre(u"a", u"b", u"", u"c"));
   EXPECT_THAT(UniStrSplit(u"a,b,c", u",", u"", 2), ElementsAre(u"a", u"b,c"));
   EXPECT_THAT(UniStrSplit(u" ", u",", u" "), ElementsAre());

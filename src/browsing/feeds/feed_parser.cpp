@@ -5,6 +5,7 @@
 #include "browsing/feeds/feed_manager.h"
 #include "browsing/feeds/feed_text.h"
 #include "foundation/messages/message_handler.h"
+#include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/time/date_text.h"
@@ -43,16 +44,8 @@ constexpr std::pair<std::string_view, FeedLinkKind> kAtomLinkKinds[] = {{"altern
                                                                         {"via", FeedLinkKind::Via},
                                                                         {"enclosure", FeedLinkKind::Enclosure}};
 
-/// A decimal number at the start of a text; 0 for none.
-int ReadNumber(WideView text) {
-  text = StripSpace(text);
-  int number = 0;
-  for (const char16_t c : text) {
-    if (!IsAsciiDigit(c)) break;
-    number = std::min(number * 10 + (c - u'0'), kLargestNumber);
-  }
-  return number;
-}
+/// A decimal number at the start of a text, after any space; 0 for none.
+int ReadNumber(WideView text) { return static_cast<int>(ReadLeadingDigits(StripSpace(text), kLargestNumber)); }
 
 int ReadIntervalText(WideView text) {
   for (const auto& [word, minutes] : kIntervalWords)

@@ -4,7 +4,6 @@
 #include <ranges>
 
 #include "browsing/stores/history_prefix_table.h"
-#include "browsing/stores/record_lines.h"
 #include "browsing/stores/string_ids.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/safe_write_file.h"
@@ -197,9 +196,10 @@ Status GlobalHistory::Save() {
   NarrowString text;
   const Status made = TrapFrame::Run([&] {
     for (const HistoryPageEntry* entry : visited_ | std::views::reverse) {
-      text += ToUtf8(OneLine(entry->GetTitle()));
+      // One field to a line: a line break in a title or an address would start a record of its own.
+      text += ToUtf8(LineBreaksToSpaces(entry->GetTitle()));
       text += '\n';
-      text += ToUtf8(OneLine(entry->GetAddress()));
+      text += ToUtf8(LineBreaksToSpaces(entry->GetAddress()));
       text += '\n';
       text += std::to_string(entry->GetLastVisit());
       text += '\n';

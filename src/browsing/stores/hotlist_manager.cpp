@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "browsing/stores/record_lines.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/safe_write_file.h"
+#include "foundation/numbers/integer_text.h"
 #include "foundation/strings/string_utilities.h"
 #include "foundation/time/clock.h"
 #include "platform/files/device.h"
@@ -74,12 +74,13 @@ std::unique_ptr<HotlistNode> MakeNode(HotlistKind kind) {
   return node;
 }
 
+/// The file holds one field to a line, so a line break in a value would start a field of its own.
 void WriteField(NarrowString& out, std::string_view keyword, WideView value) {
   if (value.empty()) return;
   out += '\t';
   out += keyword;
   out += '=';
-  out += ToUtf8(OneLine(value));
+  out += ToUtf8(LineBreaksToSpaces(value));
   out += '\n';
 }
 
@@ -135,15 +136,6 @@ int FolderHeight(const HotlistNode& node) {
   return node.IsFolder() ? height + 1 : 0;
 }
 
-int64_t ReadNumber(WideView text) {
-  int64_t number = 0;
-  for (const char16_t c : text) {
-    if (c < u'0' || c > u'9') break;
-    number = std::min<int64_t>(number * 10 + (c - u'0'), INT32_MAX);
-  }
-  return number;
-}
-
 /// Builds the tree from the file's lines, the place it has reached in it kept from one line to the next.
 class TreeReader {
  public:
@@ -193,7 +185,7 @@ class TreeReader {
   void SetField(LineKind kind, WideView value) {
     if (!entry_ || value.empty()) return;
     if (kind == LineKind::Name) entry_->name = value;
-    if (kind == LineKind::Created) entry_->created = ReadNumber(value);
+    if (kind == LineKind::Created) entry_->created = ReadLeadingDigits(value, INT32_MAX);
     if (entry_->IsFolder()) return;
     if (kind == LineKind::Url) entry_->url = value;
     if (kind == LineKind::Description) entry_->description = value;

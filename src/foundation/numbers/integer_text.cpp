@@ -76,6 +76,16 @@ std::optional<int64_t> TextToInt64(std::string_view text) {
   return value;
 }
 
+int64_t ReadLeadingDigits(WideView text, int64_t cap) {
+  int64_t number = 0;
+  for (const char16_t c : text) {
+    if (!IsAsciiDigit(c)) break;
+    const int64_t digit = c - u'0';
+    number = number > cap / 10 ? cap : number * 10 + std::min(digit, cap - number * 10);
+  }
+  return number;
+}
+
 WideString IntToUniStr(int64_t value, int radix) { return ToText(value, radix); }
 WideString UIntToUniStr(uint64_t value, int radix) { return ToText(value, radix); }
 

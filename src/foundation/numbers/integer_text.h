@@ -28,6 +28,9 @@ inline int32_t Atoi(std::string_view text) { return StrToL(text).value; }
 /// The unsigned decimal number after any white space; nothing when there is none or it is too large.
 std::optional<int64_t> TextToInt64(std::string_view text);
 
+/// The decimal digits that begin a text, read as a number that grows no larger than `cap` (not negative); 0 for none.
+int64_t ReadLeadingDigits(WideView text, int64_t cap);
+
 /// Digits above 9 are lower case; a radix outside 2 to 36 counts as 10.
 WideString IntToUniStr(int64_t value, int radix = 10);
 WideString UIntToUniStr(uint64_t value, int radix = 10);

@@ -84,6 +84,13 @@ void StrStripChars(NarrowString& text, std::string_view set) {
   std::erase_if(text, [set](char c) { return set.find(c) != set.npos; });
 }
 
+WideString LineBreaksToSpaces(WideView text) {
+  WideString line(text);
+  std::ranges::replace_if(
+      line, [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+  return line;
+}
+
 std::vector<WideView> UniStrSplit(WideView text, WideView separators, WideView trim_set, size_t maximum,
                                   bool cut_last) {
   std::vector<WideView> tokens;

@@ -34,6 +34,9 @@ bool UniStrIsBlank(WideView text);
 void UniStrStripChars(WideString& text, WideView set);
 void StrStripChars(NarrowString& text, std::string_view set);
 
+/// Each carriage return and line feed becomes a space, so that the text keeps to one line.
+WideString LineBreaksToSpaces(WideView text);
+
 /// Splits at any of `separators` and trims `trim_set` off each token. The last of `maximum` tokens keeps the rest of
 /// the text, unless `cut_last` ends it at the next separator. A text that trims to nothing has no tokens.
 std::vector<WideView> UniStrSplit(WideView text, WideView separators, WideView trim_set = {}, size_t maximum = SIZE_MAX,

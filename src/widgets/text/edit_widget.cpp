@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "display/paint_device.h"
+#include "foundation/strings/string_utilities.h"
 #include "prefs/input/input_action.h"
 #include "widgets/painters/widget_painter.h"
 #include "widgets/text/scoped_widget_font.h"
@@ -192,11 +193,7 @@ WideString EditWidget::FilterInsertion(WideView text) const {
   return WideString(text.begin(), refused);
 }
 
-WideString EditWidget::PreparePaste(WideString text) const {
-  std::ranges::replace_if(
-      text, [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
-  return text;
-}
+WideString EditWidget::PreparePaste(WideString text) const { return LineBreaksToSpaces(text); }
 
 bool EditWidget::Replace(CharacterRange range, WideView text, bool typed) {
   clear_blinks_left_ = 0;
