@@ -10,8 +10,7 @@ namespace torvi {
 
 bool HasArrived(const Url& url) {
   if (!url.IsLoaded()) return false;
-  const int code = url.Final().HttpResponseCode();
-  return code == 0 || code == kHttpOk || code == kHttpNotModified;
+  return IsResourceResponse(url.Final().HttpResponseCode());
 }
 
 InlineLoad::InlineLoad(const Url& url, InlineKind kind)

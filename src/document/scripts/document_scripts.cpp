@@ -117,8 +117,7 @@ void DocumentScripts::ReadScriptSource(HtmlElement& script) {
   const Url url = GetScriptUrl(script).Final();
   const int response = url.HttpResponseCode();
   auto source = std::make_unique<SourceTextValue>();
-  if (response == 0 || response == kHttpOk || response == kHttpNotModified)
-    source->text = ReadUrlText(url, ContentType::Script);
+  if (IsResourceResponse(response)) source->text = ReadUrlText(url, ContentType::Script);
   if (response >= kFirstHttpError) ReportNotLoaded(url);
   script.SetAttr(InternalAttr::SourceText, AttrValue::Object(std::move(source)));
 }

@@ -31,6 +31,9 @@ enum HttpStatus : int {
   kHttpRangeNotSatisfiable = 416,
 };
 
+/// Whether a response holds the resource asked for: 0 is a scheme without codes, 304 the copy already kept.
+constexpr bool IsResourceResponse(int code) { return code == 0 || code == kHttpOk || code == kHttpNotModified; }
+
 /// The head of one response.
 struct HttpResponseInfo {
   int status = 0;

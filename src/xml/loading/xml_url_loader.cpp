@@ -45,7 +45,7 @@ bool XmlUrlLoader::HasFailed() const {
   const Url final_url = url_->Final();
   const int code = final_url.HttpResponseCode();
   const bool is_answered = final_url.IsLoaded() || final_url.GetContentSize() > 0;
-  const bool bad_response = is_answered && code != 0 && code != kHttpOk && code != kHttpNotModified;
+  const bool bad_response = is_answered && !IsResourceResponse(code);
   return refused_ || bad_response || !(final_url.IsLoading() || final_url.IsLoaded());
 }
 
