@@ -46,8 +46,8 @@ ColorValue ResolveColorValue(ColorValue value) {
 
 WideString ColorToText(ColorValue value, ColorForm form) {
   const ColorValue rgb = ResolveColorValue(value);
-  const WideView format = form == ColorForm::Hex ? u"#%02x%02x%02x" : u"rgb(%d, %d, %d)";
-  return Format(format, rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF);
+  if (form == ColorForm::Hex) return ColorToHexText(rgb);
+  return Format(u"rgb(%d, %d, %d)", rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF);
 }
 
 ColorValue ColorFromAttrText(WideView text, ColorSyntax syntax) {

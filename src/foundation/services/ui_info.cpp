@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "foundation/strings/format.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
 
@@ -45,6 +46,8 @@ uint32_t PreferredOr(DisplayPref pref, uint32_t color) {
 }
 
 }  // namespace
+
+WideString ColorToHexText(uint32_t color) { return Format(u"#%06x", SwapRedAndBlue(color)); }
 
 uint32_t UiInfo::GetSystemColor(SystemColor id) const { return SwapRedAndBlue(SystemRgb(id)); }
 

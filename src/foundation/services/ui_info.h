@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/singleton.h"
+#include "foundation/strings/wide_string.h"
 #include "text/fonts/generic_family.h"
 
 namespace torvi {
@@ -13,6 +14,9 @@ enum class FontPref;
 constexpr uint32_t SwapRedAndBlue(uint32_t color) {
   return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
 }
+
+/// "#rrggbb" for a colour stored as 0x00BBGGRR; the bits above are ignored.
+WideString ColorToHexText(uint32_t color);
 
 /// The colours that the embedder may change, as 0x00RRGGBB.
 struct UiColorRecord {

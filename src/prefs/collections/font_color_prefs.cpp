@@ -4,7 +4,6 @@
 
 #include "foundation/numbers/integer_text.h"
 #include "foundation/services/ui_info.h"
-#include "foundation/strings/format.h"
 #include "prefs/files/prefs_file.h"
 #include "prefs/files/value_tokenizer.h"
 #include "text/fonts/font_manager.h"
@@ -77,8 +76,6 @@ FontAttributes SystemFontFor(FontPref font) {
   return {.font_number = font_number, .size = system.size, .weight = system.weight};
 }
 
-WideString ColorToText(uint32_t color) { return Format(u"#%06x", SwapRedAndBlue(color)); }
-
 std::optional<FontAttributes> FontFromText(FontPref font, WideView text) {
   FontAttributes attributes = SystemFontFor(font);
   return FontAttributesFromText(attributes, text) ? std::optional(attributes) : std::nullopt;
@@ -125,7 +122,7 @@ bool FontColorPrefs::IsColorOverridden(ColorPref color, WideView host) const {
 
 Status FontColorPrefs::WriteColor(ColorPref color, uint32_t value) {
   if (!colors_.contains(color)) return STATUS_BAD_ARGUMENT;
-  RETURN_IF_ERROR(WriteToFile(NameOf(color), ColorToText(value)));
+  RETURN_IF_ERROR(WriteToFile(NameOf(color), ColorToHexText(value)));
   ReadColor(color);
   BroadcastIntegerChange(static_cast<int>(color), static_cast<int>(GetColor(color)));
   return STATUS_OK;
@@ -139,7 +136,8 @@ bool FontColorPrefs::ResetColor(ColorPref color) {
 }
 
 Status FontColorPrefs::WriteColorOverride(WideView host, ColorPref color, uint32_t value, OverrideSource source) {
-  return colors_.contains(color) ? WriteOverride(host, NameOf(color), ColorToText(value), source) : STATUS_BAD_ARGUMENT;
+  return colors_.contains(color) ? WriteOverride(host, NameOf(color), ColorToHexText(value), source)
+                                 : STATUS_BAD_ARGUMENT;
 }
 
 FontAttributes FontColorPrefs::GetFont(FontPref font, WideView host) const {
@@ -176,14 +174,14 @@ void FontColorPrefs::GetPreferenceList(std::vector<PrefsListEntry>& list) const 
   for (const auto& [font, name] : kFontRows)
     list.push_back({PrefsSectionName(name.section), name.key, FontAttributesToText(GetFont(font)), PrefType::Text});
   for (const auto& [color, name] : kColorRows)
-    list.push_back({PrefsSectionName(name.section), name.key, ColorToText(GetColor(color)), PrefType::Color});
+    list.push_back({PrefsSectionName(name.section), name.key, ColorToHexText(GetColor(color)), PrefType::Color});
 }
 
 std::optional<WideString> FontColorPrefs::ReadPreferenceText(PrefName name, bool want_default, WideView host) const {
   if (const FontRow* row = FindNamedRow(kFontRows, name))
     return FontAttributesToText(want_default ? SystemFontFor(row->pref) : GetFont(row->pref, host));
   if (const ColorRow* row = FindNamedRow(kColorRows, name))
-    return ColorToText(want_default ? SystemColorFor(row->pref) : GetColor(row->pref, host));
+    return ColorToHexText(want_default ? SystemColorFor(row->pref) : GetColor(row->pref, host));
   return std::nullopt;
 }
 
