@@ -44,7 +44,7 @@ enum class InternalAttr : uint16_t {
   DoctypeInfo,          ///< DoctypeInfoAttr.
   FrameId,              ///< The frame that a FRAME, IFRAME or FRAMESET shows.
   ImageFitRange,
-  ImageScaleX,  ///< In thousandths; 1000 when absent.
+  ImageScaleX,  ///< In thousandths; kUnscaledImage when absent.
   ImageScaleY,
   SkinImageName,  ///< The skin picture that a generated IMG shows.
   CanvasBackend,
@@ -55,6 +55,9 @@ enum class InternalAttr : uint16_t {
   RepetitionTemplateNextIndex,  ///< The index that a template gave its last block.
   OptionSelected,  ///< Boolean: whether an OPTION is selected now, once that differs from its selected attribute.
 };
+
+/// ImageScaleX and ImageScaleY of a picture shown at its own size.
+inline constexpr int kUnscaledImage = 1000;
 
 /// Names one attribute of a vocabulary. Each of the attribute enumerations converts to it.
 struct AttrKey {

@@ -11,7 +11,6 @@
 namespace torvi {
 namespace {
 
-constexpr int kUnscaled = 1000;
 /// Far beyond any image, and small enough for sums and products.
 constexpr int64_t kMaxCoordinate = 1 << 14;
 
@@ -31,12 +30,12 @@ struct Area {
   Area(const HtmlElement& area, const HtmlElement& image) : shape(area.GetEnumAttr(HtmlAttr::Shape, AreaShape::Rect)) {
     const auto* list = area.GetObjectAttr<AttrNumberList>(HtmlAttr::Coords);
     if (!list) return;
-    const int scales[] = {image.GetNumberAttr(InternalAttr::ImageScaleX, kUnscaled),
-                          image.GetNumberAttr(InternalAttr::ImageScaleY, kUnscaled)};
+    const int scales[] = {image.GetNumberAttr(InternalAttr::ImageScaleX, kUnscaledImage),
+                          image.GetNumberAttr(InternalAttr::ImageScaleY, kUnscaledImage)};
     for (int number : list->numbers) {
       const bool is_radius = shape == AreaShape::Circle && coords.size() == 2;
       const int64_t scale = is_radius ? std::min(scales[0], scales[1]) : scales[coords.size() % 2];
-      coords.push_back(static_cast<int>(std::min(number * scale / kUnscaled, kMaxCoordinate)));
+      coords.push_back(static_cast<int>(std::min(number * scale / kUnscaledImage, kMaxCoordinate)));
     }
   }
 

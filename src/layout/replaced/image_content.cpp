@@ -16,7 +16,6 @@ namespace {
 
 /// A box with a side of this or less has no room for text.
 constexpr int kTooSmallForText = 10;
-constexpr int kUnscaledPerMille = 1000;
 
 Image GetSkinImage(WideView name) {
   SkinManager* skins = SkinManager::TryGet();
@@ -76,7 +75,7 @@ void ImageContent::OnSized(LayoutContext&, Size unfitted) {
   if (!element().HasAttr(HtmlAttr::Usemap)) return;
   const Size fitted = box().GetContentRect().GetSize();
   const auto store = [this](InternalAttr attribute, int now, int before) {
-    element().SetAttr(attribute, AttrValue::Number(std::max(now * kUnscaledPerMille / before, 1)));
+    element().SetAttr(attribute, AttrValue::Number(std::max(now * kUnscaledImage / before, 1)));
   };
   store(InternalAttr::ImageScaleX, fitted.width, unfitted.width);
   store(InternalAttr::ImageScaleY, fitted.height, unfitted.height);
