@@ -16,6 +16,7 @@ inline constexpr uint32_t kTextBookmarks = 0x8D825B74;
 inline constexpr uint32_t kTextCopy = 0x1AB94EB3;
 inline constexpr uint32_t kTextDeleteEntry = 0xED652648;
 inline constexpr uint32_t kTextDeleteItem = 0x704188DA;
+inline constexpr uint32_t kTextDownloads = 0x1F1599C5;
 inline constexpr uint32_t kTextEditItem = 0x7EFFB33F;
 inline constexpr uint32_t kTextGoTo = 0x6C0A0015;
 inline constexpr uint32_t kTextPasswords = 0x6C0A0017;
@@ -23,6 +24,7 @@ inline constexpr uint32_t kTextPaste = 0x72C6C2B5;
 inline constexpr uint32_t kTextSavedPages = 0xF877D040;
 inline constexpr uint32_t kTextSelectAll = 0xF9D5AE71;
 inline constexpr uint32_t kTextServerField = 0xAFB90D93;
+inline constexpr uint32_t kTextStop = 0x08163F31;
 inline constexpr uint32_t kTextUpOneFolder = 0x6C0A001A;
 
 }  // namespace torvi

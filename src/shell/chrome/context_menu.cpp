@@ -33,7 +33,6 @@ constexpr uint32_t kTextCopyLink = 0x96528939;
 constexpr uint32_t kTextCopyText = 0xC0D66C5B;
 constexpr uint32_t kTextTextBySms = 0x57B4182F;
 constexpr uint32_t kTextBack = 0x080C9A5C;
-constexpr uint32_t kTextStop = 0x08163F31;
 constexpr uint32_t kTextReload = 0x633C9682;
 constexpr uint32_t kTextBookmarkPage = 0xD507DAE4;
 constexpr uint32_t kTextLandscape = 0x44576EEF;

@@ -12,9 +12,8 @@ namespace {
 
 constexpr uint32_t kTextForward = 0x46D91C20;
 constexpr uint32_t kTextSettings = 0x24066A7C;
-constexpr uint32_t kTextTransfers = 0x1F1599C5;
 constexpr uint32_t kTextPageInfo = 0x2E522AAC;
-constexpr uint32_t kTextHistory = 0x23BFBC17;
+constexpr uint32_t kTextHistoryMenuItem = 0x23BFBC17;
 constexpr uint32_t kTextHelp = 0x080FF6D4;
 constexpr uint32_t kTextExit = 0x080EA225;
 constexpr uint32_t kTextMore = 0x5C158CD5;
@@ -59,9 +58,9 @@ void ShowLaunchMenu(MainWindow& main_window, const Rect& anchor) {
   ActionMenu menu;
   if (ZupoWindowGetHistoryInfo(window).after > 0) menu.Add(kTextForward, MainCommand::Forward, {"Next"});
   menu.Add(kTextSettings, [&] { main_window.OpenSettingsPage(); }, {"Settings"});
-  menu.Add(kTextTransfers, MainCommand::Transfers, {"Transfers"});
+  menu.Add(kTextDownloads, MainCommand::Transfers, {"Transfers"});
   if (has_document) menu.Add(kTextPageInfo, [&] { main_window.OpenPageInfo(); }, {"PageInfo"});
-  menu.Add(kTextHistory, [] { HistoryDialog::Run(); }, {"History"});
+  menu.Add(kTextHistoryMenuItem, [] { HistoryDialog::Run(); }, {"History"});
   menu.Add(kTextSavedPages, [] { BookmarkManager::Run(ZupoHotlist::SavedPages); }, {"Saved Page"});
   menu.Add(kTextDisplay, [&] { ShowDisplayMenu(main_window, anchor); }, {"Display"});
   menu.Add(kTextMore, [&] { ShowMoreMenu(main_window, anchor); }, {"More"});

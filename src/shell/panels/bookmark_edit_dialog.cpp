@@ -27,7 +27,7 @@ constexpr uint32_t kTextFolder = 0x46244764;
 constexpr uint32_t kTextNoTitle = 0x8C77D243;
 constexpr uint32_t kTextNoAddress = 0x4D32D147;
 constexpr uint32_t kTextTitleExists = 0x0DE85D30;
-constexpr uint32_t kTextPageNotSaved = 0x8CD83102;
+constexpr uint32_t kTextSavedPageFailed = 0x8CD83102;
 constexpr uint32_t kTextNewFolder = 0x76F6EB98;
 constexpr uint32_t kTextClear = 0xAA10477C;
 constexpr uint32_t kTextDeleteBookmarkFolder = 0x67438098;
@@ -178,7 +178,7 @@ bool BookmarkEditDialog::SaveCurrentPage() {
   const bool saved = ZupoWindowSavePage(tab.GetWindow(), /*with_files=*/true, path);
   platform::WindowManager::Get().SetWaitCursor(false);
   if (!saved) {
-    ShowError(kTextPageNotSaved);
+    ShowError(kTextSavedPageFailed);
     return true;
   }
   const WideString address = values_.address.empty() ? WideString(tab.GetAddress()) : values_.address;

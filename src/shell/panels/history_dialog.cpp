@@ -16,7 +16,7 @@
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextHistory = 0x1DC7B7DD;
+constexpr uint32_t kTextHistoryCaption = 0x1DC7B7DD;
 constexpr uint32_t kTextToday = 0x97C515B3;
 constexpr uint32_t kTextYesterday = 0x8FCF7DAC;
 constexpr uint32_t kTextThisWeek = 0x2D1D80BE;
@@ -86,7 +86,7 @@ std::vector<HistoryGroup> HistoryDialog::BuildGroups(int64_t now, const std::vec
 void HistoryDialog::Run() { HistoryDialog().RunModal(); }
 
 HistoryDialog::HistoryDialog()
-    : DialogBase(Style::Page, kTextHistory),
+    : DialogBase(Style::Page, kTextHistoryCaption),
       tree_(AddFilling<platform::TreeView>()),
       details_(Add<platform::Label>(u"", platform::Label::Style::Caption)) {
   AddSoftKeys({kCommandDelete, kCommandClose});

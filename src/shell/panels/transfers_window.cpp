@@ -7,12 +7,11 @@
 #include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/panels/transfer_list.h"
+#include "shell/string_ids.h"
 
 namespace torvi {
 namespace {
 
-constexpr uint32_t kTextDownloads = 0x1F1599C5;
-constexpr uint32_t kTextStopTransfer = 0x08163F31;
 constexpr uint32_t kTextResume = 0x2F207674;
 constexpr uint32_t kTextRemoveFinished = 0xE99BFF57;
 constexpr uint32_t kTextNoDownloads = 0x6C0B0002;
@@ -114,7 +113,7 @@ std::vector<platform::MenuEntry> TransfersWindow::GetMenuItems() {
   if (!record) return {};
   std::vector<platform::MenuEntry> items;
   if (IsRunning(record->State()))
-    items.push_back({kCommandStop, GetLocalizedString(kTextStopTransfer), LoadSkinBitmap("Stop Transfer Enable")});
+    items.push_back({kCommandStop, GetLocalizedString(kTextStop), LoadSkinBitmap("Stop Transfer Enable")});
   const bool can_resume = record->State() == TransferState::Failed || record->State() == TransferState::Stopped;
   if (can_resume && !ZupoGetSetting(ZupoSetting::NoResumeDownload))
     items.push_back({kCommandResume, GetLocalizedString(kTextResume), LoadSkinBitmap("Resume Enable")});
