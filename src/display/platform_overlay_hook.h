@@ -1,7 +1,7 @@
 #pragma once
 
-#include "images/pixel_format.h"
 #include "foundation/singleton.h"
+#include "images/pixel_format.h"
 #include "platform/geometry.h"
 
 namespace torvi {

@@ -2,9 +2,9 @@
 #include <iterator>
 #include <vector>
 
-#include "images/pixel_format.h"
 #include "driver/command.h"
 #include "images/decoders/image_decoder_factory.h"
+#include "images/pixel_format.h"
 
 namespace torvi::driver {
 namespace {

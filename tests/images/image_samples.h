@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "images/pixel_format.h"
 #include "images/decoders/image_decoder_factory.h"
+#include "images/pixel_format.h"
 
 namespace torvi {
 

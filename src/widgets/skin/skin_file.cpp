@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "images/pixel_format.h"
 #include "foundation/files/file_object.h"
 #include "foundation/services/ui_info.h"
 #include "foundation/strings/ascii.h"
 #include "images/bitmap.h"
 #include "images/image_manager.h"
+#include "images/pixel_format.h"
 #include "prefs/files/prefs_file_format.h"
 
 namespace torvi {
