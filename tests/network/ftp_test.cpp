@@ -29,10 +29,13 @@ class FtpServer {
  public:
   FtpServer(const std::string& root, const std::string& mode = "plain")
       : root_(root),
-        port_(FreePort()),
-        process_({"/usr/bin/python3", "tests/network/ftp_server.py", std::to_string(port_), root + "/anon",
-                  root + "/home", mode},
-                 port_) {}
+        process_(
+            [&](uint16_t port) {
+              return std::vector<std::string>{"/usr/bin/python3",   "tests/network/ftp_server.py",
+                                              std::to_string(port), root + "/anon",
+                                              root + "/home",       mode};
+            },
+            port_) {}
 
   std::string Address(const std::string& path, const std::string& login = "") const {
     return "ftp://" + (login.empty() ? "" : login + "@") + "127.0.0.1:" + std::to_string(port_) + path;
@@ -47,7 +50,7 @@ class FtpServer {
 
  private:
   std::string root_;
-  uint16_t port_;
+  uint16_t port_ = 0;
   ServerProcess process_;
 };
 

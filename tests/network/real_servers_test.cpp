@@ -114,11 +114,16 @@ TEST_F(RealServersTest, GoesThroughAProxyThatWantsCredentialsAndTunnels) {
   NetworkManager::Get().SetSecureLinkFactory([](ServerName&, uint16_t) { return MakeComm<PlainLink>(); });
 
   const Nginx nginx(device_.Root(), "");
-  const uint16_t port = FreePort();
   const std::string config = device_.Root() + "/proxy.conf";
-  std::ofstream(config) << "Listen 127.0.0.1\nPort " << port
-                        << "\nBasicAuth me pw\nLogLevel Critical\nTimeout 30\nConnectPort " << nginx.Port() << "\n";
-  const ServerProcess proxy({"/usr/bin/tinyproxy", "-d", "-c", config}, port);
+  uint16_t port = 0;
+  const ServerProcess proxy(
+      [&](uint16_t free) {
+        std::ofstream(config) << "Listen 127.0.0.1\nPort " << free
+                              << "\nBasicAuth me pw\nLogLevel Critical\nTimeout 30\nConnectPort " << nginx.Port()
+                              << "\n";
+        return std::vector<std::string>{"/usr/bin/tinyproxy", "-d", "-c", config};
+      },
+      port);
   NetworkPrefs& prefs = NetworkPrefs::Get();
   for (auto server : {NetworkStringPref::HttpProxyServer, NetworkStringPref::HttpsProxyServer})
     ASSERT_EQ(prefs.Write(server, u"127.0.0.1:" + ToWideString(port)), STATUS_OK);

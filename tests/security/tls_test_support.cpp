@@ -282,7 +282,9 @@ std::vector<std::string> ServerCommand(const std::string& folder, const std::str
 
 OpensslServer::OpensslServer(const std::string& folder, const std::string& name, const std::string& version,
                              const std::vector<std::string>& extra)
-    : folder_(folder), name_(name), process_(ServerCommand(folder, name, version, port_, extra), port_) {}
+    : folder_(folder),
+      name_(name),
+      process_([&](uint16_t port) { return ServerCommand(folder, name, version, port, extra); }, port_) {}
 
 std::string OpensslServer::Address(const std::string& host, const std::string& path) const {
   return "https://" + host + ":" + std::to_string(port_) + path;
@@ -360,7 +362,9 @@ std::vector<std::string> GnutlsCommand(const std::string& folder, const std::str
 
 GnutlsServer::GnutlsServer(const std::string& folder, const std::string& name, const std::string& priority,
                            const std::vector<std::string>& extra)
-    : folder_(folder), name_(name), process_(GnutlsCommand(folder, name, priority, port_, extra), port_) {}
+    : folder_(folder),
+      name_(name),
+      process_([&](uint16_t port) { return GnutlsCommand(folder, name, priority, port, extra); }, port_) {}
 
 std::string GnutlsServer::Address(const std::string& host) const {
   return "https://" + host + ":" + std::to_string(port_) + "/";

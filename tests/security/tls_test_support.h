@@ -84,7 +84,7 @@ class OpensslServer {
  private:
   std::string folder_;
   std::string name_;
-  uint16_t port_ = FreePort();
+  uint16_t port_ = 0;
   ServerProcess process_;
 };
 
@@ -102,7 +102,7 @@ class GnutlsServer {
  private:
   std::string folder_;
   std::string name_;
-  uint16_t port_ = FreePort();
+  uint16_t port_ = 0;
   ServerProcess process_;
 };
 

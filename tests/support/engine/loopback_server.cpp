@@ -9,7 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 #include "foundation/strings/ascii.h"
@@ -19,23 +24,51 @@ namespace {
 
 sockaddr_in Loopback(uint16_t port) { return {AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}, {}}; }
 
+/// Listens on a port of 127.0.0.1 that no earlier server of this process had: the client remembers what it learned
+/// of each server by its address, and a later server on the same port would find those memories its own.
 int Listen(uint16_t& port) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  auto* generic = reinterpret_cast<sockaddr*>(&address);
-  if (bind(listener, generic, length) || listen(listener, 32) || getsockname(listener, generic, &length))
-    throw std::runtime_error("cannot listen on loopback");
-  port = ntohs(address.sin_port);
-  return listener;
+  static std::mutex mutex;
+  static std::set<uint16_t> taken;
+  const std::lock_guard lock(mutex);
+  constexpr int kTries = 100;
+  for (int tries = 0; tries < kTries; ++tries) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    if (bind(listener, generic, length) || listen(listener, 32) || getsockname(listener, generic, &length)) {
+      close(listener);
+      break;
+    }
+    port = ntohs(address.sin_port);
+    if (taken.insert(port).second) return listener;
+    close(listener);
+  }
+  throw std::runtime_error("cannot listen on loopback");
 }
 
-bool IsListening(uint16_t port) {
-  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(port);
-  const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(probe);
-  return connected;
+enum class Listener { None, Ours, Another };
+
+/// Who listens on IPv4 `port`: the process `pid`, another one, or nobody yet.
+Listener ListenerOf(uint16_t port, pid_t pid) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  char wanted[8];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  constexpr std::string_view kListenState = "0A";
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (state != kListenState || !local.ends_with(wanted)) continue;
+    const std::string socket = "socket:[" + inode + "]";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+      if (std::filesystem::read_symlink(entry.path(), error).string() == socket) return Listener::Ours;
+    return Listener::Another;
+  }
+  return Listener::None;
 }
 
 /// Other processes keep real time, whatever the engine's clock does.
@@ -143,13 +176,31 @@ uint16_t FreePort() {
   return port;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& command, uint16_t port) {
-  std::vector<char*> words;
-  for (const std::string& word : command) words.push_back(const_cast<char*>(word.c_str()));
-  words.push_back(nullptr);
-  if (posix_spawn(&process_, words[0], nullptr, nullptr, words.data(), environ) != 0)
-    throw std::runtime_error("cannot start " + command[0]);
-  WaitFor([port] { return IsListening(port); });
+ServerProcess::ServerProcess(const Command& command, uint16_t& port) {
+  constexpr int kStarts = 5;
+  for (int start = 0; start < kStarts; ++start) {
+    port = FreePort();
+    const std::vector<std::string> line = command(port);
+    std::vector<char*> words;
+    for (const std::string& word : line) words.push_back(const_cast<char*>(word.c_str()));
+    words.push_back(nullptr);
+    if (posix_spawn(&process_, words[0], nullptr, nullptr, words.data(), environ) != 0)
+      throw std::runtime_error("cannot start " + line[0]);
+    Listener listener = Listener::None;
+    bool ended = false;
+    WaitFor([&] {
+      listener = ListenerOf(port, process_);
+      ended = listener == Listener::None && waitpid(process_, nullptr, WNOHANG) == process_;
+      return listener != Listener::None || ended;
+    });
+    if (listener == Listener::Ours) return;
+    // It could not bind the port, or another program has it: the connections would go elsewhere.
+    if (!ended) {
+      kill(process_, SIGKILL);
+      waitpid(process_, nullptr, 0);
+    }
+  }
+  throw std::runtime_error("a server did not come to listen on a port of its own");
 }
 
 ServerProcess::~ServerProcess() {
@@ -158,7 +209,7 @@ ServerProcess::~ServerProcess() {
 }
 
 Nginx::Nginx(const std::string& folder, const std::string& directives)
-    : folder_(folder), process_(NginxCommand(folder, directives, port_), port_) {}
+    : folder_(folder), process_([&](uint16_t port) { return NginxCommand(folder, directives, port); }, port_) {}
 
 std::string Nginx::Address(const std::string& path) const { return AddressOf(port_, path); }
 

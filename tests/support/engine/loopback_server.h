@@ -57,10 +57,15 @@ class LoopbackServer {
 /// A port that nothing listens on.
 uint16_t FreePort();
 
-/// A server program that runs while this object lives; the constructor waits until it listens on `port`.
+/// A server program that runs while this object lives, listening on 127.0.0.1.
 class ServerProcess {
  public:
-  ServerProcess(const std::vector<std::string>& command, uint16_t port);
+  /// The program's command line for a given port.
+  using Command = std::function<std::vector<std::string>(uint16_t port)>;
+  /// Starts the program on a free port, sets `port` to it, and waits until the program itself listens there. A
+  /// port found free may be taken by another program before this one binds it, so a start that fails is tried
+  /// again on another port.
+  ServerProcess(const Command& command, uint16_t& port);
   ServerProcess(const ServerProcess&) = delete;
   ~ServerProcess();
 
@@ -80,7 +85,7 @@ class Nginx {
 
  private:
   std::string folder_;
-  uint16_t port_ = FreePort();
+  uint16_t port_ = 0;
   ServerProcess process_;
 };
 
