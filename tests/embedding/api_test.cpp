@@ -226,6 +226,25 @@ TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {
   EXPECT_TRUE(RunUntil([&] { return ZupoWindowGetDocumentSize(window).width == 480; }));
 }
 
+TEST_F(ApiTest, AFragmentThatArrivesLateIsScrolledTo) {
+  // The anchor is sent only once the start of the page has been laid out, as on a slow network.
+  std::promise<void> first_part_shown;
+  const std::shared_future<void> shown = first_part_shown.get_future().share();
+  const LoopbackServer server([&](const LoopbackServer::Exchange& exchange) {
+    exchange.Write(
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
+        "<body style='margin: 0'><div style='height: 5000px'></div>");
+    shown.wait_for(10s);
+    exchange.Write("<a id=far style='display: block; height: 3000px; background: green'></a>");
+    exchange.Close();
+  });
+  ASSERT_TRUE(ZupoScreenAttach(screen_.screen, {480, 700}, 800));
+  const ZupoWindow window = Open(server.Address("/#far"));
+  EXPECT_TRUE(RunUntil([&] { return ZupoWindowGetDocumentSize(window).height >= 5000; }));
+  first_part_shown.set_value();
+  EXPECT_TRUE(RunUntil([&] { return ZupoViewGetViewRect(window).y == 5000; })) << ZupoViewGetViewRect(window).y;
+}
+
 TEST_F(ApiTest, AnOfferedDownloadIsTakenOverAndOneThatCannotStartFails) {
   const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
     exchange.Respond(std::string(5000, '\1'), "Content-Type: application/x-unheard-of\r\n");

@@ -83,6 +83,19 @@ TEST_F(PlatformViewTest, APanThereAndBackNeverLeavesWhatIsPainted) {
   EXPECT_LT(scrolls, 25);
 }
 
+TEST_F(PlatformViewTest, APaintFromBeforeTheEngineMovedTheViewLeavesItWhereTheEngineTookIt) {
+  // Painted before the page was laid out, and heard of only after the engine has scrolled to its fragment.
+  const ZupoDocumentState painted_before{.scroll = {}, .scale = engine_.scale, .size = {}};
+  view_.FollowDocument({0, 5000}, {960, 8000});
+  engine_.size = {960, 8000};
+  engine_.engine_moves = view_.GetEngineMoves();
+  view_.SetDocumentState(painted_before);
+  EXPECT_EQ(view_.GetViewRect().y, 5000);
+  Paint();
+  EXPECT_EQ(view_.GetViewRect().y, 5000);
+  EXPECT_GT(engine_.scroll.y, 0);
+}
+
 TEST_F(PlatformViewTest, ASlowPanCarriesItsFractions) {
   view_.SetZoom(200);
   view_.ScrollTo({100, 100});

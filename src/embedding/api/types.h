@@ -57,6 +57,8 @@ struct ZupoDocumentState {
   Point scroll;
   int scale = 100;
   Size size;
+  /// How often the engine had moved the view itself when this was painted: a state from before the last move is old.
+  uint32_t engine_moves = 0;
 
   bool operator==(const ZupoDocumentState&) const = default;
 };

@@ -157,6 +157,9 @@ void ZupoPlatformView::ScrollToRect(const Rect& rect, Alignment alignment, int s
 }
 
 bool ZupoPlatformView::SetDocumentState(const ZupoDocumentState& state) {
+  // The engine moves the view at once but reports its paints later, so an older paint would pull the view back
+  // within a document that may not even have been laid out then. A paint made since will come.
+  if (state.engine_moves != engine_moves_) return true;
   engine_driven_ = false;
   if (state == document_ || state.scale <= 0) return needs_paint_;
   document_ = state;
@@ -169,6 +172,7 @@ bool ZupoPlatformView::SetDocumentState(const ZupoDocumentState& state) {
 }
 
 void ZupoPlatformView::FollowDocument(Point position, Size document_size) {
+  ++engine_moves_;
   document_.size = document_size;
   engine_driven_ = true;
   ScrollTo(position);

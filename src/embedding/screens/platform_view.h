@@ -80,6 +80,7 @@ class ZupoPlatformView {
   void ClearEngineDriven() { engine_driven_ = false; }
   /// The page has scrolled itself, in a document that may be larger than the last state said.
   void FollowDocument(Point position, Size document_size);
+  uint32_t GetEngineMoves() const { return engine_moves_; }
 
   // Moving.
   bool PanBy(Point delta);
@@ -159,6 +160,7 @@ class ZupoPlatformView {
   Alignment last_alignment_ = Alignment::Centered;
   bool needs_paint_ = true;
   bool engine_driven_ = false;
+  uint32_t engine_moves_ = 0;
   bool rescale_first_ = true;  ///< Else the engine rescales when the animation ends.
   bool zoomable_ = true;
   bool page_settings_fixed_ = false;

@@ -149,7 +149,8 @@ void ZupoWindowEntry::OnPositionChanged() {
 }
 
 ZupoDocumentState ZupoWindowEntry::GetDocumentState() const {
-  return {Device().GetScrollPosition(), GetWindow().GetScale(), Device().GetDocumentSize()};
+  const uint32_t moves = WithView(handle_, [](const ZupoPlatformView& view) { return view.GetEngineMoves(); });
+  return {Device().GetScrollPosition(), GetWindow().GetScale(), Device().GetDocumentSize(), moves};
 }
 
 ZupoHistoryInfo ZupoWindowEntry::GetHistoryInfo() const {
