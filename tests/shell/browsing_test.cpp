@@ -122,6 +122,10 @@ TEST_F(Browsing, BarButtonsShowTheSkinsPictureOfTheirState) {
   EXPECT_TRUE(shows(u"Reload", kPressed));
   EXPECT_FALSE(shows(u"Reload", kNormal));
   Robot().Send({platform::DisplayEvent::Type::PointerUp, reload});
+  // Letting go reloads the page, so Reload may stand aside for Stop until the page is back.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!shows(u"Reload", kNormal) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(shows(u"Reload", kNormal));
 }
 
