@@ -43,7 +43,7 @@ constexpr int kPathName = 257;
 constexpr int kNeedPassword = 331;
 constexpr int kNeedAccount = 332;
 constexpr int kFileActionPending = 350;
-/// Codes from here on refuse the command, for now (4yz) or for good (5yz).
+/// Codes from here on refuse the command: transiently (4yz) or permanently (5yz).
 constexpr int kFirstNegativeReply = 400;
 constexpr int kServiceNotAvailable = 421;
 constexpr int kCannotOpenDataConnection = 425;
