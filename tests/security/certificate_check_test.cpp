@@ -125,6 +125,15 @@ TEST_F(CertificateCheckTest, EachProblemWarnsAndARefusalSendsNoRequest) {
        "localhost",
        "is not among the names"},
       {"address", {.alternative_names = {"IP:127.0.0.2"}}, "127.0.0.1", "is not among the names"},
+      // Once the certificate lists DNS names, a common name that matches no longer counts.
+      {"common",
+       {.common_name = "localhost", .alternative_names = {"DNS:other.example"}},
+       "localhost",
+       "is not among the names"},
+      {"common-address",
+       {.common_name = "127.0.0.1", .alternative_names = {"DNS:other.example"}},
+       "127.0.0.1",
+       "is not among the names"},
       // The name's NUL byte would end a C string: it must not make the name match.
       {"nul",
        {.common_name = "x", .alternative_names = {}, .raw_dns_names = {std::string("localhost\0.evil", 15)}},

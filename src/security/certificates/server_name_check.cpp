@@ -110,7 +110,9 @@ bool SslCheckServerNames(CertificateNames& names, std::string_view host) {
         return true;
       }
     }
-    // Older certificates name an address in the common name; it must then be the very same text.
+    // Older certificates name an address in the common name; it must then be the very same text. A certificate
+    // that lists names of its own has said which it is valid for (RFC 2818 §3.1).
+    if (!names.ip_addresses.empty() || !names.dns_names.empty()) return false;
     for (const std::string& name : names.common_names) {
       if (ParseIpAddress(name) == address) {
         names.matched = name;
@@ -122,7 +124,10 @@ bool SslCheckServerNames(CertificateNames& names, std::string_view host) {
   std::vector<const std::string*> candidates;
   for (const std::string& name : names.dns_names) candidates.push_back(&name);
   if (!names.netscape_server_name.empty()) candidates.push_back(&names.netscape_server_name);
-  for (const std::string& name : names.common_names) candidates.push_back(&name);
+  // Once a certificate lists DNS names, its common name no longer names a host (RFC 2818 §3.1).
+  if (names.dns_names.empty()) {
+    for (const std::string& name : names.common_names) candidates.push_back(&name);
+  }
   for (const std::string* name : candidates) {
     if (SslCheckServerName(*name, host)) {
       names.matched = *name;

@@ -32,7 +32,8 @@ CertificateNames ReadCertificateNames(x509_st* certificate);
 /// True when `pattern` names `host`: case is ignored and a "*" may stand for the whole of the leftmost label only,
 /// never for a dot, and never for a label of a public suffix such as "*.com".
 bool SslCheckServerName(std::string_view pattern, std::string_view host);
-/// Tries every name; an IP-address host is compared with the iPAddress names by their octets. Records the match.
+/// Tries every name; an IP-address host is compared with the iPAddress names by their octets. The common names
+/// count only when the certificate lists no DNS name (nor, for an address, any alternative name). Records the match.
 bool SslCheckServerNames(CertificateNames& names, std::string_view host);
 
 /// The octets of an IPv4 or IPv6 literal ("[...]" allowed), or empty.
