@@ -255,6 +255,25 @@ TEST_P(Dialogs, ACertificateIsAcceptedForGoodOnlyAfterASecondQuestion) {
   EXPECT_EQ(answer, ZupoAnswer::Cancel);
 }
 
+TEST_P(Dialogs, ACertificateWarningSaysEachProblemOnce) {
+  const ZupoDialog warning{.kind = ZupoDialogKind::Certificate,
+                           .title = u"Security warning",
+                           .message = u"The certificate has expired.\nThe issuer is not known.",
+                           .certificates = {{.short_name = u"bank.example", .issuer = u"Nobody"}},
+                           .comments = {u"The certificate has expired.", u"The issuer is not known."}};
+  Show([&] { CertificateWarningDialog::Run(warning); });
+  ASSERT_TRUE(robot_.WaitForText(u"Cancel"));
+  // Each problem is a bullet; no other text on the screen says it again.
+  const std::string screen = robot_.ScreenText();
+  for (const std::string problem : {"The certificate has expired.", "The issuer is not known."}) {
+    EXPECT_THAT(screen, testing::HasSubstr("\u2022 " + problem));
+    for (size_t at = screen.find(problem); at != std::string::npos; at = screen.find(problem, at + 1))
+      EXPECT_EQ(screen.compare(at - 4, 4, "\u2022 "), 0) << problem << " is said twice:\n" << screen;
+  }
+  robot_.Tap(u"Cancel");
+  ASSERT_TRUE(WaitUntilDone());
+}
+
 TEST_P(Dialogs, ACertificateIsRefusedForGoodOnlyAfterASecondQuestion) {
   const ZupoDialog warning{.kind = ZupoDialogKind::Certificate,
                            .title = u"Security warning",

@@ -168,8 +168,16 @@ class CertificateWarningWindow : public DialogBase {
   explicit CertificateWarningWindow(const ZupoDialog& request)
       : DialogBase(Style::Page, request.title.empty() ? GetLocalizedString(kTextSecurityWarning) : request.title),
         request_(request) {
-    Add<platform::Label>(request.message).SetIcon(LoadSkinBitmap("Dialog Warning"));
-    for (const WideString& comment : request.comments) Add<platform::Label>(Concat(u"\u2022 ", comment));
+    // The engine's message is often just its comments, one a line: each is then said once, as a bullet.
+    WideString comments_text;
+    for (const WideString& comment : request.comments) comments_text += (comments_text.empty() ? u"" : u"\n") + comment;
+    const bool message_is_comments = !request.comments.empty() && request.message == comments_text;
+    if (!message_is_comments) Add<platform::Label>(request.message).SetIcon(LoadSkinBitmap("Dialog Warning"));
+    for (const WideString& comment : request.comments) {
+      auto& bullet = Add<platform::Label>(Concat(u"\u2022 ", comment));
+      if (message_is_comments && &comment == &request.comments.front())
+        bullet.SetIcon(LoadSkinBitmap("Dialog Warning"));
+    }
     if (!request.certificates.empty()) {
       auto& list = Add<platform::ListView>();
       std::vector<platform::ListItem> items;
