@@ -22,6 +22,7 @@ ExitCode Run(Arguments words) {
   ExitCode result = ExitCode::BadUsage;
   if (found != Commands().end()) {
     const Status status = TrapFrame::Run([&] { result = (*found)->run(words.subspan(1)); });
+    if (status == STATUS_NO_MEMORY) return Refuse("out of memory");
     if (status != STATUS_OK) return Refuse("failed with status " + std::to_string(status));
   }
   if (result == ExitCode::BadUsage) {

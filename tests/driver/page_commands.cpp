@@ -47,7 +47,12 @@ class HeadlessPage {
     }
     ZupoRunOnCoreThread([this] { MessageConsole::Get().AddListener(&console_); });
     screen_ = ZupoDibScreenCreate(options.size, ZupoPixelFormat::Rgb565);
-    window_ = ZupoWindowCreate(screen_.screen);
+    if (screen_.screen != ZupoScreen::None) window_ = ZupoWindowCreate(screen_.screen);
+    // The size was checked, so only memory can have been lacking.
+    if (window_ == ZupoWindow::None) {
+      ZupoShutdown();
+      RaiseError(STATUS_NO_MEMORY);
+    }
     ZupoWindowSetShowScrollbars(window_, false);
     ZupoWindowSetLimitParagraphWidth(window_, false);
     ZupoWindowSetScale(window_, 100);
@@ -110,6 +115,12 @@ class HeadlessPage {
         else
           Finish(std::nullopt);
         return true;
+      case ZUPO_EVENT_LOW_MEMORY: {
+        // The page is then shown cut short or not at all, which must not pass for a rendering of it.
+        const std::lock_guard lock(lock_);
+        failure_ = "the page ran out of memory";
+        return true;
+      }
       case ZUPO_EVENT_DOWNLOAD_REQUEST:
         ZupoWindowStopLoading(event.window);
         Finish("the content cannot be shown");
