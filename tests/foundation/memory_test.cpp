@@ -45,6 +45,20 @@ TEST(Allocator, RefusesOnlyLimitedRequests) {
   EXPECT_EQ(block, nullptr);
 }
 
+TEST(Allocator, GrowsABlockNearTheLimitByWhatItGrows) {
+  auto* block = static_cast<char*>(AllocatorMalloc(600'000));
+  block[599'999] = 7;
+  {
+    // Room for 200,000 more bytes: the old block and its larger copy would need 600,000 more at once.
+    const Headroom headroom(200'000);
+    block = static_cast<char*>(AllocatorRealloc(block, 700'000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[599'999], 7);
+    EXPECT_EQ(AllocatorRealloc(block, 900'000), nullptr) << "growing past the limit is still refused";
+  }
+  AllocatorFree(block);
+}
+
 void Churn(unsigned seed, std::span<std::atomic<uint8_t*>> slots) {
   std::mt19937 random(seed);
   for (int i = 0; i < 50'000; ++i) {

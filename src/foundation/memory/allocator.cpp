@@ -64,7 +64,11 @@ constinit thread_local ThreadState this_thread{};
 
 size_t LiveBytes() { return counted_bytes.load(std::memory_order_relaxed) - this_thread.cached_bytes; }
 
-bool FitsLimit(size_t size) { return LiveBytes() + size <= allocation_limit.load(std::memory_order_relaxed); }
+/// `released` bytes of counted memory are let go as the new chunk is taken, so they count as free already.
+bool FitsLimit(size_t size, size_t released = 0) {
+  const size_t live = LiveBytes() + size;
+  return live - std::min(released, live) <= allocation_limit.load(std::memory_order_relaxed);
+}
 
 Chunk* AllocateCounted(size_t size) {
   Chunk* chunk = heap.Allocate(size, heap_limit);
@@ -125,7 +129,7 @@ void* BlockOf(Chunk* chunk, [[maybe_unused]] size_t request) {
   return chunk->Block();
 }
 
-[[gnu::noinline]] void* AllocateUnderLock(size_t request) {
+[[gnu::noinline]] void* AllocateUnderLock(size_t request, size_t released = 0) {
   if (request > kLargestRequest) return nullptr;
   if (this_thread.unlimited_scopes > 0) return AllocatorMallocUnlimited(request);
   if (this_thread.gate && !this_thread.gate(request)) return nullptr;
@@ -133,7 +137,7 @@ void* BlockOf(Chunk* chunk, [[maybe_unused]] size_t request) {
 
   const size_t size = Chunk::SizeFor(request);
   const std::lock_guard lock(heap_mutex);
-  if (!FitsLimit(size)) return nullptr;
+  if (!FitsLimit(size, released)) return nullptr;
   Chunk* chunk = AllocateCounted(size);
   if (!chunk) {
     DrainFastBins();
@@ -180,10 +184,13 @@ void AllocatorFree(void* block) {
 }
 
 void* AllocatorRealloc(void* block, size_t size) {
+  if (!block) return AllocatorMalloc(size);
   const size_t old_size = AllocatorUsableSize(block);
-  if (block && size <= old_size && size >= old_size / 2) return block;
-  void* moved = AllocatorMalloc(size);
-  if (!moved || !block) return moved;
+  if (size <= old_size && size >= old_size / 2) return block;
+  // The old block is given up in exchange, so only the growth has to fit under the limit.
+  const Chunk* old_chunk = Chunk::FromBlock(block);
+  void* moved = AllocateUnderLock(size, old_chunk->Has(Chunk::kCounted) ? old_chunk->Size() : 0);
+  if (!moved) return nullptr;
   std::memcpy(moved, block, std::min(size, old_size));
   AllocatorFree(block);
   return moved;
