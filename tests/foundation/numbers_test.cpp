@@ -88,6 +88,15 @@ TEST(DoubleConversion, ReportsHowMuchItRead) {
     EXPECT_EQ(DecimalToDouble(text, &length), value) << text;
     EXPECT_EQ(length, used) << text;
   }
+  // A NaN may carry a payload; a malformed or zero one leaves the quiet NaN and is not consumed.
+  const std::tuple<std::string_view, uint64_t, size_t> nans[] = {
+      {"NaN(123)", 0x7FF0000000000123, 8}, {"nan( 1f )x", 0x7FF000000000001F, 9}, {"nan(0)", 0x7FF8000000000000, 6},
+      {"nan(12", 0x7FF8000000000000, 3},   {"nan()", 0x7FF8000000000000, 3},      {"-nan", 0x7FF8000000000000, 4}};
+  for (const auto& [text, bits, used] : nans) {
+    size_t length = 99;
+    EXPECT_EQ(std::bit_cast<uint64_t>(DecimalToDouble(text, &length)), bits) << text;
+    EXPECT_EQ(length, used) << text;
+  }
 }
 
 TEST(DoubleConversion, WritesEachForm) {

@@ -1,6 +1,7 @@
 #include "foundation/numbers/double_conversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -45,6 +46,31 @@ double ConvertNumber(std::string_view number) {
 
 double ConvertNumber(WideView number) { return ConvertNumber(ToLatin1(number)); }
 
+/// Reads the "(hex digits)" that may follow "nan", white space allowed inside, into the payload bits of a NaN.
+/// Leaves `used` as it is when the part is not well-formed or the payload is zero.
+template <class View>
+double ReadNanPayload(View text, size_t& used) {
+  const double quiet = std::numeric_limits<double>::quiet_NaN();
+  size_t at = used;
+  const auto skip_space = [&] {
+    while (at < text.size() && IsAsciiSpace(text[at])) ++at;
+  };
+  if (at >= text.size() || text[at] != '(') return quiet;
+  ++at;
+  skip_space();
+  constexpr uint64_t kMantissaBits = (uint64_t{1} << 52) - 1;
+  uint64_t payload = 0;
+  const size_t digits_start = at;
+  for (; at < text.size() && IsHexDigit(text[at]); ++at)
+    payload = (payload << 4 | static_cast<uint64_t>(HexDigitValue(text[at]))) & kMantissaBits;
+  if (at == digits_start) return quiet;
+  skip_space();
+  if (at >= text.size() || text[at] != ')') return quiet;
+  used = at + 1;
+  if (payload == 0) return quiet;
+  return std::bit_cast<double>(uint64_t{0x7FF00000} << 32 | payload);
+}
+
 template <class View>
 double Parse(View text, size_t* length) {
   View rest = StripSpace(text, true, false);
@@ -58,8 +84,8 @@ double Parse(View text, size_t* length) {
     value = kInfinity;
     used = StartsWithIgnoreCase(rest, "infinity") ? 8 : 3;
   } else if (StartsWithIgnoreCase(rest, "nan")) {
-    value = std::numeric_limits<double>::quiet_NaN();
     used = 3;
+    value = ReadNanPayload(rest, used);
   }
   if (length) *length = used > 0 ? text.size() - rest.size() + used : 0;
   return negative && used > 0 && !std::isnan(value) ? -value : value;
