@@ -6,22 +6,41 @@
 #include "browsing/frames_document.h"
 #include "browsing/window.h"
 #include "dom/dom_environment.h"
+#include "script/es_native_regexp.h"
 #include "text/encodings/charset_names.h"
 
 namespace torvi {
 namespace {
 
-/// Scheme, port and host: what two sides must share.
+/// What two sides must share. A page of the browser's own is an origin by itself, named by its address; a document
+/// with no host of its own (blank, data:, a bare script address) shares an origin with nothing, and is reached only
+/// through the document it inherits from. Local files are one origin.
 struct Origin {
-  SchemeType scheme;
-  uint16_t port;
+  SchemeType scheme = SchemeType::Unknown;
+  uint16_t port = 0;
   WideString host;
+  NarrowString page;
+  bool opaque = true;
 
-  bool operator==(const Origin&) const = default;
+  friend bool operator==(const Origin& a, const Origin& b) {
+    return !a.opaque && !b.opaque && a.scheme == b.scheme && a.port == b.port && a.host == b.host && a.page == b.page;
+  }
 };
 
+bool IsAboutBlank(const Url& url) { return url.Name() == "about:blank"; }
+
 Origin MakeOrigin(const Url& url, WideView host) {
-  return {url.GetScheme(), url.ExplicitPort(), WideString(host == u"localhost" ? WideView() : host)};
+  Origin origin{.scheme = url.GetScheme(), .port = url.ExplicitPort()};
+  if (url.IsEmpty() || IsAboutBlank(url)) return origin;
+  if (origin.scheme == SchemeType::Internal) {
+    origin.page = url.Name();
+  } else if (url.UniHostName().empty() && origin.scheme != SchemeType::File) {
+    return origin;
+  } else {
+    origin.host = host == u"localhost" ? WideView() : host;
+  }
+  origin.opaque = false;
+  return origin;
 }
 
 Origin OriginOf(const Url& url) { return MakeOrigin(url, url.UniHostName()); }
@@ -42,8 +61,6 @@ Origin OriginOf(const FramesDocument& document) {
   const DomEnvironment* environment = document.GetDomEnvironment();
   return environment ? OriginOf(*environment) : OriginOf(EffectiveUrl(document).Final());
 }
-
-bool IsAboutBlank(const Url& url) { return url.Name() == "about:blank"; }
 
 /// The document from which a blank one takes its origin, if any.
 const FramesDocument* InheritanceSource(const FramesDocument& document) {
@@ -103,6 +120,29 @@ bool CheckLoad(const SecurityCheckContext& source, const SecurityCheckContext& t
   return true;
 }
 
+/// Plug-ins commonly ask for the address of the page that holds them by running "javascript:location.href" or the
+/// like in any frame; that much is allowed everywhere, and every other script only where the plug-in's page may reach.
+bool IsLocationQuery(WideView script) {
+  static EsNativeRegExp pattern;
+  static bool compiled = false;
+  if (!compiled) {
+    if (pattern.Compile(u"^javascript:\\s*(?:(?:window|top|document)\\.)?location(?:\\.href)?"
+                        u"(?:\\s*\\+\\s*\"__flashplugin_unique__\")?\\s*;?\\s*$") != STATUS_OK) {
+      return false;
+    }
+    compiled = true;
+  }
+  EsRegExpMatch match;
+  return pattern.Match(script, match) == STATUS_OK && !match.empty() && match[0];
+}
+
+bool CheckPluginScriptUrl(const SecurityCheckContext& source, const SecurityCheckContext& target) {
+  if (target.script_text.empty()) return false;
+  // The origin check runs even for a location query, so that a blank target takes the plug-in page's origin.
+  const bool reaches = !source.url.IsEmpty() && CheckDomOrigin(source, target);
+  return reaches || IsLocationQuery(target.script_text);
+}
+
 bool CheckCharsetInheritance(const SecurityCheckContext& source, const SecurityCheckContext& target) {
   if (source.charset.empty()) return false;
   // UTF-7 can turn harmless text into markup.
@@ -125,8 +165,8 @@ bool AreRelatedDocuments(const FramesDocument* a, const FramesDocument* b) {
 
 bool CheckSecurity(SecurityCheck check, const SecurityCheckContext& source, const SecurityCheckContext& target) {
   switch (check) {
-    case SecurityCheck::DomOrigin:
-    case SecurityCheck::PluginScriptUrl: return CheckDomOrigin(source, target);
+    case SecurityCheck::DomOrigin: return CheckDomOrigin(source, target);
+    case SecurityCheck::PluginScriptUrl: return CheckPluginScriptUrl(source, target);
     case SecurityCheck::Load: return CheckLoad(source, target);
     case SecurityCheck::CharsetInheritance: return CheckCharsetInheritance(source, target);
     case SecurityCheck::StylesheetLoad:

@@ -20,13 +20,15 @@ struct SecurityCheckContext {
   Url url{};
   Url requesting_url{};  ///< Of the target of a load: the document that asks for it.
   std::string_view charset{};
+  /// Of the target of a plug-in's script address: the whole "javascript:" text.
+  WideView script_text{};
   const DomEnvironment* environment = nullptr;
 };
 
 enum class SecurityCheck {
   DomOrigin = 0,           ///< May the source reach into the target's window or document?
   Load = 1,                ///< May the source's scripts read the target address?
-  PluginScriptUrl = 2,     ///< May a plug-in of the source run a script in the target?
+  PluginScriptUrl = 2,     ///< May a plug-in of the source run the script address of the target?
   CharsetInheritance = 3,  ///< May the source name the charset of the target?
   StylesheetLoad = 4,      ///< May the source load the target as an XML resource?
   DocumentLoad = 5,
