@@ -1,0 +1,68 @@
+// The members of a live collection, found by walking the tree in document order, with the caches that make loops
+// over all indexes linear and repeated probes for absent names cheap.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "dom/nodes/collection_filters.h"
+
+namespace torvi {
+
+class FramesDocument;
+class HtmlElement;
+class LogicalDocument;
+
+/// Where a walk runs: from `start` (itself a candidate when `include_start`) to the end of its subtree, or, for a
+/// form's collection, to the end of the document with `form` deciding membership too.
+struct CollectionScope {
+  HtmlElement* start = nullptr;
+  bool include_start = false;
+  LogicalDocument* document = nullptr;  ///< Of the shown document, for its id and name table.
+  const HtmlElement* form = nullptr;
+  FramesDocument* frames_document = nullptr;
+};
+
+enum class NameMatch : uint8_t { Name = 4, Id = 8 };
+
+class CollectionWalker {
+ public:
+  explicit CollectionWalker(std::unique_ptr<DomCollectionFilter> filter) : filter_(std::move(filter)) {}
+
+  const DomCollectionFilter& filter() const { return *filter_; }
+  void SetFilter(std::unique_ptr<DomCollectionFilter> filter);
+
+  size_t Length(const CollectionScope& scope);
+  HtmlElement* Item(const CollectionScope& scope, size_t index);
+  /// The first member whose name or id is `name`; `several` tells whether there is a second. `atom` is the name's
+  /// atom, remembered among the recent misses, or -1.
+  HtmlElement* NamedItem(const CollectionScope& scope, int atom, WideView name, bool match_name, bool match_id,
+                         bool* several = nullptr);
+  /// Forgets what the tree may have changed.
+  void ResetCaches();
+
+ private:
+  struct Position {
+    size_t index;
+    HtmlElement* element;
+  };
+
+  bool IsMember(const CollectionScope& scope, const DomCollectionFilter& filter, const HtmlElement& element) const;
+  HtmlElement* First(const CollectionScope& scope) const;
+  HtmlElement* End(const CollectionScope& scope) const;
+  /// The next candidate after `element`, where `descend` says whether its children are candidates.
+  HtmlElement* Following(const CollectionScope& scope, const DomCollectionFilter& filter, HtmlElement& element) const;
+  /// The member `count` places on, counting `from` itself when it is a candidate.
+  HtmlElement* Forward(const CollectionScope& scope, HtmlElement* from, bool from_is_candidate, size_t count) const;
+  HtmlElement* Backward(const CollectionScope& scope, HtmlElement* from, size_t count) const;
+  /// Whether every ancestor of `element` below the start lets the walk into its children.
+  bool IsReachable(const CollectionScope& scope, const DomCollectionFilter& filter, const HtmlElement& element) const;
+
+  std::unique_ptr<DomCollectionFilter> filter_;
+  std::optional<size_t> cached_length_;
+  std::optional<Position> cached_position_;
+  std::array<int, 3> recent_misses_{-1, -1, -1};
+};
+
+}  // namespace torvi
