@@ -23,7 +23,7 @@ inline constexpr MessageId MSG_SET_UP_INLINE_FRAME{98};    ///< par1: frame id.
 inline constexpr MessageId MSG_REPARSE_AS_HTML{103};
 inline constexpr MessageId MSG_RUN_DELAYED_EVENTS{104};
 
-// To a Window.
+// To a Tab.
 inline constexpr MessageId MSG_HISTORY_BACK{46};
 inline constexpr MessageId MSG_LOADING_FINISHED{93};  ///< par1: a LoadResult.
 inline constexpr MessageId MSG_LOADING_STARTED{94};
@@ -31,13 +31,13 @@ inline constexpr MessageId MSG_AUTO_SCROLL{112};
 inline constexpr MessageId MSG_MARK_URL_ACCESSED{119};
 inline constexpr MessageId MSG_UPDATE_TITLE{120};
 inline constexpr MessageId MSG_ZOOM_STEP{143};
-inline constexpr MessageId MSG_CLOSE_WINDOW{145};  ///< Passed on to the WindowManager with the window id as par1.
+inline constexpr MessageId MSG_CLOSE_WINDOW{145};  ///< Passed on to the TabManager with the window id as par1.
 
 // To the feed store and its loads.
 inline constexpr MessageId MSG_FEED_LOAD_TIMEOUT{19};  ///< par1: URL id of the feed.
 inline constexpr MessageId MSG_UPDATE_FEEDS{185};      ///< Update every feed that is due.
 
-// To the WindowManager.
+// To the TabManager.
 inline constexpr MessageId MSG_OPEN_URL_IN_NEW_WINDOW{88};
 
 }  // namespace torvi

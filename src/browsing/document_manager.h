@@ -20,7 +20,7 @@ class PaintDevice;
 class ScriptNavigationConsumer;
 class ScriptWindowProxy;
 class SitePrefsLoader;
-class Window;
+class Tab;
 class WmlContext;
 struct ViewerDecision;
 enum class UrlError : uint32_t;
@@ -51,10 +51,10 @@ struct StopOptions {
 class DocumentManager final : public MessageObject {
  public:
   /// `frame` and `parent_document` are null for the top frame.
-  DocumentManager(Window& window, FrameElement* frame, FramesDocument* parent_document);
+  DocumentManager(Tab& window, FrameElement* frame, FramesDocument* parent_document);
   ~DocumentManager() override;
 
-  Window* GetWindow() const { return &window_; }
+  Tab* GetTab() const { return &window_; }
   MessageHandler* GetMessageHandler() const { return message_handler_.get(); }
   FrameElement* GetFrameElement() const { return frame_; }
   FramesDocument* GetParentDocument() const { return parent_document_; }
@@ -241,7 +241,7 @@ class DocumentManager final : public MessageObject {
   void ActOnLoadedContent();
   void OpenShownContent(const Url& url);
 
-  Window& window_;
+  Tab& window_;
   FrameElement* const frame_;
   FramesDocument* const parent_document_;
   PaintDevice* paint_device_ = nullptr;

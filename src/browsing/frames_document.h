@@ -412,7 +412,7 @@ class FramesDocument final : public Document, public MessageObject {
 
   // Scripts.
 
-  static bool ScriptingAllowed(const Window& window);
+  static bool ScriptingAllowed(const Tab& window);
   /// Fails when the window runs no scripts.
   Status ConstructScriptEnvironment();
   void MaybeCreateScriptEnvironment(bool clear_load_state, bool force);

@@ -37,7 +37,7 @@ class ViewInputListener;
 class ViewPaintListener;
 class ViewScrollbars;
 class ViewScrollListener;
-class Window;
+class Tab;
 struct PaintLayer;
 
 enum class ScrollingMode { Never = 0, Always = 1, Automatic = 2 };
@@ -92,7 +92,7 @@ class PaintDevice final : public InputContext, public WeakTarget {
   bool IsShown() const { return shown_; }
   DocumentManager* GetDocManager() const { return manager_; }
   FramesDocument* GetDocument() const;
-  Window* GetWindow() const;
+  Tab* GetTab() const;
   /// Where the document is drawn, and the view that holds that and the scrollbars.
   ContentView* GetView() const { return view_; }
   ContentView* GetContainerView() const { return outer_view_.get(); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/tree/element_range.h"
 #include "foundation/unicode/character_class.h"
 
@@ -61,7 +61,7 @@ bool AccessKeys::AddForBox(WideView key_text, HtmlElement& element) {
 void AccessKeys::RemoveIf(const auto& unwanted) {
   std::erase_if(entries_, [&](const AccessKeyEntry& entry) {
     if (!unwanted(entry)) return false;
-    if (Window* window = document_ ? document_->GetWindow() : nullptr)
+    if (Tab* window = document_ ? document_->GetTab() : nullptr)
       window->GetListener().OnAccessKeyRemoved(window->GetCommander(), entry.key);
     return true;
   });
@@ -82,7 +82,7 @@ const AccessKeyEntry* AccessKeys::Find(char16_t key) const {
 }
 
 void AccessKeys::ReportAdded(char16_t key, HtmlElement& element) const {
-  if (Window* window = document_ ? document_->GetWindow() : nullptr)
+  if (Tab* window = document_ ? document_->GetTab() : nullptr)
     window->GetListener().OnAccessKeyAdded(window->GetCommander(), element, key);
 }
 

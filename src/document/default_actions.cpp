@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/attributes/attr_objects.h"
 #include "document/element_event.h"
@@ -207,7 +207,7 @@ void DefaultAction::Release() const {
 }
 
 void DefaultAction::ShowCursor() const {
-  Window& window = *document_.GetWindow();
+  Tab& window = *document_.GetTab();
   if (const std::optional<CursorShape> shape = CursorOf(target_); shape || over_link_)
     window.SetCursor(shape.value_or(CursorShape::Link), true);
   else if (!interaction_.GetCapturedFormElement())
@@ -366,7 +366,7 @@ void DefaultAction::ShowTitle() const {
   if (!DocPrefs::Get().Boolean(DocPref::DisplayLinkTitle, document_.GetHostName())) return;
   for (const HtmlElement& element : SelfAndAncestors(target_)) {
     const WideString title = element.IsSvg() ? SvgEngine::GetTitle(element) : WideString(element.GetTitle());
-    if (!title.empty()) return document_.GetWindow()->UpdateStatusText({}, {}, title);
+    if (!title.empty()) return document_.GetTab()->UpdateStatusText({}, {}, title);
   }
 }
 

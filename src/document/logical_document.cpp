@@ -4,7 +4,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/named_elements.h"
 #include "document/parser/document_loader.h"
 #include "document/scripts/document_scripts.h"
@@ -42,7 +42,7 @@ LogicalDocument::LogicalDocument(FramesDocument* frames_document)
       url_(frames_document ? frames_document->GetDocumentUrl() : Url()),
       profile_(*this),
       named_elements_(std::make_unique<NamedElements>()) {
-  if (frames_document) profile_.SetViewMode(frames_document->GetWindow()->GetDocumentMode());
+  if (frames_document) profile_.SetViewMode(frames_document->GetTab()->GetDocumentMode());
   root_ = HtmlElement::Construct(&profile_, NamespaceIndex::Html, ElementType::Root);
 }
 

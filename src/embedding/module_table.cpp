@@ -6,7 +6,7 @@
 #include "browsing/feeds/feed_manager.h"
 #include "browsing/stores/global_history.h"
 #include "browsing/stores/stores_module.h"
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "forms/vasp/vasp_module.h"
 #include "foundation/console/console_module.h"
 #include "foundation/core/foundation_modules.h"

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/platform_overlay_hook.h"
 #include "document/html_element.h"
@@ -138,7 +138,7 @@ void InlineImageRef::SendLoadEventIfDecoded() {
 }
 
 void InlineImageRef::OnError(Status status) {
-  if (document_ && status == STATUS_NO_MEMORY) document_->GetWindow()->RecordStatusCondition(status);
+  if (document_ && status == STATUS_NO_MEMORY) document_->GetTab()->RecordStatusCondition(status);
   SendEvent(false);
 }
 

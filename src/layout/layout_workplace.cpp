@@ -4,7 +4,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -175,7 +175,7 @@ void LayoutWorkplace::RepaintChanges(const LayoutContext& context, const BoxBuil
 
 void LayoutWorkplace::LoadSkippedStyleSheets() {
   DocumentProfile& profile = *Profile();
-  if (const Window* window = frames_doc_->GetWindow()) profile.SetViewMode(window->GetDocumentMode());
+  if (const Tab* window = frames_doc_->GetTab()) profile.SetViewMode(window->GetDocumentMode());
   if (profile.style_blocked() && profile.WantsAuthorStyle()) profile.LoadStyleLinks();
 }
 
@@ -254,7 +254,7 @@ Size LayoutWorkplace::GetFrameSize() const {
 }
 
 bool LayoutWorkplace::CanUseView() const {
-  const Window* window = frames_doc_ ? frames_doc_->GetWindow() : nullptr;
+  const Tab* window = frames_doc_ ? frames_doc_->GetTab() : nullptr;
   return window && window->GetFlexRootMaxWidth() != 0 && frames_doc_->GetLayoutMode() == LayoutMode::Normal &&
          !handheld_ && viewport_.width == 0 && frames_doc_->IsTopDocument();
 }
@@ -272,7 +272,7 @@ int LayoutWorkplace::GetRootViewWidth() const {
 }
 
 int LayoutWorkplace::GetRootViewHeightBasis() const {
-  return CanUseView() ? frames_doc_->GetWindow()->GetFlexRootMaxWidth() : GetViewportWidth();
+  return CanUseView() ? frames_doc_->GetTab()->GetFlexRootMaxWidth() : GetViewportWidth();
 }
 
 void LayoutWorkplace::SetHandheldDocument() {
@@ -284,7 +284,7 @@ void LayoutWorkplace::SetViewportMeta(WideView content) {
   ViewportMetaComplete(viewport_, GetScreenSize());
   if (!Root()) return;
   Root()->MarkDirty(frames_doc_);
-  Window* window = frames_doc_->GetWindow();
+  Tab* window = frames_doc_->GetTab();
   if (!window || !frames_doc_->IsTopDocument()) return;
   const auto percent = [](double scale) { return static_cast<int>(scale * 100); };
   window->GetListener().OnViewportChanged(window->GetCommander(),

@@ -6,10 +6,10 @@
 namespace torvi {
 
 class Url;
-class Window;
+class Tab;
 
 /// Passes content that the browser does not show, such as DRM objects, to the device's program for it.
-Status StartContentHandoff(const Url& url, Window& window);
+Status StartContentHandoff(const Url& url, Tab& window);
 
 /// Moves a downloaded file into the device's store of protected content, and with `open` hands it on from there.
 Status StoreProtectedContent(WideView path, WideView destination, std::string_view content_type, bool open);

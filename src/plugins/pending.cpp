@@ -13,7 +13,7 @@ std::unique_ptr<PluginInstance> PluginManager::CreateInstance(FramesDocument&, H
 void PluginManager::HandleLoadingMessage(MessageId, UrlId, MessageParam) {}
 void PluginManager::OnDocumentNavigated(FramesDocument&) {}
 
-Status StartContentHandoff(const Url&, Window&) { return STATUS_NOT_SUPPORTED; }
+Status StartContentHandoff(const Url&, Tab&) { return STATUS_NOT_SUPPORTED; }
 Status StoreProtectedContent(WideView, WideView, std::string_view, bool) { return STATUS_NOT_SUPPORTED; }
 
 Status ContentHandoffJad(WideView) { return STATUS_NOT_SUPPORTED; }

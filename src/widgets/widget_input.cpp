@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "display/views/content_view_window.h"
@@ -113,7 +113,7 @@ void Widget::GenerateOnSetCursor(Point point) {
 
 void Widget::SetCursor(CursorShape shape) {
   if (!device_) return;
-  if (Window* window = device_->GetWindow()) return window->SetCursor(shape, false);
+  if (Tab* window = device_->GetTab()) return window->SetCursor(shape, false);
   if (ContentViewWindow* view_window = device_->GetView() ? device_->GetView()->GetWindow() : nullptr)
     view_window->GetDisplayWindow().SetPointerShape(shape);
 }

@@ -1,7 +1,7 @@
 #include "xml/xml_parser.h"
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "foundation/console/message_console.h"
 #include "xml/loading/xml_parser_entity_resolver.h"
 #include "xml/output/xml_markup.h"
@@ -151,7 +151,7 @@ void XmlParser::ReportError(MessageKind kind, const XmlRange& location, WideView
   if (location.start.IsKnown() && location.end.IsKnown()) context += u" to " + DescribeLocation(location.end);
   PostConsoleMessage({.source = ConsoleSource::Xml,
                       .severity = kind == MessageKind::Error ? ConsoleSeverity::Error : ConsoleSeverity::Information,
-                      .window_id = document_ ? static_cast<uint32_t>(document_->GetWindow()->GetId()) : 0,
+                      .window_id = document_ ? static_cast<uint32_t>(document_->GetTab()->GetId()) : 0,
                       .url = GetUrl().UniName(),
                       .context = std::move(context),
                       .message = WideString(text)});

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "browsing/document_manager.h"
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "forms/form_value.h"
 #include "foundation/core/engine_globals.h"
 #include "images/image_samples.h"
@@ -226,7 +226,7 @@ TEST_F(NavigationTest, HistoryIsLimited) {
   EXPECT_FALSE(Commander().HasPrevious());
   Forward();
   Commander().ClearHistory();
-  EXPECT_EQ(GetWindow().GetDocManager()->GetHistory().Count(), 1u);
+  EXPECT_EQ(GetTab().GetDocManager()->GetHistory().Count(), 1u);
   EXPECT_EQ(Text(), "4");
 }
 
@@ -388,7 +388,7 @@ TEST_F(NavigationTest, ATargetNeverReachesTheFramesOfAnotherSite) {
   TestTab other;
   other.Commander().OpenURL(FromUtf8(other_site.Address()));
   ASSERT_TRUE(other.WaitUntilLoaded());
-  Follow(server_.Address("/two"), u"main", other.Commander().GetWindow()->GetCurrentDocument());
+  Follow(server_.Address("/two"), u"main", other.Commander().GetTab()->GetCurrentDocument());
   EXPECT_TRUE(HasElement("one"));
   EXPECT_EQ(maker.tabs.size(), 1u);
 
@@ -452,7 +452,7 @@ TEST_F(NavigationTest, ALoadCanBeStoppedOrItsTabClosed) {
   }
   CloseTab();
   RunDueMessages();
-  EXPECT_TRUE(WindowManager::Get().GetWindows().IsEmpty());
+  EXPECT_TRUE(TabManager::Get().GetWindows().IsEmpty());
 }
 
 TEST_F(NavigationTest, AForcedEncodingRereadsThePage) {
@@ -477,7 +477,7 @@ TEST_F(NavigationTest, APageIsSavedAsItIsAsTextAndWithItsFiles) {
   EXPECT_TRUE(IsOk(Commander().SaveDocument(u"\\Temp\\plain.html", SaveFormat::AsItIs, false)));
   EXPECT_EQ(device_.ReadFile(u"\\Temp\\plain.html"), page);
   EXPECT_TRUE(IsError(Commander().SaveDocument(u"\\Temp\\plain.html\\a.html", SaveFormat::WithFiles, false)));
-  EXPECT_TRUE(IsOk(GetWindow().SaveDocument(Doc().GetUrl(), false, u"\\Temp\\a.TXT")));
+  EXPECT_TRUE(IsOk(GetTab().SaveDocument(Doc().GetUrl(), false, u"\\Temp\\a.TXT")));
   EXPECT_EQ(device_.ReadFile(u"\\Temp\\a.TXT"), "café au lait\r\non\r\n");
 
   ASSERT_TRUE(IsOk(Commander().SaveDocument(u"\\Temp\\my page.html", SaveFormat::WithFiles, false)));

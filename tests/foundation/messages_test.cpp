@@ -141,13 +141,13 @@ TEST_F(MessagesTest, OtherThreadsReachTheMainHandler) {
 
 TEST_F(MessagesTest, ADialogWaitsForTheOneThatIsOpen) {
   struct Runner : UiRequestRunner {
-    int RunUiRequest(Window*, const UiRequest& request) override {
+    int RunUiRequest(Tab*, const UiRequest& request) override {
       shown += u'(' + request.first_text;
       RunDueMessages();
       shown += u')';
       return 6;
     }
-    MessageHandler* GetReplyHandler(Window&) override { return nullptr; }
+    MessageHandler* GetReplyHandler(Tab&) override { return nullptr; }
     WideString shown;
   } runner;
   globals_.SetUiRequestRunner(&runner);

@@ -49,7 +49,7 @@ class NarrowModesTest : public PageTest, public testing::WithParamInterface<std:
     const auto [mode, width] = GetParam();
     width_ = width;
     OpenNewTab({width, 320});
-    GetWindow().SetLayoutMode(mode);
+    GetTab().SetLayoutMode(mode);
     AddFile("logo.wbmp", std::string("\0\0\x40\x20", 4) + std::string(8 * 32, '\0'));
     LoadHtml(kDesktopPage);
   }
@@ -113,7 +113,7 @@ TEST_F(SiteSettingsTest, ReachLayoutAndPaintingAlike) {
                      "Content-Type: text/html\r\n");
   });
   OpenNewTab({240, 320});
-  GetWindow().SetLayoutMode(LayoutMode::SmallScreen);
+  GetTab().SetLayoutMode(LayoutMode::SmallScreen);
   const auto load = [&] {
     LoadUrl(server.Address("/page"));
     WaitUntilLoaded();

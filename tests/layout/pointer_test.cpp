@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/content/scrollable_container.h"
@@ -110,7 +110,7 @@ TEST_F(PointerTest, TheContextMenuKnowsTheLinkAndForgetsItOverPlainText) {
   for (const std::string id : {"a", "p"}) {
     PressPointer(CenterOf(id), 1, PointerButton::Right);
     ReleasePointer(CenterOf(id), PointerButton::Right);
-    EXPECT_EQ(WindowManager::Get().GetContextMenuTarget().link.IsEmpty(), id == "p");
+    EXPECT_EQ(TabManager::Get().GetContextMenuTarget().link.IsEmpty(), id == "p");
   }
 }
 

@@ -41,9 +41,9 @@ class RandomInteractionTest : public PageTest, public testing::WithParamInterfac
       case 3: return RemoveAnyNode();
       case 4: page.NextFocusableElement(static_cast<FocusCycle>(Below(3)), Below(2)); break;
       case 5: page.NextTabElement(Below(2)); break;
-      case 6: GetWindow().SearchText(u"fox", {.wrap = true}); break;
-      case 7: GetWindow().FindText(u"o", {.forward = Below(2) == 0}, true); break;
-      default: GetWindow().GetSpatialNavigationHandler()->Navigate({static_cast<NavigationDirection>(90 * Below(4))});
+      case 6: GetTab().SearchText(u"fox", {.wrap = true}); break;
+      case 7: GetTab().FindText(u"o", {.forward = Below(2) == 0}, true); break;
+      default: GetTab().GetSpatialNavigationHandler()->Navigate({static_cast<NavigationDirection>(90 * Below(4))});
     }
     page.GetSelectedText();
   }
@@ -71,7 +71,7 @@ TEST_P(RandomInteractionTest, LeavesNothingStaleOnTheScreen) {
       Settle();
     }
     const std::vector<uint32_t> shown = Pixels();
-    GetWindow().GetVisualDevice()->InvalidateAll();
+    GetTab().GetVisualDevice()->InvalidateAll();
     Settle();
     ASSERT_TRUE(shown == Pixels()) << "round " << round;
   }

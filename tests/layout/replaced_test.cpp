@@ -72,7 +72,7 @@ TEST_F(ReplacedTest, FramesAndObjectsShowDocumentsOrTheirFallback) {
 
 TEST_F(ReplacedTest, ASmallScreenShrinksPicturesInProportion) {
   OpenNewTab({240, 320});
-  GetWindow().SetLayoutMode(LayoutMode::SmallScreen);
+  GetTab().SetLayoutMode(LayoutMode::SmallScreen);
   Load("<img id=t src=black.wbmp width=960 height=480>");
   EXPECT_EQ(RectOf("t").GetSize(), (Size{240, 120}));
 }

@@ -29,7 +29,7 @@ class SelectionAndNavigationTest : public PageTest {
     return Commander().Search(FromUtf8(text), TextSearchOptions{}, advance);
   }
 
-  SpatialNavigationHandler& Navigation() { return *GetWindow().GetSpatialNavigationHandler(); }
+  SpatialNavigationHandler& Navigation() { return *GetTab().GetSpatialNavigationHandler(); }
   /// Moves the highlight one step and names the element that has it.
   std::string Move(NavigationDirection direction) {
     Navigation().Navigate({.direction = direction});

@@ -106,7 +106,7 @@ TEST_F(TableTest, NestedPercentHeightsTakeNoExponentialTime) {
 
 TEST_F(TableTest, ASmallScreenStacksLayoutTablesButKeepsData) {
   OpenNewTab({240, 320});
-  GetWindow().SetLayoutMode(LayoutMode::SmallScreen);
+  GetTab().SetLayoutMode(LayoutMode::SmallScreen);
   LoadHtml(
       "<table width=900><td id=a>some words that fill a column<td id=b>and then as many in another</table>"
       "<table><tr><td id=c>The first of two long headings<td id=d>And here is the second one"

@@ -46,7 +46,7 @@ TEST_F(MhtmlTest, ASavedPageOpensAgainOfflineWithItsPictures) {
   const int red = CountPixels({0, 0, 800, 600}, 0xFF0000);
   ASSERT_EQ(red, 16 + 9);
 
-  ASSERT_TRUE(IsOk(SaveAsMhtml(Doc().GetUrl(), u"\\Temp\\page.mht", GetWindow())));
+  ASSERT_TRUE(IsOk(SaveAsMhtml(Doc().GetUrl(), u"\\Temp\\page.mht", GetTab())));
   const std::string archive = device_.ReadFile(u"\\Temp\\page.mht");
   EXPECT_THAT(archive, HasSubstr("Subject: =?utf-8?B?Q2Fmw6k=?=\r\n"));
   EXPECT_THAT(archive, HasSubstr("Content-Location: " + server_.Address("/bg.gif") + "\r\n"));

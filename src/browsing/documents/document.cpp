@@ -4,7 +4,7 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "prefs/collections/doc_prefs.h"
 #include "url/url_api.h"
@@ -23,7 +23,7 @@ Document::Document(DocumentManager& manager, const Url& url, Size view_size, int
 
 Document::~Document() { ResetMouseState(); }
 
-Window* Document::GetWindow() const { return manager_.GetWindow(); }
+Tab* Document::GetTab() const { return manager_.GetTab(); }
 PaintDevice* Document::GetVisualDevice() const { return manager_.GetVisualDevice(); }
 MessageHandler* Document::GetMessageHandler() const { return manager_.GetMessageHandler(); }
 FramesDocument* Document::GetParentDocument() const { return manager_.GetParentDocument(); }
@@ -47,7 +47,7 @@ void Document::SetCurrent(bool current) {
   } else {
     last_scroll_position_ = GetScrollPosition();
     ResetMouseState();
-    GetWindow()->ResetTextSearch();
+    GetTab()->ResetTextSearch();
     // A local file may have changed or gone by the time that history comes back to it.
     if (url_.GetScheme() != SchemeType::File) current_mark_.Unset();
   }
@@ -59,7 +59,7 @@ void Document::FocusView() {
 }
 
 bool Document::IsExternalEmbedBlocked(const Url& url) const {
-  if (!GetWindow()->HasContextContent()) return false;
+  if (!GetTab()->HasContextContent()) return false;
   if (!DocPrefs::Get().Boolean(DocPref::SuppressExternalEmbeds, url_.UniHostName())) return false;
   const bool is_part = url.ContextId() == url_.ContentContextId() && url.IsLoaded();
   return !is_part && url.GetScheme() != SchemeType::Data && !UrlApi::IsLocalSchemeType(url.GetScheme());
@@ -89,7 +89,7 @@ PointerResult Document::OnMouseMove(PointerEvent event, bool button_down) {
   if (drag_ == Drag::Selecting) {
     drag_moved_ = drag_moved_ || event.position != press_position_;
     ExtendSelectionToPoint(event.position);
-    if (!std::exchange(drag_document, this)) PostDelayedMessage(GetWindow()->GetMessageHandler(), MSG_AUTO_SCROLL);
+    if (!std::exchange(drag_document, this)) PostDelayedMessage(GetTab()->GetMessageHandler(), MSG_AUTO_SCROLL);
   } else if (drag_ == Drag::FrameBorder) {
     ContinueFrameResize(view_point);
   }

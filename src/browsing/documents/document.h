@@ -13,7 +13,7 @@ class DocumentManager;
 class FramesDocument;
 class MessageHandler;
 class PaintDevice;
-class Window;
+class Tab;
 
 /// The frame id of the top document of a tab.
 inline constexpr int kTopFrameId = -1;
@@ -28,7 +28,7 @@ class Document : public WeakTarget {
   virtual ~Document();
 
   DocumentManager* GetDocManager() const { return &manager_; }
-  Window* GetWindow() const;
+  Tab* GetTab() const;
   /// Null in a frameset's own frame nodes, which have no view.
   PaintDevice* GetVisualDevice() const;
   MessageHandler* GetMessageHandler() const;

@@ -5,7 +5,7 @@
 #include "browsing/documents/document_form_marks.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "document/element_event.h"
@@ -51,7 +51,7 @@ bool IsAreaOfShownImage(const HtmlElement& area, HtmlElement* root) {
 }
 
 bool ActivateAccessKey(FramesDocument& document, Key key) {
-  Window& window = *document.GetWindow();
+  Tab& window = *document.GetTab();
   if (!window.IsInAccessKeyMode() || !document.GetHtmlDocument() || !document.GetProfile()) return false;
   const auto character = static_cast<char16_t>(key);
   const AccessKeyEntry* entry = document.GetProfile()->access_keys().Find(AccessKeyCode({&character, 1}));
@@ -83,7 +83,7 @@ void RequestLinkMenu(FramesDocument& document) {
   Url link = active.GetCurrentLink().url;
   if (link.IsEmpty() && element) link = element->GetLinkUrl(&active);
 
-  ContextMenuTarget& target = WindowManager::Get().GetContextMenuTarget();
+  ContextMenuTarget& target = TabManager::Get().GetContextMenuTarget();
   target = {.link = link, .document = &active};
   if (link.IsEmpty() || !element) return;
   target.element = element;
@@ -95,7 +95,7 @@ void RequestLinkMenu(FramesDocument& document) {
     request.kinds |= ContextRequest::kImage;
     request.image = target.image_element->GetImageUrl().UniName();
   }
-  Window& window = *document.GetWindow();
+  Tab& window = *document.GetTab();
   window.GetListener().OnContextRequest(window.GetCommander(), request);
 }
 
@@ -207,7 +207,7 @@ void FramesDocument::ClearPointerState() {
 
 bool FramesDocument::HandleInputAction(const InputAction& action) {
   using enum Action;
-  Window& window = *GetWindow();
+  Tab& window = *GetTab();
   switch (action.id) {
     case PreCheck: return action.referred && OfferKey(*this, *action.referred);
     case ActivateElement:

@@ -2,7 +2,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "dom/script_element_list.h"
@@ -74,7 +74,7 @@ void DocumentFeeder::FeedFromReader(LogicalDocument& logical, bool final) {
 void DocumentFeeder::OpenReader() {
   const Url url = document_.GetUrl();
   if (url.GetScheme() == SchemeType::Javascript) return;
-  Window& window = *document_.GetWindow();
+  Tab& window = *document_.GetTab();
   reader_ = url.GetDescriptor({.handler = document_.GetMessageHandler(),
                                .content_type = document_.IsForcedHtml() ? ContentType::Html : ContentType::Undetermined,
                                .forced_encoding = window.GetForcedEncoding()});

@@ -10,7 +10,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -45,7 +45,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
       form_marks_(std::make_unique<DocumentFormMarks>()),
       inline_loader_(std::make_unique<InlineLoader>(*this)),
       pages_(std::make_unique<PageList>()),
-      zoom_percent_(GetWindow()->GetScale()),
+      zoom_percent_(GetTab()->GetScale()),
       plugin_wrapper_(plugin_wrapper) {
   CheckLayoutMode(true);
 }
@@ -95,7 +95,7 @@ void FramesDocument::SetUrl(const Url& url) {
 
 void FramesDocument::ReportAddress(const Url& url) {
   if (!IsTopDocument()) return;
-  Window& window = *GetWindow();
+  Tab& window = *GetTab();
   window.GetLoadingListener().OnAddressChanged(window.GetCommander(), url.UniNameWithRelative(NameForm::Display));
   if (url.GetSecurityLevel() != SecurityLevel::Unknown) {
     window.SetSecurityState(url.GetSecurityLevel(), false, url.SecurityText());
@@ -110,7 +110,7 @@ void FramesDocument::ReportViewport() {
     report = {percent(viewport.initial_scale), percent(viewport.minimum_scale), percent(viewport.maximum_scale),
               viewport.user_scalable, true};
   }
-  GetWindow()->GetListener().OnViewportChanged(GetWindow()->GetCommander(), report);
+  GetTab()->GetListener().OnViewportChanged(GetTab()->GetCommander(), report);
 }
 
 void FramesDocument::SetAsCurrentDocument(bool current) {
@@ -127,7 +127,7 @@ void FramesDocument::SetAsCurrentDocument(bool current) {
 }
 
 void FramesDocument::BecomeCurrent() {
-  Window& window = *GetWindow();
+  Tab& window = *GetTab();
   GetMessageHandler()->SetCallBackList(this, 0, kDocumentMessages);
   SetCurrent(true);
   if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Remove(*this);
@@ -347,7 +347,7 @@ void FramesDocument::NotifyPlugins() { PluginManager::OnDocumentNavigated(*this)
 
 void FramesDocument::PostConsoleMessage(WideView text, WideView more) const {
   torvi::PostConsoleMessage({.source = ConsoleSource::Html,
-                             .window_id = static_cast<uint32_t>(GetWindow()->GetId()),
+                             .window_id = static_cast<uint32_t>(GetTab()->GetId()),
                              .url = GetUrl().UniName(),
                              .message = Concat(text, more)});
 }

@@ -5,7 +5,7 @@
 #include "browsing/documents/interface_sound.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -66,28 +66,28 @@ void FramesDocument::HandleLinkEvent(const Url& url, WideView target, DomEventTy
                                      EsThread* thread, HtmlElement* element) {
   if (type == DomEventType::MouseOver) {
     const bool show_title = DocPrefs::Get().Boolean(DocPref::DisplayLinkTitle, GetHostName());
-    GetWindow()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName(),
-                                  show_title ? InheritedTitle(element) : WideView());
+    GetTab()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName(),
+                               show_title ? InheritedTitle(element) : WideView());
     return;
   }
   if (type == DomEventType::Click) {
     if (url.IsInternalPage("forcehtml")) return ReparseAsHtml(false);
-    PlayInterfaceSound(*GetWindow(), DocStringPref::SoundClicked, GetHostName());
+    PlayInterfaceSound(*GetTab(), DocStringPref::SoundClicked, GetHostName());
     if (html_document_ && element) html_document_->HighlightElement(element, {.scroll_into_view = false});
   } else if (type != DomEventType::Submit) {
     return;
   }
 
-  GetWindow()->GetListener().OnLinkActivated(GetWindow()->GetCommander());
+  GetTab()->GetListener().OnLinkActivated(GetTab()->GetCommander());
   const bool stays_in_frame = !IsTopDocument() && GetFrameElement()->HasRenderModeHint();
   auto open = [this, url, disposition, name = WideString(stays_in_frame ? WideView() : target)](EsThread* script) {
-    WindowManager::Get().OpenUrlInWindow(url, GetWindow(), this,
-                                         {.frame_id = GetFrameId(),
-                                          .target_name = name,
-                                          .report_errors = true,
-                                          .disposition = disposition,
-                                          .asynchronous = true,
-                                          .script_context = script});
+    TabManager::Get().OpenUrlInWindow(url, GetTab(), this,
+                                      {.frame_id = GetFrameId(),
+                                       .target_name = name,
+                                       .report_errors = true,
+                                       .disposition = disposition,
+                                       .asynchronous = true,
+                                       .script_context = script});
   };
   if (!url.HasMark(UrlMark::FormSubmission)) return open(thread);
   submit_confirmation_ = std::make_unique<FormSubmitConfirmation>(thread, std::move(open));
@@ -111,12 +111,12 @@ void FramesDocument::FollowUrl(const Url& url, const Url& referrer, NavigationOp
   if (url.GetScheme() == SchemeType::Javascript)
     return FollowJavascriptUrl(url, referrer, options, thread, disposition);
   if (disposition.new_window) {
-    return WindowManager::Get().OpenUrlInWindow(url, GetWindow(), this,
-                                                {.frame_id = kNewWindowFrameId,
-                                                 .report_errors = options.report_errors,
-                                                 .disposition = disposition,
-                                                 .asynchronous = true,
-                                                 .script_context = thread});
+    return TabManager::Get().OpenUrlInWindow(url, GetTab(), this,
+                                             {.frame_id = kNewWindowFrameId,
+                                              .report_errors = options.report_errors,
+                                              .disposition = disposition,
+                                              .asynchronous = true,
+                                              .script_context = thread});
   }
 
   const bool direct = options.entered_by_user && !(dom_environment_ && GetScriptScheduler()->HasRunningThreads());

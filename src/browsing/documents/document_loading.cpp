@@ -9,7 +9,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
@@ -104,7 +104,7 @@ void FramesDocument::OnParseEnded() {
   DocumentProfile& profile = logical_document_->profile();
   profile.scripts().ResumePendingScripts();
   if (logical_document_->feed_state() == FeedState::Feed) {
-    GetWindow()->GetListener().OnFeedDetected(GetWindow()->GetCommander(), GetUrl().UniName());
+    GetTab()->GetListener().OnFeedDetected(GetTab()->GetCommander(), GetUrl().UniName());
   }
   if (AreScriptsEnabled()) HandleEvent(DomEventType::DomContentLoaded, *GetDocRoot());
   if (FramesDocument* parent = GetParentDocument(); parent && parent->AreScriptsEnabled()) {

@@ -8,7 +8,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -168,7 +168,7 @@ bool FramesDocument::IsLayoutPending() const {
 }
 
 void FramesDocument::CheckLayoutMode(bool force) {
-  const Window& window = *GetWindow();
+  const Tab& window = *GetTab();
   const PaintDevice* window_device = window.GetVisualDevice();
   const int width = window_device ? MultiplyDivide(window_device->GetViewWidth(), 100, zoom_percent_) : GetViewWidth();
   if (std::exchange(last_layout_width_, width) == width && !force) return;
@@ -232,7 +232,7 @@ IframePolicy FramesDocument::GetIframePolicy() const {
 }
 
 int FramesDocument::GetTextColumnWidth() const {
-  const Window& window = *GetWindow();
+  const Tab& window = *GetTab();
   if (!window.LimitsParagraphWidth() || automatic_layout_mode_ || window.GetOwnLayoutMode() != LayoutMode::Normal) {
     return -1;
   }
@@ -260,7 +260,7 @@ void FramesDocument::SetTextScale(int percent) {
 }
 
 void FramesDocument::SetDisplaySettings() {
-  const Window& window = *GetWindow();
+  const Tab& window = *GetTab();
   const bool loading_changed = std::exchange(loads_images_, window.LoadsImages()) != window.LoadsImages();
   const bool shows_images = window.ShowsImages() || IsImageDocument();
   const bool showing_changed = std::exchange(shows_images_, shows_images) != shows_images;

@@ -6,7 +6,7 @@
 #include "browsing/documents/javascript_url.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "dom/dom_environment.h"
@@ -35,7 +35,7 @@ Writer CheckThreadMayOpen(const FramesDocument& document, const FramesDocument& 
 
 }  // namespace
 
-bool FramesDocument::ScriptingAllowed(const Window& window) {
+bool FramesDocument::ScriptingAllowed(const Tab& window) {
   // Messages and archives come from anybody: what they hold is shown, never run.
   return !window.HasContextContent();
 }
@@ -48,7 +48,7 @@ bool FramesDocument::AreScriptsEnabled() const { return dom_environment_ && dom_
 
 Status FramesDocument::ConstructScriptEnvironment() {
   if (dom_environment_) return STATUS_OK;
-  if (creating_environment_ || tearing_down_ || !ScriptingAllowed(*GetWindow())) return STATUS_ERROR;
+  if (creating_environment_ || tearing_down_ || !ScriptingAllowed(*GetTab())) return STATUS_ERROR;
   creating_environment_ = true;
   const Status status = TrapFrame::Run([this] { dom_environment_ = DomEnvironment::Create(*this); });
   creating_environment_ = false;
@@ -95,7 +95,7 @@ void FramesDocument::OnScriptsIdle() {
   // The reflows that waited for the scripts need wait no longer.
   checking_busy_ = true;
   if (!GetTopFrameDocument()->IsBusy()) {
-    for (DocumentTreeIterator each = DocumentTreeIterator(*GetWindow()).IncludeStart(); each.Next();) {
+    for (DocumentTreeIterator each = DocumentTreeIterator(*GetTab()).IncludeStart(); each.Next();) {
       FramesDocument& document = *each.GetDocument();
       if (document.posted_reflow_ != PostedReflow::Delayed) continue;
       document.CancelPostedReflow();

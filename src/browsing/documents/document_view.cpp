@@ -8,7 +8,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -285,7 +285,7 @@ void FramesDocument::SetHasBlinkingText(bool blinking) {
 }
 
 void FramesDocument::CountBlinkingText(bool shown) {
-  WindowManager* windows = WindowManager::TryGet();
+  TabManager* windows = TabManager::TryGet();
   if (!windows) return;
   if (shown) {
     windows->RegisterToggleUser();

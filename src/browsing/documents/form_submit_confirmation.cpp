@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "dom/threads/es_thread.h"
 
 namespace torvi {
@@ -23,7 +23,7 @@ void FormSubmitConfirmation::Ask(const FramesDocument& source, const Url& target
 
   holds_thread_ = static_cast<bool>(thread_);
   if (holds_thread_) thread_->Block(EsThread::BlockType::UserInteraction);
-  Window& window = *source.GetWindow();
+  Tab& window = *source.GetTab();
   window.GetListener().OnFormSubmit(window.GetCommander(), request, [self = Weak(this)](bool yes) {
     if (self) self->OnAnswer(yes);
   });

@@ -4,10 +4,10 @@
 
 namespace torvi {
 
-class Window;
+class Tab;
 enum class DocStringPref;
 
 /// Plays the file that a preference of the "Sounds" section names, if any, and if sounds are on.
-void PlayInterfaceSound(Window& window, DocStringPref sound, WideView host = {});
+void PlayInterfaceSound(Tab& window, DocStringPref sound, WideView host = {});
 
 }  // namespace torvi

@@ -5,7 +5,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "layout/interaction/html_document.h"
 
@@ -48,7 +48,7 @@ void FramesDocument::SetActiveFrame(FrameElement* frame, bool focus) {
   if (FrameElement* previous = std::exchange(active_frame_, frame)) previous->SetActive(false);
   if (!frame) return;
   frame->SetActive(true);
-  if (focus) GetWindow()->GetDocManager()->SetActiveFrameId(frame->GetFrameId());
+  if (focus) GetTab()->GetDocManager()->SetActiveFrameId(frame->GetFrameId());
 }
 
 void FramesDocument::MoveActiveFrame(bool backwards) {
@@ -76,8 +76,7 @@ PointerResult FramesDocument::HandleMouseAction(DomEventType type, const Pointer
   if (html_document_) return html_document_->MouseAction(type, event);
   const FrameElement* frame = resizing_frame_ ? resizing_frame_ : FrameBorderAt(*this, event.position);
   if (!frame) return PointerResult::Done;
-  GetWindow()->SetCursor(frame->GetParent()->StacksRows() ? CursorShape::RowSplitter : CursorShape::ColumnSplitter,
-                         true);
+  GetTab()->SetCursor(frame->GetParent()->StacksRows() ? CursorShape::RowSplitter : CursorShape::ColumnSplitter, true);
   return PointerResult::OnFrameBorder;
 }
 

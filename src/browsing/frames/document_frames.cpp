@@ -6,7 +6,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -116,7 +116,7 @@ void FramesDocument::ShowFrameset() {
 
 void FramesDocument::UpdateFramesetLayout() {
   CheckLayoutMode(true);
-  if (logical_document_) GetProfile()->SetViewMode(GetWindow()->GetDocumentMode());
+  if (logical_document_) GetProfile()->SetViewMode(GetTab()->GetDocumentMode());
   LayOutFrameset();
 }
 
@@ -203,7 +203,7 @@ void FramesDocument::SetUpInlineFrame(int frame_id) {
   FrameElement* frame = FindFrameById(frame_id);
   if (!frame) return;
   frame->SetCurrent(true);
-  frame->GetDocManager()->GoToHistoryNumber(GetWindow()->GetCurrentHistoryNumber(), true);
+  frame->GetDocManager()->GoToHistoryNumber(GetTab()->GetCurrentHistoryNumber(), true);
 }
 
 bool FramesDocument::CheckSiteCompatibility(const Url* url) const {

@@ -29,7 +29,7 @@ FrameElement::FrameElement(FramesDocument& owner, Role role, HtmlElement* elemen
     : owner_(owner), role_(role), frame_id_(owner.AllocateFrameId()) {
   SetElement(element);
   Reset(length, parent);
-  manager_ = std::make_unique<DocumentManager>(*owner.GetWindow(), this, &owner);
+  manager_ = std::make_unique<DocumentManager>(*owner.GetTab(), this, &owner);
   if (is_frameset_ || !owner.GetVisualDevice()) return;
   device_ = PaintDevice::Create(*manager_, GetScrollingMode());
   manager_->SetVisualDevice(device_.get());

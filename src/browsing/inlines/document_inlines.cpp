@@ -6,7 +6,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/logical_document.h"
 #include "foundation/arithmetic.h"
 #include "images/image_loader.h"
@@ -68,7 +68,7 @@ bool FramesDocument::LoadFavicon(const Url& url, HtmlElement& element) {
 }
 
 bool FramesDocument::ReloadImages(bool only_unstarted) {
-  bool started = html_document_ && GetWindow()->ShowsImages() && inline_loader_->LoadImages(only_unstarted);
+  bool started = html_document_ && GetTab()->ShowsImages() && inline_loader_->LoadImages(only_unstarted);
   for (FramesDocument* frame : GetFrameDocuments()) started |= frame->ReloadImages(only_unstarted);
   return started;
 }
@@ -79,7 +79,7 @@ void FramesDocument::StopImageLoads() {
 }
 
 void FramesDocument::ResumeOfflineLoads() {
-  const bool online = GetWindow()->IsOffline() == OfflineState::Online;
+  const bool online = GetTab()->IsOffline() == OfflineState::Online;
   if (online) inline_loader_->ResumeUnfinished();
   if (FrameElement* root = GetFramesRoot()) {
     for (FrameElement* frame : root->GetSubtree()) frame->GetDocManager()->RetryAfterOnline();
@@ -108,7 +108,7 @@ void FramesDocument::AddProgressTotals(InlineCounts& totals) {
 }
 
 void FramesDocument::UpdateSecurityState() {
-  Window& window = *GetWindow();
+  Tab& window = *GetTab();
   if (const Url url = GetUrl(); url.GetScheme() == SchemeType::Data) {
     window.SetSecurityState(SecurityLevel::None, false);
   } else if (url.GetSecurityLevel() != SecurityLevel::Unknown) {

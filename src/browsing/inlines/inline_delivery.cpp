@@ -5,7 +5,7 @@
 #include "browsing/browsing_messages.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -78,7 +78,7 @@ void InlineLoader::Abandon(UrlId id) {
 void InlineLoader::OnLoadEnded() {
   InlineCounts counts;
   document_.GetTopFrameDocument()->SumInlineCounts(counts);
-  document_.GetWindow()->SetProgressCounts(counts.finished, counts.started);
+  document_.GetTab()->SetProgressCounts(counts.finished, counts.started);
   if (!document_.IsParseComplete()) return;
   if (AreAllLoaded()) document_.PostReflowMessage(true);
   WatchLoneIcon();
@@ -98,7 +98,7 @@ void InlineLoader::Deliver(InlineLoad& load, InlineImageRef* only) {
   } else if (!url.IsLoading()) {
     const bool was_loading = load.GetCount() == Count::Loading;
     SetCount(load, Count::None);
-    if (Window& window = *document_.GetWindow(); was_loading && window.IsOffline() != OfflineState::Online) {
+    if (Tab& window = *document_.GetTab(); was_loading && window.IsOffline() != OfflineState::Online) {
       load.SetRequested(false);
       window.AskGoOnline(url);
     }
@@ -148,7 +148,7 @@ void InlineLoader::Serve(InlineImageRef& ref, const Url& url, bool ended, bool s
     case InlineKind::StyleSheet: ServeStyleSheet(element, url); break;
     case InlineKind::Icon:
       url.SetMark(UrlMark::PageIcon, false);
-      if (url.IsLoaded()) document_.GetWindow()->SetFavicon(ref.GetUrl());
+      if (url.IsLoaded()) document_.GetTab()->SetFavicon(ref.GetUrl());
       break;
     case InlineKind::FormSeed: FormSeedOnLoaded(document_, element, ref.GetUrl()); break;
     default: break;

@@ -6,7 +6,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "images/inline_image_ref.h"
@@ -49,7 +49,7 @@ bool HasViewer(const Url& url, const HtmlElement& element) {
 }
 
 ReloadPolicy ChoosePolicy(const FramesDocument& document, const Url& url, bool load_now) {
-  if (document.GetWindow()->IsInRequestedSet(url) && url.Final().IsLoaded()) return ReloadPolicy::UseStored;
+  if (document.GetTab()->IsInRequestedSet(url) && url.Final().IsLoaded()) return ReloadPolicy::UseStored;
   const ReloadParameters& reload = document.GetDocManager()->GetReloadParameters();
   if (reload.reloading && reload.reload_inlines) {
     return reload.conditional ? ReloadPolicy::Conditional : ReloadPolicy::LoadAnew;
@@ -105,7 +105,7 @@ bool InlineLoader::IsHeldBack(const Url& url, InlineKind kind, const HtmlElement
                               InlineLoadOptions options) const {
   if (options.force_images || url == document_.GetDocumentUrl()) return false;
   if (!IsImageKind(kind) && !(kind == InlineKind::Generic && HoldsImage(url, element))) return false;
-  const Window& window = *document_.GetWindow();
+  const Tab& window = *document_.GetTab();
   if (!window.LoadsImages()) return url.GetScheme() != SchemeType::File || !window.ShowsImages();
   return document_.GetLayoutMode() != LayoutMode::Normal && image_load_count_ >= kSparseImageLimit &&
          document_.GetRenderingSetting(RenderingSetting::Isi) == 1;
@@ -121,8 +121,8 @@ InlineLoadResult InlineLoader::Start(InlineLoad& load, InlineLoadOptions options
   const bool was_idle = AreAllLoaded();
   Request(load, options.load_now);
   if (was_idle && !AreAllLoaded() && std::exchange(document_.finish_done_, false) && !options.no_progress_start) {
-    document_.GetWindow()->OnLoadingStarted(false, false);
-    document_.GetWindow()->SetLoadingState(WindowLoadingState::BusyWithDocument);
+    document_.GetTab()->OnLoadingStarted(false, false);
+    document_.GetTab()->SetLoadingState(WindowLoadingState::BusyWithDocument);
   }
   return ResultOf(load);
 }
@@ -143,7 +143,7 @@ void InlineLoader::Request(InlineLoad& load, bool load_now) {
         .policy = ChoosePolicy(document_, url, load_now),
         .is_inline = true};
     const bool started = url.Load(document_.GetMessageHandler(), document_.GetUrl(), options);
-    document_.GetWindow()->AddToRequestedSet(url);
+    document_.GetTab()->AddToRequestedSet(url);
     if (!started) return SetCount(load, Count::None);
     if (!was_loading && url.Final().IsLoading()) load.SetRefreshFlag();
   }

@@ -7,7 +7,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/navigation/site_prefs_loader.h"
 #include "browsing/saving/text_saver.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
@@ -31,7 +31,7 @@ constexpr MessageId kFrameMessages[] = {
 
 }  // namespace
 
-DocumentManager::DocumentManager(Window& window, FrameElement* frame, FramesDocument* parent_document)
+DocumentManager::DocumentManager(Tab& window, FrameElement* frame, FramesDocument* parent_document)
     : window_(window),
       frame_(frame),
       parent_document_(parent_document),

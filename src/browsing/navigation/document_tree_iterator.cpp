@@ -3,11 +3,11 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 
 namespace torvi {
 
-DocumentTreeIterator::DocumentTreeIterator(Window& window) : start_(window.GetDocManager()), current_(start_) {}
+DocumentTreeIterator::DocumentTreeIterator(Tab& window) : start_(window.GetDocManager()), current_(start_) {}
 
 DocumentTreeIterator::DocumentTreeIterator(FramesDocument& document)
     : start_(document.GetDocManager()), current_(start_) {}

@@ -4,12 +4,12 @@ namespace torvi {
 
 class DocumentManager;
 class FramesDocument;
-class Window;
+class Tab;
 
 /// Walks the DocumentManagers below a window or a document in tree order: `while (it.Next()) it.GetDocument()`.
 class DocumentTreeIterator {
  public:
-  explicit DocumentTreeIterator(Window& window);
+  explicit DocumentTreeIterator(Tab& window);
   explicit DocumentTreeIterator(FramesDocument& document);
 
   /// The first step yields the starting point itself.

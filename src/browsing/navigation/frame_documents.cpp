@@ -3,7 +3,7 @@
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
@@ -164,7 +164,7 @@ void DocumentManager::InheritWmlContext() {
     return;
   }
   if (referrer_.GetContentType() != ContentType::Wml) return;
-  for (const Window* neighbour : {window_.Next(), window_.Previous()}) {
+  for (const Tab* neighbour : {window_.Next(), window_.Previous()}) {
     WmlContext* context = neighbour ? neighbour->GetDocManager()->GetWmlContext() : nullptr;
     if (context && neighbour->GetCurrentUrl() == referrer_) return CopyWmlContext(*context);
   }

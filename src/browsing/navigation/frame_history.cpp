@@ -4,7 +4,7 @@
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/script_scheduler.h"
@@ -34,7 +34,7 @@ int FirstNumberOf(const FramesDocument& document) {
   for (const HistoryElement& step : document.GetDocManager()->GetHistory()) {
     if (step.document == &document) return step.number;
   }
-  return document.GetWindow()->GetCurrentHistoryNumber();
+  return document.GetTab()->GetCurrentHistoryNumber();
 }
 
 }  // namespace

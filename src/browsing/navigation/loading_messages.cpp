@@ -6,7 +6,7 @@
 #include "browsing/feeds/feed_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/string_ids.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
 #include "plugins/plugin_manager.h"

@@ -3,8 +3,8 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/string_ids.h"
-#include "browsing/tabs/window_manager.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"
@@ -219,7 +219,7 @@ bool DocumentManager::JumpToFragment(const Url& address, bool keep_entry) {
   }
   document->NotifyPlugins();
   IgnoreStatus(document->ScrollToFragment(url.RelativeName()));
-  if (at_rest) WindowManager::Get().BroadcastUrlVisited(url, nullptr);
+  if (at_rest) TabManager::Get().BroadcastUrlVisited(url, nullptr);
   return true;
 }
 

@@ -62,8 +62,7 @@ void SitePrefsLoader::AskAndApply() {
   // The loader may be deleted while the dialog is up, so nothing of it is used afterwards.
   const MessageDialogRequest question{
       .kind = DialogKind::YesNo, .title_id = kStringSitePrefsTitle, .message = reader.prefs.Question()};
-  if (ShowMessageDialog(asker_->GetWindow(), question) == DialogAnswer::Yes)
-    RecordStatusCondition(reader.prefs.Apply());
+  if (ShowMessageDialog(asker_->GetTab(), question) == DialogAnswer::Yes) RecordStatusCondition(reader.prefs.Apply());
 }
 
 }  // namespace torvi

@@ -3,8 +3,8 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/site_prefs_loader.h"
-#include "browsing/tabs/window_manager.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "dom/window_proxy.h"
 #include "foundation/core/status_condition.h"
@@ -79,7 +79,7 @@ void DocumentManager::ApplyViewerDecision(const ViewerDecision& decision, bool h
   } else {
     OfferDownload();
   }
-  WindowManager::Get().BroadcastUrlVisited(url, shown ? &window_ : nullptr);
+  TabManager::Get().BroadcastUrlVisited(url, shown ? &window_ : nullptr);
 }
 
 /// True when a document takes the content.

@@ -4,8 +4,8 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
-#include "browsing/tabs/window_manager.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "document/document_profile.h"
 #include "foundation/core/status_condition.h"
@@ -77,7 +77,7 @@ WindowCommander::~WindowCommander() { OnUiWindowDestroyed(); }
 Status WindowCommander::OnUiWindowCreated(DisplayWindow& platform_window) {
   if (window_) return STATUS_ERROR;
   platform_window_ = &platform_window;
-  window_ = WindowManager::Get().CreateWindow(platform_window, *this);
+  window_ = TabManager::Get().CreateWindow(platform_window, *this);
   if (window_) return STATUS_OK;
   OnUiWindowDestroyed();
   return STATUS_ERROR;
@@ -85,7 +85,7 @@ Status WindowCommander::OnUiWindowCreated(DisplayWindow& platform_window) {
 
 void WindowCommander::OnUiWindowDestroyed() {
   listeners_ = {};
-  if (window_) WindowManager::Get().DeleteWindow(std::exchange(window_, nullptr));
+  if (window_) TabManager::Get().DeleteWindow(std::exchange(window_, nullptr));
   platform_window_ = nullptr;
 }
 

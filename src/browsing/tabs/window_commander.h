@@ -11,7 +11,7 @@
 namespace torvi {
 
 class DisplayWindow;
-class Window;
+class Tab;
 enum class LinkKind : uint8_t;
 
 /// The layout modes as the embedder counts them: LayoutMode's numbers, and one that lets each document choose.
@@ -62,7 +62,7 @@ struct FaviconBitmap {
   std::vector<uint32_t> pixels;
 };
 
-/// The embedder's handle on one tab. Apart from the listener calls, every operation needs the Window, which exists
+/// The embedder's handle on one tab. Apart from the listener calls, every operation needs the Tab, which exists
 /// between OnUiWindowCreated and OnUiWindowDestroyed.
 class WindowCommander {
  public:
@@ -74,12 +74,12 @@ class WindowCommander {
   WindowCommander& operator=(const WindowCommander&) = delete;
   ~WindowCommander();
 
-  /// Makes the Window, which fills `platform_window`. That must outlive it.
+  /// Makes the Tab, which fills `platform_window`. That must outlive it.
   Status OnUiWindowCreated(DisplayWindow& platform_window);
-  /// Resets the listeners and deletes the Window. Not to be called while the engine reports about this tab, except
+  /// Resets the listeners and deletes the Tab. Not to be called while the engine reports about this tab, except
   /// from UiWindowListener::CloseUiWindow.
   void OnUiWindowDestroyed();
-  Window* GetWindow() const { return window_; }
+  Tab* GetTab() const { return window_; }
   DisplayWindow* GetPlatformWindow() const { return platform_window_; }
 
   // Listeners are borrowed. Null selects the default.
@@ -167,7 +167,7 @@ class WindowCommander {
   bool LoadContextImage();
   void FocusView();
 
-  // Switches that the Window keeps for scripts, layout and spatial navigation.
+  // Switches that the Tab keeps for scripts, layout and spatial navigation.
   bool IsScriptingDisabled() const;
   void SetScriptingDisabled(bool disabled);
   bool AreScriptsSuspended() const;
@@ -185,7 +185,7 @@ class WindowCommander {
     NavigationEdgeListener* navigation_edge = nullptr;
   };
 
-  Window* window_ = nullptr;
+  Tab* window_ = nullptr;
   DisplayWindow* platform_window_ = nullptr;
   Listeners listeners_;
 };

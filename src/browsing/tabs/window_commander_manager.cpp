@@ -1,7 +1,7 @@
 #include "browsing/tabs/window_commander_manager.h"
 
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/window.h"
 
 namespace torvi {
 
@@ -37,7 +37,7 @@ void WindowCommanderManager::HandOffActivate(WideView user_name, WideView passwo
 void WindowCommanderManager::HandOffCancel(UrlId request_id) { UrlHandOffList::Get().Cancel(request_id); }
 
 bool WindowCommanderManager::OnAuthenticationRequired(const DialogRequest& request) {
-  const Window* window = request.handler ? request.handler->GetWindow() : nullptr;
+  const Tab* window = request.handler ? request.handler->GetTab() : nullptr;
   return window ? window->GetLoadingListener().OnAuthenticationRequired(window->GetCommander(), request)
                 : GetHandOffListener().OnAuthenticationRequired(request);
 }

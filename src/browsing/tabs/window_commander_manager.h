@@ -54,7 +54,7 @@ class WindowCommanderManager final : public Singleton<WindowCommanderManager>, p
 
   /// It lives until it is released, or the engine stops.
   WindowCommander& CreateWindowCommander();
-  /// Also deletes the commander's Window, if it still has one.
+  /// Also deletes the commander's Tab, if it still has one.
   void ReleaseWindowCommander(WindowCommander* commander);
 
   // Listeners are borrowed. Null selects the default.

@@ -1,9 +1,9 @@
 // What the embedder asks of the page that a tab shows.
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/tabs/window_manager.h"
-#include "browsing/window.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/link_relation.h"
@@ -19,12 +19,12 @@
 namespace torvi {
 namespace {
 
-DocumentProfile* ProfileOf(const Window& window) {
+DocumentProfile* ProfileOf(const Tab& window) {
   return window.GetCurrentDocument() ? window.GetCurrentDocument()->GetProfile() : nullptr;
 }
 
 /// The sheets that the user can choose among.
-std::vector<StyleSheet*> TitledSheets(const Window& window) {
+std::vector<StyleSheet*> TitledSheets(const Tab& window) {
   std::vector<StyleSheet*> sheets;
   if (const DocumentProfile* profile = ProfileOf(window)) {
     for (const Ref<StyleSheet>& sheet : profile->style_sheets().sheets()) {
@@ -148,14 +148,14 @@ void WindowCommander::CopySelection() {
 }
 
 bool WindowCommander::HasContextImage() const {
-  const ContextMenuTarget& target = WindowManager::Get().GetContextMenuTarget();
-  return target.image_element && target.document && target.document->GetWindow() == window_ &&
+  const ContextMenuTarget& target = TabManager::Get().GetContextMenuTarget();
+  return target.image_element && target.document && target.document->GetTab() == window_ &&
          target.document->IsCurrent();
 }
 
 bool WindowCommander::LoadContextImage() {
   if (!HasContextImage()) return false;
-  const ContextMenuTarget& target = WindowManager::Get().GetContextMenuTarget();
+  const ContextMenuTarget& target = TabManager::Get().GetContextMenuTarget();
   if (!window_->ShowsImages()) window_->SetShowImages(ImageMode::Cached);
   const InlineLoadResult result = target.document->GetDocManager()->GetCurrentDocument()->LoadInline(
       target.image_element->GetImageUrl(), InlineKind::Image, *target.image_element,

@@ -3,7 +3,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/display_host.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
@@ -18,7 +18,7 @@
 namespace torvi {
 namespace {
 
-bool ChangeLayoutMode(Window& window, bool handheld) {
+bool ChangeLayoutMode(Tab& window, bool handheld) {
   if ((window.GetLayoutMode() == LayoutMode::SingleColumn) == handheld) return false;
   window.SetLayoutMode(handheld ? LayoutMode::SingleColumn : LayoutMode::Normal);
   return true;
@@ -35,11 +35,11 @@ bool PaintDevice::OnInputAction(InputAction& action) {
 }
 
 bool PaintDevice::HandleViewAction(InputAction& action) {
-  Window& window = *GetWindow();
+  Tab& window = *GetTab();
   switch (action.id) {
     case Action::ReloadStylesheets:
       StyleManager::Get().ReloadStyleSheets();
-      WindowManager::Get().ReformatAll();
+      TabManager::Get().ReformatAll();
       return true;
     case Action::OpenLink:
     case Action::OpenLinkInNewPage:
@@ -53,7 +53,7 @@ bool PaintDevice::HandleViewAction(InputAction& action) {
       return true;
     case Action::ZoomPoint: ZoomAroundPoint(action.position, GetScale() + action.data); return true;
     case Action::DownloadUrl:
-      if (action.text.empty()) action.text = WindowManager::Get().GetContextMenuTarget().link.UniName();
+      if (action.text.empty()) action.text = TabManager::Get().GetContextMenuTarget().link.UniName();
       return false;
     case Action::EnableHandheldMode:
     case Action::DisableHandheldMode: return ChangeLayoutMode(window, action.id == Action::EnableHandheldMode);
@@ -80,18 +80,18 @@ bool PaintDevice::OpenLink(const InputAction& action) {
                                                      action.id == Action::OpenLinkInBackgroundWindow};
 
   const bool by_key = action.source == InputSource::Keyboard;
-  const Url link = by_key ? Url() : WindowManager::Get().GetContextMenuTarget().link;
+  const Url link = by_key ? Url() : TabManager::Get().GetContextMenuTarget().link;
   if (!link.IsEmpty()) {
     const int frame_id = disposition.new_window ? kNewWindowFrameId : kTopFrameId;
-    WindowManager::Get().OpenUrlInWindow(
-        link, GetWindow(), document,
+    TabManager::Get().OpenUrlInWindow(
+        link, GetTab(), document,
         {.frame_id = frame_id, .report_errors = true, .disposition = disposition, .user_gesture = true});
     return true;
   }
   HtmlElement* const focused = document->GetHtmlDocument() ? document->GetHtmlDocument()->GetCurrentElement() : nullptr;
   if (by_key && focused && SubmitFocusedFormControl(*document, *focused, disposition)) return true;
   if (document->GetCurrentLink().url.IsEmpty()) return false;
-  GetWindow()->OpenLinkUnderHighlight(false, disposition);
+  GetTab()->OpenLinkUnderHighlight(false, disposition);
   return true;
 }
 
@@ -99,7 +99,7 @@ bool PaintDevice::AnswerStateQuery(InputAction& queried) {
   if (queried.id == Action::Vasp) {
     queried.SetEnabledState(GetDocument() && VaspManager::TryGet() && VaspManager::Get().HasData(*GetDocument()));
   } else if (queried.id == Action::ZoomTo) {
-    queried.SetSelectedState(GetWindow()->GetScale() == queried.data);
+    queried.SetSelectedState(GetTab()->GetScale() == queried.data);
   } else {
     return false;
   }
@@ -110,7 +110,7 @@ bool PaintDevice::IsInputContextAvailable(FocusReason reason) {
   if (!view_) return false;
   if (!manager_) return true;
   const bool by_user = reason == FocusReason::Mouse || reason == FocusReason::Keyboard;
-  return GetWindow()->TestFlags(WindowCapability::Focus) && (GetDocument() || GetWindow()->IsLoading() || !by_user);
+  return GetTab()->TestFlags(WindowCapability::Focus) && (GetDocument() || GetTab()->IsLoading() || !by_user);
 }
 
 void PaintDevice::OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason) {
@@ -121,7 +121,7 @@ void PaintDevice::OnFocusGained(InputContext* new_context, InputContext* old_con
     if (inner->GetType() == InputContextType::PaintDevice) return;
   }
   CheckHover();
-  FramesDocument* const top = GetWindow()->GetCurrentDocument();
+  FramesDocument* const top = GetTab()->GetCurrentDocument();
   if (FrameElement* frame = manager_->GetFrameElement(); frame && top) top->SetActiveFrame(frame, false);
   InputManager::Get().MarkInputStateChanged();
 }

@@ -4,7 +4,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/paint_device/background_delay_stack.h"
 #include "display/paint_device/outline_list.h"
@@ -93,7 +93,7 @@ void PaintDevice::ReleaseUpdateLock() {
     return;
   }
   LockUpdate(false);
-  if (update_locks_ == 0 && manager_) GetWindow()->GetListener().OnViewUpdated(GetWindow()->GetCommander(), *manager_);
+  if (update_locks_ == 0 && manager_) GetTab()->GetListener().OnViewUpdated(GetTab()->GetCommander(), *manager_);
 }
 
 Rect PaintDevice::BeginPaint(const Rect& rect, Painter& painter, Point origin) {

@@ -2,7 +2,7 @@
 
 #include "browsing/documents/page_list.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/display_host.h"
 #include "display/paint_device.h"
 #include "display/paint_device/outline_list.h"
@@ -121,7 +121,7 @@ void PaintDevice::SetDocumentSize(Size size, int negative_overflow) {
   negative_overflow_ = negative_overflow;
   SyncScrollbars();
   if (changed && manager_ && IsMainDevice())
-    GetWindow()->GetListener().OnDocumentSizeChanged(GetWindow()->GetCommander(), size);
+    GetTab()->GetListener().OnDocumentSizeChanged(GetTab()->GetCommander(), size);
 }
 
 void PaintDevice::SetDocumentSizeAndScroll(Size size, int negative_overflow, std::optional<Point> scroll_to) {

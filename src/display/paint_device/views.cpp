@@ -3,7 +3,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/paint_device/background_delay_stack.h"
 #include "display/paint_device/outline_list.h"
@@ -43,9 +43,9 @@ std::unique_ptr<PaintDevice> PaintDevice::Create(DocumentManager& manager, Scrol
   auto device = std::make_unique<PaintDevice>();
   device->manager_ = &manager;
   device->scrolling_mode_ = mode;
-  if (!manager.GetFrameElement()) device->display_window_ = manager.GetWindow()->GetPlatformView();
-  device->zoom_ = Zoom(manager.GetWindow()->GetScale());
-  device->text_scale_ = manager.GetWindow()->GetTextScale();
+  if (!manager.GetFrameElement()) device->display_window_ = manager.GetTab()->GetPlatformView();
+  device->zoom_ = Zoom(manager.GetTab()->GetScale());
+  device->text_scale_ = manager.GetTab()->GetTextScale();
   device->CreateViews(parent_view);
   return device;
 }
@@ -128,7 +128,7 @@ void PaintDevice::Hide(bool destroy_views) {
 
 FramesDocument* PaintDevice::GetDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
 
-Window* PaintDevice::GetWindow() const { return manager_ ? manager_->GetWindow() : nullptr; }
+Tab* PaintDevice::GetTab() const { return manager_ ? manager_->GetTab() : nullptr; }
 
 ContentViewWindow* PaintDevice::GetViewWindow() const { return view_ ? view_->GetWindow() : nullptr; }
 
@@ -139,13 +139,13 @@ PaintDevice* PaintDevice::GetParentDevice() const {
   return document ? document->GetVisualDevice() : nullptr;
 }
 
-bool PaintDevice::LaysOutAtScreenScale() const { return manager_ && GetWindow()->GetScreenScaleLayout(); }
+bool PaintDevice::LaysOutAtScreenScale() const { return manager_ && GetTab()->GetScreenScaleLayout(); }
 
 bool PaintDevice::IsMainDevice() const { return display_window_ != nullptr; }
 
 void PaintDevice::RecordCondition(Status status) const {
   if (!IsConditionStatus(status)) return;
-  manager_ ? GetWindow()->RecordStatusCondition(status) : RecordStatusCondition(status);
+  manager_ ? GetTab()->RecordStatusCondition(status) : RecordStatusCondition(status);
 }
 
 void PaintDevice::BeginRootViewUpdate() {
@@ -258,7 +258,7 @@ void PaintDevice::SetLayoutScale(int percent, bool reflow) {
 
 void PaintDevice::ZoomAroundPoint(const Rect& screen_rect, int percent) {
   const Point center = scroll_ + ScalePointToDoc(screen_rect.Center());
-  if (Window* window = GetWindow()) window->SetScale(percent);
+  if (Tab* window = GetTab()) window->SetScale(percent);
   ScrollToChecked(center - ScalePointToDoc({GetVisibleWidth() / 2, GetVisibleHeight() / 2}));
 }
 

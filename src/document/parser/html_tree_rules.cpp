@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/attributes/attr_conversion.h"
 #include "document/logical_document.h"
 #include "document/parser/character_references.h"
@@ -116,7 +116,7 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::Preprocess(const HtmlToken& token) {
   constexpr ElementTypeSet kLoadsSource{Img, Input, Frame, Embed, Object, Applet, Script, Bgsound};
   const FramesDocument* document = profile_.frames_document();
   // Only a mail message is kept from loading what it names.
-  if (document && kLoadsSource.Has(token.type) && document->GetWindow()->HasContextContent()) {
+  if (document && kLoadsSource.Has(token.type) && document->GetTab()->HasContextContent()) {
     const HtmlTokenAttr* source = FindAttribute(token, HtmlAttr::Src);
     if (source && !source->value.empty() &&
         document->IsExternalEmbedBlocked(ResolveUrlText(source->value, profile_.base_url(), &profile_)))

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/document_profile.h"
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
@@ -128,7 +128,7 @@ void DocumentProfile::CheckMobileDoctype(WideView name, WideView public_id) {
   const ViewportProperties& viewport = workplace->viewport();
   if (viewport.declared_width == 0 && viewport.initial_scale == 0)
     workplace->SetViewportMeta(u"initial-scale=1.0,maximum-scale=1.0,minimum-scale=1.0");
-  Window& window = *document->GetWindow();
+  Tab& window = *document->GetTab();
   window.GetListener().OnHandheldDocument(window.GetCommander());
 }
 

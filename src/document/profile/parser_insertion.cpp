@@ -1,7 +1,7 @@
 // What happens when a parser puts a node into a document, and when it ends an element.
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
@@ -212,7 +212,7 @@ void DocumentProfile::EndHtmlElement(HtmlElement& element) {
       if (element.IsClosed()) form_numbering_.form_closed = true;
       break;
     case Title:
-      if (document) document->GetWindow()->UpdateTitle(true);
+      if (document) document->GetTab()->UpdateTitle(true);
       break;
     case Object:
     case Applet: element.MarkPropsDirty(document); break;

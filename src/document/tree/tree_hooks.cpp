@@ -1,8 +1,8 @@
 #include "document/tree/tree_hooks.h"
 
 #include "browsing/frames_document.h"
-#include "browsing/tabs/window_manager.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/scripts/document_scripts.h"
@@ -92,9 +92,9 @@ void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool 
     if (ElementIsInput(node, {InputType::Radio})) RadioGroupRegistry::RemoveRadio(*document, node);
     if (node.IsMatchingType(Form)) RadioGroupRegistry::RemoveForm(*document, node);
     document->OnElementRemoved(node);
-    Window& window = *document->GetWindow();
+    Tab& window = *document->GetTab();
     window.GetListener().OnElementLeft(window.GetCommander(), node);
-    ContextMenuTarget& menu = WindowManager::Get().GetContextMenuTarget();
+    ContextMenuTarget& menu = TabManager::Get().GetContextMenuTarget();
     if (menu.element == &node || menu.image_element == &node) menu = {};
   }
   node.SetStoredFormObject(nullptr);
@@ -144,7 +144,7 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
   } else if (owner->IsScriptElement()) {
     if (inserted) context.profile->scripts().RunScript(*owner);
   } else if (owner->IsMatchingType(Title)) {
-    if (document) document->GetWindow()->UpdateTitle(true);
+    if (document) document->GetTab()->UpdateTitle(true);
   } else if (HtmlElement* list = owner->IsMatchingType(Option) ? owner->EnclosingSelect() : nullptr) {
     list->MarkPropsDirty(document);
   } else if (FormValue* value = owner->IsMatchingType(Textarea) ? owner->GetFormValue() : nullptr) {

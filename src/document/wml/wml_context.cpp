@@ -7,7 +7,7 @@
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/logical_document.h"
 #include "document/string_ids.h"
 #include "document/tree/element_range.h"
@@ -112,7 +112,7 @@ void WmlContext::ShowError() {
   if (previous_variables_) variables_ = *std::exchange(previous_variables_, std::nullopt);
   flags_.Clear(WmlCardFlag::Entering);
   if (!manager_) return;
-  Window& window = *manager_->GetWindow();
+  Tab& window = *manager_->GetTab();
   window.GetListener().OnWmlError(window.GetCommander(), GetLanguageString(kStringWmlAccessDenied));
 }
 
@@ -128,7 +128,7 @@ void WmlContext::ElementEnded(HtmlElement& element, FramesDocument& document) {
     element.SetAttr(InternalAttr::WmlNoopDo, AttrValue::Bool(true));
     element.MarkSiblingsForRestyle(&document);
   }
-  if (&element == current_card_) document.GetWindow()->UpdateTitle(true);
+  if (&element == current_card_) document.GetTab()->UpdateTitle(true);
 }
 
 void WmlContext::RegisterDeck(FramesDocument& document) {
@@ -183,7 +183,7 @@ void WmlContext::RefreshCard(FramesDocument& document) {
         group.FirstChildActual()->SetTextAndNotify(context, SubstituteVariables(*source));
   }
   context.profile->RequestRootReflow();
-  document.GetWindow()->UpdateTitle(true);
+  document.GetTab()->UpdateTitle(true);
 }
 
 HtmlElement* WmlContext::GetTaskOfElement(const HtmlElement& element) {
@@ -212,7 +212,7 @@ void WmlContext::RunTask(HtmlElement& element, FramesDocument& document) {
     RefreshCard(document);
     StartTimer();
   } else if (task->IsMatchingType(Wml::Prev)) {
-    PostDelayedMessage(document.GetWindow()->GetMessageHandler(), MSG_HISTORY_BACK);
+    PostDelayedMessage(document.GetTab()->GetMessageHandler(), MSG_HISTORY_BACK);
   } else {
     flags_.Set(WmlCardFlag::SendReferrer, task->GetBoolAttr(WmlAttr::Sendreferer));
     if (FindChild(task, Wml::Postfield) || task->GetFormMethod() == FormMethod::Post)

@@ -4,7 +4,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "dom/dom_environment.h"
 #include "script/es_native_regexp.h"
 #include "text/encodings/charset_names.h"
@@ -67,7 +67,7 @@ const FramesDocument* InheritanceSource(const FramesDocument& document) {
   const Url url = EffectiveUrl(document);
   if (!url.IsEmpty() && url.GetScheme() != SchemeType::Data && !IsAboutBlank(url)) return nullptr;
   if (const FramesDocument* parent = document.GetParentDocument()) return parent;
-  const Window& window = *document.GetWindow();
+  const Tab& window = *document.GetTab();
   const FramesDocument* opener = window.GetTopDocumentOfOpener(true);
   return opener && opener->GetUrl() == window.GetOpenerDocumentUrl().Final() ? opener : nullptr;
 }

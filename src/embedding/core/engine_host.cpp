@@ -1,7 +1,7 @@
 #include "embedding/core/engine_host.h"
 
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/screens/screen_entry.h"
@@ -70,7 +70,7 @@ void EngineHost::Register(EngineHost* host) {
 bool EngineHost::OnInputAction(InputAction&, PaintDevice&) { return false; }
 
 void EngineHost::OnScrolled(PaintDevice& device) {
-  const Window* const window = device.GetWindow();
+  const Tab* const window = device.GetTab();
   if (window && window->GetVisualDevice() == &device)
     instance_.Raise(ZUPO_EVENT_SCROLL_POSITION_CHANGED, instance_.HandleOf(window), device.GetScrollPosition());
 }
@@ -96,7 +96,7 @@ void EngineHost::CloseInputWindow(DisplayWindow& window, bool) {
   instance_.Raise(ZUPO_EVENT_TEXT_INPUT_END, instance_.HandleOf(window));
 }
 
-void EngineHost::ShowEditMenu(Window* window, const EditMenuRequest& request) {
+void EngineHost::ShowEditMenu(Tab* window, const EditMenuRequest& request) {
   instance_.Raise(ZUPO_EVENT_CONTEXT_MENU, instance_.HandleOf(window),
                   ZupoContextMenu{.position = request.position,
                                   .is_edit_field = true,
@@ -105,7 +105,7 @@ void EngineHost::ShowEditMenu(Window* window, const EditMenuRequest& request) {
                                   .has_selection = request.has_selection});
 }
 
-void EngineHost::OpenFileDialog(Window* window, FileDialogRequest request) {
+void EngineHost::OpenFileDialog(Tab* window, FileDialogRequest request) {
   constexpr StringId kStringOpen{0xFFC20191};
   std::vector<ZupoFileFilter> filters;
   for (FileTypeFilter& filter : request.filters)
@@ -127,7 +127,7 @@ void EngineHost::OnDropdownOpened(const Rect& screen_rect) {
 
 void EngineHost::OnDropdownLostFocus() { instance_.Raise(ZUPO_EVENT_POPUP_CLOSED); }
 
-bool EngineHost::Present(Window* window, const Request& request) {
+bool EngineHost::Present(Tab* window, const Request& request) {
   const bool is_question = (request.button_style & kTwoButtons) == kTwoButtons;
   if (is_question && !CoreThread::Get().CanWaitForUser()) return false;
   const auto agreed = std::make_shared<std::optional<bool>>();
@@ -146,12 +146,12 @@ bool EngineHost::Present(Window* window, const Request& request) {
   return agreed->value_or(false);
 }
 
-int EngineHost::RunUiRequest(Window* window, const UiRequest& request) {
+int EngineHost::RunUiRequest(Tab* window, const UiRequest& request) {
   return static_cast<int>(ShowMessageDialog(
       window, {.kind = DialogKindOf(request.kind), .title = request.first_text, .message = request.second_text}));
 }
 
-MessageHandler* EngineHost::GetReplyHandler(Window& window) { return window.GetMessageHandler(); }
+MessageHandler* EngineHost::GetReplyHandler(Tab& window) { return window.GetMessageHandler(); }
 
 void EngineHost::OnCertificateQuestion(WindowCommander* commander, const CertificateQuestion& question,
                                        std::function<void(CertificateAnswer)> reply) {

@@ -47,14 +47,14 @@ class EngineHost final : public DisplayHost,
   void MoveInputWindow(DisplayWindow& window, const Rect& field) override;
   void CloseInputWindow(DisplayWindow& window, bool commit) override;
 
-  void ShowEditMenu(Window* window, const EditMenuRequest& request) override;
-  void OpenFileDialog(Window* window, FileDialogRequest request) override;
+  void ShowEditMenu(Tab* window, const EditMenuRequest& request) override;
+  void OpenFileDialog(Tab* window, FileDialogRequest request) override;
   void OnDropdownOpened(const Rect& screen_rect) override;
   void OnDropdownLostFocus() override;
 
-  bool Present(Window* window, const Request& request) override;
-  int RunUiRequest(Window* window, const UiRequest& request) override;
-  MessageHandler* GetReplyHandler(Window& window) override;
+  bool Present(Tab* window, const Request& request) override;
+  int RunUiRequest(Tab* window, const UiRequest& request) override;
+  MessageHandler* GetReplyHandler(Tab& window) override;
 
   void OnCertificateQuestion(WindowCommander* commander, const CertificateQuestion& question,
                              std::function<void(CertificateAnswer)> reply) override;

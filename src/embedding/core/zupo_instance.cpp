@@ -1,7 +1,7 @@
 #include "embedding/core/zupo_instance.h"
 
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/window.h"
 #include "embedding/core/engine_host.h"
 #include "embedding/module_table.h"
 #include "embedding/services/instance_services.h"
@@ -65,7 +65,7 @@ ZupoWindow ZupoInstance::HandleOf(const WindowCommander* commander) const {
   return entry ? entry->Handle() : ZupoWindow::None;
 }
 
-ZupoWindow ZupoInstance::HandleOf(const Window* window) const {
+ZupoWindow ZupoInstance::HandleOf(const Tab* window) const {
   return window ? HandleOf(&window->GetCommander()) : ZupoWindow::None;
 }
 
@@ -75,7 +75,7 @@ ZupoWindow ZupoInstance::HandleOf(const DisplayWindow& window) const {
 }
 
 void ZupoInstance::ReformatAllWindows() {
-  for (const auto& [handle, entry] : windows_) entry->GetWindow().ReformatCurrentDocument();
+  for (const auto& [handle, entry] : windows_) entry->GetTab().ReformatCurrentDocument();
 }
 
 ZupoRequest ZupoInstance::OpenRequest(ZupoWindow window, AnswerHandler handler) {

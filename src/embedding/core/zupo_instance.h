@@ -13,7 +13,7 @@ namespace torvi {
 class DisplayWindow;
 class EngineHost;
 class ScreenEntry;
-class Window;
+class Tab;
 class WindowCommander;
 class ZupoWindowEntry;
 struct InstanceServices;
@@ -47,7 +47,7 @@ class ZupoInstance : public Singleton<ZupoInstance> {
   ZupoWindowEntry* FindWindowEntry(const WindowCommander* commander) const;
   // None for null, and for a window that is no tab's.
   ZupoWindow HandleOf(const WindowCommander* commander) const;
-  ZupoWindow HandleOf(const Window* window) const;
+  ZupoWindow HandleOf(const Tab* window) const;
   ZupoWindow HandleOf(const DisplayWindow& window) const;
   void ReformatAllWindows();
   InstanceServices& Services() const { return *services_; }

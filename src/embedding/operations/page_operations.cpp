@@ -1,7 +1,7 @@
 // What is in a tab's page: finding, selecting, saving, and moving through it with keys.
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "embedding/api/windows.h"
@@ -27,7 +27,7 @@ TextSearchOptions ToEngine(const ZupoFindOptions& options) {
 }
 
 HtmlDocument* ActiveHtmlDocument(const ZupoWindowEntry& tab) {
-  const FramesDocument* const document = tab.GetWindow().GetActiveFrameDocument();
+  const FramesDocument* const document = tab.GetTab().GetActiveFrameDocument();
   return document ? document->GetHtmlDocument() : nullptr;
 }
 
@@ -42,22 +42,22 @@ bool HasLinkOfType(const WindowCommander& commander, std::initializer_list<WideV
 
 /// A new page that tells about the tab's document; empty when there is none.
 Url WriteInfoPage(const ZupoWindowEntry& tab) {
-  FramesDocument* const document = tab.GetWindow().GetCurrentDocument();
+  FramesDocument* const document = tab.GetTab().GetCurrentDocument();
   const Url page = document ? UrlApi::GetNewUniqueUrl() : Url();
   return document && document->WriteInfoPage(page) ? page : Url();
 }
 
-void ShowOwnPage(Window& window, const Url& page) {
+void ShowOwnPage(Tab& window, const Url& page) {
   window.OpenResolvedUrl(page, {}, kTopFrameId, {.entered_by_user = true, .trusted_source = true});
 }
 
 Url ContextImageUrl() {
-  const ContextMenuTarget& target = WindowManager::Get().GetContextMenuTarget();
+  const ContextMenuTarget& target = TabManager::Get().GetContextMenuTarget();
   return target.document && target.image_element ? target.image_element->GetImageUrl() : Url();
 }
 
 WideString ContextLinkAddress() {
-  const Url& link = WindowManager::Get().GetContextMenuTarget().link;
+  const Url& link = TabManager::Get().GetContextMenuTarget().link;
   return link.IsEmpty() ? u"" : link.UniNameWithRelative();
 }
 
@@ -65,7 +65,7 @@ void Navigate(ZupoWindowEntry& tab, ZupoDirection direction, std::optional<Point
   using enum NavigationDirection;
   constexpr NavigationDirection kDirections[] = {Right, Up, Left, Down};
   if (direction < ZupoDirection::Right || direction > ZupoDirection::Down) return;
-  SpatialNavigationHandler& handler = *tab.Commander().GetWindow()->GetSpatialNavigationHandler();
+  SpatialNavigationHandler& handler = *tab.Commander().GetTab()->GetSpatialNavigationHandler();
   if (const FramesDocument* active = handler.GetCurrentDocument(); active && from) {
     from = tab.Device().ScalePointToDoc(*from) + tab.Device().GetScrollPosition() - GetOffsetInTopDocument(*active);
   }
@@ -87,14 +87,14 @@ void ZupoWindowFindReset(ZupoWindow window) {
 void ZupoWindowSubmitSearch(ZupoWindow window, WideView text, const ZupoFindOptions& options,
                             std::function<void(bool)> done) {
   PostToWindow(Posted::WindowSubmitSearch, window, [text = WideString(text), options, done](ZupoWindowEntry& tab) {
-    const bool found = tab.GetWindow().SearchText(text, ToEngine(options));
+    const bool found = tab.GetTab().SearchText(text, ToEngine(options));
     if (done) done(found);
   });
 }
 
 void ZupoWindowSelectAll(ZupoWindow window) {
   PostToWindow(Posted::WindowSelectAll, window, [](ZupoWindowEntry& tab) {
-    if (FramesDocument* document = tab.GetWindow().GetCurrentDocument()) document->SelectAllInWindow(true);
+    if (FramesDocument* document = tab.GetTab().GetCurrentDocument()) document->SelectAllInWindow(true);
   });
 }
 
@@ -125,7 +125,7 @@ WideString ZupoWindowGetTitle(ZupoWindow window) {
 
 Size ZupoWindowGetDocumentSize(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetDocumentSize, window, [](ZupoWindowEntry& tab) {
-    const FramesDocument* const document = tab.GetWindow().GetCurrentDocument();
+    const FramesDocument* const document = tab.GetTab().GetCurrentDocument();
     return document ? Size{document->GetDocWidth(), document->GetDocHeight()} : Size{};
   });
 }
@@ -134,7 +134,7 @@ std::optional<ZupoColor> ZupoWindowGetBackgroundColor(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetBackgroundColor, window, [](ZupoWindowEntry& tab) {
     const CssColor color = tab.Device().GetBackgroundColor();
     const ZupoColor packed = std::rotl(PackPixel(color.red, color.green, color.blue), 8);
-    return tab.GetWindow().GetCurrentDocument() ? std::optional(packed) : std::nullopt;
+    return tab.GetTab().GetCurrentDocument() ? std::optional(packed) : std::nullopt;
   });
 }
 
@@ -152,7 +152,7 @@ bool ZupoWindowHasWidgetLink(ZupoWindow window) {
 
 bool ZupoWindowGetDocumentMark(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetDocumentMark, window, [](ZupoWindowEntry& tab) {
-    const FramesDocument* const document = tab.GetWindow().GetCurrentDocument();
+    const FramesDocument* const document = tab.GetTab().GetCurrentDocument();
     return document && document->IsPluginWrapper();
   });
 }
@@ -161,7 +161,7 @@ void ZupoWindowViewSource(ZupoWindow window) {
   PostToWindow(Posted::WindowViewSource, window, [](ZupoWindowEntry& tab) {
     const Url page = WriteInfoPage(tab);
     if (page.IsEmpty()) return;
-    if (Window* target = WindowManager::Get().OpenUrlInNewWindow(&tab.GetWindow(), false, tab.GetRect().GetSize()))
+    if (Tab* target = TabManager::Get().OpenUrlInNewWindow(&tab.GetTab(), false, tab.GetRect().GetSize()))
       ShowOwnPage(*target, page);
   });
 }
@@ -170,14 +170,14 @@ bool ZupoWindowViewSourceIn(ZupoWindow window, ZupoWindow target) {
   return CallWindow(Awaited::WindowViewSourceIn, window, [&](ZupoWindowEntry& tab) {
     const ZupoWindowEntry* const other = ZupoInstance::Get().Windows().Find(target);
     const Url page = other ? WriteInfoPage(tab) : Url();
-    if (!page.IsEmpty()) ShowOwnPage(other->GetWindow(), page);
+    if (!page.IsEmpty()) ShowOwnPage(other->GetTab(), page);
     return !page.IsEmpty();
   });
 }
 
 WideString ZupoWindowGetSaveFileName(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetSaveFileName, window, [](ZupoWindowEntry& tab) {
-    return tab.GetWindow().GetCurrentDocument() ? tab.Commander().GetSuggestedFileName(/*loading=*/false) : u"";
+    return tab.GetTab().GetCurrentDocument() ? tab.Commander().GetSuggestedFileName(/*loading=*/false) : u"";
   });
 }
 
@@ -223,13 +223,13 @@ void ZupoWindowClearHighlight(ZupoWindow window) {
 
 uint32_t ZupoWindowGetElementFlags(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetElementFlags, window, [](ZupoWindowEntry& tab) {
-    return tab.GetWindow().GetSpatialNavigationHandler()->GetCurrentElementKind().ToBits();
+    return tab.GetTab().GetSpatialNavigationHandler()->GetCurrentElementKind().ToBits();
   });
 }
 
 void ZupoWindowSelectFrame(ZupoWindow window, WideView name) {
   PostToWindow(Posted::WindowSelectFrame, window, [name = WideString(name)](ZupoWindowEntry& tab) {
-    FramesDocument* const document = tab.GetWindow().GetCurrentDocument();
+    FramesDocument* const document = tab.GetTab().GetCurrentDocument();
     if (const auto id = document ? document->FindFrameIdByName(name) : std::nullopt)
       document->SetActiveFrame(document->FindFrameById(*id), /*focus=*/true);
   });
@@ -260,7 +260,7 @@ bool ZupoSaveLinkedImage(WideView path) {
     if (image.IsEmpty() || path.empty()) return false;
     const UrlError error = image.SaveCachedDataAs(path);
     if (error == UrlError::None) return true;
-    ShowMessageDialog(WindowManager::Get().GetContextMenuTarget().document->GetWindow(),
+    ShowMessageDialog(TabManager::Get().GetContextMenuTarget().document->GetTab(),
                       {.message_id = ErrorCodeToStringId(error), .message = image.UniName(NameForm::Display)});
     return false;
   });

@@ -1,4 +1,4 @@
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "embedding/api/credentials.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/tabs/window_entry.h"
@@ -67,7 +67,7 @@ void ZupoVaspPromptCancel() {
 
 void ZupoVaspFillPage(ZupoWindow window) {
   PostToWindow(Posted::VaspFillPage, window, [](ZupoWindowEntry& tab) {
-    FramesDocument* document = tab.GetWindow().GetCurrentDocument();
+    FramesDocument* document = tab.GetTab().GetCurrentDocument();
     if (document && VaspManager::TryGet()) VaspManager::Get().UseOnDocument(*document);
   });
 }

@@ -25,7 +25,7 @@ ZupoLayoutMode FromEngine(CommanderLayoutMode mode) {
   return static_cast<ZupoLayoutMode>(static_cast<int>(mode) - 1);
 }
 
-void PostForm(Window& window, WideView address, const NarrowString& body, std::string_view content_type) {
+void PostForm(Tab& window, WideView address, const NarrowString& body, std::string_view content_type) {
   const Url url = UrlApi::GetUrl(address, /*unique=*/true);
   if (url.IsEmpty()) return;
   url.SetHttpMethod(HttpMethod::Post);
@@ -37,13 +37,13 @@ void PostForm(Window& window, WideView address, const NarrowString& body, std::s
 void GoInHistory(ZupoWindowEntry& tab, int steps) {
   const ZupoHistoryInfo history = tab.GetHistoryInfo();
   steps = std::clamp(steps, -history.before, history.after);
-  if (steps != 0) tab.GetWindow().SetCurrentHistoryNumber(tab.GetWindow().GetCurrentHistoryNumber() + steps, true);
+  if (steps != 0) tab.GetTab().SetCurrentHistoryNumber(tab.GetTab().GetCurrentHistoryNumber() + steps, true);
 }
 
 void SetLayoutFlag(ZupoWindowEntry& tab, bool on) {
-  if (tab.GetWindow().GetLayoutFlag() == on) return;
+  if (tab.GetTab().GetLayoutFlag() == on) return;
   tab.Commander().SetLayoutFlag(on);
-  tab.GetWindow().ReformatCurrentDocument();
+  tab.GetTab().ReformatCurrentDocument();
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void ZupoWindowDestroy(ZupoWindow window) {
 void ZupoPageScriptCall(WideView event_name, WideView data) {
   PostToEngine(Posted::PageScriptCall, [name = WideString(event_name), data = WideString(data)] {
     const ZupoWindowEntry* const tab = ZupoInstance::Get().CurrentWindow();
-    FramesDocument* const document = tab ? tab->GetWindow().GetActiveFrameDocument() : nullptr;
+    FramesDocument* const document = tab ? tab->GetTab().GetActiveFrameDocument() : nullptr;
     if (!document || IsError(document->ConstructScriptEnvironment())) return;
     if (DomEnvironment* scripts = document->GetDomEnvironment()) scripts->DispatchPlatformEvent(name, data);
   });
@@ -72,7 +72,7 @@ bool ZupoWindowSetCurrent(ZupoWindow window) {
   return CallWindow(Awaited::WindowSetCurrent, window, [](ZupoWindowEntry& tab) {
     if (ZupoInstance::Get().CurrentWindow()) return false;
     ZupoInstance::Get().SetCurrentWindow(tab.Handle());
-    tab.GetWindow().SetType(WindowType::Embedded);
+    tab.GetTab().SetType(WindowType::Embedded);
     return true;
   });
 }
@@ -80,7 +80,7 @@ bool ZupoWindowSetCurrent(ZupoWindow window) {
 ZupoWindowState ZupoWindowGetState(ZupoWindow window) {
   return CallWindow(
       Awaited::WindowGetState, window,
-      [](ZupoWindowEntry& tab) { return static_cast<ZupoWindowState>(tab.GetWindow().GetType()); },
+      [](ZupoWindowEntry& tab) { return static_cast<ZupoWindowState>(tab.GetTab().GetType()); },
       ZupoWindowState::Missing);
 }
 
@@ -158,7 +158,7 @@ void ZupoWindowOpenUrlWithData(ZupoWindow window, WideView address, std::string_
                                std::string_view content_type) {
   PostToWindow(Posted::WindowOpenUrlWithData, window,
                [address = WideString(address), body = NarrowString(body), type = NarrowString(content_type)](
-                   ZupoWindowEntry& tab) { PostForm(tab.GetWindow(), address, body, type); });
+                   ZupoWindowEntry& tab) { PostForm(tab.GetTab(), address, body, type); });
 }
 
 void ZupoWindowForward(ZupoWindow window) {
@@ -179,7 +179,7 @@ void ZupoWindowStop(ZupoWindow window) {
 
 void ZupoWindowStopLoading(ZupoWindow window) {
   PostToWindow(Posted::WindowStopLoading, window,
-               [](ZupoWindowEntry& tab) { tab.GetWindow().GetDocManager()->StopLoading({.force_end = true}); });
+               [](ZupoWindowEntry& tab) { tab.GetTab().GetDocManager()->StopLoading({.force_end = true}); });
 }
 
 void ZupoWindowReload(ZupoWindow window) {
@@ -188,8 +188,8 @@ void ZupoWindowReload(ZupoWindow window) {
 
 void ZupoWindowReformat(ZupoWindow window, bool reflow_only) {
   PostToWindow(Posted::WindowReformat, window, [=](ZupoWindowEntry& tab) {
-    if (!reflow_only) return tab.GetWindow().ReformatCurrentDocument();
-    if (FramesDocument* document = tab.GetWindow().GetCurrentDocument())
+    if (!reflow_only) return tab.GetTab().ReformatCurrentDocument();
+    if (FramesDocument* document = tab.GetTab().GetCurrentDocument())
       document->PostReflowMessage(/*immediate=*/false, /*check_mode=*/true);
   });
 }
@@ -219,7 +219,7 @@ bool ZupoWindowIsLoading(ZupoWindow window) {
 ZupoLoadingState ZupoWindowGetLoadingState(ZupoWindow window) {
   return CallWindow(
       Awaited::WindowGetLoadingState, window,
-      [](ZupoWindowEntry& tab) { return static_cast<ZupoLoadingState>(tab.GetWindow().GetLoadingState()); },
+      [](ZupoWindowEntry& tab) { return static_cast<ZupoLoadingState>(tab.GetTab().GetLoadingState()); },
       ZupoLoadingState::Idle);
 }
 
@@ -261,12 +261,11 @@ void ZupoWindowSetScale(ZupoWindow window, int percent) {
 
 int ZupoWindowGetTextScale(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetTextScale, window,
-                    [](ZupoWindowEntry& tab) { return tab.GetWindow().GetTextScale(); });
+                    [](ZupoWindowEntry& tab) { return tab.GetTab().GetTextScale(); });
 }
 
 void ZupoWindowSetTextScale(ZupoWindow window, int percent) {
-  PostToWindow(Posted::WindowSetTextScale, window,
-               [=](ZupoWindowEntry& tab) { tab.GetWindow().SetTextScale(percent); });
+  PostToWindow(Posted::WindowSetTextScale, window, [=](ZupoWindowEntry& tab) { tab.GetTab().SetTextScale(percent); });
 }
 
 Point ZupoWindowGetScrollPos(ZupoWindow window) {
@@ -289,7 +288,7 @@ void ZupoWindowSetShowScrollbars(ZupoWindow window, bool show) {
 
 void ZupoWindowSetLimitParagraphWidth(ZupoWindow window, bool limit) {
   PostToWindow(Posted::WindowSetLimitParagraphWidth, window,
-               [=](ZupoWindowEntry& tab) { tab.GetWindow().SetLimitParagraphWidth(limit); });
+               [=](ZupoWindowEntry& tab) { tab.GetTab().SetLimitParagraphWidth(limit); });
 }
 
 void ZupoWindowLayoutFlagOn(ZupoWindow window) {

@@ -11,7 +11,7 @@ void SchemeLoader::Load() {
   const MessageHandler* const handler = RequestingHandler();
   const ZupoSchemeRequest request{instance.Services().streams.Add(*this), url_.UniName(),
                                   FromLatin1(url_.SchemeName())};
-  if (!instance.Raise(ZUPO_EVENT_SCHEME_REQUEST, instance.HandleOf(handler ? handler->GetWindow() : nullptr), request))
+  if (!instance.Raise(ZUPO_EVENT_SCHEME_REQUEST, instance.HandleOf(handler ? handler->GetTab() : nullptr), request))
     Abort();
 }
 

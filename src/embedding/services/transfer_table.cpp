@@ -10,7 +10,7 @@ namespace {
 
 /// Whether a frame of the tab holds a load of the address that it has offered to the user.
 bool HasOfferedLoad(ZupoWindowEntry& tab, const Url& url) {
-  for (auto each = DocumentTreeIterator(tab.GetWindow()).IncludeStart().IncludeEmptyFrames(); each.Next();) {
+  for (auto each = DocumentTreeIterator(tab.GetTab()).IncludeStart().IncludeEmptyFrames(); each.Next();) {
     const DocumentManager& frame = *each.GetManager();
     if (frame.GetLoadState() == LoadState::GivenToUi && frame.GetLoadingUrl().UniName() == url.UniName()) return true;
   }

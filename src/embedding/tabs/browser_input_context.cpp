@@ -23,8 +23,8 @@ bool ZupoBrowserInputContext::OnInputAction(InputAction& action) {
     case Action::EnableHandheldMode:
     case Action::DisableHandheldMode: {
       const bool on = action.id == Action::EnableHandheldMode;
-      if (entry_.GetWindow().IsAutomaticLayoutMode() == on) return false;
-      entry_.GetWindow().SetAutomaticLayoutMode(on);
+      if (entry_.GetTab().IsAutomaticLayoutMode() == on) return false;
+      entry_.GetTab().SetAutomaticLayoutMode(on);
       return true;
     }
     case Action::ExternalAction: return RaiseInputAction(action);
@@ -38,13 +38,13 @@ bool ZupoBrowserInputContext::GetActionState(InputAction& asked) const {
   switch (asked.id) {
     case Action::Back: asked.SetEnabledState(commander.HasPrevious()); return true;
     case Action::Forward: asked.SetEnabledState(commander.HasNext()); return true;
-    case Action::Reload: asked.SetEnabledState(entry_.GetWindow().GetCurrentDocument() != nullptr); return true;
+    case Action::Reload: asked.SetEnabledState(entry_.GetTab().GetCurrentDocument() != nullptr); return true;
     case Action::Stop: asked.SetEnabledState(commander.IsLoading()); return true;
     case Action::GoToStart: return true;
     case Action::EnableHandheldMode:
     case Action::DisableHandheldMode:
       asked.SetEnabledState(true);
-      asked.SetSelectedByActionNumber(Action::EnableHandheldMode, entry_.GetWindow().IsAutomaticLayoutMode());
+      asked.SetSelectedByActionNumber(Action::EnableHandheldMode, entry_.GetTab().IsAutomaticLayoutMode());
       return true;
     default: return false;
   }

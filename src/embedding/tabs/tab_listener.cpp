@@ -32,7 +32,7 @@ void TabListener::OnAddressChanged(WindowCommander&, WideView address) {
 }
 
 ZupoLoading TabListener::LoadingReport(ZupoLoadResult result) const {
-  return {.result = result, .http_status = entry_.GetWindow().GetCurrentUrl().Final().HttpResponseCode()};
+  return {.result = result, .http_status = entry_.GetTab().GetCurrentUrl().Final().HttpResponseCode()};
 }
 
 void TabListener::OnLoadingStarted(WindowCommander&) {
@@ -65,7 +65,7 @@ void TabListener::OnLoadingFinished(WindowCommander&, LoadResult result) {
                                                           : result == LoadResult::Failed ? Failed
                                                                                          : Unknown));
   entry_.Raise(ZUPO_EVENT_HISTORY_STATE, entry_.GetHistoryInfo());
-  FramesDocument* document = entry_.GetWindow().GetCurrentDocument();
+  FramesDocument* document = entry_.GetTab().GetCurrentDocument();
   if (result == LoadResult::Success && document && VaspManager::TryGet() && VaspManager::Get().HasData(*document))
     entry_.Raise(ZUPO_EVENT_VASP_PAGE_LOADED);
 }

@@ -61,7 +61,7 @@ void ZupoWindowEntry::Attach() {
 }
 
 void ZupoWindowEntry::Detach() {
-  if (commander_.GetWindow()) commander_.OnUiWindowDestroyed();
+  if (commander_.GetTab()) commander_.OnUiWindowDestroyed();
   if (owns_commander_) WindowCommanderManager::Get().ReleaseWindowCommander(&commander_);
   ZupoScreenRecord::Locked()->views.Take(handle_);
 }
@@ -107,14 +107,14 @@ bool ZupoWindowEntry::EnsureView() {
 }
 
 bool ZupoWindowEntry::OfferScroll(Point document_position) {
-  followed_document_ = GetWindow().GetCurrentDocument();
+  followed_document_ = GetTab().GetCurrentDocument();
   const Size size = Device().GetDocumentSize();
   WithView(handle_, [&](ZupoPlatformView& view) { view.FollowDocument(document_position, size); });
   return true;
 }
 
 void ZupoWindowEntry::FollowNewDocument() {
-  if (HasView() && followed_document_ != GetWindow().GetCurrentDocument()) OfferScroll(Device().GetScrollPosition());
+  if (HasView() && followed_document_ != GetTab().GetCurrentDocument()) OfferScroll(Device().GetScrollPosition());
 }
 
 Rect ZupoWindowEntry::VisibleRect() const {
@@ -125,7 +125,7 @@ Rect ZupoWindowEntry::VisibleRect() const {
 
 std::optional<Size> ZupoWindowEntry::LayoutSize() const {
   // A single column is laid out anew at each zoom, so that its lines never run off the side of the screen.
-  const bool one_column = GetWindow().GetOwnLayoutMode() == LayoutMode::SingleColumn;
+  const bool one_column = GetTab().GetOwnLayoutMode() == LayoutMode::SingleColumn;
   const Size size = WithView(handle_, [one_column](ZupoPlatformView& view) {
     return one_column ? view.GetColumnLayoutSize() : view.GetLayoutSize();
   });
@@ -150,11 +150,11 @@ void ZupoWindowEntry::OnPositionChanged() {
 
 ZupoDocumentState ZupoWindowEntry::GetDocumentState() const {
   const uint32_t moves = WithView(handle_, [](const ZupoPlatformView& view) { return view.GetEngineMoves(); });
-  return {Device().GetScrollPosition(), GetWindow().GetScale(), Device().GetDocumentSize(), moves};
+  return {Device().GetScrollPosition(), GetTab().GetScale(), Device().GetDocumentSize(), moves};
 }
 
 ZupoHistoryInfo ZupoWindowEntry::GetHistoryInfo() const {
-  Window& window = GetWindow();
+  Tab& window = GetTab();
   window.SyncHistoryRange();
   const int current = window.GetCurrentHistoryNumber();
   return {std::max(current - window.GetFirstHistoryNumber(), 0), std::max(window.GetLastHistoryNumber() - current, 0)};

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/window.h"
 #include "display/views/display_window.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/tabs/browser_input_context.h"
@@ -22,8 +22,8 @@ class ZupoWindowEntry final : private PlatformView {
 
   ZupoWindow Handle() const { return handle_; }
   WindowCommander& Commander() const { return commander_; }
-  Window& GetWindow() const { return *commander_.GetWindow(); }
-  PaintDevice& Device() const { return *GetWindow().GetVisualDevice(); }
+  Tab& GetTab() const { return *commander_.GetTab(); }
+  PaintDevice& Device() const { return *GetTab().GetVisualDevice(); }
   InputContext& Context() { return input_context_; }
   TabListener& Listener() { return listener_; }
   bool Raise(ZupoEventCode code, ZupoPayload payload = {}) const {

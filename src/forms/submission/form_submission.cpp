@@ -6,7 +6,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -219,7 +219,7 @@ void FormSubmission::ChooseCharset() {
   NarrowString document_charset;
   NarrowString forced;
   if (const DocumentProfile* profile = document_->GetProfile()) document_charset = profile->charset();
-  if (const Window* window = document_->GetWindow()) forced = window->GetForcedEncoding();
+  if (const Tab* window = document_->GetTab()) forced = window->GetForcedEncoding();
   if (StartsWithIgnoreCase(forced, "AUTODETECT")) forced.clear();
   if (!forced.empty()) document_charset = forced;
   if (document_charset.empty()) document_charset = kDefaultCharset;

@@ -160,7 +160,7 @@ bool WmlCheckAllInputs(FramesDocument& document) {
       interaction->ClearHighlight({.send_blur = false, .clear_selection = false});
       interaction->FocusElement(&input);
     }
-    ShowMessageDialog(document.GetWindow(), {.message_id = kStringWmlInputFormat});
+    ShowMessageDialog(document.GetTab(), {.message_id = kStringWmlInputFormat});
     return false;
   }
   return true;

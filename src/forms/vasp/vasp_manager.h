@@ -17,7 +17,7 @@ namespace torvi {
 class FileObject;
 class FramesDocument;
 class HtmlElement;
-class Window;
+class Tab;
 
 /// What an entry of a page shows in place of a user name.
 enum class VaspDisplayKind { UserName, NeverOnServer, NeverOnPage, NoUserName };
@@ -186,7 +186,7 @@ class VaspManager : public Singleton<VaspManager> {
   void SetAsideUnreadable(FileObject& file);
 
   struct StoreQuery {
-    Weak<Window> window;
+    Weak<Tab> window;
     VaspPageEntry entry;
   };
   struct ChoiceRequest {

@@ -3,7 +3,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/form_elements.h"
@@ -44,7 +44,7 @@ WideString PageUrlOf(const FramesDocument& document) {
 }
 
 WideString CurrentTopServer(const FramesDocument& document) {
-  const Window* window = document.GetWindow();
+  const Tab* window = document.GetTab();
   return window ? ServerOf(window->GetCurrentUrl()) : WideString();
 }
 
@@ -285,7 +285,7 @@ void VaspManager::Fill(FramesDocument& document, const VaspPageEntry& entry, Vas
 
 void VaspManager::OnFormSubmit(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset) {
   if (!enabled_) return;
-  Window* window = document.GetWindow();
+  Tab* window = document.GetTab();
   const bool asking =
       std::ranges::any_of(store_queries_, [&](const StoreQuery& query) { return query.window == window; });
   const auto& log = log_profile_.entries;

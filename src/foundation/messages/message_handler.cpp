@@ -34,7 +34,7 @@ MessageObject::~MessageObject() {
   while (registrations_) registrations_->handler->Remove(registrations_);
 }
 
-MessageHandler::MessageHandler(Window* window, DocumentManager* owner) : window_(window), owner_(owner) {}
+MessageHandler::MessageHandler(Tab* window, DocumentManager* owner) : window_(window), owner_(owner) {}
 
 MessageHandler::~MessageHandler() {
   if (MessageQueue* queue = MessageQueue::TryGet()) queue->RemoveHandlerMessages(*this);

@@ -14,18 +14,18 @@
 namespace torvi {
 
 class DocumentManager;
-class Window;
+class Tab;
 
 /// The address of engine messages. It passes each to the objects registered for the message with par1 as their id,
 /// newest first, and then to those registered with id 0. Messages still queued for it die with it.
 class MessageHandler : public WeakTarget {
  public:
-  explicit MessageHandler(Window* window = nullptr, DocumentManager* owner = nullptr);
+  explicit MessageHandler(Tab* window = nullptr, DocumentManager* owner = nullptr);
   MessageHandler(const MessageHandler&) = delete;
   MessageHandler& operator=(const MessageHandler&) = delete;
   ~MessageHandler();
 
-  Window* GetWindow() const { return window_; }
+  Tab* GetTab() const { return window_; }
   DocumentManager* GetOwner() const { return owner_; }
 
   /// Registering twice keeps one registration.
@@ -72,7 +72,7 @@ class MessageHandler : public WeakTarget {
   void RemoveIf(MessageObject* object, Predicate matches);
   void Dispatch(DispatchFrame& frame, Key key, MessageParam par1, MessageParam par2);
 
-  Window* window_;
+  Tab* window_;
   DocumentManager* owner_;
   std::unordered_map<Key, CallbackEntry*, KeyHash> newest_entries_;
   DispatchFrame* innermost_frame_ = nullptr;

@@ -5,7 +5,7 @@
 
 namespace torvi {
 
-class Window;
+class Tab;
 
 enum class UiRequestKind { MessageBox = 0, Warning = 1, Question = 2, QuestionWithCancel = 3, Confirmation = 5 };
 
@@ -23,9 +23,9 @@ class UiRequestRunner {
  public:
   virtual ~UiRequestRunner() = default;
   /// Returns the dialog's answer. `window` may be null.
-  virtual int RunUiRequest(Window* window, const UiRequest& request) = 0;
+  virtual int RunUiRequest(Tab* window, const UiRequest& request) = 0;
   /// Where replies for `window` go.
-  virtual class MessageHandler* GetReplyHandler(Window& window) = 0;
+  virtual class MessageHandler* GetReplyHandler(Tab& window) = 0;
 };
 
 }  // namespace torvi

@@ -2,7 +2,7 @@
 
 #include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -118,7 +118,7 @@ void HtmlDocument::ClearHighlight(HighlightClearing clearing) {
   EndNavigationHighlight(blurred);
   Restyle(blurred, kUserStates | PseudoClassChange::NavigationHighlight);
   if (highlighted != blurred) Restyle(highlighted, kUserStates);
-  frames_document_.GetWindow()->UpdateStatusText();
+  frames_document_.GetTab()->UpdateStatusText();
 
   // Controls and SVG report the loss of the focus themselves.
   if (FormObject* object = current ? current->GetFormObject() : nullptr; object && object->HasFocusedDescendant()) {
@@ -188,7 +188,7 @@ void HtmlDocument::HighlightOther(HtmlElement& element) {
   if (!element.IsAnyOf(Type::A, WmlElementType::Anchor)) return ShowHighlightBox(element);
   ShowHighlightBox(ChooseBoxOfLink(element));
   if (const Url url = element.GetLinkUrl(&frames_document_); !url.IsEmpty()) {
-    frames_document_.GetWindow()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName());
+    frames_document_.GetTab()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName());
   }
 }
 
@@ -211,7 +211,7 @@ bool HtmlDocument::FocusElement(HtmlElement* element, FocusOptions options) {
 
   current_element_ = Remember(element);
   Restyle(element, kUserStates);
-  Window& window = *frames_document_.GetWindow();
+  Tab& window = *frames_document_.GetTab();
   if (element->IsMatchingType(Type::Area)) {
     window.UpdateStatusText(element->GetTextAttr(HtmlAttr::Alt), {}, element->GetTitle());
   } else if (element->IsMatchingType(SvgElementType::A)) {

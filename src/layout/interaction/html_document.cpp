@@ -4,7 +4,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -141,7 +141,7 @@ void HtmlDocument::OnLoadStopped() {
 
 void HtmlDocument::StyleChanged() {
   if (HtmlElement* root = frames_document_.GetDocRoot()) root->MarkPropsDirty(&frames_document_);
-  if (matches_) frames_document_.GetWindow()->ResetTextSearch();
+  if (matches_) frames_document_.GetTab()->ResetTextSearch();
 }
 
 void HtmlDocument::PlayBackgroundSound() {

@@ -1,7 +1,7 @@
 // How the pointer's actions become hover and events in a document.
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "document/logical_document.h"
@@ -77,7 +77,7 @@ bool RouteToScrollbars(const HitTestResult& hit, Event type, Point position) {
 void ReportHoverRects(FramesDocument& document, const HitTestResult& hit) {
   if (!hit.box) return;
   const Point offset = GetOffsetInTopDocument(document);
-  Window& window = *document.GetWindow();
+  Tab& window = *document.GetTab();
   window.GetListener().OnHoverRects(window.GetCommander(), hit.line.value_or(hit.block).Offset(offset),
                                     hit.block.Offset(offset));
 }
@@ -161,7 +161,7 @@ void HtmlDocument::MovePointerTo(HtmlElement* target, const PointerEvent& event,
   if (target && (moved || target != old) && !Dispatch(Event::MouseMove, *target, event, nullptr, map_image)) return;
   if (GetEventReceiver(old) == GetEventReceiver(target)) return;
 
-  frames_document_.GetWindow()->UpdateStatusText();
+  frames_document_.GetTab()->UpdateStatusText();
   if (old && !Dispatch(Event::MouseOut, *old, event, target, old_map_image)) return;
   if (hovered_element_) Dispatch(Event::MouseOver, *hovered_element_, event, old, hovered_map_image_);
 }
@@ -204,7 +204,7 @@ void HtmlDocument::RecheckHover() {
 }
 
 void HtmlDocument::RefreshHover() {
-  if (hovered_element_) frames_document_.GetWindow()->UpdateStatusText();
+  if (hovered_element_) frames_document_.GetTab()->UpdateStatusText();
   RecheckHover();
 }
 

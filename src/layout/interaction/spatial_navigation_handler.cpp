@@ -1,8 +1,8 @@
 #include "layout/interaction/spatial_navigation_handler.h"
 
 #include "browsing/frames_document.h"
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/window.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/interaction/html_document.h"

@@ -5,7 +5,7 @@
 namespace torvi {
 
 class HtmlDocument;
-class Window;
+class Tab;
 struct InputAction;
 
 /// What the highlighted element is. The embedder sees these numbers.
@@ -30,7 +30,7 @@ enum class ElementKind : uint32_t {
 /// each move starts from the window's active frame and the highlight there.
 class SpatialNavigationHandler {
  public:
-  explicit SpatialNavigationHandler(Window& window) : window_(window) {}
+  explicit SpatialNavigationHandler(Tab& window) : window_(window) {}
 
   /// Takes the four "Navigate" actions.
   bool OnInputAction(InputAction& action);
@@ -53,7 +53,7 @@ class SpatialNavigationHandler {
   void HighlightCandidate(HtmlDocument& page, HtmlElement& element);
   void ReportEdge(NavigationDirection direction) const;
 
-  Window& window_;
+  Tab& window_;
   NavigationFilter filter_ = NavigationTarget::Default;
 };
 

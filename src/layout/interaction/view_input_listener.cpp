@@ -2,7 +2,7 @@
 
 #include "browsing/browsing_messages.h"
 #include "browsing/frames_document.h"
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "document/element_event.h"
 #include "document/tree/element_range.h"
@@ -67,8 +67,8 @@ void RequestContextMenu(FramesDocument& document, Point position, Point view_poi
     target.image_element = &element;
     break;
   }
-  WindowManager::Get().GetContextMenuTarget() = target;
-  Window& window = *document.GetWindow();
+  TabManager::Get().GetContextMenuTarget() = target;
+  Tab& window = *document.GetTab();
   window.GetListener().OnContextRequest(window.GetCommander(), request);
 }
 
@@ -100,7 +100,7 @@ void ViewInputListener::OnPointerDown(Point point, PointerButton button, int cli
   if (!document) return device_.SetFocus(FocusReason::Other);
   if (button == PointerButton::Right) return PressRightButton(*document);
   const PointerEvent event = MakeEvent(button);
-  if (button == PointerButton::Middle && event.modifiers.Has(KeyModifier::Ctrl)) document->GetWindow()->SetScale(100);
+  if (button == PointerButton::Middle && event.modifiers.Has(KeyModifier::Ctrl)) document->GetTab()->SetScale(100);
   document->OnMouseDown(event);
 }
 
@@ -153,7 +153,7 @@ bool ViewInputListener::OnWheel(int delta, bool vertical, ContentView&) {
     event.wheel_delta = delta;
     document->OnMouseWheel(event, !vertical);
   } else if (vertical && !shift) {
-    PostDelayedMessage(document->GetWindow()->GetMessageHandler(), MSG_ZOOM_STEP,
+    PostDelayedMessage(document->GetTab()->GetMessageHandler(), MSG_ZOOM_STEP,
                        static_cast<MessageParam>(delta < 0 ? kZoomStepPercent : -kZoomStepPercent));
   } else if (vertical && !control) {
     InputManager::Get().InvokeActionById(delta < 0 ? Action::Forward : Action::Back);

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "browsing/saving/address_rewriter.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "foundation/files/safe_write_file.h"
 #include "network/upload/multipart_boundary.h"
 #include "text/encodings/base64.h"
@@ -142,7 +142,7 @@ NarrowString WriteArchive(const Url& page, WideView title, const std::vector<Arc
 
 }  // namespace
 
-Status SaveAsMhtml(const Url& url, WideView path, Window& window) {
+Status SaveAsMhtml(const Url& url, WideView path, Tab& window) {
   const Url page = url.Final();
   if (path.empty() || page.IsEmpty() || !page.IsLoaded()) return STATUS_BAD_ARGUMENT;
   return TrapFrame::Run([&] {

@@ -6,9 +6,9 @@
 namespace torvi {
 
 class Url;
-class Window;
+class Tab;
 
 /// Saves the page that `window` shows for `url`, with all that it has loaded, as one archive (RFC 2557).
-Status SaveAsMhtml(const Url& url, WideView path, Window& window);
+Status SaveAsMhtml(const Url& url, WideView path, Tab& window);
 
 }  // namespace torvi

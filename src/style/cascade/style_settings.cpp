@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browsing/frames_document.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "document/document_profile.h"
 #include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
@@ -34,7 +34,7 @@ MediaEnvironment MediaEnvironment::Of(const DocumentProfile& profile) {
   const int width = workplace && workplace->CanUseView() ? workplace->GetRootViewHeightBasis()
                     : workplace                          ? workplace->GetViewportWidth()
                                                          : document->GetViewWidth();
-  const Size screen = document->GetWindow()->QueryScreenSize();
+  const Size screen = document->GetTab()->QueryScreenSize();
   return {document->GetMediaType(), width, document->GetViewHeight(), screen.width, screen.height};
 }
 

@@ -1,15 +1,15 @@
 #include "url/storage/load_progress.h"
 
 #include "browsing/document_manager.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "foundation/messages/handler_ref_list.h"
 
 namespace torvi {
 namespace {
 
-Window* WindowOf(const MessageHandler& handler) {
-  if (handler.GetWindow()) return handler.GetWindow();
-  return handler.GetOwner() ? handler.GetOwner()->GetWindow() : nullptr;
+Tab* WindowOf(const MessageHandler& handler) {
+  if (handler.GetTab()) return handler.GetTab();
+  return handler.GetOwner() ? handler.GetOwner()->GetTab() : nullptr;
 }
 
 constexpr std::pair<ProgressKind, ProgressState> kShownStates[] = {
@@ -27,7 +27,7 @@ constexpr std::pair<ProgressKind, ProgressState> kShownStates[] = {
 
 void ReportProgressToWindows(HandlerRefList& handlers, ProgressKind kind, uint64_t number, WideView text) {
   for (const HandlerRefEntry& entry : handlers.Entries()) {
-    Window* window = WindowOf(*entry.handler);
+    Tab* window = WindowOf(*entry.handler);
     if (!window) continue;
     if (kind == ProgressKind::BytesSent || kind == ProgressKind::BytesReceived)
       window->SetUploadProgress(static_cast<int64_t>(number), kind == ProgressKind::BytesSent, text);
@@ -38,7 +38,7 @@ void ReportProgressToWindows(HandlerRefList& handlers, ProgressKind kind, uint64
 
 void ReportSecurityToWindows(HandlerRefList& handlers, const SecurityInfo& security) {
   for (const HandlerRefEntry& entry : handlers.Entries())
-    if (Window* window = WindowOf(*entry.handler))
+    if (Tab* window = WindowOf(*entry.handler))
       window->SetSecurityState(security.level, entry.kind_flag, security.description);
 }
 

@@ -147,7 +147,7 @@ void FileChooserWidget::Browse() {
     if (!names.empty()) SetFileNames(names);
   };
   dialog_pending_ = true;
-  host->OpenFileDialog(GetDevice() ? GetDevice()->GetWindow() : nullptr, std::move(request));
+  host->OpenFileDialog(GetDevice() ? GetDevice()->GetTab() : nullptr, std::move(request));
 }
 
 void FileChooserWidget::SetFileNames(WideView names) {

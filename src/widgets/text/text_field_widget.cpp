@@ -585,7 +585,7 @@ bool TextFieldWidget::OnContextMenu(Point point) {
                                 .is_password = IsPassword(),
                                 .has_text = !text_.empty(),
                                 .has_selection = HasSelection()};
-  host->ShowEditMenu(GetDevice() ? GetDevice()->GetWindow() : nullptr, request);
+  host->ShowEditMenu(GetDevice() ? GetDevice()->GetTab() : nullptr, request);
   return true;
 }
 

@@ -24,7 +24,7 @@ TestTab::TestTab(Size size, WindowCommander* commander)
   commander_.SetWindowListener(this);
   commander_.SetShowScrollbars(false);
   commander_.SetLayoutMode(CommanderLayoutMode::Normal);
-  commander_.GetWindow()->SetLimitParagraphWidth(false);
+  commander_.GetTab()->SetLimitParagraphWidth(false);
   commander_.FocusView();
 }
 
@@ -89,12 +89,12 @@ void PageTest::Settle() {
 }
 
 FramesDocument& PageTest::Doc() const {
-  if (!GetWindow().GetCurrentDocument()) throw std::runtime_error("the tab shows no document");
-  return *GetWindow().GetCurrentDocument();
+  if (!GetTab().GetCurrentDocument()) throw std::runtime_error("the tab shows no document");
+  return *GetTab().GetCurrentDocument();
 }
 
 HtmlElement* PageTest::FindElementById(std::string_view id) const {
-  for (DocumentTreeIterator each = DocumentTreeIterator(GetWindow()).IncludeStart(); each.Next();) {
+  for (DocumentTreeIterator each = DocumentTreeIterator(GetTab()).IncludeStart(); each.Next();) {
     const LogicalDocument* tree = each.GetDocument()->GetLogicalDocument();
     if (HtmlElement* element = tree ? tree->GetElementById(FromUtf8(id)) : nullptr) return element;
   }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "browsing/frames_document.h"
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/window.h"
 #include "display/views/display_screen.h"
 #include "display/views/display_window.h"
 #include "document/html_element.h"
@@ -57,7 +57,7 @@ class PageTest : public EngineTest {
 
   TestTab& Tab() const { return *tab_; }
   WindowCommander& Commander() const { return tab_->Commander(); }
-  Window& GetWindow() const { return *Commander().GetWindow(); }
+  torvi::Tab& GetTab() const { return *Commander().GetTab(); }
   void CloseTab() { tab_.reset(); }
   void OpenNewTab(Size size = {800, 600});
 

@@ -1,9 +1,9 @@
 #include "support/engine/test_page.h"
 
 #include "browsing/frames_document.h"
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
 #include "browsing/tabs/window_commander_manager.h"
-#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "display/painter/painter.h"
 #include "display/views/display_screen.h"
@@ -31,7 +31,7 @@ struct TestPage::Parts {
 TestPage::TestPage(std::string_view markup, bool more) : parts_(std::make_unique<Parts>()) {
   parts_->window.SetSize(kViewSize);
   RaiseIfError(parts_->commander.OnUiWindowCreated(parts_->window));
-  Window& window = *parts_->commander.GetWindow();
+  Tab& window = *parts_->commander.GetTab();
   window.GetVisualDevice()->SetScrollingMode(ScrollingMode::Never);
   parts_->document = std::make_unique<FramesDocument>(*window.GetDocManager(), parts_->url, kViewSize, -1);
   document().CreateLogicalDocument();

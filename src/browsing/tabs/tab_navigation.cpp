@@ -5,8 +5,8 @@
 #include "browsing/frames_document.h"
 #include "browsing/navigation/string_ids.h"
 #include "browsing/stores/global_history.h"
-#include "browsing/tabs/window_manager.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "foundation/strings/format.h"
 #include "foundation/time/clock.h"
@@ -43,7 +43,7 @@ WideString ExpandShortcuts(WideView text) {
 
 }  // namespace
 
-Status Window::OpenURL(WideView text, NavigationOptions options) {
+Status Tab::OpenURL(WideView text, NavigationOptions options) {
   return TrapFrame::Run([&] {
     const std::optional<WideString> address =
         UrlApi::ResolveTypedAddress(ExpandShortcuts(text), options.entered_by_user);
@@ -55,7 +55,7 @@ Status Window::OpenURL(WideView text, NavigationOptions options) {
   });
 }
 
-void Window::OpenResolvedUrl(const Url& url, const Url& referrer, int frame_id, NavigationOptions options) {
+void Tab::OpenResolvedUrl(const Url& url, const Url& referrer, int frame_id, NavigationOptions options) {
   DocumentManager* manager = GetDocumentManagerById(frame_id);
   if (!manager) return;
   if (offline_state_ == OfflineState::StayOffline) offline_state_ = OfflineState::Offline;
@@ -63,17 +63,17 @@ void Window::OpenResolvedUrl(const Url& url, const Url& referrer, int frame_id, 
   manager->OpenURL(url, referrer, options);
 }
 
-void Window::OpenUrlInFrameOrNewWindow(const Url& url, const Url& referrer, int frame_id, bool report_errors,
-                                       bool in_background) {
-  Window* target = this;
+void Tab::OpenUrlInFrameOrNewWindow(const Url& url, const Url& referrer, int frame_id, bool report_errors,
+                                    bool in_background) {
+  Tab* target = this;
   if (frame_id == kNewWindowFrameId && !DocPrefs::Get().Boolean(DocPref::IgnoreTarget)) {
-    target = WindowManager::Get().OpenUrlInNewWindow(this, in_background);
+    target = TabManager::Get().OpenUrlInNewWindow(this, in_background);
   }
   if (target)
     target->OpenResolvedUrl(url, referrer, frame_id, {.user_initiated = true, .report_errors = report_errors});
 }
 
-void Window::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition disposition) {
+void Tab::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition disposition) {
   FramesDocument* document = GetActiveFrameDocument();
   if (!document) return;
   const LinkTarget link = document->GetCurrentLink();
@@ -81,32 +81,32 @@ void Window::OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition 
     if (activate_without_link && document->GetHtmlDocument()) document->GetHtmlDocument()->ActivateElement(nullptr);
     return;
   }
-  WindowManager::Get().OpenUrlInWindow(link.url, this, document,
-                                       {.frame_id = document->GetFrameId(),
-                                        .target_name = link.target,
-                                        .report_errors = true,
-                                        .disposition = disposition,
-                                        .asynchronous = true});
+  TabManager::Get().OpenUrlInWindow(link.url, this, document,
+                                    {.frame_id = document->GetFrameId(),
+                                     .target_name = link.target,
+                                     .report_errors = true,
+                                     .disposition = disposition,
+                                     .asynchronous = true});
 }
 
-void Window::Stop() {
+void Tab::Stop() {
   doc_manager_->SetDeferredUrl({}, {}, false, false);
   doc_manager_->SetRefreshTimer(0, 0);
   doc_manager_->StopLoading({.finish_document = true, .force_end = true, .refuse_inlines = true});
   paint_device_->StopSound();
 }
 
-void Window::Reload(bool entered_by_user, bool conditional, bool reload_inlines) {
+void Tab::Reload(bool entered_by_user, bool conditional, bool reload_inlines) {
   if (offline_state_ == OfflineState::StayOffline) offline_state_ = OfflineState::Offline;
   doc_manager_->Reload(entered_by_user, conditional, reload_inlines);
 }
 
 // History.
 
-void Window::Back() { MoveInHistory(-1); }
-void Window::Forward() { MoveInHistory(1); }
+void Tab::Back() { MoveInHistory(-1); }
+void Tab::Forward() { MoveInHistory(1); }
 
-void Window::MoveInHistory(int step) {
+void Tab::MoveInHistory(int step) {
   if (history_range_dirty_) SyncHistoryRange();
   const int number = current_history_number_ + step;
   if (!TestFlags(WindowCapability::History) || number < first_history_number_ || number > last_history_number_) return;
@@ -115,35 +115,33 @@ void Window::MoveInHistory(int step) {
   UrlVisited(left);
 }
 
-int Window::NewHistoryNumber() {
+int Tab::NewHistoryNumber() {
   doc_manager_->RemoveHistoryFrom(current_history_number_ + 1);
   return last_history_number_ = ++current_history_number_;
 }
 
-void Window::SetCurrentHistoryNumber(int number, bool move_manager) {
+void Tab::SetCurrentHistoryNumber(int number, bool move_manager) {
   if (last_history_number_ < first_history_number_) return;
   current_history_number_ = std::clamp(number, first_history_number_, last_history_number_);
   if (move_manager) doc_manager_->GoToHistoryNumber(current_history_number_, false);
 }
 
-void Window::KeepHistoryRange(int first, int last) {
+void Tab::KeepHistoryRange(int first, int last) {
   if (first > std::exchange(first_history_number_, first)) doc_manager_->RemoveHistoryUpTo(first);
   if (last < std::exchange(last_history_number_, last)) doc_manager_->RemoveHistoryFrom(last + 1);
 }
 
-void Window::TrimHistory(int max_entries) {
+void Tab::TrimHistory(int max_entries) {
   if (last_history_number_ - first_history_number_ <= max_entries) return;
   const int first = std::min(last_history_number_ - max_entries, current_history_number_);
   KeepHistoryRange(first, std::max(first + max_entries, current_history_number_));
 }
 
-void Window::ClearHistory() { TrimHistory(0); }
+void Tab::ClearHistory() { TrimHistory(0); }
 
-void Window::ApplyHistoryLimit() {
-  TrimHistory(std::max(CorePrefs::Get().Integer(CorePref::MaxWindowHistoryLines), 0));
-}
+void Tab::ApplyHistoryLimit() { TrimHistory(std::max(CorePrefs::Get().Integer(CorePref::MaxWindowHistoryLines), 0)); }
 
-void Window::SyncHistoryRange() {
+void Tab::SyncHistoryRange() {
   history_range_dirty_ = false;
   std::vector<HistoryElement*> steps;
   doc_manager_->CollectHistory(steps);
@@ -163,24 +161,24 @@ void Window::SyncHistoryRange() {
   last_history_number_ = renumbered(numbers.back());
 }
 
-void Window::AddToGlobalHistory(const Url& url, WideView title) {
+void Tab::AddToGlobalHistory(const Url& url, WideView title) {
   GlobalHistory* history = GlobalHistory::TryGet();
   if (!history || !UrlApi::IsHistoryUrl(url) || !TestFlags(WindowCapability::History)) return;
   history->Add(url.UniName(NameForm::WithoutUserInfo), title, CurrentTimeSeconds());
 }
 
-void Window::MarkCurrentUrlAccessed(const Url& url) { url.MarkAccessed(true); }
+void Tab::MarkCurrentUrlAccessed(const Url& url) { url.MarkAccessed(true); }
 
-void Window::UrlVisited(const Url& url) { doc_manager_->UrlVisited(url); }
+void Tab::UrlVisited(const Url& url) { doc_manager_->UrlVisited(url); }
 
 // Offline mode.
 
-OfflineState Window::IsOffline() {
+OfflineState Tab::IsOffline() {
   if (!NetworkPrefs::Get().Boolean(NetworkPref::OfflineMode)) return offline_state_ = OfflineState::Online;
   return offline_state_ = std::max(offline_state_, OfflineState::Offline);
 }
 
-void Window::AskGoOnline(const Url& url) {
+void Tab::AskGoOnline(const Url& url) {
   if (IsOffline() != OfflineState::Offline) return;
   WideString address = url.Final().UniName(NameForm::Display);
   if (address.size() > kLongestAddressInQuestion) address.replace(kCutAddressInQuestion, address.npos, u"...");
@@ -191,14 +189,14 @@ void Window::AskGoOnline(const Url& url) {
   });
 }
 
-void Window::OnOfflineAnswer(bool go_online) {
+void Tab::OnOfflineAnswer(bool go_online) {
   if (!go_online || IsError(NetworkPrefs::Get().Write(NetworkPref::OfflineMode, 0))) {
     offline_state_ = OfflineState::StayOffline;
     return doc_manager_->RetryAfterOnline();
   }
   RecordStatusCondition(PrefsManager::Get().Commit());
   UrlApi::SetOfflineMode(false);
-  WindowManager::Get().ResumePendingLoads();
+  TabManager::Get().ResumePendingLoads();
 }
 
 }  // namespace torvi

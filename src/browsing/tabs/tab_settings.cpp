@@ -5,8 +5,8 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
-#include "browsing/tabs/window_manager.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
 #include "display/views/display_window.h"
@@ -39,37 +39,37 @@ bool ScrollTowardsPointer(FramesDocument& document) {
 
 }  // namespace
 
-void Window::SetScale(int percent) {
+void Tab::SetScale(int percent) {
   percent = std::clamp(percent, kMinimumScale, kMaximumScale);
   const bool changed = std::exchange(scale_, percent) != percent;
   doc_manager_->SetScale(percent);
   if (changed) GetListener().OnScaleChanged(commander_, percent);
 }
 
-void Window::SetTextScale(int percent) {
+void Tab::SetTextScale(int percent) {
   text_scale_ = std::clamp(percent, kMinimumScale, kMaximumScale);
   paint_device_->SetTextScale(text_scale_);
   if (FramesDocument* document = GetCurrentDocument()) document->SetTextScale(text_scale_);
 }
 
-void Window::SetScreenScaleLayout(bool on) {
+void Tab::SetScreenScaleLayout(bool on) {
   screen_scale_layout_ = on;
   if (scale_ != 100) SetScale(scale_);
 }
 
-void Window::SetShowImages(ImageMode mode) {
+void Tab::SetShowImages(ImageMode mode) {
   image_mode_ = mode == ImageMode::None || mode == ImageMode::Cached ? mode : ImageMode::All;
   doc_manager_->SetDisplaySettings();
   GetListener().OnImageModeChanged(commander_, image_mode_);
 }
 
-void Window::SetDocumentMode(DocumentViewMode mode, bool reformat) {
+void Tab::SetDocumentMode(DocumentViewMode mode, bool reformat) {
   document_mode_ = mode;
   GetListener().OnUserModeChanged(commander_, mode != DocumentViewMode::Author);
   if (reformat) ReformatCurrentDocument();
 }
 
-void Window::SetForcedEncoding(std::string_view name, bool keep_document) {
+void Tab::SetForcedEncoding(std::string_view name, bool keep_document) {
   forced_encoding_ = name;
   if (keep_document || !GetCurrentDocument()) return;
   doc_manager_->StopLoading();
@@ -79,35 +79,35 @@ void Window::SetForcedEncoding(std::string_view name, bool keep_document) {
   doc_manager_->ReshowDocument(GetCurrentDocument()->IsPluginWrapper());
 }
 
-LayoutMode Window::GetLayoutMode() const {
+LayoutMode Tab::GetLayoutMode() const {
   return automatic_layout_mode_ && GetCurrentDocument() ? GetCurrentDocument()->GetLayoutMode() : layout_mode_;
 }
 
-void Window::SetLayoutMode(LayoutMode mode) {
+void Tab::SetLayoutMode(LayoutMode mode) {
   if (std::exchange(layout_mode_, mode) != mode) ReformatCurrentDocument();
 }
 
-void Window::SetAutomaticLayoutMode(bool on) {
+void Tab::SetAutomaticLayoutMode(bool on) {
   if (std::exchange(automatic_layout_mode_, on) != on) ReformatCurrentDocument();
 }
 
-void Window::SetShowScrollbars(bool show, bool reformat) {
+void Tab::SetShowScrollbars(bool show, bool reformat) {
   show_scrollbars_ = show;
   paint_device_->SetScrollingMode(show ? ScrollingMode::Automatic : ScrollingMode::Never);
   paint_device_->UpdateScrollbars();
   if (reformat) doc_manager_->UpdateViewSize();
 }
 
-void Window::SetLimitParagraphWidth(bool limit) {
+void Tab::SetLimitParagraphWidth(bool limit) {
   if (std::exchange(limit_paragraph_width_, limit) != limit) ReformatCurrentDocument();
 }
 
-std::optional<int> Window::GetPlatformTextColumnWidth() const {
+std::optional<int> Tab::GetPlatformTextColumnWidth() const {
   const PlatformView* view = platform_view_.GetPlatformView();
   return view ? view->TextColumnWidth() : std::nullopt;
 }
 
-void Window::ReformatCurrentDocument() {
+void Tab::ReformatCurrentDocument() {
   doc_manager_->SetDisplaySettings();
   for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
     each.GetDocument()->CheckLayoutMode(true);
@@ -118,29 +118,29 @@ void Window::ReformatCurrentDocument() {
 
 // Interaction.
 
-SpatialNavigationHandler* Window::GetSpatialNavigationHandler() {
+SpatialNavigationHandler* Tab::GetSpatialNavigationHandler() {
   if (!spatial_navigation_) spatial_navigation_ = std::make_unique<SpatialNavigationHandler>(*this);
   return spatial_navigation_.get();
 }
 
-void Window::CycleLinks(bool forward) { Cycle(FocusCycle::Links, forward); }
-void Window::CycleHeadings(bool forward) { Cycle(FocusCycle::Headings, forward); }
-void Window::CycleElements(bool forward) { Cycle(FocusCycle::Elements, forward); }
+void Tab::CycleLinks(bool forward) { Cycle(FocusCycle::Links, forward); }
+void Tab::CycleHeadings(bool forward) { Cycle(FocusCycle::Headings, forward); }
+void Tab::CycleElements(bool forward) { Cycle(FocusCycle::Elements, forward); }
 
-void Window::Cycle(FocusCycle cycle, bool forward) {
+void Tab::Cycle(FocusCycle cycle, bool forward) {
   FramesDocument* document = GetActiveFrameDocument();
   HtmlDocument* page = document ? document->GetHtmlDocument() : nullptr;
   if (!page || !page->NextFocusableElement(cycle, forward) || cycle != FocusCycle::Links) return;
-  WindowManager::Get().SetStatusAddress(page->GetCurrentLink().url.UniNameWithRelative(NameForm::Display));
+  TabManager::Get().SetStatusAddress(page->GetCurrentLink().url.UniNameWithRelative(NameForm::Display));
 }
 
-bool Window::FindText(WideView text, const TextSearchOptions& options, bool advance) {
+bool Tab::FindText(WideView text, const TextSearchOptions& options, bool advance) {
   FramesDocument* document = GetActiveFrameDocument();
   HtmlDocument* page = document ? document->GetHtmlDocument() : nullptr;
   return page && page->FindText(text, options, advance);
 }
 
-bool Window::SearchText(WideView text, const TextSearchOptions& options) {
+bool Tab::SearchText(WideView text, const TextSearchOptions& options) {
   FramesDocument* document = GetCurrentDocument();
   if (!document) return false;
   text_search_.Set(text, options);
@@ -151,9 +151,9 @@ bool Window::SearchText(WideView text, const TextSearchOptions& options) {
   return text_search_.GetDocument() != nullptr;
 }
 
-void Window::AutoScroll() {
+void Tab::AutoScroll() {
   const Document* dragged = Document::GetDragDocument();
-  if (!dragged || dragged->GetWindow() != this) return;
+  if (!dragged || dragged->GetTab() != this) return;
   FramesDocument* document = dragged->GetDocManager()->GetCurrentDocument();
   while (document && !ScrollTowardsPointer(*document)) document = document->GetParentDocument();
   PostDelayedMessage(message_handler_.get(), MSG_AUTO_SCROLL, 0, 0, kAutoScrollIntervalMs);

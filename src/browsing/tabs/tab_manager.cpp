@@ -1,11 +1,11 @@
-#include "browsing/tabs/window_manager.h"
+#include "browsing/tabs/tab_manager.h"
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/window.h"
 #include "dom/origin/security_manager.h"
 #include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"
@@ -28,7 +28,7 @@ bool IsReservedTarget(WideView name) {
 bool MayNavigate(const FramesDocument& source, const DocumentManager& target) {
   const FramesDocument* holder = target.GetParentDocument();
   return AreRelatedDocuments(&source, target.GetCurrentDocument()) || AreRelatedDocuments(&source, holder) ||
-         (!holder && WindowManager::IsSameOrigin(source.GetUrl(), target.GetWindow()->GetOpenerDocumentUrl()));
+         (!holder && TabManager::IsSameOrigin(source.GetUrl(), target.GetTab()->GetOpenerDocumentUrl()));
 }
 
 void OpenInFrame(DocumentManager& manager, const Url& url, const Url& referrer, const OpenUrlSettings& settings) {
@@ -44,7 +44,7 @@ void OpenInFrame(DocumentManager& manager, const Url& url, const Url& referrer, 
   }
 }
 
-void CopyDisplaySettings(const Window& from, Window& to) {
+void CopyDisplaySettings(const Tab& from, Tab& to) {
   to.SetDocumentMode(from.GetDocumentMode(), false);
   to.SetScale(from.GetScale());
   to.SetTextScale(from.GetTextScale());
@@ -54,54 +54,53 @@ void CopyDisplaySettings(const Window& from, Window& to) {
 
 }  // namespace
 
-WindowManager::WindowManager() {
+TabManager::TabManager() {
   MainMessageHandler()->SetCallBackList(this, 0, {MSG_OPEN_URL_IN_NEW_WINDOW, MSG_CLOSE_WINDOW});
   DocPrefs::Get().RegisterListener(this);
 }
 
-WindowManager::~WindowManager() {
+TabManager::~TabManager() {
   windows_.Clear();
   DocPrefs::Get().UnregisterListener(this);
 }
 
-Window* WindowManager::CreateWindow(DisplayWindow& platform_view, WindowCommander& commander) {
-  Window* window = nullptr;
+Tab* TabManager::CreateWindow(DisplayWindow& platform_view, WindowCommander& commander) {
+  Tab* window = nullptr;
   RecordStatusCondition(TrapFrame::Run(
-      [&] { window = &windows_.Append(std::make_unique<Window>(++last_window_id_, platform_view, commander)); }));
+      [&] { window = &windows_.Append(std::make_unique<Tab>(++last_window_id_, platform_view, commander)); }));
   return window;
 }
 
-void WindowManager::DeleteWindow(Window* window) {
+void TabManager::DeleteWindow(Tab* window) {
   if (window) windows_.Remove(*window);
 }
 
-Window* WindowManager::FindWindowById(int id) const {
-  const auto found = std::ranges::find(windows_, id, &Window::GetId);
+Tab* TabManager::FindWindowById(int id) const {
+  const auto found = std::ranges::find(windows_, id, &Tab::GetId);
   return found == windows_.end() ? nullptr : &*found;
 }
 
-void WindowManager::CloseAllWindows() {
-  for (Window& window : windows_)
-    WindowCommanderManager::Get().GetUiWindowListener().CloseUiWindow(window.GetCommander());
+void TabManager::CloseAllWindows() {
+  for (Tab& window : windows_) WindowCommanderManager::Get().GetUiWindowListener().CloseUiWindow(window.GetCommander());
 }
 
-Window* WindowManager::OpenUrlInNewWindow(Window* opener, bool in_background, Size size, Point position) {
+Tab* TabManager::OpenUrlInNewWindow(Tab* opener, bool in_background, Size size, Point position) {
   WindowCommanderManager& commanders = WindowCommanderManager::Get();
   const UiWindowRequest request{opener ? &opener->GetCommander() : nullptr, std::exchange(next_window_address_, {}),
                                 size, position, in_background};
   WindowCommander& commander = commanders.CreateWindowCommander();
   const Status status =
       TrapFrame::Run([&] { return commanders.GetUiWindowListener().CreateUiWindow(commander, request); });
-  if (IsOk(status)) return commander.GetWindow();
+  if (IsOk(status)) return commander.GetTab();
   RecordStatusCondition(status);
   commanders.ReleaseWindowCommander(&commander);
   return nullptr;
 }
 
-Window* WindowManager::OpenUrlInNamedWindow(Window* opener, WideView name, int& frame_id, bool create) {
+Tab* TabManager::OpenUrlInNamedWindow(Tab* opener, WideView name, int& frame_id, bool create) {
   frame_id = kTopFrameId;
   if (name.empty()) return opener || !create ? opener : OpenUrlInNewWindow(nullptr);
-  for (Window& window : windows_) {
+  for (Tab& window : windows_) {
     if (window.GetName() == name) return &window;
     if (const auto found =
             window.GetCurrentDocument() ? window.GetCurrentDocument()->FindFrameIdByName(name) : std::nullopt) {
@@ -110,7 +109,7 @@ Window* WindowManager::OpenUrlInNamedWindow(Window* opener, WideView name, int& 
     }
   }
   if (opener && DocPrefs::Get().Boolean(DocPref::IgnoreTarget, opener->GetCurrentUrl().UniHostName())) return opener;
-  Window* window = create ? OpenUrlInNewWindow(opener) : nullptr;
+  Tab* window = create ? OpenUrlInNewWindow(opener) : nullptr;
   if (window) {
     window->SetName(name);
     window->SetOpenerFrame(opener, kTopFrameId, false);
@@ -118,8 +117,8 @@ Window* WindowManager::OpenUrlInNamedWindow(Window* opener, WideView name, int& 
   return window;
 }
 
-void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, FramesDocument* source,
-                                    const OpenUrlSettings& settings) {
+void TabManager::OpenUrlInWindow(const Url& url, Tab* source_window, FramesDocument* source,
+                                 const OpenUrlSettings& settings) {
   if (source && settings.frame_id >= 0) {
     if (FramesDocument* frame = source->GetTopFrameDocument()->GetSubDocumentById(settings.frame_id)) source = frame;
   }
@@ -128,7 +127,7 @@ void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, Frame
   if (is_script && referrer.ContentContextId() != 0) return;
   const EsThreadInfo script = settings.script_context ? settings.script_context->GetInfo() : EsThreadInfo();
 
-  Window* window = source_window;
+  Tab* window = source_window;
   int frame_id = settings.frame_id;
   WideString name = settings.target_name;
   if (DocumentManager::IsHandOffScheme(url)) {
@@ -156,11 +155,11 @@ void WindowManager::OpenUrlInWindow(const Url& url, Window* source_window, Frame
                    settings);
 }
 
-void WindowManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings) {
+void TabManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings) {
   const bool unasked =
       settings.script_context && !settings.user_gesture && !settings.script_context->GetInfo().user_acted;
   if (!unasked || !request.opener) return settings.asynchronous ? PostOpenRequest(request) : OpenInNewWindow(request);
-  Window& opener = *request.opener;
+  Tab& opener = *request.opener;
   opener.GetListener().OnNewWindowRequest(
       opener.GetCommander(), {.address = request.url.UniName(NameForm::Display), .target_name = request.target_name},
       [request](NewWindowAnswer answer) mutable {
@@ -169,17 +168,17 @@ void WindowManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings&
       });
 }
 
-void WindowManager::PostOpenRequest(OpenRequest request) {
+void TabManager::PostOpenRequest(OpenRequest request) {
   open_requests_.push_back(std::move(request));
   if (!PostDelayedMessage(MainMessageHandler(), MSG_OPEN_URL_IN_NEW_WINDOW)) open_requests_.pop_back();
 }
 
-void WindowManager::OpenInNewWindow(const OpenRequest& request) {
+void TabManager::OpenInNewWindow(const OpenRequest& request) {
   // The embedder may open the address in the opener instead, as if it were typed; so it learns only harmless ones.
   const SchemeType scheme = request.url.GetScheme();
   const bool from_web = scheme == SchemeType::Http || scheme == SchemeType::Https || scheme == SchemeType::Ftp;
   SetNextWindowAddress(from_web ? request.url.NameWithRelative() : "");
-  Window* window = OpenUrlInNewWindow(request.opener.get(), request.in_background);
+  Tab* window = OpenUrlInNewWindow(request.opener.get(), request.in_background);
   if (!window) return;
   if (request.opener) CopyDisplaySettings(*request.opener, *window);
   window->SetOpener(request.opener.get());
@@ -189,9 +188,9 @@ void WindowManager::OpenInNewWindow(const OpenRequest& request) {
                           {.user_initiated = true, .report_errors = request.report_errors});
 }
 
-void WindowManager::HandleCallback(MessageId message, MessageParam par1, MessageParam) {
+void TabManager::HandleCallback(MessageId message, MessageParam par1, MessageParam) {
   if (message == MSG_CLOSE_WINDOW) {
-    if (Window* window = FindWindowById(static_cast<int>(par1))) window->Close();
+    if (Tab* window = FindWindowById(static_cast<int>(par1))) window->Close();
   } else if (!open_requests_.empty()) {
     const OpenRequest request = open_requests_.front();
     open_requests_.pop_front();
@@ -199,46 +198,46 @@ void WindowManager::HandleCallback(MessageId message, MessageParam par1, Message
   }
 }
 
-void WindowManager::IntegerPrefChanged(PrefId pref, int value) {
+void TabManager::IntegerPrefChanged(PrefId pref, int value) {
   if (!(pref == DocPref::ShowImages)) return;
-  for (Window& window : windows_) window.SetShowImages(static_cast<ImageMode>(value));
+  for (Tab& window : windows_) window.SetShowImages(static_cast<ImageMode>(value));
 }
 
-void WindowManager::SetNextWindowAddress(std::string_view text) { next_window_address_ = FromUtf8(text); }
+void TabManager::SetNextWindowAddress(std::string_view text) { next_window_address_ = FromUtf8(text); }
 
-void WindowManager::SetStatusAddress(WideView text) { status_address_ = text.substr(0, kLongestStatusAddress); }
+void TabManager::SetStatusAddress(WideView text) { status_address_ = text.substr(0, kLongestStatusAddress); }
 
-bool WindowManager::IsSameOrigin(const Url& a, const Url& b) {
+bool TabManager::IsSameOrigin(const Url& a, const Url& b) {
   return !a.IsEmpty() && !b.IsEmpty() &&
          CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(a), SecurityCheckContext::FromUrl(b));
 }
 
-void WindowManager::BroadcastUrlVisited(const Url& url, const Window* except) {
-  for (Window& window : windows_) {
+void TabManager::BroadcastUrlVisited(const Url& url, const Tab* except) {
+  for (Tab& window : windows_) {
     if (&window != except) window.UrlVisited(url);
   }
 }
 
-void WindowManager::ReformatAll() {
-  for (Window& window : windows_) window.ReformatCurrentDocument();
+void TabManager::ReformatAll() {
+  for (Tab& window : windows_) window.ReformatCurrentDocument();
 }
 
-void WindowManager::ResumePendingLoads() {
-  for (Window& window : windows_) window.GetDocManager()->RetryAfterOnline();
+void TabManager::ResumePendingLoads() {
+  for (Tab& window : windows_) window.GetDocManager()->RetryAfterOnline();
 }
 
-void WindowManager::RegisterToggleUser() {
+void TabManager::RegisterToggleUser() {
   if (toggle_users_++ == 0) toggle_timer_.Start(kToggleIntervalMs);
 }
 
-void WindowManager::UnregisterToggleUser() {
+void TabManager::UnregisterToggleUser() {
   if (--toggle_users_ == 0) toggle_timer_.Stop();
 }
 
-void WindowManager::OnToggleTimer() {
+void TabManager::OnToggleTimer() {
   toggle_timer_.Start(kToggleIntervalMs);
   toggle_phase_ = !toggle_phase_;
-  for (Window& window : windows_) {
+  for (Tab& window : windows_) {
     for (DocumentTreeIterator each = DocumentTreeIterator(window).IncludeStart(); each.Next();) {
       const FramesDocument& document = *each.GetDocument();
       if (document.HasBlinkingText() && document.GetHtmlDocument()) document.GetHtmlDocument()->Blink();

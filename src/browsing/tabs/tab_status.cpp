@@ -4,9 +4,9 @@
 #include "browsing/frames_document.h"
 #include "browsing/inline_load.h"
 #include "browsing/navigation/string_ids.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/tabs/window_manager.h"
-#include "browsing/window.h"
 #include "display/paint_device.h"
 #include "display/views/display_window.h"
 #include "foundation/strings/format.h"
@@ -41,9 +41,9 @@ SecurityMode ModeOf(SecurityLevel level) {
 
 }  // namespace
 
-bool Window::IsLoading() const { return loading_ && !doc_manager_->IsCurrentDocumentLoaded(); }
+bool Tab::IsLoading() const { return loading_ && !doc_manager_->IsCurrentDocumentLoaded(); }
 
-void Window::OnLoadingStarted(bool reset_progress, bool reset_security) {
+void Tab::OnLoadingStarted(bool reset_progress, bool reset_security) {
   if (reset_security) {
     SetSecurityState(SecurityLevel::Unknown, false);
     requested_urls_.clear();
@@ -53,14 +53,14 @@ void Window::OnLoadingStarted(bool reset_progress, bool reset_security) {
   PostDelayedMessage(message_handler_.get(), MSG_LOADING_STARTED);
 }
 
-void Window::OnLoadingFinished() {
+void Tab::OnLoadingFinished() {
   SetLoadingState(WindowLoadingState::Idle);
   if (!std::exchange(loading_, false)) return;
   requested_urls_.clear();
   PostDelayedMessage(message_handler_.get(), MSG_LOADING_FINISHED, static_cast<MessageParam>(ResultOf(*doc_manager_)));
 }
 
-void Window::OnLoadingFinishedMessage(LoadResult result) {
+void Tab::OnLoadingFinishedMessage(LoadResult result) {
   paint_device_->UpdateScrollbars();
   GetListener().OnViewUpdated(commander_, *doc_manager_);
   if (commander_.GetStyleSheetSet(0)) commander_.GetDocumentInfoListener().OnStyleSheetSetsAvailable(commander_);
@@ -68,12 +68,12 @@ void Window::OnLoadingFinishedMessage(LoadResult result) {
   GetLoadingListener().OnLoadingFinished(commander_, result);
 }
 
-void Window::SetLoadingState(WindowLoadingState state) {
+void Tab::SetLoadingState(WindowLoadingState state) {
   loading_state_ = state;
   SetCursor(GetDefaultCursor(), false);
 }
 
-void Window::SetProgressState(ProgressState state, WideView text) {
+void Tab::SetProgressState(ProgressState state, WideView text) {
   if (std::exchange(progress_state_, state) == state && text.empty()) return;
   WideString status = ProgressText(state, text);
   if (!status.empty() && status == progress_.status_text) return;
@@ -88,32 +88,32 @@ void Window::SetProgressState(ProgressState state, WideView text) {
   }
 }
 
-void Window::SetUploadProgress(int64_t bytes, bool is_upload, WideView text) {
+void Tab::SetUploadProgress(int64_t bytes, bool is_upload, WideView text) {
   transferred_bytes_ += bytes;
   progress_.loaded_bytes = transferred_bytes_;
   if (is_upload && progress_.uploading) ReportProgress();
   SetProgressState(is_upload ? ProgressState::Uploading : ProgressState::Receiving, text);
 }
 
-void Window::SetProgressCounts(int loaded_inlines, int total_inlines) {
+void Tab::SetProgressCounts(int loaded_inlines, int total_inlines) {
   progress_.loaded_inlines = loaded_inlines;
   progress_.total_inlines = total_inlines;
   ReportProgress();
 }
 
-void Window::RefreshProgressFromUrl() {
+void Tab::RefreshProgressFromUrl() {
   progress_.total_bytes = static_cast<int64_t>(doc_manager_->GetLoadingUrl().ContentLength().value_or(0));
   progress_.loaded_bytes = transferred_bytes_;
   ReportProgress();
 }
 
-void Window::ResetProgress() {
+void Tab::ResetProgress() {
   transferred_bytes_ = 0;
   progress_ = {};
   progress_state_ = ProgressState::None;
 }
 
-void Window::ReportProgress() {
+void Tab::ReportProgress() {
   if (!loading_) return;
   const LoadState state = doc_manager_->GetLoadState();
   FramesDocument* document = GetCurrentDocument();
@@ -128,20 +128,20 @@ void Window::ReportProgress() {
   GetLoadingListener().OnLoadingProgress(commander_, progress_);
 }
 
-bool Window::IsInRequestedSet(const Url& url) const { return requested_urls_.contains(url.Id()); }
+bool Tab::IsInRequestedSet(const Url& url) const { return requested_urls_.contains(url.Id()); }
 
-void Window::AddToRequestedSet(const Url& url) {
+void Tab::AddToRequestedSet(const Url& url) {
   if (loading_) requested_urls_.insert(url.Id());
 }
 
-bool Window::ReportLoadingFailed(UrlError error, const Url& url) {
+bool Tab::ReportLoadingFailed(UrlError error, const Url& url) {
   return GetLoadingListener().OnLoadingFailed(commander_, static_cast<uint32_t>(ErrorCodeToStringId(error)),
                                               url.UniName(NameForm::Display));
 }
 
 // Title and icon.
 
-void Window::SetWindowTitle(WideView text, bool force) {
+void Tab::SetWindowTitle(WideView text, bool force) {
   const WideView trimmed = StripSpace(text).empty() ? kEllipsis : StripSpace(text);
   if (const FramesDocument* document = GetCurrentDocument()) AddToGlobalHistory(document->GetUrl(), trimmed);
   if (trimmed == title_ && !force) return;
@@ -152,12 +152,12 @@ void Window::SetWindowTitle(WideView text, bool force) {
       commander_, fits ? title_ : Concat(trimmed.substr(0, kLongestReportedTitle - kEllipsis.size()), kEllipsis));
 }
 
-void Window::UpdateTitle(bool deferred) {
+void Tab::UpdateTitle(bool deferred) {
   if (!deferred) return doc_manager_->UpdateTitle();
   if (!title_update_posted_) title_update_posted_ = PostDelayedMessage(message_handler_.get(), MSG_UPDATE_TITLE);
 }
 
-void Window::SetFavicon(const Url& url) {
+void Tab::SetFavicon(const Url& url) {
   const Url icon = HasArrived(url) ? url : Url();
   if (icon == favicon_url_) return;
   favicon_url_ = icon;
@@ -173,11 +173,11 @@ void Window::SetFavicon(const Url& url) {
   GetListener().OnPageIconChanged(commander_);
 }
 
-bool Window::HasFavicon() const { return favicon_loader_ && favicon_url_.IsImage(); }
+bool Tab::HasFavicon() const { return favicon_loader_ && favicon_url_.IsImage(); }
 
-Image Window::GetFavicon() const { return favicon_loader_ ? favicon_loader_->GetImage() : Image(); }
+Image Tab::GetFavicon() const { return favicon_loader_ ? favicon_loader_->GetImage() : Image(); }
 
-void Window::SetSecurityState(SecurityLevel level, bool from_inline_load, WideView text) {
+void Tab::SetSecurityState(SecurityLevel level, bool from_inline_load, WideView text) {
   if (level != SecurityLevel::Unknown && level >= security_level_) return;
   const auto shown = [](SecurityLevel each) { return each == SecurityLevel::Unknown ? SecurityLevel::None : each; };
   const bool changed = shown(std::exchange(security_level_, level)) != shown(level);
@@ -187,7 +187,7 @@ void Window::SetSecurityState(SecurityLevel level, bool from_inline_load, WideVi
 
 // The status line.
 
-void Window::UpdateStatusText(WideView text, WideView fragment, WideView title) {
+void Tab::UpdateStatusText(WideView text, WideView fragment, WideView title) {
   const WideString address = fragment.empty() ? WideString(text) : Concat(text, u'#', fragment);
   const bool hovers = !text.empty() || !title.empty();
   const bool hovered = std::exchange(hover_status_shown_, hovers);
@@ -197,40 +197,40 @@ void Window::UpdateStatusText(WideView text, WideView fragment, WideView title) 
     if (hovered) GetListener().OnHoverLinkNone(commander_);
     ReportStatusText();
   }
-  WindowManager::Get().SetStatusAddress(address);
+  TabManager::Get().SetStatusAddress(address);
 }
 
-void Window::SetScriptStatus(std::optional<WideView> text) {
+void Tab::SetScriptStatus(std::optional<WideView> text) {
   if (script_status_ == text) return;
   script_status_ = text;
   ReportStatusText();
 }
 
-void Window::SetDefaultStatus(std::optional<WideView> text) {
+void Tab::SetDefaultStatus(std::optional<WideView> text) {
   if (default_status_ == text) return;
   default_status_ = text;
   ReportStatusText();
 }
 
-void Window::ReportStatusText() {
+void Tab::ReportStatusText() {
   GetListener().OnStatusText(commander_, script_status_.value_or(default_status_.value_or(u"")));
 }
 
-void Window::ClearStatusText() {
+void Tab::ClearStatusText() {
   script_status_.reset();
   GetListener().OnHoverLinkNone(commander_);
 }
 
 // The pointer.
 
-CursorShape Window::GetDefaultCursor() const {
+CursorShape Tab::GetDefaultCursor() const {
   if (type_ != WindowType::Normal || loading_state_ == WindowLoadingState::Idle) {
     return document_cursor_.value_or(CursorShape::Arrow);
   }
   return loading_state_ == WindowLoadingState::Busy ? CursorShape::Busy : CursorShape::ArrowBusy;
 }
 
-void Window::SetCursor(CursorShape shape, bool from_document) {
+void Tab::SetCursor(CursorShape shape, bool from_document) {
   if (from_document) {
     document_cursor_ = shape;
     shape = GetDefaultCursor();
@@ -238,12 +238,12 @@ void Window::SetCursor(CursorShape shape, bool from_document) {
   if (std::exchange(cursor_, shape) != shape) RefreshCursor();
 }
 
-void Window::ResetDocumentCursor() {
+void Tab::ResetDocumentCursor() {
   document_cursor_.reset();
   cursor_ = GetDefaultCursor();
   RefreshCursor();
 }
 
-void Window::RefreshCursor() { platform_view_.SetPointerShape(cursor_); }
+void Tab::RefreshCursor() { platform_view_.SetPointerShape(cursor_); }
 
 }  // namespace torvi

@@ -3,8 +3,8 @@
 #include <deque>
 
 #include "browsing/documents/document.h"
+#include "browsing/tab.h"
 #include "browsing/tabs/window_commander_manager.h"
-#include "browsing/window.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/timer.h"
 #include "foundation/singleton.h"
@@ -14,7 +14,7 @@ namespace torvi {
 
 class EsThread;
 
-/// Where and how WindowManager::OpenUrlInWindow opens an address.
+/// Where and how TabManager::OpenUrlInWindow opens an address.
 struct OpenUrlSettings {
   int frame_id = kTopFrameId;  ///< Or kNewWindowFrameId, or a frame of the source window.
   WideString target_name{};
@@ -34,21 +34,21 @@ struct ContextMenuTarget {
 };
 
 /// The engine's list of windows. It routes every request to open an address in a named target.
-class WindowManager final : public Singleton<WindowManager>, public MessageObject, private PrefsListener {
+class TabManager final : public Singleton<TabManager>, public MessageObject, private PrefsListener {
  public:
-  WindowManager();
-  ~WindowManager() override;
+  TabManager();
+  ~TabManager() override;
 
-  const OwningList<Window>& GetWindows() const { return windows_; }
-  Window* CreateWindow(DisplayWindow& platform_view, WindowCommander& commander);
-  void DeleteWindow(Window* window);
-  Window* FindWindowById(int id) const;
+  const OwningList<Tab>& GetWindows() const { return windows_; }
+  Tab* CreateWindow(DisplayWindow& platform_view, WindowCommander& commander);
+  void DeleteWindow(Tab* window);
+  Tab* FindWindowById(int id) const;
   void CloseAllWindows();
 
   /// Asks the embedder for an empty window.
-  Window* OpenUrlInNewWindow(Window* opener, bool in_background = false, Size size = {}, Point position = {-1, -1});
-  Window* OpenUrlInNamedWindow(Window* opener, WideView name, int& frame_id, bool create);
-  void OpenUrlInWindow(const Url& url, Window* source_window, FramesDocument* source_document,
+  Tab* OpenUrlInNewWindow(Tab* opener, bool in_background = false, Size size = {}, Point position = {-1, -1});
+  Tab* OpenUrlInNamedWindow(Tab* opener, WideView name, int& frame_id, bool create);
+  void OpenUrlInWindow(const Url& url, Tab* source_window, FramesDocument* source_document,
                        const OpenUrlSettings& settings);
   void SetNextWindowAddress(std::string_view text);
   static bool IsSameOrigin(const Url& a, const Url& b);
@@ -56,7 +56,7 @@ class WindowManager final : public Singleton<WindowManager>, public MessageObjec
   void SetStatusAddress(WideView text);
   const WideString& GetStatusAddress() const { return status_address_; }
   ContextMenuTarget& GetContextMenuTarget() { return context_menu_target_; }
-  void BroadcastUrlVisited(const Url& url, const Window* except);
+  void BroadcastUrlVisited(const Url& url, const Tab* except);
   void ReformatAll();
   void ResumePendingLoads();
 
@@ -75,7 +75,7 @@ class WindowManager final : public Singleton<WindowManager>, public MessageObjec
     WideString target_name;
     bool in_background = false;
     bool report_errors = false;
-    Weak<Window> opener;
+    Weak<Tab> opener;
     int opener_frame_id = kTopFrameId;
   };
 
@@ -85,7 +85,7 @@ class WindowManager final : public Singleton<WindowManager>, public MessageObjec
   void OpenInNewWindow(const OpenRequest& request);
   void OnToggleTimer();
 
-  OwningList<Window> windows_;
+  OwningList<Tab> windows_;
   int last_window_id_ = 0;
   std::deque<OpenRequest> open_requests_;
   WideString next_window_address_;
@@ -98,7 +98,7 @@ class WindowManager final : public Singleton<WindowManager>, public MessageObjec
 
 /// Owns the tabs. It starts after everything that documents use, as they go with it.
 class WindowsModule final : public EngineModule {
-  WindowManager windows_;
+  TabManager windows_;
   WindowCommanderManager commanders_;
 };
 

@@ -43,10 +43,10 @@ enum class OfflineState { Online = 0, Offline = 1, QuestionPending = 2, StayOffl
 
 /// One tab inside the engine: its top frame, its view, its display settings, and all that the user interface shows
 /// about it. Every report leaves through the listeners of its WindowCommander.
-class Window final : public ListElement<Window>, public MessageObject, public WeakTarget {
+class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarget {
  public:
-  Window(int id, DisplayWindow& platform_view, WindowCommander& commander);
-  ~Window() override;
+  Tab(int id, DisplayWindow& platform_view, WindowCommander& commander);
+  ~Tab() override;
 
   int GetId() const { return id_; }
   WindowType GetType() const { return type_; }
@@ -229,9 +229,9 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   void SetScriptingDisabled(bool disabled) { scripting_disabled_ = disabled; }
   bool AreScriptsSuspended() const { return scripts_suspended_; }
   void SetScriptsSuspended(bool suspended);
-  void SetOpener(Window* opener);
-  Window* GetOpenerWindow() const;
-  void SetOpenerFrame(Window* opener, int frame_id, bool take_document_url);
+  void SetOpener(Tab* opener);
+  Tab* GetOpenerWindow() const;
+  void SetOpenerFrame(Tab* opener, int frame_id, bool take_document_url);
   FramesDocument* GetTopDocumentOfOpener(bool require_document) const;
   const Url& GetOpenerDocumentUrl() const { return opener_document_url_; }
 
@@ -268,8 +268,8 @@ class Window final : public ListElement<Window>, public MessageObject, public We
   std::unique_ptr<ViewListener> view_listener_;
   WindowType type_ = WindowType::Normal;
   WideString name_;
-  Weak<Window> opener_;
-  Weak<Window> opener_of_frame_;
+  Weak<Tab> opener_;
+  Weak<Tab> opener_of_frame_;
   int opener_frame_id_ = -1;
   Url opener_document_url_;
 

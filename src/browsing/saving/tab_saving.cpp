@@ -3,7 +3,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/saving/page_saver.h"
-#include "browsing/window.h"
+#include "browsing/tab.h"
 #include "foundation/arithmetic.h"
 #include "foundation/services/system_info.h"
 #include "foundation/strings/ascii.h"
@@ -12,7 +12,7 @@
 
 namespace torvi {
 
-Status Window::SaveDocument(const Url& url, bool with_files, WideView path) {
+Status Tab::SaveDocument(const Url& url, bool with_files, WideView path) {
   if (path.empty() || url.IsEmpty()) return STATUS_BAD_ARGUMENT;
   if (with_files) return SavePageWithFiles(url, path, forced_encoding_);
 
@@ -29,7 +29,7 @@ Status Window::SaveDocument(const Url& url, bool with_files, WideView path) {
   return MapPlatformErrorToStatus(error);
 }
 
-WideString Window::GetSuggestedFileName(const Url& url) const {
+WideString Tab::GetSuggestedFileName(const Url& url) const {
   if (url.IsEmpty()) return {};
   const bool is_site_root = url.Final().Path() == "/" && !url.GetResponseHeader("Content-Disposition");
   if (!is_site_root) return FileNameForContent(url.SuggestedFileName(), url.GetContentType());
@@ -39,16 +39,16 @@ WideString Window::GetSuggestedFileName(const Url& url) const {
   return FileNameForContent(host, url.GetContentType());
 }
 
-void Window::OnDownloadRequest(const Url& url, DownloadRequest::Kind kind, WideView folder) {
+void Tab::OnDownloadRequest(const Url& url, DownloadRequest::Kind kind, WideView folder) {
   GetListener().OnDownloadRequest(commander_,
                                   {url.UniName(), url.SuggestedFileName(), NarrowString(url.MimeType()),
                                    SaturateCast<int>(url.ContentLength().value_or(0)), kind, WideString(folder)});
 }
 
-void Window::HandOffUrl(const Url& url) { RecordStatusCondition(StartContentHandoff(url, *this)); }
+void Tab::HandOffUrl(const Url& url) { RecordStatusCondition(StartContentHandoff(url, *this)); }
 
-bool Window::OpenDownloadedFile(WideView path) { return !path.empty() && IsOk(SystemInfo::ExecuteApplication(path)); }
+bool Tab::OpenDownloadedFile(WideView path) { return !path.empty() && IsOk(SystemInfo::ExecuteApplication(path)); }
 
-void Window::ReportUrlShown(const Url& url) { GetListener().OnMailAddress(commander_, url.UniName()); }
+void Tab::ReportUrlShown(const Url& url) { GetListener().OnMailAddress(commander_, url.UniName()); }
 
 }  // namespace torvi

@@ -1,12 +1,12 @@
 // A tab's life, its messages and its openers.
-#include "browsing/window.h"
+#include "browsing/tab.h"
 
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander.h"
-#include "browsing/tabs/window_manager.h"
 #include "display/paint_device.h"
 #include "display/views/display_window.h"
 #include "document/document_profile.h"
@@ -26,7 +26,7 @@ constexpr MessageParam kAbsoluteZoom = 0x10000;
 }  // namespace
 
 /// Keeps the tab's view as large as the embedder's window.
-class Window::ViewListener final : public DisplayWindowListener {
+class Tab::ViewListener final : public DisplayWindowListener {
  public:
   ViewListener(DisplayWindow& view, PaintDevice& device) : view_(view), device_(device) { view_.SetListener(this); }
   ~ViewListener() override { view_.SetListener(nullptr); }
@@ -41,7 +41,7 @@ class Window::ViewListener final : public DisplayWindowListener {
   PaintDevice& device_;
 };
 
-Window::Window(int id, DisplayWindow& platform_view, WindowCommander& commander)
+Tab::Tab(int id, DisplayWindow& platform_view, WindowCommander& commander)
     : id_(id),
       platform_view_(platform_view),
       commander_(commander),
@@ -57,7 +57,7 @@ Window::Window(int id, DisplayWindow& platform_view, WindowCommander& commander)
   doc_manager_->SetVisualDevice(paint_device_.get());
 }
 
-Window::~Window() {
+Tab::~Tab() {
   DropWeakPointers();
   loading_ = false;
   spatial_navigation_.reset();
@@ -69,7 +69,7 @@ Window::~Window() {
   doc_manager_.reset();
 }
 
-void Window::ReadPreferences() {
+void Tab::ReadPreferences() {
   const DisplayPrefs& display = DisplayPrefs::Get();
   limit_paragraph_width_ = display.Boolean(DisplayPref::LimitParagraphWidth);
   flex_root_max_width_ = display.Integer(DisplayPref::FlexRootMaxWidth);
@@ -84,25 +84,23 @@ void Window::ReadPreferences() {
   if (mode > 0 && mode <= static_cast<int>(LayoutMode::FitToWidth)) layout_mode_ = static_cast<LayoutMode>(mode);
 }
 
-WindowCommanderListener& Window::GetListener() const { return commander_.GetWindowListener(); }
-LoadingListener& Window::GetLoadingListener() const { return commander_.GetLoadingListener(); }
-FramesDocument* Window::GetCurrentDocument() const {
-  return doc_manager_ ? doc_manager_->GetCurrentDocument() : nullptr;
-}
+WindowCommanderListener& Tab::GetListener() const { return commander_.GetWindowListener(); }
+LoadingListener& Tab::GetLoadingListener() const { return commander_.GetLoadingListener(); }
+FramesDocument* Tab::GetCurrentDocument() const { return doc_manager_ ? doc_manager_->GetCurrentDocument() : nullptr; }
 
-DocumentManager* Window::GetDocumentManagerById(int frame_id) const {
+DocumentManager* Tab::GetDocumentManagerById(int frame_id) const {
   return frame_id < 0 ? doc_manager_.get() : doc_manager_->FindManagerById(frame_id);
 }
 
-FramesDocument* Window::GetActiveFrameDocument() const {
+FramesDocument* Tab::GetActiveFrameDocument() const {
   return GetCurrentDocument() ? GetCurrentDocument()->GetActiveDocument() : nullptr;
 }
 
-Url Window::GetCurrentUrl() const {
+Url Tab::GetCurrentUrl() const {
   return doc_manager_->GetCurrentElement() ? doc_manager_->GetShownUrl() : doc_manager_->GetLoadingUrl();
 }
 
-void Window::HandleCallback(MessageId message, MessageParam par1, MessageParam par2) {
+void Tab::HandleCallback(MessageId message, MessageParam par1, MessageParam par2) {
   if (history_range_dirty_) SyncHistoryRange();
   switch (message) {
     case MSG_HISTORY_BACK: return Back();
@@ -117,14 +115,14 @@ void Window::HandleCallback(MessageId message, MessageParam par1, MessageParam p
   }
 }
 
-void Window::RecordStatusCondition(Status status) { torvi::RecordStatusCondition(status); }
+void Tab::RecordStatusCondition(Status status) { torvi::RecordStatusCondition(status); }
 
-void Window::Close() {
+void Tab::Close() {
   GetListener().OnClosing(commander_);
   WindowCommanderManager::Get().GetUiWindowListener().CloseUiWindow(commander_);
 }
 
-void Window::SetScriptsSuspended(bool suspended) {
+void Tab::SetScriptsSuspended(bool suspended) {
   scripts_suspended_ = suspended;
   if (suspended) return;
   for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
@@ -132,18 +130,18 @@ void Window::SetScriptsSuspended(bool suspended) {
   }
 }
 
-void Window::SetOpener(Window* opener) { opener_ = opener; }
+void Tab::SetOpener(Tab* opener) { opener_ = opener; }
 
-Window* Window::GetOpenerWindow() const { return opener_.get(); }
+Tab* Tab::GetOpenerWindow() const { return opener_.get(); }
 
-void Window::SetOpenerFrame(Window* opener, int frame_id, bool take_document_url) {
+void Tab::SetOpenerFrame(Tab* opener, int frame_id, bool take_document_url) {
   opener_of_frame_ = opener;
   opener_frame_id_ = frame_id;
   const FramesDocument* document = take_document_url ? GetTopDocumentOfOpener(false) : nullptr;
   opener_document_url_ = document ? document->GetUrl() : Url();
 }
 
-FramesDocument* Window::GetTopDocumentOfOpener(bool require_document) const {
+FramesDocument* Tab::GetTopDocumentOfOpener(bool require_document) const {
   if (!opener_of_frame_ || (require_document && opener_document_url_.IsEmpty())) return nullptr;
   const DocumentManager* frame = opener_of_frame_->GetDocumentManagerById(opener_frame_id_);
   return frame ? frame->GetCurrentDocument() : opener_of_frame_->GetCurrentDocument();
