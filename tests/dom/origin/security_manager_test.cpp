@@ -94,7 +94,7 @@ TEST_F(SecurityManagerPageTest, BlankAndDataFramesInheritFromTheirParent) {
   TestTab other;
   ASSERT_TRUE(other.Commander().OpenURL(u"data:text/html,<iframe src='data:text/html,x'></iframe>"));
   ASSERT_TRUE(other.WaitUntilLoaded());
-  FramesDocument& data_top = *other.Commander().GetWindow()->GetCurrentDocument();
+  FramesDocument& data_top = *other.Commander().GetTab()->GetCurrentDocument();
   const std::vector<FramesDocument*> others = data_top.GetFrameDocuments();
   ASSERT_EQ(others.size(), 1u);
   EXPECT_TRUE(AreRelatedDocuments(others[0], &data_top));
