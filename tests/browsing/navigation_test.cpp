@@ -14,6 +14,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "url/search_engine_manager.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -376,6 +377,28 @@ TEST_F(NavigationTest, AShortcutOpensItsAddress) {
         "Content-Type: application/internet-shortcut\r\n");
   Visit("/shortcut");
   EXPECT_EQ(Text(), "web");
+}
+
+TEST_F(NavigationTest, TypedWordsAreSearchedForWithTheDefaultEngine) {
+  const std::vector<SearchEngine>& engines = SearchEngineManager::Get().Engines();
+  ASSERT_FALSE(engines.empty());
+  const struct {
+    WideView typed;
+    std::optional<WideString> search;
+  } cases[] = {{u"hello world how are you", engines.front().MakeSearchAddress(u"hello world how are you")},
+               {u"  two words", engines.front().MakeSearchAddress(u"two words")},
+               {u"example.org/a b", std::nullopt},
+               {u"localhost:8080 x", std::nullopt}};
+  for (const auto& c : cases) {
+    Commander().OpenURL(c.typed);
+    const Url loading = GetTab().GetDocManager()->GetLoadingUrl();
+    if (c.search) {
+      EXPECT_EQ(ToUtf8(loading.UniName()), ToUtf8(*c.search)) << ToUtf8(c.typed);
+    } else {
+      EXPECT_EQ(loading.UniName().find(u"?q="), WideString::npos) << ToUtf8(c.typed);
+    }
+    Commander().Stop();
+  }
 }
 
 TEST_F(NavigationTest, ATargetNeverReachesTheFramesOfAnotherSite) {

@@ -31,13 +31,26 @@ constexpr size_t kCutAddressInQuestion = 90;
 
 bool IsSeparator(char16_t c) { return UnicodeCharClass(c) >= CharClass::LineSeparator; }
 
-/// "g words" searches with the engine whose key is "g".
+/// Words with blanks between them, the first of which has nothing of a host name or path, are no address: no
+/// server could be asked for them, so they are searched for instead.
+bool LooksLikeWords(WideView text) {
+  const auto blank = std::ranges::find_if(text, IsSeparator);
+  if (blank == text.end()) return false;
+  const WideView first(text.begin(), blank);
+  return first.find_first_of(u".:/\\") == first.npos;
+}
+
+/// "g words" searches with the engine whose key is "g", and plain words with the default engine.
 WideString ExpandShortcuts(WideView text) {
   if (text.size() > 2 && (UniIsLetter(text[0]) || UniIsDigit(text[0])) && IsSeparator(text[1])) {
     const SearchEngine* engine = SearchEngineManager::Get().FindByKey(text[0]);
     if (const auto address = engine ? engine->MakeSearchAddress(text.substr(2)) : std::nullopt) return *address;
   }
   while (!text.empty() && IsSeparator(text.front())) text.remove_prefix(1);
+  if (LooksLikeWords(text)) {
+    const std::vector<SearchEngine>& engines = SearchEngineManager::Get().Engines();
+    if (const auto address = engines.empty() ? std::nullopt : engines.front().MakeSearchAddress(text)) return *address;
+  }
   return WideString(text == kNewsShortcut ? kNewsAddress : text);
 }
 
