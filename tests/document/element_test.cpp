@@ -171,6 +171,23 @@ TEST_F(ElementTest, ReadsLinkRelations) {
   EXPECT_EQ(LinkRelationKind(u"alternate stylesheet"), LinkKind::AlternateStyleSheet);
   EXPECT_EQ(LinkRelationKind(u"prev"), LinkKind::Previous);
   EXPECT_EQ(LinkRelationKind(u"nofollow"), LinkKind::None);
+
+  // The first keyword fixes the kind, but stylesheet wins over any; alternate counts only beside stylesheet.
+  const struct {
+    std::u16string_view rel;
+    LinkKind kind;
+  } kOrders[] = {{u"Alternate  StyleSheet", LinkKind::AlternateStyleSheet},
+                 {u"icon shortcut", LinkKind::Icon},
+                 {u"help index", LinkKind::Help},
+                 {u"index stylesheet", LinkKind::StyleSheet},
+                 {u"alternate next", LinkKind::Alternate},
+                 {u"next\tprev", LinkKind::None},
+                 {u"", LinkKind::None}};
+  for (const auto& [rel, kind] : kOrders) EXPECT_EQ(LinkRelationKind(rel), kind) << ToUtf8(rel);
+
+  // Only the first 4095 characters count.
+  EXPECT_EQ(LinkRelationKind(WideString(4093, u' ') + u"next"), LinkKind::None);
+  EXPECT_EQ(LinkRelationKind(WideString(4000, u' ') + u"next"), LinkKind::Next);
 }
 
 }  // namespace
