@@ -11,11 +11,19 @@
 
 namespace torvi {
 
+class CssRule;
+class DomDocument;
+class DomNode;
+class DomObject;
+class DomRuntime;
+class EsAsyncInterface;
 class EsThread;
 class FramesDocument;
 class HtmlElement;
 class ScriptScheduler;
+class ServerName;
 class Url;
+class UserJsManager;
 
 /// One event on its way to scripts.
 struct DomEventData {
@@ -39,55 +47,134 @@ struct JavascriptUrlOptions {
   LinkDisposition disposition{};
 };
 
-/// The script binding of one document.
+/// The script binding of one document: it owns what the document's scripts need, decides whether they may run,
+/// and is the one interface through which the rest of the engine talks to the DOM. Once made, it belongs to its
+/// runtime, which deletes it when the collector frees the runtime.
 class DomEnvironment {
  public:
-  /// Null when scripts cannot run in the document.
+  /// Null when scripts may not run in the document, or memory ran out.
   static std::unique_ptr<DomEnvironment> Create(FramesDocument& document);
+  /// Tears the binding down when the document is unloaded: threads are removed, the runtime is marked closed.
+  static void Destroy(DomEnvironment* environment);
   virtual ~DomEnvironment() = default;
 
+  /// Stops the document's load-and-save loaders and XSLT processors.
+  virtual void BeforeUnload() = 0;
+  /// A frames document, a runtime that is set up, and scripting allowed for the document.
   virtual bool IsEnabled() const = 0;
-  virtual FramesDocument* GetFramesDocument() const = 0;
+  virtual DomRuntime& GetRuntime() const = 0;
   virtual ScriptScheduler& GetScheduler() = 0;
+  virtual EsAsyncInterface& GetAsyncInterface() = 0;
+  virtual DomObject& GetWindow() const = 0;
+  /// Null until a script first asks for it.
+  virtual DomDocument* GetDocument() const = 0;
+  /// Made when it does not exist yet. STATUS_ERROR without a logical document.
+  virtual Status EnsureDocument() = 0;
+  /// Replaces the document object, as when a script writes a new document.
+  virtual Status SetDocumentObject(DomDocument& document) = 0;
+  virtual FramesDocument* GetFramesDocument() const = 0;
+  /// Whether the document's address and `url` pass the DOM origin check.
+  virtual bool IsSameOriginAsDocument(const Url& url) const = 0;
+  /// Lets the runtime take the document's address as its origin.
+  virtual void UpdateOrigin() = 0;
   /// The address that gives the document its origin, and the host as document.domain has left it.
   virtual const Url& GetOriginUrl() const = 0;
   virtual WideView GetDomain() const = 0;
+
+  // The script on whose behalf the current operation runs, as a DomEnvironmentScope has set it.
+  /// The thread running in the calling runtime's scheduler, if any.
+  virtual EsThread* GetCurrentThread() const = 0;
+  /// Of the calling runtime's document; null outside a script.
+  virtual const Url* GetCallerUrl() const = 0;
+  virtual bool GetScriptInsertionFlag() const = 0;
+  /// Receives attribute text while a script reads an attribute.
+  virtual WideString& GetAttributeTextBuffer() = 0;
+
+  /// The element's node object, made on first request with the scope's owner document.
+  virtual Status GetNodeObject(HtmlElement& element, DomNode*& node) = 0;
+  virtual Status GetNodeObjectWithOwner(HtmlElement& element, DomDocument* owner, DomNode*& node) = 0;
+  virtual Status GetCssRuleObject(CssRule& rule, DomObject*& object) = 0;
+  /// Null when user scripts are off for the document.
+  virtual UserJsManager* GetUserJsManager() const = 0;
 
   /// Lets go of every node and listener, before the tree is deleted.
   virtual void ReleaseNodes() = 0;
   virtual void OnUrlChanged() = 0;
   virtual void OnDocumentSuspended() = 0;
 
+  // Events.
+  virtual bool HasHandlers(DomEventType type) const = 0;
+  virtual void AddHandlerCount(DomEventType type) = 0;
+  virtual void RemoveHandlerCount(DomEventType type) = 0;
   /// True when a script took the event; the default action then runs when the script is done.
   virtual bool HandleEvent(const DomEventData& event, EsThread* interrupted = nullptr) = 0;
-  virtual bool MayRunJavascriptUrl(const Url& source) const = 0;
-  virtual Status RunJavascriptUrl(WideView text, const Url& url, JavascriptUrlOptions options,
-                                  EsThread* interrupted) = 0;
-  virtual Status Evaluate(WideView text) = 0;
-  /// Lets a thread of another document go on in this one when the current script ends.
-  virtual void ContinueThread(EsThread& thread) = 0;
-  virtual void DispatchPlatformEvent(WideView name, WideView data) = 0;
-
-  /// Lets user scripts see a SCRIPT first. False when one of them has held it back.
-  virtual bool MayRunScript(HtmlElement& script) = 0;
-  virtual bool MayLoadScript(HtmlElement& script) = 0;
-
-  // Notices from the element tree.
-  virtual void OnDocumentElementChanged() = 0;
-  virtual void OnNodeInserted(HtmlElement& element) = 0;
-  virtual void OnNodeRemoved(HtmlElement& element) = 0;
-  /// Sets a part of the XML Events listener that the element declares.
-  virtual void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) = 0;
-  /// Whether a JavaScript plug-in library claims the type of an OBJECT; it then makes the element's object.
-  virtual bool ClaimsPluginType(WideView mime_type) const = 0;
-  virtual void CreatePluginObject(HtmlElement& element, WideView mime_type) = 0;
-  /// Also drops the cached collections that depend on the attribute.
-  virtual void OnAttributeChanged(HtmlElement& element, WideView name) = 0;
-  virtual void OnNamesChanged(HtmlElement& element) = 0;
-  virtual void NotifyPluginInitialized(HtmlElement& element) = 0;
+  virtual void SendPlatformEvent(WideView name, WideView data) = 0;
   /// An empty text removes the handler.
   virtual void SetEventHandler(HtmlElement& element, DomEventType type, WideView text) = 0;
   virtual bool HasEventHandler(const HtmlElement& element, DomEventType type, bool with_path) const = 0;
+  /// Sets a part of the XML Events listener that the element declares.
+  virtual void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) = 0;
+
+  // javascript: addresses.
+  virtual bool MayRunJavascriptUrl(const Url& source) const = 0;
+  virtual Status RunJavascriptUrl(WideView text, const Url& url, JavascriptUrlOptions options,
+                                  EsThread* interrupted) = 0;
+  virtual Status BeforeJavascriptUrl(EsThread& thread) = 0;
+  virtual Status AfterJavascriptUrl(EsThread& thread) = 0;
+  virtual Status Evaluate(WideView text) = 0;
+  /// Lets a thread of another document go on in this one when the current script ends.
+  virtual void ContinueThread(EsThread& thread) = 0;
+
+  // Script elements, which user scripts see first.
+  /// False when a user script has held the element back.
+  virtual bool MayRunScript(HtmlElement& script) = 0;
+  virtual bool MayLoadScript(HtmlElement& script) = 0;
+  virtual Status BeforeScript(HtmlElement& script, EsThread* thread) = 0;
+  virtual Status AfterScript(HtmlElement& script, EsThread* thread) = 0;
+  virtual Status BeforeExternalScript(HtmlElement& script, EsThread* thread) = 0;
+  virtual bool IsHandlingBeforeScriptEvent(const HtmlElement& script) const = 0;
+
+  // Notices from the element tree.
+  virtual void NewRootElement(HtmlElement& element) = 0;
+  virtual void ElementInserted(HtmlElement& element) = 0;
+  virtual void ElementRemoved(HtmlElement& element) = 0;
+  virtual void ElementTextChanged(HtmlElement& element) = 0;
+  /// Also drops the cached collections that depend on the attribute.
+  virtual void OnAttributeChanged(HtmlElement& element, WideView name) = 0;
+  /// The element's id or name changed.
+  virtual void ElementCollectionsChanged(HtmlElement& element) = 0;
+
+  // Plug-ins.
+  /// Whether a JavaScript plug-in library claims the type of an OBJECT; it then makes the element's object.
+  virtual bool ClaimsPluginType(WideView mime_type) const = 0;
+  virtual void CreatePluginObject(HtmlElement& element, WideView mime_type) = 0;
+  virtual void PluginInitialized(HtmlElement& element) = 0;
+};
+
+/// Whether scripts may run in the document at all.
+bool IsScriptingAllowed(FramesDocument& document);
+/// The host whose preferences apply to the document's scripts: a blank page takes its parent's or opener's.
+ServerName* GetDocumentHost(FramesDocument& document);
+
+/// Says, for as long as it lives, on whose behalf the code below acts: which runtime calls, which document owns the
+/// nodes it makes, and whether a script inserts nodes or sets an attribute. Strictly nested.
+class DomEnvironmentScope {
+ public:
+  DomEnvironmentScope(DomEnvironment& environment, DomRuntime* caller);
+  ~DomEnvironmentScope();
+  DomEnvironmentScope(const DomEnvironmentScope&) = delete;
+  DomEnvironmentScope& operator=(const DomEnvironmentScope&) = delete;
+
+  void SetScriptInsertion();
+  void SetScriptAttribute();
+  /// Null takes the shared buffer, emptied first.
+  void SetAttributeTextBuffer(WideString* buffer);
+  void SetOwnerDocument(DomDocument* document);
+
+ private:
+  DomEnvironment& environment_;
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
 };
 
 }  // namespace torvi

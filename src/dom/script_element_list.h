@@ -1,44 +1,94 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <span>
 
+#include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {
 
 class DocumentProfile;
+class EsProgram;
 class EsThread;
 class HtmlElement;
+class ScriptElementEntry;
 
 enum class ScriptLanguage { Other, JavaScript, VbScript };
 
 /// What the type and language attributes of a SCRIPT name.
 ScriptLanguage ScriptTypeRecognize(std::optional<WideView> type, std::optional<WideView> language);
 
-/// The SCRIPT elements of one document that are loading or running, and the text that they have written.
+/// Whether a script element's code was handed to the scheduler.
+enum class ScriptStart { NotStarted, Started, NoMemory };
+
+/// Where the text that the parser is reading comes from; it names the scripts compiled from it.
+enum class ScriptSourceKind { Generated = 0, Inline = 1, Linked = 2, Other = 3 };
+
+/// The SCRIPT elements of one document that are registered and not yet finished, and the text that running scripts
+/// write into the document. It decides the order in which scripts run, holds the parser while a script is pending,
+/// hands it the written text at the parse position, and blocks a writing script until its text has been parsed.
 class ScriptElementList {
  public:
-  explicit ScriptElementList(DocumentProfile& profile) : profile_(profile) {}
+  explicit ScriptElementList(DocumentProfile& profile);
+  ~ScriptElementList();
 
   DocumentProfile& profile() const { return profile_; }
-  void Add(HtmlElement& script, bool external, EsThread* thread);
-  void Remove(HtmlElement& script);
-  /// Compiles and starts the source of a listed element. False when it does not run.
-  bool Run(HtmlElement& script, WideView source);
-  void CancelAll();
+
+  /// Registers an element that the parser has finished. `writer` is the thread whose written text held it.
+  Status AddScriptElement(HtmlElement& script, bool external, EsThread* writer);
+  /// The element will not run.
+  Status RemoveScriptElement(HtmlElement& script);
+  /// The thread in front of which the user-script events for the element run.
+  EsThread* FindInterruptTarget(HtmlElement& script) const;
+  /// Compiles the source pieces and starts the element's thread.
+  ScriptStart CompileAndRun(HtmlElement& script, std::span<const WideView> pieces, bool want_exceptions);
+  ScriptStart RunPrecompiled(HtmlElement& script, std::span<const uint8_t> stream);
+  ScriptStart StartScript(HtmlElement& script, std::unique_ptr<EsProgram> program, bool want_exceptions);
+  /// The end of a script's thread.
+  Status ScriptFinished(EsThread& thread);
+
+  // Written text.
+  /// A script wrote text, with a line break after it when `newline`.
+  Status Write(EsThread* thread, WideView text, bool newline);
+  /// The parser took `count` characters of the current text; `finished` when none is left.
+  Status TextConsumed(size_t count, bool& finished);
+  /// The text that the parser is to read next; `more` when further text follows.
+  WideView GetPendingText(bool& more);
+  /// Text that the parser gave back unread.
+  Status PushBackText(WideView text);
+  bool HasPendingText() const;
+
+  // A document that a script generates.
+  void GeneratedDocumentStarted();
+  Status GeneratedDocumentReady(EsThread& thread);
+  void GeneratedDocumentDone();
+  bool GetGeneratedFlag() const;
+  bool IsGeneratedAndEmpty() const;
+
+  /// The window's stop command: no new script is compiled, and the load stops when the last entry goes.
+  void Stop(EsThread* thread);
+  Status CancelAll();
+  void ClearAll();
+
+  bool IsIdle() const;
+  bool IsRunningOrPending() const;
+  /// The parser must not go on.
+  bool MustWait() const;
+  bool ParserBlockedByFirst() const;
+  void SetSourceKind(ScriptSourceKind kind);
 
   /// The element that the parser must wait for, if any.
   HtmlElement* GetBlockingScript() const;
   /// True while a script waits for its source or blocks the parser.
   bool HasPendingScript() const;
-  bool IsIdle() const;
 
   /// A document that a script has opened takes its text from here until it is closed.
   void Open();
   bool IsOpen() const;
   /// True when the list was closed and no script remains.
   bool IsFinished() const;
-  bool Write(EsThread* thread, WideView text, bool close);
   void Close(EsThread* thread);
   /// Hands the parser what has been written since the last call.
   WideString TakeWrittenText();

@@ -20,7 +20,10 @@ namespace {
 class FormChangeThread final : public EsThread {
  public:
   explicit FormChangeThread(std::function<bool()> restore) : restore_(std::move(restore)) {}
-  bool Execute() override { return restore_(); }
+  Status Execute(int&) override {
+    if (restore_()) SetFinished();
+    return STATUS_OK;
+  }
 
  private:
   std::function<bool()> restore_;

@@ -157,7 +157,7 @@ void FramesDocument::StopLoading(bool finish, bool refuse_inlines) {
     feeder_.reset();
     if (FrameElement* root = GetFramesRoot()) root->StopLoading(finish);
     if (!logical_document_) return;
-    logical_document_->profile().scripts().elements().CancelAll();
+    IgnoreStatus(logical_document_->profile().scripts().elements().CancelAll());
     if (!logical_document_->IsParsed()) logical_document_->StopParsing();
     if (html_document_) html_document_->OnLoadStopped();
     if (finish && interrupted) {

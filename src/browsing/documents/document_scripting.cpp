@@ -154,7 +154,11 @@ bool FramesDocument::WriteScriptDocument(FramesDocument& caller, EsThread* threa
   const bool open = replaced_by_ || (logical_document_ && GetProfile()->scripts().elements().IsOpen());
   if (!open && IsError(OpenScriptDocument(caller, thread, false, {}))) return false;
   const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : this)->GetProfile();
-  return profile && profile->scripts().elements().Write(thread, text, close);
+  if (!profile) return false;
+  ScriptElementList& elements = profile->scripts().elements();
+  if (IsError(elements.Write(thread, text, false))) return false;
+  if (close) elements.Close(thread);
+  return true;
 }
 
 void FramesDocument::CloseScriptDocument(EsThread* thread) {

@@ -35,7 +35,8 @@ void FormSubmitConfirmation::OnAnswer(bool yes) {
 }
 
 void FormSubmitConfirmation::ReleaseThread() {
-  if (std::exchange(holds_thread_, false) && thread_) thread_->Unblock();
+  if (std::exchange(holds_thread_, false) && thread_)
+    IgnoreStatus(thread_->Unblock(EsThread::BlockType::UserInteraction));
 }
 
 }  // namespace torvi

@@ -133,10 +133,10 @@ void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace) {
   if (!scheduler) return;
   // A script of another document writes only when the old document's own scripts have ended.
   const bool waits = thread && thread->GetScheduler() != scheduler;
-  if (waits) thread->Block(EsThread::BlockType::DocumentReplacement);
+  if (waits) thread->Block(EsThread::BlockType::UserInteraction);
   scheduler->AddTerminatingAction([document = Weak(&written), writer = Weak(waits ? thread : nullptr)] {
     if (document) document->EndReplacement();
-    if (writer) writer->Unblock();
+    if (writer) IgnoreStatus(writer->Unblock(EsThread::BlockType::UserInteraction));
   });
 }
 

@@ -92,7 +92,7 @@ DocumentProfile::InsertResult DocumentProfile::InsertElement(HtmlElement& parent
   if (document) {
     node.MarkSiblingsForRestyle(document);
     node.MarkPropsDirty(document);
-    if (DomEnvironment* environment = document->GetDomEnvironment()) environment->OnNodeInserted(node);
+    if (DomEnvironment* environment = document->GetDomEnvironment()) environment->ElementInserted(node);
   }
   if (node.IsTextOrGroup()) {
     content_seen_ = content_seen_ || IsShownText(node);
@@ -120,7 +120,7 @@ void DocumentProfile::NoteInsertedUnderRoot(HtmlElement& element) {
   if (document_.document_element()) return;
   document_.SetDocumentElement(&element);
   if (element.IsMatchingType(SvgElementType::Svg)) almost_standards_ = true;
-  if (DomEnvironment* environment = DocumentContext(this).environment) environment->OnDocumentElementChanged();
+  if (DomEnvironment* environment = DocumentContext(this).environment) environment->NewRootElement(element);
 }
 
 DocumentProfile::InsertResult DocumentProfile::ReactToHtmlInsertion(HtmlElement& element) {

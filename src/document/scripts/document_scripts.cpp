@@ -44,7 +44,7 @@ bool IsProvisionalSubtree(const HtmlElement& top) {
 DocumentScripts::DocumentScripts(DocumentProfile& profile)
     : profile_(profile), elements_(std::make_unique<ScriptElementList>(profile)) {}
 
-DocumentScripts::~DocumentScripts() { elements_->CancelAll(); }
+DocumentScripts::~DocumentScripts() { IgnoreStatus(elements_->CancelAll()); }
 
 bool DocumentScripts::IsBlockingParser() const { return elements_->GetBlockingScript() != nullptr; }
 
@@ -63,7 +63,7 @@ bool DocumentScripts::ScriptsAreDelayed() const {
 RunResult DocumentScripts::RunScript(HtmlElement& script, EsThread* thread) {
   if (script.GetBoolAttr(InternalAttr::ScriptStarted) || !EnabledEnvironment()) return RunResult::NotRun;
   const bool external = !GetScriptUrl(script).IsEmpty();
-  elements_->Add(script, external, thread);
+  if (IsError(elements_->AddScriptElement(script, external, thread))) return RunResult::NotRun;
   return external && !HasSource(script) ? LoadExternalScript(script) : RunSource(script);
 }
 
@@ -80,7 +80,7 @@ void DocumentScripts::RunParsedScript(HtmlElement& script, size_t text_offset) {
 }
 
 RunResult DocumentScripts::Decline(HtmlElement& script) {
-  elements_->Remove(script);
+  IgnoreStatus(elements_->RemoveScriptElement(script));
   return RunResult::NotRun;
 }
 
@@ -92,7 +92,8 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
       ScriptTypeRecognize(script.FindTextAttr(script.IsSvg() ? AttrKey(SvgAttr::Type) : AttrKey(HtmlAttr::Type)),
                           script.FindTextAttr(HtmlAttr::Language)) == ScriptLanguage::Other;
   const WideString source = script_skipped_ ? WideString() : GetScriptSource(script);
-  if (source.empty() || !elements_->Run(script, source)) return Decline(script);
+  const WideView pieces[] = {source};
+  if (source.empty() || elements_->CompileAndRun(script, pieces, false) != ScriptStart::Started) return Decline(script);
   script.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
   return RunResult::Running;
 }
@@ -216,7 +217,7 @@ void DocumentScripts::RemoveProvisionalElements(const HtmlElement& script) {
 }
 
 void DocumentScripts::ElementRemoved(HtmlElement& script) {
-  elements_->Remove(script);
+  IgnoreStatus(elements_->RemoveScriptElement(script));
   if (std::ranges::find(pending_, &script, &PendingScript::element) == pending_.end()) return;
   // The script's place in the tree is gone, so all that waits is settled as it was parsed.
   if (pending_.front().element == &script) running_pending_ = false;

@@ -70,7 +70,7 @@ void AttributeChange::Finish(bool changed) const {
   }
   StartLoad();
   if (context_.environment && changed) {
-    if (name_ == u"id" || name_ == u"name") context_.environment->OnNamesChanged(element_);
+    if (name_ == u"id" || name_ == u"name") context_.environment->ElementCollectionsChanged(element_);
     context_.environment->OnAttributeChanged(element_, name_);
   }
 }

@@ -103,14 +103,14 @@ void RemoveFromDocument(const DocumentContext& context, HtmlElement& node, bool 
 }  // namespace
 
 void InsertedHook(const DocumentContext& context, HtmlElement& element, bool mark_dirty) {
-  if (context.environment) context.environment->OnNodeInserted(element);
+  if (context.environment) context.environment->ElementInserted(element);
   if (!context.Contains(element)) return;
 
   LogicalDocument& document = *context.logical_document;
   HtmlElement& parent = *element.parent();
   if (element.IsElement() && parent.IsRoot() && !document.document_element()) {
     document.SetDocumentElement(&element);
-    if (context.environment) context.environment->OnDocumentElementChanged();
+    if (context.environment) context.environment->NewRootElement(element);
   }
   if (mark_dirty) {
     MarkChildrenChanged(context, parent, element);
@@ -224,7 +224,7 @@ void HtmlElement::OutSafe(const DocumentContext& context) {
     // Boxes find each other through the tree, so they go while it is whole.
     DetachLayoutBox(context.frames_document);
     for (HtmlElement& node : Subtree(*this)) context.logical_document->named_elements().Remove(node);
-    if (context.environment && IsActual()) context.environment->OnNodeRemoved(*this);
+    if (context.environment && IsActual()) context.environment->ElementRemoved(*this);
   }
   Out();
   ClearUrlCaches(*this);

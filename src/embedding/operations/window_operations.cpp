@@ -64,7 +64,7 @@ void ZupoPageScriptCall(WideView event_name, WideView data) {
     const ZupoWindowEntry* const tab = ZupoInstance::Get().CurrentWindow();
     FramesDocument* const document = tab ? tab->GetTab().GetActiveFrameDocument() : nullptr;
     if (!document || IsError(document->ConstructScriptEnvironment())) return;
-    if (DomEnvironment* scripts = document->GetDomEnvironment()) scripts->DispatchPlatformEvent(name, data);
+    if (DomEnvironment* scripts = document->GetDomEnvironment()) scripts->SendPlatformEvent(name, data);
   });
 }
 

@@ -24,9 +24,10 @@ constexpr char16_t kForeignValuesRefused[] =
 class ResumeSubmitThread final : public EsThread {
  public:
   explicit ResumeSubmitThread(std::function<void()> resume) : resume_(std::move(resume)) {}
-  bool Execute() override {
+  Status Execute(int&) override {
     resume_();
-    return true;
+    SetFinished();
+    return STATUS_OK;
   }
 
  private:

@@ -1,0 +1,99 @@
+// How DOM classes give scripts their methods, constants and constructors.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "dom/core/dom_object.h"
+#include "dom/core/dom_runtime.h"
+
+namespace torvi {
+
+/// A method. It answers Value with the result filled in, or Restart through `DomCall::Suspend`.
+using DomNativeRoutine = EsCallResult (*)(const DomCall& call, EsExportedValue& result);
+/// A method that shares its routine with others of the table, told apart by the selector.
+using DomSelectorRoutine = EsCallResult (*)(const DomCall& call, EsExportedValue& result, int selector);
+
+/// A row of a prototype's method table. A name may start with '-' (not enumerated) and '!' (internal: kept out of
+/// the object's properties and called without the this-object check). The signature converts the arguments before
+/// the call: a letter for each, the last one for all further ones; "s" string, "S" string or null, "n" number,
+/// "b" boolean, anything else as it comes.
+struct DomMethod {
+  DomNativeRoutine routine;
+  std::string_view name;
+  std::string_view signature;
+};
+
+struct DomSelectorMethod {
+  DomSelectorRoutine routine;
+  int selector;
+  std::string_view name;
+  std::string_view signature;
+};
+
+/// The methods of one prototype.
+struct DomPrototypeMethods {
+  std::span<const DomMethod> methods;
+  std::span<const DomSelectorMethod> selector_methods;
+};
+
+/// The methods that a class's prototype gets; owners of the classes define their rows.
+DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype);
+DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index);
+DomPrototypeMethods DomGetObjectPrototypeMethods(size_t index);
+DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t index);
+/// The constants of the Node, DOMException, CSSRule, NodeFilter, Range and RangeException prototypes and of their
+/// constructors. May raise.
+void DomAddPrototypeConstants(DomPrototype prototype, DomObject& object);
+
+/// A prototype object, which registers its methods when it is first used.
+class DomPrototypeObject final : public DomObject {
+ public:
+  explicit DomPrototypeObject(DomPrototypeMethods methods) : methods_(methods) {}
+
+  void Initialize(EsHostRuntime& runtime) override;
+  /// Internal methods are found here, through the prototype chain, though they are no properties.
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+
+ private:
+  DomPrototypeMethods methods_;
+};
+
+// Registration. These raise their failure; they run in Initialize hooks or under a TrapFrame.
+void DomAddFunction(DomObject& object, DomNativeRoutine routine, std::string_view name,
+                    std::string_view signature = {});
+void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int selector, std::string_view name,
+                            std::string_view signature = {});
+/// The attributes are those of EsObject properties: read-only, don't-enum, don't-delete.
+void DomAddConstant(DomObject& object, std::string_view name, const EsExportedValue& value, int attributes = 0);
+void DomAddIntegerConstant(DomObject& object, std::string_view name, int value);
+void DomAddPrivateObject(DomObject& object, int slot, EsHostObject& other);
+/// Binds `host` as a plain object, or as a function object when `as_function`, and adds it as a property.
+void DomAddObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host,
+                  std::string_view class_name, bool as_function, int attributes);
+/// A constructor whose prototype property is a prototype of the runtime; new on it throws NOT_SUPPORTED_ERR.
+void DomAddConstructor(DomObject& object, std::string_view name, DomPrototype prototype);
+void DomAddHtmlElementConstructor(DomObject& object, std::string_view name, size_t index);
+void DomAddObjectConstructor(DomObject& object, std::string_view name, size_t index);
+/// A constructor with a Construct of its own, such as XMLHttpRequest; "toString" is added on request.
+void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host,
+                          std::string_view class_name, std::string_view signature, bool with_to_string);
+
+/// The object's InternalValues: handler values that scripts assigned and the internal methods.
+std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name);
+Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value);
+
+// The checks that natives make before they do anything; each gives nullopt to go on, else the answer to return.
+/// WRONG_THIS_ERR unless `this` is of the kind.
+std::optional<EsCallResult> DomCheckThis(const DomCall& call, DomKind kind, EsExportedValue& result);
+/// One letter for each required argument: "b" boolean, "n" finite number (NaN or infinity: NOT_SUPPORTED_ERR),
+/// "N" number, "s" string, "S" string, null or undefined, "o" object, "O" object, null or undefined, anything
+/// else present. Too few or unfit arguments throw WRONG_ARGUMENTS_ERR.
+std::optional<EsCallResult> DomCheckArguments(const DomCall& call, std::string_view check, EsExportedValue& result);
+
+/// "[object " class name "]".
+EsCallResult DomObjectToString(const DomCall& call, EsExportedValue& result);
+/// For methods that have no effect on this device.
+EsCallResult DomNativeNoOp(const DomCall& call, EsExportedValue& result);
+
+}  // namespace torvi

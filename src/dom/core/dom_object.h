@@ -1,0 +1,230 @@
+// The base of every object that the DOM shows to scripts, and what its classes share.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "dom/core/dom_atom.h"
+#include "foundation/status.h"
+#include "script/es_host_object.h"
+
+namespace torvi {
+
+class DomEnvironment;
+class DomEventTarget;
+class DomObject;
+class DomRuntime;
+class EsRuntime;
+class FramesDocument;
+class Url;
+
+/// The kinds that DOM objects answer to `IsA`. Every DOM object is an Object; a class also answers its own kind and
+/// those of the classes it derives from.
+enum class DomKind : int {
+  Object = 1024,
+  NativeFunction = 1026,
+  Node = 1027,
+  Element = 1030,
+  CharacterData = 1033,
+  Document = 1037,
+  HtmlDocument = 1040,
+  DocumentFragment = 1041,
+  DocumentType = 1042,
+  ProcessingInstruction = 1043,
+  DomImplementation = 1044,
+  LsParser = 1081,
+  Window = 1085,
+  BrowserObject = 1090,
+  XPathResult = 1103,
+  StaticNodeList = 1104,
+  /// Stands for a node but is no DOM object to the native code that asks: it answers only its own kind.
+  NodeLike = 1126,
+  XsltProcessor = 1148,
+  WebUi = 1183,
+};
+
+/// The private slots that the DOM layer itself uses; a class numbers its own above these.
+enum class DomPrivateSlot : int {
+  ChildNodes = 8,
+  InternalValues = 34,
+  StyleSheet = 70,
+  GlobalObject = 65536,
+  RuntimeReaper = 65537,
+  FirstPrototype = 65548,
+};
+
+/// The calling runtime of an access: null when the script that makes it has no DOM runtime.
+DomRuntime* DomCallerOf(const EsHostAccess& access);
+DomRuntime* DomCallerOf(EsHostRuntime* runtime);
+
+/// One call of a native method. A method that must wait for a load, a dialog or another thread leaves an object
+/// that records how far it got with `Suspend` and returns what that gives; when the script is resumed the method
+/// is called again with no arguments, `Count()` -1, and that object as `RestartState()`.
+class DomCall {
+ public:
+  DomCall(DomObject* this_object, const EsHostCall& call);
+
+  /// The DOM object that `this` stands for; null when it is none.
+  DomObject* This() const { return this_object_; }
+  EsObject& ThisEngineObject() const { return call_.this_object; }
+  DomRuntime* Caller() const { return caller_; }
+  EsHostRuntime* EngineCaller() const { return call_.caller; }
+
+  /// -1 when this is the call made again after a suspension.
+  int Count() const { return IsRestart() ? -1 : static_cast<int>(call_.arguments.size()); }
+  bool IsRestart() const { return call_.restart != nullptr; }
+  std::span<const EsExportedValue> Arguments() const { return call_.arguments; }
+  /// Undefined beyond the last argument.
+  const EsExportedValue& Argument(size_t index) const;
+
+  /// The object that the suspended call left; null on a first call, and when it is no host object of type T.
+  template <class T>
+  T* RestartState() const {
+    EsHostObject* state = RestartHost();
+    return state ? dynamic_cast<T*>(state) : nullptr;
+  }
+  EsObject* RestartObject() const;
+
+  /// Leaves `state` for the call made again, and gives the answer that asks for it.
+  static EsCallResult Suspend(EsExportedValue& result, EsObject& state);
+
+ private:
+  EsHostObject* RestartHost() const;
+
+  DomObject* this_object_;
+  const EsHostCall& call_;
+  DomRuntime* caller_;
+};
+
+// DOM code computes in one result space and converts where an operation answers in another.
+/// A call's undefined becomes a found undefined, its value a found value.
+EsGetResult DomCallToGetResult(EsCallResult result, EsExportedValue* value);
+EsPutResult DomCallToPutResult(EsCallResult result);
+EsCallResult DomGetToCallResult(EsGetResult result);
+EsCallResult DomPutToCallResult(EsPutResult result);
+
+/// What an origin check found: allowed, refused, or refused for a blank or internal page that may still be read.
+enum class DomAccess { Refused, Allowed, AboutPage };
+
+/// The base of every DOM host object. Its classes answer their properties by atom; names outside the table are
+/// never host properties, so reads fall through to the engine's own properties and writes are stored there.
+class DomObject : public EsHostObject {
+ public:
+  ~DomObject() override = default;
+
+  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::Object); }
+  bool Is(DomKind kind) const { return IsA(static_cast<int>(kind)); }
+  /// The DOM object behind an engine object, following proxies; null when there is none.
+  static DomObject* FromEngineObject(EsObject* object);
+
+  // The engine's entries, which look the name up and go to the atom operations below.
+  /// A found property is refused, as a security error, when `CheckPropertyAccess` refuses the caller; so is a
+  /// suspension, whose restart is checked again when it is resumed.
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  /// A foreign caller reaches `PutByAtom` only where the object lacks the property or the check allows the write.
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
+  /// The names of the atoms that `GetByAtom` answers, in atom order.
+  std::vector<WideString> GetPropertyNames(EsHostRuntime& caller) override;
+  bool CanAccess(EsHostRuntime& caller) override;
+
+  /// Whether `caller` may read (no value) or write `value` to the property; by default the origin check.
+  virtual bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller);
+  /// Where DOM classes implement their properties. A null value only asks whether the property exists.
+  virtual EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access);
+  /// `access.restart` holds what the suspended read left.
+  virtual EsGetResult GetByAtomRestart(DomAtom atom, EsExportedValue* value, const EsHostAccess& access);
+  virtual EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
+  virtual EsPutResult PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
+  /// Appends the names for a for-in loop. STATUS_NO_MEMORY ends the enumeration.
+  virtual Status EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller);
+  /// Moves the object to another runtime, as when a node is adopted into a document of another frame.
+  virtual Status SetRuntime(DomRuntime& runtime);
+
+  DomRuntime* GetDomRuntime() const;
+  DomEnvironment* GetEnvironment() const;
+  FramesDocument* GetFramesDocument() const;
+
+  // Origin checks between runtimes and addresses.
+  static bool CheckRuntimes(DomRuntime* object_runtime, DomRuntime* caller);
+  static bool CheckRuntimeAccess(const DomObject& object, DomRuntime* caller);
+  /// AboutPage when the check refuses but the object's document is a blank or internal page.
+  static DomAccess CheckRuntimeAccessOrAboutUrl(const DomObject& object, DomRuntime* object_runtime,
+                                                DomRuntime* caller);
+  static bool CheckUrls(const Url& source, const Url& target);
+  static bool CheckRuntimeAndUrl(const Url& target, DomRuntime* caller);
+
+  /// A canonical array index ("0", "1", ... up to 4294967294) goes to GetIndex, anything else to GetName. A missing
+  /// property gives null.
+  static EsCallResult GetNamedOrIndexed(EsHostObject& object, WideView name, EsExportedValue& value,
+                                        const EsHostAccess& access);
+  /// Gives the DOM object in a private slot this object's runtime.
+  Status MovePrivateToRuntime(int slot);
+
+  /// A buffer for a string result, which the engine copies at once; valid until the next use.
+  static WideString& GetScratchBuffer();
+
+  // The "on..." properties of event targets.
+  /// Where the object keeps its listeners; null when it is no event target.
+  virtual DomEventTarget* GetEventTarget() { return nullptr; }
+  virtual Status CreateEventTarget() { return STATUS_ERROR; }
+  /// NotFound for a name that is no "on" and a known event name.
+  EsGetResult GetEventHandlerProperty(WideView name, EsExportedValue* value, DomRuntime* caller);
+  /// Only for names that start with "on".
+  EsPutResult PutEventHandlerProperty(WideView name, EsExportedValue& value, DomRuntime* caller);
+
+  // Exceptions, made in this object's runtime and left in `value`; each answers in its own result space.
+  EsGetResult GetThrowDomException(int code, EsExportedValue* value) const;
+  EsGetResult GetThrowXPathException(int code, EsExportedValue* value) const;
+  EsPutResult PutThrowDomException(int code, EsExportedValue& value) const;
+  EsCallResult CallThrowDomException(int code, EsExportedValue& value) const;
+  EsCallResult CallThrowEventException(int code, EsExportedValue& value) const;
+  EsCallResult CallThrowXPathException(int code, EsExportedValue& value, std::optional<WideView> detail = {}) const;
+  EsCallResult CallThrowSvgException(int code, EsExportedValue& value) const;
+  EsCallResult CallThrowInternalException(int index, EsExportedValue& value, std::optional<WideView> detail = {}) const;
+  EsCallResult CallThrowException(std::string_view class_name, std::optional<WideView> message, int code,
+                                  EsExportedValue& value) const;
+
+  // Binding to a runtime. Each gives STATUS_NO_MEMORY when no engine object could be made.
+  static Status BindPlain(DomObject& object, DomRuntime& runtime);
+  static Status Bind(DomObject& object, DomRuntime& runtime, EsObject* prototype, std::string_view class_name);
+  static Status BindFunction(DomObject& object, DomRuntime& runtime, std::string_view name);
+  // The same, raising the failure.
+  static void BindOrRaise(DomObject& object, DomRuntime& runtime, EsObject* prototype, std::string_view class_name);
+  static void BindFunctionOrRaise(DomObject& object, DomRuntime& runtime, std::string_view name);
+
+ protected:
+  DomObject() = default;
+};
+
+/// What refreshes the target of a forwarding object, such as the window currently shown in a frame.
+class DomProxyResolver {
+ public:
+  virtual ~DomProxyResolver() = default;
+  /// STATUS_NO_MEMORY is passed on; any other failure leaves the proxy without a target.
+  virtual Status Resolve(DomObject*& target) = 0;
+};
+
+/// Forwards every access to its target; it checks nothing itself, since the target does.
+class DomProxyObject : public DomObject {
+ public:
+  DomProxyObject(DomObject* target, std::unique_ptr<DomProxyResolver> resolver);
+
+  EsObject& GetTarget() override;
+  void GCTrace(EsHeap& heap) override;
+  bool CanAccess(EsHostRuntime&) override { return true; }
+
+  /// Refreshes through the resolver, then gives the target.
+  Status ResolveTarget(DomObject*& target);
+  DomObject* GetTargetRaw() const { return target_; }
+  void SetTarget(DomObject* target) { target_ = target; }
+  void SetResolver(std::unique_ptr<DomProxyResolver> resolver) { resolver_ = std::move(resolver); }
+
+ private:
+  DomObject* target_;
+  std::unique_ptr<DomProxyResolver> resolver_;
+};
+
+}  // namespace torvi
