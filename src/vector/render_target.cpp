@@ -70,6 +70,19 @@ Status VectorRenderTarget::CopyToBitmap(Bitmap& bitmap, int w, int h, int sx, in
   return STATUS_OK;
 }
 
+Status VectorRenderTarget::GetImageFiller(VectorImageFiller** filler) {
+  *filler = nullptr;
+  if (GetFormat() == TargetFormat::AlphaOnly) return STATUS_ERROR;
+  if (!image_filler_) {
+    std::unique_ptr<VectorImageFiller> made(new (std::nothrow) VectorImageFiller);
+    if (!made) return STATUS_NO_MEMORY;
+    RETURN_IF_ERROR(made->SetPixels(GetPixels(), GetWidth(), GetHeight(), GetStride(), false, false));
+    image_filler_ = std::move(made);
+  }
+  *filler = image_filler_.get();
+  return STATUS_OK;
+}
+
 VectorBitmapTarget::~VectorBitmapTarget() { Release(); }
 
 void VectorBitmapTarget::Release() {

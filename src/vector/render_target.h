@@ -6,6 +6,7 @@
 
 #include "images/pixel_format.h"
 #include "platform/status.h"
+#include "vector/fillers/image_filler.h"
 
 namespace torvi {
 
@@ -35,10 +36,16 @@ class VectorRenderTarget {
   virtual uint8_t* GetPixels() = 0;
   const uint8_t* GetPixels() const { return const_cast<VectorRenderTarget*>(this)->GetPixels(); }
   virtual int GetStride() const = 0;
+  /// A filler that shows this target's pixels as an image, made on first use and kept until the target goes.
+  /// STATUS_ERROR for an alpha-only target.
+  [[nodiscard]] Status GetImageFiller(VectorImageFiller** filler);
 
   /// For 32-bit targets.
   Pixel* Row(int y) { return reinterpret_cast<Pixel*>(GetPixels() + static_cast<ptrdiff_t>(y) * GetStride()); }
   const Pixel* Row(int y) const { return const_cast<VectorRenderTarget*>(this)->Row(y); }
+
+ private:
+  std::unique_ptr<VectorImageFiller> image_filler_;
 };
 
 /// Draws into a platform bitmap: straight into its memory when it is 32-bit, else into a copy that is written back
@@ -54,6 +61,7 @@ class VectorBitmapTarget final : public VectorRenderTarget {
   TargetFormat GetFormat() const override { return TargetFormat::Argb; }
   void MarkDirty(int, int, int, int) override {}
   uint8_t* GetPixels() override { return pixels_; }
+  using VectorRenderTarget::GetPixels;
   int GetStride() const override { return stride_; }
 
  private:
@@ -76,6 +84,7 @@ class VectorBufferTarget final : public VectorRenderTarget {
   TargetFormat GetFormat() const override { return format_; }
   void MarkDirty(int x0, int x1, int y0, int y1) override;
   uint8_t* GetPixels() override { return pixels_.get(); }
+  using VectorRenderTarget::GetPixels;
   int GetStride() const override { return format_ == TargetFormat::AlphaOnly ? width_ : 4 * width_; }
 
   /// Where pixel (0, 0) lies in the target that this buffer masks.

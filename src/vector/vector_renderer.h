@@ -2,30 +2,61 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "images/pixel_format.h"
 #include "platform/status.h"
 #include "vector/filters/blur_filter.h"
 #include "vector/render_target.h"
+#include "vector/vector_transform.h"
 
 namespace torvi {
 
 class Bitmap;
+class VectorPath;
+class VectorSpanFiller;
+class VectorGradientFiller;
+class VectorImageFiller;
 
-/// Draws into one current render target at a time, no larger than the size it was made for. Targets and filters
-/// belong to the caller.
+/// Draws into one current render target at a time, no larger than the size it was made for. Anti-aliasing samples
+/// a regular grid in each pixel whose density is the quality. Targets, fillers and filters belong to the caller.
 class VectorRenderer {
  public:
-  /// Quality above 8 counts as 8.
+  VectorRenderer() = default;
+  VectorRenderer(const VectorRenderer&) = delete;
+  VectorRenderer& operator=(const VectorRenderer&) = delete;
+  VectorRenderer(VectorRenderer&&) = default;
+  VectorRenderer& operator=(VectorRenderer&&) = default;
+
+  /// Sizes the scan-conversion buffers and drops the current target. Quality above 8 counts as 8. Out of memory
+  /// keeps the buffers and size it had.
   [[nodiscard]] Status Init(int width, int height, int quality);
   /// A target larger than the renderer is refused, leaving none current.
   void SetRenderTarget(VectorRenderTarget* target);
   VectorRenderTarget* GetRenderTarget() const { return target_; }
   /// Replaces the clip, cut to the renderer's size.
   void SetClipRect(float x, float y, float w, float h);
+  /// Paints with one colour from now on.
+  void SetColor(Pixel colour) {
+    colour_ = colour;
+    filler_ = nullptr;
+  }
+  /// Paints with `filler` (borrowed) from now on; none returns to the colour.
+  void SetFiller(VectorSpanFiller* filler) { filler_ = filler; }
+  Pixel GetColor() const { return colour_; }
+  VectorSpanFiller* GetFiller() const { return filler_; }
 
-  /// Sets a rectangle to `colour` without blending, within the clip; the whole rectangle is reported as changed.
-  void ClearRect(int x, int y, int w, int h, Pixel colour);
+  /// Fills an integer rectangle with the paint. A mask is a buffer target placed over the current one by its
+  /// origin; it is used only when it covers the whole target, else ignored.
+  [[nodiscard]] Status FillRect(int x, int y, int w, int h, VectorBufferTarget* mask);
+  /// Closes the path's open subpath and fills it with the paint under the fill rule.
+  [[nodiscard]] Status FillPath(VectorPath& path, VectorBufferTarget* mask);
+  /// Sets a rectangle to `colour` without blending, within the clip; mapped through `transform` when given, with
+  /// anti-aliased edges. Without a transform the whole rectangle is reported as changed.
+  void ClearRect(int x, int y, int w, int h, Pixel colour, const VectorTransform* transform = nullptr);
+  /// Copies a block of 32-bit pixels by (dx, dy) in an order that keeps overlapping blocks intact. The caller keeps
+  /// both blocks inside the target.
+  void MoveRect(int x, int y, int w, int h, int dx, int dy);
 
   /// Runs `filter` in place on the current target and reports the rectangle as changed.
   [[nodiscard]] Status ApplyFilter(VectorFilter& filter, int x, int y, int w, int h);
@@ -36,6 +67,16 @@ class VectorRenderer {
   /// All pixels 0; ARGB `with_colour`, else alpha-only.
   [[nodiscard]] Status CreateClearedTarget(bool with_colour, int width, int height,
                                            std::unique_ptr<VectorBufferTarget>* target) const;
+  /// Stops in the order given; offsets in 0..1, not decreasing. The end points are in device pixels.
+  [[nodiscard]] Status CreateLinearGradient(float x1, float y1, float x2, float y2, std::span<const float> offsets,
+                                            std::span<const Pixel> colours,
+                                            std::unique_ptr<VectorGradientFiller>* filler) const;
+  /// Focal point first, then centre and radius.
+  [[nodiscard]] Status CreateRadialGradient(float fx, float fy, float cx, float cy, float r,
+                                            std::span<const float> offsets, std::span<const Pixel> colours,
+                                            std::unique_ptr<VectorGradientFiller>* filler) const;
+  [[nodiscard]] Status CreateImageFiller(Bitmap& bitmap, bool premultiplied,
+                                         std::unique_ptr<VectorImageFiller>* filler) const;
   [[nodiscard]] Status CreateBlurFilter(float sx, float sy, BlurEdgeMode edge_mode,
                                         std::unique_ptr<VectorBlurFilter>* filter) const;
 
@@ -48,12 +89,51 @@ class VectorRenderer {
   };
   Clip GetClipRect() const { return clip_; }
 
+  /// The fill rule: false for nonzero.
+  bool even_odd = false;
+
  private:
+  /// A segment as the scan converter walks it, in sub-sample units.
+  struct Edge {
+    float x;           ///< At the current sub-scanline, in sub-columns.
+    float dx_per_sub;  ///< Change of x per sub-scanline.
+    int first_sub, last_sub;
+    bool up;          ///< Runs from larger to smaller y.
+    int next;         ///< The next edge on the row or active list, -1 at the end.
+    int column_next;  ///< The next edge on the list of the column it starts in for the current row.
+  };
+  struct DirtyBox {
+    int min_x, max_x, min_y, max_y;
+    void Add(int y, int x0, int x1);
+    bool IsEmpty() const { return max_x < min_x || max_y < min_y; }
+  };
+  struct Scan;
+
+  /// Paints the covered pixels x0..x1 of row y; a mask may narrow the span.
+  [[nodiscard]] Status CompositeSpan(int y, int& x0, int& x1, const VectorBufferTarget* mask);
+  const VectorBufferTarget* UsableMask(const VectorBufferTarget* mask) const;
+  DirtyBox EmptyDirtyBox() const { return {width_ - 1, 0, height_ - 1, 0}; }
+  [[nodiscard]] bool GrowEdges(int count);
+  void ScanRow(Scan& scan, int y, int& first, int& last);
+
   int width_ = 0;
   int height_ = 0;
   int quality_ = 4;
   Clip clip_;
   VectorRenderTarget* target_ = nullptr;
+  Pixel colour_ = 0;
+  VectorSpanFiller* filler_ = nullptr;
+  bool source_over_ = true;
+
+  // Scan-conversion buffers, reused by every fill, which leaves them cleared.
+  std::unique_ptr<Edge[]> edges_;
+  int edge_capacity_ = 0;
+  std::unique_ptr<uint16_t[]> coverage_;       ///< Two rows: the coverage, then the masked or opacity-scaled coverage.
+  std::unique_ptr<int16_t[]> winding_deltas_;  ///< 16 sub-rows by 16 sub-columns.
+  std::unique_ptr<int[]> row_heads_;
+  std::unique_ptr<int[]> column_heads_;
+  std::unique_ptr<Pixel[]> copy_row_;  ///< The filler's colours for a span drawn in copy mode.
+  std::unique_ptr<uint16_t[]> full_coverage_;
 };
 
 }  // namespace torvi

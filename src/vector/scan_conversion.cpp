@@ -1,0 +1,279 @@
+// Point sampling on a regular sub-pixel grid: edges are bucketed by the pixel row they start in and, within a row,
+// by the column they start in, so the work per row follows the edges that cross it, and the pixels between
+// crossings cost one addition each.
+
+#include "vector/scan_conversion.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "vector/fillers/span_filler.h"
+#include "vector/paths/vector_path.h"
+#include "vector/vector_renderer.h"
+
+namespace torvi {
+namespace {
+
+// Beyond these an edge's position or slope changes nothing that a target can show, and the float arithmetic of the
+// walk stays finite.
+constexpr double kMaxSubColumn = 1 << 30;
+constexpr float kMaxSubSlope = 1 << 24;
+
+/// v + 0.5 truncated toward zero.
+int RoundHalf(double v) { return static_cast<int>(v + 0.5); }
+
+}  // namespace
+
+struct VectorRenderer::Scan {
+  int h, v, log2h, log2v;
+  int top_row, bottom_row, left_col, right_col;
+  int first_visible_sub, last_visible_sub, left_sub, last_visible_sub_col;
+  int active = -1;
+  int16_t windings[kMaxSubSamples];
+
+  /// A crossing's sub-column, clamped to what the visible columns can tell apart.
+  int SubColumn(float x) const {
+    const float low = static_cast<float>(left_sub - 1), high = static_cast<float>(last_visible_sub_col + h + 1);
+    return static_cast<int>(std::clamp(x, low, high) + 0.5f);
+  }
+  int FloorSubColumn(float x) const {
+    const float low = static_cast<float>(left_sub - 1), high = static_cast<float>(last_visible_sub_col + h + 1);
+    return static_cast<int>(std::floor(std::clamp(x, low, high)));
+  }
+};
+
+bool VectorRenderer::GrowEdges(int count) {
+  if (count <= edge_capacity_) return true;
+  const int capacity =
+      static_cast<int>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(count, 2 * int64_t{edge_capacity_})));
+  std::unique_ptr<Edge[]> grown(new (std::nothrow) Edge[capacity]);
+  if (!grown) return false;
+  edges_ = std::move(grown);
+  edge_capacity_ = capacity;
+  return true;
+}
+
+Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
+  if (!target_ || !target_->GetPixels()) return STATUS_ERROR;
+  const VectorBufferTarget* usable = UsableMask(mask);
+  float left = clip_.left, top = clip_.top;
+  float right = std::min(clip_.right, static_cast<float>(target_->GetWidth()));
+  float bottom = std::min(clip_.bottom, static_cast<float>(target_->GetHeight()));
+  if (usable) {
+    const auto& box = usable->GetDirtyBox();
+    if (box.IsEmpty()) return STATUS_OK;
+    left = std::max(left, static_cast<float>(int64_t{box.min_x} + usable->origin_x));
+    right = std::min(right, static_cast<float>(int64_t{box.max_x} + usable->origin_x + 1));
+    top = std::max(top, static_cast<float>(int64_t{box.min_y} + usable->origin_y));
+    bottom = std::min(bottom, static_cast<float>(int64_t{box.max_y} + usable->origin_y + 1));
+  }
+  if (!(right > left) || !(bottom > top) || path.SegmentCount() == 0) return STATUS_OK;
+
+  Scan scan;
+  const int quality = std::clamp(quality_, 0, 8);
+  scan.log2h = kSubColumnsLog2[quality];
+  scan.log2v = kSubRowsLog2[quality];
+  scan.h = 1 << scan.log2h;
+  scan.v = 1 << scan.log2v;
+  const auto pixel = [](float b) { return static_cast<int>(std::floor(b) + 0.5f); };
+  scan.top_row = pixel(top);
+  scan.bottom_row = pixel(bottom);
+  scan.left_col = pixel(left);
+  scan.right_col = pixel(right);
+  if (scan.right_col <= scan.left_col || scan.bottom_row <= scan.top_row) return STATUS_OK;
+  scan.first_visible_sub = scan.top_row * scan.v;
+  scan.last_visible_sub = scan.bottom_row * scan.v - 1;
+  scan.left_sub = scan.left_col * scan.h;
+  scan.last_visible_sub_col = scan.right_col * scan.h - 1;
+
+  RETURN_IF_ERROR(path.ClosePath(false));
+  const int count = path.SegmentCount();
+  // Geometry that is not finite has no place on the grid; such a path draws nothing.
+  for (int i = 0; i < count; ++i) {
+    if (path.IsMove(i)) continue;
+    const VectorSegment s = path.GetSegment(i);
+    if (!std::isfinite(s.from.x) || !std::isfinite(s.from.y) || !std::isfinite(s.to.x) || !std::isfinite(s.to.y))
+      return STATUS_OK;
+  }
+  if (!GrowEdges(count)) return STATUS_NO_MEMORY;
+
+  int edge_count = 0;
+  int first_row = INT_MAX, last_row = -1;
+  const auto sub_limit = static_cast<double>(scan.last_visible_sub + 2);
+  for (int i = 0; i < count; ++i) {
+    if (path.IsMove(i)) continue;
+    const VectorSegment s = path.GetSegment(i);
+    if (s.from.y == s.to.y) continue;
+    const double y_min = std::min(s.from.y, s.to.y), y_max = std::max(s.from.y, s.to.y);
+    const int s0 = RoundHalf(std::clamp(y_min * scan.v, -1.0, sub_limit));
+    const int s1 = RoundHalf(std::clamp(y_max * scan.v, -1.0, sub_limit));
+    const int first = std::max(s0, scan.first_visible_sub), last = s1 - 1;
+    if (last < first || first > scan.last_visible_sub) continue;
+    const float slope = (s.to.x - s.from.x) / (s.to.y - s.from.y);
+    const float y = (static_cast<float>(first) + 0.5f) / static_cast<float>(scan.v);
+    const double x = std::fabs(slope) >= 10000 ? (static_cast<double>(s.from.x) + s.to.x) / 2
+                                               : s.from.x + static_cast<double>(y - s.from.y) * slope;
+    Edge& edge = edges_[edge_count];
+    edge.dx_per_sub = std::clamp(static_cast<float>(scan.h / scan.v) * slope, -kMaxSubSlope, kMaxSubSlope);
+    edge.x = static_cast<float>(std::clamp(x * scan.h, -kMaxSubColumn, kMaxSubColumn));
+    // Moved back so that the first advance by a pixel row lands on the first sub-scanline of the edge's row.
+    edge.x -= static_cast<float>((first & (scan.v - 1)) + scan.v) * edge.dx_per_sub;
+    edge.first_sub = first;
+    edge.last_sub = last;
+    edge.up = s.from.y > s.to.y;
+    const int row = first >> scan.log2v;
+    edge.next = row_heads_[row];
+    row_heads_[row] = edge_count++;
+    first_row = std::min(first_row, row);
+    last_row = std::max(last_row, last >> scan.log2v);
+  }
+  if (!edge_count) return STATUS_OK;
+  last_row = std::min(last_row, scan.bottom_row - 1);
+
+  DirtyBox dirty = EmptyDirtyBox();
+  Status status = STATUS_OK;
+  for (int y = first_row; y <= last_row; ++y) {
+    int first = 0, last = -1;
+    ScanRow(scan, y, first, last);
+    if (first > last) continue;
+    if (IsOk(status)) {
+      int x0 = first, x1 = last;
+      // Pixels without coverage are left alone in source-over, so the span need not hold them.
+      if (source_over_) {
+        while (x0 <= x1 && !coverage_[x0]) ++x0;
+        while (x1 >= x0 && !coverage_[x1]) --x1;
+      }
+      if (x0 <= x1) status = CompositeSpan(y, x0, x1, usable);
+      if (x0 <= x1) dirty.Add(y, x0, x1);
+    }
+    std::fill(coverage_.get() + first, coverage_.get() + last + 1, uint16_t{0});
+  }
+  if (!dirty.IsEmpty()) target_->MarkDirty(dirty.min_x, dirty.max_x, dirty.min_y, dirty.max_y);
+  return status;
+}
+
+void VectorRenderer::ScanRow(Scan& scan, int y, int& first, int& last) {
+  const int row_sub = y * scan.v;
+  for (int e = row_heads_[y]; e != -1;) {
+    const int next = edges_[e].next;
+    edges_[e].next = scan.active;
+    scan.active = e;
+    e = next;
+  }
+  row_heads_[y] = -1;
+
+  first = INT_MAX;
+  last = -1;
+  const int last_column = scan.right_col - 1;
+  for (int* link = &scan.active; *link != -1;) {
+    Edge& edge = edges_[*link];
+    if (edge.last_sub < row_sub) {
+      *link = edge.next;
+      continue;
+    }
+    link = &edge.next;
+    edge.x += static_cast<float>(scan.v) * edge.dx_per_sub;
+    const int a = std::max(edge.first_sub - row_sub, 0), b = std::min(edge.last_sub - row_sub, scan.v - 1);
+    const float xa = edge.x + static_cast<float>(a) * edge.dx_per_sub;
+    const float xb = edge.x + static_cast<float>(b) * edge.dx_per_sub;
+    const float x_min = std::min(xa, xb), x_max = std::max(xa, xb);
+    last = std::max(last, std::min(scan.SubColumn(x_max) >> scan.log2h, last_column));
+    // An edge right of every visible sample changes none of them.
+    const int floor_min = scan.FloorSubColumn(x_min);
+    if (floor_min > scan.last_visible_sub_col) continue;
+    const int column = std::max(floor_min, scan.left_sub) >> scan.log2h;
+    edge.column_next = column_heads_[column];
+    column_heads_[column] = static_cast<int>(&edge - edges_.get());
+    first = std::min(first, column);
+  }
+  if (first == INT_MAX) {
+    first = 0;
+    last = -1;
+    return;
+  }
+  last = std::max(last, first);
+
+  std::fill_n(scan.windings, scan.v, int16_t{0});
+  const int h = scan.h;
+  const auto inside = [&](int winding) { return even_odd ? (winding & 1) : winding != 0; };
+  uint32_t carried = 0;  // The coverage of a column whose windings do not change.
+  for (int g = first; g <= last; ++g) {
+    int head = column_heads_[g];
+    column_heads_[g] = -1;
+    if (head == -1) {
+      coverage_[g] = static_cast<uint16_t>(carried);
+      continue;
+    }
+    const int column_sub = g * h;
+    const auto crossing = [&](const Edge& edge, int j, bool& continues) {
+      int d = scan.SubColumn(edge.x + static_cast<float>(j) * edge.dx_per_sub) - column_sub;
+      if (d < 0) {
+        if (g != scan.left_col) return -1;  // counted in an earlier column
+        d = 0;
+      }
+      if (d >= h) {
+        continues = true;
+        return -1;
+      }
+      return d;
+    };
+    const auto requeue = [&](int e) {
+      if (g >= last) return;
+      edges_[e].column_next = column_heads_[g + 1];
+      column_heads_[g + 1] = e;
+    };
+    if (edges_[head].column_next == -1) {
+      const Edge& edge = edges_[head];
+      bool continues = false;
+      uint32_t cover = carried;
+      const int a = std::max(edge.first_sub - row_sub, 0), b = std::min(edge.last_sub - row_sub, scan.v - 1);
+      for (int j = a; j <= b; ++j) {
+        const int d = crossing(edge, j, continues);
+        if (d < 0) continue;
+        const int old_inside = inside(scan.windings[j]);
+        scan.windings[j] =
+            static_cast<int16_t>(even_odd ? scan.windings[j] ^ 1 : scan.windings[j] + (edge.up ? 1 : -1));
+        const int change = inside(scan.windings[j]) - old_inside;
+        cover += static_cast<uint32_t>(255 * (h - d) * change);
+        carried += static_cast<uint32_t>(255 * h * change);
+      }
+      coverage_[g] = static_cast<uint16_t>(cover);
+      if (continues) requeue(head);
+      continue;
+    }
+    int16_t* deltas = winding_deltas_.get();
+    while (head != -1) {
+      const Edge& edge = edges_[head];
+      const int next = edge.column_next;
+      bool continues = false;
+      const int a = std::max(edge.first_sub - row_sub, 0), b = std::min(edge.last_sub - row_sub, scan.v - 1);
+      for (int j = a; j <= b; ++j) {
+        const int d = crossing(edge, j, continues);
+        if (d < 0) continue;
+        int16_t& delta = deltas[j * kMaxSubSamples + d];
+        delta = static_cast<int16_t>(even_odd ? delta ^ 1 : delta + (edge.up ? 1 : -1));
+      }
+      if (continues) requeue(head);
+      head = next;
+    }
+    uint32_t cover = 0;
+    carried = 0;
+    for (int j = 0; j < scan.v; ++j) {
+      int16_t& winding = scan.windings[j];
+      for (int k = 0; k < h; ++k) {
+        int16_t& delta = deltas[j * kMaxSubSamples + k];
+        if (delta) {
+          winding = static_cast<int16_t>(even_odd ? winding ^ delta : winding + delta);
+          delta = 0;
+        }
+        if (inside(winding)) cover += 255;
+      }
+      if (inside(winding)) carried += static_cast<uint32_t>(255 * h);
+    }
+    coverage_[g] = static_cast<uint16_t>(cover);
+  }
+}
+
+}  // namespace torvi
