@@ -30,8 +30,6 @@ bool IsUnrequestedScriptActivity() { return false; }
 
 void ScriptWindowProxy::Reset() {}
 
-ScriptLanguage ScriptTypeRecognize(std::optional<WideView>, std::optional<WideView>) { return ScriptLanguage::Other; }
-
 ScriptElementList::ScriptElementList(DocumentProfile& profile) : profile_(profile) {}
 ScriptElementList::~ScriptElementList() = default;
 Status ScriptElementList::AddScriptElement(HtmlElement&, bool, EsThread*) { return STATUS_OK; }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "dom/scripts/script_types.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
@@ -14,11 +15,6 @@ class EsProgram;
 class EsThread;
 class HtmlElement;
 class ScriptElementEntry;
-
-enum class ScriptLanguage { Other, JavaScript, VbScript };
-
-/// What the type and language attributes of a SCRIPT name.
-ScriptLanguage ScriptTypeRecognize(std::optional<WideView> type, std::optional<WideView> language);
 
 /// Whether a script element's code was handed to the scheduler.
 enum class ScriptStart { NotStarted, Started, NoMemory };

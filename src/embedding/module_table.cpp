@@ -7,6 +7,7 @@
 #include "browsing/stores/global_history.h"
 #include "browsing/stores/stores_module.h"
 #include "browsing/tabs/tab_manager.h"
+#include "dom/environment/script_engine_module.h"
 #include "forms/vasp/vasp_module.h"
 #include "foundation/console/console_module.h"
 #include "foundation/core/foundation_modules.h"
@@ -53,6 +54,7 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<DocumentMemoryModule>,
 
     // Scripts, plug-ins and the user's stores.
+    MakeModule<ScriptEngineModule>,
     MakeModule<VaspModule>,
     MakeModule<HotlistModule>,
     MakeModule<HistoryModule>,

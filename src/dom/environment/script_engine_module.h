@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/core/engine_module.h"
+#include "foundation/messages/message_object.h"
+#include "foundation/singleton.h"
+#include "foundation/status.h"
+
+namespace torvi {
+
+/// Starts the script engine for the first document that needs it, stops it at exit, and decides when the collector
+/// runs outside scripts.
+class EsEngineManager final : public MessageObject, public Singleton<EsEngineManager> {
+ public:
+  /// Raises when it cannot listen for collection requests.
+  EsEngineManager();
+  ~EsEngineManager() override;
+
+  /// Before every new document runtime.
+  [[nodiscard]] Status EnsureEngineStarted();
+  bool IsEngineStarted() const { return engine_started_; }
+  size_t GetEngineBytesInUse() const;
+
+  /// A runtime has gone: collects if the heap has grown past its threshold, unless a collection is on its way.
+  void CollectIfOverThreshold();
+  /// Collects after `delay_ms`, if enough has been allocated by then.
+  void ScheduleCollection(uint32_t delay_ms);
+  /// Collects now, if enough has been allocated to make it worth while.
+  void Collect();
+  /// Collects everything that is unreachable, however little that is. True when the heap shrank.
+  bool CollectAll();
+
+  void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
+
+ private:
+  bool engine_started_ = false;
+  bool collection_scheduled_ = false;
+};
+
+/// The script engine's place in the module table.
+class ScriptEngineModule final : public EngineModule {
+ public:
+  bool FreeCachedData(bool top_level) override;
+
+ private:
+  EsEngineManager manager_;
+};
+
+}  // namespace torvi
