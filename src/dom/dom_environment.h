@@ -13,6 +13,7 @@ namespace torvi {
 
 class CssRule;
 class DomDocument;
+class DomEnvironmentEvents;
 class DomNode;
 class DomObject;
 class DomRuntime;
@@ -103,6 +104,8 @@ class DomEnvironment {
   virtual void OnDocumentSuspended() = 0;
 
   // Events.
+  /// How events reach the document's scripts, and the tree's notices to those who watch it.
+  virtual DomEnvironmentEvents& GetEvents() = 0;
   virtual bool HasHandlers(DomEventType type) const = 0;
   virtual void AddHandlerCount(DomEventType type) = 0;
   virtual void RemoveHandlerCount(DomEventType type) = 0;
