@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dom/origin/document_domain.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/page_test.h"
 #include "url/url_api.h"
@@ -77,6 +78,28 @@ TEST_F(SecurityManagerTest, OnlyAKnownHarmlessCharsetIsInherited) {
   EXPECT_FALSE(Allows(kCheck, u"http://a.test/", u"http://b.test/", "latin1"));
   EXPECT_FALSE(Allows(kCheck, u"http://a.test/", u"http://a.test/2", "UTF-7"));
   EXPECT_FALSE(Allows(kCheck, u"http://a.test/", u"http://a.test/2", "no-such-charset"));
+}
+
+TEST(DocumentDomainTest, OnlyATailWithADotOfItsOwnMayBeTaken) {
+  const struct {
+    std::u16string_view current, requested;
+    std::optional<std::u16string_view> result;
+  } kCases[] = {
+      {u"a.b.example.com", u"example.com", u"example.com"},
+      {u"a.b.example.com", u"B.Example.COM", u"b.example.com"},
+      {u"www.example.com", u"WWW.example.com", u"www.example.com"},
+      {u"www.example.com", u"com", std::nullopt},
+      {u"www.example.com", u".com", std::nullopt},
+      {u"www.example.com", u"ample.com", std::nullopt},
+      {u"www.example.com", u"other.com", std::nullopt},
+      {u"example.com", u"www.example.com", std::nullopt},
+      {u"192.168.0.1", u"168.0.1", std::nullopt},
+      {u"", u"example.com", std::nullopt},
+  };
+  for (const auto& [current, requested, result] : kCases) {
+    const std::optional<WideView> relaxed = RelaxedDomain(current, requested);
+    EXPECT_EQ(relaxed, result) << ToUtf8(current) << " to " << ToUtf8(requested);
+  }
 }
 
 using SecurityManagerPageTest = PageTest;
