@@ -126,7 +126,7 @@ HtmlElement::~HtmlElement() {
 }
 
 void HtmlElement::Free() {
-  Out();
+  Unlink();
   delete this;
 }
 

@@ -122,13 +122,14 @@ class HtmlElement {
 
   HtmlElement(const HtmlElement&) = delete;
   HtmlElement& operator=(const HtmlElement&) = delete;
-  /// Frees the subtree. One that was in a document must have been cleaned.
+  /// Frees the subtree. One that was in a document must have gone through ForgetSubtree.
   ~HtmlElement();
   /// Makes the document forget the subtree. True when no script object refers to it, so that it may be freed.
-  bool Clean(const DocumentContext& context, bool keep_resources = false);
+  bool ForgetSubtree(const DocumentContext& context, bool keep_resources = false);
   /// Unlinks and deletes the subtree.
   void Free();
-  /// Unlinks the subtree with OutSafe, cleans it and, unless a script object holds it, frees it.
+  /// Unlinks the subtree with UnlinkAndNotify, has the document forget it and, unless a script object holds it, frees
+  /// it.
   void RemoveAndFree(const DocumentContext& context);
 
   // What it is.
@@ -191,12 +192,12 @@ class HtmlElement {
   HtmlElement* last_child() const { return last_child_; }
 
   /// Links the element as the last child of `parent`, or before or after `sibling`. The parent then owns it.
-  void Under(HtmlElement& parent);
-  void Precede(HtmlElement& sibling);
-  void Suc(HtmlElement& sibling);
+  void AppendTo(HtmlElement& parent);
+  void InsertBefore(HtmlElement& sibling);
+  void InsertAfter(HtmlElement& sibling);
   HtmlElement& AppendChild(std::unique_ptr<HtmlElement> child);
   /// Unlinks the element, which then has no owner until it is linked again or freed.
-  void Out();
+  void Unlink();
 
   /// Where misnested markup ends the element: what follows that descendant is inside it in the tree only.
   HtmlElement* aux_link() const { return rare_ ? rare_->aux_link : nullptr; }
@@ -403,12 +404,12 @@ class HtmlElement {
 
   // Changes that keep the document in step.
 
-  void UnderAndNotify(const DocumentContext& context, HtmlElement& parent, bool mark_dirty = true);
-  void PrecedeAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty = true);
-  void SucAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty = true);
-  /// Out, after handing on the aux links that point into the subtree and telling the document.
-  void OutSafe(const DocumentContext& context);
-  /// OutSafe, after marking what the removal changes and telling the SELECT that an OPTION leaves.
+  void AppendToAndNotify(const DocumentContext& context, HtmlElement& parent, bool mark_dirty = true);
+  void InsertBeforeAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty = true);
+  void InsertAfterAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty = true);
+  /// Unlink, after handing on the aux links that point into the subtree and telling the document.
+  void UnlinkAndNotify(const DocumentContext& context);
+  /// UnlinkAndNotify, after marking what the removal changes and telling the SELECT that an OPTION leaves.
   void OptionRemoved(const DocumentContext& context);
   /// Makes the document's interaction state forget the element.
   void ElementRemoved(FramesDocument* document);

@@ -52,7 +52,7 @@ LogicalDocument::~LogicalDocument() {
   *named_elements_ = {};
   // Without the root, nothing that the cleaning sets off can mark the tree again.
   const std::unique_ptr<HtmlElement> root = std::move(root_);
-  if (frames_document_) root->Clean(this);
+  if (frames_document_) root->ForgetSubtree(this);
 }
 
 void LogicalDocument::CreateLayoutWorkplace() {
@@ -192,7 +192,7 @@ void LogicalDocument::SetLayoutComplete(bool force) {
 }
 
 void LogicalDocument::ReflowAll() {
-  root_->Clean(this, true);
+  root_->ForgetSubtree(this, true);
   root_->MarkPropsDirty(frames_document_);
   root_->MarkSiblingsForRestyle(frames_document_);
 }

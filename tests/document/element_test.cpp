@@ -97,10 +97,10 @@ TEST_F(ElementTest, DeepTreesNeedNoDeepStack) {
   HtmlElement* parent = &ById(u"top");
   for (int level = 0; level < kDepth; ++level) {
     HtmlElement* const child = DomCreateElement(document_.get(), u"b", NamespaceIndex::Html).release();
-    child->Under(*parent);
+    child->AppendTo(*parent);
     parent = child;
   }
-  DomCreateTextOrComment(document_.get(), ElementType::Text, u"x").release()->Under(*parent);
+  DomCreateTextOrComment(document_.get(), ElementType::Text, u"x").release()->AppendTo(*parent);
   EXPECT_EQ(GetDomTextContent(ById(u"top")), u"x");
   EXPECT_EQ(WriteMarkup(ById(u"top"), MarkupForm::Html, MarkupExtent::Content).size(), kDepth * 7 + 1);
   EXPECT_EQ(WriteMarkup(ById(u"top"), MarkupForm::Xml, MarkupExtent::Content).size(), kDepth * 7 + 1);

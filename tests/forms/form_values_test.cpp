@@ -234,7 +234,7 @@ TEST_F(FormValueTest, TheWidgetOfASelectTakesInNewOptions) {
   auto option =
       HtmlElement::Construct(profile, NamespaceIndex::Html, ElementType::Option, {}, InsertionKind::Secondary);
   option->AppendChild(HtmlElement::ConstructText(u"c", {}, InsertionKind::Secondary));
-  option.release()->UnderAndNotify(DocumentContext(&Doc()), ById("list"));
+  option.release()->AppendToAndNotify(DocumentContext(&Doc()), ById("list"));
   Settle();
   const auto& list = static_cast<const ItemListWidget&>(ById("list").GetFormObject()->GetWidget());
   ASSERT_EQ(list.Items().Count(), 3);

@@ -29,7 +29,7 @@ class RandomInteractionTest : public PageTest, public testing::WithParamInterfac
     if (nodes.size() < 2) return;
     HtmlElement& node = *nodes[1 + Below(nodes.size() - 1)];
     node.OptionRemoved(&Doc());
-    if (node.Clean(&Doc())) node.Free();
+    if (node.ForgetSubtree(&Doc())) node.Free();
   }
 
   void Act() {

@@ -245,7 +245,7 @@ void FramesDocument::DeleteLogicalDocument() {
   }
   if (LayoutWorkplace* workplace = GetLayoutWorkplace()) workplace->ResetLists();
   // Cleaned while the document can still be reached through this one.
-  if (HtmlElement* root = GetDocRoot()) root->Clean(this);
+  if (HtmlElement* root = GetDocRoot()) root->ForgetSubtree(this);
   logical_document_.reset();
   *form_marks_ = {};
   SetHasBlinkingText(false);

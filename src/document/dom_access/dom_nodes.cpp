@@ -93,15 +93,15 @@ void InsertParsedSubtree(HtmlElement& parent, const DocumentContext& context, Ht
   if (!before && parent.last_child() && parent.last_child()->generated_role() == GeneratedRole::After)
     before = parent.last_child();
   if (before)
-    element.PrecedeAndNotify(context, *before);
+    element.InsertBeforeAndNotify(context, *before);
   else
-    element.UnderAndNotify(context, parent);
+    element.AppendToAndNotify(context, parent);
 }
 
 void RemoveChildForDom(HtmlElement& element, const DocumentContext& context) {
   HtmlElement* old_parent = context.Contains(element) ? element.ParentActual() : nullptr;
   element.OptionRemoved(context);
-  element.Clean(context);
+  element.ForgetSubtree(context);
   if (old_parent) RemovedHook(context, element, *old_parent);
 }
 

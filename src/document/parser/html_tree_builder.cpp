@@ -200,9 +200,9 @@ void HtmlTreeBuilder::InsertText(WideView text, Flags<TextOption> options, bool 
   if (previous && previous->IsText()) {
     previous->DetachLayoutBox(profile_.frames_document());
     parent = HtmlElement::Construct(nullptr, NamespaceIndex::None, TextGroup, {}, previous->insertion_kind()).release();
-    parent->Precede(*previous);
-    previous->Out();
-    previous->Under(*parent);
+    parent->InsertBefore(*previous);
+    previous->Unlink();
+    previous->AppendTo(*parent);
     if (!IsFragment()) parent->MarkPropsDirty(profile_.frames_document());
     if (!IsFragment()) parent->MarkSiblingsForRestyle(profile_.frames_document());
   } else if (previous && previous->IsMatchingType(TextGroup)) {
@@ -252,8 +252,8 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::ImplyBody(HtmlElement& html) {
       Insert(html, HtmlElement::Construct(&profile_, NamespaceIndex::Html, Body, {}, KindOf(InsertionKind::Implied)));
   body.SetFlag(ElementFlag::Closed);
   outermost->DetachLayoutBox(profile_.frames_document());
-  outermost->Out();
-  outermost->Under(body);
+  outermost->Unlink();
+  outermost->AppendTo(body);
   if (!IsFragment()) body.MarkSiblingsForRestyle(profile_.frames_document());
   ++depth_;
   return Step::Again;

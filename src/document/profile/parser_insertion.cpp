@@ -29,9 +29,9 @@ constexpr char16_t kIdeographicSpace = 0x3000;
 void LinkAsLastContent(HtmlElement& parent, HtmlElement& node) {
   HtmlElement* last = parent.last_child();
   if (last && last->generated_role() == GeneratedRole::After)
-    node.Precede(*last);
+    node.InsertBefore(*last);
   else
-    node.Under(parent);
+    node.AppendTo(parent);
 }
 
 bool IsShownText(const HtmlElement& text) {

@@ -81,16 +81,16 @@ void HtmlElement::LinkBetween(HtmlElement& parent, HtmlElement* previous, HtmlEl
   (next ? next->previous_ : parent.last_child_) = this;
 }
 
-void HtmlElement::Under(HtmlElement& parent) { LinkBetween(parent, parent.last_child_, nullptr); }
-void HtmlElement::Precede(HtmlElement& sibling) { LinkBetween(*sibling.parent_, sibling.previous_, &sibling); }
-void HtmlElement::Suc(HtmlElement& sibling) { LinkBetween(*sibling.parent_, &sibling, sibling.next_); }
+void HtmlElement::AppendTo(HtmlElement& parent) { LinkBetween(parent, parent.last_child_, nullptr); }
+void HtmlElement::InsertBefore(HtmlElement& sibling) { LinkBetween(*sibling.parent_, sibling.previous_, &sibling); }
+void HtmlElement::InsertAfter(HtmlElement& sibling) { LinkBetween(*sibling.parent_, &sibling, sibling.next_); }
 
 HtmlElement& HtmlElement::AppendChild(std::unique_ptr<HtmlElement> child) {
-  child.release()->Under(*this);
+  child.release()->AppendTo(*this);
   return *last_child_;
 }
 
-void HtmlElement::Out() {
+void HtmlElement::Unlink() {
   if (!parent_) return;
   (previous_ ? previous_->next_ : parent_->first_child_) = next_;
   (next_ ? next_->previous_ : parent_->last_child_) = previous_;

@@ -198,22 +198,22 @@ void RecheckStructure(FramesDocument* document, HtmlElement& element) {
   if (element.HasFlag(ElementFlag::RecheckOnClose)) element.MarkSiblingsForRestyle(document);
 }
 
-void HtmlElement::UnderAndNotify(const DocumentContext& context, HtmlElement& parent, bool mark_dirty) {
-  Under(parent);
+void HtmlElement::AppendToAndNotify(const DocumentContext& context, HtmlElement& parent, bool mark_dirty) {
+  AppendTo(parent);
   InsertedHook(context, *this, mark_dirty);
 }
 
-void HtmlElement::PrecedeAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty) {
-  Precede(sibling);
+void HtmlElement::InsertBeforeAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty) {
+  InsertBefore(sibling);
   InsertedHook(context, *this, mark_dirty);
 }
 
-void HtmlElement::SucAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty) {
-  Suc(sibling);
+void HtmlElement::InsertAfterAndNotify(const DocumentContext& context, HtmlElement& sibling, bool mark_dirty) {
+  InsertAfter(sibling);
   InsertedHook(context, *this, mark_dirty);
 }
 
-void HtmlElement::OutSafe(const DocumentContext& context) {
+void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
   HandOnAuxLinks(*this);
   if (context.Contains(*this)) {
     if (IsAncestorOf(context.profile->parse_position())) context.profile->set_parse_position(ParentStyled());
@@ -226,13 +226,13 @@ void HtmlElement::OutSafe(const DocumentContext& context) {
     for (HtmlElement& node : Subtree(*this)) context.logical_document->named_elements().Remove(node);
     if (context.environment && IsActual()) context.environment->ElementRemoved(*this);
   }
-  Out();
+  Unlink();
   ClearUrlCaches(*this);
 }
 
 void HtmlElement::OptionRemoved(const DocumentContext& context) {
   if (parent_) MarkChildrenChanged(context, *parent_, *this);
-  OutSafe(context);
+  UnlinkAndNotify(context);
 }
 
 void HtmlElement::ElementRemoved(FramesDocument* document) {
@@ -242,7 +242,7 @@ void HtmlElement::ElementRemoved(FramesDocument* document) {
   ClearFlag(ElementFlag::InInteractionState);
 }
 
-bool HtmlElement::Clean(const DocumentContext& context, bool keep_resources) {
+bool HtmlElement::ForgetSubtree(const DocumentContext& context, bool keep_resources) {
   bool unreferenced = true;
   for (HtmlElement& node : Subtree(*this)) {
     RemoveFromDocument(context, node, keep_resources);
@@ -252,8 +252,8 @@ bool HtmlElement::Clean(const DocumentContext& context, bool keep_resources) {
 }
 
 void HtmlElement::RemoveAndFree(const DocumentContext& context) {
-  OutSafe(context);
-  if (Clean(context)) Free();
+  UnlinkAndNotify(context);
+  if (ForgetSubtree(context)) Free();
 }
 
 void HtmlElement::RemoveGeneratedChildren(FramesDocument* document) {
@@ -265,8 +265,8 @@ void HtmlElement::RemoveGeneratedChildren(FramesDocument* document) {
     }
     child->DetachLayoutBox(document);
     while (HtmlElement* wrapped = child->last_child_) {
-      wrapped->Out();
-      wrapped->Suc(*child);
+      wrapped->Unlink();
+      wrapped->InsertAfter(*child);
     }
     std::exchange(child, child->next_)->RemoveAndFree(context);
   }

@@ -214,9 +214,9 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
   HtmlElement& inserted = *block.release();
   const DocumentContext context(&document);
   if (after)
-    inserted.SucAndNotify(context, *after);
+    inserted.InsertAfterAndNotify(context, *after);
   else
-    inserted.PrecedeAndNotify(context, *preceding.insertion_point);
+    inserted.InsertBeforeAndNotify(context, *preceding.insertion_point);
   document.HandleEvent(DomEventType::Added, repetition_template, &inserted);
   if (added) *added = &inserted;
   return STATUS_OK;
@@ -248,11 +248,11 @@ void MoveRepetitionBlock(FramesDocument& document, HtmlElement& block, int dista
   }
   if (before == &block) return;
   const DocumentContext context(&document);
-  block.OutSafe(context);
+  block.UnlinkAndNotify(context);
   if (before)
-    block.PrecedeAndNotify(context, *before);
+    block.InsertBeforeAndNotify(context, *before);
   else
-    block.UnderAndNotify(context, *parent);
+    block.AppendToAndNotify(context, *parent);
   if (HtmlElement* repetition_template = GetTemplateOfBlock(document, block))
     document.HandleEvent(DomEventType::Moved, *repetition_template, &block);
 }

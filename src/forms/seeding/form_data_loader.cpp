@@ -100,11 +100,11 @@ void FormDataLoader::ApplyOptions(HtmlElement& top) {
   if (found->GetAttrByName(u"type") != u"incremental") {
     while (HtmlElement* child = element_.FirstChildActual()) {
       child->OptionRemoved(context);
-      if (child->Clean(context)) child->Free();
+      if (child->ForgetSubtree(context)) child->Free();
     }
   }
   while (HtmlElement* child = found->first_child()) {
-    child->Out();
+    child->Unlink();
     InsertParsedSubtree(element_, context, *child, nullptr);
   }
 }

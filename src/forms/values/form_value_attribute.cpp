@@ -58,7 +58,7 @@ void FormValueOutput::ReplaceContent(HtmlElement& element, FramesDocument* docum
   while (HtmlElement* child = element.first_child()) child->RemoveAndFree(context);
   if (text.empty()) return;
   // Once linked, the element owns the text node.
-  HtmlElement::ConstructText(text, {}, InsertionKind::Secondary).release()->UnderAndNotify(context, element);
+  HtmlElement::ConstructText(text, {}, InsertionKind::Secondary).release()->AppendToAndNotify(context, element);
 }
 
 // Keygen.

@@ -100,11 +100,11 @@ void BoxBuilder::UpdatePseudoElement(HtmlElement& owner, GeneratedRole role, boo
   // Content may have been inserted beyond it since.
   HtmlElement* edge = role == GeneratedRole::Before ? owner.first_child() : owner.last_child();
   if (edge == pseudo) return;
-  pseudo->Out();
+  pseudo->Unlink();
   if (role == GeneratedRole::Before) {
-    pseudo->Precede(*edge);
+    pseudo->InsertBefore(*edge);
   } else {
-    pseudo->Suc(*edge);
+    pseudo->InsertAfter(*edge);
   }
 }
 
@@ -154,7 +154,7 @@ void BoxBuilder::ApplyFirstLetter(LayoutBox& block, Level& level) {
   if (!range) return;
 
   HtmlElement& letter = *MakePseudoElement(*context_.profile, GeneratedRole::FirstLetter).release();
-  letter.Precede(text);
+  letter.InsertBefore(text);
   AppendText(letter, text.GetText().substr(range->first, range->second - range->first));
   first->AsTextBox()->SetSkippedLength(range->second);
 

@@ -63,11 +63,11 @@ LayoutBox& Wrap(LayoutContext& context, const LayoutBox& parent, HtmlElement& fi
   props.InheritFrom(parent.style(), display);
   StyleRef style = context.workplace->styles().Share(props);
   HtmlElement& wrapper = *MakeGeneratedElement(*context.profile, TypeFor(display)).release();
-  wrapper.Precede(first);
+  wrapper.InsertBefore(first);
   for (HtmlElement* moved = nullptr; moved != &last;) {
     moved = wrapper.next();
-    moved->Out();
-    moved->Under(wrapper);
+    moved->Unlink();
+    moved->AppendTo(wrapper);
   }
   std::unique_ptr<LayoutContent> no_content;
   wrapper.SetLayoutBox(CreateLayoutBox(context, wrapper, std::move(style), no_content, false));
@@ -130,8 +130,8 @@ bool UnwrapTableParts(LayoutContext& context, HtmlElement& parent) {
     }
     HtmlElement& wrapper = *child;
     while (HtmlElement* held = wrapper.last_child()) {
-      held->Out();
-      held->Suc(wrapper);
+      held->Unlink();
+      held->InsertAfter(wrapper);
     }
     child = wrapper.next();
     wrapper.DetachLayoutBox(context.frames_doc);
