@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dom/threads/es_thread_info.h"
+#include "foundation/containers/list.h"
 #include "foundation/containers/weak.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
@@ -31,8 +32,8 @@ class EsThreadListener {
 };
 
 /// A cooperative script thread: one execution context and what is pushed into it first, a program or a call. Its
-/// scheduler owns it and deletes it when it has ended.
-class EsThread : public WeakTarget {
+/// scheduler owns it and deletes it when it has ended; it keeps the thread in its queues by the thread's own links.
+class EsThread : public ListElement<EsThread>, public WeakTarget {
  public:
   /// What `GetType` answers; the scheduler and the window tell threads apart by it.
   enum class Kind {
@@ -146,6 +147,8 @@ class EsThread : public WeakTarget {
     failed_ |= failed;
   }
   void SetStarted(bool started) { started_ = started; }
+  /// For a thread that runs again, as a repeating timeout does: not started, not ended, no value.
+  void ResetRun() { started_ = finished_ = failed_ = signalled_ = has_result_ = false; }
   void RequestYield() { yield_ = true; }
 
  private:

@@ -14,6 +14,7 @@ struct EsThreadInfo {
   bool user_acted = false;
   bool wants_new_window = false;
   bool wants_background = false;
+  bool has_opened_window = false;
 };
 
 }  // namespace torvi
