@@ -257,7 +257,7 @@ bool DefaultAction::ActOnLink(HtmlElement& element, const Url& url, WideView tar
       !(follows || Is(Event::MouseOver) || (Is(Event::MouseMove) && element.IsMatchingType(Type::Img))))
     return false;
   const ScriptScheduler* scheduler = document_.GetScriptScheduler();
-  if (follows && scheduler && !scheduler->AllowsDefaultAction()) return true;
+  if (follows && scheduler && !scheduler->CanAddTerminatingAction()) return true;
   over_link_ = true;
   const bool new_window = modifiers_.Has(KeyModifier::Shift);
   document_.HandleLinkEvent(url, target, follows ? Event::Click : Event::MouseOver,

@@ -4,28 +4,12 @@
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
 #include "dom/window_proxy.h"
-#include "script/es_context.h"
 
 namespace torvi {
 
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument&) { return nullptr; }
 void DomEnvironment::Destroy(DomEnvironment*) {}
 
-EsThread::EsThread() = default;
-EsThread::EsThread(std::unique_ptr<EsContext> context) : context_(std::move(context)) {}
-EsThread::~EsThread() = default;
-Status EsThread::Execute(int&) { return STATUS_NOT_SUPPORTED; }
-EsThreadInfo EsThread::GetInfo() const { return {}; }
-EsThreadInfo EsThread::GetOriginInfo() const { return interrupted_ ? interrupted_->GetOriginInfo() : GetInfo(); }
-WideString EsThread::GetInfoString() const { return u"Unknown thread"; }
-void EsThread::Block(BlockType type) { block_type_ = type; }
-Status EsThread::Unblock(BlockType) {
-  block_type_ = BlockType::Unblocked;
-  return STATUS_OK;
-}
-void EsThread::Pause() {}
-void EsThread::SuspendContext() {}
-Status EsThread::Signal(enum Signal) { return STATUS_OK; }
 bool IsUnrequestedScriptActivity() { return false; }
 
 void ScriptWindowProxy::Reset() {}

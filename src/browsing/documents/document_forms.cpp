@@ -80,7 +80,7 @@ void FramesDocument::CreateChangeThread() {
   if (change_thread_ || IsError(ConstructScriptEnvironment()) || !AreScriptsEnabled()) return;
   auto thread = std::make_unique<FormChangeThread>([this] { return RestoreFormValues(); });
   change_thread_ = thread.get();
-  GetScriptScheduler()->AddRunnable(std::move(thread));
+  IgnoreStatus(GetScriptScheduler()->AddRunnable(std::move(thread)));
 }
 
 bool FramesDocument::FireRestoredChange(HtmlElement& element) {

@@ -137,7 +137,7 @@ void FramesDocument::BecomeCurrent() {
   loads_images_ = window.LoadsImages();
   shows_images_ = window.ShowsImages() || IsImageDocument();
   if (replaced_by_) std::exchange(replaced_by_, nullptr)->replaces_ = nullptr;
-  if (ScriptScheduler* scheduler = GetScriptScheduler()) scheduler->Activate();
+  if (ScriptScheduler* scheduler = GetScriptScheduler()) IgnoreStatus(scheduler->Reopen());
   // The controls still hold what the user left in them.
   if (IsParseComplete()) form_state_.reset();
 
@@ -158,7 +158,7 @@ void FramesDocument::BecomeCurrent() {
 void FramesDocument::StopBeingCurrent() {
   if (dom_environment_) {
     dom_environment_->OnDocumentSuspended();
-    dom_environment_->GetScheduler().Suspend();
+    dom_environment_->GetScheduler().RemoveThreads(/*runnable=*/true, /*waiting=*/false);
   }
   GetDocManager()->SetRefreshTimer(0, 0);
   inline_loader_->StopAll();

@@ -12,6 +12,7 @@
 #include "dom/dom_environment.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/threads/terminating_actions.h"
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/doc_prefs.h"
@@ -119,7 +120,7 @@ void FramesDocument::FollowUrl(const Url& url, const Url& referrer, NavigationOp
                                               .script_context = thread});
   }
 
-  const bool direct = options.entered_by_user && !(dom_environment_ && GetScriptScheduler()->HasRunningThreads());
+  const bool direct = options.entered_by_user && !(dom_environment_ && GetScriptScheduler()->HasRunnable());
   const HtmlElement* body = logical_document_ ? logical_document_->GetBodyElement() : nullptr;
   if (!direct && body && body->HasEventHandler(DomEventType::Unload)) IgnoreStatus(ConstructScriptEnvironment());
 
@@ -133,12 +134,12 @@ void FramesDocument::FollowUrl(const Url& url, const Url& referrer, NavigationOp
   if (options.reload && !thread) reload = manager.GetReloadParameters();
   const bool interrupts =
       thread && thread->GetScheduler() != GetScriptScheduler() && url.GetScheme() == SchemeType::Internal;
-  GetScriptScheduler()->AddTerminatingAction(
-      [&manager, url, referrer, options, reload] {
-        if (reload) manager.SetReloadParameters(*reload);
-        manager.OpenURL(url, referrer, options);
-      },
-      interrupts ? thread : nullptr);
+  auto open = [&manager, url, referrer, options, reload] {
+    if (reload) manager.SetReloadParameters(*reload);
+    manager.OpenURL(url, referrer, options);
+  };
+  IgnoreStatus(GetScriptScheduler()->AddTerminatingAction(
+      std::make_unique<EsOpenUrlAction>(std::move(open), thread != nullptr), interrupts ? thread : nullptr));
 }
 
 void FramesDocument::FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options,

@@ -75,17 +75,20 @@ void FramesDocument::ReleaseScriptEnvironment(bool destroy) {
   if (destroy) {
     dom_environment_.reset();
   } else if (ScriptScheduler* scheduler = GetScriptScheduler()) {
-    scheduler->CancelThreads();
+    scheduler->RemoveThreads(/*runnable=*/true, /*waiting=*/false);
   }
 }
 
 bool FramesDocument::IsBusy() const {
   const ScriptScheduler* scheduler = checking_busy_ ? nullptr : GetScriptScheduler();
-  if (scheduler && (scheduler->HasRunningThreads() || scheduler->HasWaitingThreads())) return true;
+  if (scheduler && (scheduler->HasRunnable() || scheduler->HasWaiting())) return true;
   return replaced_by_ || std::ranges::any_of(GetFrameDocuments(), &FramesDocument::IsBusy);
 }
 
-bool FramesDocument::HasSchedulerWork() const { return dom_environment_ && GetScriptScheduler()->HasPendingWork(); }
+bool FramesDocument::HasSchedulerWork() const {
+  const ScriptScheduler* scheduler = GetScriptScheduler();
+  return scheduler && (scheduler->HasRunnable() || scheduler->HasWaiting());
+}
 
 void FramesDocument::OnScriptsIdle() {
   if (deferred_unload_) return PostHousekeeping();

@@ -8,6 +8,7 @@
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/threads/terminating_actions.h"
 #include "images/image_loader.h"
 #include "prefs/collections/display_prefs.h"
 
@@ -134,10 +135,11 @@ void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace) {
   // A script of another document writes only when the old document's own scripts have ended.
   const bool waits = thread && thread->GetScheduler() != scheduler;
   if (waits) thread->Block(EsThread::BlockType::UserInteraction);
-  scheduler->AddTerminatingAction([document = Weak(&written), writer = Weak(waits ? thread : nullptr)] {
+  auto show = [document = Weak(&written), writer = Weak(waits ? thread : nullptr)] {
     if (document) document->EndReplacement();
     if (writer) IgnoreStatus(writer->Unblock(EsThread::BlockType::UserInteraction));
-  });
+  };
+  IgnoreStatus(scheduler->AddTerminatingAction(std::make_unique<EsSwitchDocumentAction>(std::move(show), nullptr)));
 }
 
 // WML.

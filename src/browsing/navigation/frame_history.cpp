@@ -218,7 +218,8 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
   // From here on the frame does not count as loaded, whatever the documents report as they come and go.
   SetLoadState(LoadState::Loading);
   if (FramesDocument* shown = GetCurrentDocument(); shown && shown != step.document) {
-    if (ScriptScheduler* scheduler = shown->GetScriptScheduler()) scheduler->CancelThreads();
+    if (ScriptScheduler* scheduler = shown->GetScriptScheduler())
+      scheduler->RemoveThreads(/*runnable=*/true, /*waiting=*/false);
     LeaveDocument(*shown);
   }
   current_ = &step;

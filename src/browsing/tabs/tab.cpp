@@ -126,7 +126,8 @@ void Tab::SetScriptsSuspended(bool suspended) {
   scripts_suspended_ = suspended;
   if (suspended) return;
   for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
-    if (ScriptScheduler* scheduler = each.GetDocument()->GetScriptScheduler()) scheduler->Resume();
+    if (ScriptScheduler* scheduler = each.GetDocument()->GetScriptScheduler())
+      IgnoreStatus(scheduler->PostRunMessage());
   }
 }
 

@@ -49,7 +49,7 @@ FormSubmitRequest::FormSubmitRequest(FramesDocument& document, HtmlElement& form
 
 Status FormSubmitRequest::Run() {
   const ScriptScheduler* scheduler = document_.GetScriptScheduler();
-  if ((scheduler && !scheduler->AllowsDefaultAction()) || document_.IsChangeThread(thread_)) return STATUS_ERROR;
+  if ((scheduler && !scheduler->CanAddTerminatingAction()) || document_.IsChangeThread(thread_)) return STATUS_ERROR;
 
   if (!options_.script_submit && !form_.IsMatchingType(ElementType::Isindex)) {
     switch (Validate(true)) {
@@ -60,7 +60,8 @@ Status FormSubmitRequest::Run() {
         marks.submitting_element = &form_;
         marks.validating_element = submitter_;
         auto resume = std::make_unique<ResumeSubmitThread>([copy = *this]() mutable { copy.OnThreadFinished(); });
-        if (ScriptScheduler* runner = document_.GetScriptScheduler()) runner->AddRunnable(std::move(resume));
+        if (ScriptScheduler* runner = document_.GetScriptScheduler())
+          IgnoreStatus(runner->AddRunnable(std::move(resume)));
         return STATUS_OK;
       }
       case Verdict::Submit: break;

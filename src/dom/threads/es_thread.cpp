@@ -1,0 +1,253 @@
+#include "dom/threads/es_thread.h"
+
+#include <algorithm>
+
+#include "dom/threads/script_scheduler.h"
+#include "dom/threads/script_threads.h"
+#include "foundation/arithmetic.h"
+#include "script/es_context.h"
+#include "script/es_engine.h"
+
+namespace torvi {
+namespace {
+
+/// The engine's protected set never raises at the caller: a refusal is a lack of memory.
+bool Protect(EsObject& object) {
+  return IsOk(TrapFrame::Run([&] { EsHeap::Get().Protect(object); }));
+}
+
+EsObject* ObjectOf(const EsExportedValue& value) {
+  EsObject* const* object = std::get_if<EsObject*>(&value);
+  return object ? *object : nullptr;
+}
+
+}  // namespace
+
+EsThreadListener::~EsThreadListener() {
+  if (thread_) thread_->RemoveListener(*this);
+}
+
+EsThread::EsThread() = default;
+
+EsThread::EsThread(std::unique_ptr<EsContext> context) : context_(std::move(context)) {}
+
+EsThread::~EsThread() {
+  context_.reset();
+  ClearPushed();
+  // The thread owns its listeners.
+  while (!listeners_.empty()) {
+    EsThreadListener* listener = listeners_.back();
+    listeners_.pop_back();
+    listener->thread_ = nullptr;
+    delete listener;
+  }
+  SetInterruptedThread(nullptr);
+}
+
+void EsThread::SetProgram(std::unique_ptr<EsProgram> program, bool push_as_program) {
+  program_ = std::move(program);
+  push_as_program_ = push_as_program;
+}
+
+Status EsThread::SetCall(EsObject& function, std::span<const EsExportedValue> arguments) {
+  ClearPushed();
+  if (!Protect(function)) return STATUS_NO_MEMORY;
+  function_ = &function;
+  const Status status = TrapFrame::Run([&] {
+    arguments_.reserve(arguments.size());
+    for (const EsExportedValue& argument : arguments) {
+      EsObject* object = ObjectOf(argument);
+      if (object && !Protect(*object)) RaiseOutOfMemory();
+      arguments_.push_back(argument);
+    }
+  });
+  if (IsError(status)) ClearPushed();
+  return status;
+}
+
+void EsThread::ClearPushed() {
+  program_.reset();
+  if (function_) EsHeap::Get().Unprotect(*std::exchange(function_, nullptr));
+  for (const EsExportedValue& argument : arguments_) {
+    if (EsObject* object = ObjectOf(argument)) EsHeap::Get().Unprotect(*object);
+  }
+  arguments_.clear();
+}
+
+Status EsThread::Execute(int& budget) {
+  if (!context_) return STATUS_ERROR;
+  if (!started_) {
+    if (program_ && push_as_program_) {
+      RETURN_IF_ERROR(context_->PushProgram(*program_));
+    } else if (function_) {
+      RETURN_IF_ERROR(context_->PushCall(*function_, arguments_));
+    }
+    started_ = true;
+  }
+  yield_ = false;
+  const EsExecuteOptions options{.want_string_result = want_string_result_, .want_exceptions = want_exceptions_};
+  switch (context_->Execute(budget, options)) {
+    case EsRunResult::BudgetUsed:
+      // Budget left over means that the context was asked to stop early.
+      yield_ = budget > 0;
+      return STATUS_OK;
+    case EsRunResult::FinishedUndefined: SetFinished(); return STATUS_OK;
+    case EsRunResult::Finished:
+      SetFinished();
+      has_result_ = true;
+      return STATUS_OK;
+    case EsRunResult::Terminated: SetFinished(true); return STATUS_OK;
+    case EsRunResult::OutOfMemory: SetFinished(true); return STATUS_NO_MEMORY;
+    case EsRunResult::Suspended:
+    case EsRunResult::Yielded:
+      // A blocked thread waits anyway; one that is not lets the rest of the engine have a turn.
+      yield_ = !IsBlocked();
+      return STATUS_OK;
+    case EsRunResult::Exception:
+      SetFinished(true);
+      has_result_ = true;
+      return STATUS_OK;
+  }
+  SetFinished(true);
+  return STATUS_ERROR;
+}
+
+EsThreadInfo EsThread::GetInfo() const {
+  return {.type = static_cast<EsThreadInfo::Type>(GetType()),
+          .user_acted = user_requested_,
+          .wants_new_window = open_in_new_window_,
+          .wants_background = open_in_background_,
+          .has_opened_window = has_opened_window_};
+}
+
+EsThreadInfo EsThread::GetOriginInfo() const { return interrupted_ ? interrupted_->GetOriginInfo() : GetInfo(); }
+
+WideString EsThread::GetInfoString() const {
+  if (interrupted_ && interrupted_->GetType() == Kind::Event) return interrupted_->GetInfoString();
+  return u"Unknown thread";
+}
+
+bool EsThread::IsBlocked() const { return block_type_ != BlockType::Unblocked || Previous() != nullptr; }
+
+void EsThread::Block(BlockType type) {
+  if (block_type_ != BlockType::KeepAlive && scheduler_) return scheduler_->Block(*this, type);
+  block_type_ = type;
+}
+
+Status EsThread::Unblock(BlockType) {
+  if (keep_alive_count_ > 0) {
+    block_type_ = BlockType::KeepAlive;
+    return STATUS_OK;
+  }
+  if (scheduler_) return scheduler_->Unblock(*this);
+  block_type_ = BlockType::Unblocked;
+  return STATUS_OK;
+}
+
+void EsThread::Pause() {
+  SuspendContext();
+  yield_ = true;
+}
+
+void EsThread::SuspendContext() {
+  if (context_) context_->RequestSuspend();
+}
+
+Status EsThread::Signal(enum Signal signal) {
+  if (signal == Signal::Cancelled || signal == Signal::Failed) SetFinished(true);
+  // A listener may delete itself, or others, or add new ones while it is told; those added stay.
+  const std::vector<EsThreadListener*> told = listeners_;
+  const auto present = [this](EsThreadListener* listener) { return std::ranges::find(listeners_, listener); };
+  bool out_of_memory = false;
+  for (EsThreadListener* listener : told) {
+    if (present(listener) != listeners_.end())
+      out_of_memory |= listener->OnSignal(*this, static_cast<int>(signal)) == STATUS_NO_MEMORY;
+  }
+  if (signal != Signal::Notice) {
+    signalled_ = true;
+    for (EsThreadListener* listener : told) {
+      const auto position = present(listener);
+      if (position == listeners_.end()) continue;
+      listeners_.erase(position);
+      listener->thread_ = nullptr;
+      delete listener;
+    }
+  }
+  return out_of_memory ? STATUS_NO_MEMORY : STATUS_OK;
+}
+
+void EsThread::SetInterruptedThread(EsThread* thread) {
+  if (thread == interrupted_) return;
+  if (interrupted_) --interrupted_->interrupter_count_;
+  interrupted_ = thread;
+  if (interrupted_) ++interrupted_->interrupter_count_;
+}
+
+Status EsThread::GetResult(EsExportedValue& value) const {
+  value = {};
+  if (!context_ || !has_result_) return STATUS_OK;
+  return TrapFrame::Run([&] { value = context_->GetResultValue(); });
+}
+
+void EsThread::AddListener(EsThreadListener& listener) {
+  if (listener.thread_) listener.thread_->RemoveListener(listener);
+  listener.thread_ = this;
+  listeners_.push_back(&listener);
+}
+
+void EsThread::RemoveListener(EsThreadListener& listener) {
+  std::erase(listeners_, &listener);
+  if (listener.thread_ == this) listener.thread_ = nullptr;
+}
+
+void EsThread::MarkWindowOpened() {
+  for (EsThread* each = this; each; each = each->interrupted_) each->has_opened_window_ = true;
+}
+
+void EsThread::AddKeepAlive() {
+  ++keep_alive_count_;
+  if (block_type_ == BlockType::Unblocked) Block(BlockType::KeepAlive);
+}
+
+void EsThread::ReleaseKeepAlive() {
+  if (keep_alive_count_ > 0) --keep_alive_count_;
+  if (keep_alive_count_ == 0 && block_type_ == BlockType::KeepAlive) IgnoreStatus(Unblock(BlockType::KeepAlive));
+}
+
+Status EsOriginThread::Execute(int&) {
+  SetStarted(true);
+  SetFinished();
+  return STATUS_OK;
+}
+
+EsInlineScriptThread::EsInlineScriptThread(std::unique_ptr<EsContext> context, std::unique_ptr<EsProgram> program)
+    : EsThread(std::move(context)) {
+  SetProgram(std::move(program));
+}
+
+EsTimeoutThread::EsTimeoutThread(std::unique_ptr<EsContext> context, uint32_t delay_ms, bool repeat)
+    : EsThread(std::move(context)), delay_ms_(delay_ms), repeat_(repeat) {
+  origin_ = GetInfo();
+}
+
+Status EsTimeoutThread::Execute(int& budget) {
+  if (GetContext() && !IsFinished()) RETURN_IF_ERROR(EsThread::Execute(budget));
+  if (!repeat_ || !IsFinished()) return STATUS_OK;
+  // This run is over but the timer goes on: the listeners hear of the run, and the thread waits for its next turn,
+  // when the program or the call is pushed again.
+  RETURN_IF_ERROR(Signal(IsFailed() ? Signal::Failed : Signal::Finished));
+  ResetRun();
+  ++fire_count_;
+  requeue_ = true;
+  return STATUS_OK;
+}
+
+uint32_t EsTimeoutThread::GetRemaining(double now_ms) const {
+  return now_ms >= due_ms_ ? 0 : SaturateCast<uint32_t>(due_ms_ - now_ms);
+}
+
+WideString EsTimeoutThread::GetInfoString() const {
+  return Concat(u"Timeout thread: delay ", ToWideString(delay_ms_), u" ms");
+}
+
+}  // namespace torvi

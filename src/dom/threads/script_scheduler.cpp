@@ -1,0 +1,536 @@
+#include "dom/threads/script_scheduler.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "dom/dom_environment.h"
+#include "dom/dom_messages.h"
+#include "dom/threads/script_threads.h"
+#include "dom/threads/terminating_actions.h"
+#include "foundation/arithmetic.h"
+#include "foundation/core/status_condition.h"
+#include "foundation/messages/message_handler.h"
+#include "foundation/time/clock.h"
+#include "prefs/collections/script_prefs.h"
+
+namespace torvi {
+namespace {
+
+MessageParam NextSchedulerId() {
+  static MessageParam last_id = 0;
+  return ++last_id;
+}
+
+/// Holds a thread of another document until the thread in front of it, of this one, has ended; and cancels that
+/// thread when the one it stands in front of ends first.
+class CrossDocumentInterruption {
+ public:
+  class Inner;
+
+  /// Sits on the interrupted thread and owns nothing: the inner listener sits on the interrupting thread.
+  class Outer final : public EsThreadListener {
+   public:
+    explicit Outer(Inner& inner) : inner_(&inner) {}
+    ~Outer() override;
+    Status OnSignal(EsThread& thread, int signal) override;
+    void Forget() { inner_ = nullptr; }
+
+   private:
+    Inner* inner_;
+  };
+
+  class Inner final : public EsThreadListener {
+   public:
+    Inner(EsThread& interrupting, EsThread& interrupted) : interrupting_(interrupting), interrupted_(&interrupted) {}
+    ~Inner() override {
+      if (outer_) outer_->Forget();
+    }
+    Status OnSignal(EsThread&, int signal) override {
+      if (signal == static_cast<int>(EsThread::Signal::Notice)) return STATUS_OK;
+      Status status = STATUS_OK;
+      if (EsThread* interrupted = std::exchange(interrupted_, nullptr)) {
+        interrupting_.SetInterruptedThread(nullptr);
+        if (interrupted->GetInterrupterCount() == 0 && interrupted->GetBlockType() == EsThread::BlockType::KeepAlive)
+          status = interrupted->Unblock(EsThread::BlockType::KeepAlive);
+      }
+      delete this;
+      return status;
+    }
+    void SetOuter(Outer* outer) { outer_ = outer; }
+    EsThread& interrupting() const { return interrupting_; }
+    void ForgetInterrupted() {
+      interrupted_ = nullptr;
+      outer_ = nullptr;
+    }
+
+   private:
+    EsThread& interrupting_;
+    EsThread* interrupted_;
+    Outer* outer_ = nullptr;
+  };
+};
+
+CrossDocumentInterruption::Outer::~Outer() {
+  if (inner_) inner_->SetOuter(nullptr);
+}
+
+Status CrossDocumentInterruption::Outer::OnSignal(EsThread&, int signal) {
+  if (signal == static_cast<int>(EsThread::Signal::Notice)) return STATUS_OK;
+  Status status = STATUS_OK;
+  if (Inner* inner = std::exchange(inner_, nullptr)) {
+    EsThread& interrupting = inner->interrupting();
+    inner->ForgetInterrupted();
+    interrupting.SetInterruptedThread(nullptr);
+    if (ScriptScheduler* scheduler = interrupting.GetScheduler()) status = scheduler->CancelThread(interrupting);
+  }
+  delete this;
+  return status;
+}
+
+}  // namespace
+
+ScriptScheduler::ScriptScheduler(DomRuntime* runtime, FramesDocument* document)
+    : message_id_(NextSchedulerId()),
+      runtime_(runtime),
+      document_(document),
+      handler_(document ? document->GetMessageHandler() : MainMessageHandler()),
+      tab_(document ? document->GetTab() : nullptr) {}
+
+ScriptScheduler::~ScriptScheduler() {
+  removing_ = true;
+  CancelAndDelete(waiting_);
+  CancelAndDelete(runnable_);
+  UnregisterMessages();
+}
+
+void ScriptScheduler::CancelAndDelete(List<EsThread>& queue) {
+  while (EsThread* thread = queue.First()) {
+    IgnoreStatus(thread->Signal(EsThread::Signal::Cancelled));
+    if (thread == current_) current_ = nullptr;
+    delete thread;
+  }
+}
+
+bool ScriptScheduler::IsDocumentCurrent() const { return !document_ || document_->IsCurrent(); }
+
+bool ScriptScheduler::MayRun() const {
+  if (!document_) return ScriptPrefs::Get().Boolean(ScriptPref::Scripting);
+  const DomEnvironment* environment = document_->GetDomEnvironment();
+  return !environment || environment->IsEnabled();
+}
+
+bool ScriptScheduler::IsWindowSuspended() const { return tab_ && tab_->AreScriptsSuspended(); }
+
+bool ScriptScheduler::IsFirstBlocked() const {
+  return runnable_.First() && runnable_.First()->GetBlockType() != EsThread::BlockType::Unblocked;
+}
+
+Status ScriptScheduler::AddRunnable(std::unique_ptr<EsThread> thread, EsThread* interrupted) {
+  if (closed_ || !MayRun()) return STATUS_SCRIPT_NOT_STARTED;
+  if (!interrupted && !IsDocumentCurrent()) return STATUS_SCRIPT_NOT_STARTED;
+  if (terminating_pending_ && !interrupted) {
+    // Only an event thread can still run, in front of a terminating thread that waits for a navigation to be decided.
+    EsThread* last = runnable_.Last();
+    if (thread->GetType() != EsThread::Kind::Event || !last || last->GetBlockType() != EsThread::BlockType::Navigation)
+      return STATUS_SCRIPT_NOT_STARTED;
+    interrupted = last;
+  }
+  if (thread->GetScheduler() && thread->GetScheduler() != this) return STATUS_ERROR;
+  if (interrupted && interrupted->GetScheduler() != this) return AddCrossDocument(std::move(thread), *interrupted);
+
+  EsThread& added = *thread.release();
+  if (interrupted) {
+    if (in_slice_ && interrupted == current_) interrupted->SuspendContext();
+    runnable_.InsertBefore(added, interrupted);
+    added.SetInterruptedThread(interrupted);
+  } else {
+    runnable_.Append(added);
+  }
+  added.SetScheduler(this);
+  if (added.GetType() == EsThread::Kind::TerminatingAction)
+    RETURN_IF_ERROR(OnTerminatingThreadAdded(static_cast<EsTerminatingActionThread&>(added)));
+  if (in_slice_) return STATUS_SCRIPT_QUEUED;
+  current_ = runnable_.First();
+  RETURN_IF_ERROR(PostRunMessage());
+  return STATUS_SCRIPT_QUEUED;
+}
+
+Status ScriptScheduler::AddCrossDocument(std::unique_ptr<EsThread> thread, EsThread& interrupted) {
+  EsThread& added = *thread;
+  const Status status = AddRunnable(std::move(thread), FindInterruptedThread(interrupted));
+  if (status != STATUS_SCRIPT_QUEUED) return status;
+  added.SetInterruptedThread(&interrupted);
+  const Status made = TrapFrame::Run([&] {
+    auto inner = std::make_unique<CrossDocumentInterruption::Inner>(added, interrupted);
+    auto outer = std::make_unique<CrossDocumentInterruption::Outer>(*inner);
+    inner->SetOuter(outer.get());
+    added.AddListener(*inner.release());
+    interrupted.AddListener(*outer.release());
+  });
+  if (IsError(made)) return made;
+  if (interrupted.GetBlockType() == EsThread::BlockType::Unblocked) interrupted.Block(EsThread::BlockType::KeepAlive);
+  return status;
+}
+
+EsThread* ScriptScheduler::FindInterruptedThread(EsThread& thread) const {
+  EsThread* found = nullptr;
+  const auto earlier = [this](EsThread* a, EsThread* b) {
+    if (!b) return true;
+    for (const EsThread& each : runnable_) {
+      if (&each == a) return true;
+      if (&each == b) return false;
+    }
+    return false;
+  };
+  for (EsThread* each = &thread; each; each = each->Next()) {
+    EsThread* target = each->GetInterruptedThread();
+    if (!target || target->GetScheduler() == each->GetScheduler()) continue;
+    EsThread* candidate = target->GetScheduler() == this ? target : FindInterruptedThread(*target);
+    if (candidate && earlier(candidate, found)) found = candidate;
+  }
+  return found;
+}
+
+Status ScriptScheduler::AddTimeout(std::unique_ptr<EsTimeoutThread> thread) {
+  if (timeouts_refused_ || !MayRun()) return STATUS_SCRIPT_NOT_STARTED;
+  if (!thread->GetScheduler()) {
+    thread->SetScheduler(this);
+    thread->SetId(++last_timeout_id_);
+  } else if (thread->GetScheduler() != this) {
+    return STATUS_ERROR;
+  }
+  thread->SetDueTime(GetRuntimeMS());
+  EsThread* later = std::ranges::find_if(waiting_,
+                                         [&](const EsThread& each) {
+                                           return thread->IsDueBefore(static_cast<const EsTimeoutThread&>(each));
+                                         })
+                        .
+                        operator->();
+  EsTimeoutThread& added = *thread.release();
+  waiting_.InsertBefore(added, later);
+  if (waiting_.First() == &added) RETURN_IF_ERROR(PostTimeoutMessage());
+  return STATUS_SCRIPT_QUEUED;
+}
+
+Status ScriptScheduler::AddTerminatingAction(std::unique_ptr<EsTerminatingAction> action, EsThread* interrupted) {
+  if (closed_) return STATUS_OK;
+  if (interrupted && FindInterruptedThread(*interrupted)) interrupted = nullptr;
+  EsThread* last = runnable_.Last();
+  if (last && last->GetType() == EsThread::Kind::TerminatingAction) {
+    static_cast<EsTerminatingActionThread*>(last)->AddAction(std::move(action));
+    return STATUS_OK;
+  }
+  auto made = std::make_unique<EsTerminatingActionThread>();
+  EsTerminatingActionThread& thread = *made;
+  // The action goes first, so that the sub-documents told of the new thread see what it will do.
+  thread.AddAction(std::move(action));
+  const Status status = AddRunnable(std::move(made), interrupted);
+  return IsError(status) ? status : STATUS_OK;
+}
+
+bool ScriptScheduler::CanAddTerminatingAction(bool final_only) const {
+  const EsThread* last = runnable_.Last();
+  return !last || last->GetType() != EsThread::Kind::TerminatingAction ||
+         static_cast<const EsTerminatingActionThread*>(last)->CanAdd(final_only);
+}
+
+Status ScriptScheduler::OnTerminatingThreadAdded(EsTerminatingActionThread& thread) {
+  Status status = STATUS_OK;
+  for (EsThread& each : runnable_) {
+    if (each.Signal(EsThread::Signal::Notice) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+  }
+  if (document_ && IsOk(status)) {
+    // Every document inside this one unloads first, and holds the thread until it has.
+    for (FramesDocument* frame : document_->GetFrameDocuments()) {
+      ScriptScheduler* scheduler = frame->GetScriptScheduler();
+      if (!scheduler) continue;
+      const Status queued =
+          TrapFrame::Run([&] { return scheduler->AddTerminatingAction(std::make_unique<EsWaitAction>(thread)); });
+      if (queued == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+    }
+  }
+  if (status == STATUS_NO_MEMORY) {
+    RemoveAll();
+    return status;
+  }
+  terminating_pending_ = true;
+  return STATUS_OK;
+}
+
+void ScriptScheduler::TerminatingThreadDone() { terminating_pending_ = false; }
+
+void ScriptScheduler::RemoveThreads(bool runnable, bool waiting) {
+  removing_ = true;
+  if (runnable) {
+    closed_ = true;
+    if (in_slice_) {
+      removal_requested_ = true;
+      if (current_) current_->SuspendContext();
+    } else {
+      CancelAndDelete(runnable_);
+      current_ = nullptr;
+      slice_message_pending_ = false;
+    }
+  }
+  if (waiting) {
+    timeouts_refused_ = true;
+    CancelAndDelete(waiting_);
+  }
+  UnregisterMessages();
+  removing_ = false;
+}
+
+void ScriptScheduler::RemoveAll() {
+  if (in_slice_) return;
+  removing_ = true;
+  CancelAndDelete(runnable_);
+  CancelAndDelete(waiting_);
+  UnregisterMessages();
+  current_ = nullptr;
+  removing_ = false;
+}
+
+Status ScriptScheduler::Reopen() {
+  terminating_pending_ = false;
+  closed_ = false;
+  return HasWaiting() ? HandleDueTimeouts() : STATUS_OK;
+}
+
+void ScriptScheduler::ThreadFinished(EsThread& thread) {
+  if (thread.GetScheduler() != this) return;
+  if (&thread == current_) current_ = nullptr;
+  thread.ListElement<EsThread>::Unlink();
+  if (runnable_.IsEmpty()) NotifyIdle();
+}
+
+void ScriptScheduler::NotifyIdle() {
+  if (document_) document_->OnScriptsIdle();
+}
+
+Status ScriptScheduler::CancelThread(EsThread& thread) {
+  if (removing_) return STATUS_OK;
+  bool out_of_memory = thread.Signal(EsThread::Signal::Cancelled) == STATUS_NO_MEMORY;
+  // Threads in front of this one that interrupt it go first.
+  for (EsThread* before = thread.Previous(); before && thread.GetInterrupterCount() > 0;) {
+    EsThread* next = before->Previous();
+    if (before->GetInterruptedThread() == &thread) {
+      if (before->IsSignalled()) {
+        before->SetInterruptedThread(nullptr);
+      } else {
+        out_of_memory |= CancelThread(*before) == STATUS_NO_MEMORY;
+        next = thread.Previous();
+      }
+    }
+    before = next;
+  }
+  if (in_slice_ && &thread == current_) {
+    thread.SuspendContext();
+  } else {
+    const bool was_current = &thread == current_;
+    const bool runnable = runnable_.Contains(thread);
+    thread.ListElement<EsThread>::Unlink();
+    delete &thread;
+    if (was_current) {
+      current_ = runnable_.First();
+      out_of_memory |= PostRunMessage() == STATUS_NO_MEMORY;
+    }
+    if (runnable && runnable_.IsEmpty()) NotifyIdle();
+  }
+  return out_of_memory ? STATUS_NO_MEMORY : STATUS_OK;
+}
+
+Status ScriptScheduler::CancelTimeout(uint32_t id) {
+  EsThread* first_waiting = waiting_.First();
+  const auto matches = [id](const EsThread& each) {
+    return each.GetType() == EsThread::Kind::Timeout && static_cast<const EsTimeoutThread&>(each).GetId() == id;
+  };
+  if (auto running = std::ranges::find_if(runnable_, matches); running != runnable_.end()) {
+    if (running->HasStarted()) {
+      static_cast<EsTimeoutThread&>(*running).ClearRepeat();
+    } else {
+      RETURN_IF_ERROR(CancelThread(*running));
+    }
+  } else if (auto waiting = std::ranges::find_if(waiting_, matches); waiting != waiting_.end()) {
+    IgnoreStatus(waiting->Signal(EsThread::Signal::Cancelled));
+    delete &*waiting;
+  }
+  if (waiting_.First() != first_waiting) return PostTimeoutMessage();
+  return STATUS_OK;
+}
+
+void ScriptScheduler::Block(EsThread& thread, EsThread::BlockType type) {
+  thread.SetBlockType(type);
+  if (in_slice_ && &thread == runnable_.First() && current_) current_->SuspendContext();
+}
+
+Status ScriptScheduler::Unblock(EsThread& thread) {
+  if (thread.GetBlockType() == EsThread::BlockType::Unblocked) return STATUS_ERROR;
+  thread.SetBlockType(EsThread::BlockType::Unblocked);
+  if (&thread == runnable_.First()) return PostRunMessage();
+  return STATUS_OK;
+}
+
+EsThread* ScriptScheduler::GetCurrentThread() {
+  if (!current_) current_ = runnable_.First();
+  return current_;
+}
+
+WideString ScriptScheduler::GetThreadContextDescription() const {
+  return in_slice_ && current_ ? current_->GetInfoString() : WideString(u"Unknown context");
+}
+
+Status ScriptScheduler::RegisterMessages() {
+  if (messages_registered_) return STATUS_OK;
+  if (!handler_) return STATUS_ERROR;
+  RETURN_IF_ERROR(TrapFrame::Run([&] {
+    handler_->SetCallBackList(this, message_id_, {MSG_ES_RUN_SLICE, MSG_ES_TIMEOUT});
+  }));
+  messages_registered_ = true;
+  return STATUS_OK;
+}
+
+void ScriptScheduler::UnregisterMessages() {
+  if (timeout_message_pending_) RemoveDelayedMessage(handler_, MSG_ES_TIMEOUT, message_id_);
+  if (messages_registered_ && handler_) handler_->UnsetCallBacks(this);
+  slice_message_pending_ = timeout_message_pending_ = messages_registered_ = false;
+}
+
+Status ScriptScheduler::PostRunMessage() {
+  if (closed_ || slice_message_pending_ || runnable_.IsEmpty() || IsFirstBlocked() || in_slice_ || IsWindowSuspended())
+    return STATUS_OK;
+  if (std::exchange(timeout_message_pending_, false)) RemoveDelayedMessage(handler_, MSG_ES_TIMEOUT, message_id_);
+  RETURN_IF_ERROR(RegisterMessages());
+  slice_message_pending_ = true;
+  if (PostDelayedMessage(handler_, MSG_ES_RUN_SLICE, message_id_)) return STATUS_OK;
+  slice_message_pending_ = false;
+  return STATUS_NO_MEMORY;
+}
+
+Status ScriptScheduler::PostTimeoutMessage() {
+  if (std::exchange(timeout_message_pending_, false)) RemoveDelayedMessage(handler_, MSG_ES_TIMEOUT, message_id_);
+  if (closed_ || slice_message_pending_ || HasRunnable() || !HasWaiting() || in_slice_) return STATUS_OK;
+  const uint32_t remaining = static_cast<const EsTimeoutThread*>(waiting_.First())->GetRemaining(GetRuntimeMS());
+  if (remaining == 0) return HandleDueTimeouts();
+  RETURN_IF_ERROR(RegisterMessages());
+  timeout_message_pending_ = true;
+  if (PostDelayedMessage(handler_, MSG_ES_TIMEOUT, message_id_, 0, remaining)) return STATUS_OK;
+  timeout_message_pending_ = false;
+  return STATUS_NO_MEMORY;
+}
+
+void ScriptScheduler::HandleCallback(MessageId message, MessageParam, MessageParam) {
+  Status status = STATUS_OK;
+  if (message == MSG_ES_RUN_SLICE && std::exchange(slice_message_pending_, false)) {
+    status = RunSlice();
+  } else if (message == MSG_ES_TIMEOUT && std::exchange(timeout_message_pending_, false)) {
+    status = HandleDueTimeouts();
+  }
+  if (status != STATUS_NO_MEMORY) return;
+  if (tab_) {
+    tab_->RecordStatusCondition(status);
+  } else {
+    RecordStatusCondition(status);
+  }
+}
+
+Status ScriptScheduler::HandleDueTimeouts() {
+  if (waiting_.IsEmpty()) return STATUS_ERROR;
+  if (!IsDocumentCurrent()) return STATUS_OK;
+  const double now = GetRuntimeMS();
+  if (static_cast<EsTimeoutThread*>(waiting_.First())->GetRemaining(now) > 0) return PostTimeoutMessage();
+  if (terminating_pending_) return STATUS_OK;
+  while (EsThread* first = waiting_.First()) {
+    if (static_cast<EsTimeoutThread*>(first)->GetRemaining(now) > 0) break;
+    first->ListElement<EsThread>::Unlink();
+    // AddRunnable must not take it for a thread of another scheduler.
+    first->SetScheduler(nullptr);
+    const Status status = AddRunnable(std::unique_ptr<EsThread>(first));
+    if (IsError(status)) return status;
+  }
+  return STATUS_OK;
+}
+
+bool ScriptScheduler::SliceTimeUp() {
+  const double now = GetRuntimeMS();
+  elapsed_ = now > slice_start_ ? SaturateCast<uint32_t>(now - slice_start_) : 0;
+  return elapsed_ >= kSliceMs;
+}
+
+void ScriptScheduler::DeleteFinishedThread(EsThread& thread) {
+  if (&thread == current_) current_ = nullptr;
+  delete &thread;
+  if (runnable_.IsEmpty()) NotifyIdle();
+}
+
+Status ScriptScheduler::RunSlice() {
+  if (in_slice_) return STATUS_ERROR;
+  if (!MayRun()) {
+    RemoveThreads(true, false);
+    return Reopen();
+  }
+  if (IsWindowSuspended()) return STATUS_OK;
+  if (document_ && !document_->IsCurrent() && !document_->GetReplacedBy()) {
+    RemoveThreads(true, false);
+    return STATUS_OK;
+  }
+  slice_start_ = GetRuntimeMS();
+  elapsed_ = 0;
+  in_slice_ = true;
+  int steps = 0;
+  const Status status = RunThreads(steps);
+  in_slice_ = false;
+  RetuneBudget(steps);
+  if (std::exchange(removal_requested_, false)) RemoveThreads(true, false);
+  if (IsError(status)) {
+    RemoveAll();
+    return status;
+  }
+  if (HasRunnable()) return PostRunMessage();
+  if (HasWaiting()) return PostTimeoutMessage();
+  return STATUS_OK;
+}
+
+Status ScriptScheduler::RunThreads(int& steps) {
+  current_ = runnable_.First();
+  Status error = STATUS_OK;
+  while (!removal_requested_ && !runnable_.IsEmpty() && !runnable_.First()->IsBlocked() && !SliceTimeUp() &&
+         IsOk(error)) {
+    EsThread& thread = *current_;
+    if (!thread.IsFinished()) {
+      int budget = step_budget_;
+      error = thread.Execute(budget);
+      steps += step_budget_ - budget;
+    }
+    const bool yield = thread.TakeYield();
+    if (thread.GetType() == EsThread::Kind::Timeout && static_cast<EsTimeoutThread&>(thread).TakeRequeue()) {
+      // A repeating timeout goes back to wait for its next turn, keeping its id.
+      ThreadFinished(thread);
+      const Status requeued = AddTimeout(std::unique_ptr<EsTimeoutThread>(static_cast<EsTimeoutThread*>(&thread)));
+      if (IsError(requeued)) error = requeued;
+    } else if (thread.IsFinished() || IsError(error)) {
+      if (!thread.IsSignalled()) {
+        last_error_ = IsError(error) ? error : STATUS_OK;
+        const bool failed = thread.IsFailed() || IsError(error);
+        if (thread.Signal(failed ? EsThread::Signal::Failed : EsThread::Signal::Finished) == STATUS_NO_MEMORY)
+          error = STATUS_NO_MEMORY;
+      }
+      if (!thread.Previous()) {
+        thread.ListElement<EsThread>::Unlink();
+        DeleteFinishedThread(thread);
+      }
+    }
+    current_ = runnable_.First();
+    if (yield) break;
+  }
+  return error;
+}
+
+void ScriptScheduler::RetuneBudget(int steps) {
+  if (elapsed_ <= kCallMs || steps <= kFirstStepBudget) return;
+  // The steps that take one call's share of time at the rate just measured.
+  const float budget = static_cast<float>(steps) * 100.0f / static_cast<float>(elapsed_) * 0.2f;
+  step_budget_ = std::max(kFirstStepBudget, SaturateCast<int>(budget));
+}
+
+}  // namespace torvi

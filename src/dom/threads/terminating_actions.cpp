@@ -1,0 +1,187 @@
+#include "dom/threads/terminating_actions.h"
+
+#include "browsing/browsing_messages.h"
+#include "browsing/frames_document.h"
+#include "document/logical_document.h"
+#include "dom/dom_environment.h"
+#include "dom/threads/script_scheduler.h"
+#include "foundation/messages/message_handler.h"
+
+namespace torvi {
+
+Status EsOpenUrlAction::Run(EsTerminatingActionThread&) {
+  if (open_) std::exchange(open_, nullptr)();
+  return STATUS_OK;
+}
+
+Status EsCloseWindowAction::Run(EsTerminatingActionThread&) {
+  return PostDelayedMessage(handler_, MSG_CLOSE_WINDOW, window_id_) ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
+Status EsHistoryStepAction::Run(EsTerminatingActionThread&) {
+  if (step_) std::exchange(step_, nullptr)();
+  return STATUS_OK;
+}
+
+/// Lets the action forget a waiting thread that ends first.
+class EsSwitchDocumentAction::ThreadListener final : public EsThreadListener {
+ public:
+  explicit ThreadListener(EsSwitchDocumentAction& action) : action_(&action) {}
+  ~ThreadListener() override {
+    if (action_) action_->listener_ = nullptr;
+  }
+  Status OnSignal(EsThread&, int signal) override {
+    if (signal != static_cast<int>(EsThread::Signal::Notice)) delete this;
+    return STATUS_OK;
+  }
+  void Forget() { action_ = nullptr; }
+
+ private:
+  EsSwitchDocumentAction* action_;
+};
+
+EsSwitchDocumentAction::EsSwitchDocumentAction(std::function<void()> switch_documents, EsThread* waiting)
+    : EsTerminatingAction({.final = true, .replaceable = false, .unloads = false}),
+      switch_(std::move(switch_documents)) {
+  if (!waiting) return;
+  auto listener = std::make_unique<ThreadListener>(*this);
+  listener_ = listener.get();
+  waiting->AddListener(*listener.release());
+}
+
+EsSwitchDocumentAction::~EsSwitchDocumentAction() {
+  if (listener_) listener_->Forget();
+}
+
+Status EsSwitchDocumentAction::Run(EsTerminatingActionThread&) {
+  if (switch_) std::exchange(switch_, nullptr)();
+  return STATUS_OK;
+}
+
+/// Lets the action forget a held thread that ends first.
+class EsWaitAction::ThreadListener final : public EsThreadListener {
+ public:
+  explicit ThreadListener(EsWaitAction& action) : action_(&action) {}
+  ~ThreadListener() override {
+    if (action_) action_->listener_ = nullptr;
+  }
+  Status OnSignal(EsThread&, int signal) override {
+    if (signal == static_cast<int>(EsThread::Signal::Notice)) return STATUS_OK;
+    if (action_) action_->held_ = nullptr;
+    delete this;
+    return STATUS_OK;
+  }
+  void Forget() { action_ = nullptr; }
+
+ private:
+  EsWaitAction* action_;
+};
+
+EsWaitAction::EsWaitAction(EsTerminatingActionThread& held)
+    : EsTerminatingAction({.final = true, .replaceable = false, .unloads = true, .holds_thread = true}), held_(&held) {}
+
+EsWaitAction::~EsWaitAction() { IgnoreStatus(Release()); }
+
+void EsWaitAction::OnQueued(EsTerminatingActionThread&) {
+  if (!held_ || listener_) return;
+  held_->Hold();
+  auto listener = std::make_unique<ThreadListener>(*this);
+  listener_ = listener.get();
+  held_->AddListener(*listener.release());
+}
+
+Status EsWaitAction::Run(EsTerminatingActionThread&) { return Release(); }
+
+Status EsWaitAction::Release() {
+  if (listener_) {
+    std::exchange(listener_, nullptr)->Forget();
+    // The listener stays with the thread, harmless, until the thread ends.
+  }
+  EsTerminatingActionThread* held = std::exchange(held_, nullptr);
+  return held ? held->Release() : STATUS_OK;
+}
+
+EsTerminatingActionThread::~EsTerminatingActionThread() { actions_.Clear(); }
+
+bool EsTerminatingActionThread::IsRunning() const {
+  const ScriptScheduler* scheduler = GetScheduler();
+  return scheduler && scheduler->IsInSlice() && const_cast<ScriptScheduler*>(scheduler)->GetCurrentThread() == this;
+}
+
+void EsTerminatingActionThread::AddAction(std::unique_ptr<EsTerminatingAction> action) {
+  EsTerminatingAction* last = actions_.Last();
+  EsTerminatingAction* added = action.get();
+  if (!last) {
+    actions_.Append(std::move(action));
+  } else if (last->traits().final) {
+    if (!last->traits().replaceable || action->traits().replaceable) return;  // discarded
+    if (action->traits().final) {
+      if (!IsRunning()) actions_.Remove(*last);
+      actions_.Append(std::move(action));
+    } else {
+      actions_.InsertBefore(std::move(action), last);
+    }
+  } else {
+    if (last->traits().replaceable && !IsRunning()) actions_.Remove(*last);
+    actions_.Append(std::move(action));
+  }
+  if (added->traits().holds_thread) added->OnQueued(*this);
+}
+
+bool EsTerminatingActionThread::CanAdd(bool final_only) const {
+  const EsTerminatingAction* last = actions_.Last();
+  return !last || !last->traits().final || (last->traits().replaceable && !final_only);
+}
+
+void EsTerminatingActionThread::Hold() {
+  if (hold_count_++ == 0) Block(EsThread::BlockType::TerminatingActions);
+}
+
+Status EsTerminatingActionThread::Release() {
+  if (hold_count_ == 0 || --hold_count_ > 0) return STATUS_OK;
+  return Unblock(EsThread::BlockType::TerminatingActions);
+}
+
+bool EsTerminatingActionThread::HasUnloadHandler() const {
+  FramesDocument* document = GetScheduler() ? GetScheduler()->GetFramesDocument() : nullptr;
+  DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
+  const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+  const HtmlElement* body = logical ? logical->GetBodyElement() : nullptr;
+  return environment && body && environment->HasEventHandler(*body, DomEventType::Unload, false);
+}
+
+Status EsTerminatingActionThread::SendUnload() {
+  if (FramesDocument* document = GetScheduler()->GetFramesDocument())
+    document->HandleDocumentEvent(DomEventType::Unload, this);
+  return STATUS_OK;
+}
+
+Status EsTerminatingActionThread::Execute(int&) {
+  if (!HasStarted()) {
+    SetStarted(true);
+    const EsTerminatingAction* last = actions_.Last();
+    const bool has_unload_handler = last && last->traits().unloads && HasUnloadHandler();
+    bool no_wait = false;
+    for (EsTerminatingAction& action : actions_) RETURN_IF_ERROR(action.Prepare(*this, has_unload_handler, no_wait));
+    if (has_unload_handler) {
+      if (IsBlocked()) {
+        unload_pending_ = true;
+      } else if (!no_wait) {
+        return SendUnload();
+      }
+    }
+  }
+  if (IsBlocked()) return STATUS_OK;
+  if (std::exchange(unload_pending_, false)) return SendUnload();
+  for (EsTerminatingAction& action : actions_) RETURN_IF_ERROR(action.Run(*this));
+  SetFinished();
+  GetScheduler()->TerminatingThreadDone();
+  return STATUS_OK;
+}
+
+Status EsTerminatingActionThread::Signal(enum Signal signal) {
+  if (signal == EsThread::Signal::Cancelled && GetScheduler()) GetScheduler()->TerminatingThreadDone();
+  return EsThread::Signal(signal);
+}
+
+}  // namespace torvi
