@@ -34,6 +34,11 @@ class EsTimeoutThread final : public EsThread {
   /// Records on whose behalf the timer was set: the chain of the thread that set it, if any.
   void CaptureOrigin(const EsThread* creator) { origin_ = creator ? creator->GetOriginInfo() : GetInfo(); }
   uint32_t GetDelay() const { return delay_ms_; }
+  /// Takes effect from the next run.
+  void SetDelay(uint32_t delay_ms) { delay_ms_ = delay_ms; }
+  /// How many short timers have set each other up to this one; the window slows them down by it.
+  uint32_t GetNesting() const { return nesting_; }
+  void SetNesting(uint32_t nesting) { nesting_ = nesting; }
   void SetDueTime(double now_ms) { due_ms_ = now_ms + delay_ms_; }
   double GetDueTime() const { return due_ms_; }
   /// 0 once due.
@@ -52,6 +57,7 @@ class EsTimeoutThread final : public EsThread {
   EsThreadInfo origin_;
   uint32_t delay_ms_;
   uint32_t fire_count_ = 0;
+  uint32_t nesting_ = 0;
   double due_ms_ = 0;
   bool repeat_;
   bool requeue_ = false;
