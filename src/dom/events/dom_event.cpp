@@ -1,0 +1,148 @@
+// Event objects: their state, what scripts read and write on them, and the default action that ends a dispatch.
+
+#include "dom/events/dom_event.h"
+
+#include "browsing/frames_document.h"
+#include "document/element_event.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "dom/core/dom_exception.h"
+#include "dom/dom_environment.h"
+#include "dom/events/environment_events.h"
+#include "dom/events/event_thread.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_node.h"
+#include "script/heap/es_heap.h"
+#include "script/objects/es_object.h"
+
+namespace torvi {
+namespace {
+
+bool IsTextNode(const DomObject& object) {
+  if (!object.Is(DomKind::Node)) return false;
+  const DomNodeType type = static_cast<const DomNode&>(object).GetNodeType();
+  return type == DomNodeType::Text || type == DomNodeType::CdataSection;
+}
+
+}  // namespace
+
+EsGetResult DomEventSetObject(DomObject* object, EsExportedValue* value) {
+  if (value) *value = object ? EsExportedValue(object->GetEngineObject()) : EsExportedValue(nullptr);
+  return EsGetResult::Found;
+}
+
+EsGetResult DomEventSetNodePastText(DomObject* node, EsExportedValue* value) {
+  if (!node || !IsTextNode(*node)) return DomEventSetObject(node, value);
+  // A text node stands for the element that holds it.
+  DomNode* parent = nullptr;
+  if (IsError(static_cast<DomNode*>(node)->GetParentNode(parent))) return EsGetResult::NoMemory;
+  return DomEventSetNodePastText(parent, value);
+}
+
+void DomEvent::InitType(DomEventType type, DomObject* target, DomObject* real_target) {
+  type_ = type;
+  const EventTypeFlags flags = EventTypeFlagsOf(type);
+  Set(DomEventFlag::Bubbles, flags.Has(EventTypeFlag::Bubbles));
+  Set(DomEventFlag::Cancelable, flags.Has(EventTypeFlag::Cancelable));
+  target_ = target;
+  real_target_ = real_target;
+}
+
+void DomEvent::InitByName(WideView name, bool bubbles, bool cancelable) {
+  const DomEventType type = EventTypeFromName(name);
+  type_ = type == DomEventType::None ? DomEventType::Custom : type;
+  custom_name_ = type_ == DomEventType::Custom ? WideString(name) : WideString();
+  Set(DomEventFlag::Bubbles, bubbles);
+  Set(DomEventFlag::Cancelable, cancelable);
+}
+
+WideString DomEvent::GetTypeName() const {
+  if (type_ == DomEventType::Custom) return custom_name_;
+  const std::string_view name = EventTypeName(type_);
+  return WideString(name.begin(), name.end());
+}
+
+HtmlElement* DomEvent::GetTargetElement() const {
+  const auto element_of = [](const DomObject* object) {
+    return object && object->Is(DomKind::Node) ? static_cast<const DomNode*>(object)->GetTreeElement() : nullptr;
+  };
+  if (real_target_) return element_of(real_target_);
+  DomEnvironment* environment = GetEnvironment();
+  if (environment && target_ && target_ == environment->GetDocument()) {
+    const FramesDocument* document = environment->GetFramesDocument();
+    const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+    return logical ? logical->document_element() : nullptr;
+  }
+  return element_of(target_);
+}
+
+Status DomEvent::DefaultAction(bool) {
+  if (type_ == DomEventType::Custom || type_ == DomEventType::None) return STATUS_OK;
+  DomEnvironment* environment = GetEnvironment();
+  HtmlElement* element = target_ && target_->Is(DomKind::Node) ? GetTargetElement() : nullptr;
+  FramesDocument* document = environment ? environment->GetFramesDocument() : nullptr;
+  if (element && document) {
+    ElementEvent event{.type = type_,
+                       .target = element,
+                       .modifiers = GetModifiers().ToBits(),
+                       .prevented = IsCancelled(),
+                       .synthetic = Has(DomEventFlag::Synthetic),
+                       .thread = thread_};
+    FillElementEvent(event);
+    if (event.position == Point{} && event.offset != Point{}) event.position = event.offset;
+    element->HandleEvent(*document, event);
+  }
+  if (Has(DomEventFlag::HoldsLoad) && environment) {
+    Set(DomEventFlag::HoldsLoad, false);
+    environment->GetEvents().ReleaseLoadEvent();
+  }
+  return STATUS_OK;
+}
+
+void DomEvent::GCTrace(EsHeap& heap) {
+  for (DomObject* object : {target_, real_target_, current_target_})
+    if (object) heap.Mark(object->GetEngineObject());
+}
+
+EsGetResult DomEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  const auto set = [value](EsExportedValue result) {
+    if (value) *value = std::move(result);
+    return EsGetResult::Found;
+  };
+  switch (atom) {
+    case DomAtom::Type: return set(GetTypeName());
+    case DomAtom::Bubbles: return set(Has(DomEventFlag::Bubbles));
+    case DomAtom::Cancelable: return set(Has(DomEventFlag::Cancelable));
+    case DomAtom::CancelBubble: return set(IsPropagationStopped());
+    case DomAtom::ReturnValue:
+      if (!Has(DomEventFlag::ReturnValueSet)) return EsGetResult::NotFound;
+      return set(Has(DomEventFlag::ReturnValue));
+    case DomAtom::Target: return DomEventSetObject(target_, value);
+    case DomAtom::CurrentTarget: return DomEventSetObject(current_target_, value);
+    case DomAtom::SrcElement: return DomEventSetNodePastText(target_, value);
+    case DomAtom::EventPhase:
+      return set(static_cast<double>(target_ && target_ == current_target_ ? EventPhase::AtTarget : phase_));
+    case DomAtom::TimeStamp: return set(0.0);
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomEvent::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom == DomAtom::ReturnValue || atom == DomAtom::CancelBubble) {
+    const bool* on = std::get_if<bool>(&value);
+    if (!on) return EsPutResult::NeedBoolean;
+    if (atom == DomAtom::CancelBubble) {
+      Set(DomEventFlag::PropagationStopped, *on);
+    } else {
+      Set(DomEventFlag::ReturnValueSet);
+      Set(DomEventFlag::ReturnValue, *on);
+      Set(DomEventFlag::DefaultPrevented, !*on);
+    }
+    return EsPutResult::Done;
+  }
+  if (GetByAtom(atom, nullptr, access) == EsGetResult::Found)
+    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  return DomObject::PutByAtom(atom, value, access);
+}
+
+}  // namespace torvi

@@ -1,0 +1,322 @@
+// The entry of engine events into a document's scripts, and the tree's notices to those who watch it.
+
+#include "dom/events/environment_events.h"
+
+#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_profile.h"
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "document/scripts/document_scripts.h"
+#include "document/tree/element_range.h"
+#include "dom/dom_environment.h"
+#include "dom/events/dom_event.h"
+#include "dom/events/dom_event_target.h"
+#include "dom/events/event_path.h"
+#include "dom/events/event_thread.h"
+#include "dom/events/ui_events.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/script_element_list.h"
+#include "dom/threads/script_scheduler.h"
+
+namespace torvi {
+namespace {
+
+// Asking for the listeners changes nothing, though the objects' accessor is not const.
+DomEventTarget* ListenersOf(const DomObject* object) {
+  return object ? const_cast<DomObject*>(object)->GetEventTarget() : nullptr;
+}
+
+/// A window-level event that BODY, or a FRAMESET that is no frame of another, hands to the window.
+bool GoesToWindow(const HtmlElement& element, DomEventType type) {
+  if (!EventTypeIsWindowLevel(type)) return false;
+  if (element.IsMatchingType(ElementType::Body)) return true;
+  const HtmlElement* parent = element.ParentActual();
+  return element.IsMatchingType(ElementType::Frameset) && !(parent && parent->IsMatchingType(ElementType::Frameset));
+}
+
+/// The events that stand for the same action as another, and must take the same road lest they overtake it.
+DomEventType PartnerOf(DomEventType type) {
+  switch (type) {
+    case DomEventType::MouseUp: return DomEventType::MouseDown;
+    case DomEventType::KeyUp: return DomEventType::KeyDown;
+    default: return DomEventType::None;
+  }
+}
+
+DomEventType FollowUpOf(DomEventType type) {
+  switch (type) {
+    case DomEventType::Load: return DomEventType::ReadyStateChange;
+    case DomEventType::Focus: return DomEventType::DomFocusIn;
+    case DomEventType::Blur: return DomEventType::DomFocusOut;
+    default: return DomEventType::None;
+  }
+}
+
+bool IsQueued(Status status) { return status == STATUS_SCRIPT_QUEUED; }
+
+}  // namespace
+
+DomEnvironmentEvents::~DomEnvironmentEvents() {
+  observers_.UnlinkAll();
+  for (List<DomLiveCollection>& bucket : collections_) bucket.UnlinkAll();
+}
+
+bool DomEnvironmentEvents::HasListenerAt(const HtmlElement& element, DomEventType type, int phase_mask) const {
+  const DomNode* node = element.dom_node();
+  if (!node) return element.HasEventHandler(type);
+  const DomEventTarget* listeners = ListenersOf(node);
+  if (!listeners) return false;
+  for (const EventPhase phase : {EventPhase::Capturing, EventPhase::AtTarget, EventPhase::Bubbling})
+    if ((phase_mask & (1 << (static_cast<int>(phase) - 1))) && listeners->HasListener(type, {}, phase)) return true;
+  return false;
+}
+
+bool DomEnvironmentEvents::HasEventHandler(const HtmlElement& element, DomEventType type,
+                                           const HtmlElement** found) const {
+  type = EventTypeForListeners(type);
+  if (!HasHandlers(type)) return false;
+  if (found) *found = nullptr;
+  if (GoesToWindow(element, type)) {
+    if (HasHandlerForObject(environment_.GetWindow(), type)) return true;
+    return !element.dom_node() && element.HasEventHandler(type);
+  }
+
+  constexpr int kCapture = 1, kTarget = 2, kBubble = 4;
+  const int ancestor_mask = EventTypeFlagsOf(type).Has(EventTypeFlag::Bubbles) ? kBubble : kCapture;
+  for (const HtmlElement* each = &element; each; each = EventParentElement(*each, element)) {
+    if (HasListenerAt(*each, type, each == &element ? kTarget : ancestor_mask)) {
+      if (found) *found = each;
+      return true;
+    }
+  }
+  const DomObject* document = environment_.GetDocument();
+  const DomEventTarget* listeners = ListenersOf(document);
+  const DocumentContext context(&environment_);
+  if (listeners && context.Contains(element) &&
+      listeners->HasListener(type, {}, ancestor_mask == kBubble ? EventPhase::Bubbling : EventPhase::Capturing))
+    return true;
+  return false;
+}
+
+bool DomEnvironmentEvents::HasHandlerOnElement(const HtmlElement& element, DomEventType type) const {
+  type = EventTypeForListeners(type);
+  if (!HasHandlers(type)) return false;
+  const DomNode* node = element.dom_node();
+  if (!node) return element.HasEventHandler(type);
+  const DomEventTarget* listeners = ListenersOf(node);
+  return listeners && listeners->HasListener(type, {}, EventPhase::AtTarget);
+}
+
+bool DomEnvironmentEvents::HasHandlerForObject(DomObject& object, DomEventType type) const {
+  type = EventTypeForListeners(type);
+  if (!HasHandlers(type)) return false;
+  if (object.Is(DomKind::Node))
+    if (const HtmlElement* element = static_cast<DomNode&>(object).GetTreeElement())
+      return HasEventHandler(*element, type);
+  const DomEventTarget* listeners = ListenersOf(&object);
+  return listeners && listeners->HasListener(type, {}, EventPhase::AtTarget);
+}
+
+Status DomEnvironmentEvents::SetAttributeHandler(DomObject& object, DomEventType type, WideView text) {
+  if (!object.Is(DomKind::Node)) return STATUS_OK;
+  const HtmlElement* element = static_cast<DomNode&>(object).GetTreeElement();
+  if (!element || !element->IsElement()) return STATUS_OK;
+  if (element->IsHtml() && element->type() == ElementType::Unknown) return STATUS_OK;
+  DomObject* owner = &object;
+  if (GoesToWindow(*element, type)) owner = &environment_.GetWindow();
+  RETURN_IF_ERROR(owner->CreateEventTarget());
+  DomEventTarget& listeners = *owner->GetEventTarget();
+  if (text.empty()) {
+    listeners.RemoveHandler(type);
+    return STATUS_OK;
+  }
+  // An SVG handler's false result prevents nothing, as SVG documents expect.
+  listeners.AddListener(DomEventListener::FromHandlerText(type, text, owner->GetEngineObject(), !element->IsSvg()));
+  return STATUS_OK;
+}
+
+Status DomEnvironmentEvents::SetAttributeHandler(HtmlElement& element, DomEventType type, WideView text) {
+  DomNode* node = element.dom_node();
+  return node ? SetAttributeHandler(*node, type, text) : STATUS_OK;
+}
+
+Status DomEnvironmentEvents::HandleEvent(const DomEventData& data, EsThread* interrupted) {
+  if (!data.target) return STATUS_SCRIPT_NOT_STARTED;
+  bool force = std::exchange(force_next_event_, false);
+  const DomEventType type = EventTypeForListeners(data.type);
+  bool handled = data.type == DomEventType::Custom || HasEventHandler(*data.target, type);
+  if (!handled && type == DomEventType::MouseOver && data.related_target)
+    handled = HasEventHandler(*data.related_target, DomEventType::MouseOut);
+  if (!handled && PartnerOf(type) != DomEventType::None) handled = HasEventHandler(*data.target, PartnerOf(type));
+  if (!handled && type == DomEventType::KeyPress)
+    handled =
+        HasEventHandler(*data.target, DomEventType::KeyDown) || HasEventHandler(*data.target, DomEventType::KeyUp);
+  if (data.is_document_event && type == DomEventType::Load) {
+    const DocumentContext context(&environment_);
+    if (context.profile && !context.profile->scripts().elements().IsIdle()) force = true;
+  }
+
+  // Text and the boxes of layout pass the event to the element they belong to, which stays its real target.
+  HtmlElement* target = data.target;
+  HtmlElement* real_target = nullptr;
+  if (HtmlElement& element = EventTargetElement(*target); &element != target) {
+    real_target = target;
+    target = &element;
+  }
+
+  Status status = STATUS_SCRIPT_NOT_STARTED;
+  if (data.is_document_event)
+    status = SendDocumentEvent(data, interrupted, force, real_target ? real_target : target);
+  else if (force || handled)
+    status = SendElementEvent(data, interrupted, *target, real_target);
+  RETURN_IF_ERROR(status);
+
+  if (const DomEventType follow_up = FollowUpOf(data.type); follow_up != DomEventType::None) {
+    DomEventData next = data;
+    next.type = follow_up;
+    const Status followed = HandleEvent(next, interrupted);
+    if (IsError(followed) || IsQueued(followed)) return followed;
+  }
+  return status;
+}
+
+Status DomEnvironmentEvents::SendDocumentEvent(const DomEventData& data, EsThread* interrupted, bool force,
+                                               HtmlElement* real_target) {
+  const DomEventType type = EventTypeForListeners(data.type);
+  DomNode* target_node = nullptr;
+  RETURN_IF_ERROR(environment_.GetNodeObject(*real_target, target_node));
+  if (force) RETURN_IF_ERROR(environment_.EnsureDocument());
+  DomObject* document = environment_.GetDocument();
+  DomObject* window = &environment_.GetWindow();
+  const auto listens = [type](const DomObject* object) {
+    const DomEventTarget* listeners = ListenersOf(object);
+    return listeners && listeners->HasListener(type, {}, EventPhase::Bubbling);
+  };
+
+  // The document hears it first, then the window.
+  Status result = STATUS_SCRIPT_NOT_STARTED;
+  bool window_next = false;
+  if (document && (force || listens(document))) {
+    DomEvent* event = MakeEvent(data, *document, target_node);
+    if (!event) return STATUS_NO_MEMORY;
+    result = StartEventThread(*event, interrupted);
+    RETURN_IF_ERROR(result);
+    window_next = window && (force || listens(window));
+  } else if (window && listens(window)) {
+    window_next = true;
+  }
+  if (window_next) {
+    DomEvent* event = MakeEvent(data, *window, target_node);
+    if (!event) return STATUS_NO_MEMORY;
+    const Status sent = StartEventThread(*event, interrupted);
+    RETURN_IF_ERROR(sent);
+    if (IsQueued(sent)) result = sent;
+  }
+  return result;
+}
+
+Status DomEnvironmentEvents::SendElementEvent(const DomEventData& data, EsThread* interrupted, HtmlElement& target,
+                                              HtmlElement* real_target) {
+  DomNode* node = nullptr;
+  RETURN_IF_ERROR(environment_.GetNodeObject(target, node));
+  DomNode* real = nullptr;
+  if (real_target) RETURN_IF_ERROR(environment_.GetNodeObject(*real_target, real));
+  DomEvent* event = MakeEvent(data, *node, real);
+  if (!event) return STATUS_NO_MEMORY;
+  return StartEventThread(*event, interrupted);
+}
+
+DomEvent* DomEnvironmentEvents::MakeEvent(const DomEventData& data, DomObject& target, DomObject* real_target) {
+  DomNode* related = nullptr;
+  if (data.related_target && IsError(environment_.GetNodeObject(*data.related_target, related))) return nullptr;
+  DomEvent* event = MakeEngineEvent(environment_, data, related);
+  if (!event) return nullptr;
+  event->InitType(data.type, &target, real_target);
+  if (data.is_document_event) event->Set(DomEventFlag::WindowLevel);
+  if (data.is_document_event && data.type == DomEventType::Load) {
+    event->Set(DomEventFlag::HoldsLoad);
+    ++load_event_nesting_;
+  }
+  return event;
+}
+
+Status DomEnvironmentEvents::StartEventThread(DomEvent& event, EsThread* interrupted) {
+  if (interrupted) event.Set(DomEventFlag::Synthetic);
+  return SendEvent(environment_, event, interrupted);
+}
+
+void DomEnvironmentEvents::ReleaseLoadEvent() {
+  if (load_event_nesting_ == 0 || --load_event_nesting_ != 0) return;
+  if (FramesDocument* document = environment_.GetFramesDocument()) document->RestoreDeferredFormState();
+}
+
+List<DomLiveCollection>& DomEnvironmentEvents::BucketOf(const HtmlElement* top) {
+  return collections_[reinterpret_cast<uintptr_t>(top) % kCollectionBuckets];
+}
+
+void DomEnvironmentEvents::RegisterCollection(DomLiveCollection& collection, HtmlElement* root) {
+  HtmlElement* top = root;
+  while (top && top->parent()) top = top->parent();
+  collection.registered_top_ = top;
+  if (top)
+    BucketOf(top).Append(collection);
+  else
+    collection.Unlink();
+}
+
+void DomEnvironmentEvents::NotifyBucket(HtmlElement& top, HtmlElement& element, bool inserted, bool removed) {
+  // The next collection is taken before each call, so a collection may move to another bucket.
+  for (DomLiveCollection& collection : BucketOf(&top))
+    if (collection.registered_top_ == &top) collection.TreeChanged(top, element, inserted, removed);
+}
+
+void DomEnvironmentEvents::NotifyCollections(HtmlElement& element, bool with_own_root, bool removed) {
+  HtmlElement* top = &element;
+  while (top->parent()) top = top->parent();
+  NotifyBucket(*top, element, with_own_root, removed);
+  if (with_own_root && top != &element) NotifyBucket(element, element, with_own_root, removed);
+}
+
+Status DomEnvironmentEvents::ElementInserted(HtmlElement& element) {
+  Status status = STATUS_OK;
+  if (observers_enabled_)
+    for (DomMutationObserver& observer : observers_)
+      if (observer.ElementInserted(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+  NotifyCollections(element, true, false);
+  return status;
+}
+
+Status DomEnvironmentEvents::ElementRemoved(HtmlElement& element) {
+  Status status = STATUS_OK;
+  if (observers_enabled_)
+    for (DomMutationObserver& observer : observers_)
+      if (observer.ElementRemoved(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+  NotifyCollections(element, false, true);
+  return status;
+}
+
+Status DomEnvironmentEvents::ElementRemovalStarting(HtmlElement& element) {
+  for (DomLiveCollection& collection : BucketOf(&element))
+    if (collection.registered_top_ == &element) collection.TreeChanged(element, element, false, true);
+  Status status = STATUS_OK;
+  for (DomMutationObserver& observer : observers_) status = observer.ElementRemovalStarting(element);
+  return status;
+}
+
+Status DomEnvironmentEvents::ElementTextChanged(HtmlElement& element) {
+  if (!observers_enabled_ || observers_.IsEmpty()) return STATUS_OK;
+  const WideString text = GetDomTextContent(element);
+  Status status = STATUS_OK;
+  for (DomMutationObserver& observer : observers_)
+    if (observer.ElementTextChanged(element, text) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+  return status;
+}
+
+Status DomEnvironmentEvents::ElementCollectionsChanged(HtmlElement& element) {
+  NotifyCollections(element, false, false);
+  return STATUS_OK;
+}
+
+}  // namespace torvi

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "dom/dom_event_type.h"
+#include "dom/events/event_handler_counts.h"
+#include "foundation/containers/list.h"
+#include "foundation/status.h"
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class DomEnvironment;
+class DomEvent;
+class DomObject;
+class EsThread;
+class HtmlElement;
+struct DomEventData;
+
+/// Something that a document's tree changes concern besides its listeners: ranges, iterators and the like.
+class DomMutationObserver : public ListElement<DomMutationObserver> {
+ public:
+  virtual ~DomMutationObserver() = default;
+  virtual Status ElementRemovalStarting(HtmlElement&) { return STATUS_OK; }
+  virtual Status ElementInserted(HtmlElement&) { return STATUS_OK; }
+  virtual Status ElementRemoved(HtmlElement&) { return STATUS_OK; }
+  virtual Status ElementTextChanged(HtmlElement&, WideView /*text*/) { return STATUS_OK; }
+};
+
+/// A live collection that keeps caches of the tree under `top`, the outermost ancestor of its root.
+class DomLiveCollection : public ListElement<DomLiveCollection> {
+ public:
+  virtual ~DomLiveCollection() = default;
+  /// `changed` was inserted, removed or had an attribute changed in the tree of `top`.
+  virtual void TreeChanged(HtmlElement& top, HtmlElement& changed, bool inserted, bool removed) = 0;
+  HtmlElement* registered_top() const { return registered_top_; }
+
+ private:
+  friend class DomEnvironmentEvents;
+  HtmlElement* registered_top_ = nullptr;
+};
+
+/// How the events of a document reach its scripts: the entry for what the engine reports, the cheap tests that spare
+/// building events for nobody, handlers written in markup, and the tree's notices to observers and collections.
+class DomEnvironmentEvents {
+ public:
+  explicit DomEnvironmentEvents(DomEnvironment& environment) : environment_(environment) {}
+  DomEnvironmentEvents(const DomEnvironmentEvents&) = delete;
+  DomEnvironmentEvents& operator=(const DomEnvironmentEvents&) = delete;
+  ~DomEnvironmentEvents();
+
+  EventHandlerCounts& handler_counts() { return handler_counts_; }
+  bool HasHandlers(DomEventType type) const { return handler_counts_.HasHandlers(EventTypeForListeners(type)); }
+
+  /// Whether an event of the type aimed at the element would reach a listener; `found` gets the element that has
+  /// it, or null for the document or window.
+  bool HasEventHandler(const HtmlElement& element, DomEventType type, const HtmlElement** found = nullptr) const;
+  /// Only the element itself, at the target.
+  bool HasHandlerOnElement(const HtmlElement& element, DomEventType type) const;
+  bool HasHandlerForObject(DomObject& object, DomEventType type) const;
+
+  /// Installs a handler that markup wrote as an attribute; an empty text removes it.
+  Status SetAttributeHandler(DomObject& object, DomEventType type, WideView text);
+  /// The same for an element of the tree, once it has its script object.
+  Status SetAttributeHandler(HtmlElement& element, DomEventType type, WideView text);
+
+  /// Builds the event that the record describes and queues its thread: STATUS_SCRIPT_QUEUED when a script takes
+  /// it, STATUS_SCRIPT_NOT_STARTED when nobody listens.
+  Status HandleEvent(const DomEventData& data, EsThread* interrupted);
+  /// Makes the next event go to scripts whether or not anybody listens.
+  void ForceNextEvent() { force_next_event_ = true; }
+  /// The default action of a window-level load: the last one ends the document's load events.
+  void ReleaseLoadEvent();
+
+  // Notices of tree changes.
+  Status ElementInserted(HtmlElement& element);
+  Status ElementRemoved(HtmlElement& element);
+  Status ElementRemovalStarting(HtmlElement& element);
+  Status ElementTextChanged(HtmlElement& element);
+  Status ElementCollectionsChanged(HtmlElement& element);
+
+  void AddMutationObserver(DomMutationObserver& observer) { observers_.Append(observer); }
+  void EnableObservers(bool enabled) { observers_enabled_ = enabled; }
+  /// Registers the collection under the tree of `root`, or moves it there.
+  void RegisterCollection(DomLiveCollection& collection, HtmlElement* root);
+
+ private:
+  static constexpr size_t kCollectionBuckets = 5;
+
+  Status SendDocumentEvent(const DomEventData& data, EsThread* interrupted, bool force, HtmlElement* real_target);
+  Status SendElementEvent(const DomEventData& data, EsThread* interrupted, HtmlElement& target,
+                          HtmlElement* real_target);
+  /// The event object for the record, of the class its type asks for. Null when memory ran out.
+  DomEvent* MakeEvent(const DomEventData& data, DomObject& target, DomObject* real_target);
+  Status StartEventThread(DomEvent& event, EsThread* interrupted);
+  bool HasListenerAt(const HtmlElement& element, DomEventType type, int phase_mask) const;
+  List<DomLiveCollection>& BucketOf(const HtmlElement* top);
+  void NotifyCollections(HtmlElement& element, bool with_own_root, bool removed);
+  void NotifyBucket(HtmlElement& top, HtmlElement& element, bool inserted, bool removed);
+
+  DomEnvironment& environment_;
+  EventHandlerCounts handler_counts_;
+  bool force_next_event_ = false;
+  int load_event_nesting_ = 0;
+  bool observers_enabled_ = false;
+  List<DomMutationObserver> observers_;
+  List<DomLiveCollection> collections_[kCollectionBuckets];
+};
+
+}  // namespace torvi

@@ -1,0 +1,30 @@
+#include "dom/events/event_path.h"
+
+#include "document/html_element.h"
+#include "document/tree/element_range.h"
+
+namespace torvi {
+namespace {
+
+bool IsReal(const HtmlElement& element) {
+  return !element.IsTextOrGroup() && element.insertion_kind() != InsertionKind::Generated;
+}
+
+}  // namespace
+
+HtmlElement* EventParentElement(const HtmlElement& element, const HtmlElement& bound) {
+  HtmlElement* parent = element.parent();
+  if (parent && parent->insertion_kind() == InsertionKind::SvgInternal) return parent;
+  HtmlElement* ancestor = FindElement(Ancestors(element), [&bound](const HtmlElement& each) {
+    const HtmlElement* const link = each.aux_link();
+    return each.IsActual() && !(link && link->Precedes(&bound));
+  });
+  return ancestor && ancestor->type() != ElementType::Root ? ancestor : nullptr;
+}
+
+HtmlElement& EventTargetElement(HtmlElement& element) {
+  HtmlElement* real = FindElement(SelfAndAncestors(element), IsReal);
+  return real ? *real : element;
+}
+
+}  // namespace torvi

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace torvi {
+
+class HtmlElement;
+
+/// The next element up an event's path from `element`, or null at the top. Ancestors that misnested inline markup
+/// has already ended before `bound` are passed over, so an event bubbles only through elements that hold it.
+HtmlElement* EventParentElement(const HtmlElement& element, const HtmlElement& bound);
+
+/// The element that receives an event aimed at `element`: text and the boxes that layout makes stand for their
+/// nearest real ancestor.
+HtmlElement& EventTargetElement(HtmlElement& element);
+
+}  // namespace torvi

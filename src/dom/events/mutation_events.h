@@ -1,0 +1,98 @@
+#pragma once
+
+#include <optional>
+
+#include "dom/events/dom_event.h"
+
+namespace torvi {
+
+class DomNode;
+class EsThread;
+
+/// The ways an attribute changes, as "attrChange" reports them.
+enum class AttrChange : uint8_t { Modification = 1, Addition = 2, Removal = 3 };
+
+/// A change of the tree: a node inserted or removed, an attribute or a text changed.
+class DomMutationEvent final : public DomEvent {
+ public:
+  static constexpr DomKind kKind = DomKind::MutationEvent;
+
+  /// A new event of the type; bubbling and cancelability come from the table. Null when memory runs out.
+  static DomMutationEvent* Make(DomEnvironment& environment, DomEventType type);
+  /// Only while scripting is on and the document has a listener of the type; else null, also when memory runs out
+  /// (which `status` then tells).
+  static DomMutationEvent* MakeIfListened(DomEnvironment& environment, DomEventType type, Status& status);
+  /// Adds MODIFICATION, ADDITION and REMOVAL. May raise.
+  static void AddConstants(DomObject& object);
+
+  // Each sends its event to the listeners, before `thread` goes on, when the document has any.
+  static Status SendSubtreeModified(EsThread* thread, DomNode& node);
+  static Status SendNodeInserted(EsThread* thread, DomNode& node, DomNode& parent);
+  static Status SendNodeRemoved(EsThread* thread, DomNode& node, DomNode& parent);
+  static Status SendNodeRemovedFromDocument(EsThread* thread, DomNode& node);
+  static Status SendNodeInsertedIntoDocument(EsThread* thread, DomNode& node);
+  static Status SendAttrModified(EsThread* thread, DomNode& element, DomNode* attribute, AttrChange change,
+                                 WideView name, WideView previous, WideView value);
+  static Status SendCharacterDataModified(EsThread* thread, DomNode& node, WideView previous, WideView value);
+
+  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  /// initMutationEvent, "sbb-sssn-".
+  static EsCallResult InitMutationEvent(const DomCall& call, EsExportedValue& result);
+
+ private:
+  static Status Send(EsThread* thread, DomEventType type, DomNode& target, DomObject* related,
+                     DomMutationEvent** made = nullptr);
+
+  std::optional<WideString> attr_name_;
+  AttrChange attr_change_ = AttrChange::Modification;
+  std::optional<WideString> prev_value_;
+  std::optional<WideString> new_value_;
+  DomObject* related_node_ = nullptr;
+};
+
+/// "added", "removed" and "moved" of a repetition template.
+class DomRepetitionEvent final : public DomEvent {
+ public:
+  static constexpr DomKind kKind = DomKind::RepetitionEvent;
+
+  /// Neither bubbles nor can be cancelled. Null when memory runs out.
+  static DomRepetitionEvent* Make(DomEnvironment& environment, DomEventType type);
+  static DomRepetitionEvent* MakeIfListened(DomEnvironment& environment, DomEventType type, Status& status);
+
+  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+  void SetElement(DomObject* element) { element_ = element; }
+
+  /// initRepetitionEvent (selector 0, "sbb-") and initRepetitionEventNS (1, "ssbb-").
+  static EsCallResult InitRepetitionEvent(const DomCall& call, EsExportedValue& result, int selector);
+
+ private:
+  DomObject* element_ = nullptr;
+};
+
+/// "beginEvent", "endEvent" and "repeatEvent" of an animation.
+class DomTimeEvent final : public DomEvent {
+ public:
+  static constexpr DomKind kKind = DomKind::TimeEvent;
+
+  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+  void InitFields(DomObject* view, int detail) {
+    view_ = view;
+    detail_ = detail;
+  }
+
+  /// initTimeEvent, "s-n-".
+  static EsCallResult InitTimeEvent(const DomCall& call, EsExportedValue& result);
+
+ private:
+  DomObject* view_ = nullptr;
+  int detail_ = 0;
+};
+
+}  // namespace torvi
