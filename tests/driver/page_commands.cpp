@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
 #include "driver/command.h"
 #include "embedding/api/core.h"
 #include "embedding/api/screens.h"
@@ -24,7 +28,12 @@ constexpr int kMaxPaints = 20;
 struct PageOptions {
   Size size{800, 600};
   ZupoLayoutMode mode = ZupoLayoutMode::Desktop;
+  /// For text: how long the page's scripts, timers and loads may go on, and the text that ends the wait early.
+  std::optional<std::string> until;
+  int seconds = 10;
 };
+
+constexpr std::chrono::milliseconds kScriptPollInterval(20);
 
 /// Copies the engine's console to the standard error.
 class ConsolePrinter final : public MessageConsoleListener {
@@ -73,6 +82,24 @@ class HeadlessPage {
   }
 
   ZupoWindow Tab() const { return window_; }
+
+  /// The page's title and text, as select-all and copy give them.
+  WideString GetText() const {
+    ZupoWindowSelectAll(window_);
+    return Concat(ZupoWindowGetTitle(window_), u'\n', ZupoWindowGetSelectedText(window_), u'\n');
+  }
+
+  /// Lets the page's scripts, timers and loads run until `until` is in its text, none of them is left, or the time is
+  /// up.
+  void RunScripts(const std::optional<WideString>& until, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      Settle();
+      if (until && GetText().find(*until) != WideString::npos) return;
+      if (!HasPendingWork()) return;
+      std::this_thread::sleep_for(kScriptPollInterval);
+    }
+  }
   const ZupoPixels& Pixels() const { return screen_.pixels; }
 
  private:
@@ -87,6 +114,18 @@ class HeadlessPage {
       Settle();
     } while (ZupoWindowIsLoading(window_));
     return true;
+  }
+
+  bool HasPendingWork() const {
+    if (ZupoWindowIsLoading(window_)) return true;
+    bool busy = false;
+    ZupoRunOnCoreThreadSync([&busy] {
+      for (const torvi::Tab& tab : TabManager::Get().GetWindows()) {
+        const FramesDocument* document = tab.GetCurrentDocument();
+        busy |= document && document->IsBusy();
+      }
+    });
+    return busy;
   }
 
   /// Paints until the engine has nothing more to show at once.
@@ -164,6 +203,10 @@ std::optional<PageOptions> ParseOptions(Arguments words) {
     } else if (const int mode = ParseNumber(value).value_or(-1);
                words[0] == "--mode" && mode >= 0 && mode < std::ssize(kModeNumbers)) {
       options.mode = kModeNumbers[mode];
+    } else if (words[0] == "--until") {
+      options.until = std::string(value);
+    } else if (const int seconds = ParseNumber(value).value_or(-1); words[0] == "--seconds" && seconds >= 0) {
+      options.seconds = seconds;
     } else {
       return std::nullopt;
     }
@@ -221,15 +264,16 @@ ExitCode Text(Arguments arguments) {
   if (!options) return ExitCode::BadUsage;
   HeadlessPage page(*options);
   const auto failure = page.Load(arguments[0]);
-  ZupoWindowSelectAll(page.Tab());
-  const NarrowString text =
-      ToUtf8(Concat(ZupoWindowGetTitle(page.Tab()), u'\n', ZupoWindowGetSelectedText(page.Tab()), u'\n'));
+  if (!failure)
+    page.RunScripts(options->until ? std::optional(FromUtf8(*options->until)) : std::nullopt,
+                    std::chrono::seconds(options->seconds));
+  const NarrowString text = ToUtf8(page.GetText());
   std::fwrite(text.data(), 1, text.size(), stdout);
   return Leave(failure ? Refuse(*failure) : ExitCode::Success);
 }
 
 const Command kRender("render", "URL OUT.ppm [--size 800x600] [--mode N]", Render);
-const Command kText("text", "URL [--size 800x600] [--mode N]", Text);
+const Command kText("text", "URL [--until TEXT] [--seconds N] [--size 800x600] [--mode N]", Text);
 
 }  // namespace
 }  // namespace torvi::driver
