@@ -13,6 +13,8 @@
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_workplace.h"
 #include "url/url_messages.h"
+#include "xml/xml_document_info.h"
+#include "xslt/tree/logical_tree_accessor.h"
 
 namespace torvi {
 namespace {
@@ -126,6 +128,31 @@ void LogicalDocument::RewindParser(size_t offset) { loader_->Rewind(offset); }
 void LogicalDocument::ContinueLoading() {
   if (frames_document_)
     PostDelayedMessage(frames_document_->GetMessageHandler(), MSG_URL_DATA_LOADED, frames_document_->GetUrl().Id());
+}
+
+Status LogicalDocument::CreateTreeAccessor(HtmlElement* element, const Url* base_url, const XmlDocumentInfo* info,
+                                           std::unique_ptr<LogicalTreeAccessor>& accessor, XmlTreeNode& start) {
+  return TrapFrame::Run([&] {
+    HtmlElement* top = nullptr;
+    if (element && !Contains(*element)) {
+      top = element;
+      while (top->parent()) top = top->parent();
+    }
+    std::optional<XmlDocumentInfo> document_info;
+    if (info) {
+      document_info = *info;
+    } else if (!top && profile_.xml_document_info()) {
+      document_info = *profile_.xml_document_info();
+    } else if (top && top->IsRoot()) {
+      for (const HtmlElement* child = top->FirstChildActual(); child; child = child->NextSiblingActual()) {
+        if (child->type() != ElementType::Doctype) continue;
+        if (const XmlDocumentInfo* doctype = child->GetDoctypeInfo()) document_info = *doctype;
+        break;
+      }
+    }
+    accessor = std::make_unique<LogicalTreeAccessor>(*this, top, base_url ? *base_url : url_, std::move(document_info));
+    start = element ? TreeAccessorNodeFromElement(element) : accessor->GetRoot();
+  });
 }
 
 void LogicalDocument::RequestRedecoding() {

@@ -18,7 +18,10 @@ class DocumentLoader;
 class FramesDocument;
 class HtmlElement;
 class LayoutWorkplace;
+class LogicalTreeAccessor;
 class NamedElements;
+struct XmlDocumentInfo;
+enum class XmlTreeNode : uintptr_t;
 
 /// The language that a document's text is parsed as.
 enum class DocumentSyntax : uint8_t { Html, PlainText, Xml, Svg, Wml };
@@ -101,6 +104,14 @@ class LogicalDocument {
   void AddHandlerCount(DomEventType type);
   void RemoveHandlerCount(DomEventType type);
   std::optional<int> GetHandlerCount(DomEventType type) const;
+
+  // XPath and XSLT.
+
+  /// Reads the tree through XPath's tree interface: the whole document when `element` is null or in it, else the
+  /// detached subtree that holds `element`. The document information and base URL default to the document's own;
+  /// `start` is `element`, or the root.
+  Status CreateTreeAccessor(HtmlElement* element, const Url* base_url, const XmlDocumentInfo* info,
+                            std::unique_ptr<LogicalTreeAccessor>& accessor, XmlTreeNode& start);
 
   // Layout.
 

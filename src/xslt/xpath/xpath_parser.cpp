@@ -1,0 +1,576 @@
+#include "xslt/xpath/xpath_parser.h"
+
+#include <array>
+
+#include "foundation/scoped_value.h"
+#include "xslt/xpath/xpath.h"
+#include "xslt/xpath/xpath_expressions.h"
+
+namespace torvi {
+namespace {
+
+struct OperatorRow {
+  int level;
+  int right_level;
+  std::array<std::pair<std::string_view, XPathOperator>, 4> operators;
+};
+
+constexpr OperatorRow kOperatorRows[] = {
+    {30, 29, {{{"or", XPathOperator::Or}}}},
+    {29, 26, {{{"and", XPathOperator::And}}}},
+    {26, 21, {{{"=", XPathOperator::Equal}, {"!=", XPathOperator::NotEqual}}}},
+    {21,
+     18,
+     {{{"<", XPathOperator::Less},
+       {">", XPathOperator::Greater},
+       {"<=", XPathOperator::LessOrEqual},
+       {">=", XPathOperator::GreaterOrEqual}}}},
+    {18, 14, {{{"+", XPathOperator::Add}, {"-", XPathOperator::Subtract}}}},
+    {14, 13, {{{"*", XPathOperator::Multiply}, {"div", XPathOperator::Divide}, {"mod", XPathOperator::Modulo}}}},
+};
+
+constexpr std::string_view kAxisNames[] = {
+    "ancestor",  "ancestor-or-self",  "attribute", "child",  "descendant", "descendant-or-self",
+    "following", "following-sibling", "namespace", "parent", "preceding",  "preceding-sibling",
+    "self"};
+
+XPathSourceRange Span(XPathSourceRange from, XPathSourceRange to) { return {from.start, to.end}; }
+
+WideString LocationOf(XPathSourceRange range) {
+  if (!range.IsKnown()) return u"unknown location";
+  if (range.start == range.end) return FromUtf8("character " + std::to_string(range.start + 1u));
+  return FromUtf8("characters " + std::to_string(range.start + 1u) + "-" + std::to_string(range.end));
+}
+
+}  // namespace
+
+bool XPathTokenStartsPath(const XPathToken& token) {
+  if (token.IsKind(XPathTokenKind::Operator)) return token.Equals("/") || token.Equals("//");
+  if (token.IsKind(XPathTokenKind::Punctuation)) return token.Equals("@") || token.Equals(".") || token.Equals("..");
+  return token.IsKind(XPathTokenKind::AxisName) || token.IsKind(XPathTokenKind::NodeType) ||
+         token.IsKind(XPathTokenKind::NameTest);
+}
+
+/// Builds the steps of one location path, turning paths that can select nothing into the empty path.
+class XPathPathBuilder {
+ public:
+  explicit XPathPathBuilder(XPathPathExpr::Start start) : start_(start) {}
+
+  void AddAxis(XPathAxis axis) {
+    if (empty_) return;
+    if (LastRealAxisIsAttributeOrNamespace()) {
+      switch (axis) {
+        case XPathAxis::Attribute:
+        case XPathAxis::Child:
+        case XPathAxis::Descendant:
+        case XPathAxis::FollowingSibling:
+        case XPathAxis::Namespace:
+        case XPathAxis::PrecedingSibling: empty_ = true; return;
+        default: break;
+      }
+    }
+    steps_.emplace_back().axis = axis;
+  }
+
+  void AddKindTest(XPathNodeKind kind) {
+    if (empty_) return;
+    const XPathAxis own = steps_.back().axis;
+    if ((own == XPathAxis::Attribute && kind != XPathNodeKind::Attribute) ||
+        (own == XPathAxis::Namespace && kind != XPathNodeKind::Namespace)) {
+      empty_ = true;
+      return;
+    }
+    steps_.back().test.kinds = kind;
+  }
+
+  void AddNameTest(XmlExpandedName name) {
+    if (empty_) return;
+    const XPathAxis own = steps_.back().axis;
+    XPathNodeKind principal = XPathNodeKind::Element;
+    if (own == XPathAxis::Attribute) {
+      principal = XPathNodeKind::Attribute;
+    } else if (own == XPathAxis::Namespace) {
+      principal = XPathNodeKind::Namespace;
+    } else if (LastRealAxisIsAttributeOrNamespace()) {
+      empty_ = true;
+      return;
+    }
+    if (!name.uri.empty() && LastRealAxis() == XPathAxis::Namespace) {
+      empty_ = true;
+      return;
+    }
+    if (name.local_part == u"*") {
+      steps_.back().test.kinds = principal;
+      if (!name.uri.empty()) steps_.back().test.name = XmlExpandedName{std::move(name.uri), {}};
+      return;
+    }
+    steps_.back().test.kinds = principal;
+    steps_.back().test.name = std::move(name);
+  }
+
+  void AddTargetTest(WideView target) {
+    if (empty_) return;
+    switch (LastRealAxis()) {
+      case XPathAxis::Ancestor:
+      case XPathAxis::Attribute:
+      case XPathAxis::Namespace:
+      case XPathAxis::Parent: empty_ = true; return;
+      default:
+        steps_.back().test.kinds = XPathNodeKind::ProcessingInstruction;
+        steps_.back().test.target = WideString(target);
+    }
+  }
+
+  void AddPredicate(std::unique_ptr<XPathValueExpr> predicate) {
+    if (!empty_) steps_.back().predicates.push_back(std::move(predicate));
+  }
+
+  /// "@", or an implicit child step: nothing after an attribute or namespace step.
+  void AddDirectStep(XPathAxis axis) {
+    if (empty_) return;
+    if (axis != XPathAxis::DescendantOrSelf && LastRealAxisIsAttributeOrNamespace()) {
+      empty_ = true;
+      return;
+    }
+    steps_.emplace_back().axis = axis;
+  }
+
+  bool has_steps() const { return !steps_.empty(); }
+
+  std::unique_ptr<XPathValueExpr> Finish(std::unique_ptr<XPathValueExpr> base) {
+    if (empty_) return XPathPathExpr::Empty();
+    return std::make_unique<XPathPathExpr>(start_, std::move(base), std::move(steps_));
+  }
+
+ private:
+  XPathAxis LastRealAxis() const {
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step)
+      if (step->axis != XPathAxis::Self) return step->axis;
+    return XPathAxis::Self;
+  }
+  bool LastRealAxisIsAttributeOrNamespace() const {
+    const XPathAxis axis = LastRealAxis();
+    return axis == XPathAxis::Attribute || axis == XPathAxis::Namespace;
+  }
+
+  XPathPathExpr::Start start_;
+  std::vector<XPathStep> steps_;
+  bool empty_ = false;
+};
+
+XPathCompileContext::XPathCompileContext(WideView text, const XPathNamespaceResolver* namespaces,
+                                         XPathResolver* resolver, WideString* error_text)
+    : lexer_(text), namespaces_(namespaces), resolver_(resolver), error_text_(error_text) {
+  lexer_.SetErrorText(error_text);
+}
+
+void XPathCompileContext::Reset() {
+  lexer_.Reset();
+  stack_.clear();
+  base_ = 0;
+  bindings_.clear();
+}
+
+void XPathCompileContext::ReportParseError(std::string_view message, const XPathToken& token) {
+  if (error_text_) {
+    *error_text_ = Concat(u"parse error (", LocationOf(token.range), u"): ");
+    *error_text_ += XPathFillQuotes(message, token.IsKind(XPathTokenKind::End) ? WideView(u"<EOF>") : token.text);
+  }
+  RaiseError(STATUS_ERROR);
+}
+
+void XPathCompileContext::ReportCompileError(std::string_view message, XPathSourceRange range,
+                                             const XmlExpandedName* name) {
+  if (error_text_) {
+    WideString location = u"unknown location";
+    if (range.IsKnown()) {
+      location = FromUtf8("characters " + std::to_string(range.start + 1u) + "-" + std::to_string(range.end));
+      // Offsets wrap in long texts, so the range is checked before it is quoted.
+      const WideView text = lexer_.text();
+      if (range.start <= range.end && range.end <= text.size())
+        location += Concat(u", \"", text.substr(range.start, range.end - range.start), u"\"");
+    }
+    WideString inserted;
+    if (name)
+      inserted = name->uri.empty() ? name->local_part : Concat(u"{ ", name->uri, u", ", name->local_part, u" }");
+    *error_text_ = Concat(u"compilation error (", location, u"): ", XPathFillQuotes(message, inserted));
+  }
+  RaiseError(STATUS_ERROR);
+}
+
+XmlExpandedName XPathCompileContext::ResolveQName(const XPathToken& token) {
+  const XmlNameRef name = XmlQNameSplit(token.text);
+  if (name.prefix.empty()) return {{}, WideString(name.local_part)};
+  const std::optional<WideView> uri = namespaces_ ? namespaces_->Lookup(name.prefix) : std::nullopt;
+  if (!uri) {
+    XPathToken prefix = token;
+    prefix.text = name.prefix;
+    ReportParseError("undeclared prefix in qualified name: ''", prefix);
+  }
+  return {WideString(*uri), WideString(name.local_part)};
+}
+
+void XPathCompileContext::Push(std::unique_ptr<XPathValueExpr> expression, XPathSourceRange range) {
+  expression->set_range(range);
+  stack_.push_back(std::move(expression));
+}
+
+std::unique_ptr<XPathValueExpr> XPathCompileContext::Pop() {
+  std::unique_ptr<XPathValueExpr> top = std::move(stack_.back());
+  stack_.pop_back();
+  return top;
+}
+
+void XPathCompileContext::RequireNodeSet(const XPathValueExpr& expression) {
+  if (!expression.CanYieldNodeSet()) ReportCompileError("expected node-set expression", expression.range());
+}
+
+void XPathCompileContext::Expect(std::string_view punctuation, std::string_view message) {
+  const XPathToken& token = lexer_.Peek();
+  if (!token.IsKind(XPathTokenKind::Punctuation) || !token.Equals(punctuation)) ReportParseError(message, token);
+  lexer_.Consume();
+}
+
+std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, bool top_level) {
+  const ScopedValue nesting(nesting_, nesting_ + 1);
+  if (nesting_ > kMaxNesting)
+    ReportCompileError("expression nested too deeply",
+                       {static_cast<uint16_t>(lexer_.position()), static_cast<uint16_t>(lexer_.position())});
+  const ScopedValue saved_base(base_, stack_.size());
+  while (true) {
+    const XPathToken token = lexer_.Peek();
+    if (HasOperand() && level >= 14 && TryBinaryOperator(level, token)) continue;
+    if (!HasOperand() && level >= 13 && token.IsKind(XPathTokenKind::Operator) && token.Equals("-")) {
+      lexer_.Consume();
+      std::unique_ptr<XPathValueExpr> operand = ParseExpression(13, false);
+      const XPathSourceRange range = Span(token.range, operand->range());
+      Push(std::make_unique<XPathNegateExpr>(std::move(operand)), range);
+      continue;
+    }
+    if (HasOperand() && level >= 13 && token.IsKind(XPathTokenKind::Operator) && token.Equals("|")) {
+      lexer_.Consume();
+      std::unique_ptr<XPathValueExpr> right = ParseExpression(8, false);
+      std::unique_ptr<XPathValueExpr> left = Pop();
+      RequireNodeSet(*left);
+      RequireNodeSet(*right);
+      const XPathSourceRange range = Span(left->range(), right->range());
+      Push(std::make_unique<XPathUnionExpr>(std::move(left), std::move(right)), range);
+      continue;
+    }
+    if (!HasOperand() && XPathTokenStartsPath(token)) {
+      std::unique_ptr<XPathValueExpr> path = ParseLocationPath(nullptr, false);
+      Push(std::move(path), {token.range.start, static_cast<uint16_t>(lexer_.position())});
+      continue;
+    }
+    if (HasOperand() && level >= 8 && token.IsKind(XPathTokenKind::Operator) &&
+        (token.Equals("/") || token.Equals("//"))) {
+      RequireNodeSet(*stack_.back());
+      std::unique_ptr<XPathValueExpr> base = Pop();
+      const uint16_t start = base->range().start;
+      lexer_.Consume();
+      std::unique_ptr<XPathValueExpr> path = ParseLocationPath(std::move(base), token.Equals("//"));
+      Push(std::move(path), {start, static_cast<uint16_t>(lexer_.position())});
+      continue;
+    }
+    if (HasOperand() && token.IsKind(XPathTokenKind::Punctuation) && token.Equals("[")) {
+      ParseFilterPredicate();
+      continue;
+    }
+    if (HasOperand()) break;
+    ParsePrimary(token);
+  }
+  if (top_level && !lexer_.Peek().IsKind(XPathTokenKind::End))
+    ReportParseError("expected '<EOF>', got ''", lexer_.Peek());
+  return Pop();
+}
+
+bool XPathCompileContext::TryBinaryOperator(int level, const XPathToken& token) {
+  if (!token.IsKind(XPathTokenKind::Operator)) return false;
+  for (const OperatorRow& row : kOperatorRows) {
+    if (row.level > level) continue;
+    for (const auto& [text, op] : row.operators) {
+      if (text.empty() || !token.Equals(text)) continue;
+      lexer_.Consume();
+      std::unique_ptr<XPathValueExpr> right = ParseExpression(row.right_level, false);
+      std::unique_ptr<XPathValueExpr> left = Pop();
+      const XPathSourceRange range = Span(left->range(), right->range());
+      std::unique_ptr<XPathValueExpr> result;
+      if (op == XPathOperator::And || op == XPathOperator::Or) {
+        result = std::make_unique<XPathLogicalExpr>(op, std::move(left), std::move(right));
+      } else if (row.level == 26 || row.level == 21) {
+        result = std::make_unique<XPathComparison>(op, std::move(left), std::move(right));
+      } else {
+        result = std::make_unique<XPathArithmeticExpr>(op, std::move(left), std::move(right));
+      }
+      Push(std::move(result), range);
+      return true;
+    }
+  }
+  return false;
+}
+
+void XPathCompileContext::ParseFilterPredicate() {
+  lexer_.Consume();
+  std::unique_ptr<XPathValueExpr> predicate = ParseExpression(kOrLevel, false);
+  const XPathToken close = lexer_.Peek();
+  Expect("]", "expected ']', got ''");
+  std::unique_ptr<XPathValueExpr> operand = Pop();
+  const XPathSourceRange range{operand->range().start, close.range.end};
+  RequireNodeSet(*operand);
+  Push(std::make_unique<XPathFilterExpr>(std::move(operand), std::move(predicate)), range);
+}
+
+void XPathCompileContext::ParsePrimary(const XPathToken& token) {
+  switch (token.kind) {
+    case XPathTokenKind::VariableReference:
+      ParseVariableReference(token);
+      lexer_.Consume();
+      return;
+    case XPathTokenKind::Literal:
+      Push(std::make_unique<XPathStringLiteral>(token.text), token.range);
+      lexer_.Consume();
+      return;
+    case XPathTokenKind::Number:
+      Push(std::make_unique<XPathNumberLiteral>(XPathTextToNumber(token.text)), token.range);
+      lexer_.Consume();
+      return;
+    case XPathTokenKind::FunctionName: ParseFunctionCall(); return;
+    default: break;
+  }
+  if (token.IsKind(XPathTokenKind::Punctuation) && token.Equals("(")) {
+    lexer_.Consume();
+    std::unique_ptr<XPathValueExpr> inner = ParseExpression(kOrLevel, false);
+    const XPathSourceRange range = inner->range();
+    Expect(")", "expected ')' got ''");
+    Push(std::move(inner), range);
+    return;
+  }
+  ReportParseError("unexpected token ''", token);
+}
+
+void XPathCompileContext::ParseVariableReference(const XPathToken& token) {
+  const XmlExpandedName name = ResolveQName(token);
+  if (resolver_) {
+    for (const auto& binding : bindings_) {
+      if (binding->name == name) {
+        Push(std::make_unique<XPathVariableRef>(*binding), token.range);
+        return;
+      }
+    }
+    std::unique_ptr<XPathVariable> variable;
+    const Status status = resolver_->ResolveVariable(variable, name);
+    if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
+    if (IsOk(status) && variable) {
+      auto binding = std::make_unique<XPathVariableBinding>(XPathVariableBinding{name, std::move(variable)});
+      Push(std::make_unique<XPathVariableRef>(*binding), token.range);
+      bindings_.push_back(std::move(binding));
+      return;
+    }
+  }
+  ReportCompileError("reference to undefined variable: ''", token.range, &name);
+}
+
+void XPathCompileContext::ParseFunctionCall() {
+  const XPathToken name_token = lexer_.Peek();
+  lexer_.Advance();
+  lexer_.Consume();  // The "(" that the lexer found after the name.
+  XPathExprList arguments;
+  if (const XPathToken& next = lexer_.Peek(); !next.IsKind(XPathTokenKind::Punctuation) || !next.Equals(")")) {
+    while (true) {
+      arguments.push_back(ParseExpression(kOrLevel, false));
+      const XPathToken& separator = lexer_.Peek();
+      if (separator.IsKind(XPathTokenKind::Punctuation) && separator.Equals(")")) break;
+      if (!separator.IsKind(XPathTokenKind::Punctuation) || !separator.Equals(","))
+        ReportParseError("expected ')' got ''", separator);
+      lexer_.Consume();
+    }
+  }
+  const XPathSourceRange range{name_token.range.start, lexer_.Peek().range.end};
+  lexer_.Consume();
+  const XmlExpandedName name = ResolveQName(name_token);
+  std::unique_ptr<XPathValueExpr> call =
+      name.uri.empty() ? BuildCoreFunction(name, std::move(arguments), range) : nullptr;
+  if (!call) call = BuildExtensionCall(name, std::move(arguments), range);
+  Push(std::move(call), range);
+}
+
+std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildCoreFunction(const XmlExpandedName& name,
+                                                                       XPathExprList arguments,
+                                                                       XPathSourceRange range) {
+  using enum XPathCoreFunctionId;
+  struct Entry {
+    std::string_view name;
+    XPathCoreFunctionId id;
+    size_t least;
+    size_t most;
+  };
+  static constexpr size_t kAny = SIZE_MAX;
+  static constexpr Entry kFunctions[] = {
+      {"string", String, 0, 1},
+      {"number", Number, 0, 1},
+      {"boolean", Boolean, 1, 1},
+      {"position", Position, 0, 0},
+      {"last", Last, 0, 0},
+      {"id", Id, 1, 1},
+      {"count", Count, 1, 1},
+      {"sum", Sum, 1, 1},
+      {"local-name", LocalName, 0, 1},
+      {"namespace-uri", NamespaceUri, 0, 1},
+      {"name", Name, 0, 1},
+      {"true", Position, 0, 0},
+      {"false", Position, 0, 0},
+      {"not", Not, 1, 1},
+      {"lang", Lang, 1, 1},
+      {"floor", Floor, 1, 1},
+      {"ceiling", Ceiling, 1, 1},
+      {"round", Round, 1, 1},
+      {"concat", Concat, 2, kAny},
+      {"starts-with", StartsWith, 2, 2},
+      {"contains", Contains, 2, 2},
+      {"substring-before", SubstringBefore, 2, 2},
+      {"substring-after", SubstringAfter, 2, 2},
+      {"substring", Substring, 2, 3},
+      {"string-length", StringLength, 0, 1},
+      {"normalize-space", NormalizeSpace, 0, 1},
+      {"translate", Translate, 3, 3},
+  };
+  const Entry* entry = nullptr;
+  for (const Entry& each : kFunctions)
+    if (XPathToken{XPathTokenKind::NameTest, name.local_part, {}}.Equals(each.name)) entry = &each;
+  if (!entry) return nullptr;
+  const size_t count = arguments.size();
+  if ((entry->id == String || entry->id == Number) && count > 1)
+    ReportCompileError("too many arguments to function: ''", range, &name);
+  if (count < entry->least || count > entry->most)
+    ReportCompileError("wrong number of arguments to function ''", range, &name);
+  if (entry->name == "true" || entry->name == "false")
+    return std::make_unique<XPathBooleanConstant>(entry->name == "true");
+  const XPathValueKind wanted = entry->id == String ? XPathValueKind::String : XPathValueKind::Number;
+  if ((entry->id == String || entry->id == Number) && count == 1 && arguments[0]->ResultKind() == wanted)
+    return std::move(arguments[0]);
+  if (entry->id == Count || entry->id == Sum ||
+      ((entry->id == LocalName || entry->id == NamespaceUri || entry->id == Name) && count == 1))
+    RequireNodeSet(*arguments[0]);
+  const bool constant = entry->id == Not && arguments[0]->Has(XPathExprFlag::Constant);
+  auto function = std::make_unique<XPathCoreFunction>(entry->id, name.local_part, std::move(arguments));
+  function->set_range(range);
+  if (constant) {
+    XPathEvalState state;
+    const XPathContext context{state, nullptr, 0, 0};
+    return std::make_unique<XPathBooleanConstant>(function->EvaluateBoolean(context));
+  }
+  return function;
+}
+
+std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildExtensionCall(const XmlExpandedName& name,
+                                                                        XPathExprList arguments,
+                                                                        XPathSourceRange range) {
+  std::unique_ptr<XPathExtensionFunction> function;
+  if (resolver_) {
+    const Status status = resolver_->ResolveFunction(function, name);
+    if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
+    if (IsError(status)) function.reset();
+  }
+  if (!function) ReportCompileError("unknown function called: ''", range, &name);
+  std::vector<XPathHostTypes> types;
+  std::vector<std::unique_ptr<XPathFunctionArgument>> handles;
+  for (auto& argument : arguments) {
+    const bool embeds = argument->Has(XPathExprFlag::EmbedsProducer);
+    types.push_back(embeds                                      ? kXPathAnyHostType
+                    : argument->Has(XPathExprFlag::NodeSetExpr) ? XPathHostTypes(XPathHostType::NodeSet)
+                                                                : XPathHostTypesOfKind(argument->ResultKind()));
+    handles.push_back(std::make_unique<XPathFunctionArgument>(std::move(argument)));
+  }
+  const XPathHostTypes result = function->ResultType(types);
+  if (result.IsEmpty()) ReportCompileError("invalid arguments to function: ''", range, &name);
+  return std::make_unique<XPathExtensionCall>(std::move(function), std::move(handles), result);
+}
+
+std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseLocationPath(std::unique_ptr<XPathValueExpr> base,
+                                                                       bool descendant) {
+  bool absolute = false;
+  if (const XPathToken token = lexer_.Peek();
+      token.IsKind(XPathTokenKind::Operator) && (token.Equals("/") || token.Equals("//"))) {
+    if (base) ReportParseError("expected axis name, got ''", token);
+    absolute = true;
+    descendant = token.Equals("//");
+    lexer_.Consume();
+  }
+  XPathPathBuilder builder(base       ? XPathPathExpr::Start::Base
+                           : absolute ? XPathPathExpr::Start::Root
+                                      : XPathPathExpr::Start::ContextNode);
+  if (descendant) builder.AddDirectStep(XPathAxis::DescendantOrSelf);
+  bool nothing_read = true;
+  while (true) {
+    const XPathToken token = lexer_.Peek();
+    bool has_node_test = false;
+    const bool is_step = token.Equals(".") || token.Equals("..") || token.Equals("@") ||
+                         token.IsKind(XPathTokenKind::AxisName) || token.IsKind(XPathTokenKind::NodeType) ||
+                         token.IsKind(XPathTokenKind::NameTest);
+    if (!is_step) {
+      if (absolute && nothing_read) break;
+      ReportParseError("expected axis name, got ''", token);
+    }
+    ParseStep(builder, token, has_node_test);
+    if (has_node_test) ParseNodeTest(builder);
+    while (lexer_.Peek().IsKind(XPathTokenKind::Punctuation) && lexer_.Peek().Equals("[")) {
+      lexer_.Consume();
+      builder.AddPredicate(ParseExpression(kOrLevel, false));
+      Expect("]", "expected ']', got ''");
+    }
+    nothing_read = false;
+    const XPathToken separator = lexer_.Peek();
+    if (!separator.IsKind(XPathTokenKind::Operator) || (!separator.Equals("/") && !separator.Equals("//"))) break;
+    if (separator.Equals("//")) builder.AddDirectStep(XPathAxis::DescendantOrSelf);
+    lexer_.Consume();
+  }
+  return builder.Finish(std::move(base));
+}
+
+void XPathCompileContext::ParseStep(XPathPathBuilder& builder, const XPathToken& token, bool& has_node_test) {
+  if (token.IsKind(XPathTokenKind::Punctuation)) {
+    lexer_.Consume();
+    if (token.Equals(".")) builder.AddAxis(XPathAxis::Self);
+    if (token.Equals("..")) builder.AddAxis(XPathAxis::Parent);
+    if (token.Equals("@")) builder.AddDirectStep(XPathAxis::Attribute);
+    has_node_test = token.Equals("@");
+    return;
+  }
+  has_node_test = true;
+  if (token.IsKind(XPathTokenKind::AxisName)) {
+    for (size_t axis = 0; axis < std::size(kAxisNames); ++axis)
+      if (token.Equals(kAxisNames[axis])) builder.AddAxis(static_cast<XPathAxis>(axis));
+    lexer_.Advance();
+    lexer_.Consume();  // The "::" that the lexer found after the name.
+    return;
+  }
+  builder.AddDirectStep(XPathAxis::Child);
+}
+
+void XPathCompileContext::ParseNodeTest(XPathPathBuilder& builder) {
+  const XPathToken token = lexer_.Peek();
+  if (token.IsKind(XPathTokenKind::NodeType)) {
+    lexer_.Advance();
+    lexer_.Consume();  // The "(" that the lexer found after the type.
+    if (token.Equals("processing-instruction") && lexer_.Peek().IsKind(XPathTokenKind::Literal)) {
+      builder.AddTargetTest(lexer_.Peek().text);
+      lexer_.Consume();
+    } else if (token.Equals("processing-instruction")) {
+      builder.AddKindTest(XPathNodeKind::ProcessingInstruction);
+    } else if (token.Equals("text")) {
+      builder.AddKindTest(XPathNodeKind::Text);
+    } else if (token.Equals("comment")) {
+      builder.AddKindTest(XPathNodeKind::Comment);
+    }
+    Expect(")", "expected ')', got ''");
+    return;
+  }
+  if (token.IsKind(XPathTokenKind::NameTest)) {
+    builder.AddNameTest(ResolveQName(token));
+    lexer_.Consume();
+    return;
+  }
+  ReportParseError("expected node test, got ''", token);
+}
+
+}  // namespace torvi

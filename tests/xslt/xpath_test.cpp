@@ -1,0 +1,289 @@
+#include "xslt/xpath/xpath.h"
+
+#include <gtest/gtest.h>
+
+#include "document/parsed_document_test.h"
+#include "xslt/tree/logical_tree_accessor.h"
+#include "xslt/tree/stored_tree.h"
+
+namespace torvi {
+namespace {
+
+/// What an evaluation gave, in a line: "number 3", "string x", "boolean true", the nodes, or the error.
+std::string Outcome(XmlTreeAccessor& tree, XmlTreeNode context, std::string_view text,
+                    XPathResolver* resolver = nullptr) {
+  const WideString source = FromUtf8(text);
+  XPathExpression expression(source);
+  EXPECT_EQ(expression.SetNamespace(u"p", u"urn:p"), STATUS_OK);
+  WideString error;
+  Ref<XPathEvaluation> evaluation;
+  if (IsError(XPathEvaluation::Create(evaluation, {source, &expression, resolver, &error})))
+    return "error " + ToUtf8(error);
+  const std::unique_ptr<XPathRunner> runner = evaluation->AcquireRunner();
+  runner->SetContext(XPathNode::Create(tree, context));
+  XPathResultTypes type;
+  const auto failure = [&] { return "error " + ToUtf8(*runner->GetErrorMessage()); };
+  if (runner->GetResultType(type) != XPATH_DONE) return failure();
+  if (type == XPathResultType::Number) {
+    double number = 0;
+    if (runner->GetNumber(number) != XPATH_DONE) return failure();
+    return "number " + ToUtf8(XPathNumberToString(number));
+  }
+  if (type == XPathResultType::Boolean) {
+    bool boolean = false;
+    if (runner->GetBoolean(boolean) != XPATH_DONE) return failure();
+    return boolean ? "true" : "false";
+  }
+  if (type == XPathResultType::String) {
+    WideView value;
+    if (runner->GetString(value) != XPATH_DONE) return failure();
+    return "string " + ToUtf8(value);
+  }
+  std::string nodes;
+  for (Ref<XPathNode> node; runner->IterateNext(node) == XPATH_DONE && node;) {
+    static constexpr std::string_view kKinds[] = {"root", "", "text", "@", "ns:", "pi:", "comment", "doctype"};
+    const XPathTreeNode& each = node->tree_node();
+    nodes += nodes.empty() ? "" : " ";
+    nodes += kKinds[static_cast<size_t>(node->GetType())];
+    if (node->GetType() == XPathNodeType::Element || node->GetType() == XPathNodeType::Attribute)
+      nodes += ToUtf8(each.GetQualifiedName());
+    if (node->GetType() == XPathNodeType::ProcessingInstruction || node->GetType() == XPathNodeType::Namespace)
+      nodes += ToUtf8(node->GetExpandedName().local_part);
+  }
+  return "nodes " + nodes;
+}
+
+struct Case {
+  std::string_view expression;
+  std::string_view outcome;
+};
+
+class XPathTest : public ParsedDocumentTest {
+ protected:
+  XPathTest() {
+    document_ = Parse(
+        u"<!DOCTYPE r [<!ATTLIST e id ID #IMPLIED>]><r xmlns:p='urn:p' xml:lang='en-GB'>"
+        u"<e id='e1' a='1' p:b='2'>one<![CDATA[two]]>three</e><!--c--><e id='e2' a='5'><f/>x</e>"
+        u"<?pi data?><p:g a='3'/></r>",
+        WideView::npos, DocumentSyntax::Xml);
+    EXPECT_EQ(document_->CreateTreeAccessor(nullptr, nullptr, nullptr, tree_, root_), STATUS_OK);
+  }
+
+  void ExpectOutcomes(std::span<const Case> cases) {
+    for (const Case& each : cases) EXPECT_EQ(Outcome(*tree_, root_, each.expression), each.outcome) << each.expression;
+  }
+
+  std::unique_ptr<LogicalTreeAccessor> tree_;
+  XmlTreeNode root_{};
+};
+
+TEST_F(XPathTest, WalksTheAxes) {
+  constexpr Case kCases[] = {
+      {"/r/*", "nodes e e p:g"},
+      {"/r/node()[2]", "nodes comment"},
+      {"/r/e[1]/@*", "nodes @id @a @p:b"},
+      {"/r/e[1]/@p:*", "nodes @p:b"},
+      {"count(/r/e[1]/text())", "number 1"},
+      {"string(/r/e[1])", "string onetwothree"},
+      {"//f/ancestor::*", "nodes r e"},
+      {"//f/ancestor::*[1]", "nodes e"},
+      {"//f/ancestor-or-self::node()[last()]", "nodes root"},
+      {"/r/e[1]/@a/following::*", "nodes e f p:g"},
+      {"/r/e[1]/@a/ancestor::*", "nodes r e"},
+      {"/r/e[1]/@a/..", "nodes e"},
+      {"//f/preceding::node()", "nodes doctype e text comment"},
+      {"//e/following-sibling::*[1]", "nodes e p:g"},
+      {"//e[last()]", "nodes e"},
+      {"(//e)[last()]/@id", "nodes @id"},
+      {"//e/@a | /r/e", "nodes e @a e @a"},
+      {"//processing-instruction('pi')", "nodes pi:pi"},
+      {"//processing-instruction('x')", "nodes "},
+      {"/r/namespace::*", "nodes ns:p ns:xml"},
+      {"/r/e[1]/@a/child::node() | /r/e[1]/@a/@a", "nodes "},
+      {"/", "nodes root"},
+      {"//*[local-name() = 'g']", "nodes p:g"},
+      {"id('e2  e1 e2')", "nodes e e"},
+      {"//*[lang('en')]", "nodes r e e f p:g"},
+      {"//f[lang('EN-gb')]", "nodes f"},
+      {"//f[lang('en-us')]", "nodes "},
+  };
+  ExpectOutcomes(kCases);
+}
+
+TEST_F(XPathTest, ComputesValues) {
+  constexpr Case kCases[] = {
+      {"1 + 2 * 3 - 4 div 8", "number 6.5"},
+      {"1 - 2 - 3", "number -4"},
+      {"- - 1", "number 1"},
+      {"5 mod -2", "number 1"},
+      {"-5 mod 2", "number -1"},
+      {"0 div 0", "number NaN"},
+      {"-1 div 0", "number -Infinity"},
+      {"1 div round(-0.5)", "number -Infinity"},
+      {"round(2.5) + round(-2.5)", "number 1"},
+      {"1000000 * 1000000 * 1000000 * 1000", "number 1000000000000000000000"},
+      {"0.0000001 * 1.5", "number 0.00000015"},
+      {"number(' 12 ')", "number 12"},
+      {"number('12a')", "number NaN"},
+      {"sum(//@a)", "number 9"},
+      {"count(//e | //e)", "number 2"},
+      {"string-length('a\xF0\x9F\x98\x80')", "number 3"},
+      {"substring('12345', 1.5, 2.6)", "string 234"},
+      {"substring('12345', 0, 3)", "string 12"},
+      {"substring('12345', -42, 1 div 0)", "string 12345"},
+      {"substring('12345', 1, 0 div 0)", "string "},
+      {"translate('--aaa--', 'abc-', 'ABC')", "string AAA"},
+      {"normalize-space('  a \n  b  ')", "string a b"},
+      {"substring-after('abc', '')", "string abc"},
+      {"concat(name(//@p:b), '|', namespace-uri(//p:g), '|', local-name(//p:g))", "string p:b|urn:p|g"},
+      {"1 = 1.0", "true"},
+      {"0 div 0 != 0 div 0", "true"},
+      {"'1' = 1", "true"},
+      {"true() = 'x'", "true"},
+      {"//e/@a = 5", "true"},
+      {"//e/@a = //p:g/@a", "false"},
+      {"//e/@a < //p:g/@a", "true"},
+      {"//e/@a > //p:g/@a", "true"},
+      {"//e/@a != //e/@a", "true"},
+      {"//nothing != 'x'", "false"},
+      {"//nothing = false()", "true"},
+      {"not(true())", "false"},
+      {"1 or (0 div 0 = 0 div 0)", "true"},
+  };
+  ExpectOutcomes(kCases);
+}
+
+TEST_F(XPathTest, ReportsErrorsWhereTheyAre) {
+  constexpr Case kCases[] = {
+      {"count(1 2)", "error parse error (characters 9-9): expected ')' got '2'"},
+      {"1 plus 2", "error syntax error at offset 3: expected operator name, got 'plus'"},
+      {"foo::x", "error syntax error at offset 1: invalid axis name: 'foo'"},
+      {"'open", "error syntax error at offset 1: unterminated string literal"},
+      {"a!b", "error syntax error at offset 2: unexpected '!'"},
+      {"", "error parse error (character 1): unexpected token '<EOF>'"},
+      {"a//", "error parse error (character 4): expected axis name, got '<EOF>'"},
+      {"1 2", "error parse error (characters 3-3): expected '<EOF>', got '2'"},
+      {"q:a", "error parse error (characters 1-3): undeclared prefix in qualified name: 'q'"},
+      {"1 | 2", "error compilation error (characters 1-1, \"1\"): expected node-set expression"},
+      {"1/a", "error compilation error (characters 1-1, \"1\"): expected node-set expression"},
+      {"'x'[1]", "error compilation error (characters 1-3, \"'x'\"): expected node-set expression"},
+      {"count('a')", "error compilation error (characters 7-9, \"'a'\"): expected node-set expression"},
+      {"$v", "error compilation error (characters 1-2, \"$v\"): reference to undefined variable: 'v'"},
+      {"string(1, 2)",
+       "error compilation error (characters 1-12, \"string(1, 2)\"): too many arguments to function: "
+       "'string'"},
+      {"boolean()",
+       "error compilation error (characters 1-9, \"boolean()\"): wrong number of arguments to "
+       "function 'boolean'"},
+      {"p:f()", "error compilation error (characters 1-5, \"p:f()\"): unknown function called: '{ urn:p, f }'"},
+  };
+  ExpectOutcomes(kCases);
+  const std::string deep = std::string(400, '(') + "1" + std::string(400, ')');
+  EXPECT_EQ(Outcome(*tree_, root_, deep).substr(0, 18), "error compilation ") << "nesting is bounded";
+}
+
+/// A variable that is not ready the first time it is asked, and a function that doubles its argument.
+class PausingHost final : public XPathResolver {
+ public:
+  class Variable final : public XPathVariable {
+   public:
+    explicit Variable(PausingHost& host) : host_(host) {}
+    XPathHostTypes ResultKinds() const override { return XPathHostType::Number; }
+    XPathHostStatus GetValue(XPathValueReceiver& receiver, uintptr_t, std::unique_ptr<XPathHostState>&) override {
+      if (host_.fetches++ == 0) return XPathHostStatus::Paused;
+      receiver.SetNumber(7);
+      return XPathHostStatus::Finished;
+    }
+
+   private:
+    PausingHost& host_;
+  };
+
+  class Twice final : public XPathExtensionFunction {
+   public:
+    XPathHostTypes ResultType(std::span<const XPathHostTypes> arguments) const override {
+      return arguments.size() == 1 ? XPathHostTypes(XPathHostType::Number) : XPathHostTypes();
+    }
+    XPathHostStatus Call(XPathValueReceiver& receiver, uintptr_t, XPathCallRecord& call,
+                         std::unique_ptr<XPathHostState>&) override {
+      double number = 0;
+      const Status status = call.arguments[0]->GetNumber(number);
+      if (status == XPATH_PAUSED) return XPathHostStatus::Paused;
+      if (status != XPATH_DONE) return XPathHostStatus::Failed;
+      receiver.SetNumber(2 * number);
+      return XPathHostStatus::Finished;
+    }
+  };
+
+  Status ResolveFunction(std::unique_ptr<XPathExtensionFunction>& function, const XmlExpandedName& name) override {
+    if (name.uri != u"urn:p" || name.local_part != u"twice") return STATUS_ERROR;
+    function = std::make_unique<Twice>();
+    return STATUS_OK;
+  }
+  Status ResolveVariable(std::unique_ptr<XPathVariable>& variable, const XmlExpandedName& name) override {
+    if (name.local_part != u"v") return STATUS_ERROR;
+    variable = std::make_unique<Variable>(*this);
+    return STATUS_OK;
+  }
+
+  int fetches = 0;
+};
+
+TEST_F(XPathTest, ResumesAfterAHostPauses) {
+  PausingHost host;
+  const WideString source = u"p:twice($v) + $v";
+  XPathExpression expression(source);
+  ASSERT_EQ(expression.GetPrefixCount(), 1);
+  expression.SetNamespaceAt(0, u"urn:p");
+  Ref<XPathEvaluation> evaluation;
+  ASSERT_EQ(XPathEvaluation::Create(evaluation, {source, &expression, &host, nullptr}), STATUS_OK);
+  const std::unique_ptr<XPathRunner> runner = evaluation->AcquireRunner();
+  runner->SetContext(XPathNode::Create(*tree_, root_));
+  double number = 0;
+  EXPECT_EQ(runner->GetNumber(number), XPATH_PAUSED);
+  EXPECT_EQ(runner->GetNumber(number), XPATH_DONE);
+  EXPECT_EQ(number, 21);
+  EXPECT_EQ(host.fetches, 2) << "both references share one fetch";
+  EXPECT_EQ(Outcome(*tree_, root_, "p:twice(1, 2)", &host),
+            "error compilation error (characters 1-13, \"p:twice(1, 2)\"): invalid arguments to function: "
+            "'{ urn:p, twice }'");
+}
+
+TEST_F(XPathTest, ReadsADetachedSubtree) {
+  HtmlElement* f = document_->GetElementById(u"e2")->first_child();
+  ASSERT_EQ(ToUtf8(f->GetName()), "f");
+  HtmlElement* e2 = f->parent();
+  e2->Unlink();
+  const std::unique_ptr<HtmlElement> owned(e2);
+  std::unique_ptr<LogicalTreeAccessor> tree;
+  XmlTreeNode start{};
+  ASSERT_EQ(document_->CreateTreeAccessor(f, nullptr, nullptr, tree, start), STATUS_OK);
+  EXPECT_EQ(Outcome(*tree, start, "/*"), "nodes e");
+  EXPECT_EQ(Outcome(*tree, start, "ancestor::node()"), "nodes root e");
+  EXPECT_EQ(Outcome(*tree, start, "count(//node())"), "number 3");
+  EXPECT_EQ(Outcome(*tree, start, "//e/following::node()"), "nodes ");
+}
+
+TEST_F(XPathTest, MatchesHtmlNamesWithoutCase) {
+  document_ = Parse(u"<div id=a><P class=x>t</P></div>");
+  ASSERT_EQ(document_->CreateTreeAccessor(nullptr, nullptr, nullptr, tree_, root_), STATUS_OK);
+  EXPECT_FALSE(tree_->IsCaseSensitive());
+  EXPECT_EQ(Outcome(*tree_, root_, "count(//p) + count(//P)"), "number 2");
+  EXPECT_EQ(Outcome(*tree_, root_, "string(//DIV/@ID)"), "string a");
+}
+
+TEST(XPathStoredTreeTest, ReadsAFragment) {
+  StoredTree tree;
+  tree.StartElement({{}, u"a", {}});
+  tree.StartElement({{}, u"b", {}});
+  EXPECT_TRUE(tree.Text(u"1", false));
+  tree.EndElement({{}, u"b", {}});
+  tree.StartElement({{}, u"b", {}});
+  EXPECT_TRUE(tree.Text(u"2", false));
+  tree.EndElement({{}, u"b", {}});
+  tree.EndElement({{}, u"a", {}});
+  EXPECT_EQ(Outcome(tree, tree.GetRoot(), "sum(/a/b) + count(//b[. = 2]/preceding-sibling::b)"), "number 4");
+}
+
+}  // namespace
+}  // namespace torvi
