@@ -1,11 +1,19 @@
 // The script binding, switched off: no document gets an environment, so no thread ever runs.
 
+#include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
 #include "dom/window_proxy.h"
 
 namespace torvi {
+
+// The DOM classes have not given their prototypes methods or constants yet.
+DomPrototypeMethods DomGetPrototypeMethods(DomPrototype) { return {}; }
+DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t) { return {}; }
+DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
+DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
+void DomAddClassConstants(DomPrototype, DomObject&) {}
 
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument&) { return nullptr; }
 void DomEnvironment::Destroy(DomEnvironment*) {}

@@ -6,6 +6,7 @@
 
 #include "dom/core/dom_object.h"
 #include "dom/core/dom_runtime.h"
+#include "script/objects/es_property_table.h"
 
 namespace torvi {
 
@@ -45,6 +46,10 @@ DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t index);
 /// The constants of the Node, DOMException, CSSRule, NodeFilter, Range and RangeException prototypes and of their
 /// constructors. May raise.
 void DomAddPrototypeConstants(DomPrototype prototype, DomObject& object);
+/// INDEX_SIZE_ERR and the other DOMException codes.
+void DomAddDomExceptionConstants(DomObject& object);
+/// The constants that the classes other than DOMException define.
+void DomAddClassConstants(DomPrototype prototype, DomObject& object);
 
 /// A prototype object, which registers its methods when it is first used.
 class DomPrototypeObject final : public DomObject {
@@ -64,13 +69,14 @@ void DomAddFunction(DomObject& object, DomNativeRoutine routine, std::string_vie
                     std::string_view signature = {});
 void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int selector, std::string_view name,
                             std::string_view signature = {});
-/// The attributes are those of EsObject properties: read-only, don't-enum, don't-delete.
-void DomAddConstant(DomObject& object, std::string_view name, const EsExportedValue& value, int attributes = 0);
+void DomAddConstant(DomObject& object, std::string_view name, const EsExportedValue& value,
+                    EsPropertyAttributes attributes = {});
 void DomAddIntegerConstant(DomObject& object, std::string_view name, int value);
 void DomAddPrivateObject(DomObject& object, int slot, EsHostObject& other);
-/// Binds `host` as a plain object, or as a function object when `as_function`, and adds it as a property.
+/// Binds `host` as a plain object of the class, or as a function object when `as_function`, and adds it as a
+/// property.
 void DomAddObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host,
-                  std::string_view class_name, bool as_function, int attributes);
+                  std::string_view class_name, bool as_function, EsPropertyAttributes attributes);
 /// A constructor whose prototype property is a prototype of the runtime; new on it throws NOT_SUPPORTED_ERR.
 void DomAddConstructor(DomObject& object, std::string_view name, DomPrototype prototype);
 void DomAddHtmlElementConstructor(DomObject& object, std::string_view name, size_t index);

@@ -196,16 +196,51 @@ class DomObject : public EsHostObject {
   EsCallResult CallThrowException(std::string_view class_name, std::optional<WideView> message, int code,
                                   EsExportedValue& value) const;
 
-  // Binding to a runtime. Each gives STATUS_NO_MEMORY when no engine object could be made.
-  static Status BindPlain(DomObject& object, DomRuntime& runtime);
-  static Status Bind(DomObject& object, DomRuntime& runtime, EsObject* prototype, std::string_view class_name);
-  static Status BindFunction(DomObject& object, DomRuntime& runtime, std::string_view name);
+  /// The names whose global variables the object takes over before a program runs, as the window does.
+  virtual std::span<const WideView> GetWatchedGlobalNames() const { return {}; }
+
+  // Binding to a runtime, which makes the engine object that owns the object from then on. Each gives null, having
+  // deleted the object, when memory runs out.
+  /// With Object.prototype and class name "Object".
+  template <class T>
+  static T* BindPlain(std::unique_ptr<T> object, DomRuntime& runtime) {
+    T* bound = object.get();
+    return IsOk(BindHost(std::move(object), runtime, nullptr, {}, false)) ? bound : nullptr;
+  }
+  /// A null prototype counts as a failure. The class name must outlive the object.
+  template <class T>
+  static T* Bind(std::unique_ptr<T> object, DomRuntime& runtime, EsObject* prototype, std::string_view class_name) {
+    T* bound = object.get();
+    return prototype && IsOk(BindHost(std::move(object), runtime, prototype, class_name, false)) ? bound : nullptr;
+  }
+  /// As a native function object with Function.prototype.
+  template <class T>
+  static T* BindFunction(std::unique_ptr<T> object, DomRuntime& runtime, std::string_view signature = {}) {
+    T* bound = object.get();
+    return IsOk(BindHost(std::move(object), runtime, nullptr, signature, true)) ? bound : nullptr;
+  }
   // The same, raising the failure.
-  static void BindOrRaise(DomObject& object, DomRuntime& runtime, EsObject* prototype, std::string_view class_name);
-  static void BindFunctionOrRaise(DomObject& object, DomRuntime& runtime, std::string_view name);
+  template <class T>
+  static T& BindOrRaise(std::unique_ptr<T> object, DomRuntime& runtime, EsObject* prototype,
+                        std::string_view class_name) {
+    T* bound = Bind(std::move(object), runtime, prototype, class_name);
+    if (!bound) RaiseOutOfMemory();
+    return *bound;
+  }
+  template <class T>
+  static T& BindFunctionOrRaise(std::unique_ptr<T> object, DomRuntime& runtime, std::string_view signature = {}) {
+    T* bound = BindFunction(std::move(object), runtime, signature);
+    if (!bound) RaiseOutOfMemory();
+    return *bound;
+  }
 
  protected:
   DomObject() = default;
+
+ private:
+  /// A function when `as_function`, with `name_or_signature` as its signature; else an object of that class.
+  static Status BindHost(std::unique_ptr<DomObject> object, DomRuntime& runtime, EsObject* prototype,
+                         std::string_view name_or_signature, bool as_function);
 };
 
 /// What refreshes the target of a forwarding object, such as the window currently shown in a frame.

@@ -214,7 +214,8 @@ class DomRuntime final : public EsHostRuntime {
 
   DomRuntime() = default;
   Status InitRuntime(std::unique_ptr<DomObject> global, std::string_view global_class_name);
-  EsObject* MakePrototype(std::unique_ptr<DomObject>& slot, EsObject* parent);
+  /// Binds the prototype with its parent and keeps it alive; null, with the slot left empty, when that fails.
+  EsObject* MakePrototype(DomObject*& slot, std::unique_ptr<DomObject> made, EsObject* parent);
 
   bool ready_ = false;
   bool closed_ = false;

@@ -1,0 +1,115 @@
+#include "dom/core/dom_exception.h"
+
+#include <array>
+
+#include "dom/core/dom_object.h"
+#include "dom/core/dom_runtime.h"
+#include "script/es_runtime.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::array<std::string_view, 18> kDomExceptionNames = {
+    "",
+    "INDEX_SIZE_ERR",
+    "DOMSTRING_SIZE_ERR",
+    "HIERARCHY_REQUEST_ERR",
+    "WRONG_DOCUMENT_ERR",
+    "INVALID_CHARACTER_ERR",
+    "NO_DATA_ALLOWED_ERR",
+    "NO_MODIFICATION_ALLOWED_ERR",
+    "NOT_FOUND_ERR",
+    "NOT_SUPPORTED_ERR",
+    "INUSE_ATTRIBUTE_ERR",
+    "INVALID_STATE_ERR",
+    "SYNTAX_ERR",
+    "INVALID_MODIFICATION_ERR",
+    "NAMESPACE_ERR",
+    "INVALID_ACCESS_ERR",
+    "VALIDATION_ERR",
+    "TYPE_MISMATCH_ERR",
+};
+
+constexpr std::array<std::string_view, 8> kInternalExceptionNames = {
+    "",
+    "UNEXPECTED_MUTATION_ERR",
+    "RESOURCE_BUSY_ERR",
+    "RESOURCE_UNAVAILABLE_ERR",
+    "XSLT_PARSING_FAILED_ERR",
+    "XSLT_PROCESSING_FAILED_ERR",
+    "WRONG_ARGUMENTS_ERR",
+    "WRONG_THIS_ERR",
+};
+
+/// The object of an exception: it has only the properties that its maker stores.
+class DomExceptionObject final : public DomObject {};
+
+/// The name, and ": " and the detail when there is one; none for an empty name.
+std::optional<WideString> Message(std::string_view name, std::optional<WideView> detail = {}) {
+  if (name.empty()) return std::nullopt;
+  WideString message(name.begin(), name.end());
+  if (detail) message.append(u": ").append(*detail);
+  return message;
+}
+
+Status MakeWithMessage(DomRuntime& runtime, std::string_view class_name, const std::optional<WideString>& message,
+                       int code, EsObject* prototype, EsExportedValue& value) {
+  const std::optional<WideView> text = message ? std::optional<WideView>(*message) : std::nullopt;
+  return DomMakeException(runtime, class_name, text, code, prototype, value);
+}
+
+EsObject* ErrorPrototype(DomRuntime& runtime) {
+  return runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Error);
+}
+
+}  // namespace
+
+std::string_view DomExceptionName(int code) {
+  return code >= 1 && code < static_cast<int>(kDomExceptionNames.size()) ? kDomExceptionNames[code] : "";
+}
+
+Status DomMakeException(DomRuntime& runtime, std::string_view class_name, std::optional<WideView> message, int code,
+                        EsObject* prototype, EsExportedValue& value) {
+  if (!prototype) return STATUS_NO_MEMORY;
+  DomExceptionObject* exception =
+      DomObject::Bind(std::make_unique<DomExceptionObject>(), runtime, prototype, class_name);
+  if (!exception) return STATUS_NO_MEMORY;
+  EsObject& object = *exception->GetEngineObject();
+  if (message) RETURN_IF_ERROR(object.PutName(u"message", WideString(*message)));
+  RETURN_IF_ERROR(object.PutName(u"code", static_cast<double>(code)));
+  value = &object;
+  return STATUS_OK;
+}
+
+Status DomThrowDomException(DomRuntime& runtime, int code, EsExportedValue& value) {
+  return MakeWithMessage(runtime, "DOMException", Message(DomExceptionName(code)), code,
+                         runtime.GetPrototype(DomPrototype::DomException), value);
+}
+
+Status DomThrowEventException(DomRuntime& runtime, int code, EsExportedValue& value) {
+  return MakeWithMessage(runtime, "EventException", Message("UNSPECIFIED_EVENT_TYPE_ERR"), code,
+                         ErrorPrototype(runtime), value);
+}
+
+Status DomThrowXPathException(DomRuntime& runtime, int code, EsExportedValue& value, std::optional<WideView> detail) {
+  const std::string_view name =
+      code == static_cast<int>(XPathExceptionCode::InvalidExpression) ? "INVALID_EXPRESSION_ERR" : "TYPE_ERR";
+  return MakeWithMessage(runtime, "XPathException", Message(name, detail), code, ErrorPrototype(runtime), value);
+}
+
+Status DomThrowSvgException(DomRuntime& runtime, int code, EsExportedValue& value) {
+  const std::string_view name = code == static_cast<int>(SvgExceptionCode::WrongType) ? "SVG_WRONG_TYPE_ERR"
+                                : code == static_cast<int>(SvgExceptionCode::InvalidValue)
+                                    ? "SVG_INVALID_VALUE_ERR"
+                                    : "SVG_MATRIX_NOT_INVERTABLE";
+  return MakeWithMessage(runtime, "SVGException", Message(name), code, ErrorPrototype(runtime), value);
+}
+
+Status DomThrowInternalException(DomRuntime& runtime, int index, EsExportedValue& value,
+                                 std::optional<WideView> detail) {
+  const std::string_view name =
+      index >= 0 && index < static_cast<int>(kInternalExceptionNames.size()) ? kInternalExceptionNames[index] : "";
+  return MakeWithMessage(runtime, "InternalException", Message(name, detail), index, ErrorPrototype(runtime), value);
+}
+
+}  // namespace torvi

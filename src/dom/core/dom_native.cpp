@@ -1,0 +1,327 @@
+#include "dom/core/dom_native.h"
+
+#include <cmath>
+
+#include "dom/core/dom_exception.h"
+#include "script/es_runtime.h"
+#include "script/objects/es_hosted_object.h"
+
+namespace torvi {
+namespace {
+
+/// A method's engine function. Checked methods refuse a this-object whose origin the caller may not reach.
+class DomNativeFunction final : public DomObject {
+ public:
+  DomNativeFunction(DomNativeRoutine routine, bool checked) : routine_(routine), checked_(checked) {}
+
+  bool IsA(int kind) const override {
+    return kind == static_cast<int>(DomKind::NativeFunction) || DomObject::IsA(kind);
+  }
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
+    DomObject* self = FromEngineObject(&call.this_object);
+    if (checked_ && self && (!call.caller || !self->CanAccess(*call.caller))) return EsCallResult::Error;
+    return routine_(DomCall(self, call), result);
+  }
+
+ private:
+  DomNativeRoutine routine_;
+  bool checked_;
+};
+
+class DomSelectorFunction final : public DomObject {
+ public:
+  DomSelectorFunction(DomSelectorRoutine routine, int selector, bool checked)
+      : routine_(routine), selector_(selector), checked_(checked) {}
+
+  bool IsA(int kind) const override {
+    return kind == static_cast<int>(DomKind::NativeFunction) || DomObject::IsA(kind);
+  }
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
+    DomObject* self = FromEngineObject(&call.this_object);
+    if (checked_ && self && !CheckRuntimes(self->GetDomRuntime(), DomCallerOf(call.caller))) return EsCallResult::Error;
+    return routine_(DomCall(self, call), result, selector_);
+  }
+
+ private:
+  DomSelectorRoutine routine_;
+  int selector_;
+  bool checked_;
+};
+
+/// Where a constructor finds its prototype property.
+enum class PrototypeSource { Main, HtmlElement, Object };
+
+/// Shows scripts a class: its prototype property is the class's prototype, and it makes no objects.
+class DomConstructor final : public DomObject {
+ public:
+  DomConstructor(PrototypeSource source, size_t number) : source_(source), number_(number) {}
+
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess&) override {
+    if (atom != DomAtom::Prototype) return EsGetResult::NotFound;
+    if (!value) return EsGetResult::Found;
+    EsObject* prototype = Prototype();
+    if (!prototype) return EsGetResult::NoMemory;
+    *value = prototype;
+    return EsGetResult::Found;
+  }
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue&, const EsHostAccess&) override {
+    return atom == DomAtom::Prototype ? EsPutResult::Done : EsPutResult::NotHandled;
+  }
+  EsCallResult Construct(const EsHostCall&, EsExportedValue& result) override {
+    return CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  }
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
+    if (!FromEngineObject(&call.this_object)) return EsCallResult::Value;
+    return CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  }
+
+ private:
+  EsObject* Prototype() const {
+    DomRuntime* runtime = GetDomRuntime();
+    if (!runtime) return nullptr;
+    switch (source_) {
+      case PrototypeSource::Main: return runtime->GetPrototype(static_cast<DomPrototype>(number_));
+      case PrototypeSource::HtmlElement: return runtime->GetHtmlElementPrototype(number_);
+      case PrototypeSource::Object: return runtime->GetObjectPrototype(number_);
+    }
+    return nullptr;
+  }
+
+  PrototypeSource source_;
+  size_t number_;
+};
+
+/// Holds an object's internal methods and the handler values that scripts assigned; anyone may read it.
+class DomInternalValues final : public DomObject {
+ public:
+  bool CanAccess(EsHostRuntime&) override { return true; }
+};
+
+/// The name proper, after the leading '-' (not enumerated) and '!' (internal) marks.
+struct MethodName {
+  WideString name;
+  bool dont_enum = false;
+  bool internal = false;
+};
+
+MethodName ParseMethodName(std::string_view text) {
+  MethodName parsed;
+  size_t start = 0;
+  for (; start < text.size() && (text[start] == '-' || text[start] == '!'); ++start) {
+    if (text[start] == '-') parsed.dont_enum = true;
+    if (text[start] == '!') parsed.internal = true;
+  }
+  parsed.name.assign(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
+  return parsed;
+}
+
+WideString Widen(std::string_view text) { return WideString(text.begin(), text.end()); }
+
+DomRuntime& RuntimeOrRaise(const DomObject& object) {
+  DomRuntime* runtime = object.GetDomRuntime();
+  if (!runtime || !object.GetEngineObject()) RaiseError(STATUS_ERROR);
+  return *runtime;
+}
+
+void StoreMethod(DomObject& object, const MethodName& name, DomObject& function) {
+  const EsExportedValue value = function.GetEngineObject();
+  if (name.internal) {
+    RaiseIfError(DomPutInternalValue(object, name.name, value));
+    return;
+  }
+  const EsPropertyAttributes attributes = name.dont_enum ? kEsHidden : EsPropertyAttributes();
+  RaiseIfError(object.GetEngineObject()->PutName(name.name, value, attributes));
+}
+
+/// The runtime in which a native's exceptions are made: the caller's, else that of the object it was called on.
+DomRuntime* ThrowingRuntime(const DomCall& call) {
+  if (call.Caller()) return call.Caller();
+  return call.This() ? call.This()->GetDomRuntime() : nullptr;
+}
+
+EsCallResult ThrowInternal(const DomCall& call, InternalExceptionIndex index, EsExportedValue& result) {
+  DomRuntime* runtime = ThrowingRuntime(call);
+  if (!runtime) return EsCallResult::Error;
+  const Status status = DomThrowInternalException(*runtime, static_cast<int>(index), result);
+  return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
+}
+
+EsCallResult ThrowDom(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
+  DomRuntime* runtime = ThrowingRuntime(call);
+  if (!runtime) return EsCallResult::Error;
+  const Status status = DomThrowDomException(*runtime, static_cast<int>(code), result);
+  return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
+}
+
+bool IsNullish(const EsExportedValue& value) {
+  return std::holds_alternative<std::monostate>(value) || std::holds_alternative<std::nullptr_t>(value);
+}
+
+/// Whether an argument fits a check letter; a letter that names no kind only asks for presence.
+bool Fits(char letter, const EsExportedValue& value) {
+  switch (letter) {
+    case 'b': return std::holds_alternative<bool>(value);
+    case 'n':
+    case 'N': return std::holds_alternative<double>(value);
+    case 's': return std::holds_alternative<WideString>(value);
+    case 'S': return std::holds_alternative<WideString>(value) || IsNullish(value);
+    case 'o': return std::holds_alternative<EsObject*>(value) && std::get<EsObject*>(value);
+    case 'O': return std::holds_alternative<EsObject*>(value) || IsNullish(value);
+    default: return true;
+  }
+}
+
+}  // namespace
+
+// Prototypes.
+
+void DomPrototypeObject::Initialize(EsHostRuntime&) {
+  for (const DomMethod& method : methods_.methods) DomAddFunction(*this, method.routine, method.name, method.signature);
+  for (const DomSelectorMethod& method : methods_.selector_methods)
+    DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
+}
+
+EsGetResult DomPrototypeObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  if (std::optional<EsExportedValue> internal = DomGetInternalValue(*this, name)) {
+    if (value) *value = std::move(*internal);
+    return EsGetResult::Found;
+  }
+  return DomObject::GetName(name, value, access);
+}
+
+void DomAddPrototypeConstants(DomPrototype prototype, DomObject& object) {
+  if (prototype == DomPrototype::DomException) {
+    DomAddDomExceptionConstants(object);
+    return;
+  }
+  DomAddClassConstants(prototype, object);
+}
+
+void DomAddDomExceptionConstants(DomObject& object) {
+  for (int code = 1; code <= static_cast<int>(DomExceptionCode::TypeMismatch); ++code)
+    DomAddIntegerConstant(object, DomExceptionName(code), code);
+}
+
+// Registration.
+
+void DomAddFunction(DomObject& object, DomNativeRoutine routine, std::string_view name, std::string_view signature) {
+  DomRuntime& runtime = RuntimeOrRaise(object);
+  const MethodName parsed = ParseMethodName(name);
+  auto& function = DomObject::BindFunctionOrRaise(std::make_unique<DomNativeFunction>(routine, !parsed.internal),
+                                                  runtime, signature);
+  StoreMethod(object, parsed, function);
+}
+
+void DomAddFunctionWithData(DomObject& object, DomSelectorRoutine routine, int selector, std::string_view name,
+                            std::string_view signature) {
+  DomRuntime& runtime = RuntimeOrRaise(object);
+  const MethodName parsed = ParseMethodName(name);
+  auto& function = DomObject::BindFunctionOrRaise(
+      std::make_unique<DomSelectorFunction>(routine, selector, !parsed.internal), runtime, signature);
+  StoreMethod(object, parsed, function);
+}
+
+void DomAddConstant(DomObject& object, std::string_view name, const EsExportedValue& value,
+                    EsPropertyAttributes attributes) {
+  RuntimeOrRaise(object);
+  RaiseIfError(object.GetEngineObject()->PutName(Widen(name), value, attributes));
+}
+
+void DomAddIntegerConstant(DomObject& object, std::string_view name, int value) {
+  DomAddConstant(object, name, static_cast<double>(value));
+}
+
+void DomAddPrivateObject(DomObject& object, int slot, EsHostObject& other) {
+  if (!other.GetEngineObject()) RaiseError(STATUS_ERROR);
+  object.PutPrivate(slot, other.GetEngineObject());
+}
+
+void DomAddObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host,
+                  std::string_view class_name, bool as_function, EsPropertyAttributes attributes) {
+  DomRuntime& runtime = RuntimeOrRaise(object);
+  EsObject* object_prototype = runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object);
+  DomObject& bound = as_function ? DomObject::BindFunctionOrRaise(std::move(host), runtime)
+                                 : DomObject::BindOrRaise(std::move(host), runtime, object_prototype, class_name);
+  RaiseIfError(object.GetEngineObject()->PutName(Widen(name), bound.GetEngineObject(), attributes));
+}
+
+void DomAddConstructor(DomObject& object, std::string_view name, DomPrototype prototype) {
+  DomAddObject(object, name, std::make_unique<DomConstructor>(PrototypeSource::Main, static_cast<size_t>(prototype)),
+               "Function", true, kEsHidden);
+}
+
+void DomAddHtmlElementConstructor(DomObject& object, std::string_view name, size_t index) {
+  DomAddObject(object, name, std::make_unique<DomConstructor>(PrototypeSource::HtmlElement, index), "Function", true,
+               kEsHidden);
+}
+
+void DomAddObjectConstructor(DomObject& object, std::string_view name, size_t index) {
+  DomAddObject(object, name, std::make_unique<DomConstructor>(PrototypeSource::Object, index), "Function", true,
+               kEsHidden);
+}
+
+void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host, std::string_view,
+                          std::string_view signature, bool with_to_string) {
+  DomRuntime& runtime = RuntimeOrRaise(object);
+  DomObject& function = DomObject::BindFunctionOrRaise(std::move(host), runtime, signature);
+  RaiseIfError(object.GetEngineObject()->PutName(Widen(name), function.GetEngineObject()));
+  if (with_to_string) DomAddFunction(function, DomObjectToString, "toString");
+}
+
+// InternalValues.
+
+std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name) {
+  const std::optional<EsExportedValue> slot = object.GetPrivate(static_cast<int>(DomPrivateSlot::InternalValues));
+  const auto* values = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
+  if (!values || !*values) return std::nullopt;
+  return (*values)->GetName(name);
+}
+
+Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value) {
+  constexpr int kSlot = static_cast<int>(DomPrivateSlot::InternalValues);
+  DomRuntime* runtime = object.GetDomRuntime();
+  if (!runtime || !object.GetEngineObject()) return STATUS_ERROR;
+  const std::optional<EsExportedValue> slot = object.GetPrivate(kSlot);
+  EsObject* values = slot && std::holds_alternative<EsObject*>(*slot) ? std::get<EsObject*>(*slot) : nullptr;
+  if (!values) {
+    RETURN_IF_ERROR(TrapFrame::Run([&] {
+      auto made = std::make_unique<DomInternalValues>();
+      DomInternalValues& host = *made;
+      values = &runtime->GetEngineRuntime().CreateHostObject(std::move(made), *runtime, nullptr, "InternalValues");
+      RaiseIfError(runtime->Register(host));
+      object.PutPrivate(kSlot, values);
+    }));
+  }
+  return values->PutName(name, value);
+}
+
+// Checks.
+
+std::optional<EsCallResult> DomCheckThis(const DomCall& call, DomKind kind, EsExportedValue& result) {
+  if (call.This() && call.This()->Is(kind)) return std::nullopt;
+  return ThrowInternal(call, InternalExceptionIndex::WrongThis, result);
+}
+
+std::optional<EsCallResult> DomCheckArguments(const DomCall& call, std::string_view check, EsExportedValue& result) {
+  const std::span<const EsExportedValue> arguments = call.Arguments();
+  for (size_t i = 0; i < check.size(); ++i) {
+    if (call.IsRestart() || i >= arguments.size() || !Fits(check[i], arguments[i]))
+      return ThrowInternal(call, InternalExceptionIndex::WrongArguments, result);
+    if (check[i] == 'n' && !std::isfinite(std::get<double>(arguments[i])))
+      return ThrowDom(call, DomExceptionCode::NotSupported, result);
+  }
+  return std::nullopt;
+}
+
+EsCallResult DomObjectToString(const DomCall& call, EsExportedValue& result) {
+  if (!call.This()) return EsCallResult::Value;
+  const std::string_view class_name = call.ThisEngineObject().GetClassName();
+  WideString& text = DomObject::GetScratchBuffer();
+  text.append(u"[object ").append(class_name.begin(), class_name.end()).append(u"]");
+  result = text;
+  return EsCallResult::Value;
+}
+
+EsCallResult DomNativeNoOp(const DomCall&, EsExportedValue&) { return EsCallResult::Value; }
+
+}  // namespace torvi

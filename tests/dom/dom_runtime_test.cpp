@@ -1,0 +1,127 @@
+#include "dom/core/dom_runtime.h"
+
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_core_test.h"
+
+namespace torvi {
+namespace {
+
+class Plain final : public DomObject {};
+
+using DomRuntimeTest = DomCoreTest;
+
+TEST_F(DomRuntimeTest, APrototypeIsMadeOnceWithItsParents) {
+  DomRuntime& runtime = NewRuntime();
+  EsObject* text = runtime.GetPrototype(DomPrototype::Text);
+  ASSERT_NE(text, nullptr);
+  EsObject* character_data = runtime.GetPrototype(DomPrototype::CharacterData);
+  EsObject* node = runtime.GetPrototype(DomPrototype::Node);
+  EXPECT_EQ(text->Prototype(), character_data);
+  EXPECT_EQ(character_data->Prototype(), node);
+  EXPECT_EQ(node->Prototype(), runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object));
+  EXPECT_EQ(runtime.GetPrototype(DomPrototype::Text), text);
+  EXPECT_EQ(runtime.GetPrototype(DomPrototype::DomException)->Prototype(),
+            runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Error));
+  EXPECT_EQ(runtime.GetHtmlElementPrototype(3)->Prototype(), runtime.GetPrototype(DomPrototype::HtmlElement));
+  EXPECT_EQ(runtime.GetSvgElementPrototype(0)->Prototype(), runtime.GetPrototype(DomPrototype::SvgElement));
+}
+
+TEST_F(DomRuntimeTest, ScriptsAreNumberedByTheirExactDescription) {
+  DomRuntime& runtime = NewRuntime();
+  const WideView pieces[] = {u"1"};
+  std::unique_ptr<EsProgram> program;
+  for (const std::string_view description : {"inline", "inline", "Inline", "linked", "unknown"})
+    ASSERT_EQ(runtime.CompileProgram({.source_pieces = pieces, .description = description}, program), STATUS_OK);
+  EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Inline), 2);
+  EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Linked), 1);
+  EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Generated), 0);
+
+  const WideView broken[] = {u"var = ;"};
+  WideString error;
+  EXPECT_EQ(runtime.CompileProgram({.source_pieces = broken, .error_text = &error}, program), STATUS_ERROR);
+  EXPECT_EQ(program, nullptr);
+  EXPECT_TRUE(error.starts_with(u"Syntax error")) << ToUtf8(error);
+}
+
+TEST_F(DomRuntimeTest, ExceptionsCarryTheirMessageCodeAndPrototype) {
+  DomRuntime& runtime = NewRuntime();
+  const auto thrown = [&](Status status, const EsExportedValue& value) {
+    EXPECT_EQ(status, STATUS_OK);
+    RaiseIfError(runtime.GetEngineRuntime().PutName(u"thrown", value));
+    return Run(runtime,
+               u"(thrown.hasOwnProperty('message') ? thrown.message : 'none') + '|' + thrown.code + '|' + "
+               u"(thrown instanceof Error)");
+  };
+  EsExportedValue value;
+  EXPECT_EQ(thrown(DomThrowDomException(runtime, 12, value), value), "SYNTAX_ERR|12|true");
+  EXPECT_EQ(Run(runtime, u"Object.prototype.toString.call(thrown)"), "[object DOMException]");
+  EXPECT_EQ(thrown(DomThrowInternalException(runtime, 6, value, u"two wanted"), value),
+            "WRONG_ARGUMENTS_ERR: two wanted|6|true");
+  EXPECT_EQ(thrown(DomThrowXPathException(runtime, 51, value), value), "INVALID_EXPRESSION_ERR|51|true");
+  EXPECT_EQ(thrown(DomThrowXPathException(runtime, 52, value, u"not a node set"), value),
+            "TYPE_ERR: not a node set|52|true");
+  EXPECT_EQ(thrown(DomThrowSvgException(runtime, 1, value), value), "SVG_INVALID_VALUE_ERR|1|true");
+  EXPECT_EQ(thrown(DomThrowEventException(runtime, 0, value), value), "UNSPECIFIED_EVENT_TYPE_ERR|0|true");
+  EXPECT_EQ(thrown(DomThrowInternalException(runtime, 0, value), value), "none|0|true");
+  EXPECT_EQ(thrown(DomThrowDomException(runtime, 40, value), value), "none|40|true");
+}
+
+TEST_F(DomRuntimeTest, DomExceptionConstantsAreOnItsPrototype) {
+  DomRuntime& runtime = NewRuntime();
+  RaiseIfError(runtime.GetEngineRuntime().PutName(u"proto", runtime.GetPrototype(DomPrototype::DomException)));
+  EXPECT_EQ(Run(runtime, u"proto.INDEX_SIZE_ERR + ',' + proto.SYNTAX_ERR + ',' + proto.TYPE_MISMATCH_ERR"), "1,12,17");
+}
+
+TEST_F(DomRuntimeTest, AClosedRuntimeLivesWhileAnotherRuntimeHoldsItsObjects) {
+  DomRuntime& open = NewRuntime();
+  DomRuntime& closing = NewRuntime();
+  Plain* held = DomObject::BindPlain(std::make_unique<Plain>(), closing);
+  ASSERT_NE(held, nullptr);
+  RaiseIfError(open.GetEngineRuntime().PutName(u"held", held->GetEngineObject()));
+  RaiseIfError(open.GetEngineRuntime().PutName(u"global", &closing.GetEngineRuntime()));
+  closing.MarkClosed();
+  Collect();
+  ASSERT_EQ(DomRuntime::LiveCount(), 2u);
+  EXPECT_EQ(closing.GetEngineRuntime().GetName(u"closed"), EsExportedValue(true));
+
+  Run(open, u"held = null; global = null");
+  Collect();
+  EXPECT_EQ(DomRuntime::LiveCount(), 1u);
+}
+
+TEST_F(DomRuntimeTest, RuntimesOfTwoHundredNavigationsAreFreed) {
+  DomRuntime& survivor = NewRuntime();
+  for (int i = 0; i < 200; ++i) {
+    DomRuntime& page = NewRuntime();
+    // A page's objects refer to each other and to its prototypes, and one is kept by the next page for a while.
+    Plain* object = DomObject::Bind(std::make_unique<Plain>(), page, page.GetPrototype(DomPrototype::HtmlElement),
+                                    "HTMLDivElement");
+    ASSERT_NE(object, nullptr);
+    EsExportedValue exception;
+    ASSERT_EQ(DomThrowDomException(page, 8, exception), STATUS_OK);
+    RaiseIfError(object->GetEngineObject()->PutName(u"error", exception));
+    RaiseIfError(page.GetEngineRuntime().PutName(u"element", object->GetEngineObject()));
+    RaiseIfError(survivor.GetEngineRuntime().PutName(u"last", object->GetEngineObject()));
+    EXPECT_EQ(Run(page, u"element.error.code"), "8");
+    page.MarkClosed();
+  }
+  Collect();
+  EXPECT_EQ(DomRuntime::LiveCount(), 2u);
+  Run(survivor, u"last = null");
+  Collect();
+  EXPECT_EQ(DomRuntime::LiveCount(), 1u);
+}
+
+TEST_F(DomRuntimeTest, OnlyAGlobalHostAndAClassNameTogetherMakeAWindow) {
+  DomRuntime* runtime = nullptr;
+  EXPECT_EQ(DomRuntime::Create(nullptr, std::make_unique<Plain>(), {}, runtime), STATUS_ERROR);
+  EXPECT_EQ(DomRuntime::Create(nullptr, nullptr, "Window", runtime), STATUS_ERROR);
+  EXPECT_EQ(runtime, nullptr);
+  ASSERT_EQ(DomRuntime::Create(nullptr, std::make_unique<Plain>(), "Window", runtime), STATUS_OK);
+  EXPECT_EQ(DomObject::FromEngineObject(&runtime->GetEngineRuntime())->GetDomRuntime(), runtime);
+  EXPECT_EQ(Run(*runtime, u"String(this)"), "[object Window]");
+}
+
+}  // namespace
+}  // namespace torvi
