@@ -37,8 +37,8 @@ class DomEvent : public DomObject {
   /// Binds a new event object of the class to the runtime. Null when memory runs out.
   template <class Event>
   static Event* Make(DomRuntime& runtime, DomPrototype prototype, std::string_view class_name) {
-    auto* event = new (std::nothrow) Event;
-    return event && IsOk(Bind(*event, runtime, runtime.GetPrototype(prototype), class_name)) ? event : nullptr;
+    std::unique_ptr<Event> event(new (std::nothrow) Event);
+    return event ? Bind(std::move(event), runtime, runtime.GetPrototype(prototype), class_name) : nullptr;
   }
 
   bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomObject::IsA(kind); }
