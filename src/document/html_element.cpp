@@ -211,6 +211,8 @@ std::unique_ptr<HtmlElement> HtmlElement::ConstructCopy(DocumentProfile* profile
       copy->AppendAttr({entry.key, entry.ns, entry.specified, entry.is_id, entry.is_event_handler, std::move(value)});
   }
   if (const FormValue* value = source.GetFormValue()) copy->SetFormValue(value->CloneValue());
+  // A canvas store copied with its element reads the copy's attributes from now on.
+  if (auto* canvas = copy->GetObjectAttr<CanvasBackend>(InternalAttr::CanvasBackend)) canvas->BindTo(*copy);
   if (copy->IsMatchingType(SvgElementType::Svg))
     SvgEngine::CreateDocumentContext(*copy, profile ? &profile->logical_document() : nullptr);
   return copy;

@@ -3,6 +3,7 @@
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "images/bitmap.h"
+#include "vector/canvas/canvas_context_2d.h"
 #include "vector/vector_renderer.h"
 
 namespace torvi {
@@ -15,6 +16,14 @@ constexpr int kCanvasQuality = 4;
 class CanvasStore final : public CanvasBackend {
  public:
   explicit CanvasStore(HtmlElement& element) : element_(&element) {}
+  ~CanvasStore() override {
+    // Scripts may hold the context longer: it then draws nothing.
+    if (!context_) return;
+    context_->Detach();
+    context_->Release();
+  }
+  CanvasStore(const CanvasStore&) = delete;
+  CanvasStore& operator=(const CanvasStore&) = delete;
 
   Size GetSize() const override {
     if (bitmap_) return bitmap_->GetSize();
@@ -26,6 +35,20 @@ class CanvasStore final : public CanvasBackend {
   }
 
   void Resize(Size size) override { IgnoreStatus(ResizeTo(size)); }
+
+  CanvasContext2D* GetContext2D() override {
+    if (context_) return context_;
+    auto* context = new (std::nothrow) CanvasContext2D(this, &renderer_);
+    if (!context) return nullptr;
+    if (target_ && IsError(context->SetTarget(target_.get()))) {
+      context->Release();
+      return nullptr;
+    }
+    context_ = context;
+    return context_;
+  }
+
+  void BindTo(HtmlElement& element) override { element_ = &element; }
 
   void Paint(PaintDevice& device, const Rect& rect) override {
     if (const Bitmap* bitmap = GetBitmap()) device.BlitImage(*bitmap, bitmap->Bounds(), rect);
@@ -42,6 +65,10 @@ class CanvasStore final : public CanvasBackend {
   /// Out of memory keeps the old bitmap and target in use.
   Status ResizeTo(Size size) {
     if (size.width < 0 || size.height < 0) return STATUS_BAD_ARGUMENT;
+    if (context_) {
+      context_->ResetState();
+      context_->BeginPath();
+    }
     if (bitmap_ && bitmap_->GetSize() == size) {
       ClearTarget();
       return STATUS_OK;
@@ -57,7 +84,7 @@ class CanvasStore final : public CanvasBackend {
     bitmap_ = std::move(bitmap);
     target_ = std::move(target);
     ClearTarget();
-    return STATUS_OK;
+    return context_ ? context_->SetTarget(target_.get()) : STATUS_OK;
   }
 
   void ClearTarget() {
@@ -77,6 +104,7 @@ class CanvasStore final : public CanvasBackend {
   std::unique_ptr<Bitmap> bitmap_;
   std::unique_ptr<VectorBufferTarget> target_;
   bool bitmap_current_ = false;
+  CanvasContext2D* context_ = nullptr;  ///< Holds one reference.
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "images/pixel_format.h"
 #include "platform/status.h"
 #include "vector/filters/blur_filter.h"
+#include "vector/filters/composite_mode.h"
 #include "vector/render_target.h"
 #include "vector/vector_transform.h"
 
@@ -77,6 +78,8 @@ class VectorRenderer {
                                             std::unique_ptr<VectorGradientFiller>* filler) const;
   [[nodiscard]] Status CreateImageFiller(Bitmap& bitmap, bool premultiplied,
                                          std::unique_ptr<VectorImageFiller>* filler) const;
+  /// The compositing primitive in `mode`; the caller gives it its source.
+  [[nodiscard]] Status CreateCompositeFilter(CompositeMode mode, std::unique_ptr<VectorFilter>* filter) const;
   [[nodiscard]] Status CreateBlurFilter(float sx, float sy, BlurEdgeMode edge_mode,
                                         std::unique_ptr<VectorBlurFilter>* filter) const;
 

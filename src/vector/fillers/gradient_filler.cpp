@@ -94,7 +94,7 @@ void VectorGradientFiller::FillLinear(Pixel* row, int y, int x0, int x1, const u
       if (u < 0 && dt > 0) k = -u / dt;
       if (u >= 1 && dt < 0) k = (1 - u) / dt;
       if (k < static_cast<float>(left)) run = std::max(1, RoundDown(k));
-      const Pixel colour = u < 0 ? First() : spread_x == SpreadMethod::Pad ? Last() : outside_colour;
+      const Pixel colour = spread_x == SpreadMethod::None ? outside_colour : u < 0 ? First() : Last();
       for (int i = 0; i < run; ++i) Composite(row[x + i], colour, coverage[x + i] >> shift);
     } else {
       if (outside) u -= whole;
