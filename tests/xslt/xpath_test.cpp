@@ -287,3 +287,48 @@ TEST(XPathStoredTreeTest, ReadsAFragment) {
 
 }  // namespace
 }  // namespace torvi
+
+namespace torvi {
+namespace {
+
+TEST_F(XPathTest, TellsWhichNodesAPathCanGive) {
+  const auto set_of = [](std::string_view text) {
+    const WideString source = FromUtf8(text);
+    XPathExpression expression(source);
+    Ref<XPathEvaluation> evaluation;
+    EXPECT_EQ(XPathEvaluation::Create(evaluation, {source, &expression}), STATUS_OK);
+    const XPathNodeTestSet* set = evaluation->GetNodeTestSet();
+    return set ? std::optional<XPathNodeTestSet>(*set) : std::nullopt;
+  };
+  const auto e1 = XPathNode::Create(*tree_, TreeAccessorNodeFromElement(document_->GetElementById(u"e1")));
+  const auto text = XPathNode::Create(*tree_, tree_->GetFirstChild(e1->GetTreeNode()));
+  const auto attribute = XPathNode::CreateAttribute(*tree_, e1->GetTreeNode(), {{}, u"a", {}});
+
+  const auto elements = set_of("//e");
+  ASSERT_TRUE(elements);
+  EXPECT_TRUE(elements->Matches(*e1));
+  EXPECT_FALSE(elements->Matches(*text));
+  EXPECT_FALSE(elements->Matches(*attribute));
+  const auto attributes = set_of("e/@*");
+  ASSERT_TRUE(attributes);
+  EXPECT_TRUE(attributes->Matches(*attribute));
+  EXPECT_FALSE(attributes->IsElementLike());
+  const auto any = set_of("self::node()");
+  ASSERT_TRUE(any);
+  EXPECT_TRUE(any->Matches(*attribute) && any->Matches(*text));
+  EXPECT_FALSE(set_of("1 + 1")) << "no path";
+
+  const XPathNodeTestSet texts(XPathNodeType::Text);
+  EXPECT_TRUE(texts.Matches(*text));
+  EXPECT_FALSE(texts.Matches(*e1) || texts.Matches(*attribute));
+  EXPECT_EQ(ToUtf8(texts.text()), "text()");
+  EXPECT_TRUE(XPathNodeTestSet(XPathNodeType::Attribute).Matches(*attribute));
+
+  EXPECT_TRUE(XPathIsCoreFunctionName({{}, u"substring-after"}));
+  EXPECT_FALSE(XPathIsCoreFunctionName({{}, u"substring-"}));
+  EXPECT_FALSE(XPathIsCoreFunctionName({{}, u"string,number"}));
+  EXPECT_FALSE(XPathIsCoreFunctionName({u"urn:p", u"count"}));
+}
+
+}  // namespace
+}  // namespace torvi

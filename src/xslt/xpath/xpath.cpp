@@ -1,5 +1,6 @@
 #include "xslt/xpath/xpath.h"
 
+#include "xslt/xpath/xpath_expressions.h"
 #include "xslt/xpath/xpath_parser.h"
 
 namespace torvi {
@@ -78,6 +79,40 @@ XPathEvaluation::~XPathEvaluation() = default;
 
 XPathExprFlags XPathEvaluation::GetDependencies() const {
   return expression_->GetFlags() & XPathExprFlags{XPathExprFlag::UsesSize, XPathExprFlag::UsesPosition};
+}
+
+const XPathNodeTestSet* XPathEvaluation::GetNodeTestSet() {
+  const auto* path = dynamic_cast<const XPathPathExpr*>(expression_.get());
+  if (!path || path->start() == XPathPathExpr::Start::Base) return nullptr;
+  if (node_test_set_) return &*node_test_set_;
+  XPathNodeTestSet set;
+  set.text_ = text_;
+  const std::span<const XPathStep> steps = path->steps();
+  // A self or or-self step looks through to the step below; an or-self step also gives what it starts from.
+  bool element_like = false, attributes = false, namespaces = false, decided = false;
+  for (size_t index = steps.size(); index-- > 0 && !decided;) {
+    const XPathAxis axis = steps[index].axis;
+    if (axis == XPathAxis::Self) continue;
+    if (axis == XPathAxis::AncestorOrSelf || axis == XPathAxis::DescendantOrSelf) {
+      element_like = true;
+      continue;
+    }
+    attributes = axis == XPathAxis::Attribute;
+    namespaces = axis == XPathAxis::Namespace;
+    element_like = element_like || (!attributes && !namespaces);
+    decided = true;
+  }
+  if (!decided) element_like = true;
+  set.element_like_ = element_like;
+  set.attributes_ = attributes || !decided;
+  set.namespaces_ = namespaces || !decided;
+  const bool only_element_like = element_like && !set.attributes_ && !set.namespaces_;
+  if (only_element_like && !steps.empty()) {
+    const XPathNodeTest& test = steps.back().test;
+    if (!test.kinds.IsEmpty() || test.name || test.target) set.tests_.push_back(test);
+  }
+  node_test_set_ = std::move(set);
+  return &*node_test_set_;
 }
 
 std::unique_ptr<XPathRunner> XPathEvaluation::AcquireRunner() { return std::make_unique<XPathRunner>(this); }
@@ -215,25 +250,26 @@ const WideString* XPathRunner::GetErrorMessage() const {
 }
 
 XPathNodeTestSet::XPathNodeTestSet(XPathNodeType type) {
-  switch (type) {
-    case XPathNodeType::Attribute: kinds_ = XPathNodeKind::Attribute; break;
-    case XPathNodeType::Namespace: kinds_ = XPathNodeKind::Namespace; break;
-    case XPathNodeType::Text:
-      kinds_ = XPathNodeKind::Text;
-      text_ = u"text()";
-      break;
-    case XPathNodeType::Comment:
-      kinds_ = XPathNodeKind::Comment;
-      text_ = u"comment()";
-      break;
-    case XPathNodeType::ProcessingInstruction: kinds_ = XPathNodeKind::ProcessingInstruction; break;
-    case XPathNodeType::Doctype: kinds_ = XPathNodeKind::Doctype; break;
-    case XPathNodeType::Element: kinds_ = XPathNodeKind::Element; break;
-    case XPathNodeType::Root: kinds_ = XPathNodeKind::Root; break;
-  }
+  attributes_ = type == XPathNodeType::Attribute;
+  namespaces_ = type == XPathNodeType::Namespace;
+  element_like_ = !attributes_ && !namespaces_;
+  if (!element_like_) return;
+  static constexpr XPathNodeKind kKinds[] = {XPathNodeKind::Root,      XPathNodeKind::Element,
+                                             XPathNodeKind::Text,      XPathNodeKind::Attribute,
+                                             XPathNodeKind::Namespace, XPathNodeKind::ProcessingInstruction,
+                                             XPathNodeKind::Comment,   XPathNodeKind::Doctype};
+  tests_.push_back({kKinds[static_cast<size_t>(type)], std::nullopt, std::nullopt});
+  if (type == XPathNodeType::Text) text_ = u"text()";
+  if (type == XPathNodeType::Comment) text_ = u"comment()";
 }
 
-bool XPathNodeTestSet::Matches(const XPathNode& node) const { return kinds_.Has(node.tree_node().kind); }
+bool XPathNodeTestSet::Matches(const XPathNode& node) const {
+  const XPathTreeNode& each = node.tree_node();
+  if (each.kind == XPathNodeKind::Attribute) return attributes_;
+  if (each.kind == XPathNodeKind::Namespace) return namespaces_;
+  if (tests_.empty()) return true;
+  return std::any_of(tests_.begin(), tests_.end(), [&](const XPathNodeTest& test) { return test.Accepts(each); });
+}
 
 bool XPathIsCoreFunctionName(const XmlExpandedName& name) {
   static constexpr std::u16string_view kNames =

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "xslt/xpath/xpath_expr.h"
 #include "xslt/xpath/xpath_namespace_resolver.h"
@@ -83,6 +84,33 @@ class XPathExpression {
   Ref<XPathNamespaceResolver> resolver_;
 };
 
+/// Which nodes an expression can give, or a public node type stands for: the nodes that pass one of its tests. A
+/// set without tests admits every node but attribute and namespace nodes, which pass when they are admitted.
+class XPathNodeTestSet {
+ public:
+  XPathNodeTestSet() = default;
+  /// The set of one node type, as the built-in template rules of a stylesheet use it.
+  explicit XPathNodeTestSet(XPathNodeType type);
+
+  bool Matches(const XPathNode& node) const;
+  /// Whether nodes other than attribute and namespace nodes may pass.
+  bool IsElementLike() const { return element_like_; }
+  bool AdmitsAttributes() const { return attributes_; }
+  bool AdmitsNamespaces() const { return namespaces_; }
+  std::span<const XPathNodeTest> tests() const { return tests_; }
+  /// "text()" or "comment()" for those sets, the expression's text for the set of an expression.
+  WideView text() const { return text_; }
+
+ private:
+  friend class XPathEvaluation;
+
+  std::vector<XPathNodeTest> tests_;
+  bool element_like_ = true;
+  bool attributes_ = true;
+  bool namespaces_ = true;
+  WideString text_;
+};
+
 /// What a compilation receives.
 struct XPathCompileRequest {
   WideView text;
@@ -103,6 +131,8 @@ class XPathEvaluation : public RefCounted<XPathEvaluation> {
 
   /// Whether the value depends on the context size and position: UsesSize and UsesPosition only.
   XPathExprFlags GetDependencies() const;
+  /// The nodes that a location path can give, as its last step tells; null for any other expression.
+  const XPathNodeTestSet* GetNodeTestSet();
   std::unique_ptr<XPathRunner> AcquireRunner();
 
   const XPathValueExpr& expression() const { return *expression_; }
@@ -118,6 +148,7 @@ class XPathEvaluation : public RefCounted<XPathEvaluation> {
   Ref<XPathNamespaceResolver> namespaces_;
   XPathVariableBindings bindings_;
   std::unique_ptr<XPathValueExpr> expression_;
+  std::optional<XPathNodeTestSet> node_test_set_;
 };
 
 /// One evaluation in progress. Each result operation answers XPATH_DONE, XPATH_PAUSED (call it again later),
@@ -131,6 +162,9 @@ class XPathRunner {
   void SetWantedTypes(XPathResultTypes number, XPathResultTypes boolean, XPathResultTypes string,
                       XPathResultTypes node_set);
   void SetWantedType(XPathResultTypes type) { SetWantedTypes(type, type, type, type); }
+  /// An evaluation is not charged against the caller's steps: the budget is taken no notice of, and none is used.
+  void SetStepBudget(int steps) { static_cast<void>(steps); }
+  int GetStepsUsed() const { return 0; }
 
   Status GetResultType(XPathResultTypes& type);
   Status GetNumber(double& number);
@@ -164,19 +198,6 @@ class XPathRunner {
   size_t next_node_ = 0;
   bool failed_ = false;
   WideString error_text_;
-};
-
-/// Tests nodes against one public node type, as the built-in template rules of a stylesheet do.
-class XPathNodeTestSet {
- public:
-  explicit XPathNodeTestSet(XPathNodeType type);
-  bool Matches(const XPathNode& node) const;
-  /// "text()" or "comment()" for those sets; empty for the others.
-  WideView text() const { return text_; }
-
- private:
-  XPathNodeKinds kinds_;
-  WideView text_;
 };
 
 /// Whether the name is one of the 27 functions of the XPath 1.0 core library.

@@ -137,6 +137,9 @@ class XPathPathExpr final : public XPathValueExpr {
   XPathValue Evaluate(const XPathContext& context) const override;
   XPathValueKind ResultKind() const override { return XPathValueKind::NodeSet; }
   XPathExprFlags GetFlags() const override { return flags_; }
+  /// Empty for the empty path.
+  std::span<const XPathStep> steps() const { return steps_; }
+  Start start() const { return start_; }
 
  private:
   XPathPathExpr() = default;

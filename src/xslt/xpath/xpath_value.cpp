@@ -123,6 +123,19 @@ WideString XPathNumberToString(double number) {
   return text;
 }
 
+Status XPathAppendFixedNumber(WideString& buffer, double number, int digits) {
+  return TrapFrame::Run([&] {
+    const NarrowString text = DoubleToFixedText(number, digits);
+    if (text.empty() || text.size() > 31) RaiseError(STATUS_ERROR);
+    buffer += FromLatin1(text);
+  });
+}
+
+std::optional<float> XsltParseFloat(WideView text) {
+  if (text.empty()) return std::nullopt;
+  return static_cast<float>(UniStrToDouble(text));
+}
+
 bool XPathIsInteger(double number) { return std::isfinite(number) && number == std::trunc(number); }
 
 double XPathRound(double number) {
