@@ -66,15 +66,22 @@ EsCallResult OnlyPlain(const DomCall& call, EsExportedValue& result) {
   return EsCallResult::Value;
 }
 
+EsCallResult Integer(const DomCall& call, EsExportedValue& result) {
+  result = static_cast<double>(call.IntegerArgument<int32_t>(0, -7));
+  return EsCallResult::Value;
+}
+
 EsCallResult Write(const DomCall&, EsExportedValue& result) {
   result = u"written";
   return EsCallResult::Value;
 }
 
 constexpr DomMethod kMethods[] = {
-    {Echo, "number", "n-"},  {Echo, "strings", "s"}, {Checked, "checked", "-"},
-    {Finite, "finite", "-"}, {Twice, "twice", "n"},  {OnlyPlain, "onlyWindow", {}},
-    {Write, "!write", "s-"}, {Echo, "-hidden", {}},  {DomObjectToString, "toString", {}},
+    {Echo, "number", "n-"},    {Echo, "strings", "s"},
+    {Checked, "checked", "-"}, {Finite, "finite", "-"},
+    {Twice, "twice", "n"},     {OnlyPlain, "onlyWindow", {}},
+    {Integer, "integer", "-"}, {Write, "!write", "s-"},
+    {Echo, "-hidden", {}},     {DomObjectToString, "toString", {}},
 };
 
 class Holder final : public DomObject {};
@@ -110,6 +117,13 @@ TEST_F(DomNativeTest, ArgumentChecksThrowTheirExceptions) {
   EXPECT_EQ(Run(runtime_, u"try { doc.onlyWindow() } catch (e) { e.message + e.code }"), "WRONG_THIS_ERR7");
 }
 
+TEST_F(DomNativeTest, NumberArgumentsSaturateAsIntegers) {
+  EXPECT_EQ(Run(runtime_,
+                u"[doc.integer(2.9), doc.integer(-2.9), doc.integer(1e12), doc.integer(-1e12), "
+                u"doc.integer(NaN), doc.integer(Infinity), doc.integer('5'), doc.integer()].join()"),
+            "2,-2,2147483647,-2147483648,0,2147483647,-7,-7");
+}
+
 TEST_F(DomNativeTest, ASuspendedMethodIsCalledAgainWithItsStateAndNoArguments) {
   EXPECT_EQ(Run(runtime_, u"1 + doc.twice('20') + 1"), "42");
   EXPECT_EQ(suspensions_, 1);
@@ -120,7 +134,7 @@ TEST_F(DomNativeTest, InternalMethodsAreFoundThroughThePrototypeButAreNoProperti
   EXPECT_EQ(Run(runtime_, u"doc.write('x')"), "written");
   EXPECT_EQ(Run(runtime_, u"String(proto.hasOwnProperty('write')) + proto.hasOwnProperty('number')"), "falsetrue");
   EXPECT_EQ(Run(runtime_, u"var names = []; for (var name in proto) names.push(name); names.sort().join()"),
-            "checked,finite,number,onlyWindow,strings,toString,twice");
+            "checked,finite,integer,number,onlyWindow,strings,toString,twice");
   EXPECT_EQ(Run(runtime_, u"typeof doc.hidden"), "function");
   EXPECT_EQ(Run(runtime_, u"doc.toString()"), "[object HTMLDocument]");
 }

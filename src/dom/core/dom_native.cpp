@@ -49,7 +49,7 @@ class DomSelectorFunction final : public DomObject {
 };
 
 /// Where a constructor finds its prototype property.
-enum class PrototypeSource { Main, HtmlElement, Object };
+enum class PrototypeSource { Main, HtmlElement, Object, SvgElement };
 
 /// Shows scripts a class: its prototype property is the class's prototype, and it makes no objects.
 class DomConstructor final : public DomObject {
@@ -83,6 +83,7 @@ class DomConstructor final : public DomObject {
       case PrototypeSource::Main: return runtime->GetPrototype(static_cast<DomPrototype>(number_));
       case PrototypeSource::HtmlElement: return runtime->GetHtmlElementPrototype(number_);
       case PrototypeSource::Object: return runtime->GetObjectPrototype(number_);
+      case PrototypeSource::SvgElement: return runtime->GetSvgElementPrototype(number_);
     }
     return nullptr;
   }
@@ -257,6 +258,11 @@ void DomAddHtmlElementConstructor(DomObject& object, std::string_view name, size
 
 void DomAddObjectConstructor(DomObject& object, std::string_view name, size_t index) {
   DomAddObject(object, name, std::make_unique<DomConstructor>(PrototypeSource::Object, index), "Function", true,
+               kEsHidden);
+}
+
+void DomAddIndexedConstructor(DomObject& object, std::string_view name, size_t index) {
+  DomAddObject(object, name, std::make_unique<DomConstructor>(PrototypeSource::SvgElement, index), "Function", true,
                kEsHidden);
 }
 

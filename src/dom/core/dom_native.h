@@ -81,6 +81,8 @@ void DomAddObject(DomObject& object, std::string_view name, std::unique_ptr<DomO
 void DomAddConstructor(DomObject& object, std::string_view name, DomPrototype prototype);
 void DomAddHtmlElementConstructor(DomObject& object, std::string_view name, size_t index);
 void DomAddObjectConstructor(DomObject& object, std::string_view name, size_t index);
+/// For the SVG element prototypes.
+void DomAddIndexedConstructor(DomObject& object, std::string_view name, size_t index);
 /// A constructor with a Construct of its own, such as XMLHttpRequest; "toString" is added on request.
 void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host,
                           std::string_view class_name, std::string_view signature, bool with_to_string);

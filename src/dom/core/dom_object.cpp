@@ -246,6 +246,13 @@ EsCallResult DomObject::GetNamedOrIndexed(EsHostObject& object, WideView name, E
   }
 }
 
+EsGetResult DomObject::GetPrivateAsGetResult(int slot, EsExportedValue* value) const {
+  std::optional<EsExportedValue> held = GetPrivate(slot);
+  if (!held) return EsGetResult::NotFound;
+  if (value) *value = std::move(*held);
+  return EsGetResult::Found;
+}
+
 Status DomObject::MovePrivateToRuntime(int slot) {
   const std::optional<EsExportedValue> held = GetPrivate(slot);
   if (!held) return STATUS_OK;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dom/core/dom_atom.h"
+#include "foundation/arithmetic.h"
 #include "foundation/status.h"
 #include "script/es_host_object.h"
 
@@ -88,6 +89,13 @@ class DomCall {
   std::span<const EsExportedValue> Arguments() const { return call_.arguments; }
   /// Undefined beyond the last argument.
   const EsExportedValue& Argument(size_t index) const;
+  /// A number argument as an integer, its fraction cut off and saturated at the type's range, NaN as 0; `missing`
+  /// when the argument is absent or no number.
+  template <std::integral T>
+  T IntegerArgument(size_t index, T missing = 0) const {
+    const double* number = std::get_if<double>(&Argument(index));
+    return number ? SaturateCast<T>(*number) : missing;
+  }
 
   /// The object that the suspended call left; null on a first call, and when it is no host object of type T.
   template <class T>
@@ -169,6 +177,8 @@ class DomObject : public EsHostObject {
   /// property gives null.
   static EsCallResult GetNamedOrIndexed(EsHostObject& object, WideView name, EsExportedValue& value,
                                         const EsHostAccess& access);
+  /// For a getter that answers what a private slot holds: Found with it, NotFound when the slot is empty.
+  EsGetResult GetPrivateAsGetResult(int slot, EsExportedValue* value) const;
   /// Gives the DOM object in a private slot this object's runtime.
   Status MovePrivateToRuntime(int slot);
 
