@@ -178,8 +178,14 @@ TEST_F(XPathTest, ReportsErrorsWhereTheyAre) {
       {"p:f()", "error compilation error (characters 1-5, \"p:f()\"): unknown function called: '{ urn:p, f }'"},
   };
   ExpectOutcomes(kCases);
-  const std::string deep = std::string(400, '(') + "1" + std::string(400, ')');
-  EXPECT_EQ(Outcome(*tree_, root_, deep).substr(0, 18), "error compilation ") << "nesting is bounded";
+  std::string chain = "1";
+  for (int index = 0; index < 5000; ++index) chain += " + 1";
+  for (const std::string& deep : {std::string(400, '(') + "1" + std::string(400, ')'), std::string(400, '-') + "1",
+                                  std::string(400, '(') + "//e" + std::string(400, ')') + "[1]", chain})
+    EXPECT_EQ(Outcome(*tree_, root_, deep).substr(0, 18), "error compilation ") << "nesting is bounded";
+  std::string long_enough = "1";
+  for (int index = 0; index < 200; ++index) long_enough += " + 1";
+  EXPECT_EQ(Outcome(*tree_, root_, long_enough), "number 201");
 }
 
 /// A variable that is not ready the first time it is asked, and a function that doubles its argument.

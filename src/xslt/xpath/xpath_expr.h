@@ -96,9 +96,13 @@ class XPathValueExpr {
 
   XPathSourceRange range() const { return range_; }
   void set_range(XPathSourceRange range) { range_ = range; }
+  /// How many expressions deep the tree below is, this one included: evaluating it recurses that deep.
+  int depth() const { return depth_; }
+  void set_depth(int depth) { depth_ = depth; }
 
  private:
   XPathSourceRange range_;
+  int depth_ = 1;
 };
 
 using XPathExprList = std::vector<std::unique_ptr<XPathValueExpr>>;

@@ -185,6 +185,13 @@ XPathExtensionCall::XPathExtensionCall(std::unique_ptr<XPathExtensionFunction> f
 
 XPathValue XPathExtensionCall::Evaluate(const XPathContext& context) const {
   std::unique_ptr<XPathHostState>& host_state = context.state.host_states[this];
+  // The arguments read this context for as long as the call lasts, however it ends.
+  struct Binding {
+    const std::vector<std::unique_ptr<XPathFunctionArgument>>& arguments;
+    ~Binding() {
+      for (const auto& argument : arguments) argument->Bind(nullptr);
+    }
+  } binding{arguments_};
   std::vector<XPathFunctionArgument*> handles;
   for (const auto& argument : arguments_) {
     argument->Bind(&context);
@@ -201,7 +208,6 @@ XPathValue XPathExtensionCall::Evaluate(const XPathContext& context) const {
   do {
     status = function_->Call(receiver, context.state.host_argument, call, host_state);
   } while (status == XPathHostStatus::CallAgain);
-  for (const auto& argument : arguments_) argument->Bind(nullptr);
   if (status == XPathHostStatus::Paused) RaiseError(XPATH_PAUSED);
   context.state.host_states.erase(this);
   if (status == XPathHostStatus::Failed) RaiseError(STATUS_ERROR);

@@ -210,8 +210,10 @@ XmlExpandedName XPathCompileContext::ResolveQName(const XPathToken& token) {
   return {WideString(*uri), WideString(name.local_part)};
 }
 
-void XPathCompileContext::Push(std::unique_ptr<XPathValueExpr> expression, XPathSourceRange range) {
+void XPathCompileContext::Push(std::unique_ptr<XPathValueExpr> expression, XPathSourceRange range, int depth) {
+  if (depth > kMaxNesting) ReportCompileError("expression nested too deeply", range);
   expression->set_range(range);
+  expression->set_depth(depth);
   stack_.push_back(std::move(expression));
 }
 
@@ -244,7 +246,8 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, 
       lexer_.Consume();
       std::unique_ptr<XPathValueExpr> operand = ParseExpression(13, false);
       const XPathSourceRange range = Span(token.range, operand->range());
-      Push(std::make_unique<XPathNegateExpr>(std::move(operand)), range);
+      const int depth = operand->depth() + 1;
+      Push(std::make_unique<XPathNegateExpr>(std::move(operand)), range, depth);
       continue;
     }
     if (HasOperand() && level >= 13 && token.IsKind(XPathTokenKind::Operator) && token.Equals("|")) {
@@ -254,12 +257,14 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, 
       RequireNodeSet(*left);
       RequireNodeSet(*right);
       const XPathSourceRange range = Span(left->range(), right->range());
-      Push(std::make_unique<XPathUnionExpr>(std::move(left), std::move(right)), range);
+      const int depth = std::max(left->depth(), right->depth()) + 1;
+      Push(std::make_unique<XPathUnionExpr>(std::move(left), std::move(right)), range, depth);
       continue;
     }
     if (!HasOperand() && XPathTokenStartsPath(token)) {
-      std::unique_ptr<XPathValueExpr> path = ParseLocationPath(nullptr, false);
-      Push(std::move(path), {token.range.start, static_cast<uint16_t>(lexer_.position())});
+      int depth = 1;
+      std::unique_ptr<XPathValueExpr> path = ParseLocationPath(nullptr, false, depth);
+      Push(std::move(path), {token.range.start, static_cast<uint16_t>(lexer_.position())}, depth);
       continue;
     }
     if (HasOperand() && level >= 8 && token.IsKind(XPathTokenKind::Operator) &&
@@ -267,9 +272,10 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, 
       RequireNodeSet(*stack_.back());
       std::unique_ptr<XPathValueExpr> base = Pop();
       const uint16_t start = base->range().start;
+      int depth = base->depth() + 1;
       lexer_.Consume();
-      std::unique_ptr<XPathValueExpr> path = ParseLocationPath(std::move(base), token.Equals("//"));
-      Push(std::move(path), {start, static_cast<uint16_t>(lexer_.position())});
+      std::unique_ptr<XPathValueExpr> path = ParseLocationPath(std::move(base), token.Equals("//"), depth);
+      Push(std::move(path), {start, static_cast<uint16_t>(lexer_.position())}, depth);
       continue;
     }
     if (HasOperand() && token.IsKind(XPathTokenKind::Punctuation) && token.Equals("[")) {
@@ -294,6 +300,7 @@ bool XPathCompileContext::TryBinaryOperator(int level, const XPathToken& token) 
       std::unique_ptr<XPathValueExpr> right = ParseExpression(row.right_level, false);
       std::unique_ptr<XPathValueExpr> left = Pop();
       const XPathSourceRange range = Span(left->range(), right->range());
+      const int depth = std::max(left->depth(), right->depth()) + 1;
       std::unique_ptr<XPathValueExpr> result;
       if (op == XPathOperator::And || op == XPathOperator::Or) {
         result = std::make_unique<XPathLogicalExpr>(op, std::move(left), std::move(right));
@@ -302,7 +309,7 @@ bool XPathCompileContext::TryBinaryOperator(int level, const XPathToken& token) 
       } else {
         result = std::make_unique<XPathArithmeticExpr>(op, std::move(left), std::move(right));
       }
-      Push(std::move(result), range);
+      Push(std::move(result), range, depth);
       return true;
     }
   }
@@ -317,7 +324,8 @@ void XPathCompileContext::ParseFilterPredicate() {
   std::unique_ptr<XPathValueExpr> operand = Pop();
   const XPathSourceRange range{operand->range().start, close.range.end};
   RequireNodeSet(*operand);
-  Push(std::make_unique<XPathFilterExpr>(std::move(operand), std::move(predicate)), range);
+  const int depth = std::max(operand->depth(), predicate->depth()) + 1;
+  Push(std::make_unique<XPathFilterExpr>(std::move(operand), std::move(predicate)), range, depth);
 }
 
 void XPathCompileContext::ParsePrimary(const XPathToken& token) {
@@ -341,8 +349,9 @@ void XPathCompileContext::ParsePrimary(const XPathToken& token) {
     lexer_.Consume();
     std::unique_ptr<XPathValueExpr> inner = ParseExpression(kOrLevel, false);
     const XPathSourceRange range = inner->range();
+    const int depth = inner->depth();
     Expect(")", "expected ')' got ''");
-    Push(std::move(inner), range);
+    Push(std::move(inner), range, depth);
     return;
   }
   ReportParseError("unexpected token ''", token);
@@ -388,10 +397,12 @@ void XPathCompileContext::ParseFunctionCall() {
   const XPathSourceRange range{name_token.range.start, lexer_.Peek().range.end};
   lexer_.Consume();
   const XmlExpandedName name = ResolveQName(name_token);
+  int depth = 1;
+  for (const auto& argument : arguments) depth = std::max(depth, argument->depth() + 1);
   std::unique_ptr<XPathValueExpr> call =
       name.uri.empty() ? BuildCoreFunction(name, std::move(arguments), range) : nullptr;
   if (!call) call = BuildExtensionCall(name, std::move(arguments), range);
-  Push(std::move(call), range);
+  Push(std::move(call), range, depth);
 }
 
 std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildCoreFunction(const XmlExpandedName& name,
@@ -487,7 +498,7 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::BuildExtensionCall(const Xm
 }
 
 std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseLocationPath(std::unique_ptr<XPathValueExpr> base,
-                                                                       bool descendant) {
+                                                                       bool descendant, int& depth) {
   bool absolute = false;
   if (const XPathToken token = lexer_.Peek();
       token.IsKind(XPathTokenKind::Operator) && (token.Equals("/") || token.Equals("//"))) {
@@ -515,7 +526,9 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseLocationPath(std::uniq
     if (has_node_test) ParseNodeTest(builder);
     while (lexer_.Peek().IsKind(XPathTokenKind::Punctuation) && lexer_.Peek().Equals("[")) {
       lexer_.Consume();
-      builder.AddPredicate(ParseExpression(kOrLevel, false));
+      std::unique_ptr<XPathValueExpr> predicate = ParseExpression(kOrLevel, false);
+      depth = std::max(depth, predicate->depth() + 1);
+      builder.AddPredicate(std::move(predicate));
       Expect("]", "expected ']', got ''");
     }
     nothing_read = false;

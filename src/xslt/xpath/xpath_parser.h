@@ -12,7 +12,8 @@ class XPathPathBuilder;
 /// text when there is one.
 class XPathCompileContext {
  public:
-  /// Expressions may nest this deep, in parentheses, predicates and arguments.
+  /// Expressions may nest this deep, in parentheses, predicates, arguments and chains of operators, so that
+  /// neither compiling nor evaluating recurses without bound.
   static constexpr int kMaxNesting = 256;
 
   XPathCompileContext(WideView text, const XPathNamespaceResolver* namespaces, XPathResolver* resolver,
@@ -40,7 +41,8 @@ class XPathCompileContext {
  private:
   static constexpr int kOrLevel = 30;
 
-  void Push(std::unique_ptr<XPathValueExpr> expression, XPathSourceRange range);
+  /// `depth` is the deepest operand's, plus one.
+  void Push(std::unique_ptr<XPathValueExpr> expression, XPathSourceRange range, int depth = 1);
   std::unique_ptr<XPathValueExpr> Pop();
   bool HasOperand() const { return stack_.size() > base_; }
   bool TryBinaryOperator(int level, const XPathToken& token);
@@ -49,7 +51,7 @@ class XPathCompileContext {
   void ParseVariableReference(const XPathToken& token);
   void ParseFilterPredicate();
   /// A location path, continuing `base` when one is given.
-  std::unique_ptr<XPathValueExpr> ParseLocationPath(std::unique_ptr<XPathValueExpr> base, bool descendant);
+  std::unique_ptr<XPathValueExpr> ParseLocationPath(std::unique_ptr<XPathValueExpr> base, bool descendant, int& depth);
   void ParseStep(XPathPathBuilder& builder, const XPathToken& token, bool& has_node_test);
   void ParseNodeTest(XPathPathBuilder& builder);
   void Expect(std::string_view punctuation, std::string_view message);
