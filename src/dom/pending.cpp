@@ -4,7 +4,6 @@
 #include "dom/dom_environment.h"
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
-#include "dom/window_proxy.h"
 
 namespace torvi {
 
@@ -19,8 +18,6 @@ std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument&) { return
 void DomEnvironment::Destroy(DomEnvironment*) {}
 
 bool IsUnrequestedScriptActivity() { return false; }
-
-void ScriptWindowProxy::Reset() {}
 
 ScriptElementList::ScriptElementList(DocumentProfile& profile) : profile_(profile) {}
 ScriptElementList::~ScriptElementList() = default;

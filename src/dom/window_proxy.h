@@ -1,21 +1,48 @@
 #pragma once
 
+#include "foundation/status.h"
+
 namespace torvi {
 
 class DocumentManager;
+class DomEnvironment;
+class DomProxyObject;
+class DomWindow;
+class EsObject;
 
-/// What scripts of other documents hold of a frame. It outlives the frame's documents.
+/// What scripts of other documents hold of a frame: its window, document and location, which always reach those of
+/// the frame's current document. It outlives the frame's documents, and answers "closed" once the frame is gone.
 class ScriptWindowProxy {
  public:
   explicit ScriptWindowProxy(DocumentManager& manager) : manager_(manager) {}
+  ~ScriptWindowProxy();
 
   DocumentManager& GetManager() const { return manager_; }
-  /// The frame's document has a new script environment.
+  /// Made on first use. Null, with STATUS_OK, when the frame can run no scripts.
+  Status GetWindowProxyObject(EsObject*& object);
+  Status GetDocumentProxyObject(EsObject*& object);
+  Status GetLocationProxyObject(EsObject*& object);
+  /// Points the proxy at a window that is known before the frame's document has it.
+  void SetTarget(DomWindow* window);
+  /// The frame's document has a new script environment, or none: the proxies look for their targets afresh.
   void Reset();
+  /// The window is closed: the proxy answers "closed" from now on and reaches nothing.
+  void WindowClosed();
 
  private:
+  Status Create();
+
   DocumentManager& manager_;
+  DomProxyObject* window_ = nullptr;
+  DomProxyObject* document_ = nullptr;
+  DomProxyObject* location_ = nullptr;
+  bool closed_ = false;
 };
+
+/// The document and location objects that a window or document hands out: proxies for a document in a frame, so
+/// that references to them survive the frame's navigation.
+Status GetDocumentReference(DomEnvironment& environment, EsObject*& object);
+Status GetLocationReference(DomEnvironment& environment, EsObject*& object);
 
 /// A navigation that a script asked for, which waits to see what arrives.
 class ScriptNavigationConsumer {

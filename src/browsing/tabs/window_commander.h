@@ -89,12 +89,14 @@ class WindowCommander {
   void SetCertificateListener(CertificateListener* listener) { listeners_.certificate = listener; }
   void SetScriptObjectListener(ScriptObjectListener* listener) { listeners_.script_object = listener; }
   void SetNavigationEdgeListener(NavigationEdgeListener* listener) { listeners_.navigation_edge = listener; }
+  void SetWebUiListener(WebUiListener* listener) { listeners_.web_ui = listener; }
   LoadingListener& GetLoadingListener() const;
   WindowCommanderListener& GetWindowListener() const;
   DocumentInfoListener& GetDocumentInfoListener() const;
   CertificateListener& GetCertificateListener() const;
   ScriptObjectListener& GetScriptObjectListener() const;
   NavigationEdgeListener& GetNavigationEdgeListener() const;
+  WebUiListener& GetWebUiListener() const { return ListenerOrDefault(listeners_.web_ui); }
 
   // Navigation. The open calls answer false when memory ran out.
   /// Opens a typed address or search.
@@ -183,6 +185,7 @@ class WindowCommander {
     CertificateListener* certificate = nullptr;
     ScriptObjectListener* script_object = nullptr;
     NavigationEdgeListener* navigation_edge = nullptr;
+    WebUiListener* web_ui = nullptr;
   };
 
   Tab* window_ = nullptr;

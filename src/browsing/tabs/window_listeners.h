@@ -260,6 +260,15 @@ class ScriptObjectListener {
   virtual void OnOpenNamedDialog(WindowCommander&, WideView /*name*/, WideView /*argument*/) {}
 };
 
+/// Exchanges the texts of the device's interface with a page of the browser's own. The base class is the default
+/// listener, which knows no text.
+class WebUiListener {
+ public:
+  virtual ~WebUiListener() = default;
+  virtual WideString GetUiString(WindowCommander&, WideView /*id*/) { return {}; }
+  virtual void SetUiString(WindowCommander&, WideView /*id*/, WideView /*text*/) {}
+};
+
 /// Hears that spatial navigation has nowhere left to go. The base class is the default listener.
 class NavigationEdgeListener {
  public:

@@ -1,0 +1,39 @@
+// The object through which the browser's own pages reach its preferences, its stores and the device's interface.
+#pragma once
+
+#include <memory>
+
+#include "dom/core/dom_object.h"
+
+namespace torvi {
+
+class DomEventTarget;
+
+class DomWebUi final : public DomObject {
+ public:
+  DomWebUi();
+  ~DomWebUi() override;
+
+  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::WebUi) || DomObject::IsA(kind); }
+  void Initialize(EsHostRuntime& runtime) override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+  DomEventTarget* GetEventTarget() override { return event_target_.get(); }
+  Status CreateEventTarget() override;
+
+ private:
+  std::unique_ptr<DomEventTarget> event_target_;
+};
+
+/// The browser's own script object, "torvi" of every window. Pages of the browser's own windows find the web-UI
+/// object on it.
+class DomBrowserObject final : public DomObject {
+ public:
+  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::BrowserObject) || DomObject::IsA(kind); }
+};
+
+/// Makes the browser object and, for a window of the browser's own, the web-UI object, and gives them to the window.
+/// Raises its failure.
+void DomInstallBrowserObject(DomObject& window, DomRuntime& runtime, bool web_ui);
+
+}  // namespace torvi

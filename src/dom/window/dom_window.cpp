@@ -1,0 +1,452 @@
+#include "dom/window/dom_window.h"
+
+#include <algorithm>
+
+#include "browsing/document_manager.h"
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "display/paint_device.h"
+#include "display/views/content_view.h"
+#include "document/html_element.h"
+#include "document/tree/attribute_access.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/events/dom_event.h"
+#include "dom/events/dom_event_target.h"
+#include "dom/events/event_thread.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/origin/security_manager.h"
+#include "dom/threads/es_thread.h"
+#include "dom/window/dom_location.h"
+#include "dom/window_proxy.h"
+#include "foundation/arithmetic.h"
+#include "foundation/strings/ascii.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+namespace {
+
+/// Names beginning "on" are handler properties, except the error handler, which scripts keep as a plain property.
+bool IsHandlerName(WideView name) { return name.size() > 2 && name.starts_with(u"on") && name != u"onerror"; }
+
+bool IsWindowLevelHandler(WideView name) {
+  constexpr std::u16string_view kWindowLevel[] = {u"onresize", u"onscroll",          u"onload", u"onunload", u"onfocus",
+                                                  u"onblur",   u"onDOMContentLoaded"};
+  return std::ranges::find(kWindowLevel, name) != std::end(kWindowLevel);
+}
+
+EsGetResult Found(EsExportedValue* value, EsExportedValue result) {
+  if (value) *value = std::move(result);
+  return EsGetResult::Found;
+}
+
+EsExportedValue Number(int number) { return static_cast<double>(number); }
+
+}  // namespace
+
+DomWindow::DomWindow(DomEnvironment& environment) : environment_(environment) {}
+
+DomWindow::~DomWindow() = default;
+
+bool DomWindow::CanAccess(EsHostRuntime& caller) {
+  return &caller == GetRuntime() || CheckRuntimes(GetDomRuntime(), DomRuntime::From(&caller));
+}
+
+bool DomWindow::AllowOverride(WideView name) {
+  constexpr std::u16string_view kFixed[] = {u"top",      u"parent",   u"window",      u"self",
+                                            u"document", u"location", u"frameElement"};
+  return std::ranges::find(kFixed, name) == std::end(kFixed);
+}
+
+void DomWindow::GCTrace(EsHeap& heap) {
+  if (event_target_) event_target_->GCTrace(heap);
+}
+
+Status DomWindow::CreateEventTarget() {
+  if (!event_target_) event_target_ = std::make_unique<DomEventTarget>(*this);
+  return STATUS_OK;
+}
+
+DomCallerStanding DomWindow::GetStanding(DomRuntime* caller) const {
+  if (caller == GetDomRuntime() || CheckRuntimes(GetDomRuntime(), caller)) return DomCallerStanding::Allowed;
+  const FramesDocument* document = environment_.GetFramesDocument();
+  if (!document) return DomCallerStanding::Refused;
+  const Url url = document->GetUrl();
+  const bool blank = url.IsEmpty() || url.Name() == "about:blank";
+  return blank ? DomCallerStanding::Undetermined : DomCallerStanding::Refused;
+}
+
+bool DomWindow::CanAccessAsOpener(DomRuntime* caller) const {
+  if (CheckRuntimes(GetDomRuntime(), caller)) return true;
+  const FramesDocument* document = environment_.GetFramesDocument();
+  const Tab* tab = document ? document->GetTab() : nullptr;
+  const FramesDocument* opener = tab ? tab->GetTopDocumentOfOpener(true) : nullptr;
+  const DomEnvironment* opener_environment = opener ? opener->GetDomEnvironment() : nullptr;
+  return opener_environment && CheckRuntimes(&opener_environment->GetRuntime(), caller);
+}
+
+// Frames.
+
+std::vector<FrameElement*> DomWindow::GetFrames() const {
+  std::vector<FrameElement*> frames;
+  const FramesDocument* document = environment_.GetFramesDocument();
+  FrameElement* root = document ? document->GetFramesRoot() : nullptr;
+  if (!root) return frames;
+  for (FrameElement* frame : root->GetSubtree()) {
+    if (frame == root || frame->IsFrameset()) continue;
+    // Frames inside another frame's document belong to that document's window.
+    if (&frame->GetOwner() != document) continue;
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+uint32_t DomWindow::CountFrames() const {
+  const std::vector<FrameElement*> frames = GetFrames();
+  // A frame that the parser read ahead while a script was pending is not counted until the parser gets there.
+  return static_cast<uint32_t>(std::ranges::count_if(frames, [](const FrameElement* frame) {
+    const HtmlElement* element = frame->GetElement();
+    return !element || element->insertion_kind() != InsertionKind::Provisional;
+  }));
+}
+
+FrameElement* DomWindow::FindFrameByName(WideView name) const {
+  for (FrameElement* frame : GetFrames())
+    if (frame->GetName() == name || (frame->GetName().empty() && frame->GetIdText() == name)) return frame;
+  return nullptr;
+}
+
+Status DomWindow::GetFrameProxy(FrameElement& frame, EsExportedValue& value) {
+  value = nullptr;
+  const HtmlElement* element = frame.GetElement();
+  if (element && !element->IsAnyOf(ElementType::Frame, ElementType::Iframe)) return STATUS_OK;
+  DocumentManager* manager = frame.GetDocManager();
+  if (!manager) return STATUS_OK;
+  const FramesDocument* current = manager->GetCurrentDocument();
+  const bool settled =
+      manager->GetLoadState() == LoadState::Idle || manager->GetLoadState() == LoadState::DocumentLoading;
+  if ((!current || !current->GetHtmlDocument()) && settled) {
+    // A frame with nothing in it yet gets a blank document, so that the script has a window to reach.
+    manager->OpenURL(Url(), environment_.GetFramesDocument()->GetUrl(), NavigationOptions{});
+  }
+  return GetWindowProxyOf(manager, &value) == EsGetResult::NoMemory ? STATUS_NO_MEMORY : STATUS_OK;
+}
+
+EsGetResult DomWindow::GetWindowProxyOf(DocumentManager* manager, EsExportedValue* value) {
+  if (!manager) return Found(value, nullptr);
+  if (!value) return EsGetResult::Found;
+  EsObject* proxy = nullptr;
+  const Status status = manager->GetWindowProxy().GetWindowProxyObject(proxy);
+  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  return Found(value, proxy ? EsExportedValue(proxy) : EsExportedValue(nullptr));
+}
+
+EsGetResult DomWindow::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) {
+  const std::vector<FrameElement*> frames = GetFrames();
+  if (index >= frames.size()) return EsGetResult::NotFound;
+  if (GetStanding(DomCallerOf(access)) == DomCallerStanding::Refused) return EsGetResult::SecurityError;
+  if (!value) return EsGetResult::Found;
+  return GetFrameProxy(*frames[index], *value) == STATUS_OK ? EsGetResult::Found : EsGetResult::NoMemory;
+}
+
+std::vector<uint32_t> DomWindow::GetIndexes(EsHostRuntime&) {
+  std::vector<uint32_t> indexes(GetFrames().size());
+  for (uint32_t index = 0; index < indexes.size(); ++index) indexes[index] = index;
+  return indexes;
+}
+
+// Named properties.
+
+EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  DomRuntime* caller = DomCallerOf(access);
+  const DomCallerStanding standing = GetStanding(caller);
+
+  if (FrameElement* frame = FindFrameByName(name)) {
+    if (standing == DomCallerStanding::Refused) return EsGetResult::SecurityError;
+    if (!value) return EsGetResult::Found;
+    return GetFrameProxy(*frame, *value) == STATUS_OK ? EsGetResult::Found : EsGetResult::NoMemory;
+  }
+  if (IsHandlerName(name)) {
+    const EsGetResult result = GetHandlerProperty(name, value, caller);
+    if (result != EsGetResult::NotFound) return result;
+  }
+  const EsGetResult result = DomObject::GetName(name, value, access);
+  if (result != EsGetResult::NotFound) return result;
+  if (!environment_.GetFramesDocument()) return EsGetResult::NotFound;
+  if (standing == DomCallerStanding::Refused) return EsGetResult::SecurityError;
+  // A page that may not be reached yet keeps its frames reachable, but not its elements.
+  if (standing != DomCallerStanding::Allowed) return EsGetResult::NotFound;
+  return GetNamedElement(name, value, access);
+}
+
+EsPutResult DomWindow::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
+  if (IsHandlerName(name)) {
+    const EsPutResult result = PutHandlerProperty(name, value, DomCallerOf(access));
+    if (result != EsPutResult::NotHandled) return result;
+  }
+  return DomObject::PutName(name, value, access);
+}
+
+EsGetResult DomWindow::GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess&) {
+  FramesDocument* frames_document = environment_.GetFramesDocument();
+  HtmlElement* root = frames_document ? frames_document->GetDocRoot() : nullptr;
+  if (!root) return EsGetResult::NotFound;
+  HtmlElement* found = nullptr;
+  // Forms, images, embedded objects and frames are found by name or id, any other element by its id.
+  for (HtmlElement* element = root; element && !found; element = element->NextActual()) {
+    const bool named = element->IsAnyOf(ElementType::Form, ElementType::Img, ElementType::Embed, ElementType::Object,
+                                        ElementType::Applet, ElementType::Iframe) &&
+                       element->GetTextAttr(HtmlAttr::Name) == name;
+    if (named || element->GetId() == name) found = element;
+  }
+  if (!found) return EsGetResult::NotFound;
+  if (!value) return EsGetResult::Found;
+  DomNode* node = nullptr;
+  const Status status = environment_.GetNodeObject(*found, node);
+  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  return Found(value, node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : nullptr);
+}
+
+// Handler properties.
+
+DomObject* DomWindow::HandlerTargetFor(WideView name) {
+  if (IsWindowLevelHandler(name)) {
+    AttachBodyHandlers();
+    return this;
+  }
+  if (environment_.EnsureDocument() != STATUS_OK) return nullptr;
+  return environment_.GetDocument();
+}
+
+void DomWindow::AttachBodyHandlers() {
+  if (std::exchange(handlers_attached_, true)) return;
+  FramesDocument* document = environment_.GetFramesDocument();
+  HtmlElement* root = document ? document->GetDocRoot() : nullptr;
+  if (!root) return;
+  HtmlElement* body = nullptr;
+  for (HtmlElement* element = root; element && !body; element = element->NextActual())
+    if (element->IsAnyOf(ElementType::Body, ElementType::Frameset)) body = element;
+  if (!body) return;
+  RegisterEventHandlers(*body, environment_);
+}
+
+EsGetResult DomWindow::GetHandlerProperty(WideView name, EsExportedValue* value, DomRuntime* caller) {
+  DomObject* target = HandlerTargetFor(name);
+  if (!target) return EsGetResult::NotFound;
+  return target->GetEventHandlerProperty(name, value, caller);
+}
+
+EsPutResult DomWindow::PutHandlerProperty(WideView name, EsExportedValue& value, DomRuntime* caller) {
+  DomObject* target = HandlerTargetFor(name);
+  if (!target) return EsPutResult::NotHandled;
+  return target->PutEventHandlerProperty(name, value, caller);
+}
+
+// The window's own properties.
+
+bool DomWindow::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) {
+  if (caller == GetDomRuntime()) return true;
+  switch (atom) {
+    case DomAtom::DefaultStatus:
+    case DomAtom::Name:
+    case DomAtom::Status: {
+      if (!value || CheckRuntimes(GetDomRuntime(), caller)) return true;
+      const FramesDocument* document = environment_.GetFramesDocument();
+      const Url url = document ? document->GetUrl() : Url();
+      return url.IsEmpty() || url.Name() == "about:blank";
+    }
+    case DomAtom::FrameElement: return CheckRuntimes(GetDomRuntime(), caller);
+    default: return true;
+  }
+}
+
+EsGetResult DomWindow::GetEventObject(EsExportedValue* value, DomRuntime* caller) {
+  if (caller != GetDomRuntime()) return Found(value, nullptr);
+  for (EsThread* thread = environment_.GetCurrentThread(); thread; thread = thread->GetInterruptedThread()) {
+    const auto* event_thread = dynamic_cast<const EventThread*>(thread);
+    if (!event_thread) continue;
+    EsObject* event = event_thread->GetEvent().GetEngineObject();
+    return Found(value, event ? EsExportedValue(event) : nullptr);
+  }
+  return Found(value, nullptr);
+}
+
+EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  FramesDocument* document = environment_.GetFramesDocument();
+  if (!document) return EsGetResult::NotFound;
+  DocumentManager& manager = *document->GetDocManager();
+  Tab& tab = *document->GetTab();
+  const auto reflowed = [document] {
+    if (document->Reflow() == STATUS_NO_MEMORY) RaiseError(STATUS_NO_MEMORY);
+  };
+  switch (atom) {
+    case DomAtom::Closed: return Found(value, false);
+    case DomAtom::DefaultStatus: return Found(value, WideString(tab.GetDefaultStatus().value_or(u"")));
+    case DomAtom::Status: return Found(value, WideString(tab.GetScriptStatus().value_or(u"")));
+    case DomAtom::Document: {
+      if (!value) return EsGetResult::Found;
+      EsObject* object = nullptr;
+      const Status status = GetDocumentReference(environment_, object);
+      if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+      return Found(value, object ? EsExportedValue(object) : nullptr);
+    }
+    case DomAtom::Location: {
+      if (!value) return EsGetResult::Found;
+      EsObject* object = nullptr;
+      const Status status = GetLocationReference(environment_, object);
+      if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+      return Found(value, object ? EsExportedValue(object) : nullptr);
+    }
+    case DomAtom::Name: {
+      if (const FrameElement* frame = manager.GetFrameElement())
+        return Found(value, WideString(frame->GetName().empty() ? frame->GetIdText() : frame->GetName()));
+      return Found(value, WideString(tab.GetName()));
+    }
+    case DomAtom::Self:
+    case DomAtom::Window: return GetWindowProxyOf(&manager, value);
+    case DomAtom::Parent: {
+      FramesDocument* parent = manager.GetParentDocument();
+      return GetWindowProxyOf(parent ? parent->GetDocManager() : &manager, value);
+    }
+    case DomAtom::Top: {
+      DocumentManager* top = tab.GetDocManager();
+      return GetWindowProxyOf(top, value);
+    }
+    case DomAtom::Opener: {
+      if (manager.GetParentDocument()) return Found(value, nullptr);
+      FramesDocument* opener = tab.GetTopDocumentOfOpener(false);
+      return opener ? GetWindowProxyOf(opener->GetDocManager(), value) : Found(value, nullptr);
+    }
+    case DomAtom::FrameElement: {
+      FramesDocument* parent = manager.GetParentDocument();
+      FrameElement* frame = manager.GetFrameElement();
+      if (!parent || !frame || !frame->GetElement()) return Found(value, nullptr);
+      if (!value) return EsGetResult::Found;
+      if (parent->ConstructScriptEnvironment() != STATUS_OK) return Found(value, nullptr);
+      DomEnvironment& parent_environment = *parent->GetDomEnvironment();
+      if (!CheckRuntimes(&parent_environment.GetRuntime(), DomCallerOf(access))) return EsGetResult::SecurityError;
+      DomNode* node = nullptr;
+      if (parent_environment.GetNodeObject(*frame->GetElement(), node) == STATUS_NO_MEMORY)
+        return EsGetResult::NoMemory;
+      return Found(value, node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : nullptr);
+    }
+    // The window answers for its frames itself, by index and by name.
+    case DomAtom::Frames: return GetWindowProxyOf(&manager, value);
+    case DomAtom::Length: return Found(value, static_cast<double>(CountFrames()));
+    case DomAtom::History:
+    case DomAtom::Navigator:
+    case DomAtom::Screen: {
+      const DomWindowSlot slot = atom == DomAtom::History     ? DomWindowSlot::History
+                                 : atom == DomAtom::Navigator ? DomWindowSlot::Navigator
+                                                              : DomWindowSlot::Screen;
+      const std::optional<EsExportedValue> object = GetPrivate(static_cast<int>(slot));
+      return object ? Found(value, *object) : EsGetResult::NotFound;
+    }
+    case DomAtom::Event: return GetEventObject(value, DomCallerOf(access));
+    case DomAtom::InnerWidth:
+    case DomAtom::InnerHeight:
+      if (!value) return EsGetResult::Found;
+      reflowed();
+      return Found(value, Number(atom == DomAtom::InnerWidth ? document->GetViewWidth() : document->GetViewHeight()));
+    case DomAtom::PageXOffset:
+    case DomAtom::PageYOffset:
+      if (!value) return EsGetResult::Found;
+      reflowed();
+      return Found(value, Number(atom == DomAtom::PageXOffset ? document->GetScrollX() : document->GetScrollY()));
+    case DomAtom::OuterWidth:
+    case DomAtom::OuterHeight: {
+      if (!value) return EsGetResult::Found;
+      reflowed();
+      const Size size = tab.GetOuterSize();
+      return Found(value, Number(atom == DomAtom::OuterWidth ? size.width : size.height));
+    }
+    case DomAtom::ScreenX:
+    case DomAtom::ScreenY: {
+      if (!value) return EsGetResult::Found;
+      reflowed();
+      const Point position = tab.QueryOuterGeometry();
+      return Found(value, Number(atom == DomAtom::ScreenX ? position.x : position.y));
+    }
+    case DomAtom::ScreenLeft:
+    case DomAtom::ScreenTop: {
+      if (!value) return EsGetResult::Found;
+      reflowed();
+      ContentView* view = document->GetVisualDevice() ? document->GetVisualDevice()->GetView() : nullptr;
+      const Point position = view ? view->ToScreen({}) : Point{};
+      return Found(value, Number(atom == DomAtom::ScreenLeft ? position.x : position.y));
+    }
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomWindow::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  FramesDocument* document = environment_.GetFramesDocument();
+  if (!document) return EsPutResult::NotHandled;
+  Tab& tab = *document->GetTab();
+  switch (atom) {
+    case DomAtom::DefaultStatus:
+    case DomAtom::Status: {
+      const WideString* text = std::get_if<WideString>(&value);
+      if (!text) return EsPutResult::NeedString;
+      if (atom == DomAtom::Status)
+        tab.SetScriptStatus(*text);
+      else
+        tab.SetDefaultStatus(*text);
+      return EsPutResult::Done;
+    }
+    case DomAtom::Location: {
+      if (!std::holds_alternative<WideString>(value)) return EsPutResult::NeedString;
+      EsObject* location = nullptr;
+      if (GetLocationReference(environment_, location) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+      DomObject* target = DomObject::FromEngineObject(location);
+      return target ? target->PutByAtom(DomAtom::Href, value, access) : EsPutResult::Done;
+    }
+    case DomAtom::Document:
+    case DomAtom::Self:
+    case DomAtom::Window:
+    case DomAtom::Parent:
+    case DomAtom::Top:
+    case DomAtom::FrameElement: return EsPutResult::Done;
+    case DomAtom::OuterWidth:
+    case DomAtom::OuterHeight:
+    case DomAtom::ScreenX:
+    case DomAtom::ScreenY: {
+      const double* number = std::get_if<double>(&value);
+      if (!number) return EsPutResult::NeedNumber;
+      const int given = SaturateCast<int>(*number);
+      Point position = tab.QueryOuterGeometry();
+      Size size = tab.GetOuterSize();
+      if (atom == DomAtom::OuterWidth) size.width = given;
+      if (atom == DomAtom::OuterHeight) size.height = given;
+      if (atom == DomAtom::ScreenX) position.x = given;
+      if (atom == DomAtom::ScreenY) position.y = given;
+      tab.SetOuterPosition(position);
+      tab.SetOuterSize(size);
+      return EsPutResult::Done;
+    }
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+Status DomWindow::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) {
+  const Status status = DomObject::EnumerateAtoms(names, caller);
+  if (status != STATUS_OK) return status;
+  for (const FrameElement* frame : GetFrames()) {
+    if (!frame->GetName().empty()) names.emplace_back(frame->GetName());
+    if (!frame->GetIdText().empty() && frame->GetIdText() != frame->GetName()) names.emplace_back(frame->GetIdText());
+  }
+  return STATUS_OK;
+}
+
+// Keep-alive.
+
+Status DomWindow::KeepAlive(EsObject& object, int& slot) {
+  slot = next_keep_alive_slot_++;
+  PutPrivate(slot, &object);
+  return STATUS_OK;
+}
+
+void DomWindow::ReleaseKeepAlive(int slot) { DeletePrivate(slot); }
+
+}  // namespace torvi

@@ -1,0 +1,106 @@
+// The global object of a document's scripts: the window with its frames, timers, dialogs and new windows.
+#pragma once
+
+#include <memory>
+
+#include "dom/core/dom_object.h"
+#include "dom/window/window_features.h"
+
+namespace torvi {
+
+class DocumentManager;
+class DomEventTarget;
+class EsThread;
+class FrameElement;
+class Tab;
+struct EsThreadInfo;
+
+/// The private slots in which the window keeps its companion objects.
+enum class DomWindowSlot : int {
+  History = 31,
+  Location = 38,
+  NamedElements = 44,
+  Navigator = 45,
+  BrowserObject = 48,
+  Screen = 65,
+  WebUi = 81,
+  /// Objects that the window keeps alive for others are stored from here on.
+  FirstKeepAlive = 1024,
+};
+
+/// Where the caller stands towards a window: it may reach it, may not, or may not yet know (the window's document is
+/// still blank or a page of the browser's own).
+enum class DomCallerStanding { Allowed, Undetermined, Refused };
+
+class DomWindow final : public DomObject {
+ public:
+  explicit DomWindow(DomEnvironment& environment);
+  ~DomWindow() override;
+
+  /// Installs the window's methods and every global constructor and constant object. Raises its failure.
+  void Initialize(EsHostRuntime& runtime) override;
+  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::Window) || DomObject::IsA(kind); }
+  void GCTrace(EsHeap& heap) override;
+  bool CanAccess(EsHostRuntime& caller) override;
+  /// Declarations may not hide the names by which scripts find the window's relatives.
+  bool AllowOverride(WideView name) override;
+
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
+  std::vector<uint32_t> GetIndexes(EsHostRuntime& caller) override;
+
+  bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  Status EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) override;
+
+  DomEventTarget* GetEventTarget() override { return event_target_.get(); }
+  Status CreateEventTarget() override;
+
+  DomEnvironment& GetDomEnvironment() const { return environment_; }
+  DomCallerStanding GetStanding(DomRuntime* caller) const;
+  /// The caller may reach this window, or the document that opened it.
+  bool CanAccessAsOpener(DomRuntime* caller) const;
+
+  // Frames.
+  /// The frames of the document in order: the frameset's, else the inline frames.
+  std::vector<FrameElement*> GetFrames() const;
+  /// The frames that count for "length": those that the parser put into the document.
+  uint32_t CountFrames() const;
+  /// The window proxy of the frame, with a blank document given to a frame that has none. Null when there is none.
+  Status GetFrameProxy(FrameElement& frame, EsExportedValue& value);
+  FrameElement* FindFrameByName(WideView name) const;
+
+  // Timers, dialogs and new windows.
+  /// How the thread that calls open came about: whether the user asked for what it does.
+  static bool IsUnrequested(const EsThread* thread);
+  static bool IsPopupBlocked(const FramesDocument& opener, const EsThread* thread, bool unrequested);
+  static bool OpenInBackground(const EsThread* thread);
+  /// Makes the tab and starts its load. Null when none was made.
+  static Tab* OpenNewWindow(DomWindow* opener, const Url& url, const Url& referrer, WideView name,
+                            const WindowFeatures* features, bool background);
+  /// Writes `text` into the window's document as a script would, and closes the document.
+  static Status WriteIntoWindow(Tab& tab, WideView text);
+
+  /// Keeps an object alive for as long as the window; gives the slot, which ReleaseKeepAlive frees.
+  Status KeepAlive(EsObject& object, int& slot);
+  void ReleaseKeepAlive(int slot);
+
+ private:
+  EsGetResult GetWindowProxyOf(DocumentManager* manager, EsExportedValue* value);
+  EsGetResult GetHandlerProperty(WideView name, EsExportedValue* value, DomRuntime* caller);
+  EsPutResult PutHandlerProperty(WideView name, EsExportedValue& value, DomRuntime* caller);
+  /// The object that holds the handler of an event type: the window, or the document node.
+  DomObject* HandlerTargetFor(WideView name);
+  void AttachBodyHandlers();
+  EsGetResult GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess& access);
+  EsGetResult GetEventObject(EsExportedValue* value, DomRuntime* caller);
+
+  DomEnvironment& environment_;
+  std::unique_ptr<DomEventTarget> event_target_;
+  bool handlers_attached_ = false;
+  int next_keep_alive_slot_ = static_cast<int>(DomWindowSlot::FirstKeepAlive);
+};
+
+}  // namespace torvi

@@ -1,0 +1,85 @@
+// alert, confirm and prompt: the embedder asks the user while the calling script waits, and the call is made again
+// with the answer.
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/window_commander.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/window/dom_window.h"
+#include "dom/window/dom_window_natives.h"
+#include "dom/window/window_ui_request.h"
+#include "foundation/strings/ascii.h"
+
+namespace torvi {
+namespace {
+
+/// Who asks, as the dialog names it: the host, or for a page without one, the settings page or a blank page.
+WideString DialogSource(const FramesDocument* document) {
+  const Url url = document ? document->GetUrl() : Url();
+  if (!url.UniHostName().empty()) return WideString(url.UniHostName());
+  return EqualsIgnoreCase(url.Name(), "torvi:config") ? u"torvi:config" : u"about:blank";
+}
+
+WideString TextArgument(const DomCall& call, size_t index) {
+  const WideString* text = std::get_if<WideString>(&call.Argument(index));
+  return text ? *text : WideString();
+}
+
+void Ask(WindowUiRequest& request, Tab& tab, WideView source, const DomCall& call) {
+  WindowCommander& commander = tab.GetCommander();
+  Weak<WindowUiRequest> asking(&request);
+  const WideString message = TextArgument(call, 0);
+  switch (request.GetKind()) {
+    case WindowUiRequest::Kind::Alert:
+      tab.GetListener().OnScriptAlert(commander, source, message, [asking] {
+        if (asking) asking->AlertDone();
+      });
+      return;
+    case WindowUiRequest::Kind::Confirm:
+      tab.GetListener().OnScriptConfirm(commander, source, message, [asking](bool yes) {
+        if (asking) asking->ConfirmDone(yes);
+      });
+      return;
+    case WindowUiRequest::Kind::Prompt:
+      tab.GetListener().OnScriptPrompt(commander, source, message, TextArgument(call, 1),
+                                       [asking](std::optional<WideString> text) {
+                                         if (asking) asking->PromptDone(std::move(text));
+                                       });
+      return;
+    case WindowUiRequest::Kind::Open: return;
+  }
+}
+
+}  // namespace
+
+EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, int selector) {
+  if (call.IsRestart()) {
+    WindowUiRequest* request = call.RestartState<WindowUiRequest>();
+    if (!request) return EsCallResult::Error;
+    if (!request->IsAnswered()) return DomCall::Suspend(result, *request->GetEngineObject());
+    result = request->GetAnswer();
+    return EsCallResult::Value;
+  }
+  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
+  auto& window = static_cast<DomWindow&>(*call.This());
+  DomEnvironment& environment = window.GetDomEnvironment();
+  FramesDocument* document = environment.GetFramesDocument();
+  result = std::monostate();
+  if (!document) return EsCallResult::Value;
+
+  const FramesDocument* caller_document = call.Caller() ? call.Caller()->GetFramesDocument() : document;
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  WindowUiRequest* request = nullptr;
+  if (WindowUiRequest::Make(static_cast<WindowUiRequest::Kind>(selector), environment.GetRuntime(), thread, request) !=
+      STATUS_OK) {
+    return EsCallResult::NoMemory;
+  }
+  Ask(*request, *document->GetTab(), DialogSource(caller_document), call);
+  if (request->IsAnswered() || !request->WaitForAnswer()) {
+    result = request->GetAnswer();
+    return EsCallResult::Value;
+  }
+  return DomCall::Suspend(result, *request->GetEngineObject());
+}
+
+}  // namespace torvi

@@ -1,0 +1,216 @@
+// The window's methods other than timers, dialogs and open, and the set-up of the global names.
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/window_commander.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/events/event_natives.h"
+#include "dom/threads/script_scheduler.h"
+#include "dom/threads/terminating_actions.h"
+#include "dom/window/dom_location.h"
+#include "dom/window/dom_web_ui.h"
+#include "dom/window/dom_window.h"
+#include "dom/window/dom_window_natives.h"
+#include "foundation/arithmetic.h"
+#include "prefs/collections/core_prefs.h"
+
+namespace torvi {
+namespace {
+
+DomWindow* WindowOf(const DomCall& call) { return dynamic_cast<DomWindow*>(call.This()); }
+
+EsCallResult Undefined(EsExportedValue& result) {
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+/// The window of the call, when the caller may reach it or the page that opened it.
+DomWindow* ReachableWindow(const DomCall& call, EsExportedValue& result, std::optional<EsCallResult>& refusal) {
+  refusal = DomCheckThis(call, DomKind::Window, result);
+  if (refusal) return nullptr;
+  DomWindow* window = WindowOf(call);
+  if (!window || !window->CanAccessAsOpener(call.Caller())) {
+    refusal = DomObject::CheckRuntimeAccess(*call.This(), call.Caller())
+                  ? std::nullopt
+                  : std::optional(window->CallThrowInternalException(
+                        static_cast<int>(InternalExceptionIndex::WrongThis), result));
+    if (refusal) return nullptr;
+  }
+  return window;
+}
+
+EsCallResult Close(const DomCall& call, EsExportedValue& result) {
+  std::optional<EsCallResult> refusal;
+  DomWindow* window = ReachableWindow(call, result, refusal);
+  if (!window) return *refusal;
+  FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
+  if (!document || document->GetDocManager()->GetParentDocument()) return Undefined(result);
+  Tab& tab = *document->GetTab();
+  // Only a window that a page opened may be closed by one.
+  if (!tab.GetOpenerWindow()) return Undefined(result);
+  // The window goes once the scripts queued before the call, and its unload handlers, have run.
+  const Status status = window->GetDomEnvironment().GetScheduler().AddTerminatingAction(
+      std::make_unique<EsCloseWindowAction>(tab.GetMessageHandler(), tab.GetId()),
+      call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  return Undefined(result);
+}
+
+EsCallResult Stop(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
+  DomWindow& window = *WindowOf(call);
+  if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
+    return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+  if (FramesDocument* document = window.GetDomEnvironment().GetFramesDocument())
+    document->GetDocManager()->StopLoading();
+  return Undefined(result);
+}
+
+EsCallResult Home(const DomCall& call, EsExportedValue& result) {
+  std::optional<EsCallResult> refusal;
+  DomWindow* window = ReachableWindow(call, result, refusal);
+  if (!window) return *refusal;
+  FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
+  const WideString home = CorePrefs::Get().String(CoreStringPref::HomeUrl);
+  if (document && !home.empty()) (void)document->GetTab()->OpenURL(home, NavigationOptions{});
+  return Undefined(result);
+}
+
+/// focus (0) raises the tab and gives its view the focus; blur (1) lowers it.
+EsCallResult FocusOrBlur(const DomCall& call, EsExportedValue& result, int selector) {
+  std::optional<EsCallResult> refusal;
+  DomWindow* window = ReachableWindow(call, result, refusal);
+  if (!window) return *refusal;
+  if (FramesDocument* document = window->GetDomEnvironment().GetFramesDocument()) {
+    Tab& tab = *document->GetTab();
+    if (selector == 0) {
+      tab.RaiseWindow();
+      tab.GetCommander().FocusView();
+    } else {
+      tab.LowerWindow();
+    }
+  }
+  return Undefined(result);
+}
+
+/// moveTo, moveBy, resizeTo, resizeBy, scrollTo and scrollBy; the script yields after each, so that the move shows.
+EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, int selector) {
+  std::optional<EsCallResult> refusal;
+  DomWindow* window = ReachableWindow(call, result, refusal);
+  if (!window) return *refusal;
+  const std::string_view check = call.Count() >= 2 ? "nn" : call.Count() == 1 ? "n" : "";
+  if (auto refused = DomCheckArguments(call, check, result)) return *refused;
+  result = std::monostate();
+  FramesDocument* document = window->GetDomEnvironment().GetFramesDocument();
+  if (!document) return EsCallResult::ValueThenYield;
+  Tab& tab = *document->GetTab();
+  const bool by = selector % 2 == 1;
+  Point current = selector <= 1   ? tab.QueryOuterGeometry()
+                  : selector <= 3 ? Point{tab.GetOuterSize().width, tab.GetOuterSize().height}
+                                  : document->GetScrollPosition();
+  const auto apply = [&](size_t index, int& coordinate) {
+    const double* number = std::get_if<double>(&call.Argument(index));
+    if (!number) return;
+    const int given = SaturateCast<int>(*number);
+    coordinate = by ? SaturatingAdd(coordinate, given) : given;
+  };
+  apply(0, current.x);
+  apply(1, current.y);
+  if (selector <= 1) {
+    tab.SetOuterPosition(current);
+  } else if (selector <= 3) {
+    tab.SetOuterSize({current.x, current.y});
+  } else {
+    if (document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    document->ScrollTo(current.x, current.y);
+  }
+  return EsCallResult::ValueThenYield;
+}
+
+constexpr DomMethod kMethods[] = {
+    {Close, "!close", ""},
+    {DomNativeNoOp, "print", ""},
+    {Stop, "stop", ""},
+    {Home, "!home", ""},
+    {DomWindowOpen, "open", "sssb-"},
+    {DomNativeNoOp, "releaseEvents", "n-"},
+    {DomNativeNoOp, "captureEvents", "n-"},
+};
+
+constexpr DomSelectorMethod kSelectorMethods[] = {
+    {DomWindowShowDialog, 0, "alert", "s-"},
+    {DomWindowShowDialog, 1, "confirm", "s-"},
+    {DomWindowShowDialog, 2, "prompt", "ss-"},
+    {FocusOrBlur, 0, "!focus", ""},
+    {FocusOrBlur, 1, "!blur", ""},
+    {DomWindowSetTimer, 0, "setTimeout", "-n-"},
+    {DomWindowSetTimer, 1, "setInterval", "-n-"},
+    {DomWindowClearTimer, 0, "clearInterval", "n-"},
+    {DomWindowClearTimer, 1, "clearTimeout", "n-"},
+    {MoveResizeScroll, 0, "!moveTo", "nn-"},
+    {MoveResizeScroll, 1, "!moveBy", "nn-"},
+    {MoveResizeScroll, 2, "!resizeTo", "nn-"},
+    {MoveResizeScroll, 3, "!resizeBy", "nn-"},
+    {MoveResizeScroll, 4, "!scroll", "nn-"},
+    {MoveResizeScroll, 4, "!scrollTo", "nn-"},
+    {MoveResizeScroll, 5, "!scrollBy", "nn-"},
+};
+
+/// The constructors of the DOM classes, by the prototype that scripts reach through them, in the order they appear.
+constexpr std::pair<std::string_view, DomPrototype> kConstructors[] = {
+    {"Node", DomPrototype::Node},
+    {"Element", DomPrototype::Element},
+    {"Document", DomPrototype::Document},
+    {"DocumentFragment", DomPrototype::DocumentFragment},
+    {"Attr", DomPrototype::Attr},
+    {"Text", DomPrototype::Text},
+    {"Comment", DomPrototype::Comment},
+    {"CDATASection", DomPrototype::CdataSection},
+    {"DocumentType", DomPrototype::DocumentType},
+    {"Notation", DomPrototype::Notation},
+    {"Entity", DomPrototype::Entity},
+    {"EntityReference", DomPrototype::EntityReference},
+    {"ProcessingInstruction", DomPrototype::ProcessingInstruction},
+    {"NodeList", DomPrototype::NodeList},
+    {"NamedNodeMap", DomPrototype::NamedNodeMap},
+    {"XMLDocument", DomPrototype::XmlDocument},
+    {"HTMLCollection", DomPrototype::HtmlCollection},
+    {"HTMLOptionsCollection", DomPrototype::HtmlOptionsCollection},
+    {"HTMLDocument", DomPrototype::HtmlDocument},
+    {"HTMLElement", DomPrototype::HtmlElement},
+    {"CSSStyleDeclaration", DomPrototype::CssStyleDeclaration},
+    {"CSSRule", DomPrototype::CssRule},
+    {"CSSStyleSheet", DomPrototype::CssStyleSheet},
+    {"CSSRuleList", DomPrototype::CssRuleList},
+    {"CSSMediaRule", DomPrototype::CssMediaRule},
+    {"StyleSheetList", DomPrototype::StyleSheetList},
+    {"MediaList", DomPrototype::MediaList},
+    {"Event", DomPrototype::Event},
+    {"MutationEvent", DomPrototype::MutationEvent},
+};
+
+}  // namespace
+
+void DomWindow::Initialize(EsHostRuntime& runtime) {
+  for (const DomMethod& method : kMethods) DomAddFunction(*this, method.routine, method.name, method.signature);
+  for (const DomSelectorMethod& method : kSelectorMethods)
+    DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
+  for (const DomMethod& method : kDomEventTargetMethods) DomAddFunction(*this, method.routine, method.name);
+  for (const DomSelectorMethod& method : kDomEventTargetSelectorMethods)
+    DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
+  for (const auto& [name, prototype] : kConstructors) DomAddConstructor(*this, name, prototype);
+
+  DomRuntime& dom_runtime = *DomRuntime::From(&runtime);
+  DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,
+                                                 dom_runtime.GetPrototype(DomPrototype::Location), "Location");
+  DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::Location), location);
+
+  const FramesDocument* document = environment_.GetFramesDocument();
+  const Tab* tab = document ? document->GetTab() : nullptr;
+  DomInstallBrowserObject(*this, dom_runtime, tab && tab->GetType() == WindowType::Embedded);
+}
+
+}  // namespace torvi

@@ -1,0 +1,217 @@
+// window.open: a frame or window that the name gives, or a new window under the pop-up rules.
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "browsing/tabs/tab_manager.h"
+#include "browsing/tabs/window_commander.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/origin/security_manager.h"
+#include "dom/threads/es_thread.h"
+#include "dom/window/dom_window.h"
+#include "dom/window/dom_window_natives.h"
+#include "dom/window/window_ui_request.h"
+#include "dom/window_proxy.h"
+#include "prefs/collections/display_prefs.h"
+#include "prefs/collections/doc_prefs.h"
+#include "prefs/collections/script_prefs.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+EsThreadInfo OriginOf(const EsThread* thread) { return thread ? thread->GetOriginInfo() : EsThreadInfo(); }
+
+EsCallResult WrongThis(DomWindow& window, EsExportedValue& result) {
+  return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+}
+
+/// What a call of open asks for.
+struct OpenArguments {
+  Url url;  ///< Resolved; empty when the page gave none.
+  WideString name;
+  std::optional<WideView> features;
+  bool replace = false;
+};
+
+/// The window proxy of a document manager, or null.
+EsCallResult ProxyResult(DocumentManager& manager, EsExportedValue& result) {
+  EsObject* proxy = nullptr;
+  if (manager.GetWindowProxy().GetWindowProxyObject(proxy) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  result = proxy ? EsExportedValue(proxy) : EsExportedValue(nullptr);
+  return EsCallResult::Value;
+}
+
+/// A tab that the caller names and may reach: one opened from a page of the caller's address, or one whose page has
+/// the caller's origin or that of the address to open.
+DocumentManager* FindNamedTab(WideView name, const FramesDocument& caller, const Url& url) {
+  for (Tab& tab : TabManager::Get().GetWindows()) {
+    if (tab.GetName() != name) continue;
+    const FramesDocument* shown = tab.GetCurrentDocument();
+    const FramesDocument* opener = tab.GetTopDocumentOfOpener(false);
+    const bool opened_by_caller = opener && opener->GetUrl() == caller.GetUrl();
+    const bool reaches =
+        !shown || AreRelatedDocuments(&caller, shown) || (!url.IsEmpty() && shown->GetUrl().IsSameOrigin(url));
+    if ((opened_by_caller && reaches) || reaches) return tab.GetDocManager();
+  }
+  return nullptr;
+}
+
+/// Leads a frame or window that the page named to the address; refused when it runs a script in a page of another
+/// origin, or the caller may not reach it at all.
+EsCallResult OpenInTarget(DomWindow& window, DocumentManager& target, const OpenArguments& arguments,
+                          const DomCall& call, EsExportedValue& result) {
+  const FramesDocument& caller = *window.GetDomEnvironment().GetFramesDocument();
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  if (FramesDocument* shown = target.GetCurrentDocument()) {
+    if (shown->ConstructScriptEnvironment() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (DomEnvironment* environment = shown->GetDomEnvironment()) {
+      const auto standing = static_cast<DomWindow&>(environment->GetWindow()).GetStanding(call.Caller());
+      const bool script = arguments.url.GetScheme() == SchemeType::Javascript;
+      if (standing == DomCallerStanding::Refused || (standing == DomCallerStanding::Undetermined && script))
+        return WrongThis(window, result);
+    }
+    if (!arguments.url.IsEmpty()) {
+      target.SetReplaceCurrent(arguments.replace);
+      shown->FollowUrl(arguments.url, caller.GetUrl(), NavigationOptions{}, thread);
+    }
+  } else if (!arguments.url.IsEmpty()) {
+    target.OpenURL(arguments.url, caller.GetUrl(), NavigationOptions{});
+  }
+  return ProxyResult(target, result);
+}
+
+}  // namespace
+
+bool DomWindow::IsUnrequested(const EsThread* thread) {
+  // A user's action allows one window; the thread and those it runs in front of learn when it has been used.
+  const EsThreadInfo info = OriginOf(thread);
+  const bool opened = thread && thread->HasOpenedWindow();
+  return !info.wants_new_window && !(info.user_acted && !opened);
+}
+
+bool DomWindow::IsPopupBlocked(const FramesDocument& opener, const EsThread* thread, bool unrequested) {
+  if (OriginOf(thread).wants_new_window) return false;
+  const WideView host = opener.GetUrl().UniHostName();
+  return DocPrefs::Get().Boolean(DocPref::IgnoreTarget, host) ||
+         (unrequested && ScriptPrefs::Get().Boolean(ScriptPref::IgnoreUnrequestedPopups, host));
+}
+
+bool DomWindow::OpenInBackground(const EsThread* thread) { return OriginOf(thread).wants_background; }
+
+Tab* DomWindow::OpenNewWindow(DomWindow* opener, const Url& url, const Url& referrer, WideView name,
+                              const WindowFeatures* features, bool background) {
+  FramesDocument* opener_document = opener ? opener->GetDomEnvironment().GetFramesDocument() : nullptr;
+  Tab* opener_tab = opener_document ? opener_document->GetTab() : nullptr;
+  const Size size = features ? Size{features->width, features->height} : Size{};
+  TabManager& tabs = TabManager::Get();
+  const SchemeType scheme = url.GetScheme();
+  const bool from_web = scheme == SchemeType::Http || scheme == SchemeType::Https || scheme == SchemeType::Ftp;
+  tabs.SetNextWindowAddress(from_web ? url.NameWithRelative() : "");
+  Tab* tab = tabs.OpenUrlInNewWindow(opener_tab, background, size,
+                                     features ? Point{features->left, features->top} : Point{-1, -1});
+  if (!tab) return nullptr;
+  if (!name.empty()) tab->SetName(name);
+  if (opener_tab) {
+    tab->SetOpener(opener_tab);
+    tab->SetOpenerFrame(opener_tab, opener_document->GetFrameId(), true);
+  }
+  // A window opened without an address shows a blank page at once, which takes the opener's origin.
+  tab->OpenResolvedUrl(url, referrer, kTopFrameId, {.document_at_once = url.IsEmpty()});
+  FramesDocument* shown = tab->GetCurrentDocument();
+  if (shown && opener && opener->GetDomRuntime()->IsDomainSetByScript() &&
+      shown->ConstructScriptEnvironment() == STATUS_OK && shown->GetDomEnvironment()) {
+    (void)shown->GetDomEnvironment()->GetRuntime().SetDomain(opener->GetDomRuntime()->GetDomain());
+  }
+  return tab;
+}
+
+namespace {
+
+EsCallResult OpenNow(DomWindow& window, const WindowUiRequest::NewWindow& wanted, EsThread* thread,
+                     EsExportedValue& result) {
+  result = nullptr;
+  if (thread) thread->MarkWindowOpened();
+  Tab* tab = DomWindow::OpenNewWindow(&window, wanted.url, wanted.referrer, wanted.name,
+                                      wanted.features ? &*wanted.features : nullptr, wanted.background);
+  return tab ? ProxyResult(*tab->GetDocManager(), result) : EsCallResult::Value;
+}
+
+}  // namespace
+
+EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  if (call.IsRestart()) {
+    WindowUiRequest* request = call.RestartState<WindowUiRequest>();
+    auto* window = dynamic_cast<DomWindow*>(call.This());
+    if (!request || !window) return EsCallResult::Error;
+    if (!request->IsAnswered()) return DomCall::Suspend(result, *request->GetEngineObject());
+    result = nullptr;
+    if (!std::get<bool>(request->GetAnswer())) return EsCallResult::Value;
+    WindowUiRequest::NewWindow& wanted = request->GetNewWindow();
+    wanted.background = wanted.background || request->OpensInBackground();
+    return OpenNow(*window, wanted, thread, result);
+  }
+  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
+  auto& window = static_cast<DomWindow&>(*call.This());
+  FramesDocument* document = window.GetDomEnvironment().GetFramesDocument();
+  result = std::monostate();
+  if (!document) return EsCallResult::Value;
+
+  OpenArguments arguments;
+  if (const WideString* url = std::get_if<WideString>(&call.Argument(0)); url && !url->empty())
+    arguments.url = UrlApi::GetRelativeUrl(document->GetUrl(), *url);
+  if (const WideString* name = std::get_if<WideString>(&call.Argument(1))) arguments.name = *name;
+  if (const WideString* features = std::get_if<WideString>(&call.Argument(2))) arguments.features = *features;
+  arguments.replace = call.Count() >= 4 && call.Argument(3) == EsExportedValue(true);
+
+  if (!arguments.name.empty()) {
+    WideString target_name = arguments.name;
+    const int frame_id = document->ResolveFrameTarget(target_name);
+    DocumentManager* target = target_name.empty() ? document->GetTopFrameDocument()->FindManagerById(frame_id)
+                                                  : FindNamedTab(arguments.name, *document, arguments.url);
+    if (target) return OpenInTarget(window, *target, arguments, call, result);
+  }
+
+  const bool unrequested = DomWindow::IsUnrequested(thread);
+  const bool blocked = DomWindow::IsPopupBlocked(*document, thread, unrequested);
+  WindowUiRequest::NewWindow wanted{.url = arguments.url,
+                                    .referrer = document->GetUrl(),
+                                    .name = arguments.name,
+                                    .background = DomWindow::OpenInBackground(thread)};
+  if (arguments.features) {
+    wanted.features = ParseWindowFeatures(arguments.features);
+    if (!wanted.features->location.value_or(false) &&
+        !DisplayPrefs::Get().Boolean(DisplayPref::AllowScriptToHideAddress, document->GetUrl().UniHostName())) {
+      wanted.features->location.reset();
+    }
+  }
+  if (!blocked) return OpenNow(window, wanted, thread, result);
+
+  // The embedder may let a blocked window open after all; until it says, the script waits.
+  WindowUiRequest* request = nullptr;
+  if (WindowUiRequest::Make(WindowUiRequest::Kind::Open, window.GetDomEnvironment().GetRuntime(), thread, request) !=
+      STATUS_OK) {
+    return EsCallResult::NoMemory;
+  }
+  request->GetNewWindow() = wanted;
+  Tab& tab = *document->GetTab();
+  Weak<WindowUiRequest> asking(request);
+  tab.GetListener().OnNewWindowRequest(tab.GetCommander(),
+                                       {.address = arguments.url.UniName(NameForm::Display),
+                                        .target_name = arguments.name,
+                                        .direct_request = !unrequested},
+                                       [asking](NewWindowAnswer answer) {
+                                         if (asking)
+                                           asking->OpenDone(answer != NewWindowAnswer::Refuse,
+                                                            answer == NewWindowAnswer::OpenInBackground);
+                                       });
+  if (!request->IsAnswered() && request->WaitForAnswer()) return DomCall::Suspend(result, *request->GetEngineObject());
+  result = nullptr;
+  if (!request->IsAnswered() || !std::get<bool>(request->GetAnswer())) return EsCallResult::Value;
+  wanted.background = wanted.background || request->OpensInBackground();
+  return OpenNow(window, wanted, thread, result);
+}
+
+}  // namespace torvi

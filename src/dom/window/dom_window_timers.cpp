@@ -1,0 +1,115 @@
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/threads/es_thread.h"
+#include "dom/threads/script_scheduler.h"
+#include "dom/threads/script_threads.h"
+#include "dom/window/dom_window.h"
+#include "dom/window/dom_window_natives.h"
+#include "dom/window/timer_nesting.h"
+#include "foundation/arithmetic.h"
+
+namespace torvi {
+namespace {
+
+EsCallResult Undefined(EsExportedValue& result) {
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+/// The delay of a timer: what the page gives when it is a number of at least 0, else the shortest delay.
+uint32_t TimerDelay(const DomCall& call) {
+  const double* given = call.Count() >= 2 ? std::get_if<double>(&call.Argument(1)) : nullptr;
+  if (!given || !(*given >= 0)) return kShortestTimerDelay;
+  return SaturateCast<uint32_t>(std::min(*given, static_cast<double>(kLongestTimerDelay)));
+}
+
+/// The nesting of the timer that the calling script runs under, if any.
+uint32_t NestingOfCaller(const EsThread* thread) {
+  for (; thread; thread = thread->GetInterruptedThread()) {
+    if (thread->GetType() != EsThread::Kind::Timeout) continue;
+    const auto& timeout = static_cast<const EsTimeoutThread&>(*thread);
+    return timeout.GetDelay() <= kShortestTimerDelay ? timeout.GetNesting() : kNotNested;
+  }
+  return kNotNested;
+}
+
+/// Slows a repeating timer that was set with a short delay down once it has run often enough. The thread deletes its
+/// listeners after each run, so a pacer hands over to a new one while there is still pacing to do.
+class IntervalPacer final : public EsThreadListener {
+ public:
+  explicit IntervalPacer(TimerSchedule schedule) : schedule_(schedule) {}
+
+  Status OnSignal(EsThread& thread, int signal) override {
+    if (signal != static_cast<int>(EsThread::Signal::Finished) && signal != static_cast<int>(EsThread::Signal::Failed))
+      return STATUS_OK;
+    auto& timeout = static_cast<EsTimeoutThread&>(thread);
+    if (!timeout.GetRepeat()) return STATUS_OK;
+    timeout.SetDelay(IntervalDelay(schedule_, timeout.GetFireCount() + 1));
+    if (timeout.GetDelay() == schedule_.delay_ms) thread.AddListener(*new IntervalPacer(schedule_));
+    return STATUS_OK;
+  }
+
+ private:
+  TimerSchedule schedule_;
+};
+
+}  // namespace
+
+EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
+  auto& window = static_cast<DomWindow&>(*call.This());
+  if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
+    return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+  DomEnvironment& environment = window.GetDomEnvironment();
+  if (!environment.IsEnabled() || call.Count() < 1) return Undefined(result);
+
+  const bool repeat = selector == 1;
+  EsThread* caller = environment.GetCurrentThread();
+  const TimerSchedule schedule = ScheduleTimer(TimerDelay(call), NestingOfCaller(caller));
+  DomRuntime& runtime = environment.GetRuntime();
+  std::unique_ptr<EsContext> context = runtime.CreateContext(window.GetEngineObject());
+  if (!context) return Undefined(result);
+  auto thread = std::make_unique<EsTimeoutThread>(std::move(context), schedule.delay_ms, repeat);
+
+  const EsExportedValue& code = call.Argument(0);
+  if (const WideString* text = std::get_if<WideString>(&code)) {
+    const WideView pieces[] = {*text};
+    std::unique_ptr<EsProgram> program;
+    const Status status = runtime.CompileProgram(
+        {.source_pieces = pieces, .description = repeat ? "in call to setInterval" : "in call to setTimeout"}, program);
+    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (status != STATUS_OK || !program) return Undefined(result);
+    thread->SetProgram(std::move(program));
+  } else if (EsObject* const* function = std::get_if<EsObject*>(&code); function && *function) {
+    const std::span<const EsExportedValue> arguments = call.Arguments();
+    const auto extra = arguments.size() >= 3 ? arguments.subspan(2) : std::span<const EsExportedValue>();
+    if (thread->SetCall(**function, extra) != STATUS_OK) return EsCallResult::NoMemory;
+  } else {
+    return Undefined(result);
+  }
+  thread->CaptureOrigin(caller);
+  thread->SetNesting(schedule.nesting);
+  if (repeat && schedule.nesting != kNotNested) thread->AddListener(*new IntervalPacer(schedule));
+  EsTimeoutThread& queued = *thread;
+  const Status status = environment.GetScheduler().AddTimeout(std::move(thread));
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  // A refused timer has been deleted already.
+  result = status == STATUS_SCRIPT_QUEUED ? static_cast<double>(queued.GetId()) : 0.0;
+  return EsCallResult::Value;
+}
+
+EsCallResult DomWindowClearTimer(const DomCall& call, EsExportedValue& result, int) {
+  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
+  auto& window = static_cast<DomWindow&>(*call.This());
+  if (!DomObject::CheckRuntimeAccess(window, call.Caller()))
+    return window.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+  const double* id = call.Count() >= 1 ? std::get_if<double>(&call.Argument(0)) : nullptr;
+  if (id && *id >= 0) {
+    const Status status = window.GetDomEnvironment().GetScheduler().CancelTimeout(SaturateCast<uint32_t>(*id));
+    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  }
+  return Undefined(result);
+}
+
+}  // namespace torvi

@@ -1,0 +1,166 @@
+#include "dom/window_proxy.h"
+
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/window/dom_location.h"
+#include "dom/window/dom_window.h"
+#include "foundation/status.h"
+#include "script/es_engine.h"
+
+namespace torvi {
+namespace {
+
+/// The window of the frame's current document, whose environment is made when it has none yet.
+class FrameWindowResolver final : public DomProxyResolver {
+ public:
+  explicit FrameWindowResolver(DocumentManager& manager) : manager_(manager) {}
+
+  Status Resolve(DomObject*& target) override {
+    target = nullptr;
+    FramesDocument* document = manager_.GetCurrentDocument();
+    if (!document) return STATUS_OK;
+    const Status status = document->ConstructScriptEnvironment();
+    if (status == STATUS_NO_MEMORY) return status;
+    if (DomEnvironment* environment = document->GetDomEnvironment()) target = &environment->GetWindow();
+    return STATUS_OK;
+  }
+
+ private:
+  DocumentManager& manager_;
+};
+
+/// The document or the location of whatever window the frame's window proxy reaches.
+class WindowPartResolver final : public DomProxyResolver {
+ public:
+  WindowPartResolver(DomProxyObject& window, bool location) : window_(window), location_(location) {}
+
+  Status Resolve(DomObject*& target) override {
+    target = nullptr;
+    DomObject* window = nullptr;
+    const Status status = window_.ResolveTarget(window);
+    if (status != STATUS_OK) return status;
+    auto* dom_window = dynamic_cast<DomWindow*>(window);
+    if (!dom_window) return STATUS_OK;
+    DomEnvironment& environment = dom_window->GetDomEnvironment();
+    if (location_) {
+      target = DomLocationOf(*dom_window);
+      return STATUS_OK;
+    }
+    if (const Status made = environment.EnsureDocument(); made != STATUS_OK) return made;
+    target = environment.GetDocument();
+    return STATUS_OK;
+  }
+
+ private:
+  DomProxyObject& window_;
+  bool location_;
+};
+
+/// A closed window's proxy still answers close(), which does nothing.
+EsCallResult CloseNothing(const DomCall&, EsExportedValue& result) {
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+void Unprotect(DomProxyObject* proxy) {
+  if (proxy && proxy->GetEngineObject() && EsEngine::TryGet()) EsHeap::Get().Unprotect(*proxy->GetEngineObject());
+}
+
+}  // namespace
+
+ScriptWindowProxy::~ScriptWindowProxy() {
+  Unprotect(window_);
+  Unprotect(document_);
+  Unprotect(location_);
+}
+
+Status ScriptWindowProxy::Create() {
+  // The proxies live in the runtime of the first window they reach; they keep it, and only it, alive.
+  FrameWindowResolver first(manager_);
+  DomObject* window = nullptr;
+  if (const Status status = first.Resolve(window); status != STATUS_OK || !window) return status;
+  DomRuntime& runtime = *window->GetDomRuntime();
+  EsObject* prototype = runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object);
+
+  const auto make = [&](std::unique_ptr<DomProxyResolver> resolver) -> DomProxyObject* {
+    DomProxyObject* proxy =
+        DomObject::Bind(std::make_unique<DomProxyObject>(nullptr, std::move(resolver)), runtime, prototype, "Object");
+    if (proxy) EsHeap::Get().Protect(*proxy->GetEngineObject());
+    return proxy;
+  };
+  window_ = make(std::make_unique<FrameWindowResolver>(manager_));
+  if (!window_) return STATUS_NO_MEMORY;
+  document_ = make(std::make_unique<WindowPartResolver>(*window_, false));
+  location_ = make(std::make_unique<WindowPartResolver>(*window_, true));
+  if (!document_ || !location_) return STATUS_NO_MEMORY;
+  return TrapFrame::Run([&] { DomAddFunction(*window_, CloseNothing, "close"); });
+}
+
+Status ScriptWindowProxy::GetWindowProxyObject(EsObject*& object) {
+  object = nullptr;
+  if (!window_ && !closed_) {
+    if (const Status status = Create(); status != STATUS_OK) return status;
+  }
+  object = window_ ? window_->GetEngineObject() : nullptr;
+  return STATUS_OK;
+}
+
+Status ScriptWindowProxy::GetDocumentProxyObject(EsObject*& object) {
+  if (const Status status = GetWindowProxyObject(object); status != STATUS_OK) return status;
+  object = document_ ? document_->GetEngineObject() : nullptr;
+  return STATUS_OK;
+}
+
+Status ScriptWindowProxy::GetLocationProxyObject(EsObject*& object) {
+  if (const Status status = GetWindowProxyObject(object); status != STATUS_OK) return status;
+  object = location_ ? location_->GetEngineObject() : nullptr;
+  return STATUS_OK;
+}
+
+void ScriptWindowProxy::SetTarget(DomWindow* window) {
+  if (window_) window_->SetTarget(window);
+}
+
+void ScriptWindowProxy::Reset() {
+  for (DomProxyObject* proxy : {window_, document_, location_})
+    if (proxy) proxy->SetTarget(nullptr);
+}
+
+void ScriptWindowProxy::WindowClosed() {
+  closed_ = true;
+  if (!window_) return;
+  if (EsObject* object = window_->GetEngineObject(); object && EsEngine::TryGet())
+    object->PutProperty(EsKey(EsAtom::FromText(u"closed")), EsValue::Boolean(true));
+  for (DomProxyObject* proxy : {window_, document_, location_}) {
+    if (!proxy) continue;
+    proxy->SetResolver(nullptr);
+    proxy->SetTarget(nullptr);
+    Unprotect(proxy);
+  }
+  window_ = document_ = location_ = nullptr;
+}
+
+Status GetDocumentReference(DomEnvironment& environment, EsObject*& object) {
+  object = nullptr;
+  if (FramesDocument* document = environment.GetFramesDocument())
+    return document->GetDocManager()->GetWindowProxy().GetDocumentProxyObject(object);
+  if (const Status status = environment.EnsureDocument(); status != STATUS_OK) return status;
+  object = environment.GetDocument() ? environment.GetDocument()->GetEngineObject() : nullptr;
+  return STATUS_OK;
+}
+
+Status GetLocationReference(DomEnvironment& environment, EsObject*& object) {
+  object = nullptr;
+  if (FramesDocument* document = environment.GetFramesDocument())
+    return document->GetDocManager()->GetWindowProxy().GetLocationProxyObject(object);
+  auto* window = dynamic_cast<DomWindow*>(&environment.GetWindow());
+  DomObject* location = window ? DomLocationOf(*window) : nullptr;
+  object = location ? location->GetEngineObject() : nullptr;
+  return STATUS_OK;
+}
+
+}  // namespace torvi
