@@ -7,8 +7,7 @@
 
 namespace torvi {
 
-// The DOM classes have not given their prototypes methods or constants yet.
-DomPrototypeMethods DomGetPrototypeMethods(DomPrototype) { return {}; }
+// The DOM classes have not given these prototypes methods or constants yet.
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
