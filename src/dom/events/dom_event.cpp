@@ -34,9 +34,13 @@ EsGetResult DomEventSetObject(DomObject* object, EsExportedValue* value) {
 EsGetResult DomEventSetNodePastText(DomObject* node, EsExportedValue* value) {
   if (!node || !IsTextNode(*node)) return DomEventSetObject(node, value);
   // A text node stands for the element that holds it.
-  DomNode* parent = nullptr;
-  if (IsError(static_cast<DomNode*>(node)->GetParentNode(parent))) return EsGetResult::NoMemory;
-  return DomEventSetNodePastText(parent, value);
+  HtmlElement* text = static_cast<DomNode*>(node)->GetTreeElement();
+  HtmlElement* parent = text ? text->ParentActual() : nullptr;
+  DomEnvironment* environment = node->GetEnvironment();
+  if (!parent || parent->IsRoot() || !environment) return DomEventSetObject(nullptr, value);
+  DomNode* parent_node = nullptr;
+  if (IsError(environment->GetNodeObject(*parent, parent_node))) return EsGetResult::NoMemory;
+  return DomEventSetObject(parent_node, value);
 }
 
 void DomEvent::InitType(DomEventType type, DomObject* target, DomObject* real_target) {

@@ -11,8 +11,10 @@
 
 namespace torvi {
 
+// The owner is going, perhaps with its runtime and environment already gone, so the counts are left alone: they
+// only spare building events, and one too many costs an event that nobody hears.
 DomEventTarget::~DomEventTarget() {
-  while (!listeners_.empty()) Unlink(listeners_.size() - 1);
+  for (const Ref<DomEventListener>& listener : listeners_) listener->OnRemoved(*this);
 }
 
 void DomEventTarget::AddListener(Ref<DomEventListener> listener) {
