@@ -15,6 +15,7 @@
 #include "dom/events/event_path.h"
 #include "dom/events/event_thread.h"
 #include "dom/events/ui_events.h"
+#include "dom/events/xml_events.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/script_element_list.h"
@@ -60,6 +61,7 @@ bool IsQueued(Status status) { return status == STATUS_SCRIPT_QUEUED; }
 
 DomEnvironmentEvents::~DomEnvironmentEvents() {
   observers_.UnlinkAll();
+  xml_events_listeners_.UnlinkAll();
   for (List<DomLiveCollection>& bucket : collections_) bucket.UnlinkAll();
 }
 
@@ -252,6 +254,12 @@ void DomEnvironmentEvents::ReleaseLoadEvent() {
   if (FramesDocument* document = environment_.GetFramesDocument()) document->RestoreDeferredFormState();
 }
 
+void DomEnvironmentEvents::SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) {
+  XmlEventsListener::Of(element, environment_).SetAttribute(attribute, value);
+}
+
+void DomEnvironmentEvents::AddXmlEventsListener(XmlEventsListener& listener) { xml_events_listeners_.Append(listener); }
+
 List<DomLiveCollection>& DomEnvironmentEvents::BucketOf(const HtmlElement* top) {
   return collections_[reinterpret_cast<uintptr_t>(top) % kCollectionBuckets];
 }
@@ -285,6 +293,7 @@ Status DomEnvironmentEvents::ElementInserted(HtmlElement& element) {
     for (DomMutationObserver& observer : observers_)
       if (observer.ElementInserted(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
   NotifyCollections(element, true, false);
+  for (XmlEventsListener& listener : xml_events_listeners_) listener.OnInserted(element);
   return status;
 }
 
@@ -294,6 +303,7 @@ Status DomEnvironmentEvents::ElementRemoved(HtmlElement& element) {
     for (DomMutationObserver& observer : observers_)
       if (observer.ElementRemoved(element) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
   NotifyCollections(element, false, true);
+  for (XmlEventsListener& listener : xml_events_listeners_) listener.OnRemoved(element);
   return status;
 }
 
@@ -316,6 +326,7 @@ Status DomEnvironmentEvents::ElementTextChanged(HtmlElement& element) {
 
 Status DomEnvironmentEvents::ElementCollectionsChanged(HtmlElement& element) {
   NotifyCollections(element, false, false);
+  for (XmlEventsListener& listener : xml_events_listeners_) listener.OnIdChanged(element);
   return STATUS_OK;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/names/auxiliary_names.h"
 #include "dom/dom_event_type.h"
 #include "dom/events/event_handler_counts.h"
 #include "foundation/containers/list.h"
@@ -13,6 +14,7 @@ class DomEvent;
 class DomObject;
 class EsThread;
 class HtmlElement;
+class XmlEventsListener;
 struct DomEventData;
 
 /// Something that a document's tree changes concern besides its listeners: ranges, iterators and the like.
@@ -77,6 +79,10 @@ class DomEnvironmentEvents {
   Status ElementTextChanged(HtmlElement& element);
   Status ElementCollectionsChanged(HtmlElement& element);
 
+  /// Sets a part of the XML Events listener that the element declares.
+  void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value);
+  void AddXmlEventsListener(XmlEventsListener& listener);
+
   void AddMutationObserver(DomMutationObserver& observer) { observers_.Append(observer); }
   void EnableObservers(bool enabled) { observers_enabled_ = enabled; }
   /// Registers the collection under the tree of `root`, or moves it there.
@@ -102,6 +108,7 @@ class DomEnvironmentEvents {
   int load_event_nesting_ = 0;
   bool observers_enabled_ = false;
   List<DomMutationObserver> observers_;
+  List<XmlEventsListener> xml_events_listeners_;
   List<DomLiveCollection> collections_[kCollectionBuckets];
 };
 
