@@ -9,6 +9,8 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_natives.h"
+#include "dom/events/event_thread.h"
+#include "dom/dom_environment.h"
 #include "dom/window/dom_window.h"
 #include "prefs/prefs_manager.h"
 #include "url/url_api.h"
@@ -118,6 +120,26 @@ void DomWebUi::GCTrace(EsHeap& heap) {
 Status DomWebUi::CreateEventTarget() {
   if (!event_target_) event_target_ = std::make_unique<DomEventTarget>(*this);
   return STATUS_OK;
+}
+
+EsGetResult DomPlatformEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (atom != DomAtom::Value) return DomEvent::GetByAtom(atom, value, access);
+  if (value) *value = value_;
+  return EsGetResult::Found;
+}
+
+Status DomSendPlatformEvent(DomEnvironment& environment, WideView name, WideView value) {
+  auto& window = static_cast<DomWindow&>(environment.GetWindow());
+  const std::optional<EsExportedValue> slot = window.GetPrivate(static_cast<int>(DomWindowSlot::WebUi));
+  EsObject* const* object = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
+  DomObject* ui = object ? DomObject::FromEngineObject(*object) : nullptr;
+  if (!ui) return STATUS_ERROR;
+  auto* event = DomEvent::Make<DomPlatformEvent>(environment.GetRuntime(), DomPrototype::Event, "PlatformEvent");
+  if (!event) return STATUS_NO_MEMORY;
+  event->InitType(DomEventType::Custom, ui);
+  event->SetCustomName(name);
+  event->SetValue(value);
+  return SendEvent(environment, *event, nullptr);
 }
 
 void DomInstallBrowserObject(DomObject& window, DomRuntime& runtime, bool web_ui) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dom/core/dom_object.h"
+#include "dom/events/dom_event.h"
 
 namespace torvi {
 
@@ -31,6 +32,19 @@ class DomBrowserObject final : public DomObject {
  public:
   bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::BrowserObject) || DomObject::IsA(kind); }
 };
+
+/// A named event with a text that the embedder sends to a page of the browser's own.
+class DomPlatformEvent final : public DomEvent {
+ public:
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  void SetValue(WideView value) { value_ = value; }
+
+ private:
+  WideString value_;
+};
+
+/// Hands the event to the listeners of the environment's web-UI object. STATUS_ERROR when the page has none.
+Status DomSendPlatformEvent(DomEnvironment& environment, WideView name, WideView value);
 
 /// Makes the browser object and, for a window of the browser's own, the web-UI object, and gives them to the window.
 /// Raises its failure.
