@@ -12,6 +12,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::MouseEvent:
     case DomPrototype::MutationEvent:
     case DomPrototype::RepetitionEvent:
+    case DomPrototype::CrossDocumentMessageEvent:
     case DomPrototype::TimeEvent: return DomEventPrototypeMethods(prototype);
     default: return {};
   }

@@ -8,6 +8,7 @@
 #include "dom/events/dom_event.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_thread.h"
+#include "dom/events/message_event.h"
 #include "dom/events/mutation_events.h"
 #include "dom/events/ui_events.h"
 #include "dom/nodes/dom_document.h"
@@ -213,6 +214,8 @@ constexpr DomSelectorMethod kRepetitionEventMethods[] = {
     {DomRepetitionEvent::InitRepetitionEvent, 0, "initRepetitionEvent", "sbb-"},
     {DomRepetitionEvent::InitRepetitionEvent, 1, "initRepetitionEventNS", "ssbb-"},
 };
+constexpr DomMethod kMessageEventMethods[] = {
+    {DomCrossDocumentMessageEvent::InitCrossDocumentMessageEvent, "initCrossDocumentMessageEvent", "sbbsss-"}};
 constexpr DomMethod kTimeEventMethods[] = {{DomTimeEvent::InitTimeEvent, "initTimeEvent", "s-n-"}};
 
 }  // namespace
@@ -225,6 +228,7 @@ DomPrototypeMethods DomEventPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::MutationEvent: return {kMutationEventMethods, {}};
     case DomPrototype::RepetitionEvent: return {{}, kRepetitionEventMethods};
     case DomPrototype::TimeEvent: return {kTimeEventMethods, {}};
+    case DomPrototype::CrossDocumentMessageEvent: return {kMessageEventMethods, {}};
     default: return {};
   }
 }

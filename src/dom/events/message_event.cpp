@@ -1,0 +1,69 @@
+#include "dom/events/message_event.h"
+
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "script/heap/es_heap.h"
+#include "script/objects/es_object.h"
+
+namespace torvi {
+namespace {
+
+WideView TextOf(const EsExportedValue& value) {
+  const WideString* text = std::get_if<WideString>(&value);
+  return text ? WideView(*text) : WideView();
+}
+
+bool BooleanOf(const EsExportedValue& value) {
+  const bool* on = std::get_if<bool>(&value);
+  return on && *on;
+}
+
+}  // namespace
+
+DomCrossDocumentMessageEvent* DomCrossDocumentMessageEvent::Make(DomEnvironment& environment) {
+  return DomEvent::Make<DomCrossDocumentMessageEvent>(environment.GetRuntime(), DomPrototype::CrossDocumentMessageEvent,
+                                                      "CrossDocumentMessageEvent");
+}
+
+void DomCrossDocumentMessageEvent::Init(WideView type, bool bubbles, bool cancelable, WideView data, WideView domain,
+                                        WideView uri, DomObject* source) {
+  data_ = data;
+  domain_ = domain;
+  uri_ = uri;
+  source_ = source;
+  InitByName(type, bubbles, cancelable);
+}
+
+EsGetResult DomCrossDocumentMessageEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  const auto set = [value](const WideString& text) {
+    if (value) *value = text;
+    return EsGetResult::Found;
+  };
+  switch (atom) {
+    case DomAtom::Data: return set(data_);
+    case DomAtom::Domain: return set(domain_);
+    case DomAtom::Uri: return set(uri_);
+    case DomAtom::Source: return DomEventSetObject(source_, value);
+    default: return DomEvent::GetByAtom(atom, value, access);
+  }
+}
+
+void DomCrossDocumentMessageEvent::GCTrace(EsHeap& heap) {
+  DomEvent::GCTrace(heap);
+  if (source_) heap.Mark(source_->GetEngineObject());
+}
+
+EsCallResult DomCrossDocumentMessageEvent::InitCrossDocumentMessageEvent(const DomCall& call, EsExportedValue& result) {
+  if (auto answer = DomCheckThis(call, kKind, result)) return *answer;
+  if (auto answer = DomCheckArguments(call, "sbbssso", result)) return *answer;
+  DomObject* source = DomObject::FromEngineObject(std::get<EsObject*>(call.Argument(6)));
+  if (!source || !source->Is(DomKind::Document))
+    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  static_cast<DomCrossDocumentMessageEvent*>(call.This())
+      ->Init(TextOf(call.Argument(0)), BooleanOf(call.Argument(1)), BooleanOf(call.Argument(2)),
+             TextOf(call.Argument(3)), TextOf(call.Argument(4)), TextOf(call.Argument(5)), source);
+  return EsCallResult::Value;
+}
+
+}  // namespace torvi

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dom/events/dom_event.h"
+
+namespace torvi {
+
+/// A message that a script of one document posts to another.
+class DomCrossDocumentMessageEvent final : public DomEvent {
+ public:
+  static constexpr DomKind kKind = DomKind::CrossDocumentMessageEvent;
+
+  /// An uninitialised event of the environment's runtime. Null when memory runs out.
+  static DomCrossDocumentMessageEvent* Make(DomEnvironment& environment);
+
+  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+  /// A message has no default action.
+  Status DefaultAction(bool) override { return STATUS_OK; }
+
+  void Init(WideView type, bool bubbles, bool cancelable, WideView data, WideView domain, WideView uri,
+            DomObject* source);
+
+  /// initCrossDocumentMessageEvent: type, data, domain and uri as strings, the flags as booleans, and a document.
+  static EsCallResult InitCrossDocumentMessageEvent(const DomCall& call, EsExportedValue& result);
+
+ private:
+  WideString data_;
+  WideString domain_;
+  WideString uri_;
+  DomObject* source_ = nullptr;
+};
+
+}  // namespace torvi
