@@ -113,6 +113,32 @@ TEST_F(DomRuntimeTest, RuntimesOfTwoHundredNavigationsAreFreed) {
   EXPECT_EQ(DomRuntime::LiveCount(), 1u);
 }
 
+/// Looks at its runtime as it is destroyed, as a node does when it lets go of its tree.
+class AsksOnDestruction final : public DomObject {
+ public:
+  explicit AsksOnDestruction(bool& saw_closed) : saw_closed_(saw_closed) {}
+  ~AsksOnDestruction() override {
+    if (DomRuntime* runtime = GetDomRuntime()) saw_closed_ = runtime->IsClosed();
+  }
+
+ private:
+  bool& saw_closed_;
+};
+
+TEST_F(DomRuntimeTest, AnObjectMovedToANewerRuntimeMayStillAskItWhenBothAreFreed) {
+  DomRuntime& first = NewRuntime();
+  bool saw_closed = false;
+  // Older than the second runtime's keep-alive object, so the collector reaches it later.
+  AsksOnDestruction& moved = Expose(first, u"moved", std::make_unique<AsksOnDestruction>(saw_closed));
+  DomRuntime& second = NewRuntime();
+  ASSERT_EQ(moved.SetRuntime(second), STATUS_OK);
+  RaiseIfError(first.GetEngineRuntime().PutName(u"moved", nullptr));
+  second.MarkClosed();
+  Collect();
+  EXPECT_TRUE(saw_closed);
+  EXPECT_EQ(DomRuntime::LiveCount(), 1u);
+}
+
 TEST_F(DomRuntimeTest, OnlyAGlobalHostAndAClassNameTogetherMakeAWindow) {
   DomRuntime* runtime = nullptr;
   EXPECT_EQ(DomRuntime::Create(nullptr, std::make_unique<Plain>(), {}, runtime), STATUS_ERROR);

@@ -16,8 +16,12 @@ namespace torvi {
 class DomRuntimeReaper final : public EsHostObject {
  public:
   explicit DomRuntimeReaper(DomRuntime& runtime) : runtime_(&runtime) {}
+  /// The runtime goes once the collector has freed the rest of what it frees with the reaper, whose destructors
+  /// may still ask their runtime.
   ~DomRuntimeReaper() override {
-    if (runtime_) delete runtime_;
+    if (!runtime_) return;
+    runtime_->reaper_ = nullptr;
+    EsHeap::Get().RunWhenSwept([runtime = runtime_] { delete runtime; });
   }
 
   /// For a runtime whose creation failed, which its maker deletes itself.

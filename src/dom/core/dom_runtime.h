@@ -141,7 +141,8 @@ struct DomOriginInfo {
 
 /// Owns the engine runtime of one document's scripts. After its environment closes it lives on until the collector
 /// has freed every host object bound to it: each of those holds the runtime's keep-alive object, whose destruction
-/// deletes the runtime.
+/// deletes the runtime, and with it the environment, once the collection has freed the rest. By then the engine
+/// objects of the runtime are gone, so the environment's destructor must not touch them.
 class DomRuntime final : public EsHostRuntime {
  public:
   /// The runtime is made with its keep-alive object, which owns it from then on. `global` and `global_class_name`

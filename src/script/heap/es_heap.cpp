@@ -78,6 +78,7 @@ void EsHeap::Collect() {
 }
 
 void EsHeap::Sweep() {
+  sweeping_ = true;
   for (EsCell** link = &cells_; EsCell* cell = *link;) {
     if (std::exchange(cell->marked_, false)) {
       bytes_in_use_ += cell->size_;
@@ -87,6 +88,18 @@ void EsHeap::Sweep() {
       delete cell;
     }
   }
+  sweeping_ = false;
+  // An action may free cells that it was waiting for, or queue more; neither sweeps again.
+  while (!after_sweep_.empty()) {
+    std::vector<std::function<void()>> actions = std::move(after_sweep_);
+    after_sweep_.clear();
+    for (const auto& action : actions) action();
+  }
+}
+
+void EsHeap::RunWhenSwept(std::function<void()> action) {
+  if (sweeping_ && IsOk(TrapFrame::Run([&] { after_sweep_.push_back(action); }))) return;
+  action();
 }
 
 void EsHeap::Shutdown() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +103,9 @@ class EsHeap : public Singleton<EsHeap> {
   void Collect();
   /// Frees every cell, whatever refers to it.
   void Shutdown();
+  /// For a destructor that frees what other cells' destructors may still use: while cells are being freed the
+  /// action waits until the last of them is gone; otherwise it runs at once.
+  void RunWhenSwept(std::function<void()> action);
 
   bool IsOverThreshold() const { return bytes_in_use_ > threshold_; }
   size_t BytesInUse() const { return bytes_in_use_; }
@@ -131,6 +135,8 @@ class EsHeap : public Singleton<EsHeap> {
   std::unordered_map<EsCell*, int> protected_;
   std::vector<EsCell*> mark_stack_;
   bool mark_stack_overflowed_ = false;
+  bool sweeping_ = false;
+  std::vector<std::function<void()>> after_sweep_;
   size_t bytes_in_use_ = 0;
   size_t live_bytes_ = 0;
   size_t threshold_ = kMinThreshold;
