@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Draws a scene of the vector renderer's tests with Cairo, as a reference to compare against.
 
-Usage: cairo_scene.py WIDTH HEIGHT SCENE. Writes WIDTH * HEIGHT pixels to stdout as bytes red, green, blue, alpha,
-not premultiplied. The scene is a list of words: path commands (M x y, L x y, C c1x c1y c2x c2y x y, A cx cy r a0 a1
+Usage: cairo_scene.py [--time N] WIDTH HEIGHT SCENE. Writes WIDTH * HEIGHT pixels to stdout as bytes red, green,
+blue, alpha, not premultiplied; with --time, draws the scene N times and writes the best CPU time of one in
+milliseconds instead. The scene is a list of words: path commands (M x y, L x y, C c1x c1y c2x c2y x y, A cx cy r a0 a1
 for a clockwise arc in radians, Z), paints (colour r g b a; linear x0 y0 x1 y1 n then n stops of offset r g b a;
 radial fx fy cx cy r n stops; pattern scale degrees), and operations on the path so far (fill nonzero|evenodd;
 dash offset n d1 ... dn, for the next stroke; stroke width join cap miter-limit; new).
 """
 import math
 import sys
+import time
 
 import cairo
 
@@ -31,10 +33,7 @@ def checker():
     return surface
 
 
-def main():
-    width, height = int(sys.argv[1]), int(sys.argv[2])
-    words = sys.argv[3].split()
-    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+def draw(surface, words):
     context = cairo.Context(surface)
     context.set_antialias(cairo.ANTIALIAS_GRAY)
     context.set_tolerance(0.1)
@@ -115,8 +114,28 @@ def main():
             context.stroke_preserve()
         else:
             raise SystemExit("unknown word " + word)
-
     surface.flush()
+
+
+def main():
+    arguments = sys.argv[1:]
+    runs = 0
+    if arguments[0] == "--time":
+        runs = int(arguments[1])
+        arguments = arguments[2:]
+    width, height = int(arguments[0]), int(arguments[1])
+    words = arguments[2].split()
+    if runs:
+        best = float("inf")
+        for _ in range(runs):
+            surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+            start = time.process_time()
+            draw(surface, words)
+            best = min(best, time.process_time() - start)
+        print("%.3f" % (best * 1000))
+        return
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    draw(surface, words)
     data = surface.get_data()
     stride = surface.get_stride()
     out = bytearray()
