@@ -10,6 +10,7 @@ namespace torvi {
 namespace {
 
 constexpr int kCanvasQuality = 4;
+constexpr int64_t kMaxCanvasBytes = int64_t{1} << 30;
 
 /// The pixels that drawing changes live in the render target; the bitmap that is painted is refreshed from them
 /// lazily, once per paint.
@@ -73,6 +74,8 @@ class CanvasStore final : public CanvasBackend {
       ClearTarget();
       return STATUS_OK;
     }
+    // The target's pixels stay within 30 bits of bytes; a bitmap for a larger store is not even tried.
+    if (int64_t{size.width} * size.height * 4 >= kMaxCanvasBytes) return STATUS_NO_MEMORY;
     std::unique_ptr<Bitmap> bitmap = Bitmap::Create(size);
     if (!bitmap) return STATUS_NO_MEMORY;
     VectorRenderer renderer;

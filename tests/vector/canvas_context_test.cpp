@@ -337,9 +337,11 @@ TEST_F(CanvasContextTest, HostileCallsStayBounded) {
   ASSERT_EQ(context.Stroke(), STATUS_OK);
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60));
   EXPECT_GT(CountPainted(), 0);
-  // Past the size limit the store keeps what it had.
-  store_->Resize({1 << 16, 1 << 16});
-  EXPECT_EQ(store_->GetSize(), (Size{64, 64}));
+  // At and past the size limit the store keeps what it had.
+  for (const Size size : {Size{1 << 14, 1 << 14}, Size{1 << 16, 1 << 16}, Size{INT32_MAX, 2}}) {
+    store_->Resize(size);
+    EXPECT_EQ(store_->GetSize(), (Size{64, 64}));
+  }
 }
 
 }  // namespace

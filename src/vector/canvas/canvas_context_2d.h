@@ -156,7 +156,8 @@ class CanvasContext2D {
  private:
   enum class Paint { Fill, Stroke };
 
-  bool Ready() const { return canvas_ && renderer_ && target_; }
+  /// Detaching clears both, so a context whose store has gone does nothing.
+  bool Ready() const { return renderer_ && target_; }
   void SetPaint(Paint paint);
   /// Draws a path already in canvas coordinates with the current paint, clip and operator.
   [[nodiscard]] Status DrawPath(VectorPath& path);
