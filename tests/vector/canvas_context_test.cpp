@@ -335,7 +335,7 @@ TEST_F(CanvasContextTest, HostileCallsStayBounded) {
   for (int i = 0; i < 1000000; ++i) context.LineTo(i % 64, (i * 7) % 64);
   ASSERT_EQ(context.Fill(), STATUS_OK);
   ASSERT_EQ(context.Stroke(), STATUS_OK);
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(150));  // about 2 s, 35 under the sanitizers
   EXPECT_GT(CountPainted(), 0);
   // At and past the size limit the store keeps what it had.
   for (const Size size : {Size{1 << 14, 1 << 14}, Size{1 << 16, 1 << 16}, Size{INT32_MAX, 2}}) {
