@@ -221,10 +221,32 @@ class PausingHost final : public XPathResolver {
     }
   };
 
+  /// Pauses once in every call, and then gives its argument back.
+  class Slow final : public XPathExtensionFunction {
+   public:
+    explicit Slow(PausingHost& host) : host_(host) {}
+    XPathHostTypes ResultType(std::span<const XPathHostTypes>) const override { return XPathHostType::String; }
+    XPathHostStatus Call(XPathValueReceiver& receiver, uintptr_t, XPathCallRecord& call,
+                         std::unique_ptr<XPathHostState>& state) override {
+      ++host_.calls;
+      if (!state) {
+        state = std::make_unique<XPathHostState>();
+        return XPathHostStatus::Paused;
+      }
+      WideView text;
+      if (call.arguments[0]->GetString(text) != XPATH_DONE) return XPathHostStatus::Failed;
+      return IsOk(receiver.SetString(text)) ? XPathHostStatus::Finished : XPathHostStatus::OutOfMemory;
+    }
+
+   private:
+    PausingHost& host_;
+  };
+
   Status ResolveFunction(std::unique_ptr<XPathExtensionFunction>& function, const XmlExpandedName& name) override {
-    if (name.uri != u"urn:p" || name.local_part != u"twice") return STATUS_ERROR;
-    function = std::make_unique<Twice>();
-    return STATUS_OK;
+    if (name.uri != u"urn:p") return STATUS_ERROR;
+    if (name.local_part == u"twice") function = std::make_unique<Twice>();
+    if (name.local_part == u"slow") function = std::make_unique<Slow>(*this);
+    return function ? STATUS_OK : STATUS_ERROR;
   }
   Status ResolveVariable(std::unique_ptr<XPathVariable>& variable, const XmlExpandedName& name) override {
     if (name.local_part != u"v") return STATUS_ERROR;
@@ -233,6 +255,7 @@ class PausingHost final : public XPathResolver {
   }
 
   int fetches = 0;
+  int calls = 0;
 };
 
 TEST_F(XPathTest, ResumesAfterAHostPauses) {
@@ -250,6 +273,21 @@ TEST_F(XPathTest, ResumesAfterAHostPauses) {
   EXPECT_EQ(runner->GetNumber(number), XPATH_DONE);
   EXPECT_EQ(number, 21);
   EXPECT_EQ(host.fetches, 2) << "both references share one fetch";
+
+  // Each call is made until it finishes, and not again once it has.
+  const WideString predicate = u"//e[p:slow(string(@id)) = 'e2']";
+  ASSERT_EQ(XPathEvaluation::Create(evaluation, {predicate, &expression, &host, nullptr}), STATUS_OK);
+  const std::unique_ptr<XPathRunner> second = evaluation->AcquireRunner();
+  second->SetContext(XPathNode::Create(*tree_, root_));
+  size_t length = 0;
+  int pauses = 0;
+  Status status;
+  while ((status = second->GetSnapshotLength(length)) == XPATH_PAUSED) ++pauses;
+  EXPECT_EQ(status, XPATH_DONE);
+  EXPECT_EQ(length, 1u);
+  EXPECT_EQ(pauses, 2);
+  EXPECT_EQ(host.calls, 4);
+
   EXPECT_EQ(Outcome(*tree_, root_, "p:twice(1, 2)", &host),
             "error compilation error (characters 1-13, \"p:twice(1, 2)\"): invalid arguments to function: "
             "'{ urn:p, twice }'");

@@ -1,5 +1,7 @@
 #include "xslt/xpath/xpath_expr.h"
 
+#include <tuple>
+
 #include "foundation/unicode/character_class.h"
 
 namespace torvi {
@@ -23,6 +25,14 @@ void XPathRaiseError(const XPathContext& context, std::string_view message, XPat
   if (const size_t at = text.find(u"%s"); at != WideString::npos) text.replace(at, 2, XPathKindName(kind));
   *holder = Concat(u"evaluation error (", location, u"): ", text);
   RaiseError(STATUS_ERROR);
+}
+
+bool XPathEvalState::HostCallKey::operator<(const HostCallKey& other) const {
+  const auto fixed = [](const HostCallKey& key) {
+    return std::tuple(key.object, key.node.tree, key.node.handle, key.node.kind, key.position, key.size);
+  };
+  if (fixed(*this) != fixed(other)) return fixed(*this) < fixed(other);
+  return std::tie(node.name.uri, node.name.local_part) < std::tie(other.node.name.uri, other.node.name.local_part);
 }
 
 XPathValue XPathValueExpr::EvaluateNodeSet(const XPathContext& context) const {

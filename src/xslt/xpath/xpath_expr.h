@@ -1,6 +1,7 @@
 // The compiled form of XPath expressions and what their evaluation keeps.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -47,14 +48,29 @@ class XPathEvalState {
   /// What the expression was compiled from, to quote in messages.
   WideView source_text;
 
-  /// Forgets the variables fetched and what hosts kept, for a new run.
+  /// Forgets the variables fetched and what hosts delivered and kept, for a new run.
   void Reset() {
     variables.clear();
+    host_results.clear();
     host_states.clear();
   }
 
+  /// One host call: its object and the context it was made in.
+  struct HostCallKey {
+    const void* object;
+    XPathTreeNode node;
+    uint32_t position;
+    uint32_t size;
+
+    bool operator<(const HostCallKey& other) const;
+  };
+
+  /// An evaluation that paused is run again from its start. What the hosts delivered before, and what a host kept
+  /// in the call that paused, are found again by the call's object and context, so that no call that finished is
+  /// made twice in one run and the paused one goes on where it stopped.
   std::unordered_map<const XPathVariableBinding*, XPathValue> variables;
-  std::unordered_map<const void*, std::unique_ptr<XPathHostState>> host_states;
+  std::map<HostCallKey, XPathValue> host_results;
+  std::map<HostCallKey, std::unique_ptr<XPathHostState>> host_states;
 };
 
 struct XPathContext {

@@ -147,7 +147,8 @@ const WideString* XPathFunctionArgument::ErrorMessage() const {
 XPathValue XPathVariableRef::Evaluate(const XPathContext& context) const {
   auto& fetched = context.state.variables;
   if (const auto found = fetched.find(&binding_); found != fetched.end()) return found->second;
-  std::unique_ptr<XPathHostState>& host_state = context.state.host_states[&binding_];
+  const XPathEvalState::HostCallKey key{&binding_, {}, 0, 0};
+  std::unique_ptr<XPathHostState>& host_state = context.state.host_states[key];
   XPathValueReceiver receiver;
   XPathHostStatus status;
   do {
@@ -159,7 +160,7 @@ XPathValue XPathVariableRef::Evaluate(const XPathContext& context) const {
     case XPathHostStatus::OutOfMemory: RaiseOutOfMemory();
     default: break;
   }
-  context.state.host_states.erase(&binding_);
+  context.state.host_states.erase(key);
   return fetched[&binding_] = receiver.TakeValue();
 }
 
@@ -184,7 +185,11 @@ XPathExtensionCall::XPathExtensionCall(std::unique_ptr<XPathExtensionFunction> f
 }
 
 XPathValue XPathExtensionCall::Evaluate(const XPathContext& context) const {
-  std::unique_ptr<XPathHostState>& host_state = context.state.host_states[this];
+  const XPathEvalState::HostCallKey key{this, context.node ? *context.node : XPathTreeNode(), context.position,
+                                        context.size};
+  if (const auto done = context.state.host_results.find(key); done != context.state.host_results.end())
+    return done->second;
+  std::unique_ptr<XPathHostState>& host_state = context.state.host_states[key];
   // The arguments read this context for as long as the call lasts, however it ends.
   struct Binding {
     const std::vector<std::unique_ptr<XPathFunctionArgument>>& arguments;
@@ -209,10 +214,10 @@ XPathValue XPathExtensionCall::Evaluate(const XPathContext& context) const {
     status = function_->Call(receiver, context.state.host_argument, call, host_state);
   } while (status == XPathHostStatus::CallAgain);
   if (status == XPathHostStatus::Paused) RaiseError(XPATH_PAUSED);
-  context.state.host_states.erase(this);
+  context.state.host_states.erase(key);
   if (status == XPathHostStatus::Failed) RaiseError(STATUS_ERROR);
   if (status == XPathHostStatus::OutOfMemory) RaiseOutOfMemory();
-  return receiver.TakeValue();
+  return context.state.host_results[key] = receiver.TakeValue();
 }
 
 }  // namespace torvi
