@@ -7,13 +7,22 @@
 
 namespace torvi {
 
-// The DOM classes have not given these prototypes methods or constants yet.
+// The DOM classes have not given these prototypes methods yet.
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
-void DomAddClassConstants(DomPrototype, DomObject&) {}
 
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument&) { return nullptr; }
+
+// No environment exists to tell on whose behalf the tree changes.
+struct DomEnvironmentScope::Saved {};
+DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime*) : environment_(environment) {}
+DomEnvironmentScope::~DomEnvironmentScope() = default;
+void DomEnvironmentScope::SetScriptInsertion() {}
+void DomEnvironmentScope::SetScriptAttribute() {}
+void DomEnvironmentScope::SetAttributeTextBuffer(WideString*) {}
+void DomEnvironmentScope::SetOwnerDocument(DomDocument*) {}
+
 void DomEnvironment::Destroy(DomEnvironment*) {}
 
 bool IsUnrequestedScriptActivity() { return false; }

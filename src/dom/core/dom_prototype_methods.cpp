@@ -2,6 +2,7 @@
 
 #include "dom/core/dom_native.h"
 #include "dom/events/event_natives.h"
+#include "dom/nodes/node_prototypes.h"
 
 namespace torvi {
 
@@ -14,8 +15,20 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::RepetitionEvent:
     case DomPrototype::CrossDocumentMessageEvent:
     case DomPrototype::TimeEvent: return DomEventPrototypeMethods(prototype);
+    case DomPrototype::Node:
+    case DomPrototype::Document:
+    case DomPrototype::CharacterData:
+    case DomPrototype::Element:
+    case DomPrototype::Text:
+    case DomPrototype::NodeList:
+    case DomPrototype::NamedNodeMap:
+    case DomPrototype::HtmlCollection: return DomNodePrototypeMethods(prototype);
     default: return {};
   }
+}
+
+void DomAddClassConstants(DomPrototype prototype, DomObject& object) {
+  if (prototype == DomPrototype::Node) DomNodeAddConstants(object);
 }
 
 }  // namespace torvi

@@ -1,13 +1,108 @@
-// The Document object of every document that scripts reach.
+// The Document object of every document that scripts reach, and the small DocumentFragment.
 #pragma once
 
+#include <memory>
+
+#include "dom/core/dom_runtime.h"
 #include "dom/nodes/dom_node.h"
+#include "url/url.h"
+#include "xml/names/xml_namespace_table.h"
+#include "xml/xml_document_info.h"
 
 namespace torvi {
 
+class DomDOMImplementation;
+class DomElement;
+class LogicalDocument;
+struct XmlDocumentInfo;
+
 class DomDocument : public DomNode {
+ public:
+  ~DomDocument() override;
+
+  /// A "Document"; with `make_root` it gets an empty root element of its own.
+  static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
+                     DomDocument*& document);
+
+  bool IsA(int kind) const override;
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
+  bool AllowOverride(WideView name) override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void Trace(EsHeap& heap, bool from_tree) override;
+
+  /// The element whose children are the document's children. Null before one is set.
+  HtmlElement* GetRootElement() const { return root_element_; }
+  /// Takes `element`, or a new empty one when null, as the root; the previous one is let go, not freed.
+  Status SetRootElement(HtmlElement* element);
+  void ClearRootElement();
+  /// The element child of the root, if any.
+  HtmlElement* GetDocumentElement() const;
+  Status GetDoctype(DomNode*& doctype);
+  bool IsEnvironmentDocument() const;
+  /// The logical document behind the environment's own document; null for any other.
+  LogicalDocument* GetEnvironmentLogicalDocument() const;
+  Url GetUrl() const;
+  void SetUrl(const Url& url) { url_ = url; }
+  bool IsXml() const { return xml_; }
+  /// The namespace of elements that createElement makes.
+  NamespaceIndex DefaultNamespaceIndex() const;
+  DomDOMImplementation* GetImplementation() const { return implementation_; }
+  void SetImplementation(DomDOMImplementation* implementation) { implementation_ = implementation; }
+  const XmlDocumentInfo* GetXmlDocumentInfo() const { return xml_info_.get(); }
+  /// Records the DOCTYPE of the tree, else what the shown document's parse gave.
+  Status EnsureXmlDocumentInfo();
+  Status SetXmlDocumentInfo(const XmlDocumentInfo& info);
+  /// Refreshes what the document knows of its DOCTYPE after one was inserted.
+  void DoctypeChanged();
+
+  // The natives of the Document prototype.
+  static EsCallResult createElement(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult createTextNode(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult createProcessingInstruction(const DomCall& call, EsExportedValue& result);
+  static EsCallResult createDocumentFragment(const DomCall& call, EsExportedValue& result);
+  static EsCallResult getElementById(const DomCall& call, EsExportedValue& result);
+  static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
+  static EsCallResult importNode(const DomCall& call, EsExportedValue& result);
+  static EsCallResult adoptNode(const DomCall& call, EsExportedValue& result);
+
+  /// Moves a node into this document, out of its parent first. May suspend like removeChild.
+  EsCallResult Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, NodeRestartState* state);
+
  protected:
-  using DomNode::DomNode;
+  DomDocument(DomDOMImplementation* implementation, bool xml);
+  /// For the derived documents: binds and finishes what Make does.
+  static Status Finish(std::unique_ptr<DomDocument> made, DomRuntime& runtime, DomPrototype prototype,
+                       std::string_view class_name, bool make_root, DomDocument*& document);
+
+ private:
+  Url url_;
+  HtmlElement* root_element_ = nullptr;
+  bool owns_root_ = false;
+  bool xml_;
+  std::unique_ptr<XmlDocumentInfo> xml_info_;
+  DomDOMImplementation* implementation_;
+};
+
+class DomDocumentFragment final : public DomNode {
+ public:
+  /// With a null container the fragment gets an empty one. The owner document is `owner`'s.
+  static Status Make(DomNode& owner, std::unique_ptr<HtmlElement> container, DomDocumentFragment*& fragment);
+  ~DomDocumentFragment() override;
+
+  bool IsA(int kind) const override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  Status SetRuntime(DomRuntime& runtime) override;
+
+  HtmlElement* GetContainer() const { return container_; }
+  /// Frees the old container and takes this one.
+  void ReplaceContainer(std::unique_ptr<HtmlElement> container);
+
+ private:
+  explicit DomDocumentFragment(DomDocument* owner) : DomNode(DomNodeType::DocumentFragment, owner) {}
+
+  HtmlElement* container_ = nullptr;
 };
 
 }  // namespace torvi

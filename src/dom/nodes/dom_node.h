@@ -7,9 +7,14 @@
 
 namespace torvi {
 
+class DomCall;
 class DomDocument;
+class EsThread;
 class HtmlElement;
 class LogicalDocument;
+class NodeRestartState;
+struct DocumentContext;
+enum class DomEventType : uint8_t;
 
 /// The values of "nodeType".
 enum class DomNodeType : uint8_t {
@@ -81,6 +86,45 @@ class DomNode : public DomObject {
 
   /// The node object of `element` as a script value, or null.
   Status ObjectForElement(HtmlElement* element, EsExportedValue& value);
+  /// The node object of `element`, made with this node's owner document when it has none yet.
+  Status NodeForElement(HtmlElement& element, DomNode*& node);
+  /// The text of the text nodes below, in document order; a text node's own.
+  WideString GetTextContent() const;
+  /// The context in which changes of this node's tree tell the document: none for a tree that is not shown.
+  DocumentContext GetDocumentContext() const;
+
+  // Changes of the tree. The methods that scripts call check and may suspend while mutation listeners run; a
+  // suspended one is resumed with the state it left.
+  EsCallResult InsertBefore(DomNode& child, DomNode* reference, const DomCall& call, EsExportedValue& result,
+                            NodeRestartState* state);
+  EsCallResult RemoveChild(DomNode& child, const DomCall& call, EsExportedValue& result, NodeRestartState* state);
+  EsCallResult ReplaceChild(DomNode& child, DomNode& old_child, const DomCall& call, EsExportedValue& result,
+                            NodeRestartState* state);
+  EsCallResult Normalize(const DomCall& call, EsExportedValue& result, NodeRestartState* state);
+  /// Removes every child, one removeChild each while listeners for removals exist.
+  EsCallResult RemoveAllChildren(const DomCall& call, EsExportedValue& result, NodeRestartState* state);
+  /// The textContent setter: one text node in place of the children. `restart` is what a suspended put left.
+  EsPutResult SetTextContent(EsExportedValue& value, const EsHostAccess& access, const EsExportedValue* restart);
+  /// Links the child's subtree under this node, without checks and without mutation events.
+  Status InsertIntoTree(DomNode& child, DomNode* reference, DomRuntime* caller);
+  /// Unlinks the child's subtree, which the child owns from then on.
+  Status RemoveFromTree(DomNode& child, DomRuntime* caller);
+  static Status FireInsertEvents(DomNode& node, EsThread* thread);
+  static Status FireRemoveEvents(DomNode& node, EsThread* thread);
+
+  // The natives of the Node prototype.
+  static EsCallResult insertBefore(const DomCall& call, EsExportedValue& result);
+  static EsCallResult appendChild(const DomCall& call, EsExportedValue& result);
+  static EsCallResult removeChild(const DomCall& call, EsExportedValue& result);
+  static EsCallResult replaceChild(const DomCall& call, EsExportedValue& result);
+  static EsCallResult normalize(const DomCall& call, EsExportedValue& result);
+  static EsCallResult hasChildNodes(const DomCall& call, EsExportedValue& result);
+  static EsCallResult cloneNode(const DomCall& call, EsExportedValue& result);
+  static EsCallResult isSupported(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult hasAttributes(const DomCall& call, EsExportedValue& result);
+  static EsCallResult isSameNode(const DomCall& call, EsExportedValue& result);
+  static EsCallResult compareDocumentPosition(const DomCall& call, EsExportedValue& result);
+  static EsCallResult lookupNamespace(const DomCall& call, EsExportedValue& result, int selector);
   /// Stores an engine object in a private slot and makes the node keep-alive.
   Status StorePrivate(int slot, EsObject& object);
 
@@ -93,11 +137,23 @@ class DomNode : public DomObject {
  protected:
   DomNode(DomNodeType type, DomDocument* owner_document);
 
+  /// An element of this node's subtree is being freed with the tree.
+  virtual void ForgetElement(HtmlElement& element);
+  EsGetResult GetNodeResult(HtmlElement* element, EsExportedValue* value);
+  EsGetResult GetNodeResult(Status (DomNode::*step)(DomNode*&), EsExportedValue* value);
+  EsGetResult GetChildNodes(EsExportedValue* value);
+  static EsCallResult FoundResult(DomNode& node, EsExportedValue& result);
+
   /// When the node is destroyed: frees the detached tree it owns, or only unlinks the element.
   void ReleaseTree(HtmlElement* element);
   void FreeDetachedTree(HtmlElement& element);
 
  private:
+  /// Whether the node may take `child` before `reference`, or in place of `replaced`.
+  EsCallResult CheckInsertion(DomNode& child, DomNode* reference, DomNode* replaced, EsExportedValue& result);
+  static Status FireForSubtree(DomNode& node, DomEventType type, EsThread* thread);
+  bool HasRemovalListeners() const;
+
   std::unique_ptr<DomEventTarget> event_target_;
   DomNodeType type_;
   bool keep_alive_ = false;

@@ -1,0 +1,461 @@
+#include "dom/nodes/dom_character_data.h"
+
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/events/mutation_events.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
+#include "dom/threads/es_thread.h"
+#include "foundation/unicode/character_class.h"
+#include "xml/names/xml_characters.h"
+
+namespace torvi {
+namespace {
+
+DomDocument* DocumentOf(DomNode& node) {
+  return node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
+}
+
+EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
+  return object.CallThrowDomException(static_cast<int>(code), result);
+}
+
+/// Binds a node object for a tree element that the factory was asked for.
+template <class Node>
+Status BindNode(std::unique_ptr<Node> made, HtmlElement& element, DomRuntime& runtime, DomPrototype prototype,
+                std::string_view class_name, DomNode*& node) {
+  auto* bound = DomObject::Bind(std::move(made), runtime, runtime.GetPrototype(prototype), class_name);
+  if (!bound) return STATUS_NO_MEMORY;
+  bound->SetTreeElement(&element);
+  node = bound;
+  return STATUS_OK;
+}
+
+/// A new node of `owner`'s document for an element that is in no tree yet, which the node then owns.
+Status AdoptNewElement(DomNode& owner, std::unique_ptr<HtmlElement> element, DomNode*& node) {
+  DomEnvironment* environment = owner.GetEnvironment();
+  if (!environment) return STATUS_ERROR;
+  RETURN_IF_ERROR(environment->GetNodeObjectWithOwner(*element, DocumentOf(owner), node));
+  static_cast<void>(element.release());
+  node->SetKeepAlive();
+  return STATUS_OK;
+}
+
+}  // namespace
+
+// CharacterData.
+
+bool DomCharacterData::IsA(int kind) const { return kind == kKind || DomNode::IsA(kind); }
+
+Status DomCharacterData::Create(DomNode& owner, WideView text, ElementType type, bool cdata, DomNode*& node) {
+  return AdoptNewElement(
+      owner, DomCreateTextOrComment(owner.GetDocumentContext(), cdata ? ElementType::Cdata : type, text), node);
+}
+
+WideString DomCharacterData::GetData() const {
+  const HtmlElement* element = GetTreeElement();
+  return element ? GetDomTextContent(*element) : WideString();
+}
+
+Status DomCharacterData::SetData(DomNode& node, WideView text, DomRuntime* caller) {
+  HtmlElement* element = node.GetTreeElement();
+  DomEnvironment* environment = node.GetEnvironment();
+  if (!element || !environment) return STATUS_ERROR;
+  if (environment->IsEnabled() && environment->HasHandlers(DomEventType::DomCharacterDataModified) &&
+      environment->HasEventHandler(*element, DomEventType::DomCharacterDataModified, true)) {
+    const WideString previous = GetDomTextContent(*element);
+    RETURN_IF_ERROR(DomMutationEvent::SendCharacterDataModified(caller ? caller->GetCurrentThread() : nullptr, node,
+                                                                previous, text));
+  }
+  DomEnvironmentScope scope(*environment, caller);
+  DomSetText(*element, node.GetDocumentContext(), text);
+  return STATUS_OK;
+}
+
+Status DomCharacterData::AppendData(WideView text, DomRuntime* caller, EsThread*) {
+  return SetData(*this, GetData() + WideString(text), caller);
+}
+
+EsGetResult DomCharacterData::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::Data:
+    case DomAtom::NodeValue:
+    case DomAtom::TextContent: return value ? FoundText(value, GetData()) : EsGetResult::Found;
+    case DomAtom::Length: return value ? FoundNumber(value, static_cast<double>(GetData().size())) : EsGetResult::Found;
+    default: return DomNode::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomCharacterData::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::Data:
+    case DomAtom::NodeValue:
+    case DomAtom::TextContent: {
+      const WideString* text = AsString(value);
+      if (!text) return EsPutResult::NeedString;
+      return SetData(*this, *text, DomCallerOf(access)) == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+    }
+    case DomAtom::Length: return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    default: return DomNode::PutByAtom(atom, value, access);
+  }
+}
+
+namespace {
+
+/// The checks that every data method makes; gives the node on success.
+std::optional<EsCallResult> CheckDataCall(const DomCall& call, std::string_view arguments, int kind,
+                                          EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kind), result)) return refused;
+  if (auto refused = DomCheckArguments(call, arguments, result)) return refused;
+  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
+  return std::nullopt;
+}
+
+double NumberArgument(const DomCall& call, size_t index) { return std::get<double>(call.Argument(index)); }
+
+EsCallResult Stored(DomNode& node, WideView text, const DomCall& call) {
+  const Status status = DomCharacterData::SetData(node, text, call.Caller());
+  return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+}
+
+}  // namespace
+
+EsCallResult DomCharacterData::substringData(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckDataCall(call, "nn", kKind, result)) return *refused;
+  auto& node = static_cast<DomCharacterData&>(*call.This());
+  const WideString text = node.GetData();
+  const std::optional<TextSpan> span = CheckTextSpan(NumberArgument(call, 0), NumberArgument(call, 1), text.size());
+  if (!span) return Throw(node, DomExceptionCode::IndexSize, result);
+  result = text.substr(span->offset, span->count);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomCharacterData::appendData(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckDataCall(call, "s", kKind, result)) return *refused;
+  auto& node = static_cast<DomCharacterData&>(*call.This());
+  return Stored(node, node.GetData() + *AsString(call.Argument(0)), call);
+}
+
+EsCallResult DomCharacterData::insertData(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckDataCall(call, "ns", kKind, result)) return *refused;
+  auto& node = static_cast<DomCharacterData&>(*call.This());
+  const WideString text = node.GetData();
+  const std::optional<size_t> offset = CheckTextOffset(NumberArgument(call, 0), text.size());
+  if (!offset) return Throw(node, DomExceptionCode::IndexSize, result);
+  return Stored(node, SpliceText(text, {*offset, 0}, *AsString(call.Argument(1))), call);
+}
+
+EsCallResult DomCharacterData::deleteData(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckDataCall(call, "nn", kKind, result)) return *refused;
+  auto& node = static_cast<DomCharacterData&>(*call.This());
+  const WideString text = node.GetData();
+  const std::optional<TextSpan> span = CheckTextSpan(NumberArgument(call, 0), NumberArgument(call, 1), text.size());
+  if (!span) return Throw(node, DomExceptionCode::IndexSize, result);
+  return Stored(node, SpliceText(text, *span, {}), call);
+}
+
+EsCallResult DomCharacterData::replaceData(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckDataCall(call, "nns", kKind, result)) return *refused;
+  auto& node = static_cast<DomCharacterData&>(*call.This());
+  const WideString text = node.GetData();
+  const std::optional<TextSpan> span = CheckTextSpan(NumberArgument(call, 0), NumberArgument(call, 1), text.size());
+  if (!span) return Throw(node, DomExceptionCode::IndexSize, result);
+  return Stored(node, SpliceText(text, *span, *AsString(call.Argument(2))), call);
+}
+
+// Text and CDATA sections.
+
+Status DomText::Make(DomNode& owner, WideView text, DomText*& node) {
+  DomNode* made = nullptr;
+  RETURN_IF_ERROR(Create(owner, text, ElementType::Text, false, made));
+  node = static_cast<DomText*>(made);
+  return STATUS_OK;
+}
+
+Status DomCDATASection::Make(DomNode& owner, WideView text, DomCDATASection*& node) {
+  DomNode* made = nullptr;
+  RETURN_IF_ERROR(Create(owner, text, ElementType::Text, true, made));
+  node = static_cast<DomCDATASection*>(made);
+  return STATUS_OK;
+}
+
+Status DomText::MakeForElement(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node) {
+  if (element.IsCdata())
+    return BindNode(std::unique_ptr<DomCDATASection>(new DomCDATASection(owner)), element, runtime, DomPrototype::Text,
+                    "CDATASection", node);
+  return BindNode(std::unique_ptr<DomText>(new DomText(DomNodeType::Text, owner)), element, runtime, DomPrototype::Text,
+                  "Text", node);
+}
+
+bool DomText::IsA(int kind) const { return kind == kKind || DomCharacterData::IsA(kind); }
+bool DomCDATASection::IsA(int kind) const { return kind == kKind || DomText::IsA(kind); }
+
+bool DomText::IsWhitespaceOnly(const DomText& text) {
+  const WideString data = text.GetData();
+  const DomDocument* document = text.GetOwnerDocument();
+  if (document && document->IsXml()) return XmlIsAllSpace(data);
+  return std::ranges::all_of(data, [](char16_t c) { return c <= 0x20 || UniIsSpace(c); });
+}
+
+WideString DomText::GetWholeText() const {
+  const HtmlElement* element = GetTreeElement();
+  if (!element) return {};
+  const HtmlElement* first = element;
+  while (const HtmlElement* previous = first->PrevSiblingActual()) {
+    if (!previous->IsTextOrGroup()) break;
+    first = previous;
+  }
+  WideString text;
+  for (const HtmlElement* node = first; node && node->IsTextOrGroup(); node = node->NextSiblingActual())
+    text += GetDomTextContent(*node);
+  return text;
+}
+
+EsGetResult DomText::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::NodeName:
+      return FoundText(value, GetNodeType() == DomNodeType::CdataSection ? u"#cdata-section" : u"#text");
+    case DomAtom::WholeText: return value ? FoundText(value, GetWholeText()) : EsGetResult::Found;
+    default: return DomCharacterData::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomText::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom == DomAtom::WholeText) return EsPutResult::Done;
+  return DomCharacterData::PutByAtom(atom, value, access);
+}
+
+namespace {
+
+enum class SplitPhase { Inserting = 1, Finished = 2 };
+enum class ReplacePhase { Removing = 1, Replacing = 2 };
+
+NodeRestartState* NewState(const DomCall& call) {
+  return call.Caller() ? NodeRestartState::Make(*call.Caller()) : nullptr;
+}
+
+NodeRestartState* TakeNested(NodeRestartState& state) {
+  EsObject* nested = std::exchange(state.nested, nullptr);
+  return nested ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested)) : nullptr;
+}
+
+bool IsCallerBlocked(const DomCall& call) {
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  return thread && thread->IsBlocked();
+}
+
+}  // namespace
+
+EsCallResult DomText::splitText(const DomCall& call, EsExportedValue& result) {
+  NodeRestartState* state = call.RestartState<NodeRestartState>();
+  DomText* node = nullptr;
+  DomText* split = nullptr;
+  size_t offset = 0;
+  if (state) {
+    node = static_cast<DomText*>(state->nodes[0]);
+    split = static_cast<DomText*>(state->nodes[1]);
+    offset = state->offset;
+    if (state->step == static_cast<int>(SplitPhase::Finished)) {
+      result = state->saved;
+      return EsCallResult::Value;
+    }
+  } else {
+    if (auto refused = CheckDataCall(call, "n", kKind, result)) return *refused;
+    node = static_cast<DomText*>(call.This());
+    const double requested = NumberArgument(call, 0);
+    const WideString text = node->GetData();
+    const std::optional<size_t> checked = CheckTextOffset(requested, text.size());
+    if (!checked) return Throw(*node, DomExceptionCode::IndexSize, result);
+    offset = *checked;
+    if (IsError(Make(*node, WideView(text).substr(offset), split))) return EsCallResult::NoMemory;
+  }
+  const auto suspend = [&](SplitPhase phase) {
+    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
+    state->step = static_cast<int>(phase);
+    state->nodes = {node, split, nullptr, nullptr};
+    state->offset = offset;
+    state->saved = split->GetEngineObject();
+    if (phase == SplitPhase::Inserting) state->nested = AsObject(result);
+    return DomCall::Suspend(result, *state->GetEngineObject());
+  };
+
+  DomNode* parent = nullptr;
+  NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
+  if (nested) {
+    parent = nested->nodes[0];
+  } else if (!state && node->GetParentNode(parent) == STATUS_NO_MEMORY) {
+    return EsCallResult::NoMemory;
+  }
+  if (parent) {
+    DomNode* next = nested ? nested->nodes[2] : nullptr;
+    if (!nested && node->GetNextSibling(next) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    const EsCallResult inserted = parent->InsertBefore(*split, next, call, result, nested);
+    if (inserted == EsCallResult::Restart) return suspend(SplitPhase::Inserting);
+    if (inserted != EsCallResult::Value) return inserted;
+  }
+  // Listeners may have shortened the text meanwhile.
+  const WideString text = node->GetData();
+  if (text.size() < offset) return Throw(*node, DomExceptionCode::IndexSize, result);
+  if (SetData(*node, WideView(text).substr(0, offset), call.Caller()) == STATUS_NO_MEMORY)
+    return EsCallResult::NoMemory;
+  if (IsCallerBlocked(call)) return suspend(SplitPhase::Finished);
+  result = split->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomText::replaceWholeText(const DomCall& call, EsExportedValue& result) {
+  NodeRestartState* state = call.RestartState<NodeRestartState>();
+  DomText* node = nullptr;
+  DomNode* parent = nullptr;
+  DomNode* current = nullptr;
+  DomNode* next = nullptr;
+  WideString content;
+  ReplacePhase phase = ReplacePhase::Removing;
+  NodeRestartState* nested = nullptr;
+  if (state) {
+    node = static_cast<DomText*>(state->nodes[0]);
+    parent = state->nodes[1];
+    current = state->nodes[2];
+    next = state->nodes[3];
+    content = state->text;
+    phase = static_cast<ReplacePhase>(state->step);
+    nested = TakeNested(*state);
+  } else {
+    if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+    if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+    node = static_cast<DomText*>(call.This());
+    content = *AsString(call.Argument(0));
+    if (node->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    HtmlElement* first = node->GetTreeElement();
+    while (first && first->PrevSiblingActual() && first->PrevSiblingActual()->IsTextOrGroup())
+      first = first->PrevSiblingActual();
+    if (first && node->NodeForElement(*first, current) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  }
+  const auto suspend = [&](ReplacePhase at) {
+    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
+    state->step = static_cast<int>(at);
+    state->nodes = {node, parent, current, next};
+    state->text = content;
+    state->nested = AsObject(result);
+    return DomCall::Suspend(result, *state->GetEngineObject());
+  };
+
+  if (phase == ReplacePhase::Removing) {
+    if (nested) {
+      // What we were removing, and what comes next, must still be where they were.
+      DomNode* still = nullptr;
+      if ((next && (next->GetParentNode(still) != STATUS_OK || still != parent)) ||
+          (current->GetParentNode(still) != STATUS_OK || still != parent))
+        return node->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::UnexpectedMutation), result);
+      const EsCallResult removed = parent->RemoveChild(*current, call, result, nested);
+      if (removed == EsCallResult::Restart) return suspend(ReplacePhase::Removing);
+      if (removed != EsCallResult::Value) return removed;
+      current = next;
+    }
+    while (current) {
+      next = nullptr;
+      HtmlElement* following = current->GetTreeElement() ? current->GetTreeElement()->NextSiblingActual() : nullptr;
+      if (following && following->IsTextOrGroup() && node->NodeForElement(*following, next) == STATUS_NO_MEMORY)
+        return EsCallResult::NoMemory;
+      if (current != node || content.empty()) {
+        if (!parent)
+          return node->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+        const EsCallResult removed = parent->RemoveChild(*current, call, result, nullptr);
+        if (removed == EsCallResult::Restart) return suspend(ReplacePhase::Removing);
+        if (removed != EsCallResult::Value) return removed;
+      }
+      current = next;
+    }
+  }
+  if (content.empty()) {
+    result = nullptr;
+    return EsCallResult::Value;
+  }
+  if (SetData(*node, content, call.Caller()) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsCallerBlocked(call)) {
+    current = nullptr;
+    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
+    state->step = static_cast<int>(ReplacePhase::Replacing);
+    state->nodes = {node, parent, nullptr, nullptr};
+    state->text.clear();
+    return DomCall::Suspend(result, *state->GetEngineObject());
+  }
+  result = node->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+// Comments.
+
+Status DomComment::Make(DomNode& owner, WideView text, DomComment*& node) {
+  DomNode* made = nullptr;
+  RETURN_IF_ERROR(Create(owner, text, ElementType::Comment, false, made));
+  node = static_cast<DomComment*>(made);
+  return STATUS_OK;
+}
+
+Status DomComment::MakeForElement(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node) {
+  return BindNode(std::unique_ptr<DomComment>(new DomComment(owner)), element, runtime, DomPrototype::Comment,
+                  "Comment", node);
+}
+
+bool DomComment::IsA(int kind) const { return kind == kKind || DomCharacterData::IsA(kind); }
+
+EsGetResult DomComment::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (atom == DomAtom::NodeName) return FoundText(value, u"#comment");
+  return DomCharacterData::GetByAtom(atom, value, access);
+}
+
+// Processing instructions.
+
+Status DomProcessingInstruction::Make(DomNode& owner, WideView target, WideView data, DomProcessingInstruction*& node) {
+  DomNode* made = nullptr;
+  RETURN_IF_ERROR(
+      AdoptNewElement(owner, DomCreateProcessingInstruction(owner.GetDocumentContext(), target, data), made));
+  node = static_cast<DomProcessingInstruction*>(made);
+  return STATUS_OK;
+}
+
+Status DomProcessingInstruction::MakeForElement(HtmlElement& element, DomDocument* owner, DomRuntime& runtime,
+                                                DomNode*& node) {
+  return BindNode(std::unique_ptr<DomProcessingInstruction>(new DomProcessingInstruction(owner)), element, runtime,
+                  DomPrototype::Node, "ProcessingInstruction", node);
+}
+
+bool DomProcessingInstruction::IsA(int kind) const {
+  return kind == static_cast<int>(DomKind::ProcessingInstruction) || DomNode::IsA(kind);
+}
+
+EsGetResult DomProcessingInstruction::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  const HtmlElement* element = GetTreeElement();
+  switch (atom) {
+    case DomAtom::Target:
+    case DomAtom::NodeName: return FoundText(value, element ? element->GetPiTarget() : WideView());
+    case DomAtom::Data:
+    case DomAtom::NodeValue:
+    case DomAtom::TextContent:
+      return value ? FoundText(value, element ? GetDomTextContent(*element) : WideString()) : EsGetResult::Found;
+    default: return DomNode::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomProcessingInstruction::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::Target: return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Data:
+    case DomAtom::NodeValue:
+    case DomAtom::TextContent: {
+      const WideString* text = AsString(value);
+      if (!text) return EsPutResult::NeedString;
+      return DomCharacterData::SetData(*this, *text, DomCallerOf(access)) == STATUS_NO_MEMORY ? EsPutResult::NoMemory
+                                                                                              : EsPutResult::Done;
+    }
+    default: return DomNode::PutByAtom(atom, value, access);
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,553 @@
+#include "dom/nodes/dom_document.h"
+
+#include "browsing/frames_document.h"
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/attribute_access.h"
+#include "document/tree/element_range.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/dom_attr.h"
+#include "dom/nodes/dom_character_data.h"
+#include "dom/nodes/dom_document_type.h"
+#include "dom/nodes/dom_html_collection.h"
+#include "dom/nodes/dom_implementation.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
+#include "script/heap/es_heap.h"
+#include "url/url_api.h"
+#include "xml/names/xml_characters.h"
+#include "xml/names/xml_names.h"
+#include "xml/xml_document_info.h"
+
+namespace torvi {
+namespace {
+
+bool StartsWithOn(WideView name) { return name.size() > 2 && name[0] == 'o' && name[1] == 'n'; }
+
+EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
+  return object.CallThrowDomException(static_cast<int>(code), result);
+}
+
+EsCallResult NodeValue(DomNode& node, EsExportedValue& result) {
+  result = node.GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult FromStatus(Status status) {
+  return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+}
+
+/// The checks of the natives that make nodes: a Document `this`, the arguments, the origin.
+std::optional<EsCallResult> CheckMaker(const DomCall& call, std::string_view arguments, EsExportedValue& result,
+                                       bool origin = true) {
+  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return refused;
+  if (auto refused = DomCheckArguments(call, arguments, result)) return refused;
+  if (origin && !DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
+  return std::nullopt;
+}
+
+/// The node object for an element that is in no tree yet, which the node owns from then on.
+Status TakeNewElement(DomDocument& document, std::unique_ptr<HtmlElement> element, DomNode*& node) {
+  if (!element) return STATUS_NO_MEMORY;
+  DomEnvironment* environment = document.GetEnvironment();
+  if (!environment) return STATUS_ERROR;
+  RETURN_IF_ERROR(environment->GetNodeObjectWithOwner(*element, &document, node));
+  static_cast<void>(element.release());
+  node->SetKeepAlive();
+  return STATUS_OK;
+}
+
+}  // namespace
+
+DomDocument::DomDocument(DomDOMImplementation* implementation, bool xml)
+    : DomNode(DomNodeType::Document, nullptr), xml_(xml), implementation_(implementation) {}
+
+DomDocument::~DomDocument() { ClearRootElement(); }
+
+Status DomDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
+                         DomDocument*& document) {
+  return Finish(std::unique_ptr<DomDocument>(new DomDocument(implementation, xml)), runtime, DomPrototype::Document,
+                "Document", make_root, document);
+}
+
+Status DomDocument::Finish(std::unique_ptr<DomDocument> made, DomRuntime& runtime, DomPrototype prototype,
+                           std::string_view class_name, bool make_root, DomDocument*& document) {
+  auto* bound = DomObject::Bind(std::move(made), runtime, runtime.GetPrototype(prototype), class_name);
+  if (!bound) return STATUS_NO_MEMORY;
+  document = bound;
+  if (make_root) return document->SetRootElement(nullptr);
+  return STATUS_OK;
+}
+
+bool DomDocument::IsA(int kind) const { return kind == static_cast<int>(DomKind::Document) || DomNode::IsA(kind); }
+
+Status DomDocument::SetRootElement(HtmlElement* element) {
+  ClearRootElement();
+  if (!element) {
+    element = CreateEmptyElement().release();
+    owns_root_ = true;
+  }
+  root_element_ = element;
+  root_element_->set_dom_node(this);
+  return STATUS_OK;
+}
+
+void DomDocument::ClearRootElement() {
+  HtmlElement* root = std::exchange(root_element_, nullptr);
+  if (!root) return;
+  if (root->dom_node() == this) root->set_dom_node(nullptr);
+  if (std::exchange(owns_root_, false)) FreeDetachedTree(*root);
+}
+
+HtmlElement* DomDocument::GetDocumentElement() const {
+  if (!root_element_) return nullptr;
+  for (HtmlElement* child = root_element_->FirstChildActual(); child; child = child->NextSiblingActual())
+    if (child->IsElement()) return child;
+  return nullptr;
+}
+
+Status DomDocument::GetDoctype(DomNode*& doctype) {
+  doctype = nullptr;
+  if (!root_element_) return STATUS_OK;
+  for (HtmlElement* child = root_element_->FirstChildActual(); child; child = child->NextSiblingActual())
+    if (child->type() == ElementType::Doctype) return NodeForElement(*child, doctype);
+  return STATUS_OK;
+}
+
+bool DomDocument::IsEnvironmentDocument() const {
+  DomEnvironment* environment = GetEnvironment();
+  return environment && environment->GetDocument() == this;
+}
+
+LogicalDocument* DomDocument::GetEnvironmentLogicalDocument() const {
+  if (!IsEnvironmentDocument()) return nullptr;
+  FramesDocument* frames_document = GetEnvironment()->GetFramesDocument();
+  return frames_document ? frames_document->GetLogicalDocument() : nullptr;
+}
+
+Url DomDocument::GetUrl() const {
+  if (!url_.IsEmpty() || !IsEnvironmentDocument()) return url_;
+  FramesDocument* frames_document = GetEnvironment()->GetFramesDocument();
+  return frames_document ? frames_document->GetUrl() : Url();
+}
+
+NamespaceIndex DomDocument::DefaultNamespaceIndex() const {
+  if (!xml_) return NamespaceIndex::Html;
+  const HtmlElement* element = GetDocumentElement();
+  return element ? XmlNamespaceTable::Get().GetIndexWithoutPrefix(element->ns_index()) : NamespaceIndex::None;
+}
+
+Status DomDocument::EnsureXmlDocumentInfo() {
+  DomNode* doctype = nullptr;
+  RETURN_IF_ERROR(GetDoctype(doctype));
+  if (doctype && doctype->GetTreeElement()) {
+    if (const XmlDocumentInfo* info = doctype->GetTreeElement()->GetDoctypeInfo()) return SetXmlDocumentInfo(*info);
+  }
+  if (xml_info_) return STATUS_OK;
+  if (LogicalDocument* document = GetEnvironmentLogicalDocument()) {
+    if (const XmlDocumentInfo* info = document->profile().xml_document_info()) return SetXmlDocumentInfo(*info);
+  }
+  return STATUS_OK;
+}
+
+Status DomDocument::SetXmlDocumentInfo(const XmlDocumentInfo& info) {
+  if (!xml_info_) xml_info_ = std::make_unique<XmlDocumentInfo>();
+  if (info.has_xml_declaration) {
+    xml_info_->has_xml_declaration = true;
+    xml_info_->version = info.version;
+    xml_info_->standalone = info.standalone;
+    xml_info_->encoding = info.encoding;
+  }
+  if (info.has_doctype) {
+    xml_info_->has_doctype = true;
+    xml_info_->doctype_name = info.doctype_name;
+    xml_info_->external_id = info.external_id;
+    xml_info_->internal_subset = info.internal_subset;
+  }
+  if (info.dtd) xml_info_->dtd = info.dtd;
+  return STATUS_OK;
+}
+
+void DomDocument::DoctypeChanged() { IgnoreStatus(EnsureXmlDocumentInfo()); }
+
+void DomDocument::Trace(EsHeap& heap, bool from_tree) {
+  DomNode::Trace(heap, true);
+  if (implementation_) heap.Mark(implementation_->GetEngineObject());
+  if (!from_tree && root_element_) MarkTree(heap, *root_element_);
+}
+
+EsGetResult DomDocument::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  if (StartsWithOn(name)) {
+    const EsGetResult handler = GetEventHandlerProperty(name, value, DomCallerOf(access));
+    if (handler != EsGetResult::NotFound) return handler;
+  }
+  return DomNode::GetName(name, value, access);
+}
+
+EsPutResult DomDocument::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
+  if (StartsWithOn(name)) {
+    const EsPutResult handler = PutEventHandlerProperty(name, value, DomCallerOf(access));
+    if (handler != EsPutResult::NotHandled) return handler;
+  }
+  return DomNode::PutName(name, value, access);
+}
+
+bool DomDocument::AllowOverride(WideView name) { return name != u"location"; }
+
+EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::CharacterSet:
+    case DomAtom::Charset: {
+      LogicalDocument* document = GetEnvironmentLogicalDocument();
+      if (!document) return FoundText(value, u"");
+      const NarrowString& charset = document->profile().charset();
+      return FoundText(value, WideString(charset.begin(), charset.end()));
+    }
+    case DomAtom::ChildNodes: {
+      if (!value) return EsGetResult::Found;
+      DomHTMLCollection* collection = nullptr;
+      if (DomHTMLCollection::Make(*this, static_cast<int>(DomPrivateSlot::ChildNodes), this, CollectionKind::ChildNodes,
+                                  collection) == STATUS_NO_MEMORY)
+        return EsGetResult::NoMemory;
+      if (collection) collection->SetFlag(CollectionFlag::SubCollections);
+      return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
+    }
+    case DomAtom::Cookie: {
+      if (!IsEnvironmentDocument() || !value) return FoundText(value, u"");
+      return FoundText(value, FromUtf8(UrlApi::GetCookies(GetUrl())));
+    }
+    case DomAtom::DefaultView:
+    case DomAtom::ParentWindow:
+      if (!IsEnvironmentDocument()) return FoundNull(value);
+      return FoundObject(value, GetEnvironment()->GetWindow().GetEngineObject());
+    case DomAtom::Doctype: {
+      if (!value) return EsGetResult::Found;
+      DomNode* doctype = nullptr;
+      if (GetDoctype(doctype) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+      return FoundObject(value, doctype ? doctype->GetEngineObject() : nullptr);
+    }
+    case DomAtom::DocumentElement: return GetNodeResult(GetDocumentElement(), value);
+    case DomAtom::DocumentURI: {
+      const Url url = GetUrl();
+      return url.IsEmpty() ? FoundNull(value) : FoundText(value, url.UniNameWithRelative());
+    }
+    case DomAtom::Implementation:
+      return FoundObject(value, implementation_ ? implementation_->GetEngineObject() : nullptr);
+    case DomAtom::NodeName: return FoundText(value, u"#document");
+    case DomAtom::OwnerDocument:
+    case DomAtom::ParentNode:
+    case DomAtom::TextContent: return FoundNull(value);
+    case DomAtom::ReadyState: {
+      DomEnvironment* environment = GetEnvironment();
+      FramesDocument* frames_document = environment ? environment->GetFramesDocument() : nullptr;
+      return FoundText(value, frames_document && !frames_document->IsLoaded() ? u"interactive" : u"complete");
+    }
+    default: return DomNode::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::DefaultView:
+    case DomAtom::ParentWindow:
+    case DomAtom::Doctype:
+    case DomAtom::DocumentElement:
+    case DomAtom::DocumentURI:
+    case DomAtom::Implementation:
+    case DomAtom::LastModified:
+    case DomAtom::Referrer:
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Cookie: {
+      const WideString* text = AsString(value);
+      if (!text) return EsPutResult::NeedString;
+      if (IsEnvironmentDocument()) UrlApi::SetCookie(GetUrl(), ToUtf8(*text));
+      return EsPutResult::Done;
+    }
+    case DomAtom::TextContent: return EsPutResult::Done;
+    default: return DomNode::PutByAtom(atom, value, access);
+  }
+}
+
+// Making nodes.
+
+namespace {
+
+enum class NameMaker { Element = 0, ElementNS = 1, Attribute = 2, AttributeNS = 3 };
+
+}  // namespace
+
+EsCallResult DomDocument::createElement(const DomCall& call, EsExportedValue& result, int selector) {
+  const auto maker = static_cast<NameMaker>(selector);
+  const bool namespace_form = maker == NameMaker::ElementNS || maker == NameMaker::AttributeNS;
+  if (auto refused = CheckMaker(call, namespace_form ? "Ss" : "s", result)) return *refused;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  if (document.EnsureXmlDocumentInfo() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  const XmlVersion version = document.xml_info_ ? document.xml_info_->version : XmlVersion::Xml10;
+
+  const WideString& name = *AsString(call.Argument(namespace_form ? 1 : 0));
+  if (!XmlIsName(version, name)) return Throw(document, DomExceptionCode::InvalidCharacter, result);
+  std::optional<WideString> uri;
+  XmlNameRef parts{{}, name, {}};
+  if (namespace_form) {
+    if (!XmlIsQName(version, name)) return Throw(document, DomExceptionCode::Namespace, result);
+    if (const WideString* given = AsString(call.Argument(0))) uri = *given;
+    parts = XmlQNameSplit(name);
+    const bool has_prefix = !parts.prefix.empty();
+    const bool is_xmlns_uri = uri == kXmlnsNamespaceUri;
+    if ((has_prefix && !uri) || (parts.prefix == u"xml" && uri != kXmlNamespaceUri) ||
+        (parts.prefix == u"xmlns" && !is_xmlns_uri) ||
+        (is_xmlns_uri && parts.prefix != u"xmlns" && !(parts.prefix.empty() && parts.local_part == u"xmlns")))
+      return Throw(document, DomExceptionCode::Namespace, result);
+  }
+
+  if (maker == NameMaker::Attribute || maker == NameMaker::AttributeNS) {
+    DomAttr* attr = nullptr;
+    const Status status = maker == NameMaker::Attribute
+                              ? DomAttr::Make(document, name, std::nullopt, std::nullopt, true, attr)
+                              : DomAttr::Make(document, parts.local_part, uri, parts.prefix, false, attr);
+    if (IsError(status)) return FromStatus(status);
+    return NodeValue(*attr, result);
+  }
+
+  NamespaceIndex ns = document.xml_ ? document.DefaultNamespaceIndex() : NamespaceIndex::Html;
+  if (maker == NameMaker::ElementNS) {
+    ns = uri && !uri->empty() ? DomNamespaceIndex(*uri, parts.prefix)
+         : document.xml_      ? NamespaceIndex::None
+                              : NamespaceIndex::Html;
+  }
+  DomNode* node = nullptr;
+  const Status status =
+      TakeNewElement(document, DomCreateElement(document.GetDocumentContext(), parts.local_part, ns), node);
+  if (IsError(status)) return FromStatus(status);
+  return NodeValue(*node, result);
+}
+
+EsCallResult DomDocument::createTextNode(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = CheckMaker(call, "s", result)) return *refused;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  const WideString& text = *AsString(call.Argument(0));
+  DomNode* node = nullptr;
+  Status status = STATUS_OK;
+  switch (selector) {
+    case 0: {
+      DomText* made = nullptr;
+      status = DomText::Make(document, text, made);
+      node = made;
+      break;
+    }
+    case 1: {
+      DomComment* made = nullptr;
+      status = DomComment::Make(document, text, made);
+      node = made;
+      break;
+    }
+    default: {
+      DomCDATASection* made = nullptr;
+      status = DomCDATASection::Make(document, text, made);
+      node = made;
+      break;
+    }
+  }
+  if (IsError(status)) return FromStatus(status);
+  return NodeValue(*node, result);
+}
+
+EsCallResult DomDocument::createProcessingInstruction(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckMaker(call, "ss", result, false)) return *refused;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  DomProcessingInstruction* node = nullptr;
+  const Status status =
+      DomProcessingInstruction::Make(document, *AsString(call.Argument(0)), *AsString(call.Argument(1)), node);
+  if (IsError(status)) return FromStatus(status);
+  return NodeValue(*node, result);
+}
+
+EsCallResult DomDocument::createDocumentFragment(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckMaker(call, "", result)) return *refused;
+  DomDocumentFragment* fragment = nullptr;
+  const Status status = DomDocumentFragment::Make(static_cast<DomDocument&>(*call.This()), nullptr, fragment);
+  if (IsError(status)) return FromStatus(status);
+  return NodeValue(*fragment, result);
+}
+
+EsCallResult DomDocument::getElementById(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckMaker(call, "s", result)) return *refused;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  const WideString& id = *AsString(call.Argument(0));
+  HtmlElement* found = nullptr;
+  if (LogicalDocument* logical = document.GetEnvironmentLogicalDocument()) {
+    const std::vector<HtmlElement*> named = logical->SearchNamedElements(id, NameKind::Id);
+    if (!named.empty()) found = named.front();
+  } else if (document.root_element_ && !id.empty()) {
+    for (HtmlElement& element : ActualSubtree(*document.root_element_)) {
+      if (element.IsElement() && element.GetId() == id) {
+        found = &element;
+        break;
+      }
+    }
+  }
+  result = nullptr;
+  return FromStatus(document.ObjectForElement(found, result));
+}
+
+EsCallResult DomDocument::importNode(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckMaker(call, "ob", result, false)) return *refused;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+  if (!object || !object->Is(DomKind::Node))
+    return document.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  auto& source = static_cast<DomNode&>(*object);
+  if (!CheckRuntimeAccess(document, call.Caller()) || !CheckRuntimeAccess(source, call.Caller()))
+    return EsCallResult::Error;
+  const bool deep = std::get<bool>(call.Argument(1));
+  switch (source.GetNodeType()) {
+    case DomNodeType::Element:
+    case DomNodeType::Text:
+    case DomNodeType::CdataSection:
+    case DomNodeType::Comment:
+    case DomNodeType::ProcessingInstruction: {
+      DomNode* copy = nullptr;
+      const Status status =
+          TakeNewElement(document, DomCloneNode(document.GetDocumentContext(), *source.GetTreeElement(), deep), copy);
+      if (IsError(status)) return FromStatus(status);
+      return NodeValue(*copy, result);
+    }
+    case DomNodeType::DocumentFragment: {
+      HtmlElement* container = source.GetChildContainer();
+      DomDocumentFragment* fragment = nullptr;
+      const Status status = DomDocumentFragment::Make(
+          document, deep && container ? DomCloneNode(document.GetDocumentContext(), *container, true) : nullptr,
+          fragment);
+      if (IsError(status)) return FromStatus(status);
+      return NodeValue(*fragment, result);
+    }
+    case DomNodeType::Attribute: {
+      DomAttr* copy = nullptr;
+      const Status status = static_cast<DomAttr&>(source).Clone(document, copy);
+      if (IsError(status)) return FromStatus(status);
+      return NodeValue(*copy, result);
+    }
+    default: return Throw(document, DomExceptionCode::NotSupported, result);
+  }
+}
+
+EsCallResult DomDocument::adoptNode(const DomCall& call, EsExportedValue& result) {
+  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+    return static_cast<DomDocument*>(state->nodes[0])->Adopt(*state->nodes[1], call, result, state);
+  if (auto refused = CheckMaker(call, "o", result, false)) return *refused;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+  if (!object || !object->Is(DomKind::Node))
+    return document.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  auto& node = static_cast<DomNode&>(*object);
+  if (!CheckRuntimeAccess(document, call.Caller()) || !CheckRuntimeAccess(node, call.Caller()))
+    return EsCallResult::Error;
+  switch (node.GetNodeType()) {
+    case DomNodeType::Entity:
+    case DomNodeType::Document:
+    case DomNodeType::DocumentType:
+    case DomNodeType::Notation: return Throw(document, DomExceptionCode::NotSupported, result);
+    default: return document.Adopt(node, call, result, nullptr);
+  }
+}
+
+EsCallResult DomDocument::Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, NodeRestartState* state) {
+  // First out of the old parent, which may wait for removal listeners.
+  EsObject* nested_object = state ? std::exchange(state->nested, nullptr) : nullptr;
+  auto* nested = nested_object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested_object)) : nullptr;
+  if (node.GetNodeType() == DomNodeType::Attribute) {
+    auto& attr = static_cast<DomAttr&>(node);
+    if (DomElement* owner = attr.GetOwnerElement()) {
+      if (owner->SetOrRemoveAttribute(attr.GetLocalName(), attr.GetNamespace(), std::nullopt, call.Caller()) ==
+          STATUS_NO_MEMORY)
+        return EsCallResult::NoMemory;
+    }
+  } else {
+    DomNode* parent = nested ? nested->nodes[0] : nullptr;
+    if (!parent && node.GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (parent) {
+      const EsCallResult removed = parent->RemoveChild(node, call, result, nested);
+      if (removed == EsCallResult::Restart) {
+        if (!state && !(state = call.Caller() ? NodeRestartState::Make(*call.Caller()) : nullptr))
+          return EsCallResult::NoMemory;
+        state->nodes = {this, &node, nullptr, nullptr};
+        state->nested = AsObject(result);
+        return DomCall::Suspend(result, *state->GetEngineObject());
+      }
+      if (removed != EsCallResult::Value) return removed;
+    }
+  }
+
+  DomRuntime* runtime = GetDomRuntime();
+  const bool runtime_changes = runtime && node.GetDomRuntime() != runtime;
+  if (node.GetNodeType() == DomNodeType::Attribute) {
+    if (runtime_changes && node.SetRuntime(*runtime) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    node.SetOwnerDocument(this);
+    return NodeValue(node, result);
+  }
+  if (node.GetOwnerDocument() != this || runtime_changes) {
+    HtmlElement* top = node.GetChildContainer() ? node.GetChildContainer() : node.GetTreeElement();
+    DomEnvironment* old_environment = node.GetEnvironment();
+    FramesDocument* old_document = old_environment ? old_environment->GetFramesDocument() : nullptr;
+    FramesDocument* new_document = GetEnvironment() ? GetEnvironment()->GetFramesDocument() : nullptr;
+    if (top) {
+      for (HtmlElement& element : Subtree(*top)) {
+        if (runtime_changes) ReleaseDocumentBound(element, new_document, old_document);
+        DomNode* object = element.dom_node();
+        if (!object) continue;
+        if (runtime_changes && object->SetRuntime(*runtime) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        object->SetOwnerDocument(this);
+      }
+    }
+  }
+  return NodeValue(node, result);
+}
+
+// DocumentFragment.
+
+Status DomDocumentFragment::Make(DomNode& owner, std::unique_ptr<HtmlElement> container,
+                                 DomDocumentFragment*& fragment) {
+  DomRuntime* runtime = owner.GetDomRuntime();
+  if (!runtime) return STATUS_ERROR;
+  DomDocument* document =
+      owner.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&owner) : owner.GetOwnerDocument();
+  std::unique_ptr<DomDocumentFragment> made(new DomDocumentFragment(document));
+  auto* bound = DomObject::Bind(std::move(made), *runtime, runtime->GetPrototype(DomPrototype::DocumentFragment),
+                                "DocumentFragment");
+  if (!bound) return STATUS_NO_MEMORY;
+  bound->ReplaceContainer(container ? std::move(container) : CreateEmptyElement());
+  fragment = bound;
+  return STATUS_OK;
+}
+
+DomDocumentFragment::~DomDocumentFragment() {
+  if (HtmlElement* container = std::exchange(container_, nullptr)) {
+    container->set_dom_node(nullptr);
+    FreeDetachedTree(*container);
+  }
+}
+
+void DomDocumentFragment::ReplaceContainer(std::unique_ptr<HtmlElement> container) {
+  if (HtmlElement* old = std::exchange(container_, container.release())) {
+    old->set_dom_node(nullptr);
+    FreeDetachedTree(*old);
+  }
+  if (container_) container_->set_dom_node(this);
+}
+
+bool DomDocumentFragment::IsA(int kind) const {
+  return kind == static_cast<int>(DomKind::DocumentFragment) || DomNode::IsA(kind);
+}
+
+EsGetResult DomDocumentFragment::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (atom == DomAtom::NodeName) return FoundText(value, u"#document-fragment");
+  return DomNode::GetByAtom(atom, value, access);
+}
+
+Status DomDocumentFragment::SetRuntime(DomRuntime& runtime) { return DomNode::SetRuntime(runtime); }
+
+}  // namespace torvi

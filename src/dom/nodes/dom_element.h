@@ -1,0 +1,79 @@
+// The script object of an element. The HTML and SVG element objects derive from it.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "dom/nodes/collection_filters.h"
+#include "dom/nodes/dom_node.h"
+#include "xml/names/xml_namespace_table.h"
+
+namespace torvi {
+
+class DomAttr;
+
+/// NamespaceIndex::None is no namespace; nullopt is any, as the forms without a namespace ask.
+using AttrNamespace = std::optional<NamespaceIndex>;
+
+class DomElement : public DomNode {
+ public:
+  /// For the node factory: a plain "Element" for `element`.
+  static Status Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
+  ~DomElement() override;
+
+  bool IsA(int kind) const override;
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
+  bool DeleteName(WideView name, EsHostRuntime& caller) override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  Status SetRuntime(DomRuntime& runtime) override;
+  void Trace(EsHeap& heap, bool from_tree) override;
+  void SetOwnerDocument(DomDocument* document) override;
+
+  /// tagName with the prefix, localName without; upper case for the known elements of a document parsed as HTML.
+  WideString GetQualifiedName(bool with_prefix) const;
+
+  /// Sets, or with no value removes, one attribute, with its Attr node and DOMAttrModified.
+  Status SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::optional<WideView> value, DomRuntime* caller);
+  /// The Attr node of an attribute: attached when the element has it and `attach_if_present`, made detached when
+  /// absent and `always_make`; null otherwise.
+  Status GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_present, bool always_make, DomAttr*& attr);
+  bool HasAttrModifiedListeners() const;
+  /// When both values are missing nothing is fired.
+  Status FireAttrModified(EsThread* thread, DomAttr& attr, std::optional<WideView> previous,
+                          std::optional<WideView> next);
+  Status FireAttrModifiedByName(EsThread* thread, WideView name, AttrNamespace ns, std::optional<WideView> previous,
+                                std::optional<WideView> next);
+  /// setAttributeNode: takes the Attr in place of the attribute's own, which is the result when there was one.
+  EsCallResult SetAttrNode(DomAttr& attr, bool namespace_form, EsExportedValue& result, DomRuntime* caller);
+  /// Attaches a detached Attr at the front of the list.
+  void AttachAttr(DomAttr& attr);
+  void DetachAttr(DomAttr& attr);
+
+  // The natives of the Element prototype.
+  static EsCallResult AccessAttribute(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult getAttributeNode(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult setAttributeNode(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult removeAttributeNode(const DomCall& call, EsExportedValue& result);
+  /// Selectors 0 and 1 below an element, 2 and 3 in a document.
+  static EsCallResult GetElementsByTagName(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
+  static EsCallResult contains(const DomCall& call, EsExportedValue& result);
+
+ protected:
+  DomElement(DomDocument* owner) : DomNode(DomNodeType::Element, owner) {}
+
+ private:
+  EsGetResult GetElementSibling(bool forward, bool from_end_of_children, EsExportedValue* value);
+  EsGetResult GetKeptCollection(int slot, CollectionKind kind, EsExportedValue* value);
+  EsGetResult GetAttributesMap(EsExportedValue* value);
+
+  /// Newest first.
+  std::vector<DomAttr*> attrs_;
+};
+
+/// The namespace index that a namespace URI and prefix stand for, added to the table when new; None without a URI.
+NamespaceIndex DomNamespaceIndex(std::optional<WideView> uri, WideView prefix = {});
+
+}  // namespace torvi

@@ -1,0 +1,309 @@
+#include "dom/nodes/dom_html_collection.h"
+
+#include <charconv>
+
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/node_values.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+namespace {
+
+/// "0", or one to ten digits without a leading zero whose value prints back the same.
+std::optional<uint32_t> CanonicalIndex(WideView text) {
+  if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == u'0')) return std::nullopt;
+  uint64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+  }
+  if (value > 0xFFFFFFFEu) return std::nullopt;
+  return static_cast<uint32_t>(value);
+}
+
+}  // namespace
+
+DomHTMLCollection::DomHTMLCollection(std::unique_ptr<DomCollectionFilter> filter, std::string_view class_name)
+    : walker_(std::move(filter)), class_name_(class_name) {}
+
+DomHTMLCollection::~DomHTMLCollection() = default;
+
+Status DomHTMLCollection::Create(DomRuntime& runtime, std::string_view class_name,
+                                 std::unique_ptr<DomCollectionFilter> filter, DomHTMLCollection*& collection) {
+  std::unique_ptr<DomHTMLCollection> made(new DomHTMLCollection(std::move(filter), class_name));
+  const DomPrototype prototype = class_name == kNodeList ? DomPrototype::NodeList : DomPrototype::HtmlCollection;
+  auto* bound = DomObject::Bind(std::move(made), runtime, runtime.GetPrototype(prototype), class_name);
+  if (!bound) return STATUS_NO_MEMORY;
+  collection = bound;
+  return STATUS_OK;
+}
+
+Status DomHTMLCollection::Make(DomObject& owner, int slot, DomNode* root, CollectionKind kind,
+                               DomHTMLCollection*& collection) {
+  if (std::optional<EsExportedValue> kept = owner.GetPrivate(slot)) {
+    collection = dynamic_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(*kept)));
+    if (collection) return STATUS_OK;
+  }
+  DomRuntime* runtime = owner.GetDomRuntime();
+  if (!runtime) return STATUS_ERROR;
+  const std::string_view class_name = kind == CollectionKind::ChildNodes ? kNodeList : kHtmlCollection;
+  RETURN_IF_ERROR(Create(*runtime, class_name, std::make_unique<DomTypeFilter>(kind), collection));
+  collection->SetRoot(root, owner.IsA(static_cast<int>(DomKind::Document)) && kind != CollectionKind::ChildNodes);
+  if (kind != CollectionKind::Images) collection->SetFlag(CollectionFlag::SubCollections);
+  owner.PutPrivate(slot, EsExportedValue(collection->GetEngineObject()));
+  return STATUS_OK;
+}
+
+Status DomHTMLCollection::MakeNodeList(DomRuntime& runtime, DomNode* root, bool include_root,
+                                       std::unique_ptr<DomCollectionFilter> filter, DomHTMLCollection*& collection) {
+  RETURN_IF_ERROR(Create(runtime, kNodeList, std::move(filter), collection));
+  collection->SetRoot(root, include_root);
+  return STATUS_OK;
+}
+
+bool DomHTMLCollection::IsA(int kind) const { return kind == 1050 || DomObject::IsA(kind); }
+
+void DomHTMLCollection::SetRoot(DomNode* root, bool include_root) {
+  root_ = root;
+  SetFlag(CollectionFlag::IncludeRoot, include_root);
+  RegisterTree();
+}
+
+void DomHTMLCollection::SetFlag(CollectionFlag flag, bool on) {
+  if (on)
+    flags_ |= static_cast<uint8_t>(flag);
+  else
+    flags_ &= static_cast<uint8_t>(~static_cast<uint8_t>(flag));
+}
+
+CollectionScope DomHTMLCollection::GetScope() const {
+  CollectionScope scope;
+  if (!root_) return scope;
+  DomEnvironment* environment = GetEnvironment();
+  if (!environment || !environment->GetFramesDocument()) {
+    // A runtime without its document has no tree to trust.
+    const_cast<CollectionWalker&>(walker_).ResetCaches();
+  }
+  scope.start = root_->GetChildContainer();
+  scope.include_start = HasFlag(CollectionFlag::IncludeRoot);
+  scope.document = root_->GetLogicalDocument();
+  scope.frames_document = environment ? environment->GetFramesDocument() : nullptr;
+  if (HasFlag(CollectionFlag::FormAssociated) && scope.start) {
+    HtmlElement* form = scope.start;
+    scope.form = form;
+    scope.start = scope.document && scope.document->Contains(*form) ? scope.document->root() : form;
+    scope.include_start = false;
+  }
+  return scope;
+}
+
+void DomHTMLCollection::RegisterTree() {
+  DomEnvironment* environment = GetEnvironment();
+  if (!environment) return;
+  HtmlElement* start = root_ ? root_->GetChildContainer() : nullptr;
+  environment->GetEvents().RegisterCollection(*this, start);
+}
+
+void DomHTMLCollection::TreeChanged(HtmlElement&, HtmlElement& changed, bool inserted, bool removed) {
+  if (inserted || removed) RegisterTree();
+  const HtmlElement* start = root_ ? root_->GetChildContainer() : nullptr;
+  if (&changed == start && !HasFlag(CollectionFlag::IncludeRoot) && !inserted && !removed) return;
+  walker_.ResetCaches();
+}
+
+void DomHTMLCollection::ElementDeleted(HtmlElement& element) {
+  if (registered_top() != &element) return;
+  root_ = nullptr;
+  walker_.ResetCaches();
+}
+
+size_t DomHTMLCollection::Length() { return walker_.Length(GetScope()); }
+HtmlElement* DomHTMLCollection::Item(size_t index) { return walker_.Item(GetScope(), index); }
+
+HtmlElement* DomHTMLCollection::NamedItem(DomAtom atom, WideView name, bool* several) {
+  return walker_.NamedItem(GetScope(), static_cast<int>(atom), name, HasFlag(CollectionFlag::MatchName),
+                           HasFlag(CollectionFlag::MatchId), several);
+}
+
+void DomHTMLCollection::GCTrace(EsHeap& heap) {
+  if (root_) heap.Mark(root_->GetEngineObject());
+  for (const auto& [name, collection] : sub_collections_) heap.Mark(collection->GetEngineObject());
+}
+
+bool DomHTMLCollection::CallerMayRead(DomRuntime* caller) const { return CheckRuntimeAccess(*this, caller); }
+
+namespace {
+
+Status ObjectOf(DomNode* root, HtmlElement& element, EsExportedValue& value) {
+  DomNode* node = nullptr;
+  if (!root) return STATUS_ERROR;
+  RETURN_IF_ERROR(root->NodeForElement(element, node));
+  value = node->GetEngineObject();
+  return STATUS_OK;
+}
+
+}  // namespace
+
+EsGetResult DomHTMLCollection::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) {
+  HtmlElement* element = Item(index);
+  if (!element) return EsGetResult::NotFound;
+  if (!CallerMayRead(DomCallerOf(access))) return EsGetResult::SecurityError;
+  if (!value) return EsGetResult::Found;
+  return ObjectOf(root_, *element, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+}
+
+EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller) {
+  const DomAtom atom = DomAtomFromName(name);
+  const bool allowed = CallerMayRead(caller);
+  if (HasFlag(CollectionFlag::SubCollections)) {
+    bool several = false;
+    HtmlElement* first = NamedItem(atom, name, &several);
+    if (!first) return EsGetResult::NotFound;
+    if (!allowed) return EsGetResult::SecurityError;
+    if (!value) return EsGetResult::Found;
+    if (!several)
+      return ObjectOf(root_, *first, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+    const WideString key(name);
+    if (auto kept = sub_collections_.find(key); kept != sub_collections_.end())
+      return FoundObject(value, kept->second->GetEngineObject());
+    DomRuntime* runtime = GetDomRuntime();
+    DomHTMLCollection* named = nullptr;
+    if (!runtime || IsError(Create(*runtime, class_name_,
+                                   std::make_unique<DomNameFilter>(&walker_.filter(), name, true, true), named)))
+      return EsGetResult::NoMemory;
+    named->SetRoot(root_, HasFlag(CollectionFlag::IncludeRoot));
+    for (const CollectionFlag flag : {CollectionFlag::SubCollections, CollectionFlag::MatchName,
+                                      CollectionFlag::MatchId, CollectionFlag::FormAssociated})
+      named->SetFlag(flag, HasFlag(flag));
+    sub_collections_.emplace(key, named);
+    return FoundObject(value, named->GetEngineObject());
+  }
+  HtmlElement* first = NamedItem(atom, name);
+  if (!first) return EsGetResult::NotFound;
+  if (!allowed) return EsGetResult::SecurityError;
+  if (!value) return EsGetResult::Found;
+  return ObjectOf(root_, *first, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+}
+
+EsGetResult DomHTMLCollection::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  const EsGetResult named = ReadNamed(name, value, DomCallerOf(access));
+  if (named != EsGetResult::NotFound) return named;
+  if (DomAtomFromName(name) == DomAtom::None) return EsGetResult::NotFound;
+  return DomObject::GetName(name, value, access);
+}
+
+EsGetResult DomHTMLCollection::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (atom == DomAtom::Length) {
+    const auto* type = dynamic_cast<const DomTypeFilter*>(&walker_.filter());
+    if (type && type->kind() == CollectionKind::DocumentNamed) return EsGetResult::NotFound;
+    if (!CallerMayRead(DomCallerOf(access))) return EsGetResult::SecurityError;
+    return value ? FoundNumber(value, static_cast<double>(Length())) : EsGetResult::Found;
+  }
+  return DomObject::GetByAtom(atom, value, access);
+}
+
+EsPutResult DomHTMLCollection::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom == DomAtom::Length)
+    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  return DomObject::PutByAtom(atom, value, access);
+}
+
+std::vector<WideString> DomHTMLCollection::GetPropertyNames(EsHostRuntime& caller) {
+  std::vector<WideString> names = DomObject::GetPropertyNames(caller);
+  const size_t length = Length();
+  for (size_t i = 0; i < length; ++i) {
+    HtmlElement* element = Item(i);
+    if (!element) break;
+    if (HasFlag(CollectionFlag::MatchName) && !element->GetNameAttr().empty())
+      names.emplace_back(element->GetNameAttr());
+    if (HasFlag(CollectionFlag::MatchId) && !element->GetId().empty()) names.emplace_back(element->GetId());
+  }
+  return names;
+}
+
+std::vector<uint32_t> DomHTMLCollection::GetIndexes(EsHostRuntime&) {
+  std::vector<uint32_t> indexes(Length());
+  for (uint32_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
+  return indexes;
+}
+
+EsCallResult DomHTMLCollection::ReadNamedOrIndexed(WideView text, EsExportedValue& result, DomRuntime* caller) {
+  result = nullptr;
+  EsGetResult read;
+  if (const std::optional<uint32_t> index = CanonicalIndex(text)) {
+    HtmlElement* element = Item(*index);
+    if (!element) return EsCallResult::Value;
+    if (!CallerMayRead(caller)) return EsCallResult::Error;
+    return ObjectOf(root_, *element, result) == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  }
+  read = ReadNamed(text, &result, caller);
+  if (read == EsGetResult::NotFound && caller && DomAtomFromName(text) != DomAtom::None) {
+    // A name that is no member reads as the collection's own property, as "length" does.
+    EsHostAccess access{*caller, *GetEngineObject()};
+    read = GetByAtom(DomAtomFromName(text), &result, access);
+  }
+  switch (read) {
+    case EsGetResult::NoMemory: return EsCallResult::NoMemory;
+    case EsGetResult::SecurityError: return EsCallResult::Error;
+    case EsGetResult::NotFound: result = nullptr; return EsCallResult::Value;
+    default: return EsCallResult::Value;
+  }
+}
+
+EsCallResult DomHTMLCollection::Call(const EsHostCall& host_call, EsExportedValue& result) {
+  const DomCall call(this, host_call);
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  if (!CallerMayRead(call.Caller())) return EsCallResult::Error;
+  return ReadNamedOrIndexed(*AsString(call.Argument(0)), result, call.Caller());
+}
+
+EsCallResult DomHTMLCollection::item(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(1050), result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  auto& collection = static_cast<DomHTMLCollection&>(*call.This());
+  return collection.ReadNamedOrIndexed(*AsString(call.Argument(0)), result, call.Caller());
+}
+
+EsCallResult DomHTMLCollection::namedItem(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(1050), result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  auto& collection = static_cast<DomHTMLCollection&>(*call.This());
+  const EsGetResult read = collection.ReadNamed(*AsString(call.Argument(0)), &result, call.Caller());
+  if (read == EsGetResult::NoMemory) return EsCallResult::NoMemory;
+  if (read == EsGetResult::SecurityError) {
+    result = std::monostate();
+    return EsCallResult::Value;
+  }
+  if (read == EsGetResult::NotFound) result = nullptr;
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLCollection::tags(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(1050), result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  auto& collection = static_cast<DomHTMLCollection&>(*call.This());
+  DomNode* root = collection.root_;
+  const DomDocument* document = !root                                          ? nullptr
+                                : root->GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(root)
+                                                                               : root->GetOwnerDocument();
+  const bool exact = document && document->IsXml();
+  DomRuntime* runtime = collection.GetDomRuntime();
+  DomHTMLCollection* tagged = nullptr;
+  if (!runtime || IsError(Create(*runtime, kTagsArray,
+                                 std::make_unique<DomTagNameFilter>(&collection.walker_.filter(), std::nullopt,
+                                                                    WideView(*AsString(call.Argument(0))), exact),
+                                 tagged)))
+    return EsCallResult::NoMemory;
+  tagged->SetRoot(root, collection.HasFlag(CollectionFlag::IncludeRoot));
+  tagged->SetFlag(CollectionFlag::SubCollections);
+  result = tagged->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+}  // namespace torvi

@@ -1,0 +1,92 @@
+// The live collections that scripts see: NodeList, HTMLCollection and TagsArray are one class, which walks its
+// root's subtree on demand.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dom/events/environment_events.h"
+#include "dom/nodes/collection_walker.h"
+#include "dom/nodes/dom_node.h"
+
+namespace torvi {
+
+/// Owners pass these; a new collection matches names and ids.
+enum class CollectionFlag : uint8_t {
+  IncludeRoot = 1,     ///< The root element itself is a candidate.
+  SubCollections = 2,  ///< A name with several members reads as a collection of them.
+  MatchName = 4,
+  MatchId = 8,
+  FormAssociated = 0x10,  ///< The root is a FORM, and members are the controls of the document that belong to it.
+};
+
+class DomHTMLCollection : public DomObject, public DomLiveCollection {
+ public:
+  static constexpr std::string_view kNodeList = "NodeList";
+  static constexpr std::string_view kHtmlCollection = "HTMLCollection";
+  static constexpr std::string_view kTagsArray = "TagsArray";
+
+  ~DomHTMLCollection() override;
+
+  /// Bound as a callable object of the class name, and entered in the environment's registry.
+  static Status Create(DomRuntime& runtime, std::string_view class_name, std::unique_ptr<DomCollectionFilter> filter,
+                       DomHTMLCollection*& collection);
+  /// The collection that `owner` keeps in a private slot, made on first use with a type filter of `kind`.
+  static Status Make(DomObject& owner, int slot, DomNode* root, CollectionKind kind, DomHTMLCollection*& collection);
+  /// A "NodeList" over `root` that owns `filter`; `root` null makes one that is always empty.
+  static Status MakeNodeList(DomRuntime& runtime, DomNode* root, bool include_root,
+                             std::unique_ptr<DomCollectionFilter> filter, DomHTMLCollection*& collection);
+
+  bool IsA(int kind) const override;
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  std::vector<WideString> GetPropertyNames(EsHostRuntime& caller) override;
+  std::vector<uint32_t> GetIndexes(EsHostRuntime& caller) override;
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override;
+  bool TypeofIsObject() const override { return true; }
+  void GCTrace(EsHeap& heap) override;
+
+  void SetRoot(DomNode* root, bool include_root);
+  void SetFlag(CollectionFlag flag, bool on = true);
+  bool HasFlag(CollectionFlag flag) const { return (flags_ & static_cast<uint8_t>(flag)) != 0; }
+  DomNode* GetRoot() const { return root_; }
+  const DomCollectionFilter& GetFilter() const { return walker_.filter(); }
+
+  size_t Length();
+  HtmlElement* Item(size_t index);
+  HtmlElement* NamedItem(DomAtom atom, WideView name, bool* several = nullptr);
+
+  void TreeChanged(HtmlElement& top, HtmlElement& changed, bool inserted, bool removed) override;
+  /// The element under which the collection is registered is being deleted.
+  void ElementDeleted(HtmlElement& element);
+
+  // The natives of the collection prototypes.
+  static EsCallResult item(const DomCall& call, EsExportedValue& result);
+  static EsCallResult namedItem(const DomCall& call, EsExportedValue& result);
+  static EsCallResult tags(const DomCall& call, EsExportedValue& result);
+
+ protected:
+  DomHTMLCollection(std::unique_ptr<DomCollectionFilter> filter, std::string_view class_name);
+
+ private:
+  CollectionScope GetScope() const;
+  /// Moves the registry entry to the tree that now holds the root.
+  void RegisterTree();
+  /// A name or an index text, as the call and item() take them.
+  EsCallResult ReadNamedOrIndexed(WideView text, EsExportedValue& result, DomRuntime* caller);
+  EsGetResult ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller);
+  bool CallerMayRead(DomRuntime* caller) const;
+
+  CollectionWalker walker_;
+  std::string_view class_name_;
+  DomNode* root_ = nullptr;
+  uint8_t flags_ = static_cast<uint8_t>(CollectionFlag::MatchName) | static_cast<uint8_t>(CollectionFlag::MatchId);
+  /// The collections made for names with several members, so that reading one again gives the same object.
+  std::unordered_map<WideString, DomHTMLCollection*> sub_collections_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,196 @@
+#include "dom/nodes/dom_implementation.h"
+
+#include <array>
+
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/nodes/dom_document_type.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
+#include "foundation/strings/ascii.h"
+
+namespace torvi {
+namespace {
+
+enum class FeatureVersion : uint8_t { V1 = 1, V2 = 2, V3 = 4 };
+
+struct Feature {
+  std::u16string_view name;
+  uint8_t versions;
+};
+
+constexpr uint8_t V1 = static_cast<uint8_t>(FeatureVersion::V1);
+constexpr uint8_t V2 = static_cast<uint8_t>(FeatureVersion::V2);
+constexpr uint8_t V3 = static_cast<uint8_t>(FeatureVersion::V3);
+
+constexpr std::array<Feature, 20> kFeatures{{
+    {u"CORE", V2},        {u"XML", V1 | V2},       {u"HTML", V1 | V2},  {u"EVENTS", V2},    {u"UIEVENTS", V2},
+    {u"MOUSEEVENTS", V2}, {u"MUTATIONEVENTS", V2}, {u"HTMLEVENTS", V2}, {u"VIEWS", V2},     {u"STYLESHEETS", V2},
+    {u"CSS", V2},         {u"CSS2", V2},           {u"RANGE", V2},      {u"TRAVERSAL", V2}, {u"WEBFORMS", V2},
+    {u"LS", V3},          {u"LS-ASYNC", V3},       {u"XPATH", V3},      {u"", 0},           {u"", 0},
+}};
+
+std::optional<uint8_t> VersionBit(WideView version) {
+  if (version == u"1.0") return V1;
+  if (version == u"2.0") return V2;
+  if (version == u"3.0") return V3;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool DomDOMImplementation::HasFeature(WideView feature, std::optional<WideView> version) {
+  if (!feature.empty() && feature.front() == u'+') feature.remove_prefix(1);
+  const bool any_version = !version || version->empty();
+  const std::optional<uint8_t> bit = any_version ? std::optional<uint8_t>(0) : VersionBit(*version);
+  if (!bit) return false;
+  for (const Feature& entry : kFeatures) {
+    if (entry.name.empty() || !EqualsIgnoreCase(entry.name, feature)) continue;
+    return any_version || (entry.versions & *bit) != 0;
+  }
+  return false;
+}
+
+Status DomDOMImplementation::Make(DomRuntime& runtime, DomDOMImplementation*& implementation) {
+  std::unique_ptr<DomDOMImplementation> made(new DomDOMImplementation(false));
+  auto* bound = DomObject::Bind(std::move(made), runtime,
+                                runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object), "DOMImplementation");
+  if (!bound) return STATUS_NO_MEMORY;
+  implementation = bound;
+  return STATUS_OK;
+}
+
+Status DomDOMImplementation::MakeHtml(DomRuntime& runtime, DomDOMImplementation*& implementation) {
+  std::unique_ptr<DomDOMImplementation> made(new DomDOMImplementation(true));
+  auto* bound = DomObject::Bind(std::move(made), runtime,
+                                runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object), "DOMImplementation");
+  if (!bound) return STATUS_NO_MEMORY;
+  implementation = bound;
+  return STATUS_OK;
+}
+
+bool DomDOMImplementation::IsA(int kind) const {
+  return kind == kKind || (html_ && kind == kHtmlKind) || DomObject::IsA(kind);
+}
+
+void DomDOMImplementation::Initialize(EsHostRuntime&) {
+  DomAddFunctionWithData(*this, hasFeature, 0, "hasFeature", "sS-");
+  DomAddFunction(*this, createDocument, "createDocument", "SS-");
+  DomAddFunction(*this, createDocumentType, "createDocumentType", "sss-");
+  DomAddFunctionWithData(*this, hasFeature, 1, "getFeature", "s-");
+}
+
+EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "sS", result)) return *refused;
+  const WideString* version = AsString(call.Argument(1));
+  const bool supported =
+      HasFeature(*AsString(call.Argument(0)), version ? std::optional<WideView>(*version) : std::nullopt);
+  if (selector == 0)
+    result = supported;
+  else
+    result = supported ? EsExportedValue(&call.ThisEngineObject()) : EsExportedValue(nullptr);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExportedValue& result) {
+  NodeRestartState* state = call.RestartState<NodeRestartState>();
+  if (state) {
+    // An insertion into the new document waited for listeners: it finishes, and the document is the result.
+    DomNode* document = state->nodes[0];
+    const EsCallResult inserted = document->InsertBefore(*state->nodes[1], state->nodes[2], call, result, state);
+    if (inserted != EsCallResult::Value) return inserted;
+    result = document->GetEngineObject();
+    return EsCallResult::Value;
+  }
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "SSO", result)) return *refused;
+  auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
+  DomDocumentType* doctype = nullptr;
+  if (EsObject* object = AsObject(call.Argument(2))) {
+    DomObject* dom = DomObject::FromEngineObject(object);
+    if (!dom || !dom->Is(DomKind::DocumentType))
+      return implementation.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments),
+                                                       result);
+    doctype = static_cast<DomDocumentType*>(dom);
+  }
+  DomRuntime* runtime = implementation.GetDomRuntime();
+  DomXMLDocument* document = nullptr;
+  if (!runtime || IsError(DomXMLDocument::Make(*runtime, &implementation, true, document)))
+    return EsCallResult::NoMemory;
+
+  if (doctype) {
+    if (doctype->GetTreeElement() && doctype->GetTreeElement()->parent())
+      return implementation.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+    if (doctype->GetDomRuntime() != runtime && doctype->SetRuntime(*runtime) == STATUS_NO_MEMORY)
+      return EsCallResult::NoMemory;
+    doctype->SetOwnerDocument(document);
+    if (const EsCallResult inserted = document->InsertBefore(*doctype, nullptr, call, result, nullptr);
+        inserted != EsCallResult::Value)
+      return inserted;
+  }
+  const WideString* name = AsString(call.Argument(1));
+  if (name && !name->empty()) {
+    // createElementNS of the new document, with its exceptions.
+    const std::array<EsExportedValue, 2> arguments{call.Argument(0), *name};
+    const EsHostCall element_call{call.EngineCaller(), *document->GetEngineObject(), arguments, nullptr};
+    const DomCall make(document, element_call);
+    if (const EsCallResult made = DomDocument::createElement(make, result, 1); made != EsCallResult::Value) return made;
+    auto* element = static_cast<DomNode*>(DomObject::FromEngineObject(AsObject(result)));
+    if (const EsCallResult inserted = document->InsertBefore(*element, nullptr, call, result, nullptr);
+        inserted != EsCallResult::Value)
+      return inserted;
+  }
+  result = document->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomDOMImplementation::createDocumentType(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "sss", result)) return *refused;
+  DomDocumentType* doctype = nullptr;
+  const Status status = DomDocumentType::MakeNew(*call.This(), *AsString(call.Argument(0)), *AsString(call.Argument(1)),
+                                                 *AsString(call.Argument(2)), doctype);
+  if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  result = doctype->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+// XML and SVG documents.
+
+Status DomXMLDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root,
+                            DomXMLDocument*& document) {
+  DomDocument* made = nullptr;
+  RETURN_IF_ERROR(Finish(std::unique_ptr<DomDocument>(new DomXMLDocument(implementation)), runtime,
+                         DomPrototype::XmlDocument, "XMLDocument", make_root, made));
+  document = static_cast<DomXMLDocument*>(made);
+  return STATUS_OK;
+}
+
+bool DomXMLDocument::IsA(int kind) const { return kind == 1038 || DomDocument::IsA(kind); }
+
+EsGetResult DomXMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (atom == DomAtom::Async) return FoundBool(value, async_);
+  return DomDocument::GetByAtom(atom, value, access);
+}
+
+EsPutResult DomXMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom != DomAtom::Async) return DomDocument::PutByAtom(atom, value, access);
+  const bool* on = std::get_if<bool>(&value);
+  if (!on) return EsPutResult::NeedBoolean;
+  async_ = *on;
+  return EsPutResult::Done;
+}
+
+Status DomSVGDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomSVGDocument*& document) {
+  DomDocument* made = nullptr;
+  RETURN_IF_ERROR(Finish(std::unique_ptr<DomDocument>(new DomSVGDocument(implementation)), runtime,
+                         DomPrototype::SvgDocument, "SVGDocument", false, made));
+  document = static_cast<DomSVGDocument*>(made);
+  return STATUS_OK;
+}
+
+bool DomSVGDocument::IsA(int kind) const { return kind == 1120 || DomDocument::IsA(kind); }
+
+}  // namespace torvi

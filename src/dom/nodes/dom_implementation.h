@@ -1,0 +1,58 @@
+// document.implementation, and the two kinds of document that are not HTML.
+#pragma once
+
+#include "dom/core/dom_native.h"
+#include "dom/nodes/dom_document.h"
+
+namespace torvi {
+
+class DomDOMImplementation final : public DomObject {
+ public:
+  static constexpr int kKind = 1044;
+  static constexpr int kHtmlKind = 1049;
+
+  static Status Make(DomRuntime& runtime, DomDOMImplementation*& implementation);
+  /// The variant that HTML documents have.
+  static Status MakeHtml(DomRuntime& runtime, DomDOMImplementation*& implementation);
+
+  bool IsA(int kind) const override;
+  void Initialize(EsHostRuntime& runtime) override;
+
+  /// Whether the feature, in the version or in any when none is given, is supported.
+  static bool HasFeature(WideView feature, std::optional<WideView> version);
+
+  static EsCallResult hasFeature(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult createDocument(const DomCall& call, EsExportedValue& result);
+  static EsCallResult createDocumentType(const DomCall& call, EsExportedValue& result);
+
+ private:
+  explicit DomDOMImplementation(bool html) : html_(html) {}
+
+  bool html_;
+};
+
+class DomXMLDocument final : public DomDocument {
+ public:
+  static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root,
+                     DomXMLDocument*& document);
+
+  bool IsA(int kind) const override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+
+ private:
+  explicit DomXMLDocument(DomDOMImplementation* implementation) : DomDocument(implementation, true) {}
+
+  bool async_ = true;
+};
+
+class DomSVGDocument final : public DomDocument {
+ public:
+  static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, DomSVGDocument*& document);
+  bool IsA(int kind) const override;
+
+ private:
+  explicit DomSVGDocument(DomDOMImplementation* implementation) : DomDocument(implementation, true) {}
+};
+
+}  // namespace torvi

@@ -1,0 +1,276 @@
+#include "dom/nodes/dom_node.h"
+
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/events/dom_event_target.h"
+#include "dom/events/environment_events.h"
+#include "dom/nodes/collection_filters.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_document_type.h"
+#include "dom/nodes/dom_element.h"
+#include "dom/nodes/dom_html_collection.h"
+#include "dom/nodes/node_values.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+
+DomNode::DomNode(DomNodeType type, DomDocument* owner_document) : type_(type), owner_document_(owner_document) {
+  if (type == DomNodeType::Document || type == DomNodeType::DocumentFragment) keep_alive_ = true;
+}
+
+DomNode::~DomNode() { ReleaseTree(tree_element_); }
+
+bool DomNode::IsA(int kind) const { return kind == static_cast<int>(DomKind::Node) || DomObject::IsA(kind); }
+
+void DomNode::GCTrace(EsHeap& heap) { Trace(heap, false); }
+
+void DomNode::Trace(EsHeap& heap, bool from_tree) {
+  if (event_target_) event_target_->GCTrace(heap);
+  if (from_tree) return;
+  if (owner_document_ && owner_document_ != this && IsInDocument()) {
+    heap.Mark(owner_document_->GetEngineObject());
+    return;
+  }
+  // A subtree outside the document lives for as long as any of its node objects does.
+  if (HtmlElement* element = tree_element_ ? tree_element_ : GetChildContainer()) MarkTree(heap, *element);
+  if (owner_document_ && owner_document_ != this) heap.Mark(owner_document_->GetEngineObject());
+}
+
+void DomNode::Mark(EsHeap& heap, bool strong) {
+  if (strong || keep_alive_) heap.Mark(GetEngineObject());
+}
+
+void DomNode::MarkTree(EsHeap& heap, HtmlElement& element) {
+  for (HtmlElement& node : Subtree(*element.GetTop()))
+    if (DomNode* object = node.dom_node()) object->Mark(heap, false);
+}
+
+EsPutResult DomNode::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
+  const EsPutResult result = DomObject::PutName(name, value, access);
+  if (result == EsPutResult::NotHandled) keep_alive_ = true;
+  return result;
+}
+
+Status DomNode::CreateEventTarget() {
+  if (event_target_) return STATUS_OK;
+  event_target_ = std::make_unique<DomEventTarget>(*this);
+  keep_alive_ = true;
+  return STATUS_OK;
+}
+
+Status DomNode::SetRuntime(DomRuntime& runtime) {
+  RETURN_IF_ERROR(DomObject::SetRuntime(runtime));
+  RETURN_IF_ERROR(MovePrivateToRuntime(static_cast<int>(DomPrivateSlot::ChildNodes)));
+  return MovePrivateToRuntime(static_cast<int>(DomPrivateSlot::StyleSheet));
+}
+
+HtmlElement* DomNode::GetChildContainer() const {
+  switch (type_) {
+    case DomNodeType::Element: return tree_element_;
+    case DomNodeType::DocumentFragment: return static_cast<const DomDocumentFragment*>(this)->GetContainer();
+    case DomNodeType::Document: return static_cast<const DomDocument*>(this)->GetRootElement();
+    case DomNodeType::Entity: return static_cast<const DomEntity*>(this)->GetRootElement();
+    default: return nullptr;
+  }
+}
+
+LogicalDocument* DomNode::GetLogicalDocument() const {
+  const DomDocument* document =
+      type_ == DomNodeType::Document ? static_cast<const DomDocument*>(this) : owner_document_;
+  return document ? document->GetEnvironmentLogicalDocument() : nullptr;
+}
+
+Status DomNode::ObjectForElement(HtmlElement* element, EsExportedValue& value) {
+  if (!element) {
+    value = nullptr;
+    return STATUS_OK;
+  }
+  DomNode* node = nullptr;
+  RETURN_IF_ERROR(NodeForElement(*element, node));
+  value = node->GetEngineObject();
+  return STATUS_OK;
+}
+
+Status DomNode::NodeForElement(HtmlElement& element, DomNode*& node) {
+  if ((node = element.dom_node())) return STATUS_OK;
+  DomEnvironment* environment = GetEnvironment();
+  if (!environment) return STATUS_ERROR;
+  DomDocument* owner = type_ == DomNodeType::Document ? static_cast<DomDocument*>(this) : owner_document_;
+  return environment->GetNodeObjectWithOwner(element, owner, node);
+}
+
+namespace {
+
+Status NodeOrNull(DomNode& from, HtmlElement* element, DomNode*& node) {
+  node = nullptr;
+  return element ? from.NodeForElement(*element, node) : STATUS_OK;
+}
+
+}  // namespace
+
+Status DomNode::GetParentNode(DomNode*& node) {
+  return NodeOrNull(*this, tree_element_ ? tree_element_->ParentActual() : nullptr, node);
+}
+
+Status DomNode::GetFirstChild(DomNode*& node) {
+  HtmlElement* container = GetChildContainer();
+  return NodeOrNull(*this, container ? container->FirstChildActual() : nullptr, node);
+}
+
+Status DomNode::GetLastChild(DomNode*& node) {
+  HtmlElement* container = GetChildContainer();
+  return NodeOrNull(*this, container ? container->LastChildActual() : nullptr, node);
+}
+
+Status DomNode::GetPreviousSibling(DomNode*& node) {
+  return NodeOrNull(*this, tree_element_ ? tree_element_->PrevSiblingActual() : nullptr, node);
+}
+
+Status DomNode::GetNextSibling(DomNode*& node) {
+  return NodeOrNull(*this, tree_element_ ? tree_element_->NextSiblingActual() : nullptr, node);
+}
+
+Status DomNode::GetNextInOrder(DomNode*& node, bool skip_subtree) {
+  HtmlElement* element = tree_element_ ? tree_element_ : GetChildContainer();
+  if (!element) {
+    node = nullptr;
+    return STATUS_OK;
+  }
+  return NodeOrNull(*this, skip_subtree ? element->NextSiblingOrAncestorActual() : element->NextActual(), node);
+}
+
+Status DomNode::GetPreviousInOrder(DomNode*& node) {
+  return NodeOrNull(*this, tree_element_ ? tree_element_->PrevActual() : nullptr, node);
+}
+
+bool DomNode::Contains(const DomNode& a, const DomNode& b) {
+  if (&a == &b) return true;
+  const HtmlElement* container = a.GetChildContainer();
+  const HtmlElement* element = b.GetTreeElement();
+  return container && element && container->IsAncestorOf(element);
+}
+
+bool DomNode::IsInDocument() const {
+  if (type_ == DomNodeType::Document) return true;
+  return owner_document_ && Contains(*owner_document_, *this);
+}
+
+Status DomNode::StorePrivate(int slot, EsObject& object) {
+  PutPrivate(slot, EsExportedValue(&object));
+  keep_alive_ = true;
+  return STATUS_OK;
+}
+
+void DomNode::ReleaseTree(HtmlElement* element) {
+  if (!element) return;
+  if (element->dom_node() == this) element->set_dom_node(nullptr);
+  if (keep_alive_ && !element->parent()) FreeDetachedTree(*element);
+}
+
+void DomNode::FreeDetachedTree(HtmlElement& element) {
+  if (DomEnvironment* environment = GetEnvironment())
+    IgnoreStatus(environment->GetEvents().ElementRemovalStarting(element));
+  for (HtmlElement& node : Subtree(element)) {
+    if (DomNode* object = node.dom_node()) object->ForgetElement(node);
+    node.set_dom_node(nullptr);
+  }
+  element.Free();
+}
+
+void DomNode::ForgetElement(HtmlElement& element) {
+  if (tree_element_ == &element) tree_element_ = nullptr;
+}
+
+// Properties.
+
+EsGetResult DomNode::GetNodeResult(HtmlElement* element, EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  return ObjectForElement(element, *value) == STATUS_NO_MEMORY ? EsGetResult::NoMemory : EsGetResult::Found;
+}
+
+EsGetResult DomNode::GetNodeResult(Status (DomNode::*step)(DomNode*&), EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  DomNode* node = nullptr;
+  if ((this->*step)(node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  return FoundObject(value, node ? node->GetEngineObject() : nullptr);
+}
+
+EsGetResult DomNode::GetChildNodes(EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  DomHTMLCollection* collection = nullptr;
+  const Status status = DomHTMLCollection::Make(*this, static_cast<int>(DomPrivateSlot::ChildNodes), this,
+                                                CollectionKind::ChildNodes, collection);
+  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  keep_alive_ = true;
+  return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
+}
+
+WideString DomNode::GetTextContent() const {
+  if (tree_element_ && type_ != DomNodeType::Element) return GetDomTextContent(*tree_element_);
+  const HtmlElement* container = GetChildContainer();
+  return container ? GetDomTextContent(*container) : WideString();
+}
+
+EsGetResult DomNode::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::Attributes:
+    case DomAtom::NamespaceURI:
+    case DomAtom::NodeValue:
+    case DomAtom::Prefix: return FoundNull(value);
+    case DomAtom::FirstChild: return GetNodeResult(&DomNode::GetFirstChild, value);
+    case DomAtom::LastChild: return GetNodeResult(&DomNode::GetLastChild, value);
+    case DomAtom::NextSibling: return GetNodeResult(&DomNode::GetNextSibling, value);
+    case DomAtom::PreviousSibling: return GetNodeResult(&DomNode::GetPreviousSibling, value);
+    case DomAtom::ParentNode: return GetNodeResult(&DomNode::GetParentNode, value);
+    case DomAtom::ChildNodes: return GetChildNodes(value);
+    case DomAtom::Document:
+    case DomAtom::OwnerDocument: {
+      DomNode* owner = type_ == DomNodeType::Document ? this : owner_document_;
+      return FoundObject(value, owner ? owner->GetEngineObject() : nullptr);
+    }
+    case DomAtom::LocalName:
+      if (type_ == DomNodeType::Element && tree_element_)
+        return FoundText(value, static_cast<DomElement*>(this)->GetQualifiedName(false));
+      return FoundNull(value);
+    case DomAtom::NodeType: return FoundNumber(value, static_cast<int>(type_));
+    case DomAtom::TextContent: return value ? FoundText(value, GetTextContent()) : EsGetResult::Found;
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomNode::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::Attributes:
+    case DomAtom::ChildNodes:
+    case DomAtom::Children:
+    case DomAtom::Document:
+    case DomAtom::FirstChild:
+    case DomAtom::LastChild:
+    case DomAtom::LocalName:
+    case DomAtom::NamespaceURI:
+    case DomAtom::NextSibling:
+    case DomAtom::NodeName:
+    case DomAtom::NodeType:
+    case DomAtom::OwnerDocument:
+    case DomAtom::ParentElement:
+    case DomAtom::ParentNode:
+    case DomAtom::PreviousSibling:
+    case DomAtom::Sheet: return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::NodeValue:
+    case DomAtom::Prefix: return EsPutResult::Done;
+    case DomAtom::TextContent: return SetTextContent(value, access, nullptr);
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomNode::PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom == DomAtom::TextContent) return SetTextContent(value, access, access.restart);
+  return DomObject::PutByAtomRestart(atom, value, access);
+}
+
+}  // namespace torvi

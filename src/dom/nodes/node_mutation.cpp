@@ -1,0 +1,596 @@
+// The Node methods that change the tree. Mutation listeners run in threads of their own, so each method can stop
+// the calling script until they have run and finish when it is called again; the tree may have changed meanwhile,
+// so a resumed method checks again what it checked before.
+
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "dom/events/environment_events.h"
+#include "dom/events/mutation_events.h"
+#include "dom/nodes/dom_character_data.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_document_type.h"
+#include "dom/nodes/dom_element.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
+#include "dom/threads/es_thread.h"
+#include "xml/names/xml_characters.h"
+
+namespace torvi {
+namespace {
+
+/// Text that scripts assign to textContent is cut into text nodes of at most this many units.
+constexpr size_t kTextContentPiece = 32000;
+
+enum class InsertStep { Check = 0, Adopting = 1, Removing = 2, Finished = 3, FragmentChild = 4 };
+enum class ReplaceStep { Remove = 0, Insert = 1 };
+
+EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
+  return object.CallThrowDomException(static_cast<int>(code), result);
+}
+
+EsThread* CallingThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
+
+bool IsCallerBlocked(const DomCall& call) {
+  EsThread* thread = CallingThread(call);
+  return thread && thread->IsBlocked();
+}
+
+DomDocument* DocumentOf(DomNode& node) {
+  return node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
+}
+
+/// The element that a node brings into a tree: a fragment brings its children.
+HtmlElement* InsertedElement(DomNode& node) {
+  return node.GetNodeType() == DomNodeType::DocumentFragment ? node.GetChildContainer() : node.GetTreeElement();
+}
+
+/// Leaves the state of a suspended nested call in our own state, and suspends with that.
+EsCallResult SuspendWith(NodeRestartState& state, EsExportedValue& result) {
+  state.nested = AsObject(result);
+  return DomCall::Suspend(result, *state.GetEngineObject());
+}
+
+/// The suspended nested call's state, which the caller resumes first.
+NodeRestartState* TakeNested(NodeRestartState& state) {
+  EsObject* nested = std::exchange(state.nested, nullptr);
+  return nested ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested)) : nullptr;
+}
+
+NodeRestartState* NewState(const DomCall& call) {
+  DomRuntime* runtime = call.Caller();
+  return runtime ? NodeRestartState::Make(*runtime) : nullptr;
+}
+
+/// Whether a document may take the node as a child, alongside what it has.
+bool DocumentAccepts(DomDocument& document, DomNode& child, DomNode* replaced, int& doctypes) {
+  switch (child.GetNodeType()) {
+    case DomNodeType::Element: {
+      const HtmlElement* current = document.GetDocumentElement();
+      return !current || current == child.GetTreeElement() || (replaced && current == replaced->GetTreeElement());
+    }
+    case DomNodeType::Comment:
+    case DomNodeType::ProcessingInstruction: return true;
+    case DomNodeType::Text: return DomText::IsWhitespaceOnly(static_cast<DomText&>(child));
+    case DomNodeType::DocumentType: return ++doctypes == 1;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+EsCallResult DomNode::CheckInsertion(DomNode& child, DomNode* reference, DomNode* replaced, EsExportedValue& result) {
+  HtmlElement* container = GetChildContainer();
+  HtmlElement* element = InsertedElement(child);
+  if (!container && type_ == DomNodeType::Document)
+    return Throw(*this, DomExceptionCode::NoModificationAllowed, result);
+  if (!container || !element || element->IsAncestorOf(container))
+    return Throw(*this, DomExceptionCode::HierarchyRequest, result);
+  if (type_ == DomNodeType::Entity && !static_cast<DomEntity*>(this)->HasOwnContent())
+    return Throw(*this, DomExceptionCode::NoModificationAllowed, result);
+  if (type_ == DomNodeType::Document) {
+    int doctypes = 0;
+    auto& document = static_cast<DomDocument&>(*this);
+    if (child.GetNodeType() != DomNodeType::DocumentFragment) {
+      if (!DocumentAccepts(document, child, replaced, doctypes))
+        return Throw(*this, DomExceptionCode::HierarchyRequest, result);
+    } else {
+      for (HtmlElement* node = element->FirstChildActual(); node; node = node->NextSiblingActual()) {
+        DomNode* top = nullptr;
+        if (NodeForElement(*node, top) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        if (!DocumentAccepts(document, *top, replaced, doctypes))
+          return Throw(*this, DomExceptionCode::HierarchyRequest, result);
+      }
+    }
+  } else if (child.GetNodeType() == DomNodeType::DocumentType) {
+    return Throw(*this, DomExceptionCode::HierarchyRequest, result);
+  }
+  if (reference) {
+    HtmlElement* before = reference->GetTreeElement();
+    if (!before || before->ParentActual() != container) return Throw(*this, DomExceptionCode::NotFound, result);
+  }
+  return EsCallResult::Value;
+}
+
+EsCallResult DomNode::InsertBefore(DomNode& child, DomNode* reference, const DomCall& call, EsExportedValue& result,
+                                   NodeRestartState* state) {
+  const InsertStep step = state ? static_cast<InsertStep>(state->step) : InsertStep::Check;
+  NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
+  DomNode* current = state ? state->nodes[3] : nullptr;
+  const auto suspend = [&](InsertStep at, DomNode* node) {
+    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
+    state->step = static_cast<int>(at);
+    state->nodes = {this, &child, reference, node};
+    return SuspendWith(*state, result);
+  };
+
+  if (step == InsertStep::Finished) return FoundResult(child, result);
+  if (step == InsertStep::Check) {
+    if (const EsCallResult checked = CheckInsertion(child, reference, nullptr, result); checked != EsCallResult::Value)
+      return checked;
+    if (&child == reference) return FoundResult(child, result);
+  }
+
+  if (child.GetNodeType() == DomNodeType::DocumentFragment) {
+    HtmlElement* container = child.GetChildContainer();
+    for (;;) {
+      if (!current) {
+        HtmlElement* first = container ? container->FirstChildActual() : nullptr;
+        if (!first) break;
+        if (NodeForElement(*first, current) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      }
+      const EsCallResult inserted = InsertBefore(*current, reference, call, result, nested);
+      if (inserted == EsCallResult::Restart) return suspend(InsertStep::FragmentChild, current);
+      if (inserted != EsCallResult::Value) return inserted;
+      current = nullptr;
+      nested = nullptr;
+    }
+    return FoundResult(child, result);
+  }
+
+  DomDocument* document = DocumentOf(*this);
+  if (step == InsertStep::Adopting || (step == InsertStep::Check && document && child.GetOwnerDocument() != document)) {
+    const EsCallResult adopted = document->Adopt(child, call, result, nested);
+    if (adopted == EsCallResult::Restart) return suspend(InsertStep::Adopting, nullptr);
+    if (adopted != EsCallResult::Value) return adopted;
+    nested = nullptr;
+  }
+  DomNode* old_parent = step == InsertStep::Removing ? current : nullptr;
+  if (!old_parent && step != InsertStep::Removing && child.GetParentNode(old_parent) == STATUS_NO_MEMORY)
+    return EsCallResult::NoMemory;
+  if (old_parent) {
+    const EsCallResult removed = old_parent->RemoveChild(child, call, result, nested);
+    if (removed == EsCallResult::Restart) return suspend(InsertStep::Removing, old_parent);
+    if (removed != EsCallResult::Value) return removed;
+  }
+
+  // Listeners of the adoption or the removal may have moved the nodes: what was checked must hold still.
+  if (step != InsertStep::Check || old_parent) {
+    if (const EsCallResult checked = CheckInsertion(child, reference, nullptr, result); checked != EsCallResult::Value)
+      return checked;
+  }
+  if (const Status status = InsertIntoTree(child, reference, call.Caller()); IsError(status))
+    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  if (FireInsertEvents(child, CallingThread(call)) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsCallerBlocked(call)) return suspend(InsertStep::Finished, nullptr);
+  return FoundResult(child, result);
+}
+
+EsCallResult DomNode::FoundResult(DomNode& node, EsExportedValue& result) {
+  result = node.GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomNode::RemoveChild(DomNode& child, const DomCall& call, EsExportedValue& result,
+                                  NodeRestartState* state) {
+  if (child.GetEnvironment() != GetEnvironment()) return Throw(*this, DomExceptionCode::NotFound, result);
+  if (type_ == DomNodeType::Entity && !static_cast<DomEntity*>(this)->HasOwnContent())
+    return Throw(*this, DomExceptionCode::NoModificationAllowed, result);
+  // Checked again on a restart, since listeners may have moved the node.
+  HtmlElement* element = child.GetTreeElement();
+  HtmlElement* container = GetChildContainer();
+  if (!element || !container || element->ParentActual() != container)
+    return Throw(*this, DomExceptionCode::NotFound, result);
+
+  if (!state) {
+    if (FireRemoveEvents(child, CallingThread(call)) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (IsCallerBlocked(call)) {
+      NodeRestartState* waiting = NewState(call);
+      if (!waiting) return EsCallResult::NoMemory;
+      waiting->step = 1;
+      waiting->nodes = {this, &child, nullptr, nullptr};
+      return DomCall::Suspend(result, *waiting->GetEngineObject());
+    }
+  }
+  if (const Status status = RemoveFromTree(child, call.Caller()); IsError(status))
+    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  return FoundResult(child, result);
+}
+
+EsCallResult DomNode::ReplaceChild(DomNode& child, DomNode& old_child, const DomCall& call, EsExportedValue& result,
+                                   NodeRestartState* state) {
+  const auto suspend = [&](ReplaceStep at, DomNode* next) {
+    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
+    state->step = static_cast<int>(at);
+    state->nodes = {this, &child, &old_child, next};
+    return SuspendWith(*state, result);
+  };
+
+  if (!state) {
+    // Everything that can refuse the new child is checked before the old one leaves.
+    if (InsertedElement(child) && InsertedElement(child)->IsAncestorOf(GetChildContainer()))
+      return Throw(*this, DomExceptionCode::HierarchyRequest, result);
+    if (&child == &old_child) {
+      DomNode* parent = nullptr;
+      if (child.GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      return parent == this ? FoundResult(old_child, result) : Throw(*this, DomExceptionCode::NotFound, result);
+    }
+    HtmlElement* old_element = old_child.GetTreeElement();
+    if (!old_element || old_element->ParentActual() != GetChildContainer())
+      return Throw(*this, DomExceptionCode::NotFound, result);
+    if (const EsCallResult checked = CheckInsertion(child, &old_child, &old_child, result);
+        checked != EsCallResult::Value)
+      return checked;
+  }
+
+  const ReplaceStep step = state ? static_cast<ReplaceStep>(state->step) : ReplaceStep::Remove;
+  DomNode* next = state ? state->nodes[3] : nullptr;
+  NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
+
+  if (step == ReplaceStep::Remove) {
+    if (!state && old_child.GetNextSibling(next) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    const EsCallResult removed = RemoveChild(old_child, call, result, nested);
+    if (removed == EsCallResult::Restart) return suspend(ReplaceStep::Remove, next);
+    if (removed != EsCallResult::Value) return removed;
+    nested = nullptr;
+  }
+  // The remembered sibling may have moved away while listeners ran; then the new child goes last.
+  if (next && next->GetTreeElement() && next->GetTreeElement()->ParentActual() != GetChildContainer()) next = nullptr;
+  const EsCallResult inserted = InsertBefore(child, next, call, result, nested);
+  if (inserted == EsCallResult::Restart) return suspend(ReplaceStep::Insert, next);
+  if (inserted != EsCallResult::Value) return inserted;
+  return FoundResult(old_child, result);
+}
+
+// The tree changes themselves, which run no script.
+
+DocumentContext DomNode::GetDocumentContext() const {
+  DomEnvironment* environment = GetEnvironment();
+  if (GetLogicalDocument()) return DocumentContext(environment);
+  DocumentContext context;
+  context.environment = environment;
+  return context;
+}
+
+Status DomNode::InsertIntoTree(DomNode& child, DomNode* reference, DomRuntime* caller) {
+  DomEnvironment* environment = GetEnvironment();
+  HtmlElement* container = GetChildContainer();
+  HtmlElement* element = child.GetTreeElement();
+  if (!environment || !container || !element) return STATUS_ERROR;
+  DomEnvironmentScope scope(*environment, caller);
+  scope.SetScriptInsertion();
+  InsertParsedSubtree(*container, GetDocumentContext(), *element, reference ? reference->GetTreeElement() : nullptr);
+  if (type_ == DomNodeType::Document && child.GetNodeType() == DomNodeType::DocumentType)
+    static_cast<DomDocument&>(*this).DoctypeChanged();
+  if (!GetLogicalDocument()) return environment->GetEvents().ElementInserted(*element);
+  return STATUS_OK;
+}
+
+Status DomNode::RemoveFromTree(DomNode& child, DomRuntime* caller) {
+  DomEnvironment* environment = GetEnvironment();
+  HtmlElement* element = child.GetTreeElement();
+  if (!environment || !element) return STATUS_ERROR;
+  RETURN_IF_ERROR(environment->GetEvents().ElementRemovalStarting(*element));
+  // Observers outside the shown document hear of it here; the tree tells them of the rest.
+  if (!GetLogicalDocument()) RETURN_IF_ERROR(environment->GetEvents().ElementRemoved(*element));
+  environment->GetEvents().EnableObservers(false);
+  child.keep_alive_ = true;
+  {
+    DomEnvironmentScope scope(*environment, caller);
+    RemoveChildForDom(*element, GetDocumentContext());
+  }
+  environment->GetEvents().EnableObservers(true);
+  return STATUS_OK;
+}
+
+Status DomNode::FireInsertEvents(DomNode& node, EsThread* thread) {
+  DomEnvironment* environment = node.GetEnvironment();
+  HtmlElement* element = node.GetTreeElement();
+  if (!environment || !environment->IsEnabled() || !element) return STATUS_OK;
+  if (environment->HasHandlers(DomEventType::DomNodeInserted) &&
+      environment->HasEventHandler(*element, DomEventType::DomNodeInserted, true)) {
+    DomNode* parent = nullptr;
+    RETURN_IF_ERROR(node.GetParentNode(parent));
+    if (parent) RETURN_IF_ERROR(DomMutationEvent::SendNodeInserted(thread, node, *parent));
+  }
+  if (environment->HasHandlers(DomEventType::DomNodeInsertedIntoDocument) && node.IsInDocument())
+    RETURN_IF_ERROR(FireForSubtree(node, DomEventType::DomNodeInsertedIntoDocument, thread));
+  return STATUS_OK;
+}
+
+Status DomNode::FireRemoveEvents(DomNode& node, EsThread* thread) {
+  DomEnvironment* environment = node.GetEnvironment();
+  HtmlElement* element = node.GetTreeElement();
+  if (!environment || !environment->IsEnabled() || !element) return STATUS_OK;
+  if (environment->HasHandlers(DomEventType::DomNodeRemoved) &&
+      environment->HasEventHandler(*element, DomEventType::DomNodeRemoved, true)) {
+    DomNode* parent = nullptr;
+    RETURN_IF_ERROR(node.GetParentNode(parent));
+    if (parent) RETURN_IF_ERROR(DomMutationEvent::SendNodeRemoved(thread, node, *parent));
+  }
+  if (environment->HasHandlers(DomEventType::DomNodeRemovedFromDocument) && node.IsInDocument())
+    RETURN_IF_ERROR(FireForSubtree(node, DomEventType::DomNodeRemovedFromDocument, thread));
+  return STATUS_OK;
+}
+
+Status DomNode::FireForSubtree(DomNode& node, DomEventType type, EsThread* thread) {
+  DomEnvironment* environment = node.GetEnvironment();
+  for (HtmlElement& element : ActualSubtree(*node.GetTreeElement())) {
+    if (!environment->HasEventHandler(element, type, true)) continue;
+    DomNode* target = nullptr;
+    RETURN_IF_ERROR(node.NodeForElement(element, target));
+    RETURN_IF_ERROR(type == DomEventType::DomNodeInsertedIntoDocument
+                        ? DomMutationEvent::SendNodeInsertedIntoDocument(thread, *target)
+                        : DomMutationEvent::SendNodeRemovedFromDocument(thread, *target));
+  }
+  return STATUS_OK;
+}
+
+bool DomNode::HasRemovalListeners() const {
+  DomEnvironment* environment = GetEnvironment();
+  if (!environment || !environment->IsEnabled()) return false;
+  return environment->HasHandlers(DomEventType::DomNodeRemoved) ||
+         (environment->HasHandlers(DomEventType::DomNodeRemovedFromDocument) && IsInDocument());
+}
+
+EsCallResult DomNode::RemoveAllChildren(const DomCall& call, EsExportedValue& result, NodeRestartState* state) {
+  HtmlElement* container = GetChildContainer();
+  if (!container) return EsCallResult::Value;
+  if (HasRemovalListeners() || state) {
+    NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
+    for (DomNode* child = state ? state->nodes[1] : nullptr;;) {
+      if (!child) {
+        HtmlElement* first = container->FirstChildActual();
+        if (!first) break;
+        if (NodeForElement(*first, child) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      }
+      const EsCallResult removed = RemoveChild(*child, call, result, nested);
+      if (removed == EsCallResult::Restart) {
+        if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
+        state->nodes = {this, child, nullptr, nullptr};
+        return SuspendWith(*state, result);
+      }
+      if (removed != EsCallResult::Value) return removed;
+      child = nullptr;
+      nested = nullptr;
+    }
+    result = std::monostate();
+    return EsCallResult::Value;
+  }
+  DomEnvironment* environment = GetEnvironment();
+  if (!environment) return EsCallResult::Value;
+  for (HtmlElement* child = container->FirstChildActual(); child; child = child->NextSiblingActual())
+    if (IsError(environment->GetEvents().ElementRemovalStarting(*child))) return EsCallResult::Value;
+  environment->GetEvents().EnableObservers(false);
+  {
+    DomEnvironmentScope scope(*environment, call.Caller());
+    // Children that a script object holds stay with it; the rest go.
+    for (HtmlElement* child = container->FirstChildActual(); child; child = child->NextSiblingActual())
+      if (DomNode* node = child->dom_node()) node->keep_alive_ = true;
+    RemoveAllChildrenForDom(*container, GetDocumentContext());
+  }
+  environment->GetEvents().EnableObservers(true);
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsPutResult DomNode::SetTextContent(EsExportedValue& value, const EsHostAccess& access,
+                                    const EsExportedValue* restart) {
+  if (!restart && !AsString(value)) return EsPutResult::NeedString;
+  DomRuntime* caller = DomCallerOf(access);
+  if (!caller) return EsPutResult::Done;
+  // The setter is a call in all but name: it runs removeChild and appendChild, which may suspend it.
+  const EsHostCall host_call{&access.caller, access.receiver, {}, restart};
+  const DomCall call(this, host_call);
+  EsObject* restart_object = restart ? AsObject(*restart) : nullptr;
+  NodeRestartState* state =
+      restart_object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(restart_object)) : nullptr;
+  EsExportedValue result;
+  const auto suspended = [&] {
+    value = result;
+    return EsPutResult::Suspend;
+  };
+  if (!state || state->in_removal) {
+    NodeRestartState* removal = state ? TakeNested(*state) : nullptr;
+    const EsCallResult removed = RemoveAllChildren(call, result, removal);
+    if (removed == EsCallResult::Restart) {
+      if (!state && !(state = NewState(call))) return EsPutResult::NoMemory;
+      state->in_removal = true;
+      state->text = *AsString(value);
+      state->nested = AsObject(result);
+      result = state->GetEngineObject();
+      return suspended();
+    }
+    if (removed == EsCallResult::NoMemory) return EsPutResult::NoMemory;
+    if (removed == EsCallResult::Exception) {
+      value = result;
+      return EsPutResult::Exception;
+    }
+  }
+  WideString text = state ? state->text : *AsString(value);
+  size_t offset = state && !state->in_removal ? state->offset : 0;
+  NodeRestartState* insertion = state && !state->in_removal ? TakeNested(*state) : nullptr;
+  if (insertion && insertion->nodes[1]) {
+    const EsCallResult inserted = InsertBefore(*insertion->nodes[1], nullptr, call, result, insertion);
+    if (inserted == EsCallResult::Restart) {
+      state->nested = AsObject(result);
+      result = state->GetEngineObject();
+      return suspended();
+    }
+    if (inserted != EsCallResult::Value) return DomCallToPutResult(inserted);
+  }
+  for (; offset < text.size();) {
+    const WideView piece = WideView(text).substr(offset, kTextContentPiece);
+    offset += piece.size();
+    DomText* node = nullptr;
+    if (const Status status = DomText::Make(*this, piece, node); IsError(status))
+      return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+    const EsCallResult inserted = InsertBefore(*node, nullptr, call, result, nullptr);
+    if (inserted == EsCallResult::Restart) {
+      if (!state && !(state = NewState(call))) return EsPutResult::NoMemory;
+      state->in_removal = false;
+      state->text = text;
+      state->offset = offset;
+      state->nested = AsObject(result);
+      result = state->GetEngineObject();
+      return suspended();
+    }
+    if (inserted != EsCallResult::Value) {
+      if (inserted == EsCallResult::Exception) value = result;
+      return DomCallToPutResult(inserted);
+    }
+  }
+  return EsPutResult::Done;
+}
+
+// normalize(): merges adjacent texts and drops empty ones. Each removal may wait for listeners; the walk then goes
+// on from the node it stood at, or from the start when that node has left the normalised subtree.
+EsCallResult DomNode::Normalize(const DomCall& call, EsExportedValue& result, NodeRestartState* state) {
+  HtmlElement* top = type_ == DomNodeType::Element ? tree_element_ : GetChildContainer();
+  if (!top) return EsCallResult::Value;
+  const auto suspend = [&](DomNode* current) {
+    if (!state && !(state = NewState(call))) return EsCallResult::NoMemory;
+    state->nodes = {this, current, nullptr, nullptr};
+    return SuspendWith(*state, result);
+  };
+  NodeRestartState* nested = state ? TakeNested(*state) : nullptr;
+  if (nested) {
+    DomNode* parent = nested->nodes[0];
+    DomNode* removed = nested->nodes[1];
+    const EsCallResult again =
+        parent && removed ? parent->RemoveChild(*removed, call, result, nested) : EsCallResult::Value;
+    if (again == EsCallResult::Restart) return suspend(state->nodes[1]);
+    if (again != EsCallResult::Value && again != EsCallResult::Exception) return again;
+  }
+  HtmlElement* start = top->NextActual();
+  if (state && state->nodes[1] && state->nodes[1]->GetTreeElement() &&
+      top->IsAncestorOf(state->nodes[1]->GetTreeElement()))
+    start = state->nodes[1]->GetTreeElement();
+  const HtmlElement* end = top->NextSiblingOrAncestorActual();
+  for (HtmlElement* element = start; element && element != end;) {
+    if (!element->IsTextOrGroup() || element->IsCdata()) {
+      element = element->NextActual();
+      continue;
+    }
+    DomNode* node = nullptr;
+    if (NodeForElement(*element, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    DomNode* parent = nullptr;
+    if (node->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (!parent) break;
+    HtmlElement* following = element->NextSiblingActual();
+    if (GetDomTextContent(*element).empty()) {
+      HtmlElement* after = element->NextSiblingOrAncestorActual();
+      const EsCallResult removed = parent->RemoveChild(*node, call, result, nullptr);
+      if (removed == EsCallResult::Restart) return suspend(parent);
+      if (removed != EsCallResult::Value) return removed;
+      element = after;
+      continue;
+    }
+    if (following && following->IsTextOrGroup() && !following->IsCdata()) {
+      WideString merged;
+      for (HtmlElement* sibling = following; sibling && sibling->IsTextOrGroup() && !sibling->IsCdata();
+           sibling = sibling->NextSiblingActual())
+        merged += GetDomTextContent(*sibling);
+      auto& text = static_cast<DomCharacterData&>(*node);
+      if (const Status status = text.AppendData(merged, call.Caller(), CallingThread(call)); IsError(status))
+        return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+      while ((following = element->NextSiblingActual()) && following->IsTextOrGroup() && !following->IsCdata()) {
+        DomNode* sibling = nullptr;
+        if (NodeForElement(*following, sibling) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+        const EsCallResult removed = parent->RemoveChild(*sibling, call, result, nullptr);
+        if (removed == EsCallResult::Restart) return suspend(node);
+        if (removed != EsCallResult::Value) return removed;
+      }
+    }
+    element = element->NextSiblingOrAncestorActual();
+  }
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+// The natives.
+
+namespace {
+
+std::optional<EsCallResult> NodeArgument(const DomCall& call, size_t index, DomNode*& node, EsExportedValue& result) {
+  node = nullptr;
+  EsObject* object = AsObject(call.Argument(index));
+  if (!object) return std::nullopt;
+  DomObject* dom = DomObject::FromEngineObject(object);
+  if (!dom || !dom->Is(DomKind::Node))
+    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  node = static_cast<DomNode*>(dom);
+  return std::nullopt;
+}
+
+NodeRestartState* StateOf(const DomCall& call) { return call.RestartState<NodeRestartState>(); }
+
+}  // namespace
+
+EsCallResult DomNode::insertBefore(const DomCall& call, EsExportedValue& result) {
+  if (NodeRestartState* state = StateOf(call)) {
+    DomNode* parent = state->nodes[0];
+    return parent->InsertBefore(*state->nodes[1], state->nodes[2], call, result, state);
+  }
+  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "oO", result)) return *refused;
+  DomNode* child = nullptr;
+  DomNode* reference = nullptr;
+  if (auto refused = NodeArgument(call, 0, child, result)) return *refused;
+  if (auto refused = NodeArgument(call, 1, reference, result)) return *refused;
+  return static_cast<DomNode*>(call.This())->InsertBefore(*child, reference, call, result, nullptr);
+}
+
+EsCallResult DomNode::appendChild(const DomCall& call, EsExportedValue& result) {
+  if (StateOf(call)) return insertBefore(call, result);
+  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
+  DomNode* child = nullptr;
+  if (auto refused = NodeArgument(call, 0, child, result)) return *refused;
+  return static_cast<DomNode*>(call.This())->InsertBefore(*child, nullptr, call, result, nullptr);
+}
+
+EsCallResult DomNode::removeChild(const DomCall& call, EsExportedValue& result) {
+  if (NodeRestartState* state = StateOf(call))
+    return state->nodes[0]->RemoveChild(*state->nodes[1], call, result, state);
+  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
+  DomNode* child = nullptr;
+  if (auto refused = NodeArgument(call, 0, child, result)) return *refused;
+  return static_cast<DomNode*>(call.This())->RemoveChild(*child, call, result, nullptr);
+}
+
+EsCallResult DomNode::replaceChild(const DomCall& call, EsExportedValue& result) {
+  if (NodeRestartState* state = StateOf(call))
+    return state->nodes[0]->ReplaceChild(*state->nodes[1], *state->nodes[2], call, result, state);
+  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "oo", result)) return *refused;
+  DomNode* child = nullptr;
+  DomNode* old_child = nullptr;
+  if (auto refused = NodeArgument(call, 0, child, result)) return *refused;
+  if (auto refused = NodeArgument(call, 1, old_child, result)) return *refused;
+  return static_cast<DomNode*>(call.This())->ReplaceChild(*child, *old_child, call, result, nullptr);
+}
+
+EsCallResult DomNode::normalize(const DomCall& call, EsExportedValue& result) {
+  if (NodeRestartState* state = StateOf(call)) return state->nodes[0]->Normalize(call, result, state);
+  if (auto refused = DomCheckThis(call, DomKind::Node, result)) return *refused;
+  return static_cast<DomNode*>(call.This())->Normalize(call, result, nullptr);
+}
+
+}  // namespace torvi

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "document/html_element.h"
+#include "dom/dom_environment.h"
+#include "dom/events/environment_events.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_implementation.h"
+#include "dom/nodes/node_factory.h"
+#include "dom/threads/script_scheduler.h"
+#include "script/es_context.h"
+#include "script/es_engine.h"
+#include "support/engine/engine_test.h"
+#include "url/url.h"
+
+namespace torvi {
+
+/// The environment of a runtime of no frame: enough for node objects, their factory and their collections.
+class NodeTestEnvironment final : public DomEnvironment {
+ public:
+  NodeTestEnvironment() : events_(*this) {}
+
+  void SetRuntime(DomRuntime& runtime, DomObject& window) {
+    runtime_ = &runtime;
+    window_ = &window;
+    scheduler_ = std::make_unique<ScriptScheduler>(&runtime, nullptr);
+  }
+  void SetDocument(DomDocument& document) { document_ = &document; }
+
+  void BeforeUnload() override {}
+  bool IsEnabled() const override { return true; }
+  DomRuntime& GetRuntime() const override { return *runtime_; }
+  ScriptScheduler& GetScheduler() override { return *scheduler_; }
+  EsAsyncInterface& GetAsyncInterface() override { std::abort(); }
+  DomObject& GetWindow() const override { return *window_; }
+  DomDocument* GetDocument() const override { return document_; }
+  Status EnsureDocument() override { return document_ ? STATUS_OK : STATUS_ERROR; }
+  Status SetDocumentObject(DomDocument& document) override {
+    document_ = &document;
+    return STATUS_OK;
+  }
+  FramesDocument* GetFramesDocument() const override { return nullptr; }
+  bool IsSameOriginAsDocument(const Url&) const override { return true; }
+  void UpdateOrigin() override {}
+  const Url& GetOriginUrl() const override { return url_; }
+  WideView GetDomain() const override { return {}; }
+  EsThread* GetCurrentThread() const override { return nullptr; }
+  const Url* GetCallerUrl() const override { return nullptr; }
+  bool GetScriptInsertionFlag() const override { return false; }
+  WideString& GetAttributeTextBuffer() override { return buffer_; }
+  Status GetNodeObject(HtmlElement& element, DomNode*& node) override {
+    return GetNodeObjectWithOwner(element, nullptr, node);
+  }
+  Status GetNodeObjectWithOwner(HtmlElement& element, DomDocument* owner, DomNode*& node) override {
+    if ((node = element.dom_node())) return STATUS_OK;
+    return DomMakeNodeObject(element, owner ? owner : document_, *runtime_, node);
+  }
+  Status GetCssRuleObject(CssRule&, DomObject*&) override { return STATUS_NOT_SUPPORTED; }
+  UserJsManager* GetUserJsManager() const override { return nullptr; }
+  void ReleaseNodes() override {}
+  void OnUrlChanged() override {}
+  void OnDocumentSuspended() override {}
+  DomEnvironmentEvents& GetEvents() override { return events_; }
+  bool HasHandlers(DomEventType type) const override { return events_.HasHandlers(type); }
+  void AddHandlerCount(DomEventType) override {}
+  void RemoveHandlerCount(DomEventType) override {}
+  bool HandleEvent(const DomEventData&, EsThread*) override { return false; }
+  void SendPlatformEvent(WideView, WideView) override {}
+  void SetEventHandler(HtmlElement&, DomEventType, WideView) override {}
+  bool HasEventHandler(const HtmlElement& element, DomEventType type, bool) const override {
+    return events_.HasEventHandler(element, type);
+  }
+  void SetListenerAttribute(HtmlElement&, XmlEventsAttr, WideView) override {}
+  bool MayRunJavascriptUrl(const Url&) const override { return false; }
+  Status RunJavascriptUrl(WideView, const Url&, JavascriptUrlOptions, EsThread*) override {
+    return STATUS_NOT_SUPPORTED;
+  }
+  Status BeforeJavascriptUrl(EsThread&) override { return STATUS_OK; }
+  Status AfterJavascriptUrl(EsThread&) override { return STATUS_OK; }
+  Status Evaluate(WideView) override { return STATUS_NOT_SUPPORTED; }
+  void ContinueThread(EsThread&) override {}
+  bool MayRunScript(HtmlElement&) override { return true; }
+  bool MayLoadScript(HtmlElement&) override { return true; }
+  Status BeforeScript(HtmlElement&, EsThread*) override { return STATUS_OK; }
+  Status AfterScript(HtmlElement&, EsThread*) override { return STATUS_OK; }
+  Status BeforeExternalScript(HtmlElement&, EsThread*) override { return STATUS_OK; }
+  bool IsHandlingBeforeScriptEvent(const HtmlElement&) const override { return false; }
+  void NewRootElement(HtmlElement&) override {}
+  void ElementInserted(HtmlElement& element) override { IgnoreStatus(events_.ElementInserted(element)); }
+  void ElementRemoved(HtmlElement& element) override { IgnoreStatus(events_.ElementRemoved(element)); }
+  void ElementTextChanged(HtmlElement& element) override { IgnoreStatus(events_.ElementTextChanged(element)); }
+  void OnAttributeChanged(HtmlElement& element, WideView) override {
+    IgnoreStatus(events_.ElementCollectionsChanged(element));
+  }
+  void ElementCollectionsChanged(HtmlElement& element) override {
+    IgnoreStatus(events_.ElementCollectionsChanged(element));
+  }
+  bool ClaimsPluginType(WideView) const override { return false; }
+  void CreatePluginObject(HtmlElement&, WideView) override {}
+  void PluginInitialized(HtmlElement&) override {}
+
+ private:
+  DomEnvironmentEvents events_;
+  DomRuntime* runtime_ = nullptr;
+  DomObject* window_ = nullptr;
+  DomDocument* document_ = nullptr;
+  std::unique_ptr<ScriptScheduler> scheduler_;
+  Url url_;
+  WideString buffer_;
+};
+
+/// A runtime with an empty document of its own as the global "document", and scripts run to their end.
+class NodeTest : public EngineTest {
+ protected:
+  NodeTest() {
+    struct Window final : DomObject {};
+    // The runtime owns its environment.
+    environment_ = new NodeTestEnvironment;
+    RaiseIfError(DomRuntime::Create(environment_, std::make_unique<Window>(), "Window", runtime_));
+    environment_->SetRuntime(*runtime_, *DomObject::FromEngineObject(&runtime_->GetEngineRuntime()));
+    MakeDocument(false);
+  }
+  /// Node objects go before the tables that their elements use.
+  ~NodeTest() override { EsEngine::Shutdown(); }
+
+  /// Replaces the global document with a new one, XML when asked.
+  DomDocument& MakeDocument(bool xml) {
+    DomDOMImplementation* implementation = nullptr;
+    RaiseIfError(DomDOMImplementation::Make(*runtime_, implementation));
+    DomDocument* document = nullptr;
+    if (xml) {
+      DomXMLDocument* made = nullptr;
+      RaiseIfError(DomXMLDocument::Make(*runtime_, implementation, true, made));
+      document = made;
+    } else {
+      RaiseIfError(DomDocument::Make(*runtime_, implementation, true, false, document));
+    }
+    RaiseIfError(runtime_->KeepAlive(*document));
+    environment_->SetDocument(*document);
+    RaiseIfError(runtime_->GetEngineRuntime().PutName(u"document", document->GetEngineObject()));
+    return *document;
+  }
+
+  /// The completion value as text, or the uncaught exception as the console would report it.
+  std::string Run(WideView source) {
+    const WideView pieces[] = {source};
+    std::unique_ptr<EsProgram> program;
+    WideString error;
+    const DomCompileRequest request{
+        .source_pieces = pieces, .options = {.keep_completion_value = true}, .error_text = &error};
+    if (IsError(runtime_->CompileProgram(request, program))) return ToUtf8(error);
+    std::unique_ptr<EsContext> context = runtime_->CreateContext(nullptr);
+    if (!context || IsError(context->PushProgram(*program))) return "no context";
+    while (true) {
+      int budget = 100'000;
+      switch (context->Execute(budget, {.want_string_result = true, .want_exceptions = true})) {
+        case EsRunResult::Finished: return ToUtf8(std::get<WideString>(context->GetResultValue()));
+        case EsRunResult::FinishedUndefined: return "undefined";
+        case EsRunResult::Exception: return ToUtf8(EsFormatUncaughtException(EsValueImport(context->GetResultValue())));
+        case EsRunResult::Terminated: return "terminated";
+        case EsRunResult::OutOfMemory: return "out of memory";
+        case EsRunResult::Suspended:
+        case EsRunResult::Yielded:
+        case EsRunResult::BudgetUsed: break;
+      }
+    }
+  }
+
+  static void Collect() { EsEngine::Get().RunCollection(); }
+
+  NodeTestEnvironment* environment_ = nullptr;
+  DomRuntime* runtime_ = nullptr;
+};
+
+}  // namespace torvi

@@ -1,0 +1,120 @@
+#include "dom/nodes/node_test.h"
+
+namespace torvi {
+namespace {
+
+using NodeTreeTest = NodeTest;
+
+/// What each script gives in a fresh HTML document whose body holds a P with the text "a".
+struct ScriptCase {
+  const char16_t* script;
+  const char* expected;
+};
+
+class NodeScriptTest : public NodeTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Run(u"var html = document.appendChild(document.createElement('html'));"
+                  u"var body = html.appendChild(document.createElement('body'));"
+                  u"var p = body.appendChild(document.createElement('p'));"
+                  u"p.appendChild(document.createTextNode('a')); 'ok'"),
+              "ok");
+  }
+  /// The code of the DOMException that `script` throws, or what it gives.
+  std::string Code(std::u16string script) {
+    return Run(u"try { " + script + u"; 'no exception' } catch (e) { e.code }");
+  }
+};
+
+TEST_F(NodeTreeTest, BuildsATreeAndWalksIt) {
+  EXPECT_EQ(Run(u"var html = document.createElement('html');"
+                u"document.appendChild(html);"
+                u"var body = html.appendChild(document.createElement('body'));"
+                u"body.appendChild(document.createTextNode('a'));"
+                u"body.appendChild(document.createComment('c'));"
+                u"[document.documentElement == html, body.parentNode == html, body.firstChild.data,"
+                u" body.lastChild.nodeType, body.childNodes.length, html.tagName, body.firstChild.nextSibling.nodeName,"
+                u" html.childNodes === html.childNodes, document.firstChild == html].join()"),
+            "true,true,a,8,2,HTML,#comment,true,true");
+}
+
+TEST_F(NodeScriptTest, InsertionsRefuseWhatTheTreeCannotHold) {
+  const ScriptCase cases[] = {
+      {u"document.appendChild(document.createElement('x'))", "3"},
+      {u"p.appendChild(html)", "3"},
+      {u"p.appendChild(p)", "3"},
+      {u"document.appendChild(document.createTextNode('text'))", "3"},
+      {u"body.removeChild(p.firstChild)", "8"},
+      {u"body.insertBefore(document.createElement('i'), p.firstChild)", "8"},
+      {u"p.firstChild.appendChild(document.createElement('i'))", "3"},
+      {u"document.appendChild(document.createTextNode(' \\n'))", "no exception"},
+      {u"p.insertBefore(p.firstChild, p.firstChild)", "no exception"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Code(c.script), c.expected) << ToUtf8(c.script);
+}
+
+TEST_F(NodeScriptTest, ReplaceChildChecksTheNewChildBeforeTheOldOneLeaves) {
+  EXPECT_EQ(Code(u"p.replaceChild(body, p.firstChild)"), "3");
+  EXPECT_EQ(Run(u"[p.childNodes.length, p.firstChild.data].join()"), "1,a");
+  EXPECT_EQ(Run(u"var old = p.firstChild; var b = document.createElement('b');"
+                u"[p.replaceChild(b, old) == old, p.firstChild == b, old.parentNode].join()"),
+            "true,true,");
+}
+
+TEST_F(NodeScriptTest, FragmentsGiveUpTheirChildrenInOrder) {
+  EXPECT_EQ(Run(u"var f = document.createDocumentFragment();"
+                u"f.appendChild(document.createTextNode('1')); f.appendChild(document.createElement('b'));"
+                u"f.appendChild(document.createTextNode('2'));"
+                u"[p.appendChild(f) == f, f.childNodes.length, p.childNodes.length, p.textContent,"
+                u" p.childNodes[2].nodeName].join()"),
+            "true,0,4,a12,B");
+}
+
+TEST_F(NodeScriptTest, TextContentComesInPiecesAndNormalizeJoinsThem) {
+  EXPECT_EQ(Run(u"var s = 'x'; while (s.length < 70000) s += s; s = s.substring(0, 70000);"
+                u"body.textContent = s; var n = body.childNodes;"
+                u"[n.length, n[0].length, n[1].length, n[2].length].join()"),
+            "3,32000,32000,6000");
+  EXPECT_EQ(Run(u"var e = document.createElement('e');"
+                u"e.appendChild(document.createTextNode('a')); e.appendChild(document.createTextNode(''));"
+                u"e.appendChild(document.createTextNode('b')); e.appendChild(document.createCDATASection('c'));"
+                u"e.normalize(); [e.childNodes.length, e.firstChild.data, e.lastChild.nodeType].join()"),
+            "2,ab,4");
+}
+
+TEST_F(NodeScriptTest, ReadOnlyPropertiesRefuseWrites) {
+  EXPECT_EQ(Code(u"p.nodeType = 5"), "7");
+  EXPECT_EQ(Code(u"p.tagName = 'q'"), "7");
+  EXPECT_EQ(Run(u"p.nodeValue = 'x'; String(p.nodeValue)"), "null");
+  EXPECT_EQ(Run(u"p.custom = 4; p.custom"), "4");
+}
+
+TEST_F(NodeScriptTest, ClonesAndPositions) {
+  EXPECT_EQ(Run(u"p.setAttribute('title', 't'); var c = p.cloneNode(true), s = p.cloneNode(false);"
+                u"[c.textContent, c.getAttribute('title'), s.childNodes.length, c.parentNode,"
+                u" c.ownerDocument == document].join()"),
+            "a,t,0,,true");
+  EXPECT_EQ(Code(u"document.cloneNode(false)"), "9");
+  EXPECT_EQ(Run(u"var other = document.implementation.createDocument(null, 'r', null);"
+                u"[p.compareDocumentPosition(body), body.compareDocumentPosition(p),"
+                u" p.compareDocumentPosition(p), (p.compareDocumentPosition(other.documentElement) | 2) == 35 ||"
+                u" p.compareDocumentPosition(other.documentElement) == 37].join()"),
+            "10,20,0,true");
+}
+
+TEST_F(NodeScriptTest, LiveListsFollowTheTree) {
+  EXPECT_EQ(
+      Run(u"var ps = document.getElementsByTagName('P'); var before = ps.length;"
+          u"body.appendChild(document.createElement('p'));"
+          u"[before, ps.length, ps.item('1') == body.lastChild, ps.item(5), body.getElementsByTagName('*').length,"
+          u" document.getElementsByTagName('html').length].join()"),
+      "1,2,true,,2,1");
+  EXPECT_EQ(
+      Run(u"p.className = 'ignored'; p.setAttribute('class', 'b a c');"
+          u"[document.getElementsByClassName('a b').length, document.getElementsByClassName(' \\t').length].join()"),
+      "1,0");
+  EXPECT_EQ(Code(u"body.childNodes.length = 0"), "7");
+}
+
+}  // namespace
+}  // namespace torvi
