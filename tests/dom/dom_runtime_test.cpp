@@ -139,6 +139,33 @@ TEST_F(DomRuntimeTest, AnObjectMovedToANewerRuntimeMayStillAskItWhenBothAreFreed
   EXPECT_EQ(DomRuntime::LiveCount(), 1u);
 }
 
+/// A window that takes over the global functions named "onload" before a program runs.
+class WatchingWindow final : public DomObject {
+ public:
+  std::span<const WideView> GetWatchedGlobalNames() const override { return kWatched; }
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess&) override {
+    taken.emplace_back(name);
+    took_function = std::holds_alternative<EsObject*>(value);
+    return EsPutResult::Done;
+  }
+
+  std::vector<WideString> taken;
+  bool took_function = false;
+
+ private:
+  static constexpr WideView kWatched[] = {u"onload", u"onerror"};
+};
+
+TEST_F(DomRuntimeTest, TheWindowTakesOverGlobalsThatShadowItsWatchedNames) {
+  DomRuntime* runtime = nullptr;
+  auto made = std::make_unique<WatchingWindow>();
+  WatchingWindow& window = *made;
+  ASSERT_EQ(DomRuntime::Create(nullptr, std::move(made), "Window", runtime), STATUS_OK);
+  EXPECT_EQ(Run(*runtime, u"function onload() {} var onerror; typeof onload"), "undefined");
+  EXPECT_EQ(window.taken, std::vector<WideString>{u"onload"});
+  EXPECT_TRUE(window.took_function);
+}
+
 TEST_F(DomRuntimeTest, OnlyAGlobalHostAndAClassNameTogetherMakeAWindow) {
   DomRuntime* runtime = nullptr;
   EXPECT_EQ(DomRuntime::Create(nullptr, std::make_unique<Plain>(), {}, runtime), STATUS_ERROR);

@@ -6,6 +6,7 @@
 #include "dom/dom_environment.h"
 #include "dom/environment/script_engine_module.h"
 #include "dom/threads/script_scheduler.h"
+#include "script/bytecode/es_instruction.h"
 #include "script/es_engine.h"
 #include "script/objects/es_hosted_object.h"
 
@@ -129,16 +130,17 @@ DomRuntime::~DomRuntime() {
 size_t DomRuntime::LiveCount() { return g_live_runtimes; }
 
 Status DomRuntime::EngineNotify(int kind) {
-  constexpr int kProgramDeclared = 1;
-  if (kind != kProgramDeclared || !environment_ || !ready_) return STATUS_OK;
-  DomObject& window = environment_->GetWindow();
+  if (kind != static_cast<int>(EsCheckpoint::VariablesDeclared) || !ready_) return STATUS_OK;
+  // The window is the global object's host.
+  DomObject* window = DomObject::FromEngineObject(engine_runtime_);
+  if (!window) return STATUS_OK;
   EsObject& global = *engine_runtime_;
-  for (const WideView name : window.GetWatchedGlobalNames()) {
+  for (const WideView name : window->GetWatchedGlobalNames()) {
     std::optional<EsExportedValue> value = global.GetName(name);
     if (!value || std::holds_alternative<std::monostate>(*value)) continue;
     const EsHostAccess access{*this, global};
-    if (window.PutName(name, *value, access) == EsPutResult::NoMemory) return STATUS_NO_MEMORY;
-    RETURN_IF_ERROR(TrapFrame::Run([&] { global.DeleteName(name); }));
+    if (window->PutName(name, *value, access) == EsPutResult::NoMemory) return STATUS_NO_MEMORY;
+    RETURN_IF_ERROR(TrapFrame::Run([&] { global.RemoveOwnName(name); }));
   }
   return STATUS_OK;
 }

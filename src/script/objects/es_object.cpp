@@ -93,6 +93,11 @@ Status EsObject::PutName(WideView name, const EsExportedValue& value, EsProperty
 
 void EsObject::DeleteName(WideView name) { DeleteProperty(EsKey::FromString(*EsAtom::FromText(name))); }
 
+void EsObject::RemoveOwnName(WideView name) {
+  EsAtom* atom = EsAtom::FromText(name);
+  if (auto* property = properties_.Find(atom)) properties_.Remove(*property);
+}
+
 void EsObject::Trace(EsHeap& heap) {
   heap.Mark(prototype_);
   properties_.Trace(heap);

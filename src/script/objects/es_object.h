@@ -99,6 +99,8 @@ class EsObject : public EsCell {
   std::optional<EsExportedValue> GetName(WideView name);
   Status PutName(WideView name, const EsExportedValue& value, EsPropertyAttributes attributes = {});
   void DeleteName(WideView name);
+  /// Removes the own property even when scripts may not delete it, as a declared variable.
+  void RemoveOwnName(WideView name);
 
  protected:
   void Trace(EsHeap& heap) override;
