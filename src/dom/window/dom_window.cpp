@@ -30,11 +30,10 @@ namespace {
 /// Names beginning "on" are handler properties, except the error handler, which scripts keep as a plain property.
 bool IsHandlerName(WideView name) { return name.size() > 2 && name.starts_with(u"on") && name != u"onerror"; }
 
-bool IsWindowLevelHandler(WideView name) {
-  constexpr std::u16string_view kWindowLevel[] = {u"onresize", u"onscroll",          u"onload", u"onunload", u"onfocus",
-                                                  u"onblur",   u"onDOMContentLoaded"};
-  return std::ranges::find(kWindowLevel, name) != std::end(kWindowLevel);
-}
+/// The handlers of the events that the document sends to its window.
+bool IsWindowLevelHandler(WideView name) { return EventTypeIsWindowLevel(EventTypeFromHandlerName(name.substr(2))); }
+
+constexpr WideView kWatchedGlobalNames[] = {u"onload", u"onunload", u"onresize", u"onscroll", u"onfocus", u"onblur"};
 
 EsGetResult Found(EsExportedValue* value, EsExportedValue result) {
   if (value) *value = std::move(result);
@@ -58,6 +57,8 @@ bool DomWindow::AllowOverride(WideView name) {
                                             u"document", u"location", u"frameElement"};
   return std::ranges::find(kFixed, name) == std::end(kFixed);
 }
+
+std::span<const WideView> DomWindow::GetWatchedGlobalNames() const { return kWatchedGlobalNames; }
 
 void DomWindow::GCTrace(EsHeap& heap) {
   if (event_target_) event_target_->GCTrace(heap);
@@ -234,7 +235,10 @@ void DomWindow::AttachBodyHandlers() {
 EsGetResult DomWindow::GetHandlerProperty(WideView name, EsExportedValue* value, DomRuntime* caller) {
   DomObject* target = HandlerTargetFor(name);
   if (!target) return EsGetResult::NotFound;
-  return target->GetEventHandlerProperty(name, value, caller);
+  const EsGetResult result = target->GetEventHandlerProperty(name, value, caller);
+  // The window's own events have their handler property from the start, null until one is set.
+  if (result != EsGetResult::NotFound || target != this) return result;
+  return Found(value, nullptr);
 }
 
 EsPutResult DomWindow::PutHandlerProperty(WideView name, EsExportedValue& value, DomRuntime* caller) {
@@ -262,8 +266,8 @@ bool DomWindow::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, 
 }
 
 EsGetResult DomWindow::GetEventObject(EsExportedValue* value, DomRuntime* caller) {
-  if (caller != GetDomRuntime()) return Found(value, nullptr);
-  for (EsThread* thread = environment_.GetCurrentThread(); thread; thread = thread->GetInterruptedThread()) {
+  if (!caller || caller != GetDomRuntime()) return Found(value, nullptr);
+  for (EsThread* thread = caller->GetCurrentThread(); thread; thread = thread->GetInterruptedThread()) {
     const auto* event_thread = dynamic_cast<const EventThread*>(thread);
     if (!event_thread) continue;
     EsObject* event = event_thread->GetEvent().GetEngineObject();

@@ -44,6 +44,9 @@ class DomWindow final : public DomObject {
   bool CanAccess(EsHostRuntime& caller) override;
   /// Declarations may not hide the names by which scripts find the window's relatives.
   bool AllowOverride(WideView name) override;
+  /// A page that declares a global function onload means the window's load handler, and so for the other events
+  /// of the window.
+  std::span<const WideView> GetWatchedGlobalNames() const override;
 
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;

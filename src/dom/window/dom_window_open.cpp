@@ -51,9 +51,9 @@ DocumentManager* FindNamedTab(WideView name, const FramesDocument& caller, const
     const FramesDocument* shown = tab.GetCurrentDocument();
     const FramesDocument* opener = tab.GetTopDocumentOfOpener(false);
     const bool opened_by_caller = opener && opener->GetUrl() == caller.GetUrl();
-    const bool reaches =
-        !shown || AreRelatedDocuments(&caller, shown) || (!url.IsEmpty() && shown->GetUrl().IsSameOrigin(url));
-    if ((opened_by_caller && reaches) || reaches) return tab.GetDocManager();
+    const bool same_origin =
+        shown && (AreRelatedDocuments(&caller, shown) || (!url.IsEmpty() && shown->GetUrl().IsSameOrigin(url)));
+    if (same_origin || (opened_by_caller && !shown)) return tab.GetDocManager();
   }
   return nullptr;
 }

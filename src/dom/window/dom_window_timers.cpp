@@ -65,7 +65,7 @@ EsCallResult DomWindowSetTimer(const DomCall& call, EsExportedValue& result, int
   if (!environment.IsEnabled() || call.Count() < 1) return Undefined(result);
 
   const bool repeat = selector == 1;
-  EsThread* caller = environment.GetCurrentThread();
+  EsThread* caller = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   const TimerSchedule schedule = ScheduleTimer(TimerDelay(call), NestingOfCaller(caller));
   DomRuntime& runtime = environment.GetRuntime();
   std::unique_ptr<EsContext> context = runtime.CreateContext(window.GetEngineObject());
