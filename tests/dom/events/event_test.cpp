@@ -1,5 +1,9 @@
 #include "dom/events/event_test.h"
 
+#include "document/html_element.h"
+#include "document/tree/attribute_access.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/nodes/node_factory.h"
 #include "foundation/core/message_loop.h"
 #include "script/es_context.h"
 
@@ -49,6 +53,14 @@ TestEnvironment::~TestEnvironment() {
   runtime_->Close();
 }
 
+Status TestEnvironment::GetNodeObject(HtmlElement& element, DomNode*& node) {
+  node = element.dom_node();
+  if (node) return STATUS_OK;
+  RETURN_IF_ERROR(DomMakeNodeObject(element, nullptr, *runtime_, node));
+  RegisterEventHandlers(element, *this);
+  return STATUS_OK;
+}
+
 EventTest::EventTest() {
   TestGlobal::log = &log_;
   environment_ = std::make_unique<TestEnvironment>();
@@ -57,6 +69,12 @@ EventTest::EventTest() {
 EventTest::~EventTest() {
   environment_.reset();
   TestGlobal::log = nullptr;
+}
+
+void EventTest::Expose(WideView name, HtmlElement& element) {
+  DomNode* node = nullptr;
+  RaiseIfError(environment_->GetNodeObject(element, node));
+  RaiseIfError(environment_->GetRuntime().GetEngineRuntime().PutName(name, node->GetEngineObject()));
 }
 
 std::string EventTest::Run(WideView source) {

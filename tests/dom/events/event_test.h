@@ -66,8 +66,11 @@ class TestEnvironment final : public DomEnvironment {
   const Url* GetCallerUrl() const override { return nullptr; }
   bool GetScriptInsertionFlag() const override { return false; }
   WideString& GetAttributeTextBuffer() override { return buffer_; }
-  Status GetNodeObject(HtmlElement&, DomNode*&) override { return STATUS_ERROR; }
-  Status GetNodeObjectWithOwner(HtmlElement&, DomDocument*, DomNode*&) override { return STATUS_ERROR; }
+  /// Made by the node factory, with the handlers of the element's attributes.
+  Status GetNodeObject(HtmlElement& element, DomNode*& node) override;
+  Status GetNodeObjectWithOwner(HtmlElement& element, DomDocument*, DomNode*& node) override {
+    return GetNodeObject(element, node);
+  }
   Status GetCssRuleObject(CssRule&, DomObject*&) override { return STATUS_ERROR; }
   UserJsManager* GetUserJsManager() const override { return nullptr; }
   void ReleaseNodes() override {}
@@ -79,7 +82,9 @@ class TestEnvironment final : public DomEnvironment {
   void RemoveHandlerCount(DomEventType type) override { events_.handler_counts().Remove(type); }
   bool HandleEvent(const DomEventData&, EsThread*) override { return false; }
   void SendPlatformEvent(WideView, WideView) override {}
-  void SetEventHandler(HtmlElement&, DomEventType, WideView) override {}
+  void SetEventHandler(HtmlElement& element, DomEventType type, WideView text) override {
+    IgnoreStatus(events_.SetAttributeHandler(element, type, text));
+  }
   bool HasEventHandler(const HtmlElement&, DomEventType, bool) const override { return false; }
   void SetListenerAttribute(HtmlElement&, XmlEventsAttr, WideView) override {}
   bool MayRunJavascriptUrl(const Url&) const override { return false; }
@@ -121,6 +126,8 @@ class EventTest : public EngineTest {
 
   /// What the scripts logged, joined by spaces; uncaught exceptions end the script and go to the console.
   std::string Run(WideView source);
+  /// Makes the element's node object a global variable of the scripts.
+  void Expose(WideView name, HtmlElement& element);
 
   std::vector<std::string> log_;
   std::unique_ptr<TestEnvironment> environment_;
