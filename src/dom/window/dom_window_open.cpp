@@ -140,6 +140,12 @@ EsCallResult OpenNow(DomWindow& window, const WindowUiRequest::NewWindow& wanted
 
 }  // namespace
 
+Status DomWindow::WriteIntoWindow(Tab& tab, WideView text) {
+  FramesDocument* document = tab.GetCurrentDocument();
+  if (!document) return STATUS_ERROR;
+  return TrapFrame::Run([&] { document->WriteScriptDocument(*document, nullptr, text, /*close=*/true); });
+}
+
 EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
   if (call.IsRestart()) {
