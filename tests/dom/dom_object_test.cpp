@@ -181,5 +181,32 @@ TEST_F(DomObjectTest, AProxyKeepsItsTargetAlive) {
   EXPECT_EQ(Run(runtime, u"proxy.title"), "kept");
 }
 
+TEST_F(DomObjectTest, AProxyThatResolvesItsTargetDoesNotKeepAnEarlierTargetsRuntimeAlive) {
+  /// Gives the object that the frame shows now, as a window proxy does.
+  struct Shown final : DomProxyResolver {
+    Status Resolve(DomObject*& target) override {
+      target = shown;
+      return STATUS_OK;
+    }
+    DomObject* shown = nullptr;
+  };
+  DomRuntime& holder = NewRuntime();
+  auto made = std::make_unique<Shown>();
+  Shown& resolver = *made;
+  DomProxyObject& proxy = Expose(holder, u"proxy", std::make_unique<DomProxyObject>(nullptr, std::move(made)));
+
+  DomRuntime& first = NewRuntime();
+  resolver.shown = &Expose(first, u"self", std::make_unique<Thing>());
+  EXPECT_EQ(&proxy.GetTarget(), resolver.shown->GetEngineObject());
+  DomRuntime& second = NewRuntime();
+  Thing& next = Expose(second, u"self", std::make_unique<Thing>());
+  next.title = u"second";
+  resolver.shown = &next;
+  first.MarkClosed();
+  Collect();
+  EXPECT_EQ(DomRuntime::LiveCount(), 2u);
+  EXPECT_EQ(&proxy.GetTarget(), next.GetEngineObject());
+}
+
 }  // namespace
 }  // namespace torvi

@@ -383,7 +383,10 @@ EsObject& DomProxyObject::GetTarget() {
 }
 
 void DomProxyObject::GCTrace(EsHeap& heap) {
-  if (target_) heap.Mark(target_->GetEngineObject());
+  if (resolver_)
+    target_ = nullptr;
+  else if (target_)
+    heap.Mark(target_->GetEngineObject());
 }
 
 }  // namespace torvi

@@ -257,11 +257,14 @@ class DomObject : public EsHostObject {
 class DomProxyResolver {
  public:
   virtual ~DomProxyResolver() = default;
-  /// STATUS_NO_MEMORY is passed on; any other failure leaves the proxy without a target.
+  /// Sets the target; the one it is given may be null. STATUS_NO_MEMORY is passed on; any other failure leaves the
+  /// proxy without a target.
   virtual Status Resolve(DomObject*& target) = 0;
 };
 
-/// Forwards every access to its target; it checks nothing itself, since the target does.
+/// Forwards every access to its target; it checks nothing itself, since the target does. A proxy with a resolver
+/// does not keep its target alive, and forgets it at each collection: a window that a frame no longer shows must
+/// not keep its runtime alive through the frame's proxy.
 class DomProxyObject : public DomObject {
  public:
   DomProxyObject(DomObject* target, std::unique_ptr<DomProxyResolver> resolver);
