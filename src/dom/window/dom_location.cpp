@@ -7,6 +7,7 @@
 #include "dom/dom_environment.h"
 #include "dom/window/dom_window.h"
 #include "foundation/numbers/integer_text.h"
+#include "script/heap/es_heap.h"
 #include "url/url_api.h"
 
 namespace torvi {
@@ -50,6 +51,10 @@ void DomLocation::Initialize(EsHostRuntime&) {
   DomAddFunctionWithData(*this, AssignOrReplace, 1, "replace", "s");
   DomAddFunction(*this, Reload, "reload");
   DomAddFunction(*this, ToText, "toString");
+}
+
+void DomLocation::GCTrace(EsHeap& heap) {
+  if (EsObject* window = window_.GetEngineObject()) heap.Mark(window);
 }
 
 bool DomLocation::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) {

@@ -17,6 +17,7 @@ class DomLocation final : public DomObject {
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   /// Another page may set the address of a window, but may read nothing of it.
   bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
+  void GCTrace(EsHeap& heap) override;
 
   DomWindow& GetWindow() const { return window_; }
   /// Leads the window's document to `text`, resolved against the caller's document, on behalf of the calling script.

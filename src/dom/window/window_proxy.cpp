@@ -72,11 +72,8 @@ void Unprotect(DomProxyObject* proxy) {
 
 }  // namespace
 
-ScriptWindowProxy::~ScriptWindowProxy() {
-  Unprotect(window_);
-  Unprotect(document_);
-  Unprotect(location_);
-}
+// Scripts of other documents may still hold the proxies; they must no longer reach for the frame.
+ScriptWindowProxy::~ScriptWindowProxy() { WindowClosed(); }
 
 Status ScriptWindowProxy::Create() {
   // The proxies live in the runtime of the first window they reach; they keep it, and only it, alive.
@@ -132,8 +129,12 @@ void ScriptWindowProxy::Reset() {
 
 void ScriptWindowProxy::WindowClosed() {
   closed_ = true;
-  if (!window_) return;
-  if (EsObject* object = window_->GetEngineObject(); object && EsEngine::TryGet())
+  // After the engine has stopped, the proxies are gone with its heap.
+  if (!window_ || !EsEngine::TryGet()) {
+    window_ = document_ = location_ = nullptr;
+    return;
+  }
+  if (EsObject* object = window_->GetEngineObject())
     object->PutProperty(EsKey(EsAtom::FromText(u"closed")), EsValue::Boolean(true));
   for (DomProxyObject* proxy : {window_, document_, location_}) {
     if (!proxy) continue;
