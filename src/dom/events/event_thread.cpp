@@ -235,6 +235,13 @@ EsThreadInfo EventThread::GetInfo() const {
   return info;
 }
 
+EsThreadInfo EventThread::GetOriginInfo() const {
+  const EsThread* interrupted = GetInterruptedThread();
+  if (event_.GetType() == DomEventType::Unload && interrupted && interrupted->GetType() == Kind::TerminatingAction)
+    return GetInfo();
+  return EsThread::GetOriginInfo();
+}
+
 WideString EventThread::GetInfoString() const { return Concat(u"Event thread: ", event_.GetTypeName()); }
 
 Status SendEvent(DomEnvironment& environment, DomEvent& event, EsThread* interrupted) {

@@ -25,6 +25,8 @@ class EventThread final : public EsThread {
   Status Execute(int& budget) override;
   Kind GetType() const override { return Kind::Event; }
   EsThreadInfo GetInfo() const override;
+  /// An unload that a navigation sends reports itself as its origin, not the navigation that ends the document.
+  EsThreadInfo GetOriginInfo() const override;
   /// "Event thread: " and the event's name.
   WideString GetInfoString() const override;
   /// A thread cancelled before the end of its walk still lets the default action know.
