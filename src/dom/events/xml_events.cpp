@@ -3,6 +3,7 @@
 #include "dom/events/xml_events.h"
 
 #include "browsing/frames_document.h"
+#include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "dom/core/dom_runtime.h"
@@ -158,7 +159,7 @@ HtmlElement* XmlEventsListener::FindHandlerElement() const {
 }
 
 Status XmlEventsListener::CompileHandler(HtmlElement& handler, DomEvent& event) {
-  WideString text = handler.GetTextContent();
+  WideString text = GetDomTextContent(handler);
   if (function_ && &handler == compiled_element_ && text == compiled_text_) return STATUS_OK;
   if (function_) EsHeap::Get().Unprotect(*std::exchange(function_, nullptr));
   DomRuntime* runtime = event.GetDomRuntime();

@@ -86,7 +86,9 @@ class TestEnvironment final : public DomEnvironment {
     IgnoreStatus(events_.SetAttributeHandler(element, type, text));
   }
   bool HasEventHandler(const HtmlElement&, DomEventType, bool) const override { return false; }
-  void SetListenerAttribute(HtmlElement&, XmlEventsAttr, WideView) override {}
+  void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) override {
+    events_.SetListenerAttribute(element, attribute, value);
+  }
   bool MayRunJavascriptUrl(const Url&) const override { return false; }
   Status RunJavascriptUrl(WideView, const Url&, JavascriptUrlOptions, EsThread*) override { return STATUS_ERROR; }
   Status BeforeJavascriptUrl(EsThread&) override { return STATUS_OK; }
