@@ -103,6 +103,13 @@ void DomDocument::ClearRootElement() {
   if (std::exchange(owns_root_, false)) FreeDetachedTree(*root);
 }
 
+void DomDocument::ForgetElement(HtmlElement& element) {
+  DomNode::ForgetElement(element);
+  if (&element != root_element_) return;
+  root_element_ = nullptr;
+  owns_root_ = false;
+}
+
 HtmlElement* DomDocument::GetDocumentElement() const {
   if (!root_element_) return nullptr;
   for (HtmlElement* child = root_element_->FirstChildActual(); child; child = child->NextSiblingActual())
@@ -537,6 +544,11 @@ void DomDocumentFragment::ReplaceContainer(std::unique_ptr<HtmlElement> containe
     FreeDetachedTree(*old);
   }
   if (container_) container_->set_dom_node(this);
+}
+
+void DomDocumentFragment::ForgetElement(HtmlElement& element) {
+  DomNode::ForgetElement(element);
+  if (&element == container_) container_ = nullptr;
 }
 
 bool DomDocumentFragment::IsA(int kind) const {

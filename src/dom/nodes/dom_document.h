@@ -75,6 +75,7 @@ class DomDocument : public DomNode {
   /// For the derived documents: binds and finishes what Make does.
   static Status Finish(std::unique_ptr<DomDocument> made, DomRuntime& runtime, DomPrototype prototype,
                        std::string_view class_name, bool make_root, DomDocument*& document);
+  void ForgetElement(HtmlElement& element) override;
 
  private:
   Url url_;
@@ -101,6 +102,7 @@ class DomDocumentFragment final : public DomNode {
 
  private:
   explicit DomDocumentFragment(DomDocument* owner) : DomNode(DomNodeType::DocumentFragment, owner) {}
+  void ForgetElement(HtmlElement& element) override;
 
   HtmlElement* container_ = nullptr;
 };

@@ -149,6 +149,11 @@ DomEntity::~DomEntity() {
   }
 }
 
+void DomEntity::ForgetElement(HtmlElement& element) {
+  DomNode::ForgetElement(element);
+  if (&element == root_element_) root_element_ = nullptr;
+}
+
 bool DomEntity::IsA(int kind) const { return kind == 1047 || DomNode::IsA(kind); }
 
 void DomEntity::Trace(EsHeap& heap, bool from_tree) {

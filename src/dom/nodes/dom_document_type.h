@@ -57,6 +57,7 @@ class DomEntity final : public DomNode {
 
  private:
   DomEntity(DomDocumentType& doctype, const XmlEntityDecl& decl);
+  void ForgetElement(HtmlElement& element) override;
 
   DomDocumentType& doctype_;
   Ref<XmlDtd> dtd_;  ///< Keeps the declaration.

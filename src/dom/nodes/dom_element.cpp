@@ -41,9 +41,8 @@ Status DomElement::Make(HtmlElement& element, DomDocument* owner, DomRuntime& ru
   return STATUS_OK;
 }
 
-DomElement::~DomElement() {
-  for (DomAttr* attr : attrs_) attr->Detach();
-}
+// The Attr nodes keep the element alive and it keeps them: they are freed together, so neither may touch the other.
+DomElement::~DomElement() = default;
 
 bool DomElement::IsA(int kind) const { return kind == static_cast<int>(DomKind::Element) || DomNode::IsA(kind); }
 

@@ -107,6 +107,8 @@ void DomHTMLCollection::RegisterTree() {
   DomEnvironment* environment = GetEnvironment();
   if (!environment) return;
   HtmlElement* start = root_ ? root_->GetChildContainer() : nullptr;
+  // Moving within the bucket that is being told of a change would have the collection told again, and again.
+  if (start && InList() && start->GetTop() == registered_top()) return;
   environment->GetEvents().RegisterCollection(*this, start);
 }
 

@@ -36,8 +36,11 @@ void DomNode::Trace(EsHeap& heap, bool from_tree) {
     heap.Mark(owner_document_->GetEngineObject());
     return;
   }
-  // A subtree outside the document lives for as long as any of its node objects does.
-  if (HtmlElement* element = tree_element_ ? tree_element_ : GetChildContainer()) MarkTree(heap, *element);
+  // A tree outside the document lives for as long as any of its node objects does: the top's object owns it.
+  if (HtmlElement* element = tree_element_ ? tree_element_ : GetChildContainer()) {
+    MarkTree(heap, *element);
+    if (DomNode* owner = element->GetTop()->dom_node()) heap.Mark(owner->GetEngineObject());
+  }
   if (owner_document_ && owner_document_ != this) heap.Mark(owner_document_->GetEngineObject());
 }
 
@@ -169,17 +172,22 @@ Status DomNode::StorePrivate(int slot, EsObject& object) {
 void DomNode::ReleaseTree(HtmlElement* element) {
   if (!element) return;
   if (element->dom_node() == this) element->set_dom_node(nullptr);
-  if (keep_alive_ && !element->parent()) FreeDetachedTree(*element);
+  // A tree outside every document is kept for its node objects only: the last of them to go is its owner.
+  if (!element->parent()) FreeDetachedTree(*element);
 }
 
+// The collector runs this while it frees objects, so it asks nothing of the environment, which may be gone: what
+// could still refer into the tree (a collection, a range) would have kept its node objects alive.
 void DomNode::FreeDetachedTree(HtmlElement& element) {
-  if (DomEnvironment* environment = GetEnvironment())
-    IgnoreStatus(environment->GetEvents().ElementRemovalStarting(element));
-  for (HtmlElement& node : Subtree(element)) {
+  DetachNodes(element);
+  element.Free();
+}
+
+void DomNode::DetachNodes(HtmlElement& top) {
+  for (HtmlElement& node : Subtree(top)) {
     if (DomNode* object = node.dom_node()) object->ForgetElement(node);
     node.set_dom_node(nullptr);
   }
-  element.Free();
 }
 
 void DomNode::ForgetElement(HtmlElement& element) {

@@ -133,6 +133,8 @@ class DomNode : public DomObject {
   void Mark(EsHeap& heap, bool strong);
   /// Marks every node object of the element's tree.
   static void MarkTree(EsHeap& heap, HtmlElement& element);
+  /// Lets every node object of the subtree forget its element, before the tree is freed by its owner.
+  static void DetachNodes(HtmlElement& top);
 
  protected:
   DomNode(DomNodeType type, DomDocument* owner_document);

@@ -8,7 +8,9 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_implementation.h"
 #include "dom/nodes/node_factory.h"
+#include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "foundation/core/message_loop.h"
 #include "script/es_context.h"
 #include "script/es_engine.h"
 #include "support/engine/engine_test.h"
@@ -63,8 +65,8 @@ class NodeTestEnvironment final : public DomEnvironment {
   void OnDocumentSuspended() override {}
   DomEnvironmentEvents& GetEvents() override { return events_; }
   bool HasHandlers(DomEventType type) const override { return events_.HasHandlers(type); }
-  void AddHandlerCount(DomEventType) override {}
-  void RemoveHandlerCount(DomEventType) override {}
+  void AddHandlerCount(DomEventType type) override { events_.handler_counts().Add(type); }
+  void RemoveHandlerCount(DomEventType type) override { events_.handler_counts().Remove(type); }
   bool HandleEvent(const DomEventData&, EsThread*) override { return false; }
   void SendPlatformEvent(WideView, WideView) override {}
   void SetEventHandler(HtmlElement&, DomEventType, WideView) override {}
@@ -110,6 +112,12 @@ class NodeTestEnvironment final : public DomEnvironment {
   WideString buffer_;
 };
 
+/// A script and what it gives.
+struct ScriptCase {
+  const char16_t* script;
+  const char* expected;
+};
+
 /// A runtime with an empty document of its own as the global "document", and scripts run to their end.
 class NodeTest : public EngineTest {
  protected:
@@ -142,8 +150,22 @@ class NodeTest : public EngineTest {
     return *document;
   }
 
-  /// The completion value as text, or the uncaught exception as the console would report it.
-  std::string Run(WideView source) {
+  /// Runs `source` as a thread of the document's scheduler, so that mutation listeners run in threads of their own
+  /// in front of it, until no thread is left.
+  void RunAsThread(WideView source) {
+    const WideView pieces[] = {source};
+    std::unique_ptr<EsProgram> program;
+    ASSERT_EQ(runtime_->CompileProgram({.source_pieces = pieces}, program), STATUS_OK);
+    auto thread = std::make_unique<EsThread>(runtime_->CreateContext(nullptr));
+    thread->SetProgram(std::move(program));
+    ScriptScheduler& scheduler = environment_->GetScheduler();
+    ASSERT_EQ(scheduler.AddRunnable(std::move(thread)), STATUS_SCRIPT_QUEUED);
+    EXPECT_TRUE(RunMessagesUntil([&] { return !scheduler.HasRunnable(); }));
+  }
+
+  /// The completion value as text, or the uncaught exception as the console would report it. With `stress`, every
+  /// call runs one step and a collection follows it.
+  std::string Run(WideView source, bool stress = false) {
     const WideView pieces[] = {source};
     std::unique_ptr<EsProgram> program;
     WideString error;
@@ -153,7 +175,8 @@ class NodeTest : public EngineTest {
     std::unique_ptr<EsContext> context = runtime_->CreateContext(nullptr);
     if (!context || IsError(context->PushProgram(*program))) return "no context";
     while (true) {
-      int budget = 100'000;
+      int budget = stress ? 1 : 100'000;
+      if (stress) Collect();
       switch (context->Execute(budget, {.want_string_result = true, .want_exceptions = true})) {
         case EsRunResult::Finished: return ToUtf8(std::get<WideString>(context->GetResultValue()));
         case EsRunResult::FinishedUndefined: return "undefined";
@@ -165,6 +188,11 @@ class NodeTest : public EngineTest {
         case EsRunResult::BudgetUsed: break;
       }
     }
+  }
+
+  /// The code of the exception that `script` throws, or "no exception".
+  std::string Code(std::u16string script) {
+    return Run(u"try { " + script + u"; 'no exception' } catch (e) { e.code }");
   }
 
   static void Collect() { EsEngine::Get().RunCollection(); }

@@ -5,12 +5,6 @@ namespace {
 
 using NodeTreeTest = NodeTest;
 
-/// What each script gives in a fresh HTML document whose body holds a P with the text "a".
-struct ScriptCase {
-  const char16_t* script;
-  const char* expected;
-};
-
 class NodeScriptTest : public NodeTest {
  protected:
   void SetUp() override {

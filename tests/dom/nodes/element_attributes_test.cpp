@@ -1,0 +1,131 @@
+#include "dom/nodes/node_test.h"
+
+namespace torvi {
+namespace {
+
+class ElementAttributesTest : public NodeTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(Run(u"var e = document.createElement('div'); 'ok'"), "ok"); }
+};
+
+TEST_F(ElementAttributesTest, AttributeMethodsFollowTheNamespaceRules) {
+  const ScriptCase cases[] = {
+      {u"String(e.getAttribute('title'))", "null"},
+      {u"e.setAttribute('title', ''); e.getAttribute('title')", ""},
+      {u"e.setAttribute('id', 'x'); e.getAttribute('ID')", "x"},
+      {u"e.setAttribute('1 x', 'y'); e.getAttribute('1 x')", "y"},
+      {u"e.setAttributeNS(null, 'plain', 'p'); e.getAttributeNS(null, 'plain') + e.hasAttributeNS('', 'plain')",
+       "ptrue"},
+      {u"e.setAttributeNS('urn:a', 'a:k', 'v'); [e.getAttributeNS('urn:a', 'k'), e.getAttributeNS('urn:a', 'b:k'),"
+       u" e.getAttributeNodeNS('urn:a', 'k').prefix].join()",
+       "v,v,a"},
+      {u"e.setAttribute('gone', '1'); e.removeAttribute('gone'); e.hasAttribute('gone')", "false"},
+      {u"e.setAttribute('title', 't'); delete e.title; e.hasAttribute('title')", "false"},
+      {u"e.tagName + String(e.namespaceURI) + e.localName", "DIVnullDIV"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"e.setAttributeNS(null, 'a:b', 'v')"), "14");
+  EXPECT_EQ(Code(u"e.getAttributeNS('', 'a:b')"), "14");
+}
+
+TEST_F(ElementAttributesTest, NamesKeepTheirCaseInXmlDocuments) {
+  MakeDocument(true);
+  EXPECT_EQ(Run(u"var x = document.createElementNS('urn:x', 'p:Item'); x.setAttribute('id', '1');"
+                u"[x.tagName, x.localName, x.prefix, x.namespaceURI, String(x.getAttribute('ID'))].join()"),
+            "p:Item,Item,p,urn:x,null");
+}
+
+TEST_F(ElementAttributesTest, AttrNodesAreKeptAndLetGoOfTheirElement) {
+  EXPECT_EQ(Run(u"e.setAttribute('title', 'old'); var a = e.getAttributeNode('title');"
+                u"var same = a == e.getAttributeNode('title'); e.removeAttribute('title');"
+                u"[same, a.ownerElement, a.value, a.specified, e.getAttributeNode('title')].join()"),
+            "true,,old,true,");
+  EXPECT_EQ(Run(u"var n = document.createAttribute('lang'); n.value = 'fi';"
+                u"[e.setAttributeNode(n), e.getAttribute('lang'), n.ownerElement == e, n.localName].join()"),
+            ",fi,true,");
+  EXPECT_EQ(Run(u"var r = document.createAttribute('lang'); var old = e.setAttributeNode(r);"
+                u"[old == n, old.ownerElement, old.value, e.getAttribute('lang')].join()"),
+            "true,,fi,");
+  EXPECT_EQ(Code(u"document.createElement('i').setAttributeNode(r)"), "10");
+  EXPECT_EQ(Code(u"document.createElement('i').removeAttributeNode(r)"), "8");
+  EXPECT_EQ(Run(u"r.value = 'en'; e.getAttribute('lang')"), "en");
+}
+
+TEST_F(ElementAttributesTest, AttributesMapShowsTheElementsAttributes) {
+  EXPECT_EQ(Run(u"e.setAttribute('a', '1'); e.setAttribute('b', '2'); e.setAttribute('c', '3');"
+                u"var m = e.attributes;"
+                u"[m === e.attributes, m.length, m[3], m.item(3), m.getNamedItem('b').value,"
+                u" m.removeNamedItem('none'), m.item(0).name].join()"),
+            "true,3,,,2,,a");
+  EXPECT_EQ(Code(u"e.attributes.setNamedItem(document.createTextNode('t'))"), "8");
+  EXPECT_EQ(Code(u"e.attributes.length = 1"), "7");
+  // A null namespace is no namespace, so attributes set without one are found.
+  EXPECT_EQ(Run(u"e.attributes.getNamedItemNS(null, 'a').value"), "1");
+  EXPECT_EQ(Run(u"e.setAttribute('length', 'L'); e.attributes.length.value"), "L");
+}
+
+TEST_F(ElementAttributesTest, CharacterDataEditsByUnits) {
+  const ScriptCase cases[] = {
+      {u"var t = document.createTextNode('abcdef'); t.substringData(2, 100)", "cdef"},
+      {u"t.substringData(6, 1)", ""},
+      {u"t.substringData(1.9, 2.9)", "bc"},
+      {u"t.deleteData(1, 1000); t.data", "a"},
+      {u"t.insertData(1, 'xyz'); t.replaceData(1, 1, '-'); t.data", "a-yz"},
+      {u"t.appendData('!'); [t.data, t.length, t.nodeName].join()", "a-yz!,5,#text"},
+      {u"t.data = null; t.data", "null"},
+      {u"document.createTextNode('\\ud83d\\ude00').length", "2"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"t.substringData(7, 0)"), "1");
+  EXPECT_EQ(Code(u"t.substringData(NaN, 1)"), "9");
+  EXPECT_EQ(Code(u"t.length = 1"), "7");
+}
+
+TEST_F(ElementAttributesTest, SplitAndWholeText) {
+  EXPECT_EQ(Run(u"var a = e.appendChild(document.createTextNode('hello'));"
+                u"var b = a.splitText(2); [a.data, b.data, a.nextSibling == b, e.childNodes.length].join()"),
+            "he,llo,true,2");
+  EXPECT_EQ(Run(u"var c = e.appendChild(document.createCDATASection('CD')).splitText(0);"
+                u"[c.nodeType, c.previousSibling.data, c.data, a.wholeText].join()"),
+            "3,,CD,helloCD");
+  EXPECT_EQ(Run(u"var lone = document.createTextNode('xy'); var rest = lone.splitText(2);"
+                u"[lone.data, rest.data, rest.parentNode].join()"),
+            "xy,,");
+  EXPECT_EQ(Run(u"[b.replaceWholeText('new') == b, e.childNodes.length, e.firstChild.data].join()"), "true,1,new");
+  EXPECT_EQ(Run(u"e.appendChild(document.createTextNode('z')); String(b.replaceWholeText(''))"), "null");
+  EXPECT_EQ(Run(u"e.childNodes.length"), "0");
+}
+
+TEST_F(ElementAttributesTest, ProcessingInstructionsAreNoCharacterData) {
+  EXPECT_EQ(Run(u"var pi = document.createProcessingInstruction('t', 'd'); pi.data = 'e';"
+                u"[pi.target, pi.nodeName, pi.data, typeof pi.length, pi.nodeType].join()"),
+            "t,t,e,undefined,7");
+  EXPECT_EQ(Code(u"pi.target = 'x'"), "7");
+  EXPECT_EQ(Code(u"document.createTextNode('').substringData.call(pi, 0, 1)"), "7");
+}
+
+TEST_F(ElementAttributesTest, ImplementationAnswersItsFeatures) {
+  const ScriptCase cases[] = {
+      {u"document.implementation.hasFeature('core', '2.0')", "true"},
+      {u"document.implementation.hasFeature('HTML', '3.0')", "false"},
+      {u"document.implementation.hasFeature('xPath', null)", "true"},
+      {u"document.implementation.hasFeature('LS', '2.0')", "false"},
+      {u"document.implementation.getFeature('RANGE', '2.0') == document.implementation", "true"},
+      {u"String(document.implementation.getFeature('nothing', ''))", "null"},
+      {u"e.isSupported('Core', '2.0')", "true"},
+      {u"var d = document.implementation.createDocument(null, '', null); [d.nodeName, d.documentElement, d.async]",
+       "#document,,true"},
+      {u"var t = document.implementation.createDocumentType('r', 'pub', 'sys');"
+       u"var x = document.implementation.createDocument('urn:r', 'r', t);"
+       u"[x.doctype == t, t.ownerDocument == x, x.documentElement.namespaceURI, t.name, t.publicId].join()",
+       "true,true,urn:r,r,pub"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"document.implementation.createDocument(null, 'again', t)"), "9");
+  EXPECT_EQ(Code(u"document.createElement('1a')"), "5");
+  EXPECT_EQ(Code(u"document.createElementNS(null, 'a:b')"), "14");
+  EXPECT_EQ(Code(u"document.createElementNS('http://www.w3.org/2000/xmlns/', 'b')"), "14");
+}
+
+}  // namespace
+}  // namespace torvi

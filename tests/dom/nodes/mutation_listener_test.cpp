@@ -1,0 +1,48 @@
+#include "dom/nodes/node_test.h"
+
+namespace torvi {
+namespace {
+
+class MutationListenerTest : public NodeTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Run(u"var html = document.appendChild(document.createElement('html'));"
+                  u"var body = html.appendChild(document.createElement('body')); 'ok'"),
+              "ok");
+  }
+};
+
+// Splitting texts in a loop that drops its references, with a collection after every step, keeps the tree whole.
+TEST_F(MutationListenerTest, SplitTextUnderCollectionStress) {
+  const char16_t* script =
+      u"var t = body.appendChild(document.createTextNode('abcdefgh'));"
+      u"for (var i = 0; i < 3; i++) { t = t.splitText(1); t.parentNode.insertBefore(document.createComment(i), t); }"
+      u"var out = []; for (var n = body.firstChild; n; n = n.nextSibling) out.push(n.nodeType + ':' + n.data);"
+      u"out.join()";
+  const std::string plain = Run(script);
+  EXPECT_EQ(plain, "3:a,8:0,3:b,8:1,3:c,8:2,3:defgh");
+  ASSERT_EQ(Run(u"while (body.firstChild) body.removeChild(body.firstChild); 'ok'"), "ok");
+  EXPECT_EQ(Run(script, true), plain);
+}
+
+// Listeners that edit the tree run before the suspended insertion finishes; the methods finish on their restart.
+TEST_F(MutationListenerTest, ListenersThatEditTheTreeRunBeforeTheCallerGoesOn) {
+  RunAsThread(
+      u"var log = [];"
+      u"body.addEventListener('DOMNodeInserted', function (e) {"
+      u"  log.push('inserted ' + e.target.nodeName + (e.target.data ? ' ' + e.target.data : ''));"
+      u"  if (e.target.data == 'fgh') body.appendChild(document.createComment('by listener'));"
+      u"}, false);"
+      u"var t = body.appendChild(document.createTextNode('abcdefgh'));"
+      u"var rest = t.splitText(5);"
+      u"log.push('split ' + t.data + '|' + rest.data);"
+      u"var c = body.removeChild(body.lastChild);"
+      u"log.push('removed ' + c.nodeName);");
+  EXPECT_EQ(
+      Run(u"log.join(', ')"),
+      "inserted #text abcdefgh, inserted #text fgh, inserted #comment by listener, split abcde|fgh, removed #comment");
+  EXPECT_EQ(Run(u"body.childNodes.length + ' ' + body.textContent"), "2 abcdefgh");
+}
+
+}  // namespace
+}  // namespace torvi
