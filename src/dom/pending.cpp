@@ -2,8 +2,6 @@
 
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
-#include "dom/events/dom_event_target.h"
-#include "dom/nodes/dom_node.h"
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
 
@@ -13,27 +11,6 @@ namespace torvi {
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
-
-// Node objects are not made yet; the base answers as a plain DOM object of the node kind.
-DomNode::DomNode(DomNodeType type, DomDocument* owner_document) : type_(type), owner_document_(owner_document) {}
-DomNode::~DomNode() = default;
-bool DomNode::IsA(int kind) const { return kind == static_cast<int>(DomKind::Node) || DomObject::IsA(kind); }
-void DomNode::GCTrace(EsHeap&) {}
-EsPutResult DomNode::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
-  return DomObject::PutName(name, value, access);
-}
-EsGetResult DomNode::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
-  return DomObject::GetByAtom(atom, value, access);
-}
-EsPutResult DomNode::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  return DomObject::PutByAtom(atom, value, access);
-}
-EsPutResult DomNode::PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  return DomObject::PutByAtomRestart(atom, value, access);
-}
-Status DomNode::SetRuntime(DomRuntime& runtime) { return DomObject::SetRuntime(runtime); }
-Status DomNode::CreateEventTarget() { return STATUS_NOT_SUPPORTED; }
-void DomNode::Trace(EsHeap&, bool) {}
 
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument&) { return nullptr; }
 
