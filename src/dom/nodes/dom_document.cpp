@@ -10,6 +10,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/events/ui_events.h"
 #include "dom/nodes/dom_attr.h"
 #include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document_type.h"
@@ -379,6 +380,19 @@ EsCallResult DomDocument::createDocumentFragment(const DomCall& call, EsExported
   const Status status = DomDocumentFragment::Make(static_cast<DomDocument&>(*call.This()), nullptr, fragment);
   if (IsError(status)) return FromStatus(status);
   return NodeValue(*fragment, result);
+}
+
+EsCallResult DomDocument::createEvent(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = CheckMaker(call, "s", result)) return *refused;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  DomRuntime* runtime = document.GetDomRuntime();
+  if (!runtime) return EsCallResult::Value;
+  DomEvent* event = nullptr;
+  const Status status = DomCreateEvent(*runtime, *AsString(call.Argument(0)), event);
+  if (status == STATUS_NOT_SUPPORTED) return Throw(document, DomExceptionCode::NotSupported, result);
+  if (IsError(status)) return FromStatus(status);
+  result = event->GetEngineObject();
+  return EsCallResult::Value;
 }
 
 EsCallResult DomDocument::getElementById(const DomCall& call, EsExportedValue& result) {

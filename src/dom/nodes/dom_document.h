@@ -62,6 +62,7 @@ class DomDocument : public DomNode {
   static EsCallResult createTextNode(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult createProcessingInstruction(const DomCall& call, EsExportedValue& result);
   static EsCallResult createDocumentFragment(const DomCall& call, EsExportedValue& result);
+  static EsCallResult createEvent(const DomCall& call, EsExportedValue& result);
   static EsCallResult getElementById(const DomCall& call, EsExportedValue& result);
   static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
   static EsCallResult importNode(const DomCall& call, EsExportedValue& result);

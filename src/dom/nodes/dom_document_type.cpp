@@ -94,9 +94,12 @@ EsGetResult DomDocumentType::GetMap(bool entities, EsExportedValue* value) {
   if (std::optional<EsExportedValue> kept = GetPrivate(slot)) return FoundValue(value, *kept);
   DomRuntime* runtime = GetDomRuntime();
   DomNamedNodeMap* map = nullptr;
-  if (!runtime ||
-      IsError(DomNamedNodeMap::Make(*runtime, std::make_unique<DoctypeDeclarationsBackend>(*this, entities), map)))
-    return EsGetResult::NoMemory;
+  std::unique_ptr<NamedNodeMapBackend> backend;
+  if (entities)
+    backend = std::make_unique<DoctypeEntitiesBackend>(*this);
+  else
+    backend = std::make_unique<DoctypeNotationsBackend>(*this);
+  if (!runtime || IsError(DomNamedNodeMap::Make(*runtime, std::move(backend), map))) return EsGetResult::NoMemory;
   IgnoreStatus(StorePrivate(slot, *map->GetEngineObject()));
   return FoundObject(value, map->GetEngineObject());
 }

@@ -85,9 +85,8 @@ class DomNotation final : public DomNode {
 
 /// DocumentType.entities and DocumentType.notations: read-only maps over the DTD, which give the same node for a
 /// declaration every time.
-class DoctypeDeclarationsBackend final : public NamedNodeMapBackend {
+class DoctypeDeclarationsBackend : public NamedNodeMapBackend {
  public:
-  DoctypeDeclarationsBackend(DomDocumentType& doctype, bool entities) : doctype_(doctype), entities_(entities) {}
   void Trace(EsHeap& heap) override;
   size_t Length() override;
   EsCallResult Item(size_t index, EsExportedValue& result, DomRuntime* caller) override;
@@ -97,12 +96,26 @@ class DoctypeDeclarationsBackend final : public NamedNodeMapBackend {
                                DomRuntime* caller) override;
   EsCallResult SetNamedItem(DomNode& node, bool namespace_form, EsExportedValue& result, DomRuntime* caller) override;
 
+ protected:
+  DoctypeDeclarationsBackend(DomDocumentType& doctype, bool entities) : doctype_(doctype), entities_(entities) {}
+
  private:
   EsCallResult NodeFor(WideView name, EsExportedValue& result);
 
   DomDocumentType& doctype_;
   bool entities_;
   std::unordered_map<WideString, DomNode*> made_;
+};
+
+/// The general entities that the DTD itself declares, the predefined ones left out.
+class DoctypeEntitiesBackend final : public DoctypeDeclarationsBackend {
+ public:
+  explicit DoctypeEntitiesBackend(DomDocumentType& doctype) : DoctypeDeclarationsBackend(doctype, true) {}
+};
+
+class DoctypeNotationsBackend final : public DoctypeDeclarationsBackend {
+ public:
+  explicit DoctypeNotationsBackend(DomDocumentType& doctype) : DoctypeDeclarationsBackend(doctype, false) {}
 };
 
 }  // namespace torvi

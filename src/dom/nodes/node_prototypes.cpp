@@ -35,6 +35,7 @@ constexpr DomSelectorMethod kNodeSelectorMethods[] = {
 constexpr DomMethod kDocumentMethods[] = {
     {DomDocument::createProcessingInstruction, "createProcessingInstruction", "ss-"},
     {DomDocument::createDocumentFragment, "createDocumentFragment", {}},
+    {DomDocument::createEvent, "createEvent", "s-"},
     {DomDocument::getElementById, "getElementById", "s-"},
     {DomElement::getElementsByClassName, "getElementsByClassName", "s-"},
     {DomDocument::importNode, "importNode", {}},

@@ -125,6 +125,9 @@ TEST_F(ElementAttributesTest, ImplementationAnswersItsFeatures) {
   EXPECT_EQ(Code(u"document.createElement('1a')"), "5");
   EXPECT_EQ(Code(u"document.createElementNS(null, 'a:b')"), "14");
   EXPECT_EQ(Code(u"document.createElementNS('http://www.w3.org/2000/xmlns/', 'b')"), "14");
+  EXPECT_EQ(Run(u"[document.createEvent('mouseevents') + '', document.createEvent('Event').type].join()"),
+            "[object MouseEvent],");
+  EXPECT_EQ(Code(u"document.createEvent('mouseevent')"), "9");
 }
 
 }  // namespace
