@@ -5,6 +5,8 @@
 #include "browsing/tabs/window_commander.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/events/event_thread.h"
+#include "dom/events/ui_events.h"
 #include "dom/window/dom_window.h"
 #include "dom/window/dom_window_natives.h"
 #include "dom/window/window_ui_request.h"
@@ -23,6 +25,28 @@ WideString DialogSource(const FramesDocument* document) {
 WideString TextArgument(const DomCall& call, size_t index) {
   const WideString* text = std::get_if<WideString>(&call.Argument(index));
   return text ? *text : WideString();
+}
+
+/// A dialog that came up while the middle button or the Alt key is down would keep it down for the page, so the
+/// handlers of those presses get none.
+bool IsHeldInput(const EsThread* thread) {
+  for (; thread; thread = thread->GetInterruptedThread()) {
+    const auto* event_thread = dynamic_cast<const EventThread*>(thread);
+    if (!event_thread) continue;
+    const DomEvent& event = event_thread->GetEvent();
+    const DomEventType type = event.GetType();
+    if (const auto* mouse = dynamic_cast<const DomMouseEvent*>(&event)) {
+      constexpr int kMiddleButton = 1;
+      return (type == DomEventType::Click || type == DomEventType::MouseDown || type == DomEventType::MouseUp) &&
+             mouse->fields().button == kMiddleButton;
+    }
+    if (const auto* key = dynamic_cast<const DomKeyEvent*>(&event)) {
+      return (type == DomEventType::KeyPress || type == DomEventType::KeyDown || type == DomEventType::KeyUp) &&
+             key->key() == Key::Alt;
+    }
+    return false;
+  }
+  return false;
 }
 
 void Ask(WindowUiRequest& request, Tab& tab, WideView source, const DomCall& call) {
@@ -69,6 +93,7 @@ EsCallResult DomWindowShowDialog(const DomCall& call, EsExportedValue& result, i
 
   const FramesDocument* caller_document = call.Caller() ? call.Caller()->GetFramesDocument() : document;
   EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  if (IsHeldInput(thread)) return EsCallResult::Value;
   WindowUiRequest* request = nullptr;
   if (WindowUiRequest::Make(static_cast<WindowUiRequest::Kind>(selector), environment.GetRuntime(), thread, request) !=
       STATUS_OK) {
