@@ -7,6 +7,7 @@
 #include "document/document_profile.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
@@ -63,6 +64,14 @@ DomEnvironmentEvents::~DomEnvironmentEvents() {
   observers_.UnlinkAll();
   xml_events_listeners_.UnlinkAll();
   for (List<DomLiveCollection>& bucket : collections_) bucket.UnlinkAll();
+}
+
+bool DomEnvironmentEvents::HasHandlers(DomEventType type) const {
+  type = EventTypeForListeners(type);
+  if (handler_counts_.HasHandlers(type)) return true;
+  const FramesDocument* document = environment_.GetFramesDocument();
+  const LogicalDocument* logical = document ? document->GetLogicalDocument() : nullptr;
+  return logical && logical->GetHandlerCount(type).value_or(0) > 0;
 }
 
 bool DomEnvironmentEvents::HasListenerAt(const HtmlElement& element, DomEventType type, int phase_mask) const {

@@ -50,7 +50,8 @@ class DomEnvironmentEvents {
   ~DomEnvironmentEvents();
 
   EventHandlerCounts& handler_counts() { return handler_counts_; }
-  bool HasHandlers(DomEventType type) const { return handler_counts_.HasHandlers(EventTypeForListeners(type)); }
+  /// Also true for the pointer-movement handler attributes that the document's elements have.
+  bool HasHandlers(DomEventType type) const;
 
   /// Whether an event of the type aimed at the element would reach a listener; `found` gets the element that has
   /// it, or null for the document or window.
