@@ -18,10 +18,7 @@ class EventPathTest : public EventTest {
     Expose(u"inner", *inner_);
     Expose(u"text", *text_);
   }
-  ~EventPathTest() override {
-    // The nodes own nothing of the tree, which goes before the runtime does.
-    environment_.reset();
-  }
+  ~EventPathTest() override { ReleaseNodes(*outer_); }
 
   static constexpr HtmlTokenAttr outer_attributes_[] = {
       {.key = HtmlAttr::Onclick,

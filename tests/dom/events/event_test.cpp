@@ -77,6 +77,14 @@ void EventTest::Expose(WideView name, HtmlElement& element) {
   RaiseIfError(environment_->GetRuntime().GetEngineRuntime().PutName(name, node->GetEngineObject()));
 }
 
+void EventTest::ReleaseNodes(HtmlElement& tree) {
+  for (HtmlElement* element = &tree; element && (element == &tree || tree.IsAncestorOf(element));
+       element = element->Next()) {
+    if (DomNode* node = element->dom_node()) node->SetTreeElement(nullptr);
+    element->set_dom_node(nullptr);
+  }
+}
+
 std::string EventTest::Run(WideView source) {
   log_.clear();
   DomRuntime& runtime = environment_->GetRuntime();

@@ -130,6 +130,9 @@ class EventTest : public EngineTest {
   std::string Run(WideView source);
   /// Makes the element's node object a global variable of the scripts.
   void Expose(WideView name, HtmlElement& element);
+  /// Cuts the tree from its node objects, which the collector frees later, as a document does before it frees its
+  /// tree.
+  static void ReleaseNodes(HtmlElement& tree);
 
   std::vector<std::string> log_;
   std::unique_ptr<TestEnvironment> environment_;

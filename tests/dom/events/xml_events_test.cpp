@@ -21,7 +21,7 @@ class XmlEventsTest : public EventTest {
     Expose(u"inner", *inner_);
     Expose(u"outer", *outer_);
   }
-  ~XmlEventsTest() override { environment_.reset(); }
+  ~XmlEventsTest() override { ReleaseNodes(*root_); }
 
   void Declare(XmlEventsAttr attribute, WideView value) {
     environment_->SetListenerAttribute(*handler_, attribute, value);
