@@ -195,6 +195,12 @@ TEST_F(ScanTest, ClearsAndMovesBlocks) {
   for (int y = 0; y < 10; ++y) target_->Row(y)[0] = PackPixel(y, 0, 0);
   renderer_.MoveRect(0, 0, 1, 9, 0, 1);
   for (int y = 1; y < 10; ++y) EXPECT_EQ(target_->Row(y)[0], PackPixel(y - 1, 0, 0));
+  // Along a row, both ways, over the block itself.
+  for (int x = 0; x < 10; ++x) target_->Row(0)[x] = PackPixel(0, x, 0);
+  renderer_.MoveRect(2, 0, 5, 1, 2, 0);
+  for (int x = 4; x < 9; ++x) EXPECT_EQ(target_->Row(0)[x], PackPixel(0, x - 2, 0));
+  renderer_.MoveRect(4, 0, 5, 1, -3, 0);
+  for (int x = 1; x < 6; ++x) EXPECT_EQ(target_->Row(0)[x], PackPixel(0, x + 1, 0));
 }
 
 TEST(VectorRendererTest, QualityAboveEightCountsAsEight) {
