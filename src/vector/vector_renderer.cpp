@@ -166,13 +166,14 @@ void VectorRenderer::ClearRect(int x, int y, int w, int h, Pixel colour, const V
       int64_t{x} + w, ToPixel(std::ceil(std::min(clip_.right, static_cast<float>(target_->GetWidth()))))));
   const int bottom = static_cast<int>(std::min<int64_t>(
       int64_t{y} + h, ToPixel(std::ceil(std::min(clip_.bottom, static_cast<float>(target_->GetHeight()))))));
-  if (target_->GetFormat() == TargetFormat::AlphaOnly) {
-    for (int row = top; row < bottom; ++row)
-      std::fill(target_->GetPixels() + static_cast<ptrdiff_t>(row) * target_->GetStride() + left,
-                target_->GetPixels() + static_cast<ptrdiff_t>(row) * target_->GetStride() + right,
-                static_cast<uint8_t>(AlphaOf(colour)));
-  } else {
-    for (int row = top; row < bottom; ++row) std::fill(target_->Row(row) + left, target_->Row(row) + right, colour);
+  // A rectangle wholly outside the clip or the target sets nothing, though it is still reported.
+  for (int row = top; row < bottom && left < right; ++row) {
+    if (target_->GetFormat() == TargetFormat::AlphaOnly) {
+      uint8_t* bytes = target_->GetPixels() + static_cast<ptrdiff_t>(row) * target_->GetStride();
+      std::fill(bytes + left, bytes + right, static_cast<uint8_t>(AlphaOf(colour)));
+    } else {
+      std::fill(target_->Row(row) + left, target_->Row(row) + right, colour);
+    }
   }
   target_->MarkDirty(x, static_cast<int>(std::min<int64_t>(int64_t{x} + w - 1, INT32_MAX)), y,
                      static_cast<int>(std::min<int64_t>(int64_t{y} + h - 1, INT32_MAX)));

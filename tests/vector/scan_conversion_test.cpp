@@ -186,6 +186,12 @@ TEST_F(ScanTest, MasksWeighCoverage) {
 
 TEST_F(ScanTest, ClearsAndMovesBlocks) {
   Make(10, 10);
+  // Wholly outside on either side: nothing is set.
+  renderer_.ClearRect(20, 2, 4, 4, kOpaqueWhite);
+  renderer_.ClearRect(-10, 2, 4, 4, kOpaqueWhite);
+  renderer_.ClearRect(2, 12, 4, 4, kOpaqueWhite);
+  EXPECT_EQ(target_->Row(3)[9], 0u);
+  EXPECT_EQ(target_->Row(3)[0], 0u);
   renderer_.ClearRect(0, 0, 10, 10, kOpaqueWhite);
   VectorTransform rotate;
   rotate.SetRotate(45);
