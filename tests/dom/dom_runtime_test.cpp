@@ -90,6 +90,17 @@ TEST_F(DomRuntimeTest, AClosedRuntimeLivesWhileAnotherRuntimeHoldsItsObjects) {
   EXPECT_EQ(DomRuntime::LiveCount(), 1u);
 }
 
+TEST_F(DomRuntimeTest, ClosingARuntimeLeavesItForTheNextCollectionHoweverFullTheHeapIs) {
+  DomRuntime& runtime = NewRuntime();
+  for (int i = 0; i < 40'000; ++i) runtime.GetEngineRuntime().NewObject();
+  ASSERT_TRUE(EsEngine::Get().heap.IsOverThreshold());
+  runtime.MarkClosed();
+  EXPECT_TRUE(runtime.IsClosed());
+  EXPECT_EQ(DomRuntime::LiveCount(), 1u);
+  Collect();
+  EXPECT_EQ(DomRuntime::LiveCount(), 0u);
+}
+
 TEST_F(DomRuntimeTest, RuntimesOfTwoHundredNavigationsAreFreed) {
   DomRuntime& survivor = NewRuntime();
   for (int i = 0; i < 200; ++i) {

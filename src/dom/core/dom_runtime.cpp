@@ -151,10 +151,8 @@ void DomRuntime::MarkClosed() {
     EsHeap::Get().Unprotect(*reaper_->GetEngineObject());
   }
   closed_ = true;
-  if (EsEngineManager* manager = EsEngineManager::TryGet())
-    manager->CollectIfOverThreshold();
-  else if (EsEngine* engine = EsEngine::TryGet())
-    engine->CollectIfOverThreshold();
+  // Not at once: the collection may free this runtime and its environment, which is closing it right now.
+  if (EsEngineManager* manager = EsEngineManager::TryGet()) manager->ScheduleCollection(0);
 }
 
 void DomRuntime::Close() {

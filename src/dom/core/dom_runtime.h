@@ -158,7 +158,8 @@ class DomRuntime final : public EsHostRuntime {
   /// True once the engine runtime and the keep-alive object exist.
   bool IsReady() const { return ready_; }
 
-  /// Sets "closed" on the global object and lets the collector free the runtime once nothing refers to it.
+  /// Sets "closed" on the global object and lets the collector free the runtime once nothing refers to it; the next
+  /// collection is asked for, not run, so the caller may go on using the runtime and its environment.
   void MarkClosed();
   /// MarkClosed, and forgets the environment, for an environment that could not be made.
   void Close();
