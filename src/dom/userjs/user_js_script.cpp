@@ -1,0 +1,193 @@
+#include "dom/userjs/user_js_script.h"
+
+#include "foundation/files/file_object.h"
+#include "foundation/files/folder_lister.h"
+#include "foundation/strings/ascii.h"
+#include "text/encodings/char_converter.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::u16string_view kHeaderStart = u"==UserScript==";
+constexpr std::u16string_view kHeaderEnd = u"==/UserScript==";
+
+bool IsHeaderSpace(char16_t c) { return c == u' ' || (c >= 9 && c <= 13); }
+
+WideView TrimHeaderSpace(WideView text) {
+  while (!text.empty() && IsHeaderSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsHeaderSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+/// The comment lines of a header block: "//" and what follows it, without the white space around.
+std::vector<WideView> CommentLines(WideView block) {
+  std::vector<WideView> lines;
+  while (!block.empty()) {
+    const size_t end = block.find_first_of(u"\r\n");
+    const WideView line = TrimHeaderSpace(block.substr(0, end));
+    block = end == block.npos ? WideView() : block.substr(end + 1);
+    if (line.size() >= 3 && line.starts_with(u"//")) lines.push_back(TrimHeaderSpace(line.substr(2)));
+  }
+  return lines;
+}
+
+/// The value of a line "key value"; nothing when the line is another key's or has no value.
+std::optional<WideView> KeyValue(WideView line, WideView key) {
+  if (!line.starts_with(key) || line.size() <= key.size() || !IsHeaderSpace(line[key.size()])) return std::nullopt;
+  const WideView value = TrimHeaderSpace(line.substr(key.size()));
+  return value.empty() ? std::nullopt : std::optional(value);
+}
+
+/// The header lines of raw bytes, read before the charset is known: the charset that "@encoding" names, if any.
+std::optional<NarrowString> DeclaredEncoding(std::string_view bytes) {
+  WideString latin1(bytes.begin(), bytes.end());
+  const size_t start = latin1.find(kHeaderStart);
+  const size_t end = start == latin1.npos ? latin1.npos : latin1.find(kHeaderEnd, start);
+  if (end == latin1.npos) return std::nullopt;
+  for (const WideView line : CommentLines(WideView(latin1).substr(start, end - start)))
+    if (const auto value = KeyValue(line, u"@encoding")) return ToUtf8(*value);
+  return std::nullopt;
+}
+
+WideString Decode(std::string_view bytes) {
+  const bool little = bytes.starts_with("\xFF\xFE");
+  if (little || bytes.starts_with("\xFE\xFF")) {
+    WideString text;
+    for (size_t index = 2; index + 1 < bytes.size(); index += 2) {
+      const auto first = static_cast<uint8_t>(bytes[index]);
+      const auto second = static_cast<uint8_t>(bytes[index + 1]);
+      text.push_back(static_cast<char16_t>(little ? first | second << 8 : first << 8 | second));
+    }
+    return text;
+  }
+  if (const std::optional<NarrowString> charset = DeclaredEncoding(bytes)) {
+    if (std::unique_ptr<CharDecoder> decoder = CreateCharsetDecoder(*charset)) return decoder->Decode(bytes);
+  }
+  return FromUtf8(bytes);
+}
+
+bool NamesGreasemonkeyScript(WideView path) {
+  constexpr std::u16string_view kSuffix = u".user.js";
+  return path.size() >= kSuffix.size() + 1 && EndsWithIgnoreCase(path, kSuffix);
+}
+
+/// Beyond this a file is no script that anyone wrote by hand.
+constexpr uint64_t kLongestFile = 0x7FFFFFFF;
+
+/// STATUS_NOT_FOUND when the path cannot be opened as a file.
+Status LoadFile(WideView path, bool greasemonkey, std::vector<std::unique_ptr<UserJsScript>>& scripts) {
+  FileObject file(path);
+  if (!file.Exists() || file.IsFolder()) return STATUS_NOT_FOUND;
+  // An empty file is no script, and one of gigabytes none that a user wrote.
+  const uint64_t length = file.GetLength();
+  if (length == 0 || length >= kLongestFile) return STATUS_OK;
+  NarrowString bytes;
+  if (const Status status = file.ReadAll(bytes); IsError(status))
+    return status == STATUS_NO_MEMORY ? status : STATUS_NOT_FOUND;
+  // A file that does not decode, or whose header has a pattern that does not compile, is passed over.
+  if (std::unique_ptr<UserJsScript> script = UserJsScript::FromBytes(bytes, path, greasemonkey))
+    scripts.push_back(std::move(script));
+  return STATUS_OK;
+}
+
+Status LoadFolder(WideView path, std::optional<bool> greasemonkey,
+                  std::vector<std::unique_ptr<UserJsScript>>& scripts) {
+  for (const FolderEntry& entry : ListFolder(Folder::Absolute, u"*.js", path)) {
+    if (entry.is_folder) continue;
+    const Status status =
+        LoadFile(entry.full_path, greasemonkey.value_or(NamesGreasemonkeyScript(entry.name)), scripts);
+    if (status == STATUS_NO_MEMORY) return status;
+  }
+  return STATUS_OK;
+}
+
+}  // namespace
+
+Status UserJsScript::LoadList(WideView text, std::vector<std::unique_ptr<UserJsScript>>& scripts) {
+  for (const WideView entry : Split(text, u',')) {
+    const std::vector<WideView> parts = Split(entry, u';');
+    const WideView path = TrimAsciiSpace(parts.front());
+    if (path.empty()) continue;
+    std::optional<bool> greasemonkey;
+    for (size_t index = 1; index < parts.size(); ++index) {
+      const WideView option = TrimAsciiSpace(parts[index]);
+      if (EqualsIgnoreCase(option, "greasemonkey")) greasemonkey = true;
+      if (EqualsIgnoreCase(option, "torvi")) greasemonkey = false;
+    }
+    Status status = STATUS_NOT_FOUND;
+    if (!path.ends_with(u'\\') && !path.ends_with(u'/') && !FileObject(path).IsFolder())
+      status = LoadFile(path, greasemonkey.value_or(NamesGreasemonkeyScript(path)), scripts);
+    if (status == STATUS_NOT_FOUND) status = LoadFolder(path, greasemonkey, scripts);
+    if (status == STATUS_NO_MEMORY) return status;
+  }
+  return STATUS_OK;
+}
+
+std::unique_ptr<UserJsScript> UserJsScript::FromBytes(std::string_view bytes, WideView path, bool greasemonkey) {
+  WideString text = Decode(bytes);
+  if (text.empty()) return nullptr;
+  std::unique_ptr<UserJsScript> script(new UserJsScript(std::move(text), path, greasemonkey));
+  if (!script->ParseHeaderBlock()) return nullptr;
+  return script;
+}
+
+bool UserJsScript::ParseHeaderBlock() {
+  const WideView text = text_;
+  const size_t first = text.find(kHeaderStart);
+  const size_t last = first == text.npos ? text.npos : text.find(kHeaderEnd, first);
+  if (last == text.npos) return true;
+  const size_t line_start = text.find_last_of(u"\r\n", first);
+  const size_t begin = line_start == text.npos ? 0 : line_start + 1;
+  const size_t line_end = text.find_first_of(u"\r\n", last);
+  const WideView block = text.substr(begin, line_end == text.npos ? text.npos : line_end - begin);
+
+  bool open = false;
+  for (const WideView line : CommentLines(block)) {
+    if (!open) {
+      open = line == kHeaderStart;
+      continue;
+    }
+    if (line == kHeaderEnd) break;
+    if (const auto value = KeyValue(line, u"@name")) name_ = WideString(*value);
+    if (const auto value = KeyValue(line, u"@namespace")) namespace_ = WideString(*value);
+    if (const auto value = KeyValue(line, u"@description")) description_ = WideString(*value);
+    if (const auto value = KeyValue(line, u"@include"); value && !AddPattern(*value, includes_)) return false;
+    if (const auto value = KeyValue(line, u"@exclude"); value && !AddPattern(*value, excludes_)) return false;
+  }
+  return true;
+}
+
+WideString UserJsScript::PatternToRegExp(WideView pattern) {
+  constexpr std::u16string_view kSpecial = u"$()+.[\\]^{|}";
+  WideString expression = u"^";
+  for (const char16_t c : pattern) {
+    if (c == u'*') {
+      expression += u".*";
+    } else if (c == u'?') {
+      expression += u'.';
+    } else {
+      if (kSpecial.find(c) != kSpecial.npos) expression += u'\\';
+      expression += c;
+    }
+  }
+  return expression + u"$";
+}
+
+bool UserJsScript::AddPattern(WideView pattern, std::vector<EsNativeRegExp>& list) {
+  EsNativeRegExp expression;
+  if (expression.Compile(PatternToRegExp(pattern), {.ignore_case = true}) != STATUS_OK) return false;
+  // The newest pattern comes first, as any of them decides alike.
+  list.insert(list.begin(), std::move(expression));
+  return true;
+}
+
+bool UserJsScript::AppliesTo(WideView address) const {
+  const auto matches = [address](const EsNativeRegExp& expression) {
+    EsRegExpMatch match;
+    return expression.Match(address, match) == STATUS_OK && !match.empty() && match[0];
+  };
+  if (std::ranges::any_of(excludes_, matches)) return false;
+  return includes_.empty() || std::ranges::any_of(includes_, matches);
+}
+
+}  // namespace torvi
