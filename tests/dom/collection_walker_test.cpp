@@ -52,11 +52,11 @@ TEST_F(CollectionWalkerTest, NamedItemTellsOfASecondMatchAndRemembersMisses) {
   CollectionWalker walker(std::make_unique<DomTypeFilter>(CollectionKind::Images));
   const CollectionScope scope{.start = &ById(u"root")};
   bool several = false;
-  EXPECT_EQ(walker.NamedItem(scope, -1, u"x", true, true, &several), &ById(u"x"));
+  EXPECT_EQ(walker.NamedItem(scope, u"x", true, true, &several), &ById(u"x"));
   EXPECT_TRUE(several);
-  EXPECT_EQ(walker.NamedItem(scope, -1, u"y", true, true, &several), &ById(u"y"));
+  EXPECT_EQ(walker.NamedItem(scope, u"y", true, true, &several), &ById(u"y"));
   EXPECT_FALSE(several);
-  EXPECT_EQ(walker.NamedItem(scope, 7, u"z", true, true), nullptr);
+  EXPECT_EQ(walker.NamedItem(scope, u"z", true, true), nullptr);
 }
 
 TEST_F(CollectionWalkerTest, TagNamesMatchByCaseAndNamespace) {

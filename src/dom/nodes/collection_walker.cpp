@@ -16,7 +16,7 @@ void CollectionWalker::SetFilter(std::unique_ptr<DomCollectionFilter> filter) {
 void CollectionWalker::ResetCaches() {
   cached_length_.reset();
   cached_position_.reset();
-  recent_misses_.fill(-1);
+  recent_misses_.fill(std::nullopt);
 }
 
 bool CollectionWalker::IsMember(const CollectionScope& scope, const DomCollectionFilter& filter,
@@ -117,11 +117,11 @@ bool CollectionWalker::IsReachable(const CollectionScope& scope, const DomCollec
   return true;
 }
 
-HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, int atom, WideView name, bool match_name,
-                                         bool match_id, bool* several) {
+HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, WideView name, bool match_name, bool match_id,
+                                         bool* several) {
   if (several) *several = false;
   if (filter_->Contradicts(nullptr) || !scope.start) return nullptr;
-  if (atom != -1 && std::ranges::find(recent_misses_, atom) != recent_misses_.end()) return nullptr;
+  if (std::ranges::any_of(recent_misses_, [name](const auto& miss) { return miss && *miss == name; })) return nullptr;
 
   const DomNameFilter by_name(filter_.get(), name, match_name, match_id);
   HtmlElement* first = nullptr;
@@ -148,9 +148,9 @@ HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, int atom,
     for (HtmlElement* candidate = First(scope); candidate; candidate = Following(scope, by_name, *candidate))
       if (IsMember(scope, by_name, *candidate) && take(*candidate)) break;
   }
-  if (!first && atom != -1) {
+  if (!first) {
     std::shift_right(recent_misses_.begin(), recent_misses_.end(), 1);
-    recent_misses_[0] = atom;
+    recent_misses_[0] = WideString(name);
   }
   return first;
 }

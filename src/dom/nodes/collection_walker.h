@@ -35,9 +35,10 @@ class CollectionWalker {
 
   size_t Length(const CollectionScope& scope);
   HtmlElement* Item(const CollectionScope& scope, size_t index);
-  /// The first member whose name or id is `name`; `several` tells whether there is a second. `atom` is the name's
-  /// atom, remembered among the recent misses, or -1.
-  HtmlElement* NamedItem(const CollectionScope& scope, int atom, WideView name, bool match_name, bool match_id,
+  /// The first member whose name or id is `name`; `several` tells whether there is a second. The last few names
+  /// that found nothing are remembered until the tree changes, since scripts probe the same absent names (a
+  /// method's, say) again and again.
+  HtmlElement* NamedItem(const CollectionScope& scope, WideView name, bool match_name, bool match_id,
                          bool* several = nullptr);
   /// Forgets what the tree may have changed.
   void ResetCaches();
@@ -62,7 +63,7 @@ class CollectionWalker {
   std::unique_ptr<DomCollectionFilter> filter_;
   std::optional<size_t> cached_length_;
   std::optional<Position> cached_position_;
-  std::array<int, 3> recent_misses_{-1, -1, -1};
+  std::array<std::optional<WideString>, 3> recent_misses_;
 };
 
 }  // namespace torvi

@@ -128,9 +128,9 @@ void DomHTMLCollection::ElementDeleted(HtmlElement& element) {
 size_t DomHTMLCollection::Length() { return walker_.Length(GetScope()); }
 HtmlElement* DomHTMLCollection::Item(size_t index) { return walker_.Item(GetScope(), index); }
 
-HtmlElement* DomHTMLCollection::NamedItem(DomAtom atom, WideView name, bool* several) {
-  return walker_.NamedItem(GetScope(), static_cast<int>(atom), name, HasFlag(CollectionFlag::MatchName),
-                           HasFlag(CollectionFlag::MatchId), several);
+HtmlElement* DomHTMLCollection::NamedItem(WideView name, bool* several) {
+  return walker_.NamedItem(GetScope(), name, HasFlag(CollectionFlag::MatchName), HasFlag(CollectionFlag::MatchId),
+                           several);
 }
 
 void DomHTMLCollection::GCTrace(EsHeap& heap) {
@@ -161,11 +161,10 @@ EsGetResult DomHTMLCollection::GetIndex(uint32_t index, EsExportedValue* value, 
 }
 
 EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, DomRuntime* caller) {
-  const DomAtom atom = DomAtomFromName(name);
   const bool allowed = CallerMayRead(caller);
   if (HasFlag(CollectionFlag::SubCollections)) {
     bool several = false;
-    HtmlElement* first = NamedItem(atom, name, &several);
+    HtmlElement* first = NamedItem(name, &several);
     if (!first) return EsGetResult::NotFound;
     if (!allowed) return EsGetResult::SecurityError;
     if (!value) return EsGetResult::Found;
@@ -186,7 +185,7 @@ EsGetResult DomHTMLCollection::ReadNamed(WideView name, EsExportedValue* value, 
     sub_collections_.emplace(key, named);
     return FoundObject(value, named->GetEngineObject());
   }
-  HtmlElement* first = NamedItem(atom, name);
+  HtmlElement* first = NamedItem(name);
   if (!first) return EsGetResult::NotFound;
   if (!allowed) return EsGetResult::SecurityError;
   if (!value) return EsGetResult::Found;

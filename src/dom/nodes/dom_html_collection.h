@@ -58,7 +58,7 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
 
   size_t Length();
   HtmlElement* Item(size_t index);
-  HtmlElement* NamedItem(DomAtom atom, WideView name, bool* several = nullptr);
+  HtmlElement* NamedItem(WideView name, bool* several = nullptr);
 
   void TreeChanged(HtmlElement& top, HtmlElement& changed, bool inserted, bool removed) override;
   /// The element under which the collection is registered is being deleted.
