@@ -44,5 +44,26 @@ TEST_F(MutationListenerTest, ListenersThatEditTheTreeRunBeforeTheCallerGoesOn) {
   EXPECT_EQ(Run(u"body.childNodes.length + ' ' + body.textContent"), "2 abcdefgh");
 }
 
+// A listener of the removal that insertBefore makes first may move the reference node away: the insertion is then
+// refused, rather than made beside the reference node in its new place. A removal whose node a listener moved is
+// refused in the same way.
+TEST_F(MutationListenerTest, ChecksHoldAgainWhenListenersHaveMovedTheNodes) {
+  RunAsThread(
+      u"var log = [];"
+      u"var ref = body.appendChild(document.createElement('ref'));"
+      u"var other = html.appendChild(document.createElement('other'));"
+      u"var moved = other.appendChild(document.createElement('moved'));"
+      u"var gone = body.appendChild(document.createElement('gone'));"
+      u"html.addEventListener('DOMNodeRemoved', function (e) {"
+      u"  if (e.target == moved) other.appendChild(ref);"
+      // Moving the removed node fires its removal again: only the first one moves it.
+      u"  if (e.target == gone && log.length == 1) { log.push('moving'); other.appendChild(gone); }"
+      u"}, false);"
+      u"try { body.insertBefore(moved, ref); log.push('inserted'); } catch (e) { log.push(e.code); }"
+      u"try { body.removeChild(gone); log.push('removed'); } catch (e) { log.push(e.code); }");
+  EXPECT_EQ(Run(u"log.join()"), "8,moving,8");
+  EXPECT_EQ(Run(u"[moved.parentNode, ref.parentNode == other, gone.parentNode == other].join()"), ",true,true");
+}
+
 }  // namespace
 }  // namespace torvi
