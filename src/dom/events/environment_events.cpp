@@ -21,6 +21,7 @@
 #include "dom/nodes/dom_node.h"
 #include "dom/script_element_list.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/userjs/user_js_manager.h"
 
 namespace torvi {
 namespace {
@@ -167,6 +168,8 @@ Status DomEnvironmentEvents::HandleEvent(const DomEventData& data, EsThread* int
   if (data.is_document_event && type == DomEventType::Load) {
     const DocumentContext context(&environment_);
     if (context.profile && !context.profile->scripts().elements().IsIdle()) force = true;
+    // The user's scripts that wait for the page to load run before its own load handlers.
+    if (UserJsManager* user_scripts = environment_.GetUserJsManager()) RETURN_IF_ERROR(user_scripts->RunScripts(true));
   }
 
   // Text and the boxes of layout pass the event to the element they belong to, which stays its real target.
