@@ -36,10 +36,15 @@ void DomNode::Trace(EsHeap& heap, bool from_tree) {
     heap.Mark(owner_document_->GetEngineObject());
     return;
   }
-  // A tree outside the document lives for as long as any of its node objects does: the top's object owns it.
+  // A tree outside the document lives for as long as any of its node objects does. Its top's object owns it and
+  // marks the others, once per collection however many of them are reached.
   if (HtmlElement* element = tree_element_ ? tree_element_ : GetChildContainer()) {
-    MarkTree(heap, *element);
-    if (DomNode* owner = element->GetTop()->dom_node()) heap.Mark(owner->GetEngineObject());
+    HtmlElement& top = *element->GetTop();
+    DomNode* owner = top.dom_node();
+    if (owner && owner != this)
+      heap.Mark(owner->GetEngineObject());
+    else
+      MarkTree(heap, top);
   }
   if (owner_document_ && owner_document_ != this) heap.Mark(owner_document_->GetEngineObject());
 }
