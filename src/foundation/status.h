@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 
 namespace torvi {
 

@@ -5,7 +5,7 @@
 #include "foundation/strings/ascii.h"
 #include "prefs/language/language_manager.h"
 #include "prefs/prefs_manager.h"
-#include "prefs/string_ids.h"
+#include "prefs/prefs_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/message_handler.h"
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "text/encodings/char_converter.h"
 #include "url/storage/cache_storage.h"
 #include "url/storage/charset_choice.h"

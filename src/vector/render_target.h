@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "images/pixel_format.h"
-#include "platform/status.h"
+#include "platform/status_codes.h"
 #include "vector/fillers/image_filler.h"
 
 namespace torvi {

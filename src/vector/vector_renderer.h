@@ -5,7 +5,7 @@
 #include <span>
 
 #include "images/pixel_format.h"
-#include "platform/status.h"
+#include "platform/status_codes.h"
 #include "vector/filters/blur_filter.h"
 #include "vector/filters/composite_mode.h"
 #include "vector/render_target.h"

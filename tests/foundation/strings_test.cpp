@@ -5,7 +5,7 @@
 #include "foundation/strings/format.h"
 #include "foundation/strings/scan.h"
 #include "foundation/strings/string_utilities.h"
-#include "foundation/strings/url_text.h"
+#include "foundation/strings/url_escapes.h"
 #include "foundation/unicode/break_properties.h"
 #include "foundation/unicode/character_class.h"
 

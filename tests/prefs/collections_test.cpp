@@ -4,8 +4,8 @@
 #include "prefs/collections/file_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
 #include "prefs/collections/network_prefs.h"
+#include "prefs/prefs_string_ids.h"
 #include "prefs/site_prefs.h"
-#include "prefs/string_ids.h"
 #include "prefs/user_agent.h"
 #include "support/prefs_test.h"
 

@@ -45,7 +45,7 @@
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/files/low_level_file.h"
 #include "platform/files/device.h"
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "prefs/prefs_manager.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"

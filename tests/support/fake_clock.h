@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 
 namespace torvi {
 

@@ -1,6 +1,6 @@
 // The page that tells about a document.
 
-#include "browsing/documents/string_ids.h"
+#include "browsing/documents/documents_string_ids.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "document/document_profile.h"

@@ -4,7 +4,7 @@
 
 #include "browsing/feeds/feed_manager.h"
 #include "browsing/feeds/feed_text.h"
-#include "browsing/feeds/string_ids.h"
+#include "browsing/feeds/feeds_string_ids.h"
 #include "document/parser/character_references.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
@@ -13,8 +13,8 @@
 #include "prefs/language/language_manager.h"
 #include "url/pages/internal_page_dispatcher.h"
 #include "url/pages/internal_page_writer.h"
-#include "url/string_ids.h"
 #include "url/url_api.h"
+#include "url/url_string_ids.h"
 
 namespace torvi {
 namespace {

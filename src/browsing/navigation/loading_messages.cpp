@@ -5,7 +5,7 @@
 #include "browsing/feeds/feed.h"
 #include "browsing/feeds/feed_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/navigation/string_ids.h"
+#include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"

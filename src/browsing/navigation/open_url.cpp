@@ -2,7 +2,7 @@
 #include "browsing/browsing_messages.h"
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
-#include "browsing/navigation/string_ids.h"
+#include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
 #include "document/wml/wml_context.h"

@@ -4,7 +4,7 @@
 #include <ranges>
 
 #include "browsing/stores/history_prefix_table.h"
-#include "browsing/stores/string_ids.h"
+#include "browsing/stores/stores_string_ids.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/safe_write_file.h"
 #include "foundation/strings/string_utilities.h"

@@ -1,5 +1,5 @@
 #include "browsing/stores/global_history.h"
-#include "browsing/stores/string_ids.h"
+#include "browsing/stores/stores_string_ids.h"
 #include "foundation/files/file_object.h"
 #include "foundation/time/calendar.h"
 #include "foundation/time/date_text.h"
@@ -8,8 +8,8 @@
 #include "prefs/language/language_manager.h"
 #include "url/pages/internal_page_dispatcher.h"
 #include "url/pages/internal_page_writer.h"
-#include "url/string_ids.h"
 #include "url/url.h"
+#include "url/url_string_ids.h"
 
 namespace torvi {
 namespace {

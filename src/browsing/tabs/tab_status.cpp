@@ -3,7 +3,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/inline_load.h"
-#include "browsing/navigation/string_ids.h"
+#include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander.h"

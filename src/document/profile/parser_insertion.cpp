@@ -2,11 +2,11 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "document/document_string_ids.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
 #include "document/scripts/document_scripts.h"
-#include "document/string_ids.h"
 #include "document/tree/element_range.h"
 #include "document/tree/tree_hooks.h"
 #include "document/wml/wml_context.h"

@@ -4,10 +4,10 @@
 
 #include "browsing/frames_document.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_string_ids.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/scripts/script_source.h"
-#include "document/string_ids.h"
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
 #include "dom/script_element_list.h"

@@ -6,7 +6,7 @@
 #include "display/paint_device.h"
 #include "document/attributes/attr_objects.h"
 #include "document/tree/element_range.h"
-#include "foundation/strings/url_text.h"
+#include "foundation/strings/url_escapes.h"
 
 namespace torvi {
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/numbers/integer_text.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
-#include "foundation/strings/url_text.h"
+#include "foundation/strings/url_escapes.h"
 
 namespace torvi {
 namespace {

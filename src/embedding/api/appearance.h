@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "embedding/api/bitmap.h"
 #include "embedding/api/types.h"
+#include "embedding/api/zupo_bitmap.h"
 
 namespace torvi {
 

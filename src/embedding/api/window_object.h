@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "embedding/api/bitmap.h"
+#include "embedding/api/zupo_bitmap.h"
 
 namespace torvi {
 

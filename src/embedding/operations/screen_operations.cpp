@@ -1,5 +1,5 @@
-#include "embedding/api/bitmap.h"
 #include "embedding/api/screens.h"
+#include "embedding/api/zupo_bitmap.h"
 #include "embedding/core/platform_state.h"
 #include "embedding/overlays/image_copy.h"
 #include "embedding/tabs/window_entry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "embedding/api/bitmap.h"
+#include "embedding/api/zupo_bitmap.h"
 
 namespace torvi {
 

@@ -12,7 +12,7 @@
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
-#include "forms/string_ids.h"
+#include "forms/forms_string_ids.h"
 #include "forms/validation/typed_value_checks.h"
 #include "forms/validation/validation_patterns.h"
 #include "forms/values/form_value_radio_check.h"

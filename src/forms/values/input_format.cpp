@@ -8,7 +8,7 @@
 #include "document/wml/wml_context.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
-#include "forms/string_ids.h"
+#include "forms/forms_string_ids.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/unicode/character_class.h"
 #include "layout/interaction/html_document.h"

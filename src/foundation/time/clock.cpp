@@ -1,6 +1,6 @@
 #include "foundation/time/clock.h"
 
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 
 namespace torvi {
 

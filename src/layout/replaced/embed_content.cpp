@@ -9,7 +9,7 @@
 #include "document/tree/embedded_objects.h"
 #include "foundation/strings/ascii.h"
 #include "layout/layout_context.h"
-#include "layout/string_ids.h"
+#include "layout/layout_string_ids.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/script_prefs.h"

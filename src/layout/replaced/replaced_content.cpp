@@ -7,7 +7,7 @@
 #include "document/html_element.h"
 #include "foundation/arithmetic.h"
 #include "layout/layout_context.h"
-#include "layout/string_ids.h"
+#include "layout/layout_string_ids.h"
 #include "layout/traversal/traversal_object.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/language/language_manager.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "layout/layout_context.h"
-#include "layout/tables/table_layout.h"
+#include "layout/tables/table_layout_pass.h"
 #include "layout/tables/table_model.h"
 #include "layout/traversal/traversal_object.h"
 #include "style/layout_properties.h"

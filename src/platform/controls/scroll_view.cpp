@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "platform/windows/theme.h"
 
 namespace torvi::platform {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 
 namespace torvi::platform {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 
 namespace torvi::platform {
 

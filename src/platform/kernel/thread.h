@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 
 namespace torvi::platform {
 

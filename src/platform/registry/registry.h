@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 
 namespace torvi::platform {
 

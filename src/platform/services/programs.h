@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 
 namespace torvi::platform {
 

@@ -7,7 +7,7 @@
 #include "platform/controls/input_panel_window.h"
 #include "platform/controls/notification.h"
 #include "platform/kernel/message_window.h"
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "platform/windows/input_router.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/title_bar.h"

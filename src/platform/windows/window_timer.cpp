@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 
 namespace torvi::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include "foundation/strings/ascii.h"
 #include "prefs/files/value_tokenizer.h"
 #include "prefs/language/language_manager.h"
-#include "prefs/string_ids.h"
+#include "prefs/prefs_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -7,7 +7,7 @@
 #include "foundation/strings/format.h"
 #include "prefs/language/language_manager.h"
 #include "security/crypto/crypto_library.h"
-#include "security/string_ids.h"
+#include "security/security_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -19,8 +19,8 @@
 #include "security/crypto/crypto_library.h"
 #include "security/pages/security_info_page.h"
 #include "security/protocol/wire.h"
+#include "security/security_string_ids.h"
 #include "security/stores/security_options.h"
-#include "security/string_ids.h"
 
 namespace torvi {
 namespace {

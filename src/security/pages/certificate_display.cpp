@@ -12,7 +12,7 @@
 #include "prefs/language/language_manager.h"
 #include "security/crypto/crypto_library.h"
 #include "security/crypto/public_key.h"
-#include "security/string_ids.h"
+#include "security/security_string_ids.h"
 
 namespace torvi {
 namespace {

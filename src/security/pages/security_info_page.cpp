@@ -8,7 +8,7 @@
 #include "security/certificates/certificate_handler.h"
 #include "security/connection/server_record.h"
 #include "security/pages/certificate_display.h"
-#include "security/string_ids.h"
+#include "security/security_string_ids.h"
 #include "url/url_api.h"
 
 namespace torvi {

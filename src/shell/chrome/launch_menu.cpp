@@ -5,7 +5,7 @@
 #include "shell/main_window/main_window.h"
 #include "shell/panels/bookmark_manager.h"
 #include "shell/panels/history_dialog.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -13,7 +13,7 @@
 #include "shell/dialogs/file_dialogs.h"
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/files/paths.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/windows/window_manager.h"
 #include "shell/chrome/address_bar_icon.h"
 #include "shell/main_window/main_window.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

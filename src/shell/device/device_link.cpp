@@ -10,7 +10,7 @@
 #include "platform/windows/window_manager.h"
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/framework/format_string.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/files/file_system.h"
 #include "platform/registry/registry.h"
 #include "shell/files/paths.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/controls/edit.h"
 #include "platform/windows/window_manager.h"
 #include "shell/framework/dialog_base.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -8,7 +8,7 @@
 #include "shell/dialogs/message_dialogs.h"
 #include "shell/framework/dialog_base.h"
 #include "shell/framework/skin_image_set.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -8,7 +8,7 @@
 #include "shell/dialogs/security_dialogs.h"
 #include "shell/dialogs/vasp_dialogs.h"
 #include "shell/framework/format_string.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

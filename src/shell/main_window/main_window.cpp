@@ -16,7 +16,7 @@
 #include "shell/framework/skin_image_set.h"
 #include "shell/page/page_view.h"
 #include "shell/panels/transfer_list.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -18,7 +18,7 @@
 #include "shell/panels/bookmark_edit_dialog.h"
 #include "shell/panels/bookmark_manager.h"
 #include "shell/panels/transfer_list.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "foundation/strings/ascii.h"
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "shell/chrome/bottom_chrome.h"
 #include "shell/chrome/context_menu.h"
 #include "shell/chrome/toolbar.h"

@@ -11,7 +11,7 @@
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/settings_bridge.h"
 #include "shell/page/page_view.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

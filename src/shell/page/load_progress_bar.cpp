@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "platform/windows/theme.h"
 
 namespace torvi {

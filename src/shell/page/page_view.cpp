@@ -8,7 +8,7 @@
 #include "embedding/api/windows.h"
 #include "foundation/arithmetic.h"
 #include "foundation/status.h"
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 

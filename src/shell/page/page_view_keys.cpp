@@ -3,7 +3,7 @@
 
 #include "embedding/api/views.h"
 #include "platform/windows/window_manager.h"
-#include "shell/page/key_codes.h"
+#include "shell/page/device_keys.h"
 #include "shell/page/page_view.h"
 
 namespace torvi {

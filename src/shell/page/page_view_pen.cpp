@@ -4,7 +4,7 @@
 
 #include "embedding/api/core.h"
 #include "embedding/api/views.h"
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "shell/page/page_view.h"

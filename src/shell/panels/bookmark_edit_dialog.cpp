@@ -14,7 +14,7 @@
 #include "shell/files/paths.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -8,7 +8,7 @@
 #include "shell/files/page_icons.h"
 #include "shell/framework/localized_string.h"
 #include "shell/framework/skin_image_set.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -8,7 +8,7 @@
 #include "shell/framework/skin_image_set.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/favorites_importer.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/controls/label.h"
 #include "platform/controls/tree_view.h"
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "platform/services/user_locale.h"
 #include "platform/windows/theme.h"
 #include "shell/dialogs/message_dialogs.h"

@@ -19,7 +19,7 @@
 #include "shell/framework/localized_string.h"
 #include "shell/panels/download_dialog.h"
 #include "shell/panels/transfers_window.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

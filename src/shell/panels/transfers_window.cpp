@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "embedding/api/settings.h"
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 #include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
 #include "shell/panels/transfer_list.h"
-#include "shell/string_ids.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {

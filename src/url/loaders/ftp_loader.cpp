@@ -12,7 +12,7 @@
 #include "url/names/url_escape.h"
 #include "url/pages/folder_listing_page.h"
 #include "url/server_name.h"
-#include "url/string_ids.h"
+#include "url/url_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -4,9 +4,9 @@
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "url/names/url_escape.h"
-#include "url/string_ids.h"
 #include "url/url_api.h"
 #include "url/url_hand_off_list.h"
+#include "url/url_string_ids.h"
 
 namespace torvi {
 namespace {

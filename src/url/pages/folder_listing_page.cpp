@@ -9,7 +9,7 @@
 #include "prefs/language/language_manager.h"
 #include "url/names/typed_address.h"
 #include "url/names/url_escape.h"
-#include "url/string_ids.h"
+#include "url/url_string_ids.h"
 
 namespace torvi {
 

@@ -8,10 +8,10 @@
 #include "prefs/prefs_manager.h"
 #include "prefs/user_agent.h"
 #include "url/pages/folder_listing_page.h"
-#include "url/string_ids.h"
 #include "url/transfers/transfer_manager.h"
 #include "url/url_api.h"
 #include "url/url_manager.h"
+#include "url/url_string_ids.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {

@@ -2,8 +2,8 @@
 
 #include "foundation/strings/format.h"
 #include "prefs/language/language_manager.h"
-#include "url/string_ids.h"
 #include "url/url_api.h"
+#include "url/url_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "images/pixel_format.h"
-#include "platform/status.h"
+#include "platform/status_codes.h"
 #include "vector/paths/vector_path.h"
 #include "vector/vector_transform.h"
 

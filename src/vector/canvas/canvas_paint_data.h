@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "images/pixel_format.h"
-#include "platform/status.h"
+#include "platform/status_codes.h"
 #include "vector/fillers/span_filler.h"
 
 namespace torvi {

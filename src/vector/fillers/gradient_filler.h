@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 #include "vector/fillers/span_filler.h"
 
 namespace torvi {

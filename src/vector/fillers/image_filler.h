@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 #include "vector/fillers/span_filler.h"
 
 namespace torvi {

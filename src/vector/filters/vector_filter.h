@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 
 namespace torvi {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/status.h"
+#include "platform/status_codes.h"
 
 namespace torvi {
 

@@ -10,8 +10,8 @@
 #include "prefs/language/language_manager.h"
 #include "widgets/painters/widget_info.h"
 #include "widgets/painters/widget_painter.h"
-#include "widgets/string_ids.h"
 #include "widgets/text/widget_string.h"
+#include "widgets/widgets_string_ids.h"
 
 namespace torvi {
 namespace {

@@ -10,8 +10,8 @@
 #include "prefs/collections/file_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "url/viewers/viewer_manager.h"
-#include "widgets/string_ids.h"
 #include "widgets/widget_host.h"
+#include "widgets/widgets_string_ids.h"
 
 namespace torvi {
 namespace {

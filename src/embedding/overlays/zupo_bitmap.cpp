@@ -1,4 +1,4 @@
-#include "embedding/api/bitmap.h"
+#include "embedding/api/zupo_bitmap.h"
 
 #include "embedding/screens/screen_entry.h"
 #include "images/dib_section.h"

@@ -1,4 +1,4 @@
-#include "shell/page/key_codes.h"
+#include "shell/page/device_keys.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "layout/tables/table_layout.h"
+#include "layout/tables/table_layout_pass.h"
 
 #include <algorithm>
 

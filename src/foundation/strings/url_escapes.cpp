@@ -1,4 +1,4 @@
-#include "foundation/strings/url_text.h"
+#include "foundation/strings/url_escapes.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/services/clock.h"
+#include "platform/services/device_clock.h"
 
 #include <atomic>
 #include <ctime>
