@@ -12,12 +12,13 @@ struct AtomRow {
   int16_t svg;
 };
 
-constexpr std::array kAtoms = {
+// The size is written out: deducing it from 823 rows nests too deep for some compilers.
+constexpr std::array<AtomRow, kDomAtomCount> kAtoms = {{
 #define DOM_ATOM(enumerator, name, css, html, svg) AtomRow{name, css, html, svg},
 #include "dom/dom_atoms.inc"
 #undef DOM_ATOM
-};
-static_assert(kAtoms.size() == kDomAtomCount);
+}};
+static_assert(!kAtoms.back().name.empty(), "fewer rows than kDomAtomCount");
 
 /// Compares in the byte order of the table: a table character against a UTF-16 unit, an end counting as 0.
 int CompareName(std::string_view table_name, WideView name) {
