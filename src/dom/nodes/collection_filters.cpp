@@ -161,11 +161,12 @@ bool DomNameFilter::Contradicts(const DomCollectionFilter* other) const {
 }
 
 DomTagNameFilter::DomTagNameFilter(const DomCollectionFilter* base, std::optional<WideView> ns,
-                                   std::optional<WideView> local_name, bool exact_case)
+                                   std::optional<WideView> local_name, bool exact_case, TagNameForm form)
     : base_(base ? base->Clone() : nullptr),
       any_namespace_(ns == u"*"),
       any_name_(local_name == u"*"),
-      exact_case_(exact_case) {
+      exact_case_(exact_case),
+      form_(form) {
   if (ns && !ns->empty()) ns_ = WideString(*ns);
   if (local_name && !local_name->empty()) local_name_ = WideString(*local_name);
 }
@@ -176,7 +177,8 @@ DomTagNameFilter::DomTagNameFilter(const DomTagNameFilter& other)
       local_name_(other.local_name_),
       any_namespace_(other.any_namespace_),
       any_name_(other.any_name_),
-      exact_case_(other.exact_case_) {}
+      exact_case_(other.exact_case_),
+      form_(other.form_) {}
 
 std::unique_ptr<DomCollectionFilter> DomTagNameFilter::Clone() const {
   return std::unique_ptr<DomCollectionFilter>(new DomTagNameFilter(*this));
@@ -189,8 +191,11 @@ FilterVerdict DomTagNameFilter::Visit(const HtmlElement& element, LogicalDocumen
     if (!verdict.include) return verdict;
   }
   verdict.include = false;
-  const WideView name = element.IsElement() ? element.GetName() : WideView();
-  if (name.empty()) return verdict;
+  const WideView local = element.IsElement() ? element.GetName() : WideView();
+  if (local.empty()) return verdict;
+  const WideView prefix = XmlNamespaceTable::Get().GetEntry(element.ns_index()).prefix;
+  WideString name(local);
+  if (form_ == TagNameForm::Qualified && !prefix.empty()) name = WideString(prefix) + u":" + name;
   if (!any_namespace_) {
     const WideView uri = XmlNamespaceTable::Get().GetEntry(element.ns_index()).uri;
     if (uri.empty() ? ns_.has_value() : uri != ns_) return verdict;

@@ -96,12 +96,15 @@ class DomNameFilter final : public DomCollectionFilter {
   bool match_id_;
 };
 
+/// What a tag name is held against: the name with its prefix (getElementsByTagName) or without (the NS form).
+enum class TagNameForm : bool { Local, Qualified };
+
 /// Elements of a tag name, and of a namespace unless any is asked for.
 class DomTagNameFilter final : public DomCollectionFilter {
  public:
   /// "*" for either means any. A null or empty namespace matches elements without one.
   DomTagNameFilter(const DomCollectionFilter* base, std::optional<WideView> ns, std::optional<WideView> local_name,
-                   bool exact_case);
+                   bool exact_case, TagNameForm form = TagNameForm::Local);
   FilterVerdict Visit(const HtmlElement& element, LogicalDocument* document) const override;
   std::unique_ptr<DomCollectionFilter> Clone() const override;
   FilterClass GetClass() const override { return FilterClass::TagName; }
@@ -116,6 +119,7 @@ class DomTagNameFilter final : public DomCollectionFilter {
   bool any_namespace_;
   bool any_name_;
   bool exact_case_;
+  TagNameForm form_;
 };
 
 /// Elements whose class attribute holds every one of a list of names.

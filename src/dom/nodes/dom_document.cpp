@@ -75,6 +75,31 @@ Status DomDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementati
                 "Document", make_root, document);
 }
 
+Status DomDocument::MakeForLogicalDocument(DomRuntime& runtime, LogicalDocument& logical, DomDocument*& document) {
+  const HtmlElement* element = logical.document_element();
+  const bool xml = logical.IsXml();
+  const bool xhtml = xml && element && element->IsHtml();
+  const bool svg = xml && element && element->IsSvg();
+  DomDOMImplementation* implementation = nullptr;
+  if (!xml || xhtml) {
+    RETURN_IF_ERROR(DomDOMImplementation::MakeHtml(runtime, implementation));
+    RETURN_IF_ERROR(Make(runtime, implementation, false, xml, document));
+  } else if (svg) {
+    RETURN_IF_ERROR(DomDOMImplementation::Make(runtime, implementation));
+    DomSVGDocument* made = nullptr;
+    RETURN_IF_ERROR(DomSVGDocument::Make(runtime, implementation, made));
+    document = made;
+  } else {
+    RETURN_IF_ERROR(DomDOMImplementation::Make(runtime, implementation));
+    DomXMLDocument* made = nullptr;
+    RETURN_IF_ERROR(DomXMLDocument::Make(runtime, implementation, false, made));
+    document = made;
+  }
+  if (const XmlDocumentInfo* info = logical.profile().xml_document_info(); xml && info)
+    RETURN_IF_ERROR(document->SetXmlDocumentInfo(*info));
+  return document->SetRootElement(logical.root());
+}
+
 Status DomDocument::Finish(std::unique_ptr<DomDocument> made, DomRuntime& runtime, DomPrototype prototype,
                            std::string_view class_name, bool make_root, DomDocument*& document) {
   auto* bound = DomObject::Bind(std::move(made), runtime, runtime.GetPrototype(prototype), class_name);

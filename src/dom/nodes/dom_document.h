@@ -23,6 +23,9 @@ class DomDocument : public DomNode {
   /// A "Document"; with `make_root` it gets an empty root element of its own.
   static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
                      DomDocument*& document);
+  /// The object of a document that is shown, over its tree: an XML or SVG document when the parse made one, else
+  /// a Document of HTML (or XHTML) content, each with an implementation of its own.
+  static Status MakeForLogicalDocument(DomRuntime& runtime, LogicalDocument& logical, DomDocument*& document);
 
   bool IsA(int kind) const override;
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;

@@ -438,7 +438,8 @@ EsCallResult DomElement::GetElementsByTagName(const DomCall& call, EsExportedVal
   DomDocument* document = in_document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
   const bool exact_case = document && document->IsXml();
   auto filter =
-      std::make_unique<DomTagNameFilter>(nullptr, ns, name.empty() ? std::nullopt : std::optional(name), exact_case);
+      std::make_unique<DomTagNameFilter>(nullptr, ns, name.empty() ? std::nullopt : std::optional(name), exact_case,
+                                         namespace_form ? TagNameForm::Local : TagNameForm::Qualified);
   DomHTMLCollection* collection = nullptr;
   DomRuntime* runtime = node.GetDomRuntime();
   if (!runtime || IsError(DomHTMLCollection::MakeNodeList(*runtime, &node, in_document, std::move(filter), collection)))

@@ -298,7 +298,8 @@ EsCallResult DomHTMLCollection::tags(const DomCall& call, EsExportedValue& resul
   DomHTMLCollection* tagged = nullptr;
   if (!runtime || IsError(Create(*runtime, kTagsArray,
                                  std::make_unique<DomTagNameFilter>(&collection.walker_.filter(), std::nullopt,
-                                                                    WideView(*AsString(call.Argument(0))), exact),
+                                                                    WideView(*AsString(call.Argument(0))), exact,
+                                                                    TagNameForm::Qualified),
                                  tagged)))
     return EsCallResult::NoMemory;
   tagged->SetRoot(root, collection.HasFlag(CollectionFlag::IncludeRoot));

@@ -1,0 +1,52 @@
+#include "document/logical_document.h"
+#include "dom/nodes/node_test.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+class ShownDocumentTest : public NodeTest {
+ protected:
+  DomDocument& Show(std::u16string_view markup, DocumentSyntax syntax) {
+    logical_ = std::make_unique<LogicalDocument>(nullptr);
+    logical_->ForceSyntax(syntax);
+    logical_->LoadData(UrlApi::GetUrl(u"http://example.com/page"), markup, false);
+    DomDocument* document = nullptr;
+    RaiseIfError(DomDocument::MakeForLogicalDocument(*runtime_, *logical_, document));
+    RaiseIfError(runtime_->KeepAlive(*document));
+    RaiseIfError(runtime_->GetEngineRuntime().PutName(u"page", document->GetEngineObject()));
+    return *document;
+  }
+  ~ShownDocumentTest() override {
+    // The tree goes before the runtime, as a document's does when it is unloaded.
+    if (logical_) DomNode::DetachNodes(*logical_->root());
+  }
+
+  std::unique_ptr<LogicalDocument> logical_;
+};
+
+TEST_F(ShownDocumentTest, HtmlPagesGetADocumentOverTheirTree) {
+  Show(u"<!DOCTYPE html><title>t</title><p id=a class='x y'>one</p><p>two</p>", DocumentSyntax::Html);
+  EXPECT_EQ(Run(u"[page.nodeName, page.documentElement.tagName, page.getElementById('a').textContent,"
+                u" page.getElementsByTagName('P').length, page.getElementsByClassName('y').length,"
+                u" page.implementation.hasFeature('HTML', '1.0'), page.createElement('DIV').tagName].join()"),
+            "#document,HTML,one,2,1,true,DIV");
+  EXPECT_EQ(Run(u"var p = page.getElementById('a'); p.parentNode.removeChild(p);"
+                u"[page.getElementById('a'), page.getElementsByTagName('p').length, p.ownerDocument == page].join()"),
+            ",1,true");
+}
+
+TEST_F(ShownDocumentTest, XmlPagesKeepTheirNamesAndNamespaces) {
+  Show(u"<?xml version='1.0'?><r:root xmlns:r='urn:r' xmlns='urn:d'><Item a='1'/><r:Item/></r:root>",
+       DocumentSyntax::Xml);
+  EXPECT_EQ(Run(u"var root = page.documentElement;"
+                u"[page + '', root.tagName, root.namespaceURI, page.getElementsByTagName('Item').length, "
+                u"page.getElementsByTagName('r:Item').length,"
+                u" page.getElementsByTagNameNS('urn:r', 'Item').length, root.firstChild.namespaceURI,"
+                u" root.lookupNamespaceURI('r'), root.lookupPrefix('urn:r'), root.isDefaultNamespace('urn:d'),"
+                u" root.firstChild.getAttribute('A')].join()"),
+            "[object XMLDocument],r:root,urn:r,1,1,1,urn:d,urn:r,r,true,");
+}
+
+}  // namespace
+}  // namespace torvi
