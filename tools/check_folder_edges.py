@@ -1,47 +1,187 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes across one of the hard edges between folders."""
+"""Fails when a source file includes across an edge between folders that the folder table of DESIGN.md forbids.
+
+A folder may include its own tier and the tiers below it. On top of that, platform/ and the base include nothing
+above them, only platform/ includes the host's headers, shell/ reaches the engine only through embedding/api/, and
+nothing includes shell/. The few includes that still run upward are listed in EXCEPTIONS, each with its reason.
+
+--report prints the include graph's figures instead: the folders caught in include cycles, the pairs of folders that
+include each other, and the upward include lines.
+"""
+import argparse
+import collections
+import fnmatch
 import pathlib
 import re
 import sys
 
 SOURCES = pathlib.Path(__file__).resolve().parent.parent / "src"
+
+# The tiers of DESIGN.md's folder table, lowest first.
+TIERS = [
+    ["platform"],
+    ["foundation", "prefs", "text"],
+    ["url", "network", "security", "xml", "images", "script", "vector"],
+    ["document", "style", "layout", "display", "widgets", "forms"],
+    ["dom", "xslt", "svg", "plugins", "browsing"],
+    ["embedding"],
+    ["shell"],
+]
+TIER_OF = {folder: level for level, folders in enumerate(TIERS) for folder in folders}
+# The installer's library stands beside the engine: it builds on the base, and only the shell uses it.
+TIER_OF["setup"] = TIER_OF["foundation"]
 BASE = {"platform", "foundation", "prefs", "text"}
+
 HOST_HEADER = re.compile(
     r"SDL|ft2build|freetype/|fontconfig/|sys/|linux/|arpa/|net/|netinet/|"
     r"(dirent|dlfcn|fcntl|iconv|langinfo|netdb|poll|pthread|pwd|sched|semaphore|spawn|unistd)\.h")
 
+# The one-document tier: the folders that still reach up into browsing/ for their document.
+DOCUMENT_TIER = TIERS[3]
 
-def objection_to_project_header(folder, header):
-    target = header.split("/")[0]
-    if folder == "platform" and target != "platform":
+# (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
+# debt that has an owner: mending it means removing its line here.
+EXCEPTIONS = [
+    (DOCUMENT_TIER, ["browsing/*"],
+     "FramesDocument, the document's hub, and the tab and frame records it hands out still live in browsing/; the "
+     "document tier reaches them directly until FramesDocument is split behind interfaces of its own"),
+    (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
+    (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
+     "environment, with no listener of their own yet"),
+    (["layout", "display"], ["plugins/*"], "plug-in windows and sounds are placed by layout and shown by the display"),
+    (["document"], ["xslt/tree/logical_tree_accessor.h"], "XSLT reads the tree through an accessor the document makes"),
+    (["images"], ["browsing/*", "display/*", "document/*"], "the image loader and inline image references still tell their document and its view to "
+     "repaint, and bitmaps are drawn with the display's painter"),
+    (["vector/canvas_backend.*"], ["display/*", "document/*"], "the canvas backend draws through the paint device and reads its element"),
+    (["xml"], ["browsing/*", "document/*"], "the XML parser still reaches its document for loads, options and error pages"),
+    (["security"], ["browsing/tabs/*"], "certificate questions go to the tab's listeners"),
+    (["network/mime/mhtml_writer.cpp"], ["browsing/*"], "the archive writer walks the tab's frames"),
+    (["url/storage/load_progress.cpp"], ["browsing/*"], "load progress is reported to the tab"),
+]
+
+
+def folder_of(header):
+    return header.split("/")[0]
+
+
+def matches(path, header, exception):
+    includers, headers, _ = exception
+    return any(fnmatch.fnmatchcase(header, pattern) for pattern in headers) and any(
+        fnmatch.fnmatchcase(path, includer) or folder_of(path) == includer for includer in includers)
+
+
+def excepted(path, header):
+    return any(matches(path, header, exception) for exception in EXCEPTIONS)
+
+
+def objection_to_project_header(path, header):
+    folder, target = folder_of(path), folder_of(header)
+    if target not in TIER_OF or target == folder:
+        return None
+    if folder == "platform":
         return "platform/ includes nothing above it"
     if folder in BASE and target not in BASE:
         return "the base folders include only each other"
-    if target == "shell" and folder != "shell":
+    if target == "shell":
         return "nothing includes shell/"
-    if folder == "shell" and target not in ("shell", "platform", "foundation") \
-            and not header.startswith("embedding/api/"):
+    if folder == "shell":
+        if target in ("platform", "foundation", "setup") or header.startswith("embedding/api/"):
+            return None
         return "shell/ reaches the engine only through embedding/api/"
+    if target == "setup":
+        return "only the shell uses the installer's library"
+    if TIER_OF[target] > TIER_OF[folder] and not excepted(path, header):
+        return f"{folder}/ lies below {target}/ and may not include it"
     return None
 
 
-def objection_to_system_header(folder, header):
+def objection_to_system_header(path, header):
     if header.startswith("openssl/ssl"):
         return "the secure protocols are our own"
-    if folder != "platform" and HOST_HEADER.match(header):
+    if folder_of(path) != "platform" and HOST_HEADER.match(header):
         return "only platform/ includes the host's headers"
     return None
 
 
+def includes(sources):
+    """Yields (path relative to sources, bracket, header) for every include line."""
+    for path in sorted(p for p in sources.rglob("*") if p.suffix in (".h", ".cpp", ".inc")):
+        relative = path.relative_to(sources).as_posix()
+        for bracket, header in re.findall(r'(?m)^\s*#\s*include ([<"])(.+?)[>"]', path.read_text()):
+            yield relative, bracket, header
+
+
+def problems(sources):
+    found = []
+    for path, bracket, header in includes(sources):
+        judge = objection_to_project_header if bracket == '"' else objection_to_system_header
+        if objection := judge(path, header):
+            found.append(f"src/{path}: {header}: {objection}")
+    return found
+
+
+def folder_cycles(edges):
+    """The groups of two or more folders that reach each other through includes (Tarjan's algorithm)."""
+    index, low, stack, on_stack, groups = {}, {}, [], set(), []
+
+    def visit(folder):
+        index[folder] = low[folder] = len(index)
+        stack.append(folder)
+        on_stack.add(folder)
+        for target in sorted(edges[folder]):
+            if target not in index:
+                visit(target)
+                low[folder] = min(low[folder], low[target])
+            elif target in on_stack:
+                low[folder] = min(low[folder], index[target])
+        if low[folder] == index[folder]:
+            group = []
+            while not group or group[-1] != folder:
+                group.append(stack.pop())
+                on_stack.discard(group[-1])
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    for folder in sorted(edges):
+        if folder not in index:
+            visit(folder)
+    return groups
+
+
+def report(sources):
+    edges, upward = collections.defaultdict(set), []
+    for path, bracket, header in includes(sources):
+        folder, target = folder_of(path), folder_of(header)
+        if bracket != '"' or target not in TIER_OF or target == folder:
+            continue
+        edges[folder].add(target)
+        edges[target]
+        if TIER_OF[target] > TIER_OF[folder]:
+            upward.append((path, header))
+    cycles = folder_cycles(edges)
+    mutual = {tuple(sorted((a, b))) for a in edges for b in edges[a] if a in edges[b]}
+    print(f"include cycles between folders: {len(cycles)}, holding {sum(map(len, cycles))} folders")
+    for group in cycles:
+        print("  " + " ".join(group))
+    print(f"pairs of folders that include each other: {len(mutual)}")
+    print(f"upward include lines: {len(upward)} in {len({path for path, _ in upward})} files")
+    for exception in EXCEPTIONS:
+        count = sum(1 for path, header in upward if matches(path, header, exception))
+        print(f"  {count:4} excepted: {' '.join(exception[0])} -> {' '.join(exception[1])}")
+
+
 def main():
-    problems = []
-    for path in sorted(p for p in SOURCES.rglob("*") if p.suffix in (".h", ".cpp", ".inc")):
-        folder = path.relative_to(SOURCES).parts[0]
-        for bracket, header in re.findall(r'(?m)^#include ([<"])(.+?)[>"]', path.read_text()):
-            judge = objection_to_project_header if bracket == '"' else objection_to_system_header
-            if objection := judge(folder, header):
-                problems.append(f"{path.relative_to(SOURCES.parent)}: {header}: {objection}")
-    sys.exit("\n".join(problems) or 0)
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--sources", type=pathlib.Path, default=SOURCES, help="the src/ folder to check")
+    parser.add_argument("--report", action="store_true", help="print the include graph's figures")
+    arguments = parser.parse_args()
+    if arguments.report:
+        report(arguments.sources)
+        return 0
+    found = problems(arguments.sources)
+    print("\n".join(found), file=sys.stderr, end="\n" if found else "")
+    return 1 if found else 0
 
 
-main()
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Runs the folder edge check over small source trees made for the purpose."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = pathlib.Path(__file__).resolve().parent / "check_folder_edges.py"
+
+
+def check(files, *options):
+    """Writes `files` (path under src/ -> text) and runs the checker on them."""
+    with tempfile.TemporaryDirectory() as root:
+        sources = pathlib.Path(root) / "src"
+        for path, text in files.items():
+            (sources / path).parent.mkdir(parents=True, exist_ok=True)
+            (sources / path).write_text(text)
+        return subprocess.run([sys.executable, CHECKER, "--sources", sources, *options],
+                              capture_output=True, text=True)
+
+
+def including(header):
+    return f'#include "{header}"\n'
+
+
+class FolderEdges(unittest.TestCase):
+    def test_edges_that_the_tiers_forbid_fail(self):
+        cases = {
+            "an engine that needs no document including the document": ("script/compiler.cpp", "document/tree.h"),
+            "the document including the tabs": ("forms/form.cpp", "embedding/engine.h"),
+            "the base including an engine": ("prefs/prefs.cpp", "url/url.h"),
+            "the platform including the base": ("platform/window.h", "foundation/status.h"),
+            "the shell past the embedding API": ("shell/main.cpp", "embedding/core/host.h"),
+            "an engine including the shell": ("embedding/host.cpp", "shell/main_window.h"),
+            "an engine including the installer's library": ("url/url.cpp", "setup/package.h"),
+        }
+        for name, (path, header) in cases.items():
+            with self.subTest(name):
+                result = check({path: including(header)})
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"src/{path}: {header}", result.stderr)
+
+    def test_edges_down_or_within_a_tier_pass(self):
+        result = check({
+            "network/http.cpp": including("url/url.h") + including("foundation/status.h"),
+            "layout/box.cpp": including("style/values.h") + including("images/bitmap.h"),
+            "browsing/tab.cpp": including("dom/node.h") + including("document/tree.h"),
+            "shell/main.cpp": including("embedding/api/zupo.h") + including("setup/package.h"),
+            "setup/package.cpp": including("foundation/strings.h") + '#include <vector>\n',
+        })
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
+        excepted = "url/storage/load_progress.cpp"
+        self.assertEqual(check({excepted: including("browsing/tab.h")}).returncode, 0)
+        self.assertEqual(check({"url/storage/other.cpp": including("browsing/tab.h")}).returncode, 1)
+        self.assertEqual(check({excepted: including("embedding/host.h")}).returncode, 1)
+
+    def test_host_headers_belong_to_the_platform(self):
+        self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)
+        self.assertEqual(check({"network/socket.cpp": "#include <sys/socket.h>\n"}).returncode, 1)
+
+    def test_the_report_counts_cycles_and_upward_lines(self):
+        result = check({"url/a.cpp": including("xml/b.h"), "xml/b.cpp": including("document/c.h"),
+                        "document/c.cpp": including("url/a.h")}, "--report")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("include cycles between folders: 1, holding 3 folders", result.stdout)
+        self.assertIn("upward include lines: 1 in 1 files", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
