@@ -68,8 +68,9 @@ class DomEvent : public DomObject {
 
   EventPhase GetPhase() const { return phase_; }
   void SetPhase(EventPhase phase) { phase_ = phase; }
-  DomObject* GetTarget() const { return target_; }
-  void SetTarget(DomObject* target) { target_ = target; }
+  /// The object that the event is addressed to.
+  DomObject* GetTargetObject() const { return target_; }
+  void SetTargetObject(DomObject* target) { target_ = target; }
   DomObject* GetRealTarget() const { return real_target_; }
   DomObject* GetCurrentTarget() const { return current_target_; }
   void SetCurrentTarget(DomObject* target) { current_target_ = target; }

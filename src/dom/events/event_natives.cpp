@@ -189,14 +189,14 @@ EsCallResult DomEventDispatch(const DomCall& call, EsExportedValue& result) {
   }
 
   event.Set(DomEventFlag::Synthetic);
-  event.SetTarget(&target);
+  event.SetTargetObject(&target);
   DomRuntime* caller = call.Caller();
   EsThread* calling = caller ? caller->GetCurrentThread() : nullptr;
   const Status status = SendEvent(*environment, event, calling);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (status == STATUS_SCRIPT_QUEUED && calling && calling->IsBlocked())
     return DomCall::Suspend(result, *event.GetEngineObject());
-  if (status != STATUS_SCRIPT_QUEUED) event.SetTarget(nullptr);
+  if (status != STATUS_SCRIPT_QUEUED) event.SetTargetObject(nullptr);
   return EsCallResult::Value;
 }
 

@@ -66,7 +66,7 @@ void EventThread::AddToPath(DomObject& object) {
 }
 
 Status EventThread::BuildPath() {
-  DomObject* const target = event_.GetTarget();
+  DomObject* const target = event_.GetTargetObject();
   node_target_ = target && (target->Is(DomKind::Node) || target->Is(DomKind::NodeLike));
   if (!node_target_) {
     cursor_ = -1;
@@ -136,7 +136,7 @@ Status EventThread::BuildPath() {
 }
 
 std::optional<EventThread::Stop> EventThread::NextTarget() {
-  DomObject* const target = event_.GetTarget();
+  DomObject* const target = event_.GetTargetObject();
   if (!node_target_) {
     // A target outside the tree hears its capturing listeners first, then the others.
     if (cursor_ > 0 || !target) return std::nullopt;
@@ -164,8 +164,8 @@ std::optional<EventThread::Stop> EventThread::NextTarget() {
 
 bool EventThread::SkipsTarget(const DomObject& object) const {
   // A form's submit is its own: it does not reach an enclosing form.
-  return event_.GetType() == DomEventType::Submit && &object != event_.GetTarget() &&
-         object.Is(DomKind::HtmlFormElement) && event_.GetTarget() && event_.GetTarget()->Is(DomKind::HtmlFormElement);
+  return event_.GetType() == DomEventType::Submit && &object != event_.GetTargetObject() &&
+         object.Is(DomKind::HtmlFormElement) && event_.GetTargetObject() && event_.GetTargetObject()->Is(DomKind::HtmlFormElement);
 }
 
 Status EventThread::RunDefaultAction(bool cancelled) {

@@ -93,7 +93,7 @@ Status DomMutationEvent::Send(EsThread* thread, DomEventType type, DomNode& targ
   Status status = STATUS_OK;
   DomMutationEvent* event = MakeIfListened(*environment, type, status);
   if (!event) return status;
-  event->SetTarget(&target);
+  event->SetTargetObject(&target);
   event->related_node_ = related;
   if (made) *made = event;
   const Status sent = SendEvent(*environment, *event, thread);
@@ -127,7 +127,7 @@ Status DomMutationEvent::SendAttrModified(EsThread* thread, DomNode& element, Do
   Status status = STATUS_OK;
   DomMutationEvent* event = MakeIfListened(*environment, DomEventType::DomAttrModified, status);
   if (!event) return status;
-  event->SetTarget(&element);
+  event->SetTargetObject(&element);
   event->related_node_ = attribute;
   event->attr_change_ = change;
   event->attr_name_ = WideString(name);
@@ -143,7 +143,7 @@ Status DomMutationEvent::SendCharacterDataModified(EsThread* thread, DomNode& no
   Status status = STATUS_OK;
   DomMutationEvent* event = MakeIfListened(*environment, DomEventType::DomCharacterDataModified, status);
   if (!event) return status;
-  event->SetTarget(&node);
+  event->SetTargetObject(&node);
   event->prev_value_ = WideString(previous);
   event->new_value_ = WideString(value);
   const Status sent = SendEvent(*environment, *event, thread);

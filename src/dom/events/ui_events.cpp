@@ -98,10 +98,10 @@ EsGetResult DomMouseEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const
     case DomAtom::RelatedTarget: return DomEventSetObject(related_target_, value);
     case DomAtom::FromElement:
       if (type == DomEventType::MouseOver) return DomEventSetNodePastText(related_target_, value);
-      if (type == DomEventType::MouseOut) return DomEventSetNodePastText(GetTarget(), value);
+      if (type == DomEventType::MouseOut) return DomEventSetNodePastText(GetTargetObject(), value);
       return EsGetResult::NotFound;
     case DomAtom::ToElement:
-      if (type == DomEventType::MouseOver) return DomEventSetNodePastText(GetTarget(), value);
+      if (type == DomEventType::MouseOver) return DomEventSetNodePastText(GetTargetObject(), value);
       if (type == DomEventType::MouseOut) return DomEventSetNodePastText(related_target_, value);
       return EsGetResult::NotFound;
     case DomAtom::PageX: return SetNumber(value, value ? GetPagePosition().x : 0);
