@@ -258,7 +258,13 @@ DomEvent* DomEnvironmentEvents::MakeEvent(const DomEventData& data, DomObject& t
 
 Status DomEnvironmentEvents::StartEventThread(DomEvent& event, EsThread* interrupted) {
   if (interrupted) event.Set(DomEventFlag::Synthetic);
-  return SendEvent(environment_, event, interrupted);
+  const Status status = SendEvent(environment_, event, interrupted);
+  // A load that no thread carries holds the document's load events no longer.
+  if (status != STATUS_SCRIPT_QUEUED && event.Has(DomEventFlag::HoldsLoad)) {
+    event.Set(DomEventFlag::HoldsLoad, false);
+    ReleaseLoadEvent();
+  }
+  return status;
 }
 
 void DomEnvironmentEvents::ReleaseLoadEvent() {
