@@ -244,6 +244,32 @@ TEST(VectorPathTest, DashesFollowTheOffset) {
   EXPECT_EQ(line.Dash(dashed, 0, 2, fine, -1), STATUS_ERROR);
 }
 
+TEST(VectorPathTest, DashesOfAClosedPathJoinOnlyWhenOneDashGoesRound) {
+  const auto square = [](VectorPath& path) {
+    ASSERT_EQ(path.MoveTo(0, 0), STATUS_OK);
+    for (const VectorPoint p : {VectorPoint{20, 0}, {20, 20}, {0, 20}}) ASSERT_EQ(path.LineTo(p.x, p.y), STATUS_OK);
+    ASSERT_EQ(path.ClosePath(true), STATUS_OK);
+  };
+  // Several dashes, the last turning the corner before the start: every stroked piece lies along the square's
+  // sides, none cuts across it back to where the last dash began.
+  VectorPath path, dashed;
+  square(path);
+  float pattern[] = {30, 2};
+  ASSERT_EQ(path.Dash(dashed, 10, 2, pattern, -1), STATUS_OK);
+  const auto on_side = [](VectorPoint p) { return p.x == 0 || p.x == 20 || p.y == 0 || p.y == 20; };
+  for (const VectorSegment& s : DrawnSegments(dashed)) {
+    EXPECT_TRUE(on_side(s.from) && on_side(s.to));
+    EXPECT_TRUE(s.from.x == s.to.x || s.from.y == s.to.y);
+  }
+  // One dash all the way round closes with a stroked segment, so the stroke joins at the start.
+  VectorPath round, whole;
+  square(round);
+  float long_dash[] = {1000, 1};
+  ASSERT_EQ(round.Dash(whole, 0, 2, long_dash, -1), STATUS_OK);
+  EXPECT_FALSE(whole.HasSeveralSubpaths());
+  EXPECT_TRUE(whole.IsCloseSegment(whole.SegmentCount() - 1));
+}
+
 TEST(VectorTransformTest, MultipliesInvertsAndAligns) {
   VectorTransform rotate;
   rotate.SetRotate(90);
