@@ -2,6 +2,7 @@
 
 #include "dom/core/dom_native.h"
 #include "dom/events/event_natives.h"
+#include "dom/html/html_prototypes.h"
 #include "dom/nodes/node_prototypes.h"
 
 namespace torvi {
@@ -23,6 +24,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::NodeList:
     case DomPrototype::NamedNodeMap:
     case DomPrototype::HtmlCollection: return DomNodePrototypeMethods(prototype);
+    case DomPrototype::HtmlElement: return DomHtmlPrototypeMethods(prototype);
     default: return {};
   }
 }

@@ -1,6 +1,7 @@
 #include "dom/nodes/node_factory.h"
 
 #include "document/html_element.h"
+#include "dom/html/dom_html_element.h"
 #include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_document_type.h"
@@ -23,7 +24,10 @@ Status DomMakeNodeObject(HtmlElement& element, DomDocument* owner, DomRuntime& r
       status = DomProcessingInstruction::MakeForElement(element, owner, runtime, node);
       break;
     case ElementType::Doctype: status = DomDocumentType::MakeForElement(element, owner, runtime, node); break;
-    default: status = DomElement::Make(element, owner, runtime, node); break;
+    default:
+      status = element.IsHtml() ? DomHTMLElement::Make(element, owner, runtime, node)
+                                : DomElement::Make(element, owner, runtime, node);
+      break;
   }
   RETURN_IF_ERROR(status);
   node->SetOwnerDocument(owner);

@@ -1,0 +1,284 @@
+#include "dom/html/dom_html_element.h"
+
+#include <charconv>
+
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "document/names/markup_names.h"
+#include "document/tree/attribute_access.h"
+#include "document/tree/markup_writer.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/node_values.h"
+
+namespace torvi {
+namespace {
+
+HtmlAttr AttrOf(DomAtom atom) { return DomAtomGetHtmlAttribute(atom).value_or(HtmlAttr{}); }
+
+WideView AttrName(HtmlAttr attr) { return AttrNameFromCode(static_cast<AttrCode>(attr), NamespaceType::Html); }
+
+/// The attributes whose reflected value is an absolute address, resolved against the document's.
+bool ReflectsUrl(ElementType type, HtmlAttr attr) {
+  using T = ElementType;
+  switch (attr) {
+    case HtmlAttr::Src:
+      return type == T::Input || type == T::Img || type == T::Script || type == T::Frame || type == T::Iframe;
+    case HtmlAttr::Href: return type == T::A || type == T::Area || type == T::Base || type == T::Link;
+    case HtmlAttr::Cite: return type == T::Q || type == T::Del || type == T::Ins;
+    case HtmlAttr::Usemap: return type == T::Img || type == T::Input || type == T::Object;
+    case HtmlAttr::Data: return type == T::Object;
+    case HtmlAttr::Codebase: return type == T::Object || type == T::Applet;
+    case HtmlAttr::Longdesc: return type == T::Img || type == T::Frame || type == T::Iframe;
+    default: return false;
+  }
+}
+
+/// What a number attribute reads as when it is absent or no number.
+int32_t NumberDefault(ElementType type, HtmlAttr attr) {
+  using T = ElementType;
+  switch (attr) {
+    case HtmlAttr::Maxlength: return type == T::Input ? -1 : 0;
+    case HtmlAttr::Start: return type == T::Ol ? 1 : 0;
+    case HtmlAttr::Span: return type == T::Colgroup ? 1 : 0;
+    case HtmlAttr::Colspan:
+    case HtmlAttr::Rowspan: return type == T::Td || type == T::Th ? 1 : 0;
+    case HtmlAttr::Width: return type == T::Canvas ? 300 : 0;
+    case HtmlAttr::Height: return type == T::Canvas ? 150 : 0;
+    default: return 0;
+  }
+}
+
+/// The leading integer of an attribute text, after white space and an optional sign; nullopt when there is none.
+std::optional<int32_t> ParseLeadingInteger(WideView text) {
+  size_t at = 0;
+  while (at < text.size() &&
+         (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r' || text[at] == '\f'))
+    ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  int64_t number = 0;
+  const size_t first_digit = at;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    number = std::min<int64_t>(number * 10 + (text[at] - '0'), int64_t{1} << 32);
+  if (at == first_digit) return std::nullopt;
+  return SaturateCast<int32_t>(static_cast<double>(negative ? -number : number));
+}
+
+bool ListHas(std::span<const DomAtom> list, DomAtom atom) {
+  return std::find(list.begin(), list.end(), atom) != list.end();
+}
+
+}  // namespace
+
+Status DomHTMLElement::Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node) {
+  const HtmlElementClass* element_class = HtmlElementClassOf(element.type());
+  EsObject* prototype = element_class ? runtime.GetHtmlElementPrototype(element_class->index)
+                                      : runtime.GetPrototype(DomPrototype::HtmlElement);
+  std::unique_ptr<DomHTMLElement> made(new DomHTMLElement(owner, element_class));
+  auto* bound = DomObject::Bind(std::move(made), runtime, prototype,
+                                element_class ? element_class->name : kGenericHtmlElementClass);
+  if (!bound) return STATUS_NO_MEMORY;
+  bound->SetTreeElement(&element);
+  node = bound;
+  return STATUS_OK;
+}
+
+bool DomHTMLElement::IsA(int kind) const {
+  if (kind == static_cast<int>(DomKind::HtmlElement)) return true;
+  if (class_ && class_->kind != DomKind::Object && kind == static_cast<int>(class_->kind)) return true;
+  return DomElement::IsA(kind);
+}
+
+EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  HtmlElement* element = GetTreeElement();
+  switch (atom) {
+    case DomAtom::ClassName:
+    case DomAtom::Dir:
+    case DomAtom::Id:
+    case DomAtom::Lang:
+    case DomAtom::Title:
+    case DomAtom::Unselectable:
+    case DomAtom::RepeatMin:
+    case DomAtom::RepeatMax:
+    case DomAtom::RepeatStart: return ReflectGetString(AttrOf(atom), value);
+    case DomAtom::InnerHTML:
+    case DomAtom::InnerText:
+    case DomAtom::OuterHTML:
+    case DomAtom::OuterText: return GetMarkup(atom, value);
+    case DomAtom::ParentElement: {
+      if (!value) return EsGetResult::Found;
+      DomNode* parent = nullptr;
+      if (GetParentNode(parent) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+      if (!parent || parent->GetNodeType() != DomNodeType::Element) return FoundNull(value);
+      return FoundObject(value, parent->GetEngineObject());
+    }
+    case DomAtom::TabIndex: return FoundNumber(value, element ? element->GetTabIndex() : -1);
+    default: break;
+  }
+  const EsGetResult reflected = GetReflected(atom, value);
+  if (reflected != EsGetResult::NotFound) return reflected;
+  return DomElement::GetByAtom(atom, value, access);
+}
+
+EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  DomRuntime* caller = DomCallerOf(access);
+  switch (atom) {
+    case DomAtom::ClassName:
+    case DomAtom::Dir:
+    case DomAtom::Id:
+    case DomAtom::Lang:
+    case DomAtom::Title:
+    case DomAtom::Unselectable:
+    case DomAtom::RepeatMin:
+    case DomAtom::RepeatMax:
+    case DomAtom::RepeatStart: return ReflectPutString(AttrOf(atom), value, caller);
+    case DomAtom::TabIndex: return ReflectPutNumber(HtmlAttr::Tabindex, value, caller);
+    case DomAtom::InnerHTML: return SetMarkup(MarkupPosition::Inner, false, value, access, nullptr);
+    case DomAtom::InnerText: return SetMarkup(MarkupPosition::Inner, true, value, access, nullptr);
+    case DomAtom::OuterHTML: return SetMarkup(MarkupPosition::Outer, false, value, access, nullptr);
+    case DomAtom::OuterText: return SetMarkup(MarkupPosition::Outer, true, value, access, nullptr);
+    case DomAtom::ParentElement:
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    default: break;
+  }
+  if (std::optional<EsPutResult> reflected = PutReflected(atom, value, caller)) return *reflected;
+  return DomElement::PutByAtom(atom, value, access);
+}
+
+EsPutResult DomHTMLElement::PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::InnerHTML: return SetMarkup(MarkupPosition::Inner, false, value, access, access.restart);
+    case DomAtom::InnerText: return SetMarkup(MarkupPosition::Inner, true, value, access, access.restart);
+    case DomAtom::OuterHTML: return SetMarkup(MarkupPosition::Outer, false, value, access, access.restart);
+    case DomAtom::OuterText: return SetMarkup(MarkupPosition::Outer, true, value, access, access.restart);
+    case DomAtom::Text: return SetTextContent(value, access, access.restart);
+    default: return DomElement::PutByAtomRestart(atom, value, access);
+  }
+}
+
+EsGetResult DomHTMLElement::GetReflected(DomAtom atom, EsExportedValue* value) {
+  if (!class_) return EsGetResult::NotFound;
+  const HtmlReflection& reflection = class_->reflection;
+  if (ListHas(reflection.strings, atom)) return ReflectGetString(AttrOf(atom), value);
+  if (ListHas(reflection.numbers, atom)) return ReflectGetNumber(AttrOf(atom), value);
+  if (ListHas(reflection.booleans, atom)) return ReflectGetBoolean(AttrOf(atom), value);
+  return EsGetResult::NotFound;
+}
+
+std::optional<EsPutResult> DomHTMLElement::PutReflected(DomAtom atom, EsExportedValue& value, DomRuntime* caller) {
+  if (!class_) return std::nullopt;
+  const HtmlReflection& reflection = class_->reflection;
+  if (ListHas(reflection.strings, atom)) return ReflectPutString(AttrOf(atom), value, caller);
+  if (ListHas(reflection.numbers, atom)) return ReflectPutNumber(AttrOf(atom), value, caller);
+  if (ListHas(reflection.booleans, atom)) return ReflectPutBoolean(AttrOf(atom), value, caller);
+  return std::nullopt;
+}
+
+EsGetResult DomHTMLElement::ReflectGetString(HtmlAttr attr, EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  HtmlElement* element = GetTreeElement();
+  if (!element) return FoundText(value, {});
+  const UrlForm form = ReflectsUrl(element->type(), attr) ? UrlForm::Resolved : UrlForm::AsWritten;
+  std::optional<WideString> text;
+  if (DomEnvironment* environment = GetEnvironment()) {
+    DomEnvironmentScope scope(*environment, GetDomRuntime());
+    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form);
+  } else {
+    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form);
+  }
+  return FoundText(value, text.value_or(WideString()));
+}
+
+EsGetResult DomHTMLElement::ReflectGetNumber(HtmlAttr attr, EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  HtmlElement* element = GetTreeElement();
+  if (!element) return FoundNumber(value, 0);
+  const int32_t fallback = NumberDefault(element->type(), attr);
+  std::optional<int32_t> number = element->FindNumberAttr(attr);
+  if (!number) {
+    const std::optional<WideString> text = DomGetAttribute(*element, AttrName(attr), std::nullopt);
+    if (text) number = ParseLeadingInteger(*text);
+  }
+  // A canvas is never smaller than nothing; a size it cannot take reads as the default size.
+  if (element->type() == ElementType::Canvas && number && *number <= 0) number.reset();
+  return FoundNumber(value, number.value_or(fallback));
+}
+
+EsGetResult DomHTMLElement::ReflectGetBoolean(HtmlAttr attr, EsExportedValue* value) {
+  HtmlElement* element = GetTreeElement();
+  return FoundBool(value, element && DomHasAttribute(*element, AttrName(attr), std::nullopt));
+}
+
+EsPutResult DomHTMLElement::ReflectPutString(HtmlAttr attr, EsExportedValue& value, DomRuntime* caller) {
+  if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+  const WideString* text = AsString(value);
+  if (!text) return EsPutResult::NeedString;
+  const Status status = SetOrRemoveAttribute(AttrName(attr), std::nullopt, *text, caller);
+  if (status == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+  return IsOk(status) ? EsPutResult::Done : EsPutResult::NotHandled;
+}
+
+EsPutResult DomHTMLElement::ReflectPutNumber(HtmlAttr attr, EsExportedValue& value, DomRuntime* caller) {
+  if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+  const double* number = std::get_if<double>(&value);
+  if (!number) return EsPutResult::NeedNumber;
+  HtmlElement* element = GetTreeElement();
+  DomEnvironment* environment = GetEnvironment();
+  if (!element || !environment) return EsPutResult::Done;
+  const int32_t integer = SaturateCast<int32_t>(*number);
+  const WideView name = AttrName(attr);
+  const bool listeners = HasAttrModifiedListeners();
+  std::optional<WideString> previous;
+  if (listeners) previous = DomGetAttribute(*element, name, std::nullopt);
+  {
+    DomEnvironmentScope scope(*environment, caller);
+    scope.SetScriptAttribute();
+    DomSetNumberAttribute(*element, GetDocumentContext(), attr, integer);
+  }
+  if (!listeners) return EsPutResult::Done;
+  const std::optional<WideString> next = DomGetAttribute(*element, name, std::nullopt);
+  if (previous == next) return EsPutResult::Done;
+  EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
+  const Status status = FireAttrModifiedByName(thread, name, std::nullopt, previous, next);
+  return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+}
+
+EsPutResult DomHTMLElement::ReflectPutBoolean(HtmlAttr attr, EsExportedValue& value, DomRuntime* caller) {
+  if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+  const bool* on = std::get_if<bool>(&value);
+  if (!on) return EsPutResult::NeedBoolean;
+  HtmlElement* element = GetTreeElement();
+  DomEnvironment* environment = GetEnvironment();
+  if (!element || !environment) return EsPutResult::Done;
+  const WideView name = AttrName(attr);
+  const bool listeners = HasAttrModifiedListeners();
+  const bool was_on = DomHasAttribute(*element, name, std::nullopt);
+  {
+    DomEnvironmentScope scope(*environment, caller);
+    scope.SetScriptAttribute();
+    SetBooleanAttribute(*element, GetDocumentContext(), attr, *on);
+  }
+  if (!listeners || was_on == *on) return EsPutResult::Done;
+  // A set boolean attribute reads as its own name.
+  const auto state = [&](bool set) { return set ? std::optional<WideView>(name) : std::nullopt; };
+  EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
+  const Status status = FireAttrModifiedByName(thread, name, std::nullopt, state(was_on), state(*on));
+  return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+}
+
+EsGetResult DomHTMLElement::GetMarkup(DomAtom atom, EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  const HtmlElement* element = GetTreeElement();
+  if (!element) return FoundText(value, {});
+  const bool text = atom == DomAtom::InnerText || atom == DomAtom::OuterText;
+  const bool outer = atom == DomAtom::OuterHTML || atom == DomAtom::OuterText;
+  const MarkupForm form = text                                          ? MarkupForm::Text
+                          : element->ns_index() == NamespaceIndex::Html ? MarkupForm::Html
+                                                                        : MarkupForm::Xml;
+  return FoundText(value, WriteMarkup(*element, form, outer ? MarkupExtent::Element : MarkupExtent::Content));
+}
+
+}  // namespace torvi
