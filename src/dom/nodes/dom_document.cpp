@@ -18,6 +18,7 @@
 #include "dom/nodes/dom_implementation.h"
 #include "dom/nodes/node_values.h"
 #include "dom/nodes/restart_state.h"
+#include "foundation/time/date_text.h"
 #include "script/heap/es_heap.h"
 #include "url/url_api.h"
 #include "xml/names/xml_characters.h"
@@ -274,6 +275,24 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     case DomAtom::OwnerDocument:
     case DomAtom::ParentNode:
     case DomAtom::TextContent: return FoundNull(value);
+    case DomAtom::LastModified: {
+      const time_t modified = IsEnvironmentDocument() ? GetUrl().LastModified() : 0;
+      if (modified <= 0) return FoundText(value, u"January 1, 1970 GMT");
+      return FoundText(value, FormatDateTime(GmTime(modified), u"§w, §D §n §Y §h:§m:§s GMT"));
+    }
+    case DomAtom::Location: {
+      DomEnvironment* environment = GetEnvironment();
+      if (!environment) return FoundNull(value);
+      return environment->GetWindow().GetName(u"location", value, access);
+    }
+    case DomAtom::Dir: {
+      DomNode* element = nullptr;
+      if (HtmlElement* tree_element = GetDocumentElement();
+          tree_element && NodeForElement(*tree_element, element) == STATUS_NO_MEMORY)
+        return EsGetResult::NoMemory;
+      const EsGetResult read = element ? element->GetByAtom(atom, value, access) : EsGetResult::NotFound;
+      return read == EsGetResult::NotFound ? FoundText(value, u"") : read;
+    }
     case DomAtom::ReadyState: {
       DomEnvironment* environment = GetEnvironment();
       FramesDocument* frames_document = environment ? environment->GetFramesDocument() : nullptr;
@@ -301,6 +320,16 @@ EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const E
       return EsPutResult::Done;
     }
     case DomAtom::TextContent: return EsPutResult::Done;
+    case DomAtom::Location:
+      if (!IsEnvironmentDocument()) return EsPutResult::Done;
+      return GetEnvironment()->GetWindow().PutName(u"location", value, access);
+    case DomAtom::Dir: {
+      DomNode* element = nullptr;
+      if (HtmlElement* tree_element = GetDocumentElement();
+          tree_element && NodeForElement(*tree_element, element) == STATUS_NO_MEMORY)
+        return EsPutResult::NoMemory;
+      return element ? element->PutByAtom(atom, value, access) : EsPutResult::Done;
+    }
     default: return DomNode::PutByAtom(atom, value, access);
   }
 }

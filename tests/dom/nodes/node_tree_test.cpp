@@ -76,6 +76,16 @@ TEST_F(NodeScriptTest, TextContentComesInPiecesAndNormalizeJoinsThem) {
             "2,ab,4");
 }
 
+TEST_F(NodeScriptTest, DocumentsOfNoPageAnswerForThemselves) {
+  EXPECT_EQ(Run(u"[document.lastModified, document.dir, document.cookie, document.readyState, document.defaultView,"
+                u" document.documentURI, document.ownerDocument, document.nodeType].join()"),
+            "January 1, 1970 GMT,,,complete,[object Window],,,9");
+  EXPECT_EQ(Run(u"var made = document.implementation.createDocument(null, 'r', null); made.cookie = 'a=1';"
+                u"[made.defaultView, made.cookie, made.lastModified].join()"),
+            ",,January 1, 1970 GMT");
+  EXPECT_EQ(Code(u"document.documentElement = null"), "7");
+}
+
 TEST_F(NodeScriptTest, ReadOnlyPropertiesRefuseWrites) {
   EXPECT_EQ(Code(u"p.nodeType = 5"), "7");
   EXPECT_EQ(Code(u"p.tagName = 'q'"), "7");
