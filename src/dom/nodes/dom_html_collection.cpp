@@ -308,4 +308,37 @@ EsCallResult DomHTMLCollection::tags(const DomCall& call, EsExportedValue& resul
   return EsCallResult::Value;
 }
 
+// select.options.
+
+DomHTMLOptionsCollection::DomHTMLOptionsCollection()
+    : DomHTMLCollection(std::make_unique<DomTypeFilter>(CollectionKind::Options), "HTMLOptionsCollection") {}
+
+Status DomHTMLOptionsCollection::Make(DomRuntime& runtime, DomNode& select, DomHTMLOptionsCollection*& collection) {
+  auto* bound = DomObject::Bind(std::unique_ptr<DomHTMLOptionsCollection>(new DomHTMLOptionsCollection), runtime,
+                                runtime.GetPrototype(DomPrototype::HtmlOptionsCollection), "HTMLOptionsCollection");
+  if (!bound) return STATUS_NO_MEMORY;
+  bound->SetRoot(&select, false);
+  collection = bound;
+  return STATUS_OK;
+}
+
+bool DomHTMLOptionsCollection::IsA(int kind) const { return kind == kKind || DomHTMLCollection::IsA(kind); }
+
+// The selection and the length are the SELECT's: reads and writes of them go to its object.
+EsGetResult DomHTMLOptionsCollection::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if ((atom == DomAtom::SelectedIndex || atom == DomAtom::Value) && GetRoot())
+    return GetRoot()->GetByAtom(atom, value, access);
+  return DomHTMLCollection::GetByAtom(atom, value, access);
+}
+
+EsPutResult DomHTMLOptionsCollection::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if ((atom == DomAtom::Length || atom == DomAtom::SelectedIndex || atom == DomAtom::Value) && GetRoot())
+    return GetRoot()->PutByAtom(atom, value, access);
+  return DomHTMLCollection::PutByAtom(atom, value, access);
+}
+
+EsPutResult DomHTMLOptionsCollection::PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) {
+  return GetRoot() ? GetRoot()->PutIndex(index, value, access) : EsPutResult::NotHandled;
+}
+
 }  // namespace torvi

@@ -89,4 +89,20 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
   std::unordered_map<WideString, DomHTMLCollection*> sub_collections_;
 };
 
+/// select.options: the OPTION elements of a SELECT, whose selection and length the SELECT object keeps.
+class DomHTMLOptionsCollection final : public DomHTMLCollection {
+ public:
+  static constexpr int kKind = 1051;
+
+  static Status Make(DomRuntime& runtime, DomNode& select, DomHTMLOptionsCollection*& collection);
+
+  bool IsA(int kind) const override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  EsPutResult PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) override;
+
+ private:
+  DomHTMLOptionsCollection();
+};
+
 }  // namespace torvi

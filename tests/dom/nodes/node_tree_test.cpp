@@ -1,3 +1,5 @@
+#include "document/html_element.h"
+#include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_test.h"
 
 namespace torvi {
@@ -118,6 +120,26 @@ TEST_F(NodeScriptTest, LiveListsFollowTheTree) {
           u"[document.getElementsByClassName('a b').length, document.getElementsByClassName(' \\t').length].join()"),
       "1,0");
   EXPECT_EQ(Code(u"body.childNodes.length = 0"), "7");
+}
+
+TEST_F(NodeScriptTest, OptionsAreTheOptionsOfTheSelectOnly) {
+  ASSERT_EQ(Run(u"var select = body.appendChild(document.createElement('select'));"
+                u"var group = select.appendChild(document.createElement('optgroup'));"
+                u"for (var i = 0; i < 3; i++) {"
+                u"  var o = (i ? group : select).appendChild(document.createElement('option'));"
+                u"  o.setAttribute('name', 'n'); o.appendChild(document.createElement('option')); }"
+                u"'ok'"),
+            "ok");
+  DomNode* select = nullptr;
+  ASSERT_EQ(Run(u"select.nodeName"), "SELECT");
+  HtmlElement* body = environment_->GetDocument()->GetDocumentElement()->LastChildActual();
+  ASSERT_EQ(environment_->GetNodeObject(*body->LastChildActual(), select), STATUS_OK);
+  DomHTMLOptionsCollection* options = nullptr;
+  ASSERT_EQ(DomHTMLOptionsCollection::Make(*runtime_, *select, options), STATUS_OK);
+  ASSERT_EQ(runtime_->GetEngineRuntime().PutName(u"options", options->GetEngineObject()), STATUS_OK);
+  EXPECT_EQ(Run(u"[options + '', options.length, options[0] == group.firstChild, options[2] == select.lastChild,"
+                u" options.namedItem('n') == options[0], options.n == options[0]].join()"),
+            "[object HTMLOptionsCollection],3,true,true,true,true");
 }
 
 }  // namespace
