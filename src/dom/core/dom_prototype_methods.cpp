@@ -24,6 +24,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::NodeList:
     case DomPrototype::NamedNodeMap:
     case DomPrototype::HtmlCollection: return DomNodePrototypeMethods(prototype);
+    case DomPrototype::HtmlDocument:
     case DomPrototype::HtmlElement: return DomHtmlPrototypeMethods(prototype);
     default: return {};
   }

@@ -3,6 +3,7 @@
 #include "dom/html/html_prototypes.h"
 
 #include "dom/core/dom_native.h"
+#include "dom/html/dom_html_document.h"
 #include "dom/html/dom_html_element.h"
 
 namespace torvi {
@@ -19,11 +20,26 @@ constexpr DomSelectorMethod kHtmlElementSelectorMethods[] = {
     {DomHTMLElement::InsertAdjacentMarkup, 1, "insertAdjacentText", "ss-"},
 };
 
+// write, open and close make their own checks, so that a frame of another origin hears why it was refused.
+constexpr DomMethod kHtmlDocumentMethods[] = {
+    {DomHTMLDocument::open, "!open", "ss-"}, {DomHTMLDocument::close, "!close", {}},
+    {DomNativeNoOp, "!clear", {}},           {DomHTMLDocument::getElementsByName, "getElementsByName", "s-"},
+    {DomNativeNoOp, "captureEvents", "n-"},  {DomNativeNoOp, "releaseEvents", "n-"},
+};
+
+constexpr DomSelectorMethod kHtmlDocumentSelectorMethods[] = {
+    {DomHTMLDocument::Write, 0, "!write", "s"},
+    {DomHTMLDocument::Write, 1, "!writeln", "s"},
+};
+
 }  // namespace
 
 DomPrototypeMethods DomHtmlPrototypeMethods(DomPrototype prototype) {
-  if (prototype == DomPrototype::HtmlElement) return {kHtmlElementMethods, kHtmlElementSelectorMethods};
-  return {};
+  switch (prototype) {
+    case DomPrototype::HtmlElement: return {kHtmlElementMethods, kHtmlElementSelectorMethods};
+    case DomPrototype::HtmlDocument: return {kHtmlDocumentMethods, kHtmlDocumentSelectorMethods};
+    default: return {};
+  }
 }
 
 }  // namespace torvi

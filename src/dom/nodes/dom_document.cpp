@@ -11,6 +11,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/events/ui_events.h"
+#include "dom/html/dom_html_document.h"
 #include "dom/nodes/dom_attr.h"
 #include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document_type.h"
@@ -84,7 +85,9 @@ Status DomDocument::MakeForLogicalDocument(DomRuntime& runtime, LogicalDocument&
   DomDOMImplementation* implementation = nullptr;
   if (!xml || xhtml) {
     RETURN_IF_ERROR(DomDOMImplementation::MakeHtml(runtime, implementation));
-    RETURN_IF_ERROR(Make(runtime, implementation, false, xml, document));
+    DomHTMLDocument* made = nullptr;
+    RETURN_IF_ERROR(DomHTMLDocument::Make(runtime, implementation, false, xml, made));
+    document = made;
   } else if (svg) {
     RETURN_IF_ERROR(DomDOMImplementation::Make(runtime, implementation));
     DomSVGDocument* made = nullptr;

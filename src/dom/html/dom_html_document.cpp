@@ -1,0 +1,320 @@
+#include "dom/html/dom_html_document.h"
+
+#include "browsing/frames_document.h"
+#include "document/document_profile.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/collection_filters.h"
+#include "dom/nodes/dom_html_collection.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
+#include "dom/window/dom_window_natives.h"
+#include "url/url.h"
+
+namespace torvi {
+namespace {
+
+/// The private slots in which the document keeps its collections.
+enum class DocumentSlot : int {
+  All = 0,
+  Anchors = 1,
+  Applets = 2,
+  NamedElements = 18,
+  Embeds = 22,
+  Forms = 29,
+  Images = 32,
+  Links = 37,
+  Plugins = 58,
+  Scripts = 66,
+};
+
+struct DocumentCollection {
+  DomAtom atom;
+  CollectionKind kind;
+  DocumentSlot slot;
+  /// Scripts may not replace it with a value of their own.
+  bool read_only;
+};
+
+constexpr DocumentCollection kCollections[] = {
+    {DomAtom::All, CollectionKind::All, DocumentSlot::All, false},
+    {DomAtom::Anchors, CollectionKind::Anchors, DocumentSlot::Anchors, true},
+    {DomAtom::Applets, CollectionKind::Applets, DocumentSlot::Applets, true},
+    {DomAtom::Embeds, CollectionKind::Embeds, DocumentSlot::Embeds, true},
+    {DomAtom::Forms, CollectionKind::Forms, DocumentSlot::Forms, true},
+    {DomAtom::Images, CollectionKind::Images, DocumentSlot::Images, true},
+    {DomAtom::Links, CollectionKind::Links, DocumentSlot::Links, true},
+    {DomAtom::Plugins, CollectionKind::Plugins, DocumentSlot::Plugins, false},
+    {DomAtom::Scripts, CollectionKind::Scripts, DocumentSlot::Scripts, false},
+};
+
+const DocumentCollection* FindCollection(DomAtom atom) {
+  for (const DocumentCollection& collection : kCollections)
+    if (collection.atom == atom) return &collection;
+  return nullptr;
+}
+
+/// The body attributes behind the document's colour properties.
+std::optional<DomAtom> BodyColorAtom(DomAtom atom) {
+  switch (atom) {
+    case DomAtom::AlinkColor: return DomAtom::ALink;
+    case DomAtom::BgColor: return DomAtom::BgColor;
+    case DomAtom::FgColor: return DomAtom::Text;
+    case DomAtom::LinkColor: return DomAtom::Link;
+    case DomAtom::VlinkColor: return DomAtom::VLink;
+    default: return std::nullopt;
+  }
+}
+
+/// A page that has nothing of its own yet, which any script may write.
+bool IsEmptyOrBlank(const FramesDocument& document) {
+  const Url url = document.GetUrl();
+  return url.IsEmpty() || url.Name() == "about:blank";
+}
+
+FramesDocument* CallerFramesDocument(const DomCall& call) {
+  DomRuntime* caller = call.Caller();
+  return caller ? caller->GetFramesDocument() : nullptr;
+}
+
+}  // namespace
+
+Status DomHTMLDocument::Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
+                             DomHTMLDocument*& document) {
+  DomDocument* made = nullptr;
+  RETURN_IF_ERROR(Finish(std::unique_ptr<DomDocument>(new DomHTMLDocument(implementation, xml)), runtime,
+                         DomPrototype::HtmlDocument, "HTMLDocument", make_root, made));
+  document = static_cast<DomHTMLDocument*>(made);
+  return STATUS_OK;
+}
+
+bool DomHTMLDocument::IsA(int kind) const {
+  return kind == static_cast<int>(DomKind::HtmlDocument) || DomDocument::IsA(kind);
+}
+
+HtmlElement* DomHTMLDocument::FindFirstHtmlElement(ElementType type) const {
+  HtmlElement* root = GetRootElement();
+  if (!root) return nullptr;
+  for (HtmlElement* element = root->FirstChildActual(); element && root->IsAncestorOf(element);
+       element = element->NextActual())
+    if (element->IsHtml() && element->type() == type) return element;
+  return nullptr;
+}
+
+HtmlElement* DomHTMLDocument::FindBody() const {
+  HtmlElement* root = GetRootElement();
+  if (!root) return nullptr;
+  for (HtmlElement* element = root->FirstChildActual(); element && root->IsAncestorOf(element);
+       element = element->NextActual())
+    if (element->IsMatchingType(ElementType::Body) || element->IsMatchingType(ElementType::Frameset)) return element;
+  return nullptr;
+}
+
+EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  // Forms, images and the like answer to their names before the document's own properties do.
+  DomHTMLCollection* named = nullptr;
+  const Status status = DomHTMLCollection::Make(*this, static_cast<int>(DocumentSlot::NamedElements), this,
+                                                CollectionKind::DocumentNamed, named);
+  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  if (named && CheckRuntimeAccess(*this, DomCallerOf(access))) {
+    named->SetFlag(CollectionFlag::SubCollections);
+    bool several = false;
+    if (HtmlElement* element = named->NamedItem(name, &several)) {
+      if (several) return named->GetName(name, value, access);
+      if (!value) return EsGetResult::Found;
+      EsExportedValue object;
+      if (ObjectForElement(element, object) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+      return FoundValue(value, std::move(object));
+    }
+  }
+  return DomDocument::GetName(name, value, access);
+}
+
+bool DomHTMLDocument::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) {
+  const DomAccess access = CheckRuntimeAccessOrAboutUrl(*this, GetDomRuntime(), caller);
+  if (access == DomAccess::Allowed) return true;
+  if (access == DomAccess::Refused || value) return false;
+  return atom == DomAtom::Location || atom == DomAtom::Document || atom == DomAtom::ReadyState;
+}
+
+EsGetResult DomHTMLDocument::GetCollection(DomAtom atom, EsExportedValue* value) {
+  const DocumentCollection* entry = FindCollection(atom);
+  if (!value) return EsGetResult::Found;
+  DomHTMLCollection* collection = nullptr;
+  if (DomHTMLCollection::Make(*this, static_cast<int>(entry->slot), this, entry->kind, collection) == STATUS_NO_MEMORY)
+    return EsGetResult::NoMemory;
+  // Named reads of images give the first match; the other collections give all matches of a name.
+  if (collection && entry->kind != CollectionKind::Images) collection->SetFlag(CollectionFlag::SubCollections);
+  return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
+}
+
+EsGetResult DomHTMLDocument::GetTitle(EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  const HtmlElement* title = FindFirstHtmlElement(ElementType::Title);
+  return FoundText(value, title ? title->GetTextContent() : WideString());
+}
+
+EsPutResult DomHTMLDocument::PutTitle(EsExportedValue& value, const EsHostAccess& access) {
+  if (!AsString(value)) return EsPutResult::NeedString;
+  HtmlElement* title = FindFirstHtmlElement(ElementType::Title);
+  if (!title) return EsPutResult::Done;
+  DomNode* node = nullptr;
+  if (NodeForElement(*title, node) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+  return node ? node->PutByAtom(DomAtom::Text, value, access) : EsPutResult::Done;
+}
+
+EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (FindCollection(atom)) return GetCollection(atom, value);
+  if (std::optional<DomAtom> attribute = BodyColorAtom(atom)) {
+    if (!value) return EsGetResult::Found;
+    HtmlElement* body = FindBody();
+    DomNode* node = nullptr;
+    if (body && NodeForElement(*body, node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+    if (!node || !body->IsMatchingType(ElementType::Body)) return FoundText(value, u"");
+    return node->GetByAtom(*attribute, value, access);
+  }
+  switch (atom) {
+    case DomAtom::URL: {
+      FramesDocument* frames_document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
+      return FoundText(value, frames_document ? frames_document->GetUrl().UniName() : WideString());
+    }
+    case DomAtom::Body: return GetNodeResult(FindBody(), value);
+    case DomAtom::CompatMode: {
+      LogicalDocument* document = GetEnvironmentLogicalDocument();
+      if (!document) return value ? FoundValue(value, std::monostate()) : EsGetResult::Found;
+      return FoundText(value, document->profile().IsQuirksMode() ? u"BackCompat" : u"CSS1Compat");
+    }
+    case DomAtom::Domain: {
+      DomRuntime* runtime = GetDomRuntime();
+      return FoundText(value, runtime ? runtime->GetDomain() : WideView());
+    }
+    case DomAtom::Title: return GetTitle(value);
+    default: return DomDocument::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomHTMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (const DocumentCollection* entry = FindCollection(atom)) {
+    if (!entry->read_only) return DomDocument::PutByAtom(atom, value, access);
+    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  }
+  if (std::optional<DomAtom> attribute = BodyColorAtom(atom)) {
+    HtmlElement* body = FindBody();
+    DomNode* node = nullptr;
+    if (body && NodeForElement(*body, node) == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+    if (!node || !body->IsMatchingType(ElementType::Body)) return EsPutResult::Done;
+    return node->PutByAtom(*attribute, value, access);
+  }
+  switch (atom) {
+    case DomAtom::URL: return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Domain: {
+      const WideString* text = AsString(value);
+      if (!text) return EsPutResult::NeedString;
+      DomRuntime* runtime = GetDomRuntime();
+      if (!runtime) return EsPutResult::Done;
+      const Status status = runtime->SetDomainFromScript(*text);
+      if (status == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
+      return IsError(status) ? EsPutResult::SecurityError : EsPutResult::Done;
+    }
+    case DomAtom::Title: return PutTitle(value, access);
+    default: return DomDocument::PutByAtom(atom, value, access);
+  }
+}
+
+// The natives.
+
+std::optional<EsCallResult> DomHTMLDocument::CheckWriter(const DomCall& call, DomHTMLDocument*& document,
+                                                         FramesDocument*& target, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return refused;
+  document = static_cast<DomHTMLDocument*>(call.This());
+  // A document that is not the one shown, such as one that a script made, has no parser to write to.
+  target = document->IsEnvironmentDocument() ? document->GetFramesDocument() : nullptr;
+  if (!target) return EsCallResult::Value;
+  // Another origin may write only into a page that has nothing of its own yet; never into the browser's pages.
+  if (!CheckRuntimeAccess(*document, call.Caller()) && !IsEmptyOrBlank(*target)) return EsCallResult::Error;
+  if (!CallerFramesDocument(call)) return EsCallResult::Value;
+  return std::nullopt;
+}
+
+EsCallResult DomHTMLDocument::Write(const DomCall& call, EsExportedValue& result, int selector) {
+  const bool writeln = selector == 1;
+  DomHTMLDocument* document = nullptr;
+  FramesDocument* target = nullptr;
+  if (auto done = CheckWriter(call, document, target, result)) return *done;
+  if (call.Count() == 0 && !writeln) return EsCallResult::Value;
+  WideString text;
+  for (const EsExportedValue& argument : call.Arguments())
+    if (const WideString* piece = AsString(argument)) text += *piece;
+  if (writeln) text += u'\n';
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  if (!target->WriteScriptDocument(*CallerFramesDocument(call), thread, text, false)) return EsCallResult::Value;
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLDocument::open(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
+  if (call.Count() > 2) {
+    auto& document = static_cast<DomHTMLDocument&>(*call.This());
+    DomEnvironment* environment = document.GetEnvironment();
+    if (!environment) return EsCallResult::Value;
+    DomObject& window = environment->GetWindow();
+    const EsHostCall window_call{call.EngineCaller(), *window.GetEngineObject(), call.Arguments(), nullptr};
+    return DomWindowOpen(DomCall(&window, window_call), result);
+  }
+  DomHTMLDocument* document = nullptr;
+  FramesDocument* target = nullptr;
+  if (auto done = CheckWriter(call, document, target, result)) return *done;
+  LogicalDocument* logical = target->GetLogicalDocument();
+  // While the page is still being parsed its scripts write into it; open asks for nothing new.
+  if (logical && !logical->IsParsed()) return EsCallResult::Value;
+  const WideString* type = AsString(call.Argument(0));
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  const Status status =
+      target->OpenScriptDocument(*CallerFramesDocument(call), thread, false, type ? ToUtf8(*type) : std::string());
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  FramesDocument* written = target->GetReplacedBy();
+  if (IsError(status) || !written) return EsCallResult::Value;
+  if (written->ConstructScriptEnvironment() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DomEnvironment* environment = written->GetDomEnvironment();
+  if (!environment) {
+    result = nullptr;
+    return EsCallResult::Value;
+  }
+  if (DomRuntime* old_runtime = document->GetDomRuntime(); old_runtime && old_runtime->IsDomainSetByScript())
+    if (environment->GetRuntime().SetDomain(old_runtime->GetDomain()) == STATUS_NO_MEMORY)
+      return EsCallResult::NoMemory;
+  if (environment->EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DomDocument* made = environment->GetDocument();
+  result = made ? EsExportedValue(made->GetEngineObject()) : EsExportedValue(nullptr);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLDocument::close(const DomCall& call, EsExportedValue& result) {
+  DomHTMLDocument* document = nullptr;
+  FramesDocument* target = nullptr;
+  if (auto done = CheckWriter(call, document, target, result)) return *done;
+  target->CloseScriptDocument(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLDocument::getElementsByName(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  auto& document = static_cast<DomHTMLDocument&>(*call.This());
+  DomRuntime* runtime = document.GetDomRuntime();
+  if (!runtime) return EsCallResult::Value;
+  DomNode* root = nullptr;
+  if (HtmlElement* element = document.GetDocumentElement())
+    if (document.NodeForElement(*element, root) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DomHTMLCollection* list = nullptr;
+  auto filter = std::make_unique<DomNameFilter>(nullptr, *AsString(call.Argument(0)), true, true);
+  if (IsError(DomHTMLCollection::MakeNodeList(*runtime, root, true, std::move(filter), list)))
+    return EsCallResult::NoMemory;
+  result = list->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+}  // namespace torvi

@@ -1,0 +1,44 @@
+// The document object of HTML and XHTML pages: a Document with the legacy HTML interface that pages rely on.
+#pragma once
+
+#include "dom/nodes/dom_document.h"
+
+namespace torvi {
+
+enum class ElementType : uint16_t;
+
+class DomHTMLDocument final : public DomDocument {
+ public:
+  static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root, bool xml,
+                     DomHTMLDocument*& document);
+
+  bool IsA(int kind) const override;
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  /// A script of another origin may read only these, when the document is a blank or internal page.
+  bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
+
+  /// The first HTML element of the type below the root, in document order.
+  HtmlElement* FindFirstHtmlElement(ElementType type) const;
+
+  // The natives of the HTMLDocument prototype.
+  static EsCallResult Write(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult open(const DomCall& call, EsExportedValue& result);
+  static EsCallResult close(const DomCall& call, EsExportedValue& result);
+  static EsCallResult getElementsByName(const DomCall& call, EsExportedValue& result);
+
+ private:
+  DomHTMLDocument(DomDOMImplementation* implementation, bool xml) : DomDocument(implementation, xml) {}
+
+  EsGetResult GetCollection(DomAtom atom, EsExportedValue* value);
+  EsGetResult GetTitle(EsExportedValue* value);
+  EsPutResult PutTitle(EsExportedValue& value, const EsHostAccess& access);
+  /// BODY, or FRAMESET for a frameset page.
+  HtmlElement* FindBody() const;
+  /// Write, open and close act on the shown page only, and for another origin only when it is empty or blank.
+  static std::optional<EsCallResult> CheckWriter(const DomCall& call, DomHTMLDocument*& document,
+                                                 FramesDocument*& target, EsExportedValue& result);
+};
+
+}  // namespace torvi
