@@ -20,8 +20,8 @@
 namespace torvi {
 namespace {
 
+/// The selector of addEventListener and attachEvent; their removing twins have 1.
 constexpr int kAdd = 0;
-constexpr int kRemove = 1;
 
 WideView TextOf(const EsExportedValue& value) {
   const WideString* text = std::get_if<WideString>(&value);
