@@ -2,6 +2,7 @@
 
 #include "dom/core/dom_native.h"
 #include "dom/events/event_natives.h"
+#include "dom/events/mutation_events.h"
 #include "dom/html/html_prototypes.h"
 #include "dom/nodes/node_prototypes.h"
 
@@ -32,6 +33,8 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
 
 void DomAddClassConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::Node) DomNodeAddConstants(object);
+  if (prototype == DomPrototype::Event) DomEventAddConstants(object);
+  if (prototype == DomPrototype::MutationEvent) DomMutationEvent::AddConstants(object);
 }
 
 }  // namespace torvi

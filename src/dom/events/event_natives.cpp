@@ -220,6 +220,12 @@ constexpr DomMethod kTimeEventMethods[] = {{DomTimeEvent::InitTimeEvent, "initTi
 
 }  // namespace
 
+void DomEventAddConstants(DomObject& object) {
+  DomAddIntegerConstant(object, "CAPTURING_PHASE", static_cast<int>(EventPhase::Capturing));
+  DomAddIntegerConstant(object, "AT_TARGET", static_cast<int>(EventPhase::AtTarget));
+  DomAddIntegerConstant(object, "BUBBLING_PHASE", static_cast<int>(EventPhase::Bubbling));
+}
+
 DomPrototypeMethods DomEventPrototypeMethods(DomPrototype prototype) {
   switch (prototype) {
     case DomPrototype::Event: return {kEventMethods, {}};

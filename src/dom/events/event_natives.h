@@ -6,6 +6,8 @@ namespace torvi {
 
 /// The methods of the prototypes of the event classes; nothing for other prototypes.
 DomPrototypeMethods DomEventPrototypeMethods(DomPrototype prototype);
+/// CAPTURING_PHASE, AT_TARGET and BUBBLING_PHASE. May raise.
+void DomEventAddConstants(DomObject& object);
 
 // The methods that every event target's prototype registers.
 /// addEventListener (selector 0) and removeEventListener (1), as "s-b-".
