@@ -8,7 +8,6 @@
 namespace torvi {
 
 // The DOM classes have not given these prototypes methods yet.
-DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
 

@@ -7,6 +7,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
+#include "dom/html/dom_html_element.h"
 #include "dom/nodes/collection_filters.h"
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
@@ -220,8 +221,24 @@ EsPutResult DomHTMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, con
       return IsError(status) ? EsPutResult::SecurityError : EsPutResult::Done;
     }
     case DomAtom::Title: return PutTitle(value, access);
+    case DomAtom::Body: return PutBody(value, access, nullptr);
     default: return DomDocument::PutByAtom(atom, value, access);
   }
+}
+
+EsPutResult DomHTMLDocument::PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom == DomAtom::Body) return PutBody(value, access, access.restart);
+  return DomDocument::PutByAtomRestart(atom, value, access);
+}
+
+EsPutResult DomHTMLDocument::PutBody(EsExportedValue& value, const EsHostAccess& access,
+                                     const EsExportedValue* restart) {
+  HtmlElement* root = GetDocumentElement();
+  DomNode* node = nullptr;
+  if ((restart || AsObject(value)) && root && root->IsHtml() && NodeForElement(*root, node) == STATUS_NO_MEMORY)
+    return EsPutResult::NoMemory;
+  if (!node) return PutThrowDomException(static_cast<int>(DomExceptionCode::HierarchyRequest), value);
+  return static_cast<DomHTMLElement*>(node)->SetChildPart(ElementType::Body, value, access, restart);
 }
 
 // The natives.

@@ -16,6 +16,7 @@ class DomHTMLDocument final : public DomDocument {
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  EsPutResult PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   /// A script of another origin may read only these, when the document is a blank or internal page.
   bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
 
@@ -34,6 +35,8 @@ class DomHTMLDocument final : public DomDocument {
   EsGetResult GetCollection(DomAtom atom, EsExportedValue* value);
   EsGetResult GetTitle(EsExportedValue* value);
   EsPutResult PutTitle(EsExportedValue& value, const EsHostAccess& access);
+  /// Replaces the BODY of the document element, or adds one.
+  EsPutResult PutBody(EsExportedValue& value, const EsHostAccess& access, const EsExportedValue* restart);
   /// BODY, or FRAMESET for a frameset page.
   HtmlElement* FindBody() const;
   /// Write, open and close act on the shown page only, and for another origin only when it is empty or blank.

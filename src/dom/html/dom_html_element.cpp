@@ -118,6 +118,7 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
     case DomAtom::TabIndex: return FoundNumber(value, element ? element->GetTabIndex() : -1);
     default: break;
   }
+  if (const EsGetResult table = GetTableProperty(atom, value); table != EsGetResult::NotFound) return table;
   const EsGetResult reflected = GetReflected(atom, value);
   if (reflected != EsGetResult::NotFound) return reflected;
   return DomElement::GetByAtom(atom, value, access);
@@ -144,6 +145,7 @@ EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, cons
       return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
     default: break;
   }
+  if (std::optional<EsPutResult> table = PutTableProperty(atom, value, access)) return *table;
   if (std::optional<EsPutResult> reflected = PutReflected(atom, value, caller)) return *reflected;
   return DomElement::PutByAtom(atom, value, access);
 }
@@ -155,6 +157,9 @@ EsPutResult DomHTMLElement::PutByAtomRestart(DomAtom atom, EsExportedValue& valu
     case DomAtom::OuterHTML: return SetMarkup(MarkupPosition::Outer, false, value, access, access.restart);
     case DomAtom::OuterText: return SetMarkup(MarkupPosition::Outer, true, value, access, access.restart);
     case DomAtom::Text: return SetTextContent(value, access, access.restart);
+    case DomAtom::Caption: return SetChildPart(ElementType::Caption, value, access, access.restart);
+    case DomAtom::THead: return SetChildPart(ElementType::Thead, value, access, access.restart);
+    case DomAtom::TFoot: return SetChildPart(ElementType::Tfoot, value, access, access.restart);
     default: return DomElement::PutByAtomRestart(atom, value, access);
   }
 }

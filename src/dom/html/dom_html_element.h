@@ -37,11 +37,29 @@ class DomHTMLElement : public DomElement {
   EsPutResult SetMarkup(MarkupPosition position, bool as_text, EsExportedValue& value, const EsHostAccess& access,
                         const EsExportedValue* restart);
 
+  /// The n-th child of the element type, from 0; null when there is none.
+  HtmlElement* FindChildOfType(ElementType type, int n = 0) const;
+  /// A new HTML element of the name in the element's document, with its node object.
+  Status CreateElement(WideView tag, DomNode*& node);
+  /// The put of a table's caption, tHead and tFoot and of the document's body: `value` replaces the element's
+  /// first child of the type, or goes where such a part belongs.
+  EsPutResult SetChildPart(ElementType type, EsExportedValue& value, const EsHostAccess& access,
+                           const EsExportedValue* restart);
+
   // The natives of the HTMLElement prototype.
   static EsCallResult toString(const DomCall& call, EsExportedValue& result);
   static EsCallResult InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult insertAdjacentElement(const DomCall& call, EsExportedValue& result);
   static EsCallResult removeNode(const DomCall& call, EsExportedValue& result);
+
+  // The natives of the table classes.
+  static EsCallResult CreateTablePart(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult DeleteTablePart(const DomCall& call, EsExportedValue& result, int selector);
+  /// Selector 0 for a table, 1 for a section.
+  static EsCallResult InsertRow(const DomCall& call, EsExportedValue& result, int selector);
+  /// deleteRow of a table (0) and a section (1), deleteCell of a row (2).
+  static EsCallResult DeleteRowOrCell(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult insertCell(const DomCall& call, EsExportedValue& result);
 
  protected:
   DomHTMLElement(DomDocument* owner, const HtmlElementClass* element_class)
@@ -57,6 +75,17 @@ class DomHTMLElement : public DomElement {
   /// The reflection of the class's lists; NotFound when the atom is in none.
   EsGetResult GetReflected(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutReflected(DomAtom atom, EsExportedValue& value, DomRuntime* caller);
+
+  EsGetResult GetTableProperty(DomAtom atom, EsExportedValue* value);
+  std::optional<EsPutResult> PutTableProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
+  EsGetResult GetTableCollection(int slot, CollectionKind kind, EsExportedValue* value);
+  /// The element's index in the collection of the nearest ancestor that `is_owner` takes; -1 when none holds it,
+  /// -2 when `stop_at_table` and a table that is no owner comes first.
+  int IndexInAncestor(bool (*is_owner)(const HtmlElement&), bool stop_at_table, int slot, CollectionKind kind);
+  /// Inserts a table part, or replaces the one there is.
+  EsCallResult InsertPart(const DomCall& call, DomNode& part, ElementType type, EsExportedValue& result);
+  /// Runs the node operation that a table edit's state names, and resumes it after a suspension.
+  EsCallResult ResumeTableEdit(const DomCall& call, NodeRestartState& state, EsExportedValue& result);
 
   const HtmlElementClass* class_;
 };

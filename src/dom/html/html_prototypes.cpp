@@ -32,7 +32,38 @@ constexpr DomSelectorMethod kHtmlDocumentSelectorMethods[] = {
     {DomHTMLDocument::Write, 1, "!writeln", "s"},
 };
 
+constexpr DomSelectorMethod kTableMethods[] = {
+    {DomHTMLElement::CreateTablePart, 0, "createCaption", {}},
+    {DomHTMLElement::CreateTablePart, 1, "createTHead", {}},
+    {DomHTMLElement::CreateTablePart, 2, "createTFoot", {}},
+    {DomHTMLElement::DeleteTablePart, 0, "deleteCaption", {}},
+    {DomHTMLElement::DeleteTablePart, 1, "deleteTHead", {}},
+    {DomHTMLElement::DeleteTablePart, 2, "deleteTFoot", {}},
+    {DomHTMLElement::InsertRow, 0, "insertRow", "n-"},
+    {DomHTMLElement::DeleteRowOrCell, 0, "deleteRow", "n-"},
+};
+
+constexpr DomSelectorMethod kTableSectionMethods[] = {
+    {DomHTMLElement::InsertRow, 1, "insertRow", "n-"},
+    {DomHTMLElement::DeleteRowOrCell, 1, "deleteRow", "n-"},
+};
+
+constexpr DomMethod kTableRowMethods[] = {{DomHTMLElement::insertCell, "insertCell", "n-"}};
+constexpr DomSelectorMethod kTableRowSelectorMethods[] = {{DomHTMLElement::DeleteRowOrCell, 2, "deleteCell", "n-"}};
+
+/// The class indexes of the classes that have methods of their own.
+enum ClassIndex : size_t { kTable = 47, kTableSection = 50, kTableRow = 51 };
+
 }  // namespace
+
+DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
+  switch (index) {
+    case kTable: return {{}, kTableMethods};
+    case kTableSection: return {{}, kTableSectionMethods};
+    case kTableRow: return {kTableRowMethods, kTableRowSelectorMethods};
+    default: return {};
+  }
+}
 
 DomPrototypeMethods DomHtmlPrototypeMethods(DomPrototype prototype) {
   switch (prototype) {

@@ -41,6 +41,10 @@ TEST_F(HtmlDocumentTest, CollectionsAndNamedElements) {
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
   EXPECT_EQ(Code(u"document.images = 1"), "7");
   EXPECT_EQ(Code(u"document.URL = 'x'"), "7");
+  EXPECT_EQ(Code(u"document.body = document.createElement('div')"), "3");
+  EXPECT_EQ(Run(u"var next = document.createElement('body'); document.body = next;"
+                u"String(document.body == next) + body.parentNode + html.childNodes.length"),
+            "truenull2");
 }
 
 TEST_F(HtmlDocumentTest, TitleIsTheTextOfTheFirstTitle) {

@@ -1,0 +1,439 @@
+// The table classes: their collections and row and cell indexes, the parts that scripts read, set, create and
+// delete, and the row and cell editing methods. Every change is a node operation, which may wait and resume.
+
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "dom/html/dom_html_element.h"
+#include "dom/html/html_prototypes.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_html_collection.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
+
+namespace torvi {
+namespace {
+
+/// The private slots of the table collections.
+enum class TableSlot : int { Cells = 7, Rows = 64, TBodies = 79 };
+
+/// What a suspended table edit does when it is resumed.
+enum EditStep : int { kInsert = 0, kRemove = 1, kInsertSectionThenRow = 2 };
+
+NodeRestartState* TakeNested(NodeRestartState& state) {
+  EsObject* nested = std::exchange(state.nested, nullptr);
+  return nested ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested)) : nullptr;
+}
+
+EsCallResult SuspendWith(NodeRestartState& state, EsExportedValue& result) {
+  state.nested = AsObject(result);
+  return DomCall::Suspend(result, *state.GetEngineObject());
+}
+
+bool IsSection(const HtmlElement& element) {
+  return element.IsMatchingType(ElementType::Thead) || element.IsMatchingType(ElementType::Tbody) ||
+         element.IsMatchingType(ElementType::Tfoot);
+}
+
+bool IsCell(const HtmlElement& element) {
+  return element.IsMatchingType(ElementType::Td) || element.IsMatchingType(ElementType::Th);
+}
+
+/// The position of `element` in the collection, or -1.
+int IndexIn(DomHTMLCollection& collection, const HtmlElement& element) {
+  const size_t length = collection.Length();
+  for (size_t i = 0; i < length; ++i)
+    if (collection.Item(i) == &element) return static_cast<int>(i);
+  return -1;
+}
+
+/// The parts of a table, in the order they stand in it.
+constexpr ElementType kParts[] = {ElementType::Caption, ElementType::Thead, ElementType::Tfoot};
+
+/// The part that a new part of `type` goes before: the first of the parts that follow it, else the first TBODY.
+HtmlElement* PlaceOfPart(const HtmlElement& table, ElementType type) {
+  bool after = false;
+  for (const ElementType part : kParts) {
+    if (part == type) {
+      after = true;
+      continue;
+    }
+    if (!after) continue;
+    for (HtmlElement* child = table.FirstChildActual(); child; child = child->NextSiblingActual())
+      if (child->IsMatchingType(part)) return child;
+  }
+  for (HtmlElement* child = table.FirstChildActual(); child; child = child->NextSiblingActual())
+    if (child->IsMatchingType(ElementType::Tbody)) return child;
+  return nullptr;
+}
+
+EsCallResult ThrowIndexSize(DomNode& node, EsExportedValue& result) {
+  return node.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+}
+
+}  // namespace
+
+HtmlElement* DomHTMLElement::FindChildOfType(ElementType type, int n) const {
+  const HtmlElement* element = GetTreeElement();
+  if (!element) return nullptr;
+  for (HtmlElement* child = element->FirstChildActual(); child; child = child->NextSiblingActual())
+    if (child->IsMatchingType(type) && n-- == 0) return child;
+  return nullptr;
+}
+
+Status DomHTMLElement::CreateElement(WideView tag, DomNode*& node) {
+  DomDocument* document = GetOwnerDocument();
+  DomEnvironment* environment = GetEnvironment();
+  if (!document || !environment) return STATUS_ERROR;
+  std::unique_ptr<HtmlElement> element = DomCreateElement(GetDocumentContext(), tag, NamespaceIndex::Html);
+  if (!element) return STATUS_NO_MEMORY;
+  RETURN_IF_ERROR(environment->GetNodeObjectWithOwner(*element, document, node));
+  static_cast<void>(element.release());
+  node->SetKeepAlive();
+  return STATUS_OK;
+}
+
+EsGetResult DomHTMLElement::GetTableCollection(int slot, CollectionKind kind, EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  DomHTMLCollection* collection = nullptr;
+  if (DomHTMLCollection::Make(*this, slot, this, kind, collection) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
+}
+
+int DomHTMLElement::IndexInAncestor(bool (*is_owner)(const HtmlElement&), bool stop_at_table, int slot,
+                                    CollectionKind kind) {
+  HtmlElement* element = GetTreeElement();
+  for (HtmlElement* ancestor = element ? element->ParentActual() : nullptr; ancestor;
+       ancestor = ancestor->ParentActual()) {
+    if (stop_at_table && ancestor->IsMatchingType(ElementType::Table) && !is_owner(*ancestor)) return -2;
+    if (!is_owner(*ancestor)) continue;
+    DomNode* owner = nullptr;
+    if (IsError(NodeForElement(*ancestor, owner)) || !owner) return -1;
+    DomHTMLCollection* collection = nullptr;
+    if (IsError(DomHTMLCollection::Make(*owner, slot, owner, kind, collection)) || !collection) return -1;
+    const int index = IndexIn(*collection, *element);
+    if (index >= 0 || kind != CollectionKind::Cells) return index;
+  }
+  return -1;
+}
+
+EsGetResult DomHTMLElement::GetTableProperty(DomAtom atom, EsExportedValue* value) {
+  const HtmlElement* element = GetTreeElement();
+  if (!element) return EsGetResult::NotFound;
+  constexpr auto kRows = static_cast<int>(TableSlot::Rows);
+  constexpr auto kCells = static_cast<int>(TableSlot::Cells);
+  const auto is_table = [](const HtmlElement& e) { return e.IsMatchingType(ElementType::Table); };
+  const auto is_row = [](const HtmlElement& e) { return e.IsMatchingType(ElementType::Tr); };
+  if (element->IsMatchingType(ElementType::Table)) {
+    switch (atom) {
+      case DomAtom::Caption: return GetNodeResult(FindChildOfType(ElementType::Caption), value);
+      case DomAtom::THead: return GetNodeResult(FindChildOfType(ElementType::Thead), value);
+      case DomAtom::TFoot: return GetNodeResult(FindChildOfType(ElementType::Tfoot), value);
+      case DomAtom::Rows: return GetTableCollection(kRows, CollectionKind::Rows, value);
+      case DomAtom::Cells: return GetTableCollection(kCells, CollectionKind::Cells, value);
+      case DomAtom::TBodies:
+        return GetTableCollection(static_cast<int>(TableSlot::TBodies), CollectionKind::TBodies, value);
+      default: return EsGetResult::NotFound;
+    }
+  }
+  if (IsSection(*element) && atom == DomAtom::Rows) return GetTableCollection(kRows, CollectionKind::Rows, value);
+  if (element->IsMatchingType(ElementType::Tr)) {
+    switch (atom) {
+      case DomAtom::Cells: return GetTableCollection(kCells, CollectionKind::Cells, value);
+      case DomAtom::RowIndex: return FoundNumber(value, IndexInAncestor(is_table, false, kRows, CollectionKind::Rows));
+      case DomAtom::SectionRowIndex: {
+        const int in_section = IndexInAncestor(IsSection, true, kRows, CollectionKind::Rows);
+        if (in_section != -2) return FoundNumber(value, in_section);
+        return FoundNumber(value, IndexInAncestor(is_table, false, kRows, CollectionKind::Rows));
+      }
+      default: return EsGetResult::NotFound;
+    }
+  }
+  if (IsCell(*element) && atom == DomAtom::CellIndex)
+    return FoundNumber(value, IndexInAncestor(is_row, false, kCells, CollectionKind::Cells));
+  return EsGetResult::NotFound;
+}
+
+std::optional<EsPutResult> DomHTMLElement::PutTableProperty(DomAtom atom, EsExportedValue& value,
+                                                            const EsHostAccess& access) {
+  const HtmlElement* element = GetTreeElement();
+  if (!element) return std::nullopt;
+  const auto read_only = [&] {
+    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  };
+  if (element->IsMatchingType(ElementType::Table)) {
+    switch (atom) {
+      case DomAtom::Caption: return SetChildPart(ElementType::Caption, value, access, nullptr);
+      case DomAtom::THead: return SetChildPart(ElementType::Thead, value, access, nullptr);
+      case DomAtom::TFoot: return SetChildPart(ElementType::Tfoot, value, access, nullptr);
+      case DomAtom::Rows:
+      case DomAtom::TBodies: return read_only();
+      case DomAtom::Cells: return EsPutResult::NotHandled;
+      default: return std::nullopt;
+    }
+  }
+  if (IsSection(*element) && atom == DomAtom::Rows) return read_only();
+  if (element->IsMatchingType(ElementType::Tr) &&
+      (atom == DomAtom::Cells || atom == DomAtom::RowIndex || atom == DomAtom::SectionRowIndex))
+    return read_only();
+  if (IsCell(*element) && atom == DomAtom::CellIndex) return read_only();
+  return std::nullopt;
+}
+
+EsPutResult DomHTMLElement::SetChildPart(ElementType type, EsExportedValue& value, const EsHostAccess& access,
+                                         const EsExportedValue* restart) {
+  const EsHostCall host_call{&access.caller, access.receiver, {}, restart};
+  const DomCall call(this, host_call);
+  EsExportedValue result;
+  EsCallResult outcome;
+  if (NodeRestartState* state = call.RestartState<NodeRestartState>()) {
+    outcome = ResumeTableEdit(call, *state, result);
+  } else {
+    DomObject* object = DomObject::FromEngineObject(AsObject(value));
+    HtmlElement* part =
+        object && object->Is(DomKind::HtmlElement) ? static_cast<DomNode*>(object)->GetTreeElement() : nullptr;
+    if (!part || !part->IsMatchingType(type))
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::HierarchyRequest), value);
+    outcome = InsertPart(call, *static_cast<DomNode*>(object), type, result);
+  }
+  switch (outcome) {
+    case EsCallResult::Value: return EsPutResult::Done;
+    case EsCallResult::Restart: value = result; return EsPutResult::Suspend;
+    case EsCallResult::NoMemory: return EsPutResult::NoMemory;
+    case EsCallResult::Exception: value = result; return EsPutResult::Exception;
+    default: return EsPutResult::NotHandled;
+  }
+}
+
+EsCallResult DomHTMLElement::InsertPart(const DomCall& call, DomNode& part, ElementType type, EsExportedValue& result) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return EsCallResult::Value;
+  DomRuntime* runtime = call.Caller() ? call.Caller() : GetDomRuntime();
+  NodeRestartState* state = runtime ? NodeRestartState::Make(*runtime) : nullptr;
+  if (!state) return EsCallResult::NoMemory;
+  DomNode* old_part = nullptr;
+  if (HtmlElement* existing = FindChildOfType(type))
+    if (NodeForElement(*existing, old_part) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DomNode* reference = nullptr;
+  if (!old_part && type != ElementType::Body)
+    if (HtmlElement* place = PlaceOfPart(*element, type))
+      if (NodeForElement(*place, reference) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (old_part) {
+    state->step = kRemove;
+    state->nodes = {this, &part, old_part, nullptr};
+    state->offset = 1;  // A replacement, not a removal.
+  } else {
+    state->step = kInsert;
+    state->nodes = {this, &part, reference, nullptr};
+  }
+  return ResumeTableEdit(call, *state, result);
+}
+
+EsCallResult DomHTMLElement::ResumeTableEdit(const DomCall& call, NodeRestartState& state, EsExportedValue& result) {
+  NodeRestartState* nested = TakeNested(state);
+  if (state.step == kInsertSectionThenRow) {
+    const EsCallResult inserted = state.nodes[0]->InsertBefore(*state.nodes[1], state.nodes[2], call, result, nested);
+    if (inserted == EsCallResult::Restart) return SuspendWith(state, result);
+    if (inserted != EsCallResult::Value) return inserted;
+    nested = nullptr;
+    state.nodes = {state.nodes[1], state.nodes[3], nullptr, nullptr};
+    state.step = kInsert;
+  }
+  EsCallResult outcome;
+  if (state.step == kInsert)
+    outcome = state.nodes[0]->InsertBefore(*state.nodes[1], state.nodes[2], call, result, nested);
+  else if (state.offset == 1)
+    outcome = state.nodes[0]->ReplaceChild(*state.nodes[1], *state.nodes[2], call, result, nested);
+  else
+    outcome = state.nodes[0]->RemoveChild(*state.nodes[1], call, result, nested);
+  if (outcome == EsCallResult::Restart) return SuspendWith(state, result);
+  // The delete methods give nothing back.
+  if (outcome == EsCallResult::Value && state.text == u"undefined") result = std::monostate();
+  return outcome;
+}
+
+// The natives.
+
+namespace {
+
+/// The table element of a native's `this`, after the check of its kind.
+std::optional<EsCallResult> ThisOfKind(const DomCall& call, DomKind kind, std::string_view check,
+                                       EsExportedValue& result, DomHTMLElement*& element) {
+  if (auto refused = DomCheckThis(call, kind, result)) return refused;
+  if (auto refused = DomCheckArguments(call, check, result)) return refused;
+  element = static_cast<DomHTMLElement*>(call.This());
+  if (!element->GetTreeElement()) return EsCallResult::Value;
+  return std::nullopt;
+}
+
+NodeRestartState* NewEdit(const DomCall& call, DomHTMLElement& element, int step, std::array<DomNode*, 4> nodes) {
+  DomRuntime* runtime = call.Caller() ? call.Caller() : element.GetDomRuntime();
+  NodeRestartState* state = runtime ? NodeRestartState::Make(*runtime) : nullptr;
+  if (!state) return nullptr;
+  state->step = step;
+  state->nodes = nodes;
+  return state;
+}
+
+}  // namespace
+
+EsCallResult DomHTMLElement::CreateTablePart(const DomCall& call, EsExportedValue& result, int selector) {
+  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
+  DomHTMLElement* table = nullptr;
+  if (auto done = ThisOfKind(call, DomKind::HtmlTableElement, {}, result, table)) return *done;
+  static constexpr std::u16string_view kNames[] = {u"caption", u"thead", u"tfoot"};
+  const ElementType type = kParts[selector];
+  if (HtmlElement* existing = table->FindChildOfType(type)) {
+    EsExportedValue object;
+    if (table->ObjectForElement(existing, object) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    result = std::move(object);
+    return EsCallResult::Value;
+  }
+  DomNode* part = nullptr;
+  if (const Status status = table->CreateElement(kNames[selector], part); IsError(status))
+    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  return table->InsertPart(call, *part, type, result);
+}
+
+EsCallResult DomHTMLElement::DeleteTablePart(const DomCall& call, EsExportedValue& result, int selector) {
+  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
+  DomHTMLElement* table = nullptr;
+  if (auto done = ThisOfKind(call, DomKind::HtmlTableElement, {}, result, table)) return *done;
+  HtmlElement* existing = table->FindChildOfType(kParts[selector]);
+  DomNode* part = nullptr;
+  if (!existing) return EsCallResult::Value;
+  if (table->NodeForElement(*existing, part) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  NodeRestartState* state = NewEdit(call, *table, kRemove, {table, part, nullptr, nullptr});
+  if (!state) return EsCallResult::NoMemory;
+  state->text = u"undefined";
+  return table->ResumeTableEdit(call, *state, result);
+}
+
+EsCallResult DomHTMLElement::InsertRow(const DomCall& call, EsExportedValue& result, int selector) {
+  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
+  const bool in_table = selector == 0;
+  DomHTMLElement* owner = nullptr;
+  const DomKind kind = in_table ? DomKind::HtmlTableElement : DomKind::HtmlTableSectionElement;
+  if (auto done = ThisOfKind(call, kind, in_table ? "" : "n", result, owner)) return *done;
+  // A table's index may be left out, and then means the end.
+  const int index = call.IntegerArgument<int>(0, -1);
+  EsExportedValue rows_value;
+  if (owner->GetTableCollection(static_cast<int>(TableSlot::Rows), CollectionKind::Rows, &rows_value) ==
+      EsGetResult::NoMemory)
+    return EsCallResult::NoMemory;
+  auto* rows = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(rows_value)));
+  if (!rows) return EsCallResult::NoMemory;
+  const int count = static_cast<int>(rows->Length());
+  if (index < -1 || index > count) return ThrowIndexSize(*owner, result);
+
+  DomNode* row = nullptr;
+  if (const Status status = owner->CreateElement(u"tr", row); IsError(status))
+    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  NodeRestartState* state = nullptr;
+  const bool at_end = index == -1 || index == count;
+  if (!in_table) {
+    DomNode* reference = nullptr;
+    if (!at_end && owner->NodeForElement(*rows->Item(index), reference) == STATUS_NO_MEMORY)
+      return EsCallResult::NoMemory;
+    state = NewEdit(call, *owner, kInsert, {owner, row, reference, nullptr});
+  } else if (count == 0) {
+    DomNode* body = nullptr;
+    if (HtmlElement* existing = owner->FindChildOfType(ElementType::Tbody)) {
+      if (owner->NodeForElement(*existing, body) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      state = NewEdit(call, *owner, kInsert, {body, row, nullptr, nullptr});
+    } else {
+      if (const Status status = owner->CreateElement(u"tbody", body); IsError(status))
+        return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+      DomNode* foot = nullptr;
+      if (HtmlElement* existing = owner->FindChildOfType(ElementType::Tfoot))
+        if (owner->NodeForElement(*existing, foot) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+      state = NewEdit(call, *owner, kInsertSectionThenRow, {owner, body, foot, row});
+    }
+  } else {
+    HtmlElement* near = rows->Item(at_end ? count - 1 : index);
+    DomNode* near_row = nullptr;
+    DomNode* parent = nullptr;
+    if (owner->NodeForElement(*near, near_row) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (near_row->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (!parent) return EsCallResult::Value;
+    state = NewEdit(call, *owner, kInsert, {parent, row, at_end ? nullptr : near_row, nullptr});
+  }
+  if (!state) return EsCallResult::NoMemory;
+  return owner->ResumeTableEdit(call, *state, result);
+}
+
+EsCallResult DomHTMLElement::DeleteRowOrCell(const DomCall& call, EsExportedValue& result, int selector) {
+  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
+  static constexpr DomKind kKinds[] = {DomKind::HtmlTableElement, DomKind::HtmlTableSectionElement,
+                                       DomKind::HtmlTableRowElement};
+  DomHTMLElement* owner = nullptr;
+  if (auto done = ThisOfKind(call, kKinds[selector], "n", result, owner)) return *done;
+  const bool cells = selector == 2;
+  EsExportedValue collection_value;
+  const EsGetResult got =
+      cells ? owner->GetTableCollection(static_cast<int>(TableSlot::Cells), CollectionKind::Cells, &collection_value)
+            : owner->GetTableCollection(static_cast<int>(TableSlot::Rows), CollectionKind::Rows, &collection_value);
+  if (got == EsGetResult::NoMemory) return EsCallResult::NoMemory;
+  auto* collection = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(collection_value)));
+  if (!collection) return EsCallResult::NoMemory;
+  const int count = static_cast<int>(collection->Length());
+  int index = call.IntegerArgument<int>(0);
+  if (index == -1) index = count - 1;
+  if (index < 0 || index >= count) return ThrowIndexSize(*owner, result);
+  DomNode* removed = nullptr;
+  DomNode* parent = nullptr;
+  if (owner->NodeForElement(*collection->Item(index), removed) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (selector == 0) {
+    if (removed->GetParentNode(parent) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  } else {
+    parent = owner;
+  }
+  if (!parent) return EsCallResult::Value;
+  NodeRestartState* state = NewEdit(call, *owner, kRemove, {parent, removed, nullptr, nullptr});
+  if (!state) return EsCallResult::NoMemory;
+  return owner->ResumeTableEdit(call, *state, result);
+}
+
+EsCallResult DomHTMLElement::insertCell(const DomCall& call, EsExportedValue& result) {
+  if (NodeRestartState* state = call.RestartState<NodeRestartState>())
+    return static_cast<DomHTMLElement&>(*call.This()).ResumeTableEdit(call, *state, result);
+  DomHTMLElement* row = nullptr;
+  if (auto done = ThisOfKind(call, DomKind::HtmlTableRowElement, "n", result, row)) return *done;
+  const int index = call.IntegerArgument<int>(0);
+  if (index < -1) return ThrowIndexSize(*row, result);
+  HtmlElement* reference = nullptr;
+  if (index >= 0) {
+    HtmlElement* tree_row = row->GetTreeElement();
+    int number = 0;
+    bool found = false;
+    for (HtmlElement* node = tree_row->FirstChildActual(); node && tree_row->IsAncestorOf(node);) {
+      if (IsCell(*node)) {
+        if (number++ == index) {
+          reference = node;
+          found = true;
+          break;
+        }
+        node = node->NextSiblingOrAncestorActual();
+      } else {
+        node = node->NextActual();
+      }
+    }
+    if (!found && index != number) return ThrowIndexSize(*row, result);
+  }
+  DomNode* cell = nullptr;
+  DomNode* reference_node = nullptr;
+  if (const Status status = row->CreateElement(u"td", cell); IsError(status))
+    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  if (reference && row->NodeForElement(*reference, reference_node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  NodeRestartState* state = NewEdit(call, *row, kInsert, {row, cell, reference_node, nullptr});
+  if (!state) return EsCallResult::NoMemory;
+  return row->ResumeTableEdit(call, *state, result);
+}
+
+}  // namespace torvi
