@@ -268,10 +268,15 @@ Status VectorRenderer::CompositeSpan(int y, int& x0, int& x1, const VectorBuffer
 
 Status VectorRenderer::ApplyFilter(VectorFilter& filter, int x, int y, int w, int h) {
   if (!target_ || !target_->GetPixels()) return STATUS_ERROR;
-  // A filter that finds nothing to do has changed nothing, which is no failure of the renderer.
-  IgnoreStatus(
-      filter.Apply(target_->GetPixels(), target_->GetWidth(), target_->GetHeight(), target_->GetStride(), x, y, w, h));
-  target_->MarkDirty(x, x + w - 1, y, y + h - 1);
+  const Status status =
+      filter.Apply(target_->GetPixels(), target_->GetWidth(), target_->GetHeight(), target_->GetStride(), x, y, w, h);
+  // A filter that finds nothing to do has changed nothing, which is no failure of the renderer; one that ran out
+  // of memory is.
+  if (status == STATUS_NO_MEMORY) return status;
+  const int64_t right = std::min<int64_t>(int64_t{x} + w, target_->GetWidth()) - 1;
+  const int64_t bottom = std::min<int64_t>(int64_t{y} + h, target_->GetHeight()) - 1;
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  if (right >= left && bottom >= top) target_->MarkDirty(left, static_cast<int>(right), top, static_cast<int>(bottom));
   return STATUS_OK;
 }
 

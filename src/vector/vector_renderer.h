@@ -59,7 +59,8 @@ class VectorRenderer {
   /// both blocks inside the target.
   void MoveRect(int x, int y, int w, int h, int dx, int dy);
 
-  /// Runs `filter` in place on the current target and reports the rectangle as changed.
+  /// Runs `filter` in place on the current target and reports the rectangle as changed. STATUS_ERROR without a
+  /// target with pixels, STATUS_NO_MEMORY when the filter could not have its working memory.
   [[nodiscard]] Status ApplyFilter(VectorFilter& filter, int x, int y, int w, int h);
 
   [[nodiscard]] Status CreateTargetForBitmap(Bitmap* bitmap, std::unique_ptr<VectorRenderTarget>* target) const;
@@ -80,6 +81,11 @@ class VectorRenderer {
                                          std::unique_ptr<VectorImageFiller>* filler) const;
   /// The compositing primitive in `mode`; the caller gives it its source.
   [[nodiscard]] Status CreateCompositeFilter(CompositeMode mode, std::unique_ptr<VectorFilter>* filter) const;
+  /// Over, with the source's alpha scaled by `opacity`.
+  [[nodiscard]] Status CreateOpacityFilter(uint8_t opacity, std::unique_ptr<VectorFilter>* filter) const;
+  /// k1 * source * target + k2 * source + k3 * target + k4 on premultiplied values in 0..1.
+  [[nodiscard]] Status CreateArithmeticFilter(float k1, float k2, float k3, float k4,
+                                              std::unique_ptr<VectorFilter>* filter) const;
   [[nodiscard]] Status CreateBlurFilter(float sx, float sy, BlurEdgeMode edge_mode,
                                         std::unique_ptr<VectorBlurFilter>* filter) const;
 

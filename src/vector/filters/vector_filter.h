@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -38,6 +39,10 @@ class VectorFilter {
   /// The source's pixel (x, y); only its alpha is meaningful for an alpha-only source.
   uint32_t SourcePixel(int x, int y) const;
 
+  /// A row of a 32-bit source.
+  const uint32_t* SourceRow(int y) const {
+    return reinterpret_cast<const uint32_t*>(source_pixels_ + static_cast<ptrdiff_t>(y) * source_stride_);
+  }
   bool HasSource() const { return source_pixels_ != nullptr; }
   bool alpha_only() const { return alpha_only_; }
 
