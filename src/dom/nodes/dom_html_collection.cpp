@@ -36,11 +36,25 @@ DomHTMLCollection::~DomHTMLCollection() = default;
 
 Status DomHTMLCollection::Create(DomRuntime& runtime, std::string_view class_name,
                                  std::unique_ptr<DomCollectionFilter> filter, DomHTMLCollection*& collection) {
-  std::unique_ptr<DomHTMLCollection> made(new DomHTMLCollection(std::move(filter), class_name));
-  const DomPrototype prototype = class_name == kNodeList ? DomPrototype::NodeList : DomPrototype::HtmlCollection;
-  auto* bound = DomObject::Bind(std::move(made), runtime, runtime.GetPrototype(prototype), class_name);
-  if (!bound) return STATUS_NO_MEMORY;
-  collection = bound;
+  return Bind(std::unique_ptr<DomHTMLCollection>(new DomHTMLCollection(std::move(filter), class_name)), runtime,
+              class_name == kNodeList ? DomPrototype::NodeList : DomPrototype::HtmlCollection, collection);
+}
+
+// A collection is a function of one text as well, as document.all("name") calls it, with the collection's
+// prototype and class: the engine makes it a native function and the prototype is set on it afterwards.
+Status DomHTMLCollection::Bind(std::unique_ptr<DomHTMLCollection> made, DomRuntime& runtime, DomPrototype prototype,
+                               DomHTMLCollection*& collection) {
+  EsObject* prototype_object = runtime.GetPrototype(prototype);
+  if (!prototype_object) return STATUS_NO_MEMORY;
+  DomHTMLCollection* host = made.get();
+  const std::string_view signature = prototype == DomPrototype::HtmlOptionsCollection ? "s" : "s-";
+  RETURN_IF_ERROR(TrapFrame::Run([&] {
+    EsObject& object =
+        runtime.GetEngineRuntime().CreateNativeFunction(std::move(made), runtime, signature, host->class_name_);
+    object.SetPrototype(prototype_object);
+  }));
+  RETURN_IF_ERROR(runtime.Register(*host));
+  collection = host;
   return STATUS_OK;
 }
 
@@ -314,11 +328,11 @@ DomHTMLOptionsCollection::DomHTMLOptionsCollection()
     : DomHTMLCollection(std::make_unique<DomTypeFilter>(CollectionKind::Options), "HTMLOptionsCollection") {}
 
 Status DomHTMLOptionsCollection::Make(DomRuntime& runtime, DomNode& select, DomHTMLOptionsCollection*& collection) {
-  auto* bound = DomObject::Bind(std::unique_ptr<DomHTMLOptionsCollection>(new DomHTMLOptionsCollection), runtime,
-                                runtime.GetPrototype(DomPrototype::HtmlOptionsCollection), "HTMLOptionsCollection");
-  if (!bound) return STATUS_NO_MEMORY;
+  DomHTMLCollection* bound = nullptr;
+  RETURN_IF_ERROR(Bind(std::unique_ptr<DomHTMLCollection>(new DomHTMLOptionsCollection), runtime,
+                       DomPrototype::HtmlOptionsCollection, bound));
   bound->SetRoot(&select, false);
-  collection = bound;
+  collection = static_cast<DomHTMLOptionsCollection*>(bound);
   return STATUS_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dom/core/dom_runtime.h"
 #include "dom/events/environment_events.h"
 #include "dom/nodes/collection_walker.h"
 #include "dom/nodes/dom_node.h"
@@ -71,6 +72,8 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
 
  protected:
   DomHTMLCollection(std::unique_ptr<DomCollectionFilter> filter, std::string_view class_name);
+  static Status Bind(std::unique_ptr<DomHTMLCollection> made, DomRuntime& runtime, DomPrototype prototype,
+                     DomHTMLCollection*& collection);
 
  private:
   CollectionScope GetScope() const;

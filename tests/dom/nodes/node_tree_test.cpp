@@ -120,6 +120,10 @@ TEST_F(NodeScriptTest, LiveListsFollowTheTree) {
           u"[document.getElementsByClassName('a b').length, document.getElementsByClassName(' \\t').length].join()"),
       "1,0");
   EXPECT_EQ(Code(u"body.childNodes.length = 0"), "7");
+  EXPECT_EQ(
+      Run(u"var all = document.getElementsByTagName('*');"
+          u"[typeof all, all + '', all('0') == html, all(0) == html, String(all('none')), all.item('length')].join()"),
+      "object,[object NodeList],true,true,null,4");
 }
 
 TEST_F(NodeScriptTest, OptionsAreTheOptionsOfTheSelectOnly) {

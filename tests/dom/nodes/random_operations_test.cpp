@@ -53,5 +53,16 @@ TEST_F(RandomOperationsTest, KeepTheTreeWholeUnderCollections) {
   EXPECT_EQ(Run(script, true), plain);
 }
 
+// A list alone keeps its root, and so the root's tree, alive.
+TEST_F(RandomOperationsTest, ListsKeepTheirRootAlive) {
+  EXPECT_EQ(Run(u"function list() { var d = document.createElement('div');"
+                u"  d.appendChild(document.createElement('p')).appendChild(document.createTextNode('kept'));"
+                u"  return d.getElementsByTagName('p'); }"
+                u"var l = list(); for (var i = 0; i < 50; i++) document.createElement('x');"
+                u"[l.length, l[0].textContent, l[0].parentNode.nodeName].join()",
+                true),
+            "1,kept,DIV");
+}
+
 }  // namespace
 }  // namespace torvi
