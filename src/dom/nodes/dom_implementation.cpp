@@ -2,9 +2,13 @@
 
 #include <array>
 
+#include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/html/dom_html_document.h"
+#include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document_type.h"
 #include "dom/nodes/node_values.h"
 #include "dom/nodes/restart_state.h"
@@ -79,6 +83,7 @@ void DomDOMImplementation::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, createDocument, "createDocument", "SS-");
   DomAddFunction(*this, createDocumentType, "createDocumentType", "sss-");
   DomAddFunctionWithData(*this, hasFeature, 1, "getFeature", "s-");
+  if (html_) DomAddFunction(*this, createHTMLDocument, "createHTMLDocument", {});
 }
 
 EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedValue& result, int selector) {
@@ -154,6 +159,54 @@ EsCallResult DomDOMImplementation::createDocumentType(const DomCall& call, EsExp
                                                  *AsString(call.Argument(2)), doctype);
   if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
   result = doctype->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+namespace {
+
+/// An HTML element of the new document, in no tree yet.
+Status MakeHtmlElement(DomDocument& document, WideView name, DomNode*& node) {
+  DomEnvironment* environment = document.GetEnvironment();
+  if (!environment) return STATUS_ERROR;
+  std::unique_ptr<HtmlElement> element = DomCreateElement(document.GetDocumentContext(), name, NamespaceIndex::Html);
+  RETURN_IF_ERROR(environment->GetNodeObjectWithOwner(*element, &document, node));
+  static_cast<void>(element.release());
+  node->SetKeepAlive();
+  return STATUS_OK;
+}
+
+/// html > (head > title > the title's text, body), put together without scripts running.
+Status BuildHtmlDocument(DomHTMLDocument& document, WideView title, DomRuntime* caller) {
+  DomNode* html = nullptr;
+  DomNode* head = nullptr;
+  DomNode* title_element = nullptr;
+  DomNode* body = nullptr;
+  DomText* text = nullptr;
+  RETURN_IF_ERROR(MakeHtmlElement(document, u"html", html));
+  RETURN_IF_ERROR(MakeHtmlElement(document, u"head", head));
+  RETURN_IF_ERROR(MakeHtmlElement(document, u"title", title_element));
+  RETURN_IF_ERROR(MakeHtmlElement(document, u"body", body));
+  RETURN_IF_ERROR(DomText::Make(document, title, text));
+  RETURN_IF_ERROR(document.InsertIntoTree(*html, nullptr, caller));
+  RETURN_IF_ERROR(html->InsertIntoTree(*head, nullptr, caller));
+  RETURN_IF_ERROR(head->InsertIntoTree(*title_element, nullptr, caller));
+  RETURN_IF_ERROR(title_element->InsertIntoTree(*text, nullptr, caller));
+  return html->InsertIntoTree(*body, nullptr, caller);
+}
+
+}  // namespace
+
+EsCallResult DomDOMImplementation::createHTMLDocument(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kHtmlKind), result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
+  DomRuntime* runtime = implementation.GetDomRuntime();
+  DomHTMLDocument* document = nullptr;
+  if (!runtime || IsError(DomHTMLDocument::Make(*runtime, &implementation, true, false, document)))
+    return EsCallResult::NoMemory;
+  if (const Status status = BuildHtmlDocument(*document, *AsString(call.Argument(0)), call.Caller()); IsError(status))
+    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  result = document->GetEngineObject();
   return EsCallResult::Value;
 }
 

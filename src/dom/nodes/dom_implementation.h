@@ -24,6 +24,7 @@ class DomDOMImplementation final : public DomObject {
   static EsCallResult hasFeature(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult createDocument(const DomCall& call, EsExportedValue& result);
   static EsCallResult createDocumentType(const DomCall& call, EsExportedValue& result);
+  static EsCallResult createHTMLDocument(const DomCall& call, EsExportedValue& result);
 
  private:
   explicit DomDOMImplementation(bool html) : html_(html) {}

@@ -31,6 +31,10 @@ TEST_F(ShownDocumentTest, HtmlPagesGetADocumentOverTheirTree) {
                 u" page.getElementsByTagName('P').length, page.getElementsByClassName('y').length,"
                 u" page.implementation.hasFeature('HTML', '1.0'), page.createElement('DIV').tagName].join()"),
             "#document,HTML,one,2,1,true,DIV");
+  EXPECT_EQ(Run(u"var made = page.implementation.createHTMLDocument('T');"
+                u"[made.title, made.documentElement.childNodes.length, made.body.nodeName, made.cookie,"
+                u" made.createElement('p').ownerDocument == made].join()"),
+            "T,2,BODY,,true");
   EXPECT_EQ(Run(u"var p = page.getElementById('a'); p.parentNode.removeChild(p);"
                 u"[page.getElementById('a'), page.getElementsByTagName('p').length, p.ownerDocument == page].join()"),
             ",1,true");
