@@ -2,9 +2,12 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
+#include "document/document_profile.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/nodes/node_values.h"
+#include "dom/threads/es_thread.h"
 #include "dom/window/dom_window.h"
 #include "foundation/numbers/integer_text.h"
 #include "script/heap/es_heap.h"
@@ -13,72 +16,84 @@
 namespace torvi {
 namespace {
 
-Url DocumentUrl(const DomLocation& location) {
-  const FramesDocument* document = location.GetWindow().GetDomEnvironment().GetFramesDocument();
-  return document ? document->GetUrl() : Url();
+/// The address as pages see it: no user name or password.
+constexpr NameForm kShownForm = NameForm::WithoutUserInfo;
+
+WideView BeforeQuestionMark(WideView text) { return text.substr(0, text.find(u'?')); }
+
+WideView SkipLeadingSpaces(WideView text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  return text;
 }
 
-EsCallResult AssignOrReplace(const DomCall& call, EsExportedValue& result, int replace) {
-  auto* location = dynamic_cast<DomLocation*>(call.This());
-  if (!location) return DomCheckThis(call, DomKind::Object, result).value_or(EsCallResult::Error);
-  if (const auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  const Status status = location->Navigate(std::get<WideString>(call.Argument(0)), call.Caller(), replace != 0);
-  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  result = std::monostate();
-  return EsCallResult::Value;
-}
-
-EsCallResult Reload(const DomCall& call, EsExportedValue& result) {
-  auto* location = dynamic_cast<DomLocation*>(call.This());
-  if (!location || !DomObject::CheckRuntimeAccess(*location, call.Caller())) return EsCallResult::Error;
-  if (FramesDocument* document = location->GetWindow().GetDomEnvironment().GetFramesDocument())
-    document->GetDocManager()->Reload(false, true, false);
-  result = std::monostate();
-  return EsCallResult::Value;
-}
-
-EsCallResult ToText(const DomCall& call, EsExportedValue& result) {
-  auto* location = dynamic_cast<DomLocation*>(call.This());
-  if (!location || !DomObject::CheckRuntimeAccess(*location, call.Caller())) return EsCallResult::Error;
-  result = DocumentUrl(*location).UniNameWithRelative();
-  return EsCallResult::Value;
+/// A window's location also answers to assign, replace and reload when it is called as the window's navigate.
+DomLocation* LocationOfThis(const DomCall& call, int selector) {
+  DomObject* object = call.This();
+  if (!object) return nullptr;
+  if (selector == 2) {
+    auto* window = dynamic_cast<DomWindow*>(object);
+    return window ? DomLocationOf(*window) : nullptr;
+  }
+  return object->Is(static_cast<DomKind>(DomLocation::kKind)) ? static_cast<DomLocation*>(object) : nullptr;
 }
 
 }  // namespace
 
 void DomLocation::Initialize(EsHostRuntime&) {
-  DomAddFunctionWithData(*this, AssignOrReplace, 0, "assign", "s");
-  DomAddFunctionWithData(*this, AssignOrReplace, 1, "replace", "s");
-  DomAddFunction(*this, Reload, "reload");
-  DomAddFunction(*this, ToText, "toString");
+  DomAddFunctionWithData(*this, SetHref, 0, "!assign", "s-");
+  DomAddFunctionWithData(*this, SetHref, 1, "!replace", "s-");
+  DomAddFunction(*this, reload, "reload", "b-");
+  DomAddFunction(*this, toString, "toString");
+  DomAddFunction(*this, toString, "valueOf");
 }
 
 void DomLocation::GCTrace(EsHeap& heap) {
   if (EsObject* window = window_.GetEngineObject()) heap.Mark(window);
 }
 
+FramesDocument* DomLocation::GetDocument() const { return window_.GetDomEnvironment().GetFramesDocument(); }
+
+Url DomLocation::GetCurrentUrl() const {
+  const FramesDocument* document = GetDocument();
+  return document ? document->GetUrl() : Url();
+}
+
 bool DomLocation::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) {
-  if (value && atom == DomAtom::Href) return true;
-  return CheckRuntimeAccess(*this, caller);
+  if (CheckRuntimeAccess(*this, caller) || !GetDocument()) return true;
+  if (value) return atom == DomAtom::Href;
+  const Url url = GetCurrentUrl();
+  return url.IsEmpty() || url.Name(kShownForm).empty() || url.Name(kShownForm) == "about:blank";
+}
+
+bool DomLocation::AllowOverride(WideView name) { return name != u"href" && name != u"toString" && name != u"valueOf"; }
+
+EsPutResult DomLocation::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
+  // Scripts may not replace how a location turns into text.
+  if (name == u"toString" || name == u"valueOf") return EsPutResult::Done;
+  return DomObject::PutName(name, value, access);
 }
 
 EsGetResult DomLocation::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
-  const Url url = DocumentUrl(*this);
+  const Url url = GetCurrentUrl();
   WideString text;
   switch (atom) {
-    case DomAtom::Href: text = url.UniNameWithRelative(); break;
-    case DomAtom::Protocol: text = FromUtf8(url.SchemeName()) + u":"; break;
+    case DomAtom::Href: text = url.UniNameWithRelative(kShownForm); break;
+    case DomAtom::Protocol: text = url.SchemeName().empty() ? WideString() : FromUtf8(url.SchemeName()) + u":"; break;
     case DomAtom::Hostname: text = WideString(url.UniHostName()); break;
     case DomAtom::Host:
       text = WideString(url.UniHostName());
       if (url.ExplicitPort()) text += u":" + IntToUniStr(url.ExplicitPort());
       break;
     case DomAtom::Port: text = url.ExplicitPort() ? IntToUniStr(url.ExplicitPort()) : WideString(); break;
-    case DomAtom::Pathname: text = FromUtf8(url.Path()); break;
-    case DomAtom::Search: text = url.Query().empty() ? WideString() : u"?" + FromUtf8(url.Query()); break;
+    case DomAtom::Pathname: text = FromUtf8(url.Path().substr(0, url.Path().find('?'))); break;
+    case DomAtom::Search: {
+      const WideString name = url.UniName(kShownForm);
+      const size_t question = name.find(u'?');
+      if (question != WideString::npos) text = name.substr(question);
+      break;
+    }
     case DomAtom::Hash:
-      text =
-          url.HasRelativeName() && !url.RelativeName().empty() ? u"#" + WideString(url.RelativeName()) : WideString();
+      if (url.HasRelativeName()) text = u"#" + WideString(BeforeQuestionMark(url.RelativeName()));
       break;
     default: return DomObject::GetByAtom(atom, value, access);
   }
@@ -86,26 +101,156 @@ EsGetResult DomLocation::GetByAtom(DomAtom atom, EsExportedValue* value, const E
   return EsGetResult::Found;
 }
 
-EsPutResult DomLocation::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
-  if (atom != DomAtom::Href) return DomObject::PutByAtom(atom, value, access);
-  const WideString* text = std::get_if<WideString>(&value);
-  if (!text) return EsPutResult::NeedString;
-  return Navigate(*text, DomCallerOf(access), false) == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+Url DomLocation::GetBaseUrl(DomRuntime* caller) const {
+  const FramesDocument* caller_document = caller ? caller->GetFramesDocument() : nullptr;
+  if (caller_document && !caller_document->GetUrl().IsEmpty()) return caller_document->GetUrl();
+  if (const Url own = GetCurrentUrl(); !own.IsEmpty()) return own;
+  return Url();
 }
 
-Status DomLocation::Navigate(WideView text, DomRuntime* caller, bool replace) {
-  FramesDocument* document = window_.GetDomEnvironment().GetFramesDocument();
-  if (!document) return STATUS_OK;
+Url DomLocation::ResolveAddress(const FramesDocument* document, WideView text) {
+  if (!document) return UrlApi::GetRelativeUrl(Url(), text);
+  const DocumentProfile* profile = document->GetLogicalDocument() ? document->GetProfile() : nullptr;
+  return UrlApi::GetRelativeUrl(profile ? profile->base_url() : document->GetUrl(), text);
+}
+
+bool DomLocation::MayNavigate(DomRuntime* caller, const Url& url) const {
+  if (caller == GetDomRuntime() || CheckRuntimeAccess(*this, caller)) return true;
+  // A page of another origin may send an ordinary window elsewhere, but not a secure one, and may run no script in it.
+  const SecurityLevel level = GetCurrentUrl().GetSecurityLevel();
+  const bool open = level == SecurityLevel::None || level == SecurityLevel::Unknown;
+  return open && url.GetScheme() != SchemeType::Javascript;
+}
+
+EsPutResult DomLocation::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::Href:
+    case DomAtom::Protocol:
+    case DomAtom::Hostname:
+    case DomAtom::Host:
+    case DomAtom::Port:
+    case DomAtom::Pathname:
+    case DomAtom::Search:
+    case DomAtom::Hash: break;
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+  FramesDocument* document = GetDocument();
+  if (!document) return EsPutResult::Done;
+  const WideString* written = std::get_if<WideString>(&value);
+  if (!written) return EsPutResult::NeedString;
+  DomRuntime* caller = DomCallerOf(access);
+  // The flags of assign and replace hold for this write only, whatever becomes of it.
+  const bool method_call = std::exchange(method_call_, false);
+  const bool replace = std::exchange(replace_, false);
+
+  WideView text = SkipLeadingSpaces(*written);
+  if (atom == DomAtom::Href && !text.empty() && text.front() == u'#') atom = DomAtom::Hash;
+  if (atom == DomAtom::Href && !text.empty() && text.front() == u'?') atom = DomAtom::Search;
+  const Url base = GetBaseUrl(caller);
   const FramesDocument* caller_document = caller ? caller->GetFramesDocument() : nullptr;
-  const Url base = caller_document ? caller_document->GetUrl() : document->GetUrl();
-  const Url url = UrlApi::GetRelativeUrl(base, text);
-  if (url.IsEmpty()) return STATUS_OK;
-  // Another page may send the window elsewhere, but may not run its script in it.
-  if (url.GetScheme() == SchemeType::Javascript && !CheckRuntimeAccess(*this, caller)) return STATUS_OK;
+  Url url;
+  switch (atom) {
+    case DomAtom::Hash: {
+      if (!text.empty() && text.front() == u'#') text.remove_prefix(1);
+      while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+      url = UrlApi::GetRelativeUrl(document->GetUrl(), u"#" + WideString(text));
+      break;
+    }
+    case DomAtom::Href:
+    case DomAtom::Pathname: url = ResolveAddress(caller_document, text); break;
+    case DomAtom::Search: {
+      // The query of the window's own address is replaced, whoever writes it.
+      if (!text.empty() && text.front() == u'?') text.remove_prefix(1);
+      const WideString own = document->GetUrl().UniName(NameForm::WithPassword);
+      url = ResolveAddress(document, WideString(BeforeQuestionMark(own)) + u"?" + WideString(text));
+      break;
+    }
+    default: return EsPutResult::Done;
+  }
+  if (url.IsEmpty()) return EsPutResult::Done;
+  if (atom != DomAtom::Hash && !MayNavigate(caller, url)) return EsPutResult::SecurityError;
+  method_call_ = method_call;
+  replace_ = replace;
   EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
+  return DecideNavigation(url, base, thread, atom == DomAtom::Hash) == STATUS_NO_MEMORY ? EsPutResult::NoMemory
+                                                                                        : EsPutResult::Done;
+}
+
+Status DomLocation::DecideNavigation(const Url& url, const Url& base, EsThread* thread, bool hash_write) {
+  bool reload = std::exchange(method_call_, false) && !hash_write;
+  const bool replace = std::exchange(replace_, false);
+  FramesDocument* document = GetDocument();
+  if (!document) return STATUS_OK;
+  const Url own = document->GetUrl();
+  const bool same_resource = url.UniName() == own.UniName();
+  if (!reload && !hash_write && same_resource && url.RelativeName() == own.RelativeName() &&
+      url.HasRelativeName() == own.HasRelativeName())
+    return Navigate(url, base, !url.HasRelativeName(), replace, thread);
+  if (hash_write) {
+    // A jump made while the page loads takes the place of the entry it loads in.
+    bool in_load = false;
+    for (EsThread* at = thread; at && !in_load; at = at->GetInterruptedThread())
+      in_load = at->GetInfo().type == EsThreadInfo::Type::Event && at->GetInfo().event_type == DomEventType::Load;
+    if (document->GetDocManager()->JumpToFragment(url, in_load)) return STATUS_OK;
+  }
+  if (same_resource && url.HasRelativeName()) reload = false;
+  return Navigate(url, base, reload, replace, thread);
+}
+
+Status DomLocation::Navigate(const Url& url, const Url& referrer, bool reload, bool replace, EsThread* thread) {
+  FramesDocument* document = GetDocument();
+  if (!document) return STATUS_OK;
+  if (url.GetScheme() == SchemeType::Mailto && IsUnrequestedScriptActivity()) return STATUS_OK;
   document->GetDocManager()->SetReplaceCurrent(replace);
-  document->FollowUrl(url, base, NavigationOptions{}, thread);
+  NavigationOptions options;
+  options.reload = reload && !(replace && url.GetScheme() == SchemeType::Javascript);
+  document->FollowUrl(url, referrer, options, thread);
   return STATUS_OK;
+}
+
+// The natives.
+
+EsCallResult DomLocation::SetHref(const DomCall& call, EsExportedValue& result, int selector) {
+  DomLocation* location = LocationOfThis(call, selector);
+  if (!location)
+    return DomCheckThis(call, static_cast<DomKind>(selector == 2 ? static_cast<int>(DomKind::Window) : kKind), result)
+        .value_or(EsCallResult::Error);
+  if (const auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  location->method_call_ = true;
+  location->replace_ = selector == 1;
+  EsExportedValue text = call.Argument(0);
+  const EsHostAccess access{*call.EngineCaller(), *location->GetEngineObject()};
+  EsPutResult put = EsPutResult::SecurityError;
+  if (location->CheckPropertyAccess(DomAtom::Href, &text, call.Caller()))
+    put = location->PutByAtom(DomAtom::Href, text, access);
+  // A write that was refused or never reached its decision leaves nothing for the next one.
+  location->method_call_ = location->replace_ = false;
+  if (put == EsPutResult::NoMemory) return EsCallResult::NoMemory;
+  if (put == EsPutResult::SecurityError) return EsCallResult::Error;
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomLocation::reload(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  auto& location = static_cast<DomLocation&>(*call.This());
+  if (!CheckRuntimeAccess(location, call.Caller())) return EsCallResult::Error;
+  result = std::monostate();
+  FramesDocument* document = location.GetDocument();
+  if (!document) return EsCallResult::Value;
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  return location.Navigate(document->GetUrl(), document->GetDocManager()->GetCurrentUrl(), true, false, thread) ==
+                 STATUS_NO_MEMORY
+             ? EsCallResult::NoMemory
+             : EsCallResult::Value;
+}
+
+EsCallResult DomLocation::toString(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  auto& location = static_cast<DomLocation&>(*call.This());
+  if (!CheckRuntimeAccess(location, call.Caller())) return EsCallResult::Error;
+  result = location.GetCurrentUrl().UniNameWithRelative(kShownForm);
+  return EsCallResult::Value;
 }
 
 DomLocation* DomLocationOf(DomWindow& window) {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "dom/core/dom_object.h"
+#include "url/url.h"
 
 namespace torvi {
 
 class DomWindow;
+class EsThread;
+class FramesDocument;
 
 class DomLocation final : public DomObject {
  public:
@@ -13,20 +16,41 @@ class DomLocation final : public DomObject {
 
   bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
   void Initialize(EsHostRuntime& runtime) override;
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
-  /// Another page may set the address of a window, but may read nothing of it.
+  bool AllowOverride(WideView name) override;
+  /// Another page may set the address of a window, and read it only while the window shows a blank page.
   bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
   void GCTrace(EsHeap& heap) override;
 
   DomWindow& GetWindow() const { return window_; }
-  /// Leads the window's document to `text`, resolved against the caller's document, on behalf of the calling script.
-  Status Navigate(WideView text, DomRuntime* caller, bool replace);
+  /// The address that the location shows; empty without a document.
+  Url GetCurrentUrl() const;
+  /// `text` resolved as the links of `document` are; against nothing without a document.
+  static Url ResolveAddress(const FramesDocument* document, WideView text);
+
+  // The natives.
+  /// assign (0), replace (1), and the window's navigate (2).
+  static EsCallResult SetHref(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult reload(const DomCall& call, EsExportedValue& result);
+  static EsCallResult toString(const DomCall& call, EsExportedValue& result);
 
   static constexpr int kKind = 1088;
 
  private:
+  FramesDocument* GetDocument() const;
+  /// Where the caller's relative addresses start from.
+  Url GetBaseUrl(DomRuntime* caller) const;
+  /// Whether the caller may send the window to `url`.
+  bool MayNavigate(DomRuntime* caller, const Url& url) const;
+  Status DecideNavigation(const Url& url, const Url& base, EsThread* thread, bool hash_write);
+  Status Navigate(const Url& url, const Url& referrer, bool reload, bool replace, EsThread* thread);
+
   DomWindow& window_;
+  /// Set by assign and replace for the href write they make; every write's decision clears them.
+  bool method_call_ = false;
+  bool replace_ = false;
 };
 
 /// The window's location object; null when it could not be made.

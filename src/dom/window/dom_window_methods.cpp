@@ -10,6 +10,7 @@
 #include "dom/events/event_natives.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
+#include "dom/window/dom_history.h"
 #include "dom/window/dom_location.h"
 #include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
@@ -150,6 +151,7 @@ constexpr DomSelectorMethod kSelectorMethods[] = {
     {DomWindowSetTimer, 1, "setInterval", "-n-"},
     {DomWindowClearTimer, 0, "clearInterval", "n-"},
     {DomWindowClearTimer, 1, "clearTimeout", "n-"},
+    {DomLocation::SetHref, 2, "navigate", "s-"},
     {MoveResizeScroll, 0, "!moveTo", "nn-"},
     {MoveResizeScroll, 1, "!moveBy", "nn-"},
     {MoveResizeScroll, 2, "!resizeTo", "nn-"},
@@ -207,6 +209,9 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,
                                                  dom_runtime.GetPrototype(DomPrototype::Location), "Location");
   DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::Location), location);
+  DomHistory& history = DomObject::BindOrRaise(std::make_unique<DomHistory>(*this), dom_runtime,
+                                               dom_runtime.GetPrototype(DomPrototype::History), "History");
+  DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::History), history);
 
   const FramesDocument* document = environment_.GetFramesDocument();
   const Tab* tab = document ? document->GetTab() : nullptr;

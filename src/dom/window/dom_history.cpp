@@ -1,0 +1,121 @@
+#include "dom/window/dom_history.h"
+
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/node_values.h"
+#include "dom/threads/script_scheduler.h"
+#include "dom/threads/terminating_actions.h"
+#include "dom/window/dom_location.h"
+#include "dom/window/dom_window.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::pair<std::u16string_view, HistoryNavigationMode> kModes[] = {
+    {u"automatic", HistoryNavigationMode::Automatic},
+    {u"compatible", HistoryNavigationMode::Compatible},
+    {u"fast", HistoryNavigationMode::Fast},
+};
+
+bool EqualsIgnoringAsciiCase(WideView a, WideView b) {
+  if (a.size() != b.size()) return false;
+  const auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void DomHistory::Initialize(EsHostRuntime&) {
+  DomAddFunctionWithData(*this, Step, -1, "back");
+  DomAddFunctionWithData(*this, Step, 1, "forward");
+  DomAddFunctionWithData(*this, Step, 0, "go");
+}
+
+void DomHistory::GCTrace(EsHeap& heap) {
+  if (EsObject* window = window_.GetEngineObject()) heap.Mark(window);
+}
+
+EsGetResult DomHistory::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  FramesDocument* document = window_.GetDomEnvironment().GetFramesDocument();
+  switch (atom) {
+    case DomAtom::Current:
+    case DomAtom::Length:
+    case DomAtom::NavigationMode: break;
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+  if (!document) return EsGetResult::NotFound;
+  switch (atom) {
+    case DomAtom::Current:
+      return FoundText(value, document->GetDocManager()->GetCurrentUrl().UniName(NameForm::WithoutUserInfo));
+    case DomAtom::Length: {
+      const Tab* tab = document->GetTab();
+      return FoundNumber(value, tab ? tab->GetCurrentHistoryNumber() - tab->GetFirstHistoryNumber() : 0);
+    }
+    default: {
+      const HistoryNavigationMode mode = document->GetHistoryNavigationMode();
+      return FoundText(value, mode == HistoryNavigationMode::Automatic    ? u"automatic"
+                              : mode == HistoryNavigationMode::Compatible ? u"compatible"
+                                                                          : u"fast");
+    }
+  }
+}
+
+EsPutResult DomHistory::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::Current:
+    case DomAtom::Length: return PutThrowDomException(static_cast<int>(DomExceptionCode::InvalidModification), value);
+    case DomAtom::NavigationMode: {
+      FramesDocument* document = window_.GetDomEnvironment().GetFramesDocument();
+      if (!document) return EsPutResult::Done;
+      const WideString* text = AsString(value);
+      if (!text) return EsPutResult::NeedString;
+      for (const auto& [name, mode] : kModes)
+        if (EqualsIgnoringAsciiCase(*text, name)) document->SetAutomaticHistoryMode(mode);
+      return EsPutResult::Done;
+    }
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+EsCallResult DomHistory::Step(const DomCall& call, EsExportedValue& result, int selector) {
+  DomObject* object = call.This();
+  if (object && !CheckRuntimeAccess(*object, call.Caller())) return EsCallResult::Error;
+  result = std::monostate();
+  DomWindow* window = nullptr;
+  if (auto* history = dynamic_cast<DomHistory*>(object)) window = &history->window_;
+  if (!window) window = dynamic_cast<DomWindow*>(object);
+  if (!window) return EsCallResult::Value;
+  DomEnvironment& environment = window->GetDomEnvironment();
+  FramesDocument* document = environment.GetFramesDocument();
+  Tab* tab = document ? document->GetTab() : nullptr;
+  if (!tab) return EsCallResult::Value;
+
+  int steps = selector;
+  if (selector == 0) {
+    if (call.Count() > 0 && !std::holds_alternative<double>(call.Argument(0))) return EsCallResult::Value;
+    steps = call.IntegerArgument<int>(0);
+    if (steps == 0) {
+      // go() and go(0) load the page again, as the location's reload would.
+      DomLocation* location = DomLocationOf(*window);
+      if (!location) return EsCallResult::Value;
+      const EsHostCall reload_call{call.EngineCaller(), *location->GetEngineObject(), {}, nullptr};
+      return DomLocation::reload(DomCall(location, reload_call), result);
+    }
+  }
+  const int64_t wanted = int64_t{tab->GetCurrentHistoryNumber()} + steps;
+  const int target =
+      static_cast<int>(std::clamp<int64_t>(wanted, tab->GetFirstHistoryNumber(), tab->GetLastHistoryNumber()));
+  auto step = [tab, target] { tab->SetCurrentHistoryNumber(target, true); };
+  const Status status =
+      environment.GetScheduler().AddTerminatingAction(std::make_unique<EsHistoryStepAction>(std::move(step)));
+  return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+}
+
+}  // namespace torvi

@@ -1,0 +1,29 @@
+// The window's History: how far back it can go, and steps through the window's history.
+#pragma once
+
+#include "dom/core/dom_object.h"
+
+namespace torvi {
+
+class DomWindow;
+
+class DomHistory final : public DomObject {
+ public:
+  explicit DomHistory(DomWindow& window) : window_(window) {}
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  void Initialize(EsHostRuntime& runtime) override;
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  /// back (-1), forward (1) and go (0): queued, so that the running scripts and the unload handlers end first.
+  static EsCallResult Step(const DomCall& call, EsExportedValue& result, int selector);
+
+  static constexpr int kKind = 1087;
+
+ private:
+  DomWindow& window_;
+};
+
+}  // namespace torvi
