@@ -2,8 +2,10 @@
 
 #include "display/paint_device.h"
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "images/bitmap.h"
 #include "vector/canvas/canvas_context_2d.h"
+#include "vector/export/png_data_url.h"
 #include "vector/vector_renderer.h"
 
 namespace torvi {
@@ -50,6 +52,22 @@ class CanvasStore final : public CanvasBackend {
   }
 
   void BindTo(HtmlElement& element) override { element_ = &element; }
+
+  void Invalidate(LogicalDocument* document, PaintDevice* device) override {
+    if (bitmap_) bitmap_current_ = IsOk(target_->CopyToBitmap(*bitmap_, 0, 0, 0, 0, 0, 0));
+    if (GetUpdatesLocked() || !document || !device || !document->root()) return;
+    if (document->root() != element_ && !document->root()->IsAncestorOf(element_)) return;
+    if (const auto rect = document->GetElementRect(*element_)) device->Invalidate(*rect, true);
+  }
+
+  Status ExportDataUrl(WideString* text) override {
+    if (!bitmap_) RETURN_IF_ERROR(ResizeTo(GetSize()));
+    // Drawing since the last paint has not reached the bitmap yet.
+    bitmap_current_ = false;
+    const Bitmap* bitmap = GetBitmap();
+    if (!bitmap) return STATUS_ERROR;
+    return EncodePngDataUrl(*bitmap, text);
+  }
 
   void Paint(PaintDevice& device, const Rect& rect) override {
     if (const Bitmap* bitmap = GetBitmap()) device.BlitImage(*bitmap, bitmap->Bounds(), rect);

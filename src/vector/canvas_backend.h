@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "document/attributes/attr_value.h"
+#include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
+#include "platform/status_codes.h"
 
 namespace torvi {
 
 class CanvasContext2D;
 class HtmlElement;
+class LogicalDocument;
 class PaintDevice;
 
 inline constexpr Size kDefaultCanvasSize{300, 150};
@@ -28,6 +31,15 @@ class CanvasBackend : public AttrObject {
   virtual CanvasContext2D* GetContext2D() = 0;
   /// The element whose attribute holds this store, for a store copied with its element.
   virtual void BindTo(HtmlElement& element) = 0;
+  /// Brings the painted bitmap up to date with the drawing and, unless updates are locked, asks `device` to repaint
+  /// the element's box when the element lies in `document`'s tree.
+  virtual void Invalidate(LogicalDocument* document, PaintDevice* device) = 0;
+  /// The store as a "data:image/png;base64," address, made at its current size when nothing was drawn yet.
+  /// The caller refuses this for a store that is not origin clean.
+  [[nodiscard]] virtual Status ExportDataUrl(WideString* text) = 0;
+
+  void SetUpdatesLocked(bool locked) { updates_locked_ = locked; }
+  bool GetUpdatesLocked() const { return updates_locked_; }
 
   /// Cleared once an image from another origin is drawn: export and pixel reading are then refused.
   bool IsOriginClean() const { return origin_clean_; }
@@ -35,6 +47,7 @@ class CanvasBackend : public AttrObject {
 
  private:
   bool origin_clean_ = true;
+  bool updates_locked_ = false;
 };
 
 }  // namespace torvi

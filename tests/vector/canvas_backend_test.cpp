@@ -1,10 +1,16 @@
 #include "vector/canvas_backend.h"
 
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <random>
 
 #include "document/html_element.h"
+#include "png_reading.h"
 #include "support/allocation_failure.h"
 #include "support/engine/page_test.h"
+#include "text/encodings/base64.h"
+#include "vector/canvas/canvas_context_2d.h"
 
 namespace torvi {
 namespace {
@@ -54,6 +60,47 @@ TEST_F(CanvasStoreTest, AResizeThatRunsOutOfMemoryKeepsTheOldStore) {
     EXPECT_EQ(store.GetSize(), (Size{20, 10})) << nth;
   }
   EXPECT_NE(store.GetSize(), (Size{20, 10}));
+}
+
+TEST_F(CanvasStoreTest, ExportsNoiseAsAValidPngOfSeveralChunks) {
+  LoadHtml("<canvas id=c width=512 height=512></canvas>");
+  CanvasBackend& store = Store("c");
+  WideString untouched;
+  ASSERT_EQ(store.ExportDataUrl(&untouched), STATUS_OK);  // sized from its attributes when nothing was drawn
+  CanvasContext2D* context = store.GetContext2D();
+  ASSERT_NE(context, nullptr);
+  std::mt19937 random(3);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) context->SetPixel(x, y, random() | 0xFF000000);
+
+  WideString url;
+  ASSERT_EQ(store.ExportDataUrl(&url), STATUS_OK);
+  const std::u16string_view prefix = u"data:image/png;base64,";
+  ASSERT_TRUE(url.starts_with(prefix));
+  NarrowString bytes;
+  const std::string letters(url.begin() + prefix.size(), url.end());
+  const Base64Result decoded = Base64Decode(letters, bytes);
+  EXPECT_EQ(decoded.consumed, letters.size());
+  EXPECT_FALSE(decoded.bad_input);
+  const std::vector<uint8_t> png(bytes.begin(), bytes.end());
+  const auto chunks = ReadChunks(png);
+  EXPECT_GT(std::count_if(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.type == "IDAT"; }), 3);
+  const auto rows = Inflate(chunks);
+  ASSERT_EQ(rows.size(), size_t{512} * (1 + 4 * 512));
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      const uint8_t* pixel = &rows[static_cast<size_t>(y) * (1 + 4 * 512) + 1 + 4 * x];
+      // A canvas colour holds red, green, blue and alpha from its lowest byte up, as the page reads them.
+      const Pixel colour = pixel[0] | pixel[1] << 8 | pixel[2] << 16 | uint32_t{pixel[3]} << 24;
+      ASSERT_EQ(colour, context->GetPixel(x, y)) << x << "," << y;
+    }
+
+  // An outside validator agrees.
+  const std::string path = testing::TempDir() + "canvas_export.png";
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_EQ(std::system(("pngcheck -q " + path + " > /dev/null").c_str()), 0);
+  std::remove(path.c_str());
+  context->Release();
 }
 
 }  // namespace
