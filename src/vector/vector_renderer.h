@@ -7,6 +7,7 @@
 #include "images/pixel_format.h"
 #include "platform/status_codes.h"
 #include "vector/filters/blur_filter.h"
+#include "vector/filters/color_filter.h"
 #include "vector/filters/composite_mode.h"
 #include "vector/render_target.h"
 #include "vector/vector_transform.h"
@@ -86,6 +87,16 @@ class VectorRenderer {
   /// k1 * source * target + k2 * source + k3 * target + k4 on premultiplied values in 0..1.
   [[nodiscard]] Status CreateArithmeticFilter(float k1, float k2, float k3, float k4,
                                               std::unique_ptr<VectorFilter>* filter) const;
+  /// Functions for red, green, blue and alpha, in that order.
+  [[nodiscard]] Status CreateComponentTransferFilter(std::span<const TransferFunctionSpec, 4> functions,
+                                                     std::unique_ptr<VectorFilter>* filter) const;
+  [[nodiscard]] Status CreateLuminanceToAlphaFilter(std::unique_ptr<VectorFilter>* filter) const;
+  /// Copies the 20 values of `matrix`; with none given the caller fills in the filter's own matrix.
+  [[nodiscard]] Status CreateColourMatrixFilter(std::span<const float> matrix,
+                                                std::unique_ptr<VectorColorFilter>* filter) const;
+  /// STATUS_ERROR unless one space goes to the other.
+  [[nodiscard]] Status CreateColourSpaceFilter(ColourSpace from, ColourSpace to,
+                                               std::unique_ptr<VectorFilter>* filter) const;
   [[nodiscard]] Status CreateBlurFilter(float sx, float sy, BlurEdgeMode edge_mode,
                                         std::unique_ptr<VectorBlurFilter>* filter) const;
 

@@ -1,7 +1,9 @@
 // The renderer's factories for its filter primitives.
 
+#include <algorithm>
 #include <new>
 
+#include "vector/filters/color_filter.h"
 #include "vector/filters/composite_filter.h"
 #include "vector/vector_renderer.h"
 
@@ -29,6 +31,42 @@ Status VectorRenderer::CreateArithmeticFilter(float k1, float k2, float k3, floa
   if (!made) return STATUS_NO_MEMORY;
   made->SetArithmetic(k1, k2, k3, k4);
   filter->reset(made);
+  return STATUS_OK;
+}
+
+Status VectorRenderer::CreateComponentTransferFilter(std::span<const TransferFunctionSpec, 4> functions,
+                                                     std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset();
+  auto* made = new (std::nothrow) VectorColorFilter(ColorFilterKind::ComponentTransfer);
+  if (!made) return STATUS_NO_MEMORY;
+  for (int channel = 0; channel < 4; ++channel)
+    made->SetChannelFunction(static_cast<VectorColorFilter::Channel>(channel), functions[channel]);
+  filter->reset(made);
+  return STATUS_OK;
+}
+
+Status VectorRenderer::CreateLuminanceToAlphaFilter(std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset(new (std::nothrow) VectorColorFilter(ColorFilterKind::LuminanceToAlpha));
+  return *filter ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
+Status VectorRenderer::CreateColourMatrixFilter(std::span<const float> matrix,
+                                                std::unique_ptr<VectorColorFilter>* filter) const {
+  filter->reset();
+  if (!matrix.empty() && matrix.size() != VectorColorFilter::kMatrixSize) return STATUS_BAD_ARGUMENT;
+  filter->reset(new (std::nothrow) VectorColorFilter(ColorFilterKind::Matrix));
+  if (!*filter) return STATUS_NO_MEMORY;
+  std::copy(matrix.begin(), matrix.end(), (*filter)->Matrix().begin());
+  return STATUS_OK;
+}
+
+Status VectorRenderer::CreateColourSpaceFilter(ColourSpace from, ColourSpace to,
+                                               std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset();
+  std::unique_ptr<VectorColorFilter> made(new (std::nothrow) VectorColorFilter(ColorFilterKind::ColourSpace));
+  if (!made) return STATUS_NO_MEMORY;
+  RETURN_IF_ERROR(made->SetColourSpaceConversion(from, to));
+  *filter = std::move(made);
   return STATUS_OK;
 }
 
