@@ -118,6 +118,7 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
     case DomAtom::TabIndex: return FoundNumber(value, element ? element->GetTabIndex() : -1);
     default: break;
   }
+  if (const EsGetResult form = GetFormProperty(atom, value, access); form != EsGetResult::NotFound) return form;
   if (const EsGetResult table = GetTableProperty(atom, value); table != EsGetResult::NotFound) return table;
   const EsGetResult reflected = GetReflected(atom, value);
   if (reflected != EsGetResult::NotFound) return reflected;
@@ -145,6 +146,7 @@ EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, cons
       return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
     default: break;
   }
+  if (std::optional<EsPutResult> form = PutFormProperty(atom, value, access)) return *form;
   if (std::optional<EsPutResult> table = PutTableProperty(atom, value, access)) return *table;
   if (std::optional<EsPutResult> reflected = PutReflected(atom, value, caller)) return *reflected;
   return DomElement::PutByAtom(atom, value, access);

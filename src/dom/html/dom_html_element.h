@@ -6,6 +6,7 @@
 
 namespace torvi {
 
+class DomHTMLCollection;
 class NodeRestartState;
 
 /// Where insertAdjacentHTML and insertAdjacentText put what they insert, and the properties that replace markup.
@@ -17,6 +18,9 @@ class DomHTMLElement : public DomElement {
   static Status Make(HtmlElement& element, DomDocument* owner, DomRuntime& runtime, DomNode*& node);
 
   bool IsA(int kind) const override;
+  /// A form's controls and images answer to their names and indexes.
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
@@ -61,6 +65,16 @@ class DomHTMLElement : public DomElement {
   static EsCallResult DeleteRowOrCell(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult insertCell(const DomCall& call, EsExportedValue& result);
 
+  // The natives of FORM and the form controls.
+  static EsCallResult setCustomValidity(const DomCall& call, EsExportedValue& result);
+  static EsCallResult checkValidity(const DomCall& call, EsExportedValue& result);
+  /// submit (0) and reset (1).
+  static EsCallResult SubmitOrReset(const DomCall& call, EsExportedValue& result, int selector);
+  /// item (0) and namedItem (1) of a form, answered by its elements.
+  static EsCallResult FormItem(const DomCall& call, EsExportedValue& result, int selector);
+  /// dispatchChange (0), dispatchFormChange (1) and dispatchFormInput (2).
+  static EsCallResult DispatchFormEvent(const DomCall& call, EsExportedValue& result, int selector);
+
  protected:
   DomHTMLElement(DomDocument* owner, const HtmlElementClass* element_class)
       : DomElement(owner), class_(element_class) {}
@@ -76,6 +90,13 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetReflected(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutReflected(DomAtom atom, EsExportedValue& value, DomRuntime* caller);
 
+  EsGetResult GetFormProperty(DomAtom atom, EsExportedValue* value, const EsHostAccess& access);
+  std::optional<EsPutResult> PutFormProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
+  /// The controls of a FORM, wherever they stand; null when memory runs out.
+  DomHTMLCollection* FormElements();
+  EsGetResult GetFormElements(EsExportedValue* value);
+  /// The element that a LABEL is for.
+  HtmlElement* LabelControl() const;
   EsGetResult GetTableProperty(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutTableProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   EsGetResult GetTableCollection(int slot, CollectionKind kind, EsExportedValue* value);

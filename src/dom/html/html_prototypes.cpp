@@ -51,13 +51,54 @@ constexpr DomSelectorMethod kTableSectionMethods[] = {
 constexpr DomMethod kTableRowMethods[] = {{DomHTMLElement::insertCell, "insertCell", "n-"}};
 constexpr DomSelectorMethod kTableRowSelectorMethods[] = {{DomHTMLElement::DeleteRowOrCell, 2, "deleteCell", "n-"}};
 
+constexpr DomMethod kFormMethods[] = {
+    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    {DomNativeNoOp, "resetFromData", {}},
+};
+constexpr DomSelectorMethod kFormSelectorMethods[] = {
+    {DomHTMLElement::SubmitOrReset, 0, "submit", {}},
+    {DomHTMLElement::SubmitOrReset, 1, "reset", {}},
+    {DomHTMLElement::FormItem, 0, "item", "s-"},
+    {DomHTMLElement::FormItem, 1, "namedItem", "s-"},
+    {DomHTMLElement::DispatchFormEvent, 2, "dispatchFormInput", {}},
+    {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
+};
+
+// INPUT, SELECT, TEXTAREA and BUTTON.
+constexpr DomMethod kControlMethods[] = {
+    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
+    {DomHTMLElement::checkValidity, "checkValidity", {}},
+};
+constexpr DomSelectorMethod kControlSelectorMethods[] = {
+    {DomHTMLElement::DispatchFormEvent, 0, "dispatchChange", {}},
+    {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
+};
+
 /// The class indexes of the classes that have methods of their own.
-enum ClassIndex : size_t { kTable = 47, kTableSection = 50, kTableRow = 51 };
+enum ClassIndex : size_t {
+  kForm = 10,
+  kSelect = 11,
+  kInput = 14,
+  kTextArea = 15,
+  kButton = 16,
+  kFieldSet = 18,
+  kOutput = 20,
+  kTable = 47,
+  kTableSection = 50,
+  kTableRow = 51,
+};
 
 }  // namespace
 
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
   switch (index) {
+    case kForm: return {kFormMethods, kFormSelectorMethods};
+    case kSelect:
+    case kInput:
+    case kTextArea:
+    case kButton: return {kControlMethods, kControlSelectorMethods};
+    case kFieldSet:
+    case kOutput: return {kControlMethods, {}};
     case kTable: return {{}, kTableMethods};
     case kTableSection: return {{}, kTableSectionMethods};
     case kTableRow: return {kTableRowMethods, kTableRowSelectorMethods};

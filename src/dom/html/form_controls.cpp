@@ -1,0 +1,416 @@
+// FORM and the form controls: their values, states, owners and validity as scripts see them, and the form methods.
+
+#include "browsing/documents/document_form_marks.h"
+#include "browsing/frames_document.h"
+#include "document/dom_access/dom_form_controls.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "dom/html/dom_html_element.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_html_collection.h"
+#include "dom/nodes/node_values.h"
+#include "forms/form_elements.h"
+#include "forms/validation/form_validation.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+namespace {
+
+/// The private slots of the form objects.
+enum class FormSlot : int { Elements = 21, Images = 32, Validity = 80 };
+
+using T = ElementType;
+
+bool IsType(const HtmlElement& element, std::initializer_list<ElementType> types) {
+  for (const ElementType type : types)
+    if (element.IsMatchingType(type)) return true;
+  return false;
+}
+
+/// The elements that have the properties of every form control.
+bool IsFormControl(const HtmlElement& element) {
+  return IsType(element, {T::Input, T::Select, T::Textarea, T::Button, T::Label, T::Output, T::Fieldset, T::Legend,
+                          T::Isindex, T::Option});
+}
+
+bool HasTextValue(const HtmlElement& input) {
+  return !ElementIsInput(input, {InputType::Checkbox, InputType::Radio, InputType::Submit, InputType::Reset,
+                                 InputType::Hidden, InputType::Image, InputType::Button, InputType::PushButton,
+                                 InputType::Add, InputType::Remove, InputType::MoveUp, InputType::MoveDown});
+}
+
+/// The number that a value reads as: trailing white space is allowed, anything else after the number is not.
+double ParseNumberValue(WideView text) {
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' ||
+                           text.back() == u'\r' || text.back() == u'\f'))
+    text.remove_suffix(1);
+  if (text.empty()) return std::numeric_limits<double>::quiet_NaN();
+  std::string narrow;
+  for (const char16_t c : text) {
+    if (c > 0x7f) return std::numeric_limits<double>::quiet_NaN();
+    narrow += static_cast<char>(c);
+  }
+  char* end = nullptr;
+  const double number = std::strtod(narrow.c_str(), &end);
+  return end == narrow.c_str() + narrow.size() ? number : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+/// The validity of one control, computed again at every read.
+class DomValidityState final : public DomObject {
+ public:
+  explicit DomValidityState(DomHTMLElement& control) : control_(control) {}
+
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
+    const std::optional<Validity> flag = FlagOf(atom);
+    if (!flag && atom != DomAtom::Valid) return DomObject::GetByAtom(atom, value, access);
+    const HtmlElement* element = control_.GetTreeElement();
+    const ValidityFlags flags = element ? FormGetValidity(control_.GetFramesDocument(), *element) : ValidityFlags();
+    return FoundBool(value, flag ? flags.Has(*flag) : flags.IsEmpty());
+  }
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override {
+    if (FlagOf(atom) || atom == DomAtom::Valid) return EsPutResult::NotHandled;
+    return DomObject::PutByAtom(atom, value, access);
+  }
+  void GCTrace(EsHeap& heap) override {
+    if (EsObject* owner = control_.GetEngineObject()) heap.Mark(owner);
+  }
+
+ private:
+  static std::optional<Validity> FlagOf(DomAtom atom) {
+    switch (atom) {
+      case DomAtom::ValueMissing: return Validity::ValueMissing;
+      case DomAtom::TypeMismatch: return Validity::TypeMismatch;
+      case DomAtom::PatternMismatch: return Validity::PatternMismatch;
+      case DomAtom::TooLong: return Validity::TooLong;
+      case DomAtom::RangeUnderflow: return Validity::RangeUnderflow;
+      case DomAtom::RangeOverflow: return Validity::RangeOverflow;
+      case DomAtom::StepMismatch: return Validity::StepMismatch;
+      case DomAtom::CustomError: return Validity::CustomError;
+      default: return std::nullopt;
+    }
+  }
+
+  DomHTMLElement& control_;
+};
+
+EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return EsGetResult::NotFound;
+  FramesDocument* document = GetFramesDocument();
+  const DocumentContext context = GetDocumentContext();
+  if (element->IsMatchingType(T::Form)) {
+    switch (atom) {
+      case DomAtom::Elements: return GetFormElements(value);
+      case DomAtom::Length: {
+        if (!value) return EsGetResult::Found;
+        DomHTMLCollection* elements = FormElements();
+        return FoundNumber(value, elements ? static_cast<double>(elements->Length()) : 0);
+      }
+      default: return EsGetResult::NotFound;
+    }
+  }
+  if (!IsFormControl(*element)) return EsGetResult::NotFound;
+  switch (atom) {
+    case DomAtom::Form: {
+      const HtmlElement* owner = element;
+      if (element->IsMatchingType(T::Option)) owner = element->FindAncestor(T::Select);
+      return GetNodeResult(owner ? FindFormOfElement(document, *owner) : nullptr, value);
+    }
+    case DomAtom::Validity: {
+      if (!value) return EsGetResult::Found;
+      constexpr int kSlot = static_cast<int>(FormSlot::Validity);
+      if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
+      DomRuntime* runtime = GetDomRuntime();
+      if (!runtime) return EsGetResult::NoMemory;
+      auto* validity =
+          DomObject::Bind(std::make_unique<DomValidityState>(*this), *runtime,
+                          runtime->GetEngineRuntime().GetPrototype(EsStandardClass::Object), "ValidityState");
+      if (!validity || IsError(StorePrivate(kSlot, *validity->GetEngineObject()))) return EsGetResult::NoMemory;
+      return FoundObject(value, validity->GetEngineObject());
+    }
+    case DomAtom::ValidationMessage:
+      return FoundText(value, FormGetCustomValidityMessage(*element).value_or(WideView()));
+    case DomAtom::WillValidate: return FoundBool(value, FormWillValidate(document, *element, false));
+    case DomAtom::TextLength:
+      if (!IsType(*element, {T::Input, T::Textarea, T::Select, T::Button, T::Output})) return EsGetResult::NotFound;
+      return FoundNumber(value, static_cast<double>(DomGetValue(*element, context).size()));
+    default: break;
+  }
+  if (element->IsMatchingType(T::Input)) {
+    switch (atom) {
+      case DomAtom::Checked:
+        if (!ElementIsInput(*element, {InputType::Checkbox, InputType::Radio})) return FoundBool(value, false);
+        return FoundBool(value, DomIsChecked(*element));
+      case DomAtom::Type: {
+        const HtmlAttrEntry* type = element->FindAttr(HtmlAttr::Type);
+        return FoundText(value, InputTypeName(type ? element->GetInputType() : InputType::Text));
+      }
+      case DomAtom::Value: {
+        if (HasTextValue(*element)) return FoundText(value, DomGetValue(*element, context));
+        if (!element->HasAttr(HtmlAttr::Value) && ElementIsInput(*element, {InputType::Checkbox, InputType::Radio}))
+          return FoundText(value, u"on");
+        return ReflectGetString(HtmlAttr::Value, value);
+      }
+      case DomAtom::ValueAsNumber: {
+        if (!value) return EsGetResult::Found;
+        // Dates and times read as numbers only through their own parsers, which scripts do not reach here.
+        const bool dated = ElementIsInput(*element, {InputType::Date, InputType::Week, InputType::Time,
+                                                     InputType::Month, InputType::DateTime, InputType::DateTimeLocal});
+        const WideString text = HasTextValue(*element) ? DomGetValue(*element, context) : WideString();
+        return FoundNumber(value, dated ? std::numeric_limits<double>::quiet_NaN() : ParseNumberValue(text));
+      }
+      default: return EsGetResult::NotFound;
+    }
+  }
+  if (element->IsMatchingType(T::Textarea)) {
+    switch (atom) {
+      case DomAtom::DefaultValue: return FoundText(value, GetTextContent());
+      case DomAtom::Value: return FoundText(value, DomGetValue(*element, context));
+      case DomAtom::Type: return FoundText(value, u"textarea");
+      default: return EsGetResult::NotFound;
+    }
+  }
+  if (element->IsMatchingType(T::Button) && atom == DomAtom::Type) {
+    WideString type(element->GetAttrAsText(HtmlAttr::Type).value_or(WideString()));
+    for (char16_t& c : type)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+    return FoundText(value, type);
+  }
+  if (element->IsMatchingType(T::Label) && atom == DomAtom::Control) return GetNodeResult(LabelControl(), value);
+  if (element->IsMatchingType(T::Fieldset) && atom == DomAtom::Elements) {
+    if (!value) return EsGetResult::Found;
+    DomHTMLCollection* collection = nullptr;
+    if (DomHTMLCollection::Make(*this, static_cast<int>(FormSlot::Elements), this, CollectionKind::FormElements,
+                                collection) == STATUS_NO_MEMORY)
+      return EsGetResult::NoMemory;
+    return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
+  }
+  if (element->IsMatchingType(T::Output) && atom == DomAtom::Value)
+    return FoundText(value, DomGetValue(*element, context));
+  static_cast<void>(access);
+  return EsGetResult::NotFound;
+}
+
+std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExportedValue& value,
+                                                           const EsHostAccess& access) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return std::nullopt;
+  DomRuntime* caller = DomCallerOf(access);
+  const auto read_only = [&] {
+    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  };
+  if (element->IsMatchingType(T::Form)) {
+    if (atom == DomAtom::Elements || atom == DomAtom::Length) return read_only();
+    return std::nullopt;
+  }
+  if (!IsFormControl(*element)) return std::nullopt;
+  switch (atom) {
+    case DomAtom::Form:
+    case DomAtom::Validity:
+    case DomAtom::ValidationMessage:
+    case DomAtom::WillValidate: return read_only();
+    default: break;
+  }
+  if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+  const DocumentContext context = GetDocumentContext();
+  const auto set_value = [&]() -> EsPutResult {
+    const WideString* text = AsString(value);
+    if (!text) return EsPutResult::NeedString;
+    const Status status = DomSetValue(*element, context, *text);
+    return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+  };
+  if (element->IsMatchingType(T::Input)) {
+    switch (atom) {
+      case DomAtom::Checked: {
+        if (!ElementIsInput(*element, {InputType::Checkbox, InputType::Radio})) return std::nullopt;
+        const bool* on = std::get_if<bool>(&value);
+        if (!on) return EsPutResult::NeedBoolean;
+        DomSetChecked(*element, context, *on);
+        return EsPutResult::Done;
+      }
+      case DomAtom::Value:
+      case DomAtom::InnerText:
+        if (HasTextValue(*element)) return set_value();
+        return ReflectPutString(HtmlAttr::Value, value, caller);
+      default: return std::nullopt;
+    }
+  }
+  if (element->IsMatchingType(T::Textarea)) {
+    switch (atom) {
+      case DomAtom::DefaultValue: return SetTextContent(value, access, nullptr);
+      case DomAtom::Value: return set_value();
+      case DomAtom::Type: return read_only();
+      default: return std::nullopt;
+    }
+  }
+  if (element->IsMatchingType(T::Label) && atom == DomAtom::Control) return read_only();
+  if (element->IsMatchingType(T::Fieldset) && atom == DomAtom::Elements) return read_only();
+  if (element->IsMatchingType(T::Output) && atom == DomAtom::Value) return set_value();
+  return std::nullopt;
+}
+
+HtmlElement* DomHTMLElement::LabelControl() const {
+  HtmlElement* label = GetTreeElement();
+  const std::optional<WideString> target = label ? label->GetAttrAsText(HtmlAttr::For) : std::nullopt;
+  if (target && !target->empty()) {
+    const DomDocument* document = GetOwnerDocument();
+    HtmlElement* root = document ? document->GetRootElement() : nullptr;
+    for (HtmlElement* element = root; element; element = element->NextActual())
+      if (element->IsElement() && element->GetAttrAsText(HtmlAttr::Id) == *target) return element;
+    return nullptr;
+  }
+  for (HtmlElement* element = label ? label->FirstChildActual() : nullptr; element && label->IsAncestorOf(element);
+       element = element->NextActual())
+    if (IsType(*element, {T::Input, T::Select, T::Button, T::Isindex, T::Textarea, T::Optgroup})) return element;
+  return nullptr;
+}
+
+DomHTMLCollection* DomHTMLElement::FormElements() {
+  DomHTMLCollection* collection = nullptr;
+  if (IsError(DomHTMLCollection::Make(*this, static_cast<int>(FormSlot::Elements), this, CollectionKind::FormElements,
+                                      collection)) ||
+      !collection)
+    return nullptr;
+  collection->SetFlag(CollectionFlag::FormAssociated);
+  collection->SetFlag(CollectionFlag::SubCollections);
+  return collection;
+}
+
+EsGetResult DomHTMLElement::GetFormElements(EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  DomHTMLCollection* collection = FormElements();
+  if (!collection) return EsGetResult::NoMemory;
+  return FoundObject(value, collection->GetEngineObject());
+}
+
+EsGetResult DomHTMLElement::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  const EsGetResult own = DomElement::GetName(name, value, access);
+  const HtmlElement* element = GetTreeElement();
+  if (own != EsGetResult::NotFound || !element || !element->IsMatchingType(T::Form)) return own;
+  // A form's controls, and then its images, answer to their names.
+  if (DomHTMLCollection* elements = FormElements()) {
+    const EsGetResult named = elements->GetName(name, value, access);
+    if (named != EsGetResult::NotFound) return named;
+  }
+  DomHTMLCollection* images = nullptr;
+  if (DomHTMLCollection::Make(*this, static_cast<int>(FormSlot::Images), this, CollectionKind::Images, images) ==
+      STATUS_NO_MEMORY)
+    return EsGetResult::NoMemory;
+  return images ? images->GetName(name, value, access) : EsGetResult::NotFound;
+}
+
+EsGetResult DomHTMLElement::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) {
+  const HtmlElement* element = GetTreeElement();
+  if (element && element->IsMatchingType(T::Form))
+    if (DomHTMLCollection* elements = FormElements()) return elements->GetIndex(index, value, access);
+  return DomElement::GetIndex(index, value, access);
+}
+
+// The natives.
+
+namespace {
+
+std::optional<EsCallResult> ThisElement(const DomCall& call, EsExportedValue& result, HtmlElement*& element) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return refused;
+  element = static_cast<DomHTMLElement*>(call.This())->GetTreeElement();
+  if (!element) return EsCallResult::Value;
+  return std::nullopt;
+}
+
+}  // namespace
+
+EsCallResult DomHTMLElement::setCustomValidity(const DomCall& call, EsExportedValue& result) {
+  HtmlElement* element = nullptr;
+  if (auto done = ThisElement(call, result, element)) return *done;
+  if (auto refused = DomCheckArguments(call, "S", result)) return *refused;
+  auto& control = static_cast<DomHTMLElement&>(*call.This());
+  if (IsType(*element, {T::Button, T::Output, T::Fieldset}))
+    return control.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  const WideString* message = AsString(call.Argument(0));
+  FormSetCustomValidityMessage(*element, message ? WideView(*message) : WideView());
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLElement::checkValidity(const DomCall& call, EsExportedValue& result) {
+  HtmlElement* element = nullptr;
+  if (auto done = ThisElement(call, result, element)) return *done;
+  auto& control = static_cast<DomHTMLElement&>(*call.This());
+  FramesDocument* document = control.GetFramesDocument();
+  FormValidationContext context{.document = document,
+                                .thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr};
+  ValidityFlags flags;
+  if (element->IsMatchingType(T::Form)) {
+    flags = FormValidateControls(context, *element, document != nullptr, document != nullptr);
+  } else {
+    flags = FormGetValidity(document, *element);
+    // The invalid event's default action shows why the value was refused.
+    if (!flags.IsEmpty() && document) {
+      document->GetFormMarks().validation_message_armed = true;
+      document->HandleEvent(DomEventType::Invalid, *element, nullptr, {}, context.thread);
+    }
+  }
+  result = flags.IsEmpty();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLElement::SubmitOrReset(const DomCall& call, EsExportedValue& result, int selector) {
+  HtmlElement* element = nullptr;
+  if (auto done = ThisElement(call, result, element)) return *done;
+  result = std::monostate();
+  auto& form = static_cast<DomHTMLElement&>(*call.This());
+  FramesDocument* document = form.GetFramesDocument();
+  if (!element->IsMatchingType(T::Form) || !document) return EsCallResult::Value;
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  if (selector == 1) {
+    document->HandleEvent(DomEventType::Reset, *element, nullptr, {}, thread);
+    return EsCallResult::Value;
+  }
+  // A form that does not validate is not sent; a value that is only too long is sent all the same.
+  FormValidationContext context{.document = document, .thread = thread};
+  const ValidityFlags flags = FormValidateControls(context, *element, false, false);
+  if (!flags.IsEmpty() && flags != ValidityFlags(Validity::TooLong)) {
+    return form.CallThrowDomException(static_cast<int>(DomExceptionCode::Syntax), result);
+  }
+  FormSubmitFromElement(*document, *element, nullptr, {}, {}, thread);
+  return EsCallResult::ValueThenYield;
+}
+
+EsCallResult DomHTMLElement::FormItem(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlFormElement, result)) return *refused;
+  DomHTMLCollection* elements = static_cast<DomHTMLElement&>(*call.This()).FormElements();
+  if (!elements) return EsCallResult::NoMemory;
+  const EsHostCall forwarded{call.EngineCaller(), *elements->GetEngineObject(), call.Arguments(), nullptr};
+  const DomCall collection_call(elements, forwarded);
+  return selector == 0 ? DomHTMLCollection::item(collection_call, result)
+                       : DomHTMLCollection::namedItem(collection_call, result);
+}
+
+EsCallResult DomHTMLElement::DispatchFormEvent(const DomCall& call, EsExportedValue& result, int selector) {
+  HtmlElement* element = nullptr;
+  if (auto done = ThisElement(call, result, element)) return *done;
+  result = std::monostate();
+  auto& object = static_cast<DomHTMLElement&>(*call.This());
+  FramesDocument* document = object.GetFramesDocument();
+  if (!document) return EsCallResult::Value;
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  // Selector 0 change, 1 formchange, 2 forminput; a form sends the form events to each of its elements.
+  const DomEventType type = selector == 0   ? DomEventType::Change
+                            : selector == 1 ? DomEventType::FormChange
+                                            : DomEventType::FormInput;
+  if (!element->IsMatchingType(T::Form)) {
+    document->HandleEvent(type, *element, nullptr, {}, selector == 0 ? nullptr : thread);
+    return EsCallResult::Value;
+  }
+  DomHTMLCollection* elements = object.FormElements();
+  if (!elements) return EsCallResult::NoMemory;
+  for (size_t i = 0; i < elements->Length(); ++i)
+    if (HtmlElement* control = elements->Item(i)) document->HandleEvent(type, *control, nullptr, {}, thread);
+  return EsCallResult::Value;
+}
+
+}  // namespace torvi

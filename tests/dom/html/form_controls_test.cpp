@@ -1,0 +1,67 @@
+#include "dom/nodes/node_test.h"
+
+namespace torvi {
+namespace {
+
+class FormControlsTest : public NodeTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Run(u"function add(parent, tag, attributes) { var e = document.createElement(tag);"
+                  u"  for (var name in attributes) e.setAttribute(name, attributes[name]);"
+                  u"  return parent.appendChild(e); }"
+                  u"var f = add(document, 'form', {name: 'f'});"
+                  u"var text = add(f, 'input', {name: 'who', value: 'start'});"
+                  u"var box = add(f, 'input', {type: 'CHECKBOX', name: 'box'});"
+                  u"var area = add(f, 'textarea', {name: 'note'}); area.appendChild(document.createTextNode('abc'));"
+                  u"add(f, 'img', {name: 'picture'}); 'ok'"),
+              "ok");
+  }
+};
+
+TEST_F(FormControlsTest, ControlsShowTheirValuesAndStates) {
+  const ScriptCase cases[] = {
+      {u"text.type + ',' + box.type + ',' + area.type", "text,checkbox,textarea"},
+      {u"text.value + ',' + box.value + ',' + area.defaultValue", "start,on,abc"},
+      {u"text.value = 'typed'; text.value + ',' + text.defaultValue + ',' + text.getAttribute('value')",
+       "typed,start,start"},
+      {u"box.checked = true; box.checked + ',' + box.defaultChecked + ',' + text.checked", "true,false,false"},
+      {u"box.value = 'yes'; box.getAttribute('value')", "yes"},
+      {u"var n = add(f, 'input', {value: '12 '}); n.valueAsNumber", "12"},
+      {u"n.value = '12a'; String(n.valueAsNumber)", "NaN"},
+      {u"var b = add(f, 'button', {type: 'RESET'}); b.type", "reset"},
+      {u"var l = add(f, 'label', {}); var inner = add(l, 'select', {}); l.control == inner", "true"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"area.type = 'x'"), "7");
+  EXPECT_EQ(Code(u"text.form = null"), "7");
+}
+
+TEST_F(FormControlsTest, FormsFindTheirControls) {
+  const ScriptCase cases[] = {
+      {u"text.form == f && area.form == f", "true"},
+      {u"f.elements.length + ',' + f.length + ',' + (f[1] == box) + ',' + (f.elements.note == area)", "3,3,true,true"},
+      {u"(f.who == text) + ',' + (f.picture.tagName) + ',' + typeof f.nothing", "true,IMG,undefined"},
+      {u"(f.item(0) == text) + ',' + (f.namedItem('box') == box)", "true,true"},
+      {u"String(document.createElement('input').form)", "null"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"f.elements = 1"), "7");
+}
+
+TEST_F(FormControlsTest, ValidityIsComputedAtEachRead) {
+  const ScriptCase cases[] = {
+      {u"var v = text.validity; v == text.validity", "true"},
+      {u"text.required = true; text.value = ''; v.valueMissing + ',' + v.valid", "true,false"},
+      {u"text.value = 'x'; v.valueMissing + ',' + v.valid", "false,true"},
+      {u"text.setCustomValidity('bad'); v.customError + ',' + text.validationMessage + ',' + text.checkValidity()",
+       "true,bad,false"},
+      {u"text.setCustomValidity(null); v.customError + ',' + text.validationMessage + ',' + f.checkValidity()",
+       "false,,true"},
+      {u"box.required = true; box.validity.valueMissing + ',' + box.checkValidity()", "true,false"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"add(f, 'output', {}).setCustomValidity('x')"), "9");
+}
+
+}  // namespace
+}  // namespace torvi
