@@ -54,9 +54,6 @@ EXCEPTIONS = [
      "repaint, and bitmaps are drawn with the display's painter"),
     (["vector/canvas_backend.*"], ["display/*", "document/*"], "the canvas backend draws through the paint device and reads its element"),
     (["xml"], ["browsing/*", "document/*"], "the XML parser still reaches its document for loads, options and error pages"),
-    (["security"], ["browsing/tabs/*"], "certificate questions go to the tab's listeners"),
-    (["network/mime/mhtml_writer.cpp"], ["browsing/*"], "the archive writer walks the tab's frames"),
-    (["url/storage/load_progress.cpp"], ["browsing/*"], "load progress is reported to the tab"),
 ]
 
 

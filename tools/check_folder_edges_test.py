@@ -52,10 +52,9 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
-        excepted = "url/storage/load_progress.cpp"
-        self.assertEqual(check({excepted: including("browsing/tab.h")}).returncode, 0)
-        self.assertEqual(check({"url/storage/other.cpp": including("browsing/tab.h")}).returncode, 1)
-        self.assertEqual(check({excepted: including("embedding/host.h")}).returncode, 1)
+        self.assertEqual(check({"layout/box.cpp": including("browsing/frames_document.h")}).returncode, 0)
+        self.assertEqual(check({"layout/box.cpp": including("embedding/host.h")}).returncode, 1)
+        self.assertEqual(check({"script/engine.cpp": including("browsing/frames_document.h")}).returncode, 1)
 
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)

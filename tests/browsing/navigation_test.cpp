@@ -83,6 +83,18 @@ TEST_F(NavigationTest, APageIsLaidOutPaintedAndReportedOnce) {
   EXPECT_EQ(CountPixels({0, 0, 400, 300}, 0xFF0000), 8000);
 }
 
+/// The URL layer's reports of a load reach the tab that it is for: here, the start and end of a form's upload.
+TEST_F(NavigationTest, TheTabHearsHowItsUploadGoes) {
+  Serve("/form", "<form method=post action=/sent><input name=a value=b><input type=submit id=go></form>");
+  Serve("/sent", "<p id=sent>sent");
+  Visit("/form");
+  Click("go");
+  WaitUntilLoaded();
+  ASSERT_TRUE(HasElement("sent"));
+  EXPECT_EQ(Tab().uploads_started, 1);
+  EXPECT_EQ(Tab().uploads_finished, 1);
+}
+
 TEST_F(NavigationTest, EachKindOfDocumentShowsItsText) {
   const std::pair<const char*, const char*> kDocuments[] = {
       {"txt", "some words"},

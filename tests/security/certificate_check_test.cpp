@@ -72,13 +72,13 @@ class CertificateCheckTest : public LoadTest {
     for (const char* name : {"/page.html", "/accepted.html", "/again.html"})
       std::ofstream(folder_ + name) << "secret page";
     EXPECT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK);
-    WindowCommanderManager::Get().SetCertificateListener(&user_);
+    SetCertificateListener(&user_);
   }
-  ~CertificateCheckTest() override { WindowCommanderManager::Get().SetCertificateListener(nullptr); }
+  ~CertificateCheckTest() override { SetCertificateListener(nullptr); }
 
   void Restart(const std::function<void()>& while_stopped = {}) {
     RestartEngine(while_stopped);
-    WindowCommanderManager::Get().SetCertificateListener(&user_);
+    SetCertificateListener(&user_);
   }
 
   std::string folder_;

@@ -40,9 +40,9 @@ class RecordFaultsTest : public LoadTest {
       : folder_(device_.Root() + "/tls"), authority_((std::filesystem::create_directories(folder_), folder_)) {
     EXPECT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK);
     authority_.Issue("server", {});
-    WindowCommanderManager::Get().SetCertificateListener(&user_);
+    SetCertificateListener(&user_);
   }
-  ~RecordFaultsTest() override { WindowCommanderManager::Get().SetCertificateListener(nullptr); }
+  ~RecordFaultsTest() override { SetCertificateListener(nullptr); }
 
   std::string Through(const RecordProxy& proxy, const std::string& path) const {
     return "https://localhost:" + std::to_string(proxy.Port()) + path;
@@ -345,7 +345,7 @@ TEST_F(RecordFaultsTest, AnswersAnSsl20RequestForACertificateWithTheOneTheUserCh
       reply(0);
     }
   } user;
-  WindowCommanderManager::Get().SetCertificateListener(&user);
+  SetCertificateListener(&user);
   authority_.Issue("client", {.common_name = "Test User", .alternative_names = {}});
   const std::string both = folder_ + "/client.both.pem";
   std::ofstream(both) << std::ifstream(folder_ + "/client.pem").rdbuf()
@@ -359,7 +359,7 @@ TEST_F(RecordFaultsTest, AnswersAnSsl20RequestForACertificateWithTheOneTheUserCh
   EXPECT_EQ(Fetch("https://127.0.0.1:" + std::to_string(server.Port()) + "/"), "hello2");
   EXPECT_TRUE(server.ClientCertificateVerified());
   EXPECT_EQ(server.ClientError(), 0);
-  WindowCommanderManager::Get().SetCertificateListener(nullptr);
+  SetCertificateListener(nullptr);
 }
 
 TEST_F(RecordFaultsTest, TheNextSsl20ConnectionResumesTheSession) {

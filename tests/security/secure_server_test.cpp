@@ -59,9 +59,9 @@ class SecureServerTest : public LoadTest {
  protected:
   SecureServerTest()
       : folder_(device_.Root() + "/tls"), authority_((std::filesystem::create_directories(folder_), folder_)) {
-    WindowCommanderManager::Get().SetCertificateListener(&user_);
+    SetCertificateListener(&user_);
   }
-  ~SecureServerTest() override { WindowCommanderManager::Get().SetCertificateListener(nullptr); }
+  ~SecureServerTest() override { SetCertificateListener(nullptr); }
 
   void Trust() { ASSERT_EQ(AuthorityStore::Get().AddFromFile(authority_.CertificatePath()), STATUS_OK); }
   void Publish(const std::string& name, const std::string& content) { std::ofstream(folder_ + "/" + name) << content; }

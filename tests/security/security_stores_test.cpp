@@ -76,9 +76,9 @@ class SecurityStoresTest : public LoadTest {
       : folder_(device_.Root() + "/certificates"), authority_((std::filesystem::create_directories(folder_), folder_)) {
     Listen();
   }
-  ~SecurityStoresTest() override { WindowCommanderManager::Get().SetCertificateListener(nullptr); }
+  ~SecurityStoresTest() override { SetCertificateListener(nullptr); }
 
-  void Listen() { WindowCommanderManager::Get().SetCertificateListener(&user_); }
+  void Listen() { SetCertificateListener(&user_); }
   void Restart(const std::function<void()>& while_stopped = {}) {
     RestartEngine(while_stopped);
     Listen();

@@ -4,6 +4,7 @@
 
 #include "browsing/documents/document.h"
 #include "browsing/tab.h"
+#include "browsing/tabs/tab_load_progress.h"
 #include "browsing/tabs/window_commander_manager.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/timer.h"
@@ -98,6 +99,7 @@ class TabManager final : public Singleton<TabManager>, public MessageObject, pri
 
 /// Owns the tabs. It starts after everything that documents use, as they go with it.
 class WindowsModule final : public EngineModule {
+  TabLoadProgress load_progress_;
   TabManager windows_;
   WindowCommanderManager commanders_;
 };

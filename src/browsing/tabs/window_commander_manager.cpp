@@ -9,6 +9,7 @@ WindowCommanderManager::WindowCommanderManager() { UrlHandOffList::Get().SetList
 
 WindowCommanderManager::~WindowCommanderManager() {
   UrlHandOffList::Get().SetListener(nullptr);
+  torvi::SetCertificateListener(nullptr);
   while (!commanders_.empty()) ReleaseWindowCommander(commanders_.back().get());
 }
 
@@ -22,9 +23,6 @@ void WindowCommanderManager::ReleaseWindowCommander(WindowCommander* commander) 
 }
 
 UiWindowListener& WindowCommanderManager::GetUiWindowListener() const { return ListenerOrDefault(ui_window_listener_); }
-CertificateListener& WindowCommanderManager::GetCertificateListener() const {
-  return ListenerOrDefault(certificate_listener_);
-}
 HandOffListener& WindowCommanderManager::GetHandOffListener() const { return ListenerOrDefault(hand_off_listener_); }
 OutOfMemoryListener& WindowCommanderManager::GetOutOfMemoryListener() const {
   return ListenerOrDefault(out_of_memory_listener_);

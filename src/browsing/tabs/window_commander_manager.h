@@ -59,11 +59,12 @@ class WindowCommanderManager final : public Singleton<WindowCommanderManager>, p
 
   // Listeners are borrowed. Null selects the default.
   void SetUiWindowListener(UiWindowListener* listener) { ui_window_listener_ = listener; }
-  void SetCertificateListener(CertificateListener* listener) { certificate_listener_ = listener; }
+  /// The secure layer keeps the certificate listener, so that it asks the user without knowing the tabs.
+  void SetCertificateListener(CertificateListener* listener) { torvi::SetCertificateListener(listener); }
   void SetHandOffListener(HandOffListener* listener) { hand_off_listener_ = listener; }
   void SetOutOfMemoryListener(OutOfMemoryListener* listener) { out_of_memory_listener_ = listener; }
   UiWindowListener& GetUiWindowListener() const;
-  CertificateListener& GetCertificateListener() const;
+  CertificateListener& GetCertificateListener() const { return torvi::GetCertificateListener(); }
   HandOffListener& GetHandOffListener() const;
   OutOfMemoryListener& GetOutOfMemoryListener() const;
 
@@ -77,7 +78,6 @@ class WindowCommanderManager final : public Singleton<WindowCommanderManager>, p
 
   std::vector<std::unique_ptr<WindowCommander>> commanders_;
   UiWindowListener* ui_window_listener_ = nullptr;
-  CertificateListener* certificate_listener_ = nullptr;
   HandOffListener* hand_off_listener_ = nullptr;
   OutOfMemoryListener* out_of_memory_listener_ = nullptr;
 };

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "browsing/tabs/window_listeners.h"
+#include "security/certificates/certificate_listener.h"
 #include "security/certificates/server_name_check.h"
 #include "security/crypto/public_key.h"
 #include "security/crypto/ssl_error.h"

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "browsing/tabs/window_commander_manager.h"
 #include "foundation/files/folder_manager.h"
 #include "foundation/time/clock.h"
 #include "network/http/http_server_record.h"
 #include "prefs/language/language_manager.h"
 #include "security/certificates/authority_store.h"
 #include "security/certificates/certificate_handler.h"
+#include "security/certificates/certificate_listener.h"
 #include "security/certificates/client_certificates.h"
 #include "security/connection/server_record.h"
 #include "security/crypto/crypto_library.h"
@@ -179,7 +179,7 @@ Status CertificateManagerContext::ImportPersonal(const NarrowString& path, Windo
   std::vector<KeyPair> pairs;
   if (IsPkcs12(content)) {
     std::optional<KeyPair> pair = OpenPkcs12(content, "");
-    CertificateListener& listener = WindowCommanderManager::Get().GetCertificateListener();
+    CertificateListener& listener = GetCertificateListener();
     const PasswordQuestion question{.title = GetLanguageString(kStringImportCertificateTitle),
                                     .message = GetLanguageString(kStringPkcs12Password)};
     while (!pair) {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "browsing/tabs/window_listeners.h"
 #include "foundation/status.h"
+#include "security/certificates/certificate_listener.h"
 #include "security/stores/certificate_store.h"
 
 namespace torvi {

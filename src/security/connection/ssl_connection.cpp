@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "browsing/tabs/window_commander_manager.h"
 #include "foundation/services/random.h"
 #include "foundation/strings/format.h"
 #include "foundation/time/clock.h"
@@ -13,6 +12,7 @@
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "security/certificates/authority_store.h"
+#include "security/certificates/certificate_listener.h"
 #include "security/certificates/client_certificates.h"
 #include "security/certificates/ocsp_check.h"
 #include "security/connection/protection_warnings.h"
@@ -802,7 +802,7 @@ void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandida
   if (question.candidates.size() != candidates.size())
     return Fail(AlertLevel::Internal, AlertDescription::InternalError);
   const std::weak_ptr<bool> alive = alive_;
-  WindowCommanderManager::Get().GetCertificateListener().OnClientCertificateChoice(
+  GetCertificateListener().OnClientCertificateChoice(
       nullptr, question, [this, alive, candidates = std::move(candidates)](std::optional<size_t> choice) {
         if (alive.expired() || state_ != State::WaitingForUser) return;
         state_ = State::Handshaking;
@@ -1190,34 +1190,32 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
   for (const WideString& comment : comments) question.message += (question.message.empty() ? u"" : u"\n") + comment;
   refusal.text = question.message;
   const std::weak_ptr<bool> alive = alive_;
-  WindowCommanderManager::Get().GetCertificateListener().OnCertificateQuestion(
-      nullptr, question, [this, alive, refusal](CertificateAnswer answer) {
-        if (alive.expired() || state_ != State::WaitingForUser) return;
-        const ByteVector& leaf = certificates_->Der().front();
-        SecurityOptions& options = SecurityOptions::Get();
-        if (answer == CertificateAnswer::RejectAndRemember) IgnoreStatus(options.RememberRefusal(leaf));
-        if (answer == CertificateAnswer::Reject || answer == CertificateAnswer::RejectAndRemember) {
-          fallback_allowed_ = false;
-          return Fail(refusal);
-        }
-        if (answer == CertificateAnswer::Install) {
-          if (std::optional<SslCertificateEntry> root =
-                  MakeCertificateEntry(InstallableRoot().value_or(ByteVector()))) {
-            std::vector<SslCertificateEntry> authorities = AuthorityStore::Get().Entries();
-            authorities.push_back(std::move(*root));
-            IgnoreStatus(AuthorityStore::Get().Replace(std::move(authorities)));
-          }
-        }
-        if (answer == CertificateAnswer::AcceptAndRemember) {
-          const AcceptedWarnings& warnings = session_->accepted_warnings;
-          IgnoreStatus(options.RememberAcceptance(leaf, server_->Name(), port_,
-                                                  warnings.expired || warnings.not_yet_valid, CurrentTimeSeconds()));
-        }
-        record_.AddAcceptedCertificate(leaf);
-        session_->user_confirmed = true;
-        state_ = State::Handshaking;
-        Resume([this] { ContinueAfterCertificate(); });
-      });
+  GetCertificateListener().OnCertificateQuestion(nullptr, question, [this, alive, refusal](CertificateAnswer answer) {
+    if (alive.expired() || state_ != State::WaitingForUser) return;
+    const ByteVector& leaf = certificates_->Der().front();
+    SecurityOptions& options = SecurityOptions::Get();
+    if (answer == CertificateAnswer::RejectAndRemember) IgnoreStatus(options.RememberRefusal(leaf));
+    if (answer == CertificateAnswer::Reject || answer == CertificateAnswer::RejectAndRemember) {
+      fallback_allowed_ = false;
+      return Fail(refusal);
+    }
+    if (answer == CertificateAnswer::Install) {
+      if (std::optional<SslCertificateEntry> root = MakeCertificateEntry(InstallableRoot().value_or(ByteVector()))) {
+        std::vector<SslCertificateEntry> authorities = AuthorityStore::Get().Entries();
+        authorities.push_back(std::move(*root));
+        IgnoreStatus(AuthorityStore::Get().Replace(std::move(authorities)));
+      }
+    }
+    if (answer == CertificateAnswer::AcceptAndRemember) {
+      const AcceptedWarnings& warnings = session_->accepted_warnings;
+      IgnoreStatus(options.RememberAcceptance(leaf, server_->Name(), port_, warnings.expired || warnings.not_yet_valid,
+                                              CurrentTimeSeconds()));
+    }
+    record_.AddAcceptedCertificate(leaf);
+    session_->user_confirmed = true;
+    state_ = State::Handshaking;
+    Resume([this] { ContinueAfterCertificate(); });
+  });
 }
 
 std::optional<ByteVector> SslConnection::InstallableRoot() const {

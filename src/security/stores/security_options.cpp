@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "browsing/tabs/window_commander_manager.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/network_prefs.h"
 #include "prefs/language/language_manager.h"
 #include "prefs/prefs_manager.h"
+#include "security/certificates/certificate_listener.h"
 #include "security/connection/server_record.h"
 #include "security/crypto/cipher_suites.h"
 #include "security/stores/store_strings.h"
@@ -170,7 +170,7 @@ class MasterPasswordDialogue {
   bool unlocked_ = false;
 };
 
-CertificateListener& Listener() { return WindowCommanderManager::Get().GetCertificateListener(); }
+CertificateListener& Listener() { return GetCertificateListener(); }
 
 /// Asks the next question until the dialogue ends; the dialogue lives as long as its questions.
 void Continue(std::shared_ptr<MasterPasswordDialogue> dialogue, WindowCommander* commander,

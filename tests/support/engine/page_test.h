@@ -30,6 +30,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
 
   int loads_started = 0;
   int loads_finished = 0;
+  int uploads_started = 0;
+  int uploads_finished = 0;
   LoadResult last_result = LoadResult::Unknown;
   std::vector<DownloadRequest> downloads;
   std::vector<std::string> handed_off;  ///< mailto:, tel: and the like.
@@ -37,6 +39,8 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
  private:
   void OnLoadingStarted(WindowCommander&) override { ++loads_started; }
   void OnLoadingFinished(WindowCommander&, LoadResult result) override;
+  void OnUploadStarted(WindowCommander&) override { ++uploads_started; }
+  void OnUploadFinished(WindowCommander&) override { ++uploads_finished; }
   void OnDownloadRequest(WindowCommander&, const DownloadRequest& request) override { downloads.push_back(request); }
   void OnMailAddress(WindowCommander&, WideView address) override { handed_off.push_back(ToUtf8(address)); }
   bool OnExternalAddress(WindowCommander&, WideView address) override;

@@ -1,5 +1,5 @@
 // A page and what it has loaded, written as one web archive (RFC 2557) that opens again without the network.
-#include "network/mime/mhtml_writer.h"
+#include "browsing/saving/mhtml_writer.h"
 
 #include <unordered_set>
 

@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "browsing/saving/mhtml_writer.h"
 #include "browsing/tabs/window_commander.h"
 #include "foundation/files/folder_manager.h"
-#include "network/mime/mhtml_writer.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
