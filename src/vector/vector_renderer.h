@@ -9,6 +9,8 @@
 #include "vector/filters/blur_filter.h"
 #include "vector/filters/color_filter.h"
 #include "vector/filters/composite_mode.h"
+#include "vector/filters/convolve_filter.h"
+#include "vector/filters/lighting_filter.h"
 #include "vector/render_target.h"
 #include "vector/vector_transform.h"
 
@@ -97,6 +99,23 @@ class VectorRenderer {
   /// STATUS_ERROR unless one space goes to the other.
   [[nodiscard]] Status CreateColourSpaceFilter(ColourSpace from, ColourSpace to,
                                                std::unique_ptr<VectorFilter>* filter) const;
+  /// The kernel's `order_x` by `order_y` values row by row.
+  [[nodiscard]] Status CreateConvolveFilter(std::span<const float> kernel, int order_x, int order_y,
+                                            const ConvolveSettings& settings,
+                                            std::unique_ptr<VectorFilter>* filter) const;
+  [[nodiscard]] Status CreateMorphologyFilter(MorphologyOperator op, int radius_x, int radius_y, bool wrap,
+                                              std::unique_ptr<VectorFilter>* filter) const;
+  [[nodiscard]] Status CreateDistantLightFilter(const LightingSurface& surface, Vector3 direction,
+                                                std::unique_ptr<VectorFilter>* filter) const;
+  [[nodiscard]] Status CreatePointLightFilter(const LightingSurface& surface, Vector3 position,
+                                              std::unique_ptr<VectorFilter>* filter) const;
+  /// The cone angle in degrees.
+  [[nodiscard]] Status CreateSpotLightFilter(const LightingSurface& surface, Vector3 position, Vector3 points_at,
+                                             float exponent, float cone_angle,
+                                             std::unique_ptr<VectorFilter>* filter) const;
+  /// Displaces by two channels of `map` (0 red, 1 green, 2 blue, else alpha), which must outlive the filter.
+  [[nodiscard]] Status CreateDisplacementFilter(const VectorRenderTarget& map, float scale, int x_channel,
+                                                int y_channel, std::unique_ptr<VectorFilter>* filter) const;
   [[nodiscard]] Status CreateBlurFilter(float sx, float sy, BlurEdgeMode edge_mode,
                                         std::unique_ptr<VectorBlurFilter>* filter) const;
 

@@ -5,6 +5,8 @@
 
 #include "vector/filters/color_filter.h"
 #include "vector/filters/composite_filter.h"
+#include "vector/filters/convolve_filter.h"
+#include "vector/filters/lighting_filter.h"
 #include "vector/vector_renderer.h"
 
 namespace torvi {
@@ -68,6 +70,50 @@ Status VectorRenderer::CreateColourSpaceFilter(ColourSpace from, ColourSpace to,
   RETURN_IF_ERROR(made->SetColourSpaceConversion(from, to));
   *filter = std::move(made);
   return STATUS_OK;
+}
+
+Status VectorRenderer::CreateConvolveFilter(std::span<const float> kernel, int order_x, int order_y,
+                                            const ConvolveSettings& settings,
+                                            std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset();
+  std::unique_ptr<VectorConvolveFilter> made(new (std::nothrow) VectorConvolveFilter);
+  if (!made) return STATUS_NO_MEMORY;
+  RETURN_IF_ERROR(made->SetKernel(kernel, order_x, order_y));
+  made->SetSettings(settings);
+  *filter = std::move(made);
+  return STATUS_OK;
+}
+
+Status VectorRenderer::CreateMorphologyFilter(MorphologyOperator op, int radius_x, int radius_y, bool wrap,
+                                              std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset(new (std::nothrow) VectorMorphologyFilter(op, radius_x, radius_y, wrap));
+  return *filter ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
+Status VectorRenderer::CreateDistantLightFilter(const LightingSurface& surface, Vector3 direction,
+                                                std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset(new (std::nothrow) VectorLightingFilter(VectorLightingFilter::Distant(surface, direction)));
+  return *filter ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
+Status VectorRenderer::CreatePointLightFilter(const LightingSurface& surface, Vector3 position,
+                                              std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset(new (std::nothrow) VectorLightingFilter(VectorLightingFilter::Point(surface, position)));
+  return *filter ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
+Status VectorRenderer::CreateSpotLightFilter(const LightingSurface& surface, Vector3 position, Vector3 points_at,
+                                             float exponent, float cone_angle,
+                                             std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset(new (std::nothrow) VectorLightingFilter(
+      VectorLightingFilter::Spot(surface, position, points_at, exponent, cone_angle)));
+  return *filter ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
+Status VectorRenderer::CreateDisplacementFilter(const VectorRenderTarget& map, float scale, int x_channel,
+                                                int y_channel, std::unique_ptr<VectorFilter>* filter) const {
+  filter->reset(new (std::nothrow) VectorDisplacementFilter(map, scale, x_channel, y_channel));
+  return *filter ? STATUS_OK : STATUS_NO_MEMORY;
 }
 
 }  // namespace torvi

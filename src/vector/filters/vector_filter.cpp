@@ -1,6 +1,7 @@
 #include "vector/filters/vector_filter.h"
 
 #include <algorithm>
+#include <new>
 
 #include "vector/render_target.h"
 
@@ -42,6 +43,22 @@ std::optional<VectorFilter::Placement> VectorFilter::ClipRects(int x, int y, int
   const int64_t height = std::min<int64_t>({h, source_height_ - sy, target_height - ty});
   return Placement{static_cast<int>(sx), static_cast<int>(sy),    static_cast<int>(tx),
                    static_cast<int>(ty), static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::unique_ptr<uint32_t[]> AllocateFilterPixels(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (count >= kMaxFilterBytes / sizeof(uint32_t)) return nullptr;
+  return std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[count]);
+}
+
+std::unique_ptr<uint32_t[]> VectorFilter::CopySource(const Placement& placed) const {
+  std::unique_ptr<uint32_t[]> copy = AllocateFilterPixels(placed.width, placed.height);
+  if (!copy) return nullptr;
+  uint32_t* out = copy.get();
+  for (int y = 0; y < placed.height; ++y)
+    for (int x = 0; x < placed.width; ++x) *out++ = SourcePixel(placed.source_x + x, placed.source_y + y);
+  return copy;
 }
 
 uint32_t VectorFilter::SourcePixel(int x, int y) const {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/status_codes.h"
@@ -9,6 +10,11 @@
 namespace torvi {
 
 class VectorRenderTarget;
+
+/// Working memory of a filter stays below 30 bits of bytes.
+inline constexpr size_t kMaxFilterBytes = size_t{1} << 30;
+/// Room for a block of pixels, or null when it is too large or memory is short.
+std::unique_ptr<uint32_t[]> AllocateFilterPixels(int width, int height);
 
 /// A pixel operation that reads a source image and writes into a rectangle of a 32-bit target.
 class VectorFilter {
@@ -35,6 +41,10 @@ class VectorFilter {
   /// The rectangle cut to the source and the target, read from the source at the same place unless `use_offset`.
   std::optional<Placement> ClipRects(int x, int y, int w, int h, int target_width, int target_height,
                                      bool use_offset) const;
+
+  /// The placed block of the source, row by row, so that a filter may read it while it writes over its own source.
+  /// Null when memory is short.
+  std::unique_ptr<uint32_t[]> CopySource(const Placement& placed) const;
 
   /// The source's pixel (x, y); only its alpha is meaningful for an alpha-only source.
   uint32_t SourcePixel(int x, int y) const;

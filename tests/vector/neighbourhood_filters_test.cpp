@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "support/allocation_failure.h"
+#include "vector/vector_renderer.h"
+
+namespace torvi {
+namespace {
+
+/// A renderer over a target of the given pixels, `width` a row.
+struct Image {
+  Image(int width, std::vector<Pixel> pixels) : width(width), height(static_cast<int>(pixels.size()) / width) {
+    EXPECT_EQ(renderer.Init(width, height, 4), STATUS_OK);
+    EXPECT_EQ(renderer.CreateTarget(0, 0, &target), STATUS_OK);
+    for (int y = 0; y < height; ++y)
+      std::copy_n(pixels.begin() + static_cast<ptrdiff_t>(y) * width, width, target->Row(y));
+    renderer.SetRenderTarget(target.get());
+  }
+  /// Runs `filter` over the whole image, reading the image itself.
+  Status Run(VectorFilter& filter) {
+    filter.SetSource(*target, false);
+    return renderer.ApplyFilter(filter, 0, 0, width, height);
+  }
+  std::vector<Pixel> Pixels() const {
+    std::vector<Pixel> pixels;
+    for (int y = 0; y < height; ++y) pixels.insert(pixels.end(), target->Row(y), target->Row(y) + width);
+    return pixels;
+  }
+  int width, height;
+  VectorRenderer renderer;
+  std::unique_ptr<VectorBufferTarget> target;
+};
+
+std::vector<Pixel> Noise(size_t count, Pixel mask = 0xFFFFFFFF) {
+  std::mt19937 random(5);
+  std::vector<Pixel> pixels(count);
+  for (auto& pixel : pixels) pixel = (random() & mask) | (mask == 0xFFFFFFFF ? 0 : 0xFF000000);
+  return pixels;
+}
+
+Pixel Grey(uint32_t value, uint32_t alpha = 255) { return PackPixel(value, value, value, alpha); }
+
+std::vector<Pixel> Convolve(std::span<const float> kernel, int order_x, const ConvolveSettings& settings,
+                            std::vector<Pixel> pixels, int width) {
+  Image image(width, std::move(pixels));
+  std::unique_ptr<VectorFilter> filter;
+  EXPECT_EQ(image.renderer.CreateConvolveFilter(kernel, order_x, static_cast<int>(kernel.size()) / order_x, settings,
+                                                &filter),
+            STATUS_OK);
+  EXPECT_EQ(image.Run(*filter), STATUS_OK);
+  return image.Pixels();
+}
+
+TEST(ConvolveFilterTest, KernelsEdgesAndAlpha) {
+  const float centre[] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+  const auto noise = Noise(36, 0x00FFFFFF);
+  EXPECT_EQ(Convolve(centre, 3, {.target_x = 1, .target_y = 1}, noise, 6), noise);
+  EXPECT_EQ(Convolve(centre, 3, {.target_x = 1, .target_y = 1, .preserve_alpha = false}, noise, 6), noise);
+
+  const float box[] = {1, 1, 1}, right[] = {1, 0, 0};
+  const std::vector<Pixel> ramp = {Grey(30), Grey(60), Grey(90)};
+  const auto mode = [](ConvolveEdgeMode edges, bool keep_alpha = true) {
+    return ConvolveSettings{.target_x = 1, .divisor = 3, .edge_mode = edges, .preserve_alpha = keep_alpha};
+  };
+  EXPECT_EQ(Convolve(box, 3, mode(ConvolveEdgeMode::Duplicate), ramp, 3),
+            (std::vector<Pixel>{Grey(40), Grey(60), Grey(80)}));
+  EXPECT_EQ(Convolve(box, 3, mode(ConvolveEdgeMode::Wrap), ramp, 3),
+            (std::vector<Pixel>{Grey(60), Grey(60), Grey(60)}));
+  EXPECT_EQ(Convolve(box, 3, mode(ConvolveEdgeMode::None), ramp, 3),
+            (std::vector<Pixel>{Grey(30), Grey(60), Grey(50)}));
+  // Without kept alpha the missing cells fade the border: alpha 170, colour 90 / 3 * 255 / 170.
+  EXPECT_EQ(Convolve(box, 3, mode(ConvolveEdgeMode::None, false), ramp, 3),
+            (std::vector<Pixel>{Grey(45, 170), Grey(60), Grey(75, 170)}));
+  // The kernel is turned round: its first cell weighs the pixel to the right.
+  EXPECT_EQ(Convolve(right, 3, {.target_x = 1, .edge_mode = ConvolveEdgeMode::Duplicate}, ramp, 3),
+            (std::vector<Pixel>{Grey(60), Grey(90), Grey(90)}));
+  const float one[] = {1};
+  EXPECT_EQ(Convolve(one, 1, {.bias = 0.5f}, {Grey(30, 40)}, 1), (std::vector<Pixel>{Grey(158, 40)}));
+  // A divisor of 0 is taken as 1.
+  EXPECT_EQ(Convolve(one, 1, {.divisor = 0}, {Grey(30)}, 1), (std::vector<Pixel>{Grey(30)}));
+}
+
+TEST(ConvolveFilterTest, RefusesKernelsItCannotRun) {
+  VectorRenderer renderer;
+  std::unique_ptr<VectorFilter> filter;
+  const std::vector<float> huge(65 * 64, 1.0f);
+  EXPECT_EQ(renderer.CreateConvolveFilter(huge, 65, 64, {}, &filter), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(renderer.CreateConvolveFilter(huge, 0, 3, {}, &filter), STATUS_ERROR);
+  EXPECT_EQ(renderer.CreateConvolveFilter(std::span(huge).first(8), 3, 3, {}, &filter), STATUS_ERROR);
+  EXPECT_EQ(renderer.CreateConvolveFilter(huge, 1 << 20, 1 << 20, {}, &filter), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(filter, nullptr);
+}
+
+std::vector<Pixel> Morph(MorphologyOperator op, int radius, bool wrap, std::vector<Pixel> pixels, int width) {
+  Image image(width, std::move(pixels));
+  std::unique_ptr<VectorFilter> filter;
+  EXPECT_EQ(image.renderer.CreateMorphologyFilter(op, radius, radius, wrap, &filter), STATUS_OK);
+  EXPECT_EQ(image.Run(*filter), STATUS_OK);
+  return image.Pixels();
+}
+
+TEST(MorphologyFilterTest, ErodeRemovesAndDilateSpreadsAPixel) {
+  std::vector<Pixel> dot(25, 0);
+  dot[2 * 5 + 2] = 0xFF204060;
+  EXPECT_EQ(Morph(MorphologyOperator::Erode, 1, false, dot, 5), std::vector<Pixel>(25, 0));
+  std::vector<Pixel> block(25, 0);
+  for (const int at : {12, 13, 17, 18}) block[at] = 0xFF204060;
+  EXPECT_EQ(Morph(MorphologyOperator::Dilate, 1, false, dot, 5), block);
+  // Channels are taken apart.
+  EXPECT_EQ(Morph(MorphologyOperator::Dilate, 1, false, {0x10FF0000, 0x2000FF00}, 2),
+            (std::vector<Pixel>{0x10FF0000, 0x20FFFF00}));
+  EXPECT_EQ(Morph(MorphologyOperator::Erode, 1, true, {0x10FF0000, 0x2000FF00}, 2),
+            (std::vector<Pixel>{0x10000000, 0x10000000}));
+
+  Image image(5, dot);
+  std::unique_ptr<VectorFilter> filter;
+  ASSERT_EQ(image.renderer.CreateMorphologyFilter(static_cast<MorphologyOperator>(7), 1, 1, false, &filter), STATUS_OK);
+  EXPECT_EQ(image.Run(*filter), STATUS_OK);
+  EXPECT_EQ(image.Pixels(), dot);
+}
+
+TEST(MorphologyFilterTest, HugeRadiiStayBounded) {
+  std::vector<Pixel> dot(256 * 256, 0);
+  dot[1000] = 0xFFFFFFFF;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Morph(MorphologyOperator::Dilate, (1 << 30) + 1, false, dot, 256), std::vector<Pixel>(dot.size(), 0));
+  EXPECT_EQ(Morph(MorphologyOperator::Dilate, INT32_MAX / 2, true, dot, 256),
+            std::vector<Pixel>(dot.size(), 0xFFFFFFFF));
+  EXPECT_EQ(Morph(MorphologyOperator::Erode, INT32_MAX / 2, false, dot, 256), std::vector<Pixel>(dot.size(), 0));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(MorphologyFilterTest, WorkingMemoryThatCannotBeHadFailsTheFilter) {
+  Image image(16, std::vector<Pixel>(256, 0xFF000000));
+  std::unique_ptr<VectorFilter> filter;
+  ASSERT_EQ(image.renderer.CreateMorphologyFilter(MorphologyOperator::Erode, 1, 1, false, &filter), STATUS_OK);
+  filter->SetSource(*image.target, false);
+  AllocationFailure failure(1);
+  EXPECT_EQ(image.renderer.ApplyFilter(*filter, 0, 0, 16, 16), STATUS_NO_MEMORY);
+  EXPECT_TRUE(failure.HasFailed());
+}
+
+std::vector<Pixel> Light(const std::function<Status(VectorRenderer&, std::unique_ptr<VectorFilter>*)>& create,
+                         std::vector<Pixel> pixels, int width) {
+  Image image(width, std::move(pixels));
+  std::unique_ptr<VectorFilter> filter;
+  EXPECT_EQ(create(image.renderer, &filter), STATUS_OK);
+  EXPECT_EQ(image.Run(*filter), STATUS_OK);
+  return image.Pixels();
+}
+
+TEST(LightingFilterTest, DistantLightAboveFlatAndSlopedSurfaces) {
+  const LightingSurface diffuse{.colour = 0xFFFF8000, .diffuse_constant = 0.5f};
+  const auto above = [](const LightingSurface& surface) {
+    return [surface](VectorRenderer& renderer, std::unique_ptr<VectorFilter>* filter) {
+      return renderer.CreateDistantLightFilter(surface, {0, 0, 1}, filter);
+    };
+  };
+  EXPECT_EQ(Light(above(diffuse), std::vector<Pixel>(12, 0x80000000), 4), std::vector<Pixel>(12, 0xFF804000));
+  const LightingSurface shiny{.specular = true, .colour = 0xFF408020};
+  EXPECT_EQ(Light(above(shiny), std::vector<Pixel>(12, 0x80000000), 4), std::vector<Pixel>(12, 0x80408020));
+
+  // Alpha rising by 51 a column: every pixel, edges and corners too, has the normal (-0.4, 0, 1) normalised.
+  std::vector<Pixel> ramp;
+  for (int y = 0; y < 3; ++y)
+    for (uint32_t x = 0; x < 5; ++x) ramp.push_back(x * 51 << 24);
+  EXPECT_EQ(Light(above({}), ramp, 5), std::vector<Pixel>(15, Grey(237)));
+}
+
+TEST(LightingFilterTest, PointAndSpotLights) {
+  const std::vector<Pixel> flat(9, 0);
+  const auto point = [](VectorRenderer& renderer, std::unique_ptr<VectorFilter>* filter) {
+    return renderer.CreatePointLightFilter({}, {1, 1, 10}, filter);
+  };
+  // Straight below the light, and at a slant of 1 in 10 to it: 255 * 10 / sqrt(101).
+  const auto lit = Light(point, flat, 3);
+  EXPECT_EQ(lit[4], Grey(255));
+  EXPECT_EQ(lit[3], Grey(254));
+  EXPECT_EQ(lit[0], Grey(252));  // sqrt(102)
+
+  const auto spot = [](float cone) {
+    return [cone](VectorRenderer& renderer, std::unique_ptr<VectorFilter>* filter) {
+      return renderer.CreateSpotLightFilter({}, {1, 1, 10}, {1, 1, 0}, 1, cone, filter);
+    };
+  };
+  const auto wide = Light(spot(30), flat, 3);
+  EXPECT_EQ(wide[4], Grey(255));
+  EXPECT_EQ(wide[3], Grey(252));  // 255 * (10 / sqrt(101)) squared
+  // A cone of 3 degrees leaves the slanted pixels dark.
+  const auto narrow = Light(spot(3), flat, 3);
+  EXPECT_EQ(narrow[4], Grey(255));
+  EXPECT_EQ(narrow[3], kOpaqueBlack);
+  // A light pointing away lights nothing.
+  const auto away = [](VectorRenderer& renderer, std::unique_ptr<VectorFilter>* filter) {
+    return renderer.CreateSpotLightFilter({}, {1, 1, 10}, {1, 1, 20}, 1, 360, filter);
+  };
+  EXPECT_EQ(Light(away, flat, 3), std::vector<Pixel>(9, kOpaqueBlack));
+}
+
+TEST(DisplacementFilterTest, ShiftsByTheMapAndCopiesAtScaleZero) {
+  const std::vector<Pixel> row = {0xFF000001, 0xFF000002, 0xFF000003};
+  for (const float scale : {0.0f, 2.0f}) {
+    Image image(3, row);
+    Image map(3, std::vector<Pixel>(3, 0x80FF0000));
+    std::unique_ptr<VectorFilter> filter;
+    ASSERT_EQ(image.renderer.CreateDisplacementFilter(*map.target, scale, 0, 3, &filter), STATUS_OK);
+    ASSERT_EQ(image.Run(*filter), STATUS_OK);
+    // Red 255 at scale 2 moves by (-256 + 2 * 255 + 128) >> 8 = 1; alpha 128 by (-256 + 256 + 128) >> 8 = 0.
+    EXPECT_EQ(image.Pixels(), scale == 0 ? row : (std::vector<Pixel>{0xFF000002, 0xFF000003, 0})) << scale;
+  }
+  Image image(3, row);
+  Image map(3, std::vector<Pixel>(3, 0));
+  std::unique_ptr<VectorFilter> filter;
+  ASSERT_EQ(image.renderer.CreateDisplacementFilter(*map.target, 1e30f, 1, 1, &filter), STATUS_OK);
+  ASSERT_EQ(image.Run(*filter), STATUS_OK);
+  EXPECT_EQ(image.Pixels(), std::vector<Pixel>(3, 0));
+}
+
+}  // namespace
+}  // namespace torvi
