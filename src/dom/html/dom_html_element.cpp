@@ -118,6 +118,7 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
     case DomAtom::TabIndex: return FoundNumber(value, element ? element->GetTabIndex() : -1);
     default: break;
   }
+  if (const EsGetResult select = GetSelectProperty(atom, value); select != EsGetResult::NotFound) return select;
   if (const EsGetResult form = GetFormProperty(atom, value, access); form != EsGetResult::NotFound) return form;
   if (const EsGetResult table = GetTableProperty(atom, value); table != EsGetResult::NotFound) return table;
   const EsGetResult reflected = GetReflected(atom, value);
@@ -146,6 +147,7 @@ EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, cons
       return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
     default: break;
   }
+  if (std::optional<EsPutResult> select = PutSelectProperty(atom, value, access)) return *select;
   if (std::optional<EsPutResult> form = PutFormProperty(atom, value, access)) return *form;
   if (std::optional<EsPutResult> table = PutTableProperty(atom, value, access)) return *table;
   if (std::optional<EsPutResult> reflected = PutReflected(atom, value, caller)) return *reflected;
@@ -159,6 +161,7 @@ EsPutResult DomHTMLElement::PutByAtomRestart(DomAtom atom, EsExportedValue& valu
     case DomAtom::OuterHTML: return SetMarkup(MarkupPosition::Outer, false, value, access, access.restart);
     case DomAtom::OuterText: return SetMarkup(MarkupPosition::Outer, true, value, access, access.restart);
     case DomAtom::Text: return SetTextContent(value, access, access.restart);
+    case DomAtom::Length: return EditFromPut(false, false, true, nullptr, 0, value, access);
     case DomAtom::Caption: return SetChildPart(ElementType::Caption, value, access, access.restart);
     case DomAtom::THead: return SetChildPart(ElementType::Thead, value, access, access.restart);
     case DomAtom::TFoot: return SetChildPart(ElementType::Tfoot, value, access, access.restart);

@@ -6,7 +6,9 @@
 
 namespace torvi {
 
+class DomEnvironment;
 class DomHTMLCollection;
+class DomOptionsEditState;
 class NodeRestartState;
 
 /// Where insertAdjacentHTML and insertAdjacentText put what they insert, and the properties that replace markup.
@@ -21,6 +23,9 @@ class DomHTMLElement : public DomElement {
   /// A form's controls and images answer to their names and indexes.
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
+  /// A SELECT takes an option, or null to remove one, at an index.
+  EsPutResult PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) override;
+  std::vector<uint32_t> GetIndexes(EsHostRuntime& caller) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
@@ -65,6 +70,15 @@ class DomHTMLElement : public DomElement {
   static EsCallResult DeleteRowOrCell(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult insertCell(const DomCall& call, EsExportedValue& result);
 
+  /// Defines the window's "Option", which makes OPTION elements in the window's document.
+  static void RegisterOptionConstructor(DomObject& window, DomEnvironment& environment);
+
+  // The natives of SELECT.
+  static EsCallResult add(const DomCall& call, EsExportedValue& result);
+  static EsCallResult remove(const DomCall& call, EsExportedValue& result);
+  /// item (0) and namedItem (1), answered by the options.
+  static EsCallResult SelectItem(const DomCall& call, EsExportedValue& result, int selector);
+
   // The natives of FORM and the form controls.
   static EsCallResult setCustomValidity(const DomCall& call, EsExportedValue& result);
   static EsCallResult checkValidity(const DomCall& call, EsExportedValue& result);
@@ -97,6 +111,18 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetFormElements(EsExportedValue* value);
   /// The element that a LABEL is for.
   HtmlElement* LabelControl() const;
+  EsGetResult GetSelectProperty(DomAtom atom, EsExportedValue* value);
+  std::optional<EsPutResult> PutSelectProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
+  /// The options, or the selected ones, of a SELECT.
+  EsGetResult GetSelectCollection(bool selected, EsExportedValue* value);
+  /// Lets the collections that hold selected options see the new selection.
+  void SelectionChanged();
+  /// An option-list edit: insert (or replace, with `replace_or_remove`), remove, or cut and pad to a length.
+  EsCallResult EditOptions(const DomCall& call, bool insert, bool replace_or_remove, bool set_length, DomNode* option,
+                           DomNode* reference, int target, EsExportedValue& result);
+  EsCallResult ContinueOptionsEdit(const DomCall& call, DomOptionsEditState& state, EsExportedValue& result);
+  EsPutResult EditFromPut(bool insert, bool replace_or_remove, bool set_length, DomNode* option, int target,
+                          EsExportedValue& value, const EsHostAccess& access);
   EsGetResult GetTableProperty(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutTableProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   EsGetResult GetTableCollection(int slot, CollectionKind kind, EsExportedValue* value);

@@ -307,6 +307,12 @@ EsGetResult DomHTMLElement::GetIndex(uint32_t index, EsExportedValue* value, con
   const HtmlElement* element = GetTreeElement();
   if (element && element->IsMatchingType(T::Form))
     if (DomHTMLCollection* elements = FormElements()) return elements->GetIndex(index, value, access);
+  if (element && element->IsMatchingType(T::Select)) {
+    EsExportedValue options;
+    if (GetSelectCollection(false, &options) == EsGetResult::NoMemory) return EsGetResult::NoMemory;
+    if (DomObject* collection = DomObject::FromEngineObject(AsObject(options)))
+      return collection->GetIndex(index, value, access);
+  }
   return DomElement::GetIndex(index, value, access);
 }
 

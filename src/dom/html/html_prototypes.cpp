@@ -74,6 +74,19 @@ constexpr DomSelectorMethod kControlSelectorMethods[] = {
     {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
 };
 
+constexpr DomMethod kSelectMethods[] = {
+    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
+    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    {DomHTMLElement::add, "add", {}},
+    {DomHTMLElement::remove, "remove", {}},
+};
+constexpr DomSelectorMethod kSelectSelectorMethods[] = {
+    {DomHTMLElement::DispatchFormEvent, 0, "dispatchChange", {}},
+    {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
+    {DomHTMLElement::SelectItem, 0, "item", "n-"},
+    {DomHTMLElement::SelectItem, 1, "namedItem", "s-"},
+};
+
 /// The class indexes of the classes that have methods of their own.
 enum ClassIndex : size_t {
   kForm = 10,
@@ -93,7 +106,7 @@ enum ClassIndex : size_t {
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
   switch (index) {
     case kForm: return {kFormMethods, kFormSelectorMethods};
-    case kSelect:
+    case kSelect: return {kSelectMethods, kSelectSelectorMethods};
     case kInput:
     case kTextArea:
     case kButton: return {kControlMethods, kControlSelectorMethods};

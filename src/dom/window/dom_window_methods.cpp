@@ -8,6 +8,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/events/event_natives.h"
+#include "dom/html/dom_html_element.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
 #include "dom/window/dom_history.h"
@@ -209,6 +210,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,
                                                  dom_runtime.GetPrototype(DomPrototype::Location), "Location");
   DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::Location), location);
+  DomHTMLElement::RegisterOptionConstructor(*this, environment_);
   DomHistory& history = DomObject::BindOrRaise(std::make_unique<DomHistory>(*this), dom_runtime,
                                                dom_runtime.GetPrototype(DomPrototype::History), "History");
   DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::History), history);

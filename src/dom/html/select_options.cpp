@@ -1,0 +1,529 @@
+// SELECT and OPTION: the options and the selection as scripts see them, and the option-list edits that add, remove,
+// writing length and writing an index share. Every edit is made of node operations, which may wait and resume.
+
+#include "document/dom_access/dom_form_controls.h"
+#include "document/html_element.h"
+#include "document/tree/attribute_access.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "dom/html/dom_html_element.h"
+#include "dom/nodes/dom_character_data.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_html_collection.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+namespace {
+
+/// The private slots of a SELECT's collections.
+enum class SelectSlot : int { Options = 5, SelectedOptions = 81 };
+
+using T = ElementType;
+
+const HtmlElement* SelectOf(const HtmlElement& option) { return option.FindAncestor(T::Select); }
+
+/// The OPTION elements of the SELECT, in document order.
+std::vector<HtmlElement*> OptionsOf(const HtmlElement& select) {
+  std::vector<HtmlElement*> options;
+  for (HtmlElement* element = select.FirstChildActual(); element && select.IsAncestorOf(element);
+       element = element->NextActual())
+    if (element->IsMatchingType(T::Option) && SelectOf(*element) == &select) options.push_back(element);
+  return options;
+}
+
+int IndexOfOption(const HtmlElement& option) {
+  const HtmlElement* select = SelectOf(option);
+  if (!select) return 0;
+  const std::vector<HtmlElement*> options = OptionsOf(*select);
+  const auto found = std::find(options.begin(), options.end(), &option);
+  return found == options.end() ? 0 : static_cast<int>(found - options.begin());
+}
+
+/// What an option stands for: its value attribute, else its text.
+WideString OptionValue(const HtmlElement& option) {
+  if (std::optional<WideString> value = option.GetAttrAsText(HtmlAttr::Value)) return *value;
+  return option.GetNormalizedText();
+}
+
+}  // namespace
+
+/// What an option-list edit keeps while one of its node operations waits.
+class DomOptionsEditState final : public DomObject {
+ public:
+  enum class Operation { None, Remove, Insert, Replace };
+
+  void GCTrace(EsHeap& heap) override {
+    for (DomNode* node : {select, option, reference, parent, child, other})
+      if (node) heap.Mark(node->GetEngineObject());
+    heap.Mark(nested);
+  }
+
+  Operation pending = Operation::None;
+  DomNode* select = nullptr;
+  bool insert = false;
+  bool replace_or_remove = false;
+  bool set_length = false;
+  DomNode* option = nullptr;
+  DomNode* reference = nullptr;
+  int target = -1;
+  int kept_selected_index = -1;
+  /// The waiting node operation.
+  DomNode* parent = nullptr;
+  DomNode* child = nullptr;
+  DomNode* other = nullptr;
+  /// The waiting operation is the edit's own, after the padding and cutting.
+  bool main = false;
+  EsObject* nested = nullptr;
+};
+
+EsGetResult DomHTMLElement::GetSelectCollection(bool selected, EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  const int slot = static_cast<int>(selected ? SelectSlot::SelectedOptions : SelectSlot::Options);
+  if (std::optional<EsExportedValue> kept = GetPrivate(slot)) return FoundValue(value, *kept);
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return EsGetResult::NoMemory;
+  DomHTMLCollection* collection = nullptr;
+  if (selected) {
+    if (DomHTMLCollection::Make(*this, slot, this, CollectionKind::SelectedOptions, collection) == STATUS_NO_MEMORY)
+      return EsGetResult::NoMemory;
+  } else {
+    DomHTMLOptionsCollection* options = nullptr;
+    if (IsError(DomHTMLOptionsCollection::Make(*runtime, *this, options))) return EsGetResult::NoMemory;
+    if (IsError(StorePrivate(slot, *options->GetEngineObject()))) return EsGetResult::NoMemory;
+    collection = options;
+  }
+  return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
+}
+
+void DomHTMLElement::SelectionChanged() {
+  HtmlElement* element = GetTreeElement();
+  DomEnvironment* environment = GetEnvironment();
+  if (element && environment) environment->ElementCollectionsChanged(*element);
+}
+
+EsGetResult DomHTMLElement::GetSelectProperty(DomAtom atom, EsExportedValue* value) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return EsGetResult::NotFound;
+  if (element->IsMatchingType(T::Select)) {
+    switch (atom) {
+      case DomAtom::Options: return GetSelectCollection(false, value);
+      case DomAtom::SelectedOptions: return GetSelectCollection(true, value);
+      case DomAtom::Length: return FoundNumber(value, static_cast<double>(OptionsOf(*element).size()));
+      case DomAtom::SelectedIndex: return FoundNumber(value, DomGetSelectedIndex(*element));
+      case DomAtom::Value: {
+        const int index = DomGetSelectedIndex(*element);
+        const std::vector<HtmlElement*> options = OptionsOf(*element);
+        if (index < 0 || index >= static_cast<int>(options.size())) return FoundText(value, u"");
+        return FoundText(value, OptionValue(*options[index]));
+      }
+      case DomAtom::Type:
+        return FoundText(value, element->HasAttr(HtmlAttr::Multiple) ? u"select-multiple" : u"select-one");
+      default: return EsGetResult::NotFound;
+    }
+  }
+  if (!element->IsMatchingType(T::Option)) return EsGetResult::NotFound;
+  const HtmlElement* select = SelectOf(*element);
+  switch (atom) {
+    case DomAtom::Index: return FoundNumber(value, IndexOfOption(*element));
+    case DomAtom::Length:
+      if (!select) return value ? FoundValue(value, std::monostate()) : EsGetResult::Found;
+      return FoundNumber(value, static_cast<double>(OptionsOf(*select).size()));
+    case DomAtom::Selected: {
+      if (!select) return FoundBool(value, element->HasAttr(HtmlAttr::Selected));
+      const std::vector<HtmlElement*> options = OptionsOf(*select);
+      const int index = IndexOfOption(*element);
+      const int selected = DomGetSelectedIndex(*select);
+      // The first selected option is not the only one in a list that allows several.
+      if (selected == index) return FoundBool(value, true);
+      if (!select->HasAttr(HtmlAttr::Multiple)) return FoundBool(value, false);
+      DomNode* select_node = nullptr;
+      DomHTMLCollection* chosen = nullptr;
+      if (IsOk(NodeForElement(*const_cast<HtmlElement*>(select), select_node)) && select_node) {
+        auto& select_object = static_cast<DomHTMLElement&>(*select_node);
+        EsExportedValue collection;
+        if (select_object.GetSelectCollection(true, &collection) == EsGetResult::Found)
+          chosen = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(collection)));
+      }
+      bool on = false;
+      for (size_t i = 0; chosen && i < chosen->Length(); ++i) on |= chosen->Item(i) == element;
+      return FoundBool(value, on);
+    }
+    case DomAtom::Value: return FoundText(value, OptionValue(*element));
+    case DomAtom::Text: return FoundText(value, element->GetNormalizedText());
+    default: return EsGetResult::NotFound;
+  }
+}
+
+std::optional<EsPutResult> DomHTMLElement::PutSelectProperty(DomAtom atom, EsExportedValue& value,
+                                                             const EsHostAccess& access) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return std::nullopt;
+  const auto read_only = [&] {
+    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  };
+  DomRuntime* caller = DomCallerOf(access);
+  const DocumentContext context = GetDocumentContext();
+  if (element->IsMatchingType(T::Select)) {
+    switch (atom) {
+      case DomAtom::Options:
+      case DomAtom::SelectedOptions:
+      case DomAtom::Type: return read_only();
+      case DomAtom::Length: {
+        const double* number = std::get_if<double>(&value);
+        if (!number) return EsPutResult::NeedNumber;
+        return EditFromPut(false, false, true, nullptr, std::max(0, SaturateCast<int>(*number)), value, access);
+      }
+      case DomAtom::SelectedIndex: {
+        const double* number = std::get_if<double>(&value);
+        if (!number) return EsPutResult::NeedNumber;
+        if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+        DomSetSelectedIndex(*element, context, SaturateCast<int>(*number));
+        SelectionChanged();
+        return EsPutResult::Done;
+      }
+      case DomAtom::Value: {
+        const WideString* text = AsString(value);
+        if (!text) return EsPutResult::NeedString;
+        if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+        const std::vector<HtmlElement*> options = OptionsOf(*element);
+        int index = -1;
+        for (size_t i = 0; i < options.size() && index < 0; ++i)
+          if (OptionValue(*options[i]) == *text) index = static_cast<int>(i);
+        DomSetSelectedIndex(*element, context, index);
+        SelectionChanged();
+        return EsPutResult::Done;
+      }
+      default: return std::nullopt;
+    }
+  }
+  if (!element->IsMatchingType(T::Option)) return std::nullopt;
+  switch (atom) {
+    case DomAtom::Index: return read_only();
+    case DomAtom::Selected: {
+      const bool* on = std::get_if<bool>(&value);
+      if (!on) return EsPutResult::NeedBoolean;
+      if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+      HtmlElement* select = const_cast<HtmlElement*>(SelectOf(*element));
+      if (!select) {
+        SetBooleanAttribute(*element, context, HtmlAttr::Selected, *on);
+        return EsPutResult::Done;
+      }
+      DomSetOptionSelected(*select, context, IndexOfOption(*element), *on);
+      DomNode* select_node = nullptr;
+      if (IsOk(NodeForElement(*select, select_node)) && select_node)
+        static_cast<DomHTMLElement&>(*select_node).SelectionChanged();
+      return EsPutResult::Done;
+    }
+    case DomAtom::Text: return SetTextContent(value, access, nullptr);
+    default: return std::nullopt;
+  }
+}
+
+EsPutResult DomHTMLElement::EditFromPut(bool insert, bool replace_or_remove, bool set_length, DomNode* option,
+                                        int target, EsExportedValue& value, const EsHostAccess& access) {
+  if (!CheckRuntimeAccess(*this, DomCallerOf(access))) return EsPutResult::SecurityError;
+  const EsHostCall host_call{&access.caller, access.receiver, {}, access.restart};
+  const DomCall call(this, host_call);
+  EsExportedValue result;
+  EsCallResult outcome;
+  if (auto* state = call.RestartState<DomOptionsEditState>())
+    outcome = ContinueOptionsEdit(call, *state, result);
+  else
+    outcome = EditOptions(call, insert, replace_or_remove, set_length, option, nullptr, target, result);
+  switch (outcome) {
+    case EsCallResult::Value: return EsPutResult::Done;
+    case EsCallResult::Restart: value = result; return EsPutResult::Suspend;
+    case EsCallResult::NoMemory: return EsPutResult::NoMemory;
+    case EsCallResult::Exception: value = result; return EsPutResult::Exception;
+    default: return EsPutResult::Done;
+  }
+}
+
+EsPutResult DomHTMLElement::PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) {
+  const HtmlElement* element = GetTreeElement();
+  if (!element || !element->IsMatchingType(T::Select)) return DomElement::PutIndex(index, value, access);
+  if (access.restart) return EditFromPut(false, false, false, nullptr, 0, value, access);
+  const int target = SaturateCast<int>(static_cast<double>(index));
+  if (IsNullOrUndefined(value)) return EditFromPut(false, true, false, nullptr, target, value, access);
+  DomObject* object = DomObject::FromEngineObject(AsObject(value));
+  if (!object) return EsPutResult::Done;
+  auto* option = object->Is(DomKind::HtmlOptionElement) ? static_cast<DomNode*>(object) : nullptr;
+  if (!option) return EsPutResult::Done;
+  return EditFromPut(true, true, false, option, target, value, access);
+}
+
+std::vector<uint32_t> DomHTMLElement::GetIndexes(EsHostRuntime& caller) {
+  const HtmlElement* element = GetTreeElement();
+  if (!element || !element->IsMatchingType(T::Select)) return DomElement::GetIndexes(caller);
+  std::vector<uint32_t> indexes(OptionsOf(*element).size());
+  for (uint32_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
+  return indexes;
+}
+
+EsCallResult DomHTMLElement::EditOptions(const DomCall& call, bool insert, bool replace_or_remove, bool set_length,
+                                         DomNode* option, DomNode* reference, int target, EsExportedValue& result) {
+  HtmlElement* select = GetTreeElement();
+  if (!select) return EsCallResult::Value;
+  DomRuntime* runtime = call.Caller() ? call.Caller() : GetDomRuntime();
+  if (!runtime) return EsCallResult::NoMemory;
+  auto* state = DomObject::BindPlain(std::make_unique<DomOptionsEditState>(), *runtime);
+  if (!state) return EsCallResult::NoMemory;
+  state->select = this;
+  state->insert = insert;
+  state->replace_or_remove = replace_or_remove;
+  state->set_length = set_length;
+  state->option = option;
+  state->reference = reference;
+  if (reference) {
+    const HtmlElement* tree_reference = reference->GetTreeElement();
+    if (!tree_reference || SelectOf(*tree_reference) != select)
+      return CallThrowDomException(static_cast<int>(DomExceptionCode::NotFound), result);
+    target = IndexOfOption(*tree_reference);
+  }
+  state->target = target == -1 ? static_cast<int>(OptionsOf(*select).size()) : target;
+  return ContinueOptionsEdit(call, *state, result);
+}
+
+EsCallResult DomHTMLElement::ContinueOptionsEdit(const DomCall& call, DomOptionsEditState& state,
+                                                 EsExportedValue& result) {
+  using Operation = DomOptionsEditState::Operation;
+  // The waiting node operation finishes first.
+  const auto run = [&](Operation operation, DomNode& parent, DomNode& child, DomNode* other, NodeRestartState* nested) {
+    state.pending = operation;
+    state.parent = &parent;
+    state.child = &child;
+    state.other = other;
+    EsCallResult done;
+    switch (operation) {
+      case Operation::Remove: done = parent.RemoveChild(child, call, result, nested); break;
+      case Operation::Replace: done = parent.ReplaceChild(child, *other, call, result, nested); break;
+      default: done = parent.InsertBefore(child, other, call, result, nested); break;
+    }
+    if (done == EsCallResult::Restart) {
+      state.nested = AsObject(result);
+      return DomCall::Suspend(result, *state.GetEngineObject());
+    }
+    state.pending = Operation::None;
+    return done;
+  };
+  const auto new_option = [&](DomNode*& made) -> std::optional<EsCallResult> {
+    const Status status = CreateElement(u"option", made);
+    if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    return std::nullopt;
+  };
+  HtmlElement* select = GetTreeElement();
+  if (!select) return EsCallResult::Value;
+  const DocumentContext context = GetDocumentContext();
+
+  if (state.pending != Operation::None) {
+    EsObject* nested_object = std::exchange(state.nested, nullptr);
+    auto* nested =
+        nested_object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(nested_object)) : nullptr;
+    const Operation resumed = state.pending;
+    const EsCallResult done = run(resumed, *state.parent, *state.child, state.other, nested);
+    if (done != EsCallResult::Value) return done;
+    if (state.main) {
+      if (resumed == Operation::Replace) DomSetSelectedIndex(*select, context, state.kept_selected_index);
+      SelectionChanged();
+      return EsCallResult::Value;
+    }
+  }
+  // An insertion or a longer list first pads the list with empty options.
+  if (state.insert || state.set_length) {
+    while (static_cast<int>(OptionsOf(*select).size()) < state.target) {
+      DomNode* padding = nullptr;
+      if (auto failed = new_option(padding)) return *failed;
+      if (const EsCallResult done = run(Operation::Insert, *this, *padding, nullptr, nullptr);
+          done != EsCallResult::Value)
+        return done;
+    }
+  }
+  if (state.set_length) {
+    while (static_cast<int>(OptionsOf(*select).size()) > state.target) {
+      DomNode* doomed = nullptr;
+      DomNode* parent = nullptr;
+      if (IsError(NodeForElement(*OptionsOf(*select)[state.target], doomed)) || !doomed) return EsCallResult::NoMemory;
+      if (IsError(doomed->GetParentNode(parent)) || !parent) return EsCallResult::Value;
+      if (const EsCallResult done = run(Operation::Remove, *parent, *doomed, nullptr, nullptr);
+          done != EsCallResult::Value)
+        return done;
+    }
+    SelectionChanged();
+    return EsCallResult::Value;
+  }
+  const std::vector<HtmlElement*> options = OptionsOf(*select);
+  DomNode* at = nullptr;
+  DomNode* parent = this;
+  if (state.target >= 0 && state.target < static_cast<int>(options.size())) {
+    if (IsError(NodeForElement(*options[state.target], at)) || !at) return EsCallResult::NoMemory;
+    if (IsError(at->GetParentNode(parent)) || !parent) return EsCallResult::Value;
+  }
+  EsCallResult done = EsCallResult::Value;
+  state.main = true;
+  if (state.insert) {
+    DomNode* option = state.option;
+    if (!option)
+      if (auto failed = new_option(option)) return *failed;
+    state.option = option;
+    if (state.replace_or_remove && at) {
+      state.kept_selected_index = DomGetSelectedIndex(*select);
+      done = run(Operation::Replace, *parent, *option, at, nullptr);
+      if (done == EsCallResult::Value) DomSetSelectedIndex(*select, context, state.kept_selected_index);
+    } else {
+      done = run(Operation::Insert, state.replace_or_remove ? *this : *parent, *option,
+                 state.replace_or_remove ? nullptr : at, nullptr);
+    }
+  } else if (state.replace_or_remove && at) {
+    done = run(Operation::Remove, *parent, *at, nullptr, nullptr);
+  }
+  if (done == EsCallResult::Value) SelectionChanged();
+  return done;
+}
+
+// The natives.
+
+EsCallResult DomHTMLElement::add(const DomCall& call, EsExportedValue& result) {
+  if (auto* state = call.RestartState<DomOptionsEditState>()) {
+    const EsCallResult done = static_cast<DomHTMLElement&>(*state->select).ContinueOptionsEdit(call, *state, result);
+    if (done == EsCallResult::Value) result = std::monostate();
+    return done;
+  }
+  if (auto refused = DomCheckThis(call, DomKind::HtmlSelectElement, result)) return *refused;
+  auto& select = static_cast<DomHTMLElement&>(*call.This());
+  const auto wrong_arguments = [&] {
+    return select.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  };
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+  if (!object || !object->Is(DomKind::HtmlOptionElement)) return wrong_arguments();
+  const EsExportedValue& before = call.Argument(1);
+  DomNode* reference = nullptr;
+  int target = -1;
+  if (const double* number = std::get_if<double>(&before)) {
+    target = SaturateCast<int>(*number);
+    if (target < 0) return EsCallResult::Value;
+  } else if (EsObject* reference_object = AsObject(before)) {
+    DomObject* dom = DomObject::FromEngineObject(reference_object);
+    if (!dom || !dom->Is(DomKind::HtmlOptionElement)) return wrong_arguments();
+    reference = static_cast<DomNode*>(dom);
+  } else if (!IsNullOrUndefined(before)) {
+    return EsCallResult::Value;
+  }
+  if (!CheckRuntimeAccess(select, call.Caller())) return EsCallResult::Error;
+  const EsCallResult done =
+      select.EditOptions(call, true, false, false, static_cast<DomNode*>(object), reference, target, result);
+  if (done == EsCallResult::Value) result = std::monostate();
+  return done;
+}
+
+EsCallResult DomHTMLElement::remove(const DomCall& call, EsExportedValue& result) {
+  if (auto* state = call.RestartState<DomOptionsEditState>()) {
+    const EsCallResult done = static_cast<DomHTMLElement&>(*state->select).ContinueOptionsEdit(call, *state, result);
+    if (done == EsCallResult::Value) result = std::monostate();
+    return done;
+  }
+  if (auto refused = DomCheckThis(call, DomKind::HtmlSelectElement, result)) return *refused;
+  auto& select = static_cast<DomHTMLElement&>(*call.This());
+  result = std::monostate();
+  if (call.Count() == 0) return EsCallResult::Value;
+  DomNode* reference = nullptr;
+  int target = -1;
+  if (const double* number = std::get_if<double>(&call.Argument(0))) {
+    target = SaturateCast<int>(*number);
+    if (target < 0) return EsCallResult::Value;
+  } else if (DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+             object && object->Is(DomKind::HtmlOptionElement)) {
+    reference = static_cast<DomNode*>(object);
+  } else {
+    return EsCallResult::Value;
+  }
+  if (!CheckRuntimeAccess(select, call.Caller())) return EsCallResult::Error;
+  const EsCallResult done = select.EditOptions(call, false, true, false, nullptr, reference, target, result);
+  if (done == EsCallResult::Value) result = std::monostate();
+  return done;
+}
+
+EsCallResult DomHTMLElement::SelectItem(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlSelectElement, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, selector == 0 ? "n" : "s", result)) return *refused;
+  auto& select = static_cast<DomHTMLElement&>(*call.This());
+  EsExportedValue options_value;
+  if (select.GetSelectCollection(false, &options_value) == EsGetResult::NoMemory) return EsCallResult::NoMemory;
+  auto* options = static_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(options_value)));
+  if (!options) return EsCallResult::NoMemory;
+  if (selector == 0) {
+    const int index = call.IntegerArgument<int>(0);
+    HtmlElement* item = index >= 0 ? options->Item(static_cast<size_t>(index)) : nullptr;
+    if (!item) {
+      result = std::monostate();
+      return EsCallResult::Value;
+    }
+    return select.ObjectForElement(item, result) == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  }
+  const EsHostCall forwarded{call.EngineCaller(), *options->GetEngineObject(), call.Arguments(), nullptr};
+  return DomHTMLCollection::namedItem(DomCall(options, forwarded), result);
+}
+
+}  // namespace torvi
+
+namespace torvi {
+
+/// new Option(text, value, defaultSelected, selected), which also works as a plain call.
+class DomOptionConstructor final : public DomObject {
+ public:
+  explicit DomOptionConstructor(DomEnvironment& environment) : environment_(environment) {}
+
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
+  EsCallResult Construct(const EsHostCall& call, EsExportedValue& result) override {
+    if (environment_.EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    DomDocument* document = environment_.GetDocument();
+    HtmlElement* root = document ? document->GetDocumentElement() : nullptr;
+    DomNode* root_node = nullptr;
+    if (!root || IsError(document->NodeForElement(*root, root_node)) || !root_node ||
+        !root_node->Is(DomKind::HtmlElement))
+      return EsCallResult::Value;
+    DomNode* option = nullptr;
+    if (const Status status = static_cast<DomHTMLElement&>(*root_node).CreateElement(u"option", option);
+        IsError(status))
+      return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+    const std::span<const EsExportedValue> arguments = call.arguments;
+    const auto argument = [&](size_t i) -> const EsExportedValue* {
+      return i < arguments.size() ? &arguments[i] : nullptr;
+    };
+    const DomCall dom_call(option, call);
+    EsExportedValue ignored;
+    if (const WideString* text = argument(0) ? AsString(*argument(0)) : nullptr) {
+      DomText* node = nullptr;
+      if (IsError(DomText::Make(*option, *text, node))) return EsCallResult::NoMemory;
+      if (option->InsertBefore(*node, nullptr, dom_call, ignored, nullptr) == EsCallResult::NoMemory)
+        return EsCallResult::NoMemory;
+    }
+    auto& element = static_cast<DomHTMLElement&>(*option);
+    if (const WideString* value = argument(1) ? AsString(*argument(1)) : nullptr)
+      if (element.SetOrRemoveAttribute(u"value", std::nullopt, *value, DomCallerOf(call.caller)) == STATUS_NO_MEMORY)
+        return EsCallResult::NoMemory;
+    const auto is_true = [&](size_t i) {
+      const bool* on = argument(i) ? std::get_if<bool>(argument(i)) : nullptr;
+      return on && *on;
+    };
+    if (is_true(2) || is_true(3)) {
+      EsExportedValue on = true;
+      const EsHostAccess access{*call.caller, *option->GetEngineObject()};
+      if (element.PutByAtom(DomAtom::DefaultSelected, on, access) == EsPutResult::NoMemory)
+        return EsCallResult::NoMemory;
+    }
+    result = option->GetEngineObject();
+    return EsCallResult::Value;
+  }
+
+ private:
+  DomEnvironment& environment_;
+};
+
+void DomHTMLElement::RegisterOptionConstructor(DomObject& window, DomEnvironment& environment) {
+  DomAddFunctionObject(window, "Option", std::make_unique<DomOptionConstructor>(environment), "Option", "ssbb-", false);
+}
+
+}  // namespace torvi
