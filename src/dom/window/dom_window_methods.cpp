@@ -13,6 +13,7 @@
 #include "dom/threads/terminating_actions.h"
 #include "dom/window/dom_history.h"
 #include "dom/window/dom_location.h"
+#include "dom/window/dom_navigator.h"
 #include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
 #include "dom/window/dom_window_natives.h"
@@ -211,6 +212,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
                                                  dom_runtime.GetPrototype(DomPrototype::Location), "Location");
   DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::Location), location);
   DomHTMLElement::RegisterOptionConstructor(*this, environment_);
+  DomInstallNavigator(*this, dom_runtime);
   DomHistory& history = DomObject::BindOrRaise(std::make_unique<DomHistory>(*this), dom_runtime,
                                                dom_runtime.GetPrototype(DomPrototype::History), "History");
   DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::History), history);
