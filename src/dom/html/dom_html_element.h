@@ -60,6 +60,10 @@ class DomHTMLElement : public DomElement {
   static EsCallResult InsertAdjacentMarkup(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult insertAdjacentElement(const DomCall& call, EsExportedValue& result);
   static EsCallResult removeNode(const DomCall& call, EsExportedValue& result);
+  static EsCallResult focus(const DomCall& call, EsExportedValue& result);
+  static EsCallResult blur(const DomCall& call, EsExportedValue& result);
+  /// Of INPUT, BUTTON and A: what a tap does, with its click event.
+  static EsCallResult click(const DomCall& call, EsExportedValue& result);
 
   // The natives of the table classes.
   static EsCallResult CreateTablePart(const DomCall& call, EsExportedValue& result, int selector);

@@ -10,6 +10,8 @@ namespace torvi {
 namespace {
 
 constexpr DomMethod kHtmlElementMethods[] = {
+    {DomHTMLElement::blur, "blur", {}},
+    {DomHTMLElement::focus, "focus", {}},
     {DomHTMLElement::toString, "toString", {}},
     {DomHTMLElement::removeNode, "removeNode", {}},
     {DomHTMLElement::insertAdjacentElement, "insertAdjacentElement", "s-"},
@@ -69,6 +71,13 @@ constexpr DomMethod kControlMethods[] = {
     {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
     {DomHTMLElement::checkValidity, "checkValidity", {}},
 };
+// INPUT and BUTTON.
+constexpr DomMethod kClickableControlMethods[] = {
+    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
+    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    {DomHTMLElement::click, "click", {}},
+};
+constexpr DomMethod kAnchorMethods[] = {{DomHTMLElement::click, "click", {}}};
 constexpr DomSelectorMethod kControlSelectorMethods[] = {
     {DomHTMLElement::DispatchFormEvent, 0, "dispatchChange", {}},
     {DomHTMLElement::DispatchFormEvent, 1, "dispatchFormChange", {}},
@@ -96,6 +105,7 @@ enum ClassIndex : size_t {
   kButton = 16,
   kFieldSet = 18,
   kOutput = 20,
+  kAnchor = 38,
   kTable = 47,
   kTableSection = 50,
   kTableRow = 51,
@@ -108,8 +118,9 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
     case kForm: return {kFormMethods, kFormSelectorMethods};
     case kSelect: return {kSelectMethods, kSelectSelectorMethods};
     case kInput:
-    case kTextArea:
-    case kButton: return {kControlMethods, kControlSelectorMethods};
+    case kButton: return {kClickableControlMethods, kControlSelectorMethods};
+    case kTextArea: return {kControlMethods, kControlSelectorMethods};
+    case kAnchor: return {kAnchorMethods, {}};
     case kFieldSet:
     case kOutput: return {kControlMethods, {}};
     case kTable: return {{}, kTableMethods};

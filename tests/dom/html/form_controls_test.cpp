@@ -32,6 +32,10 @@ TEST_F(FormControlsTest, ControlsShowTheirValuesAndStates) {
       {u"var l = add(f, 'label', {}); var inner = add(l, 'select', {}); l.control == inner", "true"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  // A page that is not shown has no focus to move, but a click still toggles a check box.
+  EXPECT_EQ(Run(u"[text.focus(), text.blur(), box.checked = false, box.click(), box.checked, box.click(),"
+                u" box.checked].join()"),
+            ",,false,,true,,false");
   EXPECT_EQ(Code(u"area.type = 'x'"), "7");
   EXPECT_EQ(Code(u"text.form = null"), "7");
 }
