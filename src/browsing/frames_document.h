@@ -32,6 +32,8 @@ class LogicalDocument;
 class PageList;
 class SavedDocumentState;
 class ScriptScheduler;
+struct SelectionClearing;
+struct StopOptions;
 class StyleWaiter;
 class TextSearchRecord;
 struct DocumentFormMarks;
@@ -127,8 +129,8 @@ class FramesDocument final : public Document, public MessageObject {
   /// Parses the text of a failed XML document as HTML; unless `now`, from the message loop.
   void ReparseAsHtml(bool now);
   bool IsForcedHtml() const { return force_html_; }
-  /// `finish` parses what has arrived; `refuse_inlines` keeps new inline loads from starting.
-  void StopLoading(bool finish, bool refuse_inlines);
+  /// `force_end` is the manager's own: the document heeds `finish_document` and `refuse_inlines`.
+  void StopLoading(const StopOptions& options);
   bool IsLoadingStopped() const { return loading_stopped_; }
   bool IsParseComplete() const;
   /// Parsed, with every inline load and every frame.
@@ -375,7 +377,7 @@ class FramesDocument final : public Document, public MessageObject {
   bool HasSelection() const;
   WideString GetSelectedText() const;
   std::optional<Rect> GetSelectionBounds() const;
-  void ClearSelection(bool clear_highlight, bool drop_search_selection);
+  void ClearSelection(SelectionClearing clearing);
   bool SelectAllOrElement(bool select);
   bool SelectAllInWindow(bool select);
   /// Steps through the matches of this document and its frames.

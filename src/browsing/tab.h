@@ -41,6 +41,12 @@ enum class WindowLoadingState { Busy = 0, BusyWithDocument = 1, Idle = 2 };
 
 enum class OfflineState { Online = 0, Offline = 1, QuestionPending = 2, StayOffline = 3 };
 
+/// What Tab::OnLoadingStarted starts afresh.
+struct LoadingStart {
+  bool reset_progress = false;  ///< Counts and status from nothing, unless a load is already going on.
+  bool reset_security = false;  ///< The security state back to unknown, and the addresses asked for forgotten.
+};
+
 /// One tab inside the engine: its top frame, its view, its display settings, and all that the user interface shows
 /// about it. Every report leaves through the listeners of its WindowCommander.
 class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarget {
@@ -114,7 +120,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   // Loading and progress.
 
   bool IsLoading() const;
-  void OnLoadingStarted(bool reset_progress, bool reset_security);
+  void OnLoadingStarted(LoadingStart start = {});
   void OnLoadingFinished();
   WindowLoadingState GetLoadingState() const { return loading_state_; }
   void SetLoadingState(WindowLoadingState state);

@@ -145,29 +145,29 @@ void FramesDocument::ReparseAsHtml(bool now) {
   StartParsing();
 }
 
-void FramesDocument::StopLoading(bool finish, bool refuse_inlines) {
+void FramesDocument::StopLoading(const StopOptions& options) {
   // Destructors come here too, so nothing may be raised.
   RecordStatusCondition(TrapFrame::Run([&] {
     const bool interrupted = feeder_ != nullptr;
     loading_stopped_ = true;
     inline_loader_->StopAll();
-    if (finish) LoadData(true);
+    if (options.finish_document) LoadData(true);
     // A document that has left its frame half parsed is about to be freed.
     if (!IsCurrent() && interrupted) return;
     feeder_.reset();
-    if (FrameElement* root = GetFramesRoot()) root->StopLoading(finish);
+    if (FrameElement* root = GetFramesRoot()) root->StopLoading(options.finish_document);
     if (!logical_document_) return;
     IgnoreStatus(logical_document_->profile().scripts().elements().CancelAll());
     if (!logical_document_->IsParsed()) logical_document_->StopParsing();
     if (html_document_) html_document_->OnLoadStopped();
-    if (finish && interrupted) {
+    if (options.finish_document && interrupted) {
       BuildFramesOrBody();
       PostReflowMessage(true);
     }
     finish_done_ = true;
-    if (finish) FinishLoading();
+    if (options.finish_document) FinishLoading();
   }));
-  loading_stopped_ = refuse_inlines;
+  loading_stopped_ = options.refuse_inlines;
 }
 
 bool FramesDocument::IsParseComplete() const { return logical_document_ && logical_document_->IsParsed(); }

@@ -57,7 +57,7 @@ void FramesDocument::OnElementLayoutRemoved(HtmlElement& element) {
 
 void FramesDocument::StartTextSelection(Point position) {
   if (DocPrefs::Get().Boolean(DocPref::DisableTextSelect, GetHostName())) {
-    if (HasSelection()) GetTopFrameDocument()->ClearSelection(false, true);
+    if (HasSelection()) GetTopFrameDocument()->ClearSelection({.drop_search_selection = true});
     return;
   }
   const HtmlElement* element = GetHoverElement();
@@ -97,9 +97,9 @@ std::optional<Rect> FramesDocument::GetSelectionBounds() const {
   return html_document_ ? html_document_->GetSelectionBounds() : std::nullopt;
 }
 
-void FramesDocument::ClearSelection(bool clear_highlight, bool drop_search_selection) {
-  if (html_document_) html_document_->ClearSelection(clear_highlight, drop_search_selection);
-  for (FramesDocument* frame : GetFrameDocuments()) frame->ClearSelection(clear_highlight, drop_search_selection);
+void FramesDocument::ClearSelection(SelectionClearing clearing) {
+  if (html_document_) html_document_->ClearSelection(clearing);
+  for (FramesDocument* frame : GetFrameDocuments()) frame->ClearSelection(clearing);
 }
 
 bool FramesDocument::SelectAllOrElement(bool select) {

@@ -121,7 +121,7 @@ InlineLoadResult InlineLoader::Start(InlineLoad& load, InlineLoadOptions options
   const bool was_idle = AreAllLoaded();
   Request(load, options.load_now);
   if (was_idle && !AreAllLoaded() && std::exchange(document_.finish_done_, false) && !options.no_progress_start) {
-    document_.GetTab()->OnLoadingStarted(false, false);
+    document_.GetTab()->OnLoadingStarted();
     document_.GetTab()->SetLoadingState(WindowLoadingState::BusyWithDocument);
   }
   return ResultOf(load);

@@ -117,7 +117,7 @@ void DocumentManager::StopLoading(StopOptions options) {
     FramesDocument* document = GetCurrentDocument();
     loading_url_ = document && !cut_short ? GetShownUrl() : Url();
     if (!document) return;
-    document->StopLoading(options.finish_document, options.refuse_inlines);
+    document->StopLoading(options);
     if (frame_ || clearing_) return;
     window_.SetSecurityState(SecurityLevel::Unknown, false);
     document->UpdateSecurityState();
@@ -138,7 +138,7 @@ void DocumentManager::EndLoadWithoutDocument() {
   loading_url_ = GetShownUrl();
   if (FramesDocument* document = GetCurrentDocument()) {
     // The data of a document that was still arriving were stopped in favour of this load.
-    if (!document->IsParseComplete()) document->StopLoading(true, false);
+    if (!document->IsParseComplete()) document->StopLoading({.finish_document = true});
     if (!frame_) window_.SetSecurityState(SecurityLevel::Unknown, false);
     document->UpdateSecurityState();
     document->FinishLoading();

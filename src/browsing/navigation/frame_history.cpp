@@ -200,7 +200,7 @@ void DocumentManager::MoveWithinDocument() {
   FramesDocument& document = *current_->document;
   referrer_ = current_->referrer;
   document.SetUrl(Url(current_->url));
-  window_.OnLoadingStarted(false, false);
+  window_.OnLoadingStarted();
   IgnoreStatus(document.ScrollToFragment(current_->url.RelativeName()));
   if (current_->view_position.y >= 0) document.ScrollTo(current_->view_position.x, current_->view_position.y);
 }
@@ -214,7 +214,7 @@ void DocumentManager::ShowHistoryElement(HistoryElement& step) {
       static_cast<ExpirySetting>(NetworkPrefs::Get().Integer(NetworkPref::CheckExpiryHistory, step.url.UniHostName()));
   ApplyForcedEncoding(step.url);
   if (!frame_) window_.SetContentContext(step.url.ContentContextId());
-  window_.OnLoadingStarted(true, !frame_);
+  window_.OnLoadingStarted({.reset_progress = true, .reset_security = !frame_});
   // From here on the frame does not count as loaded, whatever the documents report as they come and go.
   SetLoadState(LoadState::Loading);
   if (FramesDocument* shown = GetCurrentDocument(); shown && shown != step.document) {

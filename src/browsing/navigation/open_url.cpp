@@ -126,7 +126,7 @@ void DocumentManager::BeginLoad(const Url& url, const Url& referrer, NavigationO
   if (!frame_ && history_.IsEmpty()) {
     window_.GetLoadingListener().OnAddressChanged(window_.GetCommander(), url.UniNameWithRelative(NameForm::Display));
   }
-  window_.OnLoadingStarted(true, !frame_);
+  window_.OnLoadingStarted({.reset_progress = true, .reset_security = !frame_});
   window_.SetLoadingState(WindowLoadingState::BusyWithDocument);
 }
 
@@ -143,7 +143,7 @@ void DocumentManager::RequestLoadingUrl(const LoadOptions& options) {
   }
   if (FramesDocument* document = GetCurrentDocument();
       document && document->GetUrl() == loading_url_.Final() && document->GetLogicalDocument()) {
-    document->StopLoading(false, false);
+    document->StopLoading({});
   }
   if (loading_url_.Load(message_handler_.get(), send_referrer_ ? referrer_ : Url(), options)) {
     window_.AddToRequestedSet(loading_url_);
@@ -213,7 +213,7 @@ bool DocumentManager::JumpToFragment(const Url& address, bool keep_entry) {
   document->SetUrl(url);
   const bool at_rest = !window_.IsLoading();
   if (at_rest) {
-    window_.OnLoadingStarted(false, false);
+    window_.OnLoadingStarted();
     window_.OnLoadingFinished();
     url.MarkAccessed(true);
   }

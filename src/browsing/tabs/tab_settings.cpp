@@ -75,7 +75,7 @@ void Tab::SetForcedEncoding(std::string_view name, bool keep_document) {
   doc_manager_->StopLoading();
   if (!GetCurrentUrl().PrepareForViewing()) return Reload(false, true, false);
   doc_manager_->SetLoadingUrl(GetCurrentUrl());
-  OnLoadingStarted(true, false);
+  OnLoadingStarted({.reset_progress = true});
   doc_manager_->ReshowDocument(GetCurrentDocument()->IsPluginWrapper());
 }
 

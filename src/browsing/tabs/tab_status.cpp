@@ -43,13 +43,13 @@ SecurityMode ModeOf(SecurityLevel level) {
 
 bool Tab::IsLoading() const { return loading_ && !doc_manager_->IsCurrentDocumentLoaded(); }
 
-void Tab::OnLoadingStarted(bool reset_progress, bool reset_security) {
-  if (reset_security) {
+void Tab::OnLoadingStarted(LoadingStart start) {
+  if (start.reset_security) {
     SetSecurityState(SecurityLevel::Unknown, false);
     requested_urls_.clear();
   }
   if (std::exchange(loading_, true)) return;
-  if (reset_progress) ResetProgress();
+  if (start.reset_progress) ResetProgress();
   PostDelayedMessage(message_handler_.get(), MSG_LOADING_STARTED);
 }
 

@@ -111,7 +111,7 @@ void HtmlDocument::ClearHighlight(HighlightClearing clearing) {
   HtmlElement* const current = std::exchange(current_element_, nullptr);
   HtmlElement* const highlighted = clearing.forget_highlighted ? std::exchange(highlighted_element_, nullptr) : nullptr;
   highlighted_area_ = highlight_box_element_ = nullptr;
-  if (clearing.clear_selection) ClearSelection(false, false);
+  if (clearing.clear_selection) ClearSelection();
 
   HtmlElement* const blurred = current ? current : highlighted;
   if (!blurred) return;

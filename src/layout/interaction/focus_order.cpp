@@ -141,7 +141,7 @@ bool HtmlDocument::NextFocusableElement(FocusCycle cycle, bool forward) {
   }
   std::ranges::rotate(stops, next);
   if (std::ranges::any_of(stops, [this](const Stop& stop) { return HighlightElement(stop.element); })) return true;
-  ClearSelection(true, false);
+  ClearSelection({.clear_highlight = true});
   return false;
 }
 

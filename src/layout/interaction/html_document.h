@@ -50,6 +50,12 @@ struct HighlightClearing {
   bool forget_highlighted = true;  ///< Also drop the element that is highlighted without having the focus.
 };
 
+/// The choices of ClearSelection. The selection itself always goes.
+struct SelectionClearing {
+  bool clear_highlight = false;        ///< Also clear the highlight, as ClearHighlight does.
+  bool drop_search_selection = false;  ///< Also forget where the last text search matched.
+};
+
 /// What HtmlDocument::NextFocusableElement steps through.
 enum class FocusCycle { Links, Headings, Elements };
 
@@ -163,7 +169,7 @@ class HtmlDocument {
   bool HasSelection() const;
   WideString GetSelectedText() const;
   std::optional<Rect> GetSelectionBounds() const;
-  void ClearSelection(bool clear_highlight, bool drop_search_selection);
+  void ClearSelection(SelectionClearing clearing = {});
   HtmlElement* GetSelectionFormElement() const {
     return selection_form_element_ ? selection_form_element_ : current_element_;
   }

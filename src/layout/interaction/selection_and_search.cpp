@@ -56,18 +56,18 @@ std::optional<Rect> HtmlDocument::GetSelectionBounds() const {
   return bounds ? std::optional(bounds->Offset(-frames_document_.GetScrollPosition())) : std::nullopt;
 }
 
-void HtmlDocument::ClearSelection(bool clear_highlight, bool drop_search_selection) {
+void HtmlDocument::ClearSelection(SelectionClearing clearing) {
   if (HasSelection()) RepaintView(frames_document_);
   selection_.reset();
-  if (drop_search_selection) search_selection_.reset();
+  if (clearing.drop_search_selection) search_selection_.reset();
   ClearSearchMatches();
   RepaintHighlight(false);
   highlighted_area_ = highlight_box_element_ = nullptr;
-  if (clear_highlight) ClearHighlight({.clear_selection = false});
+  if (clearing.clear_highlight) ClearHighlight({.clear_selection = false});
 }
 
 void HtmlDocument::StartSelectionAtPoint(Point position) {
-  ClearSelection(false, true);
+  ClearSelection({.drop_search_selection = true});
   selection_ = std::make_unique<TextSelection>();
   selection_->SetAtPoint(frames_document_, position);
 }
@@ -90,13 +90,13 @@ void HtmlDocument::Select(const TextRange& range) {
 }
 
 void HtmlDocument::SetSelection(const SelectionPoint& a, const SelectionPoint& b) {
-  ClearSelection(false, false);
+  ClearSelection();
   if (a.element && b.element) Select(TextRange::Between(a, b));
 }
 
 bool HtmlDocument::SelectAllOrElement(bool select, HtmlElement* element) {
   const bool had_any = HasSelection() || matches_;
-  ClearSelection(!element, true);
+  ClearSelection({.clear_highlight = !element, .drop_search_selection = true});
   if (!select) return had_any;
   if (LogicalDocument* tree = frames_document_.GetLogicalDocument()) {
     tree->UpdateLayout();
@@ -120,7 +120,7 @@ Rect HtmlDocument::RevealMatch(const TextRange& match) {
 
 std::optional<Rect> HtmlDocument::FindText(WideView text, const TextSearchOptions& options, bool advance) {
   if (HasSelection()) search_selection_ = std::make_unique<TextSelection>(*selection_);
-  ClearSelection(true, false);
+  ClearSelection({.clear_highlight = true});
   const PageText page(frames_document_, PageText::Controls::Include);
   const std::optional<size_t> origin =
       search_selection_ ? page.IndexOf(search_selection_->range().start) : std::nullopt;
@@ -145,7 +145,7 @@ bool HtmlDocument::FindAllMatches(const TextSearchRecord& search) {
 
 bool HtmlDocument::FindNextMatch(TextSearchRecord& search) {
   if (!matches_ || search.NeedsRestart()) {
-    ClearSelection(true, true);
+    ClearSelection({.clear_highlight = true, .drop_search_selection = true});
     if (!FindAllMatches(search) && search.GetDocument() == &frames_document_) search.SetDocument(nullptr);
   }
   if (!matches_ || (search.GetDocument() && search.GetDocument() != &frames_document_)) return false;
