@@ -100,7 +100,6 @@ TEST_F(CanvasStoreTest, ExportsNoiseAsAValidPngOfSeveralChunks) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   EXPECT_EQ(std::system(("pngcheck -q " + path + " > /dev/null").c_str()), 0);
   std::remove(path.c_str());
-  context->Release();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <random>
 
 #include "support/allocation_failure.h"
@@ -216,6 +217,57 @@ TEST(DisplacementFilterTest, ShiftsByTheMapAndCopiesAtScaleZero) {
   ASSERT_EQ(image.renderer.CreateDisplacementFilter(*map.target, 1e30f, 1, 1, &filter), STATUS_OK);
   ASSERT_EQ(image.Run(*filter), STATUS_OK);
   EXPECT_EQ(image.Pixels(), std::vector<Pixel>(3, 0));
+}
+
+TEST(FilterTest, HostileParametersAndRectanglesGiveDefinedResults) {
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  Image image(64, Noise(64 * 64));
+  Image map(64, Noise(64 * 64));
+  VectorRenderer& renderer = image.renderer;
+  std::vector<std::unique_ptr<VectorFilter>> filters(12);
+  const float kernel[] = {kNan, kInfinity, -kInfinity, 1e38f};
+  ASSERT_EQ(renderer.CreateConvolveFilter(kernel, 2, 2,
+                                          {.target_x = INT32_MAX,
+                                           .target_y = INT32_MIN,
+                                           .divisor = kNan,
+                                           .bias = kInfinity,
+                                           .edge_mode = ConvolveEdgeMode::Wrap,
+                                           .preserve_alpha = false},
+                                          &filters[0]),
+            STATUS_OK);
+  ASSERT_EQ(renderer.CreateConvolveFilter(kernel, 4, 1, {.target_x = -5, .divisor = 1e-38f}, &filters[1]), STATUS_OK);
+  const LightingSurface surface{.specular = true, .specular_exponent = kNan, .surface_scale = kInfinity};
+  ASSERT_EQ(renderer.CreateDistantLightFilter(surface, {kNan, 0, 1}, &filters[2]), STATUS_OK);
+  ASSERT_EQ(renderer.CreatePointLightFilter({.surface_scale = 1e38f}, {kInfinity, 0, 1}, &filters[3]), STATUS_OK);
+  ASSERT_EQ(renderer.CreateSpotLightFilter({}, {0, 0, 0}, {0, 0, 0}, kNan, kNan, &filters[4]), STATUS_OK);
+  ASSERT_EQ(renderer.CreateDisplacementFilter(*map.target, kInfinity, 0, 1, &filters[5]), STATUS_OK);
+  ASSERT_EQ(renderer.CreateDisplacementFilter(*map.target, -1e30f, 3, 2, &filters[6]), STATUS_OK);
+  ASSERT_EQ(renderer.CreateMorphologyFilter(MorphologyOperator::Dilate, INT32_MIN, INT32_MAX, true, &filters[7]),
+            STATUS_OK);
+  const float wild[] = {kNan, -kInfinity, 1e30f};
+  const TransferFunctionSpec functions[] = {{TransferFunction::Table, wild},
+                                            {TransferFunction::Discrete, wild},
+                                            {TransferFunction::Linear, wild},
+                                            {TransferFunction::Gamma, wild}};
+  ASSERT_EQ(renderer.CreateComponentTransferFilter(functions, &filters[8]), STATUS_OK);
+  std::unique_ptr<VectorColorFilter> matrix;
+  ASSERT_EQ(renderer.CreateColourMatrixFilter({}, &matrix), STATUS_OK);
+  std::fill(matrix->Matrix().begin(), matrix->Matrix().end(), kNan);
+  filters[9] = std::move(matrix);
+  ASSERT_EQ(renderer.CreateArithmeticFilter(kNan, kInfinity, -kInfinity, 1e38f, &filters[10]), STATUS_OK);
+  ASSERT_EQ(renderer.CreateCompositeFilter(CompositeMode::Multiply, &filters[11]), STATUS_OK);
+  filters[11]->SetSourceOffset(INT32_MIN, INT32_MAX);
+
+  const int rectangles[][4] = {{0, 0, 64, 64},
+                               {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                               {63, 63, INT32_MAX, INT32_MAX},
+                               {-1, 0, 10, 10},
+                               {10, 10, -5, 3}};
+  for (auto& filter : filters) {
+    filter->SetSource(*image.target, false);
+    for (const auto& r : rectangles) EXPECT_EQ(renderer.ApplyFilter(*filter, r[0], r[1], r[2], r[3]), STATUS_OK);
+  }
 }
 
 }  // namespace

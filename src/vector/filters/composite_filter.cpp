@@ -10,6 +10,9 @@ int Premultiply(int channel, int alpha) { return (channel * (alpha + 1)) >> 8; }
 
 int Clamp(int value) { return std::clamp(value, 0, 255); }
 
+/// Within 0..255, with NaN as 0.
+float ClampFloat(float value) { return value > 0 ? std::min(value, 255.0f) : 0.0f; }
+
 /// A premultiplied channel back to a plain one under `alpha` (above 0).
 int Unpremultiply(int channel, int alpha) { return Clamp(channel * 255 / alpha); }
 
@@ -134,12 +137,12 @@ Pixel VectorCompositeFilter::Arithmetic(Pixel s, Pixel d) const {
   const auto combine = [this](float source, float target) {
     return k1_ * (source * target / 255) + k2_ * source + k3_ * target + 255 * k4_;
   };
-  const float alpha = std::clamp(combine(static_cast<float>(as), static_cast<float>(ad)), 0.0f, 255.0f);
+  const float alpha = ClampFloat(combine(static_cast<float>(as), static_cast<float>(ad)));
   const int ao = static_cast<int>(alpha + 0.5f);
   if (ao == 0) return 0;
   return MapChannels(s, d, ao, [&](int cs, int cd) {
     const float xo = combine(static_cast<float>(Premultiply(cs, as)), static_cast<float>(Premultiply(cd, ad)));
-    return static_cast<int>(std::clamp(xo * 255 / alpha + 0.5f, 0.0f, 255.0f));
+    return static_cast<int>(ClampFloat(xo * 255 / alpha) + 0.5f);
   });
 }
 
