@@ -16,7 +16,8 @@ std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument&) { return
 // No environment exists to tell on whose behalf the tree changes.
 struct DomEnvironmentScope::Saved {};
 DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime*) : environment_(environment) {}
-DomEnvironmentScope::~DomEnvironmentScope() = default;
+// Nothing was saved, so nothing is given back to the environment.
+DomEnvironmentScope::~DomEnvironmentScope() { static_cast<void>(environment_); }
 void DomEnvironmentScope::SetScriptInsertion() {}
 void DomEnvironmentScope::SetScriptAttribute() {}
 void DomEnvironmentScope::SetAttributeTextBuffer(WideString*) {}
