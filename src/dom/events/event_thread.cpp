@@ -165,7 +165,8 @@ std::optional<EventThread::Stop> EventThread::NextTarget() {
 bool EventThread::SkipsTarget(const DomObject& object) const {
   // A form's submit is its own: it does not reach an enclosing form.
   return event_.GetType() == DomEventType::Submit && &object != event_.GetTargetObject() &&
-         object.Is(DomKind::HtmlFormElement) && event_.GetTargetObject() && event_.GetTargetObject()->Is(DomKind::HtmlFormElement);
+         object.Is(DomKind::HtmlFormElement) && event_.GetTargetObject() &&
+         event_.GetTargetObject()->Is(DomKind::HtmlFormElement);
 }
 
 Status EventThread::RunDefaultAction(bool cancelled) {
