@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "document/dom_access/dom_geometry.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/names/markup_names.h"
@@ -118,6 +119,8 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
     case DomAtom::TabIndex: return FoundNumber(value, element ? element->GetTabIndex() : -1);
     default: break;
   }
+  if (const EsGetResult link = GetLinkProperty(atom, value, DomCallerOf(access)); link != EsGetResult::NotFound)
+    return link;
   if (const EsGetResult select = GetSelectProperty(atom, value); select != EsGetResult::NotFound) return select;
   if (const EsGetResult form = GetFormProperty(atom, value, access); form != EsGetResult::NotFound) return form;
   if (const EsGetResult table = GetTableProperty(atom, value); table != EsGetResult::NotFound) return table;
@@ -147,6 +150,7 @@ EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, cons
       return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
     default: break;
   }
+  if (std::optional<EsPutResult> link = PutLinkProperty(atom, value, access)) return *link;
   if (std::optional<EsPutResult> select = PutSelectProperty(atom, value, access)) return *select;
   if (std::optional<EsPutResult> form = PutFormProperty(atom, value, access)) return *form;
   if (std::optional<EsPutResult> table = PutTableProperty(atom, value, access)) return *table;
@@ -206,6 +210,11 @@ EsGetResult DomHTMLElement::ReflectGetNumber(HtmlAttr attr, EsExportedValue* val
   if (!value) return EsGetResult::Found;
   HtmlElement* element = GetTreeElement();
   if (!element) return FoundNumber(value, 0);
+  // An image or canvas without a size of its own has the size that it is shown at.
+  if ((attr == HtmlAttr::Width || attr == HtmlAttr::Height) &&
+      (element->IsMatchingType(ElementType::Img) || element->IsMatchingType(ElementType::Canvas)) &&
+      element->FindNumberAttr(attr).value_or(0) <= 0)
+    return FoundNumber(value, DomGetNumericAttribute(*element, GetDocumentContext(), attr));
   const int32_t fallback = NumberDefault(element->type(), attr);
   std::optional<int32_t> number = element->FindNumberAttr(attr);
   if (!number) {

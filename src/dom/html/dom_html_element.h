@@ -14,6 +14,13 @@ class NodeRestartState;
 /// Where insertAdjacentHTML and insertAdjacentText put what they insert, and the properties that replace markup.
 enum class MarkupPosition { BeforeBegin, AfterBegin, BeforeEnd, AfterEnd, Inner, Outer };
 
+/// What a FRAME or IFRAME shows, as scripts reach it.
+enum class FrameContent { Document, Window, Location };
+
+class DomHTMLElement;
+/// The document, window or location of the frame's current page, through the proxies that follow the frame.
+EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExportedValue* value);
+
 class DomHTMLElement : public DomElement {
  public:
   /// For the node factory: the object of the element's class, or a plain "HTMLElement".
@@ -29,6 +36,8 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  /// Any page may reach what a frame shows, which makes its own checks.
+  bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
 
   /// Null for the generic "HTMLElement" objects.
   const HtmlElementClass* GetClass() const { return class_; }
@@ -115,6 +124,8 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetFormElements(EsExportedValue* value);
   /// The element that a LABEL is for.
   HtmlElement* LabelControl() const;
+  EsGetResult GetLinkProperty(DomAtom atom, EsExportedValue* value, DomRuntime* caller);
+  std::optional<EsPutResult> PutLinkProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   EsGetResult GetSelectProperty(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutSelectProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   /// The options, or the selected ones, of a SELECT.

@@ -49,6 +49,28 @@ TEST_F(HtmlElementTest, PropertiesReflectTheirAttributes) {
   EXPECT_EQ(Code(u"d.parentElement = d"), "7");
 }
 
+TEST_F(HtmlElementTest, LinksImagesMapsAndScriptsShowTheirParts) {
+  const ScriptCase cases[] = {
+      {u"var a = document.createElement('a'); a.href = 'http://h.example:8080/p/q?x=1#top';"
+       u"[a.host, a.hostname, a.pathname, a.port, a.protocol, a.search, a.hash].join()",
+       "h.example:8080,h.example,p/q,8080,http:,?x=1,#top"},
+      {u"a.href = 'http://h.example/p'; a.host + ',' + a.port + ',' + a.hash + ',' + String(a)",
+       "h.example,80,,http://h.example/p"},
+      {u"var d = document.createElement('div'); d.setAttribute('href', 'http://x/'); typeof d.hash", "undefined"},
+      {u"a.text = 'go'; a.text + a.childNodes.length", "go1"},
+      {u"var i = document.createElement('img'); i.complete + ',' + i.lowsrc", "true,"},
+      {u"i.lowsrc = 'small.png'; i.getAttribute('lowsrc')", "small.png"},
+      {u"var m = document.createElement('map'); m.appendChild(document.createElement('area'));"
+       u"m.appendChild(document.createElement('area')); m.areas.length",
+       "2"},
+      {u"var s = document.createElement('script'); s.text = 'var x;'; s.text + s.childNodes.length", "var x;1"},
+      {u"var f = document.createElement('iframe'); String(f.contentDocument) + String(f.contentWindow)", "nullnull"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"i.complete = false"), "7");
+  EXPECT_EQ(Code(u"m.areas = null"), "7");
+}
+
 TEST_F(HtmlElementTest, MarkupIsReadAndReplaced) {
   const ScriptCase cases[] = {
       {u"var d = document.createElement('div'); build(d, 'b', 'x'); d.appendChild(document.createTextNode('y'));"

@@ -1,0 +1,198 @@
+// The properties of links, images, maps, titles, frames, scripts and style sheet owners.
+
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "document/dom_access/dom_geometry.h"
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "document/tree/attribute_access.h"
+#include "dom/core/dom_exception.h"
+#include "dom/dom_environment.h"
+#include "dom/html/dom_html_element.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_html_collection.h"
+#include "dom/nodes/node_values.h"
+#include "dom/window_proxy.h"
+#include "foundation/numbers/integer_text.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+using T = ElementType;
+
+/// The private slot of a MAP's areas.
+constexpr int kAreasSlot = 3;
+
+bool IsLink(const HtmlElement& element) { return element.IsMatchingType(T::A) || element.IsMatchingType(T::Area); }
+bool IsFrame(const HtmlElement& element) {
+  return element.IsMatchingType(T::Frame) || element.IsMatchingType(T::Iframe);
+}
+
+WideView BeforeQuestionMark(WideView text) { return text.substr(0, text.find(u'?')); }
+
+}  // namespace
+
+EsGetResult DomGetFrameContent(DomHTMLElement& frame, FrameContent kind, EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  HtmlElement* element = frame.GetTreeElement();
+  DomEnvironment* content = element ? DomGetContentEnvironment(*element, frame.GetDocumentContext()) : nullptr;
+  FramesDocument* document = content ? content->GetFramesDocument() : nullptr;
+  if (!document) return FoundNull(value);
+  EsObject* object = nullptr;
+  Status status = STATUS_OK;
+  ScriptWindowProxy& proxy = document->GetDocManager()->GetWindowProxy();
+  switch (kind) {
+    case FrameContent::Document: status = proxy.GetDocumentProxyObject(object); break;
+    case FrameContent::Window: status = proxy.GetWindowProxyObject(object); break;
+    case FrameContent::Location: status = proxy.GetLocationProxyObject(object); break;
+  }
+  if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  return FoundObject(value, object);
+}
+
+EsGetResult DomHTMLElement::GetLinkProperty(DomAtom atom, EsExportedValue* value, DomRuntime* caller) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return EsGetResult::NotFound;
+  if (IsLink(*element)) {
+    switch (atom) {
+      case DomAtom::Hash:
+      case DomAtom::Host:
+      case DomAtom::Hostname:
+      case DomAtom::Pathname:
+      case DomAtom::Port:
+      case DomAtom::Protocol:
+      case DomAtom::Search: break;
+      case DomAtom::Text:
+        if (element->IsMatchingType(T::A)) return FoundText(value, GetTextContent());
+        return EsGetResult::NotFound;
+      default: return EsGetResult::NotFound;
+    }
+    const std::optional<WideString> href = DomGetAttribute(*element, u"href", std::nullopt, UrlForm::Resolved);
+    if (!href) return EsGetResult::NotFound;
+    if (!value) return EsGetResult::Found;
+    const Url url = UrlApi::GetUrl(*href);
+    switch (atom) {
+      case DomAtom::Hash:
+        return FoundText(
+            value, url.HasRelativeName() ? u"#" + WideString(BeforeQuestionMark(url.RelativeName())) : WideString());
+      case DomAtom::Host: {
+        if (url.UniHostName().empty()) return EsGetResult::NotFound;
+        WideString host(url.UniHostName());
+        if (url.ExplicitPort() && url.ExplicitPort() != 80) host += u":" + IntToUniStr(url.ExplicitPort());
+        return FoundText(value, host);
+      }
+      case DomAtom::Hostname: return FoundText(value, url.UniHostName());
+      case DomAtom::Pathname: {
+        std::string_view path = url.Path().substr(0, url.Path().find('?'));
+        if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+        return FoundText(value, FromUtf8(path));
+      }
+      case DomAtom::Port: return FoundText(value, url.Port() ? IntToUniStr(url.Port()) : WideString());
+      case DomAtom::Protocol:
+        return FoundText(value, url.SchemeName().empty() ? WideString() : FromUtf8(url.SchemeName()) + u":");
+      default: {
+        const WideString name = url.UniName();
+        size_t question = name.find(u'?');
+        if (question != WideString::npos) return FoundText(value, WideView(name).substr(question));
+        const WideView fragment = url.RelativeName();
+        question = fragment.find(u'?');
+        return FoundText(value, question == WideView::npos ? WideView() : fragment.substr(question));
+      }
+    }
+  }
+  if (element->IsMatchingType(T::Img)) {
+    if (atom == DomAtom::Complete) return FoundBool(value, !element->HasAttr(HtmlAttr::Src) || LoadFinished(*element));
+    if (atom == DomAtom::Lowsrc)
+      return FoundText(value, DomGetAttribute(*element, u"lowsrc", std::nullopt).value_or(WideString()));
+    return EsGetResult::NotFound;
+  }
+  if (element->IsMatchingType(T::Map) && atom == DomAtom::Areas) {
+    if (!value) return EsGetResult::Found;
+    DomHTMLCollection* areas = nullptr;
+    if (DomHTMLCollection::Make(*this, kAreasSlot, this, CollectionKind::Areas, areas) == STATUS_NO_MEMORY)
+      return EsGetResult::NoMemory;
+    return FoundObject(value, areas ? areas->GetEngineObject() : nullptr);
+  }
+  if (element->IsMatchingType(T::Title) && atom == DomAtom::Text) return FoundText(value, GetTextContent());
+  if (IsFrame(*element)) {
+    switch (atom) {
+      case DomAtom::ContentDocument:
+      case DomAtom::Document: return DomGetFrameContent(*this, FrameContent::Document, value);
+      case DomAtom::ContentWindow: return DomGetFrameContent(*this, FrameContent::Window, value);
+      case DomAtom::Location: return DomGetFrameContent(*this, FrameContent::Location, value);
+      default: return EsGetResult::NotFound;
+    }
+  }
+  if (element->IsMatchingType(T::Script)) {
+    if (atom == DomAtom::ReadyState) return FoundText(value, LoadFinished(*element) ? u"loaded" : u"interactive");
+    if (atom == DomAtom::Text) {
+      // The source of a script from elsewhere is for those who may read what comes from there.
+      const std::optional<WideString> src = DomGetAttribute(*element, u"src", std::nullopt, UrlForm::Resolved);
+      const bool readable = !src || (caller && CheckRuntimeAndUrl(UrlApi::GetUrl(*src), caller));
+      return FoundText(value, readable ? GetDomTextContent(*element) : WideString());
+    }
+    return EsGetResult::NotFound;
+  }
+  if ((element->IsMatchingType(T::Link) || element->IsMatchingType(T::Style)) && atom == DomAtom::Disabled)
+    return FoundBool(value, DomIsStyleSheetDisabled(*element, GetDocumentContext()));
+  return EsGetResult::NotFound;
+}
+
+std::optional<EsPutResult> DomHTMLElement::PutLinkProperty(DomAtom atom, EsExportedValue& value,
+                                                           const EsHostAccess& access) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return std::nullopt;
+  const auto read_only = [&] {
+    return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+  };
+  DomRuntime* caller = DomCallerOf(access);
+  if (element->IsMatchingType(T::A) && atom == DomAtom::Text) return SetTextContent(value, access, nullptr);
+  if (element->IsMatchingType(T::Img)) {
+    if (atom == DomAtom::Complete) return read_only();
+    if (atom == DomAtom::Lowsrc) {
+      const WideString* text = AsString(value);
+      if (!text) return EsPutResult::NeedString;
+      const Status status = SetOrRemoveAttribute(u"lowsrc", std::nullopt, *text, caller);
+      return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+    }
+    return std::nullopt;
+  }
+  if (element->IsMatchingType(T::Map) && atom == DomAtom::Areas) return read_only();
+  if (element->IsMatchingType(T::Title) && atom == DomAtom::Text) return SetTextContent(value, access, nullptr);
+  if (IsFrame(*element)) {
+    switch (atom) {
+      case DomAtom::ContentDocument:
+      case DomAtom::Document:
+      case DomAtom::ContentWindow: return read_only();
+      case DomAtom::Location: {
+        EsExportedValue location;
+        if (DomGetFrameContent(*this, FrameContent::Location, &location) == EsGetResult::NoMemory)
+          return EsPutResult::NoMemory;
+        DomObject* target = DomObject::FromEngineObject(AsObject(location));
+        if (target) return target->PutByAtom(DomAtom::Href, value, access);
+        return ReflectPutString(HtmlAttr::Src, value, caller);
+      }
+      default: return std::nullopt;
+    }
+  }
+  if (element->IsMatchingType(T::Script) && atom == DomAtom::Text) return SetTextContent(value, access, nullptr);
+  if ((element->IsMatchingType(T::Link) || element->IsMatchingType(T::Style)) && atom == DomAtom::Disabled) {
+    const bool* on = std::get_if<bool>(&value);
+    if (!on) return EsPutResult::NeedBoolean;
+    if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+    SetStyleSheetsDisabled(*element, GetDocumentContext(), *on);
+    return EsPutResult::Done;
+  }
+  return std::nullopt;
+}
+
+bool DomHTMLElement::CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) {
+  // What a frame shows makes its own checks.
+  const HtmlElement* element = GetTreeElement();
+  if (!value && element && IsFrame(*element) && (atom == DomAtom::ContentWindow || atom == DomAtom::ContentDocument))
+    return true;
+  return DomElement::CheckPropertyAccess(atom, value, caller);
+}
+
+}  // namespace torvi
