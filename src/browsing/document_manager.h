@@ -82,7 +82,7 @@ class DocumentManager final : public MessageObject {
   // Navigation.
 
   void OpenURL(const Url& url, const Url& referrer, NavigationOptions options);
-  void Reload(bool entered_by_user, bool conditional, bool reload_inlines);
+  void Reload(ReloadOptions options);
   void SetDeferredUrl(const Url& url, const Url& referrer, bool reload, bool entered_by_user);
   void OpenDeferredUrl(UrlId url_id, bool report_errors);
   void OpenRefreshUrl(UrlId target);
@@ -126,7 +126,9 @@ class DocumentManager final : public MessageObject {
 
   // Documents.
 
-  void CreateDocument(bool plugin_wrapper, bool for_script_runtime);
+  /// What a new document is made for. One for a script's runtime is made even when nothing has been loaded.
+  enum class DocumentRole { Content, PluginWrapper, ScriptRuntime };
+  void CreateDocument(DocumentRole role);
   void ReshowDocument(bool plugin_wrapper);
   void RecreateDocument();
   FramesDocument* AddDocumentForUrl(const Url& url, bool plugin_wrapper, int number, WideView title);

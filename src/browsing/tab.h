@@ -89,7 +89,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
                                  bool in_background);
   void OpenLinkUnderHighlight(bool activate_without_link, LinkDisposition disposition);
   void Stop();
-  void Reload(bool entered_by_user, bool conditional, bool reload_inlines);
+  void Reload(ReloadOptions options);
   void Back();
   void Forward();
   OfflineState IsOffline();

@@ -40,14 +40,15 @@ void DocumentManager::ApplyForcedEncoding(const Url& url) {
   window_.SetForcedEncoding(DisplayPrefs::Get().Latin1(DisplayStringPref::ForceEncoding, url.UniHostName()), true);
 }
 
-void DocumentManager::CreateDocument(bool plugin_wrapper, bool for_script_runtime) {
+void DocumentManager::CreateDocument(DocumentRole role) {
   const LoadStatus status = loading_url_.GetLoadStatus();
-  if (!for_script_runtime && (status == LoadStatus::NotLoaded || status == LoadStatus::Unloaded)) {
+  if (role != DocumentRole::ScriptRuntime && (status == LoadStatus::NotLoaded || status == LoadStatus::Unloaded)) {
     return EndLoadWithoutDocument();
   }
   if (!frame_) window_.SetContentContext(loading_url_.ContentContextId());
   const Url previous_url = GetShownUrl();
-  HistoryElement& step = AddStep(MakeDocument(loading_url_, plugin_wrapper), std::exchange(replace_current_, false));
+  HistoryElement& step =
+      AddStep(MakeDocument(loading_url_, role == DocumentRole::PluginWrapper), std::exchange(replace_current_, false));
   if (!step.replaceable) ApplyForcedEncoding(loading_url_);
 
   const bool is_later_step = current_ != nullptr;

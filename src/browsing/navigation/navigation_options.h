@@ -28,6 +28,13 @@ struct ReloadParameters {
   bool reload_inlines = true;
 };
 
+/// How the user or the engine asks for a page again.
+struct ReloadOptions {
+  bool entered_by_user = false;  ///< Asked for in the user interface; skips the scheme check.
+  bool conditional = false;      ///< Ask the server whether the stored copy is still good.
+  bool reload_inlines = false;   ///< Fetch the page's images and other inline content again too.
+};
+
 /// When stored data is checked for expiry ("Check Expiry Load" and "Check Expiry History").
 enum class ExpirySetting { Always = 0, Strict = 1, Never = 2 };
 

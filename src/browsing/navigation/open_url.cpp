@@ -92,13 +92,13 @@ void DocumentManager::StartLoad(const Url& url, const Url& referrer, NavigationO
   BeginLoad(url, referrer, options);
   if (url.IsEmpty()) {
     SetLoadState(LoadState::DocumentLoading);
-    return CreateDocument(false, true);
+    return CreateDocument(DocumentRole::ScriptRuntime);
   }
   RequestLoadingUrl({.from_history = options.from_history,
                      .policy = ChooseReloadPolicy(url, options),
                      .report_errors = options.report_errors});
   if (options.document_at_once) {
-    CreateDocument(false, true);
+    CreateDocument(DocumentRole::ScriptRuntime);
     reuse_document_ = true;
   }
 }
@@ -175,7 +175,7 @@ void DocumentManager::OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& r
   if (!loading_url_.IsEmpty() && !loading_url_.IsSameOrigin(referrer)) return;
   BeginLoad(url, referrer, options);
   SetLoadState(LoadState::DocumentLoading);
-  CreateDocument(false, true);
+  CreateDocument(DocumentRole::ScriptRuntime);
   if (FramesDocument* document = GetCurrentDocument()) {
     RecordStatusCondition(document->ExecuteJavascriptUrl(url, options.reload, options.entered_by_user));
   }
@@ -223,7 +223,7 @@ bool DocumentManager::JumpToFragment(const Url& address, bool keep_entry) {
   return true;
 }
 
-void DocumentManager::Reload(bool entered_by_user, bool conditional, bool reload_inlines) {
+void DocumentManager::Reload(ReloadOptions options) {
   if (clearing_ || !window_.TestFlags(WindowCapability::Reload)) return;
   window_.SetScriptStatus(std::nullopt);
   window_.SetDefaultStatus(std::nullopt);
@@ -231,13 +231,16 @@ void DocumentManager::Reload(bool entered_by_user, bool conditional, bool reload
   if (!current_) return;
   deferred_url_ = {};
   SetReloadState(true);
-  reload_ = {.reloading = true, .conditional = conditional, .user_reload = true, .reload_inlines = reload_inlines};
+  reload_ = {.reloading = true,
+             .conditional = options.conditional,
+             .user_reload = true,
+             .reload_inlines = options.reload_inlines};
   replace_current_ = true;
   OpenURL(current_->url, current_->referrer,
           {.user_initiated = true,
            .reload = true,
            .report_errors = true,
-           .entered_by_user = entered_by_user,
+           .entered_by_user = options.entered_by_user,
            .trusted_source = true});
 }
 

@@ -113,7 +113,7 @@ bool DocumentManager::ShowContentByType(bool plugin_content) {
       (std::exchange(reuse_document_, false) || (reload_state_set_ && document->GetDocumentUrl() == loading_url_))) {
     ReshowDocument(plugin_content);
   } else {
-    CreateDocument(plugin_content, false);
+    CreateDocument(plugin_content ? DocumentRole::PluginWrapper : DocumentRole::Content);
   }
   return true;
 }

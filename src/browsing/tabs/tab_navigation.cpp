@@ -109,9 +109,9 @@ void Tab::Stop() {
   paint_device_->StopSound();
 }
 
-void Tab::Reload(bool entered_by_user, bool conditional, bool reload_inlines) {
+void Tab::Reload(ReloadOptions options) {
   if (offline_state_ == OfflineState::StayOffline) offline_state_ = OfflineState::Offline;
-  doc_manager_->Reload(entered_by_user, conditional, reload_inlines);
+  doc_manager_->Reload(options);
 }
 
 // History.

@@ -73,7 +73,7 @@ void Tab::SetForcedEncoding(std::string_view name, bool keep_document) {
   forced_encoding_ = name;
   if (keep_document || !GetCurrentDocument()) return;
   doc_manager_->StopLoading();
-  if (!GetCurrentUrl().PrepareForViewing()) return Reload(false, true, false);
+  if (!GetCurrentUrl().PrepareForViewing()) return Reload({.conditional = true});
   doc_manager_->SetLoadingUrl(GetCurrentUrl());
   OnLoadingStarted({.reset_progress = true});
   doc_manager_->ReshowDocument(GetCurrentDocument()->IsPluginWrapper());

@@ -122,7 +122,7 @@ bool WindowCommander::OpenURLWithReferrer(WideView address, WideView referrer, b
   }));
 }
 
-void WindowCommander::Reload() { window_->Reload(true, false, true); }
+void WindowCommander::Reload() { window_->Reload({.entered_by_user = true, .reload_inlines = true}); }
 void WindowCommander::Stop() { window_->Stop(); }
 bool WindowCommander::HasNext() const { return GetCurrentHistoryNumber() < window_->GetLastHistoryNumber(); }
 bool WindowCommander::HasPrevious() const { return GetCurrentHistoryNumber() > window_->GetFirstHistoryNumber(); }
