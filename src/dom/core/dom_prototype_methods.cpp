@@ -26,6 +26,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::NamedNodeMap:
     case DomPrototype::HtmlCollection: return DomNodePrototypeMethods(prototype);
     case DomPrototype::HtmlDocument:
+    case DomPrototype::TextRectangleList:
     case DomPrototype::HtmlElement: return DomHtmlPrototypeMethods(prototype);
     default: return {};
   }

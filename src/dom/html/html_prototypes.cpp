@@ -34,6 +34,8 @@ constexpr DomSelectorMethod kHtmlDocumentSelectorMethods[] = {
     {DomHTMLDocument::Write, 1, "!writeln", "s"},
 };
 
+constexpr DomMethod kTextRectangleListMethods[] = {{DomTextRectangleListItem, "item", "n-"}};
+
 constexpr DomSelectorMethod kTableMethods[] = {
     {DomHTMLElement::CreateTablePart, 0, "createCaption", {}},
     {DomHTMLElement::CreateTablePart, 1, "createTHead", {}},
@@ -134,6 +136,7 @@ DomPrototypeMethods DomHtmlPrototypeMethods(DomPrototype prototype) {
   switch (prototype) {
     case DomPrototype::HtmlElement: return {kHtmlElementMethods, kHtmlElementSelectorMethods};
     case DomPrototype::HtmlDocument: return {kHtmlDocumentMethods, kHtmlDocumentSelectorMethods};
+    case DomPrototype::TextRectangleList: return {kTextRectangleListMethods, {}};
     default: return {};
   }
 }

@@ -133,7 +133,10 @@ EsGetResult DomElement::GetByAtom(DomAtom atom, EsExportedValue* value, const Es
     case DomAtom::NextElementSibling: return GetElementSibling(true, false, value);
     case DomAtom::PreviousElementSibling: return GetElementSibling(false, false, value);
     case DomAtom::Text: return value ? FoundText(value, GetTextContent()) : EsGetResult::Found;
-    default: return DomNode::GetByAtom(atom, value, access);
+    default: {
+      const EsGetResult geometry = GetGeometry(atom, value);
+      return geometry != EsGetResult::NotFound ? geometry : DomNode::GetByAtom(atom, value, access);
+    }
   }
 }
 
@@ -147,7 +150,9 @@ EsPutResult DomElement::PutByAtom(DomAtom atom, EsExportedValue& value, const Es
     case DomAtom::LastElementChild:
     case DomAtom::NextElementSibling:
     case DomAtom::PreviousElementSibling: return EsPutResult::NotHandled;
-    default: return DomNode::PutByAtom(atom, value, access);
+    default:
+      if (std::optional<EsPutResult> scrolled = PutGeometry(atom, value)) return *scrolled;
+      return DomNode::PutByAtom(atom, value, access);
   }
 }
 

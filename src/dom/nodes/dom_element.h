@@ -12,6 +12,9 @@ namespace torvi {
 
 class DomAttr;
 
+/// item of the TextRectangleList prototype.
+EsCallResult DomTextRectangleListItem(const DomCall& call, EsExportedValue& result);
+
 /// NamespaceIndex::None is no namespace; nullopt is any, as the forms without a namespace ask.
 using AttrNamespace = std::optional<NamespaceIndex>;
 
@@ -60,6 +63,14 @@ class DomElement : public DomNode {
   static EsCallResult GetElementsByTagName(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
   static EsCallResult contains(const DomCall& call, EsExportedValue& result);
+  static EsCallResult scrollIntoView(const DomCall& call, EsExportedValue& result);
+  /// getBoundingClientRect (0) and getClientRects (1).
+  static EsCallResult GetRectangles(const DomCall& call, EsExportedValue& result, int selector);
+
+  /// The offsets, client and scroll boxes and offsetParent, after a reflow; NotFound for other atoms.
+  EsGetResult GetGeometry(DomAtom atom, EsExportedValue* value);
+  /// scrollLeft and scrollTop scroll the element; nullopt for other atoms.
+  std::optional<EsPutResult> PutGeometry(DomAtom atom, EsExportedValue& value);
 
  protected:
   DomElement(DomDocument* owner) : DomNode(DomNodeType::Element, owner) {}

@@ -70,6 +70,7 @@ constexpr DomMethod kElementMethods[] = {
     {DomElement::removeAttributeNode, "removeAttributeNode", "o-"},
     {DomElement::getElementsByClassName, "getElementsByClassName", "s-"},
     {DomElement::contains, "contains", {}},
+    {DomElement::scrollIntoView, "scrollIntoView", "b-"},
 };
 
 constexpr DomSelectorMethod kElementSelectorMethods[] = {
@@ -87,6 +88,8 @@ constexpr DomSelectorMethod kElementSelectorMethods[] = {
     {DomElement::setAttributeNode, 1, "setAttributeNodeNS", "o-"},
     {DomElement::GetElementsByTagName, 0, "getElementsByTagName", "s-"},
     {DomElement::GetElementsByTagName, 1, "getElementsByTagNameNS", "Ss-"},
+    {DomElement::GetRectangles, 0, "getBoundingClientRect", {}},
+    {DomElement::GetRectangles, 1, "getClientRects", {}},
 };
 
 constexpr DomMethod kCollectionMethods[] = {

@@ -71,6 +71,23 @@ TEST_F(HtmlElementTest, LinksImagesMapsAndScriptsShowTheirParts) {
   EXPECT_EQ(Code(u"m.areas = null"), "7");
 }
 
+// Without a layout every box is empty; the rectangle objects keep their shape all the same.
+TEST_F(HtmlElementTest, GeometryOfAnElementWithoutABox) {
+  const ScriptCase cases[] = {
+      {u"var e = build(document.documentElement, 'p', 'x');"
+       u"[e.offsetWidth, e.clientHeight, e.scrollTop, e.offsetParent, e.scrollIntoView()].join()",
+       "0,0,0,,"},
+      {u"var r = e.getBoundingClientRect(); r.left = 5; String(r) + r.left + r.right + r.bottom",
+       "[object TextRectangle]000"},
+      {u"var l = e.getClientRects(); String(l) + l.length + (l.item(0) === l[0]) + String(l[1])",
+       "[object TextRectangleList]1trueundefined"},
+      {u"e.scrollTop = 50; e.scrollTop", "0"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"l.item(0.5)"), "1");
+  EXPECT_EQ(Code(u"l.item(1)"), "1");
+}
+
 TEST_F(HtmlElementTest, MarkupIsReadAndReplaced) {
   const ScriptCase cases[] = {
       {u"var d = document.createElement('div'); build(d, 'b', 'x'); d.appendChild(document.createTextNode('y'));"

@@ -1,0 +1,181 @@
+// Where elements are laid out, as scripts read it: offsets, client and scroll boxes, scrolling, and rectangles.
+
+#include "document/dom_access/dom_geometry.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/nodes/dom_element.h"
+#include "dom/nodes/node_values.h"
+#include "script/heap/es_heap.h"
+#include "script/objects/es_property_table.h"
+
+namespace torvi {
+namespace {
+
+/// The box that each property reads, and which of its numbers.
+std::optional<std::pair<RectKind, int>> GeometryOf(DomAtom atom) {
+  switch (atom) {
+    case DomAtom::OffsetLeft: return std::pair{RectKind::Offset, 0};
+    case DomAtom::OffsetTop: return std::pair{RectKind::Offset, 1};
+    case DomAtom::OffsetWidth: return std::pair{RectKind::Offset, 2};
+    case DomAtom::OffsetHeight: return std::pair{RectKind::Offset, 3};
+    case DomAtom::ClientLeft: return std::pair{RectKind::Client, 0};
+    case DomAtom::ClientTop: return std::pair{RectKind::Client, 1};
+    case DomAtom::ClientWidth: return std::pair{RectKind::Client, 2};
+    case DomAtom::ClientHeight: return std::pair{RectKind::Client, 3};
+    case DomAtom::ScrollLeft: return std::pair{RectKind::Scroll, 0};
+    case DomAtom::ScrollTop: return std::pair{RectKind::Scroll, 1};
+    case DomAtom::ScrollWidth: return std::pair{RectKind::Scroll, 2};
+    case DomAtom::ScrollHeight: return std::pair{RectKind::Scroll, 3};
+    default: return std::nullopt;
+  }
+}
+
+int Pick(const Rect& rect, int which) {
+  switch (which) {
+    case 0: return rect.x;
+    case 1: return rect.y;
+    case 2: return rect.width;
+    default: return rect.height;
+  }
+}
+
+class DomTextRectangle final : public DomObject {};
+
+/// A TextRectangle: four read-only numbers.
+Status MakeTextRectangle(DomRuntime& runtime, const Rect& rect, EsObject*& object) {
+  object = nullptr;
+  DomObject* rectangle =
+      DomObject::Bind(std::make_unique<DomTextRectangle>(), runtime,
+                      runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object), "TextRectangle");
+  if (!rectangle) return STATUS_NO_MEMORY;
+  return TrapFrame::Run([&] {
+    const EsPropertyAttributes read_only = EsPropertyAttribute::ReadOnly;
+    DomAddConstant(*rectangle, "left", static_cast<double>(rect.x), read_only);
+    DomAddConstant(*rectangle, "top", static_cast<double>(rect.y), read_only);
+    DomAddConstant(*rectangle, "right", static_cast<double>(rect.x) + rect.width, read_only);
+    DomAddConstant(*rectangle, "bottom", static_cast<double>(rect.y) + rect.height, read_only);
+    object = rectangle->GetEngineObject();
+  });
+}
+
+}  // namespace
+
+/// The rectangles of an element's lines, each a TextRectangle made when it is first read.
+class DomTextRectangleList final : public DomObject {
+ public:
+  static constexpr int kKind = 1182;
+
+  explicit DomTextRectangleList(std::vector<Rect> rects) : rects_(std::move(rects)), objects_(rects_.size()) {}
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
+    if (atom == DomAtom::Length) return FoundNumber(value, static_cast<double>(rects_.size()));
+    return DomObject::GetByAtom(atom, value, access);
+  }
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override {
+    if (atom == DomAtom::Length) return EsPutResult::NotHandled;
+    return DomObject::PutByAtom(atom, value, access);
+  }
+  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) override {
+    if (index >= rects_.size()) return EsGetResult::NotFound;
+    if (!value) return EsGetResult::Found;
+    if (!objects_[index]) {
+      DomRuntime* runtime = GetDomRuntime();
+      if (!runtime || IsError(MakeTextRectangle(*runtime, rects_[index], objects_[index])))
+        return EsGetResult::NoMemory;
+    }
+    return FoundObject(value, objects_[index]);
+  }
+  std::vector<uint32_t> GetIndexes(EsHostRuntime&) override {
+    std::vector<uint32_t> indexes(rects_.size());
+    for (uint32_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
+    return indexes;
+  }
+  void GCTrace(EsHeap& heap) override {
+    for (EsObject* object : objects_)
+      if (object) heap.Mark(object);
+  }
+
+  static EsCallResult item(const DomCall& call, EsExportedValue& result) {
+    if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+    if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
+    auto& list = static_cast<DomTextRectangleList&>(*call.This());
+    const double index = std::get<double>(call.Argument(0));
+    if (index < 0 || index != std::trunc(index) || index >= static_cast<double>(list.rects_.size()))
+      return list.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+    const EsHostAccess access{*call.EngineCaller(), *list.GetEngineObject()};
+    return list.GetIndex(static_cast<uint32_t>(index), &result, access) == EsGetResult::NoMemory
+               ? EsCallResult::NoMemory
+               : EsCallResult::Value;
+  }
+
+ private:
+  std::vector<Rect> rects_;
+  std::vector<EsObject*> objects_;
+};
+
+EsGetResult DomElement::GetGeometry(DomAtom atom, EsExportedValue* value) {
+  HtmlElement* element = GetTreeElement();
+  if (atom == DomAtom::OffsetParent) {
+    if (!value) return EsGetResult::Found;
+    return GetNodeResult(element ? DomGetOffsetParent(*element, GetDocumentContext()) : nullptr, value);
+  }
+  const std::optional<std::pair<RectKind, int>> geometry = GeometryOf(atom);
+  if (!geometry) return EsGetResult::NotFound;
+  if (!value) return EsGetResult::Found;
+  if (!element) return FoundNumber(value, 0);
+  return FoundNumber(value, Pick(DomGetGeometry(*element, GetDocumentContext(), geometry->first), geometry->second));
+}
+
+std::optional<EsPutResult> DomElement::PutGeometry(DomAtom atom, EsExportedValue& value) {
+  if (atom != DomAtom::ScrollLeft && atom != DomAtom::ScrollTop) return std::nullopt;
+  const double* number = std::get_if<double>(&value);
+  if (!number) return EsPutResult::NeedNumber;
+  HtmlElement* element = GetTreeElement();
+  if (!element) return EsPutResult::Done;
+  const int position = SaturateCast<int>(*number);
+  DomSetScroll(*element, GetDocumentContext(), atom == DomAtom::ScrollLeft ? std::optional(position) : std::nullopt,
+               atom == DomAtom::ScrollTop ? std::optional(position) : std::nullopt);
+  return EsPutResult::Done;
+}
+
+EsCallResult DomElement::scrollIntoView(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
+  result = std::monostate();
+  HtmlElement* element = static_cast<DomElement*>(call.This())->GetTreeElement();
+  const bool* align = std::get_if<bool>(&call.Argument(0));
+  if (element)
+    DomScrollIntoView(*element, static_cast<DomElement*>(call.This())->GetDocumentContext(), !align || *align);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomElement::GetRectangles(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
+  auto& object = static_cast<DomElement&>(*call.This());
+  HtmlElement* element = object.GetTreeElement();
+  DomRuntime* runtime = object.GetDomRuntime();
+  if (!runtime) return EsCallResult::Value;
+  const DocumentContext context = object.GetDocumentContext();
+  if (selector == 0) {
+    EsObject* rectangle = nullptr;
+    const Rect rect = element ? DomGetGeometry(*element, context, RectKind::Bounding) : Rect();
+    if (IsError(MakeTextRectangle(*runtime, rect, rectangle))) return EsCallResult::NoMemory;
+    result = rectangle;
+    return EsCallResult::Value;
+  }
+  std::vector<Rect> rects = element ? DomGetClientRects(*element, context) : std::vector<Rect>();
+  if (rects.empty() && element) rects.push_back(DomGetGeometry(*element, context, RectKind::Bounding));
+  auto* list = DomObject::Bind(std::make_unique<DomTextRectangleList>(std::move(rects)), *runtime,
+                               runtime->GetPrototype(DomPrototype::TextRectangleList), "TextRectangleList");
+  if (!list) return EsCallResult::NoMemory;
+  result = list->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomTextRectangleListItem(const DomCall& call, EsExportedValue& result) {
+  return DomTextRectangleList::item(call, result);
+}
+
+}  // namespace torvi
