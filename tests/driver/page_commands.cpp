@@ -11,12 +11,15 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
+#include "document/html_element.h"
 #include "driver/command.h"
 #include "embedding/api/core.h"
 #include "embedding/api/screens.h"
 #include "embedding/api/windows.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/message_loop.h"
+#include "foundation/strings/format.h"
+#include "layout/boxes/layout_box.h"
 #include "prefs/language/language_manager.h"
 
 namespace torvi::driver {
@@ -272,7 +275,55 @@ ExitCode Text(Arguments arguments) {
   return Leave(failure ? Refuse(*failure) : ExitCode::Success);
 }
 
+constexpr std::string_view kBoxKindNames[] = {
+    "text",  "line-break", "table-column",  "inline",          "inline-block", "block",
+    "float", "absolute",   "table-caption", "table-row-group", "table-row",    "table-cell",
+};
+static_assert(std::size(kBoxKindNames) == static_cast<size_t>(BoxKind::TableCell) + 1);
+
+/// How many of the element's ancestors have a box: the box's depth in the box tree.
+int BoxDepth(const HtmlElement& element) {
+  int depth = 0;
+  for (const HtmlElement* ancestor = element.parent(); ancestor; ancestor = ancestor->parent())
+    depth += ancestor->layout_box() != nullptr;
+  return depth;
+}
+
+/// One line for each box of the tab's document, in document order: its kind, its element and its border box in CSS
+/// pixels of the document, indented two spaces for each level.
+std::string DescribeBoxes() {
+  std::string lines;
+  ZupoRunOnCoreThreadSync([&lines] {
+    const auto& tabs = TabManager::Get().GetWindows();
+    FramesDocument* document = tabs.First() ? tabs.First()->GetCurrentDocument() : nullptr;
+    for (HtmlElement* element = document ? document->GetDocRoot() : nullptr; element; element = element->Next()) {
+      LayoutBox* box = element->layout_box();
+      if (!box) continue;
+      lines.append(2 * static_cast<size_t>(BoxDepth(*element)), ' ');
+      lines += kBoxKindNames[static_cast<size_t>(box->kind())];
+      lines += ' ' + (box->IsTextBox()                    ? std::string("#text")
+                      : element == document->GetDocRoot() ? std::string("#document")
+                                                          : ToUtf8(element->GetName()));
+      if (Rect rect; box->GetRect(*document, RectKind::Bounding, rect))
+        lines += Format(" %d %d %d %d", rect.x, rect.y, rect.width, rect.height);
+      lines += '\n';
+    }
+  });
+  return lines;
+}
+
+ExitCode Layout(Arguments arguments) {
+  const auto options = arguments.empty() ? std::nullopt : ParseOptions(arguments.subspan(1));
+  if (!options) return ExitCode::BadUsage;
+  HeadlessPage page(*options);
+  const auto failure = page.Load(arguments[0]);
+  const std::string boxes = DescribeBoxes();
+  std::fwrite(boxes.data(), 1, boxes.size(), stdout);
+  return Leave(failure ? Refuse(*failure) : ExitCode::Success);
+}
+
 const Command kRender("render", "URL OUT.ppm [--size 800x600] [--mode N]", Render);
+const Command kLayout("layout", "URL [--size 800x600] [--mode N]", Layout);
 const Command kText("text", "URL [--until TEXT] [--seconds N] [--size 800x600] [--mode N]", Text);
 
 }  // namespace

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The box tree that `layout` prints, against trees worked out by hand from the style rules for each page in layout/.
+set -uo pipefail
+drive=$1
+here=$(dirname "$0")/layout
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TORVI_DEVICE=$work/device
+
+# page, expected tree, options
+cases=(
+  "blocks blocks"
+  "inlines inlines"
+  "floats floats"
+  "tables tables"
+  "narrow narrow --size 240x320 --mode 3"
+  "narrow narrow --size 240x320 --mode 4"
+)
+failed=0
+for each in "${cases[@]}"; do
+  read -r page expected options <<<"$each"
+  # shellcheck disable=SC2086
+  if ! diff -u "$here/$expected.txt" <("$drive" layout "file://$(realpath "$here/$page.html")" $options) >"$work/diff"; then
+    echo "FAIL: $page $options"
+    cat "$work/diff"
+    failed=$((failed + 1))
+  fi
+done
+echo "$((${#cases[@]} - failed)) passed, $failed failed"
+((failed == 0))
