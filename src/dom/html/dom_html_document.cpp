@@ -183,6 +183,10 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
       return FoundText(value, frames_document ? frames_document->GetUrl().UniName() : WideString());
     }
     case DomAtom::Body: return GetNodeResult(FindBody(), value);
+    case DomAtom::ActiveElement: {
+      FramesDocument* frames_document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
+      return GetNodeResult(frames_document ? frames_document->GetFocusTarget() : nullptr, value);
+    }
     case DomAtom::CompatMode: {
       LogicalDocument* document = GetEnvironmentLogicalDocument();
       if (!document) return value ? FoundValue(value, std::monostate()) : EsGetResult::Found;
@@ -314,6 +318,15 @@ EsCallResult DomHTMLDocument::close(const DomCall& call, EsExportedValue& result
   FramesDocument* target = nullptr;
   if (auto done = CheckWriter(call, document, target, result)) return *done;
   target->CloseScriptDocument(call.Caller() ? call.Caller()->GetCurrentThread() : nullptr);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLDocument::getSelection(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
+  auto& document = static_cast<DomHTMLDocument&>(*call.This());
+  FramesDocument* frames_document = document.IsEnvironmentDocument() ? document.GetFramesDocument() : nullptr;
+  // The selected text itself, not a selection object.
+  result = frames_document ? EsExportedValue(frames_document->GetSelectedText()) : EsExportedValue(std::monostate());
   return EsCallResult::Value;
 }
 

@@ -28,6 +28,7 @@ class DomHTMLDocument final : public DomDocument {
   static EsCallResult open(const DomCall& call, EsExportedValue& result);
   static EsCallResult close(const DomCall& call, EsExportedValue& result);
   static EsCallResult getElementsByName(const DomCall& call, EsExportedValue& result);
+  static EsCallResult getSelection(const DomCall& call, EsExportedValue& result);
 
  private:
   DomHTMLDocument(DomDOMImplementation* implementation, bool xml) : DomDocument(implementation, xml) {}

@@ -24,9 +24,13 @@ constexpr DomSelectorMethod kHtmlElementSelectorMethods[] = {
 
 // write, open and close make their own checks, so that a frame of another origin hears why it was refused.
 constexpr DomMethod kHtmlDocumentMethods[] = {
-    {DomHTMLDocument::open, "!open", "ss-"}, {DomHTMLDocument::close, "!close", {}},
-    {DomNativeNoOp, "!clear", {}},           {DomHTMLDocument::getElementsByName, "getElementsByName", "s-"},
-    {DomNativeNoOp, "captureEvents", "n-"},  {DomNativeNoOp, "releaseEvents", "n-"},
+    {DomHTMLDocument::open, "!open", "ss-"},
+    {DomHTMLDocument::close, "!close", {}},
+    {DomNativeNoOp, "!clear", {}},
+    {DomHTMLDocument::getElementsByName, "getElementsByName", "s-"},
+    {DomHTMLDocument::getSelection, "getSelection", {}},
+    {DomNativeNoOp, "captureEvents", "n-"},
+    {DomNativeNoOp, "releaseEvents", "n-"},
 };
 
 constexpr DomSelectorMethod kHtmlDocumentSelectorMethods[] = {

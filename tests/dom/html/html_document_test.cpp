@@ -60,7 +60,9 @@ TEST_F(HtmlDocumentTest, WritingIntoADocumentThatIsNotShownDoesNothing) {
   EXPECT_EQ(Run(u"[document.write('<p>'), document.writeln(), document.open(), document.close()].join() +"
                 u"body.childNodes.length"),
             ",,,7");
-  EXPECT_EQ(Run(u"String(document.compatMode) + document.URL"), "undefined");
+  EXPECT_EQ(Run(u"String(document.compatMode) + document.URL + String(document.getSelection()) +"
+                u" document.activeElement"),
+            "undefinedundefinednull");
 }
 
 }  // namespace
