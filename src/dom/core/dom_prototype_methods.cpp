@@ -4,6 +4,7 @@
 #include "dom/events/event_natives.h"
 #include "dom/events/mutation_events.h"
 #include "dom/html/html_prototypes.h"
+#include "dom/ls/dom_configuration.h"
 #include "dom/nodes/node_prototypes.h"
 
 namespace torvi {
@@ -28,6 +29,8 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::HtmlDocument:
     case DomPrototype::TextRectangleList:
     case DomPrototype::HtmlElement: return DomHtmlPrototypeMethods(prototype);
+    case DomPrototype::DomConfiguration:
+    case DomPrototype::DomStringList: return DomLsPrototypeMethods(prototype);
     default: return {};
   }
 }

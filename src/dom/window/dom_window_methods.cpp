@@ -9,6 +9,7 @@
 #include "dom/dom_environment.h"
 #include "dom/events/event_natives.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/ls/ls_objects.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
 #include "dom/window/dom_history.h"
@@ -206,6 +207,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   for (const DomSelectorMethod& method : kDomEventTargetSelectorMethods)
     DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
   for (const auto& [name, prototype] : kConstructors) DomAddConstructor(*this, name, prototype);
+  DomInstallLoadAndSaveGlobals(*this);
 
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,
