@@ -27,6 +27,8 @@ class DomRuntimeReaper final : public EsHostObject {
 
   /// For a runtime whose creation failed, which its maker deletes itself.
   void Release() { runtime_ = nullptr; }
+  /// Takes the runtime over once the reaper is bound to its engine object.
+  void Adopt(DomRuntime& runtime) { runtime_ = &runtime; }
 
  private:
   DomRuntime* runtime_;
@@ -97,10 +99,15 @@ Status DomRuntime::InitRuntime(std::unique_ptr<DomObject> global, std::string_vi
   if (!global) global = std::make_unique<DomPlainGlobal>();
   DomObject& global_host = *global;
   const Status status = TrapFrame::Run([&] {
+    // Not armed until it is bound: a reaper that the engine drops when it cannot bind it must not take this
+    // runtime with it.
     auto reaper = std::make_unique<DomRuntimeReaper>(*this);
-    reaper_ = reaper.get();
+    reaper->Release();
+    DomRuntimeReaper& bound = *reaper;
     EsObject& object = engine_runtime_->CreateHostObject(
         std::move(reaper), *this, engine_runtime_->GetPrototype(EsStandardClass::Object), "reaper");
+    bound.Adopt(*this);
+    reaper_ = &bound;
     EsHeap::Get().Protect(object);
     reaper_->PutPrivate(static_cast<int>(DomPrivateSlot::GlobalObject), engine_runtime_);
     engine_runtime_->SetHostObject(std::move(global), *this);
@@ -156,8 +163,9 @@ void DomRuntime::MarkClosed() {
 }
 
 void DomRuntime::Close() {
-  MarkClosed();
+  // First: the collection that MarkClosed may run can free this runtime, which would delete the environment too.
   environment_ = nullptr;
+  MarkClosed();
 }
 
 EsObject* DomRuntime::MakePrototype(DomObject*& slot, std::unique_ptr<DomObject> made, EsObject* parent) {
