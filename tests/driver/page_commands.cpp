@@ -27,6 +27,8 @@ namespace {
 
 constexpr std::chrono::seconds kLoadTimeout(20);
 constexpr int kMaxPaints = 20;
+/// How long one round of messages may take before the view is painted, when a script keeps the engine busy.
+constexpr int kSettleLimitMs = 250;
 
 struct PageOptions {
   Size size{800, 600};
@@ -134,7 +136,7 @@ class HeadlessPage {
   /// Paints until the engine has nothing more to show at once.
   void Settle() {
     for (int i = 0; i < kMaxPaints; ++i) {
-      ZupoRunOnCoreThreadSync(RunDueMessages);
+      ZupoRunOnCoreThreadSync([] { RunDueMessages(kSettleLimitMs); });
       if (!needs_paint_.exchange(false)) return;
       ZupoViewPaint(screen_.screen);
     }

@@ -17,8 +17,10 @@ int RunOnePass() {
 
 }  // namespace
 
-void RunDueMessages() {
+void RunDueMessages(int limit_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(limit_ms, 0));
   while (RunOnePass() == 0 || platform::WaitForEventOrMessage(nullptr, 0) == platform::WaitResult::Message) {
+    if (limit_ms >= 0 && std::chrono::steady_clock::now() >= deadline) return;
   }
 }
 

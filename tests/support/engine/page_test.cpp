@@ -12,6 +12,12 @@
 #include "url/url_api.h"
 
 namespace torvi {
+namespace {
+
+/// A script that never ends always has its next slice due; the messages between it run all the same.
+constexpr int kMessageRoundLimitMs = 1000;
+
+}  // namespace
 
 TestTab::TestTab(Size size, WindowCommander* commander)
     : screen_(size, PixelFormat::Argb8888),
@@ -37,10 +43,10 @@ void TestTab::Resize(Size size) {
 }
 
 bool TestTab::WaitUntilLoaded(int timeout_ms) {
-  RunDueMessages();
+  RunDueMessages(kMessageRoundLimitMs);
   const bool loaded =
       RunMessagesUntil([this] { return loads_finished == loads_started && !commander_.IsLoading(); }, timeout_ms);
-  RunDueMessages();
+  RunDueMessages(kMessageRoundLimitMs);
   screen_.Update();
   return loaded;
 }
@@ -83,7 +89,7 @@ void PageTest::WaitUntilLoaded() {
 void PageTest::Settle() {
   // Painting may ask for more layout, and layout for more painting.
   for (int round = 0; round < 2; ++round) {
-    RunDueMessages();
+    RunDueMessages(kMessageRoundLimitMs);
     tab_->Screen().Update();
   }
 }
