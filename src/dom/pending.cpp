@@ -1,9 +1,10 @@
-// The script binding, switched off: no document gets an environment, so no thread ever runs.
+// What the script binding does not do yet, switched off.
 
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
-#include "dom/script_element_list.h"
+#include "dom/environment/dom_environment_impl.h"
 #include "dom/threads/es_thread.h"
+#include "dom/threads/script_scheduler.h"
 
 namespace torvi {
 
@@ -11,38 +12,29 @@ namespace torvi {
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
 
-std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument&) { return nullptr; }
-
-// No environment exists to tell on whose behalf the tree changes.
-struct DomEnvironmentScope::Saved {};
-DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime*) : environment_(environment) {}
-// Nothing was saved, so nothing is given back to the environment.
-DomEnvironmentScope::~DomEnvironmentScope() { static_cast<void>(environment_); }
-void DomEnvironmentScope::SetScriptInsertion() {}
-void DomEnvironmentScope::SetScriptAttribute() {}
-void DomEnvironmentScope::SetAttributeTextBuffer(WideString*) {}
-void DomEnvironmentScope::SetOwnerDocument(DomDocument*) {}
-
-void DomEnvironment::Destroy(DomEnvironment*) {}
-
-bool IsUnrequestedScriptActivity() { return false; }
-
-ScriptElementList::ScriptElementList(DocumentProfile& profile) : profile_(profile) {}
-ScriptElementList::~ScriptElementList() = default;
-Status ScriptElementList::AddScriptElement(HtmlElement&, bool, EsThread*) { return STATUS_OK; }
-Status ScriptElementList::RemoveScriptElement(HtmlElement&) { return STATUS_OK; }
-ScriptStart ScriptElementList::CompileAndRun(HtmlElement&, std::span<const WideView>, bool) {
-  return ScriptStart::NotStarted;
+// What the environment has of CSS rule objects, user scripts, plug-ins and loaders, while they are not built: no
+// user script sees a script first, and no plug-in claims a type.
+void DomEnvironmentImpl::BeforeUnload() {}
+Status DomEnvironmentImpl::GetCssRuleObject(CssRule&, DomObject*& object) {
+  object = nullptr;
+  return STATUS_NOT_SUPPORTED;
 }
-Status ScriptElementList::CancelAll() { return STATUS_OK; }
-HtmlElement* ScriptElementList::GetBlockingScript() const { return nullptr; }
-bool ScriptElementList::HasPendingScript() const { return false; }
-bool ScriptElementList::IsIdle() const { return true; }
-void ScriptElementList::Open() {}
-bool ScriptElementList::IsOpen() const { return false; }
-bool ScriptElementList::IsFinished() const { return false; }
-Status ScriptElementList::Write(EsThread*, WideView, bool) { return STATUS_NOT_SUPPORTED; }
-void ScriptElementList::Close(EsThread*) {}
-WideString ScriptElementList::TakeWrittenText() { return {}; }
+void DomEnvironmentImpl::OnDocumentSuspended() {}
+void DomEnvironmentImpl::SendPlatformEvent(WideView, WideView) {}
+void DomEnvironmentImpl::SetListenerAttribute(HtmlElement&, XmlEventsAttr, WideView) {}
+Status DomEnvironmentImpl::BeforeJavascriptUrl(EsThread&) { return STATUS_SCRIPT_NOT_STARTED; }
+Status DomEnvironmentImpl::AfterJavascriptUrl(EsThread&) { return STATUS_SCRIPT_NOT_STARTED; }
+void DomEnvironmentImpl::ContinueThread(EsThread&) {}
+bool DomEnvironmentImpl::MayRunScript(HtmlElement&) { return true; }
+bool DomEnvironmentImpl::MayLoadScript(HtmlElement&) { return true; }
+Status DomEnvironmentImpl::BeforeScript(HtmlElement&, EsThread*) { return STATUS_SCRIPT_NOT_STARTED; }
+Status DomEnvironmentImpl::AfterScript(HtmlElement&, EsThread*) { return STATUS_SCRIPT_NOT_STARTED; }
+Status DomEnvironmentImpl::BeforeExternalScript(HtmlElement&, EsThread*) { return STATUS_SCRIPT_NOT_STARTED; }
+bool DomEnvironmentImpl::IsHandlingBeforeScriptEvent(const HtmlElement&) const { return false; }
+void DomEnvironmentImpl::NewRootElement(HtmlElement&) {}
+void DomEnvironmentImpl::OnAttributeChanged(HtmlElement&, WideView) {}
+bool DomEnvironmentImpl::ClaimsPluginType(WideView) const { return false; }
+void DomEnvironmentImpl::CreatePluginObject(HtmlElement&, WideView) {}
+void DomEnvironmentImpl::PluginInitialized(HtmlElement&) {}
 
 }  // namespace torvi

@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "dom/scripts/script_types.h"
+#include "foundation/containers/list.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 
@@ -88,9 +90,43 @@ class ScriptElementList {
   void Close(EsThread* thread);
   /// Hands the parser what has been written since the last call.
   WideString TakeWrittenText();
+  /// Where the parser puts the text just taken: this many characters after the parse position, behind what the same
+  /// script wrote before and the parser has not read.
+  size_t GetWrittenTextOffset() const { return written_text_offset_; }
 
  private:
+  class ThreadListener;
+  /// Written text that the parser has been given and has not read yet: its writer waits until it has.
+  struct HandedText {
+    ScriptElementEntry* entry;
+    size_t remaining;
+  };
+
+  /// The end of the thread of one entry.
+  Status FinishEntry(ScriptElementEntry& entry, EsThread& thread);
+  ScriptElementEntry* FindEntry(const HtmlElement& script) const;
+  ScriptElementEntry* FindOrMakeEntry(EsThread& thread, bool make, bool any = false);
+  void Insert(ScriptElementEntry& entry);
+  void Unlink(ScriptElementEntry& entry);
+  void Delete(ScriptElementEntry& entry);
+  bool HasEarlierBlocker(const ScriptElementEntry& entry) const;
+  bool HasHandedText(const ScriptElementEntry& entry) const;
+  /// The parser goes on, now if it is running the queued scripts, else from the message loop.
+  void ContinueParsing(HtmlElement* finished);
+
   DocumentProfile& profile_;
+  List<ScriptElementEntry> entries_;
+  std::vector<HandedText> handed_;  ///< The text read next first.
+  bool cancelling_ = false;
+  bool generated_ = false;
+  bool waiting_for_generated_ = false;
+  bool done_ = false;
+  bool stopped_ = false;
+  bool first_script_ = true;
+  bool open_ = false;
+  bool closed_ = false;
+  ScriptSourceKind source_kind_ = ScriptSourceKind::Inline;
+  size_t written_text_offset_ = 0;
 };
 
 }  // namespace torvi

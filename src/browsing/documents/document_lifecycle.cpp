@@ -61,7 +61,7 @@ FramesDocument::~FramesDocument() {
   form_state_.reset();
   deleted_frames_.clear();
   DeleteLogicalDocument();
-  dom_environment_.reset();
+  DomEnvironment::Destroy(dom_environment_.release());
   DeleteFrames();
   GetDocumentUrl().ReleaseUnusedStorage();
 }

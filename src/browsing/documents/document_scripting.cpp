@@ -73,7 +73,7 @@ void FramesDocument::MaybeCreateScriptEnvironment(bool clear_load_state, bool fo
 
 void FramesDocument::ReleaseScriptEnvironment(bool destroy) {
   if (destroy) {
-    dom_environment_.reset();
+    DomEnvironment::Destroy(dom_environment_.release());
   } else if (ScriptScheduler* scheduler = GetScriptScheduler()) {
     scheduler->RemoveThreads(/*runnable=*/true, /*waiting=*/false);
   }

@@ -77,11 +77,13 @@ void DocumentLoader::ReceiveText(WideView text, bool last) {
 }
 
 bool DocumentLoader::ParseWrittenText() {
-  const WideString written = builder_ ? profile_.scripts().elements().TakeWrittenText() : WideString();
+  ScriptElementList& elements = profile_.scripts().elements();
+  const WideString written = builder_ ? elements.TakeWrittenText() : WideString();
   if (written.empty()) return false;
+  const size_t offset = std::min(elements.GetWrittenTextOffset(), written_);
   if (profile_.scripts().running_pending()) profile_.scripts().ResumeAfterScript();
   if (document_.parsed_) return false;
-  text_.insert(position_ + written_, written);
+  text_.insert(position_ + offset, written);
   written_ += written.size();
   ParseHtml();
   return true;
@@ -108,10 +110,17 @@ void DocumentLoader::ParseHtml() {
                                                                                 : open  ? Ending::MoreExpected
                                                                                         : Ending::Final);
     position_ += progress.consumed;
-    written_ -= std::min(written_, progress.consumed);
+    const size_t written_consumed = std::min(written_, progress.consumed);
+    written_ -= written_consumed;
+    if (written_consumed > 0) {
+      bool all_read = false;
+      RaiseIfError(scripts.elements().TextConsumed(written_consumed, all_read));
+    }
     if (progress.stopped) return document_.RequestRedecoding();
     if (progress.script) {
       scripts.RunParsedScript(*progress.script, dropped_ + position_);
+      // A SCRIPT in a script's written text runs before the rest of that text is read.
+      if (blocked && scripts.elements().IsRunningOrPending()) return DropParsedText();
       continue;
     }
     if (!blocked && !open) return Finish();

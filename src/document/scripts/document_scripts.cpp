@@ -88,12 +88,17 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
   DomEnvironment* environment = EnabledEnvironment();
   if (!environment || script.HasAttr(HtmlAttr::Declare)) return Decline(script);
   if (!environment->MayRunScript(script)) return RunResult::Running;
-  script_skipped_ =
+  const ScriptLanguage language =
       ScriptTypeRecognize(script.FindTextAttr(script.IsSvg() ? AttrKey(SvgAttr::Type) : AttrKey(HtmlAttr::Type)),
-                          script.FindTextAttr(HtmlAttr::Language)) == ScriptLanguage::Other;
-  const WideString source = script_skipped_ ? WideString() : GetScriptSource(script);
+                          script.FindTextAttr(HtmlAttr::Language));
+  script_skipped_ = language == ScriptLanguage::Other;
+  WideString source = script_skipped_ ? WideString() : GetScriptSource(script);
+  // VBScript goes to the engine's bridge, which hands back what it cannot run.
+  const bool vbscript = language == ScriptLanguage::VbScript && !source.empty();
+  if (vbscript) source = WrapVbScript(std::span<const WideView>({WideView(source)}));
   const WideView pieces[] = {source};
-  if (source.empty() || elements_->CompileAndRun(script, pieces, false) != ScriptStart::Started) return Decline(script);
+  if (source.empty() || elements_->CompileAndRun(script, pieces, vbscript) != ScriptStart::Started)
+    return Decline(script);
   script.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
   return RunResult::Running;
 }

@@ -191,8 +191,9 @@ Status EsThread::GetResult(EsExportedValue& value) const {
 
 void EsThread::AddListener(EsThreadListener& listener) {
   if (listener.thread_) listener.thread_->RemoveListener(listener);
-  listener.thread_ = this;
+  // Only once it is on the list, which can fail to grow, does the listener point back.
   listeners_.push_back(&listener);
+  listener.thread_ = this;
 }
 
 void EsThread::RemoveListener(EsThreadListener& listener) {

@@ -106,7 +106,7 @@ ScriptScheduler::~ScriptScheduler() {
 
 void ScriptScheduler::CancelAndDelete(List<EsThread>& queue) {
   while (EsThread* thread = queue.First()) {
-    IgnoreStatus(thread->Signal(EsThread::Signal::Cancelled));
+    IgnoreStatus(TrapFrame::Run([&] { return thread->Signal(EsThread::Signal::Cancelled); }));
     if (thread == current_) current_ = nullptr;
     delete thread;
   }
@@ -165,8 +165,10 @@ Status ScriptScheduler::AddCrossDocument(std::unique_ptr<EsThread> thread, EsThr
     auto inner = std::make_unique<CrossDocumentInterruption::Inner>(added, interrupted);
     auto outer = std::make_unique<CrossDocumentInterruption::Outer>(*inner);
     inner->SetOuter(outer.get());
-    added.AddListener(*inner.release());
-    interrupted.AddListener(*outer.release());
+    added.AddListener(*inner);
+    inner.release();
+    interrupted.AddListener(*outer);
+    outer.release();
   });
   if (IsError(made)) return made;
   if (interrupted.GetBlockType() == EsThread::BlockType::Unblocked) interrupted.Block(EsThread::BlockType::KeepAlive);
@@ -420,6 +422,8 @@ Status ScriptScheduler::PostTimeoutMessage() {
 }
 
 void ScriptScheduler::HandleCallback(MessageId message, MessageParam, MessageParam) {
+  // The slice may end with this scheduler gone.
+  Tab* const tab = tab_;
   Status status = STATUS_OK;
   if (message == MSG_ES_RUN_SLICE && std::exchange(slice_message_pending_, false)) {
     status = RunSlice();
@@ -427,8 +431,8 @@ void ScriptScheduler::HandleCallback(MessageId message, MessageParam, MessagePar
     status = HandleDueTimeouts();
   }
   if (status != STATUS_NO_MEMORY) return;
-  if (tab_) {
-    tab_->RecordStatusCondition(status);
+  if (tab) {
+    tab->RecordStatusCondition(status);
   } else {
     RecordStatusCondition(status);
   }
@@ -482,13 +486,22 @@ Status ScriptScheduler::RunSlice() {
   in_slice_ = false;
   RetuneBudget(steps);
   if (std::exchange(removal_requested_, false)) RemoveThreads(true, false);
+  Status result = status;
   if (IsError(status)) {
     RemoveAll();
-    return status;
+  } else if (HasRunnable()) {
+    result = PostRunMessage();
+  } else if (HasWaiting()) {
+    result = PostTimeoutMessage();
   }
-  if (HasRunnable()) return PostRunMessage();
-  if (HasWaiting()) return PostTimeoutMessage();
-  return STATUS_OK;
+  // Last, since it may delete this scheduler.
+  if (std::function<void()> action = std::exchange(after_slice_, nullptr)) action();
+  return result;
+}
+
+void ScriptScheduler::RunAfterSlice(std::function<void()> action) {
+  if (!in_slice_) return action();
+  after_slice_ = std::move(action);
 }
 
 Status ScriptScheduler::RunThreads(int& steps) {
@@ -499,7 +512,8 @@ Status ScriptScheduler::RunThreads(int& steps) {
     EsThread& thread = *current_;
     if (!thread.IsFinished()) {
       int budget = step_budget_;
-      error = thread.Execute(budget);
+      // What a thread raises ends it like a failure it returns, and the slice stays well-formed.
+      error = TrapFrame::Run([&] { return thread.Execute(budget); });
       steps += step_budget_ - budget;
     }
     const bool yield = thread.TakeYield();
@@ -512,8 +526,9 @@ Status ScriptScheduler::RunThreads(int& steps) {
       if (!thread.IsSignalled()) {
         last_error_ = IsError(error) ? error : STATUS_OK;
         const bool failed = thread.IsFailed() || IsError(error);
-        if (thread.Signal(failed ? EsThread::Signal::Failed : EsThread::Signal::Finished) == STATUS_NO_MEMORY)
-          error = STATUS_NO_MEMORY;
+        const Status signalled = TrapFrame::Run(
+            [&] { return thread.Signal(failed ? EsThread::Signal::Failed : EsThread::Signal::Finished); });
+        if (signalled == STATUS_NO_MEMORY) error = STATUS_NO_MEMORY;
       }
       if (!thread.Previous()) {
         thread.ListElement<EsThread>::Unlink();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "dom/threads/es_thread.h"
@@ -69,6 +70,10 @@ class ScriptScheduler final : public MessageObject {
   Status GetLastError() const { return last_error_; }
   int GetStepBudget() const { return step_budget_; }
 
+  /// Runs the action now, or at the end of the slice that is running, as the last thing the slice does: the action
+  /// may delete the scheduler.
+  void RunAfterSlice(std::function<void()> action);
+
   /// Asks for a slice, when there is a thread that can run.
   [[nodiscard]] Status PostRunMessage();
 
@@ -118,6 +123,7 @@ class ScriptScheduler final : public MessageObject {
   MessageHandler* handler_;
   Tab* tab_;
   Status last_error_ = STATUS_OK;
+  std::function<void()> after_slice_;
 
   static constexpr int kFirstStepBudget = 100;
   static constexpr uint32_t kSliceMs = 100;

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "dom/dom_environment.h"
 #include "dom/threads/es_thread.h"
+#include "url/url.h"
 
 namespace torvi {
 
@@ -62,6 +64,34 @@ class EsTimeoutThread final : public EsThread {
   bool repeat_;
   bool requeue_ = false;
   uint32_t id_ = 0;
+};
+
+/// The program of a javascript: address. A string that it leaves becomes the frame's new document.
+class EsJavascriptUrlThread final : public EsThread {
+ public:
+  EsJavascriptUrlThread(std::unique_ptr<EsContext> context, WideString source, Url url, JavascriptUrlOptions options);
+
+  /// Queues the thread in front of `interrupted`, if given; the chain's origin decides where a new window opens.
+  [[nodiscard]] static Status Start(ScriptScheduler& scheduler, WideView text, const Url& url,
+                                    JavascriptUrlOptions options, EsThread* interrupted);
+
+  Status Execute(int& budget) override;
+  Kind GetType() const override { return Kind::JavascriptUrl; }
+  EsThreadInfo GetOriginInfo() const override { return origin_; }
+  /// The address in quotes, cut to keep the whole within 127 characters.
+  WideString GetInfoString() const override;
+
+ private:
+  enum class Phase { BeforeEvent, Running, AfterEvent };
+
+  [[nodiscard]] Status Compile();
+  void WriteResult();
+
+  WideString source_;
+  Url url_;
+  JavascriptUrlOptions options_;
+  Phase phase_ = Phase::BeforeEvent;
+  EsThreadInfo origin_;
 };
 
 }  // namespace torvi

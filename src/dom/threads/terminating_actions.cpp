@@ -46,7 +46,8 @@ EsSwitchDocumentAction::EsSwitchDocumentAction(std::function<void()> switch_docu
   if (!waiting) return;
   auto listener = std::make_unique<ThreadListener>(*this);
   listener_ = listener.get();
-  waiting->AddListener(*listener.release());
+  waiting->AddListener(*listener);
+  listener.release();
 }
 
 EsSwitchDocumentAction::~EsSwitchDocumentAction() {
@@ -87,7 +88,8 @@ void EsWaitAction::OnQueued(EsTerminatingActionThread&) {
   held_->Hold();
   auto listener = std::make_unique<ThreadListener>(*this);
   listener_ = listener.get();
-  held_->AddListener(*listener.release());
+  held_->AddListener(*listener);
+  listener.release();
 }
 
 Status EsWaitAction::Run(EsTerminatingActionThread&) { return Release(); }

@@ -1,0 +1,287 @@
+#include "dom/environment/dom_environment_impl.h"
+
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/events/environment_events.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/node_factory.h"
+#include "dom/origin/security_manager.h"
+#include "dom/threads/es_async_interface.h"
+#include "dom/threads/script_scheduler.h"
+#include "dom/threads/script_threads.h"
+#include "dom/window/dom_window.h"
+#include "prefs/collections/script_prefs.h"
+#include "url/server_name.h"
+
+namespace torvi {
+namespace {
+
+/// Whether the script that acts now was started by no action of the user; the scope sets it from the caller's thread.
+bool g_not_user_requested = false;
+
+/// Where attribute text goes when the scope names no buffer of its own.
+WideString& SharedAttributeTextBuffer() {
+  static WideString buffer;
+  return buffer;
+}
+
+}  // namespace
+
+bool IsScriptingAllowed(FramesDocument& document) {
+  const Url url = document.GetUrl();
+  if (url.HasMark(UrlMark::NoScripts)) return false;
+  const Tab* tab = document.GetTab();
+  if (tab && tab->GetType() == WindowType::Embedded) return true;
+  // The browser's own settings page is made of script.
+  if (url.IsInternalPage("config")) return true;
+  if (tab && tab->IsScriptingDisabled()) return false;
+  const ServerName* host = GetDocumentHost(document);
+  return ScriptPrefs::Get().Boolean(ScriptPref::Scripting, host ? WideView(host->UniName()) : WideView());
+}
+
+ServerName* GetDocumentHost(FramesDocument& document) {
+  Url url = document.GetUrl();
+  if (url.GetScheme() == SchemeType::Javascript) url = document.GetDocManager()->GetCurrentUrl();
+  if (url.GetScheme() != SchemeType::Internal) return url.GetServerName();
+  if (!url.IsInternalPage("blank")) return nullptr;
+  // A blank page runs with the preferences of the page that made it.
+  if (FramesDocument* parent = document.GetParentDocument()) return GetDocumentHost(*parent);
+  const Tab* tab = document.GetTab();
+  FramesDocument* opener = tab ? tab->GetTopDocumentOfOpener(false) : nullptr;
+  return opener && opener != &document ? GetDocumentHost(*opener) : nullptr;
+}
+
+bool IsUnrequestedScriptActivity() { return g_not_user_requested; }
+
+std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document) {
+  if (!IsScriptingAllowed(document)) return nullptr;
+  auto environment = std::make_unique<DomEnvironmentImpl>(document);
+  if (IsError(environment->Init())) return nullptr;
+  return environment;
+}
+
+void DomEnvironment::Destroy(DomEnvironment* environment) {
+  if (environment) static_cast<DomEnvironmentImpl*>(environment)->Close();
+}
+
+DomEnvironmentImpl::DomEnvironmentImpl(FramesDocument& document)
+    : frames_document_(&document), load_pending_(!document.IsLoaded()) {}
+
+DomEnvironmentImpl::~DomEnvironmentImpl() {
+  if (!ready_ && runtime_) {
+    // Creation failed: the runtime never owned the environment, and goes without it.
+    runtime_->Close();
+  }
+  events_.reset();
+  async_interface_.reset();
+  if (scheduler_) scheduler_->RemoveThreads(/*runnable=*/true, /*waiting=*/true);
+  scheduler_.reset();
+}
+
+Status DomEnvironmentImpl::Init() {
+  auto window = std::make_unique<DomWindow>(*this);
+  window_ = window.get();
+  RETURN_IF_ERROR(DomRuntime::Create(this, std::move(window), "Window", runtime_));
+  runtime_->SetFramesDocument(frames_document_);
+  UpdateOrigin();
+  RETURN_IF_ERROR(TrapFrame::Run([&] {
+    scheduler_ = std::make_unique<ScriptScheduler>(runtime_, frames_document_);
+    async_interface_ = std::make_unique<EsAsyncInterface>(*runtime_, *scheduler_);
+    events_ = std::make_unique<DomEnvironmentEvents>(*this);
+  }));
+  ready_ = true;
+  return STATUS_OK;
+}
+
+void DomEnvironmentImpl::Close() {
+  if (scheduler_) scheduler_->RemoveThreads(/*runnable=*/true, /*waiting=*/true);
+  user_js_manager_ = nullptr;
+  runtime_->SetFramesDocument(nullptr);
+  frames_document_ = nullptr;
+  // The runtime lives on, closed, until nothing refers to it; it deletes this environment then, which must not
+  // happen while the scheduler is running one of its slices.
+  DomRuntime* runtime = runtime_;
+  scheduler_->RunAfterSlice([runtime] { runtime->MarkClosed(); });
+}
+
+bool DomEnvironmentImpl::IsEnabled() const {
+  return frames_document_ && runtime_ && runtime_->IsReady() && IsScriptingAllowed(*frames_document_);
+}
+
+DomObject& DomEnvironmentImpl::GetWindow() const { return *window_; }
+
+bool DomEnvironmentImpl::IsSameOriginAsDocument(const Url& url) const {
+  if (!frames_document_) return false;
+  return CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(frames_document_->GetUrl()),
+                       SecurityCheckContext::FromUrl(url));
+}
+
+bool DomEnvironmentImpl::MayRunJavascriptUrl(const Url& source) const {
+  if (!frames_document_) return false;
+  return CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(source),
+                       SecurityCheckContext::FromFramesDocument(*frames_document_));
+}
+
+void DomEnvironmentImpl::UpdateOrigin() {
+  if (runtime_ && frames_document_) runtime_->SetOrigin(frames_document_);
+}
+
+const Url& DomEnvironmentImpl::GetOriginUrl() const { return runtime_->GetOriginUrl(); }
+
+WideView DomEnvironmentImpl::GetDomain() const { return runtime_->GetDomain(); }
+
+EsThread* DomEnvironmentImpl::GetCurrentThread() const {
+  return calling_runtime_ ? calling_runtime_->GetCurrentThread() : nullptr;
+}
+
+const Url* DomEnvironmentImpl::GetCallerUrl() const {
+  const FramesDocument* caller = calling_runtime_ ? calling_runtime_->GetFramesDocument() : nullptr;
+  return caller ? &caller->GetDocumentUrl() : nullptr;
+}
+
+WideString& DomEnvironmentImpl::GetAttributeTextBuffer() {
+  return attribute_text_buffer_ ? *attribute_text_buffer_ : SharedAttributeTextBuffer();
+}
+
+Status DomEnvironmentImpl::RunJavascriptUrl(WideView text, const Url& url, JavascriptUrlOptions options,
+                                            EsThread* interrupted) {
+  if (!IsEnabled()) return STATUS_ERROR;
+  return EsJavascriptUrlThread::Start(*scheduler_, text, url, options, interrupted);
+}
+
+Status DomEnvironmentImpl::Evaluate(WideView text) {
+  if (!IsEnabled()) return STATUS_ERROR;
+  return async_interface_->Evaluate(text, nullptr, nullptr);
+}
+
+Status DomEnvironmentImpl::EnsureDocument() {
+  if (document_) return STATUS_OK;
+  LogicalDocument* logical = frames_document_ ? frames_document_->GetLogicalDocument() : nullptr;
+  if (!logical || !runtime_->IsReady()) return STATUS_ERROR;
+  DomDocument* made = nullptr;
+  RETURN_IF_ERROR(DomDocument::MakeForLogicalDocument(*runtime_, *logical, made));
+  RETURN_IF_ERROR(runtime_->KeepAlive(*made));
+  document_ = made;
+  return STATUS_OK;
+}
+
+Status DomEnvironmentImpl::SetDocumentObject(DomDocument& document) {
+  RETURN_IF_ERROR(runtime_->KeepAlive(document));
+  document_ = &document;
+  return STATUS_OK;
+}
+
+Status DomEnvironmentImpl::GetNodeObject(HtmlElement& element, DomNode*& node) {
+  return GetNodeObjectWithOwner(element, owner_document_, node);
+}
+
+Status DomEnvironmentImpl::GetNodeObjectWithOwner(HtmlElement& element, DomDocument* owner, DomNode*& node) {
+  node = element.dom_node();
+  if (node) return STATUS_OK;
+  if (!owner) {
+    RETURN_IF_ERROR(EnsureDocument());
+    owner = document_;
+    // Making the document may have given the element its object, as it does the root.
+    if ((node = element.dom_node())) return STATUS_OK;
+  }
+  return DomMakeNodeObject(element, owner, *runtime_, node);
+}
+
+void DomEnvironmentImpl::ReleaseNodes() {
+  // The node objects may outlive the tree in scripts' hands, but no longer reach into it.
+  LogicalDocument* logical = frames_document_ ? frames_document_->GetLogicalDocument() : nullptr;
+  if (logical && logical->root()) DomNode::DetachNodes(*logical->root());
+  document_ = nullptr;
+}
+
+DomEnvironmentEvents& DomEnvironmentImpl::GetEvents() { return *events_; }
+
+bool DomEnvironmentImpl::HasHandlers(DomEventType type) const { return events_->HasHandlers(type); }
+
+void DomEnvironmentImpl::AddHandlerCount(DomEventType type) { events_->handler_counts().Add(type); }
+
+void DomEnvironmentImpl::RemoveHandlerCount(DomEventType type) { events_->handler_counts().Remove(type); }
+
+bool DomEnvironmentImpl::HandleEvent(const DomEventData& event, EsThread* interrupted) {
+  return IsEnabled() && events_->HandleEvent(event, interrupted) == STATUS_SCRIPT_QUEUED;
+}
+
+void DomEnvironmentImpl::SetEventHandler(HtmlElement& element, DomEventType type, WideView text) {
+  IgnoreStatus(events_->SetAttributeHandler(element, type, text));
+}
+
+bool DomEnvironmentImpl::HasEventHandler(const HtmlElement& element, DomEventType type, bool with_path) const {
+  return with_path ? events_->HasEventHandler(element, type) : events_->HasHandlerOnElement(element, type);
+}
+
+void DomEnvironmentImpl::ElementInserted(HtmlElement& element) { IgnoreStatus(events_->ElementInserted(element)); }
+
+void DomEnvironmentImpl::ElementRemoved(HtmlElement& element) { IgnoreStatus(events_->ElementRemoved(element)); }
+
+void DomEnvironmentImpl::ElementTextChanged(HtmlElement& element) {
+  IgnoreStatus(events_->ElementTextChanged(element));
+}
+
+void DomEnvironmentImpl::ElementCollectionsChanged(HtmlElement& element) {
+  IgnoreStatus(events_->ElementCollectionsChanged(element));
+}
+
+/// What a scope changes, to be put back when it ends.
+struct DomEnvironmentScope::Saved {
+  DomRuntime* calling_runtime;
+  WideString* attribute_text_buffer;
+  DomDocument* owner_document;
+  bool script_insertion;
+  bool script_attribute;
+  bool not_user_requested;
+};
+
+// The state that a scope sets lives in the environment's implementation; another environment keeps none.
+DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime* caller) : environment_(environment) {
+  auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment);
+  if (!impl) return;
+  saved_ = std::make_unique<Saved>(Saved{impl->calling_runtime_, impl->attribute_text_buffer_, impl->owner_document_,
+                                         impl->script_insertion_, impl->script_attribute_, g_not_user_requested});
+  impl->calling_runtime_ = caller;
+  const EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
+  if (thread && !thread->GetOriginInfo().user_acted) g_not_user_requested = true;
+}
+
+DomEnvironmentScope::~DomEnvironmentScope() {
+  auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_);
+  if (!impl || !saved_) return;
+  impl->calling_runtime_ = saved_->calling_runtime;
+  impl->attribute_text_buffer_ = saved_->attribute_text_buffer;
+  impl->owner_document_ = saved_->owner_document;
+  impl->script_insertion_ = saved_->script_insertion;
+  impl->script_attribute_ = saved_->script_attribute;
+  g_not_user_requested = saved_->not_user_requested;
+}
+
+void DomEnvironmentScope::SetScriptInsertion() {
+  if (auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_)) impl->script_insertion_ = true;
+}
+
+void DomEnvironmentScope::SetScriptAttribute() {
+  if (auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_)) impl->script_attribute_ = true;
+}
+
+void DomEnvironmentScope::SetAttributeTextBuffer(WideString* buffer) {
+  auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_);
+  if (!impl) return;
+  if (!buffer) {
+    buffer = &SharedAttributeTextBuffer();
+    buffer->clear();
+  }
+  impl->attribute_text_buffer_ = buffer;
+}
+
+void DomEnvironmentScope::SetOwnerDocument(DomDocument* document) {
+  if (auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_)) impl->owner_document_ = document;
+}
+
+}  // namespace torvi

@@ -1,0 +1,68 @@
+#include "dom/script_element_list.h"
+
+#include <gtest/gtest.h>
+
+#include "browsing/frames_document.h"
+#include "dom/dom_environment.h"
+#include "dom/threads/es_async_interface.h"
+#include "dom/threads/script_scheduler.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+class ScriptElementListTest : public PageTest {
+ protected:
+  /// The value of a global expression of the page's scripts, as a string.
+  std::string Evaluate(WideView expression) {
+    struct Callback final : EsAsyncResultCallback {
+      Status HandleResult(Source, Outcome, const EsExportedValue& value) override {
+        if (const WideString* text = std::get_if<WideString>(&value)) result = ToUtf8(*text);
+        return STATUS_OK;
+      }
+      std::string result = "(none)";
+    } callback;
+    DomEnvironment* environment = Doc().GetDomEnvironment();
+    if (!environment) return "(no scripts)";
+    environment->GetAsyncInterface().SetWantStringResult();
+    EXPECT_EQ(environment->GetAsyncInterface().Evaluate(expression, &callback, nullptr), STATUS_OK);
+    Settle();
+    return callback.result;
+  }
+};
+
+TEST_F(ScriptElementListTest, RunsInlineAndExternalScriptsInDocumentOrder) {
+  AddFile("b.js", "order += 'b';");
+  AddFile("d.js", "order += 'd'; ");
+  LoadHtml(
+      "<script>var order = 'a';</script><script src=b.js></script><p>text</p>"
+      "<script>order += 'c';</script><script src=d.js></script><script>order += 'e';</script>");
+  EXPECT_EQ(Evaluate(u"order"), "abcde");
+}
+
+TEST_F(ScriptElementListTest, PassesOverScriptsThatDoNotCompileOrAreOfAnotherType) {
+  LoadHtml(
+      "<script>var seen = '1';</script><script>seen += ;</script><script type=text/vbscript>seen += 'v'</script>"
+      "<script src=nowhere.js></script><script>seen += '2';</script>");
+  EXPECT_EQ(Evaluate(u"seen"), "12");
+}
+
+TEST_F(ScriptElementListTest, AnEndlessScriptLeavesAnotherTabToLoadAndRunItsScripts) {
+  LoadHtml("<title>busy</title><script>var spins = 0; while (true) { ++spins; }</script>");
+  ASSERT_NE(Doc().GetScriptScheduler(), nullptr);
+  EXPECT_TRUE(Doc().GetScriptScheduler()->HasRunnable());
+  EXPECT_EQ(Title(), "busy");
+
+  TestTab other;
+  const std::string address = AddFile("other.html", "<title>other</title><script>var done = 'yes';</script><p>x");
+  ASSERT_TRUE(other.Commander().OpenURL(FromUtf8(address)));
+  ASSERT_TRUE(other.WaitUntilLoaded());
+  EXPECT_EQ(ToUtf8(other.Commander().GetTitle()), "other");
+  FramesDocument* document = other.Commander().GetTab()->GetCurrentDocument();
+  ASSERT_TRUE(document && document->GetScriptScheduler());
+  EXPECT_TRUE(RunMessagesUntil([&] { return !document->GetScriptScheduler()->HasRunnable(); }, 5000));
+  EXPECT_TRUE(Doc().GetScriptScheduler()->HasRunnable());  // still spinning
+}
+
+}  // namespace
+}  // namespace torvi
