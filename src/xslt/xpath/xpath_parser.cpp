@@ -399,8 +399,9 @@ void XPathCompileContext::ParseFunctionCall() {
   const XmlExpandedName name = ResolveQName(name_token);
   int depth = 1;
   for (const auto& argument : arguments) depth = std::max(depth, argument->depth() + 1);
+  // Only a core name may take the arguments: they are moved into whichever call is built.
   std::unique_ptr<XPathValueExpr> call =
-      name.uri.empty() ? BuildCoreFunction(name, std::move(arguments), range) : nullptr;
+      XPathIsCoreFunctionName(name) ? BuildCoreFunction(name, std::move(arguments), range) : nullptr;
   if (!call) call = BuildExtensionCall(name, std::move(arguments), range);
   Push(std::move(call), range, depth);
 }

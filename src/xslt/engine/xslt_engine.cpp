@@ -1,0 +1,1641 @@
+#include "xslt/engine/xslt_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "layout/text/list_marker_text.h"
+#include "url/url_api.h"
+
+namespace torvi {
+
+struct XsltEngine::Sheet {
+  XmlTreeAccessor* tree = nullptr;
+  Url base;
+  int precedence = 0;
+};
+
+namespace {
+
+/// Deep enough for real recursive stylesheets, shallow enough that endless recursion fails before the stack does.
+constexpr int kMaxTemplateDepth = 3000;
+constexpr int kMaxImportDepth = 32;
+
+enum class Function {
+  Current,
+  GenerateId,
+  Key,
+  Document,
+  SystemProperty,
+  FunctionAvailable,
+  ElementAvailable,
+  FormatNumber,
+  UnparsedEntityUri
+};
+
+struct FunctionEntry {
+  WideView name;
+  Function function;
+  XPathHostType result;
+};
+
+constexpr FunctionEntry kFunctions[] = {
+    {u"current", Function::Current, XPathHostType::NodeSet},
+    {u"generate-id", Function::GenerateId, XPathHostType::String},
+    {u"key", Function::Key, XPathHostType::NodeSet},
+    {u"document", Function::Document, XPathHostType::NodeSet},
+    {u"system-property", Function::SystemProperty, XPathHostType::String},
+    {u"function-available", Function::FunctionAvailable, XPathHostType::Boolean},
+    {u"element-available", Function::ElementAvailable, XPathHostType::Boolean},
+    {u"format-number", Function::FormatNumber, XPathHostType::String},
+    {u"unparsed-entity-uri", Function::UnparsedEntityUri, XPathHostType::String},
+};
+
+constexpr WideView kInstructions[] = {u"apply-imports", u"apply-templates", u"attribute",
+                                      u"call-template", u"choose",          u"comment",
+                                      u"copy",          u"copy-of",         u"element",
+                                      u"fallback",      u"for-each",        u"if",
+                                      u"message",       u"number",          u"processing-instruction",
+                                      u"text",          u"value-of",        u"variable"};
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+WideView Trim(WideView text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<WideView> SplitSpace(WideView text) {
+  std::vector<WideView> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !IsSpace(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+/// The alternatives of a pattern: its top-level "|"s, outside brackets, parentheses and literals.
+std::vector<WideView> SplitAlternatives(WideView text) {
+  std::vector<WideView> parts;
+  int depth = 0;
+  char16_t quote = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'(' || c == u'[') {
+      ++depth;
+    } else if (c == u')' || c == u']') {
+      --depth;
+    } else if (c == u'|' && depth == 0) {
+      parts.push_back(Trim(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  parts.push_back(Trim(text.substr(start)));
+  return parts;
+}
+
+bool IsNameChar(char16_t c) {
+  return c == u'_' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+         (c >= u'A' && c <= u'Z') || c >= 0x80;
+}
+
+bool IsQName(WideView text) {
+  if (text.empty()) return false;
+  int colons = 0;
+  for (char16_t c : text) {
+    if (c == u':') {
+      ++colons;
+    } else if (!IsNameChar(c)) {
+      return false;
+    }
+  }
+  return colons <= 1 && text.front() != u':' && text.back() != u':';
+}
+
+/// XSLT 1.0's default priority of one alternative of a pattern.
+double DefaultPriority(WideView alternative) {
+  WideString text;
+  for (char16_t c : alternative)
+    if (!IsSpace(c)) text += c;
+  WideView step = text;
+  for (WideView axis : {WideView(u"child::"), WideView(u"attribute::"), WideView(u"@")}) {
+    if (step.starts_with(axis)) {
+      step.remove_prefix(axis.size());
+      break;
+    }
+  }
+  if (step == u"*" || step == u"node()" || step == u"text()" || step == u"comment()" ||
+      step == u"processing-instruction()")
+    return -0.5;
+  if (step.ends_with(u":*") && IsQName(step.substr(0, step.size() - 2))) return -0.25;
+  if (IsQName(step)) return 0;
+  if (step.starts_with(u"processing-instruction(") && step.ends_with(u")") && step.find(u'/') == WideView::npos &&
+      step.find(u'[') == WideView::npos)
+    return 0;
+  return 0.5;
+}
+
+WideString NameKey(const XmlExpandedName& name) { return name.uri + u'\x01' + name.local_part; }
+
+/// A variable of the stylesheet, read from the engine at run time.
+class EngineVariable final : public XPathVariable {
+ public:
+  explicit EngineVariable(XmlExpandedName name) : name_(std::move(name)) {}
+  XPathHostTypes ResultKinds() const override { return kXPathAnyHostType; }
+  XPathHostStatus GetValue(XPathValueReceiver& receiver, uintptr_t host_argument,
+                           std::unique_ptr<XPathHostState>&) override {
+    XsltEngine& engine = *reinterpret_cast<XsltEngine*>(host_argument);
+    const std::optional<XPathValue> value = engine.LookupVariable(name_);
+    if (!value) engine.Fail(u"unknown variable: " + name_.local_part);
+    return Deliver(receiver, *value);
+  }
+
+  static XPathHostStatus Deliver(XPathValueReceiver& receiver, const XPathValue& value) {
+    switch (value.kind()) {
+      case XPathValueKind::Number: receiver.SetNumber(value.number()); break;
+      case XPathValueKind::Boolean: receiver.SetBoolean(value.boolean()); break;
+      case XPathValueKind::String:
+        if (IsError(receiver.SetString(value.string()))) return XPathHostStatus::OutOfMemory;
+        break;
+      default: {
+        if (IsError(receiver.BeginNodeSet(true))) return XPathHostStatus::OutOfMemory;
+        for (const XPathTreeNode& node : value.nodes()) {
+          bool return_now = false;
+          if (IsError(receiver.AddNode(*MakeRef<XPathNode>(node), return_now))) return XPathHostStatus::OutOfMemory;
+        }
+      }
+    }
+    return XPathHostStatus::Finished;
+  }
+
+ private:
+  XmlExpandedName name_;
+};
+
+class EngineFunction final : public XPathExtensionFunction {
+ public:
+  explicit EngineFunction(const FunctionEntry& entry) : entry_(entry) {}
+  XPathHostTypes ResultType(std::span<const XPathHostTypes>) const override { return {entry_.result}; }
+  Flags<Flag> GetFlags() const override { return {Flag::UsesContextNode}; }
+  XPathHostStatus Call(XPathValueReceiver& receiver, uintptr_t host_argument, XPathCallRecord& call,
+                       std::unique_ptr<XPathHostState>&) override {
+    XsltEngine& engine = *reinterpret_cast<XsltEngine*>(host_argument);
+    return EngineVariable::Deliver(receiver, engine.CallFunction(static_cast<int>(entry_.function), call));
+  }
+
+ private:
+  const FunctionEntry& entry_;
+};
+
+class EngineResolver final : public XPathResolver {
+ public:
+  Status ResolveFunction(std::unique_ptr<XPathExtensionFunction>& function, const XmlExpandedName& name) override {
+    if (!name.uri.empty()) return STATUS_ERROR;
+    for (const FunctionEntry& entry : kFunctions) {
+      if (entry.name == name.local_part) {
+        function = std::make_unique<EngineFunction>(entry);
+        return STATUS_OK;
+      }
+    }
+    return STATUS_ERROR;
+  }
+  Status ResolveVariable(std::unique_ptr<XPathVariable>& variable, const XmlExpandedName& name) override {
+    variable = std::make_unique<EngineVariable>(name);
+    return STATUS_OK;
+  }
+};
+
+/// Keeps only the text of what it receives: the content of xsl:attribute, xsl:comment and the like.
+class TextCapture final : public XsltOutputHandler {
+ public:
+  void StartElement(const XmlNameRef&) override { ++inside_element_; }
+  void AddAttribute(const XmlNameRef&, WideView, bool, bool) override {}
+  bool Text(WideView text, bool) override {
+    if (!inside_element_) text_ += text;
+    return true;
+  }
+  void Comment(WideView) override {}
+  void ProcessingInstruction(WideView, WideView) override {}
+  void EndElement(const XmlNameRef&) override { --inside_element_; }
+  Status EndDocument() override { return STATUS_OK; }
+
+  WideString text_;
+  int inside_element_ = 0;
+};
+
+XPathTreeNode RootOf(const XPathTreeNode& node) { return XPathTreeNode::Of(*node.tree, node.tree->GetRoot()); }
+
+std::vector<XPathTreeNode> ChildrenOf(const XPathTreeNode& node) {
+  std::vector<XPathTreeNode> children;
+  if (node.kind != XPathNodeKind::Root && node.kind != XPathNodeKind::Element) return children;
+  XmlTreeAccessor& tree = *node.tree;
+  tree.ResetFilter();
+  for (XmlTreeNode child = tree.GetFirstChild(node.handle); child != XmlTreeNode::None;
+       child = tree.GetNextSibling(child)) {
+    if (tree.GetNodeType(child) == XmlTreeNodeType::Doctype) continue;
+    children.push_back(XPathTreeNode::Of(tree, child));
+  }
+  return children;
+}
+
+std::vector<XPathTreeNode> AttributesOf(const XPathTreeNode& node) {
+  std::vector<XPathTreeNode> attributes;
+  if (node.kind != XPathNodeKind::Element) return attributes;
+  XmlTreeAttributeIterator& iterator = node.tree->GetAttributes(node.handle, false, true);
+  const int count = iterator.Count();
+  std::vector<XmlCompleteName> names;
+  for (int i = 0; i < count; ++i) {
+    XmlTreeAttribute attribute;
+    WideString buffer;
+    if (IsError(iterator.Get(i, attribute, buffer))) break;
+    names.emplace_back(attribute.name);
+  }
+  for (const XmlCompleteName& name : names)
+    attributes.push_back(XPathTreeNode::Attribute(*node.tree, node.handle, name.AsRef()));
+  return attributes;
+}
+
+XPathTreeNode ParentOf(const XPathTreeNode& node) {
+  if (node.IsAttributeOrNamespace()) return XPathTreeNode::Of(*node.tree, node.handle);
+  if (node.kind == XPathNodeKind::Root) return {};
+  node.tree->ResetFilter();
+  const XmlTreeNode parent = node.tree->GetParent(node.handle);
+  return parent == XmlTreeNode::None ? XPathTreeNode{} : XPathTreeNode::Of(*node.tree, parent);
+}
+
+int CompareText(WideView a, WideView b, bool upper_first) {
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  const size_t length = std::min(a.size(), b.size());
+  for (size_t i = 0; i < length; ++i) {
+    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) {
+      const bool a_upper = a[i] >= u'A' && a[i] <= u'Z';
+      return a_upper == upper_first ? -1 : 1;
+    }
+  }
+  return 0;
+}
+
+/// One alphanumeric token of an xsl:number format applied to a number.
+WideString FormatToken(uint64_t number, WideView token) {
+  if (token == u"a" || token == u"A") {
+    if (number == 0) return u"0";
+    WideString letters;
+    for (uint64_t n = number; n > 0; n = (n - 1) / 26)
+      letters.insert(letters.begin(), char16_t(token[0] + (n - 1) % 26));
+    return letters;
+  }
+  if ((token == u"i" || token == u"I") && number > 0 && number < 4000)
+    return RomanNumeralText(static_cast<int>(number), token == u"I");
+  WideString digits = XPathNumberToString(static_cast<double>(number));
+  size_t width = 1;
+  if (!token.empty() && token.back() == u'1' &&
+      std::all_of(token.begin(), token.end() - 1, [](char16_t c) { return c == u'0'; }))
+    width = token.size();
+  if (digits.size() < width) digits.insert(0, width - digits.size(), u'0');
+  return digits;
+}
+
+WideString GroupDigits(WideString digits, WideView separator, int size) {
+  if (separator.empty() || size <= 0) return digits;
+  WideString grouped;
+  const int count = static_cast<int>(digits.size());
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && (count - i) % size == 0) grouped += separator;
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+}  // namespace
+
+XsltEngine::XsltEngine(XsltDocumentLoader& loader) : loader_(loader) {}
+XsltEngine::~XsltEngine() = default;
+
+void XsltEngine::Fail(WideString message) {
+  if (error_.empty()) error_ = std::move(message);
+  RaiseError(STATUS_ERROR);
+}
+
+// Loading.
+
+bool XsltEngine::StripsSpace(const XmlCompleteName& element) const {
+  const SpaceRule* best = nullptr;
+  double best_priority = 0;
+  for (const SpaceRule& rule : space_rules_) {
+    double priority = 0;
+    if (rule.name.local_part.empty()) {
+      if (!rule.any_namespace && rule.name.uri != element.uri) continue;
+      priority = rule.any_namespace ? -0.5 : -0.25;
+    } else if (rule.name.local_part != element.local_part || rule.name.uri != element.uri) {
+      continue;
+    }
+    if (!best || rule.precedence > best->precedence ||
+        (rule.precedence == best->precedence && priority >= best_priority)) {
+      best = &rule;
+      best_priority = priority;
+    }
+  }
+  return best && best->strip;
+}
+
+/// A copy of the tree in which the engine may rely on merged texts. A stylesheet loses all its white-space texts
+/// but those of xsl:text; a source those that the stylesheet strips. xml:space="preserve" keeps them in both.
+XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, const Url& base, bool stylesheet) {
+  auto copy = std::make_unique<StoredTree>();
+  from.ResetFilter();
+  struct Level {
+    XmlTreeNode node;
+    bool preserve;
+    bool strip;
+  };
+  std::vector<Level> open{{from.GetRoot(), false, false}};
+  XmlTreeNode node = from.GetFirstChild(from.GetRoot());
+  while (!open.empty()) {
+    if (node == XmlTreeNode::None) {
+      const XmlTreeNode done = open.back().node;
+      open.pop_back();
+      if (open.empty()) break;
+      copy->EndCurrentElement();
+      node = from.GetNextSibling(done);
+      continue;
+    }
+    const Level& parent = open.back();
+    switch (from.GetNodeType(node)) {
+      case XmlTreeNodeType::Element: {
+        const XmlCompleteName name(from.GetName(node));
+        copy->AddElement(name.AsRef());
+        bool preserve = parent.preserve;
+        XmlTreeAttributeIterator& attributes = from.GetAttributes(node, false, false);
+        const int count = attributes.Count();
+        for (int i = 0; i < count; ++i) {
+          XmlTreeAttribute attribute;
+          WideString buffer;
+          if (IsError(attributes.Get(i, attribute, buffer))) break;
+          if (attribute.name.uri == kXmlNamespaceUri && attribute.name.local_part == u"space")
+            preserve = attribute.value == u"preserve" ? true : attribute.value == u"default" ? false : preserve;
+          copy->AddAttribute(attribute.name, attribute.value, attribute.is_id);
+        }
+        const bool strip =
+            stylesheet ? !(name.uri == kXsltNamespaceUri && name.local_part == u"text") : StripsSpace(name);
+        open.push_back({node, preserve, strip});
+        node = from.GetFirstChild(node);
+        continue;
+      }
+      case XmlTreeNodeType::Text:
+      case XmlTreeNodeType::Cdata: {
+        WideString buffer;
+        WideView value;
+        if (IsError(from.GetNodeValue(value, node, buffer))) Fail(u"the tree cannot be read");
+        const bool white = std::ranges::all_of(value, IsSpace);
+        if (!white || parent.preserve || !(parent.strip || open.size() == 1)) copy->AddText(value);
+        break;
+      }
+      case XmlTreeNodeType::Comment: {
+        WideString buffer;
+        WideView value;
+        if (IsError(from.GetNodeValue(value, node, buffer))) Fail(u"the tree cannot be read");
+        if (!stylesheet) copy->AddComment(value);
+        break;
+      }
+      case XmlTreeNodeType::ProcessingInstruction: {
+        WideString buffer;
+        WideView value;
+        if (IsError(from.GetNodeValue(value, node, buffer))) Fail(u"the tree cannot be read");
+        if (!stylesheet) copy->AddProcessingInstruction(from.GetPITarget(node), value);
+        break;
+      }
+      default: break;
+    }
+    node = from.GetNextSibling(node);
+  }
+  static_cast<void>(base);
+  trees_.push_back(std::move(copy));
+  return trees_.back().get();
+}
+
+XsltEngine::Sheet& XsltEngine::AddSheet(XmlTreeAccessor& tree, const Url& base) {
+  auto sheet = std::make_unique<Sheet>();
+  sheet->tree = CopyTree(tree, base, true);
+  sheet->base = base;
+  sheets_.push_back(std::move(sheet));
+  return *sheets_.back();
+}
+
+Status XsltEngine::Compile(XmlTreeAccessor& stylesheet, const Url& base) {
+  return TrapFrame::Run([&] { LoadSheet(AddSheet(stylesheet, base), 0); });
+}
+
+void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth) {
+  if (depth > kMaxImportDepth) Fail(u"stylesheets include each other too deeply");
+  const XmlTreeNode element = sheet.tree->GetDocumentElement();
+  if (element == XmlTreeNode::None) Fail(u"the stylesheet is empty");
+  const Instr root{&sheet, element};
+  if (!IsXsl(root, u"stylesheet") && !IsXsl(root, u"transform")) {
+    // A literal result element as the stylesheet: one template for the root.
+    Template rule;
+    rule.at = {&sheet, sheet.tree->GetRoot()};
+    rule.patterns = CompilePattern(rule.at, u"/");
+    rule.order = static_cast<int>(templates_.size());
+    templates_.push_back(std::move(rule));
+    return;
+  }
+  if (const auto excluded = Attribute(root, u"exclude-result-prefixes")) {
+    for (WideView prefix : SplitSpace(*excluded)) {
+      const auto uri = LookupPrefix(root, prefix == u"#default" ? WideView() : prefix);
+      if (uri) excluded_uris_.push_back(*uri);
+    }
+  }
+  for (const Instr& child : Children(root)) {
+    if (sheet.tree->GetNodeType(child.node) != XmlTreeNodeType::Element) continue;
+    if (IsXsl(child, u"import") || IsXsl(child, u"include")) {
+      const Url url = UrlApi::GetRelativeUrl(sheet.base, RequiredAttribute(child, u"href"));
+      XmlTreeAccessor* tree =
+          loader_.LoadTree(IsXsl(child, u"import") ? XsltResource::Import : XsltResource::Include, url);
+      if (!tree) Fail(u"cannot load stylesheet " + url.UniName());
+      Sheet& loaded = AddSheet(*tree, url);
+      if (IsXsl(child, u"import")) {
+        imports.push_back({&loaded, XmlTreeNode::None});
+      } else {
+        CollectTopLevel(loaded, top, imports, depth + 1);
+      }
+      continue;
+    }
+    top.push_back(child);
+  }
+}
+
+void XsltEngine::LoadSheet(Sheet& sheet, int depth) {
+  std::vector<Instr> top;
+  std::vector<Instr> imports;
+  CollectTopLevel(sheet, top, imports, depth);
+  for (const Instr& import : imports) {
+    if (depth > kMaxImportDepth) Fail(u"stylesheets import each other too deeply");
+    LoadSheet(*import.sheet, depth + 1);
+  }
+  const int precedence = ++precedence_counter_;
+  for (auto& rule : templates_)
+    if (rule.at.sheet == &sheet && rule.precedence == 0) rule.precedence = precedence;
+  for (const Instr& at : top) RegisterTopLevel(at, precedence);
+}
+
+void XsltEngine::RegisterTopLevel(const Instr& at, int precedence) {
+  const XmlNameRef name = at.sheet->tree->GetName(at.node);
+  if (name.uri != kXsltNamespaceUri) return;  // Top-level elements of other namespaces are ignored.
+  const WideView local = name.local_part;
+  if (local == u"template") {
+    Template rule;
+    rule.at = at;
+    rule.precedence = precedence;
+    rule.order = static_cast<int>(templates_.size());
+    if (const auto match = Attribute(at, u"match")) rule.patterns = CompilePattern(at, *match);
+    if (const auto named = Attribute(at, u"name")) rule.name = ExpandName(at, *named, false);
+    if (const auto mode = Attribute(at, u"mode")) rule.mode = ExpandName(at, *mode, false);
+    if (const auto priority = Attribute(at, u"priority")) {
+      const double value = XPathStringToNumber(*priority);
+      if (!std::isnan(value)) rule.priority = value;
+    }
+    if (rule.patterns.empty() && rule.name.local_part.empty()) Fail(u"xsl:template needs a match or a name");
+    templates_.push_back(std::move(rule));
+  } else if (local == u"variable" || local == u"param") {
+    Global global;
+    global.at = at;
+    global.name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    global.is_param = local == u"param";
+    global.precedence = precedence;
+    globals_.push_back(std::move(global));
+  } else if (local == u"key") {
+    Key key;
+    key.at = at;
+    key.name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    key.match = CompilePattern(at, RequiredAttribute(at, u"match"));
+    key.use = CompileExpression(at, RequiredAttribute(at, u"use"));
+    keys_.push_back(std::move(key));
+  } else if (local == u"output") {
+    ReadOutput(at);
+  } else if (local == u"strip-space" || local == u"preserve-space") {
+    const WideString elements = RequiredAttribute(at, u"elements");
+    for (WideView test : SplitSpace(elements)) {
+      SpaceRule rule;
+      rule.strip = local == u"strip-space";
+      rule.precedence = precedence;
+      if (test == u"*") {
+        rule.any_namespace = true;
+      } else if (test.ends_with(u":*")) {
+        const auto uri = LookupPrefix(at, test.substr(0, test.size() - 2));
+        if (!uri) Fail(u"undeclared prefix in " + WideString(test));
+        rule.name.uri = *uri;
+      } else {
+        rule.name = ExpandName(at, test, false);
+      }
+      space_rules_.push_back(std::move(rule));
+    }
+  } else if (local == u"attribute-set") {
+    attribute_sets_[NameKey(ExpandName(at, RequiredAttribute(at, u"name"), false))].push_back(at);
+  } else if (local == u"namespace-alias") {
+    const auto prefix_of = [&](WideView attribute) {
+      const WideString prefix = RequiredAttribute(at, attribute);
+      return prefix == u"#default" ? WideString() : prefix;
+    };
+    const WideString from = prefix_of(u"stylesheet-prefix");
+    const WideString to = prefix_of(u"result-prefix");
+    const auto from_uri = LookupPrefix(at, from);
+    const auto to_uri = LookupPrefix(at, to);
+    if (!from_uri || !to_uri) Fail(u"xsl:namespace-alias names an undeclared prefix");
+    namespace_aliases_[*from_uri] = {to, *to_uri};
+  }
+}
+
+void XsltEngine::ReadOutput(const Instr& at) {
+  if (const auto method = Attribute(at, u"method")) {
+    const WideView value = Trim(*method);
+    if (value == u"xml") output_.method = XsltOutputMethod::Xml;
+    if (value == u"html") output_.method = XsltOutputMethod::Html;
+    if (value == u"text") output_.method = XsltOutputMethod::Text;
+  }
+  if (const auto value = Attribute(at, u"indent")) output_.indent = Trim(*value) == u"yes";
+  if (const auto value = Attribute(at, u"omit-xml-declaration")) output_.omit_xml_declaration = Trim(*value) == u"yes";
+  if (const auto value = Attribute(at, u"standalone")) output_.standalone = Trim(*value) == u"yes";
+  if (const auto value = Attribute(at, u"version")) output_.version = *value;
+  if (const auto value = Attribute(at, u"encoding")) output_.encoding = *value;
+  if (const auto value = Attribute(at, u"media-type")) output_.media_type = *value;
+  if (const auto value = Attribute(at, u"doctype-public")) output_.doctype_public = *value;
+  if (const auto value = Attribute(at, u"doctype-system")) output_.doctype_system = *value;
+  if (const auto value = Attribute(at, u"cdata-section-elements")) {
+    for (WideView name : SplitSpace(*value)) output_.cdata_section_elements.push_back(ExpandName(at, name, true));
+  }
+}
+
+/// Each alternative becomes an expression that selects every node it matches in a tree, from the root; the engine
+/// evaluates it once per tree.
+std::vector<XsltEngine::Pattern> XsltEngine::CompilePattern(const Instr& at, WideView text) {
+  std::vector<Pattern> patterns;
+  for (WideView alternative : SplitAlternatives(text)) {
+    if (alternative.empty()) Fail(u"empty pattern in \"" + WideString(text) + u"\"");
+    WideString select;
+    if (alternative.starts_with(u"/") || alternative.starts_with(u"id(") || alternative.starts_with(u"key(")) {
+      select = alternative;
+    } else {
+      select = u"//" + WideString(alternative);
+    }
+    patterns.push_back({at, CompileExpression(at, select), DefaultPriority(alternative)});
+  }
+  return patterns;
+}
+
+// The stylesheet's nodes.
+
+std::optional<WideString> XsltEngine::Attribute(const Instr& at, WideView name) const {
+  XmlTreeAttribute attribute;
+  WideString buffer;
+  if (IsError(at.sheet->tree->GetAttribute(at.node, {u"", name, u""}, attribute, buffer))) return std::nullopt;
+  return WideString(attribute.value);
+}
+
+WideString XsltEngine::RequiredAttribute(const Instr& at, WideView name) {
+  auto value = Attribute(at, name);
+  if (!value) Fail(u"xsl:" + WideString(at.sheet->tree->GetName(at.node).local_part) + u" needs " + WideString(name));
+  return *value;
+}
+
+bool XsltEngine::IsXsl(const Instr& at, WideView local) const {
+  if (at.sheet->tree->GetNodeType(at.node) != XmlTreeNodeType::Element) return false;
+  const XmlNameRef name = at.sheet->tree->GetName(at.node);
+  return name.uri == kXsltNamespaceUri && name.local_part == local;
+}
+
+std::optional<WideString> XsltEngine::LookupPrefix(const Instr& at, WideView prefix) const {
+  if (prefix == u"xml") return WideString(kXmlNamespaceUri);
+  XmlTreeNode node = at.node;
+  if (at.sheet->tree->GetNodeType(node) != XmlTreeNodeType::Element) node = at.sheet->tree->GetDocumentElement();
+  XmlTreeNamespaceIterator* namespaces = nullptr;
+  if (IsError(at.sheet->tree->OpenNamespaces(namespaces, node)) || !namespaces) return std::nullopt;
+  for (int i = 0; i < namespaces->Count(); ++i) {
+    WideView uri;
+    WideView declared;
+    if (namespaces->Get(i, uri, declared) && declared == prefix) return WideString(uri);
+  }
+  if (prefix.empty()) return WideString();
+  return std::nullopt;
+}
+
+XmlExpandedName XsltEngine::ExpandName(const Instr& at, WideView qname, bool use_default) {
+  const WideView name = Trim(qname);
+  if (!IsQName(name)) Fail(u"not a name: \"" + WideString(qname) + u"\"");
+  const size_t colon = name.find(u':');
+  if (colon == WideView::npos) {
+    return {use_default ? LookupPrefix(at, u"").value_or(u"") : WideString(), WideString(name)};
+  }
+  const auto uri = LookupPrefix(at, name.substr(0, colon));
+  if (!uri) Fail(u"undeclared prefix in \"" + WideString(name) + u"\"");
+  return {*uri, WideString(name.substr(colon + 1))};
+}
+
+std::vector<XsltEngine::Instr> XsltEngine::Children(const Instr& at) const {
+  std::vector<Instr> children;
+  XmlTreeAccessor& tree = *at.sheet->tree;
+  tree.ResetFilter();
+  for (XmlTreeNode child = tree.GetFirstChild(at.node); child != XmlTreeNode::None; child = tree.GetNextSibling(child))
+    children.push_back({at.sheet, child});
+  return children;
+}
+
+// Expressions.
+
+Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView text) {
+  auto key = std::make_tuple(at.sheet, at.node, WideString(text));
+  if (const auto found = compiled_.find(key); found != compiled_.end()) return found->second;
+  XPathExpression expression(text);
+  for (int i = 0; i < expression.GetPrefixCount(); ++i) {
+    const WideView prefix = expression.GetPrefix(i);
+    if (prefix == u"xml" || prefix == u"xmlns") continue;
+    const auto uri = LookupPrefix(at, prefix);
+    if (!uri || uri->empty()) Fail(u"undeclared prefix " + WideString(prefix) + u" in \"" + WideString(text) + u"\"");
+    expression.SetNamespaceAt(i, *uri);
+  }
+  EngineResolver resolver;
+  WideString message;
+  Ref<XPathEvaluation> evaluation;
+  if (IsError(XPathEvaluation::Create(evaluation, {text, &expression, &resolver, &message}))) {
+    Fail((message.empty() ? WideString(u"bad expression") : message) + u": \"" + WideString(text) + u"\"");
+  }
+  compiled_.emplace(std::move(key), evaluation);
+  return evaluation;
+}
+
+XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& evaluation, const Context& context) {
+  const XPathTreeNode saved_current = std::exchange(current_, context.node);
+  const Instr* saved_instruction = std::exchange(instruction_, &at);
+  const std::unique_ptr<XPathRunner> runner = evaluation->AcquireRunner();
+  runner->SetContext(MakeRef<XPathNode>(context.node), context.position, context.size);
+  runner->SetHostArgument(reinterpret_cast<uintptr_t>(this));
+  runner->SetWantedTypes(XPathResultType::Number, XPathResultType::Boolean, XPathResultType::String,
+                         {XPathResultType::Snapshot, XPathResultType::InDocumentOrder});
+  const auto check = [&](Status status) {
+    if (status == XPATH_DONE) return;
+    if (status == STATUS_NO_MEMORY) RaiseOutOfMemory();
+    const WideString* message = runner->GetErrorMessage();
+    Fail(message && !message->empty() ? *message
+                                      : u"the expression \"" + WideString(evaluation->text()) + u"\" failed");
+  };
+  XPathResultTypes type;
+  check(runner->GetResultType(type));
+  XPathValue value;
+  if (type == XPathResultType::Number) {
+    double number = 0;
+    check(runner->GetNumber(number));
+    value = XPathValue::Number(number);
+  } else if (type == XPathResultType::Boolean) {
+    bool boolean = false;
+    check(runner->GetBoolean(boolean));
+    value = XPathValue::Boolean(boolean);
+  } else if (type == XPathResultType::String) {
+    WideView text;
+    check(runner->GetString(text));
+    value = XPathValue::String(WideString(text));
+  } else {
+    size_t length = 0;
+    check(runner->GetSnapshotLength(length));
+    XPathNodeSet nodes;
+    nodes.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+      Ref<XPathNode> node;
+      check(runner->GetSnapshotItem(node, i) == STATUS_OK ? XPATH_DONE : STATUS_ERROR);
+      nodes.push_back(node->tree_node());
+    }
+    value = XPathValue::Nodes(std::move(nodes));
+  }
+  current_ = saved_current;
+  instruction_ = saved_instruction;
+  return value;
+}
+
+WideString XsltEngine::AttributeValue(const Instr& at, WideView name, const Context& context) {
+  const auto text = Attribute(at, name);
+  return text ? ExpandTemplate(at, *text, context) : WideString();
+}
+
+/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves.
+WideString XsltEngine::ExpandTemplate(const Instr& at, WideView source, const Context& context) {
+  WideString result;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const char16_t c = source[i];
+    if (c == u'}') {
+      if (i + 1 < source.size() && source[i + 1] == u'}') ++i;
+      result += u'}';
+      continue;
+    }
+    if (c != u'{') {
+      result += c;
+      continue;
+    }
+    if (i + 1 < source.size() && source[i + 1] == u'{') {
+      result += u'{';
+      ++i;
+      continue;
+    }
+    char16_t quote = 0;
+    size_t end = i + 1;
+    for (; end < source.size(); ++end) {
+      if (quote) {
+        if (source[end] == quote) quote = 0;
+      } else if (source[end] == u'"' || source[end] == u'\'') {
+        quote = source[end];
+      } else if (source[end] == u'}') {
+        break;
+      }
+    }
+    if (end >= source.size()) Fail(u"unclosed { in \"" + WideString(source) + u"\"");
+    result += Evaluate(at, source.substr(i + 1, end - i - 1), context).ToString();
+    i = end;
+  }
+  return result;
+}
+
+bool XsltEngine::Matches(const std::vector<Pattern>& patterns, const XPathTreeNode& node) {
+  for (const Pattern& pattern : patterns) {
+    auto key = std::make_pair(node.tree, pattern.evaluation.get());
+    auto found = pattern_sets_.find(key);
+    if (found == pattern_sets_.end()) {
+      const XPathValue selected = Evaluate(pattern.at, pattern.evaluation, {RootOf(node), 1, 1});
+      NodeSet set(selected.nodes().begin(), selected.nodes().end());
+      found = pattern_sets_.emplace(key, std::move(set)).first;
+    }
+    if (found->second.contains(node)) return true;
+  }
+  return false;
+}
+
+// Running.
+
+Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
+                             XsltOutputHandler& out) {
+  parameters_.assign(parameters.begin(), parameters.end());
+  out_ = &out;
+  const Status status = TrapFrame::Run([&] {
+    source_tree_ = CopyTree(source, base, false);
+    documents_[base.UniName()] = source_tree_;
+    const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
+    for (Global& global : globals_) GlobalValue(global);
+    ApplyTemplates({}, {root, 1, 1}, {root}, {}, {});
+  });
+  out_ = nullptr;
+  if (IsError(status)) {
+    if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
+    return status;
+  }
+  return out.EndDocument();
+}
+
+const XPathValue& XsltEngine::GlobalValue(Global& global) {
+  if (global.value) return *global.value;
+  if (global.computing) Fail(u"the variable " + global.name.local_part + u" depends on itself");
+  global.computing = true;
+  if (global.is_param && global.name.uri.empty()) {
+    for (const XsltParameter& parameter : parameters_) {
+      if (parameter.name == global.name.local_part) global.value = XPathValue::String(parameter.value);
+    }
+  }
+  if (!global.value) {
+    const size_t saved_base = frame_base_;
+    std::vector<Binding> saved_locals = std::move(locals_);
+    locals_.clear();
+    frame_base_ = 0;
+    const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
+    global.value = VariableValue(global.at, {root, 1, 1});
+    locals_ = std::move(saved_locals);
+    frame_base_ = saved_base;
+  }
+  global.computing = false;
+  return *global.value;
+}
+
+std::optional<XPathValue> XsltEngine::LookupVariable(const XmlExpandedName& name) {
+  for (size_t i = locals_.size(); i > frame_base_; --i) {
+    if (locals_[i - 1].name == name) return locals_[i - 1].value;
+  }
+  Global* best = nullptr;
+  for (Global& global : globals_) {
+    if (global.name == name && (!best || global.precedence >= best->precedence)) best = &global;
+  }
+  if (!best) return std::nullopt;
+  return GlobalValue(*best);
+}
+
+XPathValue XsltEngine::VariableValue(const Instr& at, const Context& context) {
+  if (const auto select = Attribute(at, u"select")) return Evaluate(at, *select, context);
+  if (Children(at).empty()) return XPathValue::String({});
+  auto fragment = std::make_unique<StoredTree>();
+  XsltOutputHandler* saved = std::exchange(out_, fragment.get());
+  const bool saved_attribute = std::exchange(can_add_attribute_, false);
+  Execute(at, context);
+  out_ = saved;
+  can_add_attribute_ = saved_attribute;
+  StoredTree& tree = *fragment;
+  trees_.push_back(std::move(fragment));
+  return XPathValue::Nodes(XPathNodeSet{XPathTreeNode::Of(tree, tree.GetRoot())});
+}
+
+std::vector<XsltEngine::Binding> XsltEngine::WithParams(const Instr& at, const Context& context) {
+  std::vector<Binding> parameters;
+  for (const Instr& child : Children(at)) {
+    if (!IsXsl(child, u"with-param")) continue;
+    XmlExpandedName name = ExpandName(child, RequiredAttribute(child, u"name"), false);
+    std::erase_if(parameters, [&](const Binding& binding) { return binding.name == name; });
+    parameters.push_back({std::move(name), VariableValue(child, context)});
+  }
+  return parameters;
+}
+
+std::vector<XPathTreeNode> XsltEngine::SelectNodes(const Instr& at, WideView text, const Context& context) {
+  const XPathValue value = Evaluate(at, text, context);
+  if (!value.IsNodeSet()) Fail(u"\"" + WideString(text) + u"\" does not give a node-set");
+  return value.nodes();
+}
+
+void XsltEngine::SortNodes(const Instr& at, const Context& context, std::vector<XPathTreeNode>& nodes) {
+  std::vector<Instr> sorts;
+  for (const Instr& child : Children(at))
+    if (IsXsl(child, u"sort")) sorts.push_back(child);
+  if (sorts.empty() || nodes.size() < 2) return;
+  struct Key {
+    bool number = false;
+    bool descending = false;
+    bool upper_first = false;
+    std::vector<WideString> texts;
+    std::vector<double> numbers;
+  };
+  std::vector<Key> keys;
+  const uint32_t size = static_cast<uint32_t>(nodes.size());
+  for (const Instr& sort : sorts) {
+    Key key;
+    key.number = AttributeValue(sort, u"data-type", context) == u"number";
+    key.descending = AttributeValue(sort, u"order", context) == u"descending";
+    key.upper_first = AttributeValue(sort, u"case-order", context) == u"upper-first";
+    const WideString select = Attribute(sort, u"select").value_or(u".");
+    const Ref<XPathEvaluation> evaluation = CompileExpression(sort, select);
+    for (uint32_t i = 0; i < size; ++i) {
+      const XPathValue value = Evaluate(sort, evaluation, {nodes[i], i + 1, size});
+      if (key.number) {
+        key.numbers.push_back(value.ToNumber());
+      } else {
+        key.texts.push_back(value.ToString());
+      }
+    }
+    keys.push_back(std::move(key));
+  }
+  std::vector<uint32_t> order(size);
+  for (uint32_t i = 0; i < size; ++i) order[i] = i;
+  std::ranges::stable_sort(order, [&](uint32_t a, uint32_t b) {
+    for (const Key& key : keys) {
+      int comparison = 0;
+      if (key.number) {
+        const double x = key.numbers[a];
+        const double y = key.numbers[b];
+        if (std::isnan(x) || std::isnan(y)) {
+          comparison = std::isnan(x) == std::isnan(y) ? 0 : std::isnan(x) ? -1 : 1;
+        } else {
+          comparison = x < y ? -1 : x > y ? 1 : 0;
+        }
+      } else {
+        comparison = CompareText(key.texts[a], key.texts[b], key.upper_first);
+      }
+      if (key.descending) comparison = -comparison;
+      if (comparison != 0) return comparison < 0;
+    }
+    return false;
+  });
+  std::vector<XPathTreeNode> sorted;
+  sorted.reserve(size);
+  for (uint32_t index : order) sorted.push_back(nodes[index]);
+  nodes = std::move(sorted);
+}
+
+void XsltEngine::ApplyTemplates(const Instr& at, const Context& context, const std::vector<XPathTreeNode>& input,
+                                const XmlExpandedName& mode, std::vector<Binding> parameters) {
+  std::vector<XPathTreeNode> nodes = input;
+  if (at.sheet) SortNodes(at, context, nodes);
+  const uint32_t size = static_cast<uint32_t>(nodes.size());
+  for (uint32_t i = 0; i < size; ++i) {
+    const Context each{nodes[i], i + 1, size};
+    RunTemplate(FindTemplate(nodes[i], mode, INT32_MAX), each, mode, parameters);
+  }
+}
+
+const XsltEngine::Template* XsltEngine::FindTemplate(const XPathTreeNode& node, const XmlExpandedName& mode,
+                                                     int below_precedence) {
+  const Template* best = nullptr;
+  double best_priority = 0;
+  for (const Template& rule : templates_) {
+    if (rule.patterns.empty() || rule.mode != mode || rule.precedence >= below_precedence) continue;
+    if (best && rule.precedence < best->precedence) continue;
+    for (const Pattern& pattern : rule.patterns) {
+      const double priority = rule.priority.value_or(pattern.priority);
+      if (best && rule.precedence == best->precedence && priority < best_priority) continue;
+      if (!Matches({pattern}, node)) continue;
+      best = &rule;
+      best_priority = priority;
+    }
+  }
+  return best;
+}
+
+void XsltEngine::RunTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
+                             std::vector<Binding> parameters) {
+  if (!rule) return RunBuiltIn(context, mode);
+  if (++depth_ > kMaxTemplateDepth) Fail(u"templates call each other too deeply");
+  const size_t saved_base = frame_base_;
+  const size_t saved_size = locals_.size();
+  const Template* saved_rule = std::exchange(current_rule_, rule);
+  const XmlExpandedName saved_mode = std::exchange(current_mode_, mode);
+  frame_base_ = locals_.size();
+  for (const Instr& child : Children(rule->at)) {
+    if (!IsXsl(child, u"param")) continue;
+    XmlExpandedName name = ExpandName(child, RequiredAttribute(child, u"name"), false);
+    const auto given = std::ranges::find_if(parameters, [&](const Binding& binding) { return binding.name == name; });
+    XPathValue value = given != parameters.end() ? given->value : VariableValue(child, context);
+    locals_.push_back({std::move(name), std::move(value)});
+  }
+  Execute(rule->at, context);
+  locals_.resize(saved_size);
+  frame_base_ = saved_base;
+  current_rule_ = saved_rule;
+  current_mode_ = saved_mode;
+  --depth_;
+}
+
+void XsltEngine::RunBuiltIn(const Context& context, const XmlExpandedName& mode) {
+  switch (context.node.kind) {
+    case XPathNodeKind::Root:
+    case XPathNodeKind::Element: {
+      if (++depth_ > kMaxTemplateDepth) Fail(u"templates call each other too deeply");
+      ApplyTemplates({}, context, ChildrenOf(context.node), mode, {});
+      --depth_;
+      break;
+    }
+    case XPathNodeKind::Text:
+    case XPathNodeKind::Attribute: OutText(context.node.GetStringValue(), false); break;
+    default: break;
+  }
+}
+
+void XsltEngine::Execute(const Instr& parent, const Context& context) {
+  const size_t saved_size = locals_.size();
+  XmlTreeAccessor& tree = *parent.sheet->tree;
+  for (const Instr& child : Children(parent)) {
+    switch (tree.GetNodeType(child.node)) {
+      case XmlTreeNodeType::Text: {
+        WideString buffer;
+        WideView text;
+        if (IsError(tree.GetNodeValue(text, child.node, buffer))) Fail(u"the stylesheet cannot be read");
+        OutText(text, false);
+        break;
+      }
+      case XmlTreeNodeType::Element: {
+        const XmlNameRef name = tree.GetName(child.node);
+        if (name.uri == kXsltNamespaceUri) {
+          const WideString local(name.local_part);
+          ExecuteXsl(child, local, context);
+        } else {
+          LiteralElement(child, context);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  locals_.resize(saved_size);
+}
+
+void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
+  XmlCompleteName name(at.sheet->tree->GetName(at.node));
+  if (const auto alias = namespace_aliases_.find(name.uri); alias != namespace_aliases_.end()) {
+    name.prefix = alias->second.first;
+    name.uri = alias->second.second;
+  }
+  OutStart(name.AsRef());
+  OutNamespaces(*at.sheet->tree, at.node, &at);
+  XmlTreeAttributeIterator& iterator = at.sheet->tree->GetAttributes(at.node, false, true);
+  std::vector<XmlCompleteName> names;
+  for (int i = 0; i < iterator.Count(); ++i) {
+    XmlTreeAttribute attribute;
+    WideString buffer;
+    if (IsError(iterator.Get(i, attribute, buffer))) break;
+    names.emplace_back(attribute.name);
+  }
+  if (const auto sets = [&]() -> std::optional<WideString> {
+        XmlTreeAttribute attribute;
+        WideString buffer;
+        if (IsError(at.sheet->tree->GetAttribute(at.node, {kXsltNamespaceUri, u"use-attribute-sets", u""}, attribute,
+                                                 buffer)))
+          return std::nullopt;
+        return WideString(attribute.value);
+      }())
+    UseAttributeSets(at, *sets, context, 0);
+  for (XmlCompleteName& attribute : names) {
+    if (attribute.uri == kXsltNamespaceUri) continue;
+    XmlTreeAttribute found;
+    WideString buffer;
+    if (IsError(at.sheet->tree->GetAttribute(at.node, attribute.AsRef(), found, buffer))) continue;
+    const WideString value = ExpandTemplate(at, found.value, context);
+    if (const auto alias = namespace_aliases_.find(attribute.uri); alias != namespace_aliases_.end()) {
+      attribute.prefix = alias->second.first;
+      attribute.uri = alias->second.second;
+    }
+    OutAttribute(attribute.AsRef(), value);
+  }
+  Execute(at, context);
+  OutEnd(name.AsRef());
+}
+
+/// The namespace nodes that an element brings along; a literal result element leaves out the XSLT namespace and the
+/// excluded ones.
+void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const Instr* literal) {
+  XmlTreeNamespaceIterator* namespaces = nullptr;
+  if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return;
+  std::vector<std::pair<WideString, WideString>> declarations;
+  std::vector<WideString> excluded = excluded_uris_;
+  if (literal) {
+    XmlTreeAttribute attribute;
+    WideString buffer;
+    if (IsOk(tree.GetAttribute(element, {kXsltNamespaceUri, u"exclude-result-prefixes", u""}, attribute, buffer))) {
+      for (WideView prefix : SplitSpace(attribute.value)) {
+        const auto uri = LookupPrefix(*literal, prefix == u"#default" ? WideView() : prefix);
+        if (uri) excluded.push_back(*uri);
+      }
+    }
+  }
+  for (int i = 0; i < namespaces->Count(); ++i) {
+    WideView uri;
+    WideView prefix;
+    if (!namespaces->Get(i, uri, prefix) || prefix == u"xml") continue;
+    if (literal && (uri == kXsltNamespaceUri || std::ranges::find(excluded, uri) != excluded.end())) continue;
+    WideString result_uri(uri);
+    WideString result_prefix(prefix);
+    if (literal) {
+      if (const auto alias = namespace_aliases_.find(result_uri); alias != namespace_aliases_.end()) {
+        result_uri = alias->second.second;
+        result_prefix = alias->second.first;
+      }
+    }
+    declarations.emplace_back(std::move(result_prefix), std::move(result_uri));
+  }
+  for (const auto& [prefix, uri] : declarations) {
+    if (prefix.empty()) {
+      OutAttribute({kXmlnsNamespaceUri, u"xmlns", u""}, uri);
+    } else {
+      OutAttribute({kXmlnsNamespaceUri, prefix, u"xmlns"}, uri);
+    }
+  }
+}
+
+void XsltEngine::UseAttributeSets(const Instr& at, WideView names, const Context& context, int depth) {
+  if (depth > 64) Fail(u"attribute sets use each other in a circle");
+  for (WideView name : SplitSpace(names)) {
+    const auto found = attribute_sets_.find(NameKey(ExpandName(at, name, false)));
+    if (found == attribute_sets_.end()) Fail(u"unknown attribute set " + WideString(name));
+    for (const Instr& set : found->second) {
+      if (const auto used = Attribute(set, u"use-attribute-sets")) UseAttributeSets(set, *used, context, depth + 1);
+      for (const Instr& child : Children(set))
+        if (IsXsl(child, u"attribute")) ExecuteXsl(child, u"attribute", context);
+    }
+  }
+}
+
+WideString XsltEngine::ContentAsText(const Instr& at, const Context& context) {
+  TextCapture capture;
+  XsltOutputHandler* saved = std::exchange(out_, &capture);
+  const bool saved_attribute = std::exchange(can_add_attribute_, false);
+  Execute(at, context);
+  out_ = saved;
+  can_add_attribute_ = saved_attribute;
+  return std::move(capture.text_);
+}
+
+void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& context) {
+  if (local == u"apply-templates") {
+    const WideString select = Attribute(at, u"select").value_or(u"node()");
+    const XmlExpandedName mode =
+        Attribute(at, u"mode") ? ExpandName(at, *Attribute(at, u"mode"), false) : XmlExpandedName{};
+    const std::vector<XPathTreeNode> nodes = SelectNodes(at, select, context);
+    if (++depth_ > kMaxTemplateDepth) Fail(u"templates call each other too deeply");
+    ApplyTemplates(at, context, nodes, mode, WithParams(at, context));
+    --depth_;
+  } else if (local == u"call-template") {
+    const XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    const Template* found = nullptr;
+    for (const Template& rule : templates_) {
+      if (rule.name == name && (!found || rule.precedence >= found->precedence)) found = &rule;
+    }
+    if (!found) Fail(u"no template is named " + name.local_part);
+    RunTemplate(found, context, current_mode_, WithParams(at, context));
+  } else if (local == u"apply-imports") {
+    if (!current_rule_) Fail(u"xsl:apply-imports outside a template rule");
+    const Template* rule = FindTemplate(context.node, current_mode_, current_rule_->precedence);
+    RunTemplate(rule, context, current_mode_, {});
+  } else if (local == u"for-each") {
+    std::vector<XPathTreeNode> nodes = SelectNodes(at, RequiredAttribute(at, u"select"), context);
+    SortNodes(at, context, nodes);
+    const XPathTreeNode saved_current = current_;
+    const uint32_t size = static_cast<uint32_t>(nodes.size());
+    for (uint32_t i = 0; i < size; ++i) Execute(at, {nodes[i], i + 1, size});
+    current_ = saved_current;
+  } else if (local == u"value-of") {
+    const WideString text = Evaluate(at, RequiredAttribute(at, u"select"), context).ToString();
+    OutText(text, Attribute(at, u"disable-output-escaping").value_or(u"") == u"yes");
+  } else if (local == u"text") {
+    const bool raw = Attribute(at, u"disable-output-escaping").value_or(u"") == u"yes";
+    for (const Instr& child : Children(at)) {
+      WideString buffer;
+      WideView text;
+      if (IsOk(at.sheet->tree->GetNodeValue(text, child.node, buffer))) OutText(text, raw);
+    }
+  } else if (local == u"if") {
+    if (Evaluate(at, RequiredAttribute(at, u"test"), context).ToBoolean()) Execute(at, context);
+  } else if (local == u"choose") {
+    for (const Instr& child : Children(at)) {
+      if (IsXsl(child, u"when")) {
+        if (!Evaluate(child, RequiredAttribute(child, u"test"), context).ToBoolean()) continue;
+        Execute(child, context);
+        return;
+      }
+      if (IsXsl(child, u"otherwise")) {
+        Execute(child, context);
+        return;
+      }
+    }
+  } else if (local == u"variable") {
+    XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    XPathValue value = VariableValue(at, context);
+    locals_.push_back({std::move(name), std::move(value)});
+  } else if (local == u"copy-of") {
+    const XPathValue value = Evaluate(at, RequiredAttribute(at, u"select"), context);
+    if (!value.IsNodeSet()) return OutText(value.ToString(), false);
+    for (const XPathTreeNode& node : value.nodes()) CopyNode(node, true);
+  } else if (local == u"copy") {
+    const XPathTreeNode& node = context.node;
+    if (node.kind == XPathNodeKind::Element) {
+      const XmlCompleteName name(node.tree->GetName(node.handle));
+      OutStart(name.AsRef());
+      OutNamespaces(*node.tree, node.handle, nullptr);
+      if (const auto sets = Attribute(at, u"use-attribute-sets")) UseAttributeSets(at, *sets, context, 0);
+      Execute(at, context);
+      OutEnd(name.AsRef());
+    } else if (node.kind == XPathNodeKind::Root) {
+      Execute(at, context);
+    } else {
+      CopyNode(node, false);
+    }
+  } else if (local == u"element") {
+    const WideString qname = AttributeValue(at, u"name", context);
+    if (!IsQName(qname)) Fail(u"xsl:element makes an element of no name: \"" + qname + u"\"");
+    XmlCompleteName name;
+    const size_t colon = qname.find(u':');
+    name.local_part = colon == WideString::npos ? qname : qname.substr(colon + 1);
+    name.prefix = colon == WideString::npos ? WideString() : qname.substr(0, colon);
+    if (Attribute(at, u"namespace")) {
+      name.uri = AttributeValue(at, u"namespace", context);
+    } else {
+      const auto uri = LookupPrefix(at, name.prefix);
+      if (!uri) Fail(u"undeclared prefix in \"" + qname + u"\"");
+      name.uri = *uri;
+    }
+    OutStart(name.AsRef());
+    if (const auto sets = Attribute(at, u"use-attribute-sets")) UseAttributeSets(at, *sets, context, 0);
+    Execute(at, context);
+    OutEnd(name.AsRef());
+  } else if (local == u"attribute") {
+    const WideString qname = AttributeValue(at, u"name", context);
+    if (!IsQName(qname) || qname == u"xmlns") Fail(u"xsl:attribute makes an attribute of no name: \"" + qname + u"\"");
+    XmlCompleteName name;
+    const size_t colon = qname.find(u':');
+    name.local_part = colon == WideString::npos ? qname : qname.substr(colon + 1);
+    name.prefix = colon == WideString::npos ? WideString() : qname.substr(0, colon);
+    if (Attribute(at, u"namespace")) {
+      name.uri = AttributeValue(at, u"namespace", context);
+      if (name.uri.empty()) name.prefix.clear();
+      if (!name.uri.empty() && name.prefix.empty()) name.prefix = u"ns";
+    } else if (!name.prefix.empty()) {
+      const auto uri = LookupPrefix(at, name.prefix);
+      if (!uri) Fail(u"undeclared prefix in \"" + qname + u"\"");
+      name.uri = *uri;
+    }
+    OutAttribute(name.AsRef(), ContentAsText(at, context));
+  } else if (local == u"comment") {
+    const WideString text = ContentAsText(at, context);
+    can_add_attribute_ = false;
+    out_->Comment(text);
+  } else if (local == u"processing-instruction") {
+    const WideString target = AttributeValue(at, u"name", context);
+    if (!IsQName(target) || target.find(u':') != WideString::npos) Fail(u"bad processing-instruction name");
+    WideString data = ContentAsText(at, context);
+    const size_t start = data.find_first_not_of(u" \t\r\n");
+    data.erase(0, start == WideString::npos ? data.size() : start);
+    can_add_attribute_ = false;
+    out_->ProcessingInstruction(target, data);
+  } else if (local == u"message") {
+    WideString text = ContentAsText(at, context);
+    if (Attribute(at, u"terminate").value_or(u"no") == u"yes") Fail(u"stopped by xsl:message: " + text);
+    messages_.push_back(std::move(text));
+  } else if (local == u"number") {
+    Number(at, context);
+  } else if (local == u"fallback" || local == u"sort" || local == u"with-param" || local == u"param") {
+    // Their parents read them.
+  } else {
+    bool had_fallback = false;
+    for (const Instr& child : Children(at)) {
+      if (IsXsl(child, u"fallback")) {
+        had_fallback = true;
+        Execute(child, context);
+      }
+    }
+    const auto version = Attribute({at.sheet, at.sheet->tree->GetDocumentElement()}, u"version");
+    if (!had_fallback && (!version || XPathStringToNumber(*version) <= 1.0))
+      Fail(u"unknown instruction xsl:" + WideString(local));
+  }
+}
+
+void XsltEngine::CopyNode(const XPathTreeNode& node, bool deep) {
+  switch (node.kind) {
+    case XPathNodeKind::Root:
+      if (deep)
+        for (const XPathTreeNode& child : ChildrenOf(node)) CopyNode(child, true);
+      break;
+    case XPathNodeKind::Element: {
+      const XmlCompleteName name(node.tree->GetName(node.handle));
+      OutStart(name.AsRef());
+      OutNamespaces(*node.tree, node.handle, nullptr);
+      if (deep) {
+        for (const XPathTreeNode& attribute : AttributesOf(node)) CopyNode(attribute, false);
+        for (const XPathTreeNode& child : ChildrenOf(node)) CopyNode(child, true);
+      }
+      OutEnd(name.AsRef());
+      break;
+    }
+    case XPathNodeKind::Attribute: OutAttribute(node.name.AsRef(), node.GetStringValue()); break;
+    case XPathNodeKind::Namespace: {
+      const WideString prefix = node.name.local_part;
+      if (prefix.empty()) {
+        OutAttribute({kXmlnsNamespaceUri, u"xmlns", u""}, node.name.uri);
+      } else {
+        OutAttribute({kXmlnsNamespaceUri, prefix, u"xmlns"}, node.name.uri);
+      }
+      break;
+    }
+    case XPathNodeKind::Text: OutText(node.GetStringValue(), false); break;
+    case XPathNodeKind::Comment:
+      can_add_attribute_ = false;
+      out_->Comment(node.GetStringValue());
+      break;
+    case XPathNodeKind::ProcessingInstruction:
+      can_add_attribute_ = false;
+      out_->ProcessingInstruction(node.tree->GetPITarget(node.handle), node.GetStringValue());
+      break;
+    default: break;
+  }
+}
+
+void XsltEngine::Number(const Instr& at, const Context& context) {
+  std::vector<uint64_t> numbers;
+  if (const auto value = Attribute(at, u"value")) {
+    const double number = XPathRound(Evaluate(at, *value, context).ToNumber());
+    if (std::isnan(number) || std::isinf(number) || number < 0.5) {
+      OutText(XPathNumberToString(number), false);
+      return;
+    }
+    numbers.push_back(number > 1e18 ? uint64_t(1e18) : static_cast<uint64_t>(number));
+  } else {
+    const std::vector<Pattern> count =
+        Attribute(at, u"count") ? CompilePattern(at, *Attribute(at, u"count")) : std::vector<Pattern>{};
+    const std::vector<Pattern> from =
+        Attribute(at, u"from") ? CompilePattern(at, *Attribute(at, u"from")) : std::vector<Pattern>{};
+    const XPathTreeNode& self = context.node;
+    const auto counted = [&](const XPathTreeNode& node) {
+      if (!count.empty()) return Matches(count, node);
+      return node.kind == self.kind && node.GetExpandedName().SameExpandedName(self.GetExpandedName());
+    };
+    const auto is_from = [&](const XPathTreeNode& node) { return !from.empty() && Matches(from, node); };
+    const auto preceding_siblings = [&](const XPathTreeNode& node) {
+      uint64_t n = 1;
+      node.tree->ResetFilter();
+      for (XmlTreeNode sibling = node.tree->GetPreviousSibling(node.handle); sibling != XmlTreeNode::None;
+           sibling = node.tree->GetPreviousSibling(sibling)) {
+        if (counted(XPathTreeNode::Of(*node.tree, sibling))) ++n;
+      }
+      return n;
+    };
+    const WideString level = Attribute(at, u"level").value_or(u"single");
+    if (level == u"any") {
+      uint64_t n = 0;
+      XmlTreeAccessor& tree = *self.tree;
+      XPathTreeNode node = self;
+      if (node.IsAttributeOrNamespace()) {
+        if (counted(node)) ++n;
+        node = ParentOf(node);
+      }
+      tree.ResetFilter();
+      for (XmlTreeNode handle = node.handle; handle != XmlTreeNode::None; handle = tree.GetPreviousInDocument(handle)) {
+        const XPathTreeNode each = XPathTreeNode::Of(tree, handle);
+        if (is_from(each)) break;
+        if (counted(each)) ++n;
+        tree.ResetFilter();
+      }
+      if (n > 0) numbers.push_back(n);
+    } else {
+      const bool multiple = level == u"multiple";
+      for (XPathTreeNode node = self; node.IsValid(); node = ParentOf(node)) {
+        if (is_from(node)) break;
+        if (counted(node)) {
+          numbers.insert(numbers.begin(), node.IsAttributeOrNamespace() ? 1 : preceding_siblings(node));
+          if (!multiple) break;
+        }
+      }
+    }
+  }
+  // The format: alphanumeric tokens with the separators between them.
+  const WideString format = Attribute(at, u"format") ? AttributeValue(at, u"format", context) : WideString(u"1");
+  std::vector<WideString> tokens;
+  std::vector<WideString> separators;
+  WideString prefix;
+  WideString suffix;
+  {
+    size_t i = 0;
+    const auto alnum = [](char16_t c) { return IsNameChar(c) && c != u'_' && c != u'-' && c != u'.'; };
+    while (i < format.size() && !alnum(format[i])) prefix += format[i++];
+    while (i < format.size()) {
+      WideString token;
+      while (i < format.size() && alnum(format[i])) token += format[i++];
+      WideString separator;
+      while (i < format.size() && !alnum(format[i])) separator += format[i++];
+      tokens.push_back(std::move(token));
+      separators.push_back(std::move(separator));
+    }
+    if (!separators.empty() && tokens.size() >= 1) {
+      suffix = separators.back();
+      separators.pop_back();
+    }
+    if (tokens.empty()) tokens.push_back(u"1");
+  }
+  const WideString grouping = AttributeValue(at, u"grouping-separator", context);
+  const int grouping_size = static_cast<int>(XPathStringToNumber(AttributeValue(at, u"grouping-size", context)));
+  WideString result = prefix;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const WideString& token = tokens[std::min(i, tokens.size() - 1)];
+    if (i > 0) result += separators.empty() ? WideString(u".") : separators[std::min(i - 1, separators.size() - 1)];
+    WideString text = FormatToken(numbers[i], token);
+    if (!grouping.empty() && grouping_size > 0 && !token.empty() && token.back() >= u'0' && token.back() <= u'9')
+      text = GroupDigits(text, grouping, grouping_size);
+    result += text;
+  }
+  result += suffix;
+  OutText(result, false);
+}
+
+// Output.
+
+void XsltEngine::OutStart(const XmlNameRef& name) {
+  out_->StartElement(name);
+  can_add_attribute_ = true;
+}
+
+void XsltEngine::OutAttribute(const XmlNameRef& name, WideView value) {
+  if (!can_add_attribute_) return;  // XSLT 1.0 lets an attribute after children be ignored.
+  out_->AddAttribute(name, value, false, true);
+}
+
+void XsltEngine::OutText(WideView text, bool disable_escaping) {
+  if (text.empty()) return;
+  can_add_attribute_ = false;
+  if (!out_->Text(text, disable_escaping) && !out_->Text(text, false)) Fail(u"the output refuses text");
+}
+
+void XsltEngine::OutEnd(const XmlNameRef& name) {
+  can_add_attribute_ = false;
+  out_->EndElement(name);
+}
+
+// Functions.
+
+XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
+  const auto string_argument = [&](size_t index) {
+    WideView text;
+    if (index >= call.arguments.size() || call.arguments[index]->GetString(text) != XPATH_DONE)
+      Fail(u"a function argument cannot be read");
+    return WideString(text);
+  };
+  switch (static_cast<Function>(function)) {
+    case Function::Current:
+      return XPathValue::Nodes(XPathNodeSet{current_.IsValid() ? current_ : call.context_node->tree_node()});
+    case Function::GenerateId: {
+      XPathTreeNode node = call.context_node->tree_node();
+      if (!call.arguments.empty()) {
+        Ref<XPathNode> first;
+        if (call.arguments[0]->GetSingleNode(first) != XPATH_DONE) Fail(u"generate-id() needs a node-set");
+        if (!first) return XPathValue::String({});
+        node = first->tree_node();
+      }
+      const auto [found, added] = ids_.emplace(node, ids_.size() + 1);
+      return XPathValue::String(u"id" + XPathNumberToString(static_cast<double>(found->second)));
+    }
+    case Function::Key: return KeyFunction(call);
+    case Function::Document: return DocumentFunction(call);
+    case Function::SystemProperty: {
+      const WideString name = string_argument(0);
+      const Instr& at = *instruction_;
+      const XmlExpandedName expanded = instruction_ ? ExpandName(at, name, false) : XmlExpandedName{};
+      if (expanded.uri != kXsltNamespaceUri) return XPathValue::String({});
+      if (expanded.local_part == u"version") return XPathValue::Number(1.0);
+      if (expanded.local_part == u"vendor") return XPathValue::String(u"Torvi9");
+      return XPathValue::String({});
+    }
+    case Function::FunctionAvailable: {
+      const WideString name = string_argument(0);
+      if (name.find(u':') != WideString::npos) return XPathValue::Boolean(false);
+      const bool ours = std::ranges::any_of(kFunctions, [&](const FunctionEntry& entry) { return entry.name == name; });
+      return XPathValue::Boolean(ours || XPathIsCoreFunctionName({u"", name}));
+    }
+    case Function::ElementAvailable: {
+      const WideString name = string_argument(0);
+      const size_t colon = name.find(u':');
+      if (colon == WideString::npos || !instruction_) return XPathValue::Boolean(false);
+      const auto uri = LookupPrefix(*instruction_, WideView(name).substr(0, colon));
+      const WideView local = WideView(name).substr(colon + 1);
+      return XPathValue::Boolean(uri == kXsltNamespaceUri &&
+                                 std::ranges::find(kInstructions, local) != std::end(kInstructions));
+    }
+    case Function::FormatNumber: return FormatNumber(call);
+    case Function::UnparsedEntityUri: return XPathValue::String({});
+  }
+  return {};
+}
+
+XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
+  if (call.arguments.size() != 2 || !instruction_) Fail(u"key() takes two arguments");
+  WideView name_text;
+  if (call.arguments[0]->GetString(name_text) != XPATH_DONE) Fail(u"key() needs a name");
+  const XmlExpandedName name = ExpandName(*instruction_, name_text, false);
+  XmlTreeAccessor& tree = call.context_node->GetTree();
+  const auto index_key = std::make_pair(&tree, NameKey(name));
+  auto index = key_indexes_.find(index_key);
+  if (index == key_indexes_.end()) {
+    std::unordered_multimap<WideString, XPathTreeNode> entries;
+    bool known = false;
+    for (const Key& key : keys_) {
+      if (key.name != name) continue;
+      known = true;
+      std::vector<XPathTreeNode> candidates;
+      tree.ResetFilter();
+      for (XmlTreeNode handle = tree.GetRoot(); handle != XmlTreeNode::None; handle = tree.GetNextInDocument(handle)) {
+        const XPathTreeNode node = XPathTreeNode::Of(tree, handle);
+        candidates.push_back(node);
+        for (const XPathTreeNode& attribute : AttributesOf(node)) candidates.push_back(attribute);
+        tree.ResetFilter();
+      }
+      for (const XPathTreeNode& node : candidates) {
+        if (!Matches(key.match, node)) continue;
+        const XPathValue use = Evaluate(key.at, key.use, {node, 1, 1});
+        if (use.IsNodeSet()) {
+          for (const XPathTreeNode& each : use.nodes()) entries.emplace(each.GetStringValue(), node);
+        } else {
+          entries.emplace(use.ToString(), node);
+        }
+      }
+    }
+    if (!known) Fail(u"no key is named " + name.local_part);
+    index = key_indexes_.emplace(index_key, std::move(entries)).first;
+  }
+  std::vector<WideString> values;
+  int code = 0;
+  if (call.arguments[1]->GetType(code) != XPATH_DONE) Fail(u"key() cannot read its value");
+  if (code == 32) {
+    for (Ref<XPathNode> node; call.arguments[1]->GetNextNode(node) == XPATH_DONE && node;)
+      values.push_back(node->tree_node().GetStringValue());
+  } else {
+    WideView text;
+    if (call.arguments[1]->GetString(text) != XPATH_DONE) Fail(u"key() cannot read its value");
+    values.emplace_back(text);
+  }
+  XPathNodeSet nodes;
+  for (const WideString& value : values) {
+    const auto [first, last] = index->second.equal_range(value);
+    for (auto it = first; it != last; ++it) nodes.push_back(it->second);
+  }
+  XPathSortNodes(nodes);
+  return XPathValue::Nodes(std::move(nodes));
+}
+
+XmlTreeAccessor* XsltEngine::LoadDocument(const Url& url) {
+  const WideString address = url.UniName();
+  if (const auto found = documents_.find(address); found != documents_.end()) return found->second;
+  XmlTreeAccessor* loaded = loader_.LoadTree(XsltResource::Document, url);
+  XmlTreeAccessor* copy = loaded ? CopyTree(*loaded, url, false) : nullptr;
+  documents_[address] = copy;
+  return copy;
+}
+
+/// document(): a text resolves against the stylesheet, a node's text against the node's document.
+XPathValue XsltEngine::DocumentFunction(XPathCallRecord& call) {
+  if (call.arguments.empty() || call.arguments.size() > 2 || !instruction_)
+    Fail(u"document() takes one or two arguments");
+  std::optional<Url> base;
+  if (call.arguments.size() == 2) {
+    Ref<XPathNode> node;
+    if (call.arguments[1]->GetSingleNode(node) != XPATH_DONE) Fail(u"document() needs a node-set as its base");
+    if (node) base = node->GetTree().GetBaseUrl();
+  }
+  std::vector<std::pair<WideString, Url>> addresses;
+  int code = 0;
+  if (call.arguments[0]->GetType(code) != XPATH_DONE) Fail(u"document() cannot read its argument");
+  if (code == 32) {
+    for (Ref<XPathNode> node; call.arguments[0]->GetNextNode(node) == XPATH_DONE && node;) {
+      const Url node_base = node->GetTree().GetBaseUrl();
+      addresses.emplace_back(node->tree_node().GetStringValue(), base.value_or(node_base));
+    }
+  } else {
+    WideView text;
+    if (call.arguments[0]->GetString(text) != XPATH_DONE) Fail(u"document() cannot read its argument");
+    addresses.emplace_back(WideString(text), base.value_or(instruction_->sheet->base));
+  }
+  XPathNodeSet nodes;
+  for (const auto& [text, from] : addresses) {
+    WideString address = text;
+    if (const size_t hash = address.find(u'#'); hash != WideString::npos) address.erase(hash);
+    if (Trim(address).empty() && !base) {
+      XmlTreeAccessor& sheet = *instruction_->sheet->tree;
+      nodes.push_back(XPathTreeNode::Of(sheet, sheet.GetRoot()));
+      continue;
+    }
+    XmlTreeAccessor* tree = LoadDocument(UrlApi::GetRelativeUrl(from, Trim(address)));
+    if (tree) nodes.push_back(XPathTreeNode::Of(*tree, tree->GetRoot()));
+  }
+  XPathSortNodes(nodes);
+  return XPathValue::Nodes(std::move(nodes));
+}
+
+/// format-number() with the default decimal format.
+XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
+  if (call.arguments.size() < 2) Fail(u"format-number() takes two or three arguments");
+  double number = 0;
+  if (call.arguments[0]->GetNumber(number) != XPATH_DONE) Fail(u"format-number() cannot read its number");
+  WideView pattern_view;
+  if (call.arguments[1]->GetString(pattern_view) != XPATH_DONE) Fail(u"format-number() cannot read its pattern");
+  const WideString pattern(pattern_view);
+  if (std::isnan(number)) return XPathValue::String(u"NaN");
+  const size_t semicolon = pattern.find(u';');
+  WideString positive = pattern.substr(0, semicolon);
+  WideString negative_pattern = semicolon == WideString::npos ? WideString() : pattern.substr(semicolon + 1);
+  const bool negative = number < 0;
+  const WideString& chosen = negative && !negative_pattern.empty() ? negative_pattern : positive;
+  const auto is_pattern_char = [](char16_t c) {
+    return c == u'#' || c == u'0' || c == u',' || c == u'.' || c == u'%' || c == u'\x2030';
+  };
+  size_t start = 0;
+  while (start < chosen.size() && !is_pattern_char(chosen[start])) ++start;
+  size_t end = start;
+  while (end < chosen.size() && is_pattern_char(chosen[end])) ++end;
+  WideString prefix = chosen.substr(0, start);
+  const WideString suffix = chosen.substr(end);
+  const WideView body = WideView(chosen).substr(start, end - start);
+  if (negative && negative_pattern.empty()) prefix = u"-" + prefix;
+  double value = std::fabs(number);
+  if (chosen.find(u'%') != WideString::npos) value *= 100;
+  if (chosen.find(u'\x2030') != WideString::npos) value *= 1000;
+  if (std::isinf(value)) return XPathValue::String(prefix + u"Infinity" + suffix);
+  const size_t point = body.find(u'.');
+  const WideView integer_part = body.substr(0, point);
+  const WideView fraction_part = point == WideView::npos ? WideView() : body.substr(point + 1);
+  const int min_integer = static_cast<int>(std::ranges::count(integer_part, u'0'));
+  const int min_fraction = static_cast<int>(std::ranges::count(fraction_part, u'0'));
+  const int max_fraction =
+      static_cast<int>(std::ranges::count_if(fraction_part, [](char16_t c) { return c == u'0' || c == u'#'; }));
+  const size_t last_comma = integer_part.rfind(u',');
+  const int group = last_comma == WideView::npos ? 0 : static_cast<int>(integer_part.size() - last_comma - 1);
+  WideString fixed;
+  if (IsError(XPathAppendFixedNumber(fixed, value, max_fraction))) return XPathValue::String(u"NaN");
+  const size_t dot = fixed.find(u'.');
+  WideString integer_digits = fixed.substr(0, dot);
+  WideString fraction_digits = dot == WideString::npos ? WideString() : fixed.substr(dot + 1);
+  while (static_cast<int>(fraction_digits.size()) > min_fraction && !fraction_digits.empty() &&
+         fraction_digits.back() == u'0')
+    fraction_digits.pop_back();
+  while (static_cast<int>(fraction_digits.size()) < min_fraction) fraction_digits += u'0';
+  if (integer_digits == u"0" && min_integer == 0) integer_digits.clear();
+  while (static_cast<int>(integer_digits.size()) < min_integer) integer_digits.insert(0, 1, u'0');
+  WideString text = prefix + GroupDigits(integer_digits, u",", group);
+  if (!fraction_digits.empty()) text += u"." + fraction_digits;
+  if (integer_digits.empty() && fraction_digits.empty()) text += u"0";
+  return XPathValue::String(text + suffix);
+}
+
+}  // namespace torvi

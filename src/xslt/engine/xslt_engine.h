@@ -1,0 +1,213 @@
+// Runs an XSLT 1.0 stylesheet over a source tree into an output handler.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "url/url.h"
+#include "xslt/output/xslt_serializer.h"
+#include "xslt/tree/stored_tree.h"
+#include "xslt/xpath/xpath.h"
+#include "xslt/xpath/xpath_host.h"
+
+namespace torvi {
+
+/// Gives the engine the trees of the stylesheets that a stylesheet imports and includes, and of the documents that
+/// document() asks for.
+class XsltDocumentLoader {
+ public:
+  virtual ~XsltDocumentLoader() = default;
+  /// The tree at `url`, kept by the loader until the engine is gone; null when it cannot be had or is refused.
+  virtual XmlTreeAccessor* LoadTree(XsltResource kind, const Url& url) = 0;
+};
+
+/// A top-level parameter given by the caller, as a string.
+struct XsltParameter {
+  WideString name;
+  WideString value;
+};
+
+/// A compiled stylesheet and the state of one transformation with it.
+class XsltEngine {
+ public:
+  explicit XsltEngine(XsltDocumentLoader& loader);
+  ~XsltEngine();
+
+  /// Reads the stylesheet, with what it imports and includes. STATUS_ERROR with the reason in error().
+  Status Compile(XmlTreeAccessor& stylesheet, const Url& base);
+  const XsltOutputSettings& output() const { return output_; }
+  /// Transforms the source, which loses its white space where the stylesheet says so.
+  Status Transform(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
+                   XsltOutputHandler& out);
+  const WideString& error() const { return error_; }
+  /// The texts of xsl:message, in order.
+  const std::vector<WideString>& messages() const { return messages_; }
+
+  struct Sheet;
+  struct Instr {
+    Sheet* sheet = nullptr;
+    XmlTreeNode node = XmlTreeNode::None;
+  };
+  struct Context {
+    XPathTreeNode node;
+    uint32_t position = 1;
+    uint32_t size = 1;
+  };
+  struct NodeHash {
+    size_t operator()(const XPathTreeNode& node) const { return node.Hash(); }
+  };
+  struct NodeEqual {
+    bool operator()(const XPathTreeNode& a, const XPathTreeNode& b) const { return a.Equals(b); }
+  };
+  using NodeSet = std::unordered_set<XPathTreeNode, NodeHash, NodeEqual>;
+
+  // For the variables and functions that expressions call.
+  std::optional<XPathValue> LookupVariable(const XmlExpandedName& name);
+  XPathValue CallFunction(int function, XPathCallRecord& call);
+  [[noreturn]] void Fail(WideString message);
+
+ private:
+  struct Pattern {
+    Instr at;
+    Ref<XPathEvaluation> evaluation;
+    double priority = 0.5;
+  };
+  struct Template {
+    Instr at;
+    std::vector<Pattern> patterns;
+    XmlExpandedName name;
+    XmlExpandedName mode;
+    std::optional<double> priority;
+    int precedence = 0;
+    int order = 0;
+  };
+  struct Global {
+    Instr at;
+    XmlExpandedName name;
+    bool is_param = false;
+    int precedence = 0;
+    std::optional<XPathValue> value;
+    bool computing = false;
+  };
+  struct Key {
+    XmlExpandedName name;
+    Instr at;
+    std::vector<Pattern> match;
+    Ref<XPathEvaluation> use;
+  };
+  struct SpaceRule {
+    XmlExpandedName name;  ///< Empty local part for "*" or "prefix:*".
+    bool any_namespace = false;
+    bool strip = false;
+    int precedence = 0;
+  };
+  struct Binding {
+    XmlExpandedName name;
+    XPathValue value;
+  };
+  struct Sort {
+    Instr at;
+  };
+
+  // Loading.
+  Sheet& AddSheet(XmlTreeAccessor& tree, const Url& base);
+  void LoadSheet(Sheet& sheet, int depth);
+  void CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth);
+  void RegisterTopLevel(const Instr& at, int precedence);
+  void ReadOutput(const Instr& at);
+  std::vector<Pattern> CompilePattern(const Instr& at, WideView text);
+  XmlTreeAccessor* CopyTree(XmlTreeAccessor& from, const Url& base, bool stylesheet);
+  bool StripsSpace(const XmlCompleteName& element) const;
+
+  // The stylesheet's nodes.
+  std::optional<WideString> Attribute(const Instr& at, WideView name) const;
+  WideString RequiredAttribute(const Instr& at, WideView name);
+  bool IsXsl(const Instr& at, WideView local) const;
+  std::optional<WideString> LookupPrefix(const Instr& at, WideView prefix) const;
+  XmlExpandedName ExpandName(const Instr& at, WideView qname, bool use_default);
+  std::vector<Instr> Children(const Instr& at) const;
+
+  // Expressions.
+  Ref<XPathEvaluation> CompileExpression(const Instr& at, WideView text);
+  XPathValue Evaluate(const Instr& at, const Ref<XPathEvaluation>& evaluation, const Context& context);
+  XPathValue Evaluate(const Instr& at, WideView text, const Context& context) {
+    return Evaluate(at, CompileExpression(at, text), context);
+  }
+  WideString AttributeValue(const Instr& at, WideView name, const Context& context);
+  WideString ExpandTemplate(const Instr& at, WideView text, const Context& context);
+  bool Matches(const std::vector<Pattern>& patterns, const XPathTreeNode& node);
+
+  // Running.
+  void ApplyTemplates(const Instr& at, const Context& context, const std::vector<XPathTreeNode>& nodes,
+                      const XmlExpandedName& mode, std::vector<Binding> parameters);
+  const Template* FindTemplate(const XPathTreeNode& node, const XmlExpandedName& mode, int below_precedence);
+  void RunTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
+                   std::vector<Binding> parameters);
+  void RunBuiltIn(const Context& context, const XmlExpandedName& mode);
+  void Execute(const Instr& parent, const Context& context);
+  void ExecuteXsl(const Instr& at, WideView local, const Context& context);
+  void LiteralElement(const Instr& at, const Context& context);
+  void UseAttributeSets(const Instr& at, WideView names, const Context& context, int depth);
+  std::vector<Binding> WithParams(const Instr& at, const Context& context);
+  XPathValue VariableValue(const Instr& at, const Context& context);
+  void SortNodes(const Instr& at, const Context& context, std::vector<XPathTreeNode>& nodes);
+  std::vector<XPathTreeNode> SelectNodes(const Instr& at, WideView text, const Context& context);
+  WideString ContentAsText(const Instr& at, const Context& context);
+  void CopyNode(const XPathTreeNode& node, bool deep);
+  void Number(const Instr& at, const Context& context);
+  const XPathValue& GlobalValue(Global& global);
+
+  // Output.
+  void OutStart(const XmlNameRef& name);
+  void OutAttribute(const XmlNameRef& name, WideView value);
+  void OutText(WideView text, bool disable_escaping);
+  void OutEnd(const XmlNameRef& name);
+  void OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const Instr* literal);
+
+  // Functions.
+  XPathValue KeyFunction(XPathCallRecord& call);
+  XPathValue DocumentFunction(XPathCallRecord& call);
+  XPathValue FormatNumber(XPathCallRecord& call);
+  XmlTreeAccessor* LoadDocument(const Url& url);
+
+  XsltDocumentLoader& loader_;
+  std::vector<std::unique_ptr<Sheet>> sheets_;
+  std::vector<std::unique_ptr<StoredTree>> trees_;
+  std::vector<Template> templates_;
+  std::vector<Global> globals_;
+  std::vector<Key> keys_;
+  std::vector<SpaceRule> space_rules_;
+  std::map<WideString, std::vector<Instr>> attribute_sets_;
+  std::map<WideString, std::pair<WideString, WideString>> namespace_aliases_;  ///< URI to prefix and URI.
+  std::vector<WideString> excluded_uris_;
+  XsltOutputSettings output_;
+  int precedence_counter_ = 0;
+
+  std::map<std::tuple<Sheet*, XmlTreeNode, WideString>, Ref<XPathEvaluation>> compiled_;
+  std::map<std::pair<XmlTreeAccessor*, XPathEvaluation*>, NodeSet> pattern_sets_;
+  std::map<std::pair<XmlTreeAccessor*, WideString>, std::unordered_multimap<WideString, XPathTreeNode>> key_indexes_;
+  std::map<WideString, XmlTreeAccessor*> documents_;
+  std::unordered_map<XPathTreeNode, uint64_t, NodeHash, NodeEqual> ids_;
+
+  XsltOutputHandler* out_ = nullptr;
+  bool can_add_attribute_ = false;
+  std::vector<Binding> locals_;
+  size_t frame_base_ = 0;
+  XPathTreeNode current_;
+  const Instr* instruction_ = nullptr;
+  const Template* current_rule_ = nullptr;
+  XmlExpandedName current_mode_;
+  int depth_ = 0;
+  std::vector<XsltParameter> parameters_;
+  WideString error_;
+  std::vector<WideString> messages_;
+  XmlTreeAccessor* source_tree_ = nullptr;
+};
+
+}  // namespace torvi

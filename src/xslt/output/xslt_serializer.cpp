@@ -1,0 +1,282 @@
+#include "xslt/output/xslt_serializer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace torvi {
+namespace {
+
+bool EqualsIgnoringCase(WideView a, WideView b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+/// HTML 4.01's elements without an end tag.
+bool IsHtmlEmptyElement(WideView name) {
+  static constexpr std::array<WideView, 13> kNames{u"area", u"base",  u"basefont", u"br",   u"col",  u"frame", u"hr",
+                                                   u"img",  u"input", u"isindex",  u"link", u"meta", u"param"};
+  return std::ranges::any_of(kNames, [&](WideView empty) { return EqualsIgnoringCase(name, empty); });
+}
+
+/// HTML 4.01's attributes that may stand without a value.
+bool IsHtmlBooleanAttribute(WideView name) {
+  static constexpr std::array<WideView, 12> kNames{u"checked",  u"compact", u"declare",  u"defer",
+                                                   u"disabled", u"ismap",   u"multiple", u"nohref",
+                                                   u"noresize", u"noshade", u"nowrap",   u"selected"};
+  return std::ranges::any_of(kNames, [&](WideView flag) { return EqualsIgnoringCase(name, flag); });
+}
+
+bool IsAllWhitespace(WideView text) {
+  return std::ranges::all_of(text, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; });
+}
+
+/// "--" may not appear in a comment, nor may one end with "-".
+WideString SafeCommentText(WideView text) {
+  WideString safe;
+  for (char16_t c : text) {
+    if (c == u'-' && !safe.empty() && safe.back() == u'-') safe += u' ';
+    safe += c;
+  }
+  if (!safe.empty() && safe.back() == u'-') safe += u' ';
+  return safe;
+}
+
+/// Breaks the sequence that would end the instruction early: "?>" in XML, ">" in HTML.
+WideString SafeInstructionData(WideView data, bool html) {
+  WideString safe;
+  for (char16_t c : data) {
+    if (c == u'>' && (html || (!safe.empty() && safe.back() == u'?'))) safe += u' ';
+    safe += c;
+  }
+  return safe;
+}
+
+}  // namespace
+
+XsltSerializer::XsltSerializer(XsltOutputSettings settings) : settings_(std::move(settings)) {}
+
+void XsltSerializer::Decide(XsltOutputMethod method) {
+  settings_.method = method;
+  WideString text = std::exchange(pending_text_, {});
+  if (!text.empty()) static_cast<void>(Text(text, false));
+}
+
+void XsltSerializer::Prologue(const XmlNameRef& root) {
+  if (std::exchange(prologue_written_, true)) return;
+  const bool html = settings_.method == XsltOutputMethod::Html;
+  if (settings_.method == XsltOutputMethod::Xml && !settings_.omit_xml_declaration) {
+    out_ += u"<?xml version=\"";
+    out_ += settings_.version.empty() ? u"1.0" : settings_.version;
+    out_ += u"\" encoding=\"";
+    out_ += settings_.encoding.empty() ? u"UTF-8" : settings_.encoding;
+    out_ += u"\"";
+    if (settings_.standalone) out_ += *settings_.standalone ? u" standalone=\"yes\"" : u" standalone=\"no\"";
+    out_ += u"?>\n";
+  }
+  if (root.local_part.empty() || (settings_.doctype_system.empty() && (!html || settings_.doctype_public.empty())))
+    return;
+  out_ += u"<!DOCTYPE ";
+  out_ += root.QName();
+  if (!settings_.doctype_public.empty()) {
+    out_ += u" PUBLIC \"" + settings_.doctype_public + u"\"";
+    if (!settings_.doctype_system.empty()) out_ += u" \"" + settings_.doctype_system + u"\"";
+  } else {
+    out_ += u" SYSTEM \"" + settings_.doctype_system + u"\"";
+  }
+  out_ += u">\n";
+}
+
+void XsltSerializer::StartElement(const XmlNameRef& name) {
+  if (settings_.method == XsltOutputMethod::Undecided) {
+    const bool html = name.uri.empty() && EqualsIgnoringCase(name.local_part, u"html");
+    Decide(html ? XsltOutputMethod::Html : XsltOutputMethod::Xml);
+  }
+  CloseStartTag();
+  Prologue(name);
+  if (settings_.method == XsltOutputMethod::Text) {
+    open_elements_.emplace_back(name);
+    return;
+  }
+  if (settings_.indent && !open_elements_.empty()) Indent();
+  namespaces_.StartElement(name);
+  open_elements_.emplace_back(name);
+  tag_open_ = true;
+  element_has_content_ = false;
+  last_was_text_ = false;
+}
+
+void XsltSerializer::AddAttribute(const XmlNameRef& name, WideView value, bool, bool) {
+  if (!tag_open_) return;
+  static_cast<void>(namespaces_.AddAttribute(name, value, true));
+}
+
+void XsltSerializer::CloseStartTag() {
+  if (!std::exchange(tag_open_, false)) return;
+  const bool html = settings_.method == XsltOutputMethod::Html;
+  static_cast<void>(namespaces_.FixUp(true));
+  out_ += u'<';
+  written_names_.push_back(namespaces_.ElementName().AsRef().QName());
+  out_ += written_names_.back();
+  for (const XmlNamespaceNormalizer::Attribute& attribute : namespaces_.Attributes()) {
+    const WideString name = attribute.name.AsRef().QName();
+    out_ += u' ';
+    out_ += name;
+    if (html && attribute.name.uri.empty() && IsHtmlBooleanAttribute(name) && EqualsIgnoringCase(name, attribute.value))
+      continue;
+    out_ += u"=\"";
+    if (html) {
+      WriteHtmlAttribute(attribute.value);
+    } else {
+      WriteEscaped(attribute.value, true);
+    }
+    out_ += u'"';
+  }
+  out_ += u'>';
+  const XmlCompleteName& element = open_elements_.back();
+  if (html && element.uri.empty() && EqualsIgnoringCase(element.local_part, u"head")) {
+    out_ += u"<meta http-equiv=\"Content-Type\" content=\"";
+    out_ += settings_.media_type.empty() ? u"text/html" : settings_.media_type;
+    out_ += u"; charset=";
+    out_ += settings_.encoding.empty() ? u"UTF-8" : settings_.encoding;
+    out_ += u"\">";
+  }
+}
+
+bool XsltSerializer::Text(WideView text, bool disable_escaping) {
+  if (settings_.method == XsltOutputMethod::Undecided) {
+    if (IsAllWhitespace(text)) {
+      pending_text_ += text;
+      return true;
+    }
+    Decide(XsltOutputMethod::Xml);
+  }
+  if (text.empty()) return true;
+  CloseStartTag();
+  Prologue({});
+  element_has_content_ = true;
+  last_was_text_ = true;
+  if (settings_.method == XsltOutputMethod::Text || disable_escaping || InRawTextElement()) {
+    out_ += text;
+  } else if (InCdataElement()) {
+    out_ += u"<![CDATA[";
+    for (char16_t c : text) {
+      out_ += c;
+      if (c == u'>' && out_.ends_with(u"]]>")) out_.insert(out_.size() - 1, u"]]><![CDATA[");
+    }
+    out_ += u"]]>";
+  } else {
+    WriteEscaped(text, false);
+  }
+  return true;
+}
+
+void XsltSerializer::Comment(WideView text) {
+  if (settings_.method == XsltOutputMethod::Undecided) Decide(XsltOutputMethod::Xml);
+  if (settings_.method == XsltOutputMethod::Text) return;
+  CloseStartTag();
+  Prologue({});
+  if (settings_.indent) Indent();
+  element_has_content_ = true;
+  out_ += u"<!--" + SafeCommentText(text) + u"-->";
+}
+
+void XsltSerializer::ProcessingInstruction(WideView target, WideView data) {
+  if (settings_.method == XsltOutputMethod::Undecided) Decide(XsltOutputMethod::Xml);
+  if (settings_.method == XsltOutputMethod::Text) return;
+  CloseStartTag();
+  Prologue({});
+  if (settings_.indent) Indent();
+  element_has_content_ = true;
+  const bool html = settings_.method == XsltOutputMethod::Html;
+  out_ += u"<?";
+  out_ += target;
+  if (!data.empty()) out_ += u" " + SafeInstructionData(data, html);
+  out_ += html ? u">" : u"?>";
+}
+
+void XsltSerializer::EndElement(const XmlNameRef& name) {
+  if (open_elements_.empty()) return;
+  if (settings_.method == XsltOutputMethod::Text) {
+    open_elements_.pop_back();
+    return;
+  }
+  const bool html = settings_.method == XsltOutputMethod::Html;
+  const bool empty_html = html && name.uri.empty() && IsHtmlEmptyElement(name.local_part);
+  if (tag_open_ && !html) {
+    CloseStartTag();
+    out_.insert(out_.size() - 1, u"/");
+  } else {
+    const bool had_content = element_has_content_ || !tag_open_;
+    CloseStartTag();
+    if (!empty_html) {
+      if (settings_.indent && had_content && !last_was_text_) Indent();
+      out_ += u"</" + written_names_.back() + u">";
+    }
+  }
+  if (!written_names_.empty()) written_names_.pop_back();
+  namespaces_.EndElement();
+  open_elements_.pop_back();
+  element_has_content_ = true;
+  last_was_text_ = false;
+}
+
+Status XsltSerializer::EndDocument() {
+  if (settings_.method == XsltOutputMethod::Undecided) Decide(XsltOutputMethod::Xml);
+  CloseStartTag();
+  Prologue({});
+  if (settings_.method != XsltOutputMethod::Text && !out_.empty()) out_ += u'\n';
+  return STATUS_OK;
+}
+
+void XsltSerializer::Indent() {
+  out_ += u'\n';
+  out_.append(2 * open_elements_.size(), u' ');
+}
+
+bool XsltSerializer::InRawTextElement() const {
+  if (settings_.method != XsltOutputMethod::Html || open_elements_.empty()) return false;
+  const XmlCompleteName& element = open_elements_.back();
+  return element.uri.empty() &&
+         (EqualsIgnoringCase(element.local_part, u"script") || EqualsIgnoringCase(element.local_part, u"style"));
+}
+
+bool XsltSerializer::InCdataElement() const {
+  if (settings_.method != XsltOutputMethod::Xml || open_elements_.empty()) return false;
+  const XmlCompleteName& element = open_elements_.back();
+  return std::ranges::any_of(settings_.cdata_section_elements,
+                             [&](const XmlExpandedName& name) { return name == element; });
+}
+
+/// Whole code points pass through: a surrogate pair is never split or dropped.
+void XsltSerializer::WriteEscaped(WideView text, bool attribute) {
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&': out_ += u"&amp;"; break;
+      case u'<': out_ += u"&lt;"; break;
+      case u'>': out_ += u"&gt;"; break;
+      case u'"': out_ += attribute ? u"&quot;" : u"\""; break;
+      case u'\n': out_ += attribute ? u"&#10;" : u"\n"; break;
+      case u'\r': out_ += u"&#13;"; break;
+      case u'\t': out_ += attribute ? u"&#9;" : u"\t"; break;
+      default: out_ += c;
+    }
+  }
+}
+
+/// HTML keeps "&{" for script entities and needs no escape for "<" in attribute values.
+void XsltSerializer::WriteHtmlAttribute(WideView value) {
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char16_t c = value[i];
+    if (c == u'&' && (i + 1 >= value.size() || value[i + 1] != u'{')) {
+      out_ += u"&amp;";
+    } else if (c == u'"') {
+      out_ += u"&quot;";
+    } else {
+      out_ += c;
+    }
+  }
+}
+
+}  // namespace torvi

@@ -1,0 +1,69 @@
+// Writes a result tree as markup or text, as the stylesheet's xsl:output asks.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "xml/output/xml_namespace_normalizer.h"
+#include "xslt/output/xslt_output_handler.h"
+#include "xslt/xslt_stylesheet.h"
+
+namespace torvi {
+
+/// What xsl:output says; the defaults are XSLT 1.0's.
+struct XsltOutputSettings {
+  XsltOutputMethod method = XsltOutputMethod::Undecided;
+  bool indent = false;
+  bool omit_xml_declaration = false;
+  std::optional<bool> standalone;
+  WideString version;
+  WideString encoding;
+  WideString media_type;
+  WideString doctype_public;
+  WideString doctype_system;
+  /// Elements whose text children are written as CDATA sections.
+  std::vector<XmlExpandedName> cdata_section_elements;
+};
+
+/// Serializes into a text. The method may stay undecided until the first element: a first element named html,
+/// with no text but white space before it, makes the output HTML, any other XML.
+class XsltSerializer final : public XsltOutputHandler {
+ public:
+  explicit XsltSerializer(XsltOutputSettings settings);
+
+  void StartElement(const XmlNameRef& name) override;
+  void AddAttribute(const XmlNameRef& name, WideView value, bool is_id, bool specified) override;
+  bool Text(WideView text, bool disable_escaping) override;
+  void Comment(WideView text) override;
+  void ProcessingInstruction(WideView target, WideView data) override;
+  void EndElement(const XmlNameRef& name) override;
+  Status EndDocument() override;
+
+  XsltOutputMethod method() const { return settings_.method; }
+  const WideString& result() const { return out_; }
+
+ private:
+  void Decide(XsltOutputMethod method);
+  void Prologue(const XmlNameRef& root);
+  void CloseStartTag();
+  void WriteEscaped(WideView text, bool attribute);
+  void WriteHtmlAttribute(WideView value);
+  bool InRawTextElement() const;
+  bool InCdataElement() const;
+  void Indent();
+
+  XsltOutputSettings settings_;
+  WideString out_;
+  /// Text before the first element while the method is still open.
+  WideString pending_text_;
+  bool prologue_written_ = false;
+  bool tag_open_ = false;
+  bool element_has_content_ = false;
+  bool last_was_text_ = false;
+  std::vector<XmlCompleteName> open_elements_;
+  /// The names that the start tags were written with.
+  std::vector<WideString> written_names_;
+  XmlNamespaceNormalizer namespaces_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,113 @@
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "document/logical_document.h"
+#include "driver/command.h"
+#include "driver/running_engine.h"
+#include "foundation/core/message_loop.h"
+#include "text/encodings/char_converter.h"
+#include "text/encodings/charset_sniffers.h"
+#include "url/url_api.h"
+#include "xslt/engine/xslt_engine.h"
+#include "xslt/tree/logical_tree_accessor.h"
+
+namespace torvi::driver {
+namespace {
+
+std::optional<WideString> ReadXmlFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  const std::string data = bytes.str();
+  std::string_view charset = SniffXmlDeclarationCharset(data);
+  if (charset.empty()) charset = "utf-8";
+  const auto decoder = CreateCharsetDecoder(charset);
+  if (!decoder) return std::nullopt;
+  WideString text = decoder->Decode(data);
+  if (text.starts_with(u'\uFEFF')) text.erase(0, 1);
+  return text;
+}
+
+/// Parses local files into documents and keeps them, with their trees, for the whole run.
+class FileLoader final : public XsltDocumentLoader {
+ public:
+  XmlTreeAccessor* LoadTree(XsltResource, const Url& url) override { return Load(PathOf(url)); }
+
+  /// The local file that a file: URL names; other schemes are not read.
+  static std::string PathOf(const Url& url) {
+    const std::string address = ToUtf8(url.UniName());
+    const std::string_view path = url.Path();
+    if (!address.starts_with("file:")) return {};
+    std::string decoded;
+    for (size_t i = 0; i < path.size(); ++i) {
+      if (path[i] == '%' && i + 2 < path.size() && std::isxdigit(path[i + 1]) && std::isxdigit(path[i + 2])) {
+        decoded += static_cast<char>(std::stoi(std::string(path.substr(i + 1, 2)), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += path[i];
+      }
+    }
+    return decoded;
+  }
+
+  XmlTreeAccessor* Load(const std::string& path) {
+    const std::optional<WideString> text = ReadXmlFile(path);
+    if (!text) return nullptr;
+    Loaded loaded;
+    loaded.document = std::make_unique<LogicalDocument>(nullptr);
+    loaded.document->ForceSyntax(DocumentSyntax::Xml);
+    loaded.document->LoadData(UrlFor(path), *text, false);
+    LogicalDocument& document = *loaded.document;
+    RunMessagesUntil([&] { return document.IsParsed(); }, 10000);
+    if (document.CanReparseAsHtml()) return nullptr;
+    XmlTreeNode start{};
+    if (IsError(document.CreateTreeAccessor(nullptr, nullptr, nullptr, loaded.tree, start))) return nullptr;
+    loaded_.push_back(std::move(loaded));
+    return loaded_.back().tree.get();
+  }
+
+  static Url UrlFor(const std::string& path) {
+    return UrlApi::GetFileUrl(FromUtf8(std::filesystem::absolute(path).string()));
+  }
+
+ private:
+  struct Loaded {
+    std::unique_ptr<LogicalDocument> document;
+    std::unique_ptr<LogicalTreeAccessor> tree;
+  };
+  std::vector<Loaded> loaded_;
+};
+
+/// Transforms SOURCE with STYLESHEET and prints the serialized result.
+ExitCode TransformFiles(Arguments arguments) {
+  if (arguments.size() < 2) return ExitCode::BadUsage;
+  std::vector<XsltParameter> parameters;
+  for (size_t i = 2; i < arguments.size(); i += 3) {
+    if (arguments[i] != "--param" || i + 2 >= arguments.size()) return ExitCode::BadUsage;
+    parameters.push_back({FromUtf8(arguments[i + 1]), FromUtf8(arguments[i + 2])});
+  }
+  const RunningEngine engine;
+  FileLoader loader;
+  XmlTreeAccessor* stylesheet = loader.Load(arguments[0]);
+  if (!stylesheet) return Refuse("cannot parse " + arguments[0]);
+  XmlTreeAccessor* source = loader.Load(arguments[1]);
+  if (!source) return Refuse("cannot parse " + arguments[1]);
+
+  XsltEngine transformer(loader);
+  if (IsError(transformer.Compile(*stylesheet, FileLoader::UrlFor(arguments[0]))))
+    return Refuse(ToUtf8(transformer.error()));
+  XsltSerializer serializer(transformer.output());
+  const Status status = transformer.Transform(*source, FileLoader::UrlFor(arguments[1]), parameters, serializer);
+  for (const WideString& message : transformer.messages()) std::cerr << ToUtf8(message) << "\n";
+  if (IsError(status)) return Refuse(ToUtf8(transformer.error()));
+  std::cout << ToUtf8(serializer.result());
+  return ExitCode::Success;
+}
+
+const Command kXslt("xslt", "STYLESHEET SOURCE [--param NAME VALUE]...", TransformFiles);
+
+}  // namespace
+}  // namespace torvi::driver

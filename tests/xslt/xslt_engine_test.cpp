@@ -1,0 +1,138 @@
+#include "xslt/engine/xslt_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "document/parsed_document_test.h"
+#include "url/url_api.h"
+#include "xslt/tree/logical_tree_accessor.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::string_view kXslStart =
+    "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
+
+/// Serves stylesheets and documents from memory, by the last segment of their address.
+class XsltEngineTest : public ParsedDocumentTest, public XsltDocumentLoader {
+ protected:
+  XmlTreeAccessor* LoadTree(XsltResource, const Url& url) override {
+    const std::string address = ToUtf8(url.UniName());
+    const auto found = files_.find(address.substr(address.rfind('/') + 1));
+    return found == files_.end() ? nullptr : Tree(found->second);
+  }
+
+  XmlTreeAccessor* Tree(std::string_view text) {
+    documents_.push_back(Parse(FromUtf8(text), WideView::npos, DocumentSyntax::Xml));
+    std::unique_ptr<LogicalTreeAccessor> tree;
+    XmlTreeNode start{};
+    EXPECT_EQ(documents_.back()->CreateTreeAccessor(nullptr, nullptr, nullptr, tree, start), STATUS_OK);
+    trees_.push_back(std::move(tree));
+    return trees_.back().get();
+  }
+
+  /// The serialized result, or "error: " and the reason.
+  std::string Transform(std::string_view stylesheet, std::string_view source) {
+    XsltEngine engine(*this);
+    const Url base = UrlApi::GetRelativeUrlNarrow(Url(), "http://example.test/main.xsl");
+    if (IsError(engine.Compile(*Tree(stylesheet), base))) return "error: " + ToUtf8(engine.error());
+    XsltSerializer serializer(engine.output());
+    if (IsError(engine.Transform(*Tree(source), base, {}, serializer))) return "error: " + ToUtf8(engine.error());
+    return ToUtf8(serializer.result());
+  }
+
+  std::map<std::string, std::string> files_;
+  std::vector<std::unique_ptr<LogicalDocument>> documents_;
+  std::vector<std::unique_ptr<LogicalTreeAccessor>> trees_;
+};
+
+TEST_F(XsltEngineTest, RanksImportsBelowTheImporterAndIncludesBesideIt) {
+  files_["low.xsl"] = std::string(kXslStart) +
+                      "<xsl:template match='item'>low</xsl:template>"
+                      "<xsl:template match='note'>[<xsl:value-of select='.'/>]</xsl:template></xsl:stylesheet>";
+  files_["same.xsl"] = std::string(kXslStart) + "<xsl:key name='k' match='item' use='@id'/></xsl:stylesheet>";
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:import href='low.xsl'/><xsl:include href='same.xsl'/>"
+                                 "<xsl:output method='text'/><xsl:strip-space elements='list'/>"
+                                 "<xsl:template match='list'>"
+                                 "<xsl:apply-templates><xsl:sort select='@id' data-type='number' "
+                                 "order='descending'/></xsl:apply-templates>"
+                                 "|<xsl:value-of select=\"key('k', '2')/@name\"/>|<xsl:value-of "
+                                 "select='count(node())'/></xsl:template>"
+                                 "<xsl:template match='item'><xsl:value-of select='@name'/>"
+                                 "<xsl:apply-imports/>,</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet,
+                      "<list> <item id='2' name='b'/> <item id='10' name='c'/> <note>n</note> "
+                      "<item id='1' name='a'/> </list>"),
+            "clow,blow,alow,[n]|b|4");
+}
+
+TEST_F(XsltEngineTest, PassesParametersToEachCallAlone) {
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/>"
+      "<xsl:template match='/'><xsl:call-template name='outer'><xsl:with-param name='p' select='1'/>"
+      "</xsl:call-template></xsl:template>"
+      "<xsl:template name='outer'><xsl:param name='p'/><xsl:call-template name='inner'/>:<xsl:value-of "
+      "select='$p'/></xsl:template>"
+      "<xsl:template name='inner'><xsl:param name='p' select=\"'default'\"/><xsl:value-of select='$p'/>"
+      "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "default:1");
+}
+
+TEST_F(XsltEngineTest, EndlessRecursionFailsCleanly) {
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:template match='/'><xsl:call-template name='loop'/></xsl:template>"
+                                 "<xsl:template name='loop'><x><xsl:call-template name='loop'/></x>"
+                                 "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "error: templates call each other too deeply");
+}
+
+TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/>"
+      "<xsl:template match='s'><xsl:number level='multiple' format='1.a '/></xsl:template>"
+      "<xsl:template match='/'><xsl:apply-templates select='//s'/><xsl:number value='1999' format='I'/>"
+      "<xsl:value-of select='generate-id(/r) = generate-id(//s[1]/..)'/>"
+      "<xsl:value-of select='generate-id(/r) = generate-id(//s[1])'/></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r><s><s/><s/></s><s/></r>"), "1 1.a 1.b 2 MCMXCIXtruefalse");
+}
+
+TEST(XsltSerializerTest, KeepsDataFromEndingMarkupEarly) {
+  XsltSerializer xml({});
+  xml.StartElement({{}, u"r", {}});
+  xml.AddAttribute({{}, u"a", {}}, u"<\"&\n", false, true);
+  EXPECT_TRUE(xml.Text(u"a<b&c \U0001F600", false));
+  xml.Comment(u"x--y-");
+  xml.ProcessingInstruction(u"t", u"a?>b");
+  xml.EndElement({{}, u"r", {}});
+  EXPECT_EQ(xml.EndDocument(), STATUS_OK);
+  EXPECT_EQ(xml.result(),
+            u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"&lt;&quot;&amp;&#10;\">a&lt;b&amp;c \U0001F600"
+            u"<!--x- -y- --><?t a? >b?></r>\n");
+}
+
+TEST(XsltSerializerTest, WritesHtmlWhenTheFirstElementIsHtml) {
+  XsltSerializer html({});
+  EXPECT_TRUE(html.Text(u" ", false));
+  html.StartElement({{}, u"html", {}});
+  html.StartElement({{}, u"head", {}});
+  html.EndElement({{}, u"head", {}});
+  html.StartElement({{}, u"br", {}});
+  html.EndElement({{}, u"br", {}});
+  html.StartElement({{}, u"input", {}});
+  html.AddAttribute({{}, u"checked", {}}, u"checked", false, true);
+  html.EndElement({{}, u"input", {}});
+  html.ProcessingInstruction(u"p", u"a>b");
+  html.EndElement({{}, u"html", {}});
+  EXPECT_EQ(html.EndDocument(), STATUS_OK);
+  EXPECT_EQ(html.method(), XsltOutputMethod::Html);
+  EXPECT_EQ(html.result(),
+            u" <html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head><br>"
+            u"<input checked><?p a >b></html>\n");
+}
+
+}  // namespace
+}  // namespace torvi
