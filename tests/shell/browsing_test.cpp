@@ -95,6 +95,30 @@ TEST_F(Browsing, ATypedAddressLoadsWithTitleProgressAndStopAndIsOfferedAgainAsIt
   EXPECT_TRUE(WaitForTitle(u"Alpha page"));
 }
 
+TEST_F(Browsing, AnAddressTooLongForTheFieldIsRefusedWholeAndTheUserIsTold) {
+  Start();
+  const std::u16string fits = Address("/alpha?") + std::u16string(2900, u'a');
+  const std::u16string long_address = Address("/alpha?") + std::u16string(3000, u'a');
+  TypeAddress(u"Enter an address", u"");
+  Robot().Do([&] { platform::WindowManager::Get().SetClipboardText(long_address); });
+  Robot().Press(platform::VirtualKey::V, {.control = true});
+  EXPECT_TRUE(Robot().WaitForText(u"An address can be at most 3000 characters long. Nothing was added."));
+  Look("browsing-address-too-long");
+  // Nothing cut is left to be sent: Return has nothing to go to.
+  Robot().Press(platform::VirtualKey::Return);
+  std::this_thread::sleep_for(300ms);
+  Robot().Do([&] {
+    EXPECT_FALSE(MainWindow::Get().CurrentTab().IsLoading());
+    EXPECT_FALSE(MainWindow::Get().CurrentTab().GetAddress().starts_with(Address("/alpha")));
+  });
+
+  // An address within the limit goes in as it stands.
+  Robot().Do([&] { platform::WindowManager::Get().SetClipboardText(fits); });
+  Robot().Press(platform::VirtualKey::V, {.control = true});
+  Robot().Press(platform::VirtualKey::Return);
+  EXPECT_TRUE(WaitUntil([&] { return MainWindow::Get().CurrentTab().GetAddress() == fits; }));
+}
+
 TEST_F(Browsing, BarButtonsShowTheSkinsPictureOfTheirState) {
   // The inks of the standard skin's button pictures: normal, pressed and disabled.
   constexpr platform::Color kNormal{255, 255, 255};

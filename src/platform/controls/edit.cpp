@@ -70,6 +70,7 @@ void Edit::ReplaceSelection(std::u16string_view text) {
   const size_t room = max_length_ - std::min(result.size(), max_length_);
   std::u16string typed(text);
   std::erase_if(typed, [](char16_t unit) { return unit < u' '; });
+  if (typed.size() > room && on_overflow) return on_overflow();
   typed.resize(std::min(typed.size(), room));
   if (typed.size() == room && !typed.empty() && IsHighSurrogate(typed.back())) typed.pop_back();
   if (typed.empty() && anchor_ == caret_) return;

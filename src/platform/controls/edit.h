@@ -40,6 +40,8 @@ class Edit : public Window {
 
   /// The user has changed the text.
   std::function<void()> on_change;
+  /// Typed or pasted text did not fit within the limit. Where this is set, such text is refused whole rather than cut.
+  std::function<void()> on_overflow;
   std::function<void()> on_return;
   /// Sees each key first; true takes it.
   std::function<bool(const KeyEvent&)> on_key;

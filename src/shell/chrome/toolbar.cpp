@@ -18,7 +18,9 @@ using platform::WindowManager;
 
 constexpr uint32_t kTextAddressHint = 0x6C0A0001;
 constexpr uint32_t kTextNotFound = 0x6C0A0002;
+constexpr uint32_t kTextAddressTooLong = 0x6C0A0003;
 constexpr int kNotFoundShownMs = 2000;
+constexpr int kTooLongShownMs = 4000;
 
 int FieldIconSide() { return theme::Units(16); }
 
@@ -26,6 +28,13 @@ void ReportNotFound() {
   WindowManager::Get().ShowNotification({.title = GetLocalizedString(kTextFindInPage),
                                          .text = GetLocalizedString(kTextNotFound),
                                          .duration_ms = kNotFoundShownMs});
+}
+
+// The text is refused whole, so that what is sent is never a cut version of what was typed.
+void ReportAddressTooLong() {
+  WindowManager::Get().ShowNotification({.title = GetLocalizedString(kTextAddressHint),
+                                         .text = GetLocalizedString(kTextAddressTooLong),
+                                         .duration_ms = kTooLongShownMs});
 }
 
 }  // namespace
@@ -50,6 +59,7 @@ Toolbar::Toolbar(MainWindow& main_window)
   close_tab_.SetEnabled(false);
   field_.on_change = [this] { OnAddressTyped(); };
   field_.on_return = [this] { Submit(); };
+  field_.on_overflow = ReportAddressTooLong;
   field_.on_key = [this](const platform::KeyEvent& event) { return OnAddressKey(event.key); };
   search_bar_.Field().on_key = [this](const platform::KeyEvent& event) { return OnSearchKey(event.key); };
   for (AddrInputHost* field : {&field_, &search_bar_.Field()})
