@@ -119,6 +119,8 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
     case DomAtom::TabIndex: return FoundNumber(value, element ? element->GetTabIndex() : -1);
     default: break;
   }
+  if (const EsGetResult repetition = GetRepetitionProperty(atom, value); repetition != EsGetResult::NotFound)
+    return repetition;
   if (const EsGetResult link = GetLinkProperty(atom, value, DomCallerOf(access)); link != EsGetResult::NotFound)
     return link;
   if (const EsGetResult select = GetSelectProperty(atom, value); select != EsGetResult::NotFound) return select;
@@ -150,6 +152,7 @@ EsPutResult DomHTMLElement::PutByAtom(DomAtom atom, EsExportedValue& value, cons
       return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
     default: break;
   }
+  if (std::optional<EsPutResult> repetition = PutRepetitionProperty(atom, value, access)) return *repetition;
   if (std::optional<EsPutResult> link = PutLinkProperty(atom, value, access)) return *link;
   if (std::optional<EsPutResult> select = PutSelectProperty(atom, value, access)) return *select;
   if (std::optional<EsPutResult> form = PutFormProperty(atom, value, access)) return *form;

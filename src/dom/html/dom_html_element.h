@@ -86,6 +86,15 @@ class DomHTMLElement : public DomElement {
   /// Defines the window's "Option", which makes OPTION elements in the window's document.
   static void RegisterOptionConstructor(DomObject& window, DomEnvironment& environment);
 
+  /// Defines the window's "RepetitionElement" and its constants. May raise.
+  static void RegisterRepetitionElement(DomObject& window);
+
+  // The natives of the repetition model.
+  /// addRepetitionBlock (0) and addRepetitionBlockByIndex (1).
+  static EsCallResult AddRepetitionBlock(const DomCall& call, EsExportedValue& result, int selector);
+  /// moveRepetitionBlock (0) and removeRepetitionBlock (1).
+  static EsCallResult MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result, int selector);
+
   // The natives of SELECT.
   static EsCallResult add(const DomCall& call, EsExportedValue& result);
   static EsCallResult remove(const DomCall& call, EsExportedValue& result);
@@ -124,6 +133,8 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetFormElements(EsExportedValue* value);
   /// The element that a LABEL is for.
   HtmlElement* LabelControl() const;
+  EsGetResult GetRepetitionProperty(DomAtom atom, EsExportedValue* value);
+  std::optional<EsPutResult> PutRepetitionProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   EsGetResult GetLinkProperty(DomAtom atom, EsExportedValue* value, DomRuntime* caller);
   std::optional<EsPutResult> PutLinkProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   EsGetResult GetSelectProperty(DomAtom atom, EsExportedValue* value);

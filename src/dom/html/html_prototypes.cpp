@@ -18,6 +18,10 @@ constexpr DomMethod kHtmlElementMethods[] = {
 };
 
 constexpr DomSelectorMethod kHtmlElementSelectorMethods[] = {
+    {DomHTMLElement::AddRepetitionBlock, 0, "addRepetitionBlock", {}},
+    {DomHTMLElement::AddRepetitionBlock, 1, "addRepetitionBlockByIndex", "-n-"},
+    {DomHTMLElement::MoveOrRemoveRepetitionBlock, 0, "moveRepetitionBlock", "n-"},
+    {DomHTMLElement::MoveOrRemoveRepetitionBlock, 1, "removeRepetitionBlock", {}},
     {DomHTMLElement::InsertAdjacentMarkup, 0, "insertAdjacentHTML", "ss-"},
     {DomHTMLElement::InsertAdjacentMarkup, 1, "insertAdjacentText", "ss-"},
 };

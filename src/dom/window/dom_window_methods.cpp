@@ -214,6 +214,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
                                                  dom_runtime.GetPrototype(DomPrototype::Location), "Location");
   DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::Location), location);
   DomHTMLElement::RegisterOptionConstructor(*this, environment_);
+  DomHTMLElement::RegisterRepetitionElement(*this);
   DomInstallNavigator(*this, dom_runtime);
   DomHistory& history = DomObject::BindOrRaise(std::make_unique<DomHistory>(*this), dom_runtime,
                                                dom_runtime.GetPrototype(DomPrototype::History), "History");

@@ -67,5 +67,21 @@ TEST_F(FormControlsTest, ValidityIsComputedAtEachRead) {
   EXPECT_EQ(Code(u"add(f, 'output', {}).setCustomValidity('x')"), "9");
 }
 
+TEST_F(FormControlsTest, RepetitionKindsAndIndexesFollowTheRepeatAttribute) {
+  const ScriptCase cases[] = {
+      {u"var r = add(f, 'div', {repeat: 'TEMPLATE'}); r.repetitionType", "0"},
+      {u"r.setAttribute('repeat', '-3'); r.repetitionType + ',' + r.repetitionIndex", "2,-3"},
+      {u"r.setAttribute('repeat', '3a'); r.repetitionType + ',' + r.repetitionIndex", "0,0"},
+      {u"r.repetitionType = 1; r.getAttribute('repeat') + r.repetitionIndex", "template0"},
+      {u"r.repetitionType = 2; r.getAttribute('repeat')", "0"},
+      {u"r.repetitionIndex = 7; r.getAttribute('repeat')", "7"},
+      {u"r.repetitionType = 0; r.hasAttribute('repeat')", "false"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  EXPECT_EQ(Code(u"r.addRepetitionBlock(null)"), "9");
+  EXPECT_EQ(Code(u"r.removeRepetitionBlock()"), "9");
+  EXPECT_EQ(Code(u"r.repetitionTemplate = null"), "7");
+}
+
 }  // namespace
 }  // namespace torvi

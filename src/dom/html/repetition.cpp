@@ -1,0 +1,136 @@
+// The repetition model of forms as scripts drive it: the kind and index of templates and blocks, a block's template,
+// and adding, moving and removing blocks.
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "dom/html/dom_html_element.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/node_values.h"
+#include "forms/form_elements.h"
+#include "forms/repetition/repetition_templates.h"
+#include "foundation/numbers/integer_text.h"
+
+namespace torvi {
+namespace {
+
+/// What repetitionType reads as.
+enum RepetitionType : int { kNone = 0, kTemplate = 1, kBlock = 2 };
+
+RepetitionType TypeOf(const HtmlElement& element) {
+  if (ElementIsRepetitionTemplate(element)) return kTemplate;
+  if (ElementIsRepetitionBlock(element)) return kBlock;
+  return kNone;
+}
+
+}  // namespace
+
+EsGetResult DomHTMLElement::GetRepetitionProperty(DomAtom atom, EsExportedValue* value) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return EsGetResult::NotFound;
+  const RepetitionType type = TypeOf(*element);
+  switch (atom) {
+    case DomAtom::RepetitionType: return FoundNumber(value, type);
+    case DomAtom::RepetitionIndex: return FoundNumber(value, type == kBlock ? GetRepeatIndex(*element) : 0);
+    case DomAtom::RepetitionTemplate: {
+      FramesDocument* document = GetFramesDocument();
+      return GetNodeResult(type == kBlock && document ? GetTemplateOfBlock(*document, *element) : nullptr, value);
+    }
+    default: return EsGetResult::NotFound;
+  }
+}
+
+std::optional<EsPutResult> DomHTMLElement::PutRepetitionProperty(DomAtom atom, EsExportedValue& value,
+                                                                 const EsHostAccess& access) {
+  HtmlElement* element = GetTreeElement();
+  if (!element) return std::nullopt;
+  DomRuntime* caller = DomCallerOf(access);
+  const RepetitionType type = TypeOf(*element);
+  switch (atom) {
+    case DomAtom::RepetitionTemplate:
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::RepetitionType: {
+      const double* number = std::get_if<double>(&value);
+      if (!number) return EsPutResult::NeedNumber;
+      const int wanted = SaturateCast<int>(*number);
+      std::optional<WideString> repeat;
+      if (wanted == kNone) {
+        repeat.reset();
+      } else if (wanted == kTemplate) {
+        repeat = u"template";
+      } else if (wanted == kBlock) {
+        repeat = IntToUniStr(type == kBlock ? GetRepeatIndex(*element) : 0);
+      } else {
+        return EsPutResult::Done;
+      }
+      const Status status = SetOrRemoveAttribute(u"repeat", std::nullopt,
+                                                 repeat ? std::optional<WideView>(*repeat) : std::nullopt, caller);
+      return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+    }
+    case DomAtom::RepetitionIndex:
+      if (type == kBlock) return ReflectPutString(HtmlAttr::Repeat, value, caller);
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// The natives.
+
+EsCallResult DomHTMLElement::AddRepetitionBlock(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, selector == 0 ? "O" : "On", result)) return *refused;
+  auto& object = static_cast<DomHTMLElement&>(*call.This());
+  HtmlElement* element = object.GetTreeElement();
+  HtmlElement* after = nullptr;
+  if (EsObject* reference = AsObject(call.Argument(0))) {
+    DomObject* dom = DomObject::FromEngineObject(reference);
+    if (!dom || !dom->Is(DomKind::Element))
+      return object.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    after = static_cast<DomNode*>(dom)->GetTreeElement();
+  }
+  if (!element || !ElementIsRepetitionTemplate(*element))
+    return object.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  result = nullptr;
+  FramesDocument* document = object.GetFramesDocument();
+  if (!document) return EsCallResult::Value;
+  std::optional<int> index;
+  if (selector == 1) index = call.IntegerArgument<int>(1);
+  HtmlElement* added = nullptr;
+  const Status status = ::torvi::AddRepetitionBlock(*document, *element, after, index, &added);
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(status) || !added) return EsCallResult::Value;
+  return object.ObjectForElement(added, result) == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+}
+
+EsCallResult DomHTMLElement::MoveOrRemoveRepetitionBlock(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::Element, result)) return *refused;
+  const bool move = selector == 0;
+  if (move)
+    if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
+  auto& object = static_cast<DomHTMLElement&>(*call.This());
+  HtmlElement* element = object.GetTreeElement();
+  if (!element || !ElementIsRepetitionBlock(*element))
+    return object.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  result = std::monostate();
+  FramesDocument* document = object.GetFramesDocument();
+  if (!document) return EsCallResult::Value;
+  if (move)
+    ::torvi::MoveRepetitionBlock(*document, *element, call.IntegerArgument<int>(0));
+  else
+    ::torvi::RemoveRepetitionBlock(*document, *element);
+  return EsCallResult::Value;
+}
+
+void DomHTMLElement::RegisterRepetitionElement(DomObject& window) {
+  class RepetitionElement final : public DomObject {};
+  auto constants = std::make_unique<RepetitionElement>();
+  DomObject& bound = *constants;
+  DomAddObject(window, "RepetitionElement", std::move(constants), "RepetitionElement", false, kEsHidden);
+  DomAddIntegerConstant(bound, "REPETITION_NONE", kNone);
+  DomAddIntegerConstant(bound, "REPETITION_TEMPLATE", kTemplate);
+  DomAddIntegerConstant(bound, "REPETITION_BLOCK", kBlock);
+}
+
+}  // namespace torvi
