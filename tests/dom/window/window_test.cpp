@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "browsing/tabs/tab_manager.h"
+#include "browsing/tabs/window_commander_manager.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+#include "support/fake_clock.h"
+
+namespace torvi {
+namespace {
+
+/// Keeps the dialogs and new-window questions of a tab open until the test answers them.
+class Questions final : public WindowCommanderListener {
+ public:
+  void OnScriptAlert(WindowCommander&, WideView origin, WideView message, std::function<void()> done) override {
+    asked.push_back("alert " + ToUtf8(origin) + " " + ToUtf8(message));
+    alert = std::move(done);
+  }
+  void OnScriptConfirm(WindowCommander&, WideView, WideView message, YesNoReply reply) override {
+    asked.push_back("confirm " + ToUtf8(message));
+    confirm = std::move(reply);
+  }
+  void OnScriptPrompt(WindowCommander&, WideView, WideView message, WideView default_text,
+                      std::function<void(std::optional<WideString>)> reply) override {
+    asked.push_back("prompt " + ToUtf8(message) + " " + ToUtf8(default_text));
+    prompt = std::move(reply);
+  }
+  void OnNewWindowRequest(WindowCommander&, const NewWindowReport& report,
+                          std::function<void(NewWindowAnswer)> reply) override {
+    asked.push_back("window " + ToUtf8(report.address));
+    new_window = std::move(reply);
+  }
+
+  std::vector<std::string> asked;
+  std::function<void()> alert;
+  YesNoReply confirm;
+  std::function<void(std::optional<WideString>)> prompt;
+  std::function<void(NewWindowAnswer)> new_window;
+};
+
+/// Gives the engine the tabs that it asks for.
+struct TabMaker final : UiWindowListener {
+  TabMaker() { WindowCommanderManager::Get().SetUiWindowListener(this); }
+  ~TabMaker() override { WindowCommanderManager::Get().SetUiWindowListener(nullptr); }
+  Status CreateUiWindow(WindowCommander& commander, const UiWindowRequest&) override {
+    tabs.push_back(std::make_unique<TestTab>(Size{200, 200}, &commander));
+    return STATUS_OK;
+  }
+  std::vector<std::unique_ptr<TestTab>> tabs;
+};
+
+class WindowTest : public PageTest {
+ protected:
+  void Ask() { Commander().SetWindowListener(&questions_); }
+  void Run() {
+    for (int step = 0; step < 20; ++step) RunDueMessages();
+    Settle();
+  }
+  /// What the page's script last put in the status line.
+  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
+  /// Runs a script in the shown page as a typed javascript: address would.
+  void RunScript(const std::string& text) {
+    EXPECT_TRUE(Commander().OpenURL(FromUtf8("javascript:void(" + text + ")")));
+    Run();
+  }
+  size_t TabCount() const { return TabManager::Get().GetWindows().Count(); }
+
+  Questions questions_;
+};
+
+TEST_F(WindowTest, DialogsHoldTheScriptMidExpressionUntilAnswered) {
+  Ask();
+  LoadHtml(
+      "<script>status = '[' + confirm('sure?') + '|' + prompt('name', 'you') + '|' +"
+      " prompt('again') + '|' + alert('done') + ']';</script>");
+  ASSERT_EQ(questions_.asked, std::vector<std::string>{"confirm sure?"});
+  EXPECT_EQ(Status(), "-");
+  std::exchange(questions_.confirm, nullptr)(true);
+  Run();
+  ASSERT_EQ(questions_.asked.back(), "prompt name you");
+  std::exchange(questions_.prompt, nullptr)(u"Ann");
+  Run();
+  ASSERT_EQ(questions_.asked.back(), "prompt again ");
+  std::exchange(questions_.prompt, nullptr)(std::nullopt);
+  Run();
+  ASSERT_TRUE(questions_.alert);
+  EXPECT_EQ(questions_.asked.back().substr(0, 6), "alert ");
+  EXPECT_EQ(Status(), "-");
+  std::exchange(questions_.alert, nullptr)();
+  Run();
+  EXPECT_EQ(Status(), "[true|Ann|undefined|undefined]");
+}
+
+TEST_F(WindowTest, TimersRunInTheirOrderAndCanBeCleared) {
+  FakeClock clock;
+  LoadHtml(
+      "<script>var log = [];"
+      "var first = setTimeout(function (a, b) { log.push('t' + a + b); }, 20, 1, 2);"
+      "setTimeout(\"log.push('text')\", 10);"
+      "var dropped = setTimeout(function () { log.push('dropped'); }, 5);"
+      "clearTimeout(dropped); clearTimeout(-1); clearTimeout('x');"
+      "var n = 0, every = setInterval(function () { log.push('i' + ++n); if (n == 3) clearInterval(every); }, 30);"
+      "setTimeout('syntax error here (', 1);"
+      "setTimeout(function () { status = log.join(); }, 200);"
+      "status = first + ',' + (every > first);</script>");
+  EXPECT_EQ(Status(), "1,true");
+  clock.Advance(250);
+  Run();
+  EXPECT_EQ(Status(), "text,t12,i1,i2,i3");
+}
+
+TEST_F(WindowTest, ZeroDelayTimersThatSetEachOtherSlowDownAfterFifty) {
+  FakeClock clock;
+  LoadHtml(
+      "<script>var runs = 0;"
+      "function again() { if (++runs < 80) setTimeout(again, 0); else status = 'done'; }"
+      "setTimeout(again, 0);</script>");
+  Run();
+  // The first fifty run without time passing; the rest wait 10 ms each.
+  EXPECT_EQ(Status(), "-");
+  clock.Advance(40 * 10);
+  Run();
+  EXPECT_EQ(Status(), "done");
+}
+
+TEST_F(WindowTest, TheWindowsRelativesAreOneProxyThatScriptsCannotHide) {
+  LoadHtml(
+      "<iframe name=inner id=f1 src='about:blank'></iframe><iframe id=f2></iframe>"
+      "<script>var top = 5; var results = [window.window === window.self, window.frames === window, top === window,"
+      " frames.length, length, frames['inner'] === frames[0], frames.f2 === frames[1], frames[0].parent === window,"
+      " frames[0].top === window, String(window.opener), String(frameElement), window.closed, typeof frames[2]];"
+      "status = results.join();</script>");
+  EXPECT_EQ(Status(), "true,true,true,2,2,true,true,true,true,null,null,false,undefined");
+}
+
+TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
+  TabMaker tab_maker;
+  Ask();
+  LoadHtml("<script>var w = window.open('about:blank', 'unasked'); status = String(w == null);</script>");
+  ASSERT_EQ(questions_.asked, std::vector<std::string>{"window about:blank"});
+  const size_t tabs = TabCount();
+  std::exchange(questions_.new_window, nullptr)(NewWindowAnswer::Refuse);
+  Run();
+  EXPECT_EQ(Status(), "true");
+  EXPECT_EQ(TabCount(), tabs);
+
+  LoadHtml("<script>var w = window.open('', 'allowed'); status = String(w == null) + w.name;</script>");
+  ASSERT_TRUE(questions_.new_window);
+  std::exchange(questions_.new_window, nullptr)(NewWindowAnswer::Open);
+  Run();
+  EXPECT_EQ(Status(), "falseallowed");
+  EXPECT_EQ(TabCount(), tabs + 1);
+}
+
+TEST_F(WindowTest, AFrameReferenceFollowsTheFrameToItsNextPage) {
+  AddFile("second.html", "<script>var marker = 'second';</script>");
+  LoadHtml("<iframe src='about:blank'></iframe><script>var held = frames[0];</script>");
+  RunScript("held.location = 'second.html'");
+  WaitUntilLoaded();
+  RunScript("status = held.marker + ',' + /second/.test(held.location.href)");
+  EXPECT_EQ(Status(), "second,true");
+}
+
+/// Two pages on two loopback ports: the same host, two origins.
+class CrossOriginTest : public WindowTest {
+ protected:
+  static void Answer(const LoopbackServer::Exchange& exchange, const std::string& page) {
+    exchange.Respond(page, "Content-Type: text/html\r\n");
+  }
+
+  std::string own_page_;
+  LoopbackServer other_{
+      [](const LoopbackServer::Exchange& exchange) { Answer(exchange, "<script>var secret = 'kept';</script>"); }};
+  LoopbackServer own_{[this](const LoopbackServer::Exchange& exchange) {
+    Answer(exchange, exchange.Path() == "/" ? own_page_ : "<script>var secret = 'own';</script>");
+  }};
+};
+
+TEST_F(CrossOriginTest, AForeignFrameIsReachableButNotReadable) {
+  own_page_ = "<iframe src='" + other_.Address() +
+              "'></iframe><iframe src=inner></iframe><script>"
+              "function attempt(f) { try { return String(f()); } catch (e) { return 'refused'; } }"
+              "function probe(w) { return [attempt(function () { return w.secret; }),"
+              " attempt(function () { w.__defineGetter__('planted', function () { return 1; }); return w.planted; }),"
+              " attempt(function () { return w.location.href.length > 0; }),"
+              " attempt(function () { return w.closed; }),"
+              " attempt(function () { return w.parent === window; })].join(); }</script>";
+  LoadUrl(own_.Address());
+  RunScript("status = probe(frames[0]) + '|' + probe(frames[1])");
+  EXPECT_EQ(Status(), "refused,refused,refused,false,true|own,1,true,false,true");
+
+  RunScript("frames[0].location = 'javascript:void(parent.status = \\'taken\\')'");
+  EXPECT_NE(Status(), "taken");
+}
+
+}  // namespace
+}  // namespace torvi
