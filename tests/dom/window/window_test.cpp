@@ -185,16 +185,29 @@ TEST_F(CrossOriginTest, AForeignFrameIsReachableButNotReadable) {
               "'></iframe><iframe src=inner></iframe><script>"
               "function attempt(f) { try { return String(f()); } catch (e) { return 'refused'; } }"
               "function probe(w) { return [attempt(function () { return w.secret; }),"
+              " attempt(function () { return w.document.nodeType; }),"
               " attempt(function () { w.__defineGetter__('planted', function () { return 1; }); return w.planted; }),"
               " attempt(function () { return w.location.href.length > 0; }),"
               " attempt(function () { return w.closed; }),"
               " attempt(function () { return w.parent === window; })].join(); }</script>";
   LoadUrl(own_.Address());
   RunScript("status = probe(frames[0]) + '|' + probe(frames[1])");
-  EXPECT_EQ(Status(), "refused,refused,refused,false,true|own,1,true,false,true");
+  EXPECT_EQ(Status(), "refused,refused,refused,refused,false,true|own,9,1,true,false,true");
 
   RunScript("frames[0].location = 'javascript:void(parent.status = \\'taken\\')'");
   EXPECT_NE(Status(), "taken");
+}
+
+TEST_F(WindowTest, HandlerPropertiesOfTheWindowAndOfItsDocument) {
+  LoadHtml(
+      "<script>var before = String(window.onload);"
+      "window.onclick = function () { status = 'clicked'; };"
+      "window.onload = 5; var cleared = String(window.onload);"
+      "status = [before, document.onclick === window.onclick, cleared].join();</script><p id=p>text</p>");
+  EXPECT_EQ(Status(), "null,true,null");
+  Click("p");
+  Run();
+  EXPECT_EQ(Status(), "clicked");
 }
 
 }  // namespace
