@@ -5,6 +5,7 @@
 #include "browsing/tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/attribute_access.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/events/environment_events.h"
 #include "dom/nodes/dom_document.h"
@@ -188,7 +189,10 @@ Status DomEnvironmentImpl::GetNodeObjectWithOwner(HtmlElement& element, DomDocum
     // Making the document may have given the element its object, as it does the root.
     if ((node = element.dom_node())) return STATUS_OK;
   }
-  return DomMakeNodeObject(element, owner, *runtime_, node);
+  RETURN_IF_ERROR(DomMakeNodeObject(element, owner, *runtime_, node));
+  // The element's handler attributes become the new object's listeners.
+  RegisterEventHandlers(element, *this);
+  return STATUS_OK;
 }
 
 void DomEnvironmentImpl::ReleaseNodes() {
