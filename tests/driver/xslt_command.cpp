@@ -103,7 +103,11 @@ ExitCode TransformFiles(Arguments arguments) {
   const Status status = transformer.Transform(*source, FileLoader::UrlFor(arguments[1]), parameters, serializer);
   for (const WideString& message : transformer.messages()) std::cerr << ToUtf8(message) << "\n";
   if (IsError(status)) return Refuse(ToUtf8(transformer.error()));
-  std::cout << ToUtf8(serializer.result());
+  // The bytes are in the encoding that the declaration names; what it lacks becomes character references.
+  const std::string encoding = ToUtf8(transformer.output().encoding);
+  std::unique_ptr<CharEncoder> encoder = encoding.empty() ? nullptr : CreateCharsetEncoder(encoding);
+  if (encoder && serializer.method() != XsltOutputMethod::Text) encoder->SetEntityMode(true);
+  std::cout << (encoder ? std::string(encoder->Encode(serializer.result())) : ToUtf8(serializer.result()));
   return ExitCode::Success;
 }
 

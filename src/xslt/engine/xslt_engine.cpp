@@ -10,6 +10,8 @@ namespace torvi {
 
 struct XsltEngine::Sheet {
   XmlTreeAccessor* tree = nullptr;
+  /// As it was read, white space and all: what document('') gives.
+  XmlTreeAccessor* original = nullptr;
   Url base;
   int precedence = 0;
 };
@@ -428,6 +430,7 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, const Url& base, bo
 XsltEngine::Sheet& XsltEngine::AddSheet(XmlTreeAccessor& tree, const Url& base) {
   auto sheet = std::make_unique<Sheet>();
   sheet->tree = CopyTree(tree, base, true);
+  sheet->original = &tree;
   sheet->base = base;
   sheets_.push_back(std::move(sheet));
   return *sheets_.back();
@@ -765,6 +768,13 @@ WideString XsltEngine::ExpandTemplate(const Instr& at, WideView source, const Co
 
 bool XsltEngine::Matches(const std::vector<Pattern>& patterns, const XPathTreeNode& node) {
   for (const Pattern& pattern : patterns) {
+    // What a pattern selects depends on the variables that it reads, so only a pattern without them is kept.
+    if (pattern.evaluation->text().find(u'$') != WideView::npos) {
+      const XPathValue selected = Evaluate(pattern.at, pattern.evaluation, {RootOf(node), 1, 1});
+      if (std::ranges::any_of(selected.nodes(), [&](const XPathTreeNode& each) { return each.Equals(node); }))
+        return true;
+      continue;
+    }
     auto key = std::make_pair(node.tree, pattern.evaluation.get());
     auto found = pattern_sets_.find(key);
     if (found == pattern_sets_.end()) {
@@ -1468,9 +1478,11 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
     case Function::ElementAvailable: {
       const WideString name = string_argument(0);
       const size_t colon = name.find(u':');
-      if (colon == WideString::npos || !instruction_) return XPathValue::Boolean(false);
-      const auto uri = LookupPrefix(*instruction_, WideView(name).substr(0, colon));
-      const WideView local = WideView(name).substr(colon + 1);
+      if (!instruction_) return XPathValue::Boolean(false);
+      // An element name without a prefix is in the default namespace.
+      const auto uri =
+          LookupPrefix(*instruction_, colon == WideString::npos ? WideView() : WideView(name).substr(0, colon));
+      const WideView local = colon == WideString::npos ? WideView(name) : WideView(name).substr(colon + 1);
       return XPathValue::Boolean(uri == kXsltNamespaceUri &&
                                  std::ranges::find(kInstructions, local) != std::end(kInstructions));
     }
@@ -1512,7 +1524,7 @@ XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
         }
       }
     }
-    if (!known) Fail(u"no key is named " + name.local_part);
+    static_cast<void>(known);  // An unknown key indexes nothing.
     index = key_indexes_.emplace(index_key, std::move(entries)).first;
   }
   std::vector<WideString> values;
@@ -1572,7 +1584,7 @@ XPathValue XsltEngine::DocumentFunction(XPathCallRecord& call) {
     WideString address = text;
     if (const size_t hash = address.find(u'#'); hash != WideString::npos) address.erase(hash);
     if (Trim(address).empty() && !base) {
-      XmlTreeAccessor& sheet = *instruction_->sheet->tree;
+      XmlTreeAccessor& sheet = *instruction_->sheet->original;
       nodes.push_back(XPathTreeNode::Of(sheet, sheet.GetRoot()));
       continue;
     }

@@ -109,6 +109,17 @@ void XsltSerializer::StartElement(const XmlNameRef& name) {
 
 void XsltSerializer::AddAttribute(const XmlNameRef& name, WideView value, bool, bool) {
   if (!tag_open_) return;
+  // A declaration that an ancestor already made is left out.
+  if (name.IsNamespaceDeclaration()) {
+    const WideView prefix = name.DeclaredPrefix();
+    for (auto scope = declared_.rbegin(); scope != declared_.rend(); ++scope) {
+      const auto found = std::ranges::find_if(*scope, [&](const auto& each) { return each.first == prefix; });
+      if (found == scope->end()) continue;
+      if (found->second == value) return;
+      break;
+    }
+    if (declared_.empty() && prefix.empty() && value.empty()) return;
+  }
   static_cast<void>(namespaces_.AddAttribute(name, value, true));
 }
 
@@ -116,6 +127,12 @@ void XsltSerializer::CloseStartTag() {
   if (!std::exchange(tag_open_, false)) return;
   const bool html = settings_.method == XsltOutputMethod::Html;
   static_cast<void>(namespaces_.FixUp(true));
+  std::vector<std::pair<WideString, WideString>> declarations;
+  for (const XmlNamespaceNormalizer::Attribute& attribute : namespaces_.Attributes()) {
+    const XmlNameRef name = attribute.name.AsRef();
+    if (name.IsNamespaceDeclaration()) declarations.emplace_back(WideString(name.DeclaredPrefix()), attribute.value);
+  }
+  declared_.push_back(std::move(declarations));
   out_ += u'<';
   written_names_.push_back(namespaces_.ElementName().AsRef().QName());
   out_ += written_names_.back();
@@ -216,6 +233,7 @@ void XsltSerializer::EndElement(const XmlNameRef& name) {
     }
   }
   if (!written_names_.empty()) written_names_.pop_back();
+  if (!declared_.empty()) declared_.pop_back();
   namespaces_.EndElement();
   open_elements_.pop_back();
   element_has_content_ = true;

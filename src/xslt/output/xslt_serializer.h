@@ -63,6 +63,8 @@ class XsltSerializer final : public XsltOutputHandler {
   std::vector<XmlCompleteName> open_elements_;
   /// The names that the start tags were written with.
   std::vector<WideString> written_names_;
+  /// The namespace declarations that each open start tag made.
+  std::vector<std::vector<std::pair<WideString, WideString>>> declared_;
   XmlNamespaceNormalizer namespaces_;
 };
 
