@@ -68,5 +68,20 @@ TEST_F(SelectOptionsTest, EditsUnderCollectionStress) {
   EXPECT_EQ(Run(script, true), plain);
 }
 
+// Listeners that edit the tree run while an option edit waits; the edit then finishes where it stood.
+TEST_F(SelectOptionsTest, EditsResumeAfterListenersThatEditTheTree) {
+  RunAsThread(
+      u"var log = [];"
+      u"s.addEventListener('DOMNodeInserted', function (e) {"
+      u"  log.push('in ' + (e.target.text || e.target.nodeName));"
+      u"  if (e.target.text == 'b') s.appendChild(new Option('by listener'));"
+      u"}, false);"
+      u"s.addEventListener('DOMNodeRemoved', function (e) { log.push('out ' + e.target.text); }, false);"
+      u"s.add(new Option('a')); s.add(new Option('b'), 0); log.push(texts(s));"
+      u"s.length = 1; log.push(texts(s)); s[2] = new Option('c'); log.push(texts(s));");
+  EXPECT_EQ(Run(u"log.join('|')"),
+            "in a|in b|in by listener|b,a,by listener|out a|out by listener|b|in OPTION|in c|b,-,c");
+}
+
 }  // namespace
 }  // namespace torvi
