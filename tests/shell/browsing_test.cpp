@@ -41,6 +41,12 @@ class Browsing : public RunningBrowser {
       for (int waited = 0; !released_ && waited < 1000; ++waited) std::this_thread::sleep_for(10ms);
       return exchange.Close();
     }
+    if (exchange.Path() == "/cut") {
+      exchange.Write(
+          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5000\r\n\r\n"
+          "<title>Cut page</title><p>The start of a page whose end never comes");
+      return exchange.Close();
+    }
     if (exchange.Path() == "/private") {
       // alice:secret
       if (exchange.Header("Authorization") != "Basic YWxpY2U6c2VjcmV0")
@@ -117,6 +123,14 @@ TEST_F(Browsing, AnAddressTooLongForTheFieldIsRefusedWholeAndTheUserIsTold) {
   Robot().Press(platform::VirtualKey::V, {.control = true});
   Robot().Press(platform::VirtualKey::Return);
   EXPECT_TRUE(WaitUntil([&] { return MainWindow::Get().CurrentTab().GetAddress() == fits; }));
+}
+
+TEST_F(Browsing, APageWhoseTransferIsCutShortIsShownWithANotice) {
+  Start(server_.Address("/cut"));
+  ASSERT_TRUE(WaitForTitle(u"Cut page"));
+  EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  EXPECT_TRUE(Robot().WaitForText(u"The transfer ended before all of the data had arrived."));
+  Look("browsing-cut-short");
 }
 
 TEST_F(Browsing, BarButtonsShowTheSkinsPictureOfTheirState) {

@@ -124,7 +124,7 @@ class MainWindow : public platform::TopLevelWindow {
   /// False for an event that only concerns a tab's record.
   bool HandleRequest(const ZupoEvent& event);
   void OnTabEvent(TabRecord& tab, const ZupoEvent& event);
-  void OnLoadingFinished();
+  void OnLoadingFinished(const ZupoLoading& report);
   void OnAddressChanged(TabRecord& tab);
   void OnPageIcon(const TabRecord& tab);
   void OnContextMenu(const ZupoEvent& event);

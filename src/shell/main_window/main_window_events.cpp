@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "foundation/strings/ascii.h"
+#include "platform/controls/notification.h"
 #include "platform/services/device_clock.h"
+#include "platform/windows/window_manager.h"
 #include "shell/chrome/bottom_chrome.h"
 #include "shell/chrome/context_menu.h"
 #include "shell/chrome/toolbar.h"
@@ -17,6 +19,7 @@
 #include "shell/main_window/settings_bridge.h"
 #include "shell/page/page_view.h"
 #include "shell/panels/transfer_list.h"
+#include "shell/shell_string_ids.h"
 
 namespace torvi {
 namespace {
@@ -25,6 +28,7 @@ constexpr uint32_t kTextLowMemoryTitle = 0x3DDC390C;
 constexpr uint32_t kTextLowMemory = 0x981C5A5E;
 /// The bars stay at least this long after a load has begun.
 constexpr int kBarsAfterLoadStartMs = 5000;
+constexpr int kLoadFailureShownMs = 5000;
 
 /// Puts the questions that are the same whichever tab asks them. False for any other event.
 bool AskUser(const ZupoEvent& event) {
@@ -86,7 +90,7 @@ void MainWindow::OnTabEvent(TabRecord& tab, const ZupoEvent& event) {
       page_view_->Progress().Start();
       return UpdateChrome();
     case ZUPO_EVENT_LOADING_PROGRESS: return page_view_->Progress().SetPercent(event.Get<ZupoLoading>().percent);
-    case ZUPO_EVENT_LOADING_FINISHED: return OnLoadingFinished();
+    case ZUPO_EVENT_LOADING_FINISHED: return OnLoadingFinished(event.Get<ZupoLoading>());
     case ZUPO_EVENT_TITLE_CHANGED:
     case ZUPO_EVENT_SECURITY_LEVEL: return UpdateChrome();
     case ZUPO_EVENT_HISTORY_STATE: return bottom_chrome_->SetBackEnabled(event.Get<ZupoHistoryInfo>().before > 0);
@@ -103,7 +107,13 @@ void MainWindow::OnAddressChanged(TabRecord& tab) {
   bottom_chrome_->SetBackEnabled(ZupoWindowGetHistoryInfo(tab.GetWindow()).before > 0);
 }
 
-void MainWindow::OnLoadingFinished() {
+void MainWindow::OnLoadingFinished(const ZupoLoading& report) {
+  // A load can fail after part of the page has come (a transfer cut short, a damaged body): what is shown is then not
+  // the whole page, and the user must be told so.
+  if (report.failure_message_id != 0)
+    platform::WindowManager::Get().ShowNotification({.title = GetLocalizedString(kTextProductName),
+                                                     .text = GetLocalizedString(report.failure_message_id),
+                                                     .duration_ms = kLoadFailureShownMs});
   page_view_->Progress().Finish();
   ShowPageBackground();
   UpdateChrome();
