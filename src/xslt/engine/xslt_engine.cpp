@@ -20,6 +20,8 @@ namespace {
 
 /// Deep enough for real recursive stylesheets, shallow enough that endless recursion fails before the stack does.
 constexpr int kMaxTemplateDepth = 3000;
+/// The native stack that nested templates may take, measured from where the transformation started.
+constexpr uintptr_t kMaxStackBytes = 2 << 20;
 constexpr int kMaxImportDepth = 32;
 
 enum class Function {
@@ -789,10 +791,17 @@ bool XsltEngine::Matches(const std::vector<Pattern>& patterns, const XPathTreeNo
 
 // Running.
 
+void XsltEngine::CheckDepth() {
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const uintptr_t used = stack_start_ > here ? stack_start_ - here : here - stack_start_;
+  if (++depth_ > kMaxTemplateDepth || used > kMaxStackBytes) Fail(u"templates call each other too deeply");
+}
+
 Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
                              XsltOutputHandler& out) {
   parameters_.assign(parameters.begin(), parameters.end());
   out_ = &out;
+  stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   const Status status = TrapFrame::Run([&] {
     source_tree_ = CopyTree(source, base, false);
     documents_[base.UniName()] = source_tree_;
@@ -964,7 +973,7 @@ const XsltEngine::Template* XsltEngine::FindTemplate(const XPathTreeNode& node, 
 void XsltEngine::RunTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
                              std::vector<Binding> parameters) {
   if (!rule) return RunBuiltIn(context, mode);
-  if (++depth_ > kMaxTemplateDepth) Fail(u"templates call each other too deeply");
+  CheckDepth();
   const size_t saved_base = frame_base_;
   const size_t saved_size = locals_.size();
   const Template* saved_rule = std::exchange(current_rule_, rule);
@@ -989,7 +998,7 @@ void XsltEngine::RunBuiltIn(const Context& context, const XmlExpandedName& mode)
   switch (context.node.kind) {
     case XPathNodeKind::Root:
     case XPathNodeKind::Element: {
-      if (++depth_ > kMaxTemplateDepth) Fail(u"templates call each other too deeply");
+      CheckDepth();
       ApplyTemplates({}, context, ChildrenOf(context.node), mode, {});
       --depth_;
       break;
@@ -1031,7 +1040,6 @@ void XsltEngine::Execute(const Instr& parent, const Context& context) {
 void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
   XmlCompleteName name(at.sheet->tree->GetName(at.node));
   if (const auto alias = namespace_aliases_.find(name.uri); alias != namespace_aliases_.end()) {
-    name.prefix = alias->second.first;
     name.uri = alias->second.second;
   }
   OutStart(name.AsRef());
@@ -1060,7 +1068,6 @@ void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
     if (IsError(at.sheet->tree->GetAttribute(at.node, attribute.AsRef(), found, buffer))) continue;
     const WideString value = ExpandTemplate(at, found.value, context);
     if (const auto alias = namespace_aliases_.find(attribute.uri); alias != namespace_aliases_.end()) {
-      attribute.prefix = alias->second.first;
       attribute.uri = alias->second.second;
     }
     OutAttribute(attribute.AsRef(), value);
@@ -1096,7 +1103,6 @@ void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const
     if (literal) {
       if (const auto alias = namespace_aliases_.find(result_uri); alias != namespace_aliases_.end()) {
         result_uri = alias->second.second;
-        result_prefix = alias->second.first;
       }
     }
     declarations.emplace_back(std::move(result_prefix), std::move(result_uri));
@@ -1139,7 +1145,7 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     const XmlExpandedName mode =
         Attribute(at, u"mode") ? ExpandName(at, *Attribute(at, u"mode"), false) : XmlExpandedName{};
     const std::vector<XPathTreeNode> nodes = SelectNodes(at, select, context);
-    if (++depth_ > kMaxTemplateDepth) Fail(u"templates call each other too deeply");
+    CheckDepth();
     ApplyTemplates(at, context, nodes, mode, WithParams(at, context));
     --depth_;
   } else if (local == u"call-template") {

@@ -162,6 +162,8 @@ class XsltEngine {
   void CopyNode(const XPathTreeNode& node, bool deep);
   void Number(const Instr& at, const Context& context);
   const XPathValue& GlobalValue(Global& global);
+  /// Fails a transformation whose templates nest too deeply for the native stack.
+  void CheckDepth();
 
   // Output.
   void OutStart(const XmlNameRef& name);
@@ -204,6 +206,7 @@ class XsltEngine {
   const Template* current_rule_ = nullptr;
   XmlExpandedName current_mode_;
   int depth_ = 0;
+  uintptr_t stack_start_ = 0;
   std::vector<XsltParameter> parameters_;
   WideString error_;
   std::vector<WideString> messages_;

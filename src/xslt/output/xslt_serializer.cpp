@@ -28,6 +28,34 @@ bool IsHtmlBooleanAttribute(WideView name) {
   return std::ranges::any_of(kNames, [&](WideView flag) { return EqualsIgnoringCase(name, flag); });
 }
 
+/// HTML 4.01's attributes whose values are URIs.
+bool IsHtmlUriAttribute(WideView name) {
+  static constexpr std::array<WideView, 11> kNames{u"action",   u"background", u"cite",  u"classid",
+                                                   u"codebase", u"data",       u"href",  u"longdesc",
+                                                   u"profile",  u"src",        u"usemap"};
+  return std::ranges::any_of(kNames, [&](WideView uri) { return EqualsIgnoringCase(name, uri); });
+}
+
+/// Non-ASCII characters of a URI as the percent-escaped bytes of their UTF-8 (HTML 4.01 §B.2.1).
+WideString EscapeUriCharacters(WideView value) {
+  WideString escaped;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] < 0x80) {
+      escaped += value[i];
+      continue;
+    }
+    const size_t length = i + 1 < value.size() && value[i] >= 0xD800 && value[i] < 0xDC00 ? 2 : 1;
+    for (unsigned char byte : ToUtf8(value.substr(i, length))) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      escaped += u'%';
+      escaped += static_cast<char16_t>(kHex[byte >> 4]);
+      escaped += static_cast<char16_t>(kHex[byte & 15]);
+    }
+    i += length - 1;
+  }
+  return escaped;
+}
+
 bool IsAllWhitespace(WideView text) {
   return std::ranges::all_of(text, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; });
 }
@@ -144,7 +172,8 @@ void XsltSerializer::CloseStartTag() {
       continue;
     out_ += u"=\"";
     if (html) {
-      WriteHtmlAttribute(attribute.value);
+      WriteHtmlAttribute(attribute.name.uri.empty() && IsHtmlUriAttribute(name) ? EscapeUriCharacters(attribute.value)
+                                                                                : attribute.value);
     } else {
       WriteEscaped(attribute.value, true);
     }
