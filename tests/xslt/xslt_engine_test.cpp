@@ -100,6 +100,18 @@ TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
   EXPECT_EQ(Transform(stylesheet, "<r><s><s/><s/></s><s/></r>"), "1 1.a 1.b 2 MCMXCIXtruefalse");
 }
 
+TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:decimal-format name='eu' decimal-separator=',' grouping-separator='.' "
+      "infinity='huge'/>"
+      "<xsl:template match='/'><xsl:value-of select=\"concat(format-number(-26931.4, '#,##0.00'), ' ', "
+      "format-number(-2.5, '0.0;(0.0)'), ' ', format-number(0.4857, '##.#%'), ' ', "
+      "format-number(1234567.891, '#.##0,0', 'eu'), ' ', format-number(1 div 0, '0', 'eu'))\"/>"
+      "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge");
+}
+
 TEST(XsltSerializerTest, KeepsDataFromEndingMarkupEarly) {
   XsltSerializer xml({});
   xml.StartElement({{}, u"r", {}});

@@ -546,6 +546,22 @@ void XsltEngine::RegisterTopLevel(const Instr& at, int precedence) {
       }
       space_rules_.push_back(std::move(rule));
     }
+  } else if (local == u"decimal-format") {
+    const auto name = Attribute(at, u"name");
+    DecimalFormat& format = decimal_formats_[NameKey(name ? ExpandName(at, *name, false) : XmlExpandedName{})];
+    const auto character = [&](WideView attribute, char16_t& out) {
+      if (const auto value = Attribute(at, attribute); value && value->size() == 1) out = (*value)[0];
+    };
+    character(u"decimal-separator", format.decimal_separator);
+    character(u"grouping-separator", format.grouping_separator);
+    character(u"minus-sign", format.minus_sign);
+    character(u"percent", format.percent);
+    character(u"per-mille", format.per_mille);
+    character(u"zero-digit", format.zero_digit);
+    character(u"digit", format.digit);
+    character(u"pattern-separator", format.pattern_separator);
+    if (const auto value = Attribute(at, u"infinity")) format.infinity = *value;
+    if (const auto value = Attribute(at, u"NaN")) format.nan = *value;
   } else if (local == u"attribute-set") {
     attribute_sets_[NameKey(ExpandName(at, RequiredAttribute(at, u"name"), false))].push_back(at);
   } else if (local == u"namespace-alias") {
@@ -1601,59 +1617,91 @@ XPathValue XsltEngine::DocumentFunction(XPathCallRecord& call) {
   return XPathValue::Nodes(std::move(nodes));
 }
 
-/// format-number() with the default decimal format.
+/// format-number(), with the decimal format that the third argument names.
 XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
-  if (call.arguments.size() < 2) Fail(u"format-number() takes two or three arguments");
+  if (call.arguments.size() < 2 || call.arguments.size() > 3) Fail(u"format-number() takes two or three arguments");
   double number = 0;
   if (call.arguments[0]->GetNumber(number) != XPATH_DONE) Fail(u"format-number() cannot read its number");
   WideView pattern_view;
   if (call.arguments[1]->GetString(pattern_view) != XPATH_DONE) Fail(u"format-number() cannot read its pattern");
   const WideString pattern(pattern_view);
-  if (std::isnan(number)) return XPathValue::String(u"NaN");
-  const size_t semicolon = pattern.find(u';');
-  WideString positive = pattern.substr(0, semicolon);
-  WideString negative_pattern = semicolon == WideString::npos ? WideString() : pattern.substr(semicolon + 1);
-  const bool negative = number < 0;
-  const WideString& chosen = negative && !negative_pattern.empty() ? negative_pattern : positive;
-  const auto is_pattern_char = [](char16_t c) {
-    return c == u'#' || c == u'0' || c == u',' || c == u'.' || c == u'%' || c == u'\x2030';
+  XmlExpandedName format_name;
+  if (call.arguments.size() == 3) {
+    WideView name;
+    if (call.arguments[2]->GetString(name) != XPATH_DONE || !instruction_) Fail(u"format-number() needs a format name");
+    format_name = ExpandName(*instruction_, name, false);
+  }
+  const auto found = decimal_formats_.find(NameKey(format_name));
+  if (found == decimal_formats_.end() && !format_name.local_part.empty())
+    Fail(u"no decimal format is named " + format_name.local_part);
+  const DecimalFormat format = found == decimal_formats_.end() ? DecimalFormat{} : found->second;
+
+  const size_t separator = pattern.find(format.pattern_separator);
+  const WideString positive = pattern.substr(0, separator);
+  const WideString negative = separator == WideString::npos ? WideString() : pattern.substr(separator + 1);
+  const auto in_body = [&](char16_t c) {
+    return c == format.digit || c == format.zero_digit || c == format.grouping_separator ||
+           c == format.decimal_separator;
   };
-  size_t start = 0;
-  while (start < chosen.size() && !is_pattern_char(chosen[start])) ++start;
-  size_t end = start;
-  while (end < chosen.size() && is_pattern_char(chosen[end])) ++end;
-  WideString prefix = chosen.substr(0, start);
-  const WideString suffix = chosen.substr(end);
-  const WideView body = WideView(chosen).substr(start, end - start);
-  if (negative && negative_pattern.empty()) prefix = u"-" + prefix;
+  struct Parts {
+    WideString prefix, body, suffix;
+  };
+  const auto split = [&](const WideString& sub) {
+    Parts parts;
+    size_t start = 0;
+    while (start < sub.size() && !in_body(sub[start])) ++start;
+    size_t end = start;
+    while (end < sub.size() && in_body(sub[end])) ++end;
+    return Parts{sub.substr(0, start), sub.substr(start, end - start), sub.substr(end)};
+  };
+  const Parts main = split(positive);
+  if (std::isnan(number)) return XPathValue::String(format.nan);
+  Parts chosen = main;
+  if (number < 0) {
+    if (negative.empty()) {
+      chosen.prefix = WideString(1, format.minus_sign) + main.prefix;
+    } else {
+      const Parts other = split(negative);
+      chosen.prefix = other.prefix;
+      chosen.suffix = other.suffix;
+    }
+  }
   double value = std::fabs(number);
-  if (chosen.find(u'%') != WideString::npos) value *= 100;
-  if (chosen.find(u'\x2030') != WideString::npos) value *= 1000;
-  if (std::isinf(value)) return XPathValue::String(prefix + u"Infinity" + suffix);
-  const size_t point = body.find(u'.');
+  const WideString affixes = main.prefix + main.suffix;
+  if (affixes.find(format.percent) != WideString::npos) value *= 100;
+  if (affixes.find(format.per_mille) != WideString::npos) value *= 1000;
+  if (std::isinf(value)) return XPathValue::String(chosen.prefix + format.infinity + chosen.suffix);
+
+  const WideView body = main.body;
+  const size_t point = body.find(format.decimal_separator);
   const WideView integer_part = body.substr(0, point);
   const WideView fraction_part = point == WideView::npos ? WideView() : body.substr(point + 1);
-  const int min_integer = static_cast<int>(std::ranges::count(integer_part, u'0'));
-  const int min_fraction = static_cast<int>(std::ranges::count(fraction_part, u'0'));
-  const int max_fraction =
-      static_cast<int>(std::ranges::count_if(fraction_part, [](char16_t c) { return c == u'0' || c == u'#'; }));
-  const size_t last_comma = integer_part.rfind(u',');
-  const int group = last_comma == WideView::npos ? 0 : static_cast<int>(integer_part.size() - last_comma - 1);
+  const int min_integer = static_cast<int>(std::ranges::count(integer_part, format.zero_digit));
+  const int min_fraction = static_cast<int>(std::ranges::count(fraction_part, format.zero_digit));
+  const int max_fraction = static_cast<int>(
+      std::ranges::count_if(fraction_part, [&](char16_t c) { return c == format.zero_digit || c == format.digit; }));
+  const size_t last_grouping = integer_part.rfind(format.grouping_separator);
+  const int group = last_grouping == WideView::npos ? 0 : static_cast<int>(integer_part.size() - last_grouping - 1);
   WideString fixed;
-  if (IsError(XPathAppendFixedNumber(fixed, value, max_fraction))) return XPathValue::String(u"NaN");
+  if (IsError(XPathAppendFixedNumber(fixed, value, max_fraction))) return XPathValue::String(format.nan);
   const size_t dot = fixed.find(u'.');
   WideString integer_digits = fixed.substr(0, dot);
   WideString fraction_digits = dot == WideString::npos ? WideString() : fixed.substr(dot + 1);
-  while (static_cast<int>(fraction_digits.size()) > min_fraction && !fraction_digits.empty() &&
-         fraction_digits.back() == u'0')
+  while (static_cast<int>(fraction_digits.size()) > min_fraction && fraction_digits.back() == u'0')
     fraction_digits.pop_back();
   while (static_cast<int>(fraction_digits.size()) < min_fraction) fraction_digits += u'0';
   if (integer_digits == u"0" && min_integer == 0) integer_digits.clear();
   while (static_cast<int>(integer_digits.size()) < min_integer) integer_digits.insert(0, 1, u'0');
-  WideString text = prefix + GroupDigits(integer_digits, u",", group);
-  if (!fraction_digits.empty()) text += u"." + fraction_digits;
-  if (integer_digits.empty() && fraction_digits.empty()) text += u"0";
-  return XPathValue::String(text + suffix);
+  if (integer_digits.empty() && fraction_digits.empty()) integer_digits = u"0";
+  const auto localize = [&](WideString digits) {
+    for (char16_t& c : digits)
+      if (c >= u'0' && c <= u'9') c = static_cast<char16_t>(format.zero_digit + (c - u'0'));
+    return digits;
+  };
+  WideString text = chosen.prefix + localize(GroupDigits(integer_digits, u",", group));
+  if (group > 0) std::ranges::replace(text, u',', format.grouping_separator);
+  if (!fraction_digits.empty()) text += WideString(1, format.decimal_separator) + localize(fraction_digits);
+  return XPathValue::String(text + chosen.suffix);
 }
 
 }  // namespace torvi

@@ -107,6 +107,19 @@ class XsltEngine {
     bool strip = false;
     int precedence = 0;
   };
+  /// What xsl:decimal-format says; the defaults are those of the unnamed format.
+  struct DecimalFormat {
+    char16_t decimal_separator = u'.';
+    char16_t grouping_separator = u',';
+    char16_t minus_sign = u'-';
+    char16_t percent = u'%';
+    char16_t per_mille = u'\x2030';
+    char16_t zero_digit = u'0';
+    char16_t digit = u'#';
+    char16_t pattern_separator = u';';
+    WideString infinity = u"Infinity";
+    WideString nan = u"NaN";
+  };
   struct Binding {
     XmlExpandedName name;
     XPathValue value;
@@ -186,6 +199,7 @@ class XsltEngine {
   std::vector<Key> keys_;
   std::vector<SpaceRule> space_rules_;
   std::map<WideString, std::vector<Instr>> attribute_sets_;
+  std::map<WideString, DecimalFormat> decimal_formats_;
   std::map<WideString, std::pair<WideString, WideString>> namespace_aliases_;  ///< URI to prefix and URI.
   std::vector<WideString> excluded_uris_;
   XsltOutputSettings output_;
