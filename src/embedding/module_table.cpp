@@ -61,7 +61,7 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<FeedsModule>,
 
     // The tabs, whose documents use all of the above.
-    MakeModule<WindowsModule>,
+    MakeModule<TabsModule>,
 
     // What watches over the rest.
     MakeModule<LowMemoryWarningModule>,

@@ -98,7 +98,7 @@ class TabManager final : public Singleton<TabManager>, public MessageObject, pri
 };
 
 /// Owns the tabs. It starts after everything that documents use, as they go with it.
-class WindowsModule final : public EngineModule {
+class TabsModule final : public EngineModule {
   TabLoadProgress load_progress_;
   TabManager windows_;
   WindowCommanderManager commanders_;
