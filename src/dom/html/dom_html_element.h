@@ -29,6 +29,8 @@ class DomHTMLElement : public DomElement {
   bool IsA(int kind) const override;
   /// A form's controls and images answer to their names and indexes.
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  /// The BODY of the shown page keeps the window's load, unload, focus and the like as the window's handlers.
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
   /// A SELECT takes an option, or null to remove one, at an index.
   EsPutResult PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) override;
@@ -133,6 +135,8 @@ class DomHTMLElement : public DomElement {
   EsGetResult GetFormElements(EsExportedValue* value);
   /// The element that a LABEL is for.
   HtmlElement* LabelControl() const;
+  /// The window, when `name` is a handler of the window's that the shown page's BODY stands in for.
+  DomObject* WindowForHandler(WideView name) const;
   EsGetResult GetRepetitionProperty(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutRepetitionProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   EsGetResult GetLinkProperty(DomAtom atom, EsExportedValue* value, DomRuntime* caller);

@@ -195,4 +195,32 @@ bool DomHTMLElement::CheckPropertyAccess(DomAtom atom, const EsExportedValue* va
   return DomElement::CheckPropertyAccess(atom, value, caller);
 }
 
+namespace {
+
+/// The BODY's handlers of these events are the window's, so that onload of BODY and of the window are one handler.
+bool IsWindowHandlerName(WideView name) {
+  constexpr std::u16string_view kNames[] = {u"onresize", u"onscroll",          u"onload", u"onunload", u"onfocus",
+                                            u"onblur",   u"onDOMContentLoaded"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+}  // namespace
+
+DomObject* DomHTMLElement::WindowForHandler(WideView name) const {
+  const HtmlElement* element = GetTreeElement();
+  DomEnvironment* environment = GetEnvironment();
+  if (!element || !element->IsMatchingType(ElementType::Body) || !environment || !IsWindowHandlerName(name))
+    return nullptr;
+  DomDocument* document = GetOwnerDocument();
+  return document && document->IsEnvironmentDocument() ? &environment->GetWindow() : nullptr;
+}
+
+EsPutResult DomHTMLElement::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
+  if (DomObject* window = WindowForHandler(name)) {
+    const EsPutResult handler = window->PutEventHandlerProperty(name, value, DomCallerOf(access));
+    if (handler != EsPutResult::NotHandled) return handler;
+  }
+  return DomElement::PutName(name, value, access);
+}
+
 }  // namespace torvi

@@ -288,6 +288,10 @@ EsGetResult DomHTMLElement::GetFormElements(EsExportedValue* value) {
 }
 
 EsGetResult DomHTMLElement::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  if (DomObject* window = WindowForHandler(name)) {
+    const EsGetResult handler = window->GetEventHandlerProperty(name, value, DomCallerOf(access));
+    if (handler != EsGetResult::NotFound) return handler;
+  }
   const EsGetResult own = DomElement::GetName(name, value, access);
   const HtmlElement* element = GetTreeElement();
   if (own != EsGetResult::NotFound || !element || !element->IsMatchingType(T::Form)) return own;
