@@ -14,6 +14,7 @@ namespace {
 constexpr size_t kWordSize = 4;
 constexpr size_t kHeaderWords = 2;
 constexpr uint64_t kMaxFileSize = (kHeaderWords + 512 * 512) * kWordSize;
+constexpr size_t kMaxPathLength = 260;
 
 WideString IconFolder() { return CombinePath(kProgramDataFolder, u"images"); }
 
@@ -31,11 +32,19 @@ std::vector<uint32_t> ReadWords(WideView path) {
 
 }  // namespace
 
+// Each page has its own icon: a site may give its pages different ones, and a page that declares none has none.
 WideString PageIconPath(WideView address) {
-  WideString host(SplitAddress(address).host);
-  std::ranges::replace(host, u'\\', u'_');
-  const WideString name = SafeFileName(host, u"");
-  return name.empty() ? WideString() : CombinePath(IconFolder(), name + u".ico");
+  const AddressParts parts = SplitAddress(address.substr(0, address.find(u'#')));
+  WideString name(parts.host);
+  if (!name.empty()) name += u'.';
+  name += parts.path;
+  std::ranges::replace_if(
+      name, [](char16_t c) { return c == u'\\' || c == u'/'; }, u'_');
+  const WideString folder = IconFolder();
+  // A longer name is not cut, since two pages would then share a file.
+  if (folder.size() + 1 + name.size() + WideView(u".ico").size() > kMaxPathLength) return {};
+  name = SafeFileName(name, u"");
+  return name.empty() ? WideString() : CombinePath(folder, name + u".ico");
 }
 
 void SavePageIcon(WideView address, const ZupoPageIcon& icon) {
