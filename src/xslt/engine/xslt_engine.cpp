@@ -1395,6 +1395,7 @@ void XsltEngine::Number(const Instr& at, const Context& context) {
       }
     }
   }
+  if (numbers.empty()) return;  // Nothing was counted: no number, and none of the format's punctuation.
   // The format: alphanumeric tokens with the separators between them.
   const WideString format = Attribute(at, u"format") ? AttributeValue(at, u"format", context) : WideString(u"1");
   std::vector<WideString> tokens;
