@@ -100,6 +100,13 @@ TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
   EXPECT_EQ(Transform(stylesheet, "<r><s><s/><s/></s><s/></r>"), "1 1.a 1.b 2 MCMXCIXtruefalse");
 }
 
+TEST_F(XsltEngineTest, TakesAdjacentTextAndCdataAsOneNode) {
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:output method='text'/><xsl:template match='text()'>[<xsl:value-of "
+                                 "select='.'/>]</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r>a<![CDATA[b]]>c<e/>d</r>"), "[abc][d]");
+}
+
 TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
   const std::string stylesheet =
       std::string(kXslStart) +

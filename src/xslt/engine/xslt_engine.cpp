@@ -242,10 +242,14 @@ std::vector<XPathTreeNode> ChildrenOf(const XPathTreeNode& node) {
   if (node.kind != XPathNodeKind::Root && node.kind != XPathNodeKind::Element) return children;
   XmlTreeAccessor& tree = *node.tree;
   tree.ResetFilter();
+  bool after_text = false;
   for (XmlTreeNode child = tree.GetFirstChild(node.handle); child != XmlTreeNode::None;
        child = tree.GetNextSibling(child)) {
-    if (tree.GetNodeType(child) == XmlTreeNodeType::Doctype) continue;
-    children.push_back(XPathTreeNode::Of(tree, child));
+    const XmlTreeNodeType type = tree.GetNodeType(child);
+    if (type == XmlTreeNodeType::Doctype) continue;
+    // Adjacent texts and CDATA sections are one text node, named by the first of them.
+    const bool text = type == XmlTreeNodeType::Text || type == XmlTreeNodeType::Cdata;
+    if (!std::exchange(after_text, text) || !text) children.push_back(XPathTreeNode::Of(tree, child));
   }
   return children;
 }
@@ -819,7 +823,8 @@ Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span
   out_ = &out;
   stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   const Status status = TrapFrame::Run([&] {
-    source_tree_ = CopyTree(source, base, false);
+    // The source is read in place unless white space is to be stripped from it.
+    source_tree_ = space_rules_.empty() ? &source : CopyTree(source, base, false);
     documents_[base.UniName()] = source_tree_;
     const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
     for (Global& global : globals_) GlobalValue(global);
@@ -1574,7 +1579,7 @@ XmlTreeAccessor* XsltEngine::LoadDocument(const Url& url) {
   const WideString address = url.UniName();
   if (const auto found = documents_.find(address); found != documents_.end()) return found->second;
   XmlTreeAccessor* loaded = loader_.LoadTree(XsltResource::Document, url);
-  XmlTreeAccessor* copy = loaded ? CopyTree(*loaded, url, false) : nullptr;
+  XmlTreeAccessor* copy = loaded && !space_rules_.empty() ? CopyTree(*loaded, url, false) : loaded;
   documents_[address] = copy;
   return copy;
 }
