@@ -150,8 +150,18 @@ Status DomEnvironmentEvents::SetAttributeHandler(DomObject& object, DomEventType
 }
 
 Status DomEnvironmentEvents::SetAttributeHandler(HtmlElement& element, DomEventType type, WideView text) {
-  DomNode* node = element.dom_node();
-  return node ? SetAttributeHandler(*node, type, text) : STATUS_OK;
+  if (DomNode* node = element.dom_node()) return SetAttributeHandler(*node, type, text);
+  // The window's own handlers written on body or frameset need no node object of the element: they are the window's.
+  if (!GoesToWindow(element, type)) return STATUS_OK;
+  DomObject& window = environment_.GetWindow();
+  RETURN_IF_ERROR(window.CreateEventTarget());
+  DomEventTarget& listeners = *window.GetEventTarget();
+  if (text.empty()) {
+    listeners.RemoveHandler(type);
+    return STATUS_OK;
+  }
+  listeners.AddListener(DomEventListener::FromHandlerText(type, text, window.GetEngineObject(), true));
+  return STATUS_OK;
 }
 
 Status DomEnvironmentEvents::HandleEvent(const DomEventData& data, EsThread* interrupted) {

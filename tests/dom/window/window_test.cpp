@@ -156,6 +156,15 @@ TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
   EXPECT_EQ(TabCount(), tabs + 1);
 }
 
+TEST_F(WindowTest, TheBodysWindowHandlersAreTheWindows) {
+  LoadHtml("<body onload=\"status = 'loaded ' + typeof window.onload\"><p>text</p></body>");
+  Run();
+  EXPECT_EQ(Status(), "loaded function");
+
+  LoadHtml("<body onresize='void 0'><script>status = typeof window.onresize;</script></body>");
+  EXPECT_EQ(Status(), "function");
+}
+
 TEST_F(WindowTest, AFrameReferenceFollowsTheFrameToItsNextPage) {
   AddFile("second.html", "<script>var marker = 'second';</script>");
   LoadHtml("<iframe src='about:blank'></iframe><script>var held = frames[0];</script>");
