@@ -1103,6 +1103,21 @@ void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const
   XmlTreeNamespaceIterator* namespaces = nullptr;
   if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return;
   std::vector<std::pair<WideString, WideString>> declarations;
+  if (!literal) {
+    // A copy keeps the order in which the element itself declares its namespaces.
+    std::vector<std::pair<WideString, WideString>> own;
+    XmlTreeAttributeIterator& attributes = tree.GetAttributes(element, false, false);
+    for (int i = 0; i < attributes.Count(); ++i) {
+      XmlTreeAttribute attribute;
+      WideString buffer;
+      if (IsError(attributes.Get(i, attribute, buffer))) break;
+      if (attribute.name.IsNamespaceDeclaration() && !attribute.value.empty())
+        own.emplace_back(WideString(attribute.name.DeclaredPrefix()), WideString(attribute.value));
+    }
+    declarations = std::move(own);
+    // Reading the attributes may have moved the tree's iterators.
+    if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return;
+  }
   std::vector<WideString> excluded = excluded_uris_;
   if (literal) {
     XmlTreeAttribute attribute;
@@ -1126,6 +1141,7 @@ void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const
         result_uri = alias->second.second;
       }
     }
+    if (std::ranges::any_of(declarations, [&](const auto& each) { return each.first == result_prefix; })) continue;
     declarations.emplace_back(std::move(result_prefix), std::move(result_uri));
   }
   for (const auto& [prefix, uri] : declarations) {
