@@ -99,10 +99,13 @@ void FramesDocument::LoadData(bool final) {
 }
 
 void FramesDocument::OnParseEnded() {
-  feeder_.reset();
   MaybeCreateScriptEnvironment(false, true);
   DocumentProfile& profile = logical_document_->profile();
+  // Scripts that waited for the end of the text run now. One that writes takes the parse back to its own element, so
+  // the feeder stays and the parse has ended only when no queued script is left.
   profile.scripts().ResumePendingScripts();
+  if (profile.scripts().HasPendingScripts() || !IsParseComplete()) return;
+  feeder_.reset();
   if (logical_document_->feed_state() == FeedState::Feed) {
     GetTab()->GetListener().OnFeedDetected(GetTab()->GetCommander(), GetUrl().UniName());
   }

@@ -155,7 +155,14 @@ Status FramesDocument::OpenScriptDocument(FramesDocument& caller, EsThread* thre
 bool FramesDocument::WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close) {
   if (!IsCurrent() && !replaced_by_) return true;
   const bool open = replaced_by_ || (logical_document_ && GetProfile()->scripts().elements().IsOpen());
-  if (!open && IsError(OpenScriptDocument(caller, thread, false, {}))) return false;
+  if (!open) {
+    const Status opened = OpenScriptDocument(caller, thread, false, {});
+    // A script that the text of another wrote may not pull the page away either, but writes into the parse where its
+    // own element stands, as its writer does.
+    const bool nested_in_parse = opened == STATUS_NOT_SUPPORTED && &caller == this && logical_document_ &&
+                                 !logical_document_->IsParsed() && !GetProfile()->IsXml();
+    if (IsError(opened) && !nested_in_parse) return false;
+  }
   const DocumentProfile* profile = (replaced_by_ ? replaced_by_ : this)->GetProfile();
   if (!profile) return false;
   ScriptElementList& elements = profile->scripts().elements();
