@@ -101,9 +101,10 @@ void DocumentLoader::ParseHtml() {
 
   last_refused_ = 0;
   for (;;) {
-    // While a script runs, only what it has written is parsed.
+    // While a script runs, only what it has written is parsed; a script element before the writer, such as one that
+    // is still loading, holds the writer's text too.
     const bool blocked = scripts.IsBlockingParser();
-    if (blocked && written_ == 0) return DropParsedText();
+    if (blocked && (written_ == 0 || scripts.elements().IsRunningOrPending())) return DropParsedText();
     const bool open = more_ || scripts.elements().IsOpen();
     const HtmlTreeBuilder::Progress progress = builder_->Load(
         WideView(text_).substr(position_, blocked ? written_ : WideView::npos), blocked ? Ending::Written
