@@ -20,7 +20,6 @@ Status DomEnvironmentImpl::GetCssRuleObject(CssRule&, DomObject*& object) {
   return STATUS_NOT_SUPPORTED;
 }
 void DomEnvironmentImpl::OnDocumentSuspended() {}
-void DomEnvironmentImpl::SendPlatformEvent(WideView, WideView) {}
 void DomEnvironmentImpl::SetListenerAttribute(HtmlElement&, XmlEventsAttr, WideView) {}
 Status DomEnvironmentImpl::BeforeJavascriptUrl(EsThread&) { return STATUS_SCRIPT_NOT_STARTED; }
 Status DomEnvironmentImpl::AfterJavascriptUrl(EsThread&) { return STATUS_SCRIPT_NOT_STARTED; }

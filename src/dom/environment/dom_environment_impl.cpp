@@ -14,6 +14,7 @@
 #include "dom/threads/es_async_interface.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/script_threads.h"
+#include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
 #include "prefs/collections/script_prefs.h"
 #include "url/server_name.h"
@@ -220,6 +221,11 @@ void DomEnvironmentImpl::SetEventHandler(HtmlElement& element, DomEventType type
 
 bool DomEnvironmentImpl::HasEventHandler(const HtmlElement& element, DomEventType type, bool with_path) const {
   return with_path ? events_->HasEventHandler(element, type) : events_->HasHandlerOnElement(element, type);
+}
+
+/// A page without the web-UI object has no one to hear the event, which the embedder needs not know.
+void DomEnvironmentImpl::SendPlatformEvent(WideView name, WideView data) {
+  IgnoreStatus(DomSendPlatformEvent(*this, name, data));
 }
 
 void DomEnvironmentImpl::ElementInserted(HtmlElement& element) { IgnoreStatus(events_->ElementInserted(element)); }
