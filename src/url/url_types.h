@@ -53,6 +53,8 @@ struct LoadOptions {
   ReloadPolicy policy = ReloadPolicy::CheckExpiry;
   bool report_errors = false;
   bool is_inline = false;  // an image, style sheet or script of a document
+  /// A redirect to another scheme, host or port is not followed: the load ends with the redirect's own response.
+  bool same_origin_redirects_only = false;
 };
 
 enum class HttpMethod : uint8_t { Get, Post, Head, Connect, Put, Options, Delete, Trace, Search };

@@ -6,6 +6,7 @@
 #include "dom/html/html_prototypes.h"
 #include "dom/ls/dom_configuration.h"
 #include "dom/nodes/node_prototypes.h"
+#include "dom/xhr/xml_http_request.h"
 
 namespace torvi {
 
@@ -31,6 +32,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::HtmlElement: return DomHtmlPrototypeMethods(prototype);
     case DomPrototype::DomConfiguration:
     case DomPrototype::DomStringList: return DomLsPrototypeMethods(prototype);
+    case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();
     default: return {};
   }
 }

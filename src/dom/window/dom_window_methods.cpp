@@ -18,6 +18,7 @@
 #include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
 #include "dom/window/dom_window_natives.h"
+#include "dom/xhr/xml_http_request.h"
 #include "foundation/arithmetic.h"
 #include "prefs/collections/core_prefs.h"
 
@@ -208,6 +209,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
     DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
   for (const auto& [name, prototype] : kConstructors) DomAddConstructor(*this, name, prototype);
   DomInstallLoadAndSaveGlobals(*this);
+  DomXMLHttpRequest::InstallConstructor(*this, environment_);
 
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,

@@ -17,6 +17,7 @@
 #include "dom/events/ui_events.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_factory.h"
+#include "dom/threads/es_async_interface.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/script_threads.h"
 #include "foundation/core/message_loop.h"
@@ -71,14 +72,18 @@ class TestEnvironment final : public DomEnvironment {
     window_ = global.get();
     RaiseIfError(DomRuntime::Create(this, std::move(global), "Window", runtime_));
     scheduler_ = std::make_unique<ScriptScheduler>(runtime_, nullptr);
+    async_ = std::make_unique<EsAsyncInterface>(*runtime_, *scheduler_);
   }
   ~TestEnvironment() override {
+    async_.reset();
     scheduler_->RemoveThreads(true, true);
     scheduler_.reset();
     runtime_->Close();
   }
 
   TestGlobal& global() const { return *window_; }
+  /// The address whose origin the scripts have; none at first.
+  void SetOriginUrl(const Url& url) { url_ = url; }
 
   /// Compiles the program and runs it and all that it starts, for at most `timeout_ms`. False when it did not
   /// compile, or did not end in time; then what is left is cancelled.
@@ -116,7 +121,7 @@ class TestEnvironment final : public DomEnvironment {
   bool IsEnabled() const override { return true; }
   DomRuntime& GetRuntime() const override { return *runtime_; }
   ScriptScheduler& GetScheduler() override { return *scheduler_; }
-  EsAsyncInterface& GetAsyncInterface() override { std::abort(); }
+  EsAsyncInterface& GetAsyncInterface() override { return *async_; }
   DomObject& GetWindow() const override { return *window_; }
   DomDocument* GetDocument() const override { return nullptr; }
   Status EnsureDocument() override { return STATUS_ERROR; }
@@ -125,7 +130,7 @@ class TestEnvironment final : public DomEnvironment {
   bool IsSameOriginAsDocument(const Url&) const override { return true; }
   void UpdateOrigin() override {}
   const Url& GetOriginUrl() const override { return url_; }
-  WideView GetDomain() const override { return {}; }
+  WideView GetDomain() const override { return url_.UniHostName(); }
   EsThread* GetCurrentThread() const override { return scheduler_->GetCurrentThread(); }
   const Url* GetCallerUrl() const override { return nullptr; }
   bool GetScriptInsertionFlag() const override { return false; }
@@ -185,6 +190,7 @@ class TestEnvironment final : public DomEnvironment {
   DomRuntime* runtime_ = nullptr;
   TestGlobal* window_ = nullptr;
   std::unique_ptr<ScriptScheduler> scheduler_;
+  std::unique_ptr<EsAsyncInterface> async_;
   DomEnvironmentEvents events_{*this};
   Url url_;
   WideString buffer_;

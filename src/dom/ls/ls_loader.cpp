@@ -1,0 +1,79 @@
+#include "dom/ls/ls_loader.h"
+
+#include "foundation/messages/message_handler.h"
+#include "url/url_data_descriptor.h"
+#include "url/url_messages.h"
+
+namespace torvi {
+
+LSLoader::LSLoader(LSLoaderClient& client, Tab* window)
+    : client_(client), handler_(std::make_unique<MessageHandler>(window)) {}
+
+LSLoader::~LSLoader() { Stop(); }
+
+Status LSLoader::Start(const Url& url, const Url& referrer) {
+  if (url.IsEmpty()) return STATUS_ERROR;
+  url_ = url;
+  // Text that names no charset of its own is read as UTF-8.
+  url_.SetCharsetHint("utf-8");
+  ListenTo(url_.Id());
+  running_ = true;
+  const LoadOptions options{.policy = ReloadPolicy::LoadAnew, .same_origin_redirects_only = true};
+  if (!url_.Load(handler_.get(), referrer, options)) {
+    Stop();
+    return STATUS_ERROR;
+  }
+  return STATUS_OK;
+}
+
+void LSLoader::Stop() {
+  if (!running_) return;
+  running_ = false;
+  handler_->UnsetCallBacks(this);
+  descriptor_.reset();
+  if (url_.IsLoading()) url_.StopLoading(handler_.get());
+}
+
+void LSLoader::ListenTo(UrlId id) {
+  handler_->SetCallBackList(
+      this, id, {MSG_HEADER_LOADED, MSG_URL_DATA_REUSED, MSG_URL_DATA_LOADED, MSG_URL_LOADING_FAILED, MSG_URL_MOVED});
+}
+
+void LSLoader::HandleCallback(MessageId message, MessageParam, MessageParam par2) {
+  if (!running_) return;
+  if (message == MSG_URL_MOVED) return ListenTo(static_cast<UrlId>(par2));
+  if (message == MSG_URL_LOADING_FAILED) return End(true);
+  Feed();
+}
+
+void LSLoader::Feed() {
+  const Url final_url = url_.Final();
+  if (!headers_told_) {
+    headers_told_ = true;
+    client_.OnResponseHeaders(final_url);
+    if (!running_) return;
+    if (client_.EndsAtHeaders()) return End(false);
+  }
+  if (!descriptor_) descriptor_ = url_.GetDescriptor({});
+  bool more = final_url.IsLoading();
+  while (descriptor_) {
+    const Status status = TrapFrame::Run([&] { descriptor_->RetrieveData(more); });
+    if (IsError(status)) return End(true);
+    const WideView text = descriptor_->Text();
+    if (text.empty()) break;
+    client_.OnResponseText(final_url, text);
+    if (!running_) return;
+    descriptor_->ConsumeText(text.size());
+    if (!descriptor_->HasStoredData()) break;
+  }
+  if (final_url.IsLoading() || more) return;
+  End(final_url.GetLoadStatus() == LoadStatus::Failed);
+}
+
+void LSLoader::End(bool failed) {
+  const Url final_url = url_.Final();
+  Stop();
+  client_.OnLoadEnded(final_url, failed);
+}
+
+}  // namespace torvi

@@ -1,0 +1,459 @@
+#include "dom/xhr/xml_http_request.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "dom/core/dom_exception.h"
+#include "dom/dom_environment.h"
+#include "dom/ls/http_request.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_implementation.h"
+#include "dom/nodes/node_values.h"
+#include "dom/origin/security_manager.h"
+#include "dom/threads/script_scheduler.h"
+#include "dom/window/dom_window.h"
+#include "foundation/strings/ascii.h"
+#include "network/auth/auth_credentials.h"
+#include "script/heap/es_heap.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kUnsent = 0;
+constexpr int kOpened = 1;
+constexpr int kSent = 2;
+constexpr int kReceiving = 3;
+constexpr int kDone = 4;
+
+EsCallResult ThrowDom(const DomCall& call, DomExceptionCode code, EsExportedValue& result) {
+  return call.This()->CallThrowDomException(static_cast<int>(code), result);
+}
+
+WideString WidenBytes(std::string_view bytes) {
+  WideString wide(bytes.size(), u'\0');
+  std::ranges::transform(bytes, wide.begin(),
+                         [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
+  return wide;
+}
+
+EsThread* CurrentThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
+
+/// The value of the first header line of that name, ignoring case; the value keeps its trailing spaces.
+WideView FindHeaderValue(WideView headers, WideView name) {
+  size_t start = 0;
+  while (start < headers.size()) {
+    while (start < headers.size() && (headers[start] == u'\r' || headers[start] == u'\n')) ++start;
+    size_t end = headers.find_first_of(u"\r\n", start);
+    if (end == WideView::npos) end = headers.size();
+    const WideView line = headers.substr(start, end - start);
+    start = end;
+    const size_t colon = line.find(u':');
+    if (colon == WideView::npos || !EqualsIgnoreCase(line.substr(0, colon), name)) continue;
+    size_t value = colon + 1;
+    while (value < line.size() && line[value] == u' ') ++value;
+    return line.substr(value);
+  }
+  return {};
+}
+
+/// The constructor, which makes a new object whether it is called with new or not.
+class DomXMLHttpRequestConstructor final : public DomObject {
+ public:
+  explicit DomXMLHttpRequestConstructor(DomEnvironment& environment) : environment_(environment) {}
+
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
+  EsCallResult Construct(const EsHostCall&, EsExportedValue& result) override {
+    DomXMLHttpRequest* request = DomXMLHttpRequest::Make(environment_);
+    if (!request) return EsCallResult::NoMemory;
+    result = request->GetEngineObject();
+    return EsCallResult::Value;
+  }
+  void Initialize(EsHostRuntime& runtime) override {
+    if (EsObject* prototype = DomRuntime::From(&runtime)->GetPrototype(DomPrototype::XmlHttpRequest))
+      DomAddConstant(*this, "prototype", prototype, kEsConstant);
+  }
+
+ private:
+  DomEnvironment& environment_;
+};
+
+constexpr DomMethod kMethods[] = {
+    {DomXMLHttpRequest::open, "open", "ssbss-"},
+    {DomXMLHttpRequest::send, "send", ""},
+    {DomXMLHttpRequest::abort, "abort", ""},
+    {DomXMLHttpRequest::getAllResponseHeaders, "getAllResponseHeaders", ""},
+    {DomXMLHttpRequest::getResponseHeader, "getResponseHeader", ""},
+    {DomXMLHttpRequest::setRequestHeader, "setRequestHeader", "ss-"},
+    {DomNativeNoOp, "overrideMimeType", "-"},
+};
+
+}  // namespace
+
+/// Hears the end of the script that called send(): the states that arrived meanwhile are delivered after it.
+class DomXMLHttpRequest::SenderListener final : public EsThreadListener {
+ public:
+  explicit SenderListener(DomXMLHttpRequest& owner) : owner_(&owner) {}
+  Status OnSignal(EsThread&, int signal) override {
+    if (signal == static_cast<int>(EsThread::Signal::Notice) || !owner_) return STATUS_OK;
+    DomXMLHttpRequest* owner = std::exchange(owner_, nullptr);
+    owner->sender_listener_ = nullptr;
+    owner->SenderSignalled(signal);
+    return STATUS_OK;
+  }
+  void Forget() { owner_ = nullptr; }
+
+ private:
+  DomXMLHttpRequest* owner_;
+};
+
+DomXMLHttpRequest* DomXMLHttpRequest::Make(DomEnvironment& environment) {
+  DomRuntime& runtime = environment.GetRuntime();
+  return Bind(std::unique_ptr<DomXMLHttpRequest>(new DomXMLHttpRequest(environment)), runtime,
+              runtime.GetPrototype(DomPrototype::XmlHttpRequest), "XMLHttpRequest");
+}
+
+DomXMLHttpRequest::~DomXMLHttpRequest() {
+  if (sender_listener_) sender_listener_->Forget();
+  if (loader_) loader_->Stop();
+}
+
+void DomXMLHttpRequest::InstallConstructor(DomObject& window, DomEnvironment& environment) {
+  DomAddFunctionObject(window, "XMLHttpRequest", std::make_unique<DomXMLHttpRequestConstructor>(environment),
+                       "XMLHttpRequest", "", false);
+}
+
+void DomXMLHttpRequest::GCTrace(EsHeap& heap) {
+  if (request_) heap.Mark(request_->GetEngineObject());
+  heap.Mark(onreadystatechange_);
+  heap.Mark(onload_);
+  heap.Mark(response_document_);
+}
+
+// Properties.
+
+EsGetResult DomXMLHttpRequest::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  if (name == u"onreadystatechange")
+    return onreadystatechange_ ? FoundObject(value, onreadystatechange_) : FoundNull(value);
+  if (name == u"onload") return onload_ ? FoundObject(value, onload_) : FoundNull(value);
+  return DomObject::GetName(name, value, access);
+}
+
+EsPutResult DomXMLHttpRequest::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
+  if (name == u"onreadystatechange" || name == u"onload") {
+    (name == u"onload" ? onload_ : onreadystatechange_) = AsObject(value);
+    return EsPutResult::Done;
+  }
+  return DomObject::PutName(name, value, access);
+}
+
+EsGetResult DomXMLHttpRequest::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  const bool has_response = ready_state_ >= kReceiving;
+  switch (atom) {
+    case DomAtom::ReadyState: return FoundNumber(value, ready_state_);
+    case DomAtom::Status:
+      if (!has_response) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+      return FoundNumber(value, status_);
+    case DomAtom::StatusText:
+      if (!has_response) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+      return FoundText(value, status_text_);
+    case DomAtom::ResponseText:
+      if (!has_response) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+      return FoundText(value, response_text_);
+    case DomAtom::ResponseXML:
+      if (ready_state_ != kDone) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+      return response_document_ ? FoundObject(value, response_document_) : FoundNull(value);
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomXMLHttpRequest::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::ReadyState:
+    case DomAtom::Status:
+    case DomAtom::StatusText:
+    case DomAtom::ResponseText:
+    case DomAtom::ResponseXML: return EsPutResult::Done;
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+// States.
+
+Status DomXMLHttpRequest::SetReadyState(int state, EsThread* thread) {
+  if (state == ready_state_) return STATUS_OK;
+  if (handler_running_ || sender_listener_) {
+    pending_state_ = std::max(pending_state_, state);
+    UpdateKeepAlive();
+    return STATUS_OK;
+  }
+  if (state == pending_state_) pending_state_ = 0;
+  ready_state_ = state;
+  Status status = STATUS_OK;
+  if (onreadystatechange_) status = CallHandler(*onreadystatechange_, true, thread);
+  if (IsOk(status) && state == kDone && onload_) status = CallHandler(*onload_, false, thread);
+  UpdateKeepAlive();
+  return status;
+}
+
+Status DomXMLHttpRequest::AdvanceReadyState(EsThread* thread) {
+  // Without a handler to wait for, the states that waited are delivered one after the other at once.
+  while (pending_state_ && !handler_running_ && !sender_listener_) {
+    const int next = ready_state_ < pending_state_ ? ready_state_ + 1 : kOpened;
+    RETURN_IF_ERROR(SetReadyState(next, thread));
+  }
+  UpdateKeepAlive();
+  return STATUS_OK;
+}
+
+Status DomXMLHttpRequest::CallHandler(EsObject& function, bool wants_completion, EsThread* thread) {
+  const Status status = environment_.GetAsyncInterface().CallFunction(function, GetEngineObject(), {},
+                                                                      wants_completion ? this : nullptr, thread);
+  if (status == STATUS_NO_MEMORY) return status;
+  if (IsOk(status) && wants_completion) {
+    handler_running_ = true;
+    handler_thread_ = thread;
+  }
+  return STATUS_OK;
+}
+
+Status DomXMLHttpRequest::HandleResult(Source, Outcome, const EsExportedValue&) {
+  handler_running_ = false;
+  return AdvanceReadyState(handler_thread_.get());
+}
+
+void DomXMLHttpRequest::SenderSignalled(int signal) {
+  if (signal == static_cast<int>(EsThread::Signal::Notice)) return;
+  IgnoreStatus(AdvanceReadyState(nullptr));
+}
+
+void DomXMLHttpRequest::UpdateKeepAlive() {
+  const bool busy = loader_ || handler_running_ || pending_state_ || sender_listener_ || blocked_thread_;
+  DomObject& window = environment_.GetWindow();
+  if (!window.Is(DomKind::Window)) {
+    // A runtime without a window keeps the object for as long as it lives.
+    if (busy && !keep_alive_slot_ && GetDomRuntime() && IsOk(GetDomRuntime()->KeepAlive(*this))) keep_alive_slot_ = -1;
+    return;
+  }
+  auto& dom_window = static_cast<DomWindow&>(window);
+  if (busy && !keep_alive_slot_) {
+    int slot = 0;
+    if (IsOk(dom_window.KeepAlive(*GetEngineObject(), slot))) keep_alive_slot_ = slot;
+  } else if (!busy && keep_alive_slot_) {
+    dom_window.ReleaseKeepAlive(*std::exchange(keep_alive_slot_, std::nullopt));
+  }
+}
+
+void DomXMLHttpRequest::StopLoad() {
+  loader_.reset();
+  pending_state_ = 0;
+  load_ended_ = false;
+  UnblockSender();
+}
+
+void DomXMLHttpRequest::UnblockSender() {
+  EsThread* thread = blocked_thread_.get();
+  blocked_thread_ = nullptr;
+  if (thread && thread->GetBlockType() == EsThread::BlockType::ExternalOperation)
+    IgnoreStatus(thread->Unblock(EsThread::BlockType::ExternalOperation));
+}
+
+// The response.
+
+void DomXMLHttpRequest::SetStatusFromResponse(const Url& url) {
+  const int code = url.HttpResponseCode();
+  status_ = code == 304 ? 200 : code;
+  status_text_ = WidenBytes(url.HttpResponseText());
+}
+
+void DomXMLHttpRequest::OnResponseHeaders(const Url& url) {
+  if (!response_headers_) response_headers_ = WidenBytes(url.AllResponseHeaders());
+  SetStatusFromResponse(url);
+}
+
+void DomXMLHttpRequest::OnResponseText(const Url& url, WideView text) {
+  // A redirect that was not followed ends the request with the redirect's status and nothing of its body.
+  if (url.HttpResponseCode() / 100 == 3 && url.GetResponseHeader("Location")) return;
+  SetStatusFromResponse(url);
+  IgnoreStatus(SetReadyState(kReceiving, blocked_thread_.get()));
+  response_text_.append(text);
+}
+
+bool DomXMLHttpRequest::EndsAtHeaders() const {
+  return request_ && EqualsIgnoreCase(request_->method(), std::u16string_view(u"HEAD"));
+}
+
+void DomXMLHttpRequest::OnLoadEnded(const Url& url, bool failed) {
+  if (!failed) SetStatusFromResponse(url);
+  load_ended_ = true;
+  IgnoreStatus(MakeResponseDocument());
+  EsThread* waiting = blocked_thread_.get();
+  std::unique_ptr<LSLoader> ended = std::move(loader_);
+  IgnoreStatus(SetReadyState(kDone, waiting));
+  UnblockSender();
+  UpdateKeepAlive();
+  // The loader returns from this call without touching itself again, so it may go now.
+}
+
+Status DomXMLHttpRequest::MakeResponseDocument() {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return STATUS_ERROR;
+  DomXMLDocument* document = nullptr;
+  RETURN_IF_ERROR(DomXMLDocument::Make(*runtime, nullptr, true, document));
+  response_document_ = document->GetEngineObject();
+  return STATUS_OK;
+}
+
+// Methods.
+
+EsCallResult DomXMLHttpRequest::open(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "ss", result)) return *done;
+  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
+  const WideString& method = std::get<WideString>(call.Argument(0));
+  const WideString& url = std::get<WideString>(call.Argument(1));
+  // Only methods that go out as they are named: anything else would be sent as some other request.
+  if (!DomHTTPRequest::IsKnownMethod(method)) return ThrowDom(call, DomExceptionCode::Syntax, result);
+
+  // A new request starts from nothing: the old load stops, and what it left is forgotten.
+  self.StopLoad();
+  self.status_ = 0;
+  self.status_text_.clear();
+  self.user_name_.reset();
+  self.password_.reset();
+  self.asynchronous_ = true;
+  if (call.Count() > 2) {
+    const bool* asynchronous = std::get_if<bool>(&call.Argument(2));
+    self.asynchronous_ = !asynchronous || *asynchronous;
+  }
+  if (const WideString* user = AsString(call.Argument(3))) self.user_name_ = *user;
+  if (const WideString* password = AsString(call.Argument(4))) self.password_ = *password;
+
+  DomRuntime* runtime = self.GetDomRuntime();
+  self.request_ = runtime ? DomHTTPRequest::Make(*runtime, url, method) : nullptr;
+  if (!self.request_) return EsCallResult::NoMemory;
+  self.response_text_.clear();
+  self.response_document_ = nullptr;
+  self.response_headers_.reset();
+  if (self.SetReadyState(kOpened, CurrentThread(call)) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
+  EsThread* thread = CurrentThread(call);
+
+  if (call.IsRestart()) {
+    if (self.blocked_thread_) return DomCall::Suspend(result, *self.GetEngineObject());
+    if (self.EffectiveState() < kSent) IgnoreStatus(self.SetReadyState(kSent, thread));
+    result = self.response_document_ ? EsExportedValue(self.response_document_) : EsExportedValue(nullptr);
+    return EsCallResult::Value;
+  }
+
+  result = std::monostate();
+  if (self.EffectiveState() != kOpened || !self.request_) return EsCallResult::Value;
+  DomHTTPRequest& request = *self.request_;
+  if (self.user_name_ && self.password_) {
+    const NarrowString credentials = MakeBasicCredentials(ToUtf8(*self.user_name_), ToUtf8(*self.password_));
+    if (!credentials.empty()) request.SetHeader(u"Authorization", WidenBytes(credentials));
+  }
+  if (DomHTTPOutputStream* output = request.output_stream()) {
+    const WideString* body = AsString(call.Argument(0));
+    if (AsObject(call.Argument(0)))
+      return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    if (IsError(output->SetText(body ? WideView(*body) : WideView()))) return EsCallResult::NoMemory;
+  }
+
+  const Url& origin = self.environment_.GetOriginUrl();
+  Url url;
+  const Status prepared = request.PrepareUrl(url, origin);
+  if (prepared == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(prepared)) return EsCallResult::Value;
+
+  const bool allowed = CheckSecurity(SecurityCheck::Load, {.url = origin, .environment = &self.environment_},
+                                     SecurityCheckContext::FromUrl(url));
+  const bool blocks = !self.asynchronous_ && thread && allowed;
+  if (!blocks && thread && !self.sender_listener_) {
+    self.sender_listener_ = new SenderListener(self);
+    thread->AddListener(*self.sender_listener_);
+  }
+  if (!allowed) {
+    IgnoreStatus(self.SetReadyState(kSent, thread));
+    return self.CallThrowException("Error", WideView(), 0, result);
+  }
+
+  FramesDocument* document = self.environment_.GetFramesDocument();
+  self.loader_ =
+      std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(self), document ? document->GetTab() : nullptr);
+  self.load_ended_ = false;
+  if (blocks) self.blocked_thread_ = thread;
+  const Status started = self.loader_->Start(url, origin);
+  if (self.SetReadyState(kSent, thread) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(started)) {
+    self.blocked_thread_ = nullptr;
+    self.loader_.reset();
+    self.load_ended_ = true;
+    IgnoreStatus(self.MakeResponseDocument());
+    IgnoreStatus(self.SetReadyState(kDone, thread));
+    if (blocks) result = self.response_document_ ? EsExportedValue(self.response_document_) : EsExportedValue(nullptr);
+    return EsCallResult::Value;
+  }
+  self.UpdateKeepAlive();
+  if (!blocks) {
+    result = nullptr;
+    return EsCallResult::Value;
+  }
+  if (!self.blocked_thread_) {
+    // The load ended while it started, as a local one may.
+    result = self.response_document_ ? EsExportedValue(self.response_document_) : EsExportedValue(nullptr);
+    return EsCallResult::Value;
+  }
+  thread->Block(EsThread::BlockType::ExternalOperation);
+  return DomCall::Suspend(result, *self.GetEngineObject());
+}
+
+EsCallResult DomXMLHttpRequest::abort(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
+  self.StopLoad();
+  self.ready_state_ = kUnsent;
+  self.UpdateKeepAlive();
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXMLHttpRequest::getAllResponseHeaders(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
+  if (self.ready_state_ < kReceiving) return ThrowDom(call, DomExceptionCode::InvalidState, result);
+  result = self.response_headers_.value_or(WideString());
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXMLHttpRequest::getResponseHeader(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
+  if (self.ready_state_ < kReceiving) return ThrowDom(call, DomExceptionCode::InvalidState, result);
+  if (auto done = DomCheckArguments(call, "s", result)) return *done;
+  const WideString& name = std::get<WideString>(call.Argument(0));
+  result = WideString(self.response_headers_ ? FindHeaderValue(*self.response_headers_, name) : WideView());
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXMLHttpRequest::setRequestHeader(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "ss", result)) return *done;
+  auto& self = static_cast<DomXMLHttpRequest&>(*call.This());
+  if (self.EffectiveState() != kOpened || !self.request_) return ThrowDom(call, DomExceptionCode::InvalidState, result);
+  const HeaderRefusal refusal =
+      self.request_->SetHeader(std::get<WideString>(call.Argument(0)), std::get<WideString>(call.Argument(1)));
+  if (refusal == HeaderRefusal::Invalid) return ThrowDom(call, DomExceptionCode::Syntax, result);
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+DomPrototypeMethods DomXhrPrototypeMethods() { return {.methods = kMethods}; }
+
+}  // namespace torvi
