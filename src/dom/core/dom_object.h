@@ -69,6 +69,7 @@ enum class DomPrivateSlot : int {
   ChildNodes = 8,
   InternalValues = 34,
   StyleSheet = 70,
+  Style = 71,
   GlobalObject = 65536,
   RuntimeReaper = 65537,
   FirstPrototype = 65548,

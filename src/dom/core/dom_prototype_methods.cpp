@@ -3,6 +3,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/events/event_natives.h"
 #include "dom/events/mutation_events.h"
+#include "dom/html/dom_css_style_declaration.h"
 #include "dom/html/html_prototypes.h"
 #include "dom/ls/dom_configuration.h"
 #include "dom/nodes/node_prototypes.h"
@@ -33,6 +34,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::DomConfiguration:
     case DomPrototype::DomStringList: return DomLsPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();
+    case DomPrototype::CssStyleDeclaration: return DomStylePrototypeMethods(prototype);
     default: return {};
   }
 }

@@ -1,0 +1,47 @@
+// The script view of one list of CSS declarations: an element's own style, or its computed or current style.
+#pragma once
+
+#include <memory>
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+#include "style/object_model/css_dom_declaration.h"
+
+namespace torvi {
+
+class DomHTMLElement;
+
+class DomCSSStyleDeclaration final : public DomObject {
+ public:
+  static constexpr int kKind = 1078;
+  enum class Type { Inline = 0, Rule = 1, Computed = 2, Current = 3 };
+
+  /// Null when memory runs out or the element object has no tree element.
+  static DomCSSStyleDeclaration* Make(DomHTMLElement& owner, Type type, WideView pseudo = {});
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  static EsCallResult GetPropertyValue(const DomCall& call, EsExportedValue& result);
+  static EsCallResult GetPropertyPriority(const DomCall& call, EsExportedValue& result);
+  static EsCallResult SetProperty(const DomCall& call, EsExportedValue& result);
+  static EsCallResult RemoveProperty(const DomCall& call, EsExportedValue& result);
+
+ private:
+  DomCSSStyleDeclaration(DomHTMLElement* owner, Type type, CssDomDeclaration declaration)
+      : owner_(owner), type_(type), declaration_(std::move(declaration)) {}
+
+  bool IsReadOnly() const { return type_ == Type::Computed || type_ == Type::Current; }
+
+  DomHTMLElement* owner_;
+  Type type_;
+  CssDomDeclaration declaration_;
+};
+
+/// The methods of the style object's prototype.
+DomPrototypeMethods DomStylePrototypeMethods(DomPrototype prototype);
+
+}  // namespace torvi
