@@ -11,6 +11,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/html/dom_css_style_declaration.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
 
@@ -117,6 +118,19 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
       return FoundObject(value, parent->GetEngineObject());
     }
     case DomAtom::TabIndex: return FoundNumber(value, element ? element->GetTabIndex() : -1);
+    case DomAtom::Style:
+    case DomAtom::CurrentStyle: {
+      if (!value) return EsGetResult::Found;
+      const bool current = atom == DomAtom::CurrentStyle;
+      if (!current)
+        if (const std::optional<EsExportedValue> kept = GetPrivate(static_cast<int>(DomPrivateSlot::Style)))
+          return FoundValue(value, *kept);
+      DomCSSStyleDeclaration* style = DomCSSStyleDeclaration::Make(
+          *this, current ? DomCSSStyleDeclaration::Type::Current : DomCSSStyleDeclaration::Type::Inline);
+      if (!style) return EsGetResult::NoMemory;
+      if (!current) PutPrivate(static_cast<int>(DomPrivateSlot::Style), style->GetEngineObject());
+      return FoundObject(value, style->GetEngineObject());
+    }
     default: break;
   }
   if (const EsGetResult repetition = GetRepetitionProperty(atom, value); repetition != EsGetResult::NotFound)
