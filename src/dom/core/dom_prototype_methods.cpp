@@ -1,5 +1,6 @@
 // Which methods each prototype gets: the classes that have methods give their tables here.
 
+#include "dom/canvas/dom_canvas_context_2d.h"
 #include "dom/core/dom_native.h"
 #include "dom/events/event_natives.h"
 #include "dom/events/mutation_events.h"
@@ -35,6 +36,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::DomStringList: return DomLsPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();
     case DomPrototype::CssStyleDeclaration: return DomStylePrototypeMethods(prototype);
+    case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();
     default: return {};
   }
 }

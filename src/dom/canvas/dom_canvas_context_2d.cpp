@@ -1,0 +1,343 @@
+#include "dom/canvas/dom_canvas_context_2d.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/nodes/node_values.h"
+#include "script/heap/es_heap.h"
+#include "style/css_parser.h"
+#include "vector/canvas/canvas_context_2d.h"
+#include "vector/canvas_backend.h"
+
+namespace torvi {
+namespace {
+
+/// Where the canvas element's object keeps its context object, which also keeps that object alive.
+constexpr int kContextSlot = 1110;
+
+using Context = DomCanvasRenderingContext2D;
+
+Context* ContextOf(const DomCall& call) { return static_cast<Context*>(call.This()); }
+
+double NumberArgument(const DomCall& call, size_t index) {
+  const double* number = std::get_if<double>(&call.Argument(index));
+  return number ? *number : 0;
+}
+
+/// The checks every method makes: `this` and the required arguments.
+std::optional<EsCallResult> Check(const DomCall& call, std::string_view required, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return refused;
+  if (!required.empty()) return DomCheckArguments(call, required, result);
+  return std::nullopt;
+}
+
+EsCallResult Done(EsExportedValue& result) {
+  result = std::monostate{};
+  return EsCallResult::Value;
+}
+
+EsCallResult DrawResult(Context& context, Status status, EsExportedValue& result) {
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  context.ScheduleUpdate();
+  return Done(result);
+}
+
+EsCallResult IndexSizeError(const Context& context, EsExportedValue& result) {
+  return context.CallThrowDomException(static_cast<int>(DomExceptionCode::IndexSize), result);
+}
+
+// Each path and transform method takes its numbers in order; rows differ only in the count and the engine call.
+template <size_t N, auto Method>
+EsCallResult NumbersMethod(const DomCall& call, EsExportedValue& result) {
+  static constexpr char kRequired[] = {(N > 0 ? 'n' : 0),
+                                       (N > 1 ? 'n' : 0),
+                                       (N > 2 ? 'n' : 0),
+                                       (N > 3 ? 'n' : 0),
+                                       (N > 4 ? 'n' : 0),
+                                       (N > 5 ? 'n' : 0),
+                                       0};
+  if (auto refused = Check(call, std::string_view(kRequired), result)) return *refused;
+  CanvasContext2D& context = ContextOf(call)->context();
+  [&]<size_t... I>(std::index_sequence<I...>) { (context.*Method)(NumberArgument(call, I)...); }
+  (std::make_index_sequence<N>());
+  return Done(result);
+}
+
+enum class RectKind { Clear, Fill, Stroke, Path };
+
+EsCallResult RectMethod(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = Check(call, "nnnn", result)) return *refused;
+  Context& object = *ContextOf(call);
+  const double x = NumberArgument(call, 0), y = NumberArgument(call, 1);
+  const double w = NumberArgument(call, 2), h = NumberArgument(call, 3);
+  if (w < 0 || h < 0) return IndexSizeError(object, result);
+  CanvasContext2D& context = object.context();
+  switch (static_cast<RectKind>(selector)) {
+    case RectKind::Clear: return DrawResult(object, context.ClearRect(x, y, w, h), result);
+    case RectKind::Fill: return DrawResult(object, context.FillRect(x, y, w, h), result);
+    case RectKind::Stroke: return DrawResult(object, context.StrokeRect(x, y, w, h), result);
+    case RectKind::Path: context.Rect(x, y, w, h); return Done(result);
+  }
+  return Done(result);
+}
+
+enum class PaintKind { Fill, Stroke };
+
+EsCallResult PaintMethod(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = Check(call, {}, result)) return *refused;
+  Context& object = *ContextOf(call);
+  const bool fill = static_cast<PaintKind>(selector) == PaintKind::Fill;
+  return DrawResult(object, fill ? object.context().Fill() : object.context().Stroke(), result);
+}
+
+EsCallResult save(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = Check(call, {}, result)) return *refused;
+  if (ContextOf(call)->context().Save() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  return Done(result);
+}
+
+EsCallResult restore(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = Check(call, {}, result)) return *refused;
+  ContextOf(call)->context().Restore();
+  return Done(result);
+}
+
+EsCallResult beginPath(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = Check(call, {}, result)) return *refused;
+  ContextOf(call)->context().BeginPath();
+  return Done(result);
+}
+
+EsCallResult closePath(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = Check(call, {}, result)) return *refused;
+  ContextOf(call)->context().ClosePath();
+  return Done(result);
+}
+
+EsCallResult clip(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = Check(call, {}, result)) return *refused;
+  if (ContextOf(call)->context().Clip() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  return Done(result);
+}
+
+EsCallResult arcTo(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = Check(call, "nnnnn", result)) return *refused;
+  Context& object = *ContextOf(call);
+  const double radius = NumberArgument(call, 4);
+  if (radius <= 0) return IndexSizeError(object, result);
+  object.context().ArcTo(NumberArgument(call, 0), NumberArgument(call, 1), NumberArgument(call, 2),
+                         NumberArgument(call, 3), radius);
+  return Done(result);
+}
+
+EsCallResult arc(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = Check(call, "nnnnnn", result)) return *refused;
+  Context& object = *ContextOf(call);
+  const double radius = NumberArgument(call, 2);
+  if (radius <= 0) return IndexSizeError(object, result);
+  object.context().Arc(NumberArgument(call, 0), NumberArgument(call, 1), radius, NumberArgument(call, 3),
+                       NumberArgument(call, 4), NumberArgument(call, 5) != 0);
+  return Done(result);
+}
+
+EsCallResult isPointInPath(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = Check(call, "nn", result)) return *refused;
+  result = ContextOf(call)->context().IsPointInPath(NumberArgument(call, 0), NumberArgument(call, 1));
+  return EsCallResult::Value;
+}
+
+constexpr DomMethod kMethods[] = {
+    {save, "save", {}},
+    {restore, "restore", {}},
+    {NumbersMethod<2, &CanvasContext2D::Scale>, "scale", "nn-"},
+    {NumbersMethod<1, &CanvasContext2D::Rotate>, "rotate", "n-"},
+    {NumbersMethod<2, &CanvasContext2D::Translate>, "translate", "nn-"},
+    {NumbersMethod<6, &CanvasContext2D::Transform>, "transform", "nnnnnn-"},
+    {NumbersMethod<6, &CanvasContext2D::SetTransform>, "setTransform", "nnnnnn-"},
+    {beginPath, "beginPath", {}},
+    {closePath, "closePath", {}},
+    {NumbersMethod<2, &CanvasContext2D::MoveTo>, "moveTo", "nn-"},
+    {NumbersMethod<2, &CanvasContext2D::LineTo>, "lineTo", "nn-"},
+    {NumbersMethod<4, &CanvasContext2D::QuadraticCurveTo>, "quadraticCurveTo", "nnnn-"},
+    {NumbersMethod<6, &CanvasContext2D::BezierCurveTo>, "bezierCurveTo", "nnnnnn-"},
+    {arcTo, "arcTo", "nnnnn-"},
+    {arc, "arc", "nnnnnn-"},
+    {clip, "clip", {}},
+    {isPointInPath, "isPointInPath", "nn-"},
+};
+
+constexpr DomSelectorMethod kSelectorMethods[] = {
+    {RectMethod, static_cast<int>(RectKind::Clear), "clearRect", "nnnn-"},
+    {RectMethod, static_cast<int>(RectKind::Fill), "fillRect", "nnnn-"},
+    {RectMethod, static_cast<int>(RectKind::Stroke), "strokeRect", "nnnn-"},
+    {RectMethod, static_cast<int>(RectKind::Path), "rect", "nnnn-"},
+    {PaintMethod, static_cast<int>(PaintKind::Fill), "fill", {}},
+    {PaintMethod, static_cast<int>(PaintKind::Stroke), "stroke", {}},
+};
+
+bool IsFinite(double number) { return std::isfinite(number); }
+
+}  // namespace
+
+WideString CanvasColorToText(uint32_t colour) {
+  const unsigned red = colour & 0xff, green = (colour >> 8) & 0xff, blue = (colour >> 16) & 0xff;
+  const unsigned alpha = colour >> 24;
+  char text[64];
+  if (alpha == 255)
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", red, green, blue);
+  else if (alpha == 0)
+    std::snprintf(text, sizeof text, "rgba(%u, %u, %u, 0.0)", red, green, blue);
+  else
+    std::snprintf(text, sizeof text, "rgba(%u, %u, %u, %g)", red, green, blue, alpha * (1.0 / 255));
+  WideString wide;
+  for (const char* c = text; *c; ++c) wide.push_back(static_cast<char16_t>(*c));
+  return wide;
+}
+
+std::optional<uint32_t> CanvasParseColor(WideView text) {
+  const std::optional<CssColor> colour = CssParseSimpleToken(text);
+  if (!colour) return std::nullopt;
+  return uint32_t{colour->red} | uint32_t{colour->green} << 8 | uint32_t{colour->blue} << 16 |
+         uint32_t{colour->alpha} << 24;
+}
+
+DomCanvasRenderingContext2D::DomCanvasRenderingContext2D(DomObject& canvas_element, CanvasContext2D& context)
+    : canvas_element_(canvas_element), context_(&context) {
+  context_->AddRef();
+}
+
+DomCanvasRenderingContext2D::~DomCanvasRenderingContext2D() { context_->Release(); }
+
+CanvasBackend* DomCanvasBackendOf(DomObject& canvas_element) {
+  auto* node = dynamic_cast<DomNode*>(&canvas_element);
+  HtmlElement* element = node ? node->GetTreeElement() : nullptr;
+  return element ? element->GetObjectAttr<CanvasBackend>(InternalAttr::CanvasBackend) : nullptr;
+}
+
+Status DomCanvasRenderingContext2D::Make(DomRuntime& runtime, DomObject& canvas_element, Context*& made) {
+  made = nullptr;
+  CanvasBackend* backend = DomCanvasBackendOf(canvas_element);
+  if (!backend) return STATUS_ERROR;
+  // The store has no pixels until something draws; give it its bitmap at the element's size.
+  if (!backend->GetContext2D() || !backend->GetContext2D()->GetCanvas()) return STATUS_ERROR;
+  backend->Resize(backend->GetSize());
+  CanvasContext2D* context = backend->GetContext2D();
+  if (!context) return STATUS_ERROR;
+  std::unique_ptr<Context> object(new Context(canvas_element, *context));
+  made = Bind(std::move(object), runtime, runtime.GetPrototype(DomPrototype::CanvasRenderingContext2d),
+              "CanvasRenderingContext2D");
+  return made ? STATUS_OK : STATUS_NO_MEMORY;
+}
+
+void DomCanvasRenderingContext2D::GCTrace(EsHeap& heap) { heap.Mark(canvas_element_.GetEngineObject()); }
+
+void DomCanvasRenderingContext2D::ScheduleUpdate() {
+  CanvasBackend* backend = context_->GetCanvas();
+  FramesDocument* document = canvas_element_.GetFramesDocument();
+  if (!backend) return;
+  backend->Invalidate(document ? document->GetLogicalDocument() : nullptr,
+                      document ? document->GetVisualDevice() : nullptr);
+}
+
+EsGetResult DomCanvasRenderingContext2D::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  const CanvasState& state = context_->state();
+  switch (atom) {
+    case DomAtom::Canvas: return FoundObject(value, canvas_element_.GetEngineObject());
+    case DomAtom::FillStyle: return FoundValue(value, CanvasColorToText(context_->GetFillColour()));
+    case DomAtom::StrokeStyle: return FoundValue(value, CanvasColorToText(context_->GetStrokeColour()));
+    case DomAtom::ShadowColor: return FoundValue(value, CanvasColorToText(context_->GetShadowColour()));
+    case DomAtom::GlobalAlpha: return FoundNumber(value, context_->GetGlobalAlpha());
+    case DomAtom::GlobalCompositeOperation: return FoundText(value, context_->GetCompositeOperation());
+    case DomAtom::LineCap: return FoundText(value, context_->GetLineCap());
+    case DomAtom::LineJoin: return FoundText(value, context_->GetLineJoin());
+    case DomAtom::LineWidth: return FoundNumber(value, state.line_width);
+    case DomAtom::MiterLimit: return FoundNumber(value, state.miter_limit);
+    case DomAtom::ShadowOffsetX: return FoundNumber(value, state.shadow_offset_x);
+    case DomAtom::ShadowOffsetY: return FoundNumber(value, state.shadow_offset_y);
+    case DomAtom::ShadowBlur: return FoundNumber(value, state.shadow_blur);
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomCanvasRenderingContext2D::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  const double* number = std::get_if<double>(&value);
+  const WideString* text = AsString(value);
+  // Numbers: anything else is converted first, and a value that is not finite is refused.
+  auto number_put = [&](void (CanvasContext2D::*setter)(double)) {
+    if (!number) return EsPutResult::NeedNumber;
+    if (!IsFinite(*number)) return PutThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), value);
+    (context_->*setter)(*number);
+    return EsPutResult::Done;
+  };
+  auto keyword_put = [&](void (CanvasContext2D::*setter)(std::u16string_view)) {
+    if (!text) return EsPutResult::NeedString;
+    (context_->*setter)(*text);
+    return EsPutResult::Done;
+  };
+  auto colour_put = [&](void (CanvasContext2D::*setter)(Pixel), bool convert) {
+    if (!text) return convert ? EsPutResult::NeedString : EsPutResult::Done;
+    if (const std::optional<uint32_t> colour = CanvasParseColor(*text)) (context_->*setter)(*colour);
+    return EsPutResult::Done;
+  };
+  switch (atom) {
+    case DomAtom::Canvas: return EsPutResult::Done;
+    case DomAtom::FillStyle: return colour_put(&CanvasContext2D::SetFillColour, false);
+    case DomAtom::StrokeStyle: return colour_put(&CanvasContext2D::SetStrokeColour, false);
+    case DomAtom::ShadowColor: return colour_put(&CanvasContext2D::SetShadowColour, true);
+    case DomAtom::GlobalAlpha: return number_put(&CanvasContext2D::SetGlobalAlpha);
+    case DomAtom::LineWidth: return number_put(&CanvasContext2D::SetLineWidth);
+    case DomAtom::MiterLimit: return number_put(&CanvasContext2D::SetMiterLimit);
+    case DomAtom::ShadowOffsetX: return number_put(&CanvasContext2D::SetShadowOffsetX);
+    case DomAtom::ShadowOffsetY: return number_put(&CanvasContext2D::SetShadowOffsetY);
+    case DomAtom::ShadowBlur: return number_put(&CanvasContext2D::SetShadowBlur);
+    case DomAtom::GlobalCompositeOperation: return keyword_put(&CanvasContext2D::SetCompositeOperation);
+    case DomAtom::LineCap: return keyword_put(&CanvasContext2D::SetLineCap);
+    case DomAtom::LineJoin: return keyword_put(&CanvasContext2D::SetLineJoin);
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+DomPrototypeMethods DomCanvasRenderingContext2D::PrototypeMethods() { return {kMethods, kSelectorMethods}; }
+
+EsCallResult DomCanvasGetContext(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlCanvasElement, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  DomObject& element = *call.This();
+  result = nullptr;
+  if (*AsString(call.Argument(0)) != u"2d") return EsCallResult::Value;
+  if (const std::optional<EsExportedValue> kept = element.GetPrivate(kContextSlot)) {
+    result = *kept;
+    return EsCallResult::Value;
+  }
+  DomRuntime* runtime = element.GetDomRuntime();
+  if (!runtime) return EsCallResult::Value;
+  Context* context = nullptr;
+  const Status made = Context::Make(*runtime, element, context);
+  if (made == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (!context) return EsCallResult::Value;
+  element.PutPrivate(kContextSlot, context->GetEngineObject());
+  result = context->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomCanvasToDataUrl(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlCanvasElement, result)) return *refused;
+  DomObject& element = *call.This();
+  CanvasBackend* backend = DomCanvasBackendOf(element);
+  if (!backend) return element.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  // A canvas that shows another origin's pixels must not give them away.
+  if (!backend->IsOriginClean()) return EsCallResult::Error;
+  WideString text;
+  const Status status = backend->ExportDataUrl(&text);
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(status)) return element.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  result = std::move(text);
+  return EsCallResult::Value;
+}
+
+}  // namespace torvi
