@@ -2,6 +2,7 @@
 
 #include "dom/html/html_prototypes.h"
 
+#include "dom/canvas/dom_canvas_context_2d.h"
 #include "dom/core/dom_native.h"
 #include "dom/html/dom_html_document.h"
 #include "dom/html/dom_html_element.h"
@@ -106,6 +107,11 @@ constexpr DomSelectorMethod kSelectSelectorMethods[] = {
     {DomHTMLElement::SelectItem, 1, "namedItem", "s-"},
 };
 
+constexpr DomMethod kCanvasMethods[] = {
+    {DomCanvasGetContext, "getContext", "s"},
+    {DomCanvasToDataUrl, "toDataURL", {}},
+};
+
 /// The class indexes of the classes that have methods of their own.
 enum ClassIndex : size_t {
   kForm = 10,
@@ -119,6 +125,7 @@ enum ClassIndex : size_t {
   kTable = 47,
   kTableSection = 50,
   kTableRow = 51,
+  kCanvas = 56,
 };
 
 }  // namespace
@@ -136,6 +143,7 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
     case kTable: return {{}, kTableMethods};
     case kTableSection: return {{}, kTableSectionMethods};
     case kTableRow: return {kTableRowMethods, kTableRowSelectorMethods};
+    case kCanvas: return {kCanvasMethods, {}};
     default: return {};
   }
 }
