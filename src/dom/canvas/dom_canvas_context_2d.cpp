@@ -268,20 +268,21 @@ EsPutResult DomCanvasRenderingContext2D::PutByAtom(DomAtom atom, EsExportedValue
   const double* number = std::get_if<double>(&value);
   const WideString* text = AsString(value);
   // Numbers: anything else is converted first, and a value that is not finite is refused.
-  auto number_put = [&](void (CanvasContext2D::*setter)(double)) {
+  CanvasContext2D* const context = context_;
+  auto number_put = [this, context, number, &value](void (CanvasContext2D::*setter)(double)) {
     if (!number) return EsPutResult::NeedNumber;
     if (!IsFinite(*number)) return PutThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), value);
-    (context_->*setter)(*number);
+    (context->*setter)(*number);
     return EsPutResult::Done;
   };
-  auto keyword_put = [&](void (CanvasContext2D::*setter)(std::u16string_view)) {
+  auto keyword_put = [context, text](void (CanvasContext2D::*setter)(std::u16string_view)) {
     if (!text) return EsPutResult::NeedString;
-    (context_->*setter)(*text);
+    (context->*setter)(*text);
     return EsPutResult::Done;
   };
-  auto colour_put = [&](void (CanvasContext2D::*setter)(Pixel), bool convert) {
+  auto colour_put = [context, text](void (CanvasContext2D::*setter)(Pixel), bool convert) {
     if (!text) return convert ? EsPutResult::NeedString : EsPutResult::Done;
-    if (const std::optional<uint32_t> colour = CanvasParseColor(*text)) (context_->*setter)(*colour);
+    if (const std::optional<uint32_t> colour = CanvasParseColor(*text)) (context->*setter)(*colour);
     return EsPutResult::Done;
   };
   switch (atom) {
