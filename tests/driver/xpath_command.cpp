@@ -6,30 +6,14 @@
 #include "document/logical_document.h"
 #include "driver/command.h"
 #include "driver/running_engine.h"
+#include "driver/xml_file.h"
 #include "foundation/core/message_loop.h"
-#include "text/encodings/char_converter.h"
-#include "text/encodings/charset_sniffers.h"
 #include "url/url_api.h"
 #include "xslt/tree/logical_tree_accessor.h"
 #include "xslt/xpath/xpath.h"
 
 namespace torvi::driver {
 namespace {
-
-std::optional<WideString> ReadXmlFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  const std::string data = bytes.str();
-  std::string_view charset = SniffXmlDeclarationCharset(data);
-  if (charset.empty()) charset = "utf-8";
-  const auto decoder = CreateCharsetDecoder(charset);
-  if (!decoder) return std::nullopt;
-  WideString text = decoder->Decode(data);
-  if (text.starts_with(u'\uFEFF')) text.erase(0, 1);
-  return text;
-}
 
 std::string Describe(const XPathNode& node) {
   const auto named = [&](std::string_view kind, WideView name) {
