@@ -8,6 +8,7 @@
 namespace torvi {
 
 class HtmlElement;
+class LogicalDocument;
 class Url;
 class XmlContentHandler;
 class XmlTokenHandler;
@@ -57,8 +58,10 @@ class XsltStylesheet {
   virtual ~XsltStylesheet() = default;
   virtual XsltOutputMethod GetOutputMethod() const = 0;
   virtual WideView GetMediaType() const = 0;
-  /// The source loses its white space where the stylesheet says so.
-  virtual std::unique_ptr<XsltTransformation> CreateTransformation(HtmlElement& source_root, XsltHost& host) = 0;
+  /// The source, a free-standing tree made for `document`, loses its white space where the stylesheet says so. It
+  /// must not change while the transformation lives.
+  virtual std::unique_ptr<XsltTransformation> CreateTransformation(LogicalDocument& document, HtmlElement& source_root,
+                                                                   XsltHost& host) = 0;
 };
 
 /// Reads a stylesheet, and through its host those that it imports and includes.

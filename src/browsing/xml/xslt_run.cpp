@@ -23,7 +23,13 @@ XsltRun::XsltRun(LogicalDocument& document, XmlTokenHandler& xml_output, XmlDocu
   messages_.SetCallBack(this, MSG_XSLT_CONTINUE);
 }
 
-XsltRun::~XsltRun() { loads_.clear(); }
+XsltRun::~XsltRun() {
+  loads_.clear();
+  // They cancel what they still wait for, so they go while the loads can still be looked up.
+  transformation_.reset();
+  stylesheet_.reset();
+  parser_.reset();
+}
 
 bool XsltRun::LoadResource(XsltResource kind, const Url& url, XmlTokenHandler& handler) {
   FramesDocument* frames = document_.frames_document();
@@ -72,7 +78,7 @@ bool XsltRun::CreateTransformation() {
   XsltOutputMethod method = stylesheet_->GetOutputMethod();
   if (stylesheet_->GetMediaType() == u"text/plain") method = XsltOutputMethod::Text;
   if (stylesheet_->GetMediaType() == u"text/html") method = XsltOutputMethod::Html;
-  transformation_ = stylesheet_->CreateTransformation(*source_, *this);
+  transformation_ = stylesheet_->CreateTransformation(document_, *source_, *this);
   return transformation_ && (method == XsltOutputMethod::Undecided || ConnectOutput(method));
 }
 

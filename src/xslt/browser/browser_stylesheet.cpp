@@ -1,0 +1,111 @@
+#include "xslt/browser/browser_stylesheet.h"
+
+#include "document/logical_document.h"
+#include "foundation/console/message_console.h"
+#include "xml/xml_parser.h"
+#include "xslt/tree/logical_tree_accessor.h"
+
+namespace torvi {
+
+std::unique_ptr<BrowserStylesheet> BrowserStylesheet::Compile(std::unique_ptr<StylesheetDocuments> documents,
+                                                              WideString& error) {
+  XsltEngine engine(*documents);
+  if (IsError(engine.Compile(documents->main(), documents->main_url()))) {
+    error = engine.error();
+    return nullptr;
+  }
+  return std::unique_ptr<BrowserStylesheet>(new BrowserStylesheet(std::move(documents), engine.output()));
+}
+
+std::unique_ptr<XsltTransformation> BrowserStylesheet::CreateTransformation(LogicalDocument& document,
+                                                                            HtmlElement& source_root, XsltHost& host) {
+  std::unique_ptr<LogicalTreeAccessor> source;
+  XmlTreeNode start{};
+  if (IsError(document.CreateTreeAccessor(&source_root, &document.url(), nullptr, source, start))) return nullptr;
+  return std::make_unique<BrowserTransformation>(*this, document, std::move(source), host);
+}
+
+BrowserTransformation::BrowserTransformation(BrowserStylesheet& stylesheet, LogicalDocument& document,
+                                             std::unique_ptr<LogicalTreeAccessor> source, XsltHost& host)
+    : stylesheet_(stylesheet), document_(document), source_(std::move(source)), host_(host) {}
+
+BrowserTransformation::~BrowserTransformation() {
+  for (auto& [address, load] : loads_) {
+    if (load->state() == LoadedTree::State::Loading) host_.CancelLoad(*load);
+  }
+}
+
+void BrowserTransformation::SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) {
+  text_output_ = &receiver;
+  method_ = method;
+}
+
+XsltTransformation::Step BrowserTransformation::Transform() {
+  if (!result_) {
+    const Step step = Run();
+    if (step != Step::Finished) return step;
+  }
+  if (!xml_output_ && !text_output_) return Step::OutputMethodKnown;
+  return Deliver();
+}
+
+XsltTransformation::Step BrowserTransformation::Run() {
+  XsltEngine engine(*this);
+  if (IsError(engine.Compile(stylesheet_.documents().main(), stylesheet_.documents().main_url()))) {
+    Report(engine.error());
+    return Step::Failed;
+  }
+  XsltSerializer serializer(engine.output());
+  const Status status = engine.Transform(*source_, document_.url(), {}, serializer);
+  // What a run without the documents that it asked for made is of no use: it runs again once they are read.
+  if (IsLoading()) return Step::Waiting;
+  for (const WideString& message : engine.messages()) Report(message);
+  if (IsError(status)) {
+    Report(engine.error());
+    return Step::Failed;
+  }
+  result_ = serializer.result();
+  if (method_ == XsltOutputMethod::Undecided) method_ = serializer.method();
+  return Step::Finished;
+}
+
+XsltTransformation::Step BrowserTransformation::Deliver() {
+  if (text_output_) {
+    text_output_->ReceiveText(*result_, true);
+    return Step::Finished;
+  }
+  result_parser_ =
+      std::make_unique<XmlParser>(nullptr, static_cast<MessageHandler*>(nullptr), *xml_output_, document_.url());
+  RaiseIfError(result_parser_->Parse(*result_, false));
+  if (!result_parser_->IsFailed()) return Step::Finished;
+  Report(u"the result is not well-formed XML");
+  return Step::Failed;
+}
+
+bool BrowserTransformation::IsLoading() const {
+  return std::ranges::any_of(loads_,
+                             [](const auto& each) { return each.second->state() == LoadedTree::State::Loading; });
+}
+
+XmlTreeAccessor* BrowserTransformation::LoadTree(XsltResource kind, const Url& url) {
+  if (kind != XsltResource::Document) return stylesheet_.documents().LoadTree(kind, url);
+  const WideString address = url.UniName();
+  if (const auto found = loads_.find(address); found != loads_.end()) return found->second->tree();
+  auto load = std::make_unique<LoadedTree>(kind, url, [this](LoadedTree&) { host_.ContinueLater(); });
+  LoadedTree& loaded = *load;
+  loads_.emplace(address, std::move(load));
+  if (!host_.LoadResource(kind, url, loaded)) {
+    Report(u"refused to load " + address);
+    loaded.Refuse();
+  }
+  return loaded.tree();
+}
+
+void BrowserTransformation::Report(WideView message) const {
+  PostConsoleMessage({.source = ConsoleSource::Xslt,
+                      .url = stylesheet_.documents().main_url().UniName(),
+                      .context = u"Transforming " + document_.url().UniName(),
+                      .message = WideString(message)});
+}
+
+}  // namespace torvi

@@ -1,0 +1,68 @@
+// A stylesheet read for a page, and its transformations of the page's source tree.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "xslt/browser/stylesheet_documents.h"
+
+namespace torvi {
+
+class LogicalTreeAccessor;
+class XmlParser;
+
+/// Compiled once to know that it compiles and what its xsl:output says; each run compiles its own engine again.
+class BrowserStylesheet final : public XsltStylesheet {
+ public:
+  /// Null, with the reason in `error`, when the stylesheet does not compile.
+  static std::unique_ptr<BrowserStylesheet> Compile(std::unique_ptr<StylesheetDocuments> documents, WideString& error);
+
+  XsltOutputMethod GetOutputMethod() const override { return output_.method; }
+  WideView GetMediaType() const override { return output_.media_type; }
+  std::unique_ptr<XsltTransformation> CreateTransformation(LogicalDocument& document, HtmlElement& source_root,
+                                                           XsltHost& host) override;
+
+  StylesheetDocuments& documents() { return *documents_; }
+
+ private:
+  BrowserStylesheet(std::unique_ptr<StylesheetDocuments> documents, XsltOutputSettings output)
+      : documents_(std::move(documents)), output_(std::move(output)) {}
+
+  std::unique_ptr<StylesheetDocuments> documents_;
+  XsltOutputSettings output_;
+};
+
+/// Runs the stylesheet over a page's source tree. A document() that names a document not yet read starts its load,
+/// and the run ends waiting: once every load has ended it runs again from the start, so that the result, which is
+/// kept whole until the run finishes, is delivered once.
+class BrowserTransformation final : public XsltTransformation, private XsltDocumentLoader {
+ public:
+  BrowserTransformation(BrowserStylesheet& stylesheet, LogicalDocument& document,
+                        std::unique_ptr<LogicalTreeAccessor> source, XsltHost& host);
+  ~BrowserTransformation() override;
+
+  Step Transform() override;
+  XsltOutputMethod GetDecidedMethod() const override { return method_; }
+  void SetXmlOutput(XmlTokenHandler& handler) override { xml_output_ = &handler; }
+  void SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) override;
+
+ private:
+  XmlTreeAccessor* LoadTree(XsltResource kind, const Url& url) override;
+  bool IsLoading() const;
+  Step Run();
+  Step Deliver();
+  void Report(WideView message) const;
+
+  BrowserStylesheet& stylesheet_;
+  LogicalDocument& document_;
+  std::unique_ptr<LogicalTreeAccessor> source_;
+  XsltHost& host_;
+  std::map<WideString, std::unique_ptr<LoadedTree>> loads_;
+  std::optional<WideString> result_;
+  XsltOutputMethod method_ = XsltOutputMethod::Undecided;
+  XmlTokenHandler* xml_output_ = nullptr;
+  XsltTextReceiver* text_output_ = nullptr;
+  std::unique_ptr<XmlParser> result_parser_;
+};
+
+}  // namespace torvi

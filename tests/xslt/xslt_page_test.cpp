@@ -1,0 +1,140 @@
+// Documents that name an XSLT stylesheet, loaded in a tab over loopback HTTP.
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using Exchange = LoopbackServer::Exchange;
+
+const std::string kXml = "Content-Type: text/xml\r\n";
+
+std::string Sheet(const std::string& body, const std::string& output = "html") {
+  return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:output method='" +
+         output + "'/>" + body + "</xsl:stylesheet>";
+}
+
+std::string SourceNaming(const std::string& stylesheet) {
+  return "<?xml version='1.0'?><?xml-stylesheet type='text/xsl' href='" + stylesheet +
+         "'?>\n<feed>\n  <title>Harbour news</title>\n"
+         "  <entry cat='b'><title>Ferry runs late</title><date>2026-03-02</date></entry>\n"
+         "  <entry cat='a'><title>Crane arrives</title><date>2026-01-15</date></entry>\n"
+         "  <entry cat='b'><title>New pier opens</title><date>2026-02-20</date></entry>\n</feed>";
+}
+
+class XsltPageTest : public PageTest {
+ protected:
+  ~XsltPageTest() override { Release("/extra.xml"); }
+
+  void Serve(const std::string& path, const std::string& body) {
+    const std::scoped_lock lock(mutex_);
+    files_[path] = body;
+  }
+  /// Requests for the path wait until Release.
+  void Hold(const std::string& path) {
+    const std::scoped_lock lock(mutex_);
+    held_[path] = true;
+  }
+  void Release(const std::string& path) {
+    const std::scoped_lock lock(mutex_);
+    held_[path] = false;
+    released_.notify_all();
+  }
+  int Hits(const std::string& path) const {
+    return static_cast<int>(std::ranges::count(server_.Requests(), path, &Exchange::Path));
+  }
+  void Visit(const std::string& path) { LoadUrl(server_.Address(path)); }
+
+  LoopbackServer server_{[this](const Exchange& exchange) {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [&] { return !held_[exchange.Path()]; });
+    const auto found = files_.find(exchange.Path());
+    if (found == files_.end()) return exchange.Respond("", "", "404 Not Found");
+    const std::string body = found->second;
+    lock.unlock();
+    exchange.Respond(body, kXml);
+  }};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, bool> held_;
+};
+
+TEST_F(XsltPageTest, AFeedIsShownThroughItsStylesheetWithWhatItImportsIncludesAndLoadsLater) {
+  Serve("/feed.xml", SourceNaming("feed.xsl"));
+  Serve("/feed.xsl",
+        Sheet("<xsl:import href='base.xsl'/><xsl:include href='parts.xsl'/><xsl:strip-space elements='*'/>"
+              "<xsl:key name='by-cat' match='entry' use='@cat'/>"
+              "<xsl:template match='/'><html><head><title><xsl:value-of select='feed/title'/></title></head><body>"
+              "<h1>[<xsl:value-of select='feed/node()[1]'/>]</h1>"
+              "<p>b: <xsl:value-of select=\"count(key('by-cat', 'b'))\"/></p>"
+              "<p>Editor: <xsl:value-of select=\"document('extra.xml')/extra/editor\"/></p>"
+              "<ul><xsl:apply-templates select='feed/entry'><xsl:sort select='date'/></xsl:apply-templates></ul>"
+              "</body></html></xsl:template>"));
+  Serve("/base.xsl", Sheet("<xsl:template match='entry'><li>imported</li></xsl:template>"));
+  Serve("/parts.xsl", Sheet("<xsl:template match='entry'><li><xsl:value-of select='title'/>.</li></xsl:template>"));
+  Serve("/extra.xml", "<extra><editor>M. Lund</editor></extra>");
+  Hold("/extra.xml");
+
+  EXPECT_TRUE(Commander().OpenURL(FromUtf8(server_.Address("/feed.xml"))));
+  ASSERT_TRUE(RunMessagesUntil([&] { return Hits("/extra.xml") == 1; }, 10'000));
+  RunDueMessages();
+  EXPECT_EQ(Text().find("Ferry"), std::string::npos) << "shown before the document it waits for";
+  Release("/extra.xml");
+  WaitUntilLoaded();
+
+  EXPECT_EQ(Title(), "Harbour news");
+  // Stripped white space leaves the title the feed's first child; the included template outranks the imported one.
+  EXPECT_EQ(Text(), "Harbour news[Harbour news]b: 2Editor: M. LundCrane arrives.New pier opens.Ferry runs late.");
+  for (const char* path : {"/feed.xsl", "/base.xsl", "/parts.xsl", "/extra.xml"}) EXPECT_EQ(Hits(path), 1) << path;
+}
+
+TEST_F(XsltPageTest, TheOutputMethodDecidesHowTheResultIsShown) {
+  const struct {
+    std::string output;
+    std::string body;
+    std::string text;
+  } cases[] = {
+      {"text", "<xsl:template match='/'>&lt;b&gt;<xsl:value-of select='count(//entry)'/></xsl:template>", "<b>3"},
+      {"html", "<xsl:template match='/'><p>Count <b><xsl:value-of select='count(//entry)'/></b></p></xsl:template>",
+       "Count 3"},
+      {"xml",
+       "<xsl:template match='/'><list><xsl:for-each select='//entry'><item><xsl:value-of select='title'/>"
+       "</item></xsl:for-each></list></xsl:template>",
+       "Ferry runs lateCrane arrivesNew pier opens"},
+      // Without xsl:output, a first element named html makes the result HTML.
+      {"", "<xsl:template match='/'><HTML><title>Decided</title><p>x<br/>y</p></HTML></xsl:template>", "Decidedxy"},
+  };
+  int page = 0;
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.output);
+    const std::string name = "/sheet" + std::to_string(++page);
+    const std::string output = each.output.empty() ? "" : "<xsl:output method='" + each.output + "'/>";
+    Serve(name + ".xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>" + output +
+                             each.body + "</xsl:stylesheet>");
+    Serve(name + ".xml", SourceNaming(name.substr(1) + ".xsl"));
+    Visit(name + ".xml");
+    EXPECT_EQ(Text(), each.text);
+  }
+  EXPECT_EQ(Title(), "Decided");
+}
+
+TEST_F(XsltPageTest, ADocumentOfAnotherOriginIsRefused) {
+  LoopbackServer other([](const Exchange& exchange) { exchange.Respond("<extra>secret</extra>", kXml); });
+  Serve("/feed.xml", SourceNaming("feed.xsl"));
+  Serve("/feed.xsl", Sheet("<xsl:template match='/'><p>[<xsl:value-of select=\"document('" + other.Address("/x.xml") +
+                           "')\"/>]</p></xsl:template>"));
+  Visit("/feed.xml");
+  EXPECT_EQ(Text(), "[]");
+  EXPECT_TRUE(other.Requests().empty());
+}
+
+}  // namespace
+}  // namespace torvi
