@@ -18,4 +18,8 @@ enum class StyleReading : bool { Computed, Specified };
 std::optional<CssDeclaration> GetStyleDeclaration(HtmlElement& element, CssProperty property, PseudoElement pseudo,
                                                   DocumentProfile& profile, StyleReading reading);
 
+/// The same for an element itself, in the document that it belongs to; nothing for an element of no document.
+/// SVG asks for the values of presentation properties this way.
+std::optional<CssDeclaration> GetSvgStyleDeclaration(HtmlElement& element, CssProperty property, StyleReading reading);
+
 }  // namespace torvi

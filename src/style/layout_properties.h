@@ -7,6 +7,7 @@
 #include "style/border_edge.h"
 #include "style/computed_values.h"
 #include "style/pseudo_element.h"
+#include "style/svg_properties.h"
 
 namespace torvi {
 
@@ -72,6 +73,7 @@ struct InheritedProperties {
   int widows = 2;
   CssValue page;
   StyleScrollbarColors scrollbar_colors;
+  SvgInheritedProperties svg;
 
   friend bool operator==(const InheritedProperties&, const InheritedProperties&) = default;
 };
@@ -151,6 +153,7 @@ struct OwnProperties {
   /// -wap-input-format: text() is the mask.
   CssValue input_format;
   std::optional<bool> input_required;
+  SvgOwnProperties svg_own;
 
   friend bool operator==(const OwnProperties&, const OwnProperties&) = default;
 };

@@ -1,7 +1,6 @@
 // The SVG engine, switched off: SVG elements keep their attributes as text, and nothing is drawn or animated.
 
 #include "document/html_element.h"
-#include "svg/svg_computed_style.h"
 #include "svg/svg_engine.h"
 
 namespace torvi {
@@ -29,7 +28,5 @@ void SvgEngine::OnElementParsed(HtmlElement&) {}
 void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}
 void SvgEngine::OnDocumentCurrentChanged(FramesDocument&, bool) {}
 void SvgEngine::OnEventDispatched(DomEventType, HtmlElement&) {}
-
-std::optional<CssDeclaration> GetSvgStyleDeclaration(HtmlElement&, CssProperty, StyleReading) { return std::nullopt; }
 
 }  // namespace torvi

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_cascade_entry.h"
 #include "style/cascaded_style.h"
 #include "style/compute/property_fields.h"
-#include "svg/svg_computed_style.h"
 
 namespace torvi {
 namespace {
@@ -125,7 +125,6 @@ std::optional<CssDeclaration> GetStyleDeclaration(HtmlElement& element, CssPrope
   const LayoutProperties& own = LayoutCascadeInit(element, chain, profile).props();
   const Ref<CascadedStyle> cascade = element.cascade_cache();
   if (!cascade || !HasPseudoElement(*cascade, pseudo)) return std::nullopt;
-  if (GetPropertyInfo(property).is_svg) return GetSvgStyleDeclaration(element, property, reading);
   LayoutProperties properties = own;
   if (pseudo != PseudoElement::None) properties.ComputePseudoElement(element, pseudo, own, profile);
 
@@ -140,6 +139,12 @@ std::optional<CssDeclaration> GetStyleDeclaration(HtmlElement& element, CssPrope
     value = std::move(used);
   }
   return value.IsEmpty() ? std::nullopt : std::optional(CssDeclaration{property, std::move(value)});
+}
+
+std::optional<CssDeclaration> GetSvgStyleDeclaration(HtmlElement& element, CssProperty property, StyleReading reading) {
+  LogicalDocument* document = element.GetRootDocument();
+  if (!document) return std::nullopt;
+  return GetStyleDeclaration(element, property, PseudoElement::None, document->profile(), reading);
 }
 
 }  // namespace torvi

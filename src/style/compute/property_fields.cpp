@@ -320,6 +320,121 @@ struct BooleanField : WholeField {
   static CssValue Print(std::optional<bool> field) { return Word(field == true ? Keyword::True : Keyword::False); }
 };
 
+// The SVG part.
+
+/// Colours are resolved, apart from currentColor, which follows the colour of the element that is painted.
+CssValue ComputePaintColor(const CssValue& value) {
+  const bool is_color = value.type() == CssValue::Type::Color || value.Is(Keyword::Transparent) ||
+                        (value.IsKeyword() && IsSystemColor(value.keyword()));
+  return is_color ? CssValue::FromColor(ComputeColor(value, kCssBlack)) : value;
+}
+
+struct SvgPaintField : WholeField {
+  static void Compute(StylePaint& field, const CssValue& value, Context) {
+    if (value.type() == CssValue::Type::List) {
+      field.value = ListOf({value.items()[0], ComputePaintColor(value.items()[1])});
+    } else {
+      field.value = ComputePaintColor(value);
+    }
+    field.serial = StyleSerial::Next();
+  }
+  static CssValue Print(const StylePaint& field) { return field.value; }
+};
+
+struct SvgColorField : WholeField {
+  static void Compute(CssColor& field, const CssValue& value, Context context) {
+    field = value.Is(Keyword::None) ? CssColor() : ComputeColor(value, context.own.color);
+  }
+  static CssValue Print(CssColor field) { return ColorField::Print(field); }
+};
+
+struct SvgOptionalColorField : WholeField {
+  static void Compute(std::optional<CssColor>& field, const CssValue& value, Context context) {
+    field = value.Is(Keyword::None) ? std::nullopt : std::optional(ComputeColor(value, context.own.color));
+  }
+  static CssValue Print(const std::optional<CssColor>& field) {
+    return field ? ColorField::Print(*field) : Word(Keyword::None);
+  }
+};
+
+using SvgReferenceField = NoneOrValueField;
+
+struct SvgOpacityField : WholeField {
+  static void Compute(uint8_t& field, const CssValue& value, Context) {
+    field = static_cast<uint8_t>(std::lround(std::clamp(value.number(), 0.0f, 1.0f) * 255));
+  }
+  static CssValue Print(uint8_t field) { return OpacityField::Print(field); }
+};
+
+struct SvgNumberField : WholeField {
+  static void Compute(float& field, const CssValue& value, Context) { field = value.number(); }
+  static CssValue Print(float field) { return Number(field); }
+};
+
+/// A length in pixels, taking em and ex of the element's font, or a percentage that the drawing resolves.
+CssValue ComputeSvgLength(const CssValue& value, const LayoutProperties& properties) {
+  if (!value.IsNumber() || value.unit() == CssUnit::Percent) return value;
+  if (value.unit() == CssUnit::Number) return CssValue::FromNumber(value.number(), CssUnit::Px);
+  const double pixels = std::clamp<double>(ToExactPixels(value, properties), -kMaxLengthPixels, kMaxLengthPixels);
+  return PixelValue(pixels);
+}
+
+/// Keywords are kept.
+struct SvgLengthField : WholeField {
+  static void Compute(CssValue& field, const CssValue& value, Context context) {
+    field = ComputeSvgLength(value, context.own);
+  }
+  static CssValue Print(const CssValue& field) { return field; }
+};
+
+/// Auto is nothing.
+struct SvgOptionalPixelsField : WholeField {
+  static void Compute(std::optional<float>& field, const CssValue& value, Context context) {
+    field = value.IsNumber() ? std::optional(ComputeSvgLength(value, context.own).number()) : std::nullopt;
+  }
+  static CssValue Print(std::optional<float> field) { return field ? PixelValue(*field) : Word(Keyword::Auto); }
+};
+
+struct SvgOptionalNumberField : WholeField {
+  static void Compute(std::optional<float>& field, const CssValue& value, Context) {
+    field = value.IsNumber() ? std::optional(value.number()) : std::nullopt;
+  }
+  static CssValue Print(std::optional<float> field) { return field ? Number(*field) : Word(Keyword::Auto); }
+};
+
+/// The grammar only lets through the property's own words.
+struct SvgWordField : WholeField {
+  template <class Value>
+  static void Compute(Value& field, const CssValue& value, Context) {
+    const auto words = SvgWords(Value{});
+    const auto found = std::ranges::find(words, value.text());
+    if (found != words.end()) field = static_cast<Value>(found - words.begin());
+  }
+  template <class Value>
+  static CssValue Print(Value field) {
+    return CssValue::FromText(CssValue::Type::Identifier, SvgWords(Value{})[static_cast<size_t>(field)]);
+  }
+};
+
+/// An odd number of dashes is repeated to make an even number.
+struct SvgDashArrayField : WholeField {
+  static void Compute(StyleDashes& field, const CssValue& value, Context context) {
+    std::vector<CssValue> lengths;
+    for (const CssValue& length : value.items()) lengths.push_back(ComputeSvgLength(length, context.own));
+    if (lengths.size() % 2) lengths.insert(lengths.end(), lengths.begin(), lengths.end());
+    field = {lengths.empty() ? CssValue() : ListOf(std::move(lengths)), StyleSerial::Next()};
+  }
+  static CssValue Print(const StyleDashes& field) { return NoneOrValueField::Print(field.lengths); }
+};
+
+using SvgAsDeclaredField = ValueField<Keyword::Auto>;
+
+struct SvgEnableBackgroundField : SvgAsDeclaredField {
+  static CssValue Print(const CssValue& field) {
+    return field.IsEmpty() ? CssValue::FromText(CssValue::Type::Identifier, u"accumulate") : field;
+  }
+};
+
 /// How to reach one property's field.
 struct FieldAccess {
   void (*apply)(const CssValue&, Context) = nullptr;
@@ -342,7 +457,8 @@ constexpr auto kFields = [] {
 #define CSS_PROPERTY(number, name, text, inheritance, cost, grammar, converter, field) \
   table[number] = MakeAccess<converter##Field>([](auto& properties) -> auto& { return properties.field; });
 #define CSS_UNCOMPUTED_PROPERTY(...)
-#define CSS_SVG_PROPERTY(...)
+#define CSS_SVG_PROPERTY(number, name, text, inheritance, grammar, converter, field) \
+  CSS_PROPERTY(number, name, text, inheritance, Paint, grammar, converter, field)
 #define CSS_SHORTHAND(...)
 #include "style/values/css_properties.def"
   return table;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/strings/ascii.h"
+#include "style/svg_properties.h"
+
 namespace torvi {
 namespace {
 
@@ -101,8 +104,13 @@ constexpr ValueGrammar kMarqueeLoop{Kind::Integer, {Infinite}};
 constexpr ValueGrammar kMarqueeSpeed{{}, {Slow, Normal, Fast}};
 constexpr ValueGrammar kSvgColor{Kind::Color, {None}};
 constexpr ValueGrammar kSvgReference{Kind::Image, {None}};
-constexpr ValueGrammar kSvgLength{kSignedLengthOrPercent | Kind::Number, {Auto, Baseline, Sub, Super}};
-constexpr ValueGrammar kSvgWord{Kind::Identifier, {Auto, None}};
+// SVG takes a plain number as a length in user units.
+constexpr ValueGrammar kSvgLength{kSignedLengthOrPercent | Kind::Number};
+constexpr ValueGrammar kSvgStrokeWidth{kUnsignedLengthOrPercent | Kind::Number};
+constexpr ValueGrammar kSvgKerning{kSignedLength | Kind::Number, {Auto}};
+constexpr ValueGrammar kSvgBaselineShift{kSignedLengthOrPercent | Kind::Number, {Baseline, Sub, Super}};
+constexpr ValueGrammar kSvgLineIncrement{Kind::Number, {Auto}};
+constexpr ValueGrammar kSvgAudioLevel{Kind::Number};
 
 // Properties that take several.
 
@@ -271,6 +279,62 @@ CssValue ParsePaintServer(ValueParser& parser) {
   return CssValue::FromItems(Type::List, {server, parser.Read(kSvgColor)});
 }
 
+/// An opacity is a number or a percentage, kept as a number from 0 to 1.
+CssValue ParseOpacity(ValueParser& parser) {
+  static constexpr ValueGrammar kTerm{Flags{Kind::Number, Kind::Percentage, Kind::Negative}};
+  const CssValue value = parser.Read(kTerm);
+  if (value.IsEmpty()) return value;
+  const float number = value.unit() == CssUnit::Percent ? value.number() / 100 : value.number();
+  return CssValue::FromNumber(std::clamp(number, 0.0f, 1.0f));
+}
+
+CssValue ParseMiterLimit(ValueParser& parser) {
+  const CssValue value = parser.Read(kNumber);
+  return value.number() >= 1 ? value : CssValue();
+}
+
+/// One of the words that the property's values are written as, without regard to case; kept as written in the table.
+template <class Value>
+CssValue ParseSvgWord(ValueParser& parser) {
+  const CssToken& token = parser.tokens().Peek();
+  if (token.type != Token::Identifier) return {};
+  for (const std::u16string_view word : SvgWords(Value{})) {
+    if (!EqualsIgnoreCase(token.text, word)) continue;
+    parser.tokens().Take();
+    return CssValue::FromText(Type::Identifier, word);
+  }
+  return {};
+}
+
+/// Degrees, written as a plain number or with deg, grad or rad.
+CssValue ParseAngle(ValueParser& parser) {
+  const CssToken& token = parser.tokens().Peek();
+  double degrees = token.number;
+  if (token.type == Token::Dimension) {
+    constexpr double kPi = 3.14159265358979323846;
+    if (EqualsIgnoreCase(token.text, u"grad"))
+      degrees *= 0.9;
+    else if (EqualsIgnoreCase(token.text, u"rad"))
+      degrees *= 180 / kPi;
+    else if (!EqualsIgnoreCase(token.text, u"deg"))
+      return {};
+  } else if (token.type != Token::Number) {
+    return {};
+  }
+  parser.tokens().Take();
+  return CssValue::FromNumber(static_cast<float>(degrees));
+}
+
+/// Lengths that are not negative, apart by commas, spaces or both.
+CssValue ParseDashArray(ValueParser& parser) {
+  std::vector<CssValue> lengths;
+  do {
+    if (lengths.emplace_back(parser.Read(kSvgStrokeWidth)).IsEmpty()) return {};
+    parser.tokens().TakeDelimiter(',');
+  } while (!parser.AtEnd());
+  return CssValue::FromItems(Type::List, std::move(lengths));
+}
+
 CssValue ParseAnyTerms(ValueParser& parser) {
   static constexpr ValueGrammar kTerm{
       kSignedLengthOrPercent | Flags{Kind::Number, Kind::String, Kind::Identifier, Kind::Image}, {Auto, None, Normal}};
@@ -295,12 +359,19 @@ constexpr ValueGrammar kCounterIncrement{{}, {None}, ParseCounters<1>};
 constexpr ValueGrammar kAccessKeys{{}, {None}, ParseAccessKeys};
 constexpr ValueGrammar kSvgPaint{Kind::Color, {None}, ParsePaintServer};
 constexpr ValueGrammar kAnyValue{.parse = ParseAnyValue};
+constexpr ValueGrammar kSvgOpacity{.parse = ParseOpacity};
+constexpr ValueGrammar kSvgMiterLimit{.parse = ParseMiterLimit};
+template <class Value>
+constexpr ValueGrammar kSvgWord{.parse = ParseSvgWord<Value>};
+constexpr ValueGrammar kSvgAngle{.parse = ParseAngle};
+constexpr ValueGrammar kSvgOrientation{{}, {Auto}, ParseAngle};
+constexpr ValueGrammar kSvgDashArray{{}, {None}, ParseDashArray};
 
 constexpr auto kGrammars = [] {
   std::array<const ValueGrammar*, kCssPropertyLimit> table{};
 #define CSS_PROPERTY(number, name, text, inheritance, cost, grammar, ...) table[number] = &grammar;
 #define CSS_UNCOMPUTED_PROPERTY(number, name, text, inheritance, grammar) table[number] = &grammar;
-#define CSS_SVG_PROPERTY CSS_UNCOMPUTED_PROPERTY
+#define CSS_SVG_PROPERTY(number, name, text, inheritance, grammar, ...) table[number] = &grammar;
 #define CSS_SHORTHAND(...)
 #include "style/values/css_properties.def"
   return table;
