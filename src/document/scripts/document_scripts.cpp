@@ -152,6 +152,8 @@ void DocumentScripts::RunPendingScripts() {
     HtmlElement& script = *pending_.front().element;
     running_pending_ = true;
     if (RunScript(script) == RunResult::Running) return;
+    // A script that will not run may already have been taken off the queue, and the queue run on from there.
+    if (pending_.empty() || pending_.front().element != &script) return;
     running_pending_ = false;
     Dequeue(script);
   }
