@@ -24,6 +24,18 @@ bool IsNameCharacter(char16_t c) {
   return UniIsAlnum(c);
 }
 
+/// Longer than any character reference, name or number, that the text can hold.
+constexpr size_t kLongestReference = 40;
+
+/// Where a character reference begins at the end of `run` that the text following it could still complete, or npos.
+size_t FindOpenReference(WideView run) {
+  const size_t ampersand = run.rfind(u'&');
+  if (ampersand == WideView::npos || run.size() - ampersand > kLongestReference) return WideView::npos;
+  const WideView rest = run.substr(ampersand + 1);
+  const bool open = std::ranges::all_of(rest, [](char16_t c) { return IsAsciiAlphanumeric(c) || c == '#'; });
+  return open ? ampersand : WideView::npos;
+}
+
 bool EndsTagName(char16_t c) { return c == '>' || c == '/' || UniIsSpace(c); }
 
 bool StartsMarkup(char16_t after_bracket) {
@@ -86,10 +98,15 @@ size_t HtmlTokenizer::FindTextEnd() const {
 
 HtmlToken HtmlTokenizer::TakeText(size_t end, bool complete) {
   WideView run = text_.substr(position_, end - position_);
-  if (run.size() > HtmlElement::kMaxTextLength)
+  if (run.size() > HtmlElement::kMaxTextLength) {
     run = run.substr(0, FindTextCut(run));
-  else if (!complete && ending_ == Ending::MoreExpected)
+  } else if (!complete && ending_ == Ending::MoreExpected) {
     return {};
+  } else if (!complete && ending_ == Ending::Written && end == text_.size()) {
+    // What a script wrote may stop inside a character reference that the text after the script completes.
+    run = run.substr(0, std::min(run.size(), FindOpenReference(run)));
+    if (run.empty()) return {};
+  }
   attributes_.clear();
   return Take(ElementType::Text, run, position_ + run.size());
 }
