@@ -49,8 +49,9 @@ bool DomElement::IsA(int kind) const { return kind == static_cast<int>(DomKind::
 WideString DomElement::GetQualifiedName(bool with_prefix) const {
   const HtmlElement* element = GetTreeElement();
   if (!element) return {};
+  // Only tagName upper-cases the names of HTML elements; localName is the name as HTML defines it.
+  if (!with_prefix) return WideString(element->GetName());
   WideString name = GetDomTagName(*element);
-  if (!with_prefix) return name;
   const WideView prefix = XmlNamespaceTable::Get().GetEntry(element->ns_index()).prefix;
   return prefix.empty() ? name : WideString(prefix) + u":" + name;
 }

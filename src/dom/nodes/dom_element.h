@@ -34,7 +34,7 @@ class DomElement : public DomNode {
   void Trace(EsHeap& heap, bool from_tree) override;
   void SetOwnerDocument(DomDocument* document) override;
 
-  /// tagName with the prefix, localName without; upper case for the known elements of a document parsed as HTML.
+  /// tagName with the prefix, in upper case for the known HTML elements; localName without, as the name is defined.
   WideString GetQualifiedName(bool with_prefix) const;
 
   /// Sets, or with no value removes, one attribute, with its Attr node and DOMAttrModified.

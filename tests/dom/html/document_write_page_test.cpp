@@ -42,6 +42,44 @@ TEST_P(DocumentWritePageTest, ASlowScriptInWrittenTextHoldsTheRestOfThatText) {
   EXPECT_EQ(Status(), "a,slow,a-end,c");
 }
 
+/// Pages whose written text must join what follows the script as one text.
+class WrittenTextPageTest : public DocumentWritePageTest {
+ protected:
+  LoopbackServer pages_{[](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/empty.js") return exchange.Respond("", "Content-Type: text/javascript\r\n");
+    const std::string page = exchange.Path().substr(1);
+    exchange.Respond(page == "entity" ? kSplitEntity
+                     : page == "bare" ? kBareAmpersand
+                                      : kAfterEmptyScript,
+                     "Content-Type: text/html\r\n");
+  }};
+
+  static constexpr const char* kAfterEmptyScript =
+      "<script src=empty.js></script><script>document.write('<i');document.write('>one');"
+      "var seen = [document.body.firstChild.localName, document.body.firstChild.tagName];</script>"
+      "<p>two<script>status = seen.concat(document.body.firstChild.nodeName).join();</script>";
+  static constexpr const char* kSplitEntity =
+      "<script>document.write('<body><span>&not')</script>in;abc</span>"
+      "<script>status = document.body.firstChild.textContent</script>";
+  static constexpr const char* kBareAmpersand =
+      "<script>document.write('<body><span>&')</script>notabc</span>"
+      "<script>status = document.body.firstChild.textContent</script>";
+};
+
+TEST_P(WrittenTextPageTest, TextWrittenAfterAnEmptyExternalScriptLandsWhereTheWriterStands) {
+  LoadUrl(pages_.Address("/empty"));
+  EXPECT_EQ(Status(), "i,I,I");
+}
+
+TEST_P(WrittenTextPageTest, ACharacterReferenceMayContinueAfterTheScript) {
+  LoadUrl(pages_.Address("/entity"));
+  EXPECT_EQ(Status(), "\u2209abc");
+  LoadUrl(pages_.Address("/bare"));
+  EXPECT_EQ(Status(), "\u00ACabc");
+}
+
+INSTANTIATE_TEST_SUITE_P(DelayedAndNot, WrittenTextPageTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, DocumentWritePageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 

@@ -21,7 +21,7 @@ TEST_F(ElementAttributesTest, AttributeMethodsFollowTheNamespaceRules) {
        "v,v,a"},
       {u"e.setAttribute('gone', '1'); e.removeAttribute('gone'); e.hasAttribute('gone')", "false"},
       {u"e.setAttribute('title', 't'); delete e.title; e.hasAttribute('title')", "false"},
-      {u"e.tagName + String(e.namespaceURI) + e.localName", "DIVnullDIV"},
+      {u"e.tagName + String(e.namespaceURI) + e.localName", "DIVnulldiv"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
   EXPECT_EQ(Code(u"e.setAttributeNS(null, 'a:b', 'v')"), "14");
