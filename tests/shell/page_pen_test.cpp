@@ -8,6 +8,7 @@
 #include "embedding/api/windows.h"
 #include "platform/controls/list_view.h"
 #include "platform/windows/window_manager.h"
+#include "platform/windows/window_timer.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/page/page_view.h"
@@ -80,6 +81,9 @@ class PagePen : public RunningBrowser {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       return exchange.Close();
     }
+    if (exchange.Path() == "/tall")
+      return exchange.Respond("<title>Tall</title><div style='height: 5000px'>Tall</div>",
+                              "Content-Type: text/html\r\n");
     if (exchange.Path() == "/other") return exchange.Respond("<title>Other</title>", "Content-Type: text/html\r\n");
     exchange.Respond(
         "<meta name=viewport content='width=device-width'><title>Words</title><body style='margin: 0; font-size: 30px'>"
@@ -180,6 +184,25 @@ TEST_F(PagePen, PanningStaysSmoothWhileTheEngineIsBusy) {
   EXPECT_GT(furthest, top_before + 200);
   // A frame at 30 a second.
   EXPECT_LT(slowest, std::chrono::milliseconds(33)) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest);
+}
+
+// A page at rest arms no timer on the user interface's thread, and the first touch after it still pans the page.
+TEST_F(PagePen, APageAtRestWakesNothingUntilTouched) {
+  Start(server_.Address("/tall"));
+  ASSERT_TRUE(WaitForTitle(u"Tall"));
+  EXPECT_TRUE(WaitUntil([] { return !platform::WindowTimer::TimeUntilNext().has_value(); }))
+      << "a timer is still armed at rest";
+  const auto view_top = [this] {
+    int top = 0;
+    Robot().Do([&] { top = ZupoViewGetViewRect(MainWindow::Get().CurrentApiWindow()).y; });
+    return top;
+  };
+  const int top_before = view_top();
+  const Point from = OnPage({200, 500});
+  Robot().Send({Event::PointerDown, from});
+  for (int step = 1; step <= 10; ++step) Robot().Send({Event::PointerMove, from - Point{0, step * 20}});
+  Robot().Send({Event::PointerUp, from - Point{0, 200}});
+  EXPECT_GT(view_top(), top_before + 100);
 }
 
 }  // namespace

@@ -55,12 +55,13 @@ PageView::PageView()
   AddChild(horizontal_bar_);
   AddChild(progress_);
   HideScrollBars();
-  pump_timer_.Start(0);
+  WakePump();
 }
 
 PageView::~PageView() { ZupoScreenDestroy(screen_.screen); }
 
 void PageView::ShowTab(ZupoWindow window) {
+  WakePump();
   OnPointerCancel();
   if (kinetic_.IsGliding()) EndPan();
   EndTextInput();
@@ -72,6 +73,7 @@ void PageView::ShowTab(ZupoWindow window) {
 }
 
 void PageView::Place(const Rect& bounds) {
+  WakePump();
   SetBounds(bounds);
   const int top = ScreenRect().y;
   const int shift = std::exchange(screen_top_, top) - top;
@@ -82,6 +84,7 @@ void PageView::Place(const Rect& bounds) {
 }
 
 void PageView::OnLayout() {
+  WakePump();
   const int thickness = vertical_bar_.Thickness();
   const Rect frame = ClientRect().Inset(theme::Units(1.5f));
   vertical_bar_.SetBounds({frame.Right() - thickness, frame.y, thickness, frame.height - thickness});
@@ -93,6 +96,8 @@ void PageView::OnLayout() {
 }
 
 bool PageView::HandleEvent(const ZupoEvent& event) {
+  // The engine may have moved the view as well.
+  WakePump();
   switch (event.code) {
     case ZUPO_EVENT_VIEW_NEEDS_PAINT:
       paint_wanted_ = true;
@@ -118,8 +123,16 @@ void PageView::Pump() {
   }
   zooming_ = IsZooming(ZupoViewGetState(window_));
   RequestPaintIfDue();
-  // The engine moves the view without a word, so even at rest it has to be looked at.
-  pump_timer_.Start(IsMoving() ? kMovingPumpMs : kRestingPumpMs);
+  // At rest nothing is looked at again until an input or an engine event wakes the pump: each wake-up costs the
+  // handheld's battery.
+  if (IsMoving())
+    pump_timer_.Start(kMovingPumpMs);
+  else if (loading_ || paint_wanted_ || paint_in_flight_ || ZupoViewIsEngineDriven(window_))
+    pump_timer_.Start(kRestingPumpMs);
+}
+
+void PageView::WakePump() {
+  if (!pump_timer_.IsRunning()) pump_timer_.Start(0);
 }
 
 void PageView::RequestPaintIfDue() {
@@ -196,10 +209,14 @@ Rect PageView::BufferToDocument(const Rect& rect) const {
 }
 
 void PageView::ZoomIn() {
+  WakePump();
   if (ZupoViewGetZoomPercent(window_) < kMaxZoomPercent) ZupoViewZoom(window_, ZupoZoom::StepIn);
 }
 
-void PageView::ZoomOut() { ZupoViewZoom(window_, ZupoZoom::StepOut); }
+void PageView::ZoomOut() {
+  WakePump();
+  ZupoViewZoom(window_, ZupoZoom::StepOut);
+}
 
 void PageView::BeginTextInput(const ZupoTextInput& input) {
   // A page that focuses a field of its own must not take the keyboard from the address field.

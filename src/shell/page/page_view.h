@@ -32,7 +32,10 @@ class PageView : public platform::Window {
   void Place(const Rect& bounds);
   void ShowTab(ZupoWindow window);
   /// The current tab's loading paces the paints.
-  void SetLoading(bool loading) { loading_ = loading; }
+  void SetLoading(bool loading) {
+    loading_ = loading;
+    WakePump();
+  }
   LoadProgressBar& Progress() { return progress_; }
   /// True for the events that are about painting and text input.
   bool HandleEvent(const ZupoEvent& event);
@@ -78,6 +81,8 @@ class PageView : public platform::Window {
 
   /// Moves whatever is moving, and asks the engine to paint when that is due.
   void Pump();
+  /// Runs the pump soon, unless it is running already.
+  void WakePump();
   void RequestPaintIfDue();
   void OnScreenUpdated(const ZupoScreenUpdate& update);
   void CopyFromEngine(const Rect& area);

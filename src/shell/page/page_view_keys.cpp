@@ -29,6 +29,7 @@ bool TypesCharacter(ZupoKey key) {
 }  // namespace
 
 bool PageView::OnKeyDown(const platform::KeyEvent& event) {
+  WakePump();
   switch (event.key) {
     case VirtualKey::Function: function_key_down_ = true; return true;
     case VirtualKey::F6:
@@ -57,6 +58,7 @@ bool PageView::OnKeyDown(const platform::KeyEvent& event) {
 }
 
 bool PageView::OnKeyUp(const platform::KeyEvent& event) {
+  WakePump();
   switch (event.key) {
     case VirtualKey::Function: function_key_down_ = false; return true;
     case VirtualKey::F6:
@@ -88,6 +90,7 @@ void PageView::SendEnter() {
 }
 
 bool PageView::OnCharacter(char16_t character) {
+  WakePump();
   if (composing_) {
     ZupoImeCommitText(WideView(&character, 1));
     composing_ = false;
@@ -100,6 +103,7 @@ bool PageView::OnCharacter(char16_t character) {
 }
 
 bool PageView::OnComposition(std::u16string_view text) {
+  WakePump();
   if (!editing_ || (text.empty() && !composing_)) return false;
   composing_ = !text.empty();
   ZupoImeSetComposition(text, static_cast<int>(text.size()));

@@ -26,6 +26,7 @@ void PageView::SendPointer(ZupoPointerKind kind, Point point, ZupoButton button)
 }
 
 void PageView::OnPointerDown(Point point) {
+  WakePump();
   // The bars may come and go under the pen, so its track is kept in the screen's coordinates.
   press_point_ = last_point_ = ToScreen(point);
   tap_timer_.Stop();
@@ -42,6 +43,7 @@ void PageView::OnPointerDown(Point point) {
 }
 
 void PageView::OnPointerMove(Point point) {
+  WakePump();
   const Point movement = ToScreen(point) - press_point_;
   if (pen_ == Pen::Pressed && std::max(std::abs(movement.x), std::abs(movement.y)) > metrics_.drag_threshold) {
     pending_tap_.reset();
@@ -59,6 +61,7 @@ void PageView::OnPointerMove(Point point) {
 }
 
 void PageView::OnPointerUp(Point point) {
+  WakePump();
   switch (std::exchange(pen_, Pen::Up)) {
     case Pen::Up: return;
     case Pen::InPage: return SendPointer(ZupoPointerKind::Release, point);
@@ -77,6 +80,7 @@ void PageView::OnPointerUp(Point point) {
 }
 
 void PageView::OnPointerCancel() {
+  WakePump();
   tap_timer_.Stop();
   pending_tap_.reset();
   const Pen pen = std::exchange(pen_, Pen::Up);
@@ -85,6 +89,7 @@ void PageView::OnPointerCancel() {
 }
 
 bool PageView::OnHold(Point point) {
+  WakePump();
   if (pen_ == Pen::Panning) return false;
   OnPointerCancel();
   SetFocus();
@@ -95,6 +100,7 @@ bool PageView::OnHold(Point point) {
 }
 
 bool PageView::OnWheel(Point point, int steps) {
+  WakePump();
   if (pen_ != Pen::Up) return true;
   if (popup_.Contains(ZupoViewScreenToDocument(window_, point))) {
     ZupoScreenKeyInput(screen_.screen, ZupoViewScreenToBuffer(window_, point), steps);
