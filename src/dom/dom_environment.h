@@ -21,6 +21,7 @@ class EsAsyncInterface;
 class EsThread;
 class FramesDocument;
 class HtmlElement;
+class JsPluginRegistry;
 class ScriptScheduler;
 class ServerName;
 class Url;
@@ -152,6 +153,8 @@ class DomEnvironment {
   virtual bool ClaimsPluginType(WideView mime_type) const = 0;
   virtual void CreatePluginObject(HtmlElement& element, WideView mime_type) = 0;
   virtual void PluginInitialized(HtmlElement& element) = 0;
+  /// The libraries that the document sees; null when it sees none.
+  virtual JsPluginRegistry* GetJsPluginRegistry() const { return nullptr; }
 };
 
 /// Whether scripts may run in the document at all.

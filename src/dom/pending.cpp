@@ -13,7 +13,7 @@ DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
 
 // What the environment has of CSS rule objects, user scripts, plug-ins and loaders, while they are not built: no
-// user script sees a script first, and no plug-in claims a type.
+// user script sees a script first, and no plug-in hears that it has started.
 void DomEnvironmentImpl::BeforeUnload() {}
 Status DomEnvironmentImpl::GetCssRuleObject(CssRule&, DomObject*& object) {
   object = nullptr;
@@ -32,8 +32,6 @@ Status DomEnvironmentImpl::BeforeExternalScript(HtmlElement&, EsThread*) { retur
 bool DomEnvironmentImpl::IsHandlingBeforeScriptEvent(const HtmlElement&) const { return false; }
 void DomEnvironmentImpl::NewRootElement(HtmlElement&) {}
 void DomEnvironmentImpl::OnAttributeChanged(HtmlElement&, WideView) {}
-bool DomEnvironmentImpl::ClaimsPluginType(WideView) const { return false; }
-void DomEnvironmentImpl::CreatePluginObject(HtmlElement&, WideView) {}
 void DomEnvironmentImpl::PluginInitialized(HtmlElement&) {}
 
 }  // namespace torvi

@@ -9,6 +9,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/events/environment_events.h"
 #include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_factory.h"
 #include "dom/origin/security_manager.h"
 #include "dom/threads/es_async_interface.h"
@@ -16,6 +17,7 @@
 #include "dom/threads/script_threads.h"
 #include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
+#include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/collections/script_prefs.h"
 #include "url/server_name.h"
 
@@ -63,6 +65,7 @@ std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document)
   if (!IsScriptingAllowed(document)) return nullptr;
   auto environment = std::make_unique<DomEnvironmentImpl>(document);
   if (IsError(environment->Init())) return nullptr;
+  environment->AttachJsPlugins();
   return environment;
 }
 
@@ -99,7 +102,22 @@ Status DomEnvironmentImpl::Init() {
   return STATUS_OK;
 }
 
+void DomEnvironmentImpl::AttachJsPlugins() {
+  if (const JsPluginManager* manager = JsPluginManager::TryGet())
+    js_plugins_ = manager->AttachToDocument(*this, *window_);
+}
+
+bool DomEnvironmentImpl::ClaimsPluginType(WideView mime_type) const {
+  return js_plugins_ && js_plugins_->HandlesType(mime_type);
+}
+
+void DomEnvironmentImpl::CreatePluginObject(HtmlElement& element, WideView mime_type) {
+  if (js_plugins_ && IsEnabled()) IgnoreStatus(js_plugins_->MakeElementObject(mime_type, element, *runtime_));
+}
+
 void DomEnvironmentImpl::Close() {
+  // The libraries hear that the document's objects have gone.
+  js_plugins_.reset();
   if (scheduler_) scheduler_->RemoveThreads(/*runnable=*/true, /*waiting=*/true);
   user_js_manager_ = nullptr;
   runtime_->SetFramesDocument(nullptr);
@@ -228,9 +246,26 @@ void DomEnvironmentImpl::SendPlatformEvent(WideView name, WideView data) {
   IgnoreStatus(DomSendPlatformEvent(*this, name, data));
 }
 
-void DomEnvironmentImpl::ElementInserted(HtmlElement& element) { IgnoreStatus(events_->ElementInserted(element)); }
+namespace {
 
-void DomEnvironmentImpl::ElementRemoved(HtmlElement& element) { IgnoreStatus(events_->ElementRemoved(element)); }
+/// The object that a script plug-in library made for an OBJECT element, if any.
+JsPluginElementObject* PluginObjectOf(const HtmlElement& element) {
+  const DomNode* node = element.IsMatchingType(ElementType::Object) ? element.dom_node() : nullptr;
+  JsPluginObject* object = node ? HtmlObjectElementNode::GetPluginScriptable(*node) : nullptr;
+  return object && object->StandsForElement() ? static_cast<JsPluginElementObject*>(object) : nullptr;
+}
+
+}  // namespace
+
+void DomEnvironmentImpl::ElementInserted(HtmlElement& element) {
+  if (JsPluginElementObject* object = PluginObjectOf(element)) object->ElementInserted();
+  IgnoreStatus(events_->ElementInserted(element));
+}
+
+void DomEnvironmentImpl::ElementRemoved(HtmlElement& element) {
+  if (JsPluginElementObject* object = PluginObjectOf(element)) object->ElementRemoved();
+  IgnoreStatus(events_->ElementRemoved(element));
+}
 
 void DomEnvironmentImpl::ElementTextChanged(HtmlElement& element) {
   IgnoreStatus(events_->ElementTextChanged(element));

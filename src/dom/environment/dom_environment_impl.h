@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dom/dom_environment.h"
+#include "dom/jsplugins/js_plugin_registry.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -84,6 +85,9 @@ class DomEnvironmentImpl final : public DomEnvironment {
   bool ClaimsPluginType(WideView mime_type) const override;
   void CreatePluginObject(HtmlElement& element, WideView mime_type) override;
   void PluginInitialized(HtmlElement& element) override;
+  JsPluginRegistry* GetJsPluginRegistry() const override { return js_plugins_.get(); }
+  /// Gives the window the objects of the script plug-in libraries that the document may see.
+  void AttachJsPlugins();
 
  private:
   friend class DomEnvironmentScope;
@@ -103,6 +107,7 @@ class DomEnvironmentImpl final : public DomEnvironment {
   UserJsManager* user_js_manager_ = nullptr;
   DomRuntime* calling_runtime_ = nullptr;
   WideString* attribute_text_buffer_ = nullptr;
+  std::unique_ptr<JsPluginRegistry> js_plugins_;
 };
 
 }  // namespace torvi

@@ -8,6 +8,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/jsplugins/js_plugin_object.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
@@ -294,7 +295,11 @@ EsGetResult DomHTMLElement::GetName(WideView name, EsExportedValue* value, const
   }
   const EsGetResult own = DomElement::GetName(name, value, access);
   const HtmlElement* element = GetTreeElement();
-  if (own != EsGetResult::NotFound || !element || !element->IsMatchingType(T::Form)) return own;
+  if (own != EsGetResult::NotFound || !element) return own;
+  // What a script plug-in library made for an OBJECT answers the rest.
+  if (JsPluginObject* plugin = HtmlObjectElementNode::GetPluginScriptable(*this))
+    return plugin->GetName(name, value, access);
+  if (!element->IsMatchingType(T::Form)) return own;
   // A form's controls, and then its images, answer to their names.
   if (DomHTMLCollection* elements = FormElements()) {
     const EsGetResult named = elements->GetName(name, value, access);

@@ -15,6 +15,7 @@
 #include "dom/events/dom_event.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_thread.h"
+#include "dom/jsplugins/js_plugin_registry.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/origin/security_manager.h"
 #include "dom/threads/es_thread.h"
@@ -23,6 +24,7 @@
 #include "foundation/arithmetic.h"
 #include "foundation/strings/ascii.h"
 #include "script/heap/es_heap.h"
+#include "script/objects/es_object.h"
 
 namespace torvi {
 namespace {
@@ -178,6 +180,7 @@ EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHo
   if (standing == DomCallerStanding::Refused) return EsGetResult::SecurityError;
   // A page that may not be reached yet keeps its frames reachable, but not its elements.
   if (standing != DomCallerStanding::Allowed) return EsGetResult::NotFound;
+  if (const EsGetResult plugin = GetPluginGlobal(name, value); plugin != EsGetResult::NotFound) return plugin;
   return GetNamedElement(name, value, access);
 }
 
@@ -187,6 +190,18 @@ EsPutResult DomWindow::PutName(WideView name, EsExportedValue& value, const EsHo
     if (result != EsPutResult::NotHandled) return result;
   }
   return DomObject::PutName(name, value, access);
+}
+
+EsGetResult DomWindow::GetPluginGlobal(WideView name, EsExportedValue* value) {
+  const JsPluginRegistry* registry = environment_.GetJsPluginRegistry();
+  if (!registry) return EsGetResult::NotFound;
+  bool keep = false;
+  const EsGetResult result = registry->FindGlobalName(name, value, keep);
+  // The library lets the window answer from now on without asking it.
+  if (result == EsGetResult::Found && keep && value && GetEngineObject() &&
+      IsError(GetEngineObject()->PutName(name, *value)))
+    return EsGetResult::NoMemory;
+  return result;
 }
 
 EsGetResult DomWindow::GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess&) {

@@ -98,6 +98,8 @@ class DomWindow final : public DomObject {
   DomObject* HandlerTargetFor(WideView name);
   void AttachBodyHandlers();
   EsGetResult GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess& access);
+  /// The globals of the script plug-in libraries that the document sees.
+  EsGetResult GetPluginGlobal(WideView name, EsExportedValue* value);
   EsGetResult GetEventObject(EsExportedValue* value, DomRuntime* caller);
 
   DomEnvironment& environment_;
