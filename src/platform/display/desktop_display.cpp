@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "platform/display/desktop_events.h"
 #include "platform/display/screen_display.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/text_layout.h"
 #include "platform/kernel/thread.h"
 
 namespace torvi::platform {
@@ -41,12 +43,13 @@ class DesktopDisplay : public ScreenDisplay {
     Post([this, waiting] { SDL_SetCursor(waiting ? wait_cursor_ : SDL_GetDefaultCursor()); });
   }
   void Minimize() override {
-    Post([this] { SDL_MinimizeWindow(window_); });
+    Post([this] { GoHome(); });
   }
   void Raise() override {
     Post([this] {
       if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
       SDL_RaiseWindow(window_);
+      LeaveHome();
     });
   }
   std::u16string ClipboardText() const override;
@@ -60,12 +63,22 @@ class DesktopDisplay : public ScreenDisplay {
   void Handle(const SDL_Event& event);
   void Post(std::function<void()> task) const;
   void ShowFrame(bool whole);
+  void GoHome();
+  void LeaveHome();
+  void ShowHomeScreen();
+  /// Whether the event belongs to the home screen, which then takes it.
+  bool TakenByHome(const SDL_Event& event);
+  void Send(DisplayEvent event);
 
   std::promise<std::string> opened_;
   SDL_Window* window_ = nullptr;
   SDL_Cursor* wait_cursor_ = nullptr;
   Size shown_size_;
   bool closing_ = false;
+  // While the browser is minimized the device shows its home screen, whose one tile brings the browser back. A host
+  // without a window manager cannot hide the window, so this is what minimizing looks like there.
+  bool at_home_ = false;
+  Rect home_tile_;
 
   mutable std::mutex mutex_;
   mutable std::vector<std::function<void()>> tasks_;
@@ -109,10 +122,73 @@ void DesktopDisplay::Handle(const SDL_Event& event) {
   {
     const std::lock_guard lock(mutex_);
     tasks.swap(tasks_);
-    if (auto translated = TranslateDesktopEvent(event); translated && sink_) sink_(std::move(*translated));
+  }
+  if (!TakenByHome(event)) {
+    if (auto translated = TranslateDesktopEvent(event)) Send(std::move(*translated));
   }
   for (const auto& task : tasks) task();
-  if (event.type == SDL_WINDOWEVENT) ShowFrame(true);
+  if (event.type == SDL_WINDOWEVENT) at_home_ ? ShowHomeScreen() : ShowFrame(true);
+}
+
+void DesktopDisplay::Send(DisplayEvent event) {
+  const std::lock_guard lock(mutex_);
+  if (sink_) sink_(std::move(event));
+}
+
+void DesktopDisplay::GoHome() {
+  if (std::exchange(at_home_, true)) return;
+  SDL_MinimizeWindow(window_);
+  ShowHomeScreen();
+  Send(DisplayEvent{DisplayEvent::Type::Background});
+}
+
+void DesktopDisplay::LeaveHome() {
+  if (!std::exchange(at_home_, false)) return;
+  ShowFrame(true);
+  Send(DisplayEvent{DisplayEvent::Type::Foreground});
+}
+
+bool DesktopDisplay::TakenByHome(const SDL_Event& event) {
+  if (!at_home_) return false;
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      // The host's window manager gave the window back.
+      if (event.window.event == SDL_WINDOWEVENT_RESTORED) LeaveHome();
+      return at_home_;
+    case SDL_MOUSEBUTTONUP:
+      if (home_tile_.Contains(Point{event.button.x, event.button.y})) LeaveHome();
+      return true;
+    case SDL_KEYUP:
+      if (event.key.keysym.sym == SDLK_RETURN) LeaveHome();
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING: return true;
+    default: return false;
+  }
+}
+
+void DesktopDisplay::ShowHomeScreen() {
+  constexpr Color kWallpaper = Color::From565(0x2124);
+  constexpr Color kTile = Color::From565(0x3D7F);
+  constexpr Color kLabel = Color::From565(0xFFFF);
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (!target) return;
+  Surface home({target->w, target->h});
+  const DeviceContext context(home.View());
+  context.Fill(home.View().Bounds(), kWallpaper);
+  const int side = std::min(target->w, target->h) / 4;
+  home_tile_ = {(target->w - side) / 2, (target->h - side) / 2, side, side};
+  context.FillRounded(home_tile_, side / 6, kTile);
+  context.DrawText(u"Torvi9", home_tile_,
+                   {.font = {.pixel_size = side / 6, .bold = true}, .color = kLabel, .align = TextAlign::Center});
+  SDL_ConvertPixels(target->w, target->h, SDL_PIXELFORMAT_RGB565, home.View().Row(0),
+                    home.View().stride * static_cast<int>(sizeof(uint16_t)), target->format->format, target->pixels,
+                    target->pitch);
+  SDL_UpdateWindowSurface(window_);
 }
 
 void DesktopDisplay::Post(std::function<void()> task) const {
@@ -135,6 +211,7 @@ void DesktopDisplay::Present(const SurfaceView& frame, const Rect& changed) {
 }
 
 void DesktopDisplay::ShowFrame(bool whole) {
+  if (at_home_) return;
   std::unique_lock lock(mutex_);
   const SurfaceView frame = frame_.View();
   Rect area = std::exchange(changed_, {});
