@@ -7,6 +7,9 @@
 #include "dom/html/dom_css_style_declaration.h"
 #include "dom/html/html_prototypes.h"
 #include "dom/ls/dom_configuration.h"
+#include "dom/ls/dom_parser.h"
+#include "dom/ls/ls_parser.h"
+#include "dom/ls/ls_serializer.h"
 #include "dom/nodes/node_prototypes.h"
 #include "dom/xhr/xml_http_request.h"
 
@@ -34,6 +37,10 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::HtmlElement: return DomHtmlPrototypeMethods(prototype);
     case DomPrototype::DomConfiguration:
     case DomPrototype::DomStringList: return DomLsPrototypeMethods(prototype);
+    case DomPrototype::LsParser: return DomLSParserPrototypeMethods();
+    case DomPrototype::LsSerializer: return DomLSSerializerPrototypeMethods();
+    case DomPrototype::DomParser:
+    case DomPrototype::XmlSerializer: return DomDOMParserPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();
     case DomPrototype::CssStyleDeclaration: return DomStylePrototypeMethods(prototype);
     case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();

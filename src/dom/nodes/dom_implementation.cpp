@@ -8,6 +8,9 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_document.h"
+#include "dom/ls/ls_input.h"
+#include "dom/ls/ls_parser.h"
+#include "dom/ls/ls_serializer.h"
 #include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document_type.h"
 #include "dom/nodes/node_values.h"
@@ -84,6 +87,10 @@ void DomDOMImplementation::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, createDocumentType, "createDocumentType", "sss-");
   DomAddFunctionWithData(*this, hasFeature, 1, "getFeature", "s-");
   if (html_) DomAddFunction(*this, createHTMLDocument, "createHTMLDocument", {});
+  DomAddFunctionWithData(*this, createLoadAndSave, 0, "createLSParser", "nS-");
+  DomAddFunctionWithData(*this, createLoadAndSave, 1, "createLSSerializer", {});
+  DomAddFunctionWithData(*this, createLoadAndSave, 2, "createLSInput", {});
+  DomAddFunctionWithData(*this, createLoadAndSave, 3, "createLSOutput", {});
 }
 
 EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedValue& result, int selector) {
@@ -207,6 +214,39 @@ EsCallResult DomDOMImplementation::createHTMLDocument(const DomCall& call, EsExp
   if (const Status status = BuildHtmlDocument(*document, *AsString(call.Argument(0)), call.Caller()); IsError(status))
     return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
   result = document->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  auto& implementation = static_cast<DomDOMImplementation&>(*call.This());
+  DomEnvironment* environment = implementation.GetEnvironment();
+  DomRuntime* runtime = implementation.GetDomRuntime();
+  if (!environment || !runtime) return EsCallResult::Error;
+  EsObject* made = nullptr;
+  switch (selector) {
+    case 0: {
+      if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
+      const int mode = call.IntegerArgument<int>(0);
+      const bool schema = !IsNullOrUndefined(call.Argument(1));
+      if ((mode != static_cast<int>(LSParserMode::Synchronous) &&
+           mode != static_cast<int>(LSParserMode::Asynchronous)) ||
+          schema)
+        return implementation.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+      DomLSParser* parser = DomLSParser::Make(*environment, mode == static_cast<int>(LSParserMode::Asynchronous));
+      made = parser ? parser->GetEngineObject() : nullptr;
+      break;
+    }
+    case 1: {
+      DomLSSerializer* serializer = DomLSSerializer::Make(*environment);
+      made = serializer ? serializer->GetEngineObject() : nullptr;
+      break;
+    }
+    case 2: IgnoreStatus(DomLSInput::Make(made, *runtime, std::nullopt, std::nullopt)); break;
+    default: IgnoreStatus(DomLSOutput::Make(made, *runtime, std::nullopt)); break;
+  }
+  if (!made) return EsCallResult::NoMemory;
+  result = made;
   return EsCallResult::Value;
 }
 

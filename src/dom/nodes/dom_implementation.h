@@ -25,6 +25,8 @@ class DomDOMImplementation final : public DomObject {
   static EsCallResult createDocument(const DomCall& call, EsExportedValue& result);
   static EsCallResult createDocumentType(const DomCall& call, EsExportedValue& result);
   static EsCallResult createHTMLDocument(const DomCall& call, EsExportedValue& result);
+  /// createLSParser (selector 0), createLSSerializer (1), createLSInput (2) and createLSOutput (3).
+  static EsCallResult createLoadAndSave(const DomCall& call, EsExportedValue& result, int selector);
 
  private:
   explicit DomDOMImplementation(bool html) : html_(html) {}

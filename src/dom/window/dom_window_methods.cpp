@@ -9,7 +9,9 @@
 #include "dom/dom_environment.h"
 #include "dom/events/event_natives.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/ls/dom_parser.h"
 #include "dom/ls/ls_objects.h"
+#include "dom/ls/ls_parser.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
 #include "dom/window/dom_history.h"
@@ -209,6 +211,8 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
     DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
   for (const auto& [name, prototype] : kConstructors) DomAddConstructor(*this, name, prototype);
   DomInstallLoadAndSaveGlobals(*this);
+  DomLSParser::InstallGlobals(*this);
+  DomInstallParserConstructors(*this, environment_);
   DomXMLHttpRequest::InstallConstructor(*this, environment_);
 
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);

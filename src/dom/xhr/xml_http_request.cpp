@@ -6,6 +6,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/dom_environment.h"
 #include "dom/ls/http_request.h"
+#include "dom/ls/ls_parser.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_implementation.h"
 #include "dom/nodes/node_values.h"
@@ -286,7 +287,7 @@ bool DomXMLHttpRequest::EndsAtHeaders() const {
 void DomXMLHttpRequest::OnLoadEnded(const Url& url, bool failed) {
   if (!failed) SetStatusFromResponse(url);
   load_ended_ = true;
-  IgnoreStatus(MakeResponseDocument());
+  IgnoreStatus(MakeResponseDocument(url, !failed));
   EsThread* waiting = blocked_thread_.get();
   std::unique_ptr<LSLoader> ended = std::move(loader_);
   IgnoreStatus(SetReadyState(kDone, waiting));
@@ -295,11 +296,16 @@ void DomXMLHttpRequest::OnLoadEnded(const Url& url, bool failed) {
   // The loader returns from this call without touching itself again, so it may go now.
 }
 
-Status DomXMLHttpRequest::MakeResponseDocument() {
-  DomRuntime* runtime = GetDomRuntime();
-  if (!runtime) return STATUS_ERROR;
+Status DomXMLHttpRequest::MakeResponseDocument(const Url& url, bool parse) {
   DomXMLDocument* document = nullptr;
-  RETURN_IF_ERROR(DomXMLDocument::Make(*runtime, nullptr, true, document));
+  // A response that is not well-formed XML, or none at all, leaves the document empty.
+  const Status status = LSParseDocument(environment_, parse ? WideView(response_text_) : WideView(), url, document);
+  if (status == STATUS_NO_MEMORY) return status;
+  if (!document) {
+    DomRuntime* runtime = GetDomRuntime();
+    if (!runtime) return STATUS_ERROR;
+    RETURN_IF_ERROR(DomXMLDocument::Make(*runtime, nullptr, true, document));
+  }
   response_document_ = document->GetEngineObject();
   return STATUS_OK;
 }
@@ -395,7 +401,7 @@ EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& resul
     self.blocked_thread_ = nullptr;
     self.loader_.reset();
     self.load_ended_ = true;
-    IgnoreStatus(self.MakeResponseDocument());
+    IgnoreStatus(self.MakeResponseDocument(url, false));
     IgnoreStatus(self.SetReadyState(kDone, thread));
     if (blocks) result = self.response_document_ ? EsExportedValue(self.response_document_) : EsExportedValue(nullptr);
     return EsCallResult::Value;

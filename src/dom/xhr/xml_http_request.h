@@ -60,7 +60,8 @@ class DomXMLHttpRequest final : public DomObject, private LSLoaderClient, privat
   void StopLoad();
   void UpdateKeepAlive();
   void UnblockSender();
-  Status MakeResponseDocument();
+  /// The response text parsed as XML when `parse`; an empty document otherwise.
+  Status MakeResponseDocument(const Url& url, bool parse);
 
   // The load.
   void OnResponseHeaders(const Url& url) override;

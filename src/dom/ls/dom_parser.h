@@ -1,0 +1,43 @@
+// DOMParser and XMLSerializer: text to document and node to text, for pages that want no more than that.
+#pragma once
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+
+namespace torvi {
+
+class DomEnvironment;
+
+class DomDOMParser final : public DomObject {
+ public:
+  static constexpr int kKind = 1082;
+  static DomDOMParser* Make(DomEnvironment& environment);
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+
+  /// Every text is read as XML; one that is not well-formed gives the parser-error document.
+  static EsCallResult parseFromString(const DomCall& call, EsExportedValue& result);
+
+ private:
+  explicit DomDOMParser(DomEnvironment& environment) : environment_(environment) {}
+  DomEnvironment& environment_;
+};
+
+class DomXMLSerializer final : public DomObject {
+ public:
+  static constexpr int kKind = 1084;
+  static DomXMLSerializer* Make(DomEnvironment& environment);
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+
+  static EsCallResult serializeToString(const DomCall& call, EsExportedValue& result);
+
+ private:
+  explicit DomXMLSerializer(DomEnvironment& environment) : environment_(environment) {}
+  DomEnvironment& environment_;
+};
+
+/// Adds the constructors "DOMParser" and "XMLSerializer" to a window. May raise.
+void DomInstallParserConstructors(DomObject& window, DomEnvironment& environment);
+
+DomPrototypeMethods DomDOMParserPrototypeMethods(DomPrototype prototype);
+
+}  // namespace torvi

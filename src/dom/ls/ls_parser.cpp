@@ -1,0 +1,538 @@
+#include "dom/ls/ls_parser.h"
+
+#include <array>
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/dom_environment.h"
+#include "dom/events/dom_event_target.h"
+#include "dom/events/event_natives.h"
+#include "dom/events/event_thread.h"
+#include "dom/ls/dom_configuration.h"
+#include "dom/ls/http_request.h"
+#include "dom/ls/ls_input.h"
+#include "dom/ls/ls_objects.h"
+#include "dom/nodes/dom_implementation.h"
+#include "dom/nodes/node_values.h"
+#include "dom/origin/security_manager.h"
+#include "dom/threads/es_async_interface.h"
+#include "dom/window/dom_window.h"
+#include "foundation/numbers/double_conversion.h"
+#include "script/heap/es_heap.h"
+#include "url/url_api.h"
+#include "xml/content/xml_logical_tree_walker.h"
+
+namespace torvi {
+namespace {
+
+enum class ParseKind { Parse = 0, ParseUri = 1, ParseWithContext = 2 };
+
+EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
+  return object.CallThrowDomException(static_cast<int>(code), result);
+}
+
+EsThread* CurrentThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
+
+bool IsKind(const DomNode& node, DomNodeType type) { return node.GetNodeType() == type; }
+
+constexpr DomSelectorMethod kSelectorMethods[] = {
+    {DomLSParser::Parse, static_cast<int>(ParseKind::Parse), "parse", {}},
+    {DomLSParser::Parse, static_cast<int>(ParseKind::ParseUri), "parseURI", "s-"},
+    {DomLSParser::Parse, static_cast<int>(ParseKind::ParseWithContext), "parseWithContext", "--n-"},
+    kDomEventTargetSelectorMethods[0],
+    kDomEventTargetSelectorMethods[1],
+};
+constexpr DomMethod kMethods[] = {
+    {DomLSParser::abort, "abort", {}},
+    kDomEventTargetMethods[0],
+};
+
+/// A global object that only carries constants.
+class DomConstantsObject final : public DomObject {};
+
+/// The constructor object, which scripts cannot call: parsers come from the DOM implementation.
+class DomLSParserConstructor final : public DomObject {
+ public:
+  void Initialize(EsHostRuntime& runtime) override {
+    if (EsObject* prototype = DomRuntime::From(&runtime)->GetPrototype(DomPrototype::LsParser))
+      DomAddConstant(*this, "prototype", prototype, kEsConstant);
+  }
+};
+
+}  // namespace
+
+DomLSParser* DomLSParser::Make(DomEnvironment& environment, bool asynchronous) {
+  DomRuntime& runtime = environment.GetRuntime();
+  DomLSParser* parser = Bind(std::unique_ptr<DomLSParser>(new DomLSParser(environment, asynchronous)), runtime,
+                             runtime.GetPrototype(DomPrototype::LsParser), "LSParser");
+  if (!parser) return nullptr;
+  parser->config_ = DomDOMConfiguration::Make(runtime);
+  return parser->config_ ? parser : nullptr;
+}
+
+DomLSParser::~DomLSParser() {
+  builder_.reset();
+  loader_.reset();
+}
+
+void DomLSParser::InstallGlobals(DomObject& window) {
+  auto constructor = std::make_unique<DomLSParserConstructor>();
+  DomLSParserConstructor& parser = *constructor;
+  DomAddObject(window, "LSParser", std::move(constructor), "LSParser", false, kEsHidden);
+  DomAddIntegerConstant(parser, "ACTION_APPEND_AS_CHILDREN", static_cast<int>(LSParserAction::AppendAsChildren));
+  DomAddIntegerConstant(parser, "ACTION_REPLACE_CHILDREN", static_cast<int>(LSParserAction::ReplaceChildren));
+  DomAddIntegerConstant(parser, "ACTION_INSERT_BEFORE", static_cast<int>(LSParserAction::InsertBefore));
+  DomAddIntegerConstant(parser, "ACTION_INSERT_AFTER", static_cast<int>(LSParserAction::InsertAfter));
+  DomAddIntegerConstant(parser, "ACTION_REPLACE", static_cast<int>(LSParserAction::Replace));
+
+  auto modes = std::make_unique<DomConstantsObject>();
+  DomConstantsObject& implementation = *modes;
+  DomAddObject(window, "DOMImplementationLS", std::move(modes), "DOMImplementationLS", false, kEsHidden);
+  DomAddIntegerConstant(implementation, "MODE_SYNCHRONOUS", static_cast<int>(LSParserMode::Synchronous));
+  DomAddIntegerConstant(implementation, "MODE_ASYNCHRONOUS", static_cast<int>(LSParserMode::Asynchronous));
+
+  auto answers = std::make_unique<DomConstantsObject>();
+  DomConstantsObject& filter = *answers;
+  DomAddObject(window, "LSParserFilter", std::move(answers), "LSParserFilter", false, kEsHidden);
+  DomAddIntegerConstant(filter, "FILTER_ACCEPT", static_cast<int>(LSFilterAnswer::Accept));
+  DomAddIntegerConstant(filter, "FILTER_REJECT", static_cast<int>(LSFilterAnswer::Reject));
+  DomAddIntegerConstant(filter, "FILTER_SKIP", static_cast<int>(LSFilterAnswer::Skip));
+  DomAddIntegerConstant(filter, "FILTER_INTERRUPT", static_cast<int>(LSFilterAnswer::Interrupt));
+}
+
+Status DomLSParser::CreateEventTarget() {
+  if (!event_target_) event_target_ = std::make_unique<DomEventTarget>(*this);
+  return STATUS_OK;
+}
+
+void DomLSParser::GCTrace(EsHeap& heap) {
+  if (event_target_) event_target_->GCTrace(heap);
+  if (builder_) builder_->GCTrace(heap);
+  if (config_) heap.Mark(config_->GetEngineObject());
+  heap.Mark(filter_);
+  heap.Mark(input_);
+  for (DomNode* node : {static_cast<DomNode*>(result_document_), first_node_, context_, target_, reference_})
+    if (node) heap.Mark(node->GetEngineObject());
+}
+
+// Properties.
+
+EsGetResult DomLSParser::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  if (finished_) Cleanup();
+  switch (atom) {
+    case DomAtom::Async: return FoundBool(value, async_);
+    case DomAtom::Busy: return FoundBool(value, busy_);
+    case DomAtom::DomConfig: return FoundObject(value, config_ ? config_->GetEngineObject() : nullptr);
+    case DomAtom::Filter: return FoundObject(value, filter_);
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomLSParser::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (finished_) Cleanup();
+  switch (atom) {
+    case DomAtom::Async:
+    case DomAtom::Busy:
+    case DomAtom::DomConfig:
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Filter: {
+      if (IsNullOrUndefined(value)) {
+        filter_ = nullptr;
+        what_to_show_ = 0xFFFFFFFF;
+        return EsPutResult::Done;
+      }
+      EsObject* filter = AsObject(value);
+      if (!filter) return PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
+      filter_ = filter;
+      const std::optional<EsExportedValue> shown = filter->GetName(u"whatToShow");
+      const double* mask = shown ? std::get_if<double>(&*shown) : nullptr;
+      what_to_show_ = mask ? DoubleToUint32(*mask) : 0xFFFFFFFF;
+      return EsPutResult::Done;
+    }
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+// Parsing.
+
+EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, int selector) {
+  if (call.IsRestart()) {
+    DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
+    if (!restarted || !restarted->IsA(kKind)) return EsCallResult::Error;
+    auto& self = static_cast<DomLSParser&>(*restarted);
+    if (!self.finished_) {
+      if (EsThread* thread = CurrentThread(call)) {
+        self.waiting_ = thread;
+        if (self.builder_) self.builder_->SetWaitingThread(thread);
+        thread->Block(EsThread::BlockType::ExternalOperation);
+      }
+      return DomCall::Suspend(result, *self.GetEngineObject());
+    }
+    return self.Collect(result);
+  }
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomLSParser&>(*call.This());
+  return self.StartParse(call, result, selector);
+}
+
+EsCallResult DomLSParser::StartParse(const DomCall& call, EsExportedValue& result, int selector) {
+  if (finished_) Cleanup();
+  if (busy_) return Throw(*this, DomExceptionCode::InvalidState, result);
+  const auto kind = static_cast<ParseKind>(selector);
+  static constexpr std::array<std::string_view, 3> kChecks{"o", "s", "oon"};
+  if (auto done = DomCheckArguments(call, kChecks[selector], result)) return *done;
+  error_ = false;
+  error_handler_started_ = false;
+
+  Source source;
+  const Url& base = environment_.GetOriginUrl();
+  if (kind == ParseKind::ParseUri) {
+    system_id_ = std::get<WideString>(call.Argument(0));
+  } else {
+    EsCallResult answer = EsCallResult::Value;
+    std::optional<Source> chosen = SourceOfInput(call, *AsObject(call.Argument(0)), result, answer);
+    if (!chosen) return answer;
+    source = std::move(*chosen);
+  }
+  if (source.url.IsEmpty() && !source.text) {
+    source.url = UrlApi::GetRelativeUrl(base, system_id_);
+    if (source.url.IsEmpty()) return EsCallResult::Error;
+  }
+
+  DomRuntime& runtime = environment_.GetRuntime();
+  if (kind == ParseKind::ParseWithContext) {
+    DomObject* context = DomObject::FromEngineObject(AsObject(call.Argument(1)));
+    if (!context || !context->Is(DomKind::Node))
+      return CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+    // The context's tree must be the caller's to change, before anything in it changes.
+    if (!DomObject::CheckRuntimeAccess(*context, call.Caller())) return EsCallResult::Error;
+    const int action = call.IntegerArgument<int>(2, 0);
+    if (action >= 1 && action <= 5) action_ = static_cast<LSParserAction>(action);
+    if (auto code = AimAtContext(static_cast<DomNode&>(*context)))
+      return Throw(*this, static_cast<DomExceptionCode>(*code), result);
+  } else {
+    if (IsError(environment_.EnsureDocument())) return EsCallResult::Error;
+    DomDocument* shown = environment_.GetDocument();
+    DomXMLDocument* document = nullptr;
+    const Status made = DomXMLDocument::Make(runtime, shown ? shown->GetImplementation() : nullptr, true, document);
+    if (IsError(made)) return made == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+    result_document_ = document;
+    target_ = document;
+    reference_ = nullptr;
+    context_ = nullptr;
+  }
+
+  // The address must be allowed before the context's tree loses anything.
+  if (!source.text && !source.url.IsEmpty()) {
+    const bool allowed = CheckSecurity(SecurityCheck::Load, {.url = base, .environment = &environment_},
+                                       SecurityCheckContext::FromUrl(source.url));
+    if (!allowed) {
+      // Local pages may ask for local files they may not read: the parse then fails as for a malformed text.
+      if (source.url.GetScheme() != SchemeType::File || base.GetScheme() != SchemeType::File) {
+        Cleanup();
+        return EsCallResult::Error;
+      }
+      source = Source{.url = source.url, .text = WideString()};
+    }
+  }
+  if (kind == ParseKind::ParseWithContext && IsError(RemoveReplacedNodes(call))) {
+    Cleanup();
+    return EsCallResult::NoMemory;
+  }
+
+  waiting_ = (async_ && kind != ParseKind::ParseWithContext) ? nullptr : CurrentThread(call);
+  busy_ = true;
+  UpdateKeepAlive();
+  if (const Status status = StartLoad(std::move(source)); IsError(status)) {
+    finished_ = true;
+    error_ = true;
+    if (status == STATUS_NO_MEMORY) {
+      Cleanup();
+      return EsCallResult::NoMemory;
+    }
+  }
+  return Answer(call, result);
+}
+
+std::optional<DomLSParser::Source> DomLSParser::SourceOfInput(const DomCall& call, EsObject& input,
+                                                              EsExportedValue& result, EsCallResult& answer) {
+  input_ = &input;
+  PutPrivate(static_cast<int>(DomLsSlot::Input), EsExportedValue(&input));
+  Source source;
+  if (EsObject* stream = DomLSInput::GetByteStream(input)) {
+    DomObject* object = DomObject::FromEngineObject(stream);
+    if (!object || !object->IsA(DomHTTPInputStream::kKind)) {
+      answer = Throw(*this, DomExceptionCode::NotSupported, result);
+      return std::nullopt;
+    }
+    const Url& base = environment_.GetOriginUrl();
+    const Status prepared = static_cast<DomHTTPInputStream*>(object)->request().PrepareUrl(source.url, base);
+    if (IsError(prepared)) {
+      answer = prepared == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+      result = std::monostate();
+      return std::nullopt;
+    }
+    return source;
+  }
+  static_cast<void>(call);
+  if (std::optional<WideString> text = DomLSInput::GetStringData(input)) {
+    source.text = std::move(*text);
+    return source;
+  }
+  if (std::optional<WideString> id = DomLSInput::GetSystemId(input)) {
+    system_id_ = std::move(*id);
+    return source;
+  }
+  answer = Throw(*this, DomExceptionCode::NotSupported, result);
+  return std::nullopt;
+}
+
+std::optional<int> DomLSParser::AimAtContext(DomNode& context) {
+  context_ = &context;
+  insert_mode_ = true;
+  DomNode* parent = nullptr;
+  DomNode* next = nullptr;
+  if (IsError(context.GetParentNode(parent)) || IsError(context.GetNextSibling(next)))
+    return static_cast<int>(DomExceptionCode::HierarchyRequest);
+  switch (action_) {
+    case LSParserAction::AppendAsChildren:
+    case LSParserAction::ReplaceChildren:
+      target_ = &context;
+      reference_ = nullptr;
+      break;
+    case LSParserAction::InsertBefore:
+      target_ = parent;
+      reference_ = &context;
+      break;
+    case LSParserAction::InsertAfter:
+    case LSParserAction::Replace:
+      target_ = parent;
+      reference_ = next;
+      break;
+  }
+  const bool allowed =
+      target_ && (IsKind(*target_, DomNodeType::Element) || IsKind(*target_, DomNodeType::DocumentFragment) ||
+                  (IsKind(*target_, DomNodeType::Document) && action_ == LSParserAction::ReplaceChildren));
+  if (!allowed) {
+    target_ = reference_ = context_ = nullptr;
+    insert_mode_ = false;
+    return static_cast<int>(DomExceptionCode::HierarchyRequest);
+  }
+  if (IsKind(*target_, DomNodeType::Document)) insert_mode_ = false;
+  return std::nullopt;
+}
+
+Status DomLSParser::RemoveReplacedNodes(const DomCall& call) {
+  if (action_ == LSParserAction::Replace) return target_->RemoveFromTree(*context_, call.Caller());
+  if (action_ != LSParserAction::ReplaceChildren) return STATUS_OK;
+  for (;;) {
+    DomNode* child = nullptr;
+    RETURN_IF_ERROR(context_->GetFirstChild(child));
+    if (!child) return STATUS_OK;
+    RETURN_IF_ERROR(context_->RemoveFromTree(*child, call.Caller()));
+  }
+}
+
+Status DomLSParser::StartLoad(Source source) {
+  url_ = source.url;
+  if (source.text) {
+    ParseText(*source.text, url_.IsEmpty() ? environment_.GetOriginUrl() : url_);
+    return STATUS_OK;
+  }
+  FramesDocument* document = environment_.GetFramesDocument();
+  loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), document ? document->GetTab() : nullptr);
+  loaded_text_.clear();
+  if (IsError(loader_->Start(url_, environment_.GetOriginUrl()))) {
+    loader_.reset();
+    ReportError(0, 0);
+  }
+  return STATUS_OK;
+}
+
+void DomLSParser::OnResponseText(const Url&, WideView text) { loaded_text_.append(text); }
+
+void DomLSParser::OnLoadEnded(const Url& url, bool failed) {
+  const int code = url.HttpResponseCode();
+  if (failed || (code >= 400)) {
+    ReportError(0, 0);
+    return;
+  }
+  if (result_document_) result_document_->SetUrl(url);
+  const WideString text = std::move(loaded_text_);
+  loaded_text_.clear();
+  ParseText(text, url);
+}
+
+void DomLSParser::ParseText(WideView text, const Url& url) {
+  FramesDocument* frames = environment_.GetFramesDocument();
+  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  DomDocument* owner = TargetDocument();
+  if (!logical || !owner || !target_) return ReportError(0, 0);
+
+  // Inside a tree, the text is a fragment in which the context's namespace prefixes hold.
+  XmlNamespaceChain namespaces;
+  const bool fragment = insert_mode_;
+  if (fragment && target_->GetTreeElement())
+    IgnoreStatus(XmlNamespaceDeclarationsOfElement(namespaces, *target_->GetTreeElement()));
+  LSParsedText parsed = LSParseText(*logical, text, url, fragment, namespaces);
+  if (parsed.failed) return ReportError(parsed.error_line, parsed.error_column);
+
+  if (result_document_ && !filter_) {
+    if (IsError(LSMoveIntoDocument(parsed, *result_document_))) return ReportError(0, 0);
+    return BuildFinished(nullptr);
+  }
+  if (result_document_) IgnoreStatus(result_document_->SetXmlDocumentInfo(parsed.info));
+  builder_ = std::make_unique<LSTreeBuilder>(static_cast<LSTreeBuilderClient&>(*this), environment_, *owner, filter_,
+                                             what_to_show_);
+  builder_->SetWaitingThread(waiting_.get());
+  if (IsError(builder_->Start(std::move(parsed), *target_, reference_)) && !finished_) ReportError(0, 0);
+}
+
+DomDocument* DomLSParser::TargetDocument() const {
+  if (result_document_) return result_document_;
+  if (!target_) return nullptr;
+  if (IsKind(*target_, DomNodeType::Document)) return static_cast<DomDocument*>(target_);
+  return target_->GetOwnerDocument();
+}
+
+void DomLSParser::BuildFinished(DomNode* first) {
+  first_node_ = first;
+  if (result_document_) result_document_->DoctypeChanged();
+  Finished();
+  if (!async_ || context_) return;
+  // An asynchronous parse tells its listeners of the document it made.
+  if (DomLSLoadEvent* event =
+          DomLSLoadEvent::Make(*this, result_document_ ? result_document_->GetEngineObject() : nullptr, input_)) {
+    if (!event_target_) IgnoreStatus(CreateEventTarget());
+    IgnoreStatus(SendEvent(environment_, *event, nullptr));
+  }
+}
+
+void DomLSParser::Finished() {
+  finished_ = true;
+  loader_.reset();
+  ReleaseWaiter();
+  UpdateKeepAlive();
+}
+
+void DomLSParser::ReportError(int line, int column) {
+  error_ = true;
+  EsThread* waiting = waiting_.get();
+  Finished();
+  const std::optional<EsExportedValue> handler_value = config_ ? config_->GetValue("error-handler") : std::nullopt;
+  EsObject* handler = handler_value ? AsObject(*handler_value) : nullptr;
+  if (!handler) return;
+  DomRuntime& runtime = environment_.GetRuntime();
+  EsObject* locator = nullptr;
+  EsObject* error = nullptr;
+  if (IsError(DomDOMLocator::Make(locator, runtime, line, column, 0, 0, nullptr, system_id_))) return;
+  if (IsError(DomDOMError::Make(error, runtime, DomErrorSeverity::FatalError, u"Parsing failed.", u"parse-error",
+                                nullptr, nullptr, locator)))
+    return;
+  const std::array<EsExportedValue, 1> arguments{EsExportedValue(error)};
+  EsAsyncInterface& scripts = environment_.GetAsyncInterface();
+  const Status started =
+      handler->GetClassName() == "Function"
+          ? scripts.CallFunction(*handler, environment_.GetWindow().GetEngineObject(), arguments, nullptr, waiting)
+          : scripts.CallMethod(*handler, u"handleError", arguments, nullptr, waiting);
+  error_handler_started_ = IsOk(started);
+}
+
+void DomLSParser::ReleaseWaiter() {
+  EsThread* thread = waiting_.get();
+  waiting_ = nullptr;
+  if (thread && thread->GetBlockType() == EsThread::BlockType::ExternalOperation)
+    IgnoreStatus(thread->Unblock(EsThread::BlockType::ExternalOperation));
+}
+
+EsCallResult DomLSParser::Answer(const DomCall& call, EsExportedValue& result) {
+  EsThread* thread = CurrentThread(call);
+  const bool waits = !async_ || context_;
+  if (!waits) {
+    result = nullptr;
+    return EsCallResult::Value;
+  }
+  if (finished_ && !error_handler_started_) return Collect(result);
+  if (!thread) {
+    // Without a script thread to hold there is no waiting: what is done so far is the answer.
+    return finished_ ? Collect(result) : (result = nullptr, EsCallResult::Value);
+  }
+  if (!finished_) {
+    waiting_ = thread;
+    if (builder_) builder_->SetWaitingThread(thread);
+    thread->Block(EsThread::BlockType::ExternalOperation);
+  }
+  // The error handler, or the load and the filter, run before the call gives its answer.
+  return DomCall::Suspend(result, *GetEngineObject());
+}
+
+EsCallResult DomLSParser::Collect(EsExportedValue& result) {
+  const bool failed = error_;
+  DomNode* answer = result_document_ ? result_document_ : first_node_;
+  result = answer ? EsExportedValue(answer->GetEngineObject()) : EsExportedValue(nullptr);
+  Cleanup();
+  if (failed) return DomLSException::Throw(*this, LsExceptionCode::Parse, result);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomLSParser::abort(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomLSParser&>(*call.This());
+  self.finished_ = true;
+  self.ReleaseWaiter();
+  self.Cleanup();
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+void DomLSParser::Cleanup() {
+  loader_.reset();
+  builder_.reset();
+  busy_ = false;
+  finished_ = false;
+  insert_mode_ = false;
+  result_document_ = nullptr;
+  first_node_ = nullptr;
+  context_ = nullptr;
+  target_ = nullptr;
+  reference_ = nullptr;
+  input_ = nullptr;
+  system_id_.clear();
+  loaded_text_.clear();
+  UpdateKeepAlive();
+}
+
+void DomLSParser::UpdateKeepAlive() {
+  const bool busy = busy_ && !finished_;
+  DomObject& window = environment_.GetWindow();
+  if (!window.Is(DomKind::Window)) return;
+  auto& dom_window = static_cast<DomWindow&>(window);
+  if (busy && !keep_alive_slot_) {
+    int slot = 0;
+    if (IsOk(dom_window.KeepAlive(*GetEngineObject(), slot))) keep_alive_slot_ = slot;
+  } else if (!busy && keep_alive_slot_) {
+    dom_window.ReleaseKeepAlive(*std::exchange(keep_alive_slot_, std::nullopt));
+  }
+}
+
+Status LSParseDocument(DomEnvironment& environment, WideView text, const Url& url, DomXMLDocument*& document) {
+  document = nullptr;
+  if (IsError(environment.EnsureDocument())) return STATUS_ERROR;
+  DomDocument* shown = environment.GetDocument();
+  RETURN_IF_ERROR(
+      DomXMLDocument::Make(environment.GetRuntime(), shown ? shown->GetImplementation() : nullptr, true, document));
+  document->SetUrl(url);
+  FramesDocument* frames = environment.GetFramesDocument();
+  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  if (!logical) return STATUS_ERROR;
+  LSParsedText parsed = LSParseText(*logical, text, url, false, {});
+  if (parsed.failed) return STATUS_ERROR;
+  return LSMoveIntoDocument(parsed, *document);
+}
+
+DomPrototypeMethods DomLSParserPrototypeMethods() {
+  return {.methods = kMethods, .selector_methods = kSelectorMethods};
+}
+
+}  // namespace torvi

@@ -1,0 +1,125 @@
+// LSParser: parses XML from an input or an address into a new document, or into a tree around a context node,
+// with or without waiting, offering the nodes to a filter on the way.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+#include "dom/events/dom_event_target.h"
+#include "dom/ls/ls_loader.h"
+#include "dom/ls/ls_tree_builder.h"
+#include "foundation/containers/weak.h"
+
+namespace torvi {
+
+class DomDOMConfiguration;
+class DomEnvironment;
+class DomNode;
+class DomXMLDocument;
+
+/// parseWithContext's actions.
+enum class LSParserAction : uint8_t {
+  AppendAsChildren = 1,
+  ReplaceChildren = 2,
+  InsertBefore = 3,
+  InsertAfter = 4,
+  Replace = 5,
+};
+
+/// The modes of createLSParser.
+enum class LSParserMode : uint8_t { Synchronous = 1, Asynchronous = 2 };
+
+class DomLSParser final : public DomObject, private LSLoaderClient, private LSTreeBuilderClient {
+ public:
+  static constexpr int kKind = 1081;
+
+  /// Null when memory runs out.
+  static DomLSParser* Make(DomEnvironment& environment, bool asynchronous);
+  ~DomLSParser() override;
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+  DomEventTarget* GetEventTarget() override { return event_target_.get(); }
+  Status CreateEventTarget() override;
+
+  /// parse (selector 0), parseURI (1) and parseWithContext (2).
+  static EsCallResult Parse(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult abort(const DomCall& call, EsExportedValue& result);
+
+  /// Adds the constructor "LSParser" with the action constants, "DOMImplementationLS" with the modes and
+  /// "LSParserFilter" with the filter's answers to a window. May raise.
+  static void InstallGlobals(DomObject& window);
+
+ private:
+  /// Where the text comes from.
+  struct Source {
+    Url url;
+    std::optional<WideString> text;
+  };
+
+  DomLSParser(DomEnvironment& environment, bool asynchronous) : environment_(environment), async_(asynchronous) {}
+
+  EsCallResult StartParse(const DomCall& call, EsExportedValue& result, int selector);
+  /// The source of parse and parseWithContext. nullopt has left the call's answer in `answer`.
+  std::optional<Source> SourceOfInput(const DomCall& call, EsObject& input, EsExportedValue& result,
+                                      EsCallResult& answer);
+  /// Sets target and reference for parseWithContext; an exception code when the context does not allow it.
+  std::optional<int> AimAtContext(DomNode& context);
+  Status RemoveReplacedNodes(const DomCall& call);
+  Status StartLoad(Source source);
+  void ParseText(WideView text, const Url& url);
+  EsCallResult Answer(const DomCall& call, EsExportedValue& result);
+  EsCallResult Collect(EsExportedValue& result);
+
+  void OnResponseHeaders(const Url&) override {}
+  void OnResponseText(const Url& url, WideView text) override;
+  void OnLoadEnded(const Url& url, bool failed) override;
+  void BuildFinished(DomNode* first) override;
+
+  /// The parse failed: the error handler, if any, hears of it.
+  void ReportError(int line, int column);
+  void Finished();
+  void Cleanup();
+  void ReleaseWaiter();
+  void UpdateKeepAlive();
+  DomDocument* TargetDocument() const;
+
+  DomEnvironment& environment_;
+  const bool async_;
+  std::unique_ptr<DomEventTarget> event_target_;
+  std::unique_ptr<LSLoader> loader_;
+  std::unique_ptr<LSTreeBuilder> builder_;
+  DomDOMConfiguration* config_ = nullptr;
+  EsObject* filter_ = nullptr;
+  uint32_t what_to_show_ = 0xFFFFFFFF;
+  LSParserAction action_ = LSParserAction::AppendAsChildren;
+  bool busy_ = false;
+  bool error_ = false;
+  bool finished_ = false;
+  bool insert_mode_ = false;
+  DomDocument* result_document_ = nullptr;
+  DomNode* first_node_ = nullptr;
+  DomNode* context_ = nullptr;
+  DomNode* target_ = nullptr;
+  DomNode* reference_ = nullptr;
+  EsObject* input_ = nullptr;
+  WideString system_id_;
+  WideString loaded_text_;
+  Url url_;
+  Weak<EsThread> waiting_;
+  bool error_handler_started_ = false;
+  std::optional<int> keep_alive_slot_;
+};
+
+/// Parses a whole text at once into a new XML document of the environment's implementation, as a synchronous parse
+/// of string data without filter does. STATUS_ERROR when the text is not well-formed: `document` is then empty.
+Status LSParseDocument(DomEnvironment& environment, WideView text, const Url& url, DomXMLDocument*& document);
+
+/// The methods of the parser's prototype.
+DomPrototypeMethods DomLSParserPrototypeMethods();
+
+}  // namespace torvi

@@ -1,0 +1,281 @@
+#include "dom/ls/ls_serializer.h"
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/dom_environment.h"
+#include "dom/ls/dom_configuration.h"
+#include "dom/ls/http_request.h"
+#include "dom/ls/ls_input.h"
+#include "dom/ls/ls_objects.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/node_values.h"
+#include "dom/origin/security_manager.h"
+#include "dom/threads/es_thread.h"
+#include "foundation/numbers/double_conversion.h"
+#include "foundation/strings/ascii.h"
+#include "script/heap/es_heap.h"
+#include "text/encodings/char_converter.h"
+#include "url/url_api.h"
+#include "xml/content/xml_logical_tree_walker.h"
+#include "xml/output/xml_serializer.h"
+
+namespace torvi {
+namespace {
+
+enum class WriteKind { Write = 0, WriteToUri = 1, WriteToString = 2 };
+
+constexpr std::string_view kDefaultEncoding = "utf-8";
+constexpr size_t kMaxEncodingName = 64;
+
+EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
+  return object.CallThrowDomException(static_cast<int>(code), result);
+}
+
+bool ParameterIs(const DomDOMConfiguration& config, std::string_view name, bool expected) {
+  const std::optional<EsExportedValue> value = config.GetValue(name);
+  const bool* on = value ? std::get_if<bool>(&*value) : nullptr;
+  return on && *on == expected;
+}
+
+constexpr DomSelectorMethod kSelectorMethods[] = {
+    {DomLSSerializer::Write, static_cast<int>(WriteKind::Write), "write", {}},
+    {DomLSSerializer::Write, static_cast<int>(WriteKind::WriteToUri), "writeToURI", "-s-"},
+    {DomLSSerializer::Write, static_cast<int>(WriteKind::WriteToString), "writeToString", {}},
+};
+
+}  // namespace
+
+/// An upload of serialized text by PUT, which holds the writing script until the server has answered.
+class DomLSSerializer::Upload final : public DomObject, private LSLoaderClient {
+ public:
+  static Upload* Make(DomRuntime& runtime) { return BindPlain(std::unique_ptr<Upload>(new Upload()), runtime); }
+
+  /// False when the upload could not start; otherwise the script waits for its end.
+  bool Start(DomEnvironment& environment, WideView uri, WideView text, std::string_view encoding, EsThread* thread) {
+    DomRuntime& runtime = environment.GetRuntime();
+    request_ = DomHTTPRequest::Make(runtime, uri, u"PUT");
+    if (!request_ || !request_->output_stream()) return false;
+    if (IsError(request_->output_stream()->SetText(text))) return false;
+    if (EsObject* output = request_->output()) IgnoreStatus(output->PutName(u"encoding", FromUtf8(encoding)));
+    const Url& base = environment.GetOriginUrl();
+    Url url;
+    if (IsError(request_->PrepareUrl(url, base))) return false;
+    if (!CheckSecurity(SecurityCheck::Load, {.url = base, .environment = &environment},
+                       SecurityCheckContext::FromUrl(url)))
+      return false;
+    FramesDocument* document = environment.GetFramesDocument();
+    loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), document ? document->GetTab() : nullptr);
+    if (thread) waiting_ = thread;
+    if (IsError(loader_->Start(url, base))) {
+      loader_.reset();
+      waiting_ = nullptr;
+      return false;
+    }
+    if (!done_ && thread) thread->Block(EsThread::BlockType::ExternalOperation);
+    return true;
+  }
+
+  bool done() const { return done_; }
+  bool succeeded() const { return succeeded_; }
+  void GCTrace(EsHeap& heap) override {
+    if (request_) heap.Mark(request_->GetEngineObject());
+  }
+
+ private:
+  Upload() = default;
+
+  void OnResponseHeaders(const Url&) override {}
+  void OnResponseText(const Url&, WideView) override {}
+  void OnLoadEnded(const Url& url, bool failed) override {
+    // Only a server that took the text counts; a redirect elsewhere is never followed.
+    const int code = url.HttpResponseCode();
+    succeeded_ = !failed && code >= 200 && code < 300;
+    done_ = true;
+    EsThread* thread = waiting_.get();
+    waiting_ = nullptr;
+    if (thread && thread->GetBlockType() == EsThread::BlockType::ExternalOperation)
+      IgnoreStatus(thread->Unblock(EsThread::BlockType::ExternalOperation));
+  }
+
+  DomHTTPRequest* request_ = nullptr;
+  std::unique_ptr<LSLoader> loader_;
+  Weak<EsThread> waiting_;
+  bool done_ = false;
+  bool succeeded_ = false;
+};
+
+DomLSSerializer* DomLSSerializer::Make(DomEnvironment& environment) {
+  DomRuntime& runtime = environment.GetRuntime();
+  DomLSSerializer* serializer = Bind(std::unique_ptr<DomLSSerializer>(new DomLSSerializer(environment)), runtime,
+                                     runtime.GetPrototype(DomPrototype::LsSerializer), "LSSerializer");
+  if (!serializer) return nullptr;
+  serializer->config_ = DomDOMConfiguration::Make(runtime);
+  if (!serializer->config_) return nullptr;
+  DomDOMConfiguration& config = *serializer->config_;
+  const Status added = TrapFrame::Run([&] {
+    config.AddParameter("discard-default-content", true, DomParameterCheck::AnyBoolean);
+    config.AddParameter("format-pretty-print", false, DomParameterCheck::AnyBoolean);
+    config.AddParameter("ignore-unknown-character-denormalizations", true, DomParameterCheck::TrueOnly);
+    config.AddParameter("xml-declaration", true, DomParameterCheck::AnyBoolean);
+  });
+  return IsOk(added) ? serializer : nullptr;
+}
+
+void DomLSSerializer::GCTrace(EsHeap& heap) {
+  if (config_) heap.Mark(config_->GetEngineObject());
+  heap.Mark(filter_);
+}
+
+EsGetResult DomLSSerializer::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::DomConfig: return FoundObject(value, config_ ? config_->GetEngineObject() : nullptr);
+    case DomAtom::Filter: return FoundObject(value, filter_);
+    case DomAtom::NewLine: return new_line_ ? FoundText(value, *new_line_) : FoundNull(value);
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomLSSerializer::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::DomConfig:
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    case DomAtom::Filter: {
+      if (IsNullOrUndefined(value)) {
+        filter_ = nullptr;
+        what_to_show_ = 0xFFFFFFFF;
+        return EsPutResult::Done;
+      }
+      EsObject* filter = AsObject(value);
+      if (!filter) return PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
+      filter_ = filter;
+      const std::optional<EsExportedValue> shown = filter->GetName(u"whatToShow");
+      const double* mask = shown ? std::get_if<double>(&*shown) : nullptr;
+      what_to_show_ = mask ? DoubleToUint32(*mask) : 0xFFFFFFFF;
+      return EsPutResult::Done;
+    }
+    case DomAtom::NewLine:
+      if (IsNullOrUndefined(value)) {
+        new_line_.reset();
+        return EsPutResult::Done;
+      }
+      if (const WideString* text = AsString(value)) {
+        new_line_ = *text;
+        return EsPutResult::Done;
+      }
+      return EsPutResult::NeedString;
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+Status DomLSSerializer::Serialize(DomNode& node, std::optional<std::string_view> encoding, WideString& text) const {
+  const DomDOMConfiguration& config = *config_;
+  XmlSerializerConfig settings;
+  const HtmlElement* start = node.GetTreeElement();
+  if (node.GetNodeType() == DomNodeType::Document) {
+    auto& document = static_cast<DomDocument&>(node);
+    IgnoreStatus(document.EnsureXmlDocumentInfo());
+    if (const XmlDocumentInfo* info = document.GetXmlDocumentInfo()) settings.document_info = *info;
+    settings.document_info.has_xml_declaration = !ParameterIs(config, "xml-declaration", false);
+    if (encoding) settings.document_info.encoding = FromUtf8(*encoding);
+    start = document.GetRootElement();
+  } else if (node.GetNodeType() == DomNodeType::DocumentFragment) {
+    start = node.GetChildContainer();
+  }
+  if (!start) return STATUS_ERROR;
+  if (ParameterIs(config, "split-cdata-sections", false)) settings.split_cdata_sections = false;
+  if (ParameterIs(config, "discard-default-content", false)) settings.discard_default_content = false;
+  if (ParameterIs(config, "format-pretty-print", true)) settings.pretty_print = true;
+  if (encoding) settings.charset = NarrowString(*encoding);
+  XmlSerializer serializer(std::move(settings));
+  if (node.GetNodeType() == DomNodeType::DocumentFragment) {
+    // A fragment is its children, one after the other.
+    for (const HtmlElement* child = start->first_child(); child; child = child->next()) {
+      XmlLogicalTreeWalker walker(*child);
+      RETURN_IF_ERROR(serializer.Serialize(walker, text));
+    }
+    return STATUS_OK;
+  }
+  XmlLogicalTreeWalker walker(*start);
+  return serializer.Serialize(walker, text);
+}
+
+EsCallResult DomLSSerializer::Write(const DomCall& call, EsExportedValue& result, int selector) {
+  if (call.IsRestart()) {
+    DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
+    auto* upload = dynamic_cast<Upload*>(restarted);
+    if (!upload) return EsCallResult::Error;
+    if (!upload->done()) return DomCall::Suspend(result, *upload->GetEngineObject());
+    result = upload->succeeded();
+    return EsCallResult::Value;
+  }
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomLSSerializer&>(*call.This());
+  const auto kind = static_cast<WriteKind>(selector);
+  static constexpr std::string_view kChecks[] = {"oo", "os", "o"};
+  if (auto done = DomCheckArguments(call, kChecks[selector], result)) return *done;
+
+  DomHTTPOutputStream* stream = nullptr;
+  std::optional<WideString> uri;
+  std::optional<std::string> encoding;
+  if (kind == WriteKind::Write) {
+    EsObject& destination = *AsObject(call.Argument(1));
+    if (EsObject* byte_stream = DomLSOutput::GetByteStream(destination)) {
+      DomObject* object = DomObject::FromEngineObject(byte_stream);
+      if (!object || !object->IsA(DomHTTPOutputStream::kKind))
+        return Throw(self, DomExceptionCode::NotSupported, result);
+      stream = static_cast<DomHTTPOutputStream*>(object);
+    } else {
+      uri = DomLSOutput::GetSystemId(destination);
+      if (!uri) return Throw(self, DomExceptionCode::NotSupported, result);
+    }
+    const std::optional<WideString> named = DomLSOutput::GetEncoding(destination);
+    encoding = named ? ToUtf8(WideView(*named).substr(0, kMaxEncodingName)) : std::string(kDefaultEncoding);
+  } else if (kind == WriteKind::WriteToUri) {
+    uri = std::get<WideString>(call.Argument(1));
+    encoding = std::string(kDefaultEncoding);
+  }
+  if (encoding && !CreateCharsetEncoder(*encoding)) return Throw(self, DomExceptionCode::NotSupported, result);
+
+  DomObject* argument = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+  if (!argument || !argument->Is(DomKind::Node))
+    return self.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  if (!DomObject::CheckRuntimeAccess(*argument, call.Caller())) return EsCallResult::Error;
+  if (uri && !StartsWithIgnoreCase(*uri, std::u16string_view(u"http:")))
+    return Throw(self, DomExceptionCode::NotSupported, result);
+
+  WideString text;
+  const Status written = self.Serialize(static_cast<DomNode&>(*argument), encoding, text);
+  if (written == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(written)) {
+    if (kind == WriteKind::WriteToString) return DomLSException::Throw(self, LsExceptionCode::Serialize, result);
+    result = false;
+    return EsCallResult::Value;
+  }
+  if (kind == WriteKind::WriteToString) {
+    result = std::move(text);
+    return EsCallResult::Value;
+  }
+  if (stream) {
+    if (IsError(stream->SetText(text))) return EsCallResult::NoMemory;
+    result = true;
+    return EsCallResult::Value;
+  }
+
+  Upload* upload = Upload::Make(self.environment_.GetRuntime());
+  if (!upload) return EsCallResult::NoMemory;
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  if (!upload->Start(self.environment_, *uri, text, *encoding, thread)) {
+    result = false;
+    return EsCallResult::Value;
+  }
+  if (upload->done() || !thread) {
+    result = upload->succeeded();
+    return EsCallResult::Value;
+  }
+  return DomCall::Suspend(result, *upload->GetEngineObject());
+}
+
+DomPrototypeMethods DomLSSerializerPrototypeMethods() { return {.selector_methods = kSelectorMethods}; }
+
+}  // namespace torvi

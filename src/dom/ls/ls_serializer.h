@@ -1,0 +1,53 @@
+// LSSerializer: writes a node as XML text into a string, into a request's body, or to an address by an upload.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+#include "dom/ls/ls_loader.h"
+#include "foundation/containers/weak.h"
+
+namespace torvi {
+
+class DomDOMConfiguration;
+class DomEnvironment;
+class DomNode;
+class EsThread;
+
+class DomLSSerializer final : public DomObject {
+ public:
+  static constexpr int kKind = 1083;
+
+  /// Null when memory runs out.
+  static DomLSSerializer* Make(DomEnvironment& environment);
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  /// write (selector 0), writeToURI (1) and writeToString (2).
+  static EsCallResult Write(const DomCall& call, EsExportedValue& result, int selector);
+
+  /// The node as XML text, with the configuration's settings; the document's declaration is written with
+  /// `encoding` when one is given. STATUS_ERROR for a node that cannot be written.
+  Status Serialize(DomNode& node, std::optional<std::string_view> encoding, WideString& text) const;
+
+ private:
+  class Upload;
+
+  explicit DomLSSerializer(DomEnvironment& environment) : environment_(environment) {}
+
+  DomEnvironment& environment_;
+  DomDOMConfiguration* config_ = nullptr;
+  std::optional<WideString> new_line_;
+  EsObject* filter_ = nullptr;
+  uint32_t what_to_show_ = 0xFFFFFFFF;
+};
+
+/// The methods of the serializer's prototype.
+DomPrototypeMethods DomLSSerializerPrototypeMethods();
+
+}  // namespace torvi

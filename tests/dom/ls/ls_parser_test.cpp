@@ -1,0 +1,107 @@
+#include <gmock/gmock.h>
+
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+struct ScriptCase {
+  std::string script;
+  std::string expected;
+};
+
+/// Each case runs on a fresh page; the answer is the script's value, or the code of what it threw.
+class LoadAndSaveTest : public PageTest {
+ protected:
+  std::string Run(const std::string& script) {
+    LoadHtml("<body><p id=t>-</p><script id=s type='text/x-case'>" + script +
+             "</script><script>"
+             "var impl = document.implementation;"
+             "function parse(text, filter) { var p = impl.createLSParser(1, null); if (filter) p.filter = filter;"
+             "  var i = impl.createLSInput(); i.stringData = text; return p.parse(i); }"
+             "function show(n) { return impl.createLSSerializer().writeToString(n); }"
+             "var answer; try { answer = String(eval(document.getElementById('s').text)) }"
+             "catch (e) { answer = 'code ' + e.code }"
+             "document.getElementById('t').firstChild.data = answer;</script>");
+    Settle();
+    return ToUtf8(ById("t").GetTextContent());
+  }
+};
+
+TEST_F(LoadAndSaveTest, ParsesTextIntoANewDocument) {
+  const ScriptCase cases[] = {
+      {"var d = parse('<r a=\"1\"><c>x</c><!--n--></r>'); d.documentElement.nodeName + "
+       "d.documentElement.getAttribute('a')"
+       " + d.documentElement.firstChild.firstChild.data + d.documentElement.lastChild.nodeType",
+       "r1x8"},
+      {"show(parse('<?xml version=\"1.0\"?><r><c/></r>'))", "<?xml version=\"1.0\"?><r><c/></r>"},
+      {"var s = impl.createLSSerializer(); s.domConfig.setParameter('xml-declaration', false);"
+       "s.writeToString(parse('<r/>'))",
+       "<r/>"},
+      {"parse('<r><c></r>')", "code 81"},
+      {"parse('')", "code 9"},
+      {"var d = new DOMParser().parseFromString('<a><b/></a>', 'text/xml'); d.documentElement.firstChild.nodeName",
+       "b"},
+      {"var d = new DOMParser().parseFromString('<a>', 'text/xml'); d.documentElement.nodeName + ' ' +"
+       "d.documentElement.lastChild.nodeName",
+       "parsererror sourcetext"},
+      {"new XMLSerializer().serializeToString(parse('<a x=\"&amp;\">t</a>').documentElement)", "<a x=\"&amp;\">t</a>"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
+}
+
+TEST_F(LoadAndSaveTest, AFilterDecidesWhatIsKept) {
+  // A filter whose answers depend on names: startElement for elements, acceptNode for what ends.
+  const std::string filter =
+      "var seen = [];"
+      "var f = { startElement: function(e) { seen.push('s' + e.nodeName);"
+      "    return e.nodeName == 'rej' ? 2 : e.nodeName.charAt(0) == 'k' ? 3 : 1; },"
+      "  acceptNode: function(n) { seen.push('a' + n.nodeName); return n.nodeValue == 'drop' ? 2 : 1; } };";
+  const ScriptCase cases[] = {
+      // A rejected element takes its subtree with it, unseen.
+      {filter + "show(parse('<r><rej><x/></rej><y/></r>', f).documentElement) + ' ' + seen",
+       "<r><y/></r> sr,srej,sy,ay,ar"},
+      // A skipped element leaves its children in its place; one text node can be dropped alone.
+      {filter + "show(parse('<r><k>1<e/>drop</k>2</r>', f).documentElement)", "<r>1<e/>2</r>"},
+      // Children under two skipped levels go to the nearest level that is kept.
+      {filter + "show(parse('<r><k1><k2><e/></k2></k1></r>', f).documentElement)", "<r><e/></r>"},
+      // A filter that throws or answers nonsense keeps everything.
+      {"show(parse('<r><c/></r>', { startElement: function() { throw 1; }, acceptNode: function() { return 'x'; }"
+       " }).documentElement)",
+       "<r><c/></r>"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
+}
+
+TEST_F(LoadAndSaveTest, ParseWithContextInsertsAroundTheContext) {
+  const std::string setup =
+      "var d = parse('<r><m/></r>'), m = d.documentElement.firstChild, p = impl.createLSParser(1, null);"
+      "function input(t) { var i = impl.createLSInput(); i.stringData = t; return i; }";
+  const ScriptCase cases[] = {
+      {setup + "var first = p.parseWithContext(input('<n/>'), m, 3); first.nodeName + show(d.documentElement)",
+       "n<r><n/><m/></r>"},
+      {setup + "p.parseWithContext(input('<n/>'), m, 4); show(d.documentElement)", "<r><m/><n/></r>"},
+      {setup + "p.parseWithContext(input('<n/>'), m, 5); show(d.documentElement)", "<r><n/></r>"},
+      {setup + "p.parseWithContext(input('<n/>'), m, 1); p.parseWithContext(input('<o/>'), m, 9); show(m)",
+       "<m><n/><o/></m>"},
+      {setup + "p.parseWithContext(input('<n/>'), d, 3)", "code 3"},
+      // The context keeps its children when the text does not parse.
+      {setup + "m.appendChild(d.createElement('keep'));"
+               "try { p.parseWithContext(input('<n>'), m, 2) } catch (e) {} show(m)",
+       "<m/>"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
+}
+
+TEST_F(LoadAndSaveTest, TheErrorHandlerHearsOfAFailedParse) {
+  EXPECT_EQ(Run("var p = impl.createLSParser(1, null), heard = 'none';"
+                "p.domConfig.setParameter('error-handler', function(e) { heard = e.severity + ' ' + e.message + ' ' +"
+                "  e.type + ' ' + e.location.lineNumber; });"
+                "var i = impl.createLSInput(); i.stringData = '<r>\\n<c></r>';"
+                "var code; try { p.parse(i) } catch (e) { code = e.code }"
+                "heard + ' ' + code"),
+            "3 Parsing failed. parse-error 2 81");
+}
+
+}  // namespace
+}  // namespace torvi
