@@ -119,6 +119,65 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge");
 }
 
+TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:template match='/'>"
+      "<xsl:number value='0' format='01'/>,<xsl:number value='1234' format='&#x0660;&#x0661;' "
+      "grouping-separator='.' grouping-size='2'/>,<xsl:number value='7' format='&#x1D7CE;&#x1D7CF;'/>,"
+      "<xsl:number value='3' format='x'/></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(FromUtf8(Transform(stylesheet, "<r/>")), u"00,١٢.٣٤,𝟎𝟕,3");
+}
+
+TEST_F(XsltEngineTest, GivesComputedAttributesPrefixesThatMeanWhatTheirNamespacesAre) {
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output omit-xml-declaration='yes'/><xsl:template match='/'><r>"
+      "<xsl:attribute name='id' namespace='http://www.w3.org/XML/1998/namespace'>a</xsl:attribute>"
+      "<xsl:attribute name='xmlns:x' namespace='urn:w'>b</xsl:attribute></r></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "<r xml:id=\"a\" ns:x=\"b\" xmlns:ns=\"urn:w\"/>\n");
+}
+
+TEST_F(XsltEngineTest, AliasesLiteralNamespacesAndKeepsTheirDeclarationOrder) {
+  const std::string stylesheet =
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:h='urn:h' "
+      "xmlns:a='urn:alias'><xsl:output omit-xml-declaration='yes'/>"
+      "<xsl:namespace-alias stylesheet-prefix='h' result-prefix='#default'/>"
+      "<xsl:namespace-alias stylesheet-prefix='a' result-prefix='xsl'/>"
+      "<xsl:template match='/'><h:p h:c='1'><a:template/><q xmlns='urn:d' xmlns:z='urn:z' xmlns:b='urn:b'/>"
+      "</h:p></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"),
+            "<p xmlns:a=\"http://www.w3.org/1999/XSL/Transform\" c=\"1\"><a:template/>"
+            "<q xmlns=\"urn:d\" xmlns:z=\"urn:z\" xmlns:b=\"urn:b\"/></p>\n");
+}
+
+TEST_F(XsltEngineTest, DocumentTakesTheElementThatTheFragmentNames) {
+  files_["d.xml"] = "<!DOCTYPE d [<!ATTLIST e id ID #IMPLIED>]><d><e id='x'>one</e><e id='y'>two</e></d>";
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:template match='/'>[<xsl:value-of select=\"document('d.xml#y')\"/>]"
+      "[<xsl:value-of select=\"count(document('d.xml#nothing'))\"/>]</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "[two][0]");
+}
+
+TEST_F(XsltEngineTest, IndentsNothingInsideMixedContent) {
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:output indent='yes' omit-xml-declaration='yes'/><xsl:template match='/'>"
+                                 "<a><b>text <c/><c/></b><d/></a></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "<a>\n  <b>text <c/><c/></b>\n  <d/>\n</a>\n");
+}
+
+TEST_F(XsltEngineTest, ReadsTheValuesOfAttributesThatTheDocumentKeepsParsed) {
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:output method='text'/><xsl:template match='/'>"
+                                 "<xsl:for-each select='//@*'><xsl:value-of select='.'/>,</xsl:for-each>"
+                                 "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet,
+                      "<html xmlns='http://www.w3.org/1999/xhtml'><link media='screen'/>"
+                      "<td colspan='3' nowrap='nowrap'/><input checked='checked' maxlength='12'/></html>"),
+            "screen,3,nowrap,checked,12,");
+}
+
 TEST(XsltSerializerTest, KeepsDataFromEndingMarkupEarly) {
   XsltSerializer xml({});
   xml.StartElement({{}, u"r", {}});

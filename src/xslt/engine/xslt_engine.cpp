@@ -295,7 +295,59 @@ int CompareText(WideView a, WideView b, bool upper_first) {
   return 0;
 }
 
-/// One alphanumeric token of an xsl:number format applied to a number.
+/// The zero digits of the decimal digit families that a format token may be written in.
+constexpr char32_t kDigitZeros[] = {0x0030, 0x0660,  0x06F0,  0x0966,  0x09E6,  0x0A66,  0x0AE6, 0x0B66, 0x0C66,
+                                    0x0CE6, 0x0D66,  0x0E50,  0x0ED0,  0x0F20,  0x1040,  0x17E0, 0x1810, 0x1946,
+                                    0xFF10, 0x104A0, 0x1D7CE, 0x1D7D8, 0x1D7E2, 0x1D7EC, 0x1D7F6};
+
+std::vector<char32_t> CodePoints(WideView text) {
+  std::vector<char32_t> points;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      points.push_back(0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      points.push_back(c);
+    }
+  }
+  return points;
+}
+
+void AppendCodePoint(WideString& out, char32_t point) {
+  if (point < 0x10000) {
+    out += static_cast<char16_t>(point);
+    return;
+  }
+  out += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+  out += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+}
+
+/// A decimal token is zeros followed by a one, all of one digit family: gives that family's zero and the width.
+std::optional<std::pair<char32_t, size_t>> DecimalToken(WideView token) {
+  const std::vector<char32_t> points = CodePoints(token);
+  if (points.empty()) return std::nullopt;
+  const char32_t zero = points.back() - 1;
+  if (std::ranges::find(kDigitZeros, zero) == std::end(kDigitZeros)) return std::nullopt;
+  if (!std::all_of(points.begin(), points.end() - 1, [&](char32_t c) { return c == zero; })) return std::nullopt;
+  return std::pair(zero, points.size());
+}
+
+/// Decimal digits, grouped, in the family whose zero is given.
+WideString InDigitFamily(WideView digits, char32_t zero) {
+  if (zero == u'0') return WideString(digits);
+  WideString out;
+  for (char16_t c : digits) {
+    if (c >= u'0' && c <= u'9') {
+      AppendCodePoint(out, zero + (c - u'0'));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+/// One alphanumeric token of an xsl:number format applied to a number; decimal numbers come in ASCII digits.
 WideString FormatToken(uint64_t number, WideView token) {
   if (token == u"a" || token == u"A") {
     if (number == 0) return u"0";
@@ -307,10 +359,7 @@ WideString FormatToken(uint64_t number, WideView token) {
   if ((token == u"i" || token == u"I") && number > 0 && number < 4000)
     return RomanNumeralText(static_cast<int>(number), token == u"I");
   WideString digits = XPathNumberToString(static_cast<double>(number));
-  size_t width = 1;
-  if (!token.empty() && token.back() == u'1' &&
-      std::all_of(token.begin(), token.end() - 1, [](char16_t c) { return c == u'0'; }))
-    width = token.size();
+  const size_t width = DecimalToken(token).value_or(std::pair(char32_t(u'0'), size_t(1))).second;
   if (digits.size() < width) digits.insert(0, width - digits.size(), u'0');
   return digits;
 }
@@ -1060,8 +1109,10 @@ void XsltEngine::Execute(const Instr& parent, const Context& context) {
 
 void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
   XmlCompleteName name(at.sheet->tree->GetName(at.node));
+  // An aliased name keeps its prefix unless it is aliased to no namespace, which takes no prefix.
   if (const auto alias = namespace_aliases_.find(name.uri); alias != namespace_aliases_.end()) {
     name.uri = alias->second.second;
+    if (name.uri.empty()) name.prefix.clear();
   }
   OutStart(name.AsRef());
   OutNamespaces(*at.sheet->tree, at.node, &at);
@@ -1090,6 +1141,7 @@ void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
     const WideString value = ExpandTemplate(at, found.value, context);
     if (const auto alias = namespace_aliases_.find(attribute.uri); alias != namespace_aliases_.end()) {
       attribute.uri = alias->second.second;
+      if (attribute.uri.empty()) attribute.prefix.clear();
     }
     OutAttribute(attribute.AsRef(), value);
   }
@@ -1102,22 +1154,24 @@ void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
 void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const Instr* literal) {
   XmlTreeNamespaceIterator* namespaces = nullptr;
   if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return;
-  std::vector<std::pair<WideString, WideString>> declarations;
-  if (!literal) {
-    // A copy keeps the order in which the element itself declares its namespaces.
-    std::vector<std::pair<WideString, WideString>> own;
-    XmlTreeAttributeIterator& attributes = tree.GetAttributes(element, false, false);
-    for (int i = 0; i < attributes.Count(); ++i) {
-      XmlTreeAttribute attribute;
-      WideString buffer;
-      if (IsError(attributes.Get(i, attribute, buffer))) break;
-      if (attribute.name.IsNamespaceDeclaration() && !attribute.value.empty())
-        own.emplace_back(WideString(attribute.name.DeclaredPrefix()), WideString(attribute.value));
-    }
-    declarations = std::move(own);
-    // Reading the attributes may have moved the tree's iterators.
-    if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return;
+  // The element's own declarations come first, in the order that it makes them, then those that it inherits.
+  std::vector<std::pair<WideString, WideString>> candidates;
+  XmlTreeAttributeIterator& attributes = tree.GetAttributes(element, false, false);
+  for (int i = 0; i < attributes.Count(); ++i) {
+    XmlTreeAttribute attribute;
+    WideString buffer;
+    if (IsError(attributes.Get(i, attribute, buffer))) break;
+    if (attribute.name.IsNamespaceDeclaration() && !attribute.value.empty())
+      candidates.emplace_back(WideString(attribute.name.DeclaredPrefix()), WideString(attribute.value));
   }
+  // Reading the attributes may have moved the tree's iterators.
+  if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return;
+  for (int i = 0; i < namespaces->Count(); ++i) {
+    WideView uri;
+    WideView prefix;
+    if (namespaces->Get(i, uri, prefix)) candidates.emplace_back(WideString(prefix), WideString(uri));
+  }
+  std::vector<std::pair<WideString, WideString>> declarations;
   std::vector<WideString> excluded = excluded_uris_;
   if (literal) {
     XmlTreeAttribute attribute;
@@ -1129,20 +1183,19 @@ void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const
       }
     }
   }
-  for (int i = 0; i < namespaces->Count(); ++i) {
-    WideView uri;
-    WideView prefix;
-    if (!namespaces->Get(i, uri, prefix) || prefix == u"xml") continue;
+  for (auto& [prefix, uri] : candidates) {
+    if (prefix == u"xml") continue;
     if (literal && (uri == kXsltNamespaceUri || std::ranges::find(excluded, uri) != excluded.end())) continue;
-    WideString result_uri(uri);
-    WideString result_prefix(prefix);
+    WideString result_uri = std::move(uri);
     if (literal) {
       if (const auto alias = namespace_aliases_.find(result_uri); alias != namespace_aliases_.end()) {
         result_uri = alias->second.second;
+        // An alias to no namespace declares nothing: the names that need it have lost their prefix.
+        if (result_uri.empty()) continue;
       }
     }
-    if (std::ranges::any_of(declarations, [&](const auto& each) { return each.first == result_prefix; })) continue;
-    declarations.emplace_back(std::move(result_prefix), std::move(result_uri));
+    if (std::ranges::any_of(declarations, [&](const auto& each) { return each.first == prefix; })) continue;
+    declarations.emplace_back(std::move(prefix), std::move(result_uri));
   }
   for (const auto& [prefix, uri] : declarations) {
     if (prefix.empty()) {
@@ -1278,7 +1331,10 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     if (Attribute(at, u"namespace")) {
       name.uri = AttributeValue(at, u"namespace", context);
       if (name.uri.empty()) name.prefix.clear();
-      if (!name.uri.empty() && name.prefix.empty()) name.prefix = u"ns";
+      // "xmlns" would make the attribute a namespace declaration: the serializer is given a prefix of its own.
+      if (!name.uri.empty() && (name.prefix.empty() || name.prefix == u"xmlns")) name.prefix = u"ns";
+      // The XML namespace is bound to its own prefix, and needs no declaration.
+      if (name.uri == kXmlNamespaceUri) name.prefix = u"xml";
     } else if (!name.prefix.empty()) {
       const auto uri = LookupPrefix(at, name.prefix);
       if (!uri) Fail(u"undeclared prefix in \"" + qname + u"\"");
@@ -1363,7 +1419,7 @@ void XsltEngine::Number(const Instr& at, const Context& context) {
   std::vector<uint64_t> numbers;
   if (const auto value = Attribute(at, u"value")) {
     const double number = XPathRound(Evaluate(at, *value, context).ToNumber());
-    if (std::isnan(number) || std::isinf(number) || number < 0.5) {
+    if (std::isnan(number) || std::isinf(number) || number < 0) {
       OutText(XPathNumberToString(number), false);
       return;
     }
@@ -1448,9 +1504,10 @@ void XsltEngine::Number(const Instr& at, const Context& context) {
     const WideString& token = tokens[std::min(i, tokens.size() - 1)];
     if (i > 0) result += separators.empty() ? WideString(u".") : separators[std::min(i - 1, separators.size() - 1)];
     WideString text = FormatToken(numbers[i], token);
-    if (!grouping.empty() && grouping_size > 0 && !token.empty() && token.back() >= u'0' && token.back() <= u'9')
-      text = GroupDigits(text, grouping, grouping_size);
-    result += text;
+    const auto decimal = DecimalToken(token);
+    const bool is_decimal = decimal || (token != u"a" && token != u"A" && token != u"i" && token != u"I");
+    if (is_decimal && !grouping.empty() && grouping_size > 0) text = GroupDigits(text, grouping, grouping_size);
+    result += decimal ? InDigitFamily(text, decimal->first) : text;
   }
   result += suffix;
   OutText(result, false);
@@ -1624,16 +1681,24 @@ XPathValue XsltEngine::DocumentFunction(XPathCallRecord& call) {
     addresses.emplace_back(WideString(text), base.value_or(instruction_->sheet->base));
   }
   XPathNodeSet nodes;
+  // A fragment identifier names the element of that ID; one that names none gives nothing.
+  const auto add = [&](XmlTreeAccessor& tree, WideView fragment) {
+    XmlTreeNode node = tree.GetRoot();
+    if (!fragment.empty() && (IsError(tree.GetElementById(node, fragment)) || node == XmlTreeNode::None)) return;
+    nodes.push_back(XPathTreeNode::Of(tree, node));
+  };
   for (const auto& [text, from] : addresses) {
     WideString address = text;
-    if (const size_t hash = address.find(u'#'); hash != WideString::npos) address.erase(hash);
+    WideString fragment;
+    if (const size_t hash = address.find(u'#'); hash != WideString::npos) {
+      fragment = address.substr(hash + 1);
+      address.erase(hash);
+    }
     if (Trim(address).empty() && !base) {
-      XmlTreeAccessor& sheet = *instruction_->sheet->original;
-      nodes.push_back(XPathTreeNode::Of(sheet, sheet.GetRoot()));
+      add(*instruction_->sheet->original, fragment);
       continue;
     }
-    XmlTreeAccessor* tree = LoadDocument(UrlApi::GetRelativeUrl(from, Trim(address)));
-    if (tree) nodes.push_back(XPathTreeNode::Of(*tree, tree->GetRoot()));
+    if (XmlTreeAccessor* tree = LoadDocument(UrlApi::GetRelativeUrl(from, Trim(address)))) add(*tree, fragment);
   }
   XPathSortNodes(nodes);
   return XPathValue::Nodes(std::move(nodes));

@@ -130,6 +130,7 @@ void XsltSerializer::StartElement(const XmlNameRef& name) {
   if (settings_.indent && !open_elements_.empty()) Indent();
   namespaces_.StartElement(name);
   open_elements_.emplace_back(name);
+  mixed_.push_back(false);
   tag_open_ = true;
   element_has_content_ = false;
   last_was_text_ = false;
@@ -203,6 +204,7 @@ bool XsltSerializer::Text(WideView text, bool disable_escaping) {
   Prologue({});
   element_has_content_ = true;
   last_was_text_ = true;
+  if (!mixed_.empty()) mixed_.back() = true;
   if (settings_.method == XsltOutputMethod::Text || disable_escaping || InRawTextElement()) {
     out_ += text;
   } else if (InCdataElement()) {
@@ -257,12 +259,13 @@ void XsltSerializer::EndElement(const XmlNameRef& name) {
     const bool had_content = element_has_content_ || !tag_open_;
     CloseStartTag();
     if (!empty_html) {
-      if (settings_.indent && had_content && !last_was_text_) Indent();
+      if (settings_.indent && had_content && !last_was_text_) Indent(open_elements_.size() - 1);
       out_ += u"</" + written_names_.back() + u">";
     }
   }
   if (!written_names_.empty()) written_names_.pop_back();
   if (!declared_.empty()) declared_.pop_back();
+  if (!mixed_.empty()) mixed_.pop_back();
   namespaces_.EndElement();
   open_elements_.pop_back();
   element_has_content_ = true;
@@ -277,9 +280,13 @@ Status XsltSerializer::EndDocument() {
   return STATUS_OK;
 }
 
-void XsltSerializer::Indent() {
+void XsltSerializer::Indent() { Indent(open_elements_.size()); }
+
+void XsltSerializer::Indent(size_t level) {
+  // White space added to mixed content would change its text.
+  if (!mixed_.empty() && mixed_.back()) return;
   out_ += u'\n';
-  out_.append(2 * open_elements_.size(), u' ');
+  out_.append(2 * level, u' ');
 }
 
 bool XsltSerializer::InRawTextElement() const {

@@ -51,6 +51,7 @@ class XsltSerializer final : public XsltOutputHandler {
   bool InRawTextElement() const;
   bool InCdataElement() const;
   void Indent();
+  void Indent(size_t level);
 
   XsltOutputSettings settings_;
   WideString out_;
@@ -61,6 +62,8 @@ class XsltSerializer final : public XsltOutputHandler {
   bool element_has_content_ = false;
   bool last_was_text_ = false;
   std::vector<XmlCompleteName> open_elements_;
+  /// Whether each open element has had text, so that nothing is indented inside it.
+  std::vector<bool> mixed_;
   /// The names that the start tags were written with.
   std::vector<WideString> written_names_;
   /// The namespace declarations that each open start tag made.

@@ -383,9 +383,9 @@ Status LogicalTreeAccessor::Attributes::Get(int index, XmlTreeAttribute& out, Wi
   for (size_t slot = 0; slot < element_->attributes().size(); ++slot) {
     if (!IsVisible(slot) || index-- > 0) continue;
     const HtmlAttrEntry& entry = element_->attributes()[slot];
-    const std::optional<WideView> text = entry.value.text();
-    if (text) {
-      out.value = *text;
+    // Numbers, flags and parsed values give their text back through the element.
+    if (entry.value.HasText()) {
+      out.value = entry.value.text();
     } else {
       buffer = element_->AttrValueText(entry);
       out.value = buffer;
