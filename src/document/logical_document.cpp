@@ -12,6 +12,7 @@
 #include "document/wml/wml_context.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_workplace.h"
+#include "svg/svg_document_manager.h"
 #include "url/url_messages.h"
 #include "xml/xml_document_info.h"
 #include "xslt/tree/logical_tree_accessor.h"
@@ -59,6 +60,7 @@ LogicalDocument::~LogicalDocument() {
 
 void LogicalDocument::CreateLayoutWorkplace() {
   layout_workplace_ = std::make_unique<LayoutWorkplace>(frames_document_);
+  svg_manager_ = std::make_unique<SvgDocumentManager>(frames_document_);
 }
 
 HtmlElement* LogicalDocument::GetBodyElement() const {

@@ -20,6 +20,7 @@ class HtmlElement;
 class LayoutWorkplace;
 class LogicalTreeAccessor;
 class NamedElements;
+class SvgDocumentManager;
 struct XmlDocumentInfo;
 enum class XmlTreeNode : uintptr_t;
 
@@ -42,6 +43,8 @@ class LogicalDocument {
   DocumentProfile& profile() { return profile_; }
   const DocumentProfile& profile() const { return profile_; }
   LayoutWorkplace* layout_workplace() const { return layout_workplace_.get(); }
+  /// Made with the layout workplace.
+  SvgDocumentManager* svg_manager() const { return svg_manager_.get(); }
   const Url& url() const { return url_; }
   /// Never null.
   HtmlElement* root() const { return root_.get(); }
@@ -142,6 +145,7 @@ class LogicalDocument {
   int handler_counts_[3] = {};
   DocumentProfile profile_;
   std::unique_ptr<LayoutWorkplace> layout_workplace_;
+  std::unique_ptr<SvgDocumentManager> svg_manager_;
   std::unique_ptr<NamedElements> named_elements_;
   std::unique_ptr<HtmlElement> root_;
   HtmlElement* document_element_ = nullptr;

@@ -6,6 +6,7 @@
 
 namespace torvi {
 
+class HtmlElement;
 class PaintDevice;
 
 /// An SVG document as layout sees it. The document's context owns it.
@@ -18,11 +19,15 @@ class SvgImage {
     Size ratio;
   };
 
+  /// The outermost svg element that it shows.
+  virtual HtmlElement& GetRootElement() = 0;
   virtual Dimensions GetDimensions() = 0;
   virtual void OnViewportChanged() = 0;
   virtual void OnZoomChanged() = 0;
   /// Draws the part of the picture in `area`, when all of it fills `viewport`.
   virtual void Paint(PaintDevice& device, const Rect& viewport, const Rect& area) = 0;
+  /// Draws what changed again where the picture is shown; the document's repaint timer calls it.
+  virtual void Repaint() = 0;
 
  protected:
   ~SvgImage() = default;
