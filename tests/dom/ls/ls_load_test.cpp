@@ -1,0 +1,117 @@
+#include <gmock/gmock.h>
+
+#include <mutex>
+
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using testing::HasSubstr;
+
+/// A page served by one loopback server runs a script that loads from it, or from a second server on another port,
+/// which is another origin; the script's answer becomes the title.
+class LoadAndSaveOverHttpTest : public PageTest {
+ protected:
+  LoadAndSaveOverHttpTest()
+      : server_([this](const LoopbackServer::Exchange& exchange) { Answer(exchange); }),
+        foreign_(
+            [](const LoopbackServer::Exchange& exchange) { exchange.Respond("<f/>", "Content-Type: text/xml\r\n"); }) {}
+
+  void Answer(const LoopbackServer::Exchange& exchange) {
+    const std::string path = exchange.Path();
+    if (path == "/page.html") {
+      std::lock_guard lock(mutex_);
+      return exchange.Respond("<title>-</title><body><script>" + script_ + "</script>", "Content-Type: text/html\r\n");
+    }
+    if (path == "/doc.xml") return exchange.Respond("<r><c>x</c></r>", "Content-Type: text/xml\r\n");
+    if (path == "/plain") return exchange.Respond("no markup here", "Content-Type: text/plain\r\n");
+    if (path == "/stored") return exchange.Respond("", {}, "201 Created");
+    if (path == "/refused") return exchange.Respond("", {}, "500 Internal Server Error");
+    if (path == "/away")
+      return exchange.Respond("", "Location: " + foreign_.Address("/taken") + "\r\n", "307 Temporary Redirect");
+    exchange.Respond("none", {}, "404 Not Found");
+  }
+
+  /// Runs the page's script until it has set the title.
+  std::string RunPage(const std::string& script) {
+    {
+      std::lock_guard lock(mutex_);
+      script_ =
+          "var impl = document.implementation;"
+          "function answer(text) { document.title = text; }"
+          "try {" +
+          script + "} catch (e) { answer('threw ' + (e.code || e.name)); }";
+    }
+    LoadUrl(server_.Address("/page.html"));
+    EXPECT_TRUE(RunMessagesUntil([this] { return Title() != "-" && !Title().empty(); }, 10'000)) << Title();
+    return Title();
+  }
+
+  std::string Foreign(const std::string& path) const { return foreign_.Address(path); }
+  std::vector<LoopbackServer::Exchange> Uploads() const {
+    std::vector<LoopbackServer::Exchange> uploads;
+    for (const LoopbackServer::Exchange& exchange : server_.Requests())
+      if (exchange.head.starts_with("PUT ")) uploads.push_back(exchange);
+    return uploads;
+  }
+
+  std::mutex mutex_;
+  std::string script_;
+  LoopbackServer server_;
+  LoopbackServer foreign_;
+};
+
+TEST_F(LoadAndSaveOverHttpTest, ParseUriLoadsADocumentWithOrWithoutWaiting) {
+  EXPECT_EQ(RunPage("var d = impl.createLSParser(1, null).parseURI('/doc.xml');"
+                    "answer(d.documentElement.firstChild.firstChild.data + ' ' + /doc.xml$/.test(d.documentURI));"),
+            "x true");
+  EXPECT_EQ(RunPage("var p = impl.createLSParser(2, null);"
+                    "p.addEventListener('load', function(e) {"
+                    "  answer(e.newDocument.documentElement.nodeName + ' ' + p.busy); }, false);"
+                    "var r = p.parseURI('/doc.xml'); if (r !== null || !p.busy) answer('returned ' + r);"),
+            "r false");
+  EXPECT_EQ(RunPage("impl.createLSParser(1, null).parseURI('/missing.xml')"), "threw 81");
+}
+
+TEST_F(LoadAndSaveOverHttpTest, ResponseXmlIsTheParsedResponse) {
+  EXPECT_EQ(RunPage("var x = new XMLHttpRequest(); x.open('GET', '/doc.xml', false); x.send(null);"
+                    "var plain = new XMLHttpRequest(); plain.open('GET', '/plain', false); plain.send(null);"
+                    "answer(x.responseXML.documentElement.lastChild.nodeName + ' ' +"
+                    "  plain.responseXML.documentElement + ' ' + plain.responseXML.nodeType);"),
+            "c null 9");
+}
+
+TEST_F(LoadAndSaveOverHttpTest, WriteToUriIsTrueOnlyWhenTheServerTookTheText) {
+  EXPECT_EQ(RunPage("var s = impl.createLSSerializer(), d = impl.createLSParser(1, null).parseURI('/doc.xml');"
+                    "var here = location.href.replace('page.html', '');"
+                    "var out = impl.createLSOutput(); out.systemId = here + 'stored'; out.encoding = 'iso-8859-1';"
+                    "d.documentElement.firstChild.firstChild.data = '\\u00e9';"
+                    "answer([s.writeToURI(d.documentElement, here + 'stored'), s.write(d, out),"
+                    "  s.writeToURI(d, here + 'refused'), s.writeToURI(d, here + 'away')].join());"),
+            "true,true,false,false");
+  const std::vector<LoopbackServer::Exchange> uploads = Uploads();
+  ASSERT_EQ(uploads.size(), 4u);
+  // An element goes out in the call's encoding too, and the declaration of a document names it.
+  EXPECT_EQ(uploads[0].body, "<r><c>\xc3\xa9</c></r>");
+  EXPECT_THAT(uploads[0].head, HasSubstr("text/xml"));
+  EXPECT_THAT(uploads[1].body, HasSubstr("encoding=\"iso-8859-1\""));
+  EXPECT_THAT(uploads[1].body, HasSubstr("<c>\xe9</c>"));
+  // The redirect to another port is never followed.
+  EXPECT_TRUE(foreign_.Requests().empty());
+  // Only an http address is written to.
+  EXPECT_EQ(RunPage("impl.createLSSerializer().writeToURI(document, 'stored')"), "threw 9");
+}
+
+TEST_F(LoadAndSaveOverHttpTest, AnotherOriginIsRefused) {
+  EXPECT_EQ(RunPage("impl.createLSParser(1, null).parseURI('" + Foreign("/f.xml") + "')"), "threw Error");
+  EXPECT_EQ(RunPage("var x = new XMLHttpRequest(); x.open('GET', '" + Foreign("/f.xml") +
+                    "', false); x.send(null);"
+                    "answer('sent')"),
+            "threw Error");
+  EXPECT_TRUE(foreign_.Requests().empty());
+}
+
+}  // namespace
+}  // namespace torvi
