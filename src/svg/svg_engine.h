@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "display/cursor_shape.h"
 #include "document/attributes/attr_key.h"
@@ -11,6 +13,7 @@
 
 namespace torvi {
 
+class Bitmap;
 class FramesDocument;
 class HtmlElement;
 class LogicalDocument;
@@ -38,6 +41,8 @@ class SvgEngine {
   static std::optional<Rect> GetElementRect(const HtmlElement& element);
   /// Shows the view that a fragment of a stand-alone SVG document names.
   static void NavigateToFragment(HtmlElement& svg, WideView fragment);
+  /// A rendered picture as a PNG of 8-bit RGBA in one data chunk.
+  [[nodiscard]] static Status EncodeBitmapAsPng(const Bitmap& bitmap, std::vector<uint8_t>& png);
 
   // Notices from the element tree.
   static void CreateDocumentContext(HtmlElement& svg, LogicalDocument* document);
