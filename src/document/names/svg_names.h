@@ -36,104 +36,104 @@ namespace torvi {
   X(FeComponentTransfer, 342, "feComponentTransfer") X(FeDiffuseLighting, 343, "feDiffuseLighting") \
   X(FeDisplacementMap, 344, "feDisplacementMap") X(FeSpecularLighting, 345, "feSpecularLighting")
 
-#define TORVI_SVG_ATTRIBUTES(X) \
-  X(X, 8, "x") X(D, 9, "d") X(K, 10, "k") X(R, 11, "r") X(Y, 12, "y") X(Z, 13, "z") X(By, 14, "by") X(Cx, 15, "cx") \
-  X(Cy, 16, "cy") X(Dx, 17, "dx") X(Dy, 18, "dy") X(Fx, 19, "fx") X(Id, 20, "id") X(Fy, 21, "fy") X(G1, 22, "g1") \
-  X(G2, 23, "g2") X(In, 24, "in") X(K1, 25, "k1") X(K2, 26, "k2") X(K3, 27, "k3") X(K4, 28, "k4") X(Rx, 29, "rx") \
-  X(Ry, 30, "ry") X(To, 31, "to") X(U1, 32, "u1") X(U2, 33, "u2") X(X1, 34, "x1") X(X2, 35, "x2") X(Y1, 36, "y1") \
-  X(Y2, 37, "y2") X(Dur, 38, "dur") X(End, 39, "end") X(In2, 40, "in2") X(Max, 41, "max") X(Min, 42, "min") \
-  X(Bbox, 43, "bbox") X(Bias, 44, "bias") X(Clip, 45, "clip") X(Fill, 46, "fill") X(From, 47, "from") \
-  X(Lang, 48, "lang") X(Mask, 49, "mask") X(Mode, 50, "mode") X(Name, 51, "name") X(Path, 52, "path") \
-  X(RefX, 53, "refX") X(RefY, 54, "refY") X(Seed, 55, "seed") X(Type, 56, "type") X(Begin, 57, "begin") \
-  X(Color, 58, "color") X(Local, 59, "local") X(Media, 60, "media") X(Style, 61, "style") X(Class, 62, "class") \
-  X(Onend, 63, "onend") X(Order, 64, "order") X(Scale, 65, "scale") X(Slope, 66, "slope") X(Stemh, 67, "stemh") \
-  X(Stemv, 68, "stemv") X(Title, 69, "title") X(Width, 70, "width") X(NavUp, 71, "nav-up") X(Ascent, 72, "ascent") \
-  X(Cursor, 73, "cursor") X(Filter, 74, "filter") X(Format, 75, "format") X(Height, 76, "height") \
-  X(Method, 77, "method") X(Offset, 78, "offset") X(Onload, 79, "onload") X(Onzoom, 80, "onzoom") \
-  X(Orient, 81, "orient") X(Origin, 82, "origin") X(Points, 83, "points") X(Radius, 84, "radius") \
-  X(Result, 85, "result") X(Rotate, 86, "rotate") X(String, 87, "string") X(Stroke, 88, "stroke") \
-  X(Target, 89, "target") X(Values, 90, "values") X(Widths, 91, "widths") X(Azimuth, 92, "azimuth") \
-  X(Descent, 93, "descent") X(Display, 94, "display") X(Divisor, 95, "divisor") X(Hanging, 96, "hanging") \
-  X(Kerning, 97, "kerning") X(Onabort, 98, "onabort") X(Onbegin, 99, "onbegin") X(Onclick, 100, "onclick") \
-  X(Onerror, 101, "onerror") X(Opacity, 102, "opacity") X(Overlay, 103, "overlay") X(Restart, 104, "restart") \
-  X(Spacing, 105, "spacing") X(TargetX, 106, "targetX") X(TargetY, 107, "targetY") X(Unicode, 108, "unicode") \
-  X(NavPrev, 109, "nav-prev") X(NavNext, 110, "nav-next") X(NavLeft, 111, "nav-left") X(NavDown, 112, "nav-down") \
-  X(Version, 113, "version") X(ViewBox, 114, "viewBox") X(Additive, 115, "additive") X(CalcMode, 116, "calcMode") \
-  X(EdgeMode, 117, "edgeMode") X(Editable, 118, "editable") X(Exponent, 119, "exponent") X(GlyphRef, 120, "glyphRef") \
-  X(KeyTimes, 121, "keyTimes") X(Onrepeat, 122, "onrepeat") X(Onresize, 123, "onresize") X(Onscroll, 124, "onscroll") \
-  X(Onunload, 125, "onunload") X(Operator, 126, "operator") X(NavRight, 127, "nav-right") \
-  X(Overflow, 128, "overflow") X(Panose1, 129, "panose-1") X(XHeight, 130, "x-height") X(Amplitude, 131, "amplitude") \
-  X(Bandwidth, 132, "bandwidth") X(ClipPath, 133, "clip-path") X(ClipRule, 134, "clip-rule") \
-  X(Direction, 135, "direction") X(Elevation, 136, "elevation") X(FillRule, 137, "fill-rule") \
-  X(FilterRes, 138, "filterRes") X(Focusable, 139, "focusable") X(FontSize, 140, "font-size") \
-  X(Intercept, 141, "intercept") X(KeyPoints, 142, "keyPoints") X(MaskUnits, 143, "maskUnits") \
-  X(MediaSize, 144, "mediaSize") X(MediaTime, 145, "mediaTime") X(Onfocusin, 146, "onfocusin") \
-  X(Onmouseup, 147, "onmouseup") X(PointsAtX, 148, "pointsAtX") X(PointsAtY, 149, "pointsAtY") \
-  X(PointsAtZ, 150, "pointsAtZ") X(RepeatDur, 151, "repeatDur") X(Transform, 152, "transform") \
-  X(VHanging, 153, "v-hanging") X(Accumulate, 154, "accumulate") X(Alphabetic, 155, "alphabetic") \
-  X(CapHeight, 156, "cap-height") X(FontStyle, 157, "font-style") X(GlyphName, 158, "glyph-name") \
-  X(KeySplines, 159, "keySplines") X(MarkerEnd, 160, "marker-end") X(MarkerMid, 161, "marker-mid") \
-  X(NumOctaves, 162, "numOctaves") X(Onactivate, 163, "onactivate") X(Onfocusout, 164, "onfocusout") \
-  X(Onmouseout, 165, "onmouseout") X(PathLength, 166, "pathLength") X(StopColor, 167, "stop-color") \
-  X(SyncMaster, 168, "syncMaster") X(NavUpLeft, 169, "nav-up-left") X(TextAlign, 170, "text-align") \
-  X(TextLength, 171, "textLength") X(VertAdvY, 172, "vert-adv-y") X(ViewTarget, 173, "viewTarget") \
-  X(Visibility, 174, "visibility") X(ZoomAndPan, 175, "zoomAndPan") X(ArabicForm, 176, "arabic-form") \
-  X(AudioLevel, 177, "audio-level") X(BaseProfile, 178, "baseProfile") X(FilterUnits, 179, "filterUnits") \
-  X(FloodColor, 180, "flood-color") X(FontFamily, 181, "font-family") X(FontWeight, 182, "font-weight") \
-  X(HorizAdvX, 183, "horiz-adv-x") X(Ideographic, 184, "ideographic") X(MarkerUnits, 185, "markerUnits") \
-  X(MarkerWidth, 186, "markerWidth") X(Onmousedown, 187, "onmousedown") X(Onmousemove, 188, "onmousemove") \
-  X(Onmouseover, 189, "onmouseover") X(NavUpRight, 190, "nav-up-right") X(Orientation, 191, "orientation") \
-  X(RepeatCount, 192, "repeatCount") X(SolidColor, 193, "solid-color") X(StartOffset, 194, "startOffset") \
-  X(StitchTiles, 195, "stitchTiles") X(TableValues, 196, "tableValues") X(TextAnchor, 197, "text-anchor") \
-  X(FillOpacity, 198, "fill-opacity") X(FontStretch, 199, "font-stretch") X(FontVariant, 200, "font-variant") \
-  X(KernelMatrix, 201, "kernelMatrix") X(LengthAdjust, 202, "lengthAdjust") X(MarkerStart, 203, "marker-start") \
-  X(MarkerHeight, 204, "markerHeight") X(Mathematical, 205, "mathematical") X(PatternUnits, 206, "patternUnits") \
-  X(SnapshotTime, 207, "snapshotTime") X(SpreadMethod, 208, "spreadMethod") X(StdDeviation, 209, "stdDeviation") \
-  X(StopOpacity, 210, "stop-opacity") X(StrokeWidth, 211, "stroke-width") X(SurfaceScale, 212, "surfaceScale") \
-  X(SyncBehavior, 213, "syncBehavior") X(UnicodeBidi, 214, "unicode-bidi") X(UnitsPerEm, 215, "units-per-em") \
-  X(VAlphabetic, 216, "v-alphabetic") X(WordSpacing, 217, "word-spacing") X(WritingMode, 218, "writing-mode") \
-  X(AccentHeight, 219, "accent-height") X(AttributeName, 220, "attributeName") X(AttributeType, 221, "attributeType") \
-  X(BaseFrequency, 222, "baseFrequency") X(ClipPathUnits, 223, "clipPathUnits") X(NavDownLeft, 224, "nav-down-left") \
-  X(ColorProfile, 225, "color-profile") X(DisplayAlign, 226, "display-align") X(FloodOpacity, 227, "flood-opacity") \
-  X(GradientUnits, 228, "gradientUnits") X(PlaybackOrder, 229, "playbackOrder") \
-  X(NavDownRight, 230, "nav-down-right") X(PreserveAlpha, 231, "preserveAlpha") \
-  X(RequiredFonts, 232, "requiredFonts") X(SolidOpacity, 233, "solid-opacity") X(SyncTolerance, 234, "syncTolerance") \
-  X(TimelineBegin, 235, "timelineBegin") X(UnicodeRange, 236, "unicode-range") X(VIdeographic, 237, "v-ideographic") \
-  X(VectorEffect, 238, "vector-effect") X(VertOriginX, 239, "vert-origin-x") X(VertOriginY, 240, "vert-origin-y") \
-  X(ViewportFill, 241, "viewport-fill") X(BaselineShift, 242, "baseline-shift") \
-  X(FocusHighlight, 243, "focusHighlight") X(HorizOriginX, 244, "horiz-origin-x") \
-  X(HorizOriginY, 245, "horiz-origin-y") X(LetterSpacing, 246, "letter-spacing") \
-  X(LightingColor, 247, "lighting-color") X(LineIncrement, 248, "line-increment") \
-  X(PointerEvents, 249, "pointer-events") X(PrimitiveUnits, 250, "primitiveUnits") \
-  X(StrokeLinecap, 251, "stroke-linecap") X(StrokeOpacity, 252, "stroke-opacity") \
-  X(SystemLanguage, 253, "systemLanguage") X(TextRendering, 254, "text-rendering") \
-  X(VMathematical, 255, "v-mathematical") X(ColorRendering, 256, "color-rendering") \
-  X(DiffuseConstant, 257, "diffuseConstant") X(ImageRendering, 258, "image-rendering") \
-  X(RequiredFormats, 259, "requiredFormats") X(ShapeRendering, 260, "shape-rendering") \
-  X(StrokeLinejoin, 261, "stroke-linejoin") X(TextDecoration, 262, "text-decoration") \
-  X(ContentStyleType, 263, "contentStyleType") X(FontSizeAdjust, 264, "font-size-adjust") \
-  X(KernelUnitLength, 265, "kernelUnitLength") X(MaskContentUnits, 266, "maskContentUnits") \
-  X(PatternTransform, 267, "patternTransform") X(RenderingIntent, 268, "rendering-intent") \
-  X(RequiredFeatures, 269, "requiredFeatures") X(SpecularConstant, 270, "specularConstant") \
-  X(SpecularExponent, 271, "specularExponent") X(StrokeDasharray, 272, "stroke-dasharray") \
-  X(XChannelSelector, 273, "xChannelSelector") X(YChannelSelector, 274, "yChannelSelector") \
-  X(ContentScriptType, 275, "contentScriptType") X(DominantBaseline, 276, "dominant-baseline") \
-  X(EnableBackground, 277, "enable-background") X(GradientTransform, 278, "gradientTransform") \
-  X(InitialVisibility, 279, "initialVisibility") X(LimitingConeAngle, 280, "limitingConeAngle") \
-  X(OverlinePosition, 281, "overline-position") X(StrokeDashoffset, 282, "stroke-dashoffset") \
-  X(StrokeMiterlimit, 283, "stroke-miterlimit") X(TransformBehavior, 284, "transformBehavior") \
-  X(AlignmentBaseline, 285, "alignment-baseline") X(OverlineThickness, 286, "overline-thickness") \
-  X(RequiredExtensions, 287, "requiredExtensions") X(UnderlinePosition, 296, "underline-position") \
-  X(ColorInterpolation, 297, "color-interpolation") X(PatternContentUnits, 298, "patternContentUnits") \
-  X(PreserveAspectRatio, 299, "preserveAspectRatio") X(SyncBehaviorDefault, 300, "syncBehaviorDefault") \
-  X(UnderlineThickness, 301, "underline-thickness") X(SyncToleranceDefault, 302, "syncToleranceDefault") \
-  X(MediaContentEncodings, 303, "mediaContentEncodings") X(ViewportFillOpacity, 304, "viewport-fill-opacity") \
-  X(MediaCharacterEncoding, 305, "mediaCharacterEncoding") X(StrikethroughPosition, 306, "strikethrough-position") \
-  X(StrikethroughThickness, 307, "strikethrough-thickness") \
-  X(ExternalResourcesRequired, 308, "externalResourcesRequired") \
-  X(GlyphOrientationVertical, 309, "glyph-orientation-vertical") \
-  X(ColorInterpolationFilters, 310, "color-interpolation-filters") \
-  X(GlyphOrientationHorizontal, 311, "glyph-orientation-horizontal")
+#define TORVI_SVG_ATTRIBUTES(ENTRY) \
+  ENTRY(X, 8, "x") ENTRY(D, 9, "d") ENTRY(K, 10, "k") ENTRY(R, 11, "r") ENTRY(Y, 12, "y") ENTRY(Z, 13, "z") ENTRY(By, 14, "by") ENTRY(Cx, 15, "cx") \
+  ENTRY(Cy, 16, "cy") ENTRY(Dx, 17, "dx") ENTRY(Dy, 18, "dy") ENTRY(Fx, 19, "fx") ENTRY(Id, 20, "id") ENTRY(Fy, 21, "fy") ENTRY(G1, 22, "g1") \
+  ENTRY(G2, 23, "g2") ENTRY(In, 24, "in") ENTRY(K1, 25, "k1") ENTRY(K2, 26, "k2") ENTRY(K3, 27, "k3") ENTRY(K4, 28, "k4") ENTRY(Rx, 29, "rx") \
+  ENTRY(Ry, 30, "ry") ENTRY(To, 31, "to") ENTRY(U1, 32, "u1") ENTRY(U2, 33, "u2") ENTRY(X1, 34, "x1") ENTRY(X2, 35, "x2") ENTRY(Y1, 36, "y1") \
+  ENTRY(Y2, 37, "y2") ENTRY(Dur, 38, "dur") ENTRY(End, 39, "end") ENTRY(In2, 40, "in2") ENTRY(Max, 41, "max") ENTRY(Min, 42, "min") \
+  ENTRY(Bbox, 43, "bbox") ENTRY(Bias, 44, "bias") ENTRY(Clip, 45, "clip") ENTRY(Fill, 46, "fill") ENTRY(From, 47, "from") \
+  ENTRY(Lang, 48, "lang") ENTRY(Mask, 49, "mask") ENTRY(Mode, 50, "mode") ENTRY(Name, 51, "name") ENTRY(Path, 52, "path") \
+  ENTRY(RefX, 53, "refX") ENTRY(RefY, 54, "refY") ENTRY(Seed, 55, "seed") ENTRY(Type, 56, "type") ENTRY(Begin, 57, "begin") \
+  ENTRY(Color, 58, "color") ENTRY(Local, 59, "local") ENTRY(Media, 60, "media") ENTRY(Style, 61, "style") ENTRY(Class, 62, "class") \
+  ENTRY(Onend, 63, "onend") ENTRY(Order, 64, "order") ENTRY(Scale, 65, "scale") ENTRY(Slope, 66, "slope") ENTRY(Stemh, 67, "stemh") \
+  ENTRY(Stemv, 68, "stemv") ENTRY(Title, 69, "title") ENTRY(Width, 70, "width") ENTRY(NavUp, 71, "nav-up") ENTRY(Ascent, 72, "ascent") \
+  ENTRY(Cursor, 73, "cursor") ENTRY(Filter, 74, "filter") ENTRY(Format, 75, "format") ENTRY(Height, 76, "height") \
+  ENTRY(Method, 77, "method") ENTRY(Offset, 78, "offset") ENTRY(Onload, 79, "onload") ENTRY(Onzoom, 80, "onzoom") \
+  ENTRY(Orient, 81, "orient") ENTRY(Origin, 82, "origin") ENTRY(Points, 83, "points") ENTRY(Radius, 84, "radius") \
+  ENTRY(Result, 85, "result") ENTRY(Rotate, 86, "rotate") ENTRY(String, 87, "string") ENTRY(Stroke, 88, "stroke") \
+  ENTRY(Target, 89, "target") ENTRY(Values, 90, "values") ENTRY(Widths, 91, "widths") ENTRY(Azimuth, 92, "azimuth") \
+  ENTRY(Descent, 93, "descent") ENTRY(Display, 94, "display") ENTRY(Divisor, 95, "divisor") ENTRY(Hanging, 96, "hanging") \
+  ENTRY(Kerning, 97, "kerning") ENTRY(Onabort, 98, "onabort") ENTRY(Onbegin, 99, "onbegin") ENTRY(Onclick, 100, "onclick") \
+  ENTRY(Onerror, 101, "onerror") ENTRY(Opacity, 102, "opacity") ENTRY(Overlay, 103, "overlay") ENTRY(Restart, 104, "restart") \
+  ENTRY(Spacing, 105, "spacing") ENTRY(TargetX, 106, "targetX") ENTRY(TargetY, 107, "targetY") ENTRY(Unicode, 108, "unicode") \
+  ENTRY(NavPrev, 109, "nav-prev") ENTRY(NavNext, 110, "nav-next") ENTRY(NavLeft, 111, "nav-left") ENTRY(NavDown, 112, "nav-down") \
+  ENTRY(Version, 113, "version") ENTRY(ViewBox, 114, "viewBox") ENTRY(Additive, 115, "additive") ENTRY(CalcMode, 116, "calcMode") \
+  ENTRY(EdgeMode, 117, "edgeMode") ENTRY(Editable, 118, "editable") ENTRY(Exponent, 119, "exponent") ENTRY(GlyphRef, 120, "glyphRef") \
+  ENTRY(KeyTimes, 121, "keyTimes") ENTRY(Onrepeat, 122, "onrepeat") ENTRY(Onresize, 123, "onresize") ENTRY(Onscroll, 124, "onscroll") \
+  ENTRY(Onunload, 125, "onunload") ENTRY(Operator, 126, "operator") ENTRY(NavRight, 127, "nav-right") \
+  ENTRY(Overflow, 128, "overflow") ENTRY(Panose1, 129, "panose-1") ENTRY(XHeight, 130, "x-height") ENTRY(Amplitude, 131, "amplitude") \
+  ENTRY(Bandwidth, 132, "bandwidth") ENTRY(ClipPath, 133, "clip-path") ENTRY(ClipRule, 134, "clip-rule") \
+  ENTRY(Direction, 135, "direction") ENTRY(Elevation, 136, "elevation") ENTRY(FillRule, 137, "fill-rule") \
+  ENTRY(FilterRes, 138, "filterRes") ENTRY(Focusable, 139, "focusable") ENTRY(FontSize, 140, "font-size") \
+  ENTRY(Intercept, 141, "intercept") ENTRY(KeyPoints, 142, "keyPoints") ENTRY(MaskUnits, 143, "maskUnits") \
+  ENTRY(MediaSize, 144, "mediaSize") ENTRY(MediaTime, 145, "mediaTime") ENTRY(Onfocusin, 146, "onfocusin") \
+  ENTRY(Onmouseup, 147, "onmouseup") ENTRY(PointsAtX, 148, "pointsAtX") ENTRY(PointsAtY, 149, "pointsAtY") \
+  ENTRY(PointsAtZ, 150, "pointsAtZ") ENTRY(RepeatDur, 151, "repeatDur") ENTRY(Transform, 152, "transform") \
+  ENTRY(VHanging, 153, "v-hanging") ENTRY(Accumulate, 154, "accumulate") ENTRY(Alphabetic, 155, "alphabetic") \
+  ENTRY(CapHeight, 156, "cap-height") ENTRY(FontStyle, 157, "font-style") ENTRY(GlyphName, 158, "glyph-name") \
+  ENTRY(KeySplines, 159, "keySplines") ENTRY(MarkerEnd, 160, "marker-end") ENTRY(MarkerMid, 161, "marker-mid") \
+  ENTRY(NumOctaves, 162, "numOctaves") ENTRY(Onactivate, 163, "onactivate") ENTRY(Onfocusout, 164, "onfocusout") \
+  ENTRY(Onmouseout, 165, "onmouseout") ENTRY(PathLength, 166, "pathLength") ENTRY(StopColor, 167, "stop-color") \
+  ENTRY(SyncMaster, 168, "syncMaster") ENTRY(NavUpLeft, 169, "nav-up-left") ENTRY(TextAlign, 170, "text-align") \
+  ENTRY(TextLength, 171, "textLength") ENTRY(VertAdvY, 172, "vert-adv-y") ENTRY(ViewTarget, 173, "viewTarget") \
+  ENTRY(Visibility, 174, "visibility") ENTRY(ZoomAndPan, 175, "zoomAndPan") ENTRY(ArabicForm, 176, "arabic-form") \
+  ENTRY(AudioLevel, 177, "audio-level") ENTRY(BaseProfile, 178, "baseProfile") ENTRY(FilterUnits, 179, "filterUnits") \
+  ENTRY(FloodColor, 180, "flood-color") ENTRY(FontFamily, 181, "font-family") ENTRY(FontWeight, 182, "font-weight") \
+  ENTRY(HorizAdvX, 183, "horiz-adv-x") ENTRY(Ideographic, 184, "ideographic") ENTRY(MarkerUnits, 185, "markerUnits") \
+  ENTRY(MarkerWidth, 186, "markerWidth") ENTRY(Onmousedown, 187, "onmousedown") ENTRY(Onmousemove, 188, "onmousemove") \
+  ENTRY(Onmouseover, 189, "onmouseover") ENTRY(NavUpRight, 190, "nav-up-right") ENTRY(Orientation, 191, "orientation") \
+  ENTRY(RepeatCount, 192, "repeatCount") ENTRY(SolidColor, 193, "solid-color") ENTRY(StartOffset, 194, "startOffset") \
+  ENTRY(StitchTiles, 195, "stitchTiles") ENTRY(TableValues, 196, "tableValues") ENTRY(TextAnchor, 197, "text-anchor") \
+  ENTRY(FillOpacity, 198, "fill-opacity") ENTRY(FontStretch, 199, "font-stretch") ENTRY(FontVariant, 200, "font-variant") \
+  ENTRY(KernelMatrix, 201, "kernelMatrix") ENTRY(LengthAdjust, 202, "lengthAdjust") ENTRY(MarkerStart, 203, "marker-start") \
+  ENTRY(MarkerHeight, 204, "markerHeight") ENTRY(Mathematical, 205, "mathematical") ENTRY(PatternUnits, 206, "patternUnits") \
+  ENTRY(SnapshotTime, 207, "snapshotTime") ENTRY(SpreadMethod, 208, "spreadMethod") ENTRY(StdDeviation, 209, "stdDeviation") \
+  ENTRY(StopOpacity, 210, "stop-opacity") ENTRY(StrokeWidth, 211, "stroke-width") ENTRY(SurfaceScale, 212, "surfaceScale") \
+  ENTRY(SyncBehavior, 213, "syncBehavior") ENTRY(UnicodeBidi, 214, "unicode-bidi") ENTRY(UnitsPerEm, 215, "units-per-em") \
+  ENTRY(VAlphabetic, 216, "v-alphabetic") ENTRY(WordSpacing, 217, "word-spacing") ENTRY(WritingMode, 218, "writing-mode") \
+  ENTRY(AccentHeight, 219, "accent-height") ENTRY(AttributeName, 220, "attributeName") ENTRY(AttributeType, 221, "attributeType") \
+  ENTRY(BaseFrequency, 222, "baseFrequency") ENTRY(ClipPathUnits, 223, "clipPathUnits") ENTRY(NavDownLeft, 224, "nav-down-left") \
+  ENTRY(ColorProfile, 225, "color-profile") ENTRY(DisplayAlign, 226, "display-align") ENTRY(FloodOpacity, 227, "flood-opacity") \
+  ENTRY(GradientUnits, 228, "gradientUnits") ENTRY(PlaybackOrder, 229, "playbackOrder") \
+  ENTRY(NavDownRight, 230, "nav-down-right") ENTRY(PreserveAlpha, 231, "preserveAlpha") \
+  ENTRY(RequiredFonts, 232, "requiredFonts") ENTRY(SolidOpacity, 233, "solid-opacity") ENTRY(SyncTolerance, 234, "syncTolerance") \
+  ENTRY(TimelineBegin, 235, "timelineBegin") ENTRY(UnicodeRange, 236, "unicode-range") ENTRY(VIdeographic, 237, "v-ideographic") \
+  ENTRY(VectorEffect, 238, "vector-effect") ENTRY(VertOriginX, 239, "vert-origin-x") ENTRY(VertOriginY, 240, "vert-origin-y") \
+  ENTRY(ViewportFill, 241, "viewport-fill") ENTRY(BaselineShift, 242, "baseline-shift") \
+  ENTRY(FocusHighlight, 243, "focusHighlight") ENTRY(HorizOriginX, 244, "horiz-origin-x") \
+  ENTRY(HorizOriginY, 245, "horiz-origin-y") ENTRY(LetterSpacing, 246, "letter-spacing") \
+  ENTRY(LightingColor, 247, "lighting-color") ENTRY(LineIncrement, 248, "line-increment") \
+  ENTRY(PointerEvents, 249, "pointer-events") ENTRY(PrimitiveUnits, 250, "primitiveUnits") \
+  ENTRY(StrokeLinecap, 251, "stroke-linecap") ENTRY(StrokeOpacity, 252, "stroke-opacity") \
+  ENTRY(SystemLanguage, 253, "systemLanguage") ENTRY(TextRendering, 254, "text-rendering") \
+  ENTRY(VMathematical, 255, "v-mathematical") ENTRY(ColorRendering, 256, "color-rendering") \
+  ENTRY(DiffuseConstant, 257, "diffuseConstant") ENTRY(ImageRendering, 258, "image-rendering") \
+  ENTRY(RequiredFormats, 259, "requiredFormats") ENTRY(ShapeRendering, 260, "shape-rendering") \
+  ENTRY(StrokeLinejoin, 261, "stroke-linejoin") ENTRY(TextDecoration, 262, "text-decoration") \
+  ENTRY(ContentStyleType, 263, "contentStyleType") ENTRY(FontSizeAdjust, 264, "font-size-adjust") \
+  ENTRY(KernelUnitLength, 265, "kernelUnitLength") ENTRY(MaskContentUnits, 266, "maskContentUnits") \
+  ENTRY(PatternTransform, 267, "patternTransform") ENTRY(RenderingIntent, 268, "rendering-intent") \
+  ENTRY(RequiredFeatures, 269, "requiredFeatures") ENTRY(SpecularConstant, 270, "specularConstant") \
+  ENTRY(SpecularExponent, 271, "specularExponent") ENTRY(StrokeDasharray, 272, "stroke-dasharray") \
+  ENTRY(XChannelSelector, 273, "xChannelSelector") ENTRY(YChannelSelector, 274, "yChannelSelector") \
+  ENTRY(ContentScriptType, 275, "contentScriptType") ENTRY(DominantBaseline, 276, "dominant-baseline") \
+  ENTRY(EnableBackground, 277, "enable-background") ENTRY(GradientTransform, 278, "gradientTransform") \
+  ENTRY(InitialVisibility, 279, "initialVisibility") ENTRY(LimitingConeAngle, 280, "limitingConeAngle") \
+  ENTRY(OverlinePosition, 281, "overline-position") ENTRY(StrokeDashoffset, 282, "stroke-dashoffset") \
+  ENTRY(StrokeMiterlimit, 283, "stroke-miterlimit") ENTRY(TransformBehavior, 284, "transformBehavior") \
+  ENTRY(AlignmentBaseline, 285, "alignment-baseline") ENTRY(OverlineThickness, 286, "overline-thickness") \
+  ENTRY(RequiredExtensions, 287, "requiredExtensions") ENTRY(UnderlinePosition, 296, "underline-position") \
+  ENTRY(ColorInterpolation, 297, "color-interpolation") ENTRY(PatternContentUnits, 298, "patternContentUnits") \
+  ENTRY(PreserveAspectRatio, 299, "preserveAspectRatio") ENTRY(SyncBehaviorDefault, 300, "syncBehaviorDefault") \
+  ENTRY(UnderlineThickness, 301, "underline-thickness") ENTRY(SyncToleranceDefault, 302, "syncToleranceDefault") \
+  ENTRY(MediaContentEncodings, 303, "mediaContentEncodings") ENTRY(ViewportFillOpacity, 304, "viewport-fill-opacity") \
+  ENTRY(MediaCharacterEncoding, 305, "mediaCharacterEncoding") ENTRY(StrikethroughPosition, 306, "strikethrough-position") \
+  ENTRY(StrikethroughThickness, 307, "strikethrough-thickness") \
+  ENTRY(ExternalResourcesRequired, 308, "externalResourcesRequired") \
+  ENTRY(GlyphOrientationVertical, 309, "glyph-orientation-vertical") \
+  ENTRY(ColorInterpolationFilters, 310, "color-interpolation-filters") \
+  ENTRY(GlyphOrientationHorizontal, 311, "glyph-orientation-horizontal")
 // clang-format on
 
 /// The elements of the SVG vocabulary.
