@@ -1,6 +1,7 @@
 // Plug-ins and the hand-off of content, switched off: nothing starts, and each hand-off reports that.
 
 #include "plugins/content_handoff.h"
+#include "plugins/handoff/content_handoff_parts.h"
 #include "plugins/plugin_manager.h"
 #include "plugins/sound_player.h"
 
@@ -13,10 +14,9 @@ std::unique_ptr<PluginInstance> PluginManager::CreateInstance(FramesDocument&, H
 void PluginManager::HandleLoadingMessage(MessageId, UrlId, MessageParam) {}
 void PluginManager::OnDocumentNavigated(FramesDocument&) {}
 
-Status StartContentHandoff(const Url&, Tab&) { return STATUS_NOT_SUPPORTED; }
+// The device has no store of protected content, nor the in-process classes that the MIME database names.
 Status StoreProtectedContent(WideView, WideView, std::string_view, bool) { return STATUS_NOT_SUPPORTED; }
-
-Status ContentHandoffJad(WideView) { return STATUS_NOT_SUPPORTED; }
+Status OpenWithMimeHandler(std::string_view, WideView, WideView) { return STATUS_NOT_SUPPORTED; }
 
 std::unique_ptr<SoundPlayer> SoundPlayer::Create() { return nullptr; }
 

@@ -1,0 +1,187 @@
+#include "plugins/content_handoff.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "foundation/core/engine_globals.h"
+#include "foundation/messages/ui_request.h"
+#include "platform/files/device.h"
+#include "platform/registry/registry.h"
+#include "platform/services/programs.h"
+#include "platform/windows/copy_data.h"
+#include "plugins/handoff/content_handoff_parts.h"
+#include "plugins/handoff/drm_types.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+#include "url/url_api.h"
+#include "url/viewers/viewer_manager.h"
+
+namespace torvi {
+namespace {
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+TEST(DrmTypesTest, ReadsTheInnerTypeOfContentAndMessagesWithinTheBlock) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string_view mime_type;
+    std::string data;
+    const char* inner;  ///< Empty when none is found.
+  };
+  const std::string content = "\x01\x09\x03image/gifcid"s;
+  const Case cases[] = {
+      {kDrmContentType, content, "image/gif"},
+      {kDrmContentType, "\x02\x09\x03image/gif"s, ""},  // another version
+      {kDrmContentType, "\x01\x40\x03image/gif"s, ""},  // a type longer than the block
+      {kDrmContentType, "\x01"s, ""},
+      {kDrmMessageType, "--b\r\nContent-Type: application/vnd.oma.drm.content\r\n\r\n" + content + "\r\n--b--\r\n",
+       "image/gif"},
+      // Forward lock: the first part is the content itself, the second part names its type.
+      {kDrmMessageType, "--b\r\nContent-type: image/png\r\n\r\nPNG\r\n--b\r\nContent-type: audio/amr\r\n\r\nx",
+       "audio/amr"},
+      {kDrmMessageType, "--b\r\nContent-type: image/png\r\n\r\nPNG", ""},
+      {kDrmMessageType, "--b\r\nContent-type: application/vnd.oma.drm.content\r\nno body", ""},
+      {kDrmMessageType, "no line break at all", ""},
+      {"text/plain", content, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.data);
+    const DrmTypes types = ReadDrmTypes(test.mime_type, Bytes(test.data));
+    EXPECT_EQ(types.inner_type, test.inner);
+    // Never more types than are known.
+    EXPECT_EQ(types.count, *test.inner ? 2 : 1);
+  }
+}
+
+TEST(HandoffBaseNameTest, KeepsOnlyTheLastSegment) {
+  const std::pair<WideView, WideView> cases[] = {
+      {u"app.jad", u"app.jad"}, {u"../../etc/passwd", u"passwd"}, {u"..\\..\\Windows\\x.dd", u"x.dd"},
+      {u"..", u"download"},     {u"a/..", u"download"},           {u"", u"download"},
+      {u"c:x.dd", u"cx.dd"},
+  };
+  for (const auto& [name, base] : cases) EXPECT_EQ(HandoffBaseName(name), base) << ToUtf8(name);
+}
+
+/// Records each dialog that the engine asks for.
+struct RecordingDialogs final : UiRequestRunner {
+  int RunUiRequest(Tab*, const UiRequest& request) override {
+    shown.push_back(ToUtf8(request.second_text));
+    return 0;
+  }
+  MessageHandler* GetReplyHandler(Tab&) override { return nullptr; }
+  std::vector<std::string> shown;
+};
+
+class ContentHandoffTest : public PageTest {
+ protected:
+  ContentHandoffTest() { EngineGlobals::Get().SetUiRequestRunner(&dialogs_); }
+  ~ContentHandoffTest() override { EngineGlobals::Get().SetUiRequestRunner(nullptr); }
+
+  /// Maps the device's program to a script that writes its arguments, one a line, to a file of its own.
+  std::string MapRecorder(std::string_view program) {
+    const std::string script = device_.Root() + "/" + std::string(program) + ".sh";
+    std::ofstream(script)
+        << "#!/bin/sh\nout=\"$0.args\"\n: > \"$out.part\"\n"
+           "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.part\"; done\nmv \"$out.part\" \"$out\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    EXPECT_EQ(
+        platform::RegistryKey(platform::RegistryHive::LocalMachine, platform::kProgramsKey).Write(program, script),
+        STATUS_OK);
+    return script + ".args";
+  }
+  /// The lines that the recorder wrote; empty when it did not run within a few seconds.
+  static std::vector<std::string> WaitForArguments(const std::string& file) {
+    for (int tries = 0; tries < 500 && !std::filesystem::exists(file); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream input(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(input, line);) lines.push_back(line);
+    return lines;
+  }
+  static void SetViewerAction(std::string_view mime_type, ViewerAction action) {
+    for (const auto& viewer : ViewerManager::Get().Viewers())
+      if (viewer->mime_type == mime_type) viewer->action = action;
+  }
+
+  RecordingDialogs dialogs_;
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    const std::string full = exchange.Path();
+    const std::string path = full.substr(0, full.find('?'));
+    const std::string type = path.ends_with(".jad")  ? "text/vnd.sun.j2me.app-descriptor"
+                             : path.ends_with(".dd") ? "application/vnd.oma.dd+xml"
+                             : path.ends_with(".dr") ? "application/vnd.oma.drm.rights+xml"
+                                                     : "application/x-x509-ca-cert";
+    exchange.Respond("MIDlet-Name: x\n", "Content-Type: " + type + "\r\n");
+  }};
+};
+
+TEST_F(ContentHandoffTest, TheJavaInstallerGetsTheAddressAsOneArgumentHoweverItIsWritten) {
+  SetViewerAction("text/vnd.sun.j2me.app-descriptor", ViewerAction::InstallJava);
+  const std::string recorded = MapRecorder("jbed.exe");
+  for (const std::string path : {"/a/../../b/app.jad", "/x\"%20-foo%20\"y.jad", "/q.jad?a=\"b c\"&d=$(e);f"}) {
+    SCOPED_TRACE(path);
+    std::filesystem::remove(recorded);
+    LoadUrl(server_.Address(path));
+    const std::vector<std::string> arguments = WaitForArguments(recorded);
+    const std::vector<std::string> expected = {"-DFile.maxStorageSize=20M", "-ginstall",
+                                               ToUtf8(UrlApi::GetUrl(FromUtf8(server_.Address(path))).UniName())};
+    EXPECT_EQ(arguments, expected);
+  }
+  EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(ContentHandoffTest, ARunningJavaInstallerTakesTheAddressItself) {
+  const std::string recorded = MapRecorder("jbed.exe");
+  std::u16string received;
+  platform::CopyDataReceiver installer("Jbed_NativeUI", [&](std::u16string text) { received = std::move(text); });
+  ASSERT_TRUE(installer.IsListening());
+  EXPECT_EQ(ContentHandoffJad(u"http://example.com/app.jad"), STATUS_OK);
+  for (int tries = 0; tries < 500 && received.empty(); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(received, u"http://example.com/app.jad");
+  EXPECT_FALSE(std::filesystem::exists(recorded));
+}
+
+TEST_F(ContentHandoffTest, TheDownloadAgentGetsDescriptorsAndRightsSavedUnderTheirBaseName) {
+  const std::string recorded = MapRecorder("DownloadAgent.exe");
+  struct Case {
+    const char* path;
+    const char* option;
+    const char* file;
+  };
+  for (const Case& test : {Case{"/dl/%2E%2E%2F%2E%2E%2Fescape.dd", "dl", "escape.dd"},
+                           Case{"/r/..%5C..%5Crights.dr", "xr", "rights.dr"}}) {
+    SCOPED_TRACE(test.path);
+    std::filesystem::remove(recorded);
+    LoadUrl(server_.Address(test.path));
+    const std::vector<std::string> arguments = WaitForArguments(recorded);
+    ASSERT_EQ(arguments.size(), 2u);
+    EXPECT_EQ(arguments[0], test.option);
+    const std::string expected = platform::ToHostPath(ToUtf8(ResolvePath(FromUtf8(test.file), Folder::Cache)));
+    EXPECT_EQ(arguments[1], expected);
+    EXPECT_EQ(device_.ReadFile(FromUtf8(test.file), Folder::Cache), "MIDlet-Name: x\n");
+  }
+  EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(ContentHandoffTest, WithNothingMappedTheUserIsTold) {
+  SetViewerAction("text/vnd.sun.j2me.app-descriptor", ViewerAction::InstallJava);
+  for (const char* path : {"/app.jad", "/x.dd", "/cert.crt"}) {
+    SCOPED_TRACE(path);
+    dialogs_.shown.clear();
+    LoadUrl(server_.Address(path));
+    Settle();
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].starts_with("No program on this device opens this content.")) << dialogs_.shown[0];
+  }
+}
+
+}  // namespace
+}  // namespace torvi
