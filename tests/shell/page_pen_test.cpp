@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "platform/controls/list_view.h"
+#include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
 #include "platform/windows/window_timer.h"
 #include "running_browser.h"
@@ -116,6 +118,36 @@ TEST_F(PagePen, HoldingOnTextOpensTheMenuWithoutSelectingIt) {
     ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
     EXPECT_EQ(SelectedText(), u"") << pen_selects;
   }
+}
+
+// The link under a hold is framed while its menu is open, and only then.
+TEST_F(PagePen, AHeldLinkIsFramedWhileItsMenuIsOpen) {
+  Start(server_.Address("/"));
+  ASSERT_TRUE(WaitForTitle(u"Words"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const Point at = OnPage({100, 350});
+  const Point page_corner = OnPage({0, 0});
+  // The link is a block as wide as the page, so its frame crosses the rows around its top edge.
+  const auto framed_rows = [&] {
+    platform::Surface shot = Robot().Screenshot();
+    const uint16_t accent = platform::theme::kAccent.To565();
+    int rows = 0;
+    for (int y = page_corner.y + 20; y < page_corner.y + 300; ++y) {
+      const uint16_t* row = shot.View().Row(y);
+      rows += std::count(row + page_corner.x, row + page_corner.x + 480, accent) > 300;
+    }
+    return rows;
+  };
+  EXPECT_EQ(framed_rows(), 0);
+  Robot().Send({Event::PointerDown, at});
+  Robot().Send({Event::Hold, at});
+  ASSERT_TRUE(WaitUntil(IsMenuOpen));
+  Robot().Send({Event::PointerUp, at});
+  EXPECT_GT(framed_rows(), 0);
+  Look("page-held-link");
+  Robot().Press(platform::VirtualKey::Escape);
+  ASSERT_TRUE(WaitUntil([] { return !IsMenuOpen(); }));
+  EXPECT_EQ(framed_rows(), 0);
 }
 
 // Set to select, the pen still opens a link's menu by a hold, and the hold does not follow the link.

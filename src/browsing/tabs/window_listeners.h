@@ -52,6 +52,8 @@ struct ContextRequest {
   Point position = kNoPosition;
   int kinds = 0;
   WideString link;
+  /// The boxes of the link, in the screen's pixels, to be highlighted while the menu is open.
+  std::vector<Rect> link_area;
   WideString image;
   WideString selected_text;
 };

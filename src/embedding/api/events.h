@@ -150,6 +150,7 @@ struct ZupoTransferUpdate {
 struct ZupoContextMenu {
   std::optional<Point> position;  ///< In buffer pixels; none for a request made with the keys.
   WideString link{};              ///< Empty when there is none, like the image.
+  std::vector<Rect> link_area{};  ///< The link's boxes in buffer pixels, to be highlighted while the menu is open.
   WideString image{};
   bool is_mail_link = false;
   /// The menu of a text field, whose commands go to ZupoEditFieldCommand.

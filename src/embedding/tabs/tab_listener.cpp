@@ -148,8 +148,11 @@ void TabListener::OnStatusText(WindowCommander&, WideView text) {
 void TabListener::OnContextRequest(WindowCommander&, const ContextRequest& request) {
   const bool has_position = request.position != ContextRequest::kNoPosition;
   entry_.Raise(ZUPO_EVENT_CONTEXT_MENU,
-               ZupoContextMenu{has_position ? std::optional(request.position) : std::nullopt, request.link,
-                               request.image, (request.kinds & ContextRequest::kMailLink) != 0});
+               ZupoContextMenu{.position = has_position ? std::optional(request.position) : std::nullopt,
+                               .link = request.link,
+                               .link_area = request.link_area,
+                               .image = request.image,
+                               .is_mail_link = (request.kinds & ContextRequest::kMailLink) != 0});
 }
 
 Size TabListener::GetScreenSize(WindowCommander&) { return entry_.GetRect().GetSize(); }

@@ -40,6 +40,20 @@ FormObject* FindControlAt(FramesDocument& document, Point position) {
   return box ? box->GetFormObject() : nullptr;
 }
 
+/// The boxes of the link at `position` in the screen's pixels, or nothing when no link is there.
+std::vector<Rect> FindLinkArea(FramesDocument& document, HtmlElement* element) {
+  HtmlElement* link = element ? element->FindLinkAncestor(&document) : nullptr;
+  LayoutBox* box = link ? link->layout_box() : nullptr;
+  std::vector<Rect> boxes;
+  if (!box || !box->GetRectList(document, RectKind::Border, boxes)) return {};
+  PaintDevice& device = *document.GetVisualDevice();
+  for (Rect& rect : boxes) {
+    rect = device.ScaleRectToScreen(rect).Offset(-device.GetScreenScrollPosition());
+    rect = Rect::At(device.GetView()->ToScreen(rect.Origin()), rect.GetSize());
+  }
+  return boxes;
+}
+
 /// `position` is in the document, and `view_point` in pixels of the view.
 void RequestContextMenu(FramesDocument& document, Point position, Point view_point) {
   ContextRequest request{.position = document.GetVisualDevice()->GetView()->ToScreen(view_point)};
@@ -58,6 +72,7 @@ void RequestContextMenu(FramesDocument& document, Point position, Point view_poi
     request.selected_text.clear();
   }
   target.element = hit.GetElement();
+  if (request.kinds & ContextRequest::kLink) request.link_area = FindLinkArea(document, target.element);
   for (HtmlElement& element : ElementRange<&HtmlElement::parent>(target.element)) {
     const bool is_image = element.IsMatchingType(ElementType::Img) ||
                           (element.IsMatchingType(ElementType::Object) && element.layout_box()->IsImageContent());

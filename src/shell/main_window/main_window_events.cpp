@@ -131,8 +131,10 @@ void MainWindow::OnPageIcon(const TabRecord& tab) {
 void MainWindow::OnContextMenu(const ZupoEvent& event) {
   if (!IsActive()) return;
   const auto& request = event.Get<ZupoContextMenu>();
+  page_view_->SetHeldLink(request.link_area);
   ContextMenu::ShowForPage(
       request, request.position ? page_view_->BufferToScreen(*request.position) : page_view_->ScreenRect().Center());
+  page_view_->SetHeldLink({});
 }
 
 void MainWindow::OnDialogRequest(const ZupoEvent& event) {

@@ -168,6 +168,23 @@ void PageView::OnPaint(const platform::DeviceContext& context) {
   if (source.IsEmpty()) return context.Fill(ClientRect(), theme::kSurface);
   if (!BufferBounds().Contains(source)) PaintUnrendered(context, source);
   context.Blit(pixels_.View(), source, ClientRect());
+  const int thickness = std::max(2, theme::Units(0.25f));
+  for (const Rect& box : held_link_)
+    context.FrameRounded(BufferToClient(box).Inset(-thickness).Intersection(ClientRect()), 2 * thickness, thickness,
+                         theme::kAccent);
+}
+
+void PageView::SetHeldLink(std::vector<Rect> boxes) {
+  for (const Rect& box : held_link_) Invalidate(BufferToClient(box).Inset(-theme::Units(1)));
+  held_link_ = std::move(boxes);
+  for (const Rect& box : held_link_) Invalidate(BufferToClient(box).Inset(-theme::Units(1)));
+}
+
+Rect PageView::BufferToClient(const Rect& rect) const {
+  const Rect shown = ZupoViewGetBufferRect(window_);
+  const auto x = [&](int value) { return Scale(value - shown.x, Width(), shown.width); };
+  const auto y = [&](int value) { return Scale(value - shown.y, Height(), shown.height); };
+  return Rect::FromEdges(x(rect.x), y(rect.y), x(rect.Right()), y(rect.Bottom()));
 }
 
 /// A checkerboard that moves with the page stands for what the engine has not painted yet.

@@ -41,6 +41,8 @@ class PageView : public platform::Window {
   bool HandleEvent(const ZupoEvent& event);
   /// Where a pixel of the buffer is on the device's screen.
   Point BufferToScreen(Point point) const;
+  /// Frames the boxes of a link, in buffer pixels, while its menu is open; an empty list takes the frame away.
+  void SetHeldLink(std::vector<Rect> boxes);
 
   /// Whether the page is being panned, glides or zooms.
   bool IsMoving() const { return pen_ == Pen::Panning || kinetic_.IsGliding() || zooming_; }
@@ -90,6 +92,7 @@ class PageView : public platform::Window {
   void UpdateScrollBars();
   void HideScrollBars();
   Rect BufferToDocument(const Rect& rect) const;
+  Rect BufferToClient(const Rect& rect) const;
   void BeginTextInput(const ZupoTextInput& input);
   void EndTextInput();
   void RevealField();
@@ -129,6 +132,7 @@ class PageView : public platform::Window {
   Rect popup_;
   bool editing_ = false;
   bool composing_ = false;
+  std::vector<Rect> held_link_;
 
   const PanMetrics metrics_;
   KineticScroll kinetic_{metrics_};
