@@ -12,6 +12,7 @@
 #include "dom/ls/ls_serializer.h"
 #include "dom/nodes/node_prototypes.h"
 #include "dom/xhr/xml_http_request.h"
+#include "dom/xpath/dom_xpath.h"
 
 namespace torvi {
 
@@ -42,6 +43,10 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::DomParser:
     case DomPrototype::XmlSerializer: return DomDOMParserPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();
+    case DomPrototype::XPathEvaluator:
+    case DomPrototype::XPathExpression:
+    case DomPrototype::XPathNsResolver:
+    case DomPrototype::XPathResult: return DomXPathPrototypeMethods(prototype);
     case DomPrototype::CssStyleDeclaration: return DomStylePrototypeMethods(prototype);
     case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();
     default: return {};
@@ -52,6 +57,7 @@ void DomAddClassConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::Node) DomNodeAddConstants(object);
   if (prototype == DomPrototype::Event) DomEventAddConstants(object);
   if (prototype == DomPrototype::MutationEvent) DomMutationEvent::AddConstants(object);
+  if (prototype == DomPrototype::XPathResult) DomXPathResult::AddConstants(object);
 }
 
 }  // namespace torvi

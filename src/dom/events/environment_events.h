@@ -107,7 +107,8 @@ class DomEnvironmentEvents {
   EventHandlerCounts handler_counts_;
   bool force_next_event_ = false;
   int load_event_nesting_ = 0;
-  bool observers_enabled_ = false;
+  /// Off only while a removal takes its subtree apart, which the removal has already announced.
+  bool observers_enabled_ = true;
   List<DomMutationObserver> observers_;
   List<XmlEventsListener> xml_events_listeners_;
   List<DomLiveCollection> collections_[kCollectionBuckets];

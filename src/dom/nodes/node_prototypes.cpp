@@ -6,6 +6,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_element.h"
 #include "dom/nodes/dom_html_collection.h"
+#include "dom/xpath/dom_xpath.h"
 
 namespace torvi {
 namespace {
@@ -40,6 +41,9 @@ constexpr DomMethod kDocumentMethods[] = {
     {DomElement::getElementsByClassName, "getElementsByClassName", "s-"},
     {DomDocument::importNode, "importNode", {}},
     {DomDocument::adoptNode, "adoptNode", {}},
+    {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
+    {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
+    {DomXPathEvaluator::createNSResolver, "createNSResolver", "o-"},
 };
 
 // A null namespace stays null in the NS forms, so that it means no namespace rather than the text "null".

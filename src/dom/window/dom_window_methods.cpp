@@ -21,6 +21,7 @@
 #include "dom/window/dom_window.h"
 #include "dom/window/dom_window_natives.h"
 #include "dom/xhr/xml_http_request.h"
+#include "dom/xpath/dom_xpath.h"
 #include "foundation/arithmetic.h"
 #include "prefs/collections/core_prefs.h"
 
@@ -214,6 +215,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomLSParser::InstallGlobals(*this);
   DomInstallParserConstructors(*this, environment_);
   DomXMLHttpRequest::InstallConstructor(*this, environment_);
+  DomXPathEvaluator::InstallGlobals(*this, environment_);
 
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,

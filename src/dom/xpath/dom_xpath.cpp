@@ -1,0 +1,712 @@
+#include "dom/xpath/dom_xpath.h"
+
+#include <cmath>
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/attribute_access.h"
+#include "dom/core/dom_exception.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/dom_attr.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_element.h"
+#include "dom/nodes/node_values.h"
+#include "dom/threads/es_async_interface.h"
+#include "script/heap/es_heap.h"
+#include "xslt/tree/logical_tree_accessor.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kMaxResultType = 9;
+
+/// What each DOM result type asks of the engine, by its number.
+constexpr XPathResultTypes kRequestedFlags[] = {
+    {},
+    XPathResultType::Number,
+    XPathResultType::String,
+    XPathResultType::Boolean,
+    XPathResultType::Iterator,
+    XPathResultTypes{XPathResultType::Iterator, XPathResultType::InDocumentOrder},
+    XPathResultType::Snapshot,
+    XPathResultTypes{XPathResultType::Snapshot, XPathResultType::InDocumentOrder},
+    XPathResultType::SingleNode,
+    XPathResultTypes{XPathResultType::SingleNode, XPathResultType::InDocumentOrder},
+};
+
+struct NamedConstant {
+  std::string_view name;
+  int value;
+};
+
+constexpr NamedConstant kResultConstants[] = {
+    {"ANY_TYPE", 0},
+    {"NUMBER_TYPE", 1},
+    {"STRING_TYPE", 2},
+    {"BOOLEAN_TYPE", 3},
+    {"UNORDERED_NODE_ITERATOR_TYPE", 4},
+    {"ORDERED_NODE_ITERATOR_TYPE", 5},
+    {"UNORDERED_NODE_SNAPSHOT_TYPE", 6},
+    {"ORDERED_NODE_SNAPSHOT_TYPE", 7},
+    {"ANY_UNORDERED_NODE_TYPE", 8},
+    {"FIRST_ORDERED_NODE_TYPE", 9},
+};
+
+int ResultTypeOf(XPathResultTypes flags) {
+  const bool ordered = flags.Has(XPathResultType::InDocumentOrder);
+  if (flags.IsEmpty()) return 0;
+  if (flags.Has(XPathResultType::Number)) return 1;
+  if (flags.Has(XPathResultType::Boolean)) return 3;
+  if (flags.Has(XPathResultType::String)) return 2;
+  if (flags.Has(XPathResultType::Iterator)) return ordered ? 5 : 4;
+  if (flags.Has(XPathResultType::Snapshot)) return ordered ? 7 : 6;
+  return ordered ? 9 : 8;
+}
+
+EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
+  return object.CallThrowDomException(static_cast<int>(code), result);
+}
+
+EsCallResult ThrowInternal(const DomObject& object, InternalExceptionIndex index, EsExportedValue& result) {
+  return object.CallThrowInternalException(static_cast<int>(index), result);
+}
+
+DomNode* NodeArgument(const DomCall& call, size_t index) {
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
+  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
+}
+
+/// The document that a node belongs to: the node itself for a document.
+DomObject* OwnerDocumentOf(DomNode& node) {
+  if (node.GetNodeType() == DomNodeType::Document) return &node;
+  return node.GetOwnerDocument();
+}
+
+/// An integral type from 0 to 9, or none.
+std::optional<int> ResultTypeArgument(const EsExportedValue& value) {
+  const double* number = std::get_if<double>(&value);
+  if (!number || !std::isfinite(*number) || *number != std::floor(*number) || *number < 0 || *number > kMaxResultType)
+    return std::nullopt;
+  return static_cast<int>(*number);
+}
+
+/// A prefix resolver that is script code: asked in a thread of its own, which interrupts the calling one.
+class XPathResolverCall final : public DomObject, private EsAsyncResultCallback {
+ public:
+  static XPathResolverCall* Make(DomRuntime& runtime, EsObject& resolver, WideView text) {
+    return BindPlain(std::unique_ptr<XPathResolverCall>(new XPathResolverCall(resolver, text)), runtime);
+  }
+  void GCTrace(EsHeap& heap) override {
+    heap.Mark(&resolver_);
+    if (EsObject* const* thrown = std::get_if<EsObject*>(&exception_)) heap.Mark(*thrown);
+    for (EsObject* object : kept_) heap.Mark(object);
+  }
+
+  XPathExpression& expression() { return expression_; }
+  const WideString& text() const { return text_; }
+  /// The arguments of the first call, kept for the restart.
+  std::vector<EsObject*>& kept() { return kept_; }
+  std::vector<EsExportedValue>& arguments() { return arguments_; }
+
+  /// Asks for the prefix at `index`. False when the request was refused.
+  Status Ask(DomEnvironment& environment, int index, EsThread* thread) {
+    index_ = index;
+    answered_ = false;
+    const EsExportedValue prefix = WideString(expression_.GetPrefix(index));
+    EsAsyncInterface& scripts = environment.GetAsyncInterface();
+    scripts.SetWantExceptions();
+    if (resolver_.GetClassName() == "Function")
+      return scripts.CallFunction(resolver_, nullptr, {&prefix, 1}, this, thread);
+    return scripts.CallMethod(resolver_, u"lookupNamespaceURI", {&prefix, 1}, this, thread);
+  }
+  bool answered() const { return answered_; }
+  Status status() const { return status_; }
+  const EsExportedValue& exception() const { return exception_; }
+  bool has_exception() const { return has_exception_; }
+
+ private:
+  XPathResolverCall(EsObject& resolver, WideView text) : resolver_(resolver), expression_(text), text_(text) {}
+
+  Status HandleResult(Source, Outcome outcome, const EsExportedValue& value) override {
+    answered_ = true;
+    status_ = STATUS_ERROR;
+    if (outcome == Outcome::NoMemory) {
+      status_ = STATUS_NO_MEMORY;
+    } else if (outcome == Outcome::FailedWithValue) {
+      has_exception_ = true;
+      exception_ = value;
+    } else if (const WideString* uri = AsString(value); outcome == Outcome::Finished && uri && !uri->empty()) {
+      expression_.SetNamespaceAt(index_, *uri);
+      status_ = STATUS_OK;
+    }
+    return STATUS_OK;
+  }
+
+  EsObject& resolver_;
+  XPathExpression expression_;
+  WideString text_;
+  std::vector<EsObject*> kept_;
+  std::vector<EsExportedValue> arguments_;
+  int index_ = 0;
+  bool answered_ = false;
+  Status status_ = STATUS_OK;
+  bool has_exception_ = false;
+  EsExportedValue exception_;
+};
+
+/// The first prefix of the expression that is still unbound; "xml" and "xmlns" are always bound.
+std::optional<int> NextUnbound(const XPathExpression& expression) {
+  for (int index = 0; index < expression.GetPrefixCount(); ++index) {
+    const WideView prefix = expression.GetPrefix(index);
+    if (prefix == u"xml" || prefix == u"xmlns") continue;
+    if (!expression.GetNamespaceAt(index)) return index;
+  }
+  return std::nullopt;
+}
+
+/// An XPath handle for a DOM node, over an accessor of the topmost element of its tree.
+Status ContextNodeFor(DomNode& node, LogicalDocument& logical, std::unique_ptr<LogicalTreeAccessor>& tree,
+                      Ref<XPathNode>& out) {
+  HtmlElement* element = nullptr;
+  std::optional<XmlCompleteName> attribute;
+  const DomXPathNamespace* namespace_node = nullptr;
+  switch (node.GetNodeType()) {
+    case DomNodeType::Document:
+    case DomNodeType::DocumentFragment: element = node.GetChildContainer(); break;
+    case DomNodeType::Attribute: {
+      const auto& attr = static_cast<DomAttr&>(node);
+      if (attr.GetOwnerElement()) element = attr.GetOwnerElement()->GetTreeElement();
+      XmlCompleteName name;
+      name.local_part = attr.GetLocalName();
+      if (attr.GetUri()) name.uri = *attr.GetUri();
+      const WideString qualified = attr.GetQualifiedName();
+      if (const size_t colon = qualified.find(u':'); colon != WideString::npos)
+        name.prefix = qualified.substr(0, colon);
+      attribute = std::move(name);
+      break;
+    }
+    case DomNodeType::XPathNamespace:
+      namespace_node = static_cast<const DomXPathNamespace*>(&node);
+      element = namespace_node->owner().GetTreeElement();
+      break;
+    default: element = node.GetTreeElement(); break;
+  }
+  if (!element) return STATUS_NOT_SUPPORTED;
+  XmlTreeNode start{};
+  RETURN_IF_ERROR(logical.CreateTreeAccessor(element, nullptr, nullptr, tree, start));
+  return TrapFrame::Run([&] {
+    if (attribute) {
+      out = XPathNode::CreateAttribute(*tree, start, attribute->AsRef());
+    } else if (namespace_node) {
+      out = XPathNode::CreateNamespace(*tree, start, namespace_node->prefix(), namespace_node->uri());
+    } else {
+      out = XPathNode::Create(*tree, start);
+    }
+  });
+}
+
+/// The node object of an engine node, made through `context`.
+Status DomNodeFor(const XPathNode& node, DomNode& context, DomRuntime& runtime, EsObject*& out) {
+  out = nullptr;
+  HtmlElement* element = TreeAccessorElementFromNode(node.GetTreeNode());
+  if (!element) return STATUS_OK;
+  if (element->IsRoot()) {
+    // The root stands for the document whose tree it is.
+    DomObject* document = OwnerDocumentOf(context);
+    if (DomNode* owner = element->dom_node()) document = owner;
+    out = document ? document->GetEngineObject() : nullptr;
+    return STATUS_OK;
+  }
+  DomNode* dom_node = nullptr;
+  RETURN_IF_ERROR(context.NodeForElement(*element, dom_node));
+  switch (node.GetType()) {
+    case XPathNodeType::Attribute: {
+      if (dom_node->GetNodeType() != DomNodeType::Element) return STATUS_OK;
+      const XmlNameRef name = node.GetName();
+      const AttrNamespace ns = name.uri.empty() ? AttrNamespace(NamespaceIndex::None) : DomNamespaceIndex(name.uri);
+      DomAttr* attr = nullptr;
+      RETURN_IF_ERROR(static_cast<DomElement&>(*dom_node).GetAttrNode(name.local_part, ns, true, false, attr));
+      out = attr ? attr->GetEngineObject() : nullptr;
+      return STATUS_OK;
+    }
+    case XPathNodeType::Namespace: {
+      if (dom_node->GetNodeType() != DomNodeType::Element) return STATUS_OK;
+      DomXPathNamespace* made =
+          DomXPathNamespace::Make(runtime, static_cast<DomElement&>(*dom_node), node.GetNamespacePrefix().value_or(u""),
+                                  node.GetNamespaceUri().value_or(u""));
+      if (!made) return STATUS_NO_MEMORY;
+      out = made->GetEngineObject();
+      return STATUS_OK;
+    }
+    default: out = dom_node->GetEngineObject(); return STATUS_OK;
+  }
+}
+
+/// The evaluation of one expression for one context node, into a new or a reused result.
+EsCallResult EvaluateFor(const DomCall& call, DomObject& self, XPathEvaluation& evaluation, DomNode& context, int type,
+                         const EsExportedValue& reused, EsExportedValue& result) {
+  DomEnvironment* environment = self.GetEnvironment();
+  FramesDocument* frames = environment ? environment->GetFramesDocument() : nullptr;
+  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  if (!logical) return ThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+  std::unique_ptr<LogicalTreeAccessor> tree;
+  Ref<XPathNode> node;
+  const Status made = ContextNodeFor(context, *logical, tree, node);
+  if (made == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(made)) return Throw(self, DomExceptionCode::NotSupported, result);
+
+  const std::unique_ptr<XPathRunner> runner = evaluation.AcquireRunner();
+  if (!runner) return EsCallResult::NoMemory;
+  runner->SetContext(node);
+  if (type != 0) runner->SetWantedType(kRequestedFlags[type]);
+
+  auto* target = static_cast<DomXPathResult*>(DomObject::FromEngineObject(AsObject(reused)));
+  if (!target) target = DomXPathResult::Make(*self.GetDomRuntime());
+  if (!target) return EsCallResult::NoMemory;
+  const Status filled = target->Fill(*runner, context, *environment);
+  if (filled == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(filled)) {
+    const WideString* message = runner->GetErrorMessage();
+    return self.CallThrowXPathException(static_cast<int>(XPathExceptionCode::Type), result,
+                                        message ? std::optional<WideView>(*message) : std::nullopt);
+  }
+  static_cast<void>(call);
+  result = target->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+/// What createExpression and evaluate share: the checks, the compilation and the prefixes.
+EsCallResult CompileAndRun(const DomCall& call, EsExportedValue& result, bool evaluate) {
+  DomObject* self = call.This();
+  DomEnvironment* environment = self ? self->GetEnvironment() : nullptr;
+  DomRuntime& runtime = *self->GetDomRuntime();
+  XPathResolverCall* asking = call.IsRestart() ? call.RestartState<XPathResolverCall>() : nullptr;
+  if (call.IsRestart() && !asking) return EsCallResult::Error;
+
+  if (!asking) {
+    if (!self || (!self->Is(DomKind::Document) && !self->IsA(DomXPathEvaluator::kKind)))
+      return ThrowInternal(*self, InternalExceptionIndex::WrongThis, result);
+    if (auto done = DomCheckArguments(call, evaluate ? "soOnO" : "sO", result)) return *done;
+    if (!environment || !environment->GetFramesDocument())
+      return ThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
+  }
+  // The arguments of the first call, kept across a restart by the resolver call.
+  std::vector<EsExportedValue> arguments;
+  if (asking) {
+    arguments = asking->arguments();
+  } else {
+    arguments.assign(call.Arguments().begin(), call.Arguments().end());
+    arguments.resize(5);
+  }
+  const WideString text = asking ? asking->text() : *AsString(arguments[0]);
+  EsObject* resolver_object = AsObject(evaluate ? arguments[2] : arguments[1]);
+
+  DomNode* context = nullptr;
+  int type = 0;
+  if (evaluate) {
+    context = DomObject::FromEngineObject(AsObject(arguments[1])) &&
+                      DomObject::FromEngineObject(AsObject(arguments[1]))->Is(DomKind::Node)
+                  ? static_cast<DomNode*>(DomObject::FromEngineObject(AsObject(arguments[1])))
+                  : nullptr;
+    DomObject* reused = DomObject::FromEngineObject(AsObject(arguments[4]));
+    if (!context || (!IsNullOrUndefined(arguments[4]) && (!reused || !reused->IsA(DomXPathResult::kKind))))
+      return ThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
+    if (!asking) {
+      if (!DomObject::CheckRuntimeAccess(*context, call.Caller()) ||
+          (self->Is(DomKind::Document) && !DomObject::CheckRuntimeAccess(*self, call.Caller())))
+        return EsCallResult::Error;
+      if (self->Is(DomKind::Document) && OwnerDocumentOf(*context) != self)
+        return Throw(*self, DomExceptionCode::WrongDocument, result);
+      const std::optional<int> wanted = ResultTypeArgument(arguments[3]);
+      if (!wanted) return Throw(*self, DomExceptionCode::NotSupported, result);
+    }
+    type = *ResultTypeArgument(arguments[3]);
+  }
+
+  // The prefixes: a native resolver answers at once, one of script in a thread of its own.
+  XPathExpression local_expression(text);
+  XPathExpression& expression = asking ? asking->expression() : local_expression;
+  if (asking) {
+    if (asking->status() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (asking->has_exception()) {
+      result = asking->exception();
+      return EsCallResult::Exception;
+    }
+    if (IsError(asking->status())) return Throw(*self, DomExceptionCode::Namespace, result);
+  }
+  if (NextUnbound(expression) && !resolver_object) return Throw(*self, DomExceptionCode::Namespace, result);
+  DomObject* native = DomObject::FromEngineObject(resolver_object);
+  while (const std::optional<int> index = NextUnbound(expression)) {
+    if (native && native->IsA(DomXPathNSResolver::kKind)) {
+      const std::optional<WideString> uri =
+          static_cast<DomXPathNSResolver&>(*native).Lookup(expression.GetPrefix(*index));
+      if (!uri) return Throw(*self, DomExceptionCode::Namespace, result);
+      expression.SetNamespaceAt(*index, *uri);
+      continue;
+    }
+    if (!asking) {
+      asking = XPathResolverCall::Make(runtime, *resolver_object, text);
+      if (!asking) return EsCallResult::NoMemory;
+      asking->arguments() = arguments;
+      for (const EsExportedValue& argument : arguments)
+        if (EsObject* object = AsObject(argument)) asking->kept().push_back(object);
+    }
+    EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+    const Status asked = asking->Ask(*environment, *index, thread);
+    if (asked == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (IsError(asked)) {
+      result = std::monostate();
+      return EsCallResult::Value;
+    }
+    return DomCall::Suspend(result, *asking->GetEngineObject());
+  }
+
+  Ref<XPathEvaluation> evaluation;
+  WideString error;
+  const Status compiled = XPathEvaluation::Create(evaluation, {text, &expression, nullptr, &error});
+  if (compiled == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(compiled))
+    return self->CallThrowXPathException(static_cast<int>(XPathExceptionCode::InvalidExpression), result, error);
+  if (!evaluate) {
+    DomXPathExpression* made =
+        DomXPathExpression::Make(runtime, std::move(evaluation), self->Is(DomKind::Document) ? self : nullptr);
+    if (!made) return EsCallResult::NoMemory;
+    result = made->GetEngineObject();
+    return EsCallResult::Value;
+  }
+  return EvaluateFor(call, *self, *evaluation, *context, type, arguments[4], result);
+}
+
+constexpr DomMethod kEvaluatorMethods[] = {
+    {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
+    {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
+    {DomXPathEvaluator::createNSResolver, "createNSResolver", "o-"},
+};
+constexpr DomMethod kExpressionMethods[] = {{DomXPathExpression::evaluate, "evaluate", "onO-"}};
+constexpr DomMethod kResolverMethods[] = {{DomXPathNSResolver::lookupNamespaceURI, "lookupNamespaceURI", "s-"}};
+constexpr DomMethod kResultMethods[] = {
+    {DomXPathResult::iterateNext, "iterateNext", "-"},
+    {DomXPathResult::snapshotItem, "snapshotItem", "n-"},
+};
+
+/// "XPathEvaluator": new or a plain call makes an evaluator for the calling environment.
+class EvaluatorConstructor final : public DomObject {
+ public:
+  explicit EvaluatorConstructor(DomEnvironment& environment) : environment_(environment) {}
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
+  EsCallResult Construct(const EsHostCall&, EsExportedValue& result) override {
+    DomXPathEvaluator* made = DomXPathEvaluator::Make(environment_);
+    if (!made) return EsCallResult::NoMemory;
+    result = made->GetEngineObject();
+    return EsCallResult::Value;
+  }
+  void Initialize(EsHostRuntime& runtime) override {
+    if (EsObject* prototype = DomRuntime::From(&runtime)->GetPrototype(DomPrototype::XPathEvaluator))
+      DomAddConstant(*this, "prototype", prototype, kEsConstant);
+  }
+
+ private:
+  DomEnvironment& environment_;
+};
+
+/// An object that only holds constants, as "XPathResult" and "XPathException" are to scripts.
+class ConstantsObject final : public DomObject {
+ public:
+  explicit ConstantsObject(std::span<const NamedConstant> constants) : constants_(constants) {}
+  void Initialize(EsHostRuntime&) override {
+    for (const NamedConstant& constant : constants_) DomAddIntegerConstant(*this, constant.name, constant.value);
+  }
+
+ private:
+  std::span<const NamedConstant> constants_;
+};
+
+constexpr NamedConstant kExceptionConstants[] = {{"INVALID_EXPRESSION_ERR", 51}, {"TYPE_ERR", 52}};
+constexpr NamedConstant kNamespaceConstants[] = {{"XPATH_NAMESPACE_NODE", 13}};
+
+}  // namespace
+
+// XPathEvaluator.
+
+DomXPathEvaluator* DomXPathEvaluator::Make(DomEnvironment& environment) {
+  DomRuntime& runtime = environment.GetRuntime();
+  return Bind(std::unique_ptr<DomXPathEvaluator>(new DomXPathEvaluator()), runtime,
+              runtime.GetPrototype(DomPrototype::XPathEvaluator), "XPathEvaluator");
+}
+
+EsCallResult DomXPathEvaluator::createExpression(const DomCall& call, EsExportedValue& result) {
+  return CompileAndRun(call, result, false);
+}
+
+EsCallResult DomXPathEvaluator::evaluate(const DomCall& call, EsExportedValue& result) {
+  return CompileAndRun(call, result, true);
+}
+
+EsCallResult DomXPathEvaluator::createNSResolver(const DomCall& call, EsExportedValue& result) {
+  DomObject* self = call.This();
+  if (!self || (!self->Is(DomKind::Document) && !self->IsA(kKind)))
+    return ThrowInternal(*self, InternalExceptionIndex::WrongThis, result);
+  if (auto done = DomCheckArguments(call, "o", result)) return *done;
+  DomNode* node = NodeArgument(call, 0);
+  if (!node) return ThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
+  DomXPathNSResolver* resolver = DomXPathNSResolver::Make(*self->GetDomRuntime(), *node);
+  if (!resolver) return EsCallResult::NoMemory;
+  result = resolver->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+void DomXPathEvaluator::InstallGlobals(DomObject& window, DomEnvironment& environment) {
+  DomAddFunctionObject(window, "XPathEvaluator", std::make_unique<EvaluatorConstructor>(environment), "XPathEvaluator",
+                       "", false);
+  DomAddObject(window, "XPathResult", std::make_unique<ConstantsObject>(kResultConstants), "XPathResult", false, {});
+  DomAddObject(window, "XPathException", std::make_unique<ConstantsObject>(kExceptionConstants), "XPathException",
+               false, {});
+  DomAddObject(window, "XPathNamespace", std::make_unique<ConstantsObject>(kNamespaceConstants), "XPathNamespace",
+               false, {});
+}
+
+// XPathExpression.
+
+DomXPathExpression* DomXPathExpression::Make(DomRuntime& runtime, Ref<XPathEvaluation> evaluation,
+                                             DomObject* document) {
+  return Bind(std::unique_ptr<DomXPathExpression>(new DomXPathExpression(std::move(evaluation), document)), runtime,
+              runtime.GetPrototype(DomPrototype::XPathExpression), "XPathExpression");
+}
+
+void DomXPathExpression::GCTrace(EsHeap& heap) {
+  if (document_) heap.Mark(document_->GetEngineObject());
+}
+
+EsCallResult DomXPathExpression::evaluate(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXPathExpression&>(*call.This());
+  if (auto done = DomCheckArguments(call, "onO", result)) return *done;
+  DomNode* context = NodeArgument(call, 0);
+  DomObject* reused = DomObject::FromEngineObject(AsObject(call.Argument(2)));
+  if (!context || (!IsNullOrUndefined(call.Argument(2)) && (!reused || !reused->IsA(DomXPathResult::kKind))))
+    return ThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
+  DomEnvironment* environment = self.GetEnvironment();
+  if (!environment || !environment->GetFramesDocument())
+    return ThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+  if (!DomObject::CheckRuntimeAccess(*context, call.Caller()) ||
+      (self.document_ && !DomObject::CheckRuntimeAccess(*self.document_, call.Caller())))
+    return EsCallResult::Error;
+  if (self.document_ && OwnerDocumentOf(*context) != self.document_)
+    return Throw(self, DomExceptionCode::WrongDocument, result);
+  const std::optional<int> type = ResultTypeArgument(call.Argument(1));
+  if (!type) return Throw(self, DomExceptionCode::NotSupported, result);
+  return EvaluateFor(call, self, *self.evaluation_, *context, *type, call.Argument(2), result);
+}
+
+// XPathNSResolver.
+
+DomXPathNSResolver* DomXPathNSResolver::Make(DomRuntime& runtime, DomNode& node) {
+  return Bind(std::unique_ptr<DomXPathNSResolver>(new DomXPathNSResolver(node)), runtime,
+              runtime.GetPrototype(DomPrototype::XPathNsResolver), "XPathNSResolver");
+}
+
+void DomXPathNSResolver::GCTrace(EsHeap& heap) { heap.Mark(node_.GetEngineObject()); }
+
+std::optional<WideString> DomXPathNSResolver::Lookup(WideView prefix) const {
+  if (prefix.empty()) return std::nullopt;
+  const HtmlElement* element = nullptr;
+  switch (node_.GetNodeType()) {
+    case DomNodeType::Attribute: {
+      const DomElement* owner = static_cast<const DomAttr&>(node_).GetOwnerElement();
+      element = owner ? owner->GetTreeElement() : nullptr;
+      break;
+    }
+    case DomNodeType::Document:
+    case DomNodeType::DocumentFragment:
+    case DomNodeType::DocumentType: break;
+    default: element = node_.GetTreeElement(); break;
+  }
+  if (!element) return std::nullopt;
+  const std::optional<WideView> uri = LookupNamespaceUri(*element, prefix);
+  if (!uri || uri->empty()) return std::nullopt;
+  return WideString(*uri);
+}
+
+EsCallResult DomXPathNSResolver::lookupNamespaceURI(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "s", result)) return *done;
+  const std::optional<WideString> uri =
+      static_cast<DomXPathNSResolver&>(*call.This()).Lookup(*AsString(call.Argument(0)));
+  result = uri ? EsExportedValue(*uri) : EsExportedValue(nullptr);
+  return EsCallResult::Value;
+}
+
+// XPathResult.
+
+DomXPathResult* DomXPathResult::Make(DomRuntime& runtime) {
+  return Bind(std::unique_ptr<DomXPathResult>(new DomXPathResult()), runtime,
+              runtime.GetPrototype(DomPrototype::XPathResult), "XPathResult");
+}
+
+void DomXPathResult::GCTrace(EsHeap& heap) {
+  for (EsObject* node : nodes_) heap.Mark(node);
+}
+
+Status DomXPathResult::Fill(XPathRunner& runner, DomNode& context, DomEnvironment& environment) {
+  DomMutationObserver::Unlink();
+  nodes_.clear();
+  next_ = 0;
+  invalid_ = false;
+  string_.clear();
+  RETURN_IF_ERROR(runner.GetResultType(flags_));
+  if (Has(XPathResultType::Number)) return runner.GetNumber(number_);
+  if (Has(XPathResultType::Boolean)) return runner.GetBoolean(boolean_);
+  if (Has(XPathResultType::String)) {
+    WideView text;
+    RETURN_IF_ERROR(runner.GetString(text));
+    string_ = text;
+    return STATUS_OK;
+  }
+  DomRuntime& runtime = *GetDomRuntime();
+  const auto add = [&](const Ref<XPathNode>& node) -> Status {
+    EsObject* object = nullptr;
+    RETURN_IF_ERROR(DomNodeFor(*node, context, runtime, object));
+    if (object) nodes_.push_back(object);
+    return STATUS_OK;
+  };
+  if (Has(XPathResultType::SingleNode)) {
+    Ref<XPathNode> node;
+    RETURN_IF_ERROR(runner.GetSingleNode(node));
+    return node ? add(node) : STATUS_OK;
+  }
+  return TrapFrame::Run([&]() -> Status {
+    for (Ref<XPathNode> node;;) {
+      RETURN_IF_ERROR(runner.IterateNext(node));
+      if (!node) break;
+      RETURN_IF_ERROR(add(node));
+    }
+    if (Has(XPathResultType::Iterator)) environment.GetEvents().AddMutationObserver(*this);
+    return STATUS_OK;
+  });
+}
+
+Status DomXPathResult::ElementInserted(HtmlElement&) {
+  Invalidate();
+  return STATUS_OK;
+}
+
+Status DomXPathResult::ElementRemovalStarting(HtmlElement&) {
+  Invalidate();
+  return STATUS_OK;
+}
+
+Status DomXPathResult::ElementTextChanged(HtmlElement&, WideView) {
+  Invalidate();
+  return STATUS_OK;
+}
+
+EsGetResult DomXPathResult::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  const auto has = [&](XPathResultType type) { return Has(type) || !value; };
+  const auto type_error = [&] { return GetThrowXPathException(static_cast<int>(XPathExceptionCode::Type), value); };
+  switch (atom) {
+    case DomAtom::ResultType: return FoundNumber(value, ResultTypeOf(flags_));
+    case DomAtom::NumberValue: return has(XPathResultType::Number) ? FoundNumber(value, number_) : type_error();
+    case DomAtom::BooleanValue: return has(XPathResultType::Boolean) ? FoundBool(value, boolean_) : type_error();
+    case DomAtom::StringValue: return has(XPathResultType::String) ? FoundText(value, string_) : type_error();
+    case DomAtom::SingleNodeValue:
+      if (!has(XPathResultType::SingleNode)) return type_error();
+      return nodes_.size() == 1 ? FoundObject(value, nodes_.front()) : FoundNull(value);
+    case DomAtom::SnapshotLength:
+      return has(XPathResultType::Snapshot) ? FoundNumber(value, static_cast<double>(nodes_.size())) : type_error();
+    case DomAtom::InvalidIteratorState: return FoundBool(value, Has(XPathResultType::Iterator) && invalid_);
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomXPathResult::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::ResultType:
+    case DomAtom::NumberValue:
+    case DomAtom::BooleanValue:
+    case DomAtom::StringValue:
+    case DomAtom::SingleNodeValue:
+    case DomAtom::SnapshotLength:
+    case DomAtom::InvalidIteratorState:
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+void DomXPathResult::AddConstants(DomObject& object) {
+  for (const NamedConstant& constant : kResultConstants) DomAddIntegerConstant(object, constant.name, constant.value);
+}
+
+EsCallResult DomXPathResult::iterateNext(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXPathResult&>(*call.This());
+  if (!self.Has(XPathResultType::Iterator))
+    return self.CallThrowXPathException(static_cast<int>(XPathExceptionCode::Type), result);
+  if (self.invalid_) return Throw(self, DomExceptionCode::InvalidState, result);
+  result = self.next_ < self.nodes_.size() ? EsExportedValue(self.nodes_[self.next_++]) : EsExportedValue(nullptr);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXPathResult::snapshotItem(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "n", result)) return *done;
+  auto& self = static_cast<DomXPathResult&>(*call.This());
+  if (!self.Has(XPathResultType::Snapshot))
+    return self.CallThrowXPathException(static_cast<int>(XPathExceptionCode::Type), result);
+  const double index = *std::get_if<double>(&call.Argument(0));
+  const bool inside = index >= 0 && index == std::floor(index) && index < static_cast<double>(self.nodes_.size());
+  result = inside ? EsExportedValue(self.nodes_[static_cast<size_t>(index)]) : EsExportedValue(nullptr);
+  return EsCallResult::Value;
+}
+
+// XPathNamespace.
+
+DomXPathNamespace::DomXPathNamespace(DomElement& owner, WideView prefix, WideView uri)
+    : DomNode(DomNodeType::XPathNamespace, owner.GetOwnerDocument()), owner_(owner), prefix_(prefix), uri_(uri) {}
+
+DomXPathNamespace* DomXPathNamespace::Make(DomRuntime& runtime, DomElement& owner, WideView prefix, WideView uri) {
+  return Bind(std::unique_ptr<DomXPathNamespace>(new DomXPathNamespace(owner, prefix, uri)), runtime,
+              runtime.GetPrototype(DomPrototype::XPathNamespace), "XPathNamespace");
+}
+
+void DomXPathNamespace::Trace(EsHeap& heap, bool from_tree) {
+  DomNode::Trace(heap, from_tree);
+  heap.Mark(owner_.GetEngineObject());
+}
+
+EsGetResult DomXPathNamespace::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::NodeName: return FoundText(value, u"#namespace");
+    case DomAtom::LocalName:
+    case DomAtom::Prefix: return FoundText(value, prefix_);
+    case DomAtom::NamespaceURI:
+    case DomAtom::NodeValue: return FoundText(value, uri_);
+    case DomAtom::OwnerElement: return FoundObject(value, owner_.GetEngineObject());
+    default: return DomNode::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomXPathNamespace::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::NodeName:
+    case DomAtom::LocalName:
+    case DomAtom::Prefix:
+    case DomAtom::NamespaceURI:
+    case DomAtom::NodeValue:
+    case DomAtom::OwnerElement:
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
+    default: return DomNode::PutByAtom(atom, value, access);
+  }
+}
+
+DomPrototypeMethods DomXPathPrototypeMethods(DomPrototype prototype) {
+  switch (prototype) {
+    case DomPrototype::XPathEvaluator: return {.methods = kEvaluatorMethods};
+    case DomPrototype::XPathExpression: return {.methods = kExpressionMethods};
+    case DomPrototype::XPathNsResolver: return {.methods = kResolverMethods};
+    case DomPrototype::XPathResult: return {.methods = kResultMethods};
+    default: return {};
+  }
+}
+
+}  // namespace torvi

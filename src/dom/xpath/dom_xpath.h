@@ -1,0 +1,135 @@
+// XPath for scripts: XPathEvaluator (also the methods of every Document), XPathExpression, XPathResult,
+// XPathNSResolver and the namespace nodes that results hold.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+#include "dom/events/environment_events.h"
+#include "dom/nodes/dom_node.h"
+#include "xslt/xpath/xpath.h"
+
+namespace torvi {
+
+class DomEnvironment;
+class DomElement;
+
+class DomXPathEvaluator final : public DomObject {
+ public:
+  static constexpr int kKind = 1100;
+  static DomXPathEvaluator* Make(DomEnvironment& environment);
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+
+  // Also methods of Document.
+  static EsCallResult createExpression(const DomCall& call, EsExportedValue& result);
+  static EsCallResult evaluate(const DomCall& call, EsExportedValue& result);
+  static EsCallResult createNSResolver(const DomCall& call, EsExportedValue& result);
+
+  /// Adds the "XPathEvaluator" constructor and the constants of XPathResult, XPathException and XPathNamespace to a
+  /// window. May raise.
+  static void InstallGlobals(DomObject& window, DomEnvironment& environment);
+
+ private:
+  DomXPathEvaluator() = default;
+};
+
+class DomXPathExpression final : public DomObject {
+ public:
+  static constexpr int kKind = 1101;
+  static DomXPathExpression* Make(DomRuntime& runtime, Ref<XPathEvaluation> evaluation, DomObject* document);
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  void GCTrace(EsHeap& heap) override;
+
+  static EsCallResult evaluate(const DomCall& call, EsExportedValue& result);
+
+  const Ref<XPathEvaluation>& evaluation() const { return evaluation_; }
+  /// The Document whose method compiled it; null for an XPathEvaluator's.
+  DomObject* document() const { return document_; }
+
+ private:
+  DomXPathExpression(Ref<XPathEvaluation> evaluation, DomObject* document)
+      : evaluation_(std::move(evaluation)), document_(document) {}
+
+  Ref<XPathEvaluation> evaluation_;
+  DomObject* document_;
+};
+
+class DomXPathNSResolver final : public DomObject {
+ public:
+  static constexpr int kKind = 1102;
+  static DomXPathNSResolver* Make(DomRuntime& runtime, DomNode& node);
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  void GCTrace(EsHeap& heap) override;
+
+  static EsCallResult lookupNamespaceURI(const DomCall& call, EsExportedValue& result);
+  /// What the node's element and its ancestors declare for the prefix; none for an empty prefix.
+  std::optional<WideString> Lookup(WideView prefix) const;
+
+ private:
+  explicit DomXPathNSResolver(DomNode& node) : node_(node) {}
+  DomNode& node_;
+};
+
+/// The value of one evaluation. Nodes are taken at once, as node objects that the result keeps alive, so that it
+/// never reads the tree later; an iterator is spoiled by any change of the tree and then throws INVALID_STATE_ERR.
+class DomXPathResult final : public DomObject, private DomMutationObserver {
+ public:
+  static constexpr int kKind = 1103;
+  static DomXPathResult* Make(DomRuntime& runtime);
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  /// ANY_TYPE and the other result types. May raise.
+  static void AddConstants(DomObject& object);
+  static EsCallResult iterateNext(const DomCall& call, EsExportedValue& result);
+  static EsCallResult snapshotItem(const DomCall& call, EsExportedValue& result);
+
+  /// Runs the runner to its end and keeps what it gives, converting nodes through `context`'s document.
+  Status Fill(XPathRunner& runner, DomNode& context, DomEnvironment& environment);
+
+ private:
+  DomXPathResult() = default;
+  void Invalidate() { invalid_ = true; }
+  Status ElementInserted(HtmlElement&) override;
+  Status ElementRemovalStarting(HtmlElement&) override;
+  Status ElementTextChanged(HtmlElement&, WideView) override;
+  bool Has(XPathResultType type) const { return flags_.Has(type); }
+
+  XPathResultTypes flags_;
+  double number_ = 0;
+  bool boolean_ = false;
+  WideString string_;
+  std::vector<EsObject*> nodes_;
+  size_t next_ = 0;
+  bool invalid_ = false;
+};
+
+/// A namespace node of a result: a Node of type 13, made anew for each result.
+class DomXPathNamespace final : public DomNode {
+ public:
+  static constexpr int kKind = 1105;
+  static DomXPathNamespace* Make(DomRuntime& runtime, DomElement& owner, WideView prefix, WideView uri);
+  bool IsA(int kind) const override { return kind == kKind || DomNode::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void Trace(EsHeap& heap, bool from_tree) override;
+
+  DomElement& owner() const { return owner_; }
+  const WideString& prefix() const { return prefix_; }
+  const WideString& uri() const { return uri_; }
+
+ private:
+  DomXPathNamespace(DomElement& owner, WideView prefix, WideView uri);
+
+  DomElement& owner_;
+  WideString prefix_;
+  WideString uri_;
+};
+
+DomPrototypeMethods DomXPathPrototypeMethods(DomPrototype prototype);
+
+}  // namespace torvi

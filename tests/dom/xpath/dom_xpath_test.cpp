@@ -1,0 +1,112 @@
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+struct ScriptCase {
+  std::u16string_view script;
+  std::string expected;
+};
+
+/// Each case runs on a fresh page; the answer is the script's value, or the message and code of what it threw.
+class DomXPathTest : public PageTest {
+ protected:
+  std::string Run(std::u16string_view script) {
+    LoadHtml(
+        "<body><div id=list><p class=a>one</p><p>two</p><!--c--><p title='t'>three</p></div><p id=t>-</p>"
+        "<script id=s type='text/x-case'>" +
+        ToUtf8(script) +
+        "</script><script>"
+        "var answer; try { answer = String(eval(document.getElementById('s').text)) }"
+        "catch (e) { answer = String(e.message).split(':')[0] + ' ' + e.code }"
+        "document.getElementById('t').firstChild.data = answer;</script>");
+    Settle();
+    return ToUtf8(ById("t").GetTextContent());
+  }
+};
+
+TEST_F(DomXPathTest, EvaluatesIntoTheResultTypeAskedFor) {
+  const ScriptCase cases[] = {
+      {u"var r = document.evaluate('count(//div/p)', document, null, 0, null); [r.resultType, r.numberValue]", "1,3"},
+      {u"document.evaluate('//div/p', document, null, XPathResult.STRING_TYPE, null).stringValue", "one"},
+      {u"var r = document.evaluate('//div/p', document, null, 3, null); [r.resultType, r.booleanValue]", "3,true"},
+      {u"var r = document.evaluate('//p[@title]/@title', document, null, 9, null).singleNodeValue;"
+       u" [r.nodeName, r.value]",
+       "title,t"},
+      {u"var r = document.evaluate('//div/node()', document, null, 7, null);"
+       u" [r.snapshotLength, r.snapshotItem(2).nodeType, r.snapshotItem(-1), r.snapshotItem(4)]",
+       "4,8,,"},
+      {u"var r = document.evaluate('//div/p', document, null, 5, null), n, s = [];"
+       u" while ((n = r.iterateNext())) s.push(n.firstChild.data); s.push(r.iterateNext()); s",
+       "one,two,three,"},
+      {u"var p = document.getElementById('list').lastChild;"
+       u" document.evaluate('preceding-sibling::p[1]', p, null, 2, null).stringValue",
+       "two"},
+      {u"var e = new XPathEvaluator().createExpression('string(.)', null);"
+       u" [e.evaluate(document.getElementById('t'), 2, null).stringValue, "
+       u"e.evaluate(document.body.firstChild.firstChild,"
+       u" 2, null).stringValue]",
+       "-,one"},
+      {u"var r = document.evaluate('1', document, null, 1, null), s = document.evaluate('2', document, null, 1, r);"
+       u" [r === s, r.numberValue]",
+       "true,2"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+}
+
+TEST_F(DomXPathTest, RefusesWhatItCannotServe) {
+  const ScriptCase cases[] = {
+      {u"document.evaluate('count(//p)', document, null, 0, null).stringValue", "TYPE_ERR 52"},
+      {u"document.evaluate('1', document, null, 4, null)", "TYPE_ERR 52"},
+      {u"document.evaluate('//p', document, null, 10, null)", "NOT_SUPPORTED_ERR 9"},
+      {u"document.evaluate('//p', document, null, 2.5, null)", "NOT_SUPPORTED_ERR 9"},
+      {u"document.evaluate('//p[', document, null, 0, null)", "INVALID_EXPRESSION_ERR 51"},
+      {u"document.evaluate('//x:p', document, null, 0, null)", "NAMESPACE_ERR 14"},
+      {u"document.evaluate('//p', document, null, 0, null).resultType = 1", "NO_MODIFICATION_ALLOWED_ERR 7"},
+      {u"var r = document.evaluate('//p', document, null, 7, null); r.iterateNext()", "TYPE_ERR 52"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+}
+
+TEST_F(DomXPathTest, AnIteratorIsSpoiledByAChangeButASnapshotIsNot) {
+  EXPECT_EQ(Run(u"var i = document.evaluate('//div/p', document, null, 4, null),"
+                u" s = document.evaluate('//div/p', document, null, 6, null);"
+                u" var first = i.iterateNext().firstChild.data;"
+                u" document.getElementById('list').removeChild(s.snapshotItem(1));"
+                u" var state = i.invalidIteratorState, item = s.snapshotItem(1).firstChild.data;"
+                u" try { i.iterateNext(); } catch (e) { item += ' ' + e.code; } [first, state, item]"),
+            "one,true,two 11");
+}
+
+TEST_F(DomXPathTest, ResolvesPrefixesThroughNodesAndScripts) {
+  const std::u16string_view setup =
+      u"var doc = new DOMParser().parseFromString(\"<r xmlns:a='urn:a'><a:x>1</a:x><x xmlns='urn:a'>2</x></r>\","
+      u" 'text/xml'); ";
+  const ScriptCase cases[] = {
+      {u"var res = document.createNSResolver(doc.documentElement);"
+       u" [res.lookupNamespaceURI('a'), res.lookupNamespaceURI(''), res.lookupNamespaceURI('b')]",
+       "urn:a,,"},
+      {u"document.createNSResolver(doc).lookupNamespaceURI('a')", "null"},
+      {u"var r = new XPathEvaluator().evaluate('count(//b:x)', doc, function(p) { return 'urn:' + 'a' }, 1, null);"
+       u" r.numberValue",
+       "2"},
+      {u"new XPathEvaluator().evaluate('//b:x', doc, { lookupNamespaceURI: function() { return null } }, 1, null)",
+       "NAMESPACE_ERR 14"},
+      {u"try { new XPathEvaluator().evaluate('//b:x', doc, function() { throw 'mine' }, 1, null) } catch (e) { e }",
+       "mine"},
+  };
+  for (const ScriptCase& c : cases) {
+    const std::u16string script = std::u16string(setup) + std::u16string(c.script);
+    EXPECT_EQ(Run(script), c.expected) << ToUtf8(c.script);
+  }
+}
+
+TEST_F(DomXPathTest, NamespaceNodesNameTheirElement) {
+  EXPECT_EQ(Run(u"var doc = new DOMParser().parseFromString(\"<r xmlns:a='urn:a'/>\", 'text/xml');"
+                u" var n = new XPathEvaluator().evaluate('/r/namespace::a', doc, null, 9, null).singleNodeValue;"
+                u" [n.nodeName, n.nodeType, n.prefix, n.namespaceURI, n.ownerElement === doc.documentElement]"),
+            "#namespace,13,a,urn:a,true");
+}
+
+}  // namespace
+}  // namespace torvi
