@@ -3,7 +3,6 @@
 #include "plugins/content_handoff.h"
 #include "plugins/handoff/content_handoff_parts.h"
 #include "plugins/plugin_manager.h"
-#include "plugins/sound_player.h"
 
 namespace torvi {
 
@@ -17,7 +16,5 @@ void PluginManager::OnDocumentNavigated(FramesDocument&) {}
 // The device has no store of protected content, nor the in-process classes that the MIME database names.
 Status StoreProtectedContent(WideView, WideView, std::string_view, bool) { return STATUS_NOT_SUPPORTED; }
 Status OpenWithMimeHandler(std::string_view, WideView, WideView) { return STATUS_NOT_SUPPORTED; }
-
-std::unique_ptr<SoundPlayer> SoundPlayer::Create() { return nullptr; }
 
 }  // namespace torvi
