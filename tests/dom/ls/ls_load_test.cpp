@@ -111,6 +111,14 @@ TEST_F(LoadAndSaveOverHttpTest, AnotherOriginIsRefused) {
                     "answer('sent')"),
             "threw Error");
   EXPECT_TRUE(foreign_.Requests().empty());
+  // A frame of the other origin is no context to parse into.
+  EXPECT_EQ(RunPage("var f = document.createElement('iframe'); f.src = '" + Foreign("/f.xml") +
+                    "';"
+                    "f.onload = function() { try { var i = impl.createLSInput(); i.stringData = '<n/>';"
+                    "  impl.createLSParser(1, null).parseWithContext(i, frames[0].document.documentElement, 1);"
+                    "  answer('inserted'); } catch (e) { answer('refused'); } };"
+                    "document.body.appendChild(f);"),
+            "refused");
 }
 
 }  // namespace
