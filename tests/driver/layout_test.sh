@@ -9,18 +9,20 @@ export TORVI_DEVICE=$work/device
 
 # page, expected tree, options
 cases=(
-  "blocks blocks"
-  "inlines inlines"
-  "floats floats"
-  "tables tables"
-  "narrow narrow --size 240x320 --mode 3"
-  "narrow narrow --size 240x320 --mode 4"
+  "blocks.html blocks"
+  "inlines.html inlines"
+  "floats.html floats"
+  "tables.html tables"
+  "narrow.html narrow --size 240x320 --mode 3"
+  "narrow.html narrow --size 240x320 --mode 4"
+  "unstyled.xml unstyled"
+  "styled.xml styled"
 )
 failed=0
 for each in "${cases[@]}"; do
   read -r page expected options <<<"$each"
   # shellcheck disable=SC2086
-  if ! diff -u "$here/$expected.txt" <("$drive" layout "file://$(realpath "$here/$page.html")" $options) >"$work/diff"; then
+  if ! diff -u "$here/$expected.txt" <("$drive" layout "file://$(realpath "$here/$page")" $options) >"$work/diff"; then
     echo "FAIL: $page $options"
     cat "$work/diff"
     failed=$((failed + 1))

@@ -8,6 +8,7 @@
 #include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
+#include "style/document_style_sheets.h"
 
 namespace torvi {
 namespace {
@@ -49,6 +50,7 @@ StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
                          .media = MediaEnvironment::Of(profile),
                          .quirks = profile.IsQuirksMode() && !profile.IsXml(),
                          .wml = profile.IsWml(),
+                         .unstyled_xml = profile.IsXml() && !profile.IsWml() && profile.style_sheets().sheets().empty(),
                          .author_sheets = profile.WantsAuthorStyle(),
                          .style_attributes = is_on(DisplayModeSetting::AuthorCss),
                          .author_fonts_and_colors = is_on(DisplayModeSetting::AuthorFontAndColors) &&

@@ -34,6 +34,8 @@ struct StyleSettings {
   MediaEnvironment media;
   bool quirks = false;
   bool wml = false;
+  /// An XML document without style sheets of its own.
+  bool unstyled_xml = false;
 
   bool author_sheets = true;
   bool style_attributes = true;

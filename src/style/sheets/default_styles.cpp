@@ -197,6 +197,15 @@ input, textarea { box-sizing: border-box }
 )css";
 }
 
+WideView GetUnstyledXmlStyles() {
+  return uR"css(
+@namespace html url(http://www.w3.org/1999/xhtml);
+@namespace svg url(http://www.w3.org/2000/svg);
+*|*:not(html|*):not(svg|*) { display: block; margin-left: 1.5em }
+*|*:root { margin-left: 0 }
+)css";
+}
+
 WideView GetSingleColumnStyles() {
   return uR"css(
 body { margin: 2px }

@@ -31,6 +31,7 @@ StyleManager::~StyleManager() = default;
 std::vector<Ref<StyleSheet>> StyleManager::GetSheets(const StyleSettings& settings) {
   Sheets sheets{GetBuiltIn(GetHtmlDefaultStyles()), GetBuiltIn(MakePreferenceStyles(settings))};
   if (settings.quirks) sheets.push_back(GetBuiltIn(GetQuirksModeStyles()));
+  if (settings.unstyled_xml) sheets.push_back(GetBuiltIn(GetUnstyledXmlStyles()));
   if (settings.layout_mode != LayoutMode::Normal)
     sheets.push_back(GetBuiltIn(settings.narrow.single_column ? GetSingleColumnStyles() : GetFitToWidthStyles()));
 
