@@ -161,6 +161,11 @@ EsCallResult DomLSParser::Parse(const DomCall& call, EsExportedValue& result, in
     DomObject* restarted = DomObject::FromEngineObject(call.RestartObject());
     if (!restarted || !restarted->IsA(kKind)) return EsCallResult::Error;
     auto& self = static_cast<DomLSParser&>(*restarted);
+    if (!self.busy_) {
+      // Aborted while the script waited.
+      result = nullptr;
+      return EsCallResult::Value;
+    }
     if (!self.finished_) {
       if (EsThread* thread = CurrentThread(call)) {
         self.waiting_ = thread;

@@ -73,6 +73,12 @@ TEST_F(LoadAndSaveOverHttpTest, ParseUriLoadsADocumentWithOrWithoutWaiting) {
                     "var r = p.parseURI('/doc.xml'); if (r !== null || !p.busy) answer('returned ' + r);"),
             "r false");
   EXPECT_EQ(RunPage("impl.createLSParser(1, null).parseURI('/missing.xml')"), "threw 81");
+  // A filter that aborts the parse lets the waiting script go on with nothing.
+  EXPECT_EQ(
+      RunPage("var p = impl.createLSParser(1, null);"
+              "p.filter = { startElement: function() { p.abort(); return 1; }, acceptNode: function() { return 1; } };"
+              "var r = p.parseURI('/doc.xml'); answer(r + ' ' + p.busy);"),
+      "null false");
 }
 
 TEST_F(LoadAndSaveOverHttpTest, ResponseXmlIsTheParsedResponse) {
