@@ -81,12 +81,13 @@ ENUMERATOR_IRREGULAR = {}
 
 
 def read_vocabulary(path, macro):
-    """The (code, name) pairs of an X(Enumerator, code, "name") list defined as `macro` in a header."""
+    """The (code, name) pairs of an ENTRY(Enumerator, code, "name") list defined as `macro` in a header, whatever the
+    list calls its entry macro."""
     text = open(path, encoding="utf-8").read()
     start = text.index("#define " + macro)
     end = text.find("\n\n", start)
     body = text[start:end if end >= 0 else len(text)]
-    return {name: int(code) for _, code, name in re.findall(r'X\((\w+), (\d+), "([^"]*)"\)', body)}
+    return {name: int(code) for _, code, name in re.findall(r'\b[A-Z]+\((\w+), (\d+), "([^"]*)"\)', body)}
 
 
 def read_css_properties(path):
