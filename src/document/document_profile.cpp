@@ -6,6 +6,7 @@
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "document/tree/element_range.h"
+#include "dom/dom_environment.h"
 #include "foundation/core/status_condition.h"
 #include "layout/layout_workplace.h"
 #include "prefs/collections/display_prefs.h"
@@ -55,13 +56,21 @@ bool DocumentProfile::IsScriptingEnabled() const {
   return !is_frameset_ && frames_document() && frames_document()->AreScriptsEnabled();
 }
 
+bool DocumentProfile::ScriptsMayRun() const {
+  if (IsScriptingEnabled()) return true;
+  // The script environment is made at the first script, which may come after elements that scripts will use.
+  FramesDocument* document = frames_document();
+  return !is_frameset_ && document && document->GetTab() && FramesDocument::ScriptingAllowed(*document->GetTab()) &&
+         IsScriptingAllowed(*document);
+}
+
 bool DocumentProfile::IsEnabled(DocumentFeature feature) const {
   const auto allows = [this](DisplayPref pref) { return DisplayPrefs::Get().Boolean(pref, GetHostName()); };
   switch (feature) {
     case DocumentFeature::Frames: return allows(DisplayPref::Frames);
     case DocumentFeature::InlineFrames: return allows(DisplayPref::Iframes);
     case DocumentFeature::Plugins: return allows(DisplayPref::Plugins);
-    case DocumentFeature::Canvas: return IsScriptingEnabled() && allows(DisplayPref::EnableCanvas);
+    case DocumentFeature::Canvas: return ScriptsMayRun() && allows(DisplayPref::EnableCanvas);
   }
   return false;
 }

@@ -78,6 +78,8 @@ class DocumentProfile {
   /// Made when the frame has none; null without a frame.
   WmlContext* GetWmlContext() const;
   bool IsScriptingEnabled() const;
+  /// Scripts run here, or will once the first of them makes the script environment.
+  bool ScriptsMayRun() const;
   bool IsEnabled(DocumentFeature feature) const;
   bool is_frameset() const { return is_frameset_; }
   void set_is_frameset(bool frameset) { is_frameset_ = frameset; }

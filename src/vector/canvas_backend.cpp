@@ -114,7 +114,7 @@ class CanvasStore final : public CanvasBackend {
     bitmap_current_ = false;
   }
 
-  const Bitmap* GetBitmap() {
+  const Bitmap* GetBitmap() override {
     if (!bitmap_) return nullptr;
     if (!bitmap_current_) bitmap_current_ = IsOk(target_->CopyToBitmap(*bitmap_, 0, 0, 0, 0, 0, 0));
     return bitmap_.get();

@@ -9,6 +9,7 @@
 
 namespace torvi {
 
+class Bitmap;
 class CanvasContext2D;
 class HtmlElement;
 class LogicalDocument;
@@ -27,6 +28,8 @@ class CanvasBackend : public AttrObject {
   virtual void Resize(Size size) = 0;
   /// Draws the whole store scaled into `rect`.
   virtual void Paint(PaintDevice& device, const Rect& rect) = 0;
+  /// Null before the first resize. Holds the drawing as of the last `Invalidate` or paint.
+  virtual const Bitmap* GetBitmap() = 0;
   /// Made on first use and kept; the caller takes its own reference. Null when there is no memory for it.
   virtual CanvasContext2D* GetContext2D() = 0;
   /// The element whose attribute holds this store, for a store copied with its element.

@@ -5,20 +5,26 @@
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "dom/canvas/dom_canvas_game_context.h"
+#include "dom/canvas/dom_canvas_paints.h"
+#include "dom/canvas/dom_canvas_pixels.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
+#include "dom/threads/es_thread.h"
 #include "script/heap/es_heap.h"
 #include "style/css_parser.h"
 #include "vector/canvas/canvas_context_2d.h"
+#include "vector/canvas/canvas_paint_data.h"
 #include "vector/canvas_backend.h"
 
 namespace torvi {
 namespace {
 
-/// Where the canvas element's object keeps its context object, which also keeps that object alive.
+/// Where the canvas element's object keeps its context objects, which also keeps them alive.
 constexpr int kContextSlot = 1110;
+constexpr int kGameContextSlot = 1112;
 
 using Context = DomCanvasRenderingContext2D;
 
@@ -169,6 +175,12 @@ constexpr DomMethod kMethods[] = {
     {arc, "arc", "nnnnnn-"},
     {clip, "clip", {}},
     {isPointInPath, "isPointInPath", "nn-"},
+    {DomCanvasCreateLinearGradient, "createLinearGradient", "nnnn-"},
+    {DomCanvasCreateRadialGradient, "createRadialGradient", "nnnnnn-"},
+    {DomCanvasCreatePattern, "createPattern", "-S-"},
+    {DomCanvasDrawImage, "drawImage", {}},
+    {DomCanvasGetImageData, "getImageData", "nnnn-"},
+    {DomCanvasPutImageData, "putImageData", "onn-"},
 };
 
 constexpr DomSelectorMethod kSelectorMethods[] = {
@@ -211,7 +223,29 @@ DomCanvasRenderingContext2D::DomCanvasRenderingContext2D(DomObject& canvas_eleme
   context_->AddRef();
 }
 
-DomCanvasRenderingContext2D::~DomCanvasRenderingContext2D() { context_->Release(); }
+/// Hears the end of the outermost script that drew: the canvas is repainted once then.
+class DomCanvasRenderingContext2D::UpdateListener final : public EsThreadListener {
+ public:
+  explicit UpdateListener(Context& owner) : owner_(&owner) {}
+  Status OnSignal(EsThread&, int signal) override {
+    if (signal == static_cast<int>(EsThread::Signal::Notice) || !owner_) return STATUS_OK;
+    Context* owner = std::exchange(owner_, nullptr);
+    owner->update_listener_ = nullptr;
+    owner->FlushUpdate();
+    return STATUS_OK;
+  }
+  void Forget() { owner_ = nullptr; }
+
+ private:
+  Context* owner_;
+};
+
+DomCanvasRenderingContext2D::~DomCanvasRenderingContext2D() {
+  if (update_listener_) update_listener_->Forget();
+  // The engine's context may outlive this object, and with it the gradients and patterns its states name.
+  context_->ForgetPaints();
+  context_->Release();
+}
 
 CanvasBackend* DomCanvasBackendOf(DomObject& canvas_element) {
   auto* node = dynamic_cast<DomNode*>(&canvas_element);
@@ -223,20 +257,47 @@ Status DomCanvasRenderingContext2D::Make(DomRuntime& runtime, DomObject& canvas_
   made = nullptr;
   CanvasBackend* backend = DomCanvasBackendOf(canvas_element);
   if (!backend) return STATUS_ERROR;
-  // The store has no pixels until something draws; give it its bitmap at the element's size.
-  if (!backend->GetContext2D() || !backend->GetContext2D()->GetCanvas()) return STATUS_ERROR;
-  backend->Resize(backend->GetSize());
-  CanvasContext2D* context = backend->GetContext2D();
+  // The store has no pixels until something asks for them; it gets them at the element's size.
+  if (!backend->GetBitmap()) backend->Resize(backend->GetSize());
+  CanvasContext2D* context = backend->GetBitmap() ? backend->GetContext2D() : nullptr;
   if (!context) return STATUS_ERROR;
-  std::unique_ptr<Context> object(new Context(canvas_element, *context));
+  std::unique_ptr<Context> object(new (std::nothrow) Context(canvas_element, *context));
+  if (!object) return STATUS_NO_MEMORY;
   made = Bind(std::move(object), runtime, runtime.GetPrototype(DomPrototype::CanvasRenderingContext2d),
               "CanvasRenderingContext2D");
   return made ? STATUS_OK : STATUS_NO_MEMORY;
 }
 
-void DomCanvasRenderingContext2D::GCTrace(EsHeap& heap) { heap.Mark(canvas_element_.GetEngineObject()); }
+void DomCanvasRenderingContext2D::GCTrace(EsHeap& heap) {
+  heap.Mark(canvas_element_.GetEngineObject());
+  // Gradients and patterns that only a state, saved or current, still names.
+  for (int i = 0; i < context_->GetStateCount(); ++i) {
+    const CanvasState* state = context_->GetState(i);
+    for (CanvasPaintOwner* owner : {state->fill_gradient ? state->fill_gradient->owner() : nullptr,
+                                    state->fill_pattern ? state->fill_pattern->owner() : nullptr,
+                                    state->stroke_gradient ? state->stroke_gradient->owner() : nullptr,
+                                    state->stroke_pattern ? state->stroke_pattern->owner() : nullptr}) {
+      if (DomObject* object = DomCanvasPaintObject(owner)) heap.Mark(object->GetEngineObject());
+    }
+  }
+}
 
 void DomCanvasRenderingContext2D::ScheduleUpdate() {
+  update_pending_ = true;
+  if (update_listener_) return;
+  DomRuntime* runtime = GetDomRuntime();
+  EsThread* thread = runtime ? runtime->GetCurrentThread() : nullptr;
+  // Drawing outside any script is shown at once.
+  if (!thread) return FlushUpdate();
+  while (EsThread* outer = thread->GetInterruptedThread()) thread = outer;
+  auto* listener = new (std::nothrow) UpdateListener(*this);
+  if (!listener) return FlushUpdate();
+  thread->AddListener(*listener);
+  update_listener_ = listener;
+}
+
+void DomCanvasRenderingContext2D::FlushUpdate() {
+  if (!std::exchange(update_pending_, false)) return;
   CanvasBackend* backend = context_->GetCanvas();
   FramesDocument* document = canvas_element_.GetFramesDocument();
   if (!backend) return;
@@ -244,12 +305,43 @@ void DomCanvasRenderingContext2D::ScheduleUpdate() {
                       document ? document->GetVisualDevice() : nullptr);
 }
 
+void DomCanvasRenderingContext2D::MarkNotOriginClean() {
+  if (CanvasBackend* backend = context_->GetCanvas()) backend->SetOriginClean(false);
+}
+
+EsGetResult DomCanvasRenderingContext2D::GetStyle(bool fill, EsExportedValue* value) const {
+  const CanvasState& state = context_->state();
+  CanvasGradientData* gradient = fill ? state.fill_gradient : state.stroke_gradient;
+  CanvasPatternData* pattern = fill ? state.fill_pattern : state.stroke_pattern;
+  if (DomObject* object = DomCanvasPaintObject(gradient ? gradient->owner() : pattern ? pattern->owner() : nullptr))
+    return FoundObject(value, object->GetEngineObject());
+  return FoundValue(value, CanvasColorToText(fill ? context_->GetFillColour() : context_->GetStrokeColour()));
+}
+
+EsPutResult DomCanvasRenderingContext2D::PutStyle(bool fill, EsExportedValue& value) {
+  if (const WideString* text = AsString(value)) {
+    if (const std::optional<uint32_t> colour = CanvasParseColor(*text))
+      fill ? context_->SetFillColour(*colour) : context_->SetStrokeColour(*colour);
+    return EsPutResult::Done;
+  }
+  DomObject* object = DomObject::FromEngineObject(AsObject(value));
+  if (auto* gradient = dynamic_cast<DomCanvasGradient*>(object)) {
+    fill ? context_->SetFillGradient(&gradient->fill()) : context_->SetStrokeGradient(&gradient->fill());
+  } else if (auto* pattern = dynamic_cast<DomCanvasPattern*>(object)) {
+    // A pattern of another origin's pixels taints the canvas once it can be drawn with.
+    if (pattern->not_origin_clean() || !DomCanvasIsSameOrigin(pattern->origin(), GetFramesDocument()))
+      MarkNotOriginClean();
+    fill ? context_->SetFillPattern(&pattern->fill()) : context_->SetStrokePattern(&pattern->fill());
+  }
+  return EsPutResult::Done;
+}
+
 EsGetResult DomCanvasRenderingContext2D::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   const CanvasState& state = context_->state();
   switch (atom) {
     case DomAtom::Canvas: return FoundObject(value, canvas_element_.GetEngineObject());
-    case DomAtom::FillStyle: return FoundValue(value, CanvasColorToText(context_->GetFillColour()));
-    case DomAtom::StrokeStyle: return FoundValue(value, CanvasColorToText(context_->GetStrokeColour()));
+    case DomAtom::FillStyle: return GetStyle(true, value);
+    case DomAtom::StrokeStyle: return GetStyle(false, value);
     case DomAtom::ShadowColor: return FoundValue(value, CanvasColorToText(context_->GetShadowColour()));
     case DomAtom::GlobalAlpha: return FoundNumber(value, context_->GetGlobalAlpha());
     case DomAtom::GlobalCompositeOperation: return FoundText(value, context_->GetCompositeOperation());
@@ -280,16 +372,16 @@ EsPutResult DomCanvasRenderingContext2D::PutByAtom(DomAtom atom, EsExportedValue
     (context->*setter)(*text);
     return EsPutResult::Done;
   };
-  auto colour_put = [context, text](void (CanvasContext2D::*setter)(Pixel), bool convert) {
-    if (!text) return convert ? EsPutResult::NeedString : EsPutResult::Done;
+  auto colour_put = [context, text](void (CanvasContext2D::*setter)(Pixel)) {
+    if (!text) return EsPutResult::NeedString;
     if (const std::optional<uint32_t> colour = CanvasParseColor(*text)) (context->*setter)(*colour);
     return EsPutResult::Done;
   };
   switch (atom) {
     case DomAtom::Canvas: return EsPutResult::Done;
-    case DomAtom::FillStyle: return colour_put(&CanvasContext2D::SetFillColour, false);
-    case DomAtom::StrokeStyle: return colour_put(&CanvasContext2D::SetStrokeColour, false);
-    case DomAtom::ShadowColor: return colour_put(&CanvasContext2D::SetShadowColour, true);
+    case DomAtom::FillStyle: return PutStyle(true, value);
+    case DomAtom::StrokeStyle: return PutStyle(false, value);
+    case DomAtom::ShadowColor: return colour_put(&CanvasContext2D::SetShadowColour);
     case DomAtom::GlobalAlpha: return number_put(&CanvasContext2D::SetGlobalAlpha);
     case DomAtom::LineWidth: return number_put(&CanvasContext2D::SetLineWidth);
     case DomAtom::MiterLimit: return number_put(&CanvasContext2D::SetMiterLimit);
@@ -305,38 +397,53 @@ EsPutResult DomCanvasRenderingContext2D::PutByAtom(DomAtom atom, EsExportedValue
 
 DomPrototypeMethods DomCanvasRenderingContext2D::PrototypeMethods() { return {kMethods, kSelectorMethods}; }
 
-EsCallResult DomCanvasGetContext(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::HtmlCanvasElement, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
-  DomObject& element = *call.This();
-  result = nullptr;
-  if (*AsString(call.Argument(0)) != u"2d") return EsCallResult::Value;
-  if (const std::optional<EsExportedValue> kept = element.GetPrivate(kContextSlot)) {
+namespace {
+
+/// The context object of the id kept in `slot`, made by `make` on the first call.
+template <class T>
+EsCallResult KeptContext(DomObject& element, int slot, EsExportedValue& result) {
+  if (const std::optional<EsExportedValue> kept = element.GetPrivate(slot)) {
     result = *kept;
     return EsCallResult::Value;
   }
   DomRuntime* runtime = element.GetDomRuntime();
   if (!runtime) return EsCallResult::Value;
-  Context* context = nullptr;
-  const Status made = Context::Make(*runtime, element, context);
+  T* context = nullptr;
+  const Status made = T::Make(*runtime, element, context);
   if (made == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (!context) return EsCallResult::Value;
-  element.PutPrivate(kContextSlot, context->GetEngineObject());
+  element.PutPrivate(slot, context->GetEngineObject());
   result = context->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+}  // namespace
+
+EsCallResult DomCanvasGetContext(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlCanvasElement, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  DomObject& element = *call.This();
+  result = nullptr;
+  const WideString& id = *AsString(call.Argument(0));
+  if (id == u"2d") return KeptContext<Context>(element, kContextSlot, result);
+  if (id == u"torvi-2dgame") return KeptContext<DomCanvasRenderingContext2DGame>(element, kGameContextSlot, result);
   return EsCallResult::Value;
 }
 
 EsCallResult DomCanvasToDataUrl(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, DomKind::HtmlCanvasElement, result)) return *refused;
   DomObject& element = *call.This();
+  result = std::monostate{};
   CanvasBackend* backend = DomCanvasBackendOf(element);
-  if (!backend) return element.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  if (!backend) return EsCallResult::Value;
   // A canvas that shows another origin's pixels must not give them away.
   if (!backend->IsOriginClean()) return EsCallResult::Error;
+  if (const std::optional<EsExportedValue> kept = element.GetPrivate(kContextSlot))
+    if (auto* context = dynamic_cast<Context*>(DomObject::FromEngineObject(AsObject(*kept)))) context->FlushUpdate();
   WideString text;
   const Status status = backend->ExportDataUrl(&text);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (IsError(status)) return element.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  if (IsError(status)) return EsCallResult::Value;
   result = std::move(text);
   return EsCallResult::Value;
 }

@@ -8,7 +8,9 @@ namespace torvi {
 
 class CanvasBackend;
 class CanvasContext2D;
+class FramesDocument;
 class HtmlElement;
+class Url;
 
 /// What getContext("2d") gives. Drawing state and path live in the engine's context; this object checks what scripts
 /// pass, shows the state in the forms scripts expect and has the canvas repainted after drawing.
@@ -28,17 +30,31 @@ class DomCanvasRenderingContext2D final : public DomObject {
   void GCTrace(EsHeap& heap) override;
 
   CanvasContext2D& context() const { return *context_; }
-  /// Repaints the canvas's box from its drawing.
+  DomObject& canvas_element() const { return canvas_element_; }
+  /// Has the canvas's box repainted from its drawing once, when the outermost running script ends.
   void ScheduleUpdate();
+  /// Hands pending drawing on to the painted bitmap and the view.
+  void FlushUpdate();
+  /// For good: the canvas shows pixels of another origin, which scripts may no longer read.
+  void MarkNotOriginClean();
 
   static DomPrototypeMethods PrototypeMethods();
 
  private:
+  class UpdateListener;
+
   DomCanvasRenderingContext2D(DomObject& canvas_element, CanvasContext2D& context);
+  EsPutResult PutStyle(bool fill, EsExportedValue& value);
+  EsGetResult GetStyle(bool fill, EsExportedValue* value) const;
 
   DomObject& canvas_element_;
   CanvasContext2D* context_;
+  bool update_pending_ = false;
+  UpdateListener* update_listener_ = nullptr;  ///< Owned by the thread it listens to.
 };
+
+/// Whether pixels from `source` may be read back by the scripts of `document`.
+bool DomCanvasIsSameOrigin(const Url& source, const FramesDocument* document);
 
 /// The canvas's backing store; null when the element has none.
 CanvasBackend* DomCanvasBackendOf(DomObject& canvas_element);

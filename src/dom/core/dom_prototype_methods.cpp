@@ -1,6 +1,8 @@
 // Which methods each prototype gets: the classes that have methods give their tables here.
 
 #include "dom/canvas/dom_canvas_context_2d.h"
+#include "dom/canvas/dom_canvas_game_context.h"
+#include "dom/canvas/dom_canvas_paints.h"
 #include "dom/core/dom_native.h"
 #include "dom/events/event_natives.h"
 #include "dom/events/mutation_events.h"
@@ -49,6 +51,8 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::XPathResult: return DomXPathPrototypeMethods(prototype);
     case DomPrototype::CssStyleDeclaration: return DomStylePrototypeMethods(prototype);
     case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();
+    case DomPrototype::CanvasGradient: return DomCanvasGradient::PrototypeMethods();
+    case DomPrototype::CanvasRenderingContext2dGame: return DomCanvasRenderingContext2DGame::PrototypeMethods();
     default: return {};
   }
 }

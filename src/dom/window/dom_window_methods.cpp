@@ -3,6 +3,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
+#include "dom/canvas/dom_canvas_pixels.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
@@ -199,6 +200,10 @@ constexpr std::pair<std::string_view, DomPrototype> kConstructors[] = {
     {"MediaList", DomPrototype::MediaList},
     {"Event", DomPrototype::Event},
     {"MutationEvent", DomPrototype::MutationEvent},
+    {"CanvasRenderingContext2D", DomPrototype::CanvasRenderingContext2d},
+    {"CanvasRenderingContext2DGame", DomPrototype::CanvasRenderingContext2dGame},
+    {"CanvasGradient", DomPrototype::CanvasGradient},
+    {"CanvasPattern", DomPrototype::CanvasPattern},
 };
 
 }  // namespace
@@ -216,6 +221,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomInstallParserConstructors(*this, environment_);
   DomXMLHttpRequest::InstallConstructor(*this, environment_);
   DomXPathEvaluator::InstallGlobals(*this, environment_);
+  DomImageData::InstallConstructor(*this);
 
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,

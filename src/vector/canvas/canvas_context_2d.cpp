@@ -100,6 +100,15 @@ void CanvasContext2D::ResetState() {
   DropFilter();
 }
 
+void CanvasContext2D::ForgetPaints() {
+  const auto forget = [](CanvasState& state) {
+    state.fill_gradient = state.stroke_gradient = nullptr;
+    state.fill_pattern = state.stroke_pattern = nullptr;
+  };
+  forget(state_);
+  std::ranges::for_each(saved_, forget);
+}
+
 void CanvasContext2D::DropFilter() { filter_.reset(); }
 
 Status CanvasContext2D::Save() {
@@ -195,7 +204,8 @@ Pixel CanvasContext2D::GetShadowColour() const { return SwapRedAndBlue(state_.sh
 void CanvasContext2D::Scale(double sx, double sy) { Transform(sx, 0, 0, sy, 0, 0); }
 
 void CanvasContext2D::Rotate(double angle) {
-  const auto degrees = ToFloat(angle * 180 / std::numbers::pi);
+  // Whole turns are taken off first: a float of many turns has lost the angle's fraction.
+  const auto degrees = ToFloat(std::fmod(angle, 2 * std::numbers::pi) * 180 / std::numbers::pi);
   if (!degrees) return;
   VectorTransform rotation;
   rotation.SetRotate(*degrees);
@@ -297,7 +307,7 @@ void CanvasContext2D::ArcDegrees(float x, float y, float radius, float start, fl
     sweep = std::fmod(sweep, 360.0f);
     if (sweep < 0) sweep += 360;
   }
-  if (anticlockwise && sweep >= 0) sweep -= 360;
+  if (anticlockwise && sweep >= 0) sweep = std::fmod(sweep, 360.0f) - 360;
   // More than a whole turn draws the whole circle; a start of many turns keeps its precision once reduced.
   sweep = std::clamp(sweep, -360.0f, 360.0f);
   start = std::fmod(start, 360.0f);

@@ -82,6 +82,8 @@ class CanvasContext2D {
   [[nodiscard]] Status SetTarget(VectorBufferTarget* target);
   /// The state's reset values; saved states stay.
   void ResetState();
+  /// Every state, saved or current, lets go of its gradients and patterns, whose owner is going.
+  void ForgetPaints();
 
   [[nodiscard]] Status Save();
   void Restore();

@@ -46,6 +46,9 @@ Status CanvasGradientData::AddColorStop(double offset, Pixel colour) {
 
 VectorSpanFiller* CanvasGradientData::GetFiller(const VectorRenderer& renderer, const VectorTransform& transform) {
   if (offsets_.empty()) return nullptr;
+  // Page numbers beyond every float give no gradient to draw.
+  for (const float v : {x0_, y0_, r0_, x1_, y1_, r1_})
+    if (!std::isfinite(v)) return nullptr;
   if (radial_) {
     if (x0_ == x1_ && y0_ == y1_ && r0_ == r1_) return nullptr;
     // Both radii 0 give no circle to measure the stops along: nothing is drawn.

@@ -20,6 +20,13 @@ constexpr Pixel SwapRedAndBlue(Pixel colour) {
   return (colour & 0xFF00FF00) | (colour & 0xFF) << 16 | ((colour >> 16) & 0xFF);
 }
 
+/// The script object that owns a gradient or pattern record: a context's state names only the record, and the
+/// script side finds its object again through this.
+class CanvasPaintOwner {
+ public:
+  virtual ~CanvasPaintOwner() = default;
+};
+
 /// The record behind a script's canvas gradient: its geometry and stops, and the filler made from them.
 class CanvasGradientData {
  public:
@@ -38,6 +45,8 @@ class CanvasGradientData {
   /// the next stop.
   VectorSpanFiller* GetFiller(const VectorRenderer& renderer, const VectorTransform& transform);
 
+  CanvasPaintOwner* owner() const { return owner_; }
+  void SetOwner(CanvasPaintOwner* owner) { owner_ = owner; }
   bool is_radial() const { return radial_; }
   int stop_count() const { return static_cast<int>(offsets_.size()); }
   float stop_offset(int i) const { return offsets_[i]; }
@@ -50,6 +59,7 @@ class CanvasGradientData {
   std::vector<float> offsets_;
   std::vector<Pixel> colours_;
   std::unique_ptr<VectorGradientFiller> filler_;
+  CanvasPaintOwner* owner_ = nullptr;
 };
 
 /// The record behind a script's canvas pattern: a private copy of the image and how it repeats.
@@ -62,8 +72,11 @@ class CanvasPatternData {
   [[nodiscard]] Status SetImage(const Bitmap& source, SpreadMethod repeat_x, SpreadMethod repeat_y);
   /// Null without an image or memory.
   VectorSpanFiller* GetFiller(const VectorRenderer& renderer, const VectorTransform& transform);
+  CanvasPaintOwner* owner() const { return owner_; }
+  void SetOwner(CanvasPaintOwner* owner) { owner_ = owner; }
 
  private:
+  CanvasPaintOwner* owner_ = nullptr;
   std::unique_ptr<Bitmap> image_;
   SpreadMethod repeat_x_ = SpreadMethod::Repeat;
   SpreadMethod repeat_y_ = SpreadMethod::Repeat;

@@ -116,7 +116,8 @@ void VectorGradientFiller::FillLinear(Pixel* row, int y, int x0, int x1, const u
       } else if (index > 0) {
         const float w = hi > lo ? std::clamp((u - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f;
         h = (int64_t{index - 1} << 16) + RoundDown(w * 65536.0);
-        if (run > 1 && k > 0) h_step = RoundDown((step > 0 ? 65536.0 * (1 - w) : -65536.0 * w) / k);
+        // Along a row that runs across the gradient's direction the colour does not change.
+        if (run > 1 && k > 0 && step != 0) h_step = RoundDown((step > 0 ? 65536.0 * (1 - w) : -65536.0 * w) / k);
       }
       const int64_t top = int64_t{stop_count_ - 1} << 16;
       for (int i = 0; i < run; ++i, h += h_step) {

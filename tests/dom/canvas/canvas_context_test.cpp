@@ -12,16 +12,17 @@ struct ScriptCase {
 /// code of what it threw.
 class CanvasContextTest : public PageTest {
  protected:
-  std::string Run(std::u16string_view script) {
-    LoadHtml(
-        "<body style='margin: 0'><script>var early;</script><canvas id=c width=40 height=20></canvas><p id=t>-</p>"
-        "<script id=s type='text/x-case'>" +
-        ToUtf8(script) +
-        "</script><script>"
-        "var cv = document.getElementById('c'), x = cv.getContext('2d');"
-        "var answer; try { answer = String(eval(document.getElementById('s').text)) }"
-        "catch (e) { answer = 'code ' + e.code }"
-        "document.getElementById('t').firstChild.data = answer;</script>");
+  /// `markup` comes before the canvas.
+  std::string Run(std::u16string_view script, const std::string& markup = {}) {
+    LoadHtml("<body style='margin: 0'>" + markup +
+             "<script>var early;</script><canvas id=c width=40 height=20></canvas><p id=t>-</p>"
+             "<script id=s type='text/x-case'>" +
+             ToUtf8(script) +
+             "</script><script>"
+             "var cv = document.getElementById('c'), x = cv.getContext('2d');"
+             "var answer; try { answer = String(eval(document.getElementById('s').text)) }"
+             "catch (e) { answer = 'code ' + e.code }"
+             "document.getElementById('t').firstChild.data = answer;</script>");
     Settle();
     return ToUtf8(ById("t").GetTextContent());
   }
@@ -69,6 +70,164 @@ TEST_F(CanvasContextTest, DrawingReachesThePixelsAndPathsHitTest) {
   EXPECT_EQ(Run(u"var blank = cv.toDataURL(); x.fillStyle = 'red'; x.rect(0, 0, 5, 5); x.fill();"
                 u"var u = cv.toDataURL(); String(u.indexOf('data:image/png;base64,') == 0) + (u != blank)"),
             "truetrue");
+}
+
+// A 10 by 10 PNG, red in its left half and blue in its right.
+constexpr char kHalvesPng[] =
+    "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAoAAAAKCAYAAACNMs+9AAAAF0lEQVR42mP4z8DwHx1jEfrPMKqQvgoBLyfHOQdoTY4A"
+    "AAAASUVORK5CYII=";
+
+/// The pixel (x, y) of `cv` as "r,g,b,a".
+constexpr std::u16string_view kPixelFunction =
+    u"function px(x, y) { var i = cv.getContext('2d').getImageData(x, y, 1, 1).data;"
+    u" return [i[0], i[1], i[2], i[3]].join(); }";
+
+std::u16string WithPixels(std::u16string_view script) {
+  return std::u16string(kPixelFunction) + std::u16string(script);
+}
+
+TEST_F(CanvasContextTest, ImageDataHoldsPlainBytes) {
+  const ScriptCase cases[] = {
+      {u"var d = new ImageData(2, 2).data; d.length + ':' + Array.prototype.join.call(d, '')", "16:0000000000000000"},
+      {u"typeof ImageData(0, 2)", "undefined"},
+      {u"var d = new ImageData(1, 1).data; d[0] = 300; d[1] = -5; d[2] = 12.9; d[3] = '7'; d.length = 4;"
+       u"[d[0], d[1], d[2], d[3], d.length, d[4]].join()",
+       "255,0,12,7,4,"},
+      {u"var i = x.getImageData(0, 0, 1.5, 1); i.width + 'x' + i.height", "1x1"},
+      {u"x.getImageData(0, 0, 0.9, 5)", "code 1"},
+      {u"x.fillStyle = 'red'; x.fillRect(0, 0, 10, 10); var d = x.getImageData(-1, -1, 3, 3).data;"
+       u"d.length + ':' + Array.prototype.slice.call(d, 0, 12).join('') + ':' + [d[16], d[17], d[18], d[19]].join()",
+       "36:000000000000:255,0,0,255"},
+      // The pixels are replaced as they stand: no alpha, no clip, no blending.
+      {u"x.globalAlpha = 0.5; x.rect(30, 0, 5, 5); x.clip(); var i = new ImageData(1, 1);"
+       u"i.data[0] = 10; i.data[1] = 20; i.data[2] = 30; i.data[3] = 40; x.putImageData(i, 2, 3);"
+       u"px(2, 3) + '/' + px(3, 3)",
+       "10,20,30,40/0,0,0,0"},
+      {u"x.putImageData(new ImageData(50, 50), -45, -45); x.putImageData(new ImageData(1, 1), 1e10, 0); 'kept'",
+       "kept"},
+      {u"x.putImageData({}, 0, 0)", "code 17"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(WithPixels(c.script)), c.expected) << ToUtf8(c.script);
+}
+
+TEST_F(CanvasContextTest, GradientsFillAlongTheirGeometry) {
+  const ScriptCase cases[] = {
+      {u"x.createLinearGradient(0, 0, 1, 1).addColorStop(1.5, 'red')", "code 1"},
+      {u"x.createLinearGradient(0, 0, 1, 1).addColorStop(1.5, 'no colour')", "code 12"},
+      {u"x.createRadialGradient(0, 0, -1, 0, 0, 1)", "code 1"},
+      {u"var g = x.createLinearGradient(0, 0, 40, 0); x.fillStyle = g; var same = x.fillStyle === g; x.save();"
+       u"x.fillStyle = 'red'; x.restore(); same + ',' + (x.fillStyle === g) + ',' + g",
+       "true,true,[object CanvasGradient]"},
+      // Across and along: a vertical gradient is the same colour all along each row.
+      {u"var g = x.createLinearGradient(0, 0, 0, 20); g.addColorStop(0, '#000'); g.addColorStop(1, '#fff');"
+       u"x.fillStyle = g; x.fillRect(0, 0, 40, 20); px(0, 4) + '/' + px(39, 4) + '/' + px(20, 15)",
+       "56,56,56,255/56,56,56,255/197,197,197,255"},
+      // A first radius larger than the second mirrors the stops.
+      {u"function draw(r0, r1, a, b) { var g = x.createRadialGradient(20, 10, r0, 20, 10, r1);"
+       u" g.addColorStop(0, a); g.addColorStop(1, b); x.fillStyle = g; x.fillRect(0, 0, 40, 20);"
+       u" return Array.prototype.join.call(x.getImageData(0, 0, 40, 20).data) }"
+       u"String(draw(15, 3, 'red', 'blue') == draw(3, 15, 'blue', 'red'))",
+       "true"},
+      {u"var g = x.createLinearGradient(0, 0, 40, 0); x.fillStyle = g; g.addColorStop(0, 'lime');"
+       u"x.fillRect(0, 0, 40, 20); px(30, 5)",
+       "0,255,0,255"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(WithPixels(c.script)), c.expected) << ToUtf8(c.script);
+}
+
+TEST_F(CanvasContextTest, ImagesAndCanvasesDrawAndMakePatterns) {
+  const std::string image = std::string("<img id=i src='") + kHalvesPng + "'>";
+  const ScriptCase cases[] = {
+      {u"var i = document.getElementById('i'); x.drawImage(i, 0, 0); px(2, 2) + '/' + px(7, 7) + '/' + px(12, 2)",
+       "255,0,0,255/0,0,255,255/0,0,0,0"},
+      {u"x.drawImage(document.getElementById('i'), 0, 0, 20, 10); px(8, 5) + '/' + px(12, 5)",
+       "255,0,0,255/0,0,255,255"},
+      {u"x.drawImage(document.getElementById('i'), 5, 0, 5, 10, 0, 0, 10, 10); px(1, 1)", "0,0,255,255"},
+      {u"x.drawImage(document.getElementById('i'), 5, 0, 6, 10, 0, 0, 6, 10)", "code 1"},
+      {u"typeof x.drawImage(document.getElementById('i'), 0, 0, 1)", "undefined"},
+      {u"x.drawImage(document.getElementById('t'), 0, 0)", "code 17"},
+      {u"x.drawImage(5, 0, 0)", "code 17"},
+      {u"x.createPattern(document.getElementById('i'), 'Repeat')", "code 12"},
+      {u"var p = x.createPattern(document.getElementById('i'), null); x.fillStyle = p;"
+       u"x.fillRect(0, 0, 40, 20); (x.fillStyle === p) + ':' + px(12, 2) + '/' + px(17, 12)",
+       "true:255,0,0,255/0,0,255,255"},
+      {u"var p = x.createPattern(document.getElementById('i'), 'no-repeat'); x.fillStyle = p;"
+       u"x.fillRect(0, 0, 40, 20); px(2, 2) + '/' + px(12, 2)",
+       "255,0,0,255/0,0,0,0"},
+      // A pattern of a canvas keeps the pixels of the moment it was made; drawing a canvas shows its latest.
+      {u"var c2 = document.createElement('canvas'); c2.width = 4; c2.height = 4; var y = c2.getContext('2d');"
+       u"y.fillStyle = 'lime'; y.fillRect(0, 0, 4, 4); var p = x.createPattern(c2, 'repeat');"
+       u"y.fillStyle = 'red'; y.fillRect(0, 0, 4, 4); x.fillStyle = p; x.fillRect(0, 0, 10, 10);"
+       u"x.drawImage(c2, 20, 0); px(5, 5) + '/' + px(21, 1)",
+       "0,255,0,255/255,0,0,255"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(WithPixels(c.script), image), c.expected) << ToUtf8(c.script);
+  // An image of the page's own (data:) origin leaves the canvas readable.
+  EXPECT_EQ(Run(u"x.drawImage(document.getElementById('i'), 0, 0); cv.toDataURL().slice(0, 15)", image),
+            "data:image/png;");
+}
+
+TEST_F(CanvasContextTest, GameContextSharesThePixels) {
+  const ScriptCase cases[] = {
+      {u"var g = cv.getContext('torvi-2dgame'); x.fillStyle = '#f00'; x.fillRect(0, 0, 10, 10);"
+       u"[g === cv.getContext('torvi-2dgame'), g.canvas === cv, g.getPixel(5, 5), g.getPixel(-1, 0)].join()",
+       "true,true,#ff0000,rgba(0, 0, 0, 0.0)"},
+      {u"var g = cv.getContext('torvi-2dgame'); g.setPixel(2.9, 3.9, 'lime'); g.setPixel(4, 4, 'nothing');"
+       u"px(2, 3) + '/' + px(4, 4)",
+       "0,255,0,255/0,0,0,0"},
+      // Whole pixels: (0.9, 0.9) is tested as (0, 0).
+      {u"var g = cv.getContext('torvi-2dgame'); x.rect(-0.6, -0.6, 1, 1);"
+       u"[g.checkCollision(0.9, 0.9), x.isPointInPath(0.9, 0.9), g.checkCollision(1, 0)].join()",
+       "true,false,false"},
+      {u"var g = cv.getContext('torvi-2dgame'); try { g.getPixel.call(x, 0, 0); 'no' } catch (e) { 'thrown' }",
+       "thrown"},
+      {u"var g = cv.getContext('torvi-2dgame'); try { x.fillRect.call(g, 0, 0, 1, 1); 'no' } catch (e) { 'thrown' }",
+       "thrown"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(WithPixels(c.script)), c.expected) << ToUtf8(c.script);
+}
+
+/// Scripts that run once the page has been shown: what they draw appears only where the canvas asks for a repaint.
+class CanvasUpdateTest : public PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    LoadHtml(
+        "<body style='margin: 0'><canvas id=c width=40 height=20></canvas><script>"
+        "var cv = document.getElementById('c'), x = cv.getContext('2d'), g = cv.getContext('torvi-2dgame');"
+        "</script>");
+    Settle();
+  }
+  uint32_t After(std::u16string_view script) {
+    EXPECT_TRUE(IsOk(Doc().RunScriptText(script)));
+    Settle();
+    return PixelAt({5, 5});
+  }
+};
+
+TEST_F(CanvasUpdateTest, DrawingAndPutImageDataAreShown) {
+  EXPECT_EQ(After(u"x.fillStyle = 'lime'; x.fillRect(0, 0, 10, 10)"), 0x00FF00u);
+  EXPECT_EQ(After(u"var i = new ImageData(10, 10); for (var k = 0; k < 400; k += 4) { i.data[k] = 255; "
+                  u"i.data[k + 3] = 255 } x.putImageData(i, 0, 0)"),
+            0xFF0000u);
+  EXPECT_EQ(After(u"g.setPixel(5, 5, 'blue')"), 0xFF0000u);
+  EXPECT_EQ(After(u"g.updateCanvas()"), 0x0000FFu);
+}
+
+TEST_F(CanvasUpdateTest, LockedUpdatesWaitForUpdateCanvas) {
+  EXPECT_EQ(After(u"g.lockCanvasUpdates(true); x.fillStyle = 'lime'; x.fillRect(0, 0, 10, 10)"), 0xFFFFFFu);
+  EXPECT_EQ(After(u"g.updateCanvas()"), 0x00FF00u);
+  EXPECT_EQ(After(u"x.fillStyle = 'red'; x.fillRect(0, 0, 10, 10)"), 0x00FF00u);
+  EXPECT_EQ(After(u"g.lockCanvasUpdates(false); x.fillRect(0, 0, 1, 1)"), 0xFF0000u);
+}
+
+TEST_F(CanvasContextTest, CanvasBeforeTheFirstScriptDraws) {
+  LoadHtml(
+      "<body style='margin: 0'><canvas id=c width=40 height=20></canvas><script>"
+      "var x = document.getElementById('c').getContext('2d'); x.fillStyle = 'lime'; x.fillRect(0, 0, 10, 10);"
+      "</script>");
+  Settle();
+  EXPECT_EQ(PixelAt({5, 5}), 0x00FF00u);
 }
 
 }  // namespace
