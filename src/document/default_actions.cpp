@@ -220,7 +220,7 @@ bool DefaultAction::ActOn(HtmlElement& element) {
   if (element.generated_role() != GeneratedRole::None) return false;
   if (element.IsHtml()) return ActOnHtml(element);
   if (element.IsMatchingType(SvgElementType::A))
-    return ActOnLink(element, SvgEngine::GetHrefUrl(element), element.GetTextAttr(SvgAttr::Target));
+    return ActOnLink(element, SvgEngine::GetHrefUrl(element), element.GetAttrAsText(SvgAttr::Target).value_or(u""));
   if (!element.IsAnyOf(WmlElementType::Do, WmlElementType::Anchor) || !Wml()) return false;
   if (!Is(Event::Click)) return ActOnLink(element, Wml()->ResolveElementUrl(element), {});
   Wml()->RunTask(element, document_);

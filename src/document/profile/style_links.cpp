@@ -18,7 +18,9 @@ namespace {
 constexpr int kFirstHttpError = 400;
 
 bool HasCssType(const HtmlElement& element) {
-  const WideView type = element.IsSvg() ? element.GetTextAttr(SvgAttr::Type) : element.GetTextAttr(HtmlAttr::Type);
+  // SVG keeps its attributes as values, which read back as text.
+  const WideString stored = element.IsSvg() ? element.GetAttrAsText(SvgAttr::Type).value_or(u"") : WideString();
+  const WideView type = element.IsSvg() ? WideView(stored) : element.GetTextAttr(HtmlAttr::Type);
   return type.empty() || EqualsIgnoreCase(TrimAsciiSpace(type.substr(0, type.find(u';'))), "text/css");
 }
 

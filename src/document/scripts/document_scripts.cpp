@@ -88,9 +88,11 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
   DomEnvironment* environment = EnabledEnvironment();
   if (!environment || script.HasAttr(HtmlAttr::Declare)) return Decline(script);
   if (!environment->MayRunScript(script)) return RunResult::Running;
-  const ScriptLanguage language =
-      ScriptTypeRecognize(script.FindTextAttr(script.IsSvg() ? AttrKey(SvgAttr::Type) : AttrKey(HtmlAttr::Type)),
-                          script.FindTextAttr(HtmlAttr::Language));
+  // SVG keeps its attributes as values, which read back as text.
+  const std::optional<WideString> svg_type = script.IsSvg() ? script.GetAttrAsText(SvgAttr::Type) : std::nullopt;
+  const std::optional<WideView> type = script.IsSvg() ? (svg_type ? std::optional<WideView>(*svg_type) : std::nullopt)
+                                                      : script.FindTextAttr(HtmlAttr::Type);
+  const ScriptLanguage language = ScriptTypeRecognize(type, script.FindTextAttr(HtmlAttr::Language));
   script_skipped_ = language == ScriptLanguage::Other;
   WideString source = script_skipped_ ? WideString() : GetScriptSource(script);
   // VBScript goes to the engine's bridge, which hands back what it cannot run.
