@@ -2,14 +2,18 @@
 
 #include "document/html_element.h"
 #include "svg/svg_engine.h"
+#include "svg/values/svg_attribute.h"
 
 namespace torvi {
 
-AttrValue SvgEngine::ParseAttribute(HtmlElement&, FramesDocument*, AttrKey, WideView text) {
-  return AttrValue::Text(text);
+WideView SvgEngine::GetClassName(const HtmlElement& element) {
+  const auto* name = SvgGetValue<SvgStringValue>(element, SvgAttr::Class);
+  return name ? WideView(name->text) : WideView();
 }
-WideView SvgEngine::GetClassName(const HtmlElement& element) { return element.GetTextAttr(SvgAttr::Class); }
-Url SvgEngine::GetHrefUrl(const HtmlElement& element) { return element.GetUrlAttr(XLinkAttr::Href); }
+Url SvgEngine::GetHrefUrl(const HtmlElement& element) {
+  const auto* href = SvgGetValue<SvgUrlValue>(element, XLinkAttr::Href);
+  return href ? element.ResolveUrlAttr(href->text, XLinkAttr::Href) : Url();
+}
 WideString SvgEngine::GetTitle(const HtmlElement&) { return {}; }
 bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement&) { return false; }
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }

@@ -9,6 +9,7 @@
 #include "document/attributes/attr_value.h"
 #include "dom/dom_event_type.h"
 #include "platform/geometry.h"
+#include "svg/values/svg_value.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -26,6 +27,16 @@ class SvgEngine {
 
   /// The stored form of an SVG attribute or of xlink:href; of kind None when there is nothing to store.
   static AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text);
+  /// The value of an attribute's text by its namespace; SVG_STATUS_WRONG_KIND outside SVG and XLink.
+  static Status ParseAttributeByNamespace(HtmlElement& element, FramesDocument* document, SvgValueKind kind,
+                                          AttrKey key, WideView text, SvgValueRef& out);
+  /// The value of an SVG attribute's text, by the kind its table gives. A value whose text did not parse completely
+  /// comes back flagged ParseError, with the grammar's status. `element` may be null.
+  static Status ParseAttributeValue(HtmlElement* element, FramesDocument* document, SvgValueKind kind, SvgAttr attr,
+                                    WideView text, SvgValueRef& out);
+  /// Only xlink:href has a value; other XLink attributes answer SVG_STATUS_WRONG_KIND.
+  static Status ParseXlinkAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text,
+                                    SvgValueRef& out);
   static WideView GetClassName(const HtmlElement& element);
   static Url GetHrefUrl(const HtmlElement& element);
   /// The text of the element's title child.

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "svg/values/svg_paint.h"
+#include "svg/values/svg_transform.h"
+#include "svg/values/svg_value_classes.h"
+#include "svg/values/svg_value_list.h"
+#include "svg/values/svg_viewport.h"
+
+namespace torvi {
+namespace {
+
+std::string Print(const SvgValue& value) {
+  WideString text;
+  EXPECT_TRUE(IsOk(value.PrintWithInherit(text)));
+  return ToUtf8(text);
+}
+
+TEST(SvgValueTest, TheLastReleaseDeletesAndStaticValuesAreNeverCounted) {
+  static int deleted = 0;
+  struct Counted : SvgValue {
+    Counted() : SvgValue(SvgValueKind::Number) {}
+    ~Counted() override { ++deleted; }
+    bool Equals(const SvgValue&) const override { return false; }
+    Ref<SvgValue> Clone() const override { return nullptr; }
+    Status PrintValue(WideString&) const override { return STATUS_ERROR; }
+  };
+  {
+    SvgValueRef first = new Counted();
+    SvgValueRef second = first;
+    EXPECT_EQ(first->RefCount(), 2);
+  }
+  EXPECT_EQ(deleted, 1);
+  Counted fixed;
+  fixed.MakeStatic();
+  { SvgValueRef held = &fixed; }
+  EXPECT_EQ(fixed.RefCount(), 0);
+  EXPECT_EQ(deleted, 1);
+}
+
+TEST(SvgValueTest, PrintedForms) {
+  SvgLengthValue px(10, SvgLengthUnit::Px), cm(2.5f, SvgLengthUnit::Cm), percent(50, SvgLengthUnit::Percent);
+  EXPECT_EQ(Print(px), "10");
+  EXPECT_EQ(Print(cm), "2.5cm");
+  EXPECT_EQ(Print(percent), "50%");
+  SvgTimeValue unresolved, indefinite(SvgTimeIndefinite), minimum(static_cast<SvgTime>(0x80000000LL) << 32);
+  EXPECT_EQ(Print(unresolved), "unresolved");
+  EXPECT_EQ(Print(indefinite), "indefinite");
+  EXPECT_EQ(Print(SvgTimeValue(1500)), "1500ms");
+  EXPECT_EQ(Print(minimum), "0ms");
+  EXPECT_EQ(Print(SvgAngleValue(1.5f, SvgAngleUnit::Rad)), "1.5 rad");
+  EXPECT_EQ(Print(SvgRectValue({1, 2, 3.5f, 4})), "1 2 3.5 4");
+  SvgLengthValue inherited(3, SvgLengthUnit::Em);
+  inherited.SetFlag(SvgValueFlag::Inherit);
+  EXPECT_EQ(Print(inherited), "inherit");
+  WideString text;
+  EXPECT_EQ(SvgMatrixValue().PrintValue(text), STATUS_ERROR);
+  EXPECT_TRUE(text.empty());
+}
+
+TEST(SvgValueTest, TheFactoryMakesDefaultsOrRefuses) {
+  SvgValueRef value;
+  ASSERT_EQ(SvgValueCreateDefault(SvgValueKind::Time, value), STATUS_OK);
+  EXPECT_EQ(Print(*value), "unresolved");
+  ASSERT_EQ(SvgValueCreateDefault(SvgValueKind::Transform, value), STATUS_OK);
+  EXPECT_EQ(Print(*value), "translate(0)");
+  EXPECT_TRUE(SvgValueAs<SvgTransformValue>(value.get())->ToMatrix().IsIdentity());
+  EXPECT_EQ(SvgValueCreateDefault(SvgValueKind::List, value), STATUS_ERROR);
+  EXPECT_FALSE(value);
+  EXPECT_EQ(SvgValueCreateDefault(SvgValueKind::KeySpline, value), SVG_STATUS_WRONG_KIND);
+  EXPECT_FALSE(value);
+}
+
+TEST(SvgValueTest, EqualityRules) {
+  SvgFontSizeValue unset_a, unset_b;
+  EXPECT_FALSE(unset_a.Equals(unset_b));
+
+  SvgKeywordValue inline_display(0, SvgKeywords::Display), block(1, SvgKeywords::Display),
+      none(kSvgDisplayNone, SvgKeywords::Display);
+  EXPECT_TRUE(inline_display.Equals(block));
+  EXPECT_FALSE(inline_display.Equals(none));
+
+  SvgPaintValue current(SvgPaint(SvgPaintType::CurrentColor)), current2(SvgPaint(SvgPaintType::CurrentColor));
+  SvgPaintValue no_paint(SvgPaint(SvgPaintType::None)), no_paint2(SvgPaint(SvgPaintType::None));
+  EXPECT_FALSE(current.Equals(current2));
+  EXPECT_TRUE(no_paint.Equals(no_paint2));
+
+  SvgStringValue empty_a, empty_b;
+  EXPECT_TRUE(empty_a.Equals(empty_b));
+  EXPECT_FALSE(SvgNumberValue(1).Equals(SvgLengthValue(1, SvgLengthUnit::Number)));
+}
+
+TEST(SvgValueTest, OrientAnglesSnapToQuadrants) {
+  const struct {
+    float degrees;
+    float snapped;
+  } cases[] = {{230, 270}, {224, 180}, {225, 270}, {236, 270}, {350, 270}, {-10, 0}, {44, 0}, {90, 90}};
+  for (const auto& c : cases) {
+    Ref<SvgOrientValue> orient = SvgOrientValue::Create(SvgOrientCode::Angle);
+    orient->SetAngleDegrees(c.degrees);
+    EXPECT_EQ(orient->SnapToQuadrant(), c.snapped) << c.degrees;
+  }
+  SvgAngleValue radians(1.5f, SvgAngleUnit::Rad);
+  radians.ConvertTo(SvgAngleUnit::Deg);
+  EXPECT_NEAR(radians.value, 85.94f, 0.01f);
+}
+
+TEST(SvgValueTest, ListsPrintWithTheirSeparatorAndCompareByItems) {
+  SvgValueList points(SvgValueKind::Point, SvgListSeparator::Semicolon);
+  ASSERT_EQ(points.Add(new SvgPointValue(1, 2)), STATUS_OK);
+  ASSERT_EQ(points.Add(new SvgPointValue(3, 4)), STATUS_OK);
+  EXPECT_EQ(Print(points), "1 2;3 4");
+  EXPECT_EQ(points.Add(new SvgNumberValue(1)), STATUS_ERROR);
+
+  SvgValueList spaced(SvgValueKind::Point, SvgListSeparator::Space);
+  ASSERT_EQ(spaced.Add(new SvgPointValue(1, 2)), STATUS_OK);
+  ASSERT_EQ(spaced.Add(new SvgPointValue(3, 4)), STATUS_OK);
+  EXPECT_TRUE(points.Equals(spaced));
+
+  Ref<SvgValue> copy = points.Clone();
+  EXPECT_TRUE(copy->Equals(points));
+  EXPECT_EQ(Print(*copy), "1 2;3 4");
+
+  SvgValueList dashes(SvgValueKind::Length);
+  dashes.SetNone(true);
+  EXPECT_EQ(Print(dashes), "none");
+  SvgValueList empty(SvgValueKind::Length);
+  EXPECT_EQ(Print(empty), "");
+
+  SvgValueList any(SvgValueKind::Any);
+  EXPECT_EQ(any.Add(new SvgNumberValue(1)), STATUS_OK);
+  EXPECT_EQ(any.Add(new SvgStringValue(u"a")), STATUS_OK);
+}
+
+TEST(SvgValueTest, MatrixArithmetic) {
+  SvgMatrix singular;
+  singular.Set(1, 2, 2, 4, 5, 6);
+  const SvgMatrix before = singular;
+  EXPECT_FALSE(singular.Invert());
+  EXPECT_EQ(singular, before);
+
+  SvgMatrix m;
+  m.Set(2, 0, 0, 4, 10, 20);
+  SvgMatrix inverse = m;
+  ASSERT_TRUE(inverse.Invert());
+  const SvgPoint p = inverse.TransformPoint(m.TransformPoint(3, 5));
+  EXPECT_FLOAT_EQ(p.x, 3);
+  EXPECT_FLOAT_EQ(p.y, 5);
+
+  SvgMatrix rotation = SvgMatrix::Rotation(90);
+  EXPECT_EQ(rotation, (SvgMatrix{0, 1, -1, 0, 0, 0}));
+
+  SvgTransformValue a, b;
+  a.SetMatrix({1, 2, 3, 4, 5, 6});
+  b.SetMatrix({1, 1, 1, 1, 1, 1});
+  ASSERT_TRUE(a.Add(b));
+  EXPECT_EQ(a.ToMatrix(), (SvgMatrix{2, 3, 4, 5, 6, 7}));
+  SvgTransformValue translate(SvgTransformType::Translate);
+  EXPECT_FALSE(a.Add(translate));
+}
+
+TEST(SvgViewportTest, LengthsInUserUnits) {
+  const SvgLengthContext context{200, 100, 10, 96, 96};
+  const struct {
+    SvgLength length;
+    SvgDirection direction;
+    float user;
+  } cases[] = {
+      {{50, SvgLengthUnit::Percent}, SvgDirection::Horizontal, 100},
+      {{10, SvgLengthUnit::Percent}, SvgDirection::Other, 15.811f},
+      {{1, SvgLengthUnit::In}, SvgDirection::Vertical, 96},
+      {{72, SvgLengthUnit::Pt}, SvgDirection::Vertical, 96},
+      {{6, SvgLengthUnit::Pc}, SvgDirection::Vertical, 96},
+      {{2, SvgLengthUnit::Em}, SvgDirection::Other, 20},
+      {{2, SvgLengthUnit::Ex}, SvgDirection::Other, 10},
+      {{7, SvgLengthUnit::Px}, SvgDirection::Other, 7},
+  };
+  for (const auto& c : cases) {
+    const float user = SvgLengthToUserUnits(c.length, c.direction, context);
+    EXPECT_NEAR(user, c.user, 0.01f) << static_cast<int>(c.length.unit);
+    EXPECT_NEAR(SvgUserUnitsToLength(user, c.length.unit, c.direction, context), c.length.value, 0.01f);
+  }
+  EXPECT_EQ(SvgUserUnitsToLength(5, SvgLengthUnit::Percent, SvgDirection::Horizontal, SvgLengthContext{}), 5);
+}
+
+TEST(SvgViewportTest, ViewBoxPlacement) {
+  const struct {
+    SvgRect view_box;
+    SvgAlign align;
+    SvgMeetOrSlice meet_or_slice;
+    SvgPoint from, to;
+  } cases[] = {
+      {{0, 0, 100, 50}, SvgAlign::XMidYMid, SvgMeetOrSlice::Meet, {0, 0}, {0, 50}},
+      {{0, 0, 100, 50}, SvgAlign::XMidYMid, SvgMeetOrSlice::Slice, {0, 0}, {-100, 0}},
+      {{10, 10, 100, 50}, SvgAlign::XMaxYMax, SvgMeetOrSlice::Meet, {110, 60}, {200, 200}},
+      {{0, 0, 100, 50}, SvgAlign::None, SvgMeetOrSlice::Meet, {100, 50}, {200, 200}},
+  };
+  for (const auto& c : cases) {
+    SvgAspectRatioValue aspect;
+    aspect.align = c.align;
+    aspect.meet_or_slice = c.meet_or_slice;
+    SvgMatrix matrix;
+    SvgRect clip;
+    ASSERT_EQ(SvgViewBoxTransform({0, 0, 200, 200}, &c.view_box, &aspect, matrix, clip), STATUS_OK);
+    const SvgPoint p = matrix.TransformPoint(c.from);
+    EXPECT_NEAR(p.x, c.to.x, 1e-4);
+    EXPECT_NEAR(p.y, c.to.y, 1e-4);
+  }
+  SvgMatrix untouched;
+  SvgRect clip{1, 2, 3, 4};
+  const SvgRect empty{0, 0, 0, 10};
+  EXPECT_EQ(SvgViewBoxTransform({0, 0, 200, 200}, &empty, nullptr, untouched, clip), STATUS_OK);
+  EXPECT_TRUE(untouched.IsIdentity());
+  EXPECT_EQ(clip, (SvgRect{1, 2, 3, 4}));
+  const SvgRect negative{0, 0, -1, 10};
+  EXPECT_EQ(SvgViewBoxTransform({0, 0, 200, 200}, &negative, nullptr, untouched, clip), SVG_STATUS_NEGATIVE_VALUE);
+
+  int width = 1000, height = 500;
+  SvgFitSize(width, height, 800, 600);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 400);
+}
+
+}  // namespace
+}  // namespace torvi
