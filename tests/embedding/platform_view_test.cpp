@@ -52,6 +52,21 @@ TEST_F(PlatformViewTest, TheOverviewFollowsTheViewportWithinTheLimits) {
   EXPECT_EQ(ZoomPercent(metrics_.maximum_zoom), 100);
 }
 
+// Turned so that its overview is the zoom the user chose, and turned back, the view keeps that zoom.
+TEST_F(PlatformViewTest, ATurnWhoseOverviewIsTheChosenZoomKeepsItForTheTurnBack) {
+  view_.SetZoom(100);
+  Paint();
+  ASSERT_EQ(view_.GetZoomPercent(), 100);
+  for (const Size viewport : {Size{960, 460}, Size{480, 700}}) {
+    ASSERT_TRUE(metrics_.SetViewport(viewport));
+    view_.ShowLayoutRect({});
+    Paint();
+    EXPECT_EQ(view_.GetZoomPercent(), 100) << viewport.width;
+    EXPECT_EQ(view_.GetViewRect().width, viewport.width);
+  }
+  EXPECT_EQ(view_.GetState(), ZupoViewState::Maximum);
+}
+
 TEST_F(PlatformViewTest, ADoubleTapZoomsToTheParagraphAndAnotherBack) {
   view_.SetFocusRects({320, 600, 40, 20}, {300, 560, 456, 200});
   ASSERT_TRUE(view_.DoubleTap({340, 610}, true));

@@ -241,6 +241,10 @@ void ZupoPlatformView::ShowLayoutRect(const Rect& rect) {
   if (wanted.width > 0) view.x = StartContaining(view.x, view.width, wanted.x, wanted.Right());
   if (wanted.height > 0) view.y = StartContaining(view.y, view.height, wanted.y, wanted.Bottom());
   AnimateTo(WithinDocument(view), 0);
+  // Where the overview of the turned screen happens to be the zoom kept, the view still keeps that zoom when the
+  // screen turns back, rather than following the overview from then on.
+  if (!follows_overview && state_ == ZupoViewState::Overview)
+    state_ = target_zoom_ >= metrics_.maximum_zoom ? ZupoViewState::Maximum : ZupoViewState::Between;
 }
 
 void ZupoPlatformView::AnimateTo(const Rect& rect, int duration) {
