@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/geometry.h"
 
 namespace torvi {
 
+class Bitmap;
 class HtmlElement;
 class PaintDevice;
 
@@ -28,6 +30,9 @@ class SvgImage {
   virtual void Paint(PaintDevice& device, const Rect& viewport, const Rect& area) = 0;
   /// Draws what changed again where the picture is shown; the document's repaint timer calls it.
   virtual void Repaint() = 0;
+  /// The whole picture in a new bitmap of `size`, or null. A side below 0 follows from the other and the picture's
+  /// proportions, and both below 0 give the picture's own size.
+  virtual std::unique_ptr<Bitmap> RenderToBitmap(Size size) = 0;
 
  protected:
   ~SvgImage() = default;

@@ -4,6 +4,7 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "images/bitmap.h"
 #include "support/engine/engine_test.h"
 #include "support/fake_clock.h"
 #include "svg/svg_dependency_table.h"
@@ -28,6 +29,7 @@ class CountingImage final : public SvgImage {
   void OnZoomChanged() override {}
   void Paint(PaintDevice&, const Rect&, const Rect&) override {}
   void Repaint() override { ++repaints; }
+  std::unique_ptr<Bitmap> RenderToBitmap(Size) override { return nullptr; }
 
   int repaints = 0;
 

@@ -14,6 +14,7 @@
 #include "foundation/core/status_condition.h"
 #include "images/inline_image_ref.h"
 #include "layout/boxes/layout_box.h"
+#include "svg/svg_css_picture.h"
 #include "url/url_messages.h"
 
 namespace torvi {
@@ -157,6 +158,10 @@ void InlineLoader::Serve(InlineImageRef& ref, const Url& url, bool ended, bool s
 
 void InlineLoader::ServeImage(InlineImageRef& ref, const Url& url, bool ended, bool size_changed) {
   HtmlElement& element = ref.Element();
+  // A picture element shows an SVG file in a frame of its own; a style sheet's SVG is drawn into the image.
+  const bool is_style_image = ref.Kind() == InlineKind::BackgroundImage || !element.IsMatchingType(ElementType::Img);
+  if (ended && is_style_image && url.GetContentType() == ContentType::Svg && ref.GetLoader())
+    size_changed |= SvgCssPicture::Serve(*ref.GetLoader());
   const bool has_size = !ref.GetImage().GetSize().IsEmpty();
   const bool first_end = ended && !ref.IsApplied();
   ref.SetApplied(ended);
