@@ -113,13 +113,15 @@ void DocumentLoader::ParseHtml() {
     position_ += progress.consumed;
     const size_t written_consumed = std::min(written_, progress.consumed);
     written_ -= written_consumed;
+    // A SCRIPT that ends a script's written text is registered before that text counts as read, so that it is known
+    // as the writer's and runs before the writer goes on.
+    if (progress.script && !progress.stopped) scripts.RunParsedScript(*progress.script, dropped_ + position_);
     if (written_consumed > 0) {
       bool all_read = false;
       RaiseIfError(scripts.elements().TextConsumed(written_consumed, all_read));
     }
     if (progress.stopped) return document_.RequestRedecoding();
     if (progress.script) {
-      scripts.RunParsedScript(*progress.script, dropped_ + position_);
       // A SCRIPT in a script's written text runs before the rest of that text is read.
       if (blocked && scripts.elements().IsRunningOrPending()) return DropParsedText();
       continue;
