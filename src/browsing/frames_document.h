@@ -435,7 +435,6 @@ class FramesDocument final : public Document, public MessageObject {
   FramesDocument* GetReplaces() const { return replaces_; }
   void SetReplacedBy(FramesDocument* document);
   void SetReplaces(FramesDocument* document) { replaces_ = document; }
-  void EndReplacement();
 
   // Services.
 

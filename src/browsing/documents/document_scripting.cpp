@@ -149,6 +149,8 @@ Status FramesDocument::OpenScriptDocument(FramesDocument& caller, EsThread* thre
   if (!replaced_by_) return STATUS_ERROR;
   replaced_by_->GetProfile()->SetBaseUrl(base);
   replaced_by_->GetProfile()->scripts().elements().Open();
+  // The parser starts now, so that what the script writes next is parsed before the write returns.
+  replaced_by_->LoadData(false);
   return STATUS_OK;
 }
 
@@ -180,12 +182,6 @@ void FramesDocument::CloseScriptDocument(EsThread* thread) {
 void FramesDocument::SetReplacedBy(FramesDocument* document) {
   replaced_by_ = document;
   if (deferred_unload_) PostHousekeeping();
-}
-
-void FramesDocument::EndReplacement() {
-  if (!replaces_) return;
-  std::exchange(replaces_, nullptr)->SetReplacedBy(nullptr);
-  GetDocManager()->RequestMerge();
 }
 
 }  // namespace torvi

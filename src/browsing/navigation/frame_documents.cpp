@@ -7,8 +7,6 @@
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
-#include "dom/threads/script_scheduler.h"
-#include "dom/threads/terminating_actions.h"
 #include "images/image_loader.h"
 #include "prefs/collections/display_prefs.h"
 
@@ -131,16 +129,8 @@ void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace) {
   SetLoadState(LoadState::DocumentLoading);
   written.SetAsCurrentDocument(true);
 
-  ScriptScheduler* scheduler = shown->GetScriptScheduler();
-  if (!scheduler) return;
-  // A script of another document writes only when the old document's own scripts have ended.
-  const bool waits = thread && thread->GetScheduler() != scheduler;
-  if (waits) thread->Block(EsThread::BlockType::UserInteraction);
-  auto show = [document = Weak(&written), writer = Weak(waits ? thread : nullptr)] {
-    if (document) document->EndReplacement();
-    if (writer) IgnoreStatus(writer->Unblock(EsThread::BlockType::UserInteraction));
-  };
-  IgnoreStatus(scheduler->AddTerminatingAction(std::make_unique<EsSwitchDocumentAction>(std::move(show), nullptr)));
+  // Leaving the shown document has ended its scripts, so a writer of another document has none to wait for. What
+  // scripts write into the old document goes on to the new one until the old one is shown again.
 }
 
 // WML.

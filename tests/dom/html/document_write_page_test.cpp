@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -46,24 +47,34 @@ TEST_P(DocumentWritePageTest, ASlowScriptInWrittenTextHoldsTheRestOfThatText) {
 class WrittenTextPageTest : public DocumentWritePageTest {
  protected:
   LoopbackServer pages_{[](const LoopbackServer::Exchange& exchange) {
-    if (exchange.Path() == "/empty.js") return exchange.Respond("", "Content-Type: text/javascript\r\n");
-    const std::string page = exchange.Path().substr(1);
-    exchange.Respond(page == "entity" ? kSplitEntity
-                     : page == "bare" ? kBareAmpersand
-                                      : kAfterEmptyScript,
-                     "Content-Type: text/html\r\n");
+    const auto file = kFiles.find(exchange.Path());
+    if (file == kFiles.end()) return exchange.Respond("", {}, "404 Not Found");
+    const bool script = file->first.ends_with(".js");
+    exchange.Respond(file->second, script ? "Content-Type: text/javascript\r\n" : "Content-Type: text/html\r\n");
   }};
 
-  static constexpr const char* kAfterEmptyScript =
-      "<script src=empty.js></script><script>document.write('<i');document.write('>one');"
-      "var seen = [document.body.firstChild.localName, document.body.firstChild.tagName];</script>"
-      "<p>two<script>status = seen.concat(document.body.firstChild.nodeName).join();</script>";
-  static constexpr const char* kSplitEntity =
-      "<script>document.write('<body><span>&not')</script>in;abc</span>"
-      "<script>status = document.body.firstChild.textContent</script>";
-  static constexpr const char* kBareAmpersand =
-      "<script>document.write('<body><span>&')</script>notabc</span>"
-      "<script>status = document.body.firstChild.textContent</script>";
+  static inline const std::map<std::string, std::string> kFiles = {
+      {"/empty.js", ""},
+      {"/empty",
+       "<script src=empty.js></script><script>document.write('<i');document.write('>one');"
+       "var seen = [document.body.firstChild.localName, document.body.firstChild.tagName];</script>"
+       "<p>two<script>status = seen.concat(document.body.firstChild.nodeName).join();</script>"},
+      {"/entity",
+       "<script>document.write('<body><span>&not')</script>in;abc</span>"
+       "<script>status = document.body.firstChild.textContent</script>"},
+      {"/bare",
+       "<script>document.write('<body><span>&')</script>notabc</span>"
+       "<script>status = document.body.firstChild.textContent</script>"},
+      {"/nested",
+       "<script>var order = [1];</script><script src=writer.js></script>"
+       "<script>order.push(4); status = order.join();</script>"},
+      {"/writer.js", "order.push(2); document.write('<script src=written.js></scr' + 'ipt>');"},
+      {"/written.js", "order.push(3);"},
+      {"/frame",
+       "<iframe id=f></iframe><script>var d = document.getElementById('f').contentDocument;"
+       "d.write('<b id=b>in</b>'); d.write('<i>side</i>'); d.close();"
+       "status = document.getElementById('f').contentDocument.body.innerHTML;</script>"},
+  };
 };
 
 TEST_P(WrittenTextPageTest, TextWrittenAfterAnEmptyExternalScriptLandsWhereTheWriterStands) {
@@ -76,6 +87,17 @@ TEST_P(WrittenTextPageTest, ACharacterReferenceMayContinueAfterTheScript) {
   EXPECT_EQ(Status(), "\u2209abc");
   LoadUrl(pages_.Address("/bare"));
   EXPECT_EQ(Status(), "\u00ACabc");
+}
+
+TEST_P(WrittenTextPageTest, AnExternalScriptThatIsAllAScriptWroteRunsBeforeTheScriptAfterTheWriter) {
+  LoadUrl(pages_.Address("/nested"));
+  EXPECT_EQ(Status(), "1,2,3,4");
+}
+
+TEST_P(WrittenTextPageTest, AScriptWritesAFrameThatItOpensAndReadsItBackAtOnce) {
+  LoadUrl(pages_.Address("/frame"));
+  EXPECT_EQ(Tab().loads_finished, 1);
+  EXPECT_EQ(Status(), "<B id=\"b\">in</B><I>side</I>");
 }
 
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, WrittenTextPageTest, testing::Bool(),
