@@ -116,6 +116,14 @@ TEST_F(LoadAndSaveOverHttpTest, AnotherOriginIsRefused) {
                     "', false); x.send(null);"
                     "answer('sent')"),
             "threw Error");
+  // The context loses no children to a load that is not allowed.
+  EXPECT_EQ(RunPage("var c = impl.createLSParser(1, null).parseURI('/doc.xml').documentElement;"
+                    "var i = impl.createLSInput(); i.systemId = '" +
+                    Foreign("/f.xml") +
+                    "';"
+                    "try { impl.createLSParser(1, null).parseWithContext(i, c, 2); } catch (e) {"
+                    "  answer(c.childNodes.length + ' ' + e.name); }"),
+            "1 Error");
   EXPECT_TRUE(foreign_.Requests().empty());
   // A frame of the other origin is no context to parse into.
   EXPECT_EQ(RunPage("var f = document.createElement('iframe'); f.src = '" + Foreign("/f.xml") +

@@ -85,10 +85,8 @@ TEST_F(LoadAndSaveTest, ParseWithContextInsertsAroundTheContext) {
       {setup + "p.parseWithContext(input('<n/>'), m, 1); p.parseWithContext(input('<o/>'), m, 9); show(m)",
        "<m><n/><o/></m>"},
       {setup + "p.parseWithContext(input('<n/>'), d, 3)", "code 3"},
-      // The context keeps its children when the text does not parse.
-      {setup + "m.appendChild(d.createElement('keep'));"
-               "try { p.parseWithContext(input('<n>'), m, 2) } catch (e) {} show(m)",
-       "<m/>"},
+      {setup + "m.appendChild(d.createElement('old')); p.parseWithContext(input('<n/>'), m, 2); show(m)",
+       "<m><n/></m>"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
 }
