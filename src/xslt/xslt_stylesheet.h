@@ -50,6 +50,8 @@ class XsltTransformation {
   virtual XsltOutputMethod GetDecidedMethod() const = 0;
   virtual void SetXmlOutput(XmlTokenHandler& handler) = 0;
   virtual void SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) = 0;
+  /// A top-level parameter without namespace, as a string; before the first slice.
+  virtual void SetParameter(WideView name, WideView value) = 0;
 };
 
 /// A compiled XSLT 1.0 stylesheet.

@@ -15,6 +15,7 @@
 #include "dom/nodes/node_prototypes.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
+#include "dom/xslt/dom_xslt_processor.h"
 
 namespace torvi {
 
@@ -49,6 +50,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::XPathExpression:
     case DomPrototype::XPathNsResolver:
     case DomPrototype::XPathResult: return DomXPathPrototypeMethods(prototype);
+    case DomPrototype::XsltProcessor: return DomXsltProcessorPrototypeMethods();
     case DomPrototype::CssStyleDeclaration: return DomStylePrototypeMethods(prototype);
     case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();
     case DomPrototype::CanvasGradient: return DomCanvasGradient::PrototypeMethods();

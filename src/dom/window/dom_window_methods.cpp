@@ -23,6 +23,7 @@
 #include "dom/window/dom_window_natives.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
+#include "dom/xslt/dom_xslt_processor.h"
 #include "foundation/arithmetic.h"
 #include "prefs/collections/core_prefs.h"
 
@@ -222,6 +223,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomXMLHttpRequest::InstallConstructor(*this, environment_);
   DomXPathEvaluator::InstallGlobals(*this, environment_);
   DomImageData::InstallConstructor(*this);
+  DomXSLTProcessor::InstallConstructor(*this, environment_);
 
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);
   DomLocation& location = DomObject::BindOrRaise(std::make_unique<DomLocation>(*this), dom_runtime,

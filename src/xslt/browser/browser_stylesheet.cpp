@@ -56,7 +56,7 @@ XsltTransformation::Step BrowserTransformation::Run() {
     return Step::Failed;
   }
   XsltSerializer serializer(engine.output());
-  const Status status = engine.Transform(*source_, document_.url(), {}, serializer);
+  const Status status = engine.Transform(*source_, document_.url(), parameters_, serializer);
   // What a run without the documents that it asked for made is of no use: it runs again once they are read.
   if (IsLoading()) return Step::Waiting;
   for (const WideString& message : engine.messages()) Report(message);

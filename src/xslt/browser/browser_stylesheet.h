@@ -45,6 +45,9 @@ class BrowserTransformation final : public XsltTransformation, private XsltDocum
   XsltOutputMethod GetDecidedMethod() const override { return method_; }
   void SetXmlOutput(XmlTokenHandler& handler) override { xml_output_ = &handler; }
   void SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) override;
+  void SetParameter(WideView name, WideView value) override {
+    parameters_.push_back({WideString(name), WideString(value)});
+  }
 
  private:
   XmlTreeAccessor* LoadTree(XsltResource kind, const Url& url) override;
@@ -58,6 +61,7 @@ class BrowserTransformation final : public XsltTransformation, private XsltDocum
   std::unique_ptr<LogicalTreeAccessor> source_;
   XsltHost& host_;
   std::map<WideString, std::unique_ptr<LoadedTree>> loads_;
+  std::vector<XsltParameter> parameters_;
   std::optional<WideString> result_;
   XsltOutputMethod method_ = XsltOutputMethod::Undecided;
   XmlTokenHandler* xml_output_ = nullptr;

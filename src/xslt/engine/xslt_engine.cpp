@@ -492,7 +492,26 @@ XsltEngine::Sheet& XsltEngine::AddSheet(XmlTreeAccessor& tree, const Url& base) 
 }
 
 Status XsltEngine::Compile(XmlTreeAccessor& stylesheet, const Url& base) {
-  return TrapFrame::Run([&] { LoadSheet(AddSheet(stylesheet, base), 0); });
+  return TrapFrame::Run([&] {
+    LoadSheet(AddSheet(stylesheet, base), 0);
+    for (const std::unique_ptr<Sheet>& sheet : sheets_) CompileExpressions(*sheet);
+  });
+}
+
+/// An expression that does not compile is an error of the stylesheet, also where no template ever runs it.
+void XsltEngine::CompileExpressions(Sheet& sheet) {
+  static constexpr WideView kExpressionAttributes[] = {u"select", u"test", u"use", u"value"};
+  XmlTreeAccessor& tree = *sheet.tree;
+  tree.ResetFilter();
+  const XmlTreeNode root = tree.GetRoot();
+  for (XmlTreeNode node = tree.GetNextDescendant(root, root); node != XmlTreeNode::None;
+       node = tree.GetNextDescendant(node, root)) {
+    if (tree.GetNodeType(node) != XmlTreeNodeType::Element) continue;
+    const Instr at{&sheet, node};
+    if (tree.GetName(node).uri != kXsltNamespaceUri) continue;
+    for (WideView name : kExpressionAttributes)
+      if (const auto text = Attribute(at, name)) CompileExpression(at, *text);
+  }
 }
 
 void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth) {

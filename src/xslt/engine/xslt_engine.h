@@ -131,6 +131,7 @@ class XsltEngine {
   // Loading.
   Sheet& AddSheet(XmlTreeAccessor& tree, const Url& base);
   void LoadSheet(Sheet& sheet, int depth);
+  void CompileExpressions(Sheet& sheet);
   void CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth);
   void RegisterTopLevel(const Instr& at, int precedence);
   void ReadOutput(const Instr& at);

@@ -1,0 +1,450 @@
+#include "dom/xslt/dom_xslt_processor.h"
+
+#include "browsing/frames_document.h"
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "dom/core/dom_exception.h"
+#include "dom/dom_environment.h"
+#include "dom/html/dom_html_document.h"
+#include "dom/ls/ls_parser.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_implementation.h"
+#include "dom/nodes/node_values.h"
+#include "dom/origin/security_manager.h"
+#include "dom/threads/es_thread.h"
+#include "foundation/messages/message_handler.h"
+#include "script/heap/es_heap.h"
+#include "xml/content/xml_logical_tree_walker.h"
+#include "xml/content/xml_tree_feeder.h"
+#include "xml/names/xml_characters.h"
+#include "xml/output/xml_markup.h"
+#include "xml/xml_parser.h"
+#include "xslt/xpath/xpath_value.h"
+
+namespace torvi {
+namespace {
+
+EsThread* CurrentThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
+
+EsCallResult ThrowInternal(const DomObject& object, InternalExceptionIndex index, EsExportedValue& result) {
+  return object.CallThrowInternalException(static_cast<int>(index), result);
+}
+
+EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
+  return object.CallThrowDomException(static_cast<int>(code), result);
+}
+
+DomNode* NodeArgument(const DomCall& call, size_t index) {
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
+  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
+}
+
+/// The element that a node stands for: a document its document element, an element itself; else none.
+HtmlElement* ElementOf(DomNode& node) {
+  if (node.GetNodeType() == DomNodeType::Document) return static_cast<DomDocument&>(node).GetDocumentElement();
+  if (node.GetNodeType() == DomNodeType::Element) return node.GetTreeElement();
+  return nullptr;
+}
+
+DomDocument* DocumentOf(DomNode& node) {
+  return node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
+}
+
+/// A parameter as the engine takes it: as its text.
+WideString ParameterText(const EsExportedValue& value) {
+  if (const WideString* text = AsString(value)) return *text;
+  if (const double* number = std::get_if<double>(&value)) return XPathNumberToString(*number);
+  if (const bool* flag = std::get_if<bool>(&value)) return *flag ? u"true" : u"false";
+  DomObject* object = DomObject::FromEngineObject(AsObject(value));
+  if (object && object->Is(DomKind::Node)) return static_cast<DomNode&>(*object).GetTextContent();
+  return {};
+}
+
+/// The text without an XML declaration in front, nor the white space that the serializer puts around the result.
+WideView WithoutDeclaration(WideView text) {
+  if (text.starts_with(u"<?xml")) {
+    const size_t end = text.find(u"?>");
+    if (end != WideView::npos) text.remove_prefix(end + 2);
+  }
+  while (!text.empty() && XmlIsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && XmlIsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+constexpr DomMethod kMethods[] = {
+    {DomXSLTProcessor::importStylesheet, "importStylesheet", {}},
+    {DomXSLTProcessor::getParameter, "getParameter", "Ss-"},
+    {DomXSLTProcessor::setParameter, "setParameter", "Ss-"},
+    {DomXSLTProcessor::removeParameter, "removeParameter", "Ss-"},
+    {DomXSLTProcessor::clearParameters, "clearParameters", {}},
+    {DomXSLTProcessor::reset, "reset", {}},
+};
+constexpr DomSelectorMethod kSelectorMethods[] = {
+    {DomXSLTProcessor::Transform, 0, "transformToDocument", {}},
+    {DomXSLTProcessor::Transform, 1, "transformToFragment", {}},
+};
+
+class ProcessorConstructor final : public DomObject {
+ public:
+  explicit ProcessorConstructor(DomEnvironment& environment) : environment_(environment) {}
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
+  EsCallResult Construct(const EsHostCall&, EsExportedValue& result) override {
+    DomXSLTProcessor* made = DomXSLTProcessor::Make(environment_);
+    if (!made) return EsCallResult::NoMemory;
+    result = made->GetEngineObject();
+    return EsCallResult::Value;
+  }
+  void Initialize(EsHostRuntime& runtime) override {
+    if (EsObject* prototype = DomRuntime::From(&runtime)->GetPrototype(DomPrototype::XsltProcessor))
+      DomAddConstant(*this, "prototype", prototype, kEsConstant);
+  }
+
+ private:
+  DomEnvironment& environment_;
+};
+
+/// The object that stands for an import while the script waits for it.
+class ImportWait final : public DomObject {
+ public:
+  explicit ImportWait(DomXSLTProcessor& processor) : processor_(&processor) {}
+  Weak<DomXSLTProcessor>& processor() { return processor_; }
+
+ private:
+  Weak<DomXSLTProcessor> processor_;
+};
+
+}  // namespace
+
+/// One transformation between its first call and its result: the restart object of a call that waits.
+class DomXSLTProcessor::Run final : public DomObject, public XsltTextReceiver {
+ public:
+  Run(DomXSLTProcessor& processor, DomNode& source, DomDocument* owner, bool fragment)
+      : processor_(&processor), source_(source), owner_(owner), fragment_(fragment) {}
+  void GCTrace(EsHeap& heap) override {
+    heap.Mark(source_.GetEngineObject());
+    if (owner_) heap.Mark(owner_->GetEngineObject());
+  }
+  void ReceiveText(WideView text, bool) override { output_ += text; }
+
+  Weak<DomXSLTProcessor> processor_;
+  DomNode& source_;
+  DomDocument* owner_;
+  bool fragment_;
+  std::unique_ptr<XsltTransformation> transformation;
+  WideString output_;
+};
+
+DomXSLTProcessor::DomXSLTProcessor(DomEnvironment& environment) : environment_(environment) {}
+
+DomXSLTProcessor::~DomXSLTProcessor() { ReleaseAll(); }
+
+DomXSLTProcessor* DomXSLTProcessor::Make(DomEnvironment& environment) {
+  DomRuntime& runtime = environment.GetRuntime();
+  return Bind(std::unique_ptr<DomXSLTProcessor>(new DomXSLTProcessor(environment)), runtime,
+              runtime.GetPrototype(DomPrototype::XsltProcessor), "XSLTProcessor");
+}
+
+void DomXSLTProcessor::GCTrace(EsHeap& heap) {
+  for (const Parameter& parameter : parameters_)
+    if (EsObject* object = AsObject(parameter.value)) heap.Mark(object);
+}
+
+void DomXSLTProcessor::InstallConstructor(DomObject& window, DomEnvironment& environment) {
+  DomAddFunctionObject(window, "XSLTProcessor", std::make_unique<ProcessorConstructor>(environment), "XSLTProcessor",
+                       "", false);
+}
+
+void DomXSLTProcessor::ReleaseAll() {
+  Unblock();
+  feeder_.reset();
+  // The stylesheet and the parser cancel their loads, which must still be there to be found.
+  stylesheet_.reset();
+  parser_.reset();
+  loads_.clear();
+  parsed_ = false;
+  feed_failed_ = false;
+}
+
+// The host.
+
+bool DomXSLTProcessor::LoadResource(XsltResource kind, const Url& url, XmlTokenHandler& handler) {
+  FramesDocument* frames = environment_.GetFramesDocument();
+  const SecurityCheck check =
+      kind == XsltResource::Document ? SecurityCheck::DocumentLoad : SecurityCheck::StylesheetLoad;
+  if (!frames ||
+      !CheckSecurity(check, SecurityCheckContext::FromFramesDocument(*frames), SecurityCheckContext::FromUrl(url)))
+    return false;
+  loads_.push_back({&handler, std::make_unique<XmlParser>(nullptr, *frames, handler, url)});
+  return IsOk(loads_.back().parser->Load(environment_.GetOriginUrl()));
+}
+
+void DomXSLTProcessor::CancelLoad(XmlTokenHandler& handler) {
+  std::erase_if(loads_, [&](const Load& load) { return load.handler == &handler; });
+}
+
+void DomXSLTProcessor::OnStylesheetParsed() {
+  parsed_ = true;
+  Unblock();
+}
+
+void DomXSLTProcessor::ContinueLater() { Unblock(); }
+
+void DomXSLTProcessor::Unblock() {
+  EsThread* thread = blocked_.get();
+  blocked_ = nullptr;
+  if (thread && thread->GetBlockType() == EsThread::BlockType::ExternalOperation)
+    IgnoreStatus(thread->Unblock(EsThread::BlockType::ExternalOperation));
+}
+
+EsCallResult DomXSLTProcessor::Wait(const DomCall& call, EsObject& state, EsExportedValue& result) {
+  EsThread* thread = CurrentThread(call);
+  if (!thread) return ThrowInternal(*this, InternalExceptionIndex::ResourceUnavailable, result);
+  blocked_ = thread;
+  thread->Block(EsThread::BlockType::ExternalOperation);
+  return DomCall::Suspend(result, state);
+}
+
+// importStylesheet.
+
+EsCallResult DomXSLTProcessor::importStylesheet(const DomCall& call, EsExportedValue& result) {
+  if (call.IsRestart()) {
+    auto* wait = call.RestartState<ImportWait>();
+    DomXSLTProcessor* self = wait ? wait->processor().get() : nullptr;
+    if (!self) return EsCallResult::Error;
+    if (!self->parsed_ && !self->feed_failed_) return self->Wait(call, *wait->GetEngineObject(), result);
+    return self->FinishImport(result);
+  }
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
+  if (auto done = DomCheckArguments(call, "o", result)) return *done;
+  DomNode* node = NodeArgument(call, 0);
+  if (!node) return ThrowInternal(self, InternalExceptionIndex::WrongArguments, result);
+  if (self.parser_) return ThrowInternal(self, InternalExceptionIndex::ResourceBusy, result);
+  HtmlElement* element = ElementOf(*node);
+  if (!element) return Throw(self, DomExceptionCode::NotSupported, result);
+  result = std::monostate();
+  FramesDocument* frames = self.environment_.GetFramesDocument();
+  if (self.stylesheet_ || !frames || !frames->GetLogicalDocument()) return EsCallResult::Value;
+
+  self.parser_ = XsltStylesheetParser::Create(self);
+  self.parsed_ = self.feed_failed_ = false;
+  DomDocument* document = DocumentOf(*node);
+  const Url base = document ? document->GetUrl() : self.environment_.GetOriginUrl();
+  XmlContentHandler& handler = self.parser_->GetContentHandler();
+  MessageHandler* messages = MainMessageHandler();
+  if (!messages) return ThrowInternal(self, InternalExceptionIndex::ResourceUnavailable, result);
+  // The element alone is fed, so the document's start and end are told around it.
+  if (IsError(handler.StartEntity(base, {}, false)))
+    return ThrowInternal(self, InternalExceptionIndex::XsltParsingFailed, result);
+  self.feeder_ = std::make_unique<XmlTreeFeeder>(handler, *messages);
+  Weak<DomXSLTProcessor> processor(&self);
+  const Status fed =
+      self.feeder_->Feed(std::make_unique<XmlLogicalTreeWalker>(*element), base, [processor](XmlOutcome outcome) {
+        DomXSLTProcessor* owner = processor.get();
+        if (!owner || !owner->parser_) return;
+        if (outcome != XmlOutcome::Done || IsError(owner->parser_->GetContentHandler().EndEntity())) {
+          owner->feed_failed_ = true;
+          owner->Unblock();
+        }
+      });
+  if (fed == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(fed)) self.feed_failed_ = true;
+  if (self.parsed_ || self.feed_failed_) return self.FinishImport(result);
+  ImportWait* wait = BindPlain(std::make_unique<ImportWait>(self), *self.GetDomRuntime());
+  if (!wait) return EsCallResult::NoMemory;
+  return self.Wait(call, *wait->GetEngineObject(), result);
+}
+
+EsCallResult DomXSLTProcessor::FinishImport(EsExportedValue& result) {
+  if (!feed_failed_) stylesheet_ = parser_->GetStylesheet();
+  feeder_.reset();
+  parser_.reset();
+  loads_.clear();
+  if (!stylesheet_) return ThrowInternal(*this, InternalExceptionIndex::XsltParsingFailed, result);
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+// Parameters.
+
+std::optional<EsCallResult> DomXSLTProcessor::ParameterName(const DomCall& call, std::optional<WideString>& uri,
+                                                            WideString& name, EsExportedValue& result) const {
+  const WideString* given_uri = AsString(call.Argument(0));
+  if (given_uri && !given_uri->empty()) uri = *given_uri;
+  const WideString* given_name = AsString(call.Argument(1));
+  if (!given_name || !XmlIsNCName(XmlVersion::Xml10, *given_name))
+    return Throw(*this, DomExceptionCode::InvalidCharacter, result);
+  name = *given_name;
+  return std::nullopt;
+}
+
+DomXSLTProcessor::Parameter* DomXSLTProcessor::FindParameter(const std::optional<WideString>& uri, WideView name) {
+  for (Parameter& parameter : parameters_)
+    if (parameter.uri == uri && parameter.name == name) return &parameter;
+  return nullptr;
+}
+
+EsCallResult DomXSLTProcessor::getParameter(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "Ss", result)) return *done;
+  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
+  std::optional<WideString> uri;
+  WideString name;
+  if (auto done = self.ParameterName(call, uri, name, result)) return *done;
+  const Parameter* found = self.FindParameter(uri, name);
+  result = found ? found->value : EsExportedValue(nullptr);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXSLTProcessor::setParameter(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "Ss-", result)) return *done;
+  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
+  std::optional<WideString> uri;
+  WideString name;
+  if (auto done = self.ParameterName(call, uri, name, result)) return *done;
+  if (Parameter* found = self.FindParameter(uri, name)) {
+    found->value = call.Argument(2);
+  } else {
+    self.parameters_.insert(self.parameters_.begin(), {std::move(uri), std::move(name), call.Argument(2)});
+  }
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXSLTProcessor::removeParameter(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
+  std::optional<WideString> uri;
+  WideString name;
+  if (auto done = self.ParameterName(call, uri, name, result)) return *done;
+  std::erase_if(self.parameters_, [&](const Parameter& each) { return each.uri == uri && each.name == name; });
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXSLTProcessor::clearParameters(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  static_cast<DomXSLTProcessor&>(*call.This()).parameters_.clear();
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomXSLTProcessor::reset(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  auto& self = static_cast<DomXSLTProcessor&>(*call.This());
+  self.ReleaseAll();
+  self.parameters_.clear();
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+// Transformations.
+
+namespace {
+
+/// The result of a finished transformation as a new document, or as a fragment of `owner`.
+EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& source, DomDocument* owner,
+                        bool fragment, XsltOutputMethod method, WideView output, EsExportedValue& result) {
+  DomRuntime& runtime = *self.GetDomRuntime();
+  if (method == XsltOutputMethod::Html) {
+    std::unique_ptr<HtmlElement> container = CreateEmptyElement();
+    DomNode& context = owner ? static_cast<DomNode&>(*owner) : source;
+    if (fragment) {
+      std::unique_ptr<HtmlElement> div = DomCreateElement(context.GetDocumentContext(), u"div", NamespaceIndex::Html);
+      if (IsError(ParseFragment(*container, context.GetDocumentContext(), WithoutDeclaration(output), div.get())))
+        return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+      DomDocumentFragment* made = nullptr;
+      if (IsError(DomDocumentFragment::Make(*owner, std::move(container), made))) return EsCallResult::NoMemory;
+      result = made->GetEngineObject();
+      return EsCallResult::Value;
+    }
+    DomDocument* source_document = DocumentOf(source);
+    DomHTMLDocument* document = nullptr;
+    if (IsError(DomHTMLDocument::Make(runtime, source_document ? source_document->GetImplementation() : nullptr, true,
+                                      false, document)))
+      return EsCallResult::NoMemory;
+    if (IsError(ParseFragment(*document->GetRootElement(), document->GetDocumentContext(), output)))
+      return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+    result = document->GetEngineObject();
+    return EsCallResult::Value;
+  }
+  // XML and text results are read as XML; a text result is the text of one "result" element.
+  WideString markup;
+  if (method == XsltOutputMethod::Text) {
+    markup = u"<result>" + XmlEscapeText(output) + u"</result>";
+  } else {
+    markup = fragment ? u"<fragment>" + WideString(WithoutDeclaration(output)) + u"</fragment>" : WideString(output);
+  }
+  DomXMLDocument* document = nullptr;
+  const Status parsed = LSParseDocument(environment, markup, environment.GetOriginUrl(), document);
+  if (parsed == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(parsed) || !document) return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+  if (!fragment) {
+    result = document->GetEngineObject();
+    return EsCallResult::Value;
+  }
+  // A fragment takes the children of the wrapping element.
+  DomDocumentFragment* made = nullptr;
+  if (IsError(DomDocumentFragment::Make(*owner, nullptr, made))) return EsCallResult::NoMemory;
+  HtmlElement* wrapper = document->GetDocumentElement();
+  DomNode* wrapper_node = nullptr;
+  if (wrapper && IsError(document->NodeForElement(*wrapper, wrapper_node))) return EsCallResult::NoMemory;
+  for (DomNode* child = nullptr; wrapper_node && IsOk(wrapper_node->GetFirstChild(child)) && child;) {
+    if (IsError(wrapper_node->RemoveFromTree(*child, nullptr)) ||
+        IsError(made->InsertIntoTree(*child, nullptr, nullptr)))
+      return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+  }
+  result = made->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+}  // namespace
+
+EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& result, int selector) {
+  Run* run = call.IsRestart() ? call.RestartState<Run>() : nullptr;
+  if (call.IsRestart() && !run) return EsCallResult::Error;
+  DomXSLTProcessor* self = run ? run->processor_.get() : nullptr;
+  if (run && (!self || !self->stylesheet_)) return EsCallResult::Error;
+  if (!run) {
+    if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+    self = static_cast<DomXSLTProcessor*>(call.This());
+    const bool fragment = selector == 1;
+    if (auto done = DomCheckArguments(call, fragment ? "oo" : "o", result)) return *done;
+    if (!self->stylesheet_) return ThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
+    DomNode* owner_node = fragment ? NodeArgument(call, 1) : nullptr;
+    if (fragment && (!owner_node || owner_node->GetNodeType() != DomNodeType::Document))
+      return ThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
+    DomNode* source = NodeArgument(call, 0);
+    if (!source) return ThrowInternal(*self, InternalExceptionIndex::WrongArguments, result);
+    HtmlElement* element = ElementOf(*source);
+    if (!element) return Throw(*self, DomExceptionCode::NotSupported, result);
+    FramesDocument* frames = self->environment_.GetFramesDocument();
+    LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+    if (!logical) return ThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result);
+
+    run = BindPlain(std::make_unique<Run>(*self, *source, static_cast<DomDocument*>(owner_node), fragment),
+                    *self->GetDomRuntime());
+    if (!run) return EsCallResult::NoMemory;
+    run->transformation = self->stylesheet_->CreateTransformation(*logical, *element, *self);
+    if (!run->transformation) return EsCallResult::NoMemory;
+    for (const Parameter& parameter : self->parameters_)
+      if (!parameter.uri && !IsNullOrUndefined(parameter.value))
+        run->transformation->SetParameter(parameter.name, ParameterText(parameter.value));
+    run->transformation->SetTextOutput(*run, XsltOutputMethod::Undecided);
+  }
+
+  using enum XsltTransformation::Step;
+  XsltTransformation::Step step = run->transformation->Transform();
+  while (step == More) step = run->transformation->Transform();
+  if (step == Waiting) return self->Wait(call, *run->GetEngineObject(), result);
+  const XsltOutputMethod method = run->transformation->GetDecidedMethod();
+  run->transformation.reset();
+  if (step != Finished) return ThrowInternal(*self, InternalExceptionIndex::XsltProcessingFailed, result);
+  return MakeResult(*self, self->environment_, run->source_, run->owner_, run->fragment_, method, run->output_, result);
+}
+
+DomPrototypeMethods DomXsltProcessorPrototypeMethods() { return {kMethods, kSelectorMethods}; }
+
+}  // namespace torvi

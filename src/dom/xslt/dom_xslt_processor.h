@@ -1,0 +1,84 @@
+// XSLTProcessor: scripts import a stylesheet from a node, set parameters, and transform a node into a new document
+// or a fragment. Loads that the stylesheet needs suspend the calling script until they have ended.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+#include "foundation/containers/weak.h"
+#include "xslt/xslt_stylesheet.h"
+
+namespace torvi {
+
+class DomEnvironment;
+class DomNode;
+class EsThread;
+class XmlParser;
+class XmlTreeFeeder;
+
+class DomXSLTProcessor final : public DomObject, public WeakTarget, private XsltHost {
+ public:
+  static constexpr int kKind = 1148;
+  static DomXSLTProcessor* Make(DomEnvironment& environment);
+  ~DomXSLTProcessor() override;
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  void GCTrace(EsHeap& heap) override;
+
+  static EsCallResult importStylesheet(const DomCall& call, EsExportedValue& result);
+  static EsCallResult getParameter(const DomCall& call, EsExportedValue& result);
+  static EsCallResult setParameter(const DomCall& call, EsExportedValue& result);
+  static EsCallResult removeParameter(const DomCall& call, EsExportedValue& result);
+  static EsCallResult clearParameters(const DomCall& call, EsExportedValue& result);
+  static EsCallResult reset(const DomCall& call, EsExportedValue& result);
+  /// Selector 0 transformToDocument, 1 transformToFragment.
+  static EsCallResult Transform(const DomCall& call, EsExportedValue& result, int selector);
+
+  /// Adds the "XSLTProcessor" constructor to a window. May raise.
+  static void InstallConstructor(DomObject& window, DomEnvironment& environment);
+
+ private:
+  struct Parameter {
+    std::optional<WideString> uri;
+    WideString name;
+    EsExportedValue value;
+  };
+  struct Load {
+    XmlTokenHandler* handler;
+    std::unique_ptr<XmlParser> parser;
+  };
+  class Run;
+
+  explicit DomXSLTProcessor(DomEnvironment& environment);
+
+  // The host of the stylesheet's parser and of the transformations.
+  bool LoadResource(XsltResource kind, const Url& url, XmlTokenHandler& handler) override;
+  void CancelLoad(XmlTokenHandler& handler) override;
+  void OnStylesheetParsed() override;
+  void ContinueLater() override;
+
+  EsCallResult FinishImport(EsExportedValue& result);
+  /// Blocks the thread and suspends the call until ContinueLater or OnStylesheetParsed.
+  EsCallResult Wait(const DomCall& call, EsObject& state, EsExportedValue& result);
+  void Unblock();
+  void ReleaseAll();
+  std::optional<EsCallResult> ParameterName(const DomCall& call, std::optional<WideString>& uri, WideString& name,
+                                            EsExportedValue& result) const;
+  Parameter* FindParameter(const std::optional<WideString>& uri, WideView name);
+
+  DomEnvironment& environment_;
+  std::unique_ptr<XsltStylesheetParser> parser_;
+  std::unique_ptr<XmlTreeFeeder> feeder_;
+  std::unique_ptr<XsltStylesheet> stylesheet_;
+  std::vector<Load> loads_;
+  std::vector<Parameter> parameters_;
+  Weak<EsThread> blocked_;
+  bool parsed_ = false;
+  bool feed_failed_ = false;
+};
+
+DomPrototypeMethods DomXsltProcessorPrototypeMethods();
+
+}  // namespace torvi
