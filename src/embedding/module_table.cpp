@@ -13,6 +13,7 @@
 #include "foundation/core/foundation_modules.h"
 #include "foundation/memory/memory_manager.h"
 #include "images/images_module.h"
+#include "plugins/activex/activex_module.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/prefs_module.h"
 #include "security/security_module.h"
@@ -57,6 +58,7 @@ constexpr ModuleFactory kModules[] = {
     // Scripts, plug-ins and the user's stores.
     MakeModule<ScriptEngineModule>,
     MakeModule<JsPluginModule>,
+    MakeModule<ActiveXModule>,
     MakeModule<VaspModule>,
     MakeModule<HotlistModule>,
     MakeModule<HistoryModule>,

@@ -25,6 +25,7 @@
 #include "dom/xpath/dom_xpath.h"
 #include "dom/xslt/dom_xslt_processor.h"
 #include "foundation/arithmetic.h"
+#include "plugins/activex/com_script_bridge.h"
 #include "prefs/collections/core_prefs.h"
 
 namespace torvi {
@@ -222,6 +223,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomInstallParserConstructors(*this, environment_);
   DomXMLHttpRequest::InstallConstructor(*this, environment_);
   DomXPathEvaluator::InstallGlobals(*this, environment_);
+  ActiveXObjectInstall(*this, environment_);
   DomImageData::InstallConstructor(*this);
   DomXSLTProcessor::InstallConstructor(*this, environment_);
 

@@ -1,0 +1,80 @@
+#include "plugins/activex/activex_module.h"
+
+#include "foundation/strings/ascii.h"
+#include "platform/com/com_runtime.h"
+
+namespace torvi {
+namespace {
+
+using namespace platform;
+
+constexpr size_t kLongestClassIdText = 254;
+
+HRESULT CreateByClsidText(WideView text, const Guid& iid, void** object) {
+  const WideString terminated(text);
+  Guid class_id;
+  if (const HRESULT parsed = CLSIDFromString(terminated.c_str(), &class_id); Failed(parsed)) return parsed;
+  return CoCreateInstance(class_id, nullptr, CLSCTX_INPROC_SERVER, iid, object);
+}
+
+}  // namespace
+
+ActiveXModule::ActiveXModule() {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  allowed_objects_.Load(kAllowedObjectsFile);
+}
+
+ActiveXModule::~ActiveXModule() { CoUninitialize(); }
+
+ComPluginObject* ActiveXModule::FindWrapper(const DomRuntime& runtime, IDispatch* dispatch) const {
+  const auto found = wrappers_.find({&runtime, dispatch});
+  return found == wrappers_.end() ? nullptr : found->second;
+}
+
+void ActiveXModule::AddWrapper(const DomRuntime& runtime, IDispatch* dispatch, ComPluginObject& wrapper) {
+  wrappers_[{&runtime, dispatch}] = &wrapper;
+}
+
+void ActiveXModule::RemoveWrapper(const DomRuntime& runtime, IDispatch* dispatch) {
+  wrappers_.erase({&runtime, dispatch});
+}
+
+Status HResultToStatus(HRESULT result) {
+  if (Succeeded(result)) return STATUS_OK;
+  switch (result) {
+    case E_NOTIMPL:
+    case E_NOINTERFACE: return STATUS_NOT_SUPPORTED;
+    case E_POINTER: return STATUS_NULL_POINTER;
+    case E_OUTOFMEMORY: return STATUS_NO_MEMORY;
+    case E_INVALIDARG: return STATUS_BAD_ARGUMENT;
+    default: return STATUS_ERROR;
+  }
+}
+
+HRESULT CreateComObjectByClassId(WideView class_id, const Guid& iid, void** object, AllowFlags usage) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (class_id.empty()) return S_OK;
+  if (class_id.size() > kLongestClassIdText) return E_FAIL;
+  const WideString text(class_id);
+  Guid guid;
+  const HRESULT parsed =
+      text.starts_with(u'{') ? CLSIDFromString(text.c_str(), &guid) : CLSIDFromProgID(text.c_str(), &guid);
+  if (Failed(parsed)) return parsed;
+
+  const ActiveXModule* module = ActiveXModule::TryGet();
+  if (!module) return E_INVALIDARG;
+  const WideString formatted = FromUtf8(FormatGuid(guid));
+  const AllowedObjectList& list = module->AllowedObjects();
+  const AllowedObjectEntry* entry = list.FindById(formatted);
+  if ((usage & (entry ? entry->allow : list.DefaultFlags())) == 0) return E_INVALIDARG;
+
+  const HRESULT first = CreateByClsidText(formatted, iid, object);
+  if (Succeeded(first) || !entry) return first;
+  for (const std::optional<WideString>& identifier : entry->identifiers) {
+    if (identifier && Succeeded(CreateByClsidText(*identifier, iid, object))) return S_OK;
+  }
+  return first;
+}
+
+}  // namespace torvi

@@ -1,0 +1,50 @@
+// ActiveX controls in pages: the module that starts COM for the engine and knows which controls may run.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "foundation/core/engine_module.h"
+#include "foundation/singleton.h"
+#include "foundation/status.h"
+#include "platform/com/com_interfaces.h"
+#include "plugins/activex/allowed_objects.h"
+
+namespace torvi {
+
+class ComPluginObject;
+class DomRuntime;
+
+inline constexpr WideView kAllowedObjectsFile = u"axobjects.ini";
+
+class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule> {
+ public:
+  ActiveXModule();
+  ~ActiveXModule() override;
+
+  AllowedObjectList& AllowedObjects() { return allowed_objects_; }
+  const AllowedObjectList& AllowedObjects() const { return allowed_objects_; }
+
+  /// The script object of a control's dispatch interface in one runtime: each runtime has its own, so that no page
+  /// is handed another page's object.
+  ComPluginObject* FindWrapper(const DomRuntime& runtime, platform::IDispatch* dispatch) const;
+  void AddWrapper(const DomRuntime& runtime, platform::IDispatch* dispatch, ComPluginObject& wrapper);
+  void RemoveWrapper(const DomRuntime& runtime, platform::IDispatch* dispatch);
+
+ private:
+  AllowedObjectList allowed_objects_;
+  std::map<std::pair<const DomRuntime*, platform::IDispatch*>, ComPluginObject*> wrappers_;
+};
+
+/// The OLE result as an engine status: E_NOTIMPL and E_NOINTERFACE STATUS_NOT_SUPPORTED, E_POINTER
+/// STATUS_NULL_POINTER, E_OUTOFMEMORY STATUS_NO_MEMORY, E_INVALIDARG STATUS_BAD_ARGUMENT, other failures
+/// STATUS_ERROR.
+Status HResultToStatus(platform::HRESULT result);
+
+/// Creates the control that `class_id` names (a braced CLSID or a program id) when the allowed-objects list grants
+/// it `usage`; E_INVALIDARG when it does not. An empty text creates nothing and succeeds. When the listed CLSID
+/// cannot be created, the entry's aliases are tried in order.
+platform::HRESULT CreateComObjectByClassId(WideView class_id, const platform::Guid& iid, void** object,
+                                           AllowFlags usage);
+
+}  // namespace torvi

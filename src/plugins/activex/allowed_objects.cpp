@@ -1,0 +1,171 @@
+#include "plugins/activex/allowed_objects.h"
+
+#include "foundation/files/file_object.h"
+#include "foundation/strings/ascii.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view text) {
+  const size_t start = text.find_first_not_of(kWhiteSpace);
+  if (start == text.npos) return {};
+  return text.substr(start, text.find_last_not_of(kWhiteSpace) - start + 1);
+}
+
+/// Each byte one character: the file is 8-bit text.
+WideString Widen(std::string_view text) { return WideString(text.begin(), text.end()); }
+
+std::vector<WideString> SplitAtBars(std::string_view value) {
+  std::vector<WideString> pieces;
+  for (size_t start = 0;;) {
+    const size_t bar = value.find('|', start);
+    pieces.push_back(Widen(value.substr(start, bar == value.npos ? value.npos : bar - start)));
+    if (bar == value.npos) return pieces;
+    start = bar + 1;
+  }
+}
+
+/// What the file says of the section being read.
+struct PendingSection {
+  WideString name;
+  std::optional<WideString> class_id;
+  std::optional<WideString> description;
+  std::vector<WideString> aliases;
+  std::vector<WideString> extensions;
+  std::vector<WideString> mime_types;
+  std::vector<WideString> open_names;
+  AllowFlags allow = 0;
+  AllowFlags signed_flags = 0;
+};
+
+std::optional<WideString> TrimmedWide(const std::optional<WideString>& text) {
+  if (!text) return std::nullopt;
+  return Widen(Trim(ToUtf8(*text)));
+}
+
+}  // namespace
+
+AllowFlags ParseAllowFlags(std::string_view value) {
+  constexpr NamedValue<AllowFlags> kTokens[] = {
+      {"URL", Bits(AllowFlag::Url)},
+      {"EMBED", Bits(AllowFlag::Embed)},
+      {"OBJECT", Bits(AllowFlag::Object)},
+      {"AXO", Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting)},
+      {"ACTIVEXOBJECT", Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting)},
+      {"SCRIPTS", Bits(AllowFlag::Scripting)},
+  };
+  AllowFlags flags = 0;
+  for (size_t start = 0;;) {
+    const size_t bar = value.find('|', start);
+    const std::string_view token = value.substr(start, bar == value.npos ? value.npos : bar - start);
+    flags |= FindNamedValue<AllowFlags>(kTokens, token).value_or(0);
+    if (bar == value.npos) return flags;
+    start = bar + 1;
+  }
+}
+
+void AllowedObjectList::Load(WideView file_name) {
+  file_name_ = WideString(file_name);
+  IgnoreStatus(Read());
+}
+
+Status AllowedObjectList::Read() {
+  entries_.clear();
+  // A grant that the file no longer makes must not outlive it.
+  default_flags_ = 0;
+  FileObject file(file_name_, Folder::UserPrefs);
+  NarrowString text;
+  RETURN_IF_ERROR(file.ReadAll(text));
+  return Parse(text);
+}
+
+Status AllowedObjectList::Parse(std::string_view text) {
+  std::optional<PendingSection> section;
+  AllowFlags pending_default = 0;
+  const auto commit = [&] {
+    if (!section) return;
+    if (section->class_id == u"*") {
+      pending_default = section->allow;
+      return;
+    }
+    AllowedObjectEntry entry;
+    entry.allow = section->allow;
+    entry.name = Widen(Trim(ToUtf8(section->name)));
+    entry.description = TrimmedWide(section->description);
+    entry.identifiers.push_back(TrimmedWide(section->class_id));
+    for (const WideString& alias : section->aliases) entry.identifiers.push_back(TrimmedWide(alias));
+    for (size_t i = 0; i < section->mime_types.size(); ++i) {
+      std::optional<WideString> extension;
+      if (i < section->extensions.size()) extension = TrimmedWide(section->extensions[i]);
+      entry.mime_types.emplace_back(*TrimmedWide(section->mime_types[i]), std::move(extension));
+    }
+    entries_.push_back(std::move(entry));
+  };
+
+  bool first_line = true;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (std::exchange(first_line, false) && line.size() > 2 && line.starts_with(kByteOrderMark))
+      line.remove_prefix(kByteOrderMark.size());
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.starts_with('[')) {
+      commit();
+      line.remove_prefix(1);
+      if (line.ends_with(']')) line.remove_suffix(1);
+      section = PendingSection{.name = Widen(line)};
+      continue;
+    }
+    const size_t equals = line.find('=');
+    const bool has_value = equals != line.npos && equals + 1 < line.size();
+    const std::string_view key = has_value ? Trim(line.substr(0, equals)) : line;
+    const std::string_view value = has_value ? Trim(line.substr(equals + 1)) : std::string_view();
+    if (key.empty() || !section) continue;
+    if (EqualsIgnoreCase(key, std::string_view("CLSID")))
+      section->class_id = Widen(value);
+    else if (EqualsIgnoreCase(key, std::string_view("ALIAS")))
+      section->aliases.push_back(Widen(value));
+    else if (EqualsIgnoreCase(key, std::string_view("DESCRIPTION")))
+      section->description = Widen(value);
+    else if (EqualsIgnoreCase(key, std::string_view("FILEEXTENTS")))
+      section->extensions = SplitAtBars(value);
+    else if (EqualsIgnoreCase(key, std::string_view("MIMETYPE")))
+      section->mime_types = SplitAtBars(value);
+    else if (EqualsIgnoreCase(key, std::string_view("FILEOPENNAME")))
+      section->open_names = SplitAtBars(value);
+    else if (EqualsIgnoreCase(key, std::string_view("ALLOW")))
+      section->allow = ParseAllowFlags(value);
+    else if (EqualsIgnoreCase(key, std::string_view("SIGNED")))
+      section->signed_flags = ParseAllowFlags(value);
+  }
+  commit();
+  default_flags_ = pending_default;
+  return STATUS_OK;
+}
+
+const AllowedObjectEntry* AllowedObjectList::FindById(WideView id) const {
+  for (const AllowedObjectEntry& entry : entries_)
+    for (const std::optional<WideString>& identifier : entry.identifiers)
+      if (identifier && EqualsIgnoreCase(*identifier, id)) return &entry;
+  return nullptr;
+}
+
+const AllowedObjectEntry* AllowedObjectList::FindByMimeType(WideView mime_type) const {
+  for (const AllowedObjectEntry& entry : entries_)
+    for (const auto& [type, extension] : entry.mime_types)
+      if (EqualsIgnoreCase(type, mime_type)) return &entry;
+  return nullptr;
+}
+
+bool AllowedObjectList::IsAllowed(WideView class_id, AllowFlags usage) const {
+  if (const AllowedObjectEntry* entry = FindById(class_id)) return (usage & entry->allow) != 0;
+  constexpr AllowFlags kForUnnamed =
+      Bits(AllowFlag::Object) | Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting);
+  return (usage & kForUnnamed) != 0 && (usage & default_flags_) != 0;
+}
+
+}  // namespace torvi

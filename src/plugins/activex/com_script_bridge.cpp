@@ -1,0 +1,317 @@
+#include "plugins/activex/com_script_bridge.h"
+
+#include <vector>
+
+#include "browsing/frames_document.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "platform/com/com_runtime.h"
+#include "plugins/activex/activex_module.h"
+#include "prefs/collections/display_prefs.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+
+using namespace platform;
+
+namespace {
+
+constexpr int32_t kDefaultMember = 0;
+constexpr WideView kServerRefused = u"Server argument is not supported";
+
+/// Clears the values it holds when it goes.
+struct VariantList {
+  explicit VariantList(size_t count) : values(count) {}
+  ~VariantList() {
+    for (Variant& value : values) VariantClear(&value);
+  }
+  std::vector<Variant> values;
+};
+
+HRESULT Invoke(IDispatch& dispatch, int32_t id, uint16_t flags, std::span<Variant> reversed, Variant* result,
+               bool put) {
+  int32_t named = DISPID_PROPERTYPUT;
+  DispParams parameters{reversed.data(), put ? &named : nullptr, static_cast<uint32_t>(reversed.size()), put ? 1u : 0u};
+  return dispatch.Invoke(id, kGuidNull, kLocaleNeutral, flags, &parameters, result, nullptr, nullptr);
+}
+
+/// A property put, by reference first for objects and arrays.
+HRESULT InvokePut(IDispatch& dispatch, int32_t id, std::span<Variant> reversed) {
+  const VarType type = reversed.front().vt;
+  const bool by_reference = type == VT_DISPATCH || type == VT_UNKNOWN || (type & (VT_ARRAY | VT_BYREF));
+  if (by_reference) {
+    const HRESULT result = Invoke(dispatch, id, DISPATCH_PROPERTYPUTREF, reversed, nullptr, true);
+    if (Succeeded(result)) return result;
+  }
+  return Invoke(dispatch, id, DISPATCH_PROPERTYPUT, reversed, nullptr, true);
+}
+
+}  // namespace
+
+/// A member of a control, called as a function.
+class ComFunctionObject final : public DomObject {
+ public:
+  ComFunctionObject(ComPluginObject& owner, int32_t id) : owner_(owner), id_(id) {}
+
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
+    return owner_.CallMember(id_, call.arguments, result);
+  }
+  void GCTrace(EsHeap& heap) override {
+    if (EsObject* owner = owner_.GetEngineObject()) heap.Mark(owner);
+  }
+
+ private:
+  ComPluginObject& owner_;
+  int32_t id_;
+};
+
+ComPluginObject::ComPluginObject(IDispatch& dispatch, const DomRuntime& runtime)
+    : dispatch_(&dispatch), runtime_(&runtime) {
+  dispatch_->AddRef();
+}
+
+ComPluginObject::~ComPluginObject() {
+  if (ActiveXModule* module = ActiveXModule::TryGet()) module->RemoveWrapper(*runtime_, dispatch_);
+  dispatch_->Release();
+}
+
+ComPluginObject* ComPluginObject::Wrap(DomRuntime& runtime, IDispatch& dispatch) {
+  ActiveXModule* module = ActiveXModule::TryGet();
+  if (!module) return nullptr;
+  if (ComPluginObject* known = module->FindWrapper(runtime, &dispatch)) return known;
+  ComPluginObject* made = Bind(std::unique_ptr<ComPluginObject>(new ComPluginObject(dispatch, runtime)), runtime,
+                               runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object), kClassName);
+  if (made) module->AddWrapper(runtime, &dispatch, *made);
+  return made;
+}
+
+std::optional<int32_t> ComPluginObject::FindId(WideView name) const {
+  WideString text(name);
+  char16_t* names[] = {text.data()};
+  int32_t id = DISPID_UNKNOWN;
+  if (Failed(dispatch_->GetIDsOfNames(kGuidNull, names, 1, kLocaleNeutral, &id))) return std::nullopt;
+  return id;
+}
+
+EsGetResult ComPluginObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess&) {
+  const std::optional<int32_t> id = FindId(name);
+  if (!id) return EsGetResult::NotFound;
+  if (!value) return EsGetResult::Found;
+  // A property answers its value; a member that is no property is called as a function.
+  Variant result;
+  if (Succeeded(Invoke(*dispatch_, *id, DISPATCH_PROPERTYGET, {}, &result, false))) {
+    const Status converted = VariantToScriptValue(result, *GetDomRuntime(), *value);
+    VariantClear(&result);
+    return IsOk(converted) ? EsGetResult::Found : EsGetResult::NoMemory;
+  }
+  ComFunctionObject*& function = functions_[*id];
+  if (!function) function = BindFunction(std::make_unique<ComFunctionObject>(*this, *id), *GetDomRuntime());
+  if (!function) {
+    functions_.erase(*id);
+    return EsGetResult::NoMemory;
+  }
+  *value = function->GetEngineObject();
+  return EsGetResult::Found;
+}
+
+EsPutResult ComPluginObject::Assign(int32_t id, std::optional<uint32_t> index, EsExportedValue& value) {
+  VariantList arguments(index ? 2 : 1);
+  if (!ScriptValueToVariant(value, arguments.values[0]))
+    return PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
+  if (index) {
+    arguments.values[1].vt = VT_INT;
+    arguments.values[1].lVal = static_cast<int32_t>(*index);
+  }
+  return Succeeded(InvokePut(*dispatch_, id, arguments.values)) ? EsPutResult::Done : EsPutResult::NotHandled;
+}
+
+EsPutResult ComPluginObject::PutName(WideView name, EsExportedValue& value, const EsHostAccess&) {
+  const std::optional<int32_t> id = FindId(name);
+  if (!id) return EsPutResult::NotHandled;
+  return Assign(*id, std::nullopt, value);
+}
+
+EsGetResult ComPluginObject::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) {
+  const std::optional<int32_t> item = FindId(u"item");
+  if (!item) return EsGetResult::NotFound;
+  if (!value) {
+    const std::optional<int32_t> count = FindId(u"count") ? FindId(u"count") : FindId(u"length");
+    Variant size;
+    if (!count || Failed(Invoke(*dispatch_, *count, DISPATCH_PROPERTYGET, {}, &size, false)))
+      return EsGetResult::NotFound;
+    const HRESULT changed = VariantChangeType(&size, &size, 0, VT_INT);
+    const bool exists = Succeeded(changed) && size.lVal >= 0 && index < static_cast<uint32_t>(size.lVal);
+    VariantClear(&size);
+    return exists ? EsGetResult::Found : EsGetResult::NotFound;
+  }
+  VariantList argument(1);
+  argument.values[0].vt = VT_INT;
+  argument.values[0].lVal = static_cast<int32_t>(index);
+  Variant result;
+  if (Failed(Invoke(*dispatch_, *item, DISPATCH_PROPERTYGET, argument.values, &result, false)))
+    return EsGetResult::NotFound;
+  const Status converted = VariantToScriptValue(result, *GetDomRuntime(), *value);
+  VariantClear(&result);
+  return IsOk(converted) ? EsGetResult::Found : EsGetResult::NoMemory;
+}
+
+EsPutResult ComPluginObject::PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess&) {
+  const std::optional<int32_t> item = FindId(u"item");
+  if (!item) return EsPutResult::NotHandled;
+  // The value goes first in the arguments, as the put's named argument; the index after it.
+  const EsPutResult result = Assign(*item, index, value);
+  // An assignment that the control refused is no assignment: the script hears of it.
+  return result == EsPutResult::NotHandled
+             ? PutThrowDomException(static_cast<int>(DomExceptionCode::InvalidAccess), value)
+             : result;
+}
+
+EsCallResult ComPluginObject::Call(const EsHostCall& call, EsExportedValue& result) {
+  return CallMember(kDefaultMember, call.arguments, result);
+}
+
+EsCallResult ComPluginObject::CallMember(int32_t id, std::span<const EsExportedValue> arguments,
+                                         EsExportedValue& result) {
+  VariantList reversed(arguments.size());
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (!ScriptValueToVariant(arguments[i], reversed.values[arguments.size() - 1 - i])) return EsCallResult::NoMemory;
+  }
+  Variant answer;
+  result = std::monostate();
+  if (Failed(Invoke(*dispatch_, id, DISPATCH_METHOD, reversed.values, &answer, false))) return EsCallResult::Value;
+  const Status converted = VariantToScriptValue(answer, *GetDomRuntime(), result);
+  VariantClear(&answer);
+  return IsOk(converted) ? EsCallResult::Value : EsCallResult::NoMemory;
+}
+
+void ComPluginObject::GCTrace(EsHeap& heap) {
+  for (const auto& [id, function] : functions_)
+    if (EsObject* object = function->GetEngineObject()) heap.Mark(object);
+}
+
+// Values.
+
+bool ScriptValueToVariant(const EsExportedValue& from, Variant& to) {
+  to = Variant();
+  if (std::holds_alternative<std::monostate>(from)) return true;
+  if (std::holds_alternative<std::nullptr_t>(from)) {
+    to.vt = VT_NULL;
+  } else if (const bool* boolean = std::get_if<bool>(&from)) {
+    to.vt = VT_BOOL;
+    to.boolVal = *boolean ? VARIANT_TRUE : VARIANT_FALSE;
+  } else if (const double* number = std::get_if<double>(&from)) {
+    to.vt = VT_R8;
+    to.dblVal = *number;
+  } else if (const WideString* text = std::get_if<WideString>(&from)) {
+    to.bstrVal = SysAllocStringLen(text->data(), static_cast<uint32_t>(text->size()));
+    if (!to.bstrVal) return false;
+    to.vt = VT_BSTR;
+  } else if (EsObject* const* object = std::get_if<EsObject*>(&from)) {
+    DomObject* host = *object ? DomObject::FromEngineObject(*object) : nullptr;
+    auto* wrapper = dynamic_cast<ComPluginObject*>(host);
+    if (!wrapper) return false;
+    to.vt = VT_DISPATCH;
+    to.pdispVal = &wrapper->Dispatch();
+    to.pdispVal->AddRef();
+  }
+  return true;
+}
+
+Status VariantToScriptValue(const Variant& from, DomRuntime& runtime, EsExportedValue& to) {
+  const VarType type = from.vt;
+  if (type == VT_EMPTY) {
+    to = std::monostate();
+    return STATUS_OK;
+  }
+  if (type == VT_NULL) {
+    to = nullptr;
+    return STATUS_OK;
+  }
+  const auto convert = [&](VarType canonical, auto take) -> Status {
+    Variant converted;
+    if (Failed(VariantChangeType(&converted, &from, 0, canonical))) return STATUS_ERROR;
+    const Status status = take(converted);
+    VariantClear(&converted);
+    return status;
+  };
+  switch (type) {
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_ERROR:
+      return convert(VT_R8, [&](const Variant& value) {
+        to = value.dblVal;
+        return STATUS_OK;
+      });
+    case VT_BOOL: to = from.boolVal == VARIANT_TRUE; return STATUS_OK;
+    case VT_BSTR: to = WideString(from.bstrVal ? from.bstrVal : u"", SysStringLen(from.bstrVal)); return STATUS_OK;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      return convert(VT_DISPATCH, [&](const Variant& value) {
+        if (!value.pdispVal) {
+          to = nullptr;
+          return STATUS_OK;
+        }
+        ComPluginObject* wrapper = ComPluginObject::Wrap(runtime, *value.pdispVal);
+        if (!wrapper) return STATUS_NO_MEMORY;
+        to = wrapper->GetEngineObject();
+        return STATUS_OK;
+      });
+    default: to = std::monostate(); return STATUS_OK;
+  }
+}
+
+// The constructor.
+
+namespace {
+
+class ActiveXObjectConstructor final : public DomObject {
+ public:
+  explicit ActiveXObjectConstructor(DomEnvironment& environment) : environment_(environment) {}
+
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
+  EsCallResult Construct(const EsHostCall& call, EsExportedValue& result) override {
+    result = std::monostate();
+    if (call.arguments.size() >= 2 && std::holds_alternative<WideString>(call.arguments[1])) {
+      result = WideString(kServerRefused);
+      return EsCallResult::Exception;
+    }
+    const WideString* program_id = call.arguments.empty() ? nullptr : std::get_if<WideString>(&call.arguments[0]);
+    FramesDocument* document = environment_.GetFramesDocument();
+    if (!program_id || !document || !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document->GetHostName()))
+      return EsCallResult::Value;
+    IDispatch* dispatch = nullptr;
+    const AllowFlags usage = Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting);
+    if (Failed(CreateComObjectByClassId(*program_id, IID_IDispatch, reinterpret_cast<void**>(&dispatch), usage)) ||
+        !dispatch)
+      return EsCallResult::Value;
+    ComPluginObject* wrapper = ComPluginObject::Wrap(environment_.GetRuntime(), *dispatch);
+    dispatch->Release();
+    if (!wrapper) return EsCallResult::NoMemory;
+    result = wrapper->GetEngineObject();
+    return EsCallResult::Value;
+  }
+
+ private:
+  DomEnvironment& environment_;
+};
+
+}  // namespace
+
+void ActiveXObjectInstall(DomObject& window, DomEnvironment& environment) {
+  DomAddFunctionObject(window, "ActiveXObject", std::make_unique<ActiveXObjectConstructor>(environment), "Function",
+                       "s-", false);
+}
+
+}  // namespace torvi

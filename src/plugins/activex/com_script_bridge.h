@@ -1,0 +1,55 @@
+// Scripts reach ActiveX controls through their dispatch interfaces, as objects of class "PluginObject".
+#pragma once
+
+#include <map>
+
+#include "dom/core/dom_object.h"
+#include "platform/com/com_interfaces.h"
+
+namespace torvi {
+
+class ComFunctionObject;
+
+/// A control's dispatch interface as scripts see it: its properties are read and written, its members called, and
+/// a collection with "item" indexed, each through one call of the interface.
+class ComPluginObject final : public DomObject {
+ public:
+  static constexpr std::string_view kClassName = "PluginObject";
+
+  /// The runtime's object for `dispatch`, made when it has none; null when memory runs out.
+  static ComPluginObject* Wrap(DomRuntime& runtime, platform::IDispatch& dispatch);
+  ~ComPluginObject() override;
+
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
+  /// Through the "item" member; an index exists below "count", or "length" when there is no "count".
+  EsGetResult GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) override;
+  /// Calls the default member.
+  EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override;
+  std::vector<WideString> GetPropertyNames(EsHostRuntime&) override { return {}; }
+  void GCTrace(EsHeap& heap) override;
+
+  platform::IDispatch& Dispatch() const { return *dispatch_; }
+  /// Calls a member with the arguments in the order scripts give them.
+  EsCallResult CallMember(int32_t id, std::span<const EsExportedValue> arguments, EsExportedValue& result);
+
+ private:
+  ComPluginObject(platform::IDispatch& dispatch, const DomRuntime& runtime);
+  std::optional<int32_t> FindId(WideView name) const;
+  EsPutResult Assign(int32_t id, std::optional<uint32_t> index, EsExportedValue& value);
+
+  platform::IDispatch* dispatch_;
+  const DomRuntime* runtime_;
+  std::map<int32_t, ComFunctionObject*> functions_;
+};
+
+/// The script value of a result: texts, numbers, truth values, objects of controls, null and undefined.
+Status VariantToScriptValue(const platform::Variant& from, DomRuntime& runtime, EsExportedValue& to);
+/// False for an object that is no control's, and when memory runs out.
+bool ScriptValueToVariant(const EsExportedValue& from, platform::Variant& to);
+
+/// Gives the window the constructor ActiveXObject.
+void ActiveXObjectInstall(DomObject& window, DomEnvironment& environment);
+
+}  // namespace torvi

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/files/file_object.h"
+#include "platform/registry/registry.h"
+#include "plugins/activex/activex_module.h"
+#include "plugins/activex/allowed_objects.h"
+#include "prefs/collections/display_prefs.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+constexpr std::string_view kControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53}";
+
+TEST(AllowedObjectsTest, ReadsSectionsFlagsAliasesAndMimeTypes) {
+  AllowedObjectList list;
+  ASSERT_EQ(list.Parse("\xEF\xBB\xBF"
+                       "key=before any section\n"
+                       "[ Player ]  # a comment\n"
+                       "CLSID = {AAAAAAAA-0000-0000-0000-000000000001}\n"
+                       "ALIAS={aaaaaaaa-0000-0000-0000-000000000002}\n"
+                       "ALIAS=Player.Alias\n"
+                       "ALLOW=url\n"
+                       "ALLOW=object|embed\n"
+                       "MIMETYPE=audio/x-one|audio/x-two\n"
+                       "FILEEXTENTS=one\n"
+                       "DESCRIPTION= plays \n"
+                       "[Spaced\n"
+                       "CLSID={BBBBBBBB-0000-0000-0000-000000000001}\n"
+                       "ALLOW=object | embed\n"
+                       "[Half]\n"
+                       "CLSID={CCCCCCCC-0000-0000-0000-000000000001}\n"
+                       "ALLOW=object| embed\n"
+                       "[Anything]\n"
+                       "CLSID=*\n"
+                       "ALLOW=OBJECT\n"),
+            STATUS_OK);
+  ASSERT_EQ(list.Entries().size(), 3u);
+  const AllowedObjectEntry& player = list.Entries()[0];
+  EXPECT_EQ(player.name, u"Player");
+  EXPECT_EQ(player.description, u"plays");
+  EXPECT_EQ(player.allow, Bits(AllowFlag::Object) | Bits(AllowFlag::Embed));
+  EXPECT_EQ(player.identifiers.size(), 3u);
+  ASSERT_EQ(player.mime_types.size(), 2u);
+  EXPECT_EQ(player.mime_types[0].second, u"one");
+  EXPECT_FALSE(player.mime_types[1].second);
+  EXPECT_EQ(list.FindByMimeType(u"AUDIO/X-TWO"), &player);
+  EXPECT_EQ(list.FindById(u"{AAAAAAAA-0000-0000-0000-000000000002}"), &player);
+  EXPECT_EQ(list.FindById(u"player.alias"), &player);
+  EXPECT_EQ(list.FindById(u"AAAAAAAA-0000-0000-0000-000000000001"), nullptr);
+  EXPECT_EQ(list.Entries()[1].name, u"Spaced");
+  EXPECT_EQ(list.Entries()[1].allow, 0u);
+  EXPECT_EQ(list.Entries()[2].allow, Bits(AllowFlag::Object));
+
+  // A named class has its own usages; an unnamed one what "*" grants, and never EMBED or URL.
+  EXPECT_TRUE(list.IsAllowed(u"{aaaaaaaa-0000-0000-0000-000000000001}", Bits(AllowFlag::Embed)));
+  EXPECT_FALSE(list.IsAllowed(u"{AAAAAAAA-0000-0000-0000-000000000001}", Bits(AllowFlag::ScriptCreate)));
+  EXPECT_TRUE(list.IsAllowed(u"{DDDDDDDD-0000-0000-0000-000000000001}", Bits(AllowFlag::Object)));
+  EXPECT_FALSE(list.IsAllowed(u"{DDDDDDDD-0000-0000-0000-000000000001}", Bits(AllowFlag::Embed)));
+  EXPECT_EQ(ParseAllowFlags("SCRIPTS"), Bits(AllowFlag::Scripting));
+  EXPECT_EQ(ParseAllowFlags("axo"), Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting));
+}
+
+class ActiveXTest : public PageTest {
+ protected:
+  /// Registers the test control and allows it as `allow` says, then starts the engine again to read that.
+  void Install(const std::string& allow) {
+    CloseTab();
+    RestartEngine([&] {
+      using platform::RegistryHive;
+      using platform::RegistryKey;
+      const std::string id(kControlClassId);
+      ASSERT_EQ(
+          RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + id + "\\InprocServer32").Write("", TEST_CONTROL_PATH),
+          STATUS_OK);
+      ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "Torvi.TestControl\\CLSID").Write("", id), STATUS_OK);
+      device_.WriteFile(kAllowedObjectsFile, "[Test control]\nCLSID=" + id + "\nALLOW=" + allow + "\n",
+                        Folder::UserPrefs);
+    });
+    OpenNewTab();
+  }
+  std::string Show(const std::string& script) {
+    script_ = script;
+    LoadUrl(server_.Address("/"));
+    return Title();
+  }
+
+  std::string script_;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<title></title><script>var c; try { c = new ActiveXObject('Torvi.TestControl'); } catch (e) {"
+        " c = 'threw ' + e; } document.title = c === undefined ? 'refused' : String(" +
+            script_ + ");</script>",
+        "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(ActiveXTest, ScriptsMakeAnAllowedControlAndCallItsMembers) {
+  Install("AXO");
+  EXPECT_EQ(Show("[c.greeting, c.add(2, 3, 4), c.echo('back'), c.count, c[1], 1 in c, 5 in c].join()"),
+            "hello,9,back,3,one,true,false");
+  EXPECT_EQ(Show("(c.greeting = 'hi', c[2] = 'TWO', c.greeting + ' ' + c.item(2))"), "hi TWO");
+  // Methods are the same function each time they are read.
+  EXPECT_EQ(Show("c.add === c.add && c.self === c"), "true");
+  EXPECT_EQ(Show("c.describe(1, 'a', null, undefined, c)"), "1,a,null,empty,control");
+  // Results that are empty or null reach the script as such.
+  EXPECT_EQ(Show("String(c.nothing()) + ',' + String(c.none())"), "undefined,null");
+  // The control refuses an index it does not have, and the script hears of it.
+  EXPECT_EQ(Show("(function () { try { c[7] = 'x'; return 'assigned'; } catch (e) { return 'refused'; } })()"),
+            "refused");
+  EXPECT_EQ(Show("c.unknownMember"), "undefined");
+}
+
+TEST_F(ActiveXTest, ControlsThatAreNotAllowedForScriptsOrWhilePluginsAreOffAreNotMade) {
+  Install("OBJECT");
+  EXPECT_EQ(Show("c"), "refused");
+  Install("SCRIPTS");
+  EXPECT_EQ(Show("c.greeting"), "hello");
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 0), STATUS_OK);
+  EXPECT_EQ(Show("c"), "refused");
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 1), STATUS_OK);
+  EXPECT_EQ(Show("(function () { try { new ActiveXObject('Torvi.TestControl', 'server'); return 'made'; }"
+                 " catch (e) { return 'threw ' + e; } })()"),
+            "threw Server argument is not supported");
+}
+
+TEST_F(ActiveXTest, AFileThatCanNoLongerBeReadGrantsNothing) {
+  Install("OBJECT");
+  AllowedObjectList& list = ActiveXModule::Get().AllowedObjects();
+  ASSERT_EQ(list.Parse("[all]\nCLSID=*\nALLOW=OBJECT\n"), STATUS_OK);
+  ASSERT_TRUE(list.IsAllowed(u"{DDDDDDDD-0000-0000-0000-000000000001}", Bits(AllowFlag::Object)));
+  ASSERT_EQ(FileObject(kAllowedObjectsFile, Folder::UserPrefs).Delete(), STATUS_OK);
+  EXPECT_NE(list.Read(), STATUS_OK);
+  EXPECT_FALSE(list.IsAllowed(u"{DDDDDDDD-0000-0000-0000-000000000001}", Bits(AllowFlag::Object)));
+  EXPECT_TRUE(list.Entries().empty());
+}
+
+}  // namespace
+}  // namespace torvi

@@ -1,0 +1,212 @@
+// An ActiveX control for the tests, of the program id "Torvi.TestControl". Its members: the properties
+// "greeting" and "color", the methods "add", "echo" and "describe", the collection "count" and "item", "nothing"
+// and "none" that answer an empty and a null value, and "self", which answers its own dispatch interface.
+
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/com/com_interfaces.h"
+#include "platform/com/com_variant.h"
+
+using namespace torvi::platform;
+
+namespace {
+
+constexpr Guid kTestControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53}");
+
+enum Member : int32_t { kGreeting = 1, kColor, kAdd, kEcho, kDescribe, kCount, kItem, kNothing, kNone, kSelf };
+struct Name {
+  const char16_t* text;
+  Member id;
+};
+constexpr Name kNames[] = {{u"greeting", kGreeting}, {u"color", kColor}, {u"add", kAdd},   {u"echo", kEcho},
+                           {u"describe", kDescribe}, {u"count", kCount}, {u"item", kItem}, {u"nothing", kNothing},
+                           {u"none", kNone},         {u"self", kSelf}};
+
+bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
+  for (; *a && *b; ++a, ++b) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (lower(*a) != lower(*b)) return false;
+  }
+  return *a == *b;
+}
+
+std::u16string TextOf(const Variant& value) {
+  Variant text;
+  if (Failed(VariantChangeType(&text, &value, 0, VT_BSTR))) return u"?";
+  std::u16string result(text.bstrVal ? text.bstrVal : u"", SysStringLen(text.bstrVal));
+  VariantClear(&text);
+  return result;
+}
+
+void SetText(Variant* result, const std::u16string& text) {
+  if (!result) return;
+  result->vt = VT_BSTR;
+  result->bstrVal = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+class TestControl final : public IDispatch {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = iid == IID_IUnknown || iid == IID_IDispatch ? this : nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  uint32_t AddRef() override { return ++references_; }
+  uint32_t Release() override {
+    const uint32_t left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT GetTypeInfoCount(uint32_t* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(const Guid&, char16_t** names, uint32_t count, uint32_t, int32_t* ids) override {
+    if (count != 1) return E_INVALIDARG;
+    for (const Name& name : kNames) {
+      if (SameIgnoringCase(names[0], name.text)) {
+        ids[0] = name.id;
+        return S_OK;
+      }
+    }
+    ids[0] = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
+
+  HRESULT Invoke(int32_t id, const Guid&, uint32_t, uint16_t flags, DispParams* parameters, Variant* result, ExcepInfo*,
+                 uint32_t*) override {
+    if (result) VariantInit(result);
+    const uint32_t count = parameters ? parameters->argument_count : 0;
+    // Arguments come last first.
+    const auto argument = [&](uint32_t index) -> const Variant& { return parameters->arguments[count - 1 - index]; };
+    const bool get = flags & DISPATCH_PROPERTYGET;
+    const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
+    const bool method = flags & DISPATCH_METHOD;
+    switch (id) {
+      case kGreeting:
+      case kColor: {
+        std::u16string& property = id == kGreeting ? greeting_ : color_;
+        if (put && count == 1) {
+          property = TextOf(parameters->arguments[0]);
+          return S_OK;
+        }
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        SetText(result, property);
+        return S_OK;
+      }
+      case kAdd: {
+        if (!method) return DISP_E_MEMBERNOTFOUND;
+        double sum = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+          Variant number;
+          if (Failed(VariantChangeType(&number, &argument(i), 0, VT_R8))) return DISP_E_TYPEMISMATCH;
+          sum += number.dblVal;
+        }
+        if (result) {
+          result->vt = VT_I4;
+          result->lVal = static_cast<int32_t>(sum);
+        }
+        return S_OK;
+      }
+      case kEcho:
+        if (!method) return DISP_E_MEMBERNOTFOUND;
+        return count >= 1 && result ? VariantCopy(result, &argument(0)) : S_OK;
+      case kDescribe: {
+        if (!method) return DISP_E_MEMBERNOTFOUND;
+        std::u16string text;
+        for (uint32_t i = 0; i < count; ++i) {
+          if (i) text += u",";
+          const Variant& value = argument(i);
+          text += value.vt == VT_DISPATCH ? u"control"
+                  : value.vt == VT_NULL   ? u"null"
+                  : value.vt == VT_EMPTY  ? u"empty"
+                                          : TextOf(value);
+        }
+        SetText(result, text);
+        return S_OK;
+      }
+      case kCount:
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        result->vt = VT_I4;
+        result->lVal = static_cast<int32_t>(items_.size());
+        return S_OK;
+      case kItem: {
+        if (count < 1) return DISP_E_BADINDEX;
+        Variant index;
+        // A put has the value first, as its named argument, and the index after it.
+        if (Failed(VariantChangeType(&index, &parameters->arguments[put ? 1 : 0], 0, VT_I4)))
+          return DISP_E_TYPEMISMATCH;
+        if (index.lVal < 0 || static_cast<size_t>(index.lVal) >= items_.size()) return DISP_E_BADINDEX;
+        if (put) {
+          if (count != 2) return DISP_E_BADINDEX;
+          items_[static_cast<size_t>(index.lVal)] = TextOf(parameters->arguments[0]);
+          return S_OK;
+        }
+        SetText(result, items_[static_cast<size_t>(index.lVal)]);
+        return S_OK;
+      }
+      case kNothing: return method ? S_OK : DISP_E_MEMBERNOTFOUND;
+      case kNone:
+        if (!method) return DISP_E_MEMBERNOTFOUND;
+        if (result) result->vt = VT_NULL;
+        return S_OK;
+      case kSelf:
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        result->vt = VT_DISPATCH;
+        result->pdispVal = this;
+        AddRef();
+        return S_OK;
+      default: return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  ~TestControl() = default;
+
+  std::atomic<uint32_t> references_ = 1;
+  std::u16string greeting_ = u"hello";
+  std::u16string color_ = u"none";
+  std::vector<std::u16string> items_ = {u"zero", u"one", u"two"};
+};
+
+class Factory final : public IClassFactory {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = iid == IID_IUnknown || iid == IID_IClassFactory ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+  }
+  uint32_t AddRef() override { return 2; }
+  uint32_t Release() override { return 1; }
+  HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* control = new (std::nothrow) TestControl;
+    if (!control) return E_OUTOFMEMORY;
+    const HRESULT result = control->QueryInterface(iid, object);
+    control->Release();
+    return result;
+  }
+  HRESULT LockServer(bool) override { return S_OK; }
+};
+
+Factory factory;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const Guid& class_id, const Guid& iid,
+                                                                            void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (class_id != kTestControlClassId) return CLASS_E_CLASSNOTAVAILABLE;
+  return factory.QueryInterface(iid, object);
+}
