@@ -18,6 +18,7 @@
 #include "prefs/prefs_module.h"
 #include "security/security_module.h"
 #include "style/style_manager.h"
+#include "svg/svg_engine.h"
 #include "text/text_module.h"
 #include "url/names/typed_address.h"
 #include "url/url_module.h"
@@ -63,6 +64,9 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<HotlistModule>,
     MakeModule<HistoryModule>,
     MakeModule<FeedsModule>,
+
+    // SVG, which paints what the documents show.
+    MakeModule<SvgModule>,
 
     // The tabs, whose documents use all of the above.
     MakeModule<TabsModule>,

@@ -2,6 +2,7 @@
 
 #include "document/html_element.h"
 #include "svg/svg_engine.h"
+#include "svg/svg_image.h"
 #include "svg/values/svg_attribute.h"
 
 namespace torvi {
@@ -14,20 +15,13 @@ Url SvgEngine::GetHrefUrl(const HtmlElement& element) {
   const auto* href = SvgGetValue<SvgUrlValue>(element, XLinkAttr::Href);
   return href ? element.ResolveUrlAttr(href->text, XLinkAttr::Href) : Url();
 }
-WideString SvgEngine::GetTitle(const HtmlElement&) { return {}; }
-bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement&) { return false; }
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }
-SvgImage* SvgEngine::GetSvgImage(HtmlElement&) { return nullptr; }
 bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
-HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point) { return svg; }
 std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::nullopt; }
 void SvgEngine::NavigateToFragment(HtmlElement&, WideView) {}
 
-void SvgEngine::CreateDocumentContext(HtmlElement&, LogicalDocument*) {}
-void SvgEngine::OnSubtreeChanged(HtmlElement&, HtmlElement&, bool) {}
-void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement&, AttrKey) {}
-void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement&) {}
-void SvgEngine::OnResourceChanged(FramesDocument*, HtmlElement&) {}
+std::unique_ptr<SvgImage> SvgImage::Create(SvgDocumentContext&) { return nullptr; }
+
 void SvgEngine::OnElementParsed(HtmlElement&) {}
 void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}
 void SvgEngine::OnDocumentCurrentChanged(FramesDocument&, bool) {}

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "display/cursor_shape.h"
 #include "document/attributes/attr_key.h"
 #include "document/attributes/attr_value.h"
 #include "dom/dom_event_type.h"
+#include "foundation/core/engine_module.h"
+#include "foundation/singleton.h"
 #include "platform/geometry.h"
+#include "svg/values/svg_geometry.h"
 #include "svg/values/svg_value.h"
 #include "url/url.h"
 
@@ -18,12 +23,16 @@ class Bitmap;
 class FramesDocument;
 class HtmlElement;
 class LogicalDocument;
+class SvgDocumentContext;
 class SvgImage;
+class SvgRenderJob;
 
-/// The only entry into SVG for the rest of the engine.
-class SvgEngine {
+/// The only entry into SVG for the rest of the engine, and the state that SVG keeps for the whole process: the
+/// render jobs of the documents shown. Its module owns it.
+class SvgEngine : public Singleton<SvgEngine> {
  public:
-  SvgEngine() = delete;
+  SvgEngine();
+  ~SvgEngine();
 
   /// The stored form of an SVG attribute or of xlink:href; of kind None when there is nothing to store.
   static AttrValue ParseAttribute(HtmlElement& element, FramesDocument* document, AttrKey key, WideView text);
@@ -67,6 +76,32 @@ class SvgEngine {
   // Notices from the frames document.
   static void HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type);
   static void OnDocumentCurrentChanged(FramesDocument& document, bool current);
+
+  // Services of the SVG folder.
+
+  /// The render job of the document at a size and scale: the kept one when they are unchanged, else a new one,
+  /// with `changed` set when the size changed. Null when memory is short.
+  SvgRenderJob* GetRenderJob(SvgDocumentContext& document, int width, int height, float scale, bool* changed = nullptr);
+  SvgRenderJob* FindRenderJob(const SvgDocumentContext& document) const;
+  /// The element drawn at a point of the document's pixels at its render job's scale; null where nothing is.
+  static HtmlElement* HitTestPoint(SvgDocumentContext& document, SvgPoint point);
+  void ImageCacheRemove(const SvgDocumentContext& document);
+  /// Drops every render job; false when there was none.
+  bool FreeCachedData();
+
+ private:
+  std::unordered_map<const SvgDocumentContext*, std::unique_ptr<SvgRenderJob>> image_cache_;
+};
+
+/// Owns the engine.
+class SvgModule final : public EngineModule {
+ public:
+  SvgModule();
+  ~SvgModule() override;
+  bool FreeCachedData(bool top_level) override;
+
+ private:
+  std::unique_ptr<SvgEngine> engine_;
 };
 
 }  // namespace torvi

@@ -10,10 +10,15 @@ namespace torvi {
 class Bitmap;
 class HtmlElement;
 class PaintDevice;
+class SvgDocumentContext;
 
 /// An SVG document as layout sees it. The document's context owns it.
 class SvgImage {
  public:
+  /// The image of a document; null while SVG documents are not shown.
+  static std::unique_ptr<SvgImage> Create(SvgDocumentContext& document);
+  virtual ~SvgImage() = default;
+
   /// A side is absent when the root gives it as a percentage, and the ratio empty without a view box or both sides.
   struct Dimensions {
     std::optional<int> width;
@@ -33,9 +38,6 @@ class SvgImage {
   /// The whole picture in a new bitmap of `size`, or null. A side below 0 follows from the other and the picture's
   /// proportions, and both below 0 give the picture's own size.
   virtual std::unique_ptr<Bitmap> RenderToBitmap(Size size) = 0;
-
- protected:
-  ~SvgImage() = default;
 };
 
 }  // namespace torvi

@@ -4,6 +4,8 @@
 
 namespace torvi {
 
+/// Continues a time-sliced SVG render. First parameter: the render job.
+inline constexpr MessageId SVG_MSG_RENDER_SLICE{180};
 /// Takes out the hidden frame of an SVG that a style sheet used. First parameter: the glue's serial number.
 inline constexpr MessageId MSG_SVG_CSS_REMOVE{181};
 /// Puts in the hidden frame of an SVG that a style sheet uses. First parameter: the glue's serial number.

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/geometry.h"
+#include "svg/render/svg_paint_state.h"
+#include "vector/render_target.h"
+#include "vector/vector_renderer.h"
+
+namespace torvi {
+
+class Bitmap;
+class VectorGradientFiller;
+class VectorImageFiller;
+struct SvgPatternTile;
+class VectorPath;
+
+enum class SvgHitMode : int32_t {
+  Paint = 0,
+  Point = 1,       ///< The element under a point.
+  Intersects = 2,  ///< Every element that meets a rectangle.
+  Encloses = 3,    ///< Every element that a rectangle encloses.
+  BoundsOnly = 4,  ///< Nothing drawn nor tested; the dirty rectangle collects what would be drawn.
+};
+
+/// The drawing surface of SVG paint walks: the paint state with a vector renderer and a target bitmap placed in view
+/// space. The same canvas draws, hit-tests shapes against a point or a rectangle, or only collects their bounds.
+class SvgCanvas : public SvgPaintState {
+ public:
+  /// STATUS_ERROR for an empty size.
+  [[nodiscard]] static Status Create(Size size, std::unique_ptr<SvgCanvas>& out);
+  ~SvgCanvas() override;
+
+  int width() const { return size_.width; }
+  int height() const { return size_.height; }
+
+  // The target: pixels for a rectangle of view space.
+
+  /// Makes or grows the target so that it covers `area` (the whole canvas when empty); a target that already covers
+  /// it keeps its pixels, one large enough moves over the area keeping what it still covers.
+  [[nodiscard]] Status PrepareTarget(const Rect& area);
+  /// STATUS_ERROR without a target.
+  [[nodiscard]] Status MoveTarget(int dx, int dy);
+  bool HasTarget() const { return target_ != nullptr; }
+  Rect target_rect() const { return target_rect_; }
+  VectorBufferTarget* target() const { return target_.get(); }
+  /// Copies the part of the target in `area` that lies in the bitmap, to the same place of the bitmap, whose (0, 0)
+  /// is `bitmap_origin` in view space.
+  void CopyToBitmap(const Rect& area, Bitmap& bitmap, Point bitmap_origin = {}) const;
+  /// Replaces the pixels of `area` (the whole target when null) with the colour and empties the dirty rectangle.
+  void FillRect(Pixel colour, const Rect* area);
+
+  // Clip and dirty rectangles, in view space.
+
+  void SetClipRect(const Rect& clip);
+  void ClearClipRect() { clip_.reset(); }
+  /// True without a clip.
+  bool IntersectsClip(const Rect& rect) const { return !clip_ || clip_->Intersects(rect); }
+  /// False without a clip.
+  bool ContainedInClip(const Rect& rect) const { return clip_ && clip_->Contains(rect); }
+  const Rect& dirty_rect() const { return dirty_; }
+  void AddDirtyRect(const Rect& rect) { dirty_ = dirty_.Union(rect); }
+  void ClearDirtyRect() { dirty_ = {}; }
+
+  // Hit testing.
+
+  SvgHitMode hit_mode() const { return hit_mode_; }
+  void BeginHitPoint(SvgPoint point) {
+    hit_mode_ = SvgHitMode::Point;
+    hit_point_ = point;
+  }
+  void BeginHitIntersect(const SvgRect& rect) {
+    hit_mode_ = SvgHitMode::Intersects;
+    hit_rect_ = rect;
+  }
+  void BeginHitEnclose(const SvgRect& rect) {
+    hit_mode_ = SvgHitMode::Encloses;
+    hit_rect_ = rect;
+  }
+  void BeginBoundsOnly() { hit_mode_ = SvgHitMode::BoundsOnly; }
+  void EndHitTest() { hit_mode_ = SvgHitMode::Paint; }
+  bool IsHitTesting() const;
+  SvgPoint hit_point() const { return hit_point_; }
+
+  // Drawing, in user units through the paint state's transform, with its fill and stroke.
+
+  /// Makes the renderer fillers of gradient paint servers for the element about to be drawn.
+  [[nodiscard]] Status BeginElement();
+  void EndElement();
+  [[nodiscard]] Status DrawLine(float x1, float y1, float x2, float y2);
+  [[nodiscard]] Status DrawRect(float x, float y, float width, float height, float rx, float ry);
+  [[nodiscard]] Status DrawCircle(float cx, float cy, float r) { return DrawEllipse(cx, cy, r, r); }
+  [[nodiscard]] Status DrawEllipse(float cx, float cy, float rx, float ry);
+  [[nodiscard]] Status DrawPolygon(std::span<const SvgPoint> points) { return DrawPoints(points, true); }
+  [[nodiscard]] Status DrawPolyline(std::span<const SvgPoint> points) { return DrawPoints(points, false); }
+  /// Fills and strokes a path built in user units; `path_length` scales the dashes when positive.
+  [[nodiscard]] Status DrawPath(VectorPath& path, float path_length = -1, bool fillable = true);
+  /// Draws `source` of the bitmap into `destination` in user units.
+  [[nodiscard]] Status DrawImage(Bitmap& bitmap, const Rect& source, const SvgRect& destination, float opacity);
+
+  /// The curve tolerance in user units for the current transform.
+  float UserTolerance() const;
+  /// User units to view space.
+  VectorTransform DeviceTransform() const;
+
+ private:
+  SvgCanvas() = default;
+
+  enum class Paint { Fill, Stroke };
+  [[nodiscard]] Status DrawPoints(std::span<const SvgPoint> points, bool closed);
+  /// Fills or tests a path already in view space.
+  [[nodiscard]] Status FillOrTest(VectorPath& path, Paint paint);
+  [[nodiscard]] Status StrokeOutline(VectorPath& path, float path_length, VectorPath& outline);
+  [[nodiscard]] Status MakeFiller(const SvgGradient& gradient, uint32_t color,
+                                  std::unique_ptr<VectorGradientFiller>& out);
+  [[nodiscard]] Status MakeTileFiller(const SvgPatternTile& tile, uint32_t color,
+                                      std::unique_ptr<VectorImageFiller>& out);
+  void AddPathBounds(const VectorPath& path);
+  void NoteHit(const VectorPath& path, bool even_odd);
+
+  Size size_;
+  VectorRenderer renderer_;
+  int renderer_quality_ = 0;
+  std::unique_ptr<VectorBufferTarget> target_;
+  Rect target_rect_;
+  std::optional<Rect> clip_;
+  Rect dirty_;
+  SvgHitMode hit_mode_ = SvgHitMode::Paint;
+  SvgPoint hit_point_;
+  SvgRect hit_rect_;
+  std::unique_ptr<VectorGradientFiller> fill_filler_;
+  std::unique_ptr<VectorGradientFiller> stroke_filler_;
+};
+
+}  // namespace torvi

@@ -1,0 +1,118 @@
+#include "svg/render/svg_document_context.h"
+
+#include <algorithm>
+#include <new>
+
+#include "document/logical_document.h"
+#include "svg/render/svg_canvas.h"
+#include "svg/render/svg_render_job.h"
+#include "svg/svg_engine.h"
+#include "svg/svg_image.h"
+
+namespace torvi {
+
+SvgDocumentContext::SvgDocumentContext(HtmlElement& root, LogicalDocument* document)
+    : root_(root), document_(document) {}
+
+SvgDocumentContext::~SvgDocumentContext() {
+  if (SvgEngine* engine = SvgEngine::TryGet()) engine->ImageCacheRemove(*this);
+}
+
+SvgDocumentContext* SvgDocumentContext::Create(HtmlElement& root, LogicalDocument* document) {
+  std::unique_ptr<SvgDocumentContext> context(new (std::nothrow) SvgDocumentContext(root, document));
+  if (!context) return nullptr;
+  SvgDocumentContext* made = context.get();
+  root.SetSvgContext(std::move(context));
+  return made;
+}
+
+SvgDocumentContext* SvgDocumentContext::Find(const HtmlElement& element) {
+  const HtmlElement* outermost = nullptr;
+  for (const HtmlElement* node = &element; node; node = node->parent()) {
+    if (node->IsMatchingType(SvgElementType::Svg))
+      outermost = node;
+    else if (!node->IsSvg() && !node->IsText())
+      break;
+  }
+  if (!outermost) return nullptr;
+  SvgElementContext* context = SvgElementContext::Get(*outermost);
+  return context ? context->AsDocumentContext() : nullptr;
+}
+
+LogicalDocument* SvgDocumentContext::logical_document() const {
+  return document_ ? document_ : root_.GetRootDocument();
+}
+
+void SvgDocumentContext::SetImage(std::unique_ptr<SvgImage> image) { image_ = std::move(image); }
+
+SvgRenderJob* SvgDocumentContext::GetRenderJob() const {
+  SvgEngine* engine = SvgEngine::TryGet();
+  return engine ? engine->FindRenderJob(*this) : nullptr;
+}
+
+void SvgDocumentContext::SetScale(float scale) {
+  scale_ = scale;
+  InvalidateAll();
+}
+
+void SvgDocumentContext::SetRotation(float degrees) {
+  rotation_ = degrees;
+  InvalidateAll();
+}
+
+void SvgDocumentContext::SetPan(SvgPoint pan) {
+  pan_ = pan;
+  InvalidateAll();
+}
+
+SvgMatrix SvgDocumentContext::GetUserTransform() const {
+  SvgMatrix matrix;
+  if (rotation_ != 0) {
+    matrix = SvgMatrix::Rotation(rotation_);
+    matrix.a *= scale_, matrix.b *= scale_, matrix.c *= scale_, matrix.d *= scale_;
+  } else {
+    matrix.a = matrix.d = scale_;
+  }
+  matrix.e = pan_.x;
+  matrix.f = pan_.y;
+  return matrix;
+}
+
+void SvgDocumentContext::AddLatency(float milliseconds) {
+  latencies_[latency_next_] = milliseconds;
+  latency_next_ = (latency_next_ + 1) % kLatencySamples;
+  latency_count_ = std::min(latency_count_ + 1, kLatencySamples);
+}
+
+int SvgDocumentContext::GetFrameDelay() const {
+  if (latency_count_ == 0) return kFramePeriodMs;
+  float sorted[kLatencySamples];
+  std::copy_n(latencies_, latency_count_, sorted);
+  const int middle = (latency_count_ - 1) / 2;
+  std::nth_element(sorted, sorted + middle, sorted + latency_count_);
+  const int median = std::max(0, static_cast<int>(sorted[middle]));
+  return median < kFramePeriodMs + 1 ? kFramePeriodMs - median : 1;
+}
+
+void SvgDocumentContext::InvalidateAll() {
+  SetInvalidLevel(SvgInvalidLevel::Changed);
+  SetFlag(SvgDocumentFlag::NeedsRender);
+  if (SvgRenderJob* job = GetRenderJob()) IgnoreStatus(job->invalid_area().Reset());
+}
+
+void SvgDocumentContext::InvalidateElement(HtmlElement& element) {
+  SvgElementContext* context = SvgElementContext::GetOrCreate(element);
+  if (!context) {
+    InvalidateAll();
+    return;
+  }
+  if (SvgRenderJob* job = GetRenderJob(); job && context->IsScreenRectValid() && !context->screen_rect().IsEmpty())
+    IgnoreStatus(job->invalid_area().AddInvalidAndUnion(context->screen_rect()));
+  context->SetInvalidLevel(SvgInvalidLevel::Changed);
+  for (HtmlElement* ancestor = element.parent(); ancestor && ancestor->IsSvg(); ancestor = ancestor->parent())
+    if (SvgElementContext* above = SvgElementContext::GetOrCreate(*ancestor))
+      above->SetInvalidLevel(SvgInvalidLevel::BelowChanged);
+  SetFlag(SvgDocumentFlag::NeedsRender);
+}
+
+}  // namespace torvi

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/containers/flags.h"
+#include "platform/geometry.h"
+#include "svg/render/svg_element_context.h"
+#include "svg/values/svg_geometry.h"
+
+namespace torvi {
+
+class LogicalDocument;
+class SvgImage;
+class SvgRenderJob;
+
+enum class SvgDocumentFlag : uint16_t {
+  NeedsRender = 0x001,
+  HasTref = 0x200,
+  Panning = 0x400,
+  FixedViewportOrigin = 0x800,
+  DrawnAsImage = 0x1000,      ///< By an image element of another SVG document.
+  DrawnAsAnimation = 0x2000,  ///< By an animation element of another SVG document.
+};
+using SvgDocumentFlags = Flags<SvgDocumentFlag>;
+
+/// The hub of one SVG document: the element context of its outermost svg element, with the document's image, the
+/// user's zoom, rotation and pan, and what rendering needs to know about the document.
+class SvgDocumentContext final : public SvgElementContext {
+ public:
+  /// Frames are paced at this period less the median render latency.
+  static constexpr int kFramePeriodMs = 35;
+  static constexpr int kLatencySamples = 20;
+  /// The curve tolerance in hundredths of a pixel.
+  static constexpr int kDefaultTolerance = 25;
+
+  /// Makes the context and attaches it to `root`; null when memory is short.
+  static SvgDocumentContext* Create(HtmlElement& root, LogicalDocument* document);
+  ~SvgDocumentContext() override;
+
+  SvgDocumentContext* AsDocumentContext() override { return this; }
+  /// The document context of the outermost svg element above `element`, or null.
+  static SvgDocumentContext* Find(const HtmlElement& element);
+
+  HtmlElement& root() const { return root_; }
+  LogicalDocument* logical_document() const;
+  SvgImage* image() const { return image_.get(); }
+  void SetImage(std::unique_ptr<SvgImage> image);
+  /// The render job that the engine keeps for this document; null when it has none.
+  SvgRenderJob* GetRenderJob() const;
+
+  bool HasFlag(SvgDocumentFlag flag) const { return flags_.Has(flag); }
+  void SetFlag(SvgDocumentFlag flag, bool on = true) { flags_.Set(flag, on); }
+
+  int tolerance() const { return tolerance_; }
+  float scale() const { return scale_; }
+  /// Stores the zoom and invalidates the whole document.
+  void SetScale(float scale);
+  float rotation() const { return rotation_; }
+  void SetRotation(float degrees);
+  SvgPoint pan() const { return pan_; }
+  void SetPan(SvgPoint pan);
+  /// The user's zoom, rotation and pan as one matrix.
+  SvgMatrix GetUserTransform() const;
+
+  double start_time() const { return start_time_; }
+  void SetStartTime(double milliseconds) { start_time_ = milliseconds; }
+  /// When the render now running began, for its progress reports.
+  double rendering_started() const { return rendering_started_; }
+  void SetRenderingStarted(double milliseconds) { rendering_started_ = milliseconds; }
+
+  /// A time from an invalidation to the paint that showed it; the last samples pace animation frames.
+  void AddLatency(float milliseconds);
+  /// The period less the median latency: 1 for slow documents, at most 35.
+  int GetFrameDelay() const;
+
+  /// Marks the document for rendering again and asks the engine's job to redraw `area` (everything when empty).
+  void InvalidateAll();
+  /// The element changed: its old screen rectangle and its new one are drawn again.
+  void InvalidateElement(HtmlElement& element);
+
+ private:
+  SvgDocumentContext(HtmlElement& root, LogicalDocument* document);
+
+  HtmlElement& root_;
+  LogicalDocument* document_;
+  std::unique_ptr<SvgImage> image_;
+  SvgDocumentFlags flags_ = SvgDocumentFlag::NeedsRender;
+  int tolerance_ = kDefaultTolerance;
+  float scale_ = 1.0f;
+  float rotation_ = 0;
+  SvgPoint pan_;
+  double start_time_ = -1.0;
+  double rendering_started_ = 0;
+  float latencies_[kLatencySamples] = {};
+  int latency_count_ = 0;
+  int latency_next_ = 0;
+};
+
+}  // namespace torvi

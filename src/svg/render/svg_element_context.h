@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "document/html_element.h"
+#include "foundation/containers/flags.h"
+#include "platform/geometry.h"
+#include "svg/values/svg_geometry.h"
+
+namespace torvi {
+
+class SvgDocumentContext;
+
+/// How much of an element changed since it was last painted.
+enum class SvgInvalidLevel : uint8_t {
+  Unchanged = 0,
+  BelowChanged = 1,  ///< An element below it changed: it is an ancestor of what repaints.
+  Changed = 2,       ///< The element itself changed: its whole subtree repaints.
+};
+
+enum class SvgContextState : uint8_t {
+  BoxValid = 0x01,
+  ScreenRectValid = 0x02,
+  NeedsRestyle = 0x04,
+  Excluded = 0x20,           ///< Conditional processing leaves the element out.
+  ExclusionComputed = 0x40,  ///< Excluded holds a computed answer.
+};
+using SvgContextStates = Flags<SvgContextState>;
+
+/// What the engine learned about one SVG node between walks: its box in user units, the screen rectangle it last
+/// covered, and how much of it changed since. It hangs on its node and goes with it.
+class SvgElementContext : public ElementAttachment {
+ public:
+  SvgElementContext() = default;
+  ~SvgElementContext() override = default;
+
+  /// The node's context, or null when it has none yet.
+  static SvgElementContext* Get(const HtmlElement& node);
+  /// Makes the context of the kind that the node's element needs when it has none; null when memory is short.
+  static SvgElementContext* GetOrCreate(HtmlElement& node);
+
+  virtual SvgDocumentContext* AsDocumentContext() { return nullptr; }
+
+  /// Raises the level (never lowers it); the box and the screen rectangle are no longer valid.
+  virtual void SetInvalidLevel(SvgInvalidLevel level);
+  virtual void SetScreenRectValid(bool valid) { state_.Set(SvgContextState::ScreenRectValid, valid); }
+
+  SvgInvalidLevel level() const { return level_; }
+  void ClearLevel() { level_ = SvgInvalidLevel::Unchanged; }
+  bool HasState(SvgContextState state) const { return state_.Has(state); }
+  void SetState(SvgContextState state, bool on = true) { state_.Set(state, on); }
+
+  const SvgBounds& box() const { return box_; }
+  bool IsBoxValid() const { return HasState(SvgContextState::BoxValid); }
+  void SetBox(const SvgBounds& box) {
+    box_ = box;
+    SetState(SvgContextState::BoxValid);
+  }
+  void InvalidateBox() { SetState(SvgContextState::BoxValid, false); }
+
+  const Rect& screen_rect() const { return screen_rect_; }
+  bool IsScreenRectValid() const { return HasState(SvgContextState::ScreenRectValid); }
+  /// Replaces the rectangle, or unites it with a valid one; the rectangle is valid afterwards.
+  void SetScreenRect(const Rect& rect, bool unite = false);
+
+  /// Whether conditional processing (requiredFeatures, requiredExtensions, systemLanguage) leaves `element` out;
+  /// computed once until the attributes change.
+  bool IsExcluded(const HtmlElement& element);
+  void ForgetExclusion() { SetState(SvgContextState::ExclusionComputed, false); }
+
+ private:
+  SvgBounds box_;
+  Rect screen_rect_;
+  SvgContextStates state_;
+  SvgInvalidLevel level_ = SvgInvalidLevel::Changed;
+};
+
+}  // namespace torvi

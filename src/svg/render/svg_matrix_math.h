@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cmath>
+
+#include "svg/values/svg_geometry.h"
+#include "vector/vector_transform.h"
+
+namespace torvi {
+
+/// The renderer's form of an SVG matrix: SVG maps x to a·x + c·y + e, the renderer writes that row as a, b, tx.
+inline VectorTransform ToVectorTransform(const SvgMatrix& m) { return {m.a, m.c, m.e, m.b, m.d, m.f}; }
+inline SvgMatrix ToSvgMatrix(const VectorTransform& t) { return {t.a, t.c, t.b, t.d, t.tx, t.ty}; }
+
+/// `m` · `n`: `n` applied first.
+inline SvgMatrix SvgMultiply(const SvgMatrix& m, const SvgMatrix& n) {
+  VectorTransform result = ToVectorTransform(m);
+  result.Multiply(ToVectorTransform(n));
+  return ToSvgMatrix(result);
+}
+
+/// How much the matrix scales lengths: the square root of the absolute determinant.
+inline float SvgExpansion(const SvgMatrix& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
+
+inline SvgPoint SvgApply(const SvgMatrix& m, float x, float y) {
+  return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
+}
+
+}  // namespace torvi

@@ -1,0 +1,218 @@
+#include "svg/render/svg_paint_state.h"
+
+#include <cmath>
+#include <new>
+
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "layout/layout_cascade_entry.h"
+#include "style/layout_properties.h"
+#include "svg/render/svg_paint_visitor.h"
+#include "svg/render/svg_references.h"
+#include "svg/render/svg_visitor.h"
+#include "svg/values/svg_viewport.h"
+
+namespace torvi {
+
+void SvgPaintState::Reset(int tolerance_percent) {
+  const SvgMatrix transform = values.transform;
+  const float dash_offset = values.dash_offset;
+  values = SvgPaintValues{};
+  values.transform = transform;
+  values.dash_offset = dash_offset;
+  values.tolerance = static_cast<float>(tolerance_percent) * 0.01f;
+}
+
+Status SvgPaintState::Push() {
+  try {
+    saved_.push_back(values);
+  } catch (const std::bad_alloc&) {
+    return STATUS_NO_MEMORY;
+  }
+  return STATUS_OK;
+}
+
+Status SvgPaintState::Pop() {
+  if (saved_.empty()) return STATUS_ERROR;
+  values = std::move(saved_.back());
+  saved_.pop_back();
+  return STATUS_OK;
+}
+
+void SvgPaintState::SetElement(HtmlElement* element) {
+  if (element == element_) return;
+  element_ = element;
+}
+
+bool SvgPaintState::AllowsHit(SvgHitParts parts) const {
+  const bool visible = values.visibility == Visibility::Visible;
+  using enum SvgPointerEvents;
+  switch (values.pointer_events) {
+    case None: return false;
+    case All: return true;
+    case Visible: return visible;
+    case BoundingBox: return true;
+    default: break;
+  }
+  const bool fill = parts != SvgHitParts::Stroke;
+  const bool stroke = parts != SvgHitParts::Fill;
+  const bool fill_painted = values.fill_kind != SvgPaintKind::None;
+  const bool stroke_painted = values.stroke_kind != SvgPaintKind::None;
+  switch (values.pointer_events) {
+    case Fill: return fill;
+    case VisibleFill: return fill && visible;
+    case Stroke: return stroke;
+    case VisibleStroke: return stroke && visible;
+    case Painted: return (fill && fill_painted) || (stroke && stroke_painted);
+    case VisiblePainted: return visible && ((fill && fill_painted) || (stroke && stroke_painted));
+    default: return false;
+  }
+}
+
+bool SvgPaintState::IsVisibleOrHittable(bool visible_only) const {
+  return values.visibility == Visibility::Visible || (!visible_only && AllowsHit(SvgHitParts::Both));
+}
+
+namespace {
+
+uint32_t WithOpacity(CssColor color, uint8_t opacity) {
+  const uint32_t alpha = (uint32_t{color.alpha} * opacity + 127) / 255;
+  return color.Rgb() | alpha << 24;
+}
+
+/// A computed length in user units: pixels, or a percentage of the viewport's normalized diagonal.
+float ToUserUnits(const CssValue& value, const SvgVisitInfo& visit) {
+  if (!value.IsNumber()) return 0;
+  if (value.unit() != CssUnit::Percent) return value.number();
+  const float w = visit.viewport ? visit.viewport->width : 0, h = visit.viewport ? visit.viewport->height : 0;
+  return value.number() / 100 * std::sqrt((w * w + h * h) / 2);
+}
+
+}  // namespace
+
+Status SvgPaintState::ResolvePaint(const StylePaint& paint, bool is_fill, SvgVisitInfo& visit) {
+  SvgPaintKind& kind = is_fill ? values.fill_kind : values.stroke_kind;
+  uint32_t& color = is_fill ? values.fill_color : values.stroke_color;
+  std::shared_ptr<const SvgGradient>& server = is_fill ? values.fill_server : values.stroke_server;
+  HtmlElement*& pattern = is_fill ? values.fill_pattern : values.stroke_pattern;
+  (is_fill ? values.fill_tile : values.stroke_tile).reset();
+  pattern = nullptr;
+  const uint8_t opacity = static_cast<uint8_t>(color >> 24);
+  const CssValue* value = &paint.value;
+  const CssValue* fallback = nullptr;
+  if (value->type() == CssValue::Type::List && value->items().size() == 2) {
+    fallback = &value->items()[1];
+    value = &value->items()[0];
+  }
+  const auto set_color = [&](const CssValue& given) {
+    if (given.Is(CssKeyword::None)) {
+      kind = SvgPaintKind::None;
+    } else {
+      const CssColor resolved = given.Is(CssKeyword::CurrentColor) ? visit.style->color : given.color();
+      kind = SvgPaintKind::Color;
+      color = WithOpacity(resolved, opacity);
+    }
+    server.reset();
+  };
+  if (value->type() != CssValue::Type::Url) {
+    set_color(*value);
+    return STATUS_OK;
+  }
+  HtmlElement* target = SvgGetReferencedElement(visit.document, *visit.element, value->text());
+  if (!target) {
+    // A reference to nothing: the stand-in, else black for a fill and nothing for a stroke.
+    if (fallback) {
+      set_color(*fallback);
+    } else {
+      kind = is_fill ? SvgPaintKind::Color : SvgPaintKind::None;
+      color = opacity << 24;
+      server.reset();
+    }
+    return STATUS_OK;
+  }
+  if (target->IsAnyOf(SvgElementType::LinearGradient, SvgElementType::RadialGradient)) {
+    std::unique_ptr<SvgGradient> gradient;
+    const Status status = SvgBuildGradient(*target, visit.document, SvgVisitLengthContext(visit), gradient);
+    if (status == STATUS_NO_MEMORY) return status;
+    if (IsError(status) || !gradient) return STATUS_OK;
+    if (gradient->stops.empty()) {
+      kind = SvgPaintKind::None;
+      server.reset();
+    } else if (gradient->stops.size() == 1) {
+      const uint32_t stop = gradient->stops.front().color;
+      kind = SvgPaintKind::Color;
+      color = (stop & 0xffffff) | ((stop >> 24) * opacity + 127) / 255 << 24;
+      server.reset();
+    } else {
+      kind = SvgPaintKind::Server;
+      server = std::shared_ptr<const SvgGradient>(std::move(gradient));
+    }
+    return STATUS_OK;
+  }
+  if (target->IsMatchingType(SvgElementType::Pattern)) {
+    kind = SvgPaintKind::Server;
+    server.reset();
+    pattern = target;
+    return STATUS_OK;
+  }
+  if (target->IsMatchingType(SvgElementType::SolidColor)) {
+    LogicalDocument* document = target->GetRootDocument();
+    if (!document) return STATUS_ERROR;
+    LayoutCascadeChain chain;
+    const LayoutProperties& style = LayoutCascadeInit(*target, chain, document->profile()).props();
+    kind = SvgPaintKind::Color;
+    color = WithOpacity(style.svg_own.solid_color, static_cast<uint8_t>(style.svg_own.solid_opacity * opacity / 255));
+    server.reset();
+  }
+  return STATUS_OK;
+}
+
+Status SvgPaintState::ComputeFromStyle(SvgVisitInfo& visit) {
+  if (!visit.style) return STATUS_OK;
+  const LayoutProperties& style = *visit.style;
+  const SvgInheritedProperties& svg = style.svg;
+  values.visibility = style.visibility;
+  values.fill_rule = svg.fill_rule;
+  values.pointer_events = svg.pointer_events;
+  values.vector_effect = style.svg_own.vector_effect;
+  values.line_cap = svg.stroke_linecap;
+  values.line_join = svg.stroke_linejoin;
+  values.miter_limit = svg.stroke_miterlimit;
+  values.fill_color = (values.fill_color & 0xffffff) | uint32_t{svg.fill_opacity} << 24;
+  values.stroke_color = (values.stroke_color & 0xffffff) | uint32_t{svg.stroke_opacity} << 24;
+  if (svg.stroke_dasharray.serial.value != values.dash_serial) {
+    values.dash_serial = svg.stroke_dasharray.serial.value;
+    std::vector<float> dashes;
+    float sum = 0;
+    const CssValue& lengths = svg.stroke_dasharray.lengths;
+    const auto add = [&](const CssValue& item) {
+      const float length = ToUserUnits(item, visit);
+      dashes.push_back(length);
+      sum += length;
+    };
+    if (lengths.IsNumber()) {
+      add(lengths);
+    } else {
+      for (const CssValue& item : lengths.items()) add(item);
+    }
+    bool negative = false;
+    for (const float dash : dashes) negative = negative || dash < 0;
+    values.dashes = sum > 0 && !negative ? std::make_shared<const std::vector<float>>(std::move(dashes)) : nullptr;
+  }
+  values.dash_offset = ToUserUnits(svg.stroke_dashoffset, visit);
+  values.stroke_width = ToUserUnits(svg.stroke_width, visit);
+  if (!visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout})) {
+    // The colours of a paint depend on the opacity just set, so a serial seen before still takes the new opacity.
+    if (svg.fill.serial.value != values.fill_serial || values.fill_kind != SvgPaintKind::Server) {
+      RETURN_IF_ERROR(ResolvePaint(svg.fill, true, visit));
+      values.fill_serial = svg.fill.serial.value;
+    }
+    if (svg.stroke.serial.value != values.stroke_serial || values.stroke_kind != SvgPaintKind::Server) {
+      RETURN_IF_ERROR(ResolvePaint(svg.stroke, false, visit));
+      values.stroke_serial = svg.stroke.serial.value;
+    }
+  }
+  return STATUS_OK;
+}
+
+}  // namespace torvi

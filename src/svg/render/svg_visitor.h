@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "document/names/svg_names.h"
+#include "foundation/containers/flags.h"
+#include "platform/status_codes.h"
+#include "svg/values/svg_geometry.h"
+
+namespace torvi {
+
+class HtmlElement;
+class LayoutProperties;
+class SvgCanvas;
+class SvgDocumentContext;
+class SvgInvalidArea;
+class SvgPaintState;
+class SvgTextState;
+
+/// What a walk is for, and where it stands.
+enum class SvgVisitFlag : uint32_t {
+  BoundingBox = 0x01,        ///< Compute bounding boxes, draw nothing.
+  SwitchChild = 0x02,        ///< The node is a child of a switch.
+  PatternContent = 0x04,     ///< Pattern content is drawn: pattern elements are entered.
+  TextLayout = 0x20,         ///< Glyph positions of a text root, nothing drawn.
+  PathWalk = 0x40,           ///< The transform from the root down to one element.
+  RecordScreenRects = 0x80,  ///< Paint, recording screen rectangles for invalidation.
+  MarkerContent = 0x100,     ///< Marker content is drawn: marker elements are entered.
+  FontList = 0x400,          ///< Font collection into a font list.
+  FontRegistry = 0x800,      ///< Font collection into a font registry.
+};
+using SvgVisitFlags = Flags<SvgVisitFlag>;
+
+/// The width and height of the nearest enclosing viewport, in user units.
+struct SvgViewportSize {
+  float width = 0, height = 0;
+};
+
+/// Handed to every visitor operation: the state of the walk at one node. A child's record is a copy of its
+/// parent's with the node, the element and the flags replaced.
+struct SvgVisitInfo {
+  SvgCanvas* canvas = nullptr;
+  SvgTextState* text_state = nullptr;
+  SvgInvalidArea* invalid_area = nullptr;
+  SvgDocumentContext* document = nullptr;
+  /// In paint walks, the canvas itself.
+  SvgPaintState* paint_state = nullptr;
+  /// The node visited; a node of a use instance tree mirrors `element`.
+  HtmlElement* node = nullptr;
+  /// The element that carries the attributes.
+  HtmlElement* element = nullptr;
+  const LayoutProperties* style = nullptr;
+  /// The node was restyled in this walk, so its whole subtree is.
+  bool restyle = false;
+  SvgVisitFlags flags;
+  /// The x and y of a use element, 0 elsewhere.
+  SvgPoint use_offset;
+  /// Owned by the visitor.
+  const SvgViewportSize* viewport = nullptr;
+  SvgMatrix element_transform;
+  /// The outermost svg element of the walk's document.
+  HtmlElement* document_root = nullptr;
+  /// The transform of the outermost svg's user space, which ref(svg) transforms start from.
+  SvgMatrix root_transform;
+  /// Set by Enter on a use element: its referenced element, visited as the use's only child.
+  HtmlElement* instance_child = nullptr;
+  /// The node is drawn for a use element (the element itself is not where it stands in the tree).
+  bool in_instance = false;
+  /// The element that a use draws, below which `in_instance` holds.
+  HtmlElement* instance_root = nullptr;
+  /// The width and height that a use gives the svg or symbol it draws; null when it gives none.
+  const SvgViewportSize* use_viewport = nullptr;
+  /// Enter succeeded: Leave runs for the node whatever the status, so that what Enter set up is undone.
+  bool entered = false;
+
+  bool Has(SvgVisitFlag flag) const { return flags.Has(flag); }
+};
+
+/// The operations of one kind of walk, called per node in this order: Test, Enter, Draw, GetChildFilter, the
+/// children, Leave.
+class SvgVisitor {
+ public:
+  virtual ~SvgVisitor() = default;
+
+  /// Whether the node's children are visited; `filter`, when not left empty, lists the element types allowed
+  /// among them: the first child that is none of them ends the visit of the children.
+  virtual bool GetChildFilter(SvgVisitInfo& visit, std::span<const SvgElementType>& filter) = 0;
+  /// Whether the node is visited at all. `needs_own_style` starts true; cleared, the node takes its parent's style.
+  virtual Status Test(SvgVisitInfo& visit, bool& needs_own_style) = 0;
+  /// Set-up before the node is drawn: paint state, transforms, viewports.
+  virtual Status Enter(SvgVisitInfo& visit) = 0;
+  /// The node's own drawing or measuring.
+  virtual Status Draw(SvgVisitInfo& visit) = 0;
+  /// After the children, with the status so far; answers the node's final status.
+  virtual Status Leave(SvgVisitInfo& visit, Status status) = 0;
+};
+
+}  // namespace torvi

@@ -1,0 +1,145 @@
+#include "svg/svg_engine.h"
+
+#include <new>
+
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/render/svg_element_context.h"
+#include "svg/render/svg_render_job.h"
+#include "svg/svg_image.h"
+
+namespace torvi {
+
+namespace {
+
+/// The outermost svg of an SVG fragment: its parent lies outside SVG.
+bool IsOutermostSvg(const HtmlElement& element) {
+  return element.IsMatchingType(SvgElementType::Svg) && (!element.parent() || !element.parent()->IsSvg());
+}
+
+constexpr int kTitleChildLimit = 20;
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+}  // namespace
+
+SvgEngine::SvgEngine() = default;
+SvgEngine::~SvgEngine() = default;
+
+SvgModule::SvgModule() : engine_(std::make_unique<SvgEngine>()) {}
+SvgModule::~SvgModule() = default;
+bool SvgModule::FreeCachedData(bool) { return engine_->FreeCachedData(); }
+
+bool SvgEngine::FreeCachedData() {
+  const bool had = !image_cache_.empty();
+  image_cache_.clear();
+  return had;
+}
+
+SvgRenderJob* SvgEngine::FindRenderJob(const SvgDocumentContext& document) const {
+  const auto found = image_cache_.find(&document);
+  return found == image_cache_.end() ? nullptr : found->second.get();
+}
+
+void SvgEngine::ImageCacheRemove(const SvgDocumentContext& document) { image_cache_.erase(&document); }
+
+SvgRenderJob* SvgEngine::GetRenderJob(SvgDocumentContext& document, int width, int height, float scale, bool* changed) {
+  if (changed) *changed = false;
+  if (SvgRenderJob* kept = FindRenderJob(document)) {
+    if (kept->size() == Size{width, height} && kept->scale() == scale) return kept;
+    if (changed && kept->size() != Size{width, height}) *changed = true;
+    kept->Stop();
+    ImageCacheRemove(document);
+    document.InvalidateAll();
+  }
+  std::unique_ptr<SvgRenderJob> job(new (std::nothrow) SvgRenderJob);
+  if (!job || IsError(job->Init(&document, width, height, scale))) return nullptr;
+  SvgRenderJob* made = job.get();
+  try {
+    image_cache_.emplace(&document, std::move(job));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return made;
+}
+
+void SvgEngine::CreateDocumentContext(HtmlElement& svg, LogicalDocument* document) {
+  if (SvgElementContext::Get(svg) || !IsOutermostSvg(svg)) return;
+  IgnoreStatus(SvgDocumentContext::Create(svg, document) ? STATUS_OK : STATUS_NO_MEMORY);
+}
+
+SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
+  if (!IsOutermostSvg(root)) return nullptr;
+  SvgElementContext* context = SvgElementContext::Get(root);
+  SvgDocumentContext* document = context ? context->AsDocumentContext() : nullptr;
+  if (!document) {
+    if (context) return nullptr;
+    document = SvgDocumentContext::Create(root, root.GetRootDocument());
+    if (!document) return nullptr;
+  }
+  if (!document->image()) document->SetImage(SvgImage::Create(*document));
+  return document->image();
+}
+
+WideString SvgEngine::GetTitle(const HtmlElement& element) {
+  if (element.IsMatchingType(SvgElementType::Svg)) return {};
+  int seen = 0;
+  for (const HtmlElement* child = element.first_child(); child && seen < kTitleChildLimit;
+       child = child->next(), ++seen) {
+    if (!child->IsMatchingType(SvgElementType::Title)) continue;
+    WideString text;
+    for (const HtmlElement* node = child->first_child(); node && child->IsAncestorOf(node); node = node->Next())
+      if (node->IsText()) text += node->GetText();
+    size_t start = 0, end = text.size();
+    while (start < end && IsSpace(text[start])) ++start;
+    while (end > start && IsSpace(text[end - 1])) --end;
+    return text.substr(start, end - start);
+  }
+  return {};
+}
+
+void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted) {
+  HtmlElement& svg_side = parent.IsSvg() ? parent : child;
+  if (!svg_side.IsSvg()) return;
+  SvgDocumentContext* document = SvgDocumentContext::Find(parent.IsSvg() ? parent : child);
+  if (!document) return;
+  if (inserted) {
+    document->InvalidateElement(child.IsSvg() ? child : parent);
+  } else {
+    // The removed subtree's area is drawn again through its parent.
+    if (SvgElementContext* context = SvgElementContext::Get(child); context && context->IsScreenRectValid())
+      if (SvgRenderJob* job = document->GetRenderJob())
+        IgnoreStatus(job->invalid_area().AddInvalidAndUnion(context->screen_rect()));
+    document->InvalidateElement(parent.IsSvg() ? parent : child);
+  }
+}
+
+void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKey key) {
+  if (!element.IsSvg()) return;
+  SvgElementContext* context = SvgElementContext::Get(element);
+  if (context && key.vocabulary == NamespaceType::Svg &&
+      (key == AttrKey(SvgAttr::RequiredFeatures) || key == AttrKey(SvgAttr::RequiredExtensions) ||
+       key == AttrKey(SvgAttr::SystemLanguage)))
+    context->ForgetExclusion();
+  SvgDocumentContext* document = SvgDocumentContext::Find(element);
+  if (!document) return;
+  // What refers to the element (a gradient's users, a use's copy) is not known here: draw everything again.
+  if (element.IsAnyOf(SvgElementType::LinearGradient, SvgElementType::RadialGradient, SvgElementType::Stop) ||
+      key == AttrKey(SvgAttr::Id) || element.IsMatchingType(SvgElementType::Svg)) {
+    document->InvalidateAll();
+    return;
+  }
+  document->InvalidateElement(element);
+}
+
+void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement& element) {
+  if (SvgDocumentContext* document = SvgDocumentContext::Find(element)) document->InvalidateElement(element);
+}
+
+void SvgEngine::OnResourceChanged(FramesDocument*, HtmlElement& element) {
+  if (SvgDocumentContext* document = SvgDocumentContext::Find(element)) document->InvalidateElement(element);
+}
+
+}  // namespace torvi

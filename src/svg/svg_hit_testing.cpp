@@ -1,0 +1,57 @@
+// Which SVG element lies under a point, and what the user's focus may rest on.
+
+#include "document/html_element.h"
+#include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/render/svg_render_job.h"
+#include "svg/render/svg_traversal.h"
+#include "svg/svg_engine.h"
+#include "svg/values/svg_attribute.h"
+#include "svg/values/svg_keywords.h"
+
+namespace torvi {
+
+HtmlElement* SvgEngine::HitTestPoint(SvgDocumentContext& document, SvgPoint point) {
+  std::unique_ptr<SvgCanvas> canvas;
+  if (IsError(SvgCanvas::Create({1, 1}, canvas))) return nullptr;
+  const SvgRenderJob* job = document.GetRenderJob();
+  const float scale = job ? job->scale() : 1.0f;
+  const Size size = job ? job->size() : Size{};
+  canvas->Reset(document.tolerance());
+  canvas->values.transform = SvgMatrix::Scaling(scale, scale);
+  canvas->BeginHitPoint(point);
+  const Point pixel{static_cast<int>(point.x), static_cast<int>(point.y)};
+  canvas->SetClipRect({pixel.x, pixel.y, 1, 1});
+  SvgViewportSize viewport{static_cast<float>(size.width) / scale, static_cast<float>(size.height) / scale};
+  SvgTraversal walk;
+  if (IsError(walk.SetUpPaint(document.root(), &document, canvas.get(), &viewport, nullptr, {}, nullptr)))
+    return nullptr;
+  if (IsError(walk.Run(false))) return nullptr;
+  return canvas->hit_element();
+}
+
+HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point point) {
+  SvgElementContext* context = SvgElementContext::Get(svg);
+  SvgDocumentContext* document = context ? context->AsDocumentContext() : nullptr;
+  if (!document) return svg;
+  const SvgRenderJob* job = document->GetRenderJob();
+  const float scale = job ? job->scale() : 1.0f;
+  HtmlElement* hit =
+      HitTestPoint(*document, {static_cast<float>(point.x) * scale + 0.5f, static_cast<float>(point.y) * scale + 0.5f});
+  if (!hit) return svg;
+  if (hit->IsText() && hit->parent()) hit = hit->parent();
+  return *hit;
+}
+
+bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement& element) {
+  if (!element.IsSvg()) return false;
+  if (element.IsAnyOf(SvgElementType::Set, SvgElementType::Animate, SvgElementType::AnimateColor,
+                      SvgElementType::AnimateMotion, SvgElementType::AnimateTransform, SvgElementType::Defs))
+    return false;
+  const std::optional<WideString> focusable = element.GetAttrAsText(SvgAttr::Focusable);
+  if (focusable == u"true") return true;
+  if (focusable == u"false") return false;
+  return element.IsMatchingType(SvgElementType::A);
+}
+
+}  // namespace torvi

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "support/engine/engine_test.h"
+#include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/render/svg_gradient.h"
+#include "svg/render/svg_render_job.h"
+#include "svg/svg_engine.h"
+#include "svg/values/svg_viewport.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+constexpr Pixel kRed = 0xffff0000, kBlue = 0xff0000ff, kLime = 0xff00ff00;
+
+/// Renders SVG markup of 100 x 100 user units into 100 x 100 pixels, or at a scale.
+class SvgPaintingTest : public EngineTest {
+ protected:
+  void Render(const std::string& inside, float scale = 1, const std::string& root_attributes = "") {
+    document_ = std::make_unique<LogicalDocument>(nullptr);
+    document_->ForceSyntax(DocumentSyntax::Svg);
+    document_->LoadData(UrlApi::GetUrl(u"http://example.test/picture.svg"),
+                        FromUtf8("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                                 " id='root' width='100' height='100' " +
+                                 root_attributes + ">" + inside + "</svg>"),
+                        false);
+    HtmlElement& root = *document_->root()->FindById(u"root");
+    SvgEngine::CreateDocumentContext(root, document_.get());
+    context_ = SvgDocumentContext::Find(root);
+    ASSERT_TRUE(context_);
+    const int size = static_cast<int>(100 * scale);
+    job_ = SvgEngine::Get().GetRenderJob(*context_, size, size, scale);
+    ASSERT_TRUE(job_);
+    ASSERT_EQ(job_->SetRenderRect({0, 0, size, size}), STATUS_OK);
+    ASSERT_EQ(job_->Render(), STATUS_OK);
+  }
+  /// Opaque pixels as 0xAARRGGBB; what nothing covers is 0.
+  Pixel At(int x, int y) const {
+    const Pixel pixel = job_->canvas()->target()->Row(y)[x];
+    return AlphaOf(pixel) == 0 ? 0 : pixel;
+  }
+  HtmlElement& ById(WideView id) const { return *document_->root()->FindById(id); }
+
+  std::unique_ptr<LogicalDocument> document_;
+  SvgDocumentContext* context_ = nullptr;
+  SvgRenderJob* job_ = nullptr;
+};
+
+TEST_F(SvgPaintingTest, DrawsBasicShapesWithTheirPaint) {
+  Render(
+      "<rect x='0' y='0' width='20' height='20' fill='red'/>"
+      "<circle cx='50' cy='10' r='8' fill='#00f'/>"
+      "<ellipse cx='90' cy='10' rx='8' ry='4' style='fill: lime'/>"
+      "<line x1='0' y1='40' x2='100' y2='40' stroke='red' stroke-width='4'/>"
+      "<polygon points='0,60 20,60 20,80' fill='blue'/>"
+      "<polyline points='40,60 60,60 60,80' fill='none' stroke='lime' stroke-width='2'/>"
+      "<rect x='70' y='60' width='20' height='20'/>");
+  EXPECT_EQ(At(10, 10), kRed);
+  EXPECT_EQ(At(21, 10), 0u);
+  EXPECT_EQ(At(50, 10), kBlue);
+  EXPECT_EQ(At(50, 19), 0u);
+  EXPECT_EQ(At(90, 10), kLime);
+  EXPECT_EQ(At(90, 16), 0u);
+  EXPECT_EQ(At(50, 40), kRed);
+  EXPECT_EQ(At(50, 44), 0u);
+  EXPECT_EQ(At(17, 65), kBlue);
+  EXPECT_EQ(At(3, 75), 0u);
+  EXPECT_EQ(At(50, 60), kLime);
+  EXPECT_EQ(At(45, 70), 0u);
+  EXPECT_EQ(At(80, 70), kOpaqueBlack);
+}
+
+TEST_F(SvgPaintingTest, PathArcsAreDrawnAsArcs) {
+  // A half disc: the arc bulges below the chord from (10, 50) to (90, 50).
+  Render("<path d='M10 50 A40 40 0 0 0 90 50 Z' fill='red'/>");
+  EXPECT_EQ(At(50, 85), kRed);
+  EXPECT_EQ(At(50, 45), 0u);
+  EXPECT_EQ(At(15, 85), 0u);
+}
+
+TEST_F(SvgPaintingTest, ViewBoxGroupTransformsAndUseOffsets) {
+  Render(
+      "<g transform='translate(10 0)'><rect id='r' width='5' height='5' fill='red'/></g>"
+      "<use xlink:href='#r' x='0' y='20'/>",
+      2, "viewBox='0 0 50 50'");
+  // The view box doubles user units; the scale doubles them again. The use draws the rectangle without the group.
+  EXPECT_EQ(At(45, 5), kRed);
+  EXPECT_EQ(At(35, 5), 0u);
+  EXPECT_EQ(At(5, 85), kRed);
+  EXPECT_EQ(At(5, 75), 0u);
+  EXPECT_EQ(At(45, 85), 0u);
+}
+
+TEST_F(SvgPaintingTest, UseInheritsFromTheUseElementAndRefusesCycles) {
+  Render(
+      "<defs><rect id='r' width='10' height='10'/><g id='loop'><use xlink:href='#loop'/><rect width='5' "
+      "height='5' x='50' fill='blue'/></g></defs>"
+      "<use xlink:href='#r' fill='lime'/><use xlink:href='#loop'/>");
+  EXPECT_EQ(At(5, 5), kLime);
+  EXPECT_EQ(At(52, 2), kBlue);
+}
+
+TEST_F(SvgPaintingTest, HiddenAndConditionalContentIsNotDrawn) {
+  Render(
+      "<rect width='10' height='10' fill='red' display='none'/>"
+      "<g display='none'><rect x='20' width='10' height='10' fill='red'/></g>"
+      "<switch><rect x='40' width='10' height='10' fill='red' systemLanguage='xx-none'/>"
+      "<rect x='40' width='10' height='10' fill='lime'/><rect x='40' width='10' height='10' fill='red'/></switch>"
+      "<rect x='60' width='10' height='10' fill='red' visibility='hidden'/>");
+  EXPECT_EQ(At(5, 5), 0u);
+  EXPECT_EQ(At(25, 5), 0u);
+  EXPECT_EQ(At(45, 5), kLime);
+  EXPECT_EQ(At(65, 5), 0u);
+}
+
+TEST_F(SvgPaintingTest, LinearGradientsInheritThroughReferences) {
+  Render(
+      "<defs><linearGradient id='base'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
+      "</linearGradient><linearGradient id='g' xlink:href='#base'/></defs>"
+      "<rect width='100' height='20' fill='url(#g)'/>");
+  EXPECT_GE(RedOf(At(0, 10)), 250u);
+  EXPECT_LT(BlueOf(At(0, 10)), 5u);
+  EXPECT_GE(BlueOf(At(99, 10)), 250u);
+  EXPECT_LT(RedOf(At(99, 10)), 5u);
+  EXPECT_NEAR(static_cast<int>(RedOf(At(50, 10))), 128, 10);
+}
+
+TEST_F(SvgPaintingTest, AGradientWithOneStopPaintsItsColourAndAMissingServerItsFallback) {
+  Render(
+      "<linearGradient id='one'><stop stop-color='lime'/></linearGradient>"
+      "<rect width='10' height='10' fill='url(#one)'/>"
+      "<rect x='20' width='10' height='10' fill='url(#missing) blue'/>"
+      "<rect x='40' width='10' height='10' fill='url(#missing)'/>"
+      "<rect x='60' width='10' height='10' fill='none' stroke='url(#missing)'/>");
+  EXPECT_EQ(At(5, 5), kLime);
+  EXPECT_EQ(At(25, 5), kBlue);
+  EXPECT_EQ(At(45, 5), kOpaqueBlack);
+  EXPECT_EQ(At(60, 5), 0u);
+}
+
+TEST_F(SvgPaintingTest, GradientReferenceCyclesEndWhereTheyComeBack) {
+  // a -> b -> c -> b: the reference back to b is ignored, and b's stops reach a.
+  Render(
+      "<linearGradient id='a' xlink:href='#b'/>"
+      "<linearGradient id='b' xlink:href='#c'><stop offset='0' stop-color='red'/><stop offset='1' "
+      "stop-color='red'/></linearGradient>"
+      "<linearGradient id='c' xlink:href='#b'/>"
+      "<rect width='10' height='10' fill='url(#a)'/>");
+  EXPECT_EQ(At(5, 5), kRed);
+  std::unique_ptr<SvgGradient> gradient;
+  ASSERT_EQ(SvgBuildGradient(ById(u"c"), context_, {}, gradient), STATUS_OK);
+  EXPECT_EQ(gradient->stops.size(), 2u);
+}
+
+TEST_F(SvgPaintingTest, RadialFocusOutsideTheCircleMovesOntoIt) {
+  Render(
+      "<radialGradient id='g' cx='0.5' r='0.5' fx='1.2'><stop stop-color='red'/><stop offset='1'/>"
+      "</radialGradient>");
+  std::unique_ptr<SvgGradient> gradient;
+  ASSERT_EQ(SvgBuildGradient(ById(u"g"), context_, {}, gradient), STATUS_OK);
+  EXPECT_FLOAT_EQ(gradient->fx, 1.0f);
+  EXPECT_FLOAT_EQ(gradient->fy, 0.5f);
+}
+
+TEST_F(SvgPaintingTest, StopOffsetsClampAndNeverDecrease) {
+  Render(
+      "<linearGradient id='g'><stop offset='0.5'/><stop offset='0.2'/><stop offset='0.8'/>"
+      "<stop offset='2'/></linearGradient>");
+  std::unique_ptr<SvgGradient> gradient;
+  ASSERT_EQ(SvgBuildGradient(ById(u"g"), context_, {}, gradient), STATUS_OK);
+  ASSERT_EQ(gradient->stops.size(), 4u);
+  EXPECT_FLOAT_EQ(gradient->stops[0].offset, 0.5f);
+  EXPECT_FLOAT_EQ(gradient->stops[1].offset, 0.5f);
+  EXPECT_FLOAT_EQ(gradient->stops[2].offset, 0.8f);
+  EXPECT_FLOAT_EQ(gradient->stops[3].offset, 1.0f);
+}
+
+TEST_F(SvgPaintingTest, ChangingAnElementRepaintsOnlyItsArea) {
+  Render("<rect id='a' width='10' height='10' fill='red'/><rect id='b' x='50' width='10' height='10' fill='red'/>");
+  EXPECT_TRUE(job_->invalid_area().invalid().empty());
+  ById(u"a").SetAttr(SvgAttr::Fill, SvgEngine::ParseAttribute(ById(u"a"), nullptr, SvgAttr::Fill, u"blue"));
+  SvgEngine::OnAttributeChanged(nullptr, ById(u"a"), SvgAttr::Fill);
+  ASSERT_FALSE(job_->invalid_area().invalid().empty());
+  EXPECT_EQ(job_->invalid_area().invalid().Bounds(), (Rect{0, 0, 10, 10}));
+  ASSERT_EQ(job_->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
+  ASSERT_EQ(job_->Render(), STATUS_OK);
+  EXPECT_EQ(At(5, 5), kBlue);
+  EXPECT_EQ(At(55, 5), kRed);
+}
+
+TEST_F(SvgPaintingTest, MarkersStandAtTheVerticesTurnedWithTheShape) {
+  Render(
+      "<marker id='m' markerWidth='10' markerHeight='10' refX='5' refY='5' orient='auto' markerUnits='userSpaceOnUse'>"
+      "<rect width='10' height='5' fill='red'/></marker>"
+      "<polyline points='20,20 80,20 80,80' fill='none' stroke='blue' marker-start='url(#m)' marker-mid='url(#m)'"
+      " marker-end='url(#m)'/>");
+  // Each marker's upper half lies on the side that the shape's left faces.
+  EXPECT_EQ(At(20, 17), kRed);
+  EXPECT_EQ(At(20, 23), 0u);
+  EXPECT_EQ(At(82, 80), kRed);  // At the end the line runs down: the upper half turns to the right.
+  EXPECT_EQ(At(77, 80), 0u);
+  EXPECT_EQ(At(81, 18), kRed);  // The middle vertex bisects right and down.
+}
+
+TEST_F(SvgPaintingTest, PatternsRepeatTheirTile) {
+  Render(
+      "<pattern id='base' patternUnits='userSpaceOnUse' width='10' height='10'>"
+      "<rect width='5' height='5' fill='red'/></pattern>"
+      "<pattern id='p' xlink:href='#base' x='2'/>"
+      "<rect width='40' height='40' fill='url(#base)'/>"
+      "<rect x='50' width='40' height='40' fill='url(#p)'/>"
+      "<rect y='50' width='40' height='40' fill='url(#empty)'/><pattern id='empty' width='1' height='1'/>");
+  EXPECT_EQ(At(2, 2), kRed);
+  EXPECT_EQ(At(7, 2), 0u);
+  EXPECT_EQ(At(32, 22), kRed);
+  EXPECT_EQ(At(27, 22), 0u);
+  // The inheriting pattern takes the tile and its content, shifted by its own x.
+  EXPECT_EQ(At(53, 2), kRed);
+  EXPECT_EQ(At(51, 2), 0u);
+  EXPECT_EQ(At(10, 60), 0u);
+}
+
+TEST_F(SvgPaintingTest, HitTestingFindsTheTopmostShapeThatTakesPointerEvents) {
+  Render(
+      "<rect id='under' width='50' height='50' fill='red'/>"
+      "<rect id='over' x='20' y='20' width='50' height='50' fill='blue'/>"
+      "<rect id='outline' x='60' y='60' width='30' height='30' fill='none' stroke='lime' stroke-width='4'/>"
+      "<rect id='ghost' x='0' y='60' width='30' height='30' fill='red' pointer-events='none'/>");
+  const auto hit = [&](float x, float y) {
+    HtmlElement* element = SvgEngine::HitTestPoint(*context_, {x, y});
+    return element ? ToUtf8(element->GetId()) : std::string();
+  };
+  EXPECT_EQ(hit(10, 10), "under");
+  EXPECT_EQ(hit(30, 30), "over");
+  EXPECT_EQ(hit(75, 75), "");  // Inside the outline, whose fill is none.
+  EXPECT_EQ(hit(60, 75), "outline");
+  EXPECT_EQ(hit(10, 75), "");
+  EXPECT_EQ(hit(95, 5), "");
+}
+
+}  // namespace
+}  // namespace torvi
