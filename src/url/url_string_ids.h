@@ -34,5 +34,9 @@ inline constexpr StringId kStringPluginsPageTitle{34036};
 inline constexpr StringId kStringDownloadsPageTitle{34037};
 inline constexpr StringId kStringDrivesPageTitle{34038};
 inline constexpr StringId kStringPageHasNoEntries{34039};
+inline constexpr StringId kStringConfigFind{34040};
+inline constexpr StringId kStringConfigSaved{34041};
+inline constexpr StringId kStringConfigNotSaved{34042};
+inline constexpr StringId kStringConfigDefault{34043};
 
 }  // namespace torvi

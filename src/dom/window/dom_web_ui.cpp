@@ -11,19 +11,13 @@
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_natives.h"
 #include "dom/events/event_thread.h"
+#include "dom/window/browser_script_object.h"
 #include "dom/window/dom_window.h"
 #include "prefs/prefs_manager.h"
 #include "url/url_api.h"
 
 namespace torvi {
 namespace {
-
-/// Section and key names are ASCII; a character beyond is cut to its low byte, as the preference names never hold one.
-NarrowString Narrow(WideView text) {
-  NarrowString narrow(text.size(), '\0');
-  for (size_t index = 0; index < text.size(); ++index) narrow[index] = static_cast<char>(text[index] & 0xFF);
-  return narrow;
-}
 
 const WideString& Text(const DomCall& call, size_t index) { return std::get<WideString>(call.Argument(index)); }
 
@@ -35,7 +29,7 @@ EsCallResult Undefined(EsExportedValue& result) {
 EsCallResult GetPreference(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
   std::optional<WideString> value =
-      PrefsManager::Get().GetPreferenceByName(Narrow(Text(call, 0)), Narrow(Text(call, 1)));
+      PrefsManager::Get().GetPreferenceByName(NarrowPreferenceName(Text(call, 0)), NarrowPreferenceName(Text(call, 1)));
   if (!value) return Undefined(result);
   result = std::move(*value);
   return EsCallResult::Value;
@@ -45,7 +39,8 @@ EsCallResult SetPreference(const DomCall& call, EsExportedValue& result) {
   if (call.Count() == 0) return Undefined(result);
   if (auto refused = DomCheckArguments(call, "sss", result)) return *refused;
   // A name that no collection knows, or a value it refuses, changes nothing.
-  (void)PrefsManager::Get().WritePreferenceByName(Narrow(Text(call, 0)), Narrow(Text(call, 1)), Text(call, 2));
+  (void)PrefsManager::Get().WritePreferenceByName(NarrowPreferenceName(Text(call, 0)),
+                                                  NarrowPreferenceName(Text(call, 1)), Text(call, 2));
   return Undefined(result);
 }
 
@@ -144,8 +139,8 @@ Status DomSendPlatformEvent(DomEnvironment& environment, WideView name, WideView
 
 void DomInstallBrowserObject(DomObject& window, DomRuntime& runtime, bool web_ui) {
   EsObject* object_prototype = runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object);
-  DomBrowserObject& browser =
-      DomObject::BindOrRaise(std::make_unique<DomBrowserObject>(), runtime, object_prototype, "Torvi");
+  BrowserScriptObject& browser =
+      DomObject::BindOrRaise(std::make_unique<BrowserScriptObject>(), runtime, object_prototype, "Torvi");
   DomAddConstant(window, "torvi", browser.GetEngineObject());
   DomAddPrivateObject(window, static_cast<int>(DomWindowSlot::BrowserObject), browser);
   if (!web_ui) return;

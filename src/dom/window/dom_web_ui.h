@@ -26,13 +26,6 @@ class DomWebUi final : public DomObject {
   std::unique_ptr<DomEventTarget> event_target_;
 };
 
-/// The browser's own script object, "torvi" of every window. Pages of the browser's own windows find the web-UI
-/// object on it.
-class DomBrowserObject final : public DomObject {
- public:
-  bool IsA(int kind) const override { return kind == static_cast<int>(DomKind::BrowserObject) || DomObject::IsA(kind); }
-};
-
 /// A named event with a text that the embedder sends to a page of the browser's own.
 class DomPlatformEvent final : public DomEvent {
  public:

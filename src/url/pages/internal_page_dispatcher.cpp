@@ -75,17 +75,70 @@ void WriteDownloads(InternalPageWriter& page) {
   WriteUrlTable(page, urls);
 }
 
+/// What the configuration page does with its fields, through the browser's script object, which answers only on this
+/// page. A field whose text the preference refuses shows the stored value again.
+constexpr WideView kConfigScript =
+    uR"js(
+var config = {
+  apply: function (field) {
+    var saved = torvi.setPreference(field.getAttribute("data-section"), field.name, field.value);
+    if (saved !== true) field.value = torvi.getPreference(field.getAttribute("data-section"), field.name);
+    config.tell(field, saved === true ? "data-saved" : "data-refused");
+  },
+  reset: function (button) {
+    var field = button.previousSibling;
+    var value = torvi.getPreferenceDefault(field.getAttribute("data-section"), field.name);
+    if (value === null || value === undefined) return;
+    field.value = value;
+    config.apply(field);
+  },
+  tell: function (field, which) {
+    var note = document.getElementById("note");
+    note.firstChild.data = note.getAttribute(which) + ": " + field.getAttribute("data-section") + " " + field.name;
+  },
+  find: function (text) {
+    text = text.toLowerCase();
+    var labels = document.getElementsByTagName("label");
+    for (var i = 0; i < labels.length; ++i) {
+      var name = labels[i].getAttribute("data-name").toLowerCase();
+      labels[i].style.display = name.indexOf(text) < 0 ? "none" : "";
+    }
+  }
+};
+)js";
+
+/// Every preference in a field of its own, grouped by section; a change is saved at once.
 void WriteConfig(InternalPageWriter& page) {
+  page.WriteFormat(
+      u"<p>%s<input type=\"text\" id=\"find\" onkeyup=\"config.find(this.value)\"></p>\n"
+      u"<p id=\"note\" data-saved=\"%s\" data-refused=\"%s\">\u00A0</p>\n",
+      {GetLanguageString(kStringConfigFind), GetLanguageString(kStringConfigSaved),
+       GetLanguageString(kStringConfigNotSaved)});
+  const WideString reset = GetLanguageString(kStringConfigDefault);
   std::string_view section;
   for (const PrefsListEntry& entry : PrefsManager::Get().GetPreferenceList(true)) {
     if (entry.section != section) {
-      if (!section.empty()) page.Write(u"</dl>\n");
+      if (!section.empty()) page.Write(u"</fieldset>\n");
       section = entry.section;
-      page.WriteFormat(u"<h2>%s</h2>\n<dl>\n", {FromLatin1(section)});
+      page.WriteFormat(u"<fieldset><legend>%s</legend>\n", {FromLatin1(section)});
     }
-    page.WriteFormat(u"<dt>%s</dt><dd>%s</dd>\n", {FromLatin1(entry.key), entry.value});
+    const WideString key = FromLatin1(entry.key);
+    const WideString name = Concat(FromLatin1(section), u' ', key);
+    if (!entry.changeable) {
+      page.WriteFormat(u"<label data-name=\"%s\">%s<input type=\"text\" value=\"%s\" disabled></label>\n",
+                       {name, key, entry.value});
+      continue;
+    }
+    page.WriteFormat(
+        u"<label data-name=\"%s\">%s<input type=\"text\" id=\"%s\" name=\"%s\" data-section=\"%s\" value=\"%s\" "
+        u"onchange=\"config.apply(this)\"><button type=\"button\" onclick=\"config.reset(this)\">%s</button>"
+        u"</label>\n",
+        {name, key, Concat(FromLatin1(section), u'/', key), key, FromLatin1(section), entry.value, reset});
   }
-  page.Write(u"</dl>\n");
+  if (!section.empty()) page.Write(u"</fieldset>\n");
+  page.Write(u"<script>");
+  page.Write(kConfigScript);
+  page.Write(u"</script>\n");
 }
 
 void WritePlugins(InternalPageWriter& page) {

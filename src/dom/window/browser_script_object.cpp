@@ -1,0 +1,122 @@
+#include "dom/window/browser_script_object.h"
+
+#include "browsing/frames_document.h"
+#include "dom/core/dom_native.h"
+#include "dom/dom_environment.h"
+#include "dom/events/dom_event_target.h"
+#include "dom/events/event_natives.h"
+#include "dom/threads/script_scheduler.h"
+#include "foundation/console/message_console.h"
+#include "layout/layout_workplace.h"
+#include "prefs/prefs_manager.h"
+
+namespace torvi {
+namespace {
+
+/// The only page whose scripts may read and change the preferences.
+constexpr WideView kConfigurationPage = u"torvi:config";
+
+enum class PreferenceAccess { Get = 0, GetDefault = 1, Set = 2 };
+
+const WideString& Text(const DomCall& call, size_t index) { return std::get<WideString>(call.Argument(index)); }
+
+EsCallResult Undefined(EsExportedValue& result) {
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+bool IsOnConfigurationPage(const DomObject& object) {
+  const FramesDocument* document = object.GetFramesDocument();
+  return document && document->GetUrl().UniName(NameForm::WithoutPassword) == kConfigurationPage;
+}
+
+EsCallResult PostError(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  DomEnvironment* environment = call.This() ? call.This()->GetEnvironment() : nullptr;
+  ConsoleMessage message{.source = ConsoleSource::JavaScript,
+                         .severity = ConsoleSeverity::Information,
+                         .context = environment ? environment->GetScheduler().GetThreadContextDescription()
+                                                : WideString(u"Unknown context"),
+                         .message = Text(call, 0)};
+  MessageConsole::Get().PostMessage(std::move(message));
+  return Undefined(result);
+}
+
+EsCallResult AccessPreference(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
+  const auto access = static_cast<PreferenceAccess>(selector);
+  if (auto refused = DomCheckArguments(call, access == PreferenceAccess::Set ? "sss" : "ss", result)) return *refused;
+  // Anywhere but on the configuration page the preferences are not there, and nothing says why.
+  if (!IsOnConfigurationPage(*call.This())) return Undefined(result);
+  const NarrowString section = NarrowPreferenceName(Text(call, 0));
+  const NarrowString key = NarrowPreferenceName(Text(call, 1));
+  PrefsManager& preferences = PrefsManager::Get();
+  if (access == PreferenceAccess::Set) {
+    const Status status = preferences.WritePreferenceByName(section, key, Text(call, 2));
+    if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (status == STATUS_NOT_FOUND) {
+      result = false;
+    } else if (IsOk(status)) {
+      result = true;
+    } else {
+      result = std::monostate();
+    }
+    return EsCallResult::Value;
+  }
+  std::optional<WideString> value =
+      preferences.GetPreferenceByName(section, key, access == PreferenceAccess::GetDefault);
+  if (value) {
+    result = std::move(*value);
+  } else {
+    result = nullptr;
+  }
+  return EsCallResult::Value;
+}
+
+/// -1 while the document has no reflow driver.
+double ReflowFigure(const DomObject& object, bool time) {
+  const FramesDocument* document = object.GetFramesDocument();
+  const LayoutWorkplace* workplace = document ? document->GetLayoutWorkplace() : nullptr;
+  if (!workplace) return -1;
+  return time ? workplace->total_reflow_ms() : workplace->reflow_count();
+}
+
+}  // namespace
+
+NarrowString NarrowPreferenceName(WideView text) {
+  NarrowString narrow(text.size(), '\0');
+  for (size_t index = 0; index < text.size(); ++index) narrow[index] = static_cast<char>(text[index] & 0xFF);
+  return narrow;
+}
+
+BrowserScriptObject::BrowserScriptObject() = default;
+BrowserScriptObject::~BrowserScriptObject() = default;
+
+void BrowserScriptObject::Initialize(EsHostRuntime&) {
+  DomAddFunction(*this, PostError, "postError", "s");
+  DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 0, "addEventListener", "s-b-");
+  DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 1, "removeEventListener", "s-b-");
+  DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::Get), "getPreference", "ss-");
+  DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::GetDefault),
+                         "getPreferenceDefault", "ss-");
+  DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::Set), "setPreference", "sss-");
+}
+
+EsGetResult BrowserScriptObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  if (name == u"reflowCount" || name == u"reflowTime") {
+    if (value) *value = ReflowFigure(*this, name == u"reflowTime");
+    return EsGetResult::Found;
+  }
+  return DomObject::GetName(name, value, access);
+}
+
+void BrowserScriptObject::GCTrace(EsHeap& heap) {
+  if (event_target_) event_target_->GCTrace(heap);
+}
+
+Status BrowserScriptObject::CreateEventTarget() {
+  if (!event_target_) event_target_ = std::make_unique<DomEventTarget>(*this);
+  return STATUS_OK;
+}
+
+}  // namespace torvi
