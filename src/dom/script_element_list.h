@@ -85,6 +85,8 @@ class ScriptElementList {
   /// A document that a script has opened takes its text from here until it is closed.
   void Open();
   bool IsOpen() const;
+  /// Whether a script opened the document, closed or not.
+  bool WasOpened() const { return open_ || closed_; }
   /// True when the list was closed and no script remains.
   bool IsFinished() const;
   void Close(EsThread* thread);

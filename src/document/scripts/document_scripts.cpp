@@ -56,7 +56,8 @@ DomEnvironment* DocumentScripts::EnabledEnvironment() const {
 }
 
 bool DocumentScripts::ScriptsAreDelayed() const {
-  return !delay_ended_ && !IsBlockingParser() &&
+  // What a script writes into a document it opened is read as the script expects, its scripts run as they come.
+  return !delay_ended_ && !IsBlockingParser() && !elements_->WasOpened() &&
          ScriptPrefs::Get().Boolean(ScriptPref::DelayedScriptExecution, profile_.GetHostName());
 }
 

@@ -516,10 +516,16 @@ bool ScriptElementList::IsOpen() const { return open_; }
 
 bool ScriptElementList::IsFinished() const { return closed_ && entries_.IsEmpty(); }
 
-void ScriptElementList::Close(EsThread*) {
+void ScriptElementList::Close(EsThread* thread) {
   if (!open_) return;
   open_ = false;
   closed_ = true;
+  // The closing thread writes no more, and what it wrote needs nobody to wait for it: the parse ends before close
+  // returns unless a script in that text still has to run.
+  ScriptElementEntry* writer = thread ? FindOrMakeEntry(*thread, false) : nullptr;
+  if (writer && !writer->element && writer->state == State::Running && writer->text.empty() && writer->child_count == 0)
+    Delete(*writer);
+  if (FramesDocument* document = profile_.frames_document(); document && !MustWait()) document->LoadData(false);
   profile_.logical_document().ContinueLoading();
 }
 

@@ -70,6 +70,11 @@ class WrittenTextPageTest : public DocumentWritePageTest {
        "<script>order.push(4); status = order.join();</script>"},
       {"/writer.js", "order.push(2); document.write('<script src=written.js></scr' + 'ipt>');"},
       {"/written.js", "order.push(3);"},
+      {"/frame-script",
+       "<iframe id=f></iframe><script>var f = document.getElementById('f');"
+       "f.contentDocument.write('<script>document.write(\"<i>in</i>\")</scr' + 'ipt><b>b</b>');"
+       "var a = f.contentDocument.body.innerHTML; f.contentDocument.write('<plaintext><u>');"
+       "f.contentDocument.close(); status = a + '|' + f.contentDocument.body.lastChild.textContent;</script>"},
       {"/frame",
        "<iframe id=f></iframe><script>var d = document.getElementById('f').contentDocument;"
        "d.write('<b id=b>in</b>'); d.write('<i>side</i>'); d.close();"
@@ -98,6 +103,11 @@ TEST_P(WrittenTextPageTest, AScriptWritesAFrameThatItOpensAndReadsItBackAtOnce) 
   LoadUrl(pages_.Address("/frame"));
   EXPECT_EQ(Tab().loads_finished, 1);
   EXPECT_EQ(Status(), "<B id=\"b\">in</B><I>side</I>");
+}
+
+TEST_P(WrittenTextPageTest, AScriptInTextWrittenIntoAFrameRunsBeforeTheWriteReturnsAndCloseEndsTheParse) {
+  LoadUrl(pages_.Address("/frame-script"));
+  EXPECT_EQ(Status(), "<I>in</I><B>b</B>|<u>");
 }
 
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, WrittenTextPageTest, testing::Bool(),
