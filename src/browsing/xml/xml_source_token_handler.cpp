@@ -133,7 +133,7 @@ void XmlSourceTokenHandler::AddText(const XmlToken& token) {
     Insert(HtmlElement::Construct(&profile, NamespaceIndex::Html, ElementType::Comment, content));
     return;
   }
-  if (depth_ == 0) return;
+  if (depth_ == 0 && !(listener_ && keep_top_level_text_)) return;
 
   const bool has_variables = !listener_ && token.type == XmlToken::Type::Text && profile.IsWml() &&
                              WmlContext::HasVariableReferences(token.text);

@@ -33,6 +33,9 @@ class XmlSourceTokenHandler final : public XmlTokenHandler {
   XmlSourceTokenHandler(LogicalDocument& document, XmlFragmentListener& listener, std::optional<WideView> target);
   ~XmlSourceTokenHandler() override;
 
+  /// Text outside every element is kept too, as a fragment for a listener may have it.
+  void KeepTopLevelText() { keep_top_level_text_ = true; }
+
   XmlTokenResult HandleToken(const XmlToken& token) override;
   void ParsingPaused(XmlParserResume& resume) override { paused_parser_ = &resume; }
   /// Lets the parser go on once the script that it waited for is done.
@@ -60,7 +63,8 @@ class XmlSourceTokenHandler final : public XmlTokenHandler {
   std::vector<HtmlTokenAttr> attributes_;
   XmlParserResume* paused_parser_ = nullptr;
   int depth_ = 0;
-  int flattened_ = 0;  ///< Open elements that were too deep to be given children.
+  int flattened_ = 0;
+  bool keep_top_level_text_ = false;  ///< Open elements that were too deep to be given children.
 };
 
 }  // namespace torvi

@@ -35,6 +35,7 @@ LSParsedText LSParseText(LogicalDocument& document, WideView text, const Url& ur
   LSParsedText parsed;
   FragmentReceiver receiver;
   XmlSourceTokenHandler handler(document, receiver, WideView());
+  if (fragment) handler.KeepTopLevelText();
   XmlParserConfig config;
   config.external_entities = XmlParserConfig::ExternalEntities::Never;
   config.keep_internal_subset = true;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "browsing/frames_document.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/ls/ls_tree_builder.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
 #include "script/heap/es_heap.h"
@@ -142,7 +144,25 @@ Status DomEntity::Make(DomDocumentType& doctype, const XmlEntityDecl& decl, DomE
   auto* bound = DomObject::Bind(std::move(made), *runtime, runtime->GetPrototype(DomPrototype::Node), "Entity");
   if (!bound) return STATUS_NO_MEMORY;
   entity = bound;
+  if (decl.kind == XmlEntityDecl::Kind::Internal && !decl.replacement_text.empty()) entity->ParseContent();
   return STATUS_OK;
+}
+
+void DomEntity::ParseContent() {
+  // The replacement text is markup of its own, read as a fragment; a text that does not parse leaves no children.
+  DomEnvironment* environment = GetEnvironment();
+  FramesDocument* frames = environment ? environment->GetFramesDocument() : nullptr;
+  LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+  if (!logical || !root_element_) return;
+  parse_running_ = true;
+  LSParsedText parsed = LSParseText(*logical, decl_.replacement_text,
+                                    GetOwnerDocument() ? GetOwnerDocument()->GetUrl() : Url(), true, {});
+  parse_running_ = false;
+  if (parsed.failed || !parsed.fragment) return;
+  while (HtmlElement* child = parsed.fragment->first_child()) {
+    child->Unlink();
+    root_element_->AppendChild(std::unique_ptr<HtmlElement>(child));
+  }
 }
 
 DomEntity::~DomEntity() {

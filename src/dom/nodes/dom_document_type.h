@@ -57,6 +57,8 @@ class DomEntity final : public DomNode {
 
  private:
   DomEntity(DomDocumentType& doctype, const XmlEntityDecl& decl);
+  /// Fills the entity with the nodes of its replacement text.
+  void ParseContent();
   void ForgetElement(HtmlElement& element) override;
 
   DomDocumentType& doctype_;

@@ -46,6 +46,10 @@ TEST_F(LoadAndSaveTest, ParsesTextIntoANewDocument) {
        "d.documentElement.lastChild.nodeName",
        "parsererror sourcetext"},
       {"new XMLSerializer().serializeToString(parse('<a x=\"&amp;\">t</a>').documentElement)", "<a x=\"&amp;\">t</a>"},
+      // An internal entity's node holds the nodes of its replacement text.
+      {"var e = parse('<!DOCTYPE r [<!ENTITY e \"<b>x</b>y\">]><r/>').doctype.entities.getNamedItem('e');"
+       "e.firstChild.nodeName + e.childNodes.length + e.textContent",
+       "b2xy"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
 }
@@ -84,6 +88,7 @@ TEST_F(LoadAndSaveTest, ParseWithContextInsertsAroundTheContext) {
       {setup + "p.parseWithContext(input('<n/>'), m, 5); show(d.documentElement)", "<r><n/></r>"},
       {setup + "p.parseWithContext(input('<n/>'), m, 1); p.parseWithContext(input('<o/>'), m, 9); show(m)",
        "<m><n/><o/></m>"},
+      {setup + "p.parseWithContext(input('a<n/>b'), m, 1); show(m)", "<m>a<n/>b</m>"},
       {setup + "p.parseWithContext(input('<n/>'), d, 3)", "code 3"},
       {setup + "m.appendChild(d.createElement('old')); p.parseWithContext(input('<n/>'), m, 2); show(m)",
        "<m><n/></m>"},
