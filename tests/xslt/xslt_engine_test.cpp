@@ -89,6 +89,43 @@ TEST_F(XsltEngineTest, EndlessRecursionFailsCleanly) {
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "error: templates call each other too deeply");
 }
 
+TEST_F(XsltEngineTest, NestingBeyondTheStackFailsCleanly) {
+  // Built directly: a parsed document would lay such depth side by side.
+  StoredTree sheet;
+  const XmlNameRef stylesheet{kXsltNamespaceUri, u"stylesheet", u"xsl"};
+  const XmlNameRef rule{kXsltNamespaceUri, u"template", u"xsl"};
+  const XmlNameRef copy{kXsltNamespaceUri, u"copy-of", u"xsl"};
+  sheet.AddElement(stylesheet);
+  sheet.AddAttribute({{}, u"version", {}}, u"1.0", false);
+  sheet.AddElement(rule);
+  sheet.AddAttribute({{}, u"match", {}}, u"/", false);
+  constexpr int kDepth = 200'000;
+  for (int i = 0; i < kDepth; ++i) sheet.AddElement({{}, u"a", {}});
+  for (int i = 0; i < kDepth + 2; ++i) sheet.EndCurrentElement();
+  StoredTree source;
+  for (int i = 0; i < kDepth; ++i) source.AddElement({{}, u"b", {}});
+
+  const Url base = UrlApi::GetRelativeUrlNarrow(Url(), "http://example.test/main.xsl");
+  XsltEngine literal(*this);
+  ASSERT_EQ(literal.Compile(sheet, base), STATUS_OK);
+  XsltSerializer serializer(literal.output());
+  EXPECT_EQ(literal.Transform(source, base, {}, serializer), STATUS_ERROR);
+  EXPECT_EQ(ToUtf8(literal.error()), "the stylesheet or what it copies nests too deeply");
+
+  StoredTree copying;
+  copying.AddElement(stylesheet);
+  copying.AddAttribute({{}, u"version", {}}, u"1.0", false);
+  copying.AddElement(rule);
+  copying.AddAttribute({{}, u"match", {}}, u"/", false);
+  copying.AddElement(copy);
+  copying.AddAttribute({{}, u"select", {}}, u".", false);
+  XsltEngine copier(*this);
+  ASSERT_EQ(copier.Compile(copying, base), STATUS_OK);
+  XsltSerializer copied(copier.output());
+  EXPECT_EQ(copier.Transform(source, base, {}, copied), STATUS_ERROR);
+  EXPECT_EQ(ToUtf8(copier.error()), "the stylesheet or what it copies nests too deeply");
+}
+
 TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
   const std::string stylesheet =
       std::string(kXslStart) +

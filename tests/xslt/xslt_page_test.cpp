@@ -126,6 +126,15 @@ TEST_F(XsltPageTest, TheOutputMethodDecidesHowTheResultIsShown) {
   EXPECT_EQ(Title(), "Decided");
 }
 
+TEST_F(XsltPageTest, AFailedTransformationStillEndsTheLoad) {
+  Serve("/feed.xml", SourceNaming("loop.xsl"));
+  Serve("/loop.xsl", Sheet("<xsl:template match='/'><p>start</p><xsl:call-template name='loop'/></xsl:template>"
+                           "<xsl:template name='loop'><b><xsl:call-template name='loop'/></b></xsl:template>"));
+  Visit("/feed.xml");
+  EXPECT_EQ(Tab().loads_finished, 1);
+  EXPECT_EQ(Text(), "");
+}
+
 TEST_F(XsltPageTest, ADocumentOfAnotherOriginIsRefused) {
   LoopbackServer other([](const Exchange& exchange) { exchange.Respond("<extra>secret</extra>", kXml); });
   Serve("/feed.xml", SourceNaming("feed.xsl"));

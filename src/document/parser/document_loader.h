@@ -35,7 +35,11 @@ class DocumentLoader final : private XmlDocumentSourceListener, private XsltText
   XsltTextReceiver* CreateTextOutput(XsltOutputMethod method) override;
   void ReceiveText(WideView text, bool last) override;
   void Finished() override;
-  void Failed() override { Finished(); }
+  /// A transformation that fails after its text output was made ends that text, or the page would never load.
+  void Failed() override {
+    if (builder_ && !document_.parsed_) ReceiveText({}, true);
+    Finished();
+  }
 
   LogicalDocument& document_;
   DocumentProfile& profile_;

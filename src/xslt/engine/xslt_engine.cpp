@@ -880,9 +880,16 @@ bool XsltEngine::Matches(const std::vector<Pattern>& patterns, const XPathTreeNo
 // Running.
 
 void XsltEngine::CheckDepth() {
+  if (++depth_ > kMaxTemplateDepth || StackUsed() > kMaxStackBytes) Fail(u"templates call each other too deeply");
+}
+
+uintptr_t XsltEngine::StackUsed() const {
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  const uintptr_t used = stack_start_ > here ? stack_start_ - here : here - stack_start_;
-  if (++depth_ > kMaxTemplateDepth || used > kMaxStackBytes) Fail(u"templates call each other too deeply");
+  return stack_start_ > here ? stack_start_ - here : here - stack_start_;
+}
+
+void XsltEngine::CheckNesting() {
+  if (StackUsed() > kMaxStackBytes) Fail(u"the stylesheet or what it copies nests too deeply");
 }
 
 Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
@@ -1099,6 +1106,7 @@ void XsltEngine::RunBuiltIn(const Context& context, const XmlExpandedName& mode)
 }
 
 void XsltEngine::Execute(const Instr& parent, const Context& context) {
+  CheckNesting();
   const size_t saved_size = locals_.size();
   XmlTreeAccessor& tree = *parent.sheet->tree;
   for (const Instr& child : Children(parent)) {
@@ -1395,6 +1403,7 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
 }
 
 void XsltEngine::CopyNode(const XPathTreeNode& node, bool deep) {
+  CheckNesting();
   switch (node.kind) {
     case XPathNodeKind::Root:
       if (deep)

@@ -178,6 +178,9 @@ class XsltEngine {
   const XPathValue& GlobalValue(Global& global);
   /// Fails a transformation whose templates nest too deeply for the native stack.
   void CheckDepth();
+  /// Fails a transformation whose stylesheet or copied input nests too deeply for the native stack.
+  void CheckNesting();
+  uintptr_t StackUsed() const;
 
   // Output.
   void OutStart(const XmlNameRef& name);
