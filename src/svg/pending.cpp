@@ -20,7 +20,7 @@ bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
 std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::nullopt; }
 void SvgEngine::NavigateToFragment(HtmlElement&, WideView) {}
 
-std::unique_ptr<SvgImage> SvgImage::Create(SvgDocumentContext&) { return nullptr; }
+
 
 void SvgEngine::OnElementParsed(HtmlElement&) {}
 void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/logical_document.h"
+#include "layout/layout_workplace.h"
 #include "display/paint_device.h"
 #include "layout/layout_context.h"
 #include "svg/svg_engine.h"
@@ -10,8 +13,18 @@
 
 namespace torvi {
 
+/// A drawing that a picture or an object shows fills the frame that it stands in.
+bool SvgContent::FillsFrame(const FramesDocument& frames_doc, const HtmlElement& element) {
+  const FrameElement* frame = frames_doc.GetFrameElement();
+  const LogicalDocument* document = frames_doc.GetLogicalDocument();
+  return frame && frame->IsInReplacedContent() && document && document->document_element() == &element;
+}
+
 IntrinsicSize SvgContent::GetIntrinsicSize(LayoutContext& context) {
   if (!context.frames_doc->ShowsImages()) return IntrinsicSize::Independent({});
+  if (FillsFrame(*context.frames_doc, element()) && context.frames_doc->GetLayoutWorkplace())
+    return IntrinsicSize::Independent({context.frames_doc->GetLayoutWorkplace()->GetViewportWidth(),
+                                       context.frames_doc->GetLayoutWorkplace()->GetViewportHeight()});
   SvgImage* image = SvgEngine::GetSvgImage(element());
   if (!image) return {};
   const SvgImage::Dimensions dimensions = image->GetDimensions();

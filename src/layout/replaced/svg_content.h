@@ -7,6 +7,10 @@ namespace torvi {
 /// The outermost svg element of a drawing, which the SVG engine paints.
 class SvgContent final : public ReplacedContent {
  public:
+  /// Whether the element is the root of a drawing that a picture or an object shows, which fills its frame
+  /// whatever size the root asks for.
+  static bool FillsFrame(const FramesDocument& frames_doc, const HtmlElement& element);
+
   void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
 
  private:

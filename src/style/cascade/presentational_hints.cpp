@@ -9,6 +9,7 @@
 #include "document/html_element.h"
 #include "document/wml/wml_context.h"
 #include "forms/form_elements.h"
+#include "layout/replaced/svg_content.h"
 #include "style/css_parser.h"
 #include "style/selectors/selector_matcher.h"
 
@@ -71,14 +72,18 @@ class HintCollector {
     if (is_other_card || element_.GetBoolAttr(InternalAttr::WmlNoopDo)) Add(Property::Display, Keyword::None);
   }
 
-  /// An SVG presentation attribute has its property's name and syntax, but its numbers need no unit.
+  /// An SVG presentation attribute has its property's name and syntax, but its numbers need no unit. The size of an
+  /// svg element sizes its box, unless it is a drawing that fills the frame of a picture.
   void AddSvg() {
     const CssParseOptions options{.base_url = profile_.base_url(), .quirks = true};
+    const FramesDocument* frames_document = profile_.frames_document();
+    const bool takes_size =
+        Is(SvgElementType::Svg) && !(frames_document && SvgContent::FillsFrame(*frames_document, element_));
     for (const HtmlAttrEntry& attribute : element_.attributes()) {
       if (attribute.key.vocabulary != NamespaceType::Svg || attribute.key.IsNamed()) continue;
       const auto property = CssPropertyLookup(attribute.Name());
       const bool is_size = property == Property::Width || property == Property::Height;
-      if (!property || (is_size && !Is(SvgElementType::Svg))) continue;
+      if (!property || (is_size && !takes_size)) continue;
       std::ranges::move(CssParseDomPropertyValue(*property, element_.AttrValueText(attribute), options),
                         std::back_inserter(hints_));
     }

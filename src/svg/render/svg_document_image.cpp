@@ -1,0 +1,150 @@
+#include "svg/render/svg_document_image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "images/bitmap.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/layout_cascade_entry.h"
+#include "style/layout_properties.h"
+#include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/svg_document_manager.h"
+#include "svg/svg_engine.h"
+#include "svg/values/svg_attribute.h"
+#include "svg/values/svg_viewport.h"
+
+namespace torvi {
+namespace {
+
+/// What the picture measures when its root does not say.
+constexpr Size kDefaultSize{300, 150};
+
+/// A side in pixels; nothing for a percentage, which follows the box that shows the picture.
+std::optional<int> GetSide(const HtmlElement& root, SvgAttr attribute, SvgDirection direction, float font_size) {
+  const std::optional<SvgLength> length = SvgGetLength(root, attribute);
+  if (!length || length->unit == SvgLengthUnit::Percent) return std::nullopt;
+  const float pixels = SvgLengthToUserUnits(*length, direction, {.font_size = font_size});
+  if (!std::isfinite(pixels)) return std::nullopt;
+  return static_cast<int>(std::clamp<float>(std::floor(pixels), 0, kMaxLengthPixels));
+}
+
+}  // namespace
+
+std::unique_ptr<SvgImage> SvgImage::Create(SvgDocumentContext& document) {
+  return std::make_unique<SvgDocumentImage>(document);
+}
+
+SvgDocumentImage::SvgDocumentImage(SvgDocumentContext& document) : document_(document), manager_(FindManager()) {
+  if (manager_) manager_->AddImage(*this);
+}
+
+SvgDocumentImage::~SvgDocumentImage() {
+  if (SvgRenderJob* job = document_.GetRenderJob()) job->SetListener(nullptr);
+  if (SvgEngine* engine = SvgEngine::TryGet()) engine->ImageCacheRemove(document_);
+  if (manager_) manager_->RemoveImage(*this);
+}
+
+SvgDocumentManager* SvgDocumentImage::FindManager() const {
+  LogicalDocument* document = document_.logical_document();
+  return document ? document->svg_manager() : nullptr;
+}
+
+HtmlElement& SvgDocumentImage::GetRootElement() { return document_.root(); }
+
+const LayoutProperties* SvgDocumentImage::ComputeRootStyle() {
+  LogicalDocument* document = document_.logical_document();
+  if (!document) return nullptr;
+  LayoutCascadeChain chain;
+  root_style_ = std::make_unique<LayoutProperties>(LayoutCascadeInit(document_.root(), chain, document->profile()).props());
+  return root_style_.get();
+}
+
+std::optional<Size> SvgDocumentImage::GetViewBoxSize() const {
+  const std::optional<SvgRect> view_box = SvgGetViewBox(document_.root());
+  if (!view_box || !(view_box->width > 0) || !(view_box->height > 0)) return std::nullopt;
+  return Size{SaturateCast<int>(std::round(view_box->width * 1000)), SaturateCast<int>(std::round(view_box->height * 1000))};
+}
+
+SvgImage::Dimensions SvgDocumentImage::GetDimensions() {
+  const LayoutProperties* style = ComputeRootStyle();
+  const float font_size = style ? style->specified_font_size : 16;
+  Dimensions dimensions{GetSide(document_.root(), SvgAttr::Width, SvgDirection::Horizontal, font_size),
+                        GetSide(document_.root(), SvgAttr::Height, SvgDirection::Vertical, font_size), {}};
+  if (const auto view_box = GetViewBoxSize())
+    dimensions.ratio = *view_box;
+  else if (dimensions.width >= 1 && dimensions.height >= 1)
+    dimensions.ratio = {*dimensions.width, *dimensions.height};
+  return dimensions;
+}
+
+void SvgDocumentImage::OnViewportChanged() { document_.InvalidateAll(); }
+
+void SvgDocumentImage::OnZoomChanged() { document_.InvalidateAll(); }
+
+void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Rect& area) {
+  const Rect visible = area.Intersection(viewport);
+  if (visible.IsEmpty() || viewport.IsEmpty()) return;
+  const float scale = static_cast<float>(device.GetScale()) / 100.0f;
+  const Size screen{std::max(device.ScaleToScreen(viewport.width), 1), std::max(device.ScaleToScreen(viewport.height), 1)};
+  SvgEngine* engine = SvgEngine::TryGet();
+  SvgRenderJob* job = engine ? engine->GetRenderJob(document_, screen.width, screen.height, scale) : nullptr;
+  if (!job) return;
+  job->SetListener(this);
+  job->SetMode(SvgRenderMode::Synchronous);
+  const Rect local = device.ScaleRectToScreen(visible.Offset(-viewport.x, -viewport.y)).Intersection(
+      Rect::At({}, screen));
+  if (local.IsEmpty() || IsError(job->SetRenderRect(local))) return;
+  if (IsError(job->Render(ComputeRootStyle()))) return;
+  SvgCanvas* canvas = job->canvas();
+  if (!canvas) return;
+  const std::unique_ptr<Bitmap> bitmap = Bitmap::Create(local.GetSize());
+  if (!bitmap) return;
+  canvas->CopyToBitmap(local, *bitmap, local.Origin());
+  const Rect destination{viewport.x + (local.x * viewport.width + screen.width / 2) / screen.width,
+                         viewport.y + (local.y * viewport.height + screen.height / 2) / screen.height,
+                         0, 0};
+  const Rect target = Rect::FromEdges(destination.x, destination.y,
+                                      viewport.x + ((local.x + local.width) * viewport.width + screen.width / 2) / screen.width,
+                                      viewport.y + ((local.y + local.height) * viewport.height + screen.height / 2) / screen.height);
+  device.BlitImage(*bitmap, bitmap->Bounds(), target);
+}
+
+void SvgDocumentImage::Repaint() {
+  LogicalDocument* document = document_.logical_document();
+  FramesDocument* frames_document = document ? document->frames_document() : nullptr;
+  LayoutBox* box = document_.root().layout_box();
+  if (frames_document && box) box->Invalidate(*frames_document);
+}
+
+std::unique_ptr<Bitmap> SvgDocumentImage::RenderToBitmap(Size size) {
+  const Dimensions dimensions = GetDimensions();
+  const Size own{dimensions.width.value_or(kDefaultSize.width), dimensions.height.value_or(kDefaultSize.height)};
+  const Size ratio = dimensions.ratio.IsEmpty() ? own : dimensions.ratio;
+  if (size.width < 0 && size.height < 0) size = own;
+  if (size.width < 0) size.width = SaturateCast<int>(std::round(static_cast<double>(size.height) * ratio.width / std::max(ratio.height, 1)));
+  if (size.height < 0) size.height = SaturateCast<int>(std::round(static_cast<double>(size.width) * ratio.height / std::max(ratio.width, 1)));
+  if (size.width <= 0 || size.height <= 0) return nullptr;
+
+  SvgRenderJob job;
+  if (IsError(job.Init(&document_, size.width, size.height, 1.0f))) return nullptr;
+  document_.InvalidateAll();
+  const Rect whole = Rect::At({}, size);
+  if (IsError(job.SetRenderRect(whole)) || IsError(job.InvalidateOutsideRenderRect())) return nullptr;
+  if (IsError(job.Render(ComputeRootStyle())) || !job.canvas()) return nullptr;
+  std::unique_ptr<Bitmap> bitmap = Bitmap::Create(size);
+  if (bitmap) job.canvas()->CopyToBitmap(whole, *bitmap);
+  document_.InvalidateAll();
+  return bitmap;
+}
+
+void SvgDocumentImage::OnAreaRendered(SvgCanvas&, const Rect&) {}
+void SvgDocumentImage::OnInvalidate(SvgCanvas&, const Rect&) { Repaint(); }
+void SvgDocumentImage::OnFinished() {}
+void SvgDocumentImage::OnAborted(Status) {}
+
+}  // namespace torvi

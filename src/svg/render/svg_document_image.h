@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include "svg/render/svg_render_job.h"
+#include "svg/svg_image.h"
+
+namespace torvi {
+
+class Bitmap;
+class LayoutProperties;
+class SvgDocumentContext;
+class SvgDocumentManager;
+
+/// What an SVG document shows inside a paint device, whether it stands alone, is a picture of an HTML document or
+/// lies inline: its size for layout, and its pixels, from the render job that the engine keeps for it, drawn again
+/// only where something changed.
+class SvgDocumentImage final : public SvgImage, private SvgRenderJobListener {
+ public:
+  explicit SvgDocumentImage(SvgDocumentContext& document);
+  ~SvgDocumentImage() override;
+
+  HtmlElement& GetRootElement() override;
+  Dimensions GetDimensions() override;
+  void OnViewportChanged() override;
+  void OnZoomChanged() override;
+  void Paint(PaintDevice& device, const Rect& viewport, const Rect& area) override;
+  void Repaint() override;
+
+  /// The whole picture at `size` in a new bitmap, or null. A side below 0 is taken from the picture's own size and
+  /// proportions; at least one side must be given or the picture's size is used.
+  std::unique_ptr<Bitmap> RenderToBitmap(Size size);
+
+ private:
+  void OnAreaRendered(SvgCanvas& canvas, const Rect& area) override;
+  void OnInvalidate(SvgCanvas& canvas, const Rect& area) override;
+  void OnFinished() override;
+  void OnAborted(Status status) override;
+
+  /// Null when the root has no document to be computed in.
+  const LayoutProperties* ComputeRootStyle();
+  SvgDocumentManager* FindManager() const;
+  /// The view box of the root, when it has one that is not empty.
+  std::optional<Size> GetViewBoxSize() const;
+
+  SvgDocumentContext& document_;
+  SvgDocumentManager* manager_;
+  std::unique_ptr<LayoutProperties> root_style_;
+};
+
+}  // namespace torvi
