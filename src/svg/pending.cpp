@@ -20,8 +20,6 @@ bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
 std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::nullopt; }
 void SvgEngine::NavigateToFragment(HtmlElement&, WideView) {}
 
-
-
 void SvgEngine::OnElementParsed(HtmlElement&) {}
 void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}
 void SvgEngine::OnDocumentCurrentChanged(FramesDocument&, bool) {}

@@ -4,10 +4,10 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "document/logical_document.h"
-#include "layout/layout_workplace.h"
 #include "display/paint_device.h"
+#include "document/logical_document.h"
 #include "layout/layout_context.h"
+#include "layout/layout_workplace.h"
 #include "svg/svg_engine.h"
 #include "svg/svg_image.h"
 

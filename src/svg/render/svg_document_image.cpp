@@ -60,21 +60,24 @@ const LayoutProperties* SvgDocumentImage::ComputeRootStyle() {
   LogicalDocument* document = document_.logical_document();
   if (!document) return nullptr;
   LayoutCascadeChain chain;
-  root_style_ = std::make_unique<LayoutProperties>(LayoutCascadeInit(document_.root(), chain, document->profile()).props());
+  root_style_ =
+      std::make_unique<LayoutProperties>(LayoutCascadeInit(document_.root(), chain, document->profile()).props());
   return root_style_.get();
 }
 
 std::optional<Size> SvgDocumentImage::GetViewBoxSize() const {
   const std::optional<SvgRect> view_box = SvgGetViewBox(document_.root());
   if (!view_box || !(view_box->width > 0) || !(view_box->height > 0)) return std::nullopt;
-  return Size{SaturateCast<int>(std::round(view_box->width * 1000)), SaturateCast<int>(std::round(view_box->height * 1000))};
+  return Size{SaturateCast<int>(std::round(view_box->width * 1000)),
+              SaturateCast<int>(std::round(view_box->height * 1000))};
 }
 
 SvgImage::Dimensions SvgDocumentImage::GetDimensions() {
   const LayoutProperties* style = ComputeRootStyle();
   const float font_size = style ? style->specified_font_size : 16;
   Dimensions dimensions{GetSide(document_.root(), SvgAttr::Width, SvgDirection::Horizontal, font_size),
-                        GetSide(document_.root(), SvgAttr::Height, SvgDirection::Vertical, font_size), {}};
+                        GetSide(document_.root(), SvgAttr::Height, SvgDirection::Vertical, font_size),
+                        {}};
   if (const auto view_box = GetViewBoxSize())
     dimensions.ratio = *view_box;
   else if (dimensions.width >= 1 && dimensions.height >= 1)
@@ -90,14 +93,15 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   const Rect visible = area.Intersection(viewport);
   if (visible.IsEmpty() || viewport.IsEmpty()) return;
   const float scale = static_cast<float>(device.GetScale()) / 100.0f;
-  const Size screen{std::max(device.ScaleToScreen(viewport.width), 1), std::max(device.ScaleToScreen(viewport.height), 1)};
+  const Size screen{std::max(device.ScaleToScreen(viewport.width), 1),
+                    std::max(device.ScaleToScreen(viewport.height), 1)};
   SvgEngine* engine = SvgEngine::TryGet();
   SvgRenderJob* job = engine ? engine->GetRenderJob(document_, screen.width, screen.height, scale) : nullptr;
   if (!job) return;
   job->SetListener(this);
   job->SetMode(SvgRenderMode::Synchronous);
-  const Rect local = device.ScaleRectToScreen(visible.Offset(-viewport.x, -viewport.y)).Intersection(
-      Rect::At({}, screen));
+  const Rect local =
+      device.ScaleRectToScreen(visible.Offset(-viewport.x, -viewport.y)).Intersection(Rect::At({}, screen));
   if (local.IsEmpty() || IsError(job->SetRenderRect(local))) return;
   if (IsError(job->Render(ComputeRootStyle()))) return;
   SvgCanvas* canvas = job->canvas();
@@ -106,11 +110,11 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   if (!bitmap) return;
   canvas->CopyToBitmap(local, *bitmap, local.Origin());
   const Rect destination{viewport.x + (local.x * viewport.width + screen.width / 2) / screen.width,
-                         viewport.y + (local.y * viewport.height + screen.height / 2) / screen.height,
-                         0, 0};
-  const Rect target = Rect::FromEdges(destination.x, destination.y,
-                                      viewport.x + ((local.x + local.width) * viewport.width + screen.width / 2) / screen.width,
-                                      viewport.y + ((local.y + local.height) * viewport.height + screen.height / 2) / screen.height);
+                         viewport.y + (local.y * viewport.height + screen.height / 2) / screen.height, 0, 0};
+  const Rect target =
+      Rect::FromEdges(destination.x, destination.y,
+                      viewport.x + ((local.x + local.width) * viewport.width + screen.width / 2) / screen.width,
+                      viewport.y + ((local.y + local.height) * viewport.height + screen.height / 2) / screen.height);
   device.BlitImage(*bitmap, bitmap->Bounds(), target);
 }
 
@@ -126,8 +130,12 @@ std::unique_ptr<Bitmap> SvgDocumentImage::RenderToBitmap(Size size) {
   const Size own{dimensions.width.value_or(kDefaultSize.width), dimensions.height.value_or(kDefaultSize.height)};
   const Size ratio = dimensions.ratio.IsEmpty() ? own : dimensions.ratio;
   if (size.width < 0 && size.height < 0) size = own;
-  if (size.width < 0) size.width = SaturateCast<int>(std::round(static_cast<double>(size.height) * ratio.width / std::max(ratio.height, 1)));
-  if (size.height < 0) size.height = SaturateCast<int>(std::round(static_cast<double>(size.width) * ratio.height / std::max(ratio.width, 1)));
+  if (size.width < 0)
+    size.width =
+        SaturateCast<int>(std::round(static_cast<double>(size.height) * ratio.width / std::max(ratio.height, 1)));
+  if (size.height < 0)
+    size.height =
+        SaturateCast<int>(std::round(static_cast<double>(size.width) * ratio.height / std::max(ratio.width, 1)));
   if (size.width <= 0 || size.height <= 0) return nullptr;
 
   SvgRenderJob job;
