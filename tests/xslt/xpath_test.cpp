@@ -183,6 +183,9 @@ TEST_F(XPathTest, ReportsErrorsWhereTheyAre) {
   for (const std::string& deep : {std::string(400, '(') + "1" + std::string(400, ')'), std::string(400, '-') + "1",
                                   std::string(400, '(') + "//e" + std::string(400, ')') + "[1]", chain})
     EXPECT_EQ(Outcome(*tree_, root_, deep).substr(0, 18), "error compilation ") << "nesting is bounded";
+  EXPECT_EQ(Outcome(*tree_, root_, std::string(400, '(') + "1" + std::string(400, ')')),
+            "error compilation error (character 257): expression nested too deeply")
+      << "an empty range quotes nothing";
   std::string long_enough = "1";
   for (int index = 0; index < 200; ++index) long_enough += " + 1";
   EXPECT_EQ(Outcome(*tree_, root_, long_enough), "number 201");

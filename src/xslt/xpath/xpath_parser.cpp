@@ -184,10 +184,10 @@ void XPathCompileContext::ReportCompileError(std::string_view message, XPathSour
   if (error_text_) {
     WideString location = u"unknown location";
     if (range.IsKnown()) {
-      location = FromUtf8("characters " + std::to_string(range.start + 1u) + "-" + std::to_string(range.end));
+      location = LocationOf(range.start < range.end ? range : XPathSourceRange{range.start, range.start});
       // Offsets wrap in long texts, so the range is checked before it is quoted.
       const WideView text = lexer_.text();
-      if (range.start <= range.end && range.end <= text.size())
+      if (range.start < range.end && range.end <= text.size())
         location += Concat(u", \"", text.substr(range.start, range.end - range.start), u"\"");
     }
     WideString inserted;
