@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "foundation/files/file_object.h"
 #include "platform/registry/registry.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/allowed_objects.h"
 #include "prefs/collections/display_prefs.h"
+#include "script/es_context.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -88,8 +91,35 @@ class ActiveXTest : public PageTest {
     return Title();
   }
 
+  /// Runs a script in the shown page to its end; its completion value as text.
+  std::string Run(std::string_view script) {
+    IgnoreStatus(Doc().ConstructScriptEnvironment());
+    if (!Doc().GetDomEnvironment()) return "no scripts";
+    DomRuntime& runtime = Doc().GetDomEnvironment()->GetRuntime();
+    const WideString source = FromUtf8(script);
+    const WideView pieces[] = {source};
+    std::unique_ptr<EsProgram> program;
+    const DomCompileRequest request{.source_pieces = pieces, .options = {.keep_completion_value = true}};
+    if (IsError(runtime.CompileProgram(request, program))) return "syntax error";
+    std::unique_ptr<EsContext> context = runtime.CreateContext(nullptr);
+    if (!context || IsError(context->PushProgram(*program))) return "no context";
+    int budget = 100'000;
+    switch (context->Execute(budget, {.want_string_result = true, .want_exceptions = true})) {
+      case EsRunResult::Finished: return ToUtf8(std::get<WideString>(context->GetResultValue()));
+      case EsRunResult::FinishedUndefined: return "undefined";
+      case EsRunResult::Exception: return "exception";
+      default: return "unfinished";
+    }
+  }
+
   std::string script_;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/object")
+      return exchange.Respond(
+          "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40>"
+          "<param name=greeting value='from a param'><param name=COLOR value=blue>"
+          "<object><param name=color value=nested></object><p id=fallback>fallback</object>",
+          "Content-Type: text/html\r\n");
     exchange.Respond(
         "<title></title><script>var c; try { c = new ActiveXObject('Torvi.TestControl'); } catch (e) {"
         " c = 'threw ' + e; } document.title = c === undefined ? 'refused' : String(" +
@@ -125,6 +155,35 @@ TEST_F(ActiveXTest, ControlsThatAreNotAllowedForScriptsOrWhilePluginsAreOffAreNo
   EXPECT_EQ(Show("(function () { try { new ActiveXObject('Torvi.TestControl', 'server'); return 'made'; }"
                  " catch (e) { return 'threw ' + e; } })()"),
             "threw Server argument is not supported");
+}
+
+TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThroughTheElement) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  const std::string read =
+      "var c = document.getElementById('c'); c.greeting + '|' + c.color + '|' + c.add(1, 2) + '|' + c.id";
+  EXPECT_EQ(Run(read), "from a param|blue|3|c");
+  EXPECT_EQ(Run("c.greeting = 'set'; c.greeting"), "set");
+  // The control takes the element's place: what it holds for browsers without it is not shown.
+  EXPECT_EQ(ById("fallback").layout_box(), nullptr);
+
+  // Made for an OBJECT, but not for scripts.
+  Install("OBJECT");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
+}
+
+TEST_F(ActiveXTest, AnOBJECTWhoseControlIsNotAllowedOrWithPluginsOffShowsWhatItHolds) {
+  for (const bool plugins_on : {false, true}) {
+    Install(plugins_on ? "AXO" : "OBJECT|SCRIPTS");
+    ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, plugins_on ? 1 : 0), STATUS_OK);
+    LoadUrl(server_.Address("/object"));
+    Settle();
+    EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
+    EXPECT_NE(ById("fallback").layout_box(), nullptr);
+  }
 }
 
 TEST_F(ActiveXTest, AFileThatCanNoLongerBeReadGrantsNothing) {

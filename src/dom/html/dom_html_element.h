@@ -41,6 +41,9 @@ class DomHTMLElement : public DomElement {
   /// Any page may reach what a frame shows, which makes its own checks.
   bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
 
+  /// The object of the plug-in library or control that serves an OBJECT or EMBED; null when there is none.
+  DomObject* GetEmbeddedScriptable();
+
   /// Null for the generic "HTMLElement" objects.
   const HtmlElementClass* GetClass() const { return class_; }
 

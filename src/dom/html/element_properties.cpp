@@ -9,7 +9,6 @@
 #include "dom/core/dom_exception.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
-#include "dom/jsplugins/js_plugin_object.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
@@ -221,7 +220,7 @@ EsPutResult DomHTMLElement::PutName(WideView name, EsExportedValue& value, const
     const EsPutResult handler = window->PutEventHandlerProperty(name, value, DomCallerOf(access));
     if (handler != EsPutResult::NotHandled) return handler;
   }
-  if (JsPluginObject* plugin = HtmlObjectElementNode::GetPluginScriptable(*this)) {
+  if (DomObject* plugin = GetEmbeddedScriptable()) {
     const EsPutResult result = plugin->PutName(name, value, access);
     if (result != EsPutResult::NotHandled) return result;
   }

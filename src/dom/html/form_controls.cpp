@@ -6,6 +6,7 @@
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/jsplugins/js_plugin_object.h"
@@ -14,6 +15,7 @@
 #include "dom/nodes/node_values.h"
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"
+#include "plugins/activex/activex_content.h"
 #include "script/heap/es_heap.h"
 
 namespace torvi {
@@ -288,18 +290,28 @@ EsGetResult DomHTMLElement::GetFormElements(EsExportedValue* value) {
   return FoundObject(value, collection->GetEngineObject());
 }
 
+DomObject* DomHTMLElement::GetEmbeddedScriptable() {
+  const HtmlElement* element = GetTreeElement();
+  if (!element || !element->IsAnyOf(T::Object, T::Embed)) return nullptr;
+  if (JsPluginObject* plugin = HtmlObjectElementNode::GetPluginScriptable(*this)) return plugin;
+  DomRuntime* runtime = GetDomRuntime();
+  EsObject* control = runtime ? ActiveXScriptObjectFor(*element, *runtime) : nullptr;
+  return control ? DomObject::FromEngineObject(control) : nullptr;
+}
+
 EsGetResult DomHTMLElement::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   if (DomObject* window = WindowForHandler(name)) {
     const EsGetResult handler = window->GetEventHandlerProperty(name, value, DomCallerOf(access));
     if (handler != EsGetResult::NotFound) return handler;
   }
+  // What serves an OBJECT or EMBED answers before the element.
+  if (DomObject* plugin = GetEmbeddedScriptable()) {
+    const EsGetResult answer = plugin->GetName(name, value, access);
+    if (answer != EsGetResult::NotFound) return answer;
+  }
   const EsGetResult own = DomElement::GetName(name, value, access);
   const HtmlElement* element = GetTreeElement();
-  if (own != EsGetResult::NotFound || !element) return own;
-  // What a script plug-in library made for an OBJECT answers the rest.
-  if (JsPluginObject* plugin = HtmlObjectElementNode::GetPluginScriptable(*this))
-    return plugin->GetName(name, value, access);
-  if (!element->IsMatchingType(T::Form)) return own;
+  if (own != EsGetResult::NotFound || !element || !element->IsMatchingType(T::Form)) return own;
   // A form's controls, and then its images, answer to their names.
   if (DomHTMLCollection* elements = FormElements()) {
     const EsGetResult named = elements->GetName(name, value, access);

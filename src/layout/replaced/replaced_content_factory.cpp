@@ -15,6 +15,7 @@
 #include "layout/replaced/image_content.h"
 #include "layout/replaced/inline_frame_content.h"
 #include "layout/replaced/svg_content.h"
+#include "plugins/activex/activex_content.h"
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
@@ -122,6 +123,7 @@ class ContentChooser {
 
   ContentChoice ChooseForObject() {
     if (IsJsPluginObject(element_, document_)) return Fallback();
+    if (ActiveXContent::ServesElement(element_, document_)) return Make<ActiveXContent>();
     const Url url = GetEmbeddedUrl(element_);
     const InlineLoadResult load = document_.LoadInline(url, InlineKind::Generic, element_);
     const std::optional<ElementType> type =

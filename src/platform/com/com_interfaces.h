@@ -109,6 +109,18 @@ class IPersistStream : public IPersist {
   ~IPersistStream() = default;
 };
 
+inline constexpr Guid IID_IPersistPropertyBag = MakeGuid("{37D84F60-42CB-11CE-8135-00AA004BB851}");
+
+class IPersistPropertyBag : public IPersist {
+ public:
+  virtual HRESULT InitNew() = 0;
+  virtual HRESULT Load(IPropertyBag* bag, IErrorLog* log) = 0;
+  virtual HRESULT Save(IPropertyBag* bag, bool clear_dirty, bool save_all) = 0;
+
+ protected:
+  ~IPersistPropertyBag() = default;
+};
+
 class IMoniker : public IPersistStream {
  public:
   virtual HRESULT BindToObject(IBindCtx* context, IMoniker* left, const Guid& iid, void** object) = 0;

@@ -84,7 +84,7 @@ class MemoryStream final : public RefCounted<IStream> {
   HRESULT Read(void* buffer, uint32_t size, uint32_t* read) override {
     if (!buffer) return E_POINTER;
     const size_t count = std::min<size_t>(size, bytes_.size() - position_);
-    std::memcpy(buffer, bytes_.data() + position_, count);
+    if (count > 0) std::memcpy(buffer, bytes_.data() + position_, count);
     position_ += count;
     if (read) *read = static_cast<uint32_t>(count);
     return count == size ? S_OK : S_FALSE;

@@ -1,0 +1,188 @@
+#include "plugins/activex/activex_content.h"
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/html_element.h"
+#include "foundation/strings/ascii.h"
+#include "layout/boxes/layout_box.h"
+#include "layout/layout_context.h"
+#include "platform/com/com_runtime.h"
+#include "plugins/activex/activex_module.h"
+#include "plugins/activex/com_script_bridge.h"
+#include "prefs/collections/display_prefs.h"
+#include "prefs/language/language_manager.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+
+using namespace platform;
+
+namespace {
+
+constexpr WideView kClassIdPrefix = u"CLSID:";
+constexpr Size kDefaultControlSize{400, 300};
+
+/// "CLSID:" and a class id with or without braces gives the braced id; anything else none.
+std::optional<WideString> BracedClassId(WideView text) {
+  if (text.size() == 38 && text[0] == u'{' && text[37] == u'}' && text[9] == u'-' && text[14] == u'-' &&
+      text[19] == u'-' && text[24] == u'-')
+    return WideString(text);
+  if (text.size() == 36 && text[8] == u'-' && text[13] == u'-' && text[18] == u'-' && text[23] == u'-')
+    return Concat(u"{", text, u"}");
+  return std::nullopt;
+}
+
+const AllowedObjectList* AllowedObjects() {
+  const ActiveXModule* module = ActiveXModule::TryGet();
+  return module ? &module->AllowedObjects() : nullptr;
+}
+
+/// The element's own PARAM elements, not those of objects nested in it.
+std::vector<const HtmlElement*> OwnParams(const HtmlElement& element) {
+  std::vector<const HtmlElement*> params;
+  const HtmlElement* const stop = element.NextSibling();
+  for (const HtmlElement* node = element.Next(); node && node != stop;
+       node = node->IsAnyOf(ElementType::Object, ElementType::Applet) ? node->NextSibling() : node->Next())
+    if (node->IsMatchingType(ElementType::Param) && node->HasAttr(HtmlAttr::Name)) params.push_back(node);
+  return params;
+}
+
+}  // namespace
+
+// The embed.
+
+ActiveXEmbed::~ActiveXEmbed() { Destroy(); }
+
+Status ActiveXEmbed::Probe() {
+  IUnknown* probe = nullptr;
+  const AllowFlags every_usage = 31;
+  const HRESULT made =
+      CreateComObjectByClassId(params_.GetClassId(), IID_IUnknown, reinterpret_cast<void**>(&probe), every_usage);
+  if (Failed(made)) return HResultToStatus(made);
+  if (!probe) return HResultToStatus(CLASS_E_CLASSNOTAVAILABLE);
+  probe->Release();
+  return STATUS_OK;
+}
+
+Status ActiveXEmbed::CreateControl(AllowFlags usage) {
+  Destroy();
+  const HRESULT made =
+      CreateComObjectByClassId(params_.GetClassId(), IID_IUnknown, reinterpret_cast<void**>(&control_), usage);
+  if (Failed(made)) return HResultToStatus(made);
+  if (!control_) return STATUS_OK;
+  IPersistPropertyBag* loader = nullptr;
+  if (Succeeded(control_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&loader))) && loader) {
+    loader->InitNew();
+    const HRESULT loaded = loader->Load(&params_, nullptr);
+    loader->Release();
+    if (Succeeded(loaded)) return STATUS_OK;
+  }
+  params_.Apply(control_);
+  return STATUS_OK;
+}
+
+void ActiveXEmbed::Destroy() {
+  if (control_) std::exchange(control_, nullptr)->Release();
+}
+
+EsObject* ActiveXEmbed::GetScriptObject(DomRuntime& runtime) {
+  const AllowedObjectList* list = AllowedObjects();
+  if (!control_ || !list || !list->IsAllowed(params_.GetClassId(), Bits(AllowFlag::Scripting))) return nullptr;
+  IDispatch* dispatch = nullptr;
+  if (Failed(control_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch) return nullptr;
+  ComPluginObject* wrapper = ComPluginObject::Wrap(runtime, *dispatch);
+  dispatch->Release();
+  return wrapper ? wrapper->GetEngineObject() : nullptr;
+}
+
+// The content.
+
+std::optional<WideString> ActiveXContent::ChooseClassId(const HtmlElement& element) {
+  const WideView class_id = element.GetTextAttr(HtmlAttr::Classid);
+  if (StartsWithIgnoreCase(class_id, kClassIdPrefix)) return WideString(class_id.substr(kClassIdPrefix.size()));
+  const WideView type = element.GetTextAttr(HtmlAttr::Type);
+  const AllowedObjectList* list = AllowedObjects();
+  const AllowedObjectEntry* entry = list && !type.empty() ? list->FindByMimeType(type) : nullptr;
+  if (!entry || entry->identifiers.empty() || !entry->identifiers.front()) return std::nullopt;
+  return *entry->identifiers.front();
+}
+
+bool ActiveXContent::ServesElement(const HtmlElement& element, const FramesDocument& document) {
+  const std::optional<WideString> chosen = ChooseClassId(element);
+  const AllowedObjectList* list = AllowedObjects();
+  if (!chosen || !list || !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document.GetHostName())) return false;
+  const std::optional<WideString> braced = BracedClassId(*chosen);
+  const AllowFlags usage = Bits(element.IsMatchingType(ElementType::Embed) ? AllowFlag::Embed : AllowFlag::Object);
+  return list->IsAllowed(braced.value_or(*chosen), usage);
+}
+
+ActiveXContent::~ActiveXContent() = default;
+
+IntrinsicSize ActiveXContent::GetIntrinsicSize(LayoutContext& context) {
+  const int height = context.IsSingleColumn() ? element().GetNumberAttr(HtmlAttr::Height) : 0;
+  return {kDefaultControlSize.width, height > 0 ? height : kDefaultControlSize.height, {}};
+}
+
+void ActiveXContent::OnSized(LayoutContext& context, Size) {
+  if (std::exchange(tried_, true)) return;
+  if (IsError(Init(*context.frames_doc))) embed_.reset();
+}
+
+Status ActiveXContent::Init(FramesDocument& frames_doc) {
+  // Nothing runs while plug-ins are off for the page's host, not even to see whether it could.
+  if (!DisplayPrefs::Get().Boolean(DisplayPref::Plugins, frames_doc.GetHostName())) return STATUS_NOT_SUPPORTED;
+  const std::optional<WideString> chosen = ChooseClassId(element());
+  const AllowedObjectList* list = AllowedObjects();
+  if (!chosen || !list) return STATUS_NOT_SUPPORTED;
+  embed_.emplace();
+  SetParameters(frames_doc, *chosen);
+  const AllowFlags usage = Bits(element().IsMatchingType(ElementType::Embed) ? AllowFlag::Embed : AllowFlag::Object);
+  if (!list->IsAllowed(embed_->GetParams().GetClassId(), usage)) return STATUS_NOT_SUPPORTED;
+  RETURN_IF_ERROR(embed_->CreateControl(usage));
+  return embed_->IsValid() ? STATUS_OK : STATUS_NOT_SUPPORTED;
+}
+
+void ActiveXContent::SetParameters(FramesDocument& frames_doc, WideView class_id) {
+  ActiveXParams& params = embed_->GetParams();
+  params.Reset();
+  std::optional<WideString> chosen = BracedClassId(class_id);
+  const AllowedObjectList& list = *AllowedObjects();
+  for (const HtmlAttrEntry& attribute : element().attributes()) {
+    const WideView name = attribute.Name();
+    if (name.empty()) continue;
+    const WideString value = element().AttrValueText(attribute);
+    if (EqualsIgnoreCase(name, WideView(u"CLASSID")) && StartsWithIgnoreCase(value, kClassIdPrefix)) {
+      chosen = BracedClassId(WideView(value).substr(kClassIdPrefix.size()));
+    } else if (EqualsIgnoreCase(name, WideView(u"TYPE"))) {
+      const AllowedObjectEntry* entry = list.FindByMimeType(value);
+      if (entry && !entry->identifiers.empty() && entry->identifiers.front()) chosen = *entry->identifiers.front();
+    } else if (EqualsIgnoreCase(name, WideView(u"SRC")) && value.empty()) {
+      continue;
+    }
+    params.SetParam(name, value);
+  }
+  for (const HtmlElement* param : OwnParams(element()))
+    params.SetParam(param->GetNameAttr(), param->GetTextAttr(HtmlAttr::Value));
+  if (!chosen) return;
+  params.SetClassId(*chosen);
+  params.SetBaseUrl(frames_doc.GetUrl().UniName());
+}
+
+void ActiveXContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
+  if (embed_ && embed_->IsValid()) return PaintPlaceholder(device, {});
+  PaintPlaceholder(device, GetAltText());
+}
+
+void ActiveXContent::Hide(FramesDocument&, HtmlElement&) {
+  // The box goes, and the control with it.
+  if (embed_) embed_->Destroy();
+}
+
+EsObject* ActiveXScriptObjectFor(const HtmlElement& element, DomRuntime& runtime) {
+  LayoutBox* box = element.layout_box();
+  auto* content = box ? dynamic_cast<ActiveXContent*>(box->GetContent()) : nullptr;
+  ActiveXEmbed* embed = content ? content->GetEmbed() : nullptr;
+  return embed ? embed->GetScriptObject(runtime) : nullptr;
+}
+
+}  // namespace torvi

@@ -1,0 +1,67 @@
+// OBJECT and EMBED elements that an ActiveX control serves.
+#pragma once
+
+#include <optional>
+
+#include "layout/replaced/replaced_content.h"
+#include "plugins/activex/activex_params.h"
+#include "plugins/activex/allowed_objects.h"
+
+namespace torvi {
+
+class DomRuntime;
+class EsObject;
+
+/// One embedded control: its parameters and, once made, the control.
+class ActiveXEmbed {
+ public:
+  ActiveXEmbed() = default;
+  ActiveXEmbed(const ActiveXEmbed&) = delete;
+  ~ActiveXEmbed();
+
+  ActiveXParams& GetParams() { return params_; }
+  /// Makes the control once to see that it can be made.
+  Status Probe();
+  /// Makes the control for `usage` and hands it its parameters: through its property bag loader when it has one,
+  /// else as property puts.
+  Status CreateControl(AllowFlags usage);
+  bool IsValid() const { return control_ != nullptr; }
+  void Destroy();
+  /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.
+  EsObject* GetScriptObject(DomRuntime& runtime);
+
+ private:
+  ActiveXParams params_;
+  platform::IUnknown* control_ = nullptr;
+};
+
+/// The content of an element that a control serves: the control while it runs, a placeholder otherwise.
+class ActiveXContent final : public ReplacedContent {
+ public:
+  /// The class id of the control that serves the element: its "CLSID:" class id, or that of the allowed control
+  /// bound to its type. Nullopt when no control does.
+  static std::optional<WideString> ChooseClassId(const HtmlElement& element);
+  /// Whether a control that the allowed-objects list lets the element use serves it; an element that no allowed
+  /// control serves keeps showing what it holds for browsers without the control.
+  static bool ServesElement(const HtmlElement& element, const FramesDocument& document);
+
+  ~ActiveXContent() override;
+
+  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+  ActiveXEmbed* GetEmbed() { return embed_ ? &*embed_ : nullptr; }
+
+ private:
+  IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
+  void OnSized(LayoutContext& context, Size unfitted) override;
+  Status Init(FramesDocument& frames_doc);
+  void SetParameters(FramesDocument& frames_doc, WideView class_id);
+
+  std::optional<ActiveXEmbed> embed_;
+  bool tried_ = false;
+};
+
+/// The script object of the control that serves an OBJECT or EMBED element; null when there is none.
+EsObject* ActiveXScriptObjectFor(const HtmlElement& element, DomRuntime& runtime);
+
+}  // namespace torvi
