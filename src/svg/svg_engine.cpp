@@ -33,21 +33,18 @@ SvgModule::~SvgModule() = default;
 bool SvgModule::FreeCachedData(bool) { return engine_->FreeCachedData(); }
 
 bool SvgEngine::FreeCachedData() {
-  const bool had = !image_cache_.empty();
-  image_cache_.clear();
+  const bool had = !image_cache_.IsEmpty();
+  image_cache_.Clear();
   return had;
 }
 
-SvgRenderJob* SvgEngine::FindRenderJob(const SvgDocumentContext& document) const {
-  const auto found = image_cache_.find(&document);
-  return found == image_cache_.end() ? nullptr : found->second.get();
-}
+SvgRenderJob* SvgEngine::FindRenderJob(const SvgDocumentContext& document) const { return image_cache_.Peek(document); }
 
-void SvgEngine::ImageCacheRemove(const SvgDocumentContext& document) { image_cache_.erase(&document); }
+void SvgEngine::ImageCacheRemove(const SvgDocumentContext& document) { image_cache_.Remove(document); }
 
 SvgRenderJob* SvgEngine::GetRenderJob(SvgDocumentContext& document, int width, int height, float scale, bool* changed) {
   if (changed) *changed = false;
-  if (SvgRenderJob* kept = FindRenderJob(document)) {
+  if (SvgRenderJob* kept = image_cache_.Find(document)) {
     if (kept->size() == Size{width, height} && kept->scale() == scale) return kept;
     if (changed && kept->size() != Size{width, height}) *changed = true;
     kept->Stop();
@@ -56,13 +53,7 @@ SvgRenderJob* SvgEngine::GetRenderJob(SvgDocumentContext& document, int width, i
   }
   std::unique_ptr<SvgRenderJob> job(new (std::nothrow) SvgRenderJob);
   if (!job || IsError(job->Init(&document, width, height, scale))) return nullptr;
-  SvgRenderJob* made = job.get();
-  try {
-    image_cache_.emplace(&document, std::move(job));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  return made;
+  return image_cache_.Store(document, std::move(job));
 }
 
 void SvgEngine::CreateDocumentContext(HtmlElement& svg, LogicalDocument* document) {

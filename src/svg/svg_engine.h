@@ -13,6 +13,7 @@
 #include "foundation/core/engine_module.h"
 #include "foundation/singleton.h"
 #include "platform/geometry.h"
+#include "svg/render/svg_image_cache.h"
 #include "svg/values/svg_geometry.h"
 #include "svg/values/svg_value.h"
 #include "url/url.h"
@@ -90,7 +91,7 @@ class SvgEngine : public Singleton<SvgEngine> {
   bool FreeCachedData();
 
  private:
-  std::unordered_map<const SvgDocumentContext*, std::unique_ptr<SvgRenderJob>> image_cache_;
+  SvgImageCache image_cache_;
 };
 
 /// Owns the engine.
