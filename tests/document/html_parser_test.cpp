@@ -107,6 +107,13 @@ TEST_F(HtmlParserTest, DoctypeChoosesMode) {
   for (const auto& [markup, quirks] : kCases) EXPECT_EQ(Load(markup).profile().IsQuirksMode(), quirks) << markup;
 }
 
+TEST_F(HtmlParserTest, KeepsTheDoctypeBeforeTheDocumentElementOnly) {
+  const HtmlElement& root = *Load("<!doctype html>\n<title>a</title>").root();
+  EXPECT_EQ(Outline(root), "# html(head(title('a')))");
+  EXPECT_EQ(root.first_child()->type(), ElementType::Doctype);
+  EXPECT_EQ(Outline(*Load("<p><!doctype html>").root()), "html(body(p))");
+}
+
 TEST_F(HtmlParserTest, DecodesReferences) {
   EXPECT_EQ(DecodeCharacterReferences(u"&euro;&#128;&#x1F600;&none;&", ReferenceContext::Text),
             u"\u20AC\u20AC\U0001F600&none;&");

@@ -77,8 +77,10 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::Place(const HtmlToken& token) {
 HtmlTreeBuilder::Step HtmlTreeBuilder::PlaceNode(const HtmlToken& token) {
   const bool at_start = !IsFragment() && AtBase() && !profile_.GetDocumentElement();
   if (token.type != Doctype) return Step::Insert;
-  if (at_start) profile_.HandleDoctype(token.text);
-  return Step::Done;
+  if (!at_start) return Step::Done;
+  // The DOCTYPE decides the mode, and stays in the tree for scripts as the document's DocumentType.
+  profile_.HandleDoctype(token.text);
+  return Step::Insert;
 }
 
 HtmlTreeBuilder::Step HtmlTreeBuilder::PlaceStartTag(const HtmlToken& token) {
@@ -181,7 +183,7 @@ HtmlTreeBuilder::Step HtmlTreeBuilder::ApplyContentRules(const HtmlToken& token)
   switch (CurrentType()) {
     case Root:
       if (IsBlank(token)) return Step::Done;
-      if (type == Html || kNonContentNodes.Has(type)) return Step::Insert;
+      if (type == Html || type == Doctype || kNonContentNodes.Has(type)) return Step::Insert;
       return Imply(Html);
     case Head:
       return IsBlank(token) || type == Isindex || (kHeadTypes | kNonContentNodes).Has(type) ? Step::Insert : Close();
