@@ -13,7 +13,7 @@ struct ScriptCase {
 class CanvasContextTest : public PageTest {
  protected:
   /// `markup` comes before the canvas.
-  std::string Run(std::u16string_view script, const std::string& markup = {}) {
+  std::string Run(std::u16string_view script, const std::string& markup = {}, bool await_answer = true) {
     LoadHtml("<body style='margin: 0'>" + markup +
              "<script>var early;</script><canvas id=c width=40 height=20></canvas><p id=t>-</p>"
              "<script id=s type='text/x-case'>" +
@@ -23,6 +23,8 @@ class CanvasContextTest : public PageTest {
              "var answer; try { answer = String(eval(document.getElementById('s').text)) }"
              "catch (e) { answer = 'code ' + e.code }"
              "document.getElementById('t').firstChild.data = answer;</script>");
+    // Long scripts run in slices: the answer is awaited, except for scripts that are meant to give none.
+    if (await_answer) RunMessagesUntil([&] { return ToUtf8(ById("t").GetTextContent()) != "-"; }, 120'000);
     Settle();
     return ToUtf8(ById("t").GetTextContent());
   }
@@ -185,6 +187,55 @@ TEST_F(CanvasContextTest, GameContextSharesThePixels) {
        "thrown"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(WithPixels(c.script)), c.expected) << ToUtf8(c.script);
+}
+
+// Numbers far beyond any canvas, sizes past the limits and degenerate geometry: each call ends at once with a
+// plain answer, and the canvas stays usable.
+TEST_F(CanvasContextTest, HostileCallsEndCleanly) {
+  // Each case ends by drawing one pixel, to show that the canvas still works.
+  const std::u16string_view after =
+      u"function after() { x.setTransform(1, 0, 0, 1, 0, 0); x.globalCompositeOperation = 'copy';"
+      u" x.fillStyle = 'lime'; x.fillRect(0, 0, 1, 1); return px(0, 0) }";
+  const ScriptCase cases[] = {
+      {u"x.getImageData(2e9, -2e9, 2, 2).data.length + ':' + after()", "16:0,255,0,255"},
+      {u"x.putImageData(new ImageData(3, 3), 2e9, -2e9); x.putImageData(new ImageData(3, 3), -2147483648, 0); after()",
+       "0,255,0,255"},
+      {u"var g = x.createLinearGradient(-1e38, 0, 1e38, 1e38); g.addColorStop(0, 'red'); x.fillStyle = g;"
+       u"x.fillRect(0, 0, 40, 20); g = x.createRadialGradient(0, 0, 1e38, 3e38, 1e38, 3e38); g.addColorStop(1, 'red');"
+       u"x.fillStyle = g; x.fillRect(0, 0, 40, 20); g = x.createRadialGradient(0, 0, 0, 0, 0, 0);"
+       u"g.addColorStop(1, 'red'); x.fillStyle = g; x.fillRect(0, 0, 40, 20); after()",
+       "0,255,0,255"},
+      {u"var g = x.createLinearGradient(0, 0, 40, 0); for (var i = 0; i < 5000; i++)"
+       u" g.addColorStop((i * 7919 % 1000) / 1000, 'rgb(' + (i % 256) + ', 0, 0)'); x.fillStyle = g;"
+       u"x.fillRect(0, 0, 40, 20); after()",
+       "0,255,0,255"},
+      {u"var c2 = document.createElement('canvas'); c2.width = 2; c2.height = 2; c2.getContext('2d').fillRect(0, 0, 2, "
+       u"2);"
+       u"x.drawImage(c2, 0, 0, 1e30, 1e30); x.drawImage(c2, 0, 0, 1e-30, 1e-30, 0, 0, 40, 20); x.drawImage(c2, 1e30, "
+       u"-1e30);"
+       u"x.drawImage(c2, 0, 0, 2, 2, 0, 0, 0, 0); x.fillStyle = x.createPattern(c2, 'repeat');"
+       u"x.setTransform(1e-30, 0, 0, 1e-30, 0, 0); x.fillRect(0, 0, 1e32, 1e32); x.setTransform(1e30, 0, 0, 1e30, 0, "
+       u"0);"
+       u"x.fillRect(0, 0, 1, 1); x.setTransform(0, 0, 0, 0, 0, 0); x.drawImage(c2, 0, 0); x.fillRect(0, 0, 1, 1); "
+       u"after()",
+       "0,255,0,255"},
+      {u"x.beginPath(); x.arc(0, 0, 1e30, 0, 1e300, false); x.arc(0, 0, 1e-30, 1e300, -1e300, true);"
+       u"x.arcTo(1e38, 1e38, -1e38, 1e38, 1e38); x.lineWidth = 1e38; x.stroke(); x.fill(); x.lineWidth = 1; x.save();"
+       u"x.rect(-1e38, -1e38, 3e38, 3e38); x.clip(); x.clearRect(-1e38, -1e38, 3e38, 3e38); x.restore(); after()",
+       "0,255,0,255"},
+      {u"x.beginPath(); x.moveTo(0, 0); for (var i = 0; i < 1000000; i++) x.lineTo(i % 40, i * 7 % 20);"
+       u"x.fill(); x.stroke(); x.isPointInPath(5, 5); after()",
+       "0,255,0,255"},
+      // The store keeps its size when a new one cannot be had.
+      {u"cv.width = 1e9; x.getImageData(0, 0, 1, 1).data.length + ':' + after()", "4:0,255,0,255"},
+      {u"cv.width = 65536; cv.height = 65536; (cv.getContext('2d') === x) + ':' + after()", "true:0,255,0,255"},
+  };
+  for (const ScriptCase& c : cases)
+    EXPECT_EQ(Run(WithPixels(std::u16string(after) + std::u16string(c.script))), c.expected) << ToUtf8(c.script);
+  // Pixel data whose byte count passes 32 bits cannot be had: the script stops as out of memory, and that is all.
+  EXPECT_EQ(Run(u"x.getImageData(0, 0, 65536, 65536)", {}, false), "-");
+  EXPECT_EQ(Run(u"new ImageData(100000, 100000)", {}, false), "-");
+  EXPECT_EQ(Run(WithPixels(std::u16string(after) + u"after()")), "0,255,0,255");
 }
 
 /// Scripts that run once the page has been shown: what they draw appears only where the canvas asks for a repaint.
