@@ -226,6 +226,36 @@ TEST_F(SvgPaintingTest, PatternsRepeatTheirTile) {
   EXPECT_EQ(At(10, 60), 0u);
 }
 
+TEST_F(SvgPaintingTest, NestedViewportsAndMarkersClipWhatOverflows) {
+  Render(
+      "<svg x='10' y='10' width='20' height='20'><rect width='100' height='100' fill='red'/></svg>"
+      "<symbol id='s'><rect width='100' height='100' fill='blue'/></symbol>"
+      "<use xlink:href='#s' x='50' y='10' width='20' height='20'/>"
+      "<svg x='10' y='50' width='20' height='20' overflow='visible'><rect width='30' height='5' fill='lime'/></svg>"
+      "<marker id='m' markerWidth='4' markerHeight='4' refX='2' refY='2' markerUnits='userSpaceOnUse'>"
+      "<rect x='-20' y='-20' width='40' height='40' fill='red'/></marker>"
+      "<path d='M60 60 L90 60' stroke='none' marker-start='url(#m)'/>");
+  EXPECT_EQ(At(20, 20), kRed);
+  EXPECT_EQ(At(35, 20), 0u);
+  EXPECT_EQ(At(60, 20), kBlue);
+  EXPECT_EQ(At(75, 20), 0u);
+  EXPECT_EQ(At(35, 52), kLime);
+  EXPECT_EQ(At(60, 60), kRed);
+  EXPECT_EQ(At(60, 65), 0u);
+}
+
+TEST_F(SvgPaintingTest, OutlinesRunClockwiseFromTheirStartSoDashesFallInPlace) {
+  // One dash of a quarter of the outline: from 3 o'clock down to 6 o'clock on a circle, along the top of a rectangle.
+  Render(
+      "<circle cx='25' cy='25' r='20' fill='none' stroke='red' stroke-width='4' stroke-dasharray='31.4 200'/>"
+      "<rect x='55' y='5' width='40' height='40' rx='5' fill='none' stroke='blue' stroke-width='4'"
+      " stroke-dasharray='25 200'/>");
+  EXPECT_EQ(At(39, 39), kRed);
+  EXPECT_EQ(At(39, 11), 0u);
+  EXPECT_EQ(At(75, 5), kBlue);
+  EXPECT_EQ(At(55, 30), 0u);
+}
+
 TEST_F(SvgPaintingTest, HitTestingFindsTheTopmostShapeThatTakesPointerEvents) {
   Render(
       "<rect id='under' width='50' height='50' fill='red'/>"

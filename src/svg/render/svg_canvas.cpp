@@ -369,34 +369,37 @@ Status SvgCanvas::DrawRect(float x, float y, float w, float h, float rx, float r
     RETURN_IF_ERROR(path.ClosePath(true));
     return DrawPath(path);
   }
+  // Clockwise on the screen from the top edge, as SVG lays out a rectangle's outline, so that dashes fall where
+  // they should. Each corner is a quarter of an ellipse, starting at `quadrant` quarter turns past 3 o'clock.
   const auto corner = [&](int quadrant, float cx, float cy) -> Status {
     for (int k = 1; k <= kCornerSegments; ++k) {
       const double angle = (quadrant - 1) * std::numbers::pi / 2 + k * std::numbers::pi / 16;
-      RETURN_IF_ERROR(
-          path.LineTo(cx + static_cast<float>(std::cos(angle)) * rx, cy - static_cast<float>(std::sin(angle)) * ry));
+      RETURN_IF_ERROR(path.LineTo(cx + static_cast<float>(std::cos(angle)) * rx,
+                                  cy + static_cast<float>(std::sin(angle)) * ry));
     }
     return STATUS_OK;
   };
   RETURN_IF_ERROR(path.MoveTo(x + rx, y));
-  RETURN_IF_ERROR(corner(2, x + rx, y + ry));
-  RETURN_IF_ERROR(path.LineTo(x, y + h - ry));
-  RETURN_IF_ERROR(corner(3, x + rx, y + h - ry));
-  RETURN_IF_ERROR(path.LineTo(x + w - rx, y + h));
-  RETURN_IF_ERROR(corner(4, x + w - rx, y + h - ry));
-  RETURN_IF_ERROR(path.LineTo(x + w, y + ry));
-  RETURN_IF_ERROR(corner(1, x + w - rx, y + ry));
-  RETURN_IF_ERROR(path.LineTo(x + rx, y));
+  RETURN_IF_ERROR(path.LineTo(x + w - rx, y));
+  RETURN_IF_ERROR(corner(4, x + w - rx, y + ry));
+  RETURN_IF_ERROR(path.LineTo(x + w, y + h - ry));
+  RETURN_IF_ERROR(corner(1, x + w - rx, y + h - ry));
+  RETURN_IF_ERROR(path.LineTo(x + rx, y + h));
+  RETURN_IF_ERROR(corner(2, x + rx, y + h - ry));
+  RETURN_IF_ERROR(path.LineTo(x, y + ry));
+  RETURN_IF_ERROR(corner(3, x + rx, y + ry));
   RETURN_IF_ERROR(path.ClosePath(true));
   return DrawPath(path);
 }
 
 Status SvgCanvas::DrawEllipse(float cx, float cy, float rx, float ry) {
+  // From 3 o'clock, clockwise on the screen.
   VectorPath path;
   RETURN_IF_ERROR(path.MoveTo(cx + rx, cy));
   for (int i = 1; i <= kEllipseSegments; ++i) {
     const double angle = 2 * std::numbers::pi / kEllipseSegments * (i & (kEllipseSegments - 1));
-    RETURN_IF_ERROR(
-        path.LineTo(cx + static_cast<float>(std::cos(angle)) * rx, cy - static_cast<float>(std::sin(angle)) * ry));
+    RETURN_IF_ERROR(path.LineTo(cx + static_cast<float>(std::cos(angle)) * rx,
+                                cy + static_cast<float>(std::sin(angle)) * ry));
   }
   RETURN_IF_ERROR(path.ClosePath(true));
   return DrawPath(path);

@@ -56,6 +56,8 @@ class SvgCanvas : public SvgPaintState {
 
   void SetClipRect(const Rect& clip);
   void ClearClipRect() { clip_.reset(); }
+  const std::optional<Rect>& clip_rect() const { return clip_; }
+  void RestoreClipRect(const std::optional<Rect>& clip) { clip_ = clip; }
   /// True without a clip.
   bool IntersectsClip(const Rect& rect) const { return !clip_ || clip_->Intersects(rect); }
   /// False without a clip.

@@ -1,5 +1,6 @@
 #include "svg/render/svg_markers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -174,7 +175,11 @@ std::vector<SvgMarkerVertex> SvgCollectMarkerVertices(SvgVisitInfo& visit) {
 
 namespace {
 
+/// The markers being drawn, outermost first: a marker whose content would draw it again draws nothing there.
+std::vector<const HtmlElement*> markers_in_progress;
+
 Status DrawMarker(SvgVisitInfo& visit, HtmlElement& marker, const SvgMarkerVertex& vertex, bool at_start) {
+  if (std::ranges::find(markers_in_progress, &marker) != markers_in_progress.end()) return STATUS_OK;
   const SvgLengthContext lengths = SvgVisitLengthContext(visit);
   const auto length = [&](SvgAttr attr, SvgDirection direction, float fallback) {
     return SvgGetLengthAttribute(marker, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths).value_or(fallback);
@@ -208,6 +213,21 @@ Status DrawMarker(SvgVisitInfo& visit, HtmlElement& marker, const SvgMarkerVerte
     placement = SvgMultiply(placement, SvgMatrix::Scaling(stroke, stroke));
   }
   placement = SvgMultiply(placement, SvgMatrix::Translation(-reference.x, -reference.y));
+  // Unless its overflow is visible, a marker shows only what lies in its viewport. The clip is a rectangle of the
+  // canvas, so only a marker that stays upright on the screen is cut.
+  std::optional<Rect> kept_clip;
+  SvgCanvas* canvas = visit.canvas;
+  const std::optional<WideString> overflow = marker.GetAttrAsText(SvgAttr::Overflow);
+  const SvgMatrix viewport_to_view = SvgMultiply(visit.paint_state->values.transform, placement);
+  const bool clips = canvas && overflow != u"visible" && overflow != u"auto" && viewport_to_view.b == 0 &&
+                     viewport_to_view.c == 0 && !canvas->IsHitTesting();
+  if (clips) {
+    kept_clip = canvas->clip_rect();
+    const SvgBounds area = SvgTransformBounds(viewport_to_view, 0, 0, width, height);
+    const Rect viewport = Rect::FromEdges(static_cast<int>(std::floor(area.min_x)), static_cast<int>(std::floor(area.min_y)),
+                                          static_cast<int>(std::ceil(area.max_x)), static_cast<int>(std::ceil(area.max_y)));
+    canvas->SetClipRect(kept_clip ? kept_clip->Intersection(viewport) : viewport);
+  }
   placement = SvgMultiply(placement, content);
 
   SvgPaintState& state = *visit.paint_state;
@@ -227,8 +247,11 @@ Status DrawMarker(SvgVisitInfo& visit, HtmlElement& marker, const SvgMarkerVerte
   root.in_instance = false;
   root.instance_child = nullptr;
   walk.SetUp(marker, std::make_unique<SvgPaintVisitor>(), root);
+  markers_in_progress.push_back(&marker);
   const Status status = walk.Run(false);
+  markers_in_progress.pop_back();
   IgnoreStatus(state.Pop());
+  if (clips) canvas->RestoreClipRect(kept_clip);
   return status == SVG_STATUS_NOT_RENDERED ? STATUS_OK : status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <new>
 
 #include "document/html_element.h"
@@ -259,7 +260,36 @@ Status SvgPaintVisitor::Test(SvgVisitInfo& visit, bool& needs_own_style) {
   return STATUS_OK;
 }
 
+namespace {
+
+/// Narrows the canvas's clip to a viewport given in the current user units, unless the element lets its content
+/// overflow. The clip is a rectangle of the canvas, so a viewport turned on the screen is not cut.
+void ClipToViewport(SvgVisitInfo& visit, const SvgRect& viewport) {
+  SvgCanvas* canvas = visit.canvas;
+  if (!canvas || canvas->IsHitTesting() || visit.Has(SvgVisitFlag::BoundingBox)) return;
+  const std::optional<WideString> overflow = visit.element->GetAttrAsText(SvgAttr::Overflow);
+  if (overflow == u"visible" || overflow == u"auto") return;
+  const SvgMatrix& m = visit.paint_state->values.transform;
+  if (m.b != 0 || m.c != 0) return;
+  const SvgBounds area =
+      SvgTransformBounds(m, viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height);
+  const auto round = [](float value) { return static_cast<int>(std::floor(value + 0.5f)); };
+  const Rect rect = Rect::FromEdges(round(area.min_x), round(area.min_y), round(area.max_x), round(area.max_y));
+  visit.saved_clip = canvas->clip_rect();
+  visit.clipped = true;
+  canvas->SetClipRect(visit.saved_clip ? visit.saved_clip->Intersection(rect) : rect);
+}
+
+void RestoreClip(SvgVisitInfo& visit) {
+  if (!visit.clipped) return;
+  visit.clipped = false;
+  visit.canvas->RestoreClipRect(visit.saved_clip);
+}
+
+}  // namespace
+
 Status SvgPaintVisitor::Abandon(SvgVisitInfo& visit, Status status) {
+  RestoreClip(visit);
   IgnoreStatus(visit.paint_state->Pop());
   if (status == SVG_STATUS_NOT_RENDERED) return NotRendered(visit);
   return status;
@@ -280,6 +310,7 @@ Status SvgPaintVisitor::EnterViewport(SvgVisitInfo& visit) {
     if (viewport.width < 0 || viewport.height < 0) return SVG_STATUS_NEGATIVE_VALUE;
     if (viewport.width == 0 || viewport.height == 0) return SVG_STATUS_NOT_RENDERED;
   }
+  if (!outermost) ClipToViewport(visit, viewport);
   SvgMatrix matrix;
   SvgRect clip;
   const std::optional<SvgRect> view_box = SvgGetViewBox(element);
@@ -353,6 +384,7 @@ Status SvgPaintVisitor::EnterSymbolInstance(SvgVisitInfo& visit) {
     }
   }
   if (viewport.width <= 0 || viewport.height <= 0) return SVG_STATUS_NOT_RENDERED;
+  ClipToViewport(visit, viewport);
   SvgMatrix matrix = SvgMatrix::Translation(viewport.x, viewport.y);
   float width = viewport.width, height = viewport.height;
   if (const std::optional<SvgRect> view_box = SvgGetViewBox(element)) {
@@ -623,6 +655,7 @@ Status SvgPaintVisitor::Leave(SvgVisitInfo& visit, Status status) {
       context->SetBox(box);
     }
   }
+  RestoreClip(visit);
   const Status popped = visit.paint_state->Pop();
   if (IsError(status)) return status;
   if (visit.Has(SvgVisitFlag::SwitchChild)) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "document/names/svg_names.h"
 #include "foundation/containers/flags.h"
+#include "platform/geometry.h"
 #include "platform/status_codes.h"
 #include "svg/values/svg_geometry.h"
 
@@ -71,6 +73,9 @@ struct SvgVisitInfo {
   HtmlElement* instance_root = nullptr;
   /// The width and height that a use gives the svg or symbol it draws; null when it gives none.
   const SvgViewportSize* use_viewport = nullptr;
+  /// Enter narrowed the canvas's clip to the element's viewport; Leave puts back `saved_clip`.
+  bool clipped = false;
+  std::optional<Rect> saved_clip;
   /// Enter succeeded: Leave runs for the node whatever the status, so that what Enter set up is undone.
   bool entered = false;
 
