@@ -18,7 +18,6 @@ Url SvgEngine::GetHrefUrl(const HtmlElement& element) {
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }
 bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
 std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::nullopt; }
-void SvgEngine::NavigateToFragment(HtmlElement&, WideView) {}
 
 void SvgEngine::OnElementParsed(HtmlElement&) {}
 void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}

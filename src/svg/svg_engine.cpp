@@ -133,4 +133,13 @@ void SvgEngine::OnResourceChanged(FramesDocument*, HtmlElement& element) {
   if (SvgDocumentContext* document = SvgDocumentContext::Find(element)) document->InvalidateElement(element);
 }
 
+void SvgEngine::NavigateToFragment(HtmlElement& svg, WideView fragment) {
+  SvgElementContext* context = SvgElementContext::Get(svg);
+  SvgDocumentContext* document = context ? context->AsDocumentContext() : nullptr;
+  if (!document) return;
+  document->SetViewFragment(fragment);
+  document->InvalidateAll();
+  if (SvgImage* image = document->image()) image->Repaint();
+}
+
 }  // namespace torvi

@@ -38,6 +38,29 @@ TEST_F(SvgImageTest, APictureIsScaledToItsBox) {
   EXPECT_EQ(PixelAt({70, 65}), kWhite);
 }
 
+TEST_F(SvgImageTest, APictureWithoutViewBoxScalesItsOwnSize) {
+  AddFile("plain.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+          "<rect width='20' height='20' fill='red'/><rect x='20' width='20' height='20' fill='blue'/></svg>");
+  Load("<img src=plain.svg style='width: 80px'>");
+  EXPECT_EQ(PixelAt({30, 30}), kRed);
+  EXPECT_EQ(PixelAt({70, 30}), kBlue);
+}
+
+TEST_F(SvgImageTest, TheAddressChoosesTheView) {
+  const std::string address =
+      AddFile("views.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20' viewBox='0 0 4 2'>"
+              "<view id='right' viewBox='2 0 2 2' preserveAspectRatio='none'/>"
+              "<rect width='2' height='2' fill='red'/><rect x='2' width='2' height='2' fill='blue'/></svg>");
+  LoadUrl(address + "#right");
+  WaitUntilLoaded();
+  EXPECT_EQ(PixelAt({10, 10}), kBlue);
+  LoadUrl(address + "#svgView(viewBox(0,0,2,2);preserveAspectRatio(none))");
+  WaitUntilLoaded();
+  EXPECT_EQ(PixelAt({30, 10}), kRed);
+}
+
 TEST_F(SvgImageTest, AnObjectShowsTheDrawingOrElseItsFallback) {
   Load(
       "<object data=halves.svg type=image/svg+xml><p id=unseen>fallback</p></object>"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "foundation/containers/flags.h"
 #include "platform/geometry.h"
@@ -61,6 +62,9 @@ class SvgDocumentContext final : public SvgElementContext {
   void SetPan(SvgPoint pan);
   /// The user's zoom, rotation and pan as one matrix.
   SvgMatrix GetUserTransform() const;
+  /// The fragment that names the view shown, when the user went to one after the document was loaded.
+  const std::optional<WideString>& view_fragment() const { return view_fragment_; }
+  void SetViewFragment(WideView fragment) { view_fragment_ = WideString(fragment); }
 
   double start_time() const { return start_time_; }
   void SetStartTime(double milliseconds) { start_time_ = milliseconds; }
@@ -90,6 +94,7 @@ class SvgDocumentContext final : public SvgElementContext {
   float rotation_ = 0;
   SvgPoint pan_;
   double start_time_ = -1.0;
+  std::optional<WideString> view_fragment_;
   double rendering_started_ = 0;
   float latencies_[kLatencySamples] = {};
   int latency_count_ = 0;

@@ -15,6 +15,7 @@
 #include "svg/render/svg_pattern.h"
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_traversal.h"
+#include "svg/render/svg_view_fragment.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_path.h"
 #include "svg/values/svg_status.h"
@@ -313,17 +314,22 @@ Status SvgPaintVisitor::EnterViewport(SvgVisitInfo& visit) {
   if (!outermost) ClipToViewport(visit, viewport);
   SvgMatrix matrix;
   SvgRect clip;
-  const std::optional<SvgRect> view_box = SvgGetViewBox(element);
+  // The outermost svg shows the view that the document's address names, if any.
+  const SvgOutermostView outer =
+      outermost && visit.document ? SvgGetOutermostView(*visit.document, lengths) : SvgOutermostView();
+  const std::optional<SvgRect> view_box = outermost ? outer.view_box : SvgGetViewBox(element);
+  const SvgAspectRatioValue* aspect = outermost ? outer.aspect.get() : SvgGetAspectRatio(element);
   float width = viewport.width, height = viewport.height;
   if (view_box) {
     if (view_box->width < 0 || view_box->height < 0) return SVG_STATUS_NEGATIVE_VALUE;
     if (view_box->width == 0 || view_box->height == 0) return SVG_STATUS_NOT_RENDERED;
-    RETURN_IF_ERROR(SvgViewBoxTransform(viewport, &*view_box, SvgGetAspectRatio(element), matrix, clip));
+    RETURN_IF_ERROR(SvgViewBoxTransform(viewport, &*view_box, aspect, matrix, clip));
     width = view_box->width;
     height = view_box->height;
   } else {
     matrix = SvgMatrix::Translation(viewport.x, viewport.y);
   }
+  if (outermost) matrix.MultiplyRight(outer.fragment_transform);
   visit.element_transform = matrix;
   visit.paint_state->values.transform = SvgMultiply(visit.paint_state->values.transform, matrix);
   if (outermost) visit.root_transform = visit.paint_state->values.transform;

@@ -1,7 +1,10 @@
 #include "svg/render/svg_view_fragment.h"
 
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_parse.h"
 #include "svg/values/svg_status.h"
@@ -86,6 +89,19 @@ SvgOutermostView SvgResolveOutermostView(const HtmlElement& svg, WideView fragme
   if (document && !named) IgnoreStatus(ParseSvgView(fragment, view));
   if (!view.view_box && shown_by_picture) view.view_box = SvgImplicitViewBox(svg, lengths);
   return view;
+}
+
+SvgOutermostView SvgGetOutermostView(const SvgDocumentContext& document, const SvgLengthContext& lengths) {
+  const HtmlElement& root = document.root();
+  const LogicalDocument* logical = document.logical_document();
+  const bool is_document_root = logical && logical->document_element() == &root;
+  const FramesDocument* frames_document = logical ? logical->frames_document() : nullptr;
+  const FrameElement* frame = frames_document ? frames_document->GetFrameElement() : nullptr;
+  const bool shown_by_picture = frame && frame->GetElement() && frame->GetElement()->IsMatchingType(ElementType::Img);
+  const WideView fragment = document.view_fragment() ? WideView(*document.view_fragment())
+                            : logical                ? logical->url().RelativeName()
+                                                     : WideView();
+  return SvgResolveOutermostView(root, fragment, is_document_root, shown_by_picture, lengths);
 }
 
 }  // namespace torvi

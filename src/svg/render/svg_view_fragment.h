@@ -11,6 +11,7 @@
 namespace torvi {
 
 class HtmlElement;
+class SvgDocumentContext;
 
 /// How the outermost svg element of a document maps its drawing onto its viewport.
 struct SvgOutermostView {
@@ -35,5 +36,9 @@ std::optional<SvgRect> SvgImplicitViewBox(const HtmlElement& svg, const SvgLengt
 /// viewBox gets its implicit one.
 SvgOutermostView SvgResolveOutermostView(const HtmlElement& svg, WideView fragment, bool is_document_root,
                                          bool shown_by_picture, const SvgLengthContext& lengths);
+
+/// The same for the outermost svg of a document context, from the address and the frame that the document is shown
+/// in.
+SvgOutermostView SvgGetOutermostView(const SvgDocumentContext& document, const SvgLengthContext& lengths);
 
 }  // namespace torvi
