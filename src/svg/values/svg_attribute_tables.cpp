@@ -65,7 +65,7 @@ constexpr std::string_view kPresentation[] = {"font", "font-family", "font-size"
   "solid-opacity", "viewport-fill", "viewport-fill-opacity", "audio-level", "display-align", "line-increment",
   "text-align"};
 
-// Lists: the item kinds, and which print with ";".
+// Lists: the item kinds, and which print with ";". Points print with spaces, which their grammar reads back.
 constexpr std::string_view kLengthItems[] = {"x", "y", "dx", "dy", "stroke-dasharray"};
 constexpr std::string_view kStringItems[] = {"g1", "g2", "u1", "u2", "font-family", "font-style", "font-weight",
   "font-variant", "font-stretch", "unicode-range", "requiredFonts", "requiredFormats", "requiredFeatures",
@@ -73,8 +73,7 @@ constexpr std::string_view kStringItems[] = {"g1", "g2", "u1", "u2", "font-famil
 constexpr std::string_view kNumberItems[] = {"order", "radius", "rotate", "panose-1", "filterRes", "tableValues",
   "kernelMatrix", "stdDeviation", "baseFrequency", "kernelUnitLength", "keyTimes", "keyPoints"};
 constexpr std::string_view kTransformItems[] = {"transform", "gradientTransform", "patternTransform"};
-constexpr std::string_view kSemicolonLists[] = {"begin", "end", "points", "keyTimes", "keyPoints", "keySplines",
-  "values"};
+constexpr std::string_view kSemicolonLists[] = {"begin", "end", "keyTimes", "keyPoints", "keySplines", "values"};
 
 // Keyword tables by attribute; the element exceptions are in SvgAttrKeywordTable.
 constexpr std::pair<std::string_view, SvgKeywords> kTables[] = {

@@ -4,6 +4,7 @@
 #include "svg/svg_engine.h"
 #include "svg/values/svg_attribute_tables.h"
 #include "svg/values/svg_paint.h"
+#include "svg/values/svg_parse.h"
 #include "svg/values/svg_path.h"
 #include "svg/values/svg_value_list.h"
 
@@ -139,6 +140,18 @@ TEST_F(SvgAttributeTest, AnimationLayersCoverTheBaseValue) {
   EXPECT_TRUE(base->HasFlag(SvgValueFlag::AnimationBase));
   EXPECT_FALSE(SvgGetLength(element, SvgAttr::Height));
   EXPECT_TRUE(SvgGetLength(element, SvgAttr::Width));
+}
+
+TEST_F(SvgAttributeTest, PointsPrintAsTheirGrammarReadsThem) {
+  HtmlElement& element = LoadSvg("<polygon id='e' points='1,2 3,4'/>");
+  const auto* points = SvgGetValue<SvgValueList>(element, SvgAttr::Points);
+  ASSERT_TRUE(points);
+  WideString printed;
+  ASSERT_EQ(points->PrintValue(printed), STATUS_OK);
+  EXPECT_EQ(printed, u"1 2 3 4");
+  Ref<SvgValueList> again = SvgValueListCreateForAttribute(SvgElementType::Polygon, SvgAttr::Points);
+  ASSERT_EQ(SvgParseList(printed, *again), STATUS_OK);
+  EXPECT_TRUE(again->Equals(*points));
 }
 
 TEST_F(SvgAttributeTest, ValuesMadeForAnAttribute) {
