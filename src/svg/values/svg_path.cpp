@@ -115,8 +115,12 @@ void SvgPathSegmentList::Widen(const SvgPathSegment& segment, SvgPoint start) {
   if (segment.kind != Kind::Close) bounds_.Include(segment.x, segment.y);
 }
 
-void SvgPathSegmentList::Append(const SvgPathSegment& segment) {
+void SvgPathSegmentList::Append(const SvgPathSegment& given) {
   if (segments_.size() >= kMaxSegments) throw std::bad_alloc();
+  // Relative coordinates can add up beyond float; they saturate, so that stored geometry stays finite.
+  SvgPathSegment segment = given;
+  for (float* field : {&segment.x, &segment.y, &segment.x1, &segment.y1, &segment.x2, &segment.y2})
+    *field = std::isnan(*field) ? 0 : std::clamp(*field, -FLT_MAX, FLT_MAX);
   const SvgPoint start = CurrentPoint();
   if (segments_.size() == segments_.capacity())
     segments_.reserve(std::max(segments_.capacity() * 3 / 2, segments_.capacity() + 10));
@@ -211,7 +215,7 @@ void SvgPathSegmentList::Add(const SvgPathSegment& given) {
     case Kind::Close: {
       SvgPoint end = current;
       if (last_move_index_ >= 0 && previous_kind != Kind::Close) {
-        const SvgPathSegment& start = segments_[static_cast<size_t>(last_move_index_)];
+        const SvgPathSegment start = segments_[static_cast<size_t>(last_move_index_)];
         if (!SamePoint(current, {start.x, start.y})) {
           Append(Line(start.x, start.y));
           end = {start.x, start.y};
@@ -490,7 +494,9 @@ Status SvgPathInterpolate(SvgPathValue& result, const SvgPathValue& from, const 
   const SvgPathSegmentList& b = to.list();
   if (a.Count() != b.Count()) return STATUS_NOT_SUPPORTED;
   const bool fill = result.list().Count() == 0;
-  const auto blend = [t](float x, float y) { return x + (y - x) * t; };
+  const auto blend = [t](float x, float y) {
+    return static_cast<float>(std::clamp(x + (double{y} - x) * t, double{-FLT_MAX}, double{FLT_MAX}));
+  };
   for (size_t i = 0; i < a.Count(); ++i) {
     const SvgPathSegment& s = a.Segment(i);
     const SvgPathSegment& e = b.Segment(i);

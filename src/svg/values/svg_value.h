@@ -67,8 +67,12 @@ enum class SvgAnimationViewCode : int32_t {
   Keyword = 13,       ///< SvgKeywordValue
   Url = 14,           ///< SvgUrlValue
   AspectRatio = 15,   ///< SvgAspectRatioValue
+  NavTarget = 16,     ///< SvgNavTargetValue
   Orient = 17,        ///< SvgOrientValue
+  None = 18,          ///< Nothing to interpolate.
 };
+/// The value kind that a view code stands for; Any for None.
+SvgValueKind SvgValueKindOfView(SvgAnimationViewCode code);
 
 struct SvgAnimationView {
   void* target = nullptr;

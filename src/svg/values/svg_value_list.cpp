@@ -120,38 +120,29 @@ Status SvgValueList::Interpolate(SvgValueList& result, const SvgValueList& from,
   const size_t count = from.items_.size();
   if (to.items_.size() != count || (!result.items_.empty() && result.items_.size() != count))
     return STATUS_NOT_SUPPORTED;
-  const bool fill = result.items_.empty();
-  for (size_t i = 0; i < count; ++i) {
-    if (fill) result.items_.push_back(from.items_[i]->Clone());
-    const auto result_view = result.items_[i]->GetAnimationView();
-    const auto from_view = from.items_[i]->GetAnimationView();
-    const auto to_view = to.items_[i]->GetAnimationView();
-    if (!result_view || !from_view || !to_view) return STATUS_NOT_SUPPORTED;
-    RETURN_IF_ERROR(item_step(*result_view, *from_view, *to_view, fraction));
-  }
+  if (result.items_.empty())
+    for (const SvgValueRef& item : from.items_) result.items_.push_back(item->Clone());
+  for (size_t i = 0; i < count; ++i)
+    RETURN_IF_ERROR(item_step(*result.items_[i], *from.items_[i], *to.items_[i], fraction));
   return STATUS_OK;
 }
 
-void SvgValueList::AssignFrom(const SvgValueList& source, const ItemCopy& item_copy) {
+Status SvgValueList::AssignFrom(const SvgValueList& source, const ItemCopy& item_copy) {
   CopyFlagsFrom(source);
   if (source.items_.size() != items_.size()) {
     items_.clear();
     for (const SvgValueRef& item : source.items_) items_.push_back(item->Clone());
   } else {
     for (size_t i = 0; i < items_.size(); ++i) {
-      const auto target = items_[i]->GetAnimationView();
-      const auto from = source.items_[i]->GetAnimationView();
-      if (target && from && items_[i]->kind() == source.items_[i]->kind()) {
-        item_copy(*target, *from);
-      } else {
-        items_[i] = source.items_[i]->Clone();
-      }
+      if (items_[i]->kind() == source.items_[i]->kind() && IsOk(item_copy(*items_[i], *source.items_[i]))) continue;
+      items_[i] = source.items_[i]->Clone();
     }
   }
   item_kind_ = source.item_kind_;
   separator_ = source.separator_;
   none_ = source.none_;
   constrained_ = source.constrained_;
+  return STATUS_OK;
 }
 
 float SvgValueList::Distance(const SvgValueList& other, const ItemDistance& item_distance) const {

@@ -64,14 +64,16 @@ class SvgValueList final : public SvgValue {
   /// "none", nothing for an empty list, else the items joined by the separator.
   Status PrintValue(WideString& out) const override;
 
-  // Animation: `item_step` does one item's work on the animation views.
+  // Animation: the callbacks do one item's work.
   using ItemInterpolation =
-      std::function<Status(SvgAnimationView result, SvgAnimationView from, SvgAnimationView to, float fraction)>;
-  /// STATUS_NOT_SUPPORTED unless all three lists share an item kind and from and to have the same count.
+      std::function<Status(SvgValue& result, const SvgValue& from, const SvgValue& to, float fraction)>;
+  /// STATUS_NOT_SUPPORTED unless all three lists share an item kind and from and to have the same count; an empty
+  /// result gets copies of the from items first.
   static Status Interpolate(SvgValueList& result, const SvgValueList& from, const SvgValueList& to, float fraction,
                             const ItemInterpolation& item_step);
-  using ItemCopy = std::function<void(SvgAnimationView target, SvgAnimationView source)>;
-  void AssignFrom(const SvgValueList& source, const ItemCopy& item_copy);
+  /// Items of the same kind are copied in place by `item_copy`; a list of another count is replaced by copies.
+  using ItemCopy = std::function<Status(SvgValue& target, const SvgValue& source)>;
+  Status AssignFrom(const SvgValueList& source, const ItemCopy& item_copy);
   using ItemDistance = std::function<float(const SvgValue& a, const SvgValue& b)>;
   /// The mean of the item distances; 0 for lists that differ in kind or count, and for empty lists.
   float Distance(const SvgValueList& other, const ItemDistance& item_distance) const;

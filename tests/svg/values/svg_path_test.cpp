@@ -61,6 +61,8 @@ TEST(SvgPathTest, ReadsAndNormalisesPathData) {
       {u"M0 0A10 10 0 2 0 20 20", SVG_STATUS_SYNTAX_ERROR, "M0,0"},
       {u"M0 0 L1,,2", SVG_STATUS_SYNTAX_ERROR, "M0,0"},
       {u"  M 1 2  ", STATUS_OK, "M1,2"},
+      // The closing line is stored while the array grows, after the subpath's start was read from it.
+      {u"M5 0h1h1h1h1h1h1h1h1h1z", STATUS_OK, "M5,0 L6,0 L7,0 L8,0 L9,0 L10,0 L11,0 L12,0 L13,0 L14,0 L5,0 Z"},
   };
   for (const auto& c : cases) {
     Ref<SvgPathValue> path;
