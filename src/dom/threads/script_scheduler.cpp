@@ -82,7 +82,10 @@ Status CrossDocumentInterruption::Outer::OnSignal(EsThread&, int signal) {
     EsThread& interrupting = inner->interrupting();
     inner->ForgetInterrupted();
     interrupting.SetInterruptedThread(nullptr);
-    if (ScriptScheduler* scheduler = interrupting.GetScheduler()) status = scheduler->CancelThread(interrupting);
+    // Only a cancelled thread takes its interrupter with it; one that has ended leaves it to run on its own.
+    ScriptScheduler* scheduler = interrupting.GetScheduler();
+    if (scheduler && signal == static_cast<int>(EsThread::Signal::Cancelled))
+      status = scheduler->CancelThread(interrupting);
   }
   delete this;
   return status;

@@ -174,6 +174,18 @@ TEST_F(WindowTest, AFrameReferenceFollowsTheFrameToItsNextPage) {
   EXPECT_EQ(Status(), "second,true");
 }
 
+TEST_F(WindowTest, AJavascriptAddressRunsInTheFrameThatItIsSentTo) {
+  AddFile("inner.html", "<script>var where = 'inner';</script>");
+  LoadHtml(
+      "<iframe name=f src=inner.html></iframe><a id=link target=f href=\"javascript:void(parent.status = 'link ' + "
+      "where)\">go</a><script>var where = 'outer';</script>");
+  RunScript("frames.f.location = 'javascript:void(parent.status = where)'");
+  EXPECT_EQ(Status(), "inner");
+  Click("link");
+  Run();
+  EXPECT_EQ(Status(), "link inner");
+}
+
 /// Two pages on two loopback ports: the same host, two origins.
 class CrossOriginTest : public WindowTest {
  protected:
