@@ -747,8 +747,9 @@ std::vector<XsltEngine::Instr> XsltEngine::Children(const Instr& at) const {
 // Expressions.
 
 Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView text) {
-  auto key = std::make_tuple(at.sheet, at.node, WideString(text));
-  if (const auto found = compiled_.find(key); found != compiled_.end()) return found->second;
+  std::vector<std::pair<WideString, Ref<XPathEvaluation>>>& known = compiled_[{at.sheet, at.node}];
+  for (const auto& [known_text, evaluation] : known)
+    if (known_text == text) return evaluation;
   XPathExpression expression(text);
   for (int i = 0; i < expression.GetPrefixCount(); ++i) {
     const WideView prefix = expression.GetPrefix(i);
@@ -763,7 +764,7 @@ Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView tex
   if (IsError(XPathEvaluation::Create(evaluation, {text, &expression, &resolver, &message}))) {
     Fail((message.empty() ? WideString(u"bad expression") : message) + u": \"" + WideString(text) + u"\"");
   }
-  compiled_.emplace(std::move(key), evaluation);
+  known.emplace_back(WideString(text), evaluation);
   return evaluation;
 }
 

@@ -209,7 +209,15 @@ class XsltEngine {
   XsltOutputSettings output_;
   int precedence_counter_ = 0;
 
-  std::map<std::tuple<Sheet*, XmlTreeNode, WideString>, Ref<XPathEvaluation>> compiled_;
+  struct InstrHash {
+    size_t operator()(const std::pair<Sheet*, XmlTreeNode>& at) const {
+      return std::hash<const void*>()(at.first) ^ (static_cast<size_t>(at.second) * 31);
+    }
+  };
+  /// The expressions of each stylesheet node by their text; a node has few, so they are searched in turn.
+  std::unordered_map<std::pair<Sheet*, XmlTreeNode>, std::vector<std::pair<WideString, Ref<XPathEvaluation>>>,
+                     InstrHash>
+      compiled_;
   std::map<std::pair<XmlTreeAccessor*, XPathEvaluation*>, NodeSet> pattern_sets_;
   std::map<std::pair<XmlTreeAccessor*, WideString>, std::unordered_multimap<WideString, XPathTreeNode>> key_indexes_;
   std::map<WideString, XmlTreeAccessor*> documents_;
