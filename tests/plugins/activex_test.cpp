@@ -114,6 +114,8 @@ class ActiveXTest : public PageTest {
 
   std::string script_;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/data") return exchange.Respond("streamed from the server", "Content-Type: text/plain\r\n");
+    if (exchange.Path() == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
     if (exchange.Path() == "/object")
       return exchange.Respond(
           "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40>"
@@ -173,6 +175,21 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   LoadUrl(server_.Address("/object"));
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
+}
+
+TEST_F(ActiveXTest, AControlDownloadsThroughTheBrowsersLoader) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  for (const auto& [path, state, data] :
+       {std::tuple("data", "done", "streamed from the server"), std::tuple("missing", "failed", "")}) {
+    SCOPED_TRACE(path);
+    const std::string start = "var c = document.getElementById('c'); c.download('" + std::string(path) + "')";
+    EXPECT_EQ(Run(start), "started");
+    RunMessagesUntil([&] { return Run("c.downloadState") != "running"; });
+    EXPECT_EQ(Run("c.downloadState"), state);
+    EXPECT_EQ(Run("c.downloaded"), data);
+  }
 }
 
 TEST_F(ActiveXTest, AnOBJECTWhoseControlIsNotAllowedOrWithPluginsOffShowsWhatItHolds) {

@@ -62,8 +62,20 @@ class ISequentialStream : public IUnknown {
   ~ISequentialStream() = default;
 };
 
-/// Of the stream's published operations, reading and writing are the ones called here; the rest answer E_NOTIMPL.
+struct StatStg;
+
 class IStream : public ISequentialStream {
+ public:
+  virtual HRESULT Seek(int64_t move, uint32_t origin, uint64_t* position) = 0;
+  virtual HRESULT SetSize(uint64_t size) = 0;
+  virtual HRESULT CopyTo(IStream* target, uint64_t count, uint64_t* read, uint64_t* written) = 0;
+  virtual HRESULT Commit(uint32_t flags) = 0;
+  virtual HRESULT Revert() = 0;
+  virtual HRESULT LockRegion(uint64_t offset, uint64_t count, uint32_t type) = 0;
+  virtual HRESULT UnlockRegion(uint64_t offset, uint64_t count, uint32_t type) = 0;
+  virtual HRESULT Stat(StatStg* stat, uint32_t flags) = 0;
+  virtual HRESULT Clone(IStream** copy) = 0;
+
  protected:
   ~IStream() = default;
 };
@@ -86,6 +98,18 @@ class IPropertyBag : public IUnknown {
 };
 
 class IBindCtx : public IUnknown {
+ public:
+  virtual HRESULT RegisterObjectBound(IUnknown* object) = 0;
+  virtual HRESULT RevokeObjectBound(IUnknown* object) = 0;
+  virtual HRESULT ReleaseBoundObjects() = 0;
+  virtual HRESULT SetBindOptions(void* options) = 0;
+  virtual HRESULT GetBindOptions(void* options) = 0;
+  virtual HRESULT GetRunningObjectTable(void** table) = 0;
+  virtual HRESULT RegisterObjectParam(const char16_t* key, IUnknown* object) = 0;
+  virtual HRESULT GetObjectParam(const char16_t* key, IUnknown** object) = 0;
+  virtual HRESULT EnumObjectParam(void** enumerator) = 0;
+  virtual HRESULT RevokeObjectParam(const char16_t* key) = 0;
+
  protected:
   ~IBindCtx() = default;
 };
@@ -143,5 +167,96 @@ class IMoniker : public IPersistStream {
  protected:
   ~IMoniker() = default;
 };
+
+class IServiceProvider : public IUnknown {
+ public:
+  virtual HRESULT QueryService(const Guid& service, const Guid& iid, void** object) = 0;
+
+ protected:
+  ~IServiceProvider() = default;
+};
+
+class IObjectWithSite : public IUnknown {
+ public:
+  virtual HRESULT SetSite(IUnknown* site) = 0;
+  virtual HRESULT GetSite(const Guid& iid, void** site) = 0;
+
+ protected:
+  ~IObjectWithSite() = default;
+};
+
+class IBindHost : public IUnknown {
+ public:
+  virtual HRESULT CreateMoniker(const char16_t* name, IBindCtx* context, IMoniker** moniker, uint32_t reserved) = 0;
+  virtual HRESULT MonikerBindToStorage(IMoniker* moniker, IBindCtx* context, void* callback, const Guid& iid,
+                                       void** object) = 0;
+  virtual HRESULT MonikerBindToObject(IMoniker* moniker, IBindCtx* context, void* callback, const Guid& iid,
+                                      void** object) = 0;
+
+ protected:
+  ~IBindHost() = default;
+};
+
+class IBinding : public IUnknown {
+ public:
+  virtual HRESULT Abort() = 0;
+  virtual HRESULT Suspend() = 0;
+  virtual HRESULT Resume() = 0;
+  virtual HRESULT SetPriority(int32_t priority) = 0;
+  virtual HRESULT GetPriority(int32_t* priority) = 0;
+  virtual HRESULT GetBindResult(Guid* protocol, uint32_t* result, char16_t** text, uint32_t* reserved) = 0;
+
+ protected:
+  ~IBinding() = default;
+};
+
+inline constexpr uint32_t TYMED_ISTREAM = 4;
+inline constexpr uint32_t DVASPECT_CONTENT = 1;
+inline constexpr uint32_t BSCF_FIRSTDATANOTIFICATION = 1;
+inline constexpr uint32_t BSCF_INTERMEDIATEDATANOTIFICATION = 2;
+inline constexpr uint32_t BSCF_LASTDATANOTIFICATION = 4;
+
+struct FormatEtc {
+  uint16_t format = 0;
+  void* target_device = nullptr;
+  uint32_t aspect = DVASPECT_CONTENT;
+  int32_t index = -1;
+  uint32_t tymed = TYMED_ISTREAM;
+};
+
+struct StgMedium {
+  uint32_t tymed = TYMED_ISTREAM;
+  IStream* stream = nullptr;
+  IUnknown* release = nullptr;
+};
+
+class IBindStatusCallback : public IUnknown {
+ public:
+  virtual HRESULT OnStartBinding(uint32_t reserved, IBinding* binding) = 0;
+  virtual HRESULT GetPriority(int32_t* priority) = 0;
+  virtual HRESULT OnLowResource(uint32_t reserved) = 0;
+  virtual HRESULT OnProgress(uint32_t progress, uint32_t maximum, uint32_t status, const char16_t* text) = 0;
+  virtual HRESULT OnStopBinding(HRESULT result, const char16_t* error) = 0;
+  virtual HRESULT GetBindInfo(uint32_t* flags, void* info) = 0;
+  virtual HRESULT OnDataAvailable(uint32_t flags, uint32_t size, FormatEtc* format, StgMedium* medium) = 0;
+  virtual HRESULT OnObjectAvailable(const Guid& iid, IUnknown* object) = 0;
+
+ protected:
+  ~IBindStatusCallback() = default;
+};
+
+class IHttpNegotiate : public IUnknown {
+ public:
+  virtual HRESULT BeginningTransaction(const char16_t* url, const char16_t* headers, uint32_t reserved,
+                                       char16_t** additional_headers) = 0;
+  virtual HRESULT OnResponse(uint32_t code, const char16_t* response_headers, const char16_t* request_headers,
+                             char16_t** additional_headers) = 0;
+
+ protected:
+  ~IHttpNegotiate() = default;
+};
+
+inline constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001);
+inline constexpr HRESULT STG_E_ACCESSDENIED = static_cast<HRESULT>(0x80030005);
 
 }  // namespace torvi::platform

@@ -59,8 +59,12 @@ class RefCounted : public Base {
   std::atomic<uint32_t> references_ = 1;
 };
 
+/// Keeps the objects registered under a key, such as the callback of a download.
 class BindContext final : public RefCounted<IBindCtx> {
  public:
+  ~BindContext() override {
+    for (auto& [key, object] : params_) object->Release();
+  }
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
     *object = iid == IID_IUnknown || iid == IID_IBindCtx ? this : nullptr;
@@ -68,6 +72,40 @@ class BindContext final : public RefCounted<IBindCtx> {
     AddRef();
     return S_OK;
   }
+  HRESULT RegisterObjectBound(IUnknown*) override { return S_OK; }
+  HRESULT RevokeObjectBound(IUnknown*) override { return S_OK; }
+  HRESULT ReleaseBoundObjects() override { return S_OK; }
+  HRESULT SetBindOptions(void*) override { return E_NOTIMPL; }
+  HRESULT GetBindOptions(void*) override { return E_NOTIMPL; }
+  HRESULT GetRunningObjectTable(void**) override { return E_NOTIMPL; }
+  HRESULT RegisterObjectParam(const char16_t* key, IUnknown* object) override {
+    if (!key || !object) return E_INVALIDARG;
+    object->AddRef();
+    IUnknown*& kept = params_[key];
+    if (kept) kept->Release();
+    kept = object;
+    return S_OK;
+  }
+  HRESULT GetObjectParam(const char16_t* key, IUnknown** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    const auto found = key ? params_.find(key) : params_.end();
+    if (found == params_.end()) return E_FAIL;
+    *object = found->second;
+    (*object)->AddRef();
+    return S_OK;
+  }
+  HRESULT EnumObjectParam(void**) override { return E_NOTIMPL; }
+  HRESULT RevokeObjectParam(const char16_t* key) override {
+    const auto found = key ? params_.find(key) : params_.end();
+    if (found == params_.end()) return S_FALSE;
+    found->second->Release();
+    params_.erase(found);
+    return S_OK;
+  }
+
+ private:
+  std::map<std::u16string, IUnknown*> params_;
 };
 
 class MemoryStream final : public RefCounted<IStream> {
@@ -76,7 +114,7 @@ class MemoryStream final : public RefCounted<IStream> {
 
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
-    *object = iid == IID_IUnknown || iid == IID_IStream ? this : nullptr;
+    *object = iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream ? this : nullptr;
     if (!*object) return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -96,6 +134,15 @@ class MemoryStream final : public RefCounted<IStream> {
     if (written) *written = size;
     return S_OK;
   }
+  HRESULT Seek(int64_t, uint32_t, uint64_t*) override { return E_NOTIMPL; }
+  HRESULT SetSize(uint64_t) override { return E_NOTIMPL; }
+  HRESULT CopyTo(IStream*, uint64_t, uint64_t*, uint64_t*) override { return E_NOTIMPL; }
+  HRESULT Commit(uint32_t) override { return S_OK; }
+  HRESULT Revert() override { return S_OK; }
+  HRESULT LockRegion(uint64_t, uint64_t, uint32_t) override { return STG_E_INVALIDFUNCTION; }
+  HRESULT UnlockRegion(uint64_t, uint64_t, uint32_t) override { return STG_E_INVALIDFUNCTION; }
+  HRESULT Stat(StatStg*, uint32_t) override { return STG_E_ACCESSDENIED; }
+  HRESULT Clone(IStream**) override { return STG_E_INVALIDFUNCTION; }
   std::span<const uint8_t> Bytes() const { return bytes_; }
 
  private:

@@ -85,6 +85,13 @@ inline constexpr Guid IID_IStream = MakeGuid("{0000000C-0000-0000-C000-000000000
 inline constexpr Guid IID_IBindCtx = MakeGuid("{0000000E-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IPropertyBag = MakeGuid("{55272A00-42CB-11CE-8135-00AA004BB851}");
 inline constexpr Guid IID_IErrorLog = MakeGuid("{3127CA40-446E-11CE-8135-00AA004BB851}");
+inline constexpr Guid IID_ISequentialStream = MakeGuid("{0C733A30-2A1C-11CE-ADE5-00AA0044773D}");
+inline constexpr Guid IID_IServiceProvider = MakeGuid("{6D5140C1-7436-11CE-8034-00AA006009FA}");
+inline constexpr Guid IID_IObjectWithSite = MakeGuid("{FC4801A3-2BA9-11CF-A229-00AA003D7352}");
+inline constexpr Guid IID_IBindHost = MakeGuid("{FC4801A1-2BA9-11CF-A229-00AA003D7352}");
+inline constexpr Guid IID_IBinding = MakeGuid("{79EAC9C0-BAF9-11CE-8C82-00AA004BA90B}");
+inline constexpr Guid IID_IBindStatusCallback = MakeGuid("{79EAC9C1-BAF9-11CE-8C82-00AA004BA90B}");
+inline constexpr Guid IID_IHttpNegotiate = MakeGuid("{79EAC9D2-BAF9-11CE-8C82-00AA004BA90B}");
 
 // Class contexts.
 inline constexpr uint32_t CLSCTX_INPROC_SERVER = 0x1;

@@ -8,6 +8,7 @@
 #include "layout/layout_context.h"
 #include "platform/com/com_runtime.h"
 #include "plugins/activex/activex_module.h"
+#include "plugins/activex/activex_site.h"
 #include "plugins/activex/com_script_bridge.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/language/language_manager.h"
@@ -51,7 +52,10 @@ std::vector<const HtmlElement*> OwnParams(const HtmlElement& element) {
 
 // The embed.
 
-ActiveXEmbed::~ActiveXEmbed() { Destroy(); }
+ActiveXEmbed::~ActiveXEmbed() {
+  Destroy();
+  if (site_) site_->Release();
+}
 
 Status ActiveXEmbed::Probe() {
   IUnknown* probe = nullptr;
@@ -64,12 +68,21 @@ Status ActiveXEmbed::Probe() {
   return STATUS_OK;
 }
 
-Status ActiveXEmbed::CreateControl(AllowFlags usage) {
+Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document) {
   Destroy();
+  if (!site_ && !(site_ = ActiveXSite::Create())) return STATUS_NO_MEMORY;
+  site_->SetBaseUrl(params_.GetBaseUrl());
+  site_->SetWindow(document.GetTab());
   const HRESULT made =
       CreateComObjectByClassId(params_.GetClassId(), IID_IUnknown, reinterpret_cast<void**>(&control_), usage);
   if (Failed(made)) return HResultToStatus(made);
   if (!control_) return STATUS_OK;
+  // The control finds the browser through its site.
+  IObjectWithSite* with_site = nullptr;
+  if (Succeeded(control_->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&with_site))) && with_site) {
+    with_site->SetSite(static_cast<IServiceProvider*>(site_));
+    with_site->Release();
+  }
   IPersistPropertyBag* loader = nullptr;
   if (Succeeded(control_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&loader))) && loader) {
     loader->InitNew();
@@ -82,7 +95,15 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage) {
 }
 
 void ActiveXEmbed::Destroy() {
-  if (control_) std::exchange(control_, nullptr)->Release();
+  if (site_) site_->SetWindow(nullptr);
+  IUnknown* control = std::exchange(control_, nullptr);
+  if (!control) return;
+  IObjectWithSite* with_site = nullptr;
+  if (Succeeded(control->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&with_site))) && with_site) {
+    with_site->SetSite(nullptr);
+    with_site->Release();
+  }
+  control->Release();
 }
 
 EsObject* ActiveXEmbed::GetScriptObject(DomRuntime& runtime) {
@@ -138,7 +159,7 @@ Status ActiveXContent::Init(FramesDocument& frames_doc) {
   SetParameters(frames_doc, *chosen);
   const AllowFlags usage = Bits(element().IsMatchingType(ElementType::Embed) ? AllowFlag::Embed : AllowFlag::Object);
   if (!list->IsAllowed(embed_->GetParams().GetClassId(), usage)) return STATUS_NOT_SUPPORTED;
-  RETURN_IF_ERROR(embed_->CreateControl(usage));
+  RETURN_IF_ERROR(embed_->CreateControl(usage, frames_doc));
   return embed_->IsValid() ? STATUS_OK : STATUS_NOT_SUPPORTED;
 }
 

@@ -9,6 +9,7 @@
 
 namespace torvi {
 
+class ActiveXSite;
 class DomRuntime;
 class EsObject;
 
@@ -24,7 +25,7 @@ class ActiveXEmbed {
   Status Probe();
   /// Makes the control for `usage` and hands it its parameters: through its property bag loader when it has one,
   /// else as property puts.
-  Status CreateControl(AllowFlags usage);
+  Status CreateControl(AllowFlags usage, FramesDocument& document);
   bool IsValid() const { return control_ != nullptr; }
   void Destroy();
   /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.
@@ -32,6 +33,7 @@ class ActiveXEmbed {
 
  private:
   ActiveXParams params_;
+  ActiveXSite* site_ = nullptr;
   platform::IUnknown* control_ = nullptr;
 };
 

@@ -1,11 +1,13 @@
 // An ActiveX control for the tests, of the program id "Torvi.TestControl". Its members: the properties
 // "greeting" and "color", the methods "add", "echo" and "describe", the collection "count" and "item", "nothing"
-// and "none" that answer an empty and a null value, and "self", which answers its own dispatch interface.
+// and "none" that answer an empty and a null value, "self", which answers its own dispatch interface, and
+// "download", which fetches an address through its site, with "downloaded" and "downloadState" to read the outcome.
 
 #include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/com_interfaces.h"
@@ -17,14 +19,38 @@ namespace {
 
 constexpr Guid kTestControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53}");
 
-enum Member : int32_t { kGreeting = 1, kColor, kAdd, kEcho, kDescribe, kCount, kItem, kNothing, kNone, kSelf };
+enum Member : int32_t {
+  kGreeting = 1,
+  kColor,
+  kAdd,
+  kEcho,
+  kDescribe,
+  kCount,
+  kItem,
+  kNothing,
+  kNone,
+  kSelf,
+  kDownload,
+  kDownloaded,
+  kDownloadState
+};
 struct Name {
   const char16_t* text;
   Member id;
 };
-constexpr Name kNames[] = {{u"greeting", kGreeting}, {u"color", kColor}, {u"add", kAdd},   {u"echo", kEcho},
-                           {u"describe", kDescribe}, {u"count", kCount}, {u"item", kItem}, {u"nothing", kNothing},
-                           {u"none", kNone},         {u"self", kSelf}};
+constexpr Name kNames[] = {{u"greeting", kGreeting},
+                           {u"color", kColor},
+                           {u"add", kAdd},
+                           {u"echo", kEcho},
+                           {u"describe", kDescribe},
+                           {u"count", kCount},
+                           {u"item", kItem},
+                           {u"nothing", kNothing},
+                           {u"none", kNone},
+                           {u"self", kSelf},
+                           {u"download", kDownload},
+                           {u"downloaded", kDownloaded},
+                           {u"downloadState", kDownloadState}};
 
 bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b) {
@@ -48,14 +74,107 @@ void SetText(Variant* result, const std::u16string& text) {
   result->bstrVal = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-class TestControl final : public IDispatch {
+/// The least bind context that carries a download's callback.
+class BindContext final : public IBindCtx {
  public:
+  explicit BindContext(IUnknown* callback) : callback_(callback) {}
   HRESULT QueryInterface(const Guid& iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = iid == IID_IUnknown || iid == IID_IDispatch ? this : nullptr;
+    *object = iid == IID_IUnknown || iid == IID_IBindCtx ? this : nullptr;
     if (!*object) return E_NOINTERFACE;
     AddRef();
     return S_OK;
+  }
+  uint32_t AddRef() override { return ++references_; }
+  uint32_t Release() override {
+    const uint32_t left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT RegisterObjectBound(IUnknown*) override { return S_OK; }
+  HRESULT RevokeObjectBound(IUnknown*) override { return S_OK; }
+  HRESULT ReleaseBoundObjects() override { return S_OK; }
+  HRESULT SetBindOptions(void*) override { return E_NOTIMPL; }
+  HRESULT GetBindOptions(void*) override { return E_NOTIMPL; }
+  HRESULT GetRunningObjectTable(void**) override { return E_NOTIMPL; }
+  HRESULT RegisterObjectParam(const char16_t*, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetObjectParam(const char16_t* key, IUnknown** object) override {
+    if (std::u16string_view(key) != u"_BSCB_Holder_") return E_FAIL;
+    *object = callback_;
+    callback_->AddRef();
+    return S_OK;
+  }
+  HRESULT EnumObjectParam(void**) override { return E_NOTIMPL; }
+  HRESULT RevokeObjectParam(const char16_t*) override { return E_NOTIMPL; }
+
+ private:
+  ~BindContext() = default;
+  std::atomic<uint32_t> references_ = 1;
+  IUnknown* callback_;
+};
+
+class TestControl;
+
+/// Collects what a download delivers.
+class DownloadCallback final : public IBindStatusCallback {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    *object = iid == IID_IUnknown || iid == IID_IBindStatusCallback ? this : nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  uint32_t AddRef() override { return 2; }
+  uint32_t Release() override { return 1; }
+  HRESULT OnStartBinding(uint32_t, IBinding*) override {
+    state = u"running";
+    return S_OK;
+  }
+  HRESULT GetPriority(int32_t*) override { return E_NOTIMPL; }
+  HRESULT OnLowResource(uint32_t) override { return S_OK; }
+  HRESULT OnProgress(uint32_t, uint32_t, uint32_t, const char16_t*) override { return S_OK; }
+  HRESULT OnStopBinding(HRESULT result, const char16_t*) override {
+    state = Succeeded(result) ? u"done" : u"failed";
+    if (stream) std::exchange(stream, nullptr)->Release();
+    return S_OK;
+  }
+  HRESULT GetBindInfo(uint32_t*, void*) override { return S_OK; }
+  HRESULT OnDataAvailable(uint32_t, uint32_t, FormatEtc*, StgMedium* medium) override {
+    char block[64];
+    uint32_t read = 0;
+    while (medium && medium->stream && Succeeded(medium->stream->Read(block, sizeof block, &read)) && read > 0)
+      data.append(block, read);
+    return S_OK;
+  }
+  HRESULT OnObjectAvailable(const Guid&, IUnknown*) override { return S_OK; }
+
+  std::string data;
+  std::u16string state = u"none";
+  IStream* stream = nullptr;
+};
+
+class TestControl final : public IDispatch, public IObjectWithSite {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch)
+      *object = static_cast<IDispatch*>(this);
+    else if (iid == IID_IObjectWithSite)
+      *object = static_cast<IObjectWithSite*>(this);
+    else
+      *object = nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  HRESULT SetSite(IUnknown* site) override {
+    if (site) site->AddRef();
+    if (site_) site_->Release();
+    site_ = site;
+    return S_OK;
+  }
+  HRESULT GetSite(const Guid& iid, void** site) override {
+    if (!site_) return E_FAIL;
+    return site_->QueryInterface(iid, site);
   }
   uint32_t AddRef() override { return ++references_; }
   uint32_t Release() override {
@@ -164,14 +283,61 @@ class TestControl final : public IDispatch {
         result->pdispVal = this;
         AddRef();
         return S_OK;
+      case kDownload: {
+        if (!method || count != 1 || argument(0).vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+        SetText(result, Download(argument(0).bstrVal));
+        return S_OK;
+      }
+      case kDownloaded:
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        SetText(result, std::u16string(callback_.data.begin(), callback_.data.end()));
+        return S_OK;
+      case kDownloadState:
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        SetText(result, callback_.state);
+        return S_OK;
       default: return DISP_E_MEMBERNOTFOUND;
     }
   }
 
  private:
-  ~TestControl() = default;
+  ~TestControl() {
+    if (callback_.stream) callback_.stream->Release();
+    if (site_) site_->Release();
+  }
+
+  /// Asks the site's bind host for a moniker over the address and binds it to a stream; "started" or what failed.
+  std::u16string Download(const char16_t* address) {
+    IServiceProvider* services = nullptr;
+    if (!site_ || Failed(site_->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&services))))
+      return u"no site";
+    IBindHost* bind_host = nullptr;
+    const HRESULT found = services->QueryService(IID_IBindHost, IID_IBindHost, reinterpret_cast<void**>(&bind_host));
+    services->Release();
+    if (Failed(found)) return u"no bind host";
+    IMoniker* moniker = nullptr;
+    const HRESULT made = bind_host->CreateMoniker(address, nullptr, &moniker, 0);
+    bind_host->Release();
+    if (Failed(made)) return u"no moniker";
+    auto* context = new BindContext(&callback_);
+    if (callback_.stream) std::exchange(callback_.stream, nullptr)->Release();
+    callback_.data.clear();
+    IStream* stream = nullptr;
+    const HRESULT bound = moniker->BindToStorage(context, nullptr, IID_IStream, reinterpret_cast<void**>(&stream));
+    moniker->Release();
+    context->Release();
+    if (Failed(bound)) return u"refused";
+    // Kept until the download ends, unless it has already.
+    if (callback_.state == u"running")
+      callback_.stream = stream;
+    else
+      stream->Release();
+    return u"started";
+  }
 
   std::atomic<uint32_t> references_ = 1;
+  IUnknown* site_ = nullptr;
+  DownloadCallback callback_;
   std::u16string greeting_ = u"hello";
   std::u16string color_ = u"none";
   std::vector<std::u16string> items_ = {u"zero", u"one", u"two"};
