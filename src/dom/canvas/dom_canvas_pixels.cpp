@@ -8,7 +8,9 @@
 #include "dom/canvas/dom_canvas_context_2d.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
 #include "dom/nodes/node_values.h"
+#include "dom/threads/es_async_interface.h"
 #include "script/heap/es_heap.h"
 #include "vector/canvas/canvas_context_2d.h"
 #include "vector/canvas_backend.h"
@@ -54,6 +56,40 @@ class DomImageDataConstructor final : public DomObject {
       DomAddConstant(*this, "prototype", prototype, kEsConstant);
   }
 };
+
+/// Turns an object that only looks like pixel data into an ImageData, by a script in a thread of its own that
+/// runs before the calling script goes on; putImageData is then made again with this as its restart state.
+class DomImageDataConverter final : public DomObject, public EsAsyncResultCallback {
+ public:
+  DomImageDataConverter(int dx, int dy) : dx_(dx), dy_(dy) {}
+
+  Status HandleResult(Source, Outcome outcome, const EsExportedValue& value) override {
+    if (outcome != Outcome::Finished) return STATUS_OK;
+    if (std::holds_alternative<std::nullptr_t>(value)) failed_ = true;
+    if (EsObject* const* object = std::get_if<EsObject*>(&value)) result_ = *object;
+    return STATUS_OK;
+  }
+  void GCTrace(EsHeap& heap) override { heap.Mark(result_); }
+
+  int dx() const { return dx_; }
+  int dy() const { return dy_; }
+  bool failed() const { return failed_; }
+  DomImageData* result() const { return dynamic_cast<DomImageData*>(DomObject::FromEngineObject(result_)); }
+
+ private:
+  int dx_, dy_;
+  bool failed_ = false;
+  EsObject* result_ = nullptr;
+};
+
+/// Copies what the object holds into a new ImageData; null when it does not look like pixel data.
+constexpr char16_t kConversionScript[] =
+    u"(function () {"
+    u"if (typeof(dataobj.width)!='number'||dataobj.width<=0||typeof(dataobj.height)!='number'||dataobj.height<=0||"
+    u"!dataobj.data||typeof(dataobj.data.length)!='number') return null; var idata = new ImageData(dataobj.width, "
+    u"dataobj.height); if(dataobj.data.length!=idata.data.length) return null; for (var i=0;i<idata.data.length;++i)"
+    u"idata.data[i] = dataobj.data[i];return idata;"
+    u"})()";
 
 /// Whether the context's canvas may be read back; a context whose canvas has gone reads nothing anyway.
 bool MayRead(const CanvasContext2D& context) {
@@ -157,32 +193,70 @@ EsCallResult DomCanvasGetImageData(const DomCall& call, EsExportedValue& result)
   return EsCallResult::Value;
 }
 
-EsCallResult DomCanvasPutImageData(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return *refused;
-  auto& object = static_cast<Context&>(*call.This());
-  result = std::monostate{};
+namespace {
+
+/// Replaces the canvas pixels under the data, without transform, clip, alpha or compositing.
+void PutPixels(DomCanvasRenderingContext2D& object, const DomImageData& data, int64_t dx, int64_t dy) {
   CanvasContext2D& context = object.context();
-  if (!context.GetCanvas()) return EsCallResult::Value;
-  if (auto refused = DomCheckArguments(call, "onn", result)) return *refused;
-  auto* data = dynamic_cast<DomImageData*>(DomObject::FromEngineObject(AsObject(call.Argument(0))));
-  if (!data) return object.CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
-  const int64_t dx = call.IntegerArgument<int>(1), dy = call.IntegerArgument<int>(2);
-  const CanvasBackend& backend = *context.GetCanvas();
-  const Size size = backend.GetSize();
+  const Size size = context.GetCanvas()->GetSize();
   // Only the rows and columns that land inside the canvas are visited.
-  const int64_t first_row = std::max<int64_t>(0, -dy), last_row = std::min<int64_t>(data->height(), size.height - dy);
+  const int64_t first_row = std::max<int64_t>(0, -dy), last_row = std::min<int64_t>(data.height(), size.height - dy);
   const int64_t first_column = std::max<int64_t>(0, -dx),
-                last_column = std::min<int64_t>(data->width(), size.width - dx);
-  const uint8_t* bytes = data->data().bytes();
+                last_column = std::min<int64_t>(data.width(), size.width - dx);
+  const uint8_t* bytes = data.data().bytes();
   for (int64_t i = first_row; i < last_row; ++i) {
     for (int64_t j = first_column; j < last_column; ++j) {
-      const uint8_t* pixel = bytes + (static_cast<size_t>(i) * data->width() + static_cast<size_t>(j)) * 4;
+      const uint8_t* pixel = bytes + (static_cast<size_t>(i) * data.width() + static_cast<size_t>(j)) * 4;
       context.SetPixel(static_cast<int>(dx + j), static_cast<int>(dy + i), LoadWord(pixel));
     }
   }
   // The new pixels are shown when the script ends, as drawing is.
   if (first_row < last_row && first_column < last_column) object.ScheduleUpdate();
-  return EsCallResult::Value;
+}
+
+/// Starts the conversion of an object that is no ImageData and suspends the call until it is done.
+EsCallResult Convert(const DomCall& call, DomCanvasRenderingContext2D& object, EsObject& source, int dx, int dy,
+                     EsExportedValue& result) {
+  DomRuntime* runtime = object.GetDomRuntime();
+  DomEnvironment* environment = object.GetEnvironment();
+  EsThread* thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  if (!runtime || !environment || !thread) return EsCallResult::Value;
+  DomImageDataConverter* converter = DomObject::BindPlain(
+      std::unique_ptr<DomImageDataConverter>(new (std::nothrow) DomImageDataConverter(dx, dy)), *runtime);
+  if (!converter) return EsCallResult::NoMemory;
+  if (IsError(TrapFrame::Run([&] { DomAddConstant(*converter, "dataobj", &source); }))) return EsCallResult::NoMemory;
+  EsAsyncInterface& async = environment->GetAsyncInterface();
+  async.SetWantExceptions();
+  EsObject* const scope[] = {converter->GetEngineObject()};
+  const Status started = async.EvalString(kConversionScript, scope, converter, thread);
+  if (started == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (IsError(started)) return EsCallResult::Value;
+  return DomCall::Suspend(result, *converter->GetEngineObject());
+}
+
+}  // namespace
+
+EsCallResult DomCanvasPutImageData(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(Context::kKind), result)) return *refused;
+  auto& object = static_cast<Context&>(*call.This());
+  result = std::monostate{};
+  if (!object.context().GetCanvas()) return EsCallResult::Value;
+  if (call.IsRestart()) {
+    const auto* converter = call.RestartState<DomImageDataConverter>();
+    if (converter && converter->failed())
+      return object.CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
+    if (const DomImageData* data = converter ? converter->result() : nullptr)
+      PutPixels(object, *data, converter->dx(), converter->dy());
+    return EsCallResult::Value;
+  }
+  if (auto refused = DomCheckArguments(call, "onn", result)) return *refused;
+  const int dx = call.IntegerArgument<int>(1), dy = call.IntegerArgument<int>(2);
+  EsObject* source = AsObject(call.Argument(0));
+  if (auto* data = dynamic_cast<DomImageData*>(DomObject::FromEngineObject(source))) {
+    PutPixels(object, *data, dx, dy);
+    return EsCallResult::Value;
+  }
+  return Convert(call, object, *source, dx, dy, result);
 }
 
 }  // namespace torvi

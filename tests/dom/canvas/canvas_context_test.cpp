@@ -107,7 +107,10 @@ TEST_F(CanvasContextTest, ImageDataHoldsPlainBytes) {
        "10,20,30,40/0,0,0,0"},
       {u"x.putImageData(new ImageData(50, 50), -45, -45); x.putImageData(new ImageData(1, 1), 1e10, 0); 'kept'",
        "kept"},
+      // Other objects are read as pixel data by a script of their own, while this one waits.
       {u"x.putImageData({}, 0, 0)", "code 17"},
+      {u"x.putImageData({width: 1, height: 1, data: [255, 0, 0]}, 0, 0)", "code 17"},
+      {u"x.putImageData({width: 1, height: 1, data: [255, 0, 0, 255]}, 3, 4); px(3, 4)", "255,0,0,255"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(WithPixels(c.script)), c.expected) << ToUtf8(c.script);
 }
