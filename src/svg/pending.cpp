@@ -19,7 +19,6 @@ std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std
 bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
 std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::nullopt; }
 
-void SvgEngine::OnElementParsed(HtmlElement&) {}
 void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}
 void SvgEngine::OnDocumentCurrentChanged(FramesDocument&, bool) {}
 void SvgEngine::OnEventDispatched(DomEventType, HtmlElement&) {}

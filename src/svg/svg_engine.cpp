@@ -7,6 +7,7 @@
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
+#include "svg/render/svg_image_element.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/svg_image.h"
 
@@ -114,6 +115,8 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
       (key == AttrKey(SvgAttr::RequiredFeatures) || key == AttrKey(SvgAttr::RequiredExtensions) ||
        key == AttrKey(SvgAttr::SystemLanguage)))
     context->ForgetExclusion();
+  if (key == AttrKey(XLinkAttr::Href) && element.IsMatchingType(SvgElementType::Image) && element.IsClosed())
+    SvgLoadImageElement(element);
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
   // What refers to the element (a gradient's users, a use's copy) is not known here: draw everything again.
@@ -123,6 +126,10 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
     return;
   }
   document->InvalidateElement(element);
+}
+
+void SvgEngine::OnElementParsed(HtmlElement& element) {
+  if (element.IsMatchingType(SvgElementType::Image)) SvgLoadImageElement(element);
 }
 
 void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement& element) {

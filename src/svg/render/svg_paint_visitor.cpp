@@ -9,6 +9,7 @@
 #include "style/layout_properties.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_element_context.h"
+#include "svg/render/svg_image_element.h"
 #include "svg/render/svg_invalid_area.h"
 #include "svg/render/svg_markers.h"
 #include "svg/render/svg_matrix_math.h"
@@ -533,6 +534,7 @@ Status SvgDrawElementGeometry(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds&
     if (!canvas) return STATUS_OK;
     return element.IsMatchingType(T::Polygon) ? canvas->DrawPolygon(points) : canvas->DrawPolyline(points);
   }
+  if (element.IsMatchingType(T::Image)) return SvgDrawImageElement(visit, canvas, box);
   if (element.IsMatchingType(T::Path)) {
     VectorPath path;
     const float tolerance = canvas ? canvas->UserTolerance() : 0.25f;
@@ -601,7 +603,8 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
   }
   visit.paint_state->SetElement(&node);
   const HtmlElement& element = *visit.element;
-  if (!element.IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path)) return STATUS_OK;
+  if (!element.IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path, T::Image))
+    return STATUS_OK;
   const bool painting = canvas && !visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout});
   const bool marker_content = visit.Has(SvgVisitFlag::MarkerContent);
   if (painting) {

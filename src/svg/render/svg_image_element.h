@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/status_codes.h"
+
+namespace torvi {
+
+class HtmlElement;
+class SvgCanvas;
+struct SvgBounds;
+struct SvgVisitInfo;
+
+/// Starts loading the picture of an SVG image element into its document.
+void SvgLoadImageElement(HtmlElement& element);
+
+/// Draws the raster picture of an image element into its viewport, as its preserveAspectRatio places it; `canvas`
+/// may be null to compute only the box.
+[[nodiscard]] Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
+
+}  // namespace torvi

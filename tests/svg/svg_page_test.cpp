@@ -1,0 +1,52 @@
+#include <cstdlib>
+#include <string>
+
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// SVG in the real engine: loaded, laid out and painted on the test screen, which shows RGB565.
+class SvgPageTest : public PageTest {
+ protected:
+  /// Each channel within what 5 or 6 bits keep of it.
+  static bool Near(uint32_t got, uint32_t wanted) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((got >> shift) & 255) - static_cast<int>((wanted >> shift) & 255)) > 8)
+        return false;
+    return true;
+  }
+};
+
+constexpr uint32_t kRed = 0xff0000, kBlue = 0x0000ff, kWhite = 0xffffff;
+
+TEST_F(SvgPageTest, AStandaloneDocumentShowsItsShapesAndPictures) {
+  // A 2 x 2 PNG, blue all over.
+  const std::string png =
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAD0lEQVR4nGNgYPgPRmAKABf2A/"
+      "1+6zfzAAAAAElFTkSu"
+      "QmCC";
+  LoadUrl(AddFile("picture.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200'"
+                  " height='100'><rect width='100' height='100' fill='red'/>"
+                  "<image x='100' width='100' height='100' xlink:href='" +
+                      png + "'/></svg>"));
+  EXPECT_TRUE(Near(PixelAt({50, 50}), kRed));
+  EXPECT_TRUE(Near(PixelAt({150, 50}), kBlue));
+  EXPECT_TRUE(Near(PixelAt({250, 50}), kWhite));
+}
+
+TEST_F(SvgPageTest, ClickingAShapeInsideALinkFollowsIt) {
+  const std::string target = AddFile("target.html", "<title>Target</title>");
+  LoadUrl(AddFile("links.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200'"
+                  " height='100'><a xlink:href='target.html'><rect x='100' width='100' height='100'/></a></svg>"));
+  Click({50, 50});
+  EXPECT_NE(Title(), "Target");
+  Click({150, 50});
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "Target");
+}
+
+}  // namespace
+}  // namespace torvi
