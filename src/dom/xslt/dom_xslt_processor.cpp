@@ -350,7 +350,9 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
   DomRuntime& runtime = *self.GetDomRuntime();
   if (method == XsltOutputMethod::Html) {
     std::unique_ptr<HtmlElement> container = CreateEmptyElement();
-    DomNode& context = owner ? static_cast<DomNode&>(*owner) : source;
+    // HTML is parsed with the page's profile: a document of the page's own.
+    DomDocument* page = environment.GetDocument();
+    DomNode& context = owner ? static_cast<DomNode&>(*owner) : page ? static_cast<DomNode&>(*page) : source;
     if (fragment) {
       std::unique_ptr<HtmlElement> div = DomCreateElement(context.GetDocumentContext(), u"div", NamespaceIndex::Html);
       if (IsError(ParseFragment(*container, context.GetDocumentContext(), WithoutDeclaration(output), div.get())))
@@ -365,8 +367,16 @@ EsCallResult MakeResult(DomObject& self, DomEnvironment& environment, DomNode& s
     if (IsError(DomHTMLDocument::Make(runtime, source_document ? source_document->GetImplementation() : nullptr, true,
                                       false, document)))
       return EsCallResult::NoMemory;
-    if (IsError(ParseFragment(*document->GetRootElement(), document->GetDocumentContext(), output)))
+    // Parsed apart, then moved in node by node, so that the new document knows each of its nodes.
+    if (IsError(ParseFragment(*container, context.GetDocumentContext(), WithoutDeclaration(output))))
       return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+    DomDocumentFragment* parsed = nullptr;
+    if (IsError(DomDocumentFragment::Make(*document, std::move(container), parsed))) return EsCallResult::NoMemory;
+    for (DomNode* child = nullptr; IsOk(parsed->GetFirstChild(child)) && child;) {
+      if (IsError(parsed->RemoveFromTree(*child, nullptr)) ||
+          IsError(document->InsertIntoTree(*child, nullptr, nullptr)))
+        return ThrowInternal(self, InternalExceptionIndex::XsltProcessingFailed, result);
+    }
     result = document->GetEngineObject();
     return EsCallResult::Value;
   }

@@ -47,6 +47,10 @@ TEST_F(XsltProcessorTest, TransformsIntoDocumentsAndFragmentsByTheOutputMethod) 
        u" var host = document.getElementById('host'); host.appendChild(f);"
        u" [host.childNodes.length, host.firstChild.tagName, host.textContent, f.childNodes.length]",
        "2,P,xyz,0"},
+      {u"var p = new XSLTProcessor(); p.importStylesheet(sheet(\"<xsl:template match='/'><html><head><title>T"
+       u"</title></head><body><p>x</p></body></html></xsl:template>\", 'html')); var d = p.transformToDocument(source);"
+       u" [d.title, d.body.firstChild.tagName, d.documentElement.nodeName]",
+       "T,P,HTML"},
       {u"var p = new XSLTProcessor(); p.importStylesheet(sheet(sorted)); var f = p.transformToFragment(source, "
        u"document);"
        u" [f.nodeType, f.firstChild.nodeName, f.firstChild.lastChild.textContent]",
