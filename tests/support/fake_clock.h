@@ -27,10 +27,14 @@ class FakeClock : public platform::Clock {
   int64_t TickMs() const override { return tick_ms_; }
   int64_t WallMs() const override { return wall_ms_; }
   int TimezoneSeconds() const override { return timezone_seconds_; }
+  void Sleep(int milliseconds) const override {
+    tick_ms_ += milliseconds;
+    wall_ms_ += milliseconds;
+  }
 
  private:
-  std::atomic<int64_t> tick_ms_;
-  std::atomic<int64_t> wall_ms_ = kStartWallMs;
+  mutable std::atomic<int64_t> tick_ms_;
+  mutable std::atomic<int64_t> wall_ms_ = kStartWallMs;
   std::atomic<int> timezone_seconds_ = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/services/device_clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace torvi::platform {
 namespace {
@@ -34,6 +36,8 @@ int Clock::TimezoneSeconds() const {
   }
   return offset;
 }
+
+void Clock::Sleep(int milliseconds) const { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 const Clock& GetClock() { return *current_clock.load(); }
 

@@ -15,6 +15,8 @@ class Clock {
   virtual int64_t WallMs() const;
   /// The offset in force now, daylight saving included; positive west of UTC.
   virtual int TimezoneSeconds() const;
+  /// Blocks the calling thread for that long; a test's clock lets the time pass at once instead.
+  virtual void Sleep(int milliseconds) const;
 };
 
 const Clock& GetClock();

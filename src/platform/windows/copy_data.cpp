@@ -20,6 +20,9 @@ constexpr size_t kMaxLength = 32 * 1024;
 constexpr timeval kPatience{.tv_sec = 2};
 constexpr int kWaitingSenders = 8;
 
+/// What a packet carries, told by its first unit.
+enum class Message : char16_t { Text = 1, Close = 2 };
+
 int OpenSocketFolder() { return open(SharedObjectsFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 std::string SocketName(std::string_view name) { return std::string(name) + ".socket"; }
@@ -43,8 +46,13 @@ bool AdmitPeer(int connection) {
 
 }  // namespace
 
-CopyDataReceiver::CopyDataReceiver(std::string_view name, std::function<void(std::u16string)> on_text)
-    : on_text_(std::move(on_text)), name_(SocketName(name)), folder_(OpenSocketFolder()), listener_(MakeSocket()) {
+CopyDataReceiver::CopyDataReceiver(std::string_view name, std::function<void(std::u16string)> on_text,
+                                   std::function<void()> on_close)
+    : on_text_(std::move(on_text)),
+      on_close_(std::move(on_close)),
+      name_(SocketName(name)),
+      folder_(OpenSocketFolder()),
+      listener_(MakeSocket()) {
   const sockaddr_un address = AddressOf(folder_, name_);
   unlinkat(folder_, name_.c_str(), 0);  // A process that died may have left it.
   if (bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
@@ -64,20 +72,27 @@ CopyDataReceiver::~CopyDataReceiver() {
   close(folder_);
 }
 
-// A message is one packet: the text and a terminating zero. The answer is one byte.
+// A message is one packet: its kind, the text and a terminating zero. The answer is one byte.
 void CopyDataReceiver::Serve() {
   for (;;) {
     const int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0 && errno != EINTR && errno != ECONNABORTED) return;
     if (connection < 0) continue;
-    char16_t text[kMaxLength + 1];
-    const ssize_t bytes = AdmitPeer(connection) ? recv(connection, text, sizeof text, 0) : 0;
+    char16_t packet[kMaxLength + 2];
+    const ssize_t bytes = AdmitPeer(connection) ? recv(connection, packet, sizeof packet, 0) : 0;
     const size_t length = bytes > 0 ? bytes / sizeof(char16_t) : 0;
     try {
-      if (length > 0 && text[length - 1] == 0) {
-        on_text_(std::u16string(text, length - 1));
-        send(connection, "", 1, MSG_NOSIGNAL);
+      const bool whole = length >= 2 && packet[length - 1] == 0;
+      const auto kind = static_cast<Message>(whole ? packet[0] : 0);
+      bool taken = false;
+      if (kind == Message::Text) {
+        on_text_(std::u16string(packet + 1, length - 2));
+        taken = true;
+      } else if (kind == Message::Close && on_close_) {
+        on_close_();
+        taken = true;
       }
+      if (taken) send(connection, "", 1, MSG_NOSIGNAL);
     } catch (const std::bad_alloc&) {
       // The sender gets no answer, and so learns that the text was not taken.
     }
@@ -85,9 +100,11 @@ void CopyDataReceiver::Serve() {
   }
 }
 
-bool SendCopyData(std::string_view name, std::u16string_view text) {
+namespace {
+
+bool SendPacket(std::string_view name, Message kind, std::u16string_view text) {
   if (text.size() > kMaxLength) return false;
-  const std::u16string message(text);
+  const std::u16string message = static_cast<char16_t>(kind) + std::u16string(text);
   const int folder = OpenSocketFolder();
   const sockaddr_un address = AddressOf(folder, SocketName(name));
   const int connection = MakeSocket();
@@ -100,5 +117,11 @@ bool SendCopyData(std::string_view name, std::u16string_view text) {
   close(folder);
   return taken;
 }
+
+}  // namespace
+
+bool SendCopyData(std::string_view name, std::u16string_view text) { return SendPacket(name, Message::Text, text); }
+
+bool SendCloseRequest(std::string_view name) { return SendPacket(name, Message::Close, {}); }
 
 }  // namespace torvi::platform

@@ -82,9 +82,16 @@ class AppObject {
   }
 
   Status Start(WideView command_line) {
-    receiver_.emplace(kMainWindowClass, [this](WideString text) {
-      windows_.Post([this, text = std::move(text)] { main_window_->OpenCommandLine(text, /*handed_over=*/true); });
-    });
+    receiver_.emplace(
+        kMainWindowClass,
+        [this](WideString text) {
+          windows_.Post([this, text = std::move(text)] { main_window_->OpenCommandLine(text, /*handed_over=*/true); });
+        },
+        [this] {
+          windows_.Post([this] {
+            if (main_window_) main_window_->Close();
+          });
+        });
     RETURN_IF_ERROR(PlatformStartup());
     core_started_ = true;
     RETURN_IF_ERROR(ZupoCreateInstance(UiPlatformEventCallback));
