@@ -1,7 +1,6 @@
 // Plug-ins and the hand-off of content, switched off: nothing starts, and each hand-off reports that.
 
 #include "plugins/content_handoff.h"
-#include "plugins/handoff/content_handoff_parts.h"
 #include "plugins/plugin_manager.h"
 
 namespace torvi {
@@ -13,8 +12,7 @@ std::unique_ptr<PluginInstance> PluginManager::CreateInstance(FramesDocument&, H
 void PluginManager::HandleLoadingMessage(MessageId, UrlId, MessageParam) {}
 void PluginManager::OnDocumentNavigated(FramesDocument&) {}
 
-// The device has no store of protected content, nor the in-process classes that the MIME database names.
+// The device has no store of protected content.
 Status StoreProtectedContent(WideView, WideView, std::string_view, bool) { return STATUS_NOT_SUPPORTED; }
-Status OpenWithMimeHandler(std::string_view, WideView, WideView) { return STATUS_NOT_SUPPORTED; }
 
 }  // namespace torvi

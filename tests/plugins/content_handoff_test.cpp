@@ -1,5 +1,6 @@
 #include "plugins/content_handoff.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -181,6 +182,33 @@ TEST_F(ContentHandoffTest, WithNothingMappedTheUserIsTold) {
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_TRUE(dialogs_.shown[0].starts_with("No program on this device opens this content.")) << dialogs_.shown[0];
   }
+}
+
+TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
+  using platform::RegistryHive;
+  using platform::RegistryKey;
+  const std::string handler = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A54}";
+  ASSERT_EQ(
+      RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + handler + "\\InprocServer32").Write("", TEST_CONTROL_PATH),
+      STATUS_OK);
+  const RegistryKey type(RegistryHive::ClassesRoot, "MIME\\Database\\Content Type\\application/x-x509-ca-cert");
+  ASSERT_EQ(type.Write("CLSID", handler), STATUS_OK);
+  LoadUrl(server_.Address("/ca.crt"));
+  Settle();
+  void* library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  const auto record = reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_handler_record"));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(ToUtf8(record()), "application/x-x509-ca-cert " + server_.Address("/ca.crt"));
+  dlclose(library);
+  EXPECT_TRUE(dialogs_.shown.empty());
+
+  // A class that cannot be made is reported once.
+  ASSERT_EQ(type.Write("CLSID", "{00000000-0000-0000-0000-00000000DEAD}"), STATUS_OK);
+  LoadUrl(server_.Address("/other.crt"));
+  Settle();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_TRUE(dialogs_.shown[0].starts_with("Error: ")) << dialogs_.shown[0];
 }
 
 }  // namespace

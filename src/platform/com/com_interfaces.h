@@ -256,6 +256,19 @@ class IHttpNegotiate : public IUnknown {
   ~IHttpNegotiate() = default;
 };
 
+class IPersistMoniker : public IUnknown {
+ public:
+  virtual HRESULT GetClassID(Guid* class_id) = 0;
+  virtual HRESULT IsDirty() = 0;
+  virtual HRESULT Load(bool fully_available, IMoniker* moniker, IBindCtx* context, uint32_t mode) = 0;
+  virtual HRESULT Save(IMoniker* moniker, IBindCtx* context, bool remember) = 0;
+  virtual HRESULT SaveCompleted(IMoniker* moniker, IBindCtx* context) = 0;
+  virtual HRESULT GetCurMoniker(IMoniker** moniker) = 0;
+
+ protected:
+  ~IPersistMoniker() = default;
+};
+
 inline constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001);
 inline constexpr HRESULT STG_E_ACCESSDENIED = static_cast<HRESULT>(0x80030005);
 

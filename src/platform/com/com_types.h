@@ -91,6 +91,7 @@ inline constexpr Guid IID_IObjectWithSite = MakeGuid("{FC4801A3-2BA9-11CF-A229-0
 inline constexpr Guid IID_IBindHost = MakeGuid("{FC4801A1-2BA9-11CF-A229-00AA003D7352}");
 inline constexpr Guid IID_IBinding = MakeGuid("{79EAC9C0-BAF9-11CE-8C82-00AA004BA90B}");
 inline constexpr Guid IID_IBindStatusCallback = MakeGuid("{79EAC9C1-BAF9-11CE-8C82-00AA004BA90B}");
+inline constexpr Guid IID_IPersistMoniker = MakeGuid("{79EAC9C9-BAF9-11CE-8C82-00AA004BA90B}");
 inline constexpr Guid IID_IHttpNegotiate = MakeGuid("{79EAC9D2-BAF9-11CE-8C82-00AA004BA90B}");
 
 // Class contexts.

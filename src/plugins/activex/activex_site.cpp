@@ -23,6 +23,8 @@ namespace {
 
 constexpr WideView kCallbackHolder = u"_BSCB_Holder_";
 constexpr size_t kFirstCapacity = 1024;
+/// A control's download is held in memory, so it is bounded.
+constexpr size_t kLargestDownload = 64 << 20;
 constexpr uint32_t kCopyBlock = 8196;
 constexpr int kHttpOk = 200;
 constexpr int kHttpNotModified = 304;
@@ -209,7 +211,11 @@ class ComUrlDownload final : public IStream, public IBinding, private MessageObj
     }
     const std::span<const uint8_t> bytes = descriptor_->Bytes();
     if (!bytes.empty()) {
-      Append(bytes);
+      // A control that missed part of the data must not take the rest for all of it.
+      if (!Append(bytes)) {
+        failed_ = true;
+        return Finish();
+      }
       descriptor_->ConsumeData(bytes.size());
       Notify(first_data_ ? BSCF_FIRSTDATANOTIFICATION : BSCF_INTERMEDIATEDATANOTIFICATION,
              static_cast<uint32_t>(bytes.size()));
@@ -218,10 +224,17 @@ class ComUrlDownload final : public IStream, public IBinding, private MessageObj
     if (!more && !final_url.IsLoading() && !finished_) Finish();
   }
 
-  void Append(std::span<const uint8_t> bytes) {
+  /// False when the bytes do not fit.
+  bool Append(std::span<const uint8_t> bytes) {
     const std::lock_guard lock(buffer_mutex_);
-    if (buffer_.capacity() < kFirstCapacity) buffer_.reserve(kFirstCapacity);
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    if (bytes.size() > kLargestDownload - buffer_.size()) return false;
+    try {
+      if (buffer_.capacity() < kFirstCapacity) buffer_.reserve(kFirstCapacity);
+      buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
   }
 
   void Notify(uint32_t flags, uint32_t size) {

@@ -10,14 +10,17 @@
 #include "foundation/messages/message_handler.h"
 #include "foundation/services/system_info.h"
 #include "foundation/strings/ascii.h"
+#include "platform/com/com_runtime.h"
 #include "platform/files/device.h"
 #include "platform/kernel/dynamic_library.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "platform/windows/copy_data.h"
+#include "plugins/activex/url_moniker.h"
 #include "plugins/handoff/content_handoff_parts.h"
 #include "plugins/handoff/drm_types.h"
 #include "plugins/handoff/handoff_strings.h"
+#include "plugins/handoff/mime_handler.h"
 #include "prefs/language/language_manager.h"
 #include "url/url.h"
 #include "url/url_api.h"
@@ -179,7 +182,10 @@ Status ContentHandoff::ToMimeHandler(WideView url_text) {
   const RegistryKey key(RegistryHive::ClassesRoot, mime_type.empty() ? std::string() : MimeDatabaseKey(mime_type));
   const std::optional<std::string> class_id = key.ReadString("CLSID");
   if (!class_id) return STATUS_ERROR;
-  return OpenWithMimeHandler(*class_id, url_text, FromUtf8(mime_type));
+  const Status status = OpenWithMimeHandler(*class_id, url_text, FromUtf8(mime_type));
+  // A handler that fails has said why.
+  if (IsError(status)) told_user_ = true;
+  return status;
 }
 
 bool ContentHandoff::PassToDrmAgent() {
@@ -217,6 +223,57 @@ bool ContentHandoff::PassToDrmAgent() {
     return false;
   }
   return true;
+}
+
+// The handler classes of the MIME database.
+
+namespace {
+
+/// Tells the user that a step of the hand-off failed, as the device words the failure.
+void ShowComError(platform::HRESULT result) {
+  if (platform::Succeeded(result)) return;
+  MessageHandler* handler = MainMessageHandler();
+  if (!handler) return;
+  const WideString text =
+      Concat(u"Error: ", FromUtf8(std::to_string(result)), u"\n", GetLanguageString(kStringNoProgramForContent));
+  handler->PostUiRequest({.kind = UiRequestKind::MessageBox, .first_text = WideString(u"Torvi"), .second_text = text});
+}
+
+/// Releases what it holds when it goes.
+template <class Interface>
+struct ComReference {
+  ~ComReference() {
+    if (pointer) pointer->Release();
+  }
+  void** Out() { return reinterpret_cast<void**>(&pointer); }
+  Interface* pointer = nullptr;
+};
+
+}  // namespace
+
+Status OpenWithMimeHandler(std::string_view class_id, WideView url_text, WideView mime_type) {
+  using namespace platform;
+  const WideString class_text = FromUtf8(class_id);
+  Guid guid;
+  ComReference<IUnknown> handler;
+  ComReference<IPersistMoniker> persist;
+  ComReference<IMimeHandlerType> type_receiver;
+  ComReference<IMoniker> moniker;
+  HRESULT result = CLSIDFromString(class_text.c_str(), &guid);
+  if (Succeeded(result)) result = CoCreateInstance(guid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, handler.Out());
+  if (Succeeded(result)) result = handler.pointer->QueryInterface(IID_IPersistMoniker, persist.Out());
+  if (Succeeded(result)) result = handler.pointer->QueryInterface(kMimeHandlerTypeIid, type_receiver.Out());
+  if (Succeeded(result)) result = UrlMonikerCreate(nullptr, nullptr, url_text, nullptr, &moniker.pointer);
+  if (Failed(result)) {
+    // The user has been told already.
+    ShowComError(result);
+    return STATUS_NOT_SUPPORTED;
+  }
+  const WideString type(mime_type);
+  type_receiver.pointer->SetContentType(0, type.c_str());
+  ComReference<IBindCtx> context;
+  if (Succeeded(CreateBindCtx(0, &context.pointer))) persist.pointer->Load(false, moniker.pointer, context.pointer, 0);
+  return STATUS_OK;
 }
 
 Status StartContentHandoff(const Url& url, Tab& window) { return ContentHandoff(url, &window).Start(); }

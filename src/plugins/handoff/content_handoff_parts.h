@@ -59,7 +59,8 @@ class ContentHandoff {
   bool told_user_ = false;
 };
 
-/// Gives the address to the handler class that the registry names for its type.
+/// Gives the address to the handler class that the registry names for its type. A step that fails is shown to the
+/// user.
 Status OpenWithMimeHandler(std::string_view class_id, WideView url_text, WideView mime_type);
 
 }  // namespace torvi

@@ -4,6 +4,7 @@
 // "download", which fetches an address through its site, with "downloaded" and "downloadState" to read the outcome.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -343,6 +344,62 @@ class TestControl final : public IDispatch, public IObjectWithSite {
   std::vector<std::u16string> items_ = {u"zero", u"one", u"two"};
 };
 
+/// A handler of the MIME database for certificates: it notes the type and the address it is given.
+constexpr Guid kTestHandlerClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A54}");
+constexpr Guid kMimeHandlerTypeIid = MakeGuid("{A5CA5F7F-1847-4D87-9C5B-918509F7511D}");
+std::u16string handler_record;
+
+class IMimeHandlerType : public IUnknown {
+ public:
+  virtual HRESULT SetContentType(uint32_t reserved, const char16_t* mime_type) = 0;
+};
+
+class TestHandler final : public IPersistMoniker, public IMimeHandlerType {
+ public:
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_IPersistMoniker)
+      *object = static_cast<IPersistMoniker*>(this);
+    else if (iid == kMimeHandlerTypeIid)
+      *object = static_cast<IMimeHandlerType*>(this);
+    else
+      *object = nullptr;
+    if (!*object) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  uint32_t AddRef() override { return ++references_; }
+  uint32_t Release() override {
+    const uint32_t left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT SetContentType(uint32_t, const char16_t* mime_type) override {
+    type_ = mime_type ? mime_type : u"";
+    return S_OK;
+  }
+  HRESULT GetClassID(Guid* class_id) override {
+    *class_id = kTestHandlerClassId;
+    return S_OK;
+  }
+  HRESULT IsDirty() override { return S_FALSE; }
+  HRESULT Load(bool, IMoniker* moniker, IBindCtx*, uint32_t) override {
+    char16_t* name = nullptr;
+    if (!moniker || Failed(moniker->GetDisplayName(nullptr, nullptr, &name))) return E_FAIL;
+    handler_record = type_ + u" " + name;
+    std::free(name);
+    return S_OK;
+  }
+  HRESULT Save(IMoniker*, IBindCtx*, bool) override { return E_NOTIMPL; }
+  HRESULT SaveCompleted(IMoniker*, IBindCtx*) override { return E_NOTIMPL; }
+  HRESULT GetCurMoniker(IMoniker**) override { return E_NOTIMPL; }
+
+ private:
+  ~TestHandler() = default;
+  std::atomic<uint32_t> references_ = 1;
+  std::u16string type_;
+};
+
+template <class Made>
 class Factory final : public IClassFactory {
  public:
   HRESULT QueryInterface(const Guid& iid, void** object) override {
@@ -356,7 +413,7 @@ class Factory final : public IClassFactory {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* control = new (std::nothrow) TestControl;
+    auto* control = new (std::nothrow) Made;
     if (!control) return E_OUTOFMEMORY;
     const HRESULT result = control->QueryInterface(iid, object);
     control->Release();
@@ -365,14 +422,21 @@ class Factory final : public IClassFactory {
   HRESULT LockServer(bool) override { return S_OK; }
 };
 
-Factory factory;
+Factory<TestControl> control_factory;
+Factory<TestHandler> handler_factory;
 
 }  // namespace
+
+/// What the handler was last given: its type and address.
+extern "C" __attribute__((visibility("default"))) const char16_t* test_handler_record() {
+  return handler_record.c_str();
+}
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const Guid& class_id, const Guid& iid,
                                                                             void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (class_id != kTestControlClassId) return CLASS_E_CLASSNOTAVAILABLE;
-  return factory.QueryInterface(iid, object);
+  if (class_id == kTestControlClassId) return control_factory.QueryInterface(iid, object);
+  if (class_id == kTestHandlerClassId) return handler_factory.QueryInterface(iid, object);
+  return CLASS_E_CLASSNOTAVAILABLE;
 }
