@@ -17,6 +17,8 @@
 #include "images/image.h"
 #include "images/image_loader.h"
 #include "script/heap/es_heap.h"
+#include "svg/svg_engine.h"
+#include "svg/svg_image.h"
 #include "vector/canvas/canvas_context_2d.h"
 #include "vector/canvas_backend.h"
 
@@ -105,6 +107,8 @@ struct Source {
   /// Pixels that may never be read back, whatever the origin.
   bool not_origin_clean = false;
   ImageUse image;
+  /// A drawing rendered for this call.
+  std::unique_ptr<Bitmap> rendered;
   /// What the call answers when it waits.
   EsCallResult waiting = EsCallResult::Value;
 };
@@ -147,6 +151,23 @@ EsCallResult Wait(const DomCall& call, DomObject& element, const Url& url, const
   return DomCall::Suspend(result, *wait->GetEngineObject());
 }
 
+/// An outermost svg element gives its drawing, rendered at the size it is drawn at (no larger than 4000 by 2000), or
+/// at its own size for a pattern.
+Resolved RenderDrawing(HtmlElement& svg, DomObject& element, const SavedArguments& arguments, Source& source) {
+  SvgImage* image = SvgEngine::GetSvgImage(svg);
+  if (!image) return Resolved::NoPixels;
+  const auto side = [](double given, int most) {
+    return given < 0 ? -1 : static_cast<int>(std::min<double>(given, most));
+  };
+  source.rendered = image->RenderToBitmap({side(arguments.dw, 4000), side(arguments.dh, 2000)});
+  if (!source.rendered) return Resolved::NoPixels;
+  source.bitmap = source.rendered.get();
+  source.natural = source.bitmap->GetSize();
+  const FramesDocument* document = element.GetFramesDocument();
+  source.origin = document ? document->GetUrl() : Url();
+  return Resolved::Ready;
+}
+
 /// Finds the pixels of the first argument. `may_wait` is false for a call made again after a wait, so that a load
 /// that ended without an image ends the call too.
 Resolved Resolve(const DomCall& call, DomObject& element, const SavedArguments& arguments, bool may_wait,
@@ -169,9 +190,9 @@ Resolved Resolve(const DomCall& call, DomObject& element, const SavedArguments& 
     source.not_origin_clean = !backend->IsOriginClean();
     return Resolved::Ready;
   }
-  if (!element.Is(DomKind::HtmlElement)) return type_mismatch();
   HtmlElement* tree = TreeElementOf(element);
-  if (!tree) return type_mismatch();
+  if (tree && tree->IsMatchingType(SvgElementType::Svg)) return RenderDrawing(*tree, element, arguments, source);
+  if (!element.Is(DomKind::HtmlElement) || !tree) return type_mismatch();
   const Url url = tree->GetImageUrl();
   if (url.IsEmpty()) return type_mismatch();
   const LoadStatus status = url.GetLoadStatus();

@@ -172,6 +172,22 @@ TEST_F(CanvasContextTest, ImagesAndCanvasesDrawAndMakePatterns) {
             "data:image/png;");
 }
 
+TEST_F(CanvasContextTest, SvgDrawingsAreRenderedAtTheSizeTheyAreDrawnAt) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body><svg id='s' xmlns='http://www.w3.org/2000/svg' width='10' "
+      "height='10' viewBox='0 0 1 1'><rect width='1' height='1' fill='lime'/></svg><canvas id='c' width='40' "
+      "height='20'></canvas><p id='t'>-</p><script><![CDATA[ window.onload = function () {"
+      "var x = document.getElementById('c').getContext('2d'), s = document.getElementById('s');"
+      "function px(a, b) { var d = x.getImageData(a, b, 1, 1).data; return [d[0], d[1], d[2], d[3]].join() }"
+      "x.drawImage(s, 0, 0); var r = [px(9, 9), px(10, 10)]; x.drawImage(s, 20, 0, 20, 20); r.push(px(39, 19));"
+      "x.fillStyle = x.createPattern(s, 'no-repeat'); x.translate(0, 10); x.fillRect(0, 0, 20, 10);"
+      "r.push(px(9, 19), px(11, 19)); document.getElementById('t').firstChild.data = r.join(' ') } ]]></script>"
+      "</body></html>",
+      "xhtml");
+  Settle();
+  EXPECT_EQ(ToUtf8(ById("t").GetTextContent()), "0,255,0,255 0,0,0,0 0,255,0,255 0,255,0,255 0,0,0,0");
+}
+
 TEST_F(CanvasContextTest, GameContextSharesThePixels) {
   const ScriptCase cases[] = {
       {u"var g = cv.getContext('torvi-2dgame'); x.fillStyle = '#f00'; x.fillRect(0, 0, 10, 10);"
