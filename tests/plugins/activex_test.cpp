@@ -80,7 +80,8 @@ class ActiveXTest : public PageTest {
           RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + id + "\\InprocServer32").Write("", TEST_CONTROL_PATH),
           STATUS_OK);
       ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "Torvi.TestControl\\CLSID").Write("", id), STATUS_OK);
-      device_.WriteFile(kAllowedObjectsFile, "[Test control]\nCLSID=" + id + "\nALLOW=" + allow + "\n",
+      device_.WriteFile(kAllowedObjectsFile,
+                        "[Test control]\nCLSID=" + id + "\nALLOW=" + allow + "\nMIMETYPE=application/x-torvi-control\n",
                         Folder::UserPrefs);
     });
     OpenNewTab();
@@ -116,6 +117,9 @@ class ActiveXTest : public PageTest {
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/data") return exchange.Respond("streamed from the server", "Content-Type: text/plain\r\n");
     if (exchange.Path() == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
+    if (exchange.Path() == "/embed")
+      return exchange.Respond("<embed id=e type=application/x-torvi-control greeting='from an attribute' src=clip>",
+                              "Content-Type: text/html\r\n");
     if (exchange.Path() == "/object")
       return exchange.Respond(
           "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40>"
@@ -175,6 +179,18 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   LoadUrl(server_.Address("/object"));
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
+}
+
+TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSource) {
+  Install("EMBED|SCRIPTS");
+  LoadUrl(server_.Address("/embed"));
+  Settle();
+  EXPECT_EQ(Run("var e = document.getElementById('e'); e.greeting"), "from an attribute");
+  // Only for EMBED elements.
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/embed"));
+  Settle();
+  EXPECT_EQ(Run("String(document.getElementById('e').greeting)"), "undefined");
 }
 
 TEST_F(ActiveXTest, AControlDownloadsThroughTheBrowsersLoader) {

@@ -140,6 +140,7 @@ class ContentChooser {
   }
 
   ContentChoice ChooseForEmbed() {
+    if (ActiveXContent::ServesElement(element_, document_)) return Make<ActiveXContent>();
     const Url url = GetEmbeddedUrl(element_);
     document_.LoadInline(url, InlineKind::Embed, element_);
     const NarrowString type = GetEmbeddedType(element_, url.Final());

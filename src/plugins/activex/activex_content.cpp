@@ -182,8 +182,14 @@ void ActiveXContent::SetParameters(FramesDocument& frames_doc, WideView class_id
     }
     params.SetParam(name, value);
   }
+  bool has_source = false;
+  for (const auto& [name, value] : params.Params()) has_source |= EqualsIgnoreCase(name, WideView(u"SRC"));
   for (const HtmlElement* param : OwnParams(element()))
     params.SetParam(param->GetNameAttr(), param->GetTextAttr(HtmlAttr::Value));
+  // A control named for an EMBED gets the address of its source as such.
+  if (!has_source && element().IsMatchingType(ElementType::Embed) && !class_id.empty()) {
+    if (const Url source = element().GetEmbedUrl(); !source.IsEmpty()) params.SetParam(u"src", source.UniName());
+  }
   if (!chosen) return;
   params.SetClassId(*chosen);
   params.SetBaseUrl(frames_doc.GetUrl().UniName());
