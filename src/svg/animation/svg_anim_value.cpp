@@ -381,6 +381,7 @@ Status SvgAnimAdd(const SvgAnimValue& value, SvgAnimValue& result) {
     } else {
       return STATUS_OK;
     }
+    if (matrix.IsIdentity()) return STATUS_OK;
     auto& transform = *static_cast<SvgTransformValue*>(result.value);
     SvgMatrix combined = transform.ToMatrix();
     combined.MultiplyLeft(matrix);

@@ -40,7 +40,7 @@ class SvgTimeList {
   std::vector<SvgTime> times_;
 };
 
-class SvgTimedElementContext;
+class SvgTimingState;
 
 class SvgTimingEntry final : public SvgValue {
  public:
@@ -65,8 +65,12 @@ class SvgTimingEntry final : public SvgValue {
   SvgSyncbaseSide side = SvgSyncbaseSide::Begin;
   int32_t repeat_iteration = 0;
 
+  /// Adds a time that this value produced, and tells its element to look again.
+  void AddInstanceTime(SvgTime time);
+
   SvgTimeList instance_times;
-  SvgTimedElementContext* owner = nullptr;  ///< While bound.
+  SvgTimingState* owner = nullptr;  ///< The element whose list holds the value, while bound.
+  SvgTimingState* base = nullptr;   ///< The element whose intervals or repeats it waits for, while bound.
 };
 
 /// 1000 ms or less as "%gms", more as "%gs".
