@@ -116,6 +116,21 @@ TEST_F(CanvasContextTest, ArcToRoundsACorner) {
   EXPECT_EQ(Alpha(6, 6), 255u);
 }
 
+TEST_F(CanvasContextTest, AnglesOfManyTurnsKeepTheirFraction) {
+  // Anticlockwise from 0 to 2.5 pi is the three quarters from 0 back round to pi / 2, not a quarter clockwise.
+  CanvasContext2D& context = Context();
+  context.Arc(20, 20, 10, 0, 2.5 * kPi, true);
+  ASSERT_EQ(context.Fill(), STATUS_OK);
+  EXPECT_EQ(Alpha(12, 20), 255u);
+  EXPECT_EQ(Alpha(27, 27), 0u);
+  // A half turn given as 4097 of them.
+  CanvasContext2D& turned = Context();
+  turned.Rotate(-kPi * 4097);
+  ASSERT_EQ(turned.FillRect(-10, -5, 10, 5), STATUS_OK);
+  EXPECT_EQ(Alpha(5, 2), 255u);
+  EXPECT_NEAR(CountPainted(), 50, 2);
+}
+
 TEST_F(CanvasContextTest, TransformsApplyToCoordinatesFirst) {
   CanvasContext2D& context = Context();
   context.Translate(20, 0);

@@ -53,6 +53,17 @@ TEST(GradientFillerTest, SpreadsBeyondItsEnds) {
   for (const Pixel p : FillRow(point, 8)) EXPECT_EQ(p, kBlack);
 }
 
+TEST(GradientFillerTest, ARowAcrossTheGradientKeepsOneColour) {
+  // From y = 0 to 40, black to white; row 9 has t = 0.2375 from its first pixel to its last.
+  VectorGradientFiller gradient;
+  ASSERT_EQ(gradient.InitLinear(2, 0, 0, 0, 40), STATUS_OK);
+  gradient.SetStop(0, 0, kBlack);
+  gradient.SetStop(1, 1, kWhite);
+  const auto row = FillRow(gradient, 64, 9);
+  EXPECT_NEAR(static_cast<int>(row[0] & 255), 60, 1);
+  for (const Pixel p : row) EXPECT_EQ(p, row[0]);
+}
+
 TEST(GradientFillerTest, RadialGradientsMeasureFromTheFocalPoint) {
   VectorGradientFiller centred;
   ASSERT_EQ(centred.InitRadial(2, 0.5f, 0.5f, 16, 0.5f, 0.5f), STATUS_OK);
