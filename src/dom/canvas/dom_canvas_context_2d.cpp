@@ -413,6 +413,9 @@ EsCallResult KeptContext(DomObject& element, int slot, EsExportedValue& result) 
   if (made == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (!context) return EsCallResult::Value;
   element.PutPrivate(slot, context->GetEngineObject());
+  // The context keeps what the tree cannot give back (its styles' gradients and patterns, the same object for the
+  // next getContext), so the element's object must outlive the scripts that hold it.
+  if (auto* node = dynamic_cast<DomNode*>(&element)) node->SetKeepAlive();
   result = context->GetEngineObject();
   return EsCallResult::Value;
 }
