@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "foundation/files/file_object.h"
 #include "platform/registry/registry.h"
+#include "platform/services/programs.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/allowed_objects.h"
 #include "prefs/collections/display_prefs.h"
@@ -117,6 +122,13 @@ class ActiveXTest : public PageTest {
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/data") return exchange.Respond("streamed from the server", "Content-Type: text/plain\r\n");
     if (exchange.Path() == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
+    if (exchange.Path() == "/tone.wav") return exchange.Respond("RIFF-and-samples", "Content-Type: audio/wav\r\n");
+    if (exchange.Path() == "/tune.mid") return exchange.Respond("MThd-and-notes", "Content-Type: audio/midi\r\n");
+    if (exchange.Path().starts_with("/sound"))
+      return exchange.Respond(
+          "<object id=s classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53'><param name=url value=/" +
+              exchange.Path().substr(7) + "><param name=greeting value=waited></object>",
+          "Content-Type: text/html\r\n");
     if (exchange.Path() == "/embed")
       return exchange.Respond("<embed id=e type=application/x-torvi-control greeting='from an attribute' src=clip>",
                               "Content-Type: text/html\r\n");
@@ -191,6 +203,40 @@ TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSourc
   LoadUrl(server_.Address("/embed"));
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('e').greeting)"), "undefined");
+}
+
+TEST_F(ActiveXTest, AControlWhoseSourceIsAWavSoundGetsItsParametersOnceALocalCopyIsThere) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/sound/tone.wav"));
+  Settle();
+  RunMessagesUntil([&] { return Run("document.getElementById('s').greeting") == "waited"; });
+  const std::string copy = Run("document.getElementById('s').url");
+  ASSERT_TRUE(copy.ends_with("WAV.wav")) << copy;
+  EXPECT_EQ(device_.ReadFile(FromUtf8(copy)), "RIFF-and-samples");
+  // The copy goes with the page.
+  CloseTab();
+  EXPECT_EQ(device_.ReadFile(FromUtf8(copy)), "");
+}
+
+TEST_F(ActiveXTest, AControlWhoseSourceIsAMidiSoundLeavesItToThePlayer) {
+  Install("OBJECT|SCRIPTS");
+  const std::string script = device_.Root() + "/midi.sh";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.args.part\"; mv \"$0.args.part\" \"$0.args\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  ASSERT_EQ(platform::RegistryKey(platform::RegistryHive::LocalMachine, platform::kProgramsKey).Write(".midi", script),
+            STATUS_OK);
+  LoadUrl(server_.Address("/sound/tune.mid"));
+  Settle();
+  for (int tries = 0; tries < 500 && !std::filesystem::exists(script + ".args"); ++tries) {
+    Settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::ifstream played(script + ".args");
+  std::string path;
+  std::getline(played, path);
+  EXPECT_TRUE(path.ends_with("MIDI.midi")) << path;
+  // The control waits for a sound that it never gets.
+  EXPECT_EQ(Run("document.getElementById('s').greeting"), "hello");
 }
 
 TEST_F(ActiveXTest, AControlDownloadsThroughTheBrowsersLoader) {

@@ -69,7 +69,7 @@ Status ActiveXEmbed::Probe() {
 }
 
 Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document) {
-  Destroy();
+  ReleaseControl();
   if (!site_ && !(site_ = ActiveXSite::Create())) return STATUS_NO_MEMORY;
   site_->SetBaseUrl(params_.GetBaseUrl());
   site_->SetWindow(document.GetTab());
@@ -95,6 +95,11 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document) {
 }
 
 void ActiveXEmbed::Destroy() {
+  ReleaseControl();
+  params_.Cleanup();
+}
+
+void ActiveXEmbed::ReleaseControl() {
   if (site_) site_->SetWindow(nullptr);
   IUnknown* control = std::exchange(control_, nullptr);
   if (!control) return;
@@ -166,6 +171,7 @@ Status ActiveXContent::Init(FramesDocument& frames_doc) {
 void ActiveXContent::SetParameters(FramesDocument& frames_doc, WideView class_id) {
   ActiveXParams& params = embed_->GetParams();
   params.Reset();
+  params.SetWindow(frames_doc.GetTab());
   std::optional<WideString> chosen = BracedClassId(class_id);
   const AllowedObjectList& list = *AllowedObjects();
   for (const HtmlAttrEntry& attribute : element().attributes()) {

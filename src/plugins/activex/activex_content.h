@@ -27,11 +27,14 @@ class ActiveXEmbed {
   /// else as property puts.
   Status CreateControl(AllowFlags usage, FramesDocument& document);
   bool IsValid() const { return control_ != nullptr; }
+  /// The control goes, and what the parameters fetched for it.
   void Destroy();
   /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.
   EsObject* GetScriptObject(DomRuntime& runtime);
 
  private:
+  void ReleaseControl();
+
   ActiveXParams params_;
   ActiveXSite* site_ = nullptr;
   platform::IUnknown* control_ = nullptr;

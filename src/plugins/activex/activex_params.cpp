@@ -1,7 +1,12 @@
 #include "plugins/activex/activex_params.h"
 
+#include "foundation/files/file_object.h"
+#include "foundation/messages/message_handler.h"
 #include "foundation/strings/ascii.h"
 #include "plugins/activex/url_moniker.h"
+#include "plugins/sound_player.h"
+#include "url/url_api.h"
+#include "url/url_messages.h"
 
 namespace torvi {
 
@@ -24,6 +29,10 @@ bool IsOneOf(WideView value, std::initializer_list<WideView> words) {
 
 }  // namespace
 
+ActiveXParams::ActiveXParams() = default;
+
+ActiveXParams::~ActiveXParams() { Cleanup(); }
+
 void ActiveXParams::Reset() {
   class_id_.clear();
   base_url_.clear();
@@ -32,7 +41,74 @@ void ActiveXParams::Reset() {
 
 void ActiveXParams::SetBaseUrl(WideView url) {
   base_url_ = WideString(url);
-  if (!base_url_.empty()) NormalizeMediaParams();
+  if (!StartSound()) NormalizeMediaParams();
+}
+
+bool ActiveXParams::StartSound() {
+  if (base_url_.empty()) return false;
+  const WideString* source = nullptr;
+  for (WideView name : {u"URL", u"MOVIE", u"SRC", u"DATA"}) {
+    const WideString* value = FindParam(name);
+    if (value && !value->empty()) {
+      source = value;
+      break;
+    }
+  }
+  if (!source) source = FindParam(u"FILENAME");
+  if (!source) return false;
+  WideString lower = *source;
+  for (char16_t& c : lower) c = c < 0x80 ? static_cast<char16_t>(ToLowerAscii(static_cast<char>(c))) : c;
+  if (!lower.ends_with(u".wav") && !lower.ends_with(u".midi") && !lower.ends_with(u".mid")) return false;
+
+  sound_ = true;
+  sound_url_ = UrlApi::GetRelativeUrl(UrlApi::GetUrl(base_url_), *source);
+  if (sound_url_.IsEmpty()) return true;
+  handler_ = std::make_unique<MessageHandler>(window_);
+  handler_->SetCallBackList(this, sound_url_.Id(),
+                            {MSG_HEADER_LOADED, MSG_URL_LOADING_FAILED, MSG_URL_LOADING_DONE, MSG_URL_DATA_LOADED});
+  sound_url_.Load(handler_.get(), UrlApi::GetUrl(base_url_));
+  return true;
+}
+
+void ActiveXParams::HandleCallback(MessageId message, MessageParam, MessageParam) {
+  if (message == MSG_HEADER_LOADED) {
+    const ContentType type = sound_url_.Final().GetContentType();
+    if (type != ContentType::Wav && type != ContentType::Midi) {
+      // Not a sound after all: nothing more comes of it, and a waiting control goes on waiting.
+      sound_ = false;
+      sound_url_.StopLoading(handler_.get());
+    }
+  } else if (message == MSG_URL_DATA_LOADED) {
+    SoundArrived();
+  } else if (message == MSG_URL_LOADING_FAILED) {
+    handler_->UnsetCallBacks(this);
+  }
+}
+
+void ActiveXParams::SoundArrived() {
+  const Url sound = sound_url_.Final();
+  if (!sound.IsLoaded() || IsError(sound.EnsureCacheLoaded())) return;
+  const WideString cache_file = sound.LocalFilePath();
+  if (cache_file.empty()) return;
+  if (sound.GetContentType() == ContentType::Wav) {
+    const WideString copy = Concat(cache_file, u"WAV.wav");
+    FileObject target(copy);
+    if (IsError(target.CopyContents(FileObject(cache_file)))) return;
+    wav_copy_ = copy;
+    SetParam(u"URL", copy);
+    if (IUnknown* control = std::exchange(pending_control_, nullptr)) Apply(control, true);
+  } else if (sound.GetContentType() == ContentType::Midi) {
+    if (!player_) player_ = SoundPlayer::Create();
+    if (player_) IgnoreStatus(player_->PlayMidi(cache_file));
+  }
+}
+
+void ActiveXParams::Cleanup() {
+  if (!wav_copy_.empty()) IgnoreStatus(FileObject(std::exchange(wav_copy_, {})).Delete());
+  player_.reset();
+  if (handler_) handler_->UnsetCallBacks(this);
+  sound_ = false;
+  pending_control_ = nullptr;
 }
 
 void ActiveXParams::SetParam(WideView name, WideView value) {
@@ -126,7 +202,11 @@ HRESULT ActiveXParams::Read(const char16_t* name, Variant* value, IErrorLog*) {
   return cleared;
 }
 
-void ActiveXParams::Apply(IUnknown* control) const {
+void ActiveXParams::Apply(IUnknown* control, bool force) {
+  if (sound_ && !force) {
+    pending_control_ = control;
+    return;
+  }
   IDispatch* dispatch = nullptr;
   if (!control || Failed(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch)
     return;

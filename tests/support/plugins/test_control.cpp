@@ -1,7 +1,8 @@
 // An ActiveX control for the tests, of the program id "Torvi.TestControl". Its members: the properties
 // "greeting" and "color", the methods "add", "echo" and "describe", the collection "count" and "item", "nothing"
 // and "none" that answer an empty and a null value, "self", which answers its own dispatch interface, and
-// "download", which fetches an address through its site, with "downloaded" and "downloadState" to read the outcome.
+// "download", which fetches an address through its site, with "downloaded" and "downloadState" to read the outcome,
+// and the property "url", as media players have.
 
 #include <atomic>
 #include <cstdlib>
@@ -33,7 +34,8 @@ enum Member : int32_t {
   kSelf,
   kDownload,
   kDownloaded,
-  kDownloadState
+  kDownloadState,
+  kUrl
 };
 struct Name {
   const char16_t* text;
@@ -51,7 +53,8 @@ constexpr Name kNames[] = {{u"greeting", kGreeting},
                            {u"self", kSelf},
                            {u"download", kDownload},
                            {u"downloaded", kDownloaded},
-                           {u"downloadState", kDownloadState}};
+                           {u"downloadState", kDownloadState},
+                           {u"url", kUrl}};
 
 bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b) {
@@ -212,8 +215,9 @@ class TestControl final : public IDispatch, public IObjectWithSite {
     const bool method = flags & DISPATCH_METHOD;
     switch (id) {
       case kGreeting:
-      case kColor: {
-        std::u16string& property = id == kGreeting ? greeting_ : color_;
+      case kColor:
+      case kUrl: {
+        std::u16string& property = id == kGreeting ? greeting_ : id == kColor ? color_ : url_;
         if (put && count == 1) {
           property = TextOf(parameters->arguments[0]);
           return S_OK;
@@ -341,6 +345,7 @@ class TestControl final : public IDispatch, public IObjectWithSite {
   DownloadCallback callback_;
   std::u16string greeting_ = u"hello";
   std::u16string color_ = u"none";
+  std::u16string url_ = u"none";
   std::vector<std::u16string> items_ = {u"zero", u"one", u"two"};
 };
 
