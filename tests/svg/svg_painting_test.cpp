@@ -256,6 +256,25 @@ TEST_F(SvgPaintingTest, OutlinesRunClockwiseFromTheirStartSoDashesFallInPlace) {
   EXPECT_EQ(At(55, 30), 0u);
 }
 
+TEST_F(SvgPaintingTest, FiltersWorkOnALayerOfTheElement) {
+  Render(
+      "<filter id='shift' color-interpolation-filters='sRGB' width='2'><feOffset dx='10' dy='0'/></filter>"
+      "<filter id='flood' color-interpolation-filters='sRGB' x='0' y='0' width='1' height='1'>"
+      "<feFlood flood-color='blue'/><feComposite in2='SourceAlpha' operator='in'/></filter>"
+      "<filter id='blur'><feGaussianBlur stdDeviation='3'/></filter>"
+      "<rect width='20' height='20' fill='red' filter='url(#shift)'/>"
+      "<circle cx='60' cy='10' r='10' fill='red' filter='url(#flood)'/>"
+      "<rect x='20' y='50' width='20' height='20' fill='red' filter='url(#blur)'/>"
+      "<rect x='60' y='50' width='20' height='20' fill='red' filter='url(#missing)'/>");
+  EXPECT_EQ(At(5, 10), 0u);
+  EXPECT_EQ(At(25, 10), kRed);
+  EXPECT_EQ(At(60, 10), kBlue);
+  EXPECT_EQ(At(51, 1), 0u);                                       // Outside the circle, inside its box.
+  EXPECT_GT(AlphaOf(job_->canvas()->target()->Row(60)[18]), 0u);  // The blur reaches past the edge.
+  EXPECT_LT(AlphaOf(job_->canvas()->target()->Row(60)[18]), 255u);
+  EXPECT_EQ(At(70, 60), 0u);  // A filter that is not there leaves the element out.
+}
+
 TEST_F(SvgPaintingTest, HitTestingFindsTheTopmostShapeThatTakesPointerEvents) {
   Render(
       "<rect id='under' width='50' height='50' fill='red'/>"

@@ -12,6 +12,7 @@
 #include "svg/values/svg_status.h"
 #include "vector/fillers/gradient_filler.h"
 #include "vector/fillers/image_filler.h"
+#include "vector/filters/composite_filter.h"
 #include "vector/paths/vector_path.h"
 
 namespace torvi {
@@ -119,6 +120,52 @@ void SvgCanvas::FillRect(Pixel colour, const Rect* area) {
 }
 
 void SvgCanvas::SetClipRect(const Rect& clip) { clip_ = clip; }
+
+Status SvgCanvas::PushOffscreen(const Rect& wanted) {
+  if (!target_) return STATUS_ERROR;
+  const Rect area = wanted.Intersection(target_rect_);
+  if (area.IsEmpty()) return STATUS_ERROR;
+  auto layer = std::make_unique<VectorBufferTarget>();
+  RETURN_IF_ERROR(layer->Allocate(area.width, area.height, TargetFormat::Argb));
+  for (int row = 0; row < area.height; ++row) std::memset(layer->Row(row), 0, sizeof(Pixel) * area.width);
+  try {
+    offscreen_.push_back({std::move(target_), target_rect_, clip_});
+  } catch (const std::bad_alloc&) {
+    return STATUS_NO_MEMORY;
+  }
+  target_ = std::move(layer);
+  target_rect_ = area;
+  clip_ = area;
+  return STATUS_OK;
+}
+
+std::unique_ptr<VectorBufferTarget> SvgCanvas::PopOffscreen(Rect& area) {
+  if (offscreen_.empty()) return nullptr;
+  std::unique_ptr<VectorBufferTarget> layer = std::move(target_);
+  area = target_rect_;
+  Offscreen& saved = offscreen_.back();
+  target_ = std::move(saved.target);
+  target_rect_ = saved.rect;
+  clip_ = saved.clip;
+  offscreen_.pop_back();
+  return layer;
+}
+
+Status SvgCanvas::CompositeOver(const VectorBufferTarget& layer, const Rect& area) {
+  if (!target_) return STATUS_OK;
+  Rect common = area.Intersection(target_rect_);
+  if (clip_) common = common.Intersection(*clip_);
+  if (common.IsEmpty()) return STATUS_OK;
+  const VectorCompositeFilter over(CompositeMode::Over);
+  for (int y = common.y; y < common.Bottom(); ++y) {
+    const Pixel* from = layer.Row(y - area.y) + (common.x - area.x);
+    Pixel* to = target_->Row(y - target_rect_.y) + (common.x - target_rect_.x);
+    for (int x = 0; x < common.width; ++x)
+      if (from[x] >> 24) to[x] = over.Combine(from[x], to[x]);
+  }
+  AddDirtyRect(common);
+  return STATUS_OK;
+}
 
 VectorTransform SvgCanvas::DeviceTransform() const { return ToVectorTransform(values.transform); }
 
@@ -374,8 +421,8 @@ Status SvgCanvas::DrawRect(float x, float y, float w, float h, float rx, float r
   const auto corner = [&](int quadrant, float cx, float cy) -> Status {
     for (int k = 1; k <= kCornerSegments; ++k) {
       const double angle = (quadrant - 1) * std::numbers::pi / 2 + k * std::numbers::pi / 16;
-      RETURN_IF_ERROR(path.LineTo(cx + static_cast<float>(std::cos(angle)) * rx,
-                                  cy + static_cast<float>(std::sin(angle)) * ry));
+      RETURN_IF_ERROR(
+          path.LineTo(cx + static_cast<float>(std::cos(angle)) * rx, cy + static_cast<float>(std::sin(angle)) * ry));
     }
     return STATUS_OK;
   };
@@ -398,8 +445,8 @@ Status SvgCanvas::DrawEllipse(float cx, float cy, float rx, float ry) {
   RETURN_IF_ERROR(path.MoveTo(cx + rx, cy));
   for (int i = 1; i <= kEllipseSegments; ++i) {
     const double angle = 2 * std::numbers::pi / kEllipseSegments * (i & (kEllipseSegments - 1));
-    RETURN_IF_ERROR(path.LineTo(cx + static_cast<float>(std::cos(angle)) * rx,
-                                cy + static_cast<float>(std::sin(angle)) * ry));
+    RETURN_IF_ERROR(
+        path.LineTo(cx + static_cast<float>(std::cos(angle)) * rx, cy + static_cast<float>(std::sin(angle)) * ry));
   }
   RETURN_IF_ERROR(path.ClosePath(true));
   return DrawPath(path);

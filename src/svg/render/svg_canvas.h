@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/geometry.h"
 #include "svg/render/svg_paint_state.h"
@@ -49,6 +50,14 @@ class SvgCanvas : public SvgPaintState {
   /// Copies the part of the target in `area` that lies in the bitmap, to the same place of the bitmap, whose (0, 0)
   /// is `bitmap_origin` in view space.
   void CopyToBitmap(const Rect& area, Bitmap& bitmap, Point bitmap_origin = {}) const;
+  /// Draws from now on into a new transparent target over `area` (cut to the current target), clipped to it, until
+  /// PopOffscreen gives it back and returns to the target and clip before.
+  [[nodiscard]] Status PushOffscreen(const Rect& area);
+  /// The offscreen target with the view-space rectangle it covers; null when none is open.
+  std::unique_ptr<VectorBufferTarget> PopOffscreen(Rect& area);
+  /// Lays `layer`, which covers `area` of view space, over the current target within the clip.
+  [[nodiscard]] Status CompositeOver(const VectorBufferTarget& layer, const Rect& area);
+  int offscreen_depth() const { return static_cast<int>(offscreen_.size()); }
   /// Replaces the pixels of `area` (the whole target when null) with the colour and empties the dirty rectangle.
   void FillRect(Pixel colour, const Rect* area);
 
@@ -132,6 +141,12 @@ class SvgCanvas : public SvgPaintState {
   SvgHitMode hit_mode_ = SvgHitMode::Paint;
   SvgPoint hit_point_;
   SvgRect hit_rect_;
+  struct Offscreen {
+    std::unique_ptr<VectorBufferTarget> target;
+    Rect rect;
+    std::optional<Rect> clip;
+  };
+  std::vector<Offscreen> offscreen_;
   std::unique_ptr<VectorGradientFiller> fill_filler_;
   std::unique_ptr<VectorGradientFiller> stroke_filler_;
 };

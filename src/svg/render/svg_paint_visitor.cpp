@@ -9,6 +9,7 @@
 #include "style/layout_properties.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_element_context.h"
+#include "svg/render/svg_filters.h"
 #include "svg/render/svg_image_element.h"
 #include "svg/render/svg_invalid_area.h"
 #include "svg/render/svg_markers.h"
@@ -483,6 +484,7 @@ Status SvgPaintVisitor::Enter(SvgVisitInfo& visit) {
       !(element.IsMatchingType(T::Symbol) && visit.in_instance) &&
       !(element.IsMatchingType(T::Marker) && visit.Has(SvgVisitFlag::MarkerContent)))
     return Abandon(visit, SVG_STATUS_NOT_RENDERED);
+  if (const Status status = SvgBeginFilter(visit); IsError(status)) return Abandon(visit, status);
   return STATUS_OK;
 }
 
@@ -664,9 +666,11 @@ Status SvgPaintVisitor::Leave(SvgVisitInfo& visit, Status status) {
       context->SetBox(box);
     }
   }
+  const Status filtered = SvgEndFilter(visit);
   RestoreClip(visit);
   const Status popped = visit.paint_state->Pop();
   if (IsError(status)) return status;
+  if (IsError(filtered)) return filtered;
   if (visit.Has(SvgVisitFlag::SwitchChild)) {
     // A switch draws its first child that passes: the rest are left out.
     if (visit.Has(SvgVisitFlag::RecordScreenRects))

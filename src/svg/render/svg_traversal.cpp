@@ -210,7 +210,7 @@ Status SvgTraversal::Walk(bool time_sliced) {
         entry.result = status;
         entry.step = IsError(status) ? Step::Leave : Step::Draw;
         visit.entered = IsOk(status);
-        if (IsOk(status) && IsTextRoot(*visit.node)) {
+        if (IsOk(status) && (IsTextRoot(*visit.node) || visit.filtered)) {
           entry.open_text_root = true;
           ++open_text_roots;
         }
@@ -263,6 +263,9 @@ Status SvgTraversal::Walk(bool time_sliced) {
         entry.child_visit.element = next;
         entry.child_visit.instance_child = nullptr;
         entry.child_visit.entered = false;
+        entry.child_visit.clipped = false;
+        entry.child_visit.saved_clip.reset();
+        entry.child_visit.filtered = false;
         if (next == visit.instance_child) {
           entry.child_visit.in_instance = true;
           entry.child_visit.instance_root = next;

@@ -76,6 +76,8 @@ struct SvgVisitInfo {
   /// Enter narrowed the canvas's clip to the element's viewport; Leave puts back `saved_clip`.
   bool clipped = false;
   std::optional<Rect> saved_clip;
+  /// Enter opened a filter layer, which Leave closes; a walk is not cut in time slices while one is open.
+  bool filtered = false;
   /// Enter succeeded: Leave runs for the node whatever the status, so that what Enter set up is undone.
   bool entered = false;
 

@@ -1,0 +1,563 @@
+// Filter effects: the element is drawn into a layer, its primitives run over the layer in turn through the
+// renderer's filters, and the last result is laid over the canvas.
+
+#include "svg/render/svg_filters.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "layout/layout_cascade_entry.h"
+#include "style/layout_properties.h"
+#include "svg/render/svg_canvas.h"
+#include "svg/render/svg_gradient.h"
+#include "svg/render/svg_matrix_math.h"
+#include "svg/render/svg_paint_visitor.h"
+#include "svg/render/svg_references.h"
+#include "svg/values/svg_attribute.h"
+#include "svg/values/svg_keywords.h"
+#include "svg/values/svg_parse.h"
+#include "svg/values/svg_status.h"
+#include "svg/values/svg_value_list.h"
+#include "svg/values/svg_viewport.h"
+#include "vector/filters/blur_filter.h"
+#include "vector/filters/color_filter.h"
+#include "vector/filters/composite_filter.h"
+#include "vector/filters/convolve_filter.h"
+#include "vector/vector_renderer.h"
+
+namespace torvi {
+
+namespace {
+
+using T = SvgElementType;
+using Buffer = std::shared_ptr<VectorBufferTarget>;
+
+/// The state of one filter application, kept on the visit between Begin and End.
+struct FilterRun {
+  HtmlElement* filter = nullptr;
+  SvgRect box;                  ///< The element's bounding box, user units.
+  SvgMatrix user_to_view;       ///< The element's user units to view space.
+  bool primitive_bbox = false;  ///< primitiveUnits="objectBoundingBox".
+  bool linear = true;           ///< Colours are worked on in linear RGB.
+};
+
+/// What runs are open, innermost last; a run ends with the element that began it.
+std::vector<FilterRun> runs;
+
+HtmlElement* FindFilter(SvgVisitInfo& visit, bool& named) {
+  named = false;
+  if (!visit.style) return nullptr;
+  const CssValue& value = visit.style->svg_own.filter;
+  if (value.type() != CssValue::Type::Url) return nullptr;
+  named = true;
+  HtmlElement* found = SvgGetReferencedElement(visit.document, *visit.element, value.text());
+  return found && found->IsMatchingType(T::Filter) ? found : nullptr;
+}
+
+Status NewBuffer(int width, int height, Buffer& out) {
+  out = std::make_shared<VectorBufferTarget>();
+  RETURN_IF_ERROR(out->Allocate(width, height, TargetFormat::Argb));
+  for (int y = 0; y < height; ++y) std::memset(out->Row(y), 0, sizeof(Pixel) * width);
+  return STATUS_OK;
+}
+
+Status CopyBuffer(const VectorBufferTarget& from, Buffer& out) {
+  RETURN_IF_ERROR(NewBuffer(from.GetWidth(), from.GetHeight(), out));
+  for (int y = 0; y < from.GetHeight(); ++y) std::memcpy(out->Row(y), from.Row(y), sizeof(Pixel) * from.GetWidth());
+  return STATUS_OK;
+}
+
+/// Runs a filter that reads `source` and writes all of `target`.
+Status RunFilter(VectorFilter& filter, const VectorBufferTarget& source, VectorBufferTarget& target,
+                 bool alpha_only = false) {
+  filter.SetSource(source, alpha_only);
+  return filter.Apply(target.GetPixels(), target.GetWidth(), target.GetHeight(), target.GetStride(), 0, 0,
+                      target.GetWidth(), target.GetHeight());
+}
+
+Status ConvertSpace(VectorRenderer& renderer, ColourSpace from, ColourSpace to, VectorBufferTarget& buffer) {
+  std::unique_ptr<VectorFilter> convert;
+  RETURN_IF_ERROR(renderer.CreateColourSpaceFilter(from, to, &convert));
+  return RunFilter(*convert, buffer, buffer);
+}
+
+float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+const LayoutProperties& StyleOf(HtmlElement& element, LayoutCascadeChain& chain, const LayoutProperties& fallback) {
+  LogicalDocument* document = element.GetRootDocument();
+  return document ? LayoutCascadeInit(element, chain, document->profile()).props() : fallback;
+}
+
+std::vector<float> Numbers(const HtmlElement& element, SvgAttr attr) {
+  std::vector<float> numbers;
+  if (const auto* list = SvgGetValue<SvgValueList>(element, attr)) {
+    for (size_t i = 0; i < list->Count(); ++i) {
+      if (const auto* number = list->ItemAs<SvgNumberValue>(i)) numbers.push_back(number->value);
+      if (const auto* length = list->ItemAs<SvgLengthValue>(i)) numbers.push_back(length->length.value);
+    }
+    return numbers;
+  }
+  if (const std::optional<WideString> text = element.GetAttrAsText(attr)) {
+    SvgValueList list(SvgValueKind::Number);
+    IgnoreStatus(SvgParseNumberList(*text, U' ', list));
+    for (size_t i = 0; i < list.Count(); ++i)
+      if (const auto* number = list.ItemAs<SvgNumberValue>(i)) numbers.push_back(number->value);
+  }
+  return numbers;
+}
+
+/// A number attribute, also where the attribute table keeps it as a list (dx and dy of text).
+float Number(const HtmlElement& element, SvgAttr attr, float fallback) {
+  if (const std::optional<float> number = SvgGetNumber(element, attr)) return *number;
+  const std::vector<float> numbers = Numbers(element, attr);
+  return numbers.empty() ? fallback : numbers.front();
+}
+
+/// Evaluates the primitives of one filter over a layer.
+class FilterGraph {
+ public:
+  FilterGraph(const FilterRun& run, VectorRenderer& renderer, const Rect& layer_rect, const LayoutProperties& style)
+      : run_(run), renderer_(renderer), layer_rect_(layer_rect), style_(style) {}
+
+  Status Run(Buffer source, Buffer& result) {
+    source_ = std::move(source);
+    if (run_.linear) RETURN_IF_ERROR(ConvertSpace(renderer_, ColourSpace::Srgb, ColourSpace::LinearRgb, *source_));
+    last_ = nullptr;
+    for (HtmlElement* primitive = run_.filter->first_child(); primitive; primitive = primitive->next()) {
+      if (!primitive->IsSvg() || !primitive->IsElement()) continue;
+      Buffer out;
+      RETURN_IF_ERROR(Primitive(*primitive, out));
+      if (!out) continue;
+      ClipToSubregion(*primitive, *out);
+      last_ = out;
+      if (const std::optional<WideString> name = primitive->GetAttrAsText(SvgAttr::Result); name && !name->empty())
+        results_[*name] = out;
+    }
+    // A filter without primitives leaves nothing to draw.
+    if (!last_) RETURN_IF_ERROR(NewBuffer(width(), height(), last_));
+    if (run_.linear) RETURN_IF_ERROR(ConvertSpace(renderer_, ColourSpace::LinearRgb, ColourSpace::Srgb, *last_));
+    result = last_;
+    return STATUS_OK;
+  }
+
+ private:
+  int width() const { return layer_rect_.width; }
+  int height() const { return layer_rect_.height; }
+
+  /// Lengths of primitives in layer pixels, per axis.
+  float ScaleX() const {
+    const SvgMatrix& m = run_.user_to_view;
+    return std::sqrt(m.a * m.a + m.b * m.b) * (run_.primitive_bbox ? run_.box.width : 1);
+  }
+  float ScaleY() const {
+    const SvgMatrix& m = run_.user_to_view;
+    return std::sqrt(m.c * m.c + m.d * m.d) * (run_.primitive_bbox ? run_.box.height : 1);
+  }
+
+  Status Input(const HtmlElement& primitive, SvgAttr attr, Buffer& out) {
+    const std::optional<WideString> name = primitive.GetAttrAsText(attr);
+    if (!name || name->empty()) {
+      if (last_) {
+        out = last_;
+        return STATUS_OK;
+      }
+      out = source_;
+      return STATUS_OK;
+    }
+    if (*name == u"SourceGraphic") {
+      out = source_;
+      return STATUS_OK;
+    }
+    if (*name == u"SourceAlpha") {
+      if (!source_alpha_) {
+        RETURN_IF_ERROR(CopyBuffer(*source_, source_alpha_));
+        for (int y = 0; y < height(); ++y)
+          for (Pixel& pixel : std::span(source_alpha_->Row(y), static_cast<size_t>(width()))) pixel &= 0xff000000;
+      }
+      out = source_alpha_;
+      return STATUS_OK;
+    }
+    if (const auto found = results_.find(*name); found != results_.end()) {
+      out = found->second;
+      return STATUS_OK;
+    }
+    // BackgroundImage, FillPaint and the like are not kept: they are transparent. An unknown name is the
+    // previous result.
+    if (*name == u"BackgroundImage" || *name == u"BackgroundAlpha" || *name == u"FillPaint" || *name == u"StrokePaint")
+      return NewBuffer(width(), height(), out);
+    out = last_ ? last_ : source_;
+    return STATUS_OK;
+  }
+
+  /// The primitive's subregion in layer pixels: the filter region unless it gives its own x, y, width or height.
+  Rect Subregion(const HtmlElement& primitive) const {
+    const bool any = primitive.HasAttr(SvgAttr::X) || primitive.HasAttr(SvgAttr::Y) ||
+                     primitive.HasAttr(SvgAttr::Width) || primitive.HasAttr(SvgAttr::Height);
+    const Rect whole{0, 0, width(), height()};
+    if (!any) return whole;
+    SvgLengthContext lengths;
+    const SvgUnitsMode units = run_.primitive_bbox ? SvgUnitsMode::ObjectBoundingBox : SvgUnitsMode::UserSpaceOnUse;
+    const auto get = [&](SvgAttr attr, SvgDirection direction) {
+      return SvgGetLengthAttribute(primitive, attr, direction, units, lengths);
+    };
+    // Sides left out take the filter region's.
+    const SvgPoint origin =
+        SvgApply(InverseOf(run_.user_to_view), static_cast<float>(layer_rect_.x), static_cast<float>(layer_rect_.y));
+    const SvgPoint far = SvgApply(InverseOf(run_.user_to_view), static_cast<float>(layer_rect_.Right()),
+                                  static_cast<float>(layer_rect_.Bottom()));
+    const auto user = [&](std::optional<float> value, float box_origin, float box_size, float fallback) {
+      if (!value) return fallback;
+      return run_.primitive_bbox ? box_origin + *value * box_size : *value;
+    };
+    const float x = user(get(SvgAttr::X, SvgDirection::Horizontal), run_.box.x, run_.box.width, origin.x);
+    const float y = user(get(SvgAttr::Y, SvgDirection::Vertical), run_.box.y, run_.box.height, origin.y);
+    const auto size = [&](std::optional<float> value, float box_size, float fallback) {
+      if (!value) return fallback;
+      return run_.primitive_bbox ? *value * box_size : *value;
+    };
+    const float w = size(get(SvgAttr::Width, SvgDirection::Horizontal), run_.box.width, far.x - x);
+    const float h = size(get(SvgAttr::Height, SvgDirection::Vertical), run_.box.height, far.y - y);
+    const SvgBounds bounds = SvgTransformBounds(run_.user_to_view, x, y, x + w, y + h);
+    const Rect view =
+        Rect::FromEdges(static_cast<int>(std::floor(bounds.min_x)), static_cast<int>(std::floor(bounds.min_y)),
+                        static_cast<int>(std::ceil(bounds.max_x)), static_cast<int>(std::ceil(bounds.max_y)));
+    return view.Offset(-layer_rect_.x, -layer_rect_.y).Intersection(whole);
+  }
+
+  static SvgMatrix InverseOf(const SvgMatrix& m) {
+    VectorTransform t = ToVectorTransform(m);
+    return ToSvgMatrix(t.InverseOrIdentity());
+  }
+
+  void ClipToSubregion(const HtmlElement& primitive, VectorBufferTarget& buffer) const {
+    const Rect keep = Subregion(primitive);
+    for (int y = 0; y < height(); ++y) {
+      Pixel* row = buffer.Row(y);
+      for (int x = 0; x < width(); ++x)
+        if (!keep.Contains(Point{x, y})) row[x] = 0;
+    }
+  }
+
+  Status Flood(HtmlElement& primitive, Buffer& out) {
+    LayoutCascadeChain chain;
+    const LayoutProperties& style = StyleOf(primitive, chain, style_);
+    CssColor color = style.svg_own.flood_color;
+    const uint32_t alpha = (uint32_t{color.alpha} * style.svg_own.flood_opacity + 127) / 255;
+    float channels[3] = {color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f};
+    if (run_.linear)
+      for (float& c : channels) c = ToLinear(c);
+    const Pixel pixel =
+        PackPixel(static_cast<uint32_t>(channels[0] * 255 + 0.5f), static_cast<uint32_t>(channels[1] * 255 + 0.5f),
+                  static_cast<uint32_t>(channels[2] * 255 + 0.5f), alpha);
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    for (int y = 0; y < height(); ++y) std::fill_n(out->Row(y), width(), alpha ? pixel : 0);
+    return STATUS_OK;
+  }
+
+  Status Offset(HtmlElement& primitive, Buffer& out) {
+    Buffer in;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    const int dx = static_cast<int>(std::lround(Number(primitive, SvgAttr::Dx, 0) * ScaleX()));
+    const int dy = static_cast<int>(std::lround(Number(primitive, SvgAttr::Dy, 0) * ScaleY()));
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    for (int y = 0; y < height(); ++y) {
+      const int from_y = y - dy;
+      if (from_y < 0 || from_y >= height()) continue;
+      for (int x = 0; x < width(); ++x) {
+        const int from_x = x - dx;
+        if (from_x >= 0 && from_x < width()) out->Row(y)[x] = in->Row(from_y)[from_x];
+      }
+    }
+    return STATUS_OK;
+  }
+
+  Status Blur(HtmlElement& primitive, Buffer& out) {
+    Buffer in;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    const SvgPoint deviation = SvgGetNumberPair(primitive, SvgAttr::StdDeviation, {0, 0});
+    if (deviation.x < 0 || deviation.y < 0) return NewBuffer(width(), height(), out);
+    const float sx = deviation.x * ScaleX(), sy = deviation.y * ScaleY();
+    if (sx <= 0 && sy <= 0) return CopyBuffer(*in, out);
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    std::unique_ptr<VectorBlurFilter> blur;
+    // A deviation of 0 on one axis blurs along the other only.
+    RETURN_IF_ERROR(renderer_.CreateBlurFilter(std::max(sx, 0.01f), std::max(sy, 0.01f), BlurEdgeMode::None, &blur));
+    return RunFilter(*blur, *in, *out);
+  }
+
+  Status Merge(HtmlElement& primitive, Buffer& out) {
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    const VectorCompositeFilter over(CompositeMode::Over);
+    for (HtmlElement* node = primitive.first_child(); node; node = node->next()) {
+      if (!node->IsMatchingType(T::FeMergeNode)) continue;
+      Buffer in;
+      RETURN_IF_ERROR(Input(*node, SvgAttr::In, in));
+      Combine(over, *in, *out);
+    }
+    return STATUS_OK;
+  }
+
+  /// `target` = `source` combined over `target`, pixel by pixel.
+  void Combine(const VectorCompositeFilter& mode, const VectorBufferTarget& source, VectorBufferTarget& target) const {
+    for (int y = 0; y < height(); ++y) {
+      const Pixel* from = source.Row(y);
+      Pixel* to = target.Row(y);
+      for (int x = 0; x < width(); ++x) to[x] = mode.Combine(from[x], to[x]);
+    }
+  }
+
+  Status Blend(HtmlElement& primitive, Buffer& out) {
+    Buffer in, in2;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In2, in2));
+    RETURN_IF_ERROR(CopyBuffer(*in2, out));
+    const std::optional<WideString> mode = primitive.GetAttrAsText(SvgAttr::Mode);
+    CompositeMode composite = CompositeMode::Over;
+    if (mode == u"multiply") composite = CompositeMode::Multiply;
+    if (mode == u"screen") composite = CompositeMode::Screen;
+    if (mode == u"darken") composite = CompositeMode::Darken;
+    if (mode == u"lighten") composite = CompositeMode::Lighten;
+    Combine(VectorCompositeFilter(composite), *in, *out);
+    return STATUS_OK;
+  }
+
+  Status Composite(HtmlElement& primitive, Buffer& out) {
+    Buffer in, in2;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In2, in2));
+    RETURN_IF_ERROR(CopyBuffer(*in2, out));
+    const std::optional<WideString> op = primitive.GetAttrAsText(SvgAttr::Operator);
+    CompositeMode composite = CompositeMode::Over;
+    if (op == u"in") composite = CompositeMode::In;
+    if (op == u"out") composite = CompositeMode::Out;
+    if (op == u"atop") composite = CompositeMode::Atop;
+    if (op == u"xor") composite = CompositeMode::Xor;
+    if (op == u"arithmetic") composite = CompositeMode::Arithmetic;
+    VectorCompositeFilter filter(composite);
+    if (composite == CompositeMode::Arithmetic)
+      filter.SetArithmetic(Number(primitive, SvgAttr::K1, 0), Number(primitive, SvgAttr::K2, 0),
+                           Number(primitive, SvgAttr::K3, 0), Number(primitive, SvgAttr::K4, 0));
+    Combine(filter, *in, *out);
+    return STATUS_OK;
+  }
+
+  Status ColorMatrix(HtmlElement& primitive, Buffer& out) {
+    Buffer in;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    const std::optional<WideString> type = primitive.GetAttrAsText(SvgAttr::Type);
+    const std::vector<float> values = Numbers(primitive, SvgAttr::Values);
+    if (type == u"luminanceToAlpha") {
+      std::unique_ptr<VectorFilter> filter;
+      RETURN_IF_ERROR(renderer_.CreateLuminanceToAlphaFilter(&filter));
+      return RunFilter(*filter, *in, *out);
+    }
+    std::array<float, 20> matrix = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+    if (type == u"saturate") {
+      const float s = values.empty() ? 1 : std::clamp(values[0], 0.0f, 1.0f);
+      matrix = {0.213f + 0.787f * s,
+                0.715f - 0.715f * s,
+                0.072f - 0.072f * s,
+                0,
+                0,
+                0.213f - 0.213f * s,
+                0.715f + 0.285f * s,
+                0.072f - 0.072f * s,
+                0,
+                0,
+                0.213f - 0.213f * s,
+                0.715f - 0.715f * s,
+                0.072f + 0.928f * s,
+                0,
+                0,
+                0,
+                0,
+                0,
+                1,
+                0};
+    } else if (type == u"hueRotate") {
+      const double a = (values.empty() ? 0 : values[0]) * std::numbers::pi / 180;
+      const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+      matrix = {0.213f + c * 0.787f - s * 0.213f,
+                0.715f - c * 0.715f - s * 0.715f,
+                0.072f - c * 0.072f + s * 0.928f,
+                0,
+                0,
+                0.213f - c * 0.213f + s * 0.143f,
+                0.715f + c * 0.285f + s * 0.140f,
+                0.072f - c * 0.072f - s * 0.283f,
+                0,
+                0,
+                0.213f - c * 0.213f - s * 0.787f,
+                0.715f - c * 0.715f + s * 0.715f,
+                0.072f + c * 0.928f + s * 0.072f,
+                0,
+                0,
+                0,
+                0,
+                0,
+                1,
+                0};
+    } else if (values.size() == 20) {
+      std::copy(values.begin(), values.end(), matrix.begin());
+    }
+    std::unique_ptr<VectorColorFilter> filter;
+    RETURN_IF_ERROR(renderer_.CreateColourMatrixFilter(matrix, &filter));
+    return RunFilter(*filter, *in, *out);
+  }
+
+  Status ComponentTransfer(HtmlElement& primitive, Buffer& out) {
+    Buffer in;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    std::array<TransferFunctionSpec, 4> functions;
+    std::array<std::vector<float>, 4> parameters;
+    for (HtmlElement* node = primitive.first_child(); node; node = node->next()) {
+      const int channel = node->IsMatchingType(T::FeFuncR)   ? 0
+                          : node->IsMatchingType(T::FeFuncG) ? 1
+                          : node->IsMatchingType(T::FeFuncB) ? 2
+                          : node->IsMatchingType(T::FeFuncA) ? 3
+                                                             : -1;
+      if (channel < 0) continue;
+      const std::optional<WideString> type = node->GetAttrAsText(SvgAttr::Type);
+      std::vector<float>& values = parameters[static_cast<size_t>(channel)];
+      TransferFunctionSpec& spec = functions[static_cast<size_t>(channel)];
+      if (type == u"table" || type == u"discrete") {
+        values = Numbers(*node, SvgAttr::TableValues);
+        if (values.empty()) continue;
+        spec.type = type == u"table" ? TransferFunction::Table : TransferFunction::Discrete;
+      } else if (type == u"linear") {
+        values = {Number(*node, SvgAttr::Slope, 1), Number(*node, SvgAttr::Intercept, 0)};
+        spec.type = TransferFunction::Linear;
+      } else if (type == u"gamma") {
+        values = {Number(*node, SvgAttr::Amplitude, 1), Number(*node, SvgAttr::Exponent, 1),
+                  Number(*node, SvgAttr::Offset, 0)};
+        spec.type = TransferFunction::Gamma;
+      } else {
+        continue;
+      }
+      spec.values = values;
+    }
+    std::unique_ptr<VectorFilter> filter;
+    RETURN_IF_ERROR(renderer_.CreateComponentTransferFilter(functions, &filter));
+    return RunFilter(*filter, *in, *out);
+  }
+
+  Status Morphology(HtmlElement& primitive, Buffer& out) {
+    Buffer in;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    const SvgPoint radius = SvgGetNumberPair(primitive, SvgAttr::Radius, {0, 0});
+    if (radius.x < 0 || radius.y < 0 || (radius.x == 0 && radius.y == 0)) return NewBuffer(width(), height(), out);
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    const bool dilate = primitive.GetAttrAsText(SvgAttr::Operator) == u"dilate";
+    std::unique_ptr<VectorFilter> filter;
+    RETURN_IF_ERROR(renderer_.CreateMorphologyFilter(dilate ? MorphologyOperator::Dilate : MorphologyOperator::Erode,
+                                                     static_cast<int>(std::lround(radius.x * ScaleX())),
+                                                     static_cast<int>(std::lround(radius.y * ScaleY())), false,
+                                                     &filter));
+    return RunFilter(*filter, *in, *out);
+  }
+
+  Status Primitive(HtmlElement& primitive, Buffer& out) {
+    if (primitive.IsMatchingType(T::FeFlood)) return Flood(primitive, out);
+    if (primitive.IsMatchingType(T::FeOffset)) return Offset(primitive, out);
+    if (primitive.IsMatchingType(T::FeGaussianBlur)) return Blur(primitive, out);
+    if (primitive.IsMatchingType(T::FeMerge)) return Merge(primitive, out);
+    if (primitive.IsMatchingType(T::FeBlend)) return Blend(primitive, out);
+    if (primitive.IsMatchingType(T::FeComposite)) return Composite(primitive, out);
+    if (primitive.IsMatchingType(T::FeColorMatrix)) return ColorMatrix(primitive, out);
+    if (primitive.IsMatchingType(T::FeComponentTransfer)) return ComponentTransfer(primitive, out);
+    if (primitive.IsMatchingType(T::FeMorphology)) return Morphology(primitive, out);
+    // Primitives not drawn here give a transparent result.
+    return NewBuffer(width(), height(), out);
+  }
+
+  const FilterRun& run_;
+  VectorRenderer& renderer_;
+  Rect layer_rect_;
+  const LayoutProperties& style_;
+  Buffer source_, source_alpha_, last_;
+  std::map<WideString, Buffer> results_;
+};
+
+}  // namespace
+
+Status SvgBeginFilter(SvgVisitInfo& visit) {
+  SvgCanvas* canvas = visit.canvas;
+  if (!canvas || canvas->hit_mode() != SvgHitMode::Paint || visit.Has(SvgVisitFlag::BoundingBox)) return STATUS_OK;
+  bool named = false;
+  HtmlElement* filter = FindFilter(visit, named);
+  if (!filter) return named ? SVG_STATUS_NOT_RENDERED : STATUS_OK;
+  FilterRun run;
+  run.filter = filter;
+  SvgBounds box;
+  RETURN_IF_ERROR(SvgComputeBoundingBox(visit, box));
+  run.box = box.IsEmpty() ? SvgRect{} : box.ToRect();
+  run.user_to_view = canvas->values.transform;
+  const bool region_bbox =
+      SvgGetUnits(*filter, SvgAttr::FilterUnits, kSvgUnitsObjectBoundingBox) == kSvgUnitsObjectBoundingBox;
+  run.primitive_bbox =
+      SvgGetUnits(*filter, SvgAttr::PrimitiveUnits, kSvgUnitsUserSpaceOnUse) == kSvgUnitsObjectBoundingBox;
+  LayoutCascadeChain chain;
+  const LayoutProperties& filter_style = StyleOf(*filter, chain, *visit.style);
+  run.linear = filter_style.svg.color_interpolation_filters != SvgColorInterpolation::SRgb;
+  // The filter region, by default a tenth of the box more on every side.
+  const SvgLengthContext lengths = SvgVisitLengthContext(visit);
+  const SvgUnitsMode units = region_bbox ? SvgUnitsMode::ObjectBoundingBox : SvgUnitsMode::UserSpaceOnUse;
+  const auto get = [&](SvgAttr attr, SvgDirection direction, float fallback) {
+    return SvgGetLengthAttribute(*filter, attr, direction, units, lengths).value_or(fallback);
+  };
+  SvgRect region{get(SvgAttr::X, SvgDirection::Horizontal, region_bbox ? -0.1f : -0.1f * lengths.viewport_width),
+                 get(SvgAttr::Y, SvgDirection::Vertical, region_bbox ? -0.1f : -0.1f * lengths.viewport_height),
+                 get(SvgAttr::Width, SvgDirection::Horizontal, region_bbox ? 1.2f : 1.2f * lengths.viewport_width),
+                 get(SvgAttr::Height, SvgDirection::Vertical, region_bbox ? 1.2f : 1.2f * lengths.viewport_height)};
+  if (region_bbox) {
+    if (run.box.width <= 0 || run.box.height <= 0) return SVG_STATUS_NOT_RENDERED;
+    region = {run.box.x + region.x * run.box.width, run.box.y + region.y * run.box.height, region.width * run.box.width,
+              region.height * run.box.height};
+  }
+  if (region.width <= 0 || region.height <= 0) return SVG_STATUS_NOT_RENDERED;
+  const SvgBounds view =
+      SvgTransformBounds(run.user_to_view, region.x, region.y, region.x + region.width, region.y + region.height);
+  const Rect area = Rect::FromEdges(static_cast<int>(std::floor(view.min_x)), static_cast<int>(std::floor(view.min_y)),
+                                    static_cast<int>(std::ceil(view.max_x)), static_cast<int>(std::ceil(view.max_y)));
+  const Status pushed = canvas->PushOffscreen(area);
+  if (pushed == STATUS_ERROR) return SVG_STATUS_NOT_RENDERED;  // Nothing of the region is on the canvas.
+  RETURN_IF_ERROR(pushed);
+  try {
+    runs.push_back(run);
+  } catch (const std::bad_alloc&) {
+    Rect dropped;
+    canvas->PopOffscreen(dropped);
+    return STATUS_NO_MEMORY;
+  }
+  visit.filtered = true;
+  return STATUS_OK;
+}
+
+Status SvgEndFilter(SvgVisitInfo& visit) {
+  if (!visit.filtered || runs.empty()) return STATUS_OK;
+  visit.filtered = false;
+  const FilterRun run = runs.back();
+  runs.pop_back();
+  SvgCanvas& canvas = *visit.canvas;
+  Rect area;
+  std::unique_ptr<VectorBufferTarget> layer = canvas.PopOffscreen(area);
+  if (!layer) return STATUS_OK;
+  VectorRenderer renderer;
+  RETURN_IF_ERROR(renderer.Init(area.width, area.height, 1));
+  FilterGraph graph(run, renderer, area, *visit.style);
+  Buffer result;
+  RETURN_IF_ERROR(graph.Run(Buffer(std::move(layer)), result));
+  return canvas.CompositeOver(*result, area);
+}
+
+}  // namespace torvi

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/status_codes.h"
+
+namespace torvi {
+
+struct SvgVisitInfo;
+
+/// When the visit's element has a filter, draws it from now on into an offscreen layer over the filter region and
+/// sets `visit.filtered`. SVG_STATUS_NOT_RENDERED for a filter that is named but missing.
+[[nodiscard]] Status SvgBeginFilter(SvgVisitInfo& visit);
+/// Runs the filter's primitives over the layer and lays the result over what lay below.
+[[nodiscard]] Status SvgEndFilter(SvgVisitInfo& visit);
+
+}  // namespace torvi
