@@ -162,8 +162,9 @@ TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {
       "<xsl:output method='text'/><xsl:template match='/'>"
       "<xsl:number value='0' format='01'/>,<xsl:number value='1234' format='&#x0660;&#x0661;' "
       "grouping-separator='.' grouping-size='2'/>,<xsl:number value='7' format='&#x1D7CE;&#x1D7CF;'/>,"
-      "<xsl:number value='3' format='x'/></xsl:template></xsl:stylesheet>";
-  EXPECT_EQ(FromUtf8(Transform(stylesheet, "<r/>")), u"00,١٢.٣٤,𝟎𝟕,3");
+      "<xsl:number value='3' format='x'/>,<xsl:number value='1234' grouping-separator='.' grouping-size='x'/>"
+      "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(FromUtf8(Transform(stylesheet, "<r/>")), u"00,\u0661\u0662.\u0663\u0664,\U0001D7CE\U0001D7D5,3,1234");
 }
 
 TEST_F(XsltEngineTest, GivesComputedAttributesPrefixesThatMeanWhatTheirNamespacesAre) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/arithmetic.h"
 #include "layout/text/list_marker_text.h"
 #include "url/url_api.h"
 
@@ -1527,7 +1528,7 @@ void XsltEngine::Number(const Instr& at, const Context& context) {
     if (tokens.empty()) tokens.push_back(u"1");
   }
   const WideString grouping = AttributeValue(at, u"grouping-separator", context);
-  const int grouping_size = static_cast<int>(XPathStringToNumber(AttributeValue(at, u"grouping-size", context)));
+  const int grouping_size = SaturateCast<int>(XPathStringToNumber(AttributeValue(at, u"grouping-size", context)));
   WideString result = prefix;
   for (size_t i = 0; i < numbers.size(); ++i) {
     const WideString& token = tokens[std::min(i, tokens.size() - 1)];
