@@ -12,8 +12,7 @@ namespace torvi {
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
 
-// What the environment has of CSS rule objects, user scripts, plug-ins and loaders, while they are not built: no
-// user script sees a script first, and no plug-in hears that it has started.
+// What the environment has of CSS rule objects and loaders, while they are not built.
 void DomEnvironmentImpl::BeforeUnload() {}
 Status DomEnvironmentImpl::GetCssRuleObject(CssRule&, DomObject*& object) {
   object = nullptr;
@@ -21,17 +20,8 @@ Status DomEnvironmentImpl::GetCssRuleObject(CssRule&, DomObject*& object) {
 }
 void DomEnvironmentImpl::OnDocumentSuspended() {}
 void DomEnvironmentImpl::SetListenerAttribute(HtmlElement&, XmlEventsAttr, WideView) {}
-Status DomEnvironmentImpl::BeforeJavascriptUrl(EsThread&) { return STATUS_SCRIPT_NOT_STARTED; }
-Status DomEnvironmentImpl::AfterJavascriptUrl(EsThread&) { return STATUS_SCRIPT_NOT_STARTED; }
 void DomEnvironmentImpl::ContinueThread(EsThread&) {}
-bool DomEnvironmentImpl::MayRunScript(HtmlElement&) { return true; }
-bool DomEnvironmentImpl::MayLoadScript(HtmlElement&) { return true; }
-Status DomEnvironmentImpl::BeforeScript(HtmlElement&, EsThread*) { return STATUS_SCRIPT_NOT_STARTED; }
-Status DomEnvironmentImpl::AfterScript(HtmlElement&, EsThread*) { return STATUS_SCRIPT_NOT_STARTED; }
-Status DomEnvironmentImpl::BeforeExternalScript(HtmlElement&, EsThread*) { return STATUS_SCRIPT_NOT_STARTED; }
-bool DomEnvironmentImpl::IsHandlingBeforeScriptEvent(const HtmlElement&) const { return false; }
 void DomEnvironmentImpl::NewRootElement(HtmlElement&) {}
 void DomEnvironmentImpl::OnAttributeChanged(HtmlElement&, WideView) {}
-void DomEnvironmentImpl::PluginInitialized(HtmlElement&) {}
 
 }  // namespace torvi

@@ -50,6 +50,7 @@ enum class DomKind : int {
   KeyEvent = 1062,
   MutationEvent = 1063,
   RepetitionEvent = 1065,
+  UserJsEvent = 1067,
   CrossDocumentMessageEvent = 1068,
   TimeEvent = 1069,
   LsParser = 1081,

@@ -3,8 +3,10 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/scripts/document_scripts.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/events/environment_events.h"
@@ -12,9 +14,11 @@
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_factory.h"
 #include "dom/origin/security_manager.h"
+#include "dom/script_element_list.h"
 #include "dom/threads/es_async_interface.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/script_threads.h"
+#include "dom/userjs/user_js_manager.h"
 #include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
@@ -99,6 +103,13 @@ Status DomEnvironmentImpl::Init() {
     events_ = std::make_unique<DomEnvironmentEvents>(*this);
   }));
   ready_ = true;
+  // The user's own scripts go first. A page whose user scripts cannot start goes on without them.
+  if (std::unique_ptr<UserJsManager> manager = UserJsManager::Make(*this)) {
+    user_js_manager_ = std::move(manager);
+    const Status started = user_js_manager_->Start();
+    if (started == STATUS_NO_MEMORY) return started;
+    if (IsError(started)) user_js_manager_.reset();
+  }
   return STATUS_OK;
 }
 
@@ -119,7 +130,7 @@ void DomEnvironmentImpl::Close() {
   // The libraries hear that the document's objects have gone.
   js_plugins_.reset();
   if (scheduler_) scheduler_->RemoveThreads(/*runnable=*/true, /*waiting=*/true);
-  user_js_manager_ = nullptr;
+  user_js_manager_.reset();
   runtime_->SetFramesDocument(nullptr);
   frames_document_ = nullptr;
   // The runtime lives on, closed, until nothing refers to it; it deletes this environment then, which must not
@@ -171,6 +182,52 @@ Status DomEnvironmentImpl::RunJavascriptUrl(WideView text, const Url& url, Javas
                                             EsThread* interrupted) {
   if (!IsEnabled()) return STATUS_ERROR;
   return EsJavascriptUrlThread::Start(*scheduler_, text, url, options, interrupted);
+}
+
+// The user scripts' hooks.
+
+Status DomEnvironmentImpl::BeforeJavascriptUrl(EsThread& thread) {
+  if (!user_js_manager_ || thread.GetType() != EsThread::Kind::JavascriptUrl) return STATUS_SCRIPT_NOT_STARTED;
+  return user_js_manager_->BeforeJavascriptUrl(static_cast<EsJavascriptUrlThread&>(thread));
+}
+
+Status DomEnvironmentImpl::AfterJavascriptUrl(EsThread& thread) {
+  if (!user_js_manager_ || thread.GetType() != EsThread::Kind::JavascriptUrl) return STATUS_SCRIPT_NOT_STARTED;
+  return user_js_manager_->AfterJavascriptUrl(static_cast<EsJavascriptUrlThread&>(thread));
+}
+
+EsThread* DomEnvironmentImpl::ScriptInterruptTarget(HtmlElement& script) const {
+  const DocumentProfile* profile = frames_document_ ? frames_document_->GetProfile() : nullptr;
+  return profile ? profile->scripts().elements().FindInterruptTarget(script) : nullptr;
+}
+
+bool DomEnvironmentImpl::MayRunScript(HtmlElement& script) {
+  return BeforeScript(script, ScriptInterruptTarget(script)) != STATUS_SCRIPT_QUEUED;
+}
+
+bool DomEnvironmentImpl::MayLoadScript(HtmlElement& script) {
+  return BeforeExternalScript(script, ScriptInterruptTarget(script)) != STATUS_SCRIPT_QUEUED;
+}
+
+Status DomEnvironmentImpl::BeforeScript(HtmlElement& script, EsThread* thread) {
+  return user_js_manager_ ? user_js_manager_->BeforeScript(script, thread) : STATUS_SCRIPT_NOT_STARTED;
+}
+
+Status DomEnvironmentImpl::AfterScript(HtmlElement& script, EsThread* thread) {
+  return user_js_manager_ ? user_js_manager_->AfterScript(script, thread) : STATUS_SCRIPT_NOT_STARTED;
+}
+
+Status DomEnvironmentImpl::BeforeExternalScript(HtmlElement& script, EsThread* thread) {
+  return user_js_manager_ ? user_js_manager_->BeforeExternalScript(script, thread) : STATUS_SCRIPT_NOT_STARTED;
+}
+
+void DomEnvironmentImpl::PluginInitialized(HtmlElement& element) {
+  if (user_js_manager_) IgnoreStatus(user_js_manager_->PluginInitialized(element));
+}
+
+bool DomEnvironmentImpl::IsHandlingBeforeScriptEvent(const HtmlElement& script) const {
+  return user_js_manager_ && calling_runtime_ &&
+         user_js_manager_->IsHandlingScriptElement(calling_runtime_->GetCurrentThread(), script);
 }
 
 Status DomEnvironmentImpl::Evaluate(WideView text) {

@@ -45,7 +45,7 @@ class DomEnvironmentImpl final : public DomEnvironment {
   Status GetNodeObject(HtmlElement& element, DomNode*& node) override;
   Status GetNodeObjectWithOwner(HtmlElement& element, DomDocument* owner, DomNode*& node) override;
   Status GetCssRuleObject(CssRule& rule, DomObject*& object) override;
-  UserJsManager* GetUserJsManager() const override { return user_js_manager_; }
+  UserJsManager* GetUserJsManager() const override { return user_js_manager_.get(); }
 
   void ReleaseNodes() override;
   void OnUrlChanged() override { UpdateOrigin(); }
@@ -92,6 +92,9 @@ class DomEnvironmentImpl final : public DomEnvironment {
  private:
   friend class DomEnvironmentScope;
 
+  /// The thread in front of which the user scripts' events about the element run.
+  EsThread* ScriptInterruptTarget(HtmlElement& script) const;
+
   bool ready_ = false;
   DomRuntime* runtime_ = nullptr;  ///< Owns this environment once Init has succeeded.
   std::unique_ptr<ScriptScheduler> scheduler_;
@@ -104,7 +107,7 @@ class DomEnvironmentImpl final : public DomEnvironment {
   bool script_insertion_ = false;
   bool script_attribute_ = false;
   bool load_pending_ = false;
-  UserJsManager* user_js_manager_ = nullptr;
+  std::unique_ptr<UserJsManager> user_js_manager_;
   DomRuntime* calling_runtime_ = nullptr;
   WideString* attribute_text_buffer_ = nullptr;
   std::unique_ptr<JsPluginRegistry> js_plugins_;

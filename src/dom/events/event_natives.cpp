@@ -13,6 +13,7 @@
 #include "dom/events/ui_events.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/userjs/user_js_manager.h"
 #include "foundation/arithmetic.h"
 #include "foundation/strings/ascii.h"
 #include "script/objects/es_object.h"
@@ -58,6 +59,13 @@ EsCallResult WrongArguments(const DomCall& call, EsExportedValue& result) {
 /// Pages' scripts may not listen to the browser's own object; user scripts run as the browser and are not told
 /// apart here yet.
 bool IsBrowserObject(const DomObject& object) { return object.Is(DomKind::BrowserObject); }
+
+bool IsUserScriptCall(const DomObject& target, const DomCall& call) {
+  DomEnvironment* environment = target.GetEnvironment();
+  UserJsManager* manager = environment ? environment->GetUserJsManager() : nullptr;
+  DomRuntime* caller = call.Caller();
+  return manager && caller && manager->IsUserJsThread(caller->GetCurrentThread());
+}
 
 EsCallResult PreventDefault(const DomCall& call, EsExportedValue& result) {
   if (auto answer = DomCheckThis(call, DomKind::Event, result)) return *answer;
@@ -120,7 +128,8 @@ DomObject* ListeningObject(DomObject& target, DomEventType type, Status& status)
 EsCallResult ChangeListener(const DomCall& call, EsExportedValue& result, bool add, WideView name, EsObject* function,
                             bool capture) {
   DomObject& target = *call.This();
-  if (IsBrowserObject(target)) return EsCallResult::Value;
+  // Only the user's own scripts listen to the hooks on the browser object.
+  if (IsBrowserObject(target) && !IsUserScriptCall(target, call)) return EsCallResult::Value;
   DomEventType type = EventTypeFromName(name);
   if (type == DomEventType::None) type = DomEventType::Custom;
   Status status = STATUS_OK;

@@ -72,15 +72,23 @@ Status EsJavascriptUrlThread::Execute(int& budget) {
   if (!IsFinished() || IsFailed()) return status;
   if (phase_ == Phase::Running) {
     phase_ = Phase::AfterEvent;
-    if (environment) RETURN_IF_ERROR(environment->AfterJavascriptUrl(*this));
+    const Status hooked = environment ? environment->AfterJavascriptUrl(*this) : STATUS_SCRIPT_NOT_STARTED;
+    if (IsError(hooked)) return hooked;
+    // The hook's listeners run first and write the result as they decide.
+    if (hooked == STATUS_SCRIPT_QUEUED) return status;
   }
   WriteResult();
   return status;
 }
 
-void EsJavascriptUrlThread::WriteResult() {
+void EsJavascriptUrlThread::WriteResult(std::optional<WideString> replacement) {
   EsExportedValue value;
-  if (!options_.writes_document || IsError(GetResult(value))) return;
+  if (!options_.writes_document) return;
+  if (replacement) {
+    value = std::move(*replacement);
+  } else if (IsError(GetResult(value))) {
+    return;
+  }
   const WideString* text = std::get_if<WideString>(&value);
   ScriptScheduler* scheduler = GetScheduler();
   FramesDocument* document = scheduler->GetFramesDocument();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include "dom/dom_environment.h"
@@ -81,11 +82,17 @@ class EsJavascriptUrlThread final : public EsThread {
   /// The address in quotes, cut to keep the whole within 127 characters.
   WideString GetInfoString() const override;
 
+  /// The text that will run; a user script's hook may replace it before the thread starts.
+  const WideString& GetSource() const { return source_; }
+  void SetSource(WideString source) { source_ = std::move(source); }
+  /// Writes the text that the address produced, or `text` in its place, as the frame's new document; nothing for a
+  /// result that is no string. A user script's hook, when it listens, decides this once the thread has ended.
+  void WriteResult(std::optional<WideString> text = std::nullopt);
+
  private:
   enum class Phase { BeforeEvent, Running, AfterEvent };
 
   [[nodiscard]] Status Compile();
-  void WriteResult();
 
   WideString source_;
   Url url_;

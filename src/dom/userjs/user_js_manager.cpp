@@ -8,6 +8,7 @@
 #include "dom/threads/script_scheduler.h"
 #include "foundation/strings/ascii.h"
 #include "prefs/collections/script_prefs.h"
+#include "script/objects/es_hosted_object.h"
 
 namespace torvi {
 namespace {
@@ -49,6 +50,11 @@ std::unique_ptr<UserJsManager> UserJsManager::Make(DomEnvironment& environment) 
 Status UserJsManager::Start() {
   const FramesDocument* document = environment_.GetFramesDocument();
   if (!document) return STATUS_ERROR;
+  // The hooks are heard on the browser object, which the window makes on its first use.
+  EsObject* window = environment_.GetWindow().GetEngineObject();
+  if (!window || !EsHostedObject::Describes(*window)) return STATUS_ERROR;
+  RETURN_IF_ERROR(TrapFrame::Run([window] { static_cast<EsHostedObject*>(window)->InitializedHost(); }));
+  if (!GetHookTarget()) return STATUS_ERROR;
   const Status status = UserJsScript::LoadList(
       ScriptPrefs::Get().String(ScriptStringPref::UserJavaScriptFile, document->GetHostName()), scripts_);
   if (IsError(status)) return status;

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "dom/threads/es_thread.h"
+#include "dom/userjs/user_js_event.h"
 #include "dom/userjs/user_js_script.h"
 
 namespace torvi {
 
 class DomEnvironment;
+class DomObject;
+class EsJavascriptUrlThread;
+class HtmlElement;
 class UserJsManager;
 
 /// The thread of one running user script.
@@ -47,15 +51,45 @@ class UserJsManager final : public WeakTarget {
 
   /// The ordinary user-script threads that have been made and have not ended.
   int GetRunningCount() const { return running_; }
-  void OnThreadStarted() { ++running_; }
+  void OnThreadStarted() {
+    ++running_;
+    ++started_;
+  }
   void OnThreadEnded() { --running_; }
+
+  // The hooks. Each answers STATUS_SCRIPT_QUEUED when it sent its event, which then runs before `thread` goes on and
+  // decides what becomes of the script or the address; STATUS_SCRIPT_NOT_STARTED when nothing was sent.
+  /// Sent while an ordinary user script has started, or when a user script listens for it, for a script that is not
+  /// being run from its own hook's outcome.
+  Status BeforeScript(HtmlElement& script, EsThread* thread);
+  Status BeforeExternalScript(HtmlElement& script, EsThread* thread);
+  /// Sent only when a user script listens for it.
+  Status AfterScript(HtmlElement& script, EsThread* thread);
+  Status PluginInitialized(HtmlElement& element);
+  Status BeforeJavascriptUrl(EsJavascriptUrlThread& thread);
+  Status AfterJavascriptUrl(EsJavascriptUrlThread& thread);
+  /// Whether `thread`, or one that it interrupts, runs a user script or delivers a hook event to one.
+  bool IsUserJsThread(const EsThread* thread) const;
+  /// Whether `thread` or one that it interrupts delivers the BeforeScript or BeforeExternalScript event of `script`.
+  bool IsHandlingScriptElement(const EsThread* thread, const HtmlElement& script) const;
+
+  /// Runs or loads a script that its hook let through, without asking the hook again.
+  void RunHeldScript(HtmlElement& script, bool external);
 
  private:
   Status RunScript(const UserJsScript& script);
+  /// The browser object, whose listeners hear the hooks; null while the window has none.
+  DomObject* GetHookTarget() const;
+  bool HasHookListener(UserJsHook hook) const;
+  Status SendScriptHook(UserJsHook hook, HtmlElement& script, EsThread* thread);
 
   DomEnvironment& environment_;
   std::vector<std::unique_ptr<UserJsScript>> scripts_;
   int running_ = 0;
+  int started_ = 0;
+  /// The script that is being run or loaded from its hook's outcome.
+  const HtmlElement* script_guard_ = nullptr;
+  const HtmlElement* external_script_guard_ = nullptr;
 };
 
 }  // namespace torvi

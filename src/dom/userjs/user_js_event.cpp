@@ -1,0 +1,124 @@
+#include "dom/userjs/user_js_event.h"
+
+#include "browsing/frames_document.h"
+#include "document/document_profile.h"
+#include "document/scripts/document_scripts.h"
+#include "dom/script_element_list.h"
+#include "dom/threads/script_scheduler.h"
+#include "dom/threads/script_threads.h"
+#include "dom/userjs/user_js_manager.h"
+
+namespace torvi {
+
+WideView UserJsHookName(UserJsHook hook) {
+  switch (hook) {
+    case UserJsHook::BeforeScript: return u"BeforeScript";
+    case UserJsHook::AfterScript: return u"AfterScript";
+    case UserJsHook::BeforeExternalScript: return u"BeforeExternalScript";
+    case UserJsHook::PluginInitialized: return u"PluginInitialized";
+    case UserJsHook::BeforeJavascriptUrl: return u"BeforeJavascriptURL";
+    case UserJsHook::AfterJavascriptUrl: return u"AfterJavascriptURL";
+  }
+  return {};
+}
+
+void DomUserJsEvent::Init(UserJsHook hook, UserJsManager& manager, DomObject& target) {
+  hook_ = hook;
+  manager_ = &manager;
+  InitType(DomEventType::Custom, &target);
+  SetCustomName(UserJsHookName(hook));
+}
+
+void DomUserJsEvent::SetUrlThread(EsJavascriptUrlThread& thread) { url_thread_ = &thread; }
+
+EsGetResult DomUserJsEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  const auto set = [value](EsExportedValue result) {
+    if (value) *value = std::move(result);
+    return EsGetResult::Found;
+  };
+  auto* thread = static_cast<EsJavascriptUrlThread*>(url_thread_.get());
+  switch (atom) {
+    case DomAtom::Element: return DomEventSetObject(script_node_, value);
+    case DomAtom::Event:
+    case DomAtom::Listener: return set(nullptr);
+    case DomAtom::EventCancelled:
+    case DomAtom::PropagationStopped: return set(false);
+    case DomAtom::Source:
+      if (thread) return set(thread->GetSource());
+      return source_ ? set(*source_) : set(std::monostate());
+    case DomAtom::ReturnValue: {
+      if (return_value_) return set(*return_value_);
+      EsExportedValue result;
+      if (thread && thread->IsFinished() && IsOk(thread->GetResult(result))) return set(std::move(result));
+      return set(std::monostate());
+    }
+    default: return DomEvent::GetByAtom(atom, value, access);
+  }
+}
+
+EsPutResult DomUserJsEvent::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  if (atom == DomAtom::Source) {
+    const WideString* text = std::get_if<WideString>(&value);
+    if (!text) return EsPutResult::Done;
+    auto* thread = static_cast<EsJavascriptUrlThread*>(url_thread_.get());
+    // The address runs the new text, unless it has begun already.
+    if (thread && !thread->HasStarted()) thread->SetSource(*text);
+    source_ = *text;
+    return EsPutResult::Done;
+  }
+  if (atom == DomAtom::ReturnValue) {
+    return_value_ = value;
+    return EsPutResult::Done;
+  }
+  return DomEvent::PutByAtom(atom, value, access);
+}
+
+void DomUserJsEvent::GCTrace(EsHeap& heap) {
+  DomEvent::GCTrace(heap);
+  if (script_node_) heap.Mark(script_node_->GetEngineObject());
+  if (return_value_)
+    if (EsObject* const* object = std::get_if<EsObject*>(&*return_value_)) heap.Mark(*object);
+}
+
+Status DomUserJsEvent::DefaultAction(bool cancelled) {
+  RETURN_IF_ERROR(DomEvent::DefaultAction(cancelled));
+  if (cancelled) return STATUS_OK;
+  switch (hook_) {
+    case UserJsHook::BeforeScript:
+    case UserJsHook::BeforeExternalScript: return ApplyToScript();
+    case UserJsHook::BeforeJavascriptUrl:
+    case UserJsHook::AfterJavascriptUrl: return ApplyToUrl();
+    case UserJsHook::AfterScript:
+    case UserJsHook::PluginInitialized: return STATUS_OK;
+  }
+  return STATUS_OK;
+}
+
+Status DomUserJsEvent::ApplyToScript() {
+  UserJsManager* manager = manager_.get();
+  DomEnvironment* environment = GetEnvironment();
+  FramesDocument* document = environment ? environment->GetFramesDocument() : nullptr;
+  DocumentProfile* profile = document ? document->GetProfile() : nullptr;
+  if (!manager || !profile || !script_) return STATUS_OK;
+  // Held back, the element is passed over and the parser goes on; let through, it runs or loads now.
+  if (IsDefaultPrevented()) return profile->scripts().elements().RemoveScriptElement(*script_);
+  manager->RunHeldScript(*script_, hook_ == UserJsHook::BeforeExternalScript);
+  return STATUS_OK;
+}
+
+Status DomUserJsEvent::ApplyToUrl() {
+  auto* thread = static_cast<EsJavascriptUrlThread*>(url_thread_.get());
+  if (!thread) return STATUS_OK;
+  if (hook_ == UserJsHook::BeforeJavascriptUrl) {
+    ScriptScheduler* scheduler = thread->GetScheduler();
+    return IsDefaultPrevented() && scheduler ? scheduler->CancelThread(*thread) : STATUS_OK;
+  }
+  // After the address: nothing replaces the document when the hook says so; a string written to returnValue does
+  // in place of the address's own result.
+  if (IsDefaultPrevented()) return STATUS_OK;
+  const WideString* text = return_value_ ? std::get_if<WideString>(&*return_value_) : nullptr;
+  thread->WriteResult(text ? std::optional<WideString>(*text) : std::nullopt);
+  return STATUS_OK;
+}
+
+}  // namespace torvi

@@ -1,0 +1,65 @@
+// The events through which the user's scripts watch and steer the page's scripts and javascript: addresses.
+#pragma once
+
+#include <optional>
+
+#include "dom/events/dom_event.h"
+#include "foundation/containers/weak.h"
+
+namespace torvi {
+
+class EsJavascriptUrlThread;
+class EsThread;
+class HtmlElement;
+class UserJsManager;
+
+enum class UserJsHook {
+  BeforeScript,
+  AfterScript,
+  BeforeExternalScript,
+  PluginInitialized,
+  BeforeJavascriptUrl,
+  AfterJavascriptUrl,
+};
+
+/// The name under which user scripts listen for the hook on the browser object.
+WideView UserJsHookName(UserJsHook hook);
+
+/// A hook event at the browser object. Its listeners run before what it concerns goes on; when they are done, a
+/// preventDefault cancels a script or an address, or drops an address's result, and what they wrote to source or
+/// returnValue becomes the address's text or result.
+class DomUserJsEvent final : public DomEvent {
+ public:
+  static constexpr DomKind kKind = DomKind::UserJsEvent;
+
+  bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  Status DefaultAction(bool cancelled) override;
+  void GCTrace(EsHeap& heap) override;
+
+  void Init(UserJsHook hook, UserJsManager& manager, DomObject& target);
+  UserJsHook hook() const { return hook_; }
+  /// The SCRIPT of a script hook, with its node object.
+  void SetScript(HtmlElement& script, DomObject* node) {
+    script_ = &script;
+    script_node_ = node;
+  }
+  HtmlElement* script() const { return script_; }
+  void SetUrlThread(EsJavascriptUrlThread& thread);
+
+ private:
+  /// What the hook's listeners decided about the script element.
+  Status ApplyToScript();
+  Status ApplyToUrl();
+
+  UserJsHook hook_ = UserJsHook::AfterScript;
+  Weak<UserJsManager> manager_;
+  HtmlElement* script_ = nullptr;
+  DomObject* script_node_ = nullptr;
+  Weak<EsThread> url_thread_;
+  std::optional<WideString> source_;
+  std::optional<EsExportedValue> return_value_;
+};
+
+}  // namespace torvi

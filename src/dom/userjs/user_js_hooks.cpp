@@ -1,0 +1,123 @@
+// The hooks through which the user's scripts see the page's script elements and javascript: addresses first.
+
+#include <utility>
+
+#include "browsing/frames_document.h"
+#include "document/document_profile.h"
+#include "document/scripts/document_scripts.h"
+#include "dom/dom_environment.h"
+#include "dom/events/dom_event_target.h"
+#include "dom/events/event_thread.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/threads/script_scheduler.h"
+#include "dom/threads/script_threads.h"
+#include "dom/userjs/user_js_manager.h"
+#include "dom/window/dom_window.h"
+
+namespace torvi {
+
+DomObject* UserJsManager::GetHookTarget() const {
+  auto& window = static_cast<DomWindow&>(environment_.GetWindow());
+  const std::optional<EsExportedValue> slot = window.GetPrivate(static_cast<int>(DomWindowSlot::BrowserObject));
+  EsObject* const* object = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
+  return object ? DomObject::FromEngineObject(*object) : nullptr;
+}
+
+bool UserJsManager::HasHookListener(UserJsHook hook) const {
+  const DomObject* target = GetHookTarget();
+  const DomEventTarget* listeners = target ? const_cast<DomObject*>(target)->GetEventTarget() : nullptr;
+  return listeners && listeners->HasListener(DomEventType::Custom, UserJsHookName(hook), EventPhase::AtTarget);
+}
+
+Status UserJsManager::SendScriptHook(UserJsHook hook, HtmlElement& script, EsThread* thread) {
+  DomObject* target = GetHookTarget();
+  if (!target) return STATUS_SCRIPT_NOT_STARTED;
+  DomNode* node = nullptr;
+  RETURN_IF_ERROR(environment_.GetNodeObject(script, node));
+  auto* event = DomEvent::Make<DomUserJsEvent>(environment_.GetRuntime(), DomPrototype::Event, "UserJSEvent");
+  if (!event) return STATUS_NO_MEMORY;
+  event->Init(hook, *this, *target);
+  event->SetScript(script, node);
+  return SendEvent(environment_, *event, thread);
+}
+
+Status UserJsManager::BeforeScript(HtmlElement& script, EsThread* thread) {
+  if (script_guard_ == &script || (started_ == 0 && !HasHookListener(UserJsHook::BeforeScript)))
+    return STATUS_SCRIPT_NOT_STARTED;
+  return SendScriptHook(UserJsHook::BeforeScript, script, thread);
+}
+
+Status UserJsManager::BeforeExternalScript(HtmlElement& script, EsThread* thread) {
+  if (external_script_guard_ == &script || (started_ == 0 && !HasHookListener(UserJsHook::BeforeExternalScript)))
+    return STATUS_SCRIPT_NOT_STARTED;
+  return SendScriptHook(UserJsHook::BeforeExternalScript, script, thread);
+}
+
+Status UserJsManager::AfterScript(HtmlElement& script, EsThread* thread) {
+  if (!HasHookListener(UserJsHook::AfterScript)) return STATUS_SCRIPT_NOT_STARTED;
+  return SendScriptHook(UserJsHook::AfterScript, script, thread);
+}
+
+Status UserJsManager::PluginInitialized(HtmlElement& element) {
+  if (!HasHookListener(UserJsHook::PluginInitialized)) return STATUS_SCRIPT_NOT_STARTED;
+  return SendScriptHook(UserJsHook::PluginInitialized, element, nullptr);
+}
+
+namespace {
+
+Status SendUrlHook(DomEnvironment& environment, UserJsManager& manager, DomObject& target, UserJsHook hook,
+                   EsJavascriptUrlThread& thread) {
+  auto* event = DomEvent::Make<DomUserJsEvent>(environment.GetRuntime(), DomPrototype::Event, "UserJSEvent");
+  if (!event) return STATUS_NO_MEMORY;
+  event->Init(hook, manager, target);
+  event->SetUrlThread(thread);
+  return SendEvent(environment, *event, &thread);
+}
+
+}  // namespace
+
+Status UserJsManager::BeforeJavascriptUrl(EsJavascriptUrlThread& thread) {
+  DomObject* target = GetHookTarget();
+  if (!target || !HasHookListener(UserJsHook::BeforeJavascriptUrl)) return STATUS_SCRIPT_NOT_STARTED;
+  return SendUrlHook(environment_, *this, *target, UserJsHook::BeforeJavascriptUrl, thread);
+}
+
+Status UserJsManager::AfterJavascriptUrl(EsJavascriptUrlThread& thread) {
+  DomObject* target = GetHookTarget();
+  if (!target || !HasHookListener(UserJsHook::AfterJavascriptUrl)) return STATUS_SCRIPT_NOT_STARTED;
+  return SendUrlHook(environment_, *this, *target, UserJsHook::AfterJavascriptUrl, thread);
+}
+
+bool UserJsManager::IsUserJsThread(const EsThread* thread) const {
+  for (; thread; thread = thread->GetInterruptedThread()) {
+    if (dynamic_cast<const UserJsThread*>(thread)) return true;
+    if (thread->GetType() == EsThread::Kind::Event &&
+        static_cast<const EventThread*>(thread)->GetEvent().Is(DomKind::UserJsEvent))
+      return true;
+  }
+  return false;
+}
+
+bool UserJsManager::IsHandlingScriptElement(const EsThread* thread, const HtmlElement& script) const {
+  for (; thread; thread = thread->GetInterruptedThread()) {
+    if (thread->GetType() != EsThread::Kind::Event) continue;
+    const DomEvent& event = static_cast<const EventThread*>(thread)->GetEvent();
+    if (!event.Is(DomKind::UserJsEvent)) continue;
+    const auto& hook = static_cast<const DomUserJsEvent&>(event);
+    const bool before = hook.hook() == UserJsHook::BeforeScript || hook.hook() == UserJsHook::BeforeExternalScript;
+    if (before && hook.script() == &script) return true;
+  }
+  return false;
+}
+
+void UserJsManager::RunHeldScript(HtmlElement& script, bool external) {
+  FramesDocument* document = environment_.GetFramesDocument();
+  DocumentProfile* profile = document ? document->GetProfile() : nullptr;
+  if (!profile) return;
+  const HtmlElement*& guard = external ? external_script_guard_ : script_guard_;
+  const HtmlElement* const outer = std::exchange(guard, &script);
+  profile->scripts().RunScript(script);
+  guard = outer;
+}
+
+}  // namespace torvi

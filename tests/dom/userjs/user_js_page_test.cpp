@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "prefs/collections/script_prefs.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// Pages with the user's script files of a folder of their own.
+class UserJsPageTest : public PageTest {
+ protected:
+  UserJsPageTest() {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  ~UserJsPageTest() override {
+    IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::UserJavaScript, 0));
+    IgnoreStatus(ScriptPrefs::Get().Write(ScriptStringPref::UserJavaScriptFile, u""));
+    std::filesystem::remove_all(folder_);
+  }
+
+  /// Writes the user's script files and names their folder in the preferences.
+  void UseScripts(std::initializer_list<std::pair<const char*, const char*>> files) {
+    for (const auto& [name, text] : files) std::ofstream(folder_ / name) << text;
+    ASSERT_EQ(ScriptPrefs::Get().Write(ScriptPref::UserJavaScript, 1), STATUS_OK);
+    ASSERT_EQ(ScriptPrefs::Get().Write(ScriptStringPref::UserJavaScriptFile, FromUtf8(folder_.string() + "/")),
+              STATUS_OK);
+  }
+  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
+  void Run() {
+    for (int step = 0; step < 20; ++step) RunDueMessages();
+    Settle();
+  }
+  void RunAddress(const std::string& address) {
+    EXPECT_TRUE(Commander().OpenURL(FromUtf8(address)));
+    Run();
+  }
+
+  /// One for each test, as the tests may run at once.
+  std::filesystem::path folder_ =
+      std::filesystem::path(testing::TempDir()) /
+      ("user-js-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+};
+
+TEST_F(UserJsPageTest, OrdinaryScriptsRunFirstAndGreasemonkeyOnesBeforeTheLoadHandlers) {
+  UseScripts({{"first.js", "var fromUser = 1; var order = ['user'];"},
+              {"late.user.js", "// ==UserScript==\n// @include *\n// ==/UserScript==\norder.push('gm');"},
+              {"elsewhere.js", "// ==UserScript==\n// @include http://other.test/*\n// ==/UserScript==\nvar x = 1;"}});
+  LoadHtml(
+      "<script>var seen = [typeof fromUser, typeof x, order.join()];</script>"
+      "<body onload=\"status = seen.concat(order.join()).join('|')\">");
+  Run();
+  EXPECT_EQ(Status(), "number|undefined|user|user,gm");
+}
+
+// The page's own listener on the browser object hears nothing.
+TEST_F(UserJsPageTest, TheScriptHooksHoldBackAndReportThePagesScripts) {
+  UseScripts({{"hooks.js",
+               "var after = [];"
+               "torvi.addEventListener('BeforeScript', function (e) {"
+               "  if (e.element.text.indexOf('blocked') >= 0) e.preventDefault(); }, false);"
+               "torvi.addEventListener('AfterScript', function (e) { after.push(e.element.id); }, false);"}});
+  LoadHtml(
+      "<script id=a>var ran = ['a'];"
+      "torvi.addEventListener('BeforeScript', function (e) { e.preventDefault(); }, false);</script><script id=b>/* "
+      "blocked */ ran.push('b');</script>"
+      "<script id=c>ran.push('c');</script><p>text<script id=d>status = ran.join() + '|' + after.join();</script>");
+  Run();
+  EXPECT_EQ(Status(), "a,c|a,c");
+  EXPECT_EQ(Text(), "text");
+}
+
+TEST_F(UserJsPageTest, TheAddressHooksChangeWhatAJavascriptAddressRunsAndProduces) {
+  UseScripts({{"urls.js",
+               "torvi.addEventListener('BeforeJavascriptURL', function (e) {"
+               "  if (e.source.indexOf('swap') >= 0) e.source = \"status = 'swapped'\";"
+               "  if (e.source.indexOf('stop') >= 0) e.preventDefault(); }, false);"
+               "torvi.addEventListener('AfterJavascriptURL', function (e) {"
+               "  if (e.returnValue == 'old') e.returnValue = 'new text'; }, false);"}});
+  LoadHtml("<p>page");
+  RunAddress("javascript:void(status = 'swap')");
+  EXPECT_EQ(Status(), "swapped");
+  RunAddress("javascript:void(status = 'stop')");
+  EXPECT_EQ(Status(), "swapped");
+  RunAddress("javascript:'old'");
+  WaitUntilLoaded();
+  EXPECT_EQ(Text(), "new text");
+}
+
+}  // namespace
+}  // namespace torvi
