@@ -56,6 +56,9 @@ bool AttributeChange::AffectsRadioGroup() const {
 
 void AttributeChange::Finish(bool changed) const {
   if (changed) UpdateOwnState();
+  // Setting a canvas's size, even to the size it has, clears it: pages clear a canvas so.
+  else if (element_.IsMatchingType(Canvas) && (attr_ == HtmlAttr::Width || attr_ == HtmlAttr::Height))
+    ResizeCanvas();
   if (in_document_) {
     context_.logical_document->named_elements().Add(element_);
     if (const auto key = element_.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey);

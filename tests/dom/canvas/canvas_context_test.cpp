@@ -105,6 +105,9 @@ TEST_F(CanvasContextTest, ImageDataHoldsPlainBytes) {
        u"i.data[0] = 10; i.data[1] = 20; i.data[2] = 30; i.data[3] = 40; x.putImageData(i, 2, 3);"
        u"px(2, 3) + '/' + px(3, 3)",
        "10,20,30,40/0,0,0,0"},
+      // Setting the size, even to the one it has, clears the pixels and the drawing state.
+      {u"x.fillStyle = 'red'; x.fillRect(0, 0, 5, 5); cv.width = cv.width; px(1, 1) + ' ' + x.fillStyle",
+       "0,0,0,0 #000000"},
       {u"x.putImageData(new ImageData(50, 50), -45, -45); x.putImageData(new ImageData(1, 1), 1e10, 0); 'kept'",
        "kept"},
       // Other objects are read as pixel data by a script of their own, while this one waits.
