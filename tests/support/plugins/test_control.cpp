@@ -14,6 +14,7 @@
 
 #include "platform/com/com_interfaces.h"
 #include "platform/com/com_variant.h"
+#include "plugins/handoff/mime_handler.h"
 
 using namespace torvi::platform;
 
@@ -351,21 +352,15 @@ class TestControl final : public IDispatch, public IObjectWithSite {
 
 /// A handler of the MIME database for certificates: it notes the type and the address it is given.
 constexpr Guid kTestHandlerClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A54}");
-constexpr Guid kMimeHandlerTypeIid = MakeGuid("{A5CA5F7F-1847-4D87-9C5B-918509F7511D}");
 std::u16string handler_record;
 
-class IMimeHandlerType : public IUnknown {
- public:
-  virtual HRESULT SetContentType(uint32_t reserved, const char16_t* mime_type) = 0;
-};
-
-class TestHandler final : public IPersistMoniker, public IMimeHandlerType {
+class TestHandler final : public IPersistMoniker, public torvi::IMimeHandlerType {
  public:
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (iid == IID_IUnknown || iid == IID_IPersistMoniker)
       *object = static_cast<IPersistMoniker*>(this);
-    else if (iid == kMimeHandlerTypeIid)
-      *object = static_cast<IMimeHandlerType*>(this);
+    else if (iid == torvi::kMimeHandlerTypeIid)
+      *object = static_cast<torvi::IMimeHandlerType*>(this);
     else
       *object = nullptr;
     if (!*object) return E_NOINTERFACE;
