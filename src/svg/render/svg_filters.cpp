@@ -31,6 +31,7 @@
 #include "vector/filters/color_filter.h"
 #include "vector/filters/composite_filter.h"
 #include "vector/filters/convolve_filter.h"
+#include "vector/filters/lighting_filter.h"
 #include "vector/vector_renderer.h"
 
 namespace torvi {
@@ -466,7 +467,97 @@ class FilterGraph {
     return RunFilter(*filter, *in, *out);
   }
 
+  Status ConvolveMatrix(HtmlElement& primitive, Buffer& out) {
+    Buffer in;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    const std::vector<float> order = Numbers(primitive, SvgAttr::Order);
+    const float order_x = order.empty() ? 3 : order[0], order_y = order.size() > 1 ? order[1] : order_x;
+    // A kernel that is not a whole number of cells, or that lacks values, leaves the result transparent.
+    if (order_x < 1 || order_y < 1 || order_x != std::floor(order_x) || order_y != std::floor(order_y))
+      return STATUS_OK;
+    const int ox = static_cast<int>(order_x), oy = static_cast<int>(order_y);
+    const std::vector<float> kernel = Numbers(primitive, SvgAttr::KernelMatrix);
+    if (kernel.size() != static_cast<size_t>(ox) * static_cast<size_t>(oy)) return STATUS_OK;
+    ConvolveSettings settings;
+    float sum = 0;
+    for (const float value : kernel) sum += value;
+    settings.divisor = Number(primitive, SvgAttr::Divisor, sum == 0 ? 1 : sum);
+    if (settings.divisor == 0) return STATUS_OK;
+    settings.bias = Number(primitive, SvgAttr::Bias, 0);
+    settings.target_x = static_cast<int>(Number(primitive, SvgAttr::TargetX, static_cast<float>(ox / 2)));
+    settings.target_y = static_cast<int>(Number(primitive, SvgAttr::TargetY, static_cast<float>(oy / 2)));
+    if (settings.target_x < 0 || settings.target_x >= ox || settings.target_y < 0 || settings.target_y >= oy)
+      return STATUS_OK;
+    const std::optional<WideString> edge = primitive.GetAttrAsText(SvgAttr::EdgeMode);
+    settings.edge_mode = edge == u"wrap"   ? ConvolveEdgeMode::Wrap
+                         : edge == u"none" ? ConvolveEdgeMode::None
+                                           : ConvolveEdgeMode::Duplicate;
+    settings.preserve_alpha = primitive.GetAttrAsText(SvgAttr::PreserveAlpha) == u"true";
+    std::unique_ptr<VectorFilter> filter;
+    if (IsError(renderer_.CreateConvolveFilter(kernel, ox, oy, settings, &filter))) return STATUS_OK;
+    return RunFilter(*filter, *in, *out);
+  }
+
+  /// A point of the filter's user space in layer pixels; z is scaled like lengths.
+  Vector3 ToLayer(float x, float y, float z) const {
+    const SvgPoint view = SvgApply(run_.user_to_view, x, y);
+    return {view.x - static_cast<float>(layer_rect_.x), view.y - static_cast<float>(layer_rect_.y),
+            z * std::sqrt(ScaleX() * ScaleY())};
+  }
+
+  Status Lighting(HtmlElement& primitive, bool specular, Buffer& out) {
+    Buffer in;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    LayoutCascadeChain chain;
+    const LayoutProperties& style = StyleOf(primitive, chain, style_);
+    const CssColor color = style.svg_own.lighting_color;
+    float channels[3] = {color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f};
+    if (run_.linear)
+      for (float& c : channels) c = ToLinear(c);
+    LightingSurface surface;
+    surface.specular = specular;
+    surface.colour =
+        PackPixel(static_cast<uint32_t>(channels[0] * 255 + 0.5f), static_cast<uint32_t>(channels[1] * 255 + 0.5f),
+                  static_cast<uint32_t>(channels[2] * 255 + 0.5f));
+    surface.surface_scale = Number(primitive, SvgAttr::SurfaceScale, 1);
+    surface.diffuse_constant = Number(primitive, SvgAttr::DiffuseConstant, 1);
+    surface.specular_constant = Number(primitive, SvgAttr::SpecularConstant, 1);
+    surface.specular_exponent = Number(primitive, SvgAttr::SpecularExponent, 1);
+    if (surface.diffuse_constant < 0 || (specular && surface.specular_constant < 0)) return STATUS_OK;
+    if (specular && (surface.specular_exponent < 1 || surface.specular_exponent > 128)) return STATUS_OK;
+    std::unique_ptr<VectorFilter> filter;
+    for (HtmlElement* light = primitive.first_child(); light && !filter; light = light->next()) {
+      if (light->IsMatchingType(T::FeDistantLight)) {
+        const double azimuth = Number(*light, SvgAttr::Azimuth, 0) * std::numbers::pi / 180;
+        const double elevation = Number(*light, SvgAttr::Elevation, 0) * std::numbers::pi / 180;
+        const Vector3 direction{static_cast<float>(std::cos(azimuth) * std::cos(elevation)),
+                                static_cast<float>(std::sin(azimuth) * std::cos(elevation)),
+                                static_cast<float>(std::sin(elevation))};
+        RETURN_IF_ERROR(renderer_.CreateDistantLightFilter(surface, direction, &filter));
+      } else if (light->IsMatchingType(T::FePointLight)) {
+        const Vector3 position =
+            ToLayer(Number(*light, SvgAttr::X, 0), Number(*light, SvgAttr::Y, 0), Number(*light, SvgAttr::Z, 0));
+        RETURN_IF_ERROR(renderer_.CreatePointLightFilter(surface, position, &filter));
+      } else if (light->IsMatchingType(T::FeSpotLight)) {
+        const Vector3 position =
+            ToLayer(Number(*light, SvgAttr::X, 0), Number(*light, SvgAttr::Y, 0), Number(*light, SvgAttr::Z, 0));
+        const Vector3 points_at = ToLayer(Number(*light, SvgAttr::PointsAtX, 0), Number(*light, SvgAttr::PointsAtY, 0),
+                                          Number(*light, SvgAttr::PointsAtZ, 0));
+        RETURN_IF_ERROR(renderer_.CreateSpotLightFilter(surface, position, points_at,
+                                                        Number(*light, SvgAttr::SpecularExponent, 1),
+                                                        Number(*light, SvgAttr::LimitingConeAngle, 360), &filter));
+      }
+    }
+    if (!filter) return STATUS_OK;
+    return RunFilter(*filter, *in, *out);
+  }
+
   Status Primitive(HtmlElement& primitive, Buffer& out) {
+    if (primitive.IsMatchingType(T::FeConvolveMatrix)) return ConvolveMatrix(primitive, out);
+    if (primitive.IsMatchingType(T::FeDiffuseLighting)) return Lighting(primitive, false, out);
+    if (primitive.IsMatchingType(T::FeSpecularLighting)) return Lighting(primitive, true, out);
     if (primitive.IsMatchingType(T::FeFlood)) return Flood(primitive, out);
     if (primitive.IsMatchingType(T::FeOffset)) return Offset(primitive, out);
     if (primitive.IsMatchingType(T::FeGaussianBlur)) return Blur(primitive, out);

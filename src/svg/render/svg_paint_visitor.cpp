@@ -77,6 +77,10 @@ SvgBounds PathBox(const VectorPath& path) {
 
 float LengthAttr(const HtmlElement& element, SvgAttr attr, SvgDirection direction, const SvgLengthContext& context,
                  float fallback = 0) {
+  // A length whose text does not parse counts as absent.
+  if (const SvgAttribute* holder = SvgFindAttribute(element, attr);
+      holder && holder->base() && holder->base()->HasFlag(SvgValueFlag::ParseError))
+    return fallback;
   return SvgGetLengthAttribute(element, attr, direction, SvgUnitsMode::UserSpaceOnUse, context).value_or(fallback);
 }
 
