@@ -36,7 +36,7 @@ TEST(JsPluginRulesTest, ReadsStaticAndCallbackRulesAndSkipsTheRest) {
   };
   for (const RuleCase& test : cases) {
     SCOPED_TRACE(test.line);
-    const std::vector<JsPluginAccessRule> rules = ReadJsPluginRules(test.line);
+    const std::vector<JsPluginAccessRule> rules = JsPluginManager::ReadRules(test.line);
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0].library, test.library);
     EXPECT_EQ(rules[0].scheme, test.scheme);
@@ -49,9 +49,9 @@ TEST(JsPluginRulesTest, ReadsStaticAndCallbackRulesAndSkipsTheRest) {
   }
   for (const char* ignored : {"# a.so: http, example.com, 80", "   #a.so: CALLBACK", "a.so: http, example.com",
                               ": http, example.com, 80", "a.so http example.com 80", ""}) {
-    EXPECT_TRUE(ReadJsPluginRules(ignored).empty()) << ignored;
+    EXPECT_TRUE(JsPluginManager::ReadRules(ignored).empty()) << ignored;
   }
-  EXPECT_EQ(ReadJsPluginRules("a.so: CALLBACK\r\n#x\nb.so: http, h, 80\n").size(), 2u);
+  EXPECT_EQ(JsPluginManager::ReadRules("a.so: CALLBACK\r\n#x\nb.so: http, h, 80\n").size(), 2u);
 }
 
 int asked = 0;
@@ -61,7 +61,7 @@ int AskHostBeginningWithAsk(const char*, const char* host, int, const JspCapabil
 }
 
 TEST(JsPluginRulesTest, AllowsByScheme_PortAndHostPatternOrByTheLibrarysOwnAnswer) {
-  const std::vector<JsPluginAccessRule> rules = ReadJsPluginRules(
+  const std::vector<JsPluginAccessRule> rules = JsPluginManager::ReadRules(
       "a.so: http, www.example.com, 80\n"
       "A.SO: https, [ALL].example.org, 443\n"
       "b.so: CALLBACK\n"

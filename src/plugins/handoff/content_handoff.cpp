@@ -58,7 +58,7 @@ bool IsMapped(std::string_view program) {
 /// The device's DRM agent, loaded once and kept.
 using DrmStoreEntry = int (*)(void* owner, const char16_t* file, const char* const* types, int count, uint64_t id,
                               int reserved1, int reserved2, void* result_block, uint32_t* result_flag);
-DrmStoreEntry LoadDrmLibraries() {
+DrmStoreEntry LoadOmaLibraries() {
   static DrmStoreEntry entry = nullptr;
   if (entry) return entry;
   static auto* const client = new platform::DynamicLibrary;
@@ -119,7 +119,7 @@ Status ContentHandoff::Start() {
   const std::string_view mime_type = url_.Final().MimeType();
   Status status;
   if (content_type_ == ContentType::OmaDrm && (mime_type == kDrmMessageType || mime_type == kDrmContentType)) {
-    status = PassToDrmAgent() ? STATUS_OK : STATUS_ERROR;
+    status = PassToOmaLibrary() ? STATUS_OK : STATUS_ERROR;
   } else if (content_type_ == ContentType::UserCertificate || content_type_ == ContentType::CaCertificate ||
              content_type_ == ContentType::PemFile || content_type_ == ContentType::Pkcs12 ||
              content_type_ == ContentType::InternetShortcut) {
@@ -188,7 +188,7 @@ Status ContentHandoff::ToMimeHandler(WideView url_text) {
   return status;
 }
 
-bool ContentHandoff::PassToDrmAgent() {
+bool ContentHandoff::PassToOmaLibrary() {
   const std::string_view mime_type = url_.Final().MimeType();
   DrmTypes types;
   const Status read = TrapFrame::Run([&] {
@@ -200,7 +200,7 @@ bool ContentHandoff::PassToDrmAgent() {
   });
   if (read == STATUS_NO_MEMORY) return false;
 
-  const DrmStoreEntry store = LoadDrmLibraries();
+  const DrmStoreEntry store = LoadOmaLibraries();
   if (!store) return false;
   const WideString file = ResolvePath(HandoffBaseName(url_.Final().SuggestedFileName()), Folder::Cache);
   if (url_.CopyDataToFile(file) != UrlError::None) return false;

@@ -49,7 +49,7 @@ class ContentHandoff {
   Status SaveAndOpenJad();
   Status ToMimeHandler(WideView url_text);
   /// Protected messages and content; false when it was not stored.
-  bool PassToDrmAgent();
+  bool PassToOmaLibrary();
 
   WideString url_text_;
   ContentType content_type_;

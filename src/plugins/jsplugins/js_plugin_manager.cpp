@@ -85,7 +85,7 @@ void KeepLoaded(std::unique_ptr<platform::DynamicLibrary> library) {
 
 }  // namespace
 
-std::vector<JsPluginAccessRule> ReadJsPluginRules(std::string_view text) {
+std::vector<JsPluginAccessRule> JsPluginManager::ReadRules(std::string_view text) {
   std::vector<JsPluginAccessRule> rules;
   while (!text.empty()) {
     const size_t end = std::min(text.find_first_of("\r\n"), text.size());
@@ -131,7 +131,7 @@ void JsPluginManager::Load() {
   FileObject file(kRulesFile, Folder::JsPlugins);
   NarrowString text;
   if (!file.Exists() || IsError(file.ReadAll(text))) return;
-  rules_ = ReadJsPluginRules(text);
+  rules_ = ReadRules(text);
 
   std::vector<NarrowString> names;
   for (const JsPluginAccessRule& rule : rules_)

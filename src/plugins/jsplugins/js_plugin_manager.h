@@ -30,9 +30,6 @@ struct JsPluginAccessRule {
   bool ask_library = false;
 };
 
-/// "library: scheme, host, port" or "library: CALLBACK" lines; "#" starts a comment.
-std::vector<JsPluginAccessRule> ReadJsPluginRules(std::string_view text);
-
 /// The origin of a document, as the access rules see it.
 struct JsPluginOrigin {
   NarrowString scheme_name;
@@ -56,6 +53,9 @@ class JsPluginManager final : public Singleton<JsPluginManager> {
   /// Loads the libraries. A missing file means no plug-ins; a library that cannot be loaded or declines is skipped.
   JsPluginManager();
   ~JsPluginManager();
+
+  /// "library: scheme, host, port" or "library: CALLBACK" lines; "#" starts a comment.
+  static std::vector<JsPluginAccessRule> ReadRules(std::string_view text);
 
   const std::vector<Library>& Libraries() const { return libraries_; }
   const std::vector<JsPluginAccessRule>& Rules() const { return rules_; }
