@@ -3,7 +3,8 @@
 // Plane that the font has becomes a glyph record with its advance and outline in font units, y pointing up.
 //
 // The file, every number big-endian, "fixed" being 16.16:
-//   u16 0x4712, u16 version 1, fixed ascent, fixed descent, u32 line height,
+//   u16 0x4712, u16 version 1, fixed ascent, fixed descent, u32 line height (the em square, which text scales to
+//   the font size),
 //   u32 length + bytes of the family name, u32 length + bytes of the style name, u16 glyph count, then per glyph:
 //   u16 0x0992, u32 size of what follows, u16 code unit, fixed advance, commands (u16 code and s16 coordinates:
 //   0 move to x y, 1 line to x y, 2 quadratic x1 y1 x y, 3 cubic x1 y1 x2 y2 x y), u16 0x0991.
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
   file.U16(kVersion);
   file.Fixed(face->ascender);
   file.Fixed(-face->descender);
-  file.U32(static_cast<uint32_t>(face->height));
+  file.U32(static_cast<uint32_t>(face->units_per_EM));
   file.Text(face->family_name ? face->family_name : "");
   file.Text(face->style_name ? face->style_name : "");
   file.U16(count);

@@ -14,6 +14,7 @@
 #include "foundation/singleton.h"
 #include "platform/geometry.h"
 #include "svg/render/svg_image_cache.h"
+#include "svg/text/svg_font_file.h"
 #include "svg/values/svg_geometry.h"
 #include "svg/values/svg_value.h"
 #include "url/url.h"
@@ -89,9 +90,12 @@ class SvgEngine : public Singleton<SvgEngine> {
   void ImageCacheRemove(const SvgDocumentContext& document);
   /// Drops every render job; false when there was none.
   bool FreeCachedData();
+  /// The outline fonts that text is drawn in when no font of the document applies; loaded on first use.
+  SvgFontSet& built_in_fonts() { return built_in_fonts_; }
 
  private:
   SvgImageCache image_cache_;
+  SvgFontSet built_in_fonts_;
 };
 
 /// Owns the engine.

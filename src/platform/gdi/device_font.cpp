@@ -87,6 +87,11 @@ DeviceFont::Glyph& DeviceFont::GlyphFor(char32_t character) {
   return found->second;
 }
 
+bool DeviceFont::GetOutline(char32_t character, GlyphOutline& outline) const {
+  const Glyph glyph = LoadGlyph(character);
+  return glyph.face && glyph.face->GetOutline(glyph.index, outline);
+}
+
 DeviceFont::Glyph DeviceFont::LoadGlyph(char32_t character) const {
   if (IsInvisible(character)) return {};
   FontFace* face = &face_;

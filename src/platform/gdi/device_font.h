@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/glyph_mask.h"
+#include "platform/gdi/glyph_outline.h"
 #include "platform/geometry.h"
 
 namespace torvi::platform {
@@ -39,6 +40,8 @@ class DeviceFont {
   int StringWidth(std::u16string_view text, int extra = 0);
   /// `origin` is the top left of the text's cell.
   void DrawString(std::u16string_view text, Point origin, int extra, const Rect& clip, const GlyphPainter& paint);
+  /// The outline of a character, from the face that lends it when the family lacks it; false when none has it.
+  bool GetOutline(char32_t character, GlyphOutline& outline) const;
 
  private:
   struct Glyph {

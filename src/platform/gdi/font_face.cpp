@@ -133,4 +133,38 @@ FontFace::Image FontFace::Render(unsigned glyph, int size, FontStyle style, cons
   return image;
 }
 
+bool FontFace::GetOutline(unsigned glyph, GlyphOutline& outline) {
+  const std::lock_guard lock(g_freetype_mutex);
+  outline = {};
+  if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face_->units_per_EM == 0)
+    return false;
+  struct Collector {
+    GlyphOutline& outline;
+    float unit;
+    int Add(GlyphOutline::Op op, std::initializer_list<const FT_Vector*> points) {
+      outline.ops.push_back(op);
+      for (const FT_Vector* point : points) {
+        outline.points.push_back(static_cast<float>(point->x) * unit);
+        outline.points.push_back(static_cast<float>(point->y) * unit);
+      }
+      return 0;
+    }
+  } collector{outline, 1.0f / static_cast<float>(face_->units_per_EM)};
+  static const FT_Outline_Funcs kCallbacks{
+      [](const FT_Vector* to, void* user) { return static_cast<Collector*>(user)->Add(GlyphOutline::Op::Move, {to}); },
+      [](const FT_Vector* to, void* user) { return static_cast<Collector*>(user)->Add(GlyphOutline::Op::Line, {to}); },
+      [](const FT_Vector* control, const FT_Vector* to, void* user) {
+        return static_cast<Collector*>(user)->Add(GlyphOutline::Op::Quadratic, {control, to});
+      },
+      [](const FT_Vector* first, const FT_Vector* second, const FT_Vector* to, void* user) {
+        return static_cast<Collector*>(user)->Add(GlyphOutline::Op::Cubic, {first, second, to});
+      },
+      0,
+      0};
+  if (FT_Outline_Decompose(&face_->glyph->outline, &kCallbacks, &collector) != 0) return false;
+  outline.advance = static_cast<float>(face_->glyph->advance.x) * collector.unit;
+  return true;
+}
+
 }  // namespace torvi::platform

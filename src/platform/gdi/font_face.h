@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/device_font.h"
+#include "platform/gdi/glyph_outline.h"
 #include "platform/geometry.h"
 
 struct FT_FaceRec_;
@@ -38,6 +39,8 @@ class FontFace {
   int Advance(unsigned glyph, int size);
   /// Renders the part of a glyph that lies in `clip`. What the face lacks of `style` is imitated.
   Image Render(unsigned glyph, int size, FontStyle style, const Rect& clip);
+  /// The glyph's outline as the font designs it, unhinted; false when it has none.
+  bool GetOutline(unsigned glyph, GlyphOutline& outline);
 
  private:
   FontFace(FontStyle style, bool antialiased) : style_(style), antialiased_(antialiased) {}

@@ -18,6 +18,7 @@
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_traversal.h"
 #include "svg/render/svg_view_fragment.h"
+#include "svg/text/svg_text_painter.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_path.h"
 #include "svg/values/svg_status.h"
@@ -541,6 +542,7 @@ Status SvgDrawElementGeometry(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds&
     return element.IsMatchingType(T::Polygon) ? canvas->DrawPolygon(points) : canvas->DrawPolyline(points);
   }
   if (element.IsMatchingType(T::Image)) return SvgDrawImageElement(visit, canvas, box);
+  if (element.IsMatchingType(T::Text)) return SvgDrawText(visit, canvas, box);
   if (element.IsMatchingType(T::Path)) {
     VectorPath path;
     const float tolerance = canvas ? canvas->UserTolerance() : 0.25f;
@@ -578,7 +580,7 @@ Status SvgComputeBoundingBox(SvgVisitInfo& visit, SvgBounds& box) {
     box = context->box();
     return STATUS_OK;
   }
-  if (visit.element->IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path))
+  if (visit.element->IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path, T::Text))
     return SvgDrawElementGeometry(visit, nullptr, box);
   RETURN_IF_ERROR(visit.paint_state->Push());
   SvgTraversal walk;
@@ -609,7 +611,7 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
   }
   visit.paint_state->SetElement(&node);
   const HtmlElement& element = *visit.element;
-  if (!element.IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path, T::Image))
+  if (!element.IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path, T::Image, T::Text))
     return STATUS_OK;
   const bool painting = canvas && !visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout});
   const bool marker_content = visit.Has(SvgVisitFlag::MarkerContent);

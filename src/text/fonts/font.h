@@ -3,6 +3,7 @@
 #include "foundation/containers/ref.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/gdi/glyph_mask.h"
+#include "platform/gdi/glyph_outline.h"
 #include "platform/geometry.h"
 
 namespace torvi {
@@ -27,6 +28,8 @@ class Font : public RefCounted<Font> {
   /// Hands `paint` the glyphs of `text` from left to right, cut to `clip`. `origin` is the top left of the text's cell.
   virtual void DrawString(WideView text, Point origin, int extra, const Rect& clip,
                           const platform::GlyphPainter& paint) = 0;
+  /// The outline of a character for drawing it as a shape; false when the font cannot give one.
+  virtual bool GetGlyphOutline(char32_t, platform::GlyphOutline&) { return false; }
 };
 
 }  // namespace torvi

@@ -24,6 +24,9 @@ class PlatformFont final : public Font {
                   const platform::GlyphPainter& paint) override {
     font_->DrawString(text, origin, extra, clip, paint);
   }
+  bool GetGlyphOutline(char32_t character, platform::GlyphOutline& outline) override {
+    return font_->GetOutline(character, outline);
+  }
 
  private:
   std::unique_ptr<platform::DeviceFont> font_;

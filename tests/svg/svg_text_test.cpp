@@ -1,0 +1,71 @@
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+/// Drawings of 200 by 100 with text in them.
+class SvgTextTest : public PageTest {
+ protected:
+  void LoadSvg(std::string_view inside) {
+    LoadUrl(AddFile("text.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>" +
+                                    std::string(inside) + "</svg>"));
+    WaitUntilLoaded();
+  }
+  /// The first and the last column that has a pixel of the colour, or -1.
+  std::pair<int, int> Columns(uint32_t color) {
+    int first = -1, last = -1;
+    for (int x = 0; x < 200; ++x) {
+      if (CountPixels({x, 0, 1, 100}, color) == 0) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    return {first, last};
+  }
+};
+
+TEST_F(SvgTextTest, DrawsGlyphsWithTheirPaintFromTheStartingPoint) {
+  LoadSvg("<text x='20' y='60' font-size='40' fill='red'>HH</text>");
+  const auto [first, last] = Columns(kRed);
+  EXPECT_GE(first, 20);
+  EXPECT_LE(first, 26);
+  EXPECT_GT(last, first + 40);
+  EXPECT_EQ(CountPixels({0, 61, 200, 39}, kRed), 0);
+  EXPECT_GT(CountPixels({0, 30, 200, 30}, kRed), 200);
+}
+
+TEST_F(SvgTextTest, AnchorsPlaceEachChunk) {
+  LoadSvg("<text x='100' y='60' font-size='40' fill='red' text-anchor='end'>HH</text>");
+  EXPECT_LE(Columns(kRed).second, 100);
+  EXPECT_GT(Columns(kRed).first, 40);
+  LoadSvg("<text x='100' y='60' font-size='40' fill='red' text-anchor='middle'>HH</text>");
+  const auto [first, last] = Columns(kRed);
+  EXPECT_LT(first, 90);
+  EXPECT_GT(last, 110);
+  EXPECT_LE(std::abs((100 - first) - (last - 100)), 6);
+}
+
+TEST_F(SvgTextTest, ATspanHasItsOwnPaintAndPositions) {
+  LoadSvg(
+      "<text x='10' y='60' font-size='40' fill='red'>H<tspan fill='blue'>H</tspan>"
+      "<tspan x='150' display='none'>H</tspan><tspan x='150' fill='blue' visibility='hidden'>H</tspan></text>");
+  const auto [red_first, red_last] = Columns(kRed);
+  const auto [blue_first, blue_last] = Columns(kBlue);
+  EXPECT_GE(red_first, 10);
+  EXPECT_GT(blue_first, red_last);
+  EXPECT_LT(blue_last, 140);
+  LoadSvg("<text x='10 120' y='60' font-size='40' fill='red'>HH</text>");
+  EXPECT_EQ(CountPixels({50, 0, 65, 100}, kRed), 0);
+  EXPECT_GT(CountPixels({120, 0, 40, 100}, kRed), 100);
+}
+
+TEST_F(SvgTextTest, CollapsesWhiteSpace) {
+  LoadSvg("<text x='10' y='60' font-size='40' fill='red'>H H</text>");
+  const auto plain = Columns(kRed);
+  LoadSvg("<text x='10' y='60' font-size='40' fill='red'>\n   H  \t\n  <tspan>  H</tspan>  </text>");
+  EXPECT_EQ(Columns(kRed), plain);
+}
+
+}  // namespace
+}  // namespace torvi
