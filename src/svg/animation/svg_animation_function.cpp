@@ -334,12 +334,8 @@ Status SvgAnimationComputeValue(SvgAnimationInfo& info, float fraction, int64_t 
         RETURN_IF_ERROR(SvgAnimInterpolate(refs, selection.fraction, relative ? underlying : a, b, by, result));
       }
       RETURN_IF_ERROR(Accumulate(info, conversions, iteration, result));
-      if (info.additive_sum && (selection.mode == ValueMode::Pair || selection.mode == ValueMode::FromBy)) {
+      if (info.additive_sum && (selection.mode == ValueMode::Pair || selection.mode == ValueMode::FromBy))
         RETURN_IF_ERROR(SvgAnimAdd(underlying, result));
-      } else if (info.element == SvgAnimationElement::AnimateTransform && info.target) {
-        // The animation replaces the attribute's transform rather than adding to it.
-        info.target->SetAttr(SvgAttrAdditive, AttrValue::Number(0));
-      }
       return STATUS_OK;
     }
     case SvgAnimationElement::AnimateMotion: return MotionValue(info, refs, fraction, iteration, underlying, result);

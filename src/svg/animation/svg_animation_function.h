@@ -23,7 +23,10 @@ struct SvgAnimationInfo {
   SvgAnimationElement element = SvgAnimationElement::Animate;
   HtmlElement* target = nullptr;
   FramesDocument* document = nullptr;
+  /// What the values are read as; for animateTransform the transform pseudo-attribute.
   AttrKey attribute = SvgAttr::X;
+  /// The attribute the result goes to.
+  AttrKey named_attribute = SvgAttr::X;
   /// The texts of from, to, by and the values; read for the target attribute when the animation runs.
   SvgValue* from = nullptr;
   SvgValue* to = nullptr;

@@ -5,6 +5,9 @@
 
 #include "document/html_element.h"
 #include "document/names/markup_names.h"
+#include "document/tree/attribute_access.h"
+#include "svg/values/svg_attribute.h"
+#include "xml/names/xml_namespace_table.h"
 
 namespace torvi {
 namespace {
@@ -147,9 +150,9 @@ struct Tables {
     fill(kinds, singles[3], SvgValueKind::Count);
     const std::string_view alternatives[] = {"snapshotTime", "line-increment"};
     fill(kinds, alternatives, SvgValueKind::Alternative);
-    kinds[static_cast<size_t>(SvgAttrMotionCode)] = SvgValueKind::Matrix;
-    kinds[static_cast<size_t>(SvgAttrTransformAnimationCode)] = SvgValueKind::Transform;
-    kinds[static_cast<size_t>(SvgAttrMarkerCode)] = SvgValueKind::String;
+    kinds[Index(SvgAttrMotion)] = SvgValueKind::Matrix;
+    kinds[Index(SvgAttrTransformAnimation)] = SvgValueKind::Transform;
+    kinds[Index(SvgAttrMarker)] = SvgValueKind::String;
 
     fill(item_kinds, kLengthItems, SvgValueKind::Length);
     fill(item_kinds, kStringItems, SvgValueKind::String);
@@ -169,12 +172,10 @@ struct Tables {
       fill(keyword_tables, one, table);
     }
     fill(presentation, kPresentation, true);
-    presentation[static_cast<size_t>(SvgAttrMarkerCode)] = true;
+    presentation[Index(SvgAttrMarker)] = true;
   }
 
-  static constexpr size_t SvgAttrMotionCode = 291;
-  static constexpr size_t SvgAttrTransformAnimationCode = 292;
-  static constexpr size_t SvgAttrMarkerCode = 290;
+  static size_t Index(SvgAttr attr) { return static_cast<size_t>(attr); }
 };
 
 const Tables& GetTables() {
@@ -275,6 +276,22 @@ bool SvgAttrAllowsInherit(SvgAttr attr, std::optional<SvgElementType> element) {
 
 Ref<SvgValueList> SvgValueListCreateForAttribute(std::optional<SvgElementType> element, SvgAttr attr) {
   return new SvgValueList(SvgAttrListItemKind(element, attr), SvgAttrListSeparator(element, attr));
+}
+
+std::optional<AttrKey> SvgAttrCodeFromQualifiedName(const HtmlElement& context, WideView name) {
+  NamespaceType vocabulary = context.ns_type();
+  WideView local = name;
+  if (const size_t colon = name.find(u':'); colon != WideView::npos) {
+    const std::optional<WideView> uri = LookupNamespaceUri(context, name.substr(0, colon));
+    local = name.substr(colon + 1);
+    if (!uri || local.empty()) return std::nullopt;
+    vocabulary = XmlNamespaceTable::Get().GetType(*uri);
+  }
+  if (vocabulary != NamespaceType::Svg && vocabulary != NamespaceType::Xlink) return std::nullopt;
+  AttrCode code = AttrCodeFromName(local, vocabulary);
+  if (vocabulary == NamespaceType::Svg && code == kNamedAttr && local.starts_with(u"marker"))
+    code = static_cast<AttrCode>(SvgAttrMarker);
+  return AttrKey(code, vocabulary);
 }
 
 std::optional<SvgElementType> SvgElementTypeOf(const HtmlElement& element) {

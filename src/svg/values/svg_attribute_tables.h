@@ -26,6 +26,11 @@ bool SvgAttrAllowsInherit(SvgAttr attr, std::optional<SvgElementType> element);
 /// An empty list made for an attribute, with the attribute's item kind and separator.
 Ref<SvgValueList> SvgValueListCreateForAttribute(std::optional<SvgElementType> element, SvgAttr attr);
 
+/// The attribute that a qualified name such as attributeName gives, its prefix read by the declarations in scope at
+/// `context`; an unprefixed name is in the context's own namespace. Nothing for an unknown prefix or a namespace
+/// other than SVG and XLink; a name the vocabulary lacks has code kNamedAttr, and "marker..." the marker shorthand.
+std::optional<AttrKey> SvgAttrCodeFromQualifiedName(const HtmlElement& context, WideView name);
+
 /// The SVG type of an element in the SVG namespace; empty for any other.
 std::optional<SvgElementType> SvgElementTypeOf(const HtmlElement& element);
 

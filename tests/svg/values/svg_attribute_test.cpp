@@ -171,6 +171,17 @@ TEST_F(SvgAttributeTest, TransformsOfAttributes) {
   EXPECT_TRUE(SvgGetTransformMatrix(ById(u"none"), SvgAttr::Transform).IsIdentity());
 }
 
+TEST_F(SvgAttributeTest, QualifiedNamesOfAnimatedAttributes) {
+  HtmlElement& element = LoadSvg("<rect id='e'/>");
+  EXPECT_EQ(SvgAttrCodeFromQualifiedName(element, u"fill"), AttrKey(SvgAttr::Fill));
+  EXPECT_EQ(SvgAttrCodeFromQualifiedName(element, u"xlink:href"), AttrKey(XLinkAttr::Href));
+  EXPECT_EQ(SvgAttrCodeFromQualifiedName(element, u"xlink:foo"), AttrKey(kNamedAttr, NamespaceType::Xlink));
+  EXPECT_EQ(SvgAttrCodeFromQualifiedName(element, u"marker"), AttrKey(SvgAttrMarker));
+  EXPECT_FALSE(SvgAttrCodeFromQualifiedName(element, u"nosuch:fill"));
+  EXPECT_FALSE(SvgAttrCodeFromQualifiedName(element, u"p:fill"));
+  EXPECT_FALSE(SvgAttrCodeFromQualifiedName(element, u"xlink:"));
+}
+
 TEST(SvgAttributeTables, KindsItemsAndInheritanceByElement) {
   EXPECT_EQ(SvgAttrKindOf(std::nullopt, SvgAttr::StrikethroughThickness), SvgValueKind::Number);
   EXPECT_EQ(SvgAttrKindOf(std::nullopt, SvgAttr::ColorInterpolationFilters), SvgValueKind::Keyword);

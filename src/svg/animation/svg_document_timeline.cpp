@@ -1,0 +1,497 @@
+#include "svg/animation/svg_document_timeline.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "document/attributes/html_attr_entry.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "svg/values/svg_attribute.h"
+#include "svg/values/svg_attribute_tables.h"
+#include "svg/values/svg_paint.h"
+#include "svg/values/svg_value_list.h"
+#include "svg/values/svg_viewport.h"
+
+namespace torvi {
+namespace {
+
+using enum SvgElementType;
+
+std::optional<SvgTime> g_forced_time;
+
+bool IsAnimationElement(const HtmlElement& element) {
+  return element.IsAnyOf(Set, Animate, AnimateColor, AnimateMotion, AnimateTransform);
+}
+
+std::optional<SvgAnimationElement> AnimationElementOf(const HtmlElement& element) {
+  if (element.IsMatchingType(Set)) return SvgAnimationElement::Set;
+  if (element.IsMatchingType(Animate)) return SvgAnimationElement::Animate;
+  if (element.IsMatchingType(AnimateColor)) return SvgAnimationElement::AnimateColor;
+  if (element.IsMatchingType(AnimateMotion)) return SvgAnimationElement::AnimateMotion;
+  if (element.IsMatchingType(AnimateTransform)) return SvgAnimationElement::AnimateTransform;
+  return std::nullopt;
+}
+
+/// A time attribute that read completely, else the fallback.
+SvgTime TimeAttr(const HtmlElement& element, AttrKey key, SvgTime fallback) {
+  Status status = STATUS_OK;
+  const auto* time = SvgGetValue<SvgTimeValue>(element, key, &status);
+  return time && IsOk(status) ? time->time : fallback;
+}
+
+template <class T>
+T* ValidValue(const HtmlElement& element, AttrKey key) {
+  Status status = STATUS_OK;
+  T* value = SvgGetValue<T>(element, key, &status);
+  return IsOk(status) ? value : nullptr;
+}
+
+HtmlElement* ReferencedElement(const HtmlElement& element) {
+  const auto* href = SvgGetValue<SvgUrlValue>(element, XLinkAttr::Href);
+  if (!href || !href->text.starts_with(u'#')) return nullptr;
+  LogicalDocument* document = element.GetRootDocument();
+  return document ? document->GetElementById(WideView(href->text).substr(1)) : nullptr;
+}
+
+bool IsColorAttribute(AttrKey key) {
+  for (SvgAttr attr : {SvgAttr::Fill, SvgAttr::Color, SvgAttr::Stroke, SvgAttr::StopColor, SvgAttr::FloodColor,
+                       SvgAttr::SolidColor, SvgAttr::ViewportFill, SvgAttr::LightingColor})
+    if (key == attr) return true;
+  return false;
+}
+
+}  // namespace
+
+void SvgSetForcedAnimationTime(std::optional<SvgTime> time) { g_forced_time = time; }
+std::optional<SvgTime> SvgGetForcedAnimationTime() { return g_forced_time; }
+
+Status SvgReadTimedElementInfo(const HtmlElement& element, SvgTimedElementInfo& out) {
+  if (!IsAnimationElement(element)) return STATUS_ERROR;
+  out = {};
+  out.begin = ValidValue<SvgValueList>(element, SvgAttr::Begin);
+  out.begin_at_zero = !out.begin || out.begin->IsEmpty();
+  out.end = ValidValue<SvgValueList>(element, SvgAttr::End);
+  const SvgTime dur = TimeAttr(element, SvgAttr::Dur, SvgTimeIndefinite);
+  out.simple_duration = dur > 0 ? dur : SvgTimeIndefinite;
+  out.min = std::max<SvgTime>(TimeAttr(element, SvgAttr::Min, 0), 0);
+  out.max = TimeAttr(element, SvgAttr::Max, SvgTimeIndefinite);
+  if (out.max <= 0) out.max = SvgTimeIndefinite;
+  if (SvgTimeIsResolved(out.max) && out.min > out.max) out.min = 0, out.max = SvgTimeIndefinite;
+  out.repeat_duration = TimeAttr(element, SvgAttr::RepeatDur, SvgTimeUnresolved);
+  out.repeat_count = SvgGetRepeatCount(element);
+  if (out.repeat_count.kind == SvgRepeatCount::Kind::Number && !(out.repeat_count.number >= 0)) out.repeat_count = {};
+  out.restart = static_cast<SvgRestart>(SvgGetKeyword(element, SvgAttr::Restart, SvgKeywords::Restart, 0));
+  return STATUS_OK;
+}
+
+bool SvgIsAnimatable(const HtmlElement& target, AttrKey key) {
+  if (key.vocabulary == NamespaceType::Xlink)
+    return key == XLinkAttr::Href && !target.IsAnyOf(Mpath, AltGlyph, Discard);
+  if (key.vocabulary != NamespaceType::Svg) return true;
+  static constexpr SvgAttr kNever[] = {SvgAttr::K,
+                                       SvgAttr::G1,
+                                       SvgAttr::G2,
+                                       SvgAttr::U1,
+                                       SvgAttr::U2,
+                                       SvgAttr::Name,
+                                       SvgAttr::Bbox,
+                                       SvgAttr::Lang,
+                                       SvgAttr::Style,
+                                       SvgAttr::Stemv,
+                                       SvgAttr::Stemh,
+                                       SvgAttr::Onend,
+                                       SvgAttr::Ascent,
+                                       SvgAttr::Widths,
+                                       SvgAttr::Onload,
+                                       SvgAttr::Onzoom,
+                                       SvgAttr::Onclick,
+                                       SvgAttr::Onabort,
+                                       SvgAttr::Onerror,
+                                       SvgAttr::Onbegin,
+                                       SvgAttr::Version,
+                                       SvgAttr::Descent,
+                                       SvgAttr::Hanging,
+                                       SvgAttr::Unicode,
+                                       SvgAttr::Onrepeat,
+                                       SvgAttr::Onresize,
+                                       SvgAttr::Onscroll,
+                                       SvgAttr::Onunload,
+                                       SvgAttr::XHeight,
+                                       SvgAttr::Panose1,
+                                       SvgAttr::Direction,
+                                       SvgAttr::Onmouseup,
+                                       SvgAttr::Onfocusin,
+                                       SvgAttr::ViewTarget,
+                                       SvgAttr::ZoomAndPan,
+                                       SvgAttr::Onfocusout,
+                                       SvgAttr::Onactivate,
+                                       SvgAttr::Onmouseout,
+                                       SvgAttr::CapHeight,
+                                       SvgAttr::Alphabetic,
+                                       SvgAttr::GlyphName,
+                                       SvgAttr::BaseProfile,
+                                       SvgAttr::Onmousedown,
+                                       SvgAttr::Onmouseover,
+                                       SvgAttr::Onmousemove,
+                                       SvgAttr::ArabicForm,
+                                       SvgAttr::HorizAdvX,
+                                       SvgAttr::Ideographic,
+                                       SvgAttr::WritingMode,
+                                       SvgAttr::UnicodeBidi,
+                                       SvgAttr::Mathematical,
+                                       SvgAttr::UnitsPerEm,
+                                       SvgAttr::SnapshotTime,
+                                       SvgAttr::UnicodeRange,
+                                       SvgAttr::AccentHeight,
+                                       SvgAttr::FocusHighlight,
+                                       SvgAttr::HorizOriginX,
+                                       SvgAttr::OverlinePosition,
+                                       SvgAttr::ContentScriptType,
+                                       SvgAttr::EnableBackground,
+                                       SvgAttr::UnderlinePosition,
+                                       SvgAttr::OverlineThickness,
+                                       SvgAttr::UnderlineThickness,
+                                       SvgAttr::StrikethroughPosition,
+                                       SvgAttr::StrikethroughThickness,
+                                       SvgAttr::GlyphOrientationVertical,
+                                       SvgAttr::GlyphOrientationHorizontal};
+  const auto attr = static_cast<SvgAttr>(key.code);
+  if (std::find(std::begin(kNever), std::end(kNever), attr) != std::end(kNever)) return false;
+  if (target.IsMatchingType(FontFace) &&
+      (attr == SvgAttr::Slope || attr == SvgAttr::FontSize || attr == SvgAttr::FontStyle ||
+       attr == SvgAttr::FontFamily || attr == SvgAttr::FontWeight || attr == SvgAttr::FontVariant ||
+       attr == SvgAttr::FontStretch))
+    return false;
+  if (attr == SvgAttr::D && !target.IsMatchingType(Path)) return false;
+  if (attr == SvgAttr::Type && target.IsAnyOf(Style, Script)) return false;
+  return true;
+}
+
+Status SvgReadAnimationInfo(HtmlElement& element, SvgAnimationInfo& out) {
+  const std::optional<SvgAnimationElement> kind = AnimationElementOf(element);
+  if (!kind) return STATUS_ERROR;
+  out = {};
+  out.element = *kind;
+  HtmlElement* target = ReferencedElement(element);
+  if (!target && !SvgGetValue<SvgUrlValue>(element, XLinkAttr::Href)) target = element.parent();
+  if (!target || !target->IsSvg() || IsAnimationElement(*target)) return SVG_STATUS_INVALID_ANIMATION;
+  out.target = target;
+
+  out.from = SvgGetValue<SvgStringValue>(element, SvgAttr::From);
+  out.to = SvgGetValue<SvgStringValue>(element, SvgAttr::To);
+  out.by = SvgGetValue<SvgStringValue>(element, SvgAttr::By);
+  out.values = ValidValue<SvgValueList>(element, SvgAttr::Values);
+  if (out.values && out.values->IsEmpty()) out.values = nullptr;
+  out.fill = static_cast<SvgAnimationFill>(SvgGetKeyword(element, SvgAttr::Fill, SvgKeywords::AnimationFill, 1));
+  out.key_times = ValidValue<SvgValueList>(element, SvgAttr::KeyTimes);
+  out.key_splines = ValidValue<SvgValueList>(element, SvgAttr::KeySplines);
+  out.additive_sum = SvgGetKeyword(element, SvgAttr::Additive, SvgKeywords::Additive, 0) == 1;
+  out.accumulate_sum = SvgGetKeyword(element, SvgAttr::Accumulate, SvgKeywords::Accumulate, 0) == 1;
+  const SvgCalcMode default_mode =
+      *kind == SvgAnimationElement::AnimateMotion ? SvgCalcMode::Paced : SvgCalcMode::Linear;
+  out.calc_mode = static_cast<SvgCalcMode>(
+      SvgGetKeyword(element, SvgAttr::CalcMode, SvgKeywords::CalcMode, static_cast<int32_t>(default_mode)));
+
+  if (*kind == SvgAnimationElement::AnimateMotion) {
+    out.attribute = out.named_attribute = SvgAttrMotion;
+    out.rotate = SvgGetValue<SvgRotateValue>(element, SvgAttr::Rotate);
+    out.key_points = ValidValue<SvgValueList>(element, SvgAttr::KeyPoints);
+    for (HtmlElement* child = element.first_child(); child; child = child->next()) {
+      if (!child->IsMatchingType(Mpath)) continue;
+      HtmlElement* path = ReferencedElement(*child);
+      if (!path) return SVG_STATUS_INVALID_ANIMATION;
+      out.path = ValidValue<SvgPathValue>(*path, SvgAttr::D);
+      out.path_length = SvgGetNumber(*path, SvgAttr::PathLength, -1);
+      return STATUS_OK;
+    }
+    out.path = ValidValue<SvgPathValue>(element, SvgAttr::Path);
+    return STATUS_OK;
+  }
+
+  const auto* name = SvgGetValue<SvgStringValue>(element, SvgAttr::AttributeName);
+  if (!name) return STATUS_ERROR;
+  const std::optional<AttrKey> key = SvgAttrCodeFromQualifiedName(*target, name->text);
+  if (!key || key->IsNamed() || !SvgIsAnimatable(*target, *key)) return SVG_STATUS_INVALID_ANIMATION;
+  const int32_t attribute_type = SvgGetKeyword(element, SvgAttr::AttributeType, SvgKeywords::AttributeType, 2);
+  if (attribute_type == 0 && key->vocabulary == NamespaceType::Svg &&
+      !SvgAttrIsPresentation(static_cast<SvgAttr>(key->code)))
+    return SVG_STATUS_INVALID_ANIMATION;
+  out.attribute = out.named_attribute = *key;
+  if (*kind == SvgAnimationElement::AnimateTransform) {
+    if (*key != SvgAttr::Transform && *key != SvgAttr::PatternTransform && *key != SvgAttr::GradientTransform)
+      return SVG_STATUS_INVALID_ANIMATION;
+    out.transform_type = static_cast<SvgTransformType>(SvgGetKeyword(
+        element, SvgAttr::Type, SvgKeywords::TransformType, static_cast<int32_t>(SvgTransformType::Translate)));
+    out.attribute = SvgAttrTransformAnimation;
+  }
+  if (*kind == SvgAnimationElement::AnimateColor && !IsColorAttribute(*key)) return SVG_STATUS_INVALID_ANIMATION;
+  return STATUS_OK;
+}
+
+namespace {
+
+/// One animation element while the document is brought to a time.
+struct Timed {
+  HtmlElement* element = nullptr;
+  SvgTimedElementInfo timing;
+  SvgTimingState state;
+  SvgAnimationInfo animation;
+  bool valid = false;
+};
+
+template <class Each>
+void ForEachEntry(const SvgValueList* list, Each each) {
+  if (!list) return;
+  for (const SvgValueRef& item : list->items())
+    if (auto* entry = SvgValueAs<SvgTimingEntry>(item.get())) each(*entry);
+}
+
+void CollectTimed(HtmlElement& root, std::vector<std::unique_ptr<Timed>>& out) {
+  for (HtmlElement& node : Subtree(root)) {
+    if (!node.IsSvg() || !IsAnimationElement(node)) continue;
+    auto timed = std::make_unique<Timed>();
+    timed->element = &node;
+    if (IsError(SvgReadTimedElementInfo(node, timed->timing))) continue;
+    timed->valid = IsOk(SvgReadAnimationInfo(node, timed->animation));
+    out.push_back(std::move(timed));
+  }
+}
+
+/// Binds syncbase and repeat values to the elements they name; instance times start afresh.
+void BindReferences(std::vector<std::unique_ptr<Timed>>& timed) {
+  std::map<const HtmlElement*, Timed*> by_element;
+  for (const auto& item : timed) by_element[item->element] = item.get();
+  for (size_t i = 0; i < timed.size(); ++i) {
+    Timed& owner = *timed[i];
+    const auto bind = [&](SvgTimingEntry& entry) {
+      entry.instance_times.Clear();
+      if (entry.type != SvgTimingType::Syncbase && entry.type != SvgTimingType::Repeat) return;
+      Timed* base = nullptr;
+      if (entry.element_id == u"prev") {
+        base = i > 0 ? timed[i - 1].get() : nullptr;
+      } else if (LogicalDocument* document = owner.element->GetRootDocument()) {
+        const auto found = by_element.find(document->GetElementById(entry.element_id));
+        base = found == by_element.end() ? nullptr : found->second;
+      }
+      if (base) SvgBindTimingValue(entry, owner.state, base->state);
+    };
+    ForEachEntry(owner.timing.begin, bind);
+    ForEachEntry(owner.timing.end, bind);
+  }
+}
+
+/// Updates every element at `now` until no element waits for another any more.
+void UpdateAll(std::vector<std::unique_ptr<Timed>>& timed, SvgTime previous, SvgTime now, bool initial) {
+  constexpr int kMostPasses = 8;
+  for (int pass = 0; pass < kMostPasses; ++pass) {
+    for (const auto& item : timed)
+      IgnoreStatus(
+          SvgTimingUpdate(item->state, item->timing, previous, now, {.silent = true, .initial = initial}, nullptr));
+    if (std::none_of(timed.begin(), timed.end(), [](const auto& item) { return item->state.needs_rebuild; })) return;
+  }
+}
+
+/// Plays the timing from the start to t, stopping at each change of an interval on the way.
+void Seek(std::vector<std::unique_ptr<Timed>>& timed, SvgTime t) {
+  constexpr int kMostSteps = 10000;
+  SvgTime current = std::min<SvgTime>(0, t);
+  UpdateAll(timed, current, current, true);
+  for (int step = 0; step < kMostSteps; ++step) {
+    SvgTime next = SvgTimeIndefinite;
+    for (const auto& item : timed) next = std::min(next, SvgTimingNextChange(item->state, item->timing, current));
+    if (!SvgTimeIsResolved(next) || next > t || next <= current) break;
+    UpdateAll(timed, current, next, false);
+    current = next;
+  }
+  if (current < t) UpdateAll(timed, current, t, false);
+}
+
+/// The value an attribute starts from when it has none of its own: the property's initial value.
+SvgValueRef InitialValue(const HtmlElement& target, AttrKey key) {
+  SvgValueRef value;
+  if (IsError(SvgCreateAttributeValue(target, key, value)) || !value) return nullptr;
+  if (auto* number = SvgValueAs<SvgNumberValue>(value.get())) {
+    for (SvgAttr attr : {SvgAttr::Opacity, SvgAttr::FillOpacity, SvgAttr::StrokeOpacity, SvgAttr::StopOpacity,
+                         SvgAttr::FloodOpacity, SvgAttr::StrokeMiterlimit})
+      if (key == attr) number->value = attr == SvgAttr::StrokeMiterlimit ? 4 : 1;
+  }
+  if (auto* length = SvgValueAs<SvgLengthValue>(value.get()); length && key == SvgAttr::StrokeWidth)
+    length->length.value = 1;
+  if (auto* paint = SvgValueAs<SvgPaintValue>(value.get()); paint && key == SvgAttr::Stroke)
+    paint->paint.Init(SvgPaintType::None);
+  return value;
+}
+
+struct Group {
+  HtmlElement* target = nullptr;
+  AttrKey key = SvgAttr::X;
+  std::vector<Timed*> animations;
+};
+
+SvgAnimationRefs RefsFor(const HtmlElement& root) {
+  SvgAnimationRefs refs;
+  const auto side = [&](AttrKey key) {
+    const auto length = SvgGetLength(root, key);
+    return length && length->unit != SvgLengthUnit::Percent ? SvgLengthToUserUnits(*length, SvgDirection::Other, {})
+                                                            : 100.0f;
+  };
+  refs.viewport_width = refs.outer_width = side(SvgAttr::Width);
+  refs.viewport_height = refs.outer_height = side(SvgAttr::Height);
+  return refs;
+}
+
+/// Runs one group's animations in the order they began, each over the result of the one before.
+SvgValueRef ComputeGroup(Group& group, SvgValue* base, SvgTime t, const SvgAnimationRefs& refs, bool& applied) {
+  SvgValueRef underlying = base ? base->Clone() : InitialValue(*group.target, group.animations[0]->animation.attribute);
+  if (!underlying) return nullptr;
+  std::stable_sort(group.animations.begin(), group.animations.end(), [t](const Timed* a, const Timed* b) {
+    const SvgInterval* x = SvgIntervalAt(a->state, t);
+    const SvgInterval* y = SvgIntervalAt(b->state, t);
+    return (x ? x->begin : SvgTimeUnresolved) < (y ? y->begin : SvgTimeUnresolved);
+  });
+  for (Timed* item : group.animations) {
+    SvgValueRef result = underlying->Clone();
+    SvgAnimValue result_view, underlying_view;
+    if (!SvgAnimValueGet(result_view, result.get(), refs) || !SvgAnimValueGet(underlying_view, underlying.get(), refs))
+      continue;
+    if (SvgAnimationEvaluate(item->animation, item->state, t, result_view, underlying_view, refs) ==
+        SVG_ANIMATION_APPLIED) {
+      underlying = result;
+      applied = true;
+    }
+  }
+  return underlying;
+}
+
+SvgMatrix MatrixOf(const SvgValue* value) {
+  if (const auto* list = SvgValueAs<SvgValueList>(value)) return list->FoldTransforms();
+  if (const auto* item = SvgValueAs<SvgTransformValue>(value)) return item->ToMatrix();
+  if (const auto* matrix = SvgValueAs<SvgMatrixValue>(value)) return matrix->matrix;
+  return {};
+}
+
+/// Shows a transform that animation computed: animateTransform results replace or follow the base transform, and
+/// motion goes outside them all.
+void StoreTransform(HtmlElement& target, AttrKey key, const std::optional<SvgMatrix>& transform,
+                    const std::optional<SvgMatrix>& motion) {
+  if (!transform && !motion) {
+    SvgStopAttributeAnimation(target, key);
+    return;
+  }
+  SvgMatrix matrix = transform ? *transform : SvgGetTransformMatrix(target, key, SvgValueRequest::Base);
+  if (motion) matrix.MultiplyLeft(*motion);
+  Ref<SvgValueList> list = SvgValueListCreateForAttribute(SvgElementTypeOf(target), static_cast<SvgAttr>(key.code));
+  Ref<SvgTransformValue> item = new SvgTransformValue();
+  item->SetMatrix(matrix);
+  IgnoreStatus(list->Add(item));
+  SvgAttribute* holder = SvgFindAttribute(target, key);
+  if (!holder) holder = &SvgCreateAttributeHolder(target, key, nullptr);
+  holder->SetLayerValue(SvgLayer::Animated, list);
+  holder->StartLayer(SvgLayer::Animated);
+}
+
+}  // namespace
+
+Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t) {
+  return TrapFrame::Run([&]() -> Status {
+    std::vector<std::unique_ptr<Timed>> timed;
+    CollectTimed(root, timed);
+    if (timed.empty()) return STATUS_OK;
+    BindReferences(timed);
+    Seek(timed, t);
+    const SvgAnimationRefs refs = RefsFor(root);
+
+    std::vector<Group> groups;
+    std::vector<HtmlElement*> restyled;
+    const auto group_of = [&](HtmlElement* target, AttrKey key) -> Group& {
+      for (Group& group : groups)
+        if (group.target == target && group.key == key) return group;
+      return groups.emplace_back(Group{target, key, {}});
+    };
+    for (const auto& item : timed)
+      if (item->valid) group_of(item->animation.target, item->animation.attribute).animations.push_back(item.get());
+
+    // Transforms gather per element and attribute: animateTransform results first, then the motion.
+    std::map<std::pair<HtmlElement*, AttrCode>, std::optional<SvgMatrix>> transforms;
+    std::map<HtmlElement*, std::optional<SvgMatrix>> motions;
+    for (Group& group : groups) {
+      const Timed& first = *group.animations[0];
+      const bool is_transform = first.animation.element == SvgAnimationElement::AnimateTransform;
+      const bool is_motion = first.animation.element == SvgAnimationElement::AnimateMotion;
+      if (is_transform || is_motion) continue;
+      SvgAttribute* holder = SvgFindAttribute(*group.target, group.key);
+      SvgValue* base = holder ? holder->GetValue(SvgValueRequest::Base, SvgLayerMode::All) : nullptr;
+      if (base && base->HasFlag(SvgValueFlag::AnimationBase)) base = nullptr;
+      bool applied = false;
+      SvgValueRef value = ComputeGroup(group, base, t, refs, applied);
+      if (!applied || !value) {
+        SvgStopAttributeAnimation(*group.target, group.key);
+        continue;
+      }
+      const bool as_property =
+          group.key.vocabulary == NamespaceType::Svg && SvgAttrIsPresentation(static_cast<SvgAttr>(group.key.code));
+      const SvgLayer layer = as_property ? SvgLayer::Override : SvgLayer::Animated;
+      if (as_property) value->SetFlag(SvgValueFlag::AnimationTarget);
+      if (!holder) holder = &SvgCreateAttributeHolder(*group.target, group.key, nullptr);
+      holder->SetLayerValue(layer, value);
+      holder->StartLayer(layer);
+      if (as_property) restyled.push_back(group.target);
+    }
+    // Transform attributes: every animateTransform of one attribute, in the order they began.
+    std::map<std::pair<HtmlElement*, AttrCode>, std::vector<Timed*>> by_attribute;
+    for (const auto& item : timed) {
+      if (!item->valid) continue;
+      const SvgAnimationInfo& info = item->animation;
+      if (info.element == SvgAnimationElement::AnimateTransform) {
+        by_attribute[{info.target, info.named_attribute.code}].push_back(item.get());
+      } else if (info.element == SvgAnimationElement::AnimateMotion) {
+        Group motion{info.target, SvgAttrMotion, {item.get()}};
+        bool applied = false;
+        Ref<SvgMatrixValue> still = new SvgMatrixValue();
+        SvgValueRef value = ComputeGroup(motion, still.get(), t, refs, applied);
+        std::optional<SvgMatrix>& slot = motions[info.target];
+        if (applied && value) {
+          SvgMatrix combined = slot.value_or(SvgMatrix());
+          combined.MultiplyLeft(MatrixOf(value.get()));
+          slot = combined;
+        }
+      }
+    }
+    for (auto& [key, animations] : by_attribute) {
+      Group group{key.first, AttrKey(key.second, NamespaceType::Svg), animations};
+      Ref<SvgTransformValue> base = new SvgTransformValue();
+      base->SetMatrix(SvgGetTransformMatrix(*key.first, group.key, SvgValueRequest::Base));
+      bool applied = false;
+      SvgValueRef value = ComputeGroup(group, base.get(), t, refs, applied);
+      transforms[key] = applied && value ? std::optional(MatrixOf(value.get())) : std::nullopt;
+    }
+    for (auto& [target, motion] : motions) transforms.try_emplace({target, static_cast<AttrCode>(SvgAttr::Transform)});
+    for (const auto& [key, matrix] : transforms) {
+      const auto motion = key.second == static_cast<AttrCode>(SvgAttr::Transform) && motions.contains(key.first)
+                              ? motions[key.first]
+                              : std::nullopt;
+      StoreTransform(*key.first, AttrKey(key.second, NamespaceType::Svg), matrix, motion);
+    }
+
+    for (const auto& item : timed) SvgUnbindTimingReferences(item->state, item->timing.begin, item->timing.end);
+    // Style reads presentation attributes, so their elements are styled again.
+    LogicalDocument* document = root.GetRootDocument();
+    if (FramesDocument* frames = document ? document->frames_document() : nullptr)
+      for (HtmlElement* target : restyled) target->MarkPropsDirty(frames);
+    return STATUS_OK;
+  });
+}
+
+std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry) {
+  const auto* holder = dynamic_cast<const SvgAttribute*>(entry.value.object());
+  if (!holder || !holder->IsLayerActive(SvgLayer::Override)) return std::nullopt;
+  const SvgValue* value = holder->GetValue(SvgValueRequest::Effective, SvgLayerMode::All);
+  WideString text;
+  if (!value || IsError(value->PrintWithInherit(text))) return std::nullopt;
+  return text;
+}
+
+}  // namespace torvi

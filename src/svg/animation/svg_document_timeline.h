@@ -1,0 +1,34 @@
+// The animations of one SVG document brought to a moment of document time.
+#pragma once
+
+#include <optional>
+
+#include "document/attributes/attr_value.h"
+#include "svg/animation/svg_animation_function.h"
+
+namespace torvi {
+
+class HtmlElement;
+struct HtmlAttrEntry;
+
+/// A time at which every document shows its animations, as the test driver's render --at asks; none for normal
+/// running.
+void SvgSetForcedAnimationTime(std::optional<SvgTime> time);
+std::optional<SvgTime> SvgGetForcedAnimationTime();
+
+/// What a timed element's attributes say about its timing. STATUS_ERROR for an element that is not timed.
+Status SvgReadTimedElementInfo(const HtmlElement& element, SvgTimedElementInfo& out);
+/// What an animation element animates and how. SVG_STATUS_INVALID_ANIMATION for an animation that cannot run,
+/// STATUS_ERROR without attributeName.
+Status SvgReadAnimationInfo(HtmlElement& element, SvgAnimationInfo& out);
+bool SvgIsAnimatable(const HtmlElement& target, AttrKey key);
+
+/// Computes every animation of the document below `root` at time `t` and stores the values over the base values of
+/// their targets; targets that no animation reaches any more show their base values again. Events do not begin
+/// animations here: only times, syncbases and repeats.
+Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t);
+
+/// The text that style reads for a presentation attribute that animation has changed; nothing when it has not.
+std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry);
+
+}  // namespace torvi

@@ -1,0 +1,82 @@
+#include "svg/animation/svg_document_timeline.h"
+
+#include "document/parsed_document_test.h"
+#include "svg/values/svg_attribute.h"
+#include "svg/values/svg_value_list.h"
+
+namespace torvi {
+namespace {
+
+class SvgDocumentTimelineTest : public ParsedDocumentTest {
+ protected:
+  HtmlElement& LoadSvg(std::string_view body) {
+    document_ = Parse(FromUtf8("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>" +
+                               std::string(body) + "</svg>"),
+                      WideView::npos, DocumentSyntax::Xml);
+    return *document_->GetElementById(u"e");
+  }
+  HtmlElement& Root() const { return *ById(u"e").parent(); }
+  float Width(const HtmlElement& element) const {
+    return SvgGetLength(element, SvgAttr::Width).value_or(SvgLength{}).value;
+  }
+  std::string Presented(const HtmlElement& element, AttrKey key) const {
+    const HtmlAttrEntry* entry = element.FindAttr(key);
+    const auto text = entry ? SvgAnimatedPresentationText(*entry) : std::nullopt;
+    return text ? ToUtf8(*text) : "(base)";
+  }
+};
+
+TEST_F(SvgDocumentTimelineTest, SeekingShowsTheValueAtThatTime) {
+  HtmlElement& rect = LoadSvg(
+      "<rect id='e' width='10' fill='red'>"
+      "<animate attributeName='width' from='10' to='20' dur='10s' fill='freeze'/>"
+      "<set attributeName='fill' to='blue' begin='2s' dur='1s'/></rect>");
+  const struct {
+    SvgTime t;
+    float width;
+    std::string fill;
+  } cases[] = {{5000, 15, "(base)"}, {2500, 12.5f, "#0000ff"}, {20000, 20, "(base)"}, {0, 10, "(base)"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(SvgApplyAnimationsAt(Root(), c.t), STATUS_OK);
+    EXPECT_FLOAT_EQ(Width(rect), c.width) << c.t;
+    EXPECT_EQ(Presented(rect, SvgAttr::Fill), c.fill) << c.t;
+  }
+  // The base value is what markup and scripts still read.
+  EXPECT_EQ(ToUtf8(*rect.GetAttrAsText(SvgAttr::Width)), "10");
+}
+
+TEST_F(SvgDocumentTimelineTest, SyncbasesChainAnimations) {
+  HtmlElement& rect = LoadSvg(
+      "<rect id='e' width='0'>"
+      "<animate id='a' attributeName='width' from='0' to='10' dur='2s' fill='freeze'/>"
+      "<animate attributeName='width' from='100' to='200' begin='a.end+1s' dur='2s'/></rect>");
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 2500), STATUS_OK);
+  EXPECT_FLOAT_EQ(Width(rect), 10);
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 4000), STATUS_OK);
+  EXPECT_FLOAT_EQ(Width(rect), 150);
+}
+
+TEST_F(SvgDocumentTimelineTest, TransformsAndMotionFoldIntoTheTransform) {
+  HtmlElement& group = LoadSvg(
+      "<g id='e' transform='scale(2)'>"
+      "<animateTransform attributeName='transform' type='translate' from='0' to='10' dur='1s' fill='freeze'"
+      " additive='sum'/>"
+      "<animateMotion path='M0 0 h100' dur='1s' fill='freeze'/></g>");
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 1000), STATUS_OK);
+  // Motion (100, 0) outside, then the base scale, then the translation by 10 inside it.
+  EXPECT_EQ(SvgGetTransformMatrix(group, SvgAttr::Transform).TransformPoint(0, 0), (SvgPoint{120, 0}));
+  EXPECT_EQ(SvgGetTransformMatrix(group, SvgAttr::Transform, SvgValueRequest::Base).TransformPoint(1, 0),
+            (SvgPoint{2, 0}));
+}
+
+TEST_F(SvgDocumentTimelineTest, AnimationsThatCannotRunChangeNothing) {
+  HtmlElement& rect = LoadSvg(
+      "<rect id='e' width='10'><animate attributeName='nosuch' from='0' to='1' dur='1s'/>"
+      "<animate attributeName='width' values='1;2;3' keyTimes='0;1' dur='1s'/>"
+      "<animate attributeName='style' to='x' dur='1s'/></rect>");
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 500), STATUS_OK);
+  EXPECT_FLOAT_EQ(Width(rect), 10);
+}
+
+}  // namespace
+}  // namespace torvi
