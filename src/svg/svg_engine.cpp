@@ -4,6 +4,7 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
@@ -130,6 +131,8 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
 
 void SvgEngine::OnElementParsed(HtmlElement& element) {
   if (element.IsMatchingType(SvgElementType::Image)) SvgLoadImageElement(element);
+  // A whole drawing is there: its animations show their state at the start, or at the time a test asks for.
+  if (IsOutermostSvg(element)) IgnoreStatus(SvgApplyAnimationsAt(element, SvgGetForcedAnimationTime().value_or(0)));
 }
 
 void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement& element) {

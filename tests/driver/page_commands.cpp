@@ -21,6 +21,7 @@
 #include "foundation/strings/format.h"
 #include "layout/boxes/layout_box.h"
 #include "prefs/language/language_manager.h"
+#include "svg/animation/svg_document_timeline.h"
 
 namespace torvi::driver {
 namespace {
@@ -36,6 +37,8 @@ struct PageOptions {
   /// For text: how long the page's scripts, timers and loads may go on, and the text that ends the wait early.
   std::optional<std::string> until;
   int seconds = 10;
+  /// For render: the moment of document time at which SVG animations are shown, in milliseconds.
+  std::optional<SvgTime> at;
 };
 
 constexpr std::chrono::milliseconds kScriptPollInterval(20);
@@ -198,6 +201,14 @@ constexpr ZupoLayoutMode kModeNumbers[] = {ZupoLayoutMode::Desktop,      ZupoLay
                                            ZupoLayoutMode::SingleColumn, ZupoLayoutMode::Compact,
                                            ZupoLayoutMode::FitToWidth,   ZupoLayoutMode::Automatic};
 
+/// Seconds, whole or with a fraction, as milliseconds.
+std::optional<SvgTime> ParseSeconds(std::string_view text) {
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || !(seconds >= 0) || seconds > 1e9) return std::nullopt;
+  return static_cast<SvgTime>(seconds * 1000);
+}
+
 std::optional<PageOptions> ParseOptions(Arguments words) {
   PageOptions options;
   for (; words.size() >= 2; words = words.subspan(2)) {
@@ -212,6 +223,8 @@ std::optional<PageOptions> ParseOptions(Arguments words) {
       options.until = std::string(value);
     } else if (const int seconds = ParseNumber(value).value_or(-1); words[0] == "--seconds" && seconds >= 0) {
       options.seconds = seconds;
+    } else if (const auto at = ParseSeconds(value); words[0] == "--at" && at) {
+      options.at = *at;
     } else {
       return std::nullopt;
     }
@@ -258,6 +271,8 @@ ExitCode Leave(ExitCode code) {
 ExitCode Render(Arguments arguments) {
   const auto options = arguments.size() >= 2 ? ParseOptions(arguments.subspan(2)) : std::nullopt;
   if (!options) return ExitCode::BadUsage;
+  // Documents show their animations at the time asked for from the moment they are parsed.
+  SvgSetForcedAnimationTime(options->at);
   HeadlessPage page(*options);
   const auto failure = page.Load(arguments[0]);
   if (!WritePpm(arguments[1], page.Pixels())) return Refuse("cannot write " + arguments[1]);
@@ -324,7 +339,7 @@ ExitCode Layout(Arguments arguments) {
   return Leave(failure ? Refuse(*failure) : ExitCode::Success);
 }
 
-const Command kRender("render", "URL OUT.ppm [--size 800x600] [--mode N]", Render);
+const Command kRender("render", "URL OUT.ppm [--size 800x600] [--mode N] [--at SECONDS]", Render);
 const Command kLayout("layout", "URL [--size 800x600] [--mode N]", Layout);
 const Command kText("text", "URL [--until TEXT] [--seconds N] [--size 800x600] [--mode N]", Text);
 

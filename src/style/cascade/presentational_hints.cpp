@@ -12,6 +12,7 @@
 #include "layout/replaced/svg_content.h"
 #include "style/css_parser.h"
 #include "style/selectors/selector_matcher.h"
+#include "svg/animation/svg_document_timeline.h"
 
 namespace torvi {
 namespace {
@@ -84,8 +85,10 @@ class HintCollector {
       const auto property = CssPropertyLookup(attribute.Name());
       const bool is_size = property == Property::Width || property == Property::Height;
       if (!property || (is_size && !takes_size)) continue;
-      std::ranges::move(CssParseDomPropertyValue(*property, element_.AttrValueText(attribute), options),
-                        std::back_inserter(hints_));
+      const std::optional<WideString> animated = SvgAnimatedPresentationText(attribute);
+      std::ranges::move(
+          CssParseDomPropertyValue(*property, animated ? *animated : element_.AttrValueText(attribute), options),
+          std::back_inserter(hints_));
     }
   }
 
