@@ -12,12 +12,8 @@ namespace torvi {
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
 
-// What the environment has of CSS rule objects and loaders, while they are not built.
+// What the environment has of loaders and of the tree's notices, while they are not built.
 void DomEnvironmentImpl::BeforeUnload() {}
-Status DomEnvironmentImpl::GetCssRuleObject(CssRule&, DomObject*& object) {
-  object = nullptr;
-  return STATUS_NOT_SUPPORTED;
-}
 void DomEnvironmentImpl::OnDocumentSuspended() {}
 void DomEnvironmentImpl::SetListenerAttribute(HtmlElement&, XmlEventsAttr, WideView) {}
 void DomEnvironmentImpl::ContinueThread(EsThread&) {}

@@ -56,6 +56,11 @@ class DomConstructor final : public DomObject {
  public:
   DomConstructor(PrototypeSource source, size_t number) : source_(source), number_(number) {}
 
+  /// The constants of a prototype are the constructor's too, as Node.ELEMENT_NODE.
+  void Initialize(EsHostRuntime&) override {
+    if (source_ == PrototypeSource::Main) DomAddPrototypeConstants(static_cast<DomPrototype>(number_), *this);
+  }
+
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess&) override {
     if (atom != DomAtom::Prototype) return EsGetResult::NotFound;
     if (!value) return EsGetResult::Found;

@@ -53,6 +53,13 @@ enum class DomKind : int {
   UserJsEvent = 1067,
   CrossDocumentMessageEvent = 1068,
   TimeEvent = 1069,
+  StyleSheet = 1073,
+  CssMediaRule = 1074,
+  CssRule = 1075,
+  CssRuleList = 1076,
+  CssStyleSheet = 1077,
+  StyleSheetList = 1079,
+  MediaList = 1080,
   LsParser = 1081,
   Window = 1085,
   BrowserObject = 1090,
@@ -68,7 +75,9 @@ enum class DomKind : int {
 /// The private slots that the DOM layer itself uses; a class numbers its own above these.
 enum class DomPrivateSlot : int {
   ChildNodes = 8,
+  CssRules = 12,
   InternalValues = 34,
+  MediaList = 40,
   StyleSheet = 70,
   Style = 71,
   GlobalObject = 65536,

@@ -4,6 +4,7 @@
 #include "dom/canvas/dom_canvas_game_context.h"
 #include "dom/canvas/dom_canvas_paints.h"
 #include "dom/core/dom_native.h"
+#include "dom/css/dom_css_objects.h"
 #include "dom/events/event_natives.h"
 #include "dom/events/mutation_events.h"
 #include "dom/html/dom_css_style_declaration.h"
@@ -52,6 +53,11 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::XPathResult: return DomXPathPrototypeMethods(prototype);
     case DomPrototype::XsltProcessor: return DomXsltProcessorPrototypeMethods();
     case DomPrototype::CssStyleDeclaration: return DomStylePrototypeMethods(prototype);
+    case DomPrototype::CssStyleSheet:
+    case DomPrototype::CssRuleList:
+    case DomPrototype::CssMediaRule:
+    case DomPrototype::StyleSheetList:
+    case DomPrototype::MediaList: return DomCssPrototypeMethods(prototype);
     case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();
     case DomPrototype::CanvasGradient: return DomCanvasGradient::PrototypeMethods();
     case DomPrototype::CanvasRenderingContext2dGame: return DomCanvasRenderingContext2DGame::PrototypeMethods();
@@ -64,6 +70,7 @@ void DomAddClassConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::Event) DomEventAddConstants(object);
   if (prototype == DomPrototype::MutationEvent) DomMutationEvent::AddConstants(object);
   if (prototype == DomPrototype::XPathResult) DomXPathResult::AddConstants(object);
+  if (prototype == DomPrototype::CssRule || prototype == DomPrototype::CssMediaRule) DomCSSRule::AddConstants(object);
 }
 
 }  // namespace torvi

@@ -32,7 +32,16 @@ DomCSSStyleDeclaration* DomCSSStyleDeclaration::Make(DomHTMLElement& owner, Type
                                       ? CssDomDeclaration::MakeComputed(*element, environment, pseudo)
                                   : type == Type::Current ? CssDomDeclaration::MakeCurrent(*element, environment)
                                                           : CssDomDeclaration::MakeInline(*element, environment);
-  return Bind(std::unique_ptr<DomCSSStyleDeclaration>(new DomCSSStyleDeclaration(&owner, type, std::move(declaration))),
+  return Bind(
+      std::unique_ptr<DomCSSStyleDeclaration>(new DomCSSStyleDeclaration(&owner, &owner, type, std::move(declaration))),
+      *runtime, runtime->GetPrototype(DomPrototype::CssStyleDeclaration), "CSSStyleDeclaration");
+}
+
+DomCSSStyleDeclaration* DomCSSStyleDeclaration::MakeForRule(DomObject& rule, Ref<CssRuleHandle> handle) {
+  DomRuntime* runtime = rule.GetDomRuntime();
+  if (!runtime) return nullptr;
+  return Bind(std::unique_ptr<DomCSSStyleDeclaration>(
+                  new DomCSSStyleDeclaration(rule, CssDomDeclaration::MakeForRule(std::move(handle)))),
               *runtime, runtime->GetPrototype(DomPrototype::CssStyleDeclaration), "CSSStyleDeclaration");
 }
 
@@ -62,6 +71,11 @@ EsPutResult DomCSSStyleDeclaration::PutByAtom(DomAtom atom, EsExportedValue& val
   if (!text) return EsPutResult::NeedString;
   if (atom == DomAtom::CssText) {
     if (IsReadOnly()) return EsPutResult::Done;
+    if (!owner_) {
+      // A rule's text that does not parse leaves the rule as it was.
+      (void)declaration_.SetCssText(*text);
+      return EsPutResult::Done;
+    }
     const Status status = owner_->SetOrRemoveAttribute(u"style", std::nullopt, WideView(*text), DomCallerOf(access));
     return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
   }
@@ -76,8 +90,8 @@ EsGetResult DomCSSStyleDeclaration::GetIndex(uint32_t index, EsExportedValue* va
 }
 
 void DomCSSStyleDeclaration::GCTrace(EsHeap& heap) {
-  if (owner_)
-    if (EsObject* owner = owner_->GetEngineObject()) heap.Mark(owner);
+  if (keeper_)
+    if (EsObject* keeper = keeper_->GetEngineObject()) heap.Mark(keeper);
 }
 
 EsCallResult DomCSSStyleDeclaration::GetPropertyValue(const DomCall& call, EsExportedValue& result) {

@@ -18,6 +18,8 @@ class DomCSSStyleDeclaration final : public DomObject {
 
   /// Null when memory runs out or the element object has no tree element.
   static DomCSSStyleDeclaration* Make(DomHTMLElement& owner, Type type, WideView pseudo = {});
+  /// Over the declarations of a style, page or font-face rule, whose object `rule` is.
+  static DomCSSStyleDeclaration* MakeForRule(DomObject& rule, Ref<CssRuleHandle> handle);
 
   bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
@@ -31,12 +33,17 @@ class DomCSSStyleDeclaration final : public DomObject {
   static EsCallResult RemoveProperty(const DomCall& call, EsExportedValue& result);
 
  private:
-  DomCSSStyleDeclaration(DomHTMLElement* owner, Type type, CssDomDeclaration declaration)
-      : owner_(owner), type_(type), declaration_(std::move(declaration)) {}
+  DomCSSStyleDeclaration(DomHTMLElement* owner, DomObject* keeper, Type type, CssDomDeclaration declaration)
+      : owner_(owner), keeper_(keeper), type_(type), declaration_(std::move(declaration)) {}
+  DomCSSStyleDeclaration(DomObject& rule, CssDomDeclaration declaration)
+      : owner_(nullptr), keeper_(&rule), type_(Type::Rule), declaration_(std::move(declaration)) {}
 
   bool IsReadOnly() const { return type_ == Type::Computed || type_ == Type::Current; }
 
+  /// The element of an inline style; null for the others.
   DomHTMLElement* owner_;
+  /// What the declarations belong to, which lives as long as they are used.
+  DomObject* keeper_;
   Type type_;
   CssDomDeclaration declaration_;
 };

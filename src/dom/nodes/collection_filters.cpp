@@ -49,16 +49,6 @@ std::optional<ElementType> ObjectContent(const HtmlElement& object, LogicalDocum
 
 bool HasNameOrId(const HtmlElement& element) { return !element.GetNameAttr().empty() || !element.GetId().empty(); }
 
-bool IsStyleSheetOwner(const HtmlElement& element) {
-  if (element.type() == ProcessingInstruction) return element.GetPiTarget() == u"xml-stylesheet";
-  if (element.IsMatchingType(SvgElementType::Style)) return true;
-  if (!element.IsHtml()) return false;
-  if (element.IsMatchingType(Style)) return true;
-  if (!element.IsMatchingType(Link)) return false;
-  const LinkKind kind = LinkRelationKind(element.GetTextAttr(HtmlAttr::Rel));
-  return kind == LinkKind::StyleSheet || kind == LinkKind::AlternateStyleSheet;
-}
-
 bool IsTypeMember(CollectionKind kind, const HtmlElement& element, LogicalDocument* document) {
   switch (kind) {
     case CollectionKind::All:
@@ -118,6 +108,16 @@ bool DescendsInto(CollectionKind kind, const HtmlElement& element) {
 }
 
 }  // namespace
+
+bool IsStyleSheetOwner(const HtmlElement& element) {
+  if (element.type() == ProcessingInstruction) return element.GetPiTarget() == u"xml-stylesheet";
+  if (element.IsMatchingType(SvgElementType::Style)) return true;
+  if (!element.IsHtml()) return false;
+  if (element.IsMatchingType(Style)) return true;
+  if (!element.IsMatchingType(Link)) return false;
+  const LinkKind kind = LinkRelationKind(element.GetTextAttr(HtmlAttr::Rel));
+  return kind == LinkKind::StyleSheet || kind == LinkKind::AlternateStyleSheet;
+}
 
 FilterVerdict DomTypeFilter::Visit(const HtmlElement& element, LogicalDocument* document) const {
   return {IsTypeMember(kind_, element, document), DescendsInto(kind_, element)};

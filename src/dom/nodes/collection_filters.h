@@ -134,6 +134,8 @@ class DomClassNameFilter final : public DomCollectionFilter {
   std::vector<WideString> names_;
 };
 
+/// LINK elements for style sheets, STYLE, the SVG style element and xml-stylesheet instructions.
+bool IsStyleSheetOwner(const HtmlElement& element);
 /// What separates the names of a class attribute: ASCII white space and the Unicode separators.
 bool IsClassNameSeparator(char16_t c);
 /// Whether `name` occurs in `text` as a whole token.

@@ -9,6 +9,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/css/dom_css_objects.h"
 #include "dom/dom_environment.h"
 #include "dom/events/ui_events.h"
 #include "dom/html/dom_html_document.h"
@@ -237,6 +238,11 @@ bool DomDocument::AllowOverride(WideView name) { return name != u"location"; }
 
 EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   switch (atom) {
+    case DomAtom::StyleSheets: {
+      DomStyleSheetList* sheets = nullptr;
+      if (!IsOk(DomStyleSheetList::Get(*this, sheets))) return EsGetResult::NoMemory;
+      return FoundObject(value, sheets->GetEngineObject());
+    }
     case DomAtom::CharacterSet:
     case DomAtom::Charset: {
       LogicalDocument* document = GetEnvironmentLogicalDocument();
@@ -307,6 +313,8 @@ EsGetResult DomDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const E
 
 EsPutResult DomDocument::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
   switch (atom) {
+    case DomAtom::StyleSheets:
+      return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
     case DomAtom::DefaultView:
     case DomAtom::ParentWindow:
     case DomAtom::Doctype:

@@ -6,6 +6,7 @@
 #include "document/tree/element_range.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
+#include "dom/css/dom_css_objects.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/environment_events.h"
@@ -252,6 +253,12 @@ EsGetResult DomNode::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHos
       return FoundNull(value);
     case DomAtom::NodeType: return FoundNumber(value, static_cast<int>(type_));
     case DomAtom::TextContent: return value ? FoundText(value, GetTextContent()) : EsGetResult::Found;
+    case DomAtom::Sheet: {
+      if (!tree_element_ || !IsStyleSheetOwner(*tree_element_)) return DomObject::GetByAtom(atom, value, access);
+      DomCSSStyleSheet* sheet = nullptr;
+      if (!IsOk(DomCSSStyleSheet::GetForNode(*this, nullptr, sheet))) return EsGetResult::NoMemory;
+      return FoundObject(value, sheet ? sheet->GetEngineObject() : nullptr);
+    }
     default: return DomObject::GetByAtom(atom, value, access);
   }
 }

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// Each page runs its checks and writes what they gave into the element "out", one "|" between two.
+class StyleSheetObjectsTest : public PageTest {
+ protected:
+  std::string Out() { return ToUtf8(ById("out").GetTextContent()); }
+  void LoadChecks(const std::string& head, const std::string& checks) {
+    LoadHtml("<head>" + head + "</head><body><div id=box class=x style='width: 20px; height: 20px'></div><p id=out>" +
+             "</p><script>function code(f) { try { f(); return 'none'; } catch (e) { return e.code; } }" +
+             "var out = []; " + checks + "; document.getElementById('out').textContent = out.join('|');</script>");
+  }
+};
+
+TEST_F(StyleSheetObjectsTest, TheListAndTheRulesOfASheet) {
+  LoadChecks(
+      "<style title=main>.x { color: red } @media print { p { color: blue } }</style>"
+      "<link rel=stylesheet href='data:text/css,p{}'><link rel=icon href=i.png>",
+      "var list = document.styleSheets, sheet = list[0], rules = sheet.cssRules;"
+      "out.push(list.length, list.item(0.5), list.item(-1), list.item(0) === sheet);"
+      "out.push(typeof rules.item, rules.item(0) === rules[0], rules[0] === rules[0]);"
+      "out.push(sheet.href, sheet.title, sheet.ownerNode.tagName, rules.length, rules[0] === rules.item(0));"
+      "out.push(rules[0].type == CSSRule.STYLE_RULE, rules[0].selectorText, rules[0].style.color);"
+      "out.push(rules[0].parentRule, rules[0].parentStyleSheet === sheet, rules[1].type, rules[1].media.mediaText);"
+      "out.push(rules[1].cssRules[0].parentRule === rules[1], rules[1].cssRules[0].selectorText);"
+      "out.push(code(function () { rules[0].type = 3; }), code(function () { sheet.title = 'x'; }))");
+  EXPECT_EQ(Out(), "2|||true|function|true|true||main|STYLE|2|true|true|.x|red||true|4|print|true|p|7|7");
+}
+
+TEST_F(StyleSheetObjectsTest, InsertingAndDeletingRulesRestylesThePage) {
+  LoadChecks(
+      "<style>p { margin: 0 }</style>",
+      "var sheet = document.styleSheets[0];"
+      "out.push(sheet.insertRule('.x { background: #00ff00 }', 1), sheet.cssRules.length);"
+      "out.push(code(function () { sheet.insertRule('color: red', 0); }));"
+      "out.push(code(function () { sheet.insertRule('p {}', 3); }), code(function () { sheet.deleteRule(-1); }));"
+      "out.push(code(function () { sheet.deleteRule(2); }));"
+      "out.push(code(function () { sheet.insertRule('@charset \"utf-8\";', 1); }))");
+  EXPECT_EQ(Out(), "1|2|12|1|1|1|3");
+  EXPECT_EQ(PixelAt(CenterOf("box")), 0x00FF00u);
+}
+
+TEST_F(StyleSheetObjectsTest, MediaListsAndDisablingASheet) {
+  LoadChecks(
+      "<style media='screen'>.x { background: #0000ff }</style>",
+      "var sheet = document.styleSheets[0], media = sheet.media;"
+      "out.push(media.length, media.item(0), media === sheet.media);"
+      "media.appendMedium('print'); out.push(media.mediaText);"
+      "out.push(code(function () { media.appendMedium('!!'); }), code(function () { media.deleteMedium('tv'); }));"
+      "out.push(code(function () { media.mediaText = 'screen and ('; }), media.mediaText);"
+      "sheet.disabled = true; out.push(sheet.disabled)");
+  EXPECT_EQ(Out(), "1|screen|true|screen, print|5|8|12|screen, print|true");
+  EXPECT_NE(PixelAt(CenterOf("box")), 0x0000FFu);
+}
+
+// The rules of a sheet from another origin are not for the page, nor are they to be changed by it.
+TEST_F(StyleSheetObjectsTest, ASheetFromAnotherOriginKeepsItsRules) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(".x { color: red }", "Content-Type: text/css\r\n");
+  });
+  LoadChecks("<link rel=stylesheet href='" + server.Address("/a.css") + "'>",
+             "var sheet = document.styleSheets[0];"
+             "out.push(code(function () { return sheet.cssRules; }) != 'none');"
+             "out.push(code(function () { sheet.insertRule('p {}', 0); }) != 'none', sheet.href != null)");
+  EXPECT_EQ(Out(), "true|true|true");
+}
+
+}  // namespace
+}  // namespace torvi
