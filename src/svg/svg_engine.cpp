@@ -93,11 +93,32 @@ WideString SvgEngine::GetTitle(const HtmlElement& element) {
   return {};
 }
 
+namespace {
+
+/// Whether what the element draws may show elsewhere too: it lies in a resource (gradient, pattern, marker,
+/// symbol, filter) or, in a document with use elements, a use may copy it. Its change then redraws the document.
+bool MayShowElsewhere(const HtmlElement& element, const SvgDocumentContext& document) {
+  for (const HtmlElement* node = &element; node && node->IsSvg(); node = node->parent()) {
+    if (node->IsAnyOf(SvgElementType::Defs, SvgElementType::LinearGradient, SvgElementType::RadialGradient,
+                      SvgElementType::Stop, SvgElementType::Pattern, SvgElementType::Marker, SvgElementType::Symbol,
+                      SvgElementType::Filter, SvgElementType::ClipPath, SvgElementType::Mask))
+      return true;
+    if (document.HasFlag(SvgDocumentFlag::HasUse) && node->HasAttr(SvgAttr::Id)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted) {
   HtmlElement& svg_side = parent.IsSvg() ? parent : child;
   if (!svg_side.IsSvg()) return;
   SvgDocumentContext* document = SvgDocumentContext::Find(parent.IsSvg() ? parent : child);
   if (!document) return;
+  if (MayShowElsewhere(parent, *document) || MayShowElsewhere(child, *document)) {
+    document->InvalidateAll();
+    return;
+  }
   if (inserted) {
     document->InvalidateElement(child.IsSvg() ? child : parent);
   } else {
@@ -121,8 +142,8 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
   // What refers to the element (a gradient's users, a use's copy) is not known here: draw everything again.
-  if (element.IsAnyOf(SvgElementType::LinearGradient, SvgElementType::RadialGradient, SvgElementType::Stop) ||
-      key == AttrKey(SvgAttr::Id) || element.IsMatchingType(SvgElementType::Svg)) {
+  if (MayShowElsewhere(element, *document) || key == AttrKey(SvgAttr::Id) ||
+      element.IsMatchingType(SvgElementType::Svg)) {
     document->InvalidateAll();
     return;
   }
@@ -136,12 +157,15 @@ void SvgEngine::OnElementParsed(HtmlElement& element) {
 }
 
 void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement& element) {
-  if (SvgDocumentContext* document = SvgDocumentContext::Find(element)) document->InvalidateElement(element);
+  SvgDocumentContext* document = SvgDocumentContext::Find(element);
+  if (!document) return;
+  if (MayShowElsewhere(element, *document))
+    document->InvalidateAll();
+  else
+    document->InvalidateElement(element);
 }
 
-void SvgEngine::OnResourceChanged(FramesDocument*, HtmlElement& element) {
-  if (SvgDocumentContext* document = SvgDocumentContext::Find(element)) document->InvalidateElement(element);
-}
+void SvgEngine::OnResourceChanged(FramesDocument* frames, HtmlElement& element) { OnContentChanged(frames, element); }
 
 void SvgEngine::NavigateToFragment(HtmlElement& svg, WideView fragment) {
   SvgElementContext* context = SvgElementContext::Get(svg);

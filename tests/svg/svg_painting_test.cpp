@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/attribute_access.h"
+#include "document/tree/tree_hooks.h"
+#include "style/cascade.h"
 #include "support/engine/engine_test.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
@@ -273,6 +279,98 @@ TEST_F(SvgPaintingTest, FiltersWorkOnALayerOfTheElement) {
   EXPECT_GT(AlphaOf(job_->canvas()->target()->Row(60)[18]), 0u);  // The blur reaches past the edge.
   EXPECT_LT(AlphaOf(job_->canvas()->target()->Row(60)[18]), 255u);
   EXPECT_EQ(At(70, 60), 0u);  // A filter that is not there leaves the element out.
+}
+
+/// The document as it stands drawn into a fresh job, to compare with what repainting only the changes gave.
+class SvgIncrementalTest : public SvgPaintingTest {
+ protected:
+  struct Change {
+    std::u16string id;
+    std::u16string name;   ///< The attribute, "href" in the XLink namespace.
+    std::u16string value;  ///< Empty: remove the element.
+  };
+
+  /// Changes the document as a script would, so that the document and SVG hear of it.
+  static void Apply(LogicalDocument& document, const Change& change) {
+    HtmlElement* element = document.root()->FindById(change.id);
+    if (!element) return;
+    const DocumentContext context(&document);
+    if (change.value.empty()) {
+      HtmlElement* parent = element->parent();
+      element->Unlink();
+      std::unique_ptr<HtmlElement> removed(element);
+      RemovedHook(context, *element, *parent);
+      return;
+    }
+    DomSetAttribute(*element, context, change.name,
+                    change.name == u"href" ? NamespaceIndex::Xlink : NamespaceIndex::None, change.value);
+    // What the style system does on a change where a document has its layout: the element's cascade is redone.
+    static_cast<void>(CascadeElement(*element, document.profile(), MediaType::Screen));
+  }
+
+  /// Renders `markup` with every change so far applied before the first paint.
+  std::vector<Pixel> Fresh(const std::string& markup, const std::vector<Change>& changes) {
+    LogicalDocument document(nullptr);
+    document.ForceSyntax(DocumentSyntax::Svg);
+    document.LoadData(UrlApi::GetUrl(u"http://example.test/fresh.svg"), FromUtf8(markup), false);
+    for (const Change& change : changes) Apply(document, change);
+    HtmlElement& root = *document.root()->FindById(u"root");
+    SvgEngine::CreateDocumentContext(root, &document);
+    SvgRenderJob* job = SvgEngine::Get().GetRenderJob(*SvgDocumentContext::Find(root), 100, 100, 1);
+    EXPECT_EQ(job->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
+    EXPECT_EQ(job->Render(), STATUS_OK);
+    return Pixels(*job);
+  }
+
+  static std::vector<Pixel> Pixels(SvgRenderJob& job) {
+    std::vector<Pixel> pixels;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const Pixel pixel = job.canvas()->target()->Row(y)[x];
+        pixels.push_back(AlphaOf(pixel) ? pixel : 0);
+      }
+    return pixels;
+  }
+};
+
+TEST_F(SvgIncrementalTest, RepaintingWhatChangedGivesTheFreshPicture) {
+  const std::string inside =
+      "<defs><linearGradient id='g'><stop id='s1' offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
+      "</linearGradient><rect id='target' width='10' height='10' fill='lime'/></defs>"
+      "<rect id='a' x='5' y='5' width='30' height='30' fill='url(#g)'/>"
+      "<use id='u' xlink:href='#target' x='50' y='5'/>"
+      "<circle id='c' cx='70' cy='70' r='15' fill='blue'/>"
+      "<g id='grp'><rect id='b' x='5' y='60' width='20' height='20' fill='red'/></g>";
+  const std::string markup =
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+      " id='root' width='100' height='100' >" +
+      inside + "</svg>";
+  const Change table[] = {
+      {u"s1", u"stop-color", u"lime"},
+      {u"s1", u"stop-color", u"yellow"},
+      {u"u", u"href", u"#b"},
+      {u"u", u"href", u"#target"},
+      {u"target", u"fill", u"black"},
+      {u"c", u"cx", u"40"},
+      {u"c", u"cx", u"80"},
+      {u"b", u"y", u"40"},
+      {u"b", u"id", u"b2"},
+      {u"grp", u"transform", u"translate(10 5)"},
+      {u"c", u"", u""},
+      {u"grp", u"", u""},
+  };
+  Render(inside);
+  std::mt19937 random(23);
+  std::vector<Change> applied;
+  for (int step = 0; step < 16; ++step) {
+    const Change& change = table[random() % std::size(table)];
+    applied.push_back(change);
+    Apply(*document_, change);
+    ASSERT_EQ(job_->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
+    ASSERT_EQ(job_->Render(), STATUS_OK);
+    ASSERT_EQ(Pixels(*job_), Fresh(markup, applied))
+        << "after step " << step << " on " << ToUtf8(change.id) << " = " << ToUtf8(change.value);
+  }
 }
 
 TEST_F(SvgPaintingTest, HitTestingFindsTheTopmostShapeThatTakesPointerEvents) {

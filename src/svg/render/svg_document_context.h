@@ -16,6 +16,7 @@ class SvgRenderJob;
 
 enum class SvgDocumentFlag : uint16_t {
   NeedsRender = 0x001,
+  HasUse = 0x100,  ///< A use element has drawn a copy of another element.
   HasTref = 0x200,
   Panning = 0x400,
   FixedViewportOrigin = 0x800,

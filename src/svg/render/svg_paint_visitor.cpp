@@ -8,6 +8,7 @@
 #include "document/html_element.h"
 #include "style/layout_properties.h"
 #include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/render/svg_filters.h"
 #include "svg/render/svg_image_element.h"
@@ -379,6 +380,7 @@ Status SvgPaintVisitor::EnterUse(SvgVisitInfo& visit) {
     visit.use_viewport = nullptr;
   }
   visit.instance_child = target;
+  if (visit.document) visit.document->SetFlag(SvgDocumentFlag::HasUse);
   return STATUS_OK;
 }
 
