@@ -36,6 +36,7 @@ constexpr std::string_view kPage =
     "run(impl.createLSParser(1, null));"
     "var filtered = impl.createLSParser(1, null); filtered.filter = filter; run(filtered);"
     "var later = impl.createLSParser(2, null); later.filter = filter;"
+    "later.domConfig.setParameter('error-handler', function() { document.title = 'done'; });"
     "later.addEventListener('load', function(e) { write(e.newDocument); document.title = 'done'; }, false);"
     "try { later.parseURI('/input?skip'); } catch (e) { document.title = 'done'; }"
     "var d = new DOMParser().parseFromString(text, 'text/xml');"
