@@ -227,6 +227,10 @@ DomCanvasRenderingContext2D::DomCanvasRenderingContext2D(DomObject& canvas_eleme
 class DomCanvasRenderingContext2D::UpdateListener final : public EsThreadListener {
  public:
   explicit UpdateListener(Context& owner) : owner_(&owner) {}
+  // A thread may be deleted without a last signal.
+  ~UpdateListener() override {
+    if (owner_) owner_->update_listener_ = nullptr;
+  }
   Status OnSignal(EsThread&, int signal) override {
     if (signal == static_cast<int>(EsThread::Signal::Notice) || !owner_) return STATUS_OK;
     Context* owner = std::exchange(owner_, nullptr);

@@ -34,22 +34,47 @@ struct SavedArguments {
   SpreadMethod repeat_x = SpreadMethod::Repeat, repeat_y = SpreadMethod::Repeat;
 };
 
+class DomCanvasImageWait;
+
+/// Hears the end of the waiting thread, which owns it; the wait object may go first, and the thread may be deleted
+/// without a last signal.
+class ImageWaitThreadListener final : public EsThreadListener {
+ public:
+  explicit ImageWaitThreadListener(DomCanvasImageWait& wait) : wait_(&wait) {}
+  ~ImageWaitThreadListener() override;
+  Status OnSignal(EsThread& thread, int signal) override;
+  void Forget() { wait_ = nullptr; }
+
+ private:
+  DomCanvasImageWait* wait_;
+};
+
 /// The restart state of a call that waits for its image: it hears the end of the load, which lets the thread run
-/// again, and the end of the thread, after which the load no longer needs it.
-class DomCanvasImageWait final : public DomObject, public InlineLoadListener, public EsThreadListener {
+/// again, and through its thread listener the end of the thread, after which the load no longer needs it.
+class DomCanvasImageWait final : public DomObject, public InlineLoadListener {
  public:
   DomCanvasImageWait(DomObject& element, const SavedArguments& arguments, EsThread& thread)
       : element_(element), arguments_(arguments), thread_(&thread) {}
-  ~DomCanvasImageWait() override { InlineLoadListener::Unlink(); }
+  ~DomCanvasImageWait() override {
+    if (listener_) listener_->Forget();
+    InlineLoadListener::Unlink();
+  }
+
+  /// False when memory runs out.
+  bool Listen(EsThread& thread) {
+    listener_ = new (std::nothrow) ImageWaitThreadListener(*this);
+    if (!listener_) return false;
+    thread.AddListener(*listener_);
+    return true;
+  }
+  /// The thread has ended or its listener is gone: the load no longer needs this.
+  void OnThreadGone() {
+    listener_ = nullptr;
+    thread_ = nullptr;
+    InlineLoadListener::Unlink();
+  }
 
   void OnFinished(const Url&) override { Unblock(); }
-  Status OnSignal(EsThread& thread, int signal) override {
-    if (signal == static_cast<int>(EsThread::Signal::Notice)) return STATUS_OK;
-    InlineLoadListener::Unlink();
-    // The engine owns this object, not the thread, which deletes the listeners it still holds once it has ended.
-    thread.RemoveListener(*this);
-    return STATUS_OK;
-  }
   void GCTrace(EsHeap& heap) override { heap.Mark(element_.GetEngineObject()); }
 
   /// Once only: the load may end while the listener is being attached, before the call has suspended.
@@ -67,7 +92,18 @@ class DomCanvasImageWait final : public DomObject, public InlineLoadListener, pu
   DomObject& element_;  ///< Kept alive by the trace.
   SavedArguments arguments_;
   Weak<EsThread> thread_;
+  ImageWaitThreadListener* listener_ = nullptr;  ///< Owned by the thread.
 };
+
+ImageWaitThreadListener::~ImageWaitThreadListener() {
+  if (wait_) wait_->OnThreadGone();
+}
+
+Status ImageWaitThreadListener::OnSignal(EsThread&, int signal) {
+  if (signal == static_cast<int>(EsThread::Signal::Notice) || !wait_) return STATUS_OK;
+  std::exchange(wait_, nullptr)->OnThreadGone();
+  return STATUS_OK;
+}
 
 /// Keeps an image decoded, and its bitmap locked, while its pixels are used.
 class ImageUse final : public ImageListener {
@@ -142,8 +178,7 @@ EsCallResult Wait(const DomCall& call, DomObject& element, const Url& url, const
   DomCanvasImageWait* wait = DomObject::BindPlain(
       std::unique_ptr<DomCanvasImageWait>(new (std::nothrow) DomCanvasImageWait(element, arguments, *thread)),
       *runtime);
-  if (!wait) return EsCallResult::NoMemory;
-  thread->AddListener(*wait);
+  if (!wait || !wait->Listen(*thread)) return EsCallResult::NoMemory;
   // Blocked first: a load that is complete already unblocks it again at once.
   thread->Block(EsThread::BlockType::ExternalOperation);
   const InlineLoadResult attached = document->AddInlineLoadListener(url, *wait);

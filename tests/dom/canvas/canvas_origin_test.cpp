@@ -131,5 +131,18 @@ TEST_F(CanvasOriginTest, LeavingAPageThatWaitsForAnImageEndsTheWait) {
   EXPECT_EQ(Shown(), "next");
 }
 
+TEST_F(CanvasOriginTest, ClosingATabThatWaitsForAnImageLeavesNothingBehind) {
+  LoadPage("-",
+           "<img id=slow src=/slow.png><script>show('waiting'); x.drawImage($('slow'), 0, 0); show('drawn')</script>",
+           false);
+  ASSERT_TRUE(RunMessagesUntil([&] { return HasElement("t") && Shown() == "waiting"; }));
+  CloseTab();
+  Release();
+  for (int round = 0; round < 20; ++round) RunDueMessages(10);
+  OpenNewTab();
+  LoadHtml("<p id=t>next</p>");
+  EXPECT_EQ(Shown(), "next");
+}
+
 }  // namespace
 }  // namespace torvi
