@@ -9,6 +9,8 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "foundation/time/clock.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_attribute_tables.h"
 #include "svg/values/svg_paint.h"
@@ -395,13 +397,17 @@ void StoreTransform(HtmlElement& target, AttrKey key, const std::optional<SvgMat
 
 }  // namespace
 
-Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t) {
+Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
+  if (changing) *changing = false;
   return TrapFrame::Run([&]() -> Status {
     std::vector<std::unique_ptr<Timed>> timed;
     CollectTimed(root, timed);
     if (timed.empty()) return STATUS_OK;
     BindReferences(timed);
     Seek(timed, t);
+    if (changing)
+      for (const auto& item : timed)
+        if (item->valid && SvgTimeIsResolved(SvgTimingNextFrame(item->state, t))) *changing = true;
     const SvgAnimationRefs refs = RefsFor(root);
 
     std::vector<Group> groups;
@@ -483,6 +489,24 @@ Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t) {
       for (HtmlElement* target : restyled) target->MarkPropsDirty(frames);
     return STATUS_OK;
   });
+}
+
+bool SvgHasAnimations(const HtmlElement& root) {
+  for (const HtmlElement& node : Subtree(root))
+    if (node.IsSvg() && IsAnimationElement(node)) return true;
+  return false;
+}
+
+bool SvgTickAnimations(HtmlElement& root) {
+  SvgDocumentContext* context = SvgDocumentContext::Find(root);
+  if (!context || SvgGetForcedAnimationTime() || !SvgHasAnimations(root)) return false;
+  const double now = GetRuntimeMS();
+  if (context->start_time() < 0) context->SetStartTime(now);
+  bool changing = false;
+  const auto t = static_cast<SvgTime>(std::max(0.0, now - context->start_time()));
+  if (IsError(SvgApplyAnimationsAt(root, t, &changing))) return false;
+  context->InvalidateAll();
+  return changing;
 }
 
 std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry) {

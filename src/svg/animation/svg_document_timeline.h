@@ -26,7 +26,15 @@ bool SvgIsAnimatable(const HtmlElement& target, AttrKey key);
 /// Computes every animation of the document below `root` at time `t` and stores the values over the base values of
 /// their targets; targets that no animation reaches any more show their base values again. Events do not begin
 /// animations here: only times, syncbases and repeats.
-Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t);
+/// `changing` tells whether any animation will still change after t.
+Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing = nullptr);
+
+/// Whether the subtree holds animation elements.
+bool SvgHasAnimations(const HtmlElement& root);
+
+/// Brings the document's animations to the engine clock's time since the document first ticked, and has its picture
+/// drawn again; true while they will still change, so that the caller ticks again at the next frame.
+bool SvgTickAnimations(HtmlElement& root);
 
 /// The text that style reads for a presentation attribute that animation has changed; nothing when it has not.
 std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry);

@@ -1,6 +1,7 @@
 #include "svg/animation/svg_document_timeline.h"
 
 #include "document/parsed_document_test.h"
+#include "support/fake_clock.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_value_list.h"
 
@@ -67,6 +68,29 @@ TEST_F(SvgDocumentTimelineTest, TransformsAndMotionFoldIntoTheTransform) {
   EXPECT_EQ(SvgGetTransformMatrix(group, SvgAttr::Transform).TransformPoint(0, 0), (SvgPoint{120, 0}));
   EXPECT_EQ(SvgGetTransformMatrix(group, SvgAttr::Transform, SvgValueRequest::Base).TransformPoint(1, 0),
             (SvgPoint{2, 0}));
+}
+
+TEST_F(SvgDocumentTimelineTest, TicksFollowTheClockAndPlayingEqualsSeeking) {
+  FakeClock clock;
+  HtmlElement& rect =
+      LoadSvg("<rect id='e' width='0'><animate attributeName='width' from='0' to='100' dur='4s' begin='1s'/></rect>");
+  EXPECT_TRUE(SvgHasAnimations(Root()));
+  EXPECT_TRUE(SvgTickAnimations(Root()));
+  std::vector<float> played;
+  for (int frame = 0; frame < 6; ++frame) {
+    clock.Skip(700);
+    EXPECT_TRUE(SvgTickAnimations(Root()));
+    played.push_back(Width(rect));
+  }
+  for (size_t i = 0; i < played.size(); ++i) {
+    ASSERT_EQ(SvgApplyAnimationsAt(Root(), static_cast<SvgTime>(700 * (i + 1))), STATUS_OK);
+    EXPECT_FLOAT_EQ(Width(rect), played[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(played[2], 27.5f);
+  // Once the last animation has ended nothing changes any more, and the ticks stop.
+  clock.Skip(10000);
+  EXPECT_FALSE(SvgTickAnimations(Root()));
+  EXPECT_FLOAT_EQ(Width(rect), 0);
 }
 
 TEST_F(SvgDocumentTimelineTest, AnimationsThatCannotRunChangeNothing) {
