@@ -8,6 +8,7 @@
 #include "document/logical_document.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
+#include "svg/animation/svg_document_timeline.h"
 #include "svg/svg_dependency_table.h"
 #include "svg/svg_image.h"
 #include "svg/svg_messages.h"
@@ -20,6 +21,9 @@ bool IsInsideAnotherSvg(const HtmlElement& root) {
     if (ancestor->IsMatchingType(SvgElementType::Svg)) return true;
   return false;
 }
+
+/// The period of animation frames.
+constexpr uint32_t kAnimationFrameMs = 35;
 
 bool IsAttached(const HtmlElement& element) {
   const HtmlElement* top = element.GetTop();
@@ -37,6 +41,8 @@ SvgDocumentManager::~SvgDocumentManager() {
 
 void SvgDocumentManager::AddImage(SvgImage& image) {
   if (std::ranges::find(images_, &image) == images_.end()) images_.push_back(&image);
+  // The first frame starts the picture's animations.
+  if (SvgHasAnimations(image.GetRootElement())) ScheduleRepaint(0);
 }
 
 void SvgDocumentManager::RemoveImage(SvgImage& image) { std::erase(images_, &image); }
@@ -58,8 +64,16 @@ void SvgDocumentManager::ScheduleRepaint(uint32_t delay_ms) {
 void SvgDocumentManager::CancelRepaint() { repaint_timer_.Stop(); }
 
 void SvgDocumentManager::OnTimeOut(Timer*) {
-  for (SvgImage* image : GetOutermostImages())
-    if (IsAttached(image->GetRootElement())) image->Repaint();
+  bool animating = false;
+  for (SvgImage* image : GetOutermostImages()) {
+    if (!IsAttached(image->GetRootElement())) continue;
+    animating |= SvgTickAnimations(image->GetRootElement());
+    image->Repaint();
+  }
+  if (!animating) return;
+  // Animated presentation attributes reach the pictures through style, which the reflow computes again.
+  IgnoreStatus(RequestReflow());
+  ScheduleRepaint(kAnimationFrameMs);
 }
 
 Status SvgDocumentManager::PostWork() {
