@@ -137,6 +137,18 @@ TEST_F(SvgPaintingTest, LinearGradientsInheritThroughReferences) {
   EXPECT_NEAR(static_cast<int>(RedOf(At(50, 10))), 128, 10);
 }
 
+TEST_F(SvgPaintingTest, GradientColourLinesFollowTheBoundingBoxAndTheTransform) {
+  // Corner to corner of a wide box: in the box's own units the colour lines run from its lower left to its upper
+  // right, whatever its proportions.
+  Render(
+      "<linearGradient id='g' x2='1' y2='1'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+      "</linearGradient><rect width='100' height='20' fill='url(#g)'/>");
+  const Pixel lower_left = At(2, 18), upper_right = At(97, 1), centre = At(50, 10);
+  EXPECT_NEAR(static_cast<int>(RedOf(lower_left)), static_cast<int>(RedOf(centre)), 12);
+  EXPECT_NEAR(static_cast<int>(RedOf(upper_right)), static_cast<int>(RedOf(centre)), 12);
+  EXPECT_GT(RedOf(At(2, 2)), RedOf(centre) + 60);
+}
+
 TEST_F(SvgPaintingTest, AGradientWithOneStopPaintsItsColourAndAMissingServerItsFallback) {
   Render(
       "<linearGradient id='one'><stop stop-color='lime'/></linearGradient>"

@@ -201,12 +201,25 @@ Status SvgCanvas::MakeFiller(const SvgGradient& gradient, uint32_t color, std::u
                                                    offsets, colours, &out));
     out->SetTransform(matrix, matrix.InverseOrIdentity());
   } else {
-    SvgPoint start{gradient.x1, gradient.y1};
-    const SvgPoint end{gradient.x2, gradient.y2};
-    if (gradient.units == SvgGradientUnits::ObjectBoundingBox) SvgGradientAdjustStart(gradient, start, end);
-    float x1 = start.x, y1 = start.y, x2 = end.x, y2 = end.y;
+    // The renderer's gradient runs along a vector in target pixels, with colour lines across it. Under a matrix
+    // that skews or scales unevenly the colour lines are no longer across the mapped vector, so the vector is
+    // found from where the colour changes fastest: the gradient's parameter is affine in the target's pixels.
+    const float dx = gradient.x2 - gradient.x1, dy = gradient.y2 - gradient.y1;
+    const float length2 = dx * dx + dy * dy;
+    float x1 = gradient.x1, y1 = gradient.y1;
     matrix.Apply(x1, y1);
-    matrix.Apply(x2, y2);
+    float x2 = x1, y2 = y1;
+    if (length2 > 0) {
+      const VectorTransform inverse = matrix.InverseOrIdentity();
+      // The parameter's change per target pixel along x and along y.
+      const float nx = (inverse.a * dx + inverse.c * dy) / length2;
+      const float ny = (inverse.b * dx + inverse.d * dy) / length2;
+      const float n2 = nx * nx + ny * ny;
+      if (n2 > 0) {
+        x2 = x1 + nx / n2;
+        y2 = y1 + ny / n2;
+      }
+    }
     RETURN_IF_ERROR(renderer_.CreateLinearGradient(x1, y1, x2, y2, offsets, colours, &out));
   }
   out->spread_x = out->spread_y = ToSpread(gradient.spread);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "document/html_element.h"
@@ -365,16 +366,10 @@ Status SvgPaintVisitor::EnterUse(SvgVisitInfo& visit) {
   visit.use_offset = {x, y};
   visit.paint_state->values.transform = SvgMultiply(visit.paint_state->values.transform, SvgMatrix::Translation(x, y));
   if (width || height) {
-    SvgViewportSize* record =
-        NewViewport(width.value_or(lengths.viewport_width * 1.0f), height.value_or(lengths.viewport_height * 1.0f));
+    // A side that the use leaves out is NaN here: the svg or symbol it draws keeps its own.
+    SvgViewportSize* record = NewViewport(width.value_or(std::numeric_limits<float>::quiet_NaN()),
+                                          height.value_or(std::numeric_limits<float>::quiet_NaN()));
     if (!record) return STATUS_NO_MEMORY;
-    if (!width) record->width = target->IsAnyOf(T::Svg, T::Symbol) ? lengths.viewport_width : 0;
-    if (!height) record->height = target->IsAnyOf(T::Svg, T::Symbol) ? lengths.viewport_height : 0;
-    if (!width || !height) {
-      // A side left out is 100 %.
-      if (!width) record->width = lengths.viewport_width;
-      if (!height) record->height = lengths.viewport_height;
-    }
     visit.use_viewport = record;
   } else {
     visit.use_viewport = nullptr;
@@ -388,16 +383,15 @@ Status SvgPaintVisitor::EnterSymbolInstance(SvgVisitInfo& visit) {
   const HtmlElement& element = *visit.element;
   const SvgLengthContext lengths = SvgVisitLengthContext(visit);
   SvgRect viewport{0, 0, lengths.viewport_width, lengths.viewport_height};
-  if (visit.use_viewport) viewport = {0, 0, visit.use_viewport->width, visit.use_viewport->height};
   if (element.IsMatchingType(T::Svg)) {
-    // An svg drawn by a use takes the use's width and height where the use gives them.
     viewport.x = LengthAttr(element, SvgAttr::X, SvgDirection::Horizontal, lengths);
     viewport.y = LengthAttr(element, SvgAttr::Y, SvgDirection::Vertical, lengths);
-    if (!visit.use_viewport) {
-      viewport.width = LengthAttr(element, SvgAttr::Width, SvgDirection::Horizontal, lengths, lengths.viewport_width);
-      viewport.height = LengthAttr(element, SvgAttr::Height, SvgDirection::Vertical, lengths, lengths.viewport_height);
-    }
+    viewport.width = LengthAttr(element, SvgAttr::Width, SvgDirection::Horizontal, lengths, lengths.viewport_width);
+    viewport.height = LengthAttr(element, SvgAttr::Height, SvgDirection::Vertical, lengths, lengths.viewport_height);
   }
+  // The use's width and height win over the element's own.
+  if (visit.use_viewport && !std::isnan(visit.use_viewport->width)) viewport.width = visit.use_viewport->width;
+  if (visit.use_viewport && !std::isnan(visit.use_viewport->height)) viewport.height = visit.use_viewport->height;
   if (viewport.width <= 0 || viewport.height <= 0) return SVG_STATUS_NOT_RENDERED;
   ClipToViewport(visit, viewport);
   SvgMatrix matrix = SvgMatrix::Translation(viewport.x, viewport.y);
