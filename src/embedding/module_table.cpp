@@ -7,6 +7,7 @@
 #include "browsing/stores/global_history.h"
 #include "browsing/stores/stores_module.h"
 #include "browsing/tabs/tab_manager.h"
+#include "dom/debug/debug_connection.h"
 #include "dom/environment/script_engine_module.h"
 #include "forms/vasp/vasp_module.h"
 #include "foundation/console/console_module.h"
@@ -71,8 +72,9 @@ constexpr ModuleFactory kModules[] = {
     // The tabs, whose documents use all of the above.
     MakeModule<TabsModule>,
 
-    // What watches over the rest.
+    // What watches over the rest, and the debugging proxy's view of it.
     MakeModule<LowMemoryWarningModule>,
+    MakeModule<DebuggerModule>,
 };
 
 // Not destroyed at exit: by then, statics that the modules use may be gone.
