@@ -54,6 +54,23 @@ TEST_F(LoadAndSaveTest, ParsesTextIntoANewDocument) {
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
 }
 
+TEST_F(LoadAndSaveTest, TheSerializerFollowsItsSettings) {
+  const std::string setup = "var s = impl.createLSSerializer(), c = s.domConfig;";
+  const ScriptCase cases[] = {
+      {setup + "c.parameterNames.length + ' ' + c.parameterNames.item(21)", "22 xml-declaration"},
+      {setup + "c.setParameter('ignore-unknown-character-denormalizations', false)", "code 9"},
+      {setup +
+           "c.setParameter('format-pretty-print', true); s.writeToString(parse('<r><c><d/></c></r>').documentElement)",
+       "<r>\n  <c>\n    <d/>\n  </c>\n</r>\n"},
+      {setup + "s.writeToString(parse('<r><![CDATA[a]]]]><![CDATA[>b]]></r>').documentElement)",
+       "<r><![CDATA[a]]]]><![CDATA[>b]]></r>"},
+      {setup + "s.writeToString(document.createTextNode('x'))", "x"},
+      {setup + "s.write(document, impl.createLSOutput())", "code 9"},
+      {setup + "var o = impl.createLSOutput(); o.systemId = 'ftp://example.test/x'; s.write(document, o)", "code 9"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
+}
+
 TEST_F(LoadAndSaveTest, AFilterDecidesWhatIsKept) {
   // A filter whose answers depend on names: startElement for elements, acceptNode for what ends.
   const std::string filter =
