@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "svg/render/svg_image_element.h"
 #include "svg/values/svg_status.h"
 #include "vector/paths/vector_path.h"
 
@@ -101,6 +102,23 @@ TEST_F(SvgCanvasTest, ATargetThatCoversTheAreaKeepsItsPixels) {
   ASSERT_EQ(canvas_->PrepareTarget({5, 5, 10, 10}), STATUS_OK);
   EXPECT_EQ(canvas_->target_rect(), (Rect{0, 0, 40, 40}));
   EXPECT_EQ(At(0, 0), kRed);
+}
+
+TEST_F(SvgCanvasTest, APlaceholderShowsACheckerboardCrossedInRed) {
+  ASSERT_EQ(SvgDrawPlaceholder(*canvas_, {0, 0, 40, 40}), STATUS_OK);
+  // The diagonals cross in the middle; squares of 5 units, half black, alternate with gaps.
+  EXPECT_GT(RedOf(At(20, 20)), 200u);
+  EXPECT_GT(AlphaOf(At(20, 20)), 0u);
+  EXPECT_EQ(At(1, 9), 0x80000000u);
+  EXPECT_EQ(At(5, 9), 0u);
+  EXPECT_EQ(At(6, 3), 0x80000000u);
+  EXPECT_EQ(canvas_->values.fill_color, kSvgRed);  // The paint state is given back.
+}
+
+TEST_F(SvgCanvasTest, APlaceholderFarTallerThanWideStaysCheap) {
+  // Squares of a ten-thousandth of a pixel would make a hundred million rows.
+  ASSERT_EQ(SvgDrawPlaceholder(*canvas_, {0, 0, 0.0001f, 10000}), STATUS_OK);
+  ASSERT_EQ(SvgDrawPlaceholder(*canvas_, {0, 0, 4, 1e9f}), STATUS_OK);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "svg/render/svg_image_element.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "browsing/frames_document.h"
@@ -25,7 +26,60 @@ Url ImageUrl(const HtmlElement& element) {
   return element.ResolveUrlAttr(*href, XLinkAttr::Href, document);
 }
 
+/// Squares this many to a row of the checkerboard, or 2 where these would be below a pixel.
+constexpr int kSquaresPerRow = 8;
+/// Rows of the checkerboard beyond these are not drawn: a picture far taller than wide would ask for without end.
+constexpr int kMaxPlaceholderRows = 1024;
+
 }  // namespace
+
+Status SvgDrawPlaceholder(SvgCanvas& canvas, const SvgRect& area) {
+  if (area.width <= 0 || area.height <= 0) return STATUS_OK;
+  RETURN_IF_ERROR(canvas.Push());
+  SvgPaintValues& values = canvas.values;
+  values.fill_kind = SvgPaintKind::Color;
+  values.fill_color = 0x80000000;
+  values.fill_server.reset();
+  values.fill_tile.reset();
+  values.stroke_kind = SvgPaintKind::None;
+  const float scale = SvgExpansion(values.transform);
+  int per_row = kSquaresPerRow;
+  float side = area.width / static_cast<float>(per_row);
+  if (side * scale < 1) {
+    per_row = 2;
+    side = area.width / 2;
+  }
+  Status status = STATUS_OK;
+  // Squares of less than a pixel would only grey the area over many rows.
+  if (side * scale >= 1) {
+    const int rows = std::min(static_cast<int>(area.height / side + 1.5f), kMaxPlaceholderRows);
+    float top = area.y;
+    for (int row = 0; row < rows && IsOk(status); ++row) {
+      const float height = row == 0 ? side / 2 : side;
+      const float start = area.x + (row % 2 == 0 ? -side / 2 : side / 2);
+      for (int i = 0; i < per_row / 2 + 1 && IsOk(status); ++i) {
+        const float x0 = std::max(start + static_cast<float>(i) * 2 * side, area.x);
+        const float x1 = std::min(start + static_cast<float>(i) * 2 * side + side, area.x + area.width);
+        const float y1 = std::min(top + height, area.y + area.height);
+        if (x1 > x0 && y1 > top) status = canvas.DrawRect(x0, top, x1 - x0, y1 - top, 0, 0);
+      }
+      top += height;
+    }
+  }
+  if (IsOk(status)) {
+    values.fill_kind = SvgPaintKind::None;
+    values.stroke_kind = SvgPaintKind::Color;
+    values.stroke_color = (values.stroke_color & 0xff000000) | 0x0000ff;
+    values.stroke_width = 1 / std::max(scale, 0.001f);
+    values.dashes.reset();
+    const float right = area.x + area.width, bottom = area.y + area.height;
+    status = canvas.DrawLine(area.x, area.y, right, bottom);
+    if (IsOk(status)) status = canvas.DrawLine(right, area.y, area.x, bottom);
+    if (IsOk(status)) status = canvas.DrawRect(area.x, area.y, area.width, area.height, 0, 0);
+  }
+  IgnoreStatus(canvas.Pop());
+  return status;
+}
 
 void SvgLoadImageElement(HtmlElement& element) {
   if (!element.IsMatchingType(SvgElementType::Image)) return;
@@ -63,6 +117,8 @@ Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& bo
   if (viewport.width <= 0 || viewport.height <= 0) return STATUS_OK;
   box.Include(viewport.x, viewport.y);
   box.Include(viewport.x + viewport.width, viewport.y + viewport.height);
+  // A picture that arrived but cannot be decoded shows as broken.
+  if (canvas && reference && image.IsFailed() && !canvas->IsHitTesting()) return SvgDrawPlaceholder(*canvas, viewport);
   if (!canvas || natural.IsEmpty() || !reference) return STATUS_OK;
   // Shown pictures are kept decoded.
   if (!reference->IsDisplayed()) reference->SetDisplayed(canvas->target_rect());

@@ -7,6 +7,7 @@ namespace torvi {
 class HtmlElement;
 class SvgCanvas;
 struct SvgBounds;
+struct SvgRect;
 struct SvgVisitInfo;
 
 /// Starts loading the picture of an SVG image element into its document.
@@ -15,5 +16,8 @@ void SvgLoadImageElement(HtmlElement& element);
 /// Draws the raster picture of an image element into its viewport, as its preserveAspectRatio places it; `canvas`
 /// may be null to compute only the box.
 [[nodiscard]] Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
+
+/// The picture of content that cannot be shown, filling `area` in user units: a grey checkerboard crossed in red.
+[[nodiscard]] Status SvgDrawPlaceholder(SvgCanvas& canvas, const SvgRect& area);
 
 }  // namespace torvi
