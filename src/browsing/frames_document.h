@@ -116,6 +116,7 @@ class FramesDocument final : public Document, public MessageObject {
   bool IsSavingFormState() const { return saving_form_state_; }
   HistoryNavigationMode GetHistoryNavigationMode() const;
   void SetHistoryModeOverride(HistoryNavigationMode mode) { history_mode_override_ = mode; }
+  HistoryNavigationMode GetHistoryModeOverride() const { return history_mode_override_; }
   void SetAutomaticHistoryMode(HistoryNavigationMode mode) { history_mode_automatic_ = mode; }
 
   // Loading and parsing.

@@ -1,11 +1,13 @@
 #include "dom/window/browser_script_object.h"
 
 #include "browsing/frames_document.h"
+#include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_natives.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/userjs/user_js_manager.h"
 #include "foundation/console/message_console.h"
 #include "layout/layout_workplace.h"
 #include "prefs/prefs_manager.h"
@@ -17,6 +19,15 @@ namespace {
 constexpr WideView kConfigurationPage = u"torvi:config";
 
 enum class PreferenceAccess { Get = 0, GetDefault = 1, Set = 2 };
+enum class HistoryModeAccess { Get = 0, Set = 1 };
+
+struct HistoryModeName {
+  WideView name;
+  HistoryNavigationMode mode;
+};
+constexpr HistoryModeName kHistoryModeNames[] = {{u"automatic", HistoryNavigationMode::Automatic},
+                                                 {u"compatible", HistoryNavigationMode::Compatible},
+                                                 {u"fast", HistoryNavigationMode::Fast}};
 
 const WideString& Text(const DomCall& call, size_t index) { return std::get<WideString>(call.Argument(index)); }
 
@@ -73,6 +84,39 @@ EsCallResult AccessPreference(const DomCall& call, EsExportedValue& result, int 
   return EsCallResult::Value;
 }
 
+/// What only user scripts may call; from any other script such a call does nothing.
+bool IsCalledByUserScript(const DomCall& call) {
+  const DomEnvironment* environment = call.This()->GetEnvironment();
+  const UserJsManager* manager = environment ? environment->GetUserJsManager() : nullptr;
+  return manager && call.Caller() && manager->IsUserJsThread(call.Caller()->GetCurrentThread());
+}
+
+EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
+  const auto access = static_cast<HistoryModeAccess>(selector);
+  if (access == HistoryModeAccess::Set)
+    if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
+  FramesDocument* document = call.This()->GetFramesDocument();
+  if (!document)
+    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::ResourceUnavailable),
+                                                   result);
+  if (!IsCalledByUserScript(call)) return Undefined(result);
+  if (access == HistoryModeAccess::Get) {
+    const HistoryNavigationMode mode = document->GetHistoryModeOverride();
+    result = WideString(mode == HistoryNavigationMode::Automatic    ? u"automatic"
+                        : mode == HistoryNavigationMode::Compatible ? u"compatible"
+                                                                    : u"fast");
+    return EsCallResult::Value;
+  }
+  for (const auto& [name, mode] : kHistoryModeNames) {
+    if (!EqualsIgnoreCase(Text(call, 0), name)) continue;
+    result = document->GetHistoryModeOverride() != mode;
+    document->SetHistoryModeOverride(mode);
+    return EsCallResult::Value;
+  }
+  return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+}
+
 /// -1 while the document has no reflow driver.
 double ReflowFigure(const DomObject& object, bool time) {
   const FramesDocument* document = object.GetFramesDocument();
@@ -96,6 +140,10 @@ void BrowserScriptObject::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, PostError, "postError", "s");
   DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 0, "addEventListener", "s-b-");
   DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 1, "removeEventListener", "s-b-");
+  DomAddFunctionWithData(*this, AccessHistoryModeOverride, static_cast<int>(HistoryModeAccess::Get),
+                         "getOverrideHistoryNavigationMode");
+  DomAddFunctionWithData(*this, AccessHistoryModeOverride, static_cast<int>(HistoryModeAccess::Set),
+                         "setOverrideHistoryNavigationMode", "s-");
   DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::Get), "getPreference", "ss-");
   DomAddFunctionWithData(*this, AccessPreference, static_cast<int>(PreferenceAccess::GetDefault),
                          "getPreferenceDefault", "ss-");

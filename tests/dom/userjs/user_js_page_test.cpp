@@ -90,5 +90,18 @@ TEST_F(UserJsPageTest, TheAddressHooksChangeWhatAJavascriptAddressRunsAndProduce
   EXPECT_EQ(Text(), "new text");
 }
 
+// Only a user script may set the history mode that wins over the page's; a word in capitals is the same word.
+TEST_F(UserJsPageTest, OnlyUserScriptsOverrideTheHistoryNavigationMode) {
+  UseScripts({{"mode.js",
+               "var modes = [torvi.getOverrideHistoryNavigationMode(), torvi.setOverrideHistoryNavigationMode('FAST'),"
+               "  torvi.setOverrideHistoryNavigationMode('fast'), torvi.getOverrideHistoryNavigationMode()];"
+               "try { torvi.setOverrideHistoryNavigationMode('slow'); } catch (e) { modes.push(e.code); }"}});
+  LoadHtml(
+      "<script>modes.push(typeof torvi.setOverrideHistoryNavigationMode('compatible'),"
+      " torvi.getOverrideHistoryNavigationMode()); status = modes.join('|');</script>");
+  Run();
+  EXPECT_EQ(Status(), "automatic|true|false|fast|6|undefined|");
+}
+
 }  // namespace
 }  // namespace torvi
