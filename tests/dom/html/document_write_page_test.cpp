@@ -75,6 +75,9 @@ class WrittenTextPageTest : public DocumentWritePageTest {
        "f.contentDocument.write('<script>document.write(\"<i>in</i>\")</scr' + 'ipt><b>b</b>');"
        "var a = f.contentDocument.body.innerHTML; f.contentDocument.write('<plaintext><u>');"
        "f.contentDocument.close(); status = a + '|' + f.contentDocument.body.lastChild.textContent;</script>"},
+      {"/after-load",
+       "<script>onload = function () { document.write('<p>written'); document.close(); status = 'closed'; };"
+       "</script><p>old"},
       {"/frame",
        "<iframe id=f></iframe><script>var d = document.getElementById('f').contentDocument;"
        "d.write('<b id=b>in</b>'); d.write('<i>side</i>'); d.close();"
@@ -108,6 +111,12 @@ TEST_P(WrittenTextPageTest, AScriptWritesAFrameThatItOpensAndReadsItBackAtOnce) 
 TEST_P(WrittenTextPageTest, AScriptInTextWrittenIntoAFrameRunsBeforeTheWriteReturnsAndCloseEndsTheParse) {
   LoadUrl(pages_.Address("/frame-script"));
   EXPECT_EQ(Status(), "<I>in</I><B>b</B>|<u>");
+}
+
+TEST_P(WrittenTextPageTest, AScriptThatWritesANewPageGoesOnToCloseIt) {
+  LoadUrl(pages_.Address("/after-load"));
+  EXPECT_TRUE(RunMessagesUntil([&] { return Text() == "written"; }));
+  EXPECT_EQ(Status(), "closed");
 }
 
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, WrittenTextPageTest, testing::Bool(),
