@@ -17,6 +17,7 @@
 #include "images/image.h"
 #include "images/image_loader.h"
 #include "script/heap/es_heap.h"
+#include "svg/svg_css_picture.h"
 #include "svg/svg_engine.h"
 #include "svg/svg_image.h"
 #include "vector/canvas/canvas_context_2d.h"
@@ -237,7 +238,16 @@ Resolved Resolve(const DomCall& call, DomObject& element, const SavedArguments& 
   }
   if (FramesDocument* document = object.GetFramesDocument())
     static_cast<void>(document->LoadInline(url, InlineKind::Image, *tree));
-  source.bitmap = source.image.Take(ImageLoader::GetImageForUrl(url));
+  Image image = ImageLoader::GetImageForUrl(url);
+  // An SVG file is drawn into its loader's image, at its own size, the first time a canvas asks for its pixels.
+  if (image.IsEmpty() || image.GetSize().IsEmpty()) {
+    const Url final = url.Final();
+    if (final.IsLoaded() && final.GetContentType() == ContentType::Svg) {
+      Ref<ImageLoader> loader = ImageLoader::ForUrl(url);
+      if (loader && SvgCssPicture::Serve(*loader)) image = loader->GetImage();
+    }
+  }
+  source.bitmap = source.image.Take(image);
   if (!source.bitmap) return Resolved::NoPixels;
   source.natural = source.bitmap->GetSize();
   source.origin = url.Final();

@@ -170,6 +170,13 @@ TEST_F(CanvasContextTest, ImagesAndCanvasesDrawAndMakePatterns) {
        "0,255,0,255/255,0,0,255"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(WithPixels(c.script), image), c.expected) << ToUtf8(c.script);
+  // An SVG file shown as a picture is drawn at its own size.
+  AddFile("square.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10' "
+          "fill='lime'/></svg>");
+  EXPECT_EQ(Run(WithPixels(u"x.drawImage(document.getElementById('v'), 0, 0); px(9, 9) + '/' + px(10, 10)"),
+                "<img id=v src=square.svg>"),
+            "0,255,0,255/0,0,0,0");
   // An image of the page's own (data:) origin leaves the canvas readable.
   EXPECT_EQ(Run(u"x.drawImage(document.getElementById('i'), 0, 0); cv.toDataURL().slice(0, 15)", image),
             "data:image/png;");
