@@ -120,7 +120,12 @@ class ImportWait final : public DomObject {
 class DomXSLTProcessor::Run final : public DomObject, public XsltTextReceiver {
  public:
   Run(DomXSLTProcessor& processor, DomNode& source, DomDocument* owner, bool fragment)
-      : processor_(&processor), source_(source), owner_(owner), fragment_(fragment) {}
+      : processor_(&processor), source_(source), owner_(owner), fragment_(fragment) {
+    processor.runs_.push_back(this);
+  }
+  ~Run() override {
+    if (DomXSLTProcessor* processor = processor_.get()) std::erase(processor->runs_, this);
+  }
   void GCTrace(EsHeap& heap) override {
     heap.Mark(source_.GetEngineObject());
     if (owner_) heap.Mark(owner_->GetEngineObject());
@@ -157,6 +162,8 @@ void DomXSLTProcessor::InstallConstructor(DomObject& window, DomEnvironment& env
 
 void DomXSLTProcessor::ReleaseAll() {
   Unblock();
+  // A transformation that waits reads the stylesheet and loads through this processor: it goes first.
+  for (Run* run : runs_) run->transformation.reset();
   feeder_.reset();
   // The stylesheet and the parser cancel their loads, which must still be there to be found.
   stylesheet_.reset();
@@ -416,7 +423,8 @@ EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& r
   Run* run = call.IsRestart() ? call.RestartState<Run>() : nullptr;
   if (call.IsRestart() && !run) return EsCallResult::Error;
   DomXSLTProcessor* self = run ? run->processor_.get() : nullptr;
-  if (run && (!self || !self->stylesheet_)) return EsCallResult::Error;
+  if (run && (!self || !self->stylesheet_ || !run->transformation))
+    return self ? ThrowInternal(*self, InternalExceptionIndex::ResourceUnavailable, result) : EsCallResult::Error;
   if (!run) {
     if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
     self = static_cast<DomXSLTProcessor*>(call.This());

@@ -74,6 +74,8 @@ class DomXSLTProcessor final : public DomObject, public WeakTarget, private Xslt
   std::unique_ptr<XsltStylesheet> stylesheet_;
   std::vector<Load> loads_;
   std::vector<Parameter> parameters_;
+  /// The transformations under way, which must end before what they read.
+  std::vector<Run*> runs_;
   Weak<EsThread> blocked_;
   bool parsed_ = false;
   bool feed_failed_ = false;
