@@ -8,6 +8,8 @@
 #include "dom/events/event_natives.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/userjs/user_js_manager.h"
+#include "dom/window/dom_window.h"
+#include "dom/window/magic_names.h"
 #include "foundation/console/message_console.h"
 #include "layout/layout_workplace.h"
 #include "prefs/prefs_manager.h"
@@ -117,6 +119,35 @@ EsCallResult AccessHistoryModeOverride(const DomCall& call, EsExportedValue& res
   return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
 }
 
+EsObject* ObjectArgument(const DomCall& call, size_t index) {
+  EsObject* const* object = std::get_if<EsObject*>(&call.Argument(index));
+  return object ? *object : nullptr;
+}
+
+EsCallResult DefineMagicFunction(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "so", result)) return *refused;
+  if (!IsCalledByUserScript(call)) return Undefined(result);
+  DomEnvironment* environment = call.This()->GetEnvironment();
+  DomMagicFunction* function =
+      DomMagicFunction::Make(environment->GetRuntime(), Text(call, 0), *ObjectArgument(call, 1));
+  if (!function) return EsCallResult::NoMemory;
+  static_cast<DomWindow&>(environment->GetWindow()).magic_names().AddFunction(*function);
+  return Undefined(result);
+}
+
+EsCallResult DefineMagicVariable(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::BrowserObject, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "sOO", result)) return *refused;
+  if (!IsCalledByUserScript(call)) return Undefined(result);
+  DomEnvironment* environment = call.This()->GetEnvironment();
+  DomMagicVariable* variable = DomMagicVariable::Make(environment->GetRuntime(), Text(call, 0), ObjectArgument(call, 1),
+                                                      ObjectArgument(call, 2));
+  if (!variable) return EsCallResult::NoMemory;
+  static_cast<DomWindow&>(environment->GetWindow()).magic_names().AddVariable(*variable);
+  return Undefined(result);
+}
+
 /// -1 while the document has no reflow driver.
 double ReflowFigure(const DomObject& object, bool time) {
   const FramesDocument* document = object.GetFramesDocument();
@@ -140,6 +171,8 @@ void BrowserScriptObject::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, PostError, "postError", "s");
   DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 0, "addEventListener", "s-b-");
   DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 1, "removeEventListener", "s-b-");
+  DomAddFunction(*this, DefineMagicFunction, "defineMagicFunction", "s-");
+  DomAddFunction(*this, DefineMagicVariable, "defineMagicVariable", "s-");
   DomAddFunctionWithData(*this, AccessHistoryModeOverride, static_cast<int>(HistoryModeAccess::Get),
                          "getOverrideHistoryNavigationMode");
   DomAddFunctionWithData(*this, AccessHistoryModeOverride, static_cast<int>(HistoryModeAccess::Set),

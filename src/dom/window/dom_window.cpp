@@ -17,6 +17,7 @@
 #include "dom/events/event_thread.h"
 #include "dom/jsplugins/js_plugin_registry.h"
 #include "dom/nodes/dom_document.h"
+#include "dom/nodes/node_values.h"
 #include "dom/origin/security_manager.h"
 #include "dom/threads/es_thread.h"
 #include "dom/window/dom_location.h"
@@ -64,6 +65,7 @@ std::span<const WideView> DomWindow::GetWatchedGlobalNames() const { return kWat
 
 void DomWindow::GCTrace(EsHeap& heap) {
   if (event_target_) event_target_->GCTrace(heap);
+  magic_names_.GCTrace(heap);
 }
 
 Status DomWindow::CreateEventTarget() {
@@ -174,6 +176,11 @@ EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHo
     const EsGetResult result = GetHandlerProperty(name, value, caller);
     if (result != EsGetResult::NotFound) return result;
   }
+  if (standing == DomCallerStanding::Allowed) {
+    if (DomMagicVariable* variable = magic_names_.FindVariable(name)) return variable->Get(value, access);
+    if (DomMagicFunction* function = magic_names_.FindFunction(name))
+      return FoundObject(value, function->GetEngineObject());
+  }
   const EsGetResult result = DomObject::GetName(name, value, access);
   if (result != EsGetResult::NotFound) return result;
   if (!environment_.GetFramesDocument()) return EsGetResult::NotFound;
@@ -185,6 +192,10 @@ EsGetResult DomWindow::GetName(WideView name, EsExportedValue* value, const EsHo
 }
 
 EsPutResult DomWindow::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
+  if (GetStanding(DomCallerOf(access)) == DomCallerStanding::Allowed) {
+    if (DomMagicVariable* variable = magic_names_.FindVariable(name)) return variable->Put(value, access);
+    magic_names_.ForgetFunction(name);
+  }
   if (IsHandlerName(name)) {
     const EsPutResult result = PutHandlerProperty(name, value, DomCallerOf(access));
     if (result != EsPutResult::NotHandled) return result;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dom/core/dom_object.h"
+#include "dom/window/magic_names.h"
 #include "dom/window/window_features.h"
 
 namespace torvi {
@@ -86,6 +87,9 @@ class DomWindow final : public DomObject {
   /// Writes `text` into the window's document as a script would, and closes the document.
   static Status WriteIntoWindow(Tab& tab, WideView text);
 
+  /// The functions and variables that user scripts defined on the window.
+  DomMagicNames& magic_names() { return magic_names_; }
+
   /// Keeps an object alive for as long as the window; gives the slot, which ReleaseKeepAlive frees.
   Status KeepAlive(EsObject& object, int& slot);
   void ReleaseKeepAlive(int slot);
@@ -104,6 +108,7 @@ class DomWindow final : public DomObject {
 
   DomEnvironment& environment_;
   std::unique_ptr<DomEventTarget> event_target_;
+  DomMagicNames magic_names_;
   bool handlers_attached_ = false;
   int next_keep_alive_slot_ = static_cast<int>(DomWindowSlot::FirstKeepAlive);
 };

@@ -103,5 +103,24 @@ TEST_F(UserJsPageTest, OnlyUserScriptsOverrideTheHistoryNavigationMode) {
   EXPECT_EQ(Status(), "automatic|true|false|fast|6|undefined|");
 }
 
+// The page calls and reads what a user script defined as if they were its own globals, and waits for their code.
+TEST_F(UserJsPageTest, MagicFunctionsAndVariablesRunTheUserScriptsCode) {
+  UseScripts({{"magic.js",
+               "torvi.defineMagicFunction('sum', function (nothing, caller, a, b) {"
+               "  this.calls = (this.calls || 0) + 1;"
+               "  return [nothing, caller === window, a + b, this.calls].join(',');"
+               "});"
+               "var stored = 'start';"
+               "torvi.defineMagicVariable('level', function (cached) { return 'got ' + stored; },"
+               "  function (value) { stored = value; });"
+               "torvi.defineMagicVariable('again', function () { return again; }, null);"}});
+  LoadHtml(
+      "<script>var seen = [sum(2, 3), sum(1, 1), level]; level = 'high'; seen.push(level);"
+      "try { seen.push(again); } catch (e) { seen.push('busy'); }"
+      "seen.push(typeof torvi.defineMagicFunction('x', function () {})); status = seen.join('|');</script>");
+  Run();
+  EXPECT_EQ(Status(), ",true,5,1|,true,2,2|got start|got high|busy|undefined");
+}
+
 }  // namespace
 }  // namespace torvi
