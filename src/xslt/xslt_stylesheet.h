@@ -52,6 +52,8 @@ class XsltTransformation {
   virtual void SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) = 0;
   /// A top-level parameter without namespace, as a string; before the first slice.
   virtual void SetParameter(WideView name, WideView value) = 0;
+  /// The same as a node-set of the node; false when the node cannot be read as a tree.
+  virtual bool SetNodeParameter(WideView name, HtmlElement& node) = 0;
 };
 
 /// A compiled XSLT 1.0 stylesheet.

@@ -447,9 +447,17 @@ EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& r
     if (!run) return EsCallResult::NoMemory;
     run->transformation = self->stylesheet_->CreateTransformation(*logical, *element, *self);
     if (!run->transformation) return EsCallResult::NoMemory;
-    for (const Parameter& parameter : self->parameters_)
-      if (!parameter.uri && !IsNullOrUndefined(parameter.value))
+    for (const Parameter& parameter : self->parameters_) {
+      if (parameter.uri || IsNullOrUndefined(parameter.value)) continue;
+      // A node goes as a node-set of itself; a document as its root.
+      DomObject* object = DomObject::FromEngineObject(AsObject(parameter.value));
+      DomNode* node = object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
+      HtmlElement* element = !node                                          ? nullptr
+                             : node->GetNodeType() == DomNodeType::Document ? node->GetChildContainer()
+                                                                            : node->GetTreeElement();
+      if (!element || !run->transformation->SetNodeParameter(parameter.name, *element))
         run->transformation->SetParameter(parameter.name, ParameterText(parameter.value));
+    }
     run->transformation->SetTextOutput(*run, XsltOutputMethod::Undecided);
   }
 

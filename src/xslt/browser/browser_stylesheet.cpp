@@ -35,6 +35,15 @@ BrowserTransformation::~BrowserTransformation() {
   }
 }
 
+bool BrowserTransformation::SetNodeParameter(WideView name, HtmlElement& node) {
+  std::unique_ptr<LogicalTreeAccessor> tree;
+  XmlTreeNode start{};
+  if (IsError(document_.CreateTreeAccessor(&node, nullptr, nullptr, tree, start))) return false;
+  parameters_.push_back({WideString(name), {}, XPathTreeNode::Of(*tree, start)});
+  parameter_trees_.push_back(std::move(tree));
+  return true;
+}
+
 void BrowserTransformation::SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) {
   text_output_ = &receiver;
   method_ = method;

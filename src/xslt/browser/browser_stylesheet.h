@@ -46,8 +46,9 @@ class BrowserTransformation final : public XsltTransformation, private XsltDocum
   void SetXmlOutput(XmlTokenHandler& handler) override { xml_output_ = &handler; }
   void SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) override;
   void SetParameter(WideView name, WideView value) override {
-    parameters_.push_back({WideString(name), WideString(value)});
+    parameters_.push_back({WideString(name), WideString(value), std::nullopt});
   }
+  bool SetNodeParameter(WideView name, HtmlElement& node) override;
 
  private:
   XmlTreeAccessor* LoadTree(XsltResource kind, const Url& url) override;
@@ -62,6 +63,8 @@ class BrowserTransformation final : public XsltTransformation, private XsltDocum
   XsltHost& host_;
   std::map<WideString, std::unique_ptr<LoadedTree>> loads_;
   std::vector<XsltParameter> parameters_;
+  /// The trees of the nodes that parameters hold.
+  std::vector<std::unique_ptr<LogicalTreeAccessor>> parameter_trees_;
   std::optional<WideString> result_;
   XsltOutputMethod method_ = XsltOutputMethod::Undecided;
   XmlTokenHandler* xml_output_ = nullptr;

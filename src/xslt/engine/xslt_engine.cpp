@@ -921,7 +921,9 @@ const XPathValue& XsltEngine::GlobalValue(Global& global) {
   global.computing = true;
   if (global.is_param && global.name.uri.empty()) {
     for (const XsltParameter& parameter : parameters_) {
-      if (parameter.name == global.name.local_part) global.value = XPathValue::String(parameter.value);
+      if (parameter.name != global.name.local_part) continue;
+      global.value =
+          parameter.node ? XPathValue::Nodes(XPathNodeSet{*parameter.node}) : XPathValue::String(parameter.value);
     }
   }
   if (!global.value) {

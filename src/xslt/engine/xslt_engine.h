@@ -27,10 +27,12 @@ class XsltDocumentLoader {
   virtual XmlTreeAccessor* LoadTree(XsltResource kind, const Url& url) = 0;
 };
 
-/// A top-level parameter given by the caller, as a string.
+/// A top-level parameter given by the caller: a string, or a node-set of one node.
 struct XsltParameter {
   WideString name;
   WideString value;
+  /// Of a tree that outlives the transformation.
+  std::optional<XPathTreeNode> node;
 };
 
 /// A compiled stylesheet and the state of one transformation with it.

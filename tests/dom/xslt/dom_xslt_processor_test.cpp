@@ -74,6 +74,10 @@ TEST_F(XsltProcessorTest, ParametersAreKeptByNameAndReachTheStylesheet) {
        u" p.setParameter(null, 'who', 'me'); p.setParameter(null, 'gone', null);"
        u" p.transformToDocument(source).documentElement.textContent",
        "me default"},
+      {u"var p = new XSLTProcessor(); p.importStylesheet(sheet(\"<xsl:param name='n'/><xsl:template match='/'><o>"
+       u"<xsl:value-of select='count($n/*)'/>:<xsl:value-of select='$n/*[2]/@n'/></o></xsl:template>\"));"
+       u" p.setParameter(null, 'n', source.documentElement); p.transformToDocument(source).documentElement.textContent",
+       "2:1"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
 }
