@@ -60,6 +60,15 @@ TEST_F(SvgTextTest, ATspanHasItsOwnPaintAndPositions) {
   EXPECT_GT(CountPixels({120, 0, 40, 100}, kRed), 100);
 }
 
+TEST_F(SvgTextTest, TheFontKernsUnlessTheStyleSetsTheSpacing) {
+  LoadSvg("<text x='10' y='60' font-family='Liberation Sans' font-size='40' fill='red'>AVAVAV</text>");
+  const auto kerned = Columns(kRed);
+  LoadSvg("<text x='10' y='60' font-family='Liberation Sans' font-size='40' fill='red' kerning='0'>AVAVAV</text>");
+  const auto spaced = Columns(kRed);
+  EXPECT_EQ(kerned.first, spaced.first);
+  EXPECT_LT(kerned.second, spaced.second - 5);
+}
+
 TEST_F(SvgTextTest, CollapsesWhiteSpace) {
   LoadSvg("<text x='10' y='60' font-size='40' fill='red'>H H</text>");
   const auto plain = Columns(kRed);

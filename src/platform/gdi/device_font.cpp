@@ -92,6 +92,12 @@ bool DeviceFont::GetOutline(char32_t character, GlyphOutline& outline) const {
   return glyph.face && glyph.face->GetOutline(glyph.index, outline);
 }
 
+float DeviceFont::GetKerning(char32_t left, char32_t right) const {
+  const Glyph first = LoadGlyph(left), second = LoadGlyph(right);
+  if (!first.face || first.face != &face_ || second.face != &face_) return 0;
+  return face_.GetKerning(first.index, second.index);
+}
+
 DeviceFont::Glyph DeviceFont::LoadGlyph(char32_t character) const {
   if (IsInvisible(character)) return {};
   FontFace* face = &face_;

@@ -42,6 +42,9 @@ class DeviceFont {
   void DrawString(std::u16string_view text, Point origin, int extra, const Rect& clip, const GlyphPainter& paint);
   /// The outline of a character, from the face that lends it when the family lacks it; false when none has it.
   bool GetOutline(char32_t character, GlyphOutline& outline) const;
+  /// What is added to the advance of `left` before `right`, with the em square as unit; 0 when another face lends
+  /// either of them.
+  float GetKerning(char32_t left, char32_t right) const;
 
  private:
   struct Glyph {

@@ -3,6 +3,8 @@
 #include <freetype/freetype.h>
 #include <freetype/ftadvanc.h>
 #include <freetype/ftoutln.h>
+#include <freetype/tttables.h>
+#include <freetype/tttags.h>
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +167,24 @@ bool FontFace::GetOutline(unsigned glyph, GlyphOutline& outline) {
   if (FT_Outline_Decompose(&face_->glyph->outline, &kCallbacks, &collector) != 0) return false;
   outline.advance = static_cast<float>(face_->glyph->advance.x) * collector.unit;
   return true;
+}
+
+float FontFace::GetKerning(unsigned left, unsigned right) {
+  const std::lock_guard lock(g_freetype_mutex);
+  if (!kerning_) {
+    std::vector<uint8_t> table;
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face_, TTAG_GPOS, 0, nullptr, &length) == 0 && length > 0) {
+      table.resize(length);
+      if (FT_Load_Sfnt_Table(face_, TTAG_GPOS, 0, table.data(), &length) != 0) table.clear();
+    }
+    kerning_ = std::make_unique<PairKerning>(std::move(table));
+  }
+  long units = kerning_->Get(left, right);
+  FT_Vector legacy{};
+  if (units == 0 && FT_HAS_KERNING(face_) && FT_Get_Kerning(face_, left, right, FT_KERNING_UNSCALED, &legacy) == 0)
+    units = legacy.x;
+  return static_cast<float>(units) / static_cast<float>(face_->units_per_EM);
 }
 
 }  // namespace torvi::platform

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/device_font.h"
 #include "platform/gdi/glyph_outline.h"
+#include "platform/gdi/pair_kerning.h"
 #include "platform/geometry.h"
 
 struct FT_FaceRec_;
@@ -41,6 +42,8 @@ class FontFace {
   Image Render(unsigned glyph, int size, FontStyle style, const Rect& clip);
   /// The glyph's outline as the font designs it, unhinted; false when it has none.
   bool GetOutline(unsigned glyph, GlyphOutline& outline);
+  /// What the font adds to the advance of `left` before `right`, with the em square as unit.
+  float GetKerning(unsigned left, unsigned right);
 
  private:
   FontFace(FontStyle style, bool antialiased) : style_(style), antialiased_(antialiased) {}
@@ -50,6 +53,8 @@ class FontFace {
   bool LoadOutline(unsigned glyph, int size, FontStyle style);
 
   std::shared_ptr<FT_LibraryRec_> library_;
+  /// Read on first use.
+  std::unique_ptr<PairKerning> kerning_;
   FT_FaceRec_* face_ = nullptr;
   FontStyle style_;
   bool antialiased_;

@@ -1,6 +1,7 @@
 #include "svg/text/svg_text_painter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -227,6 +228,15 @@ class TextLayout {
     const auto y = Lookup(&PositionLists::y, index, SvgDirection::Vertical, style);
     if (x) pen_x_ = *x;
     if (y) pen_y_ = *y;
+    // The font's own kerning, unless the style gives the space between glyphs itself.
+    if (!x && !glyphs_.empty() && previous_run_ == run_index) {
+      if (style.svg.kerning)
+        pen_x_ += *style.svg.kerning;
+      else if (run.system_font)
+        pen_x_ += run.system_font->GetGlyphKerning(previous_, c) * run.size;
+    }
+    previous_ = c;
+    previous_run_ = run_index;
     if (x || y || chunks_.empty()) chunks_.push_back({glyphs_.size(), style.svg.text_anchor});
     pen_x_ += Lookup(&PositionLists::dx, index, SvgDirection::Horizontal, style).value_or(0);
     pen_y_ += Lookup(&PositionLists::dy, index, SvgDirection::Vertical, style).value_or(0);
@@ -257,6 +267,8 @@ class TextLayout {
   std::vector<TextChunk> chunks_;
   std::vector<PositionLists> positions_;
   size_t characters_ = 0;
+  char16_t previous_ = 0;
+  size_t previous_run_ = SIZE_MAX;
   float pen_x_ = 0, pen_y_ = 0, baseline_ = 0;
   bool last_was_space_ = false;
 };

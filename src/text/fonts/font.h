@@ -30,6 +30,8 @@ class Font : public RefCounted<Font> {
                           const platform::GlyphPainter& paint) = 0;
   /// The outline of a character for drawing it as a shape; false when the font cannot give one.
   virtual bool GetGlyphOutline(char32_t, platform::GlyphOutline&) { return false; }
+  /// What the font adds to the advance of `left` before `right`, with the em square as unit.
+  virtual float GetGlyphKerning(char32_t, char32_t) { return 0; }
 };
 
 }  // namespace torvi

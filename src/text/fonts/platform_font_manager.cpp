@@ -27,6 +27,7 @@ class PlatformFont final : public Font {
   bool GetGlyphOutline(char32_t character, platform::GlyphOutline& outline) override {
     return font_->GetOutline(character, outline);
   }
+  float GetGlyphKerning(char32_t left, char32_t right) override { return font_->GetKerning(left, right); }
 
  private:
   std::unique_ptr<platform::DeviceFont> font_;
