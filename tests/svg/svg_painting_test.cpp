@@ -112,6 +112,29 @@ TEST_F(SvgPaintingTest, UseInheritsFromTheUseElementAndRefusesCycles) {
   EXPECT_EQ(At(52, 2), kBlue);
 }
 
+TEST_F(SvgPaintingTest, UsesThatReferToEachOtherInACycleDrawNothingAndStopNothing) {
+  Render(
+      "<use id='a1' xlink:href='#a2' x='1'/><use id='a2' xlink:href='#a1' x='1'/>"
+      "<use id='b1' xlink:href='#b3'/><use id='b2' xlink:href='#b1'/><use id='b3' xlink:href='#b2'/>"
+      "<g id='g'><use xlink:href='#g' x='5'/><rect width='10' height='10' fill='blue'/></g>"
+      "<g id='h'><g><use xlink:href='#i'/></g></g><g id='i'><use xlink:href='#h'/></g>"
+      "<use xlink:href='#g' x='50'/><rect x='20' y='20' width='10' height='10' fill='lime'/>");
+  EXPECT_EQ(At(5, 5), kBlue);
+  EXPECT_EQ(At(55, 5), kBlue);
+  EXPECT_EQ(At(25, 25), kLime);
+}
+
+TEST_F(SvgPaintingTest, AFilteredUseIsFilteredWithTheBoxOfWhatItDraws) {
+  Render(
+      "<defs><rect id='r' width='20' height='20' fill='red'/></defs>"
+      "<filter id='f' x='0' y='0' width='1' height='1' color-interpolation-filters='sRGB'>"
+      "<feFlood flood-color='blue'/></filter>"
+      "<use xlink:href='#r' x='10' y='10' filter='url(#f)'/>");
+  EXPECT_EQ(At(20, 20), kBlue);
+  EXPECT_EQ(At(5, 5), 0u);
+  EXPECT_EQ(At(35, 35), 0u);
+}
+
 TEST_F(SvgPaintingTest, HiddenAndConditionalContentIsNotDrawn) {
   Render(
       "<rect width='10' height='10' fill='red' display='none'/>"

@@ -593,6 +593,9 @@ Status SvgBeginFilter(SvgVisitInfo& visit) {
   RETURN_IF_ERROR(SvgComputeBoundingBox(visit, box));
   run.box = box.IsEmpty() ? SvgRect{} : box.ToRect();
   run.user_to_view = canvas->values.transform;
+  // A use has moved its user space by its x and y already; its box and the filter region lie in the space before.
+  if (visit.element->IsMatchingType(T::Use))
+    run.user_to_view = SvgMultiply(run.user_to_view, SvgMatrix::Translation(-visit.use_offset.x, -visit.use_offset.y));
   const bool region_bbox =
       SvgGetUnits(*filter, SvgAttr::FilterUnits, kSvgUnitsObjectBoundingBox) == kSvgUnitsObjectBoundingBox;
   run.primitive_bbox =

@@ -248,8 +248,9 @@ Status SvgPaintVisitor::Test(SvgVisitInfo& visit, bool& needs_own_style) {
 
   // Culling by the rectangle the element covered when last painted.
   const bool in_text = visit.text_state != nullptr;
+  // A bounding-box walk has no canvas to cull against: it must reach every element.
   if (!visit.flags.Has({SvgVisitFlag::SwitchChild, SvgVisitFlag::TextLayout, SvgVisitFlag::RecordScreenRects,
-                        SvgVisitFlag::MarkerContent}) &&
+                        SvgVisitFlag::MarkerContent, SvgVisitFlag::BoundingBox}) &&
       context->IsScreenRectValid() && !context->screen_rect().IsEmpty() && !in_text &&
       !element.IsAnyOf(T::Tref, T::Tspan, T::TextPath) &&
       (!visit.canvas || !visit.canvas->IntersectsClip(context->screen_rect())))
@@ -361,8 +362,19 @@ Status SvgPaintVisitor::EnterUse(SvgVisitInfo& visit) {
   if ((width && *width == 0) || (height && *height == 0)) return SVG_STATUS_NOT_RENDERED;
   HtmlElement* target = SvgGetHrefTarget(visit.document, element);
   if (!target) return SVG_STATUS_NOT_RENDERED;
-  // A use that would draw one of its own ancestors, or the use being drawn, draws nothing.
+  // A use that would draw one of its own ancestors, or a use that is drawing it already (directly or through other
+  // uses), draws nothing: a reference cycle.
   if (target->IsAncestorOf(visit.node) || target->IsAncestorOf(visit.element)) return SVG_STATUS_NOT_RENDERED;
+  int depth = 0;
+  for (const SvgUseLink* link = visit.uses; link; link = link->outer, ++depth)
+    if (link->use == &element || target->IsAncestorOf(link->use) || depth >= kMaxUseNesting)
+      return SVG_STATUS_NOT_RENDERED;
+  try {
+    uses_.push_back(std::make_unique<SvgUseLink>(SvgUseLink{&element, visit.uses}));
+  } catch (const std::bad_alloc&) {
+    return STATUS_NO_MEMORY;
+  }
+  visit.uses = uses_.back().get();
   visit.use_offset = {x, y};
   visit.paint_state->values.transform = SvgMultiply(visit.paint_state->values.transform, SvgMatrix::Translation(x, y));
   if (width || height) {
@@ -585,6 +597,11 @@ Status SvgComputeBoundingBox(SvgVisitInfo& visit, SvgBounds& box) {
   root.flags.Set(SvgVisitFlag::BoundingBox);
   root.flags.Clear({SvgVisitFlag::RecordScreenRects, SvgVisitFlag::SwitchChild});
   root.entered = false;
+  root.clipped = false;
+  root.filtered = false;
+  root.instance_child = nullptr;
+  // The walk enters the node afresh: a use that is the node is not yet drawing its copy.
+  if (root.uses && root.uses->use == visit.element) root.uses = root.uses->outer;
   walk.SetUp(*visit.node, std::make_unique<SvgPaintVisitor>(), root);
   const Status status = walk.Run(false, visit.style);
   IgnoreStatus(visit.paint_state->Pop());

@@ -39,6 +39,12 @@ struct SvgViewportSize {
   float width = 0, height = 0;
 };
 
+/// A use element being drawn, and the use that drew it, if any.
+struct SvgUseLink {
+  const HtmlElement* use = nullptr;
+  const SvgUseLink* outer = nullptr;
+};
+
 /// Handed to every visitor operation: the state of the walk at one node. A child's record is a copy of its
 /// parent's with the node, the element and the flags replaced.
 struct SvgVisitInfo {
@@ -71,6 +77,8 @@ struct SvgVisitInfo {
   bool in_instance = false;
   /// The element that a use draws, below which `in_instance` holds.
   HtmlElement* instance_root = nullptr;
+  /// The uses whose copies are being drawn, innermost first.
+  const SvgUseLink* uses = nullptr;
   /// The width and height that a use gives the svg or symbol it draws; null when it gives none.
   const SvgViewportSize* use_viewport = nullptr;
   /// Enter narrowed the canvas's clip to the element's viewport; Leave puts back `saved_clip`.
