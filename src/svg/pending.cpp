@@ -21,6 +21,5 @@ std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::
 
 void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}
 void SvgEngine::OnDocumentCurrentChanged(FramesDocument&, bool) {}
-void SvgEngine::OnEventDispatched(DomEventType, HtmlElement&) {}
 
 }  // namespace torvi

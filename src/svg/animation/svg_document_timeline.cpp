@@ -11,6 +11,8 @@
 #include "document/tree/element_range.h"
 #include "foundation/time/clock.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/svg_document_manager.h"
+#include "svg/svg_engine.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_attribute_tables.h"
 #include "svg/values/svg_paint.h"
@@ -269,8 +271,10 @@ void BindReferences(std::vector<std::unique_ptr<Timed>>& timed) {
   for (size_t i = 0; i < timed.size(); ++i) {
     Timed& owner = *timed[i];
     const auto bind = [&](SvgTimingEntry& entry) {
-      entry.instance_times.Clear();
+      // Syncbase and repeat times follow from the other elements' intervals, found again on every pass; event
+      // times stay, since the events that made them are not repeated.
       if (entry.type != SvgTimingType::Syncbase && entry.type != SvgTimingType::Repeat) return;
+      entry.instance_times.Clear();
       Timed* base = nullptr;
       if (entry.element_id == u"prev") {
         base = i > 0 ? timed[i - 1].get() : nullptr;
@@ -508,6 +512,55 @@ bool SvgTickAnimations(HtmlElement& root) {
   context->InvalidateAll();
   return changing;
 }
+
+namespace {
+
+HtmlElement* OutermostSvg(HtmlElement& element) {
+  HtmlElement* root = nullptr;
+  for (HtmlElement* node = &element; node && node->IsSvg(); node = node->parent())
+    if (node->IsMatchingType(Svg)) root = node;
+  return root;
+}
+
+/// The element whose events an event item of `animation` waits for.
+HtmlElement* EventBase(HtmlElement& animation, const SvgTimingEntry& entry) {
+  if (entry.element_id.empty()) {
+    if (HtmlElement* referenced = ReferencedElement(animation)) return referenced;
+    return animation.parent();
+  }
+  LogicalDocument* document = animation.GetRootDocument();
+  return document ? document->GetElementById(entry.element_id) : nullptr;
+}
+
+}  // namespace
+
+void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type) {
+  HtmlElement* root = OutermostSvg(target);
+  SvgDocumentContext* context = root ? SvgDocumentContext::Find(*root) : nullptr;
+  if (!context || type == DomEventType::None || !SvgHasAnimations(*root)) return;
+  const double now = GetRuntimeMS();
+  if (context->start_time() < 0) context->SetStartTime(now);
+  const auto t = static_cast<SvgTime>(std::max(0.0, now - context->start_time()));
+  bool changed = false;
+  for (HtmlElement& node : Subtree(*root)) {
+    if (!node.IsSvg() || !IsAnimationElement(node)) continue;
+    for (AttrKey key : {AttrKey(SvgAttr::Begin), AttrKey(SvgAttr::End)}) {
+      ForEachEntry(ValidValue<SvgValueList>(node, key), [&](SvgTimingEntry& entry) {
+        if (entry.type != SvgTimingType::Event || entry.EventCode() != type) return;
+        HtmlElement* base = EventBase(node, entry);
+        // Events reach the element they happen on and every element it lies in.
+        if (!base || !(base == &target || base->IsAncestorOf(&target))) return;
+        entry.AddInstanceTime(SvgTimeAdd(t, entry.offset));
+        changed = true;
+      });
+    }
+  }
+  LogicalDocument* document = root->GetRootDocument();
+  if (SvgDocumentManager* manager = changed && document ? document->svg_manager() : nullptr)
+    manager->ScheduleRepaint(0);
+}
+
+void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element) { SvgAnimationsOnEvent(element, type); }
 
 std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry) {
   const auto* holder = dynamic_cast<const SvgAttribute*>(entry.value.object());

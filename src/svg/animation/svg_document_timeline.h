@@ -36,6 +36,10 @@ bool SvgHasAnimations(const HtmlElement& root);
 /// drawn again; true while they will still change, so that the caller ticks again at the next frame.
 bool SvgTickAnimations(HtmlElement& root);
 
+/// An event reached `target`: the animations that begin or end on it (or on an element it lies in) get an instance
+/// time at the document's present time plus their offset, and the picture is asked for a frame.
+void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type);
+
 /// The text that style reads for a presentation attribute that animation has changed; nothing when it has not.
 std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry);
 

@@ -93,6 +93,28 @@ TEST_F(SvgDocumentTimelineTest, TicksFollowTheClockAndPlayingEqualsSeeking) {
   EXPECT_FLOAT_EQ(Width(rect), 0);
 }
 
+TEST_F(SvgDocumentTimelineTest, EventsBeginAnimationsOnTheirElementAndInside) {
+  FakeClock clock;
+  HtmlElement& rect = LoadSvg(
+      "<g id='group'><rect id='e' width='0'>"
+      "<animate attributeName='width' from='0' to='100' dur='1s' begin='click+1s' fill='freeze'/>"
+      "<animate attributeName='height' to='5' dur='1s' begin='group.mousedown' fill='freeze'/></rect></g>");
+  EXPECT_FALSE(SvgTickAnimations(Root()));
+  clock.Skip(500);
+  SvgAnimationsOnEvent(rect, DomEventType::MouseOver);
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 3000), STATUS_OK);
+  EXPECT_FLOAT_EQ(Width(rect), 0);
+  SvgAnimationsOnEvent(rect, DomEventType::Click);
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 1700), STATUS_OK);
+  EXPECT_FLOAT_EQ(Width(rect), 20);
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 3000), STATUS_OK);
+  EXPECT_FLOAT_EQ(Width(rect), 100);
+  // The rectangle lies in the group, so a press on it is a press on the group.
+  SvgAnimationsOnEvent(rect, DomEventType::MouseDown);
+  ASSERT_EQ(SvgApplyAnimationsAt(Root(), 2000), STATUS_OK);
+  EXPECT_FLOAT_EQ(SvgGetLength(rect, SvgAttr::Height).value_or(SvgLength{}).value, 5);
+}
+
 TEST_F(SvgDocumentTimelineTest, AnimationsThatCannotRunChangeNothing) {
   HtmlElement& rect = LoadSvg(
       "<rect id='e' width='10'><animate attributeName='nosuch' from='0' to='1' dur='1s'/>"
