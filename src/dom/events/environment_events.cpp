@@ -175,6 +175,11 @@ Status DomEnvironmentEvents::HandleEvent(const DomEventData& data, EsThread* int
   if (!handled && type == DomEventType::KeyPress)
     handled =
         HasEventHandler(*data.target, DomEventType::KeyDown) || HasEventHandler(*data.target, DomEventType::KeyUp);
+  // An event that only the user's scripts watch is sent all the same.
+  if (UserJsManager* user_scripts = environment_.GetUserJsManager(); user_scripts && !force) {
+    const std::string_view name = EventTypeName(data.type);
+    force = user_scripts->HasEventHooks(WideString(name.begin(), name.end()));
+  }
   if (data.is_document_event && type == DomEventType::Load) {
     const DocumentContext context(&environment_);
     if (context.profile && !context.profile->scripts().elements().IsIdle()) force = true;
@@ -268,7 +273,11 @@ DomEvent* DomEnvironmentEvents::MakeEvent(const DomEventData& data, DomObject& t
 
 Status DomEnvironmentEvents::StartEventThread(DomEvent& event, EsThread* interrupted) {
   if (interrupted) event.Set(DomEventFlag::Synthetic);
-  const Status status = SendEvent(environment_, event, interrupted);
+  EventThread* thread = nullptr;
+  const Status status = SendEvent(environment_, event, interrupted, &thread);
+  // The user's scripts hear of it before the page does, and may stop it.
+  if (UserJsManager* user_scripts = environment_.GetUserJsManager(); thread && user_scripts)
+    RETURN_IF_ERROR(user_scripts->BeforeEvent(event, *thread));
   // A load that no thread carries holds the document's load events no longer.
   if (status != STATUS_SCRIPT_QUEUED && event.Has(DomEventFlag::HoldsLoad)) {
     event.Set(DomEventFlag::HoldsLoad, false);

@@ -10,6 +10,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/userjs/user_js_manager.h"
 #include "script/heap/es_heap.h"
 #include "script/objects/es_object.h"
 
@@ -218,6 +219,14 @@ Status EventThread::Execute(int&) {
     listeners_ = listeners->GetListeners();
     next_listener_ = 0;
   }
+  // The user's scripts hear of the event once it has walked its path, and may undo its prevention first.
+  if (!std::exchange(after_hooks_sent_, true)) {
+    if (UserJsManager* user_scripts = environment_.GetUserJsManager()) {
+      const Status hooked = user_scripts->AfterEvent(event_, *this);
+      if (hooked == STATUS_NO_MEMORY) return hooked;
+      if (hooked == STATUS_SCRIPT_QUEUED && IsBlocked()) return STATUS_OK;
+    }
+  }
   SetFinished();
   return RunDefaultAction(false);
 }
@@ -245,8 +254,12 @@ EsThreadInfo EventThread::GetOriginInfo() const {
 
 WideString EventThread::GetInfoString() const { return Concat(u"Event thread: ", event_.GetTypeName()); }
 
-Status SendEvent(DomEnvironment& environment, DomEvent& event, EsThread* interrupted) {
-  return environment.GetScheduler().AddRunnable(std::make_unique<EventThread>(event, environment), interrupted);
+Status SendEvent(DomEnvironment& environment, DomEvent& event, EsThread* interrupted, EventThread** sent) {
+  auto thread = std::make_unique<EventThread>(event, environment);
+  EventThread* const made = thread.get();
+  const Status status = environment.GetScheduler().AddRunnable(std::move(thread), interrupted);
+  if (sent) *sent = status == STATUS_SCRIPT_QUEUED ? made : nullptr;
+  return status;
 }
 
 }  // namespace torvi

@@ -51,6 +51,7 @@ class EventThread final : public EsThread {
   DomEnvironment& environment_;
   bool path_built_ = false;
   bool default_done_ = false;
+  bool after_hooks_sent_ = false;
   bool node_target_ = false;
   /// Negative while capturing: -(index + 1) is the next entry. Then the entries from index 0 upward.
   int cursor_ = -1;
@@ -64,6 +65,6 @@ class EventThread final : public EsThread {
 
 /// Sends an event through a new EventThread that runs before `interrupted` goes on: STATUS_SCRIPT_QUEUED, or
 /// STATUS_SCRIPT_NOT_STARTED when the scheduler does not take it.
-Status SendEvent(DomEnvironment& environment, DomEvent& event, EsThread* interrupted);
+Status SendEvent(DomEnvironment& environment, DomEvent& event, EsThread* interrupted, EventThread** sent = nullptr);
 
 }  // namespace torvi

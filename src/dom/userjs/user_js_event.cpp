@@ -16,17 +16,19 @@ WideView UserJsHookName(UserJsHook hook) {
     case UserJsHook::AfterScript: return u"AfterScript";
     case UserJsHook::BeforeExternalScript: return u"BeforeExternalScript";
     case UserJsHook::PluginInitialized: return u"PluginInitialized";
+    case UserJsHook::BeforeEvent: return u"BeforeEvent";
+    case UserJsHook::AfterEvent: return u"AfterEvent";
     case UserJsHook::BeforeJavascriptUrl: return u"BeforeJavascriptURL";
     case UserJsHook::AfterJavascriptUrl: return u"AfterJavascriptURL";
   }
   return {};
 }
 
-void DomUserJsEvent::Init(UserJsHook hook, UserJsManager& manager, DomObject& target) {
+void DomUserJsEvent::Init(UserJsHook hook, UserJsManager& manager, DomObject& target, WideView name) {
   hook_ = hook;
   manager_ = &manager;
   InitType(DomEventType::Custom, &target);
-  SetCustomName(UserJsHookName(hook));
+  SetCustomName(name.empty() ? UserJsHookName(hook) : name);
 }
 
 void DomUserJsEvent::SetUrlThread(EsJavascriptUrlThread& thread) { url_thread_ = &thread; }
@@ -39,10 +41,10 @@ EsGetResult DomUserJsEvent::GetByAtom(DomAtom atom, EsExportedValue* value, cons
   auto* thread = static_cast<EsJavascriptUrlThread*>(url_thread_.get());
   switch (atom) {
     case DomAtom::Element: return DomEventSetObject(script_node_, value);
-    case DomAtom::Event:
+    case DomAtom::Event: return DomEventSetObject(event_, value);
     case DomAtom::Listener: return set(nullptr);
-    case DomAtom::EventCancelled:
-    case DomAtom::PropagationStopped: return set(false);
+    case DomAtom::EventCancelled: return set(event_ && event_->IsDefaultPrevented());
+    case DomAtom::PropagationStopped: return set(event_ && event_->IsPropagationStopped());
     case DomAtom::Source:
       if (thread) return set(thread->GetSource());
       return source_ ? set(*source_) : set(std::monostate());
@@ -76,6 +78,7 @@ EsPutResult DomUserJsEvent::PutByAtom(DomAtom atom, EsExportedValue& value, cons
 void DomUserJsEvent::GCTrace(EsHeap& heap) {
   DomEvent::GCTrace(heap);
   if (script_node_) heap.Mark(script_node_->GetEngineObject());
+  if (event_) heap.Mark(event_->GetEngineObject());
   if (return_value_)
     if (EsObject* const* object = std::get_if<EsObject*>(&*return_value_)) heap.Mark(*object);
 }
@@ -88,10 +91,24 @@ Status DomUserJsEvent::DefaultAction(bool cancelled) {
     case UserJsHook::BeforeExternalScript: return ApplyToScript();
     case UserJsHook::BeforeJavascriptUrl:
     case UserJsHook::AfterJavascriptUrl: return ApplyToUrl();
+    case UserJsHook::BeforeEvent:
+    case UserJsHook::AfterEvent: return ApplyToEvent();
     case UserJsHook::AfterScript:
     case UserJsHook::PluginInitialized: return STATUS_OK;
   }
   return STATUS_OK;
+}
+
+Status DomUserJsEvent::ApplyToEvent() {
+  if (!event_ || !IsDefaultPrevented()) return STATUS_OK;
+  // Before: the page's event goes nowhere. After: its default action runs although the page prevented it.
+  if (hook_ == UserJsHook::AfterEvent) {
+    event_->Set(DomEventFlag::DefaultPrevented, false);
+    return STATUS_OK;
+  }
+  EsThread* thread = event_thread_.get();
+  ScriptScheduler* scheduler = thread ? thread->GetScheduler() : nullptr;
+  return scheduler ? scheduler->CancelThread(*thread) : STATUS_OK;
 }
 
 Status DomUserJsEvent::ApplyToScript() {

@@ -18,11 +18,14 @@ enum class UserJsHook {
   AfterScript,
   BeforeExternalScript,
   PluginInitialized,
+  BeforeEvent,
+  AfterEvent,
   BeforeJavascriptUrl,
   AfterJavascriptUrl,
 };
 
-/// The name under which user scripts listen for the hook on the browser object.
+/// The name under which user scripts listen for the hook on the browser object; the event hooks are also heard
+/// under that name, ".", and the event's type.
 WideView UserJsHookName(UserJsHook hook);
 
 /// A hook event at the browser object. Its listeners run before what it concerns goes on; when they are done, a
@@ -38,7 +41,8 @@ class DomUserJsEvent final : public DomEvent {
   Status DefaultAction(bool cancelled) override;
   void GCTrace(EsHeap& heap) override;
 
-  void Init(UserJsHook hook, UserJsManager& manager, DomObject& target);
+  /// `name` for a hook of one type of event.
+  void Init(UserJsHook hook, UserJsManager& manager, DomObject& target, WideView name = {});
   UserJsHook hook() const { return hook_; }
   /// The SCRIPT of a script hook, with its node object.
   void SetScript(HtmlElement& script, DomObject* node) {
@@ -47,17 +51,25 @@ class DomUserJsEvent final : public DomEvent {
   }
   HtmlElement* script() const { return script_; }
   void SetUrlThread(EsJavascriptUrlThread& thread);
+  /// The page's event of an event hook, and the thread that carries it.
+  void SetEvent(DomEvent& event, EsThread& thread) {
+    event_ = &event;
+    event_thread_ = &thread;
+  }
 
  private:
   /// What the hook's listeners decided about the script element.
   Status ApplyToScript();
   Status ApplyToUrl();
+  Status ApplyToEvent();
 
   UserJsHook hook_ = UserJsHook::AfterScript;
   Weak<UserJsManager> manager_;
   HtmlElement* script_ = nullptr;
   DomObject* script_node_ = nullptr;
   Weak<EsThread> url_thread_;
+  DomEvent* event_ = nullptr;
+  Weak<EsThread> event_thread_;
   std::optional<WideString> source_;
   std::optional<EsExportedValue> return_value_;
 };

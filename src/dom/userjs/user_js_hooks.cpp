@@ -23,11 +23,13 @@ DomObject* UserJsManager::GetHookTarget() const {
   return object ? DomObject::FromEngineObject(*object) : nullptr;
 }
 
-bool UserJsManager::HasHookListener(UserJsHook hook) const {
-  const DomObject* target = GetHookTarget();
-  const DomEventTarget* listeners = target ? const_cast<DomObject*>(target)->GetEventTarget() : nullptr;
-  return listeners && listeners->HasListener(DomEventType::Custom, UserJsHookName(hook), EventPhase::AtTarget);
+bool UserJsManager::HasListener(WideView name) const {
+  DomObject* target = GetHookTarget();
+  const DomEventTarget* listeners = target ? target->GetEventTarget() : nullptr;
+  return listeners && listeners->HasListener(DomEventType::Custom, name, EventPhase::AtTarget);
 }
+
+bool UserJsManager::HasHookListener(UserJsHook hook) const { return HasListener(UserJsHookName(hook)); }
 
 Status UserJsManager::SendScriptHook(UserJsHook hook, HtmlElement& script, EsThread* thread) {
   DomObject* target = GetHookTarget();
@@ -61,6 +63,44 @@ Status UserJsManager::AfterScript(HtmlElement& script, EsThread* thread) {
 Status UserJsManager::PluginInitialized(HtmlElement& element) {
   if (!HasHookListener(UserJsHook::PluginInitialized)) return STATUS_SCRIPT_NOT_STARTED;
   return SendScriptHook(UserJsHook::PluginInitialized, element, nullptr);
+}
+
+namespace {
+
+WideString TypedHookName(UserJsHook hook, WideView type_name) { return Concat(UserJsHookName(hook), u".", type_name); }
+
+}  // namespace
+
+Status UserJsManager::SendEventHooks(UserJsHook hook, DomEvent& event, EsThread& thread) {
+  DomObject* target = GetHookTarget();
+  if (!target || event.Is(DomKind::UserJsEvent)) return STATUS_SCRIPT_NOT_STARTED;
+  Status result = STATUS_SCRIPT_NOT_STARTED;
+  // Each goes just in front of the page's event, so the listeners of the event's own hook run first.
+  for (const WideString& name : {TypedHookName(hook, event.GetTypeName()), WideString(UserJsHookName(hook))}) {
+    if (!HasListener(name)) continue;
+    auto* hook_event = DomEvent::Make<DomUserJsEvent>(environment_.GetRuntime(), DomPrototype::Event, "UserJSEvent");
+    if (!hook_event) return STATUS_NO_MEMORY;
+    hook_event->Init(hook, *this, *target, name);
+    hook_event->SetEvent(event, thread);
+    const Status sent = SendEvent(environment_, *hook_event, &thread);
+    if (IsError(sent)) return sent;
+    if (sent == STATUS_SCRIPT_QUEUED) result = sent;
+  }
+  return result;
+}
+
+Status UserJsManager::BeforeEvent(DomEvent& event, EsThread& thread) {
+  return SendEventHooks(UserJsHook::BeforeEvent, event, thread);
+}
+
+Status UserJsManager::AfterEvent(DomEvent& event, EsThread& thread) {
+  return SendEventHooks(UserJsHook::AfterEvent, event, thread);
+}
+
+bool UserJsManager::HasEventHooks(WideView type_name) const {
+  for (const UserJsHook hook : {UserJsHook::BeforeEvent, UserJsHook::AfterEvent})
+    if (HasListener(UserJsHookName(hook)) || HasListener(TypedHookName(hook, type_name))) return true;
+  return false;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 namespace torvi {
 
 class DomEnvironment;
+class DomEvent;
 class DomObject;
 class EsJavascriptUrlThread;
 class HtmlElement;
@@ -66,6 +67,13 @@ class UserJsManager final : public WeakTarget {
   /// Sent only when a user script listens for it.
   Status AfterScript(HtmlElement& script, EsThread* thread);
   Status PluginInitialized(HtmlElement& element);
+  /// Sent under the event's own hook name, then the general one, each when a user script listens for it; not for
+  /// the hooks' own events.
+  Status BeforeEvent(DomEvent& event, EsThread& thread);
+  Status AfterEvent(DomEvent& event, EsThread& thread);
+  /// Whether a user script listens to the hooks of events of this kind, so that the event must be sent although the
+  /// page does not listen for it.
+  bool HasEventHooks(WideView type_name) const;
   Status BeforeJavascriptUrl(EsJavascriptUrlThread& thread);
   Status AfterJavascriptUrl(EsJavascriptUrlThread& thread);
   /// Whether `thread`, or one that it interrupts, runs a user script or delivers a hook event to one.
@@ -81,6 +89,8 @@ class UserJsManager final : public WeakTarget {
   /// The browser object, whose listeners hear the hooks; null while the window has none.
   DomObject* GetHookTarget() const;
   bool HasHookListener(UserJsHook hook) const;
+  bool HasListener(WideView name) const;
+  Status SendEventHooks(UserJsHook hook, DomEvent& event, EsThread& thread);
   Status SendScriptHook(UserJsHook hook, HtmlElement& script, EsThread* thread);
 
   DomEnvironment& environment_;

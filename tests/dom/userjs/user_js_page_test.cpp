@@ -122,5 +122,30 @@ TEST_F(UserJsPageTest, MagicFunctionsAndVariablesRunTheUserScriptsCode) {
   EXPECT_EQ(Status(), ",true,5,1|,true,2,2|got start|got high|busy|undefined");
 }
 
+TEST_F(UserJsPageTest, TheEventHooksStopAnEventOrUndoItsPrevention) {
+  UseScripts({{"events.js",
+               "var order = [];"
+               "torvi.addEventListener('BeforeEvent.click', function (e) {"
+               "  order.push('typed'); if (e.event.target.id == 'stop') e.preventDefault(); }, false);"
+               "torvi.addEventListener('BeforeEvent', function (e) {"
+               "  if (e.event.type == 'click') order.push('general'); }, false);"
+               "torvi.addEventListener('AfterEvent.click', function (e) {"
+               "  if (e.event.target.id == 'link' && e.eventCancelled) e.preventDefault(); }, false);"}});
+  LoadHtml(
+      "<script>var loaded = true;</script><button id=go onclick=\"status = order.join() + ',page'\">go</button>"
+      "<button id=stop onclick=\"status = 'reached'\">stop</button>"
+      "<a id=link href='#moved' onclick='return false'>link</a>");
+  Click("go");
+  Run();
+  EXPECT_EQ(Status(), "typed,general,page");
+  Click("stop");
+  Run();
+  EXPECT_EQ(Status(), "typed,general,page");
+  Click("link");
+  Run();
+  RunAddress("javascript:void(status = location.hash)");
+  EXPECT_EQ(Status(), "#moved");
+}
+
 }  // namespace
 }  // namespace torvi
