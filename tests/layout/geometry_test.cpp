@@ -98,5 +98,18 @@ TEST_F(GeometryTest, Positioning) {
   });
 }
 
+// A long preformatted text is laid out in pieces between its forced breaks, and nothing of it is lost: all 6002
+// lines of 15 pixels count, and the widest line, far down, still sizes a float.
+TEST_F(GeometryTest, ALongPreformattedTextKeepsEveryLine) {
+  std::string lines;
+  for (int line = 0; line < 6000; ++line) lines += "<i></i><i></i>\n";
+  lines += "<i></i><i></i><i></i><i></i><i></i>\n<i></i>";
+  Check({
+      {"<pre id=t style='margin: 0; font-size: 0; line-height: 10px'>" + lines + "</pre>", {0, 0, 400, 90030}},
+      {"<pre id=t style='margin: 0; font-size: 0; line-height: 10px; float: left'>" + lines + "</pre>",
+       {0, 0, 150, 90030}},
+  });
+}
+
 }  // namespace
 }  // namespace torvi

@@ -148,6 +148,7 @@ void BlockLayout::LayoutChildren() {
   for (;;) {
     VerticalBox* block = paragraph.CollectNext();
     if (lines.LayoutParagraph()) ends_with_quirky_margin_ = false;
+    if (paragraph.IsPaused()) continue;
     if (!block) break;
     LayoutBlock(*block, paragraph.GetRelativeOffset(paragraph.current_node(), inner_));
     lines.EndFirstLine();

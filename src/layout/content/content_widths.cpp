@@ -37,6 +37,7 @@ class WidthMeasurer {
       }
       for (const InlineAtom& atom : paragraph.atoms()) AddAtom(atom);
       if (paragraph.content_end() > 0) EndLine();
+      if (paragraph.IsPaused()) continue;
       if (!block) break;
       AddBlock(*block);
     }

@@ -12,6 +12,9 @@
 namespace torvi {
 namespace {
 
+/// How long a run of inline content grows before it is laid out and the rest read later, at a forced break.
+constexpr size_t kMostAtomsInARun = 4096;
+
 using Kind = InlineAtom::Kind;
 
 /// Stands for an atomic box as the last character.
@@ -68,8 +71,17 @@ VerticalBox* Paragraph::CollectNext() {
     if (LayoutBox* run_in = owner.GetRunIn()) Open(*run_in);
   }
 
-  LayoutBox* box = NextBox();
-  for (; box && box->kind() != BoxKind::Block; box = NextBox()) AddBox(*box);
+  LayoutBox* box = nullptr;
+  if (TextBox* resumed = std::exchange(resume_text_, nullptr)) AddText(*resumed, resume_word_);
+  if (!IsPaused()) {
+    for (box = NextBox(); box && box->kind() != BoxKind::Block; box = NextBox()) {
+      AddBox(*box);
+      if (IsPaused()) {
+        box = nullptr;
+        break;
+      }
+    }
+  }
   has_bidi_levels_ &= context_.workplace->IsLogicalOrder() && content_end_ > 0;
   if (has_bidi_levels_) ResolveBidiLevels(first_node);
   return box ? box->AsVerticalBox() : nullptr;
@@ -173,14 +185,15 @@ void Paragraph::AddSpace(TextBox& text, uint16_t word) {
   Push({.box = &text, .width = text.space_width(), .word = word, .kind = Kind::Space});
 }
 
-void Paragraph::AddText(TextBox& text) {
+void Paragraph::AddText(TextBox& text, uint16_t first) {
   text.EnsureWords(context_);
   has_bidi_levels_ |= text.HasBidiText();
   const bool wraps = WrapsLines(text.style().white_space);
   const WideView characters = text.GetText();
+  const std::span<const TextWord> words = text.words();
   bool at_boundary = true;
-  uint16_t index = 0;
-  for (const TextWord& word : text.words()) {
+  uint16_t index = first;
+  for (const TextWord& word : words.subspan(std::min<size_t>(first, words.size()))) {
     if (word.length > 0) {
       const Kind kind = word.is_tab           ? Kind::Tab
                         : word.is_blank       ? Kind::Blank
@@ -202,6 +215,11 @@ void Paragraph::AddText(TextBox& text) {
     if (word.has_trailing_space) AddSpace(text, index);
     if (word.ends_line) AddBreak({.box = &text, .word = index});
     ++index;
+    if (word.ends_line && atoms_.size() >= kMostAtomsInARun && index < words.size()) {
+      resume_text_ = &text;
+      resume_word_ = index;
+      return;
+    }
   }
 }
 

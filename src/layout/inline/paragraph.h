@@ -76,8 +76,12 @@ class Paragraph {
   /// `containing_width` is what the percentages of inline elements refer to.
   Paragraph(LayoutContext& context, Container& container, int containing_width);
 
-  /// Replaces the atoms with those up to the next block in the flow, which it returns; null at the container's end.
+  /// Replaces the atoms with those up to the next block in the flow, which it returns; null at the container's end,
+  /// or when the run grew so long that it stops at a forced break, which `IsPaused` tells.
   VerticalBox* CollectNext();
+  /// The last run ended at a forced break with more inline content to come, so that a long preformatted text is
+  /// laid out a piece at a time rather than held whole.
+  bool IsPaused() const { return resume_text_ != nullptr; }
 
   std::vector<InlineAtom>& atoms() { return atoms_; }
   const InlineNode& node(int index) const { return nodes_[index]; }
@@ -97,7 +101,8 @@ class Paragraph {
   void Close();
   void AddBox(LayoutBox& box);
   void AddLineBreak(LayoutBox& box);
-  void AddText(TextBox& text);
+  /// From its word `first`; stops after a forced break once the run is long, leaving the rest for the next run.
+  void AddText(TextBox& text, uint16_t first = 0);
   void AddSpace(TextBox& text, uint16_t word);
   void AddContent(InlineAtom atom, bool can_break_before);
   void AddBreak(InlineAtom atom);
@@ -113,6 +118,9 @@ class Paragraph {
   std::vector<InlineNode> nodes_;
   /// The next box to read in the current node.
   LayoutBox* next_ = nullptr;
+  /// Where a paused run goes on.
+  TextBox* resume_text_ = nullptr;
+  uint16_t resume_word_ = 0;
   int current_ = 0;
   /// The outermost node passed since the last content; its white-space decides whether a line may break there.
   int boundary_node_ = 0;
