@@ -138,6 +138,7 @@ class FilterGraph {
       RETURN_IF_ERROR(Primitive(*primitive, out));
       if (!out) continue;
       ClipToSubregion(*primitive, *out);
+      regions_[out.get()] = Subregion(*primitive);
       last_ = out;
       if (const std::optional<WideString> name = primitive->GetAttrAsText(SvgAttr::Result); name && !name->empty())
         results_[*name] = out;
@@ -554,7 +555,28 @@ class FilterGraph {
     return RunFilter(*filter, *in, *out);
   }
 
+  /// Repeats the input's subregion over the whole layer; the caller cuts the result to this primitive's subregion.
+  Status Tile(HtmlElement& primitive, Buffer& out) {
+    Buffer in;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    const auto found = regions_.find(in.get());
+    const Rect tile = found == regions_.end() ? Rect{0, 0, width(), height()} : found->second;
+    if (tile.IsEmpty()) return STATUS_OK;
+    const auto wrap = [](int value, int start, int size) {
+      const int offset = (value - start) % size;
+      return start + (offset < 0 ? offset + size : offset);
+    };
+    for (int y = 0; y < height(); ++y) {
+      const Pixel* from = in->Row(wrap(y, tile.y, tile.height));
+      Pixel* to = out->Row(y);
+      for (int x = 0; x < width(); ++x) to[x] = from[wrap(x, tile.x, tile.width)];
+    }
+    return STATUS_OK;
+  }
+
   Status Primitive(HtmlElement& primitive, Buffer& out) {
+    if (primitive.IsMatchingType(T::FeTile)) return Tile(primitive, out);
     if (primitive.IsMatchingType(T::FeConvolveMatrix)) return ConvolveMatrix(primitive, out);
     if (primitive.IsMatchingType(T::FeDiffuseLighting)) return Lighting(primitive, false, out);
     if (primitive.IsMatchingType(T::FeSpecularLighting)) return Lighting(primitive, true, out);
@@ -577,6 +599,8 @@ class FilterGraph {
   const LayoutProperties& style_;
   Buffer source_, source_alpha_, last_;
   std::map<WideString, Buffer> results_;
+  /// The subregion of each result; SourceGraphic and the like cover the whole layer.
+  std::map<const VectorBufferTarget*, Rect> regions_;
 };
 
 }  // namespace
