@@ -104,6 +104,8 @@ std::string FindFontFile(const std::string& family, bool bold) {
   if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
+  // The program asks once; letting the library go keeps the leak checker of a sanitized build quiet.
+  FcFini();
   return path;
 }
 
