@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 23: context->SetCompositeOperation(in.Name()); break;
       case 24: context->SetGlobalAlpha(a / 64); break;
       case 25:
-        context->SetFillColour(op * 0x01030507u);
-        context->SetStrokeColour(in.Byte() * 0x01010101u);
+        context->SetFillColor(op * 0x01030507u);
+        context->SetStrokeColor(in.Byte() * 0x01010101u);
         break;
       case 26:
         if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d)) {

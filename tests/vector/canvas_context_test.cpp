@@ -152,7 +152,7 @@ TEST_F(CanvasContextTest, GlobalAlphaAndSettersKeepTheirRange) {
   context.SetGlobalAlpha(2);
   context.SetGlobalAlpha(std::nan(""));
   EXPECT_EQ(context.state().global_alpha, 127);
-  context.SetFillColour(kRed);
+  context.SetFillColor(kRed);
   ASSERT_EQ(context.FillRect(0, 0, 10, 10), STATUS_OK);
   EXPECT_EQ(context.GetPixel(5, 5), 0x7E0000FFu);  // (255 * 127) >> 8
   for (const double width : {0.0, -1.0, 1e300}) context.SetLineWidth(width);
@@ -165,14 +165,14 @@ TEST_F(CanvasContextTest, GlobalAlphaAndSettersKeepTheirRange) {
   EXPECT_EQ(context.GetLineCap(), u"butt");
   EXPECT_EQ(context.GetLineJoin(), u"bevel");
   EXPECT_EQ(context.GetCompositeOperation(), u"source-over");
-  EXPECT_EQ(context.GetFillColour(), kRed);
+  EXPECT_EQ(context.GetFillColor(), kRed);
 }
 
 TEST_F(CanvasContextTest, CopyLeavesOnlyWhatItDraws) {
   CanvasContext2D& context = Context();
   ASSERT_EQ(context.FillRect(0, 0, 40, 40), STATUS_OK);
   context.SetCompositeOperation(u"copy");
-  context.SetFillColour(kGreen);
+  context.SetFillColor(kGreen);
   ASSERT_EQ(context.FillRect(10, 10, 5, 5), STATUS_OK);
   EXPECT_EQ(context.GetPixel(12, 12), kGreen);
   EXPECT_EQ(context.GetPixel(30, 30), 0u);
@@ -204,7 +204,7 @@ TEST_F(CanvasContextTest, ClipsNestAndRestore) {
   EXPECT_EQ(CountPainted(), 300);
   EXPECT_EQ(Alpha(15, 25), 255u);
   context.Restore();
-  context.SetFillColour(kBlue);
+  context.SetFillColor(kBlue);
   ASSERT_EQ(context.FillRect(0, 0, 5, 5), STATUS_OK);
   EXPECT_EQ(context.GetPixel(2, 2), kBlue);
 }

@@ -319,13 +319,13 @@ EsGetResult DomCanvasRenderingContext2D::GetStyle(bool fill, EsExportedValue* va
   CanvasPatternData* pattern = fill ? state.fill_pattern : state.stroke_pattern;
   if (DomObject* object = DomCanvasPaintObject(gradient ? gradient->owner() : pattern ? pattern->owner() : nullptr))
     return FoundObject(value, object->GetEngineObject());
-  return FoundValue(value, CanvasColorToText(fill ? context_->GetFillColour() : context_->GetStrokeColour()));
+  return FoundValue(value, CanvasColorToText(fill ? context_->GetFillColor() : context_->GetStrokeColor()));
 }
 
 EsPutResult DomCanvasRenderingContext2D::PutStyle(bool fill, EsExportedValue& value) {
   if (const WideString* text = AsString(value)) {
     if (const std::optional<uint32_t> colour = CanvasParseColor(*text))
-      fill ? context_->SetFillColour(*colour) : context_->SetStrokeColour(*colour);
+      fill ? context_->SetFillColor(*colour) : context_->SetStrokeColor(*colour);
     return EsPutResult::Done;
   }
   DomObject* object = DomObject::FromEngineObject(AsObject(value));

@@ -146,7 +146,7 @@ std::u16string_view CanvasContext2D::GetCompositeOperation() const {
   return u"source-over";
 }
 
-void CanvasContext2D::SetStrokeColour(Pixel canvas_colour) {
+void CanvasContext2D::SetStrokeColor(Pixel canvas_colour) {
   state_.stroke_colour = SwapRedAndBlue(canvas_colour);
   state_.stroke_gradient = nullptr;
   state_.stroke_pattern = nullptr;
@@ -159,7 +159,7 @@ void CanvasContext2D::SetStrokePattern(CanvasPatternData* pattern) {
   state_.stroke_pattern = pattern;
   state_.stroke_gradient = nullptr;
 }
-void CanvasContext2D::SetFillColour(Pixel canvas_colour) {
+void CanvasContext2D::SetFillColor(Pixel canvas_colour) {
   state_.fill_colour = SwapRedAndBlue(canvas_colour);
   state_.fill_gradient = nullptr;
   state_.fill_pattern = nullptr;
@@ -172,8 +172,8 @@ void CanvasContext2D::SetFillPattern(CanvasPatternData* pattern) {
   state_.fill_pattern = pattern;
   state_.fill_gradient = nullptr;
 }
-Pixel CanvasContext2D::GetStrokeColour() const { return SwapRedAndBlue(state_.stroke_colour); }
-Pixel CanvasContext2D::GetFillColour() const { return SwapRedAndBlue(state_.fill_colour); }
+Pixel CanvasContext2D::GetStrokeColor() const { return SwapRedAndBlue(state_.stroke_colour); }
+Pixel CanvasContext2D::GetFillColor() const { return SwapRedAndBlue(state_.fill_colour); }
 
 void CanvasContext2D::SetLineWidth(double width) {
   if (const auto value = ToFloat(width); value && *value > 0) state_.line_width = *value;

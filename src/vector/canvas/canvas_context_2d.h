@@ -97,14 +97,14 @@ class CanvasContext2D {
   /// Names not in the table are ignored.
   void SetCompositeOperation(std::u16string_view name);
   std::u16string_view GetCompositeOperation() const;
-  void SetStrokeColour(Pixel canvas_colour);
+  void SetStrokeColor(Pixel canvas_colour);
   void SetStrokeGradient(CanvasGradientData* gradient);
   void SetStrokePattern(CanvasPatternData* pattern);
-  void SetFillColour(Pixel canvas_colour);
+  void SetFillColor(Pixel canvas_colour);
   void SetFillGradient(CanvasGradientData* gradient);
   void SetFillPattern(CanvasPatternData* pattern);
-  Pixel GetStrokeColour() const;
-  Pixel GetFillColour() const;
+  Pixel GetStrokeColor() const;
+  Pixel GetFillColor() const;
   void SetLineWidth(double width);
   void SetLineCap(std::u16string_view name);
   std::u16string_view GetLineCap() const;
