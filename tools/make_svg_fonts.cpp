@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+// Under the sanitizers the font library keeps some of what it parses from its configuration out of reach of any
+// pointer; that is no leak of this program's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr uint16_t kMagic = 0x4712;
