@@ -199,6 +199,16 @@ TEST_F(JsPluginPageTest, OBJECTElementsOfTheLibrarysTypeGetItsObjectWithTheirAtt
   EXPECT_EQ(Show("/object"), "plugin saw hi|4|plugin saw glad|object|undefined");
 }
 
+TEST_F(JsPluginPageTest, TheLibraryHearsOfEachInsertionAndRemovalOnce) {
+  Install(Rule("127.0.0.1"));
+  ASSERT_EQ(Show("/object"), "plugin saw hi|4|plugin saw glad|object|undefined");
+  EXPECT_EQ(run("var o = document.getElementById('o'), p = o.parentNode; o.insertions"), "+");
+  EXPECT_EQ(run("p.removeChild(o); o.insertions"), "+-");
+  // Out of the document, it cannot leave again.
+  EXPECT_EQ(run("var d = document.createElement('div'); d.appendChild(o); d.removeChild(o); o.insertions"), "+-");
+  EXPECT_EQ(run("p.appendChild(o); o.insertions"), "+-+");
+}
+
 TEST_F(JsPluginPageTest, ALibraryEvaluatesScriptInThePageAndHearsTheResult) {
   Install(Rule("127.0.0.1"));
   ASSERT_EQ(Show(), "1.0|hello you|5|1");

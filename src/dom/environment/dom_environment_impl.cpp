@@ -312,10 +312,18 @@ JsPluginElementObject* PluginObjectOf(const HtmlElement& element) {
   return object && object->StandsForElement() ? static_cast<JsPluginElementObject*>(object) : nullptr;
 }
 
+/// Whether the element hangs in the document's own tree, rather than in a subtree apart.
+bool IsInDocument(const HtmlElement& element) {
+  const HtmlElement* top = &element;
+  while (top->parent()) top = top->parent();
+  return top->IsRoot();
+}
+
 }  // namespace
 
 void DomEnvironmentImpl::ElementInserted(HtmlElement& element) {
-  if (JsPluginElementObject* object = PluginObjectOf(element)) object->ElementInserted();
+  if (JsPluginElementObject* object = PluginObjectOf(element); object && IsInDocument(element))
+    object->ElementInserted();
   IgnoreStatus(events_->ElementInserted(element));
 }
 

@@ -21,6 +21,7 @@ struct ObjectData {
   std::map<std::string, std::string> attributes;
   std::string stored = "nothing";
   std::string last_result = "none";
+  std::string insertions;  ///< "+" for each insertion, "-" for each removal.
   double value = 0;
 };
 
@@ -181,6 +182,10 @@ void GlobalDestroyed(JspObject* global) {
 
 int ElementGet(JspObject* object, const char* name, JspValue* result) {
   ObjectData& data = DataOf(object);
+  if (std::strcmp(name, "insertions") == 0) {
+    *result = String(data.insertions);
+    return JSP_GET_VALUE;
+  }
   if (std::strcmp(name, "attributeCount") == 0) {
     *result = Number(static_cast<double>(data.attributes.size()));
     return JSP_GET_VALUE;
@@ -196,8 +201,11 @@ int ElementPut(JspObject* object, const char* name, const JspValue* value) {
   return JSP_PUT_OK;
 }
 
+void Inserted(JspObject* object) { DataOf(object).insertions += "+"; }
+void Removed(JspObject* object) { DataOf(object).insertions += "-"; }
+
 int HandleObject(JspObject*, JspObject* object, int count, const JspAttribute* attributes, JspGetHook* get,
-                 JspPutHook* put, JspObjectHook* destroy, JspObjectHook*, JspObjectHook*) {
+                 JspPutHook* put, JspObjectHook* destroy, JspObjectHook* inserted, JspObjectHook* removed) {
   ObjectData& data = DataOf(object);
   for (int i = 0; i < count; ++i) data.attributes[attributes[i].name] = attributes[i].value;
   if (data.attributes.count("refuse")) {
@@ -207,6 +215,8 @@ int HandleObject(JspObject*, JspObject* object, int count, const JspAttribute* a
   *get = ElementGet;
   *put = ElementPut;
   *destroy = Forget;
+  *inserted = Inserted;
+  *removed = Removed;
   return JSP_OBJECT_MADE;
 }
 
