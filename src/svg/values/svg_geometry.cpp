@@ -18,7 +18,8 @@ SvgMatrix SvgMatrix::Translation(float tx, float ty) { return {1, 0, 0, 1, tx, t
 SvgMatrix SvgMatrix::Scaling(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
 
 SvgMatrix SvgMatrix::Rotation(float degrees) {
-  const double radians = Radians(degrees);
+  // A whole turn is taken off first, which is exact, so that large angles keep their precision.
+  const double radians = Radians(std::isfinite(degrees) ? std::fmod(degrees, 360.0f) : 0);
   float cosine = static_cast<float>(std::cos(radians));
   float sine = static_cast<float>(std::sin(radians));
   if (SvgPointsEqual(cosine, 0)) cosine = 0;

@@ -148,6 +148,9 @@ TEST(SvgValueTest, MatrixArithmetic) {
 
   SvgMatrix rotation = SvgMatrix::Rotation(90);
   EXPECT_EQ(rotation, (SvgMatrix{0, 1, -1, 0, 0, 0}));
+  // Whole turns change nothing, however many there are.
+  EXPECT_EQ(SvgMatrix::Rotation(3600 + 90), rotation);
+  EXPECT_EQ(SvgMatrix::Rotation(9999), SvgMatrix::Rotation(279));
 
   SvgTransformValue a, b;
   a.SetMatrix({1, 2, 3, 4, 5, 6});
