@@ -11,6 +11,7 @@
 #include "svg/render/svg_image_element.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/svg_image.h"
+#include "svg/values/svg_attribute.h"
 
 namespace torvi {
 
@@ -74,6 +75,15 @@ SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
   }
   if (!document->image()) document->SetImage(SvgImage::Create(*document));
   return document->image();
+}
+
+WideView SvgEngine::GetClassName(const HtmlElement& element) {
+  const auto* name = SvgGetValue<SvgStringValue>(element, SvgAttr::Class);
+  return name ? WideView(name->text) : WideView();
+}
+Url SvgEngine::GetHrefUrl(const HtmlElement& element) {
+  const auto* href = SvgGetValue<SvgUrlValue>(element, XLinkAttr::Href);
+  return href ? element.ResolveUrlAttr(href->text, XLinkAttr::Href) : Url();
 }
 
 WideString SvgEngine::GetTitle(const HtmlElement& element) {
