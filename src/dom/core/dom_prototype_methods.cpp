@@ -43,6 +43,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::DomConfiguration:
     case DomPrototype::DomStringList: return DomLsPrototypeMethods(prototype);
     case DomPrototype::LsParser: return DomLSParserPrototypeMethods();
+    case DomPrototype::XmlDocument: return DomXmlDocumentPrototypeMethods();
     case DomPrototype::LsSerializer: return DomLSSerializerPrototypeMethods();
     case DomPrototype::DomParser:
     case DomPrototype::XmlSerializer: return DomDOMParserPrototypeMethods(prototype);

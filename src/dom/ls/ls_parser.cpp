@@ -47,6 +47,7 @@ constexpr DomMethod kMethods[] = {
     {DomLSParser::abort, "abort", {}},
     kDomEventTargetMethods[0],
 };
+constexpr DomMethod kXmlDocumentMethods[] = {{DomLSParser::LoadIntoDocument, "load", "s-"}};
 
 /// A global object that only carries constants.
 class DomConstantsObject final : public DomObject {};
@@ -387,7 +388,13 @@ void DomLSParser::ParseText(WideView text, const Url& url) {
     if (IsError(LSMoveIntoDocument(parsed, *result_document_))) return ReportError(0, 0);
     return BuildFinished(nullptr);
   }
-  if (result_document_) IgnoreStatus(result_document_->SetXmlDocumentInfo(parsed.info));
+  // A new document, or one whose children the parse replaces, takes the text's declaration and DOCTYPE.
+  if (DomDocument* whole = result_document_                          ? result_document_
+                           : IsKind(*target_, DomNodeType::Document) ? static_cast<DomDocument*>(target_)
+                                                                     : nullptr) {
+    IgnoreStatus(whole->SetXmlDocumentInfo(parsed.info));
+    if (!url_.IsEmpty()) whole->SetUrl(url);
+  }
   builder_ = std::make_unique<LSTreeBuilder>(static_cast<LSTreeBuilderClient&>(*this), environment_, *owner, filter_,
                                              what_to_show_);
   builder_->SetWaitingThread(waiting_.get());
@@ -405,6 +412,14 @@ void DomLSParser::BuildFinished(DomNode* first) {
   first_node_ = first;
   if (result_document_) result_document_->DoctypeChanged();
   Finished();
+  if (async_ && load_event_ && context_) {
+    // A document's own load tells the document.
+    if (DomEvent* event = DomEvent::Make<DomEvent>(environment_.GetRuntime(), DomPrototype::Event, "Event")) {
+      event->InitType(DomEventType::Load, context_);
+      if (!context_->GetEventTarget()) IgnoreStatus(context_->CreateEventTarget());
+      IgnoreStatus(SendEvent(environment_, *event, nullptr));
+    }
+  }
   if (!async_ || context_) return;
   // An asynchronous parse tells its listeners of the document it made.
   if (DomLSLoadEvent* event =
@@ -453,7 +468,7 @@ void DomLSParser::ReleaseWaiter() {
 
 EsCallResult DomLSParser::Answer(const DomCall& call, EsExportedValue& result) {
   EsThread* thread = CurrentThread(call);
-  const bool waits = !async_ || context_;
+  const bool waits = !async_ || (context_ && !load_event_);
   if (!waits) {
     result = nullptr;
     return EsCallResult::Value;
@@ -479,6 +494,29 @@ EsCallResult DomLSParser::Collect(EsExportedValue& result) {
   Cleanup();
   if (failed) return DomLSException::Throw(*this, LsExceptionCode::Parse, result);
   return EsCallResult::Value;
+}
+
+EsCallResult DomLSParser::LoadIntoDocument(const DomCall& call, EsExportedValue& result) {
+  if (call.IsRestart()) return Parse(call, result, static_cast<int>(ParseKind::ParseWithContext));
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(DomXMLDocument::kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "s", result)) return *done;
+  auto& document = static_cast<DomXMLDocument&>(*call.This());
+  DomEnvironment* environment = document.GetEnvironment();
+  DomRuntime* runtime = document.GetDomRuntime();
+  if (!environment || !runtime) return EsCallResult::Error;
+  DomLSParser* parser = Make(*environment, document.async());
+  EsObject* input = nullptr;
+  if (!parser || IsError(DomLSInput::Make(input, *runtime, std::nullopt, std::get<WideString>(call.Argument(0)))))
+    return EsCallResult::NoMemory;
+  parser->load_event_ = true;
+  const std::array<EsExportedValue, 3> arguments{EsExportedValue(input), EsExportedValue(document.GetEngineObject()),
+                                                 static_cast<double>(LSParserAction::ReplaceChildren)};
+  const EsHostCall parse_call{call.EngineCaller(), *parser->GetEngineObject(), arguments, nullptr};
+  const DomCall forwarded(parser, parse_call);
+  const EsCallResult answer = parser->StartParse(forwarded, result, static_cast<int>(ParseKind::ParseWithContext));
+  // An asynchronous load answers at once; the script hears of the end through the document's load event.
+  if (answer == EsCallResult::Value && parser->async_) result = std::monostate();
+  return answer;
 }
 
 EsCallResult DomLSParser::abort(const DomCall& call, EsExportedValue& result) {
@@ -535,6 +573,8 @@ Status LSParseDocument(DomEnvironment& environment, WideView text, const Url& ur
   if (parsed.failed) return STATUS_ERROR;
   return LSMoveIntoDocument(parsed, *document);
 }
+
+DomPrototypeMethods DomXmlDocumentPrototypeMethods() { return {.methods = kXmlDocumentMethods}; }
 
 DomPrototypeMethods DomLSParserPrototypeMethods() {
   return {.methods = kMethods, .selector_methods = kSelectorMethods};

@@ -49,6 +49,9 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   /// parse (selector 0), parseURI (1) and parseWithContext (2).
   static EsCallResult Parse(const DomCall& call, EsExportedValue& result, int selector);
   static EsCallResult abort(const DomCall& call, EsExportedValue& result);
+  /// XMLDocument's load(url): the document's children are replaced by what the address holds; with async set the
+  /// call returns at once and a "load" event at the document tells of the end.
+  static EsCallResult LoadIntoDocument(const DomCall& call, EsExportedValue& result);
 
   /// Adds the constructor "LSParser" with the action constants, "DOMImplementationLS" with the modes and
   /// "LSParserFilter" with the filter's answers to a window. May raise.
@@ -101,6 +104,8 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   bool error_ = false;
   bool finished_ = false;
   bool insert_mode_ = false;
+  /// Set by a document's load: the end is told by a "load" event at the context.
+  bool load_event_ = false;
   DomDocument* result_document_ = nullptr;
   DomNode* first_node_ = nullptr;
   DomNode* context_ = nullptr;
@@ -119,7 +124,8 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
 /// of string data without filter does. STATUS_ERROR when the text is not well-formed: `document` is then empty.
 Status LSParseDocument(DomEnvironment& environment, WideView text, const Url& url, DomXMLDocument*& document);
 
-/// The methods of the parser's prototype.
+/// The methods of the parser's prototype, and of the XML document's.
 DomPrototypeMethods DomLSParserPrototypeMethods();
+DomPrototypeMethods DomXmlDocumentPrototypeMethods();
 
 }  // namespace torvi

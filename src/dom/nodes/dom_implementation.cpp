@@ -8,6 +8,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_document.h"
+#include "dom/ls/http_request.h"
 #include "dom/ls/ls_input.h"
 #include "dom/ls/ls_parser.h"
 #include "dom/ls/ls_serializer.h"
@@ -91,6 +92,9 @@ void DomDOMImplementation::Initialize(EsHostRuntime&) {
   DomAddFunctionWithData(*this, createLoadAndSave, 1, "createLSSerializer", {});
   DomAddFunctionWithData(*this, createLoadAndSave, 2, "createLSInput", {});
   DomAddFunctionWithData(*this, createLoadAndSave, 3, "createLSOutput", {});
+  DomAddFunctionWithData(*this, createLoadAndSave, 4, "createHTTPRequest", "ss-");
+  DomAddIntegerConstant(*this, "MODE_SYNCHRONOUS", static_cast<int>(LSParserMode::Synchronous));
+  DomAddIntegerConstant(*this, "MODE_ASYNCHRONOUS", static_cast<int>(LSParserMode::Asynchronous));
 }
 
 EsCallResult DomDOMImplementation::hasFeature(const DomCall& call, EsExportedValue& result, int selector) {
@@ -243,6 +247,13 @@ EsCallResult DomDOMImplementation::createLoadAndSave(const DomCall& call, EsExpo
       break;
     }
     case 2: IgnoreStatus(DomLSInput::Make(made, *runtime, std::nullopt, std::nullopt)); break;
+    case 4: {
+      if (auto refused = DomCheckArguments(call, "ss", result)) return *refused;
+      DomHTTPRequest* request =
+          DomHTTPRequest::Make(*runtime, *AsString(call.Argument(0)), *AsString(call.Argument(1)));
+      made = request ? request->GetEngineObject() : nullptr;
+      break;
+    }
     default: IgnoreStatus(DomLSOutput::Make(made, *runtime, std::nullopt)); break;
   }
   if (!made) return EsCallResult::NoMemory;
@@ -261,7 +272,7 @@ Status DomXMLDocument::Make(DomRuntime& runtime, DomDOMImplementation* implement
   return STATUS_OK;
 }
 
-bool DomXMLDocument::IsA(int kind) const { return kind == 1038 || DomDocument::IsA(kind); }
+bool DomXMLDocument::IsA(int kind) const { return kind == kKind || DomDocument::IsA(kind); }
 
 EsGetResult DomXMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::Async) return FoundBool(value, async_);

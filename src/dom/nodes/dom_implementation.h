@@ -25,7 +25,8 @@ class DomDOMImplementation final : public DomObject {
   static EsCallResult createDocument(const DomCall& call, EsExportedValue& result);
   static EsCallResult createDocumentType(const DomCall& call, EsExportedValue& result);
   static EsCallResult createHTMLDocument(const DomCall& call, EsExportedValue& result);
-  /// createLSParser (selector 0), createLSSerializer (1), createLSInput (2) and createLSOutput (3).
+  /// createLSParser (selector 0), createLSSerializer (1), createLSInput (2), createLSOutput (3) and
+  /// createHTTPRequest (4).
   static EsCallResult createLoadAndSave(const DomCall& call, EsExportedValue& result, int selector);
 
  private:
@@ -36,12 +37,16 @@ class DomDOMImplementation final : public DomObject {
 
 class DomXMLDocument final : public DomDocument {
  public:
+  static constexpr int kKind = 1038;
+
   static Status Make(DomRuntime& runtime, DomDOMImplementation* implementation, bool make_root,
                      DomXMLDocument*& document);
 
   bool IsA(int kind) const override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  /// Whether load() returns before the document is loaded.
+  bool async() const { return async_; }
 
  private:
   explicit DomXMLDocument(DomDOMImplementation* implementation) : DomDocument(implementation, true) {}

@@ -81,6 +81,20 @@ TEST_F(LoadAndSaveOverHttpTest, ParseUriLoadsADocumentWithOrWithoutWaiting) {
       "null false");
 }
 
+TEST_F(LoadAndSaveOverHttpTest, AnXmlDocumentLoadsItselfAndARequestCanBeParsed) {
+  EXPECT_EQ(RunPage("var d = impl.createDocument('', 'old', null); d.async = false; d.load('/doc.xml');"
+                    "answer(d.documentElement.nodeName + ' ' + d.documentElement.firstChild.firstChild.data + ' ' +"
+                    "  d.childNodes.length);"),
+            "r x 1");
+  EXPECT_EQ(RunPage("var d = impl.createDocument('', 'old', null);"
+                    "d.addEventListener('load', function() { answer(d.documentElement.nodeName); }, false);"
+                    "if (d.load('/doc.xml') !== undefined || d.documentElement.nodeName != 'old') answer('waited');"),
+            "r");
+  EXPECT_EQ(RunPage("var r = impl.createHTTPRequest('/doc.xml', 'GET');"
+                    "answer(impl.createLSParser(1, null).parse(r.input).documentElement.nodeName);"),
+            "r");
+}
+
 TEST_F(LoadAndSaveOverHttpTest, ResponseXmlIsTheParsedResponse) {
   EXPECT_EQ(RunPage("var x = new XMLHttpRequest(); x.open('GET', '/doc.xml', false); x.send(null);"
                     "var plain = new XMLHttpRequest(); plain.open('GET', '/plain', false); plain.send(null);"
