@@ -12,6 +12,7 @@
 #include "dom/nodes/dom_node.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/userjs/user_js_manager.h"
 #include "forms/form_elements.h"
 #include "foundation/console/message_console.h"
 #include "foundation/strings/ascii.h"
@@ -192,8 +193,13 @@ Status DomEventListener::HandleEvent(DomEvent& event, EsThread* interrupted) {
   RETURN_IF_ERROR(thread->SetCall(*function, {&argument, 1}));
   if (is_handler_ && false_prevents_default_) thread->AddListener(*new HandlerResult(event));
   EsThread* before = interrupted ? interrupted : event.GetThread();
+  EsThread* const handler = thread.get();
   const Status status = environment->GetScheduler().AddRunnable(std::move(thread), before);
-  return IsError(status) ? status : STATUS_OK;
+  if (IsError(status)) return status;
+  // The user's scripts hear of the call first, and of its end.
+  if (UserJsManager* user_scripts = environment->GetUserJsManager(); user_scripts && status == STATUS_SCRIPT_QUEUED)
+    RETURN_IF_ERROR(user_scripts->BeforeEventListener(event, *function, *handler));
+  return STATUS_OK;
 }
 
 void DomEventListener::Trace(EsHeap& heap) const {

@@ -18,6 +18,8 @@ WideView UserJsHookName(UserJsHook hook) {
     case UserJsHook::PluginInitialized: return u"PluginInitialized";
     case UserJsHook::BeforeEvent: return u"BeforeEvent";
     case UserJsHook::AfterEvent: return u"AfterEvent";
+    case UserJsHook::BeforeEventListener: return u"BeforeEventListener";
+    case UserJsHook::AfterEventListener: return u"AfterEventListener";
     case UserJsHook::BeforeJavascriptUrl: return u"BeforeJavascriptURL";
     case UserJsHook::AfterJavascriptUrl: return u"AfterJavascriptURL";
   }
@@ -42,7 +44,7 @@ EsGetResult DomUserJsEvent::GetByAtom(DomAtom atom, EsExportedValue* value, cons
   switch (atom) {
     case DomAtom::Element: return DomEventSetObject(script_node_, value);
     case DomAtom::Event: return DomEventSetObject(event_, value);
-    case DomAtom::Listener: return set(nullptr);
+    case DomAtom::Listener: return listener_ ? set(listener_) : set(nullptr);
     case DomAtom::EventCancelled: return set(event_ && event_->IsDefaultPrevented());
     case DomAtom::PropagationStopped: return set(event_ && event_->IsPropagationStopped());
     case DomAtom::Source:
@@ -79,6 +81,7 @@ void DomUserJsEvent::GCTrace(EsHeap& heap) {
   DomEvent::GCTrace(heap);
   if (script_node_) heap.Mark(script_node_->GetEngineObject());
   if (event_) heap.Mark(event_->GetEngineObject());
+  heap.Mark(listener_);
   if (return_value_)
     if (EsObject* const* object = std::get_if<EsObject*>(&*return_value_)) heap.Mark(*object);
 }
@@ -92,7 +95,9 @@ Status DomUserJsEvent::DefaultAction(bool cancelled) {
     case UserJsHook::BeforeJavascriptUrl:
     case UserJsHook::AfterJavascriptUrl: return ApplyToUrl();
     case UserJsHook::BeforeEvent:
-    case UserJsHook::AfterEvent: return ApplyToEvent();
+    case UserJsHook::AfterEvent:
+    case UserJsHook::BeforeEventListener:
+    case UserJsHook::AfterEventListener: return ApplyToEvent();
     case UserJsHook::AfterScript:
     case UserJsHook::PluginInitialized: return STATUS_OK;
   }
@@ -101,9 +106,14 @@ Status DomUserJsEvent::DefaultAction(bool cancelled) {
 
 Status DomUserJsEvent::ApplyToEvent() {
   if (!event_ || !IsDefaultPrevented()) return STATUS_OK;
-  // Before: the page's event goes nowhere. After: its default action runs although the page prevented it.
+  // Before an event or a listener: that one does not run. After the event: its default action runs although the
+  // page prevented it. After a listener: a stop of propagation that the listener made is undone.
   if (hook_ == UserJsHook::AfterEvent) {
     event_->Set(DomEventFlag::DefaultPrevented, false);
+    return STATUS_OK;
+  }
+  if (hook_ == UserJsHook::AfterEventListener) {
+    if (!propagation_was_stopped_) event_->Set(DomEventFlag::PropagationStopped, false);
     return STATUS_OK;
   }
   EsThread* thread = event_thread_.get();

@@ -20,6 +20,8 @@ enum class UserJsHook {
   PluginInitialized,
   BeforeEvent,
   AfterEvent,
+  BeforeEventListener,
+  AfterEventListener,
   BeforeJavascriptUrl,
   AfterJavascriptUrl,
 };
@@ -56,6 +58,11 @@ class DomUserJsEvent final : public DomEvent {
     event_ = &event;
     event_thread_ = &thread;
   }
+  /// The page's listener of a listener hook, and whether the event's propagation had stopped before it ran.
+  void SetListener(EsObject& function, bool propagation_was_stopped) {
+    listener_ = &function;
+    propagation_was_stopped_ = propagation_was_stopped;
+  }
 
  private:
   /// What the hook's listeners decided about the script element.
@@ -70,6 +77,8 @@ class DomUserJsEvent final : public DomEvent {
   Weak<EsThread> url_thread_;
   DomEvent* event_ = nullptr;
   Weak<EsThread> event_thread_;
+  EsObject* listener_ = nullptr;
+  bool propagation_was_stopped_ = false;
   std::optional<WideString> source_;
   std::optional<EsExportedValue> return_value_;
 };

@@ -13,6 +13,7 @@
 #include "dom/threads/script_threads.h"
 #include "dom/userjs/user_js_manager.h"
 #include "dom/window/dom_window.h"
+#include "script/heap/es_heap.h"
 
 namespace torvi {
 
@@ -71,17 +72,22 @@ WideString TypedHookName(UserJsHook hook, WideView type_name) { return Concat(Us
 
 }  // namespace
 
-Status UserJsManager::SendEventHooks(UserJsHook hook, DomEvent& event, EsThread& thread) {
+Status UserJsManager::SendEventHooks(UserJsHook hook, DomEvent& event, EsThread& thread, EsObject* listener,
+                                     bool propagation_was_stopped) {
   DomObject* target = GetHookTarget();
   if (!target || event.Is(DomKind::UserJsEvent)) return STATUS_SCRIPT_NOT_STARTED;
   Status result = STATUS_SCRIPT_NOT_STARTED;
-  // Each goes just in front of the page's event, so the listeners of the event's own hook run first.
-  for (const WideString& name : {TypedHookName(hook, event.GetTypeName()), WideString(UserJsHookName(hook))}) {
+  // Each goes just in front of the page's thread, so the first name's listeners run first: the event's own hook,
+  // except after a listener, where the general one comes first.
+  WideString names[] = {TypedHookName(hook, event.GetTypeName()), WideString(UserJsHookName(hook))};
+  if (hook == UserJsHook::AfterEventListener) std::swap(names[0], names[1]);
+  for (const WideString& name : names) {
     if (!HasListener(name)) continue;
     auto* hook_event = DomEvent::Make<DomUserJsEvent>(environment_.GetRuntime(), DomPrototype::Event, "UserJSEvent");
     if (!hook_event) return STATUS_NO_MEMORY;
     hook_event->Init(hook, *this, *target, name);
     hook_event->SetEvent(event, thread);
+    if (listener) hook_event->SetListener(*listener, propagation_was_stopped);
     const Status sent = SendEvent(environment_, *hook_event, &thread);
     if (IsError(sent)) return sent;
     if (sent == STATUS_SCRIPT_QUEUED) result = sent;
@@ -95,6 +101,45 @@ Status UserJsManager::BeforeEvent(DomEvent& event, EsThread& thread) {
 
 Status UserJsManager::AfterEvent(DomEvent& event, EsThread& thread) {
   return SendEventHooks(UserJsHook::AfterEvent, event, thread);
+}
+
+/// Sends the hooks after a page's listener once its thread has ended.
+class UserJsManager::ListenerWatch final : public EsThreadListener {
+ public:
+  ListenerWatch(UserJsManager& manager, DomEvent& event, EsObject& function)
+      : manager_(&manager), event_(event), function_(function), propagation_was_stopped_(event.IsPropagationStopped()) {
+    if (EsObject* engine = event_.GetEngineObject()) EsHeap::Get().Protect(*engine);
+    EsHeap::Get().Protect(function_);
+  }
+  ~ListenerWatch() override {
+    if (EsObject* engine = event_.GetEngineObject()) EsHeap::Get().Unprotect(*engine);
+    EsHeap::Get().Unprotect(function_);
+  }
+
+  Status OnSignal(EsThread& thread, int signal) override {
+    if (signal == static_cast<int>(EsThread::Signal::Notice)) return STATUS_OK;
+    Status status = STATUS_OK;
+    if (signal != static_cast<int>(EsThread::Signal::Cancelled) && manager_)
+      status = manager_->SendEventHooks(UserJsHook::AfterEventListener, event_, thread, &function_,
+                                        propagation_was_stopped_);
+    delete this;
+    return IsError(status) ? status : STATUS_OK;
+  }
+
+ private:
+  Weak<UserJsManager> manager_;
+  DomEvent& event_;
+  EsObject& function_;
+  bool propagation_was_stopped_;
+};
+
+Status UserJsManager::BeforeEventListener(DomEvent& event, EsObject& function, EsThread& handler) {
+  if (event.Is(DomKind::UserJsEvent)) return STATUS_SCRIPT_NOT_STARTED;
+  const WideString type_name = event.GetTypeName();
+  if (HasListener(UserJsHookName(UserJsHook::AfterEventListener)) ||
+      HasListener(TypedHookName(UserJsHook::AfterEventListener, type_name)))
+    RETURN_IF_ERROR(TrapFrame::Run([&] { handler.AddListener(*new ListenerWatch(*this, event, function)); }));
+  return SendEventHooks(UserJsHook::BeforeEventListener, event, handler, &function);
 }
 
 bool UserJsManager::HasEventHooks(WideView type_name) const {

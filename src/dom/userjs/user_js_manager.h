@@ -74,6 +74,8 @@ class UserJsManager final : public WeakTarget {
   /// Whether a user script listens to the hooks of events of this kind, so that the event must be sent although the
   /// page does not listen for it.
   bool HasEventHooks(WideView type_name) const;
+  /// Before the page's listener `function` runs in `handler`; the hooks after it are sent when that thread ends.
+  Status BeforeEventListener(DomEvent& event, EsObject& function, EsThread& handler);
   Status BeforeJavascriptUrl(EsJavascriptUrlThread& thread);
   Status AfterJavascriptUrl(EsJavascriptUrlThread& thread);
   /// Whether `thread`, or one that it interrupts, runs a user script or delivers a hook event to one.
@@ -90,7 +92,10 @@ class UserJsManager final : public WeakTarget {
   DomObject* GetHookTarget() const;
   bool HasHookListener(UserJsHook hook) const;
   bool HasListener(WideView name) const;
-  Status SendEventHooks(UserJsHook hook, DomEvent& event, EsThread& thread);
+  Status SendEventHooks(UserJsHook hook, DomEvent& event, EsThread& thread, EsObject* listener = nullptr,
+                        bool propagation_was_stopped = false);
+
+  class ListenerWatch;
   Status SendScriptHook(UserJsHook hook, HtmlElement& script, EsThread* thread);
 
   DomEnvironment& environment_;

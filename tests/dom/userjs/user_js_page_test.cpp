@@ -147,5 +147,23 @@ TEST_F(UserJsPageTest, TheEventHooksStopAnEventOrUndoItsPrevention) {
   EXPECT_EQ(Status(), "#moved");
 }
 
+TEST_F(UserJsPageTest, TheListenerHooksSkipAListenerOrUndoItsStop) {
+  UseScripts({{"listeners.js",
+               "torvi.addEventListener('BeforeEventListener.click', function (e) {"
+               "  if (e.listener == window.skipped) e.preventDefault(); }, false);"
+               "torvi.addEventListener('AfterEventListener', function (e) {"
+               "  if (e.propagationStopped) e.preventDefault(); }, false);"}});
+  LoadHtml(
+      "<div id=outer><button id=b>b</button></div><script>var log = [];"
+      "function skipped() { log.push('skipped'); }"
+      "var b = document.getElementById('b'); b.addEventListener('click', skipped, false);"
+      "b.addEventListener('click', function (e) { log.push('stopper'); e.stopPropagation(); }, false);"
+      "document.getElementById('outer').addEventListener('click', function () {"
+      "  log.push('outer'); status = log.join(); }, false);</script>");
+  Click("b");
+  Run();
+  EXPECT_EQ(Status(), "stopper,outer");
+}
+
 }  // namespace
 }  // namespace torvi
