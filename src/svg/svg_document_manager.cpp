@@ -64,16 +64,20 @@ void SvgDocumentManager::ScheduleRepaint(uint32_t delay_ms) {
 void SvgDocumentManager::CancelRepaint() { repaint_timer_.Stop(); }
 
 void SvgDocumentManager::OnTimeOut(Timer*) {
+  bool animated = false;
   bool animating = false;
   for (SvgImage* image : GetOutermostImages()) {
-    if (!IsAttached(image->GetRootElement())) continue;
-    animating |= SvgTickAnimations(image->GetRootElement());
+    HtmlElement& root = image->GetRootElement();
+    if (!IsAttached(root)) continue;
+    if (SvgHasAnimations(root)) {
+      animated = true;
+      animating |= SvgTickAnimations(root);
+    }
     image->Repaint();
   }
-  if (!animating) return;
   // Animated presentation attributes reach the pictures through style, which the reflow computes again.
-  IgnoreStatus(RequestReflow());
-  ScheduleRepaint(kAnimationFrameMs);
+  if (animated) IgnoreStatus(RequestReflow());
+  if (animating) ScheduleRepaint(kAnimationFrameMs);
 }
 
 Status SvgDocumentManager::PostWork() {
