@@ -134,6 +134,9 @@ struct SvgInheritedProperties {
   CssValue marker_mid;
   CssValue marker_end;
 
+  /// letter-spacing and word-spacing in pixels as given, which SVG text scales with its user space.
+  float letter_spacing = 0;
+  float word_spacing = 0;
   SvgTextAnchor text_anchor = SvgTextAnchor::Start;
   SvgWritingMode writing_mode = SvgWritingMode::LrTb;
   SvgDisplayAlign display_align = SvgDisplayAlign::Auto;

@@ -94,6 +94,14 @@ TEST_F(SvgStyleTest, OnlyADeclaredPaintGetsANewSerial) {
   EXPECT_EQ(inheriting.svg.fill, declaring.svg.fill);
 }
 
+TEST_F(SvgStyleTest, TextKeepsTheExactSpacing) {
+  LoadSvg("<g letter-spacing='.3'><text id='t' word-spacing='2em' style='font-size: 10px'/></g>");
+  const LayoutProperties style = Compute(&Element());
+  EXPECT_FLOAT_EQ(style.svg.letter_spacing, 0.3f);
+  EXPECT_EQ(style.letter_spacing, 0);
+  EXPECT_FLOAT_EQ(style.svg.word_spacing, 20);
+}
+
 TEST_F(SvgStyleTest, StyleSheetsReachSvgElements) {
   LoadSvg("<circle id='t' class='c' fill='red' />", ".c { fill: #123456; stroke-linecap: square }");
   EXPECT_EQ(Computed("fill"), "rgb(18, 52, 86)");

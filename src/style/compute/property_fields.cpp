@@ -71,6 +71,21 @@ struct PixelsField : WholeField {
   static CssValue Print(int field) { return PixelValue(field); }
 };
 
+/// Whole pixels for boxes; SVG text keeps the exact length as well.
+template <float SvgInheritedProperties::*kExact>
+struct SpacingField : PixelsField {
+  static void Compute(int& field, const CssValue& value, Context context) {
+    PixelsField::Compute(field, value, context);
+    context.own.svg.*kExact = value.IsNumber()
+                                  ? static_cast<float>(std::clamp<double>(ToExactPixels(value, context.own),
+                                                                          -kMaxLengthPixels, kMaxLengthPixels))
+                                  : 0;
+  }
+  static void Inherit(int& field, int parent_field) { field = parent_field; }
+};
+using LetterSpacingField = SpacingField<&SvgInheritedProperties::letter_spacing>;
+using WordSpacingField = SpacingField<&SvgInheritedProperties::word_spacing>;
+
 struct BorderWidthField : PixelsField {
   static void Compute(int& field, const CssValue& value, Context context) {
     if (value.IsKeyword()) {

@@ -241,8 +241,8 @@ class TextLayout {
     pen_x_ += Lookup(&PositionLists::dx, index, SvgDirection::Horizontal, style).value_or(0);
     pen_y_ += Lookup(&PositionLists::dy, index, SvgDirection::Vertical, style).value_or(0);
     const GlyphOutline& outline = run.GetOutline(c);
-    float advance = outline.advance * run.size + static_cast<float>(style.letter_spacing);
-    if (c == u' ') advance += static_cast<float>(style.word_spacing);
+    float advance = outline.advance * run.size + style.svg.letter_spacing;
+    if (c == u' ') advance += style.svg.word_spacing;
     glyphs_.push_back({&outline, run_index, pen_x_, pen_y_ - baseline_, advance,
                        Lookup(&PositionLists::rotate, index, SvgDirection::Other, style).value_or(0)});
     pen_x_ += advance;
