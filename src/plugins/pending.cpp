@@ -1,4 +1,5 @@
-// Plug-ins and the hand-off of content, switched off: nothing starts, and each hand-off reports that.
+// Libraries of the published plug-in interface, and the store of protected content, switched off: no such library
+// starts, and storing protected content reports that the device has no store.
 
 #include "plugins/content_handoff.h"
 #include "plugins/plugin_manager.h"
