@@ -14,6 +14,7 @@
 #include "dom/ls/ls_parser.h"
 #include "dom/ls/ls_serializer.h"
 #include "dom/nodes/node_prototypes.h"
+#include "dom/traversal/dom_traversal.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
 #include "dom/xslt/dom_xslt_processor.h"
@@ -47,6 +48,8 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::LsSerializer: return DomLSSerializerPrototypeMethods();
     case DomPrototype::DomParser:
     case DomPrototype::XmlSerializer: return DomDOMParserPrototypeMethods(prototype);
+    case DomPrototype::TreeWalker:
+    case DomPrototype::NodeIterator: return DomTraversalPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();
     case DomPrototype::XPathEvaluator:
     case DomPrototype::XPathExpression:
@@ -70,6 +73,7 @@ void DomAddClassConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::Node) DomNodeAddConstants(object);
   if (prototype == DomPrototype::Event) DomEventAddConstants(object);
   if (prototype == DomPrototype::MutationEvent) DomMutationEvent::AddConstants(object);
+  if (prototype == DomPrototype::NodeFilter) DomNodeFilterAddConstants(object);
   if (prototype == DomPrototype::XPathResult) DomXPathResult::AddConstants(object);
   if (prototype == DomPrototype::CssRule || prototype == DomPrototype::CssMediaRule) DomCSSRule::AddConstants(object);
 }

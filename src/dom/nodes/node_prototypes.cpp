@@ -6,6 +6,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_element.h"
 #include "dom/nodes/dom_html_collection.h"
+#include "dom/traversal/dom_traversal.h"
 #include "dom/xpath/dom_xpath.h"
 
 namespace torvi {
@@ -55,6 +56,8 @@ constexpr DomSelectorMethod kDocumentSelectorMethods[] = {
     {DomDocument::createTextNode, 0, "createTextNode", "s-"},
     {DomDocument::createTextNode, 1, "createComment", "s-"},
     {DomDocument::createTextNode, 2, "createCDATASection", "s-"},
+    {DomCreateTraversal, 0, "createTreeWalker", "-n-b"},
+    {DomCreateTraversal, 1, "createNodeIterator", "-n-b"},
     {DomElement::GetElementsByTagName, 2, "getElementsByTagName", "s-"},
     {DomElement::GetElementsByTagName, 3, "getElementsByTagNameNS", "Ss-"},
 };
