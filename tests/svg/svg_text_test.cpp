@@ -69,6 +69,18 @@ TEST_F(SvgTextTest, TheFontKernsUnlessTheStyleSetsTheSpacing) {
   EXPECT_LT(kerned.second, spaced.second - 5);
 }
 
+TEST_F(SvgTextTest, TheDominantBaselineMovesTheGlyphs) {
+  LoadSvg(
+      "<text x='10' y='50' font-size='40' fill='red' dominant-baseline='text-before-edge'>H"
+      "<tspan fill='blue'>H</tspan></text>");
+  EXPECT_EQ(CountPixels({0, 0, 200, 50}, kRed), 0);
+  EXPECT_GT(CountPixels({0, 50, 200, 50}, kRed), 100);
+  EXPECT_EQ(CountPixels({0, 0, 200, 50}, kBlue), 0);
+  LoadSvg("<text x='10' y='50' font-size='40' fill='red' dominant-baseline='middle'>H</text>");
+  EXPECT_GT(CountPixels({0, 30, 200, 20}, kRed), 50);
+  EXPECT_GT(CountPixels({0, 50, 200, 20}, kRed), 50);
+}
+
 TEST_F(SvgTextTest, CollapsesWhiteSpace) {
   LoadSvg("<text x='10' y='60' font-size='40' fill='red'>H H</text>");
   const auto plain = Columns(kRed);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/html_element.h"
@@ -47,7 +48,9 @@ struct TextRun {
   SvgFontFile* font = nullptr;
   /// Pixels to the em.
   float size = 0;
-  float ascent = 0, descent = 0;
+  float ascent = 0, descent = 0, x_height = 0;
+  /// Where glyph origins lie below the current text position: what the dominant baseline asks.
+  float baseline_offset = 0;
   bool hidden = false;
   std::unordered_map<char16_t, std::unique_ptr<GlyphOutline>> outlines;
 
@@ -169,16 +172,25 @@ class TextLayout {
     request.size = std::max(1, static_cast<int>(std::lround(run.size)));
     if (FontCache* cache = FontCache::TryGet()) run.system_font = cache->GetFont(request);
     if (run.system_font) {
-      run.ascent = static_cast<float>(run.system_font->Ascent()) * run.size / static_cast<float>(request.size);
-      run.descent = static_cast<float>(run.system_font->Descent()) * run.size / static_cast<float>(request.size);
+      const float unit = run.size / static_cast<float>(request.size);
+      run.ascent = static_cast<float>(run.system_font->Ascent()) * unit;
+      run.descent = static_cast<float>(run.system_font->Descent()) * unit;
+      run.x_height = static_cast<float>(run.system_font->XHeight()) * unit;
     } else {
       run.ascent = run.font->ascent() / static_cast<float>(run.font->line_height()) * run.size;
       run.descent = run.font->descent() / static_cast<float>(run.font->line_height()) * run.size;
+      run.x_height = run.size / 2;
     }
+    // A tspan keeps the baseline of the element it lies in unless it chooses one itself.
+    const SvgDominantBaseline baseline = run.style->svg_own.dominant_baseline;
+    run.baseline_offset = baseline != SvgDominantBaseline::Auto ? BaselineOffset(baseline, run)
+                          : parent && !runs_.empty()            ? runs_[parent_run_].baseline_offset
+                                                                : 0;
     run.hidden = !run.style->IsVisible();
     const LayoutProperties& style = *run.style;
     const size_t index = runs_.size();
     runs_.push_back(std::move(run));
+    const size_t outer_run = std::exchange(parent_run_, index);
 
     positions_.push_back(
         {characters_, SvgGetValue<SvgValueList>(element, SvgAttr::X), SvgGetValue<SvgValueList>(element, SvgAttr::Y),
@@ -195,6 +207,22 @@ class TextLayout {
     }
     baseline_ -= shift;
     positions_.pop_back();
+    parent_run_ = outer_run;
+  }
+
+  /// How far below the text position the alphabetic baseline lies for the baseline asked for.
+  static float BaselineOffset(SvgDominantBaseline baseline, const TextRun& run) {
+    using enum SvgDominantBaseline;
+    switch (baseline) {
+      case Middle: return run.x_height / 2;
+      case Central: return (run.ascent - run.descent) / 2;
+      case TextBeforeEdge:
+      case Hanging: return run.ascent * (baseline == Hanging ? 0.8f : 1.0f);
+      case Mathematical: return run.ascent / 2;
+      case TextAfterEdge:
+      case Ideographic: return -run.descent;
+      default: return 0;
+    }
   }
 
   /// Positive moves the glyphs up.
@@ -243,7 +271,7 @@ class TextLayout {
     const GlyphOutline& outline = run.GetOutline(c);
     float advance = outline.advance * run.size + style.svg.letter_spacing;
     if (c == u' ') advance += style.svg.word_spacing;
-    glyphs_.push_back({&outline, run_index, pen_x_, pen_y_ - baseline_, advance,
+    glyphs_.push_back({&outline, run_index, pen_x_, pen_y_ - baseline_ + run.baseline_offset, advance,
                        Lookup(&PositionLists::rotate, index, SvgDirection::Other, style).value_or(0)});
     pen_x_ += advance;
   }
@@ -267,6 +295,7 @@ class TextLayout {
   std::vector<TextChunk> chunks_;
   std::vector<PositionLists> positions_;
   size_t characters_ = 0;
+  size_t parent_run_ = 0;
   char16_t previous_ = 0;
   size_t previous_run_ = SIZE_MAX;
   float pen_x_ = 0, pen_y_ = 0, baseline_ = 0;
