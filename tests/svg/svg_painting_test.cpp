@@ -408,6 +408,19 @@ TEST_F(SvgIncrementalTest, RepaintingWhatChangedGivesTheFreshPicture) {
   }
 }
 
+TEST_F(SvgPaintingTest, CoordinatesBeyondAnyPixelAreCutNotOverflowed) {
+  // The filter region and viewport lie far outside what a pixel position holds.
+  Render(
+      "<filter id='f'><feOffset dx='1e30'/></filter><rect x='-4e17' width='8e17' height='10' filter='url(#f)'/>"
+      "<svg x='-1e38' width='1e38' height='1e38'><rect width='10' height='10'/></svg>"
+      "<marker id='m' markerWidth='1e30' markerHeight='1e30'><rect width='1' height='1'/></marker>"
+      "<path d='M1e20 0 L 0 0' marker-start='url(#m)'/>"
+      "<pattern id='p' width='1e-30' height='1e30' patternUnits='userSpaceOnUse'><rect width='1' height='1'/>"
+      "</pattern><rect y='50' width='10' height='10' fill='url(#p)'/>"
+      "<rect x='90' y='90' width='10' height='10' fill='lime'/>");
+  EXPECT_EQ(At(95, 95), kLime);
+}
+
 TEST_F(SvgPaintingTest, HitTestingFindsTheTopmostShapeThatTakesPointerEvents) {
   Render(
       "<rect id='under' width='50' height='50' fill='red'/>"

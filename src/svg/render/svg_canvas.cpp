@@ -265,10 +265,10 @@ void SvgCanvas::EndElement() {
 void SvgCanvas::AddPathBounds(const VectorPath& path) {
   const VectorBounds bounds = path.GetBounds();
   if (bounds.x == 10000.0f || bounds.y == 10000.0f || bounds.width == -20000.0f) return;
-  const int x0 = static_cast<int>(std::floor(bounds.x) + 0.5f);
-  const int y0 = static_cast<int>(std::floor(bounds.y) + 0.5f);
-  const int x1 = static_cast<int>(std::ceil(bounds.x + bounds.width) + 0.5f);
-  const int y1 = static_cast<int>(std::ceil(bounds.y + bounds.height) + 0.5f);
+  const int x0 = SvgToPixel(std::floor(bounds.x) + 0.5f);
+  const int y0 = SvgToPixel(std::floor(bounds.y) + 0.5f);
+  const int x1 = SvgToPixel(std::ceil(bounds.x + bounds.width) + 0.5f);
+  const int y1 = SvgToPixel(std::ceil(bounds.y + bounds.height) + 0.5f);
   AddDirtyRect({x0, y0, x1 - x0, y1 - y0});
 }
 

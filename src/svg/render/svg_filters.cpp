@@ -228,9 +228,8 @@ class FilterGraph {
     const float w = size(get(SvgAttr::Width, SvgDirection::Horizontal), run_.box.width, far.x - x);
     const float h = size(get(SvgAttr::Height, SvgDirection::Vertical), run_.box.height, far.y - y);
     const SvgBounds bounds = SvgTransformBounds(run_.user_to_view, x, y, x + w, y + h);
-    const Rect view =
-        Rect::FromEdges(static_cast<int>(std::floor(bounds.min_x)), static_cast<int>(std::floor(bounds.min_y)),
-                        static_cast<int>(std::ceil(bounds.max_x)), static_cast<int>(std::ceil(bounds.max_y)));
+    const Rect view = Rect::FromEdges(SvgToPixel(std::floor(bounds.min_x)), SvgToPixel(std::floor(bounds.min_y)),
+                                      SvgToPixel(std::ceil(bounds.max_x)), SvgToPixel(std::ceil(bounds.max_y)));
     return view.Offset(-layer_rect_.x, -layer_rect_.y).Intersection(whole);
   }
 
@@ -267,8 +266,8 @@ class FilterGraph {
   Status Offset(HtmlElement& primitive, Buffer& out) {
     Buffer in;
     RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
-    const int dx = static_cast<int>(std::lround(Number(primitive, SvgAttr::Dx, 0) * ScaleX()));
-    const int dy = static_cast<int>(std::lround(Number(primitive, SvgAttr::Dy, 0) * ScaleY()));
+    const int dx = SvgToPixel(std::round(Number(primitive, SvgAttr::Dx, 0) * ScaleX()));
+    const int dy = SvgToPixel(std::round(Number(primitive, SvgAttr::Dy, 0) * ScaleY()));
     RETURN_IF_ERROR(NewBuffer(width(), height(), out));
     for (int y = 0; y < height(); ++y) {
       const int from_y = y - dy;
@@ -462,9 +461,8 @@ class FilterGraph {
     const bool dilate = primitive.GetAttrAsText(SvgAttr::Operator) == u"dilate";
     std::unique_ptr<VectorFilter> filter;
     RETURN_IF_ERROR(renderer_.CreateMorphologyFilter(dilate ? MorphologyOperator::Dilate : MorphologyOperator::Erode,
-                                                     static_cast<int>(std::lround(radius.x * ScaleX())),
-                                                     static_cast<int>(std::lround(radius.y * ScaleY())), false,
-                                                     &filter));
+                                                     SvgToPixel(std::round(radius.x * ScaleX())),
+                                                     SvgToPixel(std::round(radius.y * ScaleY())), false, &filter));
     return RunFilter(*filter, *in, *out);
   }
 
@@ -477,6 +475,8 @@ class FilterGraph {
     // A kernel that is not a whole number of cells, or that lacks values, leaves the result transparent.
     if (order_x < 1 || order_y < 1 || order_x != std::floor(order_x) || order_y != std::floor(order_y))
       return STATUS_OK;
+    if (order_x > VectorConvolveFilter::kMaxKernelCells || order_y > VectorConvolveFilter::kMaxKernelCells)
+      return STATUS_OK;
     const int ox = static_cast<int>(order_x), oy = static_cast<int>(order_y);
     const std::vector<float> kernel = Numbers(primitive, SvgAttr::KernelMatrix);
     if (kernel.size() != static_cast<size_t>(ox) * static_cast<size_t>(oy)) return STATUS_OK;
@@ -486,8 +486,8 @@ class FilterGraph {
     settings.divisor = Number(primitive, SvgAttr::Divisor, sum == 0 ? 1 : sum);
     if (settings.divisor == 0) return STATUS_OK;
     settings.bias = Number(primitive, SvgAttr::Bias, 0);
-    settings.target_x = static_cast<int>(Number(primitive, SvgAttr::TargetX, static_cast<float>(ox / 2)));
-    settings.target_y = static_cast<int>(Number(primitive, SvgAttr::TargetY, static_cast<float>(oy / 2)));
+    settings.target_x = SvgToPixel(Number(primitive, SvgAttr::TargetX, static_cast<float>(ox / 2)));
+    settings.target_y = SvgToPixel(Number(primitive, SvgAttr::TargetY, static_cast<float>(oy / 2)));
     if (settings.target_x < 0 || settings.target_x >= ox || settings.target_y < 0 || settings.target_y >= oy)
       return STATUS_OK;
     const std::optional<WideString> edge = primitive.GetAttrAsText(SvgAttr::EdgeMode);
@@ -645,8 +645,8 @@ Status SvgBeginFilter(SvgVisitInfo& visit) {
   if (region.width <= 0 || region.height <= 0) return SVG_STATUS_NOT_RENDERED;
   const SvgBounds view =
       SvgTransformBounds(run.user_to_view, region.x, region.y, region.x + region.width, region.y + region.height);
-  const Rect area = Rect::FromEdges(static_cast<int>(std::floor(view.min_x)), static_cast<int>(std::floor(view.min_y)),
-                                    static_cast<int>(std::ceil(view.max_x)), static_cast<int>(std::ceil(view.max_y)));
+  const Rect area = Rect::FromEdges(SvgToPixel(std::floor(view.min_x)), SvgToPixel(std::floor(view.min_y)),
+                                    SvgToPixel(std::ceil(view.max_x)), SvgToPixel(std::ceil(view.max_y)));
   const Status pushed = canvas->PushOffscreen(area);
   if (pushed == STATUS_ERROR) return SVG_STATUS_NOT_RENDERED;  // Nothing of the region is on the canvas.
   RETURN_IF_ERROR(pushed);

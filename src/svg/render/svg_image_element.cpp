@@ -52,7 +52,9 @@ Status SvgDrawPlaceholder(SvgCanvas& canvas, const SvgRect& area) {
   Status status = STATUS_OK;
   // Squares of less than a pixel would only grey the area over many rows.
   if (side * scale >= 1) {
-    const int rows = std::min(static_cast<int>(area.height / side + 1.5f), kMaxPlaceholderRows);
+    const float wanted_rows = area.height / side + 1.5f;
+    const int rows =
+        wanted_rows >= 0 ? static_cast<int>(std::min(wanted_rows, static_cast<float>(kMaxPlaceholderRows))) : 0;
     float top = area.y;
     for (int row = 0; row < rows && IsOk(status); ++row) {
       const float height = row == 0 ? side / 2 : side;
@@ -138,9 +140,9 @@ Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& bo
   if (cut) {
     const SvgBounds area =
         SvgTransformBounds(m, viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height);
-    const Rect rect = Rect::FromEdges(
-        static_cast<int>(std::floor(area.min_x + 0.5f)), static_cast<int>(std::floor(area.min_y + 0.5f)),
-        static_cast<int>(std::floor(area.max_x + 0.5f)), static_cast<int>(std::floor(area.max_y + 0.5f)));
+    const Rect rect =
+        Rect::FromEdges(SvgToPixel(std::floor(area.min_x + 0.5f)), SvgToPixel(std::floor(area.min_y + 0.5f)),
+                        SvgToPixel(std::floor(area.max_x + 0.5f)), SvgToPixel(std::floor(area.max_y + 0.5f)));
     canvas->SetClipRect(kept_clip ? kept_clip->Intersection(rect) : rect);
   }
   const Status status = canvas->DrawImage(*bitmap, {0, 0, natural.width, natural.height},

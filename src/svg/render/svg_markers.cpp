@@ -224,9 +224,8 @@ Status DrawMarker(SvgVisitInfo& visit, HtmlElement& marker, const SvgMarkerVerte
   if (clips) {
     kept_clip = canvas->clip_rect();
     const SvgBounds area = SvgTransformBounds(viewport_to_view, 0, 0, width, height);
-    const Rect viewport =
-        Rect::FromEdges(static_cast<int>(std::floor(area.min_x)), static_cast<int>(std::floor(area.min_y)),
-                        static_cast<int>(std::ceil(area.max_x)), static_cast<int>(std::ceil(area.max_y)));
+    const Rect viewport = Rect::FromEdges(SvgToPixel(std::floor(area.min_x)), SvgToPixel(std::floor(area.min_y)),
+                                          SvgToPixel(std::ceil(area.max_x)), SvgToPixel(std::ceil(area.max_y)));
     canvas->SetClipRect(kept_clip ? kept_clip->Intersection(viewport) : viewport);
   }
   placement = SvgMultiply(placement, content);

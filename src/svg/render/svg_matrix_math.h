@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "svg/values/svg_geometry.h"
@@ -20,6 +21,13 @@ inline SvgMatrix SvgMultiply(const SvgMatrix& m, const SvgMatrix& n) {
 
 /// How much the matrix scales lengths: the square root of the absolute determinant.
 inline float SvgExpansion(const SvgMatrix& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
+
+/// A coordinate as a whole pixel, saturated to what an int holds; NaN gives 0. Outside input can make any float.
+inline int SvgToPixel(float value) {
+  if (!(value == value)) return 0;
+  constexpr float kLimit = 1 << 30;
+  return static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
 
 inline SvgPoint SvgApply(const SvgMatrix& m, float x, float y) {
   return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};

@@ -284,7 +284,7 @@ void ClipToViewport(SvgVisitInfo& visit, const SvgRect& viewport) {
   if (m.b != 0 || m.c != 0) return;
   const SvgBounds area =
       SvgTransformBounds(m, viewport.x, viewport.y, viewport.x + viewport.width, viewport.y + viewport.height);
-  const auto round = [](float value) { return static_cast<int>(std::floor(value + 0.5f)); };
+  const auto round = [](float value) { return SvgToPixel(std::floor(value + 0.5f)); };
   const Rect rect = Rect::FromEdges(round(area.min_x), round(area.min_y), round(area.max_x), round(area.max_y));
   visit.saved_clip = canvas->clip_rect();
   visit.clipped = true;

@@ -73,7 +73,8 @@ Status SvgMakePatternTile(SvgVisitInfo& visit, HtmlElement& pattern, const SvgRe
     if (box.width <= 0 || box.height <= 0) return STATUS_OK;
     tile = {box.x + tile.x * box.width, box.y + tile.y * box.height, tile.width * box.width, tile.height * box.height};
   }
-  if (tile.width <= 0 || tile.height <= 0) return STATUS_OK;
+  if (!(tile.width > 0) || !(tile.height > 0) || !std::isfinite(tile.width) || !std::isfinite(tile.height))
+    return STATUS_OK;
   HtmlElement* content = nullptr;
   for (HtmlElement* link : chain)
     if (HasElementChildren(*link)) {
@@ -105,6 +106,7 @@ Status SvgMakePatternTile(SvgVisitInfo& visit, HtmlElement& pattern, const SvgRe
 
   // The tile's pixels, at the resolution at which they will be shown.
   const float scale = std::max(SvgExpansion(SvgMultiply(visit.paint_state->values.transform, tile_matrix)), 0.01f);
+  if (!std::isfinite(scale)) return STATUS_OK;
   const float side_x = std::clamp(std::ceil(tile.width * scale), 1.0f, kMaxTileSide);
   const float side_y = std::clamp(std::ceil(tile.height * scale), 1.0f, kMaxTileSide);
   const Size pixels{static_cast<int>(side_x), static_cast<int>(side_y)};
