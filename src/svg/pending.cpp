@@ -1,6 +1,6 @@
 // What the SVG engine does not do yet, answering as if it had none of it: cursors from the cursor property, text
-// selection, element rectangles for scrolling to an element, its own handling of pointer events (selection, pan,
-// animations that events begin) and pausing the animations of a document that is not shown.
+// selection, element rectangles for scrolling to an element, its own handling of pointer events (selection and pan;
+// animations hear of events once they are dispatched) and pausing the animations of a document that is not shown.
 
 #include "document/html_element.h"
 #include "svg/svg_engine.h"
