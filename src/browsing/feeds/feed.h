@@ -13,6 +13,7 @@ namespace torvi {
 
 class Feed;
 class FeedListener;
+class DomObject;
 
 /// How the last load or update of a feed went; scripts see these numbers.
 enum class FeedStatus : int {
@@ -88,6 +89,8 @@ struct FeedRecord {
   int unread = 0;
   bool subscribed = false;
   bool updating = false;
+  /// Whether the feed's pages show its pictures.
+  bool show_images = true;
 };
 
 /// One entry of a feed. It stays readable when its feed drops it while somebody holds it, but is then removed.
@@ -96,6 +99,9 @@ class FeedEntry final : public RefCounted<FeedEntry> {
   enum class ReadStatus { Unread = 0, Read = 1, Deleted = 2 };
 
   explicit FeedEntry(Feed& feed) : feed_(&feed) {}
+
+  /// The script object that shows the entry, if there is one; it clears this when it goes.
+  DomObject* script_object = nullptr;
 
   /// Null once the feed is gone.
   Feed* GetFeed() const { return feed_; }
@@ -151,6 +157,9 @@ class Feed final : public RefCounted<Feed> {
  public:
   Feed();
   ~Feed();
+
+  /// The script object that shows the feed, if there is one; it clears this when it goes.
+  DomObject* script_object = nullptr;
 
   FeedRecord& GetRecord() { return record_; }
   const FeedRecord& GetRecord() const { return record_; }

@@ -69,6 +69,12 @@ enum class DomKind : int {
   /// Stands for a node but is no DOM object to the native code that asks: it answers only its own kind.
   NodeLike = 1126,
   XsltProcessor = 1148,
+  WebFeeds = 1154,
+  FeedList = 1155,
+  Feed = 1156,
+  FeedEntryList = 1157,
+  FeedEntry = 1158,
+  FeedContent = 1159,
   WebUi = 1183,
 };
 

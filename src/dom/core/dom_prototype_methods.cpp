@@ -7,6 +7,7 @@
 #include "dom/css/dom_css_objects.h"
 #include "dom/events/event_natives.h"
 #include "dom/events/mutation_events.h"
+#include "dom/feeds/dom_feeds.h"
 #include "dom/html/dom_css_style_declaration.h"
 #include "dom/html/html_prototypes.h"
 #include "dom/ls/dom_configuration.h"
@@ -62,6 +63,11 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::CssMediaRule:
     case DomPrototype::StyleSheetList:
     case DomPrototype::MediaList: return DomCssPrototypeMethods(prototype);
+    case DomPrototype::WebFeeds:
+    case DomPrototype::FeedList:
+    case DomPrototype::Feed:
+    case DomPrototype::FeedEntryList:
+    case DomPrototype::FeedEntry: return DomFeedsPrototypeMethods(prototype);
     case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();
     case DomPrototype::CanvasGradient: return DomCanvasGradient::PrototypeMethods();
     case DomPrototype::CanvasRenderingContext2dGame: return DomCanvasRenderingContext2DGame::PrototypeMethods();
@@ -76,6 +82,7 @@ void DomAddClassConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::NodeFilter) DomNodeFilterAddConstants(object);
   if (prototype == DomPrototype::XPathResult) DomXPathResult::AddConstants(object);
   if (prototype == DomPrototype::CssRule || prototype == DomPrototype::CssMediaRule) DomCSSRule::AddConstants(object);
+  DomAddFeedConstants(prototype, object);
 }
 
 }  // namespace torvi

@@ -6,6 +6,8 @@
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/events/event_natives.h"
+#include "dom/feeds/dom_feeds.h"
+#include "dom/nodes/node_values.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/userjs/user_js_manager.h"
 #include "dom/window/dom_window.h"
@@ -16,6 +18,9 @@
 
 namespace torvi {
 namespace {
+
+/// Where the object keeps the feed store's object once made.
+constexpr int kFeedsSlot = 25;
 
 /// The only page whose scripts may read and change the preferences.
 constexpr WideView kConfigurationPage = u"torvi:config";
@@ -169,6 +174,7 @@ BrowserScriptObject::~BrowserScriptObject() = default;
 
 void BrowserScriptObject::Initialize(EsHostRuntime&) {
   DomAddFunction(*this, PostError, "postError", "s");
+  DomAddFeedConstructors(*this);
   DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 0, "addEventListener", "s-b-");
   DomAddFunctionWithData(*this, DomEventAddOrRemoveListener, 1, "removeEventListener", "s-b-");
   DomAddFunction(*this, DefineMagicFunction, "defineMagicFunction", "s-");
@@ -184,6 +190,18 @@ void BrowserScriptObject::Initialize(EsHostRuntime&) {
 }
 
 EsGetResult BrowserScriptObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  if (name == u"feeds") {
+    // Only the browser's own pages and local files reach the feed store.
+    const FramesDocument* document = GetFramesDocument();
+    const SchemeType scheme = document ? document->GetUrl().GetScheme() : SchemeType::Unknown;
+    if ((scheme != SchemeType::Internal && scheme != SchemeType::File) || !value)
+      return DomObject::GetName(name, value, access);
+    if (const std::optional<EsExportedValue> held = GetPrivate(kFeedsSlot)) return FoundValue(value, *held);
+    DomWebFeeds* feeds = GetDomRuntime() ? DomWebFeeds::Make(*GetDomRuntime()) : nullptr;
+    if (!feeds) return EsGetResult::NoMemory;
+    PutPrivate(kFeedsSlot, feeds->GetEngineObject());
+    return FoundObject(value, feeds->GetEngineObject());
+  }
   if (name == u"reflowCount" || name == u"reflowTime") {
     if (value) *value = ReflowFigure(*this, name == u"reflowTime");
     return EsGetResult::Found;

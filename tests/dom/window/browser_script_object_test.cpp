@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "document/html_element.h"
 #include "foundation/console/message_console.h"
 #include "prefs/prefs_manager.h"
+#include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -17,19 +22,55 @@ class BrowserScriptObjectTest : public PageTest {
 // An ordinary page sees the object, its figures and its console, but none of the preferences.
 TEST_F(BrowserScriptObjectTest, AWebPageGetsNoPreferences) {
   const uint32_t messages_before = MessageConsole::Get().LastId();
-  LoadHtml(
-      "<body><p id=p></p><script>"
-      "var seen = [typeof torvi.getPreference('Adaptive Zoom', 'Maximum Zoom'),"
-      "  torvi.setPreference('Adaptive Zoom', 'Maximum Zoom', '150') === undefined,"
-      "  typeof torvi.reflowCount, torvi.feeds === undefined, typeof torvi.addEventListener];"
-      "torvi.postError('from the page');"
-      "torvi.mine = 5; seen.push(torvi.mine);"
-      "document.getElementById('p').appendChild(document.createTextNode(seen.join(' ')));"
-      "</script>");
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<body><p id=p></p><script>"
+        "var seen = [typeof torvi.getPreference('Adaptive Zoom', 'Maximum Zoom'),"
+        "  torvi.setPreference('Adaptive Zoom', 'Maximum Zoom', '150') === undefined,"
+        "  typeof torvi.reflowCount, torvi.feeds === undefined, typeof torvi.addEventListener];"
+        "torvi.postError('from the page');"
+        "torvi.mine = 5; seen.push(torvi.mine);"
+        "document.getElementById('p').appendChild(document.createTextNode(seen.join(' ')));"
+        "</script>",
+        "Content-Type: text/html\r\n");
+  });
+  LoadUrl(server.Address("/"));
   EXPECT_EQ(Text(), "undefined true number true function 5");
   EXPECT_NE(Preference("Adaptive Zoom", "Maximum Zoom"), "150");
   ASSERT_GT(MessageConsole::Get().LastId(), messages_before);
   EXPECT_EQ(ToUtf8(MessageConsole::Get().GetMessage(MessageConsole::Get().LastId())->message), "from the page");
+}
+
+// A local file sees the feed store: a feed that it loads, its entries and their contents, and the store's limits.
+TEST_F(BrowserScriptObjectTest, ALocalPageReadsAndChangesTheFeedStore) {
+  const LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond(
+        "<?xml version='1.0'?><feed xmlns='http://www.w3.org/2005/Atom'><title>News</title>"
+        "<entry><title>First</title><id>a</id><updated>2009-02-13T23:31:30Z</updated>"
+        "<content type='html'>&lt;script>alert(1)&lt;/script>Hello</content></entry>"
+        "<entry><title>Second</title><id>b</id><updated>2009-02-12T23:31:30Z</updated></entry></feed>",
+        "Content-Type: application/atom+xml\r\n");
+  });
+  LoadHtml(
+      "<p id=out></p><script>var feeds = torvi.feeds, out = document.getElementById('out');"
+      "var seen = [typeof feeds, torvi.Feed.STATUS_OK, torvi.FeedEntry.STATUS_READ, feeds.subscribedFeeds.length];"
+      "out.title = seen.join('|'); feeds.loadFeed('" +
+      server.Address("/news.atom") +
+      "', function (feed, status) {"
+      "  var first = feed.entries[0];"
+      "  seen.push(status, feed.title.data, feed.total, feed.unread, first.title.data, first.content.isMarkup,"
+      "    feed.entries.item(1).title.data, feed.entries[2], first === feed.entries[0], feed.size, feed.logo);"
+      "  first.status = torvi.FeedEntry.STATUS_READ; seen.push(feed.unread);"
+      "  try { feed.id = 3; } catch (e) { seen.push(e.code); }"
+      "  feed.subscribe(); seen.push(feeds.subscribedFeeds.length, feeds.subscribedFeeds[0] === feed);"
+      "  out.textContent = seen.join('|');"
+      "});</script>");
+  for (int step = 0; step < 50 && Text().find('|') == std::string::npos; ++step) {
+    RunDueMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(ToUtf8(ById("out").GetTextAttr(HtmlAttr::Title)), "object|0|1|0");
+  EXPECT_EQ(Text(), "object|0|1|0|0|News|2|2|First|true|Second||true|0||1|7|1|true");
 }
 
 // On the configuration page a field saves what fits its preference at once, and shows the stored value again for
