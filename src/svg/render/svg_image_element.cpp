@@ -120,7 +120,10 @@ Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& bo
   box.Include(viewport.x, viewport.y);
   box.Include(viewport.x + viewport.width, viewport.y + viewport.height);
   // A picture that arrived but cannot be decoded shows as broken.
-  if (canvas && reference && image.IsFailed() && !canvas->IsHitTesting()) return SvgDrawPlaceholder(*canvas, viewport);
+  // What did not load, or is no raster picture (an SVG document, an error page), draws nothing.
+  if (canvas && reference && image.IsFailed() && reference->GetUrl().IsLoaded() && reference->GetUrl().IsImage() &&
+      !canvas->IsHitTesting())
+    return SvgDrawPlaceholder(*canvas, viewport);
   if (!canvas || natural.IsEmpty() || !reference) return STATUS_OK;
   // Shown pictures are kept decoded.
   if (!reference->IsDisplayed()) reference->SetDisplayed(canvas->target_rect());
