@@ -63,6 +63,8 @@ class SvgEngine : public Singleton<SvgEngine> {
   static std::optional<Rect> GetElementRect(const HtmlElement& element);
   /// Shows the view that a fragment of a stand-alone SVG document names.
   static void NavigateToFragment(HtmlElement& svg, WideView fragment);
+  /// False for a document that a picture shows, or that lies inside one: SVG shown as an image runs no script.
+  static bool AllowsScripting(const FramesDocument& document);
   /// A rendered picture as a PNG of 8-bit RGBA in one data chunk.
   [[nodiscard]] static Status EncodeBitmapAsPng(const Bitmap& bitmap, std::vector<uint8_t>& png);
 

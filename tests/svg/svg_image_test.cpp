@@ -61,6 +61,15 @@ TEST_F(SvgImageTest, TheAddressChoosesTheView) {
   EXPECT_EQ(PixelAt({30, 10}), kRed);
 }
 
+TEST_F(SvgImageTest, ADrawingShownAsAPictureRunsNoScript) {
+  AddFile("scripted.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'><rect id='r' width='40' height='20' "
+          "fill='red'/><script>document.getElementById('r').setAttribute('fill', 'blue')</script></svg>");
+  Load("<img src=scripted.svg style='display: block'><object data=scripted.svg type=image/svg+xml></object>");
+  EXPECT_EQ(PixelAt({10, 10}), kRed);
+  EXPECT_EQ(PixelAt({10, 30}), kBlue);
+}
+
 TEST_F(SvgImageTest, AnObjectShowsTheDrawingOrElseItsFallback) {
   Load(
       "<object data=halves.svg type=image/svg+xml><p id=unseen>fallback</p></object>"

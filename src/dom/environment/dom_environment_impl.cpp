@@ -23,6 +23,7 @@
 #include "dom/window/dom_window.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/collections/script_prefs.h"
+#include "svg/svg_engine.h"
 #include "url/server_name.h"
 
 namespace torvi {
@@ -41,7 +42,7 @@ WideString& SharedAttributeTextBuffer() {
 
 bool IsScriptingAllowed(FramesDocument& document) {
   const Url url = document.GetUrl();
-  if (url.HasMark(UrlMark::NoScripts)) return false;
+  if (url.HasMark(UrlMark::NoScripts) || !SvgEngine::AllowsScripting(document)) return false;
   const Tab* tab = document.GetTab();
   if (tab && tab->GetType() == WindowType::Embedded) return true;
   // The browser's own settings page is made of script.

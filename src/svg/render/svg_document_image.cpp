@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
@@ -34,6 +35,14 @@ std::optional<int> GetSide(const HtmlElement& root, SvgAttr attribute, SvgDirect
 }
 
 }  // namespace
+
+bool SvgEngine::AllowsScripting(const FramesDocument& document) {
+  for (const FrameElement* frame = document.GetFrameElement(); frame; frame = frame->GetOwner().GetFrameElement()) {
+    const HtmlElement* element = frame->GetElement();
+    if (element && element->IsMatchingType(ElementType::Img)) return false;
+  }
+  return true;
+}
 
 std::unique_ptr<SvgImage> SvgImage::Create(SvgDocumentContext& document) {
   return std::make_unique<SvgDocumentImage>(document);
