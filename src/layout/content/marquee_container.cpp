@@ -33,6 +33,11 @@ MinMaxWidths MarqueeContainer::ComputeMinMaxWidths(LayoutContext& context) {
   return widths;
 }
 
+int MarqueeContainer::ComputeWidth(LayoutContext& context, const ContainingBlock& containing, int available,
+                                   AutoWidth auto_width) {
+  return Container::ComputeWidth(context, containing, available, IsVertical() ? auto_width : AutoWidth::ShrinkToFit);
+}
+
 int MarqueeContainer::GetFlowWidth(LayoutContext& context, int content_width) {
   if (IsVertical()) return content_width;
   content_length_ = box().GetContentMinMaxWidths(context).maximum - box().GetBorderAndPadding(0).Horizontal();

@@ -18,6 +18,9 @@ class MarqueeContainer final : public Container {
   ~MarqueeContainer() override;
 
   MinMaxWidths ComputeMinMaxWidths(LayoutContext& context) override;
+  /// A horizontal marquee of auto width is as wide as its content, up to the room there is.
+  int ComputeWidth(LayoutContext& context, const ContainingBlock& containing, int available,
+                   AutoWidth auto_width) override;
   void Layout(LayoutContext& context) override;
   void Traverse(TraversalObject& traversal) override;
   Point GetScrollOffset() const override;
