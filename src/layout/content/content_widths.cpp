@@ -1,6 +1,7 @@
 #include "layout/content/content_widths.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "layout/boxes/list_item_marker.h"
 #include "layout/inline/first_line_styles.h"
@@ -42,6 +43,7 @@ class WidthMeasurer {
       AddBlock(*block);
     }
     EndLine();
+    result_.maximum = std::max(result_.maximum, percent_room_);
     result_.normal_minimum = std::max(result_.normal_minimum, result_.minimum);
     result_.maximum = std::max(result_.maximum, result_.normal_minimum);
     return {result_ + 0, GetKind()};
@@ -127,6 +129,7 @@ class WidthMeasurer {
     ClearFloats(box.style().clear);
     const MinMaxWidths widths = box.GetMinMaxWidths(context_);
     result_.Encompass(widths);
+    AskPercentRoom(box, widths.maximum);
     int& side = box.style().float_side == Float::Left ? left_floats_ : right_floats_;
     side = SaturateWidth(side + widths.maximum);
   }
@@ -135,6 +138,7 @@ class WidthMeasurer {
     ClearFloats(box.style().clear);
     const MinMaxWidths widths = box.GetMinMaxWidths(context_);
     result_.Encompass(widths);
+    AskPercentRoom(box, widths.maximum);
     if (box.IsFormattingRoot()) {
       result_.maximum = std::max(result_.maximum, widths.maximum + left_floats_ + right_floats_);
     }
@@ -145,6 +149,15 @@ class WidthMeasurer {
     holds_table_ |= box.GetTableContent() || kind == ContentKind::HoldsTable;
     numeric_lines_ += kind == ContentKind::Numeric;
     text_lines_ += kind == ContentKind::Text;
+  }
+
+  /// A child that takes a share of the width needs a container wide enough for its share to hold what it needs.
+  /// A share of 100 % or more asks nothing.
+  void AskPercentRoom(const VerticalBox& box, int needed) {
+    const float percent = box.style().width.percent();
+    if (percent <= 0 || percent >= 100 || needed <= 0) return;
+    const double room = std::ceil(needed * 100.0 / (100 - percent) - 1e-6);
+    percent_room_ = std::max(percent_room_, SaturateWidth(static_cast<int>(std::min<double>(room, kMaxLengthPixels))));
   }
 
   ContentKind GetKind() const {
@@ -165,6 +178,8 @@ class WidthMeasurer {
   int numeric_ = 0;
   int left_floats_ = 0;
   int right_floats_ = 0;
+  /// The most room that a child with a percentage width asks.
+  int percent_room_ = 0;
   int numeric_lines_ = 0;
   int text_lines_ = 0;
   bool piece_started_ = false;
