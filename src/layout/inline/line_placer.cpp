@@ -29,15 +29,16 @@ VerticalExtent GetAtomicExtent(const VerticalBox& box) {
   return {above, height - above};
 }
 
-/// How far the baseline of a box lies below its parent's (CSS 2.1 §10.8.1).
-int GetBaselineShift(const VerticalAlignment& align, VerticalExtent extent, const LayoutProperties& parent) {
+/// How far the baseline of a box lies below its parent's. Subscripts and superscripts move by half the box's font
+/// size; a middle box has its centre a third of the font size above the parent's baseline.
+int GetBaselineShift(const LayoutProperties& style, VerticalExtent extent, const LayoutProperties& parent) {
+  const VerticalAlignment& align = style.vertical_align;
   switch (align.keyword) {
-    case VerticalAlign::Sub: return parent.font_size / 5 + 1;
-    case VerticalAlign::Super: return -(parent.font_size / 3 + 1);
+    case VerticalAlign::Sub: return style.font_size / 2;
+    case VerticalAlign::Super: return -(style.font_size / 2);
     case VerticalAlign::TextTop: return extent.above - parent.ascent;
     case VerticalAlign::TextBottom: return parent.descent - extent.below;
-    case VerticalAlign::Middle:
-      return extent.above - static_cast<int>(std::lround((static_cast<float>(extent.Height()) + parent.x_height) / 2));
+    case VerticalAlign::Middle: return extent.Height() / 2 - style.font_size / 3 - extent.below;
     default: return -align.raise;
   }
 }
@@ -273,7 +274,7 @@ LinePlacer::Anchor LinePlacer::AlignVertically(const LayoutProperties& style, Ve
   }
   const OpenFragment& parent = open_.back();
   const LayoutProperties& parent_style = StyleOf(*paragraph_.node(parent.node).box, setting_.is_first);
-  const int shift = GetBaselineShift(style.vertical_align, extent, parent_style);
+  const int shift = GetBaselineShift(style, extent, parent_style);
   return {parent.anchor.group, SaturatePosition(parent.anchor.shift + shift)};
 }
 
