@@ -80,6 +80,13 @@ TEST_F(GeometryTest, Lines) {
       {"<p><i style='height: 40px'></i><i id=t></i>", {30, 30, 30, 10}},
       {"<p><i style='height: 40px'></i><i id=t style='vertical-align: top'></i>", {30, 0, 30, 10}},
       {"<p dir=rtl><i></i> <i id=t></i>", {335, 0, 30, 10}},
+      // Subscripts and superscripts move by half the font size; a middle box centres a third of it above the baseline.
+      {"<p style='font-size: 30px'><i style='height: 40px'></i><i id=t style='vertical-align: sub'></i>",
+       {30, 45, 30, 10}},
+      {"<p style='font-size: 30px'><i style='height: 40px'></i><i id=t style='vertical-align: super'></i>",
+       {30, 15, 30, 10}},
+      {"<p style='font-size: 30px'><i style='height: 40px'></i><i id=t style='vertical-align: middle'></i>",
+       {30, 25, 30, 10}},
       {"<p><bdo dir=rtl><i id=t></i><i></i></bdo><i></i>", {30, 0, 30, 10}},
       {"<div style='display: run-in'><i></i></div><p><i id=t></i>", {30, 0, 30, 10}},
   });
@@ -95,6 +102,20 @@ TEST_F(GeometryTest, Positioning) {
        "<p id=t class=a style='left: 0; right: 50%; top: 10px; bottom: 0'>",
        {9, 12, 198, 40}},
       {"<p><i></i><b style='position: relative; top: 3px'><i id=t></i></b>", {30, 3, 30, 10}},
+  });
+}
+
+TEST_F(GeometryTest, ShrinkToFitWidths) {
+  Check({
+      // A child's share must hold its content: 50 px at 50 % needs 100 px; a full share asks nothing more.
+      {"<div id=t style='float: left'><p style='width: 50%'><i style='width: 50px'></i></div>", {0, 0, 100, 10}},
+      {"<div id=t style='float: left'><p style='width: 99%'><i style='width: 50px'></i></div>", {0, 0, 400, 10}},
+      {"<div id=t style='float: left'><p style='width: 100%'><i style='width: 50px'></i></div>", {0, 0, 50, 10}},
+      {"<div id=t style='float: left'><p style='width: 150%'><i style='width: 50px'></i></div>", {0, 0, 50, 10}},
+      // A marquee across the line is as wide as what it moves; one that moves up and down fills the line.
+      {"<p id=t style='display: -wap-marquee'><i></i> <i></i></p>", {0, 0, 65, 10}},
+      {"<p id=t style='display: -wap-marquee; width: 100px'><i></i> <i></i></p>", {0, 0, 100, 10}},
+      {"<p id=t style='display: -wap-marquee; -wap-marquee-dir: up'><i></i> <i></i></p>", {0, 0, 400, 10}},
   });
 }
 
