@@ -10,6 +10,8 @@
 #include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
 #include "document/tree/tree_hooks.h"
+#include "foundation/core/message_loop.h"
+#include "foundation/time/clock.h"
 #include "style/cascade.h"
 #include "support/engine/engine_test.h"
 #include "svg/render/svg_canvas.h"
@@ -17,6 +19,7 @@
 #include "svg/render/svg_gradient.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/svg_engine.h"
+#include "svg/values/svg_status.h"
 #include "svg/values/svg_viewport.h"
 #include "url/url_api.h"
 
@@ -419,6 +422,43 @@ TEST_F(SvgPaintingTest, CoordinatesBeyondAnyPixelAreCutNotOverflowed) {
       "</pattern><rect y='50' width='10' height='10' fill='url(#p)'/>"
       "<rect x='90' y='90' width='10' height='10' fill='lime'/>");
   EXPECT_EQ(At(95, 95), kLime);
+}
+
+/// Hears a time-sliced job.
+class SliceListener final : public SvgRenderJobListener {
+ public:
+  void OnAreaRendered(SvgCanvas&, const Rect&) override { ++rendered; }
+  void OnInvalidate(SvgCanvas&, const Rect&) override { ++progress; }
+  void OnFinished() override {}
+  void OnAborted(Status) override { ++aborted; }
+  int rendered = 0, progress = 0, aborted = 0;
+};
+
+TEST_F(SvgPaintingTest, AHeavyDocumentRendersInSlicesAndShowsItsProgress) {
+  // Blurs of large circles take long enough to pass the 100 ms of a slice many times over.
+  std::string inside = "<filter id='f'><feGaussianBlur stdDeviation='8'/></filter>";
+  for (int i = 0; i < 150; ++i)
+    inside += "<circle cx='" + std::to_string(50 + i % 7) + "' cy='50' r='45' fill='#" +
+              (i % 2 ? std::string("f00") : std::string("00f")) + "' filter='url(#f)'/>";
+  Render(inside, 4);  // Drawn at once first: the picture to compare with.
+  const std::vector<Pixel> whole(job_->canvas()->target()->Row(0), job_->canvas()->target()->Row(0) + 400 * 400);
+
+  context_->InvalidateAll();
+  SliceListener listener;
+  job_->SetListener(&listener);
+  job_->SetMode(SvgRenderMode::TimeSliced);
+  job_->SetTimeBudget(true);
+  job_->SetProgressReports(true);
+  context_->SetRenderingStarted(GetRuntimeMS() - 2 * SvgRenderJob::kProgressAfterMs);
+  ASSERT_EQ(job_->SetRenderRect({0, 0, 400, 400}), STATUS_OK);
+  ASSERT_EQ(job_->Render(), SVG_STATUS_TIMEOUT);
+  EXPECT_EQ(listener.rendered, 0);
+  ASSERT_TRUE(RunMessagesUntil([&] { return listener.rendered > 0; }, 60'000));
+  EXPECT_GT(listener.progress, 0);
+  EXPECT_EQ(listener.aborted, 0);
+  const std::vector<Pixel> sliced(job_->canvas()->target()->Row(0), job_->canvas()->target()->Row(0) + 400 * 400);
+  EXPECT_EQ(sliced, whole);
+  job_->SetListener(nullptr);
 }
 
 TEST_F(SvgPaintingTest, HitTestingFindsTheTopmostShapeThatTakesPointerEvents) {
