@@ -65,9 +65,12 @@ Status CheckKeyTimes(const SvgValueList& list) {
 }
 
 /// The keys of accessKey items, so that pressing one reaches the timed element.
-void RegisterAccessKeys(HtmlElement* element, const SvgValueList& list) {
-  LogicalDocument* document = element ? element->GetRootDocument() : nullptr;
-  if (!document) return;
+void RegisterAccessKeys(HtmlElement* element, FramesDocument* frames, const SvgValueList& list) {
+  // While the parser makes an element it is not in its tree yet, so the frame's document is asked first.
+  LogicalDocument* document = frames && frames->GetLogicalDocument() ? frames->GetLogicalDocument()
+                              : element                              ? element->GetRootDocument()
+                                                                     : nullptr;
+  if (!document || !element) return;
   for (const SvgValueRef& item : list.items())
     if (const auto* entry = SvgValueAs<SvgTimingEntry>(item.get());
         entry && entry->type == SvgTimingType::AccessKey && entry->access_key != 0)
@@ -191,7 +194,7 @@ Status SvgEngine::ParseAttributeValue(HtmlElement* element, FramesDocument* docu
   Status status = ParseByKind(element, document, kind, attr, text, out);
   if (auto* list = SvgValueAs<SvgValueList>(out.get())) {
     if (attr == SvgAttr::StrokeDasharray) CompleteDashArray(*list);
-    if (list->item_kind() == SvgValueKind::TimingEntry) RegisterAccessKeys(element, *list);
+    if (list->item_kind() == SvgValueKind::TimingEntry) RegisterAccessKeys(element, document, *list);
     if (attr == SvgAttr::KeyTimes && IsError(CheckKeyTimes(*list))) {
       out = nullptr;
       return STATUS_ERROR;

@@ -1,0 +1,41 @@
+#include "document/access_keys.h"
+#include "document/logical_document.h"
+#include "support/engine/page_test.h"
+#include "support/fake_clock.h"
+#include "svg/animation/svg_document_timeline.h"
+
+namespace torvi {
+namespace {
+
+class SvgAnimationPageTest : public PageTest {
+ protected:
+  FakeClock clock_;
+};
+
+TEST_F(SvgAnimationPageTest, AClickOnTheScreenBeginsAnAnimation) {
+  LoadUrl(AddFile("clicked.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<rect id='r' width='100' height='100' fill='#00ff00'>"
+                  "<set attributeName='fill' to='#0000ff' begin='click'/>"
+                  "<animate attributeName='width' from='100' to='50' begin='accessKey(q)' dur='1s' fill='freeze'/>"
+                  "</rect></svg>"));
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(PixelAt({50, 50}), 0x00FF00u);
+  Click(Point{50, 50});
+  for (int frame = 0; frame < 3; ++frame) {
+    clock_.Advance(100);
+    Settle();
+  }
+  const HtmlAttrEntry* fill = ById("r").FindAttr(SvgAttr::Fill);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(ToUtf8(SvgAnimatedPresentationText(*fill).value_or(u"(base)")), "#0000ff");
+  // The access key of a begin list is the document's too.
+  const AccessKeyEntry* key = Doc().GetLogicalDocument()->profile().access_keys().Find(u'Q');
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->element);
+  EXPECT_TRUE(key->element->IsMatchingType(SvgElementType::Animate));
+}
+
+}  // namespace
+}  // namespace torvi
