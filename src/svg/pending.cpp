@@ -1,5 +1,5 @@
 // What the SVG engine does not do yet, answering as if it had none of it: cursors from the cursor property, text
-// selection, element rectangles for scrolling to an element, its own handling of pointer events (selection and pan;
+// selection, its own handling of pointer events (selection and pan;
 // animations hear of events once they are dispatched) and pausing the animations of a document that is not shown.
 
 #include "document/html_element.h"
@@ -9,7 +9,6 @@ namespace torvi {
 
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }
 bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
-std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement&) { return std::nullopt; }
 
 void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}
 void SvgEngine::OnDocumentCurrentChanged(FramesDocument&, bool) {}

@@ -1,6 +1,9 @@
 // Which SVG element lies under a point, and what the user's focus may rest on.
 
+#include <cmath>
+
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_render_job.h"
@@ -41,6 +44,22 @@ HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point p
   if (!hit) return svg;
   if (hit->IsText() && hit->parent()) hit = hit->parent();
   return *hit;
+}
+
+std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement& element) {
+  const SvgElementContext* context = SvgElementContext::Get(element);
+  SvgDocumentContext* document = SvgDocumentContext::Find(element);
+  if (!context || !document || !context->IsScreenRectValid() || context->screen_rect().IsEmpty()) return std::nullopt;
+  LogicalDocument* tree = document->root().GetRootDocument();
+  const std::optional<Rect> root = tree ? tree->GetElementRect(document->root()) : std::nullopt;
+  if (!root) return std::nullopt;
+  // The rectangle is in the pixels of the document's render job, which draws the root's box at its scale.
+  const SvgRenderJob* job = document->GetRenderJob();
+  const float scale = job && job->scale() > 0 ? job->scale() : 1.0f;
+  const Rect& screen = context->screen_rect();
+  const auto units = [&](int pixels) { return static_cast<int>(std::floor(static_cast<float>(pixels) / scale)); };
+  return Rect::FromEdges(root->x + units(screen.x), root->y + units(screen.y), root->x + units(screen.Right()) + 1,
+                         root->y + units(screen.Bottom()) + 1);
 }
 
 bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement& element) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "support/engine/page_test.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -46,6 +47,22 @@ TEST_F(SvgPageTest, ClickingAShapeInsideALinkFollowsIt) {
   Click({150, 50});
   WaitUntilLoaded();
   EXPECT_EQ(Title(), "Target");
+}
+
+TEST_F(SvgPageTest, AnElementsRectangleIsWhereItWasDrawnInTheDocument) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'><div style='height: 40px'></div><svg "
+      "xmlns='http://www.w3.org/2000/svg' width='200' "
+      "height='100' style='display: block; margin-left: 30px'><rect id='r' x='100' y='50' width='20' height='10'/>"
+      "<rect id='hidden' width='5' height='5' display='none'/></svg></body></html>",
+      "xhtml");
+  const std::optional<Rect> rect = SvgEngine::GetElementRect(ById("r"));
+  ASSERT_TRUE(rect);
+  EXPECT_NEAR(rect->x, 130, 1);
+  EXPECT_NEAR(rect->y, 90, 1);
+  EXPECT_NEAR(rect->width, 20, 2);
+  EXPECT_NEAR(rect->height, 10, 2);
+  EXPECT_FALSE(SvgEngine::GetElementRect(ById("hidden")));
 }
 
 }  // namespace
