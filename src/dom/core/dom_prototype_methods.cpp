@@ -15,6 +15,7 @@
 #include "dom/ls/ls_parser.h"
 #include "dom/ls/ls_serializer.h"
 #include "dom/nodes/node_prototypes.h"
+#include "dom/range/dom_range.h"
 #include "dom/traversal/dom_traversal.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
@@ -49,6 +50,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::LsSerializer: return DomLSSerializerPrototypeMethods();
     case DomPrototype::DomParser:
     case DomPrototype::XmlSerializer: return DomDOMParserPrototypeMethods(prototype);
+    case DomPrototype::Range: return DomRangePrototypeMethods();
     case DomPrototype::TreeWalker:
     case DomPrototype::NodeIterator: return DomTraversalPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();
@@ -80,6 +82,8 @@ void DomAddClassConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::Event) DomEventAddConstants(object);
   if (prototype == DomPrototype::MutationEvent) DomMutationEvent::AddConstants(object);
   if (prototype == DomPrototype::NodeFilter) DomNodeFilterAddConstants(object);
+  if (prototype == DomPrototype::Range || prototype == DomPrototype::RangeException)
+    DomRangeAddConstants(prototype, object);
   if (prototype == DomPrototype::XPathResult) DomXPathResult::AddConstants(object);
   if (prototype == DomPrototype::CssRule || prototype == DomPrototype::CssMediaRule) DomCSSRule::AddConstants(object);
   DomAddFeedConstants(prototype, object);

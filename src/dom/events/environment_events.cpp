@@ -352,6 +352,13 @@ Status DomEnvironmentEvents::ElementRemovalStarting(HtmlElement& element) {
   return status;
 }
 
+Status DomEnvironmentEvents::CharacterDataChanged(HtmlElement& element, const DomTextChange& change) {
+  Status status = STATUS_OK;
+  for (DomMutationObserver& observer : observers_)
+    if (observer.CharacterDataChanged(element, change) == STATUS_NO_MEMORY) status = STATUS_NO_MEMORY;
+  return status;
+}
+
 Status DomEnvironmentEvents::ElementTextChanged(HtmlElement& element) {
   if (!observers_enabled_ || observers_.IsEmpty()) return STATUS_OK;
   const WideString text = GetDomTextContent(element);

@@ -17,6 +17,16 @@ class HtmlElement;
 class XmlEventsListener;
 struct DomEventData;
 
+/// An edit of a text, comment or CDATA node's data: `removed` code units at `offset` gave way to `inserted` new ones.
+/// A whole new text arrives as a replacement at 0 of the old length by the new.
+struct DomTextChange {
+  enum class Kind { Delete = 1, Insert = 2, Replace = 3 };
+  Kind kind = Kind::Replace;
+  size_t offset = 0;
+  size_t removed = 0;
+  size_t inserted = 0;
+};
+
 /// Something that a document's tree changes concern besides its listeners: ranges, iterators and the like.
 class DomMutationObserver : public ListElement<DomMutationObserver> {
  public:
@@ -25,6 +35,7 @@ class DomMutationObserver : public ListElement<DomMutationObserver> {
   virtual Status ElementInserted(HtmlElement&) { return STATUS_OK; }
   virtual Status ElementRemoved(HtmlElement&) { return STATUS_OK; }
   virtual Status ElementTextChanged(HtmlElement&, WideView /*text*/) { return STATUS_OK; }
+  virtual Status CharacterDataChanged(HtmlElement&, const DomTextChange&) { return STATUS_OK; }
 };
 
 /// A live collection that keeps caches of the tree under `top`, the outermost ancestor of its root.
@@ -79,6 +90,8 @@ class DomEnvironmentEvents {
   Status ElementRemovalStarting(HtmlElement& element);
   Status ElementTextChanged(HtmlElement& element);
   Status ElementCollectionsChanged(HtmlElement& element);
+  /// After a script changed the data of a character-data node.
+  Status CharacterDataChanged(HtmlElement& element, const DomTextChange& change);
 
   /// Sets a part of the XML Events listener that the element declares.
   void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value);

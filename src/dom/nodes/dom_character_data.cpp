@@ -6,6 +6,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/events/environment_events.h"
 #include "dom/events/mutation_events.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
@@ -62,19 +63,23 @@ WideString DomCharacterData::GetData() const {
   return element ? GetDomTextContent(*element) : WideString();
 }
 
-Status DomCharacterData::SetData(DomNode& node, WideView text, DomRuntime* caller) {
+Status DomCharacterData::SetData(DomNode& node, WideView text, DomRuntime* caller, const DomTextChange* change) {
   HtmlElement* element = node.GetTreeElement();
   DomEnvironment* environment = node.GetEnvironment();
   if (!element || !environment) return STATUS_ERROR;
+  const size_t old_length = GetDomTextContent(*element).size();
   if (environment->IsEnabled() && environment->HasHandlers(DomEventType::DomCharacterDataModified) &&
       environment->HasEventHandler(*element, DomEventType::DomCharacterDataModified, true)) {
     const WideString previous = GetDomTextContent(*element);
     RETURN_IF_ERROR(DomMutationEvent::SendCharacterDataModified(caller ? caller->GetCurrentThread() : nullptr, node,
                                                                 previous, text));
   }
-  DomEnvironmentScope scope(*environment, caller);
-  DomSetText(*element, node.GetDocumentContext(), text);
-  return STATUS_OK;
+  {
+    DomEnvironmentScope scope(*environment, caller);
+    DomSetText(*element, node.GetDocumentContext(), text);
+  }
+  const DomTextChange whole{DomTextChange::Kind::Replace, 0, old_length, text.size()};
+  return environment->GetEvents().CharacterDataChanged(*element, change ? *change : whole);
 }
 
 Status DomCharacterData::AppendData(WideView text, DomRuntime* caller, EsThread*) {
@@ -118,8 +123,8 @@ std::optional<EsCallResult> CheckDataCall(const DomCall& call, std::string_view 
 
 double NumberArgument(const DomCall& call, size_t index) { return std::get<double>(call.Argument(index)); }
 
-EsCallResult Stored(DomNode& node, WideView text, const DomCall& call) {
-  const Status status = DomCharacterData::SetData(node, text, call.Caller());
+EsCallResult Stored(DomNode& node, WideView text, const DomCall& call, const DomTextChange& change) {
+  const Status status = DomCharacterData::SetData(node, text, call.Caller(), &change);
   return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
 }
 
@@ -138,7 +143,9 @@ EsCallResult DomCharacterData::substringData(const DomCall& call, EsExportedValu
 EsCallResult DomCharacterData::appendData(const DomCall& call, EsExportedValue& result) {
   if (auto refused = CheckDataCall(call, "s", kKind, result)) return *refused;
   auto& node = static_cast<DomCharacterData&>(*call.This());
-  return Stored(node, node.GetData() + *AsString(call.Argument(0)), call);
+  const WideString data = node.GetData();
+  const WideString& added = *AsString(call.Argument(0));
+  return Stored(node, data + added, call, {DomTextChange::Kind::Insert, data.size(), 0, added.size()});
 }
 
 EsCallResult DomCharacterData::insertData(const DomCall& call, EsExportedValue& result) {
@@ -147,7 +154,9 @@ EsCallResult DomCharacterData::insertData(const DomCall& call, EsExportedValue& 
   const WideString text = node.GetData();
   const std::optional<size_t> offset = CheckTextOffset(NumberArgument(call, 0), text.size());
   if (!offset) return Throw(node, DomExceptionCode::IndexSize, result);
-  return Stored(node, SpliceText(text, {*offset, 0}, *AsString(call.Argument(1))), call);
+  const WideString& added = *AsString(call.Argument(1));
+  return Stored(node, SpliceText(text, {*offset, 0}, added), call,
+                {DomTextChange::Kind::Insert, *offset, 0, added.size()});
 }
 
 EsCallResult DomCharacterData::deleteData(const DomCall& call, EsExportedValue& result) {
@@ -156,7 +165,7 @@ EsCallResult DomCharacterData::deleteData(const DomCall& call, EsExportedValue& 
   const WideString text = node.GetData();
   const std::optional<TextSpan> span = CheckTextSpan(NumberArgument(call, 0), NumberArgument(call, 1), text.size());
   if (!span) return Throw(node, DomExceptionCode::IndexSize, result);
-  return Stored(node, SpliceText(text, *span, {}), call);
+  return Stored(node, SpliceText(text, *span, {}), call, {DomTextChange::Kind::Delete, span->offset, span->count, 0});
 }
 
 EsCallResult DomCharacterData::replaceData(const DomCall& call, EsExportedValue& result) {
@@ -165,7 +174,9 @@ EsCallResult DomCharacterData::replaceData(const DomCall& call, EsExportedValue&
   const WideString text = node.GetData();
   const std::optional<TextSpan> span = CheckTextSpan(NumberArgument(call, 0), NumberArgument(call, 1), text.size());
   if (!span) return Throw(node, DomExceptionCode::IndexSize, result);
-  return Stored(node, SpliceText(text, *span, *AsString(call.Argument(2))), call);
+  const WideString& added = *AsString(call.Argument(2));
+  return Stored(node, SpliceText(text, *span, added), call,
+                {DomTextChange::Kind::Replace, span->offset, span->count, added.size()});
 }
 
 // Text and CDATA sections.

@@ -6,6 +6,8 @@
 
 namespace torvi {
 
+struct DomTextChange;
+
 class DomCharacterData : public DomNode {
  public:
   static constexpr int kKind = 1033;
@@ -16,7 +18,8 @@ class DomCharacterData : public DomNode {
 
   WideString GetData() const;
   /// Every change of the text passes here: DOMCharacterDataModified first, then the tree.
-  static Status SetData(DomNode& node, WideView text, DomRuntime* caller);
+  /// `change` says what part of the data the new text replaces; without it, the whole.
+  static Status SetData(DomNode& node, WideView text, DomRuntime* caller, const DomTextChange* change = nullptr);
   Status AppendData(WideView text, DomRuntime* caller, EsThread* thread);
 
   // The natives of the CharacterData prototype.

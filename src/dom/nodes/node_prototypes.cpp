@@ -6,6 +6,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_element.h"
 #include "dom/nodes/dom_html_collection.h"
+#include "dom/range/dom_range.h"
 #include "dom/traversal/dom_traversal.h"
 #include "dom/xpath/dom_xpath.h"
 
@@ -42,6 +43,7 @@ constexpr DomMethod kDocumentMethods[] = {
     {DomElement::getElementsByClassName, "getElementsByClassName", "s-"},
     {DomDocument::importNode, "importNode", {}},
     {DomDocument::adoptNode, "adoptNode", {}},
+    {DomCreateRange, "createRange", {}},
     {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
     {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
     {DomXPathEvaluator::createNSResolver, "createNSResolver", "o-"},

@@ -204,6 +204,8 @@ constexpr std::pair<std::string_view, DomPrototype> kConstructors[] = {
     {"MutationEvent", DomPrototype::MutationEvent},
     {"NodeFilter", DomPrototype::NodeFilter},
     {"NodeIterator", DomPrototype::NodeIterator},
+    {"Range", DomPrototype::Range},
+    {"RangeException", DomPrototype::RangeException},
     {"TreeWalker", DomPrototype::TreeWalker},
     {"CanvasRenderingContext2D", DomPrototype::CanvasRenderingContext2d},
     {"CanvasRenderingContext2DGame", DomPrototype::CanvasRenderingContext2dGame},

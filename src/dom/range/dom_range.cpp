@@ -1,0 +1,503 @@
+#include "dom/range/dom_range.h"
+
+#include <cmath>
+
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/nodes/node_values.h"
+#include "dom/range/range_tree.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+namespace {
+
+enum class RangeExceptionCode { BadBoundaryPoints = 1, InvalidNodeType = 2 };
+
+constexpr std::pair<std::string_view, int> kRangeConstants[] = {
+    {"START_TO_START", 0},
+    {"START_TO_END", 1},
+    {"END_TO_END", 2},
+    {"END_TO_START", 3},
+};
+constexpr std::pair<std::string_view, int> kRangeExceptionConstants[] = {
+    {"BAD_BOUNDARYPOINTS_ERR", 1},
+    {"INVALID_NODE_TYPE_ERR", 2},
+};
+
+EsCallResult Throw(const DomObject& object, DomExceptionCode code, EsExportedValue& result) {
+  return object.CallThrowDomException(static_cast<int>(code), result);
+}
+
+EsCallResult ThrowInternal(const DomObject& object, InternalExceptionIndex index, EsExportedValue& result) {
+  return object.CallThrowInternalException(static_cast<int>(index), result);
+}
+
+EsCallResult Undefined(EsExportedValue& result) {
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+DomNode* NodeArgument(const DomCall& call, size_t index) {
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
+  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
+}
+
+DomDocument* DocumentOf(DomNode& node) {
+  return node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
+}
+
+DomRange* RangeOf(const DomCall& call) { return static_cast<DomRange*>(call.This()); }
+
+/// Attributes, entities, documents, fragments and notations have no place among siblings.
+bool IsUnplaceable(DomNodeType type) {
+  return type == DomNodeType::Attribute || type == DomNodeType::Entity || type == DomNodeType::Document ||
+         type == DomNodeType::DocumentFragment || type == DomNodeType::Notation;
+}
+
+/// The node argument of a method that has passed the preamble: a Node of the range's document.
+std::optional<EsCallResult> CheckNodeArgument(const DomCall& call, DomRange& range, DomNode*& node,
+                                              EsExportedValue& result) {
+  node = NodeArgument(call, 0);
+  if (!node) return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  if (DocumentOf(*node) != range.document()) return Throw(range, DomExceptionCode::WrongDocument, result);
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RangeComparePoints(const RangeBoundary& a, const RangeBoundary& b, DomNode** common) {
+  if (common) *common = nullptr;
+  if (!a.container || !b.container) return 0;
+  if (a.container == b.container) {
+    if (common) *common = a.container;
+    return a.offset < b.offset ? -1 : a.offset > b.offset ? 1 : 0;
+  }
+  const std::vector<DomNode*> chain_a = RangeAncestry(*a.container);
+  const std::vector<DomNode*> chain_b = RangeAncestry(*b.container);
+  if (chain_a.back() != chain_b.back()) return 0;
+  // Walk down from the top while the two chains agree; the last shared node holds both.
+  size_t ia = chain_a.size() - 1, ib = chain_b.size() - 1;
+  while (ia > 0 && ib > 0 && chain_a[ia - 1] == chain_b[ib - 1]) --ia, --ib;
+  if (common) *common = chain_a[ia];
+  DomNode* child_a = ia > 0 ? chain_a[ia - 1] : nullptr;
+  DomNode* child_b = ib > 0 ? chain_b[ib - 1] : nullptr;
+  const uint32_t offset_a = child_a ? RangeIndexOf(*child_a) : a.offset;
+  const uint32_t offset_b = child_b ? RangeIndexOf(*child_b) : b.offset;
+  if (offset_a != offset_b) return offset_a < offset_b ? -1 : 1;
+  if (child_a && !child_b) return 1;
+  if (child_b && !child_a) return -1;
+  return 0;
+}
+
+DomRange::DomRange(DomDocument& document) : document_(&document) {
+  start_ = end_ = {&document, 0};
+  common_ = root_ = &document;
+}
+
+DomRange* DomRange::Make(DomDocument& document) {
+  DomRuntime* runtime = document.GetDomRuntime();
+  if (!runtime) return nullptr;
+  DomRange* range = Bind(std::unique_ptr<DomRange>(new DomRange(document)), *runtime,
+                         runtime->GetPrototype(DomPrototype::Range), "Range");
+  if (range && document.GetEnvironment()) document.GetEnvironment()->GetEvents().AddMutationObserver(*range);
+  return range;
+}
+
+DomRange::~DomRange() { DomMutationObserver::Unlink(); }
+
+DomNode* DomRange::NodeAfter(const RangeBoundary& point) {
+  return point.container ? RangeChildAt(*point.container, point.offset) : nullptr;
+}
+
+void DomRange::Order(bool prefer_start) {
+  DomNode* common = nullptr;
+  const int order = RangeComparePoints(start_, end_, &common);
+  common_ = common;
+  if (order <= 0) return;
+  if (prefer_start) {
+    end_ = start_;
+  } else {
+    start_ = end_;
+  }
+  common_ = start_.container;
+}
+
+void DomRange::Reset() {
+  if (busy_) unexpected_mutation_ = true;
+  detached_ = true;
+  start_ = end_ = {};
+  common_ = root_ = nullptr;
+  document_ = nullptr;
+  DomMutationObserver::Unlink();
+}
+
+std::optional<EsCallResult> DomRange::Preamble(const DomCall& call, EsExportedValue& result) {
+  if (busy_) return ThrowInternal(*this, InternalExceptionIndex::ResourceBusy, result);
+  if (detached_) return Throw(*this, DomExceptionCode::InvalidState, result);
+  if (!CheckRuntimeAccess(*this, call.Caller())) return EsCallResult::Error;
+  ClearBusy();
+  return std::nullopt;
+}
+
+EsCallResult DomRange::ThrowRangeException(int code, EsExportedValue& result) const {
+  const std::string_view name = kRangeExceptionConstants[code - 1].first;
+  return CallThrowException("RangeException", WideString(name.begin(), name.end()), code, result);
+}
+
+EsGetResult DomRange::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::StartContainer:
+    case DomAtom::StartOffset:
+    case DomAtom::EndContainer:
+    case DomAtom::EndOffset:
+    case DomAtom::Collapsed:
+    case DomAtom::CommonAncestorContainer: break;
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+  if (detached_) return GetThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), value);
+  switch (atom) {
+    case DomAtom::StartContainer: return FoundObject(value, start_.container->GetEngineObject());
+    case DomAtom::StartOffset: return FoundNumber(value, start_.offset);
+    case DomAtom::EndContainer: return FoundObject(value, end_.container->GetEngineObject());
+    case DomAtom::EndOffset: return FoundNumber(value, end_.offset);
+    case DomAtom::Collapsed: return FoundBool(value, collapsed());
+    default: return FoundObject(value, common_ ? common_->GetEngineObject() : nullptr);
+  }
+}
+
+EsPutResult DomRange::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::StartContainer:
+    case DomAtom::StartOffset:
+    case DomAtom::EndContainer:
+    case DomAtom::EndOffset:
+    case DomAtom::Collapsed:
+    case DomAtom::CommonAncestorContainer:
+      if (!CheckRuntimeAccess(*this, DomCallerOf(access))) return EsPutResult::SecurityError;
+      return PutThrowDomException(
+          static_cast<int>(detached_ ? DomExceptionCode::InvalidState : DomExceptionCode::NoModificationAllowed),
+          value);
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+void DomRange::GCTrace(EsHeap& heap) {
+  for (DomNode* node : {start_.container, end_.container, common_, root_, static_cast<DomNode*>(document_)})
+    if (node && node->GetEngineObject()) heap.Mark(node->GetEngineObject());
+}
+
+// Following the tree.
+
+Status DomRange::ChildChanged(HtmlElement& element, bool inserted) {
+  if (detached_ || !document_) return STATUS_OK;
+  DomNode* node = nullptr;
+  RETURN_IF_ERROR(document_->NodeForElement(element, node));
+  DomNode* parent = RangeParentOf(*node);
+  if (!parent) return STATUS_OK;
+  if (busy_ && common_ && DomNode::Contains(*common_, *node)) unexpected_mutation_ = true;
+  // The index counts the siblings now in place: after the insertion, before the removal.
+  const uint32_t index = RangeIndexOf(*node);
+  for (RangeBoundary* point : {&start_, &end_}) {
+    if (point->container == parent && index < point->offset) {
+      point->offset = inserted ? point->offset + 1 : point->offset - 1;
+    } else if (DomNode::Contains(*node, *point->container)) {
+      *point = {parent, index};
+    }
+  }
+  if (!inserted) {
+    // The removed node is still in place, so the points that moved to its parent order as they will.
+    DomNode* common = nullptr;
+    RangeComparePoints(start_, end_, &common);
+    common_ = common ? common : start_.container;
+  }
+  return STATUS_OK;
+}
+
+Status DomRange::ElementInserted(HtmlElement& element) { return ChildChanged(element, true); }
+Status DomRange::ElementRemovalStarting(HtmlElement& element) { return ChildChanged(element, false); }
+
+Status DomRange::CharacterDataChanged(HtmlElement& element, const DomTextChange& change) {
+  if (detached_) return STATUS_OK;
+  for (RangeBoundary* point : {&start_, &end_}) {
+    if (!point->container || point->container->GetTreeElement() != &element || point->offset <= change.offset) continue;
+    size_t offset = point->offset;
+    if (change.kind != DomTextChange::Kind::Insert)
+      offset = offset < change.offset + change.removed ? change.offset : offset - change.removed;
+    if (change.kind != DomTextChange::Kind::Delete) offset += change.inserted;
+    point->offset = static_cast<uint32_t>(offset);
+  }
+  return STATUS_OK;
+}
+
+// The script methods.
+
+EsCallResult DomRange::setBoundary(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "on", result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (auto done = range.Preamble(call, result)) return *done;
+  DomNode* node = nullptr;
+  if (auto done = CheckNodeArgument(call, range, node, result)) return *done;
+  DomNode* root = RangeRootOf(*node);
+  if (!root) return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
+  const double offset = std::trunc(std::get<double>(call.Argument(1)));
+  if (offset < 0 || offset > RangeNodeLength(*node)) return Throw(range, DomExceptionCode::IndexSize, result);
+  const RangeBoundary point{node, static_cast<uint32_t>(offset)};
+  const bool start = selector == 0;
+  if (root != range.root_) {
+    range.root_ = root;
+    range.start_ = range.end_ = point;
+  } else if (start) {
+    range.start_ = point;
+  } else {
+    range.end_ = point;
+  }
+  range.Order(start);
+  return Undefined(result);
+}
+
+EsCallResult DomRange::setRelative(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "o", result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (auto done = range.Preamble(call, result)) return *done;
+  DomNode* node = nullptr;
+  if (auto done = CheckNodeArgument(call, range, node, result)) return *done;
+  const DomNodeType top = RangeAncestry(*node).back()->GetNodeType();
+  if (IsUnplaceable(node->GetNodeType()) ||
+      (top != DomNodeType::Attribute && top != DomNodeType::Document && top != DomNodeType::DocumentFragment))
+    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::InvalidNodeType), result);
+  DomNode* parent = RangeParentOf(*node);
+  DomNode* root = RangeRootOf(*node);
+  if (!parent || !root)
+    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
+  const uint32_t index = RangeIndexOf(*node);
+  // Selectors: 0 setStartBefore, 1 setStartAfter, 2 setEndBefore, 3 setEndAfter.
+  const bool start = selector < 2;
+  const RangeBoundary point{parent, selector % 2 == 0 ? index : index + 1};
+  if (root != range.root_) {
+    range.root_ = root;
+    range.start_ = range.end_ = {parent, index};
+  }
+  (start ? range.start_ : range.end_) = point;
+  range.Order(start);
+  return Undefined(result);
+}
+
+EsCallResult DomRange::collapse(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "b", result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (auto done = range.Preamble(call, result)) return *done;
+  if (std::get<bool>(call.Argument(0))) {
+    range.end_ = range.start_;
+  } else {
+    range.start_ = range.end_;
+  }
+  range.common_ = range.start_.container;
+  return Undefined(result);
+}
+
+EsCallResult DomRange::selectNode(const DomCall& call, EsExportedValue& result, int contents) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "o", result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (auto done = range.Preamble(call, result)) return *done;
+  DomNode* node = nullptr;
+  if (auto done = CheckNodeArgument(call, range, node, result)) return *done;
+  if (!contents && IsUnplaceable(node->GetNodeType()))
+    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::InvalidNodeType), result);
+  DomNode* root = RangeRootOf(*node);
+  DomNode* parent = contents ? node : RangeParentOf(*node);
+  if (!root || !parent)
+    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
+  range.root_ = root;
+  if (contents) {
+    range.start_ = {node, 0};
+    range.end_ = {node, RangeNodeLength(*node)};
+  } else {
+    const uint32_t index = RangeIndexOf(*node);
+    range.start_ = {parent, index};
+    range.end_ = {parent, index + 1};
+  }
+  range.Order(true);
+  return Undefined(result);
+}
+
+EsCallResult DomRange::compareBoundaryPoints(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "no", result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (auto done = range.Preamble(call, result)) return *done;
+  DomObject* other = DomObject::FromEngineObject(AsObject(call.Argument(1)));
+  if (!other || !other->IsA(kKind)) return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  auto& source = static_cast<DomRange&>(*other);
+  if (source.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  const double how = std::trunc(std::get<double>(call.Argument(0)));
+  if (how < 0 || how > 3) return Throw(range, DomExceptionCode::NotSupported, result);
+  const int which = static_cast<int>(how);
+  const RangeBoundary& mine = which == 0 || which == 3 ? range.start_ : range.end_;
+  const RangeBoundary& theirs = which == 0 || which == 1 ? source.start_ : source.end_;
+  result = static_cast<double>(RangeComparePoints(mine, theirs));
+  return EsCallResult::Value;
+}
+
+EsCallResult DomRange::cloneRange(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (!call.Arguments().empty()) return Undefined(result);
+  DomRange& range = *RangeOf(call);
+  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  DomRange* copy = Make(*range.document_);
+  if (!copy) return EsCallResult::NoMemory;
+  copy->start_ = range.start_;
+  copy->end_ = range.end_;
+  copy->root_ = range.root_;
+  copy->Order(true);
+  result = copy->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  const RangeBoundary& start = range.start_;
+  const RangeBoundary& end = range.end_;
+  WideString text;
+  if (start.container == end.container && RangeIsCharacterData(*start.container)) {
+    const WideString data = RangeDataOf(*start.container);
+    if (end.offset > start.offset) text = data.substr(start.offset, end.offset - start.offset);
+    result = std::move(text);
+    return EsCallResult::Value;
+  }
+  // Every character-data node from the start point to the end point, in document order.
+  DomNode* node = start.container;
+  bool cut_start = RangeIsCharacterData(*node);
+  if (!cut_start) {
+    if (DomNode* child = RangeChildAt(*node, start.offset)) {
+      node = child;
+    } else if (IsError(node->GetNextInOrder(node, true))) {
+      return EsCallResult::NoMemory;
+    }
+  }
+  DomNode* stop = RangeIsCharacterData(*end.container) ? nullptr : RangeChildAt(*end.container, end.offset);
+  if (!stop && !RangeIsCharacterData(*end.container) && IsError(end.container->GetNextInOrder(stop, true)))
+    return EsCallResult::NoMemory;
+  while (node && node != stop) {
+    if (RangeIsCharacterData(*node) && node->GetNodeType() != DomNodeType::ProcessingInstruction) {
+      WideString data = RangeDataOf(*node);
+      if (node == end.container) data.resize(std::min<size_t>(data.size(), end.offset));
+      if (cut_start && node == start.container) data.erase(0, std::min<size_t>(data.size(), start.offset));
+      text += data;
+      if (node == end.container) break;
+    }
+    if (IsError(node->GetNextInOrder(node, false))) return EsCallResult::NoMemory;
+  }
+  result = std::move(text);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomRange::detach(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (auto done = range.Preamble(call, result)) return *done;
+  range.Reset();
+  return Undefined(result);
+}
+
+EsCallResult DomRange::intersectsNode(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "o", result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  DomNode* node = NodeArgument(call, 0);
+  if (!node) return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  if (DocumentOf(*node) != range.document_) {
+    result = false;
+    return EsCallResult::Value;
+  }
+  if (IsUnplaceable(node->GetNodeType()))
+    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::InvalidNodeType), result);
+  DomNode* parent = RangeParentOf(*node);
+  if (!parent || !RangeRootOf(*node))
+    return range.ThrowRangeException(static_cast<int>(RangeExceptionCode::BadBoundaryPoints), result);
+  const uint32_t index = RangeIndexOf(*node);
+  const RangeBoundary node_start{parent, index};
+  const RangeBoundary node_end{parent, index + 1};
+  const auto within = [&](const RangeBoundary& point) {
+    return RangeComparePoints(range.start_, point) <= 0 && RangeComparePoints(range.end_, point) >= 0;
+  };
+  result = within(node_start) || within(node_end) ||
+           (RangeComparePoints(range.start_, node_start) >= 0 && RangeComparePoints(range.end_, node_end) <= 0);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomRange::comparePoint(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "on", result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  DomNode* node = NodeArgument(call, 0);
+  if (!node) return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  const double offset = std::trunc(std::get<double>(call.Argument(1)));
+  const RangeBoundary point{node, offset < 0 ? 0u : static_cast<uint32_t>(std::min(offset, 4294967295.0))};
+  DomNode* common = nullptr;
+  const int from_start = RangeComparePoints(range.start_, point, &common);
+  int answer = 0;
+  if (!common || from_start > 0) {
+    answer = -1;
+  } else if (from_start < 0) {
+    answer = RangeComparePoints(range.end_, point) < 0 ? 1 : 0;
+  }
+  result = static_cast<double>(answer);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomCreateRange(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, DomKind::Document, result)) return *done;
+  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
+  DomRange* range = DomRange::Make(static_cast<DomDocument&>(*call.This()));
+  if (!range) return EsCallResult::NoMemory;
+  result = range->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+namespace {
+
+constexpr DomMethod kRangeMethods[] = {
+    {DomRange::collapse, "collapse", "b-"},
+    {DomRange::compareBoundaryPoints, "compareBoundaryPoints", "n-"},
+    {DomRange::cloneRange, "cloneRange", {}},
+    {DomRange::toString, "toString", {}},
+    {DomRange::detach, "detach", {}},
+    {DomRange::intersectsNode, "intersectsNode", "o-"},
+    {DomRange::comparePoint, "comparePoint", "on-"},
+    {DomRange::insertNode, "insertNode", {}},
+    {DomRange::surroundContents, "surroundContents", {}},
+};
+
+constexpr DomSelectorMethod kRangeSelectorMethods[] = {
+    {DomRange::setBoundary, 0, "setStart", "-n-"},    {DomRange::setBoundary, 1, "setEnd", "-n-"},
+    {DomRange::setRelative, 0, "setStartBefore", {}}, {DomRange::setRelative, 1, "setStartAfter", {}},
+    {DomRange::setRelative, 2, "setEndBefore", {}},   {DomRange::setRelative, 3, "setEndAfter", {}},
+    {DomRange::selectNode, 0, "selectNode", {}},      {DomRange::selectNode, 1, "selectNodeContents", {}},
+    {DomRange::contents, 0, "deleteContents", {}},    {DomRange::contents, 1, "extractContents", {}},
+    {DomRange::contents, 2, "cloneContents", {}},
+};
+
+}  // namespace
+
+DomPrototypeMethods DomRangePrototypeMethods() { return {kRangeMethods, kRangeSelectorMethods}; }
+
+void DomRangeAddConstants(DomPrototype prototype, DomObject& object) {
+  if (prototype == DomPrototype::Range)
+    for (const auto& [name, value] : kRangeConstants) DomAddIntegerConstant(object, name, value);
+  if (prototype == DomPrototype::RangeException)
+    for (const auto& [name, value] : kRangeExceptionConstants) DomAddIntegerConstant(object, name, value);
+}
+
+}  // namespace torvi

@@ -1,0 +1,104 @@
+// Ranges: two boundary points in the tree of one document, which follow the tree as scripts change it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+#include "dom/events/environment_events.h"
+
+namespace torvi {
+
+class DomDocument;
+class DomNode;
+
+/// A place in the tree: before the child at `offset` of an element container, or between two code units of a
+/// character-data container.
+struct RangeBoundary {
+  DomNode* container = nullptr;
+  uint32_t offset = 0;
+};
+
+class DomRange final : public DomObject, private DomMutationObserver {
+ public:
+  static constexpr int kKind = 1072;
+  /// A collapsed range at the start of the document. Null when memory runs out.
+  static DomRange* Make(DomDocument& document);
+  ~DomRange() override;
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  const RangeBoundary& start() const { return start_; }
+  const RangeBoundary& end() const { return end_; }
+  DomNode* common_ancestor() const { return common_; }
+  DomDocument* document() const { return document_; }
+  bool detached() const { return detached_; }
+  bool collapsed() const { return start_.container == end_.container && start_.offset == end_.offset; }
+  /// The child of an element container just after the point; null at the end and in character data.
+  static DomNode* NodeAfter(const RangeBoundary& point);
+
+  void SetStart(const RangeBoundary& point) { start_ = point; }
+  void SetEnd(const RangeBoundary& point) { end_ = point; }
+  /// Recomputes the common ancestor; an inverted range collapses onto the start or the end as preferred.
+  void Order(bool prefer_start);
+  /// Detaches: the range lets go of its nodes and stops following the tree.
+  void Reset();
+
+  // While a content operation waits for mutation listeners.
+  bool busy() const { return busy_; }
+  void set_busy(bool busy) { busy_ = busy; }
+  bool unexpected_mutation() const { return unexpected_mutation_; }
+  void ClearBusy() { busy_ = unexpected_mutation_ = false; }
+
+  /// The checks that most methods share; nullopt to go on.
+  std::optional<EsCallResult> Preamble(const DomCall& call, EsExportedValue& result);
+  EsCallResult ThrowRangeException(int code, EsExportedValue& result) const;
+
+  static EsCallResult setBoundary(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult setRelative(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
+  static EsCallResult selectNode(const DomCall& call, EsExportedValue& result, int contents);
+  static EsCallResult compareBoundaryPoints(const DomCall& call, EsExportedValue& result);
+  static EsCallResult cloneRange(const DomCall& call, EsExportedValue& result);
+  static EsCallResult toString(const DomCall& call, EsExportedValue& result);
+  static EsCallResult detach(const DomCall& call, EsExportedValue& result);
+  static EsCallResult intersectsNode(const DomCall& call, EsExportedValue& result);
+  static EsCallResult comparePoint(const DomCall& call, EsExportedValue& result);
+  // The content operations, which may wait for mutation listeners.
+  static EsCallResult contents(const DomCall& call, EsExportedValue& result, int mode);
+  static EsCallResult insertNode(const DomCall& call, EsExportedValue& result);
+  static EsCallResult surroundContents(const DomCall& call, EsExportedValue& result);
+
+ private:
+  explicit DomRange(DomDocument& document);
+
+  Status ElementInserted(HtmlElement& element) override;
+  Status ElementRemovalStarting(HtmlElement& element) override;
+  Status CharacterDataChanged(HtmlElement& element, const DomTextChange& change) override;
+  /// Moves both points for a child that was inserted (`inserted`) or is about to leave.
+  Status ChildChanged(HtmlElement& element, bool inserted);
+
+  RangeBoundary start_;
+  RangeBoundary end_;
+  DomNode* common_ = nullptr;
+  DomNode* root_ = nullptr;
+  DomDocument* document_;
+  bool detached_ = false;
+  bool busy_ = false;
+  bool unexpected_mutation_ = false;
+};
+
+/// -1, 0 or 1 as `a` lies before, at or after `b`; points of different trees compare equal with no common node.
+int RangeComparePoints(const RangeBoundary& a, const RangeBoundary& b, DomNode** common = nullptr);
+
+/// document.createRange.
+EsCallResult DomCreateRange(const DomCall& call, EsExportedValue& result);
+DomPrototypeMethods DomRangePrototypeMethods();
+/// START_TO_START and the rest on Range, BAD_BOUNDARYPOINTS_ERR and INVALID_NODE_TYPE_ERR on RangeException.
+void DomRangeAddConstants(DomPrototype prototype, DomObject& object);
+
+}  // namespace torvi

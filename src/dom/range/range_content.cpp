@@ -1,0 +1,574 @@
+// The range methods that change or copy the document. Each is a list of small steps, every one a node method or a
+// change of character data; those may start mutation listeners, so the list waits in an object of its own while the
+// calling thread runs them, and carries on when the method is called again.
+
+#include <deque>
+
+#include "document/dom_access/dom_nodes.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/dom_character_data.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/nodes/node_values.h"
+#include "dom/nodes/restart_state.h"
+#include "dom/range/dom_range.h"
+#include "dom/range/range_tree.h"
+#include "dom/threads/es_thread.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+namespace {
+
+enum class ContentMode { Delete = 0, Extract = 1, Clone = 2, Insert = 3 };
+
+enum class StepKind {
+  TextStartPart = 0,
+  TextMiddlePart = 1,
+  TextEndPart = 2,
+  CloneShallow = 3,
+  CloneDeep = 4,
+  Take = 5,
+  InsertBefore = 6,
+  InsertAfter = 7,
+  SetCurrent = 8,
+  Descend = 9,
+  Ascend = 10,
+};
+
+struct Step {
+  StepKind kind;
+  DomNode* node = nullptr;
+};
+
+EsCallResult ThrowInternal(const DomObject& object, InternalExceptionIndex index, EsExportedValue& result) {
+  return object.CallThrowInternalException(static_cast<int>(index), result);
+}
+
+EsThread* CallingThread(const DomCall& call) { return call.Caller() ? call.Caller()->GetCurrentThread() : nullptr; }
+
+bool IsCallerBlocked(const DomCall& call) {
+  EsThread* thread = CallingThread(call);
+  return thread && thread->IsBlocked();
+}
+
+NodeRestartState* AsRestartState(EsObject* object) {
+  return object ? dynamic_cast<NodeRestartState*>(DomObject::FromEngineObject(object)) : nullptr;
+}
+
+/// A copy of the node that nobody holds yet, of the same document.
+Status CloneOf(DomNode& node, bool deep, DomNode*& copy) {
+  DomEnvironment* environment = node.GetEnvironment();
+  HtmlElement* element = node.GetTreeElement();
+  if (!environment || !element) return STATUS_ERROR;
+  std::unique_ptr<HtmlElement> made = DomCloneNode(node.GetDocumentContext(), *element, deep);
+  if (!made) return STATUS_NO_MEMORY;
+  RETURN_IF_ERROR(environment->GetNodeObjectWithOwner(*made, node.GetOwnerDocument(), copy));
+  static_cast<void>(made.release());
+  copy->SetKeepAlive();
+  return STATUS_OK;
+}
+
+/// A new node of the container's own kind that holds `text`.
+Status PieceOf(DomNode& container, WideView text, DomNode*& piece) {
+  switch (container.GetNodeType()) {
+    case DomNodeType::Comment: {
+      DomComment* made = nullptr;
+      RETURN_IF_ERROR(DomComment::Make(container, text, made));
+      piece = made;
+      return STATUS_OK;
+    }
+    case DomNodeType::CdataSection: {
+      DomCDATASection* made = nullptr;
+      RETURN_IF_ERROR(DomCDATASection::Make(container, text, made));
+      piece = made;
+      return STATUS_OK;
+    }
+    default: {
+      DomText* made = nullptr;
+      RETURN_IF_ERROR(DomText::Make(container, text, made));
+      piece = made;
+      return STATUS_OK;
+    }
+  }
+}
+
+/// The child of `ancestor` on the way down to `node`; null when `node` is `ancestor`.
+DomNode* ChildTowards(DomNode& ancestor, DomNode& node) {
+  DomNode* child = nullptr;
+  for (DomNode* each = &node; each && each != &ancestor; each = RangeParentOf(*each)) child = each;
+  return child;
+}
+
+}  // namespace
+
+/// One running deleteContents, extractContents, cloneContents or insertNode.
+class RangeContentOperation final : public DomObject {
+ public:
+  static RangeContentOperation* Make(DomRuntime& runtime, DomRange& range, ContentMode mode) {
+    return BindPlain(std::unique_ptr<RangeContentOperation>(new RangeContentOperation(range, mode)), runtime);
+  }
+
+  void GCTrace(EsHeap& heap) override {
+    const auto mark = [&](DomObject* object) {
+      if (object && object->GetEngineObject()) heap.Mark(object->GetEngineObject());
+    };
+    mark(&range_);
+    mark(fragment_);
+    mark(current_parent_);
+    mark(current_node_);
+    mark(collapse_.container);
+    for (const Step& step : steps_) mark(step.node);
+    if (nested_) heap.Mark(nested_);
+  }
+
+  /// Makes the fragment of extract and clone, the collapse point, and the steps. False when memory ran out.
+  Status Prepare(DomNode* inserted);
+  /// Runs the steps until they are done, one waits for listeners, or one fails.
+  EsCallResult Run(const DomCall& call, EsExportedValue& result, bool restarted);
+
+ private:
+  RangeContentOperation(DomRange& range, ContentMode mode) : range_(range), mode_(mode) {}
+
+  void Add(StepKind kind, DomNode* node = nullptr) {
+    if (mode_ == ContentMode::Delete && (kind == StepKind::CloneShallow || kind == StepKind::InsertBefore ||
+                                         kind == StepKind::Descend || kind == StepKind::Ascend))
+      return;
+    if (mode_ == ContentMode::Clone && kind == StepKind::Take) kind = StepKind::CloneDeep;
+    steps_.push_back({kind, node});
+  }
+  void TakeChildren(DomNode& parent, DomNode* from, DomNode* before);
+  void Generate();
+  EsCallResult RunText(const Step& step, const DomCall& call);
+  EsCallResult RunNodeStep(const Step& step, const DomCall& call, EsExportedValue& result, bool restarted);
+  EsCallResult Done(EsExportedValue& result);
+
+  DomRange& range_;
+  ContentMode mode_;
+  std::deque<Step> steps_;
+  DomDocumentFragment* fragment_ = nullptr;
+  DomNode* current_parent_ = nullptr;
+  DomNode* current_node_ = nullptr;
+  EsObject* nested_ = nullptr;
+  std::optional<RangeBoundary> collapse_point_;
+  RangeBoundary collapse_;
+};
+
+Status RangeContentOperation::Prepare(DomNode* inserted) {
+  if (mode_ == ContentMode::Extract || mode_ == ContentMode::Clone) {
+    if (!range_.document()) return STATUS_ERROR;
+    RETURN_IF_ERROR(DomDocumentFragment::Make(*range_.document(), nullptr, fragment_));
+    current_parent_ = fragment_;
+  }
+  const RangeBoundary& start = range_.start();
+  DomNode* common = range_.common_ancestor();
+  if (!common) return STATUS_ERROR;
+  if (mode_ == ContentMode::Delete || mode_ == ContentMode::Extract) {
+    if (start.container == common) {
+      collapse_point_ = start;
+    } else {
+      DomNode* child = ChildTowards(*common, *start.container);
+      collapse_point_ = RangeBoundary{common, child ? RangeIndexOf(*child) + 1 : 0};
+    }
+    collapse_ = *collapse_point_;
+  }
+  if (mode_ != ContentMode::Insert) {
+    Generate();
+    return STATUS_OK;
+  }
+  if (RangeIsCharacterData(*start.container)) {
+    Add(StepKind::Ascend, start.container);
+    Add(StepKind::TextStartPart);
+    Add(StepKind::InsertAfter, start.container);
+    Add(StepKind::SetCurrent, inserted);
+    Add(StepKind::InsertAfter, start.container);
+  } else {
+    Add(StepKind::Descend, start.container);
+    Add(StepKind::SetCurrent, inserted);
+    Add(StepKind::InsertBefore, DomRange::NodeAfter(start));
+  }
+  return STATUS_OK;
+}
+
+void RangeContentOperation::TakeChildren(DomNode& parent, DomNode* from, DomNode* before) {
+  DomNode* child = from;
+  while (child && child != before) {
+    Add(StepKind::Take, child);
+    Add(StepKind::InsertBefore);
+    DomNode* next = nullptr;
+    if (IsError(child->GetNextSibling(next))) break;
+    child = next;
+  }
+  static_cast<void>(parent);
+}
+
+void RangeContentOperation::Generate() {
+  const RangeBoundary start = range_.start();
+  const RangeBoundary end = range_.end();
+  DomNode& common = *range_.common_ancestor();
+  if (start.container == end.container) {
+    if (RangeIsCharacterData(*start.container)) {
+      Add(StepKind::TextMiddlePart);
+      Add(StepKind::InsertBefore);
+    } else {
+      TakeChildren(*start.container, DomRange::NodeAfter(start), DomRange::NodeAfter(end));
+    }
+    return;
+  }
+  // The partly selected nodes on the way down to the start, copied shallow, then what follows the start in each.
+  if (start.container != &common) {
+    std::vector<DomNode*> path;
+    for (DomNode* each = start.container; each && each != &common; each = RangeParentOf(*each)) path.push_back(each);
+    for (auto each = path.rbegin(); each != path.rend(); ++each) {
+      if (*each == start.container && RangeIsCharacterData(*start.container)) continue;
+      Add(StepKind::CloneShallow, *each);
+      Add(StepKind::InsertBefore);
+      Add(StepKind::Descend);
+    }
+    if (RangeIsCharacterData(*start.container)) {
+      Add(StepKind::TextStartPart);
+      Add(StepKind::InsertBefore);
+    } else {
+      TakeChildren(*start.container, DomRange::NodeAfter(start), nullptr);
+      Add(StepKind::Ascend);
+    }
+    for (size_t level = 1; level < path.size(); ++level) {
+      DomNode* next = nullptr;
+      if (IsError(path[level - 1]->GetNextSibling(next))) return;
+      TakeChildren(*path[level], next, nullptr);
+      Add(StepKind::Ascend);
+    }
+  }
+  // The children of the common ancestor that lie wholly inside.
+  DomNode* first = DomRange::NodeAfter(start);
+  if (start.container != &common) {
+    DomNode* towards = ChildTowards(common, *start.container);
+    first = nullptr;
+    if (towards && IsError(towards->GetNextSibling(first))) return;
+  }
+  DomNode* last = end.container == &common ? DomRange::NodeAfter(end) : ChildTowards(common, *end.container);
+  TakeChildren(common, first, last);
+  if (end.container == &common) return;
+  // The partly selected nodes on the way down to the end, each with what precedes the end in it.
+  std::vector<DomNode*> path;
+  for (DomNode* each = end.container; each && each != &common; each = RangeParentOf(*each)) path.push_back(each);
+  for (auto each = path.rbegin(); each != path.rend(); ++each) {
+    DomNode& node = **each;
+    if (&node == end.container && RangeIsCharacterData(node)) {
+      Add(StepKind::TextEndPart);
+      Add(StepKind::InsertBefore);
+      continue;
+    }
+    Add(StepKind::CloneShallow, &node);
+    Add(StepKind::InsertBefore);
+    Add(StepKind::Descend);
+    DomNode* stop = &node == end.container ? DomRange::NodeAfter(end) : *std::next(each);
+    DomNode* child = nullptr;
+    if (IsError(node.GetFirstChild(child))) return;
+    TakeChildren(node, child, stop);
+  }
+}
+
+EsCallResult RangeContentOperation::RunText(const Step& step, const DomCall& call) {
+  const bool start_side = step.kind != StepKind::TextEndPart;
+  DomNode& container = *(start_side ? range_.start().container : range_.end().container);
+  const WideString data = RangeDataOf(container);
+  size_t from = 0, to = data.size();
+  if (step.kind == StepKind::TextStartPart || step.kind == StepKind::TextMiddlePart) from = range_.start().offset;
+  if (step.kind == StepKind::TextMiddlePart || step.kind == StepKind::TextEndPart) to = range_.end().offset;
+  from = std::min(from, data.size());
+  to = std::clamp(to, from, data.size());
+  const WideString part = data.substr(from, to - from);
+  if (mode_ != ContentMode::Clone) {
+    WideString rest = data;
+    rest.erase(from, to - from);
+    const DomTextChange change{DomTextChange::Kind::Delete, from, to - from, 0};
+    if (DomCharacterData::SetData(container, rest, call.Caller(), &change) == STATUS_NO_MEMORY)
+      return EsCallResult::NoMemory;
+  }
+  if (mode_ != ContentMode::Delete) {
+    DomNode* piece = nullptr;
+    if (const Status status = PieceOf(container, part, piece); IsError(status))
+      return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+    current_node_ = piece;
+  }
+  return EsCallResult::Value;
+}
+
+EsCallResult RangeContentOperation::RunNodeStep(const Step& step, const DomCall& call, EsExportedValue& result,
+                                                bool restarted) {
+  NodeRestartState* nested = restarted ? AsRestartState(std::exchange(nested_, nullptr)) : nullptr;
+  switch (step.kind) {
+    case StepKind::CloneShallow:
+    case StepKind::CloneDeep: {
+      DomNode* copy = nullptr;
+      if (const Status status = CloneOf(*step.node, step.kind == StepKind::CloneDeep, copy); IsError(status))
+        return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+      current_node_ = copy;
+      return EsCallResult::Value;
+    }
+    case StepKind::Take: {
+      DomNode* parent = RangeParentOf(*step.node);
+      if (!parent) return ThrowInternal(range_, InternalExceptionIndex::UnexpectedMutation, result);
+      const EsCallResult removed = parent->RemoveChild(*step.node, call, result, nested);
+      if (removed == EsCallResult::Value) current_node_ = step.node;
+      return removed;
+    }
+    case StepKind::InsertBefore:
+    case StepKind::InsertAfter: {
+      if (!current_parent_ || !current_node_) return EsCallResult::Error;
+      DomNode* reference = step.node;
+      if (step.kind == StepKind::InsertAfter) {
+        DomNode* after = step.node ? step.node : current_node_;
+        reference = nullptr;
+        if (!restarted && IsError(after->GetNextSibling(reference))) return EsCallResult::NoMemory;
+      }
+      return current_parent_->InsertBefore(*current_node_, reference, call, result, nested);
+    }
+    default: return EsCallResult::Value;
+  }
+}
+
+EsCallResult RangeContentOperation::Done(EsExportedValue& result) {
+  if (collapse_point_) {
+    range_.SetStart(collapse_);
+    range_.SetEnd(collapse_);
+    range_.Order(true);
+  }
+  range_.ClearBusy();
+  if (mode_ == ContentMode::Insert) {
+    result = std::monostate();
+  } else if (mode_ == ContentMode::Delete) {
+    result = nullptr;
+  } else {
+    result = fragment_->GetEngineObject();
+  }
+  return EsCallResult::Value;
+}
+
+EsCallResult RangeContentOperation::Run(const DomCall& call, EsExportedValue& result, bool restarted) {
+  const auto suspend = [&] {
+    range_.set_busy(true);
+    return DomCall::Suspend(result, *GetEngineObject());
+  };
+  while (!steps_.empty()) {
+    const Step step = steps_.front();
+    switch (step.kind) {
+      case StepKind::TextStartPart:
+      case StepKind::TextMiddlePart:
+      case StepKind::TextEndPart:
+        if (!restarted) {
+          if (const EsCallResult ran = RunText(step, call); ran != EsCallResult::Value) return ran;
+          if (IsCallerBlocked(call)) {
+            // The change is done; only the listeners that it started are still to run.
+            steps_.front().kind = StepKind::SetCurrent;
+            steps_.front().node = current_node_;
+            return suspend();
+          }
+        }
+        break;
+      case StepKind::SetCurrent: current_node_ = step.node; break;
+      case StepKind::Descend: current_parent_ = step.node ? step.node : current_node_; break;
+      case StepKind::Ascend:
+        if (step.node) current_parent_ = step.node;
+        if (current_parent_) current_parent_ = RangeParentOf(*current_parent_);
+        break;
+      default: {
+        const EsCallResult ran = RunNodeStep(step, call, result, restarted);
+        if (ran == EsCallResult::Restart) {
+          nested_ = AsObject(result);
+          return suspend();
+        }
+        if (ran != EsCallResult::Value) return ran;
+      }
+    }
+    steps_.pop_front();
+    restarted = false;
+  }
+  return Done(result);
+}
+
+namespace {
+
+/// Runs a new operation, or continues the one that the suspended call left.
+EsCallResult RunOperation(const DomCall& call, EsExportedValue& result, ContentMode mode, DomNode* inserted) {
+  DomRange& range = static_cast<DomRange&>(*call.This());
+  if (call.IsRestart()) {
+    auto* operation = call.RestartState<RangeContentOperation>();
+    if (!operation) return EsCallResult::Error;
+    const bool unexpected = range.unexpected_mutation();
+    range.ClearBusy();
+    if (unexpected) return ThrowInternal(range, InternalExceptionIndex::UnexpectedMutation, result);
+    if (range.detached()) return range.CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+    return operation->Run(call, result, true);
+  }
+  DomRuntime* runtime = range.GetDomRuntime();
+  RangeContentOperation* operation = runtime ? RangeContentOperation::Make(*runtime, range, mode) : nullptr;
+  if (!operation) return EsCallResult::NoMemory;
+  if (const Status status = operation->Prepare(inserted); IsError(status))
+    return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
+  return operation->Run(call, result, false);
+}
+
+}  // namespace
+
+EsCallResult DomRange::contents(const DomCall& call, EsExportedValue& result, int mode) {
+  if (!call.IsRestart()) {
+    if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+    if (!call.Arguments().empty()) {
+      result = std::monostate();
+      return EsCallResult::Value;
+    }
+    if (auto done = static_cast<DomRange&>(*call.This()).Preamble(call, result)) return *done;
+  }
+  return RunOperation(call, result, static_cast<ContentMode>(mode), nullptr);
+}
+
+EsCallResult DomRange::insertNode(const DomCall& call, EsExportedValue& result) {
+  if (call.IsRestart()) return RunOperation(call, result, ContentMode::Insert, nullptr);
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (call.Count() != 1) {
+    result = std::monostate();
+    return EsCallResult::Value;
+  }
+  if (auto done = DomCheckArguments(call, "o", result)) return *done;
+  DomRange& range = static_cast<DomRange&>(*call.This());
+  if (auto done = range.Preamble(call, result)) return *done;
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+  if (!object || !object->Is(DomKind::Node))
+    return ThrowInternal(range, InternalExceptionIndex::WrongArguments, result);
+  auto& node = static_cast<DomNode&>(*object);
+  DomDocument* document =
+      node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
+  if (document != range.document())
+    return range.CallThrowDomException(static_cast<int>(DomExceptionCode::WrongDocument), result);
+  switch (node.GetNodeType()) {
+    case DomNodeType::Attribute:
+    case DomNodeType::Entity:
+    case DomNodeType::Document:
+    case DomNodeType::DocumentType:
+    case DomNodeType::Notation: return range.ThrowRangeException(2, result);
+    default: break;
+  }
+  return RunOperation(call, result, ContentMode::Insert, &node);
+}
+
+/// What surroundContents keeps across its three restartable steps: extract, append, insert.
+class RangeSurroundState final : public DomObject {
+ public:
+  static RangeSurroundState* Make(DomRuntime& runtime, DomNode& new_parent) {
+    return BindPlain(std::unique_ptr<RangeSurroundState>(new RangeSurroundState(new_parent)), runtime);
+  }
+  void GCTrace(EsHeap& heap) override {
+    if (new_parent_.GetEngineObject()) heap.Mark(new_parent_.GetEngineObject());
+    if (EsObject* const* kept = std::get_if<EsObject*>(&value)) heap.Mark(*kept);
+    if (nested) heap.Mark(nested);
+  }
+  DomNode& new_parent() { return new_parent_; }
+
+  int step = 0;
+  EsExportedValue value;
+  EsObject* nested = nullptr;
+
+ private:
+  explicit RangeSurroundState(DomNode& new_parent) : new_parent_(new_parent) {}
+  DomNode& new_parent_;
+};
+
+EsCallResult DomRange::surroundContents(const DomCall& call, EsExportedValue& result) {
+  DomRange* range = static_cast<DomRange*>(call.This());
+  RangeSurroundState* state = call.IsRestart() ? call.RestartState<RangeSurroundState>() : nullptr;
+  if (call.IsRestart()) {
+    if (!state) return EsCallResult::Error;
+    if (range->detached())
+      return range->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
+  } else {
+    if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+    if (auto done = DomCheckArguments(call, "o", result)) return *done;
+    range = static_cast<DomRange*>(call.This());
+    if (auto done = range->Preamble(call, result)) return *done;
+    DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+    if (!object || !object->Is(DomKind::Node))
+      return ThrowInternal(*range, InternalExceptionIndex::WrongArguments, result);
+    auto& new_parent = static_cast<DomNode&>(*object);
+    const RangeBoundary& start = range->start();
+    const RangeBoundary& end = range->end();
+    DomNode* common = range->common_ancestor();
+    const bool one_container = start.container == end.container && start.container == common;
+    const auto hangs_from_common = [&](DomNode* container) {
+      return RangeIsCharacterData(*container) && RangeParentOf(*container) == common;
+    };
+    if (!one_container && !(hangs_from_common(start.container) && hangs_from_common(end.container)))
+      return range->ThrowRangeException(1, result);
+    switch (new_parent.GetNodeType()) {
+      case DomNodeType::Attribute:
+      case DomNodeType::Entity:
+      case DomNodeType::Document:
+      case DomNodeType::DocumentType:
+      case DomNodeType::DocumentFragment:
+      case DomNodeType::Notation: return range->ThrowRangeException(2, result);
+      default: break;
+    }
+    DomRuntime* runtime = range->GetDomRuntime();
+    state = runtime ? RangeSurroundState::Make(*runtime, new_parent) : nullptr;
+    if (!state) return EsCallResult::NoMemory;
+  }
+  // Each step may wait for listeners; it is resumed with the state that it left in `nested`.
+  bool restarted = call.IsRestart();
+  if (restarted) {
+    const bool unexpected = range->unexpected_mutation();
+    range->ClearBusy();
+    if (unexpected) return ThrowInternal(*range, InternalExceptionIndex::UnexpectedMutation, result);
+  }
+  while (state->step < 3) {
+    EsCallResult ran = EsCallResult::Value;
+    EsExportedValue value;
+    if (state->step == 0) {
+      RangeContentOperation* operation =
+          restarted ? dynamic_cast<RangeContentOperation*>(DomObject::FromEngineObject(state->nested)) : nullptr;
+      if (restarted) {
+        if (!operation) return EsCallResult::Error;
+        ran = operation->Run(call, value, true);
+      } else {
+        DomRuntime* runtime = range->GetDomRuntime();
+        operation = runtime ? RangeContentOperation::Make(*runtime, *range, ContentMode::Extract) : nullptr;
+        if (!operation || IsError(operation->Prepare(nullptr))) return EsCallResult::NoMemory;
+        ran = operation->Run(call, value, false);
+      }
+    } else if (state->step == 1) {
+      auto* fragment = dynamic_cast<DomNode*>(DomObject::FromEngineObject(AsObject(state->value)));
+      if (!fragment) return EsCallResult::Error;
+      ran = state->new_parent().InsertBefore(
+          *fragment, nullptr, call, value, restarted ? AsRestartState(std::exchange(state->nested, nullptr)) : nullptr);
+    } else {
+      RangeContentOperation* operation =
+          restarted ? dynamic_cast<RangeContentOperation*>(DomObject::FromEngineObject(state->nested)) : nullptr;
+      if (restarted) {
+        if (!operation) return EsCallResult::Error;
+        ran = operation->Run(call, value, true);
+      } else {
+        DomRuntime* runtime = range->GetDomRuntime();
+        operation = runtime ? RangeContentOperation::Make(*runtime, *range, ContentMode::Insert) : nullptr;
+        if (!operation || IsError(operation->Prepare(&state->new_parent()))) return EsCallResult::NoMemory;
+        ran = operation->Run(call, value, false);
+      }
+    }
+    if (ran == EsCallResult::Restart) {
+      state->nested = AsObject(value);
+      range->set_busy(true);
+      return DomCall::Suspend(result, *state->GetEngineObject());
+    }
+    if (ran != EsCallResult::Value) {
+      result = value;
+      return ran;
+    }
+    if (state->step == 0) state->value = value;
+    ++state->step;
+    restarted = false;
+  }
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+}  // namespace torvi
