@@ -491,6 +491,8 @@ Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
     LogicalDocument* document = root.GetRootDocument();
     if (FramesDocument* frames = document ? document->frames_document() : nullptr)
       for (HtmlElement* target : restyled) target->MarkPropsDirty(frames);
+    if (SvgDocumentContext* context = SvgDocumentContext::Find(root))
+      for (HtmlElement* target : restyled) context->InvalidateElement(*target);
     return STATUS_OK;
   });
 }
