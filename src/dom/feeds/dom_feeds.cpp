@@ -42,6 +42,18 @@ std::optional<int> StoredNumber(const EsExportedValue& value) {
 
 FeedManager* Store() { return FeedManager::TryGet(); }
 
+/// item(index) of the two lists: what the indexed read gives, null out of range.
+EsCallResult ItemOfList(const DomCall& call, DomKind kind, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, kind, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
+  const double index = std::get<double>(call.Argument(0));
+  result = nullptr;
+  if (index < 0 || index > 4294967295.0) return EsCallResult::Value;
+  const EsGetResult found =
+      call.This()->GetIndex(static_cast<uint32_t>(index), &result, {*call.EngineCaller(), call.ThisEngineObject()});
+  return found == EsGetResult::NoMemory ? EsCallResult::NoMemory : EsCallResult::Value;
+}
+
 EsGetResult FoundDate(EsExportedValue* value, const DomObject& object, double ms) {
   if (!value) return EsGetResult::Found;
   DomRuntime* runtime = object.GetDomRuntime();
@@ -256,14 +268,7 @@ EsGetResult DomFeedList::GetIndex(uint32_t index, EsExportedValue* value, const 
 }
 
 EsCallResult DomFeedList::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::FeedList, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  const double index = std::get<double>(call.Argument(0));
-  result = nullptr;
-  if (index < 0 || index > 4294967295.0) return EsCallResult::Value;
-  const EsGetResult found =
-      call.This()->GetIndex(static_cast<uint32_t>(index), &result, {*call.EngineCaller(), call.ThisEngineObject()});
-  return found == EsGetResult::NoMemory ? EsCallResult::NoMemory : EsCallResult::Value;
+  return ItemOfList(call, DomKind::FeedList, result);
 }
 
 // Feeds.
@@ -418,14 +423,7 @@ void DomFeedEntryList::GCTrace(EsHeap& heap) {
 }
 
 EsCallResult DomFeedEntryList::Item(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, DomKind::FeedEntryList, result)) return *refused;
-  if (auto refused = DomCheckArguments(call, "n", result)) return *refused;
-  const double index = std::get<double>(call.Argument(0));
-  result = nullptr;
-  if (index < 0 || index > 4294967295.0) return EsCallResult::Value;
-  const EsGetResult found =
-      call.This()->GetIndex(static_cast<uint32_t>(index), &result, {*call.EngineCaller(), call.ThisEngineObject()});
-  return found == EsGetResult::NoMemory ? EsCallResult::NoMemory : EsCallResult::Value;
+  return ItemOfList(call, DomKind::FeedEntryList, result);
 }
 
 // Entries.
