@@ -9,6 +9,7 @@
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
 #include "svg/animation/svg_document_timeline.h"
+#include "svg/render/svg_element_context.h"
 #include "svg/svg_dependency_table.h"
 #include "svg/svg_image.h"
 #include "svg/svg_messages.h"
@@ -97,6 +98,11 @@ Status SvgDocumentManager::RequestReflow() {
 }
 
 Status SvgDocumentManager::AddPendingRemoval(HtmlElement& element) {
+  // Until then it is left out as conditional processing would leave it out.
+  if (SvgElementContext* context = SvgElementContext::Get(element)) {
+    context->SetState(SvgContextState::Excluded);
+    context->SetState(SvgContextState::ExclusionComputed);
+  }
   const Status status = PostWork();
   if (status == STATUS_OK) pending_removals_.push_back(&element);
   return status;

@@ -7,6 +7,7 @@
 #include "images/bitmap.h"
 #include "support/engine/engine_test.h"
 #include "support/fake_clock.h"
+#include "svg/render/svg_element_context.h"
 #include "svg/svg_dependency_table.h"
 #include "svg/svg_document_manager.h"
 #include "svg/svg_image.h"
@@ -99,7 +100,11 @@ TEST_F(SvgDocumentManagerTest, LeavesOutPicturesInsideAnotherAndDetachedOnes) {
 TEST_F(SvgDocumentManagerTest, RemovesQueuedElementsInOneDeliveryInTheirOrder) {
   LoadSvg("<g id='a'><rect id='in-a'/></g><rect id='b'/><rect id='c'/><rect id='d'/>");
   ASSERT_EQ(ChildIds(), "abcd");
+  SvgElementContext* waiting = SvgElementContext::GetOrCreate(*Find(u"c"));
+  ASSERT_TRUE(waiting);
+  EXPECT_FALSE(waiting->IsExcluded(*Find(u"c")));
   ASSERT_EQ(manager_.AddPendingRemoval(*Find(u"c")), STATUS_OK);
+  EXPECT_TRUE(waiting->IsExcluded(*Find(u"c")));
   ASSERT_EQ(manager_.AddPendingRemoval(*Find(u"a")), STATUS_OK);
   ASSERT_EQ(manager_.AddPendingRemoval(*Find(u"in-a")), STATUS_OK);
   ASSERT_EQ(manager_.AddPendingRemoval(*Find(u"d")), STATUS_OK);
