@@ -14,6 +14,7 @@
 #include "embedding/api/views.h"
 #include "embedding/api/windows.h"
 #include "embedding/core/core_thread.h"
+#include "embedding/tabs/window_entry.h"
 #include "foundation/memory/allocator.h"
 #include "platform/registry/registry.h"
 #include "prefs/language/message_dialog.h"
@@ -185,6 +186,39 @@ TEST_F(ApiTest, AQuestionHoldsTheEngineButNotTheUserInterface) {
   // Nobody could answer while this thread waits.
   ZupoRunOnCoreThreadSync([&] { EXPECT_EQ(ShowMessageDialog(nullptr, question), DialogAnswer::No); });
   EXPECT_EQ(ZupoWindowGetState(window), ZupoWindowState::Missing);
+}
+
+// The engine asks about two texts at once; the user interface sees them joined and its answer goes back.
+TEST_F(ApiTest, TwoTextQuestionsReachTheUserAndCarryTheAnswerBack) {
+  const ZupoWindow window = ZupoWindowCreate(screen_.screen);
+  std::promise<bool> place_answer;
+  std::promise<bool> target_answer;
+  ZupoRunOnCoreThread([&] {
+    WindowCommander& commander = ZupoInstance::Get().Windows().Find(window)->Commander();
+    WindowCommanderListener& listener = commander.GetWindowListener();
+    listener.OnQuestionWithPlace(commander, u"http://origin.test/", u"first", u"second",
+                                 [&](bool yes) { place_answer.set_value(yes); });
+    listener.OnQuestionWithTarget(commander, u"from", u"to", [&](bool yes) { target_answer.set_value(yes); });
+  });
+  std::vector<ZupoDialog> dialogs;
+  while (dialogs.size() < 2) {
+    const std::optional<ZupoEvent> event = Step();
+    ASSERT_TRUE(event);
+    if (event->code == ZUPO_EVENT_DIALOG_REQUEST) dialogs.push_back(event->Get<ZupoDialog>());
+  }
+  EXPECT_EQ(dialogs[0].kind, ZupoDialogKind::QuestionWithPlace);
+  EXPECT_EQ(dialogs[0].message, u"first @ second");
+  EXPECT_EQ(dialogs[0].origin, u"http://origin.test/");
+  EXPECT_TRUE(dialogs[0].has_ok && dialogs[0].has_cancel);
+  EXPECT_FALSE(dialogs[0].yes_no_wording);
+  EXPECT_EQ(dialogs[1].kind, ZupoDialogKind::QuestionWithTarget);
+  EXPECT_EQ(dialogs[1].message, u"from -> to");
+  EXPECT_TRUE(dialogs[1].yes_no_wording);
+
+  ZupoUiRequestAnswer(dialogs[0].request, ZupoAnswer::Ok);
+  ZupoUiRequestAnswer(dialogs[1].request, ZupoAnswer::Cancel);
+  EXPECT_TRUE(place_answer.get_future().get());
+  EXPECT_FALSE(target_answer.get_future().get());
 }
 
 TEST_F(ApiTest, TheViewFollowsFragmentsTapsAndNewPages) {

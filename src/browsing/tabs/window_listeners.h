@@ -161,6 +161,15 @@ class WindowCommanderListener {
   virtual void OnFormSubmit(WindowCommander&, const FormSubmitNotice&, YesNoReply reply) { reply(true); }
   virtual void OnPluginPermission(WindowCommander&, YesNoReply reply) { reply(true); }
   virtual void OnGoOnlineQuestion(WindowCommander&, WideView /*question*/, YesNoReply reply) { reply(true); }
+  /// Two texts that the user is asked about together: "first @ second", with the origin of the question.
+  virtual void OnQuestionWithPlace(WindowCommander&, WideView /*origin*/, WideView /*first*/, WideView /*second*/,
+                                   YesNoReply reply) {
+    reply(true);
+  }
+  /// Two texts that the user is asked about together: "first -> second", with the tab's address; yes or no.
+  virtual void OnQuestionWithTarget(WindowCommander&, WideView /*first*/, WideView /*second*/, YesNoReply reply) {
+    reply(true);
+  }
 };
 
 /// The progress reports of one window. The base class is the default listener.

@@ -183,9 +183,11 @@ enum class ZupoDialogKind {
   /// Ok accepts once, AcceptAndRemember for good; RejectAndRemember refuses for good; Install trusts the chain's
   /// root, where `may_install` offers it.
   Certificate = 7,
-  Password = 8,            ///< The master password. Ok comes with the text.
-  OpenFile = 9,            ///< FilesChosen comes with one path, or with several, each in double quotes.
-  ClientCertificate = 10,  ///< Ok comes with the place of the chosen certificate in `certificates`, in decimal.
+  Password = 8,             ///< The master password. Ok comes with the text.
+  OpenFile = 9,             ///< FilesChosen comes with one path, or with several, each in double quotes.
+  QuestionWithPlace = 10,   ///< Two texts asked about together, with the origin; Ok or Cancel.
+  QuestionWithTarget = 11,  ///< Two texts asked about together, with the tab's address; worded yes or no.
+  ClientCertificate = 12,   ///< Ok comes with the place of the chosen certificate in `certificates`, in decimal.
 };
 
 enum class ZupoAnswer {

@@ -212,6 +212,24 @@ void TabListener::OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoR
       std::move(reply));
 }
 
+void TabListener::OnQuestionWithPlace(WindowCommander&, WideView origin, WideView first, WideView second,
+                                      YesNoReply reply) {
+  WideString message(first);
+  message.append(u" @ ").append(second);
+  Ask({.kind = ZupoDialogKind::QuestionWithPlace, .message = std::move(message), .origin = WideString(origin)},
+      std::move(reply));
+}
+
+void TabListener::OnQuestionWithTarget(WindowCommander& commander, WideView first, WideView second, YesNoReply reply) {
+  WideString message(first);
+  message.append(u" -> ").append(second);
+  Ask({.kind = ZupoDialogKind::QuestionWithTarget,
+       .message = std::move(message),
+       .origin = commander.GetCurrentUrlName(),
+       .yes_no_wording = true},
+      std::move(reply));
+}
+
 void TabListener::OnFormSubmit(WindowCommander&, const FormSubmitNotice& request, YesNoReply reply) {
   const bool source_is_secure =
       request.source_security != SecurityMode::None && request.source_security != SecurityMode::Unknown;

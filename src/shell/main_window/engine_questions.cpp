@@ -47,7 +47,9 @@ Reply Ask(const ZupoDialog& dialog, ZupoWindow window) {
     case ZupoDialogKind::Alert:
     case ZupoDialogKind::Prompt:
     case ZupoDialogKind::Confirm: return AskForScript(dialog, window);
-    case ZupoDialogKind::Question: return AskPlainQuestion(dialog);
+    case ZupoDialogKind::Question:
+    case ZupoDialogKind::QuestionWithPlace:
+    case ZupoDialogKind::QuestionWithTarget: return AskPlainQuestion(dialog);
     case ZupoDialogKind::Certificate: return {CertificateWarningDialog::Run(dialog)};
     case ZupoDialogKind::Password: return ReplyWith(PasswordDialog::Run(dialog), ZupoAnswer::Ok);
     case ZupoDialogKind::ClientCertificate: {
