@@ -2,15 +2,19 @@
 
 #include <cmath>
 
+#include "browsing/frames_document.h"
+#include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/ls/ls_tree_builder.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_values.h"
 #include "dom/range/range_tree.h"
 #include "script/heap/es_heap.h"
+#include "xml/content/xml_logical_tree_walker.h"
 
 namespace torvi {
 namespace {
@@ -457,6 +461,45 @@ EsCallResult DomRange::comparePoint(const DomCall& call, EsExportedValue& result
   return EsCallResult::Value;
 }
 
+EsCallResult DomRange::createContextualFragment(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "s", result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (range.detached_ || !range.document_) return Throw(range, DomExceptionCode::InvalidState, result);
+  const WideString& markup = *AsString(call.Argument(0));
+  // The markup is read as if it stood in the nearest element at the start.
+  DomNode* context = range.start_.container;
+  while (context && context->GetNodeType() != DomNodeType::Element) context = RangeParentOf(*context);
+  const HtmlElement* context_element = context ? context->GetTreeElement() : nullptr;
+  DomDocument& document = *range.document_;
+  DomEnvironment* environment = document.GetEnvironment();
+  if (!environment) return EsCallResult::Error;
+  DomDocumentFragment* fragment = nullptr;
+  if (!document.IsXml()) {
+    if (IsError(DomDocumentFragment::Make(document, nullptr, fragment)) || !fragment->GetContainer())
+      return EsCallResult::NoMemory;
+    DomEnvironmentScope scope(*environment, call.Caller());
+    scope.SetOwnerDocument(&document);
+    if (ParseFragment(*fragment->GetContainer(), document.GetDocumentContext(), markup, context_element) ==
+        STATUS_NO_MEMORY)
+      return EsCallResult::NoMemory;
+  } else {
+    // The elements use the vocabulary tables of the frame's own document, as other parses for scripts do.
+    FramesDocument* frames = environment->GetFramesDocument();
+    LogicalDocument* logical = frames ? frames->GetLogicalDocument() : nullptr;
+    XmlNamespaceChain namespaces;
+    if (context_element && XmlNamespaceDeclarationsOfElement(namespaces, *context_element) == STATUS_NO_MEMORY)
+      return EsCallResult::NoMemory;
+    LSParsedText parsed;
+    if (logical) parsed = LSParseText(*logical, markup, document.GetUrl(), true, namespaces);
+    // Markup that is not well-formed gives an empty fragment.
+    std::unique_ptr<HtmlElement> container = parsed.failed || !logical ? nullptr : std::move(parsed.fragment);
+    if (IsError(DomDocumentFragment::Make(document, std::move(container), fragment))) return EsCallResult::NoMemory;
+  }
+  result = fragment->GetEngineObject();
+  return EsCallResult::Value;
+}
+
 EsCallResult DomCreateRange(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, DomKind::Document, result)) return *done;
   if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller())) return EsCallResult::Error;
@@ -476,6 +519,7 @@ constexpr DomMethod kRangeMethods[] = {
     {DomRange::detach, "detach", {}},
     {DomRange::intersectsNode, "intersectsNode", "o-"},
     {DomRange::comparePoint, "comparePoint", "on-"},
+    {DomRange::createContextualFragment, "createContextualFragment", "s-"},
     {DomRange::insertNode, "insertNode", {}},
     {DomRange::surroundContents, "surroundContents", {}},
 };

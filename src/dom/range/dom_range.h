@@ -68,6 +68,7 @@ class DomRange final : public DomObject, private DomMutationObserver {
   static EsCallResult detach(const DomCall& call, EsExportedValue& result);
   static EsCallResult intersectsNode(const DomCall& call, EsExportedValue& result);
   static EsCallResult comparePoint(const DomCall& call, EsExportedValue& result);
+  static EsCallResult createContextualFragment(const DomCall& call, EsExportedValue& result);
   // The content operations, which may wait for mutation listeners.
   static EsCallResult contents(const DomCall& call, EsExportedValue& result, int mode);
   static EsCallResult insertNode(const DomCall& call, EsExportedValue& result);

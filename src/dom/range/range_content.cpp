@@ -103,9 +103,27 @@ DomNode* ChildTowards(DomNode& ancestor, DomNode& node) {
 
 }  // namespace
 
+class RangeContentOperation;
+
+/// Told by the calling thread when it ends: a range must not stay busy for an operation that will never resume.
+class RangeBusyRelease final : public EsThreadListener {
+ public:
+  explicit RangeBusyRelease(RangeContentOperation& operation) : operation_(&operation) {}
+  ~RangeBusyRelease() override;
+  Status OnSignal(EsThread& thread, int signal) override;
+  void Forget() { operation_ = nullptr; }
+
+ private:
+  RangeContentOperation* operation_;
+};
+
 /// One running deleteContents, extractContents, cloneContents or insertNode.
 class RangeContentOperation final : public DomObject {
  public:
+  ~RangeContentOperation() override { DropRelease(); }
+  void ThreadEnded() { range_.ClearBusy(); }
+  void ReleaseGone() { release_ = nullptr; }
+
   static RangeContentOperation* Make(DomRuntime& runtime, DomRange& range, ContentMode mode) {
     return BindPlain(std::unique_ptr<RangeContentOperation>(new RangeContentOperation(range, mode)), runtime);
   }
@@ -126,9 +144,25 @@ class RangeContentOperation final : public DomObject {
   /// Makes the fragment of extract and clone, the collapse point, and the steps. False when memory ran out.
   Status Prepare(DomNode* inserted);
   /// Runs the steps until they are done, one waits for listeners, or one fails.
-  EsCallResult Run(const DomCall& call, EsExportedValue& result, bool restarted);
+  EsCallResult Run(const DomCall& call, EsExportedValue& result, bool restarted) {
+    const EsCallResult ran = RunSteps(call, result, restarted);
+    if (ran != EsCallResult::Restart) {
+      DropRelease();
+    } else if (EsThread* thread = CallingThread(call); thread && !release_) {
+      release_ = new RangeBusyRelease(*this);
+      thread->AddListener(*release_);
+    }
+    return ran;
+  }
 
  private:
+  EsCallResult RunSteps(const DomCall& call, EsExportedValue& result, bool restarted);
+  void DropRelease() {
+    if (!release_) return;
+    release_->Forget();
+    delete std::exchange(release_, nullptr);
+  }
+
   RangeContentOperation(DomRange& range, ContentMode mode) : range_(range), mode_(mode) {}
 
   void Add(StepKind kind, DomNode* node = nullptr) {
@@ -153,7 +187,17 @@ class RangeContentOperation final : public DomObject {
   EsObject* nested_ = nullptr;
   std::optional<RangeBoundary> collapse_point_;
   RangeBoundary collapse_;
+  RangeBusyRelease* release_ = nullptr;  ///< Owned by the thread it listens to.
 };
+
+RangeBusyRelease::~RangeBusyRelease() {
+  if (operation_) operation_->ReleaseGone();
+}
+
+Status RangeBusyRelease::OnSignal(EsThread&, int signal) {
+  if (signal != static_cast<int>(EsThread::Signal::Notice) && operation_) operation_->ThreadEnded();
+  return STATUS_OK;
+}
 
 Status RangeContentOperation::Prepare(DomNode* inserted) {
   if (mode_ == ContentMode::Extract || mode_ == ContentMode::Clone) {
@@ -347,7 +391,7 @@ EsCallResult RangeContentOperation::Done(EsExportedValue& result) {
   return EsCallResult::Value;
 }
 
-EsCallResult RangeContentOperation::Run(const DomCall& call, EsExportedValue& result, bool restarted) {
+EsCallResult RangeContentOperation::RunSteps(const DomCall& call, EsExportedValue& result, bool restarted) {
   const auto suspend = [&] {
     range_.set_busy(true);
     return DomCall::Suspend(result, *GetEngineObject());

@@ -108,6 +108,18 @@ TEST_F(RangeTest, ContentOperations) {
   for (const auto& each : cases) EXPECT_EQ(Run(each.checks), each.expected) << each.checks;
 }
 
+TEST_F(RangeTest, ContextualFragments) {
+  // HTML is parsed as if inside the start's element; an XML document reads well-formed markup with the prefixes in
+  // scope at the start, and nothing from malformed markup.
+  EXPECT_EQ(Run("r.setStart(t2, 1); var f = r.createContextualFragment('<i>x</i>y<script>out.push(1)<\\/script>');"
+                "out.push(show(f), f.firstChild.ownerDocument === document);"
+                "var x = new DOMParser().parseFromString('<a:r xmlns:a=\"urn:a\"/>', 'text/xml'), xr = x.createRange();"
+                "xr.selectNodeContents(x.documentElement); var g = xr.createContextualFragment('<a:i>1</a:i>2');"
+                "out.push(show(g), g.firstChild.namespaceURI, xr.createContextualFragment('<a:i>').childNodes.length);"
+                "xr.detach(); out.push(code(function () { xr.createContextualFragment('z'); }))"),
+            "[I(x)ySCRIPT(out.push(1))]|true|[a:i(1)2]|urn:a|0|11");
+}
+
 TEST_F(RangeTest, ListenersThatChangeTheTreeDuringAnOperation) {
   // The removal's listener runs while deleteContents waits; it changes the tree under the range, which the
   // operation notices when it resumes. A listener that only looks lets it finish.
