@@ -197,9 +197,15 @@ void DomRange::GCTrace(EsHeap& heap) {
 // Following the tree.
 
 Status DomRange::ChildChanged(HtmlElement& element, bool inserted) {
-  if (detached_ || !document_) return STATUS_OK;
+  if (detached_ || !document_ || !root_) return STATUS_OK;
+  // Only changes of the range's own tree concern it; the node objects of others would get the wrong owner.
+  const auto top_of = [](const HtmlElement* each) {
+    while (each && each->ParentActual()) each = each->ParentActual();
+    return each;
+  };
+  if (!root_->GetChildContainer() || top_of(&element) != top_of(root_->GetChildContainer())) return STATUS_OK;
   DomNode* node = nullptr;
-  RETURN_IF_ERROR(document_->NodeForElement(element, node));
+  RETURN_IF_ERROR(root_->NodeForElement(element, node));
   DomNode* parent = RangeParentOf(*node);
   if (!parent) return STATUS_OK;
   if (busy_ && common_ && DomNode::Contains(*common_, *node)) unexpected_mutation_ = true;
