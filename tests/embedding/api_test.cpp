@@ -16,6 +16,7 @@
 #include "embedding/core/core_thread.h"
 #include "embedding/tabs/window_entry.h"
 #include "foundation/memory/allocator.h"
+#include "network/network_paths.h"
 #include "platform/registry/registry.h"
 #include "prefs/language/message_dialog.h"
 #include "support/engine/loopback_server.h"
@@ -154,6 +155,22 @@ TEST_F(ApiTest, ASlowPageBehindARedirectPaintsAsItArrives) {
   EXPECT_EQ(counts_[ZUPO_EVENT_LOADING_STARTED], 1);
   EXPECT_EQ(counts_[ZUPO_EVENT_LOADING_FINISHED], 1);
   EXPECT_EQ(std::ranges::count(server.Requests(), "/a.wbmp", &LoopbackServer::Exchange::Path), 1);
+}
+
+TEST(NetworkSetupTest, TakesTwoFoldersOnlyBeforeStartUp) {
+  EXPECT_EQ(ZupoNetworkSetup(nullptr, "\\Net\\"), STATUS_NULL_POINTER);
+  EXPECT_EQ(ZupoNetworkSetup("\\Net\\", nullptr), STATUS_NULL_POINTER);
+  // A long path is cut to 259 characters, and not inside a character.
+  const std::string long_path = std::string(258, 'a') + "\xF0\x9F\x98\x80";
+  ASSERT_EQ(ZupoNetworkSetup(long_path.c_str(), "\\N\xC3\xA9t\\"), STATUS_OK);
+  EXPECT_EQ(NetworkGetPaths(), std::pair(WideString(258, u'a'), WideString(u"\\N\u00e9t\\")));
+
+  ASSERT_EQ(PlatformStartup(), STATUS_OK);
+  EXPECT_EQ(ZupoNetworkSetup("\\Late\\", "\\Late\\"), STATUS_ERROR);
+  EXPECT_EQ(NetworkGetPaths().first, WideString(258, u'a'));
+  ZupoShutdown();
+  EXPECT_EQ(ZupoNetworkSetup("\\Net\\", "\\Net2\\"), STATUS_OK);
+  EXPECT_EQ(NetworkGetPaths(), std::pair(WideString(u"\\Net\\"), WideString(u"\\Net2\\")));
 }
 
 TEST_F(ApiTest, ATabClosedInMidLoadLeavesAHandleThatDoesNothing) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "embedding/api/types.h"
+#include "foundation/status.h"
 
 namespace torvi {
 
@@ -44,6 +45,11 @@ std::vector<ZupoCookie> ZupoCookieListGet();
 /// Deletes by name, server and path; an empty one matches all.
 void ZupoCookieDelete(const ZupoCookie& pattern);
 void ZupoCookiesDeleteAll();
+
+/// Gives the network layer the two folders that it starts from, each cut to 259 characters, in place of the program's
+/// folder. They count only before PlatformStartup: afterwards STATUS_ERROR and nothing changes. STATUS_NULL_POINTER
+/// when either is missing.
+Status ZupoNetworkSetup(const char* first_path, const char* second_path);
 
 /// The networks through which the device can connect.
 std::vector<WideString> ZupoConnectionGetNames();

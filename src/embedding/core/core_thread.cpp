@@ -31,6 +31,11 @@ CoreThread& CoreThread::Get() {
 
 bool CoreThread::IsCurrent() { return is_core_thread; }
 
+bool CoreThread::IsRunning() {
+  const std::lock_guard lock(queue_lock_);
+  return accepting_;
+}
+
 Status CoreThread::Start(Work life) {
   const std::lock_guard lock(queue_lock_);
   if (accepting_) return STATUS_ERROR;

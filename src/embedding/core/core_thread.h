@@ -30,6 +30,8 @@ class CoreThread {
   void Stop();
   void EnableAsync();
   static bool IsCurrent();
+  /// From Start to Stop.
+  bool IsRunning();
 
   /// With `replaceable`, it takes the place of the last queued call if that is one too.
   void Post(Posted operation, Work work, bool replaceable = false);

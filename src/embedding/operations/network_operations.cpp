@@ -1,7 +1,9 @@
 #include "embedding/api/network.h"
+#include "embedding/core/core_thread.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/services/instance_services.h"
 #include "network/connection_manager.h"
+#include "network/network_paths.h"
 #include "plugins/content_handoff.h"
 #include "url/cookies/cookie.h"
 #include "url/url_api.h"
@@ -109,6 +111,23 @@ int ZupoConnectionGetCurrent() {
         return chosen ? static_cast<int>(*chosen) : -1;
       },
       -1);
+}
+
+Status ZupoNetworkSetup(const char* first_path, const char* second_path) {
+  if (!first_path || !second_path) return STATUS_NULL_POINTER;
+  // The network layer has taken its folders once the engine runs.
+  if (CoreThread::Get().IsRunning()) return STATUS_ERROR;
+  constexpr size_t kMaxPathLength = 259;
+  const auto convert = [](const char* path) {
+    WideString wide = FromUtf8(path);
+    if (wide.size() > kMaxPathLength) {
+      wide.resize(kMaxPathLength);
+      // Half a surrogate pair is no character.
+      if (wide.back() >= 0xD800 && wide.back() <= 0xDBFF) wide.pop_back();
+    }
+    return wide;
+  };
+  return TrapFrame::Run([&] { NetworkSetPaths(convert(first_path), convert(second_path)); });
 }
 
 bool ZupoConnectionSelect(int index) {
