@@ -89,6 +89,9 @@ TEST_F(GeometryTest, Lines) {
        {30, 25, 30, 10}},
       {"<p><bdo dir=rtl><i id=t></i><i></i></bdo><i></i>", {30, 0, 30, 10}},
       {"<div style='display: run-in'><i></i></div><p><i id=t></i>", {30, 0, 30, 10}},
+      // A compact box starts the block after it, like a run-in box, and stays a block of its own without one.
+      {"<div style='display: compact'><i></i></div><p><i id=t></i>", {30, 0, 30, 10}},
+      {"<div style='display: compact'><i></i></div><div style='display: compact'><i id=t></i></div>", {0, 10, 30, 10}},
   });
 }
 

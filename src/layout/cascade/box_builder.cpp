@@ -50,12 +50,15 @@ bool HoldsBlock(const LayoutBox& box) {
   return false;
 }
 
+/// Run-in and compact boxes both start the block that follows them when they can, and are blocks otherwise.
+bool MayRunIn(Display display) { return display == Display::RunIn || display == Display::Compact; }
+
 /// The block that a run-in box would start (CSS 2.1 §9.2.3), or null.
 LayoutBox* FindRunInBlock(const LayoutBox& run_in) {
   LayoutBox* next = run_in.NextSiblingBox();
   while (next && IsOutOfFlow(*next)) next = next->NextSiblingBox();
   const bool takes_it = next && next->kind() == BoxKind::Block && next->GetContainer() &&
-                        next->style().display != Display::RunIn && !HoldsBlock(run_in);
+                        !MayRunIn(next->style().display) && !HoldsBlock(run_in);
   return takes_it ? next : nullptr;
 }
 
@@ -266,7 +269,7 @@ void BoxBuilder::UpdateRunIns(Level& parent) {
       box->SetNeedsLayout();
       SummarizeChildren(*box);
     }
-    if (box->IsTextBox() || box->style().display != Display::RunIn || box->IsReplacedContent()) continue;
+    if (box->IsTextBox() || !MayRunIn(box->style().display) || box->IsReplacedContent()) continue;
     started = FindRunInBlock(*box);
     if (box->tree_flags().runs_in == (started != nullptr)) continue;
     box = ReplaceBox(*box->GetElement(), StyleRef(box->style_ref()), started != nullptr);
