@@ -16,6 +16,7 @@
 #include "dom/ls/ls_serializer.h"
 #include "dom/nodes/node_prototypes.h"
 #include "dom/range/dom_range.h"
+#include "dom/range/dom_selection.h"
 #include "dom/traversal/dom_traversal.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
@@ -51,6 +52,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::DomParser:
     case DomPrototype::XmlSerializer: return DomDOMParserPrototypeMethods(prototype);
     case DomPrototype::Range: return DomRangePrototypeMethods();
+    case DomPrototype::Selection: return DomSelectionPrototypeMethods();
     case DomPrototype::TreeWalker:
     case DomPrototype::NodeIterator: return DomTraversalPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();

@@ -371,32 +371,29 @@ EsCallResult DomRange::cloneRange(const DomCall& call, EsExportedValue& result) 
   return EsCallResult::Value;
 }
 
-EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
-  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
-  DomRange& range = *RangeOf(call);
-  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
-  const RangeBoundary& start = range.start_;
-  const RangeBoundary& end = range.end_;
-  WideString text;
+Status DomRange::GetText(WideString& text) const {
+  text.clear();
+  if (!start_.container || !end_.container) return STATUS_OK;
+  const RangeBoundary& start = start_;
+  const RangeBoundary& end = end_;
   if (start.container == end.container && RangeIsCharacterData(*start.container)) {
     const WideString data = RangeDataOf(*start.container);
-    if (end.offset > start.offset) text = data.substr(start.offset, end.offset - start.offset);
-    result = std::move(text);
-    return EsCallResult::Value;
+    if (end.offset > start.offset && start.offset < data.size())
+      text = data.substr(start.offset, end.offset - start.offset);
+    return STATUS_OK;
   }
   // Every character-data node from the start point to the end point, in document order.
   DomNode* node = start.container;
-  bool cut_start = RangeIsCharacterData(*node);
+  const bool cut_start = RangeIsCharacterData(*node);
   if (!cut_start) {
     if (DomNode* child = RangeChildAt(*node, start.offset)) {
       node = child;
-    } else if (IsError(node->GetNextInOrder(node, true))) {
-      return EsCallResult::NoMemory;
+    } else {
+      RETURN_IF_ERROR(node->GetNextInOrder(node, true));
     }
   }
   DomNode* stop = RangeIsCharacterData(*end.container) ? nullptr : RangeChildAt(*end.container, end.offset);
-  if (!stop && !RangeIsCharacterData(*end.container) && IsError(end.container->GetNextInOrder(stop, true)))
-    return EsCallResult::NoMemory;
+  if (!stop && !RangeIsCharacterData(*end.container)) RETURN_IF_ERROR(end.container->GetNextInOrder(stop, true));
   while (node && node != stop) {
     if (RangeIsCharacterData(*node) && node->GetNodeType() != DomNodeType::ProcessingInstruction) {
       WideString data = RangeDataOf(*node);
@@ -405,8 +402,17 @@ EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
       text += data;
       if (node == end.container) break;
     }
-    if (IsError(node->GetNextInOrder(node, false))) return EsCallResult::NoMemory;
+    RETURN_IF_ERROR(node->GetNextInOrder(node, false));
   }
+  return STATUS_OK;
+}
+
+EsCallResult DomRange::toString(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  DomRange& range = *RangeOf(call);
+  if (range.detached_) return Throw(range, DomExceptionCode::InvalidState, result);
+  WideString text;
+  if (range.GetText(text) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   result = std::move(text);
   return EsCallResult::Value;
 }

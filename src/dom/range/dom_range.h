@@ -43,6 +43,8 @@ class DomRange final : public DomObject, private DomMutationObserver {
 
   void SetStart(const RangeBoundary& point) { start_ = point; }
   void SetEnd(const RangeBoundary& point) { end_ = point; }
+  /// The character data between the points, in document order.
+  Status GetText(WideString& text) const;
   /// Recomputes the common ancestor; an inverted range collapses onto the start or the end as preferred.
   void Order(bool prefer_start);
   /// Detaches: the range lets go of its nodes and stops following the tree.

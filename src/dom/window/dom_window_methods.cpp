@@ -13,6 +13,7 @@
 #include "dom/ls/dom_parser.h"
 #include "dom/ls/ls_objects.h"
 #include "dom/ls/ls_parser.h"
+#include "dom/range/dom_selection.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
 #include "dom/window/dom_history.h"
@@ -144,6 +145,7 @@ EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, int 
 constexpr DomMethod kMethods[] = {
     {Close, "!close", ""},
     {DomNativeNoOp, "print", ""},
+    {DomWindowGetSelection, "getSelection", ""},
     {Stop, "stop", ""},
     {Home, "!home", ""},
     {DomWindowOpen, "open", "sssb-"},

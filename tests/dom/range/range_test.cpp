@@ -120,6 +120,20 @@ TEST_F(RangeTest, ContextualFragments) {
             "[I(x)ySCRIPT(out.push(1))]|true|[a:i(1)2]|urn:a|0|11");
 }
 
+TEST_F(RangeTest, TheWindowSelectionThroughRanges) {
+  EXPECT_EQ(Run("var s = getSelection(); out.push(s.rangeCount, s.anchorNode, s.isCollapsed, s.getRangeAt(0).collapsed,"
+                " s.getRangeAt(1), '[' + s + ']');"
+                "r.setStart(t1, 1); r.setEnd(t3, 1); s.addRange(r);"
+                "out.push(s.rangeCount, s.toString(), s.anchorNode === t1, s.anchorOffset, s.focusNode === t3, "
+                "s.focusOffset);"
+                "var other = document.createRange(); other.selectNodeContents(t2); s.addRange(other); out.push(s + '');"
+                "var g = s.getRangeAt(0); out.push(g.startContainer === t1, g.endOffset, s.containsNode(b, true));"
+                "s.collapseToEnd(); out.push(s.isCollapsed); s.collapse(t1, 100);"
+                "var q = document.createRange(); q.setStart(t1, 0); q.setEnd(t1, 1); s.addRange(q); s.extend(t2, 1);"
+                "out.push(s.toString()); s.removeAllRanges(); out.push(s.rangeCount, s.focusOffset)"),
+            "0||true|true||[]|1|bcde|true|1|true|1|bcde|true|1|false|true|abc|0|0");
+}
+
 TEST_F(RangeTest, ListenersThatChangeTheTreeDuringAnOperation) {
   // The removal's listener runs while deleteContents waits; it changes the tree under the range, which the
   // operation notices when it resumes. A listener that only looks lets it finish.

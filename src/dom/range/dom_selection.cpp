@@ -1,0 +1,336 @@
+#include "dom/range/dom_selection.h"
+
+#include "browsing/frames_document.h"
+#include "document/dom_access/dom_nodes.h"
+#include "document/html_element.h"
+#include "dom/core/dom_exception.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_node.h"
+#include "dom/nodes/node_values.h"
+#include "dom/range/range_tree.h"
+#include "layout/interaction/html_document.h"
+#include "layout/selection/text_selection.h"
+#include "script/heap/es_heap.h"
+
+namespace torvi {
+namespace {
+
+EsCallResult Undefined(EsExportedValue& result) {
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+DomNode* NodeArgument(const DomCall& call, size_t index) {
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(index)));
+  return object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
+}
+
+DomSelection* SelectionOf(const DomCall& call) { return static_cast<DomSelection*>(call.This()); }
+
+/// The element under which a DOM container's children live in the tree.
+HtmlElement* ElementOf(DomNode& node) {
+  return node.GetTreeElement() ? node.GetTreeElement() : node.GetChildContainer();
+}
+
+/// A DOM boundary point as a place of the shown text. Points between elements go into the nearest text.
+SelectionPoint TextPointOf(DomNode& container, uint32_t offset) {
+  HtmlElement* element = ElementOf(container);
+  if (!element || RangeIsCharacterData(container) || !element->FirstChildActual())
+    return {element, static_cast<int>(offset)};
+  HtmlElement* child = element->FirstChildActual();
+  for (uint32_t index = 0; index < offset && child; ++index) child = child->NextSiblingActual();
+  const bool after = !child;
+  if (after) child = element->LastChildActual();
+  if (child->IsTextOrGroup() || child->IsMatchingType(ElementType::Br) || !child->FirstChildActual())
+    return {child, after && child->IsTextOrGroup() ? static_cast<int>(GetDomTextContent(*child).size()) : 0};
+  // The last text inside the child for a point after it, else the first.
+  HtmlElement* text = nullptr;
+  for (HtmlElement* each = child->FirstChildActual(); each && child->IsAncestorOf(each); each = each->NextActual()) {
+    if (!each->IsTextOrGroup()) continue;
+    text = each;
+    if (!after) break;
+  }
+  if (!text) return {child, 0};
+  return {text, after ? static_cast<int>(GetDomTextContent(*text).size()) : 0};
+}
+
+}  // namespace
+
+DomSelection* DomSelection::Make(DomDocument& document) {
+  DomRuntime* runtime = document.GetDomRuntime();
+  if (!runtime) return nullptr;
+  return Bind(std::unique_ptr<DomSelection>(new DomSelection(document)), *runtime,
+              runtime->GetPrototype(DomPrototype::Selection), "Selection");
+}
+
+HtmlDocument* DomSelection::Interaction() const {
+  FramesDocument* frames = document_.IsEnvironmentDocument() ? document_.GetFramesDocument() : nullptr;
+  return frames ? frames->GetHtmlDocument() : nullptr;
+}
+
+std::optional<std::pair<RangeBoundary, RangeBoundary>> DomSelection::Points() {
+  HtmlDocument* interaction = Interaction();
+  const TextSelection* selection = interaction ? interaction->GetTextSelection() : nullptr;
+  if (!selection || selection->IsEmpty()) return std::nullopt;
+  const auto map = [&](SelectionPoint point) -> std::optional<RangeBoundary> {
+    HtmlElement* element = point.element;
+    while (element && !element->IsActual()) element = element->ParentActual();
+    if (!element) return std::nullopt;
+    // A piece of a text group counts from the start of the group, which is the text node.
+    if (element->IsText() && element->ParentActual() && element->ParentActual()->IsTextOrGroup()) {
+      for (HtmlElement* before = element->PrevSiblingActual(); before; before = before->PrevSiblingActual())
+        point.offset += static_cast<int>(GetDomTextContent(*before).size());
+      element = element->ParentActual();
+    }
+    DomNode* node = nullptr;
+    if (IsError(document_.NodeForElement(*element, node))) return std::nullopt;
+    if (element->IsTextOrGroup()) return RangeBoundary{node, static_cast<uint32_t>(std::max(point.offset, 0))};
+    DomNode* parent = RangeParentOf(*node);
+    if (!parent) return std::nullopt;
+    return RangeBoundary{parent, RangeIndexOf(*node)};
+  };
+  const std::optional<RangeBoundary> anchor = map(selection->range().start);
+  const std::optional<RangeBoundary> focus = map(selection->range().end);
+  if (!anchor || !focus) return std::nullopt;
+  return std::make_pair(*anchor, *focus);
+}
+
+DomRange* DomSelection::GetRange(Status& status) {
+  status = STATUS_OK;
+  const auto points = Points();
+  if (!points) return nullptr;
+  DomRange* range = DomRange::Make(document_);
+  if (!range) {
+    status = STATUS_NO_MEMORY;
+    return nullptr;
+  }
+  auto [start, end] = *points;
+  if (RangeComparePoints(end, start) < 0) std::swap(start, end);
+  range->SetStart(start);
+  range->SetEnd(end);
+  range->Order(true);
+  return range;
+}
+
+void DomSelection::SetFromRange(const DomRange& range) {
+  HtmlDocument* interaction = Interaction();
+  if (!interaction || !range.start().container || !range.end().container) return;
+  if (FramesDocument* frames = document_.GetFramesDocument()) IgnoreStatus(frames->Reflow());
+  interaction->SetSelection(TextPointOf(*range.start().container, range.start().offset),
+                            TextPointOf(*range.end().container, range.end().offset));
+}
+
+EsGetResult DomSelection::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::AnchorNode:
+    case DomAtom::AnchorOffset:
+    case DomAtom::FocusNode:
+    case DomAtom::FocusOffset:
+    case DomAtom::IsCollapsed:
+    case DomAtom::RangeCount: break;
+    default: return DomObject::GetByAtom(atom, value, access);
+  }
+  if (!value) return EsGetResult::Found;
+  const auto points = Points();
+  switch (atom) {
+    case DomAtom::AnchorNode: return FoundObject(value, points ? points->first.container->GetEngineObject() : nullptr);
+    case DomAtom::AnchorOffset: return FoundNumber(value, points ? points->first.offset : 0);
+    case DomAtom::FocusNode: return FoundObject(value, points ? points->second.container->GetEngineObject() : nullptr);
+    case DomAtom::FocusOffset: return FoundNumber(value, points ? points->second.offset : 0);
+    case DomAtom::IsCollapsed:
+      return FoundBool(value, !points || (points->first.container == points->second.container &&
+                                          points->first.offset == points->second.offset));
+    default: return FoundNumber(value, points ? 1 : 0);
+  }
+}
+
+EsPutResult DomSelection::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {
+  switch (atom) {
+    case DomAtom::AnchorNode:
+    case DomAtom::AnchorOffset:
+    case DomAtom::FocusNode:
+    case DomAtom::FocusOffset:
+    case DomAtom::IsCollapsed:
+    case DomAtom::RangeCount: return EsPutResult::Done;
+    default: return DomObject::PutByAtom(atom, value, access);
+  }
+}
+
+void DomSelection::GCTrace(EsHeap& heap) {
+  if (document_.GetEngineObject()) heap.Mark(document_.GetEngineObject());
+}
+
+EsCallResult DomSelection::getRangeAt(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "n", result)) return *done;
+  if (std::trunc(std::get<double>(call.Argument(0))) != 0) {
+    result = nullptr;
+    return EsCallResult::Value;
+  }
+  DomSelection& selection = *SelectionOf(call);
+  Status status = STATUS_OK;
+  DomRange* range = selection.GetRange(status);
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (!range) {
+    // Without a selection, a collapsed range where the frame's current element is.
+    range = DomRange::Make(selection.document_);
+    if (!range) return EsCallResult::NoMemory;
+    HtmlDocument* interaction = selection.Interaction();
+    DomNode* current = nullptr;
+    if (interaction && interaction->GetCurrentElement() &&
+        IsOk(selection.document_.NodeForElement(*interaction->GetCurrentElement(), current)) && current) {
+      range->SetStart({current, 0});
+      range->SetEnd({current, 0});
+      range->Order(true);
+    }
+  }
+  result = range->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+namespace {
+
+/// A boundary point that setStart would accept for the selection's document.
+std::optional<RangeBoundary> ValidPoint(DomSelection& selection, const DomCall& call, DomDocument& document) {
+  DomNode* node = NodeArgument(call, 0);
+  if (!node || !RangeRootOf(*node)) return std::nullopt;
+  DomDocument* owner =
+      node->GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(node) : node->GetOwnerDocument();
+  if (owner != &document) return std::nullopt;
+  const double offset = std::trunc(std::get<double>(call.Argument(1)));
+  if (offset < 0 || offset > RangeNodeLength(*node)) return std::nullopt;
+  static_cast<void>(selection);
+  return RangeBoundary{node, static_cast<uint32_t>(offset)};
+}
+
+}  // namespace
+
+EsCallResult DomSelection::collapse(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "on", result)) return *done;
+  DomSelection& selection = *SelectionOf(call);
+  // A point that setStart refuses leaves the selection as it is, silently.
+  const std::optional<RangeBoundary> point = ValidPoint(selection, call, selection.document_);
+  if (!point) return Undefined(result);
+  DomRange* range = DomRange::Make(selection.document_);
+  if (!range) return EsCallResult::NoMemory;
+  range->SetStart(*point);
+  range->SetEnd(*point);
+  range->Order(true);
+  selection.SetFromRange(*range);
+  return Undefined(result);
+}
+
+EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "on", result)) return *done;
+  DomSelection& selection = *SelectionOf(call);
+  Status status = STATUS_OK;
+  DomRange* range = selection.GetRange(status);
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  const std::optional<RangeBoundary> point = ValidPoint(selection, call, selection.document_);
+  if (!range || !point) return Undefined(result);
+  range->SetEnd(*point);
+  range->Order(false);
+  selection.SetFromRange(*range);
+  return Undefined(result);
+}
+
+EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& result, int to_end) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  DomSelection& selection = *SelectionOf(call);
+  Status status = STATUS_OK;
+  DomRange* range = selection.GetRange(status);
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (!range) return Undefined(result);
+  const RangeBoundary point = to_end ? range->end() : range->start();
+  range->SetStart(point);
+  range->SetEnd(point);
+  range->Order(true);
+  selection.SetFromRange(*range);
+  return Undefined(result);
+}
+
+EsCallResult DomSelection::containsNode(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  result = false;
+  return EsCallResult::Value;
+}
+
+EsCallResult DomSelection::addRange(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (auto done = DomCheckArguments(call, "o", result)) return *done;
+  DomSelection& selection = *SelectionOf(call);
+  DomObject* object = DomObject::FromEngineObject(AsObject(call.Argument(0)));
+  if (!object || !object->IsA(DomRange::kKind))
+    return selection.CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongArguments), result);
+  const auto points = selection.Points();
+  if (!points || (points->first.container == points->second.container && points->first.offset == points->second.offset))
+    selection.SetFromRange(static_cast<DomRange&>(*object));
+  return Undefined(result);
+}
+
+EsCallResult DomSelection::removeAllRanges(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  if (HtmlDocument* interaction = SelectionOf(call)->Interaction(); interaction && interaction->HasSelection())
+    interaction->ClearSelection();
+  return Undefined(result);
+}
+
+EsCallResult DomSelection::toString(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
+  Status status = STATUS_OK;
+  DomRange* range = SelectionOf(call)->GetRange(status);
+  WideString text;
+  if (range) status = range->GetText(text);
+  if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  result = std::move(text);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result) {
+  DomObject* window = call.This();
+  DomEnvironment* environment = window ? window->GetEnvironment() : nullptr;
+  DomDocument* document = environment ? environment->GetDocument() : nullptr;
+  if (!document) return Undefined(result);
+  if (!DomObject::CheckRuntimeAccess(*document, call.Caller())) return EsCallResult::Error;
+  DomSelection* selection = DomSelection::Make(*document);
+  if (!selection) return EsCallResult::NoMemory;
+  result = selection->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+namespace {
+
+/// What changes nothing here answers undefined, as the selection holds one range at most.
+EsCallResult Nothing(const DomCall& call, EsExportedValue& result) {
+  if (auto done = DomCheckThis(call, static_cast<DomKind>(DomSelection::kKind), result)) return *done;
+  return Undefined(result);
+}
+
+constexpr DomMethod kSelectionMethods[] = {
+    {DomSelection::getRangeAt, "getRangeAt", "n-"},
+    {DomSelection::collapse, "collapse", "-n-"},
+    {DomSelection::extend, "extend", "-n-"},
+    {DomSelection::containsNode, "containsNode", "-b-"},
+    {Nothing, "selectAllChildren", {}},
+    {DomSelection::addRange, "addRange", {}},
+    {Nothing, "removeRange", {}},
+    {DomSelection::removeAllRanges, "removeAllRanges", {}},
+    {Nothing, "deleteFromDocument", {}},
+    {Nothing, "selectionLanguageChange", "b-"},
+    {DomSelection::toString, "toString", {}},
+};
+
+constexpr DomSelectorMethod kSelectionSelectorMethods[] = {
+    {DomSelection::collapseTo, 0, "collapseToStart", {}},
+    {DomSelection::collapseTo, 1, "collapseToEnd", {}},
+};
+
+}  // namespace
+
+DomPrototypeMethods DomSelectionPrototypeMethods() { return {kSelectionMethods, kSelectionSelectorMethods}; }
+
+}  // namespace torvi

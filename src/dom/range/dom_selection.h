@@ -1,0 +1,54 @@
+// The script view of the user's text selection in a shown document: its two points as DOM boundary points, and
+// Range objects over it. It reads the frame's selection every time and keeps none of its own.
+#pragma once
+
+#include <optional>
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+#include "dom/range/dom_range.h"
+
+namespace torvi {
+
+class DomDocument;
+class HtmlDocument;
+
+class DomSelection final : public DomObject {
+ public:
+  static constexpr int kKind = 1152;
+  static DomSelection* Make(DomDocument& document);
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  /// A Range over the selection, its start the earlier point; null without a selection, or when memory ran out
+  /// (then `status` says so).
+  DomRange* GetRange(Status& status);
+  /// Makes the range the frame's selection.
+  void SetFromRange(const DomRange& range);
+
+  static EsCallResult getRangeAt(const DomCall& call, EsExportedValue& result);
+  static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
+  static EsCallResult extend(const DomCall& call, EsExportedValue& result);
+  static EsCallResult collapseTo(const DomCall& call, EsExportedValue& result, int to_end);
+  static EsCallResult containsNode(const DomCall& call, EsExportedValue& result);
+  static EsCallResult addRange(const DomCall& call, EsExportedValue& result);
+  static EsCallResult removeAllRanges(const DomCall& call, EsExportedValue& result);
+  static EsCallResult toString(const DomCall& call, EsExportedValue& result);
+
+ private:
+  explicit DomSelection(DomDocument& document) : document_(document) {}
+  HtmlDocument* Interaction() const;
+  /// The anchor and the focus as boundary points; nullopt without a selection.
+  std::optional<std::pair<RangeBoundary, RangeBoundary>> Points();
+
+  DomDocument& document_;
+};
+
+/// window.getSelection.
+EsCallResult DomWindowGetSelection(const DomCall& call, EsExportedValue& result);
+DomPrototypeMethods DomSelectionPrototypeMethods();
+
+}  // namespace torvi
