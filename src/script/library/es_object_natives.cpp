@@ -46,10 +46,24 @@ constexpr EsNative kObjectMethods[] = {
     {"__defineSetter__", DefineAccessor<&EsAccessorPair::setter>, 2, "-s-"},
 };
 
+// The source is not kept, so the text stands in for the body; it still reads as a function declaration, with the
+// parameters where the code knows them, because scripts test for the keyword and pick the parameter names out.
 EsValue FunctionToString(EsCall& call) {
   if (!EsIsCallable(call.this_value))
     EsThrowError(EsErrorKind::TypeError, EsDescribeValue(call.this_value) + u" is not a function");
-  return EsValue(EsString::FromText(kEsCodeText));
+  WideString text = u"function (";
+  const EsObject& object = *call.this_value.AsObject();
+  if (EsFunction::Describes(object)) {
+    const EsFunctionCode* code = static_cast<const EsFunction&>(object).code;
+    for (size_t index = 0; code && index < code->parameter_names.size(); ++index) {
+      if (index) text += u", ";
+      text += code->parameter_names[index]->Text();
+    }
+  }
+  text += u") {\n    ";
+  text += kEsCodeText;
+  text += u"\n}";
+  return EsValue(EsString::FromText(text));
 }
 
 constexpr EsNative kFunctionMethods[] = {

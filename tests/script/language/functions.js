@@ -33,4 +33,8 @@ var where = "global";
 function evals() { var where = "local", indirect = eval; eval("var made = 1"); return [eval("where"), indirect("where"), made]; }
 is([evals(), typeof made, new Function("a", "b", "return a + b + where")(1, 2)], [["local", "global", 1], "undefined", "3global"]);
 throws(EvalError, "eval.call({}, '1')");
-is([String(self), String(new TypeError("x")), new Error().message], ["[ecmascript code]", "[Error:\r\nname: TypeError\r\nmessage: x\r\n]", "Generic error"]);
+is([String(self), String(new TypeError("x")), new Error().message], ["function () {\n    [ecmascript code]\n}", "[Error:\r\nname: TypeError\r\nmessage: x\r\n]", "Generic error"]);
+// Libraries tell functions by their text and read the parameter names out of it, whether or not the body needs a scope.
+function named($super, second) { return second; }
+function scoped(a, b) { return eval("a"); }
+is([/^[\s[]?function/.test(named + ""), String(scoped).match(/^[\s\(]*function[^(]*\(([^\)]*?)\)/)[1], String(named).match(/\(([^)]*)\)/)[1]], [true, "a, b", "$super, second"]);
