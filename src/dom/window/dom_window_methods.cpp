@@ -9,6 +9,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/events/event_natives.h"
+#include "dom/html/dom_css_style_declaration.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/ls/dom_parser.h"
 #include "dom/ls/ls_objects.h"
@@ -142,7 +143,29 @@ EsCallResult MoveResizeScroll(const DomCall& call, EsExportedValue& result, int 
   return EsCallResult::ValueThenYield;
 }
 
+/// A new computed-style declaration for an element of this window's document, and an optional pseudo-element name.
+EsCallResult GetComputedStyle(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
+  EsObject* const* argument = std::get_if<EsObject*>(&call.Argument(0));
+  DomObject* object = argument ? DomObject::FromEngineObject(*argument) : nullptr;
+  if (!object || !object->Is(DomKind::Element))
+    return call.This()->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+  if (!DomObject::CheckRuntimeAccess(*call.This(), call.Caller()) ||
+      !DomObject::CheckRuntimeAccess(*object, call.Caller()))
+    return EsCallResult::Error;
+  DomEnvironment* environment = call.This()->GetEnvironment();
+  auto* element = dynamic_cast<DomHTMLElement*>(object);
+  if (!element || !environment || element->GetOwnerDocument() != environment->GetDocument()) return Undefined(result);
+  const WideString* pseudo = std::get_if<WideString>(&call.Argument(1));
+  DomCSSStyleDeclaration* style = DomCSSStyleDeclaration::Make(*element, DomCSSStyleDeclaration::Type::Computed,
+                                                               pseudo ? WideView(*pseudo) : WideView());
+  if (!style) return EsCallResult::NoMemory;
+  result = style->GetEngineObject();
+  return EsCallResult::Value;
+}
+
 constexpr DomMethod kMethods[] = {
+    {GetComputedStyle, "getComputedStyle", "-s-"},
     {Close, "!close", ""},
     {DomNativeNoOp, "print", ""},
     {DomWindowGetSelection, "getSelection", ""},

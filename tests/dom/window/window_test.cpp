@@ -231,5 +231,18 @@ TEST_F(WindowTest, HandlerPropertiesOfTheWindowAndOfItsDocument) {
   EXPECT_EQ(Status(), "clicked");
 }
 
+TEST_F(WindowTest, ComputedStyleFollowsTheElementAndRefusesOthers) {
+  LoadHtml(
+      "<div id=d style='font-size: 20px'>text</div><script>var d = document.getElementById('d');"
+      "var c = getComputedStyle(d, null), fresh = c !== getComputedStyle(d, null);"
+      "var before = c.getPropertyValue('font-size'); d.style.fontSize = '2em';"
+      "var errors = [];"
+      "try { getComputedStyle({}, null); } catch (e) { errors.push('object'); }"
+      "try { c.color = 'red'; } catch (e) { errors.push(e.code); }"
+      "var foreign = typeof getComputedStyle(document.implementation.createHTMLDocument('').createElement('p'), null);"
+      "status = [before, c.fontSize, fresh, errors, foreign].join();</script>");
+  EXPECT_EQ(Status(), "20px,32px,true,object,7,undefined");
+}
+
 }  // namespace
 }  // namespace torvi
