@@ -70,5 +70,16 @@ TEST_F(StyleSheetObjectsTest, ASheetFromAnotherOriginKeepsItsRules) {
   EXPECT_EQ(Out(), "true|true|true");
 }
 
+// A computed style is read anew at each access, so it follows later changes; each call gives a new object.
+TEST_F(StyleSheetObjectsTest, TheComputedStyleFollowsTheDocument) {
+  LoadChecks("<style>.x { color: red }</style>",
+             "var box = document.getElementById('box'), computed = getComputedStyle(box, null);"
+             "out.push(computed.width, computed.color, computed === getComputedStyle(box, null));"
+             "box.style.width = '40px'; document.styleSheets[0].cssRules[0].style.color = 'blue';"
+             "out.push(computed.width, computed.color, code(function () { computed.color = 'red'; }));"
+             "out.push(code(function () { getComputedStyle(document, null); }))");
+  EXPECT_EQ(Out(), "20px|rgb(255, 0, 0)|false|40px|rgb(0, 0, 255)|7|7");
+}
+
 }  // namespace
 }  // namespace torvi
