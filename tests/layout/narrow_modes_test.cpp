@@ -131,5 +131,31 @@ TEST_F(SiteSettingsTest, ReachLayoutAndPaintingAlike) {
   EXPECT_EQ(ContrastRule::ForDocument(Doc()).threshold, 30);
 }
 
+/// A link or a cell that wraps, and a row of several cells, end their last line on a narrow screen, so that what
+/// follows starts at the left edge. Narrow things and the normal mode let the text run on.
+class LineEndAfterWideElementTest : public PageTest, public testing::WithParamInterface<LayoutMode> {};
+
+TEST_P(LineEndAfterWideElementTest, WhatFollowsAWideLinkOrARowStartsALine) {
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(GetParam());
+  LoadHtml(R"(<body style="margin: 0; font-size: 15px">
+<p><a id=long href=a>a link whose words do not fit on one line of this small screen</a> <span id=after>on</span>
+<p><a id=short href=b>short</a> <span id=beside>on</span>
+<p><table style="display: inline"><tbody style="display: inline">
+<tr id=row style="display: inline"><td style="display: inline">one<td style="display: inline">two</tr>
+</tbody></table><span id=below>on</span>)");
+  const bool narrow = IsSmallScreenMode(GetParam());
+  const Rect link = RectOf("long");
+  const Rect after = RectOf("after");
+  EXPECT_EQ(after.y >= link.Bottom(), narrow);
+  EXPECT_EQ(after.x == link.x, narrow) << after.x << " " << link.x;
+  EXPECT_EQ(RectOf("beside").y, RectOf("short").y);
+  EXPECT_GT(RectOf("beside").x, RectOf("short").Right());
+  EXPECT_EQ(RectOf("below").y >= RectOf("row").Bottom(), narrow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LineEndAfterWideElementTest,
+                         testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
+
 }  // namespace
 }  // namespace torvi

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/html_element.h"
+#include "document/tree/element_range.h"
 #include "layout/boxes/absolute_positioned_box.h"
 #include "layout/content/block_layout.h"
 #include "layout/inline/first_line_styles.h"
@@ -17,6 +19,16 @@ using Kind = InlineAtom::Kind;
 constexpr int kSpacesPerTab = 8;
 /// Taller lines are headings, which the limit on the width of paragraphs leaves alone.
 constexpr int kMaxLimitedLineHeight = 30;
+
+/// A row of more than one cell, read as text, puts whatever follows it on a line of its own.
+bool IsRowOfCells(const HtmlElement& element) {
+  if (!element.IsMatchingType(ElementType::Tr)) return false;
+  int cells = 0;
+  for (const HtmlElement& child : Children(element)) {
+    if (child.IsAnyOf(ElementType::Td, ElementType::Th) && ++cells > 1) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -136,8 +148,32 @@ LineBuilder::LineEnd LineBuilder::FindLineEnd(int y, int height, FloatBand& band
       overflows = true;
     }
     is_empty &= is_edge;
+    if (atom.kind == Kind::Close && EndsLineAfter(index, band.Width())) {
+      // The collapsible space after the element goes with the line that it ends.
+      size_t end = index + 1;
+      while (end < atoms_.size() && (atoms_[end].kind == Kind::Space || atoms_[end].kind == Kind::Close)) ++end;
+      return {end, 0, overflows};
+    }
   }
   return {atoms_.size(), 0, overflows};
+}
+
+/// On a narrow screen a link or a cell too wide for the line, and a row of cells, end their last line, so that what
+/// follows them does not run on after the wrapped text.
+bool LineBuilder::EndsLineAfter(size_t close, int line_width) const {
+  if (!block_.context().IsSingleColumn()) return false;
+  const LayoutBox* box = atoms_[close].box;
+  const HtmlElement* element = box->GetElement();
+  if (!element) return false;
+  if (IsRowOfCells(*element)) return true;
+  if (!element->IsAnyOf(ElementType::A, ElementType::Th, ElementType::Td)) return false;
+  int width = 0;
+  for (size_t index = close + 1; index-- > 0;) {
+    const InlineAtom& atom = atoms_[index];
+    if (!atom.IsOutOfFlow()) width = SaturatePosition(width + atom.width);
+    if (atom.kind == Kind::Open && atom.box == box) break;
+  }
+  return width > line_width;
 }
 
 LineBuilder::LineEnd LineBuilder::BreakOverflowingWord(size_t index, int room, bool line_is_empty) {

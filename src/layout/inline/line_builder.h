@@ -35,6 +35,7 @@ class LineBuilder {
   LineEnd FindLineEnd(int y, int height, FloatBand& band);
   LineEnd BreakOverflowingWord(size_t index, int room, bool line_is_empty);
   size_t SkipTrailingAtoms(size_t index) const;
+  bool EndsLineAfter(size_t close, int line_width) const;
   void Measure(InlineAtom& atom, int position);
   void MeetFloat(InlineAtom& atom, int y, int room, bool line_is_empty);
   void TakeLineAtoms(const LineEnd& line_end);
