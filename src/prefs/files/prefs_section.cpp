@@ -1,18 +1,38 @@
 #include "prefs/files/prefs_section.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "foundation/strings/string_utilities.h"
+#include "foundation/unicode/character_class.h"
 
 namespace torvi {
 namespace {
 
-using Index = std::unordered_map<WideString, size_t>;
+/// Names are nearly always ASCII, which needs no table.
+char16_t Folded(char16_t c) {
+  if (c < 0x80) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
+  return UnicodeToLower(c);
+}
+
+}  // namespace
+
+size_t NoCaseNameHash::operator()(WideView name) const {
+  size_t hash = 14695981039346656037u;
+  for (const char16_t c : name) hash = (hash ^ Folded(c)) * 1099511628211u;
+  return hash;
+}
+
+bool NoCaseNameEqual::operator()(WideView a, WideView b) const { return std::ranges::equal(a, b, {}, Folded, Folded); }
+
+namespace {
+
+using Index = NoCaseNameIndex;
 
 template <typename Item>
 const Item* Find(const std::vector<Item>& items, const Index& index, WideView name) {
   if (items.empty()) return nullptr;
-  const auto found = index.find(UniStrLower(name));
+  const auto found = index.find(name);
   return found == index.end() ? nullptr : &items[found->second];
 }
 

@@ -8,6 +8,17 @@
 
 namespace torvi {
 
+/// Hashes and compares names without regard to case, so that a look-up needs no lower-case copy of its name.
+struct NoCaseNameHash {
+  using is_transparent = void;
+  size_t operator()(WideView name) const;
+};
+struct NoCaseNameEqual {
+  using is_transparent = void;
+  bool operator()(WideView a, WideView b) const;
+};
+using NoCaseNameIndex = std::unordered_map<WideString, size_t, NoCaseNameHash, NoCaseNameEqual>;
+
 /// One line of a section. A key without "=" has no value.
 struct PrefsEntry {
   WideString key;
@@ -34,7 +45,7 @@ class PrefsSection {
  private:
   WideString name_;
   std::vector<PrefsEntry> entries_;
-  std::unordered_map<WideString, size_t> index_;  // By lower-case key.
+  NoCaseNameIndex index_;  // By lower-case key.
 };
 
 /// The sections of one ini file, in order of first appearance.
@@ -57,7 +68,7 @@ class PrefsSectionMap {
 
  private:
   std::vector<PrefsSection> sections_;
-  std::unordered_map<WideString, size_t> index_;  // By lower-case name.
+  NoCaseNameIndex index_;  // By lower-case name.
 };
 
 }  // namespace torvi
