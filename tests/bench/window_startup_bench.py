@@ -85,6 +85,8 @@ def screen_hash(display):
 class Screen:
     def __init__(self, number):
         self.display = f":{number}"
+        if screen_hash(self.display) is not None:
+            raise SystemExit(f"{self.display} is taken; choose another with --display")
         self.server = subprocess.Popen(["Xvfb", self.display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten",
                                         "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
@@ -93,6 +95,8 @@ class Screen:
                 raise SystemExit(f"Xvfb did not start on {self.display}")
             time.sleep(0.05)
         self.empty = screen_hash(self.display)
+        if self.server.poll() is not None:
+            raise SystemExit(f"Xvfb could not start on {self.display}")
 
     def close(self):
         self.server.terminate()
@@ -133,7 +137,10 @@ def measure(screen, command, environment, settle, rest, timeout):
         return {"seconds": at_picture[0], "cpu": at_picture[1], "peak_kb": at_picture[2],
                 "threads_at_rest": len(after), "wakeups": sum(threads.values()), "by_thread": threads}
     finally:
-        os.killpg(pid, signal.SIGKILL)
+        try:
+            os.killpg(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
         program.wait()
 
 
