@@ -6,6 +6,7 @@
 #include <new>
 #include <numbers>
 
+#include "foundation/arithmetic.h"
 #include "images/bitmap.h"
 #include "svg/render/svg_matrix_math.h"
 #include "svg/render/svg_pattern.h"
@@ -269,7 +270,8 @@ void SvgCanvas::AddPathBounds(const VectorPath& path) {
   const int y0 = SvgToPixel(std::floor(bounds.y) + 0.5f);
   const int x1 = SvgToPixel(std::ceil(bounds.x + bounds.width) + 0.5f);
   const int y1 = SvgToPixel(std::ceil(bounds.y + bounds.height) + 0.5f);
-  AddDirtyRect({x0, y0, x1 - x0, y1 - y0});
+  // Coordinates far outside any picture are clamped, and the span between two such ends exceeds an int.
+  AddDirtyRect({x0, y0, SaturateCast<int>(int64_t{x1} - x0), SaturateCast<int>(int64_t{y1} - y0)});
 }
 
 void SvgCanvas::NoteHit(const VectorPath& path, bool even_odd) {
