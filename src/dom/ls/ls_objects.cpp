@@ -1,8 +1,10 @@
 #include "dom/ls/ls_objects.h"
 
+#include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/ls/dom_configuration.h"
 #include "dom/nodes/node_values.h"
+#include "foundation/numbers/double_conversion.h"
 
 namespace torvi {
 namespace {
@@ -104,6 +106,20 @@ void DomInstallLoadAndSaveGlobals(DomObject& window) {
   DomAddObject(window, "LSException", std::move(exception), "LSException", false, kEsHidden);
   DomAddIntegerConstant(exception_object, "PARSE_ERR", static_cast<int>(LsExceptionCode::Parse));
   DomAddIntegerConstant(exception_object, "SERIALIZE_ERR", static_cast<int>(LsExceptionCode::Serialize));
+}
+
+EsPutResult LsFilter::Put(const DomObject& owner, EsExportedValue& value) {
+  if (IsNullOrUndefined(value)) {
+    *this = {};
+    return EsPutResult::Done;
+  }
+  EsObject* filter = AsObject(value);
+  if (!filter) return owner.PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
+  object = filter;
+  const std::optional<EsExportedValue> shown = filter->GetName(u"whatToShow");
+  const double* mask = shown ? std::get_if<double>(&*shown) : nullptr;
+  what_to_show = mask ? DoubleToUint32(*mask) : kShowAll;
+  return EsPutResult::Done;
 }
 
 }  // namespace torvi

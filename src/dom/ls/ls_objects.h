@@ -55,6 +55,18 @@ class DomLSException final {
   static EsCallResult Throw(const DomObject& object, LsExceptionCode code, EsExportedValue& value);
 };
 
+/// The filter that a parser or serializer keeps, and what it asks to see.
+struct LsFilter {
+  static constexpr uint32_t kShowAll = 0xFFFFFFFF;
+
+  EsObject* object = nullptr;
+  uint32_t what_to_show = kShowAll;
+
+  /// A script's write of "filter" on `owner`: null and undefined take the filter away; anything but an object throws
+  /// TYPE_MISMATCH_ERR.
+  EsPutResult Put(const DomObject& owner, EsExportedValue& value);
+};
+
 /// Adds the global objects "DOMException", "DOMError" and "LSException", with their code constants, to a window.
 /// May raise.
 void DomInstallLoadAndSaveGlobals(DomObject& window);

@@ -111,7 +111,7 @@ void DomLSParser::GCTrace(EsHeap& heap) {
   if (event_target_) event_target_->GCTrace(heap);
   if (builder_) builder_->GCTrace(heap);
   if (config_) heap.Mark(config_->GetEngineObject());
-  heap.Mark(filter_);
+  heap.Mark(filter_.object);
   heap.Mark(input_);
   for (DomNode* node : {static_cast<DomNode*>(result_document_), first_node_, context_, target_, reference_})
     if (node) heap.Mark(node->GetEngineObject());
@@ -125,7 +125,7 @@ EsGetResult DomLSParser::GetByAtom(DomAtom atom, EsExportedValue* value, const E
     case DomAtom::Async: return FoundBool(value, async_);
     case DomAtom::Busy: return FoundBool(value, busy_);
     case DomAtom::DomConfig: return FoundObject(value, config_ ? config_->GetEngineObject() : nullptr);
-    case DomAtom::Filter: return FoundObject(value, filter_);
+    case DomAtom::Filter: return FoundObject(value, filter_.object);
     default: return DomObject::GetByAtom(atom, value, access);
   }
 }
@@ -137,20 +137,7 @@ EsPutResult DomLSParser::PutByAtom(DomAtom atom, EsExportedValue& value, const E
     case DomAtom::Busy:
     case DomAtom::DomConfig:
       return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
-    case DomAtom::Filter: {
-      if (IsNullOrUndefined(value)) {
-        filter_ = nullptr;
-        what_to_show_ = 0xFFFFFFFF;
-        return EsPutResult::Done;
-      }
-      EsObject* filter = AsObject(value);
-      if (!filter) return PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
-      filter_ = filter;
-      const std::optional<EsExportedValue> shown = filter->GetName(u"whatToShow");
-      const double* mask = shown ? std::get_if<double>(&*shown) : nullptr;
-      what_to_show_ = mask ? DoubleToUint32(*mask) : 0xFFFFFFFF;
-      return EsPutResult::Done;
-    }
+    case DomAtom::Filter: return filter_.Put(*this, value);
     default: return DomObject::PutByAtom(atom, value, access);
   }
 }
@@ -384,7 +371,7 @@ void DomLSParser::ParseText(WideView text, const Url& url) {
   LSParsedText parsed = LSParseText(*logical, text, url, fragment, namespaces);
   if (parsed.failed) return ReportError(parsed.error_line, parsed.error_column);
 
-  if (result_document_ && !filter_) {
+  if (result_document_ && !filter_.object) {
     if (IsError(LSMoveIntoDocument(parsed, *result_document_))) return ReportError(0, 0);
     return BuildFinished(nullptr);
   }
@@ -395,8 +382,8 @@ void DomLSParser::ParseText(WideView text, const Url& url) {
     IgnoreStatus(whole->SetXmlDocumentInfo(parsed.info));
     if (!url_.IsEmpty()) whole->SetUrl(url);
   }
-  builder_ = std::make_unique<LSTreeBuilder>(static_cast<LSTreeBuilderClient&>(*this), environment_, *owner, filter_,
-                                             what_to_show_);
+  builder_ = std::make_unique<LSTreeBuilder>(static_cast<LSTreeBuilderClient&>(*this), environment_, *owner,
+                                             filter_.object, filter_.what_to_show);
   builder_->SetWaitingThread(waiting_.get());
   if (IsError(builder_->Start(std::move(parsed), *target_, reference_)) && !finished_) ReportError(0, 0);
 }

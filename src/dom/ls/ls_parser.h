@@ -9,6 +9,7 @@
 #include "dom/core/dom_object.h"
 #include "dom/events/dom_event_target.h"
 #include "dom/ls/ls_loader.h"
+#include "dom/ls/ls_objects.h"
 #include "dom/ls/ls_tree_builder.h"
 #include "foundation/containers/weak.h"
 
@@ -97,8 +98,7 @@ class DomLSParser final : public DomObject, private LSLoaderClient, private LSTr
   std::unique_ptr<LSLoader> loader_;
   std::unique_ptr<LSTreeBuilder> builder_;
   DomDOMConfiguration* config_ = nullptr;
-  EsObject* filter_ = nullptr;
-  uint32_t what_to_show_ = 0xFFFFFFFF;
+  LsFilter filter_;
   LSParserAction action_ = LSParserAction::AppendAsChildren;
   bool busy_ = false;
   bool error_ = false;

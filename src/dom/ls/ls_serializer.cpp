@@ -124,13 +124,13 @@ DomLSSerializer* DomLSSerializer::Make(DomEnvironment& environment) {
 
 void DomLSSerializer::GCTrace(EsHeap& heap) {
   if (config_) heap.Mark(config_->GetEngineObject());
-  heap.Mark(filter_);
+  heap.Mark(filter_.object);
 }
 
 EsGetResult DomLSSerializer::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   switch (atom) {
     case DomAtom::DomConfig: return FoundObject(value, config_ ? config_->GetEngineObject() : nullptr);
-    case DomAtom::Filter: return FoundObject(value, filter_);
+    case DomAtom::Filter: return FoundObject(value, filter_.object);
     case DomAtom::NewLine: return new_line_ ? FoundText(value, *new_line_) : FoundNull(value);
     default: return DomObject::GetByAtom(atom, value, access);
   }
@@ -140,20 +140,7 @@ EsPutResult DomLSSerializer::PutByAtom(DomAtom atom, EsExportedValue& value, con
   switch (atom) {
     case DomAtom::DomConfig:
       return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
-    case DomAtom::Filter: {
-      if (IsNullOrUndefined(value)) {
-        filter_ = nullptr;
-        what_to_show_ = 0xFFFFFFFF;
-        return EsPutResult::Done;
-      }
-      EsObject* filter = AsObject(value);
-      if (!filter) return PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
-      filter_ = filter;
-      const std::optional<EsExportedValue> shown = filter->GetName(u"whatToShow");
-      const double* mask = shown ? std::get_if<double>(&*shown) : nullptr;
-      what_to_show_ = mask ? DoubleToUint32(*mask) : 0xFFFFFFFF;
-      return EsPutResult::Done;
-    }
+    case DomAtom::Filter: return filter_.Put(*this, value);
     case DomAtom::NewLine:
       if (IsNullOrUndefined(value)) {
         new_line_.reset();

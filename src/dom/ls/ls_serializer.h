@@ -7,6 +7,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_object.h"
 #include "dom/ls/ls_loader.h"
+#include "dom/ls/ls_objects.h"
 #include "foundation/containers/weak.h"
 
 namespace torvi {
@@ -43,8 +44,7 @@ class DomLSSerializer final : public DomObject {
   DomEnvironment& environment_;
   DomDOMConfiguration* config_ = nullptr;
   std::optional<WideString> new_line_;
-  EsObject* filter_ = nullptr;
-  uint32_t what_to_show_ = 0xFFFFFFFF;
+  LsFilter filter_;
 };
 
 /// The methods of the serializer's prototype.
