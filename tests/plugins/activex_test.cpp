@@ -9,6 +9,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "foundation/files/file_object.h"
+#include "page_script.h"
 #include "platform/registry/registry.h"
 #include "platform/services/programs.h"
 #include "plugins/activex/activex_module.h"
@@ -98,25 +99,7 @@ class ActiveXTest : public PageTest {
   }
 
   /// Runs a script in the shown page to its end; its completion value as text.
-  std::string Run(std::string_view script) {
-    IgnoreStatus(Doc().ConstructScriptEnvironment());
-    if (!Doc().GetDomEnvironment()) return "no scripts";
-    DomRuntime& runtime = Doc().GetDomEnvironment()->GetRuntime();
-    const WideString source = FromUtf8(script);
-    const WideView pieces[] = {source};
-    std::unique_ptr<EsProgram> program;
-    const DomCompileRequest request{.source_pieces = pieces, .options = {.keep_completion_value = true}};
-    if (IsError(runtime.CompileProgram(request, program))) return "syntax error";
-    std::unique_ptr<EsContext> context = runtime.CreateContext(nullptr);
-    if (!context || IsError(context->PushProgram(*program))) return "no context";
-    int budget = 100'000;
-    switch (context->Execute(budget, {.want_string_result = true, .want_exceptions = true})) {
-      case EsRunResult::Finished: return ToUtf8(std::get<WideString>(context->GetResultValue()));
-      case EsRunResult::FinishedUndefined: return "undefined";
-      case EsRunResult::Exception: return "exception";
-      default: return "unfinished";
-    }
-  }
+  std::string Run(std::string_view script) { return RunPageScript(Doc(), script); }
 
   std::string script_;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {

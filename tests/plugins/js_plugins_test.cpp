@@ -6,6 +6,7 @@
 
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "page_script.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/collections/display_prefs.h"
 #include "script/es_context.h"
@@ -116,23 +117,7 @@ class JsPluginPageTest : public PageTest {
     return "test_jsplugin.so: http, " + host + ", " + std::to_string(server_.Port()) + "\n";
   }
   /// Runs a script in the shown page to its end; its completion value as text.
-  std::string run(std::string_view script) {
-    DomRuntime& runtime = Doc().GetDomEnvironment()->GetRuntime();
-    const WideString source = FromUtf8(script);
-    const WideView pieces[] = {source};
-    std::unique_ptr<EsProgram> program;
-    const DomCompileRequest request{.source_pieces = pieces, .options = {.keep_completion_value = true}};
-    if (IsError(runtime.CompileProgram(request, program))) return "syntax error";
-    std::unique_ptr<EsContext> context = runtime.CreateContext(nullptr);
-    if (!context || IsError(context->PushProgram(*program))) return "no context";
-    int budget = 100'000;
-    switch (context->Execute(budget, {.want_string_result = true, .want_exceptions = true})) {
-      case EsRunResult::Finished: return ToUtf8(std::get<WideString>(context->GetResultValue()));
-      case EsRunResult::FinishedUndefined: return "undefined";
-      case EsRunResult::Exception: return "exception";
-      default: return "unfinished";
-    }
-  }
+  std::string run(std::string_view script) { return RunPageScript(Doc(), script); }
   std::string Show(const std::string& path = "/") {
     LoadUrl(server_.Address(path));
     return Title();
