@@ -10,7 +10,10 @@ namespace torvi {
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }
 bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
 
-void SvgEngine::HandleEvent(FramesDocument&, HtmlElement&, DomEventType) {}
+bool SvgEngine::HandleTextSelectionEvent(FramesDocument&, HtmlElement&, DomEventType) { return false; }
+void SvgEngine::HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type) {
+  HandleTextSelectionEvent(document, target, type);
+}
 void SvgEngine::OnDocumentCurrentChanged(FramesDocument&, bool) {}
 
 }  // namespace torvi

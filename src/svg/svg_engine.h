@@ -79,6 +79,10 @@ class SvgEngine : public Singleton<SvgEngine> {
 
   // Notices from the frames document.
   static void HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type);
+  /// The text-selection part of HandleEvent, which calls it first with every event: a primary press on text starts a
+  /// selection at the text position that the last hit test found, a release ends it. True when the event was the
+  /// selection's.
+  static bool HandleTextSelectionEvent(FramesDocument& document, HtmlElement& target, DomEventType type);
   static void OnDocumentCurrentChanged(FramesDocument& document, bool current);
 
   // Services of the SVG folder.
