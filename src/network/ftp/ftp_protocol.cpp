@@ -191,13 +191,8 @@ std::optional<uint32_t> ExtendedPassivePort(std::string_view text) {
 
 }  // namespace
 
-FtpProtocol::FtpProtocol(FtpServerRecord& record) : record_(record), last_activity_ms_(GetRuntimeMS()) {
-  const FtpServerKnowledge& known = record.Knowledge();
-  size_unsupported_ = known.size_unsupported;
-  mode_b_unsupported_ = known.mode_b_unsupported;
-  mdtm_unsupported_ = known.mdtm_unsupported;
-  walk_learned_ = known.walk_learned;
-  warftpd_ = known.warftpd;
+FtpProtocol::FtpProtocol(FtpServerRecord& record)
+    : record_(record), quirks_(record.Knowledge().quirks), last_activity_ms_(GetRuntimeMS()) {
   watchdog_.Start(kWatchdogIntervalMs);
 }
 
@@ -213,6 +208,8 @@ void FtpProtocol::AttachControlSocket(CommPtr<SocketComm> socket) {
 
 FtpServerKnowledge& FtpProtocol::Knowledge() const { return record_.Knowledge(); }
 
+void FtpProtocol::Learn(bool FtpServerQuirks::*quirk) { quirks_.*quirk = Knowledge().quirks.*quirk = true; }
+
 void FtpProtocol::Guarded(const std::function<void()>& step) {
   const Status status = TrapFrame::Run(step);
   RecordStatusCondition(status);
@@ -222,18 +219,19 @@ void FtpProtocol::Guarded(const std::function<void()>& step) {
 // Requests.
 
 bool FtpProtocol::StartRequest(FtpRequest& request, bool send_now) {
-  if (request_ || stopped_) return false;
-  data_opened_ = transfer_complete_ = data_ended_ = data_failed_ = false;
+  if (request_ || IsStopped()) return false;
+  transfer_reply_ = TransferReply::Awaited;
+  data_end_ = DataEnd::Open;
   request_ = &request;
   upper_ = &request;
-  request.protocol_ = this;
+  request.SetCarrier(this);
   if (data_ && data_->IsBlockMode()) data_->StartNextFile();
-  walking_ = headers_reported_ = replied_since_start_ = false;
-  reused_ = send_now;
+  path_mode_ = PathMode::Whole;
+  headers_reported_ = false;
+  unanswered_reuse_ = send_now;
   walk_ = Walk::NotStarted;
-  path_ = request.path_;
-  if (const FtpServerKnowledge& known = Knowledge(); known.rest_tested && !known.rest_supported)
-    request.wants_resume_ = false;
+  path_ = request.Path();
+  if (const FtpServerKnowledge& known = Knowledge(); known.rest_tested && !known.rest_supported) request.ForgoResume();
   last_activity_ms_ = GetRuntimeMS();
   SetIdle(false);
   if (send_now) SetupStep();
@@ -241,18 +239,18 @@ bool FtpProtocol::StartRequest(FtpRequest& request, bool send_now) {
 }
 
 bool FtpProtocol::CanTakeRequest() const {
-  return reusable_ && logged_in_ && !stopped_ && !request_ && state_ != FtpCommand::Quit && !TransferHalfDone();
+  return reusable_ && session_ == Session::LoggedIn && !request_ && state_ != FtpCommand::Quit && !TransferHalfDone();
 }
 
 bool FtpProtocol::IsInDirectory(const FtpRequest& request) const {
-  const std::string_view path = request.path_;
+  const std::string_view path = request.Path();
   return !current_dir_.empty() && path.starts_with(current_dir_) &&
          (path.size() == current_dir_.size() || path[current_dir_.size()] == '/');
 }
 
 void FtpProtocol::LetRequestGo() {
   if (!request_) return;
-  request_->protocol_ = nullptr;
+  request_->SetCarrier(nullptr);
   request_ = nullptr;
   upper_ = nullptr;
 }
@@ -267,18 +265,18 @@ MessageHandler* FtpProtocol::RequestingHandler() const { return request_ ? reque
 
 void FtpProtocol::ProcessReceivedData() {
   const std::span<uint8_t> buffer = NetworkManager::Get().ReadBuffer();
-  for (int reads = 0; reads < kReadsPerEvent && !stopped_; ++reads) {
+  for (int reads = 0; reads < kReadsPerEvent && !IsStopped(); ++reads) {
     const size_t size = ReadData(buffer);
     if (size == 0) return;
     last_activity_ms_ = GetRuntimeMS();
     replies_.append(AsText(buffer.first(size)));
-    while (!stopped_) {
+    while (!IsStopped()) {
       const std::optional<Reply> reply = TakeReply();
       if (!reply) break;
-      replied_since_start_ = true;
+      unanswered_reuse_ = false;
       HandleReply(*reply);
     }
-    if (!stopped_ && replies_.size() > kMaxReplyText) return FailRequest(UrlError::FtpUnexpectedReply, true);
+    if (!IsStopped() && replies_.size() > kMaxReplyText) return FailRequest(UrlError::FtpUnexpectedReply, true);
   }
 }
 
@@ -350,7 +348,8 @@ void FtpProtocol::HandleReply(const Reply& reply) {
 }
 
 void FtpProtocol::BeginSetup() {
-  logged_in_ = true;
+  if (IsStopped()) return;
+  session_ = Session::LoggedIn;
   Knowledge().use_pasv ? SetupStep() : Send(FtpCommand::EpsvAll);
 }
 
@@ -358,13 +357,13 @@ void FtpProtocol::BeginSetup() {
 void FtpProtocol::HandleUnaskedReply(const Reply& reply) {
   const int code = reply.code;
   if (code == ftp_code::kServiceReadySoon) return;
-  if (code == ftp_code::kServiceReady && !greeting_received_) {
-    greeting_received_ = true;
-    if (reply.text.find("WarFTPd") != NarrowString::npos) warftpd_ = Knowledge().warftpd = true;
+  if (code == ftp_code::kServiceReady && session_ == Session::AwaitingGreeting) {
+    session_ = Session::LoggingIn;
+    if (reply.text.find("WarFTPd") != NarrowString::npos) Learn(&FtpServerQuirks::warftpd);
     return Send(FtpCommand::User);
   }
   if (IsTransferDone(code)) {
-    transfer_complete_ = true;
+    transfer_reply_ = TransferReply::Complete;
     return TryToFinish();
   }
   if (code == ftp_code::kServiceNotAvailable) return Unexpected(reply);
@@ -391,10 +390,7 @@ void FtpProtocol::HandleLoginReply(const Reply& reply) {
       return Unexpected(reply);
     case Pwd:
       if (code == ftp_code::kPathName) {
-        if (auto folder = QuotedFolder(reply.text)) {
-          initial_dir_ = std::move(*folder);
-          initial_dir_known_ = true;
-        }
+        if (auto folder = QuotedFolder(reply.text)) initial_dir_ = std::move(*folder);
       }
       return BeginSetup();
     case EpsvAll:
@@ -405,7 +401,7 @@ void FtpProtocol::HandleLoginReply(const Reply& reply) {
     case RestProbe:
       known.rest_tested = true;
       known.rest_supported = AcceptsRestart(code);
-      if (!known.rest_supported && request_) request_->wants_resume_ = false;
+      if (!known.rest_supported && request_) request_->ForgoResume();
       return SetupStep();
     case TypeImage: return SetupStep();
     case CwdHome:
@@ -469,18 +465,17 @@ void FtpProtocol::HandleFileFactsReply(const Reply& reply) {
   using enum FtpCommand;
   const int code = reply.code;
   const bool has_size = (code == ftp_code::kFileStatus || code == ftp_code::kFileActionOkay) && request_;
-  FtpServerKnowledge& known = Knowledge();
-  const auto mdtm_or_passive = [this] { mdtm_unsupported_ ? SendPassive() : Send(MdtmRest); };
+  const auto mdtm_or_passive = [this] { quirks_.mdtm_unsupported ? SendPassive() : Send(MdtmRest); };
   switch (state_) {
     case SizePath:
       if (has_size) {
         ReadFileSize(reply);
         walk_ = Walk::AtFile;
-        return mdtm_unsupported_ ? TransferStep() : Send(MdtmPath);
+        return quirks_.mdtm_unsupported ? TransferStep() : Send(MdtmPath);
       }
       if (IsNotImplemented(code) && request_) {
-        size_unsupported_ = known.size_unsupported = true;
-        walk_learned_ = known.walk_learned = true;
+        Learn(&FtpServerQuirks::size_unsupported);
+        Learn(&FtpServerQuirks::walk_learned);
         return WalkTheRequest();
       }
       if (IsMissingFile(code)) return Send(CwdPath);
@@ -491,18 +486,18 @@ void FtpProtocol::HandleFileFactsReply(const Reply& reply) {
         ReadModificationTime(reply);
         return TransferStep();
       }
-      if (IsNotImplemented(code)) mdtm_unsupported_ = known.mdtm_unsupported = true;
+      if (IsNotImplemented(code)) Learn(&FtpServerQuirks::mdtm_unsupported);
       if (IsNotImplemented(code) || IsMissingFile(code)) return TransferStep();
       return Unexpected(reply);
     case SizeSegment:
     case SizeRest:
       if (has_size) {
         ReadFileSize(reply);
-        if (state_ == SizeRest || warftpd_) return mdtm_or_passive();
+        if (state_ == SizeRest || quirks_.warftpd) return mdtm_or_passive();
         return Send(CwdSegment);
       }
       if (IsNotImplemented(code)) {
-        size_unsupported_ = known.size_unsupported = true;
+        Learn(&FtpServerQuirks::size_unsupported);
         return Send(CwdSegment);
       }
       if (state_ == SizeSegment && IsMissingFile(code)) return Send(CwdSegment);
@@ -517,20 +512,20 @@ void FtpProtocol::HandleDataSetupReply(const Reply& reply) {
   const int code = reply.code;
   FtpServerKnowledge& known = Knowledge();
   const auto after_mode = [&] {
-    const bool walked = walking_ || walk_learned_;
-    if (walked && !size_unsupported_ && walk_ == Walk::AtFile) return Send(SizeRest);
+    const bool walked = IsWalked() || quirks_.walk_learned;
+    if (walked && !quirks_.size_unsupported && walk_ == Walk::AtFile) return Send(SizeRest);
     SendPassive();
   };
   switch (state_) {
     case Type:
       if (code != ftp_code::kCommandOkay && code != ftp_code::kParameterNotImplemented) return Unexpected(reply);
-      if (mode_b_unsupported_ || data_ || block_mode_) return after_mode();
+      if (quirks_.mode_b_unsupported || data_ || block_mode_) return after_mode();
       block_mode_ = true;
       return Send(Mode);
     case Mode:
       if (IsOneOf(code, {ftp_code::kCommandSuperfluous, ftp_code::kServiceNotAvailable, ftp_code::kFileUnavailable}) ||
           IsNotImplemented(code)) {
-        mode_b_unsupported_ = known.mode_b_unsupported = true;
+        Learn(&FtpServerQuirks::mode_b_unsupported);
         block_mode_ = false;
       } else if (code != ftp_code::kCommandOkay && code != ftp_code::kFileActionOkay) {
         return Unexpected(reply);
@@ -551,12 +546,12 @@ void FtpProtocol::HandleDataSetupReply(const Reply& reply) {
       return Unexpected(reply);
     case Rest:
       if (AcceptsRestart(code)) {
-        if (request_) request_->resumed_ = true;
+        if (request_) request_->MarkResumed();
       } else if (!IsOneOf(code, {ftp_code::kCommandSuperfluous, ftp_code::kCommandNotImplemented,
                                  ftp_code::kParameterNotImplemented})) {
         return Unexpected(reply);
       }
-      if (request_ && !request_->resumed_) request_->wants_resume_ = false;
+      if (request_ && !request_->WasResumed()) request_->ForgoResume();
       return Send(RetrCommand());
     default: return;
   }
@@ -565,10 +560,9 @@ void FtpProtocol::HandleDataSetupReply(const Reply& reply) {
 void FtpProtocol::HandleTransferReply(const Reply& reply) {
   using enum FtpCommand;
   const int code = reply.code;
-  FtpServerKnowledge& known = Knowledge();
   const auto transfer_ends = [&](bool is_listing) {
-    if (is_listing && walking_) walk_learned_ = known.walk_learned = true;
-    transfer_complete_ = true;
+    if (is_listing && IsWalked()) Learn(&FtpServerQuirks::walk_learned);
+    transfer_reply_ = TransferReply::Complete;
     ReportHeaders(is_listing);
     state_ = None;
     TryToFinish();
@@ -577,8 +571,8 @@ void FtpProtocol::HandleTransferReply(const Reply& reply) {
     case RetrSegment:
     case RetrPath:
       if (IsDataComing(code)) {
-        if (walking_) walk_learned_ = known.walk_learned = true;
-        data_opened_ = true;
+        if (IsWalked()) Learn(&FtpServerQuirks::walk_learned);
+        NoteDataComing();
         return;
       }
       if (IsTransferDone(code)) return transfer_ends(false);
@@ -587,12 +581,12 @@ void FtpProtocol::HandleTransferReply(const Reply& reply) {
       return Unexpected(reply);
     case List:
       if (IsDataComing(code)) {
-        data_opened_ = true;
+        NoteDataComing();
         return;
       }
       if (IsTransferDone(code)) return transfer_ends(true);
       if (code == ftp_code::kFileUnavailable && !current_dir_.empty() && current_dir_ != "/") return Send(Cdup);
-      if (request_ && !walking_ && !walk_learned_ && !IsBrokenConnection(code)) return WalkTheRequest();
+      if (request_ && !IsWalked() && !quirks_.walk_learned && !IsBrokenConnection(code)) return WalkTheRequest();
       return Unexpected(reply);
     default: return;
   }
@@ -627,13 +621,13 @@ void FtpProtocol::Unexpected(const Reply& reply) {
   }
   if (request_ && (login_command || IsOneOf(code, {ftp_code::kNeedPassword, ftp_code::kNeedAccount,
                                                    ftp_code::kNotLoggedIn, ftp_code::kLoginDenied})))
-    request_->login_refused_ = true;
+    request_->MarkLoginRefused();
   SetProgressInformation(ProgressKind::ErrorText, 0, FromUtf8OrLatin1(TrimAsciiSpace(std::string_view(reply.text))));
   FailRequest(error, quit);
 }
 
 void FtpProtocol::CollectText(const Reply& reply) {
-  if (request_) request_->server_message_ = reply.preamble;
+  if (request_) request_->SetServerMessage(reply.preamble);
 }
 
 // Choosing commands.
@@ -655,28 +649,28 @@ std::optional<NarrowString> FtpProtocol::ArgumentOf(FtpCommand command) {
     case SizeRest:
     case MdtmRest: return NarrowString(RestOfPath());
     case Type:
-      type_sent_ = request_->type_ == FtpTransferType::Ascii ? FtpTransferType::Ascii : FtpTransferType::Image;
+      type_sent_ = request_->Type() == FtpTransferType::Ascii ? FtpTransferType::Ascii : FtpTransferType::Image;
       return NarrowString(type_sent_ == FtpTransferType::Ascii ? "A" : "I");
     case CwdRoot: target_dir_ = "/"; return NarrowString("/");
     case SizeSegment: return NarrowString(CurrentSegment());
     case Mode: return NarrowString(block_mode_ ? "B" : "S");
-    case Rest: return std::to_string(request_->resume_position_);
+    case Rest: return std::to_string(request_->ResumePosition());
     case Cdup: {
       const size_t slash = current_dir_.rfind('/');
       target_dir_ = slash == NarrowString::npos ? NarrowString() : current_dir_.substr(0, slash);
       return NarrowString();
     }
     case CwdPath: {
-      const std::string_view path = request_->path_;
+      const std::string_view path = request_->Path();
       target_dir_ = path.ends_with('/') ? path.substr(0, path.size() - 1) : path;
-      return request_->path_;
+      return request_->Path();
     }
     case RetrPath:
     case SizePath:
-    case MdtmPath: return request_->path_;
+    case MdtmPath: return request_->Path();
     case CwdHome: {
       target_dir_.clear();
-      if (initial_dir_known_) return initial_dir_;
+      if (initial_dir_) return *initial_dir_;
       const bool named_user = login.password && !login.user_name.empty() && login.user_name != "anonymous";
       if (named_user && !UsesAbsolutePaths()) return NarrowString(Knowledge().home_by_tilde ? "~" : "");
       return NarrowString("/");
@@ -695,7 +689,7 @@ std::optional<NarrowString> FtpProtocol::ArgumentOf(FtpCommand command) {
 }
 
 void FtpProtocol::Send(FtpCommand command) {
-  if (stopped_) return;
+  if (IsStopped()) return;
   if (!request_ && command != FtpCommand::Quit) {
     state_ = FtpCommand::None;
     return;
@@ -728,16 +722,16 @@ void FtpProtocol::SetupStep() {
   if (!known.rest_tested) return Send(RestProbe);
   // Both ways begin in the login folder, unless paths are absolute.
   if (!current_dir_.empty() && !UsesAbsolutePaths()) return Send(CwdHome);
-  if (walk_learned_ || size_unsupported_ || walking_) {
+  if (quirks_.walk_learned || quirks_.size_unsupported || IsWalked()) {
     StartWalk();
     return UsesAbsolutePaths() ? Send(CwdRoot) : WalkOn();
   }
-  const std::string_view path = request_ ? std::string_view(request_->path_) : "";
+  const std::string_view path = request_ ? std::string_view(request_->Path()) : "";
   if (current_dir_.empty() && path.empty()) {
     walk_ = Walk::Folders;
     return TransferStep();
   }
-  const bool names_folder = path.ends_with('/') || request_->type_ == FtpTransferType::Listing;
+  const bool names_folder = path.ends_with('/') || request_->Type() == FtpTransferType::Listing;
   if (!path.empty() && !names_folder) {
     walk_ = Walk::AtFile;
     return Send(SizePath);
@@ -750,15 +744,15 @@ void FtpProtocol::TransferStep(std::optional<FtpCommand> instead_of_passive) {
   using enum FtpCommand;
   if (!request_) return this->Quit();
   const FtpTransferType wanted =
-      request_->type_ == FtpTransferType::Ascii ? FtpTransferType::Ascii : FtpTransferType::Image;
-  if (request_->type_ != FtpTransferType::Listing && type_sent_ != wanted) return Send(Type);
+      request_->Type() == FtpTransferType::Ascii ? FtpTransferType::Ascii : FtpTransferType::Image;
+  if (request_->Type() != FtpTransferType::Listing && type_sent_ != wanted) return Send(Type);
   FtpCommand next = instead_of_passive.value_or(PassiveCommand());
-  if (!mode_b_unsupported_ && request_->WantsResume() && block_mode_) {
+  if (!quirks_.mode_b_unsupported && request_->WantsResume() && block_mode_) {
     // Block mode would need restart markers; a stream can start anywhere.
     DropDataConnection();
     block_mode_ = false;
     next = Mode;
-  } else if (!mode_b_unsupported_ && !data_ && !block_mode_) {
+  } else if (!quirks_.mode_b_unsupported && !data_ && !block_mode_) {
     block_mode_ = true;
     next = Mode;
   }
@@ -771,17 +765,17 @@ FtpCommand FtpProtocol::PassiveCommand() const { return Knowledge().use_pasv ? F
 void FtpProtocol::SendPassive() { Send(data_ ? CommandAfterPassive() : PassiveCommand()); }
 
 FtpCommand FtpProtocol::CommandAfterPassive() const {
-  if (!request_ || request_->type_ == FtpTransferType::Listing || walk_ != Walk::AtFile) return FtpCommand::List;
+  if (!request_ || request_->Type() == FtpTransferType::Listing || walk_ != Walk::AtFile) return FtpCommand::List;
   return request_->WantsResume() ? FtpCommand::Rest : RetrCommand();
 }
 
 FtpCommand FtpProtocol::RetrCommand() const {
-  return walking_ || walk_learned_ ? FtpCommand::RetrSegment : FtpCommand::RetrPath;
+  return IsWalked() || quirks_.walk_learned ? FtpCommand::RetrSegment : FtpCommand::RetrPath;
 }
 
 void FtpProtocol::WalkTheRequest() {
   DropDataConnection();
-  walking_ = true;
+  path_mode_ = PathMode::Walked;
   StartWalk();
   Send(FtpCommand::CwdHome);
 }
@@ -789,11 +783,11 @@ void FtpProtocol::WalkTheRequest() {
 void FtpProtocol::StartWalk() {
   walk_ = Walk::NotStarted;
   segment_start_ = next_segment_ = 0;
-  path_ = request_ ? request_->path_ : NarrowString();
+  path_ = request_ ? request_->Path() : NarrowString();
 }
 
 void FtpProtocol::WalkOn() {
-  if (NextSegment()) return Send(size_unsupported_ ? FtpCommand::CwdSegment : FtpCommand::SizeSegment);
+  if (NextSegment()) return Send(quirks_.size_unsupported ? FtpCommand::CwdSegment : FtpCommand::SizeSegment);
   TransferStep();
 }
 
@@ -815,7 +809,7 @@ std::optional<std::string_view> FtpProtocol::NextSegment() {
   next_segment_ = path_.size();
   walk_ = Walk::AtFile;
   // A file of a known type is fetched by its name, without trying it as a folder first.
-  const FtpTransferType type = request_ ? request_->type_ : FtpTransferType::Unspecified;
+  const FtpTransferType type = request_ ? request_->Type() : FtpTransferType::Unspecified;
   if (type == FtpTransferType::Ascii || type == FtpTransferType::Image) return std::nullopt;
   return CurrentSegment();
 }
@@ -830,21 +824,10 @@ std::string_view FtpProtocol::RestOfPath() const { return std::string_view(path_
 
 void FtpProtocol::ReadFileSize(const Reply& reply) {
   const auto size = TextToInt64(FirstWord(reply.text));
-  request_->file_size_ = size && *size >= 0 ? std::optional(static_cast<uint64_t>(*size)) : std::nullopt;
+  request_->SetFileSize(size && *size >= 0 ? std::optional(static_cast<uint64_t>(*size)) : std::nullopt);
 }
 
-void FtpProtocol::ReadModificationTime(const Reply& reply) {
-  const std::string_view reported = FirstWord(reply.text);
-  FtpRequest& request = *request_;
-  const bool readable = reported.size() >= kFtpModificationTimeDigits &&
-                        std::all_of(reported.begin(), reported.begin() + kFtpModificationTimeDigits, IsDigit);
-  // A file that has changed since the first part came cannot be continued.
-  const std::string_view stored = request.modification_time_;
-  if (!stored.empty() &&
-      (!readable || stored.substr(0, kFtpModificationTimeDigits) != reported.substr(0, kFtpModificationTimeDigits)))
-    request.wants_resume_ = false;
-  if (readable) request.modification_time_ = reported.substr(0, kFtpModificationTimeDigits);
-}
+void FtpProtocol::ReadModificationTime(const Reply& reply) { request_->CheckModificationTime(FirstWord(reply.text)); }
 
 // The data connection.
 
@@ -878,7 +861,7 @@ bool FtpProtocol::OpenExtendedPassive(const Reply& reply) {
 
 bool FtpProtocol::OpenDataConnection(uint32_t port) {
   const bool usable = port > 0 && port <= UINT16_MAX && port != kFtpControlPort && request_ &&
-                      !IsPortBlocked(request_->url_, static_cast<uint16_t>(port), SchemeType::Ftp);
+                      !IsPortBlocked(request_->GetUrl(), static_cast<uint16_t>(port), SchemeType::Ftp);
   if (!usable || !control_) {
     FailRequest(UrlError::FtpDataConnectionFailed, false);
     return false;
@@ -909,7 +892,7 @@ void FtpProtocol::OnDataConnected() {
 void FtpProtocol::OnDataReceived(ByteView data) {
   if (!request_) return;
   last_activity_ms_ = GetRuntimeMS();
-  data_opened_ = true;
+  NoteDataComing();
   ReportHeaders(state_ == FtpCommand::List);
   if (request_) request_->Deliver(data);
 }
@@ -934,14 +917,17 @@ void FtpProtocol::OnDataEnded(UrlError error, bool kept) {
         IsOneOfCommands(state_, {FtpCommand::RetrSegment, FtpCommand::List, FtpCommand::RetrPath});
     if (!headers_reported_ && !reply_follows) return FailRequest(UrlError::FtpDataConnectionFailed, false);
   }
-  data_ended_ = true;
-  if (error != UrlError::None) data_failed_ = true;
+  data_end_ = error == UrlError::None ? DataEnd::Ended : DataEnd::Failed;
   if (state_ == FtpCommand::List) ReportHeaders(true);
   TryToFinish();
 }
 
 void FtpProtocol::OnPassiveTimeOut() {
   if (data_state_ == DataState::Connecting) OnDataEnded(UrlError::ConnectFailed, false);
+}
+
+void FtpProtocol::NoteDataComing() {
+  if (transfer_reply_ == TransferReply::Awaited) transfer_reply_ = TransferReply::DataComing;
 }
 
 void FtpProtocol::ReportHeaders(bool is_listing) {
@@ -952,8 +938,8 @@ void FtpProtocol::ReportHeaders(bool is_listing) {
 /// A transfer is over when the server has said so and the data connection has brought everything; either may come
 /// first. An end of the data alone may be a transfer that the server broke off.
 void FtpProtocol::TryToFinish() {
-  if (!request_ || !transfer_complete_ || !data_ended_) return;
-  if (data_failed_) return FailRequest(UrlError::FtpTransferAborted, false);
+  if (!request_ || transfer_reply_ != TransferReply::Complete || data_end_ == DataEnd::Open) return;
+  if (data_end_ == DataEnd::Failed) return FailRequest(UrlError::FtpTransferAborted, false);
   FinishRequest();
 }
 
@@ -963,11 +949,11 @@ void FtpProtocol::FailRequest(UrlError error, bool quit) {
   FtpRequest* request = request_;
   LetRequestGo();
   DropDataConnection();
-  data_opened_ = transfer_complete_ = false;
+  transfer_reply_ = TransferReply::Awaited;
   if (state_ != FtpCommand::Quit) state_ = FtpCommand::None;
   if (quit) reusable_ = false;
   if (request) request->Fail(error);
-  if (stopped_) return;
+  if (IsStopped()) return;
   if (!reusable_) return Quit();
   NextRequest();
 }
@@ -976,15 +962,15 @@ void FtpProtocol::FinishRequest() {
   FtpRequest* request = request_;
   LetRequestGo();
   if (!data_ || !data_->IsBlockMode()) DropDataConnection();
-  data_opened_ = transfer_complete_ = false;
+  transfer_reply_ = TransferReply::Awaited;
   state_ = FtpCommand::None;
   request->Finish();
-  if (!stopped_) NextRequest();
+  if (!IsStopped()) NextRequest();
 }
 
 void FtpProtocol::NextRequest() {
-  if (request_ || stopped_) return;
-  data_opened_ = transfer_complete_ = false;
+  if (request_ || IsStopped()) return;
+  transfer_reply_ = TransferReply::Awaited;
   if (FtpRequest* next = record_.FindRequestForConnection(*this)) {
     StartRequest(*next, true);
     return;
@@ -999,7 +985,7 @@ void FtpProtocol::NextRequest() {
 }
 
 void FtpProtocol::Quit() {
-  if (stopped_) return;
+  if (IsStopped()) return;
   if (state_ != FtpCommand::Quit && control_) {
     state_ = FtpCommand::Quit;
     SendData(AsBytes(std::string_view("QUIT\r\n")));
@@ -1008,23 +994,23 @@ void FtpProtocol::Quit() {
 }
 
 void FtpProtocol::Close() {
-  if (stopped_) return;
+  if (IsStopped()) return;
   reusable_ = false;
   Stop();
   record_.ConnectionEnded(*this);
 }
 
 void FtpProtocol::ConnectionClosed(UrlError error) {
-  if (stopped_) return;
+  if (IsStopped()) return;
   reusable_ = false;
   FtpRequest* request = request_;
   LetRequestGo();
   // A reused connection that the server had closed already: the request goes to a new one.
-  if (request && reused_ && !replied_since_start_ && error == UrlError::None) return Close();
+  if (request && unanswered_reuse_ && error == UrlError::None) return Close();
   UrlError failure = error == UrlError::None ? UrlError::ConnectionLost : error;
   if (state_ == FtpCommand::User || state_ == FtpCommand::Pass)
     failure = UrlError::FtpLoginIncorrect;
-  else if (!greeting_received_ && error == UrlError::None)
+  else if (session_ == Session::AwaitingGreeting && error == UrlError::None)
     failure = UrlError::FtpLoginRefused;
   if (request) request->Fail(failure);
   Close();
@@ -1036,7 +1022,7 @@ void FtpProtocol::OnWatchdog() {
 }
 
 void FtpProtocol::Stop() {
-  stopped_ = true;
+  session_ = Session::Stopped;
   passive_timer_.Stop();
   watchdog_.Stop();
   DropDataConnection();

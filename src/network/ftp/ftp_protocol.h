@@ -5,12 +5,11 @@
 #include "foundation/messages/timer.h"
 #include "network/ftp/ftp_data_comm.h"
 #include "network/ftp/ftp_request.h"
+#include "network/ftp/ftp_server_record.h"
 #include "network/protocol_comm.h"
 
 namespace torvi {
 
-class FtpServerRecord;
-struct FtpServerKnowledge;
 class SocketComm;
 
 /// The command last sent on a control connection, which says how its reply is read. The numbers are those of the
@@ -71,7 +70,15 @@ class FtpProtocol final : public ProtocolComm, private FtpDataComm::Owner {
   MessageHandler* RequestingHandler() const override;
 
  private:
+  /// How far the control connection has come; a stopped one does nothing more.
+  enum class Session { AwaitingGreeting, LoggingIn, LoggedIn, Stopped };
   enum class DataState { None, Connecting, Connected, Closed, Failed };
+  /// What the server has said on the control connection of the current transfer.
+  enum class TransferReply { Awaited, DataComing, Complete };
+  /// How the data connection of the current transfer has ended.
+  enum class DataEnd { Open, Ended, Failed };
+  /// Whether the current request names its whole path in each command or enters its folders one by one.
+  enum class PathMode { Whole, Walked };
   enum class Walk { NotStarted, Folders, AtFile, Done };
   struct Reply {
     int code;
@@ -83,6 +90,10 @@ class FtpProtocol final : public ProtocolComm, private FtpDataComm::Owner {
 
   void Guarded(const std::function<void()>& step);
   FtpServerKnowledge& Knowledge() const;
+  /// Notes a way of the server for this connection and for those that follow.
+  void Learn(bool FtpServerQuirks::*quirk);
+  bool IsStopped() const { return session_ == Session::Stopped; }
+  bool IsWalked() const { return path_mode_ == PathMode::Walked; }
 
   // Reading replies.
   std::optional<Reply> TakeReply();
@@ -125,8 +136,10 @@ class FtpProtocol final : public ProtocolComm, private FtpDataComm::Owner {
   void OnDataReceived(ByteView data) override;
   void OnDataEnded(UrlError error, bool kept) override;
   void OnPassiveTimeOut();
+  /// The server has opened the transfer, or its first data have come.
+  void NoteDataComing();
   void ReportHeaders(bool is_listing);
-  bool TransferHalfDone() const { return data_opened_ && !transfer_complete_; }
+  bool TransferHalfDone() const { return transfer_reply_ == TransferReply::DataComing; }
   void TryToFinish();
 
   // Ending.
@@ -142,38 +155,29 @@ class FtpProtocol final : public ProtocolComm, private FtpDataComm::Owner {
   SocketComm* control_ = nullptr;
   FtpRequest* request_ = nullptr;
   CommPtr<FtpDataComm> data_;
+  Session session_ = Session::AwaitingGreeting;
   DataState data_state_ = DataState::None;
+  TransferReply transfer_reply_ = TransferReply::Awaited;
+  DataEnd data_end_ = DataEnd::Open;
   bool block_mode_ = false;
   FtpTransferType type_sent_ = FtpTransferType::Unspecified;
   FtpCommand state_ = FtpCommand::None;
   NarrowString replies_;
   NarrowString current_dir_;
   NarrowString target_dir_;
-  NarrowString initial_dir_;
-  bool initial_dir_known_ = false;
+  /// What PWD said after the login; none when the server did not say.
+  std::optional<NarrowString> initial_dir_;
   NarrowString path_;
   size_t segment_start_ = 0;
   size_t next_segment_ = 0;
+  PathMode path_mode_ = PathMode::Whole;
   Walk walk_ = Walk::NotStarted;
+  FtpServerQuirks quirks_;
   bool headers_reported_ = false;
-  bool size_unsupported_ = false;
-  bool mode_b_unsupported_ = false;
-  bool mdtm_unsupported_ = false;
-  bool walk_learned_ = false;
-  bool warftpd_ = false;
-  /// The current request is walked folder by folder.
-  bool walking_ = false;
-  bool data_opened_ = false;
-  bool transfer_complete_ = false;
-  bool data_ended_ = false;
-  bool data_failed_ = false;
-  bool greeting_received_ = false;
-  bool logged_in_ = false;
-  /// The current request came to a connection that had served others.
-  bool reused_ = false;
-  bool replied_since_start_ = false;
+  /// The current request came to a connection that had served others, and the server has not answered since: a
+  /// close now means that the server had closed the connection already.
+  bool unanswered_reuse_ = false;
   bool reusable_ = true;
-  bool stopped_ = false;
   double last_activity_ms_ = 0;
   Timer passive_timer_{[this] { Guarded([this] { OnPassiveTimeOut(); }); }};
   Timer watchdog_{[this] { Guarded([this] { OnWatchdog(); }); }};

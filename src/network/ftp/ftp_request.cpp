@@ -1,5 +1,8 @@
 #include "network/ftp/ftp_request.h"
 
+#include <algorithm>
+
+#include "foundation/strings/ascii.h"
 #include "network/ftp/ftp_protocol.h"
 #include "network/ftp/ftp_server_record.h"
 
@@ -54,6 +57,17 @@ void FtpRequest::Load() {
 void FtpRequest::Stop() {
   listener_ = nullptr;
   if (record_) std::exchange(record_, nullptr)->RemoveRequest(*this);
+}
+
+void FtpRequest::CheckModificationTime(std::string_view reported) {
+  const bool readable = reported.size() >= kFtpModificationTimeDigits &&
+                        std::all_of(reported.begin(), reported.begin() + kFtpModificationTimeDigits,
+                                    [](char c) { return IsAsciiDigit(static_cast<unsigned char>(c)); });
+  const std::string_view stored = modification_time_;
+  if (!stored.empty() &&
+      (!readable || stored.substr(0, kFtpModificationTimeDigits) != reported.substr(0, kFtpModificationTimeDigits)))
+    wants_resume_ = false;
+  if (readable) modification_time_ = reported.substr(0, kFtpModificationTimeDigits);
 }
 
 void FtpRequest::ReportStart(bool is_listing) {

@@ -82,15 +82,33 @@ class FtpRequest final : public ProtocolComm {
   void Load() override;
   void Stop() override;
 
- private:
-  friend class FtpProtocol;
-  friend class FtpServerRecord;
+  // What the server record and the connection that carries the request ask and tell it.
 
+  const Url& GetUrl() const { return url_; }
+  /// Relative to the login folder, as SetTarget took it.
+  const NarrowString& Path() const { return path_; }
+  FtpTransferType Type() const { return type_; }
   bool WantsResume() const { return resume_position_ > 0 && wants_resume_; }
+  /// The connection that carries the request; null while it waits for one.
+  FtpProtocol* Carrier() const { return protocol_; }
+  void SetCarrier(FtpProtocol* protocol) { protocol_ = protocol; }
+  /// The record is going away before the request.
+  void ForgetRecord() { record_ = nullptr; }
+  /// The server cannot continue the file, or it has changed: it comes whole.
+  void ForgoResume() { wants_resume_ = false; }
+  void MarkResumed() { resumed_ = true; }
+  void MarkLoginRefused() { login_refused_ = true; }
+  void SetServerMessage(NarrowString text) { server_message_ = std::move(text); }
+  void SetFileSize(std::optional<uint64_t> size) { file_size_ = size; }
+  /// Takes the time of an MDTM reply, which may be unreadable. A file that changed since its first part came cannot be
+  /// continued.
+  void CheckModificationTime(std::string_view reported);
   void ReportStart(bool is_listing);
   void Deliver(ByteView data);
   void Finish();
   void Fail(UrlError error);
+
+ private:
   /// Stops the request and gives the listener that is to hear of its end; null when it has ended before.
   FtpRequestListener* End();
 

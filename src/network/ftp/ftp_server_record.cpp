@@ -12,7 +12,7 @@ namespace torvi {
 FtpServerRecord::FtpServerRecord(ServerName& server, uint16_t port) : server_(&server), port_(port) {}
 
 FtpServerRecord::~FtpServerRecord() {
-  for (FtpRequest* request : requests_) request->record_ = nullptr;
+  for (FtpRequest* request : requests_) request->ForgetRecord();
 }
 
 bool FtpServerRecord::IsStillNeeded() const {
@@ -73,7 +73,8 @@ CommPtr<FtpProtocol> FtpServerRecord::OpenConnection() {
 
 void FtpServerRecord::RemoveRequest(FtpRequest& request) {
   std::erase(requests_, &request);
-  FtpProtocol* protocol = std::exchange(request.protocol_, nullptr);
+  FtpProtocol* protocol = request.Carrier();
+  request.SetCarrier(nullptr);
   if (!protocol) return;
   // Only closing the control connection stops a transfer that is under way.
   protocol->LetRequestGo();
@@ -86,7 +87,7 @@ FtpRequest* FtpServerRecord::FindRequestForConnection(const FtpProtocol& connect
   if (entry == connections_.end()) return nullptr;
   FtpRequest* first = nullptr;
   for (FtpRequest* request : requests_) {
-    if (request->protocol_ || request->Login() != entry->login) continue;
+    if (request->Carrier() || request->Login() != entry->login) continue;
     if (connection.IsInDirectory(*request)) return request;
     if (!first) first = request;
   }
@@ -94,7 +95,7 @@ FtpRequest* FtpServerRecord::FindRequestForConnection(const FtpProtocol& connect
 }
 
 bool FtpServerRecord::HasWaitingRequest() const {
-  return std::ranges::find(requests_, nullptr, &FtpRequest::protocol_) != requests_.end();
+  return std::ranges::find(requests_, nullptr, &FtpRequest::Carrier) != requests_.end();
 }
 
 void FtpServerRecord::ConnectionEnded(const FtpProtocol& connection) {
@@ -106,7 +107,7 @@ void FtpServerRecord::ConnectionEnded(const FtpProtocol& connection) {
 }
 
 void FtpServerRecord::StartWaitingRequest() {
-  const auto waiting = std::ranges::find(requests_, nullptr, &FtpRequest::protocol_);
+  const auto waiting = std::ranges::find(requests_, nullptr, &FtpRequest::Carrier);
   if (waiting == requests_.end()) return;
   FtpRequest& request = **waiting;
   if (!StartRequest(request)) request.Fail(UrlError::Internal);

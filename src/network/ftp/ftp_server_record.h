@@ -12,8 +12,9 @@ namespace torvi {
 
 class FtpProtocol;
 
-/// What the connections to one FTP server have learned about it, for the connections that follow.
-struct FtpServerKnowledge {
+/// The server's ways that decide which commands a connection sends. A connection takes them as they are known when it
+/// opens, and keeps to them while it walks its requests.
+struct FtpServerQuirks {
   bool size_unsupported = false;
   bool mode_b_unsupported = false;
   bool mdtm_unsupported = false;
@@ -21,6 +22,11 @@ struct FtpServerKnowledge {
   bool walk_learned = false;
   /// The server is the one that wants MDTM in place of CWD at a file's name.
   bool warftpd = false;
+};
+
+/// What the connections to one FTP server have learned about it, for the connections that follow.
+struct FtpServerKnowledge {
+  FtpServerQuirks quirks;
   bool rest_tested = false;
   bool rest_supported = true;
   /// A CWD without argument is refused; "~" is the home folder.
