@@ -28,14 +28,13 @@ ByteVector ToVector(ByteView bytes) { return ByteVector(bytes.begin(), bytes.end
 }  // namespace
 
 bool SslConnection::TakeSsl2Answer() {
-  if (!ssl2_hello_ || answer_inspected_ || input_.empty()) return true;
-  answer_inspected_ = true;
+  if (!ssl2_hello_ || link_.answer != AnswerForm::NotInspected || link_.input.empty()) return true;
   // Three bytes 00 00 nn are a bare ERROR message, without its record header.
-  if (input_.size() == 3 && input_[0] == 0 && input_[1] == 0)
-    input_.insert(input_.begin(), {kSsl2ShortHeaderFlag, static_cast<uint8_t>(input_.size())});
+  if (link_.input.size() == 3 && link_.input[0] == 0 && link_.input[1] == 0)
+    link_.input.insert(link_.input.begin(), {kSsl2ShortHeaderFlag, static_cast<uint8_t>(link_.input.size())});
   // An SSL 3.0 or TLS record starts with its type, which is below 128 and not 0.
-  ssl2_ = input_[0] == 0 || input_[0] >= kSsl2ShortHeaderFlag;
-  if (ssl2_ && !options_.ssl2) {
+  link_.answer = link_.input[0] == 0 || link_.input[0] >= kSsl2ShortHeaderFlag ? AnswerForm::Ssl2 : AnswerForm::Records;
+  if (IsSsl2() && !options_.ssl2) {
     Fail(AlertLevel::Fatal, AlertDescription::Ssl2RecordRefused);
     return false;
   }
@@ -44,25 +43,25 @@ bool SslConnection::TakeSsl2Answer() {
 
 void SslConnection::ReadSsl2Records() {
   while (state_ != State::Closed && !IsWaiting()) {
-    std::optional<Ssl2Record> record = ssl2_records_.Read(input_);
+    std::optional<Ssl2Record> record = link_.ssl2_records.Read(link_.input);
     if (!record) return;
     hello_timer_.Stop();
-    std::optional<ByteVector> message = ssl2_records_.Open(ssl2_read_.get(), *record);
-    if (!message) return Fail(ssl2_records_.Alert());
+    std::optional<ByteVector> message = link_.ssl2_records.Open(link_.ssl2_read.get(), *record);
+    if (!message) return Fail(link_.ssl2_records.Alert());
     HandleSsl2Message(*message);
   }
 }
 
 void SslConnection::HandleSsl2Message(ByteView message) {
   if (state_ == State::Connected) {
-    received_.insert(received_.end(), message.begin(), message.end());
+    link_.received.insert(link_.received.end(), message.begin(), message.end());
     return;
   }
   if (message.empty()) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-  if (!handler_) handler_ = std::make_unique<SslVersionHandler>(kSsl20);
+  if (!link_.handler) link_.handler = std::make_unique<SslVersionHandler>(kSsl20);
   const auto type = static_cast<HandshakeType>(kSsl2MessageBase + message[0]);
-  const IncomingVerdict verdict = handler_->ExpectMessage(type);
-  if (verdict == IncomingVerdict::Unexpected) return Fail(handler_->Alert());
+  const IncomingVerdict verdict = link_.handler->ExpectMessage(type);
+  if (verdict == IncomingVerdict::Unexpected) return Fail(link_.handler->Alert());
   if (verdict != IncomingVerdict::Handle) return;
   const ByteView body = message.subspan(1);
   switch (type) {
@@ -76,20 +75,20 @@ void SslConnection::HandleSsl2Message(ByteView message) {
       const bool valid = body.size() > kCertificateChallengeMinimum &&
                          body.size() <= kCertificateChallengeMaximum + 1 && body[0] == kMd5WithRsa;
       if (!valid) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-      ssl2_certificate_challenge_ = ToVector(body.subspan(1));
-      certificate_requested_ = true;
+      link_.ssl2_certificate_challenge = ToVector(body.subspan(1));
+      link_.certificate_requested = true;
       const uint8_t rsa_sign[] = {static_cast<uint8_t>(CertificateType::Rsa)};
       std::vector<ClientCertificateCandidate> candidates = FindClientCertificates(rsa_sign, {});
       if (candidates.empty()) {
-        handler_->EnterStage(HandshakeStage::NoClientCertificate);
+        link_.handler->EnterStage(HandshakeStage::NoClientCertificate);
         return RunPendingActions();
       }
       return OfferClientCertificate(std::move(candidates));
     }
     case HandshakeType::Ssl2ServerFinished:
       // A session the next connection may resume, unless this one was resumed.
-      if (!resumed_) session_->id = ToVector(body);
-      handler_->EnterStage(HandshakeStage::Complete);
+      if (!Resumed()) session_->id = ToVector(body);
+      link_.handler->EnterStage(HandshakeStage::Complete);
       return RunPendingActions();
     case HandshakeType::Ssl2Error: return HandleSsl2Error(body);
     default: return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
@@ -124,60 +123,60 @@ void SslConnection::HandleSsl2ServerHello(ByteView body) {
   }
   if (!chosen) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
 
-  negotiated_ = kSsl20;
+  link_.negotiated = kSsl20;
   record_version_ = kSsl20;
   FallBack({.next = FallbackState::Ssl2Hello});
-  suite_ = chosen;
-  ssl2_connection_id_ = ToVector(connection_id);
+  link_.suite = chosen;
+  link_.ssl2_connection_id = ToVector(connection_id);
   StartNewSession();
   session_->suite = chosen;
   session_->version = kSsl20;
 
   const std::vector<ByteVector> chain = {ToVector(certificate)};
-  certificates_ = std::make_unique<CertificateHandler>();
-  if (!certificates_->SetChain(chain)) return Fail(certificates_->Alert());
-  server_key_ = certificates_->PublicKey();
-  if (!server_key_ || server_key_->Kind() != KeyKind::Rsa)
+  link_.certificates = std::make_unique<CertificateHandler>();
+  if (!link_.certificates->SetChain(chain)) return Fail(link_.certificates->Alert());
+  link_.server_key = link_.certificates->PublicKey();
+  if (!link_.server_key || link_.server_key->Kind() != KeyKind::Rsa)
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   session_->server_chain = chain;
-  session_->key_bits = server_key_->KeyBits();
+  session_->key_bits = link_.server_key->KeyBits();
   state_ = State::Handshaking;
-  handler_->EnterStage(HandshakeStage::ServerCertificate);
+  link_.handler->EnterStage(HandshakeStage::ServerCertificate);
   EvaluateServerCertificate();
 }
 
 void SslConnection::ResumeSsl2Session(ByteView connection_id) {
-  negotiated_ = kSsl20;
+  link_.negotiated = kSsl20;
   record_version_ = kSsl20;
   FallBack({.next = FallbackState::Ssl2Hello});
-  resumed_ = true;
-  suite_ = session_->suite;
-  ssl2_connection_id_ = ToVector(connection_id);
+  link_.session_use = SessionUse::Resumed;
+  link_.suite = session_->suite;
+  link_.ssl2_connection_id = ToVector(connection_id);
   state_ = State::Handshaking;
   // The session's master key with this connection's challenge and id: no master key is sent.
   if (!MakeSsl2Keys(session_->master_secret, session_->ssl2_key_argument)) return;
-  handler_->EnterStage(HandshakeStage::Abbreviated);
+  link_.handler->EnterStage(HandshakeStage::Abbreviated);
   RunPendingActions();
 }
 
 bool SslConnection::MakeSsl2Keys(ByteView master, ByteView key_argument) {
-  const size_t key_length = CreateSslCipher(suite_->cipher)->KeyLength();
-  ByteVector material =
-      Ssl2KeyMaterial(master, ByteView(client_random_).last(kSsl2ChallengeLength), ssl2_connection_id_, 2 * key_length);
+  const size_t key_length = CreateSslCipher(link_.suite->cipher)->KeyLength();
+  ByteVector material = Ssl2KeyMaterial(master, ByteView(client_random_).last(kSsl2ChallengeLength),
+                                        link_.ssl2_connection_id, 2 * key_length);
   if (material.empty()) {
     Fail(AlertLevel::Internal, AlertDescription::InternalError);
     return false;
   }
   // The client reads with the first half and writes with the second.
-  ssl2_pending_read_ =
-      std::make_unique<Ssl2CipherState>(*suite_, false, ByteView(material).first(key_length), key_argument);
-  ssl2_pending_write_ =
-      std::make_unique<Ssl2CipherState>(*suite_, true, ByteView(material).last(key_length), key_argument);
+  link_.ssl2_pending_read =
+      std::make_unique<Ssl2CipherState>(*link_.suite, false, ByteView(material).first(key_length), key_argument);
+  link_.ssl2_pending_write =
+      std::make_unique<Ssl2CipherState>(*link_.suite, true, ByteView(material).last(key_length), key_argument);
   // A client certificate's response signs it later.
-  Wipe(ssl2_key_material_);
-  ssl2_key_material_.swap(material);
-  if (ssl2_pending_read_->HasError() || ssl2_pending_write_->HasError()) {
-    Fail(ssl2_pending_read_->HasError() ? ssl2_pending_read_->Alert() : ssl2_pending_write_->Alert());
+  Wipe(link_.ssl2_key_material);
+  link_.ssl2_key_material.swap(material);
+  if (link_.ssl2_pending_read->HasError() || link_.ssl2_pending_write->HasError()) {
+    Fail(link_.ssl2_pending_read->HasError() ? link_.ssl2_pending_read->Alert() : link_.ssl2_pending_write->Alert());
     return false;
   }
   return true;
@@ -197,20 +196,20 @@ void SslConnection::HandleSsl2Error(ByteView body) {
 }
 
 void SslConnection::SendSsl2ClientMasterKey() {
-  const size_t key_bytes = suite_->key_bytes;
+  const size_t key_bytes = link_.suite->key_bytes;
   // An export kind sends all but its few secret bytes in the clear.
-  const size_t secret_bytes = suite_->EffectiveKeyBytes();
+  const size_t secret_bytes = link_.suite->EffectiveKeyBytes();
   ByteVector master(key_bytes);
   RandomBytes(master);
   const ByteView clear = ByteView(master).first(key_bytes - secret_bytes);
   // A server that also speaks SSL 3.0 sees from the padding that the client does too, and refuses a rollback.
   const bool newer_enabled = options_.ssl3 || options_.tls10 || options_.tls11;
-  const ByteVector encrypted = server_key_->EncryptSsl2(ByteView(master).last(secret_bytes), newer_enabled);
+  const ByteVector encrypted = link_.server_key->EncryptSsl2(ByteView(master).last(secret_bytes), newer_enabled);
   if (encrypted.empty()) {
     Wipe(master);
     return Fail(AlertLevel::Internal, AlertDescription::InternalError);
   }
-  const std::unique_ptr<SslCipher> cipher = CreateSslCipher(suite_->cipher);
+  const std::unique_ptr<SslCipher> cipher = CreateSslCipher(link_.suite->cipher);
   ByteVector key_argument(cipher->IvLength());
   RandomBytes(key_argument);
   if (!MakeSsl2Keys(master, key_argument)) return Wipe(master);
@@ -219,7 +218,7 @@ void SslConnection::SendSsl2ClientMasterKey() {
   session_->ssl2_key_argument = key_argument;
   WireWriter message;
   message.Integer(MessageCode(HandshakeType::Ssl2ClientMasterKey), 1);
-  message.Integer(suite_->ssl2_kind, 3);
+  message.Integer(link_.suite->ssl2_kind, 3);
   message.Integer(static_cast<uint32_t>(clear.size()), 2);
   message.Integer(static_cast<uint32_t>(encrypted.size()), 2);
   message.Integer(static_cast<uint32_t>(key_argument.size()), 2);
@@ -231,16 +230,16 @@ void SslConnection::SendSsl2ClientMasterKey() {
 }
 
 void SslConnection::SendSsl2ClientCertificate() {
-  if (!client_certificate_ || !client_key_ || !certificates_)
+  if (!link_.client_certificate || !link_.client_key || !link_.certificates)
     return Fail(AlertLevel::Internal, AlertDescription::InternalError);
   // The key signs the key material, the server's challenge and its certificate.
   HashHolder md5(HashAlgorithm::Md5);
-  md5.Update(ssl2_key_material_);
-  md5.Update(ssl2_certificate_challenge_);
-  md5.Update(certificates_->Der().front());
-  const ByteVector response = client_key_->Sign(md5.DigestInfo());
+  md5.Update(link_.ssl2_key_material);
+  md5.Update(link_.ssl2_certificate_challenge);
+  md5.Update(link_.certificates->Der().front());
+  const ByteVector response = link_.client_key->Sign(md5.DigestInfo());
   if (!md5.IsValid() || response.empty()) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
-  const ByteVector& certificate = client_certificate_->chain.front();
+  const ByteVector& certificate = link_.client_certificate->chain.front();
   WireWriter message;
   message.Integer(MessageCode(HandshakeType::Ssl2ClientCertificate), 1);
   message.Integer(kX509Certificate, 1);
@@ -252,16 +251,17 @@ void SslConnection::SendSsl2ClientCertificate() {
 }
 
 void SslConnection::SwitchSsl2Ciphers() {
-  if (!ssl2_pending_read_ || !ssl2_pending_write_) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
-  ssl2_read_ = std::move(ssl2_pending_read_);
-  ssl2_write_ = std::move(ssl2_pending_write_);
-  handler_->EnterStage(HandshakeStage::ServerFinished);
+  if (!link_.ssl2_pending_read || !link_.ssl2_pending_write)
+    return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  link_.ssl2_read = std::move(link_.ssl2_pending_read);
+  link_.ssl2_write = std::move(link_.ssl2_pending_write);
+  link_.handler->EnterStage(HandshakeStage::ServerFinished);
 }
 
 void SslConnection::SendSsl2ClientFinished() {
   WireWriter message;
   message.Integer(MessageCode(HandshakeType::Ssl2ClientFinished), 1);
-  message.Bytes(ssl2_connection_id_);
+  message.Bytes(link_.ssl2_connection_id);
   WriteSsl2Message(message.Result());
 }
 
@@ -286,8 +286,8 @@ void SslConnection::WriteSsl2Message(ByteView message) {
   do {
     const ByteView piece = message.first(std::min(message.size(), kSsl2MaxData));
     message = message.subspan(piece.size());
-    const ByteVector record = ssl2_records_.Seal(ssl2_write_.get(), piece);
-    if (record.empty()) return Fail(ssl2_records_.Alert());
+    const ByteVector record = link_.ssl2_records.Seal(link_.ssl2_write.get(), piece);
+    if (record.empty()) return Fail(link_.ssl2_records.Alert());
     lower_->SendData(record);
   } while (!message.empty());
 }

@@ -178,69 +178,34 @@ SslConnection::SslConnection(ServerName& server, uint16_t port, SslOptions optio
 
 SslConnection::~SslConnection() {
   *alive_ = false;
-  Wipe(ssl2_key_material_);
+  Wipe(link_.ssl2_key_material);
   if (session_ && !session_->complete) session_->resumable = false;
   if (session_) --session_->use_count;
 }
 
 std::optional<ProtocolVersion> SslConnection::Version() const {
-  return handler_ ? std::optional(handler_->Version()) : std::nullopt;
+  return link_.handler ? std::optional(link_.handler->Version()) : std::nullopt;
 }
 
 void SslConnection::Reset() {
   state_ = State::Idle;
-  handler_.reset();
-  transcript_.clear();
-  suite_ = nullptr;
   if (session_) --session_->use_count;
   session_.reset();
-  resumed_ = false;
-  resuming_ = false;
   session_wait_timer_.Stop();
-  read_state_.reset();
-  write_state_.reset();
-  pending_read_.reset();
-  pending_write_.reset();
-  certificates_.reset();
-  server_key_.reset();
-  server_key_exchange_allowed_ = false;
-  certificate_requested_ = false;
-  restart_after_completion_ = false;
-  client_certificate_.reset();
-  client_key_.reset();
-  ocsp_response_.clear();
-  ocsp_fetch_.reset();
-  issuer_fetch_.reset();
-  issuer_fetch_tried_ = false;
-  reader_.Reset();
-  input_.clear();
-  handshake_input_.clear();
-  received_.clear();
-  received_read_ = 0;
-  peer_closed_ = false;
-  negotiated_.reset();
   hello_timer_.Stop();
-  ssl2_ = false;
-  answer_inspected_ = false;
-  ssl2_records_ = {};
-  ssl2_read_.reset();
-  ssl2_write_.reset();
-  ssl2_pending_read_.reset();
-  ssl2_pending_write_.reset();
-  ssl2_connection_id_.clear();
-  Wipe(ssl2_key_material_);
-  ssl2_certificate_challenge_.clear();
+  Wipe(link_.ssl2_key_material);
+  link_ = {};
 }
 
 SslSession& SslConnection::StartNewSession() {
-  if (resuming_) {
+  if (IsResuming()) {
     // The server did not take the session offered.
     session_->resumable = false;
     --session_->use_count;
     session_ = std::make_shared<SslSession>();
     session_->use_count = 1;
     record_.AddSession(session_);
-    resuming_ = false;
+    link_.session_use = SessionUse::New;
   }
   return *session_;
 }
@@ -255,7 +220,7 @@ void SslConnection::Load() {
 
 void SslConnection::WriteRecord(RecordType type, ByteView payload) {
   if (!lower_) return;
-  if (ssl2_) {
+  if (IsSsl2()) {
     // SSL 2.0 records carry no type: after the handshake everything is data.
     if (type == RecordType::ApplicationData) WriteSsl2Message(payload);
     return;
@@ -265,8 +230,8 @@ void SslConnection::WriteRecord(RecordType type, ByteView payload) {
     const ByteView piece = payload.first(std::min(payload.size(), kMaxPlainFragment));
     payload = payload.subspan(piece.size());
     SslRecord record(type, record_version_, ToVector(piece));
-    if (write_state_) {
-      std::optional<SslRecord> sealed = record.Protect(*write_state_);
+    if (link_.write_state) {
+      std::optional<SslRecord> sealed = record.Protect(*link_.write_state);
       if (!sealed) return Fail(record.Alert());
       lower_->SendData(sealed->Serialize());
     } else {
@@ -280,15 +245,15 @@ void SslConnection::SendHandshakeMessage(HandshakeType type, ByteView body) {
   writer.Integer(static_cast<uint8_t>(type), 1);
   writer.Vector(body, 3);
   const ByteVector& message = writer.Result();
-  if (handler_)
-    handler_->UpdateHandshakeHash(message);
+  if (link_.handler)
+    link_.handler->UpdateHandshakeHash(message);
   else
-    transcript_.insert(transcript_.end(), message.begin(), message.end());
+    link_.transcript.insert(link_.transcript.end(), message.begin(), message.end());
   WriteRecord(RecordType::Handshake, message);
 }
 
 void SslConnection::SendAlert(const SslAlert& alert) {
-  if (ssl2_) {
+  if (IsSsl2()) {
     // SSL 2.0 ends a connection by closing it, and has an ERROR message for the rest.
     if (alert.description != AlertDescription::CloseNotify) SendSsl2Error(alert);
     return;
@@ -359,7 +324,7 @@ void SslConnection::SendClientHello() {
     versions = ChooseVersions(std::nullopt);
   }
   if (!versions) return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
-  resuming_ = session_ != nullptr;
+  link_.session_use = session_ ? SessionUse::Offered : SessionUse::New;
   // The session this handshake makes is known to the server record at once, so that connections that start
   // meanwhile wait for it.
   if (!session_) {
@@ -428,7 +393,7 @@ void SslConnection::SendSsl2ClientHello() {
     message.Integer(hello_version_.minor, 1);
   }
   // Only an SSL 2.0 session can be resumed from this form.
-  const ByteView session_id = resuming_ && session_->version == kSsl20 ? ByteView(session_->id) : ByteView();
+  const ByteView session_id = IsResuming() && session_->version == kSsl20 ? ByteView(session_->id) : ByteView();
   message.Integer(static_cast<uint32_t>(specs.Result().size()), 2);
   message.Integer(static_cast<uint32_t>(session_id.size()), 2);
   message.Integer(kSsl2ChallengeLength, 2);
@@ -437,8 +402,8 @@ void SslConnection::SendSsl2ClientHello() {
   message.Bytes(challenge);
   const ByteVector& body = message.Result();
   // A server that answers in SSL 3.0 or TLS hashes this message as its first handshake message.
-  transcript_.insert(transcript_.end(), body.begin(), body.end());
-  if (lower_) lower_->SendData(ssl2_records_.Seal(nullptr, body));
+  link_.transcript.insert(link_.transcript.end(), body.begin(), body.end());
+  if (lower_) lower_->SendData(link_.ssl2_records.Seal(nullptr, body));
 }
 
 ByteVector SslConnection::BuildClientHello() {
@@ -446,11 +411,11 @@ ByteVector SslConnection::BuildClientHello() {
   writer.Integer(hello_version_.major, 1);
   writer.Integer(hello_version_.minor, 1);
   writer.Bytes(client_random_);
-  writer.Vector(resuming_ ? ByteView(session_->id) : ByteView(), 1);
+  writer.Vector(IsResuming() ? ByteView(session_->id) : ByteView(), 1);
   const size_t suites = writer.BeginVector(2);
-  if (resuming_) writer.Integer(session_->suite->id, 2);
+  if (IsResuming()) writer.Integer(session_->suite->id, 2);
   for (const SslCipherSuite* suite : offered_suites_)
-    if (!resuming_ || suite != session_->suite) writer.Integer(suite->id, 2);
+    if (!IsResuming() || suite != session_->suite) writer.Integer(suite->id, 2);
   writer.EndVector(suites, 2);
   writer.Vector(std::array{kNullCompression}, 1);
   const std::string_view host = server_->Name();
@@ -484,7 +449,7 @@ void SslConnection::ProcessReceivedData() {
   while (state_ != State::Closed) {
     const size_t size = ProtocolComm::ReadData(buffer);
     if (size == 0) break;
-    input_.insert(input_.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
+    link_.input.insert(link_.input.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
   }
   const Status status = TrapFrame::Run([this] { ReadRecords(); });
   in_read_ = false;
@@ -496,10 +461,10 @@ void SslConnection::ProcessReceivedData() {
 
 void SslConnection::ReadRecords() {
   if (!TakeSsl2Answer()) return;
-  if (ssl2_) return ReadSsl2Records();
+  if (IsSsl2()) return ReadSsl2Records();
   while (state_ != State::Closed && !IsWaiting()) {
-    std::optional<SslRecord> record = reader_.Next(input_, read_state_ != nullptr);
-    if (reader_.HasError()) return Fail(reader_.Alert());
+    std::optional<SslRecord> record = link_.reader.Next(link_.input, link_.read_state != nullptr);
+    if (link_.reader.HasError()) return Fail(link_.reader.Alert());
     if (!record) return;
     HandleRecord(*record);
   }
@@ -508,11 +473,11 @@ void SslConnection::ReadRecords() {
 void SslConnection::HandleRecord(SslRecord& record) {
   hello_timer_.Stop();
   record_.facts.answered_ssl3 = true;
-  if (handler_ && record.Version() != handler_->Version())
+  if (link_.handler && record.Version() != link_.handler->Version())
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   std::optional<SslRecord> opened;
-  if (read_state_) {
-    opened = record.Unprotect(*read_state_);
+  if (link_.read_state) {
+    opened = record.Unprotect(*link_.read_state);
     if (!opened) return Fail(record.Alert());
     if (opened->HasError()) return Fail(opened->Alert());
   }
@@ -523,7 +488,7 @@ void SslConnection::HandleRecord(SslRecord& record) {
     case RecordType::Alert: return HandleAlerts(plain.Fragment());
     case RecordType::ApplicationData:
       if (state_ != State::Connected) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
-      received_.insert(received_.end(), plain.Fragment().begin(), plain.Fragment().end());
+      link_.received.insert(link_.received.end(), plain.Fragment().begin(), plain.Fragment().end());
       return;
   }
 }
@@ -537,11 +502,11 @@ void SslConnection::HandleAlerts(ByteView fragment) {
     if (alert.Alert().level != AlertLevel::Warning) {
       if (WithheldCertificateRefused()) return;
       const bool version_refused = description == AlertDescription::ProtocolVersion;
-      if (MayFallBack() && FallBack(AfterFatalAlert(fallback_, negotiated_, version_refused, options_))) return;
+      if (MayFallBack() && FallBack(AfterFatalAlert(fallback_, link_.negotiated, version_refused, options_))) return;
       return Fail(alert.Alert(), true);
     }
     if (description == AlertDescription::CloseNotify) {
-      peer_closed_ = true;
+      link_.peer_closed = true;
       if (state_ != State::Connected) return HungUp();
       return CloseOrderly();
     }
@@ -558,11 +523,12 @@ void SslConnection::HandleChangeCipherSpec(ByteView fragment) {
   if (fragment.size() != 1 || fragment[0] != kChangeCipherSpecValue)
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   // Only between whole handshake messages, and only where the handshake expects it.
-  if (!handshake_input_.empty() || !handler_ || !handler_->AcceptChangeCipherSpec() || !pending_read_)
+  if (!link_.handshake_input.empty() || !link_.handler || !link_.handler->AcceptChangeCipherSpec() ||
+      !link_.pending_read)
     return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
-  read_state_ = std::move(pending_read_);
-  handler_->EnterStage(HandshakeStage::ServerFinished);
-  expected_server_finished_ = handler_->FinishedHash(false);
+  link_.read_state = std::move(link_.pending_read);
+  link_.handler->EnterStage(HandshakeStage::ServerFinished);
+  expected_server_finished_ = link_.handler->FinishedHash(false);
 }
 
 void SslConnection::HandleHandshakeData(ByteView fragment) {
@@ -574,29 +540,30 @@ void SslConnection::HandleHandshakeData(ByteView fragment) {
     }
     return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
   }
-  handshake_input_.insert(handshake_input_.end(), fragment.begin(), fragment.end());
-  while (handshake_input_.size() >= kHandshakeHeaderLength && state_ != State::Closed && !IsWaiting()) {
-    const size_t length = DecodeInteger(ByteView(handshake_input_).subspan(1, 3));
+  link_.handshake_input.insert(link_.handshake_input.end(), fragment.begin(), fragment.end());
+  while (link_.handshake_input.size() >= kHandshakeHeaderLength && state_ != State::Closed && !IsWaiting()) {
+    const size_t length = DecodeInteger(ByteView(link_.handshake_input).subspan(1, 3));
     if (length > kMaxHandshakeMessage) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-    if (handshake_input_.size() < kHandshakeHeaderLength + length) return;
-    const ByteVector message(handshake_input_.begin(),
-                             handshake_input_.begin() + static_cast<ptrdiff_t>(kHandshakeHeaderLength + length));
-    handshake_input_.erase(handshake_input_.begin(), handshake_input_.begin() + static_cast<ptrdiff_t>(message.size()));
+    if (link_.handshake_input.size() < kHandshakeHeaderLength + length) return;
+    const ByteVector message(link_.handshake_input.begin(),
+                             link_.handshake_input.begin() + static_cast<ptrdiff_t>(kHandshakeHeaderLength + length));
+    link_.handshake_input.erase(link_.handshake_input.begin(),
+                                link_.handshake_input.begin() + static_cast<ptrdiff_t>(message.size()));
     HandleHandshakeMessage(static_cast<HandshakeType>(message[0]), ByteView(message).subspan(kHandshakeHeaderLength),
                            message);
   }
 }
 
 void SslConnection::HandleHandshakeMessage(HandshakeType type, ByteView body, ByteView whole) {
-  if (!handler_) {
+  if (!link_.handler) {
     if (type == HandshakeType::HelloRequest) return;
     if (type != HandshakeType::ServerHello) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
-    transcript_.insert(transcript_.end(), whole.begin(), whole.end());
+    link_.transcript.insert(link_.transcript.end(), whole.begin(), whole.end());
     return HandleServerHello(body);
   }
-  if (type != HandshakeType::HelloRequest) handler_->UpdateHandshakeHash(whole);
-  const IncomingVerdict verdict = handler_->ExpectMessage(type);
-  if (verdict == IncomingVerdict::Unexpected) return Fail(handler_->Alert());
+  if (type != HandshakeType::HelloRequest) link_.handler->UpdateHandshakeHash(whole);
+  const IncomingVerdict verdict = link_.handler->ExpectMessage(type);
+  if (verdict == IncomingVerdict::Unexpected) return Fail(link_.handler->Alert());
   if (verdict != IncomingVerdict::Handle) return;
   switch (type) {
     case HandshakeType::Certificate: return HandleCertificate(body);
@@ -628,22 +595,23 @@ void SslConnection::HandleServerHello(ByteView body) {
   if (!suite || std::ranges::find(offered_suites_, suite) == offered_suites_.end() || compression != kNullCompression)
     return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
 
-  negotiated_ = version;
+  link_.negotiated = version;
   const FallbackStep step = AfterServerHello(fallback_, version, IsDnsName(server_->Name()), ssl2_hello_, options_);
   if (ssl2_hello_ && version >= kTls10) record_.speaks_tls = true;
   if (FallBack(step)) return;
 
-  handler_ = std::make_unique<SslVersionHandler>(version);
-  handler_->UpdateHandshakeHash(transcript_);
-  transcript_.clear();
-  if (handler_->ExpectMessage(HandshakeType::ServerHello) != IncomingVerdict::Handle) return Fail(handler_->Alert());
+  link_.handler = std::make_unique<SslVersionHandler>(version);
+  link_.handler->UpdateHandshakeHash(link_.transcript);
+  link_.transcript.clear();
+  if (link_.handler->ExpectMessage(HandshakeType::ServerHello) != IncomingVerdict::Handle)
+    return Fail(link_.handler->Alert());
   record_version_ = version;
   server_random_ = ToVector(random);
-  handler_->SetRandoms(client_random_, server_random_);
-  suite_ = suite;
+  link_.handler->SetRandoms(client_random_, server_random_);
+  link_.suite = suite;
   state_ = State::Handshaking;
 
-  if (resuming_ && !session_id.empty() && std::ranges::equal(session_->id, session_id))
+  if (IsResuming() && !session_id.empty() && std::ranges::equal(session_->id, session_id))
     return ResumeSession(*suite, version);
   SslSession& session = StartNewSession();
   session.id = ToVector(session_id);
@@ -652,19 +620,19 @@ void SslConnection::HandleServerHello(ByteView body) {
   // TLS 1.1 forbids the export suites (RFC 4346 §A.5), and keys as short as theirs.
   if (version >= kTls11 && (suite->IsExport() || suite->key_bytes < kLeastTls11KeyBytes))
     return Fail(AlertLevel::Fatal, AlertDescription::InsufficientSecurity);
-  handler_->EnterStage(HandshakeStage::ServerCertificate);
+  link_.handler->EnterStage(HandshakeStage::ServerCertificate);
   // The server promised a CertificateStatus right after its certificate.
-  if (answers->status_request) handler_->EnterStage(HandshakeStage::StatusExpected);
+  if (answers->status_request) link_.handler->EnterStage(HandshakeStage::StatusExpected);
 }
 
 /// The server took the session offered, which must keep its suite and version.
 void SslConnection::ResumeSession(const SslCipherSuite& suite, ProtocolVersion version) {
   if (&suite != session_->suite || version != session_->version)
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-  resumed_ = true;
-  handler_->SetMasterSecret(session_->master_secret);
+  link_.session_use = SessionUse::Resumed;
+  link_.handler->SetMasterSecret(session_->master_secret);
   if (!SetUpPendingStates()) return;
-  handler_->EnterStage(HandshakeStage::Abbreviated);
+  link_.handler->EnterStage(HandshakeStage::Abbreviated);
 }
 
 void SslConnection::HandleCertificate(ByteView body) {
@@ -676,37 +644,38 @@ void SslConnection::HandleCertificate(ByteView body) {
     return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
   if (chain.empty() || std::ranges::any_of(chain, &ByteVector::empty))
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
-  certificates_ = std::make_unique<CertificateHandler>();
-  if (!certificates_->SetChain(chain)) return Fail(certificates_->Alert());
-  server_key_ = certificates_->PublicKey();
+  link_.certificates = std::make_unique<CertificateHandler>();
+  if (!link_.certificates->SetChain(chain)) return Fail(link_.certificates->Alert());
+  link_.server_key = link_.certificates->PublicKey();
   // The certificate's key must be the one the suite works with: RSA or DSA to sign, or Diffie-Hellman itself.
-  if (!server_key_ || server_key_->Kind() != CertificateKeyKind(*suite_))
+  if (!link_.server_key || link_.server_key->Kind() != CertificateKeyKind(*link_.suite))
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   session_->server_chain = std::move(chain);
-  session_->key_bits = server_key_->KeyBits();
-  if (suite_->key_exchange == KeyExchangeKind::DiffieHellman) {
+  session_->key_bits = link_.server_key->KeyBits();
+  if (link_.suite->key_exchange == KeyExchangeKind::DiffieHellman) {
     // A fixed group: the certificate holds the server's half, and no ServerKeyExchange may replace it.
-    DhNumbers numbers = DiffieHellmanNumbers(*server_key_);
+    DhNumbers numbers = DiffieHellmanNumbers(*link_.server_key);
     if (numbers.prime.empty()) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
     dh_prime_ = std::move(numbers.prime);
     dh_generator_ = std::move(numbers.generator);
     dh_server_public_ = std::move(numbers.public_value);
-    server_key_exchange_allowed_ = false;
+    link_.server_key_exchange_allowed = false;
     return;
   }
   // A plain RSA exchange uses the certificate's key: a replacement is only for export suites with long keys.
   // An ephemeral Diffie-Hellman exchange signs its group with it.
-  server_key_exchange_allowed_ = IsEphemeralDiffieHellman() || (suite_->key_exchange == KeyExchangeKind::RsaExport &&
-                                                                session_->key_bits > kExportKeyBits);
+  link_.server_key_exchange_allowed =
+      IsEphemeralDiffieHellman() ||
+      (link_.suite->key_exchange == KeyExchangeKind::RsaExport && session_->key_bits > kExportKeyBits);
 }
 
 bool SslConnection::IsDiffieHellman() const {
-  return suite_ && (suite_->key_exchange == KeyExchangeKind::EphemeralDiffieHellman ||
-                    suite_->key_exchange == KeyExchangeKind::DiffieHellman);
+  return link_.suite && (link_.suite->key_exchange == KeyExchangeKind::EphemeralDiffieHellman ||
+                         link_.suite->key_exchange == KeyExchangeKind::DiffieHellman);
 }
 
 bool SslConnection::IsEphemeralDiffieHellman() const {
-  return suite_ && suite_->key_exchange == KeyExchangeKind::EphemeralDiffieHellman;
+  return link_.suite && link_.suite->key_exchange == KeyExchangeKind::EphemeralDiffieHellman;
 }
 
 /// A group too small for the protection the suite promises (the "Minimum Security Level" preference).
@@ -716,8 +685,8 @@ bool SslConnection::IsWeakDiffieHellmanGroup(int bits) const {
 }
 
 void SslConnection::HandleServerKeyExchange(ByteView body) {
-  if (!server_key_exchange_allowed_) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
-  server_key_exchange_allowed_ = false;
+  if (!link_.server_key_exchange_allowed) return Fail(AlertLevel::Fatal, AlertDescription::UnexpectedMessage);
+  link_.server_key_exchange_allowed = false;
   const bool ephemeral = IsEphemeralDiffieHellman();
   WireReader reader(body);
   // RSA export: modulus and exponent; ephemeral Diffie-Hellman: p, g and the server's public value.
@@ -729,7 +698,7 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
   if (reader.Failed() || !reader.AtEnd() || first.empty() || second.empty() || (ephemeral && third.empty()))
     return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   // RSA signs the MD5 and SHA-1 digests of both randoms and the parameters, DSA the SHA-1 one (RFC 2246 §7.4.3).
-  const bool dss = server_key_->Kind() == KeyKind::Dsa;
+  const bool dss = link_.server_key->Kind() == KeyKind::Dsa;
   ByteVector signed_hashes;
   for (HashAlgorithm algorithm : {HashAlgorithm::Md5, HashAlgorithm::Sha1}) {
     if (dss && algorithm == HashAlgorithm::Md5) continue;
@@ -740,14 +709,14 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
     const ByteVector digest = hash.Final();
     signed_hashes.insert(signed_hashes.end(), digest.begin(), digest.end());
   }
-  const bool verified =
-      dss ? server_key_->VerifyDigest(signed_hashes, signature) : server_key_->Verify(signed_hashes, signature);
+  const bool verified = dss ? link_.server_key->VerifyDigest(signed_hashes, signature)
+                            : link_.server_key->Verify(signed_hashes, signature);
   if (!verified) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   if (ephemeral) {
     const int bits = NumberBits(first);
     // The server is asked once more, for strong suites only; a weak group it still sends is taken, and the
     // connection shows the lowered level.
-    if (suite_->level == SuiteLevel::High && !record_.strong_suites_only && IsWeakDiffieHellmanGroup(bits)) {
+    if (link_.suite->level == SuiteLevel::High && !record_.strong_suites_only && IsWeakDiffieHellmanGroup(bits)) {
       record_.strong_suites_only = true;
       return Fail(AlertLevel::Fatal, AlertDescription::WeakServerKey);
     }
@@ -757,10 +726,10 @@ void SslConnection::HandleServerKeyExchange(ByteView body) {
     session_->key_bits = bits;
     return;
   }
-  server_key_ = SslPublicKey::FromRsaNumbers(first, second);
-  if (!server_key_) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
+  link_.server_key = SslPublicKey::FromRsaNumbers(first, second);
+  if (!link_.server_key) return Fail(AlertLevel::Fatal, AlertDescription::IllegalParameter);
   // The short key is what protects the secret, and what the user is shown.
-  session_->key_bits = std::min(session_->key_bits, server_key_->KeyBits());
+  session_->key_bits = std::min(session_->key_bits, link_.server_key->KeyBits());
 }
 
 void SslConnection::HandleCertificateRequest(ByteView body) {
@@ -771,15 +740,15 @@ void SslConnection::HandleCertificateRequest(ByteView body) {
   while (!names.Failed() && !names.AtEnd()) authorities.push_back(ToVector(names.Vector(2)));
   if (reader.Failed() || names.Failed() || !reader.AtEnd() || type_bytes.empty())
     return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
-  certificate_requested_ = true;
+  link_.certificate_requested = true;
   // While the versions are still being probed the handshake goes on without a certificate, and is made again
   // once it is done, so that the user is asked only on the connection that is kept.
   if (fallback_ >= FallbackState::Probe && fallback_ <= FallbackState::ProbeExtensionsTls11) {
-    restart_after_completion_ = true;
-    return handler_->EnterStage(HandshakeStage::NoClientCertificate);
+    link_.restart_after_completion = true;
+    return link_.handler->EnterStage(HandshakeStage::NoClientCertificate);
   }
   std::vector<ClientCertificateCandidate> candidates = FindClientCertificates(type_bytes, authorities);
-  if (candidates.empty()) return handler_->EnterStage(HandshakeStage::NoClientCertificate);
+  if (candidates.empty()) return link_.handler->EnterStage(HandshakeStage::NoClientCertificate);
   OfferClientCertificate(std::move(candidates));
 }
 
@@ -807,7 +776,7 @@ void SslConnection::AskForClientCertificate(std::vector<ClientCertificateCandida
         if (alive.expired() || state_ != State::WaitingForUser) return;
         state_ = State::Handshaking;
         if (!choice || *choice >= candidates.size()) {
-          handler_->EnterStage(HandshakeStage::NoClientCertificate);
+          link_.handler->EnterStage(HandshakeStage::NoClientCertificate);
           return ResumeAfterWait();
         }
         record_.SetClientCertificateChoice(candidates[*choice], CurrentTimeSeconds());
@@ -824,12 +793,12 @@ void SslConnection::UseClientCertificate(const ClientCertificateCandidate& certi
     state_ = State::Handshaking;
     // Without the key the user gave no password, or the certificate has gone from the store.
     if (!key) return Fail(AlertLevel::Fatal, AlertDescription::UserCanceled);
-    client_certificate_ = certificate;
-    client_key_ = std::move(key);
+    link_.client_certificate = certificate;
+    link_.client_key = std::move(key);
     // This server software mishandles further requests on a connection that carried a client certificate: the
     // connection ends with its own request, and the others go on connections of their own.
     if (record_.iis_5_or_later) ProtocolComm::SetProgressInformation(ProgressKind::FinishConnection);
-    handler_->EnterStage(HandshakeStage::ClientCertificate);
+    link_.handler->EnterStage(HandshakeStage::ClientCertificate);
     ResumeAfterWait();
   });
 }
@@ -837,8 +806,8 @@ void SslConnection::UseClientCertificate(const ClientCertificateCandidate& certi
 void SslConnection::ResumeAfterWait() {
   const Status status = TrapFrame::Run([this] {
     // SSL 2.0 has nothing more to come from the server before the client answers.
-    if (ssl2_ && state_ == State::Handshaking) RunPendingActions();
-    if (state_ == State::Handshaking && !handshake_input_.empty()) HandleHandshakeData({});
+    if (IsSsl2() && state_ == State::Handshaking) RunPendingActions();
+    if (state_ == State::Handshaking && !link_.handshake_input.empty()) HandleHandshakeData({});
     ReadRecords();
   });
   if (IsError(status)) Fail(AlertLevel::Internal, AlertDescription::InternalError);
@@ -848,20 +817,20 @@ void SslConnection::ResumeAfterWait() {
 void SslConnection::SendClientCertificate() {
   WireWriter writer;
   const size_t list = writer.BeginVector(3);
-  if (client_certificate_)
-    for (const ByteVector& certificate : client_certificate_->chain) writer.Vector(certificate, 3);
+  if (link_.client_certificate)
+    for (const ByteVector& certificate : link_.client_certificate->chain) writer.Vector(certificate, 3);
   writer.EndVector(list, 3);
   SendHandshakeMessage(HandshakeType::Certificate, writer.Result());
 }
 
 void SslConnection::SendCertificateVerify() {
-  if (!client_key_) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
-  ByteVector hashes = handler_->CertificateVerifyHash();
+  if (!link_.client_key) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+  ByteVector hashes = link_.handler->CertificateVerifyHash();
   if (hashes.size() != kVerifyHashLength) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
   // RSA signs both hashes; DSA the SHA-1 one alone.
   const ByteView signed_part =
-      client_key_->Kind() == KeyKind::Dsa ? ByteView(hashes).last(kSha1Length) : ByteView(hashes);
-  const ByteVector signature = client_key_->Sign(signed_part);
+      link_.client_key->Kind() == KeyKind::Dsa ? ByteView(hashes).last(kSha1Length) : ByteView(hashes);
+  const ByteVector signature = link_.client_key->Sign(signed_part);
   Wipe(hashes);
   if (signature.empty()) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
   WireWriter writer;
@@ -875,25 +844,25 @@ void SslConnection::HandleCertificateStatus(ByteView body) {
   const ByteView response = reader.Vector(3);
   if (reader.Failed() || !reader.AtEnd()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
   if (type != kOcspStatusType) return Fail(AlertLevel::Fatal, AlertDescription::InternalError);
-  ocsp_response_ = ToVector(response);
+  link_.ocsp_response = ToVector(response);
 }
 
 void SslConnection::HandleServerHelloDone(ByteView body) {
   if (!body.empty()) return Fail(AlertLevel::Fatal, AlertDescription::DecodeError);
-  if (!certificates_ || !server_key_ || (IsDiffieHellman() && dh_prime_.empty()))
+  if (!link_.certificates || !link_.server_key || (IsDiffieHellman() && dh_prime_.empty()))
     return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
-  handler_->EnterStage(HandshakeStage::ClientReply);
+  link_.handler->EnterStage(HandshakeStage::ClientReply);
   EvaluateServerCertificate();
 }
 
 bool SslConnection::SetUpPendingStates() {
-  pending_read_ = std::make_unique<SslCipherState>(*suite_, handler_->Version(), false);
-  pending_write_ = std::make_unique<SslCipherState>(*suite_, handler_->Version(), true);
-  ConnectionKeys keys =
-      handler_->DeriveKeys(*suite_, pending_write_->Cipher().KeyLength(), pending_write_->Cipher().IvLength());
+  link_.pending_read = std::make_unique<SslCipherState>(*link_.suite, link_.handler->Version(), false);
+  link_.pending_write = std::make_unique<SslCipherState>(*link_.suite, link_.handler->Version(), true);
+  ConnectionKeys keys = link_.handler->DeriveKeys(*link_.suite, link_.pending_write->Cipher().KeyLength(),
+                                                  link_.pending_write->Cipher().IvLength());
   if (keys.ok) {
-    pending_write_->SetKeys(keys.client);
-    pending_read_->SetKeys(keys.server);
+    link_.pending_write->SetKeys(keys.client);
+    link_.pending_read->SetKeys(keys.server);
   }
   keys.client.Wipe();
   keys.server.Wipe();
@@ -901,8 +870,8 @@ bool SslConnection::SetUpPendingStates() {
     Fail(AlertLevel::Internal, AlertDescription::InternalError);
     return false;
   }
-  if (pending_read_->HasError() || pending_write_->HasError()) {
-    Fail(pending_read_->HasError() ? pending_read_->Alert() : pending_write_->Alert());
+  if (link_.pending_read->HasError() || link_.pending_write->HasError()) {
+    Fail(link_.pending_read->HasError() ? link_.pending_read->Alert() : link_.pending_write->Alert());
     return false;
   }
   return true;
@@ -923,17 +892,17 @@ void SslConnection::SendClientKeyExchange() {
     // The version offered, not the one agreed, so that a rollback shows (RFC 2246 §7.4.7.1).
     pre_master[0] = hello_version_.major;
     pre_master[1] = hello_version_.minor;
-    const ByteVector wrapped = server_key_->Encrypt(pre_master);
+    const ByteVector wrapped = link_.server_key->Encrypt(pre_master);
     if (wrapped.empty()) {
       Wipe(pre_master);
       return Fail(AlertLevel::Internal, AlertDescription::InternalError);
     }
-    if (handler_->Version().IsTls())
+    if (link_.handler->Version().IsTls())
       writer.Vector(wrapped, 2);
     else
       writer.Bytes(wrapped);
   }
-  const bool computed = handler_->ComputeMasterSecret(pre_master);
+  const bool computed = link_.handler->ComputeMasterSecret(pre_master);
   Wipe(pre_master);
   if (!computed) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
   if (!SetUpPendingStates()) return;
@@ -943,7 +912,7 @@ void SslConnection::SendClientKeyExchange() {
 void SslConnection::RunPendingActions() {
   while (state_ != State::Closed) {
     HandshakeType type = HandshakeType::NotAMessage;
-    switch (handler_->NextAction(type)) {
+    switch (link_.handler->NextAction(type)) {
       case ClientAction::None: return;
       case ClientAction::SendMessage:
         if (type == HandshakeType::ClientKeyExchange)
@@ -959,24 +928,24 @@ void SslConnection::RunPendingActions() {
         else if (type == HandshakeType::CertificateVerify)
           SendCertificateVerify();
         else if (type == HandshakeType::Finished)
-          SendHandshakeMessage(type, handler_->FinishedHash(true));
+          SendHandshakeMessage(type, link_.handler->FinishedHash(true));
         else
           return Fail(AlertLevel::Internal, AlertDescription::InternalError);
         break;
       case ClientAction::SendChangeCipherSpec:
         WriteRecord(RecordType::ChangeCipherSpec, std::array{kChangeCipherSpecValue});
-        if (!pending_write_) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
-        write_state_ = std::move(pending_write_);
+        if (!link_.pending_write) return Fail(AlertLevel::Internal, AlertDescription::InternalError);
+        link_.write_state = std::move(link_.pending_write);
         break;
       case ClientAction::SwitchCiphers: SwitchSsl2Ciphers(); break;
       case ClientAction::NoClientCertificate:
-        if (ssl2_) {
+        if (IsSsl2()) {
           SendSsl2Error({AlertLevel::Fatal, AlertDescription::NoCertificate});
           break;
         }
         // SSL 3.0 says so with an alert, TLS with an empty list (RFC 2246 §7.4.6); some servers of TLS 1.0 want
         // the alert too.
-        if (handler_->Version().IsTls() && !(handler_->Version() == kTls10 && record_.known_iis))
+        if (link_.handler->Version().IsTls() && !(link_.handler->Version() == kTls10 && record_.known_iis))
           SendHandshakeMessage(HandshakeType::Certificate, std::array<uint8_t, 3>{});
         else
           SendAlert({AlertLevel::Warning, AlertDescription::NoCertificate});
@@ -989,19 +958,19 @@ void SslConnection::RunPendingActions() {
 void SslConnection::HandleFinished(ByteView body) {
   if (expected_server_finished_.empty() || !std::ranges::equal(body, expected_server_finished_))
     return Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure);
-  handler_->EnterStage(HandshakeStage::Complete);
+  link_.handler->EnterStage(HandshakeStage::Complete);
   RunPendingActions();
 }
 
 void SslConnection::Complete() {
   // SSL 2.0 keeps the master key it sent instead.
-  if (!ssl2_) session_->master_secret = handler_->MasterSecret();
+  if (!IsSsl2()) session_->master_secret = link_.handler->MasterSecret();
   session_->complete = true;
   // Probing goes on to what the server has not been asked yet, on a new connection before any request.
-  const FallbackStep step = AfterCompletion(fallback_, handler_->Version(), options_);
+  const FallbackStep step = AfterCompletion(fallback_, link_.handler->Version(), options_);
   if (FallBack(step)) return;
-  if (restart_after_completion_ && FallBack({.next = step.next, .reconnect = true})) return;
-  if (!resumed_) {
+  if (link_.restart_after_completion && FallBack({.next = step.next, .reconnect = true})) return;
+  if (!Resumed()) {
     DescribeSuite();
     session_->resumable = !session_->id.empty();
     record_.AddSession(session_);
@@ -1015,72 +984,75 @@ void SslConnection::Complete() {
 // Certificates.
 
 void SslConnection::EvaluateServerCertificate() {
-  const ByteVector& leaf = certificates_->Der().front();
+  const ByteVector& leaf = link_.certificates->Der().front();
   if (record_.IsAcceptedCertificate(leaf)) {
     session_->user_confirmed = true;
     return ContinueAfterCertificate();
   }
   // A certificate the user refused for good is refused before anything else.
   if (SecurityOptions::Get().IsRefused(leaf)) return Fail(AlertLevel::Fatal, AlertDescription::AccessDenied);
-  if (!certificates_->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds())) return Fail(certificates_->Alert());
+  if (!link_.certificates->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds()))
+    return Fail(link_.certificates->Alert());
   if (FetchMissingIssuer()) return;
   if (CheckRevocation()) WarnAboutCertificate();
 }
 
 bool SslConnection::FetchMissingIssuer() {
-  const std::vector<ByteVector>& verified = certificates_->VerifiedChain();
+  const std::vector<ByteVector>& verified = link_.certificates->VerifiedChain();
   const bool issuer_missing = std::ranges::any_of(
-      certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.unknown_issuer; });
-  if (issuer_fetch_tried_ || verified.empty() || !issuer_missing) return false;
-  issuer_fetch_tried_ = true;
+      link_.certificates->Entries(), [](const CertificateEntry& entry) { return entry.flags.unknown_issuer; });
+  if (link_.issuer_fetch_tried || verified.empty() || !issuer_missing) return false;
+  link_.issuer_fetch_tried = true;
   const std::weak_ptr<bool> alive = alive_;
-  issuer_fetch_ = CertificateFetch::Start(
+  link_.issuer_fetch = CertificateFetch::Start(
       IssuerAddressOf(verified.back()), [this, alive](std::optional<CertificateFetch::Answer> answer) {
         if (alive.expired() || state_ != State::CheckingCertificate) return;
         state_ = State::Handshaking;
         std::optional<ByteVector> issuer = answer ? ReadFetchedIssuer(answer->body) : std::nullopt;
         Resume([this, &issuer] { OnIssuerFetched(std::move(issuer)); });
       });
-  if (!issuer_fetch_) return false;
+  if (!link_.issuer_fetch) return false;
   state_ = State::CheckingCertificate;
   return true;
 }
 
 void SslConnection::OnIssuerFetched(std::optional<ByteVector> issuer) {
-  issuer_fetch_.reset();
+  link_.issuer_fetch.reset();
   if (issuer) {
     // The chain is built again with the issuer, and what the first try found no longer counts.
     auto handler = std::make_unique<CertificateHandler>();
     if (!handler->SetChain(session_->server_chain) || !handler->AddUntrusted(*issuer)) return Fail(handler->Alert());
     if (!handler->Verify(AuthorityStore::Get().Store(), CurrentTimeSeconds())) return Fail(handler->Alert());
-    certificates_ = std::move(handler);
+    link_.certificates = std::move(handler);
   }
   if (CheckRevocation()) WarnAboutCertificate();
 }
 
 bool SslConnection::CheckRevocation() {
-  if (!ocsp_response_.empty()) {
-    const OcspVerdict verdict = CheckOcspResponse(ocsp_response_, certificates_->VerifiedChain(),
+  if (!link_.ocsp_response.empty()) {
+    const OcspVerdict verdict = CheckOcspResponse(link_.ocsp_response, link_.certificates->VerifiedChain(),
                                                   AuthorityStore::Get().Store(), CurrentTimeSeconds());
     OnRevocationChecked(verdict);
     return state_ != State::Closed;
   }
   if (!NetworkPrefs::Get().Boolean(NetworkPref::OcspValidateCertificates)) return true;
   // What the responder said a while ago still holds.
-  if (const auto confirmed = SecurityOptions::Get().OcspConfirmed(certificates_->Der().front(), CurrentTimeSeconds())) {
+  if (const auto confirmed =
+          SecurityOptions::Get().OcspConfirmed(link_.certificates->Der().front(), CurrentTimeSeconds())) {
     session_->ocsp_unconfirmed = !*confirmed;
     return true;
   }
   const std::weak_ptr<bool> alive = alive_;
-  ocsp_fetch_ = OcspFetch::Start(certificates_->VerifiedChain(), *server_, port_, [this, alive](OcspVerdict verdict) {
-    if (alive.expired() || state_ != State::CheckingCertificate) return;
-    state_ = State::Handshaking;
-    Resume([this, verdict] {
-      OnRevocationChecked(verdict);
-      if (state_ != State::Closed) WarnAboutCertificate();
-    });
-  });
-  if (!ocsp_fetch_) return true;
+  link_.ocsp_fetch =
+      OcspFetch::Start(link_.certificates->VerifiedChain(), *server_, port_, [this, alive](OcspVerdict verdict) {
+        if (alive.expired() || state_ != State::CheckingCertificate) return;
+        state_ = State::Handshaking;
+        Resume([this, verdict] {
+          OnRevocationChecked(verdict);
+          if (state_ != State::Closed) WarnAboutCertificate();
+        });
+      });
+  if (!link_.ocsp_fetch) return true;
   state_ = State::CheckingCertificate;
   return false;
 }
@@ -1089,9 +1061,9 @@ void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
   // What a responder said holds for a day; that it said nothing, for an hour.
   constexpr int64_t kGoodAnswerLifetime = 24 * 60 * 60;
   constexpr int64_t kNoAnswerLifetime = 60 * 60;
-  const bool fetched = ocsp_fetch_ != nullptr;
-  ocsp_fetch_.reset();
-  const ByteVector& leaf = certificates_->Der().front();
+  const bool fetched = link_.ocsp_fetch != nullptr;
+  link_.ocsp_fetch.reset();
+  const ByteVector& leaf = link_.certificates->Der().front();
   const int64_t now = CurrentTimeSeconds();
   switch (verdict) {
     case OcspVerdict::Good:
@@ -1107,10 +1079,10 @@ void SslConnection::OnRevocationChecked(OcspVerdict verdict) {
 }
 
 void SslConnection::WarnAboutCertificate() {
-  std::vector<WideString> comments = certificates_->WarningLines();
+  std::vector<WideString> comments = link_.certificates->WarningLines();
   // The user's choices about the authority at the top of the chain.
   bool configured_warning = false;
-  if (const std::vector<ByteVector>& verified = certificates_->VerifiedChain(); !verified.empty()) {
+  if (const std::vector<ByteVector>& verified = link_.certificates->VerifiedChain(); !verified.empty()) {
     const X509Certificate top = DecodeLeadingCertificate(verified.back());
     const SslCertificateEntry* authority = top ? AuthorityStore::Get().EntryFor(top.get()) : nullptr;
     if (authority && authority->deny) return Fail(AlertLevel::Fatal, AlertDescription::CertificateUnknown);
@@ -1120,16 +1092,16 @@ void SslConnection::WarnAboutCertificate() {
           UniFormatPlaceholders(GetLanguageString(kStringConfiguredWarning), CertificateDisplayName(top.get(), false)));
     }
   }
-  const bool issuer_problem = AnyCertificate(*certificates_, &CertificateFlags::HasIssuerProblem);
-  const bool validity_problem = AnyCertificate(*certificates_, &CertificateFlags::HasValidityProblem);
+  const bool issuer_problem = AnyCertificate(*link_.certificates, &CertificateFlags::HasIssuerProblem);
+  const bool validity_problem = AnyCertificate(*link_.certificates, &CertificateFlags::HasValidityProblem);
 
-  CertificateNames names = certificates_->Names();
+  CertificateNames names = link_.certificates->Names();
   const std::string& host = server_->Name();
   const std::string display = ToUtf8(server_->DisplayName());
   const bool matched = SslCheckServerNames(names, host) || (display != host && SslCheckServerNames(names, display));
   RememberCertificate(names, matched);
   const ProtectionWarnings protection =
-      WarningsOf(*suite_, NegotiatedProtection().level, SecurityOptions::Get().IsReducedSecurity());
+      WarningsOf(*link_.suite, NegotiatedProtection().level, SecurityOptions::Get().IsReducedSecurity());
   // The suite's weakness is what the user is asked about unless the certificate itself is in doubt.
   const bool about_protection =
       protection.anonymous || (protection.Any() && !issuer_problem && !validity_problem && !configured_warning);
@@ -1144,7 +1116,7 @@ void SslConnection::WarnAboutCertificate() {
   if (about_protection) comments.insert(comments.begin(), protection_lines.begin(), protection_lines.end());
   if (comments.empty()) return ContinueAfterCertificate();
   // Accepted for good before: not asked again, unless a certificate accepted as valid has stopped being so.
-  const ByteVector& leaf = certificates_->Der().front();
+  const ByteVector& leaf = link_.certificates->Der().front();
   if (SecurityOptions::Get().IsAccepted(leaf, host, port_, validity_problem, CurrentTimeSeconds())) {
     record_.AddAcceptedCertificate(leaf);
     session_->user_confirmed = true;
@@ -1163,11 +1135,11 @@ void SslConnection::WarnAboutCertificate() {
 
 /// The session keeps what the certificate says and what the user would accept by going on.
 void SslConnection::RememberCertificate(const CertificateNames& names, bool name_matched) {
-  const auto any_entry = [this](auto test) { return AnyCertificate(*certificates_, test); };
-  session_->validated_chain = certificates_->VerifiedChain();
+  const auto any_entry = [this](auto test) { return AnyCertificate(*link_.certificates, test); };
+  session_->validated_chain = link_.certificates->VerifiedChain();
   session_->certificate_name = FromUtf8(names.matched);
   session_->certificate_names.clear();
-  for (const CertificateEntry& entry : certificates_->Entries())
+  for (const CertificateEntry& entry : link_.certificates->Entries())
     session_->certificate_names.push_back(entry.subject_name);
   session_->accepted_warnings = {.unknown_issuer = any_entry([](const CertificateFlags& flags) {
                                    return flags.unknown_issuer || flags.untrusted_root;
@@ -1183,7 +1155,7 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
   state_ = State::WaitingForUser;
   CertificateQuestion question{.title = title,
                                .address = FromUtf8(Format("https://%s:%d/", server_->Name(), port_)),
-                               .certificates = certificates_->Summaries(),
+                               .certificates = link_.certificates->Summaries(),
                                .comments = comments,
                                .may_remember = true,
                                .may_install = InstallableRoot().has_value()};
@@ -1192,7 +1164,7 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
   const std::weak_ptr<bool> alive = alive_;
   GetCertificateListener().OnCertificateQuestion(nullptr, question, [this, alive, refusal](CertificateAnswer answer) {
     if (alive.expired() || state_ != State::WaitingForUser) return;
-    const ByteVector& leaf = certificates_->Der().front();
+    const ByteVector& leaf = link_.certificates->Der().front();
     SecurityOptions& options = SecurityOptions::Get();
     if (answer == CertificateAnswer::RejectAndRemember) IgnoreStatus(options.RememberRefusal(leaf));
     if (answer == CertificateAnswer::Reject || answer == CertificateAnswer::RejectAndRemember) {
@@ -1219,9 +1191,9 @@ void SslConnection::AskAboutCertificate(const WideString& title, const std::vect
 }
 
 std::optional<ByteVector> SslConnection::InstallableRoot() const {
-  const std::vector<ByteVector>& verified = certificates_->VerifiedChain();
+  const std::vector<ByteVector>& verified = link_.certificates->VerifiedChain();
   const bool untrusted_root = std::ranges::any_of(
-      certificates_->Entries(), [](const CertificateEntry& entry) { return entry.flags.untrusted_root; });
+      link_.certificates->Entries(), [](const CertificateEntry& entry) { return entry.flags.untrusted_root; });
   if (verified.empty() || !untrusted_root) return std::nullopt;
   const ByteVector& top = verified.back();
   const X509Certificate root = DecodeLeadingCertificate(top);
@@ -1244,24 +1216,24 @@ void SslConnection::ContinueAfterCertificate() {
 }
 
 void SslConnection::DescribeSuite() {
-  const ProtocolVersion version = handler_->Version();
+  const ProtocolVersion version = link_.handler->Version();
   const int bits = session_->key_bits;
   const SuiteProtection protection = NegotiatedProtection();
   session_->weak_key = protection.weak_key;
   session_->level = session_->user_confirmed || session_->ocsp_unconfirmed ? SecurityLevel::Low : protection.level;
-  const bool des = suite_->cipher == CipherId::DesCbc || suite_->cipher == CipherId::DesEde3Cbc;
-  const int cipher_bits = suite_->EffectiveKeyBytes() * (des && !suite_->IsExport() ? 7 : 8);
+  const bool des = link_.suite->cipher == CipherId::DesCbc || link_.suite->cipher == CipherId::DesEde3Cbc;
+  const int cipher_bits = link_.suite->EffectiveKeyBytes() * (des && !link_.suite->IsExport() ? 7 : 8);
   const bool tls = version.IsTls();
   // SSL 2.0 is weak whatever its cipher, and says so.
   const char* protocol = tls ? "TLS" : version.major < 3 ? "!!Not Recommended!! SSL" : "SSL";
-  session_->description =
-      FromUtf8(Format("%s v%d.%d %d bit %s (%d bit %s/%s)%s", protocol, tls ? version.major - 2 : version.major,
-                      tls ? version.minor - 1 : 0, cipher_bits, suite_->cipher_name, bits, suite_->key_exchange_name,
-                      suite_->mac_name, suite_->IsExport() ? "Exportable" : ""));
+  session_->description = FromUtf8(Format("%s v%d.%d %d bit %s (%d bit %s/%s)%s", protocol,
+                                          tls ? version.major - 2 : version.major, tls ? version.minor - 1 : 0,
+                                          cipher_bits, link_.suite->cipher_name, bits, link_.suite->key_exchange_name,
+                                          link_.suite->mac_name, link_.suite->IsExport() ? "Exportable" : ""));
 }
 
 SuiteProtection SslConnection::NegotiatedProtection() const {
-  return ProtectionOf(*suite_, handler_->Version(), session_->key_bits,
+  return ProtectionOf(*link_.suite, link_.handler->Version(), session_->key_bits,
                       NetworkPrefs::Get().Integer(NetworkPref::MinimumSecurityLevel));
 }
 
@@ -1285,12 +1257,12 @@ void SslConnection::Fail(const SslAlert& alert, bool from_peer) {
   if (!from_peer && alert.description == AlertDescription::WeakServerKey && MayFallBack() && RetryStrongOnly(alert))
     return;
   if (!from_peer && IsProtocolFault(alert) && MayFallBack() &&
-      FallBack(AfterLocalFailure(fallback_, negotiated_, options_)))
+      FallBack(AfterLocalFailure(fallback_, link_.negotiated, options_)))
     return;
   // An SSL 2.0 hello that nobody answered in SSL 3.0 has no alert to send.
-  if (!from_peer && (record_version_.major >= 3 || ssl2_)) {
+  if (!from_peer && (record_version_.major >= 3 || IsSsl2())) {
     SslAlert sent = alert;
-    const SslVersionHandler mapper(ssl2_ ? kSsl20 : handler_ ? handler_->Version() : record_version_);
+    const SslVersionHandler mapper(IsSsl2() ? kSsl20 : link_.handler ? link_.handler->Version() : record_version_);
     if (mapper.MapAlert(sent, false) && (sent.level == AlertLevel::Fatal || sent.level == AlertLevel::Warning))
       SendAlert(sent);
   }
@@ -1314,21 +1286,22 @@ WideString SslConnection::AlertMessage(const SslAlert& alert, bool from_peer) co
 
 void SslConnection::DeliverReceivedData() {
   // The link above reads what it can; what is left waits for the next round of messages.
-  for (size_t rounds = 0; received_read_ < received_.size() && rounds < 4 && state_ != State::Idle; ++rounds) {
-    const size_t before = received_read_;
+  for (size_t rounds = 0; link_.received_read < link_.received.size() && rounds < 4 && state_ != State::Idle;
+       ++rounds) {
+    const size_t before = link_.received_read;
     ProtocolComm::ProcessReceivedData();
-    if (received_read_ == before) break;
+    if (link_.received_read == before) break;
   }
-  if (received_read_ < received_.size() && state_ == State::Connected) deliver_timer_.Start(0);
+  if (link_.received_read < link_.received.size() && state_ == State::Connected) deliver_timer_.Start(0);
 }
 
 size_t SslConnection::ReadData(std::span<uint8_t> buffer) {
-  const size_t size = std::min(buffer.size(), received_.size() - received_read_);
-  std::copy_n(received_.begin() + static_cast<ptrdiff_t>(received_read_), size, buffer.begin());
-  received_read_ += size;
-  if (received_read_ == received_.size()) {
-    received_.clear();
-    received_read_ = 0;
+  const size_t size = std::min(buffer.size(), link_.received.size() - link_.received_read);
+  std::copy_n(link_.received.begin() + static_cast<ptrdiff_t>(link_.received_read), size, buffer.begin());
+  link_.received_read += size;
+  if (link_.received_read == link_.received.size()) {
+    link_.received.clear();
+    link_.received_read = 0;
   }
   return size;
 }
@@ -1338,8 +1311,8 @@ void SslConnection::CloseOrderly() {
   SendAlert({AlertLevel::Warning, AlertDescription::CloseNotify});
   ProtocolComm::Stop();
   // Everything that came before the close is the peer's to give.
-  for (size_t before = SIZE_MAX; received_read_ < received_.size() && received_read_ != before;) {
-    before = received_read_;
+  for (size_t before = SIZE_MAX; link_.received_read < link_.received.size() && link_.received_read != before;) {
+    before = link_.received_read;
     ProtocolComm::ProcessReceivedData();
   }
   ProtocolComm::ConnectionClosed(UrlError::None);
@@ -1354,9 +1327,9 @@ bool SslConnection::MayFallBack(bool hung_up) const {
 bool SslConnection::RetryStrongOnly(const SslAlert& alert) {
   if (reconnects_ >= kMaxReconnects) return false;
   SslAlert sent = alert;
-  if (handler_ && handler_->MapAlert(sent, false)) SendAlert(sent);
+  if (link_.handler && link_.handler->MapAlert(sent, false)) SendAlert(sent);
   // The alert ends this connection; no close_notify follows it.
-  handler_.reset();
+  link_.handler.reset();
   // What the server speaks has not changed.
   return FallBack({.next = fallback_, .reconnect = true});
 }
@@ -1375,7 +1348,7 @@ void SslConnection::Reconnect() {
   hello_timer_.Stop();
   // The new connection makes a session of its own.
   if (session_) session_->resumable = false;
-  if (handler_) SendAlert({AlertLevel::Warning, AlertDescription::CloseNotify});
+  if (link_.handler) SendAlert({AlertLevel::Warning, AlertDescription::CloseNotify});
   Reset();
   lower_->Stop();
   lower_->Load();
@@ -1384,8 +1357,8 @@ void SslConnection::Reconnect() {
 bool SslConnection::WithheldCertificateRefused() {
   // The version worked; it was the client certificate, withheld while probing, that the server wanted. The next
   // connection settles on the version and sends one.
-  if (!restart_after_completion_ || !negotiated_ || !lower_) return false;
-  FallbackStep step = AfterCompletion(fallback_, *negotiated_, options_);
+  if (!link_.restart_after_completion || !link_.negotiated || !lower_) return false;
+  FallbackStep step = AfterCompletion(fallback_, *link_.negotiated, options_);
   step.reconnect = true;
   return FallBack(step);
 }
@@ -1393,8 +1366,8 @@ bool SslConnection::WithheldCertificateRefused() {
 void SslConnection::HungUp() {
   // A server that has agreed on the version it offered did not hang up on the version.
   if (WithheldCertificateRefused()) return;
-  const bool on_the_version = state_ == State::HelloSent || negotiated_ != hello_version_;
-  if (on_the_version && MayFallBack(true) && FallBack(AfterHangUp(fallback_, true, negotiated_, options_))) return;
+  const bool on_the_version = state_ == State::HelloSent || link_.negotiated != hello_version_;
+  if (on_the_version && MayFallBack(true) && FallBack(AfterHangUp(fallback_, true, link_.negotiated, options_))) return;
   Fail(AlertLevel::Fatal, AlertDescription::HandshakeFailure, true);
 }
 
@@ -1406,11 +1379,11 @@ void SslConnection::ConnectionClosed(UrlError error) {
   state_ = State::Closed;
   // A connection that ends without the server's close_notify may have been cut short, so its session is not
   // resumed. Some servers are known to close that way always; theirs are. SSL 2.0 has no close_notify.
-  if (!peer_closed_ && !record_.known_iis && !ssl2_ && session_) session_->resumable = false;
+  if (!link_.peer_closed && !record_.known_iis && !IsSsl2() && session_) session_->resumable = false;
   // A close without close_notify in the middle of a record has cut data off.
-  if (!input_.empty() && error == UrlError::None) error = UrlError::ConnectionLost;
-  for (size_t before = SIZE_MAX; received_read_ < received_.size() && received_read_ != before;) {
-    before = received_read_;
+  if (!link_.input.empty() && error == UrlError::None) error = UrlError::ConnectionLost;
+  for (size_t before = SIZE_MAX; link_.received_read < link_.received.size() && link_.received_read != before;) {
+    before = link_.received_read;
     ProtocolComm::ProcessReceivedData();
   }
   ProtocolComm::ConnectionClosed(error);

@@ -44,7 +44,7 @@ class SslConnection final : public ProtocolComm {
   /// The session in use; null before the ServerHello.
   const SslSession* Session() const { return session_.get(); }
   /// True when the handshake resumed a session.
-  bool Resumed() const { return resumed_; }
+  bool Resumed() const { return link_.session_use == SessionUse::Resumed; }
 
   // Towards the socket.
   void Load() override;
@@ -172,6 +172,63 @@ class SslConnection final : public ProtocolComm {
   bool WithheldCertificateRefused();
   void DeliverReceivedData();
 
+  /// How the session of a handshake came about.
+  enum class SessionUse { New, Offered, Resumed };
+  /// The form of the server's answer, once its first bytes have been looked at.
+  enum class AnswerForm { NotInspected, Records, Ssl2 };
+
+  /// What one connection to the server has made and received. Each new connection starts from none of it.
+  struct Link {
+    /// The version of the ServerHello.
+    std::optional<ProtocolVersion> negotiated;
+    std::unique_ptr<SslVersionHandler> handler;
+    /// Handshake messages sent before the version, and so the handler, is known.
+    ByteVector transcript;
+    const SslCipherSuite* suite = nullptr;
+    SessionUse session_use = SessionUse::New;
+
+    std::unique_ptr<SslCipherState> read_state;
+    std::unique_ptr<SslCipherState> write_state;
+    std::unique_ptr<SslCipherState> pending_read;
+    std::unique_ptr<SslCipherState> pending_write;
+
+    std::unique_ptr<CertificateHandler> certificates;
+    std::unique_ptr<SslPublicKey> server_key;
+    bool server_key_exchange_allowed = false;
+    bool certificate_requested = false;
+    /// The handshake is made again once it is done: it went without the client certificate that was asked for.
+    bool restart_after_completion = false;
+    std::optional<ClientCertificateCandidate> client_certificate;
+    std::unique_ptr<SslPublicKey> client_key;
+    /// The OCSP response the server stapled, when it did.
+    ByteVector ocsp_response;
+    std::unique_ptr<OcspFetch> ocsp_fetch;
+    std::unique_ptr<CertificateFetch> issuer_fetch;
+    bool issuer_fetch_tried = false;
+
+    AnswerForm answer = AnswerForm::NotInspected;
+    Ssl2RecordLayer ssl2_records;
+    std::unique_ptr<Ssl2CipherState> ssl2_read;
+    std::unique_ptr<Ssl2CipherState> ssl2_write;
+    std::unique_ptr<Ssl2CipherState> ssl2_pending_read;
+    std::unique_ptr<Ssl2CipherState> ssl2_pending_write;
+    ByteVector ssl2_connection_id;
+    /// Both directions' keys, which a client certificate's response signs.
+    ByteVector ssl2_key_material;
+    ByteVector ssl2_certificate_challenge;
+
+    SslRecordReader reader;
+    ByteVector input;
+    ByteVector handshake_input;
+    ByteVector received;
+    size_t received_read = 0;
+    bool peer_closed = false;
+  };
+
+  /// The server answered in SSL 2.0.
+  bool IsSsl2() const { return link_.answer == AnswerForm::Ssl2; }
+  bool IsResuming() const { return link_.session_use != SessionUse::New; }
+
   Ref<ServerName> server_;
   uint16_t port_;
   SslOptions options_;
@@ -186,67 +243,22 @@ class SslConnection final : public ProtocolComm {
   FallbackState fallback_ = FallbackState::Unknown;
   /// False once the user refused the server's certificate: a new hello would ask again.
   bool fallback_allowed_ = true;
-  /// The version of the ServerHello.
-  std::optional<ProtocolVersion> negotiated_;
   int reconnects_ = 0;
   ByteVector client_random_;
   ByteVector server_random_;
-  std::unique_ptr<SslVersionHandler> handler_;
-  /// Handshake messages sent before the version, and so the handler, is known.
-  ByteVector transcript_;
-  const SslCipherSuite* suite_ = nullptr;
   /// The SSL 3.0/TLS suites the hello offered.
   std::vector<const SslCipherSuite*> offered_suites_;
   std::shared_ptr<SslSession> session_;
-  bool resumed_ = false;
-  /// The hello offers to resume `session_`; otherwise `session_` is the one this handshake makes.
-  bool resuming_ = false;
+  Link link_;
   int session_waits_ = 0;
 
-  std::unique_ptr<SslCipherState> read_state_;
-  std::unique_ptr<SslCipherState> write_state_;
-  std::unique_ptr<SslCipherState> pending_read_;
-  std::unique_ptr<SslCipherState> pending_write_;
   ByteVector expected_server_finished_;
 
-  std::unique_ptr<CertificateHandler> certificates_;
-  std::unique_ptr<SslPublicKey> server_key_;
-  bool server_key_exchange_allowed_ = false;
   /// The server's Diffie-Hellman group and public value, from its ServerKeyExchange or its certificate.
   ByteVector dh_prime_;
   ByteVector dh_generator_;
   ByteVector dh_server_public_;
-  bool certificate_requested_ = false;
-  /// The handshake is made again once it is done: it went without the client certificate that was asked for.
-  bool restart_after_completion_ = false;
-  std::optional<ClientCertificateCandidate> client_certificate_;
-  std::unique_ptr<SslPublicKey> client_key_;
-  /// The OCSP response the server stapled, when it did.
-  ByteVector ocsp_response_;
-  std::unique_ptr<OcspFetch> ocsp_fetch_;
-  std::unique_ptr<CertificateFetch> issuer_fetch_;
-  bool issuer_fetch_tried_ = false;
-
-  /// The server answered in SSL 2.0.
-  bool ssl2_ = false;
-  bool answer_inspected_ = false;
-  Ssl2RecordLayer ssl2_records_;
-  std::unique_ptr<Ssl2CipherState> ssl2_read_;
-  std::unique_ptr<Ssl2CipherState> ssl2_write_;
-  std::unique_ptr<Ssl2CipherState> ssl2_pending_read_;
-  std::unique_ptr<Ssl2CipherState> ssl2_pending_write_;
-  ByteVector ssl2_connection_id_;
-  /// Both directions' keys, which a client certificate's response signs.
-  ByteVector ssl2_key_material_;
-  ByteVector ssl2_certificate_challenge_;
-
-  SslRecordReader reader_;
-  ByteVector input_;
-  ByteVector handshake_input_;
-  ByteVector received_;
-  size_t received_read_ = 0;
   ByteVector unsent_;
-  bool peer_closed_ = false;
   bool in_read_ = false;
   /// Lets a reply that comes after this connection has gone find out.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
