@@ -56,6 +56,24 @@ struct ReflowOptions {
   bool reflow_parents = false;  ///< An inline frame's size depends on the page around it.
 };
 
+/// The choices of FramesDocument::PostReflowMessage.
+struct ReflowPosting {
+  bool immediate = false;   ///< At the next turn of the message loop rather than after the loading delay.
+  bool check_mode = false;  ///< The layout mode may have to change with the reflow.
+};
+
+/// The choices of FramesDocument::MaybeCreateScriptEnvironment.
+struct ScriptEnvironmentOptions {
+  bool clear_load_state = false;  ///< The document is loading anew: its load event and form restore lie ahead.
+  bool force = false;             ///< Even before the parser has made the root element.
+};
+
+/// How FramesDocument::ExecuteJavascriptUrl reads and runs the address.
+struct JavascriptUrlRun {
+  bool user_action = false;
+  bool force_utf8 = false;  ///< Decode the script as UTF-8 whatever the document's charset.
+};
+
 /// What becomes of a document that history leaves ("History Navigation Mode").
 enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 
@@ -186,7 +204,7 @@ class FramesDocument final : public Document, public MessageObject {
 
   // Reflow and layout mode.
 
-  void PostReflowMessage(bool immediate = false, bool check_mode = false);
+  void PostReflowMessage(ReflowPosting posting = {});
   /// A FRAMESET or FRAME has changed. False when the document has no frameset to rebuild.
   bool PostForcedReflow();
   /// What the DocumentManager does with MSG_REFLOW.
@@ -418,14 +436,14 @@ class FramesDocument final : public Document, public MessageObject {
   static bool ScriptingAllowed(const Tab& window);
   /// Fails when the window runs no scripts.
   Status ConstructScriptEnvironment();
-  void MaybeCreateScriptEnvironment(bool clear_load_state, bool force);
+  void MaybeCreateScriptEnvironment(ScriptEnvironmentOptions options);
   void ReleaseScriptEnvironment(bool destroy);
   bool AreScriptsEnabled() const;
   bool IsBusy() const;
   bool HasSchedulerWork() const;
   void OnScriptsIdle();
   Status RunScriptText(WideView text);
-  Status ExecuteJavascriptUrl(const Url& url, bool user_action, bool force_utf8, EsThread* thread = nullptr,
+  Status ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run, EsThread* thread = nullptr,
                               LinkDisposition disposition = {});
   void HandleScriptThread(EsThread& thread);
   /// document.open, write and close.

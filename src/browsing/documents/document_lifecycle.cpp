@@ -152,7 +152,7 @@ void FramesDocument::BecomeCurrent() {
   if (!logical_document_) return;
   if (frameset_root_) frameset_root_->LoadNewFrames();
   inline_loader_->ResumeUnfinished();
-  PostReflowMessage(true);
+  PostReflowMessage({.immediate = true});
 }
 
 void FramesDocument::StopBeingCurrent() {
@@ -285,7 +285,7 @@ void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
   }
   if (IsCurrent()) RestoreView();
   ReleaseScriptEnvironment(drop_scripts);
-  MaybeCreateScriptEnvironment(true, false);
+  MaybeCreateScriptEnvironment({.clear_load_state = true});
 }
 
 void FramesDocument::HandleCallback(MessageId message, MessageParam par1, MessageParam) {

@@ -146,8 +146,9 @@ void FramesDocument::FollowJavascriptUrl(const Url& url, const Url& referrer, Na
                                          EsThread* thread, LinkDisposition disposition) {
   if (IsError(ConstructScriptEnvironment()) || !AreScriptsEnabled()) return;
   if (!options.entered_by_user && (options.reload || !dom_environment_->MayRunJavascriptUrl(referrer))) return;
-  IgnoreStatus(
-      ExecuteJavascriptUrl(url, options.reload || options.from_history, options.entered_by_user, thread, disposition));
+  IgnoreStatus(ExecuteJavascriptUrl(
+      url, {.user_action = options.reload || options.from_history, .force_utf8 = options.entered_by_user}, thread,
+      disposition));
 }
 
 }  // namespace torvi

@@ -54,7 +54,7 @@ bool FramesDocument::StartParsing() {
     return false;
   }
   CreateLogicalDocument();
-  MaybeCreateScriptEnvironment(true, false);
+  MaybeCreateScriptEnvironment({.clear_load_state = true});
   CheckLayoutMode(true);
   LoadData(false);
   return true;
@@ -99,7 +99,7 @@ void FramesDocument::LoadData(bool final) {
 }
 
 void FramesDocument::OnParseEnded() {
-  MaybeCreateScriptEnvironment(false, true);
+  MaybeCreateScriptEnvironment({.force = true});
   DocumentProfile& profile = logical_document_->profile();
   // Scripts that waited for the end of the text run now. One that writes takes the parse back to its own element, so
   // the feeder stays and the parse has ended only when no queued script is left.
@@ -117,7 +117,7 @@ void FramesDocument::OnParseEnded() {
   }
   EndWmlCard(profile);
   // Layout finds the images, so the document cannot be complete before it has run.
-  PostReflowMessage(true);
+  PostReflowMessage({.immediate = true});
 }
 
 void FramesDocument::HandleDataMessage(MessageId message, UrlId url_id, MessageParam) {
@@ -165,7 +165,7 @@ void FramesDocument::StopLoading(const StopOptions& options) {
     if (html_document_) html_document_->OnLoadStopped();
     if (options.finish_document && interrupted) {
       BuildFramesOrBody();
-      PostReflowMessage(true);
+      PostReflowMessage({.immediate = true});
     }
     finish_done_ = true;
     if (options.finish_document) FinishLoading();
@@ -191,7 +191,7 @@ void FramesDocument::CheckLoadComplete() {
   if (finish_done_ || reflowing_ || !IsCurrent() || !IsParseComplete()) return;
   if (!AreInlinesLoaded()) return inline_loader_->WatchLoneIcon();
   // A pending reflow may find more to load; its end comes back here.
-  if (posted_reflow_ != PostedReflow::None) return PostReflowMessage(true);
+  if (posted_reflow_ != PostedReflow::None) return PostReflowMessage({.immediate = true});
   OnAllInlinesLoaded();
 }
 

@@ -61,9 +61,10 @@ std::optional<MediaType> MediumOfSetting(int mrm) {
 
 }  // namespace
 
-void FramesDocument::PostReflowMessage(bool immediate, bool check_mode) {
+void FramesDocument::PostReflowMessage(ReflowPosting posting) {
   if (!IsCurrent() || tearing_down_) return;
-  reflow_checks_mode_ = reflow_checks_mode_ || check_mode;
+  const bool immediate = posting.immediate;
+  reflow_checks_mode_ = reflow_checks_mode_ || posting.check_mode;
   if (posted_reflow_ == PostedReflow::Immediate || (posted_reflow_ == PostedReflow::Delayed && !immediate)) return;
   if (posted_reflow_ == PostedReflow::Delayed) RemoveDelayedMessage(GetMessageHandler(), MSG_REFLOW, GetFrameId());
 
@@ -73,7 +74,7 @@ void FramesDocument::PostReflowMessage(bool immediate, bool check_mode) {
         GetDocManager()->GetLoadState() == LoadState::DocumentLoading && !(IsParseComplete() && AreInlinesLoaded());
     if (arriving) {
       delay = kReflowDelayWhileLoadingMs;
-    } else if (check_mode || GetTopFrameDocument()->IsBusy()) {
+    } else if (posting.check_mode || GetTopFrameDocument()->IsBusy()) {
       delay = kReflowDelayWhileBusyMs;
     }
   }
@@ -84,7 +85,7 @@ void FramesDocument::PostReflowMessage(bool immediate, bool check_mode) {
 bool FramesDocument::PostForcedReflow() {
   if (!frameset_root_) return false;
   frameset_changed_ = true;
-  PostReflowMessage(true);
+  PostReflowMessage({.immediate = true});
   return true;
 }
 
@@ -148,7 +149,7 @@ Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
   if (check_mode) {
     inline_loader_->ReleaseLayoutRefs();
     CheckLayoutMode(true);
-    for (FramesDocument* frame : GetFrameDocuments()) frame->PostReflowMessage(true, true);
+    for (FramesDocument* frame : GetFrameDocuments()) frame->PostReflowMessage({.immediate = true, .check_mode = true});
   }
 
   const Size old_size{GetDocWidth(), GetDocHeight()};

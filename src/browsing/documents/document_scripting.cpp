@@ -58,15 +58,15 @@ Status FramesDocument::ConstructScriptEnvironment() {
   return STATUS_OK;
 }
 
-void FramesDocument::MaybeCreateScriptEnvironment(bool clear_load_state, bool force) {
-  if (clear_load_state) {
+void FramesDocument::MaybeCreateScriptEnvironment(ScriptEnvironmentOptions options) {
+  if (options.clear_load_state) {
     load_event_fired_ = false;
     form_restore_deferred_ = false;
   }
   const ScriptPrefs& prefs = ScriptPrefs::Get();
   const bool wanted_everywhere = prefs.Boolean(ScriptPref::UserJavaScript, GetHostName()) &&
                                  prefs.Boolean(ScriptPref::AlwaysLoadUserJavaScript, GetHostName());
-  if (wanted_everywhere && (force || (logical_document_ && logical_document_->document_element()))) {
+  if (wanted_everywhere && (options.force || (logical_document_ && logical_document_->document_element()))) {
     IgnoreStatus(ConstructScriptEnvironment());
   }
 }
@@ -113,14 +113,14 @@ Status FramesDocument::RunScriptText(WideView text) {
   return dom_environment_->Evaluate(text);
 }
 
-Status FramesDocument::ExecuteJavascriptUrl(const Url& url, bool user_action, bool force_utf8, EsThread* thread,
+Status FramesDocument::ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run, EsThread* thread,
                                             LinkDisposition disposition) {
   RETURN_IF_ERROR(ConstructScriptEnvironment());
   if (!AreScriptsEnabled()) return STATUS_ERROR;
-  const bool utf8 = force_utf8 || !logical_document_ || GetProfile()->charset().empty();
+  const bool utf8 = run.force_utf8 || !logical_document_ || GetProfile()->charset().empty();
   const WideString script = DecodeJavascriptUrlText(url.PathAndQuery(), utf8 ? "utf-8" : GetProfile()->charset());
   if (script.empty()) return STATUS_OK;
-  return dom_environment_->RunJavascriptUrl(script, url, {.user_action = user_action, .disposition = disposition},
+  return dom_environment_->RunJavascriptUrl(script, url, {.user_action = run.user_action, .disposition = disposition},
                                             thread);
 }
 

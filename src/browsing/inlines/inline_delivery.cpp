@@ -81,7 +81,7 @@ void InlineLoader::OnLoadEnded() {
   document_.GetTopFrameDocument()->SumInlineCounts(counts);
   document_.GetTab()->SetProgressCounts(counts.finished, counts.started);
   if (!document_.IsParseComplete()) return;
-  if (AreAllLoaded()) document_.PostReflowMessage(true);
+  if (AreAllLoaded()) document_.PostReflowMessage({.immediate = true});
   WatchLoneIcon();
 }
 
@@ -223,7 +223,7 @@ void InlineLoader::StopBlockingStyles() {
 void InlineLoader::OnStylesArrived() {
   if (document_.IsCurrent()) {
     RemoveDelayedMessage(document_.GetMessageHandler(), MSG_STYLE_WAIT_TIMEOUT, document_.GetFrameId());
-    document_.PostReflowMessage(true);
+    document_.PostReflowMessage({.immediate = true});
     if (PaintDevice* device = document_.GetVisualDevice()) device->InvalidateAll();
   }
   while (StyleWaiter* waiter = style_waiters_.First()) {

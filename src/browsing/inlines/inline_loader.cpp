@@ -131,7 +131,7 @@ void InlineLoader::Request(InlineLoad& load, bool load_now) {
   const Url& url = load.GetUrl();
   load.SetRequested(true);
   if (url.GetScheme() == SchemeType::Javascript) {
-    IgnoreStatus(document_.ExecuteJavascriptUrl(url, false, false));
+    IgnoreStatus(document_.ExecuteJavascriptUrl(url, {}));
     return;
   }
 
@@ -261,7 +261,7 @@ void InlineLoader::DeleteIfIdle(InlineLoad& load) {
   if (!load.IsIdle() || load.IsBeingHandled()) return;
   const bool was_loading = load.GetCount() == Count::Loading;
   Delete(load);
-  if (was_loading && AreAllLoaded()) document_.PostReflowMessage(true);
+  if (was_loading && AreAllLoaded()) document_.PostReflowMessage({.immediate = true});
 }
 
 void InlineLoader::TrimIdleLoads() {

@@ -115,7 +115,7 @@ void DocumentManager::CreateScriptDocument(EsThread* thread, bool replace) {
   SetOrigin(thread);
   std::unique_ptr<FramesDocument> made = MakeDocument(loading_url_, false);
   FramesDocument& written = *made;
-  written.MaybeCreateScriptEnvironment(true, false);
+  written.MaybeCreateScriptEnvironment({.clear_load_state = true});
   written.CreateLogicalDocument();
   referrer_ = shown->GetUrl().GetScheme() == SchemeType::Javascript ? current_->referrer : shown->GetUrl();
   send_referrer_ = true;

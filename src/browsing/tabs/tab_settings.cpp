@@ -111,7 +111,7 @@ void Tab::ReformatCurrentDocument() {
   doc_manager_->SetDisplaySettings();
   for (DocumentTreeIterator each = DocumentTreeIterator(*this).IncludeStart(); each.Next();) {
     each.GetDocument()->CheckLayoutMode(true);
-    each.GetDocument()->PostReflowMessage(true, true);
+    each.GetDocument()->PostReflowMessage({.immediate = true, .check_mode = true});
   }
   doc_manager_->ReflowCurrentDocument();
 }
