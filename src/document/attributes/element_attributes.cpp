@@ -45,10 +45,17 @@ WideView HtmlAttrEntry::Name() const {
 
 const HtmlAttrEntry* HtmlElement::FindAttr(WideView name, std::optional<NamespaceIndex> ns, NameCase name_case) const {
   const auto effective = [this](NamespaceIndex index) { return index == NamespaceIndex::None ? ns_index_ : index; };
+  const auto equal = [name_case](WideView a, WideView b) {
+    return name_case == NameCase::Exact ? a == b : UniStrEqualNoCase(a, b);
+  };
+  // Without a namespace, a name with a colon may also be an attribute's qualified name, as "xlink:href".
+  const size_t colon = ns ? WideView::npos : name.find(u':');
   for (const HtmlAttrEntry& entry : attributes_) {
     if (entry.key.IsInternal()) continue;
-    const bool same_name = name_case == NameCase::Exact ? entry.Name() == name : UniStrEqualNoCase(entry.Name(), name);
-    if (same_name && (!ns || IsSameNamespace(effective(*ns), effective(entry.ns)))) return &entry;
+    if (equal(entry.Name(), name) && (!ns || IsSameNamespace(effective(*ns), effective(entry.ns)))) return &entry;
+    if (colon != WideView::npos && equal(entry.Name(), name.substr(colon + 1)) &&
+        XmlNamespaceTable::Get().GetEntry(entry.ns).prefix == name.substr(0, colon))
+      return &entry;
   }
   return nullptr;
 }

@@ -155,8 +155,9 @@ void ReplaceInAttributes(HtmlElement& element, const DocumentContext& context, W
 std::optional<WideView> LookupNamespaceUri(const HtmlElement& element, WideView prefix) {
   if (prefix == u"xml") return kXmlNamespaceUri;
   for (const HtmlElement& scope : SelfAndAncestors(element)) {
+    // An element's own namespace binds its prefix, or the default namespace when it has none.
     const XmlNamespaceTable::Entry& own = XmlNamespaceTable::Get().GetEntry(scope.ns_index());
-    if (!prefix.empty() && own.prefix == prefix) return own.uri;
+    if (!own.uri.empty() && own.prefix == prefix) return own.uri;
     for (const HtmlAttrEntry& entry : scope.attributes())
       if (prefix.empty() ? entry.ns == NamespaceIndex::XmlnsDefault
                          : entry.ns == NamespaceIndex::XmlnsPrefixed && entry.Name() == prefix)
@@ -166,11 +167,14 @@ std::optional<WideView> LookupNamespaceUri(const HtmlElement& element, WideView 
 }
 
 std::optional<WideView> LookupNamespacePrefix(const HtmlElement& element, WideView uri) {
-  for (const HtmlElement& scope : SelfAndAncestors(element))
+  for (const HtmlElement& scope : SelfAndAncestors(element)) {
+    const XmlNamespaceTable::Entry& own = XmlNamespaceTable::Get().GetEntry(scope.ns_index());
+    if (!own.prefix.empty() && own.uri == uri && LookupNamespaceUri(element, own.prefix) == uri) return own.prefix;
     for (const HtmlAttrEntry& entry : scope.attributes())
       if (entry.ns == NamespaceIndex::XmlnsPrefixed && entry.value.text() == uri &&
           LookupNamespaceUri(element, entry.Name()) == uri)
         return entry.Name();
+  }
   return std::nullopt;
 }
 

@@ -373,9 +373,8 @@ EsCallResult DomText::replaceWholeText(const DomCall& call, EsExportedValue& res
       HtmlElement* following = current->GetTreeElement() ? current->GetTreeElement()->NextSiblingActual() : nullptr;
       if (following && following->IsTextOrGroup() && node->NodeForElement(*following, next) == STATUS_NO_MEMORY)
         return EsCallResult::NoMemory;
-      if (current != node || content.empty()) {
-        if (!parent)
-          return node->CallThrowInternalException(static_cast<int>(InternalExceptionIndex::WrongThis), result);
+      // A node without a parent is a run of its own, and there is nothing to remove it from.
+      if (parent && (current != node || content.empty())) {
         const EsCallResult removed = parent->RemoveChild(*current, call, result, nullptr);
         if (removed == EsCallResult::Restart) return suspend(ReplacePhase::Removing);
         if (removed != EsCallResult::Value) return removed;

@@ -94,6 +94,7 @@ TEST_F(ElementAttributesTest, SplitAndWholeText) {
   EXPECT_EQ(Run(u"[b.replaceWholeText('new') == b, e.childNodes.length, e.firstChild.data].join()"), "true,1,new");
   EXPECT_EQ(Run(u"e.appendChild(document.createTextNode('z')); String(b.replaceWholeText(''))"), "null");
   EXPECT_EQ(Run(u"e.childNodes.length"), "0");
+  EXPECT_EQ(Run(u"String(document.createTextNode('alone').replaceWholeText(''))"), "null");
 }
 
 TEST_F(ElementAttributesTest, ProcessingInstructionsAreNoCharacterData) {

@@ -52,5 +52,20 @@ TEST_F(ShownDocumentTest, XmlPagesKeepTheirNamesAndNamespaces) {
             "[object XMLDocument],r:root,urn:r,1,1,1,urn:d,urn:r,r,true,");
 }
 
+TEST_F(ShownDocumentTest, PrefixedAttributesAndOwnNamespacesAreFound) {
+  Show(u"<?xml version='1.0'?><root xmlns:p='urn:p'><e p:a='1' xmlns:q='urn:q'/></root>", DocumentSyntax::Xml);
+  EXPECT_EQ(Run(u"var e = page.documentElement.firstChild;"
+                u"[e.getAttribute('p:a'), e.hasAttribute('p:a'), e.getAttributeNode('p:a').value,"
+                u" e.getAttribute('xmlns:q'), e.getAttribute('a'), e.getAttribute('q:a')].join()"),
+            "1,true,1,urn:q,1,");
+  // An element made with a namespace binds its prefix, or the default namespace, without any xmlns attribute.
+  EXPECT_EQ(Run(u"var made = page.createElementNS('urn:m', 'm:x'), plain = page.createElementNS('urn:d', 'y');"
+                u"made.appendChild(page.createTextNode('t'));"
+                u"[made.lookupPrefix('urn:m'), made.firstChild.lookupPrefix('urn:m'), made.lookupNamespaceURI('m'),"
+                u" plain.isDefaultNamespace('urn:d'), plain.lookupNamespaceURI(null), made.isDefaultNamespace('urn:m')]"
+                u".join()"),
+            "m,m,urn:m,true,urn:d,false");
+}
+
 }  // namespace
 }  // namespace torvi
