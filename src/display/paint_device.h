@@ -33,6 +33,7 @@ class PluginViewRegistry;
 class PluginWindow;
 class ScrollbarWidget;
 class SoundPlayer;
+class ViewActionHandler;
 class ViewInputListener;
 class ViewPaintListener;
 class ViewScrollbars;
@@ -351,10 +352,14 @@ class PaintDevice final : public InputContext, public WeakTarget {
 
   InputContextType GetType() const override { return InputContextType::PaintDevice; }
   WideView GetInputContextName() const override { return u"Browser Widget"; }
+  /// A device without a handler takes no action and lets the focus pass by without a word to anyone.
+  void SetActionHandler(ViewActionHandler* handler) { actions_ = handler; }
   bool OnInputAction(InputAction& action) override;
   bool IsInputContextAvailable(FocusReason reason) override;
   void OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
   void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+  /// Finds the element under the pointer again, as after a scroll.
+  void CheckHover();
 
  private:
   /// A font with what it was opened for.
@@ -383,7 +388,6 @@ class PaintDevice final : public InputContext, public WeakTarget {
   Point ClampScrollPosition(Point position) const;
   void MoveViewContent(Point delta);
   bool MustRepaintToScroll() const;
-  void CheckHover();
   void RememberTopLine();
   ScrollingMode EffectiveScrollingMode() const;
   ScrollbarVisibility ChooseScrollbars();
@@ -402,11 +406,8 @@ class PaintDevice final : public InputContext, public WeakTarget {
   template <class RunVisitor>
   void ForEachSmallCapsRun(WideView text, RunVisitor visit);
 
-  bool HandleViewAction(InputAction& action);
-  bool OpenLink(const InputAction& action);
-  bool AnswerStateQuery(InputAction& queried);
-
   DocumentManager* manager_ = nullptr;
+  ViewActionHandler* actions_ = nullptr;
   DisplayWindow* display_window_ = nullptr;  ///< For a tab's device.
   std::unique_ptr<ContentView> outer_view_;
   std::unique_ptr<ContentView> owned_view_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "browsing/document_manager.h"
+#include "browsing/documents/document_view_actions.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
@@ -32,6 +33,7 @@ FrameElement::FrameElement(FramesDocument& owner, Role role, HtmlElement* elemen
   manager_ = std::make_unique<DocumentManager>(*owner.GetTab(), this, &owner);
   if (is_frameset_ || !owner.GetVisualDevice()) return;
   device_ = PaintDevice::Create(*manager_, GetScrollingMode());
+  device_->SetActionHandler(&DocumentViewActions::Get());
   manager_->SetVisualDevice(device_.get());
 }
 

@@ -53,6 +53,7 @@ std::unique_ptr<PaintDevice> PaintDevice::Create(DocumentManager& manager, Scrol
 PaintDevice::~PaintDevice() {
   // Moving the focus out of the views must not reach a document that may be gone.
   manager_ = nullptr;
+  actions_ = nullptr;
   DestroyViews();
 }
 

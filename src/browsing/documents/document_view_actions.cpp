@@ -1,4 +1,4 @@
-// A paint device as the input context of its document.
+#include "browsing/documents/document_view_actions.h"
 
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
@@ -26,16 +26,21 @@ bool ChangeLayoutMode(Tab& window, bool handheld) {
 
 }  // namespace
 
-bool PaintDevice::OnInputAction(InputAction& action) {
-  if (!manager_) return false;
-  DisplayHost* const host = DisplayHost::TryGet();
-  if (host && action.source != InputSource::Keyboard && host->OnInputAction(action, *this)) return true;
-  FramesDocument* const document = GetDocument();
-  return (document && document->HandleInputAction(action)) || HandleViewAction(action);
+DocumentViewActions& DocumentViewActions::Get() {
+  static DocumentViewActions actions;
+  return actions;
 }
 
-bool PaintDevice::HandleViewAction(InputAction& action) {
-  Tab& window = *GetTab();
+bool DocumentViewActions::OnInputAction(PaintDevice& device, InputAction& action) {
+  if (!device.GetDocManager()) return false;
+  DisplayHost* const host = DisplayHost::TryGet();
+  if (host && action.source != InputSource::Keyboard && host->OnInputAction(action, device)) return true;
+  FramesDocument* const document = device.GetDocument();
+  return (document && document->HandleInputAction(action)) || HandleViewAction(device, action);
+}
+
+bool DocumentViewActions::HandleViewAction(PaintDevice& device, InputAction& action) {
+  Tab& window = *device.GetTab();
   switch (action.id) {
     case Action::ReloadStylesheets:
       StyleManager::Get().ReloadStyleSheets();
@@ -45,13 +50,13 @@ bool PaintDevice::HandleViewAction(InputAction& action) {
     case Action::OpenLinkInNewPage:
     case Action::OpenLinkInNewWindow:
     case Action::OpenLinkInBackgroundPage:
-    case Action::OpenLinkInBackgroundWindow: return OpenLink(action);
+    case Action::OpenLinkInBackgroundWindow: return OpenLink(device, action);
     case Action::ZoomTo: window.SetScale(action.data); return true;
     case Action::ZoomIn:
     case Action::ZoomOut:
-      window.SetScale(GetScale() + (action.id == Action::ZoomIn ? action.data : -action.data));
+      window.SetScale(device.GetScale() + (action.id == Action::ZoomIn ? action.data : -action.data));
       return true;
-    case Action::ZoomPoint: ZoomAroundPoint(action.position, GetScale() + action.data); return true;
+    case Action::ZoomPoint: device.ZoomAroundPoint(action.position, device.GetScale() + action.data); return true;
     case Action::DownloadUrl:
       if (action.text.empty()) action.text = TabManager::Get().GetContextMenuTarget().link.UniName();
       return false;
@@ -65,15 +70,16 @@ bool PaintDevice::HandleViewAction(InputAction& action) {
       return window.FindSpatialNavigationHandler() && window.FindSpatialNavigationHandler()->EnterFormControl();
     case Action::UnfocusForm:
       return window.FindSpatialNavigationHandler() && window.FindSpatialNavigationHandler()->LeaveFormControl();
-    case Action::GetState: return action.referred && AnswerStateQuery(*action.referred);
+    case Action::GetState: return action.referred && AnswerStateQuery(device, *action.referred);
     default:
-      return GetDocument() && GetDocument()->ScrollByUnit(
-                                  action.id, action.id == Action::Scroll ? action.data : std::max(action.data, 1));
+      return device.GetDocument() &&
+             device.GetDocument()->ScrollByUnit(action.id,
+                                                action.id == Action::Scroll ? action.data : std::max(action.data, 1));
   }
 }
 
-bool PaintDevice::OpenLink(const InputAction& action) {
-  FramesDocument* const document = GetDocument();
+bool DocumentViewActions::OpenLink(PaintDevice& device, const InputAction& action) {
+  FramesDocument* const document = device.GetDocument();
   if (!document || (!action.text.empty() && !StartsWithIgnoreCase(WideView(action.text), u"urlinfo"))) return false;
   const LinkDisposition disposition{.new_window = action.id != Action::OpenLink,
                                     .in_background = action.id == Action::OpenLinkInBackgroundPage ||
@@ -84,50 +90,53 @@ bool PaintDevice::OpenLink(const InputAction& action) {
   if (!link.IsEmpty()) {
     const int frame_id = disposition.new_window ? kNewWindowFrameId : kTopFrameId;
     TabManager::Get().OpenUrlInWindow(
-        link, GetTab(), document,
+        link, device.GetTab(), document,
         {.frame_id = frame_id, .report_errors = true, .disposition = disposition, .user_gesture = true});
     return true;
   }
   HtmlElement* const focused = document->GetHtmlDocument() ? document->GetHtmlDocument()->GetCurrentElement() : nullptr;
   if (by_key && focused && SubmitFocusedFormControl(*document, *focused, disposition)) return true;
   if (document->GetCurrentLink().url.IsEmpty()) return false;
-  GetTab()->OpenLinkUnderHighlight(false, disposition);
+  device.GetTab()->OpenLinkUnderHighlight(false, disposition);
   return true;
 }
 
-bool PaintDevice::AnswerStateQuery(InputAction& queried) {
+bool DocumentViewActions::AnswerStateQuery(PaintDevice& device, InputAction& queried) {
+  FramesDocument* const document = device.GetDocument();
   if (queried.id == Action::Vasp) {
-    queried.SetEnabledState(GetDocument() && VaspManager::TryGet() && VaspManager::Get().HasData(*GetDocument()));
+    queried.SetEnabledState(document && VaspManager::TryGet() && VaspManager::Get().HasData(*document));
   } else if (queried.id == Action::ZoomTo) {
-    queried.SetSelectedState(GetTab()->GetScale() == queried.data);
+    queried.SetSelectedState(device.GetTab()->GetScale() == queried.data);
   } else {
     return false;
   }
   return true;
 }
 
-bool PaintDevice::IsInputContextAvailable(FocusReason reason) {
-  if (!view_) return false;
-  if (!manager_) return true;
+bool DocumentViewActions::IsInputContextAvailable(PaintDevice& device, FocusReason reason) {
+  if (!device.GetDocManager()) return true;
+  Tab& window = *device.GetTab();
   const bool by_user = reason == FocusReason::Mouse || reason == FocusReason::Keyboard;
-  return GetTab()->TestFlags(WindowCapability::Focus) && (GetDocument() || GetTab()->IsLoading() || !by_user);
+  return window.TestFlags(WindowCapability::Focus) && (device.GetDocument() || window.IsLoading() || !by_user);
 }
 
-void PaintDevice::OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason) {
-  if (!GetDocument()) return;
-  if (old_context != this && !IsParentOf(old_context)) GetDocument()->OnFocus();
+void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_context, InputContext* old_context) {
+  FramesDocument* const document = device.GetDocument();
+  if (!document) return;
+  if (old_context != &device && !device.IsParentOf(old_context)) document->OnFocus();
   // Only the innermost view on the path of the focus becomes the active frame.
-  for (const InputContext* inner = new_context; inner && inner != this; inner = inner->GetParentInputContext()) {
+  for (const InputContext* inner = new_context; inner && inner != &device; inner = inner->GetParentInputContext()) {
     if (inner->GetType() == InputContextType::PaintDevice) return;
   }
-  CheckHover();
-  FramesDocument* const top = GetTab()->GetCurrentDocument();
-  if (FrameElement* frame = manager_->GetFrameElement(); frame && top) top->SetActiveFrame(frame, false);
+  device.CheckHover();
+  FramesDocument* const top = device.GetTab()->GetCurrentDocument();
+  if (FrameElement* frame = device.GetDocManager()->GetFrameElement(); frame && top) top->SetActiveFrame(frame, false);
   InputManager::Get().MarkInputStateChanged();
 }
 
-void PaintDevice::OnFocusLost(InputContext* new_context, InputContext*, FocusReason) {
-  if (GetDocument() && new_context != this && !IsParentOf(new_context)) GetDocument()->OnBlur();
+void DocumentViewActions::OnFocusLost(PaintDevice& device, InputContext* new_context) {
+  FramesDocument* const document = device.GetDocument();
+  if (document && new_context != &device && !device.IsParentOf(new_context)) document->OnBlur();
 }
 
 }  // namespace torvi
