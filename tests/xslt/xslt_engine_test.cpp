@@ -1,5 +1,6 @@
 #include "xslt/engine/xslt_engine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -86,7 +87,8 @@ TEST_F(XsltEngineTest, EndlessRecursionFailsCleanly) {
                                  "<xsl:template match='/'><xsl:call-template name='loop'/></xsl:template>"
                                  "<xsl:template name='loop'><x><xsl:call-template name='loop'/></x>"
                                  "</xsl:template></xsl:stylesheet>";
-  EXPECT_EQ(Transform(stylesheet, "<r/>"), "error: templates call each other too deeply");
+  // Whichever limit is met first, the depth of calls or the native stack, the transformation fails and says why.
+  EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::MatchesRegex("error: .* too deeply"));
 }
 
 TEST_F(XsltEngineTest, NestingBeyondTheStackFailsCleanly) {

@@ -148,6 +148,32 @@ double DefaultPriority(WideView alternative) {
   return 0.5;
 }
 
+/// The names of the instructions, by their XslName.
+constexpr WideView kXslNames[] = {u"",
+                                  u"apply-templates",
+                                  u"call-template",
+                                  u"apply-imports",
+                                  u"for-each",
+                                  u"value-of",
+                                  u"text",
+                                  u"if",
+                                  u"choose",
+                                  u"when",
+                                  u"otherwise",
+                                  u"variable",
+                                  u"copy-of",
+                                  u"copy",
+                                  u"element",
+                                  u"attribute",
+                                  u"comment",
+                                  u"processing-instruction",
+                                  u"message",
+                                  u"number",
+                                  u"fallback",
+                                  u"sort",
+                                  u"with-param",
+                                  u"param"};
+
 WideString NameKey(const XmlExpandedName& name) { return name.uri + u'\x01' + name.local_part; }
 
 /// A variable of the stylesheet, read from the engine at run time.
@@ -690,66 +716,115 @@ std::vector<XsltEngine::Pattern> XsltEngine::CompilePattern(const Instr& at, Wid
 
 // The stylesheet's nodes.
 
-std::optional<WideString> XsltEngine::Attribute(const Instr& at, WideView name) const {
-  XmlTreeAttribute attribute;
-  WideString buffer;
-  if (IsError(at.sheet->tree->GetAttribute(at.node, {u"", name, u""}, attribute, buffer))) return std::nullopt;
-  return WideString(attribute.value);
+XsltEngine::NodeInfo& XsltEngine::Info(const Instr& at) {
+  const auto [found, added] = nodes_.try_emplace({at.sheet, at.node});
+  NodeInfo& info = found->second;
+  if (!added) return info;
+  XmlTreeAccessor& tree = *at.sheet->tree;
+  tree.ResetFilter();
+  info.type = tree.GetNodeType(at.node);
+  for (XmlTreeNode child = tree.GetFirstChild(at.node); child != XmlTreeNode::None; child = tree.GetNextSibling(child))
+    info.children.push_back({at.sheet, child});
+  if (info.type == XmlTreeNodeType::Text || info.type == XmlTreeNodeType::Cdata) {
+    WideString buffer;
+    WideView text;
+    if (IsError(tree.GetNodeValue(text, at.node, buffer))) Fail(u"the stylesheet cannot be read");
+    info.text = WideString(text);
+  }
+  XmlTreeNode scope = at.node;
+  if (info.type == XmlTreeNodeType::Element) {
+    const XmlNameRef name = tree.GetName(at.node);
+    info.is_xsl = name.uri == kXsltNamespaceUri;
+    info.local = WideString(name.local_part);
+    if (info.is_xsl) {
+      const auto* found = std::ranges::find(kXslNames, name.local_part);
+      if (found != std::end(kXslNames)) info.instruction = static_cast<XslName>(found - std::begin(kXslNames));
+    }
+    XmlTreeAttributeIterator& attributes = tree.GetAttributes(at.node, false, true);
+    for (int i = 0; i < attributes.Count(); ++i) {
+      XmlTreeAttribute attribute;
+      WideString buffer;
+      if (IsError(attributes.Get(i, attribute, buffer))) break;
+      if (attribute.name.uri.empty() && attribute.name.prefix.empty())
+        info.attributes.emplace_back(WideString(attribute.name.local_part), WideString(attribute.value));
+    }
+  } else {
+    scope = tree.GetDocumentElement();
+  }
+  XmlTreeNamespaceIterator* namespaces = nullptr;
+  if (scope != XmlTreeNode::None && IsOk(tree.OpenNamespaces(namespaces, scope)) && namespaces) {
+    for (int i = 0; i < namespaces->Count(); ++i) {
+      WideView uri;
+      WideView prefix;
+      if (namespaces->Get(i, uri, prefix)) info.namespaces.emplace_back(WideString(prefix), WideString(uri));
+    }
+  }
+  return info;
+}
+
+const WideString* XsltEngine::FindAttribute(const Instr& at, WideView name) {
+  for (const auto& [attribute, value] : Info(at).attributes)
+    if (attribute == name) return &value;
+  return nullptr;
+}
+
+std::optional<WideString> XsltEngine::Attribute(const Instr& at, WideView name) {
+  const WideString* value = FindAttribute(at, name);
+  if (!value) return std::nullopt;
+  return *value;
 }
 
 WideString XsltEngine::RequiredAttribute(const Instr& at, WideView name) {
-  auto value = Attribute(at, name);
+  const WideString* value = FindAttribute(at, name);
   if (!value) Fail(u"xsl:" + WideString(at.sheet->tree->GetName(at.node).local_part) + u" needs " + WideString(name));
   return *value;
 }
 
-bool XsltEngine::IsXsl(const Instr& at, WideView local) const {
-  if (at.sheet->tree->GetNodeType(at.node) != XmlTreeNodeType::Element) return false;
-  const XmlNameRef name = at.sheet->tree->GetName(at.node);
-  return name.uri == kXsltNamespaceUri && name.local_part == local;
+const WideString& XsltEngine::RequiredName(const Instr& at) {
+  const WideString* value = FindAttribute(at, u"name");
+  if (!value) Fail(u"xsl:" + Info(at).local + u" needs name");
+  return *value;
 }
 
-std::optional<WideString> XsltEngine::LookupPrefix(const Instr& at, WideView prefix) const {
+bool XsltEngine::IsXsl(const Instr& at, WideView local) {
+  const NodeInfo& info = Info(at);
+  return info.is_xsl && info.local == local;
+}
+
+std::optional<WideString> XsltEngine::LookupPrefix(const Instr& at, WideView prefix) {
   if (prefix == u"xml") return WideString(kXmlNamespaceUri);
-  XmlTreeNode node = at.node;
-  if (at.sheet->tree->GetNodeType(node) != XmlTreeNodeType::Element) node = at.sheet->tree->GetDocumentElement();
-  XmlTreeNamespaceIterator* namespaces = nullptr;
-  if (IsError(at.sheet->tree->OpenNamespaces(namespaces, node)) || !namespaces) return std::nullopt;
-  for (int i = 0; i < namespaces->Count(); ++i) {
-    WideView uri;
-    WideView declared;
-    if (namespaces->Get(i, uri, declared) && declared == prefix) return WideString(uri);
-  }
+  for (const auto& [declared, uri] : Info(at).namespaces)
+    if (declared == prefix) return uri;
   if (prefix.empty()) return WideString();
   return std::nullopt;
 }
 
 XmlExpandedName XsltEngine::ExpandName(const Instr& at, WideView qname, bool use_default) {
+  auto& known = Info(at).expanded[use_default ? 1 : 0];
+  for (const auto& [text, expanded] : known)
+    if (text == qname) return expanded;
   const WideView name = Trim(qname);
   if (!IsQName(name)) Fail(u"not a name: \"" + WideString(qname) + u"\"");
   const size_t colon = name.find(u':');
+  XmlExpandedName expanded;
   if (colon == WideView::npos) {
-    return {use_default ? LookupPrefix(at, u"").value_or(u"") : WideString(), WideString(name)};
+    expanded = {use_default ? LookupPrefix(at, u"").value_or(u"") : WideString(), WideString(name)};
+  } else {
+    const auto uri = LookupPrefix(at, name.substr(0, colon));
+    if (!uri) Fail(u"undeclared prefix in \"" + WideString(name) + u"\"");
+    expanded = {*uri, WideString(name.substr(colon + 1))};
   }
-  const auto uri = LookupPrefix(at, name.substr(0, colon));
-  if (!uri) Fail(u"undeclared prefix in \"" + WideString(name) + u"\"");
-  return {*uri, WideString(name.substr(colon + 1))};
+  // The node's vector may have moved while the prefix was looked up.
+  Info(at).expanded[use_default ? 1 : 0].emplace_back(WideString(qname), expanded);
+  return expanded;
 }
 
-std::vector<XsltEngine::Instr> XsltEngine::Children(const Instr& at) const {
-  std::vector<Instr> children;
-  XmlTreeAccessor& tree = *at.sheet->tree;
-  tree.ResetFilter();
-  for (XmlTreeNode child = tree.GetFirstChild(at.node); child != XmlTreeNode::None; child = tree.GetNextSibling(child))
-    children.push_back({at.sheet, child});
-  return children;
-}
+const std::vector<XsltEngine::Instr>& XsltEngine::Children(const Instr& at) { return Info(at).children; }
 
 // Expressions.
 
 Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView text) {
-  std::vector<std::pair<WideString, Ref<XPathEvaluation>>>& known = compiled_[{at.sheet, at.node}];
-  for (const auto& [known_text, evaluation] : known)
+  for (const auto& [known_text, evaluation] : Info(at).expressions)
     if (known_text == text) return evaluation;
   XPathExpression expression(text);
   for (int i = 0; i < expression.GetPrefixCount(); ++i) {
@@ -765,14 +840,22 @@ Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView tex
   if (IsError(XPathEvaluation::Create(evaluation, {text, &expression, &resolver, &message}))) {
     Fail((message.empty() ? WideString(u"bad expression") : message) + u": \"" + WideString(text) + u"\"");
   }
-  known.emplace_back(WideString(text), evaluation);
+  Info(at).expressions.emplace_back(WideString(text), evaluation);
   return evaluation;
 }
 
 XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& evaluation, const Context& context) {
   const XPathTreeNode saved_current = std::exchange(current_, context.node);
   const Instr* saved_instruction = std::exchange(instruction_, &at);
-  const std::unique_ptr<XPathRunner> runner = evaluation->AcquireRunner();
+  // Runners are kept for reuse: making one costs more than many an evaluation does.
+  std::unique_ptr<XPathRunner> runner;
+  auto& spare = spare_runners_[evaluation.get()];
+  if (spare.empty()) {
+    runner = evaluation->AcquireRunner();
+  } else {
+    runner = std::move(spare.back());
+    spare.pop_back();
+  }
   runner->SetContext(MakeRef<XPathNode>(context.node), context.position, context.size);
   runner->SetHostArgument(reinterpret_cast<uintptr_t>(this));
   runner->SetWantedTypes(XPathResultType::Number, XPathResultType::Boolean, XPathResultType::String,
@@ -813,6 +896,9 @@ XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& eva
   }
   current_ = saved_current;
   instruction_ = saved_instruction;
+  // A spare runner holds no node and no value.
+  runner->SetContext(nullptr, 0, 0);
+  spare_runners_[evaluation.get()].push_back(std::move(runner));
   return value;
 }
 
@@ -821,39 +907,62 @@ WideString XsltEngine::AttributeValue(const Instr& at, WideView name, const Cont
   return text ? ExpandTemplate(at, *text, context) : WideString();
 }
 
-/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves.
+/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves. Each text is split
+/// into its pieces once.
 WideString XsltEngine::ExpandTemplate(const Instr& at, WideView source, const Context& context) {
-  WideString result;
-  for (size_t i = 0; i < source.size(); ++i) {
-    const char16_t c = source[i];
-    if (c == u'}') {
-      if (i + 1 < source.size() && source[i + 1] == u'}') ++i;
-      result += u'}';
-      continue;
-    }
-    if (c != u'{') {
-      result += c;
-      continue;
-    }
-    if (i + 1 < source.size() && source[i + 1] == u'{') {
-      result += u'{';
-      ++i;
-      continue;
-    }
-    char16_t quote = 0;
-    size_t end = i + 1;
-    for (; end < source.size(); ++end) {
-      if (quote) {
-        if (source[end] == quote) quote = 0;
-      } else if (source[end] == u'"' || source[end] == u'\'') {
-        quote = source[end];
-      } else if (source[end] == u'}') {
-        break;
+  const std::vector<NodeInfo::Piece>* pieces = nullptr;
+  for (const auto& [text, split] : Info(at).value_templates) {
+    if (text == source) pieces = &split;
+  }
+  if (!pieces) {
+    std::vector<NodeInfo::Piece> split;
+    WideString literal;
+    for (size_t i = 0; i < source.size(); ++i) {
+      const char16_t c = source[i];
+      if (c == u'}') {
+        if (i + 1 < source.size() && source[i + 1] == u'}') ++i;
+        literal += u'}';
+        continue;
       }
+      if (c != u'{') {
+        literal += c;
+        continue;
+      }
+      if (i + 1 < source.size() && source[i + 1] == u'{') {
+        literal += u'{';
+        ++i;
+        continue;
+      }
+      char16_t quote = 0;
+      size_t end = i + 1;
+      for (; end < source.size(); ++end) {
+        if (quote) {
+          if (source[end] == quote) quote = 0;
+        } else if (source[end] == u'"' || source[end] == u'\'') {
+          quote = source[end];
+        } else if (source[end] == u'}') {
+          break;
+        }
+      }
+      if (end >= source.size()) Fail(u"unclosed { in \"" + WideString(source) + u"\"");
+      if (!literal.empty()) split.push_back({std::move(literal), nullptr});
+      literal.clear();
+      split.push_back({WideString(), CompileExpression(at, source.substr(i + 1, end - i - 1))});
+      i = end;
     }
-    if (end >= source.size()) Fail(u"unclosed { in \"" + WideString(source) + u"\"");
-    result += Evaluate(at, source.substr(i + 1, end - i - 1), context).ToString();
-    i = end;
+    if (!literal.empty()) split.push_back({std::move(literal), nullptr});
+    auto& known = Info(at).value_templates;
+    known.emplace_back(WideString(source), std::move(split));
+    pieces = &known.back().second;
+  }
+  if (pieces->size() == 1 && !pieces->front().expression) return pieces->front().text;
+  WideString result;
+  for (const NodeInfo::Piece& piece : *pieces) {
+    if (piece.expression) {
+      result += Evaluate(at, piece.expression, context).ToString();
+    } else {
+      result += piece.text;
+    }
   }
   return result;
 }
@@ -942,7 +1051,8 @@ const XPathValue& XsltEngine::GlobalValue(Global& global) {
 
 std::optional<XPathValue> XsltEngine::LookupVariable(const XmlExpandedName& name) {
   for (size_t i = locals_.size(); i > frame_base_; --i) {
-    if (locals_[i - 1].name == name) return locals_[i - 1].value;
+    const XmlExpandedName& local = locals_[i - 1].name;
+    if (local.local_part == name.local_part && local.uri == name.uri) return locals_[i - 1].value;
   }
   Global* best = nullptr;
   for (Global& global : globals_) {
@@ -953,7 +1063,7 @@ std::optional<XPathValue> XsltEngine::LookupVariable(const XmlExpandedName& name
 }
 
 XPathValue XsltEngine::VariableValue(const Instr& at, const Context& context) {
-  if (const auto select = Attribute(at, u"select")) return Evaluate(at, *select, context);
+  if (const WideString* select = FindAttribute(at, u"select")) return Evaluate(at, *select, context);
   if (Children(at).empty()) return XPathValue::String({});
   auto fragment = std::make_unique<StoredTree>();
   XsltOutputHandler* saved = std::exchange(out_, fragment.get());
@@ -970,7 +1080,7 @@ std::vector<XsltEngine::Binding> XsltEngine::WithParams(const Instr& at, const C
   std::vector<Binding> parameters;
   for (const Instr& child : Children(at)) {
     if (!IsXsl(child, u"with-param")) continue;
-    XmlExpandedName name = ExpandName(child, RequiredAttribute(child, u"name"), false);
+    XmlExpandedName name = ExpandName(child, RequiredName(child), false);
     std::erase_if(parameters, [&](const Binding& binding) { return binding.name == name; });
     parameters.push_back({std::move(name), VariableValue(child, context)});
   }
@@ -1081,7 +1191,7 @@ void XsltEngine::RunTemplate(const Template* rule, const Context& context, const
   frame_base_ = locals_.size();
   for (const Instr& child : Children(rule->at)) {
     if (!IsXsl(child, u"param")) continue;
-    XmlExpandedName name = ExpandName(child, RequiredAttribute(child, u"name"), false);
+    XmlExpandedName name = ExpandName(child, RequiredName(child), false);
     const auto given = std::ranges::find_if(parameters, [&](const Binding& binding) { return binding.name == name; });
     XPathValue value = given != parameters.end() ? given->value : VariableValue(child, context);
     locals_.push_back({std::move(name), std::move(value)});
@@ -1112,26 +1222,17 @@ void XsltEngine::RunBuiltIn(const Context& context, const XmlExpandedName& mode)
 void XsltEngine::Execute(const Instr& parent, const Context& context) {
   CheckNesting();
   const size_t saved_size = locals_.size();
-  XmlTreeAccessor& tree = *parent.sheet->tree;
   for (const Instr& child : Children(parent)) {
-    switch (tree.GetNodeType(child.node)) {
-      case XmlTreeNodeType::Text: {
-        WideString buffer;
-        WideView text;
-        if (IsError(tree.GetNodeValue(text, child.node, buffer))) Fail(u"the stylesheet cannot be read");
-        OutText(text, false);
-        break;
-      }
-      case XmlTreeNodeType::Element: {
-        const XmlNameRef name = tree.GetName(child.node);
-        if (name.uri == kXsltNamespaceUri) {
-          const WideString local(name.local_part);
-          ExecuteXsl(child, local, context);
+    const NodeInfo& info = Info(child);
+    switch (info.type) {
+      case XmlTreeNodeType::Text: OutText(info.text, false); break;
+      case XmlTreeNodeType::Element:
+        if (info.is_xsl) {
+          ExecuteXsl(child, info.local, context);
         } else {
           LiteralElement(child, context);
         }
         break;
-      }
       default: break;
     }
   }
@@ -1183,8 +1284,28 @@ void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
 /// The namespace nodes that an element brings along; a literal result element leaves out the XSLT namespace and the
 /// excluded ones.
 void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const Instr* literal) {
+  if (literal) {
+    // What a literal result element declares depends on the stylesheet alone.
+    NodeInfo& info = Info(*literal);
+    if (!info.literal_namespaces) info.literal_namespaces = NamespacesOf(tree, element, literal);
+    for (const auto& [prefix, uri] : *Info(*literal).literal_namespaces) OutNamespace(prefix, uri);
+    return;
+  }
+  for (const auto& [prefix, uri] : NamespacesOf(tree, element, nullptr)) OutNamespace(prefix, uri);
+}
+
+void XsltEngine::OutNamespace(const WideString& prefix, const WideString& uri) {
+  if (prefix.empty()) {
+    OutAttribute({kXmlnsNamespaceUri, u"xmlns", u""}, uri);
+  } else {
+    OutAttribute({kXmlnsNamespaceUri, prefix, u"xmlns"}, uri);
+  }
+}
+
+std::vector<std::pair<WideString, WideString>> XsltEngine::NamespacesOf(XmlTreeAccessor& tree, XmlTreeNode element,
+                                                                        const Instr* literal) {
   XmlTreeNamespaceIterator* namespaces = nullptr;
-  if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return;
+  if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return {};
   // The element's own declarations come first, in the order that it makes them, then those that it inherits.
   std::vector<std::pair<WideString, WideString>> candidates;
   XmlTreeAttributeIterator& attributes = tree.GetAttributes(element, false, false);
@@ -1196,7 +1317,7 @@ void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const
       candidates.emplace_back(WideString(attribute.name.DeclaredPrefix()), WideString(attribute.value));
   }
   // Reading the attributes may have moved the tree's iterators.
-  if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return;
+  if (IsError(tree.OpenNamespaces(namespaces, element)) || !namespaces) return {};
   for (int i = 0; i < namespaces->Count(); ++i) {
     WideView uri;
     WideView prefix;
@@ -1228,13 +1349,7 @@ void XsltEngine::OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const
     if (std::ranges::any_of(declarations, [&](const auto& each) { return each.first == prefix; })) continue;
     declarations.emplace_back(std::move(prefix), std::move(result_uri));
   }
-  for (const auto& [prefix, uri] : declarations) {
-    if (prefix.empty()) {
-      OutAttribute({kXmlnsNamespaceUri, u"xmlns", u""}, uri);
-    } else {
-      OutAttribute({kXmlnsNamespaceUri, prefix, u"xmlns"}, uri);
-    }
-  }
+  return declarations;
 }
 
 void XsltEngine::UseAttributeSets(const Instr& at, WideView names, const Context& context, int depth) {
@@ -1261,7 +1376,8 @@ WideString XsltEngine::ContentAsText(const Instr& at, const Context& context) {
 }
 
 void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& context) {
-  if (local == u"apply-templates") {
+  const XslName op = Info(at).instruction;
+  if (op == XslName::ApplyTemplates) {
     const WideString select = Attribute(at, u"select").value_or(u"node()");
     const XmlExpandedName mode =
         Attribute(at, u"mode") ? ExpandName(at, *Attribute(at, u"mode"), false) : XmlExpandedName{};
@@ -1269,38 +1385,40 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     CheckDepth();
     ApplyTemplates(at, context, nodes, mode, WithParams(at, context));
     --depth_;
-  } else if (local == u"call-template") {
-    const XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
-    const Template* found = nullptr;
-    for (const Template& rule : templates_) {
-      if (rule.name == name && (!found || rule.precedence >= found->precedence)) found = &rule;
+  } else if (op == XslName::CallTemplate) {
+    const Template* found = static_cast<const Template*>(Info(at).called);
+    if (!found) {
+      const XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+      for (const Template& rule : templates_) {
+        if (rule.name == name && (!found || rule.precedence >= found->precedence)) found = &rule;
+      }
+      if (!found) Fail(u"no template is named " + name.local_part);
+      Info(at).called = found;
     }
-    if (!found) Fail(u"no template is named " + name.local_part);
     RunTemplate(found, context, current_mode_, WithParams(at, context));
-  } else if (local == u"apply-imports") {
+  } else if (op == XslName::ApplyImports) {
     if (!current_rule_) Fail(u"xsl:apply-imports outside a template rule");
     const Template* rule = FindTemplate(context.node, current_mode_, current_rule_->precedence);
     RunTemplate(rule, context, current_mode_, {});
-  } else if (local == u"for-each") {
+  } else if (op == XslName::ForEach) {
     std::vector<XPathTreeNode> nodes = SelectNodes(at, RequiredAttribute(at, u"select"), context);
     SortNodes(at, context, nodes);
     const XPathTreeNode saved_current = current_;
     const uint32_t size = static_cast<uint32_t>(nodes.size());
     for (uint32_t i = 0; i < size; ++i) Execute(at, {nodes[i], i + 1, size});
     current_ = saved_current;
-  } else if (local == u"value-of") {
+  } else if (op == XslName::ValueOf) {
     const WideString text = Evaluate(at, RequiredAttribute(at, u"select"), context).ToString();
     OutText(text, Attribute(at, u"disable-output-escaping").value_or(u"") == u"yes");
-  } else if (local == u"text") {
+  } else if (op == XslName::Text) {
     const bool raw = Attribute(at, u"disable-output-escaping").value_or(u"") == u"yes";
     for (const Instr& child : Children(at)) {
-      WideString buffer;
-      WideView text;
-      if (IsOk(at.sheet->tree->GetNodeValue(text, child.node, buffer))) OutText(text, raw);
+      const NodeInfo& info = Info(child);
+      if (info.type == XmlTreeNodeType::Text || info.type == XmlTreeNodeType::Cdata) OutText(info.text, raw);
     }
-  } else if (local == u"if") {
+  } else if (op == XslName::If) {
     if (Evaluate(at, RequiredAttribute(at, u"test"), context).ToBoolean()) Execute(at, context);
-  } else if (local == u"choose") {
+  } else if (op == XslName::Choose) {
     for (const Instr& child : Children(at)) {
       if (IsXsl(child, u"when")) {
         if (!Evaluate(child, RequiredAttribute(child, u"test"), context).ToBoolean()) continue;
@@ -1312,15 +1430,15 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
         return;
       }
     }
-  } else if (local == u"variable") {
+  } else if (op == XslName::Variable) {
     XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
     XPathValue value = VariableValue(at, context);
     locals_.push_back({std::move(name), std::move(value)});
-  } else if (local == u"copy-of") {
+  } else if (op == XslName::CopyOf) {
     const XPathValue value = Evaluate(at, RequiredAttribute(at, u"select"), context);
     if (!value.IsNodeSet()) return OutText(value.ToString(), false);
     for (const XPathTreeNode& node : value.nodes()) CopyNode(node, true);
-  } else if (local == u"copy") {
+  } else if (op == XslName::Copy) {
     const XPathTreeNode& node = context.node;
     if (node.kind == XPathNodeKind::Element) {
       const XmlCompleteName name(node.tree->GetName(node.handle));
@@ -1334,7 +1452,7 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     } else {
       CopyNode(node, false);
     }
-  } else if (local == u"element") {
+  } else if (op == XslName::Element) {
     const WideString qname = AttributeValue(at, u"name", context);
     if (!IsQName(qname)) Fail(u"xsl:element makes an element of no name: \"" + qname + u"\"");
     XmlCompleteName name;
@@ -1352,7 +1470,7 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     if (const auto sets = Attribute(at, u"use-attribute-sets")) UseAttributeSets(at, *sets, context, 0);
     Execute(at, context);
     OutEnd(name.AsRef());
-  } else if (local == u"attribute") {
+  } else if (op == XslName::Attribute) {
     const WideString qname = AttributeValue(at, u"name", context);
     if (!IsQName(qname) || qname == u"xmlns") Fail(u"xsl:attribute makes an attribute of no name: \"" + qname + u"\"");
     XmlCompleteName name;
@@ -1372,11 +1490,11 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
       name.uri = *uri;
     }
     OutAttribute(name.AsRef(), ContentAsText(at, context));
-  } else if (local == u"comment") {
+  } else if (op == XslName::Comment) {
     const WideString text = ContentAsText(at, context);
     can_add_attribute_ = false;
     out_->Comment(text);
-  } else if (local == u"processing-instruction") {
+  } else if (op == XslName::ProcessingInstruction) {
     const WideString target = AttributeValue(at, u"name", context);
     if (!IsQName(target) || target.find(u':') != WideString::npos) Fail(u"bad processing-instruction name");
     WideString data = ContentAsText(at, context);
@@ -1384,13 +1502,13 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     data.erase(0, start == WideString::npos ? data.size() : start);
     can_add_attribute_ = false;
     out_->ProcessingInstruction(target, data);
-  } else if (local == u"message") {
+  } else if (op == XslName::Message) {
     WideString text = ContentAsText(at, context);
     if (Attribute(at, u"terminate").value_or(u"no") == u"yes") Fail(u"stopped by xsl:message: " + text);
     messages_.push_back(std::move(text));
-  } else if (local == u"number") {
+  } else if (op == XslName::Number) {
     Number(at, context);
-  } else if (local == u"fallback" || local == u"sort" || local == u"with-param" || local == u"param") {
+  } else if (op == XslName::Fallback || op == XslName::Sort || op == XslName::WithParam || op == XslName::Param) {
     // Their parents read them.
   } else {
     bool had_fallback = false;

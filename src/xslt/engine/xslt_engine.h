@@ -1,6 +1,7 @@
 // Runs an XSLT 1.0 stylesheet over a source tree into an output handler.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,6 +130,60 @@ class XsltEngine {
   struct Sort {
     Instr at;
   };
+  /// The instructions of the XSLT namespace, told apart once.
+  enum class XslName : uint8_t {
+    Other,
+    ApplyTemplates,
+    CallTemplate,
+    ApplyImports,
+    ForEach,
+    ValueOf,
+    Text,
+    If,
+    Choose,
+    When,
+    Otherwise,
+    Variable,
+    CopyOf,
+    Copy,
+    Element,
+    Attribute,
+    Comment,
+    ProcessingInstruction,
+    Message,
+    Number,
+    Fallback,
+    Sort,
+    WithParam,
+    Param,
+  };
+  /// What the engine reads of one node of a stylesheet, read once: the stylesheet's trees never change, and reading
+  /// them through the accessor on every instruction cost more than the instructions did.
+  struct NodeInfo {
+    XmlTreeNodeType type = XmlTreeNodeType::Element;
+    bool is_xsl = false;
+    XslName instruction = XslName::Other;
+    WideString local;
+    /// A text node's value.
+    WideString text;
+    std::vector<Instr> children;
+    /// The attributes in no namespace, in document order.
+    std::vector<std::pair<WideString, WideString>> attributes;
+    /// The namespaces in scope, as prefix and URI.
+    std::vector<std::pair<WideString, WideString>> namespaces;
+    std::vector<std::pair<WideString, XmlExpandedName>> expanded[2];
+    std::vector<std::pair<WideString, Ref<XPathEvaluation>>> expressions;
+    /// Attribute value templates split into literal text and expressions.
+    struct Piece {
+      WideString text;
+      Ref<XPathEvaluation> expression;
+    };
+    std::deque<std::pair<WideString, std::vector<Piece>>> value_templates;
+    /// The namespaces that a literal result element declares, once known.
+    std::optional<std::vector<std::pair<WideString, WideString>>> literal_namespaces;
+    /// The template that xsl:call-template names, once found.
+    const void* called = nullptr;
+  };
 
   // Loading.
   Sheet& AddSheet(XmlTreeAccessor& tree, const Url& base);
@@ -142,12 +197,15 @@ class XsltEngine {
   bool StripsSpace(const XmlCompleteName& element) const;
 
   // The stylesheet's nodes.
-  std::optional<WideString> Attribute(const Instr& at, WideView name) const;
+  std::optional<WideString> Attribute(const Instr& at, WideView name);
   WideString RequiredAttribute(const Instr& at, WideView name);
-  bool IsXsl(const Instr& at, WideView local) const;
-  std::optional<WideString> LookupPrefix(const Instr& at, WideView prefix) const;
+  const WideString& RequiredName(const Instr& at);
+  bool IsXsl(const Instr& at, WideView local);
+  std::optional<WideString> LookupPrefix(const Instr& at, WideView prefix);
   XmlExpandedName ExpandName(const Instr& at, WideView qname, bool use_default);
-  std::vector<Instr> Children(const Instr& at) const;
+  NodeInfo& Info(const Instr& at);
+  const WideString* FindAttribute(const Instr& at, WideView name);
+  const std::vector<Instr>& Children(const Instr& at);
 
   // Expressions.
   Ref<XPathEvaluation> CompileExpression(const Instr& at, WideView text);
@@ -190,6 +248,9 @@ class XsltEngine {
   void OutText(WideView text, bool disable_escaping);
   void OutEnd(const XmlNameRef& name);
   void OutNamespaces(XmlTreeAccessor& tree, XmlTreeNode element, const Instr* literal);
+  void OutNamespace(const WideString& prefix, const WideString& uri);
+  std::vector<std::pair<WideString, WideString>> NamespacesOf(XmlTreeAccessor& tree, XmlTreeNode element,
+                                                              const Instr* literal);
 
   // Functions.
   XPathValue KeyFunction(XPathCallRecord& call);
@@ -217,9 +278,8 @@ class XsltEngine {
     }
   };
   /// The expressions of each stylesheet node by their text; a node has few, so they are searched in turn.
-  std::unordered_map<std::pair<Sheet*, XmlTreeNode>, std::vector<std::pair<WideString, Ref<XPathEvaluation>>>,
-                     InstrHash>
-      compiled_;
+  std::unordered_map<std::pair<Sheet*, XmlTreeNode>, NodeInfo, InstrHash> nodes_;
+  std::unordered_map<const XPathEvaluation*, std::vector<std::unique_ptr<XPathRunner>>> spare_runners_;
   std::map<std::pair<XmlTreeAccessor*, XPathEvaluation*>, NodeSet> pattern_sets_;
   std::map<std::pair<XmlTreeAccessor*, WideString>, std::unordered_multimap<WideString, XPathTreeNode>> key_indexes_;
   std::map<WideString, XmlTreeAccessor*> documents_;

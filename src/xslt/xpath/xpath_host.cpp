@@ -147,20 +147,24 @@ const WideString* XPathFunctionArgument::ErrorMessage() const {
 XPathValue XPathVariableRef::Evaluate(const XPathContext& context) const {
   auto& fetched = context.state.variables;
   if (const auto found = fetched.find(&binding_); found != fetched.end()) return found->second;
+  // The state of a host that paused is kept until it is asked again; most never pause, and keep it in a local.
   const XPathEvalState::HostCallKey key{&binding_, {}, 0, 0};
-  std::unique_ptr<XPathHostState>& host_state = context.state.host_states[key];
+  std::unique_ptr<XPathHostState> host_state;
+  if (const auto kept = context.state.host_states.find(key); kept != context.state.host_states.end()) {
+    host_state = std::move(kept->second);
+    context.state.host_states.erase(kept);
+  }
   XPathValueReceiver receiver;
   XPathHostStatus status;
   do {
     status = binding_.variable->GetValue(receiver, context.state.host_argument, host_state);
   } while (status == XPathHostStatus::CallAgain);
   switch (status) {
-    case XPathHostStatus::Paused: RaiseError(XPATH_PAUSED);
+    case XPathHostStatus::Paused: context.state.host_states[key] = std::move(host_state); RaiseError(XPATH_PAUSED);
     case XPathHostStatus::Failed: XPathRaiseError(context, "failure to read variable value", range());
     case XPathHostStatus::OutOfMemory: RaiseOutOfMemory();
     default: break;
   }
-  context.state.host_states.erase(key);
   return fetched[&binding_] = receiver.TakeValue();
 }
 
