@@ -135,6 +135,20 @@ TEST_F(XsltPageTest, AFailedTransformationStillEndsTheLoad) {
   EXPECT_EQ(Text(), "");
 }
 
+TEST_F(XsltPageTest, ADocumentWhoseStylesheetCannotBeLoadedIsShownUntransformed) {
+  // The stylesheet is not served: the document shows its own text, once the stylesheet's load has failed.
+  Serve("/feed.xml", SourceNaming("gone.xsl"));
+  Visit("/feed.xml");
+  EXPECT_EQ(Tab().loads_finished, 1);
+  EXPECT_EQ(Text(), "Harbour news Ferry runs late2026-03-02 Crane arrives2026-01-15 New pier opens2026-02-20");
+  EXPECT_EQ(Hits("/gone.xsl"), 1);
+  // A stylesheet that arrives but is not well-formed is the stylesheet's fault: no transformation, and nothing shown.
+  Serve("/other.xml", SourceNaming("broken.xsl"));
+  Serve("/broken.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>");
+  Visit("/other.xml");
+  EXPECT_EQ(Text(), "");
+}
+
 TEST_F(XsltPageTest, ADocumentOfAnotherOriginIsRefused) {
   LoopbackServer other([](const Exchange& exchange) { exchange.Respond("<extra>secret</extra>", kXml); });
   Serve("/feed.xml", SourceNaming("feed.xsl"));

@@ -5,6 +5,8 @@
 #include "document/logical_document.h"
 #include "dom/origin/security_manager.h"
 #include "foundation/core/status_condition.h"
+#include "xml/content/xml_logical_tree_walker.h"
+#include "xml/output/xml_serializer.h"
 #include "xslt/xslt_messages.h"
 
 namespace torvi {
@@ -39,12 +41,22 @@ bool XsltRun::LoadResource(XsltResource kind, const Url& url, XmlTokenHandler& h
       !CheckSecurity(check, SecurityCheckContext::FromUrl(document_.url()), SecurityCheckContext::FromUrl(url))) {
     return false;
   }
-  loads_.push_back({&handler, std::make_unique<XmlParser>(nullptr, *frames, handler, url)});
+  // Only the stylesheet's own load decides whether the document is shown untransformed.
+  XmlParserListener* listener = kind == XsltResource::Stylesheet ? this : nullptr;
+  loads_.push_back({&handler, std::make_unique<XmlParser>(listener, *frames, handler, url)});
   return IsOk(loads_.back().parser->Load(document_.url()));
 }
 
 void XsltRun::CancelLoad(XmlTokenHandler& handler) {
   std::erase_if(loads_, [&](const Load& load) { return load.handler == &handler; });
+}
+
+void XsltRun::ParserStopped(XmlParser& parser) {
+  // A parse error is the stylesheet's fault and fails the transformation; a load that failed before any text
+  // arrived means there is no stylesheet.
+  if (!parser.IsFailed() || parser.GetError()) return;
+  stylesheet_missing_ = true;
+  ContinueLater();
 }
 
 void XsltRun::OnStylesheetParsed() {
@@ -58,12 +70,14 @@ void XsltRun::Done(std::unique_ptr<HtmlElement> root) {
 }
 
 void XsltRun::ContinueLater() {
-  if (stylesheet_parsed_ && source_ && !posted_) posted_ = PostDelayedMessage(&messages_, MSG_XSLT_CONTINUE);
+  if ((stylesheet_parsed_ || stylesheet_missing_) && source_ && !posted_)
+    posted_ = PostDelayedMessage(&messages_, MSG_XSLT_CONTINUE);
 }
 
 void XsltRun::HandleCallback(MessageId, MessageParam, MessageParam) {
   posted_ = false;
   const Status status = TrapFrame::Run([this] {
+    if (stylesheet_missing_) return ShowUntransformed();
     if (!transformation_ && !CreateTransformation()) return End(false);
     RunSlice();
   });
@@ -100,6 +114,19 @@ void XsltRun::RunSlice() {
   }
   if (step == More) ContinueLater();
   if (step == Finished || step == Failed) End(step == Finished);
+}
+
+void XsltRun::ShowUntransformed() {
+  WideString text;
+  XmlSerializer serializer;
+  for (const HtmlElement* child = source_->first_child(); child; child = child->next()) {
+    XmlLogicalTreeWalker walker(*child);
+    RaiseIfError(serializer.Serialize(walker, text));
+  }
+  untransformed_parser_ =
+      std::make_unique<XmlParser>(nullptr, static_cast<MessageHandler*>(nullptr), xml_output_, document_.url());
+  RaiseIfError(untransformed_parser_->Parse(text, false));
+  End(!untransformed_parser_->IsFailed());
 }
 
 void XsltRun::End(bool finished) {

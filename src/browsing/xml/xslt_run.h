@@ -6,6 +6,7 @@
 #include "browsing/xml/xml_source_token_handler.h"
 #include "foundation/messages/message_handler.h"
 #include "xml/content/xml_content_handler.h"
+#include "xml/xml_parser.h"
 #include "xslt/xslt_stylesheet.h"
 
 namespace torvi {
@@ -13,7 +14,7 @@ namespace torvi {
 class XmlDocumentSourceListener;
 
 /// Loads a document's XSLT stylesheet, collects its source tree, and runs the transformation in slices.
-class XsltRun final : private XsltHost, private XmlFragmentListener, private MessageObject {
+class XsltRun final : private XsltHost, private XmlFragmentListener, private XmlParserListener, private MessageObject {
  public:
   /// Null when the stylesheet cannot be loaded. A result of XML goes to `xml_output`.
   static std::unique_ptr<XsltRun> Start(LogicalDocument& document, const Url& stylesheet, XmlTokenHandler& xml_output,
@@ -37,11 +38,15 @@ class XsltRun final : private XsltHost, private XmlFragmentListener, private Mes
   void ContinueLater() override;
   void Done(std::unique_ptr<HtmlElement> root) override;
   void NotFound() override { End(false); }
+  /// Learns whether the stylesheet itself could be loaded.
+  void ParserStopped(XmlParser& parser) override;
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
   bool CreateTransformation();
   bool ConnectOutput(XsltOutputMethod method);
   void RunSlice();
+  /// Gives the document its own tree, as if it had named no stylesheet.
+  void ShowUntransformed();
   void End(bool finished);
 
   LogicalDocument& document_;
@@ -55,7 +60,9 @@ class XsltRun final : private XsltHost, private XmlFragmentListener, private Mes
   std::unique_ptr<XsltStylesheet> stylesheet_;
   std::unique_ptr<XsltTransformation> transformation_;
   std::vector<Load> loads_;
+  std::unique_ptr<XmlParser> untransformed_parser_;
   bool stylesheet_parsed_ = false;
+  bool stylesheet_missing_ = false;
   bool posted_ = false;
   bool ended_ = false;
 };
