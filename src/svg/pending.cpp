@@ -1,6 +1,6 @@
-// What the SVG engine does not do yet, answering as if it had none of it: cursors from the cursor property, text
-// selection, its own handling of pointer events (selection and pan;
-// animations hear of events once they are dispatched) and pausing the animations of a document that is not shown.
+// What the SVG engine does not do yet, answering as if it had none of it: cursors from the cursor property, its own
+// handling of load and error events and of panning (text selection takes its events first; animations hear of events
+// once they are dispatched) and pausing the animations of a document that is not shown.
 
 #include "document/html_element.h"
 #include "svg/svg_engine.h"
@@ -8,9 +8,7 @@
 namespace torvi {
 
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement&) { return std::nullopt; }
-bool SvgEngine::HasSelection(const LogicalDocument&) { return false; }
 
-bool SvgEngine::HandleTextSelectionEvent(FramesDocument&, HtmlElement&, DomEventType) { return false; }
 void SvgEngine::HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type) {
   HandleTextSelectionEvent(document, target, type);
 }

@@ -11,6 +11,7 @@
 #include "svg/render/svg_image_element.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/svg_image.h"
+#include "svg/text/svg_text_selection.h"
 #include "svg/values/svg_attribute.h"
 
 namespace torvi {
@@ -105,6 +106,13 @@ WideString SvgEngine::GetTitle(const HtmlElement& element) {
 
 namespace {
 
+/// Whether the element defines, or lies in, a font or font face of the document.
+bool InsideFont(const HtmlElement& element) {
+  for (const HtmlElement* node = &element; node && (node->IsSvg() || node->IsText()); node = node->parent())
+    if (node->IsAnyOf(SvgElementType::Font, SvgElementType::FontFace)) return true;
+  return false;
+}
+
 /// Whether what the element draws may show elsewhere too: it lies in a resource (gradient, pattern, marker,
 /// symbol, filter) or, in a document with use elements, a use may copy it. Its change then redraws the document.
 bool MayShowElsewhere(const HtmlElement& element, const SvgDocumentContext& document) {
@@ -125,6 +133,9 @@ void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool i
   if (!svg_side.IsSvg()) return;
   SvgDocumentContext* document = SvgDocumentContext::Find(parent.IsSvg() ? parent : child);
   if (!document) return;
+  if (!inserted)
+    if (SvgTextSelection* selection = document->text_selection()) selection->OnNodeRemoved(child);
+  if (InsideFont(parent) || InsideFont(child)) document->DropFontRegistry();
   if (MayShowElsewhere(parent, *document) || MayShowElsewhere(child, *document)) {
     document->InvalidateAll();
     return;
@@ -151,6 +162,7 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
     SvgLoadImageElement(element);
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
+  if (InsideFont(element)) document->DropFontRegistry();
   // What refers to the element (a gradient's users, a use's copy) is not known here: draw everything again.
   if (MayShowElsewhere(element, *document) || key == AttrKey(SvgAttr::Id) ||
       element.IsMatchingType(SvgElementType::Svg)) {

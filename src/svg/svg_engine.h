@@ -15,6 +15,7 @@
 #include "platform/geometry.h"
 #include "svg/render/svg_image_cache.h"
 #include "svg/text/svg_font_file.h"
+#include "svg/text/svg_glyph_run_cache.h"
 #include "svg/values/svg_geometry.h"
 #include "svg/values/svg_value.h"
 #include "url/url.h"
@@ -56,7 +57,10 @@ class SvgEngine : public Singleton<SvgEngine> {
   static std::optional<CursorShape> GetCursor(const HtmlElement& element);
   /// The drawing that an outermost svg element holds; null when there is none.
   static SvgImage* GetSvgImage(HtmlElement& root);
+  /// Whether SVG text of the document is selected.
   static bool HasSelection(const LogicalDocument& document);
+  /// The selected SVG text of the document, as it is shown; empty when there is none.
+  static WideString GetSelectedText(const LogicalDocument& document);
   /// The element of an inline SVG at a point of its box; the root itself where nothing is drawn.
   static HtmlElement& FindElementAt(FramesDocument& document, HtmlElement& svg, Point point);
   /// In document coordinates; nothing for an element that is not drawn.
@@ -98,10 +102,16 @@ class SvgEngine : public Singleton<SvgEngine> {
   bool FreeCachedData();
   /// The outline fonts that text is drawn in when no font of the document applies; loaded on first use.
   SvgFontSet& built_in_fonts() { return built_in_fonts_; }
+  SvgGlyphRunCache& glyph_runs() { return glyph_runs_; }
+  /// The document is going away: its selection is no longer the current one.
+  void ForgetSelection(const SvgDocumentContext& document);
 
  private:
   SvgImageCache image_cache_;
   SvgFontSet built_in_fonts_;
+  SvgGlyphRunCache glyph_runs_;
+  /// The document whose text selection the user made last; there is one at a time.
+  SvgDocumentContext* selection_owner_ = nullptr;
 };
 
 /// Owns the engine.

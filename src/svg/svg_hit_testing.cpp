@@ -9,6 +9,7 @@
 #include "svg/render/svg_render_job.h"
 #include "svg/render/svg_traversal.h"
 #include "svg/svg_engine.h"
+#include "svg/text/svg_text_selection.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_keywords.h"
 
@@ -39,8 +40,15 @@ HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point p
   if (!document) return svg;
   const SvgRenderJob* job = document->GetRenderJob();
   const float scale = job ? job->scale() : 1.0f;
-  HtmlElement* hit =
-      HitTestPoint(*document, {static_cast<float>(point.x) * scale + 0.5f, static_cast<float>(point.y) * scale + 0.5f});
+  const SvgPoint pixel{static_cast<float>(point.x) * scale + 0.5f, static_cast<float>(point.y) * scale + 0.5f};
+  HtmlElement* hit = HitTestPoint(*document, pixel);
+  // The hit test has found the character under the pointer; a drag that selects text follows it.
+  if (SvgTextSelection* selection = document->text_selection()) {
+    if (selection->IsDragging())
+      selection->OnPointerMove(pixel);
+    else
+      selection->SetPointerPosition(pixel);
+  }
   if (!hit) return svg;
   if (hit->IsText() && hit->parent()) hit = hit->parent();
   return *hit;

@@ -6,6 +6,7 @@
 #include "document/logical_document.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/doc_prefs.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 
@@ -85,11 +86,15 @@ void FramesDocument::ExpandSelection(int unit) {
 
 bool FramesDocument::HasSelection() const {
   const HtmlDocument* page = GetActiveHtmlDocument();
-  return page && page->HasSelection();
+  return (page && page->HasSelection()) || (logical_document_ && SvgEngine::HasSelection(*logical_document_));
 }
 
 WideString FramesDocument::GetSelectedText() const {
   const HtmlDocument* page = GetActiveHtmlDocument();
+  if (page && page->HasSelection()) return page->GetSelectedText();
+  // Text selected in SVG, which the page's own selection does not cover.
+  if (logical_document_ && SvgEngine::HasSelection(*logical_document_))
+    return SvgEngine::GetSelectedText(*logical_document_);
   return page ? page->GetSelectedText() : WideString();
 }
 

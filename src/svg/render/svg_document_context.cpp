@@ -8,6 +8,9 @@
 #include "svg/render/svg_render_job.h"
 #include "svg/svg_engine.h"
 #include "svg/svg_image.h"
+#include "svg/text/svg_document_font_registry.h"
+#include "svg/text/svg_editable_text.h"
+#include "svg/text/svg_text_selection.h"
 
 namespace torvi {
 
@@ -15,7 +18,10 @@ SvgDocumentContext::SvgDocumentContext(HtmlElement& root, LogicalDocument* docum
     : root_(root), document_(document) {}
 
 SvgDocumentContext::~SvgDocumentContext() {
-  if (SvgEngine* engine = SvgEngine::TryGet()) engine->ImageCacheRemove(*this);
+  if (SvgEngine* engine = SvgEngine::TryGet()) {
+    engine->ImageCacheRemove(*this);
+    engine->ForgetSelection(*this);
+  }
 }
 
 SvgDocumentContext* SvgDocumentContext::Create(HtmlElement& root, LogicalDocument* document) {
@@ -113,6 +119,25 @@ void SvgDocumentContext::InvalidateElement(HtmlElement& element) {
     if (SvgElementContext* above = SvgElementContext::GetOrCreate(*ancestor))
       above->SetInvalidLevel(SvgInvalidLevel::BelowChanged);
   SetFlag(SvgDocumentFlag::NeedsRender);
+}
+
+SvgDocumentFontRegistry* SvgDocumentContext::GetFontRegistry() {
+  if (font_registry_) return font_registry_.get();
+  std::unique_ptr<SvgDocumentFontRegistry> registry(new (std::nothrow) SvgDocumentFontRegistry(this));
+  if (!registry || IsError(registry->Collect(root_))) return nullptr;
+  font_registry_ = std::move(registry);
+  return font_registry_.get();
+}
+
+void SvgDocumentContext::DropFontRegistry() {
+  if (!font_registry_) return;
+  font_registry_.reset();
+  InvalidateAll();
+}
+
+SvgTextSelection* SvgDocumentContext::GetTextSelection() {
+  if (!text_selection_) text_selection_.reset(new (std::nothrow) SvgTextSelection(*this));
+  return text_selection_.get();
 }
 
 }  // namespace torvi

@@ -12,7 +12,9 @@ namespace torvi {
 
 class LogicalDocument;
 class SvgImage;
+class SvgDocumentFontRegistry;
 class SvgRenderJob;
+class SvgTextSelection;
 
 enum class SvgDocumentFlag : uint16_t {
   NeedsRender = 0x001,
@@ -83,6 +85,14 @@ class SvgDocumentContext final : public SvgElementContext {
   /// The element changed: its old screen rectangle and its new one are drawn again.
   void InvalidateElement(HtmlElement& element);
 
+  /// The fonts that the document defines, gathered on first use; null when memory is short.
+  SvgDocumentFontRegistry* GetFontRegistry();
+  /// A font element changed: the fonts are gathered again when next asked for.
+  void DropFontRegistry();
+  /// The selected text of the document; null when memory is short.
+  SvgTextSelection* GetTextSelection();
+  SvgTextSelection* text_selection() const { return text_selection_.get(); }
+
  private:
   SvgDocumentContext(HtmlElement& root, LogicalDocument* document);
 
@@ -100,6 +110,8 @@ class SvgDocumentContext final : public SvgElementContext {
   float latencies_[kLatencySamples] = {};
   int latency_count_ = 0;
   int latency_next_ = 0;
+  std::unique_ptr<SvgDocumentFontRegistry> font_registry_;
+  std::unique_ptr<SvgTextSelection> text_selection_;
 };
 
 }  // namespace torvi

@@ -8,6 +8,7 @@
 #include "foundation/containers/ref.h"
 #include "foundation/files/file_object.h"
 #include "foundation/strings/wide_string.h"
+#include "svg/text/svg_document_font.h"
 #include "svg/values/svg_path.h"
 
 namespace torvi {
@@ -52,7 +53,7 @@ class SvgGlyphIndex {
 
 /// One of the six built-in outline fonts that SVG text is drawn with when no font of the document applies. The file
 /// stays open while the font lives, and glyphs are read when first asked for.
-class SvgFontFile {
+class SvgFontFile final : public SvgGlyphFont {
  public:
   /// `name` is in the program's resources. STATUS_ERROR for a file of another format or version, or cut short.
   [[nodiscard]] static Status Open(WideView name, std::unique_ptr<SvgFontFile>& font);
@@ -75,6 +76,11 @@ class SvgFontFile {
   /// A copy of the outline of the glyph at `index`, its advance, and the index moved on by one. STATUS_BAD_ARGUMENT
   /// past the end.
   [[nodiscard]] Status NextGlyph(WideView text, size_t& index, float& advance, Ref<SvgPathValue>& outline);
+  /// The same in either direction: the built-in glyphs have no vertical advances of their own.
+  [[nodiscard]] Status NextGlyph(WideView text, size_t& index, bool, float& advance,
+                                 Ref<SvgPathValue>& outline) override {
+    return NextGlyph(text, index, advance, outline);
+  }
 
  private:
   SvgFontFile() = default;

@@ -1,5 +1,6 @@
 #include "svg/text/svg_text_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -9,22 +10,179 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "foundation/services/ui_info.h"
 #include "style/layout_properties.h"
+#include "svg/animation/svg_motion_path.h"
 #include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/render/svg_references.h"
 #include "svg/render/svg_visitor.h"
 #include "svg/svg_engine.h"
+#include "svg/text/svg_document_font.h"
+#include "svg/text/svg_document_font_registry.h"
+#include "svg/text/svg_editable_text.h"
 #include "svg/text/svg_font_file.h"
+#include "svg/text/svg_text_selection.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_value_list.h"
 #include "svg/values/svg_viewport.h"
+#include "text/bidi/bidi_calculation.h"
 #include "text/fonts/font_attributes.h"
 #include "text/fonts/font_cache.h"
 #include "vector/paths/vector_path.h"
 
 namespace torvi {
-namespace {
 
 using T = SvgElementType;
+
+bool SvgIsTextRoot(const HtmlElement& element) { return element.IsAnyOf(T::Text, T::TextArea); }
+
+bool SvgIsTextContent(const HtmlElement& element) {
+  return element.IsAnyOf(T::Text, T::Tref, T::Tspan, T::TextPath, T::TextArea, T::AltGlyph, T::Tbreak);
+}
+
+HtmlElement* SvgFindTextRoot(HtmlElement* element) {
+  for (HtmlElement* node = element; node && (node->IsSvg() || node->IsText()); node = node->parent())
+    if (node->IsSvg() && SvgIsTextRoot(*node)) return node;
+  return nullptr;
+}
+
+bool SvgIsEditableText(const HtmlElement& element) {
+  const HtmlElement* root = SvgFindTextRoot(const_cast<HtmlElement*>(&element));
+  if (!root) return false;
+  const std::optional<WideString> editable = root->GetAttrAsText(SvgAttr::Editable);
+  return editable && *editable == u"simple";
+}
+
+namespace {
+
+bool PreservesSpace(const HtmlElement& element) {
+  for (const HtmlElement* node = &element; node; node = node->parent())
+    if (const auto space = node->FindTextAttr(XmlAttr::Space)) return *space == u"preserve";
+  return false;
+}
+
+/// The text of the element that a tref names: its text nodes in document order.
+WideString ReferencedText(HtmlElement& tref) {
+  WideString text;
+  HtmlElement* target = SvgGetHrefTarget(SvgDocumentContext::Find(tref), tref);
+  if (!target) return text;
+  for (HtmlElement* node = target->first_child(); node && target->IsAncestorOf(node); node = node->Next())
+    if (node->IsText()) text += node->GetText();
+  return text;
+}
+
+/// Whether a child of a text content element carries characters that are laid out.
+bool IsLaidOutChild(const HtmlElement& child) {
+  return child.IsText() || child.IsAnyOf(T::Tspan, T::A, T::TextPath, T::Tref, T::Tbreak, T::AltGlyph);
+}
+
+void VisitLeaves(HtmlElement& element, bool preserve, const std::function<void(HtmlElement&, WideView, bool)>& visit,
+                 int depth) {
+  static constexpr int kDepthLimit = 64;
+  if (depth > kDepthLimit) return;
+  for (HtmlElement* child = element.first_child(); child; child = child->next()) {
+    if (!IsLaidOutChild(*child)) continue;
+    if (child->IsText()) {
+      visit(*child, child->GetText(), preserve);
+    } else if (child->IsMatchingType(T::Tref)) {
+      const WideString text = ReferencedText(*child);
+      visit(*child, text, PreservesSpace(*child));
+    } else if (child->IsMatchingType(T::Tbreak)) {
+      visit(*child, {}, preserve);
+    } else {
+      VisitLeaves(*child, PreservesSpace(*child), visit, depth + 1);
+    }
+  }
+}
+
+/// One character that layout keeps: where it came from, after white space has been collapsed.
+struct SourceChar {
+  char16_t c = 0;
+  HtmlElement* leaf = nullptr;
+  size_t offset = 0;
+};
+
+/// Collapses white space as SVG does unless xml:space preserves it: line feeds go, tabs become spaces, and runs of
+/// spaces become one; nothing leads the text.
+class SpaceCollapser {
+ public:
+  template <class Add>
+  void Feed(HtmlElement& leaf, WideView text, bool preserve, Add add) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      char16_t c = text[i];
+      if (c == u'\n' || c == u'\r') {
+        if (!preserve) continue;
+        c = u' ';
+      }
+      if (c == u'\t') c = u' ';
+      if (!preserve && c == u' ' && (!any_ || last_was_space_)) continue;
+      add(SourceChar{c, &leaf, i});
+      any_ = true;
+      last_was_space_ = c == u' ';
+    }
+  }
+  /// A line break of a textArea: spaces after it collapse as at the start.
+  void Break() { last_was_space_ = true; }
+  bool last_was_space() const { return last_was_space_; }
+
+ private:
+  bool any_ = false;
+  bool last_was_space_ = false;
+};
+
+/// The characters of the root in order, and for each the index of the tbreak before which it stands.
+std::vector<SourceChar> CollectChars(HtmlElement& root) {
+  std::vector<SourceChar> chars;
+  SpaceCollapser collapser;
+  SvgForEachTextLeaf(root, [&](HtmlElement& leaf, WideView text, bool preserve) {
+    if (leaf.IsMatchingType(T::Tbreak)) {
+      chars.push_back({u'\n', &leaf, 0});
+      collapser.Break();
+      return;
+    }
+    collapser.Feed(leaf, text, preserve, [&](const SourceChar& c) { chars.push_back(c); });
+  });
+  if (!chars.empty() && chars.back().c == u' ') chars.pop_back();
+  return chars;
+}
+
+/// Where a point lies among the characters: the index of the first character at or after it.
+size_t IndexOfPoint(const std::vector<SourceChar>& chars, SvgTextPoint point, bool at_end_if_empty) {
+  if (point.IsEmpty()) return at_end_if_empty ? chars.size() : 0;
+  for (size_t i = 0; i < chars.size(); ++i)
+    if (chars[i].leaf == point.node && chars[i].offset >= point.offset) return i;
+  // After the last kept character of its leaf, or of a leaf further on.
+  size_t after = SIZE_MAX;
+  for (size_t i = 0; i < chars.size(); ++i)
+    if (chars[i].leaf == point.node) after = i + 1;
+  if (after != SIZE_MAX) return after;
+  for (size_t i = 0; i < chars.size(); ++i)
+    if (point.node->Precedes(chars[i].leaf)) return i;
+  return chars.size();
+}
+
+}  // namespace
+
+void SvgForEachTextLeaf(HtmlElement& root, const std::function<void(HtmlElement&, WideView, bool)>& visit) {
+  VisitLeaves(root, PreservesSpace(root), visit, 0);
+}
+
+WideString SvgCollectText(HtmlElement& root, SvgTextPoint from, SvgTextPoint to) {
+  const std::vector<SourceChar> chars = CollectChars(root);
+  const size_t first = IndexOfPoint(chars, from, false), last = IndexOfPoint(chars, to, true);
+  WideString text;
+  for (size_t i = first; i < last && i < chars.size(); ++i) text += chars[i].c;
+  return text;
+}
+
+bool SvgTextPointPrecedes(SvgTextPoint a, SvgTextPoint b) {
+  if (a.node == b.node) return a.offset < b.offset;
+  if (a.IsEmpty() || b.IsEmpty()) return false;
+  return a.node->Precedes(b.node);
+}
+
+namespace {
 
 /// The character positions that one element gives, from the index of its first character on.
 struct PositionLists {
@@ -38,59 +196,89 @@ struct PositionLists {
 
 using GlyphOutline = platform::GlyphOutline;
 
-/// One element whose characters are drawn with its own style, in the system font that its style names, or else in
-/// the built-in font of that kind.
+GlyphOutline FromPath(const SvgPathValue* path, float advance, float unit) {
+  GlyphOutline outline;
+  outline.advance = advance * unit;
+  if (!path) return outline;
+  for (const SvgPathSegment& segment : path->list().segments()) {
+    const auto add = [&](GlyphOutline::Op op, std::initializer_list<float> points) {
+      outline.ops.push_back(op);
+      for (const float point : points) outline.points.push_back(point * unit);
+    };
+    switch (segment.kind) {
+      case SvgPathSegmentKind::MoveTo: add(GlyphOutline::Op::Move, {segment.x, segment.y}); break;
+      case SvgPathSegmentKind::LineTo: add(GlyphOutline::Op::Line, {segment.x, segment.y}); break;
+      case SvgPathSegmentKind::QuadTo:
+        add(GlyphOutline::Op::Quadratic, {segment.x1, segment.y1, segment.x, segment.y});
+        break;
+      case SvgPathSegmentKind::CubicTo:
+        add(GlyphOutline::Op::Cubic, {segment.x1, segment.y1, segment.x2, segment.y2, segment.x, segment.y});
+        break;
+      default: break;
+    }
+  }
+  return outline;
+}
+
+/// The first family of the style that the document defines a font for.
+SvgDocumentFont* FindDocumentFont(SvgDocumentContext* document, const LayoutProperties& style) {
+  if (!document || style.font_family.IsEmpty()) return nullptr;
+  SvgDocumentFontRegistry* registry = document->GetFontRegistry();
+  if (!registry || registry->family_count() == 0) return nullptr;
+  const auto create = [&](WideView name) {
+    return registry->CreateFont(name, style.specified_font_size, style.font_weight,
+                                style.font_variant == FontVariant::SmallCaps, style.font_style != FontSlant::Normal);
+  };
+  if (style.font_family.items().empty()) return create(style.font_family.text());
+  for (const CssValue& family : style.font_family.items())
+    if (SvgDocumentFont* font = create(family.text())) return font;
+  return nullptr;
+}
+
+/// One element whose characters are drawn with its own style, in a font of the document, the system font that its
+/// style names, or else the built-in font of that kind.
 struct TextRun {
   HtmlElement* element = nullptr;
   std::unique_ptr<LayoutProperties> own_style;
   const LayoutProperties* style = nullptr;
   Ref<Font> system_font;
   SvgFontFile* font = nullptr;
+  SvgDocumentFont* document_font = nullptr;
   /// Pixels to the em.
   float size = 0;
   float ascent = 0, descent = 0, x_height = 0;
   /// Where glyph origins lie below the current text position: what the dominant baseline asks.
   float baseline_offset = 0;
   bool hidden = false;
+  /// The textPath that the characters follow, or null.
+  HtmlElement* text_path = nullptr;
   std::unordered_map<char16_t, std::unique_ptr<GlyphOutline>> outlines;
+  std::vector<std::unique_ptr<GlyphOutline>> document_outlines;
 
   const GlyphOutline& GetOutline(char16_t c) {
     std::unique_ptr<GlyphOutline>& outline = outlines[c];
     if (outline) return *outline;
     outline = std::make_unique<GlyphOutline>();
     if (system_font && system_font->GetGlyphOutline(c, *outline)) return *outline;
-    *outline = FromBuiltIn(font->GetGlyph(c), 1.0f / static_cast<float>(font->line_height()));
+    const SvgGlyph& glyph = font->GetGlyph(c);
+    *outline = FromPath(glyph.outline.get(), glyph.advance, 1.0f / static_cast<float>(font->line_height()));
     return *outline;
-  }
-
-  static GlyphOutline FromBuiltIn(const SvgGlyph& glyph, float unit) {
-    GlyphOutline outline;
-    outline.advance = glyph.advance * unit;
-    for (const SvgPathSegment& segment : glyph.outline->list().segments()) {
-      const auto add = [&](GlyphOutline::Op op, std::initializer_list<float> points) {
-        outline.ops.push_back(op);
-        for (const float point : points) outline.points.push_back(point * unit);
-      };
-      switch (segment.kind) {
-        case SvgPathSegmentKind::MoveTo: add(GlyphOutline::Op::Move, {segment.x, segment.y}); break;
-        case SvgPathSegmentKind::LineTo: add(GlyphOutline::Op::Line, {segment.x, segment.y}); break;
-        case SvgPathSegmentKind::QuadTo:
-          add(GlyphOutline::Op::Quadratic, {segment.x1, segment.y1, segment.x, segment.y});
-          break;
-        case SvgPathSegmentKind::CubicTo:
-          add(GlyphOutline::Op::Cubic, {segment.x1, segment.y1, segment.x2, segment.y2, segment.x, segment.y});
-          break;
-        default: break;
-      }
-    }
-    return outline;
   }
 };
 
 struct PlacedGlyph {
   const GlyphOutline* outline = nullptr;
   size_t run = 0;
+  /// The characters that the glyph stands for: [first, first + count) of the layout's characters.
+  size_t first = 0, count = 1;
   float x = 0, y = 0, advance = 0, rotate = 0;
+  /// Horizontal scale that textLength asks of the glyph.
+  float stretch = 1;
+  bool hidden = false;
+  /// Turned by glyph orientation (vertical text keeps the others upright).
+  bool turned = false;
+  /// The textArea line, from 0.
+  size_t line = 0;
 };
 
 struct TextChunk {
@@ -102,14 +290,27 @@ class TextLayout {
  public:
   TextLayout(SvgVisitInfo& visit, SvgFontSet& fonts) : visit_(visit), fonts_(fonts) {}
 
-  void Lay(HtmlElement& text, const LayoutProperties& style) {
+  Status Lay(HtmlElement& text, const LayoutProperties& style) {
+    area_ = text.IsMatchingType(T::TextArea);
+    vertical_ = style.svg.writing_mode == SvgWritingMode::TbRl || style.svg.writing_mode == SvgWritingMode::Tb;
     AddElement(text, &style, nullptr);
-    if (!glyphs_.empty() && last_was_space_) glyphs_.pop_back();
+    if (!chars_.empty() && chars_.back().c == u' ') {
+      chars_.pop_back();
+      char_runs_.pop_back();
+    }
+    RETURN_IF_ERROR(Shape());
+    if (area_) return Wrap(text, style);
+    Position();
+    AdjustLengths();
+    for (size_t i = 0; i < chunks_.size(); ++i) Reorder(i);
     Anchor();
+    return FollowPaths();
   }
 
   std::vector<TextRun>& runs() { return runs_; }
-  const std::vector<PlacedGlyph>& glyphs() const { return glyphs_; }
+  std::vector<PlacedGlyph>& glyphs() { return glyphs_; }
+  const std::vector<SourceChar>& chars() const { return chars_; }
+  bool vertical() const { return vertical_; }
 
  private:
   float ToUserUnits(const SvgValueList& list, size_t index, SvgDirection direction, const LayoutProperties& style) {
@@ -130,9 +331,10 @@ class TextLayout {
   /// The value that the innermost element giving one for this character gives.
   std::optional<float> Lookup(const SvgValueList* PositionLists::*list, size_t index, SvgDirection direction,
                               const LayoutProperties& style) {
-    for (auto lists = positions_.rbegin(); lists != positions_.rend(); ++lists) {
+    // Elements are listed after their descendants, so the innermost comes first.
+    for (auto lists = element_positions_.begin(); lists != element_positions_.end(); ++lists) {
       const SvgValueList* values = (*lists).*list;
-      if (!values || index < lists->start) continue;
+      if (!values || index < lists->start || index >= lists->end) continue;
       const size_t offset = index - lists->start;
       if (offset < values->Count()) return ToUserUnits(*values, offset, direction, style);
       // A rotate list goes on applying its last value.
@@ -140,12 +342,6 @@ class TextLayout {
         return ToUserUnits(*values, values->Count() - 1, direction, style);
     }
     return std::nullopt;
-  }
-
-  static bool PreservesSpace(const HtmlElement& element) {
-    for (const HtmlElement* node = &element; node; node = node->parent())
-      if (const auto space = node->FindTextAttr(XmlAttr::Space)) return *space == u"preserve";
-    return false;
   }
 
   void AddElement(HtmlElement& element, const LayoutProperties* inherited_style, const LayoutProperties* parent) {
@@ -167,11 +363,15 @@ class TextLayout {
     request.weight = run.style->font_weight;
     request.italic = run.style->font_style != FontSlant::Normal;
     run.font = fonts_.Choose(request);
-    if (!run.font || run.font->line_height() == 0) return;
+    run.document_font = FindDocumentFont(visit_.document, *run.style);
+    if (!run.document_font && (!run.font || run.font->line_height() == 0)) return;
     run.size = run.style->specified_font_size;
     request.size = std::max(1, static_cast<int>(std::lround(run.size)));
-    if (FontCache* cache = FontCache::TryGet()) run.system_font = cache->GetFont(request);
-    if (run.system_font) {
+    if (run.document_font) {
+      run.ascent = run.document_font->metric(SvgFontMetric::Ascent) * run.size;
+      run.descent = std::fabs(run.document_font->metric(SvgFontMetric::Descent)) * run.size;
+      run.x_height = run.size / 2;
+    } else if (FontCache* cache = FontCache::TryGet(); cache && (run.system_font = cache->GetFont(request))) {
       const float unit = run.size / static_cast<float>(request.size);
       run.ascent = static_cast<float>(run.system_font->Ascent()) * unit;
       run.descent = static_cast<float>(run.system_font->Descent()) * unit;
@@ -187,26 +387,51 @@ class TextLayout {
                           : parent && !runs_.empty()            ? runs_[parent_run_].baseline_offset
                                                                 : 0;
     run.hidden = !run.style->IsVisible();
+    run.text_path = element.IsMatchingType(T::TextPath) ? &element
+                    : parent && !runs_.empty()          ? runs_[parent_run_].text_path
+                                                        : nullptr;
     const LayoutProperties& style = *run.style;
     const size_t index = runs_.size();
     runs_.push_back(std::move(run));
     const size_t outer_run = std::exchange(parent_run_, index);
 
-    positions_.push_back(
-        {characters_, SvgGetValue<SvgValueList>(element, SvgAttr::X), SvgGetValue<SvgValueList>(element, SvgAttr::Y),
-         SvgGetValue<SvgValueList>(element, SvgAttr::Dx), SvgGetValue<SvgValueList>(element, SvgAttr::Dy),
-         SvgGetValue<SvgValueList>(element, SvgAttr::Rotate)});
+    const size_t list_index = positions_.size();
+    if (!area_) {
+      positions_.push_back(
+          {chars_.size(), SvgGetValue<SvgValueList>(element, SvgAttr::X),
+           SvgGetValue<SvgValueList>(element, SvgAttr::Y), SvgGetValue<SvgValueList>(element, SvgAttr::Dx),
+           SvgGetValue<SvgValueList>(element, SvgAttr::Dy), SvgGetValue<SvgValueList>(element, SvgAttr::Rotate)});
+    }
+    // A textPath starts a chunk of its own at the start of its path.
+    if (element.IsMatchingType(T::TextPath)) path_starts_.push_back(chars_.size());
+    const size_t first_char = chars_.size();
     const float shift = BaselineShift(style);
     baseline_ += shift;
+    const bool preserve = PreservesSpace(element);
     for (HtmlElement* child = element.first_child(); child; child = child->next()) {
+      if (!IsLaidOutChild(*child)) continue;
       if (child->IsText()) {
-        AddText(child->GetText(), index, PreservesSpace(element));
-      } else if (child->IsAnyOf(T::Tspan, T::A, T::TextPath)) {
+        AddText(*child, child->GetText(), index, preserve);
+      } else if (child->IsMatchingType(T::Tref)) {
+        const WideString text = ReferencedText(*child);
+        AddText(*child, text, index, PreservesSpace(*child));
+      } else if (child->IsMatchingType(T::Tbreak)) {
+        if (area_) {
+          AddChar({u'\n', child, 0}, index);
+          collapser_.Break();
+        }
+      } else {
         AddElement(*child, nullptr, runs_[index].style);
       }
     }
     baseline_ -= shift;
-    positions_.pop_back();
+    if (!area_) {
+      ElementPositions lists;
+      static_cast<PositionLists&>(lists) = positions_[list_index];
+      lists.end = chars_.size();
+      element_positions_.push_back(lists);
+    }
+    elements_.push_back({&element, first_char, chars_.size(), index});
     parent_run_ = outer_run;
   }
 
@@ -235,45 +460,216 @@ class TextLayout {
     return shift.unit() == CssUnit::Percent ? shift.number() / 100 * size * 1.1f : shift.number();
   }
 
-  void AddText(WideView text, size_t run_index, bool preserve) {
-    for (char16_t c : text) {
-      if (c == u'\n' || c == u'\r') {
-        if (!preserve) continue;
-        c = u' ';
+  void AddText(HtmlElement& leaf, WideView text, size_t run_index, bool preserve) {
+    collapser_.Feed(leaf, text, preserve, [&](const SourceChar& c) { AddChar(c, run_index); });
+  }
+
+  void AddChar(const SourceChar& c, size_t run_index) {
+    chars_.push_back(c);
+    char_runs_.push_back(run_index);
+    baselines_.push_back(baseline_);
+  }
+
+  /// Makes the glyphs of the characters: a document font shapes each word as a whole (its ligatures, kerning and
+  /// Arabic forms), other fonts give a glyph per character.
+  Status Shape() {
+    SvgEngine* engine = SvgEngine::TryGet();
+    for (size_t i = 0; i < chars_.size();) {
+      TextRun& run = runs_[char_runs_[i]];
+      if (chars_[i].c == u'\n') {
+        glyphs_.push_back({nullptr, char_runs_[i], i, 1});
+        ++i;
+        continue;
       }
-      if (c == u'\t') c = u' ';
-      if (!preserve && c == u' ' && (glyphs_.empty() || last_was_space_)) continue;
-      AddCharacter(c, run_index);
-      last_was_space_ = c == u' ';
+      if (!run.document_font || !engine) {
+        glyphs_.push_back({&run.GetOutline(chars_[i].c), char_runs_[i], i, 1});
+        ++i;
+        continue;
+      }
+      // A word: the characters of one run up to a space or a line break; a space is a word of its own.
+      size_t end = i + 1;
+      if (chars_[i].c != u' ')
+        while (end < chars_.size() && char_runs_[end] == char_runs_[i] && chars_[end].c != u' ' &&
+               chars_[end].c != u'\n')
+          ++end;
+      WideString word;
+      for (size_t k = i; k < end; ++k) word += chars_[k].c;
+      SvgGlyphRun records;
+      const SvgGlyphOrientation orientation{run.style->svg.glyph_orientation_horizontal,
+                                            run.style->svg.glyph_orientation_vertical};
+      RETURN_IF_ERROR(engine->glyph_runs().GetRun(*run.document_font, word, !vertical_, orientation, records));
+      size_t at = i;
+      for (const Ref<SvgGlyphRecord>& record : records) {
+        if (at >= end) break;
+        run.document_outlines.push_back(
+            std::make_unique<GlyphOutline>(FromPath(record->outline.get(), record->advance, 1.0f)));
+        PlacedGlyph glyph{run.document_outlines.back().get(), char_runs_[i], at,
+                          std::min<size_t>(record->characters, end - at)};
+        glyph.rotate = record->rotation;
+        glyph.turned = record->rotation != 0;
+        glyphs_.push_back(glyph);
+        at += glyph.count;
+      }
+      i = end;
+    }
+    return STATUS_OK;
+  }
+
+  bool StartsChunk(size_t char_index, bool has_x, bool has_y) const {
+    return (vertical_ ? has_y : has_x) || (has_x && has_y) ||
+           std::ranges::find(path_starts_, char_index) != path_starts_.end();
+  }
+
+  void Position() {
+    float pen_x = 0, pen_y = 0;
+    char16_t previous = 0;
+    size_t previous_run = SIZE_MAX;
+    for (size_t g = 0; g < glyphs_.size(); ++g) {
+      PlacedGlyph& glyph = glyphs_[g];
+      TextRun& run = runs_[glyph.run];
+      const LayoutProperties& style = *run.style;
+      const size_t index = glyph.first;
+      const auto x = Lookup(&PositionLists::x, index, SvgDirection::Horizontal, style);
+      const auto y = Lookup(&PositionLists::y, index, SvgDirection::Vertical, style);
+      if (x) pen_x = *x;
+      if (y) pen_y = *y;
+      const bool path_start = std::ranges::find(path_starts_, index) != path_starts_.end();
+      if (path_start && !x) pen_x = 0;
+      if (path_start && !y) pen_y = 0;
+      const char16_t c = chars_[index].c;
+      // The font's own kerning, unless the style gives the space between glyphs itself.
+      if (!x && !vertical_ && g > 0 && previous_run == glyph.run && !run.document_font) {
+        if (style.svg.kerning)
+          pen_x += *style.svg.kerning;
+        else if (run.system_font)
+          pen_x += run.system_font->GetGlyphKerning(previous, c) * run.size;
+      }
+      previous = c;
+      previous_run = glyph.run;
+      if (chunks_.empty() || StartsChunk(index, x.has_value(), y.has_value()))
+        chunks_.push_back({g, style.svg.text_anchor});
+      pen_x += Lookup(&PositionLists::dx, index, SvgDirection::Horizontal, style).value_or(0);
+      pen_y += Lookup(&PositionLists::dy, index, SvgDirection::Vertical, style).value_or(0);
+      const float horizontal_advance = glyph.outline ? glyph.outline->advance * run.size : 0;
+      const float rotate = Lookup(&PositionLists::rotate, index, SvgDirection::Other, style).value_or(0);
+      float spacing = style.svg.letter_spacing;
+      if (c == u' ') spacing += style.svg.word_spacing;
+      if (vertical_) {
+        // Upright glyphs stand centred on the line and advance by the em; turned ones advance by their width.
+        const bool turned = glyph.turned || SvgTurnsInVerticalText(c);
+        glyph.turned = turned;
+        glyph.advance = (turned ? horizontal_advance : run.size) + spacing;
+        glyph.rotate = (turned ? 90.0f : 0.0f) + rotate;
+        // A glyph turned clockwise has its ascent to the right of its baseline.
+        glyph.x = turned ? pen_x - (run.ascent - run.descent) / 2 : pen_x - horizontal_advance / 2;
+        glyph.y = turned ? pen_y : pen_y + run.ascent;
+        pen_y += glyph.advance;
+        continue;
+      }
+      glyph.advance = horizontal_advance + spacing;
+      glyph.rotate += rotate;
+      glyph.x = pen_x;
+      glyph.y = pen_y - baselines_[index] + run.baseline_offset;
+      pen_x += glyph.advance;
     }
   }
 
-  void AddCharacter(char16_t c, size_t run_index) {
-    TextRun& run = runs_[run_index];
-    const LayoutProperties& style = *run.style;
-    const size_t index = characters_++;
-    const auto x = Lookup(&PositionLists::x, index, SvgDirection::Horizontal, style);
-    const auto y = Lookup(&PositionLists::y, index, SvgDirection::Vertical, style);
-    if (x) pen_x_ = *x;
-    if (y) pen_y_ = *y;
-    // The font's own kerning, unless the style gives the space between glyphs itself.
-    if (!x && !glyphs_.empty() && previous_run_ == run_index) {
-      if (style.svg.kerning)
-        pen_x_ += *style.svg.kerning;
-      else if (run.system_font)
-        pen_x_ += run.system_font->GetGlyphKerning(previous_, c) * run.size;
+  /// The extent of glyphs [first, end) along the writing direction.
+  float Extent(size_t first, size_t end) const {
+    if (first >= end) return 0;
+    if (vertical_) return glyphs_[end - 1].y + glyphs_[end - 1].advance - glyphs_[first].y;
+    float left = glyphs_[first].x, right = left;
+    for (size_t g = first; g < end; ++g) {
+      left = std::min(left, glyphs_[g].x);
+      right = std::max(right, glyphs_[g].x + glyphs_[g].advance);
     }
-    previous_ = c;
-    previous_run_ = run_index;
-    if (x || y || chunks_.empty()) chunks_.push_back({glyphs_.size(), style.svg.text_anchor});
-    pen_x_ += Lookup(&PositionLists::dx, index, SvgDirection::Horizontal, style).value_or(0);
-    pen_y_ += Lookup(&PositionLists::dy, index, SvgDirection::Vertical, style).value_or(0);
-    const GlyphOutline& outline = run.GetOutline(c);
-    float advance = outline.advance * run.size + style.svg.letter_spacing;
-    if (c == u' ') advance += style.svg.word_spacing;
-    glyphs_.push_back({&outline, run_index, pen_x_, pen_y_ - baseline_ + run.baseline_offset, advance,
-                       Lookup(&PositionLists::rotate, index, SvgDirection::Other, style).value_or(0)});
-    pen_x_ += advance;
+    return right - left;
+  }
+
+  /// textLength: the glyphs of an element are spread, or spread and stretched, to take the length it gives.
+  void AdjustLengths() {
+    for (const ElementSpan& span : elements_) {
+      const auto* length_value = SvgGetValue<SvgLengthValue>(*span.element, SvgAttr::TextLength);
+      if (!length_value) continue;
+      SvgLengthContext lengths;
+      if (visit_.viewport) {
+        lengths.viewport_width = visit_.viewport->width;
+        lengths.viewport_height = visit_.viewport->height;
+      }
+      lengths.font_size = runs_[span.run].size;
+      const float wanted = SvgLengthToUserUnits(length_value->length,
+                                                vertical_ ? SvgDirection::Vertical : SvgDirection::Horizontal, lengths);
+      size_t first = glyphs_.size(), end = 0;
+      for (size_t g = 0; g < glyphs_.size(); ++g)
+        if (glyphs_[g].first >= span.first_char && glyphs_[g].first < span.end_char) {
+          first = std::min(first, g);
+          end = g + 1;
+        }
+      if (first >= end || !(wanted >= 0) || !std::isfinite(wanted)) continue;
+      const float natural = Extent(first, end);
+      if (!(natural > 0)) continue;
+      const std::optional<WideString> adjust = span.element->GetAttrAsText(SvgAttr::LengthAdjust);
+      const bool stretch = adjust && *adjust == u"spacingAndGlyphs";
+      const size_t count = end - first;
+      float moved = 0;
+      for (size_t g = first; g < end; ++g) {
+        PlacedGlyph& glyph = glyphs_[g];
+        if (stretch) {
+          const float factor = wanted / natural;
+          (vertical_ ? glyph.y : glyph.x) =
+              (vertical_ ? glyphs_[first].y : glyphs_[first].x) +
+              ((vertical_ ? glyph.y : glyph.x) - (vertical_ ? glyphs_[first].y : glyphs_[first].x)) * factor;
+          glyph.advance *= factor;
+          if (!vertical_) glyph.stretch *= factor;
+        } else {
+          (vertical_ ? glyph.y : glyph.x) += moved;
+          if (count > 1) moved += (wanted - natural) / static_cast<float>(count - 1);
+        }
+      }
+      // What follows in the chunk moves with the end of the element.
+      const float shift = wanted - natural;
+      for (size_t g = end; g < glyphs_.size(); ++g) {
+        if (IsChunkStart(g)) break;
+        (vertical_ ? glyphs_[g].y : glyphs_[g].x) += shift;
+      }
+    }
+  }
+
+  bool IsChunkStart(size_t g) const {
+    return std::ranges::any_of(chunks_, [&](const TextChunk& chunk) { return chunk.first == g; });
+  }
+
+  /// Puts the glyphs of a chunk in the order that the bidirectional algorithm shows them, from the chunk's start.
+  void Reorder(size_t chunk_index) {
+    if (vertical_) return;
+    const size_t first = chunks_[chunk_index].first;
+    const size_t end = chunk_index + 1 < chunks_.size() ? chunks_[chunk_index + 1].first : glyphs_.size();
+    if (end - first < 1) return;
+    const LayoutProperties& style = *runs_[glyphs_[first].run].style;
+    bool any_right_to_left = style.IsRtl();
+    for (size_t g = first; g < end && !any_right_to_left; ++g) {
+      const BidiCategory category = UnicodeBidiCategory(chars_[glyphs_[g].first].c);
+      any_right_to_left = category == BidiCategory::R || category == BidiCategory::AL;
+    }
+    if (!any_right_to_left) return;
+    BidiCalculation bidi(style.IsRtl() ? BidiDirection::RightToLeft : BidiDirection::LeftToRight);
+    for (size_t g = first; g < end; ++g)
+      bidi.BidiResolve(UnicodeBidiCategory(chars_[glyphs_[g].first].c), 1, nullptr, static_cast<int>(g - first));
+    bidi.FlushPending();
+    std::vector<int> levels(end - first, style.IsRtl() ? 1 : 0);
+    for (const BidiRun& run : bidi.Runs())
+      for (int k = 0; k < run.amount && run.start + k < static_cast<int>(levels.size()); ++k)
+        levels[static_cast<size_t>(run.start + k)] = run.level;
+    std::vector<size_t> order(end - first);
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    ReorderByLevels(std::span(order), [&](size_t k) { return levels[k]; });
+    float pen = glyphs_[first].x;
+    std::vector<float> placed(end - first);
+    for (const size_t k : order) {
+      placed[k] = pen;
+      pen += glyphs_[first + k].advance;
+    }
+    for (size_t k = 0; k < placed.size(); ++k) glyphs_[first + k].x = placed[k];
   }
 
   /// Moves each chunk back by its width, or half of it, as its anchor asks.
@@ -282,34 +678,215 @@ class TextLayout {
       const size_t first = chunks_[i].first;
       const size_t end = i + 1 < chunks_.size() ? chunks_[i + 1].first : glyphs_.size();
       if (first >= end || chunks_[i].anchor == SvgTextAnchor::Start) continue;
-      const float width = glyphs_[end - 1].x + glyphs_[end - 1].advance - glyphs_[first].x;
+      const float width = Extent(first, end);
       const float shift = chunks_[i].anchor == SvgTextAnchor::Middle ? width / 2 : width;
-      for (size_t g = first; g < end; ++g) glyphs_[g].x -= shift;
+      for (size_t g = first; g < end; ++g) (vertical_ ? glyphs_[g].y : glyphs_[g].x) -= shift;
     }
   }
 
+  /// The glyphs of a textPath stand on its path: each glyph's middle at its distance along it, turned to the path's
+  /// direction there. Glyphs beyond either end are not drawn.
+  Status FollowPaths() {
+    for (size_t g = 0; g < glyphs_.size();) {
+      HtmlElement* text_path = runs_[glyphs_[g].run].text_path;
+      if (!text_path || vertical_) {
+        ++g;
+        continue;
+      }
+      size_t end = g;
+      while (end < glyphs_.size() && runs_[glyphs_[end].run].text_path == text_path) ++end;
+      RETURN_IF_ERROR(FollowPath(*text_path, g, end));
+      g = end;
+    }
+    return STATUS_OK;
+  }
+
+  Status FollowPath(HtmlElement& text_path, size_t first, size_t end) {
+    HtmlElement* target = SvgGetHrefTarget(visit_.document, text_path);
+    const auto* data =
+        target && target->IsMatchingType(T::Path) ? SvgGetValue<SvgPathValue>(*target, SvgAttr::D) : nullptr;
+    if (!data || data->list().Count() == 0) {
+      for (size_t g = first; g < end; ++g) glyphs_[g].hidden = true;
+      return STATUS_OK;
+    }
+    Ref<SvgPathValue> copy = MakeRef<SvgPathValue>();
+    copy->Assign(*data);
+    SvgMotionPath path;
+    path.SetTransform(SvgGetTransformMatrix(*target, SvgAttr::Transform));
+    const float path_length = SvgGetNumber(*target, SvgAttr::PathLength, -1.0f);
+    RETURN_IF_ERROR(path.SetPath(copy, path_length));
+    const float total = path.length_scale() > 0 ? path.length_scale() : path.total_length();
+    float offset = 0;
+    if (const auto* start = SvgGetValue<SvgLengthValue>(text_path, SvgAttr::StartOffset)) {
+      offset = start->length.unit == SvgLengthUnit::Percent ? start->length.value / 100 * total : start->length.value;
+    }
+    for (size_t g = first; g < end; ++g) {
+      PlacedGlyph& glyph = glyphs_[g];
+      const float middle = offset + glyph.x + glyph.advance / 2;
+      if (middle < 0 || middle > total) {
+        glyph.hidden = true;
+        continue;
+      }
+      float angle = 0;
+      const SvgPoint point = path.PointAt(middle, &angle);
+      const float radians = angle * 3.14159265f / 180;
+      const float across = glyph.y;  // Distance below the path, from dy and baseline shifts.
+      glyph.x = point.x - std::cos(radians) * glyph.advance / 2 - std::sin(radians) * across;
+      glyph.y = point.y - std::sin(radians) * glyph.advance / 2 + std::cos(radians) * across;
+      glyph.rotate += angle;
+    }
+    return STATUS_OK;
+  }
+
+  /// textArea: words fill lines as wide as the area, a tbreak ends a line, lines align as text-align asks, and
+  /// lines that do not fit into a given height are not drawn.
+  Status Wrap(HtmlElement& area, const LayoutProperties& style) {
+    const SvgLengthContext lengths = LengthContext(style);
+    const float left =
+        SvgGetLengthAttribute(area, SvgAttr::X, SvgDirection::Horizontal, SvgUnitsMode::UserSpaceOnUse, lengths)
+            .value_or(0);
+    const float top =
+        SvgGetLengthAttribute(area, SvgAttr::Y, SvgDirection::Vertical, SvgUnitsMode::UserSpaceOnUse, lengths)
+            .value_or(0);
+    const std::optional<float> width = AreaLength(area, SvgAttr::Width, SvgDirection::Horizontal, lengths);
+    const std::optional<float> height = AreaLength(area, SvgAttr::Height, SvgDirection::Vertical, lengths);
+    const float limit = width && *width > 0 ? *width : std::numeric_limits<float>::infinity();
+    for (PlacedGlyph& glyph : glyphs_) {
+      const TextRun& run = runs_[glyph.run];
+      float spacing = run.style->svg.letter_spacing;
+      if (chars_[glyph.first].c == u' ') spacing += run.style->svg.word_spacing;
+      glyph.advance = (glyph.outline ? glyph.outline->advance * run.size : 0) + spacing;
+    }
+    // Lines as ranges of glyphs; a space at a line's end takes no room there.
+    struct Line {
+      size_t first = 0, end = 0;
+      float width = 0, ascent = 0, height = 0;
+    };
+    std::vector<Line> lines(1);
+    float pen = 0;
+    for (size_t g = 0; g < glyphs_.size();) {
+      if (chars_[glyphs_[g].first].c == u'\n') {
+        lines.back().end = g + 1;
+        lines.push_back({g + 1, g + 1});
+        pen = 0;
+        ++g;
+        continue;
+      }
+      size_t word_end = g + 1;
+      if (chars_[glyphs_[g].first].c != u' ')
+        while (word_end < glyphs_.size() && chars_[glyphs_[word_end].first].c != u' ' &&
+               chars_[glyphs_[word_end].first].c != u'\n')
+          ++word_end;
+      float word = 0;
+      for (size_t k = g; k < word_end; ++k) word += glyphs_[k].advance;
+      const bool is_space = chars_[glyphs_[g].first].c == u' ';
+      if (!is_space && pen > 0 && pen + word > limit) {
+        lines.back().end = g;
+        lines.push_back({g, g});
+        pen = 0;
+      }
+      pen += word;
+      lines.back().end = word_end;
+      g = word_end;
+    }
+    float line_top = top;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      Line& line = lines[l];
+      for (size_t g = line.first; g < line.end; ++g) {
+        const TextRun& run = runs_[glyphs_[g].run];
+        line.ascent = std::max(line.ascent, run.ascent);
+        const float increment = run.style->svg.line_increment.value_or(run.size * 1.2f);
+        line.height = std::max(line.height, increment);
+      }
+      if (line.height == 0) {
+        line.ascent = runs_.empty() ? 0 : runs_[0].ascent;
+        line.height = style.svg.line_increment.value_or(style.specified_font_size * 1.2f);
+      }
+      size_t visible_end = line.end;
+      while (visible_end > line.first &&
+             (chars_[glyphs_[visible_end - 1].first].c == u' ' || chars_[glyphs_[visible_end - 1].first].c == u'\n'))
+        --visible_end;
+      for (size_t g = line.first; g < visible_end; ++g) line.width += glyphs_[g].advance;
+      float x = left;
+      if (width && *width > 0) {
+        if (style.text_align == TextAlign::Center) x += (*width - line.width) / 2;
+        if (style.text_align == TextAlign::Right) x += *width - line.width;
+      }
+      const float baseline = line_top + line.ascent;
+      const bool fits = !height || line_top + line.height <= top + *height + 0.01f;
+      for (size_t g = line.first; g < line.end; ++g) {
+        PlacedGlyph& glyph = glyphs_[g];
+        glyph.x = x;
+        glyph.y = baseline - baselines_[glyph.first] + runs_[glyph.run].baseline_offset;
+        glyph.line = l;
+        glyph.hidden = !fits || chars_[glyph.first].c == u'\n';
+        x += glyph.advance;
+      }
+      line_top += line.height;
+    }
+    return STATUS_OK;
+  }
+
+  /// A textArea's width or height: a length, or nothing for auto.
+  static std::optional<float> AreaLength(const HtmlElement& area, SvgAttr attr, SvgDirection direction,
+                                         const SvgLengthContext& lengths) {
+    const std::optional<WideString> text = area.GetAttrAsText(attr);
+    if (!text || *text == u"auto") return std::nullopt;
+    SvgValueRef value;
+    if (IsError(SvgEngine::ParseAttributeValue(nullptr, nullptr, SvgValueKind::Length, attr, *text, value)) || !value ||
+        value->kind() != SvgValueKind::Length)
+      return std::nullopt;
+    const float length = SvgLengthToUserUnits(static_cast<const SvgLengthValue&>(*value).length, direction, lengths);
+    return std::isfinite(length) && length >= 0 ? std::optional(length) : std::nullopt;
+  }
+
+  SvgLengthContext LengthContext(const LayoutProperties& style) const {
+    SvgLengthContext lengths;
+    if (visit_.viewport) {
+      lengths.viewport_width = visit_.viewport->width;
+      lengths.viewport_height = visit_.viewport->height;
+    }
+    lengths.font_size = style.specified_font_size;
+    return lengths;
+  }
+
+  /// The lists of one element and the end of its characters.
+  struct ElementPositions : PositionLists {
+    size_t end = 0;
+  };
+  /// The characters [first_char, end_char) of an element and the run of its own style.
+  struct ElementSpan {
+    HtmlElement* element = nullptr;
+    size_t first_char = 0, end_char = 0, run = 0;
+  };
+
   SvgVisitInfo& visit_;
   SvgFontSet& fonts_;
+  bool area_ = false;
+  bool vertical_ = false;
   std::vector<TextRun> runs_;
+  std::vector<SourceChar> chars_;
+  std::vector<size_t> char_runs_;
+  std::vector<float> baselines_;
   std::vector<PlacedGlyph> glyphs_;
   std::vector<TextChunk> chunks_;
   std::vector<PositionLists> positions_;
-  size_t characters_ = 0;
+  std::vector<ElementPositions> element_positions_;
+  std::vector<ElementSpan> elements_;
+  std::vector<size_t> path_starts_;
+  SpaceCollapser collapser_;
   size_t parent_run_ = 0;
-  char16_t previous_ = 0;
-  size_t previous_run_ = SIZE_MAX;
-  float pen_x_ = 0, pen_y_ = 0, baseline_ = 0;
-  bool last_was_space_ = false;
+  float baseline_ = 0;
 };
 
-/// The glyph's outline in user units, y pointing down, turned about its origin.
+/// The glyph's outline in user units, y pointing down, stretched, turned about its origin and placed.
 Status AppendGlyph(const PlacedGlyph& placed, float size, float tolerance, VectorPath& path) {
   const float radians = placed.rotate * 3.14159265f / 180;
   const float cosine = std::cos(radians), sine = std::sin(radians);
   const std::vector<float>& points = placed.outline->points;
   size_t next = 0;
   const auto take = [&] {
-    const float x = points[next] * size, y = -points[next + 1] * size;
+    const float x = points[next] * size * placed.stretch, y = -points[next + 1] * size;
     next += 2;
     return std::pair{placed.x + x * cosine - y * sine, placed.y + x * sine + y * cosine};
   };
@@ -346,28 +923,121 @@ Status AppendGlyph(const PlacedGlyph& placed, float size, float tolerance, Vecto
   return open ? path.ClosePath(true) : STATUS_OK;
 }
 
-void AddCell(const PlacedGlyph& placed, const TextRun& run, SvgBounds& box) {
-  box.Include(placed.x, placed.y - run.ascent);
-  box.Include(placed.x + placed.advance, placed.y + run.descent);
+/// The glyph's cell in user units: its advance wide, from the ascent to the descent (across the line in vertical
+/// text).
+SvgRect CellOf(const PlacedGlyph& placed, const TextRun& run, bool vertical) {
+  if (vertical && !placed.turned)
+    return {placed.x, placed.y - run.ascent, std::max(placed.advance, run.size), placed.advance};
+  if (vertical) return {placed.x - run.descent, placed.y, run.ascent + run.descent, placed.advance};
+  return {placed.x, placed.y - run.ascent, placed.advance, run.ascent + run.descent};
 }
 
-/// Draws the glyphs from `first` up to the next run, with that run's paint.
-Status DrawRun(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run, std::span<const PlacedGlyph> glyphs) {
+/// Draws the glyphs of one run, with that run's paint.
+Status DrawRun(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run, std::span<const PlacedGlyph> glyphs,
+               std::optional<uint32_t> colour) {
   VectorPath path;
   const float tolerance = canvas.UserTolerance();
-  for (const PlacedGlyph& placed : glyphs) RETURN_IF_ERROR(AppendGlyph(placed, run.size, tolerance, path));
+  for (const PlacedGlyph& placed : glyphs)
+    if (placed.outline && !placed.hidden) RETURN_IF_ERROR(AppendGlyph(placed, run.size, tolerance, path));
   if (path.SegmentCount() == 0) return STATUS_OK;
-  if (run.element == visit.element) return canvas.DrawPath(path);
-  // A tspan is painted as its own style says, over the state of the text element.
   SvgPaintState& state = *visit.paint_state;
+  if (run.element == visit.element && !colour) return canvas.DrawPath(path);
+  // A tspan is painted as its own style says, over the state of the text element; selected glyphs in the colour of
+  // selected text.
   RETURN_IF_ERROR(state.Push());
   SvgVisitInfo own = visit;
   own.element = own.node = run.element;
   own.style = run.style;
-  Status status = state.ComputeFromStyle(own);
+  Status status = run.element == visit.element ? STATUS_OK : state.ComputeFromStyle(own);
+  if (IsOk(status) && colour) {
+    state.values.fill_kind = SvgPaintKind::Color;
+    state.values.fill_color = *colour | 0xff000000;
+    state.values.stroke_kind = SvgPaintKind::None;
+  }
   if (IsOk(status)) status = canvas.DrawPath(path);
   IgnoreStatus(state.Pop());
   return status;
+}
+
+/// Covers the selected cells with the background colour of selected text.
+Status DrawHighlight(SvgVisitInfo& visit, SvgCanvas& canvas, const std::vector<SvgRect>& cells) {
+  if (cells.empty()) return STATUS_OK;
+  SvgPaintState& state = *visit.paint_state;
+  RETURN_IF_ERROR(state.Push());
+  const UiInfo* ui = UiInfo::TryGet();
+  state.values.fill_kind = SvgPaintKind::Color;
+  state.values.fill_color = (ui ? ui->GetSystemColor(SystemColor::SelectedBackground) : 0x00CC6633) | 0xff000000;
+  state.values.stroke_kind = SvgPaintKind::None;
+  Status status = STATUS_OK;
+  for (const SvgRect& cell : cells)
+    if (IsOk(status)) status = canvas.DrawRect(cell.x, cell.y, cell.width, cell.height, 0, 0);
+  IgnoreStatus(state.Pop());
+  return status;
+}
+
+/// The caret line of edited text, before the character it stands at or after the last one.
+Status DrawCaret(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout, const SvgEditableText& editing,
+                 HtmlElement& root) {
+  const SvgCaret& caret = editing.caret();
+  if (!caret.visible() || !editing.IsFocused()) return STATUS_OK;
+  const std::vector<SourceChar>& chars = layout.chars();
+  const size_t index = IndexOfPoint(chars, caret.position(), true);
+  float x = 0, top = 0, bottom = 0;
+  const std::vector<PlacedGlyph>& glyphs = layout.glyphs();
+  const auto place = [&](const PlacedGlyph& glyph, bool after) {
+    const TextRun& run = layout.runs()[glyph.run];
+    const SvgRect cell = CellOf(glyph, run, layout.vertical());
+    x = after ? glyph.x + glyph.advance : glyph.x;
+    top = cell.y;
+    bottom = cell.y + cell.height;
+  };
+  const auto glyph_at = std::ranges::find_if(
+      glyphs, [&](const PlacedGlyph& glyph) { return index >= glyph.first && index < glyph.first + glyph.count; });
+  if (glyph_at != glyphs.end()) {
+    place(*glyph_at, false);
+  } else if (!glyphs.empty()) {
+    place(glyphs.back(), true);
+  } else {
+    // Empty text: at the element's own position, as high as its font.
+    const SvgLengthContext lengths = SvgLengthContext{};
+    x = SvgGetLengthAttribute(root, SvgAttr::X, SvgDirection::Horizontal, SvgUnitsMode::UserSpaceOnUse, lengths)
+            .value_or(0);
+    const float y =
+        SvgGetLengthAttribute(root, SvgAttr::Y, SvgDirection::Vertical, SvgUnitsMode::UserSpaceOnUse, lengths)
+            .value_or(0);
+    const float size = visit.style ? visit.style->specified_font_size : 16;
+    top = root.IsMatchingType(T::TextArea) ? y : y - size * 0.8f;
+    bottom = top + size;
+  }
+  SvgPaintState& state = *visit.paint_state;
+  RETURN_IF_ERROR(state.Push());
+  state.values.fill_kind = SvgPaintKind::Color;
+  state.values.fill_color = 0xff000000;
+  state.values.stroke_kind = SvgPaintKind::None;
+  const Status status = canvas.DrawRect(x - 0.5f, top, 1.0f, bottom - top, 0, 0);
+  IgnoreStatus(state.Pop());
+  return status;
+}
+
+/// In a hit test: the character cell under the point becomes the selection's pending point, and the root is hit.
+void HitTestCells(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout) {
+  SvgMatrix inverse = canvas.values.transform;
+  if (!inverse.Invert()) return;
+  const SvgPoint device = canvas.hit_point();
+  const SvgPoint point = inverse.TransformPoint(device.x, device.y);
+  const std::vector<PlacedGlyph>& glyphs = layout.glyphs();
+  for (const PlacedGlyph& glyph : glyphs) {
+    if (glyph.hidden) continue;
+    const SvgRect cell = CellOf(glyph, layout.runs()[glyph.run], layout.vertical());
+    if (point.x < cell.x || point.x > cell.x + cell.width || point.y < cell.y || point.y > cell.y + cell.height)
+      continue;
+    canvas.SetHitElement(visit.element);
+    const bool after = layout.vertical() ? point.y > cell.y + cell.height / 2 : point.x > cell.x + cell.width / 2;
+    const SourceChar& c = layout.chars()[after ? glyph.first + glyph.count - 1 : glyph.first];
+    if (SvgTextSelection* selection = visit.document ? visit.document->GetTextSelection() : nullptr)
+      selection->SetPendingPoint({c.leaf, after ? c.offset + 1 : c.offset});
+    return;
+  }
 }
 
 }  // namespace
@@ -376,19 +1046,54 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
   SvgEngine* engine = SvgEngine::TryGet();
   if (!engine || !visit.style || !visit.element) return STATUS_OK;
   SvgFontSet& fonts = engine->built_in_fonts();
-  if (IsError(fonts.Load())) return STATUS_OK;
+  IgnoreStatus(fonts.Load());
   TextLayout layout(visit, fonts);
-  layout.Lay(*visit.element, *visit.style);
-  const std::vector<PlacedGlyph>& glyphs = layout.glyphs();
-  for (const PlacedGlyph& placed : glyphs) AddCell(placed, layout.runs()[placed.run], box);
+  RETURN_IF_ERROR(layout.Lay(*visit.element, *visit.style));
+  std::vector<PlacedGlyph>& glyphs = layout.glyphs();
+  for (const PlacedGlyph& placed : glyphs) {
+    if (placed.hidden) continue;
+    const SvgRect cell = CellOf(placed, layout.runs()[placed.run], layout.vertical());
+    box.Include(cell.x, cell.y);
+    box.Include(cell.x + cell.width, cell.y + cell.height);
+  }
   if (!canvas) return STATUS_OK;
+  if (canvas->hit_mode() == SvgHitMode::Point) {
+    HitTestCells(visit, *canvas, layout);
+    return STATUS_OK;
+  }
+  // The selected characters, when the document's selection lies in this text.
+  SvgTextSelection* selection = visit.document ? visit.document->text_selection() : nullptr;
+  size_t selected_from = 0, selected_to = 0;
+  if (selection && selection->root() == visit.element && !selection->IsEmpty()) {
+    SvgTextPoint first, last;
+    selection->GetOrdered(first, last);
+    selected_from = IndexOfPoint(layout.chars(), first, false);
+    selected_to = IndexOfPoint(layout.chars(), last, true);
+  }
+  const auto selected = [&](const PlacedGlyph& glyph) {
+    return glyph.first >= selected_from && glyph.first < selected_to;
+  };
+  std::vector<SvgRect> highlight;
+  for (const PlacedGlyph& glyph : glyphs)
+    if (!glyph.hidden && selected(glyph))
+      highlight.push_back(CellOf(glyph, layout.runs()[glyph.run], layout.vertical()));
+  if (!canvas->IsHitTesting()) RETURN_IF_ERROR(DrawHighlight(visit, *canvas, highlight));
+  const UiInfo* ui = UiInfo::TryGet();
+  const uint32_t selected_colour = ui ? ui->GetSystemColor(SystemColor::SelectedText) : 0x00FFFFFF;
   for (size_t first = 0; first < glyphs.size();) {
     size_t end = first + 1;
-    while (end < glyphs.size() && glyphs[end].run == glyphs[first].run) ++end;
+    while (end < glyphs.size() && glyphs[end].run == glyphs[first].run &&
+           selected(glyphs[end]) == selected(glyphs[first]))
+      ++end;
     const TextRun& run = layout.runs()[glyphs[first].run];
-    if (!run.hidden) RETURN_IF_ERROR(DrawRun(visit, *canvas, run, std::span(glyphs).subspan(first, end - first)));
+    const std::optional<uint32_t> colour =
+        selected(glyphs[first]) && !canvas->IsHitTesting() ? std::optional(selected_colour) : std::nullopt;
+    if (!run.hidden)
+      RETURN_IF_ERROR(DrawRun(visit, *canvas, run, std::span(glyphs).subspan(first, end - first), colour));
     first = end;
   }
+  if (selection && selection->editable() && &selection->editable()->root() == visit.element && !canvas->IsHitTesting())
+    RETURN_IF_ERROR(DrawCaret(visit, *canvas, layout, *selection->editable(), *visit.element));
   return STATUS_OK;
 }
 

@@ -1,0 +1,391 @@
+#include "svg/text/svg_editable_text.h"
+
+#include <algorithm>
+
+#include "browsing/frames_document.h"
+#include "display/paint_device.h"
+#include "document/document_context.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "foundation/core/status_condition.h"
+#include "foundation/services/clipboard.h"
+#include "prefs/input/input_action.h"
+#include "prefs/input/input_manager.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/text/svg_text_selection.h"
+
+namespace torvi {
+namespace {
+
+using T = SvgElementType;
+
+bool IsWordCharacter(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
+         (c >= 0x00C0 && c != 0x00D7 && c != 0x00F7 && c != 0x3000 && !(c >= 0x2000 && c <= 0x206F));
+}
+
+/// The text leaves (text nodes and tbreaks) of the root in document order; tref text cannot be edited.
+std::vector<HtmlElement*> EditableLeaves(HtmlElement& root) {
+  std::vector<HtmlElement*> leaves;
+  SvgForEachTextLeaf(root, [&](HtmlElement& leaf, WideView, bool) {
+    if (leaf.IsText() || leaf.IsMatchingType(T::Tbreak)) leaves.push_back(&leaf);
+  });
+  return leaves;
+}
+
+size_t LengthOf(const HtmlElement& leaf) { return leaf.IsText() ? leaf.GetText().size() : 0; }
+
+}  // namespace
+
+void SvgCaret::Show() {
+  timer_.Stop();
+  visible_ = owner_.IsFocused();
+  owner_.Invalidate();
+  if (visible_) timer_.Start(kBlinkPeriodMs);
+}
+
+void SvgCaret::Hide() {
+  timer_.Stop();
+  if (!std::exchange(visible_, false)) return;
+  owner_.Invalidate();
+}
+
+void SvgCaret::OnTimeOut(Timer*) {
+  timer_.Start(kBlinkPeriodMs);
+  visible_ = !visible_;
+  owner_.Invalidate();
+}
+
+SvgEditableText::SvgEditableText(SvgDocumentContext& document, HtmlElement& root) : document_(document), root_(root) {
+  MoveToStart();
+}
+
+SvgEditableText::~SvgEditableText() = default;
+
+void SvgEditableText::Invalidate() { SvgRepaintText(document_, root_); }
+
+void SvgEditableText::Focus() {
+  LogicalDocument* tree = root_.GetRootDocument();
+  FramesDocument* frames = tree ? tree->frames_document() : nullptr;
+  PaintDevice* view = frames ? frames->GetVisualDevice() : nullptr;
+  if (!view) return;
+  if (GetParentInputContext() != view) SetParentInputContext(view);
+  SetFocus(FocusReason::Mouse);
+  caret_.Show();
+}
+
+void SvgEditableText::OnFocus(bool focused, FocusReason) {
+  if (!focused) {
+    caret_.Hide();
+    return;
+  }
+  if (caret_.position().IsEmpty()) MoveToStart();
+  caret_.Show();
+}
+
+void SvgEditableText::SetCaret(SvgTextPoint point) {
+  if (point.node && point.node->IsText()) point.offset = std::min(point.offset, point.node->GetText().size());
+  caret_.SetPosition(point);
+  caret_.Show();
+}
+
+void SvgEditableText::MoveToStart() {
+  for (HtmlElement* leaf : EditableLeaves(root_))
+    if (leaf->IsText()) return caret_.SetPosition({leaf, 0});
+  caret_.SetPosition({});
+}
+
+void SvgEditableText::MoveToEnd() {
+  const std::vector<HtmlElement*> leaves = EditableLeaves(root_);
+  for (auto leaf = leaves.rbegin(); leaf != leaves.rend(); ++leaf)
+    if ((*leaf)->IsText()) return SetCaret({*leaf, LengthOf(**leaf)});
+}
+
+HtmlElement* SvgEditableText::EnsureTextNode() {
+  SvgTextPoint caret = caret_.position();
+  if (caret.node && caret.node->IsText()) return caret.node;
+  std::unique_ptr<HtmlElement> made = HtmlElement::ConstructText(u"");
+  if (!made) return nullptr;
+  HtmlElement* text = made.release();
+  const DocumentContext context(root_.GetRootDocument());
+  // Beside the tbreak that the caret stands after, or at the end of the root.
+  if (caret.node && caret.node->IsMatchingType(T::Tbreak))
+    text->InsertAfterAndNotify(context, *caret.node);
+  else
+    text->AppendToAndNotify(context, root_);
+  caret_.SetPosition({text, 0});
+  return text;
+}
+
+Status SvgEditableText::InsertText(WideView inserted) {
+  LogicalDocument* tree = root_.GetRootDocument();
+  if (!tree) return STATUS_ERROR;
+  HtmlElement* node = EnsureTextNode();
+  if (!node) return STATUS_NO_MEMORY;
+  WideString text(node->GetText());
+  const size_t at = std::min(caret_.position().offset, text.size());
+  if (text.size() + inserted.size() > HtmlElement::kMaxTextLength) return STATUS_ERROR;
+  text.insert(at, inserted);
+  node->SetTextAndNotify(DocumentContext(tree), text);
+  caret_.SetPosition({node, at + inserted.size()});
+  Invalidate();
+  caret_.Show();
+  return STATUS_OK;
+}
+
+Status SvgEditableText::InsertLineBreak() {
+  LogicalDocument* tree = root_.GetRootDocument();
+  if (!tree) return STATUS_ERROR;
+  HtmlElement* node = EnsureTextNode();
+  if (!node) return STATUS_NO_MEMORY;
+  const DocumentContext context(tree);
+  std::unique_ptr<HtmlElement> made = HtmlElement::Construct(
+      &tree->profile(), NamespaceIndex::Svg, static_cast<ElementType>(T::Tbreak), {}, InsertionKind::Secondary);
+  std::unique_ptr<HtmlElement> rest_node = HtmlElement::ConstructText(u"");
+  if (!made || !rest_node) return STATUS_NO_MEMORY;
+  // The text after the caret moves into a node of its own after the tbreak.
+  const WideString text(node->GetText());
+  const size_t at = std::min(caret_.position().offset, text.size());
+  HtmlElement* tbreak = made.release();
+  HtmlElement* rest = rest_node.release();
+  tbreak->InsertAfterAndNotify(context, *node);
+  rest->InsertAfterAndNotify(context, *tbreak);
+  rest->SetTextAndNotify(context, WideView(text).substr(at));
+  node->SetTextAndNotify(context, WideView(text).substr(0, at));
+  caret_.SetPosition({rest, 0});
+  Invalidate();
+  caret_.Show();
+  return STATUS_OK;
+}
+
+void SvgEditableText::DeleteRange(SvgTextPoint from, SvgTextPoint to) {
+  LogicalDocument* tree = root_.GetRootDocument();
+  if (!tree || from.IsEmpty() || to.IsEmpty()) return;
+  if (SvgTextPointPrecedes(to, from)) std::swap(from, to);
+  const DocumentContext context(tree);
+  if (from.node == to.node) {
+    if (from.node->IsText()) {
+      WideString text(from.node->GetText());
+      const size_t start = std::min(from.offset, text.size()), end = std::min(to.offset, text.size());
+      text.erase(start, end - start);
+      from.node->SetTextAndNotify(context, text);
+    }
+    SetCaret(from);
+    Invalidate();
+    return;
+  }
+  const std::vector<HtmlElement*> leaves = EditableLeaves(root_);
+  const auto first = std::ranges::find(leaves, from.node), last = std::ranges::find(leaves, to.node);
+  if (first == leaves.end() || last == leaves.end()) return;
+  if (from.node->IsText())
+    from.node->SetTextAndNotify(context, from.node->GetText().substr(0, std::min(from.offset, LengthOf(*from.node))));
+  // What lies between goes whole, the end's text up to its offset, and an end left empty or a tbreak too.
+  std::vector<HtmlElement*> removed(first + 1, last);
+  if (to.node->IsText()) {
+    const WideView text = to.node->GetText();
+    to.node->SetTextAndNotify(context, text.substr(std::min(to.offset, text.size())));
+    if (to.node->GetText().empty()) removed.push_back(to.node);
+  } else {
+    removed.push_back(to.node);
+  }
+  for (HtmlElement* node : removed) {
+    if (SvgTextSelection* selection = document_.text_selection()) selection->OnNodeRemoved(*node);
+    node->RemoveAndFree(context);
+  }
+  // Elements that the range emptied, such as a tspan, go with it.
+  for (HtmlElement* parent = from.node->parent(); parent && parent != &root_ && root_.IsAncestorOf(parent);) {
+    HtmlElement* up = parent->parent();
+    if (parent->first_child()) break;
+    parent->RemoveAndFree(context);
+    parent = up;
+  }
+  SetCaret(from);
+  Invalidate();
+}
+
+void SvgEditableText::Clear() {
+  LogicalDocument* tree = root_.GetRootDocument();
+  if (!tree) return;
+  const DocumentContext context(tree);
+  while (HtmlElement* child = root_.first_child()) {
+    if (SvgTextSelection* selection = document_.text_selection()) selection->OnNodeRemoved(*child);
+    child->RemoveAndFree(context);
+  }
+  caret_.SetPosition({});
+  Invalidate();
+}
+
+bool SvgEditableText::HasSelection() const {
+  const SvgTextSelection* selection = document_.text_selection();
+  return selection && !selection->IsEmpty() && selection->root() == &root_;
+}
+
+void SvgEditableText::CopySelection() {
+  if (!HasSelection()) return;
+  const WideString text = document_.text_selection()->GetSelectedText();
+  if (text.empty()) return;
+  RecordStatusCondition(Clipboard::Get().SetText(text));
+}
+
+Status SvgEditableText::Paste() {
+  if (!Clipboard::Get().HasText()) return STATUS_OK;
+  const std::optional<WideString> text = Clipboard::Get().GetText();
+  if (!text || text->empty()) return STATUS_OK;
+  if (HasSelection()) DeleteBeside(true, false);
+  return InsertText(*text);
+}
+
+bool SvgEditableText::MoveChar(bool forward) {
+  const SvgTextPoint caret = caret_.position();
+  if (caret.node && caret.node->IsText()) {
+    if (forward && caret.offset < LengthOf(*caret.node)) return SetCaret({caret.node, caret.offset + 1}), true;
+    if (!forward && caret.offset > 0) return SetCaret({caret.node, caret.offset - 1}), true;
+  }
+  // Into the neighbouring text leaf: past its first character going forward, before its last going back.
+  const std::vector<HtmlElement*> leaves = EditableLeaves(root_);
+  auto at = std::ranges::find(leaves, caret.node);
+  if (at == leaves.end()) return false;
+  if (forward) {
+    for (auto next = at + 1; next != leaves.end(); ++next)
+      if ((*next)->IsText()) return SetCaret({*next, (*at)->IsMatchingType(T::Tbreak) ? 0u : 1u}), true;
+    return false;
+  }
+  for (auto previous = at; previous != leaves.begin();) {
+    --previous;
+    if (!(*previous)->IsText()) continue;
+    const size_t length = LengthOf(**previous);
+    // Back over a tbreak the caret stands at the end of the line before.
+    const bool over_break = previous + 1 != at;
+    return SetCaret({*previous, over_break ? length : (length > 0 ? length - 1 : 0)}), true;
+  }
+  return false;
+}
+
+bool SvgEditableText::MoveWord(bool forward) {
+  const SvgTextPoint caret = caret_.position();
+  if (!caret.node || !caret.node->IsText()) return MoveChar(forward);
+  const WideView text = caret.node->GetText();
+  size_t offset = std::min(caret.offset, text.size());
+  if (forward) {
+    if (offset >= text.size()) return MoveChar(true);
+    while (offset < text.size() && IsWordCharacter(text[offset])) ++offset;
+    while (offset < text.size() && !IsWordCharacter(text[offset])) ++offset;
+  } else {
+    if (offset == 0) return MoveChar(false);
+    while (offset > 0 && !IsWordCharacter(text[offset - 1])) --offset;
+    while (offset > 0 && IsWordCharacter(text[offset - 1])) --offset;
+  }
+  SetCaret({caret.node, offset});
+  return true;
+}
+
+void SvgEditableText::DeleteBeside(bool forward, bool word) {
+  SvgTextSelection* selection = document_.text_selection();
+  if (HasSelection()) {
+    SvgTextPoint first, last;
+    selection->GetOrdered(first, last);
+    selection->Clear();
+    DeleteRange(first, last);
+    return;
+  }
+  const SvgTextPoint before = caret_.position();
+  const bool moved = word ? MoveWord(forward) : MoveChar(forward);
+  if (!moved) return;
+  const SvgTextPoint after = caret_.position();
+  DeleteRange(forward ? before : after, forward ? after : before);
+}
+
+bool SvgEditableText::OnInputAction(InputAction& action) {
+  using enum Action;
+  SvgTextSelection* selection = document_.text_selection();
+  const SvgTextPoint before = caret_.position();
+  const auto after_move = [&](bool extends) {
+    if (!selection) return true;
+    if (extends) {
+      SvgTextPoint anchor = before;
+      if (selection->root() == &root_ && !selection->IsEmpty()) anchor = selection->start();
+      IgnoreStatus(selection->Select(anchor, caret_.position()));
+    } else if (!selection->IsEmpty()) {
+      selection->Clear();
+    }
+    return true;
+  };
+  switch (action.id) {
+    case KeyPress: {
+      const Key key = action.GetKey();
+      if (action.modifiers.Has({KeyModifier::Ctrl, KeyModifier::Alt, KeyModifier::Meta})) return false;
+      if (IsNamedKey(key) && key != Key::Space && key != Key::Enter) return false;
+      if (HasSelection()) DeleteBeside(true, false);
+      if (key == Key::Enter && root_.IsMatchingType(T::TextArea)) {
+        RecordStatusCondition(InsertLineBreak());
+        return true;
+      }
+      const char16_t c = key == Key::Space || key == Key::Enter ? u' ' : static_cast<char16_t>(key);
+      RecordStatusCondition(InsertText(WideView(&c, 1)));
+      return true;
+    }
+    case SelectAll:
+      if (selection) IgnoreStatus(selection->SelectAll(root_));
+      return true;
+    case Copy:
+    case CopyToNote: CopySelection(); return true;
+    case Cut:
+      CopySelection();
+      DeleteBeside(true, false);
+      return true;
+    case Paste: RecordStatusCondition(this->Paste()); return true;
+    case Clear: this->Clear(); return true;
+    case Insert: RecordStatusCondition(InsertText(action.text)); return true;
+    case ToggleOverstrike: caret_.ToggleOverwrite(); return true;
+    case Delete: DeleteBeside(true, false); return true;
+    case DeleteWord: DeleteBeside(true, true); return true;
+    case Backspace: DeleteBeside(false, false); return true;
+    case BackspaceWord: DeleteBeside(false, true); return true;
+    case DeleteToEndOfLine: {
+      const SvgTextPoint from = caret_.position();
+      MoveToEnd();
+      DeleteRange(from, caret_.position());
+      return true;
+    }
+    case NextCharacter: MoveChar(true); return after_move(false);
+    case PreviousCharacter: MoveChar(false); return after_move(false);
+    case NextWord: MoveWord(true); return after_move(false);
+    case PreviousWord: MoveWord(false); return after_move(false);
+    case GoToStart:
+    case GoToLineStart:
+      MoveToStart();
+      caret_.Show();
+      return after_move(false);
+    case GoToEnd:
+    case GoToLineEnd: MoveToEnd(); return after_move(false);
+    case RangeNextCharacter: MoveChar(true); return after_move(true);
+    case RangePreviousCharacter: MoveChar(false); return after_move(true);
+    case RangeNextWord: MoveWord(true); return after_move(true);
+    case RangePreviousWord: MoveWord(false); return after_move(true);
+    case RangeGoToStart:
+    case RangeGoToLineStart:
+      MoveToStart();
+      caret_.Show();
+      return after_move(true);
+    case RangeGoToEnd:
+    case RangeGoToLineEnd: MoveToEnd(); return after_move(true);
+    case GetState: {
+      InputAction* asked = action.referred;
+      if (!asked) return false;
+      switch (asked->id) {
+        case SelectAll:
+        case Clear:
+        case Insert:
+        case Delete: asked->SetEnabledState(true); return true;
+        case Copy:
+        case CopyToNote:
+        case Cut: asked->SetEnabledState(HasSelection()); return true;
+        case Paste: asked->SetEnabledState(Clipboard::Get().HasText()); return true;
+        default: return false;
+      }
+    }
+    default: return false;
+  }
+}
+
+}  // namespace torvi

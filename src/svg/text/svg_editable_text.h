@@ -1,0 +1,92 @@
+// Editing SVG text in place: the caret, the keys, and the changes they make to the element tree.
+#pragma once
+
+#include "foundation/messages/timer.h"
+#include "foundation/strings/wide_string.h"
+#include "platform/status_codes.h"
+#include "prefs/input/input_context.h"
+#include "svg/text/svg_text_painter.h"
+
+namespace torvi {
+
+class HtmlElement;
+class SvgDocumentContext;
+class SvgEditableText;
+struct InputAction;
+
+/// Where the caret of edited text stands and how it blinks. Layout tells it where it was drawn.
+class SvgCaret final : public TimerListener {
+ public:
+  static constexpr uint32_t kBlinkPeriodMs = 500;
+
+  explicit SvgCaret(SvgEditableText& owner) : owner_(owner), timer_(this) {}
+
+  SvgTextPoint position() const { return position_; }
+  void SetPosition(SvgTextPoint position) { position_ = position; }
+  bool visible() const { return visible_; }
+  /// Starts blinking, shown first, while the owner has the keyboard focus.
+  void Show();
+  void Hide();
+  void OnTimeOut(Timer* timer) override;
+  bool overwrite() const { return overwrite_; }
+  void ToggleOverwrite() { overwrite_ = !overwrite_; }
+
+ private:
+  SvgEditableText& owner_;
+  Timer timer_;
+  SvgTextPoint position_;
+  bool visible_ = false;
+  bool overwrite_ = false;
+};
+
+/// The input context "SVG Editable" of one text or textArea element whose editable attribute is "simple": it takes
+/// typed characters, line breaks, deletions and the clipboard, changes the element's text nodes and has the text
+/// drawn again.
+class SvgEditableText final : public InputContext {
+ public:
+  SvgEditableText(SvgDocumentContext& document, HtmlElement& root);
+  ~SvgEditableText() override;
+
+  HtmlElement& root() const { return root_; }
+  const SvgCaret& caret() const { return caret_; }
+  SvgCaret& caret() { return caret_; }
+
+  WideView GetInputContextName() const override { return u"SVG Editable"; }
+  bool OnInputAction(InputAction& action) override;
+  void OnFocus(bool focused, FocusReason reason) override;
+  /// Takes the keyboard focus, as a child of the document's view.
+  void Focus();
+
+  /// Inserts at the caret, which then stands after the text; a caret outside any text node first gets one.
+  [[nodiscard]] Status InsertText(WideView text);
+  /// A tbreak at the caret, which splits its text node.
+  [[nodiscard]] Status InsertLineBreak();
+  /// Removes what lies between two points in text order, and puts the caret where it was.
+  void DeleteRange(SvgTextPoint from, SvgTextPoint to);
+  /// Removes every child of the root.
+  void Clear();
+  void CopySelection();
+  [[nodiscard]] Status Paste();
+  /// Moves the caret by one character; false when it stands at that end of the text.
+  bool MoveChar(bool forward);
+  /// Moves the caret to the next start of a word, or back to the start of this or the previous word.
+  bool MoveWord(bool forward);
+  void MoveToStart();
+  void MoveToEnd();
+  void SetCaret(SvgTextPoint point);
+  /// Draws the root again, so that the text and the caret show as they now are.
+  void Invalidate();
+
+ private:
+  /// The text node at or after the point that a caret there edits; makes one in the root when it has none.
+  HtmlElement* EnsureTextNode();
+  /// Deletes the selection, or the character or word beside the caret when there is none.
+  void DeleteBeside(bool forward, bool word);
+  bool HasSelection() const;
+
+  SvgDocumentContext& document_;
+  HtmlElement& root_;
+  SvgCaret caret_{*this};
+};
+
+}  // namespace torvi

@@ -1,0 +1,68 @@
+// What the user's pointer does to SVG text: selecting it and placing the caret of edited text.
+
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/svg_engine.h"
+#include "svg/text/svg_editable_text.h"
+#include "svg/text/svg_text_painter.h"
+#include "svg/text/svg_text_selection.h"
+
+namespace torvi {
+
+namespace {
+
+/// A press here selects text: text content, or a link.
+bool StartsSelection(HtmlElement& target) {
+  HtmlElement* element = target.IsText() ? target.parent() : &target;
+  return element && element->IsSvg() && (SvgIsTextContent(*element) || element->IsMatchingType(SvgElementType::A));
+}
+
+}  // namespace
+
+bool SvgEngine::HandleTextSelectionEvent(FramesDocument&, HtmlElement& target, DomEventType type) {
+  SvgEngine* engine = TryGet();
+  SvgDocumentContext* document = SvgDocumentContext::Find(target);
+  if (!engine || !document) return false;
+  SvgTextSelection* selection = document->GetTextSelection();
+  if (!selection) return false;
+  if (type == DomEventType::MouseDown) {
+    if (engine->selection_owner_ && engine->selection_owner_ != document)
+      if (SvgTextSelection* other = engine->selection_owner_->text_selection()) other->Clear();
+    engine->selection_owner_ = document;
+    if (!StartsSelection(target)) {
+      selection->Clear();
+      return false;
+    }
+    if (IsError(selection->OnPointerDown(target))) {
+      selection->Clear();
+      return false;
+    }
+    return true;
+  }
+  if (type == DomEventType::MouseUp && selection->IsDragging()) {
+    selection->OnPointerUp(selection->last_position());
+    // The press gave the document's view the keyboard focus after the text had taken it.
+    if (SvgEditableText* editing = selection->editable()) editing->Focus();
+    return true;
+  }
+  return false;
+}
+
+bool SvgEngine::HasSelection(const LogicalDocument& document) {
+  const SvgEngine* engine = TryGet();
+  const SvgDocumentContext* owner = engine ? engine->selection_owner_ : nullptr;
+  const SvgTextSelection* selection = owner ? owner->text_selection() : nullptr;
+  return selection && owner->logical_document() == &document && !selection->IsEmpty();
+}
+
+WideString SvgEngine::GetSelectedText(const LogicalDocument& document) {
+  if (!HasSelection(document)) return {};
+  return TryGet()->selection_owner_->text_selection()->GetSelectedText();
+}
+
+void SvgEngine::ForgetSelection(const SvgDocumentContext& document) {
+  if (selection_owner_ == &document) selection_owner_ = nullptr;
+}
+
+}  // namespace torvi

@@ -1,0 +1,191 @@
+#include "svg/text/svg_text_selection.h"
+
+#include <cmath>
+#include <new>
+
+#include "document/html_element.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/svg_image.h"
+#include "svg/text/svg_editable_text.h"
+#include "svg/text/svg_text_painter.h"
+
+namespace torvi {
+namespace {
+
+using T = SvgElementType;
+
+/// The text root that a press on `target` selects in: the one it lies in or, for a link outside text, the first
+/// among its children.
+HtmlElement* FindRootFor(HtmlElement& target) {
+  HtmlElement* element = target.IsText() ? target.parent() : &target;
+  if (!element) return nullptr;
+  if (HtmlElement* root = SvgFindTextRoot(element)) return root;
+  if (!element->IsMatchingType(T::A)) return nullptr;
+  for (HtmlElement* child = element->first_child(); child; child = child->next())
+    if (child->IsSvg() && SvgIsTextRoot(*child)) return child;
+  return nullptr;
+}
+
+/// The first text leaf of the root at or after a point that has none.
+SvgTextPoint FirstLeafPoint(HtmlElement& root) {
+  SvgTextPoint point;
+  SvgForEachTextLeaf(root, [&](HtmlElement& leaf, WideView, bool) {
+    if (point.IsEmpty() && !leaf.IsMatchingType(T::Tbreak)) point = {&leaf, 0};
+  });
+  return point;
+}
+
+}  // namespace
+
+void SvgRepaintText(SvgDocumentContext& document, HtmlElement& root) {
+  document.InvalidateElement(root);
+  if (SvgImage* image = document.image()) image->Repaint();
+}
+
+SvgTextSelection::SvgTextSelection(SvgDocumentContext& document) : document_(document) {}
+SvgTextSelection::~SvgTextSelection() = default;
+
+bool SvgTextSelection::IsEmpty() const { return !root_ || start_.IsEmpty() || end_.IsEmpty() || start_ == end_; }
+
+void SvgTextSelection::GetOrdered(SvgTextPoint& first, SvgTextPoint& last) const {
+  first = start_;
+  last = end_;
+  if (root_ && SvgTextPointPrecedes(end_, start_)) std::swap(first, last);
+}
+
+void SvgTextSelection::Invalidate() {
+  if (root_) SvgRepaintText(document_, *root_);
+}
+
+void SvgTextSelection::Clear() {
+  Invalidate();
+  start_ = end_ = pending_ = {};
+  root_ = nullptr;
+  active_ = dragging_ = moved_ = false;
+}
+
+Status SvgTextSelection::Select(SvgTextPoint start, SvgTextPoint end) {
+  HtmlElement* root = start.node ? SvgFindTextRoot(start.node) : nullptr;
+  if (!root) return STATUS_ERROR;
+  Clear();
+  root_ = root;
+  start_ = start;
+  end_ = end;
+  active_ = true;
+  Invalidate();
+  return STATUS_OK;
+}
+
+Status SvgTextSelection::SelectAll(HtmlElement& root) {
+  if (!SvgIsTextRoot(root)) return STATUS_ERROR;
+  SvgTextPoint first, last;
+  SvgForEachTextLeaf(root, [&](HtmlElement& leaf, WideView text, bool) {
+    if (leaf.IsMatchingType(T::Tbreak)) return;
+    if (first.IsEmpty()) first = {&leaf, 0};
+    last = {&leaf, text.size()};
+  });
+  if (first.IsEmpty()) return STATUS_ERROR;
+  return Select(first, last);
+}
+
+void SvgTextSelection::SetPendingPoint(SvgTextPoint point) {
+  if (!point.node || !(point.node->IsText() || point.node->IsMatchingType(T::Tref))) return;
+  pending_ = point;
+}
+
+bool SvgTextSelection::IsBeyondThreshold(SvgPoint position) const {
+  return std::fabs(position.x - press_position_.x) >= kDragThreshold ||
+         std::fabs(position.y - press_position_.y) >= kDragThreshold;
+}
+
+Status SvgTextSelection::OnPointerDown(HtmlElement& target) {
+  HtmlElement* const old_root = root_;
+  SvgTextPoint point = pending_;
+  Clear();
+  press_position_ = last_position_;
+  HtmlElement* root = FindRootFor(target);
+  if (!root) return STATUS_ERROR;
+  // A point left from a press elsewhere does not belong here.
+  if (point.IsEmpty() || SvgFindTextRoot(point.node) != root) point = FirstLeafPoint(*root);
+  root_ = root;
+  dragging_ = active_ = true;
+  if (SvgIsEditableText(*root)) {
+    SvgEditableText* editing = GetEditable(*root);
+    if (!editing) return STATUS_NO_MEMORY;
+    if (!point.IsEmpty()) {
+      editing->SetCaret(point);
+    } else {
+      editing->MoveToStart();
+      point = editing->caret().position();
+    }
+    editing->Focus();
+  } else if (editable_ && &editable_->root() != root) {
+    editable_.reset();
+  }
+  start_ = end_ = pending_ = point;
+  moved_ = false;
+  if (old_root && old_root != root) SvgRepaintText(document_, *old_root);
+  Invalidate();
+  return STATUS_OK;
+}
+
+void SvgTextSelection::OnPointerMove(SvgPoint position) {
+  last_position_ = position;
+  if (!root_ || !dragging_ || end_ == pending_) return;
+  if (!moved_ && IsBeyondThreshold(position)) moved_ = true;
+  if (!moved_) return;
+  end_ = pending_;
+  Invalidate();
+}
+
+void SvgTextSelection::OnPointerUp(SvgPoint position) {
+  last_position_ = position;
+  if (!root_) return;
+  dragging_ = false;
+  if (!IsBeyondThreshold(position)) {
+    if (moved_) {
+      // A click on a dragged selection ends it.
+      Clear();
+      return;
+    }
+    end_ = start_;
+    pending_ = {};
+    Invalidate();
+    return;
+  }
+  if (!pending_.IsEmpty() && end_ != pending_) end_ = pending_;
+  Invalidate();
+}
+
+WideString SvgTextSelection::GetSelectedText() const {
+  if (!active_ || dragging_ || IsEmpty()) return {};
+  SvgTextPoint first, last;
+  GetOrdered(first, last);
+  return SvgCollectText(*root_, first, last);
+}
+
+void SvgTextSelection::OnNodeRemoved(const HtmlElement& element) {
+  const auto inside = [&](const SvgTextPoint& point) {
+    return point.node && (point.node == &element || element.IsAncestorOf(point.node));
+  };
+  if (root_ && (root_ == &element || element.IsAncestorOf(root_))) {
+    start_ = end_ = pending_ = {};
+    root_ = nullptr;
+    active_ = dragging_ = moved_ = false;
+  }
+  if (inside(start_)) start_ = {};
+  if (inside(end_)) end_ = {};
+  if (inside(pending_)) pending_ = {};
+  if (editable_ && (&editable_->root() == &element || element.IsAncestorOf(&editable_->root())))
+    editable_.reset();
+  else if (editable_ && inside(editable_->caret().position()))
+    editable_->caret().SetPosition({});
+}
+
+SvgEditableText* SvgTextSelection::GetEditable(HtmlElement& root) {
+  if (editable_ && &editable_->root() == &root) return editable_.get();
+  editable_.reset(new (std::nothrow) SvgEditableText(document_, root));
+  return editable_.get();
+}
+
+}  // namespace torvi

@@ -1,0 +1,124 @@
+// Selecting, copying and editing SVG text with the pointer and the keys, in the real engine.
+
+#include <string>
+
+#include "document/html_element.h"
+#include "foundation/services/clipboard.h"
+#include "support/engine/page_test.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+namespace {
+
+class MemoryClipboard final : public ClipboardProvider {
+ public:
+  bool HasText() override { return !text.empty(); }
+  Status SetText(WideView given) override {
+    text = given;
+    return STATUS_OK;
+  }
+  std::optional<WideString> GetText() override { return text; }
+  WideString text;
+};
+
+class SvgTextEditingTest : public PageTest {
+ protected:
+  SvgTextEditingTest() { Clipboard::Get().SetProvider(&clipboard_); }
+  ~SvgTextEditingTest() override { Clipboard::Get().SetProvider(nullptr); }
+
+  /// A 400 x 200 drawing, its text in the monospace font so that each character is 0.6 em wide.
+  void LoadDrawing(const std::string& body) {
+    LoadUrl(AddFile("text.svg",
+                    "<svg xmlns='http://www.w3.org/2000/svg' version='1.2' width='400' height='200' "
+                    "font-family='monospace' font-size='20'>" +
+                        body + "</svg>"));
+  }
+
+  /// The text of the element's text nodes in order.
+  static std::string TextOf(const HtmlElement& element) {
+    WideString text;
+    for (const HtmlElement* node = element.first_child(); node && element.IsAncestorOf(node); node = node->Next())
+      if (node->IsText()) text += node->GetText();
+    return ToUtf8(text);
+  }
+
+  void Drag(Point from, Point to) {
+    PressPointer(from);
+    MovePointer({(from.x + to.x) / 2, from.y});
+    MovePointer(to);
+    ReleasePointer(to);
+  }
+
+  std::string SelectedText() { return ToUtf8(Doc().GetSelectedText()); }
+
+  MemoryClipboard clipboard_;
+};
+
+// Each character of 20-pixel monospace text is 12 pixels wide; text at x = 10 has character k over [10 + 12k, 22 +
+// 12k].
+
+TEST_F(SvgTextEditingTest, DraggingOverTextSelectsTheCharactersPassedAndCopyPutsThemOnTheClipboard) {
+  LoadDrawing("<text id='t' x='10' y='50'>Hello <tspan>brave</tspan> world</text>");
+  // From the left half of "H" to the right half of the "v" of "brave".
+  Drag({12, 45}, {10 + 12 * 9 + 9, 45});
+  EXPECT_TRUE(Doc().HasSelection());
+  EXPECT_EQ(SelectedText(), "Hello brav");
+  PressKey(Key('c'), KeyModifier::Ctrl);
+  EXPECT_EQ(ToUtf8(clipboard_.text), "Hello brav");
+  // The highlight shows under the selected characters only.
+  EXPECT_NE(PixelAt({10 + 12 * 2, 38}), 0xffffffu);
+  EXPECT_EQ(PixelAt({10 + 12 * 12 + 1, 38}), 0xffffffu);
+}
+
+TEST_F(SvgTextEditingTest, AClickWithoutMovingLeavesNothingSelectedAndAPressElsewhereClearsTheSelection) {
+  LoadDrawing("<text x='10' y='50'>Hello world</text><rect x='10' y='100' width='50' height='50'/>");
+  PressPointer({14, 45});
+  MovePointer({16, 45});
+  ReleasePointer({16, 45});
+  EXPECT_FALSE(Doc().HasSelection());
+  Drag({12, 45}, {10 + 12 * 4 + 9, 45});
+  EXPECT_EQ(SelectedText(), "Hello");
+  Click({30, 120});
+  EXPECT_FALSE(Doc().HasSelection());
+}
+
+TEST_F(SvgTextEditingTest, TypingIntoEditableTextInsertsAtTheCaretAndTheKeysDelete) {
+  LoadDrawing("<text id='t' x='10' y='50' editable='simple'>one two three</text>");
+  // Before the "t" of "two".
+  Click({10 + 12 * 4 + 2, 45});
+  Type("big ");
+  EXPECT_EQ(TextOf(ById("t")), "one big two three");
+  PressKey(Key::Backspace);
+  PressKey(Key::Backspace);
+  EXPECT_EQ(TextOf(ById("t")), "one bitwo three");
+  // Delete word removes the rest of the word, and the space after it.
+  PressKey(Key::Del, KeyModifier::Ctrl);
+  EXPECT_EQ(TextOf(ById("t")), "one bithree");
+  PressKey(Key::Del);
+  EXPECT_EQ(TextOf(ById("t")), "one bihree");
+}
+
+TEST_F(SvgTextEditingTest, TypingOverASelectionReplacesIt) {
+  LoadDrawing("<text id='t' x='10' y='50' editable='simple'>alpha beta</text>");
+  Drag({12, 45}, {10 + 12 * 4 + 9, 45});
+  EXPECT_EQ(SelectedText(), "alpha");
+  Type("A");
+  EXPECT_EQ(TextOf(ById("t")), "A beta");
+}
+
+TEST_F(SvgTextEditingTest, EnterInAnEditableTextAreaBreaksTheLine) {
+  LoadDrawing("<textArea id='t' x='10' y='10' width='300' height='150' editable='simple'>first second</textArea>");
+  Click({10 + 12 * 6 + 2, 20});
+  PressKey(Key::Enter);
+  Type("x");
+  HtmlElement& area = ById("t");
+  EXPECT_EQ(TextOf(area), "first xsecond");
+  const HtmlElement* tbreak = area.first_child() ? area.first_child()->next() : nullptr;
+  ASSERT_TRUE(tbreak);
+  EXPECT_TRUE(tbreak->IsMatchingType(SvgElementType::Tbreak));
+  // The second line begins with what followed the caret.
+  EXPECT_EQ(ToUtf8(tbreak->next()->GetText()), "xsecond");
+}
+
+}  // namespace
+}  // namespace torvi
