@@ -11,6 +11,8 @@
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
 #include "dom/script_element_list.h"
+#include "dom/threads/es_thread.h"
+#include "dom/threads/script_scheduler.h"
 #include "foundation/console/message_console.h"
 #include "network/http/http_response_reader.h"
 #include "prefs/collections/script_prefs.h"
@@ -66,6 +68,15 @@ RunResult DocumentScripts::RunScript(HtmlElement& script, EsThread* thread) {
   const bool external = !GetScriptUrl(script).IsEmpty();
   if (IsError(elements_->AddScriptElement(script, external, thread))) return RunResult::NotRun;
   return external && !HasSource(script) ? LoadExternalScript(script) : RunSource(script);
+}
+
+RunResult DocumentScripts::RunInsertedScript(HtmlElement& script) {
+  DomEnvironment* environment = profile_.frames_document() ? profile_.frames_document()->GetDomEnvironment() : nullptr;
+  EsThread* inserter = environment && environment->GetScriptInsertionFlag() ? environment->GetCurrentThread() : nullptr;
+  // A script of another document, or one that inserts an external script, does not wait for it.
+  if (inserter && (inserter->GetScheduler() != &environment->GetScheduler() || !GetScriptUrl(script).IsEmpty()))
+    inserter = nullptr;
+  return RunScript(script, inserter);
 }
 
 void DocumentScripts::RunParsedScript(HtmlElement& script, size_t text_offset) {

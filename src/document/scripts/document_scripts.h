@@ -38,6 +38,9 @@ class DocumentScripts {
 
   /// Runs a complete SCRIPT, or starts to load it. `thread` is the script that inserted it, if any.
   RunResult RunScript(HtmlElement& script, EsThread* thread = nullptr);
+  /// The same for a SCRIPT that has entered the tree, or has been given its text there. When a script of this
+  /// document put it there, an inline one runs before that script goes on, as a written one does.
+  RunResult RunInsertedScript(HtmlElement& script);
   /// The same for the HTML parser, which has read `text_offset` characters; this may queue the script.
   void RunParsedScript(HtmlElement& script, size_t text_offset);
   /// The source of an external script has arrived.

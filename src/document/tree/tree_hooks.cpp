@@ -44,7 +44,7 @@ void MarkChildrenChanged(const DocumentContext& context, HtmlElement& parent, Ht
 void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element) {
   DocumentProfile& profile = *context.profile;
   if (element.IsScriptElement())
-    profile.scripts().RunScript(element);
+    profile.scripts().RunInsertedScript(element);
   else if (element.IsStyleElement())
     profile.ProcessStyleElement(element);
   else if (element.IsStyleLink())
@@ -142,7 +142,7 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
     context.profile->RemoveStyleSheet(*owner);
     context.profile->ProcessStyleElement(*owner);
   } else if (owner->IsScriptElement()) {
-    if (inserted) context.profile->scripts().RunScript(*owner);
+    if (inserted) context.profile->scripts().RunInsertedScript(*owner);
   } else if (owner->IsMatchingType(Title)) {
     if (document) document->GetTab()->UpdateTitle(true);
   } else if (HtmlElement* list = owner->IsMatchingType(Option) ? owner->EnclosingSelect() : nullptr) {

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// Scripts that put SCRIPT elements and frames into the tree through the DOM, and use them at once.
+class InsertedScriptsTest : public PageTest {
+ protected:
+  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
+
+  /// Runs `script` in a page, then the timers it sets, and gives what it left in window.status.
+  std::string Run(const std::string& script) {
+    LoadHtml("<body><div id=d></div><script>var order = [];" + script + "</script>");
+    RunMessagesUntil([&] { return Status().find("end") != std::string::npos; });
+    return Status();
+  }
+};
+
+TEST_F(InsertedScriptsTest, AnInlineScriptRunsBeforeTheScriptThatInsertedItGoesOn) {
+  const struct {
+    const char* name;
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"appended with its text",
+       "var s = document.createElement('script'); s.appendChild(document.createTextNode(\"order.push('in')\"));"
+       "order.push('a'); document.body.appendChild(s); order.push('b'); status = order + ',end';",
+       "a,in,b,end"},
+      {"given its text once in the tree",
+       "var s = document.createElement('script'); document.body.appendChild(s); order.push('a');"
+       "s.appendChild(document.createTextNode(\"order.push('in')\")); order.push('b'); status = order + ',end';",
+       "a,in,b,end"},
+      {"inserted by a timer, its variables seen at once",
+       "setTimeout(function () { var s = document.createElement('script'); s.text = 'var made = 5';"
+       "document.getElementsByTagName('head')[0].insertBefore(s, null); status = made + ',end'; }, 1);",
+       "5,end"},
+      {"inside a subtree that enters the tree",
+       "var div = document.createElement('div'); var s = document.createElement('script');"
+       "s.text = \"order.push('in')\"; div.appendChild(s); order.push('detached');"
+       "document.body.appendChild(div); order.push('b'); status = order + ',end';",
+       "detached,in,b,end"},
+      {"nested: an inserted script inserts another",
+       "var s = document.createElement('script');"
+       "s.text = \"order.push('outer'); var t = document.createElement('script'); t.text = 'order.push(1)';"
+       "document.body.appendChild(t); order.push('outer-end');\";"
+       "document.body.appendChild(s); status = order + ',end';",
+       "outer,1,outer-end,end"},
+  };
+  for (const auto& each : cases) EXPECT_EQ(Run(each.script), each.expected) << each.name;
+}
+
+TEST_F(InsertedScriptsTest, AnInsertedExternalScriptLoadsWithoutHoldingItsInserter) {
+  AddFile("later.js", "order.push('loaded'); status = order + ',end';");
+  EXPECT_EQ(Run("var s = document.createElement('script'); s.src = 'later.js'; document.body.appendChild(s);"
+                "order.push('after');"),
+            "after,loaded,end");
+}
+
+}  // namespace
+}  // namespace torvi
