@@ -195,6 +195,8 @@ class DocumentManager final : public MessageObject {
   void OpenJavascriptUrlInEmptyFrame(const Url& url, const Url& referrer, NavigationOptions options);
   /// Begins the load and asks for the address.
   void StartLoad(const Url& url, const Url& referrer, NavigationOptions options);
+  /// Shows a frame's about:blank without waiting for the messages of its load.
+  void ShowBlankPageAtOnce();
   void BeginLoad(const Url& url, const Url& referrer, NavigationOptions options);
   void RequestLoadingUrl(const LoadOptions& options);
   ReloadPolicy ChooseReloadPolicy(const Url& url, NavigationOptions options) const;

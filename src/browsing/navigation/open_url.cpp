@@ -100,7 +100,18 @@ void DocumentManager::StartLoad(const Url& url, const Url& referrer, NavigationO
   if (options.document_at_once) {
     CreateDocument(DocumentRole::ScriptRuntime);
     reuse_document_ = true;
+  } else if (frame_ && url.IsInternalPage("blank") && loading_url_.GetLoadStatus() == LoadStatus::Loaded) {
+    // A frame's blank page is there at once: the script that made the frame goes on to use its document.
+    ShowBlankPageAtOnce();
   }
+}
+
+void DocumentManager::ShowBlankPageAtOnce() {
+  const UrlId id = loading_url_.FinalId();
+  for (const MessageId message : {MSG_HEADER_LOADED, MSG_URL_DATA_LOADED}) {
+    RemoveDelayedMessage(message_handler_.get(), message, id);
+  }
+  HandleLoadingMessage(MSG_URL_DATA_LOADED, id, 0);
 }
 
 void DocumentManager::BeginLoad(const Url& url, const Url& referrer, NavigationOptions options) {

@@ -60,5 +60,16 @@ TEST_F(InsertedScriptsTest, AnInsertedExternalScriptLoadsWithoutHoldingItsInsert
             "after,loaded,end");
 }
 
+TEST_F(InsertedScriptsTest, AFrameInsertedByAScriptHasItsBlankDocumentAtOnce) {
+  EXPECT_EQ(
+      Run("var f = document.createElement('iframe'); document.body.appendChild(f);"
+          "var d = f.contentDocument; d.open(); d.write('<p>in</p>'); d.close();"
+          "document.getElementById('d').innerHTML = '<iframe id=g></iframe>';"
+          "var g = document.getElementById('g').contentWindow.document;"
+          "setTimeout(function () { status = [d.body.textContent, g.body.nodeName, f.contentDocument == d, 'end'];"
+          "}, 50);"),
+      "in,BODY,true,end");
+}
+
 }  // namespace
 }  // namespace torvi
