@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <variant>
 
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
+#include "xml/names/xml_names.h"
 
 namespace torvi {
 
@@ -39,6 +41,9 @@ class XsltHost {
   ~XsltHost() = default;
 };
 
+/// The value of a top-level parameter given from outside the stylesheet.
+using XsltParameterValue = std::variant<WideString, double, bool>;
+
 /// One run of a stylesheet over a source tree.
 class XsltTransformation {
  public:
@@ -50,10 +55,10 @@ class XsltTransformation {
   virtual XsltOutputMethod GetDecidedMethod() const = 0;
   virtual void SetXmlOutput(XmlTokenHandler& handler) = 0;
   virtual void SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) = 0;
-  /// A top-level parameter without namespace, as a string; before the first slice.
-  virtual void SetParameter(WideView name, WideView value) = 0;
+  /// A top-level parameter, by its expanded name; before the first slice.
+  virtual void SetParameter(const XmlExpandedName& name, const XsltParameterValue& value) = 0;
   /// The same as a node-set of the node; false when the node cannot be read as a tree.
-  virtual bool SetNodeParameter(WideView name, HtmlElement& node) = 0;
+  virtual bool SetNodeParameter(const XmlExpandedName& name, HtmlElement& node) = 0;
 };
 
 /// A compiled XSLT 1.0 stylesheet.

@@ -72,7 +72,7 @@ ExitCode TransformFiles(Arguments arguments) {
   std::vector<XsltParameter> parameters;
   for (size_t i = 2; i < arguments.size(); i += 3) {
     if (arguments[i] != "--param" || i + 2 >= arguments.size()) return ExitCode::BadUsage;
-    parameters.push_back({FromUtf8(arguments[i + 1]), FromUtf8(arguments[i + 2])});
+    parameters.push_back({{u"", FromUtf8(arguments[i + 1])}, XPathValue::String(FromUtf8(arguments[i + 2]))});
   }
   const RunningEngine engine;
   FileLoader loader;

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XsltOutputSettings settings = engine.output();
     if (method != XsltOutputMethod::Undecided) settings.method = method;
     XsltSerializer serializer(settings);
-    const XsltParameter parameters[] = {{u"p", u"1"}};
+    const XsltParameter parameters[] = {{{u"", u"p"}, XPathValue::String(u"1")}};
     IgnoreStatus(engine.Transform(documents.tree(), documents.url(), parameters, serializer));
   }
   return 0;

@@ -51,14 +51,14 @@ DomDocument* DocumentOf(DomNode& node) {
   return node.GetNodeType() == DomNodeType::Document ? static_cast<DomDocument*>(&node) : node.GetOwnerDocument();
 }
 
-/// A parameter as the engine takes it: as its text.
-WideString ParameterText(const EsExportedValue& value) {
+/// A parameter as the engine takes it: strings, numbers and booleans as such, anything else as its text.
+XsltParameterValue ParameterValue(const EsExportedValue& value) {
   if (const WideString* text = AsString(value)) return *text;
-  if (const double* number = std::get_if<double>(&value)) return XPathNumberToString(*number);
-  if (const bool* flag = std::get_if<bool>(&value)) return *flag ? u"true" : u"false";
+  if (const double* number = std::get_if<double>(&value)) return *number;
+  if (const bool* flag = std::get_if<bool>(&value)) return *flag;
   DomObject* object = DomObject::FromEngineObject(AsObject(value));
   if (object && object->Is(DomKind::Node)) return static_cast<DomNode&>(*object).GetTextContent();
-  return {};
+  return WideString();
 }
 
 /// The text without an XML declaration in front, nor the white space that the serializer puts around the result.
@@ -448,15 +448,16 @@ EsCallResult DomXSLTProcessor::Transform(const DomCall& call, EsExportedValue& r
     run->transformation = self->stylesheet_->CreateTransformation(*logical, *element, *self);
     if (!run->transformation) return EsCallResult::NoMemory;
     for (const Parameter& parameter : self->parameters_) {
-      if (parameter.uri || IsNullOrUndefined(parameter.value)) continue;
+      if (IsNullOrUndefined(parameter.value)) continue;
+      const XmlExpandedName name{parameter.uri.value_or(u""), parameter.name};
       // A node goes as a node-set of itself; a document as its root.
       DomObject* object = DomObject::FromEngineObject(AsObject(parameter.value));
       DomNode* node = object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object) : nullptr;
       HtmlElement* element = !node                                          ? nullptr
                              : node->GetNodeType() == DomNodeType::Document ? node->GetChildContainer()
                                                                             : node->GetTreeElement();
-      if (!element || !run->transformation->SetNodeParameter(parameter.name, *element))
-        run->transformation->SetParameter(parameter.name, ParameterText(parameter.value));
+      if (!element || !run->transformation->SetNodeParameter(name, *element))
+        run->transformation->SetParameter(name, ParameterValue(parameter.value));
     }
     run->transformation->SetTextOutput(*run, XsltOutputMethod::Undecided);
   }

@@ -35,11 +35,19 @@ BrowserTransformation::~BrowserTransformation() {
   }
 }
 
-bool BrowserTransformation::SetNodeParameter(WideView name, HtmlElement& node) {
+void BrowserTransformation::SetParameter(const XmlExpandedName& name, const XsltParameterValue& value) {
+  XPathValue bound;
+  if (const WideString* text = std::get_if<WideString>(&value)) bound = XPathValue::String(*text);
+  if (const double* number = std::get_if<double>(&value)) bound = XPathValue::Number(*number);
+  if (const bool* flag = std::get_if<bool>(&value)) bound = XPathValue::Boolean(*flag);
+  parameters_.push_back({name, std::move(bound)});
+}
+
+bool BrowserTransformation::SetNodeParameter(const XmlExpandedName& name, HtmlElement& node) {
   std::unique_ptr<LogicalTreeAccessor> tree;
   XmlTreeNode start{};
   if (IsError(document_.CreateTreeAccessor(&node, nullptr, nullptr, tree, start))) return false;
-  parameters_.push_back({WideString(name), {}, XPathTreeNode::Of(*tree, start)});
+  parameters_.push_back({name, XPathValue::Nodes(XPathNodeSet{XPathTreeNode::Of(*tree, start)})});
   parameter_trees_.push_back(std::move(tree));
   return true;
 }

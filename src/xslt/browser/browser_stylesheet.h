@@ -45,10 +45,8 @@ class BrowserTransformation final : public XsltTransformation, private XsltDocum
   XsltOutputMethod GetDecidedMethod() const override { return method_; }
   void SetXmlOutput(XmlTokenHandler& handler) override { xml_output_ = &handler; }
   void SetTextOutput(XsltTextReceiver& receiver, XsltOutputMethod method) override;
-  void SetParameter(WideView name, WideView value) override {
-    parameters_.push_back({WideString(name), WideString(value), std::nullopt});
-  }
-  bool SetNodeParameter(WideView name, HtmlElement& node) override;
+  void SetParameter(const XmlExpandedName& name, const XsltParameterValue& value) override;
+  bool SetNodeParameter(const XmlExpandedName& name, HtmlElement& node) override;
 
  private:
   XmlTreeAccessor* LoadTree(XsltResource kind, const Url& url) override;

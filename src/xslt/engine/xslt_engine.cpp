@@ -1028,11 +1028,9 @@ const XPathValue& XsltEngine::GlobalValue(Global& global) {
   if (global.value) return *global.value;
   if (global.computing) Fail(u"the variable " + global.name.local_part + u" depends on itself");
   global.computing = true;
-  if (global.is_param && global.name.uri.empty()) {
+  if (global.is_param) {
     for (const XsltParameter& parameter : parameters_) {
-      if (parameter.name != global.name.local_part) continue;
-      global.value =
-          parameter.node ? XPathValue::Nodes(XPathNodeSet{*parameter.node}) : XPathValue::String(parameter.value);
+      if (parameter.name == global.name) global.value = parameter.value;
     }
   }
   if (!global.value) {

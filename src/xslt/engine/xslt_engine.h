@@ -28,12 +28,10 @@ class XsltDocumentLoader {
   virtual XmlTreeAccessor* LoadTree(XsltResource kind, const Url& url) = 0;
 };
 
-/// A top-level parameter given by the caller: a string, or a node-set of one node.
+/// A top-level parameter given by the caller. The nodes of a node-set are of trees that outlive the transformation.
 struct XsltParameter {
-  WideString name;
-  WideString value;
-  /// Of a tree that outlives the transformation.
-  std::optional<XPathTreeNode> node;
+  XmlExpandedName name;
+  XPathValue value;
 };
 
 /// A compiled stylesheet and the state of one transformation with it.

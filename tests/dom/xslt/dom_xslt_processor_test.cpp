@@ -78,6 +78,15 @@ TEST_F(XsltProcessorTest, ParametersAreKeptByNameAndReachTheStylesheet) {
        u"<xsl:value-of select='count($n/*)'/>:<xsl:value-of select='$n/*[2]/@n'/></o></xsl:template>\"));"
        u" p.setParameter(null, 'n', source.documentElement); p.transformToDocument(source).documentElement.textContent",
        "2:1"},
+      // A parameter in a namespace binds only the xsl:param of that expanded name; numbers and booleans stay what
+      // they are, so false is not the true string "false".
+      {u"var p = new XSLTProcessor(); p.importStylesheet(sheet(\"<xsl:param xmlns:q='urn:q' name='q:who' "
+       u"select=\\\"'nobody'\\\"/><xsl:param name='who' select=\\\"'plain'\\\"/><xsl:param name='flag'/>"
+       u"<xsl:param name='n'/><xsl:template xmlns:q='urn:q' match='/'><o><xsl:value-of "
+       u"select=\\\"concat($q:who, ',', $who, ',', boolean($flag), ',', $n + 1)\\\"/></o></xsl:template>\"));"
+       u" p.setParameter('urn:q', 'who', 'ns'); p.setParameter(null, 'flag', false); p.setParameter(null, 'n', 2);"
+       u" p.transformToDocument(source).documentElement.textContent",
+       "ns,plain,false,3"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
 }
