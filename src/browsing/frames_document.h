@@ -11,6 +11,7 @@
 #include "browsing/navigation/navigation_options.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
+#include "layout/paged/pagination.h"
 #include "style/media_type.h"
 
 namespace torvi {
@@ -81,7 +82,7 @@ enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 /// its script environment, and drives loading, reflow, painting and events for them.
 ///
 /// It shows either a body, through its HtmlDocument, or a frameset. Running out of memory is raised.
-class FramesDocument final : public Document, public MessageObject {
+class FramesDocument final : public Document, public MessageObject, public Pagination {
  public:
   FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id, bool plugin_wrapper = false);
   ~FramesDocument() override;
@@ -267,13 +268,12 @@ class FramesDocument final : public Document, public MessageObject {
   int CountPages() const;
   LayoutPage* GetPage(int y, bool create);
   LayoutPage* GetPageByNumber(int number);
-  /// Closes the current page at `y` and returns the next.
-  LayoutPage* BreakPage(int y);
+  LayoutPage* BreakPage(int y) override;
   bool NeedsPageBreak(int y, int height, bool force) const;
   void UpdateViewAnchor(int y);
   int GetViewAnchorOffset() const;
   int GetPageBottomInView() const;
-  int GetCurrentPageTop() const;
+  int GetCurrentPageTop() const override;
   void SetPageOffset(int offset);
 
   // Painting.

@@ -8,6 +8,7 @@ class DocumentProfile;
 class FramesDocument;
 class LayoutWorkplace;
 class PaintDevice;
+class Pagination;
 enum class FontScript;
 
 /// How a narrow-screen mode treats a table that is too wide: whether it puts every cell on a line of its own.
@@ -25,6 +26,8 @@ struct LayoutContext {
 
   LayoutWorkplace* workplace;
   FramesDocument* frames_doc = nullptr;
+  /// The document's pages, which forced breaks close.
+  Pagination* pages = nullptr;
   PaintDevice* device = nullptr;
   DocumentProfile* profile = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/documents/javascript_url.h"
-#include "browsing/documents/page_list.h"
+#include "layout/paged/page_list.h"
 #include "support/engine/engine_test.h"
 
 namespace torvi {

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "browsing/document_manager.h"
-#include "browsing/documents/page_list.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
@@ -17,6 +16,7 @@
 #include "images/inline_image_ref.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
+#include "layout/paged/page_list.h"
 #include "layout/paint/paint_document.h"
 #include "prefs/collections/display_prefs.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "browsing/documents/page_list.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "layout/interaction/view_geometry.h"
+#include "layout/paged/page_list.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
 #include "widgets/forms/scrollbar_widget.h"

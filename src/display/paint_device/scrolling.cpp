@@ -1,6 +1,5 @@
 // A paint device's scroll position and scrollbars.
 
-#include "browsing/documents/page_list.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/display_host.h"
@@ -14,6 +13,7 @@
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_listeners.h"
+#include "layout/paged/page_list.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/layout_properties.h"
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "browsing/documents/page_list.h"
-#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "layout/boxes/absolute_positioned_box.h"
 #include "layout/boxes/list_item_marker.h"
@@ -11,6 +9,8 @@
 #include "layout/inline/paragraph.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
+#include "layout/paged/page_list.h"
+#include "layout/paged/pagination.h"
 #include "layout/paint/box_decorations.h"
 #include "style/layout_properties.h"
 
@@ -356,11 +356,11 @@ int BlockLayout::AlignBlock(const VerticalBox& child, int width, int left, int r
 void BlockLayout::BreakPage(PageBreak kind) {
   if (!flow_.paginate_ || kind == PageBreak::Auto || kind == PageBreak::Avoid) return;
   flow_.margins_ = {};
-  FramesDocument& document = *context_.frames_doc;
+  Pagination& pages = *context_.pages;
   int y = flow_.Resolve();
-  if (y <= document.GetCurrentPageTop()) return;
+  if (y <= pages.GetCurrentPageTop()) return;
   // The first page is a right page.
-  while (const LayoutPage* page = document.BreakPage(y)) {
+  while (const LayoutPage* page = pages.BreakPage(y)) {
     y = page->top;
     if (kind == PageBreak::Always || (page->number % 2 == 0) == (kind == PageBreak::Left)) break;
   }

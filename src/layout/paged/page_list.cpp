@@ -1,4 +1,4 @@
-#include "browsing/documents/page_list.h"
+#include "layout/paged/page_list.h"
 
 #include <algorithm>
 
