@@ -186,6 +186,12 @@ TEST_F(XPathTest, ReportsErrorsWhereTheyAre) {
   EXPECT_EQ(Outcome(*tree_, root_, std::string(400, '(') + "1" + std::string(400, ')')),
             "error compilation error (character 257): expression nested too deeply")
       << "an empty range quotes nothing";
+  // Past 65535 characters a 16-bit offset would wrap and name an early place: the place is unknown instead, and a
+  // syntax error, which counts from the token itself, still gives the true offset.
+  const std::string spaced = "1" + std::string(70000, ' ');
+  EXPECT_EQ(Outcome(*tree_, root_, spaced + "+"), "error parse error (unknown location): unexpected token '<EOF>'");
+  EXPECT_EQ(Outcome(*tree_, root_, spaced + "plus 2"),
+            "error syntax error at offset 70002: expected operator name, got 'plus'");
   std::string long_enough = "1";
   for (int index = 0; index < 200; ++index) long_enough += " + 1";
   EXPECT_EQ(Outcome(*tree_, root_, long_enough), "number 201");

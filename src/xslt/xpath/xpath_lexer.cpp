@@ -55,7 +55,10 @@ void XPathLexer::Consume() {
 
 void XPathLexer::RaiseSyntaxError(std::string_view message, const XPathToken& token) const {
   if (error_text_) {
-    *error_text_ = FromUtf8("syntax error at offset " + std::to_string(token.range.start + 1u) + ": ");
+    // The token's own place in the text, which its 16-bit range may not be able to hold.
+    const bool inside = token.text.data() >= text_.data() && token.text.data() <= text_.data() + text_.size();
+    const size_t offset = inside ? static_cast<size_t>(token.text.data() - text_.data()) : token.range.start;
+    *error_text_ = FromUtf8("syntax error at offset " + std::to_string(offset + 1) + ": ");
     *error_text_ += XPathFillQuotes(message, token.text);
   }
   RaiseError(STATUS_ERROR);
@@ -65,7 +68,7 @@ XPathToken XPathLexer::Make(XPathTokenKind kind, size_t start, size_t length) co
   XPathToken token;
   token.kind = kind;
   token.text = text_.substr(start, length);
-  token.range = {static_cast<uint16_t>(start), static_cast<uint16_t>(start + length)};
+  token.range = XPathSourceRange::Between(start, start + length);
   return token;
 }
 
@@ -88,7 +91,7 @@ XPathToken XPathLexer::Read() {
   if (start >= text_.size()) {
     XPathToken end;
     end.kind = XPathTokenKind::End;
-    end.range = {static_cast<uint16_t>(start), static_cast<uint16_t>(start)};
+    end.range = XPathSourceRange::Between(start, start);
     return end;
   }
   const auto take = [&](XPathTokenKind kind, size_t length) {
@@ -114,7 +117,7 @@ XPathToken XPathLexer::Read() {
     if (close == WideView::npos) RaiseSyntaxError("unterminated string literal", Make(XPathTokenKind::None, start, 0));
     position_ = close + 1;
     XPathToken literal = Make(XPathTokenKind::Literal, start + 1, close - start - 1);
-    literal.range = {static_cast<uint16_t>(start), static_cast<uint16_t>(close + 1)};
+    literal.range = XPathSourceRange::Between(start, close + 1);
     return literal;
   }
   if (c == u'.' && !IsAsciiDigit(At(start + 1)))
@@ -166,7 +169,7 @@ XPathToken XPathLexer::ReadName(size_t start, bool name_mode) {
   if (variable) {
     position_ = end;
     XPathToken reference = Make(XPathTokenKind::VariableReference, start + 1, end - start - 1);
-    reference.range.start = static_cast<uint16_t>(start);
+    reference.range = XPathSourceRange::Between(start, end);
     return reference;
   }
   if (text_[end - 1] == u':') {

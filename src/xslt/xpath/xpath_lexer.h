@@ -29,6 +29,16 @@ struct XPathSourceRange {
   uint16_t end = kUnknown;
 
   bool IsKnown() const { return start != kUnknown && end != kUnknown; }
+
+  /// Offsets are 16-bit: a range that reaches past them is unknown, so that no message names the wrong place.
+  static XPathSourceRange Between(size_t start, size_t end) {
+    if (start >= kUnknown || end >= kUnknown) return {};
+    return {static_cast<uint16_t>(start), static_cast<uint16_t>(end)};
+  }
+  /// A range that starts at `start` and ends where `range` ends.
+  static XPathSourceRange From(uint16_t start, size_t end) {
+    return start == kUnknown ? XPathSourceRange{} : Between(start, end);
+  }
 };
 
 /// A view into the source text, which must outlive it.

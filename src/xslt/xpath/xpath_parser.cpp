@@ -236,8 +236,7 @@ void XPathCompileContext::Expect(std::string_view punctuation, std::string_view 
 std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, bool top_level) {
   const ScopedValue nesting(nesting_, nesting_ + 1);
   if (nesting_ > kMaxNesting)
-    ReportCompileError("expression nested too deeply",
-                       {static_cast<uint16_t>(lexer_.position()), static_cast<uint16_t>(lexer_.position())});
+    ReportCompileError("expression nested too deeply", XPathSourceRange::Between(lexer_.position(), lexer_.position()));
   const ScopedValue saved_base(base_, stack_.size());
   while (true) {
     const XPathToken token = lexer_.Peek();
@@ -264,7 +263,7 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, 
     if (!HasOperand() && XPathTokenStartsPath(token)) {
       int depth = 1;
       std::unique_ptr<XPathValueExpr> path = ParseLocationPath(nullptr, false, depth);
-      Push(std::move(path), {token.range.start, static_cast<uint16_t>(lexer_.position())}, depth);
+      Push(std::move(path), XPathSourceRange::From(token.range.start, lexer_.position()), depth);
       continue;
     }
     if (HasOperand() && level >= 8 && token.IsKind(XPathTokenKind::Operator) &&
@@ -275,7 +274,7 @@ std::unique_ptr<XPathValueExpr> XPathCompileContext::ParseExpression(int level, 
       int depth = base->depth() + 1;
       lexer_.Consume();
       std::unique_ptr<XPathValueExpr> path = ParseLocationPath(std::move(base), token.Equals("//"), depth);
-      Push(std::move(path), {start, static_cast<uint16_t>(lexer_.position())}, depth);
+      Push(std::move(path), XPathSourceRange::From(start, lexer_.position()), depth);
       continue;
     }
     if (HasOperand() && token.IsKind(XPathTokenKind::Punctuation) && token.Equals("[")) {
