@@ -16,6 +16,7 @@
 #include "images/images_module.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
+#include "plugins/plugin_manager.h"
 #include "prefs/prefs_module.h"
 #include "security/security_module.h"
 #include "style/style_manager.h"
@@ -61,6 +62,7 @@ constexpr ModuleFactory kModules[] = {
     MakeModule<ScriptEngineModule>,
     MakeModule<JsPluginModule>,
     MakeModule<ActiveXModule>,
+    MakeModule<PluginManager>,
     MakeModule<VaspModule>,
     MakeModule<HotlistModule>,
     MakeModule<HistoryModule>,

@@ -347,7 +347,9 @@ void FramesDocument::UpdateVisitedLinks(const Url& url) {
   if (html_document_ && logical_document_ && !HasPendingInlineLoads()) GetDocRoot()->MarkLinksToUrl(this, url);
 }
 
-void FramesDocument::NotifyPlugins() { PluginManager::OnDocumentNavigated(*this); }
+void FramesDocument::NotifyPlugins() {
+  if (PluginManager* plugins = PluginManager::TryGet()) plugins->OnDocumentNavigated(*this);
+}
 
 void FramesDocument::PostConsoleMessage(WideView text, WideView more) const {
   torvi::PostConsoleMessage({.source = ConsoleSource::Html,

@@ -30,7 +30,10 @@ void DocumentManager::HandleCallback(MessageId message, MessageParam par1, Messa
     case MSG_HEADER_LOADED:
     case MSG_URL_DATA_REUSED:
     case MSG_URL_DATA_LOADED:
-    case MSG_URL_LOADING_FAILED: PluginManager::HandleLoadingMessage(message, par1, par2); [[fallthrough]];
+    case MSG_URL_LOADING_FAILED:
+      if (PluginManager* plugins = PluginManager::TryGet())
+        IgnoreStatus(static_cast<Status>(plugins->OnUrlEvent(message, par1)));
+      [[fallthrough]];
     case MSG_URL_LOADING_DONE:
     case MSG_URL_NEXT_PART: return HandleLoadingMessage(message, par1, par2);
     case MSG_PROCESS_QUEUED_LOADING:

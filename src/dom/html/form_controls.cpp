@@ -16,6 +16,7 @@
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"
 #include "plugins/activex/activex_content.h"
+#include "plugins/npapi/np_runtime.h"
 #include "script/heap/es_heap.h"
 
 namespace torvi {
@@ -296,6 +297,7 @@ DomObject* DomHTMLElement::GetEmbeddedScriptable() {
   if (JsPluginObject* plugin = HtmlObjectElementNode::GetPluginScriptable(*this)) return plugin;
   DomRuntime* runtime = GetDomRuntime();
   EsObject* control = runtime ? ActiveXScriptObjectFor(*element, *runtime) : nullptr;
+  if (!control && runtime) control = NpapiScriptObjectFor(*element, *runtime);
   return control ? DomObject::FromEngineObject(control) : nullptr;
 }
 

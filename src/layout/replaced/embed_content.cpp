@@ -10,6 +10,7 @@
 #include "foundation/strings/ascii.h"
 #include "layout/layout_context.h"
 #include "layout/layout_string_ids.h"
+#include "plugins/npapi/plugin_instance.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/script_prefs.h"
@@ -42,7 +43,12 @@ std::vector<std::pair<WideString, WideString>> ReadParameters(const HtmlElement&
 }  // namespace
 
 EmbedContent::EmbedContent() = default;
-EmbedContent::~EmbedContent() = default;
+EmbedContent::~EmbedContent() { DestroyInstance(); }
+
+void EmbedContent::DestroyInstance() {
+  PluginInstance* instance = std::exchange(instance_, nullptr);
+  if (PluginManager* plugins = PluginManager::TryGet(); plugins && instance) plugins->DestroyInstance(instance);
+}
 
 bool EmbedContent::IsHiddenByAttribute() const { return element().GetBoolAttr(HtmlAttr::Hidden); }
 
@@ -84,19 +90,20 @@ EmbedContent::State EmbedContent::SetupPlugin(FramesDocument& frames_doc) {
 
 EmbedContent::State EmbedContent::StartPlugin(FramesDocument& frames_doc, const Url& url,
                                               const ViewerDecision& decision) {
-  PaintDevice& device = *frames_doc.GetVisualDevice();
+  PluginManager* plugins = PluginManager::TryGet();
+  if (!plugins) return State::Placeholder;
   const Size size = box().GetContentRect().GetSize();
-  const Rect out_of_sight = device.ScaleSizeRectToScreen({-size.width, -size.height, size.width, size.height});
   const PluginRequest request{decision.application, decision.mime_type, ReadParameters(element(), size),
                               frames_doc.IsPluginWrapper(),
                               element().IsMatchingType(ElementType::Embed) && element().GetEmbedUrl().IsEmpty()};
-  instance_ = PluginManager::CreateInstance(frames_doc, element(), url, request);
+  instance_ = plugins->CreateInstance(frames_doc, element(), url, request);
   if (!instance_) return State::Placeholder;
 
-  window_ = device.AddPluginWindow(out_of_sight, false);
-  instance_->SetWindow(out_of_sight, true);
+  // The source's data goes to the plug-in as its first stream.
+  if (url.IsEmpty() || IsError(instance_->NewUrlStream(url, false, nullptr, false))) return State::Running;
   const bool trusts_server = !url.MimeType().empty() && !EqualsIgnoreCase(url.MimeType(), kUnspecificType);
-  if (!url.IsEmpty()) IgnoreStatus(instance_->OpenStream(url, trusts_server ? url.MimeType() : decision.mime_type));
+  if (!url.IsLoading() || url.HttpResponseCode() > 0)
+    IgnoreStatus(instance_->OnUrlHeaders(url.Id(), trusts_server ? url.MimeType() : decision.mime_type));
   return State::Running;
 }
 
@@ -117,22 +124,24 @@ EmbedContent::State EmbedContent::PlaySound(FramesDocument& frames_doc, const Ur
 
 void EmbedContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
   if (IsHiddenByAttribute()) return;
-  if (state_ == State::Placeholder) {
+  if (state_ == State::Placeholder || (instance_ && instance_->HasFailedStart())) {
     const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt);
     return PaintPlaceholder(device, alt ? WideString(*alt) : GetLanguageString(kStringPluginPlaceholder));
   }
   if (!instance_) return;
-  const Rect in_view = box().GetContentRect().Offset(device.GetTranslation() - device.GetScrollPosition());
-  const Rect pixels = device.ScaleRectToScreen(in_view);
-  instance_->SetWindow(pixels, true);
+  const Rect content = box().GetContentRect();
+  IgnoreStatus(instance_->SetWindow(content.Offset(device.GetTranslation()), true));
+  instance_->Paint(device, content);
   if (!window_) return;
+  const Rect in_view = content.Offset(device.GetTranslation() - device.GetScrollPosition());
+  const Rect pixels = device.ScaleRectToScreen(in_view);
   device.MovePluginWindow(*window_, pixels);
   device.ShowPluginWindow(*window_, true);
   if (box().IsInFixedBox()) device.SetPluginWindowFixed(*window_);
 }
 
 void EmbedContent::Hide(FramesDocument& frames_doc, HtmlElement&) {
-  instance_.reset();
+  DestroyInstance();
   PluginWindow* window = std::exchange(window_, nullptr);
   if (PaintDevice* device = frames_doc.GetVisualDevice(); device && window) device->RemovePluginWindow(*window);
 }

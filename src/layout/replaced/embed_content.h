@@ -32,7 +32,10 @@ class EmbedContent final : public ReplacedContent {
   State StartPlugin(FramesDocument& frames_doc, const Url& url, const ViewerDecision& decision);
   State PlaySound(FramesDocument& frames_doc, const Url& url) const;
 
-  std::unique_ptr<PluginInstance> instance_;
+  void DestroyInstance();
+
+  /// The plug-in manager owns it.
+  PluginInstance* instance_ = nullptr;
   /// The document's paint device owns it.
   PluginWindow* window_ = nullptr;
   State state_ = State::Undecided;

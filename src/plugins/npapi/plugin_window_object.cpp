@@ -1,0 +1,158 @@
+#include "plugins/npapi/plugin_window_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/paint_device.h"
+#include "foundation/time/clock.h"
+#include "images/bitmap.h"
+#include "plugins/npapi/plugin_instance.h"
+
+namespace torvi {
+namespace {
+
+constexpr int32_t kNoTimer = -1;
+constexpr int32_t kFocusQuestion = 1;
+
+enum class PointerKind : int32_t { Move = 0, Press = 1, Release = 2, Wheel = 3 };
+
+}  // namespace
+
+PluginWindowObject::PluginWindowObject(PluginInstance& instance) : instance_(instance) {}
+
+PluginWindowObject::~PluginWindowObject() = default;
+
+int16_t PluginWindowObject::Send(int32_t type, std::initializer_list<int32_t> words, void* pixels) {
+  NpEvent event{type, {}, pixels};
+  std::copy_n(words.begin(), std::min<size_t>(words.size(), std::size(event.words)), event.words);
+  return instance_.SendEvent(event);
+}
+
+int32_t PluginWindowObject::WantsKeys() {
+  if (!keys_asked_) {
+    keys_asked_ = true;
+    keys_answer_ = Send(NpEventFocus, {kFocusQuestion}) != 0;
+    return keys_answer_ ? 1 : 0;
+  }
+  return active_ && keys_answer_ ? 1 : 0;
+}
+
+void PluginWindowObject::RequestFocus(int32_t) {
+  // Focus reaches the plug-in as activation once it said it takes keys.
+  if (!keys_answer_ || active_) return;
+  active_ = true;
+  Send(NpEventActivate, {1});
+}
+
+NpSurfaceInfo PluginWindowObject::GetSurfaceInfo() {
+  if (surface_)
+    return {surface_->Width(), surface_->Height(), BytesPerPixel(surface_->Format()), surface_->GetBytesPerLine(),
+            NpPixelArgb8888};
+  constexpr int kBytesPerPixel = 4;
+  return {size_.width, size_.height, kBytesPerPixel, size_.width * kBytesPerPixel, NpPixelArgb8888};
+}
+
+int32_t PluginWindowObject::CreateSurface(int32_t pixel_format) {
+  if (surface_) return pixel_format == NpPixelArgb8888 ? STATUS_OK : STATUS_ERROR;
+  // The only format that the painter blends onto the screen.
+  if (pixel_format != NpPixelArgb8888) return STATUS_NOT_SUPPORTED;
+  surface_ = Bitmap::Create({std::max(size_.width, 0), std::max(size_.height, 0)}, PixelFormat::Argb8888);
+  if (!surface_) return STATUS_NO_MEMORY;
+  if (size_.width > 0 && size_.height > 0 && !surface_->GetPointer()) {
+    surface_.reset();
+    return STATUS_NOT_SUPPORTED;
+  }
+  return STATUS_OK;
+}
+
+void PluginWindowObject::FreeSurface() { surface_.reset(); }
+
+void* PluginWindowObject::GetSurfaceBits() { return surface_ ? surface_->GetPointer() : nullptr; }
+
+void PluginWindowObject::ResizeSurface(Size size) {
+  size_ = size;
+  if (!surface_ || surface_->GetSize() == size) return;
+  surface_.reset();
+  IgnoreStatus(static_cast<Status>(CreateSurface(NpPixelArgb8888)));
+}
+
+void PluginWindowObject::GetClipboardText(char16_t* buffer, int32_t size) {
+  if (buffer && size > 0) buffer[0] = u'\0';
+}
+
+// Timers: one engine timer for the earliest of the plug-in's.
+
+int32_t PluginWindowObject::ScheduleTimer(int32_t milliseconds) {
+  const double due = GetRuntimeMS() + std::max(milliseconds, 0);
+  timer_.Stop();
+  const auto later = std::find_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.due_ms > due; });
+  timers_.insert(later, {due, next_timer_id_});
+  StartFirstTimer();
+  return next_timer_id_++;
+}
+
+int32_t PluginWindowObject::CancelTimer(int32_t id) {
+  timer_.Stop();
+  int32_t left = 0;
+  const auto found = std::find_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.id == id; });
+  if (found != timers_.end()) {
+    left = std::max(0, static_cast<int32_t>(found->due_ms - GetRuntimeMS()));
+    timers_.erase(found);
+  }
+  StartFirstTimer();
+  return left;
+}
+
+void PluginWindowObject::StartFirstTimer() {
+  if (timers_.empty()) return;
+  const double delay = timers_.front().due_ms - GetRuntimeMS();
+  timer_.Start(delay > 0 ? static_cast<uint32_t>(delay) : 0);
+}
+
+void PluginWindowObject::OnTimeOut(Timer*) {
+  if (timers_.empty()) return;
+  const int32_t id = timers_.front().id;
+  timers_.pop_front();
+  StartFirstTimer();
+  Send(NpEventTimer, {id});
+}
+
+// Painting and the pointer.
+
+void PluginWindowObject::Paint(PaintDevice& device, const Rect& destination) {
+  if (size_.width <= 0 || size_.height <= 0) return;
+  void* pixels = surface_ ? surface_->GetPointer() : nullptr;
+  Send(NpEventPaint, {0, 0, size_.width, size_.height}, pixels);
+  if (surface_) device.BlitImage(*surface_, surface_->Bounds(), destination);
+}
+
+bool PluginWindowObject::OnPointer(PluginPointerAction action, Point point, int button, int extra) {
+  if (point.x < 0 || point.y < 0 || point.x >= size_.width || point.y >= size_.height) return false;
+  int32_t buttons = button == 0 ? 1 : button == 1 ? 2 : 3;
+  PointerKind kind = PointerKind::Press;
+  switch (action) {
+    case PluginPointerAction::Press: extra = 1; break;
+    case PluginPointerAction::Release:
+      kind = PointerKind::Release;
+      extra = 0;
+      break;
+    case PluginPointerAction::Move:
+      kind = PointerKind::Move;
+      buttons = 4;
+      extra = 0;
+      break;
+    case PluginPointerAction::Wheel:
+      kind = PointerKind::Wheel;
+      buttons = 4;
+      break;
+    case PluginPointerAction::DoublePress: extra = 2; break;
+  }
+  const bool handled = Send(NpEventPointer, {static_cast<int32_t>(kind), point.x, point.y, buttons, extra}) != 0;
+  if (action == PluginPointerAction::Press) {
+    WantsKeys();
+    RequestFocus(0);
+  }
+  return handled;
+}
+
+}  // namespace torvi

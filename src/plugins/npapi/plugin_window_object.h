@@ -1,0 +1,69 @@
+// The plug-in's window on this device: its drawing surface, its timers and the events that it is sent.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "foundation/messages/timer.h"
+#include "platform/geometry.h"
+#include "plugins/npapi/npapi_types.h"
+
+namespace torvi {
+
+class Bitmap;
+class PaintDevice;
+class PluginInstance;
+
+/// Pointer actions as the window object is given them.
+enum class PluginPointerAction { Press = 8, Release = 9, Move = 11, Wheel = 15, DoublePress = 29 };
+
+class PluginWindowObject final : public NpWindowInterface, private TimerListener {
+ public:
+  explicit PluginWindowObject(PluginInstance& instance);
+  ~PluginWindowObject() override;
+
+  int32_t WantsKeys() override;
+  void RequestFocus(int32_t reason) override;
+  NpSurfaceInfo GetSurfaceInfo() override;
+  int32_t CreateSurface(int32_t pixel_format) override;
+  void FreeSurface() override;
+  void* GetSurfaceBits() override;
+  int32_t ScheduleTimer(int32_t milliseconds) override;
+  int32_t CancelTimer(int32_t id) override;
+  void NotifyUi(int32_t) override {}
+  /// The device gives plug-ins no clipboard.
+  int32_t ClipboardHasText() override { return 0; }
+  void SetClipboardText(const char16_t*) override {}
+  void GetClipboardText(char16_t* buffer, int32_t size) override;
+
+  /// The window's size, in document units.
+  void ResizeSurface(Size size);
+  Size GetSize() const { return size_; }
+  /// Sends a paint event for the window and puts what the plug-in drew at `destination` of the device.
+  void Paint(PaintDevice& device, const Rect& destination);
+  /// `point` is relative to the window. False when the action is not the plug-in's.
+  bool OnPointer(PluginPointerAction action, Point point, int button, int extra);
+
+ private:
+  struct PendingTimer {
+    double due_ms;
+    int32_t id;
+  };
+
+  void OnTimeOut(Timer* timer) override;
+  void StartFirstTimer();
+  int16_t Send(int32_t type, std::initializer_list<int32_t> words, void* pixels = nullptr);
+
+  PluginInstance& instance_;
+  Timer timer_{this};
+  std::list<PendingTimer> timers_;
+  int32_t next_timer_id_ = 0;
+  std::unique_ptr<Bitmap> surface_;
+  Size size_;
+  bool keys_asked_ = false;
+  bool keys_answer_ = false;
+  bool active_ = false;
+};
+
+}  // namespace torvi

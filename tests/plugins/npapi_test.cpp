@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "page_script.h"
+#include "plugins/npapi/plugin_instance.h"
+#include "plugins/npapi/plugin_memory.h"
+#include "plugins/plugin_manager.h"
+#include "prefs/collections/display_prefs.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+TEST(PluginMemoryTest, GrowsByAFifthAtThreeQuartersAndFreesOnlyWhatItGave) {
+  PluginMemorySet set;
+  std::vector<void*> blocks;
+  std::vector<size_t> buckets;
+  for (int i = 0; i < 153; ++i) {
+    blocks.push_back(set.Allocate(8));
+    buckets.push_back(set.BucketCount());
+  }
+  EXPECT_EQ(buckets[0], 170u);
+  EXPECT_EQ(buckets[126], 170u);
+  EXPECT_EQ(buckets[127], 204u);  // the 128th block: 128 >= 127.5
+  EXPECT_EQ(buckets[151], 204u);
+  EXPECT_EQ(buckets[152], 244u);  // the 153rd: 153 >= 153
+  for (void* block : blocks) EXPECT_TRUE(set.Holds(block));
+
+  int foreign = 0;
+  set.Free(&foreign);
+  EXPECT_EQ(set.Count(), 153u);
+  set.Free(blocks[5]);
+  EXPECT_EQ(set.Count(), 152u);
+  EXPECT_FALSE(set.Holds(blocks[5]));
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+constexpr std::string_view kManifest =
+    "[Version]\nProductName=Test plug-in\nFileDescription=Draws and streams\n"
+    "MIMEType=application/x-torvi-plugin\nFileExtents=tvp\nFileOpenName=Test plug-in files\n";
+
+class NpapiPageTest : public PageTest {
+ protected:
+  NpapiPageTest() { Install(true); }
+
+  /// With `listed`, the test plug-in is in the device's plug-in folder, announced by its manifest.
+  void Install(bool listed) {
+    CloseTab();
+    RestartEngine([&] {
+      if (!listed) {
+        std::filesystem::remove(device_.HostPath(u"plugins\\testplugin.manifest", Folder::Resources));
+        return;
+      }
+      device_.WriteFile(u"plugins\\testplugin.dll", ReadHostFile(TEST_PLUGIN_PATH), Folder::Resources);
+      device_.WriteFile(u"plugins\\testplugin.manifest", kManifest, Folder::Resources);
+    });
+    OpenNewTab();
+  }
+
+  std::string Run(std::string_view script) { return RunPageScript(Doc(), script); }
+  std::string Log() { return Run("document.getElementById('p').log"); }
+  void Show(const std::string& path) {
+    LoadUrl(server_.Address(path));
+    Settle();
+    RunMessagesUntil([&] { return Log().find("destroy") != std::string::npos; });
+  }
+
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    const std::string path = exchange.Path();
+    const auto page = [&](const std::string& body) { exchange.Respond(body, "Content-Type: text/html\r\n"); };
+    if (path == "/data") return exchange.Respond("nine char", "Content-Type: application/x-torvi-plugin\r\n");
+    if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
+    if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
+    if (path == "/embed")
+      return page(
+          "<body style='margin:0'><embed id=p src=/data width=60 height=40 color=3366CC"
+          " Color=FFFFFF data=/ignored></body>");
+    if (path == "/chunks")
+      return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 chunk=4></body>");
+    if (path == "/nosource")
+      return page("<embed id=p type=application/x-torvi-plugin width=60 height=40><p id=after>after</p>");
+    if (path == "/foreign")
+      return page("<embed id=p src=http://localhost:" + std::to_string(server_.Port()) + "/data width=60 height=40>");
+    if (path == "/failing")
+      return page("<embed id=p type=application/x-torvi-plugin fail width=60 height=40 alt=fallback>");
+    page("<title>plain</title>");
+  }};
+};
+
+TEST_F(NpapiPageTest, TheSourceStreamsInItsCallsOrderAndThePluginDrawsIntoItsWindow) {
+  Show("/embed");
+  EXPECT_EQ(Log(), "new|window|stream:/data:application/x-torvi-plugin|headers|ready|write:9|destroy:0");
+  EXPECT_EQ(Run("document.getElementById('p').streamed"), "nine char");
+  // A repeated name is passed once, in its first spelling; DATA goes as SRC.
+  EXPECT_EQ(Run("document.getElementById('p').args"), "id=p&src=/data&width=60&height=40&color=3366CC&SRC=/ignored");
+  Settle();
+  EXPECT_EQ(PixelAt({30, 20}), 0x3366CCu);
+  EXPECT_EQ(PixelAt({59, 39}), 0x3366CCu);
+  EXPECT_NE(PixelAt({61, 20}), 0x3366CCu);
+}
+
+TEST_F(NpapiPageTest, AWriteReadyLimitCutsTheDataIntoPieces) {
+  Show("/chunks");
+  EXPECT_EQ(Log(),
+            "new|window|stream:/data:application/x-torvi-plugin|headers|ready|write:4|ready|write:4|ready|"
+            "write:1|destroy:0");
+  EXPECT_EQ(Run("document.getElementById('p').streamed"), "nine char");
+}
+
+TEST_F(NpapiPageTest, ScriptsCallItsMethodsAndReadAndWriteItsProperties) {
+  LoadUrl(server_.Address("/nosource"));
+  Settle();
+  RunMessagesUntil([&] { return Log().find("window") != std::string::npos; });
+  EXPECT_EQ(Run("var p = document.getElementById('p'); [p.add(2, 3, 4), p.echo('back'), p.greeting].join()"),
+            "9,back,hello");
+  EXPECT_EQ(Run("p.greeting = 'hi'; p.greeting"), "hi");
+  // Numbers always arrive as doubles; objects and null as such.
+  EXPECT_EQ(Run("[p.kind(1), p.kind('a'), p.kind(null), p.kind(true), p.kind(p), p.kind()].join()"),
+            "double,string,null,bool,object,none");
+  EXPECT_EQ(Run("p.add === p.add && typeof p.add"), "function");
+  EXPECT_EQ(Run("String(p.unknownMember)"), "undefined");
+  // What the plug-in reports as its exception reaches the script as one.
+  EXPECT_EQ(Run("(function () { try { p.fail(); return 'returned'; } catch (e) { return 'threw ' + e; } })()"),
+            "threw the plug-in refused");
+}
+
+TEST_F(NpapiPageTest, ADownloadStreamsFromTheServerAndEndsWithANotification) {
+  LoadUrl(server_.Address("/nosource"));
+  Settle();
+  RunMessagesUntil([&] { return Log().find("window") != std::string::npos; });
+  for (const auto& [path, expected, data] :
+       {std::tuple("/more", "stream:/more:text/plain|headers|ready|write:6|destroy:0|notify:/more:0", "second"),
+        std::tuple("/missing", "notify:/missing:1", "")}) {
+    SCOPED_TRACE(path);
+    Run("p = document.getElementById('p'); p.request('" + std::string(path) + "')");
+    const std::string before = Log();
+    RunMessagesUntil([&] { return Log().find("notify:" + std::string(path)) != std::string::npos; });
+    const std::string log = Log();
+    EXPECT_EQ(log.substr(std::min(log.size(), before.size() + 1)), expected);
+  }
+  EXPECT_EQ(Run("p.streamed"), "second");
+}
+
+TEST_F(NpapiPageTest, ThePluginRunsScriptsOfThePageButNoScriptAddressForDataOfAnotherHost) {
+  Show("/foreign");
+  ASSERT_NE(Log().find("stream:/data"), std::string::npos);
+  Run("var p = document.getElementById('p'); p.evaluate('window.marker = \"from the plug-in\"; 6 * 7')");
+  RunMessagesUntil([&] { return Run("p.evaluated") != "nothing"; });
+  EXPECT_EQ(Run("p.evaluated"), "42");
+  EXPECT_EQ(Run("window.marker"), "from the plug-in");
+
+  // Its data came from another host than the page: it may not run script addresses in the page.
+  Run("p.request('javascript:window.marker = \"by address\"')");
+  RunMessagesUntil(
+      [&] { return Log().find("refused") != std::string::npos || Run("String(window.marker)") == "by address"; });
+  EXPECT_NE(Run("String(window.marker)"), "by address");
+  EXPECT_NE(Log().find("refused:1"), std::string::npos);
+}
+
+TEST_F(NpapiPageTest, AScriptAddressRunsForAPluginOfThePagesOwnServer) {
+  Show("/embed");
+  Run("var p = document.getElementById('p'); p.request('javascript:window.marker = \"by address\"; \"text\"')");
+  RunMessagesUntil([&] {
+    return Log().find("notify:javascript") != std::string::npos || Run("String(window.marker)") == "by address";
+  });
+  RunMessagesUntil([&] { return Run("p.streamed").find("text") != std::string::npos; });
+  EXPECT_EQ(Run("String(window.marker)"), "by address");
+  // Its result came to the plug-in as a stream of its own.
+  EXPECT_EQ(Run("p.streamed"), "nine chartext");
+}
+
+TEST_F(NpapiPageTest, APluginThatFailsToStartLeavesTheElementToItsFallback) {
+  LoadUrl(server_.Address("/failing"));
+  Settle();
+  RunMessagesUntil([] { return PluginManager::Get().Instances().front()->HasFailedStart(); });
+  Settle();
+  EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
+  // The element shows its alternative text where the plug-in would have drawn.
+  EXPECT_NE(PixelAt({30, 20}), 0x20A040u);
+}
+
+TEST_F(NpapiPageTest, NoInstanceStartsWhenThePluginIsNotListedOrPluginsAreOff) {
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 0), STATUS_OK);
+  LoadUrl(server_.Address("/nosource"));
+  Settle();
+  EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
+  EXPECT_TRUE(PluginManager::Get().Instances().empty());
+  ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 1), STATUS_OK);
+
+  Install(false);
+  LoadUrl(server_.Address("/nosource"));
+  Settle();
+  EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
+  EXPECT_TRUE(PluginManager::Get().Instances().empty());
+}
+
+}  // namespace
+}  // namespace torvi

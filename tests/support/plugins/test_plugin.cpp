@@ -1,0 +1,331 @@
+// A plug-in library for the tests, of the type "application/x-torvi-plugin". It writes down every call that the
+// browser makes, fills its window with the colour of its "color" argument, and offers scripts an object:
+//   log        the calls so far, such as "new|window|stream:/data|ready|write:9|destroy:0|notify:0"
+//   streamed   the data of its streams, as it arrived
+//   args       its arguments, "name=value" joined by "&"
+//   greeting   a property that scripts may set
+//   add(...)   the sum of its arguments;  echo(x) x;  kind(x) the type in which x arrived
+//   request(url[, target])  asks for the address from its next timer, with a notification
+//   evaluate(text)          runs the text in the page from its next timer; the result is in "evaluated"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plugins/npapi/npapi_types.h"
+
+namespace {
+
+const NPNetscapeFuncs* browser = nullptr;
+
+struct Instance {
+  NPP npp = nullptr;
+  std::string log;
+  std::string streamed;
+  std::string args;
+  std::string greeting = "hello";
+  std::string evaluated = "nothing";
+  uint32_t color = 0xFF20A040;
+  int32_t chunk = 0x0FFFFFFF;
+  std::string pending_url;
+  std::string pending_target;
+  bool has_pending_request = false;
+  std::string pending_script;
+  NpWindowInterface* window = nullptr;
+  NPObject* object = nullptr;
+  int paints = 0;
+};
+
+void Note(Instance& instance, const std::string& entry) {
+  if (!instance.log.empty()) instance.log += '|';
+  instance.log += entry;
+}
+
+/// The path of an address, which the tests know without the server's port.
+std::string PathOf(const char* url) {
+  std::string text = url ? url : "";
+  const size_t scheme = text.find("://");
+  if (scheme == std::string::npos) return text;
+  const size_t path = text.find('/', scheme + 3);
+  return path == std::string::npos ? "/" : text.substr(path);
+}
+
+std::string StringOf(const NPVariant& value) {
+  switch (value.type) {
+    case NPVariantType_String:
+      return std::string(value.value.stringValue.UTF8Characters, value.value.stringValue.UTF8Length);
+    case NPVariantType_Double: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", value.value.doubleValue);
+      return text;
+    }
+    case NPVariantType_Int32: return std::to_string(value.value.intValue);
+    case NPVariantType_Bool: return value.value.boolValue ? "true" : "false";
+    case NPVariantType_Null: return "null";
+    case NPVariantType_Object: return "object";
+    default: return "undefined";
+  }
+}
+
+void SetString(NPVariant* result, const std::string& text) {
+  auto* characters = static_cast<char*>(browser->memalloc(static_cast<uint32_t>(text.size())));
+  std::memcpy(characters, text.data(), text.size());
+  result->type = NPVariantType_String;
+  result->value.stringValue = {characters, static_cast<uint32_t>(text.size())};
+}
+
+// The scriptable object.
+
+struct ScriptObject : NPObject {
+  Instance* instance;
+};
+
+Instance& OwnerOf(NPObject* object) { return *static_cast<ScriptObject*>(object)->instance; }
+
+std::string NameOf(NPIdentifier identifier) {
+  if (!browser->identifierisstring(identifier)) return std::to_string(browser->intfromidentifier(identifier));
+  char* name = browser->utf8fromidentifier(identifier);
+  std::string text = name ? name : "";
+  browser->memfree(name);
+  return text;
+}
+
+NPObject* Allocate(NPP, NPClass*) { return new ScriptObject; }
+void Deallocate(NPObject* object) { delete static_cast<ScriptObject*>(object); }
+
+bool HasMethod(NPObject*, NPIdentifier name) {
+  const std::string text = NameOf(name);
+  return text == "add" || text == "echo" || text == "kind" || text == "request" || text == "evaluate" || text == "fail";
+}
+
+bool HasProperty(NPObject*, NPIdentifier name) {
+  const std::string text = NameOf(name);
+  return text == "log" || text == "streamed" || text == "args" || text == "greeting" || text == "evaluated" ||
+         text == "paints";
+}
+
+bool GetProperty(NPObject* object, NPIdentifier name, NPVariant* result) {
+  Instance& instance = OwnerOf(object);
+  const std::string text = NameOf(name);
+  if (text == "paints") {
+    result->type = NPVariantType_Int32;
+    result->value.intValue = instance.paints;
+    return true;
+  }
+  const std::string* value = text == "log"         ? &instance.log
+                             : text == "streamed"  ? &instance.streamed
+                             : text == "args"      ? &instance.args
+                             : text == "greeting"  ? &instance.greeting
+                             : text == "evaluated" ? &instance.evaluated
+                                                   : nullptr;
+  if (!value) return false;
+  SetString(result, *value);
+  return true;
+}
+
+bool SetProperty(NPObject* object, NPIdentifier name, const NPVariant* value) {
+  if (NameOf(name) != "greeting") return false;
+  OwnerOf(object).greeting = StringOf(*value);
+  return true;
+}
+
+bool Invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t count, NPVariant* result) {
+  Instance& instance = OwnerOf(object);
+  const std::string method = NameOf(name);
+  if (method == "add") {
+    double sum = 0;
+    for (uint32_t i = 0; i < count; ++i) sum += args[i].type == NPVariantType_Double ? args[i].value.doubleValue : 0;
+    result->type = NPVariantType_Double;
+    result->value.doubleValue = sum;
+    return true;
+  }
+  if (method == "echo") {
+    SetString(result, count ? StringOf(args[0]) : "");
+    return true;
+  }
+  if (method == "kind") {
+    static const char* const kinds[] = {"void", "null", "bool", "int32", "double", "string", "object"};
+    SetString(result, count ? kinds[args[0].type] : "none");
+    return true;
+  }
+  if (method == "fail") {
+    browser->setexception(object, "the plug-in refused");
+    return false;
+  }
+  if (method == "request" && count >= 1) {
+    instance.pending_url = StringOf(args[0]);
+    instance.pending_target = count >= 2 ? StringOf(args[1]) : "";
+    instance.has_pending_request = true;
+  } else if (method == "evaluate" && count >= 1) {
+    instance.pending_script = StringOf(args[0]);
+  } else {
+    return false;
+  }
+  // Calls into the page wait for the plug-in's own time.
+  if (instance.window) instance.window->ScheduleTimer(0);
+  result->type = NPVariantType_Void;
+  return true;
+}
+
+NPClass kScriptClass = {3,       Allocate,    Deallocate,  nullptr,     HasMethod, Invoke,
+                        nullptr, HasProperty, GetProperty, SetProperty, nullptr};
+
+// The plug-in's functions.
+
+Instance* Of(NPP npp) { return static_cast<Instance*>(npp->pdata); }
+
+NPError New(NPMIMEType, NPP npp, uint16_t mode, int16_t argc, char* argn[], char* argv[], NPSavedData*) {
+  auto* instance = new Instance;
+  instance->npp = npp;
+  npp->pdata = instance;
+  for (int16_t i = 0; i < argc; ++i) {
+    const std::string name = argn[i], value = argv[i] ? argv[i] : "";
+    if (!instance->args.empty()) instance->args += '&';
+    instance->args += name + "=" + value;
+    if (name == "color") instance->color = 0xFF000000u | static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    if (name == "chunk") instance->chunk = std::stoi(value);
+    if (name == "fail") {
+      delete instance;
+      npp->pdata = nullptr;
+      return NPERR_GENERIC_ERROR;
+    }
+  }
+  Note(*instance, mode == NP_FULL ? "new:full" : "new");
+  return NPERR_NO_ERROR;
+}
+
+NPError Destroy(NPP npp, NPSavedData**) {
+  Instance* instance = Of(npp);
+  if (!instance) return NPERR_NO_ERROR;
+  if (instance->object) browser->releaseobject(instance->object);
+  delete instance;
+  npp->pdata = nullptr;
+  return NPERR_NO_ERROR;
+}
+
+NPError SetWindow(NPP npp, NPWindow* window) {
+  Instance& instance = *Of(npp);
+  if (instance.log.find("window") == std::string::npos) Note(instance, "window");
+  instance.window = window && window->window ? *static_cast<NpWindowInterface**>(window->window) : nullptr;
+  if (instance.window && !instance.window->GetSurfaceBits()) instance.window->CreateSurface(NpPixelArgb8888);
+  return NPERR_NO_ERROR;
+}
+
+NPError NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool, uint16_t* stype) {
+  Note(*Of(npp), "stream:" + PathOf(stream->url) + ":" + (type ? type : "") + (*stype == NP_ASFILEONLY ? ":file" : ""));
+  if (stream->headers && std::strncmp(stream->headers, "HTTP/1.1 200 OK\n", 16) == 0) Note(*Of(npp), "headers");
+  return NPERR_NO_ERROR;
+}
+
+int32_t WriteReady(NPP npp, NPStream*) {
+  Note(*Of(npp), "ready");
+  return Of(npp)->chunk;
+}
+
+int32_t Write(NPP npp, NPStream*, int32_t, int32_t length, void* buffer) {
+  Instance& instance = *Of(npp);
+  Note(instance, "write:" + std::to_string(length));
+  instance.streamed.append(static_cast<const char*>(buffer), length);
+  return length;
+}
+
+void StreamAsFile(NPP npp, NPStream*, const char* path) {
+  Instance& instance = *Of(npp);
+  Note(instance, "file");
+  if (FILE* file = std::fopen(path, "rb")) {
+    char block[256];
+    for (size_t read; (read = std::fread(block, 1, sizeof block, file)) > 0;) instance.streamed.append(block, read);
+    std::fclose(file);
+  }
+}
+
+NPError DestroyStream(NPP npp, NPStream*, NPReason reason) {
+  Note(*Of(npp), "destroy:" + std::to_string(reason));
+  return NPERR_NO_ERROR;
+}
+
+void UrlNotify(NPP npp, const char* url, NPReason reason, void*) {
+  Note(*Of(npp), "notify:" + PathOf(url) + ":" + std::to_string(reason));
+}
+
+void RunPending(Instance& instance) {
+  if (instance.has_pending_request) {
+    instance.has_pending_request = false;
+    const NPError error =
+        browser->geturlnotify(instance.npp, instance.pending_url.c_str(),
+                              instance.pending_target.empty() ? nullptr : instance.pending_target.c_str(), nullptr);
+    if (error != NPERR_NO_ERROR) Note(instance, "refused:" + std::to_string(error));
+  }
+  if (!instance.pending_script.empty()) {
+    NPObject* window = nullptr;
+    browser->getvalue(instance.npp, NPNVWindowNPObject, &window);
+    NPString script{instance.pending_script.c_str(), static_cast<uint32_t>(instance.pending_script.size())};
+    NPVariant result{};
+    instance.evaluated =
+        window && browser->evaluate(instance.npp, window, &script, &result) ? StringOf(result) : "failed";
+    browser->releasevariantvalue(&result);
+    if (window) browser->releaseobject(window);
+    instance.pending_script.clear();
+  }
+}
+
+int16_t HandleEvent(NPP npp, void* data) {
+  Instance& instance = *Of(npp);
+  const NpEvent& event = *static_cast<const NpEvent*>(data);
+  if (event.type == NpEventTimer) {
+    RunPending(instance);
+    return 1;
+  }
+  if (event.type != NpEventPaint || !instance.window || !event.pixels) return 0;
+  const NpSurfaceInfo info = instance.window->GetSurfaceInfo();
+  auto* row = static_cast<uint8_t*>(event.pixels);
+  for (int y = 0; y < event.words[3]; ++y, row += info.bytes_per_row) {
+    auto* pixels = reinterpret_cast<uint32_t*>(row);
+    for (int x = 0; x < event.words[2]; ++x) pixels[x] = instance.color;
+  }
+  ++instance.paints;
+  return 1;
+}
+
+NPError GetValue(NPP npp, int32_t variable, void* value) {
+  Instance* instance = Of(npp);
+  if (variable != NPPVpluginScriptableNPObject || !instance) return NPERR_GENERIC_ERROR;
+  if (!instance->object) {
+    instance->object = browser->createobject(npp, &kScriptClass);
+    if (!instance->object) return NPERR_OUT_OF_MEMORY_ERROR;
+    static_cast<ScriptObject*>(instance->object)->instance = instance;
+  }
+  *static_cast<NPObject**>(value) = browser->retainobject(instance->object);
+  return NPERR_NO_ERROR;
+}
+
+NPError SetValue(NPP, int32_t, void*) { return NPERR_NO_ERROR; }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) NPError NP_Initialize(const NPNetscapeFuncs* functions,
+                                                                        NPPluginFuncs* table) {
+  if (!functions || !table) return NPERR_INVALID_INSTANCE_ERROR;
+  browser = functions;
+  table->version = 17;
+  table->newp = New;
+  table->destroy = Destroy;
+  table->setwindow = SetWindow;
+  table->newstream = NewStream;
+  table->destroystream = DestroyStream;
+  table->asfile = StreamAsFile;
+  table->writeready = WriteReady;
+  table->write = Write;
+  table->event = HandleEvent;
+  table->urlnotify = UrlNotify;
+  table->getvalue = GetValue;
+  table->setvalue = SetValue;
+  return NPERR_NO_ERROR;
+}
+
+extern "C" __attribute__((visibility("default"))) NPError NP_Shutdown() {
+  browser = nullptr;
+  return NPERR_NO_ERROR;
+}
