@@ -17,6 +17,7 @@
 #include "dom/nodes/node_prototypes.h"
 #include "dom/range/dom_range.h"
 #include "dom/range/dom_selection.h"
+#include "dom/range/dom_text_range.h"
 #include "dom/traversal/dom_traversal.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
@@ -53,6 +54,8 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::XmlSerializer: return DomDOMParserPrototypeMethods(prototype);
     case DomPrototype::Range: return DomRangePrototypeMethods();
     case DomPrototype::Selection: return DomSelectionPrototypeMethods();
+    case DomPrototype::SelectionRangeMaker: return DomDocumentSelectionPrototypeMethods();
+    case DomPrototype::TextRange: return DomTextRangePrototypeMethods();
     case DomPrototype::TreeWalker:
     case DomPrototype::NodeIterator: return DomTraversalPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();

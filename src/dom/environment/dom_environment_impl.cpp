@@ -275,7 +275,10 @@ Status DomEnvironmentImpl::GetNodeObjectWithOwner(HtmlElement& element, DomDocum
 void DomEnvironmentImpl::ReleaseNodes() {
   // The node objects may outlive the tree in scripts' hands, but no longer reach into it.
   LogicalDocument* logical = frames_document_ ? frames_document_->GetLogicalDocument() : nullptr;
-  if (logical && logical->root()) DomNode::DetachNodes(*logical->root());
+  if (logical && logical->root()) {
+    if (events_) events_->TreeFreed(*logical->root());
+    DomNode::DetachNodes(*logical->root());
+  }
   document_ = nullptr;
 }
 

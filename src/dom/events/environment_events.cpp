@@ -352,6 +352,10 @@ Status DomEnvironmentEvents::ElementRemovalStarting(HtmlElement& element) {
   return status;
 }
 
+void DomEnvironmentEvents::TreeFreed(HtmlElement& top) {
+  for (DomMutationObserver& observer : observers_) observer.TreeFreed(top);
+}
+
 Status DomEnvironmentEvents::CharacterDataChanged(HtmlElement& element, const DomTextChange& change) {
   Status status = STATUS_OK;
   for (DomMutationObserver& observer : observers_)

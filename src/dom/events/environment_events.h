@@ -36,6 +36,8 @@ class DomMutationObserver : public ListElement<DomMutationObserver> {
   virtual Status ElementRemoved(HtmlElement&) { return STATUS_OK; }
   virtual Status ElementTextChanged(HtmlElement&, WideView /*text*/) { return STATUS_OK; }
   virtual Status CharacterDataChanged(HtmlElement&, const DomTextChange&) { return STATUS_OK; }
+  /// The tree under `top`, which is outside every document, is about to be destroyed.
+  virtual void TreeFreed(HtmlElement& /*top*/) {}
 };
 
 /// A live collection that keeps caches of the tree under `top`, the outermost ancestor of its root.
@@ -92,6 +94,7 @@ class DomEnvironmentEvents {
   Status ElementCollectionsChanged(HtmlElement& element);
   /// After a script changed the data of a character-data node.
   Status CharacterDataChanged(HtmlElement& element, const DomTextChange& change);
+  void TreeFreed(HtmlElement& top);
 
   /// Sets a part of the XML Events listener that the element declares.
   void SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value);

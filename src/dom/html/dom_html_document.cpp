@@ -12,6 +12,7 @@
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
 #include "dom/nodes/restart_state.h"
+#include "dom/range/dom_text_range.h"
 #include "dom/window/dom_window_natives.h"
 #include "url/url.h"
 
@@ -30,6 +31,7 @@ enum class DocumentSlot : int {
   Links = 37,
   Plugins = 58,
   Scripts = 66,
+  Selection = 69,
 };
 
 struct DocumentCollection {
@@ -197,6 +199,14 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
       return FoundText(value, runtime ? runtime->GetDomain() : WideView());
     }
     case DomAtom::Title: return GetTitle(value);
+    case DomAtom::Selection: {
+      if (!value) return EsGetResult::Found;
+      constexpr int kSlot = static_cast<int>(DocumentSlot::Selection);
+      if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
+      DomDocumentSelection* selection = DomDocumentSelection::Make(*this);
+      if (!selection || IsError(StorePrivate(kSlot, *selection->GetEngineObject()))) return EsGetResult::NoMemory;
+      return FoundObject(value, selection->GetEngineObject());
+    }
     default: return DomDocument::GetByAtom(atom, value, access);
   }
 }

@@ -13,6 +13,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
+#include "dom/range/dom_text_range.h"
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"
 #include "plugins/activex/activex_content.h"
@@ -118,6 +119,7 @@ EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value
     }
   }
   if (!IsFormControl(*element)) return EsGetResult::NotFound;
+  if (std::optional<EsGetResult> found = DomControlGetSelection(*element, atom, value)) return *found;
   switch (atom) {
     case DomAtom::Form: {
       const HtmlElement* owner = element;
@@ -220,6 +222,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
     default: break;
   }
   if (!CheckRuntimeAccess(*this, caller)) return EsPutResult::SecurityError;
+  if (std::optional<EsPutResult> done = DomControlPutSelection(*element, atom, value)) return *done;
   const DocumentContext context = GetDocumentContext();
   const auto set_value = [&]() -> EsPutResult {
     const WideString* text = AsString(value);

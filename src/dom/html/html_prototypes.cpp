@@ -6,6 +6,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/html/dom_html_document.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/range/dom_text_range.h"
 
 namespace torvi {
 namespace {
@@ -82,11 +83,26 @@ constexpr DomMethod kControlMethods[] = {
     {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
     {DomHTMLElement::checkValidity, "checkValidity", {}},
 };
-// INPUT and BUTTON.
+// BUTTON.
 constexpr DomMethod kClickableControlMethods[] = {
     {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
     {DomHTMLElement::checkValidity, "checkValidity", {}},
     {DomHTMLElement::click, "click", {}},
+};
+constexpr DomMethod kInputMethods[] = {
+    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
+    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    {DomHTMLElement::click, "click", {}},
+    {DomControlSelect, "select", {}},
+    {DomControlCreateTextRange, "createTextRange", {}},
+    {DomControlSetSelectionRange, "setSelectionRange", "nn-"},
+};
+constexpr DomMethod kTextAreaMethods[] = {
+    {DomHTMLElement::setCustomValidity, "setCustomValidity", "S-"},
+    {DomHTMLElement::checkValidity, "checkValidity", {}},
+    {DomControlSelect, "select", {}},
+    {DomControlCreateTextRange, "createTextRange", {}},
+    {DomControlSetSelectionRange, "setSelectionRange", "nn-"},
 };
 constexpr DomMethod kAnchorMethods[] = {{DomHTMLElement::click, "click", {}}};
 constexpr DomSelectorMethod kControlSelectorMethods[] = {
@@ -134,9 +150,9 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
   switch (index) {
     case kForm: return {kFormMethods, kFormSelectorMethods};
     case kSelect: return {kSelectMethods, kSelectSelectorMethods};
-    case kInput:
+    case kInput: return {kInputMethods, kControlSelectorMethods};
     case kButton: return {kClickableControlMethods, kControlSelectorMethods};
-    case kTextArea: return {kControlMethods, kControlSelectorMethods};
+    case kTextArea: return {kTextAreaMethods, kControlSelectorMethods};
     case kAnchor: return {kAnchorMethods, {}};
     case kFieldSet:
     case kOutput: return {kControlMethods, {}};

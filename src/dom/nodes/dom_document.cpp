@@ -117,6 +117,7 @@ Status DomDocument::Finish(std::unique_ptr<DomDocument> made, DomRuntime& runtim
 bool DomDocument::IsA(int kind) const { return kind == static_cast<int>(DomKind::Document) || DomNode::IsA(kind); }
 
 Status DomDocument::SetRootElement(HtmlElement* element) {
+  if (root_element_ && owns_root_) TellTreeFreed(*root_element_);
   ClearRootElement();
   if (!element) {
     element = CreateEmptyElement().release();
@@ -618,6 +619,7 @@ DomDocumentFragment::~DomDocumentFragment() {
 }
 
 void DomDocumentFragment::ReplaceContainer(std::unique_ptr<HtmlElement> container) {
+  if (container_) TellTreeFreed(*container_);
   if (HtmlElement* old = std::exchange(container_, container.release())) {
     old->set_dom_node(nullptr);
     FreeDetachedTree(*old);

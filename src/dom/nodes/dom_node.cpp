@@ -189,6 +189,10 @@ void DomNode::FreeDetachedTree(HtmlElement& element) {
   element.Free();
 }
 
+void DomNode::TellTreeFreed(HtmlElement& top) {
+  if (DomEnvironment* environment = GetEnvironment()) environment->GetEvents().TreeFreed(top);
+}
+
 void DomNode::DetachNodes(HtmlElement& top) {
   for (HtmlElement& node : Subtree(top)) {
     if (DomNode* object = node.dom_node()) object->ForgetElement(node);

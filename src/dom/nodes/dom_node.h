@@ -149,6 +149,9 @@ class DomNode : public DomObject {
   /// When the node is destroyed: frees the detached tree it owns, or only unlinks the element.
   void ReleaseTree(HtmlElement* element);
   void FreeDetachedTree(HtmlElement& element);
+  /// Before a tree that the node owns is freed while scripts run: ranges and the like let go of it. Never from the
+  /// collector, which may run after the environment is gone.
+  void TellTreeFreed(HtmlElement& top);
 
  private:
   /// Whether the node may take `child` before `reference`, or in place of `replaced`.

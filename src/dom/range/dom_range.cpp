@@ -230,6 +230,11 @@ Status DomRange::ChildChanged(HtmlElement& element, bool inserted) {
 Status DomRange::ElementInserted(HtmlElement& element) { return ChildChanged(element, true); }
 Status DomRange::ElementRemovalStarting(HtmlElement& element) { return ChildChanged(element, false); }
 
+// A range whose tree goes has nothing left to stand on, so it ends as detach would end it.
+void DomRange::TreeFreed(HtmlElement& top) {
+  if (!detached_ && root_ && root_->GetChildContainer() == &top) Reset();
+}
+
 Status DomRange::CharacterDataChanged(HtmlElement& element, const DomTextChange& change) {
   if (detached_) return STATUS_OK;
   for (RangeBoundary* point : {&start_, &end_}) {

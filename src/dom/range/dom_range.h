@@ -82,6 +82,7 @@ class DomRange final : public DomObject, private DomMutationObserver {
   Status ElementInserted(HtmlElement& element) override;
   Status ElementRemovalStarting(HtmlElement& element) override;
   Status CharacterDataChanged(HtmlElement& element, const DomTextChange& change) override;
+  void TreeFreed(HtmlElement& top) override;
   /// Moves both points for a child that was inserted (`inserted`) or is about to leave.
   Status ChildChanged(HtmlElement& element, bool inserted);
 

@@ -73,7 +73,8 @@ HtmlDocument* DomSelection::Interaction() const {
 std::optional<std::pair<RangeBoundary, RangeBoundary>> DomSelection::Points() {
   HtmlDocument* interaction = Interaction();
   const TextSelection* selection = interaction ? interaction->GetTextSelection() : nullptr;
-  if (!selection || selection->IsEmpty()) return std::nullopt;
+  // A collapsed selection is still one: a caret that extend can stretch.
+  if (!selection || !selection->anchor().element || !selection->focus().element) return std::nullopt;
   const auto map = [&](SelectionPoint point) -> std::optional<RangeBoundary> {
     HtmlElement* element = point.element;
     while (element && !element->IsActual()) element = element->ParentActual();
@@ -91,14 +92,15 @@ std::optional<std::pair<RangeBoundary, RangeBoundary>> DomSelection::Points() {
     if (!parent) return std::nullopt;
     return RangeBoundary{parent, RangeIndexOf(*node)};
   };
-  const std::optional<RangeBoundary> anchor = map(selection->range().start);
-  const std::optional<RangeBoundary> focus = map(selection->range().end);
+  const std::optional<RangeBoundary> anchor = map(selection->anchor());
+  const std::optional<RangeBoundary> focus = map(selection->focus());
   if (!anchor || !focus) return std::nullopt;
   return std::make_pair(*anchor, *focus);
 }
 
-DomRange* DomSelection::GetRange(Status& status) {
+DomRange* DomSelection::GetRange(Status& status, bool* backward) {
   status = STATUS_OK;
+  if (backward) *backward = false;
   const auto points = Points();
   if (!points) return nullptr;
   DomRange* range = DomRange::Make(document_);
@@ -107,19 +109,26 @@ DomRange* DomSelection::GetRange(Status& status) {
     return nullptr;
   }
   auto [start, end] = *points;
-  if (RangeComparePoints(end, start) < 0) std::swap(start, end);
+  if (RangeComparePoints(end, start) < 0) {
+    std::swap(start, end);
+    if (backward) *backward = true;
+  }
   range->SetStart(start);
   range->SetEnd(end);
   range->Order(true);
   return range;
 }
 
-void DomSelection::SetFromRange(const DomRange& range) {
+void DomSelection::SetFromRange(const DomRange& range, bool backward) {
   HtmlDocument* interaction = Interaction();
   if (!interaction || !range.start().container || !range.end().container) return;
   if (FramesDocument* frames = document_.GetFramesDocument()) IgnoreStatus(frames->Reflow());
-  interaction->SetSelection(TextPointOf(*range.start().container, range.start().offset),
-                            TextPointOf(*range.end().container, range.end().offset));
+  const SelectionPoint start = TextPointOf(*range.start().container, range.start().offset);
+  const SelectionPoint end = TextPointOf(*range.end().container, range.end().offset);
+  if (backward)
+    interaction->SetSelection(end, start);
+  else
+    interaction->SetSelection(start, end);
 }
 
 EsGetResult DomSelection::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
@@ -228,13 +237,20 @@ EsCallResult DomSelection::extend(const DomCall& call, EsExportedValue& result) 
   if (auto done = DomCheckArguments(call, "on", result)) return *done;
   DomSelection& selection = *SelectionOf(call);
   Status status = STATUS_OK;
-  DomRange* range = selection.GetRange(status);
+  bool backward = false;
+  DomRange* range = selection.GetRange(status, &backward);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   const std::optional<RangeBoundary> point = ValidPoint(selection, call, selection.document_);
   if (!range || !point) return Undefined(result);
-  range->SetEnd(*point);
-  range->Order(false);
-  selection.SetFromRange(*range);
+  // The focus moves; a focus that passes the anchor collapses the selection onto itself.
+  if (backward) {
+    range->SetStart(*point);
+    range->Order(true);
+  } else {
+    range->SetEnd(*point);
+    range->Order(false);
+  }
+  selection.SetFromRange(*range, backward);
   return Undefined(result);
 }
 
@@ -242,14 +258,15 @@ EsCallResult DomSelection::collapseTo(const DomCall& call, EsExportedValue& resu
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
   DomSelection& selection = *SelectionOf(call);
   Status status = STATUS_OK;
-  DomRange* range = selection.GetRange(status);
+  bool backward = false;
+  DomRange* range = selection.GetRange(status, &backward);
   if (status == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (!range) return Undefined(result);
   const RangeBoundary point = to_end ? range->end() : range->start();
   range->SetStart(point);
   range->SetEnd(point);
   range->Order(true);
-  selection.SetFromRange(*range);
+  selection.SetFromRange(*range, backward);
   return Undefined(result);
 }
 
@@ -274,7 +291,7 @@ EsCallResult DomSelection::addRange(const DomCall& call, EsExportedValue& result
 
 EsCallResult DomSelection::removeAllRanges(const DomCall& call, EsExportedValue& result) {
   if (auto done = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *done;
-  if (HtmlDocument* interaction = SelectionOf(call)->Interaction(); interaction && interaction->HasSelection())
+  if (HtmlDocument* interaction = SelectionOf(call)->Interaction(); interaction && interaction->GetTextSelection())
     interaction->ClearSelection();
   return Undefined(result);
 }

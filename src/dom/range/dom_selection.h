@@ -24,10 +24,10 @@ class DomSelection final : public DomObject {
   void GCTrace(EsHeap& heap) override;
 
   /// A Range over the selection, its start the earlier point; null without a selection, or when memory ran out
-  /// (then `status` says so).
-  DomRange* GetRange(Status& status);
-  /// Makes the range the frame's selection.
-  void SetFromRange(const DomRange& range);
+  /// (then `status` says so). `backward` tells whether the focus comes before the anchor.
+  DomRange* GetRange(Status& status, bool* backward = nullptr);
+  /// Makes the range the frame's selection; a backward one begins at the range's end.
+  void SetFromRange(const DomRange& range, bool backward = false);
 
   static EsCallResult getRangeAt(const DomCall& call, EsExportedValue& result);
   static EsCallResult collapse(const DomCall& call, EsExportedValue& result);

@@ -163,7 +163,8 @@ class HtmlDocument {
   void StartSelectionAtPoint(Point position);
   void ExtendSelectionToPoint(Point position);
   void ExpandSelection(int unit);
-  void SetSelection(const SelectionPoint& a, const SelectionPoint& b);
+  /// The first point is where the selection begins, the second where it ends, which may come first.
+  void SetSelection(const SelectionPoint& anchor, const SelectionPoint& focus);
   /// Selects the element or the whole page; without `select`, clears and tells whether there was anything to clear.
   bool SelectAllOrElement(bool select, HtmlElement* element = nullptr);
   bool HasSelection() const;

@@ -89,9 +89,11 @@ void HtmlDocument::Select(const TextRange& range) {
   RepaintView(frames_document_);
 }
 
-void HtmlDocument::SetSelection(const SelectionPoint& a, const SelectionPoint& b) {
+void HtmlDocument::SetSelection(const SelectionPoint& anchor, const SelectionPoint& focus) {
   ClearSelection();
-  if (a.element && b.element) Select(TextRange::Between(a, b));
+  if (!anchor.element || !focus.element) return;
+  selection_ = std::make_unique<TextSelection>(TextSelection::FromAnchorToFocus(anchor, focus));
+  RepaintView(frames_document_);
 }
 
 bool HtmlDocument::SelectAllOrElement(bool select, HtmlElement* element) {

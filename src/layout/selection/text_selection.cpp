@@ -16,6 +16,12 @@ bool IsOutsideUnit(char16_t c, SelectionUnit unit) {
 
 }  // namespace
 
+TextSelection TextSelection::FromAnchorToFocus(const SelectionPoint& anchor, const SelectionPoint& focus) {
+  TextSelection selection(TextRange::Between(anchor, focus));
+  selection.start_moves_ = selection.range_.start != anchor;
+  return selection;
+}
+
 TextRange TextSelection::SetAtPoint(FramesDocument& frames_doc, Point point) {
   const SelectionPoint found = FindNearestSelectionPoint(frames_doc, point);
   if (!found.element) return {};

@@ -12,8 +12,13 @@ class TextSelection {
  public:
   TextSelection() = default;
   explicit TextSelection(const TextRange& range) : range_(range) {}
+  /// From where selecting began to where it ended, which may come first in the document.
+  static TextSelection FromAnchorToFocus(const SelectionPoint& anchor, const SelectionPoint& focus);
 
   const TextRange& range() const { return range_; }
+  /// The point where selecting began, and the one that moves; the focus comes first when selecting went backwards.
+  const SelectionPoint& anchor() const { return start_moves_ ? range_.end : range_.start; }
+  const SelectionPoint& focus() const { return start_moves_ ? range_.start : range_.end; }
   bool IsEmpty() const { return range_.IsEmpty(); }
 
   /// Starts the selection at a point of the document, or takes its moving end there. Returns the text that changed.

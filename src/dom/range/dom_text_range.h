@@ -1,0 +1,85 @@
+// The older text-range view of selections: document.selection, and TextRange objects over the characters of a text
+// control's value or over the selected text of the page.
+#pragma once
+
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_object.h"
+
+namespace torvi {
+
+class DomDocument;
+class DomNode;
+class DomRange;
+class HtmlElement;
+
+class DomTextRange final : public DomObject {
+ public:
+  static constexpr int kKind = 1147;
+  /// Over a text control, or over the page when `element` is its BODY. `from_selection` starts it at what is
+  /// selected now. Null when memory runs out.
+  static DomTextRange* Make(DomDocument& document, DomNode& element, bool from_selection);
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  int start() const { return start_; }
+  int end() const { return end_; }
+
+  static EsCallResult duplicate(const DomCall& call, EsExportedValue& result);
+  static EsCallResult select(const DomCall& call, EsExportedValue& result);
+  static EsCallResult parentElement(const DomCall& call, EsExportedValue& result);
+  static EsCallResult collapse(const DomCall& call, EsExportedValue& result);
+  /// move (0), moveStart (1) and moveEnd (2).
+  static EsCallResult Move(const DomCall& call, EsExportedValue& result, int selector);
+  static EsCallResult moveToElementText(const DomCall& call, EsExportedValue& result);
+
+ private:
+  DomTextRange(DomDocument& document, DomNode& element) : document_(document), element_(&element) {}
+  /// The control's element; null for a range over the page.
+  HtmlElement* Control() const;
+  /// Reads the control's value again; a value that changed behind the range's back resets the offsets.
+  void Refresh();
+
+  DomDocument& document_;
+  DomNode* element_;
+  DomNode* parent_element_ = nullptr;
+  DomRange* range_ = nullptr;
+  int start_ = 0;
+  int end_ = 0;
+  WideString text_;
+  bool from_selection_ = false;
+};
+
+/// document.selection.
+class DomDocumentSelection final : public DomObject {
+ public:
+  static constexpr int kKind = 1151;
+  static DomDocumentSelection* Make(DomDocument& document);
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  void GCTrace(EsHeap& heap) override;
+
+  static EsCallResult createRange(const DomCall& call, EsExportedValue& result);
+
+ private:
+  explicit DomDocumentSelection(DomDocument& document) : document_(document) {}
+
+  DomDocument& document_;
+};
+
+// The text methods of INPUT and TEXTAREA.
+EsCallResult DomControlCreateTextRange(const DomCall& call, EsExportedValue& result);
+EsCallResult DomControlSelect(const DomCall& call, EsExportedValue& result);
+EsCallResult DomControlSetSelectionRange(const DomCall& call, EsExportedValue& result);
+/// selectionStart and selectionEnd of a form control; nullopt for other elements and names.
+std::optional<EsGetResult> DomControlGetSelection(HtmlElement& control, DomAtom atom, EsExportedValue* value);
+std::optional<EsPutResult> DomControlPutSelection(HtmlElement& control, DomAtom atom, EsExportedValue& value);
+
+DomPrototypeMethods DomTextRangePrototypeMethods();
+DomPrototypeMethods DomDocumentSelectionPrototypeMethods();
+
+}  // namespace torvi
