@@ -139,6 +139,40 @@ TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
   EXPECT_EQ(Transform(stylesheet, "<r><s><s/><s/></s><s/></r>"), "1 1.a 1.b 2 MCMXCIXtruefalse");
 }
 
+TEST_F(XsltEngineTest, CallsAndCopiesKeepTheContextAndCopiesKeepDocumentOrder) {
+  const struct {
+    const char* templates;
+    const char* result;
+  } cases[] = {
+      // The position and size of the iteration reach a named template and the content of xsl:copy.
+      {"<xsl:template match='/'><xsl:for-each select='//a'><xsl:call-template name='t'/><xsl:copy>"
+       "<xsl:value-of select='position()'/></xsl:copy></xsl:for-each></xsl:template>"
+       "<xsl:template name='t'><xsl:value-of select='position()'/>/<xsl:value-of select='last()'/>;</xsl:template>",
+       "1/2;<a>1</a>2/2;<a>2</a>"},
+      // And the template that xsl:apply-imports reaches.
+      {"<xsl:import href='low.xsl'/><xsl:template match='/'><xsl:apply-templates select='//a'/></xsl:template>"
+       "<xsl:template match='a'><xsl:apply-imports/>,</xsl:template>",
+       "12,22,"},
+      // A union and a reverse axis are copied in document order.
+      {"<xsl:template match='/'><xsl:copy-of select='//b|//a'/>|<xsl:copy-of "
+       "select='//a[2]/preceding-sibling::*'/></xsl:template>",
+       "<a id=\"x\">1</a><b>2</b><a id=\"y\">3</a>|<a id=\"x\">1</a><b>2</b>"},
+      // A key may index attributes.
+      {"<xsl:key name='k' match='@id' use='.'/><xsl:template match='/'><xsl:value-of "
+       "select=\"name(key('k', 'y')/..)\"/><xsl:value-of select=\"count(key('k', 'z'))\"/></xsl:template>",
+       "a0"},
+  };
+  files_["low.xsl"] = std::string(kXslStart) +
+                      "<xsl:template match='a'><xsl:value-of select='concat(position(), last())'/></xsl:template>"
+                      "</xsl:stylesheet>";
+  for (const auto& each : cases) {
+    const std::string stylesheet =
+        std::string(kXslStart) + each.templates + "<xsl:output omit-xml-declaration='yes'/></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r><a id='x'>1</a><b>2</b><a id='y'>3</a></r>"), each.result + std::string("\n"))
+        << each.templates;
+  }
+}
+
 TEST_F(XsltEngineTest, TakesAdjacentTextAndCdataAsOneNode) {
   const std::string stylesheet = std::string(kXslStart) +
                                  "<xsl:output method='text'/><xsl:template match='text()'>[<xsl:value-of "
