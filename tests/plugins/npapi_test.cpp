@@ -110,6 +110,34 @@ TEST_F(NpapiPageTest, TheSourceStreamsInItsCallsOrderAndThePluginDrawsIntoItsWin
   EXPECT_NE(PixelAt({61, 20}), 0x3366CCu);
 }
 
+TEST_F(NpapiPageTest, ThePointerOverThePluginGoesToItInItsWindowsCoordinates) {
+  Show("/embed");
+  Click({30, 20});
+  const std::string log = Log();
+  // A press and a release, among the moves that the stylus makes.
+  ASSERT_NE(log.find("pointer:1:30:20"), std::string::npos) << log;
+  EXPECT_NE(log.find("pointer:2:30:20", log.find("pointer:1:30:20")), std::string::npos) << log;
+  // Outside its window the page has the pointer.
+  Click({100, 100});
+  EXPECT_EQ(Log().find("pointer:1:100"), std::string::npos);
+}
+
+TEST_F(NpapiPageTest, ALocalFileIsHandedOverAsAFileAndThePageFolderComesAsBaseUrl) {
+  AddFile("clip.tvp", "from a file");
+  LoadHtml("<embed id=p src=clip.tvp type=application/x-torvi-plugin width=60 height=40>");
+  Settle();
+  RunMessagesUntil([&] { return Log().find("destroy") != std::string::npos; });
+  const std::string log = Log();
+  EXPECT_NE(log.find("clip.tvp:application/x-torvi-plugin:file|file|destroy:0"), std::string::npos) << log;
+  EXPECT_EQ(log.find("write"), std::string::npos) << log;
+  EXPECT_EQ(Run("document.getElementById('p').streamed"), "from a file");
+  const std::string args = Run("document.getElementById('p').args");
+  ASSERT_NE(args.find("&BASEURL="), std::string::npos) << args;
+  // As the library's own file calls name it.
+  const std::string folder = args.substr(args.find("&BASEURL=") + 9);
+  EXPECT_TRUE(std::filesystem::exists(folder + "clip.tvp")) << folder;
+}
+
 TEST_F(NpapiPageTest, AWriteReadyLimitCutsTheDataIntoPieces) {
   Show("/chunks");
   EXPECT_EQ(Log(),

@@ -14,6 +14,7 @@
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
 #include "layout/layout_workplace.h"
+#include "layout/replaced/embed_content.h"
 #include "layout/traversal/hit_test.h"
 #include "svg/svg_engine.h"
 #include "widgets/widget.h"
@@ -73,6 +74,12 @@ bool RouteToScrollbars(const HitTestResult& hit, Event type, Point position) {
   return scrollable && scrollable->HandleMouse(type, position - hit.block.Origin()) && type == Event::MouseDown;
 }
 
+/// True when a plug-in that was hit took the action as its own.
+bool RouteToPlugin(const HitTestResult& hit, Event type, const PointerEvent& event) {
+  auto* embed = hit.box ? dynamic_cast<EmbedContent*>(hit.box->GetContent()) : nullptr;
+  return embed && embed->HandlePointer(type, event);
+}
+
 /// The user interface zooms to what these rectangles frame.
 void ReportHoverRects(FramesDocument& document, const HitTestResult& hit) {
   if (!hit.box) return;
@@ -120,6 +127,7 @@ PointerResult HtmlDocument::RunMouseAction(DomEventType type, PointerEvent event
   const HitTestResult hit = event.outside ? HitTestResult() : HitTestDocument(frames_document_, event.position);
   ReportHoverRects(frames_document_, hit);
   if (RouteToScrollbars(hit, type, event.position)) return PointerResult::Done;
+  if (RouteToPlugin(hit, type, event)) return PointerResult::Done;
   event.offset = hit.offset;
   HtmlElement* target = FindPointerTarget(hit, event);
   if (type == Event::MouseMove) {

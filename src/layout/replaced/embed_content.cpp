@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "browsing/documents/pointer_event.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/tree/embedded_objects.h"
+#include "dom/dom_event_type.h"
 #include "foundation/strings/ascii.h"
 #include "layout/layout_context.h"
 #include "layout/layout_string_ids.h"
 #include "plugins/npapi/plugin_instance.h"
+#include "plugins/npapi/plugin_window_object.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/script_prefs.h"
@@ -138,6 +141,20 @@ void EmbedContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
   device.MovePluginWindow(*window_, pixels);
   device.ShowPluginWindow(*window_, true);
   if (box().IsInFixedBox()) device.SetPluginWindowFixed(*window_);
+}
+
+bool EmbedContent::HandlePointer(DomEventType type, const PointerEvent& event) {
+  if (!instance_ || instance_->HasFailedStart()) return false;
+  PluginPointerAction action = PluginPointerAction::Move;
+  if (type == DomEventType::MouseDown)
+    action = event.click_count == 2 ? PluginPointerAction::DoublePress : PluginPointerAction::Press;
+  else if (type == DomEventType::MouseUp)
+    action = PluginPointerAction::Release;
+  else if (type == DomEventType::MouseWheel)
+    action = PluginPointerAction::Wheel;
+  else if (type != DomEventType::MouseMove)
+    return false;
+  return instance_->HandleInput(static_cast<int>(action), event.position, event.button, event.wheel_delta);
 }
 
 void EmbedContent::Hide(FramesDocument& frames_doc, HtmlElement&) {

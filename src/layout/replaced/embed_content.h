@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "layout/replaced/replaced_content.h"
@@ -7,6 +8,8 @@
 namespace torvi {
 
 class PluginInstance;
+struct PointerEvent;
+enum class DomEventType : uint8_t;
 class PluginWindow;
 class Url;
 struct ViewerDecision;
@@ -20,6 +23,8 @@ class EmbedContent final : public ReplacedContent {
   void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
   void MarkContentDirty(FramesDocument& frames_doc) override;
   void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+  /// Gives the running plug-in the pointer's action; true when it took it. `event.position` is in the document.
+  bool HandlePointer(DomEventType type, const PointerEvent& event);
 
  private:
   enum class State { Undecided, Running, SoundPlayed, Placeholder };

@@ -9,6 +9,7 @@
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "foundation/strings/ascii.h"
+#include "platform/files/device.h"
 #include "plugins/npapi/np_runtime.h"
 #include "plugins/npapi/plugin_memory.h"
 #include "plugins/npapi/plugin_window_object.h"
@@ -103,7 +104,10 @@ Status PluginInstance::BuildArguments(const PluginRequest& request, const Url& o
     const WideString path = base.LocalFilePath();
     const size_t end = path.find_last_of(u"\\/");
     names_.push_back("BASEURL");
-    values_.push_back(ToUtf8(end == WideString::npos ? path : path.substr(0, end + 1)));
+    const NarrowString folder = ToUtf8(end == WideString::npos ? path : path.substr(0, end + 1));
+    std::string host_folder = platform::ToHostPath(folder);
+    if (!host_folder.ends_with('/')) host_folder += '/';
+    values_.push_back(std::move(host_folder));
   }
   for (size_t i = 0; i < names_.size(); ++i) {
     argn_.push_back(names_[i].data());

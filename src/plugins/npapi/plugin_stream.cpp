@@ -8,6 +8,7 @@
 #include "browsing/tab.h"
 #include "document/html_element.h"
 #include "foundation/messages/message_handler.h"
+#include "platform/files/device.h"
 #include "plugins/npapi/plugin_instance.h"
 #include "prefs/language/language_manager.h"
 #include "url/url_data_descriptor.h"
@@ -164,7 +165,8 @@ Status PluginStream::RunCall(PluginCallKind kind, bool& retry_later) {
     case PluginCallKind::StreamAsFile: {
       const Url data = DataUrl();
       IgnoreStatus(data.EnsureCacheLoaded());
-      const NarrowString path = ToUtf8(data.LocalFilePath());
+      // The library opens it with the host's own calls.
+      const NarrowString path = platform::ToHostPath(ToUtf8(data.LocalFilePath()));
       if (functions.asfile) functions.asfile(npp, &record_, path.c_str());
       last_completed_ = kind;
       if (instance_.IsDestroyPending()) return STATUS_OK;

@@ -1,6 +1,7 @@
 // A plug-in library for the tests, of the type "application/x-torvi-plugin". It writes down every call that the
 // browser makes, fills its window with the colour of its "color" argument, and offers scripts an object:
-//   log        the calls so far, such as "new|window|stream:/data|ready|write:9|destroy:0|notify:0"
+//   log        the calls so far, such as "new|window|stream:/data|ready|write:9|destroy:0|notify:0", and pointer
+//              events as "pointer:kind:x:y"
 //   streamed   the data of its streams, as it arrived
 //   args       its arguments, "name=value" joined by "&"
 //   greeting   a property that scripts may set
@@ -276,6 +277,11 @@ int16_t HandleEvent(NPP npp, void* data) {
   const NpEvent& event = *static_cast<const NpEvent*>(data);
   if (event.type == NpEventTimer) {
     RunPending(instance);
+    return 1;
+  }
+  if (event.type == NpEventPointer) {
+    Note(instance, "pointer:" + std::to_string(event.words[0]) + ":" + std::to_string(event.words[1]) + ":" +
+                       std::to_string(event.words[2]));
     return 1;
   }
   if (event.type != NpEventPaint || !instance.window || !event.pixels) return 0;
