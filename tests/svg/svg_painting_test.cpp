@@ -238,6 +238,17 @@ TEST_F(SvgPaintingTest, ChangingAnElementRepaintsOnlyItsArea) {
   EXPECT_EQ(At(55, 5), kRed);
 }
 
+TEST_F(SvgPaintingTest, RepaintingAChangedElementRedrawsWhatLiesUnderIt) {
+  Render("<rect width='100' height='100' fill='blue'/><circle id='c' cx='50' cy='50' r='20' fill='red'/>");
+  ById(u"c").SetAttr(SvgAttr::Fill, SvgEngine::ParseAttribute(ById(u"c"), nullptr, SvgAttr::Fill, u"lime"));
+  SvgEngine::OnAttributeChanged(nullptr, ById(u"c"), SvgAttr::Fill);
+  ASSERT_EQ(job_->SetRenderRect({0, 0, 100, 100}), STATUS_OK);
+  ASSERT_EQ(job_->Render(), STATUS_OK);
+  EXPECT_EQ(At(50, 50), kLime);
+  // The corner of the circle's box, which was cleared with it, shows the rectangle again.
+  EXPECT_EQ(At(32, 32), kBlue);
+}
+
 TEST_F(SvgPaintingTest, MarkersStandAtTheVerticesTurnedWithTheShape) {
   Render(
       "<marker id='m' markerWidth='10' markerHeight='10' refX='5' refY='5' orient='auto' markerUnits='userSpaceOnUse'>"

@@ -255,9 +255,11 @@ Status SvgPaintVisitor::Test(SvgVisitInfo& visit, bool& needs_own_style) {
       !element.IsAnyOf(T::Tref, T::Tspan, T::TextPath) &&
       (!visit.canvas || !visit.canvas->IntersectsClip(context->screen_rect())))
     return SVG_STATUS_NOT_RENDERED;
+  // An unchanged element is drawn again only where the slice, cleared before the walk, overlaps it.
   if (visit.Has(SvgVisitFlag::RecordScreenRects) && !visit.Has(SvgVisitFlag::MarkerContent) && !in_text &&
       context->level() == SvgInvalidLevel::Unchanged && context->IsScreenRectValid() &&
-      (!node.parent() || !HasChangedAncestor(*node.parent())))
+      (!node.parent() || !HasChangedAncestor(*node.parent())) &&
+      (!visit.canvas || !visit.canvas->IntersectsClip(context->screen_rect())))
     return SVG_STATUS_NOT_RENDERED;
   if (visit.canvas && visit.canvas->hit_mode() == SvgHitMode::Point &&
       !visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout}) && !in_text &&

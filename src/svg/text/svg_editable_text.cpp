@@ -62,6 +62,10 @@ SvgEditableText::SvgEditableText(SvgDocumentContext& document, HtmlElement& root
 
 SvgEditableText::~SvgEditableText() = default;
 
+InputContextType SvgEditableText::GetType() const {
+  return root_.IsMatchingType(T::TextArea) ? InputContextType::MultilineEdit : InputContextType::Edit;
+}
+
 void SvgEditableText::Invalidate() { SvgRepaintText(document_, root_); }
 
 void SvgEditableText::Focus() {

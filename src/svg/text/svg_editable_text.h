@@ -51,6 +51,8 @@ class SvgEditableText final : public InputContext {
   const SvgCaret& caret() const { return caret_; }
   SvgCaret& caret() { return caret_; }
 
+  /// A text field to the user interface, which then leaves it the keys that edit text.
+  InputContextType GetType() const override;
   WideView GetInputContextName() const override { return u"SVG Editable"; }
   bool OnInputAction(InputAction& action) override;
   void OnFocus(bool focused, FocusReason reason) override;

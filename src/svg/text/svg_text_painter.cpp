@@ -309,6 +309,19 @@ class TextLayout {
 
   std::vector<TextRun>& runs() { return runs_; }
   std::vector<PlacedGlyph>& glyphs() { return glyphs_; }
+
+  /// A textArea's width or height: a length, or nothing for auto.
+  static std::optional<float> AreaLength(const HtmlElement& area, SvgAttr attr, SvgDirection direction,
+                                         const SvgLengthContext& lengths) {
+    const std::optional<WideString> text = area.GetAttrAsText(attr);
+    if (!text || *text == u"auto") return std::nullopt;
+    SvgValueRef value;
+    if (IsError(SvgEngine::ParseAttributeValue(nullptr, nullptr, SvgValueKind::Length, attr, *text, value)) || !value ||
+        value->kind() != SvgValueKind::Length)
+      return std::nullopt;
+    const float length = SvgLengthToUserUnits(static_cast<const SvgLengthValue&>(*value).length, direction, lengths);
+    return std::isfinite(length) && length >= 0 ? std::optional(length) : std::nullopt;
+  }
   const std::vector<SourceChar>& chars() const { return chars_; }
   bool vertical() const { return vertical_; }
 
@@ -827,19 +840,6 @@ class TextLayout {
     return STATUS_OK;
   }
 
-  /// A textArea's width or height: a length, or nothing for auto.
-  static std::optional<float> AreaLength(const HtmlElement& area, SvgAttr attr, SvgDirection direction,
-                                         const SvgLengthContext& lengths) {
-    const std::optional<WideString> text = area.GetAttrAsText(attr);
-    if (!text || *text == u"auto") return std::nullopt;
-    SvgValueRef value;
-    if (IsError(SvgEngine::ParseAttributeValue(nullptr, nullptr, SvgValueKind::Length, attr, *text, value)) || !value ||
-        value->kind() != SvgValueKind::Length)
-      return std::nullopt;
-    const float length = SvgLengthToUserUnits(static_cast<const SvgLengthValue&>(*value).length, direction, lengths);
-    return std::isfinite(length) && length >= 0 ? std::optional(length) : std::nullopt;
-  }
-
   SvgLengthContext LengthContext(const LayoutProperties& style) const {
     SvgLengthContext lengths;
     if (visit_.viewport) {
@@ -1019,25 +1019,58 @@ Status DrawCaret(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout, con
   return status;
 }
 
-/// In a hit test: the character cell under the point becomes the selection's pending point, and the root is hit.
+/// Whether a point in user units lies inside a textArea's box; an auto size reaches without end.
+bool InAreaBox(const HtmlElement& area, SvgPoint point, const SvgVisitInfo& visit) {
+  SvgLengthContext lengths;
+  if (visit.viewport) {
+    lengths.viewport_width = visit.viewport->width;
+    lengths.viewport_height = visit.viewport->height;
+  }
+  if (visit.style) lengths.font_size = visit.style->specified_font_size;
+  const auto length = [&](SvgAttr attr, SvgDirection direction) {
+    return SvgGetLengthAttribute(area, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths);
+  };
+  const float x = length(SvgAttr::X, SvgDirection::Horizontal).value_or(0);
+  const float y = length(SvgAttr::Y, SvgDirection::Vertical).value_or(0);
+  const std::optional<float> width = TextLayout::AreaLength(area, SvgAttr::Width, SvgDirection::Horizontal, lengths);
+  const std::optional<float> height = TextLayout::AreaLength(area, SvgAttr::Height, SvgDirection::Vertical, lengths);
+  return point.x >= x && point.y >= y && (!width || point.x <= x + *width) && (!height || point.y <= y + *height);
+}
+
+/// In a hit test: the character cell under the point becomes the selection's pending point, and the root is hit. A
+/// point inside a textArea's box but beside its text hits the area at the nearest character of the nearest line;
+/// while the user drags a selection through this text, a point beside it moves the end to the nearest character too.
 void HitTestCells(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout) {
   SvgMatrix inverse = canvas.values.transform;
   if (!inverse.Invert()) return;
   const SvgPoint device = canvas.hit_point();
   const SvgPoint point = inverse.TransformPoint(device.x, device.y);
-  const std::vector<PlacedGlyph>& glyphs = layout.glyphs();
-  for (const PlacedGlyph& glyph : glyphs) {
+  SvgTextSelection* selection = visit.document ? visit.document->GetTextSelection() : nullptr;
+  const PlacedGlyph* nearest = nullptr;
+  float nearest_distance = std::numeric_limits<float>::infinity();
+  bool inside = false;
+  for (const PlacedGlyph& glyph : layout.glyphs()) {
     if (glyph.hidden) continue;
     const SvgRect cell = CellOf(glyph, layout.runs()[glyph.run], layout.vertical());
-    if (point.x < cell.x || point.x > cell.x + cell.width || point.y < cell.y || point.y > cell.y + cell.height)
-      continue;
-    canvas.SetHitElement(visit.element);
-    const bool after = layout.vertical() ? point.y > cell.y + cell.height / 2 : point.x > cell.x + cell.width / 2;
-    const SourceChar& c = layout.chars()[after ? glyph.first + glyph.count - 1 : glyph.first];
-    if (SvgTextSelection* selection = visit.document ? visit.document->GetTextSelection() : nullptr)
-      selection->SetPendingPoint({c.leaf, after ? c.offset + 1 : c.offset});
-    return;
+    const float dx = std::max({cell.x - point.x, 0.0f, point.x - cell.x - cell.width});
+    const float dy = std::max({cell.y - point.y, 0.0f, point.y - cell.y - cell.height});
+    // Across the lines counts far more than along them.
+    const float distance = layout.vertical() ? dx * 1000 + dy : dy * 1000 + dx;
+    if (distance < nearest_distance) {
+      nearest = &glyph;
+      nearest_distance = distance;
+      inside = distance == 0;
+    }
   }
+  HtmlElement& root = *visit.element;
+  const bool in_area = root.IsMatchingType(T::TextArea) && InAreaBox(root, point, visit);
+  const bool dragging_here = selection && selection->IsDragging() && selection->root() == &root;
+  if (inside || in_area) canvas.SetHitElement(&root);
+  if (!nearest || !selection || !(inside || in_area || dragging_here)) return;
+  const SvgRect cell = CellOf(*nearest, layout.runs()[nearest->run], layout.vertical());
+  const bool after = layout.vertical() ? point.y > cell.y + cell.height / 2 : point.x > cell.x + cell.width / 2;
+  const SourceChar& c = layout.chars()[after ? nearest->first + nearest->count - 1 : nearest->first];
+  selection->SetPendingPoint({c.leaf, after ? c.offset + 1 : c.offset});
 }
 
 }  // namespace
@@ -1055,6 +1088,35 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
     const SvgRect cell = CellOf(placed, layout.runs()[placed.run], layout.vertical());
     box.Include(cell.x, cell.y);
     box.Include(cell.x + cell.width, cell.y + cell.height);
+  }
+  // A textArea covers its whole box, where a press places the caret.
+  if (visit.element->IsMatchingType(T::TextArea)) {
+    SvgLengthContext lengths;
+    if (visit.viewport) {
+      lengths.viewport_width = visit.viewport->width;
+      lengths.viewport_height = visit.viewport->height;
+    }
+    lengths.font_size = visit.style->specified_font_size;
+    const auto length = [&](SvgAttr attr, SvgDirection direction) {
+      return SvgGetLengthAttribute(*visit.element, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths);
+    };
+    const float x = length(SvgAttr::X, SvgDirection::Horizontal).value_or(0);
+    const float y = length(SvgAttr::Y, SvgDirection::Vertical).value_or(0);
+    const std::optional<float> width =
+        TextLayout::AreaLength(*visit.element, SvgAttr::Width, SvgDirection::Horizontal, lengths);
+    const std::optional<float> height =
+        TextLayout::AreaLength(*visit.element, SvgAttr::Height, SvgDirection::Vertical, lengths);
+    if (width && height) {
+      box.Include(x, y);
+      box.Include(x + *width, y + *height);
+      // Its screen rectangle, which hit tests look in, covers the box too.
+      if (canvas && canvas->hit_mode() == SvgHitMode::Paint) {
+        const SvgBounds device = SvgTransformBounds(canvas->values.transform, x, y, x + *width, y + *height);
+        const auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); };
+        canvas->AddDirtyRect(Rect::FromEdges(whole(std::floor(device.min_x)), whole(std::floor(device.min_y)),
+                                             whole(std::ceil(device.max_x)), whole(std::ceil(device.max_y))));
+      }
+    }
   }
   if (!canvas) return STATUS_OK;
   if (canvas->hit_mode() == SvgHitMode::Point) {

@@ -120,5 +120,21 @@ TEST_F(SvgTextEditingTest, EnterInAnEditableTextAreaBreaksTheLine) {
   EXPECT_EQ(ToUtf8(tbreak->next()->GetText()), "xsecond");
 }
 
+TEST_F(SvgTextEditingTest, APressInATextAreaBesideItsTextPlacesTheCaretAtTheNearestCharacter) {
+  LoadDrawing(
+      "<rect width='400' height='200' fill='#eeeeff'/>"
+      "<textArea id='t' x='10' y='10' width='300' height='150' editable='simple'>first<tbreak/>second</textArea>");
+  // Right of the end of the first line, and below the last line.
+  Click({250, 20});
+  Type("1");
+  Click({250, 140});
+  Type("2");
+  EXPECT_EQ(TextOf(ById("t")), "first1second2");
+  // What was typed shows: the second line now reaches past "second".
+  EXPECT_LT(PixelAt({10 + 12 * 6 + 6, 38}), 0x808080u);
+  // The background under the edited text is drawn again with it.
+  EXPECT_EQ(PixelAt({10 + 12 * 7, 14}), 0xeeeeffu);
+}
+
 }  // namespace
 }  // namespace torvi
