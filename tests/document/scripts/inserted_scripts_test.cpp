@@ -14,7 +14,8 @@ class InsertedScriptsTest : public PageTest {
 
   /// Runs `script` in a page, then the timers it sets, and gives what it left in window.status.
   std::string Run(const std::string& script) {
-    LoadHtml("<body><div id=d></div><script>var order = [];" + script + "</script>");
+    // The status outlives the page that set it.
+    LoadHtml("<body><div id=d></div><script>status = ''; var order = [];" + script + "</script>");
     RunMessagesUntil([&] { return Status().find("end") != std::string::npos; });
     return Status();
   }
