@@ -124,6 +124,9 @@ EsGetResult DomHTMLElement::GetLinkProperty(DomAtom atom, EsExportedValue* value
       default: return EsGetResult::NotFound;
     }
   }
+  // What an OBJECT shows as a page of its own; it cannot be replaced.
+  if (element->IsMatchingType(T::Object) && atom == DomAtom::ContentDocument)
+    return DomGetFrameContent(*this, FrameContent::Document, value);
   if (element->IsMatchingType(T::Script)) {
     if (atom == DomAtom::ReadyState) return FoundText(value, LoadFinished(*element) ? u"loaded" : u"interactive");
     if (atom == DomAtom::Text) {
@@ -176,6 +179,7 @@ std::optional<EsPutResult> DomHTMLElement::PutLinkProperty(DomAtom atom, EsExpor
       default: return std::nullopt;
     }
   }
+  if (element->IsMatchingType(T::Object) && atom == DomAtom::ContentDocument) return EsPutResult::Done;
   if (element->IsMatchingType(T::Script) && atom == DomAtom::Text) return SetTextContent(value, access, nullptr);
   if ((element->IsMatchingType(T::Link) || element->IsMatchingType(T::Style)) && atom == DomAtom::Disabled) {
     const bool* on = std::get_if<bool>(&value);

@@ -124,6 +124,8 @@ EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value
     case DomAtom::Form: {
       const HtmlElement* owner = element;
       if (element->IsMatchingType(T::Option)) owner = element->FindAncestor(T::Select);
+      // The forms layer counts an ISINDEX as a form of its own, but to scripts it belongs to the FORM around it.
+      if (element->IsMatchingType(T::Isindex)) return GetNodeResult(element->FindAncestor(T::Form), value);
       return GetNodeResult(owner ? FindFormOfElement(document, *owner) : nullptr, value);
     }
     case DomAtom::Validity: {

@@ -47,6 +47,8 @@ TEST_F(FormControlsTest, FormsFindTheirControls) {
       {u"(f.who == text) + ',' + (f.picture.tagName) + ',' + typeof f.nothing", "true,IMG,undefined"},
       {u"(f.item(0) == text) + ',' + (f.namedItem('box') == box)", "true,true"},
       {u"String(document.createElement('input').form)", "null"},
+      {u"var ii = add(f, 'isindex', {}); [ii.form == f, add(document.createElement('div'), 'isindex', {}).form].join()",
+       "true,"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
   EXPECT_EQ(Code(u"f.elements = 1"), "7");

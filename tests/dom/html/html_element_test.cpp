@@ -65,6 +65,7 @@ TEST_F(HtmlElementTest, LinksImagesMapsAndScriptsShowTheirParts) {
        "2"},
       {u"var s = document.createElement('script'); s.text = 'var x;'; s.text + s.childNodes.length", "var x;1"},
       {u"var f = document.createElement('iframe'); String(f.contentDocument) + String(f.contentWindow)", "nullnull"},
+      {u"var o = document.createElement('object'); o.contentDocument = 1; String(o.contentDocument)", "null"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
   EXPECT_EQ(Code(u"i.complete = false"), "7");
