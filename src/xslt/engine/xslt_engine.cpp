@@ -184,7 +184,7 @@ class EngineVariable final : public XPathVariable {
   XPathHostStatus GetValue(XPathValueReceiver& receiver, uintptr_t host_argument,
                            std::unique_ptr<XPathHostState>&) override {
     XsltEngine& engine = *reinterpret_cast<XsltEngine*>(host_argument);
-    const std::optional<XPathValue> value = engine.LookupVariable(name_);
+    const XPathValue* value = engine.LookupVariable(name_);
     if (!value) engine.Fail(u"unknown variable: " + name_.local_part);
     return Deliver(receiver, *value);
   }
@@ -717,8 +717,10 @@ std::vector<XsltEngine::Pattern> XsltEngine::CompilePattern(const Instr& at, Wid
 // The stylesheet's nodes.
 
 XsltEngine::NodeInfo& XsltEngine::Info(const Instr& at) {
+  if (at.info) return *at.info;
   const auto [found, added] = nodes_.try_emplace({at.sheet, at.node});
   NodeInfo& info = found->second;
+  at.info = &info;
   if (!added) return info;
   XmlTreeAccessor& tree = *at.sheet->tree;
   tree.ResetFilter();
@@ -799,7 +801,7 @@ std::optional<WideString> XsltEngine::LookupPrefix(const Instr& at, WideView pre
   return std::nullopt;
 }
 
-XmlExpandedName XsltEngine::ExpandName(const Instr& at, WideView qname, bool use_default) {
+const XmlExpandedName& XsltEngine::ExpandName(const Instr& at, WideView qname, bool use_default) {
   auto& known = Info(at).expanded[use_default ? 1 : 0];
   for (const auto& [text, expanded] : known)
     if (text == qname) return expanded;
@@ -814,9 +816,7 @@ XmlExpandedName XsltEngine::ExpandName(const Instr& at, WideView qname, bool use
     if (!uri) Fail(u"undeclared prefix in \"" + WideString(name) + u"\"");
     expanded = {*uri, WideString(name.substr(colon + 1))};
   }
-  // The node's vector may have moved while the prefix was looked up.
-  Info(at).expanded[use_default ? 1 : 0].emplace_back(WideString(qname), expanded);
-  return expanded;
+  return Info(at).expanded[use_default ? 1 : 0].emplace_back(WideString(qname), std::move(expanded)).second;
 }
 
 const std::vector<XsltEngine::Instr>& XsltEngine::Children(const Instr& at) { return Info(at).children; }
@@ -824,8 +824,21 @@ const std::vector<XsltEngine::Instr>& XsltEngine::Children(const Instr& at) { re
 // Expressions.
 
 Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView text) {
-  for (const auto& [known_text, evaluation] : Info(at).expressions)
-    if (known_text == text) return evaluation;
+  NodeInfo& info = Info(at);
+  for (NodeInfo::Expression& known : info.expressions) {
+    if (known.seen == text.data() && known.text.size() == text.size()) return known.evaluation;
+  }
+  // Only a text inside the node's attributes may be known by its place: a temporary one may share a place with
+  // another.
+  const bool kept = std::ranges::any_of(info.attributes, [&](const auto& attribute) {
+    const WideString& value = attribute.second;
+    return text.data() >= value.data() && text.data() + text.size() <= value.data() + value.size();
+  });
+  for (NodeInfo::Expression& known : info.expressions) {
+    if (known.text != text) continue;
+    if (kept) known.seen = text.data();
+    return known.evaluation;
+  }
   XPathExpression expression(text);
   for (int i = 0; i < expression.GetPrefixCount(); ++i) {
     const WideView prefix = expression.GetPrefix(i);
@@ -840,7 +853,7 @@ Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView tex
   if (IsError(XPathEvaluation::Create(evaluation, {text, &expression, &resolver, &message}))) {
     Fail((message.empty() ? WideString(u"bad expression") : message) + u": \"" + WideString(text) + u"\"");
   }
-  Info(at).expressions.emplace_back(WideString(text), evaluation);
+  Info(at).expressions.push_back({WideString(text), kept ? text.data() : nullptr, evaluation});
   return evaluation;
 }
 
@@ -1047,17 +1060,17 @@ const XPathValue& XsltEngine::GlobalValue(Global& global) {
   return *global.value;
 }
 
-std::optional<XPathValue> XsltEngine::LookupVariable(const XmlExpandedName& name) {
+const XPathValue* XsltEngine::LookupVariable(const XmlExpandedName& name) {
   for (size_t i = locals_.size(); i > frame_base_; --i) {
-    const XmlExpandedName& local = locals_[i - 1].name;
-    if (local.local_part == name.local_part && local.uri == name.uri) return locals_[i - 1].value;
+    const XmlExpandedName& local = *locals_[i - 1].name;
+    if (local.local_part == name.local_part && local.uri == name.uri) return &locals_[i - 1].value;
   }
   Global* best = nullptr;
   for (Global& global : globals_) {
     if (global.name == name && (!best || global.precedence >= best->precedence)) best = &global;
   }
-  if (!best) return std::nullopt;
-  return GlobalValue(*best);
+  if (!best) return nullptr;
+  return &GlobalValue(*best);
 }
 
 XPathValue XsltEngine::VariableValue(const Instr& at, const Context& context) {
@@ -1078,9 +1091,9 @@ std::vector<XsltEngine::Binding> XsltEngine::WithParams(const Instr& at, const C
   std::vector<Binding> parameters;
   for (const Instr& child : Children(at)) {
     if (!IsXsl(child, u"with-param")) continue;
-    XmlExpandedName name = ExpandName(child, RequiredName(child), false);
-    std::erase_if(parameters, [&](const Binding& binding) { return binding.name == name; });
-    parameters.push_back({std::move(name), VariableValue(child, context)});
+    const XmlExpandedName& name = ExpandName(child, RequiredName(child), false);
+    std::erase_if(parameters, [&](const Binding& binding) { return *binding.name == name; });
+    parameters.push_back({&name, VariableValue(child, context)});
   }
   return parameters;
 }
@@ -1185,14 +1198,14 @@ void XsltEngine::RunTemplate(const Template* rule, const Context& context, const
   const size_t saved_base = frame_base_;
   const size_t saved_size = locals_.size();
   const Template* saved_rule = std::exchange(current_rule_, rule);
-  const XmlExpandedName saved_mode = std::exchange(current_mode_, mode);
+  const XmlExpandedName* saved_mode = std::exchange(current_mode_, &mode);
   frame_base_ = locals_.size();
   for (const Instr& child : Children(rule->at)) {
     if (!IsXsl(child, u"param")) continue;
-    XmlExpandedName name = ExpandName(child, RequiredName(child), false);
-    const auto given = std::ranges::find_if(parameters, [&](const Binding& binding) { return binding.name == name; });
-    XPathValue value = given != parameters.end() ? given->value : VariableValue(child, context);
-    locals_.push_back({std::move(name), std::move(value)});
+    const XmlExpandedName& name = ExpandName(child, RequiredName(child), false);
+    const auto given = std::ranges::find_if(parameters, [&](const Binding& binding) { return *binding.name == name; });
+    XPathValue value = given != parameters.end() ? std::move(given->value) : VariableValue(child, context);
+    locals_.push_back({&name, std::move(value)});
   }
   Execute(rule->at, context);
   locals_.resize(saved_size);
@@ -1393,11 +1406,11 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
       if (!found) Fail(u"no template is named " + name.local_part);
       Info(at).called = found;
     }
-    RunTemplate(found, context, current_mode_, WithParams(at, context));
+    RunTemplate(found, context, *current_mode_, WithParams(at, context));
   } else if (op == XslName::ApplyImports) {
     if (!current_rule_) Fail(u"xsl:apply-imports outside a template rule");
-    const Template* rule = FindTemplate(context.node, current_mode_, current_rule_->precedence);
-    RunTemplate(rule, context, current_mode_, {});
+    const Template* rule = FindTemplate(context.node, *current_mode_, current_rule_->precedence);
+    RunTemplate(rule, context, *current_mode_, {});
   } else if (op == XslName::ForEach) {
     std::vector<XPathTreeNode> nodes = SelectNodes(at, RequiredAttribute(at, u"select"), context);
     SortNodes(at, context, nodes);
@@ -1429,9 +1442,9 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
       }
     }
   } else if (op == XslName::Variable) {
-    XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
+    const XmlExpandedName& name = ExpandName(at, RequiredName(at), false);
     XPathValue value = VariableValue(at, context);
-    locals_.push_back({std::move(name), std::move(value)});
+    locals_.push_back({&name, std::move(value)});
   } else if (op == XslName::CopyOf) {
     const XPathValue value = Evaluate(at, RequiredAttribute(at, u"select"), context);
     if (!value.IsNodeSet()) return OutText(value.ToString(), false);

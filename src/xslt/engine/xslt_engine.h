@@ -51,9 +51,16 @@ class XsltEngine {
   const std::vector<WideString>& messages() const { return messages_; }
 
   struct Sheet;
+
+ private:
+  struct NodeInfo;
+
+ public:
   struct Instr {
     Sheet* sheet = nullptr;
     XmlTreeNode node = XmlTreeNode::None;
+    /// What the engine has read of the node, once it has.
+    mutable NodeInfo* info = nullptr;
   };
   struct Context {
     XPathTreeNode node;
@@ -69,7 +76,8 @@ class XsltEngine {
   using NodeSet = std::unordered_set<XPathTreeNode, NodeHash, NodeEqual>;
 
   // For the variables and functions that expressions call.
-  std::optional<XPathValue> LookupVariable(const XmlExpandedName& name);
+  /// Valid until the next binding is made.
+  const XPathValue* LookupVariable(const XmlExpandedName& name);
   XPathValue CallFunction(int function, XPathCallRecord& call);
   [[noreturn]] void Fail(WideString message);
 
@@ -122,7 +130,8 @@ class XsltEngine {
     WideString nan = u"NaN";
   };
   struct Binding {
-    XmlExpandedName name;
+    /// One of the names that the stylesheet's nodes keep.
+    const XmlExpandedName* name;
     XPathValue value;
   };
   struct Sort {
@@ -169,8 +178,15 @@ class XsltEngine {
     std::vector<std::pair<WideString, WideString>> attributes;
     /// The namespaces in scope, as prefix and URI.
     std::vector<std::pair<WideString, WideString>> namespaces;
-    std::vector<std::pair<WideString, XmlExpandedName>> expanded[2];
-    std::vector<std::pair<WideString, Ref<XPathEvaluation>>> expressions;
+    std::deque<std::pair<WideString, XmlExpandedName>> expanded[2];
+    /// Compiled expressions by their text, and where in the node's own attributes that text lies, if it does: most
+    /// are asked for with such a text, which never changes, and is then found without comparing it.
+    struct Expression {
+      WideString text;
+      const char16_t* seen;
+      Ref<XPathEvaluation> evaluation;
+    };
+    std::vector<Expression> expressions;
     /// Attribute value templates split into literal text and expressions.
     struct Piece {
       WideString text;
@@ -200,7 +216,8 @@ class XsltEngine {
   const WideString& RequiredName(const Instr& at);
   bool IsXsl(const Instr& at, WideView local);
   std::optional<WideString> LookupPrefix(const Instr& at, WideView prefix);
-  XmlExpandedName ExpandName(const Instr& at, WideView qname, bool use_default);
+  /// The name is kept with the node for the engine's life.
+  const XmlExpandedName& ExpandName(const Instr& at, WideView qname, bool use_default);
   NodeInfo& Info(const Instr& at);
   const WideString* FindAttribute(const Instr& at, WideView name);
   const std::vector<Instr>& Children(const Instr& at);
@@ -290,7 +307,8 @@ class XsltEngine {
   XPathTreeNode current_;
   const Instr* instruction_ = nullptr;
   const Template* current_rule_ = nullptr;
-  XmlExpandedName current_mode_;
+  const XmlExpandedName* current_mode_ = &kNoMode;
+  static inline const XmlExpandedName kNoMode;
   int depth_ = 0;
   uintptr_t stack_start_ = 0;
   std::vector<XsltParameter> parameters_;
