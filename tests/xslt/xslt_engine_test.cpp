@@ -153,6 +153,11 @@ TEST_F(XsltEngineTest, CallsAndCopiesKeepTheContextAndCopiesKeepDocumentOrder) {
       {"<xsl:import href='low.xsl'/><xsl:template match='/'><xsl:apply-templates select='//a'/></xsl:template>"
        "<xsl:template match='a'><xsl:apply-imports/>,</xsl:template>",
        "12,22,"},
+      // Parameters pass through the built-in rule to the templates that it reaches.
+      {"<xsl:template match='/'><xsl:apply-templates><xsl:with-param name='p' select='7'/></xsl:apply-templates>"
+       "</xsl:template><xsl:template match='b'><xsl:param name='p'/>[<xsl:value-of select='$p'/>]</xsl:template>"
+       "<xsl:template match='text()'/>",
+       "[7]"},
       // A union and a reverse axis are copied in document order.
       {"<xsl:template match='/'><xsl:copy-of select='//b|//a'/>|<xsl:copy-of "
        "select='//a[2]/preceding-sibling::*'/></xsl:template>",

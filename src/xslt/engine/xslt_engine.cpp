@@ -1193,7 +1193,7 @@ const XsltEngine::Template* XsltEngine::FindTemplate(const XPathTreeNode& node, 
 
 void XsltEngine::RunTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
                              std::vector<Binding> parameters) {
-  if (!rule) return RunBuiltIn(context, mode);
+  if (!rule) return RunBuiltIn(context, mode, std::move(parameters));
   CheckDepth();
   const size_t saved_base = frame_base_;
   const size_t saved_size = locals_.size();
@@ -1215,12 +1215,13 @@ void XsltEngine::RunTemplate(const Template* rule, const Context& context, const
   --depth_;
 }
 
-void XsltEngine::RunBuiltIn(const Context& context, const XmlExpandedName& mode) {
+/// The parameters that reached the built-in rule go on to the templates that it applies.
+void XsltEngine::RunBuiltIn(const Context& context, const XmlExpandedName& mode, std::vector<Binding> parameters) {
   switch (context.node.kind) {
     case XPathNodeKind::Root:
     case XPathNodeKind::Element: {
       CheckDepth();
-      ApplyTemplates({}, context, ChildrenOf(context.node), mode, {});
+      ApplyTemplates({}, context, ChildrenOf(context.node), mode, std::move(parameters));
       --depth_;
       break;
     }

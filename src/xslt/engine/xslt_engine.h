@@ -238,7 +238,7 @@ class XsltEngine {
   const Template* FindTemplate(const XPathTreeNode& node, const XmlExpandedName& mode, int below_precedence);
   void RunTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
                    std::vector<Binding> parameters);
-  void RunBuiltIn(const Context& context, const XmlExpandedName& mode);
+  void RunBuiltIn(const Context& context, const XmlExpandedName& mode, std::vector<Binding> parameters);
   void Execute(const Instr& parent, const Context& context);
   void ExecuteXsl(const Instr& at, WideView local, const Context& context);
   void LiteralElement(const Instr& at, const Context& context);
