@@ -86,6 +86,7 @@ class NpapiPageTest : public PageTest {
       return page(
           "<body style='margin:0'><embed id=p src=/data width=60 height=40 color=3366CC"
           " Color=FFFFFF data=/ignored></body>");
+    if (path == "/keys") return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 keys></body>");
     if (path == "/chunks")
       return page("<body style='margin:0'><embed id=p src=/data width=60 height=40 chunk=4></body>");
     if (path == "/nosource")
@@ -113,6 +114,7 @@ TEST_F(NpapiPageTest, TheSourceStreamsInItsCallsOrderAndThePluginDrawsIntoItsWin
 TEST_F(NpapiPageTest, ThePointerOverThePluginGoesToItInItsWindowsCoordinates) {
   Show("/embed");
   Click({30, 20});
+  RunMessagesUntil([&] { return Log().find("pointer:2") != std::string::npos; });
   const std::string log = Log();
   // A press and a release, among the moves that the stylus makes.
   ASSERT_NE(log.find("pointer:1:30:20"), std::string::npos) << log;
@@ -136,6 +138,24 @@ TEST_F(NpapiPageTest, ALocalFileIsHandedOverAsAFileAndThePageFolderComesAsBaseUr
   // As the library's own file calls name it.
   const std::string folder = args.substr(args.find("&BASEURL=") + 9);
   EXPECT_TRUE(std::filesystem::exists(folder + "clip.tvp")) << folder;
+}
+
+TEST_F(NpapiPageTest, APluginThatTakesKeysGetsThemOnceAPressActivatesIt) {
+  Show("/keys");
+  PressKey(Key('x'));
+  EXPECT_EQ(Log().find("key:"), std::string::npos);
+  Click({30, 20});
+  RunMessagesUntil([&] { return Log().find("active:1") != std::string::npos; });
+  PressKey(Key('x'));
+  const std::string log = Log();
+  ASSERT_NE(log.find("active:1"), std::string::npos) << log;
+  EXPECT_NE(log.find("key:0:120:0|key:1:120:0", log.find("active:1")), std::string::npos) << log;
+
+  // A plug-in that does not take keys leaves them to the page.
+  Show("/embed");
+  Click({30, 20});
+  PressKey(Key('x'));
+  EXPECT_EQ(Log().find("key:"), std::string::npos) << Log();
 }
 
 TEST_F(NpapiPageTest, AWriteReadyLimitCutsTheDataIntoPieces) {

@@ -7,6 +7,8 @@
 #include "foundation/time/clock.h"
 #include "images/bitmap.h"
 #include "plugins/npapi/plugin_instance.h"
+#include "prefs/input/input_manager.h"
+#include "prefs/input/key_bindings.h"
 
 namespace torvi {
 namespace {
@@ -37,11 +39,69 @@ int32_t PluginWindowObject::WantsKeys() {
   return active_ && keys_answer_ ? 1 : 0;
 }
 
-void PluginWindowObject::RequestFocus(int32_t) {
-  // Focus reaches the plug-in as activation once it said it takes keys.
-  if (!keys_answer_ || active_) return;
-  active_ = true;
-  Send(NpEventActivate, {1});
+void PluginWindowObject::RequestFocus(int32_t) { SetFocus(FocusReason::Mouse); }
+
+void PluginWindowObject::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  Send(NpEventActivate, {active ? 1 : 0});
+}
+
+void PluginWindowObject::OnFocus(bool focused, FocusReason reason) {
+  if (focused) {
+    if (reason == FocusReason::Mouse && keys_answer_) SetActive(true);
+    return;
+  }
+  SetActive(false);
+  Send(NpEventFocus, {0});
+  // The next press asks again.
+  keys_asked_ = false;
+}
+
+bool PluginWindowObject::IsBrowserKey(Key key, KeyModifiers modifiers) {
+  InputManager* input = InputManager::TryGet();
+  if (!input) return false;
+  const KeyStroke stroke(key, modifiers);
+  for (const Shortcut& shortcut : input->Bindings().GetShortcutContext(GetInputContextName()))
+    if (shortcut.keys.size() == 1 && shortcut.keys.front() == stroke) return true;
+  return false;
+}
+
+int32_t PluginWindowObject::CountRepeat(Key key, bool up) {
+  HeldKey* const held =
+      std::find_if(std::begin(held_keys_), std::end(held_keys_), [&](const HeldKey& slot) { return slot.key == key; });
+  if (up) {
+    if (held != std::end(held_keys_)) *held = {};
+    return 0;
+  }
+  if (held != std::end(held_keys_)) return ++held->count;
+  // A new key takes the first slot when it is free, else the first free one after it, else the last.
+  HeldKey* slot = held_keys_[0].key == Key::None ? &held_keys_[0]
+                                                 : std::find_if(std::begin(held_keys_) + 1, std::end(held_keys_),
+                                                                [](const HeldKey& s) { return s.key == Key::None; });
+  if (slot == std::end(held_keys_)) slot = &held_keys_[kHeldKeySlots - 1];
+  *slot = {key, 0};
+  return 0;
+}
+
+bool PluginWindowObject::OnInputAction(InputAction& action) {
+  if (!keys_answer_) return false;
+  if (!active_) {
+    if (action.id != Action::ActivateElement) return false;
+    SetActive(true);
+    return true;
+  }
+  if (action.id == Action::UnfocusPlugin) {
+    SetActive(false);
+    return true;
+  }
+  if (action.id != Action::KeyDown && action.id != Action::KeyUp) return false;
+  const Key key = action.GetKey();
+  if (IsBrowserKey(key, action.modifiers)) return false;
+  const bool up = action.id == Action::KeyUp;
+  const int32_t repeat = CountRepeat(key, up);
+  return Send(NpEventKey,
+              {up ? 1 : 0, static_cast<int32_t>(key), static_cast<int32_t>(action.modifiers.ToBits()), repeat}) != 0;
 }
 
 NpSurfaceInfo PluginWindowObject::GetSurfaceInfo() {

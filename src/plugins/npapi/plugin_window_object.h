@@ -8,6 +8,8 @@
 #include "foundation/messages/timer.h"
 #include "platform/geometry.h"
 #include "plugins/npapi/npapi_types.h"
+#include "prefs/input/input_context.h"
+#include "prefs/input/keys.h"
 
 namespace torvi {
 
@@ -18,7 +20,9 @@ class PluginInstance;
 /// Pointer actions as the window object is given them.
 enum class PluginPointerAction { Press = 8, Release = 9, Move = 11, Wheel = 15, DoublePress = 29 };
 
-class PluginWindowObject final : public NpWindowInterface, private TimerListener {
+/// Also the plug-in's keyboard context: keys reach the plug-in once it said that it takes them and is active, unless
+/// the key bindings of the context "Zupo Plugins" give them to the browser.
+class PluginWindowObject final : public NpWindowInterface, public InputContext, private TimerListener {
  public:
   explicit PluginWindowObject(PluginInstance& instance);
   ~PluginWindowObject() override;
@@ -45,13 +49,26 @@ class PluginWindowObject final : public NpWindowInterface, private TimerListener
   /// `point` is relative to the window. False when the action is not the plug-in's.
   bool OnPointer(PluginPointerAction action, Point point, int button, int extra);
 
+  WideView GetInputContextName() const override { return u"Zupo Plugins"; }
+  bool OnInputAction(InputAction& action) override;
+  void OnFocus(bool focused, FocusReason reason) override;
+
  private:
   struct PendingTimer {
     double due_ms;
     int32_t id;
   };
 
+  struct HeldKey {
+    Key key = Key::None;
+    int32_t count = 0;
+  };
+  static constexpr size_t kHeldKeySlots = 11;
+
   void OnTimeOut(Timer* timer) override;
+  bool IsBrowserKey(Key key, KeyModifiers modifiers);
+  int32_t CountRepeat(Key key, bool up);
+  void SetActive(bool active);
   void StartFirstTimer();
   int16_t Send(int32_t type, std::initializer_list<int32_t> words, void* pixels = nullptr);
 
@@ -64,6 +81,7 @@ class PluginWindowObject final : public NpWindowInterface, private TimerListener
   bool keys_asked_ = false;
   bool keys_answer_ = false;
   bool active_ = false;
+  HeldKey held_keys_[kHeldKeySlots];
 };
 
 }  // namespace torvi

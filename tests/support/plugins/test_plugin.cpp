@@ -1,7 +1,7 @@
 // A plug-in library for the tests, of the type "application/x-torvi-plugin". It writes down every call that the
 // browser makes, fills its window with the colour of its "color" argument, and offers scripts an object:
 //   log        the calls so far, such as "new|window|stream:/data|ready|write:9|destroy:0|notify:0", and pointer
-//              events as "pointer:kind:x:y"
+//              events as "pointer:kind:x:y"; with a "keys" argument it takes keys: "active:1", "key:up:code:repeat"
 //   streamed   the data of its streams, as it arrived
 //   args       its arguments, "name=value" joined by "&"
 //   greeting   a property that scripts may set
@@ -37,6 +37,7 @@ struct Instance {
   NpWindowInterface* window = nullptr;
   NPObject* object = nullptr;
   int paints = 0;
+  bool takes_keys = false;
 };
 
 void Note(Instance& instance, const std::string& entry) {
@@ -187,6 +188,7 @@ NPError New(NPMIMEType, NPP npp, uint16_t mode, int16_t argc, char* argn[], char
     instance->args += name + "=" + value;
     if (name == "color") instance->color = 0xFF000000u | static_cast<uint32_t>(std::stoul(value, nullptr, 16));
     if (name == "chunk") instance->chunk = std::stoi(value);
+    if (name == "keys") instance->takes_keys = true;
     if (name == "fail") {
       delete instance;
       npp->pdata = nullptr;
@@ -277,6 +279,19 @@ int16_t HandleEvent(NPP npp, void* data) {
   const NpEvent& event = *static_cast<const NpEvent*>(data);
   if (event.type == NpEventTimer) {
     RunPending(instance);
+    return 1;
+  }
+  if (event.type == NpEventFocus) {
+    if (event.words[0] == 0) Note(instance, "blur");
+    return instance.takes_keys ? 1 : 0;
+  }
+  if (event.type == NpEventActivate) {
+    Note(instance, "active:" + std::to_string(event.words[0]));
+    return 1;
+  }
+  if (event.type == NpEventKey) {
+    Note(instance, "key:" + std::to_string(event.words[0]) + ":" + std::to_string(event.words[1]) + ":" +
+                       std::to_string(event.words[3]));
     return 1;
   }
   if (event.type == NpEventPointer) {
