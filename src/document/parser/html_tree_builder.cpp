@@ -87,7 +87,8 @@ HtmlElement* HtmlTreeBuilder::FindSection(ElementType type) const {
 
 HtmlTreeBuilder::Progress HtmlTreeBuilder::Load(WideView text, HtmlTokenizer::Ending ending) {
   TakeUpPosition();
-  scripting_ = profile_.IsScriptingEnabled();
+  // Scripts run in the document even before its first script has made their environment.
+  scripting_ = profile_.ScriptsMayRun();
   progress_ = {};
   tokenizer_.SetText(text, ending);
   while (!progress_.script && !progress_.stopped && (content_ == Content::Markup ? ReadToken() : ReadRawText())) {
