@@ -10,7 +10,6 @@ namespace torvi {
 
 // The DOM classes have not given these prototypes methods yet.
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
-DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t) { return {}; }
 
 // What the environment has of loaders and of the tree's notices, while they are not built.
 void DomEnvironmentImpl::BeforeUnload() {}

@@ -22,7 +22,7 @@ HtmlElement* SvgEngine::HitTestPoint(SvgDocumentContext& document, SvgPoint poin
   const float scale = job ? job->scale() : 1.0f;
   const Size size = job ? job->size() : Size{};
   canvas->Reset(document.tolerance());
-  canvas->values.transform = SvgMatrix::Scaling(scale, scale);
+  canvas->values.transform = document.GetCanvasTransform(scale);
   canvas->BeginHitPoint(point);
   const Point pixel{static_cast<int>(point.x), static_cast<int>(point.y)};
   canvas->SetClipRect({pixel.x, pixel.y, 1, 1});

@@ -185,6 +185,8 @@ void DomPrototypeObject::Initialize(EsHostRuntime&) {
   for (const DomMethod& method : methods_.methods) DomAddFunction(*this, method.routine, method.name, method.signature);
   for (const DomSelectorMethod& method : methods_.selector_methods)
     DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
+  for (const DomIntegerConstant& constant : methods_.constants)
+    DomAddIntegerConstant(*this, constant.name, constant.value);
 }
 
 EsGetResult DomPrototypeObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {

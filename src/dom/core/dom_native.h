@@ -32,10 +32,17 @@ struct DomSelectorMethod {
   std::string_view signature;
 };
 
+/// A number constant of a prototype.
+struct DomIntegerConstant {
+  std::string_view name;
+  int value;
+};
+
 /// The methods of one prototype.
 struct DomPrototypeMethods {
   std::span<const DomMethod> methods;
   std::span<const DomSelectorMethod> selector_methods;
+  std::span<const DomIntegerConstant> constants = {};
 };
 
 /// The methods that a class's prototype gets; owners of the classes define their rows.
@@ -43,6 +50,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype);
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index);
 DomPrototypeMethods DomGetObjectPrototypeMethods(size_t index);
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t index);
+DomPrototypeMethods DomGetSvgValuePrototypeMethods(size_t index);
 /// The constants of the Node, DOMException, CSSRule, NodeFilter, Range and RangeException prototypes and of their
 /// constructors. May raise.
 void DomAddPrototypeConstants(DomPrototype prototype, DomObject& object);

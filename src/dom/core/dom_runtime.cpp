@@ -220,6 +220,14 @@ EsObject* DomRuntime::GetSvgElementPrototype(size_t index) {
                        std::make_unique<DomPrototypeObject>(DomGetSvgElementPrototypeMethods(index)), parent);
 }
 
+EsObject* DomRuntime::GetSvgValuePrototype(size_t index) {
+  if (svg_value_prototypes_[index]) return svg_value_prototypes_[index]->GetEngineObject();
+  if (!ready_) return nullptr;
+  EsObject* parent = engine_runtime_->GetPrototype(EsStandardClass::Object);
+  return MakePrototype(svg_value_prototypes_[index],
+                       std::make_unique<DomPrototypeObject>(DomGetSvgValuePrototypeMethods(index)), parent);
+}
+
 EsThread* DomRuntime::GetCurrentThread() const {
   return environment_ ? environment_->GetScheduler().GetCurrentThread() : nullptr;
 }

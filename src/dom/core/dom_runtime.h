@@ -109,6 +109,7 @@ inline constexpr size_t kDomPrototypeCount = 80;
 inline constexpr size_t kDomHtmlElementPrototypeCount = 58;
 inline constexpr size_t kDomObjectPrototypeCount = 14;
 inline constexpr size_t kDomSvgElementPrototypeCount = 36;
+inline constexpr size_t kDomSvgValuePrototypeCount = 5;
 
 /// How a compiled script describes its source; each of the first three is numbered from 1.
 enum class DomScriptSource { Inline, Linked, Generated, Other };
@@ -170,6 +171,8 @@ class DomRuntime final : public EsHostRuntime {
   EsObject* GetHtmlElementPrototype(size_t index);
   EsObject* GetObjectPrototype(size_t index);
   EsObject* GetSvgElementPrototype(size_t index);
+  /// Of the SVG value objects (points, matrices and the like), whose parent is Object.prototype.
+  EsObject* GetSvgValuePrototype(size_t index);
 
   DomEnvironment* GetEnvironment() const { return environment_; }
   FramesDocument* GetFramesDocument() const { return frames_document_; }
@@ -234,6 +237,7 @@ class DomRuntime final : public EsHostRuntime {
   std::array<DomObject*, kDomHtmlElementPrototypeCount> html_element_prototypes_{};
   std::array<DomObject*, kDomObjectPrototypeCount> object_prototypes_{};
   std::array<DomObject*, kDomSvgElementPrototypeCount> svg_element_prototypes_{};
+  std::array<DomObject*, kDomSvgValuePrototypeCount> svg_value_prototypes_{};
 };
 
 /// The server record of an address.

@@ -6,6 +6,7 @@
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_document_type.h"
 #include "dom/nodes/dom_element.h"
+#include "dom/svg/dom_svg_element.h"
 
 namespace torvi {
 
@@ -25,8 +26,9 @@ Status DomMakeNodeObject(HtmlElement& element, DomDocument* owner, DomRuntime& r
       break;
     case ElementType::Doctype: status = DomDocumentType::MakeForElement(element, owner, runtime, node); break;
     default:
-      status = element.IsHtml() ? DomHTMLElement::Make(element, owner, runtime, node)
-                                : DomElement::Make(element, owner, runtime, node);
+      status = element.IsHtml()  ? DomHTMLElement::Make(element, owner, runtime, node)
+               : element.IsSvg() ? DomSVGElement::Make(element, owner, runtime, node)
+                                 : DomElement::Make(element, owner, runtime, node);
       break;
   }
   RETURN_IF_ERROR(status);

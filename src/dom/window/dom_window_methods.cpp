@@ -15,6 +15,8 @@
 #include "dom/ls/ls_objects.h"
 #include "dom/ls/ls_parser.h"
 #include "dom/range/dom_selection.h"
+#include "dom/svg/dom_svg_element.h"
+#include "dom/svg/dom_svg_value.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
 #include "dom/window/dom_history.h"
@@ -255,6 +257,8 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomXPathEvaluator::InstallGlobals(*this, environment_);
   ActiveXObjectInstall(*this, environment_);
   DomImageData::InstallConstructor(*this);
+  DomSVGElement::DefineConstructors(*this);
+  DomSvgValue::InstallGlobals(*this);
   DomXSLTProcessor::InstallConstructor(*this, environment_);
 
   DomRuntime& dom_runtime = *DomRuntime::From(&runtime);

@@ -88,6 +88,11 @@ Status SvgReadTimedElementInfo(const HtmlElement& element, SvgTimedElementInfo& 
   out.repeat_count = SvgGetRepeatCount(element);
   if (out.repeat_count.kind == SvgRepeatCount::Kind::Number && !(out.repeat_count.number >= 0)) out.repeat_count = {};
   out.restart = static_cast<SvgRestart>(SvgGetKeyword(element, SvgAttr::Restart, SvgKeywords::Restart, 0));
+  if (const SvgElementContext* context = SvgElementContext::Get(element))
+    if (const SvgElementContext::ScriptTimes* times = context->script_times()) {
+      out.script_begins = &times->begins;
+      out.script_ends = &times->ends;
+    }
   return STATUS_OK;
 }
 
@@ -509,10 +514,10 @@ bool SvgTickAnimations(HtmlElement& root) {
   const double now = GetRuntimeMS();
   if (context->start_time() < 0) context->SetStartTime(now);
   bool changing = false;
-  const auto t = static_cast<SvgTime>(std::max(0.0, now - context->start_time()));
+  const SvgTime t = context->AnimationTime(now);
   if (IsError(SvgApplyAnimationsAt(root, t, &changing))) return false;
   context->InvalidateAll();
-  return changing;
+  return changing && !context->animations_paused();
 }
 
 namespace {
@@ -542,7 +547,7 @@ void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type) {
   if (!context || type == DomEventType::None || !SvgHasAnimations(*root)) return;
   const double now = GetRuntimeMS();
   if (context->start_time() < 0) context->SetStartTime(now);
-  const auto t = static_cast<SvgTime>(std::max(0.0, now - context->start_time()));
+  const SvgTime t = context->AnimationTime(now);
   bool changed = false;
   for (HtmlElement& node : Subtree(*root)) {
     if (!node.IsSvg() || !IsAnimationElement(node)) continue;

@@ -157,6 +157,10 @@ void SvgTimingRebuild(SvgTimingState& state, const SvgTimedElementInfo& info) {
   for (size_t i = 0; i < state.begin_instances.Count(); ++i) AddBegin(state, info, state.begin_instances[i]);
   for (size_t i = 0; i < state.end_instances.Count(); ++i) state.resolved_ends.Insert(state.end_instances[i]);
   if (state.pending != SvgTimeIndefinite) AddBegin(state, info, state.pending);
+  if (info.script_begins)
+    for (size_t i = 0; i < info.script_begins->Count(); ++i) AddBegin(state, info, (*info.script_begins)[i]);
+  if (info.script_ends)
+    for (size_t i = 0; i < info.script_ends->Count(); ++i) state.resolved_ends.Insert((*info.script_ends)[i]);
   if (info.begin_at_zero) {
     AddBegin(state, info, 0);
   } else {

@@ -44,6 +44,9 @@ struct SvgTimedElementInfo {
   SvgTime repeat_duration = SvgTimeUnresolved;  ///< Unresolved when absent.
   SvgRepeatCount repeat_count;
   SvgRestart restart = SvgRestart::Always;
+  /// Begin and end times that scripts gave with beginElement and endElement; null when there are none.
+  const SvgTimeList* script_begins = nullptr;
+  const SvgTimeList* script_ends = nullptr;
 };
 
 /// Told of what a timing update brings about.

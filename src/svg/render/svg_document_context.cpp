@@ -84,6 +84,35 @@ SvgMatrix SvgDocumentContext::GetUserTransform() const {
   return matrix;
 }
 
+int64_t SvgDocumentContext::AnimationTime(double now) const {
+  if (paused_at_ >= 0) return paused_at_;
+  if (start_time_ < 0) return 0;
+  return static_cast<int64_t>(std::max(0.0, now - start_time_));
+}
+
+void SvgDocumentContext::SeekAnimations(int64_t time, double now) {
+  time = std::max<int64_t>(time, 0);
+  if (paused_at_ >= 0) paused_at_ = time;
+  start_time_ = now - static_cast<double>(time);
+}
+
+void SvgDocumentContext::PauseAnimations(bool pause, double now) {
+  if (pause == animations_paused()) return;
+  if (pause) {
+    paused_at_ = AnimationTime(now);
+  } else {
+    const int64_t time = paused_at_;
+    paused_at_ = -1;
+    SeekAnimations(time, now);
+  }
+}
+
+SvgMatrix SvgDocumentContext::GetCanvasTransform(float scale) const {
+  SvgMatrix matrix = SvgMatrix::Scaling(scale, scale);
+  matrix.MultiplyRight(GetUserTransform());
+  return matrix;
+}
+
 void SvgDocumentContext::AddLatency(float milliseconds) {
   latencies_[latency_next_] = milliseconds;
   latency_next_ = (latency_next_ + 1) % kLatencySamples;

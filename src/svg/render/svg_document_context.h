@@ -65,12 +65,22 @@ class SvgDocumentContext final : public SvgElementContext {
   void SetPan(SvgPoint pan);
   /// The user's zoom, rotation and pan as one matrix.
   SvgMatrix GetUserTransform() const;
+  /// Where the root's user space lands in the pixels of a render job at `scale`: the user transform, then the scale.
+  SvgMatrix GetCanvasTransform(float scale) const;
   /// The fragment that names the view shown, when the user went to one after the document was loaded.
   const std::optional<WideString>& view_fragment() const { return view_fragment_; }
   void SetViewFragment(WideView fragment) { view_fragment_ = WideString(fragment); }
 
   double start_time() const { return start_time_; }
   void SetStartTime(double milliseconds) { start_time_ = milliseconds; }
+  /// The document time of the animations in milliseconds at clock time `now`: 0 before they started, the time they
+  /// stopped at while paused.
+  int64_t AnimationTime(double now) const;
+  /// Moves the animation clock to `time`, paused or not; starts it when it has not started.
+  void SeekAnimations(int64_t time, double now);
+  bool animations_paused() const { return paused_at_ >= 0; }
+  /// Stops the clock where it is, or lets it run on from there.
+  void PauseAnimations(bool pause, double now);
   /// When the render now running began, for its progress reports.
   double rendering_started() const { return rendering_started_; }
   void SetRenderingStarted(double milliseconds) { rendering_started_ = milliseconds; }
@@ -105,6 +115,7 @@ class SvgDocumentContext final : public SvgElementContext {
   float rotation_ = 0;
   SvgPoint pan_;
   double start_time_ = -1.0;
+  int64_t paused_at_ = -1;
   std::optional<WideString> view_fragment_;
   double rendering_started_ = 0;
   float latencies_[kLatencySamples] = {};

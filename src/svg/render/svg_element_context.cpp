@@ -38,4 +38,9 @@ bool SvgElementContext::IsExcluded(const HtmlElement& element) {
   return HasState(SvgContextState::Excluded);
 }
 
+SvgElementContext::ScriptTimes& SvgElementContext::GetOrCreateScriptTimes() {
+  if (!script_times_) script_times_ = std::make_unique<ScriptTimes>();
+  return *script_times_;
+}
+
 }  // namespace torvi

@@ -7,6 +7,7 @@
 #include "foundation/containers/flags.h"
 #include "platform/geometry.h"
 #include "svg/values/svg_geometry.h"
+#include "svg/values/svg_timing_entry.h"
 
 namespace torvi {
 
@@ -69,7 +70,17 @@ class SvgElementContext : public ElementAttachment {
   bool IsExcluded(const HtmlElement& element);
   void ForgetExclusion() { SetState(SvgContextState::ExclusionComputed, false); }
 
+  /// The begin and end times that scripts gave a timed element, in document time; null before the first.
+  struct ScriptTimes {
+    SvgTimeList begins;
+    SvgTimeList ends;
+  };
+  ScriptTimes* script_times() const { return script_times_.get(); }
+  /// Raises when memory runs out.
+  ScriptTimes& GetOrCreateScriptTimes();
+
  private:
+  std::unique_ptr<ScriptTimes> script_times_;
   SvgBounds box_;
   Rect screen_rect_;
   SvgContextStates state_;

@@ -115,7 +115,7 @@ Status SvgRenderJob::Render(const LayoutProperties* root_style) {
 Status SvgRenderJob::PrepareSlice(const Rect& rect) {
   canvas_->FillRect(kCleared, &rect);
   canvas_->Reset(document_->tolerance());
-  canvas_->values.transform = SvgMatrix::Scaling(scale_, scale_);
+  canvas_->values.transform = document_->GetCanvasTransform(scale_);
   canvas_->SetElement(nullptr);
   canvas_->SetHitElement(nullptr);
   viewport_ = {static_cast<float>(size().width) / scale_, static_cast<float>(size().height) / scale_};

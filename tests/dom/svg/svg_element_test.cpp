@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/engine/page_test.h"
+#include "support/fake_clock.h"
+
+namespace torvi {
+namespace {
+
+/// An XHTML page with an inline svg, whose script leaves its findings in the title.
+class SvgElementTest : public PageTest {
+ protected:
+  void LoadSvg(std::string_view svg_content, std::string_view script) {
+    LoadHtml(std::string("<html xmlns='http://www.w3.org/1999/xhtml'><head><title>-</title></head>"
+                         "<body style='margin: 0'><svg xmlns='http://www.w3.org/2000/svg' id='root' width='200' "
+                         "height='200'>") +
+                 std::string(svg_content) +
+                 "</svg><script><![CDATA[var root = document.getElementById('root');"
+                 "function $(id) { return document.getElementById(id); }"
+                 "try { document.title = (function () {" +
+                 std::string(script) + "})(); } catch (e) { document.title = 'threw ' + e; }]]></script></body></html>",
+             "xhtml");
+  }
+
+  FakeClock clock_;
+};
+
+TEST_F(SvgElementTest, ClassesChooseTheirPrototypeAndMethodGroups) {
+  LoadSvg("<circle id='c' r='2'/><set id='s' attributeName='x' to='1'/>",
+          "var ns = 'http://www.w3.org/2000/svg';"
+          "var c = $('c'), other = document.createElementNS(ns, 'vkern'), made = document.createElementNS(ns, 'rect');"
+          "var errors = [];"
+          "try { root.currentTranslate = null; } catch (e) { errors.push(e.code); }"
+          "try { $('s').isPaused = true; } catch (e) { errors.push(e.code); }"
+          "try { new SVGRectElement(); } catch (e) { errors.push(e.code); }"
+          "return [String(c), typeof c.getBBox, typeof c.beginElement, String(other), typeof other.getBBox,"
+          "  String(made), typeof $('s').beginElement, typeof $('s').getBBox, root.NAV_UP, SVGSVGElement.NAV_UP,"
+          "  c.NAV_UP, root.currentTranslate === root.currentTranslate,"
+          "  c.getBBox === SVGCircleElement.prototype.getBBox, errors].join();");
+  EXPECT_EQ(Title(),
+            "[object SVGCircleElement],function,undefined,[object SVGElement],undefined,[object SVGRectElement],"
+            "function,undefined,4,4,,true,true,7,7,9");
+}
+
+TEST_F(SvgElementTest, BoxesAreInUserSpaceAndGoForwardToTheScreen) {
+  // The scale must not be undone: the screen box of a box of 10 at 5 under scale 2 and a shift of 7 starts at 17.
+  LoadSvg(
+      "<g transform='translate(7,3) scale(2)'><rect id='r' x='5' y='6' width='10' height='20'/></g>"
+      "<g transform='rotate(90)'><rect id='turned' width='10' height='20'/></g>"
+      "<g transform='scale(0)'><rect id='flat' width='10' height='20'/></g>",
+      "function box(b) { return b ? [b.x, b.y, b.width, b.height].join(' ') : 'none'; }"
+      "var m = $('r').getScreenCTM();"
+      "return [box($('r').getBBox()), box($('r').getScreenBBox()), box($('turned').getScreenBBox()),"
+      "  box($('flat').getBBox()), m.getComponent(0), m.getComponent(4), m.getComponent(5)].join('|');");
+  EXPECT_EQ(Title(), "5 6 10 20|17 15 20 40|-20 0 20 10|0 0 10 20|2|7|3");
+}
+
+TEST_F(SvgElementTest, TraitsReadBaseValuesLacunaeAndStyle) {
+  LoadSvg(
+      "<rect id='r' x='1' width='2cm' height='-4' fill='#00ff80' style='stroke: blue'/>"
+      "<stop id='s' offset='1.5'/><animateMotion id='m'/><animate id='a'/><text id='t'>Hi<tspan>!</tspan></text>",
+      "var r = $('r'), color = r.getRGBColorTrait('fill'), stroke = r.getRGBColorPresentationTrait('stroke');"
+      "return [root.getTrait('zoomAndPan'), $('m').getTrait('calcMode'), $('a').getTrait('calcMode'),"
+      "  r.getFloatTrait('x'), r.getFloatTrait('y'), r.getFloatTrait('width'), r.getFloatTrait('height'),"
+      "  $('s').getFloatTrait('offset'), r.getTrait('fill'), r.getTraitNS(null, 'x'), r.getFloatTrait('X'),"
+      "  [color.red, color.green, color.blue].join(' '), [stroke.red, stroke.green, stroke.blue].join(' '),"
+      "  r.getPresentationTrait('stroke'), r.getTrait('#text'), $('t').getTrait('#text'),"
+      "  r.getMatrixTrait('transform').getComponent(0), r.getFloatTrait('fill')].join();");
+  EXPECT_EQ(Title(), "magnify,paced,linear,1,0,,0,1,#00ff80,1,,0 255 128,0 0 255,rgb(0, 0, 255),,Hi!,1,");
+}
+
+TEST_F(SvgElementTest, TraitWritesStoreAttributesOrRefuse) {
+  LoadSvg(
+      "<rect id='r' width='50%' height='5' transform='scale(2)'/><text id='t'>old</text>",
+      "var r = $('r'), errors = [];"
+      "r.setFloatTrait('width', 12.5);"
+      "r.setMatrixTrait('transform', root.createSVGMatrixComponents(1, 0, 0, 1, 4, 5));"
+      "var rgb = root.createSVGRGBColor(255, 0, 16); r.setRGBColorTrait('fill', rgb);"
+      "r.setTrait('id', 'renamed');"
+      "try { r.setFloatTrait('width', Infinity); } catch (e) { errors.push(e.code); }"
+      "try { r.setFloatTrait('widht', 1); } catch (e) { errors.push(e.code); }"
+      "try { r.setTrait('height', 'lots'); } catch (e) { errors.push(e.code); }"
+      "try { r.setFloatTrait('fill', 1); } catch (e) { errors.push(e.code); }"
+      "var unchanged = r.setRectTrait('fill', root.createSVGMatrixComponents(1, 0, 0, 1, 0, 0));"
+      "$('t').setTrait('#text', 'new');"
+      "return [r.getAttribute('width'), r.getAttribute('transform'), r.getAttribute('fill'), r.getAttribute('height'),"
+      "  document.getElementById('renamed') === r, typeof unchanged, errors, $('t').textContent,"
+      "  $('t').childNodes.length].join('|');");
+  EXPECT_EQ(Title(), "12.5|matrix(1,0,0,1,4,5)|#ff0010|5|true|undefined|17,9,17,9|new|1");
+}
+
+TEST_F(SvgElementTest, ValueObjectsComputeAndCheckTheirArguments) {
+  LoadSvg(
+      "",
+      "var out = [], m = root.createSVGMatrixComponents(1, 0, 0, 1, 0, 0);"
+      "m.mRotate(90); out.push(parts(m, 4));"
+      "var t = root.createSVGMatrixComponents(2, 0, 0, 2, 10, 20).mTranslate(1, 1);"
+      "out.push(t.getComponent(4) + ' ' + t.getComponent(5) + ' ' + t.getComponent(4.9));"
+      "var swap = root.createSVGMatrixComponents(0, 1, 1, 0, 0, 0).inverse();"
+      "out.push(parts(swap, 4));"
+      "function parts(m, n) { var a = []; for (var i = 0; i < n; ++i) a.push(m.getComponent(i)); return a.join(' '); }"
+      "function code(f) { try { f(); return 'none'; } catch (e) { return e.code; } }"
+      "out.push(code(function () { root.createSVGMatrixComponents(0, 0, 0, 0, 0, 0).inverse(); }));"
+      "out.push(code(function () { m.getComponent(6); }), code(function () { m.getComponent(-1); }),"
+      "  code(function () { m.getComponent(5.5); }));"
+      "out.push(code(function () { m.mTranslate('1', '2'); }));"
+      "out.push(code(function () { root.createSVGMatrixComponents(1, 0, 0, 1, NaN, 0); }));"
+      "var c = root.createSVGRGBColor(1, 2, 3); c.red = 300; c.green = '7'; out.push(c.red + ' ' + c.green);"
+      "var p = root.createSVGPath(); p.moveTo(1, 2); p.lineTo(3, 4); p.curveTo(5, 6, 7, 8, 9, 10);"
+      "out.push(p.numberOfSegments, p.getSegment(2), p.getSegmentParam(2, 4),"
+      "  p.MOVE_TO, code(function () { p.getSegment(3); }), code(function () { p.numberOfSegments = 1; }));"
+      "var pt = root.createSVGPoint(); pt.x = 3; var r = root.createSVGRect(); r.width = 4;"
+      "out.push(pt.x + ' ' + pt.y, r.width, String(pt), typeof SVGPoint.prototype, "
+      "SVGException.SVG_MATRIX_NOT_INVERTABLE);"
+      "return out.join('|');");
+  EXPECT_EQ(Title(), "0 1 -1 0|12 22 12|0 1 1 0|2|1|1|1|6|9|44 7|3|67|9|77|1|7|3 0|4|[object SVGPoint]|object|2");
+}
+
+TEST_F(SvgElementTest, ScriptsSeekPauseAndBeginAnimations) {
+  LoadSvg(
+      "<rect id='r' width='10' height='10'>"
+      "<animate id='a' attributeName='width' from='10' to='110' dur='10s' begin='indefinite' fill='freeze'/>"
+      "</rect>",
+      "root.setCurrentTime(2.5); return '' + root.getCurrentTime();");
+  EXPECT_EQ(Title(), "2.5");
+  const auto run = [&](std::string_view script) {
+    LoadSvg(
+        "<rect id='r' width='10' height='10'>"
+        "<animate id='a' attributeName='width' from='10' to='110' dur='10s' begin='indefinite' fill='freeze'/>"
+        "</rect>",
+        script);
+    return Title();
+  };
+  // Not begun: the base value; begun at 1 s and seen at 3 s: a fifth of the way.
+  EXPECT_EQ(
+      run("var before = $('r').getFloatPresentationTrait('width');"
+          "root.setCurrentTime(1); $('a').beginElement(); root.setCurrentTime(3);"
+          "return before + ' ' + $('r').getFloatPresentationTrait('width') + ' ' + $('r').getFloatTrait('width');"),
+      "10 30 10");
+  EXPECT_EQ(run("root.setCurrentTime(1); $('a').beginElementAt(2); root.setCurrentTime(4);"
+                "var w = $('r').getFloatPresentationTrait('width'); $('a').endElementAt(0); root.setCurrentTime(9);"
+                "return w + ' ' + Math.round($('r').getFloatPresentationTrait('width'));"),
+            "20 20");
+  EXPECT_EQ(run("root.setCurrentTime(2); root.pauseElement(); var paused = root.isPaused;"
+                "return paused + ' ' + root.getCurrentTime();"),
+            "true 2");
+}
+
+}  // namespace
+}  // namespace torvi
