@@ -219,8 +219,10 @@ bool DefaultAction::ActOn(HtmlElement& element) {
     return ActOnLink(element, link->url, {});
   if (element.generated_role() != GeneratedRole::None) return false;
   if (element.IsHtml()) return ActOnHtml(element);
-  if (element.IsMatchingType(SvgElementType::A))
-    return ActOnLink(element, SvgEngine::GetHrefUrl(element), element.GetAttrAsText(SvgAttr::Target).value_or(u""));
+  if (element.IsMatchingType(SvgElementType::A)) {
+    if (Is(Event::Click) && SvgEngine::FollowLinkInDocument(element)) return true;
+    return ActOnLink(element, SvgEngine::GetHrefUrl(element), SvgEngine::GetLinkTarget(element));
+  }
   if (!element.IsAnyOf(WmlElementType::Do, WmlElementType::Anchor) || !Wml()) return false;
   if (!Is(Event::Click)) return ActOnLink(element, Wml()->ResolveElementUrl(element), {});
   Wml()->RunTask(element, document_);

@@ -23,6 +23,7 @@
 namespace torvi {
 
 class Bitmap;
+struct DomEventData;
 class FramesDocument;
 class HtmlElement;
 class LogicalDocument;
@@ -51,6 +52,10 @@ class SvgEngine : public Singleton<SvgEngine> {
                                     SvgValueRef& out);
   static WideView GetClassName(const HtmlElement& element);
   static Url GetHrefUrl(const HtmlElement& element);
+  /// The window a link opens in: "_blank" for xlink:show="new", else its target, "_self" when none is named.
+  static WideString GetLinkTarget(const HtmlElement& link);
+  /// A link to an animation element of its own document begins the animation; true when it did.
+  static bool FollowLinkInDocument(const HtmlElement& link);
   /// The text of the element's title child.
   static WideString GetTitle(const HtmlElement& element);
   static bool IsFocusable(FramesDocument* document, const HtmlElement& element);
@@ -83,6 +88,9 @@ class SvgEngine : public Singleton<SvgEngine> {
 
   // Notices from the frames document.
   static void HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type);
+  /// The same with where the pointer was and the keys held: Ctrl and a press zoom in, with Shift too out, and Alt
+  /// with a drag pans a picture inside a page.
+  static void HandleEvent(FramesDocument& document, const DomEventData& event);
   /// The text-selection part of HandleEvent, which calls it first with every event: a primary press on text starts a
   /// selection at the text position that the last hit test found, a release ends it. True when the event was the
   /// selection's.

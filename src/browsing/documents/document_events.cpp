@@ -29,7 +29,8 @@ bool OfferEvent(FramesDocument& document, const DomEventData& event, EsThread* t
   const bool taken = document.HasEventHandler(event.target, event.related_target, event.type) &&
                      IsOk(document.ConstructScriptEnvironment()) &&
                      document.GetDomEnvironment()->HandleEvent(event, thread);
-  document.NotifySvgEvent(event.type, *event.target);
+  // SVG sees where the pointer was and the keys held, for its own zoom and pan.
+  if (event.target->IsSvg()) SvgEngine::HandleEvent(document, event);
   return taken;
 }
 

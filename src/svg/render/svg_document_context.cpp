@@ -71,6 +71,14 @@ void SvgDocumentContext::SetPan(SvgPoint pan) {
   InvalidateAll();
 }
 
+void SvgDocumentContext::PanTo(SvgPoint point, bool move_x, bool move_y) {
+  if (!move_x && !move_y) return;
+  SvgPoint pan = pan_;
+  if (move_x) pan.x += point.x - pan_anchor_.x, pan_anchor_.x = point.x;
+  if (move_y) pan.y += point.y - pan_anchor_.y, pan_anchor_.y = point.y;
+  SetPan(pan);
+}
+
 SvgMatrix SvgDocumentContext::GetUserTransform() const {
   SvgMatrix matrix;
   if (rotation_ != 0) {
@@ -111,6 +119,16 @@ SvgMatrix SvgDocumentContext::GetCanvasTransform(float scale) const {
   SvgMatrix matrix = SvgMatrix::Scaling(scale, scale);
   matrix.MultiplyRight(GetUserTransform());
   return matrix;
+}
+
+void SvgDocumentContext::PauseAnimationsForView(bool hidden, double now) {
+  if (hidden && !animations_paused()) {
+    PauseAnimations(true, now);
+    paused_for_view_ = true;
+  } else if (!hidden && paused_for_view_) {
+    PauseAnimations(false, now);
+    paused_for_view_ = false;
+  }
 }
 
 void SvgDocumentContext::AddLatency(float milliseconds) {

@@ -63,6 +63,11 @@ class SvgDocumentContext final : public SvgElementContext {
   void SetRotation(float degrees);
   SvgPoint pan() const { return pan_; }
   void SetPan(SvgPoint pan);
+  /// Where the pointer that pans was last, in the coordinates of the document that shows the picture.
+  SvgPoint pan_anchor() const { return pan_anchor_; }
+  void SetPanAnchor(SvgPoint point) { pan_anchor_ = point; }
+  /// Moves the pan by the pointer's way from the anchor on the axes asked for, and takes the point as the anchor.
+  void PanTo(SvgPoint point, bool move_x, bool move_y);
   /// The user's zoom, rotation and pan as one matrix.
   SvgMatrix GetUserTransform() const;
   /// Where the root's user space lands in the pixels of a render job at `scale`: the user transform, then the scale.
@@ -81,6 +86,8 @@ class SvgDocumentContext final : public SvgElementContext {
   bool animations_paused() const { return paused_at_ >= 0; }
   /// Stops the clock where it is, or lets it run on from there.
   void PauseAnimations(bool pause, double now);
+  /// The same while the document is not shown: showing it again resumes only what hiding it paused.
+  void PauseAnimationsForView(bool hidden, double now);
   /// When the render now running began, for its progress reports.
   double rendering_started() const { return rendering_started_; }
   void SetRenderingStarted(double milliseconds) { rendering_started_ = milliseconds; }
@@ -116,6 +123,8 @@ class SvgDocumentContext final : public SvgElementContext {
   SvgPoint pan_;
   double start_time_ = -1.0;
   int64_t paused_at_ = -1;
+  bool paused_for_view_ = false;
+  SvgPoint pan_anchor_;
   std::optional<WideString> view_fragment_;
   double rendering_started_ = 0;
   float latencies_[kLatencySamples] = {};

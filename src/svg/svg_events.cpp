@@ -1,0 +1,205 @@
+// What user input does to SVG: the pointer's shape, zooming and panning by pointer, links, and the animations of a
+// document that is not shown.
+
+#include <cmath>
+
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "dom/dom_environment.h"
+#include "foundation/time/clock.h"
+#include "svg/animation/svg_document_timeline.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/svg_document_manager.h"
+#include "svg/svg_dom.h"
+#include "svg/svg_engine.h"
+#include "svg/svg_image.h"
+#include "svg/values/svg_attribute.h"
+#include "svg/values/svg_keywords.h"
+#include "svg/values/svg_value_classes.h"
+
+namespace torvi {
+
+namespace {
+
+using T = SvgElementType;
+
+/// The cursor keywords of the cursor property, by their code in its keyword table.
+constexpr std::optional<CursorShape> kCursorShapes[] = {
+    std::nullopt,  // auto
+    CursorShape::Crosshair,
+    CursorShape::Arrow,
+    CursorShape::Link,
+    CursorShape::Move,
+    CursorShape::ResizeEast,
+    CursorShape::ResizeNorthEast,
+    CursorShape::ResizeNorthWest,
+    CursorShape::ResizeNorth,
+    CursorShape::ResizeSouthEast,
+    CursorShape::ResizeSouthWest,
+    CursorShape::ResizeSouth,
+    CursorShape::ResizeWest,
+    CursorShape::Text,
+    CursorShape::Busy,
+    CursorShape::Help,
+};
+
+constexpr int32_t kZoomAndPanMagnify = 2;
+/// Each pointer zoom changes the scale by this much.
+constexpr float kPointerZoomStep = 0.25f;
+
+/// What the keys held with a press ask of zoom and pan: Ctrl zooms in, Ctrl and Shift zoom out, Alt pans.
+enum class PointerIntent { None, ZoomIn, ZoomOut, Pan };
+
+PointerIntent IntentOf(KeyModifiers modifiers) {
+  const bool ctrl = modifiers.Has(KeyModifier::Ctrl), shift = modifiers.Has(KeyModifier::Shift);
+  const bool alt = modifiers.Has(KeyModifier::Alt);
+  if (alt && !ctrl && !shift) return PointerIntent::Pan;
+  if (ctrl && !alt) return shift ? PointerIntent::ZoomOut : PointerIntent::ZoomIn;
+  return PointerIntent::None;
+}
+
+bool IsStandalone(const SvgDocumentContext& document) {
+  const HtmlElement* parent = document.root().parent();
+  return !parent || parent->type() == ElementType::Root;
+}
+
+/// Whether the panned content still covers the view on one axis: pan `t`, view `view`, content `content` wide.
+bool PanKeepsCover(float view, float t, float scale, float content) { return t <= 0 && t + content * scale - view > 0; }
+
+Tab* TabOf(FramesDocument& document) { return document.GetTab(); }
+
+void AskForFrame(HtmlElement& root) {
+  LogicalDocument* tree = root.GetRootDocument();
+  if (SvgDocumentManager* manager = tree ? tree->svg_manager() : nullptr) manager->ScheduleRepaint(0);
+}
+
+/// The document's zoom and pan by pointer. True when the event was taken.
+bool HandlePointer(FramesDocument& frames, SvgDocumentContext& document, const DomEventData& event) {
+  HtmlElement& root = document.root();
+  if (SvgGetKeyword(root, SvgAttr::ZoomAndPan, SvgKeywords::ZoomAndPan, kZoomAndPanMagnify) != kZoomAndPanMagnify)
+    return false;
+  const PointerIntent intent = IntentOf(event.modifiers);
+  // A document of its own pans with the view that shows it.
+  if (intent == PointerIntent::Pan && IsStandalone(document)) return false;
+  const bool panning = document.HasFlag(SvgDocumentFlag::Panning);
+  const SvgPoint pointer{static_cast<float>(event.client.x), static_cast<float>(event.client.y)};
+  Tab* tab = TabOf(frames);
+  switch (event.type) {
+    case DomEventType::MouseOver:
+      if (!panning && intent == PointerIntent::Pan && tab) tab->SetCursor(CursorShape::Move, true);
+      return false;
+    case DomEventType::MouseOut:
+      if (tab) tab->ResetDocumentCursor();
+      return false;
+    case DomEventType::MouseDown: {
+      if (panning || intent == PointerIntent::None) return false;
+      document.SetPanAnchor(pointer);
+      if (intent == PointerIntent::Pan) {
+        document.SetFlag(SvgDocumentFlag::Panning);
+        return true;
+      }
+      LogicalDocument* tree = root.GetRootDocument();
+      const std::optional<Rect> box = tree ? tree->GetElementRect(root) : std::nullopt;
+      if (!box) return false;
+      // The point pressed comes to the middle of the box, then the scale changes.
+      const SvgPoint middle{static_cast<float>(box->x) + static_cast<float>(box->width) / 2,
+                            static_cast<float>(box->y) + static_cast<float>(box->height) / 2};
+      document.PanTo(middle, true, true);
+      const float step = intent == PointerIntent::ZoomIn ? kPointerZoomStep : -kPointerZoomStep;
+      document.SetScale(std::max(0.0f, document.scale() + step));
+      AskForFrame(root);
+      return true;
+    }
+    case DomEventType::MouseMove: {
+      if (!panning) return false;
+      LogicalDocument* tree = root.GetRootDocument();
+      const std::optional<Rect> box = tree ? tree->GetElementRect(root) : std::nullopt;
+      if (!box) return false;
+      const SvgPoint anchor = document.pan_anchor();
+      const SvgPoint candidate{pointer.x + document.pan().x - anchor.x, pointer.y + document.pan().y - anchor.y};
+      const auto width = static_cast<float>(box->width), height = static_cast<float>(box->height);
+      document.PanTo(pointer, PanKeepsCover(width, candidate.x, document.scale(), width),
+                     PanKeepsCover(height, candidate.y, document.scale(), height));
+      AskForFrame(root);
+      if (tab) tab->SetCursor(CursorShape::Move, true);
+      return true;
+    }
+    case DomEventType::MouseUp:
+      if (!panning) return false;
+      document.SetFlag(SvgDocumentFlag::Panning, false);
+      if (tab) tab->ResetDocumentCursor();
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement& element) {
+  for (const HtmlElement* node = &element; node && node->IsSvg(); node = node->parent()) {
+    const std::optional<SvgKeywordReading> keyword = SvgGetCursorKeyword(*node);
+    if (!keyword) continue;
+    if (keyword->code < 0 || static_cast<size_t>(keyword->code) >= std::size(kCursorShapes)) return std::nullopt;
+    return kCursorShapes[keyword->code];
+  }
+  return std::nullopt;
+}
+
+void SvgEngine::HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type) {
+  HandleEvent(document, DomEventData{.type = type, .target = &target});
+}
+
+void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {
+  if (!event.target) return;
+  HtmlElement& target = *event.target;
+  SvgDocumentContext* document = SvgDocumentContext::Find(target);
+  if (!document) return;
+  if (event.type == DomEventType::SvgLoad) {
+    // The animations run from the moment their document has loaded.
+    if (document->start_time() < 0) document->SetStartTime(GetRuntimeMS());
+    return;
+  }
+  const bool selecting = HandleTextSelectionEvent(frames, target, event.type);
+  // A press that starts a selection does not pan as well.
+  if (!selecting) HandlePointer(frames, *document, event);
+}
+
+void SvgEngine::OnDocumentCurrentChanged(FramesDocument& document, bool current) {
+  LogicalDocument* tree = document.GetLogicalDocument();
+  HtmlElement* top = tree ? tree->document_element() : nullptr;
+  if (!top) return;
+  const double now = GetRuntimeMS();
+  for (HtmlElement& node : Subtree(*top)) {
+    if (!node.IsMatchingType(T::Svg)) continue;
+    SvgDocumentContext* context = SvgDocumentContext::Find(node);
+    if (!context || &context->root() != &node) continue;
+    // A document that is not shown keeps its animations where they were.
+    context->PauseAnimationsForView(!current, now);
+    if (current) AskForFrame(node);
+  }
+}
+
+WideString SvgEngine::GetLinkTarget(const HtmlElement& link) {
+  if (link.GetAttrAsText(XLinkAttr::Show) == u"new") return u"_blank";
+  const Url url = GetHrefUrl(link);
+  std::optional<WideString> target = link.GetAttrAsText(SvgAttr::Target);
+  if (url.GetScheme() == SchemeType::Javascript) return target.value_or(WideString());
+  if (!target || target->empty() || *target == u"_replace") return u"_self";
+  return *target;
+}
+
+bool SvgEngine::FollowLinkInDocument(const HtmlElement& link) {
+  const auto* href = SvgGetValue<SvgUrlValue>(link, XLinkAttr::Href);
+  if (!href || !href->text.starts_with(u'#')) return false;
+  LogicalDocument* tree = link.GetRootDocument();
+  HtmlElement* target = tree ? tree->GetElementById(WideView(href->text).substr(1)) : nullptr;
+  // A link to an animation begins it, now.
+  if (!target || !target->IsAnyOf(T::Set, T::Animate, T::AnimateColor, T::AnimateMotion, T::AnimateTransform))
+    return false;
+  return IsOk(SvgDom::BeginElementAt(*target, 0));
+}
+
+}  // namespace torvi

@@ -1,0 +1,131 @@
+#include <string>
+
+#include "dom/dom_environment.h"
+#include "support/engine/page_test.h"
+#include "support/fake_clock.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/svg_dom.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+namespace {
+
+class SvgEventsTest : public PageTest {
+ protected:
+  /// An inline svg of 200 x 200 at the page's top left corner.
+  void LoadInline(std::string_view content, std::string_view attributes = "") {
+    LoadHtml(
+        "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'><svg id='root' "
+        "xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200' " +
+            std::string(attributes) + " style='display: block'>" + std::string(content) + "</svg></body></html>",
+        "xhtml");
+  }
+  SvgDocumentContext& Context() { return *SvgDocumentContext::Find(ById("root")); }
+  void Send(DomEventType type, Point point, KeyModifiers modifiers = {}) {
+    SvgEngine::HandleEvent(
+        Doc(), DomEventData{.type = type, .target = &ById("root"), .modifiers = modifiers, .client = point});
+    Settle();
+  }
+  double Seconds() {
+    double seconds = -1;
+    EXPECT_TRUE(IsOk(SvgDom::GetCurrentTime(ById("root"), seconds)));
+    return seconds;
+  }
+
+  FakeClock clock_;
+};
+
+TEST_F(SvgEventsTest, LinksOpenWhereTheirAttributesSay) {
+  LoadInline(
+      "<a id='new' xlink:href='x.html' xlink:show='new' target='side'/><a id='replace' xlink:href='x.html' "
+      "target='_replace'/><a id='empty' xlink:href='x.html' target=''/><a id='none' xlink:href='x.html'/>"
+      "<a id='named' xlink:href='x.html' target='side'/>");
+  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("new"))), "_blank");
+  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("replace"))), "_self");
+  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("empty"))), "_self");
+  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("none"))), "_self");
+  EXPECT_EQ(ToUtf8(SvgEngine::GetLinkTarget(ById("named"))), "side");
+}
+
+TEST_F(SvgEventsTest, ATapOnALinkToAnAnimationBeginsIt) {
+  LoadInline(
+      "<rect id='shape' width='50' height='50' fill='red'>"
+      "<set id='turn' attributeName='fill' to='blue' begin='indefinite'/></rect>"
+      "<a xlink:href='#turn'><rect x='100' width='50' height='50'/></a>");
+  EXPECT_EQ(PixelAt({25, 25}), 0xff0000u);
+  Click({125, 25});
+  clock_.Advance(100);
+  Settle();
+  EXPECT_EQ(PixelAt({25, 25}), 0x0000ffu);
+  EXPECT_EQ(Address().find('#'), std::string::npos);
+}
+
+TEST_F(SvgEventsTest, CtrlPressesZoomAroundThePointAndAltDragsPanWhileTheContentCovers) {
+  LoadInline("<rect width='200' height='200' fill='blue'/><rect x='150' y='150' width='50' height='50' fill='red'/>");
+  EXPECT_EQ(PixelAt({175, 175}), 0xff0000u);
+  // Without zoom the content does not go beyond the view: there is nothing to pan to.
+  Send(DomEventType::MouseDown, {100, 100}, KeyModifier::Alt);
+  Send(DomEventType::MouseMove, {90, 90});
+  Send(DomEventType::MouseUp, {90, 90});
+  EXPECT_EQ(Context().pan(), (SvgPoint{0, 0}));
+
+  Send(DomEventType::MouseDown, {100, 100}, KeyModifier::Ctrl);
+  EXPECT_FLOAT_EQ(Context().scale(), 1.25f);
+  Send(DomEventType::MouseDown, {100, 100}, KeyModifier::Ctrl);
+  EXPECT_FLOAT_EQ(Context().scale(), 1.5f);
+  // The red corner went beyond the view's edge.
+  EXPECT_EQ(PixelAt({175, 175}), 0x0000ffu);
+  Send(DomEventType::MouseDown, {100, 100}, {KeyModifier::Ctrl, KeyModifier::Shift});
+  EXPECT_FLOAT_EQ(Context().scale(), 1.25f);
+
+  Send(DomEventType::MouseDown, {100, 100}, KeyModifier::Alt);
+  EXPECT_TRUE(Context().HasFlag(SvgDocumentFlag::Panning));
+  Send(DomEventType::MouseMove, {90, 95});
+  EXPECT_EQ(Context().pan(), (SvgPoint{-10, -5}));
+  // Further left the content would leave the view's right edge bare; the vertical move still goes.
+  Send(DomEventType::MouseMove, {20, 90});
+  EXPECT_EQ(Context().pan(), (SvgPoint{-10, -10}));
+  Send(DomEventType::MouseUp, {20, 90});
+  EXPECT_FALSE(Context().HasFlag(SvgDocumentFlag::Panning));
+}
+
+TEST_F(SvgEventsTest, ZoomAndPanDisabledLeavesTheViewAlone) {
+  LoadInline("<rect width='200' height='200'/>", "zoomAndPan='disable'");
+  Send(DomEventType::MouseDown, {100, 100}, KeyModifier::Ctrl);
+  EXPECT_FLOAT_EQ(Context().scale(), 1.0f);
+}
+
+TEST_F(SvgEventsTest, TheCursorPropertyChoosesThePointer) {
+  LoadInline(
+      "<g cursor='move'><rect id='inner' width='5' height='5'/><rect id='own' cursor='text' width='5' "
+      "height='5'/></g><rect id='plain' width='5' height='5'/><rect id='auto' cursor='auto' width='5' "
+      "height='5'/>");
+  EXPECT_EQ(SvgEngine::GetCursor(ById("inner")), CursorShape::Move);
+  EXPECT_EQ(SvgEngine::GetCursor(ById("own")), CursorShape::Text);
+  EXPECT_EQ(SvgEngine::GetCursor(ById("plain")), std::nullopt);
+  EXPECT_EQ(SvgEngine::GetCursor(ById("auto")), std::nullopt);
+}
+
+TEST_F(SvgEventsTest, AnimationsStandStillWhileTheirDocumentIsNotShown) {
+  LoadInline("<rect width='10' height='10'><animate attributeName='width' to='100' dur='100s'/></rect>");
+  clock_.Advance(1000);
+  const double shown = Seconds();
+  EXPECT_GT(shown, 0.5);
+  SvgEngine::OnDocumentCurrentChanged(Doc(), false);
+  clock_.Advance(2000);
+  EXPECT_DOUBLE_EQ(Seconds(), shown);
+  SvgEngine::OnDocumentCurrentChanged(Doc(), true);
+  clock_.Advance(500);
+  EXPECT_NEAR(Seconds(), shown + 0.5, 0.05);
+
+  // A pause that a script asked for outlasts hiding and showing the document.
+  ASSERT_TRUE(IsOk(SvgDom::PauseAnimations(ById("root"), true)));
+  const double paused = Seconds();
+  SvgEngine::OnDocumentCurrentChanged(Doc(), false);
+  SvgEngine::OnDocumentCurrentChanged(Doc(), true);
+  clock_.Advance(1000);
+  EXPECT_DOUBLE_EQ(Seconds(), paused);
+}
+
+}  // namespace
+}  // namespace torvi
