@@ -13,6 +13,7 @@
 #include "foundation/status.h"
 #include "layout/paged/pagination.h"
 #include "style/media_type.h"
+#include "xml/xml_parser_context.h"
 
 namespace torvi {
 
@@ -82,7 +83,7 @@ enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 /// its script environment, and drives loading, reflow, painting and events for them.
 ///
 /// It shows either a body, through its HtmlDocument, or a frameset. Running out of memory is raised.
-class FramesDocument final : public Document, public MessageObject, public Pagination {
+class FramesDocument final : public Document, public MessageObject, public Pagination, public XmlParserContext {
  public:
   FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id, bool plugin_wrapper = false);
   ~FramesDocument() override;
@@ -172,6 +173,10 @@ class FramesDocument final : public Document, public MessageObject, public Pagin
   /// The listener hears of data that is there already before this returns.
   InlineLoadResult AddInlineLoadListener(const Url& url, InlineLoadListener& listener);
   void RemoveInlineLoadListener(const Url& url, InlineLoadListener& listener);
+  /// The XML parser's loads are inline loads that it listens to.
+  bool StartParserLoad(const Url& url, InlineLoadListener& listener) override;
+  MessageHandler* GetParserMessageHandler() const override { return GetMessageHandler(); }
+  uint32_t GetConsoleWindowId() const override;
   void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind);
   InlineLoad* FindInlineLoad(const Url& url) const;
   bool MayLoadInline(const Url& url, InlineKind kind, bool user_action = false) const;

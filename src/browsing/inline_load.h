@@ -7,6 +7,7 @@
 #include "foundation/containers/list.h"
 #include "foundation/containers/ref.h"
 #include "platform/geometry.h"
+#include "url/inline_load_listener.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -15,19 +16,6 @@ class FramesDocument;
 class HtmlElement;
 class ImageLoader;
 class InlineImageRef;
-
-/// A user of an inline load that is not an element. Destroying it detaches it.
-class InlineLoadListener : public ListElement<InlineLoadListener> {
- public:
-  virtual ~InlineLoadListener() = default;
-
-  /// More data has arrived and more will come.
-  virtual void OnProgress(const Url& /*url*/) {}
-  /// The load has ended, well or badly. The listener is detached first.
-  virtual void OnFinished(const Url& url) = 0;
-  /// Answer false to give the load up.
-  virtual bool OnRedirected(const Url& /*url*/, const Url& /*target*/) { return true; }
-};
 
 /// Loaded, and not an error page that a server sent in place of the resource.
 bool HasArrived(const Url& url);

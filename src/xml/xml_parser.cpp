@@ -1,12 +1,11 @@
 #include "xml/xml_parser.h"
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "foundation/console/message_console.h"
 #include "xml/loading/xml_parser_entity_resolver.h"
 #include "xml/output/xml_markup.h"
 #include "xml/tokenizer/xml_tokenizer.h"
 #include "xml/xml_continuation.h"
+#include "xml/xml_parser_context.h"
 
 namespace torvi {
 namespace {
@@ -21,11 +20,11 @@ XmlParser::XmlParser(XmlParserListener* listener, MessageHandler* handler, XmlTo
                      XmlParserConfig config)
     : XmlParser(listener, nullptr, handler, consumer, url, std::move(config)) {}
 
-XmlParser::XmlParser(XmlParserListener* listener, FramesDocument& document, XmlTokenHandler& consumer, const Url& url,
+XmlParser::XmlParser(XmlParserListener* listener, XmlParserContext& document, XmlTokenHandler& consumer, const Url& url,
                      XmlParserConfig config)
-    : XmlParser(listener, &document, document.GetMessageHandler(), consumer, url, std::move(config)) {}
+    : XmlParser(listener, &document, document.GetParserMessageHandler(), consumer, url, std::move(config)) {}
 
-XmlParser::XmlParser(XmlParserListener* listener, FramesDocument* document, MessageHandler* handler,
+XmlParser::XmlParser(XmlParserListener* listener, XmlParserContext* document, MessageHandler* handler,
                      XmlTokenHandler& consumer, const Url& url, XmlParserConfig config)
     : listener_(listener), document_(document), handler_(handler), consumer_(consumer), config_(std::move(config)) {
   if (listener) resolver_ = std::make_unique<XmlParserEntityResolver>(*this);
@@ -151,7 +150,7 @@ void XmlParser::ReportError(MessageKind kind, const XmlRange& location, WideView
   if (location.start.IsKnown() && location.end.IsKnown()) context += u" to " + DescribeLocation(location.end);
   PostConsoleMessage({.source = ConsoleSource::Xml,
                       .severity = kind == MessageKind::Error ? ConsoleSeverity::Error : ConsoleSeverity::Information,
-                      .window_id = document_ ? static_cast<uint32_t>(document_->GetTab()->GetId()) : 0,
+                      .window_id = document_ ? document_->GetConsoleWindowId() : 0,
                       .url = GetUrl().UniName(),
                       .context = std::move(context),
                       .message = WideString(text)});

@@ -11,7 +11,8 @@
 
 namespace torvi {
 
-class FramesDocument;
+class XmlParserContext;
+
 class MessageHandler;
 class Url;
 class XmlContinuation;
@@ -49,7 +50,7 @@ class XmlParser final : public XmlParserResume {
   XmlParser(XmlParserListener* listener, MessageHandler* handler, XmlTokenHandler& consumer, const Url& url,
             XmlParserConfig config = {});
   /// A parser whose loads are inline loads of `document`.
-  XmlParser(XmlParserListener* listener, FramesDocument& document, XmlTokenHandler& consumer, const Url& url,
+  XmlParser(XmlParserListener* listener, XmlParserContext& document, XmlTokenHandler& consumer, const Url& url,
             XmlParserConfig config = {});
   ~XmlParser();
 
@@ -91,7 +92,7 @@ class XmlParser final : public XmlParserResume {
  private:
   friend class XmlParserEntityResolver;
 
-  XmlParser(XmlParserListener* listener, FramesDocument* document, MessageHandler* handler, XmlTokenHandler& consumer,
+  XmlParser(XmlParserListener* listener, XmlParserContext* document, MessageHandler* handler, XmlTokenHandler& consumer,
             const Url& url, XmlParserConfig config);
 
   void Continue();
@@ -101,7 +102,7 @@ class XmlParser final : public XmlParserResume {
   void Stop(XmlOutcome outcome);
 
   XmlParserListener* listener_;
-  FramesDocument* document_;
+  XmlParserContext* document_;
   MessageHandler* handler_;
   XmlTokenHandler& consumer_;
   XmlParserConfig config_;

@@ -28,6 +28,13 @@ void FramesDocument::RemoveInlineLoadListener(const Url& url, InlineLoadListener
   inline_loader_->RemoveListener(url, listener);
 }
 
+bool FramesDocument::StartParserLoad(const Url& url, InlineLoadListener& listener) {
+  const InlineLoadResult result = AddInlineLoadListener(url, listener);
+  return result == InlineLoadResult::Loading || result == InlineLoadResult::Loaded;
+}
+
+uint32_t FramesDocument::GetConsoleWindowId() const { return static_cast<uint32_t>(GetTab()->GetId()); }
+
 void FramesDocument::RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind) {
   inline_loader_->RemoveRef(url, element, kind);
 }

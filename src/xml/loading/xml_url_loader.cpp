@@ -1,10 +1,10 @@
 #include "xml/loading/xml_url_loader.h"
 
-#include "browsing/frames_document.h"
 #include "network/http/http_response_reader.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
 #include "xml/tokenizer/xml_input_source.h"
+#include "xml/xml_parser_context.h"
 
 namespace torvi {
 
@@ -13,11 +13,8 @@ XmlUrlLoader::XmlUrlLoader(Url url, std::function<void()> on_news, std::function
 
 XmlUrlLoader::~XmlUrlLoader() = default;
 
-bool XmlUrlLoader::Start(FramesDocument* document, MessageHandler* handler, const Url& referrer) {
-  if (document) {
-    const InlineLoadResult result = document->AddInlineLoadListener(url_.Get(), *this);
-    return result == InlineLoadResult::Loading || result == InlineLoadResult::Loaded;
-  }
+bool XmlUrlLoader::Start(XmlParserContext* context, MessageHandler* handler, const Url& referrer) {
+  if (context) return context->StartParserLoad(url_.Get(), *this);
   if (!handler) return false;
   handler_ = handler;
   const bool started = url_->Load(handler, referrer);

@@ -2,12 +2,14 @@
 
 #include <functional>
 
-#include "browsing/inline_load.h"
 #include "foundation/messages/message_handler.h"
+#include "url/inline_load_listener.h"
 
 namespace torvi {
 
+class UrlDataDescriptor;
 class XmlInputSource;
+class XmlParserContext;
 
 /// Loads the text of an XML document or external entity: as an inline load of a document, or else by itself.
 class XmlUrlLoader final : InlineLoadListener, MessageObject {
@@ -18,7 +20,8 @@ class XmlUrlLoader final : InlineLoadListener, MessageObject {
   XmlUrlLoader(Url url, std::function<void()> on_news, std::function<bool(const Url&)> allow_redirect);
   ~XmlUrlLoader() override;
 
-  bool Start(FramesDocument* document, MessageHandler* handler, const Url& referrer);
+  /// Through `context` when there is one, else by itself with `handler`.
+  bool Start(XmlParserContext* context, MessageHandler* handler, const Url& referrer);
 
   /// Moves one buffer of text to `source`.
   Progress Read(XmlInputSource& source);
