@@ -788,6 +788,8 @@ const WideString& XsltEngine::RequiredName(const Instr& at) {
   return *value;
 }
 
+bool XsltEngine::IsXsl(const Instr& at, XslName instruction) { return Info(at).instruction == instruction; }
+
 bool XsltEngine::IsXsl(const Instr& at, WideView local) {
   const NodeInfo& info = Info(at);
   return info.is_xsl && info.local == local;
@@ -1090,7 +1092,7 @@ XPathValue XsltEngine::VariableValue(const Instr& at, const Context& context) {
 std::vector<XsltEngine::Binding> XsltEngine::WithParams(const Instr& at, const Context& context) {
   std::vector<Binding> parameters;
   for (const Instr& child : Children(at)) {
-    if (!IsXsl(child, u"with-param")) continue;
+    if (!IsXsl(child, XslName::WithParam)) continue;
     const XmlExpandedName& name = ExpandName(child, RequiredName(child), false);
     std::erase_if(parameters, [&](const Binding& binding) { return *binding.name == name; });
     parameters.push_back({&name, VariableValue(child, context)});
@@ -1107,7 +1109,7 @@ std::vector<XPathTreeNode> XsltEngine::SelectNodes(const Instr& at, WideView tex
 void XsltEngine::SortNodes(const Instr& at, const Context& context, std::vector<XPathTreeNode>& nodes) {
   std::vector<Instr> sorts;
   for (const Instr& child : Children(at))
-    if (IsXsl(child, u"sort")) sorts.push_back(child);
+    if (IsXsl(child, XslName::Sort)) sorts.push_back(child);
   if (sorts.empty() || nodes.size() < 2) return;
   struct Key {
     bool number = false;
@@ -1201,7 +1203,7 @@ void XsltEngine::RunTemplate(const Template* rule, const Context& context, const
   const XmlExpandedName* saved_mode = std::exchange(current_mode_, &mode);
   frame_base_ = locals_.size();
   for (const Instr& child : Children(rule->at)) {
-    if (!IsXsl(child, u"param")) continue;
+    if (!IsXsl(child, XslName::Param)) continue;
     const XmlExpandedName& name = ExpandName(child, RequiredName(child), false);
     const auto given = std::ranges::find_if(parameters, [&](const Binding& binding) { return *binding.name == name; });
     XPathValue value = given != parameters.end() ? std::move(given->value) : VariableValue(child, context);
@@ -1372,7 +1374,7 @@ void XsltEngine::UseAttributeSets(const Instr& at, WideView names, const Context
     for (const Instr& set : found->second) {
       if (const auto used = Attribute(set, u"use-attribute-sets")) UseAttributeSets(set, *used, context, depth + 1);
       for (const Instr& child : Children(set))
-        if (IsXsl(child, u"attribute")) ExecuteXsl(child, u"attribute", context);
+        if (IsXsl(child, XslName::Attribute)) ExecuteXsl(child, u"attribute", context);
     }
   }
 }
@@ -1432,12 +1434,12 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     if (Evaluate(at, RequiredAttribute(at, u"test"), context).ToBoolean()) Execute(at, context);
   } else if (op == XslName::Choose) {
     for (const Instr& child : Children(at)) {
-      if (IsXsl(child, u"when")) {
+      if (IsXsl(child, XslName::When)) {
         if (!Evaluate(child, RequiredAttribute(child, u"test"), context).ToBoolean()) continue;
         Execute(child, context);
         return;
       }
-      if (IsXsl(child, u"otherwise")) {
+      if (IsXsl(child, XslName::Otherwise)) {
         Execute(child, context);
         return;
       }
@@ -1525,7 +1527,7 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
   } else {
     bool had_fallback = false;
     for (const Instr& child : Children(at)) {
-      if (IsXsl(child, u"fallback")) {
+      if (IsXsl(child, XslName::Fallback)) {
         had_fallback = true;
         Execute(child, context);
       }

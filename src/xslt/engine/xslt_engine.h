@@ -215,6 +215,7 @@ class XsltEngine {
   WideString RequiredAttribute(const Instr& at, WideView name);
   const WideString& RequiredName(const Instr& at);
   bool IsXsl(const Instr& at, WideView local);
+  bool IsXsl(const Instr& at, XslName instruction);
   std::optional<WideString> LookupPrefix(const Instr& at, WideView prefix);
   /// The name is kept with the node for the engine's life.
   const XmlExpandedName& ExpandName(const Instr& at, WideView qname, bool use_default);
