@@ -59,6 +59,28 @@ TEST(Allocator, GrowsABlockNearTheLimitByWhatItGrows) {
   AllocatorFree(block);
 }
 
+// A large block changes its mapping as it grows and shrinks, so its content is never copied beside it, and the
+// system never holds the old block and the new one at once.
+TEST(Allocator, GrowsALargeBlockWithoutHoldingItTwice) {
+  constexpr size_t kStart = 48 << 20;
+  auto* block = static_cast<char*>(AllocatorMalloc(kStart));
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 3, kStart);
+  const size_t before = AllocatorGetStatistics().highest_total_bytes;
+  const size_t live = AllocatorGetLiveBytes();
+  for (size_t size = kStart; size < 2 * kStart; size += kStart / 8) {
+    block = static_cast<char*>(AllocatorRealloc(block, size));
+    ASSERT_NE(block, nullptr);
+  }
+  EXPECT_EQ(block[kStart - 1], 3);
+  EXPECT_LT(AllocatorGetStatistics().highest_total_bytes, before + kStart + (1 << 20));
+  EXPECT_NEAR(static_cast<double>(AllocatorGetLiveBytes() - live), 7.0 * kStart / 8, 1 << 20);
+  block = static_cast<char*>(AllocatorRealloc(block, 1 << 20));
+  EXPECT_EQ(block[(1 << 20) - 1], 3);
+  EXPECT_LT(AllocatorGetLiveBytes(), live - kStart + (2 << 20)) << "a shrunk block counts its new size";
+  AllocatorFree(block);
+}
+
 void Churn(unsigned seed, std::span<std::atomic<uint8_t*>> slots) {
   std::mt19937 random(seed);
   for (int i = 0; i < 50'000; ++i) {

@@ -183,10 +183,33 @@ void AllocatorFree(void* block) {
   FreeUnderLock(chunk);
 }
 
+namespace {
+
+/// A large block of its own mapping changes size without a copy, so that it never stands twice in memory.
+[[gnu::noinline]] void* ResizeMappedUnderLock(void* block, size_t request) {
+  Chunk* chunk = Chunk::FromBlock(block);
+  if (this_thread.gate && !this_thread.gate(request)) return nullptr;
+  const bool counted = chunk->Has(Chunk::kCounted);
+  const size_t old_size = chunk->Size();
+  const std::lock_guard lock(heap_mutex);
+  if (counted && this_thread.unlimited_scopes == 0 && !FitsLimit(Chunk::SizeFor(request), old_size)) return nullptr;
+  Chunk* moved = heap.ResizeMapped(chunk, request, counted ? heap_limit.load() : kUnlimitedMemory);
+  if (!moved) return nullptr;
+  std::atomic<size_t>& bytes = counted ? counted_bytes : uncounted_bytes;
+  bytes.store(bytes - old_size + moved->Size(), std::memory_order_relaxed);
+  return BlockOf(moved, request);
+}
+
+}  // namespace
+
 void* AllocatorRealloc(void* block, size_t size) {
   if (!block) return AllocatorMalloc(size);
   const size_t old_size = AllocatorUsableSize(block);
   if (size <= old_size && size >= old_size / 2) return block;
+  if (size <= kLargestRequest && Chunk::FromBlock(block)->Has(Chunk::kMapped) &&
+      Heap::IsMappedSize(Chunk::SizeFor(size))) {
+    return ResizeMappedUnderLock(block, size);
+  }
   // The old block is given up in exchange, so only the growth has to fit under the limit.
   const Chunk* old_chunk = Chunk::FromBlock(block);
   void* moved = AllocateUnderLock(size, old_chunk->Has(Chunk::kCounted) ? old_chunk->Size() : 0);

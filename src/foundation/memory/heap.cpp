@@ -101,6 +101,22 @@ Chunk* Heap::Map(size_t size, size_t limit) {
   return chunk;
 }
 
+bool Heap::IsMappedSize(size_t size) { return kFromMalloc || size >= kMapThreshold; }
+
+Chunk* Heap::ResizeMapped(Chunk* chunk, size_t size, size_t limit) {
+  const size_t old_size = chunk->Size();
+  size = RoundUp(size + Chunk::kAlignment, kFromMalloc ? Chunk::kAlignment : platform::PageSize());
+  if (size > old_size && !HasRoom(size - old_size, limit)) return nullptr;
+  const size_t flags = chunk->Word() & (Chunk::kAlignment - 1);
+  auto* moved =
+      static_cast<Chunk*>(kFromMalloc ? std::realloc(chunk, size) : platform::RemapPages(chunk, old_size, size));
+  if (!moved) return nullptr;
+  moved->SetWord(size | flags);
+  mapped_bytes_ = mapped_bytes_ - old_size + size;
+  NoteGrowth();
+  return moved;
+}
+
 void Heap::NoteGrowth() { highest_total_bytes_ = std::max(highest_total_bytes_, arena_bytes_ + mapped_bytes_); }
 
 void Heap::Free(Chunk* chunk) {

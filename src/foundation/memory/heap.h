@@ -52,6 +52,11 @@ class Heap {
   /// Null when it would take more than `limit` bytes from the system in all.
   Chunk* Allocate(size_t size, size_t limit);
   void Free(Chunk* chunk);
+  /// Gives a chunk of its own mapping another size without copying its block, moving it if need be. Null when that
+  /// would pass `limit` or the system refuses; the chunk then stays as it was.
+  Chunk* ResizeMapped(Chunk* chunk, size_t size, size_t limit);
+  /// Whether a chunk of that size gets a mapping of its own.
+  static bool IsMappedSize(size_t size);
   /// Gives back the free end of the arena beyond `pad` bytes.
   bool Trim(size_t pad);
   AllocatorStatistics Statistics() const;

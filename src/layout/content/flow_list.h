@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
+#include "foundation/containers/large_vector.h"
 #include "platform/geometry.h"
 
 namespace torvi {
@@ -67,14 +67,15 @@ struct FlowElement {
   uint32_t line = 0;
 };
 
-/// What a container's last layout produced.
+/// What a container's last layout produced. A long text has a great many lines, whose lists must not stand in
+/// memory twice as they grow.
 struct FlowList {
-  std::vector<FlowElement> elements;
-  std::vector<LineElement> lines;
-  std::vector<LineItem> items;
+  LargeVector<FlowElement> elements;
+  LargeVector<LineElement> lines;
+  LargeVector<LineItem> items;
 
   std::span<const LineItem> ItemsOf(const LineElement& line) const {
-    return std::span(items).subspan(line.first_item, line.item_count);
+    return std::span<const LineItem>(items).subspan(line.first_item, line.item_count);
   }
 };
 

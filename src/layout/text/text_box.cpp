@@ -53,9 +53,12 @@ bool TextBox::RecheckLayout(FramesDocument&) {
 void TextBox::EnsureWords(LayoutContext& context) {
   ClearNeedsLayout();
   if (words_) return;
+  const LayoutProperties& props = style();
+  const bool join_spaces = props.white_space == WhiteSpace::Pre && props.word_spacing == 0 &&
+                           props.letter_spacing == 0 && props.text_transform != TextTransform::Capitalize;
   WordScanner scanner(GetText(), skipped_length_,
-                      {style().white_space, style().font_number, context.font_script, context.break_at_nbsp,
-                       context.break_at_punctuation});
+                      {props.white_space, props.font_number, context.font_script, context.break_at_nbsp,
+                       context.break_at_punctuation, join_spaces});
   std::vector<TextWord> words;
   words.reserve(GetText().size() / 4 + 1);
   while (const std::optional<TextWord> word = scanner.Next()) words.push_back(*word);

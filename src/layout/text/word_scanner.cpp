@@ -43,6 +43,16 @@ bool WordScanner::IsCollapsible(char16_t c) const {
 
 bool WordScanner::EndsWord(char16_t c) const { return IsWhiteSpace(c) || c == kSoftHyphen || IsCollapsible(c); }
 
+/// Spaces between two letters of left-to-right text resolve as the letters do, so a word of such letters may take
+/// them in without changing its bidirectional category.
+bool WordScanner::JoinsWord(const TextWord& word, char16_t c) const {
+  if (!options_.join_spaces || c != u' ' || word.bidi_category != BidiCategory::L) return false;
+  size_t next = position_;
+  while (next < text_.size() && text_[next] == u' ') ++next;
+  return next < text_.size() && next - word.start < kMaxWordLength &&
+         UnicodeBidiCategory(text_[next]) == BidiCategory::L;
+}
+
 bool WordScanner::CanBreakBefore(char16_t c) const {
   if (previous_ == 0 || !WrapsLines(options_.white_space)) return false;
   if (options_.break_at_punctuation) {
@@ -94,6 +104,7 @@ void WordScanner::ScanCharacters(TextWord& word) {
     const size_t length = position_ - word.start;
     const bool has_room = length < kMaxWordLength && position_ < font_end_;
     if (has_room && IsAsciiAlpha(c) && IsAsciiAlpha(previous_)) continue;
+    if (has_room && JoinsWord(word, c)) continue;
     if (EndsWord(c)) return;
     if (!IsGraphemeBoundary(previous_, c) && length < 2 * kMaxWordLength) continue;
     const BidiCategory category = UnicodeBidiCategory(c);

@@ -22,6 +22,9 @@ class WordScanner {
     bool break_at_nbsp = false;
     /// Lines may also break around the punctuation that long addresses are made of.
     bool break_at_punctuation = false;
+    /// Spaces and punctuation stay inside a word of left-to-right text, which suits text that never wraps and
+    /// spaces whose width no style changes: a plain-text file then costs a word a line, not two a word.
+    bool join_spaces = false;
   };
 
   WordScanner(WideView text, size_t start, const Options& options)
@@ -35,6 +38,7 @@ class WordScanner {
   bool IsNewline(char16_t c) const;
   bool EndsWord(char16_t c) const;
   bool CanBreakBefore(char16_t c) const;
+  bool JoinsWord(const TextWord& word, char16_t c) const;
   void ScanCharacters(TextWord& word);
   void ScanWhatFollows(TextWord& word);
 

@@ -25,4 +25,9 @@ void* MapPages(size_t size) { return Map(nullptr, size, PROT_READ | PROT_WRITE, 
 
 void ReleasePages(void* address, size_t size) { munmap(address, size); }
 
+void* RemapPages(void* address, size_t old_size, size_t new_size) {
+  void* pages = mremap(address, old_size, new_size, MREMAP_MAYMOVE);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
 }  // namespace torvi::platform

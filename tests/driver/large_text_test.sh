@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A plain-text file of 30 MB in short lines shows whole within a new device's memory limits: every line is laid out.
+set -uo pipefail
+drive=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TORVI_DEVICE=$work/device
+
+python3 - "$work" <<'PY'
+import random, sys
+random.seed(7)
+words = "in a memory and browser to jumps layout line of brown over the quick dog lazy fox text is".split()
+lines = []
+size = 0
+while size < 30 << 20:
+    line = " ".join(random.choice(words) for _ in range(random.randint(5, 14))) + "\n"
+    lines.append(line)
+    size += len(line)
+open(sys.argv[1] + "/big.txt", "w").write("".join(lines))
+open(sys.argv[1] + "/two.txt", "w").write("a b\nc d\n")
+PY
+
+height() { "$drive" layout "file://$work/$1" | awk '$2 == "plaintext" { print $6 }'; }
+per_two=$(height two.txt) || { echo "FAIL: no layout of a small file"; exit 1; }
+big=$(height big.txt) || { echo "FAIL: the large file was refused"; exit 1; }
+lines=$(wc -l <"$work/big.txt")
+if [[ -z $big || $big != $((lines * per_two / 2)) ]]; then
+  echo "FAIL: $lines lines of $((per_two / 2)) pixels gave a height of '$big'"
+  exit 1
+fi
+echo "1 passed, 0 failed"
