@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/core/engine_globals.h"
+#include "foundation/files/folder_manager.h"
 #include "foundation/messages/ui_request.h"
 #include "platform/files/device.h"
 #include "platform/registry/registry.h"
@@ -209,6 +210,33 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
   Settle();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_TRUE(dialogs_.shown[0].starts_with("Error: ")) << dialogs_.shown[0];
+}
+
+}  // namespace
+}  // namespace torvi
+
+namespace torvi {
+namespace {
+
+TEST_F(ContentHandoffTest, ProtectedContentIsStoredWithItsTypeWhereAskedAndOpenedWhenAsked) {
+  const std::string recorded = MapRecorder(".dcf");
+  const WideString source = ResolvePath(u"song.part", Folder::Temp);
+  const WideString stored = ResolvePath(u"song.dcf", Folder::Temp);
+  device_.WriteFile(u"song.part", "the notes", Folder::Temp);
+  // A type that would add header lines is refused, and nothing is touched.
+  EXPECT_EQ(StoreProtectedContent(source, stored, "audio/mpeg\r\nX-Rights: all", false), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(device_.ReadFile(u"song.part", Folder::Temp), "the notes");
+
+  ASSERT_EQ(StoreProtectedContent(source, stored, "audio/mpeg", false), STATUS_OK);
+  EXPECT_EQ(device_.ReadFile(u"song.dcf", Folder::Temp), "Content-Type: audio/mpeg\r\n\r\nthe notes");
+  EXPECT_FALSE(std::filesystem::exists(device_.HostPath(u"song.part", Folder::Temp)));
+  EXPECT_FALSE(std::filesystem::exists(recorded));
+
+  device_.WriteFile(u"song.part", "more notes", Folder::Temp);
+  ASSERT_EQ(StoreProtectedContent(source, stored, "audio/mpeg", true), STATUS_OK);
+  EXPECT_EQ(WaitForArguments(recorded), std::vector{device_.HostPath(u"song.dcf", Folder::Temp)});
+  // A file that is not there stores nothing.
+  EXPECT_EQ(StoreProtectedContent(source, stored, "audio/mpeg", false), STATUS_ERROR);
 }
 
 }  // namespace
