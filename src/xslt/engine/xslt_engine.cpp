@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/arithmetic.h"
+#include "foundation/scoped_value.h"
 #include "layout/text/list_marker_text.h"
 #include "url/url_api.h"
 
@@ -860,8 +861,8 @@ Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView tex
 }
 
 XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& evaluation, const Context& context) {
-  const XPathTreeNode saved_current = std::exchange(current_, context.node);
-  const Instr* saved_instruction = std::exchange(instruction_, &at);
+  const ScopedValue<const XPathTreeNode*> current(current_, &context.node);
+  const ScopedValue<const Instr*> instruction(instruction_, &at);
   // Runners are kept for reuse: making one costs more than many an evaluation does.
   std::unique_ptr<XPathRunner> runner;
   auto& spare = spare_runners_[evaluation.get()];
@@ -909,8 +910,6 @@ XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& eva
     }
     value = XPathValue::Nodes(std::move(nodes));
   }
-  current_ = saved_current;
-  instruction_ = saved_instruction;
   // A spare runner holds no node and no value.
   runner->SetContext(nullptr, 0, 0);
   spare_runners_[evaluation.get()].push_back(std::move(runner));
@@ -1417,10 +1416,8 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
   } else if (op == XslName::ForEach) {
     std::vector<XPathTreeNode> nodes = SelectNodes(at, RequiredAttribute(at, u"select"), context);
     SortNodes(at, context, nodes);
-    const XPathTreeNode saved_current = current_;
     const uint32_t size = static_cast<uint32_t>(nodes.size());
     for (uint32_t i = 0; i < size; ++i) Execute(at, {nodes[i], i + 1, size});
-    current_ = saved_current;
   } else if (op == XslName::ValueOf) {
     const WideString text = Evaluate(at, RequiredAttribute(at, u"select"), context).ToString();
     OutText(text, Attribute(at, u"disable-output-escaping").value_or(u"") == u"yes");
@@ -1711,7 +1708,8 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
   };
   switch (static_cast<Function>(function)) {
     case Function::Current:
-      return XPathValue::Nodes(XPathNodeSet{current_.IsValid() ? current_ : call.context_node->tree_node()});
+      return XPathValue::Nodes(
+          XPathNodeSet{current_ && current_->IsValid() ? *current_ : call.context_node->tree_node()});
     case Function::GenerateId: {
       XPathTreeNode node = call.context_node->tree_node();
       if (!call.arguments.empty()) {

@@ -305,7 +305,8 @@ class XsltEngine {
   bool can_add_attribute_ = false;
   std::vector<Binding> locals_;
   size_t frame_base_ = 0;
-  XPathTreeNode current_;
+  /// The context node of the evaluation under way: current() gives it.
+  const XPathTreeNode* current_ = nullptr;
   const Instr* instruction_ = nullptr;
   const Template* current_rule_ = nullptr;
   const XmlExpandedName* current_mode_ = &kNoMode;
