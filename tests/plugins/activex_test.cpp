@@ -248,6 +248,19 @@ TEST_F(ActiveXTest, AnOBJECTWhoseControlIsNotAllowedOrWithPluginsOffShowsWhatItH
   }
 }
 
+TEST_F(ActiveXTest, TheInformationPageShowsWhatTheFileGrantsAndWhatIsInstalled) {
+  Install("EMBED|SCRIPTS");
+  LoadUrl("torvi:activex");
+  const std::string text = Text();
+  EXPECT_NE(text.find("Unknown OLE objects Access: No rights granted"), std::string::npos) << text;
+  // The installed class in bold beside its server, then its usages and its type.
+  EXPECT_NE(text.find("Test control " + std::string(kControlClassId) + TEST_CONTROL_PATH), std::string::npos) << text;
+  EXPECT_NE(text.find("Access: Shows up on Plugins page. Will be used in an EMBED element. Can be created with "
+                      "ActiveXObject(). Scritping on the object is allowed. application/x-torvi-control"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(ActiveXTest, AFileThatCanNoLongerBeReadGrantsNothing) {
   Install("OBJECT");
   AllowedObjectList& list = ActiveXModule::Get().AllowedObjects();

@@ -2,6 +2,8 @@
 
 #include "foundation/strings/ascii.h"
 #include "platform/com/com_runtime.h"
+#include "url/pages/internal_page_dispatcher.h"
+#include "url/pages/internal_page_writer.h"
 
 namespace torvi {
 namespace {
@@ -22,9 +24,20 @@ HRESULT CreateByClsidText(WideView text, const Guid& iid, void** object) {
 ActiveXModule::ActiveXModule() {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   allowed_objects_.Load(kAllowedObjectsFile);
+  InternalPageDispatcher::Get().Register("activex", [this](const Url& target, std::string_view) {
+    InternalPageWriter page(target);
+    page.WriteHeadWithTitle(u"ActiveX", PageStyle::None);
+    page.OpenBody(u"ActiveX");
+    allowed_objects_.WriteInfoPage(page);
+    page.EndDocument();
+    return STATUS_OK;
+  });
 }
 
-ActiveXModule::~ActiveXModule() { CoUninitialize(); }
+ActiveXModule::~ActiveXModule() {
+  if (InternalPageDispatcher* pages = InternalPageDispatcher::TryGet()) pages->Unregister("activex");
+  CoUninitialize();
+}
 
 ComPluginObject* ActiveXModule::FindWrapper(const DomRuntime& runtime, IDispatch* dispatch) const {
   const auto found = wrappers_.find({&runtime, dispatch});

@@ -1,7 +1,11 @@
 #include "plugins/activex/allowed_objects.h"
 
+#include <algorithm>
+
 #include "foundation/files/file_object.h"
 #include "foundation/strings/ascii.h"
+#include "platform/registry/registry.h"
+#include "url/pages/internal_page_writer.h"
 
 namespace torvi {
 namespace {
@@ -166,6 +170,68 @@ bool AllowedObjectList::IsAllowed(WideView class_id, AllowFlags usage) const {
   constexpr AllowFlags kForUnnamed =
       Bits(AllowFlag::Object) | Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting);
   return (usage & kForUnnamed) != 0 && (usage & default_flags_) != 0;
+}
+
+// The information page.
+
+namespace {
+
+/// The path of the class's server, from the device's class table.
+std::optional<WideString> ServerPath(WideView identifier) {
+  const platform::RegistryKey key(platform::RegistryHive::ClassesRoot,
+                                  "CLSID\\" + ToUtf8(identifier) + "\\InprocServer32");
+  std::optional<std::string> path = key.ReadString("");
+  if (!path || path->empty()) return std::nullopt;
+  return FromUtf8(*path);
+}
+
+void WriteAccessList(InternalPageWriter& page, AllowFlags flags, bool installed) {
+  const auto has = [&](AllowFlag flag) { return (flags & Bits(flag)) != 0; };
+  page.Write(u"<tr><td colspan='2'>Access:\r\n<ul>\r\n");
+  if (flags == 0) page.Write(u"  <li>No rights granted</li>\r\n");
+  if ((has(AllowFlag::Url) || has(AllowFlag::Embed)) && installed)
+    page.Write(u"  <li>Shows up on <a href=\"torvi:plugins\">Plugins</a> page.</li>\r\n");
+  if (has(AllowFlag::Url)) page.Write(u"  <li>Will be used in an address bar.</li>\r\n");
+  if (has(AllowFlag::Embed)) page.Write(u"  <li>Will be used in an EMBED element.</li>\r\n");
+  if (has(AllowFlag::Object)) page.Write(u"  <li>Will be used in an OBJECT element.</li>\r\n");
+  if (has(AllowFlag::ScriptCreate) || has(AllowFlag::Scripting))
+    page.Write(u"  <li>Can be created with ActiveXObject().</li>\r\n");
+  if (has(AllowFlag::Scripting)) page.Write(u"  <li>Scritping on the object is allowed.</li>\r\n");
+  page.Write(u"</ul></td></tr>\r\n");
+}
+
+}  // namespace
+
+bool AllowedObjectList::IsInstalled(const AllowedObjectEntry& entry) {
+  return std::any_of(entry.identifiers.begin(), entry.identifiers.end(),
+                     [](const std::optional<WideString>& identifier) { return identifier && ServerPath(*identifier); });
+}
+
+void AllowedObjectList::WriteInfoPage(InternalPageWriter& page) const {
+  page.Write(u"<h2>Unknown OLE objects</h2>\r\n<table>\r\n");
+  WriteAccessList(page, default_flags_, false);
+  page.Write(u"</table>\r\n\r\n");
+  if (entries_.empty()) return page.Write(u"<h2>There are no known OLE objects</h2>\r\n");
+  for (const AllowedObjectEntry& entry : entries_) {
+    page.WriteFormat(u"<h2>%s</h2>\r\n<table>\r\n", {entry.name});
+    bool first_found = true;
+    for (const std::optional<WideString>& identifier : entry.identifiers) {
+      if (!identifier) continue;
+      if (const std::optional<WideString> path = ServerPath(*identifier)) {
+        page.WriteFormat(
+            first_found ? u"<tr><td><b>%s</b></td><td><b>%s</b></td></tr>\r\n" : u"<tr><td>%s</td><td>%s</td></tr>\r\n",
+            {*identifier, *path});
+        first_found = false;
+      } else {
+        page.WriteFormat(u"<tr><td>%s</td><td><i>%s</i></td></tr>\r\n", {*identifier, u"Not installed"});
+      }
+    }
+    WriteAccessList(page, entry.allow, IsInstalled(entry));
+    page.Write(u"</table>\r\n<table>\r\n");
+    for (const auto& [mime_type, extension] : entry.mime_types)
+      page.WriteFormat(u"<tr><td>%s</td><td>%s</td></tr>\r\n", {mime_type, extension.value_or(u"")});
+    page.Write(u"</table>\r\n\r\n");
+  }
 }
 
 }  // namespace torvi

@@ -12,6 +12,8 @@
 
 namespace torvi {
 
+class InternalPageWriter;
+
 /// The usages a control may be granted, as the bits that the file's ALLOW tokens set.
 enum class AllowFlag : uint32_t {
   Url = 1,           ///< "URL": shows content opened as a document
@@ -51,6 +53,10 @@ class AllowedObjectList {
   /// far as the section whose CLSID is "*" grants them.
   bool IsAllowed(WideView class_id, AllowFlags usage) const;
   AllowFlags DefaultFlags() const { return default_flags_; }
+  /// Whether any of the entry's identifiers names a class with a server on the device.
+  static bool IsInstalled(const AllowedObjectEntry& entry);
+  /// The body of the internal page "activex": what the file grants, entry by entry.
+  void WriteInfoPage(InternalPageWriter& page) const;
   const std::vector<AllowedObjectEntry>& Entries() const { return entries_; }
 
  private:
