@@ -6,10 +6,12 @@
 #include <string>
 
 #include "page_script.h"
+#include "plugins/npapi/browser_functions.h"
 #include "plugins/npapi/plugin_instance.h"
 #include "plugins/npapi/plugin_memory.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/display_prefs.h"
+#include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -37,6 +39,56 @@ TEST(PluginMemoryTest, GrowsByAFifthAtThreeQuartersAndFreesOnlyWhatItGave) {
   set.Free(blocks[5]);
   EXPECT_EQ(set.Count(), 152u);
   EXPECT_FALSE(set.Holds(blocks[5]));
+}
+
+class NpapiBrowserFunctionsTest : public EngineTest {
+ protected:
+  const NPNetscapeFuncs& browser_ = NpapiBrowserFunctions();
+};
+
+TEST_F(NpapiBrowserFunctionsTest, IdentifiersKeepTheirNamesAndIntegersTheirValues) {
+  EXPECT_EQ(browser_.size, 200);
+  EXPECT_EQ(browser_.version, 17);
+  NPIdentifier seven = browser_.getintidentifier(7);
+  EXPECT_EQ(browser_.getintidentifier(7), seven);
+  EXPECT_FALSE(browser_.identifierisstring(seven));
+  char* text = browser_.utf8fromidentifier(seven);
+  EXPECT_STREQ(text, "7");
+  browser_.memfree(text);
+
+  NPIdentifier name = browser_.getstringidentifier("caf\xC3\xA9");
+  EXPECT_EQ(browser_.getstringidentifier("caf\xC3\xA9"), name);
+  EXPECT_TRUE(browser_.identifierisstring(name));
+  EXPECT_EQ(browser_.intfromidentifier(name), -1);
+  text = browser_.utf8fromidentifier(name);
+  EXPECT_STREQ(text, "caf\xC3\xA9");
+  browser_.memfree(text);
+}
+
+TEST_F(NpapiBrowserFunctionsTest, ACookieIsCopiedOnlyIntoARoomierBuffer) {
+  ASSERT_EQ(browser_.setcookie("http://cookies.example/", "k=v", 3), NPERR_NO_ERROR);
+  EXPECT_EQ(browser_.setcookie("http://cookies.example/", "k=v", 0), NPERR_GENERIC_ERROR);
+  char buffer[8] = "xxxxxxx";
+  uint32_t size = 3;
+  // "k=v" needs room for its terminator too.
+  EXPECT_EQ(browser_.getcookie("http://cookies.example/", buffer, &size), NPERR_OUT_OF_MEMORY_ERROR);
+  EXPECT_EQ(size, 4u);
+  EXPECT_STREQ(buffer, "");
+  size = sizeof buffer;
+  EXPECT_EQ(browser_.getcookie("http://cookies.example/", buffer, &size), NPERR_NO_ERROR);
+  EXPECT_STREQ(buffer, "k=v");
+  EXPECT_EQ(browser_.getcookie("http://none.example/", buffer, &size), NPERR_GENERIC_ERROR);
+}
+
+TEST_F(NpapiBrowserFunctionsTest, CallsForAnInstanceThatIsNotThereChangeNothing) {
+  NPP_t stranger{};
+  EXPECT_EQ(browser_.geturl(&stranger, nullptr, nullptr), NPERR_INVALID_URL);
+  EXPECT_EQ(browser_.geturl(&stranger, "http://example.com/", nullptr), NPERR_NO_ERROR);
+  EXPECT_EQ(browser_.destroystream(&stranger, nullptr, 0), NPERR_GENERIC_ERROR);
+  NPStream stream{};
+  EXPECT_EQ(browser_.destroystream(&stranger, &stream, 0), NPERR_INVALID_PLUGIN_ERROR);
+  EXPECT_EQ(browser_.closewindow(&stranger), NPERR_INVALID_INSTANCE_ERROR);
+  EXPECT_EQ(browser_.createobject(&stranger, nullptr), nullptr);
 }
 
 std::string ReadHostFile(const std::string& path) {
