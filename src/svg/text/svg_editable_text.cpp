@@ -1,6 +1,7 @@
 #include "svg/text/svg_editable_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
@@ -103,6 +104,59 @@ void SvgEditableText::MoveToEnd() {
   const std::vector<HtmlElement*> leaves = EditableLeaves(root_);
   for (auto leaf = leaves.rbegin(); leaf != leaves.rend(); ++leaf)
     if ((*leaf)->IsText()) return SetCaret({*leaf, LengthOf(**leaf)});
+}
+
+const SvgTextCell* SvgEditableText::CaretCell(bool& after) const {
+  const SvgTextPoint caret = caret_.position();
+  for (const SvgTextCell& cell : cells_)
+    if (cell.before == caret) return after = false, &cell;
+  for (const SvgTextCell& cell : cells_)
+    if (cell.after == caret) return after = true, &cell;
+  return nullptr;
+}
+
+bool SvgEditableText::MoveLine(bool down) {
+  bool after = false;
+  const SvgTextCell* at = CaretCell(after);
+  if (!at || (!down && at->line == 0)) return false;
+  const size_t line = down ? at->line + 1 : at->line - 1;
+  const float x = after ? at->x + at->width : at->x;
+  const SvgTextCell* best = nullptr;
+  float best_distance = 0;
+  for (const SvgTextCell& cell : cells_) {
+    if (cell.line != line) continue;
+    const float distance = std::fabs(cell.x + cell.width / 2 - x);
+    if (!best || distance < best_distance) {
+      best = &cell;
+      best_distance = distance;
+    }
+  }
+  if (!best) return false;
+  // The end of a line's last cell is also the start of the next line, where the caret would land instead.
+  const bool wraps = std::ranges::any_of(
+      cells_, [&](const SvgTextCell& cell) { return cell.line != line && cell.before == best->after; });
+  SetCaret(x > best->x + best->width / 2 && !wraps ? best->after : best->before);
+  return true;
+}
+
+void SvgEditableText::MoveToLineEdge(bool end) {
+  bool after = false;
+  const SvgTextCell* at = CaretCell(after);
+  if (!at) return end ? MoveToEnd() : MoveToStart();
+  const SvgTextCell* edge = nullptr;
+  for (const SvgTextCell& cell : cells_) {
+    if (cell.line != at->line) continue;
+    if (!edge || !end) {
+      if (!edge) edge = &cell;
+      if (!end) break;
+    }
+    // The line ends at its last character that is not the space it broke at.
+    if (end &&
+        !(cell.before.node && cell.before.node->IsText() && cell.before.offset < cell.before.node->GetText().size() &&
+          cell.before.node->GetText()[cell.before.offset] == u' '))
+      edge = &cell;
+  }
+  if (edge) SetCaret(end ? edge->after : edge->before);
 }
 
 HtmlElement* SvgEditableText::EnsureTextNode() {
@@ -356,23 +410,33 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
     case NextWord: MoveWord(true); return after_move(false);
     case PreviousWord: MoveWord(false); return after_move(false);
     case GoToStart:
-    case GoToLineStart:
       MoveToStart();
       caret_.Show();
       return after_move(false);
-    case GoToEnd:
-    case GoToLineEnd: MoveToEnd(); return after_move(false);
+    case GoToEnd: MoveToEnd(); return after_move(false);
+    case GoToLineStart: MoveToLineEdge(false); return after_move(false);
+    case GoToLineEnd: MoveToLineEdge(true); return after_move(false);
+    case NextLine:
+    case NextLineSpatial: MoveLine(true); return after_move(false);
+    case PreviousLine:
+    case PreviousLineSpatial: MoveLine(false); return after_move(false);
+    case RangeNextLine: MoveLine(true); return after_move(true);
+    case RangePreviousLine: MoveLine(false); return after_move(true);
     case RangeNextCharacter: MoveChar(true); return after_move(true);
     case RangePreviousCharacter: MoveChar(false); return after_move(true);
     case RangeNextWord: MoveWord(true); return after_move(true);
     case RangePreviousWord: MoveWord(false); return after_move(true);
     case RangeGoToStart:
-    case RangeGoToLineStart:
       MoveToStart();
       caret_.Show();
       return after_move(true);
-    case RangeGoToEnd:
-    case RangeGoToLineEnd: MoveToEnd(); return after_move(true);
+    case RangeGoToEnd: MoveToEnd(); return after_move(true);
+    case RangeGoToLineStart: MoveToLineEdge(false); return after_move(true);
+    case RangeGoToLineEnd: MoveToLineEdge(true); return after_move(true);
+    case PageUp:
+    case PageDown:
+    case RangePageUp:
+    case RangePageDown: return true;
     case GetState: {
       InputAction* asked = action.referred;
       if (!asked) return false;

@@ -1,6 +1,8 @@
 // Editing SVG text in place: the caret, the keys, and the changes they make to the element tree.
 #pragma once
 
+#include <vector>
+
 #include "foundation/messages/timer.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/status_codes.h"
@@ -13,6 +15,13 @@ class HtmlElement;
 class SvgDocumentContext;
 class SvgEditableText;
 struct InputAction;
+
+/// Where one character was laid out: the points before and after it, its cell in user units and its line.
+struct SvgTextCell {
+  SvgTextPoint before, after;
+  float x = 0, top = 0, width = 0, height = 0;
+  size_t line = 0;
+};
 
 /// Where the caret of edited text stands and how it blinks. Layout tells it where it was drawn.
 class SvgCaret final : public TimerListener {
@@ -75,6 +84,13 @@ class SvgEditableText final : public InputContext {
   bool MoveWord(bool forward);
   void MoveToStart();
   void MoveToEnd();
+  /// To the nearest character of the line above or below, in a textArea laid out in lines; false at the first or
+  /// last line.
+  bool MoveLine(bool down);
+  /// To the start of the caret's line, or after its last character.
+  void MoveToLineEdge(bool end);
+  /// The cells of the text as last painted, which the line moves go by.
+  void SetLayoutCells(std::vector<SvgTextCell> cells) { cells_ = std::move(cells); }
   void SetCaret(SvgTextPoint point);
   /// Draws the root again, so that the text and the caret show as they now are.
   void Invalidate();
@@ -88,7 +104,11 @@ class SvgEditableText final : public InputContext {
 
   SvgDocumentContext& document_;
   HtmlElement& root_;
+  /// The cell whose edge the caret stands at, with whether it stands after it; null when none is known.
+  const SvgTextCell* CaretCell(bool& after) const;
+
   SvgCaret caret_{*this};
+  std::vector<SvgTextCell> cells_;
 };
 
 }  // namespace torvi

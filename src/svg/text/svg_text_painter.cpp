@@ -11,6 +11,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "foundation/services/ui_info.h"
+#include "foundation/unicode/character_class.h"
 #include "style/layout_properties.h"
 #include "svg/animation/svg_motion_path.h"
 #include "svg/render/svg_canvas.h"
@@ -252,6 +253,8 @@ struct TextRun {
   bool hidden = false;
   /// The textPath that the characters follow, or null.
   HtmlElement* text_path = nullptr;
+  /// The lines that this element and those around it ask to be drawn through its glyphs.
+  TextDecoration decoration;
   std::unordered_map<char16_t, std::unique_ptr<GlyphOutline>> outlines;
   std::vector<std::unique_ptr<GlyphOutline>> document_outlines;
 
@@ -274,6 +277,8 @@ struct PlacedGlyph {
   float x = 0, y = 0, advance = 0, rotate = 0;
   /// Horizontal scale that textLength asks of the glyph.
   float stretch = 1;
+  /// Of the run's font size: small capitals draw what is not upper case as capitals at 0.8.
+  float size_factor = 1;
   bool hidden = false;
   /// Turned by glyph orientation (vertical text keeps the others upright).
   bool turned = false;
@@ -400,6 +405,13 @@ class TextLayout {
                           : parent && !runs_.empty()            ? runs_[parent_run_].baseline_offset
                                                                 : 0;
     run.hidden = !run.style->IsVisible();
+    run.decoration = run.style->text_decoration;
+    if (parent && !runs_.empty()) {
+      const TextDecoration& outer = runs_[parent_run_].decoration;
+      run.decoration.underline |= outer.underline;
+      run.decoration.overline |= outer.overline;
+      run.decoration.line_through |= outer.line_through;
+    }
     run.text_path = element.IsMatchingType(T::TextPath) ? &element
                     : parent && !runs_.empty()          ? runs_[parent_run_].text_path
                                                         : nullptr;
@@ -495,7 +507,15 @@ class TextLayout {
         continue;
       }
       if (!run.document_font || !engine) {
-        glyphs_.push_back({&run.GetOutline(chars_[i].c), char_runs_[i], i, 1});
+        char16_t c = chars_[i].c;
+        float factor = 1;
+        if (run.style->font_variant == FontVariant::SmallCaps && !UniIsUpper(c)) {
+          c = UnicodeToUpper(c);
+          factor = 0.8f;
+        }
+        PlacedGlyph glyph{&run.GetOutline(c), char_runs_[i], i, 1};
+        glyph.size_factor = factor;
+        glyphs_.push_back(glyph);
         ++i;
         continue;
       }
@@ -563,7 +583,7 @@ class TextLayout {
         chunks_.push_back({g, style.svg.text_anchor});
       pen_x += Lookup(&PositionLists::dx, index, SvgDirection::Horizontal, style).value_or(0);
       pen_y += Lookup(&PositionLists::dy, index, SvgDirection::Vertical, style).value_or(0);
-      const float horizontal_advance = glyph.outline ? glyph.outline->advance * run.size : 0;
+      const float horizontal_advance = glyph.outline ? glyph.outline->advance * run.size * glyph.size_factor : 0;
       const float rotate = Lookup(&PositionLists::rotate, index, SvgDirection::Other, style).value_or(0);
       float spacing = style.svg.letter_spacing;
       if (c == u' ') spacing += style.svg.word_spacing;
@@ -768,7 +788,7 @@ class TextLayout {
       const TextRun& run = runs_[glyph.run];
       float spacing = run.style->svg.letter_spacing;
       if (chars_[glyph.first].c == u' ') spacing += run.style->svg.word_spacing;
-      glyph.advance = (glyph.outline ? glyph.outline->advance * run.size : 0) + spacing;
+      glyph.advance = (glyph.outline ? glyph.outline->advance * run.size * glyph.size_factor : 0) + spacing;
     }
     // Lines as ranges of glyphs; a space at a line's end takes no room there.
     struct Line {
@@ -938,7 +958,8 @@ Status DrawRun(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run, std::
   VectorPath path;
   const float tolerance = canvas.UserTolerance();
   for (const PlacedGlyph& placed : glyphs)
-    if (placed.outline && !placed.hidden) RETURN_IF_ERROR(AppendGlyph(placed, run.size, tolerance, path));
+    if (placed.outline && !placed.hidden)
+      RETURN_IF_ERROR(AppendGlyph(placed, run.size * placed.size_factor, tolerance, path));
   if (path.SegmentCount() == 0) return STATUS_OK;
   SvgPaintState& state = *visit.paint_state;
   if (run.element == visit.element && !colour) return canvas.DrawPath(path);
@@ -955,6 +976,42 @@ Status DrawRun(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run, std::
     state.values.stroke_kind = SvgPaintKind::None;
   }
   if (IsOk(status)) status = canvas.DrawPath(path);
+  IgnoreStatus(state.Pop());
+  return status;
+}
+
+/// Underlines, overlines and lines through the glyphs of one run on one line, as thick as the font says (a twelfth
+/// of the size unless a document font gives its own), in the run's paint.
+Status DrawDecorations(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run,
+                       std::span<const PlacedGlyph> glyphs) {
+  const TextDecoration& decoration = run.decoration;
+  if (!decoration.underline && !decoration.overline && !decoration.line_through) return STATUS_OK;
+  float left = std::numeric_limits<float>::infinity(), right = -left;
+  for (const PlacedGlyph& glyph : glyphs) {
+    if (glyph.hidden || glyph.rotate != 0) continue;
+    left = std::min(left, glyph.x);
+    right = std::max(right, glyph.x + glyph.advance);
+  }
+  if (!(right > left)) return STATUS_OK;
+  const float size = run.size, baseline = glyphs.front().y;
+  const auto metric = [&](SvgFontMetric which, float fallback) {
+    return run.document_font ? run.document_font->metric(which) * size : fallback;
+  };
+  SvgPaintState& state = *visit.paint_state;
+  RETURN_IF_ERROR(state.Push());
+  SvgVisitInfo own = visit;
+  own.element = own.node = run.element;
+  own.style = run.style;
+  Status status = run.element == visit.element ? STATUS_OK : state.ComputeFromStyle(own);
+  const auto line = [&](bool on, SvgFontMetric position, float position_fallback, SvgFontMetric thickness) {
+    if (!on || IsError(status)) return;
+    const float height = metric(thickness, size / 12);
+    const float top = baseline - metric(position, position_fallback) - height / 2;
+    status = canvas.DrawRect(left, top, right - left, height, 0, 0);
+  };
+  line(decoration.underline, SvgFontMetric::UnderlinePosition, -0.125f * size, SvgFontMetric::UnderlineThickness);
+  line(decoration.overline, SvgFontMetric::OverlinePosition, run.ascent, SvgFontMetric::OverlineThickness);
+  line(decoration.line_through, SvgFontMetric::StrikethroughPosition, size / 3, SvgFontMetric::StrikethroughThickness);
   IgnoreStatus(state.Pop());
   return status;
 }
@@ -1154,8 +1211,37 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
       RETURN_IF_ERROR(DrawRun(visit, *canvas, run, std::span(glyphs).subspan(first, end - first), colour));
     first = end;
   }
-  if (selection && selection->editable() && &selection->editable()->root() == visit.element && !canvas->IsHitTesting())
+  // Decorations run under each stretch of a run's glyphs on one line and baseline.
+  for (size_t first = 0; first < glyphs.size();) {
+    size_t end = first + 1;
+    while (end < glyphs.size() && glyphs[end].run == glyphs[first].run && glyphs[end].line == glyphs[first].line &&
+           glyphs[end].y == glyphs[first].y)
+      ++end;
+    const TextRun& run = layout.runs()[glyphs[first].run];
+    if (!run.hidden && !layout.vertical() && !canvas->IsHitTesting())
+      RETURN_IF_ERROR(DrawDecorations(visit, *canvas, run, std::span(glyphs).subspan(first, end - first)));
+    first = end;
+  }
+  if (selection && selection->editable() && &selection->editable()->root() == visit.element &&
+      !canvas->IsHitTesting()) {
+    // The caret's moves by line go by the cells as they were drawn.
+    std::vector<SvgTextCell> cells;
+    for (const PlacedGlyph& glyph : glyphs) {
+      if (glyph.hidden) continue;
+      const SourceChar& first = layout.chars()[glyph.first];
+      const SourceChar& last = layout.chars()[glyph.first + glyph.count - 1];
+      const SvgRect cell = CellOf(glyph, layout.runs()[glyph.run], layout.vertical());
+      cells.push_back({{first.leaf, first.offset},
+                       {last.leaf, last.offset + 1},
+                       cell.x,
+                       cell.y,
+                       cell.width,
+                       cell.height,
+                       glyph.line});
+    }
+    selection->editable()->SetLayoutCells(std::move(cells));
     RETURN_IF_ERROR(DrawCaret(visit, *canvas, layout, *selection->editable(), *visit.element));
+  }
   return STATUS_OK;
 }
 

@@ -120,6 +120,20 @@ TEST_F(SvgTextEditingTest, EnterInAnEditableTextAreaBreaksTheLine) {
   EXPECT_EQ(ToUtf8(tbreak->next()->GetText()), "xsecond");
 }
 
+TEST_F(SvgTextEditingTest, TheCaretMovesByLineAndToTheEndOfItsLineInATextArea) {
+  // Each word fills a line of its own.
+  LoadDrawing("<textArea id='t' x='10' y='10' width='100' height='150' editable='simple'>aaaa bbbb cccc</textArea>");
+  Click({10 + 12 * 2 + 2, 20});
+  PressKey(Key::Down);
+  Type("X");
+  PressKey(Key::End);
+  Type("Y");
+  PressKey(Key::Up);
+  PressKey(Key::Home);
+  Type("Z");
+  EXPECT_EQ(TextOf(ById("t")), "Zaaaa bbXbbY cccc");
+}
+
 TEST_F(SvgTextEditingTest, APressInATextAreaBesideItsTextPlacesTheCaretAtTheNearestCharacter) {
   LoadDrawing(
       "<rect width='400' height='200' fill='#eeeeff'/>"

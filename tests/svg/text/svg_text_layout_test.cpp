@@ -180,6 +180,17 @@ TEST_F(SvgTextLayoutTest, GlyphsOnAPathFollowItAndThoseBeyondItsEndAreNotDrawn) 
   EXPECT_LE(bottom, 91);
 }
 
+TEST_F(SvgTextLayoutTest, SmallCapitalsDrawWhatIsNotUpperCaseAsSmallerCapitals) {
+  LoadSvg("<text x='10' y='80' font-size='60' fill='red' font-variant='small-caps'>Hh</text>");
+  const auto [left, right] = Extent({0, 0, 200, 100}, kRed);
+  // The first columns belong to the first glyph, the last ones to the second.
+  const int full = 80 - Extent({left, 0, 8, 100}, kRed, true).first;
+  const int small = 80 - Extent({right - 7, 0, 8, 100}, kRed, true).first;
+  EXPECT_NEAR(small, full * 0.8, 2);
+  // The lower-case h is drawn as a capital: no ascender above the capital height.
+  EXPECT_LT(small, full);
+}
+
 TEST_F(SvgTextLayoutTest, VerticalTextRunsDownwards) {
   LoadSvg("<text x='100' y='10' font-family='monospace' font-size='20' fill='red' writing-mode='tb'>MMM</text>");
   const auto [left, right] = Extent({0, 0, 200, 100}, kRed);
