@@ -351,6 +351,11 @@ void DomSVGElement::Trace(EsHeap& heap, bool from_tree) {
 EsGetResult DomSVGElement::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   HtmlElement* element = GetTreeElement();
   const SvgMethodGroups methods = groups();
+  if (element && name == u"id") {
+    std::optional<WideString> id = element->GetAttrAsText(XmlAttr::Id);
+    if (!id) id = element->GetAttrAsText(SvgAttr::Id);
+    return FoundText(value, id.value_or(WideString()));
+  }
   if (element && methods.pause && name == u"isPaused") {
     bool paused = false;
     IgnoreStatus(SvgDom::IsPaused(*element, paused));
@@ -379,6 +384,16 @@ EsGetResult DomSVGElement::GetName(WideView name, EsExportedValue* value, const 
 EsPutResult DomSVGElement::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
   HtmlElement* element = GetTreeElement();
   const SvgMethodGroups methods = groups();
+  if (element && (name == u"id" || name == u"xmlbase")) {
+    if (!CheckRuntimeAccess(*this, DomCallerOf(access))) return EsPutResult::SecurityError;
+    const WideString* text = AsString(value);
+    if (!text) return EsPutResult::NeedString;
+    const AttrNamespace ns =
+        name == u"id" ? AttrNamespace() : DomNamespaceIndex(u"http://www.w3.org/XML/1998/namespace", u"xml");
+    const Status status =
+        SetOrRemoveAttribute(name == u"id" ? WideView(u"id") : WideView(u"base"), ns, *text, DomCallerOf(access));
+    return status == STATUS_NO_MEMORY ? EsPutResult::NoMemory : EsPutResult::Done;
+  }
   if (methods.pause && name == u"isPaused")
     return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
   if (element && methods.svg) {

@@ -6,6 +6,7 @@
 #include "document/logical_document.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_render_job.h"
+#include "svg/svg_document_manager.h"
 #include "svg/svg_engine.h"
 #include "svg/svg_image.h"
 #include "svg/text/svg_document_font_registry.h"
@@ -151,6 +152,15 @@ void SvgDocumentContext::InvalidateAll() {
   SetInvalidLevel(SvgInvalidLevel::Changed);
   SetFlag(SvgDocumentFlag::NeedsRender);
   if (SvgRenderJob* job = GetRenderJob()) IgnoreStatus(job->invalid_area().Reset());
+  RequestRepaint();
+}
+
+void SvgDocumentContext::RequestRepaint() {
+  // A picture drawn already is shown again at the next frame; one not drawn yet is drawn when it is first painted.
+  if (!GetRenderJob()) return;
+  LogicalDocument* tree = root_.GetRootDocument();
+  if (SvgDocumentManager* manager = tree ? tree->svg_manager() : nullptr)
+    manager->ScheduleRepaint(static_cast<uint32_t>(GetFrameDelay()));
 }
 
 void SvgDocumentContext::InvalidateElement(HtmlElement& element) {
@@ -166,6 +176,7 @@ void SvgDocumentContext::InvalidateElement(HtmlElement& element) {
     if (SvgElementContext* above = SvgElementContext::GetOrCreate(*ancestor))
       above->SetInvalidLevel(SvgInvalidLevel::BelowChanged);
   SetFlag(SvgDocumentFlag::NeedsRender);
+  RequestRepaint();
 }
 
 SvgDocumentFontRegistry* SvgDocumentContext::GetFontRegistry() {

@@ -112,6 +112,8 @@ class SvgDocumentContext final : public SvgElementContext {
 
  private:
   SvgDocumentContext(HtmlElement& root, LogicalDocument* document);
+  /// Has the document's manager show the picture again after the frame delay.
+  void RequestRepaint();
 
   HtmlElement& root_;
   LogicalDocument* document_;

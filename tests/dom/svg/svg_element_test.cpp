@@ -30,17 +30,17 @@ TEST_F(SvgElementTest, ClassesChooseTheirPrototypeAndMethodGroups) {
   LoadSvg("<circle id='c' r='2'/><set id='s' attributeName='x' to='1'/>",
           "var ns = 'http://www.w3.org/2000/svg';"
           "var c = $('c'), other = document.createElementNS(ns, 'vkern'), made = document.createElementNS(ns, 'rect');"
-          "var errors = [];"
+          "var errors = [], s = $('s'); s.id = 'timed';"
           "try { root.currentTranslate = null; } catch (e) { errors.push(e.code); }"
-          "try { $('s').isPaused = true; } catch (e) { errors.push(e.code); }"
+          "try { s.isPaused = true; } catch (e) { errors.push(e.code); }"
           "try { new SVGRectElement(); } catch (e) { errors.push(e.code); }"
           "return [String(c), typeof c.getBBox, typeof c.beginElement, String(other), typeof other.getBBox,"
-          "  String(made), typeof $('s').beginElement, typeof $('s').getBBox, root.NAV_UP, SVGSVGElement.NAV_UP,"
-          "  c.NAV_UP, root.currentTranslate === root.currentTranslate,"
+          "  String(made), typeof s.beginElement, typeof s.getBBox, root.NAV_UP, SVGSVGElement.NAV_UP,"
+          "  c.NAV_UP, root.currentTranslate === root.currentTranslate, c.id, document.getElementById('timed').id,"
           "  c.getBBox === SVGCircleElement.prototype.getBBox, errors].join();");
   EXPECT_EQ(Title(),
             "[object SVGCircleElement],function,undefined,[object SVGElement],undefined,[object SVGRectElement],"
-            "function,undefined,4,4,,true,true,7,7,9");
+            "function,undefined,4,4,,true,c,timed,true,7,7,9");
 }
 
 TEST_F(SvgElementTest, BoxesAreInUserSpaceAndGoForwardToTheScreen) {

@@ -1,0 +1,150 @@
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/engine/page_test.h"
+#include "support/fake_clock.h"
+#include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/render/svg_render_job.h"
+#include "vector/render_target.h"
+
+namespace torvi {
+namespace {
+
+constexpr int kSide = 200;
+constexpr int kTop = 100;  ///< Where the svg starts in the page.
+
+/// Markup of a page whose svg scripts change; the svg is also what a fresh page shows.
+const std::string kSvg =
+    "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+    "height='200' style='display: block'>"
+    "<defs><linearGradient id='g'><stop id='s1' offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
+    "</linearGradient><rect id='target' width='20' height='20' fill='lime'/></defs>"
+    "<rect id='a' x='10' y='10' width='60' height='60' fill='url(#g)'/>"
+    "<use id='u' xlink:href='#target' x='100' y='10'/>"
+    "<circle id='c' cx='140' cy='140' r='30' fill='blue'/>"
+    "<rect id='d' x='20' y='150' width='20' height='20' fill='black'/>"
+    "<g id='grp'><rect id='b' x='10' y='120' width='40' height='40' fill='red'/></g>"
+    "<ellipse cx='170' cy='80' rx='15' ry='10' fill='orange'/></svg>";
+
+std::string Page(const std::string& svg) {
+  return "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'><div style='height: 100px'></div><div "
+         "id='box'>" +
+         svg + "</div><div style='height: 2000px'></div><pre id='out'></pre></body></html>";
+}
+
+/// A change that scripts make, as a javascript: address runs it; `local` ones repaint only part of the picture.
+struct ScriptChange {
+  const char* script;
+  bool local;
+};
+const ScriptChange kChanges[] = {
+    {"document.getElementById('s1').setAttribute('stop-color', 'lime')", false},
+    {"document.getElementById('s1').setAttribute('stop-color', 'yellow')", false},
+    {"document.getElementById('u').setAttributeNS('http://www.w3.org/1999/xlink', 'xlink:href', '#d')", false},
+    {"document.getElementById('u').setAttributeNS('http://www.w3.org/1999/xlink', 'xlink:href', '#target')", false},
+    {"var e = document.getElementById('b') || document.getElementById('b2'); if (e) e.id = e.id == 'b' ? 'b2' : 'b'",
+     false},
+    {"var c = document.getElementById('c'); if (c) c.setAttribute('cx', c.getAttribute('cx') == '140' ? '110' : "
+     "'140')",
+     false},
+    // An element that nothing can name changes only where it was and where it is.
+    {"var e = document.getElementsByTagName('ellipse')[0]; e.setAttribute('cx', e.getAttribute('cx') == '170' ? "
+     "'150' : '170')",
+     true},
+    {"document.getElementsByTagName('ellipse')[0].setAttribute('fill', 'green')", true},
+    {"var d = document.getElementById('d'); if (d) d.setAttribute('y', '160')", false},
+    {"var g = document.getElementById('grp'); if (g) g.parentNode.removeChild(g)", false},
+    {"var c = document.getElementById('c'); if (c) c.parentNode.removeChild(c)", false},
+};
+
+constexpr Pixel kPoison = 0x12345678;
+
+class SvgScriptChangesTest : public PageTest {
+ protected:
+  SvgRenderJob& Job() {
+    // The svg has no id: an element with one, in a document whose use elements copy others, repaints it all.
+    SvgRenderJob* job = SvgDocumentContext::Find(*ById("box").first_child())->GetRenderJob();
+    if (!job) throw std::runtime_error("no render job");
+    return *job;
+  }
+  static Pixel& At(SvgRenderJob& job, int x, int y) { return job.canvas()->target()->Row(y)[x]; }
+  /// The rows of the picture that the view shows at a scroll position.
+  static int FirstVisibleRow(int scroll) { return std::max(0, scroll - kTop); }
+
+  std::vector<Pixel> Visible(SvgRenderJob& job, int scroll) {
+    std::vector<Pixel> pixels;
+    for (int y = FirstVisibleRow(scroll); y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) pixels.push_back(At(job, x, y));
+    return pixels;
+  }
+
+  /// The svg as it stands now, loaded afresh and scrolled as the changed page is.
+  std::vector<Pixel> Fresh(const std::string& svg, int scroll) {
+    LoadHtml(Page(svg), "xhtml");
+    Doc().ScrollTo(0, scroll);
+    clock_.Advance(50);
+    Settle();
+    return Visible(Job(), scroll);
+  }
+
+  FakeClock clock_;
+};
+
+TEST_F(SvgScriptChangesTest, RepaintingOnlyWhatScriptsChangedGivesTheFreshPicture) {
+  std::mt19937 random(11);
+  std::vector<std::string> scripts;
+  int local_repaints = 0;
+  for (int step = 0; step < 20; ++step) {
+    // Each step starts from the page with every change so far, as the user left it.
+    LoadHtml(Page(kSvg), "xhtml");
+    for (const std::string& script : scripts) LoadUrl("javascript:void(" + script + ")");
+    const int scroll = static_cast<int>(random() % 150);
+    Doc().ScrollTo(0, scroll);
+    // Repaints come at the next frame.
+    clock_.Advance(50);
+    Settle();
+
+    const ScriptChange& change = kChanges[random() % std::size(kChanges)];
+    scripts.push_back(std::string("function(){") + change.script + "}()");
+    SvgRenderJob& job = Job();
+    // What is not drawn again keeps the poison, and is then given back what it showed.
+    const std::vector<Pixel> before(job.canvas()->target()->Row(0),
+                                    job.canvas()->target()->Row(0) + static_cast<size_t>(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) At(job, x, y) = kPoison;
+    LoadUrl("javascript:void(" + scripts.back() + ")");
+    clock_.Advance(50);
+    Settle();
+    SvgRenderJob& after = Job();
+    ASSERT_EQ(&after, &job) << "the picture was made again at step " << step;
+    int repainted = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        Pixel& pixel = At(job, x, y);
+        if (pixel == kPoison) {
+          pixel = before[static_cast<size_t>(y) * kSide + x];
+        } else {
+          ++repainted;
+        }
+      }
+    if (change.local) {
+      EXPECT_LT(repainted, kSide * kSide / 2) << "step " << step << " scroll " << scroll << ": " << change.script;
+      ++local_repaints;
+    }
+    const std::vector<Pixel> incremental = Visible(job, scroll);
+
+    // The fresh page: the markup as the scripts left it, serialized by the page itself.
+    LoadUrl(
+        "javascript:void(document.getElementById('out').textContent = "
+        "new XMLSerializer().serializeToString(document.getElementsByTagName('svg')[0]))");
+    const std::string now = ToUtf8(ById("out").GetTextContent());
+    ASSERT_FALSE(now.empty());
+    EXPECT_EQ(incremental, Fresh(now, scroll)) << "after step " << step << ": " << change.script;
+  }
+  EXPECT_GT(local_repaints, 0);
+}
+
+}  // namespace
+}  // namespace torvi
