@@ -180,8 +180,8 @@ EsPutResult DomTextRange::PutByAtom(DomAtom atom, EsExportedValue& value, const 
 }
 
 void DomTextRange::GCTrace(EsHeap& heap) {
-  for (DomObject* object :
-       {static_cast<DomObject*>(element_), static_cast<DomObject*>(parent_element_), static_cast<DomObject*>(range_)})
+  for (DomObject* object : {static_cast<DomObject*>(&document_), static_cast<DomObject*>(element_),
+                            static_cast<DomObject*>(parent_element_), static_cast<DomObject*>(range_)})
     if (object && object->GetEngineObject()) heap.Mark(object->GetEngineObject());
 }
 
