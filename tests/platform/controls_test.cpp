@@ -146,6 +146,51 @@ TEST_P(Controls, AListScrollsWithoutActivatingAndSoftKeysSend) {
   EXPECT_EQ(result_, 14);
 }
 
+// A skin gives the rows their colours: lines above and below the rows that are not selected, the selected row's fill
+// from its text on, or its gradient, which a list spreads over the whole row, and its text's weight.
+TEST_P(Controls, AListTakesTheColoursOfItsSkin) {
+  constexpr Color kBorder = Color::Rgb(0x00FF00), kSelected = Color::Rgb(0x0000FF), kBackground = Color::Rgb(0xFFFF00);
+  constexpr std::array kGradient = {Color::Rgb(0xFF0000), Color::Rgb(0x800000), Color::Rgb(0x000000)};
+  for (const bool gradient : {false, true}) {
+    SCOPED_TRACE(gradient ? "gradient" : "solid");
+    ListView* list;
+    Show(Dialog::Style::Page, [&](Dialog& dialog) {
+      list = &dialog.AddFilling<ListView>();
+      for (const auto* text : {u"First", u"Second"}) list->AddItem({.text = text, .icon = SolidIcon()});
+      list->row_skin = [=] {
+        RowSkin skin{.text = Color::Rgb(0x111111),
+                     .background = kBackground,
+                     .border = kBorder,
+                     .selected_text = Color::Rgb(0xEEEEEE),
+                     .selected_background = kSelected};
+        if (gradient) skin.selected_gradient = kGradient;
+        skin.gradient_fills_row = true;
+        return skin;
+      };
+    });
+    robot_.Tap(u"Second");
+    robot_.WaitForText(u"Second");
+    Rect first, second;
+    robot_.Do([&] {
+      first = list->RowRect(0).Offset(list->ToScreen({0, 0}));
+      second = list->RowRect(1).Offset(list->ToScreen({0, 0}));
+    });
+    const Surface screen = robot_.Screenshot();
+    const auto at = [&](int x, int y) { return screen.PixelAt({x, y}); };
+    EXPECT_EQ(at(first.Center().x, first.y), kBorder.To565());
+    EXPECT_EQ(at(first.Center().x, first.Bottom() - 1), kBorder.To565());
+    EXPECT_EQ(at(first.Right() - 2, first.Center().y), kBackground.To565());
+    if (gradient) {
+      EXPECT_EQ(at(second.x + 1, second.y), kGradient[0].To565()) << "over the whole row";
+      EXPECT_EQ(at(second.Right() - 2, second.Bottom() - 1), kGradient[2].To565());
+    } else {
+      EXPECT_EQ(at(second.Right() - 2, second.Center().y), kSelected.To565());
+      EXPECT_NE(at(second.x + 1, second.Center().y), kSelected.To565()) << "only from the text on";
+    }
+    robot_.Press(VirtualKey::F2);
+  }
+}
+
 TEST_P(Controls, ATreeOpensOneGroupAtATime) {
   std::u16string opened;
   Show(Dialog::Style::Page, [&](Dialog& dialog) {

@@ -2,6 +2,7 @@
 
 #include "platform/display/memory_display.h"
 #include "platform/windows/window_manager.h"
+#include "shell/chrome/skinned_scroll_bar.h"
 #include "shell/framework/table_layout.h"
 
 namespace torvi {
@@ -74,6 +75,41 @@ TEST_F(ChromeLayout, ButtonsAnswerThePenAndTheKeypadUnlessDisabled) {
     Send({.type = Event::KeyDown, .key = {key}});
   EXPECT_EQ(last.GetState(), ElementState::Press);
   EXPECT_EQ(clicks_, 2);
+}
+
+/// A vertical bar on a track of 200 whose caps are `cap` long and whose middle is 6 wide.
+struct ScrollBarCase {
+  int cap, total, page, position;
+  int knob, middle, offset;
+  bool shows;
+};
+
+TEST(SkinnedScrollBarTest, SizesAndPlacesTheKnobFromThePage) {
+  const ScrollBarCase cases[] = {
+      {3, 1000, 250, 375, 50, 44, 75, true},
+      {30, 1000, 250, 0, 50, 0, 0, true},       // caps longer than the knob leave no middle
+      {3, 1000, 250, 5000, 50, 44, 150, true},  // never past the end of the track
+      {3, 1000, 1000, 0, 200, 194, 0, false},   // all of the page in view
+      {3, 0, 250, 10, 0, 0, 0, false},          // nothing to show: the knob keeps its length
+  };
+  for (const ScrollBarCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cap " << c.cap << ", total " << c.total << ", position " << c.position);
+    SkinnedScrollBar bar(SkinnedScrollBar::Orientation::Vertical);
+    const auto picture = [](int height) {
+      return platform::Picture({6, height}, std::vector<uint32_t>(6 * height, 0xFF808080));
+    };
+    bar.SetKnobImages({picture(c.cap), picture(1), picture(c.cap)});
+    bar.SetTrackLength(200);
+    bar.SetTotalSize(c.total);
+    bar.SetShown(true);
+    EXPECT_TRUE(bar.SetPosition(c.position, c.page));
+    EXPECT_FALSE(bar.SetPosition(c.position, c.page)) << "nothing changed";
+    EXPECT_EQ(bar.Thickness(), 6);
+    EXPECT_EQ(bar.KnobLength(), c.knob);
+    EXPECT_EQ(bar.MiddleLength(), c.middle);
+    EXPECT_EQ(bar.KnobOffset(), c.offset);
+    EXPECT_EQ(bar.IsVisible(), c.shows);
+  }
 }
 
 }  // namespace

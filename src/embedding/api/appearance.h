@@ -15,7 +15,7 @@ WideString ZupoGetLocalizedString(uint32_t id);
 /// The name is matched without regard to case. Without pixels when the skin has no such image. Shared: do not draw
 /// into it.
 ZupoBitmap ZupoSkinGetImage(WideView element);
-/// 0x00BBGGRR, as the device's own colours are.
+/// 0x00BBGGRR, as the device's own colours are; a property that is a number instead gives that number.
 std::optional<uint32_t> ZupoGetSkinColor(WideView element, WideView property);
 /// A copy of the image that is the caller's own.
 ZupoBitmap ZupoSkinGetBitmap(WideView element);

@@ -82,7 +82,10 @@ std::optional<uint32_t> ZupoGetSkinColor(WideView element, WideView property) {
   return cache.Find(Awaited::GetSkinColor, {ToLowerAscii(element), ToLowerAscii(property)}, [&] {
     SkinManager* const skin = SkinManager::TryGet();
     const std::optional<CssColor> color = skin ? skin->ReadColor(element, property) : std::nullopt;
-    return color ? std::optional(PackPixel(color->blue, color->green, color->red, 0)) : std::nullopt;
+    if (color) return std::optional(PackPixel(color->blue, color->green, color->red, 0));
+    // A property that is a number, such as a channel of a gradient's vertex, is answered as it stands.
+    const std::optional<int> number = skin ? skin->ReadDecimal(element, property) : std::nullopt;
+    return number ? std::optional(static_cast<uint32_t>(*number)) : std::nullopt;
   });
 }
 

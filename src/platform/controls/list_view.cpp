@@ -122,7 +122,7 @@ void ListView::PaintRow(const DeviceContext& context, const Rect& row, const Lis
   PaintMark(context, item.mark, {right + icon * 2 / 3, row.Center().y});
 
   Rect line{left, row.y + (row.height - ContentHeight(item)) / 2, right - left, theme::BodyFont().LineHeight()};
-  context.DrawText(item.text, line, {FontOf(item), theme::kText});
+  context.DrawText(item.text, line, {FontOf(item), text_color_});
   line.y = line.Bottom();
   if (item.progress) {
     PaintProgress(context, {line.x, line.y + theme::Units(2), line.width, theme::Units(3)}, *item.progress);
@@ -132,8 +132,29 @@ void ListView::PaintRow(const DeviceContext& context, const Rect& row, const Lis
   context.DrawText(item.detail, line, {theme::SmallFont(), theme::kMutedText});
 }
 
+void ListView::PaintSkinnedRow(const DeviceContext& context, const RowSkin& skin, size_t index, ListItem& item) {
+  const Rect row = RowRect(index);
+  const bool selected = index == selection_ || index == pressed_;
+  if (skin.bolds_selection) item.bold = selected;
+  text_color_ = selected ? skin.selected_text : skin.text;
+  if (!selected) {
+    context.Fill({0, row.y, Width(), 1}, skin.border);
+    context.Fill({0, row.Bottom() - 1, Width(), 1}, skin.border);
+    return;
+  }
+  const int left = TextLeft(item) - theme::Margin() / 2;
+  const Rect text_area = Rect::FromEdges(left, row.y, row.Right(), row.Bottom());
+  if (!skin.selected_gradient) return context.Fill(text_area, skin.selected_background);
+  const Rect area = skin.gradient_fills_row ? Rect::FromEdges(0, row.y, row.Right(), row.Bottom()) : text_area;
+  const int middle = area.y + area.height / 2;
+  const auto& [top, center, bottom] = *skin.selected_gradient;
+  context.FillGradient(Rect::FromEdges(area.x, area.y, area.Right(), middle), top, center);
+  context.FillGradient(Rect::FromEdges(area.x, middle, area.Right(), area.Bottom()), center, bottom);
+}
+
 void ListView::OnPaint(const DeviceContext& context) {
-  context.Fill(ClientRect(), theme::kSurface);
+  const std::optional<RowSkin> skin = row_skin ? std::optional(row_skin()) : std::nullopt;
+  context.Fill(ClientRect(), skin ? skin->background : theme::kSurface);
   if (items_.empty()) {
     const Rect area = Rect::FromEdges(theme::Margin(), Height() / 3, Width() - theme::Margin(), Height());
     context.DrawText(empty_text_, area, {theme::BodyFont(), theme::kMutedText, TextAlign::Center, true});
@@ -142,10 +163,18 @@ void ListView::OnPaint(const DeviceContext& context) {
   for (size_t i = FirstRowBelow(context.Clip().y + ScrollOffset()); i < items_.size(); ++i) {
     const Rect row = RowRect(i);
     if (row.y >= context.Clip().Bottom()) break;
+    const DeviceContext faded = context.Faded(items_[i].enabled ? theme::kOpaque : theme::kDisabledRowOpacity);
+    if (skin) {
+      ListItem item = items_[i];
+      PaintSkinnedRow(context, *skin, i, item);
+      PaintRow(faded, row, item);
+      continue;
+    }
     if (i == pressed_ || i == selection_) context.Fill(row, i == pressed_ ? theme::kPressed : theme::kSelection);
     if (dividers_ || items_[i].ends_group)
       context.Fill({0, row.Bottom() - hairline, Width(), hairline}, theme::kDivider);
-    PaintRow(context.Faded(items_[i].enabled ? theme::kOpaque : theme::kDisabledRowOpacity), row, items_[i]);
+    text_color_ = theme::kText;
+    PaintRow(faded, row, items_[i]);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,6 +25,22 @@ struct ListItem {
   bool bold = false;
   bool enabled = true;
   bool ends_group = false;  ///< A list without dividers still draws one under this row.
+};
+
+/// Colours that a skin gives the rows of a list in place of the theme's.
+struct RowSkin {
+  Color text;
+  Color background;
+  /// Of the lines above and below each row that is not selected.
+  Color border;
+  Color selected_text;
+  Color selected_background;
+  /// Top, centre and bottom of the selected row's fill: from the top to the centre and from there to the bottom.
+  std::optional<std::array<Color, 3>> selected_gradient;
+  /// The gradient fills the whole row, and not only the part from the text on.
+  bool gradient_fills_row = false;
+  /// The selected row's text is bold and the others' normal, whatever the rows ask.
+  bool bolds_selection = false;
 };
 
 /// A scrolling list, of which one row may be selected. It also serves as the list box.
@@ -57,6 +74,9 @@ class ListView : public ScrollView {
   /// That of all its rows.
   int PreferredHeight(int width) const override;
 
+  /// Asked at each paint; unset, the rows have the theme's colours.
+  std::function<RowSkin()> row_skin;
+
   /// The user has selected a row.
   std::function<void(size_t index)> on_select;
   /// By a tap or Return.
@@ -86,6 +106,8 @@ class ListView : public ScrollView {
   bool SelectForUser(size_t index);
   bool Step(int direction, int rows);
   int TextLeft(const ListItem& item) const;
+  /// The row's fill and lines, and the colour and weight of its text.
+  void PaintSkinnedRow(const DeviceContext& context, const RowSkin& skin, size_t index, ListItem& item);
 
   std::vector<ListItem> items_;
   std::vector<int> row_bottoms_;
@@ -97,6 +119,8 @@ class ListView : public ScrollView {
   bool dividers_ = true;
   bool framed_ = false;
   bool reveal_selection_ = false;
+  /// Of the row being painted.
+  Color text_color_;
 };
 
 }  // namespace torvi::platform

@@ -85,10 +85,12 @@ void PageView::Place(const Rect& bounds) {
 
 void PageView::OnLayout() {
   WakePump();
-  const int thickness = vertical_bar_.Thickness();
+  // The vertical bar comes first; the horizontal one stops short of it.
   const Rect frame = ClientRect().Inset(theme::Units(1.5f));
-  vertical_bar_.SetBounds({frame.Right() - thickness, frame.y, thickness, frame.height - thickness});
-  horizontal_bar_.SetBounds({frame.x, frame.Bottom() - thickness, frame.width - thickness, thickness});
+  vertical_bar_.SetTrackLength(frame.height);
+  if (!vertical_bar_.Create(frame)) vertical_bar_.SetShown(false);
+  horizontal_bar_.SetTrackLength(frame.width - vertical_bar_.Thickness());
+  if (!horizontal_bar_.Create(frame)) horizontal_bar_.SetShown(false);
   progress_.SetBounds({0, 0, Width(), progress_.PreferredHeight(Width())});
   if (ClientRect().IsEmpty() || std::exchange(viewport_, ClientRect().GetSize()) == ClientRect().GetSize()) return;
   ZupoScreenSetViewport(viewport_);
@@ -202,18 +204,20 @@ void PageView::PaintUnrendered(const platform::DeviceContext& context, const Rec
 
 void PageView::UpdateScrollBars() {
   const Rect view = ZupoViewGetViewRect(window_);
-  vertical_bar_.SetPosition(view.y, view.height, document_.size.height);
-  horizontal_bar_.SetPosition(view.x, view.width, document_.size.width);
+  vertical_bar_.SetTotalSize(document_.size.height);
+  vertical_bar_.SetPosition(view.y, view.height);
+  horizontal_bar_.SetTotalSize(document_.size.width);
+  horizontal_bar_.SetPosition(view.x, view.width);
   if (std::exchange(last_view_, view).Origin() == view.Origin() || zooming_) return;
-  vertical_bar_.SetVisible(true);
-  horizontal_bar_.SetVisible(!loading_);
+  vertical_bar_.SetShown(true);
+  horizontal_bar_.SetShown(!loading_);
   scroll_bar_timer_.Start(kScrollBarLingerMs);
 }
 
 void PageView::HideScrollBars() {
   if (IsMoving()) return scroll_bar_timer_.Start(kScrollBarLingerMs);
-  vertical_bar_.SetVisible(false);
-  horizontal_bar_.SetVisible(false);
+  vertical_bar_.SetShown(false);
+  horizontal_bar_.SetShown(false);
 }
 
 Point PageView::BufferToScreen(Point point) const {

@@ -8,6 +8,7 @@
 #include "shell/files/page_icons.h"
 #include "shell/framework/localized_string.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/framework/skinned_rows.h"
 #include "shell/shell_string_ids.h"
 
 namespace torvi {
@@ -26,7 +27,9 @@ bool ListsBefore(const ZupoNode& a, const ZupoNode& b) {
 }
 
 BookmarkListView::BookmarkListView(platform::ListView& list, ZupoHotlist hotlist, Top top)
-    : list_(list), hotlist_(hotlist), top_(top) {}
+    : list_(list), hotlist_(hotlist), top_(top) {
+  SkinRows(list_, RowForm::List);
+}
 
 ZupoNodeId BookmarkListView::TopFolder() const { return ZupoHotlistGetRoot(hotlist_); }
 

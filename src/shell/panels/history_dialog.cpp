@@ -11,6 +11,7 @@
 #include "shell/files/page_icons.h"
 #include "shell/framework/format_string.h"
 #include "shell/framework/skin_image_set.h"
+#include "shell/framework/skinned_rows.h"
 #include "shell/main_window/main_window.h"
 
 namespace torvi {
@@ -91,6 +92,7 @@ HistoryDialog::HistoryDialog()
       details_(Add<platform::Label>(u"", platform::Label::Style::Caption)) {
   AddSoftKeys({kCommandDelete, kCommandClose});
   tree_.SetSingleExpand(true);
+  SkinRows(tree_.List(), RowForm::Tree);
   tree_.List().SetEmptyText(GetLocalizedString(kTextNoHistory));
   tree_.on_select = [this](const platform::TreeNode& node) { ShowDetails(EntryOfRow(node.item.data)); };
   tree_.on_activate = [this](const platform::TreeNode& node) {

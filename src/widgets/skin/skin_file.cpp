@@ -143,6 +143,12 @@ std::optional<int> SkinFile::ReadInt(WideView section, WideView key) const {
   return text ? std::optional(ParseNumber(*text)) : std::nullopt;
 }
 
+std::optional<int> SkinFile::ReadDecimal(WideView section, WideView key) const {
+  const std::optional<WideView> text = Read(section, key);
+  if (!text || text->empty() || !std::ranges::all_of(*text, IsAsciiDigit)) return std::nullopt;
+  return ParseNumber(*text);
+}
+
 std::optional<CssColor> SkinFile::ReadColor(WideView section, WideView key) const {
   const WideView text = Read(section, key).value_or(u"");
   if (EqualsIgnoreCase(text, "Window")) return CssColor::FromRgb(UiInfo::Get().GetSystemColor(SystemColor::Background));

@@ -22,6 +22,8 @@ class SkinFile {
 
   SkinElement* FindElement(std::string_view name, SkinVariant variant);
   std::optional<int> ReadInt(WideView section, WideView key) const;
+  /// None unless the value is all decimal digits.
+  std::optional<int> ReadDecimal(WideView section, WideView key) const;
   std::optional<CssColor> ReadColor(WideView section, WideView key) const;
 
  private:

@@ -90,6 +90,10 @@ std::optional<CssColor> SkinManager::ReadColor(WideView section, WideView key) {
   return MainSkin() ? MainSkin()->ReadColor(section, key) : std::nullopt;
 }
 
+std::optional<int> SkinManager::ReadDecimal(WideView section, WideView key) {
+  return MainSkin() ? MainSkin()->ReadDecimal(section, key) : std::nullopt;
+}
+
 CssColor SkinManager::GetUiColor(SystemColor id) {
   const CssColor system = CssColor::FromRgb(UiInfo::Get().GetSystemColor(id));
   for (const auto& [color, key] : kSelectionColorKeys) {

@@ -35,6 +35,8 @@ class SkinManager : public Singleton<SkinManager> {
   int GetOptionInt(WideView key, int fallback);
   /// Any colour of the skin's ini file.
   std::optional<CssColor> ReadColor(WideView section, WideView key);
+  /// Any value of the skin's ini file that is all decimal digits.
+  std::optional<int> ReadDecimal(WideView section, WideView key);
   /// The system's colour, but for the selection colours that the skin gives.
   CssColor GetUiColor(SystemColor id);
   CssColor GetFieldsetBorderColor();

@@ -1,0 +1,51 @@
+#include "shell/framework/skinned_rows.h"
+
+#include <string>
+
+#include "embedding/api/appearance.h"
+#include "platform/windows/theme.h"
+
+namespace torvi {
+namespace {
+
+namespace theme = platform::theme;
+using platform::Color;
+
+/// From the device's 0x00BBGGRR.
+Color SkinColor(WideView element, WideView property, Color fallback) {
+  const std::optional<uint32_t> value = ZupoGetSkinColor(element, property);
+  if (!value) return fallback;
+  return {static_cast<uint8_t>(*value), static_cast<uint8_t>(*value >> 8), static_cast<uint8_t>(*value >> 16)};
+}
+
+/// The gradient's channels are 16 bits wide; a value that is missing counts as 0.
+std::optional<std::array<Color, 3>> ReadGradient() {
+  constexpr WideView kElement = u"Highlight Gradient";
+  if (!ZupoGetSkinColor(kElement, u"Gradient Top Red")) return std::nullopt;
+  const auto channel = [&](std::u16string_view vertex, std::u16string_view name) {
+    const std::u16string property = u"Gradient " + std::u16string(vertex) + u" " + std::u16string(name);
+    return static_cast<uint8_t>(std::min<uint32_t>(ZupoGetSkinColor(kElement, property).value_or(0), 0xFFFF) >> 8);
+  };
+  std::array<Color, 3> colors;
+  constexpr std::array<std::u16string_view, 3> kVertices = {u"Top", u"Center", u"Bottom"};
+  for (size_t vertex = 0; vertex < kVertices.size(); ++vertex) {
+    colors[vertex] = {channel(kVertices[vertex], u"Red"), channel(kVertices[vertex], u"Green"),
+                      channel(kVertices[vertex], u"Blue"), channel(kVertices[vertex], u"Alpha")};
+  }
+  return colors;
+}
+
+}  // namespace
+
+platform::RowSkin ReadRowSkin(RowForm form) {
+  return {.text = SkinColor(u"WMText", u"Foreground Color", theme::kText),
+          .background = SkinColor(u"WMText", u"Background Color", theme::kSurface),
+          .border = SkinColor(u"WMText", u"Border Color", theme::kDivider),
+          .selected_text = SkinColor(u"WMText.hover", u"Foreground Color", theme::kText),
+          .selected_background = SkinColor(u"WMText.hover", u"Background Color", theme::kSelection),
+          .selected_gradient = ReadGradient(),
+          .gradient_fills_row = form == RowForm::List,
+          .bolds_selection = form == RowForm::Tree};
+}
+
+}  // namespace torvi
