@@ -1,5 +1,5 @@
 // The device's store of protected content, on its file system: a stored file carries its type in a header line in
-// front of its data, and lies where the caller asked.
+// front of its data. A destination that is not a full path lies in the download folder.
 
 #include <algorithm>
 #include <array>
@@ -15,36 +15,37 @@ namespace {
 
 constexpr size_t kCopyBlock = 2048;
 
-/// Writes "Content-Type: <type>" and an empty line in front of the file's data, through a fresh file in the
-/// temporary folder; the file is replaced only when that one was written whole.
-Status PrefixTypeHeader(FileObject& file, std::string_view content_type) {
-  FileObject anchor;
-  RETURN_IF_ERROR(anchor.Construct(u"NEW", Folder::Temp));
-  FileObject prefixed;
-  RETURN_IF_ERROR(anchor.CreateTempSibling(u"NEW", prefixed));
+/// A full device path as it is; anything else by its last segment, in the download folder.
+WideString StorePath(WideView destination) {
+  if (destination.starts_with(u'\\') || destination.starts_with(u'/')) return WideString(destination);
+  return ResolvePath(HandoffBaseName(destination), Folder::Download);
+}
+
+/// Writes "Content-Type: <type>", an empty line and the source's data into a fresh file beside `stored`, which that
+/// file then replaces: a failure leaves whatever was stored before.
+Status WriteStored(FileObject& source, FileObject& stored, std::string_view content_type) {
+  FileObject fresh;
+  RETURN_IF_ERROR(stored.CreateTempSibling(u"NEW", fresh));
   const Status written = [&] {
-    RETURN_IF_ERROR(file.Open(FILE_READ));
-    RETURN_IF_ERROR(prefixed.Open(FILE_WRITE));
+    RETURN_IF_ERROR(source.Open(FILE_READ));
+    RETURN_IF_ERROR(fresh.Open(FILE_WRITE));
     const NarrowString header = "Content-Type: " + NarrowString(content_type) + "\r\n\r\n";
-    RETURN_IF_ERROR(prefixed.Write(AsBytes(header)));
+    RETURN_IF_ERROR(fresh.Write(AsBytes(header)));
     std::array<uint8_t, kCopyBlock> block;
-    for (size_t count = 0; !file.AtEnd();) {
-      RETURN_IF_ERROR(file.Read(block, count));
+    for (size_t count = 0; !source.AtEnd();) {
+      RETURN_IF_ERROR(source.Read(block, count));
       if (count == 0) break;
-      RETURN_IF_ERROR(prefixed.Write({block.data(), count}));
+      RETURN_IF_ERROR(fresh.Write({block.data(), count}));
     }
-    IgnoreStatus(file.Close());
-    return prefixed.CommitAndClose();
+    return fresh.CommitAndClose();
   }();
-  IgnoreStatus(file.Close());
-  if (IsError(written)) {
-    IgnoreStatus(prefixed.Close());
-    IgnoreStatus(prefixed.Delete());
-    return written;
+  IgnoreStatus(source.Close());
+  const Status result = IsOk(written) ? stored.ReplaceWith(fresh) : written;
+  if (IsError(result)) {
+    IgnoreStatus(fresh.Close());
+    IgnoreStatus(fresh.Delete());
   }
-  const Status replaced = file.ReplaceWith(prefixed);
-  if (IsError(replaced)) IgnoreStatus(prefixed.Delete());
-  return replaced;
+  return result;
 }
 
 }  // namespace
@@ -55,13 +56,14 @@ Status StoreProtectedContent(WideView path, WideView destination, std::string_vi
                                         [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
   if (path.empty() || destination.empty() || content_type.empty() || !is_one_line) return STATUS_BAD_ARGUMENT;
   FileObject source(path);
-  FileObject stored(destination);
+  const WideString stored_path = StorePath(destination);
+  FileObject stored(stored_path);
   if (!source.Exists() || !stored.HasPath()) return STATUS_ERROR;
-  if (IsError(PrefixTypeHeader(source, content_type))) return STATUS_ERROR;
-  if (IsError(stored.ReplaceWith(source))) return STATUS_ERROR;
+  IgnoreStatus(FileObject(stored.GetFolderPart()).MakeFolder());
+  if (IsError(WriteStored(source, stored, content_type))) return STATUS_ERROR;
   // Opened when asked, or when the DRM agent stored it and left it to the browser to open.
-  const DrmEntry* entry = DrmEntryList::FindByPath(destination);
-  if (open || (entry && !entry->open)) IgnoreStatus(platform::OpenDocument(ToUtf8(destination)));
+  const DrmEntry* entry = DrmEntryList::FindByPath(stored_path);
+  if (open || (entry && !entry->open)) IgnoreStatus(platform::OpenDocument(ToUtf8(stored_path)));
   return STATUS_OK;
 }
 

@@ -1,0 +1,3 @@
+Content-Type: application/vnd.oma.drm.message
+
+protected bytes
