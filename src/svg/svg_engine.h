@@ -59,6 +59,9 @@ class SvgEngine : public Singleton<SvgEngine> {
   /// The text of the element's title child.
   static WideString GetTitle(const HtmlElement& element);
   static bool IsFocusable(FramesDocument* document, const HtmlElement& element);
+  /// The element that the element's navigation attributes (nav-right, nav-up and the others) send the focus to in
+  /// a direction in degrees, 0 right and 90 up, among `directions` directions; null where they name none.
+  static HtmlElement* FindNextFocusable(const HtmlElement& element, int angle, int directions);
   static std::optional<CursorShape> GetCursor(const HtmlElement& element);
   /// The drawing that an outermost svg element holds; null when there is none.
   static SvgImage* GetSvgImage(HtmlElement& root);

@@ -1,11 +1,14 @@
 #include <string>
 
 #include "dom/dom_environment.h"
+#include "layout/interaction/html_document.h"
+#include "layout/interaction/spatial_navigation_handler.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/svg_dom.h"
 #include "svg/svg_engine.h"
+#include "svg/text/svg_focus.h"
 
 namespace torvi {
 namespace {
@@ -125,6 +128,51 @@ TEST_F(SvgEventsTest, AnimationsStandStillWhileTheirDocumentIsNotShown) {
   SvgEngine::OnDocumentCurrentChanged(Doc(), true);
   clock_.Advance(1000);
   EXPECT_DOUBLE_EQ(Seconds(), paused);
+}
+
+TEST_F(SvgEventsTest, TheFocusWalkSkipsWhatCannotTakeTheFocusAndWhatLiesOutsideTheFilter) {
+  LoadInline(
+      "<a id='one'><rect width='20' height='20'/></a><defs><a id='hidden'/></defs>"
+      "<rect id='plain' width='5' height='5'/><g focusable='true' id='group'><a id='inner'/></g>"
+      "<switch><a id='excluded' requiredFeatures='http://example.test/none'/><a id='chosen'/></switch>"
+      "<a id='away' transform='translate(150 150)'><rect width='20' height='20'/></a>");
+  const auto walk = [&](std::optional<Rect> filter, bool forward, std::string_view from = "root") {
+    SvgFocusIterator iterator;
+    EXPECT_TRUE(IsOk(iterator.Init(&Doc(), ById(from), filter)));
+    std::string seen;
+    for (HtmlElement* found = forward ? iterator.Next() : iterator.Prev(); found;
+         found = forward ? iterator.Next() : iterator.Prev())
+      seen += ToUtf8(found->GetAttrAsText(SvgAttr::Id).value_or(u"?")) + " ";
+    return seen;
+  };
+  EXPECT_EQ(walk(std::nullopt, true), "one group inner chosen away ");
+  EXPECT_EQ(walk(std::nullopt, false, "away"), "chosen inner group one ");
+  // Only what was drawn within the rectangle: the group's child lies outside it with the group.
+  EXPECT_EQ(walk(Rect{0, 0, 40, 40}, true), "one ");
+}
+
+TEST_F(SvgEventsTest, NavigationAttributesNameWhereTheFocusGoes) {
+  LoadInline(
+      "<a id='a' nav-right='url(#b)' nav-up='self' nav-left='url(other.svg#b)' nav-next='url(#c)'>"
+      "<rect width='20' height='20'/></a><a id='b' nav-down='url(#missing)'><rect x='40' width='20' "
+      "height='20'/></a><a id='c'/>");
+  HtmlElement& a = ById("a");
+  struct Case {
+    int angle, directions;
+    HtmlElement* expected;
+  };
+  const Case cases[] = {
+      {0, 4, &ById("b")}, {44, 4, &ById("b")}, {-44, 4, &ById("b")}, {90, 4, &a},       {135, 4, nullptr},
+      {180, 4, nullptr},  {270, 4, nullptr},   {200, 2, &ById("c")}, {225, 8, nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SvgNavDirectionTarget(a, c.angle, c.directions), c.expected) << c.angle << " of " << c.directions;
+  EXPECT_EQ(SvgNavDirectionTarget(ById("b"), 270, 4), nullptr);
+
+  // The device's navigation keys follow them.
+  Doc().GetHtmlDocument()->SetHighlightedElement(&a);
+  ASSERT_TRUE(GetTab().GetSpatialNavigationHandler()->Navigate({.direction = NavigationDirection::Right}));
+  EXPECT_EQ(Doc().GetHtmlDocument()->GetHighlightedElement(), &ById("b"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "layout/interaction/view_geometry.h"
 #include "layout/layout_workplace.h"
 #include "prefs/input/input_manager.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -109,6 +110,13 @@ bool SpatialNavigationHandler::Navigate(const NavigationRequest& request) {
   if (!top || !top->GetLogicalDocument() || IsError(top->PreparePaint())) return false;
   FramesDocument& document = *GetCurrentDocument();
   HtmlElement* const start = GetCurrentElement();
+  // An SVG element may name where the focus goes next.
+  if (HtmlElement* named =
+          start ? SvgEngine::FindNextFocusable(*start, static_cast<int>(request.direction), 4) : nullptr;
+      named && named != start && document.GetHtmlDocument()) {
+    HighlightCandidate(*document.GetHtmlDocument(), *named);
+    return true;
+  }
   const std::optional<NavigationMove::Result> result = NavigationMove(request, filter_).Run(document, start);
   if (!result) {
     ReportEdge(request.direction);
