@@ -101,6 +101,11 @@ TEST_F(SelectionTest, AFocusedFieldMakesTheSelectionText) {
                 "out.push(document.selection.type, r.parentElement() === f, r.text); r.text = 'A';"
                 "out.push(f.value, f.selectionStart)"),
             "Text|true|el|hAlo|2");
+  // Offsets beyond a value that shrank, or beyond any value, stop at its end.
+  EXPECT_EQ(Run("f.value = 'hello'; var r = f.createTextRange(); f.value = 'h'; r.select();"
+                "out.push(f.selectionStart, f.selectionEnd); f.setSelectionRange(100, 1e10); f.selectionStart = -5;"
+                "out.push(f.selectionStart, f.selectionEnd)"),
+            "0|1|0|1");
   EXPECT_EQ(Run("var r = a.createTextRange(); r.moveStart('character', 4); r.select();"
                 "out.push(a.selectionStart, a.selectionEnd, document.selection.createRange().parentElement() === a)"),
             "4|7|true");
