@@ -111,6 +111,7 @@ bool HandlePointer(FramesDocument& frames, SvgDocumentContext& document, const D
       const float step = intent == PointerIntent::ZoomIn ? kPointerZoomStep : -kPointerZoomStep;
       document.SetScale(std::max(0.0f, document.scale() + step));
       AskForFrame(root);
+      frames.HandleEvent(DomEventType::SvgZoom, root);
       return true;
     }
     case DomEventType::MouseMove: {
@@ -121,9 +122,11 @@ bool HandlePointer(FramesDocument& frames, SvgDocumentContext& document, const D
       const SvgPoint anchor = document.pan_anchor();
       const SvgPoint candidate{pointer.x + document.pan().x - anchor.x, pointer.y + document.pan().y - anchor.y};
       const auto width = static_cast<float>(box->width), height = static_cast<float>(box->height);
+      const SvgPoint before = document.pan();
       document.PanTo(pointer, PanKeepsCover(width, candidate.x, document.scale(), width),
                      PanKeepsCover(height, candidate.y, document.scale(), height));
       AskForFrame(root);
+      if (!(document.pan() == before)) frames.HandleEvent(DomEventType::SvgScroll, root);
       if (tab) tab->SetCursor(CursorShape::Move, true);
       return true;
     }

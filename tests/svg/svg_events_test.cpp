@@ -64,7 +64,12 @@ TEST_F(SvgEventsTest, ATapOnALinkToAnAnimationBeginsIt) {
 }
 
 TEST_F(SvgEventsTest, CtrlPressesZoomAroundThePointAndAltDragsPanWhileTheContentCovers) {
-  LoadInline("<rect width='200' height='200' fill='blue'/><rect x='150' y='150' width='50' height='50' fill='red'/>");
+  LoadInline(
+      "<rect width='200' height='200' fill='blue'/><rect x='150' y='150' width='50' height='50' fill='red'/>"
+      "<script>var heard = []; var svg = document.getElementById('root');"
+      "svg.addEventListener('SVGZoom', function () { heard.push('zoom ' + svg.currentScale); }, false);"
+      "svg.addEventListener('SVGScroll', function () { heard.push('scroll ' + svg.currentTranslate.x); }, false);"
+      "</script><text id='out'/>");
   EXPECT_EQ(PixelAt({175, 175}), 0xff0000u);
   // Without zoom the content does not go beyond the view: there is nothing to pan to.
   Send(DomEventType::MouseDown, {100, 100}, KeyModifier::Alt);
@@ -90,6 +95,8 @@ TEST_F(SvgEventsTest, CtrlPressesZoomAroundThePointAndAltDragsPanWhileTheContent
   EXPECT_EQ(Context().pan(), (SvgPoint{-10, -10}));
   Send(DomEventType::MouseUp, {20, 90});
   EXPECT_FALSE(Context().HasFlag(SvgDocumentFlag::Panning));
+  LoadUrl("javascript:void(document.getElementById('out').textContent = heard.join())");
+  EXPECT_EQ(ToUtf8(ById("out").GetTextContent()), "zoom 1.25,zoom 1.5,zoom 1.25,scroll -10,scroll -10");
 }
 
 TEST_F(SvgEventsTest, ZoomAndPanDisabledLeavesTheViewAlone) {
