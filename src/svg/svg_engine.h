@@ -13,6 +13,7 @@
 #include "foundation/core/engine_module.h"
 #include "foundation/singleton.h"
 #include "platform/geometry.h"
+#include "prefs/input/keys.h"
 #include "svg/render/svg_image_cache.h"
 #include "svg/text/svg_font_file.h"
 #include "svg/text/svg_glyph_run_cache.h"
@@ -94,10 +95,11 @@ class SvgEngine : public Singleton<SvgEngine> {
   /// The same with where the pointer was and the keys held: Ctrl and a press zoom in, with Shift too out, and Alt
   /// with a drag pans a picture inside a page.
   static void HandleEvent(FramesDocument& document, const DomEventData& event);
-  /// The text-selection part of HandleEvent, which calls it first with every event: a primary press on text starts a
-  /// selection at the text position that the last hit test found, a release ends it. True when the event was the
-  /// selection's.
-  static bool HandleTextSelectionEvent(FramesDocument& document, HtmlElement& target, DomEventType type);
+  /// The text-selection part of HandleEvent, which calls it first with every event: a primary press on text without
+  /// modifier keys starts a selection at the text position that the last hit test found, a release ends it. True
+  /// when the event was the selection's.
+  static bool HandleTextSelectionEvent(FramesDocument& document, HtmlElement& target, DomEventType type,
+                                       KeyModifiers modifiers = {});
   static void OnDocumentCurrentChanged(FramesDocument& document, bool current);
 
   // Services of the SVG folder.

@@ -165,7 +165,7 @@ void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {
     if (document->start_time() < 0) document->SetStartTime(GetRuntimeMS());
     return;
   }
-  const bool selecting = HandleTextSelectionEvent(frames, target, event.type);
+  const bool selecting = HandleTextSelectionEvent(frames, target, event.type, event.modifiers);
   // A press that starts a selection does not pan as well.
   if (!selecting) HandlePointer(frames, *document, event);
 }

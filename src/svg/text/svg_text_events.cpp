@@ -20,7 +20,8 @@ bool StartsSelection(HtmlElement& target) {
 
 }  // namespace
 
-bool SvgEngine::HandleTextSelectionEvent(FramesDocument&, HtmlElement& target, DomEventType type) {
+bool SvgEngine::HandleTextSelectionEvent(FramesDocument&, HtmlElement& target, DomEventType type,
+                                         KeyModifiers modifiers) {
   SvgEngine* engine = TryGet();
   SvgDocumentContext* document = SvgDocumentContext::Find(target);
   if (!engine || !document) return false;
@@ -30,7 +31,8 @@ bool SvgEngine::HandleTextSelectionEvent(FramesDocument&, HtmlElement& target, D
     if (engine->selection_owner_ && engine->selection_owner_ != document)
       if (SvgTextSelection* other = engine->selection_owner_->text_selection()) other->Clear();
     engine->selection_owner_ = document;
-    if (!StartsSelection(target)) {
+    // A press with a modifier key is the picture's own, such as a zoom.
+    if (!modifiers.IsEmpty() || !StartsSelection(target)) {
       selection->Clear();
       return false;
     }

@@ -71,7 +71,7 @@ TEST_F(SvgTextEditingTest, DraggingOverTextSelectsTheCharactersPassedAndCopyPuts
 }
 
 TEST_F(SvgTextEditingTest, AClickWithoutMovingLeavesNothingSelectedAndAPressElsewhereClearsTheSelection) {
-  LoadDrawing("<text x='10' y='50'>Hello world</text><rect x='10' y='100' width='50' height='50'/>");
+  LoadDrawing("<text id='t' x='10' y='50'>Hello world</text><rect x='10' y='100' width='50' height='50'/>");
   PressPointer({14, 45});
   MovePointer({16, 45});
   ReleasePointer({16, 45});
@@ -80,6 +80,9 @@ TEST_F(SvgTextEditingTest, AClickWithoutMovingLeavesNothingSelectedAndAPressElse
   EXPECT_EQ(SelectedText(), "Hello");
   Click({30, 120});
   EXPECT_FALSE(Doc().HasSelection());
+  // A press with a modifier key is the picture's, not a selection's.
+  SvgEngine::HandleTextSelectionEvent(Doc(), ById("t"), DomEventType::MouseDown, KeyModifier::Ctrl);
+  EXPECT_FALSE(SvgEngine::HandleTextSelectionEvent(Doc(), ById("t"), DomEventType::MouseUp));
 }
 
 TEST_F(SvgTextEditingTest, TypingIntoEditableTextInsertsAtTheCaretAndTheKeysDelete) {
