@@ -152,8 +152,8 @@ void ReplaceInAttributes(HtmlElement& element, const DocumentContext& context, W
   for (const Edit& edit : edits) DomSetAttribute(element, context, edit.name, edit.ns, edit.value);
 }
 
-std::optional<WideView> LookupNamespaceUri(const HtmlElement& element, WideView prefix) {
-  if (prefix == u"xml") return kXmlNamespaceUri;
+std::optional<WideView> LookupNamespaceUri(const HtmlElement& element, WideView prefix, bool declared_only) {
+  if (prefix == u"xml" && !declared_only) return kXmlNamespaceUri;
   for (const HtmlElement& scope : SelfAndAncestors(element)) {
     // An element's own namespace binds its prefix, or the default namespace when it has none.
     const XmlNamespaceTable::Entry& own = XmlNamespaceTable::Get().GetEntry(scope.ns_index());

@@ -31,8 +31,9 @@ void ApplyDtdDefaults(HtmlElement& element, const DocumentContext& context);
 /// Replaces `searched` in every attribute value. A value that starts with U+FEFF only loses that mark.
 void ReplaceInAttributes(HtmlElement& element, const DocumentContext& context, WideView searched, WideView replacement);
 
-/// By the declarations in scope at the element. An empty prefix asks for the default namespace.
-std::optional<WideView> LookupNamespaceUri(const HtmlElement& element, WideView prefix);
+/// By the declarations in scope at the element. An empty prefix asks for the default namespace. "xml" is bound
+/// without a declaration unless `declared_only`.
+std::optional<WideView> LookupNamespaceUri(const HtmlElement& element, WideView prefix, bool declared_only = false);
 std::optional<WideView> LookupNamespacePrefix(const HtmlElement& element, WideView uri);
 
 /// Gives the script environment the element's handler attributes, once it has a script object.

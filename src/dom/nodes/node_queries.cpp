@@ -234,7 +234,8 @@ EsCallResult DomNode::lookupNamespace(const DomCall& call, EsExportedValue& resu
       break;
     }
     default:
-      if (std::optional<WideView> uri = LookupNamespaceUri(*element, text); uri && !uri->empty())
+      // Scripts see the bindings that the tree declares, not the one that XML gives "xml" by itself.
+      if (std::optional<WideView> uri = LookupNamespaceUri(*element, text, true); uri && !uri->empty())
         result = WideString(*uri);
       break;
   }

@@ -65,6 +65,10 @@ TEST_F(ShownDocumentTest, PrefixedAttributesAndOwnNamespacesAreFound) {
                 u" plain.isDefaultNamespace('urn:d'), plain.lookupNamespaceURI(null), made.isDefaultNamespace('urn:m')]"
                 u".join()"),
             "m,m,urn:m,true,urn:d,false");
+  EXPECT_EQ(Run(u"var x = page.createElementNS('urn:m', 'x'); x.setAttributeNS('http://www.w3.org/XML/1998/namespace',"
+                u" 'xml:lang', 'en'); [x.lookupNamespaceURI('xml'), x.getAttributeNS("
+                u"'http://www.w3.org/XML/1998/namespace', 'lang')].join()"),
+            ",en");
 }
 
 }  // namespace
