@@ -134,6 +134,9 @@ class NpapiPageTest : public PageTest {
     if (path == "/data") return exchange.Respond("nine char", "Content-Type: application/x-torvi-plugin\r\n");
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
+    if (path == "/echo")
+      return exchange.Respond(exchange.Header("X-Extra") + ":" + exchange.body, "Content-Type: text/plain\r\n");
+    if (path == "/other") return page("<title>other</title>other page");
     if (path == "/embed")
       return page(
           "<body style='margin:0'><embed id=p src=/data width=60 height=40 color=3366CC"
@@ -250,6 +253,24 @@ TEST_F(NpapiPageTest, ADownloadStreamsFromTheServerAndEndsWithANotification) {
     EXPECT_EQ(log.substr(std::min(log.size(), before.size() + 1)), expected);
   }
   EXPECT_EQ(Run("p.streamed"), "second");
+}
+
+TEST_F(NpapiPageTest, APostCarriesItsHeaderLinesAndBodyAndTheAnswerStreamsBack) {
+  LoadUrl(server_.Address("/nosource"));
+  Settle();
+  RunMessagesUntil([&] { return Log().find("window") != std::string::npos; });
+  Run("var p = document.getElementById('p'); p.post('/echo', 'X-Extra: given\\n\\nthe body')");
+  RunMessagesUntil([&] { return Log().find("notify:/echo") != std::string::npos; });
+  EXPECT_EQ(Run("p.streamed"), "given:the body");
+  EXPECT_NE(Log().find("destroy:0|notify:/echo:0"), std::string::npos) << Log();
+}
+
+TEST_F(NpapiPageTest, ARequestForTheFrameItselfReplacesThePage) {
+  Show("/embed");
+  Run("document.getElementById('p').request('/other', '_self')");
+  RunMessagesUntil([&] { return Address().ends_with("/other"); });
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "other");
 }
 
 TEST_F(NpapiPageTest, ThePluginRunsScriptsOfThePageButNoScriptAddressForDataOfAnotherHost) {

@@ -7,6 +7,7 @@
 //   greeting   a property that scripts may set
 //   add(...)   the sum of its arguments;  echo(x) x;  kind(x) the type in which x arrived
 //   request(url[, target])  asks for the address from its next timer, with a notification
+//   post(url, body)         posts the body to the address from its next timer, with a notification
 //   evaluate(text)          runs the text in the page from its next timer; the result is in "evaluated"
 
 #include <cstdio>
@@ -33,6 +34,8 @@ struct Instance {
   std::string pending_url;
   std::string pending_target;
   bool has_pending_request = false;
+  std::string pending_body;
+  bool pending_is_post = false;
   std::string pending_script;
   NpWindowInterface* window = nullptr;
   NPObject* object = nullptr;
@@ -99,7 +102,8 @@ void Deallocate(NPObject* object) { delete static_cast<ScriptObject*>(object); }
 
 bool HasMethod(NPObject*, NPIdentifier name) {
   const std::string text = NameOf(name);
-  return text == "add" || text == "echo" || text == "kind" || text == "request" || text == "evaluate" || text == "fail";
+  return text == "add" || text == "echo" || text == "kind" || text == "request" || text == "evaluate" ||
+         text == "fail" || text == "post";
 }
 
 bool HasProperty(NPObject*, NPIdentifier name) {
@@ -156,9 +160,11 @@ bool Invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t
     browser->setexception(object, "the plug-in refused");
     return false;
   }
-  if (method == "request" && count >= 1) {
+  if ((method == "request" || method == "post") && count >= 1) {
+    instance.pending_is_post = method == "post";
     instance.pending_url = StringOf(args[0]);
-    instance.pending_target = count >= 2 ? StringOf(args[1]) : "";
+    instance.pending_target = !instance.pending_is_post && count >= 2 ? StringOf(args[1]) : "";
+    instance.pending_body = instance.pending_is_post && count >= 2 ? StringOf(args[1]) : "";
     instance.has_pending_request = true;
   } else if (method == "evaluate" && count >= 1) {
     instance.pending_script = StringOf(args[0]);
@@ -256,9 +262,12 @@ void UrlNotify(NPP npp, const char* url, NPReason reason, void*) {
 void RunPending(Instance& instance) {
   if (instance.has_pending_request) {
     instance.has_pending_request = false;
-    const NPError error =
-        browser->geturlnotify(instance.npp, instance.pending_url.c_str(),
-                              instance.pending_target.empty() ? nullptr : instance.pending_target.c_str(), nullptr);
+    const char* target = instance.pending_target.empty() ? nullptr : instance.pending_target.c_str();
+    const NPError error = instance.pending_is_post
+                              ? browser->posturlnotify(instance.npp, instance.pending_url.c_str(), nullptr,
+                                                       static_cast<uint32_t>(instance.pending_body.size()),
+                                                       instance.pending_body.c_str(), false, nullptr)
+                              : browser->geturlnotify(instance.npp, instance.pending_url.c_str(), target, nullptr);
     if (error != NPERR_NO_ERROR) Note(instance, "refused:" + std::to_string(error));
   }
   if (!instance.pending_script.empty()) {
