@@ -57,14 +57,18 @@ void SkinnedScrollBar::SetTotalSize(int total_size) {
 }
 
 void SkinnedScrollBar::SetKnobLength(int length) {
-  knob_length_ = std::min(length, track_length_);
-  middle_length_ = std::max(knob_length_ - cap_lengths_[kStart] - cap_lengths_[kEnd], 0);
+  length = std::min(length, track_length_);
+  const int middle = std::max(length - cap_lengths_[kStart] - cap_lengths_[kEnd], 0);
+  if (length == knob_length_ && middle == middle_length_) return;
+  knob_length_ = length;
+  middle_length_ = middle;
   Invalidate();
 }
 
 void SkinnedScrollBar::SetKnobOffset(int offset) {
   offset = std::max(offset, 0);
   if (knob_length_ + offset > track_length_) offset = track_length_ - knob_length_;
+  if (offset == knob_offset_) return;
   knob_offset_ = offset;
   Invalidate();
 }

@@ -16,11 +16,32 @@ platform::Picture LoadSkinBitmap(std::string_view name, Size size) {
 }
 
 SkinImageSet SkinImageSet::FromSkin(std::string_view base_name, Size size) {
-  constexpr std::array kStateWords = {" Disable", " Enable", " Press", " Up", " Down", " Hover"};
   SkinImageSet set;
-  for (size_t state = 0; state < kStateWords.size(); ++state)
-    set.images_[state] = LoadSkinBitmap(std::string(base_name) + kStateWords[state], size);
+  set.images_ = std::make_shared<Images>(Images{.base_name = std::string(base_name), .size = size});
   return set;
+}
+
+const platform::Picture& SkinImageSet::GetImage(ElementState state) const {
+  static const platform::Picture kNone;
+  if (!images_) return kNone;
+  const auto index = static_cast<size_t>(state);
+  if (!images_->read[index] && !images_->base_name.empty()) {
+    constexpr std::array kStateWords = {" Disable", " Enable", " Press", " Up", " Down", " Hover"};
+    images_->pictures[index] = LoadSkinBitmap(images_->base_name + kStateWords[index], images_->size);
+  }
+  images_->read[index] = true;
+  return images_->pictures[index];
+}
+
+void SkinImageSet::SetImage(ElementState state, platform::Picture picture) {
+  if (!images_) {
+    images_ = std::make_shared<Images>();
+  } else if (images_.use_count() > 1) {
+    images_ = std::make_shared<Images>(*images_);
+  }
+  const auto index = static_cast<size_t>(state);
+  images_->pictures[index] = std::move(picture);
+  images_->read[index] = true;
 }
 
 }  // namespace torvi

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/gdi/picture.h"
@@ -13,7 +15,8 @@ platform::Picture LoadSkinBitmap(std::string_view name, Size size = {});
 /// The states in which an element can be seen, in the order of the skin's state words.
 enum class ElementState { Disable, Enable, Press, Up, Down, Hover };
 
-/// The pictures of one element, by state. Cheap to copy.
+/// The pictures of one element, by state. Cheap to copy: copies share the pictures, and those of the skin are read
+/// when they are first asked for, so that a bar that is never shown costs no decoding.
 class SkinImageSet {
  public:
   SkinImageSet() = default;
@@ -23,13 +26,19 @@ class SkinImageSet {
   static SkinImageSet FromSkin(std::string_view base_name, Size size = {});
 
   /// Empty when the state has no picture of its own.
-  const platform::Picture& GetImage(ElementState state) const { return images_[static_cast<size_t>(state)]; }
-  void SetImage(ElementState state, platform::Picture picture) {
-    images_[static_cast<size_t>(state)] = std::move(picture);
-  }
+  const platform::Picture& GetImage(ElementState state) const;
+  void SetImage(ElementState state, platform::Picture picture);
 
  private:
-  std::array<platform::Picture, 6> images_;
+  struct Images {
+    /// Empty for a set that is not the skin's.
+    std::string base_name;
+    Size size;
+    std::array<platform::Picture, 6> pictures;
+    std::array<bool, 6> read{};
+  };
+
+  std::shared_ptr<Images> images_;
 };
 
 }  // namespace torvi
