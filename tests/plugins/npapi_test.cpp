@@ -206,6 +206,12 @@ TEST_F(NpapiPageTest, APluginThatTakesKeysGetsThemOnceAPressActivatesIt) {
   ASSERT_NE(log.find("active:1"), std::string::npos) << log;
   EXPECT_NE(log.find("key:0:120:0|key:1:120:0", log.find("active:1")), std::string::npos) << log;
 
+  // A key that the bindings of plug-ins keep for the browser does not reach the plug-in: Esc unfocuses it.
+  PressKey(Key::Esc);
+  RunMessagesUntil([&] { return Log().find("active:0") != std::string::npos; });
+  EXPECT_EQ(Log().find("key:0:" + std::to_string(static_cast<int>(Key::Esc))), std::string::npos) << Log();
+  EXPECT_NE(Log().find("active:0"), std::string::npos) << Log();
+
   // A plug-in that does not take keys leaves them to the page.
   Show("/embed");
   Click({30, 20});
