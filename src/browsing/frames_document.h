@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "browsing/documents/document.h"
@@ -161,6 +162,9 @@ class FramesDocument final : public Document, public MessageObject, public Pagin
   /// Runs the end-of-load work, once, when parse, layout and inline loads are all complete.
   void CheckLoadComplete();
   bool IsFinishDone() const { return finish_done_; }
+  /// An inline load has begun after the end-of-load work, which is to run again once it ends. True when that work had
+  /// been done, so that the window shows loading again.
+  bool ReopenLoading() { return std::exchange(finish_done_, false); }
   void FinishLoading();
   /// True when the icon has started to load.
   bool LoadFavicon(const Url& url, HtmlElement& element);
@@ -471,8 +475,6 @@ class FramesDocument final : public Document, public MessageObject, public Pagin
   void PostHousekeeping();
 
  private:
-  friend class InlineLoader;
-
   /// How the pending MSG_REFLOW was posted.
   enum class PostedReflow { None, Immediate, Delayed };
   using FrameList = std::vector<std::unique_ptr<FrameElement>>;

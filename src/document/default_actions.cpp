@@ -177,7 +177,8 @@ void DefaultAction::SettleCheckedState() const {
   if (value && event_.prevented)
     value->RestoreCheckedState(target_);
   else if (value && value->DiffersFromSavedState(target_))
-    FormValueChanged(document_, target_, true, !event_.synthetic, event_.thread);
+    FormValueChanged(document_, target_,
+                     {.fire_change_event = true, .by_user = !event_.synthetic, .thread = event_.thread});
 }
 
 void DefaultAction::Press() const {
@@ -291,7 +292,8 @@ bool DefaultAction::ActOnLabel(HtmlElement& label) const {
     } else if (value) {
       value->SetChecked(*control, control->GetInputType() == InputType::Radio || !value->IsChecked(*control),
                         &document_);
-      FormValueChanged(document_, *control, true, !event_.synthetic, event_.thread);
+      FormValueChanged(document_, *control,
+                       {.fire_change_event = true, .by_user = !event_.synthetic, .thread = event_.thread});
     }
   }
   document_.HandleEvent(Event::Blur, label);

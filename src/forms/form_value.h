@@ -116,8 +116,14 @@ std::unique_ptr<FormValue> FormValueFactory(HtmlElement& element, FramesDocument
 /// Recomputes the control's form pseudo-classes and restyles it when they changed.
 void FormValueRestyle(FramesDocument* document, HtmlElement& element);
 
+/// How a control's value came to change.
+struct FormChange {
+  bool fire_change_event = false;  ///< Scripts hear of it now, rather than when the control loses the focus.
+  bool by_user = false;
+  EsThread* thread = nullptr;  ///< The script that caused the change, when one did.
+};
+
 /// Records a change of a control's value and updates what depends on it.
-void FormValueChanged(FramesDocument& document, HtmlElement& element, bool fire_change_event, bool by_user,
-                      EsThread* thread = nullptr);
+void FormValueChanged(FramesDocument& document, HtmlElement& element, FormChange change = {});
 
 }  // namespace torvi

@@ -43,7 +43,7 @@ TEST_F(FormHistoryTest, GoingBackRestoresValuesButNeverPasswords) {
     Click("box");
     HtmlElement& list = ById("list");
     IgnoreStatus(static_cast<FormValueList*>(list.GetFormValue())->SelectIndex(list, 1, true));
-    FormValueChanged(Doc(), list, true, true);
+    FormValueChanged(Doc(), list, {.fire_change_event = true, .by_user = true});
     LeaveAndComeBack(free_cached);
 
     EXPECT_EQ(ValueOf("text"), u"kept");

@@ -120,7 +120,7 @@ bool InlineLoader::IsForeignImage(const Url& url) const {
 InlineLoadResult InlineLoader::Start(InlineLoad& load, InlineLoadOptions options) {
   const bool was_idle = AreAllLoaded();
   Request(load, options.load_now);
-  if (was_idle && !AreAllLoaded() && std::exchange(document_.finish_done_, false) && !options.no_progress_start) {
+  if (was_idle && !AreAllLoaded() && document_.ReopenLoading() && !options.no_progress_start) {
     document_.GetTab()->OnLoadingStarted();
     document_.GetTab()->SetLoadingState(WindowLoadingState::BusyWithDocument);
   }

@@ -220,7 +220,7 @@ Status GlobalHistory::Read(FileBase& file) {
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < content.size();) {
     const size_t end = std::min(content.find('\n', start), content.size());
-    lines.push_back(StripSpace(std::string_view(content).substr(start, end - start), false, true));
+    lines.push_back(StripSpace(std::string_view(content).substr(start, end - start), TextEnds::Trailing));
     start = end + 1;
   }
   // A record that the end of the file cuts short is not added.

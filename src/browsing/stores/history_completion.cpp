@@ -42,7 +42,7 @@ void GlobalHistory::CollectRows(WideView lower, std::vector<HistoryObject*>& mar
 
 std::vector<const HistoryPageEntry*> GlobalHistory::CollectCandidatesRaw(WideView typed) const {
   std::vector<const HistoryPageEntry*> candidates;
-  const WideView text = StripSpace(typed, true, false);
+  const WideView text = StripSpace(typed, TextEnds::Leading);
   if (text.empty()) return candidates;
   WideString lower(text);
   std::ranges::transform(lower, lower.begin(), UnicodeToLower);

@@ -17,7 +17,7 @@ Value* ValueAs(const HtmlElement& control) {
 }
 
 void ReportChange(HtmlElement& control, const DocumentContext& context) {
-  if (context.frames_document) FormValueChanged(*context.frames_document, control, false, false);
+  if (context.frames_document) FormValueChanged(*context.frames_document, control);
 }
 
 }  // namespace

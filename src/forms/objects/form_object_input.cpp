@@ -178,7 +178,8 @@ void FormObjectInput::Click() {
   if (element.IsDisabled(&document) || !IsCheck()) return;
   auto* value = static_cast<FormValueRadioCheck*>(element.GetFormValue());
   static_cast<ButtonWidget&>(GetWidget()).Click();
-  if (value && value->DiffersFromSavedState(element)) FormValueChanged(document, element, true, true);
+  if (value && value->DiffersFromSavedState(element))
+    FormValueChanged(document, element, {.fire_change_event = true, .by_user = true});
 }
 
 Size FormObjectInput::GetBaseSize(const LayoutProperties&) {

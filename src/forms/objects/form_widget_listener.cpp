@@ -52,11 +52,12 @@ void FormWidgetListener::OnChange(Widget&) {
   if (!value || value->kind() == FormValueKind::RadioCheck) return;
   if (value->kind() == FormValueKind::List)
     static_cast<FormValueList*>(value)->CopySelectionFromWidget(element, static_cast<FormObjectSelect&>(object_));
-  FormValueChanged(object_.GetDocument(), element, !ReportsChangeOnBlur(element), true);
+  FormValueChanged(object_.GetDocument(), element,
+                   {.fire_change_event = !ReportsChangeOnBlur(element), .by_user = true});
 }
 
 void FormWidgetListener::OnChangeWhenLostFocus(Widget&) {
-  FormValueChanged(object_.GetDocument(), object_.GetElement(), true, true);
+  FormValueChanged(object_.GetDocument(), object_.GetElement(), {.fire_change_event = true, .by_user = true});
 }
 
 void FormWidgetListener::OnSelect(Widget&) {

@@ -83,7 +83,7 @@ void FormDataLoader::SetControlByName(WideView name, int index, WideView text) {
     // A page may never choose the file that a form uploads.
     FormValue* value = control->GetFormValue();
     if (!value || ElementIsInput(*control, {InputType::File})) return;
-    if (IsOk(value->SetValueText(*control, text))) FormValueChanged(document_, *control, false, false);
+    if (IsOk(value->SetValueText(*control, text))) FormValueChanged(document_, *control);
     return;
   }
 }

@@ -120,8 +120,9 @@ Status FormSubmitRequest::ReplaceValues(const Url& request) {
   return FormLoadReplacementValues(document_, form_, request);
 }
 
-void FormValueChanged(FramesDocument& document, HtmlElement& element, bool fire_change_event, bool by_user,
-                      EsThread* thread) {
+void FormValueChanged(FramesDocument& document, HtmlElement& element, FormChange change) {
+  const bool by_user = change.by_user;
+  EsThread* const thread = change.thread;
   if (by_user) document.GetFormMarks().untouched = false;
   if (FormValue* value = element.GetFormValue()) value->MarkChanged(by_user);
 
@@ -135,7 +136,7 @@ void FormValueChanged(FramesDocument& document, HtmlElement& element, bool fire_
     target = list && list->IsMatchingType(ElementType::Select) ? list : nullptr;
   }
   if (target) document.HandleEvent(DomEventType::DomControlValueChanged, *target, nullptr, {}, thread);
-  if (fire_change_event) document.HandleEvent(DomEventType::Change, element, nullptr, {}, thread);
+  if (change.fire_change_event) document.HandleEvent(DomEventType::Change, element, nullptr, {}, thread);
 }
 
 }  // namespace torvi

@@ -107,7 +107,7 @@ void RadioUncheckOthersInGroup(FramesDocument& document, HtmlElement& radio) {
     SetMemberHasChecked(&document, *member, true);
     if (!IsCheckedRadio(*member)) continue;
     RadioValueOf(*member)->SetChecked(*member, false, nullptr);
-    FormValueChanged(document, *member, false, false);
+    FormValueChanged(document, *member);
   }
 }
 

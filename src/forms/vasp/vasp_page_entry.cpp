@@ -122,7 +122,7 @@ bool SetControlValue(FramesDocument& document, HtmlElement& element, WideView te
   } else if (IsError(value->SetValueText(element, text))) {
     return false;
   }
-  FormValueChanged(document, element, /*fire_change_event=*/false, /*by_user=*/false);
+  FormValueChanged(document, element);
   return true;
 }
 

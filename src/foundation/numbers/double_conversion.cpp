@@ -73,7 +73,7 @@ double ReadNanPayload(View text, size_t& used) {
 
 template <class View>
 double Parse(View text, size_t* length) {
-  View rest = StripSpace(text, true, false);
+  View rest = StripSpace(text, TextEnds::Leading);
   const bool negative = rest.starts_with('-');
   if (negative || rest.starts_with('+')) rest.remove_prefix(1);
   double value = 0;

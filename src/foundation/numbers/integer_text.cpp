@@ -26,7 +26,7 @@ template <class View>
 Scanned Scan(View text, int radix) {
   constexpr int64_t kBeyondRange = int64_t{1} << 33;
   if (radix < 0 || radix == 1 || radix > kLargestRadix) return {};
-  View rest = StripSpace(text, true, false);
+  View rest = StripSpace(text, TextEnds::Leading);
   const bool negative = rest.starts_with('-');
   if (negative || rest.starts_with('+')) rest.remove_prefix(1);
   if ((radix == 0 || radix == 16) && rest.size() > 2 && StartsWithIgnoreCase(rest, "0x") && IsHexDigit(rest[2])) {

@@ -13,7 +13,7 @@
 namespace torvi {
 namespace {
 
-WideView SkipSpace(WideView text) { return StripSpace(text, true, false); }
+WideView SkipSpace(WideView text) { return StripSpace(text, TextEnds::Leading); }
 
 /// `set` is what stands between the brackets, without a leading "^".
 bool IsInSet(WideView set, char16_t c) {

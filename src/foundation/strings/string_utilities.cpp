@@ -67,9 +67,11 @@ size_t StrIStr(std::string_view text, std::string_view part, size_t from) { retu
 WideString UniStrLower(WideView text) { return Mapped(text, UnicodeToLower); }
 WideString UniStrUpper(WideView text) { return Mapped(text, UnicodeToUpper); }
 
-WideView StripSpace(WideView text, bool leading, bool trailing) { return Strip(text, leading, trailing); }
-std::string_view StripSpace(std::string_view text, bool leading, bool trailing) {
-  return Strip(text, leading, trailing);
+WideView StripSpace(WideView text, TextEnds ends) {
+  return Strip(text, ends != TextEnds::Trailing, ends != TextEnds::Leading);
+}
+std::string_view StripSpace(std::string_view text, TextEnds ends) {
+  return Strip(text, ends != TextEnds::Trailing, ends != TextEnds::Leading);
 }
 
 bool UniStrIsBlank(WideView text) {

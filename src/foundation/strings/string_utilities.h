@@ -25,8 +25,10 @@ size_t StrIStr(std::string_view text, std::string_view part, size_t from = 0);
 WideString UniStrLower(WideView text);
 WideString UniStrUpper(WideView text);
 
-WideView StripSpace(WideView text, bool leading = true, bool trailing = true);
-std::string_view StripSpace(std::string_view text, bool leading = true, bool trailing = true);
+/// Which ends of a text StripSpace strips.
+enum class TextEnds { Both, Leading, Trailing };
+WideView StripSpace(WideView text, TextEnds ends = TextEnds::Both);
+std::string_view StripSpace(std::string_view text, TextEnds ends = TextEnds::Both);
 /// Whether there is only white space that collapses: U+00A0 and U+3000 are not blank.
 bool UniStrIsBlank(WideView text);
 

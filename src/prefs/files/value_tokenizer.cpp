@@ -15,7 +15,7 @@ std::optional<uint32_t> ColorFromText(WideView text) {
   return SwapRedAndBlue(UniStrToUL(text.substr(1), 16).value);
 }
 
-void ValueReader::SkipWhiteSpace() { rest_ = StripSpace(rest_, true, false); }
+void ValueReader::SkipWhiteSpace() { rest_ = StripSpace(rest_, TextEnds::Leading); }
 
 WideView ValueReader::ScanTo(char16_t stop) {
   size_t length = 0;
