@@ -219,6 +219,16 @@ TEST_F(NpapiPageTest, APluginThatTakesKeysGetsThemOnceAPressActivatesIt) {
   EXPECT_EQ(Log().find("key:"), std::string::npos) << Log();
 }
 
+TEST_F(NpapiPageTest, ContentOfThePluginsTypeOpenedAsAPageGetsAFullPageInstance) {
+  LoadUrl(server_.Address("/data"));
+  Settle();
+  RunMessagesUntil(
+      [&] { return Run("String(document.embeds[0] && document.embeds[0].log)").find("destroy") != std::string::npos; });
+  const std::string log = Run("document.embeds[0].log");
+  EXPECT_TRUE(log.starts_with("new:full|window|stream:/data")) << log;
+  EXPECT_EQ(Run("document.embeds[0].streamed"), "nine char");
+}
+
 TEST_F(NpapiPageTest, AWriteReadyLimitCutsTheDataIntoPieces) {
   Show("/chunks");
   EXPECT_EQ(Log(),
