@@ -30,6 +30,7 @@
 #include "text/bidi/bidi_calculation.h"
 #include "text/fonts/font_attributes.h"
 #include "text/fonts/font_cache.h"
+#include "text/unicode/shaping.h"
 #include "vector/paths/vector_path.h"
 
 namespace torvi {
@@ -507,6 +508,7 @@ class TextLayout {
         continue;
       }
       if (!run.document_font || !engine) {
+        if (ShapeCluster(run, i)) continue;
         char16_t c = chars_[i].c;
         float factor = 1;
         if (run.style->font_variant == FontVariant::SmallCaps && !UniIsUpper(c)) {
@@ -546,6 +548,28 @@ class TextLayout {
       i = end;
     }
     return STATUS_OK;
+  }
+
+  /// Arabic and the other scripts whose letters join: the characters of the run from `i` on take their contextual
+  /// forms and ligatures, each shaped cluster one glyph. False, with nothing done, for text that needs no shaping.
+  bool ShapeCluster(TextRun& run, size_t& i) {
+    size_t end = i;
+    while (end < chars_.size() && char_runs_[end] == char_runs_[i] && chars_[end].c != u'\n') ++end;
+    WideString text;
+    for (size_t k = i; k < end; ++k) text += chars_[k].c;
+    if (!NeedsComplexShaping(text)) return false;
+    TextShaper shaper;
+    for (size_t at = 0; at < text.size();) {
+      const ShapedCluster cluster = shaper.ShapeNextCluster(WideView(text).substr(at));
+      const size_t consumed = std::max<size_t>(cluster.consumed, 1);
+      // A joiner shows nothing.
+      if (cluster.character != 0)
+        glyphs_.push_back(
+            {&run.GetOutline(cluster.character), char_runs_[i], i + at, std::min(consumed, text.size() - at)});
+      at += consumed;
+    }
+    i = end;
+    return true;
   }
 
   bool StartsChunk(size_t char_index, bool has_x, bool has_y) const {
