@@ -269,6 +269,7 @@ NPObject* WrapForPlugin(PluginInstance& instance, EsObject* object) {
 NPError GetValue(NPP npp, int32_t variable, void* value) {
   PluginInstance* instance = InstanceOf(npp);
   if (!instance) return NPERR_INVALID_PLUGIN_ERROR;
+  if (!value) return NPERR_GENERIC_ERROR;
   FramesDocument* document = instance->Document();
   switch (variable) {
     case NPNVnetscapeWindow: *static_cast<void**>(value) = instance->Window().window; return NPERR_NO_ERROR;
@@ -419,6 +420,7 @@ bool StoreResult(const ScriptTarget& target, const EsExportedValue& value, NPVar
 /// Arguments for a script; false when one cannot be converted.
 bool ConvertArguments(const ScriptTarget& target, const NPVariant* arguments, uint32_t count,
                       std::vector<EsExportedValue>& converted) {
+  if (!arguments && count > 0) return false;
   converted.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     if (IsError(NpRuntime::TryGet()->VariantToScript(arguments[i], target.environment->GetRuntime(), converted[i])))
