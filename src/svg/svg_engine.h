@@ -101,6 +101,9 @@ class SvgEngine : public Singleton<SvgEngine> {
   static bool HandleTextSelectionEvent(FramesDocument& document, HtmlElement& target, DomEventType type,
                                        KeyModifiers modifiers = {});
   static void OnDocumentCurrentChanged(FramesDocument& document, bool current);
+  /// SVGLoad to the outermost svg elements of the document and to the SVG elements that have an onload handler, in
+  /// document order; the animations of each picture start with it.
+  static void DispatchSvgLoad(FramesDocument& document);
 
   // Services of the SVG folder.
 

@@ -2,6 +2,7 @@
 // document that is not shown.
 
 #include <cmath>
+#include <vector>
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
@@ -152,7 +153,29 @@ std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement& element) {
 }
 
 void SvgEngine::HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type) {
+  if (type == DomEventType::SvgLoad) {
+    DispatchSvgLoad(document);
+    return;
+  }
   HandleEvent(document, DomEventData{.type = type, .target = &target});
+}
+
+void SvgEngine::DispatchSvgLoad(FramesDocument& frames) {
+  LogicalDocument* tree = frames.GetLogicalDocument();
+  HtmlElement* top = tree ? tree->document_element() : nullptr;
+  if (!top) return;
+  // The elements are gathered first: a handler may change the tree.
+  std::vector<HtmlElement*> listening;
+  for (HtmlElement& node : Subtree(*top)) {
+    if (!node.IsSvg()) continue;
+    const SvgDocumentContext* context = SvgDocumentContext::Find(node);
+    if (!context) continue;
+    if (&context->root() == &node || node.HasEventHandler(DomEventType::SvgLoad)) listening.push_back(&node);
+  }
+  for (HtmlElement* node : listening) {
+    if (!top->IsAncestorOf(node) && node != top) continue;
+    frames.HandleEvent(DomEventType::SvgLoad, *node);
+  }
 }
 
 void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {

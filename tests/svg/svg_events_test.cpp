@@ -182,5 +182,16 @@ TEST_F(SvgEventsTest, NavigationAttributesNameWhereTheFocusGoes) {
   EXPECT_EQ(Doc().GetHtmlDocument()->GetHighlightedElement(), &ById("b"));
 }
 
+TEST_F(SvgEventsTest, SvgLoadReachesThePictureAndTheElementsThatListen) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body><p id='out'>-</p><svg id='root' "
+      "xmlns='http://www.w3.org/2000/svg' onload=\"document.getElementById('out').textContent += ' svg'\">"
+      "<rect width='5' height='5' onload=\"document.getElementById('out').textContent += ' rect'\"/>"
+      "<rect width='5' height='5'/></svg></body></html>",
+      "xhtml");
+  EXPECT_EQ(ToUtf8(ById("out").GetTextContent()), "- svg rect");
+  EXPECT_GE(Context().start_time(), 0);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -189,7 +189,8 @@ void FramesDocument::HandleDocumentEvent(DomEventType type, EsThread* thread) {
 }
 
 void FramesDocument::NotifySvgEvent(DomEventType type, HtmlElement& element) {
-  if (element.IsSvg()) SvgEngine::HandleEvent(*this, element, type);
+  // SVGLoad goes to the pictures inside a page as well.
+  if (element.IsSvg() || type == DomEventType::SvgLoad) SvgEngine::HandleEvent(*this, element, type);
 }
 
 void FramesDocument::OnFocus() {
