@@ -704,12 +704,15 @@ class TextLayout {
     if (end - first < 1) return;
     const LayoutProperties& style = *runs_[glyphs_[first].run].style;
     bool any_right_to_left = style.IsRtl();
+    // An override lays every character out in the element's direction, whatever its own.
+    if (style.unicode_bidi == UnicodeBidi::BidiOverride && !style.IsRtl()) return;
     for (size_t g = first; g < end && !any_right_to_left; ++g) {
       const BidiCategory category = UnicodeBidiCategory(chars_[glyphs_[g].first].c);
       any_right_to_left = category == BidiCategory::R || category == BidiCategory::AL;
     }
     if (!any_right_to_left) return;
-    BidiCalculation bidi(style.IsRtl() ? BidiDirection::RightToLeft : BidiDirection::LeftToRight);
+    BidiCalculation bidi(style.IsRtl() ? BidiDirection::RightToLeft : BidiDirection::LeftToRight,
+                         style.unicode_bidi == UnicodeBidi::BidiOverride);
     for (size_t g = first; g < end; ++g)
       bidi.BidiResolve(UnicodeBidiCategory(chars_[glyphs_[g].first].c), 1, nullptr, static_cast<int>(g - first));
     bidi.FlushPending();

@@ -77,6 +77,17 @@ TEST_F(SvgTextLayoutTest, ADocumentFontDrawsItsLigaturesKerningAndArabicForms) {
   EXPECT_EQ(CountPixels({10 + 12 + 1, 20, 2, 20}, kRed), 2 * 20);
 }
 
+TEST_F(SvgTextLayoutTest, ABidiOverrideLaysLatinTextOutRightToLeft) {
+  // "b", a space 40 pixels wide, "a": left to right the space lies over x = 22 to 62.
+  const std::string text = "<text x='10' y='50' font-family='Boxes' font-size='40' fill='red' direction='rtl'";
+  LoadSvg(kBoxFont + text + ">b a</text>");
+  EXPECT_EQ(CountPixels({25, 20, 1, 20}, kRed), 0);
+  // Reversed, the 20 pixels of "a" come first.
+  LoadSvg(kBoxFont + text + " unicode-bidi='bidi-override'>b a</text>");
+  EXPECT_EQ(CountPixels({25, 20, 1, 20}, kRed), 20);
+  EXPECT_EQ(CountPixels({75, 20, 1, 20}, kRed), 20);
+}
+
 TEST_F(SvgTextLayoutTest, AFaceWithoutReadableGlyphsLeavesTheTextToTheNextFamily) {
   LoadSvg(
       "<font-face font-family='Elsewhere'><font-face-src><font-face-uri xlink:href='other.svg#f'/></font-face-src>"
