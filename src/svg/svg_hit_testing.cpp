@@ -75,10 +75,24 @@ bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement& element) {
   if (element.IsAnyOf(SvgElementType::Set, SvgElementType::Animate, SvgElementType::AnimateColor,
                       SvgElementType::AnimateMotion, SvgElementType::AnimateTransform, SvgElementType::Defs))
     return false;
+  // The text that holds a selection keeps the focus that the selection gave it.
+  if (const SvgDocumentContext* document = SvgDocumentContext::Find(element))
+    if (const SvgTextSelection* selection = document->text_selection();
+        selection && selection->root() == &element && !selection->IsEmpty())
+      return true;
   const std::optional<WideString> focusable = element.GetAttrAsText(SvgAttr::Focusable);
   if (focusable == u"true") return true;
   if (focusable == u"false") return false;
-  return element.IsMatchingType(SvgElementType::A);
+  if (element.IsMatchingType(SvgElementType::A)) return true;
+  if (element.IsAnyOf(SvgElementType::Text, SvgElementType::TextArea) &&
+      element.GetAttrAsText(SvgAttr::Editable) == u"simple")
+    return true;
+  // An element that listens for the focus wants it.
+  for (DomEventType type :
+       {DomEventType::Focus, DomEventType::Blur, DomEventType::DomFocusIn, DomEventType::DomFocusOut,
+        DomEventType::DomActivate, DomEventType::FocusIn, DomEventType::FocusOut, DomEventType::Activate})
+    if (element.HasEventHandler(type)) return true;
+  return false;
 }
 
 }  // namespace torvi

@@ -193,5 +193,17 @@ TEST_F(SvgEventsTest, SvgLoadReachesThePictureAndTheElementsThatListen) {
   EXPECT_GE(Context().start_time(), 0);
 }
 
+TEST_F(SvgEventsTest, WhatCanTakeTheFocus) {
+  LoadInline(
+      "<a id='link'/><a id='refused' focusable='false'/><rect id='asked' focusable='true'/>"
+      "<rect id='plain'/><rect id='listens' onfocusin='1'/><text id='edited' editable='simple'>a</text>"
+      "<text id='still'>b</text><animate id='anim' focusable='true'/><defs id='defs' focusable='true'/>");
+  const std::pair<const char*, bool> cases[] = {
+      {"link", true},   {"refused", false}, {"asked", true}, {"plain", false}, {"listens", true},
+      {"edited", true}, {"still", false},   {"anim", false}, {"defs", false},
+  };
+  for (const auto& [id, focusable] : cases) EXPECT_EQ(SvgEngine::IsFocusable(&Doc(), ById(id)), focusable) << id;
+}
+
 }  // namespace
 }  // namespace torvi
