@@ -454,7 +454,6 @@ class FramesDocument final : public Document, public MessageObject, public Pagin
   Status RunScriptText(WideView text);
   Status ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run, EsThread* thread = nullptr,
                               LinkDisposition disposition = {});
-  void HandleScriptThread(EsThread& thread);
   /// document.open, write and close.
   Status OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace, std::string_view content_type);
   bool WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close);

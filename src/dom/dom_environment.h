@@ -17,11 +17,13 @@ class DomEnvironmentEvents;
 class DomNode;
 class DomObject;
 class DomRuntime;
+class DomXSLTProcessor;
 class EsAsyncInterface;
 class EsThread;
 class FramesDocument;
 class HtmlElement;
 class JsPluginRegistry;
+class LSLoader;
 class ScriptScheduler;
 class ServerName;
 class Url;
@@ -60,8 +62,14 @@ class DomEnvironment {
   static void Destroy(DomEnvironment* environment);
   virtual ~DomEnvironment() = default;
 
-  /// Stops the document's load-and-save loaders and XSLT processors.
+  /// Stops the document's load-and-save loaders and XSLT processors: the document stops or goes.
   virtual void BeforeUnload() = 0;
+  /// The loads and transformations that end with the document. A loader is listed while its load runs, a
+  /// processor while it exists.
+  virtual void AddLsLoader(LSLoader& loader) = 0;
+  virtual void RemoveLsLoader(LSLoader& loader) = 0;
+  virtual void AddXsltProcessor(DomXSLTProcessor& processor) = 0;
+  virtual void RemoveXsltProcessor(DomXSLTProcessor& processor) = 0;
   /// A frames document, a runtime that is set up, and scripting allowed for the document.
   virtual bool IsEnabled() const = 0;
   virtual DomRuntime& GetRuntime() const = 0;
@@ -102,7 +110,6 @@ class DomEnvironment {
   /// Lets go of every node and listener, before the tree is deleted.
   virtual void ReleaseNodes() = 0;
   virtual void OnUrlChanged() = 0;
-  virtual void OnDocumentSuspended() = 0;
 
   // Events.
   /// How events reach the document's scripts, and the tree's notices to those who watch it.
@@ -126,8 +133,6 @@ class DomEnvironment {
   virtual Status BeforeJavascriptUrl(EsThread& thread) = 0;
   virtual Status AfterJavascriptUrl(EsThread& thread) = 0;
   virtual Status Evaluate(WideView text) = 0;
-  /// Lets a thread of another document go on in this one when the current script ends.
-  virtual void ContinueThread(EsThread& thread) = 0;
 
   // Script elements, which user scripts see first.
   /// False when a user script has held the element back.

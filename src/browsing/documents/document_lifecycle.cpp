@@ -157,7 +157,7 @@ void FramesDocument::BecomeCurrent() {
 
 void FramesDocument::StopBeingCurrent() {
   if (dom_environment_) {
-    dom_environment_->OnDocumentSuspended();
+    dom_environment_->BeforeUnload();
     // The script that has written a new document in this one's place goes on, and writes into that.
     if (!replaced_by_) dom_environment_->GetScheduler().RemoveThreads(/*runnable=*/true, /*waiting=*/false);
   }

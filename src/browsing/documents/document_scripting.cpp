@@ -72,6 +72,7 @@ void FramesDocument::MaybeCreateScriptEnvironment(ScriptEnvironmentOptions optio
 }
 
 void FramesDocument::ReleaseScriptEnvironment(bool destroy) {
+  if (dom_environment_) dom_environment_->BeforeUnload();
   if (destroy) {
     DomEnvironment::Destroy(dom_environment_.release());
   } else if (ScriptScheduler* scheduler = GetScriptScheduler()) {
@@ -122,14 +123,6 @@ Status FramesDocument::ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run
   if (script.empty()) return STATUS_OK;
   return dom_environment_->RunJavascriptUrl(script, url, {.user_action = run.user_action, .disposition = disposition},
                                             thread);
-}
-
-void FramesDocument::HandleScriptThread(EsThread& thread) {
-  if (thread.GetScheduler() == GetScriptScheduler()) {
-    for (FramesDocument* frame : GetFrameDocuments()) frame->HandleScriptThread(thread);
-  } else if (AreScriptsEnabled()) {
-    dom_environment_->ContinueThread(thread);
-  }
 }
 
 Status FramesDocument::OpenScriptDocument(FramesDocument& caller, EsThread* thread, bool replace,

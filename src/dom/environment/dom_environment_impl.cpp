@@ -1,5 +1,7 @@
 #include "dom/environment/dom_environment_impl.h"
 
+#include <algorithm>
+
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
@@ -10,6 +12,7 @@
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/events/environment_events.h"
+#include "dom/ls/ls_loader.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/nodes/node_factory.h"
@@ -21,6 +24,7 @@
 #include "dom/userjs/user_js_manager.h"
 #include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
+#include "dom/xslt/dom_xslt_processor.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/collections/script_prefs.h"
 #include "svg/svg_engine.h"
@@ -82,6 +86,8 @@ DomEnvironmentImpl::DomEnvironmentImpl(FramesDocument& document)
     : frames_document_(&document), load_pending_(!document.IsLoaded()) {}
 
 DomEnvironmentImpl::~DomEnvironmentImpl() {
+  BeforeUnload();
+  for (DomXSLTProcessor* processor : xslt_processors_) processor->LeaveEnvironment();
   if (!ready_ && runtime_) {
     // Creation failed: the runtime never owned the environment, and goes without it.
     runtime_->Close();
@@ -128,6 +134,7 @@ void DomEnvironmentImpl::CreatePluginObject(HtmlElement& element, WideView mime_
 }
 
 void DomEnvironmentImpl::Close() {
+  BeforeUnload();
   // The libraries hear that the document's objects have gone.
   js_plugins_.reset();
   if (scheduler_) scheduler_->RemoveThreads(/*runnable=*/true, /*waiting=*/true);
@@ -139,6 +146,22 @@ void DomEnvironmentImpl::Close() {
   DomRuntime* runtime = runtime_;
   scheduler_->RunAfterSlice([runtime] { runtime->MarkClosed(); });
 }
+
+void DomEnvironmentImpl::BeforeUnload() {
+  // Each loader leaves the list as it stops.
+  while (!ls_loaders_.empty()) ls_loaders_.back()->Stop();
+  for (DomXSLTProcessor* processor : xslt_processors_) processor->Stop();
+}
+
+void DomEnvironmentImpl::AddLsLoader(LSLoader& loader) {
+  if (std::ranges::find(ls_loaders_, &loader) == ls_loaders_.end()) ls_loaders_.push_back(&loader);
+}
+
+void DomEnvironmentImpl::RemoveLsLoader(LSLoader& loader) { std::erase(ls_loaders_, &loader); }
+
+void DomEnvironmentImpl::AddXsltProcessor(DomXSLTProcessor& processor) { xslt_processors_.push_back(&processor); }
+
+void DomEnvironmentImpl::RemoveXsltProcessor(DomXSLTProcessor& processor) { std::erase(xslt_processors_, &processor); }
 
 bool DomEnvironmentImpl::IsEnabled() const {
   return frames_document_ && runtime_ && runtime_->IsReady() && IsScriptingAllowed(*frames_document_);
@@ -294,6 +317,10 @@ bool DomEnvironmentImpl::HandleEvent(const DomEventData& event, EsThread* interr
   return IsEnabled() && events_->HandleEvent(event, interrupted) == STATUS_SCRIPT_QUEUED;
 }
 
+void DomEnvironmentImpl::SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) {
+  events_->SetListenerAttribute(element, attribute, value);
+}
+
 void DomEnvironmentImpl::SetEventHandler(HtmlElement& element, DomEventType type, WideView text) {
   IgnoreStatus(events_->SetAttributeHandler(element, type, text));
 }
@@ -325,6 +352,17 @@ bool IsInDocument(const HtmlElement& element) {
 
 }  // namespace
 
+void DomEnvironmentImpl::NewRootElement(HtmlElement& element) {
+  if (!document_ || !IsEnabled()) return;
+  // The document element hangs below the document's own root, which a new logical document replaces.
+  LogicalDocument* logical = frames_document_->GetLogicalDocument();
+  if (logical && logical->root() && document_->GetRootElement() != logical->root() &&
+      document_->SetRootElement(logical->root()) == STATUS_NO_MEMORY)
+    return;
+  DomNode* node = nullptr;
+  IgnoreStatus(GetNodeObjectWithOwner(element, document_, node));
+}
+
 void DomEnvironmentImpl::ElementInserted(HtmlElement& element) {
   if (JsPluginElementObject* object = PluginObjectOf(element); object && IsInDocument(element))
     object->ElementInserted();
@@ -338,6 +376,10 @@ void DomEnvironmentImpl::ElementRemoved(HtmlElement& element) {
 
 void DomEnvironmentImpl::ElementTextChanged(HtmlElement& element) {
   IgnoreStatus(events_->ElementTextChanged(element));
+}
+
+void DomEnvironmentImpl::OnAttributeChanged(HtmlElement& element, WideView) {
+  IgnoreStatus(events_->AttributeChanged(element));
 }
 
 void DomEnvironmentImpl::ElementCollectionsChanged(HtmlElement& element) {

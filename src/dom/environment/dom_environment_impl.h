@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "dom/dom_environment.h"
 #include "dom/jsplugins/js_plugin_registry.h"
@@ -23,6 +24,10 @@ class DomEnvironmentImpl final : public DomEnvironment {
   void Close();
 
   void BeforeUnload() override;
+  void AddLsLoader(LSLoader& loader) override;
+  void RemoveLsLoader(LSLoader& loader) override;
+  void AddXsltProcessor(DomXSLTProcessor& processor) override;
+  void RemoveXsltProcessor(DomXSLTProcessor& processor) override;
   bool IsEnabled() const override;
   DomRuntime& GetRuntime() const override { return *runtime_; }
   ScriptScheduler& GetScheduler() override { return *scheduler_; }
@@ -49,7 +54,6 @@ class DomEnvironmentImpl final : public DomEnvironment {
 
   void ReleaseNodes() override;
   void OnUrlChanged() override { UpdateOrigin(); }
-  void OnDocumentSuspended() override;
 
   DomEnvironmentEvents& GetEvents() override;
   bool HasHandlers(DomEventType type) const override;
@@ -66,7 +70,6 @@ class DomEnvironmentImpl final : public DomEnvironment {
   Status BeforeJavascriptUrl(EsThread& thread) override;
   Status AfterJavascriptUrl(EsThread& thread) override;
   Status Evaluate(WideView text) override;
-  void ContinueThread(EsThread& thread) override;
 
   bool MayRunScript(HtmlElement& script) override;
   bool MayLoadScript(HtmlElement& script) override;
@@ -111,6 +114,8 @@ class DomEnvironmentImpl final : public DomEnvironment {
   DomRuntime* calling_runtime_ = nullptr;
   WideString* attribute_text_buffer_ = nullptr;
   std::unique_ptr<JsPluginRegistry> js_plugins_;
+  std::vector<LSLoader*> ls_loaders_;
+  std::vector<DomXSLTProcessor*> xslt_processors_;
 };
 
 }  // namespace torvi

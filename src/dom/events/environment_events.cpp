@@ -372,6 +372,11 @@ Status DomEnvironmentEvents::ElementTextChanged(HtmlElement& element) {
   return status;
 }
 
+Status DomEnvironmentEvents::AttributeChanged(HtmlElement& element) {
+  NotifyCollections(element, false, false);
+  return STATUS_OK;
+}
+
 Status DomEnvironmentEvents::ElementCollectionsChanged(HtmlElement& element) {
   NotifyCollections(element, false, false);
   for (XmlEventsListener& listener : xml_events_listeners_) listener.OnIdChanged(element);

@@ -92,6 +92,8 @@ class DomEnvironmentEvents {
   Status ElementRemovalStarting(HtmlElement& element);
   Status ElementTextChanged(HtmlElement& element);
   Status ElementCollectionsChanged(HtmlElement& element);
+  /// Live collections choose by attributes: their caches under the element's tree go.
+  Status AttributeChanged(HtmlElement& element);
   /// After a script changed the data of a character-data node.
   Status CharacterDataChanged(HtmlElement& element, const DomTextChange& change);
   void TreeFreed(HtmlElement& top);

@@ -1,13 +1,24 @@
 #include "dom/ls/ls_loader.h"
 
+#include "browsing/frames_document.h"
+#include "dom/dom_environment.h"
 #include "foundation/messages/message_handler.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
 
 namespace torvi {
 
-LSLoader::LSLoader(LSLoaderClient& client, Tab* window)
-    : client_(client), handler_(std::make_unique<MessageHandler>(window)) {}
+namespace {
+
+Tab* TabOf(const DomEnvironment& environment) {
+  const FramesDocument* document = environment.GetFramesDocument();
+  return document ? document->GetTab() : nullptr;
+}
+
+}  // namespace
+
+LSLoader::LSLoader(LSLoaderClient& client, DomEnvironment& environment)
+    : client_(client), environment_(environment), handler_(std::make_unique<MessageHandler>(TabOf(environment))) {}
 
 LSLoader::~LSLoader() { Stop(); }
 
@@ -18,6 +29,7 @@ Status LSLoader::Start(const Url& url, const Url& referrer) {
   url_.SetCharsetHint("utf-8");
   ListenTo(url_.Id());
   running_ = true;
+  environment_.AddLsLoader(*this);
   const LoadOptions options{.policy = ReloadPolicy::LoadAnew, .same_origin_redirects_only = true};
   if (!url_.Load(handler_.get(), referrer, options)) {
     Stop();
@@ -29,6 +41,7 @@ Status LSLoader::Start(const Url& url, const Url& referrer) {
 void LSLoader::Stop() {
   if (!running_) return;
   running_ = false;
+  environment_.RemoveLsLoader(*this);
   handler_->UnsetCallBacks(this);
   descriptor_.reset();
   if (url_.IsLoading()) url_.StopLoading(handler_.get());

@@ -9,8 +9,8 @@
 
 namespace torvi {
 
+class DomEnvironment;
 class MessageHandler;
-class Tab;
 class UrlDataDescriptor;
 
 /// Hears what a load brings, in this order: the response headers once, each piece of text, and then the end.
@@ -28,10 +28,11 @@ class LSLoaderClient {
 };
 
 /// Starts a URL load on a message handler of its own, so that only its own messages reach it. Redirects to another
-/// scheme, host or port are never followed: such a response ends the load.
+/// scheme, host or port are never followed: such a response ends the load. While it runs, the loader is listed with
+/// the environment of its document, which stops it when the document goes.
 class LSLoader final : public MessageObject {
  public:
-  LSLoader(LSLoaderClient& client, Tab* window);
+  LSLoader(LSLoaderClient& client, DomEnvironment& environment);
   ~LSLoader() override;
 
   /// A file, data or other local address is read at once; an HTTP one is loaded anew. STATUS_ERROR when the load
@@ -49,6 +50,7 @@ class LSLoader final : public MessageObject {
   void End(bool failed);
 
   LSLoaderClient& client_;
+  DomEnvironment& environment_;
   std::unique_ptr<MessageHandler> handler_;
   Url url_;
   std::unique_ptr<UrlDataDescriptor> descriptor_;

@@ -333,8 +333,7 @@ Status DomLSParser::StartLoad(Source source) {
     ParseText(*source.text, url_.IsEmpty() ? environment_.GetOriginUrl() : url_);
     return STATUS_OK;
   }
-  FramesDocument* document = environment_.GetFramesDocument();
-  loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), document ? document->GetTab() : nullptr);
+  loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), environment_);
   loaded_text_.clear();
   if (IsError(loader_->Start(url_, environment_.GetOriginUrl()))) {
     loader_.reset();

@@ -64,8 +64,7 @@ class DomLSSerializer::Upload final : public DomObject, private LSLoaderClient {
     if (!CheckSecurity(SecurityCheck::Load, {.url = base, .environment = &environment},
                        SecurityCheckContext::FromUrl(url)))
       return false;
-    FramesDocument* document = environment.GetFramesDocument();
-    loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), document ? document->GetTab() : nullptr);
+    loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(*this), environment);
     if (thread) waiting_ = thread;
     if (IsError(loader_->Start(url, base))) {
       loader_.reset();

@@ -390,9 +390,7 @@ EsCallResult DomXMLHttpRequest::send(const DomCall& call, EsExportedValue& resul
     return self.CallThrowException("Error", WideView(), 0, result);
   }
 
-  FramesDocument* document = self.environment_.GetFramesDocument();
-  self.loader_ =
-      std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(self), document ? document->GetTab() : nullptr);
+  self.loader_ = std::make_unique<LSLoader>(static_cast<LSLoaderClient&>(self), self.environment_);
   self.load_ended_ = false;
   if (blocks) self.blocked_thread_ = thread;
   const Status started = self.loader_->Start(url, origin);

@@ -140,9 +140,14 @@ class DomXSLTProcessor::Run final : public DomObject, public XsltTextReceiver {
   WideString output_;
 };
 
-DomXSLTProcessor::DomXSLTProcessor(DomEnvironment& environment) : environment_(environment) {}
+DomXSLTProcessor::DomXSLTProcessor(DomEnvironment& environment) : environment_(environment) {
+  environment_.AddXsltProcessor(*this);
+}
 
-DomXSLTProcessor::~DomXSLTProcessor() { ReleaseAll(); }
+DomXSLTProcessor::~DomXSLTProcessor() {
+  ReleaseAll();
+  if (listed_) environment_.RemoveXsltProcessor(*this);
+}
 
 DomXSLTProcessor* DomXSLTProcessor::Make(DomEnvironment& environment) {
   DomRuntime& runtime = environment.GetRuntime();
@@ -184,6 +189,18 @@ bool DomXSLTProcessor::LoadResource(XsltResource kind, const Url& url, XmlTokenH
     return false;
   loads_.push_back({&handler, std::make_unique<XmlParser>(nullptr, *frames, handler, url)});
   return IsOk(loads_.back().parser->Load(environment_.GetOriginUrl()));
+}
+
+void DomXSLTProcessor::Stop() {
+  Unblock();
+  for (Run* run : runs_) run->transformation.reset();
+  if (parsed_ || !parser_) return;
+  // The waiting import finds the feed failed.
+  feeder_.reset();
+  stylesheet_.reset();
+  parser_.reset();
+  loads_.clear();
+  feed_failed_ = true;
 }
 
 void DomXSLTProcessor::CancelLoad(XmlTokenHandler& handler) {

@@ -39,6 +39,12 @@ class DomXSLTProcessor final : public DomObject, public WeakTarget, private Xslt
   /// Adds the "XSLTProcessor" constructor to a window. May raise.
   static void InstallConstructor(DomObject& window, DomEnvironment& environment);
 
+  /// The document goes: a stylesheet still being imported is dropped, transformations under way end with an
+  /// error, and a waiting script goes on to meet it. An imported stylesheet and the parameters stay.
+  void Stop();
+  /// The environment is going before the processor, which must not look for it again.
+  void LeaveEnvironment() { listed_ = false; }
+
  private:
   struct Parameter {
     std::optional<WideString> uri;
@@ -69,6 +75,7 @@ class DomXSLTProcessor final : public DomObject, public WeakTarget, private Xslt
   Parameter* FindParameter(const std::optional<WideString>& uri, WideView name);
 
   DomEnvironment& environment_;
+  bool listed_ = true;  ///< In the environment's list of processors.
   std::unique_ptr<XsltStylesheetParser> parser_;
   std::unique_ptr<XmlTreeFeeder> feeder_;
   std::unique_ptr<XsltStylesheet> stylesheet_;

@@ -118,6 +118,10 @@ class TestEnvironment final : public DomEnvironment {
   }
 
   void BeforeUnload() override {}
+  void AddLsLoader(LSLoader&) override {}
+  void RemoveLsLoader(LSLoader&) override {}
+  void AddXsltProcessor(DomXSLTProcessor&) override {}
+  void RemoveXsltProcessor(DomXSLTProcessor&) override {}
   bool IsEnabled() const override { return true; }
   DomRuntime& GetRuntime() const override { return *runtime_; }
   ScriptScheduler& GetScheduler() override { return *scheduler_; }
@@ -150,7 +154,6 @@ class TestEnvironment final : public DomEnvironment {
   UserJsManager* GetUserJsManager() const override { return nullptr; }
   void ReleaseNodes() override {}
   void OnUrlChanged() override {}
-  void OnDocumentSuspended() override {}
   DomEnvironmentEvents& GetEvents() override { return events_; }
   bool HasHandlers(DomEventType type) const override { return events_.HasHandlers(type); }
   void AddHandlerCount(DomEventType type) override { events_.handler_counts().Add(type); }
@@ -169,7 +172,6 @@ class TestEnvironment final : public DomEnvironment {
   Status BeforeJavascriptUrl(EsThread&) override { return STATUS_OK; }
   Status AfterJavascriptUrl(EsThread&) override { return STATUS_OK; }
   Status Evaluate(WideView) override { return STATUS_ERROR; }
-  void ContinueThread(EsThread&) override {}
   bool MayRunScript(HtmlElement&) override { return true; }
   bool MayLoadScript(HtmlElement&) override { return true; }
   Status BeforeScript(HtmlElement&, EsThread*) override { return STATUS_OK; }

@@ -31,6 +31,10 @@ class NodeTestEnvironment final : public DomEnvironment {
   void SetDocument(DomDocument& document) { document_ = &document; }
 
   void BeforeUnload() override {}
+  void AddLsLoader(LSLoader&) override {}
+  void RemoveLsLoader(LSLoader&) override {}
+  void AddXsltProcessor(DomXSLTProcessor&) override {}
+  void RemoveXsltProcessor(DomXSLTProcessor&) override {}
   bool IsEnabled() const override { return true; }
   DomRuntime& GetRuntime() const override { return *runtime_; }
   ScriptScheduler& GetScheduler() override { return *scheduler_; }
@@ -62,7 +66,6 @@ class NodeTestEnvironment final : public DomEnvironment {
   UserJsManager* GetUserJsManager() const override { return nullptr; }
   void ReleaseNodes() override {}
   void OnUrlChanged() override {}
-  void OnDocumentSuspended() override {}
   DomEnvironmentEvents& GetEvents() override { return events_; }
   bool HasHandlers(DomEventType type) const override { return events_.HasHandlers(type); }
   void AddHandlerCount(DomEventType type) override { events_.handler_counts().Add(type); }
@@ -81,7 +84,6 @@ class NodeTestEnvironment final : public DomEnvironment {
   Status BeforeJavascriptUrl(EsThread&) override { return STATUS_OK; }
   Status AfterJavascriptUrl(EsThread&) override { return STATUS_OK; }
   Status Evaluate(WideView) override { return STATUS_NOT_SUPPORTED; }
-  void ContinueThread(EsThread&) override {}
   bool MayRunScript(HtmlElement&) override { return true; }
   bool MayLoadScript(HtmlElement&) override { return true; }
   Status BeforeScript(HtmlElement&, EsThread*) override { return STATUS_OK; }

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// What a page leaves behind when the user goes on to another: its loads, and what its collections show.
+class EnvironmentUnloadTest : public PageTest {
+ protected:
+  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
+
+  std::atomic<bool> stream_started_ = false;
+  std::atomic<bool> stream_dropped_ = false;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/other") return exchange.Respond("<p>other", "Content-Type: text/html\r\n");
+    if (exchange.Path() != "/stream") {
+      return exchange.Respond("<script>var x = new XMLHttpRequest(); x.open('GET', '/stream'); x.send(null);</script>",
+                              "Content-Type: text/html\r\n");
+    }
+    // A response that never ends, until the browser lets go of it.
+    if (!exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+    stream_started_ = true;
+    for (int i = 0; i < 600; ++i) {
+      if (!exchange.Write("2\r\nab\r\n")) {
+        stream_dropped_ = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }};
+};
+
+TEST_F(EnvironmentUnloadTest, LeavingAPageStopsTheRequestsOfItsScripts) {
+  LoadUrl(server_.Address("/"));
+  ASSERT_TRUE(RunMessagesUntil([&] { return stream_started_.load(); }, 5'000));
+  LoadUrl(server_.Address("/other"));
+  EXPECT_EQ(Text(), "other");
+  EXPECT_TRUE(RunMessagesUntil([&] { return stream_dropped_.load(); }, 5'000));
+}
+
+TEST_F(EnvironmentUnloadTest, LiveCollectionsFollowTheAttributesTheyChooseBy) {
+  LoadHtml(
+      "<a id=l>link</a><span id=s></span><script>"
+      "var s = document.getElementById('s'), l = document.getElementById('l'), seen = [];"
+      "var byClass = document.getElementsByClassName('x'), links = document.links, byName = "
+      "document.getElementsByName('n');"
+      "seen.push(byClass.length, links.length, byName.length);"
+      "s.className = 'x'; l.href = 'a.html'; s.setAttribute('name', 'n');"
+      "seen.push(byClass.length, links.length, byName.length);"
+      "s.className = 'y'; l.removeAttribute('href');"
+      "seen.push(byClass.length, links.length); status = seen;</script>");
+  EXPECT_EQ(Status(), "0,0,0,1,1,1,0,0");
+}
+
+}  // namespace
+}  // namespace torvi
