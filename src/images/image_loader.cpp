@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
-#include "display/paint_device.h"
-#include "document/html_element.h"
 #include "foundation/messages/message_handler.h"
 #include "images/image_manager.h"
 #include "images/inline_image_ref.h"
@@ -100,12 +97,7 @@ SecurityLevel ImageLoader::GetSecurityLevel(const Url& url) const {
 }
 
 void ImageLoader::RelayoutReferences() {
-  for (const InlineImageRef* reference : references_) {
-    FramesDocument* const document = reference->GetDocument();
-    if (!document) continue;
-    reference->Element().MarkDirty(document);
-    if (PaintDevice* device = document->GetVisualDevice()) device->Invalidate(reference->DisplayedRect(), true);
-  }
+  for (const InlineImageRef* reference : references_) reference->Relayout();
 }
 
 ImageDataSource::Data ImageLoader::GetData() {
@@ -135,10 +127,7 @@ void ImageLoader::HandleCallback(MessageId message, MessageParam par1, MessagePa
   if (message == MSG_URL_MOVED) return OnUrlMoved(Url(url_));
   if (message == MSG_URL_NEXT_PART) forwards_to_documents_ = true;
   if (!forwards_to_documents_) return;
-  for (const InlineImageRef* reference : references_) {
-    if (reference->GetDocument())
-      PostDelayedMessage(reference->GetDocument()->GetMessageHandler(), message, par1, par2);
-  }
+  for (const InlineImageRef* reference : references_) reference->ForwardToDocument(message, par1, par2);
 }
 
 }  // namespace torvi

@@ -182,4 +182,14 @@ void InlineImageRef::Invalidate(const Rect& rect, bool from_content) const {
   if (device) device->Invalidate(rect, from_content);
 }
 
+void InlineImageRef::Relayout() const {
+  if (!document_) return;
+  element_.MarkDirty(document_);
+  if (PaintDevice* device = document_->GetVisualDevice()) device->Invalidate(DisplayedRect(), true);
+}
+
+void InlineImageRef::ForwardToDocument(MessageId message, MessageParam par1, MessageParam par2) const {
+  if (document_) PostDelayedMessage(document_->GetMessageHandler(), message, par1, par2);
+}
+
 }  // namespace torvi

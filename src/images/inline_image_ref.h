@@ -41,6 +41,10 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageLis
   void Hide();
   bool IsDisplayed() const { return displayed_.has_value(); }
   Rect DisplayedRect() const { return displayed_.value_or(Rect{}); }
+  /// The image's size has changed: the element is laid out and repainted where the picture was.
+  void Relayout() const;
+  /// Hands a loading message of a multipart image on to the document, if the reference has one.
+  void ForwardToDocument(MessageId message, MessageParam par1, MessageParam par2) const;
 
   /// Whether the document has acted on the complete data: run the script, taken in the sheet, sized the box.
   bool IsApplied() const { return applied_; }
