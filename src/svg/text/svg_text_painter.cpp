@@ -1203,6 +1203,22 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
     }
   }
   if (!canvas) return STATUS_OK;
+  // Edited text claims the room of its caret beside its glyphs, shown or not, so that a repaint of its old area
+  // always covers where the caret blinks.
+  if (canvas->hit_mode() == SvgHitMode::Paint && SvgIsEditableText(*visit.element)) {
+    SvgBounds room = box;
+    if (room.IsEmpty()) {
+      const float size = visit.style->specified_font_size;
+      room.Include(0, -size);
+      room.Include(size, size);
+    }
+    const float margin = std::max(2.0f, visit.style->specified_font_size / 8);
+    const SvgBounds device = SvgTransformBounds(canvas->values.transform, room.min_x - margin, room.min_y - margin,
+                                                room.max_x + margin, room.max_y + margin);
+    const auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); };
+    canvas->AddDirtyRect(Rect::FromEdges(whole(std::floor(device.min_x)), whole(std::floor(device.min_y)),
+                                         whole(std::ceil(device.max_x)), whole(std::ceil(device.max_y))));
+  }
   if (canvas->hit_mode() == SvgHitMode::Point) {
     HitTestCells(visit, *canvas, layout);
     return STATUS_OK;

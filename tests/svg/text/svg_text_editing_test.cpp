@@ -5,7 +5,9 @@
 #include "document/html_element.h"
 #include "foundation/services/clipboard.h"
 #include "support/engine/page_test.h"
+#include "support/fake_clock.h"
 #include "svg/svg_engine.h"
+#include "svg/text/svg_editable_text.h"
 
 namespace torvi {
 namespace {
@@ -151,6 +153,32 @@ TEST_F(SvgTextEditingTest, APressInATextAreaBesideItsTextPlacesTheCaretAtTheNear
   EXPECT_LT(PixelAt({10 + 12 * 6 + 6, 38}), 0x808080u);
   // The background under the edited text is drawn again with it.
   EXPECT_EQ(PixelAt({10 + 12 * 7, 14}), 0xeeeeffu);
+}
+
+class SvgCaretBlinkTest : public SvgTextEditingTest {
+ protected:
+  FakeClock clock_;
+};
+
+TEST_F(SvgCaretBlinkTest, TheCaretBlinksEveryHalfSecondWhileTheTextHasTheFocus) {
+  LoadDrawing("<text x='10' y='50' editable='simple'>abc</text><rect x='200' y='100' width='50' height='50'/>");
+  // On the right half of "c": the caret stands after it, at x = 46.
+  Click({10 + 12 * 2 + 9, 45});
+  const Point caret{46, 45};
+  EXPECT_NE(PixelAt(caret), 0xffffffu);
+  clock_.Advance(SvgCaret::kBlinkPeriodMs);
+  Settle();
+  EXPECT_EQ(PixelAt(caret), 0xffffffu);
+  clock_.Advance(SvgCaret::kBlinkPeriodMs);
+  Settle();
+  EXPECT_NE(PixelAt(caret), 0xffffffu);
+  // A press elsewhere takes the focus, and the caret stays hidden.
+  Click({220, 120});
+  for (int i = 0; i < 3; ++i) {
+    clock_.Advance(SvgCaret::kBlinkPeriodMs);
+    Settle();
+    EXPECT_EQ(PixelAt(caret), 0xffffffu);
+  }
 }
 
 }  // namespace
