@@ -17,6 +17,7 @@
 #include "dom/nodes/node_values.h"
 #include "dom/nodes/restart_state.h"
 #include "foundation/strings/ascii.h"
+#include "svg/svg_dom.h"
 
 namespace torvi {
 namespace {
@@ -50,6 +51,9 @@ std::optional<uint8_t> VersionBit(WideView version) {
 
 bool DomDOMImplementation::HasFeature(WideView feature, std::optional<WideView> version) {
   if (!feature.empty() && feature.front() == u'+') feature.remove_prefix(1);
+  // The SVG feature strings are the SVG engine's.
+  if (feature.starts_with(u"http://www.w3.org/TR/SVG") || feature.starts_with(u"http://www.w3.org/Graphics/SVG/"))
+    return SvgDom::HasFeature(feature, version);
   const bool any_version = !version || version->empty();
   const std::optional<uint8_t> bit = any_version ? std::optional<uint8_t>(0) : VersionBit(*version);
   if (!bit) return false;

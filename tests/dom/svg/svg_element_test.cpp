@@ -37,10 +37,12 @@ TEST_F(SvgElementTest, ClassesChooseTheirPrototypeAndMethodGroups) {
           "return [String(c), typeof c.getBBox, typeof c.beginElement, String(other), typeof other.getBBox,"
           "  String(made), typeof s.beginElement, typeof s.getBBox, root.NAV_UP, SVGSVGElement.NAV_UP,"
           "  c.NAV_UP, root.currentTranslate === root.currentTranslate, c.id, document.getElementById('timed').id,"
-          "  c.getBBox === SVGCircleElement.prototype.getBBox, errors].join();");
+          "  c.getBBox === SVGCircleElement.prototype.getBBox, errors,"
+          "  document.implementation.hasFeature('http://www.w3.org/TR/SVG11/feature#Shape', '1.1'),"
+          "  document.implementation.hasFeature('http://www.w3.org/TR/SVG11/feature#Shape', '1.2')].join();");
   EXPECT_EQ(Title(),
             "[object SVGCircleElement],function,undefined,[object SVGElement],undefined,[object SVGRectElement],"
-            "function,undefined,4,4,,true,c,timed,true,7,7,9");
+            "function,undefined,4,4,,true,c,timed,true,7,7,9,true,false");
 }
 
 TEST_F(SvgElementTest, BoxesAreInUserSpaceAndGoForwardToTheScreen) {
