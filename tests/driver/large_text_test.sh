@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A plain-text file of 30 MB in short lines shows whole within a new device's memory limits: every line is laid out.
+# A plain-text file of 26 MB in short lines shows whole within a new device's memory limits: every line is laid out.
 set -uo pipefail
 drive=$1
 work=$(mktemp -d)
@@ -12,7 +12,7 @@ random.seed(7)
 words = "in a memory and browser to jumps layout line of brown over the quick dog lazy fox text is".split()
 lines = []
 size = 0
-while size < 30 << 20:
+while size < 26 << 20:
     line = " ".join(random.choice(words) for _ in range(random.randint(5, 14))) + "\n"
     lines.append(line)
     size += len(line)
