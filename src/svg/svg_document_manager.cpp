@@ -56,6 +56,8 @@ std::vector<SvgImage*> SvgDocumentManager::GetOutermostImages() const {
 }
 
 void SvgDocumentManager::ScheduleRepaint(uint32_t delay_ms) {
+  // What the repaint itself invalidates is drawn by it: only animations that go on ask for another.
+  if (repainting_) return;
   const double due = GetRuntimeMS() + delay_ms;
   if (repaint_timer_.IsRunning() && due > due_time_) return;
   repaint_timer_.Start(delay_ms);
@@ -65,6 +67,7 @@ void SvgDocumentManager::ScheduleRepaint(uint32_t delay_ms) {
 void SvgDocumentManager::CancelRepaint() { repaint_timer_.Stop(); }
 
 void SvgDocumentManager::OnTimeOut(Timer*) {
+  repainting_ = true;
   bool animated = false;
   bool animating = false;
   for (SvgImage* image : GetOutermostImages()) {
@@ -78,6 +81,7 @@ void SvgDocumentManager::OnTimeOut(Timer*) {
   }
   // Animated presentation attributes reach the pictures through style, which the reflow computes again.
   if (animated) IgnoreStatus(RequestReflow());
+  repainting_ = false;
   if (animating) ScheduleRepaint(kAnimationFrameMs);
 }
 

@@ -62,6 +62,7 @@ class SvgDocumentManager final : private MessageObject, private TimerListener {
   std::vector<HtmlElement*> pending_restyles_;
   bool message_posted_ = false;
   bool reflow_requested_ = false;
+  bool repainting_ = false;
   Timer repaint_timer_{this};
   double due_time_ = 0;
   std::unique_ptr<SvgDependencyTable> dependencies_;

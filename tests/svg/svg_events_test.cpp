@@ -1,11 +1,13 @@
 #include <string>
 
+#include "document/logical_document.h"
 #include "dom/dom_environment.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/spatial_navigation_handler.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/svg_document_manager.h"
 #include "svg/svg_dom.h"
 #include "svg/svg_engine.h"
 #include "svg/text/svg_focus.h"
@@ -203,6 +205,19 @@ TEST_F(SvgEventsTest, WhatCanTakeTheFocus) {
       {"edited", true}, {"still", false},   {"anim", false}, {"defs", false},
   };
   for (const auto& [id, focusable] : cases) EXPECT_EQ(SvgEngine::IsFocusable(&Doc(), ById(id)), focusable) << id;
+}
+
+TEST_F(SvgEventsTest, FramesStopOnceTheAnimationsEnd) {
+  LoadInline("<rect width='10' height='10'><animate attributeName='width' to='100' dur='1s' fill='freeze'/></rect>");
+  SvgDocumentManager& manager = *Doc().GetLogicalDocument()->svg_manager();
+  clock_.Advance(200);
+  Settle();
+  EXPECT_TRUE(manager.IsRepaintPending());
+  for (int frame = 0; frame < 60; ++frame) {
+    clock_.Advance(50);
+    Settle();
+  }
+  EXPECT_FALSE(manager.IsRepaintPending());
 }
 
 }  // namespace
