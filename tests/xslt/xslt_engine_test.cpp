@@ -91,6 +91,42 @@ TEST_F(XsltEngineTest, EndlessRecursionFailsCleanly) {
   EXPECT_THAT(Transform(stylesheet, "<r/>"), ::testing::MatchesRegex("error: .* too deeply"));
 }
 
+TEST_F(XsltEngineTest, RunsInSlicesWithTheSameResult) {
+  // 50,000 nodes sorted, each through a template: the run stops after each slice of instructions and goes on where
+  // it stopped.
+  std::string source = "<list>";
+  for (int i = 0; i < 50'000; ++i) source += "<i k='" + std::to_string((i * 7919) % 50'000) + "'/>";
+  source += "</list>";
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:output method='text'/><xsl:template match='/'><xsl:apply-templates "
+                                 "select='list/i'><xsl:sort select='@k' data-type='number' order='descending'/>"
+                                 "</xsl:apply-templates></xsl:template><xsl:template match='i'>"
+                                 "<xsl:if test='position() mod 10000 = 1'><xsl:value-of select='@k'/>,</xsl:if>"
+                                 "</xsl:template></xsl:stylesheet>";
+  const Url base = UrlApi::GetRelativeUrlNarrow(Url(), "http://example.test/main.xsl");
+  XsltEngine engine(*this);
+  ASSERT_EQ(engine.Compile(*Tree(stylesheet), base), STATUS_OK);
+  XsltSerializer serializer(engine.output());
+  ASSERT_EQ(engine.Begin(*Tree(source), base, {}, serializer), STATUS_OK);
+  int slices = 0;
+  for (bool finished = false; !finished; ++slices) ASSERT_EQ(engine.Continue(10'000, finished), STATUS_OK);
+  EXPECT_GT(slices, 10);
+  EXPECT_EQ(ToUtf8(serializer.result()), "49999,39999,29999,19999,9999,");
+  EXPECT_EQ(Transform(stylesheet, source), "49999,39999,29999,19999,9999,");
+}
+
+TEST_F(XsltEngineTest, DeepRecursionTakesNoNativeStack) {
+  // Far deeper than the native stack that nested templates may take would allow, a frame or two each.
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:template match='/'><xsl:call-template name='down'>"
+      "<xsl:with-param name='n' select='8000'/></xsl:call-template></xsl:template>"
+      "<xsl:template name='down'><xsl:param name='n'/><xsl:if test='$n mod 2000 = 0'><xsl:value-of select='$n'/>;"
+      "</xsl:if><xsl:if test='$n > 0'><xsl:call-template name='down'><xsl:with-param name='n' select='$n - 1'/>"
+      "</xsl:call-template></xsl:if></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "8000;6000;4000;2000;0;");
+}
+
 TEST_F(XsltEngineTest, NestingBeyondTheStackFailsCleanly) {
   // Built directly: a parsed document would lay such depth side by side.
   StoredTree sheet;

@@ -135,6 +135,21 @@ TEST_F(XsltPageTest, AFailedTransformationStillEndsTheLoad) {
   EXPECT_EQ(Text(), "");
 }
 
+TEST_F(XsltPageTest, ALargeSortedDocumentIsTransformedSliceBySlice) {
+  // Far more work than one slice does: the page is shown once, whole, after the slices between which the browser
+  // goes on with other work.
+  std::string source = "<?xml version='1.0'?><?xml-stylesheet type='text/xsl' href='big.xsl'?><list>";
+  for (int i = 0; i < 50'000; ++i) source += "<i k='" + std::to_string((i * 7919) % 50'000) + "'>" + "</i>";
+  Serve("/big.xml", source + "</list>");
+  Serve("/big.xsl", Sheet("<xsl:template match='/'><html><body><xsl:apply-templates select='list/i'>"
+                          "<xsl:sort select='@k' data-type='number'/></xsl:apply-templates></body></html>"
+                          "</xsl:template><xsl:template match='i'><xsl:if test='position() mod 25000 = 0'>"
+                          "<p>[<xsl:value-of select='@k'/>]</p></xsl:if></xsl:template>"));
+  Visit("/big.xml");
+  EXPECT_EQ(Tab().loads_finished, 1);
+  EXPECT_EQ(Text(), "[24999][49999]");
+}
+
 TEST_F(XsltPageTest, ADocumentWhoseStylesheetCannotBeLoadedIsShownUntransformed) {
   // The stylesheet is not served: the document shows its own text, once the stylesheet's load has failed.
   Serve("/feed.xml", SourceNaming("gone.xsl"));

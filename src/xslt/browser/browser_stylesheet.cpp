@@ -66,23 +66,42 @@ XsltTransformation::Step BrowserTransformation::Transform() {
   return Deliver();
 }
 
+namespace {
+
+/// The instructions of one slice: short enough that the page stays responsive between slices.
+constexpr int kSliceSteps = 10000;
+
+}  // namespace
+
 XsltTransformation::Step BrowserTransformation::Run() {
-  XsltEngine engine(*this);
-  if (IsError(engine.Compile(stylesheet_.documents().main(), stylesheet_.documents().main_url()))) {
-    Report(engine.error());
-    return Step::Failed;
+  if (!engine_) {
+    engine_ = std::make_unique<XsltEngine>(static_cast<XsltDocumentLoader&>(*this));
+    if (IsError(engine_->Compile(stylesheet_.documents().main(), stylesheet_.documents().main_url()))) {
+      Report(engine_->error());
+      engine_.reset();
+      return Step::Failed;
+    }
+    serializer_ = std::make_unique<XsltSerializer>(engine_->output());
   }
-  XsltSerializer serializer(engine.output());
-  const Status status = engine.Transform(*source_, document_.url(), parameters_, serializer);
-  // What a run without the documents that it asked for made is of no use: it runs again once they are read.
-  if (IsLoading()) return Step::Waiting;
-  for (const WideString& message : engine.messages()) Report(message);
+  bool finished = false;
+  Status status = engine_->Begun() ? STATUS_OK : engine_->Begin(*source_, document_.url(), parameters_, *serializer_);
+  if (IsOk(status)) status = engine_->Continue(kSliceSteps, finished);
+  // What a run without the documents that it asked for makes is of no use: it runs again once they are read.
+  if (IsLoading()) {
+    engine_.reset();
+    serializer_.reset();
+    return Step::Waiting;
+  }
+  if (IsOk(status) && !finished) return Step::More;
+  for (const WideString& message : engine_->messages()) Report(message);
+  const std::unique_ptr<XsltEngine> engine = std::move(engine_);
+  const std::unique_ptr<XsltSerializer> serializer = std::move(serializer_);
   if (IsError(status)) {
-    Report(engine.error());
+    Report(engine->error());
     return Step::Failed;
   }
-  result_ = serializer.result();
-  if (method_ == XsltOutputMethod::Undecided) method_ = serializer.method();
+  result_ = serializer->result();
+  if (method_ == XsltOutputMethod::Undecided) method_ = serializer->method();
   return Step::Finished;
 }
 

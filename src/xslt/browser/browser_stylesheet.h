@@ -32,9 +32,9 @@ class BrowserStylesheet final : public XsltStylesheet {
   XsltOutputSettings output_;
 };
 
-/// Runs the stylesheet over a page's source tree. A document() that names a document not yet read starts its load,
-/// and the run ends waiting: once every load has ended it runs again from the start, so that the result, which is
-/// kept whole until the run finishes, is delivered once.
+/// Runs the stylesheet over a page's source tree, a slice at a time. A document() that names a document not yet read
+/// starts its load, and the run ends waiting: once every load has ended it runs again from the start, so that the
+/// result, which is kept whole until the run finishes, is delivered once.
 class BrowserTransformation final : public XsltTransformation, private XsltDocumentLoader {
  public:
   BrowserTransformation(BrowserStylesheet& stylesheet, LogicalDocument& document,
@@ -68,6 +68,9 @@ class BrowserTransformation final : public XsltTransformation, private XsltDocum
   XmlTokenHandler* xml_output_ = nullptr;
   XsltTextReceiver* text_output_ = nullptr;
   std::unique_ptr<XmlParser> result_parser_;
+  /// The run under way, between slices.
+  std::unique_ptr<XsltEngine> engine_;
+  std::unique_ptr<XsltSerializer> serializer_;
 };
 
 }  // namespace torvi

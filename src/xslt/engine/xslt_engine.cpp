@@ -20,8 +20,14 @@ struct XsltEngine::Sheet {
 
 namespace {
 
-/// Deep enough for real recursive stylesheets, shallow enough that endless recursion fails before the stack does.
-constexpr int kMaxTemplateDepth = 3000;
+/// Templates take no native stack, only memory: deep enough for real recursive stylesheets, shallow enough that
+/// endless recursion fails while its frames are still small.
+constexpr int kMaxTemplateDepth = 10000;
+/// What the frames of one transformation may take, a few hundred bytes each.
+constexpr size_t kMaxFrames = 65536;
+/// Elements of a template nested in one another: far more than any real stylesheet writes, and few enough that what
+/// each looks up among its ancestors stays cheap.
+constexpr int kMaxBodyNesting = 1024;
 /// The native stack that nested templates may take, measured from where the transformation started.
 constexpr uintptr_t kMaxStackBytes = 2 << 20;
 constexpr int kMaxImportDepth = 32;
@@ -1019,6 +1025,15 @@ void XsltEngine::CheckNesting() {
 
 Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
                              XsltOutputHandler& out) {
+  RETURN_IF_ERROR(Begin(source, base, parameters, out));
+  bool finished = false;
+  while (!finished) RETURN_IF_ERROR(Continue(INT32_MAX, finished));
+  return STATUS_OK;
+}
+
+Status XsltEngine::Begin(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
+                         XsltOutputHandler& out) {
+  begun_ = true;
   parameters_.assign(parameters.begin(), parameters.end());
   out_ = &out;
   stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
@@ -1028,14 +1043,31 @@ Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span
     documents_[base.UniName()] = source_tree_;
     const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
     for (Global& global : globals_) GlobalValue(global);
-    ApplyTemplates({}, {root, 1, 1}, {root}, {}, {});
+    PushNodes(Frame::Kind::Apply, {}, {root}, kNoMode, {});
   });
-  out_ = nullptr;
-  if (IsError(status)) {
-    if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
-    return status;
-  }
+  return Ended(status);
+}
+
+Status XsltEngine::Continue(int steps, bool& finished) {
+  finished = false;
+  if (!out_) return STATUS_ERROR;
+  stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const Status status = TrapFrame::Run([&] {
+    for (int step = 0; step < steps && !frames_.empty(); ++step) Step();
+  });
+  if (IsError(status)) return Ended(status);
+  if (!frames_.empty()) return STATUS_OK;
+  finished = true;
+  XsltOutputHandler& out = *std::exchange(out_, nullptr);
   return out.EndDocument();
+}
+
+Status XsltEngine::Ended(Status status) {
+  if (IsOk(status)) return status;
+  out_ = nullptr;
+  frames_.clear();
+  if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
+  return status;
 }
 
 const XPathValue& XsltEngine::GlobalValue(Global& global) {
@@ -1163,17 +1195,6 @@ void XsltEngine::SortNodes(const Instr& at, const Context& context, std::vector<
   nodes = std::move(sorted);
 }
 
-void XsltEngine::ApplyTemplates(const Instr& at, const Context& context, const std::vector<XPathTreeNode>& input,
-                                const XmlExpandedName& mode, std::vector<Binding> parameters) {
-  std::vector<XPathTreeNode> nodes = input;
-  if (at.sheet) SortNodes(at, context, nodes);
-  const uint32_t size = static_cast<uint32_t>(nodes.size());
-  for (uint32_t i = 0; i < size; ++i) {
-    const Context each{nodes[i], i + 1, size};
-    RunTemplate(FindTemplate(nodes[i], mode, INT32_MAX), each, mode, parameters);
-  }
-}
-
 const XsltEngine::Template* XsltEngine::FindTemplate(const XPathTreeNode& node, const XmlExpandedName& mode,
                                                      int below_precedence) {
   const Template* best = nullptr;
@@ -1192,15 +1213,29 @@ const XsltEngine::Template* XsltEngine::FindTemplate(const XPathTreeNode& node, 
   return best;
 }
 
-void XsltEngine::RunTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
-                             std::vector<Binding> parameters) {
-  if (!rule) return RunBuiltIn(context, mode, std::move(parameters));
+void XsltEngine::PushTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
+                              std::vector<Binding> parameters) {
+  if (!rule) {
+    // The built-in rule; the parameters that reached it go on to the templates that it applies.
+    switch (context.node.kind) {
+      case XPathNodeKind::Root:
+      case XPathNodeKind::Element:
+        PushNodes(Frame::Kind::Apply, {}, ChildrenOf(context.node), mode, std::move(parameters));
+        break;
+      case XPathNodeKind::Text:
+      case XPathNodeKind::Attribute: OutText(context.node.GetStringValue(), false); break;
+      default: break;
+    }
+    return;
+  }
   CheckDepth();
-  const size_t saved_base = frame_base_;
-  const size_t saved_size = locals_.size();
-  const Template* saved_rule = std::exchange(current_rule_, rule);
-  const XmlExpandedName* saved_mode = std::exchange(current_mode_, &mode);
-  frame_base_ = locals_.size();
+  Frame& frame = NewFrame();
+  frame.kind = Frame::Kind::Template;
+  frame.nesting = 0;
+  frame.locals_size = locals_.size();
+  frame.saved_base = std::exchange(frame_base_, locals_.size());
+  frame.saved_rule = std::exchange(current_rule_, rule);
+  frame.saved_mode = std::exchange(current_mode_, &mode);
   for (const Instr& child : Children(rule->at)) {
     if (!IsXsl(child, XslName::Param)) continue;
     const XmlExpandedName& name = ExpandName(child, RequiredName(child), false);
@@ -1208,48 +1243,97 @@ void XsltEngine::RunTemplate(const Template* rule, const Context& context, const
     XPathValue value = given != parameters.end() ? std::move(given->value) : VariableValue(child, context);
     locals_.push_back({&name, std::move(value)});
   }
-  Execute(rule->at, context);
-  locals_.resize(saved_size);
-  frame_base_ = saved_base;
-  current_rule_ = saved_rule;
-  current_mode_ = saved_mode;
-  --depth_;
+  PushBody(rule->at, context);
 }
 
-/// The parameters that reached the built-in rule go on to the templates that it applies.
-void XsltEngine::RunBuiltIn(const Context& context, const XmlExpandedName& mode, std::vector<Binding> parameters) {
-  switch (context.node.kind) {
-    case XPathNodeKind::Root:
-    case XPathNodeKind::Element: {
-      CheckDepth();
-      ApplyTemplates({}, context, ChildrenOf(context.node), mode, std::move(parameters));
-      --depth_;
-      break;
+XsltEngine::Frame& XsltEngine::NewFrame() {
+  if (frames_.size() >= kMaxFrames) Fail(u"the stylesheet or what it copies nests too deeply");
+  const int nesting = frames_.empty() ? 0 : frames_.back().nesting;
+  Frame& frame = frames_.emplace_back();
+  frame.nesting = nesting;
+  return frame;
+}
+
+void XsltEngine::PushBody(const Instr& at, const Context& context) {
+  Frame& frame = NewFrame();
+  frame.kind = Frame::Kind::Body;
+  frame.at = at;
+  frame.context = context;
+  frame.locals_size = locals_.size();
+  if (++frame.nesting > kMaxBodyNesting) Fail(u"the stylesheet or what it copies nests too deeply");
+}
+
+void XsltEngine::PushEndElement(XmlCompleteName name) {
+  Frame& frame = NewFrame();
+  frame.kind = Frame::Kind::EndElement;
+  frame.name = std::move(name);
+}
+
+void XsltEngine::PushNodes(Frame::Kind kind, const Instr& at, std::vector<XPathTreeNode> nodes,
+                           const XmlExpandedName& mode, std::vector<Binding> parameters) {
+  if (nodes.empty()) return;
+  Frame& frame = NewFrame();
+  frame.kind = kind;
+  frame.at = at;
+  frame.nodes = std::move(nodes);
+  frame.mode = mode;
+  frame.parameters = std::move(parameters);
+}
+
+/// Runs one instruction of the frame on top, or ends that frame.
+void XsltEngine::Step() {
+  // A deque keeps the frame where it is while others are pushed above it.
+  Frame& frame = frames_.back();
+  switch (frame.kind) {
+    case Frame::Kind::Body: {
+      const std::vector<Instr>& children = Children(frame.at);
+      if (frame.next == children.size()) {
+        locals_.resize(frame.locals_size);
+        frames_.pop_back();
+        return;
+      }
+      const Instr& child = children[frame.next++];
+      const NodeInfo& info = Info(child);
+      if (info.type == XmlTreeNodeType::Text) {
+        OutText(info.text, false);
+      } else if (info.type == XmlTreeNodeType::Element && info.is_xsl) {
+        ExecuteXsl(child, info.local, frame.context);
+      } else if (info.type == XmlTreeNodeType::Element) {
+        LiteralElement(child, frame.context);
+      }
+      return;
     }
-    case XPathNodeKind::Text:
-    case XPathNodeKind::Attribute: OutText(context.node.GetStringValue(), false); break;
-    default: break;
+    case Frame::Kind::EndElement:
+      OutEnd(frame.name.AsRef());
+      frames_.pop_back();
+      return;
+    case Frame::Kind::ForEach:
+    case Frame::Kind::Apply: {
+      if (frame.next == frame.nodes.size()) {
+        frames_.pop_back();
+        return;
+      }
+      const auto index = static_cast<uint32_t>(frame.next++);
+      const Context each{frame.nodes[index], index + 1, static_cast<uint32_t>(frame.nodes.size())};
+      if (frame.kind == Frame::Kind::ForEach) return PushBody(frame.at, each);
+      return PushTemplate(FindTemplate(each.node, frame.mode, INT32_MAX), each, frame.mode, frame.parameters);
+    }
+    case Frame::Kind::Template:
+      locals_.resize(frame.locals_size);
+      frame_base_ = frame.saved_base;
+      current_rule_ = frame.saved_rule;
+      current_mode_ = frame.saved_mode;
+      --depth_;
+      frames_.pop_back();
+      return;
   }
 }
 
 void XsltEngine::Execute(const Instr& parent, const Context& context) {
   CheckNesting();
-  const size_t saved_size = locals_.size();
-  for (const Instr& child : Children(parent)) {
-    const NodeInfo& info = Info(child);
-    switch (info.type) {
-      case XmlTreeNodeType::Text: OutText(info.text, false); break;
-      case XmlTreeNodeType::Element:
-        if (info.is_xsl) {
-          ExecuteXsl(child, info.local, context);
-        } else {
-          LiteralElement(child, context);
-        }
-        break;
-      default: break;
-    }
-  }
-  locals_.resize(saved_size);
+  const size_t base = frames_.size();
+  PushBody(parent, context);
+  while (frames_.size() > base) Step();
 }
 
 void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
@@ -1290,8 +1374,8 @@ void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
     }
     OutAttribute(attribute.AsRef(), value);
   }
-  Execute(at, context);
-  OutEnd(name.AsRef());
+  PushEndElement(std::move(name));
+  PushBody(at, context);
 }
 
 /// The namespace nodes that an element brings along; a literal result element leaves out the XSLT namespace and the
@@ -1394,10 +1478,9 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     const WideString select = Attribute(at, u"select").value_or(u"node()");
     const XmlExpandedName mode =
         Attribute(at, u"mode") ? ExpandName(at, *Attribute(at, u"mode"), false) : XmlExpandedName{};
-    const std::vector<XPathTreeNode> nodes = SelectNodes(at, select, context);
-    CheckDepth();
-    ApplyTemplates(at, context, nodes, mode, WithParams(at, context));
-    --depth_;
+    std::vector<XPathTreeNode> nodes = SelectNodes(at, select, context);
+    SortNodes(at, context, nodes);
+    PushNodes(Frame::Kind::Apply, at, std::move(nodes), mode, WithParams(at, context));
   } else if (op == XslName::CallTemplate) {
     const Template* found = static_cast<const Template*>(Info(at).called);
     if (!found) {
@@ -1408,16 +1491,15 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
       if (!found) Fail(u"no template is named " + name.local_part);
       Info(at).called = found;
     }
-    RunTemplate(found, context, *current_mode_, WithParams(at, context));
+    PushTemplate(found, context, *current_mode_, WithParams(at, context));
   } else if (op == XslName::ApplyImports) {
     if (!current_rule_) Fail(u"xsl:apply-imports outside a template rule");
     const Template* rule = FindTemplate(context.node, *current_mode_, current_rule_->precedence);
-    RunTemplate(rule, context, *current_mode_, {});
+    PushTemplate(rule, context, *current_mode_, {});
   } else if (op == XslName::ForEach) {
     std::vector<XPathTreeNode> nodes = SelectNodes(at, RequiredAttribute(at, u"select"), context);
     SortNodes(at, context, nodes);
-    const uint32_t size = static_cast<uint32_t>(nodes.size());
-    for (uint32_t i = 0; i < size; ++i) Execute(at, {nodes[i], i + 1, size});
+    PushNodes(Frame::Kind::ForEach, at, std::move(nodes), {}, {});
   } else if (op == XslName::ValueOf) {
     const WideString text = Evaluate(at, RequiredAttribute(at, u"select"), context).ToString();
     OutText(text, Attribute(at, u"disable-output-escaping").value_or(u"") == u"yes");
@@ -1428,16 +1510,16 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
       if (info.type == XmlTreeNodeType::Text || info.type == XmlTreeNodeType::Cdata) OutText(info.text, raw);
     }
   } else if (op == XslName::If) {
-    if (Evaluate(at, RequiredAttribute(at, u"test"), context).ToBoolean()) Execute(at, context);
+    if (Evaluate(at, RequiredAttribute(at, u"test"), context).ToBoolean()) PushBody(at, context);
   } else if (op == XslName::Choose) {
     for (const Instr& child : Children(at)) {
       if (IsXsl(child, XslName::When)) {
         if (!Evaluate(child, RequiredAttribute(child, u"test"), context).ToBoolean()) continue;
-        Execute(child, context);
+        PushBody(child, context);
         return;
       }
       if (IsXsl(child, XslName::Otherwise)) {
-        Execute(child, context);
+        PushBody(child, context);
         return;
       }
     }
@@ -1456,10 +1538,10 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
       OutStart(name.AsRef());
       OutNamespaces(*node.tree, node.handle, nullptr);
       if (const auto sets = Attribute(at, u"use-attribute-sets")) UseAttributeSets(at, *sets, context, 0);
-      Execute(at, context);
-      OutEnd(name.AsRef());
+      PushEndElement(name);
+      PushBody(at, context);
     } else if (node.kind == XPathNodeKind::Root) {
-      Execute(at, context);
+      PushBody(at, context);
     } else {
       CopyNode(node, false);
     }
@@ -1479,8 +1561,8 @@ void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& cont
     }
     OutStart(name.AsRef());
     if (const auto sets = Attribute(at, u"use-attribute-sets")) UseAttributeSets(at, *sets, context, 0);
-    Execute(at, context);
-    OutEnd(name.AsRef());
+    PushEndElement(std::move(name));
+    PushBody(at, context);
   } else if (op == XslName::Attribute) {
     const WideString qname = AttributeValue(at, u"name", context);
     if (!IsQName(qname) || qname == u"xmlns") Fail(u"xsl:attribute makes an attribute of no name: \"" + qname + u"\"");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,13 @@ class XsltEngine {
   /// Transforms the source, which loses its white space where the stylesheet says so.
   Status Transform(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
                    XsltOutputHandler& out);
+  /// The same in slices: Begin sets the transformation up, and each Continue runs about `steps` instructions of it
+  /// until `finished`. The source and the output must stay until then.
+  Status Begin(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
+               XsltOutputHandler& out);
+  Status Continue(int steps, bool& finished);
+  /// Begin has been called.
+  bool Begun() const { return begun_; }
   const WideString& error() const { return error_; }
   /// The texts of xsl:message, in order.
   const std::vector<WideString>& messages() const { return messages_; }
@@ -164,6 +172,33 @@ class XsltEngine {
     WithParam,
     Param,
   };
+  /// One piece of the work under way. Template bodies, the templates themselves and the loops over nodes are frames
+  /// of the engine's own stack rather than native calls, so that a transformation can stop after some work and go on
+  /// later, and deep recursion costs memory rather than native stack.
+  struct Frame {
+    enum class Kind : uint8_t { Body, EndElement, ForEach, Apply, Template };
+    Kind kind = Kind::Body;
+    /// Body and ForEach: the element whose children run.
+    Instr at;
+    Context context;
+    /// The next child, or the next node.
+    size_t next = 0;
+    /// The bindings to keep when the frame ends.
+    size_t locals_size = 0;
+    /// How many bodies lie open inside one another since the template began.
+    int nesting = 0;
+    /// EndElement.
+    XmlCompleteName name;
+    /// ForEach and Apply.
+    std::vector<XPathTreeNode> nodes;
+    XmlExpandedName mode;
+    std::vector<Binding> parameters;
+    /// Template: what its caller had.
+    size_t saved_base = 0;
+    const Template* saved_rule = nullptr;
+    const XmlExpandedName* saved_mode = nullptr;
+  };
+
   /// What the engine reads of one node of a stylesheet, read once: the stylesheet's trees never change, and reading
   /// them through the accessor on every instruction cost more than the instructions did.
   struct NodeInfo {
@@ -178,7 +213,7 @@ class XsltEngine {
     std::vector<std::pair<WideString, WideString>> attributes;
     /// The namespaces in scope, as prefix and URI.
     std::vector<std::pair<WideString, WideString>> namespaces;
-    std::deque<std::pair<WideString, XmlExpandedName>> expanded[2];
+    std::list<std::pair<WideString, XmlExpandedName>> expanded[2];
     /// Compiled expressions by their text, and where in the node's own attributes that text lies, if it does: most
     /// are asked for with such a text, which never changes, and is then found without comparing it.
     struct Expression {
@@ -192,7 +227,7 @@ class XsltEngine {
       WideString text;
       Ref<XPathEvaluation> expression;
     };
-    std::deque<std::pair<WideString, std::vector<Piece>>> value_templates;
+    std::list<std::pair<WideString, std::vector<Piece>>> value_templates;
     /// The namespaces that a literal result element declares, once known.
     std::optional<std::vector<std::pair<WideString, WideString>>> literal_namespaces;
     /// The template that xsl:call-template names, once found.
@@ -234,13 +269,20 @@ class XsltEngine {
   bool Matches(const std::vector<Pattern>& patterns, const XPathTreeNode& node);
 
   // Running.
-  void ApplyTemplates(const Instr& at, const Context& context, const std::vector<XPathTreeNode>& nodes,
-                      const XmlExpandedName& mode, std::vector<Binding> parameters);
   const Template* FindTemplate(const XPathTreeNode& node, const XmlExpandedName& mode, int below_precedence);
-  void RunTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
-                   std::vector<Binding> parameters);
-  void RunBuiltIn(const Context& context, const XmlExpandedName& mode, std::vector<Binding> parameters);
+  /// Runs the children of `parent` to their end, whatever they call.
   void Execute(const Instr& parent, const Context& context);
+  void Step();
+  /// A failure ends the transformation.
+  Status Ended(Status status);
+  Frame& NewFrame();
+  void PushBody(const Instr& at, const Context& context);
+  void PushEndElement(XmlCompleteName name);
+  void PushNodes(Frame::Kind kind, const Instr& at, std::vector<XPathTreeNode> nodes, const XmlExpandedName& mode,
+                 std::vector<Binding> parameters);
+  /// A template, or the built-in rule when there is none.
+  void PushTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
+                    std::vector<Binding> parameters);
   void ExecuteXsl(const Instr& at, WideView local, const Context& context);
   void LiteralElement(const Instr& at, const Context& context);
   void UseAttributeSets(const Instr& at, WideView names, const Context& context, int depth);
@@ -301,6 +343,8 @@ class XsltEngine {
   std::map<WideString, XmlTreeAccessor*> documents_;
   std::unordered_map<XPathTreeNode, uint64_t, NodeHash, NodeEqual> ids_;
 
+  std::deque<Frame> frames_;
+  bool begun_ = false;
   XsltOutputHandler* out_ = nullptr;
   bool can_add_attribute_ = false;
   std::vector<Binding> locals_;
