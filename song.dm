@@ -1,3 +1,0 @@
-Content-Type: application/vnd.oma.drm.message
-
-protected bytes
