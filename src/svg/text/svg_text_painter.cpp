@@ -16,6 +16,7 @@
 #include "svg/animation/svg_motion_path.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_element_context.h"
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_visitor.h"
 #include "svg/svg_engine.h"
@@ -1203,6 +1204,11 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
     }
   }
   if (!canvas) return STATUS_OK;
+  // The root lays out and draws its descendants, which the walk never visits: what changed among them is drawn now.
+  if (canvas->hit_mode() == SvgHitMode::Paint)
+    for (HtmlElement* node = visit.element->first_child(); node && visit.element->IsAncestorOf(node);
+         node = node->Next())
+      if (SvgElementContext* context = node->IsSvg() ? SvgElementContext::Get(*node) : nullptr) context->ClearLevel();
   // Edited text claims the room of its caret beside its glyphs, shown or not, so that a repaint of its old area
   // always covers where the caret blinks.
   if (canvas->hit_mode() == SvgHitMode::Paint && SvgIsEditableText(*visit.element)) {

@@ -5,6 +5,7 @@
 
 #include "document/html_element.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_element_context.h"
 #include "svg/svg_image.h"
 #include "svg/text/svg_editable_text.h"
 #include "svg/text/svg_text_painter.h"
@@ -38,7 +39,12 @@ SvgTextPoint FirstLeafPoint(HtmlElement& root) {
 }  // namespace
 
 void SvgRepaintText(SvgDocumentContext& document, HtmlElement& root) {
-  document.InvalidateElement(root);
+  // Where the text was drawn is unknown once a change inside it was seen by a hit test: all of it is drawn again.
+  const SvgElementContext* context = SvgElementContext::Get(root);
+  if (!context || !context->IsScreenRectValid())
+    document.InvalidateAll();
+  else
+    document.InvalidateElement(root);
   if (SvgImage* image = document.image()) image->Repaint();
 }
 

@@ -123,6 +123,10 @@ TEST_F(SvgTextEditingTest, EnterInAnEditableTextAreaBreaksTheLine) {
   EXPECT_TRUE(tbreak->IsMatchingType(SvgElementType::Tbreak));
   // The second line begins with what followed the caret.
   EXPECT_EQ(ToUtf8(tbreak->next()->GetText()), "xsecond");
+  // And shows, as what is typed after it does.
+  EXPECT_GT(CountPixels({10, 34, 12 * 7, 24}, 0), 0);
+  Type("yy");
+  EXPECT_GT(CountPixels({10 + 12 * 7, 34, 12 * 2, 24}, 0), 0);
 }
 
 TEST_F(SvgTextEditingTest, TheCaretMovesByLineAndToTheEndOfItsLineInATextArea) {
