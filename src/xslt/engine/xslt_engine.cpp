@@ -740,7 +740,6 @@ XsltEngine::NodeInfo& XsltEngine::Info(const Instr& at) {
     if (IsError(tree.GetNodeValue(text, at.node, buffer))) Fail(u"the stylesheet cannot be read");
     info.text = WideString(text);
   }
-  XmlTreeNode scope = at.node;
   if (info.type == XmlTreeNodeType::Element) {
     const XmlNameRef name = tree.GetName(at.node);
     info.is_xsl = name.uri == kXsltNamespaceUri;
@@ -757,18 +756,26 @@ XsltEngine::NodeInfo& XsltEngine::Info(const Instr& at) {
       if (attribute.name.uri.empty() && attribute.name.prefix.empty())
         info.attributes.emplace_back(WideString(attribute.name.local_part), WideString(attribute.value));
     }
-  } else {
-    scope = tree.GetDocumentElement();
   }
+  return info;
+}
+
+/// Read when first asked for: finding them walks the node's ancestors.
+const std::vector<std::pair<WideString, WideString>>& XsltEngine::NamespacesInScope(const Instr& at) {
+  NodeInfo& info = Info(at);
+  if (info.namespaces) return *info.namespaces;
+  XmlTreeAccessor& tree = *at.sheet->tree;
+  const XmlTreeNode scope = info.type == XmlTreeNodeType::Element ? at.node : tree.GetDocumentElement();
+  std::vector<std::pair<WideString, WideString>> found;
   XmlTreeNamespaceIterator* namespaces = nullptr;
   if (scope != XmlTreeNode::None && IsOk(tree.OpenNamespaces(namespaces, scope)) && namespaces) {
     for (int i = 0; i < namespaces->Count(); ++i) {
       WideView uri;
       WideView prefix;
-      if (namespaces->Get(i, uri, prefix)) info.namespaces.emplace_back(WideString(prefix), WideString(uri));
+      if (namespaces->Get(i, uri, prefix)) found.emplace_back(WideString(prefix), WideString(uri));
     }
   }
-  return info;
+  return *(info.namespaces = std::move(found));
 }
 
 const WideString* XsltEngine::FindAttribute(const Instr& at, WideView name) {
@@ -804,7 +811,7 @@ bool XsltEngine::IsXsl(const Instr& at, WideView local) {
 
 std::optional<WideString> XsltEngine::LookupPrefix(const Instr& at, WideView prefix) {
   if (prefix == u"xml") return WideString(kXmlNamespaceUri);
-  for (const auto& [declared, uri] : Info(at).namespaces)
+  for (const auto& [declared, uri] : NamespacesInScope(at))
     if (declared == prefix) return uri;
   if (prefix.empty()) return WideString();
   return std::nullopt;

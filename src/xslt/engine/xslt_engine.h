@@ -211,8 +211,8 @@ class XsltEngine {
     std::vector<Instr> children;
     /// The attributes in no namespace, in document order.
     std::vector<std::pair<WideString, WideString>> attributes;
-    /// The namespaces in scope, as prefix and URI.
-    std::vector<std::pair<WideString, WideString>> namespaces;
+    /// The namespaces in scope, as prefix and URI, once asked for.
+    std::optional<std::vector<std::pair<WideString, WideString>>> namespaces;
     std::list<std::pair<WideString, XmlExpandedName>> expanded[2];
     /// Compiled expressions by their text, and where in the node's own attributes that text lies, if it does: most
     /// are asked for with such a text, which never changes, and is then found without comparing it.
@@ -255,6 +255,7 @@ class XsltEngine {
   /// The name is kept with the node for the engine's life.
   const XmlExpandedName& ExpandName(const Instr& at, WideView qname, bool use_default);
   NodeInfo& Info(const Instr& at);
+  const std::vector<std::pair<WideString, WideString>>& NamespacesInScope(const Instr& at);
   const WideString* FindAttribute(const Instr& at, WideView name);
   const std::vector<Instr>& Children(const Instr& at);
 
