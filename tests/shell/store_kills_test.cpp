@@ -1,6 +1,7 @@
 // The browser is killed at random moments while its user keeps changing every store: each time it starts again on
-// the same device, it must find in its preferences, cookies, bookmarks, history and logins at least all that it had
-// said was saved, whole.
+// the same device, it must find in its preferences, cookies, bookmarks, saved pages, history, visited links and logins
+// at least all that it had said was saved, whole; and no store, the cache's index and the certificate stores among
+// them, may be left unreadable.
 //
 // The browser runs in a child process, a second run of this program, and reports on a pipe:
 //   loaded STORE STATE   what a store held when it started
@@ -53,6 +54,7 @@
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
 #include "url/url_api.h"
+#include "url/url_manager.h"
 
 extern char** environ;
 
@@ -70,9 +72,13 @@ constexpr char kPortVariable[] = "TORVI_KILLS_PORT";
 constexpr char kRoundVariable[] = "TORVI_KILLS_ROUND";
 constexpr char kSeedVariable[] = "TORVI_KILL_SEED";
 constexpr char kFullDiskVariable[] = "TORVI_KILLS_FULL_DISK";
+/// The visited links cannot be listed, so the parent names every address that a child may have visited.
+constexpr char kVisitedVariable[] = "TORVI_KILLS_VISITED";
 constexpr char kChildTest[] = "BrowserUnderKills.DISABLED_ChangesEveryStoreUntilKilled";
-const std::vector<std::string> kStores = {"prefs", "cookies", "bookmarks", "history", "logins"};
+const std::vector<std::string> kStores = {"prefs", "cookies", "bookmarks", "saved", "history", "visited", "logins"};
 constexpr ZupoHotlist kBookmarks = ZupoHotlist::Bookmarks;
+/// The tree of saved pages, which changes as the bookmarks do.
+ZupoHotlist ListOf(const std::string& store) { return store == "saved" ? ZupoHotlist::SavedPages : kBookmarks; }
 /// How often the browser saves its cookies and its disk cache's index, and a little more.
 constexpr int64_t kHousekeepingMs = 61'000;
 
@@ -122,7 +128,7 @@ void ServePage(const LoopbackServer::Exchange& exchange) {
                  "; Path=/\r\n";
     return exchange.Respond("<title>" + name.substr(3) + "</title>", headers);
   }
-  if (name.starts_with("/h/"))
+  if (name.starts_with("/h/") || name.starts_with("/v/"))
     return exchange.Respond("<title>" + name.substr(3) + "</title><p>A page to remember",
                             std::string(kHtml) + "Cache-Control: max-age=3600\r\n");
   if (name == "/login")
@@ -182,11 +188,13 @@ class StoreWorkload {
 
   void Step() {
     ++step_;
-    switch (std::uniform_int_distribution(0, 4)(random_)) {
+    switch (std::uniform_int_distribution(0, 6)(random_)) {
       case 0: return ChangePreferences();
       case 1: return ChangeCookies();
-      case 2: return ChangeBookmarks();
-      case 3: return VisitOrClearHistory();
+      case 2: return ChangeHotlist("bookmarks");
+      case 3: return ChangeHotlist("saved");
+      case 4: return VisitOrClearHistory();
+      case 5: return VisitOrClearLinks();
       default: return ChangeLogin(Pick(2) == 0);
     }
   }
@@ -203,8 +211,10 @@ class StoreWorkload {
   void ChangeEach() {
     ChangePreferences();
     ChangeCookies();
-    ChangeBookmarks();
+    ChangeHotlist("bookmarks");
+    ChangeHotlist("saved");
     VisitOrClearHistory();
+    VisitOrClearLinks();
     ChangeLogin(/*through_page=*/false);
   }
 
@@ -223,15 +233,22 @@ class StoreWorkload {
       robot_.Do([&] {
         for (const ZupoCookie& cookie : ZupoCookieListGet()) state[cookie.name] = cookie.value;
       });
-    } else if (store == "bookmarks") {
+    } else if (store == "bookmarks" || store == "saved") {
+      const ZupoHotlist list = ListOf(store);
       robot_.Do([&] {
-        for (const ZupoNodeId id : ZupoHotlistWalk(kBookmarks)) {
-          const std::optional<ZupoNode> node = ZupoHotlistGetNode(kBookmarks, id);
-          if (!node || id == ZupoHotlistGetRoot(kBookmarks)) continue;
+        for (const ZupoNodeId id : ZupoHotlistWalk(list)) {
+          const std::optional<ZupoNode> node = ZupoHotlistGetNode(list, id);
+          if (!node || id == ZupoHotlistGetRoot(list)) continue;
           state[ToUtf8(node->title)] =
-              ToUtf8(ZupoHotlistGetFolderPath(kBookmarks, node->parent)) + "|" + ToUtf8(node->address);
+              ToUtf8(ZupoHotlistGetFolderPath(list, node->parent)) + "|" + ToUtf8(node->address);
         }
       });
+    } else if (store == "visited") {
+      const char* names = std::getenv(kVisitedVariable);
+      EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
+        for (const auto& [address, unused] : Decode(names ? names : ""))
+          if (UrlApi::GetUrlNarrow(address).IsVisited()) state[address] = "1";
+      }));
     } else if (store == "history") {
       robot_.Do([&] {
         for (int i = 0; i < ZupoHistoryGetCount(); ++i) {
@@ -346,9 +363,11 @@ class StoreWorkload {
     AwaitOwnSave("cookies", u"cookies4.dat", kHousekeepingMs);
   }
 
-  /// Adds a bookmark or a folder, moves one to another folder, or deletes one, as the bookmark manager does.
-  void ChangeBookmarks() {
-    State next = model_["bookmarks"];
+  /// Adds an entry or a folder, moves one to another folder, or deletes one, as the bookmark and saved-page managers
+  /// do.
+  void ChangeHotlist(const std::string& store) {
+    const ZupoHotlist list = ListOf(store);
+    State next = model_[store];
     std::vector<std::string> entries;
     for (const auto& [title, place] : next)
       if (!place.ends_with("|")) entries.push_back(title);
@@ -357,15 +376,15 @@ class StoreWorkload {
     std::function<bool()> change;
     if (!next.contains(folder)) {
       next[folder] = "/|";
-      change = [folder] { return ZupoHotlistAdd(kBookmarks, 0, {.title = FromUtf8(folder), .is_folder = true}) != 0; };
+      change = [folder, list] { return ZupoHotlistAdd(list, 0, {.title = FromUtf8(folder), .is_folder = true}) != 0; };
     } else if (entries.size() < 4 || (entries.size() < 12 && Pick(2) == 0)) {
       const std::string title = "B" + Sequence();
       const std::string address = server_ + "/h/" + title;
       const std::string parent = Pick(2) == 0 ? "/" : folder;
       next[title] = parent + "|" + address;
       change = [=] {
-        const ZupoNodeId into = parent == "/" ? 0 : ZupoHotlistFindByTitle(kBookmarks, FromUtf8(parent));
-        return ZupoHotlistAdd(kBookmarks, into, {.title = FromUtf8(title), .address = FromUtf8(address)}) != 0;
+        const ZupoNodeId into = parent == "/" ? 0 : ZupoHotlistFindByTitle(list, FromUtf8(parent));
+        return ZupoHotlistAdd(list, into, {.title = FromUtf8(title), .address = FromUtf8(address)}) != 0;
       };
     } else if (Pick(2) == 0) {
       const std::string title = entries[Pick(static_cast<int>(entries.size()))];
@@ -374,24 +393,24 @@ class StoreWorkload {
       next[title] = parent + "|" + address;
       change = [=] {
         const ZupoNodeId into =
-            parent == "/" ? ZupoHotlistGetRoot(kBookmarks) : ZupoHotlistFindByTitle(kBookmarks, FromUtf8(parent));
-        return ZupoHotlistMove(kBookmarks, ZupoHotlistFindByTitle(kBookmarks, FromUtf8(title)), into);
+            parent == "/" ? ZupoHotlistGetRoot(list) : ZupoHotlistFindByTitle(list, FromUtf8(parent));
+        return ZupoHotlistMove(list, ZupoHotlistFindByTitle(list, FromUtf8(title)), into);
       };
     } else {
       const std::string title = entries[Pick(static_cast<int>(entries.size()))];
       next.erase(title);
-      change = [=] { return ZupoHotlistDelete(kBookmarks, ZupoHotlistFindByTitle(kBookmarks, FromUtf8(title))); };
+      change = [=] { return ZupoHotlistDelete(list, ZupoHotlistFindByTitle(list, FromUtf8(title))); };
     }
-    Announce("bookmarks", next);
+    Announce(store, next);
     bool changed = false;
     bool saved = false;
     robot_.Do([&] {
       changed = change();
-      Report("writing bookmarks");
-      saved = ZupoHotlistSave(kBookmarks);
+      Report("writing " + store);
+      saved = ZupoHotlistSave(list);
     });
     ASSERT_TRUE(changed);
-    Finish("bookmarks", saved);
+    Finish(store, saved);
   }
 
   /// Visits a new page, which the history saves a little later; now and then, when the history grows long, clears it
@@ -417,6 +436,22 @@ class StoreWorkload {
     Load("/h/" + title, title);
     if (disk_full_) return SaveOnEngine("history", [] { RaiseIfError(GlobalHistory::Get().Save()); });
     AwaitOwnSave("history", u"global.dat", GlobalHistory::kSaveDelayMs);
+  }
+
+  /// Visits a new address, which the visited links remember from the load on; now and then, when they grow many, clears
+  /// them as clearing the private data does.
+  void VisitOrClearLinks() {
+    State next = model_["visited"];
+    const auto save = [] { RaiseIfError(UrlManager::Get().Visited().SaveIfChanged()); };
+    if (next.size() >= 20 && !disk_full_) {
+      Announce("visited", {});
+      return SaveOnEngine("visited", [] { RaiseIfError(UrlManager::Get().Visited().Clear()); });
+    }
+    const std::string title = "V" + Sequence();
+    next[server_ + "/v/" + title] = "1";
+    Announce("visited", next);
+    Load("/v/" + title, title);
+    SaveOnEngine("visited", save);
   }
 
   /// Replaces the text of the page's field at that point.
@@ -531,6 +566,9 @@ class BrowserKills : public testing::Test {
                                           std::string(kRoundVariable) + "=" + std::to_string(round),
                                           std::string(kSeedVariable) + "=" + std::to_string(seed_)};
     if (full_disk) variables.push_back(std::string(kFullDiskVariable) + "=1");
+    State visited;
+    for (const std::string& address : visited_addresses_) visited[address] = "1";
+    variables.push_back(std::string(kVisitedVariable) + "=" + Encode(visited));
     std::vector<char*> environment;
     for (std::string& variable : variables) environment.push_back(variable.data());
     for (char** variable = environ; *variable; ++variable)
@@ -583,6 +621,8 @@ class BrowserKills : public testing::Test {
       CheckLoaded(store, Decode(state));
     } else if (verb == "saving") {
       pending_[store] = Decode(state);
+      if (store == "visited")
+        for (const auto& [address, unused] : pending_[store]) visited_addresses_.insert(address);
     } else if (verb == "writing") {
       writing_ = store;
       writing_since_ = now;
@@ -727,6 +767,7 @@ class BrowserKills : public testing::Test {
   std::map<std::string, std::vector<Clock::duration>> save_times_;
   std::map<KillMoment, int> moments_;
   std::set<std::string> temporary_;
+  std::set<std::string> visited_addresses_;
   int cut_writes_ = 0;
   int refusals_ = 0;
   bool filled_ = false;
