@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include "document/html_element.h"
 #include "layout/boxes/absolute_positioned_box.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/content/block_layout.h"
@@ -138,12 +139,19 @@ void Container::UpdateBounds() {
   index_.Finish();
 }
 
+/// The group of a long text's pieces has no fragments of its own: on each line it covers its pieces there.
 std::vector<Rect> Container::GetFragmentRects(const LayoutBox& box) const {
+  const bool is_text_group = box.GetElement() && box.GetElement()->type() == ElementType::TextGroup;
   std::vector<Rect> rects;
   for (const LineElement& line : flow_.lines) {
+    std::optional<Rect> group;
     for (const LineItem& item : flow_.ItemsOf(line)) {
       if (item.box == &box) rects.push_back(GetItemRect(*this, line, item));
+      if (!is_text_group || item.box->ParentBox() != &box || item.kind == LineItem::Kind::LineBreak) continue;
+      const Rect rect = GetItemRect(*this, line, item);
+      group = group ? group->Union(rect) : rect;
     }
+    if (group) rects.push_back(*group);
   }
   return rects;
 }

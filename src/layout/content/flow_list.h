@@ -42,6 +42,8 @@ struct LineItem {
   bool ends_with_hyphen : 1 = false;
   bool has_left_edge : 1 = false;
   bool has_right_edge : 1 = false;
+  /// A forced break of the same text follows the words, at the item's end.
+  bool ends_with_break : 1 = false;
 };
 
 /// One line of a container.

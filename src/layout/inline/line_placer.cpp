@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "document/html_element.h"
 #include "layout/boxes/absolute_positioned_box.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/content/block_layout.h"
@@ -19,6 +20,10 @@ namespace {
 using Kind = InlineAtom::Kind;
 
 bool IsOdd(int level) { return level % 2 != 0; }
+
+bool IsTextGroupBox(const LayoutBox& box) {
+  return box.GetElement() && box.GetElement()->type() == ElementType::TextGroup;
+}
 
 /// Of the margin box.
 VerticalExtent GetAtomicExtent(const VerticalBox& box) {
@@ -159,6 +164,12 @@ void LinePlacer::OpenNode(int node, size_t position) {
     Include(anchor, extent);
   }
 
+  // The pieces of one long text lie in a group that has nothing of its own to show, so its fragments would only cost
+  // an item on each line of a long preformatted text.
+  if (IsTextGroupBox(box)) {
+    open_.push_back({node, kNoItem, anchor});
+    return;
+  }
   if (has_left_edge) x_ = SaturatePosition(x_ + left.margin);
   open_.push_back({node, items_.size(), anchor});
   items_.push_back({.box = &box, .x = x_, .kind = LineItem::Kind::InlineFragment, .has_left_edge = has_left_edge});
@@ -171,6 +182,7 @@ void LinePlacer::OpenNode(int node, size_t position) {
 void LinePlacer::CloseFragment(size_t position) {
   const OpenFragment fragment = open_.back();
   open_.pop_back();
+  if (fragment.item == kNoItem) return;
   LineItem& item = items_[fragment.item];
   const LayoutProperties& style = item.box->style();
   const NodeSpan& span = spans_[fragment.node];
@@ -199,6 +211,12 @@ void LinePlacer::PlaceAtom(const InlineAtom& atom) {
     case Kind::Break:
       if (!block_.context().line_height_quirk || !has_content_) {
         Include(anchor, GetTextExtent(StyleOf(*atom.box, setting_.is_first)));
+      }
+      // A newline of preformatted text ends the words before it, which saves an item on each of its lines.
+      if (ExtendsLastItem(atom) && atom.box->IsTextBox() && !IsOdd(atom.bidi_level)) {
+        items_.back().ends_with_break = true;
+        last_atom_ = nullptr;
+        return;
       }
       AddItem(LineItem::Kind::LineBreak, atom, anchor);
       return;

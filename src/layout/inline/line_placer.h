@@ -46,8 +46,10 @@ class LinePlacer {
     size_t group = 0;
     int shift = 0;
   };
+  static constexpr size_t kNoItem = SIZE_MAX;
   struct OpenFragment {
     int node;
+    /// kNoItem for the group of a long text's pieces, which gets no fragment.
     size_t item;
     Anchor anchor;
   };

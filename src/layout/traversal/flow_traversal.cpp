@@ -83,7 +83,13 @@ class LineWalker {
     if (!traversal_.IsOnTargetPath(*item.box)) return;
     const Rect rect = GetItemRect(container_, line_, item);
     if (item.kind == LineItem::Kind::LineBreak) return traversal_.HandleLineBreak(*item.box, rect);
+    VisitText(item, rect);
+    if (item.ends_with_break && !traversal_.IsStopped()) {
+      traversal_.HandleLineBreak(*item.box, {rect.Right(), rect.y, 0, rect.height});
+    }
+  }
 
+  void VisitText(const LineItem& item, const Rect& rect) {
     const TraversalTextRun run{*item.box->AsTextBox(), GetStyleOnLine(container_, line_, *item.box), rect,
                                item.baseline, item.right_to_left};
     if (!run.style.IsVisible() && !traversal_.WantsInvisibleContent()) return;
