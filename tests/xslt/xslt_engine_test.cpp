@@ -115,6 +115,22 @@ TEST_F(XsltEngineTest, RunsInSlicesWithTheSameResult) {
   EXPECT_EQ(Transform(stylesheet, source), "49999,39999,29999,19999,9999,");
 }
 
+TEST_F(XsltEngineTest, EachMessageHasItsOwnText) {
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:template match='/'><xsl:for-each select='r/i'><xsl:message>m<xsl:value-of "
+                                 "select='.'/></xsl:message></xsl:for-each><xsl:message terminate='yes'>end"
+                                 "</xsl:message></xsl:template></xsl:stylesheet>";
+  const Url base = UrlApi::GetRelativeUrlNarrow(Url(), "http://example.test/main.xsl");
+  XsltEngine engine(*this);
+  ASSERT_EQ(engine.Compile(*Tree(stylesheet), base), STATUS_OK);
+  XsltSerializer serializer(engine.output());
+  EXPECT_EQ(engine.Transform(*Tree("<r><i>1</i><i>2</i></r>"), base, {}, serializer), STATUS_ERROR);
+  ASSERT_EQ(engine.messages().size(), 2u);
+  EXPECT_EQ(ToUtf8(engine.messages()[0]), "m1");
+  EXPECT_EQ(ToUtf8(engine.messages()[1]), "m2");
+  EXPECT_EQ(ToUtf8(engine.error()), "stopped by xsl:message: end");
+}
+
 TEST_F(XsltEngineTest, DeepRecursionTakesNoNativeStack) {
   // Far deeper than the native stack that nested templates may take would allow, a frame or two each.
   const std::string stylesheet =
