@@ -24,6 +24,7 @@
 namespace torvi {
 
 class Bitmap;
+struct InputAction;
 struct DomEventData;
 class FramesDocument;
 class HtmlElement;
@@ -101,6 +102,9 @@ class SvgEngine : public Singleton<SvgEngine> {
   static bool HandleTextSelectionEvent(FramesDocument& document, HtmlElement& target, DomEventType type,
                                        KeyModifiers modifiers = {});
   static void OnDocumentCurrentChanged(FramesDocument& document, bool current);
+  /// The SVG zoom, pan and animation actions of the key bindings, on the document's picture; their state for
+  /// GetState. False when the action is none of these, or the picture does not allow it.
+  static bool HandleAction(FramesDocument& document, const InputAction& action);
   /// SVGLoad to the outermost svg elements of the document and to the SVG elements that have an onload handler, in
   /// document order; the animations of each picture start with it.
   static void DispatchSvgLoad(FramesDocument& document);

@@ -11,6 +11,7 @@
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
 #include "foundation/time/clock.h"
+#include "prefs/input/input_action.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/svg_document_manager.h"
@@ -226,6 +227,92 @@ bool SvgEngine::FollowLinkInDocument(const HtmlElement& link) {
   if (!target || !target->IsAnyOf(T::Set, T::Animate, T::AnimateColor, T::AnimateMotion, T::AnimateTransform))
     return false;
   return IsOk(SvgDom::BeginElementAt(*target, 0));
+}
+
+namespace {
+
+/// The picture that the document's actions work on: the one of a document of its own, else the first one inside
+/// the page.
+SvgDocumentContext* ActionTarget(FramesDocument& frames) {
+  LogicalDocument* tree = frames.GetLogicalDocument();
+  HtmlElement* top = tree ? tree->document_element() : nullptr;
+  if (!top) return nullptr;
+  for (HtmlElement& node : Subtree(*top)) {
+    if (!node.IsMatchingType(T::Svg)) continue;
+    SvgDocumentContext* context = SvgDocumentContext::Find(node);
+    if (context && &context->root() == &node) return context;
+  }
+  return nullptr;
+}
+
+bool AllowsZoomAndPan(const SvgDocumentContext& document) {
+  return SvgGetKeyword(document.root(), SvgAttr::ZoomAndPan, SvgKeywords::ZoomAndPan, kZoomAndPanMagnify) ==
+         kZoomAndPanMagnify;
+}
+
+}  // namespace
+
+bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) {
+  using enum Action;
+  if (action.id == GetState) {
+    const InputAction* asked = action.referred;
+    SvgDocumentContext* document = asked ? ActionTarget(frames) : nullptr;
+    if (!document) return false;
+    switch (asked->id) {
+      case SvgZoomIn:
+      case SvgZoomOut:
+      case SvgZoom:
+      case SvgResetPan: action.referred->SetEnabledState(AllowsZoomAndPan(*document)); return true;
+      case SvgStartAnimation: action.referred->SetEnabledState(document->animations_paused()); return true;
+      case SvgStopAnimation:
+      case SvgPauseAnimation: action.referred->SetEnabledState(!document->animations_paused()); return true;
+      default: return false;
+    }
+  }
+  if (action.id < SvgZoomIn || action.id > SvgResetPan) return false;
+  SvgDocumentContext* document = ActionTarget(frames);
+  if (!document) return false;
+  HtmlElement& root = document->root();
+  const double now = GetRuntimeMS();
+  switch (action.id) {
+    case SvgZoomIn:
+    case SvgZoomOut:
+    case SvgZoom: {
+      if (!AllowsZoomAndPan(*document)) return false;
+      const float percent = static_cast<float>(action.data);
+      const float factor = 1 + percent * 0.01f;
+      float scale = action.id == SvgZoom     ? percent * 0.01f
+                    : action.id == SvgZoomIn ? document->scale() * factor
+                                             : (factor != 0 ? document->scale() / factor : document->scale());
+      if (action.next && action.next->id == SvgResetPan) document->SetPan({});
+      document->SetScale(std::max(0.0f, scale));
+      AskForFrame(root);
+      frames.HandleEvent(DomEventType::SvgZoom, root);
+      return true;
+    }
+    case SvgStartAnimation:
+      if (document->start_time() < 0) document->SetStartTime(now);
+      document->PauseAnimations(false, now);
+      AskForFrame(root);
+      return true;
+    case SvgStopAnimation:
+      // Back to the start, and held there until started again.
+      document->PauseAnimations(true, now);
+      document->SeekAnimations(0, now);
+      IgnoreStatus(SvgApplyAnimationsAt(root, 0));
+      document->InvalidateAll();
+      return true;
+    case SvgPauseAnimation: document->PauseAnimations(true, now); return true;
+    case SvgResetPan: {
+      if (!AllowsZoomAndPan(*document)) return false;
+      if (document->pan() == SvgPoint{}) return true;
+      document->SetPan({});
+      AskForFrame(root);
+      frames.HandleEvent(DomEventType::SvgScroll, root);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 }  // namespace torvi

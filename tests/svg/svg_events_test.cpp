@@ -4,6 +4,7 @@
 #include "dom/dom_environment.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/spatial_navigation_handler.h"
+#include "prefs/input/input_action.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/render/svg_document_context.h"
@@ -218,6 +219,42 @@ TEST_F(SvgEventsTest, FramesStopOnceTheAnimationsEnd) {
     Settle();
   }
   EXPECT_FALSE(manager.IsRepaintPending());
+}
+
+TEST_F(SvgEventsTest, KeyBindingActionsZoomPanAndControlTheAnimations) {
+  LoadInline("<rect width='10' height='10'><animate attributeName='width' to='100' dur='100s'/></rect>");
+  const auto act = [&](Action id, int data = 0) { return Doc().HandleInputAction(InputAction(id, data)); };
+  EXPECT_TRUE(act(Action::SvgZoomIn, 25));
+  EXPECT_FLOAT_EQ(Context().scale(), 1.25f);
+  EXPECT_TRUE(act(Action::SvgZoomOut, 25));
+  EXPECT_FLOAT_EQ(Context().scale(), 1.0f);
+  EXPECT_TRUE(act(Action::SvgZoom, 50));
+  EXPECT_FLOAT_EQ(Context().scale(), 0.5f);
+  Context().SetPan({-4, -6});
+  EXPECT_TRUE(act(Action::SvgResetPan));
+  EXPECT_EQ(Context().pan(), (SvgPoint{0, 0}));
+
+  clock_.Advance(1000);
+  EXPECT_TRUE(act(Action::SvgPauseAnimation));
+  const double paused = Seconds();
+  clock_.Advance(1000);
+  EXPECT_DOUBLE_EQ(Seconds(), paused);
+  // While paused, pausing again is not offered.
+  InputAction state(Action::SvgPauseAnimation);
+  InputAction query = InputAction::Wrapping(Action::GetState, state);
+  EXPECT_TRUE(Doc().HandleInputAction(query));
+  EXPECT_TRUE(state.state.Has(ActionState::Disabled));
+  EXPECT_TRUE(act(Action::SvgStartAnimation));
+  clock_.Advance(500);
+  EXPECT_NEAR(Seconds(), paused + 0.5, 0.05);
+  EXPECT_TRUE(act(Action::SvgStopAnimation));
+  EXPECT_DOUBLE_EQ(Seconds(), 0);
+}
+
+TEST_F(SvgEventsTest, ZoomActionsLeaveAPictureThatRefusesZoomAlone) {
+  LoadInline("<rect width='10' height='10'/>", "zoomAndPan='disable'");
+  EXPECT_FALSE(Doc().HandleInputAction(InputAction(Action::SvgZoomIn, 25)));
+  EXPECT_FLOAT_EQ(Context().scale(), 1.0f);
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ bool FramesDocument::HandleInputAction(const InputAction& action) {
     case Vasp:
       if (VaspManager* passwords = VaspManager::TryGet()) passwords->UseOnDocument(*this);
       return true;
-    default: return false;
+    default: return SvgEngine::HandleAction(*this, action);
   }
 }
 
