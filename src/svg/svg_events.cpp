@@ -11,6 +11,7 @@
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
 #include "foundation/time/clock.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_document_context.h"
@@ -266,6 +267,7 @@ bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) 
       case SvgStartAnimation: action.referred->SetEnabledState(document->animations_paused()); return true;
       case SvgStopAnimation:
       case SvgPauseAnimation: action.referred->SetEnabledState(!document->animations_paused()); return true;
+      case SvgSetQuality: action.referred->SetSelectedState(asked->data == document->tolerance()); return true;
       default: return false;
     }
   }
@@ -303,6 +305,19 @@ bool SvgEngine::HandleAction(FramesDocument& frames, const InputAction& action) 
       document->InvalidateAll();
       return true;
     case SvgPauseAnimation: document->PauseAnimations(true, now); return true;
+    case SvgSetQuality: {
+      // A chain such as "SVG set quality | ..." may carry the value on the action that follows.
+      const int quality = action.next && action.data == 0 ? action.next->data : action.data;
+      if (quality < 0) return false;
+      if (DisplayPrefs* prefs = DisplayPrefs::TryGet();
+          prefs && prefs->Integer(DisplayPref::SvgRenderingQuality) != quality)
+        IgnoreStatus(prefs->Write(DisplayPref::SvgRenderingQuality, quality));
+      if (document->tolerance() != quality) {
+        document->SetTolerance(quality);
+        document->InvalidateAll();
+      }
+      return true;
+    }
     case SvgResetPan: {
       if (!AllowsZoomAndPan(*document)) return false;
       if (document->pan() == SvgPoint{}) return true;

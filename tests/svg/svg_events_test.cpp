@@ -4,6 +4,7 @@
 #include "dom/dom_environment.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/spatial_navigation_handler.h"
+#include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
@@ -249,6 +250,14 @@ TEST_F(SvgEventsTest, KeyBindingActionsZoomPanAndControlTheAnimations) {
   EXPECT_NEAR(Seconds(), paused + 0.5, 0.05);
   EXPECT_TRUE(act(Action::SvgStopAnimation));
   EXPECT_DOUBLE_EQ(Seconds(), 0);
+
+  EXPECT_TRUE(act(Action::SvgSetQuality, 60));
+  EXPECT_EQ(Context().tolerance(), 60);
+  EXPECT_EQ(DisplayPrefs::Get().Integer(DisplayPref::SvgRenderingQuality), 60);
+  InputAction chosen(Action::SvgSetQuality, 60);
+  InputAction asked = InputAction::Wrapping(Action::GetState, chosen);
+  EXPECT_TRUE(Doc().HandleInputAction(asked));
+  EXPECT_TRUE(chosen.state.Has(ActionState::Selected));
 }
 
 TEST_F(SvgEventsTest, ZoomActionsLeaveAPictureThatRefusesZoomAlone) {

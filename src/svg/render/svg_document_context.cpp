@@ -4,6 +4,7 @@
 #include <new>
 
 #include "document/logical_document.h"
+#include "prefs/collections/display_prefs.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/svg_document_manager.h"
@@ -16,7 +17,9 @@
 namespace torvi {
 
 SvgDocumentContext::SvgDocumentContext(HtmlElement& root, LogicalDocument* document)
-    : root_(root), document_(document) {}
+    : root_(root), document_(document) {
+  if (const DisplayPrefs* prefs = DisplayPrefs::TryGet()) tolerance_ = prefs->Integer(DisplayPref::SvgRenderingQuality);
+}
 
 SvgDocumentContext::~SvgDocumentContext() {
   if (SvgEngine* engine = SvgEngine::TryGet()) {

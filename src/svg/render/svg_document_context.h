@@ -56,6 +56,7 @@ class SvgDocumentContext final : public SvgElementContext {
   void SetFlag(SvgDocumentFlag flag, bool on = true) { flags_.Set(flag, on); }
 
   int tolerance() const { return tolerance_; }
+  void SetTolerance(int tolerance) { tolerance_ = tolerance; }
   float scale() const { return scale_; }
   /// Stores the zoom and invalidates the whole document.
   void SetScale(float scale);
