@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "browsing/documents/document.h"
+#include "browsing/documents/document_pages.h"
 #include "browsing/documents/layout_mode.h"
 #include "browsing/inlines/inline_kind.h"
 #include "browsing/navigation/navigation_options.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
-#include "layout/paged/pagination.h"
 #include "style/media_type.h"
 #include "xml/xml_parser_context.h"
 
@@ -84,7 +84,7 @@ enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 /// its script environment, and drives loading, reflow, painting and events for them.
 ///
 /// It shows either a body, through its HtmlDocument, or a frameset. Running out of memory is raised.
-class FramesDocument final : public Document, public MessageObject, public Pagination, public XmlParserContext {
+class FramesDocument final : public Document, public MessageObject, public XmlParserContext {
  public:
   FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id, bool plugin_wrapper = false);
   ~FramesDocument() override;
@@ -271,19 +271,8 @@ class FramesDocument final : public Document, public MessageObject, public Pagin
   Status ScrollToFragment(WideView name);
   void SaveViewState();
 
-  // Pages. An inline frame's document answers from the pages of the document around it.
-
-  void ResetPages();
-  int CountPages() const;
-  LayoutPage* GetPage(int y, bool create);
-  LayoutPage* GetPageByNumber(int number);
-  LayoutPage* BreakPage(int y) override;
-  bool NeedsPageBreak(int y, int height, bool force) const;
-  void UpdateViewAnchor(int y);
-  int GetViewAnchorOffset() const;
-  int GetPageBottomInView() const;
-  int GetCurrentPageTop() const override;
-  void SetPageOffset(int offset);
+  /// The pages of a paged medium.
+  DocumentPages& GetPages() const { return *pages_; }
 
   // Painting.
 
@@ -512,14 +501,11 @@ class FramesDocument final : public Document, public MessageObject, public Pagin
   Status ReflowBody(ReflowOptions options, bool check_mode);
   void FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
                            LinkDisposition disposition);
-  /// The document whose pages this one lies in, and how far down in it.
-  const FramesDocument& GetPagedDocument(int& offset) const;
-  PageList& GetPages(int& offset) const;
 
   std::unique_ptr<DocumentFormMarks> form_marks_;
   std::unique_ptr<DocumentFeeder> feeder_;  ///< Null once the parse has ended.
   std::unique_ptr<InlineLoader> inline_loader_;
-  std::unique_ptr<PageList> pages_;
+  std::unique_ptr<DocumentPages> pages_;
   std::unique_ptr<LogicalDocument> logical_document_;
   std::unique_ptr<HtmlDocument> html_document_;
   std::unique_ptr<DomEnvironment> dom_environment_;
@@ -540,7 +526,6 @@ class FramesDocument final : public Document, public MessageObject, public Pagin
 
   int next_frame_id_ = 1;
   int busy_count_ = 0;
-  int page_offset_ = 0;
   int zoom_percent_ = 100;
   std::optional<int> last_layout_width_;
   int mode_band_percent_ = 0;

@@ -10,7 +10,7 @@ namespace torvi {
 
 LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames_doc(owner.frames_doc()) {
   if (!frames_doc) return;
-  pages = frames_doc;
+  pages = &frames_doc->GetPages();
   device = frames_doc->GetVisualDevice();
   profile = frames_doc->GetProfile();
   standards_mode = profile && !profile->IsQuirksMode();

@@ -140,7 +140,7 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
     viewport.width = std::max({wanted, widths.normal_minimum, GetRootViewWidth()});
   }
   if (context.paginate) {
-    frames_doc_->ResetPages();
+    frames_doc_->GetPages().Reset();
     root.SetNeedsLayout();
     if (LayoutBox* child = root.FirstChildBox()) child->SetNeedsLayout();
   }

@@ -44,7 +44,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
     : Document(manager, url, view_size, frame_id),
       form_marks_(std::make_unique<DocumentFormMarks>()),
       inline_loader_(std::make_unique<InlineLoader>(*this)),
-      pages_(std::make_unique<PageList>()),
+      pages_(std::make_unique<DocumentPages>(*this)),
       zoom_percent_(GetTab()->GetScale()),
       plugin_wrapper_(plugin_wrapper) {
   CheckLayoutMode(true);

@@ -130,7 +130,7 @@ void FramesDocument::SaveViewState() {
     HistoryElement& step = *manager.GetCurrentElement();
     // What the user sees may be only a part of what the engine has scrolled to.
     step.view_position = GetOwnVisibleRect(*this).Origin();
-    if (const LayoutPage* page = pages_->GetPage(GetScrollY(), false)) step.page_number = page->number;
+    if (const LayoutPage* page = pages_->GetList().GetPage(GetScrollY(), false)) step.page_number = page->number;
   }
   for (FramesDocument* frame : GetFrameDocuments()) frame->SaveViewState();
 }
@@ -153,74 +153,6 @@ void FramesDocument::ResetView(bool mark_awaiting_data) {
   awaiting_data_ = awaiting_data_ || mark_awaiting_data;
   RecalculateLayoutViewSize(true);
   if (PaintDevice* device = GetVisualDevice()) device->InvalidateAll();
-}
-
-// Pages.
-
-const FramesDocument& FramesDocument::GetPagedDocument(int& offset) const {
-  offset = 0;
-  const FramesDocument* document = this;
-  for (; document->IsInlineFrame(); document = document->GetParentDocument()) {
-    offset = SaturatingAdd(offset, document->page_offset_);
-  }
-  return *document;
-}
-
-PageList& FramesDocument::GetPages(int& offset) const { return *GetPagedDocument(offset).pages_; }
-
-void FramesDocument::ResetPages() {
-  if (!IsInlineFrame()) pages_->Reset(GetViewWidth());
-}
-
-int FramesDocument::CountPages() const { return html_document_ ? pages_->Count() : 0; }
-LayoutPage* FramesDocument::GetPageByNumber(int number) { return pages_->GetByNumber(number); }
-
-LayoutPage* FramesDocument::GetPage(int y, bool create) {
-  int offset;
-  PageList& pages = GetPages(offset);
-  return pages.GetPage(SaturatingAdd(y, offset), create);
-}
-
-LayoutPage* FramesDocument::BreakPage(int y) {
-  int offset;
-  const FramesDocument& paged = GetPagedDocument(offset);
-  return paged.pages_->Break(SaturatingAdd(y, offset), paged.GetViewHeight());
-}
-
-void FramesDocument::UpdateViewAnchor(int y) {
-  int offset;
-  PageList& pages = GetPages(offset);
-  pages.MoveTo(SaturatingAdd(y, offset));
-}
-
-int FramesDocument::GetCurrentPageTop() const {
-  int offset;
-  const LayoutPage* page = GetPages(offset).GetCurrent();
-  return page ? page->top : 0;
-}
-
-int FramesDocument::GetViewAnchorOffset() const {
-  int offset;
-  const LayoutPage* page = GetPages(offset).GetCurrent();
-  return SaturatingSubtract(page ? page->top : 0, offset);
-}
-
-int FramesDocument::GetPageBottomInView() const {
-  int offset;
-  const LayoutPage* page = GetPages(offset).GetCurrent();
-  return page ? SaturatingSubtract(SaturatingAdd(page->top, page->content_height), offset)
-              : std::numeric_limits<int>::max();
-}
-
-bool FramesDocument::NeedsPageBreak(int y, int height, bool force) const {
-  int offset;
-  const LayoutPage* page = GetPages(offset).GetCurrent();
-  return !page || (SaturatingAdd(y, height) > GetPageBottomInView() && (force || height <= page->content_height));
-}
-
-void FramesDocument::SetPageOffset(int offset) {
-  page_offset_ = offset;
-  IgnoreStatus(Reflow({.until_done = true}));
 }
 
 // Painting.

@@ -37,13 +37,13 @@ std::optional<Point> GetStep(Action action, int amount, Size view) {
 
 /// Steps stay on the page that the view is on; only a whole page's step at its edge turns it.
 int StepOnPage(FramesDocument& document, Action action, const Rect& view, int step) {
-  const LayoutPage* page = document.GetPage(view.y + 1, false);
+  const LayoutPage* page = document.GetPages().GetPage(view.y + 1, false);
   if (!page) return view.y;
   const int bottom = page->IsOpen() ? document.GetDocHeight() : page->top + page->height;
   const int last = std::max(bottom - view.height, page->top);
   const LayoutPage* turned = nullptr;
-  if (action == Action::PageUp && view.y <= page->top + 1) turned = document.GetPageByNumber(page->number - 1);
-  if (action == Action::PageDown && view.y + 1 >= last) turned = document.GetPageByNumber(page->number + 1);
+  if (action == Action::PageUp && view.y <= page->top + 1) turned = document.GetPages().GetByNumber(page->number - 1);
+  if (action == Action::PageDown && view.y + 1 >= last) turned = document.GetPages().GetByNumber(page->number + 1);
   return turned ? turned->top : std::clamp(view.y + step, page->top, last);
 }
 
@@ -53,7 +53,7 @@ bool FramesDocument::ScrollByUnit(Action action, int amount) {
   PaintDevice* device = GetVisualDevice();
   if (!device) return false;
   const Rect view = GetOwnVisibleRect(*this);
-  const bool is_paged = IsPagedMedia() && CountPages() > 1;
+  const bool is_paged = IsPagedMedia() && pages_->Count() > 1;
   const int last_y = std::max(GetDocHeight() - view.height, 0);
   const std::optional<Point> step = GetStep(action, std::clamp(amount, -kMaxAmount, kMaxAmount), view.GetSize());
 

@@ -147,13 +147,15 @@ void PaintDevice::CancelPendingScroll() {
 
 void PaintDevice::RememberTopLine() {
   FramesDocument* const document = GetDocument();
-  if (HasPendingScroll() || !document || !document->IsPagedMedia() || document->CountPages() <= 1) return;
-  if (const LayoutPage* page = document->GetPage(scroll_.y + kPageTopOffset, false)) pending_page_ = page->number;
+  if (HasPendingScroll() || !document || !document->IsPagedMedia() || document->GetPages().Count() <= 1) return;
+  if (const LayoutPage* page = document->GetPages().GetPage(scroll_.y + kPageTopOffset, false))
+    pending_page_ = page->number;
 }
 
 void PaintDevice::ApplyPendingScroll() {
   if (FramesDocument* document = GetDocument(); document && pending_page_) {
-    const LayoutPage* const page = document->GetPageByNumber(std::min(*pending_page_, document->CountPages()));
+    const LayoutPage* const page =
+        document->GetPages().GetByNumber(std::min(*pending_page_, document->GetPages().Count()));
     if (!page) return;
     pending_page_.reset();
     ScrollToChecked({0, page->top + kPageTopOffset});

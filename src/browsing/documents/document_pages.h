@@ -1,0 +1,45 @@
+#pragma once
+
+#include "layout/paged/page_list.h"
+#include "layout/paged/pagination.h"
+
+namespace torvi {
+
+class FramesDocument;
+
+/// The pages of a document that is laid out for a paged medium. An inline frame's document has none of its own: it
+/// answers from the pages of the document around it, offset by where the frame lies in that.
+class DocumentPages final : public Pagination {
+ public:
+  explicit DocumentPages(FramesDocument& document) : document_(document) {}
+
+  /// Starts again with one open page as wide as the view.
+  void Reset();
+  void Clear() { list_.Clear(); }
+  /// None while the document has no body.
+  int Count() const;
+  /// This document's own list, whatever the pages around an inline frame.
+  PageList& GetList() { return list_; }
+  const LayoutPage* GetLast() const { return list_.GetLast(); }
+  LayoutPage* GetByNumber(int number) { return list_.GetByNumber(number); }
+  /// The page that holds `y`, in the document's own coordinates; with `create`, a new last page when none does.
+  LayoutPage* GetPage(int y, bool create);
+  LayoutPage* BreakPage(int y) override;
+  int GetCurrentPageTop() const override;
+  bool NeedsPageBreak(int y, int height, bool force) const;
+  void UpdateViewAnchor(int y);
+  int GetViewAnchorOffset() const;
+  int GetPageBottomInView() const;
+  /// Where an inline frame's document lies in the pages around it. Lays the document out again.
+  void SetOffset(int offset);
+
+ private:
+  /// The pages of the document whose pages these are, and how far down in them this document lies.
+  DocumentPages& GetPaged(int& offset) const;
+
+  FramesDocument& document_;
+  PageList list_;
+  int offset_ = 0;
+};
+
+}  // namespace torvi
