@@ -88,7 +88,9 @@ bool HandlePointer(FramesDocument& frames, SvgDocumentContext& document, const D
   // A document of its own pans with the view that shows it.
   if (intent == PointerIntent::Pan && IsStandalone(document)) return false;
   const bool panning = document.HasFlag(SvgDocumentFlag::Panning);
-  const SvgPoint pointer{static_cast<float>(event.client.x), static_cast<float>(event.client.y)};
+  // In the coordinates of the page, where the picture's box is.
+  const Point position = event.client + frames.GetScrollPosition();
+  const SvgPoint pointer{static_cast<float>(position.x), static_cast<float>(position.y)};
   Tab* tab = TabOf(frames);
   switch (event.type) {
     case DomEventType::MouseOver:

@@ -34,6 +34,8 @@ TEST_F(SvgElementTest, ClassesChooseTheirPrototypeAndMethodGroups) {
           "try { root.currentTranslate = null; } catch (e) { errors.push(e.code); }"
           "try { s.isPaused = true; } catch (e) { errors.push(e.code); }"
           "try { new SVGRectElement(); } catch (e) { errors.push(e.code); }"
+          "try { root.moveFocus(root.NAV_NEXT); } catch (e) { errors.push(e.code); }"
+          "try { root.moveFocus(12); } catch (e) { errors.push(e.code); }"
           "return [String(c), typeof c.getBBox, typeof c.beginElement, String(other), typeof other.getBBox,"
           "  String(made), typeof s.beginElement, typeof s.getBBox, root.NAV_UP, SVGSVGElement.NAV_UP,"
           "  c.NAV_UP, root.currentTranslate === root.currentTranslate, c.id, document.getElementById('timed').id,"
@@ -42,7 +44,7 @@ TEST_F(SvgElementTest, ClassesChooseTheirPrototypeAndMethodGroups) {
           "  document.implementation.hasFeature('http://www.w3.org/TR/SVG11/feature#Shape', '1.2')].join();");
   EXPECT_EQ(Title(),
             "[object SVGCircleElement],function,undefined,[object SVGElement],undefined,[object SVGRectElement],"
-            "function,undefined,4,4,,true,c,timed,true,7,7,9,true,false");
+            "function,undefined,4,4,,true,c,timed,true,7,7,9,9,9,true,false");
 }
 
 TEST_F(SvgElementTest, BoxesAreInUserSpaceAndGoForwardToTheScreen) {
