@@ -29,6 +29,16 @@ TEST_F(SkinFileTest, StatesFallBackToTheNearestSectionThatTheyInclude) {
   EXPECT_EQ(skin->FindElement("No Such Skin", {}), nullptr);
 }
 
+// The channels of a gradient are plain numbers; a colour or a word is none.
+TEST_F(SkinFileTest, ADecimalIsReadOnlyFromDigits) {
+  const auto skin = LoadIni("[Highlight Gradient]\nGradient Top Red=65280\nGradient Top Blue=#00FF00\nName=x1\n");
+  ASSERT_TRUE(skin);
+  EXPECT_EQ(skin->ReadDecimal(u"highlight gradient", u"Gradient Top Red"), 65280);
+  EXPECT_EQ(skin->ReadDecimal(u"Highlight Gradient", u"Gradient Top Blue"), std::nullopt);
+  EXPECT_EQ(skin->ReadDecimal(u"Highlight Gradient", u"Name"), std::nullopt);
+  EXPECT_EQ(skin->ReadDecimal(u"Highlight Gradient", u"Gradient Top Green"), std::nullopt);
+}
+
 TEST_F(SkinFileTest, CyclesOfClonesAndChildrenEnd) {
   const auto skin = LoadIni(
       "[A]\nClone=B\nPadding Left=3\nChild0=A\nChild1=C\n"

@@ -146,7 +146,10 @@ std::optional<int> SkinFile::ReadInt(WideView section, WideView key) const {
 std::optional<int> SkinFile::ReadDecimal(WideView section, WideView key) const {
   const std::optional<WideView> text = Read(section, key);
   if (!text || text->empty() || !std::ranges::all_of(*text, IsAsciiDigit)) return std::nullopt;
-  return ParseNumber(*text);
+  // Unlike a size, a value such as a 16-bit colour channel may pass 32767.
+  int value = 0;
+  for (const char16_t c : *text) value = std::min<int64_t>(int64_t{value} * 10 + (c - u'0'), INT32_MAX);
+  return value;
 }
 
 std::optional<CssColor> SkinFile::ReadColor(WideView section, WideView key) const {
