@@ -132,29 +132,6 @@ bool IsQName(WideView text) {
   return colons <= 1 && text.front() != u':' && text.back() != u':';
 }
 
-/// XSLT 1.0's default priority of one alternative of a pattern.
-double DefaultPriority(WideView alternative) {
-  WideString text;
-  for (char16_t c : alternative)
-    if (!IsSpace(c)) text += c;
-  WideView step = text;
-  for (WideView axis : {WideView(u"child::"), WideView(u"attribute::"), WideView(u"@")}) {
-    if (step.starts_with(axis)) {
-      step.remove_prefix(axis.size());
-      break;
-    }
-  }
-  if (step == u"*" || step == u"node()" || step == u"text()" || step == u"comment()" ||
-      step == u"processing-instruction()")
-    return -0.5;
-  if (step.ends_with(u":*") && IsQName(step.substr(0, step.size() - 2))) return -0.25;
-  if (IsQName(step)) return 0;
-  if (step.starts_with(u"processing-instruction(") && step.ends_with(u")") && step.find(u'/') == WideView::npos &&
-      step.find(u'[') == WideView::npos)
-    return 0;
-  return 0.5;
-}
-
 /// The names of the instructions, by their XslName.
 constexpr WideView kXslNames[] = {u"",
                                   u"apply-templates",
@@ -268,8 +245,6 @@ class TextCapture final : public XsltOutputHandler {
   WideString text_;
   int inside_element_ = 0;
 };
-
-XPathTreeNode RootOf(const XPathTreeNode& node) { return XPathTreeNode::Of(*node.tree, node.tree->GetRoot()); }
 
 std::vector<XPathTreeNode> ChildrenOf(const XPathTreeNode& node) {
   std::vector<XPathTreeNode> children;
@@ -704,21 +679,25 @@ void XsltEngine::ReadOutput(const Instr& at) {
   }
 }
 
-/// Each alternative becomes an expression that selects every node it matches in a tree, from the root; the engine
-/// evaluates it once per tree.
-std::vector<XsltEngine::Pattern> XsltEngine::CompilePattern(const Instr& at, WideView text) {
+const std::vector<XsltEngine::Pattern>& XsltEngine::CompilePattern(const Instr& at, WideView text) {
+  for (const auto& [known, patterns] : Info(at).patterns) {
+    if (known == text) return patterns;
+  }
   std::vector<Pattern> patterns;
   for (WideView alternative : SplitAlternatives(text)) {
     if (alternative.empty()) Fail(u"empty pattern in \"" + WideString(text) + u"\"");
-    WideString select;
-    if (alternative.starts_with(u"/") || alternative.starts_with(u"id(") || alternative.starts_with(u"key(")) {
-      select = alternative;
-    } else {
-      select = u"//" + WideString(alternative);
+    XPathExpression expression(alternative);
+    BindPrefixes(at, expression, alternative);
+    EngineResolver resolver;
+    WideString message;
+    std::unique_ptr<XPathPattern> pattern;
+    if (IsError(XPathPattern::Create(pattern, {alternative, &expression, &resolver, &message}))) {
+      Fail((message.empty() ? WideString(u"bad pattern") : message) + u": \"" + WideString(alternative) + u"\"");
     }
-    patterns.push_back({at, CompileExpression(at, select), DefaultPriority(alternative)});
+    const double priority = pattern->GetPriority();
+    patterns.push_back({at, std::move(pattern), priority});
   }
-  return patterns;
+  return Info(at).patterns.emplace_back(WideString(text), std::move(patterns)).second;
 }
 
 // The stylesheet's nodes.
@@ -856,13 +835,7 @@ Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView tex
     return known.evaluation;
   }
   XPathExpression expression(text);
-  for (int i = 0; i < expression.GetPrefixCount(); ++i) {
-    const WideView prefix = expression.GetPrefix(i);
-    if (prefix == u"xml" || prefix == u"xmlns") continue;
-    const auto uri = LookupPrefix(at, prefix);
-    if (!uri || uri->empty()) Fail(u"undeclared prefix " + WideString(prefix) + u" in \"" + WideString(text) + u"\"");
-    expression.SetNamespaceAt(i, *uri);
-  }
+  BindPrefixes(at, expression, text);
   EngineResolver resolver;
   WideString message;
   Ref<XPathEvaluation> evaluation;
@@ -871,6 +844,16 @@ Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView tex
   }
   Info(at).expressions.push_back({WideString(text), kept ? text.data() : nullptr, evaluation});
   return evaluation;
+}
+
+void XsltEngine::BindPrefixes(const Instr& at, XPathExpression& expression, WideView text) {
+  for (int i = 0; i < expression.GetPrefixCount(); ++i) {
+    const WideView prefix = expression.GetPrefix(i);
+    if (prefix == u"xml" || prefix == u"xmlns") continue;
+    const auto uri = LookupPrefix(at, prefix);
+    if (!uri || uri->empty()) Fail(u"undeclared prefix " + WideString(prefix) + u" in \"" + WideString(text) + u"\"");
+    expression.SetNamespaceAt(i, *uri);
+  }
 }
 
 XPathValue XsltEngine::Evaluate(const Instr& at, const Ref<XPathEvaluation>& evaluation, const Context& context) {
@@ -995,24 +978,23 @@ WideString XsltEngine::ExpandTemplate(const Instr& at, WideView source, const Co
 }
 
 bool XsltEngine::Matches(const std::vector<Pattern>& patterns, const XPathTreeNode& node) {
-  for (const Pattern& pattern : patterns) {
-    // What a pattern selects depends on the variables that it reads, so only a pattern without them is kept.
-    if (pattern.evaluation->text().find(u'$') != WideView::npos) {
-      const XPathValue selected = Evaluate(pattern.at, pattern.evaluation, {RootOf(node), 1, 1});
-      if (std::ranges::any_of(selected.nodes(), [&](const XPathTreeNode& each) { return each.Equals(node); }))
-        return true;
-      continue;
+  return std::ranges::any_of(patterns, [&](const Pattern& pattern) { return Matches(pattern, node); });
+}
+
+bool XsltEngine::Matches(const Pattern& pattern, const XPathTreeNode& node) {
+  // The predicates and selections of a pattern read the variables and functions in scope at its instruction.
+  class Host final : public XPathPatternHost {
+   public:
+    Host(XsltEngine& engine, const Instr& at) : engine_(engine), at_(at) {}
+    XPathValue EvaluateForPattern(const Ref<XPathEvaluation>& evaluation, const XPathTreeNode& context) override {
+      return engine_.Evaluate(at_, evaluation, {context, 1, 1});
     }
-    auto key = std::make_pair(node.tree, pattern.evaluation.get());
-    auto found = pattern_sets_.find(key);
-    if (found == pattern_sets_.end()) {
-      const XPathValue selected = Evaluate(pattern.at, pattern.evaluation, {RootOf(node), 1, 1});
-      NodeSet set(selected.nodes().begin(), selected.nodes().end());
-      found = pattern_sets_.emplace(key, std::move(set)).first;
-    }
-    if (found->second.contains(node)) return true;
-  }
-  return false;
+
+   private:
+    XsltEngine& engine_;
+    const Instr& at_;
+  } host(*this, pattern.at);
+  return pattern.pattern->Matches(node, pattern_indexes_, host);
 }
 
 // Running.
@@ -1212,7 +1194,7 @@ const XsltEngine::Template* XsltEngine::FindTemplate(const XPathTreeNode& node, 
     for (const Pattern& pattern : rule.patterns) {
       const double priority = rule.priority.value_or(pattern.priority);
       if (best && rule.precedence == best->precedence && priority < best_priority) continue;
-      if (!Matches({pattern}, node)) continue;
+      if (!Matches(pattern, node)) continue;
       best = &rule;
       best_priority = priority;
     }
@@ -1675,10 +1657,11 @@ void XsltEngine::Number(const Instr& at, const Context& context) {
     }
     numbers.push_back(number > 1e18 ? uint64_t(1e18) : static_cast<uint64_t>(number));
   } else {
-    const std::vector<Pattern> count =
-        Attribute(at, u"count") ? CompilePattern(at, *Attribute(at, u"count")) : std::vector<Pattern>{};
-    const std::vector<Pattern> from =
-        Attribute(at, u"from") ? CompilePattern(at, *Attribute(at, u"from")) : std::vector<Pattern>{};
+    static const std::vector<Pattern> kNone;
+    const WideString* count_text = FindAttribute(at, u"count");
+    const WideString* from_text = FindAttribute(at, u"from");
+    const std::vector<Pattern>& count = count_text ? CompilePattern(at, *count_text) : kNone;
+    const std::vector<Pattern>& from = from_text ? CompilePattern(at, *from_text) : kNone;
     const XPathTreeNode& self = context.node;
     const auto counted = [&](const XPathTreeNode& node) {
       if (!count.empty()) return Matches(count, node);

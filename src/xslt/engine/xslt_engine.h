@@ -17,6 +17,7 @@
 #include "xslt/tree/stored_tree.h"
 #include "xslt/xpath/xpath.h"
 #include "xslt/xpath/xpath_host.h"
+#include "xslt/xpath/xpath_pattern.h"
 
 namespace torvi {
 
@@ -92,7 +93,7 @@ class XsltEngine {
  private:
   struct Pattern {
     Instr at;
-    Ref<XPathEvaluation> evaluation;
+    std::shared_ptr<const XPathPattern> pattern;
     double priority = 0.5;
   };
   struct Template {
@@ -222,6 +223,8 @@ class XsltEngine {
       Ref<XPathEvaluation> evaluation;
     };
     std::vector<Expression> expressions;
+    /// Compiled patterns by their text.
+    std::list<std::pair<WideString, std::vector<Pattern>>> patterns;
     /// Attribute value templates split into literal text and expressions.
     struct Piece {
       WideString text;
@@ -241,7 +244,8 @@ class XsltEngine {
   void CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth);
   void RegisterTopLevel(const Instr& at, int precedence);
   void ReadOutput(const Instr& at);
-  std::vector<Pattern> CompilePattern(const Instr& at, WideView text);
+  /// Kept with the node for the engine's life.
+  const std::vector<Pattern>& CompilePattern(const Instr& at, WideView text);
   XmlTreeAccessor* CopyTree(XmlTreeAccessor& from, const Url& base, bool stylesheet);
   bool StripsSpace(const XmlCompleteName& element) const;
 
@@ -261,6 +265,8 @@ class XsltEngine {
 
   // Expressions.
   Ref<XPathEvaluation> CompileExpression(const Instr& at, WideView text);
+  /// Binds the prefixes of the text as they are in scope at the node.
+  void BindPrefixes(const Instr& at, XPathExpression& expression, WideView text);
   XPathValue Evaluate(const Instr& at, const Ref<XPathEvaluation>& evaluation, const Context& context);
   XPathValue Evaluate(const Instr& at, WideView text, const Context& context) {
     return Evaluate(at, CompileExpression(at, text), context);
@@ -268,6 +274,7 @@ class XsltEngine {
   WideString AttributeValue(const Instr& at, WideView name, const Context& context);
   WideString ExpandTemplate(const Instr& at, WideView text, const Context& context);
   bool Matches(const std::vector<Pattern>& patterns, const XPathTreeNode& node);
+  bool Matches(const Pattern& pattern, const XPathTreeNode& node);
 
   // Running.
   const Template* FindTemplate(const XPathTreeNode& node, const XmlExpandedName& mode, int below_precedence);
@@ -339,7 +346,7 @@ class XsltEngine {
   /// The expressions of each stylesheet node by their text; a node has few, so they are searched in turn.
   std::unordered_map<std::pair<Sheet*, XmlTreeNode>, NodeInfo, InstrHash> nodes_;
   std::unordered_map<const XPathEvaluation*, std::vector<std::unique_ptr<XPathRunner>>> spare_runners_;
-  std::map<std::pair<XmlTreeAccessor*, XPathEvaluation*>, NodeSet> pattern_sets_;
+  XPathPatternIndexCache pattern_indexes_;
   std::map<std::pair<XmlTreeAccessor*, WideString>, std::unordered_multimap<WideString, XPathTreeNode>> key_indexes_;
   std::map<WideString, XmlTreeAccessor*> documents_;
   std::unordered_map<XPathTreeNode, uint64_t, NodeHash, NodeEqual> ids_;
