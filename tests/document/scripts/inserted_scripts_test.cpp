@@ -14,8 +14,10 @@ class InsertedScriptsTest : public PageTest {
 
   /// Runs `script` in a page, then the timers it sets, and gives what it left in window.status.
   std::string Run(const std::string& script) {
-    // The status outlives the page that set it.
-    LoadHtml("<body><div id=d></div><script>status = ''; var order = [];" + script + "</script>");
+    // The status outlives the page that set it, so it is cleared, and seen cleared, before the case's page loads.
+    LoadHtml("<script>status = ''</script>");
+    RunMessagesUntil([&] { return Status().empty(); });
+    LoadHtml("<body><div id=d></div><script>var order = [];" + script + "</script>");
     RunMessagesUntil([&] { return Status().find("end") != std::string::npos; });
     return Status();
   }
