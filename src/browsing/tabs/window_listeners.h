@@ -160,6 +160,8 @@ class WindowCommanderListener {
   }
   virtual void OnFormSubmit(WindowCommander&, const FormSubmitNotice&, YesNoReply reply) { reply(true); }
   virtual void OnPluginPermission(WindowCommander&, YesNoReply reply) { reply(true); }
+  /// Whether the user's own scripts may run on secure pages; unasked, they may not.
+  virtual void OnUserJsHttpsQuestion(WindowCommander&, YesNoReply reply) { reply(false); }
   virtual void OnGoOnlineQuestion(WindowCommander&, WideView /*question*/, YesNoReply reply) { reply(true); }
   /// Two texts that the user is asked about together: "first @ second", with the origin of the question.
   virtual void OnQuestionWithPlace(WindowCommander&, WideView /*origin*/, WideView /*first*/, WideView /*second*/,

@@ -1,6 +1,7 @@
 #include "dom/environment/script_engine_module.h"
 
 #include "dom/dom_messages.h"
+#include "dom/userjs/user_js_manager.h"
 #include "foundation/messages/message_handler.h"
 #include "script/es_engine.h"
 
@@ -13,6 +14,8 @@ EsEngineManager::EsEngineManager() {
 }
 
 EsEngineManager::~EsEngineManager() {
+  UserJsScriptList::DeleteAll();
+  UserJsHttpsQuestion::Forget();
   if (engine_started_) EsEngine::Shutdown();
   engine_started_ = false;
 }

@@ -6,8 +6,11 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/threads/script_scheduler.h"
+#include "dom/threads/script_threads.h"
 #include "foundation/strings/ascii.h"
 #include "prefs/collections/script_prefs.h"
+#include "script/bytecode/es_function_code.h"
+#include "script/es_engine.h"
 #include "script/objects/es_hosted_object.h"
 
 namespace torvi {
@@ -18,7 +21,82 @@ bool IsSecure(const Url& url) {
   return level != SecurityLevel::None && level != SecurityLevel::Unknown;
 }
 
+/// The secure-page question's state lives as long as the engine.
+struct HttpsQuestionState {
+  const EsEngine* engine = nullptr;
+  bool must_ask = true;
+  bool allowed = false;
+  std::unique_ptr<UserJsHttpsQuestion> open;
+};
+
+HttpsQuestionState& QuestionState() {
+  static HttpsQuestionState state;
+  if (state.engine != EsEngine::TryGet()) {
+    state.engine = EsEngine::TryGet();
+    state.must_ask = true;
+    state.allowed = false;
+  }
+  return state;
+}
+
 }  // namespace
+
+UserJsHttpsQuestion* UserJsHttpsQuestion::GetOpen() { return QuestionState().open.get(); }
+bool UserJsHttpsQuestion::MustAsk() { return QuestionState().must_ask; }
+bool UserJsHttpsQuestion::IsAllowed() { return QuestionState().allowed; }
+
+void UserJsHttpsQuestion::SetState(bool must_ask, bool allowed) {
+  QuestionState().must_ask = must_ask;
+  QuestionState().allowed = allowed;
+}
+
+void UserJsHttpsQuestion::Forget() {
+  HttpsQuestionState& state = QuestionState();
+  state.must_ask = true;
+  state.allowed = false;
+  state.open.reset();
+}
+
+void UserJsHttpsQuestion::Wait(UserJsManager& manager) {
+  HttpsQuestionState& state = QuestionState();
+  if (!state.open) state.open = std::make_unique<UserJsHttpsQuestion>();
+  UserJsHttpsQuestion& question = *state.open;
+  question.waiting_.emplace_back(&manager);
+  const FramesDocument* document = manager.GetEnvironment().GetFramesDocument();
+  Tab* tab = document ? document->GetTab() : nullptr;
+  if (!tab) return;
+  const bool asked = std::ranges::any_of(question.asked_windows_, [tab](const Weak<WeakTarget>& window) {
+    return window.get() == static_cast<WeakTarget*>(tab);
+  });
+  if (asked) return;
+  question.asked_windows_.emplace_back(tab);
+  tab->GetListener().OnUserJsHttpsQuestion(tab->GetCommander(), [](bool yes) {
+    if (UserJsHttpsQuestion* open = UserJsHttpsQuestion::GetOpen()) open->Answer(yes);
+  });
+}
+
+bool UserJsHttpsQuestion::IsWaiting(const UserJsManager& manager) const {
+  return std::ranges::any_of(waiting_,
+                             [&manager](const Weak<UserJsManager>& waiting) { return waiting.get() == &manager; });
+}
+
+void UserJsHttpsQuestion::Leave(UserJsManager& manager) {
+  std::erase_if(waiting_,
+                [&manager](const Weak<UserJsManager>& waiting) { return !waiting || waiting.get() == &manager; });
+}
+
+void UserJsHttpsQuestion::Answer(bool yes) {
+  // The question closes before the scripts run, so that a manager that asks again opens a new one.
+  std::unique_ptr<UserJsHttpsQuestion> self = std::move(QuestionState().open);
+  SetState(false, yes);
+  for (const Weak<UserJsManager>& waiting : waiting_) {
+    if (!waiting || !yes) continue;
+    for (const std::shared_ptr<UserJsScript>& script : waiting->GetScripts()) script->AllowOnSecurePages();
+  }
+  const std::vector<Weak<UserJsManager>> managers = std::move(waiting_);
+  for (const Weak<UserJsManager>& waiting : managers)
+    if (waiting) waiting->OnQuestionAnswered(yes);
+}
 
 UserJsThread::UserJsThread(std::unique_ptr<EsContext> context, UserJsManager& manager, bool exempt)
     : EsThread(std::move(context)), manager_(&manager), exempt_(exempt) {
@@ -55,38 +133,113 @@ Status UserJsManager::Start() {
   if (!window || !EsHostedObject::Describes(*window)) return STATUS_ERROR;
   RETURN_IF_ERROR(TrapFrame::Run([window] { static_cast<EsHostedObject*>(window)->InitializedHost(); }));
   if (!GetHookTarget()) return STATUS_ERROR;
+  UserJsScriptList::DropChanged();
   const Status status = UserJsScript::LoadList(
       ScriptPrefs::Get().String(ScriptStringPref::UserJavaScriptFile, document->GetHostName()), scripts_);
   if (IsError(status)) return status;
   return RunScripts(false);
 }
 
+UserJsManager::~UserJsManager() {
+  if (UserJsHttpsQuestion* question = UserJsHttpsQuestion::GetOpen()) question->Leave(*this);
+}
+
+bool UserJsManager::IsWaitingForAnswer() const {
+  const UserJsHttpsQuestion* question = UserJsHttpsQuestion::GetOpen();
+  return question && question->IsWaiting(*this);
+}
+
+EsThread* UserJsManager::ReleaseWaitingThread() {
+  EsThread* waiting = waiting_thread_.get();
+  if (!waiting) return nullptr;
+  IgnoreStatus(waiting->Unblock(EsThread::BlockType::ExternalOperation));
+  waiting_thread_ = nullptr;
+  OnThreadEnded();
+  return waiting;
+}
+
 Status UserJsManager::RunScripts(bool second_pass) {
+  if (IsWaitingForAnswer()) {
+    run_again_ = true;
+    return STATUS_OK;
+  }
   const FramesDocument* document = environment_.GetFramesDocument();
   if (!document) return STATUS_OK;
-  // On a secure page the user would have to allow them first; without that question none runs there.
-  if (IsSecure(document->GetUrl())) return STATUS_OK;
-  for (const std::unique_ptr<UserJsScript>& script : scripts_) {
-    if (script->IsGreasemonkey() != second_pass) continue;
-    if (const Status status = RunScript(*script); status == STATUS_NO_MEMORY) return status;
+  const bool secure = IsSecure(document->GetUrl());
+  if (secure) {
+    bool may_run = false;
+    RETURN_IF_ERROR(MayRunOnSecurePage(second_pass, may_run));
+    if (!may_run) {
+      // A no lets the page's own threads go on without the user scripts.
+      if (!IsWaitingForAnswer()) ReleaseWaitingThread();
+      return STATUS_OK;
+    }
   }
+  // The scripts go in front of the page's threads that waited behind the question.
+  EsThread* waiting = ReleaseWaitingThread();
+  for (const std::shared_ptr<UserJsScript>& script : scripts_) {
+    if (script->IsGreasemonkey() != second_pass || (secure && !script->IsAllowedOnSecurePages())) continue;
+    if (const Status status = RunScript(*script, waiting); status == STATUS_NO_MEMORY) return status;
+  }
+  if (std::exchange(run_again_, false)) return RunScripts(true);
   return STATUS_OK;
 }
 
-Status UserJsManager::RunScript(const UserJsScript& script) {
+bool UserJsManager::AnyApplies(bool second_pass, bool only_unmarked) const {
   const FramesDocument* document = environment_.GetFramesDocument();
-  if (!document || !script.AppliesTo(document->GetUrl().UniName(NameForm::Display))) return STATUS_OK;
-  DomRuntime& runtime = environment_.GetRuntime();
-  const WideView pieces[] = {script.GetText()};
-  std::unique_ptr<EsProgram> program;
-  const Status compiled = runtime.CompileProgram({.source_pieces = pieces, .description = "User JS"}, program);
-  if (compiled == STATUS_NO_MEMORY) return compiled;
-  if (IsError(compiled) || !program) return STATUS_OK;
-  std::unique_ptr<EsContext> context = runtime.CreateContext(environment_.GetWindow().GetEngineObject());
+  if (!document) return false;
+  const WideString address = document->GetUrl().UniName(NameForm::Display);
+  return std::ranges::any_of(scripts_, [&](const std::shared_ptr<UserJsScript>& script) {
+    return script->IsGreasemonkey() == second_pass && !(only_unmarked && script->IsAllowedOnSecurePages()) &&
+           script->AppliesTo(address);
+  });
+}
+
+Status UserJsManager::MayRunOnSecurePage(bool second_pass, bool& may_run) {
+  may_run = false;
+  const FramesDocument* document = environment_.GetFramesDocument();
+  if (!ScriptPrefs::Get().Boolean(ScriptPref::UserJavaScriptOnHttps, document->GetHostName())) return STATUS_OK;
+  if (!UserJsHttpsQuestion::MustAsk()) {
+    if (!UserJsHttpsQuestion::IsAllowed()) return STATUS_OK;
+    // A script that the user has not seen apply to a secure page yet asks the question again.
+    if (!AnyApplies(second_pass, /*only_unmarked=*/true)) {
+      may_run = true;
+      return STATUS_OK;
+    }
+    UserJsHttpsQuestion::SetState(true, false);
+  }
+  if (!AnyApplies(second_pass, /*only_unmarked=*/false)) return STATUS_OK;
+  RETURN_IF_ERROR(QueueWaitingThread());
+  UserJsHttpsQuestion::Wait(*this);
+  return STATUS_OK;
+}
+
+Status UserJsManager::QueueWaitingThread() {
+  if (waiting_thread_) return STATUS_OK;
+  auto thread = std::make_unique<EsOriginThread>();
+  EsThread& waiting = *thread;
+  RETURN_IF_ERROR(environment_.GetScheduler().AddRunnable(std::move(thread)));
+  waiting.Block(EsThread::BlockType::ExternalOperation);
+  waiting_thread_ = &waiting;
+  OnThreadStarted();
+  return STATUS_OK;
+}
+
+void UserJsManager::OnQuestionAnswered(bool) {
+  // Out of memory leaves the page without its user scripts, as a failed start does.
+  IgnoreStatus(RunScripts(false));
+}
+
+Status UserJsManager::RunScript(const UserJsScript& script, EsThread* interrupted) {
+  const FramesDocument* document = environment_.GetFramesDocument();
+  if (!document || !script.GetProgram() || !script.AppliesTo(document->GetUrl().UniName(NameForm::Display)))
+    return STATUS_OK;
+  std::unique_ptr<EsContext> context =
+      environment_.GetRuntime().CreateContext(environment_.GetWindow().GetEngineObject());
   if (!context) return STATUS_NO_MEMORY;
   auto thread = std::make_unique<UserJsThread>(std::move(context), *this, script.IsGreasemonkey());
-  thread->SetProgram(std::move(program));
-  const Status status = environment_.GetScheduler().AddRunnable(std::move(thread));
+  thread->SetProgram(std::make_unique<EsProgram>(script.GetProgram()->Code()));
+  const Status status = environment_.GetScheduler().AddRunnable(std::move(thread), interrupted);
   return IsError(status) ? status : STATUS_OK;
 }
 

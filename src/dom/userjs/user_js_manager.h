@@ -36,11 +36,37 @@ class UserJsThread final : public EsThread {
   bool counted_down_ = false;
 };
 
+/// The question whether user scripts may run on secure pages. It is asked once, of every window whose documents
+/// wait for it, and the answer holds for every document until the engine is started again.
+class UserJsHttpsQuestion {
+ public:
+  /// The open question, made for the first manager that waits; null when none is open.
+  static UserJsHttpsQuestion* GetOpen();
+  /// Adds the manager, and asks its window unless that window was asked already. The answer may come at once.
+  static void Wait(UserJsManager& manager);
+  /// Must the user be asked, and did they allow the scripts last time.
+  static bool MustAsk();
+  static bool IsAllowed();
+  static void SetState(bool must_ask, bool allowed);
+  /// As when the engine starts: the next secure page asks again. The managers still waiting get no answer.
+  static void Forget();
+
+  bool IsWaiting(const UserJsManager& manager) const;
+  void Leave(UserJsManager& manager);
+  /// The user's answer, for every waiting manager.
+  void Answer(bool yes);
+
+ private:
+  std::vector<Weak<UserJsManager>> waiting_;
+  std::vector<Weak<WeakTarget>> asked_windows_;
+};
+
 class UserJsManager final : public WeakTarget {
  public:
   /// Null when the document's host takes no user scripts, or the document is the browser's own.
   static std::unique_ptr<UserJsManager> Make(DomEnvironment& environment);
   explicit UserJsManager(DomEnvironment& environment) : environment_(environment) {}
+  ~UserJsManager();
 
   /// Loads the files that the "User JavaScript File" preference names and runs the ordinary ones, before the
   /// document's own scripts. STATUS_NO_MEMORY ends it.
@@ -48,7 +74,11 @@ class UserJsManager final : public WeakTarget {
   /// The first pass runs the ordinary scripts, the second, once the document has loaded, the Greasemonkey ones.
   Status RunScripts(bool second_pass);
 
-  const std::vector<std::unique_ptr<UserJsScript>>& GetScripts() const { return scripts_; }
+  const std::vector<std::shared_ptr<UserJsScript>>& GetScripts() const { return scripts_; }
+  DomEnvironment& GetEnvironment() const { return environment_; }
+
+  /// The answer to the secure-page question that this manager waited for; the waiting pass runs now.
+  void OnQuestionAnswered(bool yes);
 
   /// The ordinary user-script threads that have been made and have not ended.
   int GetRunningCount() const { return running_; }
@@ -87,7 +117,15 @@ class UserJsManager final : public WeakTarget {
   void RunHeldScript(HtmlElement& script, bool external);
 
  private:
-  Status RunScript(const UserJsScript& script);
+  Status RunScript(const UserJsScript& script, EsThread* interrupted);
+  /// The secure page's part of a pass: true when the scripts marked allowed may run now.
+  [[nodiscard]] Status MayRunOnSecurePage(bool second_pass, bool& may_run);
+  /// Holds the page's later threads back behind an empty blocked one while the user is asked.
+  Status QueueWaitingThread();
+  /// The waiting thread, unblocked and forgotten; null when there was none.
+  EsThread* ReleaseWaitingThread();
+  bool IsWaitingForAnswer() const;
+  bool AnyApplies(bool second_pass, bool only_unmarked) const;
   /// The browser object, whose listeners hear the hooks; null while the window has none.
   DomObject* GetHookTarget() const;
   bool HasHookListener(UserJsHook hook) const;
@@ -99,7 +137,9 @@ class UserJsManager final : public WeakTarget {
   Status SendScriptHook(UserJsHook hook, HtmlElement& script, EsThread* thread);
 
   DomEnvironment& environment_;
-  std::vector<std::unique_ptr<UserJsScript>> scripts_;
+  std::vector<std::shared_ptr<UserJsScript>> scripts_;
+  Weak<EsThread> waiting_thread_;
+  bool run_again_ = false;
   int running_ = 0;
   int started_ = 0;
   /// The script that is being run or loaded from its hook's outcome.

@@ -1,8 +1,12 @@
 #include "dom/userjs/user_js_script.h"
 
+#include "dom/core/dom_object.h"
+#include "dom/core/dom_runtime.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/folder_lister.h"
 #include "foundation/strings/ascii.h"
+#include "script/bytecode/es_function_code.h"
+#include "script/es_engine.h"
 #include "text/encodings/char_converter.h"
 
 namespace torvi {
@@ -75,23 +79,31 @@ bool NamesGreasemonkeyScript(WideView path) {
 constexpr uint64_t kLongestFile = 0x7FFFFFFF;
 
 /// STATUS_NOT_FOUND when the path cannot be opened as a file.
-Status LoadFile(WideView path, bool greasemonkey, std::vector<std::unique_ptr<UserJsScript>>& scripts) {
+Status LoadFile(WideView path, bool greasemonkey, std::vector<std::shared_ptr<UserJsScript>>& scripts) {
+  if (std::shared_ptr<UserJsScript> loaded = UserJsScriptList::FindLoaded(path, greasemonkey)) {
+    scripts.push_back(std::move(loaded));
+    return STATUS_OK;
+  }
   FileObject file(path);
   if (!file.Exists() || file.IsFolder()) return STATUS_NOT_FOUND;
+  const std::optional<int64_t> file_time = file.GetModifiedTime();
   // An empty file is no script, and one of gigabytes none that a user wrote.
   const uint64_t length = file.GetLength();
   if (length == 0 || length >= kLongestFile) return STATUS_OK;
   NarrowString bytes;
   if (const Status status = file.ReadAll(bytes); IsError(status))
     return status == STATUS_NO_MEMORY ? status : STATUS_NOT_FOUND;
-  // A file that does not decode, or whose header has a pattern that does not compile, is passed over.
-  if (std::unique_ptr<UserJsScript> script = UserJsScript::FromBytes(bytes, path, greasemonkey))
-    scripts.push_back(std::move(script));
+  // A file that does not decode, has a pattern that does not compile or a syntax error is passed over.
+  std::shared_ptr<UserJsScript> script;
+  if (const Status status = UserJsScript::Load(bytes, path, file_time, greasemonkey, script); IsError(status))
+    return status == STATUS_NO_MEMORY ? status : STATUS_OK;
+  UserJsScriptList::Add(script);
+  scripts.push_back(std::move(script));
   return STATUS_OK;
 }
 
 Status LoadFolder(WideView path, std::optional<bool> greasemonkey,
-                  std::vector<std::unique_ptr<UserJsScript>>& scripts) {
+                  std::vector<std::shared_ptr<UserJsScript>>& scripts) {
   for (const FolderEntry& entry : ListFolder(Folder::Absolute, u"*.js", path)) {
     if (entry.is_folder) continue;
     const Status status =
@@ -103,7 +115,7 @@ Status LoadFolder(WideView path, std::optional<bool> greasemonkey,
 
 }  // namespace
 
-Status UserJsScript::LoadList(WideView text, std::vector<std::unique_ptr<UserJsScript>>& scripts) {
+Status UserJsScript::LoadList(WideView text, std::vector<std::shared_ptr<UserJsScript>>& scripts) {
   for (const WideView entry : Split(text, u',')) {
     const std::vector<WideView> parts = Split(entry, u';');
     const WideView path = TrimAsciiSpace(parts.front());
@@ -121,6 +133,29 @@ Status UserJsScript::LoadList(WideView text, std::vector<std::unique_ptr<UserJsS
     if (status == STATUS_NO_MEMORY) return status;
   }
   return STATUS_OK;
+}
+
+UserJsScript::~UserJsScript() = default;
+
+Status UserJsScript::Load(std::string_view bytes, WideView path, std::optional<int64_t> file_time, bool greasemonkey,
+                          std::shared_ptr<UserJsScript>& script) {
+  std::unique_ptr<UserJsScript> made = FromBytes(bytes, path, greasemonkey);
+  if (!made) return STATUS_ERROR;
+  DomRuntime* runtime = UserJsScriptList::GetRuntime();
+  if (!runtime) return STATUS_NO_MEMORY;
+  const WideView pieces[] = {made->text_};
+  const DomCompileRequest request{.source_pieces = pieces, .description = "User JS"};
+  const Status status = runtime->CompileProgram(request, made->program_);
+  if (status == STATUS_NO_MEMORY) return status;
+  if (IsError(status) || !made->program_) return STATUS_ERROR;
+  made->file_time_ = file_time;
+  script = std::move(made);
+  return STATUS_OK;
+}
+
+bool UserJsScript::HasFileChanged() const {
+  const FileObject file(path_);
+  return !file.Exists() || file.IsFolder() || file.GetModifiedTime() != file_time_;
 }
 
 std::unique_ptr<UserJsScript> UserJsScript::FromBytes(std::string_view bytes, WideView path, bool greasemonkey) {
@@ -188,6 +223,59 @@ bool UserJsScript::AppliesTo(WideView address) const {
   };
   if (std::ranges::any_of(excludes_, matches)) return false;
   return includes_.empty() || std::ranges::any_of(includes_, matches);
+}
+
+namespace {
+
+/// The list lives as long as the engine: scripts compiled by an engine that has since stopped are forgotten.
+struct LoadedScripts {
+  const EsEngine* engine = nullptr;
+  std::vector<std::shared_ptr<UserJsScript>> scripts;
+  DomRuntime* runtime = nullptr;
+};
+
+LoadedScripts& Loaded() {
+  static LoadedScripts loaded;
+  if (loaded.engine != EsEngine::TryGet()) {
+    loaded.scripts.clear();
+    loaded.runtime = nullptr;
+    loaded.engine = EsEngine::TryGet();
+  }
+  return loaded;
+}
+
+}  // namespace
+
+size_t UserJsScriptList::Count() { return Loaded().scripts.size(); }
+
+WideString UserJsScriptList::GetPath(size_t index) {
+  const auto& scripts = Loaded().scripts;
+  return index < scripts.size() ? scripts[index]->GetPath() : WideString();
+}
+
+void UserJsScriptList::DropChanged() {
+  std::erase_if(Loaded().scripts, [](const std::shared_ptr<UserJsScript>& script) { return script->HasFileChanged(); });
+}
+
+std::shared_ptr<UserJsScript> UserJsScriptList::FindLoaded(WideView path, bool greasemonkey) {
+  for (const std::shared_ptr<UserJsScript>& script : Loaded().scripts)
+    if (script->GetPath() == path && script->IsGreasemonkey() == greasemonkey) return script;
+  return nullptr;
+}
+
+void UserJsScriptList::Add(std::shared_ptr<UserJsScript> script) { Loaded().scripts.push_back(std::move(script)); }
+
+DomRuntime* UserJsScriptList::GetRuntime() {
+  LoadedScripts& loaded = Loaded();
+  if (!loaded.runtime && IsError(DomRuntime::Create(nullptr, nullptr, {}, loaded.runtime))) loaded.runtime = nullptr;
+  return loaded.runtime;
+}
+
+void UserJsScriptList::DeleteAll() {
+  LoadedScripts& loaded = Loaded();
+  loaded.scripts.clear();
+  // The engine stops next, and frees the runtime with the rest of its heap.
+  loaded.runtime = nullptr;
 }
 
 }  // namespace torvi

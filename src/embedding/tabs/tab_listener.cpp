@@ -212,6 +212,15 @@ void TabListener::OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoR
       std::move(reply));
 }
 
+void TabListener::OnUserJsHttpsQuestion(WindowCommander& commander, YesNoReply reply) {
+  Ask({.kind = ZupoDialogKind::Question,
+       .title = u"User JavaScript",
+       .message = u"This page is on a secure connection. Let your own user scripts run on secure pages?",
+       .origin = commander.GetCurrentUrlName(),
+       .yes_no_wording = true},
+      std::move(reply));
+}
+
 void TabListener::OnQuestionWithPlace(WindowCommander&, WideView origin, WideView first, WideView second,
                                       YesNoReply reply) {
   WideString message(first);

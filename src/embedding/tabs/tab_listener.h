@@ -56,6 +56,7 @@ class TabListener final : public LoadingListener,
                       std::function<void(std::optional<WideString>)> reply) override;
   void OnFormSubmit(WindowCommander&, const FormSubmitNotice& request, YesNoReply reply) override;
   void OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoReply reply) override;
+  void OnUserJsHttpsQuestion(WindowCommander&, YesNoReply reply) override;
   void OnQuestionWithPlace(WindowCommander&, WideView origin, WideView first, WideView second,
                            YesNoReply reply) override;
   void OnQuestionWithTarget(WindowCommander&, WideView first, WideView second, YesNoReply reply) override;

@@ -40,6 +40,12 @@ uint32_t FileObject::GetLastModified() const {
   return OnDisk() ? OnDisk()->Stat().value_or(platform::PlatformStat()).ModifiedSeconds() : 0;
 }
 
+std::optional<int64_t> FileObject::GetModifiedTime() const {
+  if (!OnDisk()) return std::nullopt;
+  const std::optional<platform::PlatformStat> stat = OnDisk()->Stat();
+  return stat ? std::optional(stat->modified_ns) : std::nullopt;
+}
+
 Status FileObject::SetPosition(int64_t offset, SeekOrigin origin) {
   return file_ ? file_->SetPosition(offset, origin) : STATUS_ERROR;
 }

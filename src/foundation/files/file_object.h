@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "foundation/files/file_base.h"
 #include "foundation/files/folder_manager.h"
@@ -31,6 +32,8 @@ class FileObject : public FileBase {
   bool IsFolder() const;
   /// When the file was last changed, in seconds since 1970; 0 when unknown.
   uint32_t GetLastModified() const;
+  /// The same in nanoseconds, fine enough to tell a file rewritten within a second; nothing when unknown.
+  std::optional<int64_t> GetModifiedTime() const;
 
   FileKind Kind() const override { return FileKind::Plain; }
   bool Exists() const override { return file_ && file_->Exists(); }

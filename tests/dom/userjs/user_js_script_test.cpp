@@ -71,7 +71,7 @@ TEST_F(UserJsListTest, AFolderGivesItsScriptsAndOptionsDecideTheirKind) {
   device_.WriteFile(u"\\My Documents\\js\\notes.txt", "not a script");
   device_.WriteFile(u"\\My Documents\\js\\empty.js", "");
   device_.WriteFile(u"\\My Documents\\one.user.js", "var c;");
-  std::vector<std::unique_ptr<UserJsScript>> scripts;
+  std::vector<std::shared_ptr<UserJsScript>> scripts;
   ASSERT_EQ(UserJsScript::LoadList(u"\\My Documents\\js\\, \\My Documents\\one.user.js;Torvi;other,,"
                                    u"\\My Documents\\missing.js",
                                    scripts),
@@ -84,6 +84,37 @@ TEST_F(UserJsListTest, AFolderGivesItsScriptsAndOptionsDecideTheirKind) {
   std::ranges::sort(loaded);
   EXPECT_EQ(loaded, (std::vector<std::pair<std::string, bool>>{
                         {"late.user.js", true}, {"one.user.js", false}, {"plain.js", false}}));
+}
+
+// Every document shares one compiled copy of a file, until the file changes; a document keeps the copy it has.
+TEST_F(UserJsListTest, AScriptIsCompiledOnceAndReadAgainWhenItsFileChanges) {
+  device_.WriteFile(u"\\My Documents\\a.js", "var first;");
+  device_.WriteFile(u"\\My Documents\\bad.js", "var = ;");
+  constexpr std::u16string_view kList = u"\\My Documents\\a.js,\\My Documents\\bad.js";
+  std::vector<std::shared_ptr<UserJsScript>> one;
+  std::vector<std::shared_ptr<UserJsScript>> two;
+  ASSERT_EQ(UserJsScript::LoadList(kList, one), STATUS_OK);
+  ASSERT_EQ(UserJsScript::LoadList(kList, two), STATUS_OK);
+  ASSERT_EQ(one.size(), 1u);
+  ASSERT_EQ(two.size(), 1u);
+  EXPECT_EQ(one[0], two[0]);
+  EXPECT_TRUE(one[0]->GetProgram());
+  EXPECT_EQ(UserJsScriptList::Count(), 1u);
+  EXPECT_TRUE(EndsWithIgnoreCase(UserJsScriptList::GetPath(0), u"a.js"));
+  EXPECT_EQ(UserJsScriptList::GetPath(1), u"");
+
+  UserJsScriptList::DropChanged();
+  EXPECT_EQ(UserJsScriptList::Count(), 1u);
+  device_.WriteFile(u"\\My Documents\\a.js", "var second;");
+  UserJsScriptList::DropChanged();
+  EXPECT_EQ(UserJsScriptList::Count(), 0u);
+  std::vector<std::shared_ptr<UserJsScript>> three;
+  ASSERT_EQ(UserJsScript::LoadList(kList, three), STATUS_OK);
+  ASSERT_EQ(three.size(), 1u);
+  EXPECT_EQ(three[0]->GetText(), u"var second;");
+  EXPECT_EQ(one[0]->GetText(), u"var first;");
+  UserJsScriptList::DeleteAll();
+  EXPECT_EQ(UserJsScriptList::Count(), 0u);
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   LoadResult last_result = LoadResult::Unknown;
   std::vector<DownloadRequest> downloads;
   std::vector<std::string> handed_off;  ///< mailto:, tel: and the like.
+  /// The answer to the question whether user scripts may run on secure pages, and how often it was asked.
+  bool user_js_on_https_answer = false;
+  int user_js_on_https_questions = 0;
 
  private:
   void OnLoadingStarted(WindowCommander&) override { ++loads_started; }
@@ -44,6 +47,10 @@ class TestTab final : public LoadingListener, public WindowCommanderListener {
   void OnDownloadRequest(WindowCommander&, const DownloadRequest& request) override { downloads.push_back(request); }
   void OnMailAddress(WindowCommander&, WideView address) override { handed_off.push_back(ToUtf8(address)); }
   bool OnExternalAddress(WindowCommander&, WideView address) override;
+  void OnUserJsHttpsQuestion(WindowCommander&, YesNoReply reply) override {
+    ++user_js_on_https_questions;
+    reply(user_js_on_https_answer);
+  }
 
   DibDisplayScreen screen_;
   DisplayWindow view_;
