@@ -19,6 +19,7 @@
 #include "dom/range/dom_selection.h"
 #include "dom/range/dom_text_range.h"
 #include "dom/traversal/dom_traversal.h"
+#include "dom/window/dom_plugin_lists.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
 #include "dom/xslt/dom_xslt_processor.h"
@@ -75,6 +76,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::Feed:
     case DomPrototype::FeedEntryList:
     case DomPrototype::FeedEntry: return DomFeedsPrototypeMethods(prototype);
+    case DomPrototype::PluginArray: return DomPluginArrayPrototypeMethods();
     case DomPrototype::CanvasRenderingContext2d: return DomCanvasRenderingContext2D::PrototypeMethods();
     case DomPrototype::CanvasGradient: return DomCanvasGradient::PrototypeMethods();
     case DomPrototype::CanvasRenderingContext2dGame: return DomCanvasRenderingContext2DGame::PrototypeMethods();

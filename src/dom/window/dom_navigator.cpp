@@ -9,6 +9,7 @@
 #include "dom/html/dom_html_element.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
+#include "dom/window/dom_plugin_lists.h"
 #include "dom/window/dom_window.h"
 #include "platform/display/screen_display.h"
 #include "prefs/collections/network_prefs.h"
@@ -27,6 +28,10 @@ constexpr int kScreenColorPlanes = 1;
 constexpr size_t kMaxUserAgentLength = 4096;
 
 constexpr std::string_view kPlatformName = "Windows Mobile";
+
+/// The navigator's private slots for its lists.
+constexpr int kMimeTypesSlot = 41;
+constexpr int kPluginArraySlot = 58;
 
 WideString Widened(std::string_view text) { return WideString(text.begin(), text.end()); }
 
@@ -137,8 +142,23 @@ EsGetResult DomNavigator::GetByAtom(DomAtom atom, EsExportedValue* value, const 
       Tab* tab = document ? document->GetTab() : nullptr;
       return FoundBool(value, tab && tab->IsOffline() == OfflineState::Online);
     }
+    case DomAtom::Plugins:
+      return GetList<DomPluginArray>(kPluginArraySlot, "PluginArray",
+                                     GetDomRuntime()->GetPrototype(DomPrototype::PluginArray), value);
+    case DomAtom::MimeTypes:
+      return GetList<DomMimeTypes>(kMimeTypesSlot, "MimeTypes",
+                                   GetDomRuntime()->GetEngineRuntime().GetPrototype(EsStandardClass::Object), value);
     default: return DomObject::GetByAtom(atom, value, access);
   }
+}
+
+template <class List>
+EsGetResult DomNavigator::GetList(int slot, std::string_view class_name, EsObject* prototype, EsExportedValue* value) {
+  if (GetPrivate(slot)) return GetPrivateAsGetResult(slot, value);
+  List* list = Bind(std::make_unique<List>(), *GetDomRuntime(), prototype, class_name);
+  if (!list) return EsGetResult::NoMemory;
+  PutPrivate(slot, list->GetEngineObject());
+  return GetPrivateAsGetResult(slot, value);
 }
 
 EsCallResult DomNavigator::javaEnabled(const DomCall& call, EsExportedValue& result) {

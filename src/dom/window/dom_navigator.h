@@ -24,6 +24,9 @@ class DomNavigator final : public DomObject {
   /// Whom the browser claims to be for the document's host; with `default_step` also when no host decides it.
   int GetIdentity(bool default_step) const;
   WideString GetHost() const;
+  /// The list kept in `slot`, made on the first read.
+  template <class List>
+  EsGetResult GetList(int slot, std::string_view class_name, EsObject* prototype, EsExportedValue* value);
 
   DomWindow& window_;
 };
