@@ -76,6 +76,8 @@ class DomHTMLElement : public DomElement {
   static EsCallResult removeNode(const DomCall& call, EsExportedValue& result);
   static EsCallResult focus(const DomCall& call, EsExportedValue& result);
   static EsCallResult blur(const DomCall& call, EsExportedValue& result);
+  /// MARQUEE's start (selector 0) and stop (1).
+  static EsCallResult StartOrStopMarquee(const DomCall& call, EsExportedValue& result, int selector);
   /// Of INPUT, BUTTON and A: what a tap does, with its click event.
   static EsCallResult click(const DomCall& call, EsExportedValue& result);
 

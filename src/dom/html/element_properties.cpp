@@ -1,4 +1,5 @@
-// The properties of links, images, maps, titles, frames, scripts and style sheet owners.
+// The properties of links, images, maps, titles, frames, scripts and style sheet owners, and a marquee's start and
+// stop.
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
@@ -7,6 +8,7 @@
 #include "document/html_element.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/nodes/dom_document.h"
@@ -229,6 +231,14 @@ EsPutResult DomHTMLElement::PutName(WideView name, EsExportedValue& value, const
     if (result != EsPutResult::NotHandled) return result;
   }
   return DomElement::PutName(name, value, access);
+}
+
+EsCallResult DomHTMLElement::StartOrStopMarquee(const DomCall& call, EsExportedValue& result, int selector) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlElement, result)) return *refused;
+  // The marquee's layout holds it where it is while this is set.
+  if (HtmlElement* element = static_cast<DomHTMLElement&>(*call.This()).GetTreeElement())
+    element->SetAttr(InternalAttr::MarqueeControl, AttrValue::Bool(selector == 1));
+  return EsCallResult::Value;
 }
 
 }  // namespace torvi

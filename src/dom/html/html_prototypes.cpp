@@ -128,6 +128,11 @@ constexpr DomMethod kCanvasMethods[] = {
     {DomCanvasToDataUrl, "toDataURL", {}},
 };
 
+constexpr DomSelectorMethod kMarqueeMethods[] = {
+    {DomHTMLElement::StartOrStopMarquee, 0, "start", {}},
+    {DomHTMLElement::StartOrStopMarquee, 1, "stop", {}},
+};
+
 /// The class indexes of the classes that have methods of their own.
 enum ClassIndex : size_t {
   kForm = 10,
@@ -142,6 +147,7 @@ enum ClassIndex : size_t {
   kTableSection = 50,
   kTableRow = 51,
   kCanvas = 56,
+  kMarquee = 57,
 };
 
 }  // namespace
@@ -160,6 +166,7 @@ DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index) {
     case kTableSection: return {{}, kTableSectionMethods};
     case kTableRow: return {kTableRowMethods, kTableRowSelectorMethods};
     case kCanvas: return {kCanvasMethods, {}};
+    case kMarquee: return {{}, kMarqueeMethods};
     default: return {};
   }
 }

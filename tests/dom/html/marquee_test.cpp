@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "support/engine/page_test.h"
+#include "support/fake_clock.h"
+
+namespace torvi {
+namespace {
+
+class MarqueeTest : public PageTest {
+ protected:
+  /// Where the moving red block starts on the marquee's row, after a second more has passed; -1 when it is not shown.
+  int BlockAfterASecond() {
+    clock_.Advance(1000);
+    for (int step = 0; step < 5; ++step) RunDueMessages();
+    for (int x = 0; x < 400; ++x)
+      if (PixelAt({x, 10}) == 0xFF0000) return x;
+    return -1;
+  }
+  void RunScript(const std::string& text) {
+    ASSERT_TRUE(Commander().OpenURL(FromUtf8("javascript:void(" + text + ")")));
+    Settle();
+  }
+
+  FakeClock clock_;
+};
+
+TEST_F(MarqueeTest, AStoppedMarqueeHoldsStillUntilStartedAgain) {
+  LoadHtml(
+      "<title>-</title><body style='margin: 0'><marquee id=m scrollamount=7 scrolldelay=100 style='width: 400px'>"
+      "<span style='display: inline-block; width: 20px; height: 20px; background: red'></span></marquee>");
+  const int first = BlockAfterASecond();
+  const int moved = BlockAfterASecond();
+  ASSERT_NE(moved, -1);
+  EXPECT_NE(moved, first);
+
+  RunScript("document.getElementById('m').stop()");
+  const int stopped = BlockAfterASecond();
+  EXPECT_EQ(BlockAfterASecond(), stopped);
+
+  RunScript("document.getElementById('m').start()");
+  EXPECT_NE(BlockAfterASecond(), stopped);
+  RunScript("document.title = typeof document.createElement('p').stop + typeof document.createElement('marquee').stop");
+  EXPECT_EQ(Title(), "undefinedfunction");
+}
+
+}  // namespace
+}  // namespace torvi
