@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "browsing/tabs/text_search_record.h"
+#include "forms/form_object.h"
+#include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
@@ -61,6 +63,42 @@ TEST_F(SelectionAndNavigationTest, ADragSelectsAcrossATableInReadingOrder) {
   EXPECT_EQ(clipboard.text, FromUtf8(text));
   Click(CenterOf("after"));
   EXPECT_FALSE(Commander().HasSelection());
+}
+
+TEST_F(SelectionAndNavigationTest, APressThatMissesTextAnchorsWhereTheDragThenFindsIt) {
+  // Far more than a view's height of nothing stands above the text, so the press finds no word.
+  Load("<div style='height: 3000px'></div><p><span id=words>first second third fourth</span></p>");
+  const Rect words = RectOf("words");
+  Page().StartSelectionAtPoint({0, 100});
+  EXPECT_FALSE(Page().HasSelection());
+  // The text found first is the text nearest to the press, not where the pointer is.
+  Page().ExtendSelectionToPoint({words.x + words.width / 2, words.y + 2});
+  Page().ExtendSelectionToPoint({words.Right() + 50, words.y + 2});
+  EXPECT_EQ(Selected(), "first second third fourth");
+  // Once the selection has begun, a point that finds no text leaves it as it is.
+  Page().ExtendSelectionToPoint({0, 100});
+  EXPECT_EQ(Selected(), "first second third fourth");
+}
+
+TEST_F(SelectionAndNavigationTest, ADragBegunInATextFieldStaysInIt) {
+  for (const std::string_view field :
+       {"<input id=field value='inside the field'>", "<textarea id=field cols=30>inside the field</textarea>"}) {
+    SCOPED_TRACE(field);
+    Load("<p>Words above the field</p>" + std::string(field) + "<p id=below>Words below the field</p>");
+    HtmlElement& control = ById("field");
+    const Rect rect = RectOf("field");
+    // On the first line of text.
+    PressPointer({rect.x + rect.width / 4, rect.y + 8});
+    MovePointer({rect.x + rect.width / 3, rect.y + 8});
+    const FormTextSelection inside = control.GetFormValue()->GetSelection(control);
+    ASSERT_LT(inside.start, inside.end);
+    // Below and right of the field its moving end goes to the end of the field's text, and the page's stays out.
+    MovePointer(CenterOf("below"));
+    ReleasePointer(CenterOf("below"));
+    Settle();
+    EXPECT_EQ(control.GetFormValue()->GetSelection(control), (FormTextSelection{inside.start, 16}));
+    EXPECT_EQ(Selected(), "");
+  }
 }
 
 TEST_F(SelectionAndNavigationTest, FindCrossesInlineElementsButNotBlocks) {

@@ -57,7 +57,12 @@ bool RouteToWidgets(const FramesDocument& document, Event type, const PointerEve
   };
   if (Widget* hovered = widgets->GetHoverWidget();
       is_here(hovered) && !hovered->GetDocumentRect().Contains(event.position)) {
-    hovered->Root().GenerateOnMouseLeave();
+    // A widget keeps a press that it holds, so that a drag begun in a text field goes on selecting in it.
+    const Widget* pressed = widgets->GetCapturedWidget();
+    if (pressed && &pressed->Root() == &hovered->Root())
+      widgets->ReleaseHover();
+    else
+      hovered->Root().GenerateOnMouseLeave();
   }
   Widget* bar = widgets->GetCapturedWidget();
   if (!is_here(bar) || bar->GetType() != InputContextType::Scrollbar) return false;

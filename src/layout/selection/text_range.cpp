@@ -53,11 +53,17 @@ class RangeBoundsTraversal final : public TraversalObject {
   Rect bounds_;
 };
 
-/// Finds the word nearest to a point: on the nearest line, and there the nearest along it.
+/// Finds the word nearest to a point: on the nearest line, and there the nearest along it. With a second corner,
+/// only the lines between the two are looked at, and the word nearest to that corner wins.
 class AreaTraversal final : public TraversalObject {
  public:
-  AreaTraversal(FramesDocument& frames_doc, Point point)
-      : TraversalObject(frames_doc, TraversalPass::Background), point_(point) {
+  AreaTraversal(FramesDocument& frames_doc, Point point, std::optional<Point> corner)
+      : TraversalObject(frames_doc, TraversalPass::Background), point_(corner.value_or(point)) {
+    if (corner) {
+      const int top = std::min(point.y, corner->y);
+      SetArea({area().x, top, area().width, std::max(point.y, corner->y) - top + 1});
+      return;
+    }
     const int reach = frames_doc.GetViewHeight();
     SetArea({area().x, point.y - reach, area().width, 2 * reach});
   }
@@ -167,9 +173,9 @@ std::optional<Rect> TextRange::GetBounds(FramesDocument& frames_doc, std::option
   return traversal.bounds().IsEmpty() ? std::nullopt : std::optional(traversal.bounds());
 }
 
-SelectionPoint FindNearestSelectionPoint(FramesDocument& frames_doc, Point point) {
+SelectionPoint FindNearestSelectionPoint(FramesDocument& frames_doc, Point point, std::optional<Point> corner) {
   if (!frames_doc.GetDocRoot()) return {};
-  AreaTraversal traversal(frames_doc, point);
+  AreaTraversal traversal(frames_doc, point, corner);
   RecordStatusCondition(DocumentTraverse(traversal, *frames_doc.GetDocRoot(), true));
   return traversal.nearest();
 }

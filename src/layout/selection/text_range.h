@@ -47,6 +47,7 @@ struct TextRange {
 };
 
 /// The boundary between characters that is nearest to a point of the document; it has no element when no text is near.
-SelectionPoint FindNearestSelectionPoint(FramesDocument& frames_doc, Point point);
+/// With a `corner`, the boundary nearest to the corner on the lines that lie between it and the point.
+SelectionPoint FindNearestSelectionPoint(FramesDocument& frames_doc, Point point, std::optional<Point> corner = {});
 
 }  // namespace torvi

@@ -23,8 +23,12 @@ TextSelection TextSelection::FromAnchorToFocus(const SelectionPoint& anchor, con
 }
 
 TextRange TextSelection::SetAtPoint(FramesDocument& frames_doc, Point point) {
-  const SelectionPoint found = FindNearestSelectionPoint(frames_doc, point);
-  if (!found.element) return {};
+  const SelectionPoint found = FindNearestSelectionPoint(frames_doc, point, pending_anchor_);
+  if (!found.element) {
+    if (!range_.start.element && !pending_anchor_) pending_anchor_ = point;
+    return {};
+  }
+  pending_anchor_.reset();
   if (!range_.start.element) range_ = {found, found};
   const SelectionPoint anchor = start_moves_ ? range_.end : range_.start;
   const SelectionPoint moved = start_moves_ ? range_.start : range_.end;

@@ -22,6 +22,8 @@ class TextSelection {
   bool IsEmpty() const { return range_.IsEmpty(); }
 
   /// Starts the selection at a point of the document, or takes its moving end there. Returns the text that changed.
+  /// A first point that finds no text is kept, and the selection begins at the text nearest to it once a later point
+  /// reaches some.
   TextRange SetAtPoint(FramesDocument& frames_doc, Point point);
   /// Does nothing unless `unit` is the next after the one that the selection has.
   void Expand(FramesDocument& frames_doc, SelectionUnit unit);
@@ -32,6 +34,8 @@ class TextSelection {
   TextRange range_;
   SelectionUnit unit_ = SelectionUnit::None;
   bool start_moves_ = false;
+  /// Where a selection began that has found no text yet.
+  std::optional<Point> pending_anchor_;
 };
 
 }  // namespace torvi
