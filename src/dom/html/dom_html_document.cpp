@@ -1,5 +1,8 @@
 #include "dom/html/dom_html_document.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "browsing/frames_document.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
@@ -14,6 +17,7 @@
 #include "dom/nodes/restart_state.h"
 #include "dom/range/dom_text_range.h"
 #include "dom/window/dom_window_natives.h"
+#include "layout/traversal/hit_test.h"
 #include "url/url.h"
 
 namespace torvi {
@@ -354,6 +358,27 @@ EsCallResult DomHTMLDocument::getElementsByName(const DomCall& call, EsExportedV
   if (IsError(DomHTMLCollection::MakeNodeList(*runtime, root, true, std::move(filter), list)))
     return EsCallResult::NoMemory;
   result = list->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLDocument::elementFromPoint(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "nn", result)) return *refused;
+  auto& document = static_cast<DomHTMLDocument&>(*call.This());
+  FramesDocument* frames_doc = document.GetFramesDocument();
+  if (!frames_doc || !frames_doc->GetHtmlDocument()) return EsCallResult::Value;
+  const auto coordinate = [&](size_t index) {
+    constexpr double kLimit = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::get<double>(call.Argument(index)), -kLimit, kLimit));
+  };
+  HtmlElement* element = HitTestDocument(*frames_doc, {coordinate(0), coordinate(1)}).GetElement();
+  // Text and generated content answer for the element that holds them.
+  while (element && (!element->IsElement() || !element->IsActual())) element = element->parent();
+  result = nullptr;
+  if (!element) return EsCallResult::Value;
+  DomNode* node = nullptr;
+  if (document.NodeForElement(*element, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (node) result = node->GetEngineObject();
   return EsCallResult::Value;
 }
 

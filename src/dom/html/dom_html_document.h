@@ -28,6 +28,8 @@ class DomHTMLDocument final : public DomDocument {
   static EsCallResult open(const DomCall& call, EsExportedValue& result);
   static EsCallResult close(const DomCall& call, EsExportedValue& result);
   static EsCallResult getElementsByName(const DomCall& call, EsExportedValue& result);
+  /// The element whose box is on top at a point of the document, in CSS pixels from its corner.
+  static EsCallResult elementFromPoint(const DomCall& call, EsExportedValue& result);
   static EsCallResult getSelection(const DomCall& call, EsExportedValue& result);
 
  private:

@@ -34,6 +34,7 @@ constexpr DomMethod kHtmlDocumentMethods[] = {
     {DomHTMLDocument::close, "!close", {}},
     {DomNativeNoOp, "!clear", {}},
     {DomHTMLDocument::getElementsByName, "getElementsByName", "s-"},
+    {DomHTMLDocument::elementFromPoint, "elementFromPoint", "nn-"},
     {DomHTMLDocument::getSelection, "getSelection", {}},
     {DomNativeNoOp, "captureEvents", "n-"},
     {DomNativeNoOp, "releaseEvents", "n-"},

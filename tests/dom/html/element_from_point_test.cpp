@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using ElementFromPointTest = PageTest;
+
+TEST_F(ElementFromPointTest, GivesTheElementOnTopAtAPointOfTheDocument) {
+  LoadHtml(
+      "<title>-</title><body style='margin: 0'><div id=a style='width: 100px; height: 50px'>text</div>"
+      "<div style='height: 50px'><span id=s>inner</span></div>"
+      "<div id=over style='position: absolute; left: 200px; top: 0; width: 50px; height: 50px'></div>"
+      "<script>function at(x, y) { var e = document.elementFromPoint(x, y); return e ? e.id || e.tagName : e; }"
+      "var found = [at(10, 10), at(5.9, 55), at(300, 20), at(210, 10), at(10, 9000), at(-1e300, 5)];"
+      "try { document.elementFromPoint('x', 1); } catch (e) { found.push(e.message); }"
+      "document.title = found.join();</script>");
+  // Text answers for its element; past the content nothing is hit, and coordinates far out are no failure.
+  EXPECT_EQ(Title(), "a,s,BODY,over,,,NOT_SUPPORTED_ERR");
+}
+
+}  // namespace
+}  // namespace torvi
