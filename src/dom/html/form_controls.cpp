@@ -10,6 +10,7 @@
 #include "dom/dom_environment.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/jsplugins/js_plugin_object.h"
+#include "dom/nodes/collection_filters.h"
 #include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
@@ -24,7 +25,7 @@ namespace torvi {
 namespace {
 
 /// The private slots of the form objects.
-enum class FormSlot : int { Elements = 21, Images = 32, Validity = 80 };
+enum class FormSlot : int { Elements = 21, Images = 32, Labels = 36, Validity = 80 };
 
 using T = ElementType;
 
@@ -33,6 +34,47 @@ bool IsType(const HtmlElement& element, std::initializer_list<ElementType> types
     if (element.IsMatchingType(type)) return true;
   return false;
 }
+
+/// The LABEL elements that name a control: those whose "for" is its id, and those without "for" around it.
+class DomLabelsFilter final : public DomCollectionFilter {
+ public:
+  explicit DomLabelsFilter(const DomNode& control) : control_(control) {}
+
+  FilterVerdict Visit(const HtmlElement& element, LogicalDocument*) const override {
+    const HtmlElement* control = control_.GetTreeElement();
+    if (!control || !element.IsMatchingType(ElementType::Label)) return {};
+    if (const std::optional<WideView> target = element.FindTextAttr(HtmlAttr::For))
+      return {.include = !control->GetId().empty() && *target == control->GetId()};
+    return {.include = element.IsAncestorOf(control)};
+  }
+  std::unique_ptr<DomCollectionFilter> Clone() const override { return std::make_unique<DomLabelsFilter>(control_); }
+  FilterClass GetClass() const override { return FilterClass::Label; }
+
+ private:
+  const DomNode& control_;
+};
+
+/// control.labels, over the control's document. It keeps the control alive, which its filter asks about.
+class DomLabelsCollection final : public DomHTMLCollection {
+ public:
+  static Status Make(DomRuntime& runtime, DomNode& control, DomNode* document, DomHTMLCollection*& collection) {
+    RETURN_IF_ERROR(Bind(std::unique_ptr<DomHTMLCollection>(new DomLabelsCollection(control)), runtime,
+                         DomPrototype::HtmlCollection, collection));
+    collection->SetRoot(document, false);
+    return STATUS_OK;
+  }
+
+  void GCTrace(EsHeap& heap) override {
+    DomHTMLCollection::GCTrace(heap);
+    heap.Mark(control_.GetEngineObject());
+  }
+
+ private:
+  explicit DomLabelsCollection(DomNode& control)
+      : DomHTMLCollection(std::make_unique<DomLabelsFilter>(control), kHtmlCollection), control_(control) {}
+
+  DomNode& control_;
+};
 
 /// The elements that have the properties of every form control.
 bool IsFormControl(const HtmlElement& element) {
@@ -140,6 +182,17 @@ EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value
       if (!validity || IsError(StorePrivate(kSlot, *validity->GetEngineObject()))) return EsGetResult::NoMemory;
       return FoundObject(value, validity->GetEngineObject());
     }
+    case DomAtom::Labels: {
+      if (!value) return EsGetResult::Found;
+      constexpr int kSlot = static_cast<int>(FormSlot::Labels);
+      if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
+      DomRuntime* runtime = GetDomRuntime();
+      DomHTMLCollection* labels = nullptr;
+      if (!runtime || IsError(DomLabelsCollection::Make(*runtime, *this, GetOwnerDocument(), labels)) ||
+          IsError(StorePrivate(kSlot, *labels->GetEngineObject())))
+        return EsGetResult::NoMemory;
+      return FoundObject(value, labels->GetEngineObject());
+    }
     case DomAtom::ValidationMessage:
       return FoundText(value, FormGetCustomValidityMessage(*element).value_or(WideView()));
     case DomAtom::WillValidate: return FoundBool(value, FormWillValidate(document, *element, false));
@@ -218,6 +271,7 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
   if (!IsFormControl(*element)) return std::nullopt;
   switch (atom) {
     case DomAtom::Form:
+    case DomAtom::Labels:
     case DomAtom::Validity:
     case DomAtom::ValidationMessage:
     case DomAtom::WillValidate: return read_only();

@@ -54,6 +54,27 @@ TEST_F(FormControlsTest, FormsFindTheirControls) {
   EXPECT_EQ(Code(u"f.elements = 1"), "7");
 }
 
+TEST_F(FormControlsTest, LabelsAreThoseThatNameTheControlOrHoldIt) {
+  ASSERT_EQ(
+      Run(u"text.id = 'who'; add(f, 'label', {id: 'for', 'for': 'who'}); var around = add(f, 'label', {id: 'in'});"
+          u"var inner = add(around, 'input', {}); add(f, 'label', {id: 'other', 'for': 'else'});"
+          u"add(f, 'label', {id: 'empty', 'for': ''}); function ids(list) { var r = [];"
+          u"  for (var i = 0; i < list.length; i++) r.push(list[i].id); return r.join('+'); } 'ok'"),
+      "ok");
+  const ScriptCase cases[] = {
+      {u"ids(text.labels) + ',' + ids(inner.labels) + ',' + ids(box.labels)", "for,in,"},
+      {u"[text.labels === text.labels, String(text.labels)].join()", "true,[object HTMLCollection]"},
+      // The collection is live.
+      {u"var kept = text.labels; add(f, 'label', {id: 'late', 'for': 'who'}); ids(kept)", "for+late"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+  // The collection keeps its control alive after the control has left the document, and follows the labels' order.
+  ASSERT_EQ(Run(u"f.removeChild(text); text = null; f.appendChild(document.getElementById('for')); 'ok'"), "ok");
+  Collect();
+  EXPECT_EQ(Run(u"ids(kept)"), "late+for");
+  EXPECT_EQ(Code(u"box.labels = null"), "7");
+}
+
 TEST_F(FormControlsTest, ValidityIsComputedAtEachRead) {
   const ScriptCase cases[] = {
       {u"var v = text.validity; v == text.validity", "true"},
