@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "browsing/tabs/tab_manager.h"
+#include "browsing/tabs/window_commander_manager.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "foundation/files/file_object.h"
@@ -21,6 +23,8 @@
 
 namespace torvi {
 namespace {
+
+using namespace std::string_literals;
 
 constexpr std::string_view kControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53}";
 
@@ -73,6 +77,17 @@ TEST(AllowedObjectsTest, ReadsSectionsFlagsAliasesAndMimeTypes) {
   EXPECT_EQ(ParseAllowFlags("axo"), Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting));
 }
 
+/// Gives the engine the windows that it asks the user interface for.
+struct WindowMaker final : UiWindowListener {
+  WindowMaker() { WindowCommanderManager::Get().SetUiWindowListener(this); }
+  ~WindowMaker() override { WindowCommanderManager::Get().SetUiWindowListener(nullptr); }
+  Status CreateUiWindow(WindowCommander& commander, const UiWindowRequest&) override {
+    tabs.push_back(std::make_unique<TestTab>(Size{200, 200}, &commander));
+    return STATUS_OK;
+  }
+  std::vector<std::unique_ptr<TestTab>> tabs;
+};
+
 class ActiveXTest : public PageTest {
  protected:
   /// Registers the test control and allows it as `allow` says, then starts the engine again to read that.
@@ -112,10 +127,16 @@ class ActiveXTest : public PageTest {
           "<object id=s classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53'><param name=url value=/" +
               exchange.Path().substr(7) + "><param name=greeting value=waited></object>",
           "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/next")
+      return exchange.Respond(
+          "<title>next " + exchange.head.substr(0, exchange.head.find(' ')) + " " + exchange.body + "</title><p id=n>",
+          "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/framed")
+      return exchange.Respond("<title>outer</title><iframe id=f src=/object></iframe>", "Content-Type: text/html\r\n");
     if (exchange.Path() == "/embed")
       return exchange.Respond("<embed id=e type=application/x-torvi-control greeting='from an attribute' src=clip>",
                               "Content-Type: text/html\r\n");
-    if (exchange.Path() == "/object")
+    if (exchange.Path().starts_with("/object"))
       return exchange.Respond(
           "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=120 height=40>"
           "<param name=greeting value='from a param'><param name=COLOR value=blue>"
@@ -234,6 +255,85 @@ TEST_F(ActiveXTest, AControlDownloadsThroughTheBrowsersLoader) {
     RunMessagesUntil([&] { return Run("c.downloadState") != "running"; });
     EXPECT_EQ(Run("c.downloadState"), state);
     EXPECT_EQ(Run("c.downloaded"), data);
+  }
+}
+
+TEST_F(ActiveXTest, AControlReadsThePagesLocationThroughItsSite) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object?q=1"));
+  Settle();
+  Run("var c = document.getElementById('c')");
+  const std::string port = std::to_string(server_.Port());
+  EXPECT_EQ(Run("c.locationUrl"), server_.Address("/object?q=1"));
+  for (const auto& [part, expected] :
+       {std::pair("href", server_.Address("/object?q=1")), std::pair("protocol", "http"s),
+        std::pair("host", "127.0.0.1:" + port), std::pair("hostname", "127.0.0.1"s), std::pair("port", port),
+        std::pair("pathname", "/object"s), std::pair("search", ""s), std::pair("hash", ""s)})
+    EXPECT_EQ(Run("c.location('" + std::string(part) + "')"), expected) << part;
+  // What the browser serves only in part answers as not implemented, and what it serves in full works.
+  EXPECT_EQ(Run("c.probe('document')"), "not implemented");
+  EXPECT_EQ(Run("c.probe('put')"), "not implemented");
+  EXPECT_EQ(Run("c.probe('parent')"), "ok");
+  EXPECT_EQ(Run("c.probe('ambient')"), "user mode");
+}
+
+TEST_F(ActiveXTest, AControlsJavascriptAddressRunsOnceInItsDocument) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  Run("var c = document.getElementById('c'); window.runs = 0");
+  WindowMaker windows;
+  for (const char* target : {"", "_blank"}) {
+    SCOPED_TRACE(target);
+    const std::string call = *target ? ", '" + std::string(target) + "'" : std::string();
+    EXPECT_EQ(Run("c.navigate('javascript:window.runs++; void 0'" + call + ")"), "ok");
+    Settle();
+  }
+  EXPECT_EQ(Run("window.runs"), "2");
+  EXPECT_EQ(TabManager::Get().GetWindows().Count(), 1u);
+}
+
+TEST_F(ActiveXTest, AControlNavigatesItsOwnFrameUnlessItNamesANewWindow) {
+  Install("OBJECT|SCRIPTS");
+  // Navigate2 without a target, and the location's assign, open the address where the control is.
+  for (const std::string call : {"c.navigate('next')", "c.assign('next')", "c.navigate('next', '_SELF')"}) {
+    SCOPED_TRACE(call);
+    LoadUrl(server_.Address("/framed"));
+    Settle();
+    EXPECT_EQ(RunPageScript(DocOf("c"), "var c = document.getElementById('c'); " + call), "ok");
+    RunMessagesUntil([&] { return HasElement("n"); });
+    ASSERT_TRUE(HasElement("n"));
+    EXPECT_NE(&DocOf("n"), &Doc());
+    EXPECT_EQ(RunPageScript(DocOf("n"), "document.title"), "next GET");
+    EXPECT_EQ(Title(), "outer");
+    EXPECT_EQ(TabManager::Get().GetWindows().Count(), 1u);
+  }
+  // "_top" leaves the frame, and post data travel with the request.
+  for (const auto& [post, title] : {std::pair("", "next GET"), std::pair(", 'a=1'", "next POST a=1")}) {
+    LoadUrl(server_.Address("/framed"));
+    Settle();
+    EXPECT_EQ(
+        RunPageScript(DocOf("c"), "document.getElementById('c').navigate('next', '_top'" + std::string(post) + ")"),
+        "ok");
+    RunMessagesUntil([&] { return Title().starts_with("next"); });
+    EXPECT_EQ(Title(), title);
+  }
+
+  // An unnamed window, or "_new", is a new one.
+  WindowMaker windows;
+  for (const std::string call : {"c.openWindow('next', '')", "c.openWindow('next')", "c.navigate('next', '_new')"}) {
+    SCOPED_TRACE(call);
+    LoadUrl(server_.Address("/object"));
+    Settle();
+    const size_t before = TabManager::Get().GetWindows().Count();
+    EXPECT_EQ(Run("var c = document.getElementById('c'); " + call), "ok");
+    RunMessagesUntil([&] { return TabManager::Get().GetWindows().Count() > before; });
+    ASSERT_EQ(TabManager::Get().GetWindows().Count(), before + 1);
+    EXPECT_EQ(Address(), server_.Address("/object"));
+    ASSERT_FALSE(windows.tabs.empty());
+    ASSERT_TRUE(windows.tabs.back()->WaitUntilLoaded());
+    EXPECT_EQ(ToUtf8(windows.tabs.back()->Commander().GetTitle()), "next GET");
+    windows.tabs.clear();
   }
 }
 

@@ -125,6 +125,14 @@ HRESULT VariantCopy(Variant* to, const Variant* from) {
     if (!copy.bstrVal) return E_OUTOFMEMORY;
   } else if ((from->vt & VT_ARRAY) && !(from->vt & VT_BYREF) && from->parray) {
     const SafeArray& source = *from->parray;
+    if (source.element_type == VT_UI1) {
+      copy.parray = SafeArrayCreateVector(VT_UI1, source.lower_bound, source.count);
+      if (!copy.parray) return E_OUTOFMEMORY;
+      if (source.count) std::memcpy(copy.parray->data, source.data, source.count);
+      VariantClear(to);
+      *to = copy;
+      return S_OK;
+    }
     copy.parray = SafeArrayCreateVector(VT_VARIANT, source.lower_bound, source.count);
     if (!copy.parray) return E_OUTOFMEMORY;
     for (uint32_t i = 0; i < source.count; ++i) {
@@ -238,10 +246,16 @@ HRESULT VariantChangeType(Variant* to, const Variant* from, uint16_t, VarType ty
 }
 
 SafeArray* SafeArrayCreateVector(VarType type, int32_t lower_bound, uint32_t count) {
-  if (type != VT_VARIANT || count > (1u << 24)) return nullptr;
+  if ((type != VT_VARIANT && type != VT_UI1) || count > (1u << 24)) return nullptr;
   auto* array = new (std::nothrow) SafeArray;
   if (!array) return nullptr;
-  array->data = new (std::nothrow) Variant[count ? count : 1];
+  if (type == VT_UI1) {
+    array->element_type = VT_UI1;
+    array->element_size = 1;
+    array->data = new (std::nothrow) uint8_t[count ? count : 1]();
+  } else {
+    array->data = new (std::nothrow) Variant[count ? count : 1];
+  }
   if (!array->data) {
     delete array;
     return nullptr;
@@ -253,6 +267,12 @@ SafeArray* SafeArrayCreateVector(VarType type, int32_t lower_bound, uint32_t cou
 
 HRESULT SafeArrayDestroy(SafeArray* array) {
   if (!array) return S_OK;
+  if (array->locks) return DISP_E_ARRAYISLOCKED;
+  if (array->element_type == VT_UI1) {
+    delete[] static_cast<uint8_t*>(array->data);
+    delete array;
+    return S_OK;
+  }
   auto* elements = static_cast<Variant*>(array->data);
   for (uint32_t i = 0; i < array->count; ++i) VariantClear(elements + i);
   delete[] elements;
@@ -274,9 +294,23 @@ HRESULT SafeArrayGetUBound(SafeArray* array, uint32_t dimension, int32_t* bound)
   return S_OK;
 }
 
+HRESULT SafeArrayAccessData(SafeArray* array, void** data) {
+  if (!array || !data) return E_INVALIDARG;
+  ++array->locks;
+  *data = array->data;
+  return S_OK;
+}
+
+HRESULT SafeArrayUnaccessData(SafeArray* array) {
+  if (!array) return E_INVALIDARG;
+  if (array->locks == 0) return E_UNEXPECTED;
+  --array->locks;
+  return S_OK;
+}
+
 namespace {
 Variant* ElementAt(SafeArray* array, const int32_t* index) {
-  if (!array || !index) return nullptr;
+  if (!array || !index || array->element_type != VT_VARIANT) return nullptr;
   const int64_t offset = int64_t{*index} - array->lower_bound;
   if (offset < 0 || offset >= array->count) return nullptr;
   return static_cast<Variant*>(array->data) + offset;

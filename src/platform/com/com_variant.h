@@ -38,6 +38,7 @@ inline constexpr VarType VT_I8 = 20;
 inline constexpr VarType VT_UI8 = 21;
 inline constexpr VarType VT_INT = 22;
 inline constexpr VarType VT_UINT = 23;
+inline constexpr VarType VT_PTR = 26;
 inline constexpr VarType VT_ARRAY = 0x2000;
 inline constexpr VarType VT_BYREF = 0x4000;
 inline constexpr int16_t VARIANT_TRUE = -1;
@@ -78,7 +79,7 @@ HRESULT VariantCopy(Variant* to, const Variant* from);
 /// Converts between the empty value, null, numbers, truth values, texts and objects; `to` may be `from`.
 HRESULT VariantChangeType(Variant* to, const Variant* from, uint16_t flags, VarType type);
 
-/// An array of one dimension of Variant elements.
+/// An array of one dimension of Variant or byte elements.
 struct SafeArray {
   uint16_t dimensions = 1;
   uint16_t features = 0;
@@ -87,9 +88,13 @@ struct SafeArray {
   void* data = nullptr;
   uint32_t count = 0;
   int32_t lower_bound = 0;
+  VarType element_type = VT_VARIANT;
 };
-/// Only VT_VARIANT elements.
+/// VT_VARIANT or VT_UI1 elements; bytes start as zero.
 SafeArray* SafeArrayCreateVector(VarType type, int32_t lower_bound, uint32_t count);
+/// The elements stay where they are until the matching SafeArrayUnaccessData.
+HRESULT SafeArrayAccessData(SafeArray* array, void** data);
+HRESULT SafeArrayUnaccessData(SafeArray* array);
 HRESULT SafeArrayDestroy(SafeArray* array);
 HRESULT SafeArrayGetLBound(SafeArray* array, uint32_t dimension, int32_t* bound);
 HRESULT SafeArrayGetUBound(SafeArray* array, uint32_t dimension, int32_t* bound);

@@ -7,6 +7,7 @@
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_context.h"
 #include "platform/com/com_runtime.h"
+#include "plugins/activex/activex_host.h"
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/com_script_bridge.h"
@@ -73,6 +74,9 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document) {
   if (!site_ && !(site_ = ActiveXSite::Create())) return STATUS_NO_MEMORY;
   site_->SetBaseUrl(params_.GetBaseUrl());
   site_->SetWindow(document.GetTab());
+  site_->SetDocument(&document);
+  if (!(host_ = ActiveXHost::Create(*site_))) return STATUS_NO_MEMORY;
+  site_->SetHost(static_cast<IWebBrowser2*>(host_));
   const HRESULT made =
       CreateComObjectByClassId(params_.GetClassId(), IID_IUnknown, reinterpret_cast<void**>(&control_), usage);
   if (Failed(made)) return HResultToStatus(made);
@@ -100,7 +104,12 @@ void ActiveXEmbed::Destroy() {
 }
 
 void ActiveXEmbed::ReleaseControl() {
-  if (site_) site_->SetWindow(nullptr);
+  if (site_) {
+    site_->SetWindow(nullptr);
+    site_->SetDocument(nullptr);
+    site_->SetHost(nullptr);
+  }
+  if (host_) std::exchange(host_, nullptr)->Release();
   IUnknown* control = std::exchange(control_, nullptr);
   if (!control) return;
   IObjectWithSite* with_site = nullptr;

@@ -9,6 +9,7 @@
 
 namespace torvi {
 
+class ActiveXHost;
 class ActiveXSite;
 class DomRuntime;
 class EsObject;
@@ -37,6 +38,7 @@ class ActiveXEmbed {
 
   ActiveXParams params_;
   ActiveXSite* site_ = nullptr;
+  ActiveXHost* host_ = nullptr;
   platform::IUnknown* control_ = nullptr;
 };
 

@@ -6,10 +6,17 @@
 #include <new>
 #include <vector>
 
+#include "browsing/frames_document.h"
+#include "browsing/tabs/tab_manager.h"
+#include "document/document_profile.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/messages/message_object.h"
+#include "foundation/strings/ascii.h"
+#include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_runtime.h"
+#include "plugins/activex/browser_objects.h"
+#include "plugins/npapi/browser_functions.h"
 #include "url/url.h"
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
@@ -293,12 +300,103 @@ uint32_t ActiveXSite::Release() {
 HRESULT ActiveXSite::QueryService(const Guid&, const Guid& iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (iid != IID_IBindHost) return E_FAIL;
+  if (iid == IID_IHTMLDocument2 || iid == IID_IHTMLDocument) return GetDocumentObject(iid, object);
+  if (iid == IID_IHTMLWindow2) return GetWindowObject(iid, object);
+  if (iid == IID_IWebBrowserApp || iid == IID_IWebBrowser2) return GetBrowser(iid, object);
+  if (iid == IID_IBindHost) return GetBindHost(iid, object);
+  return E_FAIL;
+}
+
+HRESULT ActiveXSite::GetDocumentObject(const Guid& iid, void** object) { return CreateComDocumentObject(iid, object); }
+
+HRESULT ActiveXSite::GetWindowObject(const Guid& iid, void** object) {
+  return CreateComWindowObject(this, iid, object);
+}
+
+HRESULT ActiveXSite::GetBrowser(const Guid& iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  return host_ ? host_->QueryInterface(iid, object) : E_FAIL;
+}
+
+HRESULT ActiveXSite::GetBindHost(const Guid& iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
   auto* host = new (std::nothrow) ComBindHost(*this);
   if (!host) return E_OUTOFMEMORY;
   const HRESULT result = host->QueryInterface(iid, object);
   host->Release();
   return result;
+}
+
+void ActiveXSite::SetHost(IUnknown* host) {
+  if (host) host->AddRef();
+  if (host_) host_->Release();
+  host_ = host;
+}
+
+namespace {
+
+HRESULT StatusToResult(Status status) {
+  if (status == STATUS_NO_MEMORY) return E_OUTOFMEMORY;
+  return IsError(status) ? E_FAIL : S_OK;
+}
+
+const WideString& NewWindowTarget() {
+  static const WideString name(u"_blank");
+  return name;
+}
+
+/// Where a control's target opens: "_new" and any name that is no keyword ask for a new window. Only the keyword's
+/// length is compared, so "_selfish" is "_self". No target, or the empty one, is the control's own frame.
+OpenUrlSettings TargetSettings(const FramesDocument& document, WideView target) {
+  OpenUrlSettings settings{.frame_id = document.GetFrameId(), .asynchronous = true};
+  if (target.empty() || StartsWithIgnoreCase(target, WideView(u"_self")) ||
+      StartsWithIgnoreCase(target, WideView(u"_current")))
+    return settings;
+  if (StartsWithIgnoreCase(target, WideView(u"_top"))) {
+    settings.frame_id = kTopFrameId;
+  } else if (StartsWithIgnoreCase(target, WideView(u"_parent"))) {
+    const FramesDocument* parent = document.GetParentDocument();
+    settings.frame_id = parent ? parent->GetFrameId() : kTopFrameId;
+  } else if (StartsWithIgnoreCase(target, WideView(u"_new")) || StartsWithIgnoreCase(target, WideView(u"_blank"))) {
+    settings.frame_id = kNewWindowFrameId;
+    settings.target_name = NewWindowTarget();
+  } else {
+    settings.target_name = WideString(target);
+  }
+  return settings;
+}
+
+}  // namespace
+
+HRESULT ActiveXSite::OpenUrl(const char16_t* url_text, const char16_t* target, const uint8_t* post_data,
+                             uint32_t post_length, const char* extra_headers) {
+  if (!url_text || (!post_data && post_length != 0)) return E_INVALIDARG;
+  FramesDocument* document = document_;
+  if (!document || !document->GetTab()) return E_FAIL;
+  const DocumentProfile* profile = document->GetProfile();
+  const Url base = profile && !profile->base_url().IsEmpty() ? profile->base_url() : document->GetUrl();
+
+  WideString text(url_text);
+  // Line ends in an address are the control's formatting, not part of it.
+  if (text.find(u'\n') != WideString::npos) std::erase_if(text, [](char16_t c) { return c == u'\r' || c == u'\n'; });
+  // A request with a body has an address of its own, so that nothing loaded for the same name stands in for it.
+  const Url url = UrlApi::GetRelativeUrl(base, text, /*unique=*/post_data != nullptr);
+  if (url.IsEmpty()) return E_INVALIDARG;
+  if (extra_headers && IsError(SetRequestHeaders(url, extra_headers))) return E_FAIL;
+  if (post_data) SetPostBody(url, std::string_view(reinterpret_cast<const char*>(post_data), post_length));
+
+  if (url.GetScheme() == SchemeType::Javascript) {
+    // The script runs once, in the control's own document, whatever the target.
+    if (const Status made = document->ConstructScriptEnvironment(); IsError(made)) return StatusToResult(made);
+    if (!document->AreScriptsEnabled()) return E_FAIL;
+    return StatusToResult(document->ExecuteJavascriptUrl(url, {}));
+  }
+  TabManager* tabs = TabManager::TryGet();
+  if (!tabs) return E_FAIL;
+  tabs->OpenUrlInWindow(url, document->GetTab(), document, TargetSettings(*document, target ? target : u""));
+  return S_OK;
 }
 
 HRESULT ActiveXSite::BindToStorage(IBindCtx* context, const char16_t* url, const Guid& iid, void** object) {

@@ -28,35 +28,6 @@
 #include "url/viewers/viewer_manager.h"
 
 namespace torvi {
-namespace {
-
-constexpr uint16_t kTableVersion = 17;
-constexpr uint16_t kTableSize = 200;
-/// Plug-ins of this table version and later may ask for pop-ups in their enabled state.
-constexpr uint16_t kPopupStateVersion = 16;
-constexpr uint16_t kScriptResultVersion = 14;
-
-enum RequestFlag : int { kPost = 1, kNotify = 2 };
-
-PluginInstance* InstanceOf(NPP npp) {
-  PluginManager* manager = PluginManager::TryGet();
-  return manager ? manager->FindInstance(npp) : nullptr;
-}
-
-bool IsScriptUrlText(std::string_view text) { return StartsWithIgnoreCase(text, "javascript:"); }
-
-/// The address that a plug-in names, resolved against its base: script addresses keep their "#" and lose their line
-/// feeds; tabs go from every address.
-Url ResolveUrl(PluginInstance& instance, std::string_view text) {
-  if (instance.IsStopping() || !instance.Document()) return {};
-  NarrowString copy(text);
-  std::erase(copy, '\t');
-  if (IsScriptUrlText(copy)) {
-    std::erase(copy, '\n');
-    return UrlApi::GetRelativeUrlNarrow(instance.GetBaseUrl(), copy);
-  }
-  return UrlApi::GetRelativeUrlNarrow(instance.GetBaseUrl(), copy);
-}
 
 /// Lines up to the first empty one become headers of the request; any byte outside printable ASCII and the line
 /// ends leaves the request as it is.
@@ -98,6 +69,36 @@ void SetPostBody(const Url& url, std::string_view body) {
     rest = body.substr(blank + skip);
   }
   url.SetHttpData(NarrowString(rest));
+}
+
+namespace {
+
+constexpr uint16_t kTableVersion = 17;
+constexpr uint16_t kTableSize = 200;
+/// Plug-ins of this table version and later may ask for pop-ups in their enabled state.
+constexpr uint16_t kPopupStateVersion = 16;
+constexpr uint16_t kScriptResultVersion = 14;
+
+enum RequestFlag : int { kPost = 1, kNotify = 2 };
+
+PluginInstance* InstanceOf(NPP npp) {
+  PluginManager* manager = PluginManager::TryGet();
+  return manager ? manager->FindInstance(npp) : nullptr;
+}
+
+bool IsScriptUrlText(std::string_view text) { return StartsWithIgnoreCase(text, "javascript:"); }
+
+/// The address that a plug-in names, resolved against its base: script addresses keep their "#" and lose their line
+/// feeds; tabs go from every address.
+Url ResolveUrl(PluginInstance& instance, std::string_view text) {
+  if (instance.IsStopping() || !instance.Document()) return {};
+  NarrowString copy(text);
+  std::erase(copy, '\t');
+  if (IsScriptUrlText(copy)) {
+    std::erase(copy, '\n');
+    return UrlApi::GetRelativeUrlNarrow(instance.GetBaseUrl(), copy);
+  }
+  return UrlApi::GetRelativeUrlNarrow(instance.GetBaseUrl(), copy);
 }
 
 /// Whether the open counts as the user's own.

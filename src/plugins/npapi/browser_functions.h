@@ -1,9 +1,19 @@
 // The browser's side of the published plug-in interface: the table of functions that every library is given.
 #pragma once
 
+#include <string_view>
+
+#include "platform/status_codes.h"
 #include "plugins/npapi/npapi_types.h"
 
 namespace torvi {
+
+class Url;
+
+/// Lines of `text` up to the first empty one become headers of the request for `url`.
+Status SetRequestHeaders(const Url& url, std::string_view text);
+/// Makes the request for `url` a POST of `body`, whose leading block of header lines goes into its headers.
+void SetPostBody(const Url& url, std::string_view body);
 
 /// Size 200, version 17, 49 functions.
 const NPNetscapeFuncs& NpapiBrowserFunctions();

@@ -2,7 +2,10 @@
 // "greeting" and "color", the methods "add", "echo" and "describe", the collection "count" and "item", "nothing"
 // and "none" that answer an empty and a null value, "self", which answers its own dispatch interface, and
 // "download", which fetches an address through its site, with "downloaded" and "downloadState" to read the outcome,
-// and the property "url", as media players have.
+// the property "url", as media players have, and calls back into the browser through its site: "navigate" (the
+// browser's Navigate2, with an optional target and post data), "openWindow", "assign" (through the window's
+// location), "location" (a part of the window's location), "locationUrl" (the browser's location) and "probe" (what
+// the browser answers for a service it serves in part).
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_interfaces.h"
 #include "platform/com/com_variant.h"
 #include "plugins/handoff/mime_handler.h"
@@ -36,7 +40,13 @@ enum Member : int32_t {
   kDownload,
   kDownloaded,
   kDownloadState,
-  kUrl
+  kUrl,
+  kNavigate,
+  kOpenWindow,
+  kAssign,
+  kLocation,
+  kLocationUrl,
+  kProbe
 };
 struct Name {
   const char16_t* text;
@@ -55,7 +65,13 @@ constexpr Name kNames[] = {{u"greeting", kGreeting},
                            {u"download", kDownload},
                            {u"downloaded", kDownloaded},
                            {u"downloadState", kDownloadState},
-                           {u"url", kUrl}};
+                           {u"url", kUrl},
+                           {u"navigate", kNavigate},
+                           {u"openWindow", kOpenWindow},
+                           {u"assign", kAssign},
+                           {u"location", kLocation},
+                           {u"locationUrl", kLocationUrl},
+                           {u"probe", kProbe}};
 
 bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b) {
@@ -302,6 +318,35 @@ class TestControl final : public IDispatch, public IObjectWithSite {
         if (!get) return DISP_E_MEMBERNOTFOUND;
         SetText(result, callback_.state);
         return S_OK;
+      case kNavigate:
+      case kOpenWindow:
+      case kAssign:
+      case kLocation:
+      case kProbe: {
+        if (!method || count < 1 || argument(0).vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+        const char16_t* second = count >= 2 && argument(1).vt == VT_BSTR ? argument(1).bstrVal : nullptr;
+        const char16_t* third = count >= 3 && argument(2).vt == VT_BSTR ? argument(2).bstrVal : nullptr;
+        SetText(result, id == kNavigate     ? Navigate(argument(0).bstrVal, second, third)
+                        : id == kOpenWindow ? OpenWindow(argument(0).bstrVal, second)
+                        : id == kAssign     ? Assign(argument(0).bstrVal)
+                        : id == kLocation   ? LocationPart(argument(0).bstrVal)
+                                            : Probe(argument(0).bstrVal));
+        return S_OK;
+      }
+      case kLocationUrl: {
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        IWebBrowser2* browser = nullptr;
+        if (Failed(Service(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)))) {
+          SetText(result, u"no browser");
+          return S_OK;
+        }
+        Bstr url = nullptr;
+        const HRESULT got = browser->get_LocationURL(&url);
+        browser->Release();
+        SetText(result, Succeeded(got) ? std::u16string(url ? url : u"", SysStringLen(url)) : Code(got));
+        SysFreeString(url);
+        return S_OK;
+      }
       default: return DISP_E_MEMBERNOTFOUND;
     }
   }
@@ -310,6 +355,152 @@ class TestControl final : public IDispatch, public IObjectWithSite {
   ~TestControl() {
     if (callback_.stream) callback_.stream->Release();
     if (site_) site_->Release();
+  }
+
+  static std::u16string Code(HRESULT result) {
+    if (result == S_OK) return u"ok";
+    if (result == E_NOTIMPL) return u"not implemented";
+    if (result == E_FAIL) return u"failed";
+    if (result == E_INVALIDARG) return u"invalid";
+    std::string digits = std::to_string(static_cast<uint32_t>(result));
+    return u"code " + std::u16string(digits.begin(), digits.end());
+  }
+
+  HRESULT Service(const Guid& iid, void** object) {
+    IServiceProvider* services = nullptr;
+    if (!site_ || Failed(site_->QueryInterface(IID_IServiceProvider, reinterpret_cast<void**>(&services))))
+      return E_FAIL;
+    const HRESULT found = services->QueryService(iid, iid, object);
+    services->Release();
+    return found;
+  }
+
+  /// The browser's Navigate2 with `target` when given, and `post` as bytes when given.
+  std::u16string Navigate(const char16_t* url, const char16_t* target, const char16_t* post) {
+    IWebBrowser2* browser = nullptr;
+    if (const HRESULT found = Service(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)); Failed(found))
+      return u"no browser: " + Code(found);
+    Variant address, flags, frame, data, headers;
+    address.vt = VT_BSTR;
+    address.bstrVal = SysAllocString(url);
+    if (target) {
+      frame.vt = VT_BSTR;
+      frame.bstrVal = SysAllocString(target);
+    }
+    if (post) {
+      const std::u16string_view body(post);
+      data.vt = VT_ARRAY | VT_UI1;
+      data.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<uint32_t>(body.size()));
+      for (size_t i = 0; i < body.size(); ++i)
+        static_cast<uint8_t*>(data.parray->data)[i] = static_cast<uint8_t>(body[i]);
+      headers.vt = VT_BSTR;
+      headers.bstrVal = SysAllocString(u"Content-Type: application/x-www-form-urlencoded\r\n\r\n");
+    }
+    const HRESULT navigated = browser->Navigate2(&address, &flags, &frame, &data, &headers);
+    browser->Release();
+    for (Variant* value : {&address, &frame, &data, &headers}) VariantClear(value);
+    return Code(navigated);
+  }
+
+  std::u16string OpenWindow(const char16_t* url, const char16_t* name) {
+    IHTMLWindow2* window = nullptr;
+    if (Failed(Service(IID_IHTMLWindow2, reinterpret_cast<void**>(&window)))) return u"no window";
+    Bstr address = SysAllocString(url);
+    Bstr window_name = name ? SysAllocString(name) : nullptr;
+    IHTMLWindow2* opened = nullptr;
+    const HRESULT result = window->open(address, window_name, nullptr, VARIANT_FALSE, &opened);
+    SysFreeString(address);
+    SysFreeString(window_name);
+    window->Release();
+    if (opened) opened->Release();
+    return Code(result);
+  }
+
+  IHTMLLocation* Location() {
+    IHTMLWindow2* window = nullptr;
+    if (Failed(Service(IID_IHTMLWindow2, reinterpret_cast<void**>(&window)))) return nullptr;
+    IHTMLLocation* location = nullptr;
+    if (Failed(window->get_location(&location))) location = nullptr;
+    window->Release();
+    return location;
+  }
+
+  std::u16string Assign(const char16_t* url) {
+    IHTMLLocation* location = Location();
+    if (!location) return u"no location";
+    Bstr address = SysAllocString(url);
+    const HRESULT result = location->assign(address);
+    SysFreeString(address);
+    location->Release();
+    return Code(result);
+  }
+
+  std::u16string LocationPart(const char16_t* part) {
+    IHTMLLocation* location = Location();
+    if (!location) return u"no location";
+    using Getter = HRESULT (IHTMLLocation::*)(Bstr*);
+    const std::u16string_view name(part);
+    const Getter getter = name == u"href"       ? &IHTMLLocation::get_href
+                          : name == u"protocol" ? &IHTMLLocation::get_protocol
+                          : name == u"host"     ? &IHTMLLocation::get_host
+                          : name == u"hostname" ? &IHTMLLocation::get_hostname
+                          : name == u"port"     ? &IHTMLLocation::get_port
+                          : name == u"pathname" ? &IHTMLLocation::get_pathname
+                          : name == u"search"   ? &IHTMLLocation::get_search
+                          : name == u"hash"     ? &IHTMLLocation::get_hash
+                                                : &IHTMLLocation::toString;
+    Bstr text = nullptr;
+    const HRESULT got = (location->*getter)(&text);
+    location->Release();
+    const std::u16string answer = Succeeded(got) ? std::u16string(text ? text : u"", SysStringLen(text)) : Code(got);
+    SysFreeString(text);
+    return answer;
+  }
+
+  /// "document": the title of the empty document object; "parent": the host document's window; "put": a write to
+  /// the location, which controls may not make; "ambient": the browser's user mode.
+  std::u16string Probe(const char16_t* what) {
+    const std::u16string_view name(what);
+    if (name == u"document" || name == u"parent") {
+      IHTMLDocument2* document = nullptr;
+      const HRESULT found =
+          name == u"document" ? Service(IID_IHTMLDocument2, reinterpret_cast<void**>(&document)) : [&] {
+            IWebBrowser2* browser = nullptr;
+            HRESULT asked = Service(IID_IWebBrowser2, reinterpret_cast<void**>(&browser));
+            if (Succeeded(asked)) {
+              asked = browser->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&document));
+              browser->Release();
+            }
+            return asked;
+          }();
+      if (Failed(found)) return u"no document: " + Code(found);
+      HRESULT result = S_OK;
+      if (name == u"document") {
+        Bstr title = nullptr;
+        result = document->get_title(&title);
+        SysFreeString(title);
+      } else {
+        IHTMLWindow2* window = nullptr;
+        result = document->get_parentWindow(&window);
+        if (window) window->Release();
+      }
+      document->Release();
+      return Code(result);
+    }
+    if (name == u"put") {
+      IHTMLLocation* location = Location();
+      if (!location) return u"no location";
+      const HRESULT result = location->put_href(nullptr);
+      location->Release();
+      return Code(result);
+    }
+    IWebBrowser2* browser = nullptr;
+    if (Failed(Service(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)))) return u"no browser";
+    Variant value;
+    DispParams none;
+    const HRESULT got = browser->Invoke(-709, IID_IUnknown, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+    browser->Release();
+    return Succeeded(got) ? (value.boolVal ? u"user mode" : u"design mode") : Code(got);
   }
 
   /// Asks the site's bind host for a moniker over the address and binds it to a stream; "started" or what failed.
