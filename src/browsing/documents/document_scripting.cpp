@@ -13,6 +13,7 @@
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "foundation/core/status_condition.h"
 #include "prefs/collections/script_prefs.h"
 #include "url/url_api.h"
 
@@ -52,6 +53,8 @@ Status FramesDocument::ConstructScriptEnvironment() {
   creating_environment_ = true;
   const Status status = TrapFrame::Run([this] { dom_environment_ = DomEnvironment::Create(*this); });
   creating_environment_ = false;
+  // The page then runs without its scripts, which the user must hear of when memory was the cause.
+  RecordStatusCondition(status);
   RETURN_IF_ERROR(status);
   if (!dom_environment_) return STATUS_ERROR;
   GetDocManager()->ResetWindowProxy();

@@ -14,6 +14,7 @@
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
 #include "foundation/console/message_console.h"
+#include "foundation/core/status_condition.h"
 #include "network/http/http_response_reader.h"
 #include "prefs/collections/script_prefs.h"
 #include "prefs/language/language_manager.h"
@@ -111,8 +112,11 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
   const bool vbscript = language == ScriptLanguage::VbScript && !source.empty();
   if (vbscript) source = WrapVbScript(std::span<const WideView>({WideView(source)}));
   const WideView pieces[] = {source};
-  if (source.empty() || elements_->CompileAndRun(script, pieces, vbscript) != ScriptStart::Started)
-    return Decline(script);
+  const ScriptStart start =
+      source.empty() ? ScriptStart::NotStarted : elements_->CompileAndRun(script, pieces, vbscript);
+  // The page goes on without the script, and the user hears why.
+  if (start == ScriptStart::NoMemory) RecordStatusCondition(STATUS_NO_MEMORY);
+  if (start != ScriptStart::Started) return Decline(script);
   script.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
   return RunResult::Running;
 }

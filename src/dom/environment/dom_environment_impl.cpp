@@ -25,6 +25,7 @@
 #include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
 #include "dom/xslt/dom_xslt_processor.h"
+#include "foundation/core/status_condition.h"
 #include "plugins/jsplugins/js_plugin_manager.h"
 #include "prefs/collections/script_prefs.h"
 #include "svg/svg_engine.h"
@@ -73,7 +74,10 @@ bool IsUnrequestedScriptActivity() { return g_not_user_requested; }
 std::unique_ptr<DomEnvironment> DomEnvironment::Create(FramesDocument& document) {
   if (!IsScriptingAllowed(document)) return nullptr;
   auto environment = std::make_unique<DomEnvironmentImpl>(document);
-  if (IsError(environment->Init())) return nullptr;
+  if (const Status status = environment->Init(); IsError(status)) {
+    RecordStatusCondition(status);  // the document then goes without scripts
+    return nullptr;
+  }
   environment->AttachJsPlugins();
   return environment;
 }
@@ -290,8 +294,16 @@ Status DomEnvironmentImpl::GetNodeObjectWithOwner(HtmlElement& element, DomDocum
     if ((node = element.dom_node())) return STATUS_OK;
   }
   RETURN_IF_ERROR(DomMakeNodeObject(element, owner, *runtime_, node));
-  // The element's handler attributes become the new object's listeners.
-  RegisterEventHandlers(element, *this);
+  // The element's handler attributes become the new object's listeners. Without them the object is not given out, and
+  // neither it nor the element refers to the other any longer.
+  if (const Status status = TrapFrame::Run([&] { RegisterEventHandlers(element, *this); }); IsError(status)) {
+    if (node != owner) {  // the document stays its root's object
+      element.set_dom_node(nullptr);
+      node->SetTreeElement(nullptr);
+    }
+    node = nullptr;
+    return status;
+  }
   return STATUS_OK;
 }
 

@@ -476,8 +476,9 @@ void EsInterpreter::GrowStack(size_t count) {
   const size_t needed = (sp_ - stack_.data()) + count;
   std::vector<EsValue> larger;
   const size_t size = std::max({needed, 2 * stack_.size(), kFirstStackSize});
-  if (needed > kMaxStackSize || IsError(TrapFrame::Run([&] { larger.resize(size); })))
-    Abort(u"evaluation stack overflow");
+  if (needed > kMaxStackSize) Abort(u"evaluation stack overflow");
+  // A refusal raises: the script ends for want of memory, which is not an overflow of its own making.
+  larger.resize(size);
 
   std::copy(stack_.data(), sp_, larger.data());
   const auto move = [&](EsValue*& pointer) { pointer = larger.data() + (pointer - stack_.data()); };
