@@ -145,6 +145,8 @@ void MainWindow::OpenPageInfo() {
 }
 
 void MainWindow::CloseSpecialTab(bool accepted) {
+  // What the user tapped just before belongs to the page that OK applies, and that Cancel undoes.
+  page_view_->FinishTap();
   if (!accepted || CurrentTab().GetKind() != TabKind::Settings || tabs_.size() == 1) return CloseTab(special_tab_);
   settings_visit_.accepted = true;
   SwitchToTab(*tab_order_[1]);

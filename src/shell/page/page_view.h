@@ -52,6 +52,8 @@ class PageView : public platform::Window {
   bool PenSelectsText() const { return pen_selects_text_; }
   /// Without it a tap is a click at once, because no second one can make it a zoom.
   void SetDoubleTapZooms(bool on) { double_tap_zooms_ = on; }
+  /// Delivers a tap that still waits to see whether a second one follows, so that a command given now comes after it.
+  void FinishTap();
   void ZoomIn();
   void ZoomOut();
 

@@ -159,6 +159,11 @@ void PageView::OnTap(Point point) {
   tap_timer_.Start(double_tap_zooms_ ? kDoubleTapMs : 0);
 }
 
+void PageView::FinishTap() {
+  if (tap_timer_.Stop() && pending_tap_) PressTap();
+  if (release_timer_.Stop()) ReleaseTap();
+}
+
 /// The view may have moved since the tap.
 Point PageView::DocumentToView(Point point) const {
   const Rect view = ZupoViewGetViewRect(window_);
