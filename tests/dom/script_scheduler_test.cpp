@@ -127,14 +127,22 @@ TEST_F(ScriptSchedulerTest, EndsASliceAfterOneHundredMillisecondsForTheOtherDocu
 
 TEST_F(ScriptSchedulerTest, AnEndlessScriptLeavesOtherDocumentsTheirTurn) {
   // Real time here: each slice of the endless loop ends after 100 ms, and the other scheduler's slices come between.
+  // A pattern that backtracks without end and a comparator that never returns are work inside one call, and must
+  // give way just the same.
   platform::SetClock(nullptr);
-  ScriptScheduler other(nullptr, nullptr);
-  ASSERT_EQ(scheduler_.AddRunnable(Script(u"while (true) {}")), STATUS_SCRIPT_QUEUED);
-  ASSERT_EQ(other.AddRunnable(Script(u"for (var i = 0; i < 200000; ++i) {} log('done')")), STATUS_SCRIPT_QUEUED);
-  EXPECT_TRUE(RunMessagesUntil([&] { return !other.HasRunnable(); }, 10'000));
-  EXPECT_EQ(log_, Log{"done"});
-  EXPECT_TRUE(scheduler_.HasRunnable());
-  scheduler_.RemoveThreads(true, true);
+  for (const WideView endless :
+       {u"while (true) {}", u"/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa')",
+        u"[5, 4, 3, 2, 1].sort(function (a, b) { for (;;); })"}) {
+    log_.clear();
+    ScriptScheduler busy(nullptr, nullptr);
+    ScriptScheduler other(nullptr, nullptr);
+    ASSERT_EQ(busy.AddRunnable(Script(endless)), STATUS_SCRIPT_QUEUED);
+    ASSERT_EQ(other.AddRunnable(Script(u"for (var i = 0; i < 200000; ++i) {} log('done')")), STATUS_SCRIPT_QUEUED);
+    EXPECT_TRUE(RunMessagesUntil([&] { return !other.HasRunnable(); }, 10'000)) << ToUtf8(endless);
+    EXPECT_EQ(log_, Log{"done"});
+    EXPECT_TRUE(busy.HasRunnable()) << ToUtf8(endless);
+    busy.RemoveThreads(true, true);
+  }
 }
 
 TEST_F(ScriptSchedulerTest, RunsTimeoutsByDueTimeAndInTheOrderAdded) {

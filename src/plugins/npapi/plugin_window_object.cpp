@@ -13,7 +13,6 @@
 namespace torvi {
 namespace {
 
-constexpr int32_t kNoTimer = -1;
 constexpr int32_t kFocusQuestion = 1;
 
 enum class PointerKind : int32_t { Move = 0, Press = 1, Release = 2, Wheel = 3 };
