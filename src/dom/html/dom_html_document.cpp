@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "browsing/frames_document.h"
+#include "browsing/tab.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -17,6 +18,7 @@
 #include "dom/nodes/restart_state.h"
 #include "dom/range/dom_text_range.h"
 #include "dom/window/dom_window_natives.h"
+#include "layout/interaction/spatial_navigation_handler.h"
 #include "layout/traversal/hit_test.h"
 #include "url/url.h"
 
@@ -379,6 +381,16 @@ EsCallResult DomHTMLDocument::elementFromPoint(const DomCall& call, EsExportedVa
   DomNode* node = nullptr;
   if (document.NodeForElement(*element, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   if (node) result = node->GetEngineObject();
+  return EsCallResult::Value;
+}
+
+EsCallResult DomHTMLDocument::MoveFocus(const DomCall& call, EsExportedValue& result, int degrees) {
+  if (auto refused = DomCheckThis(call, DomKind::HtmlDocument, result)) return *refused;
+  FramesDocument* frames_doc = static_cast<DomHTMLDocument&>(*call.This()).GetFramesDocument();
+  Tab* tab = frames_doc ? frames_doc->GetTab() : nullptr;
+  SpatialNavigationHandler* handler = tab ? tab->GetSpatialNavigationHandler() : nullptr;
+  if (!handler) return EsCallResult::Value;
+  result = handler->Navigate({static_cast<NavigationDirection>(degrees)});
   return EsCallResult::Value;
 }
 

@@ -30,6 +30,8 @@ class DomHTMLDocument final : public DomDocument {
   static EsCallResult getElementsByName(const DomCall& call, EsExportedValue& result);
   /// The element whose box is on top at a point of the document, in CSS pixels from its corner.
   static EsCallResult elementFromPoint(const DomCall& call, EsExportedValue& result);
+  /// Moves the window's highlight as the navigation keys would, in the direction of `degrees` (0 is right, 90 up).
+  static EsCallResult MoveFocus(const DomCall& call, EsExportedValue& result, int degrees);
   static EsCallResult getSelection(const DomCall& call, EsExportedValue& result);
 
  private:

@@ -43,6 +43,10 @@ constexpr DomMethod kHtmlDocumentMethods[] = {
 constexpr DomSelectorMethod kHtmlDocumentSelectorMethods[] = {
     {DomHTMLDocument::Write, 0, "!write", "s"},
     {DomHTMLDocument::Write, 1, "!writeln", "s"},
+    {DomHTMLDocument::MoveFocus, 0, "moveFocusRight", {}},
+    {DomHTMLDocument::MoveFocus, 90, "moveFocusUp", {}},
+    {DomHTMLDocument::MoveFocus, 180, "moveFocusLeft", {}},
+    {DomHTMLDocument::MoveFocus, 270, "moveFocusDown", {}},
 };
 
 constexpr DomMethod kTextRectangleListMethods[] = {{DomTextRectangleListItem, "item", "n-"}};
