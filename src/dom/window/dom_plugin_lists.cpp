@@ -85,7 +85,7 @@ EsCallResult DomPluginArray::refresh(const DomCall& call, EsExportedValue& resul
 }
 
 DomPrototypeMethods DomPluginArrayPrototypeMethods() {
-  static constexpr DomMethod kMethods[] = {{DomPluginArray::refresh, "refresh", "b-"}};
+  static constexpr DomMethod kMethods[] = {{DomPluginArray::refresh, "-refresh", "b-"}};
   return {kMethods, {}};
 }
 

@@ -34,6 +34,10 @@ TEST_F(PluginListsTest, ThePluginListShowsTheScannedPluginsAndTheirTypes) {
             "1|Player|Plays 2.5|player.dll|2|video/x-two|one|Player||");
   // The lists are kept; their items are new copies on every read.
   EXPECT_EQ(Evaluate("[navigator.plugins === p, p[0] === p[0], m[0] === m[0]].join()"), "true,false,false");
+  // refresh is there but not enumerated.
+  EXPECT_EQ(Evaluate("(function () { var seen = false; for (var name in p) seen = seen || name == 'refresh';"
+                     " return seen + typeof p.refresh; })()"),
+            "falsefunction");
 }
 
 TEST_F(PluginListsTest, TheTypeListHoldsEveryKnownTypeAndNamesItsPlugin) {
