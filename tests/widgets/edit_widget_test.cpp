@@ -297,6 +297,43 @@ TEST_F(EditWidgetTest, AnInputMethodComposesInPlaceAsOneStep) {
   EXPECT_EQ(edit_.GetText(), u"ab");
 }
 
+/// The page opens the device's input method when a field takes the focus. Until it gives text, the field shows no
+/// composition and a drag selects in it; a composition that inserts then begins where the user pressed.
+TEST_F(EditWidgetTest, AnInputMethodThatHasGivenNoTextLeavesThePointerAlone) {
+  ASSERT_EQ(edit_.SetText(u"alpha beta gamma"), STATUS_OK);
+  const auto red_under_text = [&] {
+    const std::vector<Pixel> pixels = Paint();
+    const Rect field = edit_.GetRect();
+    int red = 0;
+    for (int y = field.y; y < field.Bottom(); ++y)
+      for (int x = field.x; x < field.Right(); ++x) {
+        const Pixel pixel = ColorAt(pixels, {x, y});
+        red += (pixel >> 16) > 0xE0 && GreenOf(pixel) < 0x40 && (pixel & 0xFF) < 0x40;
+      }
+    return red;
+  };
+  for (const ImeComposition kind : {ImeComposition::ReplaceAll, ImeComposition::Insert}) {
+    ImeString ime;
+    edit_.BeginInputMethod(ime, kind);
+    EXPECT_EQ(red_under_text(), 0);
+    Drag(edit_, {2, 18}, {edit_.GetRect().width - 4, 18});
+    EXPECT_EQ(Selection(), (CharacterRange{0, 16}));
+    Tap(edit_, {edit_.GetRect().width - 4, 18});
+    ime = {.text = u"!", .caret = 1};
+    edit_.InputMethodTextChanged();
+    EXPECT_GT(red_under_text(), 0);
+    edit_.StopInputMethod(true);
+    EXPECT_EQ(edit_.GetText(), u"alpha beta gamma");
+  }
+  ImeString ime;
+  edit_.BeginInputMethod(ime, ImeComposition::Insert);
+  Tap(edit_, {2, 18});
+  ime = {.text = u">", .caret = 1};
+  edit_.InputMethodTextChanged();
+  edit_.InputMethodCommitted();
+  EXPECT_EQ(edit_.GetText(), u">alpha beta gamma");
+}
+
 TEST_F(EditWidgetTest, LosingTheFocusReportsAChangeOnce) {
   EditWidget& next = Add<EditWidget>({20, 100, 300, 36});
   edit_.SetNotifiesChanges(false);

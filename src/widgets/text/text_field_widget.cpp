@@ -537,6 +537,7 @@ void TextFieldWidget::OnMouseDown(Point point, PointerButton button, int clicks)
       Select(at.offset, at);
       drag_ = Drag::Characters;
     }
+    MoveCompositionStart();
   }
   if (!GetFormOwner() && !IsFocused()) SetFocus(FocusReason::Mouse);
   InvalidateAll();
@@ -572,6 +573,7 @@ void TextFieldWidget::OnMouseUp(Point point, PointerButton button, int clicks) {
   if (drag_ != Drag::None && dragged_) NotifySelect();
   if (!alive) return;
   drag_ = Drag::None;
+  MoveCompositionStart();
   ShowCaret();
   if (reports_clicks_ && IsEnabled() && GetBounds().Contains(point) && GetListener()) GetListener()->OnClick(*this);
 }
@@ -680,7 +682,7 @@ InputMethodRequest TextFieldWidget::BeginInputMethod(ImeString& composition, Ime
     composition.text = text_;
     range = {0, static_cast<int>(text_.size())};
   }
-  composition_ = Composition{&composition, range, std::nullopt};
+  composition_ = Composition{&composition, range, std::nullopt, kind == ImeComposition::ReplaceAll};
   return GetInputMethodRequest();
 }
 
@@ -725,6 +727,10 @@ void TextFieldWidget::StopInputMethod(bool cancelled) {
 ContentViewWindow* TextFieldWidget::InputWindow() const {
   ContentView* const view = GetDevice() ? GetDevice()->GetView() : nullptr;
   return view ? view->GetWindow() : nullptr;
+}
+
+void TextFieldWidget::MoveCompositionStart() {
+  if (composition_ && !composition_->replaced && !composition_->replaces_all) composition_->range = SelectionOrCaret();
 }
 
 void TextFieldWidget::EndComposition() {

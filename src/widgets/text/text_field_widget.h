@@ -106,8 +106,10 @@ class TextFieldWidget : public Widget {
   int CaretWidth() const { return overstrike_ ? 3 : 1; }
   /// The release of a press inside the field is told to the listener as a click.
   void SetReportsClicks(bool reports) { reports_clicks_ = reports; }
-  bool IsComposing() const { return composition_.has_value(); }
-  CharacterRange GetCompositionRange() const { return composition_ ? composition_->range : CharacterRange{}; }
+  /// Composing begins when the input method first puts text in the field, not when it opens: until then the field
+  /// shows no composition and takes presses as usual.
+  bool IsComposing() const { return composition_ && composition_->replaced; }
+  CharacterRange GetCompositionRange() const { return IsComposing() ? composition_->range : CharacterRange{}; }
   /// The run of separators or of other characters around `offset`.
   CharacterRange SameKindRange(int offset) const;
   static bool IsWordSeparator(char16_t character);
@@ -120,6 +122,7 @@ class TextFieldWidget : public Widget {
     const ImeString* source;
     CharacterRange range;
     std::optional<WideString> replaced;  ///< Set once the input method has changed the text.
+    bool replaces_all = false;
   };
 
   void OnTimer() override;
@@ -149,6 +152,8 @@ class TextFieldWidget : public Widget {
   int StepOffset(int offset, bool forward) const;
   CharacterRange SelectionOrCaret() const;
   void DragTo(Point point);
+  /// Before the input method has given text, a composition that inserts begins where the user last pressed.
+  void MoveCompositionStart();
 
   WideString text_;
   uint32_t revision_ = 0;  ///< Counts the user's edits.
