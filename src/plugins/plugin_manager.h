@@ -101,7 +101,7 @@ class PluginManager final : public EngineModule, public Singleton<PluginManager>
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
   Status RunPluginCall(CallRecord& record);
-  void ShowFallback();
+  void ShowFallback(PluginInstance& instance);
   void DeleteInstance(PluginInstance& instance);
 
   uint32_t instance_counter_ = 0;

@@ -150,6 +150,10 @@ class NpapiPageTest : public PageTest {
       return page("<embed id=p src=http://localhost:" + std::to_string(server_.Port()) + "/data width=60 height=40>");
     if (path == "/failing")
       return page("<embed id=p type=application/x-torvi-plugin fail width=60 height=40 alt=fallback>");
+    if (path == "/failing-object")
+      return page(
+          "<object id=p type=application/x-torvi-plugin width=60 height=40><param name=fail value=1>"
+          "<span id=inner>held</span></object>");
     page("<title>plain</title>");
   }};
 };
@@ -325,6 +329,14 @@ TEST_F(NpapiPageTest, APluginThatFailsToStartLeavesTheElementToItsFallback) {
   EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
   // The element shows its alternative text where the plug-in would have drawn.
   EXPECT_NE(PixelAt({30, 20}), 0x20A040u);
+
+  // An OBJECT shows what it holds instead.
+  LoadUrl(server_.Address("/failing-object"));
+  Settle();
+  RunMessagesUntil([] { return PluginManager::Get().Instances().empty(); });
+  Settle();
+  EXPECT_EQ(Run("String(document.getElementById('inner').offsetWidth > 0)"), "true");
+  EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
 }
 
 TEST_F(NpapiPageTest, NoInstanceStartsWhenThePluginIsNotListedOrPluginsAreOff) {

@@ -53,6 +53,8 @@ void EmbedContent::DestroyInstance() {
   if (PluginManager* plugins = PluginManager::TryGet(); plugins && instance) plugins->DestroyInstance(instance);
 }
 
+bool EmbedContent::HasFailedStart() const { return instance_ && instance_->HasFailedStart(); }
+
 bool EmbedContent::IsHiddenByAttribute() const { return element().GetBoolAttr(HtmlAttr::Hidden); }
 
 IntrinsicSize EmbedContent::GetIntrinsicSize(LayoutContext& context) {

@@ -25,6 +25,8 @@ class EmbedContent final : public ReplacedContent {
   void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
   /// Gives the running plug-in the pointer's action; true when it took it. `event.position` is in the document.
   bool HandlePointer(DomEventType type, const PointerEvent& event);
+  /// The plug-in refused to start, so an OBJECT shows what it holds instead.
+  bool HasFailedStart() const;
 
  private:
   enum class State { Undecided, Running, SoundPlayed, Placeholder };

@@ -123,6 +123,9 @@ class ContentChooser {
 
   ContentChoice ChooseForObject() {
     if (IsJsPluginObject(element_, document_)) return Fallback();
+    // A plug-in that refused to start leaves the element to the content it holds for browsers without it.
+    if (const auto* embed = dynamic_cast<const EmbedContent*>(previous_.get()); embed && embed->HasFailedStart())
+      return Fallback();
     if (ActiveXContent::ServesElement(element_, document_)) return Make<ActiveXContent>();
     const Url url = GetEmbeddedUrl(element_);
     const InlineLoadResult load = document_.LoadInline(url, InlineKind::Generic, element_);

@@ -214,7 +214,7 @@ Status PluginManager::RunPluginCall(CallRecord& record) {
   PluginInstance* instance = FindInstance(record.npp, true);
   if (!instance) return STATUS_OK;
   if (instance->HasFailedStart()) {
-    ShowFallback();
+    ShowFallback(*instance);
     return STATUS_OK;
   }
   if (instance->IsDestroyPending() || instance->Id() != record.instance_id) return STATUS_OK;
@@ -237,15 +237,11 @@ Status PluginManager::RunPluginCall(CallRecord& record) {
   return status;
 }
 
-void PluginManager::ShowFallback() {
-  const auto failed = std::find_if(instances_.begin(), instances_.end(),
-                                   [](const auto& instance) { return instance->HasFailedStart(); });
-  if (failed == instances_.end()) return;
-  PluginInstance& instance = **failed;
+void PluginManager::ShowFallback(PluginInstance& instance) {
   FramesDocument* document = instance.Document();
   // The element shows what it holds for browsers without the plug-in.
   if (HtmlElement* element = instance.Element(); element && document && !instance.IsStopping())
-    element->MarkDirty(document);
+    element->MarkPropsDirty(document);
 }
 
 }  // namespace torvi
