@@ -10,6 +10,9 @@ class Tab;
 
 /// Passes content that the browser does not show, such as DRM objects, to the device's program for it.
 Status StartContentHandoff(const Url& url, Tab& window);
+/// For content whose handler loads the address itself, as certificates: starts it once the headers name the type, so
+/// that the browser need not load the data. When nothing takes it, the user is told.
+Status StartContentHandoffOnHeaders(const Url& url, Tab& window);
 
 /// Moves a downloaded file into the device's store of protected content, and with `open` hands it on from there.
 Status StoreProtectedContent(WideView path, WideView destination, std::string_view content_type, bool open);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -113,9 +114,20 @@ class ContentHandoffTest : public PageTest {
   }
 
   RecordingDialogs dialogs_;
-  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+  /// Set when the browser left a response that was still coming.
+  std::atomic<bool> left_held_response_ = false;
+  LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     const std::string full = exchange.Path();
     const std::string path = full.substr(0, full.find('?'));
+    if (path.starts_with("/held")) {
+      // The body trickles in for some seconds, unless the browser goes first.
+      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/x-x509-ca-cert\r\nContent-Length: 100000\r\n\r\n");
+      for (int i = 0; i < 250; ++i) {
+        if (!exchange.Write("x")) return left_held_response_.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return;
+    }
     const std::string type = path.ends_with(".jad")  ? "text/vnd.sun.j2me.app-descriptor"
                              : path.ends_with(".dd") ? "application/vnd.oma.dd+xml"
                              : path.ends_with(".dr") ? "application/vnd.oma.drm.rights+xml"
@@ -202,6 +214,19 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(ToUtf8(record()), "application/x-x509-ca-cert " + server_.Address("/ca.crt"));
   dlclose(library);
+  EXPECT_TRUE(dialogs_.shown.empty());
+
+  // The handler fetches the address itself, so the browser leaves the load as soon as the headers name the type.
+  LoadUrl(server_.Address("/held.crt"));
+  Settle();
+  library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(ToUtf8(reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_handler_record"))()),
+            "application/x-x509-ca-cert " + server_.Address("/held.crt"));
+  dlclose(library);
+  for (int tries = 0; tries < 200 && !left_held_response_; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(left_held_response_);
   EXPECT_TRUE(dialogs_.shown.empty());
 
   // A class that cannot be made is reported once.

@@ -86,12 +86,19 @@ void DocumentManager::ApplyViewerDecision(const ViewerDecision& decision, bool h
 bool DocumentManager::ShowContentByType(bool plugin_content) {
   using enum ContentType;
   switch (plugin_content ? Html : loading_url_.GetContentType()) {
-    case Wav:
-    case Midi:
     case UserCertificate:
     case CaCertificate:
     case PemFile:
-    case Pkcs12:
+    case Pkcs12: {
+      // The handler of the type loads the address itself, so this load ends here.
+      const Url url = loading_url_;
+      SetLoadState(LoadState::GivenToUi);
+      RecordStatusCondition(StartContentHandoffOnHeaders(url, window_));
+      GiveUpLoad();
+      return false;
+    }
+    case Wav:
+    case Midi:
     case InternetShortcut:
     case JavaDescriptor:
     case OmaDownloadDescriptor:

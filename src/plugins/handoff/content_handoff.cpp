@@ -131,6 +131,12 @@ Status ContentHandoff::Start() {
   return status;
 }
 
+Status ContentHandoff::StartOnHeaders() {
+  const Status status = ToMimeHandler(url_.Final().UniName());
+  if (IsError(status) && status != STATUS_NO_MEMORY && !told_user_) TellUser(kStringNoProgramForContent, url_text_);
+  return status;
+}
+
 Status ContentHandoff::StartOnLoaded() {
   const std::string_view mime_type = url_.Final().MimeType();
   switch (content_type_) {
@@ -277,6 +283,10 @@ Status OpenWithMimeHandler(std::string_view class_id, WideView url_text, WideVie
 }
 
 Status StartContentHandoff(const Url& url, Tab& window) { return ContentHandoff(url, &window).Start(); }
+
+Status StartContentHandoffOnHeaders(const Url& url, Tab& window) {
+  return ContentHandoff(url, &window).StartOnHeaders();
+}
 
 Status ContentHandoffJad(WideView address) {
   ContentHandoff handoff(UrlApi::GetUrl(address), nullptr);

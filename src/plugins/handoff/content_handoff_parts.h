@@ -40,6 +40,8 @@ class ContentHandoff {
   ContentHandoff(const Url& url, Tab* window);
 
   Status Start();
+  /// Gives the address to the handler of its type while the data are still to come.
+  Status StartOnHeaders();
   void TellUser(StringId text, WideView detail);
 
  private:
