@@ -7,16 +7,9 @@
 #include "foundation/scoped_value.h"
 #include "layout/text/list_marker_text.h"
 #include "url/url_api.h"
+#include "xslt/engine/xslt_program.h"
 
 namespace torvi {
-
-struct XsltEngine::Sheet {
-  XmlTreeAccessor* tree = nullptr;
-  /// As it was read, white space and all: what document('') gives.
-  XmlTreeAccessor* original = nullptr;
-  Url base;
-  int precedence = 0;
-};
 
 namespace {
 
@@ -501,9 +494,11 @@ XsltEngine::Sheet& XsltEngine::AddSheet(XmlTreeAccessor& tree, const Url& base) 
 }
 
 Status XsltEngine::Compile(XmlTreeAccessor& stylesheet, const Url& base) {
+  stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   return TrapFrame::Run([&] {
     LoadSheet(AddSheet(stylesheet, base), 0);
     for (const std::unique_ptr<Sheet>& sheet : sheets_) CompileExpressions(*sheet);
+    Finish();
   });
 }
 
@@ -552,8 +547,10 @@ void XsltEngine::CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vec
       if (!tree) Fail(u"cannot load stylesheet " + url.UniName());
       Sheet& loaded = AddSheet(*tree, url);
       if (IsXsl(child, u"import")) {
+        loaded.imported_by = sheet.unit;
         imports.push_back({&loaded, XmlTreeNode::None});
       } else {
+        loaded.unit = sheet.unit;
         CollectTopLevel(loaded, top, imports, depth + 1);
       }
       continue;
@@ -708,6 +705,8 @@ XsltEngine::NodeInfo& XsltEngine::Info(const Instr& at) {
   NodeInfo& info = found->second;
   at.info = &info;
   if (!added) return info;
+  info.sheet = at.sheet;
+  info.node = at.node;
   XmlTreeAccessor& tree = *at.sheet->tree;
   tree.ResetFilter();
   info.type = tree.GetNodeType(at.node);

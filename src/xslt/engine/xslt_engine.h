@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -20,6 +21,10 @@
 #include "xslt/xpath/xpath_pattern.h"
 
 namespace torvi {
+
+class XsltDispatcher;
+class XsltProgram;
+class XsltProgramBuilder;
 
 /// Gives the engine the trees of the stylesheets that a stylesheet imports and includes, and of the documents that
 /// document() asks for.
@@ -59,9 +64,24 @@ class XsltEngine {
   /// The texts of xsl:message, in order.
   const std::vector<WideString>& messages() const { return messages_; }
 
-  struct Sheet;
+  /// One stylesheet document, the main one or one that it imports or includes.
+  struct Sheet {
+    XmlTreeAccessor* tree = nullptr;
+    /// As it was read, white space and all: what document('') gives.
+    XmlTreeAccessor* original = nullptr;
+    Url base;
+    int precedence = 0;
+    /// The document whose import this one belongs to: itself, or for an included one its includer's.
+    const Sheet* unit = this;
+    /// For a unit: the unit that imported it.
+    const Sheet* imported_by = nullptr;
+  };
 
  private:
+  friend class XsltProgram;
+  friend class XsltDispatcher;
+  friend class XsltProgramBuilder;
+  friend struct XsltExpressionAttr;
   struct NodeInfo;
 
  public:
@@ -90,14 +110,29 @@ class XsltEngine {
   XPathValue CallFunction(int function, XPathCallRecord& call);
   [[noreturn]] void Fail(WideString message);
 
- private:
   struct Pattern {
     Instr at;
     std::shared_ptr<const XPathPattern> pattern;
     double priority = 0.5;
   };
+
+  /// The program that every transformation starts with.
+  const XsltProgram* entry_program() const { return entry_program_; }
+  /// The dispatcher of the mode, or null for the default mode, for every kind of node; compiled.
+  const XsltProgram& GetModeDispatcher(const XmlExpandedName* mode);
+  /// The program to run for a node: the dispatcher of the mode (null or empty for the default mode), for the
+  /// templates imported into `import_entry` alone when that is given, and for nodes of `filter` alone when that is
+  /// given, in which case it may be the body of the template that matches every such node.
+  const XsltProgram& GetDispatcher(const XmlExpandedName* mode, const Sheet* import_entry,
+                                   std::optional<XPathNodeType> filter, bool compile_now);
+  /// The dispatcher for text nodes, or for comment nodes for any other kind.
+  const XsltProgram& GetKindDispatcher(const XmlExpandedName* mode, XPathNodeType kind);
+
+ private:
   struct Template {
     Instr at;
+    /// The compiled body.
+    std::unique_ptr<XsltProgram> body;
     std::vector<Pattern> patterns;
     XmlExpandedName name;
     XmlExpandedName mode;
@@ -107,6 +142,8 @@ class XsltEngine {
   };
   struct Global {
     Instr at;
+    /// Computes and binds the value; made on first demand.
+    std::unique_ptr<XsltProgram> program;
     XmlExpandedName name;
     bool is_param = false;
     int precedence = 0;
@@ -203,6 +240,9 @@ class XsltEngine {
   /// What the engine reads of one node of a stylesheet, read once: the stylesheet's trees never change, and reading
   /// them through the accessor on every instruction cost more than the instructions did.
   struct NodeInfo {
+    /// Where the node is.
+    Sheet* sheet = nullptr;
+    XmlTreeNode node = XmlTreeNode::None;
     XmlTreeNodeType type = XmlTreeNodeType::Element;
     bool is_xsl = false;
     XslName instruction = XslName::Other;
@@ -235,7 +275,41 @@ class XsltEngine {
     std::optional<std::vector<std::pair<WideString, WideString>>> literal_namespaces;
     /// The template that xsl:call-template names, once found.
     const void* called = nullptr;
+    /// xsl:for-each: its body, compiled once.
+    std::unique_ptr<XsltProgram> body;
+    /// xsl:with-param: the call that it passes a value to.
+    const NodeInfo* call = nullptr;
   };
+
+  // Compiling the stylesheet into programs.
+  /// Compiles every template, their dispatchers and the entry program.
+  void Finish();
+  void CompileTemplate(Template& rule);
+  void CompileDispatcher(XsltDispatcher& dispatcher);
+  /// Emits the attributes of the named attribute sets, at the place of use.
+  void ExpandAttributeSets(const Instr& at, WideView names, XsltProgramBuilder& builder);
+  XsltProgramBuilder NewBuilder();
+  /// Runs `compile`; a compile error becomes a Fail instruction in place of what it emitted, so that only a
+  /// transformation that reaches the element fails.
+  void CompileGuarded(XsltProgramBuilder& builder, const std::function<void()>& compile);
+  /// The children of `at` in order; a template's own parameters only in a template's body.
+  void CompileBody(const Instr& at, XsltProgramBuilder& builder, bool template_body);
+  void CompileNode(const Instr& at, XsltProgramBuilder& builder);
+  void CompileInstruction(const Instr& at, XsltProgramBuilder& builder);
+  void CompileLiteralElement(const Instr& at, XsltProgramBuilder& builder);
+  /// Leaves the value of an attribute value template as the current string.
+  void CompileValueTemplate(const Instr& at, WideView text, XsltProgramBuilder& builder);
+  size_t CompileComputedName(const Instr& at, bool element, XsltProgramBuilder& builder);
+  /// The value and the bind of a variable, a parameter or a with-param.
+  void CompileBinding(const Instr& at, XsltProgramBuilder& builder);
+  /// Whether there were any.
+  bool CompileWithParams(const Instr& at, XsltProgramBuilder& builder);
+  /// Emits the sort of the frame's node list when `at` has xsl:sort children.
+  void CompileSort(const Instr& at, XsltProgramBuilder& builder);
+  const Template* FindNamedTemplate(const XmlExpandedName& name) const;
+  const Template* EnclosingTemplate(const Instr& at);
+  const XsltProgram& GlobalProgram(Global& global);
+  Instr InstrOf(const NodeInfo& info) { return {info.sheet, info.node, const_cast<NodeInfo*>(&info)}; }
 
   // Loading.
   Sheet& AddSheet(XmlTreeAccessor& tree, const Url& base);
@@ -337,6 +411,12 @@ class XsltEngine {
   std::vector<WideString> excluded_uris_;
   XsltOutputSettings output_;
   int precedence_counter_ = 0;
+  std::vector<std::unique_ptr<XsltDispatcher>> dispatchers_;
+  const XsltProgram* entry_program_ = nullptr;
+  std::unique_ptr<XsltProgram> root_program_;
+  /// The attribute sets being expanded, to find those that use themselves.
+  std::vector<const NodeInfo*> attribute_set_stack_;
+  bool compile_started_ = false;
 
   struct InstrHash {
     size_t operator()(const std::pair<Sheet*, XmlTreeNode>& at) const {

@@ -466,4 +466,17 @@ bool XPathPattern::MatchesIndex(const XPathTreeNode& node, XPathPatternIndexCach
   return set.Contains(node);
 }
 
+XPathPatternFit XPathPattern::Classify(XPathNodeKind kind) const {
+  if (never_matches_) return XPathPatternFit::Never;
+  if (root_only_) return kind == XPathNodeKind::Root ? XPathPatternFit::Always : XPathPatternFit::Never;
+  if (index_ || steps_.empty()) return XPathPatternFit::Maybe;
+  const Step& last = steps_.back();
+  const bool attribute_kind = kind == XPathNodeKind::Attribute || kind == XPathNodeKind::Namespace;
+  if (last.attribute_axis != attribute_kind) return XPathPatternFit::Never;
+  if (!last.test.kinds.IsEmpty() && !last.test.kinds.Has(kind)) return XPathPatternFit::Never;
+  const bool plain = steps_.size() == 1 && last.relation == Relation::None && last.predicates.empty() &&
+                     !last.test.name && !last.test.target;
+  return plain ? XPathPatternFit::Always : XPathPatternFit::Maybe;
+}
+
 }  // namespace torvi

@@ -74,6 +74,9 @@ class XPathPatternIndexCache {
   std::list<PatternEntry> patterns_;
 };
 
+/// How a pattern relates to all nodes of one kind.
+enum class XPathPatternFit : uint8_t { Always = 0, Maybe = 1, Never = 2 };
+
 /// One alternative of a pattern, compiled.
 class XPathPattern {
  public:
@@ -86,6 +89,9 @@ class XPathPattern {
   /// Whether the node matches; an indexed pattern first builds its index for the node's tree, unless the cache
   /// holds it. What the host's evaluations raise is raised.
   bool Matches(const XPathTreeNode& node, XPathPatternIndexCache& cache, XPathPatternHost& host) const;
+  /// Whether the pattern matches every node of the kind, some, or none: what a dispatcher for one kind of node
+  /// asks of its template rules.
+  XPathPatternFit Classify(XPathNodeKind kind) const;
   /// Whether the pattern is matched by an index rather than by its steps.
   bool IsIndexed() const { return index_ != nullptr; }
   WideView text() const { return text_; }
