@@ -52,11 +52,13 @@ bool DomHasAttribute(const HtmlElement& element, WideView name, std::optional<Na
 }
 
 std::optional<WideString> DomGetAttribute(const HtmlElement& element, WideView name, std::optional<NamespaceIndex> ns,
-                                          UrlForm form) {
+                                          UrlForm form, LogicalDocument* owner) {
   const HtmlAttrEntry* entry = element.FindAttr(name, ns, element.name_case());
   if (!entry) return std::nullopt;
-  if (form == UrlForm::Resolved && HtmlAttrIsUrl(element.html_type(), entry->key.AsHtml()))
-    return element.GetUrlAttr(entry->key).UniNameWithRelative();
+  if (form == UrlForm::Resolved && HtmlAttrIsUrl(element.html_type(), entry->key.AsHtml())) {
+    LogicalDocument* document = element.GetRootDocument();
+    return element.GetUrlAttr(entry->key, document ? document : owner).UniNameWithRelative();
+  }
   return element.AttrValueText(*entry);
 }
 

@@ -16,8 +16,10 @@ bool DomHasAttribute(const HtmlElement& element, WideView name, std::optional<Na
                      bool specified_only = false);
 
 enum class UrlForm { AsWritten, Resolved };
+/// A resolved address is resolved against the document that holds the element, else against `owner`: an element
+/// that a script made and has not inserted yet still belongs to its document.
 std::optional<WideString> DomGetAttribute(const HtmlElement& element, WideView name, std::optional<NamespaceIndex> ns,
-                                          UrlForm form = UrlForm::AsWritten);
+                                          UrlForm form = UrlForm::AsWritten, LogicalDocument* owner = nullptr);
 
 void DomSetAttribute(HtmlElement& element, const DocumentContext& context, WideView name, NamespaceIndex ns,
                      WideView value, bool specified = true);

@@ -216,9 +216,9 @@ EsGetResult DomHTMLElement::ReflectGetString(HtmlAttr attr, EsExportedValue* val
   std::optional<WideString> text;
   if (DomEnvironment* environment = GetEnvironment()) {
     DomEnvironmentScope scope(*environment, GetDomRuntime());
-    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form);
+    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form, GetLogicalDocument());
   } else {
-    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form);
+    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form, GetLogicalDocument());
   }
   return FoundText(value, text.value_or(WideString()));
 }

@@ -70,7 +70,8 @@ EsGetResult DomHTMLElement::GetLinkProperty(DomAtom atom, EsExportedValue* value
         return EsGetResult::NotFound;
       default: return EsGetResult::NotFound;
     }
-    const std::optional<WideString> href = DomGetAttribute(*element, u"href", std::nullopt, UrlForm::Resolved);
+    const std::optional<WideString> href =
+        DomGetAttribute(*element, u"href", std::nullopt, UrlForm::Resolved, GetLogicalDocument());
     if (!href) return EsGetResult::NotFound;
     if (!value) return EsGetResult::Found;
     const Url url = UrlApi::GetUrl(*href);
@@ -133,7 +134,8 @@ EsGetResult DomHTMLElement::GetLinkProperty(DomAtom atom, EsExportedValue* value
     if (atom == DomAtom::ReadyState) return FoundText(value, LoadFinished(*element) ? u"loaded" : u"interactive");
     if (atom == DomAtom::Text) {
       // The source of a script from elsewhere is for those who may read what comes from there.
-      const std::optional<WideString> src = DomGetAttribute(*element, u"src", std::nullopt, UrlForm::Resolved);
+      const std::optional<WideString> src =
+          DomGetAttribute(*element, u"src", std::nullopt, UrlForm::Resolved, GetLogicalDocument());
       const bool readable = !src || (caller && CheckRuntimeAndUrl(UrlApi::GetUrl(*src), caller));
       return FoundText(value, readable ? GetDomTextContent(*element) : WideString());
     }

@@ -31,5 +31,22 @@ TEST_F(DocumentMethodsOnAPageTest, MovingTheFocusStepsThroughTheLinksAsTheKeysWo
   EXPECT_EQ(Title(), "true,true,false,true,undefined,WRONG_THIS_ERR");
 }
 
+// Libraries read the address of a script or image that they made from markup before they insert it.
+TEST_F(DocumentMethodsOnAPageTest, ElementsOutsideTheTreeResolveTheirAddressesAgainstTheirDocument) {
+  LoadHtml(
+      "<title>-</title><script id=in src=sub/a.js></script><img id=pic src=i.png><a id=link href=b.html#x>b</a>"
+      "<script>function same(made, id, name) { return made[name] != '' && made[name] == "
+      "document.getElementById(id)[name] }"
+      "var script = document.createElement('script'); script.setAttribute('src', 'sub/a.js');"
+      "var img = document.createElement('img'); img.src = 'i.png';"
+      "var holder = document.createElement('div'); holder.innerHTML = '<a href=\"b.html#x\">b</a>';"
+      "var a = holder.firstChild;"
+      "var found = [same(script, 'in', 'src'), same(img, 'pic', 'src'), same(a, 'link', 'href'), a.hash,"
+      "             String(a) == a.href];"
+      "document.body.appendChild(script); found.push(same(script, 'in', 'src'));"
+      "document.title = found.join();</script>");
+  EXPECT_EQ(Title(), "true,true,true,#x,true,true");
+}
+
 }  // namespace
 }  // namespace torvi
