@@ -73,9 +73,8 @@ WideString ListMarkerText(int number, ListStyleType type) {
     case ListStyleType::LowerGreek: return BijectiveMarkerText(number, kGreek);
     case ListStyleType::Armenian: return AdditiveMarkerText(number, kArmenian);
     case ListStyleType::Georgian: return AdditiveMarkerText(number, kGeorgian);
-    case ListStyleType::DecimalLeadingZero:
-      if (number <= -10 || number >= 10) return DecimalText(number);
-      return (number < 0 ? u"-0" : u"0") + DecimalText(std::abs(number));
+    // Every number below ten takes the zero, negative ones too, in front of their sign.
+    case ListStyleType::DecimalLeadingZero: return (number < 10 ? u"0" : u"") + DecimalText(number);
     default: return DecimalText(number);
   }
 }
