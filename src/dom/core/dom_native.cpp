@@ -189,14 +189,6 @@ void DomPrototypeObject::Initialize(EsHostRuntime&) {
     DomAddIntegerConstant(*this, constant.name, constant.value);
 }
 
-EsGetResult DomPrototypeObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
-  if (std::optional<EsExportedValue> internal = DomGetInternalValue(*this, name)) {
-    if (value) *value = std::move(*internal);
-    return EsGetResult::Found;
-  }
-  return DomObject::GetName(name, value, access);
-}
-
 void DomAddPrototypeConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::DomException) {
     DomAddDomExceptionConstants(object);

@@ -65,8 +65,6 @@ class DomPrototypeObject final : public DomObject {
   explicit DomPrototypeObject(DomPrototypeMethods methods) : methods_(methods) {}
 
   void Initialize(EsHostRuntime& runtime) override;
-  /// Internal methods are found here, through the prototype chain, though they are no properties.
-  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
 
  private:
   DomPrototypeMethods methods_;

@@ -4,6 +4,7 @@
 
 #include "browsing/frames_document.h"
 #include "dom/core/dom_exception.h"
+#include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/origin/security_manager.h"
 #include "script/es_runtime.h"
@@ -124,6 +125,11 @@ DomObject* DomObject::FromEngineObject(EsObject* object) {
 }
 
 EsGetResult DomObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  // Methods kept apart from the ordinary properties (location.replace, window.scrollTo) are found first.
+  if (std::optional<EsExportedValue> internal = DomGetInternalValue(*this, name)) {
+    if (value) *value = std::move(*internal);
+    return EsGetResult::Found;
+  }
   const DomAtom atom = DomAtomFromName(name);
   if (atom == DomAtom::None) return EsGetResult::NotFound;
   const EsGetResult result = access.restart ? GetByAtomRestart(atom, value, access) : GetByAtom(atom, value, access);

@@ -165,6 +165,21 @@ TEST_F(WindowTest, TheBodysWindowHandlersAreTheWindows) {
   EXPECT_EQ(Status(), "function");
 }
 
+// Scripts call these bare, as globals, or through the objects, and may still put their own in their place.
+TEST_F(WindowTest, TheScrollingAndNavigatingMethodsAreReachable) {
+  AddFile("second.html", "<title>second</title>");
+  LoadHtml(
+      "<body style='height: 5000px'><script>scrollTo(0, 300); var moved = [pageYOffset];"
+      " window.scrollBy(0, 10); moved.push(pageYOffset, 'scroll' in window, typeof location.assign);"
+      " status = moved.join();</script></body>");
+  EXPECT_EQ(Status(), "300,310,true,function");
+  RunScript("window.scrollTo = function () { status = 'own' }, scrollTo(0, 0)");
+  EXPECT_EQ(Status(), "own");
+  RunScript("location.replace('second.html')");
+  WaitUntilLoaded();
+  EXPECT_EQ(Title(), "second");
+}
+
 TEST_F(WindowTest, AFrameReferenceFollowsTheFrameToItsNextPage) {
   AddFile("second.html", "<script>var marker = 'second';</script>");
   LoadHtml("<iframe src='about:blank'></iframe><script>var held = frames[0];</script>");
