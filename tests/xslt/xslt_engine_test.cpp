@@ -82,6 +82,80 @@ TEST_F(XsltEngineTest, PassesParametersToEachCallAlone) {
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "default:1");
 }
 
+TEST_F(XsltEngineTest, ScopesVariablesByWhereTheyAreDeclared) {
+  struct Case {
+    std::string body;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // A local bound inside xsl:if is gone after it, and the global of the same name shows again.
+      {"<xsl:variable name='v' select=\"'global'\"/><xsl:template match='/'><xsl:if test='true()'>"
+       "<xsl:variable name='v' select=\"'local'\"/><xsl:value-of select='$v'/></xsl:if>,<xsl:value-of "
+       "select='$v'/></xsl:template>",
+       "local,global"},
+      // A variable of a for-each body is bound anew for each node; an outer one is seen inside.
+      {"<xsl:template match='/'><xsl:variable name='o' select=\"'-'\"/><xsl:for-each select='r/i'>"
+       "<xsl:variable name='x' select='concat(., $o)'/><xsl:value-of select='$x'/></xsl:for-each></xsl:template>",
+       "1-2-3-"},
+      // A recursive template sees its own parameter, not its caller's.
+      {"<xsl:template match='/'><xsl:call-template name='count'><xsl:with-param name='n' select='3'/>"
+       "</xsl:call-template></xsl:template><xsl:template name='count'><xsl:param name='n'/>"
+       "<xsl:variable name='here' select='$n'/><xsl:if test='$n &gt; 0'><xsl:call-template name='count'>"
+       "<xsl:with-param name='n' select='$n - 1'/></xsl:call-template></xsl:if><xsl:value-of select='$here'/>"
+       "</xsl:template>",
+       "0123"},
+      // A variable inside a global's content is the content's own.
+      {"<xsl:variable name='g'><xsl:variable name='in' select=\"'ok'\"/><xsl:value-of select='$in'/>"
+       "</xsl:variable><xsl:template match='/'><xsl:value-of select='$g'/></xsl:template>",
+       "ok"},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(Transform(std::string(kXslStart) + "<xsl:output method='text'/>" + each.body + "</xsl:stylesheet>",
+                        "<r><i>1</i><i>2</i><i>3</i></r>"),
+              each.expected)
+        << each.body;
+  }
+}
+
+TEST_F(XsltEngineTest, AppliesImportsOfTheTemplatesOwnDocumentOnly) {
+  files_["a.xsl"] = std::string(kXslStart) +
+                    "<xsl:import href='b.xsl'/><xsl:template match='i'>a<xsl:apply-imports/>"
+                    "</xsl:template></xsl:stylesheet>";
+  files_["b.xsl"] = std::string(kXslStart) + "<xsl:template match='i'>b</xsl:template></xsl:stylesheet>";
+  files_["c.xsl"] = std::string(kXslStart) +
+                    "<xsl:template match='i'>c<xsl:apply-imports/></xsl:template>"
+                    "</xsl:stylesheet>";
+  // c's template is the one chosen; a.xsl and b.xsl are not imported by c.xsl, so only the built-in rule is left.
+  const std::string stylesheet = std::string(kXslStart) +
+                                 "<xsl:import href='a.xsl'/><xsl:import href='c.xsl'/><xsl:output method='text'/>"
+                                 "<xsl:template match='r'><xsl:apply-templates/>|<xsl:apply-templates mode='m'/>"
+                                 "</xsl:template><xsl:template match='i' mode='m'>m<xsl:apply-imports/>"
+                                 "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r><i>1</i></r>"), "c1|m1");
+  files_["c.xsl"] = std::string(kXslStart) + "</xsl:stylesheet>";
+  EXPECT_EQ(Transform(stylesheet, "<r><i>1</i></r>"), "ab|m1");
+}
+
+TEST_F(XsltEngineTest, ExpandsAttributeSetsWhereTheyAreUsed) {
+  const std::string sets = std::string(kXslStart) +
+                           "<xsl:output omit-xml-declaration='yes'/>"
+                           "<xsl:attribute-set name='s'><xsl:attribute name='a'>1</xsl:attribute></xsl:attribute-set>"
+                           "<xsl:attribute-set name='s'><xsl:attribute name='b'>2</xsl:attribute></xsl:attribute-set>"
+                           "<xsl:attribute-set name='loop' use-attribute-sets='loop'/>";
+  EXPECT_EQ(Transform(sets + "<xsl:template match='/'><e xsl:use-attribute-sets='s'/></xsl:template></xsl:stylesheet>",
+                      "<r/>"),
+            "<e a=\"1\" b=\"2\"/>\n");
+  // A set that uses itself compiles; only a transformation that uses it fails.
+  EXPECT_EQ(Transform(sets + "<xsl:template match='/'><e/></xsl:template><xsl:template match='x'>"
+                             "<e xsl:use-attribute-sets='loop'/></xsl:template></xsl:stylesheet>",
+                      "<r/>"),
+            "<e/>\n");
+  EXPECT_EQ(Transform(sets + "<xsl:template match='/'><e xsl:use-attribute-sets='loop'/></xsl:template>"
+                             "</xsl:stylesheet>",
+                      "<r/>"),
+            "error: recursively used attribute-set");
+}
+
 TEST_F(XsltEngineTest, EndlessRecursionFailsCleanly) {
   const std::string stylesheet = std::string(kXslStart) +
                                  "<xsl:template match='/'><xsl:call-template name='loop'/></xsl:template>"

@@ -156,12 +156,13 @@ WideString NameKey(const XmlExpandedName& name) { return name.uri + u'\x01' + na
 /// A variable of the stylesheet, read from the engine at run time.
 class EngineVariable final : public XPathVariable {
  public:
-  explicit EngineVariable(XmlExpandedName name) : name_(std::move(name)) {}
+  EngineVariable(XmlExpandedName name, const XsltEngine::NodeInfo* declaration)
+      : name_(std::move(name)), declaration_(declaration) {}
   XPathHostTypes ResultKinds() const override { return kXPathAnyHostType; }
   XPathHostStatus GetValue(XPathValueReceiver& receiver, uintptr_t host_argument,
                            std::unique_ptr<XPathHostState>&) override {
     XsltEngine& engine = *reinterpret_cast<XsltEngine*>(host_argument);
-    const XPathValue* value = engine.LookupVariable(name_);
+    const XPathValue* value = engine.LookupVariable(declaration_, name_);
     if (!value) engine.Fail(u"unknown variable: " + name_.local_part);
     return Deliver(receiver, *value);
   }
@@ -186,6 +187,8 @@ class EngineVariable final : public XPathVariable {
 
  private:
   XmlExpandedName name_;
+  /// Null for a global.
+  const XsltEngine::NodeInfo* declaration_;
 };
 
 class EngineFunction final : public XPathExtensionFunction {
@@ -203,8 +206,10 @@ class EngineFunction final : public XPathExtensionFunction {
   const FunctionEntry& entry_;
 };
 
+/// Binds the functions of XSLT, and each variable to its declaration in scope at the expression's element.
 class EngineResolver final : public XPathResolver {
  public:
+  EngineResolver(XsltEngine& engine, const XsltEngine::Instr& at) : engine_(engine), at_(at) {}
   Status ResolveFunction(std::unique_ptr<XPathExtensionFunction>& function, const XmlExpandedName& name) override {
     if (!name.uri.empty()) return STATUS_ERROR;
     for (const FunctionEntry& entry : kFunctions) {
@@ -216,13 +221,19 @@ class EngineResolver final : public XPathResolver {
     return STATUS_ERROR;
   }
   Status ResolveVariable(std::unique_ptr<XPathVariable>& variable, const XmlExpandedName& name) override {
-    variable = std::make_unique<EngineVariable>(name);
+    variable = std::make_unique<EngineVariable>(name, engine_.ResolveVariable(at_, name));
     return STATUS_OK;
   }
+
+ private:
+  XsltEngine& engine_;
+  const XsltEngine::Instr& at_;
 };
 
+}  // namespace
+
 /// Keeps only the text of what it receives: the content of xsl:attribute, xsl:comment and the like.
-class TextCapture final : public XsltOutputHandler {
+class TextCaptureHandler final : public XsltOutputHandler {
  public:
   void StartElement(const XmlNameRef&) override { ++inside_element_; }
   void AddAttribute(const XmlNameRef&, WideView, bool, bool) override {}
@@ -238,6 +249,8 @@ class TextCapture final : public XsltOutputHandler {
   WideString text_;
   int inside_element_ = 0;
 };
+
+namespace {
 
 std::vector<XPathTreeNode> ChildrenOf(const XPathTreeNode& node) {
   std::vector<XPathTreeNode> children;
@@ -685,7 +698,7 @@ const std::vector<XsltEngine::Pattern>& XsltEngine::CompilePattern(const Instr& 
     if (alternative.empty()) Fail(u"empty pattern in \"" + WideString(text) + u"\"");
     XPathExpression expression(alternative);
     BindPrefixes(at, expression, alternative);
-    EngineResolver resolver;
+    EngineResolver resolver(*this, at);
     WideString message;
     std::unique_ptr<XPathPattern> pattern;
     if (IsError(XPathPattern::Create(pattern, {alternative, &expression, &resolver, &message}))) {
@@ -835,7 +848,7 @@ Ref<XPathEvaluation> XsltEngine::CompileExpression(const Instr& at, WideView tex
   }
   XPathExpression expression(text);
   BindPrefixes(at, expression, text);
-  EngineResolver resolver;
+  EngineResolver resolver(*this, at);
   WideString message;
   Ref<XPathEvaluation> evaluation;
   if (IsError(XPathEvaluation::Create(evaluation, {text, &expression, &resolver, &message}))) {
@@ -1019,112 +1032,6 @@ Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span
   return STATUS_OK;
 }
 
-Status XsltEngine::Begin(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
-                         XsltOutputHandler& out) {
-  begun_ = true;
-  parameters_.assign(parameters.begin(), parameters.end());
-  out_ = &out;
-  stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  const Status status = TrapFrame::Run([&] {
-    // The source is read in place unless white space is to be stripped from it.
-    source_tree_ = space_rules_.empty() ? &source : CopyTree(source, base, false);
-    documents_[base.UniName()] = source_tree_;
-    const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
-    for (Global& global : globals_) GlobalValue(global);
-    PushNodes(Frame::Kind::Apply, {}, {root}, kNoMode, {});
-  });
-  return Ended(status);
-}
-
-Status XsltEngine::Continue(int steps, bool& finished) {
-  finished = false;
-  if (!out_) return STATUS_ERROR;
-  stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  const Status status = TrapFrame::Run([&] {
-    for (int step = 0; step < steps && !frames_.empty(); ++step) Step();
-  });
-  if (IsError(status)) return Ended(status);
-  if (!frames_.empty()) return STATUS_OK;
-  finished = true;
-  XsltOutputHandler& out = *std::exchange(out_, nullptr);
-  return out.EndDocument();
-}
-
-Status XsltEngine::Ended(Status status) {
-  if (IsOk(status)) return status;
-  out_ = nullptr;
-  frames_.clear();
-  if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
-  return status;
-}
-
-const XPathValue& XsltEngine::GlobalValue(Global& global) {
-  if (global.value) return *global.value;
-  if (global.computing) Fail(u"the variable " + global.name.local_part + u" depends on itself");
-  global.computing = true;
-  if (global.is_param) {
-    for (const XsltParameter& parameter : parameters_) {
-      if (parameter.name == global.name) global.value = parameter.value;
-    }
-  }
-  if (!global.value) {
-    const size_t saved_base = frame_base_;
-    std::vector<Binding> saved_locals = std::move(locals_);
-    locals_.clear();
-    frame_base_ = 0;
-    const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
-    global.value = VariableValue(global.at, {root, 1, 1});
-    locals_ = std::move(saved_locals);
-    frame_base_ = saved_base;
-  }
-  global.computing = false;
-  return *global.value;
-}
-
-const XPathValue* XsltEngine::LookupVariable(const XmlExpandedName& name) {
-  for (size_t i = locals_.size(); i > frame_base_; --i) {
-    const XmlExpandedName& local = *locals_[i - 1].name;
-    if (local.local_part == name.local_part && local.uri == name.uri) return &locals_[i - 1].value;
-  }
-  Global* best = nullptr;
-  for (Global& global : globals_) {
-    if (global.name == name && (!best || global.precedence >= best->precedence)) best = &global;
-  }
-  if (!best) return nullptr;
-  return &GlobalValue(*best);
-}
-
-XPathValue XsltEngine::VariableValue(const Instr& at, const Context& context) {
-  if (const WideString* select = FindAttribute(at, u"select")) return Evaluate(at, *select, context);
-  if (Children(at).empty()) return XPathValue::String({});
-  auto fragment = std::make_unique<StoredTree>();
-  XsltOutputHandler* saved = std::exchange(out_, fragment.get());
-  const bool saved_attribute = std::exchange(can_add_attribute_, false);
-  Execute(at, context);
-  out_ = saved;
-  can_add_attribute_ = saved_attribute;
-  StoredTree& tree = *fragment;
-  trees_.push_back(std::move(fragment));
-  return XPathValue::Nodes(XPathNodeSet{XPathTreeNode::Of(tree, tree.GetRoot())});
-}
-
-std::vector<XsltEngine::Binding> XsltEngine::WithParams(const Instr& at, const Context& context) {
-  std::vector<Binding> parameters;
-  for (const Instr& child : Children(at)) {
-    if (!IsXsl(child, XslName::WithParam)) continue;
-    const XmlExpandedName& name = ExpandName(child, RequiredName(child), false);
-    std::erase_if(parameters, [&](const Binding& binding) { return *binding.name == name; });
-    parameters.push_back({&name, VariableValue(child, context)});
-  }
-  return parameters;
-}
-
-std::vector<XPathTreeNode> XsltEngine::SelectNodes(const Instr& at, WideView text, const Context& context) {
-  const XPathValue value = Evaluate(at, text, context);
-  if (!value.IsNodeSet()) Fail(u"\"" + WideString(text) + u"\" does not give a node-set");
-  return value.nodes();
-}
-
 void XsltEngine::SortNodes(const Instr& at, const Context& context, std::vector<XPathTreeNode>& nodes) {
   std::vector<Instr> sorts;
   for (const Instr& child : Children(at))
@@ -1181,189 +1088,6 @@ void XsltEngine::SortNodes(const Instr& at, const Context& context, std::vector<
   sorted.reserve(size);
   for (uint32_t index : order) sorted.push_back(nodes[index]);
   nodes = std::move(sorted);
-}
-
-const XsltEngine::Template* XsltEngine::FindTemplate(const XPathTreeNode& node, const XmlExpandedName& mode,
-                                                     int below_precedence) {
-  const Template* best = nullptr;
-  double best_priority = 0;
-  for (const Template& rule : templates_) {
-    if (rule.patterns.empty() || rule.mode != mode || rule.precedence >= below_precedence) continue;
-    if (best && rule.precedence < best->precedence) continue;
-    for (const Pattern& pattern : rule.patterns) {
-      const double priority = rule.priority.value_or(pattern.priority);
-      if (best && rule.precedence == best->precedence && priority < best_priority) continue;
-      if (!Matches(pattern, node)) continue;
-      best = &rule;
-      best_priority = priority;
-    }
-  }
-  return best;
-}
-
-void XsltEngine::PushTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
-                              std::vector<Binding> parameters) {
-  if (!rule) {
-    // The built-in rule; the parameters that reached it go on to the templates that it applies.
-    switch (context.node.kind) {
-      case XPathNodeKind::Root:
-      case XPathNodeKind::Element:
-        PushNodes(Frame::Kind::Apply, {}, ChildrenOf(context.node), mode, std::move(parameters));
-        break;
-      case XPathNodeKind::Text:
-      case XPathNodeKind::Attribute: OutText(context.node.GetStringValue(), false); break;
-      default: break;
-    }
-    return;
-  }
-  CheckDepth();
-  Frame& frame = NewFrame();
-  frame.kind = Frame::Kind::Template;
-  frame.nesting = 0;
-  frame.locals_size = locals_.size();
-  frame.saved_base = std::exchange(frame_base_, locals_.size());
-  frame.saved_rule = std::exchange(current_rule_, rule);
-  frame.saved_mode = std::exchange(current_mode_, &mode);
-  for (const Instr& child : Children(rule->at)) {
-    if (!IsXsl(child, XslName::Param)) continue;
-    const XmlExpandedName& name = ExpandName(child, RequiredName(child), false);
-    const auto given = std::ranges::find_if(parameters, [&](const Binding& binding) { return *binding.name == name; });
-    XPathValue value = given != parameters.end() ? std::move(given->value) : VariableValue(child, context);
-    locals_.push_back({&name, std::move(value)});
-  }
-  PushBody(rule->at, context);
-}
-
-XsltEngine::Frame& XsltEngine::NewFrame() {
-  if (frames_.size() >= kMaxFrames) Fail(u"the stylesheet or what it copies nests too deeply");
-  const int nesting = frames_.empty() ? 0 : frames_.back().nesting;
-  Frame& frame = frames_.emplace_back();
-  frame.nesting = nesting;
-  return frame;
-}
-
-void XsltEngine::PushBody(const Instr& at, const Context& context) {
-  Frame& frame = NewFrame();
-  frame.kind = Frame::Kind::Body;
-  frame.at = at;
-  frame.context = context;
-  frame.locals_size = locals_.size();
-  if (++frame.nesting > kMaxBodyNesting) Fail(u"the stylesheet or what it copies nests too deeply");
-}
-
-void XsltEngine::PushEndElement(XmlCompleteName name) {
-  Frame& frame = NewFrame();
-  frame.kind = Frame::Kind::EndElement;
-  frame.name = std::move(name);
-}
-
-void XsltEngine::PushNodes(Frame::Kind kind, const Instr& at, std::vector<XPathTreeNode> nodes,
-                           const XmlExpandedName& mode, std::vector<Binding> parameters) {
-  if (nodes.empty()) return;
-  Frame& frame = NewFrame();
-  frame.kind = kind;
-  frame.at = at;
-  frame.nodes = std::move(nodes);
-  frame.mode = mode;
-  frame.parameters = std::move(parameters);
-}
-
-/// Runs one instruction of the frame on top, or ends that frame.
-void XsltEngine::Step() {
-  // A deque keeps the frame where it is while others are pushed above it.
-  Frame& frame = frames_.back();
-  switch (frame.kind) {
-    case Frame::Kind::Body: {
-      const std::vector<Instr>& children = Children(frame.at);
-      if (frame.next == children.size()) {
-        locals_.resize(frame.locals_size);
-        frames_.pop_back();
-        return;
-      }
-      const Instr& child = children[frame.next++];
-      const NodeInfo& info = Info(child);
-      if (info.type == XmlTreeNodeType::Text) {
-        OutText(info.text, false);
-      } else if (info.type == XmlTreeNodeType::Element && info.is_xsl) {
-        ExecuteXsl(child, info.local, frame.context);
-      } else if (info.type == XmlTreeNodeType::Element) {
-        LiteralElement(child, frame.context);
-      }
-      return;
-    }
-    case Frame::Kind::EndElement:
-      OutEnd(frame.name.AsRef());
-      frames_.pop_back();
-      return;
-    case Frame::Kind::ForEach:
-    case Frame::Kind::Apply: {
-      if (frame.next == frame.nodes.size()) {
-        frames_.pop_back();
-        return;
-      }
-      const auto index = static_cast<uint32_t>(frame.next++);
-      const Context each{frame.nodes[index], index + 1, static_cast<uint32_t>(frame.nodes.size())};
-      if (frame.kind == Frame::Kind::ForEach) return PushBody(frame.at, each);
-      return PushTemplate(FindTemplate(each.node, frame.mode, INT32_MAX), each, frame.mode, frame.parameters);
-    }
-    case Frame::Kind::Template:
-      locals_.resize(frame.locals_size);
-      frame_base_ = frame.saved_base;
-      current_rule_ = frame.saved_rule;
-      current_mode_ = frame.saved_mode;
-      --depth_;
-      frames_.pop_back();
-      return;
-  }
-}
-
-void XsltEngine::Execute(const Instr& parent, const Context& context) {
-  CheckNesting();
-  const size_t base = frames_.size();
-  PushBody(parent, context);
-  while (frames_.size() > base) Step();
-}
-
-void XsltEngine::LiteralElement(const Instr& at, const Context& context) {
-  XmlCompleteName name(at.sheet->tree->GetName(at.node));
-  // An aliased name keeps its prefix unless it is aliased to no namespace, which takes no prefix.
-  if (const auto alias = namespace_aliases_.find(name.uri); alias != namespace_aliases_.end()) {
-    name.uri = alias->second.second;
-    if (name.uri.empty()) name.prefix.clear();
-  }
-  OutStart(name.AsRef());
-  OutNamespaces(*at.sheet->tree, at.node, &at);
-  XmlTreeAttributeIterator& iterator = at.sheet->tree->GetAttributes(at.node, false, true);
-  std::vector<XmlCompleteName> names;
-  for (int i = 0; i < iterator.Count(); ++i) {
-    XmlTreeAttribute attribute;
-    WideString buffer;
-    if (IsError(iterator.Get(i, attribute, buffer))) break;
-    names.emplace_back(attribute.name);
-  }
-  if (const auto sets = [&]() -> std::optional<WideString> {
-        XmlTreeAttribute attribute;
-        WideString buffer;
-        if (IsError(at.sheet->tree->GetAttribute(at.node, {kXsltNamespaceUri, u"use-attribute-sets", u""}, attribute,
-                                                 buffer)))
-          return std::nullopt;
-        return WideString(attribute.value);
-      }())
-    UseAttributeSets(at, *sets, context, 0);
-  for (XmlCompleteName& attribute : names) {
-    if (attribute.uri == kXsltNamespaceUri) continue;
-    XmlTreeAttribute found;
-    WideString buffer;
-    if (IsError(at.sheet->tree->GetAttribute(at.node, attribute.AsRef(), found, buffer))) continue;
-    const WideString value = ExpandTemplate(at, found.value, context);
-    if (const auto alias = namespace_aliases_.find(attribute.uri); alias != namespace_aliases_.end()) {
-      attribute.uri = alias->second.second;
-      if (attribute.uri.empty()) attribute.prefix.clear();
-    }
-    OutAttribute(attribute.AsRef(), value);
-  }
-  PushEndElement(std::move(name));
-  PushBody(at, context);
 }
 
 /// The namespace nodes that an element brings along; a literal result element leaves out the XSLT namespace and the
@@ -1435,174 +1159,6 @@ std::vector<std::pair<WideString, WideString>> XsltEngine::NamespacesOf(XmlTreeA
     declarations.emplace_back(std::move(prefix), std::move(result_uri));
   }
   return declarations;
-}
-
-void XsltEngine::UseAttributeSets(const Instr& at, WideView names, const Context& context, int depth) {
-  if (depth > 64) Fail(u"attribute sets use each other in a circle");
-  for (WideView name : SplitSpace(names)) {
-    const auto found = attribute_sets_.find(NameKey(ExpandName(at, name, false)));
-    if (found == attribute_sets_.end()) Fail(u"unknown attribute set " + WideString(name));
-    for (const Instr& set : found->second) {
-      if (const auto used = Attribute(set, u"use-attribute-sets")) UseAttributeSets(set, *used, context, depth + 1);
-      for (const Instr& child : Children(set))
-        if (IsXsl(child, XslName::Attribute)) ExecuteXsl(child, u"attribute", context);
-    }
-  }
-}
-
-WideString XsltEngine::ContentAsText(const Instr& at, const Context& context) {
-  TextCapture capture;
-  XsltOutputHandler* saved = std::exchange(out_, &capture);
-  const bool saved_attribute = std::exchange(can_add_attribute_, false);
-  Execute(at, context);
-  out_ = saved;
-  can_add_attribute_ = saved_attribute;
-  return std::move(capture.text_);
-}
-
-void XsltEngine::ExecuteXsl(const Instr& at, WideView local, const Context& context) {
-  const XslName op = Info(at).instruction;
-  if (op == XslName::ApplyTemplates) {
-    const WideString select = Attribute(at, u"select").value_or(u"node()");
-    const XmlExpandedName mode =
-        Attribute(at, u"mode") ? ExpandName(at, *Attribute(at, u"mode"), false) : XmlExpandedName{};
-    std::vector<XPathTreeNode> nodes = SelectNodes(at, select, context);
-    SortNodes(at, context, nodes);
-    PushNodes(Frame::Kind::Apply, at, std::move(nodes), mode, WithParams(at, context));
-  } else if (op == XslName::CallTemplate) {
-    const Template* found = static_cast<const Template*>(Info(at).called);
-    if (!found) {
-      const XmlExpandedName name = ExpandName(at, RequiredAttribute(at, u"name"), false);
-      for (const Template& rule : templates_) {
-        if (rule.name == name && (!found || rule.precedence >= found->precedence)) found = &rule;
-      }
-      if (!found) Fail(u"no template is named " + name.local_part);
-      Info(at).called = found;
-    }
-    PushTemplate(found, context, *current_mode_, WithParams(at, context));
-  } else if (op == XslName::ApplyImports) {
-    if (!current_rule_) Fail(u"xsl:apply-imports outside a template rule");
-    const Template* rule = FindTemplate(context.node, *current_mode_, current_rule_->precedence);
-    PushTemplate(rule, context, *current_mode_, {});
-  } else if (op == XslName::ForEach) {
-    std::vector<XPathTreeNode> nodes = SelectNodes(at, RequiredAttribute(at, u"select"), context);
-    SortNodes(at, context, nodes);
-    PushNodes(Frame::Kind::ForEach, at, std::move(nodes), {}, {});
-  } else if (op == XslName::ValueOf) {
-    const WideString text = Evaluate(at, RequiredAttribute(at, u"select"), context).ToString();
-    OutText(text, Attribute(at, u"disable-output-escaping").value_or(u"") == u"yes");
-  } else if (op == XslName::Text) {
-    const bool raw = Attribute(at, u"disable-output-escaping").value_or(u"") == u"yes";
-    for (const Instr& child : Children(at)) {
-      const NodeInfo& info = Info(child);
-      if (info.type == XmlTreeNodeType::Text || info.type == XmlTreeNodeType::Cdata) OutText(info.text, raw);
-    }
-  } else if (op == XslName::If) {
-    if (Evaluate(at, RequiredAttribute(at, u"test"), context).ToBoolean()) PushBody(at, context);
-  } else if (op == XslName::Choose) {
-    for (const Instr& child : Children(at)) {
-      if (IsXsl(child, XslName::When)) {
-        if (!Evaluate(child, RequiredAttribute(child, u"test"), context).ToBoolean()) continue;
-        PushBody(child, context);
-        return;
-      }
-      if (IsXsl(child, XslName::Otherwise)) {
-        PushBody(child, context);
-        return;
-      }
-    }
-  } else if (op == XslName::Variable) {
-    const XmlExpandedName& name = ExpandName(at, RequiredName(at), false);
-    XPathValue value = VariableValue(at, context);
-    locals_.push_back({&name, std::move(value)});
-  } else if (op == XslName::CopyOf) {
-    const XPathValue value = Evaluate(at, RequiredAttribute(at, u"select"), context);
-    if (!value.IsNodeSet()) return OutText(value.ToString(), false);
-    for (const XPathTreeNode& node : value.nodes()) CopyNode(node, true);
-  } else if (op == XslName::Copy) {
-    const XPathTreeNode& node = context.node;
-    if (node.kind == XPathNodeKind::Element) {
-      const XmlCompleteName name(node.tree->GetName(node.handle));
-      OutStart(name.AsRef());
-      OutNamespaces(*node.tree, node.handle, nullptr);
-      if (const auto sets = Attribute(at, u"use-attribute-sets")) UseAttributeSets(at, *sets, context, 0);
-      PushEndElement(name);
-      PushBody(at, context);
-    } else if (node.kind == XPathNodeKind::Root) {
-      PushBody(at, context);
-    } else {
-      CopyNode(node, false);
-    }
-  } else if (op == XslName::Element) {
-    const WideString qname = AttributeValue(at, u"name", context);
-    if (!IsQName(qname)) Fail(u"xsl:element makes an element of no name: \"" + qname + u"\"");
-    XmlCompleteName name;
-    const size_t colon = qname.find(u':');
-    name.local_part = colon == WideString::npos ? qname : qname.substr(colon + 1);
-    name.prefix = colon == WideString::npos ? WideString() : qname.substr(0, colon);
-    if (Attribute(at, u"namespace")) {
-      name.uri = AttributeValue(at, u"namespace", context);
-    } else {
-      const auto uri = LookupPrefix(at, name.prefix);
-      if (!uri) Fail(u"undeclared prefix in \"" + qname + u"\"");
-      name.uri = *uri;
-    }
-    OutStart(name.AsRef());
-    if (const auto sets = Attribute(at, u"use-attribute-sets")) UseAttributeSets(at, *sets, context, 0);
-    PushEndElement(std::move(name));
-    PushBody(at, context);
-  } else if (op == XslName::Attribute) {
-    const WideString qname = AttributeValue(at, u"name", context);
-    if (!IsQName(qname) || qname == u"xmlns") Fail(u"xsl:attribute makes an attribute of no name: \"" + qname + u"\"");
-    XmlCompleteName name;
-    const size_t colon = qname.find(u':');
-    name.local_part = colon == WideString::npos ? qname : qname.substr(colon + 1);
-    name.prefix = colon == WideString::npos ? WideString() : qname.substr(0, colon);
-    if (Attribute(at, u"namespace")) {
-      name.uri = AttributeValue(at, u"namespace", context);
-      if (name.uri.empty()) name.prefix.clear();
-      // "xmlns" would make the attribute a namespace declaration: the serializer is given a prefix of its own.
-      if (!name.uri.empty() && (name.prefix.empty() || name.prefix == u"xmlns")) name.prefix = u"ns";
-      // The XML namespace is bound to its own prefix, and needs no declaration.
-      if (name.uri == kXmlNamespaceUri) name.prefix = u"xml";
-    } else if (!name.prefix.empty()) {
-      const auto uri = LookupPrefix(at, name.prefix);
-      if (!uri) Fail(u"undeclared prefix in \"" + qname + u"\"");
-      name.uri = *uri;
-    }
-    OutAttribute(name.AsRef(), ContentAsText(at, context));
-  } else if (op == XslName::Comment) {
-    const WideString text = ContentAsText(at, context);
-    can_add_attribute_ = false;
-    out_->Comment(text);
-  } else if (op == XslName::ProcessingInstruction) {
-    const WideString target = AttributeValue(at, u"name", context);
-    if (!IsQName(target) || target.find(u':') != WideString::npos) Fail(u"bad processing-instruction name");
-    WideString data = ContentAsText(at, context);
-    const size_t start = data.find_first_not_of(u" \t\r\n");
-    data.erase(0, start == WideString::npos ? data.size() : start);
-    can_add_attribute_ = false;
-    out_->ProcessingInstruction(target, data);
-  } else if (op == XslName::Message) {
-    WideString text = ContentAsText(at, context);
-    if (Attribute(at, u"terminate").value_or(u"no") == u"yes") Fail(u"stopped by xsl:message: " + text);
-    messages_.push_back(std::move(text));
-  } else if (op == XslName::Number) {
-    Number(at, context);
-  } else if (op == XslName::Fallback || op == XslName::Sort || op == XslName::WithParam || op == XslName::Param) {
-    // Their parents read them.
-  } else {
-    bool had_fallback = false;
-    for (const Instr& child : Children(at)) {
-      if (IsXsl(child, XslName::Fallback)) {
-        had_fallback = true;
-        Execute(child, context);
-      }
-    }
-    const auto version = Attribute({at.sheet, at.sheet->tree->GetDocumentElement()}, u"version");
-    if (!had_fallback && (!version || XPathStringToNumber(*version) <= 1.0))
-      Fail(u"unknown instruction xsl:" + WideString(local));
-  }
 }
 
 void XsltEngine::CopyNode(const XPathTreeNode& node, bool deep) {
@@ -2022,6 +1578,536 @@ XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
   if (group > 0) std::ranges::replace(text, u',', format.grouping_separator);
   if (!fraction_digits.empty()) text += WideString(1, format.decimal_separator) + localize(fraction_digits);
   return XPathValue::String(text + chosen.suffix);
+}
+
+}  // namespace torvi
+
+// Running the programs.
+
+namespace torvi {
+
+Status XsltEngine::Begin(XmlTreeAccessor& source, const Url& base, std::span<const XsltParameter> parameters,
+                         XsltOutputHandler& out) {
+  begun_ = true;
+  parameters_.assign(parameters.begin(), parameters.end());
+  out_ = &out;
+  stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const Status status = TrapFrame::Run([&] {
+    if (!entry_program_) Fail(u"the stylesheet is not compiled");
+    // The source is read in place unless white space is to be stripped from it.
+    source_tree_ = space_rules_.empty() ? &source : CopyTree(source, base, false);
+    documents_[base.UniName()] = source_tree_;
+    for (Global& global : globals_) GlobalValue(global);
+    const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
+    PushFrame(*entry_program_, {root, 1, 1}, nullptr, false);
+  });
+  return Ended(status);
+}
+
+Status XsltEngine::Continue(int steps, bool& finished) {
+  finished = false;
+  if (!out_) return STATUS_ERROR;
+  stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const Status status = TrapFrame::Run([&] {
+    for (int step = 0; step < steps && !frames_.empty(); ++step) Step();
+  });
+  if (IsError(status)) return Ended(status);
+  if (!frames_.empty()) return STATUS_OK;
+  finished = true;
+  XsltOutputHandler& out = *std::exchange(out_, nullptr);
+  return out.EndDocument();
+}
+
+Status XsltEngine::Ended(Status status) {
+  if (IsOk(status)) return status;
+  out_ = nullptr;
+  frames_.clear();
+  captures_.clear();
+  if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
+  return status;
+}
+
+const XPathValue& XsltEngine::GlobalValue(Global& global) {
+  if (global.value) return *global.value;
+  if (global.computing) Fail(u"the variable " + global.name.local_part + u" depends on itself");
+  global.computing = true;
+  if (global.is_param) {
+    for (const XsltParameter& parameter : parameters_) {
+      if (parameter.name == global.name) global.value = parameter.value;
+    }
+  }
+  if (!global.value) {
+    const XsltProgram& program = GlobalProgram(global);
+    XPathValue value;
+    const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
+    // Output goes nowhere but into the fragment that the program builds.
+    XsltOutputHandler* saved = std::exchange(out_, nullptr);
+    const bool saved_attribute = std::exchange(can_add_attribute_, false);
+    PushFrame(program, {root, 1, 1}, nullptr, false);
+    frames_.back().global_value = &value;
+    frames_.back().global = global.at;
+    RunFrame();
+    out_ = saved;
+    can_add_attribute_ = saved_attribute;
+    global.value = std::move(value);
+  }
+  global.computing = false;
+  return *global.value;
+}
+
+const XPathValue* XsltEngine::LookupVariable(const NodeInfo* element, const XmlExpandedName& name) {
+  if (element) {
+    for (size_t i = frames_.size(); i > 0; --i) {
+      const Frame& frame = frames_[i - 1];
+      for (const Binding& binding : frame.variables)
+        if (binding.element == element) return &binding.value;
+      const XsltProgramKind kind = frame.program->kind();
+      if (kind == XsltProgramKind::Template || kind == XsltProgramKind::GlobalVariable) break;
+    }
+  }
+  Global* best = nullptr;
+  for (Global& global : globals_) {
+    if (global.name == name && (!best || global.precedence >= best->precedence)) best = &global;
+  }
+  if (!best) return nullptr;
+  return &GlobalValue(*best);
+}
+
+/// XSLT 1.0 scoping: a local binding is visible to its following siblings and their descendants.
+const XsltEngine::NodeInfo* XsltEngine::FindLocalVariable(const Instr& at, const XmlExpandedName& name) {
+  XmlTreeAccessor& tree = *at.sheet->tree;
+  tree.ResetFilter();
+  const XmlTreeNode top = tree.GetDocumentElement();
+  const Instr top_at{at.sheet, top};
+  const bool simplified = top == XmlTreeNode::None || !(IsXsl(top_at, u"stylesheet") || IsXsl(top_at, u"transform"));
+  for (XmlTreeNode node = at.node; node != XmlTreeNode::None;) {
+    tree.ResetFilter();
+    const XmlTreeNode parent = tree.GetParent(node);
+    if (parent == XmlTreeNode::None || (!simplified && parent == top)) break;
+    for (XmlTreeNode sibling = tree.GetPreviousSibling(node); sibling != XmlTreeNode::None;) {
+      const Instr each{at.sheet, sibling};
+      if (IsXsl(each, XslName::Variable) || IsXsl(each, XslName::Param)) {
+        const WideString* declared = FindAttribute(each, u"name");
+        if (declared && ExpandName(each, *declared, false) == name) return &Info(each);
+      }
+      tree.ResetFilter();
+      sibling = tree.GetPreviousSibling(sibling);
+    }
+    node = parent;
+  }
+  return nullptr;
+}
+
+void XsltEngine::PushFrame(const XsltProgram& program, const Context& context, const std::vector<Binding>* received,
+                           bool shares_variables) {
+  if (frames_.size() >= kMaxFrames) Fail(u"the stylesheet or what it copies nests too deeply");
+  if (program.kind() == XsltProgramKind::Template) CheckDepth();
+  Frame& frame = frames_.emplace_back();
+  frame.program = &program;
+  frame.context = context;
+  frame.received = received;
+  frame.shares_variables = shares_variables;
+}
+
+void XsltEngine::PopFrame() {
+  if (frames_.back().program->kind() == XsltProgramKind::Template) --depth_;
+  frames_.pop_back();
+}
+
+void XsltEngine::RunFrame() {
+  CheckNesting();
+  const size_t base = frames_.size() - 1;
+  while (frames_.size() > base) Step();
+}
+
+void XsltEngine::Clear(Frame& frame) {
+  frame.text.clear();
+  frame.constant = nullptr;
+}
+
+void XsltEngine::Bind(Frame& frame, const NodeInfo& element, XPathValue value) {
+  if (frame.global_value && &element == &Info(frame.global)) {
+    *frame.global_value = std::move(value);
+    return;
+  }
+  Frame* owner = &frame;
+  for (size_t i = frames_.size() - 1; owner->shares_variables && i > 0; --i) owner = &frames_[i - 1];
+  const XmlExpandedName& name = ExpandName(InstrOf(element), RequiredName(InstrOf(element)), false);
+  for (Binding& binding : owner->variables) {
+    if (binding.element == &element) {
+      binding.value = std::move(value);
+      return;
+    }
+  }
+  owner->variables.push_back({&element, &name, std::move(value)});
+}
+
+void XsltEngine::BindParam(Frame& frame, const NodeInfo& element, XPathValue value) {
+  if (frame.pending.empty() || frame.pending.back().call != element.call) frame.pending.push_back({element.call, {}});
+  std::vector<Binding>& params = frame.pending.back().params;
+  const XmlExpandedName& name = ExpandName(InstrOf(element), RequiredName(InstrOf(element)), false);
+  std::erase_if(params, [&](const Binding& binding) { return *binding.name == name; });
+  params.push_back({&element, &name, std::move(value)});
+}
+
+XPathValue XsltEngine::EvaluateAt(const Frame& frame, uintptr_t expression) {
+  const XsltExpressionAttr& holder = frame.program->expressions[expression];
+  const Instr at = InstrOf(*holder.element);
+  if (!holder.compiled) holder.compiled = CompileExpression(at, holder.text);
+  return Evaluate(at, holder.compiled, frame.context);
+}
+
+const XsltProgram& XsltEngine::DispatcherFor(const XsltProgram& general, const XPathTreeNode& node) {
+  if (node.kind != XPathNodeKind::Text && node.kind != XPathNodeKind::Comment) return general;
+  const auto& dispatcher = static_cast<const XsltDispatcher&>(general);
+  const XmlExpandedName* mode = dispatcher.mode ? &*dispatcher.mode : nullptr;
+  if (node.kind == XPathNodeKind::Text) {
+    if (!dispatcher.text_dispatcher) dispatcher.text_dispatcher = &GetKindDispatcher(mode, XPathNodeType::Text);
+    return *dispatcher.text_dispatcher;
+  }
+  if (!dispatcher.comment_dispatcher) dispatcher.comment_dispatcher = &GetKindDispatcher(mode, XPathNodeType::Comment);
+  return *dispatcher.comment_dispatcher;
+}
+
+/// Runs the instruction of the frame on top. One that calls another program pushes its frame and runs again when
+/// that frame has ended, to take its next node or to go on.
+void XsltEngine::Step() {
+  // A deque keeps the frame where it is while others are pushed above it.
+  Frame& frame = frames_.back();
+  const XsltProgram& program = *frame.program;
+  XsltInstruction& instruction = const_cast<XsltInstruction&>(program.instructions[frame.index]);
+  const uintptr_t operand = instruction.operand;
+  const auto element = [&]() -> const NodeInfo& { return *reinterpret_cast<const NodeInfo*>(operand); };
+  switch (instruction.opcode) {
+    case XsltOpcode::EvalString: {
+      const WideString text = EvaluateAt(frame, operand).ToString();
+      if (frame.constant) frame.text = *std::exchange(frame.constant, nullptr);
+      frame.text += text;
+      break;
+    }
+    case XsltOpcode::EvalBoolean: frame.boolean = EvaluateAt(frame, operand).ToBoolean(); break;
+    case XsltOpcode::EvalNumber: frame.value = XPathValue::Number(EvaluateAt(frame, operand).ToNumber()); break;
+    case XsltOpcode::EvalNodeList: {
+      XPathValue value = EvaluateAt(frame, operand);
+      if (!value.IsNodeSet()) Fail(u"\"" + program.expressions[operand].text + u"\" does not give a node-set");
+      frame.nodes = value.nodes();
+      frame.counter = 0;
+      break;
+    }
+    case XsltOpcode::EvalNodeIterator:
+    case XsltOpcode::EvalValue:
+    case XsltOpcode::EvalKeyUse: frame.value = EvaluateAt(frame, operand); break;
+    case XsltOpcode::AppendText:
+      if (frame.constant) frame.text = *std::exchange(frame.constant, nullptr);
+      frame.text += program.strings[operand];
+      break;
+    case XsltOpcode::SetText: frame.constant = &program.strings[operand]; break;
+    case XsltOpcode::CheckName: {
+      const WideString qname(CurrentString(frame));
+      Clear(frame);
+      if (!IsQName(qname)) {
+        bad_name_ = qname;
+        frame.index += operand;
+        return;
+      }
+      const size_t colon = qname.find(u':');
+      frame.name.uri.clear();
+      frame.name.local_part = colon == WideString::npos ? qname : qname.substr(colon + 1);
+      frame.name.prefix = colon == WideString::npos ? WideString() : qname.substr(0, colon);
+      break;
+    }
+    case XsltOpcode::SetNameNamespace:
+      frame.name.uri = WideString(CurrentString(frame));
+      Clear(frame);
+      break;
+    case XsltOpcode::ResolveNamePrefix: {
+      const NodeInfo& scope = *program.namespace_scopes[operand & ~kXsltUseDefaultNamespace];
+      if (frame.name.prefix.empty() && !(operand & kXsltUseDefaultNamespace)) {
+        frame.name.uri.clear();
+        break;
+      }
+      const auto uri = LookupPrefix(InstrOf(scope), frame.name.prefix);
+      if (!uri) {
+        Fail(u"undeclared prefix in \"" + frame.name.prefix + u":" + frame.name.local_part + u"\"");
+      }
+      frame.name.uri = *uri;
+      break;
+    }
+    case XsltOpcode::StartElement:
+      if (operand == kXsltComputedName) {
+        name_stack_.push_back(frame.name);
+        OutStart(name_stack_.back().AsRef());
+      } else {
+        OutStart(program.names[operand].AsRef());
+      }
+      break;
+    case XsltOpcode::OutputNamespaces: {
+      const Instr at = InstrOf(element());
+      OutNamespaces(*at.sheet->tree, at.node, &at);
+      break;
+    }
+    case XsltOpcode::Attribute: {
+      if (operand != kXsltComputedName) {
+        OutAttribute(program.names[operand].AsRef(), CurrentString(frame));
+        Clear(frame);
+        break;
+      }
+      XmlCompleteName name = frame.name;
+      if (name.prefix.empty() && name.local_part == u"xmlns")
+        Fail(u"xsl:attribute makes an attribute of no name: \"xmlns\"");
+      if (name.uri.empty()) name.prefix.clear();
+      // "xmlns" would make the attribute a namespace declaration: the serializer is given a prefix of its own.
+      if (!name.uri.empty() && (name.prefix.empty() || name.prefix == u"xmlns")) name.prefix = u"ns";
+      // The XML namespace is bound to its own prefix, and needs no declaration.
+      if (name.uri == kXmlNamespaceUri) name.prefix = u"xml";
+      OutAttribute(name.AsRef(), CurrentString(frame));
+      Clear(frame);
+      break;
+    }
+    case XsltOpcode::Text:
+      OutText(CurrentString(frame), operand != 0);
+      Clear(frame);
+      break;
+    case XsltOpcode::Comment:
+      can_add_attribute_ = false;
+      out_->Comment(CurrentString(frame));
+      Clear(frame);
+      break;
+    case XsltOpcode::ProcessingInstruction: {
+      if (!frame.name.prefix.empty()) Fail(u"bad processing-instruction name");
+      WideString data(CurrentString(frame));
+      Clear(frame);
+      const size_t start = data.find_first_not_of(u" \t\r\n");
+      data.erase(0, start == WideString::npos ? data.size() : start);
+      can_add_attribute_ = false;
+      out_->ProcessingInstruction(frame.name.local_part, data);
+      break;
+    }
+    case XsltOpcode::EndElement:
+      if (operand != kXsltComputedName) {
+        OutEnd(program.names[operand].AsRef());
+      } else if (!name_stack_.empty()) {
+        OutEnd(name_stack_.back().AsRef());
+        name_stack_.pop_back();
+      }
+      break;
+    case XsltOpcode::CopyOf: {
+      const XPathValue value = std::exchange(frame.value, {});
+      if (!value.IsNodeSet()) {
+        OutText(value.ToString(), false);
+        break;
+      }
+      for (const XPathTreeNode& node : value.nodes()) CopyNode(node, true);
+      break;
+    }
+    case XsltOpcode::CopyNode: {
+      const XPathTreeNode& node = frame.context.node;
+      if (node.kind == XPathNodeKind::Element) {
+        name_stack_.emplace_back(node.tree->GetName(node.handle));
+        OutStart(name_stack_.back().AsRef());
+        OutNamespaces(*node.tree, node.handle, nullptr);
+        frame.index += 2;
+        return;
+      }
+      if (node.kind == XPathNodeKind::Root) break;
+      CopyNode(node, false);
+      frame.index += operand;
+      return;
+    }
+    case XsltOpcode::MatchPatterns: {
+      const size_t start = XsltPatternRunStart(operand);
+      const size_t end = start + XsltPatternRunCount(operand);
+      frame.boolean = false;
+      for (size_t i = start; i < end && !frame.boolean; ++i)
+        frame.boolean = Matches(*program.patterns[i], frame.context.node);
+      break;
+    }
+    case XsltOpcode::CallProgram:
+    case XsltOpcode::CallProgramShared: {
+      if (std::exchange(frame.calling, false)) break;
+      const std::vector<Binding>* received = nullptr;
+      if (program.kind() == XsltProgramKind::ModeDispatcher) {
+        received = frame.received;
+      } else if (frame.index > 0 && !frame.pending.empty()) {
+        // The with-params of a call are bound just before it.
+        const XsltOpcode before = program.instructions[frame.index - 1].opcode;
+        if (before == XsltOpcode::BindParamValue || before == XsltOpcode::BindParamText ||
+            before == XsltOpcode::BindParamFragment)
+          received = &frame.pending.back().params;
+      }
+      frame.calling = true;
+      const Context context = frame.context;
+      PushFrame(*program.programs[operand], context, received, instruction.opcode == XsltOpcode::CallProgramShared);
+      return;
+    }
+    case XsltOpcode::ForEachNode:
+    case XsltOpcode::ForEachNodeShared: {
+      if (frame.counter >= frame.nodes.size()) {
+        frame.nodes.clear();
+        frame.counter = 0;
+        break;
+      }
+      const auto position = static_cast<uint32_t>(++frame.counter);
+      const Context context{frame.nodes[position - 1], position, static_cast<uint32_t>(frame.nodes.size())};
+      PushFrame(*program.programs[operand], context, nullptr, instruction.opcode == XsltOpcode::ForEachNodeShared);
+      return;
+    }
+    case XsltOpcode::ApplyTemplates: {
+      const NodeInfo& apply = element();
+      if (!apply.dispatcher) {
+        const Instr at = InstrOf(apply);
+        const WideString* mode_text = FindAttribute(at, u"mode");
+        const XmlExpandedName* mode = mode_text ? &ExpandName(at, *mode_text, false) : nullptr;
+        const_cast<NodeInfo&>(apply).dispatcher = &GetModeDispatcher(mode);
+      }
+      if (frame.counter >= frame.nodes.size()) {
+        frame.nodes.clear();
+        frame.counter = 0;
+        break;
+      }
+      const std::vector<Binding>* received =
+          frame.pending.empty() || frame.pending.back().call != &apply ? nullptr : &frame.pending.back().params;
+      const auto position = static_cast<uint32_t>(++frame.counter);
+      const Context context{frame.nodes[position - 1], position, static_cast<uint32_t>(frame.nodes.size())};
+      PushFrame(DispatcherFor(*apply.dispatcher, context.node), context, received, false);
+      return;
+    }
+    case XsltOpcode::BuiltInRule: {
+      const XPathTreeNode& node = frame.context.node;
+      if (node.kind == XPathNodeKind::Text || node.kind == XPathNodeKind::Attribute) {
+        OutText(node.GetStringValue(), false);
+        break;
+      }
+      if (node.kind != XPathNodeKind::Root && node.kind != XPathNodeKind::Element) break;
+      if (!frame.children_gathered) {
+        frame.children_gathered = true;
+        frame.nodes = ChildrenOf(node);
+        frame.counter = 0;
+      }
+      if (frame.counter >= frame.nodes.size()) break;
+      if (!operand) {
+        const auto& dispatcher = static_cast<const XsltDispatcher&>(program);
+        instruction.operand =
+            reinterpret_cast<uintptr_t>(&GetModeDispatcher(dispatcher.mode ? &*dispatcher.mode : nullptr));
+      }
+      const auto& general = *reinterpret_cast<const XsltProgram*>(instruction.operand);
+      const auto position = static_cast<uint32_t>(++frame.counter);
+      const Context context{frame.nodes[position - 1], position, static_cast<uint32_t>(frame.nodes.size())};
+      // What the dispatcher received goes on to the templates that the built-in rule reaches.
+      PushFrame(DispatcherFor(general, context.node), context, frame.received, false);
+      return;
+    }
+    case XsltOpcode::Jump: frame.index += operand; return;
+    case XsltOpcode::JumpIfTrue:
+      if (!frame.boolean) break;
+      frame.index += operand;
+      return;
+    case XsltOpcode::JumpIfFalse:
+      if (frame.boolean) break;
+      frame.index += operand;
+      return;
+    case XsltOpcode::BeginCapture:
+    case XsltOpcode::BeginFragment: {
+      Capture capture;
+      capture.saved_out = out_;
+      capture.saved_can_add_attribute = can_add_attribute_;
+      capture.saved_name = frame.name;
+      capture.saved_text = std::move(frame.text);
+      Clear(frame);
+      if (instruction.opcode == XsltOpcode::BeginCapture) {
+        capture.text = std::make_unique<TextCaptureHandler>();
+        out_ = capture.text.get();
+      } else {
+        capture.fragment = std::make_unique<StoredTree>();
+        out_ = capture.fragment.get();
+      }
+      can_add_attribute_ = false;
+      captures_.push_back(std::move(capture));
+      break;
+    }
+    case XsltOpcode::EndCapture:
+    case XsltOpcode::EndFragment: {
+      if (captures_.empty()) Fail(u"the stylesheet is in error");
+      Capture capture = std::move(captures_.back());
+      captures_.pop_back();
+      out_ = capture.saved_out;
+      can_add_attribute_ = capture.saved_can_add_attribute;
+      frame.name = std::move(capture.saved_name);
+      frame.text = std::move(capture.saved_text);
+      frame.constant = nullptr;
+      if (capture.text) {
+        frame.text += capture.text->text_;
+      } else {
+        frame.fragment = std::move(capture.fragment);
+      }
+      break;
+    }
+    case XsltOpcode::Sort: {
+      XmlTreeAccessor& tree = *element().sheet->tree;
+      tree.ResetFilter();
+      const Instr parent{element().sheet, tree.GetParent(element().node)};
+      SortNodes(parent, frame.context, frame.nodes);
+      break;
+    }
+    case XsltOpcode::NumberValue:
+    case XsltOpcode::NumberCount: Number(InstrOf(element()), frame.context); break;
+    case XsltOpcode::ParamCheck: {
+      const Instr at = InstrOf(element());
+      const XmlExpandedName& name = ExpandName(at, RequiredName(at), false);
+      frame.boolean = false;
+      if (!frame.received) break;
+      for (const Binding& binding : *frame.received) {
+        if (*binding.name != name) continue;
+        frame.boolean = true;
+        Bind(frame, element(), binding.value);
+        break;
+      }
+      break;
+    }
+    case XsltOpcode::BindVariableValue: Bind(frame, element(), std::exchange(frame.value, {})); break;
+    case XsltOpcode::BindVariableText:
+      Bind(frame, element(), XPathValue::String(WideString(CurrentString(frame))));
+      Clear(frame);
+      break;
+    case XsltOpcode::BindVariableFragment:
+    case XsltOpcode::BindParamFragment: {
+      if (!frame.fragment) Fail(u"the stylesheet is in error");
+      StoredTree& tree = *frame.fragment;
+      trees_.push_back(std::move(frame.fragment));
+      XPathValue value = XPathValue::Nodes(XPathNodeSet{XPathTreeNode::Of(tree, tree.GetRoot())});
+      if (instruction.opcode == XsltOpcode::BindVariableFragment) {
+        Bind(frame, element(), std::move(value));
+      } else {
+        BindParam(frame, element(), std::move(value));
+      }
+      break;
+    }
+    case XsltOpcode::BindParamValue: BindParam(frame, element(), std::exchange(frame.value, {})); break;
+    case XsltOpcode::BindParamText:
+      BindParam(frame, element(), XPathValue::String(WideString(CurrentString(frame))));
+      Clear(frame);
+      break;
+    case XsltOpcode::DropParams:
+      if (!frame.pending.empty()) frame.pending.pop_back();
+      break;
+    case XsltOpcode::Message: {
+      WideString text(CurrentString(frame));
+      Clear(frame);
+      if (operand) Fail(u"stopped by xsl:message: " + text);
+      messages_.push_back(std::move(text));
+      break;
+    }
+    case XsltOpcode::Fail: {
+      WideString message = program.strings[operand];
+      if (!bad_name_.empty()) message += u": \"" + std::exchange(bad_name_, {}) + u"\"";
+      Fail(std::move(message));
+    }
+    case XsltOpcode::End: PopFrame(); return;
+    case XsltOpcode::SelectMatching:
+    case XsltOpcode::IndexKey:
+    case XsltOpcode::SortSetting: Fail(u"the stylesheet is in error");
+  }
+  ++frame.index;
 }
 
 }  // namespace torvi

@@ -22,6 +22,7 @@
 
 namespace torvi {
 
+class TextCaptureHandler;
 class XsltDispatcher;
 class XsltProgram;
 class XsltProgramBuilder;
@@ -77,14 +78,7 @@ class XsltEngine {
     const Sheet* imported_by = nullptr;
   };
 
- private:
-  friend class XsltProgram;
-  friend class XsltDispatcher;
-  friend class XsltProgramBuilder;
-  friend struct XsltExpressionAttr;
   struct NodeInfo;
-
- public:
   struct Instr {
     Sheet* sheet = nullptr;
     XmlTreeNode node = XmlTreeNode::None;
@@ -106,7 +100,10 @@ class XsltEngine {
 
   // For the variables and functions that expressions call.
   /// Valid until the next binding is made.
-  const XPathValue* LookupVariable(const XmlExpandedName& name);
+  /// The value of a local variable or parameter by its declaration, else of the global of that name.
+  const XPathValue* LookupVariable(const NodeInfo* element, const XmlExpandedName& name);
+  /// What the resolver of an expression at `at` binds a variable name to.
+  const NodeInfo* ResolveVariable(const Instr& at, const XmlExpandedName& name) { return FindLocalVariable(at, name); }
   XPathValue CallFunction(int function, XPathCallRecord& call);
   [[noreturn]] void Fail(WideString message);
 
@@ -175,10 +172,17 @@ class XsltEngine {
     WideString infinity = u"Infinity";
     WideString nan = u"NaN";
   };
+  /// A value bound to a variable, a parameter or a with-param, known by its element.
   struct Binding {
+    const NodeInfo* element;
     /// One of the names that the stylesheet's nodes keep.
     const XmlExpandedName* name;
     XPathValue value;
+  };
+  /// The with-param values that one call instruction is gathering, or passing to the template it calls.
+  struct PendingParams {
+    const NodeInfo* call;
+    std::vector<Binding> params;
   };
   struct Sort {
     Instr at;
@@ -210,33 +214,41 @@ class XsltEngine {
     WithParam,
     Param,
   };
-  /// One piece of the work under way. Template bodies, the templates themselves and the loops over nodes are frames
-  /// of the engine's own stack rather than native calls, so that a transformation can stop after some work and go on
-  /// later, and deep recursion costs memory rather than native stack.
+  /// One program running. Templates, the bodies of loops and the dispatchers between them are frames of the
+  /// engine's own stack rather than native calls, so that a transformation can stop after some work and go on later,
+  /// and deep recursion costs memory rather than native stack.
   struct Frame {
-    enum class Kind : uint8_t { Body, EndElement, ForEach, Apply, Template };
-    Kind kind = Kind::Body;
-    /// Body and ForEach: the element whose children run.
-    Instr at;
+    const XsltProgram* program = nullptr;
+    /// The next instruction.
+    size_t index = 0;
     Context context;
-    /// The next child, or the next node.
-    size_t next = 0;
-    /// The bindings to keep when the frame ends.
-    size_t locals_size = 0;
-    /// How many bodies lie open inside one another since the template began.
-    int nesting = 0;
-    /// EndElement.
+    /// The current string: `text`, or the constant that SetText named.
+    WideString text;
+    const WideString* constant = nullptr;
+    bool boolean = false;
     XmlCompleteName name;
-    /// ForEach and Apply.
+    /// What EvalValue gave.
+    XPathValue value;
+    /// The nodes of an iteration, and the next one.
     std::vector<XPathTreeNode> nodes;
-    XmlExpandedName mode;
-    std::vector<Binding> parameters;
-    /// Template: what its caller had.
-    size_t saved_base = 0;
-    const Template* saved_rule = nullptr;
-    const XmlExpandedName* saved_mode = nullptr;
+    size_t counter = 0;
+    /// The built-in rule has gathered the context node's children into `nodes`.
+    bool children_gathered = false;
+    /// A call instruction of this frame has pushed a frame that has not ended.
+    bool calling = false;
+    std::unique_ptr<StoredTree> fragment;
+    /// Binds go to the frame below, whose variables this frame shares.
+    bool shares_variables = false;
+    std::vector<Binding> variables;
+    /// The parameters that the caller passed, for a template; what a dispatcher passes on.
+    const std::vector<Binding>* received = nullptr;
+    std::deque<PendingParams> pending;
+    /// A global variable's frame binds the value of `global` here.
+    XPathValue* global_value = nullptr;
+    Instr global;
   };
 
+ public:
   /// What the engine reads of one node of a stylesheet, read once: the stylesheet's trees never change, and reading
   /// them through the accessor on every instruction cost more than the instructions did.
   struct NodeInfo {
@@ -279,8 +291,11 @@ class XsltEngine {
     std::unique_ptr<XsltProgram> body;
     /// xsl:with-param: the call that it passes a value to.
     const NodeInfo* call = nullptr;
+    /// xsl:apply-templates: the dispatcher of its mode, once it has run.
+    const XsltProgram* dispatcher = nullptr;
   };
 
+ private:
   // Compiling the stylesheet into programs.
   /// Compiles every template, their dispatchers and the entry program.
   void Finish();
@@ -351,28 +366,27 @@ class XsltEngine {
   bool Matches(const Pattern& pattern, const XPathTreeNode& node);
 
   // Running.
-  const Template* FindTemplate(const XPathTreeNode& node, const XmlExpandedName& mode, int below_precedence);
-  /// Runs the children of `parent` to their end, whatever they call.
-  void Execute(const Instr& parent, const Context& context);
-  void Step();
   /// A failure ends the transformation.
   Status Ended(Status status);
-  Frame& NewFrame();
-  void PushBody(const Instr& at, const Context& context);
-  void PushEndElement(XmlCompleteName name);
-  void PushNodes(Frame::Kind kind, const Instr& at, std::vector<XPathTreeNode> nodes, const XmlExpandedName& mode,
-                 std::vector<Binding> parameters);
-  /// A template, or the built-in rule when there is none.
-  void PushTemplate(const Template* rule, const Context& context, const XmlExpandedName& mode,
-                    std::vector<Binding> parameters);
-  void ExecuteXsl(const Instr& at, WideView local, const Context& context);
-  void LiteralElement(const Instr& at, const Context& context);
-  void UseAttributeSets(const Instr& at, WideView names, const Context& context, int depth);
-  std::vector<Binding> WithParams(const Instr& at, const Context& context);
-  XPathValue VariableValue(const Instr& at, const Context& context);
+  /// Runs one instruction of the frame on top.
+  void Step();
+  void PushFrame(const XsltProgram& program, const Context& context, const std::vector<Binding>* received,
+                 bool shares_variables);
+  void PopFrame();
+  /// Runs the frame on top until it ends, whatever it calls.
+  void RunFrame();
+  /// The current string; Clear empties it.
+  static WideView CurrentString(const Frame& frame) { return frame.constant ? WideView(*frame.constant) : frame.text; }
+  static void Clear(Frame& frame);
+  void Bind(Frame& frame, const NodeInfo& element, XPathValue value);
+  void BindParam(Frame& frame, const NodeInfo& element, XPathValue value);
+  /// The value of an expression of the running program.
+  XPathValue EvaluateAt(const Frame& frame, uintptr_t expression);
+  /// The dispatcher for a node: the one of its kind for text and comment nodes.
+  const XsltProgram& DispatcherFor(const XsltProgram& general, const XPathTreeNode& node);
+  /// The declaration of a local variable or parameter of that name in scope at `at`, or null.
+  const NodeInfo* FindLocalVariable(const Instr& at, const XmlExpandedName& name);
   void SortNodes(const Instr& at, const Context& context, std::vector<XPathTreeNode>& nodes);
-  std::vector<XPathTreeNode> SelectNodes(const Instr& at, WideView text, const Context& context);
-  WideString ContentAsText(const Instr& at, const Context& context);
   void CopyNode(const XPathTreeNode& node, bool deep);
   void Number(const Instr& at, const Context& context);
   const XPathValue& GlobalValue(Global& global);
@@ -435,14 +449,23 @@ class XsltEngine {
   bool begun_ = false;
   XsltOutputHandler* out_ = nullptr;
   bool can_add_attribute_ = false;
-  std::vector<Binding> locals_;
-  size_t frame_base_ = 0;
+  /// Names of the elements started with a computed name, until they end.
+  std::vector<XmlCompleteName> name_stack_;
+  /// The output handlers that capture text or build a fragment, innermost last, with what they replaced.
+  struct Capture {
+    std::unique_ptr<TextCaptureHandler> text;
+    std::unique_ptr<StoredTree> fragment;
+    XsltOutputHandler* saved_out;
+    bool saved_can_add_attribute;
+    XmlCompleteName saved_name;
+    WideString saved_text;
+  };
+  std::vector<Capture> captures_;
+  /// The text that a computed name failed on, for the message of the failure.
+  WideString bad_name_;
   /// The context node of the evaluation under way: current() gives it.
   const XPathTreeNode* current_ = nullptr;
   const Instr* instruction_ = nullptr;
-  const Template* current_rule_ = nullptr;
-  const XmlExpandedName* current_mode_ = &kNoMode;
-  static inline const XmlExpandedName kNoMode;
   int depth_ = 0;
   uintptr_t stack_start_ = 0;
   std::vector<XsltParameter> parameters_;

@@ -83,8 +83,6 @@ enum class XsltProgramKind : uint32_t {
 inline constexpr uintptr_t kXsltComputedName = ~uintptr_t{0};
 /// With ResolveNamePrefix: an unprefixed name takes the default namespace.
 inline constexpr uintptr_t kXsltUseDefaultNamespace = uintptr_t{1} << 31;
-/// Marks the operand of ApplyTemplates once it holds the dispatcher in place of the element.
-inline constexpr uintptr_t kXsltCachedDispatcher = 1;
 
 struct XsltInstruction {
   XsltOpcode opcode = XsltOpcode::End;
@@ -102,11 +100,11 @@ struct XsltExpressionAttr {
   WideString text;
   /// The element whose namespaces and variables are in scope.
   const XsltEngine::NodeInfo* element = nullptr;
-  Ref<XPathEvaluation> compiled;
+  mutable Ref<XPathEvaluation> compiled;
 };
 
 /// One executable piece of a compiled stylesheet. Built once and never changed afterwards, but for the dispatcher
-/// that an ApplyTemplates instruction keeps in its operand.
+/// that a BuiltInRule instruction keeps in its operand once it has looked it up.
 class XsltProgram {
  public:
   explicit XsltProgram(XsltProgramKind kind) : kind_(kind) {}
@@ -148,6 +146,9 @@ class XsltDispatcher final : public XsltProgram {
   bool compiled = false;
   /// The body of the template that the dispatcher would call first, without a test, for every node of its filter.
   const XsltProgram* direct = nullptr;
+  /// The dispatchers of this one's mode for text and for comment nodes, once asked for.
+  mutable const XsltProgram* text_dispatcher = nullptr;
+  mutable const XsltProgram* comment_dispatcher = nullptr;
 };
 
 /// Makes one program: instructions appended in order, and the tables they index.
