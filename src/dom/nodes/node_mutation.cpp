@@ -286,8 +286,11 @@ Status DomNode::RemoveFromTree(DomNode& child, DomRuntime* caller) {
   HtmlElement* element = child.GetTreeElement();
   if (!environment || !element) return STATUS_ERROR;
   RETURN_IF_ERROR(environment->GetEvents().ElementRemovalStarting(*element));
-  // Observers outside the shown document hear of it here; the tree tells them of the rest.
-  if (!GetLogicalDocument()) RETURN_IF_ERROR(environment->GetEvents().ElementRemoved(*element));
+  // The tree tells the observers of removals from the shown document; those from anywhere else, an element that a
+  // script made and has not inserted included, are told here.
+  const DocumentContext context = GetDocumentContext();
+  if (!context.environment || !context.Contains(*element))
+    RETURN_IF_ERROR(environment->GetEvents().ElementRemoved(*element));
   environment->GetEvents().EnableObservers(false);
   child.keep_alive_ = true;
   {
