@@ -83,6 +83,8 @@ void EsContext::RequestSuspend() { interpreter_->RequestYield(); }
 
 EsExportedValue EsContext::GetResultValue() const { return EsValueExport(interpreter_->Result()); }
 
+bool EsContext::IsCallingHost() const { return interpreter_ && EsEngine::Get().running == interpreter_.get(); }
+
 bool EsContext::CodeFlagTest() {
   const EsInterpreter* running = EsEngine::Get().running;
   return running && running->RunningCode()->flags.Has(EsCodeFlag::Marked);

@@ -38,6 +38,8 @@ class EsContext {
   void RequestSuspend();
   /// The completion value, or the exception.
   EsExportedValue GetResultValue() const;
+  /// Whether this context's script is the one that calls a host right now.
+  bool IsCallingHost() const;
 
   // Of the script that is calling a host right now; false when there is none.
   static bool CodeFlagTest();

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "dom/threads/es_async_interface.h"
 #include "page_script.h"
 #include "plugins/npapi/browser_functions.h"
 #include "plugins/npapi/plugin_instance.h"
@@ -121,6 +122,24 @@ class NpapiPageTest : public PageTest {
   }
 
   std::string Run(std::string_view script) { return RunPageScript(Doc(), script); }
+  /// Runs the script as the page's own scripts run, in a thread of the page that may wait.
+  std::string RunInPage(std::string_view script) {
+    struct Answer final : EsAsyncResultCallback {
+      Status HandleResult(Source, Outcome outcome, const EsExportedValue& value) override {
+        const WideString* string = std::get_if<WideString>(&value);
+        text = outcome == Outcome::Finished && string ? ToUtf8(*string) : "failed";
+        done = true;
+        return STATUS_OK;
+      }
+      std::string text;
+      bool done = false;
+    } answer;
+    EsAsyncInterface& scripts = Doc().GetDomEnvironment()->GetAsyncInterface();
+    scripts.SetWantStringResult();
+    if (IsError(scripts.Evaluate(FromUtf8(script), &answer, nullptr))) return "refused";
+    RunMessagesUntil([&] { return answer.done; });
+    return answer.text;
+  }
   std::string Log() { return Run("document.getElementById('p').log"); }
   void Show(const std::string& path) {
     LoadUrl(server_.Address(path));
@@ -255,6 +274,16 @@ TEST_F(NpapiPageTest, ScriptsCallItsMethodsAndReadAndWriteItsProperties) {
   EXPECT_EQ(Run("String(p.unknownMember)"), "undefined");
   // What the plug-in reports as its exception reaches the script as one.
   EXPECT_EQ(Run("(function () { try { p.fail(); return 'returned'; } catch (e) { return 'threw ' + e; } })()"),
+            "threw the plug-in refused");
+  // A script that calls the plug-in is still on the stack, so the plug-in cannot run another.
+  EXPECT_EQ(Run("p.evaluateNow('1 + 1')"), "failed");
+
+  // The page's own scripts wait while the plug-in answers from a message of its own, where it may run scripts.
+  EXPECT_EQ(RunInPage("var q = document.getElementById('p');"
+                      "[q.add(2, 3), q.greeting, (q.greeting = 'again', q.greeting), q.evaluateNow('6 * 7'),"
+                      " q['echo']('x'), q.unknownMember, (q.extra = 5, q.extra)].join()"),
+            "5,hi,again,42,x,,5");
+  EXPECT_EQ(RunInPage("(function () { try { q.fail(); return 'returned'; } catch (e) { return 'threw ' + e; } })()"),
             "threw the plug-in refused");
 }
 

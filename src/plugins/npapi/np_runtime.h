@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "dom/core/dom_object.h"
+#include "foundation/messages/message_id.h"
 #include "foundation/strings/wide_string.h"
 #include "plugins/npapi/npapi_types.h"
 #include "script/es_exported_value.h"
@@ -51,17 +52,28 @@ class NpPluginObject final : public DomObject {
   NPObject* Object() const { return object_; }
   /// The plug-in goes: its object is let go, and the script object answers nothing from then on.
   void Detach();
-  EsCallResult Invoke(NpIdentifier* method, std::span<const EsExportedValue> arguments, EsExportedValue& result);
+  /// `method` null: the object's default method.
+  EsCallResult Invoke(NpIdentifier* method, const EsHostCall& call, EsExportedValue& result);
+
+  // Each access as the plug-in answers it at once. `from_script` is set while the calling script is on the stack,
+  // where the plug-in may not run scripts in turn.
+  EsGetResult ReadNow(NpIdentifier* identifier, EsExportedValue* value, bool from_script);
+  EsPutResult WriteNow(NpIdentifier* identifier, EsExportedValue& value, bool from_script);
+  EsCallResult InvokeNow(NpIdentifier* method, std::span<const EsExportedValue> arguments, EsExportedValue& result,
+                         bool from_script);
 
  private:
   NpPluginObject(NPObject& object, DomRuntime& runtime);
-  EsGetResult Get(NpIdentifier* identifier, EsExportedValue* value);
-  EsPutResult Put(NpIdentifier* identifier, EsExportedValue& value);
+  EsGetResult Get(NpIdentifier* identifier, EsExportedValue* value, const EsHostAccess& access);
+  EsPutResult Put(NpIdentifier* identifier, EsExportedValue& value, const EsHostAccess& access);
 
   NPObject* object_;
   DomRuntime* runtime_;
   std::map<NpIdentifier*, NpMethodObject*> methods_;
 };
+
+/// Runs a script's access to a plug-in's object; par1 is the access's record.
+inline constexpr MessageId MSG_PLUGIN_SCRIPT_CALL{152};
 
 /// One per engine: the identifier tables and the objects that cross between plug-ins and scripts.
 class NpRuntime {

@@ -103,7 +103,7 @@ void Deallocate(NPObject* object) { delete static_cast<ScriptObject*>(object); }
 bool HasMethod(NPObject*, NPIdentifier name) {
   const std::string text = NameOf(name);
   return text == "add" || text == "echo" || text == "kind" || text == "request" || text == "evaluate" ||
-         text == "fail" || text == "post";
+         text == "fail" || text == "post" || text == "evaluateNow";
 }
 
 bool HasProperty(NPObject*, NPIdentifier name) {
@@ -159,6 +159,19 @@ bool Invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t
   if (method == "fail") {
     browser->setexception(object, "the plug-in refused");
     return false;
+  }
+  if (method == "evaluateNow" && count >= 1) {
+    // Runs the page's script before it answers, which it may do only when no script waits on the stack for it.
+    NPObject* window = nullptr;
+    browser->getvalue(instance.npp, NPNVWindowNPObject, &window);
+    const std::string text = StringOf(args[0]);
+    NPString script{text.c_str(), static_cast<uint32_t>(text.size())};
+    NPVariant answer{};
+    SetString(result,
+              window && browser->evaluate(instance.npp, window, &script, &answer) ? StringOf(answer) : "failed");
+    browser->releasevariantvalue(&answer);
+    if (window) browser->releaseobject(window);
+    return true;
   }
   if ((method == "request" || method == "post") && count >= 1) {
     instance.pending_is_post = method == "post";
