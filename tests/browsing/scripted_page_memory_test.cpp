@@ -87,7 +87,14 @@ class ScriptedPageMemoryTest : public PageTest, public testing::WithParamInterfa
 };
 
 // Each shard refuses every kShards-th allocation of the load from its own, so that together they refuse each one once.
+// Under the sanitizers a load takes over ten times as long, so there the shards refuse every 32nd of those, spread
+// over the whole load.
 constexpr size_t kShards = 16;
+#ifdef TORVI_SANITIZE
+constexpr size_t kStride = kShards * 32;
+#else
+constexpr size_t kStride = kShards;
+#endif
 
 TEST_P(ScriptedPageMemoryTest, EveryRefusedAllocationEndsTheLoadWholeOrSaysMemoryRanOut) {
   LoadUrl(Address("first"));
@@ -104,7 +111,7 @@ TEST_P(ScriptedPageMemoryTest, EveryRefusedAllocationEndsTheLoadWholeOrSaysMemor
 
   MemoryReports reports;
   size_t nth = GetParam() + 1;
-  for (; nth <= allocations; nth += kShards) {
+  for (; nth <= allocations; nth += kStride) {
     const std::string folder = std::to_string(nth);
     const int reported_before = reports.count;
     {

@@ -214,8 +214,13 @@ TEST_F(PagePen, PanningStaysSmoothWhileTheEngineIsBusy) {
   // All the while the engine was still parsing and laying out what kept arriving.
   Robot().Do([] { EXPECT_TRUE(MainWindow::Get().CurrentTab().IsLoading()); });
   EXPECT_GT(furthest, top_before + 200);
-  // A frame at 30 a second.
-  EXPECT_LT(slowest, std::chrono::milliseconds(33)) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest);
+  // A frame at 30 a second; the sanitizers make every call several times slower.
+#ifdef TORVI_SANITIZE
+  constexpr auto kFrame = std::chrono::milliseconds(133);
+#else
+  constexpr auto kFrame = std::chrono::milliseconds(33);
+#endif
+  EXPECT_LT(slowest, kFrame) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest);
 }
 
 // A page at rest arms no timer on the user interface's thread, and the first touch after it still pans the page.
