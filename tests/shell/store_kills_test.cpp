@@ -1,7 +1,7 @@
 // The browser is killed at random moments while its user keeps changing every store: each time it starts again on
-// the same device, it must find in its preferences, cookies, bookmarks, saved pages, history, visited links and logins
-// at least all that it had said was saved, whole; and no store, the cache's index and the certificate stores among
-// them, may be left unreadable.
+// the same device, it must find in its preferences, cookies, bookmarks, saved pages, history, visited links, logins,
+// cache index, download records, authorities and accepted site certificates at least all that it had said was saved,
+// whole; and no store may be left unreadable.
 //
 // The browser runs in a child process, a second run of this program, and reports on a pipe:
 //   loaded STORE STATE   what a store held when it started
@@ -45,14 +45,22 @@
 #include "embedding/api/stores.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/files/low_level_file.h"
+#include "foundation/time/clock.h"
 #include "platform/files/device.h"
 #include "platform/services/device_clock.h"
 #include "prefs/prefs_manager.h"
 #include "running_browser.h"
+#include "security/certificates/authority_store.h"
+#include "security/certificates/certificate_manager_context.h"
+#include "security/stores/security_options.h"
+#include "shell/files/paths.h"
 #include "shell/main_window/main_window.h"
 #include "shell/page/page_view.h"
+#include "shell/panels/transfer_list.h"
+#include "shell/panels/transfers_window.h"
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
+#include "url/storage/url_cache.h"
 #include "url/url_api.h"
 #include "url/url_manager.h"
 
@@ -74,8 +82,15 @@ constexpr char kSeedVariable[] = "TORVI_KILL_SEED";
 constexpr char kFullDiskVariable[] = "TORVI_KILLS_FULL_DISK";
 /// The visited links cannot be listed, so the parent names every address that a child may have visited.
 constexpr char kVisitedVariable[] = "TORVI_KILLS_VISITED";
+/// The folder of the authorities' certificate files, which the parent makes.
+constexpr char kCertificatesVariable[] = "TORVI_KILLS_CERTIFICATES";
 constexpr char kChildTest[] = "BrowserUnderKills.DISABLED_ChangesEveryStoreUntilKilled";
-const std::vector<std::string> kStores = {"prefs", "cookies", "bookmarks", "saved", "history", "visited", "logins"};
+const std::vector<std::string> kStores = {"prefs",  "cookies", "bookmarks", "saved",       "history",    "visited",
+                                          "logins", "cache",   "downloads", "authorities", "acceptances"};
+/// The authorities that the user imports, by common name; each has a file "NAME.pem" in the certificates' folder.
+const std::vector<std::string> kAuthorities = {"KC1", "KC2", "KC3", "KC4"};
+/// The server whose certificates the user accepts, on some ports.
+constexpr char kAcceptedServer[] = "accepted.test";
 constexpr ZupoHotlist kBookmarks = ZupoHotlist::Bookmarks;
 /// The tree of saved pages, which changes as the bookmarks do.
 ZupoHotlist ListOf(const std::string& store) { return store == "saved" ? ZupoHotlist::SavedPages : kBookmarks; }
@@ -128,7 +143,10 @@ void ServePage(const LoopbackServer::Exchange& exchange) {
                  "; Path=/\r\n";
     return exchange.Respond("<title>" + name.substr(3) + "</title>", headers);
   }
-  if (name.starts_with("/h/") || name.starts_with("/v/"))
+  if (name.starts_with("/d/"))
+    return exchange.Respond(std::string(2000, 'd') + name,
+                            "Content-Type: application/octet-stream\r\nContent-Disposition: attachment\r\n");
+  if (name.starts_with("/h/") || name.starts_with("/v/") || name.starts_with("/k/"))
     return exchange.Respond("<title>" + name.substr(3) + "</title><p>A page to remember",
                             std::string(kHtml) + "Cache-Control: max-age=3600\r\n");
   if (name == "/login")
@@ -148,6 +166,28 @@ void ServePage(const LoopbackServer::Exchange& exchange) {
 }
 
 // The child: the browser and its user.
+
+/// Changes whenever a save puts a new file in the old one's place, even one that takes the old one's inode again;
+/// the inode is 0 while there is none.
+struct FileIdentity {
+  explicit FileIdentity(const std::string& host_path) {
+    struct stat info {};
+    if (stat(host_path.c_str(), &info) != 0) return;
+    inode = info.st_ino;
+    changed_ns = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec;
+  }
+  bool operator==(const FileIdentity&) const = default;
+
+  ino_t inode = 0;
+  int64_t changed_ns = 0;
+};
+
+std::string CertificatePath(const std::string& name) {
+  const char* folder = std::getenv(kCertificatesVariable);
+  return std::string(folder ? folder : "") + "/" + name + ".pem";
+}
+
+TransferList& Transfers() { return MainWindow::Get().GetTransfers(); }
 
 void Report(const std::string& line) {
   const std::string text = line + "\n";
@@ -188,13 +228,17 @@ class StoreWorkload {
 
   void Step() {
     ++step_;
-    switch (std::uniform_int_distribution(0, 6)(random_)) {
+    switch (std::uniform_int_distribution(0, 10)(random_)) {
       case 0: return ChangePreferences();
       case 1: return ChangeCookies();
       case 2: return ChangeHotlist("bookmarks");
       case 3: return ChangeHotlist("saved");
       case 4: return VisitOrClearHistory();
       case 5: return VisitOrClearLinks();
+      case 6: return CacheOrClearPage();
+      case 7: return DownloadOrRemoveFile();
+      case 8: return ChangeAuthorities();
+      case 9: return AcceptCertificate();
       default: return ChangeLogin(Pick(2) == 0);
     }
   }
@@ -216,6 +260,10 @@ class StoreWorkload {
     VisitOrClearHistory();
     VisitOrClearLinks();
     ChangeLogin(/*through_page=*/false);
+    CacheOrClearPage();
+    DownloadOrRemoveFile();
+    ChangeAuthorities();
+    AcceptCertificate();
   }
 
  private:
@@ -248,6 +296,34 @@ class StoreWorkload {
       EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
         for (const auto& [address, unused] : Decode(names ? names : ""))
           if (UrlApi::GetUrlNarrow(address).IsVisited()) state[address] = "1";
+      }));
+    } else if (store == "cache") {
+      EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
+        for (const Url& url : UrlManager::Get().Cache().Urls())
+          if (url.Name().starts_with(server_ + "/k/")) state[url.Name()] = url.IsLoaded() ? "1" : "unloaded";
+      }));
+    } else if (store == "downloads") {
+      robot_.Do([&] {
+        for (const auto& record : MainWindow::Get().GetTransfers().Records())
+          if (ToUtf8(record->GetTarget().address).starts_with(server_ + "/d/"))
+            state[ToUtf8(record->GetTarget().address)] = ToUtf8(record->GetTarget().target_path);
+      });
+    } else if (store == "authorities") {
+      EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
+        const auto list = CertificateManagerContext::Open(CertificateManagerContext::Store::Authorities);
+        if (!list) return;
+        for (int i = 0; i < list->GetCount(); ++i) {
+          const std::optional<CertificateManagerContext::Item> item = list->GetItem(i);
+          if (item && ToUtf8(item->summary.short_name).starts_with("KC"))
+            state[ToUtf8(item->summary.short_name)] =
+                std::string(item->warn ? "warn" : "") + (item->allow ? "" : "deny");
+        }
+      }));
+    } else if (store == "acceptances") {
+      EXPECT_TRUE(ZupoRunOnCoreThreadSync([&] {
+        for (const SslCertificateEntry& entry : SecurityOptions::Get().Store(CertificateCategory::Trusted).Entries())
+          if (entry.server == kAcceptedServer)
+            state[entry.server + ":" + std::to_string(entry.port)] = ToUtf8(entry.name);
       }));
     } else if (store == "history") {
       robot_.Do([&] {
@@ -295,19 +371,18 @@ class StoreWorkload {
   /// replaced.
   void AwaitOwnSave(const std::string& store, WideView file_name, int64_t delay_ms) {
     const std::string path = HostPathOf(ResolvePath(file_name, Folder::Home));
-    const auto identity = [&path] {
-      struct stat info {};
-      return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-    };
-    const ino_t before = identity();
+    const auto identity = [&path] { return FileIdentity(path); };
+    const FileIdentity before = identity();
     Report("writing " + store);
     clock_.Jump(delay_ms);
     ZupoRunOnCoreThread([] {});  // the engine sleeps until its next timer was due before the jump
     const auto give_up = Clock::now() + 20s;
     // A store may move its file aside before its new one takes the name.
-    const auto replaced = [&] { return identity() != before && identity() != 0; };
-    while (!replaced() && Clock::now() < give_up) std::this_thread::sleep_for(100us);
-    Finish(store, replaced());
+    const auto replaced = [&] { return identity() != before && identity().inode != 0; };
+    // Asked once a turn: a later save may have moved the new file aside again.
+    bool saved = false;
+    while (!(saved = replaced()) && Clock::now() < give_up) std::this_thread::sleep_for(100us);
+    Finish(store, saved);
   }
 
   void Load(const std::string& path, const std::string& title) {
@@ -454,6 +529,156 @@ class StoreWorkload {
     SaveOnEngine("visited", save);
   }
 
+  /// Visits a new page that may be kept, and writes the cache's index as the browser's housekeeping does; now and then
+  /// empties the cache as clearing the private data does.
+  void CacheOrClearPage() {
+    State next = model_["cache"];
+    const std::string index = HostPathOf(ResolvePath(u"dcache4.url", Folder::Cache));
+    if (next.size() >= 8 && !disk_full_) {
+      Announce("cache", {});
+      return SaveOnEngine("cache", [] {
+        UrlCache& cache = UrlManager::Get().Cache();
+        cache.Clear();
+        RaiseIfError(cache.WriteIndexIfChanged());
+      });
+    }
+    const std::string title = "K" + Sequence();
+    const std::string address = server_ + "/k/" + title;
+    next[address] = "1";
+    Announce("cache", next);
+    Load("/k/" + title, title);
+    bool loaded = false;
+    for (const auto give_up = Clock::now() + 20s; !loaded && Clock::now() < give_up;)
+      ASSERT_TRUE(ZupoRunOnCoreThreadSync([&] { loaded = UrlApi::GetUrlNarrow(address).IsLoaded(); }));
+    ASSERT_TRUE(loaded) << address;
+    // On a full disk the page stays in memory alone, and the index has nothing new to say.
+    const FileIdentity before(index);
+    bool written = false;
+    robot_.Do([&] {
+      written = ZupoRunOnCoreThreadSync([] {
+        Report("writing cache");
+        UrlCache& cache = UrlManager::Get().Cache();
+        cache.CheckSize();
+        RaiseIfError(cache.WriteIndexIfChanged());
+      });
+    });
+    Finish("cache", written && FileIdentity(index) != before);
+  }
+
+  /// Downloads a new file, as the download dialog's Save does, or removes a download from the list as the transfers
+  /// window does.
+  void DownloadOrRemoveFile() {
+    State next = model_["downloads"];
+    const std::string records = platform::ToHostPath(ToUtf8(CombinePath(kProgramDataFolder, u"downloads.txt")));
+    const FileIdentity before(records);
+    if (!next.empty() && (next.size() >= 6 || Pick(3) == 0)) {
+      auto gone = next.begin();
+      std::advance(gone, Pick(static_cast<int>(next.size())));
+      const WideString address = FromUtf8(gone->first);
+      next.erase(gone);
+      Announce("downloads", next);
+      bool removed = false;
+      robot_.Do([&] {
+        TransferRecord* record = Transfers().FindByAddress(address);
+        if (!record) return;
+        Report("writing downloads");
+        Transfers().Remove(*record);
+        removed = true;
+      });
+      ASSERT_TRUE(removed) << ToUtf8(address);
+      return Finish("downloads", FileIdentity(records) != before);
+    }
+    const std::string title = "D" + Sequence();
+    const std::string address = server_ + "/d/" + title;
+    const std::string target = "\\My Documents\\" + title + ".bin";
+    next[address] = target;
+    Announce("downloads", next);
+    robot_.Do([&] {
+      Report("writing downloads");
+      Transfers().Start(
+          {.address = FromUtf8(address), .target_path = FromUtf8(target), .content_type = u"application/octet-stream"},
+          MainWindow::Get().CurrentApiWindow());
+    });
+    // The record is kept when the download starts, and again when it ends.
+    std::optional<TransferState> ended;
+    EXPECT_TRUE(robot_.WaitUntil([&] {
+      const TransferRecord* record = Transfers().FindByAddress(FromUtf8(address));
+      if (record && (record->State() == TransferState::Done || record->State() == TransferState::Failed))
+        ended = record->State();
+      return ended.has_value();
+    })) << address;
+    robot_.Do([] {
+      if (TransfersWindow* window = Transfers().Window()) window->Close(kCommandClose);
+    });
+    Finish("downloads", ended == TransferState::Done && FileIdentity(records) != before);
+  }
+
+  /// Imports an authority, deletes one, or changes whether the user is warned about the sites that it certifies and
+  /// whether they are refused, as the certificate manager does.
+  void ChangeAuthorities() {
+    State next = model_["authorities"];
+    std::vector<std::string> absent;
+    for (const std::string& name : kAuthorities)
+      if (!next.contains(name)) absent.push_back(name);
+    std::function<void(CertificateManagerContext&)> change;
+    if (!absent.empty() && (next.empty() || Pick(2) == 0)) {
+      const std::string name = absent[Pick(static_cast<int>(absent.size()))];
+      next[name] = "";
+      change = [path = CertificatePath(name)](CertificateManagerContext& list) {
+        RaiseIfError(list.Import(FromUtf8(path)));
+      };
+    } else {
+      auto chosen = next.begin();
+      std::advance(chosen, Pick(static_cast<int>(next.size())));
+      const std::string name = chosen->first;
+      const auto index_of = [name](const CertificateManagerContext& list) {
+        for (int i = 0; i < list.GetCount(); ++i)
+          if (ToUtf8(list.GetItem(i)->summary.short_name) == name) return i;
+        RaiseError(STATUS_NOT_FOUND);
+      };
+      if (Pick(3) == 0) {
+        next.erase(chosen);
+        change = [index_of](CertificateManagerContext& list) {
+          if (!list.Delete(index_of(list))) RaiseError(STATUS_ERROR);
+        };
+      } else {
+        // Some other of the four answers.
+        const std::vector<std::string> answers = {"", "warn", "deny", "warndeny"};
+        const auto current = std::ranges::find(answers, chosen->second) - answers.begin();
+        const size_t answer = (static_cast<size_t>(current) + 1 + static_cast<size_t>(Pick(3))) % answers.size();
+        chosen->second = answers[answer];
+        change = [index_of, answer](CertificateManagerContext& list) {
+          list.SetFlags(index_of(list), /*warn=*/answer % 2 == 1, /*allow=*/answer < 2);
+        };
+      }
+    }
+    Announce("authorities", next);
+    SaveOnEngine("authorities", [change] {
+      const auto list = CertificateManagerContext::Open(CertificateManagerContext::Store::Authorities);
+      if (!list) RaiseError(STATUS_ERROR);
+      change(*list);
+      RaiseIfError(list->Commit());
+    });
+  }
+
+  /// Accepts an authority's certificate for a port of a server, as the warning about a certificate that is not trusted
+  /// lets the user do; it takes the place of the port's earlier acceptance.
+  void AcceptCertificate() {
+    State next = model_["acceptances"];
+    const uint16_t port = static_cast<uint16_t>(4430 + Pick(3));
+    const std::string place = std::string(kAcceptedServer) + ":" + std::to_string(port);
+    std::string name = kAuthorities[Pick(static_cast<int>(kAuthorities.size()))];
+    if (next[place] == place + " " + name) name = name == kAuthorities[0] ? kAuthorities[1] : kAuthorities[0];
+    next[place] = place + " " + name;
+    Announce("acceptances", next);
+    SaveOnEngine("acceptances", [port, path = CertificatePath(name)] {
+      const std::vector<ByteVector> certificates = ReadCertificatesFromFile(path);
+      if (certificates.empty()) RaiseError(STATUS_NOT_FOUND);
+      RaiseIfError(SecurityOptions::Get().RememberAcceptance(certificates.front(), kAcceptedServer, port,
+                                                             /*validity_problem=*/false, CurrentTimeSeconds()));
+    });
+  }
+
   /// Replaces the text of the page's field at that point.
   void TypeInto(Point point, const std::string& text) {
     Rect page;
@@ -550,8 +775,38 @@ class BrowserKills : public testing::Test {
     std::string pending_bytes;
   };
 
-  BrowserKills() : log_path_(std::filesystem::temp_directory_path() / ("torvi-kills-" + std::to_string(getpid()))) {}
-  ~BrowserKills() override { std::filesystem::remove(log_path_); }
+  BrowserKills()
+      : log_path_(std::filesystem::temp_directory_path() / ("torvi-kills-" + std::to_string(getpid()))),
+        certificates_(log_path_.string() + "-certificates") {
+    std::filesystem::create_directories(certificates_);
+    for (const std::string& name : kAuthorities) MakeAuthority(name);
+  }
+  ~BrowserKills() override {
+    std::filesystem::remove(log_path_);
+    std::filesystem::remove_all(certificates_);
+  }
+
+  /// A self-signed authority of that common name, in PEM; the browser reads every key type that this makes.
+  void MakeAuthority(const std::string& name) {
+    const std::string subject = "/CN=" + name;
+    const std::string out = (certificates_ / (name + ".pem")).string();
+    std::vector<std::string> words = {
+        "openssl",   "req",   "-x509", "-newkey", "rsa:2048", "-nodes",  "-keyout",
+        "/dev/null", "-subj", subject, "-days",   "3650",     "-addext", "basicConstraints=critical,CA:TRUE",
+        "-out",      out};
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t process = 0;
+    ASSERT_EQ(posix_spawnp(&process, "openssl", &actions, nullptr, arguments.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(process, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl could not make " << out;
+  }
 
   Child Spawn(int round, bool full_disk = false) {
     int pipe_ends[2];
@@ -564,7 +819,8 @@ class BrowserKills : public testing::Test {
     std::vector<std::string> variables = {std::string(kProfileVariable) + "=" + device_.Root(),
                                           std::string(kPortVariable) + "=" + std::to_string(server_.Port()),
                                           std::string(kRoundVariable) + "=" + std::to_string(round),
-                                          std::string(kSeedVariable) + "=" + std::to_string(seed_)};
+                                          std::string(kSeedVariable) + "=" + std::to_string(seed_),
+                                          std::string(kCertificatesVariable) + "=" + certificates_.string()};
     if (full_disk) variables.push_back(std::string(kFullDiskVariable) + "=1");
     State visited;
     for (const std::string& address : visited_addresses_) visited[address] = "1";
@@ -758,6 +1014,7 @@ class BrowserKills : public testing::Test {
   uint32_t seed_ = 0;
   int round_ = 0;
   const std::filesystem::path log_path_;
+  const std::filesystem::path certificates_;
 
   std::map<std::string, State> committed_;
   std::map<std::string, State> pending_;
