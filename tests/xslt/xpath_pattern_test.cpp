@@ -173,6 +173,59 @@ TEST_F(XPathPatternTest, MatchesTheNodesThatTheSelectionFromTheRootWouldGive) {
   }
 }
 
+TEST(XPathPatternClassifyTest, TellsWhetherAPatternMatchesAllSomeOrNoneOfWhatASetAdmits) {
+  const auto set_of = [](std::string_view text) {
+    const WideString source = FromUtf8(text);
+    XPathExpression expression(source);
+    EXPECT_EQ(expression.SetNamespace(u"p", u"urn:p"), STATUS_OK);
+    Ref<XPathEvaluation> evaluation;
+    EXPECT_EQ(XPathEvaluation::Create(evaluation, {source, &expression}), STATUS_OK);
+    const XPathNodeTestSet* set = evaluation->GetNodeTestSet();
+    EXPECT_TRUE(set) << text;
+    return set ? *set : XPathNodeTestSet();
+  };
+  using Fit = XPathPatternFit;
+  struct Case {
+    std::string_view set;
+    std::string_view pattern;
+    Fit fit;
+  };
+  const Case cases[] = {
+      {"b", "b", Fit::Always},
+      {"b", "*", Fit::Always},
+      {"b", "node()", Fit::Always},
+      {"b", "a", Fit::Never},
+      {"b", "text()", Fit::Never},
+      {"b", "@b", Fit::Never},
+      {"b", "p/b", Fit::Maybe},
+      {"b", "b[@x]", Fit::Maybe},
+      {"b", "/", Fit::Never},
+      {"b", "a[last()]", Fit::Maybe},
+      {"@*", "@*", Fit::Always},
+      {"@*", "@id", Fit::Maybe},
+      {"@*", "b", Fit::Never},
+      {"p:*", "p:b", Fit::Maybe},
+      {"p:*", "b", Fit::Never},
+      {"p:*", "p:*", Fit::Always},
+      {"text()", "text()", Fit::Always},
+      {"text()", "p/text()", Fit::Maybe},
+      {"text()", "*", Fit::Never},
+      {"..", "node()", Fit::Maybe},
+      {"..", "*", Fit::Maybe},
+      {"*", "b", Fit::Maybe},
+      {"node()", "comment()", Fit::Maybe},
+  };
+  for (const Case& each : cases) {
+    const std::unique_ptr<XPathPattern> pattern = Compile(each.pattern);
+    ASSERT_TRUE(pattern) << each.pattern;
+    EXPECT_EQ(pattern->Classify(set_of(each.set)), each.fit) << each.pattern << " against " << each.set;
+  }
+  const std::unique_ptr<XPathPattern> text = Compile("text()");
+  EXPECT_EQ(text->Classify(XPathNodeTestSet(XPathNodeType::Text)), Fit::Always);
+  EXPECT_EQ(text->Classify(XPathNodeTestSet(XPathNodeType::Comment)), Fit::Never);
+  EXPECT_EQ(Compile("comment()")->Classify(XPathNodeTestSet(XPathNodeType::Comment)), Fit::Always);
+}
+
 TEST_F(XPathPatternTest, GivesXsltDefaultPriorities) {
   struct Case {
     std::string_view pattern;

@@ -133,5 +133,22 @@ TEST_F(XsltDispatcherTest, CallsATemplateThatMatchesEveryTextNodeWithoutTestingI
   EXPECT_EQ(Rules(comment), (RuleList{{"p/comment()", "main.xsl"}}));
 }
 
+TEST_F(XsltDispatcherTest, KeepsOnlyTheRulesThatCanMatchWhatTheSelectGives) {
+  Compile("<xsl:template match='a'/><xsl:template match='b|text()'/><xsl:template match='@b'/>");
+  const auto set_of = [](WideView text) {
+    XPathExpression expression(text);
+    Ref<XPathEvaluation> evaluation;
+    EXPECT_EQ(XPathEvaluation::Create(evaluation, {text, &expression}), STATUS_OK);
+    return *evaluation->GetNodeTestSet();
+  };
+  const XPathNodeTestSet b = set_of(u"x/b");
+  EXPECT_EQ(engine_.GetDispatcher(nullptr, nullptr, &b, true).kind(), XsltProgramKind::Template);
+  const XPathNodeTestSet elements = set_of(u"*");
+  EXPECT_EQ(Rules(engine_.GetDispatcher(nullptr, nullptr, &elements, true)),
+            (RuleList{{"b", "main.xsl"}, {"a", "main.xsl"}}));
+  const XPathNodeTestSet attributes = set_of(u"@*");
+  EXPECT_EQ(Rules(engine_.GetDispatcher(nullptr, nullptr, &attributes, true)), (RuleList{{"@b", "main.xsl"}}));
+}
+
 }  // namespace
 }  // namespace torvi

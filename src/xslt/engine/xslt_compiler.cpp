@@ -30,10 +30,6 @@ bool SameMode(const std::optional<XmlExpandedName>& dispatcher, const XmlExpande
   return !rule.local_part.empty() && dispatcher->uri == rule.uri && dispatcher->local_part == rule.local_part;
 }
 
-XPathNodeKind KindOf(XPathNodeType type) {
-  return type == XPathNodeType::Text ? XPathNodeKind::Text : XPathNodeKind::Comment;
-}
-
 }  // namespace
 
 XsltProgramBuilder XsltEngine::NewBuilder() {
@@ -56,7 +52,7 @@ void XsltEngine::Finish() {
   for (size_t i = 0; i < dispatchers_.size(); ++i) {
     if (!dispatchers_[i]->compiled) CompileDispatcher(*dispatchers_[i]);
   }
-  const XsltProgram& start = GetDispatcher(nullptr, nullptr, std::nullopt, true);
+  const XsltProgram& start = GetDispatcher(nullptr, nullptr, nullptr, true);
   if (globals_.empty() && keys_.empty()) {
     entry_program_ = &start;
     return;
@@ -76,7 +72,7 @@ void XsltEngine::CompileTemplate(Template& rule) {
 }
 
 const XsltProgram& XsltEngine::GetDispatcher(const XmlExpandedName* mode, const Sheet* import_entry,
-                                             std::optional<XPathNodeType> filter, bool compile_now) {
+                                             const XPathNodeTestSet* filter, bool compile_now) {
   const bool has_mode = mode && !mode->local_part.empty();
   XsltDispatcher* found = nullptr;
   for (const std::unique_ptr<XsltDispatcher>& dispatcher : dispatchers_) {
@@ -102,11 +98,11 @@ const XsltProgram& XsltEngine::GetDispatcher(const XmlExpandedName* mode, const 
 }
 
 const XsltProgram& XsltEngine::GetKindDispatcher(const XmlExpandedName* mode, XPathNodeType kind) {
-  return GetDispatcher(mode, nullptr, kind == XPathNodeType::Text ? XPathNodeType::Text : XPathNodeType::Comment, true);
+  return GetDispatcher(mode, nullptr, kind == XPathNodeType::Text ? &text_nodes_ : &comment_nodes_, true);
 }
 
 const XsltProgram& XsltEngine::GetModeDispatcher(const XmlExpandedName* mode) {
-  return GetDispatcher(mode, nullptr, std::nullopt, true);
+  return GetDispatcher(mode, nullptr, nullptr, true);
 }
 
 /// The rules are tried in order: higher import precedence first, then higher priority, then the template declared
@@ -136,8 +132,7 @@ void XsltEngine::CompileDispatcher(XsltDispatcher& dispatcher) {
     if (dispatcher.import_entry && !imported(rule)) continue;
     std::vector<const Pattern*> alternatives;
     for (const Pattern& pattern : rule.patterns) {
-      if (dispatcher.filter && pattern.pattern->Classify(KindOf(*dispatcher.filter)) == XPathPatternFit::Never)
-        continue;
+      if (dispatcher.filter && pattern.pattern->Classify(*dispatcher.filter) == XPathPatternFit::Never) continue;
       alternatives.push_back(&pattern);
     }
     if (alternatives.empty()) continue;
@@ -159,7 +154,7 @@ void XsltEngine::CompileDispatcher(XsltDispatcher& dispatcher) {
   XsltProgramBuilder builder = NewBuilder();
   for (const Rule& rule : rules) {
     const bool unconditional = dispatcher.filter && std::ranges::any_of(rule.alternatives, [&](const Pattern* each) {
-                                 return each->pattern->Classify(KindOf(*dispatcher.filter)) == XPathPatternFit::Always;
+                                 return each->pattern->Classify(*dispatcher.filter) == XPathPatternFit::Always;
                                });
     if (unconditional && &rule == &rules.front()) dispatcher.direct = rule.rule->body.get();
     size_t next = 0;
@@ -445,7 +440,7 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
     case XslName::ApplyImports: {
       const Template* rule = EnclosingTemplate(at);
       if (!rule) Fail(u"xsl:apply-imports outside a template rule");
-      const XsltProgram& imports = GetDispatcher(&rule->mode, rule->at.sheet->unit, std::nullopt, false);
+      const XsltProgram& imports = GetDispatcher(&rule->mode, rule->at.sheet->unit, nullptr, false);
       builder.Emit(XsltOpcode::CallProgram, builder.AddProgram(&imports));
       return;
     }

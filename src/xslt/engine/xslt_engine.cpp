@@ -1758,6 +1758,7 @@ XPathValue XsltEngine::EvaluateAt(const Frame& frame, uintptr_t expression) {
 }
 
 const XsltProgram& XsltEngine::DispatcherFor(const XsltProgram& general, const XPathTreeNode& node) {
+  if (general.kind() != XsltProgramKind::ModeDispatcher) return general;
   if (node.kind != XPathNodeKind::Text && node.kind != XPathNodeKind::Comment) return general;
   const auto& dispatcher = static_cast<const XsltDispatcher&>(general);
   const XmlExpandedName* mode = dispatcher.mode ? &*dispatcher.mode : nullptr;
@@ -1958,7 +1959,11 @@ void XsltEngine::Step() {
         const Instr at = InstrOf(apply);
         const WideString* mode_text = FindAttribute(at, u"mode");
         const XmlExpandedName* mode = mode_text ? &ExpandName(at, *mode_text, false) : nullptr;
-        const_cast<NodeInfo&>(apply).dispatcher = &GetModeDispatcher(mode);
+        // Only the rules that can match what the select expression gives take part.
+        const WideString* select = FindAttribute(at, u"select");
+        const XPathNodeTestSet* selected =
+            CompileExpression(at, select ? WideView(*select) : u"node()")->GetNodeTestSet();
+        const_cast<NodeInfo&>(apply).dispatcher = &GetDispatcher(mode, nullptr, selected, true);
       }
       if (frame.counter >= frame.nodes.size()) {
         frame.nodes.clear();

@@ -121,7 +121,7 @@ class XsltEngine {
   /// templates imported into `import_entry` alone when that is given, and for nodes of `filter` alone when that is
   /// given, in which case it may be the body of the template that matches every such node.
   const XsltProgram& GetDispatcher(const XmlExpandedName* mode, const Sheet* import_entry,
-                                   std::optional<XPathNodeType> filter, bool compile_now);
+                                   const XPathNodeTestSet* filter, bool compile_now);
   /// The dispatcher for text nodes, or for comment nodes for any other kind.
   const XsltProgram& GetKindDispatcher(const XmlExpandedName* mode, XPathNodeType kind);
 
@@ -431,6 +431,9 @@ class XsltEngine {
   /// The attribute sets being expanded, to find those that use themselves.
   std::vector<const NodeInfo*> attribute_set_stack_;
   bool compile_started_ = false;
+  /// What the dispatchers for text and for comment nodes admit.
+  const XPathNodeTestSet text_nodes_{XPathNodeType::Text};
+  const XPathNodeTestSet comment_nodes_{XPathNodeType::Comment};
 
   struct InstrHash {
     size_t operator()(const std::pair<Sheet*, XmlTreeNode>& at) const {

@@ -141,8 +141,8 @@ class XsltDispatcher final : public XsltProgram {
   std::optional<XmlExpandedName> mode;
   /// The import unit whose imported templates alone take part, for xsl:apply-imports.
   const XsltEngine::Sheet* import_entry = nullptr;
-  /// Every node given to the dispatcher is of this kind, when set.
-  std::optional<XPathNodeType> filter;
+  /// Every node given to the dispatcher passes this set, when there is one.
+  const XPathNodeTestSet* filter = nullptr;
   bool compiled = false;
   /// The body of the template that the dispatcher would call first, without a test, for every node of its filter.
   const XsltProgram* direct = nullptr;

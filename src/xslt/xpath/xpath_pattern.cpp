@@ -466,17 +466,93 @@ bool XPathPattern::MatchesIndex(const XPathTreeNode& node, XPathPatternIndexCach
   return set.Contains(node);
 }
 
-XPathPatternFit XPathPattern::Classify(XPathNodeKind kind) const {
+namespace {
+
+constexpr XPathNodeKinds kElementLikeKinds{XPathNodeKind::Root,    XPathNodeKind::Element,
+                                           XPathNodeKind::Text,    XPathNodeKind::ProcessingInstruction,
+                                           XPathNodeKind::Comment, XPathNodeKind::Doctype};
+
+bool EqualIgnoringCase(WideView a, WideView b) {
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+/// Whether every node that passes `admitted` passes `pattern` (Always), none does (Never), or it depends.
+XPathPatternFit CompareTests(const XPathNodeTest& admitted, const XPathNodeTest& pattern) {
+  const XPathNodeKinds given = admitted.kinds.IsEmpty() ? kElementLikeKinds : admitted.kinds & kElementLikeKinds;
+  const XPathNodeKinds wanted = pattern.kinds.IsEmpty() ? kElementLikeKinds : pattern.kinds;
+  if (!given.Has(wanted)) return XPathPatternFit::Never;
+  bool covers = wanted.HasAll(given);
+  if (pattern.name) {
+    if (!admitted.name) {
+      covers = false;
+    } else {
+      if (admitted.name->uri != pattern.name->uri) return XPathPatternFit::Never;
+      if (!pattern.name->local_part.empty()) {
+        if (admitted.name->local_part.empty()) {
+          covers = false;
+        } else if (!EqualIgnoringCase(admitted.name->local_part, pattern.name->local_part)) {
+          return XPathPatternFit::Never;
+        } else if (admitted.name->local_part != pattern.name->local_part) {
+          covers = false;  // The same name in a tree that ignores case.
+        }
+      }
+    }
+  }
+  if (pattern.target) {
+    if (!admitted.target) {
+      covers = false;
+    } else if (*admitted.target != *pattern.target) {
+      return XPathPatternFit::Never;
+    }
+  }
+  return covers ? XPathPatternFit::Always : XPathPatternFit::Maybe;
+}
+
+}  // namespace
+
+XPathPatternFit XPathPattern::Classify(const XPathNodeTestSet& set) const {
   if (never_matches_) return XPathPatternFit::Never;
-  if (root_only_) return kind == XPathNodeKind::Root ? XPathPatternFit::Always : XPathPatternFit::Never;
-  if (index_ || steps_.empty()) return XPathPatternFit::Maybe;
-  const Step& last = steps_.back();
-  const bool attribute_kind = kind == XPathNodeKind::Attribute || kind == XPathNodeKind::Namespace;
-  if (last.attribute_axis != attribute_kind) return XPathPatternFit::Never;
-  if (!last.test.kinds.IsEmpty() && !last.test.kinds.Has(kind)) return XPathPatternFit::Never;
-  const bool plain = steps_.size() == 1 && last.relation == Relation::None && last.predicates.empty() &&
-                     !last.test.name && !last.test.target;
-  return plain ? XPathPatternFit::Always : XPathPatternFit::Maybe;
+  if (index_ || (steps_.empty() && !root_only_)) return XPathPatternFit::Maybe;
+  // What the pattern asks of the node itself: its last step's test, and whether anything else is asked.
+  XPathNodeTest own;
+  bool attribute_axis = false;
+  bool more = false;
+  if (root_only_) {
+    own.kinds = XPathNodeKind::Root;
+  } else {
+    const Step& last = steps_.back();
+    own = last.test;
+    attribute_axis = last.attribute_axis;
+    // A node() step matches no root: only the nodes that have a parent.
+    if (own.kinds.IsEmpty() && !attribute_axis) own.kinds = kChildKinds;
+    more = steps_.size() > 1 || last.relation != Relation::None || !last.predicates.empty() ||
+           (attribute_axis && (last.test.name || last.test.target));
+  }
+  const bool own_records = !own.kinds.IsEmpty() || own.name || own.target;
+  bool all_covered = false;
+  bool some_possible = false;
+  if (!set.IsElementLike()) {
+    all_covered = true;
+  } else if (!attribute_axis) {
+    if (!own_records) {
+      all_covered = some_possible = true;
+    } else if (set.tests().empty()) {
+      some_possible = true;
+    } else {
+      all_covered = true;
+      for (const XPathNodeTest& admitted : set.tests()) {
+        const XPathPatternFit fit = CompareTests(admitted, own);
+        all_covered = all_covered && fit == XPathPatternFit::Always;
+        some_possible = some_possible || fit != XPathPatternFit::Never;
+      }
+    }
+  }
+  if (all_covered && !set.AdmitsNamespaces() && !more && (!set.AdmitsAttributes() || attribute_axis))
+    return XPathPatternFit::Always;
+  if (!some_possible && !(attribute_axis && set.AdmitsAttributes())) return XPathPatternFit::Never;
+  return XPathPatternFit::Maybe;
 }
 
 }  // namespace torvi

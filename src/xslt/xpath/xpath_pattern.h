@@ -89,9 +89,9 @@ class XPathPattern {
   /// Whether the node matches; an indexed pattern first builds its index for the node's tree, unless the cache
   /// holds it. What the host's evaluations raise is raised.
   bool Matches(const XPathTreeNode& node, XPathPatternIndexCache& cache, XPathPatternHost& host) const;
-  /// Whether the pattern matches every node of the kind, some, or none: what a dispatcher for one kind of node
-  /// asks of its template rules.
-  XPathPatternFit Classify(XPathNodeKind kind) const;
+  /// Whether the pattern matches every node that the set admits, some of them, or none: what a dispatcher for the
+  /// nodes of one kind, or of one select expression, asks of its template rules.
+  XPathPatternFit Classify(const XPathNodeTestSet& set) const;
   /// Whether the pattern is matched by an index rather than by its steps.
   bool IsIndexed() const { return index_ != nullptr; }
   WideView text() const { return text_; }
