@@ -45,7 +45,6 @@ int Scale(int value, int numerator, int denominator) {
 
 PageView::PageView()
     : screen_(ZupoDibScreenCreate(BufferSizeFor(WindowManager::Get().ScreenSize()), ZupoPixelFormat::Rgb565)),
-      pixels_(screen_.pixels.size),
       viewport_(WindowManager::Get().WorkArea().GetSize()),
       metrics_(PanMetrics::ForScreen(WindowManager::Get().ScreenSize())) {
   int reference_width = ZupoGetSetting(ZupoSetting::VirtualScreenWidth);
@@ -150,7 +149,6 @@ void PageView::RequestPaintIfDue() {
 
 void PageView::OnScreenUpdated(const ZupoScreenUpdate& update) {
   if (!std::exchange(paint_in_flight_, false)) return;
-  for (const Rect& area : update.changed) CopyFromEngine(area);
   painted_window_ = update.window;
   document_ = update.document;
   const bool view_changed = ZupoViewSetDocumentState(update.window, update.document);
@@ -159,17 +157,16 @@ void PageView::OnScreenUpdated(const ZupoScreenUpdate& update) {
   for (const Rect& area : update.changed) Invalidate(area.Offset(-shown.Origin()).Intersection(ClientRect()));
 }
 
-void PageView::CopyFromEngine(const Rect& area) {
-  const Rect part = area.Intersection(BufferBounds());
-  for (int y = part.y; y < part.Bottom(); ++y)
-    std::copy_n(screen_.pixels.Row<uint16_t>(y) + part.x, part.width, pixels_.View().Row(y) + part.x);
+platform::SurfaceView PageView::Painted() const {
+  return {screen_.pixels.Row<uint16_t>(0), screen_.pixels.size,
+          screen_.pixels.stride / static_cast<int>(sizeof(uint16_t))};
 }
 
 void PageView::OnPaint(const platform::DeviceContext& context) {
   const Rect source = ZupoViewGetBufferRect(painted_window_);
   if (source.IsEmpty()) return context.Fill(ClientRect(), theme::kSurface);
   if (!BufferBounds().Contains(source)) PaintUnrendered(context, source);
-  context.Blit(pixels_.View(), source, ClientRect());
+  context.Blit(Painted(), source, ClientRect());
   const int thickness = std::max(2, theme::Units(0.25f));
   for (const Rect& box : held_link_)
     context.FrameRounded(BufferToClient(box).Inset(-thickness).Intersection(ClientRect()), 2 * thickness, thickness,

@@ -89,7 +89,8 @@ class PageView : public platform::Window {
   void WakePump();
   void RequestPaintIfDue();
   void OnScreenUpdated(const ZupoScreenUpdate& update);
-  void CopyFromEngine(const Rect& area);
+  /// The screen's pixels change only while a paint that this view asked for runs, so they are shown as they are.
+  platform::SurfaceView Painted() const;
   void PaintUnrendered(const platform::DeviceContext& context, const Rect& source) const;
   void UpdateScrollBars();
   void HideScrollBars();
@@ -112,9 +113,8 @@ class PageView : public platform::Window {
   void SendEnter();
 
   ZupoDibScreen screen_;
-  platform::Surface pixels_;
   ZupoWindow window_ = ZupoWindow::None;
-  ZupoWindow painted_window_ = ZupoWindow::None;  // The tab that `pixels_` shows.
+  ZupoWindow painted_window_ = ZupoWindow::None;  // The tab that the screen's pixels show.
   ZupoDocumentState document_;
   Size viewport_;
   int screen_top_ = 0;
