@@ -17,6 +17,7 @@
 #include "plugins/activex/activex_module.h"
 #include "plugins/activex/allowed_objects.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/prefs_manager.h"
 #include "script/es_context.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -346,6 +347,21 @@ TEST_F(ActiveXTest, AnOBJECTWhoseControlIsNotAllowedOrWithPluginsOffShowsWhatItH
     EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
     EXPECT_NE(ById("fallback").layout_box(), nullptr);
   }
+
+  // Plug-ins switched off for one server: its pages get no control, while another server's do.
+  Install("OBJECT|SCRIPTS");
+  ASSERT_EQ(PrefsManager::Get().WriteOverrideByName(u"localhost", "Extensions", "Plugins", u"0", OverrideSource::User),
+            STATUS_OK);
+  const std::string port = std::to_string(server_.Port());
+  for (const auto& [address, greeting] : {std::pair("http://localhost:" + port + "/object", "undefined"),
+                                          std::pair(server_.Address("/object"), "from a param")}) {
+    SCOPED_TRACE(address);
+    LoadUrl(address);
+    Settle();
+    EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), greeting);
+    EXPECT_EQ(ById("fallback").layout_box() != nullptr, greeting == std::string("undefined"));
+  }
+  EXPECT_TRUE(PrefsManager::Get().RemoveOverrides(u"localhost", OverrideSource::User));
 }
 
 TEST_F(ActiveXTest, TheInformationPageShowsWhatTheFileGrantsAndWhatIsInstalled) {

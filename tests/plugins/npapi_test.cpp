@@ -12,6 +12,7 @@
 #include "plugins/npapi/plugin_memory.h"
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/prefs_manager.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -375,6 +376,16 @@ TEST_F(NpapiPageTest, NoInstanceStartsWhenThePluginIsNotListedOrPluginsAreOff) {
   EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
   EXPECT_TRUE(PluginManager::Get().Instances().empty());
   ASSERT_EQ(DisplayPrefs::Get().Write(DisplayPref::Plugins, 1), STATUS_OK);
+
+  // Nor for a server for which plug-ins are switched off.
+  ASSERT_EQ(PrefsManager::Get().WriteOverrideByName(u"localhost", "Extensions", "Plugins", u"0", OverrideSource::User),
+            STATUS_OK);
+  LoadUrl("http://localhost:" + std::to_string(server_.Port()) + "/nosource");
+  Settle();
+  EXPECT_EQ(Run("document.getElementById('after').textContent"), "after");
+  EXPECT_EQ(Run("String(document.getElementById('p').greeting)"), "undefined");
+  EXPECT_TRUE(PluginManager::Get().Instances().empty());
+  EXPECT_TRUE(PrefsManager::Get().RemoveOverrides(u"localhost", OverrideSource::User));
 
   Install(false);
   LoadUrl(server_.Address("/nosource"));
