@@ -156,6 +156,20 @@ TEST_F(XsltEngineTest, ExpandsAttributeSetsWhereTheyAreUsed) {
             "error: recursively used attribute-set");
 }
 
+TEST_F(XsltEngineTest, FindsNodesByEveryKeyOfANameInEachDocument) {
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:key name='k' match='i' use='@a'/><xsl:key name='k' match='i[@b]' use='@b'/>"
+      "<xsl:key name='d' match='xsl:template' use='@match'/>"
+      "<xsl:variable name='early' select=\"count(key('k', '1'))\"/>"
+      "<xsl:template match='/'><xsl:value-of select=\"$early\"/>,<xsl:value-of select=\"count(key('k', '1'))\"/>,"
+      "<xsl:for-each select=\"key('k', '2')\"><xsl:value-of select='.'/></xsl:for-each>,"
+      "<xsl:for-each select=\"document('')\"><xsl:value-of select=\"count(key('d', '/'))\"/></xsl:for-each>"
+      "</xsl:template></xsl:stylesheet>";
+  // A node that both keys of one name match is found by either value.
+  EXPECT_EQ(Transform(stylesheet, "<r><i a='1'>x</i><i a='2' b='1'>y</i><i a='3' b='2'>z</i></r>"), "2,2,yz,1");
+}
+
 TEST_F(XsltEngineTest, EndlessRecursionFailsCleanly) {
   const std::string stylesheet = std::string(kXslStart) +
                                  "<xsl:template match='/'><xsl:call-template name='loop'/></xsl:template>"

@@ -59,6 +59,29 @@ void XsltEngine::Finish() {
   }
   root_program_ = std::make_unique<XsltProgram>(XsltProgramKind::Plain);
   XsltProgramBuilder builder = NewBuilder();
+  if (!keys_.empty()) {
+    // Every key is indexed before the first template runs: each node that a key's pattern matches is visited once.
+    key_program_ = std::make_unique<XsltProgram>(XsltProgramKind::Plain);
+    XsltProgramBuilder keys = NewBuilder();
+    std::vector<const Pattern*> all;
+    for (const Key& key : keys_) {
+      std::vector<const Pattern*> own;
+      for (const Pattern& pattern : key.match) own.push_back(&pattern);
+      all.insert(all.end(), own.begin(), own.end());
+      const bool test = keys_.size() > 1;
+      size_t skip = 0;
+      if (test) {
+        keys.Emit(XsltOpcode::MatchPatterns, keys.AddPatternRun(own));
+        skip = keys.EmitJump(XsltOpcode::JumpIfFalse);
+      }
+      keys.Emit(XsltOpcode::EvalKeyUse, keys.AddExpression(RequiredAttribute(key.at, u"use"), &Info(key.at)));
+      keys.Emit(XsltOpcode::IndexKey, reinterpret_cast<uintptr_t>(&Info(key.at)));
+      if (test) keys.PatchJump(skip);
+    }
+    keys.Finish(*key_program_);
+    builder.Emit(XsltOpcode::SelectMatching, builder.AddPatternRun(all));
+    builder.Emit(XsltOpcode::ForEachNode, builder.AddProgram(key_program_.get()));
+  }
   builder.Emit(XsltOpcode::CallProgram, builder.AddProgram(&start));
   builder.Finish(*root_program_);
   entry_program_ = root_program_.get();

@@ -1382,6 +1382,57 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
   return {};
 }
 
+bool XsltEngine::SelectMatching(Frame& frame, uintptr_t run) {
+  /// Tree nodes looked at in one instruction, so that a large document is indexed over several slices.
+  constexpr int kNodesPerStep = 256;
+  XmlTreeAccessor& tree = *frame.context.node.tree;
+  const auto patterns = std::span(frame.program->patterns).subspan(XsltPatternRunStart(run), XsltPatternRunCount(run));
+  if (!frame.selecting) {
+    frame.selecting = true;
+    frame.nodes.clear();
+    frame.counter = 0;
+    tree.ResetFilter();
+    frame.cursor = tree.GetRoot();
+    // A key that key() has already indexed for this tree, as a global variable may have, is not indexed again.
+    for (const Key& key : keys_) {
+      const auto index = std::make_pair(&tree, NameKey(key.name));
+      if (key_indexes_.contains(index)) continue;
+      key_indexes_[index];
+      indexing_.insert(index);
+    }
+  }
+  const auto matches = [&](const XPathTreeNode& node) {
+    return std::ranges::any_of(patterns, [&](const Pattern* pattern) { return Matches(*pattern, node); });
+  };
+  for (int looked = 0; looked < kNodesPerStep && frame.cursor != XmlTreeNode::None; ++looked) {
+    const XPathTreeNode node = XPathTreeNode::Of(tree, frame.cursor);
+    const std::vector<XPathTreeNode> attributes = AttributesOf(node);
+    if (matches(node)) frame.nodes.push_back(node);
+    for (const XPathTreeNode& attribute : attributes)
+      if (matches(attribute)) frame.nodes.push_back(attribute);
+    tree.ResetFilter();
+    frame.cursor = tree.GetNextInDocument(frame.cursor);
+  }
+  if (frame.cursor != XmlTreeNode::None) return false;
+  frame.selecting = false;
+  return true;
+}
+
+void XsltEngine::IndexKey(const Frame& frame, const NodeInfo& element) {
+  const auto key = std::ranges::find_if(
+      keys_, [&](const Key& each) { return each.at.node == element.node && each.at.sheet == element.sheet; });
+  if (key == keys_.end()) return;
+  const XPathTreeNode& node = frame.context.node;
+  const auto index = std::make_pair(node.tree, NameKey(key->name));
+  if (!indexing_.contains(index)) return;
+  std::unordered_multimap<WideString, XPathTreeNode>& entries = key_indexes_[index];
+  if (frame.value.IsNodeSet()) {
+    for (const XPathTreeNode& each : frame.value.nodes()) entries.emplace(each.GetStringValue(), node);
+  } else {
+    entries.emplace(frame.value.ToString(), node);
+  }
+}
+
 XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
   if (call.arguments.size() != 2 || !instruction_) Fail(u"key() takes two arguments");
   WideView name_text;
@@ -1796,8 +1847,15 @@ void XsltEngine::Step() {
       break;
     }
     case XsltOpcode::EvalNodeIterator:
-    case XsltOpcode::EvalValue:
-    case XsltOpcode::EvalKeyUse: frame.value = EvaluateAt(frame, operand); break;
+    case XsltOpcode::EvalValue: frame.value = EvaluateAt(frame, operand); break;
+    case XsltOpcode::EvalKeyUse: {
+      // A use expression sees its node alone.
+      const XsltExpressionAttr& holder = program.expressions[operand];
+      const Instr at = InstrOf(*holder.element);
+      if (!holder.compiled) holder.compiled = CompileExpression(at, holder.text);
+      frame.value = Evaluate(at, holder.compiled, {frame.context.node, 1, 1});
+      break;
+    }
     case XsltOpcode::AppendText:
       if (frame.constant) frame.text = *std::exchange(frame.constant, nullptr);
       frame.text += program.strings[operand];
@@ -2109,7 +2167,9 @@ void XsltEngine::Step() {
     }
     case XsltOpcode::End: PopFrame(); return;
     case XsltOpcode::SelectMatching:
-    case XsltOpcode::IndexKey:
+      if (!SelectMatching(frame, operand)) return;
+      break;
+    case XsltOpcode::IndexKey: IndexKey(frame, element()); break;
     case XsltOpcode::SortSetting: Fail(u"the stylesheet is in error");
   }
   ++frame.index;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <tuple>
 #include <unordered_map>
@@ -243,6 +244,9 @@ class XsltEngine {
     /// The parameters that the caller passed, for a template; what a dispatcher passes on.
     const std::vector<Binding>* received = nullptr;
     std::deque<PendingParams> pending;
+    /// SelectMatching: the next tree node to look at, once it has begun.
+    XmlTreeNode cursor = XmlTreeNode::None;
+    bool selecting = false;
     /// A global variable's frame binds the value of `global` here.
     XPathValue* global_value = nullptr;
     Instr global;
@@ -387,6 +391,10 @@ class XsltEngine {
   /// The declaration of a local variable or parameter of that name in scope at `at`, or null.
   const NodeInfo* FindLocalVariable(const Instr& at, const XmlExpandedName& name);
   void SortNodes(const Instr& at, const Context& context, std::vector<XPathTreeNode>& nodes);
+  /// Gathers some of the nodes of the context node's tree that match one of the patterns into the frame's node
+  /// list; true once the whole tree has been looked at.
+  bool SelectMatching(Frame& frame, uintptr_t run);
+  void IndexKey(const Frame& frame, const NodeInfo& key);
   void CopyNode(const XPathTreeNode& node, bool deep);
   void Number(const Instr& at, const Context& context);
   const XPathValue& GlobalValue(Global& global);
@@ -428,6 +436,10 @@ class XsltEngine {
   std::vector<std::unique_ptr<XsltDispatcher>> dispatchers_;
   const XsltProgram* entry_program_ = nullptr;
   std::unique_ptr<XsltProgram> root_program_;
+  /// Indexes the keys whose patterns a node matches.
+  std::unique_ptr<XsltProgram> key_program_;
+  /// The key indexes that the root program fills, by tree and key name; others are made when key() first asks.
+  std::set<std::pair<XmlTreeAccessor*, WideString>> indexing_;
   /// The attribute sets being expanded, to find those that use themselves.
   std::vector<const NodeInfo*> attribute_set_stack_;
   bool compile_started_ = false;
