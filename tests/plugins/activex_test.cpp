@@ -362,6 +362,16 @@ TEST_F(ActiveXTest, AnOBJECTWhoseControlIsNotAllowedOrWithPluginsOffShowsWhatItH
     EXPECT_EQ(ById("fallback").layout_box() != nullptr, greeting == std::string("undefined"));
   }
   EXPECT_TRUE(PrefsManager::Get().RemoveOverrides(u"localhost", OverrideSource::User));
+
+  // An allowed control whose server cannot be loaded leaves the element to what it holds.
+  ASSERT_EQ(platform::RegistryKey(platform::RegistryHive::ClassesRoot,
+                                  "CLSID\\" + std::string(kControlClassId) + "\\InprocServer32")
+                .Write("", device_.Root() + "/missing.dll"),
+            STATUS_OK);
+  LoadUrl(server_.Address("/object"));
+  Settle();
+  EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
+  EXPECT_NE(ById("fallback").layout_box(), nullptr);
 }
 
 TEST_F(ActiveXTest, TheInformationPageShowsWhatTheFileGrantsAndWhatIsInstalled) {

@@ -126,7 +126,10 @@ class ContentChooser {
     // A plug-in that refused to start leaves the element to the content it holds for browsers without it.
     if (const auto* embed = dynamic_cast<const EmbedContent*>(previous_.get()); embed && embed->HasFailedStart())
       return Fallback();
-    if (ActiveXContent::ServesElement(element_, document_)) return Make<ActiveXContent>();
+    if (ActiveXContent::ServesElement(element_, document_)) {
+      const auto* control = dynamic_cast<const ActiveXContent*>(previous_.get());
+      return control && control->HasFailed() ? Fallback() : Make<ActiveXContent>();
+    }
     const Url url = GetEmbeddedUrl(element_);
     const InlineLoadResult load = document_.LoadInline(url, InlineKind::Generic, element_);
     const std::optional<ElementType> type =

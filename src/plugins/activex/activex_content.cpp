@@ -160,7 +160,9 @@ IntrinsicSize ActiveXContent::GetIntrinsicSize(LayoutContext& context) {
 
 void ActiveXContent::OnSized(LayoutContext& context, Size) {
   if (std::exchange(tried_, true)) return;
-  if (IsError(Init(*context.frames_doc))) embed_.reset();
+  if (IsOk(Init(*context.frames_doc))) return;
+  embed_.reset();
+  if (element().IsMatchingType(ElementType::Object)) element().MarkPropsDirty(context.frames_doc);
 }
 
 Status ActiveXContent::Init(FramesDocument& frames_doc) {

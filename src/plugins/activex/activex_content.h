@@ -57,6 +57,8 @@ class ActiveXContent final : public ReplacedContent {
   void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
   void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
   ActiveXEmbed* GetEmbed() { return embed_ ? &*embed_ : nullptr; }
+  /// The control could not be made, so an OBJECT shows what it holds instead.
+  bool HasFailed() const { return tried_ && !embed_; }
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
