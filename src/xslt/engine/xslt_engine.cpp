@@ -18,9 +18,6 @@ namespace {
 constexpr int kMaxTemplateDepth = 10000;
 /// What the frames of one transformation may take, a few hundred bytes each.
 constexpr size_t kMaxFrames = 65536;
-/// Elements of a template nested in one another: far more than any real stylesheet writes, and few enough that what
-/// each looks up among its ancestors stays cheap.
-constexpr int kMaxBodyNesting = 1024;
 /// The native stack that nested templates may take, measured from where the transformation started.
 constexpr uintptr_t kMaxStackBytes = 2 << 20;
 constexpr int kMaxImportDepth = 32;
@@ -1674,6 +1671,8 @@ Status XsltEngine::Ended(Status status) {
   out_ = nullptr;
   frames_.clear();
   captures_.clear();
+  name_stack_.clear();
+  depth_ = 0;
   if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
   return status;
 }

@@ -289,8 +289,6 @@ class XsltEngine {
     std::list<std::pair<WideString, std::vector<Piece>>> value_templates;
     /// The namespaces that a literal result element declares, once known.
     std::optional<std::vector<std::pair<WideString, WideString>>> literal_namespaces;
-    /// The template that xsl:call-template names, once found.
-    const void* called = nullptr;
     /// xsl:for-each: its body, compiled once.
     std::unique_ptr<XsltProgram> body;
     /// xsl:with-param: the call that it passes a value to.
