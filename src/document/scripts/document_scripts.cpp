@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "document/attributes/attr_objects.h"
 #include "document/document_string_ids.h"
@@ -208,6 +209,7 @@ void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlEl
     if (node.insertion_kind() != InsertionKind::Provisional) continue;
     node.set_insertion_kind(InsertionKind::Markup);
     profile_.logical_document().named_elements().Add(node);
+    if (node.IsMatchingType(ElementType::Iframe)) LoadDeferredFrame(node);
     for (const auto& [deferred, event] : {std::pair(InternalAttr::DeferredLoad, DomEventType::Load),
                                           std::pair(InternalAttr::DeferredError, DomEventType::Error)}) {
       if (!node.GetBoolAttr(deferred)) continue;
@@ -215,6 +217,11 @@ void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlEl
       profile_.frames_document()->HandleEvent(event, node);
     }
   }
+}
+
+void DocumentScripts::LoadDeferredFrame(const HtmlElement& iframe) {
+  FramesDocument* document = profile_.frames_document();
+  if (FrameElement* frame = document ? document->FindFrameByElement(iframe) : nullptr) frame->LoadNewFrames();
 }
 
 void DocumentScripts::ResumeAfterScript() {

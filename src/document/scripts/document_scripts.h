@@ -74,6 +74,8 @@ class DocumentScripts {
   void ReadScriptSource(HtmlElement& script);
   void FinishProvisionalElements(HtmlElement& first, const HtmlElement* stop);
   void RemoveProvisionalElements(const HtmlElement& script);
+  /// An inline frame parsed ahead waits with its load until it is part of the document.
+  void LoadDeferredFrame(const HtmlElement& iframe);
 
   DocumentProfile& profile_;
   std::unique_ptr<ScriptElementList> elements_;

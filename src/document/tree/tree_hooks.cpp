@@ -180,8 +180,11 @@ void CreateFrameOfIframe(DocumentProfile& profile, HtmlElement& iframe) {
   const auto pixels = [&iframe](HtmlAttr attr, int fallback) {
     return iframe.GetNumberAttr(attr, -1) >= 0 ? iframe.GetNumberAttr(attr) : fallback;
   };
+  // A frame parsed ahead of a pending script loads once that script has run, so that the scripts of the frame's
+  // document never run before those that come earlier in this one.
   document->CreateInlineFrame(pixels(HtmlAttr::Width, kDefaultFrameSize.width),
-                              pixels(HtmlAttr::Height, kDefaultFrameSize.height), iframe, true);
+                              pixels(HtmlAttr::Height, kDefaultFrameSize.height), iframe,
+                              iframe.insertion_kind() != InsertionKind::Provisional);
   profile.set_content_seen(true);
 }
 

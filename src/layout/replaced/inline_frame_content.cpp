@@ -43,7 +43,8 @@ void InlineFrameContent::OnSized(LayoutContext& context, Size) {
   const Size pixels{context.device->ScaleToScreen(size.width), context.device->ScaleToScreen(size.height)};
   FrameElement* frame = context.frames_doc->FindFrameByElement(element());
   if (!frame) {
-    frame = context.frames_doc->CreateInlineFrame(pixels.width, pixels.height, element(), true);
+    frame = context.frames_doc->CreateInlineFrame(pixels.width, pixels.height, element(),
+                                                  element().insertion_kind() != InsertionKind::Provisional);
     if (!frame) return;
   } else if (frame->GetRect().GetSize() != pixels) {
     frame->SetSize(pixels.width, pixels.height, true);

@@ -119,6 +119,36 @@ TEST_P(WrittenTextPageTest, AScriptThatWritesANewPageGoesOnToCloseIt) {
   EXPECT_EQ(Status(), "closed");
 }
 
+/// A page whose inline frame follows a slow script: the frame's own script relies on what the page's scripts made.
+class ParsedAheadFramePageTest : public DocumentWritePageTest {
+ protected:
+  LoopbackServer frames_{[](const LoopbackServer::Exchange& exchange) {
+    constexpr const char* kHtml = "Content-Type: text/html\r\n";
+    if (exchange.Path() == "/slow.js") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return exchange.Respond("var order = ['slow'];", "Content-Type: text/javascript\r\n");
+    }
+    if (exchange.Path() == "/")
+      return exchange.Respond(
+          "<script src=slow.js></script><script>order.push('inline');</script>"
+          "<iframe src=child></iframe><p>after",
+          kHtml);
+    if (exchange.Path() == "/child")
+      return exchange.Respond("<script>parent.order.push('frame'); parent.status = parent.order.join();</script>",
+                              kHtml);
+    exchange.Respond("", {}, "404 Not Found");
+  }};
+};
+
+TEST_P(ParsedAheadFramePageTest, AFrameAfterPendingScriptsRunsItsScriptsAfterThem) {
+  LoadUrl(frames_.Address("/"));
+  EXPECT_TRUE(RunMessagesUntil([&] { return Status() != "-"; }));
+  EXPECT_EQ(Status(), "slow,inline,frame");
+  EXPECT_EQ(Text(), "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(DelayedAndNot, ParsedAheadFramePageTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, WrittenTextPageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, DocumentWritePageTest, testing::Bool(),
