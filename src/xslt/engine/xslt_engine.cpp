@@ -1782,7 +1782,7 @@ void XsltEngine::Bind(Frame& frame, const NodeInfo& element, XPathValue value) {
   }
   Frame* owner = &frame;
   for (size_t i = frames_.size() - 1; owner->shares_variables && i > 0; --i) owner = &frames_[i - 1];
-  const XmlExpandedName& name = ExpandName(InstrOf(element), RequiredName(InstrOf(element)), false);
+  const XmlExpandedName& name = BoundName(element);
   for (Binding& binding : owner->variables) {
     if (binding.element == &element) {
       binding.value = std::move(value);
@@ -1792,10 +1792,16 @@ void XsltEngine::Bind(Frame& frame, const NodeInfo& element, XPathValue value) {
   owner->variables.push_back({&element, &name, std::move(value)});
 }
 
+const XmlExpandedName& XsltEngine::BoundName(const NodeInfo& element) {
+  if (element.bound_name) return *element.bound_name;
+  const Instr at = InstrOf(element);
+  return ExpandName(at, RequiredName(at), false);
+}
+
 void XsltEngine::BindParam(Frame& frame, const NodeInfo& element, XPathValue value) {
   if (frame.pending.empty() || frame.pending.back().call != element.call) frame.pending.push_back({element.call, {}});
   std::vector<Binding>& params = frame.pending.back().params;
-  const XmlExpandedName& name = ExpandName(InstrOf(element), RequiredName(InstrOf(element)), false);
+  const XmlExpandedName& name = BoundName(element);
   std::erase_if(params, [&](const Binding& binding) { return *binding.name == name; });
   params.push_back({&element, &name, std::move(value)});
 }
@@ -2114,8 +2120,7 @@ void XsltEngine::Step() {
     case XsltOpcode::NumberValue:
     case XsltOpcode::NumberCount: Number(InstrOf(element()), frame.context); break;
     case XsltOpcode::ParamCheck: {
-      const Instr at = InstrOf(element());
-      const XmlExpandedName& name = ExpandName(at, RequiredName(at), false);
+      const XmlExpandedName& name = BoundName(element());
       frame.boolean = false;
       if (!frame.received) break;
       for (const Binding& binding : *frame.received) {

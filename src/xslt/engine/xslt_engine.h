@@ -243,7 +243,8 @@ class XsltEngine {
     std::vector<Binding> variables;
     /// The parameters that the caller passed, for a template; what a dispatcher passes on.
     const std::vector<Binding>* received = nullptr;
-    std::deque<PendingParams> pending;
+    /// A list, which allocates nothing while empty and keeps its entries in place.
+    std::list<PendingParams> pending;
     /// SelectMatching: the next tree node to look at, once it has begun.
     XmlTreeNode cursor = XmlTreeNode::None;
     bool selecting = false;
@@ -293,6 +294,8 @@ class XsltEngine {
     std::unique_ptr<XsltProgram> body;
     /// xsl:with-param: the call that it passes a value to.
     const NodeInfo* call = nullptr;
+    /// xsl:variable, xsl:param and xsl:with-param: the name bound, once compiled.
+    const XmlExpandedName* bound_name = nullptr;
     /// xsl:apply-templates: the dispatcher of its mode, once it has run.
     const XsltProgram* dispatcher = nullptr;
   };
@@ -382,6 +385,8 @@ class XsltEngine {
   static void Clear(Frame& frame);
   void Bind(Frame& frame, const NodeInfo& element, XPathValue value);
   void BindParam(Frame& frame, const NodeInfo& element, XPathValue value);
+  /// The expanded name that a variable, parameter or with-param binds.
+  const XmlExpandedName& BoundName(const NodeInfo& element);
   /// The value of an expression of the running program.
   XPathValue EvaluateAt(const Frame& frame, uintptr_t expression);
   /// The dispatcher for a node: the one of its kind for text and comment nodes.
