@@ -187,6 +187,10 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   const std::string read =
       "var c = document.getElementById('c'); c.greeting + '|' + c.color + '|' + c.add(1, 2) + '|' + c.id";
   EXPECT_EQ(Run(read), "from a param|blue|3|c");
+  // It is activated in place over its box, without a window, and draws itself there.
+  EXPECT_EQ(Run("c.activation"), "windowless 120x40 no window, drawn");
+  const Rect box = RectOf("c");
+  EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x0000FFu);
   EXPECT_EQ(Run("c.greeting = 'set'; c.greeting"), "set");
   // The control takes the element's place: what it holds for browsers without it is not shown.
   EXPECT_EQ(ById("fallback").layout_box(), nullptr);

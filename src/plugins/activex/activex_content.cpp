@@ -4,6 +4,7 @@
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "foundation/strings/ascii.h"
+#include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/layout_context.h"
 #include "platform/com/com_runtime.h"
@@ -69,7 +70,7 @@ Status ActiveXEmbed::Probe() {
   return STATUS_OK;
 }
 
-Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document) {
+Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, Size size) {
   ReleaseControl();
   if (!site_ && !(site_ = ActiveXSite::Create())) return STATUS_NO_MEMORY;
   site_->SetBaseUrl(params_.GetBaseUrl());
@@ -88,14 +89,26 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document) {
     with_site->Release();
   }
   IPersistPropertyBag* loader = nullptr;
+  bool loaded = false;
   if (Succeeded(control_->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&loader))) && loader) {
     loader->InitNew();
-    const HRESULT loaded = loader->Load(&params_, nullptr);
+    loaded = Succeeded(loader->Load(&params_, nullptr));
     loader->Release();
-    if (Succeeded(loaded)) return STATUS_OK;
   }
-  params_.Apply(control_);
-  return STATUS_OK;
+  if (!loaded) params_.Apply(control_);
+  // A control that is no embeddable object is scripted only.
+  const HRESULT activated = host_->Activate(*control_, size);
+  return activated == E_OUTOFMEMORY ? STATUS_NO_MEMORY : STATUS_OK;
+}
+
+bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
+  if (!host_ || !host_->IsInPlaceActive() || area.width <= 0 || area.height <= 0) return false;
+  const std::unique_ptr<Bitmap> canvas = Bitmap::Create(area.GetSize(), PixelFormat::Argb8888);
+  if (!canvas) return false;
+  DrawingSurface surface{canvas->GetPointer(), area.width, area.height, canvas->GetBytesPerLine()};
+  if (!host_->Draw(surface)) return false;
+  device.BlitImage(*canvas, canvas->Bounds(), area);
+  return true;
 }
 
 void ActiveXEmbed::Destroy() {
@@ -109,7 +122,11 @@ void ActiveXEmbed::ReleaseControl() {
     site_->SetDocument(nullptr);
     site_->SetHost(nullptr);
   }
-  if (host_) std::exchange(host_, nullptr)->Release();
+  if (ActiveXHost* host = std::exchange(host_, nullptr)) {
+    // The control lets go of its site first, which holds the host.
+    host->Deactivate();
+    host->Release();
+  }
   IUnknown* control = std::exchange(control_, nullptr);
   if (!control) return;
   IObjectWithSite* with_site = nullptr;
@@ -175,7 +192,7 @@ Status ActiveXContent::Init(FramesDocument& frames_doc) {
   SetParameters(frames_doc, *chosen);
   const AllowFlags usage = Bits(element().IsMatchingType(ElementType::Embed) ? AllowFlag::Embed : AllowFlag::Object);
   if (!list->IsAllowed(embed_->GetParams().GetClassId(), usage)) return STATUS_NOT_SUPPORTED;
-  RETURN_IF_ERROR(embed_->CreateControl(usage, frames_doc));
+  RETURN_IF_ERROR(embed_->CreateControl(usage, frames_doc, box().GetContentRect().GetSize()));
   return embed_->IsValid() ? STATUS_OK : STATUS_NOT_SUPPORTED;
 }
 
@@ -213,7 +230,10 @@ void ActiveXContent::SetParameters(FramesDocument& frames_doc, WideView class_id
 }
 
 void ActiveXContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
-  if (embed_ && embed_->IsValid()) return PaintPlaceholder(device, {});
+  if (embed_ && embed_->IsValid()) {
+    if (embed_->Draw(device, box().GetContentRect())) return;
+    return PaintPlaceholder(device, {});
+  }
   PaintPlaceholder(device, GetAltText());
 }
 

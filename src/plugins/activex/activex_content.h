@@ -25,9 +25,11 @@ class ActiveXEmbed {
   /// Makes the control once to see that it can be made.
   Status Probe();
   /// Makes the control for `usage` and hands it its parameters: through its property bag loader when it has one,
-  /// else as property puts.
-  Status CreateControl(AllowFlags usage, FramesDocument& document);
+  /// else as property puts. A control that is an embeddable object is then activated in place over `size` pixels.
+  Status CreateControl(AllowFlags usage, FramesDocument& document, Size size);
   bool IsValid() const { return control_ != nullptr; }
+  /// Has the control draw itself over `area` of `device`; false when it does not draw itself.
+  bool Draw(PaintDevice& device, const Rect& area);
   /// The control goes, and what the parameters fetched for it.
   void Destroy();
   /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.

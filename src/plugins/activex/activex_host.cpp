@@ -1,10 +1,12 @@
 #include "plugins/activex/activex_host.h"
 
 #include <new>
+#include <utility>
 #include <string>
 
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/browser_objects.h"
+#include "plugins/activex/url_moniker.h"
 
 namespace torvi {
 
@@ -14,7 +16,10 @@ ActiveXHost* ActiveXHost::Create(ActiveXSite& site) { return new (std::nothrow) 
 
 ActiveXHost::ActiveXHost(ActiveXSite& site) : site_(site) { site_.AddRef(); }
 
-ActiveXHost::~ActiveXHost() { site_.Release(); }
+ActiveXHost::~ActiveXHost() {
+  Deactivate();
+  site_.Release();
+}
 
 HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
   if (!object) return E_POINTER;
@@ -23,6 +28,10 @@ HRESULT ActiveXHost::QueryInterface(const Guid& iid, void** object) {
     *object = static_cast<IWebBrowser2*>(this);
   else if (iid == IID_IHTMLDocument || iid == IID_IHTMLDocument2)
     *object = static_cast<IHTMLDocument2*>(this);
+  else if (iid == IID_IOleClientSite)
+    *object = static_cast<IOleClientSite*>(this);
+  else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite || iid == IID_IOleInPlaceSiteEx)
+    *object = static_cast<IOleInPlaceSiteEx*>(this);
   else
     *object = nullptr;
   if (!*object) return E_NOINTERFACE;
@@ -121,6 +130,119 @@ HRESULT ActiveXHost::Navigate2(Variant* url, Variant*, Variant* target, Variant*
 
 HRESULT ActiveXHost::get_parentWindow(IHTMLWindow2** window) {
   return CreateComWindowObject(&site_, IID_IHTMLWindow2, reinterpret_cast<void**>(window));
+}
+
+// In-place activation.
+
+namespace {
+
+constexpr int32_t kHimetricPerInch = 2540;
+constexpr int32_t kPixelsPerInch = 96;
+
+template <class Interface>
+void ReleaseInto(Interface*& held) {
+  if (Interface* taken = std::exchange(held, nullptr)) taken->Release();
+}
+
+}  // namespace
+
+HRESULT ActiveXHost::Activate(IUnknown& control, Size size) {
+  Deactivate();
+  control_ = &control;
+  size_ = size;
+  if (Failed(control.QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole_object_))) || !ole_object_)
+    return E_NOINTERFACE;
+  if (const HRESULT set = ole_object_->SetClientSite(this); Failed(set)) return set;
+  const int32_t extent[2] = {size.width * kHimetricPerInch / kPixelsPerInch,
+                             size.height * kHimetricPerInch / kPixelsPerInch};
+  static_cast<void>(ole_object_->SetExtent(DVASPECT_CONTENT, extent));
+  const ComRect position{0, 0, size.width, size.height};
+  const HRESULT shown = ole_object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, nullptr, &position);
+  if (Failed(control.QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view_)))) view_ = nullptr;
+  return shown;
+}
+
+void ActiveXHost::Deactivate() {
+  if (in_place_object_) static_cast<void>(in_place_object_->InPlaceDeactivate());
+  ReleaseInPlaceObject();
+  ReleaseInto(view_);
+  if (ole_object_) {
+    static_cast<void>(ole_object_->Close(OLECLOSE_NOSAVE));
+    static_cast<void>(ole_object_->SetClientSite(nullptr));
+  }
+  ReleaseInto(ole_object_);
+  control_ = nullptr;
+  in_place_active_ = ui_active_ = windowless_ = false;
+}
+
+bool ActiveXHost::Draw(DrawingSurface& surface) {
+  if (!view_ || !in_place_active_) return false;
+  const ComRect bounds{0, 0, surface.width, surface.height};
+  return Succeeded(
+      view_->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, &surface, &bounds, nullptr, nullptr, 0));
+}
+
+void ActiveXHost::ReleaseInPlaceObject() { ReleaseInto(in_place_object_); }
+
+HRESULT ActiveXHost::GetMoniker(uint32_t, uint32_t, IMoniker** moniker) {
+  if (!moniker) return E_POINTER;
+  return UrlMonikerCreate(&site_, nullptr, site_.GetBaseUrl(), nullptr, moniker);
+}
+
+HRESULT ActiveXHost::GetContainer(IOleContainer** container) {
+  if (!container) return E_POINTER;
+  *container = nullptr;
+  return E_NOINTERFACE;
+}
+
+// The page draws the control each time it paints its box.
+HRESULT ActiveXHost::ShowObject() { return control_ && windowless_ ? S_OK : E_FAIL; }
+
+HRESULT ActiveXHost::GetWindow(WindowHandle* window) {
+  if (!window) return E_POINTER;
+  // The control is drawn into the page, so there is no window to give it.
+  *window = nullptr;
+  return S_FALSE;
+}
+
+HRESULT ActiveXHost::OnInPlaceActivate() {
+  in_place_active_ = true;
+  windowless_ = false;
+  ReleaseInPlaceObject();
+  if (control_ && Failed(control_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&in_place_object_))))
+    in_place_object_ = nullptr;
+  return S_OK;
+}
+
+HRESULT ActiveXHost::OnInPlaceActivateEx(bool*, uint32_t flags) {
+  const HRESULT activated = OnInPlaceActivate();
+  windowless_ = (flags & ACTIVATE_WINDOWLESS) != 0;
+  return activated;
+}
+
+HRESULT ActiveXHost::OnUIActivate() {
+  ui_active_ = true;
+  return S_OK;
+}
+
+HRESULT ActiveXHost::OnUIDeactivate(bool) {
+  ui_active_ = false;
+  return S_OK;
+}
+
+HRESULT ActiveXHost::OnInPlaceDeactivate() {
+  in_place_active_ = false;
+  ReleaseInPlaceObject();
+  return S_OK;
+}
+
+HRESULT ActiveXHost::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, ComRect* position,
+                                      ComRect* clip, OleInPlaceFrameInfo*) {
+  if (!frame || !document || !position || !clip) return E_POINTER;
+  *frame = nullptr;
+  *document = nullptr;
+  *position = *clip = ComRect{0, 0, size_.width, size_.height};
+  return S_OK;
 }
 
 }  // namespace torvi

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/com/com_browser_interfaces.h"
+#include "platform/com/com_ole_interfaces.h"
+#include "platform/geometry.h"
 
 namespace torvi {
 
@@ -12,7 +14,12 @@ inline constexpr int32_t DISPID_AMBIENT_MESSAGEREFLECT = -706;
 inline constexpr int32_t DISPID_AMBIENT_USERMODE = -709;
 
 /// The host of one control. The browser and document interfaces share one dispatch part, the ambient properties.
-class ActiveXHost final : public platform::IWebBrowser2, public platform::IHTMLDocument2 {
+/// It is also the control's client site and in-place site: the control is activated in place without a window of its
+/// own and draws itself where the page shows it.
+class ActiveXHost final : public platform::IWebBrowser2,
+                          public platform::IHTMLDocument2,
+                          public platform::IOleClientSite,
+                          public platform::IOleInPlaceSiteEx {
  public:
   /// With one reference, over the embed's site.
   static ActiveXHost* Create(ActiveXSite& site);
@@ -40,6 +47,43 @@ class ActiveXHost final : public platform::IWebBrowser2, public platform::IHTMLD
   // The document.
   platform::HRESULT get_parentWindow(platform::IHTMLWindow2** window) override;
 
+  // The client site.
+  platform::HRESULT SaveObject() override { return platform::E_NOTIMPL; }
+  platform::HRESULT GetMoniker(uint32_t assign, uint32_t which, platform::IMoniker** moniker) override;
+  platform::HRESULT GetContainer(platform::IOleContainer** container) override;
+  platform::HRESULT ShowObject() override;
+  platform::HRESULT OnShowWindow(bool) override { return platform::S_OK; }
+  platform::HRESULT RequestNewObjectLayout() override { return platform::E_NOTIMPL; }
+
+  // The in-place site.
+  platform::HRESULT GetWindow(platform::WindowHandle* window) override;
+  platform::HRESULT ContextSensitiveHelp(bool) override { return platform::E_NOTIMPL; }
+  platform::HRESULT CanInPlaceActivate() override { return platform::S_OK; }
+  platform::HRESULT OnInPlaceActivate() override;
+  platform::HRESULT OnUIActivate() override;
+  platform::HRESULT GetWindowContext(platform::IOleInPlaceFrame** frame, platform::IOleInPlaceUIWindow** document,
+                                     platform::ComRect* position, platform::ComRect* clip,
+                                     platform::OleInPlaceFrameInfo* frame_info) override;
+  platform::HRESULT Scroll(int32_t, int32_t) override { return platform::E_NOTIMPL; }
+  platform::HRESULT OnUIDeactivate(bool) override;
+  platform::HRESULT OnInPlaceDeactivate() override;
+  platform::HRESULT DiscardUndoState() override { return platform::E_NOTIMPL; }
+  platform::HRESULT DeactivateAndUndo() override { return platform::E_NOTIMPL; }
+  platform::HRESULT OnPosRectChange(const platform::ComRect*) override { return platform::E_NOTIMPL; }
+  platform::HRESULT OnInPlaceActivateEx(bool* no_redraw, uint32_t flags) override;
+  platform::HRESULT OnInPlaceDeactivateEx(bool) override { return OnInPlaceDeactivate(); }
+  platform::HRESULT RequestUIActivate() override { return platform::S_OK; }
+
+  /// Activates `control` in place over a rectangle of `size` pixels: it gets this host as its client site and is
+  /// asked to show itself. Borrowed until Deactivate.
+  platform::HRESULT Activate(platform::IUnknown& control, Size size);
+  /// Tells the control that it is no longer shown and gives its site back.
+  void Deactivate();
+  /// Draws an active control into `surface`, which is its whole rectangle. False when it has nothing to draw with.
+  bool Draw(platform::DrawingSurface& surface);
+  bool IsInPlaceActive() const { return in_place_active_; }
+  bool IsWindowless() const { return windowless_; }
+
  private:
   explicit ActiveXHost(ActiveXSite& site);
   ~ActiveXHost();
@@ -47,10 +91,21 @@ class ActiveXHost final : public platform::IWebBrowser2, public platform::IHTMLD
   /// The ambient property of `id`; null for one the host does not have.
   bool* Ambient(int32_t id);
 
+  void ReleaseInPlaceObject();
+
   uint32_t references_ = 1;
   ActiveXSite& site_;
   bool user_mode_ = true;
   bool reflect_messages_ = true;
+
+  platform::IUnknown* control_ = nullptr;
+  platform::IOleObject* ole_object_ = nullptr;
+  platform::IViewObject* view_ = nullptr;
+  platform::IOleInPlaceObject* in_place_object_ = nullptr;
+  Size size_;
+  bool in_place_active_ = false;
+  bool ui_active_ = false;
+  bool windowless_ = false;
 };
 
 }  // namespace torvi

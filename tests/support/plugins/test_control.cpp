@@ -7,6 +7,7 @@
 // location), "location" (a part of the window's location), "locationUrl" (the browser's location) and "probe" (what
 // the browser answers for a service it serves in part).
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_interfaces.h"
+#include "platform/com/com_ole_interfaces.h"
 #include "platform/com/com_variant.h"
 #include "plugins/handoff/mime_handler.h"
 
@@ -46,7 +48,8 @@ enum Member : int32_t {
   kAssign,
   kLocation,
   kLocationUrl,
-  kProbe
+  kProbe,
+  kActivation
 };
 struct Name {
   const char16_t* text;
@@ -71,7 +74,8 @@ constexpr Name kNames[] = {{u"greeting", kGreeting},
                            {u"assign", kAssign},
                            {u"location", kLocation},
                            {u"locationUrl", kLocationUrl},
-                           {u"probe", kProbe}};
+                           {u"probe", kProbe},
+                           {u"activation", kActivation}};
 
 bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b) {
@@ -173,7 +177,7 @@ class DownloadCallback final : public IBindStatusCallback {
   IStream* stream = nullptr;
 };
 
-class TestControl final : public IDispatch, public IObjectWithSite {
+class TestControl final : public IDispatch, public IObjectWithSite, public IOleObject, public IViewObject {
  public:
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -181,6 +185,10 @@ class TestControl final : public IDispatch, public IObjectWithSite {
       *object = static_cast<IDispatch*>(this);
     else if (iid == IID_IObjectWithSite)
       *object = static_cast<IObjectWithSite*>(this);
+    else if (iid == IID_IOleObject)
+      *object = static_cast<IOleObject*>(this);
+    else if (iid == IID_IViewObject)
+      *object = static_cast<IViewObject*>(this);
     else
       *object = nullptr;
     if (!*object) return E_NOINTERFACE;
@@ -203,6 +211,104 @@ class TestControl final : public IDispatch, public IObjectWithSite {
     if (left == 0) delete this;
     return left;
   }
+
+  // As an embeddable object: it asks its client site to activate it in place without a window, and notes in
+  // "activation" what the site answered.
+  HRESULT SetClientSite(IOleClientSite* site) override {
+    if (site) site->AddRef();
+    if (client_site_) client_site_->Release();
+    client_site_ = site;
+    return S_OK;
+  }
+  HRESULT GetClientSite(IOleClientSite** site) override {
+    if (!site) return E_POINTER;
+    if ((*site = client_site_)) client_site_->AddRef();
+    return S_OK;
+  }
+  HRESULT SetHostNames(const char16_t*, const char16_t*) override { return S_OK; }
+  HRESULT Close(uint32_t) override {
+    if (!in_place_site_) return S_OK;
+    static_cast<void>(in_place_site_->OnInPlaceDeactivateEx(true));
+    in_place_site_->Release();
+    in_place_site_ = nullptr;
+    return S_OK;
+  }
+  HRESULT SetMoniker(uint32_t, IMoniker*) override { return E_NOTIMPL; }
+  HRESULT GetMoniker(uint32_t, uint32_t, IMoniker**) override { return E_NOTIMPL; }
+  HRESULT InitFromData(void*, bool, uint32_t) override { return E_NOTIMPL; }
+  HRESULT GetClipboardData(uint32_t, void**) override { return E_NOTIMPL; }
+  HRESULT DoVerb(int32_t verb, void*, IOleClientSite* site, int32_t, WindowHandle, const ComRect*) override {
+    if (verb != OLEIVERB_INPLACEACTIVATE || !site) return E_NOTIMPL;
+    IOleInPlaceSiteEx* in_place = nullptr;
+    if (Failed(site->QueryInterface(IID_IOleInPlaceSiteEx, reinterpret_cast<void**>(&in_place))) || !in_place) {
+      activation_ = u"no in-place site";
+      return E_FAIL;
+    }
+    if (in_place->CanInPlaceActivate() != S_OK) {
+      in_place->Release();
+      activation_ = u"refused";
+      return E_FAIL;
+    }
+    bool no_redraw = false;
+    static_cast<void>(in_place->OnInPlaceActivateEx(&no_redraw, ACTIVATE_WINDOWLESS));
+    IOleInPlaceFrame* frame = nullptr;
+    IOleInPlaceUIWindow* document = nullptr;
+    ComRect position, clip;
+    static_cast<void>(in_place->GetWindowContext(&frame, &document, &position, &clip, nullptr));
+    WindowHandle window = &window;
+    const HRESULT windowed = in_place->GetWindow(&window);
+    activation_ = u"windowless " + Number(position.right - position.left) + u"x" +
+                  Number(position.bottom - position.top) + (windowed == S_FALSE && !window ? u" no window" : u"");
+    if (in_place_site_) in_place_site_->Release();
+    in_place_site_ = in_place;
+    return S_OK;
+  }
+  HRESULT EnumVerbs(void**) override { return E_NOTIMPL; }
+  HRESULT Update() override { return S_OK; }
+  HRESULT IsUpToDate() override { return S_OK; }
+  HRESULT GetUserClassID(Guid*) override { return E_NOTIMPL; }
+  HRESULT GetUserType(uint32_t, char16_t**) override { return E_NOTIMPL; }
+  HRESULT SetExtent(uint32_t, const int32_t*) override { return S_OK; }
+  HRESULT GetExtent(uint32_t, int32_t*) override { return E_NOTIMPL; }
+  HRESULT Advise(IUnknown*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT Unadvise(uint32_t) override { return E_NOTIMPL; }
+  HRESULT EnumAdvise(void**) override { return E_NOTIMPL; }
+  HRESULT GetMiscStatus(uint32_t, uint32_t* status) override {
+    if (status) *status = 0;
+    return S_OK;
+  }
+  HRESULT SetColorScheme(void*) override { return E_NOTIMPL; }
+
+  /// Fills what it is given with its "color": "blue", or six hexadecimal digits; green otherwise.
+  HRESULT Draw(uint32_t aspect, int32_t, void*, void*, DrawingSurface*, DrawingSurface* surface, const ComRect* bounds,
+               const ComRect*, bool (*)(uintptr_t), uintptr_t) override {
+    if (aspect != DVASPECT_CONTENT || !surface || !surface->pixels || !bounds) return E_INVALIDARG;
+    if (!in_place_site_) return E_UNEXPECTED;
+    uint32_t color = 0xFF20A040;
+    if (color_ == u"blue") color = 0xFF0000FF;
+    if (color_.size() == 6) {
+      uint32_t value = 0;
+      bool hex = true;
+      for (const char16_t c : color_) {
+        const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+        hex = hex && digit >= 0;
+        value = value * 16 + static_cast<uint32_t>(digit < 0 ? 0 : digit);
+      }
+      if (hex) color = 0xFF000000u | value;
+    }
+    for (int32_t y = std::max(bounds->top, 0); y < std::min(bounds->bottom, surface->height); ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(surface->pixels + static_cast<ptrdiff_t>(y) * surface->bytes_per_row);
+      for (int32_t x = std::max(bounds->left, 0); x < std::min(bounds->right, surface->width); ++x) row[x] = color;
+    }
+    ++draws_;
+    return S_OK;
+  }
+  HRESULT GetColorSet(uint32_t, int32_t, void*, void*, DrawingSurface*, void**) override { return E_NOTIMPL; }
+  HRESULT Freeze(uint32_t, int32_t, void*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT Unfreeze(uint32_t) override { return E_NOTIMPL; }
+  HRESULT SetAdvise(uint32_t, uint32_t, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetAdvise(uint32_t*, uint32_t*, IUnknown**) override { return E_NOTIMPL; }
+
   HRESULT GetTypeInfoCount(uint32_t* count) override {
     if (!count) return E_POINTER;
     *count = 0;
@@ -347,6 +453,10 @@ class TestControl final : public IDispatch, public IObjectWithSite {
         SysFreeString(url);
         return S_OK;
       }
+      case kActivation:
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        SetText(result, activation_ + (draws_ ? u", drawn" : u""));
+        return S_OK;
       default: return DISP_E_MEMBERNOTFOUND;
     }
   }
@@ -355,6 +465,8 @@ class TestControl final : public IDispatch, public IObjectWithSite {
   ~TestControl() {
     if (callback_.stream) callback_.stream->Release();
     if (site_) site_->Release();
+    if (in_place_site_) in_place_site_->Release();
+    if (client_site_) client_site_->Release();
   }
 
   static std::u16string Code(HRESULT result) {
@@ -532,8 +644,17 @@ class TestControl final : public IDispatch, public IObjectWithSite {
     return u"started";
   }
 
+  static std::u16string Number(int32_t value) {
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+  }
+
   std::atomic<uint32_t> references_ = 1;
   IUnknown* site_ = nullptr;
+  IOleClientSite* client_site_ = nullptr;
+  IOleInPlaceSiteEx* in_place_site_ = nullptr;
+  std::u16string activation_ = u"none";
+  int draws_ = 0;
   DownloadCallback callback_;
   std::u16string greeting_ = u"hello";
   std::u16string color_ = u"none";

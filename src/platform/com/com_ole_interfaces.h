@@ -1,0 +1,155 @@
+// The published interfaces through which a container activates a control in place and has it draw itself, in their
+// published order.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/com/com_interfaces.h"
+#include "platform/com/com_types.h"
+
+namespace torvi::platform {
+
+inline constexpr Guid IID_IOleClientSite = MakeGuid("{00000118-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IOleObject = MakeGuid("{00000112-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IOleWindow = MakeGuid("{00000114-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IOleInPlaceSite = MakeGuid("{00000119-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IOleInPlaceSiteEx = MakeGuid("{9C2CAD80-3424-11CF-B670-00AA004CD6D8}");
+inline constexpr Guid IID_IOleInPlaceObject = MakeGuid("{00000113-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IViewObject = MakeGuid("{0000010D-0000-0000-C000-000000000046}");
+
+/// A rectangle by its edges, the right and bottom ones outside it.
+struct ComRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+/// What a control draws into on this device: rows of 32-bit pixels, 0xAARRGGBB, opaque where it drew.
+struct DrawingSurface {
+  uint8_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bytes_per_row = 0;
+};
+
+/// A platform window; controls here are drawn by their container, so none is ever handed out.
+using WindowHandle = void*;
+
+inline constexpr int32_t OLEIVERB_INPLACEACTIVATE = -5;
+inline constexpr uint32_t OLECLOSE_NOSAVE = 1;
+inline constexpr uint32_t ACTIVATE_WINDOWLESS = 1;
+
+class IOleContainer;
+class IOleInPlaceFrame;
+class IOleInPlaceUIWindow;
+struct OleInPlaceFrameInfo;
+
+class IOleClientSite : public IUnknown {
+ public:
+  virtual HRESULT SaveObject() = 0;
+  virtual HRESULT GetMoniker(uint32_t assign, uint32_t which, IMoniker** moniker) = 0;
+  virtual HRESULT GetContainer(IOleContainer** container) = 0;
+  virtual HRESULT ShowObject() = 0;
+  virtual HRESULT OnShowWindow(bool show) = 0;
+  virtual HRESULT RequestNewObjectLayout() = 0;
+
+ protected:
+  ~IOleClientSite() = default;
+};
+
+class IOleWindow : public IUnknown {
+ public:
+  virtual HRESULT GetWindow(WindowHandle* window) = 0;
+  virtual HRESULT ContextSensitiveHelp(bool enter) = 0;
+
+ protected:
+  ~IOleWindow() = default;
+};
+
+class IOleInPlaceSite : public IOleWindow {
+ public:
+  virtual HRESULT CanInPlaceActivate() = 0;
+  virtual HRESULT OnInPlaceActivate() = 0;
+  virtual HRESULT OnUIActivate() = 0;
+  virtual HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, ComRect* position,
+                                   ComRect* clip, OleInPlaceFrameInfo* frame_info) = 0;
+  virtual HRESULT Scroll(int32_t x, int32_t y) = 0;
+  virtual HRESULT OnUIDeactivate(bool undoable) = 0;
+  virtual HRESULT OnInPlaceDeactivate() = 0;
+  virtual HRESULT DiscardUndoState() = 0;
+  virtual HRESULT DeactivateAndUndo() = 0;
+  virtual HRESULT OnPosRectChange(const ComRect* position) = 0;
+
+ protected:
+  ~IOleInPlaceSite() = default;
+};
+
+class IOleInPlaceSiteEx : public IOleInPlaceSite {
+ public:
+  virtual HRESULT OnInPlaceActivateEx(bool* no_redraw, uint32_t flags) = 0;
+  virtual HRESULT OnInPlaceDeactivateEx(bool no_redraw) = 0;
+  virtual HRESULT RequestUIActivate() = 0;
+
+ protected:
+  ~IOleInPlaceSiteEx() = default;
+};
+
+class IOleInPlaceObject : public IOleWindow {
+ public:
+  virtual HRESULT InPlaceDeactivate() = 0;
+  virtual HRESULT UIDeactivate() = 0;
+  virtual HRESULT SetObjectRects(const ComRect* position, const ComRect* clip) = 0;
+  virtual HRESULT ReactivateAndUndo() = 0;
+
+ protected:
+  ~IOleInPlaceObject() = default;
+};
+
+class IOleObject : public IUnknown {
+ public:
+  virtual HRESULT SetClientSite(IOleClientSite* site) = 0;
+  virtual HRESULT GetClientSite(IOleClientSite** site) = 0;
+  virtual HRESULT SetHostNames(const char16_t* application, const char16_t* object) = 0;
+  virtual HRESULT Close(uint32_t save_option) = 0;
+  virtual HRESULT SetMoniker(uint32_t which, IMoniker* moniker) = 0;
+  virtual HRESULT GetMoniker(uint32_t assign, uint32_t which, IMoniker** moniker) = 0;
+  virtual HRESULT InitFromData(void* data, bool creation, uint32_t reserved) = 0;
+  virtual HRESULT GetClipboardData(uint32_t reserved, void** data) = 0;
+  virtual HRESULT DoVerb(int32_t verb, void* message, IOleClientSite* site, int32_t index, WindowHandle parent,
+                         const ComRect* position) = 0;
+  virtual HRESULT EnumVerbs(void** verbs) = 0;
+  virtual HRESULT Update() = 0;
+  virtual HRESULT IsUpToDate() = 0;
+  virtual HRESULT GetUserClassID(Guid* class_id) = 0;
+  virtual HRESULT GetUserType(uint32_t form, char16_t** type) = 0;
+  /// In hundredths of a millimetre.
+  virtual HRESULT SetExtent(uint32_t aspect, const int32_t* size) = 0;
+  virtual HRESULT GetExtent(uint32_t aspect, int32_t* size) = 0;
+  virtual HRESULT Advise(IUnknown* sink, uint32_t* connection) = 0;
+  virtual HRESULT Unadvise(uint32_t connection) = 0;
+  virtual HRESULT EnumAdvise(void** advisers) = 0;
+  virtual HRESULT GetMiscStatus(uint32_t aspect, uint32_t* status) = 0;
+  virtual HRESULT SetColorScheme(void* palette) = 0;
+
+ protected:
+  ~IOleObject() = default;
+};
+
+class IViewObject : public IUnknown {
+ public:
+  virtual HRESULT Draw(uint32_t aspect, int32_t index, void* aspect_info, void* target_device, DrawingSurface* target,
+                       DrawingSurface* surface, const ComRect* bounds, const ComRect* metafile_bounds,
+                       bool (*go_on)(uintptr_t), uintptr_t go_on_argument) = 0;
+  virtual HRESULT GetColorSet(uint32_t aspect, int32_t index, void* aspect_info, void* target_device,
+                              DrawingSurface* target, void** colors) = 0;
+  virtual HRESULT Freeze(uint32_t aspect, int32_t index, void* aspect_info, uint32_t* freeze) = 0;
+  virtual HRESULT Unfreeze(uint32_t freeze) = 0;
+  virtual HRESULT SetAdvise(uint32_t aspects, uint32_t flags, IUnknown* sink) = 0;
+  virtual HRESULT GetAdvise(uint32_t* aspects, uint32_t* flags, IUnknown** sink) = 0;
+
+ protected:
+  ~IViewObject() = default;
+};
+
+}  // namespace torvi::platform
