@@ -1152,7 +1152,8 @@ std::vector<std::pair<WideString, WideString>> XsltEngine::NamespacesOf(XmlTreeA
         if (result_uri.empty()) continue;
       }
     }
-    if (std::ranges::any_of(declarations, [&](const auto& each) { return each.first == prefix; })) continue;
+    const WideString& declared = prefix;  // Some compilers refuse to capture a structured binding.
+    if (std::ranges::any_of(declarations, [&](const auto& each) { return each.first == declared; })) continue;
     declarations.emplace_back(std::move(prefix), std::move(result_uri));
   }
   return declarations;
