@@ -1,6 +1,7 @@
 #include "svg/svg_engine.h"
 
 #include <new>
+#include <vector>
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -10,6 +11,8 @@
 #include "svg/render/svg_element_context.h"
 #include "svg/render/svg_image_element.h"
 #include "svg/render/svg_render_job.h"
+#include "svg/render/svg_use_instance.h"
+#include "svg/svg_dependency_table.h"
 #include "svg/svg_image.h"
 #include "svg/text/svg_text_selection.h"
 #include "svg/values/svg_attribute.h"
@@ -126,6 +129,27 @@ bool MayShowElsewhere(const HtmlElement& element, const SvgDocumentContext& docu
   return false;
 }
 
+/// A removed subtree neither refers nor is referred to: the uses of what it holds lose their copies, and the uses
+/// it holds lose theirs, which are made again if it comes back.
+void ForgetRemovedUses(SvgDocumentContext& document, HtmlElement& removed) {
+  SvgDependencyTable* table = document.GetDependencyTable();
+  if (!table) return;
+  std::vector<HtmlElement*> targets, uses;
+  for (HtmlElement* node = &removed; node && removed.IsAncestorOf(node); node = node->Next()) {
+    if (SvgIsUseInstance(*node)) {
+      node = node->LastDescendant();
+      continue;
+    }
+    if (!table->GetDependents(*node).empty()) targets.push_back(node);
+    if (node->IsMatchingType(SvgElementType::Use)) uses.push_back(node);
+  }
+  for (HtmlElement* target : targets) {
+    SvgRebuildUsesOf(document, *target);
+    table->ForgetTarget(*target);
+  }
+  for (HtmlElement* use : uses) SvgDropUseInstance(document, *use);
+}
+
 }  // namespace
 
 void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted) {
@@ -136,6 +160,9 @@ void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool i
   if (!inserted)
     if (SvgTextSelection* selection = document->text_selection()) selection->OnNodeRemoved(child);
   if (InsideFont(parent) || InsideFont(child)) document->DropFontRegistry();
+  // The copies of what changed are made again when next drawn.
+  SvgRebuildUsesOf(*document, parent);
+  if (!inserted) ForgetRemovedUses(*document, child);
   if (MayShowElsewhere(parent, *document) || MayShowElsewhere(child, *document)) {
     document->InvalidateAll();
     return;
@@ -163,6 +190,17 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
   if (InsideFont(element)) document->DropFontRegistry();
+  // Any reference may find another element once an id changed; a use that names another element copies that one.
+  if (key == AttrKey(SvgAttr::Id) || key == AttrKey(XmlAttr::Id)) {
+    SvgDropAllUseInstances(*document);
+  } else if (key == AttrKey(XLinkAttr::Href) && element.IsMatchingType(SvgElementType::Use)) {
+    SvgDropUseInstance(*document, element);
+    SvgRebuildUsesOf(*document, element);
+  } else if (context && (key == AttrKey(SvgAttr::RequiredFeatures) || key == AttrKey(SvgAttr::RequiredExtensions) ||
+                         key == AttrKey(SvgAttr::SystemLanguage))) {
+    // The copies keep what conditional processing found for them.
+    SvgRebuildUsesOf(*document, element);
+  }
   // What refers to the element (a gradient's users, a use's copy) is not known here: draw everything again.
   if (MayShowElsewhere(element, *document) || key == AttrKey(SvgAttr::Id) ||
       element.IsMatchingType(SvgElementType::Svg)) {
@@ -181,6 +219,8 @@ void SvgEngine::OnElementParsed(HtmlElement& element) {
 void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement& element) {
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
+  // Copied text holds its own characters.
+  SvgRebuildUsesOf(*document, element);
   if (MayShowElsewhere(element, *document))
     document->InvalidateAll();
   else

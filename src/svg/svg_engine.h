@@ -61,6 +61,8 @@ class SvgEngine : public Singleton<SvgEngine> {
   /// The text of the element's title child.
   static WideString GetTitle(const HtmlElement& element);
   static bool IsFocusable(FramesDocument* document, const HtmlElement& element);
+  /// The element that an element of a use's instance stands for; any other element is itself.
+  static HtmlElement& ResolveInstance(HtmlElement& element);
   /// The element that the element's navigation attributes (nav-right, nav-up and the others) send the focus to in
   /// a direction in degrees, 0 right and 90 up, among `directions` directions; null where they name none.
   static HtmlElement* FindNextFocusable(const HtmlElement& element, int angle, int directions);

@@ -51,7 +51,8 @@ HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point p
   }
   if (!hit) return svg;
   if (hit->IsText() && hit->parent()) hit = hit->parent();
-  return *hit;
+  // The page hears of the element that the copy under the pointer stands for.
+  return ResolveInstance(*hit);
 }
 
 std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement& element) {

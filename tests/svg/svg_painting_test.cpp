@@ -385,9 +385,10 @@ class SvgIncrementalTest : public SvgPaintingTest {
 TEST_F(SvgIncrementalTest, RepaintingWhatChangedGivesTheFreshPicture) {
   const std::string inside =
       "<defs><linearGradient id='g'><stop id='s1' offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
-      "</linearGradient><rect id='target' width='10' height='10' fill='lime'/></defs>"
+      "</linearGradient><rect id='target' width='10' height='10' fill='lime'/>"
+      "<g id='tg'><rect id='tr' width='8' height='8' fill='blue'/><circle cx='12' cy='4' r='3'/></g></defs>"
       "<rect id='a' x='5' y='5' width='30' height='30' fill='url(#g)'/>"
-      "<use id='u' xlink:href='#target' x='50' y='5'/>"
+      "<use id='u' xlink:href='#target' x='50' y='5'/><use id='u2' xlink:href='#tg' x='80' y='80'/>"
       "<circle id='c' cx='70' cy='70' r='15' fill='blue'/>"
       "<g id='grp'><rect id='b' x='5' y='60' width='20' height='20' fill='red'/></g>";
   const std::string markup =
@@ -407,6 +408,10 @@ TEST_F(SvgIncrementalTest, RepaintingWhatChangedGivesTheFreshPicture) {
       {u"grp", u"transform", u"translate(10 5)"},
       {u"c", u"", u""},
       {u"grp", u"", u""},
+      {u"tr", u"fill", u"lime"},
+      {u"tr", u"", u""},
+      {u"u2", u"href", u"#target"},
+      {u"target", u"id", u"tg"},
   };
   Render(inside);
   std::mt19937 random(23);

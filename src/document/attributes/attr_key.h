@@ -54,6 +54,8 @@ enum class InternalAttr : uint16_t {
   FormSeedDone,                 ///< Boolean: a FORM's seed resource has been dealt with.
   RepetitionTemplateNextIndex,  ///< The index that a template gave its last block.
   OptionSelected,  ///< Boolean: whether an OPTION is selected now, once that differs from its selected attribute.
+  SvgUseSource,    ///< Pointer: the element that an element of an SVG use's instance copies.
+  SvgUseFlags,     ///< Number: the state of the instance that an SVG element receives.
 };
 
 /// ImageScaleX and ImageScaleY of a picture shown at its own size.

@@ -7,6 +7,8 @@
 #include "prefs/collections/display_prefs.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_render_job.h"
+#include "svg/render/svg_use_instance.h"
+#include "svg/svg_dependency_table.h"
 #include "svg/svg_document_manager.h"
 #include "svg/svg_engine.h"
 #include "svg/svg_image.h"
@@ -180,6 +182,22 @@ void SvgDocumentContext::InvalidateElement(HtmlElement& element) {
       above->SetInvalidLevel(SvgInvalidLevel::BelowChanged);
   SetFlag(SvgDocumentFlag::NeedsRender);
   RequestRepaint();
+}
+
+SvgDependencyTable* SvgDocumentContext::GetDependencyTable(bool make) const {
+  LogicalDocument* tree = root_.GetRootDocument();
+  if (SvgDocumentManager* manager = tree ? tree->svg_manager() : nullptr)
+    return make ? &manager->dependencies() : manager->FindDependencies();
+  // A document without layout has no manager: the picture keeps its own table.
+  if (!own_dependencies_ && make) own_dependencies_.reset(new (std::nothrow) SvgDependencyTable);
+  return own_dependencies_.get();
+}
+
+bool SvgDocumentContext::CountInstanceElements(int change) {
+  const int total = instance_elements_ + change;
+  if (change > 0 && total > kMaxInstanceElements) return false;
+  instance_elements_ = std::max(0, total);
+  return true;
 }
 
 SvgDocumentFontRegistry* SvgDocumentContext::GetFontRegistry() {

@@ -12,6 +12,7 @@ namespace torvi {
 
 class LogicalDocument;
 class SvgImage;
+class SvgDependencyTable;
 class SvgDocumentFontRegistry;
 class SvgRenderJob;
 class SvgTextSelection;
@@ -103,6 +104,13 @@ class SvgDocumentContext final : public SvgElementContext {
   /// The element changed: its old screen rectangle and its new one are drawn again.
   void InvalidateElement(HtmlElement& element);
 
+  /// Which elements refer to which, kept by the manager of the document that holds the picture; made when `make`
+  /// asks for it. Null when there is none, or the root is in no document.
+  SvgDependencyTable* GetDependencyTable(bool make = false) const;
+  /// Counts instance elements made (positive) or freed; false, counting nothing, when the document would hold more
+  /// than it may.
+  bool CountInstanceElements(int change);
+
   /// The fonts that the document defines, gathered on first use; null when memory is short.
   SvgDocumentFontRegistry* GetFontRegistry();
   /// A font element changed: the fonts are gathered again when next asked for.
@@ -132,9 +140,11 @@ class SvgDocumentContext final : public SvgElementContext {
   double rendering_started_ = 0;
   float latencies_[kLatencySamples] = {};
   int latency_count_ = 0;
+  int instance_elements_ = 0;
   int latency_next_ = 0;
   std::unique_ptr<SvgDocumentFontRegistry> font_registry_;
   std::unique_ptr<SvgTextSelection> text_selection_;
+  mutable std::unique_ptr<SvgDependencyTable> own_dependencies_;
 };
 
 }  // namespace torvi

@@ -245,7 +245,6 @@ Status DrawMarker(SvgVisitInfo& visit, HtmlElement& marker, const SvgMarkerVerte
   root.flags.Clear(SvgVisitFlag::SwitchChild);
   root.entered = false;
   root.in_instance = false;
-  root.instance_child = nullptr;
   walk.SetUp(marker, std::make_unique<SvgPaintVisitor>(), root);
   markers_in_progress.push_back(&marker);
   const Status status = walk.Run(false);

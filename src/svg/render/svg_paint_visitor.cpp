@@ -19,6 +19,7 @@
 #include "svg/render/svg_pattern.h"
 #include "svg/render/svg_references.h"
 #include "svg/render/svg_traversal.h"
+#include "svg/render/svg_use_instance.h"
 #include "svg/render/svg_view_fragment.h"
 #include "svg/text/svg_text_painter.h"
 #include "svg/values/svg_attribute.h"
@@ -208,7 +209,7 @@ bool SvgPaintVisitor::GetChildFilter(SvgVisitInfo& visit, std::span<const SvgEle
   }
   if (SvgIsContainerElement(element) || element.IsMatchingType(T::Switch)) return true;
   if (element.IsMatchingType(T::Marker)) return visit.Has(SvgVisitFlag::MarkerContent);
-  if (element.IsMatchingType(T::Symbol)) return visit.in_instance;
+  if (element.IsMatchingType(T::Symbol)) return visit.in_instance && visit.node == visit.instance_root;
   if (element.IsMatchingType(T::Pattern)) return visit.Has(SvgVisitFlag::PatternContent);
   return false;
 }
@@ -362,21 +363,15 @@ Status SvgPaintVisitor::EnterUse(SvgVisitInfo& visit) {
       SvgGetLengthAttribute(element, SvgAttr::Height, SvgDirection::Vertical, SvgUnitsMode::UserSpaceOnUse, lengths);
   if ((width && *width < 0) || (height && *height < 0)) return SVG_STATUS_NEGATIVE_VALUE;
   if ((width && *width == 0) || (height && *height == 0)) return SVG_STATUS_NOT_RENDERED;
-  HtmlElement* target = SvgGetHrefTarget(visit.document, element);
-  if (!target) return SVG_STATUS_NOT_RENDERED;
-  // A use that would draw one of its own ancestors, or a use that is drawing it already (directly or through other
-  // uses), draws nothing: a reference cycle.
-  if (target->IsAncestorOf(visit.node) || target->IsAncestorOf(visit.element)) return SVG_STATUS_NOT_RENDERED;
-  int depth = 0;
-  for (const SvgUseLink* link = visit.uses; link; link = link->outer, ++depth)
-    if (link->use == &element || target->IsAncestorOf(link->use) || depth >= kMaxUseNesting)
-      return SVG_STATUS_NOT_RENDERED;
-  try {
-    uses_.push_back(std::make_unique<SvgUseLink>(SvgUseLink{&element, visit.uses}));
-  } catch (const std::bad_alloc&) {
-    return STATUS_NO_MEMORY;
-  }
-  visit.uses = uses_.back().get();
+  // The use, or the instance element that stands for it inside another use's instance, receives the copy.
+  HtmlElement& receiver = *visit.node;
+  const Status built = SvgInstantiateUse(receiver, *visit.element, visit.document);
+  if (built == STATUS_NO_MEMORY) return built;
+  // A use whose target is missing, or that would draw its own ancestor, draws nothing.
+  bool has_instance = false;
+  for (HtmlElement* child = receiver.first_child(); child && !has_instance; child = child->next())
+    has_instance = SvgIsUseInstance(*child);
+  if (IsError(built) || !has_instance) return SVG_STATUS_NOT_RENDERED;
   visit.use_offset = {x, y};
   visit.paint_state->values.transform = SvgMultiply(visit.paint_state->values.transform, SvgMatrix::Translation(x, y));
   if (width || height) {
@@ -388,7 +383,6 @@ Status SvgPaintVisitor::EnterUse(SvgVisitInfo& visit) {
   } else {
     visit.use_viewport = nullptr;
   }
-  visit.instance_child = target;
   if (visit.document) visit.document->SetFlag(SvgDocumentFlag::HasUse);
   return STATUS_OK;
 }
@@ -467,13 +461,14 @@ Status SvgPaintVisitor::Enter(SvgVisitInfo& visit) {
   SvgPaintState& state = *visit.paint_state;
   RETURN_IF_ERROR(state.Push());
   HtmlElement& element = *visit.element;
-  if (element.IsMatchingType(T::Svg) && !visit.in_instance) {
+  const bool instance_root = visit.in_instance && visit.node == visit.instance_root;
+  if (element.IsMatchingType(T::Svg) && !instance_root) {
     if (const Status status = EnterViewport(visit); IsError(status)) return Abandon(visit, status);
   }
   if (IsDisplayNone(visit)) return Abandon(visit, SVG_STATUS_NOT_RENDERED);
   const bool transformable = SvgIsContainerElement(element) || SvgIsGraphicsElement(element) ||
                              element.IsAnyOf(T::Switch, T::ForeignObject) ||
-                             (element.IsMatchingType(T::Symbol) && visit.in_instance) ||
+                             (element.IsMatchingType(T::Symbol) && instance_root) ||
                              (element.IsMatchingType(T::Pattern) && visit.Has(SvgVisitFlag::PatternContent));
   if (transformable && !element.IsMatchingType(T::Svg)) {
     if (const std::optional<SvgMatrix> constrained = SvgGetConstrainedTransform(element, SvgAttr::Transform)) {
@@ -486,7 +481,7 @@ Status SvgPaintVisitor::Enter(SvgVisitInfo& visit) {
     }
   }
   if (const Status status = state.ComputeFromStyle(visit); IsError(status)) return Abandon(visit, status);
-  if (visit.in_instance && visit.node == visit.instance_root && element.IsAnyOf(T::Symbol, T::Svg)) {
+  if (instance_root && element.IsAnyOf(T::Symbol, T::Svg)) {
     if (const Status status = EnterSymbolInstance(visit); IsError(status)) return Abandon(visit, status);
   }
   if (SvgIsGraphicsElement(element) && !visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout})) {
@@ -496,7 +491,7 @@ Status SvgPaintVisitor::Enter(SvgVisitInfo& visit) {
     if (const Status status = EnterUse(visit); IsError(status)) return Abandon(visit, status);
   }
   if (element.IsAnyOf(T::Defs, T::Font, T::FontFace, T::Symbol, T::ClipPath, T::Mask, T::Marker) &&
-      !(element.IsMatchingType(T::Symbol) && visit.in_instance) &&
+      !(element.IsMatchingType(T::Symbol) && instance_root) &&
       !(element.IsMatchingType(T::Marker) && visit.Has(SvgVisitFlag::MarkerContent)))
     return Abandon(visit, SVG_STATUS_NOT_RENDERED);
   if (const Status status = SvgBeginFilter(visit); IsError(status)) return Abandon(visit, status);
@@ -601,9 +596,6 @@ Status SvgComputeBoundingBox(SvgVisitInfo& visit, SvgBounds& box) {
   root.entered = false;
   root.clipped = false;
   root.filtered = false;
-  root.instance_child = nullptr;
-  // The walk enters the node afresh: a use that is the node is not yet drawing its copy.
-  if (root.uses && root.uses->use == visit.element) root.uses = root.uses->outer;
   walk.SetUp(*visit.node, std::make_unique<SvgPaintVisitor>(), root);
   const Status status = walk.Run(false, visit.style);
   IgnoreStatus(visit.paint_state->Pop());
@@ -663,15 +655,13 @@ Status SvgPaintVisitor::Leave(SvgVisitInfo& visit, Status status) {
   if (context && container) {
     SvgBounds box;
     Rect screen;
-    for (HtmlElement* child = visit.instance_child ? visit.instance_child : visit.node->first_child(); child;
-         child = child == visit.instance_child ? nullptr : child->next()) {
+    for (HtmlElement* child = visit.node->first_child(); child; child = child->next()) {
       const SvgElementContext* child_context = child->IsSvg() ? SvgElementContext::Get(*child) : nullptr;
       if (!child_context) continue;
       if (visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout}) && child_context->IsBoxValid() &&
           !child_context->box().IsEmpty()) {
         const SvgBounds& inner = child_context->box();
-        const SvgMatrix transform =
-            child == visit.instance_child ? SvgMatrix{} : SvgGetTransformMatrix(*child, SvgAttr::Transform);
+        const SvgMatrix transform = SvgGetTransformMatrix(SvgGetSourceElement(*child), SvgAttr::Transform);
         box.Unite(SvgTransformBounds(transform, inner.min_x, inner.min_y, inner.max_x, inner.max_y));
       }
       if (child_context->IsScreenRectValid()) screen = screen.Union(child_context->screen_rect());

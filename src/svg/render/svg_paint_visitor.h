@@ -11,9 +11,6 @@ class SvgCanvas;
 struct SvgBounds;
 struct SvgLengthContext;
 
-/// Uses nested deeper than this draw nothing.
-inline constexpr int kMaxUseNesting = 32;
-
 /// The visitor that paints SVG elements, records their screen rectangles for invalidation, or computes their
 /// bounding boxes, as the visit flags choose.
 class SvgPaintVisitor final : public SvgVisitor {
@@ -36,7 +33,6 @@ class SvgPaintVisitor final : public SvgVisitor {
   SvgViewportSize* NewViewport(float width, float height);
 
   std::vector<std::unique_ptr<SvgViewportSize>> viewports_;
-  std::vector<std::unique_ptr<SvgUseLink>> uses_;
 };
 
 /// The length context of a visit: its viewport and the element's font size.

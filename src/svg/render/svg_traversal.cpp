@@ -12,6 +12,7 @@
 #include "style/cascade.h"
 #include "style/layout_properties.h"
 #include "svg/render/svg_element_context.h"
+#include "svg/render/svg_use_instance.h"
 #include "svg/values/svg_status.h"
 
 namespace torvi {
@@ -240,12 +241,7 @@ Status SvgTraversal::Walk(bool time_sliced) {
             break;
           }
         }
-        HtmlElement* next = nullptr;
-        if (entry.step == Step::FirstChild) {
-          next = visit.instance_child ? visit.instance_child : visit.node->first_child();
-        } else if (entry.child != visit.instance_child) {
-          next = entry.child->next();
-        }
+        HtmlElement* next = entry.step == Step::FirstChild ? visit.node->first_child() : entry.child->next();
         entry.child = next;
         entry.child_accepted = false;
         entry.step = Step::Child;
@@ -258,17 +254,18 @@ Status SvgTraversal::Walk(bool time_sliced) {
           break;
         }
         if (!next->IsSvg() && !next->IsText()) break;
+        // A use draws its instance and nothing else that it holds.
+        if (visit.element->IsMatchingType(SvgElementType::Use) && !SvgIsUseInstance(*next)) break;
         entry.child_visit = visit;
         entry.child_visit.node = next;
-        entry.child_visit.element = next;
-        entry.child_visit.instance_child = nullptr;
+        entry.child_visit.element = &SvgGetSourceElement(*next);
         entry.child_visit.entered = false;
         entry.child_visit.clipped = false;
         entry.child_visit.saved_clip.reset();
         entry.child_visit.filtered = false;
-        if (next == visit.instance_child) {
+        if (SvgIsUseInstance(*next)) {
           entry.child_visit.in_instance = true;
-          entry.child_visit.instance_root = next;
+          if (!next->IsMatchingType(SvgInstanceCopy)) entry.child_visit.instance_root = next;
         }
         entry.child_visit.flags.Set(SvgVisitFlag::SwitchChild, visit.element->IsMatchingType(SvgElementType::Switch));
         entry.child_accepted = true;

@@ -39,12 +39,6 @@ struct SvgViewportSize {
   float width = 0, height = 0;
 };
 
-/// A use element being drawn, and the use that drew it, if any.
-struct SvgUseLink {
-  const HtmlElement* use = nullptr;
-  const SvgUseLink* outer = nullptr;
-};
-
 /// Handed to every visitor operation: the state of the walk at one node. A child's record is a copy of its
 /// parent's with the node, the element and the flags replaced.
 struct SvgVisitInfo {
@@ -54,7 +48,7 @@ struct SvgVisitInfo {
   SvgDocumentContext* document = nullptr;
   /// In paint walks, the canvas itself.
   SvgPaintState* paint_state = nullptr;
-  /// The node visited; a node of a use instance tree mirrors `element`.
+  /// The node visited; an element of a use's instance stands for `element`.
   HtmlElement* node = nullptr;
   /// The element that carries the attributes.
   HtmlElement* element = nullptr;
@@ -71,14 +65,10 @@ struct SvgVisitInfo {
   HtmlElement* document_root = nullptr;
   /// The transform of the outermost svg's user space, which ref(svg) transforms start from.
   SvgMatrix root_transform;
-  /// Set by Enter on a use element: its referenced element, visited as the use's only child.
-  HtmlElement* instance_child = nullptr;
-  /// The node is drawn for a use element (the element itself is not where it stands in the tree).
+  /// The node is an element of a use's instance, which stands for `element`.
   bool in_instance = false;
-  /// The element that a use draws, below which `in_instance` holds.
+  /// The root of the innermost instance that the node lies in.
   HtmlElement* instance_root = nullptr;
-  /// The uses whose copies are being drawn, innermost first.
-  const SvgUseLink* uses = nullptr;
   /// The width and height that a use gives the svg or symbol it draws; null when it gives none.
   const SvgViewportSize* use_viewport = nullptr;
   /// Enter narrowed the canvas's clip to the element's viewport; Leave puts back `saved_clip`.

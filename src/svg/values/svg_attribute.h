@@ -163,7 +163,9 @@ inline constexpr SvgAttr SvgAttrMotion = static_cast<SvgAttr>(291);             
 inline constexpr SvgAttr SvgAttrTransformAnimation = static_cast<SvgAttr>(292);  ///< The animateTransform result.
 /// Number: whether the animateTransform result is added to the base transform (1, the default) or replaces it.
 inline constexpr SvgAttr SvgAttrAdditive = static_cast<SvgAttr>(293);
-inline constexpr SvgAttr SvgAttrUseSource = static_cast<SvgAttr>(294);  ///< On a use instance: the element it copies.
-inline constexpr SvgAttr SvgAttrUseFlags = static_cast<SvgAttr>(295);
+/// On an element of a use's instance, the element it copies; and the flags of an element that receives an instance.
+/// They are the engine's own, which markup never shows.
+inline constexpr InternalAttr SvgAttrUseSource = InternalAttr::SvgUseSource;
+inline constexpr InternalAttr SvgAttrUseFlags = InternalAttr::SvgUseFlags;
 
 }  // namespace torvi
