@@ -187,6 +187,12 @@ void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {
   HtmlElement& target = *event.target;
   SvgDocumentContext* document = SvgDocumentContext::Find(target);
   if (!document) return;
+  // A hidden frame's document has loaded: the frame's load reaches the element that the holder stands in.
+  if (event.type == DomEventType::Load &&
+      (SvgDocumentContext::IsExternalHolder(target) || &document->root() == &target)) {
+    document->OnResourceLoaded();
+    return;
+  }
   if (event.type == DomEventType::SvgLoad) {
     // The animations run from the moment their document has loaded.
     if (document->start_time() < 0) document->SetStartTime(GetRuntimeMS());

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
 #include "document/logical_document.h"
 #include "prefs/collections/display_prefs.h"
 #include "svg/render/svg_canvas.h"
+#include "svg/render/svg_references.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/render/svg_use_instance.h"
 #include "svg/svg_dependency_table.h"
@@ -15,6 +19,8 @@
 #include "svg/text/svg_document_font_registry.h"
 #include "svg/text/svg_editable_text.h"
 #include "svg/text/svg_text_selection.h"
+#include "svg/values/svg_attribute.h"
+#include "url/url.h"
 
 namespace torvi {
 
@@ -198,6 +204,81 @@ bool SvgDocumentContext::CountInstanceElements(int change) {
   if (change > 0 && total > kMaxInstanceElements) return false;
   instance_elements_ = std::max(0, total);
   return true;
+}
+
+bool SvgDocumentContext::IsExternalHolder(const HtmlElement& element) {
+  return element.IsMatchingType(SvgElementType::ForeignObject) && element.IsGenerated();
+}
+
+HtmlElement* SvgDocumentContext::ResolveReference(HtmlElement& referencing, const Url& url, WideView fragment) {
+  LogicalDocument* tree = root_.GetRootDocument();
+  if (!tree) return nullptr;
+  if (url == tree->url()) return SvgFindElementByPointer(tree, fragment);
+  FramesDocument* frames = tree->profile().frames_document();
+  if (!frames) return nullptr;
+  // A document that shows this one, however far out, is not loaded again inside it: references between documents
+  // that name each other end there.
+  for (FramesDocument* outer = frames; outer; outer = outer->GetParentDocument())
+    if (outer->GetUrl() == url && outer->GetLogicalDocument())
+      return SvgFindElementByPointer(outer->GetLogicalDocument(), fragment);
+  HtmlElement* holder = GetExternalHolder(url, referencing);
+  if (!holder) return nullptr;
+  HtmlElement* found = FindElementInFrame(*frames, *holder, fragment);
+  if (!found && holder != &referencing)
+    if (SvgDependencyTable* table = GetDependencyTable(true)) table->AddReference(referencing, *holder);
+  return found;
+}
+
+HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& referencing) {
+  if (referencing.IsAnyOf(SvgElementType::Image, SvgElementType::ForeignObject, SvgElementType::FeImage,
+                          SvgElementType::Animation) &&
+      !SvgIsUseInstance(referencing) && SvgEngine::GetHrefUrl(referencing) == url)
+    return &referencing;
+  for (HtmlElement* child = root_.first_child(); child; child = child->next())
+    if (IsExternalHolder(*child) && SvgEngine::GetHrefUrl(*child) == url) return child;
+  LogicalDocument* tree = root_.GetRootDocument();
+  FramesDocument* frames = tree ? tree->profile().frames_document() : nullptr;
+  // A reference names a document to read, never a script to run.
+  if (!frames || url.IsEmpty() || url.GetScheme() == SchemeType::Javascript) return nullptr;
+  HtmlElement* holder = nullptr;
+  try {
+    std::unique_ptr<HtmlElement> made =
+        HtmlElement::Construct(&tree->profile(), NamespaceIndex::Svg,
+                               static_cast<ElementType>(SvgElementType::ForeignObject), {}, InsertionKind::Generated);
+    const WideString address = url.UniName();
+    AttrValue href = SvgEngine::ParseAttribute(*made, frames, XLinkAttr::Href, address);
+    if (href.kind() == AttrValueKind::None) return nullptr;
+    made->SetAttr(XLinkAttr::Href, std::move(href));
+    holder = &root_.AppendChild(std::move(made));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  // The frame is never shown: it only holds the document.
+  if (!frames->CreateInlineFrame(0, 0, *holder, true, false)) return nullptr;
+  return holder;
+}
+
+HtmlElement* SvgDocumentContext::FindElementInFrame(FramesDocument& frames, HtmlElement& holder, WideView fragment) {
+  FrameElement* frame = frames.FindFrameByElement(holder);
+  FramesDocument* loaded = frame ? frame->GetCurrentDocument() : nullptr;
+  LogicalDocument* tree = loaded && loaded->IsParseComplete() ? loaded->GetLogicalDocument() : nullptr;
+  if (!tree) return nullptr;
+  HtmlElement* found = fragment.empty() ? tree->document_element() : SvgFindElementByPointer(tree, fragment);
+  return found && found->IsSvg() ? found : nullptr;
+}
+
+void SvgDocumentContext::OnResourceLoaded() {
+  bool holds = false;
+  for (HtmlElement* child = root_.first_child(); child && !holds; child = child->next())
+    holds = IsExternalHolder(*child);
+  if (!holds) return;
+  // Copies of what the documents hold, and of what lay there before, are made again.
+  SvgDropAllUseInstances(*this);
+  if (SvgDependencyTable* table = GetDependencyTable())
+    for (HtmlElement* child = root_.first_child(); child; child = child->next())
+      if (IsExternalHolder(*child)) table->ForgetTarget(*child);
+  InvalidateAll();
+  if (SvgImage* image = image_.get()) image->Repaint();
 }
 
 SvgDocumentFontRegistry* SvgDocumentContext::GetFontRegistry() {

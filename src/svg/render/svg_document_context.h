@@ -10,8 +10,10 @@
 
 namespace torvi {
 
+class FramesDocument;
 class LogicalDocument;
 class SvgImage;
+class Url;
 class SvgDependencyTable;
 class SvgDocumentFontRegistry;
 class SvgRenderJob;
@@ -107,6 +109,21 @@ class SvgDocumentContext final : public SvgElementContext {
   /// Which elements refer to which, kept by the manager of the document that holds the picture; made when `make`
   /// asks for it. Null when there is none, or the root is in no document.
   SvgDependencyTable* GetDependencyTable(bool make = false) const;
+  /// The element with the id `fragment` in the document at `url`: this one, one that shows this one, or another
+  /// loaded into a hidden frame for it. Null while that document has not arrived; `referencing` is then recorded as
+  /// depending on the frame's element, and is drawn again when the document is there.
+  HtmlElement* ResolveReference(HtmlElement& referencing, const Url& url, WideView fragment);
+  /// The element whose hidden frame loads the document at `url` for this one: image and foreignObject elements
+  /// load their own, other references share one per address, made on first use. Null when no frame can be made.
+  HtmlElement* GetExternalHolder(const Url& url, HtmlElement& referencing);
+  /// The element of the document loaded for `holder` with the id `fragment`, or its root element for an empty one;
+  /// null unless that document has been parsed and the element is SVG.
+  static HtmlElement* FindElementInFrame(FramesDocument& frames, HtmlElement& holder, WideView fragment);
+  /// The document of a hidden frame has arrived: what refers into other documents is drawn again.
+  void OnResourceLoaded();
+  /// Whether the element is a hidden frame's holder that this document made.
+  static bool IsExternalHolder(const HtmlElement& element);
+
   /// Counts instance elements made (positive) or freed; false, counting nothing, when the document would hold more
   /// than it may.
   bool CountInstanceElements(int change);

@@ -2,7 +2,10 @@
 
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/render/svg_use_instance.h"
 #include "svg/values/svg_attribute.h"
+#include "url/url.h"
 
 namespace torvi {
 
@@ -35,21 +38,29 @@ HtmlElement* SvgFindElementByPointer(LogicalDocument* document, WideView text) {
   return SvgFindElementById(document, text);
 }
 
-HtmlElement* SvgGetReferencedElement(SvgDocumentContext*, const HtmlElement& element, WideView reference) {
+HtmlElement* SvgGetReferencedElement(SvgDocumentContext* context, const HtmlElement& referencing, WideView reference) {
+  // A copy refers from where the element it copies stands.
+  const HtmlElement& element = SvgGetSourceElement(referencing);
+  if (&element != &referencing) context = nullptr;
   WideView text = Trim(reference);
   if (text.starts_with(u"url(") && text.ends_with(u")")) text = Trim(text.substr(4, text.size() - 5));
   if (text.size() >= 2 && (text.front() == u'\'' || text.front() == u'"') && text.back() == text.front())
     text = text.substr(1, text.size() - 2);
   const size_t hash = text.find(u'#');
   if (hash == WideView::npos) return nullptr;
-  // Only references within the element's own document: what comes before '#' must be empty or that document.
   LogicalDocument* document = element.GetRootDocument();
-  if (hash != 0) {
-    if (!document) return nullptr;
+  const WideView fragment = text.substr(hash + 1);
+  if (hash != 0 && document && document->url().GetScheme() != SchemeType::Data) {
     const Url target = element.ResolveUrlAttr(text.substr(0, hash), XLinkAttr::Href, document);
-    if (!(target == document->url())) return nullptr;
+    if (!(target == document->url())) {
+      // Another document: loaded for this one, and found once it is there.
+      if (!context) context = SvgDocumentContext::Find(element);
+      return context && !target.IsEmpty()
+                 ? context->ResolveReference(const_cast<HtmlElement&>(element), target, fragment)
+                 : nullptr;
+    }
   }
-  HtmlElement* found = SvgFindElementByPointer(document, text.substr(hash + 1));
+  HtmlElement* found = SvgFindElementByPointer(document, fragment);
   return found && found->IsSvg() ? found : nullptr;
 }
 

@@ -12,8 +12,8 @@ class SvgDocumentContext;
 HtmlElement* SvgFindElementById(LogicalDocument* document, WideView id);
 /// Also reads the form xpointer(id('name')).
 HtmlElement* SvgFindElementByPointer(LogicalDocument* document, WideView text);
-/// The element that a reference such as "#id" or "url(#id)" written on `element` designates in its document, or
-/// null. References into other documents resolve to nothing.
+/// The element that a reference such as "#id", "url(#id)" or "other.svg#id" written on `element` designates, or
+/// null. Another document is loaded on first use and answers nothing until it has arrived.
 HtmlElement* SvgGetReferencedElement(SvgDocumentContext* document, const HtmlElement& element, WideView reference);
 /// The element that the xlink:href of `element` designates; `had_reference` tells whether there was one.
 HtmlElement* SvgGetHrefTarget(SvgDocumentContext* document, const HtmlElement& element, bool* had_reference = nullptr);

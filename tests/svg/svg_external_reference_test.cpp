@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
+#include "foundation/core/message_loop.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+class SvgExternalReferenceTest : public PageTest {
+ protected:
+  /// Lets the hidden frames load what the picture names, painting between.
+  void LetLoadsArrive() {
+    for (int round = 0; round < 5; ++round) {
+      Settle();
+      WaitUntilLoaded();
+    }
+  }
+};
+
+TEST_F(SvgExternalReferenceTest, UsesAndPaintsReachIntoAnotherDocument) {
+  AddFile(
+      "library.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'><defs>"
+      "<linearGradient id='flat'><stop offset='0' stop-color='blue'/><stop offset='1' stop-color='blue'/>"
+      "</linearGradient><g id='shape'><rect width='40' height='40' fill='lime'/></g>"
+      "<use id='back' xlink:href='picture.svg#local'/><use id='again' xlink:href='picture.svg#loop'/></defs></svg>");
+  const std::string picture = AddFile(
+      "picture.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
+      "<use xlink:href='library.svg#shape' x='20' y='20'/>"
+      "<rect x='20' y='100' width='100' height='40' fill='url(library.svg#flat)'/>"
+      // The library names this picture back: it is found here, not loaded again inside the library.
+      "<defs><rect id='local' width='10' height='10' fill='red'/><g id='loop'><use xlink:href='library.svg#again'/>"
+      "</g></defs><use xlink:href='library.svg#back' x='150' y='150'/><use xlink:href='#loop'/>"
+      "<use xlink:href='missing.svg#nothing'/></svg>");
+  LoadUrl(picture);
+  LetLoadsArrive();
+  EXPECT_EQ(PixelAt({30, 30}), 0x00FF00u);
+  EXPECT_EQ(PixelAt({30, 110}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({155, 155}), 0xFF0000u);
+  // The picture's frame holds one hidden frame, for the library, and one for the missing file.
+  ASSERT_TRUE(Doc().GetInlineFramesRoot());
+  EXPECT_EQ(Doc().GetInlineFramesRoot()->GetChildren().size(), 2u);
+}
+
+}  // namespace
+}  // namespace torvi
