@@ -100,8 +100,8 @@ class XsltEngine {
   using NodeSet = std::unordered_set<XPathTreeNode, NodeHash, NodeEqual>;
 
   // For the variables and functions that expressions call.
-  /// Valid until the next binding is made.
-  /// The value of a local variable or parameter by its declaration, else of the global of that name.
+  /// The value of a local variable or parameter by its declaration, else of the global of that name; valid until
+  /// the next binding is made.
   const XPathValue* LookupVariable(const NodeInfo* element, const XmlExpandedName& name);
   /// What the resolver of an expression at `at` binds a variable name to.
   const NodeInfo* ResolveVariable(const Instr& at, const XmlExpandedName& name) { return FindLocalVariable(at, name); }
