@@ -1,8 +1,12 @@
 #include "dom/events/message_event.h"
 
+#include "browsing/frames_document.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/events/event_thread.h"
+#include "dom/nodes/dom_document.h"
 #include "script/heap/es_heap.h"
 #include "script/objects/es_object.h"
 
@@ -63,6 +67,31 @@ EsCallResult DomCrossDocumentMessageEvent::InitCrossDocumentMessageEvent(const D
   static_cast<DomCrossDocumentMessageEvent*>(call.This())
       ->Init(TextOf(call.Argument(0)), BooleanOf(call.Argument(1)), BooleanOf(call.Argument(2)),
              TextOf(call.Argument(3)), TextOf(call.Argument(4)), TextOf(call.Argument(5)), source);
+  return EsCallResult::Value;
+}
+
+EsCallResult DomCrossDocumentMessageEvent::PostMessage(const DomCall& call, EsExportedValue& result) {
+  if (auto answer = DomCheckThis(call, DomKind::Document, result)) return *answer;
+  if (auto answer = DomCheckArguments(call, "s", result)) return *answer;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  if (!document.IsEnvironmentDocument())
+    return document.CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  DomEnvironment& environment = *document.GetEnvironment();
+  DomRuntime* caller = call.Caller();
+  DomEnvironment* sender = caller ? caller->GetEnvironment() : nullptr;
+  FramesDocument* sender_page = sender ? sender->GetFramesDocument() : nullptr;
+  if (sender && sender->EnsureDocument() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  DomObject* source = sender ? sender->GetDocument() : nullptr;
+  const WideString address = sender_page ? sender_page->GetUrl().UniName() : WideString();
+
+  DomCrossDocumentMessageEvent* event = Make(environment);
+  if (!event) return EsCallResult::NoMemory;
+  event->Init(u"message", true, true, TextOf(call.Argument(0)), caller ? caller->GetDomain() : WideView(), address,
+              source);
+  event->Set(DomEventFlag::Synthetic);
+  event->SetTargetObject(&document);
+  if (SendEvent(environment, *event, nullptr) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  result = std::monostate();
   return EsCallResult::Value;
 }
 

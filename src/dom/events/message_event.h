@@ -23,6 +23,9 @@ class DomCrossDocumentMessageEvent final : public DomEvent {
 
   /// initCrossDocumentMessageEvent: type, data, domain and uri as strings, the flags as booleans, and a document.
   static EsCallResult InitCrossDocumentMessageEvent(const DomCall& call, EsExportedValue& result);
+  /// document.postMessage(data): a "message" event for the document, from the calling script's document, handled
+  /// after the caller has gone on.
+  static EsCallResult PostMessage(const DomCall& call, EsExportedValue& result);
 
  private:
   WideString data_;

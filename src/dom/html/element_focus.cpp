@@ -1,14 +1,17 @@
-// focus, blur and click of HTML elements: they move the document's focus and send the events that the user's own
-// actions would, but never from inside the element's own handling of the same event.
+// focus, blur and click of HTML elements, and the document's setFocus and getCurrentFocusedObject: they move the
+// document's focus and send the events that the user's own actions would, but never from inside the element's own
+// handling of the same event.
 
 #include "browsing/frames_document.h"
 #include "document/dom_access/dom_form_controls.h"
 #include "document/html_element.h"
+#include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event.h"
 #include "dom/events/event_thread.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/nodes/dom_document.h"
 #include "dom/nodes/dom_node.h"
 #include "dom/threads/es_thread.h"
 #include "forms/form_elements.h"
@@ -67,17 +70,65 @@ HtmlElement* CurrentElement(const HtmlDocument& interaction) {
   return current ? current : interaction.GetHighlightedElement();
 }
 
+/// Gives `state.element` the focus; nothing when the element cannot take it.
+std::optional<EsCallResult> MoveFocus(const FocusState& state) {
+  if (CurrentElement(*state.interaction) == state.element) return EsCallResult::Value;
+  if (state.document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (!state.element->IsFocusable(state.document)) return std::nullopt;
+  // The document sends the blur of what loses the focus, and a control's widget reports its own focus.
+  if (state.interaction->FocusElement(state.element) && !HasFocusWidget(*state.element))
+    state.document->HandleEvent(DomEventType::Focus, *state.element, nullptr, {}, state.thread);
+  return EsCallResult::Value;
+}
+
+/// The frames document and interaction state of the document that a document method was called on, when it is the
+/// one shown.
+bool PrepareShown(const DomCall& call, FocusState& state) {
+  const auto& document = static_cast<const DomDocument&>(*call.This());
+  DomEnvironment* environment = document.GetEnvironment();
+  if (!environment || !document.IsEnvironmentDocument()) return false;
+  state.document = environment->GetFramesDocument();
+  state.interaction = state.document ? state.document->GetHtmlDocument() : nullptr;
+  state.thread = call.Caller() ? call.Caller()->GetCurrentThread() : nullptr;
+  return state.interaction != nullptr;
+}
+
 }  // namespace
 
 EsCallResult DomHTMLElement::focus(const DomCall& call, EsExportedValue& result) {
   FocusState state;
   if (auto done = Prepare(call, result, state)) return *done;
-  if (CurrentElement(*state.interaction) == state.element) return EsCallResult::Value;
-  if (state.document->Reflow() == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
-  if (!state.element->IsFocusable(state.document)) return EsCallResult::Value;
-  // The document sends the blur of what loses the focus, and a control's widget reports its own focus.
-  if (state.interaction->FocusElement(state.element) && !HasFocusWidget(*state.element))
-    state.document->HandleEvent(DomEventType::Focus, *state.element, nullptr, {}, state.thread);
+  return MoveFocus(state).value_or(EsCallResult::Value);
+}
+
+EsCallResult DomDocument::setFocus(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return *refused;
+  if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
+  DomObject* object = DomObject::FromEngineObject(std::get<EsObject*>(call.Argument(0)));
+  FocusState state;
+  state.element = object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object)->GetTreeElement() : nullptr;
+  if (!state.element)
+    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+  result = std::monostate();
+  if (!PrepareShown(call, state)) return EsCallResult::Value;
+  if (std::optional<EsCallResult> moved = MoveFocus(state)) return *moved;
+  return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
+}
+
+EsCallResult DomDocument::getCurrentFocusedObject(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, DomKind::Document, result)) return *refused;
+  result = std::monostate();
+  FocusState state;
+  if (!PrepareShown(call, state)) return EsCallResult::Value;
+  auto& document = static_cast<DomDocument&>(*call.This());
+  HtmlElement* focused = CurrentElement(*state.interaction);
+  if (!focused) {
+    result = document.GetEngineObject();
+    return EsCallResult::Value;
+  }
+  DomNode* node = nullptr;
+  if (document.GetEnvironment()->GetNodeObject(*focused, node) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  result = node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : EsExportedValue(nullptr);
   return EsCallResult::Value;
 }
 

@@ -70,6 +70,10 @@ class DomDocument : public DomNode {
   static EsCallResult getElementsByClassName(const DomCall& call, EsExportedValue& result);
   static EsCallResult importNode(const DomCall& call, EsExportedValue& result);
   static EsCallResult adoptNode(const DomCall& call, EsExportedValue& result);
+  /// Moves the focus of the shown document to an element, as the user would; an element that cannot take it raises.
+  static EsCallResult setFocus(const DomCall& call, EsExportedValue& result);
+  /// The focused element of the shown document, or the document itself when nothing has the focus.
+  static EsCallResult getCurrentFocusedObject(const DomCall& call, EsExportedValue& result);
 
   /// Moves a node into this document, out of its parent first. May suspend like removeChild.
   EsCallResult Adopt(DomNode& node, const DomCall& call, EsExportedValue& result, NodeRestartState* state);

@@ -1,6 +1,7 @@
 #include "dom/nodes/node_prototypes.h"
 
 #include "dom/events/event_natives.h"
+#include "dom/events/message_event.h"
 #include "dom/nodes/dom_attr.h"
 #include "dom/nodes/dom_character_data.h"
 #include "dom/nodes/dom_document.h"
@@ -47,6 +48,9 @@ constexpr DomMethod kDocumentMethods[] = {
     {DomXPathEvaluator::createExpression, "createExpression", "sO-"},
     {DomXPathEvaluator::evaluate, "evaluate", "soOnO-"},
     {DomXPathEvaluator::createNSResolver, "createNSResolver", "o-"},
+    {DomCrossDocumentMessageEvent::PostMessage, "!postMessage", "s-"},
+    {DomDocument::setFocus, "setFocus", "o"},
+    {DomDocument::getCurrentFocusedObject, "getCurrentFocusedObject", {}},
 };
 
 // A null namespace stays null in the NS forms, so that it means no namespace rather than the text "null".

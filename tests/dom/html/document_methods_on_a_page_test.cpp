@@ -31,6 +31,32 @@ TEST_F(DocumentMethodsOnAPageTest, MovingTheFocusStepsThroughTheLinksAsTheKeysWo
   EXPECT_EQ(Title(), "true,true,false,true,undefined,WRONG_THIS_ERR");
 }
 
+TEST_F(DocumentMethodsOnAPageTest, SetFocusMovesTheFocusAndRefusesWhatCannotTakeIt) {
+  LoadHtml(
+      "<title>-</title><a id=link href=#1 onfocus=\"log.push('focus')\">one</a><p id=p>text</p><script>"
+      "var log = [document.getCurrentFocusedObject() == document];"
+      "document.setFocus(document.getElementById('link')); log.push(document.getCurrentFocusedObject().id);"
+      "function attempt(argument) { try { document.setFocus(argument); } catch (e) { log.push(e.message); } }"
+      "attempt(document.getElementById('p')); attempt({}); log.push(document.getCurrentFocusedObject().id);"
+      "document.title = log.join();</script>");
+  EXPECT_EQ(Title(), "true,focus,link,NOT_SUPPORTED_ERR,NOT_SUPPORTED_ERR,link");
+}
+
+// The message is handled after the script that posted it, with what the posting document tells of itself.
+TEST_F(DocumentMethodsOnAPageTest, APostedMessageReachesTheDocumentsListenersFromItsSender) {
+  AddFile("inner.html", "<script>parent.document.postMessage('from inner')</script>");
+  LoadHtml(
+      "<title>-</title><script>var log = [];"
+      "document.addEventListener('message', function (e) { log.push(e.data, e.type, e.bubbles,"
+      "  e.source == frames[0].document, /inner.html$/.test(e.uri), e.domain == document.domain);"
+      "  document.title = log.join(); }, false);"
+      "try { document.implementation.createHTMLDocument('t').postMessage('x') } catch (e) { log.push(e.message) }"
+      "</script><iframe src=inner.html></iframe>");
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(Title(), "NOT_SUPPORTED_ERR,from inner,message,true,true,true,true");
+}
+
 // Libraries read the address of a script or image that they made from markup before they insert it.
 TEST_F(DocumentMethodsOnAPageTest, ElementsOutsideTheTreeResolveTheirAddressesAgainstTheirDocument) {
   LoadHtml(
