@@ -104,6 +104,11 @@ TEST_F(XsltEngineTest, ScopesVariablesByWhereTheyAreDeclared) {
        "<xsl:with-param name='n' select='$n - 1'/></xsl:call-template></xsl:if><xsl:value-of select='$here'/>"
        "</xsl:template>",
        "0123"},
+      // A global is computed when it is first read, so one that nothing reads cannot fail the transformation.
+      {"<xsl:variable name='unused' select='$nowhere'/><xsl:variable name='late' select='$early + 1'/>"
+       "<xsl:variable name='early' select='1'/><xsl:template match='/'><xsl:value-of select='$late'/>"
+       "</xsl:template>",
+       "2"},
       // A variable inside a global's content is the content's own.
       {"<xsl:variable name='g'><xsl:variable name='in' select=\"'ok'\"/><xsl:value-of select='$in'/>"
        "</xsl:variable><xsl:template match='/'><xsl:value-of select='$g'/></xsl:template>",

@@ -1646,7 +1646,7 @@ Status XsltEngine::Begin(XmlTreeAccessor& source, const Url& base, std::span<con
     // The source is read in place unless white space is to be stripped from it.
     source_tree_ = space_rules_.empty() ? &source : CopyTree(source, base, false);
     documents_[base.UniName()] = source_tree_;
-    for (Global& global : globals_) GlobalValue(global);
+    // A global variable is computed when an expression first reads it: one that nothing reads costs nothing.
     const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
     PushFrame(*entry_program_, {root, 1, 1}, nullptr, false);
   });
