@@ -189,8 +189,9 @@ void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {
   if (!document) return;
   // A hidden frame's document has loaded: the frame's load reaches the element that the holder stands in.
   if (event.type == DomEventType::Load &&
-      (SvgDocumentContext::IsExternalHolder(target) || &document->root() == &target)) {
-    document->OnResourceLoaded();
+      (SvgDocumentContext::IsExternalHolder(target) || &document->root() == &target ||
+       target.IsAnyOf(T::Image, T::FeImage, T::Animation, T::ForeignObject))) {
+    document->OnResourceLoaded(frames, target);
     return;
   }
   if (event.type == DomEventType::SvgLoad) {

@@ -47,5 +47,24 @@ TEST_F(SvgExternalReferenceTest, UsesAndPaintsReachIntoAnotherDocument) {
   EXPECT_EQ(Doc().GetInlineFramesRoot()->GetChildren().size(), 2u);
 }
 
+TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt) {
+  AddFile("inner.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10' "
+          "viewBox='0 0 10 10'><rect width='10' height='10' fill='blue'/>"
+          "<image xlink:href='outer.svg' width='10' height='10'/></svg>");
+  const std::string outer = AddFile(
+      "outer.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
+      "<image xlink:href='inner.svg' x='20' y='20' width='100' height='100'/>"
+      "<image xlink:href='outer.svg' x='150' y='150' width='40' height='40'/></svg>");
+  LoadUrl(outer);
+  LetLoadsArrive();
+  // The inner document fills the area by its view box; neither document draws itself again.
+  EXPECT_EQ(PixelAt({25, 25}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({115, 115}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({125, 125}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({160, 160}), 0xFFFFFFu);
+}
+
 }  // namespace
 }  // namespace torvi

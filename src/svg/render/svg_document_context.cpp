@@ -229,17 +229,30 @@ HtmlElement* SvgDocumentContext::ResolveReference(HtmlElement& referencing, cons
   return found;
 }
 
+HtmlElement* SvgDocumentContext::ResolveExternalDocument(HtmlElement& referencing, const Url& url) {
+  LogicalDocument* tree = root_.GetRootDocument();
+  FramesDocument* frames = tree ? tree->profile().frames_document() : nullptr;
+  if (!frames) return nullptr;
+  for (FramesDocument* outer = frames; outer; outer = outer->GetParentDocument())
+    if (outer->GetUrl() == url) return nullptr;
+  HtmlElement* holder = GetExternalHolder(url, referencing);
+  return holder ? FindElementInFrame(*frames, *holder, {}) : nullptr;
+}
+
 HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& referencing) {
-  if (referencing.IsAnyOf(SvgElementType::Image, SvgElementType::ForeignObject, SvgElementType::FeImage,
-                          SvgElementType::Animation) &&
-      !SvgIsUseInstance(referencing) && SvgEngine::GetHrefUrl(referencing) == url)
-    return &referencing;
-  for (HtmlElement* child = root_.first_child(); child; child = child->next())
-    if (IsExternalHolder(*child) && SvgEngine::GetHrefUrl(*child) == url) return child;
   LogicalDocument* tree = root_.GetRootDocument();
   FramesDocument* frames = tree ? tree->profile().frames_document() : nullptr;
   // A reference names a document to read, never a script to run.
   if (!frames || url.IsEmpty() || url.GetScheme() == SchemeType::Javascript) return nullptr;
+  if (referencing.IsAnyOf(SvgElementType::Image, SvgElementType::ForeignObject, SvgElementType::FeImage,
+                          SvgElementType::Animation) &&
+      SvgEngine::GetHrefUrl(referencing) == url && referencing.GetRootDocument() == tree) {
+    if (!frames->FindFrameByElement(referencing) && !frames->CreateInlineFrame(0, 0, referencing, true, false))
+      return nullptr;
+    return &referencing;
+  }
+  for (HtmlElement* child = root_.first_child(); child; child = child->next())
+    if (IsExternalHolder(*child) && SvgEngine::GetHrefUrl(*child) == url) return child;
   HtmlElement* holder = nullptr;
   try {
     std::unique_ptr<HtmlElement> made =
@@ -267,8 +280,8 @@ HtmlElement* SvgDocumentContext::FindElementInFrame(FramesDocument& frames, Html
   return found && found->IsSvg() ? found : nullptr;
 }
 
-void SvgDocumentContext::OnResourceLoaded() {
-  bool holds = false;
+void SvgDocumentContext::OnResourceLoaded(FramesDocument& frames, HtmlElement& target) {
+  bool holds = &target != &root_ && frames.FindFrameByElement(target);
   for (HtmlElement* child = root_.first_child(); child && !holds; child = child->next())
     holds = IsExternalHolder(*child);
   if (!holds) return;

@@ -113,14 +113,18 @@ class SvgDocumentContext final : public SvgElementContext {
   /// loaded into a hidden frame for it. Null while that document has not arrived; `referencing` is then recorded as
   /// depending on the frame's element, and is drawn again when the document is there.
   HtmlElement* ResolveReference(HtmlElement& referencing, const Url& url, WideView fragment);
+  /// The root element of the document at `url` that `referencing` (an image) shows; null while it has not arrived,
+  /// and for this document or one that shows it, which would draw themselves inside themselves.
+  HtmlElement* ResolveExternalDocument(HtmlElement& referencing, const Url& url);
   /// The element whose hidden frame loads the document at `url` for this one: image and foreignObject elements
   /// load their own, other references share one per address, made on first use. Null when no frame can be made.
   HtmlElement* GetExternalHolder(const Url& url, HtmlElement& referencing);
   /// The element of the document loaded for `holder` with the id `fragment`, or its root element for an empty one;
   /// null unless that document has been parsed and the element is SVG.
   static HtmlElement* FindElementInFrame(FramesDocument& frames, HtmlElement& holder, WideView fragment);
-  /// The document of a hidden frame has arrived: what refers into other documents is drawn again.
-  void OnResourceLoaded();
+  /// The document of a hidden frame has arrived at `target`, the element that shows it or the root for the frames
+  /// that references share: what refers into other documents is drawn again.
+  void OnResourceLoaded(FramesDocument& frames, HtmlElement& target);
   /// Whether the element is a hidden frame's holder that this document made.
   static bool IsExternalHolder(const HtmlElement& element);
 

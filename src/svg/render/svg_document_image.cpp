@@ -39,7 +39,10 @@ std::optional<int> GetSide(const HtmlElement& root, SvgAttr attribute, SvgDirect
 bool SvgEngine::AllowsScripting(const FramesDocument& document) {
   for (const FrameElement* frame = document.GetFrameElement(); frame; frame = frame->GetOwner().GetFrameElement()) {
     const HtmlElement* element = frame->GetElement();
-    if (element && element->IsMatchingType(ElementType::Img)) return false;
+    // A picture, an SVG image, and a document that SVG references were loaded for, are shown and never run.
+    if (element && (element->IsAnyOf(ElementType::Img, SvgElementType::Image, SvgElementType::FeImage) ||
+                    SvgDocumentContext::IsExternalHolder(*element)))
+      return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
@@ -9,11 +10,14 @@
 #include "images/bitmap.h"
 #include "images/inline_image_ref.h"
 #include "svg/render/svg_canvas.h"
+#include "svg/render/svg_document_context.h"
 #include "svg/render/svg_matrix_math.h"
 #include "svg/render/svg_paint_visitor.h"
+#include "svg/render/svg_traversal.h"
 #include "svg/values/svg_attribute.h"
 #include "svg/values/svg_status.h"
 #include "svg/values/svg_viewport.h"
+#include "url/content_type.h"
 
 namespace torvi {
 
@@ -30,6 +34,45 @@ Url ImageUrl(const HtmlElement& element) {
 constexpr int kSquaresPerRow = 8;
 /// Rows of the checkerboard beyond these are not drawn: a picture far taller than wide would ask for without end.
 constexpr int kMaxPlaceholderRows = 1024;
+
+/// The documents being drawn as pictures, innermost last: one never draws itself inside itself.
+std::vector<const SvgDocumentContext*>& NestedDocuments() {
+  static std::vector<const SvgDocumentContext*> documents;
+  return documents;
+}
+
+Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& viewport, const Url& url) {
+  // A press on the picture is a press on the image element; nothing inside is looked for.
+  if (canvas.IsHitTesting() || !visit.document) return STATUS_OK;
+  HtmlElement& image = *visit.element;
+  HtmlElement* root = visit.document->ResolveExternalDocument(image, url);
+  SvgDocumentContext* nested =
+      root && root->IsMatchingType(SvgElementType::Svg) ? SvgDocumentContext::Find(*root) : nullptr;
+  if (!nested || nested == visit.document || std::ranges::count(NestedDocuments(), nested) > 0) return STATUS_OK;
+  RETURN_IF_ERROR(canvas.Push());
+  canvas.Reset(nested->tolerance());
+  canvas.values.transform = SvgMultiply(canvas.values.transform, SvgMatrix::Translation(viewport.x, viewport.y));
+  const SvgBounds device = SvgTransformBounds(canvas.values.transform, 0, 0, viewport.width, viewport.height);
+  const SvgViewportSize size{viewport.width, viewport.height};
+  nested->SetFlag(SvgDocumentFlag::DrawnAsImage);
+  Status status = STATUS_OK;
+  try {
+    NestedDocuments().push_back(nested);
+    SvgTraversal walk;
+    status = walk.SetUpPaint(*root, nested, &canvas, &size, nullptr, {}, nullptr);
+    if (IsOk(status)) status = walk.Run(false);
+    NestedDocuments().pop_back();
+  } catch (const std::bad_alloc&) {
+    status = STATUS_NO_MEMORY;
+  }
+  IgnoreStatus(canvas.Pop());
+  // What the document drew counts as the image element's own drawing.
+  const auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); };
+  canvas.AddDirtyRect(Rect::FromEdges(whole(std::floor(device.min_x)), whole(std::floor(device.min_y)),
+                                      whole(std::ceil(device.max_x)), whole(std::ceil(device.max_y))));
+  if (status == STATUS_NO_MEMORY) return status;
+  return STATUS_OK;
+}
 
 }  // namespace
 
@@ -119,6 +162,12 @@ Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& bo
   if (viewport.width <= 0 || viewport.height <= 0) return STATUS_OK;
   box.Include(viewport.x, viewport.y);
   box.Include(viewport.x + viewport.width, viewport.y + viewport.height);
+  // An SVG document is drawn into the area as the picture it is.
+  if (canvas && reference && reference->GetUrl().IsLoaded()) {
+    const ContentType type = reference->GetUrl().GetContentType();
+    if (type == ContentType::Svg || type == ContentType::Xml)
+      return DrawNestedDocument(visit, *canvas, viewport, reference->GetUrl());
+  }
   // A picture that arrived but cannot be decoded shows as broken.
   // What did not load, or is no raster picture (an SVG document, an error page), draws nothing.
   if (canvas && reference && image.IsFailed() && reference->GetUrl().IsLoaded() && reference->GetUrl().IsImage() &&
