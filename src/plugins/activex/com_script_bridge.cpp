@@ -9,6 +9,7 @@
 #include "dom/dom_environment.h"
 #include "platform/com/com_runtime.h"
 #include "plugins/activex/activex_module.h"
+#include "plugins/scripting/deferred_access.h"
 #include "prefs/collections/display_prefs.h"
 #include "script/heap/es_heap.h"
 
@@ -56,7 +57,7 @@ class ComFunctionObject final : public DomObject {
   ComFunctionObject(ComPluginObject& owner, int32_t id) : owner_(owner), id_(id) {}
 
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override {
-    return owner_.CallMember(id_, call.arguments, result);
+    return owner_.CallMember(id_, call, result);
   }
   void GCTrace(EsHeap& heap) override {
     if (EsObject* owner = owner_.GetEngineObject()) heap.Mark(owner);
@@ -95,28 +96,72 @@ std::optional<int32_t> ComPluginObject::FindId(WideView name) const {
   return id;
 }
 
-EsGetResult ComPluginObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess&) {
+// Each access of a script that can wait is made from its own message; see DeferredAccess.
+
+EsGetResult ComPluginObject::Defer(EsExportedValue& value, const EsHostAccess& access,
+                                   std::function<EsGetResult(EsExportedValue&)> read) {
+  EsThread* thread = DeferredAccess::WaitingThreadOf(&access.caller);
+  if (!thread) return read(value);
+  const auto work = [read = std::move(read)](std::span<const EsExportedValue>, EsExportedValue& answer) {
+    return static_cast<int>(read(answer));
+  };
+  DeferredAccess* made = DeferredAccess::Start(*this, {}, work, *thread);
+  if (!made) return EsGetResult::NoMemory;
+  value = made->GetEngineObject();
+  return EsGetResult::Suspend;
+}
+
+EsGetResult ComPluginObject::Restarted(DeferredAccess& made, EsExportedValue* value) {
+  if (value) *value = made.value();
+  return static_cast<EsGetResult>(made.result(static_cast<int>(EsGetResult::NoMemory)));
+}
+
+EsGetResult ComPluginObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  if (DeferredAccess* made = DeferredAccess::Of(access.restart)) return Restarted(*made, value);
   const std::optional<int32_t> id = FindId(name);
   if (!id) return EsGetResult::NotFound;
   if (!value) return EsGetResult::Found;
-  // A property answers its value; a member that is no property is called as a function.
+  return Defer(*value, access, [this, id = *id](EsExportedValue& answer) { return ReadMember(id, answer); });
+}
+
+/// A property answers its value; a member that is no property is called as a function.
+EsGetResult ComPluginObject::ReadMember(int32_t id, EsExportedValue& value) {
   Variant result;
-  if (Succeeded(Invoke(*dispatch_, *id, DISPATCH_PROPERTYGET, {}, &result, false))) {
-    const Status converted = VariantToScriptValue(result, *GetDomRuntime(), *value);
+  if (Succeeded(Invoke(*dispatch_, id, DISPATCH_PROPERTYGET, {}, &result, false))) {
+    const Status converted = VariantToScriptValue(result, *GetDomRuntime(), value);
     VariantClear(&result);
     return IsOk(converted) ? EsGetResult::Found : EsGetResult::NoMemory;
   }
-  ComFunctionObject*& function = functions_[*id];
-  if (!function) function = BindFunction(std::make_unique<ComFunctionObject>(*this, *id), *GetDomRuntime());
+  ComFunctionObject*& function = functions_[id];
+  if (!function) function = BindFunction(std::make_unique<ComFunctionObject>(*this, id), *GetDomRuntime());
   if (!function) {
-    functions_.erase(*id);
+    functions_.erase(id);
     return EsGetResult::NoMemory;
   }
-  *value = function->GetEngineObject();
+  value = function->GetEngineObject();
   return EsGetResult::Found;
 }
 
-EsPutResult ComPluginObject::Assign(int32_t id, std::optional<uint32_t> index, EsExportedValue& value) {
+EsPutResult ComPluginObject::Assign(int32_t id, std::optional<uint32_t> index, EsExportedValue& value,
+                                    const EsHostAccess& access) {
+  if (DeferredAccess* made = DeferredAccess::Of(access.restart)) {
+    const auto result = static_cast<EsPutResult>(made->result(static_cast<int>(EsPutResult::NoMemory)));
+    if (result == EsPutResult::Exception) value = made->value();
+    return result;
+  }
+  const auto assign = [this, id, index](std::span<const EsExportedValue> kept, EsExportedValue& answer) {
+    answer = kept.front();
+    return static_cast<int>(AssignNow(id, index, answer));
+  };
+  EsThread* thread = DeferredAccess::WaitingThreadOf(&access.caller);
+  if (!thread) return AssignNow(id, index, value);
+  DeferredAccess* made = DeferredAccess::Start(*this, {value}, assign, *thread);
+  if (!made) return EsPutResult::NoMemory;
+  value = made->GetEngineObject();
+  return EsPutResult::Suspend;
+}
+
+EsPutResult ComPluginObject::AssignNow(int32_t id, std::optional<uint32_t> index, EsExportedValue& value) {
   VariantList arguments(index ? 2 : 1);
   if (!ScriptValueToVariant(value, arguments.values[0]))
     return PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
@@ -124,16 +169,21 @@ EsPutResult ComPluginObject::Assign(int32_t id, std::optional<uint32_t> index, E
     arguments.values[1].vt = VT_INT;
     arguments.values[1].lVal = static_cast<int32_t>(*index);
   }
-  return Succeeded(InvokePut(*dispatch_, id, arguments.values)) ? EsPutResult::Done : EsPutResult::NotHandled;
+  if (Succeeded(InvokePut(*dispatch_, id, arguments.values))) return EsPutResult::Done;
+  // An indexed assignment that the control refused is no assignment: the script hears of it.
+  return index ? PutThrowDomException(static_cast<int>(DomExceptionCode::InvalidAccess), value)
+               : EsPutResult::NotHandled;
 }
 
-EsPutResult ComPluginObject::PutName(WideView name, EsExportedValue& value, const EsHostAccess&) {
+EsPutResult ComPluginObject::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
+  if (access.restart) return Assign(0, std::nullopt, value, access);
   const std::optional<int32_t> id = FindId(name);
   if (!id) return EsPutResult::NotHandled;
-  return Assign(*id, std::nullopt, value);
+  return Assign(*id, std::nullopt, value, access);
 }
 
-EsGetResult ComPluginObject::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess&) {
+EsGetResult ComPluginObject::GetIndex(uint32_t index, EsExportedValue* value, const EsHostAccess& access) {
+  if (DeferredAccess* made = DeferredAccess::Of(access.restart)) return Restarted(*made, value);
   const std::optional<int32_t> item = FindId(u"item");
   if (!item) return EsGetResult::NotFound;
   if (!value) {
@@ -146,34 +196,50 @@ EsGetResult ComPluginObject::GetIndex(uint32_t index, EsExportedValue* value, co
     VariantClear(&size);
     return exists ? EsGetResult::Found : EsGetResult::NotFound;
   }
-  VariantList argument(1);
-  argument.values[0].vt = VT_INT;
-  argument.values[0].lVal = static_cast<int32_t>(index);
-  Variant result;
-  if (Failed(Invoke(*dispatch_, *item, DISPATCH_PROPERTYGET, argument.values, &result, false)))
-    return EsGetResult::NotFound;
-  const Status converted = VariantToScriptValue(result, *GetDomRuntime(), *value);
-  VariantClear(&result);
-  return IsOk(converted) ? EsGetResult::Found : EsGetResult::NoMemory;
+  return Defer(*value, access, [this, item = *item, index](EsExportedValue& answer) {
+    VariantList argument(1);
+    argument.values[0].vt = VT_INT;
+    argument.values[0].lVal = static_cast<int32_t>(index);
+    Variant result;
+    if (Failed(Invoke(*dispatch_, item, DISPATCH_PROPERTYGET, argument.values, &result, false)))
+      return EsGetResult::NotFound;
+    const Status converted = VariantToScriptValue(result, *GetDomRuntime(), answer);
+    VariantClear(&result);
+    return IsOk(converted) ? EsGetResult::Found : EsGetResult::NoMemory;
+  });
 }
 
-EsPutResult ComPluginObject::PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess&) {
+EsPutResult ComPluginObject::PutIndex(uint32_t index, EsExportedValue& value, const EsHostAccess& access) {
+  if (access.restart) return Assign(0, index, value, access);
   const std::optional<int32_t> item = FindId(u"item");
   if (!item) return EsPutResult::NotHandled;
   // The value goes first in the arguments, as the put's named argument; the index after it.
-  const EsPutResult result = Assign(*item, index, value);
-  // An assignment that the control refused is no assignment: the script hears of it.
-  return result == EsPutResult::NotHandled
-             ? PutThrowDomException(static_cast<int>(DomExceptionCode::InvalidAccess), value)
-             : result;
+  return Assign(*item, index, value, access);
 }
 
 EsCallResult ComPluginObject::Call(const EsHostCall& call, EsExportedValue& result) {
-  return CallMember(kDefaultMember, call.arguments, result);
+  return CallMember(kDefaultMember, call, result);
 }
 
-EsCallResult ComPluginObject::CallMember(int32_t id, std::span<const EsExportedValue> arguments,
-                                         EsExportedValue& result) {
+EsCallResult ComPluginObject::CallMember(int32_t id, const EsHostCall& call, EsExportedValue& result) {
+  if (DeferredAccess* made = DeferredAccess::Of(call.restart)) {
+    result = made->value();
+    return static_cast<EsCallResult>(made->result(static_cast<int>(EsCallResult::NoMemory)));
+  }
+  EsThread* thread = DeferredAccess::WaitingThreadOf(call.caller);
+  if (!thread) return CallMemberNow(id, call.arguments, result);
+  const auto invoke = [this, id](std::span<const EsExportedValue> arguments, EsExportedValue& answer) {
+    return static_cast<int>(CallMemberNow(id, arguments, answer));
+  };
+  DeferredAccess* made = DeferredAccess::Start(
+      *this, std::vector<EsExportedValue>(call.arguments.begin(), call.arguments.end()), invoke, *thread);
+  if (!made) return EsCallResult::NoMemory;
+  result = made->GetEngineObject();
+  return EsCallResult::Restart;
+}
+
+EsCallResult ComPluginObject::CallMemberNow(int32_t id, std::span<const EsExportedValue> arguments,
+                                            EsExportedValue& result) {
   VariantList reversed(arguments.size());
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (!ScriptValueToVariant(arguments[i], reversed.values[arguments.size() - 1 - i])) return EsCallResult::NoMemory;

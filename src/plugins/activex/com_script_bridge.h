@@ -1,6 +1,7 @@
 // Scripts reach ActiveX controls through their dispatch interfaces, as objects of class "PluginObject".
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "dom/core/dom_object.h"
@@ -9,6 +10,7 @@
 namespace torvi {
 
 class ComFunctionObject;
+class DeferredAccess;
 
 /// A control's dispatch interface as scripts see it: its properties are read and written, its members called, and
 /// a collection with "item" indexed, each through one call of the interface.
@@ -32,12 +34,19 @@ class ComPluginObject final : public DomObject {
 
   platform::IDispatch& Dispatch() const { return *dispatch_; }
   /// Calls a member with the arguments in the order scripts give them.
-  EsCallResult CallMember(int32_t id, std::span<const EsExportedValue> arguments, EsExportedValue& result);
+  EsCallResult CallMember(int32_t id, const EsHostCall& call, EsExportedValue& result);
 
  private:
   ComPluginObject(platform::IDispatch& dispatch, const DomRuntime& runtime);
   std::optional<int32_t> FindId(WideView name) const;
-  EsPutResult Assign(int32_t id, std::optional<uint32_t> index, EsExportedValue& value);
+  /// Makes the read from its own message when the script can wait for it, else at once.
+  EsGetResult Defer(EsExportedValue& value, const EsHostAccess& access,
+                    std::function<EsGetResult(EsExportedValue&)> read);
+  static EsGetResult Restarted(DeferredAccess& made, EsExportedValue* value);
+  EsGetResult ReadMember(int32_t id, EsExportedValue& value);
+  EsPutResult Assign(int32_t id, std::optional<uint32_t> index, EsExportedValue& value, const EsHostAccess& access);
+  EsPutResult AssignNow(int32_t id, std::optional<uint32_t> index, EsExportedValue& value);
+  EsCallResult CallMemberNow(int32_t id, std::span<const EsExportedValue> arguments, EsExportedValue& result);
 
   platform::IDispatch* dispatch_;
   const DomRuntime* runtime_;

@@ -5,12 +5,9 @@
 
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
-#include "dom/threads/es_thread.h"
-#include "dom/threads/script_scheduler.h"
-#include "foundation/messages/message_handler.h"
-#include "foundation/messages/message_object.h"
 #include "plugins/npapi/plugin_instance.h"
 #include "plugins/npapi/plugin_memory.h"
+#include "plugins/scripting/deferred_access.h"
 #include "script/es_context.h"
 #include "script/heap/es_heap.h"
 
@@ -269,124 +266,30 @@ NpPluginObject* NpPluginObject::Wrap(DomRuntime& runtime, NPObject& object) {
   return made;
 }
 
-namespace {
-
-/// The scheduler's thread whose script makes this access, or null when that script runs outside the scheduler and
-/// cannot wait.
-EsThread* WaitingThreadOf(EsHostRuntime* caller) {
-  DomRuntime* runtime = DomCallerOf(caller);
-  DomEnvironment* environment = runtime ? runtime->GetEnvironment() : nullptr;
-  if (!environment) return nullptr;
-  ScriptScheduler& scheduler = environment->GetScheduler();
-  EsThread* thread = scheduler.IsInSlice() ? scheduler.GetCurrentThread() : nullptr;
-  const EsContext* context = thread ? thread->GetContext() : nullptr;
-  return context && context->IsCallingHost() ? thread : nullptr;
-}
-
-}  // namespace
-
-/// A script's read, write or call of a plug-in's object, made from a message of its own, so that no script is on the
-/// stack while the plug-in answers and the plug-in may run scripts in turn. The script's thread waits for it, and
-/// its access is made again with this record, which then holds the answer.
-class PluginObjectCall final : public DomObject, private MessageObject {
- public:
-  enum class Kind { Get = 1, Put = 2, Call = 4 };
-
-  /// Null when it could not be made; otherwise `thread` waits until the plug-in has answered.
-  static PluginObjectCall* Start(NpPluginObject& target, Kind kind, NpIdentifier* identifier,
-                                 std::span<const EsExportedValue> values, EsThread& thread) {
-    DomRuntime* runtime = target.GetDomRuntime();
-    MessageHandler* messages = MainMessageHandler();
-    if (!runtime || !messages) return nullptr;
-    auto* call =
-        BindPlain(std::unique_ptr<PluginObjectCall>(new PluginObjectCall(target, kind, identifier, values)), *runtime);
-    if (!call) return nullptr;
-    const MessageParam id = ToMessageParam(call);
-    if (IsError(TrapFrame::Run([&] { messages->SetCallBack(call, MSG_PLUGIN_SCRIPT_CALL, id); }))) return nullptr;
-    if (!PostDelayedMessage(messages, MSG_PLUGIN_SCRIPT_CALL, id)) {
-      messages->UnsetCallBacks(call);
-      return nullptr;
-    }
-    call->thread_ = &thread;
-    thread.Block(EsThread::BlockType::ExternalOperation);
-    return call;
-  }
-
-  /// The record that a restarted access carries, or null.
-  static PluginObjectCall* Of(const EsExportedValue* restart) {
-    EsObject* const* object = restart ? std::get_if<EsObject*>(restart) : nullptr;
-    return object && *object ? dynamic_cast<PluginObjectCall*>(DomObject::FromEngineObject(*object)) : nullptr;
-  }
-
-  bool done() const { return done_; }
-  EsExportedValue& value() { return value_; }
-  EsGetResult get_result() const { return get_result_; }
-  EsPutResult put_result() const { return put_result_; }
-  EsCallResult call_result() const { return call_result_; }
-
-  void GCTrace(EsHeap& heap) override {
-    if (EsObject* target = target_.GetEngineObject()) heap.Mark(target);
-    for (const EsExportedValue& value : values_)
-      if (EsObject* const* object = std::get_if<EsObject*>(&value); object && *object) heap.Mark(*object);
-    if (EsObject* const* object = std::get_if<EsObject*>(&value_); object && *object) heap.Mark(*object);
-  }
-
- private:
-  PluginObjectCall(NpPluginObject& target, Kind kind, NpIdentifier* identifier, std::span<const EsExportedValue> values)
-      : target_(target), kind_(kind), identifier_(identifier), values_(values.begin(), values.end()) {
-    if (kind == Kind::Put && !values_.empty()) value_ = values_.front();
-  }
-
-  void HandleCallback(MessageId message, MessageParam, MessageParam) override {
-    if (message != MSG_PLUGIN_SCRIPT_CALL || done_) return;
-    if (MessageHandler* messages = MainMessageHandler()) messages->UnsetCallBacks(this);
-    switch (kind_) {
-      case Kind::Get: get_result_ = target_.ReadNow(identifier_, &value_, false); break;
-      case Kind::Put: put_result_ = target_.WriteNow(identifier_, value_, false); break;
-      case Kind::Call: call_result_ = target_.InvokeNow(identifier_, values_, value_, false); break;
-    }
-    done_ = true;
-    EsThread* thread = thread_.get();
-    thread_ = nullptr;
-    if (thread && thread->GetBlockType() == EsThread::BlockType::ExternalOperation)
-      IgnoreStatus(thread->Unblock(EsThread::BlockType::ExternalOperation));
-  }
-
-  /// Its engine object stays alive while this record lives.
-  NpPluginObject& target_;
-  const Kind kind_;
-  NpIdentifier* const identifier_;
-  const std::vector<EsExportedValue> values_;
-  Weak<EsThread> thread_;
-  bool done_ = false;
-  EsExportedValue value_;
-  EsGetResult get_result_ = EsGetResult::NotFound;
-  EsPutResult put_result_ = EsPutResult::NotHandled;
-  EsCallResult call_result_ = EsCallResult::Error;
-};
-
 EsGetResult NpPluginObject::Get(NpIdentifier* identifier, EsExportedValue* value, const EsHostAccess& access) {
-  if (PluginObjectCall* call = PluginObjectCall::Of(access.restart)) {
-    if (!call->done()) return EsGetResult::NoMemory;
-    if (value) *value = std::move(call->value());
-    return call->get_result();
+  if (DeferredAccess* made = DeferredAccess::Of(access.restart)) {
+    if (value) *value = std::move(made->value());
+    return static_cast<EsGetResult>(made->result(static_cast<int>(EsGetResult::NoMemory)));
   }
   // Whether the property exists is asked at once.
-  EsThread* thread = value ? WaitingThreadOf(&access.caller) : nullptr;
+  EsThread* thread = value ? DeferredAccess::WaitingThreadOf(&access.caller) : nullptr;
   if (!thread || !object_ || !identifier) return ReadNow(identifier, value, true);
-  PluginObjectCall* call = PluginObjectCall::Start(*this, PluginObjectCall::Kind::Get, identifier, {}, *thread);
-  if (!call) return EsGetResult::NoMemory;
-  *value = call->GetEngineObject();
+  const auto read = [this, identifier](std::span<const EsExportedValue>, EsExportedValue& answer) {
+    return static_cast<int>(ReadNow(identifier, &answer, false));
+  };
+  DeferredAccess* made = DeferredAccess::Start(*this, {}, read, *thread);
+  if (!made) return EsGetResult::NoMemory;
+  *value = made->GetEngineObject();
   return EsGetResult::Suspend;
 }
 
 EsPutResult NpPluginObject::Put(NpIdentifier* identifier, EsExportedValue& value, const EsHostAccess& access) {
-  if (PluginObjectCall* call = PluginObjectCall::Of(access.restart)) {
-    if (!call->done()) return EsPutResult::NoMemory;
-    if (call->put_result() == EsPutResult::Exception) value = std::move(call->value());
-    return call->put_result();
+  if (DeferredAccess* made = DeferredAccess::Of(access.restart)) {
+    const auto result = static_cast<EsPutResult>(made->result(static_cast<int>(EsPutResult::NoMemory)));
+    if (result == EsPutResult::Exception) value = std::move(made->value());
+    return result;
   }
-  EsThread* thread = WaitingThreadOf(&access.caller);
+  EsThread* thread = DeferredAccess::WaitingThreadOf(&access.caller);
   if (!thread || !object_ || !identifier || !object_->_class->setProperty) return WriteNow(identifier, value, true);
   {
     // What the object does not have becomes an ordinary property of the script object.
@@ -394,23 +297,28 @@ EsPutResult NpPluginObject::Put(NpIdentifier* identifier, EsExportedValue& value
     if (object_->_class->hasProperty && !object_->_class->hasProperty(object_, identifier))
       return EsPutResult::NotHandled;
   }
-  PluginObjectCall* call =
-      PluginObjectCall::Start(*this, PluginObjectCall::Kind::Put, identifier, {&value, 1}, *thread);
-  if (!call) return EsPutResult::NoMemory;
-  value = call->GetEngineObject();
+  const auto write = [this, identifier](std::span<const EsExportedValue> kept, EsExportedValue& answer) {
+    answer = kept.front();
+    return static_cast<int>(WriteNow(identifier, answer, false));
+  };
+  DeferredAccess* made = DeferredAccess::Start(*this, {value}, write, *thread);
+  if (!made) return EsPutResult::NoMemory;
+  value = made->GetEngineObject();
   return EsPutResult::Suspend;
 }
 
 EsCallResult NpPluginObject::Invoke(NpIdentifier* method, const EsHostCall& call, EsExportedValue& result) {
-  if (PluginObjectCall* made = PluginObjectCall::Of(call.restart)) {
-    if (!made->done()) return EsCallResult::NoMemory;
+  if (DeferredAccess* made = DeferredAccess::Of(call.restart)) {
     result = std::move(made->value());
-    return made->call_result();
+    return static_cast<EsCallResult>(made->result(static_cast<int>(EsCallResult::NoMemory)));
   }
-  EsThread* thread = WaitingThreadOf(call.caller);
+  EsThread* thread = DeferredAccess::WaitingThreadOf(call.caller);
   if (!thread || !object_) return InvokeNow(method, call.arguments, result, true);
-  PluginObjectCall* made =
-      PluginObjectCall::Start(*this, PluginObjectCall::Kind::Call, method, call.arguments, *thread);
+  const auto invoke = [this, method](std::span<const EsExportedValue> arguments, EsExportedValue& answer) {
+    return static_cast<int>(InvokeNow(method, arguments, answer, false));
+  };
+  DeferredAccess* made = DeferredAccess::Start(
+      *this, std::vector<EsExportedValue>(call.arguments.begin(), call.arguments.end()), invoke, *thread);
   if (!made) return EsCallResult::NoMemory;
   result = made->GetEngineObject();
   return EsCallResult::Restart;

@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "dom/core/dom_object.h"
-#include "foundation/messages/message_id.h"
 #include "foundation/strings/wide_string.h"
 #include "plugins/npapi/npapi_types.h"
 #include "script/es_exported_value.h"
@@ -71,9 +70,6 @@ class NpPluginObject final : public DomObject {
   DomRuntime* runtime_;
   std::map<NpIdentifier*, NpMethodObject*> methods_;
 };
-
-/// Runs a script's access to a plug-in's object; par1 is the access's record.
-inline constexpr MessageId MSG_PLUGIN_SCRIPT_CALL{152};
 
 /// One per engine: the identifier tables and the objects that cross between plug-ins and scripts.
 class NpRuntime {
