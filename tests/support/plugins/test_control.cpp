@@ -290,7 +290,10 @@ class TestControl final : public IDispatch, public IObjectWithSite, public IOleO
       uint32_t value = 0;
       bool hex = true;
       for (const char16_t c : color_) {
-        const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+        const char16_t lower = c >= u'A' && c <= u'F' ? static_cast<char16_t>(c + 32) : c;
+        const int digit = lower >= u'0' && lower <= u'9'   ? lower - u'0'
+                          : lower >= u'a' && lower <= u'f' ? lower - u'a' + 10
+                                                           : -1;
         hex = hex && digit >= 0;
         value = value * 16 + static_cast<uint32_t>(digit < 0 ? 0 : digit);
       }
