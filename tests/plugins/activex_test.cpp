@@ -191,6 +191,9 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   EXPECT_EQ(Run("c.activation"), "windowless 120x40 no window, drawn");
   const Rect box = RectOf("c");
   EXPECT_EQ(PixelAt({box.x + 60, box.y + 20}), 0x0000FFu);
+  // The stylus over it reaches it, in its own pixels.
+  Click({box.x + 10, box.y + 5});
+  EXPECT_EQ(Run("c.pointer"), "down10,5+|up10,5");
   EXPECT_EQ(Run("c.greeting = 'set'; c.greeting"), "set");
   // The control takes the element's place: what it holds for browsers without it is not shown.
   EXPECT_EQ(ById("fallback").layout_box(), nullptr);

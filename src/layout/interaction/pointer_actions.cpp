@@ -16,6 +16,7 @@
 #include "layout/layout_workplace.h"
 #include "layout/replaced/embed_content.h"
 #include "layout/traversal/hit_test.h"
+#include "plugins/activex/activex_content.h"
 #include "svg/svg_engine.h"
 #include "widgets/widget.h"
 #include "widgets/widget_manager.h"
@@ -81,8 +82,10 @@ bool RouteToScrollbars(const HitTestResult& hit, Event type, Point position) {
 
 /// True when a plug-in that was hit took the action as its own.
 bool RouteToPlugin(const HitTestResult& hit, Event type, const PointerEvent& event) {
-  auto* embed = hit.box ? dynamic_cast<EmbedContent*>(hit.box->GetContent()) : nullptr;
-  return embed && embed->HandlePointer(type, event);
+  LayoutContent* content = hit.box ? hit.box->GetContent() : nullptr;
+  if (auto* embed = dynamic_cast<EmbedContent*>(content)) return embed->HandlePointer(type, event);
+  auto* control = dynamic_cast<ActiveXContent*>(content);
+  return control && control->HandlePointer(type, event);
 }
 
 /// The user interface zooms to what these rectangles frame.

@@ -15,6 +15,7 @@ inline constexpr Guid IID_IOleWindow = MakeGuid("{00000114-0000-0000-C000-000000
 inline constexpr Guid IID_IOleInPlaceSite = MakeGuid("{00000119-0000-0000-C000-000000000046}");
 inline constexpr Guid IID_IOleInPlaceSiteEx = MakeGuid("{9C2CAD80-3424-11CF-B670-00AA004CD6D8}");
 inline constexpr Guid IID_IOleInPlaceObject = MakeGuid("{00000113-0000-0000-C000-000000000046}");
+inline constexpr Guid IID_IOleInPlaceObjectWindowless = MakeGuid("{1C2056CC-5EF4-101B-8BC8-00AA003E3B29}");
 inline constexpr Guid IID_IViewObject = MakeGuid("{0000010D-0000-0000-C000-000000000046}");
 
 /// A rectangle by its edges, the right and bottom ones outside it.
@@ -35,6 +36,17 @@ struct DrawingSurface {
 
 /// A platform window; controls here are drawn by their container, so none is ever handed out.
 using WindowHandle = void*;
+
+// The pointer's messages to a control without a window: the point, in the control's own pixels, is packed into the
+// second parameter as two 16-bit halves, x in the low one.
+inline constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+inline constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+inline constexpr uint32_t WM_LBUTTONUP = 0x0202;
+inline constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr uintptr_t MK_LBUTTON = 0x0001;
+inline constexpr intptr_t PackPoint(int32_t x, int32_t y) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(y) & 0xFFFF) << 16 | (static_cast<uint32_t>(x) & 0xFFFF));
+}
 
 inline constexpr int32_t OLEIVERB_INPLACEACTIVATE = -5;
 inline constexpr uint32_t OLECLOSE_NOSAVE = 1;
@@ -104,6 +116,16 @@ class IOleInPlaceObject : public IOleWindow {
 
  protected:
   ~IOleInPlaceObject() = default;
+};
+
+class IOleInPlaceObjectWindowless : public IOleInPlaceObject {
+ public:
+  /// S_OK when the control took the message, with its answer in `result`.
+  virtual HRESULT OnWindowMessage(uint32_t message, uintptr_t first, intptr_t second, intptr_t* result) = 0;
+  virtual HRESULT GetDropTarget(void** target) = 0;
+
+ protected:
+  ~IOleInPlaceObjectWindowless() = default;
 };
 
 class IOleObject : public IUnknown {

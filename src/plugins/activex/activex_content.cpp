@@ -1,8 +1,10 @@
 #include "plugins/activex/activex_content.h"
 
+#include "browsing/documents/pointer_event.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
+#include "dom/dom_event_type.h"
 #include "foundation/strings/ascii.h"
 #include "images/bitmap.h"
 #include "layout/boxes/layout_box.h"
@@ -100,6 +102,8 @@ Status ActiveXEmbed::CreateControl(AllowFlags usage, FramesDocument& document, S
   const HRESULT activated = host_->Activate(*control_, size);
   return activated == E_OUTOFMEMORY ? STATUS_NO_MEMORY : STATUS_OK;
 }
+
+bool ActiveXEmbed::SendPointer(uint32_t message, Point point) { return host_ && host_->SendPointer(message, point); }
 
 bool ActiveXEmbed::Draw(PaintDevice& device, const Rect& area) {
   if (!host_ || !host_->IsInPlaceActive() || area.width <= 0 || area.height <= 0) return false;
@@ -231,10 +235,24 @@ void ActiveXContent::SetParameters(FramesDocument& frames_doc, WideView class_id
 
 void ActiveXContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
   if (embed_ && embed_->IsValid()) {
-    if (embed_->Draw(device, box().GetContentRect())) return;
+    const Rect content = box().GetContentRect();
+    shown_at_ = content.Offset(device.GetTranslation()).Origin();
+    if (embed_->Draw(device, content)) return;
     return PaintPlaceholder(device, {});
   }
   PaintPlaceholder(device, GetAltText());
+}
+
+bool ActiveXContent::HandlePointer(DomEventType type, const PointerEvent& event) {
+  if (!embed_ || !embed_->IsValid()) return false;
+  uint32_t message = WM_MOUSEMOVE;
+  if (type == DomEventType::MouseDown)
+    message = event.click_count == 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+  else if (type == DomEventType::MouseUp)
+    message = WM_LBUTTONUP;
+  else if (type != DomEventType::MouseMove)
+    return false;
+  return embed_->SendPointer(message, event.position - shown_at_);
 }
 
 void ActiveXContent::Hide(FramesDocument&, HtmlElement&) {

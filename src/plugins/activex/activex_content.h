@@ -13,6 +13,8 @@ class ActiveXHost;
 class ActiveXSite;
 class DomRuntime;
 class EsObject;
+struct PointerEvent;
+enum class DomEventType : uint8_t;
 
 /// One embedded control: its parameters and, once made, the control.
 class ActiveXEmbed {
@@ -30,6 +32,8 @@ class ActiveXEmbed {
   bool IsValid() const { return control_ != nullptr; }
   /// Has the control draw itself over `area` of `device`; false when it does not draw itself.
   bool Draw(PaintDevice& device, const Rect& area);
+  /// The pointer's `message` at `point`, in the control's pixels; true when the control took it.
+  bool SendPointer(uint32_t message, Point point);
   /// The control goes, and what the parameters fetched for it.
   void Destroy();
   /// The control as scripts see it, when the allowed-objects list lets scripts call it; null otherwise.
@@ -58,6 +62,8 @@ class ActiveXContent final : public ReplacedContent {
 
   void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
   void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
+  /// Gives a running control the pointer's action; true when it took it. `event.position` is in the document.
+  bool HandlePointer(DomEventType type, const PointerEvent& event);
   ActiveXEmbed* GetEmbed() { return embed_ ? &*embed_ : nullptr; }
   /// The control could not be made, so an OBJECT shows what it holds instead.
   bool HasFailed() const { return tried_ && !embed_; }
@@ -70,6 +76,8 @@ class ActiveXContent final : public ReplacedContent {
 
   std::optional<ActiveXEmbed> embed_;
   bool tried_ = false;
+  /// Where the control was last drawn in the document.
+  Point shown_at_;
 };
 
 /// The script object of the control that serves an OBJECT or EMBED element; null when there is none.

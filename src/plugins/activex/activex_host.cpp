@@ -1,8 +1,8 @@
 #include "plugins/activex/activex_host.h"
 
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/browser_objects.h"
@@ -182,7 +182,18 @@ bool ActiveXHost::Draw(DrawingSurface& surface) {
       view_->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, &surface, &bounds, nullptr, nullptr, 0));
 }
 
-void ActiveXHost::ReleaseInPlaceObject() { ReleaseInto(in_place_object_); }
+bool ActiveXHost::SendPointer(uint32_t message, Point point) {
+  if (!windowless_object_ || !in_place_active_) return false;
+  if (point.x < 0 || point.y < 0 || point.x >= size_.width || point.y >= size_.height) return false;
+  const uintptr_t buttons = message == WM_MOUSEMOVE || message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+  intptr_t answer = 0;
+  return windowless_object_->OnWindowMessage(message, buttons, PackPoint(point.x, point.y), &answer) == S_OK;
+}
+
+void ActiveXHost::ReleaseInPlaceObject() {
+  ReleaseInto(in_place_object_);
+  ReleaseInto(windowless_object_);
+}
 
 HRESULT ActiveXHost::GetMoniker(uint32_t, uint32_t, IMoniker** moniker) {
   if (!moniker) return E_POINTER;
@@ -217,6 +228,9 @@ HRESULT ActiveXHost::OnInPlaceActivate() {
 HRESULT ActiveXHost::OnInPlaceActivateEx(bool*, uint32_t flags) {
   const HRESULT activated = OnInPlaceActivate();
   windowless_ = (flags & ACTIVATE_WINDOWLESS) != 0;
+  if (windowless_ && control_ &&
+      Failed(control_->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&windowless_object_))))
+    windowless_object_ = nullptr;
   return activated;
 }
 

@@ -81,6 +81,9 @@ class ActiveXHost final : public platform::IWebBrowser2,
   void Deactivate();
   /// Draws an active control into `surface`, which is its whole rectangle. False when it has nothing to draw with.
   bool Draw(platform::DrawingSurface& surface);
+  /// Gives a control that is active without a window a message of the pointer at `point`, in its own pixels; true
+  /// when it took it.
+  bool SendPointer(uint32_t message, Point point);
   bool IsInPlaceActive() const { return in_place_active_; }
   bool IsWindowless() const { return windowless_; }
 
@@ -102,6 +105,8 @@ class ActiveXHost final : public platform::IWebBrowser2,
   platform::IOleObject* ole_object_ = nullptr;
   platform::IViewObject* view_ = nullptr;
   platform::IOleInPlaceObject* in_place_object_ = nullptr;
+  /// Set while the control is active without a window and takes messages that way.
+  platform::IOleInPlaceObjectWindowless* windowless_object_ = nullptr;
   Size size_;
   bool in_place_active_ = false;
   bool ui_active_ = false;

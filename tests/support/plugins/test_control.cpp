@@ -49,7 +49,8 @@ enum Member : int32_t {
   kLocation,
   kLocationUrl,
   kProbe,
-  kActivation
+  kActivation,
+  kPointer
 };
 struct Name {
   const char16_t* text;
@@ -75,7 +76,8 @@ constexpr Name kNames[] = {{u"greeting", kGreeting},
                            {u"location", kLocation},
                            {u"locationUrl", kLocationUrl},
                            {u"probe", kProbe},
-                           {u"activation", kActivation}};
+                           {u"activation", kActivation},
+                           {u"pointer", kPointer}};
 
 bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b) {
@@ -177,7 +179,11 @@ class DownloadCallback final : public IBindStatusCallback {
   IStream* stream = nullptr;
 };
 
-class TestControl final : public IDispatch, public IObjectWithSite, public IOleObject, public IViewObject {
+class TestControl final : public IDispatch,
+                          public IObjectWithSite,
+                          public IOleObject,
+                          public IViewObject,
+                          public IOleInPlaceObjectWindowless {
  public:
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -189,6 +195,8 @@ class TestControl final : public IDispatch, public IObjectWithSite, public IOleO
       *object = static_cast<IOleObject*>(this);
     else if (iid == IID_IViewObject)
       *object = static_cast<IViewObject*>(this);
+    else if (iid == IID_IOleInPlaceObject || iid == IID_IOleInPlaceObjectWindowless)
+      *object = static_cast<IOleInPlaceObjectWindowless*>(this);
     else
       *object = nullptr;
     if (!*object) return E_NOINTERFACE;
@@ -306,6 +314,27 @@ class TestControl final : public IDispatch, public IObjectWithSite, public IOleO
     ++draws_;
     return S_OK;
   }
+  // Active without a window, it notes each press and release of the pointer in "pointer".
+  HRESULT GetWindow(WindowHandle* window) override {
+    if (window) *window = nullptr;
+    return E_FAIL;
+  }
+  HRESULT ContextSensitiveHelp(bool) override { return E_NOTIMPL; }
+  HRESULT InPlaceDeactivate() override { return S_OK; }
+  HRESULT UIDeactivate() override { return S_OK; }
+  HRESULT SetObjectRects(const ComRect*, const ComRect*) override { return S_OK; }
+  HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
+  HRESULT OnWindowMessage(uint32_t message, uintptr_t buttons, intptr_t point, intptr_t* result) override {
+    const char16_t* kind = message == WM_LBUTTONDOWN ? u"down" : message == WM_LBUTTONUP ? u"up" : nullptr;
+    if (!kind) return S_FALSE;
+    if (!pointer_.empty()) pointer_ += u"|";
+    pointer_ += kind + Number(static_cast<int32_t>(point & 0xFFFF)) + u"," +
+                Number(static_cast<int32_t>((point >> 16) & 0xFFFF)) + (buttons & MK_LBUTTON ? u"+" : u"");
+    if (result) *result = 0;
+    return S_OK;
+  }
+  HRESULT GetDropTarget(void**) override { return E_NOTIMPL; }
+
   HRESULT GetColorSet(uint32_t, int32_t, void*, void*, DrawingSurface*, void**) override { return E_NOTIMPL; }
   HRESULT Freeze(uint32_t, int32_t, void*, uint32_t*) override { return E_NOTIMPL; }
   HRESULT Unfreeze(uint32_t) override { return E_NOTIMPL; }
@@ -456,6 +485,10 @@ class TestControl final : public IDispatch, public IObjectWithSite, public IOleO
         SysFreeString(url);
         return S_OK;
       }
+      case kPointer:
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        SetText(result, pointer_);
+        return S_OK;
       case kActivation:
         if (!get) return DISP_E_MEMBERNOTFOUND;
         SetText(result, activation_ + (draws_ ? u", drawn" : u""));
@@ -657,6 +690,7 @@ class TestControl final : public IDispatch, public IObjectWithSite, public IOleO
   IOleClientSite* client_site_ = nullptr;
   IOleInPlaceSiteEx* in_place_site_ = nullptr;
   std::u16string activation_ = u"none";
+  std::u16string pointer_;
   int draws_ = 0;
   DownloadCallback callback_;
   std::u16string greeting_ = u"hello";
