@@ -451,9 +451,15 @@ class SliceListener final : public SvgRenderJobListener {
 };
 
 TEST_F(SvgPaintingTest, AHeavyDocumentRendersInSlicesAndShowsItsProgress) {
-  // Blurs of large circles take long enough to pass the 100 ms of a slice many times over.
+  // Blurs of large circles take long enough to pass the 100 ms of a slice many times over; under the sanitizers,
+  // which make each blur many times slower, a fifth as many do.
+#ifdef TORVI_SANITIZE
+  constexpr int kCircles = 30;
+#else
+  constexpr int kCircles = 150;
+#endif
   std::string inside = "<filter id='f'><feGaussianBlur stdDeviation='8'/></filter>";
-  for (int i = 0; i < 150; ++i)
+  for (int i = 0; i < kCircles; ++i)
     inside += "<circle cx='" + std::to_string(50 + i % 7) + "' cy='50' r='45' fill='#" +
               (i % 2 ? std::string("f00") : std::string("00f")) + "' filter='url(#f)'/>";
   Render(inside, 4);  // Drawn at once first: the picture to compare with.

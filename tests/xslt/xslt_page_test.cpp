@@ -145,7 +145,10 @@ TEST_F(XsltPageTest, ALargeSortedDocumentIsTransformedSliceBySlice) {
                           "<xsl:sort select='@k' data-type='number'/></xsl:apply-templates></body></html>"
                           "</xsl:template><xsl:template match='i'><xsl:if test='position() mod 25000 = 0'>"
                           "<p>[<xsl:value-of select='@k'/>]</p></xsl:if></xsl:template>"));
-  Visit("/big.xml");
+  // A fraction of a second here; under the sanitizers the sort alone takes several seconds.
+  ASSERT_TRUE(Commander().OpenURL(FromUtf8(server_.Address("/big.xml"))));
+  ASSERT_TRUE(Tab().WaitUntilLoaded(60'000));
+  Settle();
   EXPECT_EQ(Tab().loads_finished, 1);
   EXPECT_EQ(Text(), "[24999][49999]");
 }
