@@ -290,13 +290,10 @@ void XsltEngine::CompileLiteralElement(const Instr& at, XsltProgramBuilder& buil
   builder.Emit(XsltOpcode::EndElement, name);
 }
 
-/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves.
-void XsltEngine::CompileValueTemplate(const Instr& at, WideView source, XsltProgramBuilder& builder) {
-  struct Piece {
-    WideString text;
-    bool expression;
-  };
-  std::vector<Piece> pieces;
+/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves. A brace inside a
+/// quoted literal of an expression does not close it.
+std::vector<XsltEngine::ValueTemplatePiece> XsltEngine::SplitValueTemplate(WideView source) {
+  std::vector<ValueTemplatePiece> pieces;
   WideString literal;
   for (size_t i = 0; i < source.size(); ++i) {
     const char16_t c = source[i];
@@ -332,11 +329,16 @@ void XsltEngine::CompileValueTemplate(const Instr& at, WideView source, XsltProg
     i = end;
   }
   if (!literal.empty()) pieces.push_back({std::move(literal), false});
+  return pieces;
+}
+
+void XsltEngine::CompileValueTemplate(const Instr& at, WideView source, XsltProgramBuilder& builder) {
+  const std::vector<ValueTemplatePiece> pieces = SplitValueTemplate(source);
   if (pieces.empty() || (pieces.size() == 1 && !pieces.front().expression)) {
     builder.Emit(XsltOpcode::SetText, builder.AddString(pieces.empty() ? WideView() : WideView(pieces.front().text)));
     return;
   }
-  for (const Piece& piece : pieces) {
+  for (const ValueTemplatePiece& piece : pieces) {
     if (piece.expression) {
       CompileExpression(at, piece.text);  // A bad expression is an error of the stylesheet's element.
       builder.Emit(XsltOpcode::EvalString, builder.AddExpression(piece.text, &Info(at)));

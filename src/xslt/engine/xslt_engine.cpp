@@ -926,8 +926,7 @@ WideString XsltEngine::AttributeValue(const Instr& at, WideView name, const Cont
   return text ? ExpandTemplate(at, *text, context) : WideString();
 }
 
-/// An attribute value template: expressions in braces, "{{" and "}}" for the braces themselves. Each text is split
-/// into its pieces once.
+/// Each text is split into its pieces once.
 WideString XsltEngine::ExpandTemplate(const Instr& at, WideView source, const Context& context) {
   const std::vector<NodeInfo::Piece>* pieces = nullptr;
   for (const auto& [text, split] : Info(at).value_templates) {
@@ -935,41 +934,13 @@ WideString XsltEngine::ExpandTemplate(const Instr& at, WideView source, const Co
   }
   if (!pieces) {
     std::vector<NodeInfo::Piece> split;
-    WideString literal;
-    for (size_t i = 0; i < source.size(); ++i) {
-      const char16_t c = source[i];
-      if (c == u'}') {
-        if (i + 1 < source.size() && source[i + 1] == u'}') ++i;
-        literal += u'}';
-        continue;
+    for (ValueTemplatePiece& piece : SplitValueTemplate(source)) {
+      if (piece.expression) {
+        split.push_back({WideString(), CompileExpression(at, piece.text)});
+      } else {
+        split.push_back({std::move(piece.text), nullptr});
       }
-      if (c != u'{') {
-        literal += c;
-        continue;
-      }
-      if (i + 1 < source.size() && source[i + 1] == u'{') {
-        literal += u'{';
-        ++i;
-        continue;
-      }
-      char16_t quote = 0;
-      size_t end = i + 1;
-      for (; end < source.size(); ++end) {
-        if (quote) {
-          if (source[end] == quote) quote = 0;
-        } else if (source[end] == u'"' || source[end] == u'\'') {
-          quote = source[end];
-        } else if (source[end] == u'}') {
-          break;
-        }
-      }
-      if (end >= source.size()) Fail(u"unclosed { in \"" + WideString(source) + u"\"");
-      if (!literal.empty()) split.push_back({std::move(literal), nullptr});
-      literal.clear();
-      split.push_back({WideString(), CompileExpression(at, source.substr(i + 1, end - i - 1))});
-      i = end;
     }
-    if (!literal.empty()) split.push_back({std::move(literal), nullptr});
     auto& known = Info(at).value_templates;
     known.emplace_back(WideString(source), std::move(split));
     pieces = &known.back().second;
@@ -1867,37 +1838,14 @@ void XsltEngine::Step() {
       frame.text += program.strings[operand];
       break;
     case XsltOpcode::SetText: frame.constant = &program.strings[operand]; break;
-    case XsltOpcode::CheckName: {
-      const WideString qname(CurrentString(frame));
-      Clear(frame);
-      if (!IsQName(qname)) {
-        bad_name_ = qname;
-        frame.index += operand;
-        return;
-      }
-      const size_t colon = qname.find(u':');
-      frame.name.uri.clear();
-      frame.name.local_part = colon == WideString::npos ? qname : qname.substr(colon + 1);
-      frame.name.prefix = colon == WideString::npos ? WideString() : qname.substr(0, colon);
+    case XsltOpcode::CheckName:
+      if (TakeName(frame, operand) == Flow::Moved) return;
       break;
-    }
     case XsltOpcode::SetNameNamespace:
       frame.name.uri = WideString(CurrentString(frame));
       Clear(frame);
       break;
-    case XsltOpcode::ResolveNamePrefix: {
-      const NodeInfo& scope = *program.namespace_scopes[operand & ~kXsltUseDefaultNamespace];
-      if (frame.name.prefix.empty() && !(operand & kXsltUseDefaultNamespace)) {
-        frame.name.uri.clear();
-        break;
-      }
-      const auto uri = LookupPrefix(InstrOf(scope), frame.name.prefix);
-      if (!uri) {
-        Fail(u"undeclared prefix in \"" + frame.name.prefix + u":" + frame.name.local_part + u"\"");
-      }
-      frame.name.uri = *uri;
-      break;
-    }
+    case XsltOpcode::ResolveNamePrefix: ResolveNamePrefix(frame, operand); break;
     case XsltOpcode::StartElement:
       if (operand == kXsltComputedName) {
         name_stack_.push_back(frame.name);
@@ -1911,24 +1859,14 @@ void XsltEngine::Step() {
       OutNamespaces(*at.sheet->tree, at.node, &at);
       break;
     }
-    case XsltOpcode::Attribute: {
-      if (operand != kXsltComputedName) {
+    case XsltOpcode::Attribute:
+      if (operand == kXsltComputedName) {
+        OutComputedAttribute(frame);
+      } else {
         OutAttribute(program.names[operand].AsRef(), CurrentString(frame));
-        Clear(frame);
-        break;
       }
-      XmlCompleteName name = frame.name;
-      if (name.prefix.empty() && name.local_part == u"xmlns")
-        Fail(u"xsl:attribute makes an attribute of no name: \"xmlns\"");
-      if (name.uri.empty()) name.prefix.clear();
-      // "xmlns" would make the attribute a namespace declaration: the serializer is given a prefix of its own.
-      if (!name.uri.empty() && (name.prefix.empty() || name.prefix == u"xmlns")) name.prefix = u"ns";
-      // The XML namespace is bound to its own prefix, and needs no declaration.
-      if (name.uri == kXmlNamespaceUri) name.prefix = u"xml";
-      OutAttribute(name.AsRef(), CurrentString(frame));
       Clear(frame);
       break;
-    }
     case XsltOpcode::Text:
       OutText(CurrentString(frame), operand != 0);
       Clear(frame);
@@ -1938,16 +1876,7 @@ void XsltEngine::Step() {
       out_->Comment(CurrentString(frame));
       Clear(frame);
       break;
-    case XsltOpcode::ProcessingInstruction: {
-      if (!frame.name.prefix.empty()) Fail(u"bad processing-instruction name");
-      WideString data(CurrentString(frame));
-      Clear(frame);
-      const size_t start = data.find_first_not_of(u" \t\r\n");
-      data.erase(0, start == WideString::npos ? data.size() : start);
-      can_add_attribute_ = false;
-      out_->ProcessingInstruction(frame.name.local_part, data);
-      break;
-    }
+    case XsltOpcode::ProcessingInstruction: OutProcessingInstruction(frame); break;
     case XsltOpcode::EndElement:
       if (operand != kXsltComputedName) {
         OutEnd(program.names[operand].AsRef());
@@ -1965,20 +1894,9 @@ void XsltEngine::Step() {
       for (const XPathTreeNode& node : value.nodes()) CopyNode(node, true);
       break;
     }
-    case XsltOpcode::CopyNode: {
-      const XPathTreeNode& node = frame.context.node;
-      if (node.kind == XPathNodeKind::Element) {
-        name_stack_.emplace_back(node.tree->GetName(node.handle));
-        OutStart(name_stack_.back().AsRef());
-        OutNamespaces(*node.tree, node.handle, nullptr);
-        frame.index += 2;
-        return;
-      }
-      if (node.kind == XPathNodeKind::Root) break;
-      CopyNode(node, false);
-      frame.index += operand;
-      return;
-    }
+    case XsltOpcode::CopyNode:
+      if (CopyContextNode(frame, operand) == Flow::Moved) return;
+      break;
     case XsltOpcode::MatchPatterns: {
       const size_t start = XsltPatternRunStart(operand);
       const size_t end = start + XsltPatternRunCount(operand);
@@ -1988,23 +1906,9 @@ void XsltEngine::Step() {
       break;
     }
     case XsltOpcode::CallProgram:
-    case XsltOpcode::CallProgramShared: {
-      if (std::exchange(frame.calling, false)) break;
-      const std::vector<Binding>* received = nullptr;
-      if (program.kind() == XsltProgramKind::ModeDispatcher) {
-        received = frame.received;
-      } else if (frame.index > 0 && !frame.pending.empty()) {
-        // The with-params of a call are bound just before it.
-        const XsltOpcode before = program.instructions[frame.index - 1].opcode;
-        if (before == XsltOpcode::BindParamValue || before == XsltOpcode::BindParamText ||
-            before == XsltOpcode::BindParamFragment)
-          received = &frame.pending.back().params;
-      }
-      frame.calling = true;
-      const Context context = frame.context;
-      PushFrame(*program.programs[operand], context, received, instruction.opcode == XsltOpcode::CallProgramShared);
-      return;
-    }
+    case XsltOpcode::CallProgramShared:
+      if (CallProgram(frame, instruction) == Flow::Moved) return;
+      break;
     case XsltOpcode::ForEachNode:
     case XsltOpcode::ForEachNodeShared: {
       if (frame.counter >= frame.nodes.size()) {
@@ -2012,60 +1916,16 @@ void XsltEngine::Step() {
         frame.counter = 0;
         break;
       }
-      const auto position = static_cast<uint32_t>(++frame.counter);
-      const Context context{frame.nodes[position - 1], position, static_cast<uint32_t>(frame.nodes.size())};
+      const Context context = NextNodeContext(frame);
       PushFrame(*program.programs[operand], context, nullptr, instruction.opcode == XsltOpcode::ForEachNodeShared);
       return;
     }
-    case XsltOpcode::ApplyTemplates: {
-      const NodeInfo& apply = element();
-      if (!apply.dispatcher) {
-        const Instr at = InstrOf(apply);
-        const WideString* mode_text = FindAttribute(at, u"mode");
-        const XmlExpandedName* mode = mode_text ? &ExpandName(at, *mode_text, false) : nullptr;
-        // Only the rules that can match what the select expression gives take part.
-        const WideString* select = FindAttribute(at, u"select");
-        const XPathNodeTestSet* selected =
-            CompileExpression(at, select ? WideView(*select) : u"node()")->GetNodeTestSet();
-        const_cast<NodeInfo&>(apply).dispatcher = &GetDispatcher(mode, nullptr, selected, true);
-      }
-      if (frame.counter >= frame.nodes.size()) {
-        frame.nodes.clear();
-        frame.counter = 0;
-        break;
-      }
-      const std::vector<Binding>* received =
-          frame.pending.empty() || frame.pending.back().call != &apply ? nullptr : &frame.pending.back().params;
-      const auto position = static_cast<uint32_t>(++frame.counter);
-      const Context context{frame.nodes[position - 1], position, static_cast<uint32_t>(frame.nodes.size())};
-      PushFrame(DispatcherFor(*apply.dispatcher, context.node), context, received, false);
-      return;
-    }
-    case XsltOpcode::BuiltInRule: {
-      const XPathTreeNode& node = frame.context.node;
-      if (node.kind == XPathNodeKind::Text || node.kind == XPathNodeKind::Attribute) {
-        OutText(node.GetStringValue(), false);
-        break;
-      }
-      if (node.kind != XPathNodeKind::Root && node.kind != XPathNodeKind::Element) break;
-      if (!frame.children_gathered) {
-        frame.children_gathered = true;
-        frame.nodes = ChildrenOf(node);
-        frame.counter = 0;
-      }
-      if (frame.counter >= frame.nodes.size()) break;
-      if (!operand) {
-        const auto& dispatcher = static_cast<const XsltDispatcher&>(program);
-        instruction.operand =
-            reinterpret_cast<uintptr_t>(&GetModeDispatcher(dispatcher.mode ? &*dispatcher.mode : nullptr));
-      }
-      const auto& general = *reinterpret_cast<const XsltProgram*>(instruction.operand);
-      const auto position = static_cast<uint32_t>(++frame.counter);
-      const Context context{frame.nodes[position - 1], position, static_cast<uint32_t>(frame.nodes.size())};
-      // What the dispatcher received goes on to the templates that the built-in rule reaches.
-      PushFrame(DispatcherFor(general, context.node), context, frame.received, false);
-      return;
-    }
+    case XsltOpcode::ApplyTemplates:
+      if (ApplyTemplates(frame, element()) == Flow::Moved) return;
+      break;
+    case XsltOpcode::BuiltInRule:
+      if (ApplyBuiltInRule(frame, instruction) == Flow::Moved) return;
+      break;
     case XsltOpcode::Jump: frame.index += operand; return;
     case XsltOpcode::JumpIfTrue:
       if (!frame.boolean) break;
@@ -2076,41 +1936,9 @@ void XsltEngine::Step() {
       frame.index += operand;
       return;
     case XsltOpcode::BeginCapture:
-    case XsltOpcode::BeginFragment: {
-      Capture capture;
-      capture.saved_out = out_;
-      capture.saved_can_add_attribute = can_add_attribute_;
-      capture.saved_name = frame.name;
-      capture.saved_text = std::move(frame.text);
-      Clear(frame);
-      if (instruction.opcode == XsltOpcode::BeginCapture) {
-        capture.text = std::make_unique<TextCaptureHandler>();
-        out_ = capture.text.get();
-      } else {
-        capture.fragment = std::make_unique<StoredTree>();
-        out_ = capture.fragment.get();
-      }
-      can_add_attribute_ = false;
-      captures_.push_back(std::move(capture));
-      break;
-    }
+    case XsltOpcode::BeginFragment: BeginCapture(frame, instruction.opcode == XsltOpcode::BeginFragment); break;
     case XsltOpcode::EndCapture:
-    case XsltOpcode::EndFragment: {
-      if (captures_.empty()) Fail(u"the stylesheet is in error");
-      Capture capture = std::move(captures_.back());
-      captures_.pop_back();
-      out_ = capture.saved_out;
-      can_add_attribute_ = capture.saved_can_add_attribute;
-      frame.name = std::move(capture.saved_name);
-      frame.text = std::move(capture.saved_text);
-      frame.constant = nullptr;
-      if (capture.text) {
-        frame.text += capture.text->text_;
-      } else {
-        frame.fragment = std::move(capture.fragment);
-      }
-      break;
-    }
+    case XsltOpcode::EndFragment: EndCapture(frame); break;
     case XsltOpcode::Sort: {
       XmlTreeAccessor& tree = *element().sheet->tree;
       tree.ResetFilter();
@@ -2120,36 +1948,16 @@ void XsltEngine::Step() {
     }
     case XsltOpcode::NumberValue:
     case XsltOpcode::NumberCount: Number(InstrOf(element()), frame.context); break;
-    case XsltOpcode::ParamCheck: {
-      const XmlExpandedName& name = BoundName(element());
-      frame.boolean = false;
-      if (!frame.received) break;
-      for (const Binding& binding : *frame.received) {
-        if (*binding.name != name) continue;
-        frame.boolean = true;
-        Bind(frame, element(), binding.value);
-        break;
-      }
-      break;
-    }
+    case XsltOpcode::ParamCheck: frame.boolean = BindReceivedParam(frame, element()); break;
     case XsltOpcode::BindVariableValue: Bind(frame, element(), std::exchange(frame.value, {})); break;
     case XsltOpcode::BindVariableText:
       Bind(frame, element(), XPathValue::String(WideString(CurrentString(frame))));
       Clear(frame);
       break;
     case XsltOpcode::BindVariableFragment:
-    case XsltOpcode::BindParamFragment: {
-      if (!frame.fragment) Fail(u"the stylesheet is in error");
-      StoredTree& tree = *frame.fragment;
-      trees_.push_back(std::move(frame.fragment));
-      XPathValue value = XPathValue::Nodes(XPathNodeSet{XPathTreeNode::Of(tree, tree.GetRoot())});
-      if (instruction.opcode == XsltOpcode::BindVariableFragment) {
-        Bind(frame, element(), std::move(value));
-      } else {
-        BindParam(frame, element(), std::move(value));
-      }
+    case XsltOpcode::BindParamFragment:
+      BindFragment(frame, element(), instruction.opcode == XsltOpcode::BindParamFragment);
       break;
-    }
     case XsltOpcode::BindParamValue: BindParam(frame, element(), std::exchange(frame.value, {})); break;
     case XsltOpcode::BindParamText:
       BindParam(frame, element(), XPathValue::String(WideString(CurrentString(frame))));
@@ -2178,6 +1986,199 @@ void XsltEngine::Step() {
     case XsltOpcode::SortSetting: Fail(u"the stylesheet is in error");
   }
   ++frame.index;
+}
+
+XsltEngine::Context XsltEngine::NextNodeContext(Frame& frame) {
+  const auto position = static_cast<uint32_t>(++frame.counter);
+  return {frame.nodes[position - 1], position, static_cast<uint32_t>(frame.nodes.size())};
+}
+
+XsltEngine::Flow XsltEngine::TakeName(Frame& frame, uintptr_t jump) {
+  const WideString qname(CurrentString(frame));
+  Clear(frame);
+  if (!IsQName(qname)) {
+    bad_name_ = qname;
+    frame.index += jump;
+    return Flow::Moved;
+  }
+  const size_t colon = qname.find(u':');
+  frame.name.uri.clear();
+  frame.name.local_part = colon == WideString::npos ? qname : qname.substr(colon + 1);
+  frame.name.prefix = colon == WideString::npos ? WideString() : qname.substr(0, colon);
+  return Flow::Next;
+}
+
+void XsltEngine::ResolveNamePrefix(Frame& frame, uintptr_t operand) {
+  const NodeInfo& scope = *frame.program->namespace_scopes[operand & ~kXsltUseDefaultNamespace];
+  if (frame.name.prefix.empty() && !(operand & kXsltUseDefaultNamespace)) {
+    frame.name.uri.clear();
+    return;
+  }
+  const auto uri = LookupPrefix(InstrOf(scope), frame.name.prefix);
+  if (!uri) Fail(u"undeclared prefix in \"" + frame.name.prefix + u":" + frame.name.local_part + u"\"");
+  frame.name.uri = *uri;
+}
+
+void XsltEngine::OutComputedAttribute(const Frame& frame) {
+  XmlCompleteName name = frame.name;
+  if (name.prefix.empty() && name.local_part == u"xmlns")
+    Fail(u"xsl:attribute makes an attribute of no name: \"xmlns\"");
+  if (name.uri.empty()) name.prefix.clear();
+  // "xmlns" would make the attribute a namespace declaration: the serializer is given a prefix of its own.
+  if (!name.uri.empty() && (name.prefix.empty() || name.prefix == u"xmlns")) name.prefix = u"ns";
+  // The XML namespace is bound to its own prefix, and needs no declaration.
+  if (name.uri == kXmlNamespaceUri) name.prefix = u"xml";
+  OutAttribute(name.AsRef(), CurrentString(frame));
+}
+
+void XsltEngine::OutProcessingInstruction(Frame& frame) {
+  if (!frame.name.prefix.empty()) Fail(u"bad processing-instruction name");
+  WideString data(CurrentString(frame));
+  Clear(frame);
+  const size_t start = data.find_first_not_of(u" \t\r\n");
+  data.erase(0, start == WideString::npos ? data.size() : start);
+  can_add_attribute_ = false;
+  out_->ProcessingInstruction(frame.name.local_part, data);
+}
+
+XsltEngine::Flow XsltEngine::CopyContextNode(Frame& frame, uintptr_t skip) {
+  const XPathTreeNode& node = frame.context.node;
+  if (node.kind == XPathNodeKind::Element) {
+    name_stack_.emplace_back(node.tree->GetName(node.handle));
+    OutStart(name_stack_.back().AsRef());
+    OutNamespaces(*node.tree, node.handle, nullptr);
+    frame.index += 2;
+    return Flow::Moved;
+  }
+  if (node.kind == XPathNodeKind::Root) return Flow::Next;
+  CopyNode(node, false);
+  frame.index += skip;
+  return Flow::Moved;
+}
+
+XsltEngine::Flow XsltEngine::CallProgram(Frame& frame, const XsltInstruction& instruction) {
+  if (std::exchange(frame.calling, false)) return Flow::Next;
+  const XsltProgram& program = *frame.program;
+  const std::vector<Binding>* received = nullptr;
+  if (program.kind() == XsltProgramKind::ModeDispatcher) {
+    received = frame.received;
+  } else if (frame.index > 0 && !frame.pending.empty()) {
+    // The with-params of a call are bound just before it.
+    const XsltOpcode before = program.instructions[frame.index - 1].opcode;
+    if (before == XsltOpcode::BindParamValue || before == XsltOpcode::BindParamText ||
+        before == XsltOpcode::BindParamFragment)
+      received = &frame.pending.back().params;
+  }
+  frame.calling = true;
+  const Context context = frame.context;
+  PushFrame(*program.programs[instruction.operand], context, received,
+            instruction.opcode == XsltOpcode::CallProgramShared);
+  return Flow::Moved;
+}
+
+XsltEngine::Flow XsltEngine::ApplyTemplates(Frame& frame, const NodeInfo& apply) {
+  if (!apply.dispatcher) {
+    const Instr at = InstrOf(apply);
+    const WideString* mode_text = FindAttribute(at, u"mode");
+    const XmlExpandedName* mode = mode_text ? &ExpandName(at, *mode_text, false) : nullptr;
+    // Only the rules that can match what the select expression gives take part.
+    const WideString* select = FindAttribute(at, u"select");
+    const XPathNodeTestSet* selected = CompileExpression(at, select ? WideView(*select) : u"node()")->GetNodeTestSet();
+    const_cast<NodeInfo&>(apply).dispatcher = &GetDispatcher(mode, nullptr, selected, true);
+  }
+  if (frame.counter >= frame.nodes.size()) {
+    frame.nodes.clear();
+    frame.counter = 0;
+    return Flow::Next;
+  }
+  const std::vector<Binding>* received =
+      frame.pending.empty() || frame.pending.back().call != &apply ? nullptr : &frame.pending.back().params;
+  const Context context = NextNodeContext(frame);
+  PushFrame(DispatcherFor(*apply.dispatcher, context.node), context, received, false);
+  return Flow::Moved;
+}
+
+XsltEngine::Flow XsltEngine::ApplyBuiltInRule(Frame& frame, XsltInstruction& instruction) {
+  const XPathTreeNode& node = frame.context.node;
+  if (node.kind == XPathNodeKind::Text || node.kind == XPathNodeKind::Attribute) {
+    OutText(node.GetStringValue(), false);
+    return Flow::Next;
+  }
+  if (node.kind != XPathNodeKind::Root && node.kind != XPathNodeKind::Element) return Flow::Next;
+  if (!frame.children_gathered) {
+    frame.children_gathered = true;
+    frame.nodes = ChildrenOf(node);
+    frame.counter = 0;
+  }
+  if (frame.counter >= frame.nodes.size()) return Flow::Next;
+  // The operand caches the general dispatcher of the rule's mode, found the first time.
+  if (!instruction.operand) {
+    const auto& dispatcher = static_cast<const XsltDispatcher&>(*frame.program);
+    instruction.operand =
+        reinterpret_cast<uintptr_t>(&GetModeDispatcher(dispatcher.mode ? &*dispatcher.mode : nullptr));
+  }
+  const auto& general = *reinterpret_cast<const XsltProgram*>(instruction.operand);
+  const Context context = NextNodeContext(frame);
+  // What the dispatcher received goes on to the templates that the built-in rule reaches.
+  PushFrame(DispatcherFor(general, context.node), context, frame.received, false);
+  return Flow::Moved;
+}
+
+void XsltEngine::BeginCapture(Frame& frame, bool fragment) {
+  Capture capture;
+  capture.saved_out = out_;
+  capture.saved_can_add_attribute = can_add_attribute_;
+  capture.saved_name = frame.name;
+  capture.saved_text = std::move(frame.text);
+  Clear(frame);
+  if (fragment) {
+    capture.fragment = std::make_unique<StoredTree>();
+    out_ = capture.fragment.get();
+  } else {
+    capture.text = std::make_unique<TextCaptureHandler>();
+    out_ = capture.text.get();
+  }
+  can_add_attribute_ = false;
+  captures_.push_back(std::move(capture));
+}
+
+void XsltEngine::EndCapture(Frame& frame) {
+  if (captures_.empty()) Fail(u"the stylesheet is in error");
+  Capture capture = std::move(captures_.back());
+  captures_.pop_back();
+  out_ = capture.saved_out;
+  can_add_attribute_ = capture.saved_can_add_attribute;
+  frame.name = std::move(capture.saved_name);
+  frame.text = std::move(capture.saved_text);
+  frame.constant = nullptr;
+  if (capture.text) {
+    frame.text += capture.text->text_;
+  } else {
+    frame.fragment = std::move(capture.fragment);
+  }
+}
+
+bool XsltEngine::BindReceivedParam(Frame& frame, const NodeInfo& param) {
+  const XmlExpandedName& name = BoundName(param);
+  if (!frame.received) return false;
+  for (const Binding& binding : *frame.received) {
+    if (*binding.name != name) continue;
+    Bind(frame, param, binding.value);
+    return true;
+  }
+  return false;
+}
+
+void XsltEngine::BindFragment(Frame& frame, const NodeInfo& element, bool as_param) {
+  if (!frame.fragment) Fail(u"the stylesheet is in error");
+  StoredTree& tree = *frame.fragment;
+  trees_.push_back(std::move(frame.fragment));
+  XPathValue value = XPathValue::Nodes(XPathNodeSet{XPathTreeNode::Of(tree, tree.GetRoot())});
+  if (as_param) {
+    BindParam(frame, element, std::move(value));
+  } else {
+    Bind(frame, element, std::move(value));
+  }
 }
 
 }  // namespace torvi

@@ -25,6 +25,7 @@ namespace torvi {
 
 class TextCaptureHandler;
 class XsltDispatcher;
+struct XsltInstruction;
 class XsltProgram;
 class XsltProgramBuilder;
 
@@ -317,6 +318,12 @@ class XsltEngine {
   void CompileNode(const Instr& at, XsltProgramBuilder& builder);
   void CompileInstruction(const Instr& at, XsltProgramBuilder& builder);
   void CompileLiteralElement(const Instr& at, XsltProgramBuilder& builder);
+  struct ValueTemplatePiece {
+    WideString text;
+    bool expression;
+  };
+  /// The literal texts and expression texts of an attribute value template, in order; fails on an unclosed brace.
+  std::vector<ValueTemplatePiece> SplitValueTemplate(WideView source);
   /// Leaves the value of an attribute value template as the current string.
   void CompileValueTemplate(const Instr& at, WideView text, XsltProgramBuilder& builder);
   size_t CompileComputedName(const Instr& at, bool element, XsltProgramBuilder& builder);
@@ -375,6 +382,28 @@ class XsltEngine {
   Status Ended(Status status);
   /// Runs one instruction of the frame on top.
   void Step();
+  /// After a step: on to the next instruction, or the step has itself jumped, pushed or popped a frame.
+  enum class Flow { Next, Moved };
+  /// Moves the frame's counter on to the next node of its list, which must have one, and gives that node's context.
+  static Context NextNodeContext(Frame& frame);
+  /// Splits the current string into the name register; jumps by `jump` when it is no QName.
+  Flow TakeName(Frame& frame, uintptr_t jump);
+  void ResolveNamePrefix(Frame& frame, uintptr_t operand);
+  void OutComputedAttribute(const Frame& frame);
+  void OutProcessingInstruction(Frame& frame);
+  /// xsl:copy: an element opens and its body runs; any other node is copied and its body, `skip` long, is passed.
+  Flow CopyContextNode(Frame& frame, uintptr_t skip);
+  /// Pushes the called program; runs on once it has returned.
+  Flow CallProgram(Frame& frame, const XsltInstruction& instruction);
+  /// Pushes the dispatcher for the next node of the frame's list, or runs on when none is left.
+  Flow ApplyTemplates(Frame& frame, const NodeInfo& apply);
+  Flow ApplyBuiltInRule(Frame& frame, XsltInstruction& instruction);
+  /// Sends output to a new text or tree until EndCapture, which leaves it as the current string or fragment.
+  void BeginCapture(Frame& frame, bool fragment);
+  void EndCapture(Frame& frame);
+  /// Binds the parameter to the value that the caller passed; false when it passed none.
+  bool BindReceivedParam(Frame& frame, const NodeInfo& param);
+  void BindFragment(Frame& frame, const NodeInfo& element, bool as_param);
   void PushFrame(const XsltProgram& program, const Context& context, const std::vector<Binding>* received,
                  bool shares_variables);
   void PopFrame();
