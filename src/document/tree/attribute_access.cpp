@@ -56,8 +56,11 @@ std::optional<WideString> DomGetAttribute(const HtmlElement& element, WideView n
   const HtmlAttrEntry* entry = element.FindAttr(name, ns, element.name_case());
   if (!entry) return std::nullopt;
   if (form == UrlForm::Resolved && HtmlAttrIsUrl(element.html_type(), entry->key.AsHtml())) {
-    LogicalDocument* document = element.GetRootDocument();
-    return element.GetUrlAttr(entry->key, document ? document : owner).UniNameWithRelative();
+    // Outside a document's tree the address is not kept: the element may yet go into another document.
+    const std::optional<WideView> text =
+        owner && !element.GetRootDocument() ? element.FindTextAttr(entry->key) : std::nullopt;
+    const Url url = text ? element.ResolveUrlAttr(*text, entry->key, owner) : element.GetUrlAttr(entry->key);
+    return url.UniNameWithRelative();
   }
   return element.AttrValueText(*entry);
 }
