@@ -25,6 +25,13 @@ class PageFields : public RunningBrowser {
   }
 
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/filled")
+      return exchange.Respond(
+          "<meta name=viewport content='width=device-width'><title>Filled</title><body style='margin: 0'><input id=f "
+          "value=hello style='width: 300px; height: 50px'>"
+          "<script>setInterval(function () { document.title = '[' + document.getElementById('f').value + ']' }, 20)"
+          "</script>",
+          "Content-Type: text/html\r\n");
     exchange.Respond(
         "<meta name=viewport content='width=device-width'><title>Fields</title><body style='margin: 0'>"
         "<input style='display: block; width: 300px; height: 50px'><div style='height: 100px'></div>",
@@ -42,6 +49,26 @@ TEST_F(PageFields, TappingATextFieldBringsTheKeyboardAndLeavingItTakesItAway) {
   Look("page-field-keyboard");
   Robot().Tap(OnPage({100, 120}));
   EXPECT_TRUE(WaitForInputPanel(false));
+}
+
+// What is typed at once after a tap goes into the field tapped, though the tap waits for a possible second one. The
+// host's input method composes only what is being typed, never the field's text, which must stay.
+TEST_F(PageFields, TypingAndTheHostsInputMethodGoInAtTheCaretOfTheFieldTapped) {
+  Start(server_.Address("/filled"));
+  ASSERT_TRUE(WaitForTitle(u"[hello]"));
+  Robot().Tap(OnPage({250, 25}));
+  Robot().Type(u"X");
+  EXPECT_TRUE(WaitForTitle(u"[helloX]")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
+  ASSERT_TRUE(WaitForInputPanel(true));
+  using Type = platform::DisplayEvent::Type;
+  for (const std::u16string_view composed : {u"n", u"ni", u""})
+    Robot().Send({.type = Type::Composition, .text = std::u16string(composed)});
+  Robot().Type(u"\u4F60");
+  EXPECT_TRUE(WaitForTitle(u"[helloX\u4F60]")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
+  Robot().Send({.type = Type::Composition, .text = u"ma"});
+  Robot().Send({.type = Type::Composition, .text = u""});
+  Robot().Type(u"\u5417!");
+  EXPECT_TRUE(WaitForTitle(u"[helloX\u4F60\u5417!]")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
 }
 
 }  // namespace

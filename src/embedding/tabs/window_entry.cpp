@@ -61,6 +61,9 @@ void ZupoWindowEntry::Attach() {
 }
 
 void ZupoWindowEntry::Detach() {
+  // While the tab goes its documents still move the focus and ask where the view stands; the entry has no tab to
+  // answer with by then.
+  platform_window_.SetPlatformView(nullptr);
   if (commander_.GetTab()) commander_.OnUiWindowDestroyed();
   if (owns_commander_) WindowCommanderManager::Get().ReleaseWindowCommander(&commander_);
   ZupoScreenRecord::Locked()->views.Take(handle_);

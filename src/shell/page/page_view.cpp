@@ -247,7 +247,6 @@ void PageView::BeginTextInput(const ZupoTextInput& input) {
 
 void PageView::EndTextInput() {
   field_ = {};
-  composing_ = false;
   if (std::exchange(editing_, false) && HasFocus()) WindowManager::Get().HideInputPanel();
 }
 

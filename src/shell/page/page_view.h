@@ -133,7 +133,6 @@ class PageView : public platform::Window {
   Rect field_;
   Rect popup_;
   bool editing_ = false;
-  bool composing_ = false;
   std::vector<Rect> held_link_;
 
   const PanMetrics metrics_;

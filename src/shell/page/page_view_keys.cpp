@@ -30,6 +30,8 @@ bool TypesCharacter(ZupoKey key) {
 
 bool PageView::OnKeyDown(const platform::KeyEvent& event) {
   WakePump();
+  // A key is no second tap: what the user tapped, a field perhaps, takes the tap first.
+  FinishTap();
   switch (event.key) {
     case VirtualKey::Function: function_key_down_ = true; return true;
     case VirtualKey::F6:
@@ -91,10 +93,8 @@ void PageView::SendEnter() {
 
 bool PageView::OnCharacter(char16_t character) {
   WakePump();
-  if (composing_) {
-    ZupoImeCommitText(WideView(&character, 1));
-    composing_ = false;
-  } else if (editing_ || character != u' ') {
+  FinishTap();
+  if (editing_ || character != u' ') {
     const auto modifiers = ToEngineModifiers({.shift = WindowManager::Get().Modifiers().shift});
     ZupoHandleKeyInput(ZupoKeyDirection::Down, static_cast<ZupoKey>(character), modifiers);
     ZupoHandleKeyInput(ZupoKeyDirection::Up, static_cast<ZupoKey>(character), modifiers);
@@ -102,12 +102,9 @@ bool PageView::OnCharacter(char16_t character) {
   return true;
 }
 
-bool PageView::OnComposition(std::u16string_view text) {
-  WakePump();
-  if (!editing_ || (text.empty() && !composing_)) return false;
-  composing_ = !text.empty();
-  ZupoImeSetComposition(text, static_cast<int>(text.size()));
-  return true;
-}
+/// The host's input method composes only what is being typed, where the field's input method is given the field's
+/// whole text and answers with the whole text: passed on, a composition took the place of everything in the field.
+/// So the host's input method shows it in its own window, and what it commits arrives as characters.
+bool PageView::OnComposition(std::u16string_view) { return editing_; }
 
 }  // namespace torvi
