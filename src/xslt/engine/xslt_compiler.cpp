@@ -9,22 +9,6 @@ namespace torvi {
 
 namespace {
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
-std::vector<WideView> SplitSpace(WideView text) {
-  std::vector<WideView> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    const size_t start = i;
-    while (i < text.size() && !IsSpace(text[i])) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
-WideString NameKey(const XmlExpandedName& name) { return name.uri + u'\x01' + name.local_part; }
-
 bool SameMode(const std::optional<XmlExpandedName>& dispatcher, const XmlExpandedName& rule) {
   if (!dispatcher) return rule.local_part.empty();
   return !rule.local_part.empty() && dispatcher->uri == rule.uri && dispatcher->local_part == rule.local_part;

@@ -377,6 +377,11 @@ class XsltEngine {
   bool Matches(const std::vector<Pattern>& patterns, const XPathTreeNode& node);
   bool Matches(const Pattern& pattern, const XPathTreeNode& node);
 
+  /// The words of a white-space separated list.
+  static std::vector<WideView> SplitSpace(WideView text);
+  /// The key under which the maps of named things keep a name.
+  static WideString NameKey(const XmlExpandedName& name) { return name.uri + u'\x01' + name.local_part; }
+
   // Running.
   /// A failure ends the transformation.
   Status Ended(Status status);
@@ -429,6 +434,8 @@ class XsltEngine {
   void IndexKey(const Frame& frame, const NodeInfo& key);
   void CopyNode(const XPathTreeNode& node, bool deep);
   void Number(const Instr& at, const Context& context);
+  /// xsl:number without a value: the counted nodes at the level that `at` asks for.
+  std::vector<uint64_t> CountForNumber(const Instr& at, const XPathTreeNode& self);
   const XPathValue& GlobalValue(Global& global);
   /// Fails a transformation whose templates nest too deeply for the native stack.
   void CheckDepth();

@@ -1,0 +1,309 @@
+#include <cmath>
+
+#include "foundation/arithmetic.h"
+#include "layout/text/list_marker_text.h"
+#include "xslt/engine/xslt_engine.h"
+
+namespace torvi {
+
+namespace {
+
+XPathTreeNode ParentOf(const XPathTreeNode& node) {
+  if (node.IsAttributeOrNamespace()) return XPathTreeNode::Of(*node.tree, node.handle);
+  if (node.kind == XPathNodeKind::Root) return {};
+  node.tree->ResetFilter();
+  const XmlTreeNode parent = node.tree->GetParent(node.handle);
+  return parent == XmlTreeNode::None ? XPathTreeNode{} : XPathTreeNode::Of(*node.tree, parent);
+}
+
+/// What a format token is made of: digits and letters, of any script.
+bool IsFormatAlphanumeric(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80;
+}
+
+/// The zero digits of the decimal digit families that a format token may be written in.
+constexpr char32_t kDigitZeros[] = {0x0030, 0x0660,  0x06F0,  0x0966,  0x09E6,  0x0A66,  0x0AE6, 0x0B66, 0x0C66,
+                                    0x0CE6, 0x0D66,  0x0E50,  0x0ED0,  0x0F20,  0x1040,  0x17E0, 0x1810, 0x1946,
+                                    0xFF10, 0x104A0, 0x1D7CE, 0x1D7D8, 0x1D7E2, 0x1D7EC, 0x1D7F6};
+
+std::vector<char32_t> CodePoints(WideView text) {
+  std::vector<char32_t> points;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      points.push_back(0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      points.push_back(c);
+    }
+  }
+  return points;
+}
+
+void AppendCodePoint(WideString& out, char32_t point) {
+  if (point < 0x10000) {
+    out += static_cast<char16_t>(point);
+    return;
+  }
+  out += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+  out += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+}
+
+/// A decimal token is zeros followed by a one, all of one digit family: gives that family's zero and the width.
+std::optional<std::pair<char32_t, size_t>> DecimalToken(WideView token) {
+  const std::vector<char32_t> points = CodePoints(token);
+  if (points.empty()) return std::nullopt;
+  const char32_t zero = points.back() - 1;
+  if (std::ranges::find(kDigitZeros, zero) == std::end(kDigitZeros)) return std::nullopt;
+  if (!std::all_of(points.begin(), points.end() - 1, [&](char32_t c) { return c == zero; })) return std::nullopt;
+  return std::pair(zero, points.size());
+}
+
+/// Decimal digits, grouped, in the family whose zero is given.
+WideString InDigitFamily(WideView digits, char32_t zero) {
+  if (zero == u'0') return WideString(digits);
+  WideString out;
+  for (char16_t c : digits) {
+    if (c >= u'0' && c <= u'9') {
+      AppendCodePoint(out, zero + (c - u'0'));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+/// One alphanumeric token of an xsl:number format applied to a number; decimal numbers come in ASCII digits.
+WideString FormatToken(uint64_t number, WideView token) {
+  if (token == u"a" || token == u"A") {
+    if (number == 0) return u"0";
+    WideString letters;
+    for (uint64_t n = number; n > 0; n = (n - 1) / 26)
+      letters.insert(letters.begin(), char16_t(token[0] + (n - 1) % 26));
+    return letters;
+  }
+  if ((token == u"i" || token == u"I") && number > 0 && number < 4000)
+    return RomanNumeralText(static_cast<int>(number), token == u"I");
+  WideString digits = XPathNumberToString(static_cast<double>(number));
+  const size_t width = DecimalToken(token).value_or(std::pair(char32_t(u'0'), size_t(1))).second;
+  if (digits.size() < width) digits.insert(0, width - digits.size(), u'0');
+  return digits;
+}
+
+WideString GroupDigits(WideString digits, WideView separator, int size) {
+  if (separator.empty() || size <= 0) return digits;
+  WideString grouped;
+  const int count = static_cast<int>(digits.size());
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && (count - i) % size == 0) grouped += separator;
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+/// Larger values are numbered as this one, which every format still writes exactly.
+constexpr double kLargestNumber = 1e18;
+
+/// An xsl:number format: alphanumeric tokens with the separators between them, and what comes before and after.
+struct NumberFormat {
+  WideString prefix;
+  std::vector<WideString> tokens;
+  std::vector<WideString> separators;
+  WideString suffix;
+};
+
+NumberFormat ParseNumberFormat(WideView format) {
+  NumberFormat parsed;
+  size_t i = 0;
+  while (i < format.size() && !IsFormatAlphanumeric(format[i])) parsed.prefix += format[i++];
+  while (i < format.size()) {
+    WideString token;
+    while (i < format.size() && IsFormatAlphanumeric(format[i])) token += format[i++];
+    WideString separator;
+    while (i < format.size() && !IsFormatAlphanumeric(format[i])) separator += format[i++];
+    parsed.tokens.push_back(std::move(token));
+    parsed.separators.push_back(std::move(separator));
+  }
+  if (!parsed.separators.empty()) {
+    parsed.suffix = parsed.separators.back();
+    parsed.separators.pop_back();
+  }
+  if (parsed.tokens.empty()) parsed.tokens.push_back(u"1");
+  return parsed;
+}
+
+}  // namespace
+
+std::vector<uint64_t> XsltEngine::CountForNumber(const Instr& at, const XPathTreeNode& self) {
+  static const std::vector<Pattern> kNone;
+  const WideString* count_text = FindAttribute(at, u"count");
+  const WideString* from_text = FindAttribute(at, u"from");
+  const std::vector<Pattern>& count = count_text ? CompilePattern(at, *count_text) : kNone;
+  const std::vector<Pattern>& from = from_text ? CompilePattern(at, *from_text) : kNone;
+  const auto counted = [&](const XPathTreeNode& node) {
+    if (!count.empty()) return Matches(count, node);
+    return node.kind == self.kind && node.GetExpandedName().SameExpandedName(self.GetExpandedName());
+  };
+  const auto is_from = [&](const XPathTreeNode& node) { return !from.empty() && Matches(from, node); };
+  const auto preceding_siblings = [&](const XPathTreeNode& node) {
+    uint64_t n = 1;
+    node.tree->ResetFilter();
+    for (XmlTreeNode sibling = node.tree->GetPreviousSibling(node.handle); sibling != XmlTreeNode::None;
+         sibling = node.tree->GetPreviousSibling(sibling)) {
+      if (counted(XPathTreeNode::Of(*node.tree, sibling))) ++n;
+    }
+    return n;
+  };
+  std::vector<uint64_t> numbers;
+  const WideString level = Attribute(at, u"level").value_or(u"single");
+  if (level == u"any") {
+    uint64_t n = 0;
+    XmlTreeAccessor& tree = *self.tree;
+    XPathTreeNode node = self;
+    if (node.IsAttributeOrNamespace()) {
+      if (counted(node)) ++n;
+      node = ParentOf(node);
+    }
+    tree.ResetFilter();
+    for (XmlTreeNode handle = node.handle; handle != XmlTreeNode::None; handle = tree.GetPreviousInDocument(handle)) {
+      const XPathTreeNode each = XPathTreeNode::Of(tree, handle);
+      if (is_from(each)) break;
+      if (counted(each)) ++n;
+      tree.ResetFilter();
+    }
+    if (n > 0) numbers.push_back(n);
+    return numbers;
+  }
+  const bool multiple = level == u"multiple";
+  for (XPathTreeNode node = self; node.IsValid(); node = ParentOf(node)) {
+    if (is_from(node)) break;
+    if (counted(node)) {
+      numbers.insert(numbers.begin(), node.IsAttributeOrNamespace() ? 1 : preceding_siblings(node));
+      if (!multiple) break;
+    }
+  }
+  return numbers;
+}
+
+void XsltEngine::Number(const Instr& at, const Context& context) {
+  std::vector<uint64_t> numbers;
+  if (const auto value = Attribute(at, u"value")) {
+    const double number = XPathRound(Evaluate(at, *value, context).ToNumber());
+    if (std::isnan(number) || std::isinf(number) || number < 0) {
+      OutText(XPathNumberToString(number), false);
+      return;
+    }
+    numbers.push_back(number > kLargestNumber ? uint64_t(kLargestNumber) : static_cast<uint64_t>(number));
+  } else {
+    numbers = CountForNumber(at, context.node);
+  }
+  if (numbers.empty()) return;  // Nothing was counted: no number, and none of the format's punctuation.
+  const NumberFormat format =
+      ParseNumberFormat(Attribute(at, u"format") ? AttributeValue(at, u"format", context) : WideString(u"1"));
+  const WideString grouping = AttributeValue(at, u"grouping-separator", context);
+  const int grouping_size = SaturateCast<int>(XPathStringToNumber(AttributeValue(at, u"grouping-size", context)));
+  WideString result = format.prefix;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const WideString& token = format.tokens[std::min(i, format.tokens.size() - 1)];
+    if (i > 0) {
+      result += format.separators.empty() ? WideString(u".")
+                                          : format.separators[std::min(i - 1, format.separators.size() - 1)];
+    }
+    WideString text = FormatToken(numbers[i], token);
+    const auto decimal = DecimalToken(token);
+    const bool is_decimal = decimal || (token != u"a" && token != u"A" && token != u"i" && token != u"I");
+    if (is_decimal && !grouping.empty() && grouping_size > 0) text = GroupDigits(text, grouping, grouping_size);
+    result += decimal ? InDigitFamily(text, decimal->first) : text;
+  }
+  result += format.suffix;
+  OutText(result, false);
+}
+
+/// format-number(), with the decimal format that the third argument names.
+XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
+  if (call.arguments.size() < 2 || call.arguments.size() > 3) Fail(u"format-number() takes two or three arguments");
+  double number = 0;
+  if (call.arguments[0]->GetNumber(number) != XPATH_DONE) Fail(u"format-number() cannot read its number");
+  WideView pattern_view;
+  if (call.arguments[1]->GetString(pattern_view) != XPATH_DONE) Fail(u"format-number() cannot read its pattern");
+  const WideString pattern(pattern_view);
+  XmlExpandedName format_name;
+  if (call.arguments.size() == 3) {
+    WideView name;
+    if (call.arguments[2]->GetString(name) != XPATH_DONE || !instruction_) Fail(u"format-number() needs a format name");
+    format_name = ExpandName(*instruction_, name, false);
+  }
+  const auto found = decimal_formats_.find(NameKey(format_name));
+  if (found == decimal_formats_.end() && !format_name.local_part.empty())
+    Fail(u"no decimal format is named " + format_name.local_part);
+  const DecimalFormat format = found == decimal_formats_.end() ? DecimalFormat{} : found->second;
+
+  const size_t separator = pattern.find(format.pattern_separator);
+  const WideString positive = pattern.substr(0, separator);
+  const WideString negative = separator == WideString::npos ? WideString() : pattern.substr(separator + 1);
+  const auto in_body = [&](char16_t c) {
+    return c == format.digit || c == format.zero_digit || c == format.grouping_separator ||
+           c == format.decimal_separator;
+  };
+  struct Parts {
+    WideString prefix, body, suffix;
+  };
+  const auto split = [&](const WideString& sub) {
+    Parts parts;
+    size_t start = 0;
+    while (start < sub.size() && !in_body(sub[start])) ++start;
+    size_t end = start;
+    while (end < sub.size() && in_body(sub[end])) ++end;
+    return Parts{sub.substr(0, start), sub.substr(start, end - start), sub.substr(end)};
+  };
+  const Parts main = split(positive);
+  if (std::isnan(number)) return XPathValue::String(format.nan);
+  Parts chosen = main;
+  if (number < 0) {
+    if (negative.empty()) {
+      chosen.prefix = WideString(1, format.minus_sign) + main.prefix;
+    } else {
+      const Parts other = split(negative);
+      chosen.prefix = other.prefix;
+      chosen.suffix = other.suffix;
+    }
+  }
+  double value = std::fabs(number);
+  const WideString affixes = main.prefix + main.suffix;
+  if (affixes.find(format.percent) != WideString::npos) value *= 100;
+  if (affixes.find(format.per_mille) != WideString::npos) value *= 1000;
+  if (std::isinf(value)) return XPathValue::String(chosen.prefix + format.infinity + chosen.suffix);
+
+  const WideView body = main.body;
+  const size_t point = body.find(format.decimal_separator);
+  const WideView integer_part = body.substr(0, point);
+  const WideView fraction_part = point == WideView::npos ? WideView() : body.substr(point + 1);
+  const int min_integer = static_cast<int>(std::ranges::count(integer_part, format.zero_digit));
+  const int min_fraction = static_cast<int>(std::ranges::count(fraction_part, format.zero_digit));
+  const int max_fraction = static_cast<int>(
+      std::ranges::count_if(fraction_part, [&](char16_t c) { return c == format.zero_digit || c == format.digit; }));
+  const size_t last_grouping = integer_part.rfind(format.grouping_separator);
+  const int group = last_grouping == WideView::npos ? 0 : static_cast<int>(integer_part.size() - last_grouping - 1);
+  WideString fixed;
+  if (IsError(XPathAppendFixedNumber(fixed, value, max_fraction))) return XPathValue::String(format.nan);
+  const size_t dot = fixed.find(u'.');
+  WideString integer_digits = fixed.substr(0, dot);
+  WideString fraction_digits = dot == WideString::npos ? WideString() : fixed.substr(dot + 1);
+  while (static_cast<int>(fraction_digits.size()) > min_fraction && fraction_digits.back() == u'0')
+    fraction_digits.pop_back();
+  while (static_cast<int>(fraction_digits.size()) < min_fraction) fraction_digits += u'0';
+  if (integer_digits == u"0" && min_integer == 0) integer_digits.clear();
+  while (static_cast<int>(integer_digits.size()) < min_integer) integer_digits.insert(0, 1, u'0');
+  if (integer_digits.empty() && fraction_digits.empty()) integer_digits = u"0";
+  const auto localize = [&](WideString digits) {
+    for (char16_t& c : digits)
+      if (c >= u'0' && c <= u'9') c = static_cast<char16_t>(format.zero_digit + (c - u'0'));
+    return digits;
+  };
+  WideString text = chosen.prefix + localize(GroupDigits(integer_digits, u",", group));
+  if (group > 0) std::ranges::replace(text, u',', format.grouping_separator);
+  if (!fraction_digits.empty()) text += WideString(1, format.decimal_separator) + localize(fraction_digits);
+  return XPathValue::String(text + chosen.suffix);
+}
+
+}  // namespace torvi
