@@ -456,32 +456,19 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
     case XslName::ForEach: {
       builder.Emit(XsltOpcode::EvalNodeList, builder.AddExpression(RequiredAttribute(at, u"select"), &info));
       CompileSort(at, builder);
-      if (!info.body) {
-        auto body = std::make_unique<XsltProgram>(XsltProgramKind::ForEachBody);
-        XsltProgramBuilder inner = NewBuilder();
-        CompileBody(at, inner, false);
-        inner.Finish(*body);
-        info.body = std::move(body);
-      }
-      builder.Emit(XsltOpcode::ForEachNode, builder.AddProgram(info.body.get()));
+      builder.Emit(XsltOpcode::ForEachNode, builder.AddProgram(&CompileOwnBody(at, XsltProgramKind::ForEachBody)));
       return;
     }
     case XslName::ValueOf: {
       builder.Emit(XsltOpcode::EvalString, builder.AddExpression(RequiredAttribute(at, u"select"), &info));
-      const WideString* raw = FindAttribute(at, u"disable-output-escaping");
-      builder.Emit(XsltOpcode::Text, raw && *raw == u"yes" ? 1 : 0);
+      builder.Emit(XsltOpcode::Text, DisablesEscaping(at));
       return;
     }
     case XslName::Text: {
-      WideString text;
-      for (const Instr& child : Children(at)) {
-        const NodeInfo& each = Info(child);
-        if (each.type == XmlTreeNodeType::Text || each.type == XmlTreeNodeType::Cdata) text += each.text;
-      }
+      const WideString text = LiteralText(at);
       if (text.empty()) return;
-      const WideString* raw = FindAttribute(at, u"disable-output-escaping");
       builder.Emit(XsltOpcode::SetText, builder.AddString(text));
-      builder.Emit(XsltOpcode::Text, raw && *raw == u"yes" ? 1 : 0);
+      builder.Emit(XsltOpcode::Text, DisablesEscaping(at));
       return;
     }
     case XslName::If: {
@@ -491,60 +478,17 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
       builder.PatchJump(skip);
       return;
     }
-    case XslName::Choose: {
-      std::vector<size_t> ends;
-      for (const Instr& child : Children(at)) {
-        if (IsXsl(child, XslName::When)) {
-          builder.Emit(XsltOpcode::EvalBoolean, builder.AddExpression(RequiredAttribute(child, u"test"), &Info(child)));
-          const size_t next = builder.EmitJump(XsltOpcode::JumpIfFalse);
-          CompileBody(child, builder, false);
-          ends.push_back(builder.EmitJump(XsltOpcode::Jump));
-          builder.PatchJump(next);
-        } else if (IsXsl(child, XslName::Otherwise)) {
-          CompileBody(child, builder, false);
-          break;
-        }
-      }
-      for (const size_t end : ends) builder.PatchJump(end);
-      return;
-    }
+    case XslName::Choose: CompileChoose(at, builder); return;
     case XslName::Variable: CompileBinding(at, builder); return;
     case XslName::CopyOf:
       builder.Emit(XsltOpcode::EvalValue, builder.AddExpression(RequiredAttribute(at, u"select"), &info));
       builder.Emit(XsltOpcode::CopyOf, element);
       return;
-    case XslName::Copy: {
-      // The content is a program of its own, run inside a copied element or, for a root, alone.
-      if (!info.body) {
-        auto body = std::make_unique<XsltProgram>(XsltProgramKind::Plain);
-        XsltProgramBuilder inner = NewBuilder();
-        CompileBody(at, inner, false);
-        inner.Finish(*body);
-        info.body = std::move(body);
-      }
-      const size_t content = builder.AddProgram(info.body.get());
-      const size_t copy = builder.EmitJump(XsltOpcode::CopyNode);
-      const size_t root = builder.EmitJump(XsltOpcode::Jump);
-      if (const WideString* sets = FindAttribute(at, u"use-attribute-sets")) {
-        const WideString names = *sets;
-        ExpandAttributeSets(at, names, builder);
-      }
-      builder.Emit(XsltOpcode::CallProgramShared, content);
-      builder.Emit(XsltOpcode::EndElement, kXsltComputedName);
-      const size_t done = builder.EmitJump(XsltOpcode::Jump);
-      builder.PatchJump(root);
-      builder.Emit(XsltOpcode::CallProgramShared, content);
-      builder.PatchJump(done);
-      builder.PatchJump(copy);
-      return;
-    }
+    case XslName::Copy: CompileCopy(at, builder); return;
     case XslName::Element: {
       const size_t check = CompileComputedName(at, true, builder);
       builder.Emit(XsltOpcode::StartElement, kXsltComputedName);
-      if (const WideString* sets = FindAttribute(at, u"use-attribute-sets")) {
-        const WideString names = *sets;
-        ExpandAttributeSets(at, names, builder);
-      }
+      ExpandUsedAttributeSets(at, builder);
       CompileBody(at, builder, false);
       builder.Emit(XsltOpcode::EndElement, kXsltComputedName);
       EmitBadName(builder, check, u"xsl:element makes an element of no name");
@@ -552,17 +496,13 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
     }
     case XslName::Attribute: {
       const size_t check = CompileComputedName(at, false, builder);
-      builder.Emit(XsltOpcode::BeginCapture);
-      CompileBody(at, builder, false);
-      builder.Emit(XsltOpcode::EndCapture);
+      CompileCapturedBody(at, builder);
       builder.Emit(XsltOpcode::Attribute, kXsltComputedName);
       EmitBadName(builder, check, u"xsl:attribute makes an attribute of no name");
       return;
     }
     case XslName::Comment:
-      builder.Emit(XsltOpcode::BeginCapture);
-      CompileBody(at, builder, false);
-      builder.Emit(XsltOpcode::EndCapture);
+      CompileCapturedBody(at, builder);
       builder.Emit(XsltOpcode::Comment);
       return;
     case XslName::ProcessingInstruction: {
@@ -570,17 +510,13 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
       if (!name) Fail(u"xsl:processing-instruction needs name");
       CompileValueTemplate(at, *name, builder);
       const size_t check = builder.EmitJump(XsltOpcode::CheckName);
-      builder.Emit(XsltOpcode::BeginCapture);
-      CompileBody(at, builder, false);
-      builder.Emit(XsltOpcode::EndCapture);
+      CompileCapturedBody(at, builder);
       builder.Emit(XsltOpcode::ProcessingInstruction);
       EmitBadName(builder, check, u"bad processing-instruction name");
       return;
     }
     case XslName::Message: {
-      builder.Emit(XsltOpcode::BeginCapture);
-      CompileBody(at, builder, false);
-      builder.Emit(XsltOpcode::EndCapture);
+      CompileCapturedBody(at, builder);
       const WideString* terminate = FindAttribute(at, u"terminate");
       builder.Emit(XsltOpcode::Message, terminate && *terminate == u"yes" ? 1 : 0);
       return;
@@ -594,19 +530,93 @@ void XsltEngine::CompileInstruction(const Instr& at, XsltProgramBuilder& builder
     case XslName::Param:
     case XslName::When:
     case XslName::Otherwise: return;  // Their parents read them.
-    case XslName::Other: {
-      bool had_fallback = false;
-      for (const Instr& child : Children(at)) {
-        if (!IsXsl(child, XslName::Fallback)) continue;
-        had_fallback = true;
-        CompileBody(child, builder, false);
-      }
-      const auto version = Attribute({at.sheet, at.sheet->tree->GetDocumentElement()}, u"version");
-      if (!had_fallback && (!version || XPathStringToNumber(*version) <= 1.0))
-        Fail(u"unknown instruction xsl:" + info.local);
-      return;
+    case XslName::Other: CompileFallbacks(at, builder); return;
+  }
+}
+
+const XsltProgram& XsltEngine::CompileOwnBody(const Instr& at, XsltProgramKind kind) {
+  NodeInfo& info = Info(at);
+  if (!info.body) {
+    auto body = std::make_unique<XsltProgram>(kind);
+    XsltProgramBuilder inner = NewBuilder();
+    CompileBody(at, inner, false);
+    inner.Finish(*body);
+    info.body = std::move(body);
+  }
+  return *info.body;
+}
+
+void XsltEngine::CompileCapturedBody(const Instr& at, XsltProgramBuilder& builder) {
+  builder.Emit(XsltOpcode::BeginCapture);
+  CompileBody(at, builder, false);
+  builder.Emit(XsltOpcode::EndCapture);
+}
+
+void XsltEngine::ExpandUsedAttributeSets(const Instr& at, XsltProgramBuilder& builder) {
+  if (const WideString* sets = FindAttribute(at, u"use-attribute-sets")) {
+    const WideString names = *sets;
+    ExpandAttributeSets(at, names, builder);
+  }
+}
+
+uintptr_t XsltEngine::DisablesEscaping(const Instr& at) {
+  const WideString* raw = FindAttribute(at, u"disable-output-escaping");
+  return raw && *raw == u"yes" ? 1 : 0;
+}
+
+/// The text of xsl:text: its text and CDATA children together.
+WideString XsltEngine::LiteralText(const Instr& at) {
+  WideString text;
+  for (const Instr& child : Children(at)) {
+    const NodeInfo& each = Info(child);
+    if (each.type == XmlTreeNodeType::Text || each.type == XmlTreeNodeType::Cdata) text += each.text;
+  }
+  return text;
+}
+
+void XsltEngine::CompileChoose(const Instr& at, XsltProgramBuilder& builder) {
+  std::vector<size_t> ends;
+  for (const Instr& child : Children(at)) {
+    if (IsXsl(child, XslName::When)) {
+      builder.Emit(XsltOpcode::EvalBoolean, builder.AddExpression(RequiredAttribute(child, u"test"), &Info(child)));
+      const size_t next = builder.EmitJump(XsltOpcode::JumpIfFalse);
+      CompileBody(child, builder, false);
+      ends.push_back(builder.EmitJump(XsltOpcode::Jump));
+      builder.PatchJump(next);
+    } else if (IsXsl(child, XslName::Otherwise)) {
+      CompileBody(child, builder, false);
+      break;
     }
   }
+  for (const size_t end : ends) builder.PatchJump(end);
+}
+
+void XsltEngine::CompileCopy(const Instr& at, XsltProgramBuilder& builder) {
+  // The content is a program of its own, run inside a copied element or, for a root, alone.
+  const size_t content = builder.AddProgram(&CompileOwnBody(at, XsltProgramKind::Plain));
+  const size_t copy = builder.EmitJump(XsltOpcode::CopyNode);
+  const size_t root = builder.EmitJump(XsltOpcode::Jump);
+  ExpandUsedAttributeSets(at, builder);
+  builder.Emit(XsltOpcode::CallProgramShared, content);
+  builder.Emit(XsltOpcode::EndElement, kXsltComputedName);
+  const size_t done = builder.EmitJump(XsltOpcode::Jump);
+  builder.PatchJump(root);
+  builder.Emit(XsltOpcode::CallProgramShared, content);
+  builder.PatchJump(done);
+  builder.PatchJump(copy);
+}
+
+/// An instruction of a later XSLT version runs its fallbacks; one of XSLT 1.0 that is unknown is an error.
+void XsltEngine::CompileFallbacks(const Instr& at, XsltProgramBuilder& builder) {
+  bool had_fallback = false;
+  for (const Instr& child : Children(at)) {
+    if (!IsXsl(child, XslName::Fallback)) continue;
+    had_fallback = true;
+    CompileBody(child, builder, false);
+  }
+  const auto version = Attribute({at.sheet, at.sheet->tree->GetDocumentElement()}, u"version");
+  if (!had_fallback && (!version || XPathStringToNumber(*version) <= 1.0))
+    Fail(u"unknown instruction xsl:" + Info(at).local);
 }
 
 const XsltProgram& XsltEngine::GlobalProgram(Global& global) {

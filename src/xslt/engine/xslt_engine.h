@@ -26,6 +26,7 @@ namespace torvi {
 class TextCaptureHandler;
 class XsltDispatcher;
 struct XsltInstruction;
+enum class XsltProgramKind : uint32_t;
 class XsltProgram;
 class XsltProgramBuilder;
 
@@ -318,6 +319,17 @@ class XsltEngine {
   void CompileNode(const Instr& at, XsltProgramBuilder& builder);
   void CompileInstruction(const Instr& at, XsltProgramBuilder& builder);
   void CompileLiteralElement(const Instr& at, XsltProgramBuilder& builder);
+  void CompileChoose(const Instr& at, XsltProgramBuilder& builder);
+  void CompileCopy(const Instr& at, XsltProgramBuilder& builder);
+  void CompileFallbacks(const Instr& at, XsltProgramBuilder& builder);
+  /// The body of `at` as a program of its own, compiled once and kept with the node.
+  const XsltProgram& CompileOwnBody(const Instr& at, XsltProgramKind kind);
+  /// The body, with what it outputs caught as the current string.
+  void CompileCapturedBody(const Instr& at, XsltProgramBuilder& builder);
+  void ExpandUsedAttributeSets(const Instr& at, XsltProgramBuilder& builder);
+  /// The operand of a Text instruction: 1 where `at` disables output escaping.
+  uintptr_t DisablesEscaping(const Instr& at);
+  WideString LiteralText(const Instr& at);
   struct ValueTemplatePiece {
     WideString text;
     bool expression;
