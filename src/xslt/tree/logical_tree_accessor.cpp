@@ -467,15 +467,6 @@ Status LogicalTreeAccessor::OpenNamespaces(XmlTreeNamespaceIterator*& out, XmlTr
   return STATUS_OK;
 }
 
-int LogicalTreeAccessor::FindNamespace(XmlTreeNode node, WideView uri, WideView prefix) {
-  XmlTreeNamespaceIterator* namespaces = nullptr;
-  if (IsError(OpenNamespaces(namespaces, node))) return -1;
-  WideView each_uri, each_prefix;
-  for (int index = 0; namespaces->Get(index, each_uri, each_prefix); ++index)
-    if (each_uri == uri && each_prefix == prefix) return index;
-  return -1;
-}
-
 Status LogicalTreeAccessor::GetNodeValue(WideView& out, XmlTreeNode node, WideString& buffer) {
   const HtmlElement& element = *Element(node);
   out = {};

@@ -67,7 +67,6 @@ class LogicalTreeAccessor final : public XmlTreeAccessor {
                       std::optional<WideView> value) override;
   bool HasAttribute(XmlTreeNode node, const XmlNameRef& name, std::optional<WideView> value) override;
   Status OpenNamespaces(XmlTreeNamespaceIterator*& out, XmlTreeNode node) override;
-  int FindNamespace(XmlTreeNode node, WideView uri, WideView prefix) override;
 
   Status GetNodeValue(WideView& out, XmlTreeNode node, WideString& buffer) override;
   Status GetStringValue(WideView& out, XmlTreeNode node, WideString& buffer) override;

@@ -237,15 +237,6 @@ Status XmlAccessorWalker::OpenNamespaces(XmlTreeNamespaceIterator*& out, XmlTree
   return STATUS_OK;
 }
 
-int XmlAccessorWalker::FindNamespace(XmlTreeNode node, WideView uri, WideView prefix) {
-  XmlTreeNamespaceIterator* namespaces = nullptr;
-  if (IsError(OpenNamespaces(namespaces, node))) return -1;
-  WideView each_uri, each_prefix;
-  for (int index = 0; namespaces->Get(index, each_uri, each_prefix); ++index)
-    if (each_uri == uri && each_prefix == prefix) return index;
-  return -1;
-}
-
 Status XmlAccessorWalker::GetStringValue(WideView& out, XmlTreeNode node, WideString& buffer) {
   const Walking walking(*this);
   const XmlTreeNode end = AfterSubtree(node);

@@ -40,7 +40,6 @@ class XmlAccessorWalker {
   bool HasAttributeIn(XmlTreeAttributeIterator& attributes, const XmlNameRef& name, std::optional<WideView> value);
   bool HasAttribute(XmlTreeNode node, const XmlNameRef& name, std::optional<WideView> value);
   Status OpenNamespaces(XmlTreeNamespaceIterator*& out, XmlTreeNode node);
-  int FindNamespace(XmlTreeNode node, WideView uri, WideView prefix);
   Status GetStringValue(WideView& out, XmlTreeNode node, WideString& buffer);
   Status GetElementById(XmlTreeNode& out, WideView id);
 

@@ -69,7 +69,12 @@ Status XmlTreeAccessor::OpenNamespaces(XmlTreeNamespaceIterator*& out, XmlTreeNo
   return walker_->OpenNamespaces(out, node);
 }
 int XmlTreeAccessor::FindNamespace(XmlTreeNode node, WideView uri, WideView prefix) {
-  return walker_->FindNamespace(node, uri, prefix);
+  XmlTreeNamespaceIterator* namespaces = nullptr;
+  if (IsError(OpenNamespaces(namespaces, node))) return -1;
+  WideView each_uri, each_prefix;
+  for (int index = 0; namespaces->Get(index, each_uri, each_prefix); ++index)
+    if (each_uri == uri && each_prefix == prefix) return index;
+  return -1;
 }
 Status XmlTreeAccessor::GetStringValue(WideView& out, XmlTreeNode node, WideString& buffer) {
   return walker_->GetStringValue(out, node, buffer);
