@@ -364,6 +364,20 @@ TEST_F(FormValueTest, FormPseudoClassesFollowTheTypes) {
   EXPECT_TRUE(HasState("box", kChecked) && HasState("box", kDisabled) && HasState("box", kRequired));
 }
 
+// The label of a BUTTON is its content, which takes the grey of a disabled control from the style sheet.
+TEST_F(FormValueTest, ADisabledButtonGreysItsLabelUnlessThePageColoursIt) {
+  const std::string mark = "<i style='display: inline-block; border: 4px solid'></i>";
+  LoadHtml("<button id=off disabled>" + mark + "</button><button id=on>" + mark +
+           "</button><button id=red style='color: red' disabled>" + mark + "</button>");
+  constexpr uint32_t kGrey = 0xAAAAAA;
+  EXPECT_EQ(PixelAt(CenterOf("off")), kGrey);
+  EXPECT_EQ(PixelAt(CenterOf("on")), 0x000000u);
+  EXPECT_EQ(PixelAt(CenterOf("red")), 0xFF0000u);
+  SetAttribute("on", u"disabled", u"");
+  Settle();
+  EXPECT_EQ(PixelAt(CenterOf("on")), kGrey);
+}
+
 TEST_F(FormValueTest, TheUserChecksABoxAndTypesIntoAField) {
   LoadHtml("<input id=box type=checkbox><br><input id=field><br><input id=radio type=radio name=r>");
   Click("box");

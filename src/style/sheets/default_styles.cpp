@@ -173,6 +173,7 @@ input, textarea, select, keygen, button {
 select, button, input[type=submit], input[type=reset], input[type=button] { box-sizing: border-box }
 button, input[type=submit], input[type=reset], input[type=button] { text-align: center }
 button { padding: 3px 8px }
+button:disabled { color: GrayText }
 input[type=checkbox], input[type=radio] { margin: 3px }
 textarea { white-space: pre-wrap; vertical-align: text-bottom }
 fieldset { margin: 0 2px; padding: .35em .75em .625em; border: 2px groove silver }
