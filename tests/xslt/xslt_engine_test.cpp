@@ -80,6 +80,17 @@ TEST_F(XsltEngineTest, PassesParametersToEachCallAlone) {
       "<xsl:template name='inner'><xsl:param name='p' select=\"'default'\"/><xsl:value-of select='$p'/>"
       "</xsl:template></xsl:stylesheet>";
   EXPECT_EQ(Transform(stylesheet, "<r/>"), "default:1");
+  // A call made while a parameter's content is built neither sees the parameters already given nor takes them away.
+  const std::string nested =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/>"
+      "<xsl:template match='/'><xsl:call-template name='show'><xsl:with-param name='a' select=\"'A'\"/>"
+      "<xsl:with-param name='b'><xsl:call-template name='inner'/></xsl:with-param>"
+      "<xsl:with-param name='c' select=\"'C'\"/></xsl:call-template></xsl:template>"
+      "<xsl:template name='inner'><xsl:param name='a' select=\"'none'\"/>(<xsl:value-of select='$a'/>)"
+      "</xsl:template><xsl:template name='show'><xsl:param name='a'/><xsl:param name='b'/><xsl:param name='c'/>"
+      "<xsl:value-of select='concat($a, $b, $c)'/></xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(nested, "<r/>"), "A(none)C");
 }
 
 TEST_F(XsltEngineTest, ScopesVariablesByWhereTheyAreDeclared) {
@@ -282,6 +293,13 @@ TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
       "<xsl:value-of select='generate-id(/r) = generate-id(//s[1]/..)'/>"
       "<xsl:value-of select='generate-id(/r) = generate-id(//s[1])'/></xsl:template></xsl:stylesheet>";
   EXPECT_EQ(Transform(stylesheet, "<r><s><s/><s/></s><s/></r>"), "1 1.a 1.b 2 MCMXCIXtruefalse");
+  // An identifier is a name, made afresh in each transformation: the same document gives the same identifiers.
+  const std::string ids = std::string(kXslStart) +
+                          "<xsl:output method='text'/><xsl:template match='/'><xsl:for-each select='//s'>"
+                          "<xsl:value-of select='generate-id()'/>,</xsl:for-each></xsl:template></xsl:stylesheet>";
+  const std::string first = Transform(ids, "<r><s/><s/></r>");
+  EXPECT_THAT(first, ::testing::MatchesRegex("[A-Za-z][A-Za-z0-9]*,[A-Za-z][A-Za-z0-9]*,"));
+  EXPECT_EQ(Transform(ids, "<r><s/><s/></r>"), first);
 }
 
 TEST_F(XsltEngineTest, CallsAndCopiesKeepTheContextAndCopiesKeepDocumentOrder) {
@@ -294,6 +312,12 @@ TEST_F(XsltEngineTest, CallsAndCopiesKeepTheContextAndCopiesKeepDocumentOrder) {
        "<xsl:value-of select='position()'/></xsl:copy></xsl:for-each></xsl:template>"
        "<xsl:template name='t'><xsl:value-of select='position()'/>/<xsl:value-of select='last()'/>;</xsl:template>",
        "1/2;<a>1</a>2/2;<a>2</a>"},
+      // And the content of a variable, a local one as well as a global one.
+      {"<xsl:variable name='g'><xsl:value-of select='concat(position(), last())'/></xsl:variable>"
+       "<xsl:template match='/'><xsl:value-of select='$g'/>;<xsl:for-each select='//a'><xsl:variable name='v'>"
+       "<xsl:value-of select='last()'/></xsl:variable><xsl:if test='true()'><xsl:value-of "
+       "select='concat(position(), $v)'/></xsl:if>,</xsl:for-each></xsl:template>",
+       "11;12,22,"},
       // And the template that xsl:apply-imports reaches.
       {"<xsl:import href='low.xsl'/><xsl:template match='/'><xsl:apply-templates select='//a'/></xsl:template>"
        "<xsl:template match='a'><xsl:apply-imports/>,</xsl:template>",

@@ -373,6 +373,8 @@ Status DomEnvironmentEvents::ElementTextChanged(HtmlElement& element) {
 }
 
 Status DomEnvironmentEvents::AttributeChanged(HtmlElement& element) {
+  if (observers_enabled_)
+    for (DomMutationObserver& observer : observers_) observer.ElementAttributeChanged(element);
   NotifyCollections(element, false, false);
   return STATUS_OK;
 }

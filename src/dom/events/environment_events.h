@@ -36,6 +36,8 @@ class DomMutationObserver : public ListElement<DomMutationObserver> {
   virtual Status ElementRemoved(HtmlElement&) { return STATUS_OK; }
   virtual Status ElementTextChanged(HtmlElement&, WideView /*text*/) { return STATUS_OK; }
   virtual Status CharacterDataChanged(HtmlElement&, const DomTextChange&) { return STATUS_OK; }
+  /// An attribute of the element was set, changed or removed.
+  virtual void ElementAttributeChanged(HtmlElement&) {}
   /// The tree under `top`, which is outside every document, is about to be destroyed.
   virtual void TreeFreed(HtmlElement& /*top*/) {}
 };

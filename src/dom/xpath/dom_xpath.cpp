@@ -601,6 +601,11 @@ Status DomXPathResult::ElementTextChanged(HtmlElement&, WideView) {
   return STATUS_OK;
 }
 
+Status DomXPathResult::CharacterDataChanged(HtmlElement&, const DomTextChange&) {
+  Invalidate();
+  return STATUS_OK;
+}
+
 EsGetResult DomXPathResult::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   const auto has = [&](XPathResultType type) { return Has(type) || !value; };
   const auto type_error = [&] { return GetThrowXPathException(static_cast<int>(XPathExceptionCode::Type), value); };

@@ -97,6 +97,8 @@ class DomXPathResult final : public DomObject, private DomMutationObserver {
   Status ElementInserted(HtmlElement&) override;
   Status ElementRemovalStarting(HtmlElement&) override;
   Status ElementTextChanged(HtmlElement&, WideView) override;
+  Status CharacterDataChanged(HtmlElement&, const DomTextChange&) override;
+  void ElementAttributeChanged(HtmlElement&) override { Invalidate(); }
   bool Has(XPathResultType type) const { return flags_.Has(type); }
 
   XPathResultTypes flags_;

@@ -76,6 +76,17 @@ TEST_F(DomXPathTest, AnIteratorIsSpoiledByAChangeButASnapshotIsNot) {
                 u" var state = i.invalidIteratorState, item = s.snapshotItem(1).firstChild.data;"
                 u" try { i.iterateNext(); } catch (e) { item += ' ' + e.code; } [first, state, item]"),
             "one,true,two 11");
+  // Changing a text's data or an attribute is a change of the document too.
+  for (const std::u16string_view change : {u"document.getElementById('list').firstChild.firstChild.data = 'uno'",
+                                           u"document.getElementById('list').lastChild.setAttribute('title', 'u')",
+                                           u"document.getElementById('list').lastChild.removeAttribute('title')"}) {
+    EXPECT_EQ(Run(u"var i = document.evaluate('//div/p', document, null, 5, null); i.iterateNext(); " +
+                  std::u16string(change) +
+                  u"; var state = i.invalidIteratorState; try { i.iterateNext(); state += ' none' }"
+                  u" catch (e) { state += ' ' + e.code } state"),
+              "true 11")
+        << ToUtf8(change);
+  }
 }
 
 TEST_F(DomXPathTest, ResolvesPrefixesThroughNodesAndScripts) {
