@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,14 +149,20 @@ class NpapiPageTest : public PageTest {
     RunMessagesUntil([&] { return Log().find("destroy") != std::string::npos; });
   }
 
+  std::atomic<int> echoes_ = 0;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     const std::string path = exchange.Path();
     const auto page = [&](const std::string& body) { exchange.Respond(body, "Content-Type: text/html\r\n"); };
     if (path == "/data") return exchange.Respond("nine char", "Content-Type: application/x-torvi-plugin\r\n");
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
-    if (path == "/echo")
+    if (path == "/echo") {
+      ++echoes_;
       return exchange.Respond(exchange.Header("X-Extra") + ":" + exchange.body, "Content-Type: text/plain\r\n");
+    }
+    if (path == "/latin2")
+      return exchange.Respond("<embed id=p type=application/x-torvi-plugin width=60 height=40>",
+                              "Content-Type: text/html; charset=iso-8859-2\r\n");
     if (path == "/other") return page("<title>other</title>other page");
     if (path == "/embed")
       return page(
@@ -313,6 +320,42 @@ TEST_F(NpapiPageTest, APostCarriesItsHeaderLinesAndBodyAndTheAnswerStreamsBack) 
   RunMessagesUntil([&] { return Log().find("notify:/echo") != std::string::npos; });
   EXPECT_EQ(Run("p.streamed"), "given:the body");
   EXPECT_NE(Log().find("destroy:0|notify:/echo:0"), std::string::npos) << Log();
+}
+
+TEST_F(NpapiPageTest, APostFromAPageInAnotherCharacterSetWaitsForTheUsersAnswer) {
+  struct Asker final : WindowCommanderListener {
+    void OnPluginPostRequest(WindowCommander&, const PluginPostNotice& request, YesNoReply answer) override {
+      notices.push_back(request);
+      reply = std::move(answer);
+    }
+    std::vector<PluginPostNotice> notices;
+    YesNoReply reply;
+  } asker;
+  Commander().SetWindowListener(&asker);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    LoadUrl(server_.Address("/latin2"));
+    Settle();
+    RunMessagesUntil([&] { return Log().find("window") != std::string::npos; });
+    Run("var p = document.getElementById('p'); p.post('/echo', 'X-Extra: given\\n\\nthe body')");
+    RunMessagesUntil([&] { return asker.reply != nullptr; });
+    ASSERT_EQ(asker.notices.size(), 1u);
+    EXPECT_EQ(asker.notices[0].page_charset, "iso-8859-2");
+    EXPECT_EQ(ToUtf8(asker.notices[0].server), "127.0.0.1");
+    Settle();
+    EXPECT_EQ(echoes_, 0) << "sent before the user answered";
+    std::exchange(asker.reply, nullptr)(yes);
+    RunMessagesUntil([&] { return Log().find("notify:/echo") != std::string::npos; });
+    if (yes) {
+      EXPECT_EQ(Run("p.streamed"), "given:the body");
+      EXPECT_EQ(echoes_, 1);
+    } else {
+      EXPECT_NE(Log().find("notify:/echo:2"), std::string::npos) << Log();
+      EXPECT_EQ(echoes_, 0);
+    }
+    asker.notices.clear();
+  }
+  Commander().SetWindowListener(&Tab());
 }
 
 TEST_F(NpapiPageTest, ARequestForTheFrameItselfReplacesThePage) {

@@ -88,6 +88,13 @@ struct NewWindowReport {
 
 enum class NewWindowAnswer { Refuse, Open, OpenInBackground };
 
+/// A plug-in's POST from a page in a character set of its own, held until the user lets it go.
+struct PluginPostNotice {
+  WideString address;
+  WideString server;
+  NarrowString page_charset;
+};
+
 /// A listener interface is its own default, and has no state.
 template <class Listener>
 Listener& ListenerOrDefault(Listener* listener) {
@@ -160,6 +167,8 @@ class WindowCommanderListener {
   }
   virtual void OnFormSubmit(WindowCommander&, const FormSubmitNotice&, YesNoReply reply) { reply(true); }
   virtual void OnPluginPermission(WindowCommander&, YesNoReply reply) { reply(true); }
+  /// Unasked, the data is sent.
+  virtual void OnPluginPostRequest(WindowCommander&, const PluginPostNotice&, YesNoReply reply) { reply(true); }
   /// Whether the user's own scripts may run on secure pages; unasked, they may not.
   virtual void OnUserJsHttpsQuestion(WindowCommander&, YesNoReply reply) { reply(false); }
   virtual void OnGoOnlineQuestion(WindowCommander&, WideView /*question*/, YesNoReply reply) { reply(true); }

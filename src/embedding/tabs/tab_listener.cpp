@@ -207,6 +207,20 @@ void TabListener::OnScriptPrompt(WindowCommander&, WideView origin, WideView mes
       [reply](const UserAnswer& user) { reply(user.IsOk() ? std::optional(user.text) : std::nullopt); });
 }
 
+void TabListener::OnPluginPostRequest(WindowCommander& commander, const PluginPostNotice& request, YesNoReply reply) {
+  WideString message(u"A plug-in on this page wants to send data to ");
+  message.append(request.server.empty() ? request.address : request.server)
+      .append(u". The page is written in ")
+      .append(FromLatin1(request.page_charset))
+      .append(u", so the data may not arrive as the page shows it. Send it?");
+  Ask({.kind = ZupoDialogKind::Question,
+       .title = u"Plug-in Data",
+       .message = std::move(message),
+       .origin = commander.GetCurrentUrlName(),
+       .yes_no_wording = true},
+      std::move(reply));
+}
+
 void TabListener::OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoReply reply) {
   Ask({.kind = ZupoDialogKind::Question, .title = u"Offline Mode Confirmation", .message = WideString(question)},
       std::move(reply));

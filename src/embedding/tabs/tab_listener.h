@@ -55,6 +55,7 @@ class TabListener final : public LoadingListener,
   void OnScriptPrompt(WindowCommander&, WideView origin, WideView message, WideView default_text,
                       std::function<void(std::optional<WideString>)> reply) override;
   void OnFormSubmit(WindowCommander&, const FormSubmitNotice& request, YesNoReply reply) override;
+  void OnPluginPostRequest(WindowCommander&, const PluginPostNotice& request, YesNoReply reply) override;
   void OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoReply reply) override;
   void OnUserJsHttpsQuestion(WindowCommander&, YesNoReply reply) override;
   void OnQuestionWithPlace(WindowCommander&, WideView origin, WideView first, WideView second,

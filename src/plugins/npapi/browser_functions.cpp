@@ -16,6 +16,7 @@
 #include "dom/nodes/dom_node.h"
 #include "dom/origin/security_manager.h"
 #include "foundation/strings/ascii.h"
+#include "plugins/npapi/deferred_request.h"
 #include "plugins/npapi/np_runtime.h"
 #include "plugins/npapi/plugin_instance.h"
 #include "plugins/npapi/plugin_memory.h"
@@ -71,6 +72,17 @@ void SetPostBody(const Url& url, std::string_view body) {
   url.SetHttpData(NarrowString(rest));
 }
 
+bool IsScriptUrlText(std::string_view text) { return StartsWithIgnoreCase(text, "javascript:"); }
+
+/// Script addresses keep their "#" and lose their line feeds; tabs go from every address.
+Url PluginInstance::ResolveUrl(std::string_view text) {
+  if (IsStopping() || !Document()) return {};
+  NarrowString copy(text);
+  std::erase(copy, '\t');
+  if (IsScriptUrlText(copy)) std::erase(copy, '\n');
+  return UrlApi::GetRelativeUrlNarrow(GetBaseUrl(), copy);
+}
+
 namespace {
 
 constexpr uint16_t kTableVersion = 17;
@@ -79,26 +91,12 @@ constexpr uint16_t kTableSize = 200;
 constexpr uint16_t kPopupStateVersion = 16;
 constexpr uint16_t kScriptResultVersion = 14;
 
-enum RequestFlag : int { kPost = 1, kNotify = 2 };
+constexpr int kPost = kPluginRequestPost;
+constexpr int kNotify = kPluginRequestNotify;
 
 PluginInstance* InstanceOf(NPP npp) {
   PluginManager* manager = PluginManager::TryGet();
   return manager ? manager->FindInstance(npp) : nullptr;
-}
-
-bool IsScriptUrlText(std::string_view text) { return StartsWithIgnoreCase(text, "javascript:"); }
-
-/// The address that a plug-in names, resolved against its base: script addresses keep their "#" and lose their line
-/// feeds; tabs go from every address.
-Url ResolveUrl(PluginInstance& instance, std::string_view text) {
-  if (instance.IsStopping() || !instance.Document()) return {};
-  NarrowString copy(text);
-  std::erase(copy, '\t');
-  if (IsScriptUrlText(copy)) {
-    std::erase(copy, '\n');
-    return UrlApi::GetRelativeUrlNarrow(instance.GetBaseUrl(), copy);
-  }
-  return UrlApi::GetRelativeUrlNarrow(instance.GetBaseUrl(), copy);
 }
 
 /// Whether the open counts as the user's own.
@@ -158,14 +156,16 @@ NPError RunScriptUrl(PluginInstance& instance, const Url& url, std::string_view 
   return run == STATUS_NO_MEMORY ? NPERR_OUT_OF_MEMORY_ERROR : NPERR_NO_ERROR;
 }
 
-NPError RequestUrl(int flags, NPP npp, const char* url_text, const char* target, uint32_t length, const char* buffer,
-                   NPBool file, void* notify_data, const char* headers) {
+}  // namespace
+
+NPError NpnRequestUrl(int flags, NPP npp, const char* url_text, const char* target, uint32_t length, const char* buffer,
+                      NPBool file, void* notify_data, const char* headers) {
   if (!url_text) return NPERR_INVALID_URL;
   PluginInstance* instance = InstanceOf(npp);
   if (!instance) return NPERR_NO_ERROR;
   FramesDocument* document = instance->Document();
   if (!document || !document->GetTab()) return NPERR_GENERIC_ERROR;
-  const Url url = ResolveUrl(*instance, url_text);
+  const Url url = instance->ResolveUrl(url_text);
   if (url.IsEmpty()) return NPERR_INVALID_URL;
   const bool is_script = url.GetScheme() == SchemeType::Javascript;
 
@@ -194,17 +194,22 @@ NPError RequestUrl(int flags, NPP npp, const char* url_text, const char* target,
   return NPERR_NO_ERROR;
 }
 
+namespace {
+
 // The table's entries.
 
 NPError GetUrl(NPP npp, const char* url, const char* target) {
-  return RequestUrl(0, npp, url, target, 0, nullptr, false, nullptr, nullptr);
+  return NpnRequestUrl(0, npp, url, target, 0, nullptr, false, nullptr, nullptr);
 }
 
 NPError PostUrl(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file) {
   if (!url) return NPERR_INVALID_URL;
   PluginInstance* instance = InstanceOf(npp);
-  if (!instance || !instance->Document()) return NPERR_GENERIC_ERROR;
-  return RequestUrl(kPost, npp, url, target, length, buffer, file, nullptr, nullptr);
+  if (!instance || !instance->Document() || instance->IsStopping()) return NPERR_GENERIC_ERROR;
+  if (PluginPostWaitsForLeave(instance->Document()->GetUrl().Charset()))
+    return instance->QueueRequest(kPost, url, target, length, buffer, file, nullptr) >= 0 ? NPERR_NO_ERROR
+                                                                                          : NPERR_GENERIC_ERROR;
+  return NpnRequestUrl(kPost, npp, url, target, length, buffer, file, nullptr, nullptr);
 }
 
 NPError RequestRead(NPStream*, void*) { return NPERR_NO_ERROR; }
@@ -249,15 +254,19 @@ void* GetJavaEnv() { return nullptr; }
 void* GetJavaPeer(NPP) { return nullptr; }
 
 NPError GetUrlNotify(NPP npp, const char* url, const char* target, void* notify_data) {
-  return RequestUrl(kNotify, npp, url, target, 0, nullptr, false, notify_data, nullptr);
+  return NpnRequestUrl(kNotify, npp, url, target, 0, nullptr, false, notify_data, nullptr);
 }
 
 NPError PostUrlNotify(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file,
                       void* notify_data) {
   if (!url) return NPERR_INVALID_URL;
   PluginInstance* instance = InstanceOf(npp);
-  if (!instance || !instance->Document()) return NPERR_GENERIC_ERROR;
-  return RequestUrl(kPost | kNotify, npp, url, target, length, buffer, file, notify_data, nullptr);
+  if (!instance || !instance->Document() || instance->IsStopping()) return NPERR_GENERIC_ERROR;
+  if (PluginPostWaitsForLeave(instance->Document()->GetUrl().Charset()))
+    return instance->QueueRequest(kPost | kNotify, url, target, length, buffer, file, notify_data) >= 0
+               ? NPERR_NO_ERROR
+               : NPERR_GENERIC_ERROR;
+  return NpnRequestUrl(kPost | kNotify, npp, url, target, length, buffer, file, notify_data, nullptr);
 }
 
 /// A script object of the instance's document, wrapped for the plug-in.
@@ -565,7 +574,7 @@ NPError SetCookie(const char* url_text, const char* cookie, uint32_t length) {
 }
 
 NPError GetUrlNotifyWithHeaders(NPP npp, const char* url, const char* target, void* notify_data, const char* headers) {
-  return RequestUrl(kNotify, npp, url, target, 0, nullptr, false, notify_data, headers);
+  return NpnRequestUrl(kNotify, npp, url, target, 0, nullptr, false, notify_data, headers);
 }
 
 int32_t ResolveUrlText(NPP npp, const char* url_text, char* buffer, uint32_t size, NPBool use_stream_base) {

@@ -15,6 +15,10 @@ Status SetRequestHeaders(const Url& url, std::string_view text);
 /// Makes the request for `url` a POST of `body`, whose leading block of header lines goes into its headers.
 void SetPostBody(const Url& url, std::string_view body);
 
+/// The common request behind every URL entry of the table; `flags` are PluginRequestFlag bits.
+NPError NpnRequestUrl(int flags, NPP npp, const char* url_text, const char* target, uint32_t length, const char* buffer,
+                      NPBool file, void* notify_data, const char* headers);
+
 /// Size 200, version 17, 49 functions.
 const NPNetscapeFuncs& NpapiBrowserFunctions();
 

@@ -10,6 +10,7 @@
 #include "document/html_element.h"
 #include "foundation/strings/ascii.h"
 #include "platform/files/device.h"
+#include "plugins/npapi/deferred_request.h"
 #include "plugins/npapi/np_runtime.h"
 #include "plugins/npapi/plugin_memory.h"
 #include "plugins/npapi/plugin_window_object.h"

@@ -18,6 +18,7 @@ namespace torvi {
 class FramesDocument;
 class HtmlElement;
 class PaintDevice;
+class PluginDeferredRequest;
 class PluginInstance;
 class PluginWindow;
 class PluginWindowObject;
@@ -125,6 +126,14 @@ class PluginInstance {
   void DestroyStreams();
   void DeleteStream(PluginStream& stream);
   void ReleaseUrl(const Url& url);
+  /// The address that the plug-in names, against its base; empty once the instance stops.
+  Url ResolveUrl(std::string_view text);
+  /// Holds a POST until the user answers: 3 once it is asked, -1 for an address that does not resolve.
+  int QueueRequest(int flags, std::string_view url_text, const char* target, uint32_t length, const char* data,
+                   bool file, void* notify_data);
+  void DropDeferredRequest(PluginDeferredRequest& request);
+  /// A request that is not made: the plug-in hears of it as a break by the user.
+  Status RefuseUrl(const Url& url, void* notify_data);
 
   // The instance's state.
   PluginManager& Manager() const { return manager_; }
@@ -209,6 +218,7 @@ class PluginInstance {
   std::vector<char*> argv_;
   std::vector<std::unique_ptr<PluginStream>> streams_;
   std::vector<Url> held_urls_;
+  std::vector<std::unique_ptr<PluginDeferredRequest>> deferred_requests_;
   uint32_t next_stream_id_ = 1;
   std::unique_ptr<PluginWindowObject> window_object_;
   NPObject* scriptable_ = nullptr;
