@@ -134,6 +134,12 @@ class ActiveXTest : public PageTest {
           "Content-Type: text/html\r\n");
     if (exchange.Path() == "/framed")
       return exchange.Respond("<title>outer</title><iframe id=f src=/object></iframe>", "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/sized")
+      return exchange.Respond(
+          "<body style='margin:0'><div style='width:300px'>"
+          "<object id=c classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=50% height=40></object>"
+          "<object id=z classid='CLSID:8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53' width=0 height=40></object>",
+          "Content-Type: text/html\r\n");
     if (exchange.Path() == "/embed")
       return exchange.Respond("<embed id=e type=application/x-torvi-control greeting='from an attribute' src=clip>",
                               "Content-Type: text/html\r\n");
@@ -203,6 +209,17 @@ TEST_F(ActiveXTest, AnOBJECTGetsItsControlWithItsParametersAndScriptsReachItThro
   LoadUrl(server_.Address("/object"));
   Settle();
   EXPECT_EQ(Run("String(document.getElementById('c').greeting)"), "undefined");
+}
+
+TEST_F(ActiveXTest, AControlIsToldItsLaidOutSizeAndABoxWithoutAreaGetsNoneUntilItHasOne) {
+  Install("OBJECT|SCRIPTS");
+  LoadUrl(server_.Address("/sized"));
+  Settle();
+  EXPECT_EQ(Run("document.getElementById('c').size"), "150x40");
+  EXPECT_EQ(Run("String(document.getElementById('z').size)"), "undefined");
+  Run("document.getElementById('z').style.width = '60px'");
+  Settle();
+  EXPECT_EQ(Run("document.getElementById('z').size"), "60x40");
 }
 
 TEST_F(ActiveXTest, AnEMBEDOfATypeBoundToAControlGetsItWithItsAttributesAndSource) {

@@ -180,7 +180,11 @@ IntrinsicSize ActiveXContent::GetIntrinsicSize(LayoutContext& context) {
 }
 
 void ActiveXContent::OnSized(LayoutContext& context, Size) {
-  if (std::exchange(tried_, true)) return;
+  if (tried_) return;
+  // A box without area gets no control until layout gives it one.
+  const Size size = box().GetContentRect().GetSize();
+  if (size.width <= 0 || size.height <= 0) return;
+  tried_ = true;
   if (IsOk(Init(*context.frames_doc))) return;
   embed_.reset();
   if (element().IsMatchingType(ElementType::Object)) element().MarkPropsDirty(context.frames_doc);
@@ -196,7 +200,11 @@ Status ActiveXContent::Init(FramesDocument& frames_doc) {
   SetParameters(frames_doc, *chosen);
   const AllowFlags usage = Bits(element().IsMatchingType(ElementType::Embed) ? AllowFlag::Embed : AllowFlag::Object);
   if (!list->IsAllowed(embed_->GetParams().GetClassId(), usage)) return STATUS_NOT_SUPPORTED;
-  RETURN_IF_ERROR(embed_->CreateControl(usage, frames_doc, box().GetContentRect().GetSize()));
+  // The control is told the size that layout gave it, whatever the element asked for.
+  const Size size = box().GetContentRect().GetSize();
+  embed_->GetParams().SetParam(u"WIDTH", FromLatin1(std::to_string(size.width)));
+  embed_->GetParams().SetParam(u"HEIGHT", FromLatin1(std::to_string(size.height)));
+  RETURN_IF_ERROR(embed_->CreateControl(usage, frames_doc, size));
   return embed_->IsValid() ? STATUS_OK : STATUS_NOT_SUPPORTED;
 }
 

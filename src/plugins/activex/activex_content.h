@@ -70,6 +70,8 @@ class ActiveXContent final : public ReplacedContent {
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
+  /// A page may size a control to nothing; it then waits for a size before it is made.
+  bool AllowsZeroSize() const override { return true; }
   void OnSized(LayoutContext& context, Size unfitted) override;
   Status Init(FramesDocument& frames_doc);
   void SetParameters(FramesDocument& frames_doc, WideView class_id);

@@ -5,7 +5,7 @@
 // the property "url", as media players have, and calls back into the browser through its site: "navigate" (the
 // browser's Navigate2, with an optional target and post data), "openWindow", "assign" (through the window's
 // location), "location" (a part of the window's location), "locationUrl" (the browser's location) and "probe" (what
-// the browser answers for a service it serves in part).
+// the browser answers for a service it serves in part). "size" gives the "width" and "height" it was handed.
 
 #include <algorithm>
 #include <atomic>
@@ -50,7 +50,10 @@ enum Member : int32_t {
   kLocationUrl,
   kProbe,
   kActivation,
-  kPointer
+  kPointer,
+  kWidth,
+  kHeight,
+  kSize
 };
 struct Name {
   const char16_t* text;
@@ -77,7 +80,10 @@ constexpr Name kNames[] = {{u"greeting", kGreeting},
                            {u"locationUrl", kLocationUrl},
                            {u"probe", kProbe},
                            {u"activation", kActivation},
-                           {u"pointer", kPointer}};
+                           {u"pointer", kPointer},
+                           {u"width", kWidth},
+                           {u"height", kHeight},
+                           {u"size", kSize}};
 
 bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b) {
@@ -371,8 +377,14 @@ class TestControl final : public IDispatch,
     switch (id) {
       case kGreeting:
       case kColor:
-      case kUrl: {
-        std::u16string& property = id == kGreeting ? greeting_ : id == kColor ? color_ : url_;
+      case kUrl:
+      case kWidth:
+      case kHeight: {
+        std::u16string& property = id == kGreeting ? greeting_
+                                   : id == kColor  ? color_
+                                   : id == kWidth  ? width_
+                                   : id == kHeight ? height_
+                                                   : url_;
         if (put && count == 1) {
           property = TextOf(parameters->arguments[0]);
           return S_OK;
@@ -492,6 +504,10 @@ class TestControl final : public IDispatch,
       case kActivation:
         if (!get) return DISP_E_MEMBERNOTFOUND;
         SetText(result, activation_ + (draws_ ? u", drawn" : u""));
+        return S_OK;
+      case kSize:
+        if (!get) return DISP_E_MEMBERNOTFOUND;
+        SetText(result, width_ + u"x" + height_);
         return S_OK;
       default: return DISP_E_MEMBERNOTFOUND;
     }
@@ -696,6 +712,8 @@ class TestControl final : public IDispatch,
   std::u16string greeting_ = u"hello";
   std::u16string color_ = u"none";
   std::u16string url_ = u"none";
+  std::u16string width_ = u"none";
+  std::u16string height_ = u"none";
   std::vector<std::u16string> items_ = {u"zero", u"one", u"two"};
 };
 
