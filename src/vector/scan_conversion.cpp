@@ -20,6 +20,8 @@ namespace {
 // walk stays finite.
 constexpr double kMaxSubColumn = 1 << 30;
 constexpr float kMaxSubSlope = 1 << 24;
+/// An edge at least this steep is placed at the middle of its x range: its slope's rounding would move it further.
+constexpr float kSteepSlope = 10000;
 
 /// v + 0.5 truncated toward zero.
 int RoundHalf(double v) { return static_cast<int>(v + 0.5); }
@@ -33,6 +35,11 @@ struct VectorRenderer::Scan {
   int active = -1;
   int16_t windings[kMaxSubSamples];
 
+  /// The sub-rows of the current pixel row that the edge crosses, from the row's first sub-row `row_sub`.
+  std::pair<int, int> SubRowsOf(const Edge& edge, int row_sub) const {
+    return {std::max(edge.first_sub - row_sub, 0), std::min(edge.last_sub - row_sub, v - 1)};
+  }
+
   /// A crossing's sub-column, clamped to what the visible columns can tell apart.
   int SubColumn(float x) const {
     const float low = static_cast<float>(left_sub - 1), high = static_cast<float>(last_visible_sub_col + h + 1);
@@ -41,6 +48,20 @@ struct VectorRenderer::Scan {
   int FloorSubColumn(float x) const {
     const float low = static_cast<float>(left_sub - 1), high = static_cast<float>(last_visible_sub_col + h + 1);
     return static_cast<int>(std::floor(std::clamp(x, low, high)));
+  }
+  /// Where the edge crosses sub-row `j`, as a sub-column within pixel column `column`; -1 when it crosses in an
+  /// earlier column, which counted it, or in a later one, which `continues` then says.
+  int Crossing(const Edge& edge, int j, int column, bool& continues) const {
+    int d = SubColumn(edge.x + static_cast<float>(j) * edge.dx_per_sub) - column * h;
+    if (d < 0) {
+      if (column != left_col) return -1;
+      d = 0;
+    }
+    if (d >= h) {
+      continues = true;
+      return -1;
+    }
+    return d;
   }
 };
 
@@ -55,38 +76,47 @@ bool VectorRenderer::GrowEdges(int count) {
   return true;
 }
 
-Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
-  if (!target_ || !target_->GetPixels()) return STATUS_ERROR;
-  const VectorBufferTarget* usable = UsableMask(mask);
-  float left = clip_.left, top = clip_.top;
-  float right = std::min(clip_.right, static_cast<float>(target_->GetWidth()));
-  float bottom = std::min(clip_.bottom, static_cast<float>(target_->GetHeight()));
-  if (usable) {
-    const auto& box = usable->GetDirtyBox();
-    if (box.IsEmpty()) return STATUS_OK;
-    left = std::max(left, static_cast<float>(int64_t{box.min_x} + usable->origin_x));
-    right = std::min(right, static_cast<float>(int64_t{box.max_x} + usable->origin_x + 1));
-    top = std::max(top, static_cast<float>(int64_t{box.min_y} + usable->origin_y));
-    bottom = std::min(bottom, static_cast<float>(int64_t{box.max_y} + usable->origin_y + 1));
-  }
-  if (!(right > left) || !(bottom > top) || path.SegmentCount() == 0) return STATUS_OK;
+/// The part of the clip that the target and the mask's drawn area leave; empty when nothing can be drawn.
+VectorRenderer::Clip VectorRenderer::FillArea(const VectorBufferTarget* mask) const {
+  Clip area{clip_.left, clip_.top, std::min(clip_.right, static_cast<float>(target_->GetWidth())),
+            std::min(clip_.bottom, static_cast<float>(target_->GetHeight()))};
+  if (!mask) return area;
+  const auto& box = mask->GetDirtyBox();
+  if (box.IsEmpty()) return {};
+  area.left = std::max(area.left, static_cast<float>(int64_t{box.min_x} + mask->origin_x));
+  area.right = std::min(area.right, static_cast<float>(int64_t{box.max_x} + mask->origin_x + 1));
+  area.top = std::max(area.top, static_cast<float>(int64_t{box.min_y} + mask->origin_y));
+  area.bottom = std::min(area.bottom, static_cast<float>(int64_t{box.max_y} + mask->origin_y + 1));
+  return area;
+}
 
-  Scan scan;
-  const int quality = std::clamp(quality_, 0, 8);
+/// The sample grid over the area's pixels; false when the area covers no whole pixel.
+bool VectorRenderer::SetUpScan(Scan& scan, const Clip& area) const {
+  const int quality = std::clamp(quality_, 0, kMaxQuality);
   scan.log2h = kSubColumnsLog2[quality];
   scan.log2v = kSubRowsLog2[quality];
   scan.h = 1 << scan.log2h;
   scan.v = 1 << scan.log2v;
   const auto pixel = [](float b) { return static_cast<int>(std::floor(b) + 0.5f); };
-  scan.top_row = pixel(top);
-  scan.bottom_row = pixel(bottom);
-  scan.left_col = pixel(left);
-  scan.right_col = pixel(right);
-  if (scan.right_col <= scan.left_col || scan.bottom_row <= scan.top_row) return STATUS_OK;
+  scan.top_row = pixel(area.top);
+  scan.bottom_row = pixel(area.bottom);
+  scan.left_col = pixel(area.left);
+  scan.right_col = pixel(area.right);
+  if (scan.right_col <= scan.left_col || scan.bottom_row <= scan.top_row) return false;
   scan.first_visible_sub = scan.top_row * scan.v;
   scan.last_visible_sub = scan.bottom_row * scan.v - 1;
   scan.left_sub = scan.left_col * scan.h;
   scan.last_visible_sub_col = scan.right_col * scan.h - 1;
+  return true;
+}
+
+Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
+  if (!target_ || !target_->GetPixels()) return STATUS_ERROR;
+  const VectorBufferTarget* usable = UsableMask(mask);
+  const Clip area = FillArea(usable);
+  if (!(area.right > area.left) || !(area.bottom > area.top) || path.SegmentCount() == 0) return STATUS_OK;
+  Scan scan;
+  if (!SetUpScan(scan, area)) return STATUS_OK;
 
   RETURN_IF_ERROR(path.ClosePath(false));
   const int count = path.SegmentCount();
@@ -99,10 +129,15 @@ Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
   }
   if (!GrowEdges(count)) return STATUS_NO_MEMORY;
 
-  int edge_count = 0;
   int first_row = INT_MAX, last_row = -1;
+  if (!BucketEdges(path, scan, first_row, last_row)) return STATUS_OK;
+  return CoverRows(scan, first_row, std::min(last_row, scan.bottom_row - 1), usable);
+}
+
+int VectorRenderer::BucketEdges(const VectorPath& path, const Scan& scan, int& first_row, int& last_row) {
+  int edge_count = 0;
   const auto sub_limit = static_cast<double>(scan.last_visible_sub + 2);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < path.SegmentCount(); ++i) {
     if (path.IsMove(i)) continue;
     const VectorSegment s = path.GetSegment(i);
     if (s.from.y == s.to.y) continue;
@@ -113,8 +148,8 @@ Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
     if (last < first || first > scan.last_visible_sub) continue;
     const float slope = (s.to.x - s.from.x) / (s.to.y - s.from.y);
     const float y = (static_cast<float>(first) + 0.5f) / static_cast<float>(scan.v);
-    const double x = std::fabs(slope) >= 10000 ? (static_cast<double>(s.from.x) + s.to.x) / 2
-                                               : s.from.x + static_cast<double>(y - s.from.y) * slope;
+    const double x = std::fabs(slope) >= kSteepSlope ? (static_cast<double>(s.from.x) + s.to.x) / 2
+                                                     : s.from.x + static_cast<double>(y - s.from.y) * slope;
     Edge& edge = edges_[edge_count];
     edge.dx_per_sub = std::clamp(static_cast<float>(scan.h / scan.v) * slope, -kMaxSubSlope, kMaxSubSlope);
     edge.x = static_cast<float>(std::clamp(x * scan.h, -kMaxSubColumn, kMaxSubColumn));
@@ -129,9 +164,10 @@ Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
     first_row = std::min(first_row, row);
     last_row = std::max(last_row, last >> scan.log2v);
   }
-  if (!edge_count) return STATUS_OK;
-  last_row = std::min(last_row, scan.bottom_row - 1);
+  return edge_count;
+}
 
+Status VectorRenderer::CoverRows(Scan& scan, int first_row, int last_row, const VectorBufferTarget* mask) {
   DirtyBox dirty = EmptyDirtyBox();
   Status status = STATUS_OK;
   for (int y = first_row; y <= last_row; ++y) {
@@ -145,7 +181,7 @@ Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
         while (x0 <= x1 && !coverage_[x0]) ++x0;
         while (x1 >= x0 && !coverage_[x1]) --x1;
       }
-      if (x0 <= x1) status = CompositeSpan(y, x0, x1, usable);
+      if (x0 <= x1) status = CompositeSpan(y, x0, x1, mask);
       if (x0 <= x1) dirty.Add(y, x0, x1);
     }
     std::fill(coverage_.get() + first, coverage_.get() + last + 1, uint16_t{0});
@@ -155,6 +191,17 @@ Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
 }
 
 void VectorRenderer::ScanRow(Scan& scan, int y, int& first, int& last) {
+  ActivateRowEdges(scan, y, first, last);
+  if (first == INT_MAX) {
+    first = 0;
+    last = -1;
+    return;
+  }
+  last = std::max(last, first);
+  CoverColumns(scan, y, first, last);
+}
+
+void VectorRenderer::ActivateRowEdges(Scan& scan, int y, int& first, int& last) {
   const int row_sub = y * scan.v;
   for (int e = row_heads_[y]; e != -1;) {
     const int next = edges_[e].next;
@@ -175,7 +222,7 @@ void VectorRenderer::ScanRow(Scan& scan, int y, int& first, int& last) {
     }
     link = &edge.next;
     edge.x += static_cast<float>(scan.v) * edge.dx_per_sub;
-    const int a = std::max(edge.first_sub - row_sub, 0), b = std::min(edge.last_sub - row_sub, scan.v - 1);
+    const auto [a, b] = scan.SubRowsOf(edge, row_sub);
     const float xa = edge.x + static_cast<float>(a) * edge.dx_per_sub;
     const float xb = edge.x + static_cast<float>(b) * edge.dx_per_sub;
     const float x_min = std::min(xa, xb), x_max = std::max(xa, xb);
@@ -188,92 +235,83 @@ void VectorRenderer::ScanRow(Scan& scan, int y, int& first, int& last) {
     column_heads_[column] = static_cast<int>(&edge - edges_.get());
     first = std::min(first, column);
   }
-  if (first == INT_MAX) {
-    first = 0;
-    last = -1;
-    return;
-  }
-  last = std::max(last, first);
+}
 
+void VectorRenderer::CoverColumns(Scan& scan, int y, int first, int last) {
+  const int row_sub = y * scan.v;
   std::fill_n(scan.windings, scan.v, int16_t{0});
-  const int h = scan.h;
-  const auto inside = [&](int winding) { return even_odd ? (winding & 1) : winding != 0; };
   uint32_t carried = 0;  // The coverage of a column whose windings do not change.
-  for (int g = first; g <= last; ++g) {
-    int head = column_heads_[g];
-    column_heads_[g] = -1;
+  for (int column = first; column <= last; ++column) {
+    const int head = column_heads_[column];
+    column_heads_[column] = -1;
     if (head == -1) {
-      coverage_[g] = static_cast<uint16_t>(carried);
-      continue;
-    }
-    const int column_sub = g * h;
-    const auto crossing = [&](const Edge& edge, int j, bool& continues) {
-      int d = scan.SubColumn(edge.x + static_cast<float>(j) * edge.dx_per_sub) - column_sub;
-      if (d < 0) {
-        if (g != scan.left_col) return -1;  // counted in an earlier column
-        d = 0;
-      }
-      if (d >= h) {
-        continues = true;
-        return -1;
-      }
-      return d;
-    };
-    const auto requeue = [&](int e) {
-      if (g >= last) return;
-      edges_[e].column_next = column_heads_[g + 1];
-      column_heads_[g + 1] = e;
-    };
-    if (edges_[head].column_next == -1) {
-      const Edge& edge = edges_[head];
+      coverage_[column] = static_cast<uint16_t>(carried);
+    } else if (edges_[head].column_next == -1) {
       bool continues = false;
-      uint32_t cover = carried;
-      const int a = std::max(edge.first_sub - row_sub, 0), b = std::min(edge.last_sub - row_sub, scan.v - 1);
-      for (int j = a; j <= b; ++j) {
-        const int d = crossing(edge, j, continues);
-        if (d < 0) continue;
-        const int old_inside = inside(scan.windings[j]);
-        scan.windings[j] =
-            static_cast<int16_t>(even_odd ? scan.windings[j] ^ 1 : scan.windings[j] + (edge.up ? 1 : -1));
-        const int change = inside(scan.windings[j]) - old_inside;
-        cover += static_cast<uint32_t>(255 * (h - d) * change);
-        carried += static_cast<uint32_t>(255 * h * change);
-      }
-      coverage_[g] = static_cast<uint16_t>(cover);
-      if (continues) requeue(head);
-      continue;
+      coverage_[column] = static_cast<uint16_t>(CoverLoneEdge(scan, edges_[head], row_sub, column, carried, continues));
+      if (continues) RequeueEdge(head, column, last);
+    } else {
+      coverage_[column] = static_cast<uint16_t>(CoverCrowdedColumn(scan, head, row_sub, column, last, carried));
     }
-    int16_t* deltas = winding_deltas_.get();
-    while (head != -1) {
-      const Edge& edge = edges_[head];
-      const int next = edge.column_next;
-      bool continues = false;
-      const int a = std::max(edge.first_sub - row_sub, 0), b = std::min(edge.last_sub - row_sub, scan.v - 1);
-      for (int j = a; j <= b; ++j) {
-        const int d = crossing(edge, j, continues);
-        if (d < 0) continue;
-        int16_t& delta = deltas[j * kMaxSubSamples + d];
-        delta = static_cast<int16_t>(even_odd ? delta ^ 1 : delta + (edge.up ? 1 : -1));
-      }
-      if (continues) requeue(head);
-      head = next;
-    }
-    uint32_t cover = 0;
-    carried = 0;
-    for (int j = 0; j < scan.v; ++j) {
-      int16_t& winding = scan.windings[j];
-      for (int k = 0; k < h; ++k) {
-        int16_t& delta = deltas[j * kMaxSubSamples + k];
-        if (delta) {
-          winding = static_cast<int16_t>(even_odd ? winding ^ delta : winding + delta);
-          delta = 0;
-        }
-        if (inside(winding)) cover += 255;
-      }
-      if (inside(winding)) carried += static_cast<uint32_t>(255 * h);
-    }
-    coverage_[g] = static_cast<uint16_t>(cover);
   }
+}
+
+uint32_t VectorRenderer::CoverLoneEdge(Scan& scan, const Edge& edge, int row_sub, int column, uint32_t& carried,
+                                       bool& continues) const {
+  const int h = scan.h;
+  uint32_t cover = carried;
+  const auto [a, b] = scan.SubRowsOf(edge, row_sub);
+  for (int j = a; j <= b; ++j) {
+    const int d = scan.Crossing(edge, j, column, continues);
+    if (d < 0) continue;
+    const int old_inside = Inside(scan.windings[j]);
+    scan.windings[j] = static_cast<int16_t>(even_odd ? scan.windings[j] ^ 1 : scan.windings[j] + (edge.up ? 1 : -1));
+    const int change = Inside(scan.windings[j]) - old_inside;
+    cover += static_cast<uint32_t>(static_cast<int>(kSampleCoverage) * (h - d) * change);
+    carried += static_cast<uint32_t>(static_cast<int>(kSampleCoverage) * h * change);
+  }
+  return cover;
+}
+
+uint32_t VectorRenderer::CoverCrowdedColumn(Scan& scan, int head, int row_sub, int column, int last,
+                                            uint32_t& carried) {
+  const int h = scan.h;
+  int16_t* deltas = winding_deltas_.get();
+  while (head != -1) {
+    const Edge& edge = edges_[head];
+    const int next = edge.column_next;
+    bool continues = false;
+    const auto [a, b] = scan.SubRowsOf(edge, row_sub);
+    for (int j = a; j <= b; ++j) {
+      const int d = scan.Crossing(edge, j, column, continues);
+      if (d < 0) continue;
+      int16_t& delta = deltas[j * kMaxSubSamples + d];
+      delta = static_cast<int16_t>(even_odd ? delta ^ 1 : delta + (edge.up ? 1 : -1));
+    }
+    if (continues) RequeueEdge(head, column, last);
+    head = next;
+  }
+  uint32_t cover = 0;
+  carried = 0;
+  for (int j = 0; j < scan.v; ++j) {
+    int16_t& winding = scan.windings[j];
+    for (int k = 0; k < h; ++k) {
+      int16_t& delta = deltas[j * kMaxSubSamples + k];
+      if (delta) {
+        winding = static_cast<int16_t>(even_odd ? winding ^ delta : winding + delta);
+        delta = 0;
+      }
+      if (Inside(winding)) cover += kSampleCoverage;
+    }
+    if (Inside(winding)) carried += kSampleCoverage * static_cast<uint32_t>(h);
+  }
+  return cover;
+}
+
+void VectorRenderer::RequeueEdge(int edge, int column, int last) {
+  if (column >= last) return;
+  edges_[edge].column_next = column_heads_[column + 1];
+  column_heads_[column + 1] = edge;
 }
 
 }  // namespace torvi

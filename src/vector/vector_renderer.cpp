@@ -13,21 +13,26 @@
 namespace torvi {
 namespace {
 
-constexpr int kMaxQuality = 8;
+/// Beyond any target in either direction, and still an int after adding a target's size.
+constexpr int kFarPixel = 1000000000;
 
 // Pixel limits are converted by adding a half and truncating; limits beyond any target are clamped first.
 int ToPixel(float value) {
-  if (!(value > -1e9f)) return -1000000000;
-  if (!(value < 1e9f)) return 1000000000;
+  if (!(value > -static_cast<float>(kFarPixel))) return -kFarPixel;
+  if (!(value < static_cast<float>(kFarPixel))) return kFarPixel;
   return static_cast<int>(value + 0.5f);
 }
+
+/// The weights of red, green and blue in a mask's luminance, out of 255.
+constexpr uint32_t kLuminanceRed = 54, kLuminanceGreen = 183, kLuminanceBlue = 18;
 
 /// The weight of a 32-bit mask pixel: its luminance times its alpha.
 uint32_t MaskValue(const VectorBufferTarget& mask, int x, int y) {
   const uint8_t* row = mask.GetPixels() + static_cast<ptrdiff_t>(y) * mask.GetStride();
   if (mask.GetFormat() == TargetFormat::AlphaOnly) return row[x];
   const Pixel p = reinterpret_cast<const Pixel*>(row)[x];
-  return ((BlueOf(p) + 3 * RedOf(p)) * 18 + 183 * GreenOf(p)) * AlphaOf(p) / 65025;
+  const uint32_t luminance = kLuminanceRed * RedOf(p) + kLuminanceGreen * GreenOf(p) + kLuminanceBlue * BlueOf(p);
+  return luminance * AlphaOf(p) / (255 * 255);
 }
 
 /// The old pixel laid over the new one with the weight of the part that the shape leaves uncovered.

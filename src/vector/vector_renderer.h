@@ -153,7 +153,25 @@ class VectorRenderer {
   const VectorBufferTarget* UsableMask(const VectorBufferTarget* mask) const;
   DirtyBox EmptyDirtyBox() const { return {width_ - 1, 0, height_ - 1, 0}; }
   [[nodiscard]] bool GrowEdges(int count);
+  Clip FillArea(const VectorBufferTarget* mask) const;
+  bool SetUpScan(Scan& scan, const Clip& area) const;
+  /// Files each segment that crosses a visible sub-row under the pixel row it starts in; gives how many.
+  int BucketEdges(const VectorPath& path, const Scan& scan, int& first_row, int& last_row);
+  [[nodiscard]] Status CoverRows(Scan& scan, int first_row, int last_row, const VectorBufferTarget* mask);
+  /// Leaves the coverage of row y's pixels first..last in the coverage row; first > last when none is covered.
   void ScanRow(Scan& scan, int y, int& first, int& last);
+  /// Adds the edges that start in row y to the active list, drops those that have ended, and files the others
+  /// under the column they start in; first and last bound those columns, first INT_MAX when there are none.
+  void ActivateRowEdges(Scan& scan, int y, int& first, int& last);
+  void CoverColumns(Scan& scan, int y, int first, int last);
+  /// A column that one edge starts in: its windings change only at that edge's crossings.
+  uint32_t CoverLoneEdge(Scan& scan, const Edge& edge, int row_sub, int column, uint32_t& carried,
+                         bool& continues) const;
+  /// A column that several edges start in: their crossings are gathered as winding changes per sample first.
+  uint32_t CoverCrowdedColumn(Scan& scan, int head, int row_sub, int column, int last, uint32_t& carried);
+  /// Files an edge that goes on past its column under the next one, if there is one in the row.
+  void RequeueEdge(int edge, int column, int last);
+  bool Inside(int winding) const { return even_odd ? (winding & 1) != 0 : winding != 0; }
 
   int width_ = 0;
   int height_ = 0;
