@@ -119,9 +119,28 @@ TEST(VectorPathTest, ArcsAreEllipses) {
   EXPECT_EQ(path.SegmentCount(), count + 1);
 }
 
+// Coordinates of maps and large drawings lie far from the origin; the box follows them wherever they are.
+TEST(VectorPathTest, BoundsPathsFarFromTheOrigin) {
+  struct Case {
+    float x0, y0, x1, y1;
+  };
+  for (const Case c :
+       {Case{20000, 15000, 30000, 45000}, Case{-50000, -40000, -20000, -12000}, Case{10000, 3, 10008, 9}}) {
+    VectorPath path;
+    ASSERT_EQ(path.MoveTo(c.x0, c.y0), STATUS_OK);
+    ASSERT_EQ(path.LineTo(c.x1, c.y1), STATUS_OK);
+    const std::optional<VectorBounds> bounds = path.GetBounds();
+    ASSERT_TRUE(bounds) << c.x0;
+    EXPECT_EQ(bounds->x, c.x0);
+    EXPECT_EQ(bounds->y, c.y0);
+    EXPECT_EQ(bounds->width, c.x1 - c.x0);
+    EXPECT_EQ(bounds->height, c.y1 - c.y0);
+  }
+}
+
 TEST(VectorPathTest, AnswersHitTests) {
   VectorPath path;
-  ASSERT_EQ(path.GetBounds().width, -20000);
+  ASSERT_FALSE(path.GetBounds());
   for (const float inset : {0.0f, 10.0f}) {
     ASSERT_EQ(path.MoveTo(inset, inset), STATUS_OK);
     ASSERT_EQ(path.LineTo(40 - inset, inset), STATUS_OK);
@@ -133,7 +152,7 @@ TEST(VectorPathTest, AnswersHitTests) {
   EXPECT_FALSE(path.Contains(20, 20, true));
   EXPECT_TRUE(path.Contains(5, 20, true));
   EXPECT_FALSE(path.Contains(45, 20, false));
-  const VectorBounds bounds = path.GetBounds();
+  const VectorBounds bounds = path.GetBounds().value();
   EXPECT_EQ(bounds.x, 0);
   EXPECT_EQ(bounds.width, 40);
   EXPECT_TRUE(path.IntersectsRect(35, -5, 45, 5, false));   // a corner pokes in
@@ -155,7 +174,7 @@ TEST(VectorPathTest, StrokesWithCapsAndJoins) {
     ASSERT_EQ(line.MoveTo(0, 0), STATUS_OK);
     ASSERT_EQ(line.LineTo(10, 0), STATUS_OK);
     ASSERT_EQ(line.Stroke(outline, 0.1f, 0), STATUS_OK);
-    const VectorBounds b = outline.GetBounds();
+    const VectorBounds b = outline.GetBounds().value();
     EXPECT_NEAR(b.x, expected.x, 0.05) << static_cast<int>(cap);
     EXPECT_NEAR(b.y, expected.y, 0.05);
     EXPECT_NEAR(b.width, expected.width, 0.05);

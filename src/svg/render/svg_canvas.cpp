@@ -264,8 +264,9 @@ void SvgCanvas::EndElement() {
 }
 
 void SvgCanvas::AddPathBounds(const VectorPath& path) {
-  const VectorBounds bounds = path.GetBounds();
-  if (bounds.x == 10000.0f || bounds.y == 10000.0f || bounds.width == -20000.0f) return;
+  const std::optional<VectorBounds> drawn = path.GetBounds();
+  if (!drawn) return;
+  const VectorBounds& bounds = *drawn;
   const int x0 = SvgToPixel(std::floor(bounds.x) + 0.5f);
   const int y0 = SvgToPixel(std::floor(bounds.y) + 0.5f);
   const int x1 = SvgToPixel(std::ceil(bounds.x + bounds.width) + 0.5f);

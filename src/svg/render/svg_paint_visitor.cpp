@@ -74,9 +74,9 @@ SvgBounds BoxOf(float x0, float y0, float x1, float y1) {
 }
 
 SvgBounds PathBox(const VectorPath& path) {
-  const VectorBounds bounds = path.GetBounds();
-  if (bounds.width < 0 || bounds.height < 0 || bounds.x == 10000.0f) return {};
-  return BoxOf(bounds.x, bounds.y, bounds.x + bounds.width, bounds.y + bounds.height);
+  const std::optional<VectorBounds> bounds = path.GetBounds();
+  if (!bounds) return {};
+  return BoxOf(bounds->x, bounds->y, bounds->x + bounds->width, bounds->y + bounds->height);
 }
 
 float LengthAttr(const HtmlElement& element, SvgAttr attr, SvgDirection direction, const SvgLengthContext& context,

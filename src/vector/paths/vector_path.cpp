@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "vector/vector_transform.h"
@@ -226,8 +227,9 @@ void VectorPath::Transform(const VectorTransform& transform) {
   }
 }
 
-VectorBounds VectorPath::GetBounds() const {
-  float min_x = 10000, min_y = 10000, max_x = -10000, max_y = -10000;
+std::optional<VectorBounds> VectorPath::GetBounds() const {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  float min_x = kInfinity, min_y = kInfinity, max_x = -kInfinity, max_y = -kInfinity;
   for (int i = 0; i < segment_count_; ++i) {
     if (IsMove(i)) continue;
     for (const VectorPoint p : {PointAt(i), PointAt(i + 1)}) {
@@ -237,7 +239,9 @@ VectorBounds VectorPath::GetBounds() const {
       max_y = std::max(max_y, p.y);
     }
   }
-  return {min_x, min_y, max_x - min_x, max_y - min_y};
+  // No drawn segment, or none with a number for a point, leaves the box inside out.
+  if (!(min_x <= max_x) || !(min_y <= max_y)) return std::nullopt;
+  return VectorBounds{min_x, min_y, max_x - min_x, max_y - min_y};
 }
 
 bool VectorPath::Contains(float x, float y, bool even_odd) const {

@@ -67,8 +67,8 @@ class VectorPath {
   float SegmentLength(int i);
 
   void Transform(const VectorTransform& transform);
-  /// The box of every drawn segment's end points, from 10000 down and -10000 up: no segment gives width -20000.
-  VectorBounds GetBounds() const;
+  /// The box of every drawn segment's end points; none without a drawn segment.
+  std::optional<VectorBounds> GetBounds() const;
   /// Casts a ray towards +x.
   bool Contains(float x, float y, bool even_odd) const;
   bool IntersectsRect(float x0, float y0, float x1, float y1, bool even_odd) const;
