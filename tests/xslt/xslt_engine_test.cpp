@@ -213,8 +213,14 @@ TEST_F(XsltEngineTest, RunsInSlicesWithTheSameResult) {
   XsltSerializer serializer(engine.output());
   ASSERT_EQ(engine.Begin(*Tree(source), base, {}, serializer), STATUS_OK);
   int slices = 0;
-  for (bool finished = false; !finished; ++slices) ASSERT_EQ(engine.Continue(10'000, finished), STATUS_OK);
+  int before_output = 0;
+  for (bool finished = false; !finished; ++slices) {
+    ASSERT_EQ(engine.Continue(10'000, finished), STATUS_OK);
+    if (serializer.result().empty()) ++before_output;
+  }
   EXPECT_GT(slices, 10);
+  // The first node is written as soon as the sort ends; reading the keys alone took several slices.
+  EXPECT_GE(before_output, 4);
   EXPECT_EQ(ToUtf8(serializer.result()), "49999,39999,29999,19999,9999,");
   EXPECT_EQ(Transform(stylesheet, source), "49999,39999,29999,19999,9999,");
 }

@@ -49,6 +49,8 @@ class XsltPageTest : public PageTest {
     return static_cast<int>(std::ranges::count(server_.Requests(), path, &Exchange::Path));
   }
   void Visit(const std::string& path) { LoadUrl(server_.Address(path)); }
+  /// A feed whose stylesheet imports, includes, strips space, keys, sorts and reads another document.
+  void ServeFeed();
 
   LoopbackServer server_{[this](const Exchange& exchange) {
     std::unique_lock lock(mutex_);
@@ -57,7 +59,7 @@ class XsltPageTest : public PageTest {
     if (found == files_.end()) return exchange.Respond("", "", "404 Not Found");
     const std::string body = found->second;
     lock.unlock();
-    exchange.Respond(body, kXml);
+    exchange.Respond(body, exchange.Path().ends_with(".html") ? "Content-Type: text/html\r\n" : kXml);
   }};
 
  private:
@@ -67,20 +69,17 @@ class XsltPageTest : public PageTest {
   std::map<std::string, bool> held_;
 };
 
+/// The element names below `element`, each with what it holds in brackets.
+std::string Outline(const HtmlElement& element) {
+  std::string outline;
+  for (const HtmlElement* child = element.first_child(); child; child = child->next()) {
+    if (child->IsElement()) outline += ToUtf8(child->GetName()) + "(" + Outline(*child) + ")";
+  }
+  return outline;
+}
+
 TEST_F(XsltPageTest, AFeedIsShownThroughItsStylesheetWithWhatItImportsIncludesAndLoadsLater) {
-  Serve("/feed.xml", SourceNaming("feed.xsl"));
-  Serve("/feed.xsl",
-        Sheet("<xsl:import href='base.xsl'/><xsl:include href='parts.xsl'/><xsl:strip-space elements='*'/>"
-              "<xsl:key name='by-cat' match='entry' use='@cat'/>"
-              "<xsl:template match='/'><html><head><title><xsl:value-of select='feed/title'/></title></head><body>"
-              "<h1>[<xsl:value-of select='feed/node()[1]'/>]</h1>"
-              "<p>b: <xsl:value-of select=\"count(key('by-cat', 'b'))\"/></p>"
-              "<p>Editor: <xsl:value-of select=\"document('extra.xml')/extra/editor\"/></p>"
-              "<ul><xsl:apply-templates select='feed/entry'><xsl:sort select='date'/></xsl:apply-templates></ul>"
-              "</body></html></xsl:template>"));
-  Serve("/base.xsl", Sheet("<xsl:template match='entry'><li>imported</li></xsl:template>"));
-  Serve("/parts.xsl", Sheet("<xsl:template match='entry'><li><xsl:value-of select='title'/>.</li></xsl:template>"));
-  Serve("/extra.xml", "<extra><editor>M. Lund</editor></extra>");
+  ServeFeed();
   Hold("/extra.xml");
 
   EXPECT_TRUE(Commander().OpenURL(FromUtf8(server_.Address("/feed.xml"))));
@@ -94,6 +93,46 @@ TEST_F(XsltPageTest, AFeedIsShownThroughItsStylesheetWithWhatItImportsIncludesAn
   // Stripped white space leaves the title the feed's first child; the included template outranks the imported one.
   EXPECT_EQ(Text(), "Harbour news[Harbour news]b: 2Editor: M. LundCrane arrives.New pier opens.Ferry runs late.");
   for (const char* path : {"/feed.xsl", "/base.xsl", "/parts.xsl", "/extra.xml"}) EXPECT_EQ(Hits(path), 1) << path;
+}
+
+TEST_F(XsltPageTest, AScriptsProcessorMakesTheTreeThatThePageShows) {
+  ServeFeed();
+  Visit("/feed.xml");
+  const std::string shown = Outline(*Doc().GetDocRoot()) + "|" + Text();
+  EXPECT_EQ(
+      shown,
+      "html(head(meta()title())body(h1()p()p()ul(li()li()li())))|Harbour news[Harbour news]b: 2Editor: M. LundCrane "
+      "arrives.New pier opens.Ferry runs late.");
+  Serve("/script.html",
+        "<p id=t>-</p><script>function get(u) { var r = new XMLHttpRequest(); r.open('GET', u, false); r.send(null);"
+        " return r.responseXML }"
+        " function outline(e) { var s = ''; for (var c = e.firstChild; c; c = c.nextSibling)"
+        " if (c.nodeType == 1) s += c.nodeName.toLowerCase() + '(' + outline(c) + ')'; return s }"
+        " try { var p = new XSLTProcessor(); p.importStylesheet(get('feed.xsl'));"
+        " var d = p.transformToDocument(get('feed.xml'));"
+        " document.getElementById('t').firstChild.data = outline(d) + '|' +"
+        " d.documentElement.textContent.replace(/\\s+/g, ' '); } catch (e) { "
+        "document.getElementById('t').firstChild.data = 'E ' + e.message }</script>");
+  Visit("/script.html");
+  // The script waits for the document that the stylesheet reads, as the page did.
+  ASSERT_TRUE(RunMessagesUntil([&] { return ToUtf8(ById("t").GetTextContent()) != "-"; }, 10'000));
+  EXPECT_EQ(ToUtf8(ById("t").GetTextContent()), shown);
+}
+
+void XsltPageTest::ServeFeed() {
+  Serve("/feed.xml", SourceNaming("feed.xsl"));
+  Serve("/feed.xsl",
+        Sheet("<xsl:import href='base.xsl'/><xsl:include href='parts.xsl'/><xsl:strip-space elements='*'/>"
+              "<xsl:key name='by-cat' match='entry' use='@cat'/>"
+              "<xsl:template match='/'><html><head><title><xsl:value-of select='feed/title'/></title></head><body>"
+              "<h1>[<xsl:value-of select='feed/node()[1]'/>]</h1>"
+              "<p>b: <xsl:value-of select=\"count(key('by-cat', 'b'))\"/></p>"
+              "<p>Editor: <xsl:value-of select=\"document('extra.xml')/extra/editor\"/></p>"
+              "<ul><xsl:apply-templates select='feed/entry'><xsl:sort select='date'/></xsl:apply-templates></ul>"
+              "</body></html></xsl:template>"));
+  Serve("/base.xsl", Sheet("<xsl:template match='entry'><li>imported</li></xsl:template>"));
+  Serve("/parts.xsl", Sheet("<xsl:template match='entry'><li><xsl:value-of select='title'/>.</li></xsl:template>"));
+  Serve("/extra.xml", "<extra><editor>M. Lund</editor></extra>");
 }
 
 TEST_F(XsltPageTest, TheOutputMethodDecidesHowTheResultIsShown) {

@@ -908,12 +908,10 @@ Status XsltEngine::Transform(XmlTreeAccessor& source, const Url& base, std::span
   return STATUS_OK;
 }
 
-void XsltEngine::SortNodes(const Instr& at, const Context& context, std::vector<XPathTreeNode>& nodes) {
-  std::vector<Instr> sorts;
-  for (const Instr& child : Children(at))
-    if (IsXsl(child, XslName::Sort)) sorts.push_back(child);
-  if (sorts.empty() || nodes.size() < 2) return;
+struct XsltEngine::SortRun {
   struct Key {
+    Instr sort;
+    Ref<XPathEvaluation> evaluation;
     bool number = false;
     bool descending = false;
     bool upper_first = false;
@@ -921,28 +919,58 @@ void XsltEngine::SortNodes(const Instr& at, const Context& context, std::vector<
     std::vector<double> numbers;
   };
   std::vector<Key> keys;
+  /// The key being read, and the node whose value it reads next.
+  size_t key = 0;
+  uint32_t node = 0;
+};
+
+namespace {
+
+/// Keys read in one step; each counts as a step of the slice.
+constexpr uint32_t kSortKeysPerStep = 64;
+
+}  // namespace
+
+bool XsltEngine::SortNodes(Frame& frame, const Instr& at) {
+  std::vector<XPathTreeNode>& nodes = frame.nodes;
   const uint32_t size = static_cast<uint32_t>(nodes.size());
-  for (const Instr& sort : sorts) {
-    Key key;
-    key.number = AttributeValue(sort, u"data-type", context) == u"number";
-    key.descending = AttributeValue(sort, u"order", context) == u"descending";
-    key.upper_first = AttributeValue(sort, u"case-order", context) == u"upper-first";
-    const WideString select = Attribute(sort, u"select").value_or(u".");
-    const Ref<XPathEvaluation> evaluation = CompileExpression(sort, select);
-    for (uint32_t i = 0; i < size; ++i) {
-      const XPathValue value = Evaluate(sort, evaluation, {nodes[i], i + 1, size});
-      if (key.number) {
-        key.numbers.push_back(value.ToNumber());
-      } else {
-        key.texts.push_back(value.ToString());
-      }
+  if (!frame.sorting) {
+    auto run = std::make_shared<SortRun>();
+    for (const Instr& sort : Children(at)) {
+      if (!IsXsl(sort, XslName::Sort)) continue;
+      SortRun::Key& key = run->keys.emplace_back();
+      key.sort = sort;
+      key.number = AttributeValue(sort, u"data-type", frame.context) == u"number";
+      key.descending = AttributeValue(sort, u"order", frame.context) == u"descending";
+      key.upper_first = AttributeValue(sort, u"case-order", frame.context) == u"upper-first";
+      key.evaluation = CompileExpression(sort, Attribute(sort, u"select").value_or(u"."));
     }
-    keys.push_back(std::move(key));
+    if (run->keys.empty() || size < 2) return true;
+    frame.sorting = std::move(run);
   }
+  SortRun& run = *frame.sorting;
+  // The keys are read a few nodes at a time, so that a long list is sorted over several slices.
+  for (uint32_t read = 0; run.key < run.keys.size() && read < kSortKeysPerStep; ++read) {
+    SortRun::Key& key = run.keys[run.key];
+    const XPathValue value = Evaluate(key.sort, key.evaluation, {nodes[run.node], run.node + 1, size});
+    if (key.number) {
+      key.numbers.push_back(value.ToNumber());
+    } else {
+      key.texts.push_back(value.ToString());
+    }
+    if (++run.node == size) {
+      run.node = 0;
+      ++run.key;
+    }
+  }
+  extra_steps_ += kSortKeysPerStep - 1;
+  if (run.key < run.keys.size()) return false;
+
+  const std::shared_ptr<SortRun> done = std::move(frame.sorting);
   std::vector<uint32_t> order(size);
   for (uint32_t i = 0; i < size; ++i) order[i] = i;
   std::ranges::stable_sort(order, [&](uint32_t a, uint32_t b) {
-    for (const Key& key : keys) {
+    for (const SortRun::Key& key : done->keys) {
       int comparison = 0;
       if (key.number) {
         const double x = key.numbers[a];
@@ -960,10 +988,15 @@ void XsltEngine::SortNodes(const Instr& at, const Context& context, std::vector<
     }
     return false;
   });
+  // The sort itself is not divided: it ends the slice, the more surely the longer the list. The square of the count
+  // saturates rather than wrapping.
+  const int64_t square = static_cast<int64_t>(size) * size;
+  extra_steps_ += std::min<int64_t>(square, INT32_MAX);
   std::vector<XPathTreeNode> sorted;
   sorted.reserve(size);
   for (uint32_t index : order) sorted.push_back(nodes[index]);
   nodes = std::move(sorted);
+  return true;
 }
 
 /// The namespace nodes that an element brings along; a literal result element leaves out the XSLT namespace and the
@@ -1351,7 +1384,10 @@ Status XsltEngine::Continue(int steps, bool& finished) {
   if (!out_) return STATUS_ERROR;
   stack_start_ = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   const Status status = TrapFrame::Run([&] {
-    for (int step = 0; step < steps && !frames_.empty(); ++step) Step();
+    for (int64_t step = 0; step < steps && !frames_.empty(); ++step) {
+      Step();
+      step += std::exchange(extra_steps_, 0);
+    }
   });
   if (IsError(status)) return Ended(status);
   if (!frames_.empty()) return STATUS_OK;
@@ -1367,6 +1403,7 @@ Status XsltEngine::Ended(Status status) {
   captures_.clear();
   name_stack_.clear();
   depth_ = 0;
+  extra_steps_ = 0;
   if (status == STATUS_NO_MEMORY && error_.empty()) error_ = u"out of memory";
   return status;
 }
@@ -1665,7 +1702,7 @@ void XsltEngine::Step() {
       XmlTreeAccessor& tree = *element().sheet->tree;
       tree.ResetFilter();
       const Instr parent{element().sheet, tree.GetParent(element().node)};
-      SortNodes(parent, frame.context, frame.nodes);
+      if (!SortNodes(frame, parent)) return;
       break;
     }
     case XsltOpcode::NumberValue:

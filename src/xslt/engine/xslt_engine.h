@@ -220,6 +220,7 @@ class XsltEngine {
   /// One program running. Templates, the bodies of loops and the dispatchers between them are frames of the
   /// engine's own stack rather than native calls, so that a transformation can stop after some work and go on later,
   /// and deep recursion costs memory rather than native stack.
+  struct SortRun;
   struct Frame {
     const XsltProgram* program = nullptr;
     /// The next instruction.
@@ -253,6 +254,8 @@ class XsltEngine {
     /// A global variable's frame binds the value of `global` here.
     XPathValue* global_value = nullptr;
     Instr global;
+    /// The sort of `nodes` under way: its keys are read over as many steps as there are nodes.
+    std::shared_ptr<SortRun> sorting;
   };
 
  public:
@@ -439,7 +442,8 @@ class XsltEngine {
   const XsltProgram& DispatcherFor(const XsltProgram& general, const XPathTreeNode& node);
   /// The declaration of a local variable or parameter of that name in scope at `at`, or null.
   const NodeInfo* FindLocalVariable(const Instr& at, const XmlExpandedName& name);
-  void SortNodes(const Instr& at, const Context& context, std::vector<XPathTreeNode>& nodes);
+  /// Reads the next keys of the frame's sort and, once every key is read, sorts its nodes; true then.
+  bool SortNodes(Frame& frame, const Instr& at);
   /// Gathers some of the nodes of the context node's tree that match one of the patterns into the frame's node
   /// list; true once the whole tree has been looked at.
   bool SelectMatching(Frame& frame, uintptr_t run);
@@ -512,6 +516,8 @@ class XsltEngine {
   std::unordered_map<XPathTreeNode, uint64_t, NodeHash, NodeEqual> ids_;
 
   std::deque<Frame> frames_;
+  /// What the running step has cost beyond one step of the slice.
+  int64_t extra_steps_ = 0;
   bool begun_ = false;
   XsltOutputHandler* out_ = nullptr;
   bool can_add_attribute_ = false;
