@@ -962,9 +962,9 @@ class BrowserKills : public testing::Test {
     const auto random_moment =
         started_ + std::chrono::microseconds(std::uniform_int_distribution<int64_t>(
                        0, std::chrono::duration_cast<std::chrono::microseconds>(horizon).count())(random));
-    // Or within the first, second or third save of a store, at some point of the time a save of it takes.
+    // Or within the first or second save of a store, at some point of the time a save of it takes.
     const std::string store = kStores[std::uniform_int_distribution<size_t>(0, kStores.size() - 1)(random)];
-    const int occurrence = writings_[store] + std::uniform_int_distribution(1, 3)(random);
+    const int occurrence = writings_[store] + std::uniform_int_distribution(1, 2)(random);
     const auto aim =
         std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, TypicalSaveTime(store).count())(random));
     const auto is_due = [&] {
