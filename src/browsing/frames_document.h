@@ -438,7 +438,9 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   void ReleaseScriptEnvironment(bool destroy);
   bool AreScriptsEnabled() const;
   bool IsBusy() const;
-  bool HasSchedulerWork() const;
+  /// Whether scripts of the document or of its frames run or wait to run; with `counting_timeouts`, also timeouts that
+  /// are not due yet.
+  bool HasScriptWork(bool counting_timeouts) const;
   void OnScriptsIdle();
   Status RunScriptText(WideView text);
   Status ExecuteJavascriptUrl(const Url& url, JavascriptUrlRun run, EsThread* thread = nullptr,

@@ -56,10 +56,11 @@ constexpr ModuleFactory kModules[] = {
     // Skin, widgets, style and windows.
     MakeModule<WidgetsModule>,
     MakeModule<StyleModule>,
-    MakeModule<DocumentMemoryModule>,
 
-    // Scripts, plug-ins and the user's stores.
+    // Scripts, plug-ins and the user's stores. Asked to free memory last first, the cached documents let go of their
+    // scripts before the collector runs.
     MakeModule<ScriptEngineModule>,
+    MakeModule<DocumentMemoryModule>,
     MakeModule<JsPluginModule>,
     MakeModule<ActiveXModule>,
     MakeModule<PluginManager>,

@@ -1,5 +1,6 @@
 // What a user waits for and what the device spends: the time and memory from starting the browser to a painted page,
-// and whether memory comes back after a long session of browsing. Run it from the release preset.
+// and whether memory comes back after a long session of browsing, over documentation and over scripted pages. Run it
+// from the release preset.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -149,6 +150,161 @@ TEST_F(LongSession, GivesMemoryBackAfterTwoHundredPages) {
   const auto growth = [](size_t from, size_t to) { return 100.0 * (double(to) - double(from)) / double(from); };
   std::printf("live memory with the first page alone %zu KB, highest %zu KB\n", alone / 1024, peak / 1024);
   std::printf("after %zu pages %zu KB, after %zu %zu KB (%+.1f %%); with the caches %zu KB and %zu KB (%+.1f %%)\n",
+              kSettling, settled / 1024, kNavigations, last / 1024, growth(settled, last), settled_with_caches / 1024,
+              last_with_caches / 1024, growth(settled_with_caches, last_with_caches));
+  EXPECT_LE(last, settled + settled / 10);
+}
+
+/// A page that does what scripted pages of the period do: a banner by document.write, tabs built and switched by
+/// script, with handlers and expandos that tie script objects and nodes in cycles, a form checked by a pattern, a
+/// canvas chart, an animated SVG map with links, a feed read by XMLHttpRequest and the same feed shown through XSLT,
+/// and a timer that runs until the page goes.
+std::string ScriptedPage(int number) {
+  std::string page = R"page(<!DOCTYPE html>
+<html><head><title>Loading</title>
+<style>.tab { display: inline-block; padding: 4px; border: 1px solid #888 } .on { background: #ddf }
+.row { margin: 1px } .invalid { outline: 2px solid red }</style></head>
+<body><div id="tabs"></div><div id="panes"></div>
+<form id="form" onsubmit="return check()"><input id="mail" name="mail"><input type="submit"></form>
+<canvas id="chart" width="240" height="120"></canvas>
+<object type="image/svg+xml" data="/map.svg?NUMBER" width="200" height="100"></object>
+<iframe src="/styled.xml?NUMBER" width="200" height="100"></iframe>
+<script>
+var page = NUMBER;
+document.write('<div id="banner" style="position: relative">Offer ' + page + '</div>');
+var panes = document.getElementById('panes');
+var tabs = document.getElementById('tabs');
+var rows = [];
+function show(which) {
+  for (var i = 0; i < tabs.childNodes.length; i++) {
+    tabs.childNodes[i].className = i == which ? 'tab on' : 'tab';
+    panes.childNodes[i].style.display = i == which ? 'block' : 'none';
+  }
+}
+for (var t = 0; t < 4; t++) {
+  var tab = document.createElement('span');
+  tab.className = 'tab';
+  tab.appendChild(document.createTextNode('Tab ' + t));
+  (function (index) { tab.onclick = function () { show(index); }; })(t);
+  tabs.appendChild(tab);
+  var pane = document.createElement('div');
+  for (var r = 0; r < 15; r++) {
+    var row = document.createElement('div');
+    row.className = 'row';
+    row.innerHTML = '<b>' + t + '.' + r + '</b> <i>page ' + page + '</i>';
+    row.pane = pane;
+    row.addEventListener('mouseover', function () { this.style.color = 'blue'; }, false);
+    rows.push(row);
+    pane.appendChild(row);
+  }
+  panes.appendChild(pane);
+}
+show(page % 4);
+function check() {
+  var mail = document.getElementById('mail');
+  var ok = /^[^@\s]+@[^@\s]+$/.test(mail.value);
+  mail.className = ok ? '' : 'invalid';
+  return ok;
+}
+check();
+var chart = document.getElementById('chart').getContext('2d');
+for (var b = 0; b < 24; b++) {
+  chart.fillStyle = 'rgb(' + b * 10 + ',100,' + (255 - b * 10) + ')';
+  chart.fillRect(b * 10, 120 - (b * 37 + page) % 100, 8, 120);
+}
+chart.beginPath();
+chart.arc(120, 60, 40, 0, Math.PI * 2, false);
+chart.stroke();
+var ticks = 0;
+setInterval(function () { document.getElementById('banner').style.left = ++ticks % 10 + 'px'; }, 100);
+var request = new XMLHttpRequest();
+request.onreadystatechange = function () {
+  if (request.readyState != 4) return;
+  var items = request.responseXML.getElementsByTagName('title');
+  var feed = document.createElement('ul');
+  for (var i = 0; i < items.length; i++) {
+    var item = document.createElement('li');
+    item.appendChild(document.createTextNode(items[i].firstChild.nodeValue));
+    feed.appendChild(item);
+  }
+  document.body.appendChild(feed);
+  document.title = 'Page ' + page + ' ' + items.length + ' ' + rows.length;
+};
+request.open('GET', '/feed.xml?' + page, true);
+request.send(null);
+</script></body></html>)page";
+  for (size_t at; (at = page.find("NUMBER")) != std::string::npos;) page.replace(at, 6, std::to_string(number));
+  return page;
+}
+
+std::string Feed(bool styled) {
+  std::string feed = "<?xml version='1.0'?>";
+  if (styled) feed += "<?xml-stylesheet type='text/xsl' href='/feed.xsl'?>";
+  feed += "<feed>";
+  for (int item = 0; item < 5; item++) feed += "<entry><title>News " + std::to_string(item) + "</title></entry>";
+  return feed + "</feed>";
+}
+
+constexpr char kFeedStylesheet[] = R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:template match="/"><html><body><ol><xsl:for-each select="feed/entry">
+<li><xsl:value-of select="title"/> (<xsl:value-of select="position()"/>)</li></xsl:for-each></ol></body></html>
+</xsl:template></xsl:stylesheet>)xsl";
+
+constexpr char kMap[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+ width="200" height="100"><a xlink:href="/p/1" target="_top"><rect x="10" y="10" width="50" height="30" fill="green">
+<animate attributeName="x" from="10" to="140" dur="2s" repeatCount="indefinite"/></rect></a>
+<circle cx="150" cy="50" r="20" fill="orange"/><text x="10" y="90">Map</text></svg>)svg";
+
+void ServeScriptedSession(const LoopbackServer::Exchange& exchange) {
+  const std::string path = exchange.Path();
+  const std::string name = path.substr(0, path.find('?'));
+  if (name.starts_with("/p/"))
+    return exchange.Respond(ScriptedPage(std::stoi(name.substr(3))), "Content-Type: text/html\r\n");
+  if (name == "/feed.xml") return exchange.Respond(Feed(false), "Content-Type: text/xml\r\n");
+  if (name == "/styled.xml") return exchange.Respond(Feed(true), "Content-Type: text/xml\r\n");
+  if (name == "/feed.xsl") return exchange.Respond(kFeedStylesheet, "Content-Type: text/xsl\r\n");
+  if (name == "/map.svg") return exchange.Respond(kMap, "Content-Type: image/svg+xml\r\n");
+  exchange.Respond("", "", "404 Not Found");
+}
+
+class LongScriptedSession : public PageTest {
+ protected:
+  /// The live bytes once the page's feed has come and the engine has had time to tidy up.
+  size_t Visit(int page) {
+    LoadUrl(server_.Address("/p/" + std::to_string(page)));
+    EXPECT_EQ(Tab().last_result, LoadResult::Success) << page;
+    const std::string done = "Page " + std::to_string(page) + " 5 60";
+    EXPECT_TRUE(RunMessagesUntil([&] { return Title() == done; })) << page << ": " << Title();
+    RunMessagesUntil([] { return false; }, 100);
+    return AllocatorGetLiveBytes();
+  }
+
+  LoopbackServer server_{ServeScriptedSession};
+};
+
+TEST_F(LongScriptedSession, GivesMemoryBackAfterTwoHundredScriptedPages) {
+  constexpr int kNavigations = 200;
+  constexpr int kSettling = 10;
+  // The tenth and the last show the same page, so that the difference is what the session kept.
+  constexpr int kLandmark = 0;
+  const size_t alone = Visit(kLandmark);
+  size_t settled = 0;
+  size_t settled_with_caches = 0;
+  size_t peak = 0;
+  for (int index = 1; index <= kNavigations; ++index) {
+    const bool at_landmark = index == kSettling || index == kNavigations;
+    const size_t live = Visit(at_landmark ? kLandmark : index);
+    peak = std::max(peak, live);
+    if (index == kSettling) {
+      settled_with_caches = live;
+      settled = LiveBytesKept();
+    }
+  }
+  const size_t last_with_caches = AllocatorGetLiveBytes();
+  const size_t last = LiveBytesKept();
+  const auto growth = [](size_t from, size_t to) { return 100.0 * (double(to) - double(from)) / double(from); };
+  std::printf("live memory with the first scripted page alone %zu KB, highest %zu KB\n", alone / 1024, peak / 1024);
+  std::printf("after %d pages %zu KB, after %d %zu KB (%+.1f %%); with the caches %zu KB and %zu KB (%+.1f %%)\n",
               kSettling, settled / 1024, kNavigations, last / 1024, growth(settled, last), settled_with_caches / 1024,
               last_with_caches / 1024, growth(settled_with_caches, last_with_caches));
   EXPECT_LE(last, settled + settled / 10);

@@ -9,6 +9,7 @@
 #include "browsing/tabs/tab_manager.h"
 #include "forms/form_value.h"
 #include "foundation/core/engine_globals.h"
+#include "foundation/memory/allocator.h"
 #include "images/image_samples.h"
 #include "prefs/collections/core_prefs.h"
 #include "prefs/collections/network_prefs.h"
@@ -264,6 +265,34 @@ TEST_F(NavigationTest, FramesShareTheWindowsHistory) {
   Back();
   EXPECT_TRUE(HasElement("two") && HasElement("menu"));
   EXPECT_EQ(PixelAt({600, 300}), 0x00FF00u);
+}
+
+/// A page that the history keeps holds its elements and what its scripts made until memory is wanted; one request
+/// then gives most of it back, though a timer of the page waits to run again.
+TEST_F(NavigationTest, FreeingTheCachedPagesGivesBackWhatTheyHeld) {
+  constexpr size_t kHeld = 1 << 20;
+  std::string paragraphs;
+  for (int i = 0; i < 3000; ++i) paragraphs += "<p>paragraph " + std::to_string(i);
+  for (const bool repeats : {false, true}) {
+    SCOPED_TRACE(repeats ? "with a timer that repeats" : "without timers");
+    LoadHtml("away");
+    EngineGlobals::Get().FreeCachedData(true);
+    RunDueMessages();
+    const size_t before = AllocatorGetLiveBytes();
+    LoadHtml("<title>held</title>" + paragraphs +
+             "<script>var held = [], all = document.getElementsByTagName('p');"
+             "for (var i = 0; i < all.length; i++) held.push(all[i]);" +
+             (repeats ? "setInterval(function () { held.push(1); }, 50);" : "") + "</script>");
+    const std::string address = Address();
+    const size_t held = AllocatorGetLiveBytes() - before;
+    ASSERT_GT(held, kHeld);
+    LoadHtml("away");
+    EngineGlobals::Get().FreeCachedData(true);
+    RunDueMessages();
+    EXPECT_LT(AllocatorGetLiveBytes(), before + held / 2);
+    Back();
+    EXPECT_EQ(Address(), address);
+  }
 }
 
 TEST_F(NavigationTest, HistoryRestoresFormValues) {

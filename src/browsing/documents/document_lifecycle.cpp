@@ -214,7 +214,9 @@ HistoryNavigationMode FramesDocument::GetHistoryNavigationMode() const {
 }
 
 bool FramesDocument::Free(bool layout_only) {
-  if (busy_count_ > 0 || IsBusy() || HasSchedulerWork()) return false;
+  // A document that is not shown keeps its timeouts for when it is shown again, but they do not keep it from being
+  // freed: a page with a timer that repeats would stay in memory for good.
+  if (busy_count_ > 0 || HasScriptWork(/*counting_timeouts=*/IsCurrent())) return false;
   const ScopedValue freeing(freeing_, true);
   if (GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) layout_only = false;
 

@@ -89,9 +89,12 @@ bool FramesDocument::IsBusy() const {
   return replaced_by_ || std::ranges::any_of(GetFrameDocuments(), &FramesDocument::IsBusy);
 }
 
-bool FramesDocument::HasSchedulerWork() const {
+bool FramesDocument::HasScriptWork(bool counting_timeouts) const {
   const ScriptScheduler* scheduler = GetScriptScheduler();
-  return scheduler && (scheduler->HasRunnable() || scheduler->HasWaiting());
+  if (scheduler && (scheduler->HasRunnable() || (counting_timeouts && scheduler->HasWaiting()))) return true;
+  return replaced_by_ || std::ranges::any_of(GetFrameDocuments(), [counting_timeouts](const auto& frame) {
+           return frame->HasScriptWork(counting_timeouts);
+         });
 }
 
 void FramesDocument::OnScriptsIdle() {
