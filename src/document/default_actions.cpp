@@ -220,9 +220,11 @@ bool DefaultAction::ActOn(HtmlElement& element) {
     return ActOnLink(element, link->url, {});
   if (element.generated_role() != GeneratedRole::None) return false;
   if (element.IsHtml()) return ActOnHtml(element);
-  if (element.IsMatchingType(SvgElementType::A)) {
-    if (Is(Event::Click) && SvgEngine::FollowLinkInDocument(element)) return true;
-    return ActOnLink(element, SvgEngine::GetHrefUrl(element), SvgEngine::GetLinkTarget(element));
+  // A copy that an SVG use draws is a link where the element it copies is one.
+  if (HtmlElement& link = element.IsSvg() ? SvgEngine::ResolveInstance(element) : element;
+      link.IsMatchingType(SvgElementType::A)) {
+    if (Is(Event::Click) && SvgEngine::FollowLinkInDocument(link)) return true;
+    return ActOnLink(link, SvgEngine::GetHrefUrl(link), SvgEngine::GetLinkTarget(link));
   }
   if (!element.IsAnyOf(WmlElementType::Do, WmlElementType::Anchor) || !Wml()) return false;
   if (!Is(Event::Click)) return ActOnLink(element, Wml()->ResolveElementUrl(element), {});

@@ -90,7 +90,8 @@ Url SvgEngine::GetHrefUrl(const HtmlElement& element) {
   return href ? element.ResolveUrlAttr(href->text, XLinkAttr::Href) : Url();
 }
 
-WideString SvgEngine::GetTitle(const HtmlElement& element) {
+WideString SvgEngine::GetTitle(const HtmlElement& copy) {
+  const HtmlElement& element = SvgGetSourceElement(copy);
   if (element.IsMatchingType(SvgElementType::Svg)) return {};
   int seen = 0;
   for (const HtmlElement* child = element.first_child(); child && seen < kTitleChildLimit;

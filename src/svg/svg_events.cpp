@@ -15,6 +15,7 @@
 #include "prefs/input/input_action.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_use_instance.h"
 #include "svg/svg_document_manager.h"
 #include "svg/svg_dom.h"
 #include "svg/svg_engine.h"
@@ -148,7 +149,7 @@ bool HandlePointer(FramesDocument& frames, SvgDocumentContext& document, const D
 
 std::optional<CursorShape> SvgEngine::GetCursor(const HtmlElement& element) {
   for (const HtmlElement* node = &element; node && node->IsSvg(); node = node->parent()) {
-    const std::optional<SvgKeywordReading> keyword = SvgGetCursorKeyword(*node);
+    const std::optional<SvgKeywordReading> keyword = SvgGetCursorKeyword(SvgGetSourceElement(*node));
     if (!keyword) continue;
     if (keyword->code < 0 || static_cast<size_t>(keyword->code) >= std::size(kCursorShapes)) return std::nullopt;
     return kCursorShapes[keyword->code];

@@ -8,6 +8,7 @@
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/render/svg_traversal.h"
+#include "svg/render/svg_use_instance.h"
 #include "svg/svg_engine.h"
 #include "svg/text/svg_text_selection.h"
 #include "svg/values/svg_attribute.h"
@@ -51,8 +52,7 @@ HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point p
   }
   if (!hit) return svg;
   if (hit->IsText() && hit->parent()) hit = hit->parent();
-  // The page hears of the element that the copy under the pointer stands for.
-  return ResolveInstance(*hit);
+  return *hit;
 }
 
 std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement& element) {
@@ -71,8 +71,9 @@ std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement& element) {
                          root->y + units(screen.Bottom()) + 1);
 }
 
-bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement& element) {
-  if (!element.IsSvg()) return false;
+bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement& copy) {
+  if (!copy.IsSvg()) return false;
+  const HtmlElement& element = SvgGetSourceElement(copy);
   if (element.IsAnyOf(SvgElementType::Set, SvgElementType::Animate, SvgElementType::AnimateColor,
                       SvgElementType::AnimateMotion, SvgElementType::AnimateTransform, SvgElementType::Defs))
     return false;

@@ -67,6 +67,43 @@ TEST_F(SvgEventsTest, ATapOnALinkToAnAnimationBeginsIt) {
   EXPECT_EQ(Address().find('#'), std::string::npos);
 }
 
+TEST_F(SvgEventsTest, APressOnAUsesCopyReachesScriptsAsAnElementInstance) {
+  LoadInline(
+      "<defs><g id='target'><rect id='shape' width='50' height='50' fill='blue' "
+      "onclick=\"document.getElementById('log').textContent += 'handler '\"/>"
+      "<a xlink:href='#turn'><rect x='60' width='20' height='20'/></a></g></defs>"
+      "<rect id='flag' x='150' width='20' height='20' fill='red'>"
+      "<set id='turn' attributeName='fill' to='lime' begin='indefinite'/></rect>"
+      "<use id='u' xlink:href='#target' x='0' y='100'/>"
+      "<text id='log' y='190'> </text>"
+      "<script>var seen = [];"
+      "document.getElementById('shape').addEventListener('click', function(e) {"
+      "  var t = e.target; seen.push(t.correspondingElement.id + '/' + t.correspondingUseElement.id + '/' +"
+      "  (e.currentTarget == t) + '/' + String(t) + '/' + (t.parentNode === undefined)); }, false);"
+      "document.getElementById('u').addEventListener('click', function(e) { seen.push('use'); }, false);"
+      "</script>");
+  const auto log = [this] {
+    LoadUrl("javascript:void(document.getElementById('log').textContent += seen.join(' '))");
+    return ToUtf8(ById("log").GetTextContent());
+  };
+  Click({25, 125});
+  EXPECT_EQ(log(), " handler shape/u/true/[object SVGElementInstance]/true use");
+  // A link inside the copy is followed as the link it copies.
+  Click({65, 105});
+  clock_.Advance(100);
+  Settle();
+  EXPECT_EQ(PixelAt({155, 5}), 0x00ff00u);
+  // Listening at the instance is listening at the element it copies.
+  LoadUrl(
+      "javascript:void(function(){seen = []; document.getElementById('log').textContent = '';"
+      "document.getElementById('shape').addEventListener('mousedown', function(e) { "
+      "e.target.addEventListener('mouseup', function(f) { seen.push('up ' + f.target.correspondingElement.id); }, "
+      "false); }, false)}())");
+  Click({25, 125});
+  const std::string last = log();
+  EXPECT_NE(last.find("up shape"), std::string::npos) << last;
+}
+
 TEST_F(SvgEventsTest, CtrlPressesZoomAroundThePointAndAltDragsPanWhileTheContentCovers) {
   LoadInline(
       "<rect width='200' height='200' fill='blue'/><rect x='150' y='150' width='50' height='50' fill='red'/>"

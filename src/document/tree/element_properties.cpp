@@ -134,6 +134,9 @@ Point HtmlElement::GetSavedScrollPositions() const {
 }
 
 bool HtmlElement::HasEventHandler(DomEventType type) const {
+  // An element of an SVG use's instance has the handlers of the element it copies.
+  if (const auto* source = GetPointerAttr<HtmlElement>(InternalAttr::SvgUseSource))
+    return source->HasEventHandler(type);
   return std::ranges::any_of(attributes_, [type](const HtmlAttrEntry& entry) {
     return entry.is_event_handler && EventTypeFromAttrCode(entry.key) == type;
   });

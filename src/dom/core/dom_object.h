@@ -107,6 +107,8 @@ class DomCall {
   EsObject& ThisEngineObject() const { return call_.this_object; }
   DomRuntime* Caller() const { return caller_; }
   EsHostRuntime* EngineCaller() const { return call_.caller; }
+  /// The call as the engine made it, for a native that hands it on to another object's native.
+  const EsHostCall& host_call() const { return call_; }
 
   /// -1 when this is the call made again after a suspension.
   int Count() const { return IsRestart() ? -1 : static_cast<int>(call_.arguments.size()); }

@@ -18,6 +18,7 @@
 #include "dom/range/dom_range.h"
 #include "dom/range/dom_selection.h"
 #include "dom/range/dom_text_range.h"
+#include "dom/svg/dom_svg_element_instance.h"
 #include "dom/traversal/dom_traversal.h"
 #include "dom/window/dom_plugin_lists.h"
 #include "dom/xhr/xml_http_request.h"
@@ -60,6 +61,7 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
     case DomPrototype::TreeWalker:
     case DomPrototype::NodeIterator: return DomTraversalPrototypeMethods(prototype);
     case DomPrototype::XmlHttpRequest: return DomXhrPrototypeMethods();
+    case DomPrototype::SvgElementInstance: return DomSvgElementInstancePrototypeMethods();
     case DomPrototype::XPathEvaluator:
     case DomPrototype::XPathExpression:
     case DomPrototype::XPathNsResolver:

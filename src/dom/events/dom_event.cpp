@@ -67,8 +67,11 @@ WideString DomEvent::GetTypeName() const {
 }
 
 HtmlElement* DomEvent::GetTargetElement() const {
+  // An element of an SVG use's instance takes events as a node does.
   const auto element_of = [](const DomObject* object) {
-    return object && object->Is(DomKind::Node) ? static_cast<const DomNode*>(object)->GetTreeElement() : nullptr;
+    return object && (object->Is(DomKind::Node) || object->Is(DomKind::NodeLike))
+               ? static_cast<const DomNode*>(object)->GetTreeElement()
+               : nullptr;
   };
   if (real_target_) return element_of(real_target_);
   DomEnvironment* environment = GetEnvironment();
@@ -83,7 +86,8 @@ HtmlElement* DomEvent::GetTargetElement() const {
 Status DomEvent::DefaultAction(bool) {
   if (type_ == DomEventType::Custom || type_ == DomEventType::None) return STATUS_OK;
   DomEnvironment* environment = GetEnvironment();
-  HtmlElement* element = target_ && target_->Is(DomKind::Node) ? GetTargetElement() : nullptr;
+  HtmlElement* element =
+      target_ && (target_->Is(DomKind::Node) || target_->Is(DomKind::NodeLike)) ? GetTargetElement() : nullptr;
   FramesDocument* document = environment ? environment->GetFramesDocument() : nullptr;
   if (element && document) {
     ElementEvent event{.type = type_,

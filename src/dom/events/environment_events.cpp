@@ -76,7 +76,7 @@ bool DomEnvironmentEvents::HasHandlers(DomEventType type) const {
 }
 
 bool DomEnvironmentEvents::HasListenerAt(const HtmlElement& element, DomEventType type, int phase_mask) const {
-  const DomNode* node = element.dom_node();
+  const DomNode* node = EventListenerNode(element);
   if (!node) return element.HasEventHandler(type);
   const DomEventTarget* listeners = ListenersOf(node);
   if (!listeners) return false;

@@ -2,6 +2,7 @@
 
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
+#include "svg/render/svg_use_instance.h"
 
 namespace torvi {
 namespace {
@@ -25,6 +26,11 @@ HtmlElement* EventParentElement(const HtmlElement& element, const HtmlElement& b
 HtmlElement& EventTargetElement(HtmlElement& element) {
   HtmlElement* real = FindElement(SelfAndAncestors(element), IsReal);
   return real ? *real : element;
+}
+
+DomNode* EventListenerNode(const HtmlElement& element) {
+  if (DomNode* node = element.dom_node()) return node;
+  return SvgIsUseInstance(element) ? SvgGetSourceElement(element).dom_node() : nullptr;
 }
 
 }  // namespace torvi

@@ -34,7 +34,10 @@ bool IsUserEvent(DomEventType type) {
 }
 
 HtmlElement* ElementOf(const DomObject* object) {
-  return object && object->Is(DomKind::Node) ? static_cast<const DomNode*>(object)->GetTreeElement() : nullptr;
+  // An element of an SVG use's instance is like a node: the event goes up through its tree.
+  return object && (object->Is(DomKind::Node) || object->Is(DomKind::NodeLike))
+             ? static_cast<const DomNode*>(object)->GetTreeElement()
+             : nullptr;
 }
 
 DomEventTarget* ListenersOf(DomObject* object) { return object ? object->GetEventTarget() : nullptr; }
@@ -86,7 +89,7 @@ Status EventThread::BuildPath() {
   HtmlElement* top = nullptr;
   HtmlElement* last = element;
   for (HtmlElement* each = element; each; last = each, each = EventParentElement(*each, *bound)) {
-    if (const DomEventTarget* listeners = ListenersOf(each->dom_node())) {
+    if (const DomEventTarget* listeners = ListenersOf(EventListenerNode(*each))) {
       if (listeners->HasListener(type, name, EventPhase::Capturing)) {
         start = element;
         top = each;

@@ -31,6 +31,7 @@ enum class DomNodeType : uint8_t {
   DocumentFragment = 11,
   Notation = 12,
   XPathNamespace = 13,
+  SvgElementInstance = 14,
 };
 
 /// Most nodes are views of an element of the logical tree, made on first request and linked both ways, so that one

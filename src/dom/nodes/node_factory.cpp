@@ -7,6 +7,8 @@
 #include "dom/nodes/dom_document_type.h"
 #include "dom/nodes/dom_element.h"
 #include "dom/svg/dom_svg_element.h"
+#include "dom/svg/dom_svg_element_instance.h"
+#include "svg/render/svg_use_instance.h"
 
 namespace torvi {
 
@@ -26,9 +28,10 @@ Status DomMakeNodeObject(HtmlElement& element, DomDocument* owner, DomRuntime& r
       break;
     case ElementType::Doctype: status = DomDocumentType::MakeForElement(element, owner, runtime, node); break;
     default:
-      status = element.IsHtml()  ? DomHTMLElement::Make(element, owner, runtime, node)
-               : element.IsSvg() ? DomSVGElement::Make(element, owner, runtime, node)
-                                 : DomElement::Make(element, owner, runtime, node);
+      status = element.IsHtml()            ? DomHTMLElement::Make(element, owner, runtime, node)
+               : SvgIsUseInstance(element) ? DomSVGElementInstance::Make(element, owner, runtime, node)
+               : element.IsSvg()           ? DomSVGElement::Make(element, owner, runtime, node)
+                                           : DomElement::Make(element, owner, runtime, node);
       break;
   }
   RETURN_IF_ERROR(status);

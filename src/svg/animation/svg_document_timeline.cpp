@@ -11,6 +11,7 @@
 #include "document/tree/element_range.h"
 #include "foundation/time/clock.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_use_instance.h"
 #include "svg/svg_document_manager.h"
 #include "svg/svg_engine.h"
 #include "svg/values/svg_attribute.h"
@@ -567,7 +568,10 @@ void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type) {
     manager->ScheduleRepaint(0);
 }
 
-void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element) { SvgAnimationsOnEvent(element, type); }
+void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element) {
+  // An event at a copy that a use draws begins what waits for it at the element copied.
+  SvgAnimationsOnEvent(SvgGetSourceElement(element), type);
+}
 
 std::optional<WideString> SvgAnimatedPresentationText(const HtmlAttrEntry& entry) {
   const auto* holder = dynamic_cast<const SvgAttribute*>(entry.value.object());

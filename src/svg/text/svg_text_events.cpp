@@ -3,6 +3,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_use_instance.h"
 #include "svg/svg_engine.h"
 #include "svg/text/svg_editable_text.h"
 #include "svg/text/svg_text_painter.h"
@@ -20,8 +21,9 @@ bool StartsSelection(HtmlElement& target) {
 
 }  // namespace
 
-bool SvgEngine::HandleTextSelectionEvent(FramesDocument&, HtmlElement& target, DomEventType type,
+bool SvgEngine::HandleTextSelectionEvent(FramesDocument&, HtmlElement& copy, DomEventType type,
                                          KeyModifiers modifiers) {
+  HtmlElement& target = SvgGetSourceElement(copy);
   SvgEngine* engine = TryGet();
   SvgDocumentContext* document = SvgDocumentContext::Find(target);
   if (!engine || !document) return false;
