@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "display/cursor_shape.h"
@@ -24,6 +25,7 @@
 namespace torvi {
 
 class Bitmap;
+class PaintDevice;
 struct InputAction;
 struct DomEventData;
 class FramesDocument;
@@ -61,6 +63,13 @@ class SvgEngine : public Singleton<SvgEngine> {
   /// The text of the element's title child.
   static WideString GetTitle(const HtmlElement& element);
   static bool IsFocusable(FramesDocument* document, const HtmlElement& element);
+  /// Frames the area where an SVG element that has the focus is drawn, in the device's document units, or with
+  /// `paint` false has that area drawn again. False for an element not drawn, for text, which its caret and
+  /// selection show, and in a document whose root's focusHighlight is "none".
+  static bool PaintFocusHighlight(PaintDevice& device, const HtmlElement& element, bool paint);
+  /// The elements of the SVG document whose outermost svg is `svg` that can take the focus, in document order, with
+  /// where each is drawn in document coordinates; those not drawn are left out.
+  static std::vector<std::pair<HtmlElement*, Rect>> GetFocusableElements(FramesDocument* document, HtmlElement& svg);
   /// The element that an element of a use's instance stands for; any other element is itself.
   static HtmlElement& ResolveInstance(HtmlElement& element);
   /// The element that the element's navigation attributes (nav-right, nav-up and the others) send the focus to in

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "svg/render/svg_canvas.h"
@@ -69,6 +70,23 @@ std::optional<Rect> SvgEngine::GetElementRect(const HtmlElement& element) {
   const auto units = [&](int pixels) { return static_cast<int>(std::floor(static_cast<float>(pixels) / scale)); };
   return Rect::FromEdges(root->x + units(screen.x), root->y + units(screen.y), root->x + units(screen.Right()) + 1,
                          root->y + units(screen.Bottom()) + 1);
+}
+
+bool SvgEngine::PaintFocusHighlight(PaintDevice& device, const HtmlElement& element, bool paint) {
+  const SvgDocumentContext* document = SvgDocumentContext::Find(element);
+  if (!document) return false;
+  if (document->root().GetAttrAsText(SvgAttr::FocusHighlight) == u"none") return false;
+  const HtmlElement& source = SvgGetSourceElement(element);
+  if (source.IsAnyOf(SvgElementType::Text, SvgElementType::Tspan, SvgElementType::Tref, SvgElementType::TextPath,
+                     SvgElementType::TextArea, SvgElementType::AltGlyph))
+    return false;
+  const std::optional<Rect> rect = GetElementRect(element);
+  if (!rect) return false;
+  if (paint)
+    device.DrawActiveElement(*rect);
+  else
+    device.InvalidateActiveElement(*rect);
+  return true;
 }
 
 bool SvgEngine::IsFocusable(FramesDocument*, const HtmlElement& copy) {

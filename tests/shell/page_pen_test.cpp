@@ -87,6 +87,11 @@ class PagePen : public RunningBrowser {
       return exchange.Respond("<title>Tall</title><div style='height: 5000px'>Tall</div>",
                               "Content-Type: text/html\r\n");
     if (exchange.Path() == "/other") return exchange.Respond("<title>Other</title>", "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/press")
+      return exchange.Respond(
+          "<title>Press</title><body style='margin: 0; height: 2000px' "
+          "onmousedown=\"document.title = 'pressed ' + event.ctrlKey\">",
+          "Content-Type: text/html\r\n");
     exchange.Respond(
         "<meta name=viewport content='width=device-width'><title>Words</title><body style='margin: 0; font-size: 30px'>"
         "<p>Some words to hold a finger on and some more words after them</p>"
@@ -176,6 +181,20 @@ TEST_F(PagePen, DraggingSelectsWhenThePenIsSetToSelect) {
   for (int x = 20; x <= 200; x += 20) Robot().Send({Event::PointerMove, at + Point{x, 0}});
   Robot().Send({Event::PointerUp, at + Point{200, 0}});
   EXPECT_NE(SelectedText(), u"");
+}
+
+// A press with a key held reaches the page at once, with the key: it is no tap that waits for a second one, by
+// when the key may be up again. An SVG picture zooms with Ctrl and a press.
+TEST_F(PagePen, APressWithCtrlHeldReachesThePageWithTheKey) {
+  Start(server_.Address("/press"));
+  ASSERT_TRUE(WaitForTitle(u"Press"));
+  const Point at = OnPage({50, 50});
+  using platform::VirtualKey;
+  Robot().Send({.type = Event::KeyDown, .key = {VirtualKey::Control, {.control = true}}});
+  Robot().Send({Event::PointerDown, at});
+  Robot().Send({Event::PointerUp, at});
+  Robot().Send({.type = Event::KeyUp, .key = {VirtualKey::Control, {}}});
+  EXPECT_TRUE(WaitForTitle(u"pressed true")) << ToUtf8(Title());
 }
 
 // The view moves on the program's own thread from what is drawn already, while the engine is busy with the page.

@@ -199,6 +199,37 @@ TEST_F(SvgEventsTest, TheFocusWalkSkipsWhatCannotTakeTheFocusAndWhatLiesOutsideT
   EXPECT_EQ(walk(Rect{0, 0, 40, 40}, true), "one ");
 }
 
+TEST_F(SvgEventsTest, NavigationKeysAndScriptsMoveTheFramedFocusOverThePicture) {
+  LoadInline(
+      "<rect width='200' height='200' fill='white'/>"
+      "<a id='top' xlink:href='#x'><rect x='40' y='10' width='40' height='30' fill='blue'/></a>"
+      "<a id='bottom' xlink:href='#x'><rect x='40' y='120' width='40' height='30' fill='blue'/></a>"
+      "<rect id='plain' x='150' y='120' width='20' height='20' focusable='true'/><text id='out' y='190'> </text>");
+  HtmlDocument& page = *Doc().GetHtmlDocument();
+  SpatialNavigationHandler& navigation = *GetTab().GetSpatialNavigationHandler();
+  const uint32_t outside = PixelAt({38, 122});
+  ASSERT_TRUE(navigation.Navigate({NavigationDirection::Down}));
+  EXPECT_EQ(page.GetHighlightedElement(), &ById("top"));
+  ASSERT_TRUE(navigation.Navigate({NavigationDirection::Down}));
+  EXPECT_EQ(page.GetHighlightedElement(), &ById("bottom"));
+  // The highlight frames where the link is drawn, and leaves where the one before it is.
+  Settle();
+  EXPECT_NE(PixelAt({38, 122}), outside);
+  EXPECT_EQ(PixelAt({38, 12}), outside);
+  // The tab key goes on to what can take the focus without being a link.
+  ASSERT_TRUE(page.NextTabElement(true));
+  EXPECT_EQ(page.GetHighlightedElement(), &ById("plain"));
+
+  // Scripts move the focus through the picture's root as through its document.
+  LoadUrl(
+      "javascript:void(function(){var root = document.getElementById('root'); "
+      "root.setFocus(document.getElementById('top')); var now = root.getCurrentFocusedObject(); "
+      "var refused = 'no'; try { root.setFocus(document.getElementById('out').firstChild); } catch (e) { "
+      "refused = e.code; } document.getElementById('out').textContent = now.id + ' ' + refused}())");
+  EXPECT_EQ(ToUtf8(ById("out").GetTextContent()), "top 9");
+  EXPECT_EQ(page.GetCurrentElement(), &ById("top"));
+}
+
 TEST_F(SvgEventsTest, NavigationAttributesNameWhereTheFocusGoes) {
   LoadInline(
       "<a id='a' nav-right='url(#b)' nav-up='self' nav-left='url(other.svg#b)' nav-next='url(#c)'>"

@@ -106,7 +106,10 @@ EsCallResult DomDocument::setFocus(const DomCall& call, EsExportedValue& result)
   if (auto refused = DomCheckArguments(call, "o", result)) return *refused;
   DomObject* object = DomObject::FromEngineObject(std::get<EsObject*>(call.Argument(0)));
   FocusState state;
-  state.element = object && object->Is(DomKind::Node) ? static_cast<DomNode*>(object)->GetTreeElement() : nullptr;
+  // An SVG element instance stands for its element of the use's copy, which takes the focus where it is drawn.
+  state.element = object && (object->Is(DomKind::Node) || object->Is(DomKind::NodeLike))
+                      ? static_cast<DomNode*>(object)->GetTreeElement()
+                      : nullptr;
   if (!state.element)
     return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::NotSupported), result);
   result = std::monostate();

@@ -10,6 +10,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/nodes/dom_document.h"
 #include "dom/nodes/node_values.h"
 #include "dom/svg/dom_svg_interface.h"
 #include "dom/svg/dom_svg_value.h"
@@ -177,6 +178,8 @@ constexpr DomMethod kSvgPlainMethods[] = {
     {DomSVGElement::getCurrentTime, "getCurrentTime", {}},
     {DomSVGElement::setCurrentTime, "setCurrentTime", "n"},
     {DomSVGElement::moveFocus, "moveFocus", "n"},
+    {DomSVGElement::setFocus, "setFocus", "o"},
+    {DomSVGElement::getCurrentFocusedObject, "getCurrentFocusedObject", "n"},
 };
 
 /// The methods of each SVG prototype: the traits for all, and the groups of its class.
@@ -530,6 +533,26 @@ EsCallResult DomSVGElement::moveFocus(const DomCall& call, EsExportedValue& resu
   if (!handler || !handler->Navigate({.direction = *constant->direction}))
     return self->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidState), result);
   return Undefined(result);
+}
+
+/// Runs a method of the element's owner document, as the document's own.
+EsCallResult OnOwnerDocument(const DomCall& call, EsExportedValue& result,
+                             EsCallResult (*native)(const DomCall&, EsExportedValue&)) {
+  DomDocument* owner = ThisElement(call)->GetOwnerDocument();
+  if (!owner || !owner->GetEngineObject()) return Undefined(result);
+  const EsHostCall& host = call.host_call();
+  const EsHostCall forwarded{host.caller, *owner->GetEngineObject(), host.arguments, host.restart};
+  return native(DomCall(owner, forwarded), result);
+}
+
+EsCallResult DomSVGElement::setFocus(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  return OnOwnerDocument(call, result, DomDocument::setFocus);
+}
+
+EsCallResult DomSVGElement::getCurrentFocusedObject(const DomCall& call, EsExportedValue& result) {
+  if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
+  return OnOwnerDocument(call, result, DomDocument::getCurrentFocusedObject);
 }
 
 EsCallResult DomSVGElement::GetTrait(const DomCall& call, EsExportedValue& result, int selector) {

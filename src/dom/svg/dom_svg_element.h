@@ -64,6 +64,9 @@ class DomSVGElement final : public DomElement {
   static EsCallResult getCurrentTime(const DomCall& call, EsExportedValue& result);
   static EsCallResult setCurrentTime(const DomCall& call, EsExportedValue& result);
   static EsCallResult moveFocus(const DomCall& call, EsExportedValue& result);
+  /// The owner document's setFocus and getCurrentFocusedObject.
+  static EsCallResult setFocus(const DomCall& call, EsExportedValue& result);
+  static EsCallResult getCurrentFocusedObject(const DomCall& call, EsExportedValue& result);
   /// getTrait and its forms, by selector 0 to 13.
   static EsCallResult GetTrait(const DomCall& call, EsExportedValue& result, int selector);
   /// setTrait and its forms, by selector 0 to 6.

@@ -268,6 +268,11 @@ void HtmlDocument::ShowHighlightBox(HtmlElement& element) {
 
 void HtmlDocument::RepaintHighlight(bool paint) {
   PaintDevice* device = shown_ ? frames_document_.GetVisualDevice() : nullptr;
+  // An SVG element has no box of its own: its picture knows where it is drawn.
+  if (device && highlight_box_element_ && highlight_box_element_->IsSvg() && !frames_document_.IsBeingDeleted()) {
+    SvgEngine::PaintFocusHighlight(*device, *highlight_box_element_, paint);
+    return;
+  }
   LayoutBox* box = highlight_box_element_ ? highlight_box_element_->layout_box() : nullptr;
   if (!device || !box || frames_document_.IsBeingDeleted()) return;
   Rect rect;

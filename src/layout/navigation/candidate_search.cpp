@@ -12,6 +12,7 @@
 #include "layout/content/scrollable_container.h"
 #include "layout/traversal/traversal_object.h"
 #include "style/layout_properties.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -44,7 +45,9 @@ class SpatialNavigationTraversal final : public TraversalObject {
       return false;
     }
     const FrameElement* frame = box.IsReplacedContent() ? frames_doc().FindFrameByElement(element) : nullptr;
-    if (frame && frame->GetCurrentDocument()) {
+    if (element.IsMatchingType(SvgElementType::Svg)) {
+      ConsiderSvgElements(element);
+    } else if (frame && frame->GetCurrentDocument()) {
       Consider({Kind::Frame, &element, rect});
     } else if (!ConsiderAreas(element, box.GetContentRect().Offset(GetTranslation()))) {
       ConsiderElement(element, rect);
@@ -55,7 +58,10 @@ class SpatialNavigationTraversal final : public TraversalObject {
   bool EnterInlineBox(const InlineFragment& fragment) override {
     HtmlElement& element = *fragment.box.GetElement();
     if (fragment.style.IsVisible() && !element.IsAncestorOf(search_.container)) {
-      ConsiderElement(element, fragment.rect.Offset(GetTranslation()));
+      if (element.IsMatchingType(SvgElementType::Svg))
+        ConsiderSvgElements(element);
+      else
+        ConsiderElement(element, fragment.rect.Offset(GetTranslation()));
     }
     return true;
   }
@@ -73,6 +79,12 @@ class SpatialNavigationTraversal final : public TraversalObject {
         Consider({Kind::Element, area, *rect});
     }
     return true;
+  }
+
+  /// An SVG picture has no boxes inside: its links and focusable elements are where the picture draws them.
+  void ConsiderSvgElements(HtmlElement& svg) {
+    for (const auto& [element, rect] : SvgEngine::GetFocusableElements(&frames_doc(), svg))
+      if (FilterAccepts(search_.filter, frames_doc(), *element)) Consider({Kind::Element, element, rect});
   }
 
   /// Whatever is inside a link stands for the link, or the highlight would stop on it twice.

@@ -13,6 +13,7 @@
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_geometry.h"
 #include "prefs/input/input_action.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -58,6 +59,8 @@ std::optional<Rect> NavigationMove::GetTargetRect(FramesDocument& document, cons
       return {};
     return AreaGeometry(element, *framed, rects.front());
   }
+  // An element inside an SVG picture has no box: the picture knows where it drew it.
+  if (element.IsSvg() && !element.layout_box()) return SvgEngine::GetElementRect(element);
   LayoutBox* box = (element.IsAncestorOf(framed) ? *framed : element).layout_box();
   if (!box || !box->GetRectList(document, RectKind::Border, rects)) return std::nullopt;
   return rects.front();

@@ -35,7 +35,11 @@ void PageView::OnPointerDown(Point point) {
   if (press_stopped_glide_) EndPan();
 
   const Point in_document = ZupoViewScreenToDocument(window_, point);
-  pen_ = field_.Contains(in_document) || popup_.Contains(in_document) ? Pen::InPage : Pen::Pressed;
+  // A press with Ctrl, Shift or Alt held is the page's at once: it is no tap that a second one could make a zoom,
+  // and the key may well be let go before a tap is delivered, as after a Ctrl press that zooms an SVG picture.
+  const platform::KeyModifiers held = platform::WindowManager::Get().Modifiers();
+  const bool modified = held.control || held.shift || held.alt;
+  pen_ = field_.Contains(in_document) || popup_.Contains(in_document) || modified ? Pen::InPage : Pen::Pressed;
   // A selection starts only once the pen moves: a press that becomes a hold must select nothing, nor click.
   if (pen_ == Pen::InPage) SendPointer(ZupoPointerKind::Press, point);
   SetFocus();

@@ -150,6 +150,15 @@ HtmlElement* SvgNavTarget(const HtmlElement& element, AttrKey attribute) {
   return found && found->IsSvg() ? found : nullptr;
 }
 
+std::vector<std::pair<HtmlElement*, Rect>> SvgEngine::GetFocusableElements(FramesDocument* document, HtmlElement& svg) {
+  std::vector<std::pair<HtmlElement*, Rect>> found;
+  SvgFocusIterator walk;
+  if (IsError(walk.Init(document, svg, std::nullopt))) return found;
+  for (HtmlElement* element = walk.Next(); element; element = walk.Next())
+    if (const std::optional<Rect> rect = GetElementRect(*element)) found.emplace_back(element, *rect);
+  return found;
+}
+
 HtmlElement* SvgEngine::FindNextFocusable(const HtmlElement& element, int angle, int directions) {
   return element.IsSvg() ? SvgNavDirectionTarget(element, angle, directions) : nullptr;
 }
