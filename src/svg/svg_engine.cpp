@@ -10,6 +10,7 @@
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
 #include "svg/render/svg_image_element.h"
+#include "svg/render/svg_references.h"
 #include "svg/render/svg_render_job.h"
 #include "svg/render/svg_use_instance.h"
 #include "svg/svg_dependency_table.h"
@@ -145,10 +146,10 @@ void ForgetRemovedUses(SvgDocumentContext& document, HtmlElement& removed) {
     if (node->IsMatchingType(SvgElementType::Use)) uses.push_back(node);
   }
   for (HtmlElement* target : targets) {
-    SvgRebuildUsesOf(document, *target);
+    document.RebuildUsesOf(*target);
     table->ForgetTarget(*target);
   }
-  for (HtmlElement* use : uses) SvgDropUseInstance(document, *use);
+  for (HtmlElement* use : uses) document.DropUseInstance(*use);
 }
 
 }  // namespace
@@ -161,8 +162,9 @@ void SvgEngine::OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool i
   if (!inserted)
     if (SvgTextSelection* selection = document->text_selection()) selection->OnNodeRemoved(child);
   if (InsideFont(parent) || InsideFont(child)) document->DropFontRegistry();
+  if (inserted) document->ForgetResourceRequirements();
   // The copies of what changed are made again when next drawn.
-  SvgRebuildUsesOf(*document, parent);
+  document->RebuildUsesOf(parent);
   if (!inserted) ForgetRemovedUses(*document, child);
   if (MayShowElsewhere(parent, *document) || MayShowElsewhere(child, *document)) {
     document->InvalidateAll();
@@ -191,16 +193,17 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
   if (InsideFont(element)) document->DropFontRegistry();
+  if (key == AttrKey(SvgAttr::ExternalResourcesRequired)) document->NoteResourceRequirements();
   // Any reference may find another element once an id changed; a use that names another element copies that one.
   if (key == AttrKey(SvgAttr::Id) || key == AttrKey(XmlAttr::Id)) {
-    SvgDropAllUseInstances(*document);
+    document->DropAllUseInstances();
   } else if (key == AttrKey(XLinkAttr::Href) && element.IsMatchingType(SvgElementType::Use)) {
-    SvgDropUseInstance(*document, element);
-    SvgRebuildUsesOf(*document, element);
+    document->DropUseInstance(element);
+    document->RebuildUsesOf(element);
   } else if (context && (key == AttrKey(SvgAttr::RequiredFeatures) || key == AttrKey(SvgAttr::RequiredExtensions) ||
                          key == AttrKey(SvgAttr::SystemLanguage))) {
     // The copies keep what conditional processing found for them.
-    SvgRebuildUsesOf(*document, element);
+    document->RebuildUsesOf(element);
   }
   // What refers to the element (a gradient's users, a use's copy) is not known here: draw everything again.
   if (MayShowElsewhere(element, *document) || key == AttrKey(SvgAttr::Id) ||
@@ -212,6 +215,8 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
 }
 
 void SvgEngine::OnElementParsed(HtmlElement& element) {
+  SvgLoadElementResources(element);
+  if (SvgDocumentContext* document = SvgDocumentContext::Find(element)) document->ForgetResourceRequirements();
   if (element.IsMatchingType(SvgElementType::Image)) SvgLoadImageElement(element);
   // A whole drawing is there: its animations show their state at the start, or at the time a test asks for.
   if (IsOutermostSvg(element)) IgnoreStatus(SvgApplyAnimationsAt(element, SvgGetForcedAnimationTime().value_or(0)));
@@ -221,14 +226,22 @@ void SvgEngine::OnContentChanged(FramesDocument*, HtmlElement& element) {
   SvgDocumentContext* document = SvgDocumentContext::Find(element);
   if (!document) return;
   // Copied text holds its own characters.
-  SvgRebuildUsesOf(*document, element);
+  document->RebuildUsesOf(element);
   if (MayShowElsewhere(element, *document))
     document->InvalidateAll();
   else
     document->InvalidateElement(element);
 }
 
-void SvgEngine::OnResourceChanged(FramesDocument* frames, HtmlElement& element) { OnContentChanged(frames, element); }
+void SvgEngine::OnResourceChanged(FramesDocument* frames, HtmlElement& element) {
+  // A load may let a whole group that waited for it be drawn.
+  if (SvgDocumentContext* document = SvgDocumentContext::Find(element);
+      document && document->HasResourceRequirements()) {
+    document->InvalidateAll();
+    return;
+  }
+  OnContentChanged(frames, element);
+}
 
 void SvgEngine::NavigateToFragment(HtmlElement& svg, WideView fragment) {
   SvgElementContext* context = SvgElementContext::Get(svg);

@@ -66,5 +66,27 @@ TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt
   EXPECT_EQ(PixelAt({160, 160}), 0xFFFFFFu);
 }
 
+TEST_F(SvgExternalReferenceTest, WhatWaitsForItsResourcesIsDrawnOnceTheyArrive) {
+  AddFile("parts.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg'><rect id='part' width='20' height='20' fill='lime'/></svg>");
+  const auto picture = [this](const std::string& name, const std::string& part) {
+    return AddFile(name,
+                   "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+                   "height='200'><g externalResourcesRequired='true'><use xlink:href='" +
+                       part +
+                       "'/><rect x='40' width='20' height='20' fill='blue'/></g>"
+                       "<rect y='100' width='20' height='20' fill='blue'/></svg>");
+  };
+  LoadUrl(picture("waits.svg", "parts.svg#part"));
+  LetLoadsArrive();
+  EXPECT_EQ(PixelAt({10, 10}), 0x00FF00u);
+  EXPECT_EQ(PixelAt({50, 10}), 0x0000FFu);
+  // A resource that never arrives leaves the document in error: nothing of it is drawn.
+  LoadUrl(picture("broken.svg", "missing.svg#part"));
+  LetLoadsArrive();
+  EXPECT_EQ(PixelAt({50, 10}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({10, 110}), 0xFFFFFFu);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -206,6 +206,22 @@ bool SvgDocumentContext::CountInstanceElements(int change) {
   return true;
 }
 
+bool SvgDocumentContext::HasResourceRequirements() {
+  if (!has_resource_requirements_) {
+    has_resource_requirements_ = false;
+    for (const HtmlElement* node = &root_; node && root_.IsAncestorOf(node); node = node->Next())
+      if (node->IsSvg() && node->HasAttr(SvgAttr::ExternalResourcesRequired)) {
+        has_resource_requirements_ = true;
+        break;
+      }
+  }
+  return *has_resource_requirements_;
+}
+
+void SvgDocumentContext::AddDependency(HtmlElement& dependent, HtmlElement& target) {
+  if (SvgDependencyTable* table = GetDependencyTable(true)) table->AddReference(dependent, target);
+}
+
 bool SvgDocumentContext::IsExternalHolder(const HtmlElement& element) {
   return element.IsMatchingType(SvgElementType::ForeignObject) && element.IsGenerated();
 }
@@ -223,9 +239,8 @@ HtmlElement* SvgDocumentContext::ResolveReference(HtmlElement& referencing, cons
       return SvgFindElementByPointer(outer->GetLogicalDocument(), fragment);
   HtmlElement* holder = GetExternalHolder(url, referencing);
   if (!holder) return nullptr;
-  HtmlElement* found = FindElementInFrame(*frames, *holder, fragment);
-  if (!found && holder != &referencing)
-    if (SvgDependencyTable* table = GetDependencyTable(true)) table->AddReference(referencing, *holder);
+  HtmlElement* found = SvgFindElementInFrame(*frames, *holder, fragment);
+  if (!found && holder != &referencing) AddDependency(referencing, *holder);
   return found;
 }
 
@@ -236,7 +251,7 @@ HtmlElement* SvgDocumentContext::ResolveExternalDocument(HtmlElement& referencin
   for (FramesDocument* outer = frames; outer; outer = outer->GetParentDocument())
     if (outer->GetUrl() == url) return nullptr;
   HtmlElement* holder = GetExternalHolder(url, referencing);
-  return holder ? FindElementInFrame(*frames, *holder, {}) : nullptr;
+  return holder ? SvgFindElementInFrame(*frames, *holder, {}) : nullptr;
 }
 
 HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& referencing) {
@@ -271,22 +286,13 @@ HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& 
   return holder;
 }
 
-HtmlElement* SvgDocumentContext::FindElementInFrame(FramesDocument& frames, HtmlElement& holder, WideView fragment) {
-  FrameElement* frame = frames.FindFrameByElement(holder);
-  FramesDocument* loaded = frame ? frame->GetCurrentDocument() : nullptr;
-  LogicalDocument* tree = loaded && loaded->IsParseComplete() ? loaded->GetLogicalDocument() : nullptr;
-  if (!tree) return nullptr;
-  HtmlElement* found = fragment.empty() ? tree->document_element() : SvgFindElementByPointer(tree, fragment);
-  return found && found->IsSvg() ? found : nullptr;
-}
-
 void SvgDocumentContext::OnResourceLoaded(FramesDocument& frames, HtmlElement& target) {
   bool holds = &target != &root_ && frames.FindFrameByElement(target);
   for (HtmlElement* child = root_.first_child(); child && !holds; child = child->next())
     holds = IsExternalHolder(*child);
   if (!holds) return;
   // Copies of what the documents hold, and of what lay there before, are made again.
-  SvgDropAllUseInstances(*this);
+  DropAllUseInstances();
   if (SvgDependencyTable* table = GetDependencyTable())
     for (HtmlElement* child = root_.first_child(); child; child = child->next())
       if (IsExternalHolder(*child)) table->ForgetTarget(*child);

@@ -58,6 +58,15 @@ class SvgDocumentContext final : public SvgElementContext {
   bool HasFlag(SvgDocumentFlag flag) const { return flags_.Has(flag); }
   void SetFlag(SvgDocumentFlag flag, bool on = true) { flags_.Set(flag, on); }
 
+  /// Some element of the document has externalResourcesRequired, so that what it holds is drawn only once loaded;
+  /// looked for in the tree when not known.
+  bool HasResourceRequirements();
+  void NoteResourceRequirements() { has_resource_requirements_ = true; }
+  /// Elements came that may have the attribute: it is looked for again when next needed.
+  void ForgetResourceRequirements() {
+    if (has_resource_requirements_ == false) has_resource_requirements_.reset();
+  }
+
   int tolerance() const { return tolerance_; }
   void SetTolerance(int tolerance) { tolerance_ = tolerance; }
   float scale() const { return scale_; }
@@ -109,6 +118,17 @@ class SvgDocumentContext final : public SvgElementContext {
   /// Which elements refer to which, kept by the manager of the document that holds the picture; made when `make`
   /// asks for it. Null when there is none, or the root is in no document.
   SvgDependencyTable* GetDependencyTable(bool make = false) const;
+  /// Records that `dependent` refers to `target`, so that it is drawn again when `target` changes.
+  void AddDependency(HtmlElement& dependent, HtmlElement& target);
+  /// Removes the instance elements below `receiver` (a use, or the element that stands for one inside another
+  /// use's instance), so that the next paint builds them again; where they were drawn is drawn again.
+  void DropUseInstance(HtmlElement& receiver);
+  /// Drops the instances of every use that refers to `element` or to one of its ancestors, and of the uses that
+  /// refer to those uses in turn.
+  void RebuildUsesOf(HtmlElement& element);
+  /// Drops every instance of the document, for a change (such as an id) after which any reference may resolve anew.
+  void DropAllUseInstances();
+
   /// The element with the id `fragment` in the document at `url`: this one, one that shows this one, or another
   /// loaded into a hidden frame for it. Null while that document has not arrived; `referencing` is then recorded as
   /// depending on the frame's element, and is drawn again when the document is there.
@@ -119,9 +139,6 @@ class SvgDocumentContext final : public SvgElementContext {
   /// The element whose hidden frame loads the document at `url` for this one: image and foreignObject elements
   /// load their own, other references share one per address, made on first use. Null when no frame can be made.
   HtmlElement* GetExternalHolder(const Url& url, HtmlElement& referencing);
-  /// The element of the document loaded for `holder` with the id `fragment`, or its root element for an empty one;
-  /// null unless that document has been parsed and the element is SVG.
-  static HtmlElement* FindElementInFrame(FramesDocument& frames, HtmlElement& holder, WideView fragment);
   /// The document of a hidden frame has arrived at `target`, the element that shows it or the root for the frames
   /// that references share: what refers into other documents is drawn again.
   void OnResourceLoaded(FramesDocument& frames, HtmlElement& target);
@@ -162,6 +179,7 @@ class SvgDocumentContext final : public SvgElementContext {
   float latencies_[kLatencySamples] = {};
   int latency_count_ = 0;
   int instance_elements_ = 0;
+  std::optional<bool> has_resource_requirements_;
   int latency_next_ = 0;
   std::unique_ptr<SvgDocumentFontRegistry> font_registry_;
   std::unique_ptr<SvgTextSelection> text_selection_;

@@ -232,6 +232,9 @@ Status SvgPaintVisitor::Test(SvgVisitInfo& visit, bool& needs_own_style) {
   if (IsTextContent(element) && !IsTextRoot(element) && !visit.text_state) return SVG_STATUS_NOT_RENDERED;
   if (element.IsAnyOf(T::Set, T::Animate, T::AnimateColor, T::AnimateMotion, T::AnimateTransform, T::Discard))
     return NotRendered(visit);
+  // What waits for its resources is drawn once they are there; their loads draw the document again.
+  if (visit.document && visit.document->HasResourceRequirements() && !SvgExternalResourcesReady(element))
+    return NotRendered(visit);
   SvgElementContext* context = SvgElementContext::GetOrCreate(node);
   if (!context) return STATUS_NO_MEMORY;
   if (!element.IsAnyOf(T::Defs, T::Mask, T::Cursor, T::Pattern, T::ClipPath, T::LinearGradient, T::RadialGradient) &&

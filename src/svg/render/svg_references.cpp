@@ -1,11 +1,15 @@
 #include "svg/render/svg_references.h"
 
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_use_instance.h"
+#include "svg/svg_engine.h"
 #include "svg/values/svg_attribute.h"
 #include "url/url.h"
+#include "url/url_errors.h"
 
 namespace torvi {
 
@@ -20,7 +24,66 @@ WideView Trim(WideView text) {
   return text;
 }
 
+using T = SvgElementType;
+
+/// A use holds no children of its own to wait for: it waits for the document it copies from, as the other
+/// elements that load a resource do.
+bool IsContainer(const HtmlElement& element) { return element.IsAnyOf(T::A, T::G, T::Svg); }
+
+/// The elements whose xlink:href names a resource to load.
+bool LoadsResource(const HtmlElement& element) {
+  return element.IsAnyOf(T::Use, T::Tref, T::Image, T::Mpath, T::Cursor, T::Script, T::FeImage, T::TextPath,
+                         T::AltGlyph, T::Animation, T::FontFaceUri, T::ColorProfile, T::DefinitionSrc, T::ForeignObject,
+                         T::Prefetch);
+}
+
+bool RequiresResources(const HtmlElement& element) {
+  const std::optional<WideString> text = element.GetAttrAsText(SvgAttr::ExternalResourcesRequired);
+  return text && Trim(*text) == u"true";
+}
+
+/// Whether the resource that the element names has arrived; a reference into its own document waits for nothing.
+bool HrefLoaded(const HtmlElement& element) {
+  const Url url = SvgEngine::GetHrefUrl(element);
+  const LogicalDocument* document = element.GetRootDocument();
+  if (url.IsEmpty() || (document && url == document->url())) return true;
+  // A load that ended in an error, or in an error page, brought nothing.
+  return url.IsLoaded() && url.GetLoadError() == UrlError::None && url.HttpResponseCode() < 400;
+}
+
 }  // namespace
+
+bool SvgExternalResourcesReady(const HtmlElement& element) {
+  if (!IsContainer(element)) return !LoadsResource(element) || !RequiresResources(element) || HrefLoaded(element);
+  // What the container holds is looked at through its containers, without recursion: the tree comes from the page.
+  for (const HtmlElement* node = element.FirstChildActual(); node && element.IsAncestorOf(node);) {
+    const HtmlElement* container = node->ParentActual();
+    if (!node->IsSvg()) {
+      node = node->NextSiblingOrAncestorActual();
+      continue;
+    }
+    if (IsContainer(*node) && !node->IsMatchingType(T::Defs)) {
+      node = node->NextActual();
+      continue;
+    }
+    if (LoadsResource(*node) && (RequiresResources(*node) || (container && RequiresResources(*container))) &&
+        !HrefLoaded(*node))
+      return false;
+    node = node->NextSiblingOrAncestorActual();
+  }
+  return true;
+}
+
+void SvgLoadElementResources(HtmlElement& element) {
+  // Pictures load themselves; a script is the script engine's.
+  if (!LoadsResource(element) || element.IsAnyOf(T::Script, T::Image, T::FeImage) || SvgIsUseInstance(element)) return;
+  LogicalDocument* tree = element.GetRootDocument();
+  SvgDocumentContext* document = SvgDocumentContext::Find(element);
+  if (!tree || !document || tree->url().GetScheme() == SchemeType::Data) return;
+  const Url url = SvgEngine::GetHrefUrl(element);
+  if (url.IsEmpty() || url == tree->url()) return;
+  static_cast<void>(document->ResolveReference(element, url, url.RelativeName()));
+}
 
 HtmlElement* SvgFindElementById(LogicalDocument* document, WideView id) {
   if (!document || id.empty()) return nullptr;
@@ -75,6 +138,15 @@ HtmlElement* SvgGetHrefTarget(SvgDocumentContext* context, const HtmlElement& el
   if (had_reference) *had_reference = !text.empty();
   if (text.empty()) return nullptr;
   return SvgGetReferencedElement(context, element, text);
+}
+
+HtmlElement* SvgFindElementInFrame(FramesDocument& frames, HtmlElement& holder, WideView fragment) {
+  FrameElement* frame = frames.FindFrameByElement(holder);
+  FramesDocument* loaded = frame ? frame->GetCurrentDocument() : nullptr;
+  LogicalDocument* tree = loaded && loaded->IsParseComplete() ? loaded->GetLogicalDocument() : nullptr;
+  if (!tree) return nullptr;
+  HtmlElement* found = fragment.empty() ? tree->document_element() : SvgFindElementByPointer(tree, fragment);
+  return found && found->IsSvg() ? found : nullptr;
 }
 
 }  // namespace torvi

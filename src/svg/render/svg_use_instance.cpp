@@ -25,10 +25,6 @@ bool IsInstanceType(ElementType type) {
   return svg == SvgInstanceCopy || svg == SvgInstanceRoot || svg == SvgUseInstanceRoot;
 }
 
-SvgDependencyTable* DependenciesOf(SvgDocumentContext* document) {
-  return document ? document->GetDependencyTable(true) : nullptr;
-}
-
 /// An element that the copying made: a text node keeps its own text, an element points at its source.
 std::unique_ptr<HtmlElement> MakeInstanceElement(DocumentProfile* profile, HtmlElement& source, SvgElementType type) {
   try {
@@ -142,9 +138,9 @@ Status SvgBuildUseInstance(SvgDocumentContext* document, HtmlElement& use, HtmlE
       if (++depth > kMaxUseNesting) return SVG_STATUS_REFERENCE_CYCLE;
   }
   // The copy goes wherever the target changes: its uses hear of it through the table.
-  if (SvgDependencyTable* table = DependenciesOf(document)) {
+  if (document) {
     try {
-      table->AddReference(parent, *target);
+      document->AddDependency(parent, *target);
     } catch (const std::bad_alloc&) {
       return STATUS_NO_MEMORY;
     }
@@ -172,7 +168,8 @@ Status SvgInstantiateUse(HtmlElement& parent, HtmlElement& use, SvgDocumentConte
   return status;
 }
 
-void SvgDropUseInstance(SvgDocumentContext& document, HtmlElement& parent) {
+void SvgDocumentContext::DropUseInstance(HtmlElement& parent) {
+  SvgDocumentContext& document = *this;
   const bool had = SvgGetUseFlag(parent, SvgUseFlag::Built);
   SvgSetUseFlag(parent, false, SvgUseFlag::Built);
   for (HtmlElement* child = parent.first_child(); child;) {
@@ -185,7 +182,8 @@ void SvgDropUseInstance(SvgDocumentContext& document, HtmlElement& parent) {
   if (had) document.InvalidateElement(parent);
 }
 
-void SvgRebuildUsesOf(SvgDocumentContext& document, HtmlElement& element) {
+void SvgDocumentContext::RebuildUsesOf(HtmlElement& element) {
+  SvgDocumentContext& document = *this;
   SvgDependencyTable* table = document.GetDependencyTable();
   if (!table) return;
   // The receivers to drop are gathered first: dropping changes the table.
@@ -203,12 +201,12 @@ void SvgRebuildUsesOf(SvgDocumentContext& document, HtmlElement& element) {
   // what is still in the table.
   for (HtmlElement* receiver : receivers) {
     if (table->GetReferences(*receiver).empty()) continue;
-    SvgDropUseInstance(document, *receiver);
+    document.DropUseInstance(*receiver);
   }
 }
 
-void SvgDropAllUseInstances(SvgDocumentContext& document) {
-  HtmlElement& root = document.root();
+void SvgDocumentContext::DropAllUseInstances() {
+  HtmlElement& root = root_;
   std::vector<HtmlElement*> uses;
   for (HtmlElement* node = &root; node && root.IsAncestorOf(node); node = node->Next()) {
     if (SvgIsUseInstance(*node)) {
@@ -217,7 +215,7 @@ void SvgDropAllUseInstances(SvgDocumentContext& document) {
     }
     if (node->IsMatchingType(SvgElementType::Use)) uses.push_back(node);
   }
-  for (HtmlElement* use : uses) SvgDropUseInstance(document, *use);
+  for (HtmlElement* use : uses) DropUseInstance(*use);
 }
 
 HtmlElement& SvgEngine::ResolveInstance(HtmlElement& element) { return SvgGetSourceElement(element); }

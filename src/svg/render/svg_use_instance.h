@@ -49,13 +49,4 @@ void SvgSetUseFlag(HtmlElement& element, bool set, SvgUseFlag flag);
 [[nodiscard]] Status SvgBuildUseInstance(SvgDocumentContext* document, HtmlElement& use, HtmlElement& parent);
 /// Builds the instance once and marks `parent` as having it.
 [[nodiscard]] Status SvgInstantiateUse(HtmlElement& parent, HtmlElement& use, SvgDocumentContext* document);
-/// Removes the instance elements below `parent`, so that the next paint builds them again; the areas where they
-/// were drawn are drawn again.
-void SvgDropUseInstance(SvgDocumentContext& document, HtmlElement& parent);
-/// Drops the instances of every use that refers to `element` or to one of its ancestors, and of the uses that refer
-/// to those uses' instances in turn.
-void SvgRebuildUsesOf(SvgDocumentContext& document, HtmlElement& element);
-/// Drops every instance of the document, for a change (such as an id) after which any reference may resolve anew.
-void SvgDropAllUseInstances(SvgDocumentContext& document);
-
 }  // namespace torvi
