@@ -225,6 +225,31 @@ TEST_F(XsltEngineTest, RunsInSlicesWithTheSameResult) {
   EXPECT_EQ(Transform(stylesheet, source), "49999,39999,29999,19999,9999,");
 }
 
+TEST_F(XsltEngineTest, SortsTextByUpperCaseFormsAndNumbersWithNaNFirst) {
+  const struct {
+    const char* sort;
+    const char* result;
+  } cases[] = {
+      // Upper case first unless lower-first is asked for; a string sorts before those it begins.
+      {"<xsl:sort/>", "A,a,ab,B,b,_x,"},
+      {"<xsl:sort case-order='lower-first'/>", "a,A,ab,b,B,_x,"},
+      {"<xsl:sort order='descending'/>", "_x,b,B,ab,a,A,"},
+      {"<xsl:sort select='string-length()' data-type='number'/><xsl:sort case-order='lower-first'/>", "a,A,b,B,ab,_x,"},
+  };
+  for (const auto& each : cases) {
+    const std::string stylesheet =
+        std::string(kXslStart) + "<xsl:output method='text'/><xsl:template match='/'><xsl:for-each select='r/w'>" +
+        each.sort + "<xsl:value-of select='.'/>,</xsl:for-each></xsl:template>" + "</xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, "<r><w>b</w><w>B</w><w>a</w><w>_x</w><w>ab</w><w>A</w></r>"), each.result)
+        << each.sort;
+  }
+  const std::string numbers = std::string(kXslStart) +
+                              "<xsl:output method='text'/><xsl:template match='/'><xsl:for-each select='r/w'>"
+                              "<xsl:sort data-type='number'/><xsl:value-of select='.'/>,</xsl:for-each>"
+                              "</xsl:template></xsl:stylesheet>";
+  EXPECT_EQ(Transform(numbers, "<r><w>3</w><w>x</w><w>10</w><w>-1</w></r>"), "x,-1,3,10,");
+}
+
 TEST_F(XsltEngineTest, EachMessageHasItsOwnText) {
   const std::string stylesheet = std::string(kXslStart) +
                                  "<xsl:template match='/'><xsl:for-each select='r/i'><xsl:message>m<xsl:value-of "
@@ -435,15 +460,16 @@ TEST_F(XsltEngineTest, ReadsTheValuesOfAttributesThatTheDocumentKeepsParsed) {
 TEST(XsltSerializerTest, KeepsDataFromEndingMarkupEarly) {
   XsltSerializer xml({});
   xml.StartElement({{}, u"r", {}});
-  xml.AddAttribute({{}, u"a", {}}, u"<\"&\n", false, true);
+  xml.AddAttribute({{}, u"a", {}}, u"<\"&\n\U0001F600", false, true);
   EXPECT_TRUE(xml.Text(u"a<b&c \U0001F600", false));
   xml.Comment(u"x--y-");
   xml.ProcessingInstruction(u"t", u"a?>b");
   xml.EndElement({{}, u"r", {}});
   EXPECT_EQ(xml.EndDocument(), STATUS_OK);
-  EXPECT_EQ(xml.result(),
-            u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"&lt;&quot;&amp;&#10;\">a&lt;b&amp;c \U0001F600"
-            u"<!--x- -y- --><?t a? >b?></r>\n");
+  EXPECT_EQ(
+      xml.result(),
+      u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"&lt;&quot;&amp;&#10;\U0001F600\">a&lt;b&amp;c \U0001F600"
+      u"<!--x- -y- --><?t a? >b?></r>\n");
 }
 
 TEST(XsltSerializerTest, WritesHtmlWhenTheFirstElementIsHtml) {
@@ -456,14 +482,16 @@ TEST(XsltSerializerTest, WritesHtmlWhenTheFirstElementIsHtml) {
   html.EndElement({{}, u"br", {}});
   html.StartElement({{}, u"input", {}});
   html.AddAttribute({{}, u"checked", {}}, u"checked", false, true);
+  html.AddAttribute({{}, u"value", {}}, u"\U0001F600&", false, true);
   html.EndElement({{}, u"input", {}});
   html.ProcessingInstruction(u"p", u"a>b");
+  EXPECT_TRUE(html.Text(u"\U0001F600", false));
   html.EndElement({{}, u"html", {}});
   EXPECT_EQ(html.EndDocument(), STATUS_OK);
   EXPECT_EQ(html.method(), XsltOutputMethod::Html);
   EXPECT_EQ(html.result(),
             u" <html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head><br>"
-            u"<input checked><?p a >b></html>\n");
+            u"<input checked value=\"\U0001F600&amp;\"><?p a >b>\U0001F600</html>\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/scoped_value.h"
+#include "foundation/unicode/character_class.h"
 #include "url/url_api.h"
 #include "xslt/engine/xslt_program.h"
 
@@ -267,18 +268,17 @@ std::vector<XPathTreeNode> AttributesOf(const XPathTreeNode& node) {
   return attributes;
 }
 
+/// Text keys compare by their upper-case forms, a string before any that it begins; strings of one length that differ
+/// only in case are ordered by the first character where they differ.
 int CompareText(WideView a, WideView b, bool upper_first) {
-  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-  const size_t length = std::min(a.size(), b.size());
+  const size_t length = std::max(a.size(), b.size());
   for (size_t i = 0; i < length; ++i) {
-    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
+    const char16_t x = i < a.size() ? UnicodeToUpper(a[i]) : 0;
+    const char16_t y = i < b.size() ? UnicodeToUpper(b[i]) : 0;
+    if (x != y) return x < y ? -1 : 1;
   }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (size_t i = 0; i < length; ++i) {
-    if (a[i] != b[i]) {
-      const bool a_upper = a[i] >= u'A' && a[i] <= u'Z';
-      return a_upper == upper_first ? -1 : 1;
-    }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return UniIsUpper(a[i]) == upper_first ? -1 : 1;
   }
   return 0;
 }
@@ -942,7 +942,7 @@ bool XsltEngine::SortNodes(Frame& frame, const Instr& at) {
       key.sort = sort;
       key.number = AttributeValue(sort, u"data-type", frame.context) == u"number";
       key.descending = AttributeValue(sort, u"order", frame.context) == u"descending";
-      key.upper_first = AttributeValue(sort, u"case-order", frame.context) == u"upper-first";
+      key.upper_first = AttributeValue(sort, u"case-order", frame.context) != u"lower-first";
       key.evaluation = CompileExpression(sort, Attribute(sort, u"select").value_or(u"."));
     }
     if (run->keys.empty() || size < 2) return true;
