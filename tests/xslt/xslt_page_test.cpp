@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "prefs/collections/doc_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -204,6 +205,25 @@ TEST_F(XsltPageTest, ADocumentWhoseStylesheetCannotBeLoadedIsShownUntransformed)
   Serve("/broken.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>");
   Visit("/other.xml");
   EXPECT_EQ(Text(), "");
+}
+
+TEST_F(XsltPageTest, AStylesheetMayTakePartOfItsTextFromAnExternalEntity) {
+  struct LoadingEntities {
+    LoadingEntities() { EXPECT_EQ(DocPrefs::Get().Write(DocPref::XmlLoadExternalEntities, 1), STATUS_OK); }
+    ~LoadingEntities() { IgnoreStatus(DocPrefs::Get().Write(DocPref::XmlLoadExternalEntities, 0)); }
+  } loading;
+  // The entity ends before the stylesheet does: the templates after it, and the import, still count.
+  Serve("/feed.xml", SourceNaming("feed.xsl"));
+  Serve("/feed.xsl",
+        "<!DOCTYPE xsl:stylesheet [<!ENTITY rules SYSTEM 'rules.ent'>]>"
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:import href='base.xsl'/><xsl:output method='html'/>&rules;"
+        "<xsl:template match='/'><p><xsl:apply-templates select='//entry'/></p></xsl:template></xsl:stylesheet>");
+  Serve("/rules.ent", "<xsl:template match='entry'>[<xsl:apply-imports/>]</xsl:template>");
+  Serve("/base.xsl", Sheet("<xsl:template match='entry'><xsl:value-of select='@cat'/></xsl:template>"));
+  Visit("/feed.xml");
+  EXPECT_EQ(Hits("/rules.ent"), 1);
+  EXPECT_EQ(Text(), "[b][a][b]");
 }
 
 TEST_F(XsltPageTest, ADocumentOfAnotherOriginIsRefused) {
