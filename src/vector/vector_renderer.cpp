@@ -23,16 +23,12 @@ int ToPixel(float value) {
   return static_cast<int>(value + 0.5f);
 }
 
-/// The weights of red, green and blue in a mask's luminance, out of 255.
-constexpr uint32_t kLuminanceRed = 54, kLuminanceGreen = 183, kLuminanceBlue = 18;
-
 /// The weight of a 32-bit mask pixel: its luminance times its alpha.
 uint32_t MaskValue(const VectorBufferTarget& mask, int x, int y) {
   const uint8_t* row = mask.GetPixels() + static_cast<ptrdiff_t>(y) * mask.GetStride();
   if (mask.GetFormat() == TargetFormat::AlphaOnly) return row[x];
   const Pixel p = reinterpret_cast<const Pixel*>(row)[x];
-  const uint32_t luminance = kLuminanceRed * RedOf(p) + kLuminanceGreen * GreenOf(p) + kLuminanceBlue * BlueOf(p);
-  return luminance * AlphaOf(p) / (255 * 255);
+  return WeightedLuminance(p) * AlphaOf(p) / (255 * 255);
 }
 
 /// The old pixel laid over the new one with the weight of the part that the shape leaves uncovered.

@@ -92,8 +92,7 @@ Pixel VectorColorFilter::ApplyMatrix(Pixel pixel) const {
 Pixel VectorColorFilter::Filter(Pixel pixel) const {
   switch (kind_) {
     case ColorFilterKind::Matrix: return ApplyMatrix(pixel);
-    case ColorFilterKind::LuminanceToAlpha:
-      return ((54 * RedOf(pixel) + 183 * GreenOf(pixel) + 18 * BlueOf(pixel)) >> 8) << 24;
+    case ColorFilterKind::LuminanceToAlpha: return (WeightedLuminance(pixel) >> 8) << 24;
     case ColorFilterKind::ComponentTransfer:
       return PackPixel(tables_[kRed][RedOf(pixel)], tables_[kGreen][GreenOf(pixel)], tables_[kBlue][BlueOf(pixel)],
                        tables_[kAlpha][AlphaOf(pixel)]);

@@ -21,6 +21,11 @@ enum class TransferFunction : int32_t { Identity = 0, Table = 1, Discrete = 2, L
 
 enum class ColourSpace : int32_t { Srgb = 0, LinearRgb = 1 };
 
+/// A pixel's luminance: its channels weighted 54, 183 and 18 out of 255, so 0 to 255 * 255.
+constexpr uint32_t WeightedLuminance(Pixel pixel) {
+  return 54 * RedOf(pixel) + 183 * GreenOf(pixel) + 18 * BlueOf(pixel);
+}
+
 /// A function with its parameters: the table's values; slope and intercept; amplitude, exponent and offset.
 struct TransferFunctionSpec {
   TransferFunction type = TransferFunction::Identity;
