@@ -221,6 +221,8 @@ TEST_F(XsltEngineTest, RunsInSlicesWithTheSameResult) {
   EXPECT_GT(slices, 10);
   // The first node is written as soon as the sort ends; reading the keys alone took several slices.
   EXPECT_GE(before_output, 4);
+  // What the sort costs the slice is large but bounded, so the templates still run in slices of their own.
+  EXPECT_GT(slices - before_output, 5);
   EXPECT_EQ(ToUtf8(serializer.result()), "49999,39999,29999,19999,9999,");
   EXPECT_EQ(Transform(stylesheet, source), "49999,39999,29999,19999,9999,");
 }
