@@ -15,6 +15,8 @@ cases=(
   "tables.html tables"
   "narrow.html narrow --size 240x320 --mode 3"
   "narrow.html narrow --size 240x320 --mode 4"
+  "generated_image.html generated_image --size 240x320"
+  "generated_image.html generated_image_column --size 240x320 --mode 2"
   "unstyled.xml unstyled"
   "styled.xml styled"
 )

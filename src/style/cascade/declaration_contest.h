@@ -28,6 +28,12 @@ class DeclarationContest {
     winners_[place].origin = origin;
   }
 
+  /// The declaration that wins so far, or null. Only before Finish().
+  const CssDeclaration* Find(CssProperty property) const {
+    const uint8_t place = places_[static_cast<size_t>(property)];
+    return place == kAbsent ? nullptr : &winners_[place];
+  }
+
   /// Ends the contest. The winners are sorted by property and stay until the next one starts.
   std::span<const CssDeclaration> Finish() {
     std::ranges::sort(winners_, {}, &CssDeclaration::property);

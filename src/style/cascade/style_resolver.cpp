@@ -45,6 +45,16 @@ CssKeyword GetImpliedDisplay(const HtmlElement& element) {
   }
 }
 
+bool IsImage(const CssValue& value) {
+  return value.type() == CssValue::Type::Url || value.type() == CssValue::Type::SkinImage;
+}
+
+/// Whether generated content is nothing but pictures.
+bool IsImagesOnly(const CssValue& content) {
+  if (content.type() != CssValue::Type::List) return IsImage(content);
+  return !content.items().empty() && std::ranges::all_of(content.items(), IsImage);
+}
+
 }  // namespace
 
 StyleResolver& StyleResolver::Of(DocumentProfile& profile) {
@@ -117,7 +127,9 @@ Ref<CascadedStyle> StyleResolver::ResolvePseudoElement(const HtmlElement& elemen
                            [&](const IndexedRule* rule) { return rule->selector->pseudo_element() == pseudo; }))
     return nullptr;
   contest_.Start();
+  placement_.Start();
   EnterMatches(element, pseudo);
+  if (settings_.narrow.single_column) KeepTheSizeOfAnImage();
   const auto winners = contest_.Finish();
   const auto is_foreign = [&](const CssDeclaration& winner) { return !AppliesTo(pseudo, winner.property); };
   if (std::ranges::none_of(winners, is_foreign)) return pool_.Get(winners);
@@ -142,6 +154,23 @@ void StyleResolver::Enter(std::span<const CssDeclaration> declarations, StyleOri
       contest_.Enter(*adapted, origin);
     if (settings_.narrow.single_column && IsPlacement(declaration.property)) placement_.Enter(declaration, origin);
   }
+}
+
+/// A single column drops the sizes of boxes, but a pseudo-element that shows only a picture, such as an icon or the
+/// arrow of a menu, is that picture's box: the page sizes the picture through it, and a picture without a size of its
+/// own would otherwise fill the column. It keeps the page's size, no wider than the column, and takes it as an inline
+/// block, as the placement that made it a block is gone.
+void StyleResolver::KeepTheSizeOfAnImage() {
+  const CssDeclaration* content = contest_.Find(CssProperty::Content);
+  if (!content || !IsImagesOnly(content->value)) return;
+  for (const CssProperty size : {CssProperty::Width, CssProperty::Height})
+    if (const CssDeclaration* own = placement_.Find(size)) contest_.Enter(*own, own->origin);
+  contest_.Enter({CssProperty::MaxWidth, CssValue::FromNumber(100, CssUnit::Percent), false, StyleOrigin::Author},
+                 StyleOrigin::Author);
+  const CssDeclaration* display = contest_.Find(CssProperty::Display);
+  if (display && !display->value.Is(CssKeyword::Inline)) return;
+  contest_.Enter({CssProperty::Display, CssValue::FromKeyword(CssKeyword::InlineBlock), false, StyleOrigin::Author},
+                 StyleOrigin::Author);
 }
 
 /// A single column puts every box in the flow, so one that the page keeps out of sight, such as a menu that slides

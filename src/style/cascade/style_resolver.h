@@ -40,6 +40,7 @@ class StyleResolver {
   void EnterMatches(const HtmlElement& element, PseudoElement pseudo);
   void Enter(std::span<const CssDeclaration> declarations, StyleOrigin origin, const HtmlElement& element);
   void HideIfPlacedOffPage();
+  void KeepTheSizeOfAnImage();
 
   bool is_current_ = false;
   uint64_t sheet_revision_ = 0;
