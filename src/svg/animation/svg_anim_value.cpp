@@ -104,17 +104,6 @@ float LengthNumber(const SvgLength& length, const SvgAnimationRefs& refs, Class&
   return SvgAnimLengthToUserUnits(length.value, length.unit, refs.font_size, refs.percentage_reference);
 }
 
-/// m composed with itself n times, by squaring, so that a long repeat costs little.
-SvgMatrix MatrixPower(SvgMatrix m, int64_t n) {
-  SvgMatrix result;
-  while (n > 0) {
-    if (n & 1) result.MultiplyLeft(m);
-    m.MultiplyLeft(m);
-    n >>= 1;
-  }
-  return result;
-}
-
 float AbsoluteFontSize(SvgAbsoluteFontSize size) {
   // The CSS 2.1 §15.7 scale around a medium of 16 px.
   switch (size) {
@@ -419,7 +408,7 @@ Status SvgAnimAccumulate(const SvgAnimValue& value, const SvgAnimValue& second, 
       step.CompleteImplicit();
       if (const auto* other = SvgValueAs<SvgTransformValue>(second.value)) step.Add(*other);
       SvgMatrix total = out->ToMatrix();
-      total.MultiplyLeft(MatrixPower(step.ToMatrix(), std::max<int64_t>(iterations, 1)));
+      total.MultiplyLeft(step.ToMatrix().Power(std::max<int64_t>(iterations, 1)));
       out->SetMatrix(total);
       return STATUS_OK;
     }

@@ -217,16 +217,6 @@ Status BuildMotionPath(SvgAnimationInfo& info, const SvgAnimationRefs& refs, Ref
   return STATUS_OK;
 }
 
-SvgMatrix MatrixPower(SvgMatrix m, int64_t n) {
-  SvgMatrix result;
-  while (n > 0) {
-    if (n & 1) result.MultiplyLeft(m);
-    m.MultiplyLeft(m);
-    n >>= 1;
-  }
-  return result;
-}
-
 Status MotionValue(SvgAnimationInfo& info, const SvgAnimationRefs& refs, float fraction, int64_t iteration,
                    const SvgAnimValue& underlying, SvgAnimValue& result) {
   auto* matrix = SvgValueAs<SvgMatrixValue>(result.value);
@@ -250,7 +240,7 @@ Status MotionValue(SvgAnimationInfo& info, const SvgAnimationRefs& refs, float f
     end.rotate = nullptr;
     SvgMatrix step;
     RETURN_IF_ERROR(motion.Evaluate(end, step));
-    m.MultiplyLeft(MatrixPower(step, iteration));
+    m.MultiplyLeft(step.Power(iteration));
   }
   if (info.additive_sum)
     if (const auto* base = SvgValueAs<SvgMatrixValue>(underlying.value)) m.MultiplyLeft(base->matrix);

@@ -59,6 +59,17 @@ void SvgMatrix::MultiplyRight(const SvgMatrix& m) {
   *this = IsIdentity() ? m : Product(*this, m);
 }
 
+SvgMatrix SvgMatrix::Power(int64_t n) const {
+  SvgMatrix result;
+  SvgMatrix square = *this;
+  while (n > 0) {
+    if (n & 1) result.MultiplyLeft(square);
+    square.MultiplyLeft(square);
+    n >>= 1;
+  }
+  return result;
+}
+
 void SvgMatrix::Translate(float tx, float ty) {
   e += tx;
   f += ty;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
 
 namespace torvi {
 
@@ -34,6 +35,8 @@ struct SvgMatrix {
   void MultiplyLeft(const SvgMatrix& m);
   /// this := this · m (m applied first).
   void MultiplyRight(const SvgMatrix& m);
+  /// This matrix applied n times, the identity for n <= 0; by squaring, so that a long repeat costs little.
+  SvgMatrix Power(int64_t n) const;
   /// A translation or scale applied after this.
   void Translate(float tx, float ty);
   void Scale(float sx, float sy);
