@@ -69,18 +69,13 @@ Status SvgCanvas::PrepareTarget(const Rect& wanted) {
     // Slide the target over the area, keeping the pixels that it still covers.
     const int x = std::clamp(target_rect_.x, area.Right() - target_rect_.width, area.x);
     const int y = std::clamp(target_rect_.y, area.Bottom() - target_rect_.height, area.y);
-    const Rect moved{x, y, target_rect_.width, target_rect_.height};
-    const Rect kept = moved.Intersection(target_rect_);
-    auto copy = std::make_unique<VectorBufferTarget>();
-    RETURN_IF_ERROR(copy->Allocate(moved.width, moved.height, TargetFormat::Argb));
-    for (int row = 0; row < moved.height; ++row) std::memset(copy->Row(row), 0, sizeof(Pixel) * moved.width);
-    for (int row = kept.y; row < kept.Bottom(); ++row)
-      std::memcpy(copy->Row(row - moved.y) + (kept.x - moved.x),
-                  target_->Row(row - target_rect_.y) + (kept.x - target_rect_.x), sizeof(Pixel) * kept.width);
-    target_ = std::move(copy);
-    target_rect_ = moved;
-    return STATUS_OK;
+    return ReplaceTarget({x, y, target_rect_.width, target_rect_.height});
   }
+  return ReplaceTarget(area);
+}
+
+/// A clear target over `area`, with the pixels of the old target that lie in it.
+Status SvgCanvas::ReplaceTarget(const Rect& area) {
   auto fresh = std::make_unique<VectorBufferTarget>();
   RETURN_IF_ERROR(fresh->Allocate(area.width, area.height, TargetFormat::Argb));
   for (int row = 0; row < area.height; ++row) std::memset(fresh->Row(row), 0, sizeof(Pixel) * area.width);

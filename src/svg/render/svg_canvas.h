@@ -118,6 +118,7 @@ class SvgCanvas : public SvgPaintState {
 
  private:
   SvgCanvas() = default;
+  [[nodiscard]] Status ReplaceTarget(const Rect& area);
 
   enum class Paint { Fill, Stroke };
   [[nodiscard]] Status DrawPoints(std::span<const SvgPoint> points, bool closed);
