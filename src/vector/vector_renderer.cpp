@@ -200,61 +200,83 @@ void VectorRenderer::MoveRect(int x, int y, int w, int h, int dx, int dy) {
 }
 
 Status VectorRenderer::CompositeSpan(int y, int& x0, int& x1, const VectorBufferTarget* mask) {
-  const int shift = CoverageShift(quality_);
+  const uint16_t* coverage = mask ? MaskCoverage(y, x0, x1, *mask) : coverage_.get();
+  if (x0 > x1) return STATUS_OK;
+  if (target_->GetFormat() == TargetFormat::AlphaOnly) {
+    CompositeAlphaSpan(y, x0, x1, coverage);
+    return STATUS_OK;
+  }
+  if (filler_) return FillSpan(y, x0, x1, coverage);
+  PaintColourSpan(y, x0, x1, coverage);
+  return STATUS_OK;
+}
+
+const uint16_t* VectorRenderer::MaskCoverage(int y, int& x0, int& x1, const VectorBufferTarget& mask) {
   const uint16_t* coverage = coverage_.get();
   uint16_t* scaled = coverage_.get() + width_;
-  if (mask) {
-    for (int x = x0; x <= x1; ++x)
-      scaled[x] = static_cast<uint16_t>(coverage[x] * MaskValue(*mask, x - mask->origin_x, y - mask->origin_y) / 255);
-    while (x0 <= x1 && !scaled[x0]) ++x0;
-    while (x1 >= x0 && !scaled[x1]) --x1;
-    if (x0 > x1) return STATUS_OK;
-    coverage = scaled;
+  for (int x = x0; x <= x1; ++x)
+    scaled[x] = static_cast<uint16_t>(coverage[x] * MaskValue(mask, x - mask.origin_x, y - mask.origin_y) / 255);
+  while (x0 <= x1 && !scaled[x0]) ++x0;
+  while (x1 >= x0 && !scaled[x1]) --x1;
+  return scaled;
+}
+
+void VectorRenderer::CompositeAlphaSpan(int y, int x0, int x1, const uint16_t* coverage) {
+  const int shift = CoverageShift(quality_);
+  uint8_t* row = target_->GetPixels() + static_cast<ptrdiff_t>(y) * target_->GetStride();
+  for (int x = x0; x <= x1; ++x) {
+    const uint32_t cover = coverage[x] >> shift;
+    row[x] = static_cast<uint8_t>(source_over_ ? std::min<uint32_t>(255, row[x] + cover) : cover);
   }
-  if (target_->GetFormat() == TargetFormat::AlphaOnly) {
-    uint8_t* row = target_->GetPixels() + static_cast<ptrdiff_t>(y) * target_->GetStride();
-    for (int x = x0; x <= x1; ++x) {
-      const uint32_t cover = coverage[x] >> shift;
-      row[x] = static_cast<uint8_t>(source_over_ ? std::min<uint32_t>(255, row[x] + cover) : cover);
-    }
-    return STATUS_OK;
-  }
+}
+
+Status VectorRenderer::FillSpan(int y, int x0, int x1, const uint16_t* coverage) {
+  const int shift = CoverageShift(quality_);
   Pixel* row = target_->Row(y);
-  if (filler_) {
-    const uint32_t opacity = filler_->opacity;
-    if (opacity == 0) return STATUS_OK;
-    if (source_over_) {
-      if (opacity < 255) {
-        for (int x = x0; x <= x1; ++x) scaled[x] = static_cast<uint16_t>((coverage[x] * (opacity + 1)) >> 8);
-        coverage = scaled;
-      }
-      filler_->Fill(row, y, x0, x1, coverage, shift);
-      return STATUS_OK;
+  const uint32_t opacity = filler_->opacity;
+  if (opacity == 0) return STATUS_OK;
+  if (source_over_) {
+    if (opacity < 255) {
+      uint16_t* scaled = coverage_.get() + width_;
+      for (int x = x0; x <= x1; ++x) scaled[x] = static_cast<uint16_t>((coverage[x] * (opacity + 1)) >> 8);
+      coverage = scaled;
     }
-    if (!copy_row_) {
-      copy_row_.reset(new (std::nothrow) Pixel[static_cast<size_t>(std::max(width_, 1))]);
-      full_coverage_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(std::max(width_, 1))]);
-      if (!copy_row_ || !full_coverage_) {
-        copy_row_.reset();
-        return STATUS_NO_MEMORY;
-      }
-      std::fill_n(full_coverage_.get(), std::max(width_, 1), static_cast<uint16_t>(255));
-    }
-    std::fill(copy_row_.get() + x0, copy_row_.get() + x1 + 1, Pixel{0});
-    filler_->Fill(copy_row_.get(), y, x0, x1, full_coverage_.get(), 0);
-    for (int x = x0; x <= x1; ++x) {
-      Pixel source = copy_row_[x];
-      if (opacity < 255) source = WithAlpha(source, (AlphaOf(source) * (opacity + 1)) >> 8);
-      row[x] = CopyRule(row[x], source, coverage[x] >> shift);
-    }
+    filler_->Fill(row, y, x0, x1, coverage, shift);
     return STATUS_OK;
   }
+  // Copy mode: the filler paints its colours over nothing, and the shape's coverage then decides how much of the
+  // old pixel stays.
+  if (!copy_row_) RETURN_IF_ERROR(MakeCopyRow());
+  std::fill(copy_row_.get() + x0, copy_row_.get() + x1 + 1, Pixel{0});
+  filler_->Fill(copy_row_.get(), y, x0, x1, full_coverage_.get(), 0);
+  for (int x = x0; x <= x1; ++x) {
+    Pixel source = copy_row_[x];
+    if (opacity < 255) source = WithAlpha(source, (AlphaOf(source) * (opacity + 1)) >> 8);
+    row[x] = CopyRule(row[x], source, coverage[x] >> shift);
+  }
+  return STATUS_OK;
+}
+
+Status VectorRenderer::MakeCopyRow() {
+  copy_row_.reset(new (std::nothrow) Pixel[static_cast<size_t>(std::max(width_, 1))]);
+  full_coverage_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(std::max(width_, 1))]);
+  if (!copy_row_ || !full_coverage_) {
+    copy_row_.reset();
+    return STATUS_NO_MEMORY;
+  }
+  std::fill_n(full_coverage_.get(), std::max(width_, 1), static_cast<uint16_t>(255));
+  return STATUS_OK;
+}
+
+void VectorRenderer::PaintColourSpan(int y, int x0, int x1, const uint16_t* coverage) {
+  const int shift = CoverageShift(quality_);
+  Pixel* row = target_->Row(y);
   if (!source_over_) {
     for (int x = x0; x <= x1; ++x) row[x] = CopyRule(row[x], colour_, coverage[x] >> shift);
-    return STATUS_OK;
+    return;
   }
   const uint32_t alpha = AlphaOf(colour_);
-  if (alpha == 0) return STATUS_OK;
+  if (alpha == 0) return;
   const uint32_t red = RedOf(colour_), green = GreenOf(colour_), blue = BlueOf(colour_);
   for (int x = x0; x <= x1; ++x) {
     uint32_t cover = coverage[x] >> shift;
@@ -264,7 +286,6 @@ Status VectorRenderer::CompositeSpan(int y, int& x0, int& x1, const VectorBuffer
     else if (cover > 0)
       row[x] = BlendPixel(red, green, blue, cover, row[x]);
   }
-  return STATUS_OK;
 }
 
 Status VectorRenderer::ApplyFilter(VectorFilter& filter, int x, int y, int w, int h) {

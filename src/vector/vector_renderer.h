@@ -150,6 +150,13 @@ class VectorRenderer {
 
   /// Paints the covered pixels x0..x1 of row y; a mask may narrow the span.
   [[nodiscard]] Status CompositeSpan(int y, int& x0, int& x1, const VectorBufferTarget* mask);
+  /// The coverage weighed by the mask, in the second coverage row; x0 and x1 narrowed to what stays covered.
+  const uint16_t* MaskCoverage(int y, int& x0, int& x1, const VectorBufferTarget& mask);
+  void CompositeAlphaSpan(int y, int x0, int x1, const uint16_t* coverage);
+  [[nodiscard]] Status FillSpan(int y, int x0, int x1, const uint16_t* coverage);
+  /// The row that a filler paints into in copy mode, and the full coverage it paints with.
+  [[nodiscard]] Status MakeCopyRow();
+  void PaintColourSpan(int y, int x0, int x1, const uint16_t* coverage);
   const VectorBufferTarget* UsableMask(const VectorBufferTarget* mask) const;
   DirtyBox EmptyDirtyBox() const { return {width_ - 1, 0, height_ - 1, 0}; }
   [[nodiscard]] bool GrowEdges(int count);
