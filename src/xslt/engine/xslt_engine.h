@@ -392,6 +392,9 @@ class XsltEngine {
   bool Matches(const std::vector<Pattern>& patterns, const XPathTreeNode& node);
   bool Matches(const Pattern& pattern, const XPathTreeNode& node);
 
+  static bool IsQName(WideView text);
+  /// The children of a root or element as XPath sees them: adjacent texts and CDATA sections as one, no DOCTYPE.
+  static std::vector<XPathTreeNode> ChildrenOf(const XPathTreeNode& node);
   /// The words of a white-space separated list.
   static std::vector<WideView> SplitSpace(WideView text);
   /// The key under which the maps of named things keep a name.
