@@ -382,6 +382,23 @@ TEST_F(NpapiPageTest, ThePluginRunsScriptsOfThePageButNoScriptAddressForDataOfAn
   EXPECT_NE(Log().find("refused:1"), std::string::npos);
 }
 
+TEST_F(NpapiPageTest, ThePluginsScriptsRunAsThreadsOfThePageThatMayWaitAndTakeTheirTime) {
+  Show("/embed");
+  Run("var p = document.getElementById('p')");
+  for (const auto& [script, expected] : {
+           // The script waits for the plug-in, which runs the page's script in turn.
+           std::pair("\"p.evaluateNow('6 * 7')\"", "42"),
+           // More than a script may do at a stretch: it runs in slices, as the page's own scripts do.
+           std::pair("'var n = 0; for (var i = 0; i < 1200000; ++i) n += i % 3; String(n)'", "1200000"),
+       }) {
+    SCOPED_TRACE(script);
+    const std::string before = Run("p.evaluated");
+    Run("p.evaluate(" + std::string(script) + ")");
+    RunMessagesUntil([&] { return Run("p.evaluated") != before; });
+    EXPECT_EQ(Run("p.evaluated"), expected);
+  }
+}
+
 TEST_F(NpapiPageTest, AScriptAddressRunsForAPluginOfThePagesOwnServer) {
   Show("/embed");
   Run("var p = document.getElementById('p'); p.request('javascript:window.marker = \"by address\"; \"text\"')");

@@ -146,13 +146,27 @@ void CoreThread::Loop() {
   }
 }
 
+bool CoreThread::CannotWait(const ApiCallRecord& record) {
+  return record.completion || record.opcode == static_cast<uint16_t>(Posted::UiRequestAnswer);
+}
+
 void CoreThread::WaitForUser(const std::function<bool()>& is_answered) {
-  const auto cannot_wait = [](const ApiCallRecord& record) {
-    return record.completion || record.opcode == static_cast<uint16_t>(Posted::UiRequestAnswer);
-  };
   while (!is_answered() && !quit_) {
-    if (!DispatchFirst(cannot_wait)) wake_.Wait();
+    if (!DispatchFirst(CannotWait)) wake_.Wait();
   }
+}
+
+Status CoreThread::RunNestedPass() {
+  // The wait may depend on another thread, which posts nothing when it changes.
+  constexpr int kLongestSleepMs = 10;
+  if (quit_) return STATUS_ERROR;
+  bool worked = DispatchFirst(CannotWait);
+  RecordStatusCondition(TrapFrame::Run([&] { worked |= platform::DispatchWindowMessage(); }));
+  EngineGlobals* const engine = EngineGlobals::TryGet();
+  const int wait = engine ? engine->RunMessages() : MessageQueue::kEmpty;
+  if (!worked && wait != 0)
+    platform::WaitForEventOrMessage(&wake_, wait < 0 ? kLongestSleepMs : std::min(wait, kLongestSleepMs));
+  return STATUS_OK;
 }
 
 }  // namespace torvi

@@ -50,6 +50,9 @@ class CoreThread {
   /// Holds the engine where it is until `is_answered`, or the stop. Answers and awaited calls are served meanwhile,
   /// lest the two threads wait for each other; other calls, which may pull a tab from under the engine, stay queued.
   void WaitForUser(const std::function<bool()>& is_answered);
+  /// One turn for engine code that waits inside a message: what WaitForUser serves, a window message and the
+  /// engine's due messages. Fails once the thread is told to stop.
+  Status RunNestedPass();
 
   void BeginUserActivity() { user_active_ = true; }
   void EndUserActivity();
@@ -67,6 +70,8 @@ class CoreThread {
     bool replaceable = false;
   };
 
+  /// Calls that the user interface waits for, and answers to the engine's questions.
+  static bool CannotWait(const ApiCallRecord& record);
   bool Enqueue(ApiCallRecord record);
   template <class Predicate>
   bool DispatchFirst(Predicate accepts);

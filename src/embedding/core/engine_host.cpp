@@ -3,6 +3,7 @@
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
 #include "display/paint_device.h"
+#include "embedding/core/core_thread.h"
 #include "embedding/core/zupo_instance.h"
 #include "embedding/screens/screen_entry.h"
 #include "embedding/tabs/window_entry.h"
@@ -58,6 +59,9 @@ EngineHost::~EngineHost() { Register(nullptr); }
 void EngineHost::Register(EngineHost* host) {
   EngineGlobals::Get().SetListener(host);
   EngineGlobals::Get().SetUiRequestRunner(host);
+  // Engine code that waits inside a message, such as a plug-in for a script, keeps the whole browser going.
+  EngineGlobals::Get().SetNestedLoopRunner(
+      host ? std::function<Status()>([] { return CoreThread::Get().RunNestedPass(); }) : nullptr);
   Clipboard::Get().SetProvider(host);
   PlatformOverlayHook::Get().SetListener(host);
   WindowCommanderManager& manager = WindowCommanderManager::Get();

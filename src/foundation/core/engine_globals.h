@@ -77,6 +77,7 @@ class EngineGlobals : public Singleton<EngineGlobals> {
   UiRequestRunner* GetUiRequestRunner() const { return ui_request_runner_; }
   void SetUiRequestRunner(UiRequestRunner* runner) { ui_request_runner_ = runner; }
   void SetNestedLoopRunner(std::function<Status()> runner) { nested_loop_runner_ = std::move(runner); }
+  bool HasNestedLoopRunner() const { return static_cast<bool>(nested_loop_runner_); }
 
  private:
   EngineStartupParameters parameters_;

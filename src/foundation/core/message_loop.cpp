@@ -24,9 +24,10 @@ void RunDueMessages(int limit_ms) {
   }
 }
 
+// The condition may depend on another thread, which posts nothing when it changes.
+constexpr int kLongestSleepMs = 10;
+
 bool RunMessagesUntil(const std::function<bool()>& is_done, int timeout_ms) {
-  // The condition may depend on another thread, which posts nothing when it changes.
-  constexpr int kLongestSleepMs = 10;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!is_done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -35,6 +36,14 @@ bool RunMessagesUntil(const std::function<bool()>& is_done, int timeout_ms) {
       platform::WaitForEventOrMessage(nullptr, wait < 0 ? kLongestSleepMs : std::min(wait, kLongestSleepMs));
   }
   return true;
+}
+
+Status RunNestedMessagePass() {
+  EngineGlobals& engine = EngineGlobals::Get();
+  if (engine.HasNestedLoopRunner()) return engine.RunNestedLoop();
+  const int wait = RunOnePass();
+  if (wait != 0) platform::WaitForEventOrMessage(nullptr, wait < 0 ? kLongestSleepMs : std::min(wait, kLongestSleepMs));
+  return STATUS_OK;
 }
 
 }  // namespace torvi

@@ -1,10 +1,15 @@
 #include "plugins/npapi/np_runtime.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/threads/es_async_interface.h"
+#include "dom/threads/script_scheduler.h"
+#include "foundation/core/message_loop.h"
 #include "plugins/npapi/plugin_instance.h"
 #include "plugins/npapi/plugin_memory.h"
 #include "plugins/scripting/deferred_access.h"
@@ -35,8 +40,6 @@ class AnsweringScript {
  private:
   bool outer_;
 };
-
-constexpr int kScriptStepBudget = 1'000'000;
 
 }  // namespace
 
@@ -454,21 +457,113 @@ EsObject* NpapiScriptObjectFor(const HtmlElement& element, DomRuntime& runtime) 
 
 // Script operations for plug-ins.
 
+namespace {
+
+/// Where the thread that a bridge operation started reports its end. When the wait is given up first, the record
+/// stays for the thread and goes with its report.
+class ScriptBridgeCompletion final : public EsAsyncResultCallback {
+ public:
+  Status HandleResult(Source, Outcome outcome, const EsExportedValue& value) override {
+    if (abandoned) {
+      delete this;
+      return STATUS_OK;
+    }
+    done = true;
+    outcome_ = outcome;
+    value_ = value;
+    // Other messages may run before the waiting caller takes the value.
+    if (EsObject* const* object = std::get_if<EsObject*>(&value_); object && *object) EsHeap::Get().Protect(**object);
+    return STATUS_OK;
+  }
+  ~ScriptBridgeCompletion() {
+    if (EsObject* const* object = std::get_if<EsObject*>(&value_); object && *object) EsHeap::Get().Unprotect(**object);
+  }
+
+  Status Result(EsExportedValue& result) const {
+    if (outcome_ == Outcome::NoMemory) return STATUS_NO_MEMORY;
+    if (outcome_ != Outcome::Finished) return STATUS_ERROR;
+    result = value_;
+    return STATUS_OK;
+  }
+
+  bool done = false;
+  bool abandoned = false;
+
+ private:
+  Outcome outcome_ = Outcome::Cancelled;
+  EsExportedValue value_;
+};
+
+/// The threads that bridge operations wait for, innermost last: a nested operation runs in front of the one that
+/// waits for it. A thread that ends is forgotten.
+std::vector<Weak<EsThread>>& WaitedThreads() {
+  static std::vector<Weak<EsThread>> threads;
+  return threads;
+}
+
+class ScriptNesting {
+ public:
+  explicit ScriptNesting(EsThread* thread) : index_(WaitedThreads().size()) { WaitedThreads().emplace_back(thread); }
+  ~ScriptNesting() { WaitedThreads().pop_back(); }
+
+  /// False once the waited thread is gone; a call of a method that was looked up first goes on in a second thread.
+  bool Follow(const EsAsyncInterface& scripts) {
+    Weak<EsThread>& waited = WaitedThreads()[index_];
+    if (!waited) waited = scripts.GetLastStartedThread();
+    return static_cast<bool>(waited);
+  }
+
+ private:
+  size_t index_;
+};
+
+}  // namespace
+
+EsThread* ScriptBridge::ThreadToInterrupt() const {
+  ScriptScheduler& scheduler = environment_.GetScheduler();
+  if (EsThread* current = scheduler.GetCurrentThread()) return current;
+  for (auto waited = WaitedThreads().rbegin(); waited != WaitedThreads().rend(); ++waited)
+    if (*waited) return waited->get();
+  return nullptr;
+}
+
+Status ScriptBridge::Start(const std::function<Status(EsAsyncInterface&, EsAsyncResultCallback*, EsThread*)>& start,
+                           bool want_string, EsExportedValue& result) {
+  if (answering_script) return STATUS_ERROR;
+  EsAsyncInterface& scripts = environment_.GetAsyncInterface();
+  auto* completion = new ScriptBridgeCompletion;
+  scripts.SetWantExceptions();
+  if (want_string) scripts.SetWantStringResult();
+  const Status started = start(scripts, completion, ThreadToInterrupt());
+  if (IsError(started)) {
+    delete completion;
+    return started;
+  }
+  // Queued plug-in calls wait meanwhile; the page's other messages run.
+  const bool outer = std::exchange(PluginManager::script_call_running, true);
+  Status waited = STATUS_OK;
+  {
+    ScriptNesting nesting(scripts.GetLastStartedThread());
+    // A thread that is deleted without an end, as its document goes, never reports.
+    while (!completion->done && IsOk(waited) && nesting.Follow(scripts)) waited = RunNestedMessagePass();
+  }
+  PluginManager::script_call_running = outer;
+  if (!completion->done) {
+    completion->abandoned = true;
+    return IsError(waited) ? waited : STATUS_ERROR;
+  }
+  const Status status = completion->Result(result);
+  delete completion;
+  return status;
+}
+
 Status ScriptBridge::Run(EsObject* this_object, EsObject& function, std::span<const EsExportedValue> arguments,
                          EsExportedValue& result) {
-  if (answering_script) return STATUS_ERROR;
-  DomRuntime& runtime = environment_.GetRuntime();
-  std::unique_ptr<EsContext> context = runtime.CreateContext(this_object);
-  if (!context) return STATUS_NO_MEMORY;
-  RETURN_IF_ERROR(context->PushCall(function, arguments));
-  const bool outer = std::exchange(PluginManager::script_call_running, true);
-  int budget = kScriptStepBudget;
-  const EsRunResult run = context->Execute(budget, {.want_exceptions = true});
-  PluginManager::script_call_running = outer;
-  if (run == EsRunResult::OutOfMemory) return STATUS_NO_MEMORY;
-  if (run != EsRunResult::Finished && run != EsRunResult::FinishedUndefined) return STATUS_ERROR;
-  result = context->GetResultValue();
-  return STATUS_OK;
+  return Start(
+      [&](EsAsyncInterface& scripts, EsAsyncResultCallback* completion, EsThread* interrupted) {
+        return scripts.CallFunction(function, this_object, arguments, completion, interrupted);
+      },
+      false, result);
 }
 
 Status ScriptBridge::RunHelper(WideView body, std::span<const WideView> parameters,
@@ -484,37 +579,21 @@ Status ScriptBridge::RunHelper(WideView body, std::span<const WideView> paramete
 }
 
 Status ScriptBridge::Eval(WideView program, EsObject* this_object, bool want_string, EsExportedValue& result) {
-  if (answering_script) return STATUS_ERROR;
-  DomRuntime& runtime = environment_.GetRuntime();
   const WideView pieces[] = {program};
-  std::unique_ptr<EsProgram> compiled;
-  RETURN_IF_ERROR(
-      runtime.CompileProgram({.source_pieces = pieces, .options = {.keep_completion_value = true}}, compiled));
-  std::unique_ptr<EsContext> context = runtime.CreateContext(this_object);
-  if (!context) return STATUS_NO_MEMORY;
-  RETURN_IF_ERROR(context->PushProgram(*compiled));
-  const bool outer = std::exchange(PluginManager::script_call_running, true);
-  int budget = kScriptStepBudget;
-  const EsRunResult run = context->Execute(budget, {.want_string_result = want_string, .want_exceptions = true});
-  PluginManager::script_call_running = outer;
-  if (run == EsRunResult::OutOfMemory) return STATUS_NO_MEMORY;
-  if (run == EsRunResult::FinishedUndefined) {
-    result = std::monostate();
-    return STATUS_OK;
-  }
-  if (run != EsRunResult::Finished) return STATUS_ERROR;
-  result = context->GetResultValue();
-  return STATUS_OK;
+  return Start([&](EsAsyncInterface& scripts, EsAsyncResultCallback* completion,
+                   EsThread* interrupted) { return scripts.Eval(pieces, {}, completion, interrupted, this_object); },
+               want_string, result);
 }
 
 Status ScriptBridge::Call(EsObject* this_object, EsObject* function, WideView name,
                           std::span<const EsExportedValue> arguments, EsExportedValue& result) {
   if (function) return Run(this_object, *function, arguments, result);
-  EsExportedValue member;
-  RETURN_IF_ERROR(GetProperty(this_object, name, member));
-  EsObject* const* callable = std::get_if<EsObject*>(&member);
-  if (!callable || !*callable) return STATUS_ERROR;
-  return Run(this_object, **callable, arguments, result);
+  if (!this_object) return STATUS_ERROR;
+  return Start(
+      [&](EsAsyncInterface& scripts, EsAsyncResultCallback* completion, EsThread* interrupted) {
+        return scripts.CallMethod(*this_object, name, arguments, completion, interrupted);
+      },
+      false, result);
 }
 
 Status ScriptBridge::GetProperty(EsObject* object, WideView name, EsExportedValue& result) {

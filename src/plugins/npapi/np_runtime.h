@@ -2,6 +2,7 @@
 // and the script class through which pages use a plug-in's objects.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ namespace torvi {
 
 class DomEnvironment;
 class DomRuntime;
+class EsAsyncInterface;
+class EsAsyncResultCallback;
+class EsThread;
 class EsObject;
 class HtmlElement;
 class NpMethodObject;
@@ -129,7 +133,9 @@ class NpRuntime {
   std::map<const NPObject*, WideString> exceptions_;
 };
 
-/// Script operations that plug-ins ask for, run to their end on the document's runtime before they return.
+/// Script operations that plug-ins ask for. Each runs as a thread of the document's scheduler, in front of the thread
+/// that is running or waiting, and the caller waits for its end in passes of the message loop, so that the script
+/// may be sliced, block and wait for the user as the page's own do.
 class ScriptBridge {
  public:
   explicit ScriptBridge(DomEnvironment& environment) : environment_(environment) {}
@@ -150,6 +156,10 @@ class ScriptBridge {
                    EsExportedValue& result);
   Status Run(EsObject* this_object, EsObject& function, std::span<const EsExportedValue> arguments,
              EsExportedValue& result);
+  /// Starts the thread through `start` and waits for its end; its value on success.
+  Status Start(const std::function<Status(EsAsyncInterface&, EsAsyncResultCallback*, EsThread*)>& start,
+               bool want_string, EsExportedValue& result);
+  EsThread* ThreadToInterrupt() const;
 
   DomEnvironment& environment_;
 };
