@@ -78,7 +78,8 @@ TEST_F(SvgEventsTest, APressOnAUsesCopyReachesScriptsAsAnElementInstance) {
       "<text id='log' y='190'> </text>"
       "<script>var seen = [];"
       "document.getElementById('shape').addEventListener('click', function(e) {"
-      "  var t = e.target; seen.push(t.correspondingElement.id + '/' + t.correspondingUseElement.id + '/' +"
+      "  var t = e.target; window.held = t; seen.push(t.correspondingElement.id + '/' + t.correspondingUseElement.id + "
+      "'/' +"
       "  (e.currentTarget == t) + '/' + String(t) + '/' + (t.parentNode === undefined)); }, false);"
       "document.getElementById('u').addEventListener('click', function(e) { seen.push('use'); }, false);"
       "</script>");
@@ -102,6 +103,14 @@ TEST_F(SvgEventsTest, APressOnAUsesCopyReachesScriptsAsAnElementInstance) {
   Click({25, 125});
   const std::string last = log();
   EXPECT_NE(last.find("up shape"), std::string::npos) << last;
+  // An instance that a script keeps outlives its copy and the element it copied, standing for nothing.
+  LoadUrl(
+      "javascript:void(function(){var u = document.getElementById('u'); "
+      "u.setAttributeNS('http://www.w3.org/1999/xlink', 'xlink:href', '#flag'); var g = "
+      "document.getElementById('target'); g.parentNode.removeChild(g); g = null; "
+      "document.getElementById('log').textContent = String(held.correspondingUseElement)}())");
+  Settle();
+  EXPECT_EQ(ToUtf8(ById("log").GetTextContent()), "null");
 }
 
 TEST_F(SvgEventsTest, CtrlPressesZoomAroundThePointAndAltDragsPanWhileTheContentCovers) {

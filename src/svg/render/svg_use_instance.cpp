@@ -44,7 +44,10 @@ void FreeInstanceTree(SvgDocumentContext& document, HtmlElement& top) {
   int count = 0;
   for (HtmlElement* node = &top; node && top.IsAncestorOf(node); node = node->Next()) {
     if (table) table->RemoveNode(*node);
-    if (!node->IsText()) ++count;
+    if (node->IsText()) continue;
+    ++count;
+    // A copy that a script still holds outlives what it copied, and stands for nothing any more.
+    node->RemoveAttr(SvgAttrUseSource);
   }
   document.CountInstanceElements(-count);
   LogicalDocument* tree = document.root().GetRootDocument();
