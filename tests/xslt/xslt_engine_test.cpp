@@ -391,12 +391,14 @@ TEST_F(XsltEngineTest, FormatsNumbersByDecimalFormats) {
   const std::string stylesheet =
       std::string(kXslStart) +
       "<xsl:output method='text'/><xsl:decimal-format name='eu' decimal-separator=',' grouping-separator='.' "
-      "infinity='huge'/>"
+      "infinity='huge'/><xsl:decimal-format name='low' grouping-separator='_'/>"
       "<xsl:template match='/'><xsl:value-of select=\"concat(format-number(-26931.4, '#,##0.00'), ' ', "
       "format-number(-2.5, '0.0;(0.0)'), ' ', format-number(0.4857, '##.#%'), ' ', "
-      "format-number(1234567.891, '#.##0,0', 'eu'), ' ', format-number(1 div 0, '0', 'eu'))\"/>"
+      "format-number(1234567.891, '#.##0,0', 'eu'), ' ', format-number(1 div 0, '0', 'eu'), ' ', "
+      "format-number(1234, 'n,o #_##0', 'low'))\"/>"
       "</xsl:template></xsl:stylesheet>";
-  EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge");
+  // A comma that is no grouping separator is the prefix's own.
+  EXPECT_EQ(Transform(stylesheet, "<r/>"), "-26,931.40 (2.5) 48.6% 1.234.567,9 huge n,o 1_234");
 }
 
 TEST_F(XsltEngineTest, NumbersInTheDigitsOfTheFormatsFamily) {

@@ -476,6 +476,17 @@ class XsltEngine {
   XPathValue KeyFunction(XPathCallRecord& call);
   XPathValue DocumentFunction(XPathCallRecord& call);
   XPathValue FormatNumber(XPathCallRecord& call);
+  /// The decimal format that the call's third argument names, or the unnamed one.
+  const DecimalFormat& DecimalFormatOf(XPathCallRecord& call);
+  /// A format-number() sub-pattern: the digits, separators and point between a prefix and a suffix.
+  struct PatternParts {
+    WideString prefix, body, suffix;
+  };
+  static PatternParts SplitNumberPattern(const WideString& sub, const DecimalFormat& format);
+  /// The digits of a finite, non-negative value as the pattern's body asks: at least as many integer and fraction
+  /// digits as it has zeros, at most as many fraction digits as it has digit places, grouped as its last group is,
+  /// all in the format's digits. None when the value cannot be written out.
+  static std::optional<WideString> FormatDecimalDigits(double value, WideView body, const DecimalFormat& format);
   XmlTreeAccessor* LoadDocument(const Url& url);
 
   XsltDocumentLoader& loader_;

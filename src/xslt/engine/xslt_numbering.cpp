@@ -227,43 +227,19 @@ XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
   WideView pattern_view;
   if (call.arguments[1]->GetString(pattern_view) != XPATH_DONE) Fail(u"format-number() cannot read its pattern");
   const WideString pattern(pattern_view);
-  XmlExpandedName format_name;
-  if (call.arguments.size() == 3) {
-    WideView name;
-    if (call.arguments[2]->GetString(name) != XPATH_DONE || !instruction_) Fail(u"format-number() needs a format name");
-    format_name = ExpandName(*instruction_, name, false);
-  }
-  const auto found = decimal_formats_.find(NameKey(format_name));
-  if (found == decimal_formats_.end() && !format_name.local_part.empty())
-    Fail(u"no decimal format is named " + format_name.local_part);
-  const DecimalFormat format = found == decimal_formats_.end() ? DecimalFormat{} : found->second;
+  const DecimalFormat format = DecimalFormatOf(call);
 
   const size_t separator = pattern.find(format.pattern_separator);
   const WideString positive = pattern.substr(0, separator);
   const WideString negative = separator == WideString::npos ? WideString() : pattern.substr(separator + 1);
-  const auto in_body = [&](char16_t c) {
-    return c == format.digit || c == format.zero_digit || c == format.grouping_separator ||
-           c == format.decimal_separator;
-  };
-  struct Parts {
-    WideString prefix, body, suffix;
-  };
-  const auto split = [&](const WideString& sub) {
-    Parts parts;
-    size_t start = 0;
-    while (start < sub.size() && !in_body(sub[start])) ++start;
-    size_t end = start;
-    while (end < sub.size() && in_body(sub[end])) ++end;
-    return Parts{sub.substr(0, start), sub.substr(start, end - start), sub.substr(end)};
-  };
-  const Parts main = split(positive);
+  const PatternParts main = SplitNumberPattern(positive, format);
   if (std::isnan(number)) return XPathValue::String(format.nan);
-  Parts chosen = main;
+  PatternParts chosen = main;
   if (number < 0) {
     if (negative.empty()) {
       chosen.prefix = WideString(1, format.minus_sign) + main.prefix;
     } else {
-      const Parts other = split(negative);
+      const PatternParts other = SplitNumberPattern(negative, format);
       chosen.prefix = other.prefix;
       chosen.suffix = other.suffix;
     }
@@ -273,8 +249,38 @@ XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
   if (affixes.find(format.percent) != WideString::npos) value *= 100;
   if (affixes.find(format.per_mille) != WideString::npos) value *= 1000;
   if (std::isinf(value)) return XPathValue::String(chosen.prefix + format.infinity + chosen.suffix);
+  const std::optional<WideString> digits = FormatDecimalDigits(value, main.body, format);
+  if (!digits) return XPathValue::String(format.nan);
+  return XPathValue::String(chosen.prefix + *digits + chosen.suffix);
+}
 
-  const WideView body = main.body;
+const XsltEngine::DecimalFormat& XsltEngine::DecimalFormatOf(XPathCallRecord& call) {
+  static const DecimalFormat kDefault;
+  XmlExpandedName format_name;
+  if (call.arguments.size() == 3) {
+    WideView name;
+    if (call.arguments[2]->GetString(name) != XPATH_DONE || !instruction_) Fail(u"format-number() needs a format name");
+    format_name = ExpandName(*instruction_, name, false);
+  }
+  const auto found = decimal_formats_.find(NameKey(format_name));
+  if (found != decimal_formats_.end()) return found->second;
+  if (!format_name.local_part.empty()) Fail(u"no decimal format is named " + format_name.local_part);
+  return kDefault;
+}
+
+XsltEngine::PatternParts XsltEngine::SplitNumberPattern(const WideString& sub, const DecimalFormat& format) {
+  const auto in_body = [&](char16_t c) {
+    return c == format.digit || c == format.zero_digit || c == format.grouping_separator ||
+           c == format.decimal_separator;
+  };
+  size_t start = 0;
+  while (start < sub.size() && !in_body(sub[start])) ++start;
+  size_t end = start;
+  while (end < sub.size() && in_body(sub[end])) ++end;
+  return PatternParts{sub.substr(0, start), sub.substr(start, end - start), sub.substr(end)};
+}
+
+std::optional<WideString> XsltEngine::FormatDecimalDigits(double value, WideView body, const DecimalFormat& format) {
   const size_t point = body.find(format.decimal_separator);
   const WideView integer_part = body.substr(0, point);
   const WideView fraction_part = point == WideView::npos ? WideView() : body.substr(point + 1);
@@ -285,7 +291,7 @@ XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
   const size_t last_grouping = integer_part.rfind(format.grouping_separator);
   const int group = last_grouping == WideView::npos ? 0 : static_cast<int>(integer_part.size() - last_grouping - 1);
   WideString fixed;
-  if (IsError(XPathAppendFixedNumber(fixed, value, max_fraction))) return XPathValue::String(format.nan);
+  if (IsError(XPathAppendFixedNumber(fixed, value, max_fraction))) return std::nullopt;
   const size_t dot = fixed.find(u'.');
   WideString integer_digits = fixed.substr(0, dot);
   WideString fraction_digits = dot == WideString::npos ? WideString() : fixed.substr(dot + 1);
@@ -300,10 +306,11 @@ XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
       if (c >= u'0' && c <= u'9') c = static_cast<char16_t>(format.zero_digit + (c - u'0'));
     return digits;
   };
-  WideString text = chosen.prefix + localize(GroupDigits(integer_digits, u",", group));
+  // Grouped with a comma first, so that the digits' own family is applied to digits only.
+  WideString text = localize(GroupDigits(integer_digits, u",", group));
   if (group > 0) std::ranges::replace(text, u',', format.grouping_separator);
   if (!fraction_digits.empty()) text += WideString(1, format.decimal_separator) + localize(fraction_digits);
-  return XPathValue::String(text + chosen.suffix);
+  return text;
 }
 
 }  // namespace torvi
