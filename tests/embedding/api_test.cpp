@@ -1,6 +1,7 @@
 // The API as a user interface uses it, from its own thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "embedding/api/windows.h"
 #include "embedding/core/core_thread.h"
 #include "embedding/tabs/window_entry.h"
+#include "foundation/core/message_loop.h"
 #include "foundation/memory/allocator.h"
 #include "network/network_paths.h"
 #include "platform/registry/registry.h"
@@ -203,6 +205,20 @@ TEST_F(ApiTest, AQuestionHoldsTheEngineButNotTheUserInterface) {
   // Nobody could answer while this thread waits.
   ZupoRunOnCoreThreadSync([&] { EXPECT_EQ(ShowMessageDialog(nullptr, question), DialogAnswer::No); });
   EXPECT_EQ(ZupoWindowGetState(window), ZupoWindowState::Missing);
+}
+
+TEST_F(ApiTest, EngineCodeThatWaitsInsideAMessageStillServesTheUserInterfacesCalls) {
+  // As a plug-in waits for a page's script: the call that it waits for comes from the user interface.
+  std::atomic<bool> answered = false;
+  std::promise<bool> served_while_waiting;
+  ZupoRunOnCoreThread([&] {
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    Status status = STATUS_OK;
+    while (!answered && IsOk(status) && std::chrono::steady_clock::now() < give_up) status = RunNestedMessagePass();
+    served_while_waiting.set_value(answered);
+  });
+  ZupoRunOnCoreThreadSync([&] { answered = true; });
+  EXPECT_TRUE(served_while_waiting.get_future().get());
 }
 
 // The engine asks about two texts at once; the user interface sees them joined and its answer goes back.
