@@ -46,9 +46,14 @@ void EsContext::LoadStub(EsInstruction instruction, std::span<const EsValue> ope
 EsRunResult EsContext::Execute(int& budget, EsExecuteOptions options) {
   EsRunResult result = EsRunResult::BudgetUsed;
   const Status status = TrapFrame::Run([&] {
+    EsEngine& engine = EsEngine::Get();
     while (result == EsRunResult::BudgetUsed && budget > 0) {
-      EsEngine::Get().CollectIfOverThreshold();
-      int steps = std::min(budget, kStepsPerSlice);
+      if (EsEngine::collect_every_step) {
+        engine.RunCollection();
+      } else {
+        engine.CollectIfOverThreshold();
+      }
+      int steps = EsEngine::collect_every_step ? 1 : std::min(budget, kStepsPerSlice);
       budget -= steps;
       result = RunSlice(steps, options);
       budget += steps;

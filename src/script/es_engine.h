@@ -27,6 +27,11 @@ class EsEngine final : public Singleton<EsEngine> {
     std::optional<EsErrorKind> error_kind;
   };
 
+  /// For tests that look for objects freed while something still points at them: every context runs one step at a
+  /// time, each after a full collection, and each script thread is suspended after every step. It outlasts the engine,
+  /// which a test may start and shut down several times.
+  static inline bool collect_every_step = false;
+
   static Status Startup();
   /// Every context and program must be gone.
   static void Shutdown();

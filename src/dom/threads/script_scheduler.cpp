@@ -13,6 +13,7 @@
 #include "foundation/messages/message_handler.h"
 #include "foundation/time/clock.h"
 #include "prefs/collections/script_prefs.h"
+#include "script/es_engine.h"
 
 namespace torvi {
 namespace {
@@ -514,10 +515,11 @@ Status ScriptScheduler::RunThreads(int& steps) {
          IsOk(error)) {
     EsThread& thread = *current_;
     if (!thread.IsFinished()) {
-      int budget = step_budget_;
+      const int given = EsEngine::collect_every_step ? 1 : step_budget_;
+      int budget = given;
       // What a thread raises ends it like a failure it returns, and the slice stays well-formed.
       error = TrapFrame::Run([&] { return thread.Execute(budget); });
-      steps += step_budget_ - budget;
+      steps += given - budget;
     }
     const bool yield = thread.TakeYield();
     if (thread.GetType() == EsThread::Kind::Timeout && static_cast<EsTimeoutThread&>(thread).TakeRequeue()) {
