@@ -330,17 +330,7 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, const Url& base, bo
       case XmlTreeNodeType::Element: {
         const XmlCompleteName name(from.GetName(node));
         copy->AddElement(name.AsRef());
-        bool preserve = parent.preserve;
-        XmlTreeAttributeIterator& attributes = from.GetAttributes(node, false, false);
-        const int count = attributes.Count();
-        for (int i = 0; i < count; ++i) {
-          XmlTreeAttribute attribute;
-          WideString buffer;
-          if (IsError(attributes.Get(i, attribute, buffer))) break;
-          if (attribute.name.uri == kXmlNamespaceUri && attribute.name.local_part == u"space")
-            preserve = attribute.value == u"preserve" ? true : attribute.value == u"default" ? false : preserve;
-          copy->AddAttribute(attribute.name, attribute.value, attribute.is_id);
-        }
+        const bool preserve = CopyAttributes(from, node, *copy, parent.preserve);
         const bool strip =
             stylesheet ? !(name.uri == kXsltNamespaceUri && name.local_part == u"text") : StripsSpace(name);
         open.push_back({node, preserve, strip});
@@ -350,23 +340,20 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, const Url& base, bo
       case XmlTreeNodeType::Text:
       case XmlTreeNodeType::Cdata: {
         WideString buffer;
-        WideView value;
-        if (IsError(from.GetNodeValue(value, node, buffer))) Fail(u"the tree cannot be read");
+        const WideView value = ReadNodeValue(from, node, buffer);
         const bool white = std::ranges::all_of(value, IsSpace);
         if (!white || parent.preserve || !(parent.strip || open.size() == 1)) copy->AddText(value);
         break;
       }
       case XmlTreeNodeType::Comment: {
         WideString buffer;
-        WideView value;
-        if (IsError(from.GetNodeValue(value, node, buffer))) Fail(u"the tree cannot be read");
+        const WideView value = ReadNodeValue(from, node, buffer);
         if (!stylesheet) copy->AddComment(value);
         break;
       }
       case XmlTreeNodeType::ProcessingInstruction: {
         WideString buffer;
-        WideView value;
-        if (IsError(from.GetNodeValue(value, node, buffer))) Fail(u"the tree cannot be read");
+        const WideView value = ReadNodeValue(from, node, buffer);
         if (!stylesheet) copy->AddProcessingInstruction(from.GetPITarget(node), value);
         break;
       }
@@ -377,6 +364,28 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, const Url& base, bo
   static_cast<void>(base);
   trees_.push_back(std::move(copy));
   return trees_.back().get();
+}
+
+/// Copies the element's attributes; gives whether its white space is preserved, which xml:space may change from what
+/// its parent's was.
+bool XsltEngine::CopyAttributes(XmlTreeAccessor& from, XmlTreeNode element, StoredTree& copy, bool preserve) {
+  XmlTreeAttributeIterator& attributes = from.GetAttributes(element, false, false);
+  const int count = attributes.Count();
+  for (int i = 0; i < count; ++i) {
+    XmlTreeAttribute attribute;
+    WideString buffer;
+    if (IsError(attributes.Get(i, attribute, buffer))) break;
+    if (attribute.name.uri == kXmlNamespaceUri && attribute.name.local_part == u"space")
+      preserve = attribute.value == u"preserve" ? true : attribute.value == u"default" ? false : preserve;
+    copy.AddAttribute(attribute.name, attribute.value, attribute.is_id);
+  }
+  return preserve;
+}
+
+WideView XsltEngine::ReadNodeValue(XmlTreeAccessor& from, XmlTreeNode node, WideString& buffer) {
+  WideView value;
+  if (IsError(from.GetNodeValue(value, node, buffer))) Fail(u"the tree cannot be read");
+  return value;
 }
 
 XsltEngine::Sheet& XsltEngine::AddSheet(XmlTreeAccessor& tree, const Url& base) {
@@ -473,19 +482,7 @@ void XsltEngine::RegisterTopLevel(const Instr& at, int precedence) {
   if (name.uri != kXsltNamespaceUri) return;  // Top-level elements of other namespaces are ignored.
   const WideView local = name.local_part;
   if (local == u"template") {
-    Template rule;
-    rule.at = at;
-    rule.precedence = precedence;
-    rule.order = static_cast<int>(templates_.size());
-    if (const auto match = Attribute(at, u"match")) rule.patterns = CompilePattern(at, *match);
-    if (const auto named = Attribute(at, u"name")) rule.name = ExpandName(at, *named, false);
-    if (const auto mode = Attribute(at, u"mode")) rule.mode = ExpandName(at, *mode, false);
-    if (const auto priority = Attribute(at, u"priority")) {
-      const double value = XPathStringToNumber(*priority);
-      if (!std::isnan(value)) rule.priority = value;
-    }
-    if (rule.patterns.empty() && rule.name.local_part.empty()) Fail(u"xsl:template needs a match or a name");
-    templates_.push_back(std::move(rule));
+    RegisterTemplate(at, precedence);
   } else if (local == u"variable" || local == u"param") {
     Global global;
     global.at = at;
@@ -503,52 +500,80 @@ void XsltEngine::RegisterTopLevel(const Instr& at, int precedence) {
   } else if (local == u"output") {
     ReadOutput(at);
   } else if (local == u"strip-space" || local == u"preserve-space") {
-    const WideString elements = RequiredAttribute(at, u"elements");
-    for (WideView test : SplitSpace(elements)) {
-      SpaceRule rule;
-      rule.strip = local == u"strip-space";
-      rule.precedence = precedence;
-      if (test == u"*") {
-        rule.any_namespace = true;
-      } else if (test.ends_with(u":*")) {
-        const auto uri = LookupPrefix(at, test.substr(0, test.size() - 2));
-        if (!uri) Fail(u"undeclared prefix in " + WideString(test));
-        rule.name.uri = *uri;
-      } else {
-        rule.name = ExpandName(at, test, false);
-      }
-      space_rules_.push_back(std::move(rule));
-    }
+    RegisterSpaceRules(at, precedence, local == u"strip-space");
   } else if (local == u"decimal-format") {
-    const auto name = Attribute(at, u"name");
-    DecimalFormat& format = decimal_formats_[NameKey(name ? ExpandName(at, *name, false) : XmlExpandedName{})];
-    const auto character = [&](WideView attribute, char16_t& out) {
-      if (const auto value = Attribute(at, attribute); value && value->size() == 1) out = (*value)[0];
-    };
-    character(u"decimal-separator", format.decimal_separator);
-    character(u"grouping-separator", format.grouping_separator);
-    character(u"minus-sign", format.minus_sign);
-    character(u"percent", format.percent);
-    character(u"per-mille", format.per_mille);
-    character(u"zero-digit", format.zero_digit);
-    character(u"digit", format.digit);
-    character(u"pattern-separator", format.pattern_separator);
-    if (const auto value = Attribute(at, u"infinity")) format.infinity = *value;
-    if (const auto value = Attribute(at, u"NaN")) format.nan = *value;
+    ReadDecimalFormat(at);
   } else if (local == u"attribute-set") {
     attribute_sets_[NameKey(ExpandName(at, RequiredAttribute(at, u"name"), false))].push_back(at);
   } else if (local == u"namespace-alias") {
-    const auto prefix_of = [&](WideView attribute) {
-      const WideString prefix = RequiredAttribute(at, attribute);
-      return prefix == u"#default" ? WideString() : prefix;
-    };
-    const WideString from = prefix_of(u"stylesheet-prefix");
-    const WideString to = prefix_of(u"result-prefix");
-    const auto from_uri = LookupPrefix(at, from);
-    const auto to_uri = LookupPrefix(at, to);
-    if (!from_uri || !to_uri) Fail(u"xsl:namespace-alias names an undeclared prefix");
-    namespace_aliases_[*from_uri] = {to, *to_uri};
+    RegisterNamespaceAlias(at);
   }
+}
+
+void XsltEngine::RegisterTemplate(const Instr& at, int precedence) {
+  Template rule;
+  rule.at = at;
+  rule.precedence = precedence;
+  rule.order = static_cast<int>(templates_.size());
+  if (const auto match = Attribute(at, u"match")) rule.patterns = CompilePattern(at, *match);
+  if (const auto named = Attribute(at, u"name")) rule.name = ExpandName(at, *named, false);
+  if (const auto mode = Attribute(at, u"mode")) rule.mode = ExpandName(at, *mode, false);
+  if (const auto priority = Attribute(at, u"priority")) {
+    const double value = XPathStringToNumber(*priority);
+    if (!std::isnan(value)) rule.priority = value;
+  }
+  if (rule.patterns.empty() && rule.name.local_part.empty()) Fail(u"xsl:template needs a match or a name");
+  templates_.push_back(std::move(rule));
+}
+
+void XsltEngine::RegisterSpaceRules(const Instr& at, int precedence, bool strip) {
+  const WideString elements = RequiredAttribute(at, u"elements");
+  for (WideView test : SplitSpace(elements)) {
+    SpaceRule rule;
+    rule.strip = strip;
+    rule.precedence = precedence;
+    if (test == u"*") {
+      rule.any_namespace = true;
+    } else if (test.ends_with(u":*")) {
+      const auto uri = LookupPrefix(at, test.substr(0, test.size() - 2));
+      if (!uri) Fail(u"undeclared prefix in " + WideString(test));
+      rule.name.uri = *uri;
+    } else {
+      rule.name = ExpandName(at, test, false);
+    }
+    space_rules_.push_back(std::move(rule));
+  }
+}
+
+void XsltEngine::ReadDecimalFormat(const Instr& at) {
+  const auto name = Attribute(at, u"name");
+  DecimalFormat& format = decimal_formats_[NameKey(name ? ExpandName(at, *name, false) : XmlExpandedName{})];
+  const auto character = [&](WideView attribute, char16_t& out) {
+    if (const auto value = Attribute(at, attribute); value && value->size() == 1) out = (*value)[0];
+  };
+  character(u"decimal-separator", format.decimal_separator);
+  character(u"grouping-separator", format.grouping_separator);
+  character(u"minus-sign", format.minus_sign);
+  character(u"percent", format.percent);
+  character(u"per-mille", format.per_mille);
+  character(u"zero-digit", format.zero_digit);
+  character(u"digit", format.digit);
+  character(u"pattern-separator", format.pattern_separator);
+  if (const auto value = Attribute(at, u"infinity")) format.infinity = *value;
+  if (const auto value = Attribute(at, u"NaN")) format.nan = *value;
+}
+
+void XsltEngine::RegisterNamespaceAlias(const Instr& at) {
+  const auto prefix_of = [&](WideView attribute) {
+    const WideString prefix = RequiredAttribute(at, attribute);
+    return prefix == u"#default" ? WideString() : prefix;
+  };
+  const WideString from = prefix_of(u"stylesheet-prefix");
+  const WideString to = prefix_of(u"result-prefix");
+  const auto from_uri = LookupPrefix(at, from);
+  const auto to_uri = LookupPrefix(at, to);
+  if (!from_uri || !to_uri) Fail(u"xsl:namespace-alias names an undeclared prefix");
+  namespace_aliases_[*from_uri] = {to, *to_uri};
 }
 
 void XsltEngine::ReadOutput(const Instr& at) {

@@ -359,10 +359,18 @@ class XsltEngine {
   void CompileExpressions(Sheet& sheet);
   void CollectTopLevel(Sheet& sheet, std::vector<Instr>& top, std::vector<Instr>& imports, int depth);
   void RegisterTopLevel(const Instr& at, int precedence);
+  void RegisterTemplate(const Instr& at, int precedence);
+  /// xsl:strip-space or xsl:preserve-space: a rule for each name test of its list.
+  void RegisterSpaceRules(const Instr& at, int precedence, bool strip);
+  void ReadDecimalFormat(const Instr& at);
+  void RegisterNamespaceAlias(const Instr& at);
   void ReadOutput(const Instr& at);
   /// Kept with the node for the engine's life.
   const std::vector<Pattern>& CompilePattern(const Instr& at, WideView text);
   XmlTreeAccessor* CopyTree(XmlTreeAccessor& from, const Url& base, bool stylesheet);
+  bool CopyAttributes(XmlTreeAccessor& from, XmlTreeNode element, StoredTree& copy, bool preserve);
+  /// The node's own text, in `buffer` or the tree; fails the transformation when the tree cannot give it.
+  WideView ReadNodeValue(XmlTreeAccessor& from, XmlTreeNode node, WideString& buffer);
   bool StripsSpace(const XmlCompleteName& element) const;
 
   // The stylesheet's nodes.
