@@ -142,11 +142,14 @@ void ActiveXEmbed::ReleaseControl() {
 }
 
 EsObject* ActiveXEmbed::GetScriptObject(DomRuntime& runtime) {
-  const AllowedObjectList* list = AllowedObjects();
-  if (!control_ || !list || !list->IsAllowed(params_.GetClassId(), Bits(AllowFlag::Scripting))) return nullptr;
+  if (!control_) return nullptr;
   IDispatch* dispatch = nullptr;
   if (Failed(control_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch) return nullptr;
-  ComPluginObject* wrapper = ComPluginObject::Wrap(runtime, *dispatch);
+  // A control the page's scripts already hold keeps its object; a new one is made only for a class granted scripting.
+  ComPluginObject* wrapper = ComWrapperFind(runtime, dispatch);
+  const AllowedObjectList* list = AllowedObjects();
+  if (!wrapper && list && list->IsAllowed(params_.GetClassId(), Bits(AllowFlag::Scripting)))
+    wrapper = ComWrapperCreate(runtime, *dispatch);
   dispatch->Release();
   return wrapper ? wrapper->GetEngineObject() : nullptr;
 }

@@ -39,16 +39,16 @@ ActiveXModule::~ActiveXModule() {
   CoUninitialize();
 }
 
-ComPluginObject* ActiveXModule::FindWrapper(const DomRuntime& runtime, IDispatch* dispatch) const {
+ComPluginObject* ComObjectRegistry::Find(const DomRuntime& runtime, IDispatch* dispatch) const {
   const auto found = wrappers_.find({&runtime, dispatch});
   return found == wrappers_.end() ? nullptr : found->second;
 }
 
-void ActiveXModule::AddWrapper(const DomRuntime& runtime, IDispatch* dispatch, ComPluginObject& wrapper) {
+void ComObjectRegistry::Add(const DomRuntime& runtime, IDispatch* dispatch, ComPluginObject& wrapper) {
   wrappers_[{&runtime, dispatch}] = &wrapper;
 }
 
-void ActiveXModule::RemoveWrapper(const DomRuntime& runtime, IDispatch* dispatch) {
+void ComObjectRegistry::Remove(const DomRuntime& runtime, IDispatch* dispatch) {
   wrappers_.erase({&runtime, dispatch});
 }
 

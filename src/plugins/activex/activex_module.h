@@ -15,6 +15,19 @@ namespace torvi {
 class ComPluginObject;
 class DomRuntime;
 
+/// The script objects of controls' dispatch interfaces, each under the runtime that made it and the interface as it
+/// was wrapped: each runtime has its own, so that no page is handed another page's object, and within a runtime one
+/// interface always shows the same object.
+class ComObjectRegistry {
+ public:
+  ComPluginObject* Find(const DomRuntime& runtime, platform::IDispatch* dispatch) const;
+  void Add(const DomRuntime& runtime, platform::IDispatch* dispatch, ComPluginObject& wrapper);
+  void Remove(const DomRuntime& runtime, platform::IDispatch* dispatch);
+
+ private:
+  std::map<std::pair<const DomRuntime*, platform::IDispatch*>, ComPluginObject*> wrappers_;
+};
+
 inline constexpr WideView kAllowedObjectsFile = u"axobjects.ini";
 
 class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule> {
@@ -25,15 +38,11 @@ class ActiveXModule final : public EngineModule, public Singleton<ActiveXModule>
   AllowedObjectList& AllowedObjects() { return allowed_objects_; }
   const AllowedObjectList& AllowedObjects() const { return allowed_objects_; }
 
-  /// The script object of a control's dispatch interface in one runtime: each runtime has its own, so that no page
-  /// is handed another page's object.
-  ComPluginObject* FindWrapper(const DomRuntime& runtime, platform::IDispatch* dispatch) const;
-  void AddWrapper(const DomRuntime& runtime, platform::IDispatch* dispatch, ComPluginObject& wrapper);
-  void RemoveWrapper(const DomRuntime& runtime, platform::IDispatch* dispatch);
+  ComObjectRegistry& Wrappers() { return wrappers_; }
 
  private:
   AllowedObjectList allowed_objects_;
-  std::map<std::pair<const DomRuntime*, platform::IDispatch*>, ComPluginObject*> wrappers_;
+  ComObjectRegistry wrappers_;
 };
 
 /// The OLE result as an engine status: E_NOTIMPL and E_NOINTERFACE STATUS_NOT_SUPPORTED, E_POINTER

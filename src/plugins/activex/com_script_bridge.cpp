@@ -74,17 +74,27 @@ ComPluginObject::ComPluginObject(IDispatch& dispatch, const DomRuntime& runtime)
 }
 
 ComPluginObject::~ComPluginObject() {
-  if (ActiveXModule* module = ActiveXModule::TryGet()) module->RemoveWrapper(*runtime_, dispatch_);
+  if (ActiveXModule* module = ActiveXModule::TryGet()) module->Wrappers().Remove(*runtime_, dispatch_);
   dispatch_->Release();
 }
 
-ComPluginObject* ComPluginObject::Wrap(DomRuntime& runtime, IDispatch& dispatch) {
+ComPluginObject* ComWrapperFind(const DomRuntime& runtime, IDispatch* dispatch) {
+  ActiveXModule* module = ActiveXModule::TryGet();
+  if (!module || !dispatch) return nullptr;
+  IUnknown* unknown = nullptr;
+  if (Failed(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown))) || !unknown) return nullptr;
+  unknown->Release();
+  return module->Wrappers().Find(runtime, dispatch);
+}
+
+ComPluginObject* ComWrapperCreate(DomRuntime& runtime, IDispatch& dispatch) {
   ActiveXModule* module = ActiveXModule::TryGet();
   if (!module) return nullptr;
-  if (ComPluginObject* known = module->FindWrapper(runtime, &dispatch)) return known;
-  ComPluginObject* made = Bind(std::unique_ptr<ComPluginObject>(new ComPluginObject(dispatch, runtime)), runtime,
-                               runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object), kClassName);
-  if (made) module->AddWrapper(runtime, &dispatch, *made);
+  if (ComPluginObject* known = ComWrapperFind(runtime, &dispatch)) return known;
+  ComPluginObject* made =
+      DomObject::Bind(std::unique_ptr<ComPluginObject>(new ComPluginObject(dispatch, runtime)), runtime,
+                      runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object), ComPluginObject::kClassName);
+  if (made) module->Wrappers().Add(runtime, &dispatch, *made);
   return made;
 }
 
@@ -329,7 +339,7 @@ Status VariantToScriptValue(const Variant& from, DomRuntime& runtime, EsExported
           to = nullptr;
           return STATUS_OK;
         }
-        ComPluginObject* wrapper = ComPluginObject::Wrap(runtime, *value.pdispVal);
+        ComPluginObject* wrapper = ComWrapperCreate(runtime, *value.pdispVal);
         if (!wrapper) return STATUS_NO_MEMORY;
         to = wrapper->GetEngineObject();
         return STATUS_OK;
@@ -348,25 +358,9 @@ class ActiveXObjectConstructor final : public DomObject {
 
   EsCallResult Call(const EsHostCall& call, EsExportedValue& result) override { return Construct(call, result); }
   EsCallResult Construct(const EsHostCall& call, EsExportedValue& result) override {
-    result = std::monostate();
-    if (call.arguments.size() >= 2 && std::holds_alternative<WideString>(call.arguments[1])) {
-      result = WideString(kServerRefused);
-      return EsCallResult::Exception;
-    }
-    const WideString* program_id = call.arguments.empty() ? nullptr : std::get_if<WideString>(&call.arguments[0]);
-    FramesDocument* document = environment_.GetFramesDocument();
-    if (!program_id || !document || !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document->GetHostName()))
-      return EsCallResult::Value;
-    IDispatch* dispatch = nullptr;
-    const AllowFlags usage = Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting);
-    if (Failed(CreateComObjectByClassId(*program_id, IID_IDispatch, reinterpret_cast<void**>(&dispatch), usage)) ||
-        !dispatch)
-      return EsCallResult::Value;
-    ComPluginObject* wrapper = ComPluginObject::Wrap(environment_.GetRuntime(), *dispatch);
-    dispatch->Release();
-    if (!wrapper) return EsCallResult::NoMemory;
-    result = wrapper->GetEngineObject();
-    return EsCallResult::Value;
+    const WideString* text = call.arguments.empty() ? nullptr : std::get_if<WideString>(&call.arguments[0]);
+    const WideString* server = call.arguments.size() < 2 ? nullptr : std::get_if<WideString>(&call.arguments[1]);
+    return ActiveXObjectConstruct(environment_, text, server, result);
   }
 
  private:
@@ -374,6 +368,27 @@ class ActiveXObjectConstructor final : public DomObject {
 };
 
 }  // namespace
+
+EsCallResult ActiveXObjectConstruct(DomEnvironment& environment, const WideString* text, const WideString* server,
+                                    EsExportedValue& result) {
+  result = std::monostate();
+  if (server) {
+    result = WideString(kServerRefused);
+    return EsCallResult::Exception;
+  }
+  FramesDocument* document = environment.GetFramesDocument();
+  if (!text || !document || !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, document->GetHostName()))
+    return EsCallResult::Value;
+  IDispatch* dispatch = nullptr;
+  const AllowFlags usage = Bits(AllowFlag::ScriptCreate) | Bits(AllowFlag::Scripting);
+  if (Failed(CreateComObjectByClassId(*text, IID_IDispatch, reinterpret_cast<void**>(&dispatch), usage)) || !dispatch)
+    return EsCallResult::Value;
+  ComPluginObject* wrapper = ComWrapperCreate(environment.GetRuntime(), *dispatch);
+  dispatch->Release();
+  if (!wrapper) return EsCallResult::NoMemory;
+  result = wrapper->GetEngineObject();
+  return EsCallResult::Value;
+}
 
 void ActiveXObjectInstall(DomObject& window, DomEnvironment& environment) {
   DomAddFunctionObject(window, "ActiveXObject", std::make_unique<ActiveXObjectConstructor>(environment), "Function",

@@ -10,7 +10,14 @@
 namespace torvi {
 
 class ComFunctionObject;
+class ComPluginObject;
 class DeferredAccess;
+
+/// The runtime's script object for `dispatch` when it has one; null for a null interface or one that does not answer
+/// IUnknown.
+ComPluginObject* ComWrapperFind(const DomRuntime& runtime, platform::IDispatch* dispatch);
+/// The runtime's script object for `dispatch`, made when it has none; null when it cannot be made.
+ComPluginObject* ComWrapperCreate(DomRuntime& runtime, platform::IDispatch& dispatch);
 
 /// A control's dispatch interface as scripts see it: its properties are read and written, its members called, and
 /// a collection with "item" indexed, each through one call of the interface.
@@ -18,8 +25,6 @@ class ComPluginObject final : public DomObject {
  public:
   static constexpr std::string_view kClassName = "PluginObject";
 
-  /// The runtime's object for `dispatch`, made when it has none; null when memory runs out.
-  static ComPluginObject* Wrap(DomRuntime& runtime, platform::IDispatch& dispatch);
   ~ComPluginObject() override;
 
   EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) override;
@@ -37,6 +42,7 @@ class ComPluginObject final : public DomObject {
   EsCallResult CallMember(int32_t id, const EsHostCall& call, EsExportedValue& result);
 
  private:
+  friend ComPluginObject* ComWrapperCreate(DomRuntime& runtime, platform::IDispatch& dispatch);
   ComPluginObject(platform::IDispatch& dispatch, const DomRuntime& runtime);
   std::optional<int32_t> FindId(WideView name) const;
   /// Makes the read from its own message when the script can wait for it, else at once.
@@ -58,6 +64,10 @@ Status VariantToScriptValue(const platform::Variant& from, DomRuntime& runtime, 
 /// False for an object that is no control's, and when memory runs out.
 bool ScriptValueToVariant(const EsExportedValue& from, platform::Variant& to);
 
+/// What `new ActiveXObject(text, server)` gives: the script object of the control that `text` names when it may be
+/// made for scripts, else undefined; a server throws, for controls run here only.
+EsCallResult ActiveXObjectConstruct(DomEnvironment& environment, const WideString* text, const WideString* server,
+                                    EsExportedValue& result);
 /// Gives the window the constructor ActiveXObject.
 void ActiveXObjectInstall(DomObject& window, DomEnvironment& environment);
 
