@@ -132,6 +132,9 @@ class ActiveXTest : public PageTest {
       return exchange.Respond(
           "<title>next " + exchange.head.substr(0, exchange.head.find(' ')) + " " + exchange.body + "</title><p id=n>",
           "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/pair")
+      return exchange.Respond("<script>var c = new ActiveXObject('Torvi.TestControl');</script><iframe src=/></iframe>",
+                              "Content-Type: text/html\r\n");
     if (exchange.Path() == "/framed")
       return exchange.Respond("<title>outer</title><iframe id=f src=/object></iframe>", "Content-Type: text/html\r\n");
     if (exchange.Path() == "/sized")
@@ -165,12 +168,25 @@ TEST_F(ActiveXTest, ScriptsMakeAnAllowedControlAndCallItsMembers) {
   // Methods are the same function each time they are read.
   EXPECT_EQ(Show("c.add === c.add && c.self === c"), "true");
   EXPECT_EQ(Show("c.describe(1, 'a', null, undefined, c)"), "1,a,null,empty,control");
+  // A script object that is no control's cannot be handed to one: the script stops there.
+  EXPECT_EQ(Show("(document.title = 'before', c.echo(function () {}), 'after')"), "before");
   // Results that are empty or null reach the script as such.
   EXPECT_EQ(Show("String(c.nothing()) + ',' + String(c.none())"), "undefined,null");
   // The control refuses an index it does not have, and the script hears of it.
   EXPECT_EQ(Show("(function () { try { c[7] = 'x'; return 'assigned'; } catch (e) { return 'refused'; } })()"),
             "refused");
   EXPECT_EQ(Show("c.unknownMember"), "undefined");
+}
+
+TEST_F(ActiveXTest, EachPageSeesAControlThroughItsOwnObject) {
+  Install("AXO");
+  script_ = "'inner'";
+  LoadUrl(server_.Address("/pair"));
+  // The frame's control hands back the outer page's control: the frame gets an object of its own for it, the same
+  // one each time, while the outer page keeps its own.
+  EXPECT_EQ(Run("var inner = frames[0].c; [inner.echo(c) === c, inner.echo(c) === inner.echo(c), c.echo(c) === c,"
+                " inner.echo(c).greeting].join()"),
+            "false,true,true,hello");
 }
 
 TEST_F(ActiveXTest, ControlsThatAreNotAllowedForScriptsOrWhilePluginsAreOffAreNotMade) {
