@@ -136,12 +136,15 @@ void UrlCache::DeleteStrayFiles() const {
       IgnoreStatus(FileObject(file.full_path).Delete());
 }
 
-Status UrlCache::WriteIndexIfChanged() {
+Status UrlCache::WriteIndexIfChanged() { return WriteIndexIfChanged({}); }
+
+Status UrlCache::WriteIndexIfChanged(const std::unordered_set<const UrlRep*>& leaving) {
   if (!changed_) return STATUS_OK;
-  RETURN_IF_ERROR(IndexFile().Write([this](const StateFile::RecordWriter& write) {
+  RETURN_IF_ERROR(IndexFile().Write([&](const StateFile::RecordWriter& write) {
     write(kCounterRecord, [this](DataFileRecord& record) { record.WriteIntField(kCounter, file_counter_); });
     for (const UrlRep& rep : urls_)
-      if (BelongsInIndex(rep)) write(kEntryRecord, [&rep](DataFileRecord& record) { WriteEntry(rep, record); });
+      if (!leaving.contains(&rep) && BelongsInIndex(rep))
+        write(kEntryRecord, [&rep](DataFileRecord& record) { WriteEntry(rep, record); });
   }));
   changed_ = false;
   return STATUS_OK;
@@ -213,15 +216,25 @@ void UrlCache::Trim(uint64_t memory_limit, uint64_t disk_limit) {
 }
 
 void UrlCache::Clear() {
+  // The index is rewritten before any file goes: a browser stopped half-way then finds either the whole cache or an
+  // empty one, never a part of it. Files left behind by such a stop are strays, deleted at a later start.
+  std::vector<Url> leaving;
+  std::unordered_set<const UrlRep*> leaving_reps;
   for (const Url& url : Urls()) {
     UrlRep& rep = *url.GetRep();
     UrlDataStorage* storage = rep.Storage();
     if (!storage || storage->GetStatus() == LoadStatus::Loading || rep.HasMark(UrlMark::Generated)) continue;
-    rep.IsInUse() ? storage->Response().headers.Add("Cache-Control", "no-store") : url.Unload();
+    if (rep.IsInUse()) {
+      storage->Response().headers.Add("Cache-Control", "no-store");
+    } else {
+      leaving.push_back(url);
+      leaving_reps.insert(&rep);
+    }
   }
   changed_ = true;
-  IgnoreStatus(WriteIndexIfChanged());
+  IgnoreStatus(WriteIndexIfChanged(leaving_reps));
   IndexFile().DeleteBackup();
+  for (const Url& url : leaving) url.Unload();
 }
 
 }  // namespace torvi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/containers/list.h"
@@ -40,6 +41,8 @@ class UrlCache {
   Status WriteIndexIfChanged();
 
  private:
+  /// Leaves out the URLs that are about to go.
+  Status WriteIndexIfChanged(const std::unordered_set<const UrlRep*>& leaving);
   void Trim(uint64_t memory_limit, uint64_t disk_limit);
   void RestoreEntry(const DataFileRecord& record);
   void DeleteStrayFiles() const;
