@@ -11,6 +11,7 @@
 #include "browsing/documents/layout_mode.h"
 #include "browsing/inlines/inline_kind.h"
 #include "browsing/navigation/navigation_options.h"
+#include "browsing/tabs/window_listeners.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
 #include "style/media_type.h"
@@ -131,8 +132,10 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   void ResetForReload(const Url& url, bool drop_scripts);
   /// Whether the stored data cannot serve to show the document again.
   bool NeedsReload(ExpirySetting expiry) const;
-  bool IsBeingDeleted() const { return tearing_down_; }
-  bool IsBeingFreed() const { return freeing_; }
+  /// The document is being destroyed, or its tree is being taken down.
+  bool IsBeingDeleted() const { return teardown_ == Teardown::Deleting; }
+  /// Free is giving memory back, and has not come to taking the tree down.
+  bool IsBeingFreed() const { return teardown_ == Teardown::Freeing; }
   bool WasUndisplayed() const { return was_undisplayed_; }
   bool IsSavingFormState() const { return saving_form_state_; }
   HistoryNavigationMode GetHistoryNavigationMode() const;
@@ -199,8 +202,10 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   /// Adds this document and its frames; AddProgressTotals counts the documents' own bytes too.
   void SumInlineCounts(InlineCounts& counts);
   void AddProgressTotals(InlineCounts& totals);
-  bool LoadsImages() const { return loads_images_; }
-  bool ShowsImages() const { return shows_images_; }
+  /// The window's image mode; an image document always shows its image.
+  ImageMode GetImageMode() const { return image_mode_; }
+  bool LoadsImages() const { return image_mode_ == ImageMode::All; }
+  bool ShowsImages() const { return image_mode_ != ImageMode::None; }
 
   // Notices from the element tree.
 
@@ -231,10 +236,9 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   int GetModeBandPercent() const { return mode_band_percent_; }
   /// A setting of the document's rendering mode, as the site's own preferences may override it.
   int GetRenderingSetting(RenderingSetting setting) const;
-  /// The mode keys "map" and "awb".
-  int GetMapSetting() const { return map_setting_; }
-  int GetAwbSetting() const { return awb_setting_; }
-  bool UsesMinimumWidth() const { return map_setting_ == 2; }
+  /// Whether the layout mode keeps the page at its minimum width and scales it down to a narrower view.
+  bool UsesMinimumWidth() const { return narrow_page_rule_ == NarrowPageRule::MinimumWidth; }
+  WordBreakRule GetWordBreakRule() const { return word_break_rule_; }
   int GetMinimumWidth() const { return minimum_width_; }
   void SetMinimumWidth(int width) { minimum_width_ = width; }
   bool IsNarrowerThanMinimum() const { return UsesMinimumWidth() && GetViewWidth() < minimum_width_; }
@@ -467,6 +471,8 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
  private:
   /// How the pending MSG_REFLOW was posted.
   enum class PostedReflow { None, Immediate, Delayed };
+  /// How far the document is being taken apart. Deleting, once reached, outranks Freeing.
+  enum class Teardown { None, Freeing, Deleting };
   using FrameList = std::vector<std::unique_ptr<FrameElement>>;
 
   void StartFrameResize(Point point) override;
@@ -498,6 +504,7 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   void RemoveFrameOf(HtmlElement& element);
   void SetFramePolicy(FramePolicy policy);
   void ReadModeSettings();
+  ImageMode ImageModeIn(const Tab& window) const;
   void CancelPostedReflow();
   void ReflowFrameset(bool rebuild, bool check_mode);
   Status ReflowBody(ReflowOptions options, bool check_mode);
@@ -532,8 +539,10 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   std::optional<int> last_layout_width_;
   int mode_band_percent_ = 0;
   int minimum_width_ = 0;
-  int map_setting_ = 0;
-  int awb_setting_ = 0;
+  NarrowPageRule narrow_page_rule_ = NarrowPageRule::Scale;
+  WordBreakRule word_break_rule_ = WordBreakRule::Spaces;
+  ImageMode image_mode_ = ImageMode::None;
+  Teardown teardown_ = Teardown::None;
   std::optional<MediaType> preferred_medium_;
   LayoutMode layout_mode_ = LayoutMode::Normal;
   FramePolicy frame_policy_ = FramePolicy::Normal;
@@ -553,8 +562,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool load_event_fired_ = false;
   bool form_restore_deferred_ = false;
   bool frame_load_handled_ = false;
-  bool loads_images_ = false;
-  bool shows_images_ = false;
   bool has_blinking_text_ = false;
   bool automatic_layout_mode_ = false;
   bool alternate_medium_active_ = false;
@@ -568,8 +575,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool focus_changing_ = false;
   bool reflowing_ = false;
   bool saving_form_state_ = false;
-  bool freeing_ = false;
-  bool tearing_down_ = false;
 };
 
 }  // namespace torvi

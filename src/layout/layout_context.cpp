@@ -28,7 +28,7 @@ LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames
   image_fit = static_cast<ImageFit>(read(RenderingSetting::Ifs));
   break_at_nbsp = read(RenderingSetting::Tcn) == 1;
   break_long_words = read(RenderingSetting::Tsh) >= 1;
-  break_at_punctuation = frames_doc->GetAwbSetting() == 1;
+  break_at_punctuation = frames_doc->GetWordBreakRule() == WordBreakRule::Punctuation;
 }
 
 }  // namespace torvi

@@ -37,7 +37,7 @@ void FramesDocument::SaveFormState() {
 }
 
 void FramesDocument::SaveOwnFormState(bool for_inline_frames) {
-  if (form_state_ || !html_document_ || !IsParseComplete() || tearing_down_) return;
+  if (form_state_ || !html_document_ || !IsParseComplete() || IsBeingDeleted()) return;
   const bool touched =
       !form_marks_->untouched || html_document_->GetCurrentElement() || html_document_->GetTextSelection();
   if (!touched && !(for_inline_frames && inline_frames_root_)) return;

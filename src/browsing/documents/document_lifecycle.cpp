@@ -51,7 +51,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
 }
 
 FramesDocument::~FramesDocument() {
-  tearing_down_ = true;
+  teardown_ = Teardown::Deleting;
   RecordStatusCondition(TrapFrame::Run([this] { SetAsCurrentDocument(false); }));
   DropWeakPointers();
   if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Remove(*this);
@@ -134,8 +134,7 @@ void FramesDocument::BecomeCurrent() {
   awaiting_data_ = false;
   deferred_unload_ = false;
   loading_stopped_ = false;
-  loads_images_ = window.LoadsImages();
-  shows_images_ = window.ShowsImages() || IsImageDocument();
+  image_mode_ = ImageModeIn(window);
   if (replaced_by_) std::exchange(replaced_by_, nullptr)->replaces_ = nullptr;
   if (ScriptScheduler* scheduler = GetScriptScheduler()) IgnoreStatus(scheduler->Reopen());
   // The controls still hold what the user left in them.
@@ -176,7 +175,7 @@ void FramesDocument::StopBeingCurrent() {
   VisitDisplayedContent({});
   if (html_document_) html_document_->SetShown(false);
   if (FrameElement* root = GetFramesRoot()) root->SetCurrent(false);
-  if (tearing_down_) return;
+  if (IsBeingDeleted()) return;
 
   if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Add(*this);
   // Half a page is no use to history: it is parsed anew when it is wanted again.
@@ -217,7 +216,7 @@ bool FramesDocument::Free(bool layout_only) {
   // A document that is not shown keeps its timeouts for when it is shown again, but they do not keep it from being
   // freed: a page with a timer that repeats would stay in memory for good.
   if (busy_count_ > 0 || HasScriptWork(/*counting_timeouts=*/IsCurrent())) return false;
-  const ScopedValue freeing(freeing_, true);
+  const ScopedValue freeing(teardown_, Teardown::Freeing);
   if (GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) layout_only = false;
 
   // Freeing is how memory is won back, so it goes on even when there is none to save the state in.
@@ -239,7 +238,7 @@ bool FramesDocument::Free(bool layout_only) {
 }
 
 void FramesDocument::DeleteLogicalDocument() {
-  const ScopedValue tearing_down(tearing_down_, true);
+  const ScopedValue tearing_down(teardown_, Teardown::Deleting);
   feeder_.reset();
   if (dom_environment_) dom_environment_->ReleaseNodes();
   if (html_document_) html_document_->Free();
@@ -338,7 +337,7 @@ void FramesDocument::OnElementInserted(HtmlElement& element) {
 }
 
 void FramesDocument::OnElementRemoved(HtmlElement& element) {
-  if (tearing_down_) return;
+  if (IsBeingDeleted()) return;
   inline_loader_->RemoveRefsOf(element);
   form_marks_->Forget(element);
   if (element.HasAttr(InternalAttr::FrameId)) RemoveFrameOf(element);

@@ -62,7 +62,7 @@ std::optional<MediaType> MediumOfSetting(int mrm) {
 }  // namespace
 
 void FramesDocument::PostReflowMessage(ReflowPosting posting) {
-  if (!IsCurrent() || tearing_down_) return;
+  if (!IsCurrent() || IsBeingDeleted()) return;
   const bool immediate = posting.immediate;
   reflow_checks_mode_ = reflow_checks_mode_ || posting.check_mode;
   if (posted_reflow_ == PostedReflow::Immediate || (posted_reflow_ == PostedReflow::Delayed && !immediate)) return;
@@ -104,7 +104,7 @@ Status FramesDocument::HandleReflowMessage() {
 }
 
 Status FramesDocument::Reflow(ReflowOptions options) {
-  if (reflowing_ || tearing_down_ || IsHidden()) return STATUS_OK;
+  if (reflowing_ || IsBeingDeleted() || IsHidden()) return STATUS_OK;
   if (options.reflow_parents && IsInlineFrame()) {
     RETURN_IF_ERROR(GetParentDocument()->Reflow({.until_done = options.until_done, .reflow_parents = true}));
     if (IsHidden()) return STATUS_OK;
@@ -216,8 +216,10 @@ void FramesDocument::ReadModeSettings() {
     }
   }
   const bool normal = layout_mode_ == LayoutMode::Normal;
-  map_setting_ = normal ? 0 : GetRenderingSetting(RenderingSetting::Map);
-  awb_setting_ = normal ? 0 : GetRenderingSetting(RenderingSetting::Awb);
+  const bool minimum_width = !normal && GetRenderingSetting(RenderingSetting::Map) == 2;
+  narrow_page_rule_ = minimum_width ? NarrowPageRule::MinimumWidth : NarrowPageRule::Scale;
+  const bool punctuation = !normal && GetRenderingSetting(RenderingSetting::Awb) == 1;
+  word_break_rule_ = punctuation ? WordBreakRule::Punctuation : WordBreakRule::Spaces;
   SetFramePolicy(normal ? FramePolicy::Normal : static_cast<FramePolicy>(GetRenderingSetting(RenderingSetting::Mfp)));
 }
 
@@ -260,16 +262,23 @@ void FramesDocument::SetTextScale(int percent) {
   for (FramesDocument* frame : GetFrameDocuments()) frame->SetTextScale(percent);
 }
 
+ImageMode FramesDocument::ImageModeIn(const Tab& window) const {
+  return IsImageDocument() ? std::max(window.GetImageMode(), ImageMode::Cached) : window.GetImageMode();
+}
+
 void FramesDocument::SetDisplaySettings() {
   const Tab& window = *GetTab();
-  const bool loading_changed = std::exchange(loads_images_, window.LoadsImages()) != window.LoadsImages();
-  const bool shows_images = window.ShowsImages() || IsImageDocument();
-  const bool showing_changed = std::exchange(shows_images_, shows_images) != shows_images;
+  const ImageMode mode = ImageModeIn(window);
+  const bool loaded = LoadsImages();
+  const bool shown = ShowsImages();
+  image_mode_ = mode;
+  const bool loading_changed = LoadsImages() != loaded;
+  const bool showing_changed = ShowsImages() != shown;
   const bool zoom_changed = std::exchange(zoom_percent_, window.GetScale()) != window.GetScale();
 
   if (html_document_ && logical_document_) {
-    if (loading_changed && loads_images_) inline_loader_->LoadImages(false);
-    if (loading_changed && !loads_images_ && !IsImageDocument()) inline_loader_->StopImages();
+    if (loading_changed && LoadsImages()) inline_loader_->LoadImages(false);
+    if (loading_changed && !LoadsImages() && !IsImageDocument()) inline_loader_->StopImages();
     if (GetProfile()->view_mode() != window.GetDocumentMode()) GetProfile()->SetViewMode(window.GetDocumentMode());
     if (showing_changed || zoom_changed) GetDocRoot()->MarkPropsDirty(this);
   }

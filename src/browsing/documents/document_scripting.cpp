@@ -49,7 +49,7 @@ bool FramesDocument::AreScriptsEnabled() const { return dom_environment_ && dom_
 
 Status FramesDocument::ConstructScriptEnvironment() {
   if (dom_environment_) return STATUS_OK;
-  if (creating_environment_ || tearing_down_ || !ScriptingAllowed(*GetTab())) return STATUS_ERROR;
+  if (creating_environment_ || IsBeingDeleted() || !ScriptingAllowed(*GetTab())) return STATUS_ERROR;
   creating_environment_ = true;
   const Status status = TrapFrame::Run([this] { dom_environment_ = DomEnvironment::Create(*this); });
   creating_environment_ = false;

@@ -49,11 +49,11 @@ void FramesDocument::OnActiveElementRemoved(HtmlElement& element) {
 }
 
 void FramesDocument::OnSelectionElementRemoved(HtmlElement& element) {
-  if (html_document_ && !tearing_down_) html_document_->OnElementRemoved(element);
+  if (html_document_ && !IsBeingDeleted()) html_document_->OnElementRemoved(element);
 }
 
 void FramesDocument::OnElementLayoutRemoved(HtmlElement& element) {
-  if (html_document_ && !tearing_down_) html_document_->OnElementLayoutRemoved(element);
+  if (html_document_ && !IsBeingDeleted()) html_document_->OnElementLayoutRemoved(element);
 }
 
 void FramesDocument::StartTextSelection(Point position) {

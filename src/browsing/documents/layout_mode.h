@@ -25,6 +25,14 @@ enum class FramePolicy : uint8_t {
 /// Which media a mode's style comes from (the mode key "mrm"). Values other than these stand for the screen.
 enum class MediumSetting : uint8_t { Unset = 0, Handheld = 1, Projection = 4 };
 
+/// What a layout mode does with a page that is wider than the view (the mode key "map"): value 2 keeps the page at
+/// the minimum width that its layout needs and scales it down to the view; other values let layout narrow it.
+enum class NarrowPageRule : uint8_t { Scale, MinimumWidth };
+
+/// Where words may be cut (the mode key "awb"): value 1 also cuts them at brackets and at some signs (# $ % @ _), so
+/// that long runs of code or addresses fit narrow lines.
+enum class WordBreakRule : uint8_t { Spaces, Punctuation };
+
 /// Which inline frames are shown (the mode key "rfu").
 enum class IframePolicy : uint8_t { Never = 0, SameServer = 1, SameServerOrListed = 2, Always = 3 };
 

@@ -67,7 +67,7 @@ bool FramesDocument::MayAddFrame() {
 // Framesets.
 
 void FramesDocument::BuildFramesOrBody() {
-  if (!logical_document_ || tearing_down_) return;
+  if (!logical_document_ || IsBeingDeleted()) return;
   const bool frames_allowed = !is_wrapper_ && DisplayPrefs::Get().Boolean(DisplayPref::Frames, GetHostName());
   const DocumentKind kind = frames_allowed ? logical_document_->GetDocumentKind() : DocumentKind::Body;
   if (kind == DocumentKind::Undecided) return;
@@ -171,7 +171,7 @@ void FramesDocument::SetFramePolicy(FramePolicy policy) {
 // Inline frames.
 
 FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show) {
-  if (frameset_root_ || tearing_down_) return nullptr;
+  if (frameset_root_ || IsBeingDeleted()) return nullptr;
   if (!inline_frames_root_) {
     inline_frames_root_ =
         std::make_unique<FrameElement>(*this, FrameElement::Role::InlineRoot, nullptr, MultiLength{}, nullptr);
