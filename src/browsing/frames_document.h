@@ -28,7 +28,6 @@ class FrameElement;
 class HtmlDocument;
 class HtmlElement;
 class InlineImageRef;
-class InlineLoad;
 class InlineLoader;
 class InlineLoadListener;
 class LayoutWorkplace;
@@ -38,7 +37,6 @@ class SavedDocumentState;
 class ScriptScheduler;
 struct SelectionClearing;
 struct StopOptions;
-class StyleWaiter;
 class TextSearchRecord;
 struct DocumentFormMarks;
 struct InputAction;
@@ -136,7 +134,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool IsBeingDeleted() const { return teardown_ == Teardown::Deleting; }
   /// Free is giving memory back, and has not come to taking the tree down.
   bool IsBeingFreed() const { return teardown_ == Teardown::Freeing; }
-  bool WasUndisplayed() const { return was_undisplayed_; }
   bool IsSavingFormState() const { return saving_form_state_; }
   HistoryNavigationMode GetHistoryNavigationMode() const;
   void SetHistoryModeOverride(HistoryNavigationMode mode) { history_mode_override_ = mode; }
@@ -161,7 +158,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   /// Parsed, with every inline load and every frame.
   bool IsLoaded() const;
   bool AreFramesLoaded() const;
-  bool HasFiredLoadEvent() const { return load_event_fired_; }
   /// Runs the end-of-load work, once, when parse, layout and inline loads are all complete.
   void CheckLoadComplete();
   bool IsFinishDone() const { return finish_done_; }
@@ -179,21 +175,14 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element, InlineLoadOptions options = {});
   /// The listener hears of data that is there already before this returns.
   InlineLoadResult AddInlineLoadListener(const Url& url, InlineLoadListener& listener);
-  void RemoveInlineLoadListener(const Url& url, InlineLoadListener& listener);
   /// The XML parser's loads are inline loads that it listens to.
   bool StartParserLoad(const Url& url, InlineLoadListener& listener) override;
   MessageHandler* GetParserMessageHandler() const override { return GetMessageHandler(); }
   uint32_t GetConsoleWindowId() const override;
   void RemoveInlineRef(const Url& url, HtmlElement& element, InlineKind kind);
-  InlineLoad* FindInlineLoad(const Url& url) const;
   bool MayLoadInline(const Url& url, InlineKind kind, bool user_action = false) const;
-  void StopInlineLoad(UrlId url_id);
   /// True while style sheets hold layout back.
   bool HasPendingInlineLoads() const;
-  bool AreInlinesLoaded() const;
-  void StopBlockingStyles();
-  void AddStyleWaiter(StyleWaiter& waiter);
-  void RemoveStyleWaiter(StyleWaiter& waiter);
   /// True when a load was started.
   bool ReloadImages(bool only_unstarted);
   void StopImageLoads();
@@ -226,7 +215,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   Status HandleReflowMessage();
   Status Reflow(ReflowOptions options = {});
   bool IsReflowing() const { return reflowing_; }
-  void SetReflowing(bool reflowing) { reflowing_ = reflowing; }
   bool IsLayoutPending() const;
   void CheckLayoutMode(bool force);
   LayoutMode GetLayoutMode() const { return layout_mode_; }
@@ -322,7 +310,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool AreFramesSmart() const { return frame_policy_ == FramePolicy::Smart; }
   bool IsGeometryPending() const { return geometry_pending_; }
   void SetGeometryPending(bool pending) { geometry_pending_ = pending; }
-  FrameElement* GetFrameToReveal() const { return frame_to_reveal_; }
   void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
   void SetFramesetRootGeometry();
   /// Fits stacked or smart frames to their documents.
@@ -341,7 +328,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   /// Counted from 1.
   FrameElement* GetNthFrame(int number) const;
 
-  FrameElement* GetActiveFrame() const { return active_frame_; }
   DocumentManager* GetActiveFrameManager() const;
   /// The document of the active frame; null without one, and when frames are stacked.
   FramesDocument* GetParentFramesetDocument() const;
@@ -454,7 +440,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool WriteScriptDocument(FramesDocument& caller, EsThread* thread, WideView text, bool close);
   void CloseScriptDocument(EsThread* thread);
   FramesDocument* GetReplacedBy() const { return replaced_by_; }
-  FramesDocument* GetReplaces() const { return replaces_; }
   void SetReplacedBy(FramesDocument* document);
   void SetReplaces(FramesDocument* document) { replaces_ = document; }
 

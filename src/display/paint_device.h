@@ -43,6 +43,12 @@ struct PaintLayer;
 
 enum class ScrollingMode { Never = 0, Always = 1, Automatic = 2 };
 
+/// The choices of PaintDevice::ScrollTo.
+struct ScrollOptions {
+  bool notify = false;  ///< Tell the document even when nothing moves.
+  bool update = false;  ///< Paint the view at once instead of at the next turn of the message loop.
+};
+
 /// Told after every scroll that moved a device's view. Destroying it detaches it.
 class DeviceScrollListener : public ListElement<DeviceScrollListener> {
  public:
@@ -162,9 +168,8 @@ class PaintDevice final : public InputContext, public WeakTarget {
   /// Only stores the position.
   void SetScrollPosition(Point position) { scroll_ = position; }
   /// Lets the platform view take the scroll over, else scrolls.
-  void ScrollToChecked(Point position, bool notify = false, bool update = false);
-  /// `notify` tells the document even when nothing moves; `update` paints at once.
-  void ScrollTo(Point position, bool notify = false, bool update = false);
+  void ScrollToChecked(Point position, ScrollOptions options = {});
+  void ScrollTo(Point position, ScrollOptions options = {});
   void SetScrollX(int x) { ScrollToChecked({x, scroll_.y}); }
   void SetScrollY(int y) { ScrollToChecked({scroll_.x, y}); }
   /// Moves the content of a rectangle, for boxes and widgets that scroll by themselves.

@@ -138,7 +138,7 @@ TEST_P(RepaintTest, TheBufferAlwaysEqualsAFreshPaint) {
         device_->ScrollTo(device_->GetScrollPosition() + Point{Between(-40, 50), Between(-40, 50)});
       },
       [&] {
-        device_->ScrollTo(device_->GetScrollPosition() + Point{0, Between(-9, 9)}, false, true);
+        device_->ScrollTo(device_->GetScrollPosition() + Point{0, Between(-9, 9)}, {.update = true});
       },
       [&] { page.ChangeABox(); },
       [&] { shake(popup); },
@@ -164,7 +164,7 @@ TEST_P(RepaintTest, ScrollingPaintsOnlyWhatItUncoversAndStaysInTheDocument) {
   } page;
   ASSERT_TRUE(Settle(screen_));
   device_->GetView()->SetPaintHandler(&page);
-  device_->ScrollTo({-5, 30}, false, true);
+  device_->ScrollTo({-5, 30}, {.update = true});
   const int moved = device_->ScaleToScreen(30);
   EXPECT_EQ(page.painted, (Rect{0, kScreenSize.height - moved, kScreenSize.width, moved}));
   device_->ScrollTo({5000, 5000});

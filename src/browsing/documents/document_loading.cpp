@@ -179,7 +179,8 @@ bool FramesDocument::IsLoaded() const {
   // A frame that has set out for another address is not at rest, whatever it still shows.
   const LoadState state = GetDocManager()->GetLoadState();
   const bool leaving = state == LoadState::Loading || state == LoadState::WaitingForContent;
-  return finish_done_ && IsCurrent() && !leaving && IsParseComplete() && AreInlinesLoaded() && AreFramesLoaded();
+  return finish_done_ && IsCurrent() && !leaving && IsParseComplete() && inline_loader_->AreAllLoaded() &&
+         AreFramesLoaded();
 }
 
 bool FramesDocument::AreFramesLoaded() const {
@@ -189,7 +190,7 @@ bool FramesDocument::AreFramesLoaded() const {
 
 void FramesDocument::CheckLoadComplete() {
   if (finish_done_ || reflowing_ || !IsCurrent() || !IsParseComplete()) return;
-  if (!AreInlinesLoaded()) return inline_loader_->WatchLoneIcon();
+  if (!inline_loader_->AreAllLoaded()) return inline_loader_->WatchLoneIcon();
   // A pending reflow may find more to load; its end comes back here.
   if (posted_reflow_ != PostedReflow::None) return PostReflowMessage({.immediate = true});
   OnAllInlinesLoaded();

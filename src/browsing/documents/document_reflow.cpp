@@ -70,8 +70,8 @@ void FramesDocument::PostReflowMessage(ReflowPosting posting) {
 
   uint32_t delay = 0;
   if (!immediate) {
-    const bool arriving =
-        GetDocManager()->GetLoadState() == LoadState::DocumentLoading && !(IsParseComplete() && AreInlinesLoaded());
+    const bool arriving = GetDocManager()->GetLoadState() == LoadState::DocumentLoading &&
+                          !(IsParseComplete() && inline_loader_->AreAllLoaded());
     if (arriving) {
       delay = kReflowDelayWhileLoadingMs;
     } else if (posting.check_mode || GetTopFrameDocument()->IsBusy()) {

@@ -72,7 +72,7 @@ bool FramesDocument::ScrollByUnit(Action action, int amount) {
   if (bar && step && step->x == 0 && !is_paged && DisplayPrefs::Get().Boolean(DisplayPref::SmoothScrolling)) {
     bar->SmoothScrollTo(position.y);
   } else {
-    device->ScrollToChecked(position, false, true);
+    device->ScrollToChecked(position, {.update = true});
   }
   return true;
 }

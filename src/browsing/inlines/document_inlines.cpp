@@ -24,10 +24,6 @@ InlineLoadResult FramesDocument::AddInlineLoadListener(const Url& url, InlineLoa
   return inline_loader_->AddListener(url, listener);
 }
 
-void FramesDocument::RemoveInlineLoadListener(const Url& url, InlineLoadListener& listener) {
-  inline_loader_->RemoveListener(url, listener);
-}
-
 bool FramesDocument::StartParserLoad(const Url& url, InlineLoadListener& listener) {
   const InlineLoadResult result = AddInlineLoadListener(url, listener);
   return result == InlineLoadResult::Loading || result == InlineLoadResult::Loaded;
@@ -39,13 +35,7 @@ void FramesDocument::RemoveInlineRef(const Url& url, HtmlElement& element, Inlin
   inline_loader_->RemoveRef(url, element, kind);
 }
 
-InlineLoad* FramesDocument::FindInlineLoad(const Url& url) const { return inline_loader_->Find(url.Id()); }
-void FramesDocument::StopInlineLoad(UrlId url_id) { inline_loader_->Abandon(url_id); }
 bool FramesDocument::HasPendingInlineLoads() const { return inline_loader_->AreStylesBlocking(); }
-bool FramesDocument::AreInlinesLoaded() const { return inline_loader_->AreAllLoaded(); }
-void FramesDocument::StopBlockingStyles() { inline_loader_->StopBlockingStyles(); }
-void FramesDocument::AddStyleWaiter(StyleWaiter& waiter) { inline_loader_->AddStyleWaiter(waiter); }
-void FramesDocument::RemoveStyleWaiter(StyleWaiter& waiter) { waiter.Unlink(); }
 
 bool FramesDocument::MayLoadInline(const Url& url, InlineKind kind, bool user_action) const {
   if (kind == InlineKind::Embed && !DisplayPrefs::Get().Boolean(DisplayPref::Plugins, GetHostName())) return false;

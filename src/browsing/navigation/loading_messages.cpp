@@ -5,6 +5,7 @@
 #include "browsing/feeds/feed.h"
 #include "browsing/feeds/feed_manager.h"
 #include "browsing/frames_document.h"
+#include "browsing/inlines/inline_loader.h"
 #include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
 #include "foundation/core/status_condition.h"
@@ -49,9 +50,9 @@ void DocumentManager::HandleCallback(MessageId message, MessageParam par1, Messa
       return;
     case MSG_MERGE_HISTORY: return MergeReplacedElements();
     case MSG_URL_REFRESH_IMAGE: return ImageLoader::ResetForUrl(par1);
-    case MSG_INLINE_LOAD_TIMEOUT: return document ? document->StopInlineLoad(par1) : void();
+    case MSG_INLINE_LOAD_TIMEOUT: return document ? document->GetInlineLoader().Abandon(par1) : void();
     case MSG_REFLOW: return document ? RecordStatusCondition(document->HandleReflowMessage()) : void();
-    case MSG_STYLE_WAIT_TIMEOUT: return document ? document->StopBlockingStyles() : void();
+    case MSG_STYLE_WAIT_TIMEOUT: return document ? document->GetInlineLoader().StopBlockingStyles() : void();
     case MSG_REFRESH: return OpenRefreshUrl(par1);
     case MSG_OPEN_DEFERRED_URL: return OpenDeferredUrl(par1, par2 != 0);
     case MSG_REDISPLAY_DOCUMENT: return ReshowDocument(false);

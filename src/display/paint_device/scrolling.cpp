@@ -47,10 +47,10 @@ bool PaintDevice::IsRightToLeft() const {
   return !styles.empty() && styles.back()->IsRtl();
 }
 
-void PaintDevice::ScrollToChecked(Point position, bool notify, bool update) {
+void PaintDevice::ScrollToChecked(Point position, ScrollOptions options) {
   if (scrolling_) return;
   PlatformView* const platform_view = IsMainDevice() ? display_window_->GetPlatformView() : nullptr;
-  if (!platform_view || !platform_view->OfferScroll(position)) ScrollTo(position, notify, update);
+  if (!platform_view || !platform_view->OfferScroll(position)) ScrollTo(position, options);
 }
 
 Point PaintDevice::ClampScrollPosition(Point position) const {
@@ -59,7 +59,7 @@ Point PaintDevice::ClampScrollPosition(Point position) const {
           std::max(std::min(position.y, document_size_.height - shown.height), 0)};
 }
 
-void PaintDevice::ScrollTo(Point position, bool notify, bool update) {
+void PaintDevice::ScrollTo(Point position, ScrollOptions options) {
   if (position == scroll_ || scrolling_) return;
   const Point old_position = std::exchange(scroll_, ClampScrollPosition(position));
   const Point delta = zoom_.ToScreen(old_position) - GetScreenScrollPosition();
@@ -67,7 +67,7 @@ void PaintDevice::ScrollTo(Point position, bool notify, bool update) {
   RecordCondition(TrapFrame::Run([&] {
     if (delta != Point{}) MoveViewContent(delta);
     SyncScrollbars();
-    if (scroll_listener_ && (notify || scroll_ != old_position)) scroll_listener_->OnScrollPositionChanged();
+    if (scroll_listener_ && (options.notify || scroll_ != old_position)) scroll_listener_->OnScrollPositionChanged();
   }));
   scrolling_ = false;
 
@@ -75,7 +75,7 @@ void PaintDevice::ScrollTo(Point position, bool notify, bool update) {
     if (IsMainDevice() && display_window_->GetPlatformView()) display_window_->GetPlatformView()->OnPositionChanged();
     return;
   }
-  if (update && outer_view_ && !painter_) {
+  if (options.update && outer_view_ && !painter_) {
     outer_view_->Update();
     view_->Update();
     hover_timer_.Start(kHoverCheckDelayMs);
@@ -131,7 +131,7 @@ void PaintDevice::SetDocumentSizeAndScroll(Size size, int negative_overflow, std
   if (platform_view && scroll_to == scroll_)
     platform_view->OnDocumentLaidOut();
   else if (scroll_to)
-    ScrollToChecked(*scroll_to, true);
+    ScrollToChecked(*scroll_to, {.notify = true});
   UpdateScrollbars();
 }
 
