@@ -8,12 +8,12 @@
 
 #include "browsing/documents/document.h"
 #include "browsing/documents/document_pages.h"
-#include "browsing/documents/layout_mode.h"
-#include "browsing/inlines/inline_kind.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
+#include "images/inline_kind.h"
+#include "layout/layout_mode.h"
 #include "style/media_type.h"
 #include "xml/xml_parser_context.h"
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "browsing/inlines/inline_kind.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/ref.h"
+#include "images/inline_kind.h"
 #include "platform/geometry.h"
 #include "url/inline_load_listener.h"
 #include "url/url.h"

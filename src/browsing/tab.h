@@ -5,10 +5,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "browsing/documents/layout_mode.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/progress_state.h"
-#include "browsing/tabs/text_search_record.h"
 #include "browsing/tabs/window_listeners.h"
 #include "display/cursor_shape.h"
 #include "foundation/containers/list.h"
@@ -16,6 +14,8 @@
 #include "foundation/containers/weak.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
+#include "layout/layout_mode.h"
+#include "layout/selection/text_search_record.h"
 #include "url/url.h"
 
 namespace torvi {

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "browsing/documents/pointer_event.h"
 #include "browsing/navigation/navigation_options.h"
 #include "document/names/auxiliary_names.h"
 #include "dom/dom_event_type.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
+#include "prefs/input/pointer_event.h"
 
 namespace torvi {
 

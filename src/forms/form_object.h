@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "browsing/documents/pointer_event.h"
 #include "document/attributes/attr_keywords.h"
 #include "prefs/input/input_context.h"
+#include "prefs/input/pointer_event.h"
 #include "widgets/widget_ptr.h"
 
 namespace torvi {

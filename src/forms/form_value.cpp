@@ -2,10 +2,10 @@
 
 #include "forms/form_value.h"
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"

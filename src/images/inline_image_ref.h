@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "browsing/inlines/inline_kind.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/ref.h"
 #include "images/image.h"
 #include "images/image_loader.h"
+#include "images/inline_kind.h"
 #include "url/url.h"
 
 namespace torvi {

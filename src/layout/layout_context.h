@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browsing/documents/layout_mode.h"
+#include "layout/layout_mode.h"
 
 namespace torvi {
 

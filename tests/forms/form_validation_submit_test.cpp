@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "browsing/documents/document_form_marks.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_value.h"
 #include "forms/validation/form_validation.h"
 #include "layout/interaction/html_document.h"

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "browsing/documents/document_form_marks.h"
 #include "document/tree/attribute_access.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "forms/objects/form_object_metrics.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "browsing/documents/pointer_event.h"
 #include "dom/dom_event_type.h"
 #include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
+#include "prefs/input/pointer_event.h"
 #include "url/url.h"
 
 namespace torvi {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/tabs/tab_manager.h"
@@ -13,6 +12,7 @@
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_value.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/services/clipboard.h"

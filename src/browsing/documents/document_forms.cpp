@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/saved_document_state.h"
 #include "layout/interaction/html_document.h"

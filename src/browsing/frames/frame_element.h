@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "browsing/documents/layout_mode.h"
 #include "document/attributes/attr_keywords.h"
 #include "foundation/strings/wide_string.h"
+#include "layout/layout_mode.h"
 #include "platform/geometry.h"
 
 namespace torvi {

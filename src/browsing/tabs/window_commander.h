@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "browsing/tabs/text_search_record.h"
 #include "browsing/tabs/window_listeners.h"
 #include "foundation/status.h"
+#include "layout/selection/text_search_record.h"
 #include "url/url_types.h"
 
 namespace torvi {

@@ -1,11 +1,11 @@
 // An element as a form control.
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "document/attributes/attr_objects.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"

@@ -1,6 +1,5 @@
 // FORM and the form controls: their values, states, owners and validity as scripts see them, and the form methods.
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "document/dom_access/dom_form_controls.h"
 #include "document/html_element.h"
@@ -15,6 +14,7 @@
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
 #include "dom/range/dom_text_range.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"
 #include "plugins/activex/activex_content.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "browsing/document_manager.h"
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"

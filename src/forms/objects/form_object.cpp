@@ -2,11 +2,11 @@
 
 #include "forms/form_object.h"
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_value.h"
 #include "forms/objects/form_widget_listener.h"
 #include "layout/boxes/layout_box.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/objects/form_object_metrics.h"

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "document/attributes/attr_value.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/seeding/form_data_loader.h"
 #include "network/http/http_response_reader.h"

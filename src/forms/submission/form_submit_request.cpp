@@ -2,12 +2,12 @@
 
 #include "forms/submission/form_submit_request.h"
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "forms/seeding/form_seeding.h"

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/strings/ascii.h"

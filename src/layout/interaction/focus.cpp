@@ -1,12 +1,12 @@
 // Which element of a document has the focus and the navigation highlight.
 
-#include "browsing/documents/document_form_marks.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"

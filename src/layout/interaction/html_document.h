@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "browsing/documents/pointer_event.h"
 #include "dom/dom_event_type.h"
 #include "foundation/containers/flags.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
+#include "prefs/input/pointer_event.h"
 
 namespace torvi {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "browsing/frames_document.h"
-#include "browsing/tabs/text_search_record.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/form_value.h"
 #include "layout/interaction/html_document.h"
 #include "layout/selection/search_matches.h"
+#include "layout/selection/text_search_record.h"
 #include "layout/selection/text_selection.h"
 
 namespace torvi {

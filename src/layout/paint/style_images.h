@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browsing/inlines/inline_kind.h"
 #include "images/image.h"
+#include "images/inline_kind.h"
 
 namespace torvi {
 

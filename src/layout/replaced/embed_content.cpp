@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "browsing/documents/pointer_event.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/document_profile.h"
@@ -17,6 +16,7 @@
 #include "plugins/plugin_manager.h"
 #include "prefs/collections/doc_prefs.h"
 #include "prefs/collections/script_prefs.h"
+#include "prefs/input/pointer_event.h"
 #include "prefs/language/language_manager.h"
 #include "style/layout_properties.h"
 #include "url/viewers/viewer_manager.h"

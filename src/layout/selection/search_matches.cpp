@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "browsing/tabs/text_search_record.h"
 #include "document/tree/element_range.h"
 #include "foundation/unicode/character_class.h"
+#include "layout/selection/text_search_record.h"
 
 namespace torvi {
 namespace {

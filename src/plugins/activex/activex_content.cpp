@@ -1,6 +1,5 @@
 #include "plugins/activex/activex_content.h"
 
-#include "browsing/documents/pointer_event.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
@@ -15,6 +14,7 @@
 #include "plugins/activex/activex_site.h"
 #include "plugins/activex/com_script_bridge.h"
 #include "prefs/collections/display_prefs.h"
+#include "prefs/input/pointer_event.h"
 #include "prefs/language/language_manager.h"
 #include "style/layout_properties.h"
 
