@@ -217,21 +217,13 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool IsReflowing() const { return reflowing_; }
   bool IsLayoutPending() const;
   void CheckLayoutMode(bool force);
-  LayoutMode GetLayoutMode() const { return layout_mode_; }
-  int GetLayoutModeIndex() const { return LayoutModeIndex(layout_mode_); }
-  bool IsAutomaticLayoutMode() const { return automatic_layout_mode_; }
-  /// Where the view's width lies in the band of widths that selects the mode.
-  int GetModeBandPercent() const { return mode_band_percent_; }
+  /// The layout mode and its rules, as the last check settled them.
+  const DocumentMode& GetMode() const { return mode_; }
   /// A setting of the document's rendering mode, as the site's own preferences may override it.
   int GetRenderingSetting(RenderingSetting setting) const;
-  /// Whether the layout mode keeps the page at its minimum width and scales it down to a narrower view.
-  bool UsesMinimumWidth() const { return narrow_page_rule_ == NarrowPageRule::MinimumWidth; }
-  WordBreakRule GetWordBreakRule() const { return word_break_rule_; }
-  int GetMinimumWidth() const { return minimum_width_; }
-  void SetMinimumWidth(int width) { minimum_width_ = width; }
-  bool IsNarrowerThanMinimum() const { return UsesMinimumWidth() && GetViewWidth() < minimum_width_; }
-  MediaType GetMediaType() const;
-  bool IsPagedMedia() const;
+  /// Layout found the narrowest width that the page fits.
+  void SetMinimumWidth(int width) { mode_.minimum_width = width; }
+  bool IsNarrowerThanMinimum() const { return mode_.IsNarrowerThanMinimum(GetViewWidth()); }
   IframePolicy GetIframePolicy() const;
   /// The width to which paragraphs are limited, or -1.
   int GetTextColumnWidth() const;
@@ -305,9 +297,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool CheckSiteCompatibility(const Url* url) const;
   void ApplyIframePolicy();
   void KeepFrameForDeletion(std::unique_ptr<FrameElement> frame);
-  FramePolicy GetFramePolicy() const { return frame_policy_; }
-  bool AreFramesStacked() const { return frame_policy_ == FramePolicy::Stacked; }
-  bool AreFramesSmart() const { return frame_policy_ == FramePolicy::Smart; }
   bool IsGeometryPending() const { return geometry_pending_; }
   void SetGeometryPending(bool pending) { geometry_pending_ = pending; }
   void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
@@ -522,15 +511,9 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   int busy_count_ = 0;
   int zoom_percent_ = 100;
   std::optional<int> last_layout_width_;
-  int mode_band_percent_ = 0;
-  int minimum_width_ = 0;
-  NarrowPageRule narrow_page_rule_ = NarrowPageRule::Scale;
-  WordBreakRule word_break_rule_ = WordBreakRule::Spaces;
   ImageMode image_mode_ = ImageMode::None;
   Teardown teardown_ = Teardown::None;
-  std::optional<MediaType> preferred_medium_;
-  LayoutMode layout_mode_ = LayoutMode::Normal;
-  FramePolicy frame_policy_ = FramePolicy::Normal;
+  DocumentMode mode_;
   PostedReflow posted_reflow_ = PostedReflow::None;
   HistoryNavigationMode history_mode_automatic_ = HistoryNavigationMode::Automatic;
   HistoryNavigationMode history_mode_override_ = HistoryNavigationMode::Automatic;
@@ -548,8 +531,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool form_restore_deferred_ = false;
   bool frame_load_handled_ = false;
   bool has_blinking_text_ = false;
-  bool automatic_layout_mode_ = false;
-  bool alternate_medium_active_ = false;
   bool geometry_pending_ = false;
   bool frameset_changed_ = false;
   bool reflow_checks_mode_ = false;

@@ -15,10 +15,10 @@ LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames
   profile = frames_doc->GetProfile();
   standards_mode = profile && !profile->IsQuirksMode();
   line_height_quirk = !standards_mode || profile->almost_standards();
-  paginate = frames_doc->IsPagedMedia();
+  paginate = frames_doc->GetMode().IsPagedMedia();
   font_script = GetFontScript(frames_doc);
   max_paragraph_width = frames_doc->GetTextColumnWidth();
-  layout_mode = frames_doc->GetLayoutMode();
+  layout_mode = frames_doc->GetMode().layout;
   if (layout_mode == LayoutMode::Normal) return;
 
   const auto read = [this](RenderingSetting setting) { return frames_doc->GetRenderingSetting(setting); };
@@ -28,7 +28,7 @@ LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames
   image_fit = static_cast<ImageFit>(read(RenderingSetting::Ifs));
   break_at_nbsp = read(RenderingSetting::Tcn) == 1;
   break_long_words = read(RenderingSetting::Tsh) >= 1;
-  break_at_punctuation = frames_doc->GetWordBreakRule() == WordBreakRule::Punctuation;
+  break_at_punctuation = frames_doc->GetMode().word_break_rule == WordBreakRule::Punctuation;
 }
 
 }  // namespace torvi

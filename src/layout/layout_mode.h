@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "style/media_type.h"
 
 namespace torvi {
 
@@ -35,5 +38,30 @@ enum class WordBreakRule : uint8_t { Spaces, Punctuation };
 
 /// Which inline frames are shown (the mode key "rfu").
 enum class IframePolicy : uint8_t { Never = 0, SameServer = 1, SameServerOrListed = 2, Always = 3 };
+
+/// How a document is fitted to its view: the layout mode that it has settled on, and what that mode's settings ask of
+/// layout, style and frames. The document settles it whenever it checks its mode; everything else only reads it.
+struct DocumentMode {
+  LayoutMode layout = LayoutMode::Normal;
+  bool automatic = false;  ///< The mode follows the view's width.
+  int band_percent = 0;    ///< Where the view's width lies in the band of widths that selects the mode.
+  NarrowPageRule narrow_page_rule = NarrowPageRule::Scale;
+  WordBreakRule word_break_rule = WordBreakRule::Spaces;
+  FramePolicy frame_policy = FramePolicy::Normal;
+  std::optional<MediaType> preferred_medium;  ///< The medium whose style the mode prefers ("mrm").
+  bool alternate_medium_active = false;       ///< The page has style for that medium, which therefore applies.
+  int minimum_width = 0;                      ///< The narrowest that the page's layout fits, for the narrow-page rule.
+
+  int Index() const { return LayoutModeIndex(layout); }
+  MediaType GetMediaType() const {
+    return alternate_medium_active ? preferred_medium.value_or(MediaType::Screen) : MediaType::Screen;
+  }
+  bool IsPagedMedia() const { return torvi::IsPagedMedia(GetMediaType()); }
+  /// Whether the page keeps its minimum width and is scaled down to a narrower view.
+  bool UsesMinimumWidth() const { return narrow_page_rule == NarrowPageRule::MinimumWidth; }
+  bool IsNarrowerThanMinimum(int view_width) const { return UsesMinimumWidth() && view_width < minimum_width; }
+  bool AreFramesStacked() const { return frame_policy == FramePolicy::Stacked; }
+  bool AreFramesSmart() const { return frame_policy == FramePolicy::Smart; }
+};
 
 }  // namespace torvi

@@ -150,7 +150,7 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
   positioned.Run(root);
   Rect extent = positioned.extent();
   // Pages that are built of absolutely positioned boxes are narrowed as a whole.
-  if (frames_doc_->UsesMinimumWidth()) frames_doc_->SetMinimumWidth(positioned.minimum_width());
+  if (frames_doc_->GetMode().UsesMinimumWidth()) frames_doc_->SetMinimumWidth(positioned.minimum_width());
   if (frames_doc_->IsNarrowerThanMinimum()) {
     PositionedLayout squeezed(context, viewport, viewport.width * 100 / std::max(positioned.minimum_width(), 1));
     squeezed.Run(root);
@@ -249,13 +249,13 @@ Size LayoutWorkplace::GetFrameSize() const {
   const Size view{frames_doc_->GetViewWidth(), frames_doc_->GetViewHeight()};
   const FrameElement* frame = frames_doc_->GetFrameElement();
   if (!frame || frame->IsInlineFrame()) return view;
-  if (frames_doc_->AreFramesStacked()) return {view.width, 0};
-  return frames_doc_->AreFramesSmart() && !frame->GetNaturalSize().IsEmpty() ? frame->GetNaturalSize() : view;
+  if (frames_doc_->GetMode().AreFramesStacked()) return {view.width, 0};
+  return frames_doc_->GetMode().AreFramesSmart() && !frame->GetNaturalSize().IsEmpty() ? frame->GetNaturalSize() : view;
 }
 
 bool LayoutWorkplace::CanUseView() const {
   const Tab* window = frames_doc_ ? frames_doc_->GetTab() : nullptr;
-  return window && window->GetFlexRootMaxWidth() != 0 && frames_doc_->GetLayoutMode() == LayoutMode::Normal &&
+  return window && window->GetFlexRootMaxWidth() != 0 && frames_doc_->GetMode().layout == LayoutMode::Normal &&
          !handheld_ && viewport_.width == 0 && frames_doc_->IsTopDocument();
 }
 

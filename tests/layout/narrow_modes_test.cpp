@@ -119,7 +119,7 @@ TEST_F(SiteSettingsTest, ReachLayoutAndPaintingAlike) {
     WaitUntilLoaded();
   };
   load();
-  ASSERT_EQ(Doc().GetLayoutMode(), LayoutMode::SmallScreen);
+  ASSERT_EQ(Doc().GetMode().layout, LayoutMode::SmallScreen);
   EXPECT_EQ(RectOf("strip").GetSize(), (Size{240, 1}));
   EXPECT_EQ(ContrastRule::ForDocument(Doc()).threshold, 70);
 

@@ -279,7 +279,7 @@ void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
   force_html_ = false;
   awaiting_data_ = false;
   frame_load_handled_ = false;
-  minimum_width_ = 0;
+  mode_.minimum_width = 0;
   ReplaceUrl(address);
   if (DocumentManager& manager = *GetDocManager(); manager.GetCurrentDocument() == this) {
     manager.GetCurrentElement()->url = address;

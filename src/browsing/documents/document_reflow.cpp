@@ -114,8 +114,8 @@ Status FramesDocument::Reflow(ReflowOptions options) {
   if (finish_done_) CancelPostedReflow();
   if (!logical_document_ || HasPendingInlineLoads()) return STATUS_OK;
 
-  const bool has_medium = preferred_medium_ && GetProfile()->style_flags().Has(*preferred_medium_);
-  const bool medium_changed = std::exchange(alternate_medium_active_, has_medium) != has_medium;
+  const bool has_medium = mode_.preferred_medium && GetProfile()->style_flags().Has(*mode_.preferred_medium);
+  const bool medium_changed = std::exchange(mode_.alternate_medium_active, has_medium) != has_medium;
   const bool check_mode = std::exchange(reflow_checks_mode_, false) || medium_changed;
 
   PaintDevice* device = IsCurrent() ? GetVisualDevice() : nullptr;
@@ -174,69 +174,64 @@ void FramesDocument::CheckLayoutMode(bool force) {
   const int width = window_device ? MultiplyDivide(window_device->GetViewWidth(), 100, zoom_percent_) : GetViewWidth();
   if (std::exchange(last_layout_width_, width) == width && !force) return;
 
-  const LayoutMode old_mode = layout_mode_;
+  const LayoutMode old_mode = mode_.layout;
   const IframePolicy old_iframe_policy = GetIframePolicy();
-  const int old_band = mode_band_percent_;
+  const int old_band = mode_.band_percent;
   const ModeLimits limits = ReadModeLimits(GetHostName());
-  automatic_layout_mode_ = window.IsAutomaticLayoutMode();
-  layout_mode_ = !IsTopDocument()         ? GetFrameElement()->GetLayoutMode()
-                 : automatic_layout_mode_ ? ModeForWidth(width, limits)
-                                          : window.GetOwnLayoutMode();
+  mode_.automatic = window.IsAutomaticLayoutMode();
+  mode_.layout = !IsTopDocument()  ? GetFrameElement()->GetLayoutMode()
+                 : mode_.automatic ? ModeForWidth(width, limits)
+                                   : window.GetOwnLayoutMode();
   ReadModeSettings();
 
   const int flexible_fonts = GetRenderingSetting(RenderingSetting::Fxf);
-  if (layout_mode_ != LayoutMode::Normal && (flexible_fonts == 1 || flexible_fonts == 2)) {
-    mode_band_percent_ = BandPercent(width, GetLayoutModeIndex(), limits);
+  if (mode_.layout != LayoutMode::Normal && (flexible_fonts == 1 || flexible_fonts == 2)) {
+    mode_.band_percent = BandPercent(width, mode_.Index(), limits);
   }
 
   if (frameset_root_) {
     for (FramesDocument* frame : GetFrameDocuments()) frame->CheckLayoutMode(true);
   } else if (HtmlElement* root = GetDocRoot(); root && root->layout_box()) {
     if (GetIframePolicy() != old_iframe_policy) ApplyIframePolicy();
-    if (layout_mode_ != old_mode) {
+    if (mode_.layout != old_mode) {
       GetLayoutWorkplace()->HandleLayoutModeChange();
-    } else if (mode_band_percent_ != old_band) {
+    } else if (mode_.band_percent != old_band) {
       root->MarkPropsDirty(this);
     }
   }
 }
 
 int FramesDocument::GetRenderingSetting(RenderingSetting setting) const {
-  return DisplayPrefs::Get().Rendering(GetLayoutModeIndex(), setting, GetHostName());
+  return DisplayPrefs::Get().Rendering(mode_.Index(), setting, GetHostName());
 }
 
 void FramesDocument::ReadModeSettings() {
-  preferred_medium_.reset();
-  if (layout_mode_ != LayoutMode::Normal) {
-    preferred_medium_ = MediumOfSetting(GetRenderingSetting(RenderingSetting::Mrm));
+  mode_.preferred_medium.reset();
+  if (mode_.layout != LayoutMode::Normal) {
+    mode_.preferred_medium = MediumOfSetting(GetRenderingSetting(RenderingSetting::Mrm));
     // A page with style for the small screen is trusted to fit by itself, unless "msh" says never to.
     const bool trusted = GetRenderingSetting(RenderingSetting::Msh) != 2;
-    if (trusted && preferred_medium_ && logical_document_ && GetProfile()->style_flags().Has(*preferred_medium_)) {
-      layout_mode_ = LayoutMode::Normal;
+    if (trusted && mode_.preferred_medium && logical_document_ &&
+        GetProfile()->style_flags().Has(*mode_.preferred_medium)) {
+      mode_.layout = LayoutMode::Normal;
     }
   }
-  const bool normal = layout_mode_ == LayoutMode::Normal;
+  const bool normal = mode_.layout == LayoutMode::Normal;
   const bool minimum_width = !normal && GetRenderingSetting(RenderingSetting::Map) == 2;
-  narrow_page_rule_ = minimum_width ? NarrowPageRule::MinimumWidth : NarrowPageRule::Scale;
+  mode_.narrow_page_rule = minimum_width ? NarrowPageRule::MinimumWidth : NarrowPageRule::Scale;
   const bool punctuation = !normal && GetRenderingSetting(RenderingSetting::Awb) == 1;
-  word_break_rule_ = punctuation ? WordBreakRule::Punctuation : WordBreakRule::Spaces;
+  mode_.word_break_rule = punctuation ? WordBreakRule::Punctuation : WordBreakRule::Spaces;
   SetFramePolicy(normal ? FramePolicy::Normal : static_cast<FramePolicy>(GetRenderingSetting(RenderingSetting::Mfp)));
 }
 
-MediaType FramesDocument::GetMediaType() const {
-  return alternate_medium_active_ ? preferred_medium_.value_or(MediaType::Screen) : MediaType::Screen;
-}
-
-bool FramesDocument::IsPagedMedia() const { return torvi::IsPagedMedia(GetMediaType()); }
-
 IframePolicy FramesDocument::GetIframePolicy() const {
-  if (layout_mode_ == LayoutMode::Normal) return IframePolicy::Always;
+  if (mode_.layout == LayoutMode::Normal) return IframePolicy::Always;
   return static_cast<IframePolicy>(GetRenderingSetting(RenderingSetting::Rfu));
 }
 
 int FramesDocument::GetTextColumnWidth() const {
   const Tab& window = *GetTab();
-  if (!window.LimitsParagraphWidth() || automatic_layout_mode_ || window.GetOwnLayoutMode() != LayoutMode::Normal) {
+  if (!window.LimitsParagraphWidth() || mode_.automatic || window.GetOwnLayoutMode() != LayoutMode::Normal) {
     return -1;
   }
   const FramesDocument* top = this;

@@ -40,11 +40,11 @@ void FramesDocument::SetViewSize(int width, int height, bool reflow) {
 
   if (width != old_size.width) {
     if (width > old_size.width && GetScrollX() > 0) SetScrollX(std::clamp(GetDocWidth() - width, 0, GetScrollX()));
-    if (automatic_layout_mode_ || layout_mode_ != LayoutMode::Normal) CheckLayoutMode(false);
+    if (mode_.automatic || mode_.layout != LayoutMode::Normal) CheckLayoutMode(false);
     if (IsTopDocument() && GetTextColumnWidth() >= 0) OnAvailableWidthChanged();
   }
   if (!reflow) return;
-  geometry_pending_ = AreFramesSmart();
+  geometry_pending_ = mode_.AreFramesSmart();
   if (frameset_root_) {
     UpdateFramesetLayout();
   } else if (HtmlElement* root = GetDocRoot()) {
@@ -63,7 +63,7 @@ void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
 
 int FramesDocument::GetDocWidth() const {
   if (frameset_root_) return frameset_root_->GetDocumentSize().width;
-  if (layout_mode_ != LayoutMode::Normal && automatic_layout_mode_ && GetRenderingSetting(RenderingSetting::Mas) == 0) {
+  if (mode_.layout != LayoutMode::Normal && mode_.automatic && GetRenderingSetting(RenderingSetting::Mas) == 0) {
     return GetViewWidth();
   }
   return html_document_ ? html_document_->GetDocumentWidth() : 0;
@@ -72,7 +72,7 @@ int FramesDocument::GetDocWidth() const {
 int FramesDocument::GetDocHeight() const {
   if (frameset_root_) return frameset_root_->GetDocumentSize().height;
   const int height = html_document_ ? html_document_->GetDocumentHeight() : 0;
-  const LayoutPage* last = IsPagedMedia() ? pages_->GetLast() : nullptr;
+  const LayoutPage* last = mode_.IsPagedMedia() ? pages_->GetLast() : nullptr;
   return last ? std::max(height, SaturatingAdd(last->top, GetViewHeight())) : height;
 }
 

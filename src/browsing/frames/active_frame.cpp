@@ -19,7 +19,7 @@ Point ToFramePoint(const FramesDocument& document, Point view_point) {
 }
 
 FrameElement* FrameBorderAt(const FramesDocument& document, Point view_point) {
-  if (!document.IsFrameset() || document.GetFramePolicy() != FramePolicy::Normal) return nullptr;
+  if (!document.IsFrameset() || document.GetMode().frame_policy != FramePolicy::Normal) return nullptr;
   return document.GetFramesetRoot()->BorderAt(ToFramePoint(document, view_point));
 }
 
@@ -30,7 +30,7 @@ DocumentManager* FramesDocument::GetActiveFrameManager() const {
 }
 
 FramesDocument* FramesDocument::GetParentFramesetDocument() const {
-  return active_frame_ && !AreFramesStacked() ? active_frame_->GetCurrentDocument() : nullptr;
+  return active_frame_ && !mode_.AreFramesStacked() ? active_frame_->GetCurrentDocument() : nullptr;
 }
 
 FramesDocument* FramesDocument::GetActiveDocument() {
@@ -40,11 +40,11 @@ FramesDocument* FramesDocument::GetActiveDocument() {
 
 void FramesDocument::SetActiveFrame(FrameElement* frame, bool focus) {
   if (frame == active_frame_ || (frame && (frame->IsBeingDestroyed() || frame->IsHidden()))) return;
-  if (AreFramesStacked()) {
+  if (mode_.AreFramesStacked()) {
     active_frame_ = frame;
     return;
   }
-  if (frame && !focus && IsSmallScreenMode(layout_mode_)) return;
+  if (frame && !focus && IsSmallScreenMode(mode_.layout)) return;
   if (FrameElement* previous = std::exchange(active_frame_, frame)) previous->SetActive(false);
   if (!frame) return;
   frame->SetActive(true);

@@ -125,7 +125,7 @@ void FramesDocument::LayOutFrameset() {
   if (!frameset_root_ || !device) return;
   SetFramesetRootGeometry();
   frameset_root_->FormatFrames();
-  if (frame_policy_ != FramePolicy::Normal) return UpdateFrameGeometry();
+  if (mode_.frame_policy != FramePolicy::Normal) return UpdateFrameGeometry();
   frameset_root_->UpdateViewRects();
   if (IsCurrent()) device->InvalidateAll();
 }
@@ -133,7 +133,7 @@ void FramesDocument::LayOutFrameset() {
 void FramesDocument::SetFramesetRootGeometry() {
   const PaintDevice* device = GetVisualDevice();
   if (!frameset_root_ || !device) return;
-  const bool grows_with_frame = AreFramesSmart() && GetFramesetTop() != this;
+  const bool grows_with_frame = mode_.AreFramesSmart() && GetFramesetTop() != this;
   const Size size = grows_with_frame ? GetFrameElement()->GetNaturalSize() : device->GetVisibleSize();
   frameset_root_->SetNaturalSize(size);
   frameset_root_->SetGeometry(Rect::At({}, size));
@@ -141,15 +141,15 @@ void FramesDocument::SetFramesetRootGeometry() {
 
 void FramesDocument::UpdateFrameGeometry() {
   PaintDevice* device = GetVisualDevice();
-  if (!frameset_root_ || !device || frame_policy_ == FramePolicy::Normal) return;
+  if (!frameset_root_ || !device || mode_.frame_policy == FramePolicy::Normal) return;
   const bool scrolls = GetFramesetTop() == this;
-  frameset_root_->ArrangeForMode(frame_policy_);
-  if (scrolls && AreFramesStacked()) frameset_root_->FillHeight(device->GetVisibleHeight());
+  frameset_root_->ArrangeForMode(mode_.frame_policy);
+  if (scrolls && mode_.AreFramesStacked()) frameset_root_->FillHeight(device->GetVisibleHeight());
   frameset_root_->UpdateViewRects();
   geometry_pending_ = false;
   if (!scrolls || !IsCurrent()) return;
 
-  FrameElement* reveal = AreFramesStacked() ? frame_to_reveal_ : nullptr;
+  FrameElement* reveal = mode_.AreFramesStacked() ? frame_to_reveal_ : nullptr;
   RecalculateLayoutViewSize(true);
   device->InvalidateAll();
   if (!reveal) return;
@@ -163,7 +163,7 @@ void FramesDocument::UpdateFrameGeometry() {
 }
 
 void FramesDocument::SetFramePolicy(FramePolicy policy) {
-  if (std::exchange(frame_policy_, policy) == policy || !GetFramesRoot()) return;
+  if (std::exchange(mode_.frame_policy, policy) == policy || !GetFramesRoot()) return;
   GetFramesRoot()->ApplyFramePolicy();
   LayOutFrameset();
 }

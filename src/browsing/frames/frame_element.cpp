@@ -91,7 +91,8 @@ void FrameElement::UpdateMargins(const HtmlElement& element) {
 
 ScrollingMode FrameElement::GetScrollingMode() const {
   // Merged frames scroll as one page.
-  if (owner_.AreFramesStacked() || (owner_.AreFramesSmart() && !IsInlineFrame())) return ScrollingMode::Never;
+  if (owner_.GetMode().AreFramesStacked() || (owner_.GetMode().AreFramesSmart() && !IsInlineFrame()))
+    return ScrollingMode::Never;
   if (scrolling_ == FrameScrolling::Auto) return ScrollingMode::Automatic;
   return scrolling_ == FrameScrolling::Yes ? ScrollingMode::Always : ScrollingMode::Never;
 }
@@ -110,7 +111,7 @@ void FrameElement::ReadRenderModeHint() {
   }
 }
 
-LayoutMode FrameElement::GetLayoutMode() const { return mode_hint_.value_or(owner_.GetLayoutMode()); }
+LayoutMode FrameElement::GetLayoutMode() const { return mode_hint_.value_or(owner_.GetMode().layout); }
 FramesDocument* FrameElement::GetOwnerFramesetTop() const { return owner_.GetFramesetTop(); }
 FramesDocument* FrameElement::GetCurrentDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
 

@@ -23,7 +23,7 @@ Point ScrollOf(const FramesDocument& document) {
 MultiLength ToScreen(MultiLength length, const FramesDocument& owner, bool rows) {
   const PaintDevice* device = owner.GetVisualDevice();
   if (!device || length.unit != MultiLength::Unit::Pixels) return length;
-  if (owner.AreFramesSmart()) {
+  if (owner.GetMode().AreFramesSmart()) {
     length.value = rows ? MultiplyDivide(length.value, owner.GetViewHeight(), kDesktopScreen.height)
                         : MultiplyDivide(length.value, owner.GetViewWidth(), kDesktopScreen.width);
   }
@@ -98,8 +98,8 @@ void FrameElement::VisitIntersecting(const Rect& rect) {
 }
 
 void FrameElement::FormatFrames() {
-  const bool stacked = owner_.AreFramesStacked();
-  const int gap = owner_.GetFramePolicy() == FramePolicy::Normal ? border_ : 0;
+  const bool stacked = owner_.GetMode().AreFramesStacked();
+  const int gap = owner_.GetMode().frame_policy == FramePolicy::Normal ? border_ : 0;
   std::vector<MultiLength> lengths;
   for (const auto& child : children_) lengths.push_back(ToScreen(child->length_, owner_, rows_));
   const int gaps = MultiplyDivide(gap, std::max(static_cast<int>(children_.size()) - 1, 0), 1);

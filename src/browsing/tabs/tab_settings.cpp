@@ -80,7 +80,7 @@ void Tab::SetForcedEncoding(std::string_view name, bool keep_document) {
 }
 
 LayoutMode Tab::GetLayoutMode() const {
-  return automatic_layout_mode_ && GetCurrentDocument() ? GetCurrentDocument()->GetLayoutMode() : layout_mode_;
+  return automatic_layout_mode_ && GetCurrentDocument() ? GetCurrentDocument()->GetMode().layout : layout_mode_;
 }
 
 void Tab::SetLayoutMode(LayoutMode mode) {

@@ -37,7 +37,7 @@ std::vector<const LayoutProperties*> ViewportStyles(const FramesDocument* docume
 
 /// The frames of such a document scroll by themselves.
 bool IsPlainFrameset(const FramesDocument* document) {
-  return document && document->IsFrameset() && document->GetFramePolicy() == FramePolicy::Normal;
+  return document && document->IsFrameset() && document->GetMode().frame_policy == FramePolicy::Normal;
 }
 
 }  // namespace
@@ -147,7 +147,8 @@ void PaintDevice::CancelPendingScroll() {
 
 void PaintDevice::RememberTopLine() {
   FramesDocument* const document = GetDocument();
-  if (HasPendingScroll() || !document || !document->IsPagedMedia() || document->GetPages().Count() <= 1) return;
+  if (HasPendingScroll() || !document || !document->GetMode().IsPagedMedia() || document->GetPages().Count() <= 1)
+    return;
   if (const LayoutPage* page = document->GetPages().GetPage(scroll_.y + kPageTopOffset, false))
     pending_page_ = page->number;
 }

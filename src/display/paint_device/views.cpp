@@ -254,7 +254,8 @@ void PaintDevice::SetLayoutScale(int percent, bool reflow) {
     SetViewPosition(ScalePointToScreen({frame->GetAbsX(), frame->GetAbsY()}),
                     ScalePointToScreen(parent ? parent->scroll_ : Point{}));
   }
-  if (FramesDocument* document = GetDocument(); document && document->AreFramesSmart()) document->UpdateFrameGeometry();
+  if (FramesDocument* document = GetDocument(); document && document->GetMode().AreFramesSmart())
+    document->UpdateFrameGeometry();
 }
 
 void PaintDevice::ZoomAroundPoint(const Rect& screen_rect, int percent) {

@@ -51,13 +51,13 @@ void DocumentProfile::AddStyleFlags(MediaTypeBits media) {
 }
 
 bool DocumentProfile::WantsHandheldStyle() const {
-  return frames_document() && IsSmallScreenMode(frames_document()->GetLayoutMode()) &&
+  return frames_document() && IsSmallScreenMode(frames_document()->GetMode().layout) &&
          view_mode_ == DocumentViewMode::Author;
 }
 
 bool DocumentProfile::WantsAuthorStyle() const {
   if (WantsHandheldStyle() && style_flags_.Has(MediaType::Handheld)) return true;
-  if (frames_document() && frames_document()->GetLayoutMode() == LayoutMode::SmallScreen) return false;
+  if (frames_document() && frames_document()->GetMode().layout == LayoutMode::SmallScreen) return false;
   return DisplayPrefs::Get().Boolean(
       view_mode_ == DocumentViewMode::Author ? DisplayPref::AuthorModeAuthorCss : DisplayPref::UserModeAuthorCss,
       GetHostName());

@@ -92,7 +92,7 @@ void LayoutWorkplace::RestylePending() {
 
 void LayoutWorkplace::ApplyStyle(HtmlElement& element) {
   if (Profile() && element.IsElement() && !element.IsGenerated()) {
-    ApplyStyleChange(element, CascadeElement(element, *Profile(), frames_doc_->GetMediaType()));
+    ApplyStyleChange(element, CascadeElement(element, *Profile(), frames_doc_->GetMode().GetMediaType()));
   }
   element.SetFlag(ElementFlag::StyleValid);
 }

@@ -63,7 +63,8 @@ bool ScrollDocuments(FramesDocument& document, Rect rect, ScrollAlign align, con
     if (document.IsFinishDone()) device->FlushPendingScroll();
   }
   if (const FrameElement* frame = document.GetFrameElement()) {
-    const bool parent_scrolls = frame->IsInlineFrame() || frame->GetOwner().GetFramePolicy() != FramePolicy::Normal;
+    const bool parent_scrolls =
+        frame->IsInlineFrame() || frame->GetOwner().GetMode().frame_policy != FramePolicy::Normal;
     if (parent_scrolls)
       ScrollDocuments(frame->GetOwner(), rect.Offset(GetOffsetInParent(document)), align, frame->GetElement());
   }

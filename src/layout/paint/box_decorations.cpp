@@ -20,7 +20,7 @@ namespace {
 /// A narrow-screen mode may shrink background images as much as it has squeezed the tables in front of them.
 int GetImageScale(const FramesDocument& frames_doc, const HtmlElement& owner) {
   const LayoutContent* content = owner.layout_box() ? owner.layout_box()->GetContent() : nullptr;
-  if (!content || frames_doc.GetLayoutMode() == LayoutMode::Normal) return 100;
+  if (!content || frames_doc.GetMode().layout == LayoutMode::Normal) return 100;
   constexpr int kScalesBackgroundImages = 1;
   const int setting = frames_doc.GetRenderingSetting(RenderingSetting::Ibs);
   return setting == kScalesBackgroundImages ? std::max(content->GetSqueezePercent(), 1) : 100;

@@ -17,7 +17,7 @@ InlineImageRef* GetReference(const HtmlElement& element, InlineKind kind) {
 }
 
 void Load(FramesDocument& frames_doc, HtmlElement& element, const StyleImage& image, InlineKind kind) {
-  if (!image || image.IsSkin() || frames_doc.GetMediaType() == MediaType::Print) return;
+  if (!image || image.IsSkin() || frames_doc.GetMode().GetMediaType() == MediaType::Print) return;
   const Url url = UrlApi::GetRelativeUrl(frames_doc.GetProfile()->base_url(), image.Address());
   const InlineImageRef* reference = GetReference(element, kind);
   if (!url.IsEmpty() && (!reference || reference->GetUrl() != url)) frames_doc.LoadInline(url, kind, element);

@@ -39,7 +39,7 @@ CssColor GetColorPref(const FramesDocument& frames_doc, ColorPref pref) {
 }  // namespace
 
 ContrastRule ContrastRule::ForDocument(const FramesDocument& frames_doc) {
-  if (frames_doc.GetLayoutMode() == LayoutMode::Normal) return {};
+  if (frames_doc.GetMode().layout == LayoutMode::Normal) return {};
   return {frames_doc.GetRenderingSetting(RenderingSetting::Tcc),
           CssColor::FromRgb(frames_doc.GetRenderingSetting(RenderingSetting::Tcl)),
           CssColor::FromRgb(frames_doc.GetRenderingSetting(RenderingSetting::Tcd))};
@@ -56,7 +56,7 @@ TextPainter::TextPainter(FramesDocument& frames_doc, PaintDevice& device, const 
       highlights_(highlights),
       contrast_(ContrastRule::ForDocument(frames_doc)),
       page_color_(GetColorPref(frames_doc, ColorPref::Background)) {
-  if (frames_doc.GetLayoutMode() != LayoutMode::Normal && frames_doc.GetRenderingSetting(RenderingSetting::Aif) != 0) {
+  if (frames_doc.GetMode().layout != LayoutMode::Normal && frames_doc.GetRenderingSetting(RenderingSetting::Aif) != 0) {
     least_decoration_thickness_ = 2;
   }
 }

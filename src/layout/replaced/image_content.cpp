@@ -65,7 +65,7 @@ IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {
   if (context.layout_mode == LayoutMode::Normal || !document.IsNarrowerThanMinimum())
     return IntrinsicSize::Proportional(natural);
   const auto scale = [&](int side) {
-    return MultiplyDivide(side, document.GetViewWidth(), document.GetMinimumWidth());
+    return MultiplyDivide(side, document.GetViewWidth(), document.GetMode().minimum_width);
   };
   return {scale(natural.width), scale(natural.height), natural};
 }

@@ -13,17 +13,17 @@
 namespace torvi {
 namespace {
 
-NarrowScreenSettings ReadNarrowScreenSettings(const FramesDocument& document, WideView host) {
+NarrowScreenSettings ReadNarrowScreenSettings(const DocumentMode& mode, WideView host) {
   using enum RenderingSetting;
   const auto read = [&](RenderingSetting setting) {
-    return DisplayPrefs::Get().Rendering(document.GetLayoutModeIndex(), setting, host);
+    return DisplayPrefs::Get().Rendering(mode.Index(), setting, host);
   };
   using FontSizing = NarrowScreenSettings::FontSizing;
-  return {.single_column = IsSmallScreenMode(document.GetLayoutMode()),
+  return {.single_column = IsSmallScreenMode(mode.layout),
           .float_images = read(Ifl) != 0,
           .font_sizing = static_cast<FontSizing>(std::min(read(Fxf), static_cast<int>(FontSizing::Page))),
           .font_sizes = {read(Fsm), read(Fme), read(Fla), read(Fxl), read(Fxx)},
-          .band_percent = document.GetModeBandPercent()};
+          .band_percent = mode.band_percent};
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ MediaEnvironment MediaEnvironment::Of(const DocumentProfile& profile) {
                     : workplace                          ? workplace->GetViewportWidth()
                                                          : document->GetViewWidth();
   const Size screen = document->GetTab()->QueryScreenSize();
-  return {document->GetMediaType(), width, document->GetViewHeight(), screen.width, screen.height};
+  return {document->GetMode().GetMediaType(), width, document->GetViewHeight(), screen.width, screen.height};
 }
 
 StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
@@ -62,8 +62,9 @@ StyleSettings StyleSettings::Of(const DocumentProfile& profile) {
                          .minimum_font_size = display.Integer(DisplayPref::MinimumFontSize, host),
                          .maximum_font_size = display.Integer(DisplayPref::MaximumFontSize, host)};
   if (const FramesDocument* document = profile.frames_document()) {
-    settings.layout_mode = document->GetLayoutMode();
-    if (settings.layout_mode != LayoutMode::Normal) settings.narrow = ReadNarrowScreenSettings(*document, host);
+    settings.layout_mode = document->GetMode().layout;
+    if (settings.layout_mode != LayoutMode::Normal)
+      settings.narrow = ReadNarrowScreenSettings(document->GetMode(), host);
   }
   return settings;
 }
