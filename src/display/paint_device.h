@@ -10,9 +10,9 @@
 #include "display/paint_device/tiled_image.h"
 #include "display/paint_device/zoom.h"
 #include "display/text_format.h"
+#include "display/view_input_context.h"
 #include "foundation/containers/list.h"
 #include "foundation/messages/timer.h"
-#include "prefs/input/input_context.h"
 #include "text/fonts/font.h"
 #include "text/fonts/font_attributes.h"
 
@@ -33,7 +33,6 @@ class PluginViewRegistry;
 class PluginWindow;
 class ScrollbarWidget;
 class SoundPlayer;
-class ViewActionHandler;
 class ViewInputListener;
 class ViewPaintListener;
 class ViewScrollbars;
@@ -58,11 +57,12 @@ class DeviceScrollListener : public ListElement<DeviceScrollListener> {
 };
 
 /// The drawing device of one document view. It owns the view and its scrollbars, keeps the zoom and the scroll
-/// position, and carries the state through which layout, widgets and SVG draw.
+/// position, and carries the state through which layout, widgets and SVG draw. The view's input context, which it
+/// holds, takes the view's actions and focus.
 ///
 /// Coordinates are document units unless they are said to be pixels. Drawing adds the translation and does nothing
 /// outside a paint pass; measuring text works at any time.
-class PaintDevice final : public InputContext, public WeakTarget {
+class PaintDevice final : public WeakTarget {
  public:
   /// What nested drawing may change and must put back.
   struct DrawState {
@@ -89,7 +89,7 @@ class PaintDevice final : public InputContext, public WeakTarget {
   /// A frame's device, hidden until Show. It lies in `parent_view`, by default the view of the parent document.
   static std::unique_ptr<PaintDevice> Create(DocumentManager& manager, ScrollingMode mode,
                                              ContentView* parent_view = nullptr);
-  ~PaintDevice() override;
+  ~PaintDevice();
 
   // The view.
 
@@ -355,14 +355,9 @@ class PaintDevice final : public InputContext, public WeakTarget {
   bool PlayMidiSound(WideView path);
   void StopSound();
 
-  InputContextType GetType() const override { return InputContextType::PaintDevice; }
-  WideView GetInputContextName() const override { return u"Browser Widget"; }
-  /// A device without a handler takes no action and lets the focus pass by without a word to anyone.
-  void SetActionHandler(ViewActionHandler* handler) { actions_ = handler; }
-  bool OnInputAction(InputAction& action) override;
-  bool IsInputContextAvailable(FocusReason reason) override;
-  void OnFocusGained(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
-  void OnFocusLost(InputContext* new_context, InputContext* old_context, FocusReason reason) override;
+  /// What the widgets, plug-ins and frames inside the view hang their own input contexts from.
+  ViewInputContext& GetInputContext() { return input_; }
+  const ViewInputContext& GetInputContext() const { return input_; }
   /// Finds the element under the pointer again, as after a scroll.
   void CheckHover();
 
@@ -411,8 +406,8 @@ class PaintDevice final : public InputContext, public WeakTarget {
   template <class RunVisitor>
   void ForEachSmallCapsRun(WideView text, RunVisitor visit);
 
+  ViewInputContext input_{*this};  ///< First, so that it outlives the views whose contexts hang from it.
   DocumentManager* manager_ = nullptr;
-  ViewActionHandler* actions_ = nullptr;
   DisplayWindow* display_window_ = nullptr;  ///< For a tab's device.
   std::unique_ptr<ContentView> outer_view_;
   std::unique_ptr<ContentView> owned_view_;

@@ -168,7 +168,8 @@ void DefaultAction::HandleWheel() const {
     ScrollableContainer* scrollable = element.layout_box() ? element.layout_box()->GetScrollableContainer() : nullptr;
     if (scrollable && scrollable->OnInputAction(action)) return;
   }
-  if (PaintDevice* view = document_.GetVisualDevice()) InputManager::Get().InvokeAction(action, {.target = view});
+  if (PaintDevice* view = document_.GetVisualDevice())
+    InputManager::Get().InvokeAction(action, {.target = &view->GetInputContext()});
 }
 
 /// The widget has toggled the state before the listeners saw the click.

@@ -55,7 +55,7 @@ void Document::SetCurrent(bool current) {
 }
 
 void Document::FocusView() {
-  if (PaintDevice* device = GetVisualDevice()) device->SetFocus(FocusReason::Other);
+  if (PaintDevice* device = GetVisualDevice()) device->GetInputContext().SetFocus(FocusReason::Other);
 }
 
 bool Document::IsExternalEmbedBlocked(const Url& url) const {

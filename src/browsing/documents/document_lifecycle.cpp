@@ -192,13 +192,14 @@ void FramesDocument::ReleaseFocusWithin() {
   PaintDevice* const device = GetVisualDevice();
   const InputManager* const manager = InputManager::TryGet();
   if (!device || !manager) return;
+  InputContext* const view = &device->GetInputContext();
   InputContext* focused = manager->GetKeyboardInputContext();
   if (!IsTopDocument()) {
-    if (focused == device || device->IsParentOf(focused)) device->ReleaseFocus();
+    if (focused == view || view->IsParentOf(focused)) view->ReleaseFocus();
     return;
   }
-  if (!device->IsParentOf(focused)) return;
-  while (focused->GetParentInputContext() != device) focused = focused->GetParentInputContext();
+  if (!view->IsParentOf(focused)) return;
+  while (focused->GetParentInputContext() != view) focused = focused->GetParentInputContext();
   focused->ReleaseFocus();
 }
 

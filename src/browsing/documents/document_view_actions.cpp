@@ -123,9 +123,10 @@ bool DocumentViewActions::IsInputContextAvailable(PaintDevice& device, FocusReas
 void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_context, InputContext* old_context) {
   FramesDocument* const document = device.GetDocument();
   if (!document) return;
-  if (old_context != &device && !device.IsParentOf(old_context)) document->OnFocus();
+  const InputContext* const view = &device.GetInputContext();
+  if (old_context != view && !view->IsParentOf(old_context)) document->OnFocus();
   // Only the innermost view on the path of the focus becomes the active frame.
-  for (const InputContext* inner = new_context; inner && inner != &device; inner = inner->GetParentInputContext()) {
+  for (const InputContext* inner = new_context; inner && inner != view; inner = inner->GetParentInputContext()) {
     if (inner->GetType() == InputContextType::PaintDevice) return;
   }
   device.CheckHover();
@@ -136,7 +137,8 @@ void DocumentViewActions::OnFocusGained(PaintDevice& device, InputContext* new_c
 
 void DocumentViewActions::OnFocusLost(PaintDevice& device, InputContext* new_context) {
   FramesDocument* const document = device.GetDocument();
-  if (document && new_context != &device && !device.IsParentOf(new_context)) document->OnBlur();
+  const InputContext* const view = &device.GetInputContext();
+  if (document && new_context != view && !view->IsParentOf(new_context)) document->OnBlur();
 }
 
 }  // namespace torvi

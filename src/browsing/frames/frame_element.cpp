@@ -33,7 +33,7 @@ FrameElement::FrameElement(FramesDocument& owner, Role role, HtmlElement* elemen
   manager_ = std::make_unique<DocumentManager>(*owner.GetTab(), this, &owner);
   if (is_frameset_ || !owner.GetVisualDevice()) return;
   device_ = PaintDevice::Create(*manager_, GetScrollingMode());
-  device_->SetActionHandler(&DocumentViewActions::Get());
+  device_->GetInputContext().SetActionHandler(&DocumentViewActions::Get());
   manager_->SetVisualDevice(device_.get());
 }
 
@@ -244,7 +244,8 @@ void FrameElement::SetCurrent(bool current) {
 void FrameElement::SetActive(bool active) {
   if (!device_) return;
   if (DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive, owner_.GetHostName())) device_->InvalidateAll();
-  if (active && !device_->IsFocused() && !device_->HasFocusedDescendant()) device_->SetFocus(FocusReason::Activate);
+  InputContext& view = device_->GetInputContext();
+  if (active && !view.IsFocused() && !view.HasFocusedDescendant()) view.SetFocus(FocusReason::Activate);
 }
 
 void FrameElement::StopLoading(bool finish) {

@@ -54,7 +54,7 @@ Tab::Tab(int id, DisplayWindow& platform_view, WindowCommander& commander)
   doc_manager_ = std::make_unique<DocumentManager>(*this, nullptr, nullptr);
   paint_device_ = PaintDevice::CreateForWindow(platform_view, doc_manager_.get(),
                                                show_scrollbars_ ? ScrollingMode::Automatic : ScrollingMode::Never);
-  paint_device_->SetActionHandler(&DocumentViewActions::Get());
+  paint_device_->GetInputContext().SetActionHandler(&DocumentViewActions::Get());
   view_listener_ = std::make_unique<ViewListener>(platform_view, *paint_device_);
   doc_manager_->SetVisualDevice(paint_device_.get());
 }

@@ -12,7 +12,7 @@ PluginWindow* PaintDevice::AddPluginWindow(const Rect& rect, bool windowless) {
   DisplayHost* const host = DisplayHost::TryGet();
   if (!host || !GetViewWindow()) return nullptr;
   auto view = windowless ? nullptr : std::make_unique<PluginView>(*view_, rect);
-  if (view) view->SetParentInputContext(this);
+  if (view) view->SetParentInputContext(&input_);
   ContentViewWindow& parent = view ? view->Window() : *GetViewWindow();
   auto window = host->CreatePluginWindow(rect, windowless, GetScale(), parent);
   if (!window) return nullptr;

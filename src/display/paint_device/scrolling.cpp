@@ -192,7 +192,7 @@ PaintDevice::ScrollbarVisibility PaintDevice::ChooseScrollbars() {
       mode == ScrollingMode::Always || ScaleToDoc(view_rect_.width) - negative_overflow_ < document_size_.width;
   if (!scrollbars_ && bars != ScrollbarVisibility{}) {
     scrollbars_ =
-        std::make_unique<ViewScrollbars>(*outer_view_, *this, [this](bool horizontal, int value, bool by_user) {
+        std::make_unique<ViewScrollbars>(*outer_view_, input_, [this](bool horizontal, int value, bool by_user) {
           if (scroll_listener_) return scroll_listener_->OnScrollbarMoved(horizontal, value, by_user);
           ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
         });

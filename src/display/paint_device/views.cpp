@@ -53,7 +53,7 @@ std::unique_ptr<PaintDevice> PaintDevice::Create(DocumentManager& manager, Scrol
 PaintDevice::~PaintDevice() {
   // Moving the focus out of the views must not reach a document that may be gone.
   manager_ = nullptr;
-  actions_ = nullptr;
+  input_.SetActionHandler(nullptr);
   DestroyViews();
 }
 
@@ -66,7 +66,7 @@ void PaintDevice::CreateViews(ContentView* parent_view) {
   }
   if (!owned_view_) return;
   view_ = owned_view_.get();
-  view_->SetParentInputContext(this);
+  view_->SetParentInputContext(&input_);
   view_->SetVisible(true);
   for (int i = 0; i < update_locks_; ++i) view_->LockUpdates(true);
   if (manager_) ConnectToDocument();
@@ -76,7 +76,7 @@ void PaintDevice::CreateFrameViews(ContentView* parent_view) {
   PaintDevice* const parent = GetParentDevice();
   if (!parent_view && parent) parent_view = parent->GetView();
   if (!parent_view || !parent_view->GetWindow()) return;
-  SetParentInputContext(parent);
+  input_.SetParentInputContext(parent ? &parent->input_ : nullptr);
 
   const FramesDocument* const parent_document = manager_->GetParentDocument();
   const bool in_frameset = parent_document && parent_document->IsFrameset();
@@ -123,7 +123,7 @@ void PaintDevice::Hide(bool destroy_views) {
   shown_ = false;
   if (outer_view_) outer_view_->SetVisible(false);
   if (!destroy_views) return;
-  ReleaseFocus();
+  input_.ReleaseFocus();
   DestroyViews();
 }
 

@@ -56,7 +56,7 @@ void ZupoWindowEntry::Attach() {
   commander_.SetWindowListener(&listener_);
   commander_.SetScriptObjectListener(&listener_);
   commander_.SetCertificateListener(&WindowCommanderManager::Get().GetCertificateListener());
-  Device().SetParentInputContext(&input_context_);
+  Device().GetInputContext().SetParentInputContext(&input_context_);
   if (owns_commander_) commander_.FocusView();
 }
 

@@ -18,7 +18,8 @@ namespace torvi {
 
 FormObject::FormObject(FramesDocument& document, HtmlElement& element)
     : document_(document), element_(element), listener_(std::make_unique<FormWidgetListener>(*this)) {
-  SetParentInputContext(document.GetVisualDevice());
+  PaintDevice* const device = document.GetVisualDevice();
+  SetParentInputContext(device ? &device->GetInputContext() : nullptr);
 }
 
 FormObject::~FormObject() {

@@ -80,7 +80,8 @@ void ScrollableContainer::Layout(LayoutContext& context) {
 void ScrollableContainer::FindParentInputContext(PaintDevice& device) {
   VerticalBox* ancestor = box().LayoutParent();
   while (ancestor && !ancestor->GetScrollableContainer()) ancestor = ancestor->LayoutParent();
-  InputContext* parent = ancestor ? static_cast<InputContext*>(ancestor->GetScrollableContainer()) : &device;
+  InputContext* parent =
+      ancestor ? static_cast<InputContext*>(ancestor->GetScrollableContainer()) : &device.GetInputContext();
   if (GetParentInputContext() != parent) SetParentInputContext(parent);
 }
 

@@ -74,7 +74,7 @@ void SvgEditableText::Focus() {
   FramesDocument* frames = tree ? tree->frames_document() : nullptr;
   PaintDevice* view = frames ? frames->GetVisualDevice() : nullptr;
   if (!view) return;
-  if (GetParentInputContext() != view) SetParentInputContext(view);
+  if (GetParentInputContext() != &view->GetInputContext()) SetParentInputContext(&view->GetInputContext());
   SetFocus(FocusReason::Mouse);
   caret_.Show();
 }
