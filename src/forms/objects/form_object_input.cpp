@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "forms/form_elements.h"
 #include "forms/forms_string_ids.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
 #include "style/layout_properties.h"
