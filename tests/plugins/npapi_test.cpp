@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "dom/threads/es_async_interface.h"
 #include "page_script.h"
@@ -17,6 +19,8 @@
 #include "support/engine/engine_test.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
+#include "url/url_api.h"
+#include "url/url_data_descriptor.h"
 
 namespace torvi {
 namespace {
@@ -150,10 +154,20 @@ class NpapiPageTest : public PageTest {
   }
 
   std::atomic<int> echoes_ = 0;
+  std::atomic<bool> left_held_response_ = false;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     const std::string path = exchange.Path();
     const auto page = [&](const std::string& body) { exchange.Respond(body, "Content-Type: text/html\r\n"); };
     if (path == "/data") return exchange.Respond("nine char", "Content-Type: application/x-torvi-plugin\r\n");
+    if (path == "/held") {
+      // The body trickles in for some seconds, unless the browser goes first.
+      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/x-torvi-plugin\r\nContent-Length: 100000\r\n\r\n");
+      for (int i = 0; i < 500; ++i) {
+        if (!exchange.Write("x")) return left_held_response_.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return;
+    }
     if (path == "/more") return exchange.Respond("second", "Content-Type: text/plain\r\n");
     if (path == "/missing") return exchange.Respond("gone", {}, "404 Not Found");
     if (path == "/echo") {
@@ -258,6 +272,20 @@ TEST_F(NpapiPageTest, ContentOfThePluginsTypeOpenedAsAPageGetsAFullPageInstance)
   const std::string log = Run("document.embeds[0].log");
   EXPECT_TRUE(log.starts_with("new:full|window|stream:/data")) << log;
   EXPECT_EQ(Run("document.embeds[0].streamed"), "nine char");
+}
+
+TEST_F(NpapiPageTest, APluginThatGoesWhileAStreamLoadsLeavesNoPartOfItStored) {
+  LoadUrl(server_.Address("/nosource"));
+  RunMessagesUntil([&] { return Log().find("window") != std::string::npos; });
+  Run("document.getElementById('p').request('/held')");
+  RunMessagesUntil([&] { return Log().find("write:") != std::string::npos; });
+  ASSERT_NE(Log().find("write:"), std::string::npos) << Log();
+  Run("document.body.removeChild(document.getElementById('p'))");
+  RunMessagesUntil([&] { return left_held_response_.load(); });
+  EXPECT_TRUE(left_held_response_) << Log();
+  const Url source = UrlApi::GetUrl(FromUtf8(server_.Address("/held")));
+  EXPECT_EQ(source.GetLoadStatus(), LoadStatus::NotLoaded);
+  EXPECT_EQ(source.GetDescriptor(DescriptorOptions{}), nullptr);
 }
 
 TEST_F(NpapiPageTest, AWriteReadyLimitCutsTheDataIntoPieces) {

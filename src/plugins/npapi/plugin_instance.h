@@ -126,6 +126,8 @@ class PluginInstance {
   void DestroyStreams();
   void DeleteStream(PluginStream& stream);
   void ReleaseUrl(const Url& url);
+  /// Ends this document's load of the URL and drops what of it was stored.
+  void StopUrlLoading(const Url& url);
   /// The address that the plug-in names, against its base; empty once the instance stops.
   Url ResolveUrl(std::string_view text);
   /// Holds a POST until the user answers: 3 once it is asked, -1 for an address that does not resolve.

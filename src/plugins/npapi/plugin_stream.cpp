@@ -405,9 +405,15 @@ void PluginInstance::ReleaseUrl(const Url& url) {
   if (used || !url.Final().IsLoading() || !document_) return;
   // Nothing reads it any more.
   if (element_) document_->RemoveInlineRef(url, *element_, InlineKind::Embed);
+  StopUrlLoading(url);
+}
+
+void PluginInstance::StopUrlLoading(const Url& url) {
   MessageHandler* handler = document_->GetMessageHandler();
   RemoveDelayedMessage(handler, MSG_URL_DATA_LOADED, url.Id());
   url.StopLoading(handler);
+  // What arrived so far is only a part of the file: nobody may take it for the whole.
+  url.Final().Unload();
 }
 
 void PluginInstance::DestroyStreams() {
@@ -416,9 +422,7 @@ void PluginInstance::DestroyStreams() {
     const Url url = stream.GetUrl();
     if (!stream.IsTargetOnly() && url.Final().IsLoading() && !destroy_pending_ && document_) {
       if (element_) document_->RemoveInlineRef(url, *element_, InlineKind::Embed);
-      MessageHandler* handler = document_->GetMessageHandler();
-      RemoveDelayedMessage(handler, MSG_URL_DATA_LOADED, url.Id());
-      url.StopLoading(handler);
+      StopUrlLoading(url);
     }
     stream.Abort();
     streams_.erase(streams_.begin());
