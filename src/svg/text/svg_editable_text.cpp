@@ -8,6 +8,7 @@
 #include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "dom/dom_event_type.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/services/clipboard.h"
 #include "prefs/input/input_action.h"
@@ -353,6 +354,20 @@ void SvgEditableText::DeleteBeside(bool forward, bool word) {
   DeleteRange(forward ? before : after, forward ? after : before);
 }
 
+bool SvgEditableText::OfferKeyToDocument(const InputAction& key) {
+  DomEventType type;
+  switch (key.id) {
+    case Action::KeyDown: type = DomEventType::KeyDown; break;
+    case Action::KeyUp: type = DomEventType::KeyUp; break;
+    case Action::KeyPress: type = DomEventType::KeyPress; break;
+    default: return false;
+  }
+  LogicalDocument* tree = root_.GetRootDocument();
+  FramesDocument* frames = tree ? tree->frames_document() : nullptr;
+  // The page's handlers hear the key at the edited element; one that takes it hands it back to the bindings.
+  return frames && frames->HandleKeyCommand(key.GetKey(), key.modifiers, type, &root_);
+}
+
 bool SvgEditableText::OnInputAction(InputAction& action) {
   using enum Action;
   SvgTextSelection* selection = document_.text_selection();
@@ -392,6 +407,14 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
       DeleteBeside(true, false);
       return true;
     case Paste: RecordStatusCondition(this->Paste()); return true;
+    case PasteMouseSelection:
+      if (!caret_.position().node) return false;
+      if (Clipboard::Get().HasText()) {
+        if (action.data == 1) this->Clear();
+        RecordStatusCondition(this->Paste());
+      }
+      return true;
+    case PreCheck: return action.referred && OfferKeyToDocument(*action.referred);
     case Clear: this->Clear(); return true;
     case Insert: RecordStatusCondition(InsertText(action.text)); return true;
     case ToggleOverstrike: caret_.ToggleOverwrite(); return true;

@@ -101,6 +101,8 @@ class SvgEditableText final : public InputContext {
   /// Deletes the selection, or the character or word beside the caret when there is none.
   void DeleteBeside(bool forward, bool word);
   bool HasSelection() const;
+  /// A key going down, going up or typed, as the page's key event at the root; true when a script took it.
+  bool OfferKeyToDocument(const InputAction& key);
 
   SvgDocumentContext& document_;
   HtmlElement& root_;

@@ -4,6 +4,7 @@
 
 #include "document/html_element.h"
 #include "foundation/services/clipboard.h"
+#include "prefs/input/input_manager.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/svg_engine.h"
@@ -157,6 +158,51 @@ TEST_F(SvgTextEditingTest, APressInATextAreaBesideItsTextPlacesTheCaretAtTheNear
   EXPECT_LT(PixelAt({10 + 12 * 6 + 6, 38}), 0x808080u);
   // The background under the edited text is drawn again with it.
   EXPECT_EQ(PixelAt({10 + 12 * 7, 14}), 0xeeeeffu);
+}
+
+TEST_F(SvgTextEditingTest, KeysReachTheEditedTextsScriptsWhichCanKeepThemFromTheText) {
+  // Text that navigation cannot focus still hears the keys that edit it.
+  LoadDrawing(
+      "<text id='t' x='10' y='50' editable='simple' focusable='false'>ab</text><text id='log' x='10' y='150'> </text>"
+      "<script>var heard = [];"
+      "var t = document.getElementById('t');"
+      "function note(e) { heard.push(e.type + ':' + e.target.id); }"
+      "t.addEventListener('keydown', note, false); t.addEventListener('keyup', note, false);"
+      "t.addEventListener('keypress', function(e) { note(e); if (window.block) e.preventDefault(); }, false);"
+      "</script>");
+  const auto heard = [this] {
+    LoadUrl("javascript:void(document.getElementById('log').textContent = heard.join(' '))");
+    return ToUtf8(ById("log").GetTextContent());
+  };
+  // On the right half of "b".
+  Click({10 + 12 + 9, 45});
+  Type("x");
+  EXPECT_EQ(TextOf(ById("t")), "abx");
+  EXPECT_EQ(heard(), "keydown:t keypress:t keyup:t");
+  // A keypress that the page cancels types nothing.
+  LoadUrl("javascript:void(window.block = true)");
+  Type("q");
+  EXPECT_EQ(TextOf(ById("t")), "abx");
+}
+
+TEST_F(SvgTextEditingTest, PastingInsertsTheClipboardAtTheCaretAndPastingTheMouseSelectionCanReplaceTheText) {
+  LoadDrawing("<text id='t' x='10' y='50' editable='simple'>one two</text>");
+  clipboard_.text = u"big ";
+  Click({10 + 12 * 4 + 2, 45});
+  PressKey(Key('v'), KeyModifier::Ctrl);
+  EXPECT_EQ(TextOf(ById("t")), "one big two");
+  InputManager& input = InputManager::Get();
+  clipboard_.text = u"red ";
+  EXPECT_TRUE(input.InvokeActionById(Action::PasteMouseSelection));
+  EXPECT_EQ(TextOf(ById("t")), "one big red two");
+  // With the value 1 the text is replaced.
+  clipboard_.text = u"new";
+  EXPECT_TRUE(input.InvokeActionById(Action::PasteMouseSelection, 1));
+  EXPECT_EQ(TextOf(ById("t")), "new");
+  // An empty clipboard leaves the text alone.
+  clipboard_.text.clear();
+  EXPECT_TRUE(input.InvokeActionById(Action::PasteMouseSelection, 1));
+  EXPECT_EQ(TextOf(ById("t")), "new");
 }
 
 class SvgCaretBlinkTest : public SvgTextEditingTest {
