@@ -1,7 +1,16 @@
 // The settings page in the real window: it opens from the menu showing the settings as they are; OK keeps what the
 // user changed, also after a restart, and Cancel changes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <set>
+
+#include "embedding/api/credentials.h"
+#include "embedding/api/network.h"
 #include "embedding/api/settings.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
@@ -98,6 +107,180 @@ TEST_F(SettingsPage, AWebPageCannotReachTheBrowsersOwnObject) {
   }};
   Start(server.Address("/"));
   EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"ui:undefined"; }));
+}
+
+/// The certificate and cookie managers, reached from the settings page's Security group.
+class SettingsManagers : public SettingsPage {
+ protected:
+  static constexpr Point kCertificatesEntry{100, 655};
+  static constexpr Point kCookiesEntry{100, 685};
+  static constexpr Point kLastRow{100, 697};
+  static constexpr Point kDeleteAllCookies{90, 175};
+  static constexpr Point kAllowBox{38, 165};
+  static constexpr Point kWarnBox{38, 194};
+  static constexpr Point kDeleteButton{64, 298};
+  static constexpr Point kConfirmDelete{160, 298};
+
+  static int AuthorityCount() {
+    if (!ZupoCertificateListOpen(ZupoCertificateList::Authorities)) return -1;
+    const int count = ZupoCertificateListCount(ZupoCertificateList::Authorities);
+    ZupoCertificateListClose(ZupoCertificateList::Authorities, /*keep=*/false);
+    return count;
+  }
+
+  static std::optional<ZupoCertificate> LastAuthority() {
+    if (!ZupoCertificateListOpen(ZupoCertificateList::Authorities)) return std::nullopt;
+    const int count = ZupoCertificateListCount(ZupoCertificateList::Authorities);
+    std::optional<ZupoCertificate> last = ZupoCertificateGetInfo(ZupoCertificateList::Authorities, count - 1);
+    ZupoCertificateListClose(ZupoCertificateList::Authorities, /*keep=*/false);
+    return last;
+  }
+
+  void TearDown() override {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    SettingsPage::TearDown();
+  }
+
+  /// A self-signed authority of that common name, in PEM.
+  std::string MakeAuthority(const std::string& name) {
+    folder_ = std::filesystem::temp_directory_path() / ("settings-managers-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    const std::string out = (folder_ / "authority.pem").string();
+    const std::string subject = "/CN=" + name;
+    std::vector<std::string> words = {
+        "openssl",   "req",   "-x509", "-newkey", "rsa:2048", "-nodes",  "-keyout",
+        "/dev/null", "-subj", subject, "-days",   "3650",     "-addext", "basicConstraints=critical,CA:TRUE",
+        "-out",      out};
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t process = 0;
+    EXPECT_EQ(posix_spawnp(&process, "openssl", &actions, nullptr, arguments.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(process, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl could not make " << out;
+    return out;
+  }
+
+  /// Drags until the page moves: it is laid out, and a list filled, after it has first shown.
+  bool ScrollsSoon() {
+    for (int tries = 0; tries < 200; ++tries) {
+      const platform::Surface before = Robot().Screenshot();
+      Robot().Drag({240, 650}, {240, 350});
+      if (!(Robot().Screenshot() == before)) return true;
+      usleep(100000);
+    }
+    return false;
+  }
+
+  /// Taps, then waits until what is drawn around `watch` has changed, so that the next tap is heard apart.
+  void TapUntilRedrawn(Point tap, Point watch) {
+    const std::vector<uint16_t> before = Box(Robot().Screenshot(), watch);
+    Robot().Tap(tap);
+    ASSERT_TRUE(WaitUntil([&] { return Box(Robot().Display().Frame(), watch) != before; }));
+  }
+
+  /// Scrolls the page until it moves no further, also when a busy machine is slow to draw.
+  void ScrollToTheEnd() {
+    for (int drags = 0, still = 0; drags < 60; ++drags) {
+      const platform::Surface before = Robot().Screenshot();
+      Robot().Drag({240, 650}, {240, 50});
+      usleep(200000);
+      still = Robot().Screenshot() == before ? still + 1 : 0;
+      if (still == 3) return;
+    }
+    FAIL() << "the page does not end";
+  }
+
+  void OpenManager(Point entry, std::u16string_view title) {
+    OpenFromMenu();
+    ASSERT_TRUE(ScrollsSoon());
+    ScrollToTheEnd();
+    Look("settings-end");
+    Robot().Tap(entry);
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == title; }));
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(SettingsManagers, TheCertificateManagerShowsTheAuthoritiesAndKeepsTheirOptions) {
+  const std::string authority = MakeAuthority("Settings Test Authority");
+  Start();
+  constexpr auto kAuthorities = ZupoCertificateList::Authorities;
+  Robot().Do([&] {
+    ASSERT_TRUE(ZupoCertificateListOpen(kAuthorities));
+    ZupoCertificateImport(kAuthorities, FromUtf8(authority));
+    ZupoCertificateListClose(kAuthorities, /*keep=*/true);
+  });
+  OpenManager(kCertificatesEntry, u"Certificates");
+  ASSERT_TRUE(ScrollsSoon());
+  Look("certificate-list");
+  ScrollToTheEnd();
+  Look("certificate-manager");
+  // The authority imported last is the list's last row.
+  Robot().Tap(kLastRow);
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle() == u"Certificate"; }));
+  // Drawn from its top: the dark heading over the background.
+  ASSERT_TRUE(WaitUntil([&] {
+    const platform::Surface& screen = Robot().Display().Frame();
+    return screen.PixelAt({400, 100}) != screen.PixelAt({400, 400}) &&
+           screen.PixelAt({400, 400}) == screen.PixelAt({400, 600});
+  }));
+  Look("certificate-details");
+
+  // Refusing its sites and asking first are kept at once.
+  TapUntilRedrawn(kAllowBox, kAllowBox);
+  TapUntilRedrawn(kWarnBox, kWarnBox);
+  EXPECT_TRUE(WaitUntil([] {
+    const std::optional<ZupoCertificate> last = LastAuthority();
+    return last && last->texts.short_name == u"Settings Test Authority" && !last->allow && last->warn;
+  }));
+
+  // Deleting asks once more.
+  int count = 0;
+  Robot().Do([&] { count = AuthorityCount(); });
+  TapUntilRedrawn(kDeleteButton, kConfirmDelete);
+  Look("certificate-delete");
+  Robot().Tap(kConfirmDelete);
+  EXPECT_TRUE(WaitUntil([&] { return AuthorityCount() == count - 1; }));
+  std::optional<ZupoCertificate> last;
+  Robot().Do([&] { last = LastAuthority(); });
+  ASSERT_TRUE(last);
+  EXPECT_NE(last->texts.short_name, u"Settings Test Authority");
+}
+
+TEST_F(SettingsManagers, TheCookieManagerShowsTheStoredCookiesAndDeletesOneOrAll) {
+  LoopbackServer server{[](const LoopbackServer::Exchange& exchange) {
+    exchange.Respond("<title>fed</title>",
+                     "Content-Type: text/html\r\nSet-Cookie: flavour=oat; Max-Age=3600; Path=/\r\n"
+                     "Set-Cookie: size=large; Path=/\r\n");
+  }};
+  Start(server.Address("/"));
+  const auto names = [] {
+    std::set<NarrowString> stored;
+    for (const ZupoCookie& cookie : ZupoCookieListGet()) stored.insert(cookie.name);
+    return stored;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return names() == std::set<NarrowString>{"flavour", "size"}; }));
+  OpenManager(kCookiesEntry, u"Cookies");
+  // Once the list has come, the site's white box holds its cookies, and below it lies the page's background,
+  // where the settings' last group was.
+  ASSERT_TRUE(WaitUntil([&] {
+    const platform::Surface& screen = Robot().Display().Frame();
+    return screen.PixelAt({240, 300}) == screen.PixelAt({240, 230}) &&
+           screen.PixelAt({240, 300}) != screen.PixelAt({240, 600});
+  }));
+  static constexpr Point kFirstDelete{64, 350};
+  Look("cookie-manager");
+  Robot().Tap(kFirstDelete);
+  ASSERT_TRUE(WaitUntil([&] { return names().size() == 1; }));
+  Robot().Tap(kDeleteAllCookies);
+  EXPECT_TRUE(WaitUntil([&] { return names().empty(); }));
 }
 
 }  // namespace

@@ -271,6 +271,12 @@ WideString TabListener::OnScriptUiRequest(WindowCommander&, WideView request) {
   return {};
 }
 
+void TabListener::SetUiString(WindowCommander& commander, WideView id, WideView text) {
+  WideString request(id);
+  if (!text.empty()) request.append(u" ").append(text);
+  OnScriptUiRequest(commander, request);
+}
+
 void TabListener::OnOpenNamedDialog(WindowCommander&, WideView name, WideView argument) {
   entry_.Raise(ZUPO_EVENT_VASP_DIALOG, ZupoNamedDialog{WideString(name), WideString(argument)});
 }

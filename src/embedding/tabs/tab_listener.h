@@ -11,6 +11,7 @@ class ZupoWindowEntry;
 class TabListener final : public LoadingListener,
                           public WindowCommanderListener,
                           public ScriptObjectListener,
+                          public WebUiListener,
                           public NavigationEdgeListener {
  public:
   explicit TabListener(ZupoWindowEntry& entry) : entry_(entry) {}
@@ -64,6 +65,9 @@ class TabListener final : public LoadingListener,
 
   WideString OnScriptUiRequest(WindowCommander&, WideView request) override;
   void OnOpenNamedDialog(WindowCommander&, WideView name, WideView argument) override;
+  /// The browser's own page asks the device side for something: `id` names the request and `text`, when there is
+  /// one, follows it after a space. The answer comes back as a platform event.
+  void SetUiString(WindowCommander&, WideView id, WideView text) override;
   void OnLeftDocument(WindowCommander&, int angle, std::optional<Point> exit) override;
 
   ZupoWindowEntry& entry_;

@@ -55,6 +55,7 @@ void ZupoWindowEntry::Attach() {
   commander_.SetLoadingListener(&listener_);
   commander_.SetWindowListener(&listener_);
   commander_.SetScriptObjectListener(&listener_);
+  commander_.SetWebUiListener(&listener_);
   commander_.SetCertificateListener(&WindowCommanderManager::Get().GetCertificateListener());
   Device().GetInputContext().SetParentInputContext(&input_context_);
   if (owns_commander_) commander_.FocusView();

@@ -67,10 +67,14 @@ bool MainWindow::HandleRequest(const ZupoEvent& event) {
     case ZUPO_EVENT_CONTEXT_MENU: OnContextMenu(event); break;
     case ZUPO_EVENT_INPUT_MODE: keep_address_text_ = true; break;
     case ZUPO_EVENT_DIALOG_REQUEST: OnDialogRequest(event); break;
-    case ZUPO_EVENT_SETTINGS_BRIDGE_REQUEST:
-      if (const auto reply = AnswerSettingsBridgeRequest(*this, event.Get<WideString>()))
+    case ZUPO_EVENT_SETTINGS_BRIDGE_REQUEST: {
+      const TabRecord* tab = FindTabByWindow(event.window);
+      const bool from_settings_page =
+          tab && tab->GetKind() == TabKind::Settings && tab->GetAddress().starts_with(kSettingsPageAddress);
+      if (const auto reply = AnswerSettingsBridgeRequest(*this, event.Get<WideString>(), from_settings_page))
         ZupoPageScriptCall(reply->event_name, reply->text);
       break;
+    }
     case ZUPO_EVENT_CONTENT_HANDOFF: activate_on_hand_over_ = false; break;
     case ZUPO_EVENT_LOW_MEMORY: OnLowMemory(); break;
     default: return false;
