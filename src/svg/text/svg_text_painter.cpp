@@ -1232,7 +1232,7 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
   // The selected characters, when the document's selection lies in this text.
   SvgTextSelection* selection = visit.document ? visit.document->text_selection() : nullptr;
   size_t selected_from = 0, selected_to = 0;
-  if (selection && selection->root() == visit.element && !selection->IsEmpty()) {
+  if (selection && selection->root() == visit.element && selection->IsHighlightShown() && !selection->IsEmpty()) {
     SvgTextPoint first, last;
     selection->GetOrdered(first, last);
     selected_from = IndexOfPoint(layout.chars(), first, false);

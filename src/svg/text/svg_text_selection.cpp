@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "document/html_element.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_element_context.h"
+#include "svg/render/svg_render_job.h"
 #include "svg/svg_image.h"
 #include "svg/text/svg_editable_text.h"
 #include "svg/text/svg_text_painter.h"
@@ -59,15 +61,31 @@ void SvgTextSelection::GetOrdered(SvgTextPoint& first, SvgTextPoint& last) const
   if (root_ && SvgTextPointPrecedes(end_, start_)) std::swap(first, last);
 }
 
+Rect SvgTextSelection::GetBounds() const {
+  if (!root_ || IsEmpty()) return {};
+  const SvgElementContext* context = SvgElementContext::Get(*root_);
+  return context && context->IsScreenRectValid() ? context->screen_rect() : Rect{};
+}
+
 void SvgTextSelection::Invalidate() {
+  // Where the highlight was may lie outside the text as it now stands, after an edit.
+  const Rect changed = std::exchange(changed_rect_, Rect{});
+  if (SvgRenderJob* job = document_.GetRenderJob(); job && !changed.IsEmpty())
+    IgnoreStatus(job->invalid_area().AddInvalidAndUnion(changed));
   if (root_) SvgRepaintText(document_, *root_);
 }
 
+void SvgTextSelection::HideHighlight() {
+  if (!std::exchange(highlight_shown_, false)) return;
+  Invalidate();
+}
+
 void SvgTextSelection::Clear() {
+  changed_rect_ = changed_rect_.Union(GetBounds());
   Invalidate();
   start_ = end_ = pending_ = {};
   root_ = nullptr;
-  active_ = dragging_ = moved_ = false;
+  active_ = dragging_ = moved_ = highlight_shown_ = false;
 }
 
 Status SvgTextSelection::Select(SvgTextPoint start, SvgTextPoint end) {
@@ -77,7 +95,8 @@ Status SvgTextSelection::Select(SvgTextPoint start, SvgTextPoint end) {
   root_ = root;
   start_ = start;
   end_ = end;
-  active_ = true;
+  active_ = highlight_shown_ = true;
+  changed_rect_ = changed_rect_.Union(GetBounds());
   Invalidate();
   return STATUS_OK;
 }
@@ -130,6 +149,7 @@ Status SvgTextSelection::OnPointerDown(HtmlElement& target) {
   }
   start_ = end_ = pending_ = point;
   moved_ = false;
+  highlight_shown_ = true;
   if (old_root && old_root != root) SvgRepaintText(document_, *old_root);
   Invalidate();
   return STATUS_OK;
@@ -140,7 +160,10 @@ void SvgTextSelection::OnPointerMove(SvgPoint position) {
   if (!root_ || !dragging_ || end_ == pending_) return;
   if (!moved_ && IsBeyondThreshold(position)) moved_ = true;
   if (!moved_) return;
+  changed_rect_ = changed_rect_.Union(GetBounds());
   end_ = pending_;
+  highlight_shown_ = true;
+  changed_rect_ = changed_rect_.Union(GetBounds());
   Invalidate();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/strings/wide_string.h"
+#include "platform/geometry.h"
 #include "platform/status_codes.h"
 #include "svg/text/svg_text_painter.h"
 #include "svg/values/svg_geometry.h"
@@ -38,6 +39,15 @@ class SvgTextSelection {
   bool IsEmpty() const;
   /// The two ends in text order.
   void GetOrdered(SvgTextPoint& first, SvgTextPoint& last) const;
+
+  /// Where the selected text shows on the screen: the text root's screen rectangle, empty when nothing is selected
+  /// or the root has not been drawn where it now stands.
+  Rect GetBounds() const;
+  /// Whether the painter highlights the selected characters.
+  bool IsHighlightShown() const { return highlight_shown_; }
+  /// The selected characters are drawn as plain text again; the selection itself stays. Extending or making a
+  /// selection shows the highlight again.
+  void HideHighlight();
 
   void Clear();
   /// Selects from `start` to `end`, inside the text root of the start's node; STATUS_ERROR when it has none.
@@ -78,6 +88,9 @@ class SvgTextSelection {
   bool dragging_ = false;
   bool active_ = false;
   bool moved_ = false;  ///< The pointer went beyond the threshold during this drag.
+  bool highlight_shown_ = false;
+  /// The screen areas that the selection covered before and after its changes, drawn again with the root.
+  Rect changed_rect_;
   std::unique_ptr<SvgEditableText> editable_;
 };
 

@@ -7,8 +7,11 @@
 #include "prefs/input/input_manager.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
+#include "svg/render/svg_document_context.h"
+#include "svg/render/svg_element_context.h"
 #include "svg/svg_engine.h"
 #include "svg/text/svg_editable_text.h"
+#include "svg/text/svg_text_selection.h"
 
 namespace torvi {
 namespace {
@@ -86,6 +89,28 @@ TEST_F(SvgTextEditingTest, AClickWithoutMovingLeavesNothingSelectedAndAPressElse
   // A press with a modifier key is the picture's, not a selection's.
   SvgEngine::HandleTextSelectionEvent(Doc(), ById("t"), DomEventType::MouseDown, KeyModifier::Ctrl);
   EXPECT_FALSE(SvgEngine::HandleTextSelectionEvent(Doc(), ById("t"), DomEventType::MouseUp));
+}
+
+TEST_F(SvgTextEditingTest, TheSelectionsBoundsAreItsTextsAndItsHighlightCanBeHiddenWhileItStays) {
+  LoadDrawing("<text id='t' x='10' y='50'>Hello world</text>");
+  SvgTextSelection& selection = *SvgDocumentContext::Find(ById("t"))->GetTextSelection();
+  EXPECT_TRUE(selection.GetBounds().IsEmpty());
+  const Point inside{10 + 12 * 2, 38};
+  Drag({12, 45}, {10 + 12 * 4 + 9, 45});
+  const Rect bounds = selection.GetBounds();
+  EXPECT_EQ(bounds, SvgElementContext::Get(ById("t"))->screen_rect());
+  EXPECT_TRUE(bounds.Contains(Point{12, 45}) && bounds.Contains(Point{10 + 12 * 10, 45}))
+      << bounds.x << "," << bounds.y << " " << bounds.width << "x" << bounds.height;
+  EXPECT_NE(PixelAt(inside), 0xffffffu);
+  selection.HideHighlight();
+  EXPECT_EQ(PixelAt(inside), 0xffffffu);
+  EXPECT_EQ(SelectedText(), "Hello");
+  // Selecting again shows it again.
+  Drag({12, 45}, {10 + 12 * 4 + 9, 45});
+  EXPECT_NE(PixelAt(inside), 0xffffffu);
+  // A selection collapsed by a click has no bounds.
+  Click({14, 45});
+  EXPECT_TRUE(selection.GetBounds().IsEmpty());
 }
 
 TEST_F(SvgTextEditingTest, TypingIntoEditableTextInsertsAtTheCaretAndTheKeysDelete) {
