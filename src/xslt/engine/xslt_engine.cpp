@@ -306,7 +306,7 @@ bool XsltEngine::StripsSpace(const XmlCompleteName& element) const {
 
 /// A copy of the tree in which the engine may rely on merged texts. A stylesheet loses all its white-space texts
 /// but those of xsl:text; a source those that the stylesheet strips. xml:space="preserve" keeps them in both.
-XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, const Url& base, bool stylesheet) {
+XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, bool stylesheet) {
   auto copy = std::make_unique<StoredTree>();
   from.ResetFilter();
   struct Level {
@@ -361,7 +361,6 @@ XmlTreeAccessor* XsltEngine::CopyTree(XmlTreeAccessor& from, const Url& base, bo
     }
     node = from.GetNextSibling(node);
   }
-  static_cast<void>(base);
   trees_.push_back(std::move(copy));
   return trees_.back().get();
 }
@@ -390,7 +389,7 @@ WideView XsltEngine::ReadNodeValue(XmlTreeAccessor& from, XmlTreeNode node, Wide
 
 XsltEngine::Sheet& XsltEngine::AddSheet(XmlTreeAccessor& tree, const Url& base) {
   auto sheet = std::make_unique<Sheet>();
-  sheet->tree = CopyTree(tree, base, true);
+  sheet->tree = CopyTree(tree, true);
   sheet->original = &tree;
   sheet->base = base;
   sheets_.push_back(std::move(sheet));
@@ -1305,7 +1304,7 @@ XmlTreeAccessor* XsltEngine::LoadDocument(const Url& url) {
   const WideString address = url.UniName();
   if (const auto found = documents_.find(address); found != documents_.end()) return found->second;
   XmlTreeAccessor* loaded = loader_.LoadTree(XsltResource::Document, url);
-  XmlTreeAccessor* copy = loaded && !space_rules_.empty() ? CopyTree(*loaded, url, false) : loaded;
+  XmlTreeAccessor* copy = loaded && !space_rules_.empty() ? CopyTree(*loaded, false) : loaded;
   documents_[address] = copy;
   return copy;
 }

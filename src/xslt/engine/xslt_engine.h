@@ -367,7 +367,7 @@ class XsltEngine {
   void ReadOutput(const Instr& at);
   /// Kept with the node for the engine's life.
   const std::vector<Pattern>& CompilePattern(const Instr& at, WideView text);
-  XmlTreeAccessor* CopyTree(XmlTreeAccessor& from, const Url& base, bool stylesheet);
+  XmlTreeAccessor* CopyTree(XmlTreeAccessor& from, bool stylesheet);
   bool CopyAttributes(XmlTreeAccessor& from, XmlTreeNode element, StoredTree& copy, bool preserve);
   /// The node's own text, in `buffer` or the tree; fails the transformation when the tree cannot give it.
   WideView ReadNodeValue(XmlTreeAccessor& from, XmlTreeNode node, WideString& buffer);

@@ -24,7 +24,7 @@ Status XsltEngine::Begin(XmlTreeAccessor& source, const Url& base, std::span<con
   const Status status = TrapFrame::Run([&] {
     if (!entry_program_) Fail(u"the stylesheet is not compiled");
     // The source is read in place unless white space is to be stripped from it.
-    source_tree_ = space_rules_.empty() ? &source : CopyTree(source, base, false);
+    source_tree_ = space_rules_.empty() ? &source : CopyTree(source, false);
     documents_[base.UniName()] = source_tree_;
     // A global variable is computed when an expression first reads it: one that nothing reads costs nothing.
     const XPathTreeNode root = XPathTreeNode::Of(*source_tree_, source_tree_->GetRoot());
