@@ -113,12 +113,27 @@ class ContentHandoffTest : public PageTest {
       if (viewer->mime_type == mime_type) viewer->action = action;
   }
 
+  static constexpr size_t kProtectedRest = 150;
   RecordingDialogs dialogs_;
+  std::atomic<bool> protected_sent_ = false;
   /// Set when the browser left a response that was still coming.
   std::atomic<bool> left_held_response_ = false;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     const std::string full = exchange.Path();
     const std::string path = full.substr(0, full.find('?'));
+    if (path.starts_with("/protected")) {
+      // A protected image: the header of its format first, then the rest, slowly.
+      const std::string first("\x01\x09\x03image/gifcid", 15);
+      exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.drm.content\r\nContent-Length: " +
+                     std::to_string(first.size() + kProtectedRest) + "\r\n\r\n" + first);
+      for (size_t i = 0; i < kProtectedRest; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Set before the last byte goes, so that nothing can see the whole body before it.
+        if (i + 1 == kProtectedRest) protected_sent_ = true;
+        if (!exchange.Write("x")) return;
+      }
+      return;
+    }
     if (path.starts_with("/held")) {
       // The body trickles in for some seconds, unless the browser goes first.
       exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/x-x509-ca-cert\r\nContent-Length: 100000\r\n\r\n");
@@ -242,6 +257,37 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
 
 namespace torvi {
 namespace {
+
+TEST_F(ContentHandoffTest, TheDrmAgentGetsProtectedContentAtItsFirstDataAndTheRestLoadsIntoItsFile) {
+  const std::string agent = platform::ToHostPath("\\Windows\\LsOmaUi.dll");
+  for (const std::string& name : {platform::ToHostPath("\\Windows\\LsOmaClient.dll"), agent})
+    std::filesystem::copy_file(TEST_DRM_AGENT_PATH, name, std::filesystem::copy_options::overwrite_existing);
+  using platform::RegistryHive;
+  ASSERT_EQ(platform::RegistryKey(RegistryHive::ClassesRoot, "MIME\\Database\\Content Type\\image/gif")
+                .Write("CLSID", "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A54}"),
+            STATUS_OK);
+
+  // The window does not wait for the rest.
+  LoadUrl(server_.Address("/protected/song.dcf"));
+  std::string record;
+  RunMessagesUntil([&] {
+    void* library = dlopen(agent.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return false;
+    record = reinterpret_cast<const char* (*)()>(dlsym(library, "test_drm_record"))();
+    dlclose(library);
+    return !record.empty();
+  });
+  EXPECT_FALSE(protected_sent_);
+  const std::string file = ToUtf8(ResolvePath(u"song.dcf", Folder::Cache));
+  EXPECT_EQ(record, file + "|application/vnd.oma.drm.content,image/gif|2|" + std::to_string(15 + kProtectedRest));
+
+  const Url url = UrlApi::GetUrl(FromUtf8(server_.Address("/protected/song.dcf")));
+  RunMessagesUntil([&] { return protected_sent_ && !url.IsLoading(); });
+  EXPECT_TRUE(url.IsLoaded());
+  EXPECT_EQ(device_.ReadFile(u"song.dcf", Folder::Cache),
+            std::string("\x01\x09\x03image/gifcid", 15) + std::string(kProtectedRest, 'x'));
+  EXPECT_TRUE(dialogs_.shown.empty());
+}
 
 TEST_F(ContentHandoffTest, ProtectedContentIsStoredWithItsTypeWhereAskedAndOpenedWhenAsked) {
   const std::string recorded = MapRecorder(".dcf");

@@ -97,12 +97,23 @@ bool DocumentManager::ShowContentByType(bool plugin_content) {
       GiveUpLoad();
       return false;
     }
+    case OmaDrm:
+      if (IsHandedOffOnFirstData(loading_url_)) {
+        // The DRM agent takes the file from its first data on; the rest of the load goes on into it, without this
+        // window waiting for it.
+        const Url url = loading_url_;
+        SetLoadState(LoadState::GivenToUi);
+        RecordStatusCondition(StartContentHandoffOnHeaders(url, window_));
+        EndLoadWithoutDocument();
+        return false;
+      }
+      SetLoadState(LoadState::HandledOutside);
+      return false;
     case Wav:
     case Midi:
     case InternetShortcut:
     case JavaDescriptor:
-    case OmaDownloadDescriptor:
-    case OmaDrm: SetLoadState(LoadState::HandledOutside); return false;
+    case OmaDownloadDescriptor: SetLoadState(LoadState::HandledOutside); return false;
     case Mime:
     case Multipart:
       // The decoder has yet to come to the part that is shown.

@@ -1,6 +1,7 @@
 // Content that the browser does not show is passed to the device's programs for it.
 #include "plugins/content_handoff.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "url/url_api.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_errors.h"
+#include "url/url_messages.h"
 
 namespace torvi {
 namespace {
@@ -104,6 +106,35 @@ void DrmEntryList::Add(UrlId id, WideView path, bool open) {
 
 ContentHandoff::ContentHandoff(const Url& url, Tab* window)
     : url_text_(url.UniName()), content_type_(url.Final().GetContentType()), url_(url), in_use_(url), window_(window) {}
+
+ContentHandoff::~ContentHandoff() {
+  if (waits_on_) waits_on_->UnsetCallBacks(this);
+}
+
+Status ContentHandoff::StartOnFirstData(std::unique_ptr<ContentHandoff> handoff) {
+  const Url data = handoff->url_.Final();
+  MessageHandler* handler = data.GetContentSize() == 0 ? data.FirstLoadingHandler() : nullptr;
+  if (!handler) {
+    if (handoff->PassToOmaLibrary()) return STATUS_OK;
+    // Nobody takes the rest.
+    data.StopLoading(nullptr);
+    return STATUS_ERROR;
+  }
+  handler->SetCallBackList(handoff.get(), data.Id(), {MSG_URL_DATA_LOADED, MSG_URL_LOADING_FAILED});
+  handoff->waits_on_ = handler;
+  // It goes when the data come, or when the load fails first.
+  handoff.release();
+  return STATUS_OK;
+}
+
+void ContentHandoff::HandleCallback(MessageId message, MessageParam par1, MessageParam) {
+  const Url data = url_.Final();
+  if (par1 != data.Id() || (message == MSG_URL_DATA_LOADED && data.GetContentSize() == 0)) return;
+  std::unique_ptr<ContentHandoff> self(this);
+  waits_on_->UnsetCallBacks(this);
+  waits_on_ = nullptr;
+  if (message == MSG_URL_DATA_LOADED) IgnoreStatus(StartOnFirstData(std::move(self)));
+}
 
 void ContentHandoff::TellUser(StringId text, WideView detail) {
   told_user_ = true;
@@ -213,8 +244,10 @@ bool ContentHandoff::PassToOmaLibrary() {
   const NarrowString outer(mime_type);
   const char* type_list[2] = {outer.c_str(), types.inner_type.c_str()};
   std::vector<void*> result_block(kDrmResultBlockSize / sizeof(void*), nullptr);
+  // The file may still be filling: the agent learns how much is to come.
+  const uint64_t length = url_.Final().ContentLength().value_or(0);
   const int result =
-      store(nullptr, file.c_str(), type_list, types.count, url_.Id(), 0, 0, result_block.data(), &g_drm_result_flag);
+      store(nullptr, file.c_str(), type_list, types.count, length, 0, 0, result_block.data(), &g_drm_result_flag);
   if (result == 0 && result_block[0]) {
     const WideString stored(static_cast<const char16_t*>(result_block[0]));
     DrmEntryList::Add(url_.Id(), stored, g_drm_result_flag != 0);
@@ -285,7 +318,15 @@ Status OpenWithMimeHandler(std::string_view class_id, WideView url_text, WideVie
 Status StartContentHandoff(const Url& url, Tab& window) { return ContentHandoff(url, &window).Start(); }
 
 Status StartContentHandoffOnHeaders(const Url& url, Tab& window) {
+  if (IsHandedOffOnFirstData(url))
+    return ContentHandoff::StartOnFirstData(std::make_unique<ContentHandoff>(url, &window));
   return ContentHandoff(url, &window).StartOnHeaders();
+}
+
+bool IsHandedOffOnFirstData(const Url& url) {
+  const Url data = url.Final();
+  return data.GetContentType() == ContentType::OmaDrm &&
+         (data.MimeType() == kDrmMessageType || data.MimeType() == kDrmContentType);
 }
 
 Status ContentHandoffJad(WideView address) {

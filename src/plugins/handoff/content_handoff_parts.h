@@ -1,9 +1,11 @@
 // The hand-off of one piece of content, and what it remembers of content stored as protected.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/messages/message_object.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "prefs/language/string_id.h"
@@ -12,6 +14,7 @@
 
 namespace torvi {
 
+class MessageHandler;
 class Tab;
 
 /// The last segment of a file name from an address, so that it names a file in the folder it is put in and no other.
@@ -34,15 +37,20 @@ class DrmEntryList {
 
 /// Passes one loaded URL on: to the Java installer, the download agent, the DRM agent, or the handler that the
 /// registry names for its type. When nothing takes it, the user is told.
-class ContentHandoff {
+class ContentHandoff final : public MessageObject {
  public:
   /// `window` may be null.
   ContentHandoff(const Url& url, Tab* window);
+  ~ContentHandoff() override;
 
   Status Start();
   /// Gives the address to the handler of its type while the data are still to come.
   Status StartOnHeaders();
+  /// Protected content: passed on once some of its data are stored. The object deletes itself when it waits for them.
+  static Status StartOnFirstData(std::unique_ptr<ContentHandoff> handoff);
   void TellUser(StringId text, WideView detail);
+
+  void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
  private:
   Status StartOnLoaded();
@@ -58,6 +66,7 @@ class ContentHandoff {
   Url url_;
   UrlInUse in_use_;  ///< The data must stay while they are handed on.
   Tab* window_;
+  MessageHandler* waits_on_ = nullptr;
   bool told_user_ = false;
 };
 
