@@ -378,6 +378,39 @@ TEST_F(FormValueTest, ADisabledButtonGreysItsLabelUnlessThePageColoursIt) {
   EXPECT_EQ(PixelAt(CenterOf("on")), kGrey);
 }
 
+// A page relabels its buttons after a click; each button shows the new label at once, in a box that fits it. A
+// button that loses its value attribute shows its type's own label.
+TEST_F(FormValueTest, AButtonShowsTheLabelAScriptGivesIt) {
+  LoadHtml(
+      "<body style='margin: 0'>"
+      "<input id=plain type=button value=Go onclick=\"this.value='Yes, delete it for good'; "
+      "document.getElementById('send').value='Sending it now'; "
+      "document.getElementById('more').textContent='Loading the rest'; "
+      "document.getElementById('clear').removeAttribute('value')\"><br>"
+      "<input id=send type=submit value=Send><br><button id=more>Load</button><br>"
+      "<input id=clear type=reset value=Clear><input id=bare type=reset>");
+  const auto label = [&](std::string_view id) {
+    return ToUtf8(static_cast<const ButtonWidget&>(ById(id).GetFormObject()->GetWidget()).GetText());
+  };
+  const auto ink = [&](std::string_view id) {
+    const Rect rect = RectOf(id);
+    return rect.width * rect.height - CountPixels(rect, PixelAt({rect.x + 2, rect.y + rect.height / 2}));
+  };
+  const int plain_width = RectOf("plain").width, send_width = RectOf("send").width, more_width = RectOf("more").width;
+  const int plain_ink = ink("plain"), send_ink = ink("send"), more_ink = ink("more");
+  Click("plain");
+  Settle();
+  EXPECT_EQ(label("plain"), "Yes, delete it for good");
+  EXPECT_EQ(label("send"), "Sending it now");
+  EXPECT_EQ(label("clear"), label("bare"));
+  EXPECT_GT(RectOf("plain").width, plain_width);
+  EXPECT_GT(RectOf("send").width, send_width);
+  EXPECT_GT(RectOf("more").width, more_width);
+  EXPECT_GT(ink("plain"), plain_ink * 2);
+  EXPECT_GT(ink("send"), send_ink * 2);
+  EXPECT_GT(ink("more"), more_ink * 2);
+}
+
 TEST_F(FormValueTest, TheUserChecksABoxAndTypesIntoAField) {
   LoadHtml("<input id=box type=checkbox><br><input id=field><br><input id=radio type=radio name=r>");
   Click("box");

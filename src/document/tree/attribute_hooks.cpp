@@ -24,7 +24,7 @@ namespace {
 
 using enum ElementType;
 
-/// The types whose value attribute is not the text that they show. A page must never choose a file for the user.
+/// The types whose value attribute is not a text that the user edits. A page must never choose a file for the user.
 bool IgnoresValueAttribute(InputType type) {
   return (type >= InputType::Checkbox && type <= InputType::Image) || type == InputType::PushButton ||
          type == InputType::File || IsRepetitionButton(type);
@@ -95,6 +95,9 @@ void AttributeChange::UpdateInput() const {
     std::unique_ptr<FormValue> replacement = FormValueFactory(element_, context_.frames_document);
     replacement->CopyStateFrom(element_, value);
     element_.SetFormValue(std::move(replacement));
+  } else if (attr_ == HtmlAttr::Value && InputTypeIsButton(element_.GetInputType())) {
+    // A button's value attribute is its label: the widget shows the new one, or the type's own label once it is gone.
+    if (FormObject* object = value.bound_object()) object->SetFormWidgetValue(element_.GetTextAttr(HtmlAttr::Value));
   } else if (attr_ == HtmlAttr::Value && !IgnoresValueAttribute(element_.GetInputType())) {
     IgnoreStatus(value.SetValueText(element_, element_.GetTextAttr(HtmlAttr::Value)));
   } else if (attr_ == HtmlAttr::Checked &&
