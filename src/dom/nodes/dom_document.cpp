@@ -467,8 +467,7 @@ EsCallResult DomDocument::getElementById(const DomCall& call, EsExportedValue& r
   const WideString& id = *AsString(call.Argument(0));
   HtmlElement* found = nullptr;
   if (LogicalDocument* logical = document.GetEnvironmentLogicalDocument()) {
-    const std::vector<HtmlElement*> named = logical->SearchNamedElements(id, NameKind::Id);
-    if (!named.empty()) found = named.front();
+    found = logical->GetElementById(id);
   } else if (document.root_element_ && !id.empty()) {
     for (HtmlElement& element : ActualSubtree(*document.root_element_)) {
       if (element.IsElement() && element.GetId() == id) {
