@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
@@ -125,20 +126,19 @@ size_t LiveBytesKept() {
   return AllocatorGetLiveBytes();
 }
 
-TEST_F(LongSession, GivesMemoryBackAfterTwoHundredPages) {
-  constexpr size_t kNavigations = 200;
+constexpr size_t kSessionNavigations = 200;
+
+/// Shows page 0 alone, then pages 1 to 200 with page 0 again as the tenth and the last, so that the difference between
+/// those two is what the session kept; it must be within a tenth. `visit` shows a page and answers the live bytes.
+void ExpectTheSessionGivesMemoryBack(const std::function<size_t(size_t)>& visit, const char* pages_are) {
   constexpr size_t kSettling = 10;
-  const std::vector<std::string> pages = DocumentationPages();
-  ASSERT_GT(pages.size(), kNavigations);
-  // The tenth and the last show the same page, so that the difference is what the session kept.
-  const std::string& landmark = pages.front();
-  const size_t alone = Visit(landmark);
+  const size_t alone = visit(0);
   size_t settled = 0;
   size_t settled_with_caches = 0;
   size_t peak = 0;
-  for (size_t index = 1; index <= kNavigations; ++index) {
-    const bool at_landmark = index == kSettling || index == kNavigations;
-    const size_t live = Visit(at_landmark ? landmark : pages[index * pages.size() / kNavigations]);
+  for (size_t index = 1; index <= kSessionNavigations; ++index) {
+    const bool at_landmark = index == kSettling || index == kSessionNavigations;
+    const size_t live = visit(at_landmark ? 0 : index);
     peak = std::max(peak, live);
     if (index == kSettling) {
       settled_with_caches = live;
@@ -148,11 +148,18 @@ TEST_F(LongSession, GivesMemoryBackAfterTwoHundredPages) {
   const size_t last_with_caches = AllocatorGetLiveBytes();
   const size_t last = LiveBytesKept();
   const auto growth = [](size_t from, size_t to) { return 100.0 * (double(to) - double(from)) / double(from); };
-  std::printf("live memory with the first page alone %zu KB, highest %zu KB\n", alone / 1024, peak / 1024);
+  std::printf("live memory with the first %s alone %zu KB, highest %zu KB\n", pages_are, alone / 1024, peak / 1024);
   std::printf("after %zu pages %zu KB, after %zu %zu KB (%+.1f %%); with the caches %zu KB and %zu KB (%+.1f %%)\n",
-              kSettling, settled / 1024, kNavigations, last / 1024, growth(settled, last), settled_with_caches / 1024,
-              last_with_caches / 1024, growth(settled_with_caches, last_with_caches));
+              kSettling, settled / 1024, kSessionNavigations, last / 1024, growth(settled, last),
+              settled_with_caches / 1024, last_with_caches / 1024, growth(settled_with_caches, last_with_caches));
   EXPECT_LE(last, settled + settled / 10);
+}
+
+TEST_F(LongSession, GivesMemoryBackAfterTwoHundredPages) {
+  const std::vector<std::string> pages = DocumentationPages();
+  ASSERT_GT(pages.size(), kSessionNavigations);
+  ExpectTheSessionGivesMemoryBack(
+      [&](size_t index) { return Visit(pages[index * pages.size() / kSessionNavigations]); }, "page");
 }
 
 /// A page that does what scripted pages of the period do: a banner by document.write, tabs built and switched by
@@ -283,31 +290,7 @@ class LongScriptedSession : public PageTest {
 };
 
 TEST_F(LongScriptedSession, GivesMemoryBackAfterTwoHundredScriptedPages) {
-  constexpr int kNavigations = 200;
-  constexpr int kSettling = 10;
-  // The tenth and the last show the same page, so that the difference is what the session kept.
-  constexpr int kLandmark = 0;
-  const size_t alone = Visit(kLandmark);
-  size_t settled = 0;
-  size_t settled_with_caches = 0;
-  size_t peak = 0;
-  for (int index = 1; index <= kNavigations; ++index) {
-    const bool at_landmark = index == kSettling || index == kNavigations;
-    const size_t live = Visit(at_landmark ? kLandmark : index);
-    peak = std::max(peak, live);
-    if (index == kSettling) {
-      settled_with_caches = live;
-      settled = LiveBytesKept();
-    }
-  }
-  const size_t last_with_caches = AllocatorGetLiveBytes();
-  const size_t last = LiveBytesKept();
-  const auto growth = [](size_t from, size_t to) { return 100.0 * (double(to) - double(from)) / double(from); };
-  std::printf("live memory with the first scripted page alone %zu KB, highest %zu KB\n", alone / 1024, peak / 1024);
-  std::printf("after %d pages %zu KB, after %d %zu KB (%+.1f %%); with the caches %zu KB and %zu KB (%+.1f %%)\n",
-              kSettling, settled / 1024, kNavigations, last / 1024, growth(settled, last), settled_with_caches / 1024,
-              last_with_caches / 1024, growth(settled_with_caches, last_with_caches));
-  EXPECT_LE(last, settled + settled / 10);
+  ExpectTheSessionGivesMemoryBack([&](size_t index) { return Visit(static_cast<int>(index)); }, "scripted page");
 }
 
 }  // namespace

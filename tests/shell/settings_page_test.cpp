@@ -1,9 +1,6 @@
 // The settings page in the real window: it opens from the menu showing the settings as they are; OK keeps what the
 // user changed, also after a restart, and Cancel changes nothing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "support/engine/loopback_server.h"
+#include "support/test_authority.h"
 
 namespace torvi {
 namespace {
@@ -146,23 +144,7 @@ class SettingsManagers : public SettingsPage {
     folder_ = std::filesystem::temp_directory_path() / ("settings-managers-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder_);
     const std::string out = (folder_ / "authority.pem").string();
-    const std::string subject = "/CN=" + name;
-    std::vector<std::string> words = {
-        "openssl",   "req",   "-x509", "-newkey", "rsa:2048", "-nodes",  "-keyout",
-        "/dev/null", "-subj", subject, "-days",   "3650",     "-addext", "basicConstraints=critical,CA:TRUE",
-        "-out",      out};
-    std::vector<char*> arguments;
-    for (std::string& word : words) arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t process = 0;
-    EXPECT_EQ(posix_spawnp(&process, "openssl", &actions, nullptr, arguments.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(process, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl could not make " << out;
+    EXPECT_TRUE(MakeTestAuthority(name, out)) << "openssl could not make " << out;
     return out;
   }
 

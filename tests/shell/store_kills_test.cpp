@@ -60,6 +60,7 @@
 #include "shell/panels/transfers_window.h"
 #include "support/engine/loopback_server.h"
 #include "support/temporary_device.h"
+#include "support/test_authority.h"
 #include "url/storage/url_cache.h"
 #include "url/url_api.h"
 #include "url/url_manager.h"
@@ -786,26 +787,10 @@ class BrowserKills : public testing::Test {
     std::filesystem::remove_all(certificates_);
   }
 
-  /// A self-signed authority of that common name, in PEM; the browser reads every key type that this makes.
+  /// A self-signed authority of that common name, in PEM.
   void MakeAuthority(const std::string& name) {
-    const std::string subject = "/CN=" + name;
     const std::string out = (certificates_ / (name + ".pem")).string();
-    std::vector<std::string> words = {
-        "openssl",   "req",   "-x509", "-newkey", "rsa:2048", "-nodes",  "-keyout",
-        "/dev/null", "-subj", subject, "-days",   "3650",     "-addext", "basicConstraints=critical,CA:TRUE",
-        "-out",      out};
-    std::vector<char*> arguments;
-    for (std::string& word : words) arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t process = 0;
-    ASSERT_EQ(posix_spawnp(&process, "openssl", &actions, nullptr, arguments.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(process, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl could not make " << out;
+    ASSERT_TRUE(MakeTestAuthority(name, out)) << "openssl could not make " << out;
   }
 
   Child Spawn(int round, bool full_disk = false) {
