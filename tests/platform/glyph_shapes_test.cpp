@@ -6,20 +6,24 @@
 namespace torvi::platform {
 namespace {
 
-/// A positioning table with one kern lookup of one pair adjustment by glyph: 5 before 7 moves by -40.
-std::vector<uint8_t> OnePairTable() {
+/// A positioning table with one kern lookup of one pair adjustment by glyph: 5 before 7 moves by -40. Fonts name
+/// their kern feature once for every script and language, so `kern_features` records may all name that lookup.
+std::vector<uint8_t> OnePairTable(unsigned kern_features = 1) {
   std::vector<uint8_t> table;
   const auto u16 = [&](unsigned value) {
     table.push_back(static_cast<uint8_t>(value >> 8));
     table.push_back(static_cast<uint8_t>(value));
   };
-  // Header: version 1.0, script list (none), feature list at 10, lookup list at 24.
-  u16(1), u16(0), u16(0), u16(10), u16(24);
-  // Feature list: one "kern" feature at 8 from the list, naming lookup 0.
-  u16(1), u16('k' << 8 | 'e'), u16('r' << 8 | 'n'), u16(8), u16(0), u16(1), u16(0);
-  // Lookup list at 24: one lookup at 4 from it, of type 2 with one subtable at 8 from the lookup.
+  const unsigned feature_at = 2 + 6 * kern_features, lookups_at = 10 + feature_at + 6;
+  // Header: version 1.0, script list (none), feature list at 10, lookup list after it.
+  u16(1), u16(0), u16(0), u16(10), u16(lookups_at);
+  // Feature list: the "kern" records, all naming the one feature after them, which names lookup 0.
+  u16(kern_features);
+  for (unsigned i = 0; i < kern_features; ++i) u16('k' << 8 | 'e'), u16('r' << 8 | 'n'), u16(feature_at);
+  u16(0), u16(1), u16(0);
+  // Lookup list: one lookup at 4 from it, of type 2 with one subtable at 8 from the lookup.
   u16(1), u16(4), u16(2), u16(0), u16(1), u16(8);
-  // The subtable at 36: format 1, coverage at 18, XAdvance in the first record only, one pair set at 12.
+  // The subtable: format 1, coverage at 18, XAdvance in the first record only, one pair set at 12.
   u16(1), u16(18), u16(0x0004), u16(0), u16(1), u16(12);
   // The pair set: one pair, glyph 7 and -40.
   u16(1), u16(7), u16(static_cast<uint16_t>(-40));
@@ -38,6 +42,8 @@ TEST(GlyphShapes, PairKerningReadsTheKernFeature) {
   cut.resize(cut.size() - 5);
   EXPECT_EQ(PairKerning(cut).Get(5, 7), 0);
   EXPECT_TRUE(PairKerning({}).IsEmpty());
+  // A lookup that several scripts' kern features name applies once.
+  EXPECT_EQ(PairKerning(OnePairTable(3)).Get(5, 7), -40);
 }
 
 TEST(GlyphShapes, SystemFontsGiveOutlinesAndKerning) {

@@ -1,5 +1,6 @@
 #include "platform/gdi/pair_kerning.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 
@@ -110,6 +111,10 @@ PairKerning::PairKerning(std::vector<uint8_t> gpos) : table_(std::move(gpos)) {
     for (uint16_t j = 0; j < count; ++j)
       if (const auto index = reader.U16(feature + 4 + 2 * j)) lookup_indices.push_back(*index);
   }
+  // Every script and language has a kern feature record of its own, and they mostly name the same lookups: each
+  // applies once, in the order of the lookup list.
+  std::ranges::sort(lookup_indices);
+  lookup_indices.erase(std::ranges::unique(lookup_indices).begin(), lookup_indices.end());
   const uint16_t lookup_count = reader.U16(lookups).value_or(0);
   for (const uint16_t index : lookup_indices) {
     if (index >= lookup_count) continue;
