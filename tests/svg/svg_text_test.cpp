@@ -44,6 +44,12 @@ TEST_F(SvgTextTest, AnchorsPlaceEachChunk) {
   EXPECT_LT(first, 90);
   EXPECT_GT(last, 110);
   EXPECT_LE(std::abs((100 - first) - (last - 100)), 6);
+  // Right-to-left text starts at its right edge.
+  LoadSvg("<text x='100' y='60' font-size='40' fill='red' direction='rtl'>HH</text>");
+  EXPECT_LE(Columns(kRed).second, 100);
+  EXPECT_GT(Columns(kRed).first, 40);
+  LoadSvg("<text x='100' y='60' font-size='40' fill='red' direction='rtl' text-anchor='end'>HH</text>");
+  EXPECT_GE(Columns(kRed).first, 100);
 }
 
 TEST_F(SvgTextTest, ATspanHasItsOwnPaintAndPositions) {

@@ -733,14 +733,20 @@ class TextLayout {
     for (size_t k = 0; k < placed.size(); ++k) glyphs_[first + k].x = placed[k];
   }
 
-  /// Moves each chunk back by its width, or half of it, as its anchor asks.
+  /// Moves each chunk back by its width, or half of it, as its anchor asks. Right-to-left text starts at its right
+  /// edge, so there the start and the end swap.
   void Anchor() {
     for (size_t i = 0; i < chunks_.size(); ++i) {
       const size_t first = chunks_[i].first;
       const size_t end = i + 1 < chunks_.size() ? chunks_[i + 1].first : glyphs_.size();
-      if (first >= end || chunks_[i].anchor == SvgTextAnchor::Start) continue;
+      if (first >= end) continue;
+      const bool right_to_left = !vertical_ && runs_[glyphs_[first].run].style->IsRtl();
+      const SvgTextAnchor anchor = chunks_[i].anchor;
       const float width = Extent(first, end);
-      const float shift = chunks_[i].anchor == SvgTextAnchor::Middle ? width / 2 : width;
+      const float shift = anchor == SvgTextAnchor::Middle                   ? width / 2
+                          : (anchor == SvgTextAnchor::End) != right_to_left ? width
+                                                                            : 0;
+      if (shift == 0) continue;
       for (size_t g = first; g < end; ++g) (vertical_ ? glyphs_[g].y : glyphs_[g].x) -= shift;
     }
   }

@@ -78,8 +78,9 @@ TEST_F(SvgTextLayoutTest, ADocumentFontDrawsItsLigaturesKerningAndArabicForms) {
 }
 
 TEST_F(SvgTextLayoutTest, ABidiOverrideLaysLatinTextOutRightToLeft) {
-  // "b", a space 40 pixels wide, "a": left to right the space lies over x = 22 to 62.
-  const std::string text = "<text x='10' y='50' font-family='Boxes' font-size='40' fill='red' direction='rtl'";
+  // "b", a space 40 pixels wide, "a": 72 pixels that end at x = 82, where right-to-left text starts. Left to right
+  // the space lies over x = 22 to 62.
+  const std::string text = "<text x='82' y='50' font-family='Boxes' font-size='40' fill='red' direction='rtl'";
   LoadSvg(kBoxFont + text + ">b a</text>");
   EXPECT_EQ(CountPixels({25, 20, 1, 20}, kRed), 0);
   // Reversed, the 20 pixels of "a" come first.
