@@ -19,6 +19,7 @@
 #include "prefs/collections/display_prefs.h"
 #include "prefs/prefs_manager.h"
 #include "script/es_context.h"
+#include "script/es_engine.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 
@@ -28,6 +29,9 @@ namespace {
 using namespace std::string_literals;
 
 constexpr std::string_view kControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53}";
+/// The same control, describing only its default interface, or nothing, of its members.
+constexpr std::string_view kInterfaceTypedControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A56}";
+constexpr std::string_view kUntypedControlClassId = "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A55}";
 
 TEST(AllowedObjectsTest, ReadsSectionsFlagsAliasesAndMimeTypes) {
   AllowedObjectList list;
@@ -97,13 +101,22 @@ class ActiveXTest : public PageTest {
     RestartEngine([&] {
       using platform::RegistryHive;
       using platform::RegistryKey;
-      const std::string id(kControlClassId);
+      for (const std::string_view id : {kControlClassId, kInterfaceTypedControlClassId, kUntypedControlClassId}) {
+        ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + std::string(id) + "\\InprocServer32")
+                      .Write("", TEST_CONTROL_PATH),
+                  STATUS_OK);
+      }
       ASSERT_EQ(
-          RegistryKey(RegistryHive::ClassesRoot, "CLSID\\" + id + "\\InprocServer32").Write("", TEST_CONTROL_PATH),
+          RegistryKey(RegistryHive::ClassesRoot, "Torvi.TestControl\\CLSID").Write("", std::string(kControlClassId)),
           STATUS_OK);
-      ASSERT_EQ(RegistryKey(RegistryHive::ClassesRoot, "Torvi.TestControl\\CLSID").Write("", id), STATUS_OK);
       device_.WriteFile(kAllowedObjectsFile,
-                        "[Test control]\nCLSID=" + id + "\nALLOW=" + allow + "\nMIMETYPE=application/x-torvi-control\n",
+                        "[Test control]\nCLSID=" + std::string(kControlClassId) + "\nALLOW=" + allow +
+                            "\nMIMETYPE=application/x-torvi-control\n"
+                            "[Described by its interface]\nCLSID=" +
+                            std::string(kInterfaceTypedControlClassId) + "\nALLOW=" + allow +
+                            "\n"
+                            "[Undescribed]\nCLSID=" +
+                            std::string(kUntypedControlClassId) + "\nALLOW=" + allow + "\n",
                         Folder::UserPrefs);
     });
     OpenNewTab();
@@ -168,14 +181,44 @@ TEST_F(ActiveXTest, ScriptsMakeAnAllowedControlAndCallItsMembers) {
   // Methods are the same function each time they are read.
   EXPECT_EQ(Show("c.add === c.add && c.self === c"), "true");
   EXPECT_EQ(Show("c.describe(1, 'a', null, undefined, c)"), "1,a,null,empty,control");
-  // A script object that is no control's cannot be handed to one: the script stops there.
-  EXPECT_EQ(Show("(document.title = 'before', c.echo(function () {}), 'after')"), "before");
+  // A script object that is no control's cannot be handed to one: the call throws before anything is called.
+  EXPECT_EQ(Show("(function () { try { c.echo(function () {}); return 'called'; } catch (e) {"
+                 " return e.code === DOMException.TYPE_MISMATCH_ERR ? 'type mismatch' : 'threw ' + e; } })()"),
+            "type mismatch");
   // Results that are empty or null reach the script as such.
   EXPECT_EQ(Show("String(c.nothing()) + ',' + String(c.none())"), "undefined,null");
   // The control refuses an index it does not have, and the script hears of it.
   EXPECT_EQ(Show("(function () { try { c[7] = 'x'; return 'assigned'; } catch (e) { return 'refused'; } })()"),
             "refused");
   EXPECT_EQ(Show("c.unknownMember"), "undefined");
+}
+
+TEST_F(ActiveXTest, WhatAControlDescribesAsAPropertyIsReadAndAnythingElseIsAFunction) {
+  Install("AXO");
+  const std::string kinds = "[typeof c.greeting, typeof c.count, typeof c.add, typeof c.item, typeof c.navigate]";
+  // "greeting" and "count" are properties, the latter inherited from the collection's interface; "item" is read with
+  // an index, so it is called. The class's events describe "greeting" as a method, which the control does not serve.
+  for (const auto& [id, expected] :
+       {std::pair(kControlClassId, "string,number,function,function,function"),
+        std::pair(kInterfaceTypedControlClassId, "string,number,function,function,function"),
+        std::pair(kUntypedControlClassId, "function,function,function,function,function")}) {
+    SCOPED_TRACE(id);
+    const std::string make = "c = new ActiveXObject('" + std::string(id) + "'), ";
+    EXPECT_EQ(Show("(" + make + kinds + ".join())"), expected);
+    // A method is called, a property written, whatever the control tells of them; a function is the same each time.
+    EXPECT_EQ(Show("(" + make +
+                   "c.greeting = 'put', [c.add(2, 3), c.item(1), typeof c.greeting == 'function' ? c.greeting() :"
+                   " c.greeting, c.add === c.add].join())"),
+              "5,one,put,true");
+  }
+}
+
+TEST_F(ActiveXTest, AControlsObjectKeepsWhatThePageGaveItForAsLongAsThePage) {
+  Install("AXO");
+  EXPECT_EQ(Show("(c.child.mark = 'kept', c.child !== c)"), "true");
+  // Nothing of the page refers to the child's object any more, and it is kept all the same.
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(Run("c.child.mark"), "kept");
 }
 
 TEST_F(ActiveXTest, EachPageSeesAControlThroughItsOwnObject) {

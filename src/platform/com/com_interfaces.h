@@ -34,6 +34,7 @@ struct DispParams {
   uint32_t named_count = 0;
 };
 struct ExcepInfo;
+class ITypeInfo;
 inline constexpr int32_t DISPID_UNKNOWN = -1;
 inline constexpr int32_t DISPID_PROPERTYPUT = -3;
 inline constexpr uint16_t DISPATCH_METHOD = 1;
@@ -44,7 +45,8 @@ inline constexpr uint16_t DISPATCH_PROPERTYPUTREF = 8;
 class IDispatch : public IUnknown {
  public:
   virtual HRESULT GetTypeInfoCount(uint32_t* count) = 0;
-  virtual HRESULT GetTypeInfo(uint32_t index, uint32_t locale, void** info) = 0;
+  /// The description of the interface; `index` is 0.
+  virtual HRESULT GetTypeInfo(uint32_t index, uint32_t locale, ITypeInfo** info) = 0;
   virtual HRESULT GetIDsOfNames(const Guid& iid, char16_t** names, uint32_t count, uint32_t locale, int32_t* ids) = 0;
   virtual HRESULT Invoke(int32_t id, const Guid& iid, uint32_t locale, uint16_t flags, DispParams* parameters,
                          Variant* result, ExcepInfo* exception, uint32_t* argument_error) = 0;

@@ -30,7 +30,7 @@ class ActiveXHost final : public platform::IWebBrowser2,
 
   // The ambient properties.
   platform::HRESULT GetTypeInfoCount(uint32_t* count) override;
-  platform::HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return platform::E_NOTIMPL; }
+  platform::HRESULT GetTypeInfo(uint32_t, uint32_t, platform::ITypeInfo**) override { return platform::E_NOTIMPL; }
   platform::HRESULT GetIDsOfNames(const platform::Guid& iid, char16_t** names, uint32_t count, uint32_t locale,
                                   int32_t* ids) override;
   platform::HRESULT Invoke(int32_t id, const platform::Guid& iid, uint32_t locale, uint16_t flags,

@@ -48,8 +48,9 @@ void ComObjectRegistry::Add(const DomRuntime& runtime, IDispatch* dispatch, ComP
   wrappers_[{&runtime, dispatch}] = &wrapper;
 }
 
-void ComObjectRegistry::Remove(const DomRuntime& runtime, IDispatch* dispatch) {
-  wrappers_.erase({&runtime, dispatch});
+void ComObjectRegistry::Remove(const DomRuntime& runtime, IDispatch* dispatch, const ComPluginObject& wrapper) {
+  const auto found = wrappers_.find({&runtime, dispatch});
+  if (found != wrappers_.end() && found->second == &wrapper) wrappers_.erase(found);
 }
 
 Status HResultToStatus(HRESULT result) {

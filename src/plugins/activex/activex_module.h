@@ -22,7 +22,8 @@ class ComObjectRegistry {
  public:
   ComPluginObject* Find(const DomRuntime& runtime, platform::IDispatch* dispatch) const;
   void Add(const DomRuntime& runtime, platform::IDispatch* dispatch, ComPluginObject& wrapper);
-  void Remove(const DomRuntime& runtime, platform::IDispatch* dispatch);
+  /// Only while `wrapper` is the one entered.
+  void Remove(const DomRuntime& runtime, platform::IDispatch* dispatch, const ComPluginObject& wrapper);
 
  private:
   std::map<std::pair<const DomRuntime*, platform::IDispatch*>, ComPluginObject*> wrappers_;

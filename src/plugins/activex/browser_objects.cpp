@@ -31,7 +31,7 @@ class BrowserObject : public Interface {
     *count = 0;
     return S_OK;
   }
-  HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(uint32_t, uint32_t, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(const Guid&, char16_t**, uint32_t count, uint32_t, int32_t* ids) override {
     if (ids && count) ids[0] = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;

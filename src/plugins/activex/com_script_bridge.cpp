@@ -1,5 +1,6 @@
 #include "plugins/activex/com_script_bridge.h"
 
+#include <memory>
 #include <vector>
 
 #include "browsing/frames_document.h"
@@ -9,6 +10,7 @@
 #include "dom/dom_environment.h"
 #include "platform/com/com_runtime.h"
 #include "plugins/activex/activex_module.h"
+#include "plugins/activex/member_kind.h"
 #include "plugins/scripting/deferred_access.h"
 #include "prefs/collections/display_prefs.h"
 #include "script/heap/es_heap.h"
@@ -25,6 +27,8 @@ constexpr WideView kServerRefused = u"Server argument is not supported";
 /// Clears the values it holds when it goes.
 struct VariantList {
   explicit VariantList(size_t count) : values(count) {}
+  VariantList(const VariantList&) = delete;
+  VariantList& operator=(const VariantList&) = delete;
   ~VariantList() {
     for (Variant& value : values) VariantClear(&value);
   }
@@ -74,7 +78,7 @@ ComPluginObject::ComPluginObject(IDispatch& dispatch, const DomRuntime& runtime)
 }
 
 ComPluginObject::~ComPluginObject() {
-  if (ActiveXModule* module = ActiveXModule::TryGet()) module->Wrappers().Remove(*runtime_, dispatch_);
+  if (ActiveXModule* module = ActiveXModule::TryGet()) module->Wrappers().Remove(*runtime_, dispatch_, *this);
   dispatch_->Release();
 }
 
@@ -94,7 +98,10 @@ ComPluginObject* ComWrapperCreate(DomRuntime& runtime, IDispatch& dispatch) {
   ComPluginObject* made =
       DomObject::Bind(std::unique_ptr<ComPluginObject>(new ComPluginObject(dispatch, runtime)), runtime,
                       runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object), ComPluginObject::kClassName);
-  if (made) module->Wrappers().Add(runtime, &dispatch, *made);
+  // Kept for as long as the runtime is, so that the interface shows the same object however often it comes back,
+  // with whatever the page has put on it. One that could not be kept is left to the collector.
+  if (!made || IsError(runtime.KeepAlive(*made))) return nullptr;
+  module->Wrappers().Add(runtime, &dispatch, *made);
   return made;
 }
 
@@ -134,10 +141,12 @@ EsGetResult ComPluginObject::GetName(WideView name, EsExportedValue* value, cons
   return Defer(*value, access, [this, id = *id](EsExportedValue& answer) { return ReadMember(id, answer); });
 }
 
-/// A property answers its value; a member that is no property is called as a function.
+/// A member that the control describes as a property to read answers its value; any other is a function, which
+/// calls it.
 EsGetResult ComPluginObject::ReadMember(int32_t id, EsExportedValue& value) {
-  Variant result;
-  if (Succeeded(Invoke(*dispatch_, id, DISPATCH_PROPERTYGET, {}, &result, false))) {
+  if (IsReadableProperty(*dispatch_, id)) {
+    Variant result;
+    if (Failed(Invoke(*dispatch_, id, DISPATCH_PROPERTYGET, {}, &result, false))) return EsGetResult::NotFound;
     const Status converted = VariantToScriptValue(result, *GetDomRuntime(), value);
     VariantClear(&result);
     return IsOk(converted) ? EsGetResult::Found : EsGetResult::NoMemory;
@@ -173,8 +182,10 @@ EsPutResult ComPluginObject::Assign(int32_t id, std::optional<uint32_t> index, E
 
 EsPutResult ComPluginObject::AssignNow(int32_t id, std::optional<uint32_t> index, EsExportedValue& value) {
   VariantList arguments(index ? 2 : 1);
-  if (!ScriptValueToVariant(value, arguments.values[0]))
+  if (const Status converted = ScriptValueToVariant(value, arguments.values[0]); IsError(converted)) {
+    if (converted == STATUS_NO_MEMORY) return EsPutResult::NoMemory;
     return PutThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), value);
+  }
   if (index) {
     arguments.values[1].vt = VT_INT;
     arguments.values[1].lVal = static_cast<int32_t>(*index);
@@ -236,27 +247,29 @@ EsCallResult ComPluginObject::CallMember(int32_t id, const EsHostCall& call, EsE
     result = made->value();
     return static_cast<EsCallResult>(made->result(static_cast<int>(EsCallResult::NoMemory)));
   }
+  // The arguments become the control's values at once, the last first; a script object that is no control's has no
+  // such value, and the script hears of it before anything is called.
+  auto reversed = std::make_shared<VariantList>(call.arguments.size());
+  for (size_t i = 0; i < call.arguments.size(); ++i) {
+    const Status converted = ScriptValueToVariant(call.arguments[i], reversed->values[call.arguments.size() - 1 - i]);
+    if (converted == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+    if (IsError(converted)) return CallThrowDomException(static_cast<int>(DomExceptionCode::TypeMismatch), result);
+  }
   EsThread* thread = DeferredAccess::WaitingThreadOf(call.caller);
-  if (!thread) return CallMemberNow(id, call.arguments, result);
-  const auto invoke = [this, id](std::span<const EsExportedValue> arguments, EsExportedValue& answer) {
-    return static_cast<int>(CallMemberNow(id, arguments, answer));
+  if (!thread) return CallMemberNow(id, reversed->values, result);
+  const auto invoke = [this, id, reversed](std::span<const EsExportedValue>, EsExportedValue& answer) {
+    return static_cast<int>(CallMemberNow(id, reversed->values, answer));
   };
-  DeferredAccess* made = DeferredAccess::Start(
-      *this, std::vector<EsExportedValue>(call.arguments.begin(), call.arguments.end()), invoke, *thread);
+  DeferredAccess* made = DeferredAccess::Start(*this, {}, invoke, *thread);
   if (!made) return EsCallResult::NoMemory;
   result = made->GetEngineObject();
   return EsCallResult::Restart;
 }
 
-EsCallResult ComPluginObject::CallMemberNow(int32_t id, std::span<const EsExportedValue> arguments,
-                                            EsExportedValue& result) {
-  VariantList reversed(arguments.size());
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    if (!ScriptValueToVariant(arguments[i], reversed.values[arguments.size() - 1 - i])) return EsCallResult::NoMemory;
-  }
+EsCallResult ComPluginObject::CallMemberNow(int32_t id, std::span<Variant> reversed, EsExportedValue& result) {
   Variant answer;
   result = std::monostate();
-  if (Failed(Invoke(*dispatch_, id, DISPATCH_METHOD, reversed.values, &answer, false))) return EsCallResult::Value;
+  if (Failed(Invoke(*dispatch_, id, DISPATCH_METHOD, reversed, &answer, false))) return EsCallResult::Value;
   const Status converted = VariantToScriptValue(answer, *GetDomRuntime(), result);
   VariantClear(&answer);
   return IsOk(converted) ? EsCallResult::Value : EsCallResult::NoMemory;
@@ -269,9 +282,9 @@ void ComPluginObject::GCTrace(EsHeap& heap) {
 
 // Values.
 
-bool ScriptValueToVariant(const EsExportedValue& from, Variant& to) {
+Status ScriptValueToVariant(const EsExportedValue& from, Variant& to) {
   to = Variant();
-  if (std::holds_alternative<std::monostate>(from)) return true;
+  if (std::holds_alternative<std::monostate>(from)) return STATUS_OK;
   if (std::holds_alternative<std::nullptr_t>(from)) {
     to.vt = VT_NULL;
   } else if (const bool* boolean = std::get_if<bool>(&from)) {
@@ -282,17 +295,17 @@ bool ScriptValueToVariant(const EsExportedValue& from, Variant& to) {
     to.dblVal = *number;
   } else if (const WideString* text = std::get_if<WideString>(&from)) {
     to.bstrVal = SysAllocStringLen(text->data(), static_cast<uint32_t>(text->size()));
-    if (!to.bstrVal) return false;
+    if (!to.bstrVal) return STATUS_NO_MEMORY;
     to.vt = VT_BSTR;
   } else if (EsObject* const* object = std::get_if<EsObject*>(&from)) {
     DomObject* host = *object ? DomObject::FromEngineObject(*object) : nullptr;
     auto* wrapper = dynamic_cast<ComPluginObject*>(host);
-    if (!wrapper) return false;
+    if (!wrapper) return STATUS_BAD_ARGUMENT;
     to.vt = VT_DISPATCH;
     to.pdispVal = &wrapper->Dispatch();
     to.pdispVal->AddRef();
   }
-  return true;
+  return STATUS_OK;
 }
 
 Status VariantToScriptValue(const Variant& from, DomRuntime& runtime, EsExportedValue& to) {

@@ -52,7 +52,8 @@ class ComPluginObject final : public DomObject {
   EsGetResult ReadMember(int32_t id, EsExportedValue& value);
   EsPutResult Assign(int32_t id, std::optional<uint32_t> index, EsExportedValue& value, const EsHostAccess& access);
   EsPutResult AssignNow(int32_t id, std::optional<uint32_t> index, EsExportedValue& value);
-  EsCallResult CallMemberNow(int32_t id, std::span<const EsExportedValue> arguments, EsExportedValue& result);
+  /// `reversed` holds the arguments last first, as the interface takes them.
+  EsCallResult CallMemberNow(int32_t id, std::span<platform::Variant> reversed, EsExportedValue& result);
 
   platform::IDispatch* dispatch_;
   const DomRuntime* runtime_;
@@ -61,8 +62,9 @@ class ComPluginObject final : public DomObject {
 
 /// The script value of a result: texts, numbers, truth values, objects of controls, null and undefined.
 Status VariantToScriptValue(const platform::Variant& from, DomRuntime& runtime, EsExportedValue& to);
-/// False for an object that is no control's, and when memory runs out.
-bool ScriptValueToVariant(const EsExportedValue& from, platform::Variant& to);
+/// STATUS_BAD_ARGUMENT for an object that is no control's, which has no such value; STATUS_NO_MEMORY when memory runs
+/// out.
+Status ScriptValueToVariant(const EsExportedValue& from, platform::Variant& to);
 
 /// What `new ActiveXObject(text, server)` gives: the script object of the control that `text` names when it may be
 /// made for scripts, else undefined; a server throws, for controls run here only.

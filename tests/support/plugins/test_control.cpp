@@ -1,11 +1,16 @@
 // An ActiveX control for the tests, of the program id "Torvi.TestControl". Its members: the properties
 // "greeting" and "color", the methods "add", "echo" and "describe", the collection "count" and "item", "nothing"
-// and "none" that answer an empty and a null value, "self", which answers its own dispatch interface, and
+// and "none" that answer an empty and a null value, "self", which answers its own dispatch interface, "child", a
+// control of its own that it keeps, and
 // "download", which fetches an address through its site, with "downloaded" and "downloadState" to read the outcome,
 // the property "url", as media players have, and calls back into the browser through its site: "navigate" (the
 // browser's Navigate2, with an optional target and post data), "openWindow", "assign" (through the window's
 // location), "location" (a part of the window's location), "locationUrl" (the browser's location) and "probe" (what
 // the browser answers for a service it serves in part). "size" gives the "width" and "height" it was handed.
+//
+// It describes its members as a class with a default interface, which inherits the collection's members, and an
+// interface of events that it does not serve. Two more classes make the same control: one that describes only its
+// default interface, through its dispatch interface, and one that describes nothing.
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +24,7 @@
 #include "platform/com/com_browser_interfaces.h"
 #include "platform/com/com_interfaces.h"
 #include "platform/com/com_ole_interfaces.h"
+#include "platform/com/com_type_info.h"
 #include "platform/com/com_variant.h"
 #include "plugins/handoff/mime_handler.h"
 
@@ -27,6 +33,11 @@ using namespace torvi::platform;
 namespace {
 
 constexpr Guid kTestControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A53}");
+constexpr Guid kUntypedControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A55}");
+constexpr Guid kInterfaceTypedControlClassId = MakeGuid("{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A56}");
+
+/// What the control tells of its members.
+enum class Typing { Class, Interface, None };
 
 enum Member : int32_t {
   kGreeting = 1,
@@ -53,7 +64,8 @@ enum Member : int32_t {
   kPointer,
   kWidth,
   kHeight,
-  kSize
+  kSize,
+  kChild
 };
 struct Name {
   const char16_t* text;
@@ -83,7 +95,110 @@ constexpr Name kNames[] = {{u"greeting", kGreeting},
                            {u"pointer", kPointer},
                            {u"width", kWidth},
                            {u"height", kHeight},
-                           {u"size", kSize}};
+                           {u"size", kSize},
+                           {u"child", kChild}};
+
+/// A description with the members and interfaces it is given; it lives as long as the library.
+class Description final : public ITypeInfo {
+ public:
+  struct Implemented {
+    int32_t flags;
+    Description* interface;
+  };
+
+  Description(TypeKind kind, std::vector<FuncDesc> members, std::vector<Implemented> implemented)
+      : members_(std::move(members)), implemented_(std::move(implemented)) {
+    attributes_.kind = kind;
+    attributes_.function_count = static_cast<uint16_t>(members_.size());
+    attributes_.implemented_count = static_cast<uint16_t>(implemented_.size());
+  }
+
+  HRESULT QueryInterface(const Guid& iid, void** object) override {
+    *object = iid == IID_IUnknown || iid == IID_ITypeInfo ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+  }
+  uint32_t AddRef() override { return 2; }
+  uint32_t Release() override { return 1; }
+  HRESULT GetTypeAttr(TypeAttr** attributes) override {
+    *attributes = &attributes_;
+    return S_OK;
+  }
+  HRESULT GetFuncDesc(uint32_t index, FuncDesc** description) override {
+    if (index >= members_.size()) return E_INVALIDARG;
+    *description = &members_[index];
+    return S_OK;
+  }
+  HRESULT GetRefTypeOfImplType(uint32_t index, RefType* reference) override {
+    if (index >= implemented_.size()) return E_INVALIDARG;
+    *reference = index;
+    return S_OK;
+  }
+  HRESULT GetImplTypeFlags(uint32_t index, int32_t* flags) override {
+    if (index >= implemented_.size()) return E_INVALIDARG;
+    *flags = implemented_[index].flags;
+    return S_OK;
+  }
+  HRESULT GetRefTypeInfo(RefType reference, ITypeInfo** info) override {
+    if (reference >= implemented_.size()) return E_INVALIDARG;
+    *info = implemented_[reference].interface;
+    return S_OK;
+  }
+  void ReleaseTypeAttr(TypeAttr*) override {}
+  void ReleaseFuncDesc(FuncDesc*) override {}
+
+ private:
+  ~Description() = default;
+  TypeAttr attributes_;
+  std::vector<FuncDesc> members_;
+  std::vector<Implemented> implemented_;
+};
+
+constexpr InvokeKind kReadWrite = INVOKE_PROPERTYGET | INVOKE_PROPERTYPUT;
+
+Description& CollectionDescription() {
+  static auto* const description = new Description(
+      TypeKind::Dispatch,
+      {{kCount, INVOKE_PROPERTYGET}, {kItem, kReadWrite, 1}, {kSelf, INVOKE_PROPERTYGET}, {kChild, INVOKE_PROPERTYGET}},
+      {});
+  return *description;
+}
+
+Description& InterfaceDescription() {
+  static auto* const description = new Description(TypeKind::Dispatch,
+                                                   {{kGreeting, kReadWrite},
+                                                    {kColor, kReadWrite},
+                                                    {kUrl, kReadWrite},
+                                                    {kWidth, kReadWrite},
+                                                    {kHeight, kReadWrite},
+                                                    {kDownloaded, INVOKE_PROPERTYGET},
+                                                    {kDownloadState, INVOKE_PROPERTYGET},
+                                                    {kLocationUrl, INVOKE_PROPERTYGET},
+                                                    {kPointer, INVOKE_PROPERTYGET},
+                                                    {kActivation, INVOKE_PROPERTYGET},
+                                                    {kSize, INVOKE_PROPERTYGET},
+                                                    {kAdd, INVOKE_FUNC, 0, 0},
+                                                    {kEcho, INVOKE_FUNC, 1},
+                                                    {kDescribe, INVOKE_FUNC},
+                                                    {kNothing, INVOKE_FUNC},
+                                                    {kNone, INVOKE_FUNC},
+                                                    {kDownload, INVOKE_FUNC, 1},
+                                                    {kNavigate, INVOKE_FUNC, 3, 2},
+                                                    {kOpenWindow, INVOKE_FUNC, 2, 1},
+                                                    {kAssign, INVOKE_FUNC, 1},
+                                                    {kLocation, INVOKE_FUNC, 1},
+                                                    {kProbe, INVOKE_FUNC, 1}},
+                                                   {{0, &CollectionDescription()}});
+  return *description;
+}
+
+Description& ClassDescription() {
+  // The events describe "greeting" as a method: the control calls it, and it is none of the control's own.
+  static auto* const events = new Description(TypeKind::Dispatch, {{kGreeting, INVOKE_FUNC}}, {});
+  static auto* const description = new Description(
+      TypeKind::CoClass, {},
+      {{IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE, events}, {IMPLTYPEFLAG_FDEFAULT, &InterfaceDescription()}});
+  return *description;
+}
 
 bool SameIgnoringCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b) {
@@ -186,15 +301,20 @@ class DownloadCallback final : public IBindStatusCallback {
 };
 
 class TestControl final : public IDispatch,
+                          public IProvideClassInfo,
                           public IObjectWithSite,
                           public IOleObject,
                           public IViewObject,
                           public IOleInPlaceObjectWindowless {
  public:
+  explicit TestControl(Typing typing) : typing_(typing) {}
+
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IDispatch)
       *object = static_cast<IDispatch*>(this);
+    else if (iid == IID_IProvideClassInfo && typing_ == Typing::Class)
+      *object = static_cast<IProvideClassInfo*>(this);
     else if (iid == IID_IObjectWithSite)
       *object = static_cast<IObjectWithSite*>(this);
     else if (iid == IID_IOleObject)
@@ -352,7 +472,19 @@ class TestControl final : public IDispatch,
     *count = 0;
     return S_OK;
   }
-  HRESULT GetTypeInfo(uint32_t, uint32_t, void**) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(uint32_t index, uint32_t, ITypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    if (typing_ == Typing::None) return E_NOTIMPL;
+    if (index != 0) return DISP_E_BADINDEX;
+    *info = &InterfaceDescription();
+    return S_OK;
+  }
+  HRESULT GetClassInfo(ITypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = &ClassDescription();
+    return S_OK;
+  }
   HRESULT GetIDsOfNames(const Guid&, char16_t** names, uint32_t count, uint32_t, int32_t* ids) override {
     if (count != 1) return E_INVALIDARG;
     for (const Name& name : kNames) {
@@ -389,7 +521,8 @@ class TestControl final : public IDispatch,
           property = TextOf(parameters->arguments[0]);
           return S_OK;
         }
-        if (!get) return DISP_E_MEMBERNOTFOUND;
+        // Called without arguments, as by a caller that does not know it for a property, it is read.
+        if (!get && !(method && count == 0)) return DISP_E_MEMBERNOTFOUND;
         SetText(result, property);
         return S_OK;
       }
@@ -450,10 +583,12 @@ class TestControl final : public IDispatch,
         if (result) result->vt = VT_NULL;
         return S_OK;
       case kSelf:
+      case kChild:
         if (!get) return DISP_E_MEMBERNOTFOUND;
+        if (id == kChild && !child_) child_ = new TestControl(typing_);
         result->vt = VT_DISPATCH;
-        result->pdispVal = this;
-        AddRef();
+        result->pdispVal = id == kSelf ? this : child_;
+        result->pdispVal->AddRef();
         return S_OK;
       case kDownload: {
         if (!method || count != 1 || argument(0).vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
@@ -515,6 +650,7 @@ class TestControl final : public IDispatch,
 
  private:
   ~TestControl() {
+    if (child_) child_->Release();
     if (callback_.stream) callback_.stream->Release();
     if (site_) site_->Release();
     if (in_place_site_) in_place_site_->Release();
@@ -702,6 +838,8 @@ class TestControl final : public IDispatch,
   }
 
   std::atomic<uint32_t> references_ = 1;
+  const Typing typing_;
+  IDispatch* child_ = nullptr;
   IUnknown* site_ = nullptr;
   IOleClientSite* client_site_ = nullptr;
   IOleInPlaceSiteEx* in_place_site_ = nullptr;
@@ -766,9 +904,11 @@ class TestHandler final : public IPersistMoniker, public torvi::IMimeHandlerType
   std::u16string type_;
 };
 
-template <class Made>
 class Factory final : public IClassFactory {
  public:
+  using Make = IUnknown* (*)();
+  explicit Factory(Make make) : make_(make) {}
+
   HRESULT QueryInterface(const Guid& iid, void** object) override {
     if (!object) return E_POINTER;
     *object = iid == IID_IUnknown || iid == IID_IClassFactory ? this : nullptr;
@@ -780,17 +920,27 @@ class Factory final : public IClassFactory {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* control = new (std::nothrow) Made;
-    if (!control) return E_OUTOFMEMORY;
-    const HRESULT result = control->QueryInterface(iid, object);
-    control->Release();
+    IUnknown* made = make_();
+    if (!made) return E_OUTOFMEMORY;
+    const HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
     return result;
   }
   HRESULT LockServer(bool) override { return S_OK; }
+
+ private:
+  Make make_;
 };
 
-Factory<TestControl> control_factory;
-Factory<TestHandler> handler_factory;
+template <Typing typing>
+IUnknown* MakeControl() {
+  return static_cast<IDispatch*>(new (std::nothrow) TestControl(typing));
+}
+
+Factory control_factory(MakeControl<Typing::Class>);
+Factory untyped_control_factory(MakeControl<Typing::None>);
+Factory interface_typed_control_factory(MakeControl<Typing::Interface>);
+Factory handler_factory([]() -> IUnknown* { return static_cast<IPersistMoniker*>(new (std::nothrow) TestHandler); });
 
 }  // namespace
 
@@ -804,6 +954,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
   if (!object) return E_POINTER;
   *object = nullptr;
   if (class_id == kTestControlClassId) return control_factory.QueryInterface(iid, object);
+  if (class_id == kUntypedControlClassId) return untyped_control_factory.QueryInterface(iid, object);
+  if (class_id == kInterfaceTypedControlClassId) return interface_typed_control_factory.QueryInterface(iid, object);
   if (class_id == kTestHandlerClassId) return handler_factory.QueryInterface(iid, object);
   return CLASS_E_CLASSNOTAVAILABLE;
 }
