@@ -16,6 +16,8 @@ Status StartContentHandoffOnHeaders(const Url& url, Tab& window);
 /// Protected messages and content go to the device's DRM agent from their first data on, while the rest of the load
 /// goes on into the file that it is given.
 bool IsHandedOffOnFirstData(const Url& url);
+/// Whether the device names a handler for the content's type, which would take its address.
+bool HasMimeHandler(const Url& url);
 
 /// Moves a downloaded file into the device's store of protected content, and with `open` hands it on from there.
 Status StoreProtectedContent(WideView path, WideView destination, std::string_view content_type, bool open);

@@ -143,6 +143,11 @@ class ContentHandoffTest : public PageTest {
       }
       return;
     }
+    if (path == "/page") return exchange.Respond("<title>the page</title>", "Content-Type: text/html\r\n");
+    if (path.ends_with(".url")) {
+      return exchange.Respond("[InternetShortcut]\r\nURL=" + server_.Address("/page") + "\r\n",
+                              "Content-Type: application/internet-shortcut\r\n");
+    }
     const std::string type = path.ends_with(".jad")  ? "text/vnd.sun.j2me.app-descriptor"
                              : path.ends_with(".dd") ? "application/vnd.oma.dd+xml"
                              : path.ends_with(".dr") ? "application/vnd.oma.drm.rights+xml"
@@ -244,6 +249,24 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
   EXPECT_TRUE(left_held_response_);
   EXPECT_TRUE(dialogs_.shown.empty());
 
+  // A shortcut goes to the handler of its type at its headers, when the device names one; otherwise the browser
+  // opens its address itself.
+  const RegistryKey shortcuts(RegistryHive::ClassesRoot, "MIME\\Database\\Content Type\\application/internet-shortcut");
+  ASSERT_EQ(shortcuts.Write("CLSID", handler), STATUS_OK);
+  LoadUrl(server_.Address("/link.url"));
+  Settle();
+  library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(ToUtf8(reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_handler_record"))()),
+            "application/internet-shortcut " + server_.Address("/link.url"));
+  dlclose(library);
+  EXPECT_NE(Title(), "the page");
+  ASSERT_EQ(shortcuts.DeleteValue("CLSID"), STATUS_OK);
+  LoadUrl(server_.Address("/other.url"));
+  RunMessagesUntil([&] { return Title() == "the page"; });
+  EXPECT_EQ(Title(), "the page");
+  EXPECT_TRUE(dialogs_.shown.empty());
+
   // A class that cannot be made is reported once.
   ASSERT_EQ(type.Write("CLSID", "{00000000-0000-0000-0000-00000000DEAD}"), STATUS_OK);
   LoadUrl(server_.Address("/other.crt"));
@@ -280,6 +303,15 @@ TEST_F(ContentHandoffTest, TheDrmAgentGetsProtectedContentAtItsFirstDataAndTheRe
   EXPECT_FALSE(protected_sent_);
   const std::string file = ToUtf8(ResolvePath(u"song.dcf", Folder::Cache));
   EXPECT_EQ(record, file + "|application/vnd.oma.drm.content,image/gif|2|" + std::to_string(15 + kProtectedRest));
+  // The embedder hears where the agent keeps it.
+  ASSERT_EQ(Tab().downloads.size(), 1u);
+  const DownloadRequest& notice = Tab().downloads[0];
+  EXPECT_EQ(ToUtf8(notice.address), server_.Address("/protected/song.dcf"));
+  EXPECT_EQ(ToUtf8(notice.suggested_name), "\\My Documents\\stored.dcf");
+  EXPECT_EQ(notice.content_type, "application/vnd.oma.drm.content");
+  EXPECT_EQ(notice.size, static_cast<int>(15 + kProtectedRest));
+  EXPECT_EQ(notice.kind, DownloadRequest::Kind::SaveToFolder);
+  EXPECT_EQ(ToUtf8(notice.folder), file);
 
   const Url url = UrlApi::GetUrl(FromUtf8(server_.Address("/protected/song.dcf")));
   RunMessagesUntil([&] { return protected_sent_ && !url.IsLoading(); });

@@ -86,6 +86,14 @@ void DocumentManager::ApplyViewerDecision(const ViewerDecision& decision, bool h
 bool DocumentManager::ShowContentByType(bool plugin_content) {
   using enum ContentType;
   switch (plugin_content ? Html : loading_url_.GetContentType()) {
+    case InternetShortcut:
+      // A handler that the device names for shortcuts takes the address; without one the browser opens the
+      // shortcut's own address once it is loaded.
+      if (!HasMimeHandler(loading_url_)) {
+        SetLoadState(LoadState::HandledOutside);
+        return false;
+      }
+      [[fallthrough]];
     case UserCertificate:
     case CaCertificate:
     case PemFile:
@@ -111,7 +119,6 @@ bool DocumentManager::ShowContentByType(bool plugin_content) {
       return false;
     case Wav:
     case Midi:
-    case InternetShortcut:
     case JavaDescriptor:
     case OmaDownloadDescriptor: SetLoadState(LoadState::HandledOutside); return false;
     case Mime:

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "browsing/tab.h"
+#include "browsing/tabs/window_commander.h"
+#include "foundation/arithmetic.h"
 #include "foundation/files/file_object.h"
 #include "foundation/files/folder_manager.h"
 #include "foundation/messages/message_handler.h"
@@ -251,6 +253,12 @@ bool ContentHandoff::PassToOmaLibrary() {
   if (result == 0 && result_block[0]) {
     const WideString stored(static_cast<const char16_t*>(result_block[0]));
     DrmEntryList::Add(url_.Id(), stored, g_drm_result_flag != 0);
+    // The embedder learns where the agent keeps the content, as a download into that place.
+    if (window_) {
+      window_->GetListener().OnDownloadRequest(
+          window_->GetCommander(),
+          {url_text_, stored, outer, SaturateCast<int>(length), DownloadRequest::Kind::SaveToFolder, file});
+    }
   }
   const bool handled = RegistryKey(RegistryHive::ClassesRoot, MimeDatabaseKey(types.inner_type)).Exists();
   if (!handled) {
@@ -327,6 +335,13 @@ bool IsHandedOffOnFirstData(const Url& url) {
   const Url data = url.Final();
   return data.GetContentType() == ContentType::OmaDrm &&
          (data.MimeType() == kDrmMessageType || data.MimeType() == kDrmContentType);
+}
+
+bool HasMimeHandler(const Url& url) {
+  const std::string_view mime_type = url.Final().MimeType();
+  return RegistryKey(RegistryHive::ClassesRoot, mime_type.empty() ? std::string() : MimeDatabaseKey(mime_type))
+      .ReadString("CLSID")
+      .has_value();
 }
 
 Status ContentHandoffJad(WideView address) {
