@@ -400,13 +400,14 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
     case SelectAll:
       if (selection) IgnoreStatus(selection->SelectAll(root_));
       return true;
+    // The clipboard actions go on to the document and the window after the text is done with them.
     case Copy:
-    case CopyToNote: CopySelection(); return true;
+    case CopyToNote: CopySelection(); return false;
     case Cut:
       CopySelection();
       DeleteBeside(true, false);
-      return true;
-    case Paste: RecordStatusCondition(this->Paste()); return true;
+      return false;
+    case Paste: RecordStatusCondition(this->Paste()); return false;
     case PasteMouseSelection:
       if (!caret_.position().node) return false;
       if (Clipboard::Get().HasText()) {

@@ -29,15 +29,6 @@ HtmlElement* FindRootFor(HtmlElement& target) {
   return nullptr;
 }
 
-/// The first text leaf of the root at or after a point that has none.
-SvgTextPoint FirstLeafPoint(HtmlElement& root) {
-  SvgTextPoint point;
-  SvgForEachTextLeaf(root, [&](HtmlElement& leaf, WideView, bool) {
-    if (point.IsEmpty() && !leaf.IsMatchingType(T::Tbreak)) point = {&leaf, 0};
-  });
-  return point;
-}
-
 }  // namespace
 
 void SvgRepaintText(SvgDocumentContext& document, HtmlElement& root) {
@@ -103,14 +94,28 @@ Status SvgTextSelection::Select(SvgTextPoint start, SvgTextPoint end) {
 
 Status SvgTextSelection::SelectAll(HtmlElement& root) {
   if (!SvgIsTextRoot(root)) return STATUS_ERROR;
-  SvgTextPoint first, last;
+  const std::optional<SvgTextPoint> first = FindPoint(root, 0);
+  if (!first) return STATUS_ERROR;
+  size_t length = 0;
+  SvgForEachTextLeaf(root, [&](HtmlElement& leaf, WideView text, bool) {
+    if (!leaf.IsMatchingType(T::Tbreak)) length += text.size();
+  });
+  return Select(*first, FindPoint(root, length).value_or(*first));
+}
+
+std::optional<SvgTextPoint> SvgTextSelection::FindPoint(HtmlElement& root, size_t offset) {
+  std::optional<SvgTextPoint> found;
+  SvgTextPoint last;
+  size_t before = 0;
   SvgForEachTextLeaf(root, [&](HtmlElement& leaf, WideView text, bool) {
     if (leaf.IsMatchingType(T::Tbreak)) return;
-    if (first.IsEmpty()) first = {&leaf, 0};
+    if (!found && before + text.size() >= offset) found = SvgTextPoint{&leaf, offset - before};
+    before += text.size();
     last = {&leaf, text.size()};
   });
-  if (first.IsEmpty()) return STATUS_ERROR;
-  return Select(first, last);
+  // The end of the text is the end of its last node, past empty ones where typing after a line break goes.
+  if (found && offset == before) return last;
+  return found;
 }
 
 void SvgTextSelection::SetPendingPoint(SvgTextPoint point) {
@@ -131,7 +136,7 @@ Status SvgTextSelection::OnPointerDown(HtmlElement& target) {
   HtmlElement* root = FindRootFor(target);
   if (!root) return STATUS_ERROR;
   // A point left from a press elsewhere does not belong here.
-  if (point.IsEmpty() || SvgFindTextRoot(point.node) != root) point = FirstLeafPoint(*root);
+  if (point.IsEmpty() || SvgFindTextRoot(point.node) != root) point = FindPoint(*root, 0).value_or(SvgTextPoint{});
   root_ = root;
   dragging_ = active_ = true;
   if (SvgIsEditableText(*root)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
@@ -54,6 +55,9 @@ class SvgTextSelection {
   [[nodiscard]] Status Select(SvgTextPoint start, SvgTextPoint end);
   /// Everything that a text root lays out.
   [[nodiscard]] Status SelectAll(HtmlElement& root);
+  /// The place `offset` characters into the text of the root's text nodes and trefs, counted in document order: in
+  /// the first of them whose text reaches that far. None when the text is shorter.
+  static std::optional<SvgTextPoint> FindPoint(HtmlElement& root, size_t offset);
   /// The character found under the pointer by the last hit test; a point on anything but a text node or tref
   /// changes nothing.
   void SetPendingPoint(SvgTextPoint point);

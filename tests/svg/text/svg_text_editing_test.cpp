@@ -230,6 +230,70 @@ TEST_F(SvgTextEditingTest, PastingInsertsTheClipboardAtTheCaretAndPastingTheMous
   EXPECT_EQ(TextOf(ById("t")), "new");
 }
 
+TEST_F(SvgTextEditingTest, TheClipboardActionsGoOnPastTheEditedText) {
+  LoadDrawing("<text id='t' x='10' y='50' editable='simple'>one two</text>");
+  Click({10 + 12 * 4 + 2, 45});
+  SvgEditableText& editing = *SvgDocumentContext::Find(ById("t"))->GetTextSelection()->editable();
+  InputManager& input = InputManager::Get();
+  ASSERT_TRUE(input.InvokeActionById(Action::SelectAll));
+  InputAction copy(Action::Copy);
+  EXPECT_FALSE(editing.OnInputAction(copy));
+  EXPECT_EQ(ToUtf8(clipboard_.text), "one two");
+  // The document copies what is selected as well, and nothing before it takes the action.
+  clipboard_.text.clear();
+  EXPECT_TRUE(input.InvokeActionById(Action::Copy));
+  EXPECT_EQ(ToUtf8(clipboard_.text), "one two");
+  InputAction cut(Action::Cut);
+  EXPECT_FALSE(editing.OnInputAction(cut));
+  EXPECT_EQ(TextOf(ById("t")), "");
+  EXPECT_EQ(ToUtf8(clipboard_.text), "one two");
+  // Nothing above the text pastes, so the paste is done once and the action is left unconsumed.
+  EXPECT_FALSE(input.InvokeActionById(Action::Paste));
+  EXPECT_EQ(TextOf(ById("t")), "one two");
+}
+
+TEST_F(SvgTextEditingTest, ACharacterOffsetIsFoundInTheTextNodeOrTrefThatReachesIt) {
+  LoadDrawing(
+      "<defs><text id='r'>xyz</text></defs><text id='t' x='10' y='50'>ab<tspan id='s'>cde</tspan>"
+      "<tref id='ref' xlink:href='#r' xmlns:xlink='http://www.w3.org/1999/xlink'/></text>");
+  HtmlElement& root = ById("t");
+  HtmlElement* ab = root.first_child();
+  HtmlElement* cde = ById("s").first_child();
+  HtmlElement* tref = &ById("ref");
+  const struct {
+    size_t offset;
+    HtmlElement* node;
+    size_t in_node;
+  } cases[] = {{0, ab, 0}, {2, ab, 2}, {3, cde, 1}, {5, cde, 3}, {6, tref, 1}, {8, tref, 3}};
+  for (const auto& c : cases) {
+    const std::optional<SvgTextPoint> point = SvgTextSelection::FindPoint(root, c.offset);
+    ASSERT_TRUE(point) << c.offset;
+    EXPECT_EQ(point->node, c.node) << c.offset;
+    EXPECT_EQ(point->offset, c.in_node) << c.offset;
+  }
+  EXPECT_FALSE(SvgTextSelection::FindPoint(root, 9));
+  // Select all runs to the end of the referenced text.
+  SvgTextSelection& selection = *SvgDocumentContext::Find(root)->GetTextSelection();
+  ASSERT_TRUE(IsOk(selection.SelectAll(root)));
+  EXPECT_EQ(selection.end(), (SvgTextPoint{tref, 3}));
+  EXPECT_EQ(ToUtf8(selection.GetSelectedText()), "abcdexyz");
+}
+
+TEST_F(SvgTextEditingTest, SelectAllAfterALineBreakReachesTheEmptyLineThatTypingOpened) {
+  LoadDrawing("<textArea id='t' x='10' y='10' width='300' height='100' editable='simple'>ab</textArea>");
+  Click({10 + 12 * 1 + 9, 20});
+  PressKey(Key::Enter);
+  HtmlElement& root = ById("t");
+  HtmlElement* last = root.last_child();
+  ASSERT_TRUE(last && last->IsText() && last->GetText().empty());
+  EXPECT_EQ(SvgTextSelection::FindPoint(root, 2), (SvgTextPoint{last, 0}));
+  // Selecting all and deleting takes the line break too.
+  ASSERT_TRUE(InputManager::Get().InvokeActionById(Action::SelectAll));
+  PressKey(Key::Del);
+  EXPECT_FALSE(root.first_child() && root.first_child()->IsMatchingType(SvgElementType::Tbreak));
+  EXPECT_EQ(TextOf(root), "");
+}
+
 class SvgCaretBlinkTest : public SvgTextEditingTest {
  protected:
   FakeClock clock_;
