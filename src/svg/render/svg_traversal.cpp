@@ -144,192 +144,249 @@ Status SvgTraversal::Run(bool time_sliced, const LayoutProperties* root_style) {
   return Walk(time_sliced);
 }
 
+namespace {
+
+/// Styles are not kept between slices: a resumed walk computes those of its open entries again, from the top down.
+Status RestoreStyles(SvgTraversalStack& stack, const LayoutProperties* root_style) {
+  for (int i = 0; i < stack.depth(); ++i) {
+    SvgTraversalEntry& entry = stack.at(i);
+    if (entry.step < Step::Draw) continue;
+    const LayoutProperties* parent = entry.parent < 0 ? root_style : stack.at(entry.parent).visit.style;
+    if (entry.parent < 0 || !entry.needs_own_style) {
+      entry.visit.style = parent;
+    } else {
+      RETURN_IF_ERROR(ComputeStyle(entry, *parent));
+    }
+  }
+  return STATUS_OK;
+}
+
+/// One run of a walk over its stack. Each step moves the top entry on by one stage: test, enter, draw, the
+/// children one by one, leave, and pop, which hands the entry's status to its parent.
+class WalkRun {
+ public:
+  WalkRun(SvgVisitor& visitor, SvgTraversalStack& stack, const LayoutProperties* root_style)
+      : visitor_(visitor), stack_(stack), root_style_(root_style) {
+    for (int i = 0; i < stack_.depth(); ++i)
+      if (stack_.at(i).open_text_root) ++open_text_roots_;
+  }
+
+  bool IsDone() const { return stack_.depth() == 0; }
+  /// Runs the top entry's next stage; true when that finished an element.
+  bool Advance();
+  /// A slice may end here: outside every text root, and not with only the root's pop left.
+  bool MayPause() const { return open_text_roots_ == 0 && !(stack_.depth() == 1 && stack_.top().step == Step::Pop); }
+  /// The root's status, once the stack is empty.
+  Status result() const { return result_; }
+
+ private:
+  void Test(SvgTraversalEntry& entry);
+  void Enter(SvgTraversalEntry& entry);
+  void Draw(SvgTraversalEntry& entry);
+  void NextChild(SvgTraversalEntry& entry);
+  void AcceptChild(SvgTraversalEntry& entry, HtmlElement& child);
+  void PushChild(SvgTraversalEntry& entry);
+  void Leave(SvgTraversalEntry& entry);
+  void Pop(SvgTraversalEntry& entry);
+
+  SvgVisitor& visitor_;
+  SvgTraversalStack& stack_;
+  const LayoutProperties* root_style_;
+  int open_text_roots_ = 0;
+  Status result_ = STATUS_OK;
+};
+
+bool WalkRun::Advance() {
+  SvgTraversalEntry& entry = stack_.top();
+  switch (entry.step) {
+    case Step::Test: Test(entry); return false;
+    case Step::Enter: Enter(entry); return false;
+    case Step::Draw: Draw(entry); return false;
+    case Step::FirstChild:
+    case Step::AfterChild: NextChild(entry); return false;
+    case Step::Child: PushChild(entry); return false;
+    case Step::Leave: Leave(entry); return true;
+    case Step::Pop: Pop(entry); return false;
+  }
+  return false;
+}
+
+void WalkRun::Test(SvgTraversalEntry& entry) {
+  entry.needs_own_style = true;
+  const Status status = visitor_.Test(entry.visit, entry.needs_own_style);
+  if (status == STATUS_NO_MEMORY) {
+    entry.result = status;
+    entry.step = Step::Pop;
+  } else if (IsError(status)) {
+    entry.needs_own_style = false;
+    entry.result = status;
+    entry.step = Step::Leave;
+  } else {
+    entry.step = Step::Enter;
+  }
+}
+
+void WalkRun::Enter(SvgTraversalEntry& entry) {
+  SvgVisitInfo& visit = entry.visit;
+  if (entry.parent < 0) {
+    visit.style = root_style_;
+  } else if (!entry.needs_own_style) {
+    visit.style = stack_.at(entry.parent).visit.style;
+  } else if (const Status status = ComputeStyle(entry, *stack_.at(entry.parent).visit.style); IsError(status)) {
+    entry.result = status;
+    entry.step = Step::Pop;
+    return;
+  }
+  const Status status = visitor_.Enter(visit);
+  entry.result = status;
+  entry.step = IsError(status) ? Step::Leave : Step::Draw;
+  visit.entered = IsOk(status);
+  if (IsOk(status) && (IsTextRoot(*visit.node) || visit.filtered)) {
+    entry.open_text_root = true;
+    ++open_text_roots_;
+  }
+}
+
+void WalkRun::Draw(SvgTraversalEntry& entry) {
+  const Status status = visitor_.Draw(entry.visit);
+  entry.filter = {};
+  if (IsOk(status) && visitor_.GetChildFilter(entry.visit, entry.filter)) {
+    entry.step = Step::FirstChild;
+  } else {
+    entry.result = status;
+    entry.step = Step::Leave;
+  }
+}
+
+void WalkRun::NextChild(SvgTraversalEntry& entry) {
+  if (entry.step == Step::AfterChild) {
+    if (entry.result == SVG_STATUS_STOP_SIBLINGS) {
+      entry.result = STATUS_OK;
+      entry.step = Step::Leave;
+      return;
+    }
+    if (IsError(entry.result)) {
+      entry.step = Step::Leave;
+      return;
+    }
+  }
+  const SvgVisitInfo& visit = entry.visit;
+  HtmlElement* next = entry.step == Step::FirstChild ? visit.node->first_child() : entry.child->next();
+  entry.child = next;
+  entry.child_accepted = false;
+  entry.step = Step::Child;
+  if (!next) return;
+  // A child that the filter does not allow ends the children; one that is neither SVG nor text is passed over.
+  if (!entry.filter.empty() && next->IsElement() &&
+      std::find(entry.filter.begin(), entry.filter.end(), static_cast<SvgElementType>(next->type())) ==
+          entry.filter.end()) {
+    entry.child = nullptr;
+    return;
+  }
+  if (!next->IsSvg() && !next->IsText()) return;
+  // A use draws its instance and nothing else that it holds.
+  if (visit.element->IsMatchingType(SvgElementType::Use) && !SvgIsUseInstance(*next)) return;
+  AcceptChild(entry, *next);
+}
+
+/// The child's visit starts as a copy of its parent's.
+void WalkRun::AcceptChild(SvgTraversalEntry& entry, HtmlElement& child) {
+  const SvgVisitInfo& visit = entry.visit;
+  SvgVisitInfo& child_visit = entry.child_visit;
+  child_visit = visit;
+  child_visit.node = &child;
+  child_visit.element = &SvgGetSourceElement(child);
+  child_visit.entered = false;
+  child_visit.clipped = false;
+  child_visit.saved_clip.reset();
+  child_visit.filtered = false;
+  if (SvgIsUseInstance(child)) {
+    child_visit.in_instance = true;
+    if (!child.IsMatchingType(SvgInstanceCopy)) child_visit.instance_root = &child;
+  }
+  child_visit.flags.Set(SvgVisitFlag::SwitchChild, visit.element->IsMatchingType(SvgElementType::Switch));
+  entry.child_accepted = true;
+}
+
+void WalkRun::PushChild(SvgTraversalEntry& entry) {
+  if (!entry.child) {
+    entry.step = Step::Leave;
+    return;
+  }
+  entry.step = Step::AfterChild;
+  if (!entry.child_accepted) {
+    entry.result = STATUS_OK;
+    return;
+  }
+  const int parent_index = stack_.depth() - 1;
+  SvgTraversalEntry* child = stack_.Push();
+  if (!child) {
+    entry.result = STATUS_NO_MEMORY;
+    entry.step = Step::Leave;
+    return;
+  }
+  child->visit = entry.child_visit;
+  child->parent = parent_index;
+}
+
+/// The statuses that end an element without failing it are absorbed here; NOT_RENDERED under a switch ends the
+/// switch's children.
+void WalkRun::Leave(SvgTraversalEntry& entry) {
+  SvgVisitInfo& visit = entry.visit;
+  Status status = entry.result;
+  const bool absorbed = status == SVG_STATUS_DONE || status == SVG_STATUS_SKIP || status == SVG_STATUS_NOT_RENDERED;
+  if (absorbed && visit.entered) IgnoreStatus(visitor_.Leave(visit, status));
+  if (status == SVG_STATUS_DONE || status == SVG_STATUS_SKIP) {
+    status = STATUS_OK;
+  } else if (status == SVG_STATUS_NOT_RENDERED) {
+    status = visit.Has(SvgVisitFlag::SwitchChild) && !visit.node->IsText() ? SVG_STATUS_STOP_SIBLINGS : STATUS_OK;
+  } else {
+    const Status left = visitor_.Leave(visit, status);
+    if (IsOk(status)) status = left;
+  }
+  if (std::exchange(entry.open_text_root, false)) --open_text_roots_;
+  entry.result = status;
+  entry.step = Step::Pop;
+}
+
+void WalkRun::Pop(SvgTraversalEntry& entry) {
+  const Status status = entry.result;
+  stack_.Pop();
+  if (stack_.depth() == 0)
+    result_ = status;
+  else
+    stack_.top().result = status;
+}
+
+}  // namespace
+
 Status SvgTraversal::Walk(bool time_sliced) {
   std::unique_ptr<SvgTraversalStack> local;
   SvgTraversalStack* stack = kept_.get();
-  const bool resuming = stack != nullptr;
-  if (!stack) {
+  if (stack) {
+    if (const Status status = RestoreStyles(*stack, root_visit_.style); IsError(status)) {
+      kept_.reset();
+      return status;
+    }
+  } else {
     local.reset(new (std::nothrow) SvgTraversalStack);
     if (!local) return STATUS_NO_MEMORY;
     stack = local.get();
     SvgTraversalEntry* root = stack->Push();
     if (!root) return STATUS_NO_MEMORY;
     root->visit = root_visit_;
-  } else {
-    // Styles are not kept between slices: compute them again from the top down.
-    for (int i = 0; i < stack->depth(); ++i) {
-      SvgTraversalEntry& entry = stack->at(i);
-      const LayoutProperties* parent = entry.parent < 0 ? root_visit_.style : stack->at(entry.parent).visit.style;
-      if (entry.step < Step::Draw) continue;
-      if (entry.parent < 0 || !entry.needs_own_style) {
-        entry.visit.style = entry.parent < 0 ? root_visit_.style : parent;
-      } else if (const Status status = ComputeStyle(entry, *parent); IsError(status)) {
-        kept_.reset();
-        return status;
-      }
-    }
   }
   const double started = GetRuntimeMS();
-  Status walk_result = STATUS_OK;
-  int open_text_roots = 0;
-  if (resuming) {
-    for (int i = 0; i < stack->depth(); ++i)
-      if (stack->at(i).open_text_root) ++open_text_roots;
-  }
-
-  while (stack->depth() > 0) {
-    SvgTraversalEntry& entry = stack->top();
-    SvgVisitInfo& visit = entry.visit;
-    bool finished_element = false;
-    switch (entry.step) {
-      case Step::Test: {
-        entry.needs_own_style = true;
-        const Status status = visitor_->Test(visit, entry.needs_own_style);
-        if (status == STATUS_NO_MEMORY) {
-          entry.result = status;
-          entry.step = Step::Pop;
-        } else if (IsError(status)) {
-          entry.needs_own_style = false;
-          entry.result = status;
-          entry.step = Step::Leave;
-        } else {
-          entry.step = Step::Enter;
-        }
-        break;
-      }
-      case Step::Enter: {
-        if (entry.parent < 0) {
-          visit.style = root_visit_.style;
-        } else if (!entry.needs_own_style) {
-          visit.style = stack->at(entry.parent).visit.style;
-        } else if (const Status status = ComputeStyle(entry, *stack->at(entry.parent).visit.style); IsError(status)) {
-          entry.result = status;
-          entry.step = Step::Pop;
-          break;
-        }
-        const Status status = visitor_->Enter(visit);
-        entry.result = status;
-        entry.step = IsError(status) ? Step::Leave : Step::Draw;
-        visit.entered = IsOk(status);
-        if (IsOk(status) && (IsTextRoot(*visit.node) || visit.filtered)) {
-          entry.open_text_root = true;
-          ++open_text_roots;
-        }
-        break;
-      }
-      case Step::Draw: {
-        Status status = visitor_->Draw(visit);
-        entry.filter = {};
-        if (IsOk(status) && visitor_->GetChildFilter(visit, entry.filter)) {
-          entry.step = Step::FirstChild;
-        } else {
-          entry.result = status;
-          entry.step = Step::Leave;
-        }
-        break;
-      }
-      case Step::FirstChild:
-      case Step::AfterChild: {
-        if (entry.step == Step::AfterChild) {
-          if (entry.result == SVG_STATUS_STOP_SIBLINGS) {
-            entry.result = STATUS_OK;
-            entry.step = Step::Leave;
-            break;
-          }
-          if (IsError(entry.result)) {
-            entry.step = Step::Leave;
-            break;
-          }
-        }
-        HtmlElement* next = entry.step == Step::FirstChild ? visit.node->first_child() : entry.child->next();
-        entry.child = next;
-        entry.child_accepted = false;
-        entry.step = Step::Child;
-        if (!next) break;
-        // A child that the filter does not allow ends the children; one that is neither SVG nor text is passed over.
-        if (!entry.filter.empty() && next->IsElement() &&
-            std::find(entry.filter.begin(), entry.filter.end(), static_cast<SvgElementType>(next->type())) ==
-                entry.filter.end()) {
-          entry.child = nullptr;
-          break;
-        }
-        if (!next->IsSvg() && !next->IsText()) break;
-        // A use draws its instance and nothing else that it holds.
-        if (visit.element->IsMatchingType(SvgElementType::Use) && !SvgIsUseInstance(*next)) break;
-        entry.child_visit = visit;
-        entry.child_visit.node = next;
-        entry.child_visit.element = &SvgGetSourceElement(*next);
-        entry.child_visit.entered = false;
-        entry.child_visit.clipped = false;
-        entry.child_visit.saved_clip.reset();
-        entry.child_visit.filtered = false;
-        if (SvgIsUseInstance(*next)) {
-          entry.child_visit.in_instance = true;
-          if (!next->IsMatchingType(SvgInstanceCopy)) entry.child_visit.instance_root = next;
-        }
-        entry.child_visit.flags.Set(SvgVisitFlag::SwitchChild, visit.element->IsMatchingType(SvgElementType::Switch));
-        entry.child_accepted = true;
-        break;
-      }
-      case Step::Child: {
-        if (!entry.child) {
-          entry.step = Step::Leave;
-          break;
-        }
-        entry.step = Step::AfterChild;
-        if (!entry.child_accepted) {
-          entry.result = STATUS_OK;
-          break;
-        }
-        const int parent_index = stack->depth() - 1;
-        SvgTraversalEntry* child = stack->Push();
-        if (!child) {
-          stack->at(parent_index).result = STATUS_NO_MEMORY;
-          stack->at(parent_index).step = Step::Leave;
-          break;
-        }
-        child->visit = stack->at(parent_index).child_visit;
-        child->parent = parent_index;
-        break;
-      }
-      case Step::Leave: {
-        Status status = entry.result;
-        const bool absorbed =
-            status == SVG_STATUS_DONE || status == SVG_STATUS_SKIP || status == SVG_STATUS_NOT_RENDERED;
-        if (absorbed && visit.entered) IgnoreStatus(visitor_->Leave(visit, status));
-        if (status == SVG_STATUS_DONE || status == SVG_STATUS_SKIP) {
-          status = STATUS_OK;
-        } else if (status == SVG_STATUS_NOT_RENDERED) {
-          status = visit.Has(SvgVisitFlag::SwitchChild) && !visit.node->IsText() ? SVG_STATUS_STOP_SIBLINGS : STATUS_OK;
-        } else {
-          const Status left = visitor_->Leave(visit, status);
-          if (IsOk(status)) status = left;
-        }
-        if (std::exchange(entry.open_text_root, false)) --open_text_roots;
-        entry.result = status;
-        entry.step = Step::Pop;
-        finished_element = true;
-        break;
-      }
-      case Step::Pop: {
-        const Status status = entry.result;
-        stack->Pop();
-        if (stack->depth() == 0) {
-          walk_result = status;
-        } else {
-          stack->top().result = status;
-        }
-        break;
-      }
-    }
-    if (finished_element && time_sliced && open_text_roots == 0 && GetRuntimeMS() - started > kSliceMs &&
-        !(stack->depth() == 1 && stack->top().step == Step::Pop)) {
+  WalkRun run(*visitor_, *stack, root_visit_.style);
+  while (!run.IsDone()) {
+    const bool finished_element = run.Advance();
+    if (finished_element && time_sliced && run.MayPause() && GetRuntimeMS() - started > kSliceMs) {
       if (local) kept_ = std::move(local);
       return SVG_STATUS_TIMEOUT;
     }
   }
   kept_.reset();
-  return walk_result;
+  return run.result();
 }
 
 }  // namespace torvi
