@@ -88,5 +88,29 @@ TEST_F(SvgExternalReferenceTest, WhatWaitsForItsResourcesIsDrawnOnceTheyArrive) 
   EXPECT_EQ(PixelAt({10, 110}), 0xFFFFFFu);
 }
 
+TEST_F(SvgExternalReferenceTest, PicturesAndStyleSheetsOfOtherFilesAreDrawnAlsoInsideMarkers) {
+  // A 2 x 2 GIF, blue all over.
+  AddFile("blue.gif", std::string_view("\x47\x49\x46\x38\x39\x61\x02\x00\x02\x00\xf0\x00\x00\x00\x00\xff\x00\x00\x00"
+                                       "\x21\xf9\x04\x00\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02"
+                                       "\x02\x84\x51\x00\x3b",
+                                       43));
+  AddFile("green.css", "#styled { fill: lime }");
+  AddFile(
+      "dot.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='10' height='10' fill='red'/></svg>");
+  LoadUrl(AddFile(
+      "page.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='200'>"
+      "<style>@import 'green.css';</style><marker id='m' markerWidth='20' markerHeight='20' refX='10' refY='10' "
+      "markerUnits='userSpaceOnUse'><image width='20' height='20' xlink:href='dot.svg'/></marker>"
+      "<image width='40' height='40' xlink:href='blue.gif'/>"
+      "<rect id='styled' x='60' width='40' height='40' fill='black'/>"
+      "<path d='M 20 150 L 180 150' stroke='black' marker-end='url(#m)'/></svg>"));
+  LetLoadsArrive();
+  EXPECT_EQ(PixelAt({20, 20}), 0x0000FFu);
+  EXPECT_EQ(PixelAt({80, 20}), 0x00FF00u);
+  EXPECT_EQ(PixelAt({185, 145}), 0xFF0000u);
+}
+
 }  // namespace
 }  // namespace torvi
