@@ -32,6 +32,21 @@ class PageFields : public RunningBrowser {
           "<script>setInterval(function () { document.title = '[' + document.getElementById('f').value + ']' }, 20)"
           "</script>",
           "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/scripted")
+      return exchange.Respond(
+          "<meta name=viewport content='width=device-width'><title>Scripted</title><body style='margin: 0'>"
+          "<form><input id=f value=hello style='width: 300px; height: 50px'></form><script>"
+          "var f = document.getElementById('f'), seen = [];"
+          "function look() { seen.push(f.value); }"
+          "function change() {"
+          "  f.setAttribute('value', 'attribute'); look(); f.defaultValue = 'default'; look();"
+          "  f.form.reset(); look(); f.setAttribute('value', 'again'); look();"
+          "  f.value = 'script'; f.setAttribute('value', 'late'); look();"
+          "  document.title = seen.join('|');"
+          "}"
+          "f.oninput = function () { if (f.value == 'helloX') setTimeout(change, 0); };"
+          "</script>",
+          "Content-Type: text/html\r\n");
     exchange.Respond(
         "<meta name=viewport content='width=device-width'><title>Fields</title><body style='margin: 0'>"
         "<input style='display: block; width: 300px; height: 50px'><div style='height: 100px'></div>",
@@ -69,6 +84,17 @@ TEST_F(PageFields, TypingAndTheHostsInputMethodGoInAtTheCaretOfTheFieldTapped) {
   Robot().Send({.type = Type::Composition, .text = u""});
   Robot().Type(u"\u5417!");
   EXPECT_TRUE(WaitForTitle(u"[helloX\u4F60\u5417!]")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
+}
+
+// The value attribute is only the field's default: once the user has typed, a script that changes the attribute (or
+// defaultValue) leaves the typed text. A reset brings the default back, and the attribute counts again until the value
+// changes anew, here by the script's own hand.
+TEST_F(PageFields, AScriptChangingTheValueAttributeKeepsWhatTheUserTyped) {
+  Start(server_.Address("/scripted"));
+  ASSERT_TRUE(WaitForTitle(u"Scripted"));
+  Robot().Tap(OnPage({250, 25}));
+  Robot().Type(u"X");
+  EXPECT_TRUE(WaitForTitle(u"helloX|helloX|default|again|script")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
 }
 
 }  // namespace

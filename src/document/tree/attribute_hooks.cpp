@@ -99,7 +99,8 @@ void AttributeChange::UpdateInput() const {
     // A button's value attribute is its label: the widget shows the new one, or the type's own label once it is gone.
     if (FormObject* object = value.bound_object()) object->SetFormWidgetValue(element_.GetTextAttr(HtmlAttr::Value));
   } else if (attr_ == HtmlAttr::Value && !IgnoresValueAttribute(element_.GetInputType())) {
-    IgnoreStatus(value.SetValueText(element_, element_.GetTextAttr(HtmlAttr::Value)));
+    // The attribute is only the default: once the user or a script has changed the value, it stays until a reset.
+    if (!value.IsChanged()) IgnoreStatus(value.SetValueText(element_, element_.GetTextAttr(HtmlAttr::Value)));
   } else if (attr_ == HtmlAttr::Checked &&
              (element_.GetInputType() == InputType::Checkbox || element_.GetInputType() == InputType::Radio)) {
     static_cast<FormValueRadioCheck&>(value).SetChecked(element_, element_.GetBoolAttr(HtmlAttr::Checked),
