@@ -3,9 +3,10 @@
 
 var settingsUi = null;
 
-// Each field with the preference that it edits.
+// Each field with the preference that it edits. While this page is open the preference of the minimum font size holds
+// the size that the page itself is drawn with, so the size that the user chose is asked of the browser instead.
 var settingsFields = [
-  { id: "minFontSize", section: "User Prefs", key: "Minimum Font Size", kind: "select" },
+  { id: "minFontSize", section: "User Prefs", key: "Minimum Font Size", kind: "select", request: "getMinFontsize" },
   { id: "renderingMode", section: "User Prefs", key: "Rendering mode", kind: "select" },
   { id: "limitParagraphWidth", section: "User Prefs", key: "Limit Paragraph Width", kind: "check" },
   { id: "autoFullscreen", section: "User Prefs", key: "Auto Fullscreen", kind: "check" },
@@ -35,9 +36,9 @@ function showSelect(select, value) {
   select.selectedIndex = select.options.length - 1;
 }
 
-function showField(field) {
-  var value = readPreference(field);
-  if (value === null) return;
+// Shows the value and remembers it: OK writes only what differs from what the page showed.
+function showValue(field, value) {
+  field.shown = value;
   if (field.kind == "select") {
     showSelect(document.getElementById(field.id), value);
   } else if (field.kind == "check") {
@@ -49,6 +50,17 @@ function showField(field) {
     document.getElementById("urlTypeGiven").checked = given;
     document.getElementById("urlTypeStart").checked = !given;
   }
+}
+
+function showField(field) {
+  field.shown = null;
+  if (field.request) return ask(field.request, "");
+  var value = readPreference(field);
+  if (value !== null) showValue(field, value);
+}
+
+function onFieldReply(field) {
+  return function(event) { showValue(field, String(event.value)); };
 }
 
 function fieldValue(field) {
@@ -64,8 +76,9 @@ function fieldValue(field) {
 function applySettings() {
   for (var i = 0; i < settingsFields.length; i++) {
     var field = settingsFields[i];
+    if (field.shown === null) continue;
     var value = fieldValue(field);
-    if (value != readPreference(field)) settingsUi.setPreference(field.section, field.key, value);
+    if (value != field.shown) settingsUi.setPreference(field.section, field.key, value);
   }
   if (document.getElementById("clearHistory").checked) settingsUi.clearHistory();
   if (document.getElementById("clearCache").checked) settingsUi.clearCache();
@@ -256,6 +269,10 @@ function startSettings() {
   if (!settingsUi) {
     document.getElementById("state").textContent = "Settings can only be changed from the browser's menu.";
     return;
+  }
+  for (var i = 0; i < settingsFields.length; i++) {
+    var field = settingsFields[i];
+    if (field.request) settingsUi.addEventListener(field.request + "Event", onFieldReply(field), false);
   }
   for (var i = 0; i < settingsFields.length; i++) showField(settingsFields[i]);
   settingsUi.addEventListener("ApplySettings", applySettings, false);

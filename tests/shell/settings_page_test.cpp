@@ -9,6 +9,7 @@
 #include "embedding/api/credentials.h"
 #include "embedding/api/network.h"
 #include "embedding/api/settings.h"
+#include "embedding/api/windows.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "support/engine/loopback_server.h"
@@ -60,6 +61,43 @@ class SettingsPage : public RunningBrowser {
     ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
   }
 };
+
+/// What the page's two selects show, as "font size/rendering mode", which the page's title then reports.
+constexpr std::u16string_view kReportSelects =
+    u"javascript:void(setInterval(function () {"
+    u"  function shown(id) { var s = document.getElementById(id); return s.options[s.selectedIndex].value; }"
+    u"  document.title = shown('minFontSize') + '/' + shown('renderingMode');"
+    u"}, 20))";
+
+// While the page is open the browser draws it at a neutral minimum font size, yet the page shows the size that the
+// user has, starting with the one that a new device chose for its screen, and the rendering mode as it is kept.
+TEST_F(SettingsPage, ShowsTheFontSizeAndRenderingModeThatAreKept) {
+  struct Case {
+    std::optional<int> font_size;
+    std::u16string_view rendering_mode;
+    std::u16string_view shown;
+  };
+  // A new 480x800 device starts with a minimum font size of 20; that is among the choices.
+  for (const Case& test : {Case{std::nullopt, u"0", u"20/0"}, Case{14, u"2", u"14/2"}, Case{7, u"-1", u"7/-1"}}) {
+    SCOPED_TRACE(ToUtf8(test.shown));
+    if (!test.font_size) {
+      Start();
+    } else {
+      Robot().Do([&] {
+        ZupoSetSetting(ZupoSetting::MinimumFontSize, *test.font_size);
+        ZupoCommitSettings();
+      });
+      Restart();
+    }
+    Robot().Do([&] { ZupoSetPreferenceByName("User Prefs", "Rendering mode", test.rendering_mode); });
+    OpenFromMenu();
+    Robot().Do([] { ZupoWindowOpenUrl(MainWindow::Get().CurrentTab().GetWindow(), kReportSelects); });
+    EXPECT_TRUE(WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() == test.shown; }))
+        << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
+    Robot().Tap(u"Cancel");
+    ASSERT_TRUE(PageClosed());
+  }
+}
 
 TEST_F(SettingsPage, OpensFromTheMenuAndClosesOnCancel) {
   Start();
