@@ -60,6 +60,16 @@ TEST(GlyphShapes, SystemFontsGiveOutlinesAndKerning) {
   EXPECT_LT(top, 0.8f);
   EXPECT_LT(font->GetKerning(U'A', U'V'), -0.02f);
   EXPECT_EQ(font->GetKerning(U'H', U'H'), 0);
+  // The face's lines: the underline below the baseline, the line through at about half the x-height.
+  const std::optional<DecorationLines> lines = font->GetDecorationLines();
+  ASSERT_TRUE(lines);
+  EXPECT_LT(lines->underline_position, -0.02f);
+  EXPECT_GT(lines->underline_position, -0.2f);
+  EXPECT_GT(lines->underline_thickness, 0.03f);
+  EXPECT_LT(lines->underline_thickness, 0.12f);
+  EXPECT_GT(lines->strikeout_position, 0.2f);
+  EXPECT_LT(lines->strikeout_position, 0.4f);
+  EXPECT_GT(lines->strikeout_thickness, 0.03f);
 }
 
 }  // namespace

@@ -73,6 +73,22 @@ TEST_F(SvgTextTest, TheFontKernsUnlessTheStyleSetsTheSpacing) {
   const auto spaced = Columns(kRed);
   EXPECT_EQ(kerned.first, spaced.first);
   EXPECT_LT(kerned.second, spaced.second - 5);
+  // Glyphs placed one by one are not kerned.
+  LoadSvg("<text x='10' y='60 60 60 60 60 60' font-family='Liberation Sans' font-size='40' fill='red'>AVAVAV</text>");
+  EXPECT_EQ(Columns(kRed), spaced);
+}
+
+TEST_F(SvgTextTest, ADecorationHasThePaintOfTheElementThatAsksForIt) {
+  LoadSvg(
+      "<text x='10' y='60' font-family='Liberation Sans' font-size='40' fill='blue'><tspan fill='red' "
+      "text-decoration='underline'><tspan fill='blue'>HH</tspan></tspan></text>");
+  EXPECT_EQ(CountPixels({0, 0, 200, 59}, kRed), 0);
+  EXPECT_GT(CountPixels({10, 59, 60, 10}, kRed), 100);
+  EXPECT_GT(CountPixels({0, 0, 200, 59}, kBlue), 200);
+  // The line is as thick as the face says, 2.9 pixels here, not a twelfth of the size: two rows are wholly red.
+  int rows = 0;
+  for (int y = 55; y < 75; ++y) rows += CountPixels({20, y, 1, 1}, kRed);
+  EXPECT_EQ(rows, 2);
 }
 
 TEST_F(SvgTextTest, TheDominantBaselineMovesTheGlyphs) {

@@ -98,6 +98,8 @@ float DeviceFont::GetKerning(char32_t left, char32_t right) const {
   return face_.GetKerning(first.index, second.index);
 }
 
+std::optional<DecorationLines> DeviceFont::GetDecorationLines() const { return face_.GetDecorationLines(); }
+
 DeviceFont::Glyph DeviceFont::LoadGlyph(char32_t character) const {
   if (IsInvisible(character)) return {};
   FontFace* face = &face_;

@@ -45,6 +45,8 @@ class DeviceFont {
   /// What is added to the advance of `left` before `right`, with the em square as unit; 0 when another face lends
   /// either of them.
   float GetKerning(char32_t left, char32_t right) const;
+  /// The lines through text that the family's face asks for, with the em square as unit.
+  std::optional<DecorationLines> GetDecorationLines() const;
 
  private:
   struct Glyph {

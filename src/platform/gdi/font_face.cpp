@@ -169,6 +169,28 @@ bool FontFace::GetOutline(unsigned glyph, GlyphOutline& outline) {
   return true;
 }
 
+std::optional<DecorationLines> FontFace::GetDecorationLines() {
+  const std::lock_guard lock(g_freetype_mutex);
+  const auto em = static_cast<float>(face_->units_per_EM);
+  DecorationLines lines;
+  // The tables of a TrueType or OpenType face place each line by a height that is taken as its middle; the face
+  // record would move the underline down by half its thickness.
+  if (const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face_, FT_SFNT_POST))) {
+    lines.underline_position = static_cast<float>(post->underlinePosition) / em;
+    lines.underline_thickness = static_cast<float>(post->underlineThickness) / em;
+  } else {
+    lines.underline_position = static_cast<float>(face_->underline_position) / em;
+    lines.underline_thickness = static_cast<float>(face_->underline_thickness) / em;
+  }
+  if (!(lines.underline_thickness > 0)) return std::nullopt;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
+    lines.strikeout_position = static_cast<float>(os2->yStrikeoutPosition) / em;
+    lines.strikeout_thickness = static_cast<float>(os2->yStrikeoutSize) / em;
+  }
+  return lines;
+}
+
 float FontFace::GetKerning(unsigned left, unsigned right) {
   const std::lock_guard lock(g_freetype_mutex);
   if (!kerning_) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ class FontFace {
   bool GetOutline(unsigned glyph, GlyphOutline& outline);
   /// What the font adds to the advance of `left` before `right`, with the em square as unit.
   float GetKerning(unsigned left, unsigned right);
+  /// The underline and line-through that the face's designer chose; nothing when it gives no underline.
+  std::optional<DecorationLines> GetDecorationLines();
 
  private:
   FontFace(FontStyle style, bool antialiased) : style_(style), antialiased_(antialiased) {}

@@ -20,4 +20,14 @@ struct GlyphOutline {
   float advance = 0;
 };
 
+/// Where a face draws the lines through its text, with the em square as unit and y pointing up: the middle of each
+/// line above the baseline, and its thickness.
+struct DecorationLines {
+  float underline_position = 0;
+  float underline_thickness = 0;
+  /// Both 0 when the face does not say.
+  float strikeout_position = 0;
+  float strikeout_thickness = 0;
+};
+
 }  // namespace torvi::platform

@@ -255,8 +255,14 @@ struct TextRun {
   bool hidden = false;
   /// The textPath that the characters follow, or null.
   HtmlElement* text_path = nullptr;
-  /// The lines that this element and those around it ask to be drawn through its glyphs.
-  TextDecoration decoration;
+  /// The lines that this element and those around it ask to be drawn through its glyphs: for each, the run of the
+  /// element that asks, in whose paint it is drawn.
+  struct DecorationOwners {
+    std::optional<size_t> underline, overline, line_through;
+    bool IsEmpty() const { return !underline && !overline && !line_through; }
+  } decoration;
+  /// Where the system font draws its lines, with the em as unit.
+  std::optional<platform::DecorationLines> lines;
   std::unordered_map<char16_t, std::unique_ptr<GlyphOutline>> outlines;
   std::vector<std::unique_ptr<GlyphOutline>> document_outlines;
 
@@ -396,6 +402,7 @@ class TextLayout {
       run.ascent = static_cast<float>(run.system_font->Ascent()) * unit;
       run.descent = static_cast<float>(run.system_font->Descent()) * unit;
       run.x_height = static_cast<float>(run.system_font->XHeight()) * unit;
+      run.lines = run.system_font->GetDecorationLines();
     } else {
       run.ascent = run.font->ascent() / static_cast<float>(run.font->line_height()) * run.size;
       run.descent = run.font->descent() / static_cast<float>(run.font->line_height()) * run.size;
@@ -407,13 +414,11 @@ class TextLayout {
                           : parent && !runs_.empty()            ? runs_[parent_run_].baseline_offset
                                                                 : 0;
     run.hidden = !run.style->IsVisible();
-    run.decoration = run.style->text_decoration;
-    if (parent && !runs_.empty()) {
-      const TextDecoration& outer = runs_[parent_run_].decoration;
-      run.decoration.underline |= outer.underline;
-      run.decoration.overline |= outer.overline;
-      run.decoration.line_through |= outer.line_through;
-    }
+    if (parent && !runs_.empty()) run.decoration = runs_[parent_run_].decoration;
+    const TextDecoration& asked = run.style->text_decoration;
+    if (asked.underline) run.decoration.underline = runs_.size();
+    if (asked.overline) run.decoration.overline = runs_.size();
+    if (asked.line_through) run.decoration.line_through = runs_.size();
     run.text_path = element.IsMatchingType(T::TextPath) ? &element
                     : parent && !runs_.empty()          ? runs_[parent_run_].text_path
                                                         : nullptr;
@@ -595,8 +600,9 @@ class TextLayout {
       if (path_start && !x) pen_x = 0;
       if (path_start && !y) pen_y = 0;
       const char16_t c = chars_[index].c;
-      // The font's own kerning, unless the style gives the space between glyphs itself.
-      if (!x && !vertical_ && g > 0 && previous_run == glyph.run && !run.document_font) {
+      // The font's own kerning, unless the style gives the space between glyphs itself. A glyph placed on its own is
+      // not kerned against the one before.
+      if (!x && !y && !vertical_ && g > 0 && previous_run == glyph.run && !run.document_font) {
         if (style.svg.kerning)
           pen_x += *style.svg.kerning;
         else if (run.system_font)
@@ -1014,12 +1020,11 @@ Status DrawRun(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run, std::
   return status;
 }
 
-/// Underlines, overlines and lines through the glyphs of one run on one line, as thick as the font says (a twelfth
-/// of the size unless a document font gives its own), in the run's paint.
-Status DrawDecorations(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run,
+/// Underlines, overlines and lines through the glyphs of one run on one line, where and as thick as its font says
+/// (a twelfth of the size unless the font gives its own), each in the paint of the element that asks for it.
+Status DrawDecorations(SvgVisitInfo& visit, SvgCanvas& canvas, std::span<const TextRun> runs, const TextRun& run,
                        std::span<const PlacedGlyph> glyphs) {
-  const TextDecoration& decoration = run.decoration;
-  if (!decoration.underline && !decoration.overline && !decoration.line_through) return STATUS_OK;
+  if (run.decoration.IsEmpty()) return STATUS_OK;
   float left = std::numeric_limits<float>::infinity(), right = -left;
   for (const PlacedGlyph& glyph : glyphs) {
     if (glyph.hidden || glyph.rotate != 0) continue;
@@ -1028,26 +1033,39 @@ Status DrawDecorations(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& ru
   }
   if (!(right > left)) return STATUS_OK;
   const float size = run.size, baseline = glyphs.front().y;
-  const auto metric = [&](SvgFontMetric which, float fallback) {
-    return run.document_font ? run.document_font->metric(which) * size : fallback;
+  struct Placement {
+    float position, thickness;
   };
-  SvgPaintState& state = *visit.paint_state;
-  RETURN_IF_ERROR(state.Push());
-  SvgVisitInfo own = visit;
-  own.element = own.node = run.element;
-  own.style = run.style;
-  Status status = run.element == visit.element ? STATUS_OK : state.ComputeFromStyle(own);
-  const auto line = [&](bool on, SvgFontMetric position, float position_fallback, SvgFontMetric thickness) {
-    if (!on || IsError(status)) return;
-    const float height = metric(thickness, size / 12);
-    const float top = baseline - metric(position, position_fallback) - height / 2;
-    status = canvas.DrawRect(left, top, right - left, height, 0, 0);
+  const auto place = [&](SvgFontMetric position, SvgFontMetric thickness, Placement fallback) {
+    if (run.document_font) return Placement{run.document_font->metric(position), run.document_font->metric(thickness)};
+    return fallback;
   };
-  line(decoration.underline, SvgFontMetric::UnderlinePosition, -0.125f * size, SvgFontMetric::UnderlineThickness);
-  line(decoration.overline, SvgFontMetric::OverlinePosition, run.ascent, SvgFontMetric::OverlineThickness);
-  line(decoration.line_through, SvgFontMetric::StrikethroughPosition, size / 3, SvgFontMetric::StrikethroughThickness);
-  IgnoreStatus(state.Pop());
-  return status;
+  const platform::DecorationLines lines = run.lines.value_or(platform::DecorationLines{});
+  const Placement under =
+      run.lines ? Placement{lines.underline_position, lines.underline_thickness} : Placement{-0.125f, 1.0f / 12};
+  const Placement through = lines.strikeout_thickness > 0
+                                ? Placement{lines.strikeout_position, lines.strikeout_thickness}
+                                : Placement{1.0f / 3, 1.0f / 12};
+  const auto draw = [&](std::optional<size_t> owner, Placement placement) -> Status {
+    if (!owner || *owner >= runs.size()) return STATUS_OK;
+    const float height = placement.thickness * size, top = baseline - placement.position * size - height / 2;
+    const TextRun& painter = runs[*owner];
+    SvgPaintState& state = *visit.paint_state;
+    RETURN_IF_ERROR(state.Push());
+    SvgVisitInfo own = visit;
+    own.element = own.node = painter.element;
+    own.style = painter.style;
+    Status status = painter.element == visit.element ? STATUS_OK : state.ComputeFromStyle(own);
+    if (IsOk(status)) status = canvas.DrawRect(left, top, right - left, height, 0, 0);
+    IgnoreStatus(state.Pop());
+    return status;
+  };
+  RETURN_IF_ERROR(draw(run.decoration.underline,
+                       place(SvgFontMetric::UnderlinePosition, SvgFontMetric::UnderlineThickness, under)));
+  RETURN_IF_ERROR(draw(run.decoration.overline, place(SvgFontMetric::OverlinePosition, SvgFontMetric::OverlineThickness,
+                                                      {run.ascent / size, under.thickness})));
+  return draw(run.decoration.line_through,
+              place(SvgFontMetric::StrikethroughPosition, SvgFontMetric::StrikethroughThickness, through));
 }
 
 /// Covers the selected cells with the background colour of selected text.
@@ -1274,7 +1292,8 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
       ++end;
     const TextRun& run = layout.runs()[glyphs[first].run];
     if (!run.hidden && !layout.vertical() && !canvas->IsHitTesting())
-      RETURN_IF_ERROR(DrawDecorations(visit, *canvas, run, std::span(glyphs).subspan(first, end - first)));
+      RETURN_IF_ERROR(
+          DrawDecorations(visit, *canvas, layout.runs(), run, std::span(glyphs).subspan(first, end - first)));
     first = end;
   }
   if (selection && selection->editable() && &selection->editable()->root() == visit.element &&

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "foundation/containers/ref.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/gdi/glyph_mask.h"
@@ -32,6 +34,8 @@ class Font : public RefCounted<Font> {
   virtual bool GetGlyphOutline(char32_t, platform::GlyphOutline&) { return false; }
   /// What the font adds to the advance of `left` before `right`, with the em square as unit.
   virtual float GetGlyphKerning(char32_t, char32_t) { return 0; }
+  /// Where the face draws underlines and lines through text, with the em square as unit; nothing when it does not say.
+  virtual std::optional<platform::DecorationLines> GetDecorationLines() { return std::nullopt; }
 };
 
 }  // namespace torvi

@@ -28,6 +28,7 @@ class PlatformFont final : public Font {
     return font_->GetOutline(character, outline);
   }
   float GetGlyphKerning(char32_t left, char32_t right) override { return font_->GetKerning(left, right); }
+  std::optional<platform::DecorationLines> GetDecorationLines() override { return font_->GetDecorationLines(); }
 
  private:
   std::unique_ptr<platform::DeviceFont> font_;
