@@ -424,8 +424,13 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
     case Backspace: DeleteBeside(false, false); return true;
     case BackspaceWord: DeleteBeside(false, true); return true;
     case DeleteToEndOfLine: {
+      if (HasSelection()) {
+        DeleteBeside(true, false);
+        return true;
+      }
+      // The rest of the caret's line, which outside a textArea is the rest of the text.
       const SvgTextPoint from = caret_.position();
-      MoveToEnd();
+      MoveToLineEdge(true);
       DeleteRange(from, caret_.position());
       return true;
     }
@@ -458,7 +463,7 @@ bool SvgEditableText::OnInputAction(InputAction& action) {
     case RangeGoToLineStart: MoveToLineEdge(false); return after_move(true);
     case RangeGoToLineEnd: MoveToLineEdge(true); return after_move(true);
     case PageUp:
-    case PageDown:
+    case PageDown: return after_move(false);
     case RangePageUp:
     case RangePageDown: return true;
     case GetState: {

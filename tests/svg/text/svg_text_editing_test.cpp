@@ -167,6 +167,20 @@ TEST_F(SvgTextEditingTest, TheCaretMovesByLineAndToTheEndOfItsLineInATextArea) {
   PressKey(Key::Home);
   Type("Z");
   EXPECT_EQ(TextOf(ById("t")), "Zaaaa bbXbbY cccc");
+  // Deleting to the end of the line keeps the lines after it.
+  PressKey(Key::Down);
+  PressKey(Key::Right);
+  InputManager& input = InputManager::Get();
+  input.InvokeActionById(Action::DeleteToEndOfLine);
+  EXPECT_EQ(TextOf(ById("t")), "Zaaaa bb cccc");
+  // With a selection it deletes the selection, and a page up or down leaves nothing selected.
+  input.InvokeActionById(Action::RangePreviousCharacter);
+  input.InvokeActionById(Action::DeleteToEndOfLine);
+  EXPECT_EQ(TextOf(ById("t")), "Zaaaa b cccc");
+  input.InvokeActionById(Action::RangePreviousCharacter);
+  ASSERT_TRUE(Doc().HasSelection());
+  input.InvokeActionById(Action::PageDown);
+  EXPECT_FALSE(Doc().HasSelection());
 }
 
 TEST_F(SvgTextEditingTest, APressInATextAreaBesideItsTextPlacesTheCaretAtTheNearestCharacter) {
