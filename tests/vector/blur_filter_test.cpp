@@ -100,6 +100,19 @@ TEST(BlurFilterTest, ASquareSpreadsEvenlyAndKeepsItsAlphaAndColour) {
   }
 }
 
+TEST(BlurFilterTest, AnEvenTranslucentFieldStaysAsItIs) {
+  // Wrapping leaves no edge, so every window sees the same colour; no pass may darken it, at any box size.
+  for (const float deviation : {1.0f, 2.0f, 5.0f}) {
+    for (const Pixel colour : {PackPixel(6, 60, 200, 200), PackPixel(7, 66, 24, 254), PackPixel(255, 1, 128, 3)}) {
+      Canvas canvas(32, 32);
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) canvas.At(x, y) = colour;
+      canvas.Blur(deviation, BlurEdgeMode::Wrap);
+      EXPECT_EQ(canvas.Pixels(), std::vector<Pixel>(32 * 32, colour)) << deviation << " " << std::hex << colour;
+    }
+  }
+}
+
 TEST(BlurFilterTest, WrappingCarriesTheLeftEdgeToTheRight) {
   for (const float deviation : {1.0f, 3.0f}) {
     for (const BlurEdgeMode edges : {BlurEdgeMode::None, BlurEdgeMode::Wrap}) {

@@ -160,8 +160,10 @@ TEST(LightingFilterTest, DistantLightAboveFlatAndSlopedSurfaces) {
     };
   };
   EXPECT_EQ(Light(above(diffuse), std::vector<Pixel>(12, 0x80000000), 4), std::vector<Pixel>(12, 0xFF804000));
+  // A specular result carries the light weighed by its alpha, the largest channel: the colour is the light's own
+  // hue at full strength.
   const LightingSurface shiny{.specular = true, .colour = 0xFF408020};
-  EXPECT_EQ(Light(above(shiny), std::vector<Pixel>(12, 0x80000000), 4), std::vector<Pixel>(12, 0x80408020));
+  EXPECT_EQ(Light(above(shiny), std::vector<Pixel>(12, 0x80000000), 4), std::vector<Pixel>(12, 0x8080FF40));
 
   // Alpha rising by 51 a column: every pixel, edges and corners too, has the normal (-0.4, 0, 1) normalised.
   std::vector<Pixel> ramp;
@@ -189,6 +191,8 @@ TEST(LightingFilterTest, PointAndSpotLights) {
   const auto wide = Light(spot(30), flat, 3);
   EXPECT_EQ(wide[4], Grey(255));
   EXPECT_EQ(wide[3], Grey(252));  // 255 * (10 / sqrt(101)) squared
+  // Without a cone nothing is cut off or softened at the edge.
+  EXPECT_EQ(Light(spot(360), flat, 3), wide);
   // A cone of 3 degrees leaves the slanted pixels dark.
   const auto narrow = Light(spot(3), flat, 3);
   EXPECT_EQ(narrow[4], Grey(255));

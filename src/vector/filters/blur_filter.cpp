@@ -13,13 +13,15 @@ constexpr double kMaxBoxSize = 1 << 24;
 
 constexpr int kColumnStrip = 16;
 
+/// Colours weighed by their alpha, kept whole: rounding them to 8 bits at every pass would darken a translucent
+/// colour by a level a pass, which gamma makes plain in dark linear colours.
 struct Premultiplied {
   int64_t alpha = 0, red = 0, green = 0, blue = 0;
 
   static Premultiplied Of(Pixel pixel) {
     const int64_t a = AlphaOf(pixel);
     if (a == 0) return {};
-    return {a, (RedOf(pixel) * (a + 1)) >> 8, (GreenOf(pixel) * (a + 1)) >> 8, (BlueOf(pixel) * (a + 1)) >> 8};
+    return {a, RedOf(pixel) * a, GreenOf(pixel) * a, BlueOf(pixel) * a};
   }
   void Add(const Premultiplied& other, int64_t times = 1) {
     alpha += other.alpha * times;
@@ -106,7 +108,9 @@ void VectorBlurFilter::BoxPass(std::span<const Pixel> in, std::span<Pixel> out, 
     } else if (alpha_only()) {
       out[i] = static_cast<Pixel>(std::min<int64_t>(255, sum.alpha / window)) << 24;
     } else {
-      const auto colour = [&](int64_t channel) { return std::min<int64_t>(255, channel * 256 / sum.alpha); };
+      const auto colour = [&](int64_t channel) {
+        return std::min<int64_t>(255, (channel + sum.alpha / 2) / sum.alpha);
+      };
       out[i] =
           PackPixel(colour(sum.red), colour(sum.green), colour(sum.blue), std::min<int64_t>(255, sum.alpha / window));
     }

@@ -97,8 +97,15 @@ Pixel VectorLightingFilter::Shade(Vector3 normal, Vector3 light, float colour_sc
   }
   const uint32_t red = RoundChannel(colour[0] * k), green = RoundChannel(colour[1] * k),
                  blue = RoundChannel(colour[2] * k);
-  const uint32_t alpha = surface_.specular ? std::max({red, green, blue}) : 255;
-  return PackPixel(red, green, blue, alpha);
+  if (!surface_.specular) return PackPixel(red, green, blue, 255);
+  // The specular colour is the light already weighed by its alpha, the largest channel; pixels here are not
+  // premultiplied, so it is divided out again.
+  const uint32_t alpha = std::max({red, green, blue});
+  if (alpha == 0) return 0;
+  const auto unweighed = [alpha](uint32_t channel) {
+    return std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha);
+  };
+  return PackPixel(unweighed(red), unweighed(green), unweighed(blue), alpha);
 }
 
 Status VectorLightingFilter::Apply(uint8_t* pixels, int width, int height, int stride, int x, int y, int w, int h) {
@@ -142,7 +149,9 @@ Status VectorLightingFilter::Apply(uint8_t* pixels, int width, int height, int s
           colour_scale = 0;
         } else {
           colour_scale = static_cast<float>(std::pow(m, spot_exponent_));
-          if (m < cone_cosine_) colour_scale *= (m - cone_edge_cosine_) / (cone_cosine_ - cone_edge_cosine_);
+          // The edge of the cone is softened only where there is a cone.
+          if (cone_limited_ && m < cone_cosine_)
+            colour_scale *= (m - cone_edge_cosine_) / (cone_cosine_ - cone_edge_cosine_);
         }
       }
       out[column] = Shade(normal, light, colour_scale);
