@@ -330,6 +330,61 @@ TEST_F(SvgPaintingTest, FiltersWorkOnALayerOfTheElement) {
   EXPECT_EQ(At(70, 60), 0u);  // A filter that is not there leaves the element out.
 }
 
+TEST_F(SvgPaintingTest, AMorphologyRadiusThatIsNotPositiveLeavesTheInputAsItIs) {
+  const struct {
+    const char* radius;
+    bool passes;
+  } cases[] = {{"-5", true}, {"0", true}, {"0 3", true}, {"3 -1", true}, {"3", false}};
+  for (const auto& [radius, passes] : cases) {
+    Render(std::string("<filter id='m' color-interpolation-filters='sRGB'>"
+                       "<feMorphology radius='") +
+           radius + "'/></filter><rect x='20' y='20' width='40' height='40' fill='red' filter='url(#m)'/>");
+    EXPECT_EQ(At(40, 40), kRed) << radius;
+    EXPECT_EQ(At(21, 21), passes ? kRed : 0u) << radius;  // Eroding takes the rim away.
+  }
+}
+
+TEST_F(SvgPaintingTest, APrimitiveLiesWithinItsInputsUnlessItSaysOtherwise) {
+  // The offset's result keeps to the flood's subregion, so the tile is a 10 x 10 cell with the moved flood in its
+  // lower right quarter.
+  Render(
+      "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='100' height='100'"
+      " color-interpolation-filters='sRGB'>"
+      "<feFlood flood-color='blue' x='0' y='0' width='10' height='10'/><feOffset dx='5' dy='5'/><feTile/></filter>"
+      "<rect width='100' height='100' filter='url(#f)'/>");
+  for (const int cell : {0, 10, 50, 90}) {
+    EXPECT_EQ(At(cell + 7, cell + 7), kBlue) << cell;
+    EXPECT_EQ(At(cell + 2, cell + 2), 0u) << cell;
+    EXPECT_EQ(At(cell + 7, cell + 2), 0u) << cell;
+  }
+}
+
+TEST_F(SvgPaintingTest, AFilterLayerTakesInWhatLiesJustOutsideTheView) {
+  // The rectangle lies mostly right of the view; moved left by its own width it fills the view's right half.
+  Render(
+      "<filter id='f' primitiveUnits='objectBoundingBox' x='-100%' y='0' width='200%' height='100%'"
+      " color-interpolation-filters='sRGB'><feOffset dx='-1'/></filter>"
+      "<rect x='90' y='10' width='50' height='50' fill='blue' filter='url(#f)'/>");
+  EXPECT_EQ(At(41, 30), kBlue);
+  EXPECT_EQ(At(85, 30), kBlue);
+  EXPECT_EQ(At(38, 30), 0u);
+  EXPECT_EQ(At(95, 30), 0u);
+}
+
+TEST_F(SvgPaintingTest, LightsInBoundingBoxUnitsStandOverTheBox) {
+  // A spot light over three quarters of the box's width, pointing straight down, without a cone.
+  Render(
+      "<filter id='f' primitiveUnits='objectBoundingBox' x='0' y='0' width='1' height='1'"
+      " color-interpolation-filters='sRGB'><feDiffuseLighting surfaceScale='0'>"
+      "<feSpotLight x='0.75' y='0.5' z='0.5' pointsAtX='0.75' pointsAtY='0.5' pointsAtZ='0'/>"
+      "</feDiffuseLighting></filter>"
+      "<rect x='50' y='0' width='40' height='40' filter='url(#f)'/>");
+  const auto brightness = [&](int x) { return RedOf(At(x, 20)); };
+  EXPECT_EQ(brightness(80), 255u);
+  EXPECT_GT(brightness(80), brightness(55) + 20);
+  EXPECT_GT(brightness(55), 0u);
+}
+
 /// The document as it stands drawn into a fresh job, to compare with what repainting only the changes gave.
 class SvgIncrementalTest : public SvgPaintingTest {
  protected:

@@ -119,7 +119,10 @@ void SvgCanvas::SetClipRect(const Rect& clip) { clip_ = clip; }
 
 Status SvgCanvas::PushOffscreen(const Rect& wanted) {
   if (!target_) return STATUS_ERROR;
-  const Rect area = wanted.Intersection(target_rect_);
+  // Filters move and spread pixels, so a layer reaches past the view by half its size on every side: what lies just
+  // outside can be moved in. Beyond that the layer is cut, which bounds its memory.
+  const Rect& view = offscreen_.empty() ? target_rect_ : offscreen_.front().rect;
+  const Rect area = wanted.Intersection(view.Inset(-(view.width / 2), -(view.height / 2)));
   if (area.IsEmpty()) return STATUS_ERROR;
   auto layer = std::make_unique<VectorBufferTarget>();
   RETURN_IF_ERROR(layer->Allocate(area.width, area.height, TargetFormat::Argb));

@@ -50,8 +50,9 @@ class SvgCanvas : public SvgPaintState {
   /// Copies the part of the target in `area` that lies in the bitmap, to the same place of the bitmap, whose (0, 0)
   /// is `bitmap_origin` in view space.
   void CopyToBitmap(const Rect& area, Bitmap& bitmap, Point bitmap_origin = {}) const;
-  /// Draws from now on into a new transparent target over `area` (cut to the current target), clipped to it, until
-  /// PopOffscreen gives it back and returns to the target and clip before.
+  /// Draws from now on into a new transparent target over `area`, clipped to it, until PopOffscreen gives it back and
+  /// returns to the target and clip before. The area is cut to the view's target grown by half its size on every side.
+  /// STATUS_ERROR when nothing of it is left.
   [[nodiscard]] Status PushOffscreen(const Rect& area);
   /// The offscreen target with the view-space rectangle it covers; null when none is open.
   std::unique_ptr<VectorBufferTarget> PopOffscreen(Rect& area);

@@ -135,10 +135,11 @@ class FilterGraph {
     for (HtmlElement* primitive = run_.filter->first_child(); primitive; primitive = primitive->next()) {
       if (!primitive->IsSvg() || !primitive->IsElement()) continue;
       Buffer out;
+      const Rect region = Subregion(*primitive);
       RETURN_IF_ERROR(Primitive(*primitive, out));
       if (!out) continue;
-      ClipToSubregion(*primitive, *out);
-      regions_[out.get()] = Subregion(*primitive);
+      ClipTo(region, *out);
+      regions_[out.get()] = region;
       last_ = out;
       if (const std::optional<WideString> name = primitive->GetAttrAsText(SvgAttr::Result); name && !name->empty())
         results_[*name] = out;
@@ -199,22 +200,66 @@ class FilterGraph {
     return STATUS_OK;
   }
 
-  /// The primitive's subregion in layer pixels: the filter region unless it gives its own x, y, width or height.
+  /// The subregion of the result that an input attribute names, in layer pixels; the standard inputs cover the
+  /// whole layer.
+  Rect InputRegion(const HtmlElement& primitive, SvgAttr attr) const {
+    const Rect whole{0, 0, width(), height()};
+    const auto of = [&](const Buffer& buffer) {
+      const auto found = regions_.find(buffer.get());
+      return found == regions_.end() ? whole : found->second;
+    };
+    const std::optional<WideString> name = primitive.GetAttrAsText(attr);
+    if (name && !name->empty()) {
+      if (IsStandardInput(*name)) return whole;
+      if (const auto found = results_.find(*name); found != results_.end()) return of(found->second);
+    }
+    return last_ ? of(last_) : whole;
+  }
+
+  static bool IsStandardInput(const WideString& name) {
+    return name == u"SourceGraphic" || name == u"SourceAlpha" || name == u"BackgroundImage" ||
+           name == u"BackgroundAlpha" || name == u"FillPaint" || name == u"StrokePaint";
+  }
+
+  /// Where a primitive's result lies unless it says otherwise: around the subregions of its inputs. Primitives
+  /// without inputs and feTile, which exists to fill more than its input, take the whole filter region.
+  Rect DefaultSubregion(const HtmlElement& primitive) const {
+    const Rect whole{0, 0, width(), height()};
+    if (primitive.IsMatchingType(T::FeFlood) || primitive.IsMatchingType(T::FeImage) ||
+        primitive.IsMatchingType(T::FeTurbulence) || primitive.IsMatchingType(T::FeTile))
+      return whole;
+    if (primitive.IsMatchingType(T::FeMerge)) {
+      Rect around;
+      for (const HtmlElement* node = primitive.first_child(); node; node = node->next())
+        if (node->IsMatchingType(T::FeMergeNode)) around = around.Union(InputRegion(*node, SvgAttr::In));
+      return around;
+    }
+    Rect around = InputRegion(primitive, SvgAttr::In);
+    if (primitive.IsMatchingType(T::FeBlend) || primitive.IsMatchingType(T::FeComposite) ||
+        primitive.IsMatchingType(T::FeDisplacementMap))
+      around = around.Union(InputRegion(primitive, SvgAttr::In2));
+    return around;
+  }
+
+  /// The primitive's subregion in layer pixels: its own x, y, width and height where it gives them, else those of
+  /// its default subregion, cut to the filter region.
   Rect Subregion(const HtmlElement& primitive) const {
     const bool any = primitive.HasAttr(SvgAttr::X) || primitive.HasAttr(SvgAttr::Y) ||
                      primitive.HasAttr(SvgAttr::Width) || primitive.HasAttr(SvgAttr::Height);
     const Rect whole{0, 0, width(), height()};
-    if (!any) return whole;
+    const Rect fallback = DefaultSubregion(primitive);
+    if (!any) return fallback;
     SvgLengthContext lengths;
     const SvgUnitsMode units = run_.primitive_bbox ? SvgUnitsMode::ObjectBoundingBox : SvgUnitsMode::UserSpaceOnUse;
     const auto get = [&](SvgAttr attr, SvgDirection direction) {
       return SvgGetLengthAttribute(primitive, attr, direction, units, lengths);
     };
-    // Sides left out take the filter region's.
-    const SvgPoint origin =
-        SvgApply(InverseOf(run_.user_to_view), static_cast<float>(layer_rect_.x), static_cast<float>(layer_rect_.y));
-    const SvgPoint far = SvgApply(InverseOf(run_.user_to_view), static_cast<float>(layer_rect_.Right()),
-                                  static_cast<float>(layer_rect_.Bottom()));
+    // Sides left out take the default subregion's.
+    const Rect view_fallback = fallback.Offset(layer_rect_.x, layer_rect_.y);
+    const SvgMatrix to_user = InverseOf(run_.user_to_view);
+    const SvgPoint origin = SvgApply(to_user, static_cast<float>(view_fallback.x), static_cast<float>(view_fallback.y));
+    const SvgPoint far =
+        SvgApply(to_user, static_cast<float>(view_fallback.Right()), static_cast<float>(view_fallback.Bottom()));
     const auto user = [&](std::optional<float> value, float box_origin, float box_size, float fallback) {
       if (!value) return fallback;
       return run_.primitive_bbox ? box_origin + *value * box_size : *value;
@@ -225,8 +270,8 @@ class FilterGraph {
       if (!value) return fallback;
       return run_.primitive_bbox ? *value * box_size : *value;
     };
-    const float w = size(get(SvgAttr::Width, SvgDirection::Horizontal), run_.box.width, far.x - x);
-    const float h = size(get(SvgAttr::Height, SvgDirection::Vertical), run_.box.height, far.y - y);
+    const float w = size(get(SvgAttr::Width, SvgDirection::Horizontal), run_.box.width, far.x - origin.x);
+    const float h = size(get(SvgAttr::Height, SvgDirection::Vertical), run_.box.height, far.y - origin.y);
     const SvgBounds bounds = SvgTransformBounds(run_.user_to_view, x, y, x + w, y + h);
     const Rect view = Rect::FromEdges(SvgToPixel(std::floor(bounds.min_x)), SvgToPixel(std::floor(bounds.min_y)),
                                       SvgToPixel(std::ceil(bounds.max_x)), SvgToPixel(std::ceil(bounds.max_y)));
@@ -238,8 +283,7 @@ class FilterGraph {
     return ToSvgMatrix(t.InverseOrIdentity());
   }
 
-  void ClipToSubregion(const HtmlElement& primitive, VectorBufferTarget& buffer) const {
-    const Rect keep = Subregion(primitive);
+  void ClipTo(const Rect& keep, VectorBufferTarget& buffer) const {
     for (int y = 0; y < height(); ++y) {
       Pixel* row = buffer.Row(y);
       for (int x = 0; x < width(); ++x)
@@ -456,13 +500,16 @@ class FilterGraph {
     Buffer in;
     RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
     const SvgPoint radius = SvgGetNumberPair(primitive, SvgAttr::Radius, {0, 0});
-    if (radius.x < 0 || radius.y < 0 || (radius.x == 0 && radius.y == 0)) return NewBuffer(width(), height(), out);
+    const int radius_x = SvgToPixel(std::round(radius.x * ScaleX()));
+    const int radius_y = SvgToPixel(std::round(radius.y * ScaleY()));
+    // A radius that is not positive, or that is less than half a pixel here, turns the primitive off: the result is
+    // its input.
+    if (!(radius.x > 0 && radius.y > 0) || radius_x <= 0 || radius_y <= 0) return CopyBuffer(*in, out);
     RETURN_IF_ERROR(NewBuffer(width(), height(), out));
     const bool dilate = primitive.GetAttrAsText(SvgAttr::Operator) == u"dilate";
     std::unique_ptr<VectorFilter> filter;
     RETURN_IF_ERROR(renderer_.CreateMorphologyFilter(dilate ? MorphologyOperator::Dilate : MorphologyOperator::Erode,
-                                                     SvgToPixel(std::round(radius.x * ScaleX())),
-                                                     SvgToPixel(std::round(radius.y * ScaleY())), false, &filter));
+                                                     radius_x, radius_y, false, &filter));
     return RunFilter(*filter, *in, *out);
   }
 
@@ -500,11 +547,18 @@ class FilterGraph {
     return RunFilter(*filter, *in, *out);
   }
 
-  /// A point of the filter's user space in layer pixels; z is scaled like lengths.
+  /// A light's point in layer pixels; z is scaled like lengths. In bounding-box units the point is a fraction of the
+  /// box, and z one of the box's diagonal over the square root of 2.
   Vector3 ToLayer(float x, float y, float z) const {
-    const SvgPoint view = SvgApply(run_.user_to_view, x, y);
-    return {view.x - static_cast<float>(layer_rect_.x), view.y - static_cast<float>(layer_rect_.y),
-            z * std::sqrt(ScaleX() * ScaleY())};
+    const SvgMatrix& m = run_.user_to_view;
+    if (run_.primitive_bbox) {
+      x = run_.box.x + x * run_.box.width;
+      y = run_.box.y + y * run_.box.height;
+      z *= std::sqrt((run_.box.width * run_.box.width + run_.box.height * run_.box.height) / 2);
+    }
+    const SvgPoint view = SvgApply(m, x, y);
+    const float user_scale = std::sqrt(std::sqrt(m.a * m.a + m.b * m.b) * std::sqrt(m.c * m.c + m.d * m.d));
+    return {view.x - static_cast<float>(layer_rect_.x), view.y - static_cast<float>(layer_rect_.y), z * user_scale};
   }
 
   Status Lighting(HtmlElement& primitive, bool specular, Buffer& out) {
@@ -546,9 +600,9 @@ class FilterGraph {
             ToLayer(Number(*light, SvgAttr::X, 0), Number(*light, SvgAttr::Y, 0), Number(*light, SvgAttr::Z, 0));
         const Vector3 points_at = ToLayer(Number(*light, SvgAttr::PointsAtX, 0), Number(*light, SvgAttr::PointsAtY, 0),
                                           Number(*light, SvgAttr::PointsAtZ, 0));
-        RETURN_IF_ERROR(renderer_.CreateSpotLightFilter(surface, position, points_at,
-                                                        Number(*light, SvgAttr::SpecularExponent, 1),
-                                                        Number(*light, SvgAttr::LimitingConeAngle, 360), &filter));
+        RETURN_IF_ERROR(
+            renderer_.CreateSpotLightFilter(surface, position, points_at, Number(*light, SvgAttr::SpecularExponent, 1),
+                                            std::fabs(Number(*light, SvgAttr::LimitingConeAngle, 360)), &filter));
       }
     }
     if (!filter) return STATUS_OK;
