@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -293,6 +294,8 @@ struct PlacedGlyph {
   /// The textArea line, from 0.
   size_t line = 0;
 };
+
+SvgRect CellOf(const PlacedGlyph& placed, const TextRun& run, bool vertical);
 
 struct TextChunk {
   size_t first = 0;
@@ -758,11 +761,12 @@ class TextLayout {
   }
 
   /// The glyphs of a textPath stand on its path: each glyph's middle at its distance along it, turned to the path's
-  /// direction there. Glyphs beyond either end are not drawn.
+  /// direction there (vertical text turns a quarter less, so that the tops of its glyphs face the path's start).
+  /// Glyphs beyond either end are not drawn.
   Status FollowPaths() {
     for (size_t g = 0; g < glyphs_.size();) {
       HtmlElement* text_path = runs_[glyphs_[g].run].text_path;
-      if (!text_path || vertical_) {
+      if (!text_path) {
         ++g;
         continue;
       }
@@ -795,18 +799,32 @@ class TextLayout {
     }
     for (size_t g = first; g < end; ++g) {
       PlacedGlyph& glyph = glyphs_[g];
-      const float middle = offset + glyph.x + glyph.advance / 2;
-      if (middle < 0 || middle > total) {
+      // The middle of the glyph's advance on the straight line from the path's start, which is the line x = 0 in
+      // vertical text and y = 0 otherwise; the glyph's origin keeps its place relative to it (dy, dx and baseline
+      // shifts move it off the path).
+      const SvgPoint middle = vertical_ ? SvgPoint{0, CellOf(glyph, runs_[glyph.run], true).y + glyph.advance / 2}
+                                        : SvgPoint{glyph.x + glyph.advance / 2, 0};
+      const float distance = offset + (vertical_ ? middle.y : middle.x);
+      if (distance < 0 || distance > total) {
         glyph.hidden = true;
         continue;
       }
+      // The glyph lies along the chord from where its advance starts on the path to where it ends.
+      const SvgPoint point = path.PointAt(distance);
+      const SvgPoint from = path.PointAt(distance - glyph.advance / 2), to = path.PointAt(distance + glyph.advance / 2);
       float angle = 0;
-      const SvgPoint point = path.PointAt(middle, &angle);
-      const float radians = angle * 3.14159265f / 180;
-      const float across = glyph.y;  // Distance below the path, from dy and baseline shifts.
-      glyph.x = point.x - std::cos(radians) * glyph.advance / 2 - std::sin(radians) * across;
-      glyph.y = point.y - std::sin(radians) * glyph.advance / 2 + std::cos(radians) * across;
-      glyph.rotate += angle;
+      if (from.x != to.x || from.y != to.y) {
+        angle = std::atan2(to.y - from.y, to.x - from.x) * 180 / std::numbers::pi_v<float>;
+      } else {
+        path.PointAt(distance, &angle);
+      }
+      const float turn = vertical_ ? angle - 90 : angle;
+      const float radians = turn * 3.14159265f / 180;
+      const float cosine = std::cos(radians), sine = std::sin(radians);
+      const float u = glyph.x - middle.x, v = glyph.y - middle.y;
+      glyph.x = point.x + u * cosine - v * sine;
+      glyph.y = point.y + u * sine + v * cosine;
+      glyph.rotate += turn;
     }
     return STATUS_OK;
   }

@@ -190,6 +190,16 @@ TEST_F(SvgTextLayoutTest, GlyphsOnAPathFollowItAndThoseBeyondItsEndAreNotDrawn) 
   const auto [top, bottom] = Extent({0, 0, 200, 100}, kRed, true);
   EXPECT_GE(top, 19);
   EXPECT_LE(bottom, 91);
+  // Vertical text goes along the path too, centred on it: four turned glyphs 12 pixels apart.
+  LoadSvg(
+      "<path id='p' d='M 20 50 L 190 50' fill='none'/><text font-family='monospace' font-size='20' fill='red' "
+      "writing-mode='tb'><textPath xlink:href='#p'>MMMM</textPath></text>");
+  const auto [first, last] = Extent({0, 0, 200, 100}, kRed);
+  EXPECT_GE(first, 19);
+  EXPECT_GT(last - first, 40);
+  const auto [upper, lower] = Extent({0, 0, 200, 100}, kRed, true);
+  EXPECT_GE(upper, 35);
+  EXPECT_LE(lower, 65);
 }
 
 TEST_F(SvgTextLayoutTest, SmallCapitalsDrawWhatIsNotUpperCaseAsSmallerCapitals) {
