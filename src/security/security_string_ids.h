@@ -74,5 +74,23 @@ inline constexpr StringId kStringUnknownKeyAlgorithm{0x4D8B60F5};
 inline constexpr StringId kStringUnknownSignatureAlgorithm{0x469821C9};
 inline constexpr StringId kStringUnknownExtension{0xB9AB4294};
 inline constexpr StringId kStringUnknownNameAttribute{0x58708464};
+inline constexpr StringId kStringPrivateKey{0x5EA00D2B};
+inline constexpr StringId kStringPrivateModulus{0x337CF4E4};
+inline constexpr StringId kStringPrivatePublicExponent{0x0746E12B};
+inline constexpr StringId kStringPrivateExponent{0x55F9E267};
+inline constexpr StringId kStringPrime1{0xE9C00869};
+inline constexpr StringId kStringPrime2{0xE9C0086A};
+inline constexpr StringId kStringExponent1{0x3ED1FBDD};
+inline constexpr StringId kStringExponent2{0x3ED1FBDE};
+inline constexpr StringId kStringCoefficient{0x5D351E1A};
+inline constexpr StringId kStringDsaPrivateKey{0xB6B966A1};
+inline constexpr StringId kStringDsaPublicKey{0xB6B966A2};
+inline constexpr StringId kStringDsaPrime{0xB6B96699};
+inline constexpr StringId kStringDsaSubprime{0xB6B9669A};
+inline constexpr StringId kStringDsaBase{0xB6B96690};
+inline constexpr StringId kStringDhPrivateKey{0x331B699E};
+inline constexpr StringId kStringDhPublicKey{0x8D2F60A4};
+inline constexpr StringId kStringDhPrime{0x2491162D};
+inline constexpr StringId kStringDhSubprime{0x24911624};
 
 }  // namespace torvi

@@ -1,6 +1,6 @@
 // The settings page in the real window: it opens from the menu showing the settings as they are; OK keeps what the
 // user changed, also after a restart, and Cancel changes nothing.
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -260,6 +260,10 @@ TEST_F(SettingsManagers, TheCertificateManagerShowsTheAuthoritiesAndKeepsTheirOp
     const std::optional<ZupoCertificate> last = LastAuthority();
     return last && last->texts.short_name == u"Settings Test Authority" && !last->allow && last->warn;
   }));
+  std::optional<ZupoCertificate> shown;
+  Robot().Do([&] { shown = LastAuthority(); });
+  ASSERT_TRUE(shown);
+  EXPECT_THAT(ToUtf8(shown->texts.details), testing::HasSubstr("\r\nFingerprint (SHA-1): "));
 
   // Deleting asks once more.
   int count = 0;

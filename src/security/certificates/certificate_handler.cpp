@@ -7,6 +7,7 @@
 #include "foundation/strings/format.h"
 #include "prefs/language/language_manager.h"
 #include "security/crypto/crypto_library.h"
+#include "security/pages/certificate_display.h"
 #include "security/security_string_ids.h"
 
 namespace torvi {
@@ -207,13 +208,14 @@ std::vector<WideString> CertificateHandler::WarningLines() const {
 std::vector<CertificateSummary> CertificateHandler::Summaries() const {
   std::vector<CertificateSummary> summaries;
   for (X509* certificate : chain_) {
-    char* subject = X509_NAME_oneline(X509_get_subject_name(certificate), nullptr, 0);
+    WideString subject = CertificateDisplayText(certificate, CertificateDisplayMode::SubjectText);
+    while (subject.ends_with(u"\r\n")) subject.resize(subject.size() - 2);
     summaries.push_back({.short_name = CertificateDisplayName(certificate, false),
-                         .full_name = FromUtf8(subject ? subject : ""),
+                         .full_name = std::move(subject),
                          .issuer = CertificateDisplayName(certificate, true),
-                         .valid_from = FormatValidityTime(X509_get0_notBefore(certificate)),
-                         .valid_to = FormatValidityTime(X509_get0_notAfter(certificate))});
-    OPENSSL_free(subject);
+                         .valid_from = CertificateDisplayText(certificate, CertificateDisplayMode::ValidFromText),
+                         .valid_to = CertificateDisplayText(certificate, CertificateDisplayMode::ValidToText),
+                         .details = CertificateDisplayText(certificate, CertificateDisplayMode::DetailsText)});
   }
   return summaries;
 }

@@ -19,7 +19,8 @@ void WriteChain(InternalPageWriter& page, const std::vector<ByteVector>& chain, 
   if (chain.empty() || !handler.SetChain(chain)) return;
   for (size_t index = 0; index < handler.Count(); ++index) {
     const X509Certificate certificate = DecodeLeadingCertificate(chain[index]);
-    WriteCertificateDisplay(page, certificate.get(), caption, static_cast<int>(index));
+    // A certificate whose key does not decode stays unfinished; the next ones are still shown.
+    IgnoreStatus(WriteCertificateDisplay(page, certificate.get(), caption, static_cast<int>(index)));
   }
 }
 
