@@ -1200,6 +1200,159 @@ void HitTestCells(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout) {
   selection->SetPendingPoint({c.leaf, after ? c.offset + 1 : c.offset});
 }
 
+/// The lengths of the element's user space: its viewport and font size.
+SvgLengthContext LengthsOf(const SvgVisitInfo& visit) {
+  SvgLengthContext lengths;
+  if (visit.viewport) {
+    lengths.viewport_width = visit.viewport->width;
+    lengths.viewport_height = visit.viewport->height;
+  }
+  if (visit.style) lengths.font_size = visit.style->specified_font_size;
+  return lengths;
+}
+
+/// The whole device pixels that a box in user units covers.
+Rect DevicePixelsOf(const SvgMatrix& transform, const SvgBounds& box) {
+  const SvgBounds device = SvgTransformBounds(transform, box.min_x, box.min_y, box.max_x, box.max_y);
+  const auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); };
+  return Rect::FromEdges(whole(std::floor(device.min_x)), whole(std::floor(device.min_y)),
+                         whole(std::ceil(device.max_x)), whole(std::ceil(device.max_y)));
+}
+
+/// Adds the cells of the glyphs that are drawn.
+void IncludeGlyphCells(TextLayout& layout, SvgBounds& box) {
+  for (const PlacedGlyph& placed : layout.glyphs()) {
+    if (placed.hidden) continue;
+    const SvgRect cell = CellOf(placed, layout.runs()[placed.run], layout.vertical());
+    box.Include(cell.x, cell.y);
+    box.Include(cell.x + cell.width, cell.y + cell.height);
+  }
+}
+
+/// A textArea of a given size covers its whole box, where a press places the caret; its screen rectangle, in which
+/// hit tests look, covers the box too.
+void IncludeAreaBox(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
+  HtmlElement& area = *visit.element;
+  const SvgLengthContext lengths = LengthsOf(visit);
+  const auto length = [&](SvgAttr attr, SvgDirection direction) {
+    return SvgGetLengthAttribute(area, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths);
+  };
+  const float x = length(SvgAttr::X, SvgDirection::Horizontal).value_or(0);
+  const float y = length(SvgAttr::Y, SvgDirection::Vertical).value_or(0);
+  const std::optional<float> width = TextLayout::AreaLength(area, SvgAttr::Width, SvgDirection::Horizontal, lengths);
+  const std::optional<float> height = TextLayout::AreaLength(area, SvgAttr::Height, SvgDirection::Vertical, lengths);
+  if (!width || !height) return;
+  box.Include(x, y);
+  box.Include(x + *width, y + *height);
+  if (canvas && canvas->hit_mode() == SvgHitMode::Paint) {
+    SvgBounds area_box;
+    area_box.Include(x, y);
+    area_box.Include(x + *width, y + *height);
+    canvas->AddDirtyRect(DevicePixelsOf(canvas->values.transform, area_box));
+  }
+}
+
+/// The root lays out and draws its descendants, which the walk never visits: what changed among them is drawn now.
+void ClearDescendantLevels(HtmlElement& root) {
+  for (HtmlElement* node = root.first_child(); node && root.IsAncestorOf(node); node = node->Next())
+    if (SvgElementContext* context = node->IsSvg() ? SvgElementContext::Get(*node) : nullptr) context->ClearLevel();
+}
+
+/// Edited text claims the room of its caret beside its glyphs, shown or not, so that a repaint of its old area
+/// always covers where the caret blinks.
+void ClaimCaretRoom(const SvgVisitInfo& visit, SvgCanvas& canvas, const SvgBounds& box) {
+  SvgBounds room = box;
+  const float size = visit.style->specified_font_size;
+  if (room.IsEmpty()) {
+    room.Include(0, -size);
+    room.Include(size, size);
+  }
+  const float margin = std::max(2.0f, size / 8);
+  room.Include(room.min_x - margin, room.min_y - margin);
+  room.Include(room.max_x + margin, room.max_y + margin);
+  canvas.AddDirtyRect(DevicePixelsOf(canvas.values.transform, room));
+}
+
+/// The characters [from, to) of the layout that the document's selection holds, when it lies in this text.
+struct SelectedRange {
+  size_t from = 0, to = 0;
+  bool Holds(const PlacedGlyph& glyph) const { return glyph.first >= from && glyph.first < to; }
+};
+
+SelectedRange FindSelectedRange(const SvgVisitInfo& visit, TextLayout& layout) {
+  SvgTextSelection* selection = visit.document ? visit.document->text_selection() : nullptr;
+  if (!selection || selection->root() != visit.element || !selection->IsHighlightShown() || selection->IsEmpty())
+    return {};
+  SvgTextPoint first, last;
+  selection->GetOrdered(first, last);
+  return {IndexOfPoint(layout.chars(), first, false), IndexOfPoint(layout.chars(), last, true)};
+}
+
+/// The selection's background, then the glyphs: each stretch of one run, selected or not, in one path, selected
+/// glyphs in the colour of selected text.
+Status DrawGlyphs(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout, SelectedRange selected) {
+  std::vector<PlacedGlyph>& glyphs = layout.glyphs();
+  std::vector<SvgRect> highlight;
+  for (const PlacedGlyph& glyph : glyphs)
+    if (!glyph.hidden && selected.Holds(glyph))
+      highlight.push_back(CellOf(glyph, layout.runs()[glyph.run], layout.vertical()));
+  if (!canvas.IsHitTesting()) RETURN_IF_ERROR(DrawHighlight(visit, canvas, highlight));
+  const UiInfo* ui = UiInfo::TryGet();
+  const uint32_t selected_colour = ui ? ui->GetSystemColor(SystemColor::SelectedText) : 0x00FFFFFF;
+  for (size_t first = 0; first < glyphs.size();) {
+    size_t end = first + 1;
+    while (end < glyphs.size() && glyphs[end].run == glyphs[first].run &&
+           selected.Holds(glyphs[end]) == selected.Holds(glyphs[first]))
+      ++end;
+    const TextRun& run = layout.runs()[glyphs[first].run];
+    const std::optional<uint32_t> colour =
+        selected.Holds(glyphs[first]) && !canvas.IsHitTesting() ? std::optional(selected_colour) : std::nullopt;
+    if (!run.hidden)
+      RETURN_IF_ERROR(DrawRun(visit, canvas, run, std::span(glyphs).subspan(first, end - first), colour));
+    first = end;
+  }
+  return STATUS_OK;
+}
+
+/// Decorations run under each stretch of a run's glyphs on one line and baseline.
+Status DrawLines(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout) {
+  if (layout.vertical() || canvas.IsHitTesting()) return STATUS_OK;
+  std::vector<PlacedGlyph>& glyphs = layout.glyphs();
+  for (size_t first = 0; first < glyphs.size();) {
+    size_t end = first + 1;
+    while (end < glyphs.size() && glyphs[end].run == glyphs[first].run && glyphs[end].line == glyphs[first].line &&
+           glyphs[end].y == glyphs[first].y)
+      ++end;
+    const TextRun& run = layout.runs()[glyphs[first].run];
+    if (!run.hidden)
+      RETURN_IF_ERROR(
+          DrawDecorations(visit, canvas, layout.runs(), run, std::span(glyphs).subspan(first, end - first)));
+    first = end;
+  }
+  return STATUS_OK;
+}
+
+/// Edited text: hands the editor the cells as they were drawn, by which the caret moves from line to line, and
+/// draws the caret.
+Status DrawEditing(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout, SvgEditableText& editing) {
+  std::vector<SvgTextCell> cells;
+  for (const PlacedGlyph& glyph : layout.glyphs()) {
+    if (glyph.hidden) continue;
+    const SourceChar& first = layout.chars()[glyph.first];
+    const SourceChar& last = layout.chars()[glyph.first + glyph.count - 1];
+    const SvgRect cell = CellOf(glyph, layout.runs()[glyph.run], layout.vertical());
+    cells.push_back({{first.leaf, first.offset},
+                     {last.leaf, last.offset + 1},
+                     cell.x,
+                     cell.y,
+                     cell.width,
+                     cell.height,
+                     glyph.line});
+  }
+  editing.SetLayoutCells(std::move(cells));
+  return DrawCaret(visit, canvas, layout, editing, *visit.element);
+}
+
 }  // namespace
 
 Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
@@ -1209,131 +1362,22 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
   IgnoreStatus(fonts.Load());
   TextLayout layout(visit, fonts);
   RETURN_IF_ERROR(layout.Lay(*visit.element, *visit.style));
-  std::vector<PlacedGlyph>& glyphs = layout.glyphs();
-  for (const PlacedGlyph& placed : glyphs) {
-    if (placed.hidden) continue;
-    const SvgRect cell = CellOf(placed, layout.runs()[placed.run], layout.vertical());
-    box.Include(cell.x, cell.y);
-    box.Include(cell.x + cell.width, cell.y + cell.height);
-  }
-  // A textArea covers its whole box, where a press places the caret.
-  if (visit.element->IsMatchingType(T::TextArea)) {
-    SvgLengthContext lengths;
-    if (visit.viewport) {
-      lengths.viewport_width = visit.viewport->width;
-      lengths.viewport_height = visit.viewport->height;
-    }
-    lengths.font_size = visit.style->specified_font_size;
-    const auto length = [&](SvgAttr attr, SvgDirection direction) {
-      return SvgGetLengthAttribute(*visit.element, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths);
-    };
-    const float x = length(SvgAttr::X, SvgDirection::Horizontal).value_or(0);
-    const float y = length(SvgAttr::Y, SvgDirection::Vertical).value_or(0);
-    const std::optional<float> width =
-        TextLayout::AreaLength(*visit.element, SvgAttr::Width, SvgDirection::Horizontal, lengths);
-    const std::optional<float> height =
-        TextLayout::AreaLength(*visit.element, SvgAttr::Height, SvgDirection::Vertical, lengths);
-    if (width && height) {
-      box.Include(x, y);
-      box.Include(x + *width, y + *height);
-      // Its screen rectangle, which hit tests look in, covers the box too.
-      if (canvas && canvas->hit_mode() == SvgHitMode::Paint) {
-        const SvgBounds device = SvgTransformBounds(canvas->values.transform, x, y, x + *width, y + *height);
-        const auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); };
-        canvas->AddDirtyRect(Rect::FromEdges(whole(std::floor(device.min_x)), whole(std::floor(device.min_y)),
-                                             whole(std::ceil(device.max_x)), whole(std::ceil(device.max_y))));
-      }
-    }
-  }
+  IncludeGlyphCells(layout, box);
+  if (visit.element->IsMatchingType(T::TextArea)) IncludeAreaBox(visit, canvas, box);
   if (!canvas) return STATUS_OK;
-  // The root lays out and draws its descendants, which the walk never visits: what changed among them is drawn now.
-  if (canvas->hit_mode() == SvgHitMode::Paint)
-    for (HtmlElement* node = visit.element->first_child(); node && visit.element->IsAncestorOf(node);
-         node = node->Next())
-      if (SvgElementContext* context = node->IsSvg() ? SvgElementContext::Get(*node) : nullptr) context->ClearLevel();
-  // Edited text claims the room of its caret beside its glyphs, shown or not, so that a repaint of its old area
-  // always covers where the caret blinks.
-  if (canvas->hit_mode() == SvgHitMode::Paint && SvgIsEditableText(*visit.element)) {
-    SvgBounds room = box;
-    if (room.IsEmpty()) {
-      const float size = visit.style->specified_font_size;
-      room.Include(0, -size);
-      room.Include(size, size);
-    }
-    const float margin = std::max(2.0f, visit.style->specified_font_size / 8);
-    const SvgBounds device = SvgTransformBounds(canvas->values.transform, room.min_x - margin, room.min_y - margin,
-                                                room.max_x + margin, room.max_y + margin);
-    const auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1e9f, 1e9f)); };
-    canvas->AddDirtyRect(Rect::FromEdges(whole(std::floor(device.min_x)), whole(std::floor(device.min_y)),
-                                         whole(std::ceil(device.max_x)), whole(std::ceil(device.max_y))));
+  if (canvas->hit_mode() == SvgHitMode::Paint) {
+    ClearDescendantLevels(*visit.element);
+    if (SvgIsEditableText(*visit.element)) ClaimCaretRoom(visit, *canvas, box);
   }
   if (canvas->hit_mode() == SvgHitMode::Point) {
     HitTestCells(visit, *canvas, layout);
     return STATUS_OK;
   }
-  // The selected characters, when the document's selection lies in this text.
+  RETURN_IF_ERROR(DrawGlyphs(visit, *canvas, layout, FindSelectedRange(visit, layout)));
+  RETURN_IF_ERROR(DrawLines(visit, *canvas, layout));
   SvgTextSelection* selection = visit.document ? visit.document->text_selection() : nullptr;
-  size_t selected_from = 0, selected_to = 0;
-  if (selection && selection->root() == visit.element && selection->IsHighlightShown() && !selection->IsEmpty()) {
-    SvgTextPoint first, last;
-    selection->GetOrdered(first, last);
-    selected_from = IndexOfPoint(layout.chars(), first, false);
-    selected_to = IndexOfPoint(layout.chars(), last, true);
-  }
-  const auto selected = [&](const PlacedGlyph& glyph) {
-    return glyph.first >= selected_from && glyph.first < selected_to;
-  };
-  std::vector<SvgRect> highlight;
-  for (const PlacedGlyph& glyph : glyphs)
-    if (!glyph.hidden && selected(glyph))
-      highlight.push_back(CellOf(glyph, layout.runs()[glyph.run], layout.vertical()));
-  if (!canvas->IsHitTesting()) RETURN_IF_ERROR(DrawHighlight(visit, *canvas, highlight));
-  const UiInfo* ui = UiInfo::TryGet();
-  const uint32_t selected_colour = ui ? ui->GetSystemColor(SystemColor::SelectedText) : 0x00FFFFFF;
-  for (size_t first = 0; first < glyphs.size();) {
-    size_t end = first + 1;
-    while (end < glyphs.size() && glyphs[end].run == glyphs[first].run &&
-           selected(glyphs[end]) == selected(glyphs[first]))
-      ++end;
-    const TextRun& run = layout.runs()[glyphs[first].run];
-    const std::optional<uint32_t> colour =
-        selected(glyphs[first]) && !canvas->IsHitTesting() ? std::optional(selected_colour) : std::nullopt;
-    if (!run.hidden)
-      RETURN_IF_ERROR(DrawRun(visit, *canvas, run, std::span(glyphs).subspan(first, end - first), colour));
-    first = end;
-  }
-  // Decorations run under each stretch of a run's glyphs on one line and baseline.
-  for (size_t first = 0; first < glyphs.size();) {
-    size_t end = first + 1;
-    while (end < glyphs.size() && glyphs[end].run == glyphs[first].run && glyphs[end].line == glyphs[first].line &&
-           glyphs[end].y == glyphs[first].y)
-      ++end;
-    const TextRun& run = layout.runs()[glyphs[first].run];
-    if (!run.hidden && !layout.vertical() && !canvas->IsHitTesting())
-      RETURN_IF_ERROR(
-          DrawDecorations(visit, *canvas, layout.runs(), run, std::span(glyphs).subspan(first, end - first)));
-    first = end;
-  }
-  if (selection && selection->editable() && &selection->editable()->root() == visit.element &&
-      !canvas->IsHitTesting()) {
-    // The caret's moves by line go by the cells as they were drawn.
-    std::vector<SvgTextCell> cells;
-    for (const PlacedGlyph& glyph : glyphs) {
-      if (glyph.hidden) continue;
-      const SourceChar& first = layout.chars()[glyph.first];
-      const SourceChar& last = layout.chars()[glyph.first + glyph.count - 1];
-      const SvgRect cell = CellOf(glyph, layout.runs()[glyph.run], layout.vertical());
-      cells.push_back({{first.leaf, first.offset},
-                       {last.leaf, last.offset + 1},
-                       cell.x,
-                       cell.y,
-                       cell.width,
-                       cell.height,
-                       glyph.line});
-    }
-    selection->editable()->SetLayoutCells(std::move(cells));
-    RETURN_IF_ERROR(DrawCaret(visit, *canvas, layout, *selection->editable(), *visit.element));
-  }
+  if (selection && selection->editable() && &selection->editable()->root() == visit.element && !canvas->IsHitTesting())
+    return DrawEditing(visit, *canvas, layout, *selection->editable());
   return STATUS_OK;
 }
 
