@@ -385,6 +385,28 @@ TEST_F(SvgPaintingTest, LightsInBoundingBoxUnitsStandOverTheBox) {
   EXPECT_GT(brightness(55), 0u);
 }
 
+TEST_F(SvgPaintingTest, PatternEdgesAreSmoothedOnceAtAnyPixelPhase) {
+  const auto alpha = [&](int x, int y) { return static_cast<int>(AlphaOf(job_->canvas()->target()->Row(y)[x])); };
+  // Tiles half a pixel off the grid; a tile of 2.5 pixels repeats on whole pixels every two tiles.
+  Render(
+      "<pattern id='half' patternUnits='userSpaceOnUse' x='0.5' width='10' height='10'>"
+      "<rect width='2.25' height='10' fill='red'/></pattern>"
+      "<pattern id='narrow' patternUnits='userSpaceOnUse' width='2.5' height='10'>"
+      "<rect width='1.25' height='10' fill='red'/></pattern>"
+      "<pattern id='spill' patternUnits='userSpaceOnUse' x='0.5' width='10' height='10'>"
+      "<rect x='-5' width='20' height='10' fill='red' fill-opacity='0.5'/></pattern>"
+      "<rect width='100' height='10' fill='url(#half)'/>"
+      "<rect y='20' width='100' height='10' fill='url(#narrow)'/>"
+      "<rect y='40' width='100' height='10' fill='url(#spill)'/>");
+  const struct {
+    int x, y, alpha;
+  } cases[] = {{0, 5, 128},  {1, 5, 255}, {2, 5, 191},  {3, 5, 0},    {10, 5, 128}, {12, 5, 191}, {13, 5, 0},
+               {0, 25, 255}, {1, 25, 64}, {2, 25, 128}, {3, 25, 191}, {4, 25, 0},   {51, 25, 64}, {54, 25, 0}};
+  for (const auto& [x, y, wanted] : cases) EXPECT_NEAR(alpha(x, y), wanted, 4) << x << "," << y;
+  // Content that spills out of its tile is cut there, and no seam shows where tiles meet.
+  for (int x = 0; x < 30; ++x) EXPECT_NEAR(alpha(x, 45), 128, 2) << x;
+}
+
 /// The document as it stands drawn into a fresh job, to compare with what repainting only the changes gave.
 class SvgIncrementalTest : public SvgPaintingTest {
  protected:
