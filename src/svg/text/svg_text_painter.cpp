@@ -590,6 +590,7 @@ class TextLayout {
     float pen_x = 0, pen_y = 0;
     char16_t previous = 0;
     size_t previous_run = SIZE_MAX;
+    bool previous_sideways = false;
     for (size_t g = 0; g < glyphs_.size(); ++g) {
       PlacedGlyph& glyph = glyphs_[g];
       TextRun& run = runs_[glyph.run];
@@ -604,15 +605,21 @@ class TextLayout {
       if (path_start && !y) pen_y = 0;
       const char16_t c = chars_[index].c;
       // The font's own kerning, unless the style gives the space between glyphs itself. A glyph placed on its own is
-      // not kerned against the one before.
-      if (!x && !y && !vertical_ && g > 0 && previous_run == glyph.run && !run.document_font) {
+      // not kerned against the one before; in vertical text only glyphs turned on their side, which stand in a
+      // row as in horizontal text, are kerned.
+      const bool sideways = vertical_ && (glyph.turned || SvgTurnsInVerticalText(c));
+      if (!x && !y && (!vertical_ || (sideways && previous_sideways)) && g > 0 && previous_run == glyph.run &&
+          !run.document_font) {
+        float kern = 0;
         if (style.svg.kerning)
-          pen_x += *style.svg.kerning;
+          kern = *style.svg.kerning;
         else if (run.system_font)
-          pen_x += run.system_font->GetGlyphKerning(previous, c) * run.size;
+          kern = run.system_font->GetGlyphKerning(previous, c) * run.size;
+        (vertical_ ? pen_y : pen_x) += kern;
       }
       previous = c;
       previous_run = glyph.run;
+      previous_sideways = sideways;
       if (chunks_.empty() || StartsChunk(index, x.has_value(), y.has_value()))
         chunks_.push_back({g, style.svg.text_anchor});
       pen_x += Lookup(&PositionLists::dx, index, SvgDirection::Horizontal, style).value_or(0);
@@ -627,8 +634,11 @@ class TextLayout {
         glyph.turned = turned;
         glyph.advance = (turned ? horizontal_advance : run.size) + spacing;
         glyph.rotate = (turned ? 90.0f : 0.0f) + rotate;
-        // A glyph turned clockwise has its ascent to the right of its baseline.
-        glyph.x = turned ? pen_x - (run.ascent - run.descent) / 2 : pen_x - horizontal_advance / 2;
+        // A glyph turned clockwise has its ascent to the right of its baseline, and the middle of its em box on
+        // the line: the ascent and the descent are scaled to make up the em between them.
+        const float extent = run.ascent + run.descent;
+        const float central = extent > 0 ? run.size * (run.ascent - run.descent) / (2 * extent) : 0;
+        glyph.x = turned ? pen_x - central : pen_x - horizontal_advance / 2;
         glyph.y = turned ? pen_y : pen_y + run.ascent;
         pen_y += glyph.advance;
         continue;
