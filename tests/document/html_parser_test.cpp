@@ -34,6 +34,7 @@ constexpr Case kBodies[] = {
     {"a<td>b</td>", "'a' 'b'"},
     {"a<foobar>b</foo>c</FOOBAR>d", "'a' foobar('b' 'c') 'd'"},
     {"<xmp><b>&amp;</xmp>a", "xmp('<b>&amp;') 'a'"},
+    {"a<iframe src=f><p>&amp;</iframe>b", "'a' iframe('<p>&amp;') 'b'"},
     {"<pre>\r\na</pre>", "pre('a')"},
     {"<plaintext></plaintext>", "plaintext('</plaintext>')"},
     {"a<script>if (a<b) c('</p>')</script >b", "'a' script('if (a<b) c('</p>')') 'b'"},

@@ -167,7 +167,8 @@ HtmlTreeBuilder::Content HtmlTreeBuilder::ContentOf(const HtmlElement& element) 
     case Plaintext: return Content::Rest;
     case Script: return IsInHiddenFallback(element, profile_) ? Content::Skipped : Content::Text;
     case Canvas: return skipped_if(profile_.IsEnabled(DocumentFeature::Canvas));
-    case Iframe: return skipped_if(profile_.IsEnabled(DocumentFeature::InlineFrames));
+    // Shown frames keep their fallback as the raw text it is, which scripts read as the element's text child.
+    case Iframe: return profile_.IsEnabled(DocumentFeature::InlineFrames) ? Content::Text : Content::Markup;
     case Noframes: return skipped_if(profile_.IsEnabled(DocumentFeature::Frames));
     case Noembed: return skipped_if(profile_.IsEnabled(DocumentFeature::Plugins));
     case Noscript: return skipped_if(scripting_ && !profile_.scripts().script_skipped());

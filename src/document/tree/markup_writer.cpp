@@ -69,8 +69,8 @@ class MarkupWriter {
   void WriteText(const HtmlElement& text) {
     const HtmlElement* group = text.parent() && text.parent()->IsTextOrGroup() ? text.parent() : &text;
     const HtmlElement* owner = group->ParentActual();
-    const bool is_raw =
-        form_ == MarkupForm::Html && owner && owner->IsAnyOf(Script, Xmp, Style, Plaintext, SvgElementType::Style);
+    const bool is_raw = form_ == MarkupForm::Html && owner &&
+                        owner->IsAnyOf(Script, Xmp, Style, Plaintext, Iframe, SvgElementType::Style);
     if (is_raw || group->IsCdata())
       out_ += text.GetText();
     else
