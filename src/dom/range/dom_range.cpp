@@ -147,9 +147,16 @@ std::optional<EsCallResult> DomRange::Preamble(const DomCall& call, EsExportedVa
   return std::nullopt;
 }
 
+/// The exception answers BAD_BOUNDARYPOINTS_ERR and INVALID_NODE_TYPE_ERR through its prototype, so that a script
+/// can compare its code with them.
 EsCallResult DomRange::ThrowRangeException(int code, EsExportedValue& result) const {
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return EsCallResult::NoMemory;
   const std::string_view name = kRangeExceptionConstants[code - 1].first;
-  return CallThrowException("RangeException", WideString(name.begin(), name.end()), code, result);
+  const WideString message(name.begin(), name.end());
+  const Status status = DomMakeException(*runtime, "RangeException", message, code,
+                                         runtime->GetPrototype(DomPrototype::RangeException), result);
+  return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
 }
 
 EsGetResult DomRange::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
