@@ -18,6 +18,7 @@
 #include "dom/nodes/restart_state.h"
 #include "foundation/strings/ascii.h"
 #include "svg/svg_dom.h"
+#include "xml/names/xml_characters.h"
 
 namespace torvi {
 namespace {
@@ -169,9 +170,15 @@ EsCallResult DomDOMImplementation::createDocument(const DomCall& call, EsExporte
 EsCallResult DomDOMImplementation::createDocumentType(const DomCall& call, EsExportedValue& result) {
   if (auto refused = DomCheckThis(call, static_cast<DomKind>(kKind), result)) return *refused;
   if (auto refused = DomCheckArguments(call, "sss", result)) return *refused;
+  // The name is checked as createElementNS checks a qualified name.
+  const WideString& name = *AsString(call.Argument(0));
+  if (!XmlIsName(XmlVersion::Xml10, name))
+    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::InvalidCharacter), result);
+  if (!XmlIsQName(XmlVersion::Xml10, name))
+    return call.This()->CallThrowDomException(static_cast<int>(DomExceptionCode::Namespace), result);
   DomDocumentType* doctype = nullptr;
-  const Status status = DomDocumentType::MakeNew(*call.This(), *AsString(call.Argument(0)), *AsString(call.Argument(1)),
-                                                 *AsString(call.Argument(2)), doctype);
+  const Status status =
+      DomDocumentType::MakeNew(*call.This(), name, *AsString(call.Argument(1)), *AsString(call.Argument(2)), doctype);
   if (IsError(status)) return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
   result = doctype->GetEngineObject();
   return EsCallResult::Value;

@@ -53,5 +53,16 @@ TEST_F(DocumentTypeTest, GoesIntoADocumentOnce) {
   EXPECT_EQ(Code(u"d.appendChild(document.createElement('second'))"), "3");
 }
 
+TEST_F(DocumentTypeTest, ANewDocumentTypeNeedsAQualifiedName) {
+  EXPECT_EQ(Run(u"var made = document.implementation.createDocumentType('svg:svg', 'pub', 'sys');"
+                u"[made.name, made.publicId, made.systemId].join()"),
+            "svg:svg,pub,sys");
+  const std::pair<std::u16string_view, const char*> refused[] = {{u"a:", "14"}, {u":a", "14"}, {u"a:b:c", "14"},
+                                                                 {u"a b", "5"}, {u"1a", "5"},  {u"", "5"}};
+  for (const auto& [name, code] : refused)
+    EXPECT_EQ(Code(u"document.implementation.createDocumentType('" + std::u16string(name) + u"', '', '')"), code)
+        << ToUtf8(name);
+}
+
 }  // namespace
 }  // namespace torvi
