@@ -80,7 +80,7 @@ size_t CollectionWalker::Length(const CollectionScope& scope) {
   if (cached_length_) return *cached_length_;
   size_t count = 0;
   const std::optional<WideView> name = filter_->GetName();
-  if (scope.document && name && !filter_->MayStopDescent()) {
+  if (scope.in_document && name && !filter_->MayStopDescent()) {
     const HtmlElement* within = scope.form ? nullptr : scope.start;
     for (HtmlElement* candidate : scope.document->SearchNamedElements(*name, {NameKind::Id, NameKind::Name}, within))
       if ((candidate != scope.start || scope.include_start || scope.form) && IsMember(scope, *filter_, *candidate))
@@ -133,7 +133,7 @@ HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, WideView 
     *several = true;
     return true;
   };
-  if (scope.document) {
+  if (scope.in_document) {
     Flags<NameKind> kinds;
     if (match_id) kinds.Set(NameKind::Id);
     if (match_name) kinds.Set(NameKind::Name);

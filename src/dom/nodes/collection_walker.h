@@ -20,6 +20,8 @@ struct CollectionScope {
   HtmlElement* start = nullptr;
   bool include_start = false;
   LogicalDocument* document = nullptr;  ///< Of the shown document, for its id and name table.
+  /// The walk lies in that document, so its id and name table knows the candidates; a tree outside it is walked.
+  bool in_document = false;
   const HtmlElement* form = nullptr;
   FramesDocument* frames_document = nullptr;
 };

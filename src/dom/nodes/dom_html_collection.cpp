@@ -114,6 +114,7 @@ CollectionScope DomHTMLCollection::GetScope() const {
     scope.start = scope.document && scope.document->Contains(*form) ? scope.document->root() : form;
     scope.include_start = false;
   }
+  scope.in_document = scope.document && scope.start && scope.document->Contains(*scope.start);
   return scope;
 }
 
