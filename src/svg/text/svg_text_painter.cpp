@@ -1020,17 +1020,29 @@ SvgRect CellOf(const PlacedGlyph& placed, const TextRun& run, bool vertical) {
   return {placed.x, placed.y - run.ascent, placed.advance, run.ascent + run.descent};
 }
 
+/// Fills and strokes the outlines of the glyphs: as one path, or one glyph after another under the even-odd rule,
+/// which would cut holes where neighbouring glyphs overlap.
+Status DrawOutlines(SvgCanvas& canvas, const TextRun& run, std::span<const PlacedGlyph> glyphs) {
+  const float tolerance = canvas.UserTolerance();
+  const bool one_by_one = canvas.values.fill_rule == SvgFillRule::EvenOdd;
+  VectorPath path;
+  for (const PlacedGlyph& placed : glyphs) {
+    if (!placed.outline || placed.hidden) continue;
+    RETURN_IF_ERROR(AppendGlyph(placed, run.size * placed.size_factor, tolerance, path));
+    if (!one_by_one) continue;
+    RETURN_IF_ERROR(canvas.DrawPath(path));
+    path.Clear();
+  }
+  return canvas.DrawPath(path);
+}
+
 /// Draws the glyphs of one run, with that run's paint.
 Status DrawRun(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run, std::span<const PlacedGlyph> glyphs,
                std::optional<uint32_t> colour) {
-  VectorPath path;
-  const float tolerance = canvas.UserTolerance();
-  for (const PlacedGlyph& placed : glyphs)
-    if (placed.outline && !placed.hidden)
-      RETURN_IF_ERROR(AppendGlyph(placed, run.size * placed.size_factor, tolerance, path));
-  if (path.SegmentCount() == 0) return STATUS_OK;
+  if (std::ranges::none_of(glyphs, [](const PlacedGlyph& placed) { return placed.outline && !placed.hidden; }))
+    return STATUS_OK;
   SvgPaintState& state = *visit.paint_state;
-  if (run.element == visit.element && !colour) return canvas.DrawPath(path);
+  if (run.element == visit.element && !colour) return DrawOutlines(canvas, run, glyphs);
   // A tspan is painted as its own style says, over the state of the text element; selected glyphs in the colour of
   // selected text.
   RETURN_IF_ERROR(state.Push());
@@ -1043,7 +1055,7 @@ Status DrawRun(SvgVisitInfo& visit, SvgCanvas& canvas, const TextRun& run, std::
     state.values.fill_color = *colour | 0xff000000;
     state.values.stroke_kind = SvgPaintKind::None;
   }
-  if (IsOk(status)) status = canvas.DrawPath(path);
+  if (IsOk(status)) status = DrawOutlines(canvas, run, glyphs);
   IgnoreStatus(state.Pop());
   return status;
 }

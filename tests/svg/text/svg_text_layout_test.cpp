@@ -77,6 +77,14 @@ TEST_F(SvgTextLayoutTest, ADocumentFontDrawsItsLigaturesKerningAndArabicForms) {
   EXPECT_EQ(CountPixels({10 + 12 + 1, 20, 2, 20}, kRed), 2 * 20);
 }
 
+TEST_F(SvgTextLayoutTest, TheEvenOddRuleCutsNoHolesWhereGlyphsOverlap) {
+  // Two squares 20 pixels wide, the second moved back over the first by 10.
+  LoadSvg(kBoxFont +
+          "<text x='10' y='50' font-family='Boxes' font-size='40' fill='red' fill-rule='evenodd' "
+          "letter-spacing='-10'>aa</text>");
+  EXPECT_EQ(CountPixels({10, 20, 30, 20}, kRed), 30 * 20);
+}
+
 TEST_F(SvgTextLayoutTest, ABidiOverrideLaysLatinTextOutRightToLeft) {
   // "b", a space 40 pixels wide, "a": 72 pixels that end at x = 82, where right-to-left text starts. Left to right
   // the space lies over x = 22 to 62.
