@@ -244,6 +244,19 @@ TEST_F(NavigationTest, HistoryIsLimited) {
   EXPECT_EQ(Text(), "4");
 }
 
+// A page left behind keeps its repeating timer for when it is shown again, but that must not keep it in a history
+// that has passed its limit: such steps were given the first number and stayed for good, out of reach of Back.
+TEST_F(NavigationTest, HistoryIsLimitedThoughLeftPagesHaveTimers) {
+  ASSERT_TRUE(IsOk(CorePrefs::Get().Write(CorePref::MaxWindowHistoryLines, 2)));
+  for (const char* text : {"1", "2", "3", "4", "5", "6"})
+    LoadHtml(std::string("<script>setInterval(function () {}, 50)</script>") + text);
+  EXPECT_EQ(GetTab().GetDocManager()->GetHistory().Count(), 3u);
+  Back();
+  Back();
+  EXPECT_EQ(Text(), "4");
+  EXPECT_FALSE(Commander().HasPrevious());
+}
+
 TEST_F(NavigationTest, FramesShareTheWindowsHistory) {
   Serve("/", "<frameset cols='50%,50%'><frame src=menu><frame name=main src=one></frameset>");
   for (const std::string name : {"menu", "one", "two"}) Serve("/" + name, "<body bgcolor=lime><p id=" + name + ">");

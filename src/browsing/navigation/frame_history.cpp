@@ -37,6 +37,16 @@ int FirstNumberOf(const FramesDocument& document) {
   return document.GetTab()->GetCurrentHistoryNumber();
 }
 
+/// Whether the oldest step may go. A document that no newer step shows goes with it and must first agree to be freed;
+/// timers of a page that is not shown do not hold it, as they do not hold it in memory.
+bool MayDropOldest(const HistoryElement& oldest) {
+  if (!oldest.owned_document) return true;
+  for (const HistoryElement* step = oldest.Next(); step; step = step->Next()) {
+    if (step->document == oldest.document) return true;
+  }
+  return oldest.document->Free(/*layout_only=*/false);
+}
+
 }  // namespace
 
 int DocumentManager::GetNewHistoryNumber(bool& replace) {
@@ -96,7 +106,7 @@ void DocumentManager::RemoveHistoryFrom(int number) {
 
 void DocumentManager::RemoveHistoryUpTo(int number) {
   while (history_.First() != history_.Last() && history_.First() != current_ &&
-         history_.First()->Next()->number <= number && !history_.First()->document->IsBusy()) {
+         history_.First()->Next()->number <= number && MayDropOldest(*history_.First())) {
     RemoveHistoryElement(*history_.First());
   }
   for (HistoryElement& step : history_) step.number = std::max(step.number, number);
