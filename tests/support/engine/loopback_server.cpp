@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "foundation/memory/allocator.h"
 #include "foundation/strings/ascii.h"
 
 namespace torvi {
@@ -134,7 +135,10 @@ std::vector<LoopbackServer::Exchange> LoopbackServer::Requests() const {
   return requests_;
 }
 
+// The server's threads take memory outside the engine's count, so that what it keeps of the requests it answered is
+// not taken for memory that the browser kept.
 void LoopbackServer::Accept() {
+  const UnlimitedAllocationScope server_memory;
   for (int socket; (socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -144,6 +148,7 @@ void LoopbackServer::Accept() {
 }
 
 void LoopbackServer::Serve(int socket) {
+  const UnlimitedAllocationScope server_memory;
   std::string input;
   const auto read_more = [&] {
     char buffer[16384];
