@@ -137,6 +137,7 @@ class RangeContentOperation final : public DomObject {
     mark(current_parent_);
     mark(current_node_);
     mark(collapse_.container);
+    mark(split_piece_);
     for (const Step& step : steps_) mark(step.node);
     if (nested_) heap.Mark(nested_);
   }
@@ -177,6 +178,7 @@ class RangeContentOperation final : public DomObject {
   EsCallResult RunText(const Step& step, const DomCall& call);
   EsCallResult RunNodeStep(const Step& step, const DomCall& call, EsExportedValue& result, bool restarted);
   EsCallResult Done(EsExportedValue& result);
+  void FollowSplitEnd();
 
   DomRange& range_;
   ContentMode mode_;
@@ -187,6 +189,9 @@ class RangeContentOperation final : public DomObject {
   EsObject* nested_ = nullptr;
   std::optional<RangeBoundary> collapse_point_;
   RangeBoundary collapse_;
+  /// insertNode into character data: the end's offset within the text that the split moves into `split_piece_`.
+  std::optional<uint32_t> split_end_;
+  DomNode* split_piece_ = nullptr;
   RangeBusyRelease* release_ = nullptr;  ///< Owned by the thread it listens to.
 };
 
@@ -222,6 +227,8 @@ Status RangeContentOperation::Prepare(DomNode* inserted) {
     return STATUS_OK;
   }
   if (RangeIsCharacterData(*start.container)) {
+    const RangeBoundary& end = range_.end();
+    if (end.container == start.container && end.offset > start.offset) split_end_ = end.offset - start.offset;
     Add(StepKind::Ascend, start.container);
     Add(StepKind::TextStartPart);
     Add(StepKind::InsertAfter, start.container);
@@ -336,6 +343,7 @@ EsCallResult RangeContentOperation::RunText(const Step& step, const DomCall& cal
     if (const Status status = PieceOf(container, part, piece); IsError(status))
       return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Error;
     current_node_ = piece;
+    if (mode_ == ContentMode::Insert) split_piece_ = piece;
   }
   return EsCallResult::Value;
 }
@@ -374,6 +382,19 @@ EsCallResult RangeContentOperation::RunNodeStep(const Step& step, const DomCall&
   }
 }
 
+/// The split reaches the range as a deletion, which would pull an end inside the moved text back to the start and
+/// leave the range collapsed. The end goes with its text instead, so the range holds the inserted node and that text,
+/// as it holds a node inserted at the start of an element container.
+void RangeContentOperation::FollowSplitEnd() {
+  if (!split_end_ || !split_piece_ || range_.detached()) return;
+  DomNode* container = range_.start().container;
+  DomNode* parent = RangeParentOf(*split_piece_);
+  if (!container || !parent || parent != RangeParentOf(*container)) return;
+  if (*split_end_ > RangeDataOf(*split_piece_).size()) return;
+  range_.SetEnd({split_piece_, *split_end_});
+  range_.Order(true);
+}
+
 EsCallResult RangeContentOperation::Done(EsExportedValue& result) {
   if (collapse_point_) {
     range_.SetStart(collapse_);
@@ -382,6 +403,7 @@ EsCallResult RangeContentOperation::Done(EsExportedValue& result) {
   }
   range_.ClearBusy();
   if (mode_ == ContentMode::Insert) {
+    FollowSplitEnd();
     result = std::monostate();
   } else if (mode_ == ContentMode::Delete) {
     result = nullptr;

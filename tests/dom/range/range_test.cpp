@@ -104,6 +104,11 @@ TEST_F(RangeTest, ContentOperations) {
       {"r.setStart(t3, 1); r.insertNode(document.createElement('i')); out.push(show(p), p.childNodes.length)",
        "P(abB(cd)eI()f)|5"},
       {"r.setStart(p, 1); r.insertNode(document.createComment('c')); out.push(show(p))", "P(ab!cB(cd)ef)"},
+      // Inserted into text, the node lies inside the range, which keeps the text that the split moved on.
+      {"r.setStart(t3, 1); r.setEnd(t3, 2); var x = document.createElement('i'); x.textContent = 'x';"
+       "r.insertNode(x); out.push(show(p), at(r), r.toString(), r.collapsed);"
+       "r.setStart(t1, 1); r.setEnd(t2, 1); r.insertNode(document.createTextNode('y')); out.push(r.toString())",
+       "P(abB(cd)eI(x)f)|e 1 f 1|xf|false|ybc"},
       {"r.setStart(t1, 1); r.setEnd(t3, 1); var u = document.createElement('u'); r.surroundContents(u);"
        "out.push(show(p)); r.setStart(t1, 0); r.setEnd(t2, 1);"
        "out.push(code(function () { r.surroundContents(document.createElement('s')); }))",
