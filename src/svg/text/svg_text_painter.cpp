@@ -1103,7 +1103,7 @@ Status DrawDecorations(SvgVisitInfo& visit, SvgCanvas& canvas, std::span<const T
   RETURN_IF_ERROR(draw(run.decoration.underline,
                        place(SvgFontMetric::UnderlinePosition, SvgFontMetric::UnderlineThickness, under)));
   RETURN_IF_ERROR(draw(run.decoration.overline, place(SvgFontMetric::OverlinePosition, SvgFontMetric::OverlineThickness,
-                                                      {run.ascent / size, under.thickness})));
+                                                      {0.9f, under.thickness})));
   return draw(run.decoration.line_through,
               place(SvgFontMetric::StrikethroughPosition, SvgFontMetric::StrikethroughThickness, through));
 }
