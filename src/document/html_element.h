@@ -74,6 +74,9 @@ enum class ElementFlag : uint32_t {
   HasFirstLineRules = 1u << 19,
   HasAfterRules = 1u << 20,
   HasBeforeRules = 1u << 21,
+  /// A rule matched against a child looked at the child's place among its siblings, or one matched against the
+  /// element looked at whether it is empty: a child that comes or goes restyles the element and its children.
+  ChildrenDecideStyle = 1u << 22,
 };
 using ElementFlags = Flags<ElementFlag>;
 

@@ -227,8 +227,11 @@ void LogicalDocument::ReflowAll() {
 }
 
 void LogicalDocument::UpdateLayout() {
-  if (frames_document_ && !frames_document_->IsReflowing())
-    IgnoreStatus(frames_document_->Reflow({.until_done = true}));
+  if (!frames_document_) return;
+  // A frame takes its size, and so what its media queries answer, from the layout of the document around it.
+  if (FramesDocument* parent = frames_document_->GetParentDocument())
+    if (LogicalDocument* around = parent->GetLogicalDocument()) around->UpdateLayout();
+  if (!frames_document_->IsReflowing()) IgnoreStatus(frames_document_->Reflow({.until_done = true}));
 }
 
 std::optional<Rect> LogicalDocument::GetElementRect(const HtmlElement& element) {

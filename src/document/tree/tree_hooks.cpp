@@ -30,7 +30,10 @@ void MarkChildrenChanged(const DocumentContext& context, HtmlElement& parent, Ht
   FramesDocument* document = context.frames_document;
   const int reach = context.profile ? context.profile->style_sheets().MaxEnabledOrder() : 0;
   child.MarkSiblingsForRestyle(document, std::max(reach, 1));
-  RecheckStructure(document, parent);
+  if (parent.HasFlag(ElementFlag::ChildrenDecideStyle))
+    parent.MarkSiblingsForRestyle(document);
+  else
+    RecheckStructure(document, parent);
   const bool has_generated =
       parent.IsGenerated() || parent.HasFlag({ElementFlag::HasBeforeRules, ElementFlag::HasAfterRules});
   if (HtmlElement* list = child.IsAnyOf(Option, Optgroup) ? child.EnclosingSelect() : nullptr)
@@ -137,6 +140,8 @@ void ContentChanged(const DocumentContext& context, HtmlElement& node, bool inse
   if (!owner || !context.profile) return;
   FramesDocument* document = context.frames_document;
   if (owner->IsSvg()) SvgEngine::OnContentChanged(document, *owner);
+  // Whether text is empty decides :empty.
+  if (owner->HasFlag(ElementFlag::ChildrenDecideStyle)) owner->MarkSiblingsForRestyle(document);
 
   if (owner->IsStyleElement()) {
     context.profile->RemoveStyleSheet(*owner);

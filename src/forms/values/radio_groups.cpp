@@ -106,7 +106,8 @@ void RadioUncheckOthersInGroup(FramesDocument& document, HtmlElement& radio) {
     if (member == &radio) continue;
     SetMemberHasChecked(&document, *member, true);
     if (!IsCheckedRadio(*member)) continue;
-    RadioValueOf(*member)->SetChecked(*member, false, nullptr);
+    // With the document, so that the member that goes out also stops matching :checked.
+    RadioValueOf(*member)->SetChecked(*member, false, &document);
     FormValueChanged(document, *member);
   }
 }

@@ -33,6 +33,7 @@ enum class Among : bool { All, SameType };
 
 /// Whether the element's position among its siblings, from 1, is `step` × n + `offset` for some n ≥ 0.
 bool HasPosition(HtmlElement& element, From from, Among among, int step = 0, int offset = 1) {
+  if (HtmlElement* parent = element.ParentStyled()) parent->SetFlag(ElementFlag::ChildrenDecideStyle);
   if (from == From::End) {
     NoteDependenceOnContent(element.ParentStyled());
     element.SetFlag(ElementFlag::HasDynamicRules);
@@ -50,6 +51,7 @@ bool HasPosition(HtmlElement& element, From from, Among among, int step = 0, int
 
 bool IsEmptyElement(HtmlElement& element) {
   NoteDependenceOnContent(&element);
+  element.SetFlag(ElementFlag::ChildrenDecideStyle);
   for (const HtmlElement* child = element.FirstChildStyled(); child; child = child->NextStyled())
     if (child->IsElement() || child->CountTextLength() > 0) return false;
   return true;
