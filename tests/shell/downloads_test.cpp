@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "embedding/api/settings.h"
 #include "platform/files/device.h"
+#include "platform/registry/registry.h"
 #include "running_browser.h"
 #include "shell/main_window/main_window.h"
 #include "shell/panels/download_dialog.h"
@@ -56,6 +58,7 @@ class Downloads : public RunningBrowser {
       return exchange.Respond("protected bytes",
                               "Content-Type: application/vnd.oma.drm.message\r\n"
                               "Content-Disposition: attachment; filename=\"song.dm\"\r\n");
+    if (exchange.Path() == "/agent/song.dcf") return ServeProtectedSlowly(exchange);
     constexpr std::string_view kRangePrefix = "bytes=";
     if (const std::string range = exchange.Header("Range"); range.starts_with(kRangePrefix))
       return ServeRest(exchange, std::stoul(range.substr(kRangePrefix.size())));
@@ -78,6 +81,24 @@ class Downloads : public RunningBrowser {
     if (sends_rest_) exchange.Write(bytes_.substr(kFirstPart));
     exchange.Close();
   }
+
+  /// Protected content that the DRM agent takes at its first data: the header of its format, then, once let go, the
+  /// rest in pieces over a while.
+  void ServeProtectedSlowly(const LoopbackServer::Exchange& exchange) {
+    const std::string body = ProtectedBody();
+    constexpr size_t kFirst = 15;
+    constexpr size_t kPieces = 8;
+    exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.drm.content\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, kFirst));
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (!released_ && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(10ms);
+    const size_t piece = (body.size() - kFirst) / kPieces;
+    for (size_t at = kFirst; at < body.size(); at += piece) {
+      std::this_thread::sleep_for(40ms);
+      if (!exchange.Write(body.substr(at, piece))) return;
+    }
+  }
+  static std::string ProtectedBody() { return std::string("\x01\x09\x03image/gifcid", 15) + std::string(800, 'x'); }
 
   /// Runs `check` on the program's thread with the only record.
   bool WaitForRecord(const std::function<bool(const TransferRecord&)>& check) {
@@ -232,6 +253,36 @@ TEST_F(Downloads, ProtectedContentGoesToATemporaryFileUnderItsOwnNameWithoutAski
   });
   EXPECT_TRUE(Robot().Find(u"song.dm"));
   EXPECT_EQ(DownloadedBytes(), "protected bytes");
+}
+
+TEST_F(Downloads, TheFileGivenToTheDrmAgentGetsEveryByteOfASlowLoad) {
+  for (const char* library : {"\\Windows\\LsOmaClient.dll", "\\Windows\\LsOmaUi.dll"}) {
+    const std::string name = platform::ToHostPath(library);
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+    std::filesystem::copy_file(TEST_DRM_AGENT_PATH, name, std::filesystem::copy_options::overwrite_existing);
+  }
+  ASSERT_EQ(platform::RegistryKey(platform::RegistryHive::ClassesRoot, "MIME\\Database\\Content Type\\image/gif")
+                .Write("CLSID", "{8E2B7C14-5D3A-4F61-9A0B-2C7D9E1F4A54}"),
+            STATUS_OK);
+
+  Start(server_.Address("/agent/song.dcf"));
+  // The download starts while the rest of the data is still to come.
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord&) { return true; }));
+  released_ = true;
+  ASSERT_TRUE(WaitForRecord([](const TransferRecord& record) { return record.State() == TransferState::Done; }));
+  EXPECT_EQ(DownloadedBytes(), ProtectedBody());
+
+  // The agent was given the file under the content's own name in the cache folder.
+  std::string given;
+  Robot().Do([&] { given = ToUtf8(ResolvePath(u"song.dcf", Folder::Cache)); });
+  const std::string in_given = ReadHostFile(platform::ToHostPath(given));
+  EXPECT_EQ(in_given.size(), ProtectedBody().size());
+  EXPECT_TRUE(in_given == ProtectedBody());
+  // What the download stores under the name that the agent answered is whole too.
+  const std::string stored = platform::ToHostPath("\\My Documents\\stored.dcf");
+  EXPECT_TRUE(WaitUntil([&] {
+    return ReadHostFile(stored) == "Content-Type: application/vnd.oma.drm.content\r\n\r\n" + ProtectedBody();
+  }));
 }
 
 TEST_F(Downloads, ASavedFileThatArrivesWhileTheWindowIsClosedIsAnnouncedWhenTheSettingSaysSo) {

@@ -136,6 +136,9 @@ struct ZupoDownloadRequest {
   NarrowString content_type;
   int size = 0;
   Kind kind = Kind::NoViewer;
+  /// The file that the data load into already, when there is one: for protected content, the file that the device's
+  /// DRM agent took at its first data. A download of it must load into this file, or the agent's file stays short.
+  WideString folder;
 };
 
 enum class ZupoTransferState { Started = 0, Progress = 1, Done = 2, Failed = 3 };

@@ -174,7 +174,7 @@ bool TabListener::OnExternalAddress(WindowCommander&, WideView address) {
 void TabListener::OnDownloadRequest(WindowCommander&, const DownloadRequest& request) {
   entry_.Raise(ZUPO_EVENT_DOWNLOAD_REQUEST,
                ZupoDownloadRequest{request.address, request.suggested_name, request.content_type, request.size,
-                                   static_cast<ZupoDownloadRequest::Kind>(request.kind)});
+                                   static_cast<ZupoDownloadRequest::Kind>(request.kind), request.folder});
 }
 
 void TabListener::Ask(ZupoDialog dialog, YesNoReply reply) {

@@ -240,7 +240,9 @@ void TransferList::OnDownloadRequest(const ZupoDownloadRequest& request, ZupoWin
   TransferRecord::Target target{
       .address = request.address, .content_type = content_type, .total_bytes = std::max(request.size, 0)};
   if (IsOmaDrmType(request.content_type)) {
-    target.target_path = TemporaryPath();
+    // Content that the DRM agent holds already goes on into the agent's file: fetching it anywhere else would take
+    // the rest of the data away from the agent.
+    target.target_path = request.folder.empty() ? TemporaryPath() : request.folder;
     target.display_path = SafeFileName(request.suggested_name, u"download");
     if (target.target_path.empty()) return ZupoWindowStopLoading(source);
     Start(std::move(target), source);
