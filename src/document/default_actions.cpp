@@ -330,7 +330,7 @@ bool DefaultAction::ActOnButton(HtmlElement& button) {
     return shown;
   }
   if (submits)
-    FormSubmitWithCapture(document_, *form, button, event_.offset, modifiers_);
+    FormSubmitWithCapture(document_, *form, button, event_.offset, modifiers_, event_.thread);
   else
     document_.HandleEvent(Event::Reset, *form, &button, modifiers_, event_.thread);
   return true;

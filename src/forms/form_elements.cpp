@@ -215,11 +215,12 @@ void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElem
 }
 
 void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElement& submitter, Point offset,
-                           KeyModifiers modifiers) {
+                           KeyModifiers modifiers, EsThread* thread) {
   // The password manager sees the login before scripts and validation can stop the submission.
   if (VaspManager* passwords = VaspManager::TryGet()) passwords->OnFormSubmit(document, form, &submitter, offset);
   // The submit event goes to the form, whose default action submits it unless a script cancels it.
-  document.HandleMouseEvent(DomEventType::Submit, form, {.offset = offset, .modifiers = modifiers}, &submitter);
+  document.HandleMouseEvent(DomEventType::Submit, form, {.offset = offset, .modifiers = modifiers}, &submitter, nullptr,
+                            thread);
 }
 
 bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, LinkDisposition disposition) {

@@ -51,9 +51,10 @@ class RadioGroupRegistry {
   static void RemoveForm(FramesDocument& document, HtmlElement& form);
 };
 
-/// A click on a submit or image button: validates the form and sends it the submit event.
+/// A click on a submit or image button: validates the form and sends it the submit event. A click that a script
+/// sent passes the script's `thread`, so that the submit event is handled before that script goes on.
 void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElement& submitter, Point offset,
-                           KeyModifiers modifiers);
+                           KeyModifiers modifiers, EsThread* thread = nullptr);
 /// The default action of the submit event on a FORM or ISINDEX.
 void FormSubmitFromElement(FramesDocument& document, HtmlElement& form, HtmlElement* submitter, Point offset,
                            KeyModifiers modifiers, EsThread* thread);

@@ -67,6 +67,17 @@ TEST_F(PageEventsTest, AHandlerThatReturnsFalseKeepsALinkFromBeingFollowed) {
   EXPECT_EQ(Title(), "other");  // only a handler's false prevents the default
 }
 
+TEST_F(PageEventsTest, AScriptsClickOnAButtonSubmitsOrResetsTheFormBeforeTheScriptGoesOn) {
+  LoadHtml(std::string(kLogger) +
+           "<form action=other.html onsubmit=\"log('submit'); return false\" onreset=\"log('reset')\">"
+           "<input id=send type=submit><input id=keep type=hidden></form><script>"
+           "var keep = document.getElementById('keep');"
+           "document.getElementById('send').click(); log('sent');"
+           "keep.type = 'submit'; keep.onclick = function () { log('click') }; keep.click(); log('sent');"
+           "keep.type = 'reset'; keep.click(); log('done')</script>");
+  EXPECT_EQ(Log(), "submit sent click submit sent click reset done");
+}
+
 TEST_F(PageEventsTest, TheDocumentHearsItsLoadFirstAndTheBodysHandlerListensOnTheWindow) {
   LoadHtml(std::string(kLogger) +
            "<script>document.addEventListener('load', function () { log('document') }, false);"
