@@ -1,6 +1,6 @@
 #pragma once
 
-#include <deque>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -252,7 +252,8 @@ class DocumentManager final : public MessageObject {
   std::unique_ptr<MessageHandler> message_handler_;
   OwningList<HistoryElement> history_;
   HistoryElement* current_ = nullptr;
-  std::deque<QueuedMessage> queued_messages_;
+  /// Nearly always empty, and kept by every frame of every step of the history, so it must cost nothing then.
+  std::list<QueuedMessage> queued_messages_;
   Ref<WmlContext> wml_context_;
   std::unique_ptr<ScriptWindowProxy> window_proxy_;
   ScriptNavigationConsumer* pending_navigation_ = nullptr;

@@ -53,6 +53,7 @@ void FramesDocument::SaveInlineFrames() {
     HtmlElement* element = frame->GetElement();
     if (!element || !element->IsActual()) continue;
     frame->SetElement(nullptr);
+    frame->DropViews();
     form_state_->SaveInlineFrame(*element, inline_frames_root_->RemoveChild(*frame));
   }
 }

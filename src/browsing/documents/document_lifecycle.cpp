@@ -233,6 +233,8 @@ bool FramesDocument::Free(bool layout_only) {
   }
   if (form_state_) RecordStatusCondition(TrapFrame::Run([this] { SaveInlineFrames(); }));
   DeleteLogicalDocument();
+  // What the user did in the view is in the saved state; the view itself is made anew with the tree.
+  DeleteHtmlDocument();
   inline_frames_root_.reset();
   ReleaseScriptEnvironment(true);
   return true;

@@ -259,4 +259,10 @@ void FrameElement::FreeCachedData(bool layout_only) {
   for (const auto& child : children_) child->FreeCachedData(layout_only);
 }
 
+void FrameElement::DropViews() {
+  for (FrameElement* frame : GetSubtree()) {
+    if (frame->device_) frame->device_->Hide(/*destroy_views=*/true);
+  }
+}
+
 }  // namespace torvi

@@ -146,6 +146,9 @@ class FrameElement {
   void SetActive(bool active);
   void StopLoading(bool finish);
   void FreeCachedData(bool layout_only);
+  /// The subtree's views and scrollbars go while the frame is kept aside for a page in history; showing it again
+  /// makes them anew.
+  void DropViews();
 
   // Borders. Points are relative to the root of the tree.
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -223,7 +223,8 @@ class HtmlDocument {
   /// The last occurrence that FindText found, where the next search goes on.
   std::unique_ptr<TextSelection> search_selection_;
   std::unique_ptr<SearchMatches> matches_;
-  std::deque<QueuedAction> queued_actions_;
+  /// Nearly always empty, so a list: it costs nothing then.
+  std::list<QueuedAction> queued_actions_;
   HtmlElement* current_element_ = nullptr;
   HtmlElement* highlighted_element_ = nullptr;
   HtmlElement* highlighted_area_ = nullptr;

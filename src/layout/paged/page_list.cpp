@@ -15,15 +15,16 @@ void PageList::Reset(int width) {
 void PageList::Clear() {
   current_ = nullptr;
   pages_.clear();
+  pages_.shrink_to_fit();
 }
 
 LayoutPage* PageList::GetByNumber(int number) {
-  return number >= 1 && number <= Count() ? &pages_[static_cast<size_t>(number - 1)] : nullptr;
+  return number >= 1 && number <= Count() ? pages_[static_cast<size_t>(number - 1)].get() : nullptr;
 }
 
 LayoutPage* PageList::GetPage(int y, bool create) {
-  const auto page = std::ranges::find_if(pages_, [y](const LayoutPage& each) { return each.EndsBelow(y); });
-  if (page != pages_.end()) return &*page;
+  const auto page = std::ranges::find_if(pages_, [y](const auto& each) { return each->EndsBelow(y); });
+  if (page != pages_.end()) return page->get();
   return create ? &AddPage() : nullptr;
 }
 
@@ -42,8 +43,10 @@ void PageList::MoveTo(int y) {
 }
 
 LayoutPage& PageList::AddPage() {
-  const int top = pages_.empty() ? 0 : SaturatingAdd(pages_.back().top, pages_.back().height);
-  return pages_.emplace_back(LayoutPage{.number = Count() + 1, .top = top, .width = width_});
+  const LayoutPage* last = GetLast();
+  const int top = last ? SaturatingAdd(last->top, last->height) : 0;
+  return *pages_.emplace_back(
+      std::make_unique<LayoutPage>(LayoutPage{.number = Count() + 1, .top = top, .width = width_}));
 }
 
 }  // namespace torvi

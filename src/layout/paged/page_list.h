@@ -1,6 +1,7 @@
 #pragma once
 
-#include <deque>
+#include <memory>
+#include <vector>
 
 namespace torvi {
 
@@ -28,7 +29,7 @@ class PageList {
 
   int Count() const { return static_cast<int>(pages_.size()); }
   LayoutPage* GetCurrent() const { return current_; }
-  const LayoutPage* GetLast() const { return pages_.empty() ? nullptr : &pages_.back(); }
+  const LayoutPage* GetLast() const { return pages_.empty() ? nullptr : pages_.back().get(); }
   LayoutPage* GetByNumber(int number);
   /// The first page that ends below `y`; with `create`, a new last page when there is none.
   LayoutPage* GetPage(int y, bool create);
@@ -40,7 +41,9 @@ class PageList {
  private:
   LayoutPage& AddPage();
 
-  std::deque<LayoutPage> pages_;
+  /// Pages stay where they are, for the pointers handed out; an empty list takes no memory, since every document
+  /// kept in history has one.
+  std::vector<std::unique_ptr<LayoutPage>> pages_;
   LayoutPage* current_ = nullptr;
   int width_ = 0;
 };

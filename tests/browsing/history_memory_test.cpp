@@ -1,0 +1,66 @@
+// What a page costs once it is only a step of the history: its document has been freed, and the step keeps its
+// address, its title and what the user did to it, so that it can be shown again.
+#include <gtest/gtest.h>
+
+#include "browsing/document_manager.h"
+#include "foundation/core/engine_globals.h"
+#include "foundation/memory/allocator.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+using Exchange = LoopbackServer::Exchange;
+
+/// Two pages with a frame each and a timer, so that going from one to the other makes a new step every time
+/// without a new address for the caches to keep.
+constexpr std::string_view kPage = R"(<!DOCTYPE html><title>Step</title>
+<p>A page with <a href=other>a link</a> and a frame:</p><iframe id=frame src=frame width=200 height=100></iframe>
+<form><input name=q></form>
+<script>var ticks = 0; setInterval(function () { ticks++; }, 100);</script>)";
+constexpr std::string_view kFrame = "<!DOCTYPE html><body style='background: lime; height: 400px'><p>In the frame";
+
+class HistoryMemoryTest : public PageTest {
+ protected:
+  void Visit(const std::string& page) {
+    LoadUrl(server_.Address(page));
+    ASSERT_EQ(Title(), "Step");
+  }
+
+  /// The live bytes with every page that is not shown freed.
+  size_t KeptBytes() {
+    EngineGlobals::Get().FreeCachedData(/*top_level=*/true);
+    RunDueMessages();
+    return AllocatorGetLiveBytes();
+  }
+
+  LoopbackServer server_{[](const Exchange& exchange) {
+    const std::string path = exchange.Path();
+    if (path.ends_with("/frame")) return exchange.Respond(kFrame, "Content-Type: text/html\r\n");
+    exchange.Respond(kPage, "Content-Type: text/html\r\n");
+  }};
+};
+
+TEST_F(HistoryMemoryTest, AFreedStepKeepsLittleOfItsPage) {
+  constexpr int kWarmUp = 6;
+  constexpr int kMeasured = 16;
+  for (int step = 0; step < kWarmUp; ++step) Visit(step % 2 ? "/b/page" : "/a/page");
+  const size_t before = KeptBytes();
+  for (int step = kWarmUp; step < kWarmUp + kMeasured; ++step) Visit(step % 2 ? "/b/page" : "/a/page");
+  const size_t after = KeptBytes();
+  ASSERT_EQ(GetTab().GetDocManager()->GetHistory().Count(), size_t{kWarmUp + kMeasured});
+  const size_t per_step = (after - std::min(before, after)) / kMeasured;
+  // Its document object, the frame's object with its own history, and the saved state; no views, no empty queues.
+  EXPECT_LE(per_step, size_t{8 * 1024});
+
+  // A freed step comes back whole, its frame shown in a view of its own again.
+  ASSERT_TRUE(Commander().Previous());
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(Title(), "Step");
+  EXPECT_EQ(PixelAt(CenterOf("frame")), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace torvi
