@@ -1,5 +1,11 @@
 // Where elements are laid out, as scripts read it: offsets, client and scroll boxes, scrolling, and rectangles.
 
+#include <optional>
+#include <utility>
+
+#include "browsing/frames_document.h"
+#include "browsing/inlines/inline_loader.h"
+#include "browsing/inlines/style_waiter.h"
 #include "document/dom_access/dom_geometry.h"
 #include "document/html_element.h"
 #include "dom/core/dom_exception.h"
@@ -7,6 +13,7 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/nodes/dom_element.h"
 #include "dom/nodes/node_values.h"
+#include "dom/threads/es_thread.h"
 #include "script/heap/es_heap.h"
 #include "script/objects/es_property_table.h"
 
@@ -39,6 +46,42 @@ int Pick(const Rect& rect, int which) {
     case 2: return rect.width;
     default: return rect.height;
   }
+}
+
+/// Holds back a script thread that read layout while style sheets were still keeping the document's layout back,
+/// until they are all in or stop holding it. The thread owns it; the document's loader lists it until it is told.
+class GeometryWaiter final : public StyleWaiter, public EsThreadListener {
+ public:
+  explicit GeometryWaiter(EsThread& thread) : thread_(&thread) {}
+
+  void OnStylesArrived() override {
+    EsThread* thread = std::exchange(thread_, nullptr);
+    if (thread && thread->GetBlockType() == EsThread::BlockType::ExternalOperation)
+      IgnoreStatus(thread->Unblock(EsThread::BlockType::ExternalOperation));
+  }
+  Status OnSignal(EsThread&, int signal) override {
+    if (signal == static_cast<int>(EsThread::Signal::Notice)) return STATUS_OK;
+    thread_ = nullptr;
+    StyleWaiter::Unlink();
+    return STATUS_OK;
+  }
+
+ private:
+  EsThread* thread_;  ///< Null once it has been let go, or has ended.
+};
+
+/// Blocks the calling script until the document's layout may be read; nullopt when it may be read now.
+std::optional<EsGetResult> WaitForLayout(FramesDocument* document, const EsHostAccess& access, EsExportedValue& value) {
+  DomRuntime* caller = DomCallerOf(access);
+  EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
+  if (!document || !thread || !document->HasPendingInlineLoads()) return std::nullopt;
+  auto* waiter = new (std::nothrow) GeometryWaiter(*thread);
+  if (!waiter) return EsGetResult::NoMemory;
+  thread->AddListener(*waiter);
+  document->GetInlineLoader().AddStyleWaiter(*waiter);
+  thread->Block(EsThread::BlockType::ExternalOperation);
+  value = std::monostate();
+  return EsGetResult::Suspend;
 }
 
 class DomTextRectangle final : public DomObject {};
@@ -116,15 +159,15 @@ class DomTextRectangleList final : public DomObject {
   std::vector<EsObject*> objects_;
 };
 
-EsGetResult DomElement::GetGeometry(DomAtom atom, EsExportedValue* value) {
-  HtmlElement* element = GetTreeElement();
-  if (atom == DomAtom::OffsetParent) {
-    if (!value) return EsGetResult::Found;
-    return GetNodeResult(element ? DomGetOffsetParent(*element, GetDocumentContext()) : nullptr, value);
-  }
+EsGetResult DomElement::GetGeometry(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   const std::optional<std::pair<RectKind, int>> geometry = GeometryOf(atom);
-  if (!geometry) return EsGetResult::NotFound;
+  if (!geometry && atom != DomAtom::OffsetParent) return EsGetResult::NotFound;
   if (!value) return EsGetResult::Found;
+  HtmlElement* element = GetTreeElement();
+  if (element && !access.restart)
+    if (const std::optional<EsGetResult> waiting = WaitForLayout(GetFramesDocument(), access, *value)) return *waiting;
+  if (atom == DomAtom::OffsetParent)
+    return GetNodeResult(element ? DomGetOffsetParent(*element, GetDocumentContext()) : nullptr, value);
   if (!element) return FoundNumber(value, 0);
   return FoundNumber(value, Pick(DomGetGeometry(*element, GetDocumentContext(), geometry->first), geometry->second));
 }

@@ -135,10 +135,16 @@ EsGetResult DomElement::GetByAtom(DomAtom atom, EsExportedValue* value, const Es
     case DomAtom::PreviousElementSibling: return GetElementSibling(false, false, value);
     case DomAtom::Text: return value ? FoundText(value, GetTextContent()) : EsGetResult::Found;
     default: {
-      const EsGetResult geometry = GetGeometry(atom, value);
+      const EsGetResult geometry = GetGeometry(atom, value, access);
       return geometry != EsGetResult::NotFound ? geometry : DomNode::GetByAtom(atom, value, access);
     }
   }
+}
+
+EsGetResult DomElement::GetByAtomRestart(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+  // The only reads of an element that wait are those of its layout, and they wait once.
+  const EsGetResult geometry = GetGeometry(atom, value, access);
+  return geometry != EsGetResult::NotFound ? geometry : DomNode::GetByAtomRestart(atom, value, access);
 }
 
 EsPutResult DomElement::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {

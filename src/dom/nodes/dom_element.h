@@ -29,6 +29,7 @@ class DomElement : public DomNode {
   EsPutResult PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) override;
   bool DeleteName(WideView name, EsHostRuntime& caller) override;
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
+  EsGetResult GetByAtomRestart(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   Status SetRuntime(DomRuntime& runtime) override;
   void Trace(EsHeap& heap, bool from_tree) override;
@@ -67,8 +68,9 @@ class DomElement : public DomNode {
   /// getBoundingClientRect (0) and getClientRects (1).
   static EsCallResult GetRectangles(const DomCall& call, EsExportedValue& result, int selector);
 
-  /// The offsets, client and scroll boxes and offsetParent, after a reflow; NotFound for other atoms.
-  EsGetResult GetGeometry(DomAtom atom, EsExportedValue* value);
+  /// The offsets, client and scroll boxes and offsetParent, after a reflow; NotFound for other atoms. While style
+  /// sheets still hold the document's layout back, a first read from a script suspends until they are in.
+  EsGetResult GetGeometry(DomAtom atom, EsExportedValue* value, const EsHostAccess& access);
   /// scrollLeft and scrollTop scroll the element; nullopt for other atoms.
   std::optional<EsPutResult> PutGeometry(DomAtom atom, EsExportedValue& value);
 
