@@ -39,6 +39,11 @@ void EsFunctionScope::DeclareFunction(EsAtom* name, EsFunctionScope& function) {
   declared_functions_.emplace_back(name, &function);
 }
 
+void EsFunctionScope::DeclareFunctionExpressionName(EsAtom* name, EsFunctionScope& function) {
+  DeclareFunction(name, function);
+  read_only_name_ = name;
+}
+
 void EsFunctionScope::NoteIdentifier(EsAtom* name) {
   mentions_arguments_ |= name == EsPredefined().arguments;
   mentions_eval_ |= name == EsPredefined().eval;
@@ -86,6 +91,7 @@ bool EsFunctionScope::Classify() {
 void EsFunctionScope::Build() {
   for (EsFunctionScope& child : children_) child.Build();
   if (request_.optimisation_level > 0) emitter.Optimise();
+  DropReadOnlyAssignments();
 
   code_->parameter_count = static_cast<uint16_t>(parameter_count_);
   code_->flags.Set(EsCodeFlag::UsesArguments, needs_arguments_);
@@ -114,6 +120,25 @@ void EsFunctionScope::ResolveVariables() {
     else if (EsInfoOf(opcode).operand == EsOperandKind::Variable)
       instruction = ResolveVariable(instruction);
   }
+}
+
+/// An assignment to the name of an enclosing function expression has no effect (ES3 §13): its value is dropped.
+void EsFunctionScope::DropReadOnlyAssignments() {
+  for (EsInstruction& instruction : emitter.code) {
+    if (instruction.Opcode() != PutName) continue;
+    if (IsReadOnlyHere(static_cast<EsAtom*>(emitter.constants[instruction.Index()])))
+      instruction = EsInstruction::Make(Pop);
+  }
+}
+
+/// Whether `name` here means the name of an enclosing function expression. A scope that "with", a catch or eval can
+/// change is not looked through.
+bool EsFunctionScope::IsReadOnlyHere(EsAtom* name) const {
+  for (const EsFunctionScope* scope = this; scope; scope = scope->enclosing_) {
+    if (scope->slots_.contains(name)) return scope != this && scope->read_only_name_ == name;
+    if (scope->changes_scope_ || scope->mentions_eval_) return false;
+  }
+  return false;
 }
 
 EsInstruction EsFunctionScope::ResolveVariable(EsInstruction access) const {

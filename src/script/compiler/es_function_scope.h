@@ -22,6 +22,8 @@ class EsFunctionScope {
   void DeclareParameter(EsAtom* name);
   void DeclareVariable(EsAtom* name);
   void DeclareFunction(EsAtom* name, EsFunctionScope& function);
+  /// The name of a function expression: its own body and the functions inside it can read it but not assign it.
+  void DeclareFunctionExpressionName(EsAtom* name, EsFunctionScope& function);
   /// Notes "arguments" and "eval".
   void NoteIdentifier(EsAtom* name);
   /// For "with" and "try".
@@ -43,6 +45,8 @@ class EsFunctionScope {
   void Build();
   void ResolveVariables();
   EsInstruction ResolveVariable(EsInstruction access) const;
+  void DropReadOnlyAssignments();
+  bool IsReadOnlyHere(EsAtom* name) const;
 
   const EsCompileRequest& request_;
   EsFunctionScope* enclosing_;
@@ -53,6 +57,7 @@ class EsFunctionScope {
   std::unordered_map<EsAtom*, uint32_t> slots_;
   size_t parameter_count_ = 0;
   std::vector<std::pair<EsAtom*, EsFunctionScope*>> declared_functions_;
+  EsAtom* read_only_name_ = nullptr;
   bool mentions_arguments_ = false;
   bool mentions_eval_ = false;
   bool changes_scope_ = false;

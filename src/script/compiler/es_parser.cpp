@@ -85,7 +85,7 @@ const EsNode* EsParser::ParseFunctionExpression() {
   // The name is visible only inside, so the function is declared and returned by a wrapper that is called at once.
   EsAtom* name = ExpectIdentifier();
   EsFunctionScope& wrapper = Scope().AddChild();
-  wrapper.DeclareFunction(name, ParseFunctionLiteral(wrapper));
+  wrapper.DeclareFunctionExpressionName(name, ParseFunctionLiteral(wrapper));
   wrapper.emitter.EmitVariable(EsOpcode::GetName, name);
   wrapper.emitter.Emit(EsOpcode::Return);
   wrapper.Close();

@@ -4,6 +4,11 @@ is([first(), first(), second()], [1, 2, 1]);
 is([(function (a, a) { return a; })(1, 2), (function (a) { var b; return b; })(1, 2), hoisted()], [2, undefined, "yes"]);
 function hoisted() { return "yes"; }
 is([(function fact(n) { return n ? n * fact(n - 1) : 1; })(5), typeof fact], [120, "undefined"]);
+// A function expression's own name cannot be assigned from inside, unless something there declares it anew.
+is([(function g() { var r = (g = 1); g += 1; g++; return [typeof g, r]; })(),
+    (function g() { return (function () { g = 1; return typeof g; })(); })(),
+    (function g(g) { g = 2; return g; })(1), (function g() { var g; g = 3; return g; })(),
+    (function g() { try { throw 0; } catch (g) { g = 4; return g; } })()], [["function", 1], "function", 2, 3, 4]);
 
 function aliased(a, b) { arguments[0] = "A"; b = "B"; return [a, arguments[1], arguments[2], arguments.length]; }
 function aliasedByName(a, b) { try { arguments[0] = "A"; b = "B"; } finally { return [a, arguments[1]]; } }
