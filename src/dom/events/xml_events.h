@@ -11,7 +11,10 @@
 namespace torvi {
 
 class DomEnvironment;
+class DomRuntime;
+class ExternalHandlerLoader;
 class HtmlElement;
+class Url;
 class XmlEventsListener;
 
 /// What an XML Events listener registers on its observer.
@@ -55,13 +58,24 @@ class XmlEventsListener final : public AttrObject, public ListElement<XmlEventsL
   Status Handle(DomEvent& event);
 
  private:
+  friend class ExternalHandlerLoader;
+
   XmlEventsListener(HtmlElement& element, DomEnvironment& environment);
 
   HtmlElement* FindObserver() const;
   /// The SCRIPT or SVG handler element that handles the events; null when there is none.
   HtmlElement* FindHandlerElement() const;
+  /// Where the handler is when the reference names an element of another document.
+  std::optional<Url> ExternalHandlerUrl() const;
+  /// Once for each reference, and only in a document.
+  void StartExternalLoad();
   void Unregister();
-  Status CompileHandler(HtmlElement& handler, DomEvent& event);
+  /// Keeps the function of the text; `element` is null for a handler from another document.
+  Status CompileHandler(const HtmlElement* element, WideString text, bool svg, DomRuntime& runtime);
+  /// The function of the handler that has come from another document; null when it has not, or does not compile.
+  EsObject* CompileExternalHandler();
+  /// Queues a call of the handler in front of the event's thread; held back while its text is on its way.
+  Status QueueHandlerCall(DomEvent& event, DomRuntime& runtime, bool hold);
 
   HtmlElement& element_;
   /// The environment of the document as it is now: one made anew takes the listener over.
@@ -75,9 +89,10 @@ class XmlEventsListener final : public AttrObject, public ListElement<XmlEventsL
   bool stop_ = false;
   bool cancel_ = false;
   std::unique_ptr<XmlEventsDomListener> registered_;
+  std::unique_ptr<ExternalHandlerLoader> external_;
   /// The compiled handler, and the element and text it was compiled from.
   EsObject* function_ = nullptr;
-  HtmlElement* compiled_element_ = nullptr;
+  const HtmlElement* compiled_element_ = nullptr;
   WideString compiled_text_;
 };
 

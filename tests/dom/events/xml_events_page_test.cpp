@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+namespace torvi {
+namespace {
+
+/// An XHTML page whose listeners take their handlers from another document, which is slow to come.
+class XmlEventsPageTest : public PageTest {
+ protected:
+  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
+
+  LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/") return exchange.Respond(kPage, "Content-Type: application/xhtml+xml\r\n");
+    if (exchange.Path() != "/handlers.xml") return exchange.Respond("", {}, "404 Not Found");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    exchange.Respond(kHandlers, "Content-Type: application/xml\r\n");
+  }};
+
+  static constexpr const char* kPage =
+      "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:ev='http://www.w3.org/2001/xml-events'><body>"
+      "<p id='p' ev:event='click' ev:handler='handlers.xml#h'/>"
+      "<p id='s' ev:event='click' ev:handler='handlers.xml#svg'/>"
+      "<p id='x' ev:event='click' ev:handler='handlers.xml#plain'/>"
+      "<p id='m' ev:event='click' ev:handler='gone.xml#h'/>"
+      "<script>var log = [];"
+      " function click(id) { var e = document.createEvent('MouseEvents'); e.initEvent('click', true, true);"
+      "   document.getElementById(id).dispatchEvent(e); log.push('sent ' + id) }"
+      " click('x'); click('m'); click('p'); click('s'); status = log.join()</script>"
+      "</body></html>";
+  static constexpr const char* kHandlers =
+      "<root xmlns:h='http://www.w3.org/1999/xhtml'><div xmlns='http://www.w3.org/2000/svg'>"
+      "<handler id='svg'>log.push('svg ' + evt.target.id)</handler></div>"
+      "<h:script id='h'>log.push('script ' + event.target.id + ' ' + typeof evt)</h:script>"
+      "<h:div id='plain'>log.push('plain')</h:div></root>";
+};
+
+TEST_F(XmlEventsPageTest, AHandlerFromAnotherDocumentRunsOnceItHasComeAndOnlyWhenItIsOne) {
+  LoadUrl(server_.Address());
+  EXPECT_TRUE(RunMessagesUntil([&] { return Status() != "-"; }));
+  // The dispatch waits for the handler; an element that is no handler, or a load that fails, handles nothing.
+  EXPECT_EQ(Status(), "sent x,sent m,script p undefined,sent p,svg s,sent s");
+}
+
+}  // namespace
+}  // namespace torvi
