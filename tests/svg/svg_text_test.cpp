@@ -103,6 +103,17 @@ TEST_F(SvgTextTest, TheDominantBaselineMovesTheGlyphs) {
   EXPECT_GT(CountPixels({0, 50, 200, 20}, kRed), 50);
 }
 
+TEST_F(SvgTextTest, ASmallFontScaledUpKeepsTheFacesProportions) {
+  // 40 pixels of Liberation Sans hung from y = 20: the ascent is 36.2 pixels and the capitals 28.6 high.
+  LoadSvg(
+      "<g transform='scale(100)'><text x='0.1' y='0.2' font-family='Liberation Sans' font-size='0.4' fill='red' "
+      "dominant-baseline='text-before-edge'>H</text></g>");
+  int top = -1;
+  for (int y = 0; y < 100 && top < 0; ++y)
+    if (CountPixels({0, y, 200, 1}, kRed) > 0) top = y;
+  EXPECT_NEAR(top, 28, 1);
+}
+
 TEST_F(SvgTextTest, CollapsesWhiteSpace) {
   LoadSvg("<text x='10' y='60' font-size='40' fill='red'>H H</text>");
   const auto plain = Columns(kRed);

@@ -239,6 +239,9 @@ SvgDocumentFont* FindDocumentFont(SvgDocumentContext* document, const LayoutProp
   return nullptr;
 }
 
+/// The pixel size at which a system font gives the metrics of text of every size.
+constexpr int kMetricsSize = 256;
+
 /// One element whose characters are drawn with its own style, in a font of the document, the system font that its
 /// style names, or else the built-in font of that kind.
 struct TextRun {
@@ -395,7 +398,9 @@ class TextLayout {
     run.document_font = FindDocumentFont(visit_.document, *run.style);
     if (!run.document_font && (!run.font || run.font->line_height() == 0)) return;
     run.size = run.style->specified_font_size;
-    request.size = std::max(1, static_cast<int>(std::lround(run.size)));
+    // Outlines and kerning serve any size; whole-pixel metrics are taken at a large size, so that they keep the
+    // face's proportions for the small font sizes that scaled drawings use.
+    request.size = kMetricsSize;
     if (run.document_font) {
       run.ascent = run.document_font->metric(SvgFontMetric::Ascent) * run.size;
       run.descent = std::fabs(run.document_font->metric(SvgFontMetric::Descent)) * run.size;
