@@ -69,6 +69,9 @@ void FormDispatchFormChange(FramesDocument& document, HtmlElement& form);
 /// Queues the resource that the data attribute of a FORM, SELECT or DATALIST names; a FORM starts loading it.
 void FormSeedFromDataAttribute(FramesDocument& document, HtmlElement& element);
 void FormSeedStart(FramesDocument& document, HtmlElement& element);
+/// A script has given the element a new data attribute: its resource is loaded and applied as the parser's would be,
+/// to a form that was filled before as well.
+void FormStartDataLoad(FramesDocument& document, HtmlElement& element);
 /// The load of a seed resource has ended.
 void FormSeedOnLoaded(FramesDocument& document, HtmlElement& element, const Url& url);
 void FormSeedApplyAll(FramesDocument& document);

@@ -62,6 +62,27 @@ TEST_F(FormSeedingTest, AReplyOfTheWrongShapeChangesNothing) {
   EXPECT_EQ(ValueOf("a"), u"old");
 }
 
+TEST_F(FormSeedingTest, DataThatAScriptGivesFillsTheFormOrListAgain) {
+  LoadHtml("<form id=form data=\"data:application/xml," + std::string(kSubmission) +
+           "<field name='a'>parsed</field></submission>\"><input id=a name=a></form>"
+           "<select id=s><option>old</option></select><datalist id=d></datalist>"
+           "<script>var s = document.getElementById('s'), d = document.getElementById('d');"
+           " status = [typeof s.data, s.data, d.data].join();</script>");
+  ASSERT_EQ(ValueOf("a"), u"parsed");
+  EXPECT_EQ(ToUtf8(GetTab().GetScriptStatus().value_or(u"-")), "string,,");
+  ASSERT_EQ(Commander().ExecuteScript(
+                u"s.data = \"" + FromUtf8(kOptions) +
+                u"\"; d.data = s.data;"
+                u" document.getElementById('form').data = \"data:application/xml," +
+                FromUtf8(kSubmission) +
+                u"<field name='a'>scripted</field></submission>\"; status = s.getAttribute('data') == s.data"),
+            STATUS_OK);
+  ASSERT_TRUE(RunMessagesUntil([&] { return ValueOf("a") == u"scripted"; }));
+  EXPECT_THAT(Options("s"), ElementsAre("one", "two"));
+  EXPECT_THAT(Options("d"), ElementsAre("one", "two"));
+  EXPECT_EQ(ToUtf8(GetTab().GetScriptStatus().value_or(u"-")), "true");
+}
+
 TEST_F(FormSeedingTest, AReplaceValuesSubmissionFillsTheFormFromItsReply) {
   LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/form")

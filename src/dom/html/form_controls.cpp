@@ -264,6 +264,13 @@ std::optional<EsPutResult> DomHTMLElement::PutFormProperty(DomAtom atom, EsExpor
   const auto read_only = [&] {
     return PutThrowDomException(static_cast<int>(DomExceptionCode::NoModificationAllowed), value);
   };
+  if (atom == DomAtom::Data && element->IsAnyOf(T::Form, T::Select, T::Datalist)) {
+    // New data fills the form or list again.
+    const EsPutResult put = ReflectPutString(HtmlAttr::Data, value, caller);
+    FramesDocument* document = GetFramesDocument();
+    if (put == EsPutResult::Done && document) FormStartDataLoad(*document, *element);
+    return put;
+  }
   if (element->IsMatchingType(T::Form)) {
     if (atom == DomAtom::Elements || atom == DomAtom::Length) return read_only();
     return std::nullopt;

@@ -19,9 +19,10 @@ constexpr A kBaseStrings[] = {A::Href, A::Target};
 constexpr A kPrompt[] = {A::Prompt};
 constexpr A kStyleStrings[] = {A::Media, A::Type};
 constexpr A kBodyStrings[] = {A::ALink, A::Background, A::BgColor, A::Link, A::Text, A::VLink};
-constexpr A kFormStrings[] = {A::Accept, A::AcceptCharset, A::Action,  A::Encoding, A::Enctype,
-                              A::Method, A::Name,          A::Replace, A::Target};
-constexpr A kSelectStrings[] = {A::AccessKey, A::Autocomplete, A::Name};
+constexpr A kFormStrings[] = {A::Accept,  A::AcceptCharset, A::Action, A::Data,    A::Encoding,
+                              A::Enctype, A::Method,        A::Name,   A::Replace, A::Target};
+constexpr A kSelectStrings[] = {A::AccessKey, A::Autocomplete, A::Data, A::Name};
+constexpr A kData[] = {A::Data};
 constexpr A kSizeTabIndex[] = {A::Size, A::TabIndex};
 constexpr A kSelectBooleans[] = {A::Autofocus, A::Disabled, A::Multiple};
 constexpr A kLabel[] = {A::Label};
@@ -117,7 +118,7 @@ constexpr HtmlElementClass kClasses[] = {
     {18, "HTMLFieldSetElement", kNoKind, {{}, {}, kDisabled}},
     {19, "HTMLLegendElement", kNoKind, {kLegendStrings, {}, {}}},
     {20, "HTMLOutputElement", kNoKind, {kName, {}, {}}},
-    {21, "HTMLDataListElement", kNoKind, {}},
+    {21, "HTMLDataListElement", kNoKind, {kData, {}, {}}},
     {22, "HTMLUListElement", kNoKind, {kType, {}, kCompact}},
     {23, "HTMLOListElement", kNoKind, {kType, kStart, kCompact}},
     {24, "HTMLDListElement", kNoKind, {{}, {}, kCompact}},

@@ -160,6 +160,12 @@ void FormSeedStart(FramesDocument& document, HtmlElement& element) {
   if (some_loaded && document.IsLoaded()) FormSeedApplyAll(document);
 }
 
+void FormStartDataLoad(FramesDocument& document, HtmlElement& element) {
+  element.RemoveAttr(InternalAttr::FormSeedDone);
+  FormSeedFromDataAttribute(document, element);
+  if (!element.IsMatchingType(Form)) FormSeedStart(document, element);
+}
+
 void FormSeedOnLoaded(FramesDocument& document, HtmlElement& element, const Url& url) {
   if (!document.GetLogicalDocument()) return;
   if (document.GetFormMarks().seeding) return FormSeedApplyAll(document);
