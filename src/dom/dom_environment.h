@@ -14,6 +14,7 @@ namespace torvi {
 class CssRule;
 class DomDocument;
 class DomEnvironmentEvents;
+class DomEnvironmentImpl;
 class DomNode;
 class DomObject;
 class DomRuntime;
@@ -183,9 +184,19 @@ class DomEnvironmentScope {
   void SetOwnerDocument(DomDocument* document);
 
  private:
-  DomEnvironment& environment_;
-  struct Saved;
-  std::unique_ptr<Saved> saved_;
+  /// What the scope changes, to be put back when it ends.
+  struct Saved {
+    DomRuntime* calling_runtime;
+    WideString* attribute_text_buffer;
+    DomDocument* owner_document;
+    bool script_insertion;
+    bool script_attribute;
+    bool not_user_requested;
+  };
+
+  /// Where the state lives; null for an environment that keeps none.
+  DomEnvironmentImpl* impl_;
+  Saved saved_{};
 };
 
 }  // namespace torvi

@@ -53,15 +53,15 @@ double TakeDecimal(WideView& text) {
   return length > 0 ? value : kNaN;
 }
 
-EsString* IntegerToString(int32_t value) {
-  constexpr size_t kLongest = std::numeric_limits<int32_t>::digits10 + 2;  // With the sign.
-  char digits[kLongest];
-  char16_t units[kLongest];
-  char* const end = std::to_chars(digits, std::end(digits), value).ptr;
-  return EsString::FromText({units, std::copy(digits, end, units)});
-}
+EsString* IntegerToString(int32_t value) { return EsString::FromText(EsIntegerText(value).View()); }
 
 }  // namespace
+
+EsIntegerText::EsIntegerText(int32_t value) {
+  char digits[kLongest];
+  char* const end = std::to_chars(digits, std::end(digits), value).ptr;
+  length_ = static_cast<size_t>(std::copy(digits, end, units_) - units_);
+}
 
 double EsNonNumberToNumber(EsValue value) {
   if (value.IsString()) return EsStringToNumber(value.AsString()->Text());

@@ -2,6 +2,8 @@
 // given an object, these treat it as NaN or as its class name.
 #pragma once
 
+#include <limits>
+
 #include "foundation/numbers/double_conversion.h"
 #include "script/heap/es_string.h"
 
@@ -20,6 +22,18 @@ inline uint32_t EsToUint32(EsValue value) { return static_cast<uint32_t>(EsToInt
 double EsToInteger(EsValue value);
 
 EsString* EsToString(EsValue value);
+
+/// The decimal text of an integer, held in place, for joining it to a string without a string of its own.
+class EsIntegerText {
+ public:
+  explicit EsIntegerText(int32_t value);
+  WideView View() const { return {units_, length_}; }
+
+ private:
+  static constexpr size_t kLongest = std::numeric_limits<int32_t>::digits10 + 2;  // With the sign.
+  char16_t units_[kLongest];
+  size_t length_;
+};
 EsKey EsToPropertyKey(EsValue value);
 EsAtom* EsTypeOf(EsValue value);
 

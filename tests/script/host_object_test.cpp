@@ -58,6 +58,8 @@ TEST_F(HostObjectTest, PropertiesSuspendConvertAndResume) {
 TEST_F(HostObjectTest, AWindowSuppliesGlobalNames) {
   shell_.GetEngineRuntime().SetHostObject(std::make_unique<SlowHost>(), shell_);
   EXPECT_EQ(Run(u"title = 5; other = Math.abs(-1); title + other", kStepByStep), "the 51");
+  EXPECT_EQ(Run(u"typeof missing + ' ' + (function () { try { return missing; } catch (e) { return e.name; } })()"),
+            "undefined ReferenceError");
 }
 
 TEST_F(HostObjectTest, FunctionsGetConvertedArgumentsAndCanRestart) {

@@ -1,6 +1,7 @@
 #include "dom/core/dom_atom.h"
 
 #include <array>
+#include <type_traits>
 
 namespace torvi {
 namespace {
@@ -20,15 +21,36 @@ constexpr std::array<AtomRow, kDomAtomCount> kAtoms = {{
 }};
 static_assert(!kAtoms.back().name.empty(), "fewer rows than kDomAtomCount");
 
-/// Compares in the byte order of the table: a table character against a UTF-16 unit, an end counting as 0.
-int CompareName(std::string_view table_name, WideView name) {
-  const size_t length = std::max(table_name.size(), name.size());
-  for (size_t i = 0; i < length; ++i) {
-    const int table_char = i < table_name.size() ? static_cast<unsigned char>(table_name[i]) : 0;
-    const int name_char = i < name.size() ? static_cast<int>(name[i]) : 0;
-    if (table_char != name_char) return table_char - name_char;
+// Names are found through an open-addressed hash table over the sorted rows, made at compile time: a lookup hashes
+// the name once and compares it with about one row, where a search of the sorted table compares ten.
+constexpr size_t kSlotCount = 2048;  // a power of two, under half full
+static_assert(kSlotCount > 2 * kDomAtomCount);
+
+/// FNV-1a over the code units, which for table names are their 8-bit characters.
+template <typename Text>
+constexpr uint32_t HashName(const Text& name) {
+  uint32_t hash = 2166136261u;
+  for (const auto unit : name) hash = (hash ^ static_cast<std::make_unsigned_t<decltype(unit)>>(unit)) * 16777619u;
+  return hash;
+}
+
+constexpr std::array<int16_t, kSlotCount> kSlots = [] {
+  std::array<int16_t, kSlotCount> slots{};
+  for (int16_t& slot : slots) slot = -1;
+  for (size_t atom = 0; atom < kAtoms.size(); ++atom) {
+    size_t slot = HashName(kAtoms[atom].name) & (kSlotCount - 1);
+    while (slots[slot] >= 0) slot = (slot + 1) & (kSlotCount - 1);
+    slots[slot] = static_cast<int16_t>(atom);
   }
-  return 0;
+  return slots;
+}();
+
+/// Exact and full-length: a unit above 127 matches no table character.
+bool SameName(std::string_view table_name, WideView name) {
+  if (table_name.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (static_cast<unsigned char>(table_name[i]) != name[i]) return false;
+  return true;
 }
 
 const AtomRow& RowOf(DomAtom atom) { return kAtoms[static_cast<size_t>(atom)]; }
@@ -36,17 +58,8 @@ const AtomRow& RowOf(DomAtom atom) { return kAtoms[static_cast<size_t>(atom)]; }
 }  // namespace
 
 DomAtom DomAtomFromName(WideView name) {
-  int low = 0;
-  int high = static_cast<int>(kAtoms.size()) - 1;
-  while (low <= high) {
-    const int middle = (low + high) / 2;
-    const int difference = CompareName(kAtoms[middle].name, name);
-    if (difference == 0) return static_cast<DomAtom>(middle);
-    if (difference < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
+  for (size_t slot = HashName(name) & (kSlotCount - 1); kSlots[slot] >= 0; slot = (slot + 1) & (kSlotCount - 1))
+    if (SameName(kAtoms[static_cast<size_t>(kSlots[slot])].name, name)) return static_cast<DomAtom>(kSlots[slot]);
   return DomAtom::None;
 }
 

@@ -279,7 +279,11 @@ std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, Wide
   const std::optional<EsExportedValue> slot = object.GetPrivate(static_cast<int>(DomPrivateSlot::InternalValues));
   const auto* values = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
   if (!values || !*values) return std::nullopt;
-  return (*values)->GetName(name);
+  // Asked on every property read of the object, so the few names are compared as text rather than made into an
+  // atom. The holder has no prototype and makes no property lazily.
+  for (const EsProperty& property : (*values)->Properties().All())
+    if (property.name && property.name->Text() == name) return EsValueExport(property.value);
+  return std::nullopt;
 }
 
 Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value) {

@@ -1,6 +1,7 @@
 #include "dom/environment/dom_environment_impl.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
@@ -398,58 +399,54 @@ void DomEnvironmentImpl::ElementCollectionsChanged(HtmlElement& element) {
   IgnoreStatus(events_->ElementCollectionsChanged(element));
 }
 
-/// What a scope changes, to be put back when it ends.
-struct DomEnvironmentScope::Saved {
-  DomRuntime* calling_runtime;
-  WideString* attribute_text_buffer;
-  DomDocument* owner_document;
-  bool script_insertion;
-  bool script_attribute;
-  bool not_user_requested;
-};
+namespace {
+
+// Every scope of a script's property access asks this, so the final class's type is compared directly.
+DomEnvironmentImpl* ImplOf(DomEnvironment& environment) {
+  return typeid(environment) == typeid(DomEnvironmentImpl) ? static_cast<DomEnvironmentImpl*>(&environment) : nullptr;
+}
+
+}  // namespace
 
 // The state that a scope sets lives in the environment's implementation; another environment keeps none.
-DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime* caller) : environment_(environment) {
-  auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment);
-  if (!impl) return;
-  saved_ = std::make_unique<Saved>(Saved{impl->calling_runtime_, impl->attribute_text_buffer_, impl->owner_document_,
-                                         impl->script_insertion_, impl->script_attribute_, g_not_user_requested});
-  impl->calling_runtime_ = caller;
+DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime* caller) : impl_(ImplOf(environment)) {
+  if (!impl_) return;
+  saved_ = Saved{impl_->calling_runtime_,  impl_->attribute_text_buffer_, impl_->owner_document_,
+                 impl_->script_insertion_, impl_->script_attribute_,      g_not_user_requested};
+  impl_->calling_runtime_ = caller;
   const EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
   if (thread && !thread->GetOriginInfo().user_acted) g_not_user_requested = true;
 }
 
 DomEnvironmentScope::~DomEnvironmentScope() {
-  auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_);
-  if (!impl || !saved_) return;
-  impl->calling_runtime_ = saved_->calling_runtime;
-  impl->attribute_text_buffer_ = saved_->attribute_text_buffer;
-  impl->owner_document_ = saved_->owner_document;
-  impl->script_insertion_ = saved_->script_insertion;
-  impl->script_attribute_ = saved_->script_attribute;
-  g_not_user_requested = saved_->not_user_requested;
+  if (!impl_) return;
+  impl_->calling_runtime_ = saved_.calling_runtime;
+  impl_->attribute_text_buffer_ = saved_.attribute_text_buffer;
+  impl_->owner_document_ = saved_.owner_document;
+  impl_->script_insertion_ = saved_.script_insertion;
+  impl_->script_attribute_ = saved_.script_attribute;
+  g_not_user_requested = saved_.not_user_requested;
 }
 
 void DomEnvironmentScope::SetScriptInsertion() {
-  if (auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_)) impl->script_insertion_ = true;
+  if (impl_) impl_->script_insertion_ = true;
 }
 
 void DomEnvironmentScope::SetScriptAttribute() {
-  if (auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_)) impl->script_attribute_ = true;
+  if (impl_) impl_->script_attribute_ = true;
 }
 
 void DomEnvironmentScope::SetAttributeTextBuffer(WideString* buffer) {
-  auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_);
-  if (!impl) return;
+  if (!impl_) return;
   if (!buffer) {
     buffer = &SharedAttributeTextBuffer();
     buffer->clear();
   }
-  impl->attribute_text_buffer_ = buffer;
+  impl_->attribute_text_buffer_ = buffer;
 }
 
 void DomEnvironmentScope::SetOwnerDocument(DomDocument* document) {
-  if (auto* impl = dynamic_cast<DomEnvironmentImpl*>(&environment_)) impl->owner_document_ = document;
+  if (impl_) impl_->owner_document_ = document;
 }
 
 }  // namespace torvi

@@ -50,22 +50,28 @@ EsString* EsString::FromUnit(char16_t unit) {
 
 EsString* EsString::Concat(EsString& left, EsString& right) {
   if (left.length_ == 0) return &right;
-  if (right.length_ == 0) return &left;
-  const size_t length = size_t{left.length_} + right.length_;
+  return Concat(left, right.Text());
+}
+
+EsString* EsString::Concat(EsString& left, WideView right) {
+  if (right.empty()) return &left;
+  if (left.length_ == 0) return FromText(right);
+  const size_t length = size_t{left.length_} + right.size();
 
   EsString* owner = left.owner_;
   EsString* result;
-  if (left.text_ + left.length_ == owner->text_ + owner->used_ && right.length_ <= owner->spare_) {
+  if (left.text_ + left.length_ == owner->text_ + owner->used_ && right.size() <= owner->spare_) {
     result = EsHeap::New<EsString>(*owner, left.Text());
   } else {
     const size_t doubled = std::min(2 * size_t{left.length_}, kMaxLength);
     const size_t capacity = length < kMinLengthToGrow ? length : std::max(length, doubled);
     result = owner = EsHeap::NewWithTail<EsString>(BytesOf(capacity), left.Text(), capacity);
   }
-  std::ranges::copy(right.Text(), const_cast<char16_t*>(owner->text_) + owner->used_);
-  owner->used_ += right.length_;
-  owner->spare_ -= right.length_;
-  result->length_ += right.length_;
+  const auto units = static_cast<uint32_t>(right.size());
+  std::ranges::copy(right, const_cast<char16_t*>(owner->text_) + owner->used_);
+  owner->used_ += units;
+  owner->spare_ -= units;
+  result->length_ += units;
   return result;
 }
 

@@ -17,6 +17,7 @@ class EsString : public EsCell {
   static EsString* FromAscii(std::string_view text) { return FromText(FromLatin1(text)); }
   static EsString* FromUnit(char16_t unit);
   static EsString* Concat(EsString& left, EsString& right);
+  static EsString* Concat(EsString& left, WideView right);
 
   /// The range must lie inside the string.
   EsString* Substring(size_t start, size_t length);

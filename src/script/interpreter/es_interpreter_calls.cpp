@@ -104,11 +104,13 @@ void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {
 
   std::vector<EsExportedValue> arguments;
   std::optional<EsExportedValue> restart;
-  if (host_call_restart_)
+  if (host_call_restart_) {
     restart = EsValueExport(*std::exchange(host_call_restart_, std::nullopt));
-  else
+  } else {
+    arguments.reserve(values.size());
     for (const EsValue value : values)
       arguments.push_back(ExportAs(LetterFor(function.Signature(), arguments.size()), value));
+  }
 
   const EsValue this_value = Top(count);
   const EsHostCall call{access_.Caller(), this_value.IsNullOrUndefined() ? *Current().runtime : ToObject(this_value),

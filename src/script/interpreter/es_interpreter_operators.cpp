@@ -70,6 +70,8 @@ std::partial_ordering Compare(EsValue a, EsValue b) {
 }
 
 EsValue Add(EsValue a, EsValue b) {
+  // As in "item" + i: the number's text goes straight behind the string.
+  if (a.IsString() && b.IsInt32()) return EsValue(EsString::Concat(*a.AsString(), EsIntegerText(b.AsInt32()).View()));
   if (a.IsString() || b.IsString()) return EsValue(EsString::Concat(*EsToString(a), *EsToString(b)));
   return EsValue::Number(EsToNumber(a) + EsToNumber(b));
 }

@@ -42,10 +42,24 @@ EsScopeLink* EsInterpreter::FindInScope(EsAtom* name) {
 }
 
 void EsInterpreter::GetName(EsAtom* name, EsOpcode opcode, int operand_count) {
-  const EsScopeLink* link = FindInScope(name);
+  std::optional<EsValue> value;
+  const EsScopeLink* link = Current().scope;
+  for (; link; link = link->outer) {
+    if (!link->object) continue;
+    // The global object, which is often a host's, is asked once rather than whether it has the name and then for
+    // it. That is the same unless the caller may not use it, when asking whether it has the name is no error.
+    if (!link->outer && access_.MayUse(link->object->ResolveHost())) {
+      value = access_.GetIfAny(*link->object, name);
+      if (value && value->IsAbsent()) link = nullptr;
+      break;
+    }
+    if (access_.Has(*link->object, name)) {
+      value = access_.Get(*link->object, name);
+      break;
+    }
+  }
   if (!link && opcode == EsOpcode::GetNameOrUndefined) return Push({});
   if (!link) EsThrowError(EsErrorKind::ReferenceError, name->Text());
-  const std::optional<EsValue> value = access_.Get(*link->object, name);
   if (!value) return RepeatAfter(Stop::Suspended);
 
   Replace(operand_count, {});

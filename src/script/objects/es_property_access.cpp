@@ -22,6 +22,11 @@ void EsPropertyAccess::RequireAccess(const EsObject& object) const {
 }
 
 std::optional<EsValue> EsPropertyAccess::Get(EsObject& object, EsKey key) {
+  std::optional<EsValue> value = GetIfAny(object, key);
+  return value && value->IsAbsent() ? EsValue() : value;
+}
+
+std::optional<EsValue> EsPropertyAccess::GetIfAny(EsObject& object, EsKey key) {
   for (EsObject* holder = &object; holder; holder = holder->Prototype()) {
     holder = &holder->ResolveHost();
     if (const EsSlot slot = holder == suspended_host_ ? EsSlot() : holder->FindOwn(key)) {
@@ -33,7 +38,7 @@ std::optional<EsValue> EsPropertyAccess::Get(EsObject& object, EsKey key) {
     // A host prototype makes its own decision.
     if (!holder->Prototype() || !holder->Prototype()->HasHost()) RequireAccess(*holder);
   }
-  return EsValue();
+  return EsValue::Absent();
 }
 
 std::optional<EsValue> EsPropertyAccess::GetFromHost(EsObject& object, EsKey key) {

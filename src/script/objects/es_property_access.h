@@ -18,6 +18,8 @@ class EsPropertyAccess {
 
   /// The value, which may be an accessor pair; undefined when there is none; nothing when a host suspended.
   std::optional<EsValue> Get(EsObject& object, EsKey key);
+  /// As Get, but Absent when neither the object nor its prototypes have the property.
+  std::optional<EsValue> GetIfAny(EsObject& object, EsKey key);
   /// As Get, but passing over what the object itself stores, which may hide what its host supplies.
   std::optional<EsValue> GetFromHost(EsObject& object, EsKey key);
   /// Knows nothing of setters. The last two outcomes ask for the value as a primitive.
@@ -37,12 +39,13 @@ class EsPropertyAccess {
   void Enumerate(EsObject& object, EsArray& keys);
 
   EsHostRuntime* Caller() const { return caller_; }
+  /// Whether the caller may use the object, whose own storage and host then answer as they are.
+  bool MayUse(const EsObject& object) const;
   void Reset() { suspended_host_ = nullptr; }
   void Trace(EsHeap& heap) const;
 
  private:
   EsHostObject* HostOf(const EsObject& object) const { return caller_ ? object.GetHostObject() : nullptr; }
-  bool MayUse(const EsObject& object) const;
   void RequireAccess(const EsObject& object) const;
   /// Absent when the host has no such property.
   std::optional<EsValue> AskHost(EsObject& holder, EsObject& receiver, EsKey key);
