@@ -134,6 +134,16 @@ class DomHTMLElement : public DomElement {
   std::optional<EsPutResult> PutReflected(DomAtom atom, EsExportedValue& value, DomRuntime* caller);
 
   EsGetResult GetFormProperty(DomAtom atom, EsExportedValue* value, const EsHostAccess& access);
+  // The steps of GetFormProperty: a FORM's own properties, then those of every control, then a control type's.
+  EsGetResult GetFormOfItsOwn(DomAtom atom, EsExportedValue* value);
+  /// Nothing when the atom is no property of every control.
+  std::optional<EsGetResult> GetControlProperty(const HtmlElement& element, DomAtom atom, EsExportedValue* value);
+  EsGetResult GetValidity(EsExportedValue* value);
+  EsGetResult GetLabels(EsExportedValue* value);
+  EsGetResult GetInputProperty(const HtmlElement& input, DomAtom atom, EsExportedValue* value);
+  EsGetResult GetTextareaProperty(const HtmlElement& textarea, DomAtom atom, EsExportedValue* value);
+  /// BUTTON's type, LABEL's control, FIELDSET's elements and OUTPUT's value.
+  EsGetResult GetOtherControlProperty(const HtmlElement& element, DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutFormProperty(DomAtom atom, EsExportedValue& value, const EsHostAccess& access);
   /// The controls of a FORM, wherever they stand; null when memory runs out.
   DomHTMLCollection* FormElements();

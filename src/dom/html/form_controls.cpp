@@ -144,105 +144,121 @@ class DomValidityState final : public DomObject {
   DomHTMLElement& control_;
 };
 
-EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
+EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value, const EsHostAccess&) {
   HtmlElement* element = GetTreeElement();
   if (!element) return EsGetResult::NotFound;
-  FramesDocument* document = GetFramesDocument();
-  const DocumentContext context = GetDocumentContext();
-  if (element->IsMatchingType(T::Form)) {
-    switch (atom) {
-      case DomAtom::Elements: return GetFormElements(value);
-      case DomAtom::Length: {
-        if (!value) return EsGetResult::Found;
-        DomHTMLCollection* elements = FormElements();
-        return FoundNumber(value, elements ? static_cast<double>(elements->Length()) : 0);
-      }
-      default: return EsGetResult::NotFound;
-    }
-  }
+  if (element->IsMatchingType(T::Form)) return GetFormOfItsOwn(atom, value);
   if (!IsFormControl(*element)) return EsGetResult::NotFound;
   if (std::optional<EsGetResult> found = DomControlGetSelection(*element, atom, value)) return *found;
+  if (std::optional<EsGetResult> found = GetControlProperty(*element, atom, value)) return *found;
+  if (element->IsMatchingType(T::Input)) return GetInputProperty(*element, atom, value);
+  if (element->IsMatchingType(T::Textarea)) return GetTextareaProperty(*element, atom, value);
+  return GetOtherControlProperty(*element, atom, value);
+}
+
+EsGetResult DomHTMLElement::GetFormOfItsOwn(DomAtom atom, EsExportedValue* value) {
+  switch (atom) {
+    case DomAtom::Elements: return GetFormElements(value);
+    case DomAtom::Length: {
+      if (!value) return EsGetResult::Found;
+      DomHTMLCollection* elements = FormElements();
+      return FoundNumber(value, elements ? static_cast<double>(elements->Length()) : 0);
+    }
+    default: return EsGetResult::NotFound;
+  }
+}
+
+std::optional<EsGetResult> DomHTMLElement::GetControlProperty(const HtmlElement& element, DomAtom atom,
+                                                              EsExportedValue* value) {
   switch (atom) {
     case DomAtom::Form: {
-      const HtmlElement* owner = element;
-      if (element->IsMatchingType(T::Option)) owner = element->FindAncestor(T::Select);
+      const HtmlElement* owner = &element;
+      if (element.IsMatchingType(T::Option)) owner = element.FindAncestor(T::Select);
       // The forms layer counts an ISINDEX as a form of its own, but to scripts it belongs to the FORM around it.
-      if (element->IsMatchingType(T::Isindex)) return GetNodeResult(element->FindAncestor(T::Form), value);
-      return GetNodeResult(owner ? FindFormOfElement(document, *owner) : nullptr, value);
+      if (element.IsMatchingType(T::Isindex)) return GetNodeResult(element.FindAncestor(T::Form), value);
+      return GetNodeResult(owner ? FindFormOfElement(GetFramesDocument(), *owner) : nullptr, value);
     }
-    case DomAtom::Validity: {
-      if (!value) return EsGetResult::Found;
-      constexpr int kSlot = static_cast<int>(FormSlot::Validity);
-      if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
-      DomRuntime* runtime = GetDomRuntime();
-      if (!runtime) return EsGetResult::NoMemory;
-      auto* validity =
-          DomObject::Bind(std::make_unique<DomValidityState>(*this), *runtime,
-                          runtime->GetEngineRuntime().GetPrototype(EsStandardClass::Object), "ValidityState");
-      if (!validity || IsError(StorePrivate(kSlot, *validity->GetEngineObject()))) return EsGetResult::NoMemory;
-      return FoundObject(value, validity->GetEngineObject());
-    }
-    case DomAtom::Labels: {
-      if (!value) return EsGetResult::Found;
-      constexpr int kSlot = static_cast<int>(FormSlot::Labels);
-      if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
-      DomRuntime* runtime = GetDomRuntime();
-      DomHTMLCollection* labels = nullptr;
-      if (!runtime || IsError(DomLabelsCollection::Make(*runtime, *this, GetOwnerDocument(), labels)) ||
-          IsError(StorePrivate(kSlot, *labels->GetEngineObject())))
-        return EsGetResult::NoMemory;
-      return FoundObject(value, labels->GetEngineObject());
-    }
+    case DomAtom::Validity: return GetValidity(value);
+    case DomAtom::Labels: return GetLabels(value);
     case DomAtom::ValidationMessage:
-      return FoundText(value, FormGetCustomValidityMessage(*element).value_or(WideView()));
-    case DomAtom::WillValidate: return FoundBool(value, FormWillValidate(document, *element, false));
+      return FoundText(value, FormGetCustomValidityMessage(element).value_or(WideView()));
+    case DomAtom::WillValidate: return FoundBool(value, FormWillValidate(GetFramesDocument(), element, false));
     case DomAtom::TextLength:
-      if (!IsType(*element, {T::Input, T::Textarea, T::Select, T::Button, T::Output})) return EsGetResult::NotFound;
-      return FoundNumber(value, static_cast<double>(DomGetValue(*element, context).size()));
-    default: break;
+      if (!IsType(element, {T::Input, T::Textarea, T::Select, T::Button, T::Output})) return EsGetResult::NotFound;
+      return FoundNumber(value, static_cast<double>(DomGetValue(element, GetDocumentContext()).size()));
+    default: return std::nullopt;
   }
-  if (element->IsMatchingType(T::Input)) {
-    switch (atom) {
-      case DomAtom::Checked:
-        if (!ElementIsInput(*element, {InputType::Checkbox, InputType::Radio})) return FoundBool(value, false);
-        return FoundBool(value, DomIsChecked(*element));
-      case DomAtom::Type: {
-        const HtmlAttrEntry* type = element->FindAttr(HtmlAttr::Type);
-        return FoundText(value, InputTypeName(type ? element->GetInputType() : InputType::Text));
-      }
-      case DomAtom::Value: {
-        if (HasTextValue(*element)) return FoundText(value, DomGetValue(*element, context));
-        if (!element->HasAttr(HtmlAttr::Value) && ElementIsInput(*element, {InputType::Checkbox, InputType::Radio}))
-          return FoundText(value, u"on");
-        return ReflectGetString(HtmlAttr::Value, value);
-      }
-      case DomAtom::ValueAsNumber: {
-        if (!value) return EsGetResult::Found;
-        // Dates and times read as numbers only through their own parsers, which scripts do not reach here.
-        const bool dated = ElementIsInput(*element, {InputType::Date, InputType::Week, InputType::Time,
-                                                     InputType::Month, InputType::DateTime, InputType::DateTimeLocal});
-        const WideString text = HasTextValue(*element) ? DomGetValue(*element, context) : WideString();
-        return FoundNumber(value, dated ? std::numeric_limits<double>::quiet_NaN() : ParseNumberValue(text));
-      }
-      default: return EsGetResult::NotFound;
+}
+
+EsGetResult DomHTMLElement::GetValidity(EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  constexpr int kSlot = static_cast<int>(FormSlot::Validity);
+  if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
+  DomRuntime* runtime = GetDomRuntime();
+  if (!runtime) return EsGetResult::NoMemory;
+  auto* validity = DomObject::Bind(std::make_unique<DomValidityState>(*this), *runtime,
+                                   runtime->GetEngineRuntime().GetPrototype(EsStandardClass::Object), "ValidityState");
+  if (!validity || IsError(StorePrivate(kSlot, *validity->GetEngineObject()))) return EsGetResult::NoMemory;
+  return FoundObject(value, validity->GetEngineObject());
+}
+
+EsGetResult DomHTMLElement::GetLabels(EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  constexpr int kSlot = static_cast<int>(FormSlot::Labels);
+  if (std::optional<EsExportedValue> kept = GetPrivate(kSlot)) return FoundValue(value, *kept);
+  DomRuntime* runtime = GetDomRuntime();
+  DomHTMLCollection* labels = nullptr;
+  if (!runtime || IsError(DomLabelsCollection::Make(*runtime, *this, GetOwnerDocument(), labels)) ||
+      IsError(StorePrivate(kSlot, *labels->GetEngineObject())))
+    return EsGetResult::NoMemory;
+  return FoundObject(value, labels->GetEngineObject());
+}
+
+EsGetResult DomHTMLElement::GetInputProperty(const HtmlElement& input, DomAtom atom, EsExportedValue* value) {
+  switch (atom) {
+    case DomAtom::Checked:
+      if (!ElementIsInput(input, {InputType::Checkbox, InputType::Radio})) return FoundBool(value, false);
+      return FoundBool(value, DomIsChecked(input));
+    case DomAtom::Type: {
+      const HtmlAttrEntry* type = input.FindAttr(HtmlAttr::Type);
+      return FoundText(value, InputTypeName(type ? input.GetInputType() : InputType::Text));
     }
-  }
-  if (element->IsMatchingType(T::Textarea)) {
-    switch (atom) {
-      case DomAtom::DefaultValue: return FoundText(value, GetTextContent());
-      case DomAtom::Value: return FoundText(value, DomGetValue(*element, context));
-      case DomAtom::Type: return FoundText(value, u"textarea");
-      default: return EsGetResult::NotFound;
+    case DomAtom::Value: {
+      if (HasTextValue(input)) return FoundText(value, DomGetValue(input, GetDocumentContext()));
+      if (!input.HasAttr(HtmlAttr::Value) && ElementIsInput(input, {InputType::Checkbox, InputType::Radio}))
+        return FoundText(value, u"on");
+      return ReflectGetString(HtmlAttr::Value, value);
     }
+    case DomAtom::ValueAsNumber: {
+      if (!value) return EsGetResult::Found;
+      // Dates and times read as numbers only through their own parsers, which scripts do not reach here.
+      const bool dated = ElementIsInput(input, {InputType::Date, InputType::Week, InputType::Time, InputType::Month,
+                                                InputType::DateTime, InputType::DateTimeLocal});
+      const WideString text = HasTextValue(input) ? DomGetValue(input, GetDocumentContext()) : WideString();
+      return FoundNumber(value, dated ? std::numeric_limits<double>::quiet_NaN() : ParseNumberValue(text));
+    }
+    default: return EsGetResult::NotFound;
   }
-  if (element->IsMatchingType(T::Button) && atom == DomAtom::Type) {
-    WideString type(element->GetAttrAsText(HtmlAttr::Type).value_or(WideString()));
+}
+
+EsGetResult DomHTMLElement::GetTextareaProperty(const HtmlElement& textarea, DomAtom atom, EsExportedValue* value) {
+  switch (atom) {
+    case DomAtom::DefaultValue: return FoundText(value, GetTextContent());
+    case DomAtom::Value: return FoundText(value, DomGetValue(textarea, GetDocumentContext()));
+    case DomAtom::Type: return FoundText(value, u"textarea");
+    default: return EsGetResult::NotFound;
+  }
+}
+
+EsGetResult DomHTMLElement::GetOtherControlProperty(const HtmlElement& element, DomAtom atom, EsExportedValue* value) {
+  if (element.IsMatchingType(T::Button) && atom == DomAtom::Type) {
+    WideString type(element.GetAttrAsText(HtmlAttr::Type).value_or(WideString()));
     for (char16_t& c : type)
       if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
     return FoundText(value, type);
   }
-  if (element->IsMatchingType(T::Label) && atom == DomAtom::Control) return GetNodeResult(LabelControl(), value);
-  if (element->IsMatchingType(T::Fieldset) && atom == DomAtom::Elements) {
+  if (element.IsMatchingType(T::Label) && atom == DomAtom::Control) return GetNodeResult(LabelControl(), value);
+  if (element.IsMatchingType(T::Fieldset) && atom == DomAtom::Elements) {
     if (!value) return EsGetResult::Found;
     DomHTMLCollection* collection = nullptr;
     if (DomHTMLCollection::Make(*this, static_cast<int>(FormSlot::Elements), this, CollectionKind::FormElements,
@@ -250,9 +266,8 @@ EsGetResult DomHTMLElement::GetFormProperty(DomAtom atom, EsExportedValue* value
       return EsGetResult::NoMemory;
     return FoundObject(value, collection ? collection->GetEngineObject() : nullptr);
   }
-  if (element->IsMatchingType(T::Output) && atom == DomAtom::Value)
-    return FoundText(value, DomGetValue(*element, context));
-  static_cast<void>(access);
+  if (element.IsMatchingType(T::Output) && atom == DomAtom::Value)
+    return FoundText(value, DomGetValue(element, GetDocumentContext()));
   return EsGetResult::NotFound;
 }
 

@@ -305,64 +305,27 @@ EsGetResult DomWindow::GetEventObject(EsExportedValue* value, DomRuntime* caller
 EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   FramesDocument* document = environment_.GetFramesDocument();
   if (!document) return EsGetResult::NotFound;
-  DocumentManager& manager = *document->GetDocManager();
+  if (std::optional<EsGetResult> found = GetRelatedWindow(atom, value, *document, access)) return *found;
+  if (std::optional<EsGetResult> found = GetGeometry(atom, value, *document)) return *found;
   Tab& tab = *document->GetTab();
-  const auto reflowed = [document] {
-    if (document->Reflow() == STATUS_NO_MEMORY) RaiseError(STATUS_NO_MEMORY);
-  };
   switch (atom) {
     case DomAtom::Closed: return Found(value, false);
     case DomAtom::DefaultStatus: return Found(value, WideString(tab.GetDefaultStatus().value_or(u"")));
     case DomAtom::Status: return Found(value, WideString(tab.GetScriptStatus().value_or(u"")));
-    case DomAtom::Document: {
-      if (!value) return EsGetResult::Found;
-      EsObject* object = nullptr;
-      const Status status = GetDocumentReference(environment_, object);
-      if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
-      return Found(value, object ? EsExportedValue(object) : nullptr);
-    }
+    case DomAtom::Document:
     case DomAtom::Location: {
       if (!value) return EsGetResult::Found;
       EsObject* object = nullptr;
-      const Status status = GetLocationReference(environment_, object);
+      const Status status = atom == DomAtom::Document ? GetDocumentReference(environment_, object)
+                                                      : GetLocationReference(environment_, object);
       if (status == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
       return Found(value, object ? EsExportedValue(object) : nullptr);
     }
     case DomAtom::Name: {
-      if (const FrameElement* frame = manager.GetFrameElement())
+      if (const FrameElement* frame = document->GetDocManager()->GetFrameElement())
         return Found(value, WideString(frame->GetName().empty() ? frame->GetIdText() : frame->GetName()));
       return Found(value, WideString(tab.GetName()));
     }
-    case DomAtom::Self:
-    case DomAtom::Window: return GetWindowProxyOf(&manager, value);
-    case DomAtom::Parent: {
-      FramesDocument* parent = manager.GetParentDocument();
-      return GetWindowProxyOf(parent ? parent->GetDocManager() : &manager, value);
-    }
-    case DomAtom::Top: {
-      DocumentManager* top = tab.GetDocManager();
-      return GetWindowProxyOf(top, value);
-    }
-    case DomAtom::Opener: {
-      if (manager.GetParentDocument()) return Found(value, nullptr);
-      FramesDocument* opener = tab.GetTopDocumentOfOpener(false);
-      return opener ? GetWindowProxyOf(opener->GetDocManager(), value) : Found(value, nullptr);
-    }
-    case DomAtom::FrameElement: {
-      FramesDocument* parent = manager.GetParentDocument();
-      FrameElement* frame = manager.GetFrameElement();
-      if (!parent || !frame || !frame->GetElement()) return Found(value, nullptr);
-      if (!value) return EsGetResult::Found;
-      if (parent->ConstructScriptEnvironment() != STATUS_OK) return Found(value, nullptr);
-      DomEnvironment& parent_environment = *parent->GetDomEnvironment();
-      if (!CheckRuntimes(&parent_environment.GetRuntime(), DomCallerOf(access))) return EsGetResult::SecurityError;
-      DomNode* node = nullptr;
-      if (parent_environment.GetNodeObject(*frame->GetElement(), node) == STATUS_NO_MEMORY)
-        return EsGetResult::NoMemory;
-      return Found(value, node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : nullptr);
-    }
-    // The window answers for its frames itself, by index and by name.
-    case DomAtom::Frames: return GetWindowProxyOf(&manager, value);
     case DomAtom::Length: return Found(value, static_cast<double>(CountFrames()));
     case DomAtom::History:
     case DomAtom::Navigator:
@@ -374,40 +337,89 @@ EsGetResult DomWindow::GetByAtom(DomAtom atom, EsExportedValue* value, const EsH
       return object ? Found(value, *object) : EsGetResult::NotFound;
     }
     case DomAtom::Event: return GetEventObject(value, DomCallerOf(access));
-    case DomAtom::InnerWidth:
-    case DomAtom::InnerHeight:
-      if (!value) return EsGetResult::Found;
-      reflowed();
-      return Found(value, Number(atom == DomAtom::InnerWidth ? document->GetViewWidth() : document->GetViewHeight()));
-    case DomAtom::PageXOffset:
-    case DomAtom::PageYOffset:
-      if (!value) return EsGetResult::Found;
-      reflowed();
-      return Found(value, Number(atom == DomAtom::PageXOffset ? document->GetScrollX() : document->GetScrollY()));
-    case DomAtom::OuterWidth:
-    case DomAtom::OuterHeight: {
-      if (!value) return EsGetResult::Found;
-      reflowed();
-      const Size size = tab.GetOuterSize();
-      return Found(value, Number(atom == DomAtom::OuterWidth ? size.width : size.height));
-    }
-    case DomAtom::ScreenX:
-    case DomAtom::ScreenY: {
-      if (!value) return EsGetResult::Found;
-      reflowed();
-      const Point position = tab.QueryOuterGeometry();
-      return Found(value, Number(atom == DomAtom::ScreenX ? position.x : position.y));
-    }
-    case DomAtom::ScreenLeft:
-    case DomAtom::ScreenTop: {
-      if (!value) return EsGetResult::Found;
-      reflowed();
-      ContentView* view = document->GetVisualDevice() ? document->GetVisualDevice()->GetView() : nullptr;
-      const Point position = view ? view->ToScreen({}) : Point{};
-      return Found(value, Number(atom == DomAtom::ScreenLeft ? position.x : position.y));
-    }
     default: return DomObject::GetByAtom(atom, value, access);
   }
+}
+
+std::optional<EsGetResult> DomWindow::GetRelatedWindow(DomAtom atom, EsExportedValue* value, FramesDocument& document,
+                                                       const EsHostAccess& access) {
+  DocumentManager& manager = *document.GetDocManager();
+  switch (atom) {
+    case DomAtom::Self:
+    case DomAtom::Window:
+    // The window answers for its frames itself, by index and by name.
+    case DomAtom::Frames: return GetWindowProxyOf(&manager, value);
+    case DomAtom::Parent: {
+      FramesDocument* parent = manager.GetParentDocument();
+      return GetWindowProxyOf(parent ? parent->GetDocManager() : &manager, value);
+    }
+    case DomAtom::Top: return GetWindowProxyOf(document.GetTab()->GetDocManager(), value);
+    case DomAtom::Opener: {
+      if (manager.GetParentDocument()) return Found(value, nullptr);
+      FramesDocument* opener = document.GetTab()->GetTopDocumentOfOpener(false);
+      return opener ? GetWindowProxyOf(opener->GetDocManager(), value) : Found(value, nullptr);
+    }
+    case DomAtom::FrameElement: return GetFrameElement(manager, value, DomCallerOf(access));
+    default: return std::nullopt;
+  }
+}
+
+EsGetResult DomWindow::GetFrameElement(DocumentManager& manager, EsExportedValue* value, DomRuntime* caller) {
+  FramesDocument* parent = manager.GetParentDocument();
+  FrameElement* frame = manager.GetFrameElement();
+  if (!parent || !frame || !frame->GetElement()) return Found(value, nullptr);
+  if (!value) return EsGetResult::Found;
+  if (parent->ConstructScriptEnvironment() != STATUS_OK) return Found(value, nullptr);
+  DomEnvironment& parent_environment = *parent->GetDomEnvironment();
+  if (!CheckRuntimes(&parent_environment.GetRuntime(), caller)) return EsGetResult::SecurityError;
+  DomNode* node = nullptr;
+  if (parent_environment.GetNodeObject(*frame->GetElement(), node) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  return Found(value, node && node->GetEngineObject() ? EsExportedValue(node->GetEngineObject()) : nullptr);
+}
+
+namespace {
+
+/// A pair of the window's sizes or positions, read once the layout is up to date: the first atom reads x (or the
+/// width), the second y (or the height).
+struct GeometryPair {
+  DomAtom first;
+  DomAtom second;
+  Point (*read)(FramesDocument& document);
+};
+
+constexpr GeometryPair kGeometry[] = {
+    {DomAtom::InnerWidth, DomAtom::InnerHeight,
+     [](FramesDocument& document) {
+       return Point{document.GetViewWidth(), document.GetViewHeight()};
+     }},
+    {DomAtom::PageXOffset, DomAtom::PageYOffset,
+     [](FramesDocument& document) {
+       return Point{document.GetScrollX(), document.GetScrollY()};
+     }},
+    {DomAtom::OuterWidth, DomAtom::OuterHeight,
+     [](FramesDocument& document) {
+       const Size size = document.GetTab()->GetOuterSize();
+       return Point{size.width, size.height};
+     }},
+    {DomAtom::ScreenX, DomAtom::ScreenY,
+     [](FramesDocument& document) { return document.GetTab()->QueryOuterGeometry(); }},
+    {DomAtom::ScreenLeft, DomAtom::ScreenTop,
+     [](FramesDocument& document) {
+       ContentView* view = document.GetVisualDevice() ? document.GetVisualDevice()->GetView() : nullptr;
+       return view ? view->ToScreen({}) : Point{};
+     }},
+};
+
+}  // namespace
+
+std::optional<EsGetResult> DomWindow::GetGeometry(DomAtom atom, EsExportedValue* value, FramesDocument& document) {
+  const auto* pair = std::ranges::find_if(
+      kGeometry, [atom](const GeometryPair& row) { return row.first == atom || row.second == atom; });
+  if (pair == std::end(kGeometry)) return std::nullopt;
+  if (!value) return EsGetResult::Found;
+  if (document.Reflow() == STATUS_NO_MEMORY) RaiseError(STATUS_NO_MEMORY);
+  const Point read = pair->read(document);
+  return Found(value, Number(atom == pair->first ? read.x : read.y));
 }
 
 EsPutResult DomWindow::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {

@@ -13,6 +13,7 @@ class DocumentManager;
 class DomEventTarget;
 class EsThread;
 class FrameElement;
+class FramesDocument;
 class Tab;
 struct EsThreadInfo;
 
@@ -105,6 +106,13 @@ class DomWindow final : public DomObject {
   /// The globals of the script plug-in libraries that the document sees.
   EsGetResult GetPluginGlobal(WideView name, EsExportedValue* value);
   EsGetResult GetEventObject(EsExportedValue* value, DomRuntime* caller);
+  // Steps of GetByAtom; nothing when the atom is not theirs.
+  /// self, window, frames, parent, top, opener and frameElement.
+  std::optional<EsGetResult> GetRelatedWindow(DomAtom atom, EsExportedValue* value, FramesDocument& document,
+                                              const EsHostAccess& access);
+  EsGetResult GetFrameElement(DocumentManager& manager, EsExportedValue* value, DomRuntime* caller);
+  /// The inner and outer sizes, the scroll offsets and the positions on the screen.
+  std::optional<EsGetResult> GetGeometry(DomAtom atom, EsExportedValue* value, FramesDocument& document);
 
   DomEnvironment& environment_;
   std::unique_ptr<DomEventTarget> event_target_;
