@@ -9,6 +9,7 @@
 
 namespace torvi {
 
+class EsAtom;
 class EsHeap;
 class EsHostedObject;
 class EsRuntime;
@@ -30,6 +31,8 @@ struct EsHostAccess {
   EsObject& receiver;  ///< Where the access began, which differs from the host's own object when that is a prototype.
   /// What the host left in the value when it suspended this access; null on a first attempt.
   const EsExportedValue* restart = nullptr;
+  /// The engine's atom of the name asked for, when the engine asks; its text is the name itself.
+  EsAtom* name_atom = nullptr;
 };
 
 enum class EsGetResult { NotFound, Found, Suspend, SecurityError, NoMemory, Exception };

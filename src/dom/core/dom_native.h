@@ -94,7 +94,9 @@ void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_
                           std::string_view class_name, std::string_view signature, bool with_to_string);
 
 /// The object's InternalValues: handler values that scripts assigned and the internal methods.
-std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name);
+/// `engine_name`, when given, is the engine's atom of `name`.
+std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name,
+                                                   EsAtom* engine_name = nullptr);
 Status DomPutInternalValue(DomObject& object, WideView name, const EsExportedValue& value);
 
 // The checks that natives make before they do anything; each gives nullopt to go on, else the answer to return.

@@ -124,13 +124,32 @@ DomObject* DomObject::FromEngineObject(EsObject* object) {
   return nullptr;
 }
 
+namespace {
+
+/// The engine's atom of the name, when the engine asks for exactly that text.
+EsAtom* EngineNameOf(WideView name, const EsHostAccess& access) {
+  EsAtom* atom = access.name_atom;
+  return atom && atom->Text().data() == name.data() && atom->Text().size() == name.size() ? atom : nullptr;
+}
+
+/// Every read and write looks its name up, so the engine's atom of the name keeps what the table gave.
+DomAtom AtomOf(WideView name, EsAtom* engine_name) {
+  if (!engine_name) return DomAtomFromName(name);
+  if (engine_name->host_number == EsAtom::kNoHostNumber)
+    engine_name->host_number = static_cast<int16_t>(DomAtomFromName(name));
+  return static_cast<DomAtom>(engine_name->host_number);
+}
+
+}  // namespace
+
 EsGetResult DomObject::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
+  EsAtom* engine_name = EngineNameOf(name, access);
   // Methods kept apart from the ordinary properties (location.replace, window.scrollTo) are found first.
-  if (std::optional<EsExportedValue> internal = DomGetInternalValue(*this, name)) {
+  if (std::optional<EsExportedValue> internal = DomGetInternalValue(*this, name, engine_name)) {
     if (value) *value = std::move(*internal);
     return EsGetResult::Found;
   }
-  const DomAtom atom = DomAtomFromName(name);
+  const DomAtom atom = AtomOf(name, engine_name);
   if (atom == DomAtom::None) return EsGetResult::NotFound;
   const EsGetResult result = access.restart ? GetByAtomRestart(atom, value, access) : GetByAtom(atom, value, access);
   // A suspended read is refused as well: it would let a foreign script start the work and see its outcome.
@@ -143,7 +162,7 @@ EsGetResult DomObject::GetName(WideView name, EsExportedValue* value, const EsHo
 }
 
 EsPutResult DomObject::PutName(WideView name, EsExportedValue& value, const EsHostAccess& access) {
-  const DomAtom atom = DomAtomFromName(name);
+  const DomAtom atom = AtomOf(name, EngineNameOf(name, access));
   if (atom == DomAtom::None) return EsPutResult::NotHandled;
   if (access.restart) return PutByAtomRestart(atom, value, access);
   const bool own = GetRuntime() == &access.caller;

@@ -37,6 +37,7 @@ enum class DomKind : int {
   DocumentType = 1042,
   ProcessingInstruction = 1043,
   DomImplementation = 1044,
+  HtmlCollection = 1050,
   HtmlFormElement = 1052,
   HtmlSelectElement = 1053,
   HtmlInputElement = 1054,

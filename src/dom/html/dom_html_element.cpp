@@ -213,14 +213,17 @@ EsGetResult DomHTMLElement::ReflectGetString(HtmlAttr attr, EsExportedValue* val
   HtmlElement* element = GetTreeElement();
   if (!element) return FoundText(value, {});
   const UrlForm form = ReflectsUrl(element->type(), attr) ? UrlForm::Resolved : UrlForm::AsWritten;
+  // Only an address is resolved against the document.
+  LogicalDocument* owner = form == UrlForm::Resolved ? GetLogicalDocument() : nullptr;
   std::optional<WideString> text;
   if (DomEnvironment* environment = GetEnvironment()) {
     DomEnvironmentScope scope(*environment, GetDomRuntime());
-    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form, GetLogicalDocument());
+    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form, owner);
   } else {
-    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form, GetLogicalDocument());
+    text = DomGetAttribute(*element, AttrName(attr), std::nullopt, form, owner);
   }
-  return FoundText(value, text.value_or(WideString()));
+  *value = text ? std::move(*text) : WideString();
+  return EsGetResult::Found;
 }
 
 EsGetResult DomHTMLElement::ReflectGetNumber(HtmlAttr attr, EsExportedValue* value) {

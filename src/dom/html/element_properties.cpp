@@ -216,9 +216,9 @@ bool IsWindowHandlerName(WideView name) {
 
 DomObject* DomHTMLElement::WindowForHandler(WideView name) const {
   const HtmlElement* element = GetTreeElement();
+  if (!element || !element->IsMatchingType(ElementType::Body) || !IsWindowHandlerName(name)) return nullptr;
   DomEnvironment* environment = GetEnvironment();
-  if (!element || !element->IsMatchingType(ElementType::Body) || !environment || !IsWindowHandlerName(name))
-    return nullptr;
+  if (!environment) return nullptr;
   DomDocument* document = GetOwnerDocument();
   return document && document->IsEnvironmentDocument() ? &environment->GetWindow() : nullptr;
 }

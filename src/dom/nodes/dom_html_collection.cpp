@@ -61,8 +61,11 @@ Status DomHTMLCollection::Bind(std::unique_ptr<DomHTMLCollection> made, DomRunti
 Status DomHTMLCollection::Make(DomObject& owner, int slot, DomNode* root, CollectionKind kind,
                                DomHTMLCollection*& collection) {
   if (std::optional<EsExportedValue> kept = owner.GetPrivate(slot)) {
-    collection = dynamic_cast<DomHTMLCollection*>(DomObject::FromEngineObject(AsObject(*kept)));
-    if (collection) return STATUS_OK;
+    DomObject* object = DomObject::FromEngineObject(AsObject(*kept));
+    if (object && object->Is(DomKind::HtmlCollection)) {
+      collection = static_cast<DomHTMLCollection*>(object);
+      return STATUS_OK;
+    }
   }
   DomRuntime* runtime = owner.GetDomRuntime();
   if (!runtime) return STATUS_ERROR;
@@ -81,7 +84,9 @@ Status DomHTMLCollection::MakeNodeList(DomRuntime& runtime, DomNode* root, bool 
   return STATUS_OK;
 }
 
-bool DomHTMLCollection::IsA(int kind) const { return kind == 1050 || DomObject::IsA(kind); }
+bool DomHTMLCollection::IsA(int kind) const {
+  return kind == static_cast<int>(DomKind::HtmlCollection) || DomObject::IsA(kind);
+}
 
 void DomHTMLCollection::SetRoot(DomNode* root, bool include_root) {
   root_ = root;
@@ -280,14 +285,14 @@ EsCallResult DomHTMLCollection::Call(const EsHostCall& host_call, EsExportedValu
 }
 
 EsCallResult DomHTMLCollection::item(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(1050), result)) return *refused;
+  if (auto refused = DomCheckThis(call, DomKind::HtmlCollection, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   auto& collection = static_cast<DomHTMLCollection&>(*call.This());
   return collection.ReadNamedOrIndexed(*AsString(call.Argument(0)), result, call.Caller());
 }
 
 EsCallResult DomHTMLCollection::namedItem(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(1050), result)) return *refused;
+  if (auto refused = DomCheckThis(call, DomKind::HtmlCollection, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   auto& collection = static_cast<DomHTMLCollection&>(*call.This());
   const EsGetResult read = collection.ReadNamed(*AsString(call.Argument(0)), &result, call.Caller());
@@ -301,7 +306,7 @@ EsCallResult DomHTMLCollection::namedItem(const DomCall& call, EsExportedValue& 
 }
 
 EsCallResult DomHTMLCollection::tags(const DomCall& call, EsExportedValue& result) {
-  if (auto refused = DomCheckThis(call, static_cast<DomKind>(1050), result)) return *refused;
+  if (auto refused = DomCheckThis(call, DomKind::HtmlCollection, result)) return *refused;
   if (auto refused = DomCheckArguments(call, "s", result)) return *refused;
   auto& collection = static_cast<DomHTMLCollection&>(*call.This());
   DomNode* root = collection.root_;

@@ -43,8 +43,8 @@ class WindowPartResolver final : public DomProxyResolver {
     DomObject* window = nullptr;
     const Status status = window_.ResolveTarget(window);
     if (status != STATUS_OK) return status;
-    auto* dom_window = dynamic_cast<DomWindow*>(window);
-    if (!dom_window) return STATUS_OK;
+    if (!window || !window->Is(DomKind::Window)) return STATUS_OK;
+    auto* dom_window = static_cast<DomWindow*>(window);
     DomEnvironment& environment = dom_window->GetDomEnvironment();
     if (location_) {
       target = DomLocationOf(*dom_window);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "foundation/strings/wide_string.h"
@@ -60,6 +61,9 @@ class EsAtom final : public EsString {
 
   bool names_accessor = false;  ///< Some object has had a getter or setter of this name.
   bool names_lazy = false;      ///< Some objects make their property of this name only when it is asked for.
+  /// A number that the embedder keeps for this name, so that it works it out once.
+  static constexpr int16_t kNoHostNumber = INT16_MIN;
+  int16_t host_number = kNoHostNumber;
 
  private:
   friend class EsHeap;

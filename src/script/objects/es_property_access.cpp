@@ -49,7 +49,7 @@ std::optional<EsValue> EsPropertyAccess::GetFromHost(EsObject& object, EsKey key
 
 std::optional<EsValue> EsPropertyAccess::AskHost(EsObject& holder, EsObject& receiver, EsKey key) {
   const std::optional<EsExportedValue> restart = TakeRestart(holder);
-  const EsHostAccess access{*caller_, receiver, restart ? &*restart : nullptr};
+  const EsHostAccess access{*caller_, receiver, restart ? &*restart : nullptr, key.name};
   EsHostObject& host = *HostOf(holder);
   EsExportedValue value;
   switch (key.name ? host.GetName(key.name->Text(), &value, access) : host.GetIndex(key.index, &value, access)) {
@@ -76,7 +76,7 @@ EsPropertyAccess::PutOutcome EsPropertyAccess::PutToHost(EsObject& receiver, EsK
   EsObject& object = receiver.ResolveHost();
   if (!HostOf(object)) return PutOutcome::Done;
   const std::optional<EsExportedValue> restart = TakeRestart(object);
-  const EsHostAccess access{*caller_, object, restart ? &*restart : nullptr};
+  const EsHostAccess access{*caller_, object, restart ? &*restart : nullptr, key.name};
   EsPutResult result = TellHost(object, key, value, access);
   if (result == EsPutResult::NeedBoolean) {
     result = TellHost(object, key, EsValue::Boolean(EsToBoolean(value)), access);
@@ -162,7 +162,7 @@ EsSlot EsPropertyAccess::FindOwn(EsObject& receiver, EsKey key) {
 bool EsPropertyAccess::HostHas(EsObject& object, EsKey key) {
   EsHostObject* host = HostOf(object.ResolveHost());
   if (!host) return false;
-  const EsHostAccess access{*caller_, object};
+  const EsHostAccess access{*caller_, object, nullptr, key.name};
   return (key.name ? host->GetName(key.name->Text(), nullptr, access) : host->GetIndex(key.index, nullptr, access)) ==
          EsGetResult::Found;
 }
