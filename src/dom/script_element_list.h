@@ -50,20 +50,9 @@ class ScriptElementList {
   // Written text.
   /// A script wrote text, with a line break after it when `newline`.
   Status Write(EsThread* thread, WideView text, bool newline);
-  /// The parser took `count` characters of the current text; `finished` when none is left.
+  /// The parser took `count` characters of the text that TakeWrittenText handed it; `finished` when none is left.
   Status TextConsumed(size_t count, bool& finished);
-  /// The text that the parser is to read next; `more` when further text follows.
-  WideView GetPendingText(bool& more);
-  /// Text that the parser gave back unread.
-  Status PushBackText(WideView text);
   bool HasPendingText() const;
-
-  // A document that a script generates.
-  void GeneratedDocumentStarted();
-  Status GeneratedDocumentReady(EsThread& thread);
-  void GeneratedDocumentDone();
-  bool GetGeneratedFlag() const;
-  bool IsGeneratedAndEmpty() const;
 
   /// The window's stop command: no new script is compiled, and the load stops when the last entry goes.
   void Stop(EsThread* thread);
@@ -82,7 +71,8 @@ class ScriptElementList {
   /// True while a script waits for its source or blocks the parser.
   bool HasPendingScript() const;
 
-  /// A document that a script has opened takes its text from here until it is closed.
+  /// A document that a script has opened takes its text from here until it is closed. A script's result that
+  /// replaces the page opens, writes and closes its document in the same way, so no writer waits for one to be made.
   void Open();
   bool IsOpen() const;
   /// Whether a script opened the document, closed or not.
@@ -120,9 +110,6 @@ class ScriptElementList {
   List<ScriptElementEntry> entries_;
   std::vector<HandedText> handed_;  ///< The text read next first.
   bool cancelling_ = false;
-  bool generated_ = false;
-  bool waiting_for_generated_ = false;
-  bool done_ = false;
   bool stopped_ = false;
   bool first_script_ = true;
   bool open_ = false;

@@ -24,7 +24,6 @@ class ScriptElementEntry final : public ListElement<ScriptElementEntry> {
     Registered = 0,  ///< An inline script, not started.
     Loading = 1,     ///< An external script whose source is on its way.
     Writing = 2,     ///< The thread's written text waits for the parser.
-    Generating = 3,  ///< The thread waits until the document it generates can take text.
     WaitingForWrittenScripts = 4,
     Running = 5,
   };
@@ -107,8 +106,7 @@ void ScriptElementList::Insert(ScriptElementEntry& entry) {
     const bool before_foreign = each.foreign_writer && !entry.foreign_writer;
     const bool before_unstarted_writer =
         !each.foreign_writer && !entry.foreign_writer && !each.thread && each.state == State::Writing;
-    const bool before_generating = entry.state != State::Generating && each.state == State::Generating;
-    if (same_chain || before_foreign || before_unstarted_writer || before_generating) {
+    if (same_chain || before_foreign || before_unstarted_writer) {
       position = &each;
       break;
     }
@@ -420,27 +418,6 @@ bool ScriptElementList::HasPendingText() const {
   return std::ranges::any_of(entries_, [](const ScriptElementEntry& entry) { return !entry.text.empty(); });
 }
 
-void ScriptElementList::GeneratedDocumentStarted() { generated_ = true; }
-
-void ScriptElementList::GeneratedDocumentDone() {
-  if (waiting_for_generated_) {
-    for (ScriptElementEntry* entry = entries_.First(); entry;) {
-      ScriptElementEntry* next = entry->Next();
-      if (entry->state == State::Generating) {
-        if (entry->thread) IgnoreStatus(entry->thread->Unblock(EsThread::BlockType::DocumentWrite));
-        Delete(*entry);
-      }
-      entry = next;
-    }
-    waiting_for_generated_ = false;
-  }
-  done_ = true;
-}
-
-bool ScriptElementList::GetGeneratedFlag() const { return generated_; }
-
-bool ScriptElementList::IsGeneratedAndEmpty() const { return generated_ && entries_.IsEmpty(); }
-
 void ScriptElementList::Stop(EsThread* thread) {
   if (thread && FindOrMakeEntry(*thread, false, true)) {
     stopped_ = true;
@@ -477,9 +454,7 @@ void ScriptElementList::ClearAll() {
   handed_.clear();
 }
 
-bool ScriptElementList::IsIdle() const {
-  return !generated_ && (entries_.IsEmpty() || entries_.First()->state == State::Generating);
-}
+bool ScriptElementList::IsIdle() const { return entries_.IsEmpty(); }
 
 bool ScriptElementList::IsRunningOrPending() const {
   const ScriptElementEntry* first = entries_.First();
@@ -492,7 +467,7 @@ bool ScriptElementList::ParserBlockedByFirst() const {
   return first && (first->thread || first->state == State::Loading);
 }
 
-bool ScriptElementList::MustWait() const { return generated_ || ParserBlockedByFirst(); }
+bool ScriptElementList::MustWait() const { return ParserBlockedByFirst(); }
 
 void ScriptElementList::SetSourceKind(ScriptSourceKind kind) { source_kind_ = kind; }
 
