@@ -149,6 +149,10 @@ bool DomHTMLDocument::CheckPropertyAccess(DomAtom atom, const EsExportedValue* v
   return atom == DomAtom::Location || atom == DomAtom::Document || atom == DomAtom::ReadyState;
 }
 
+Status DomHTMLDocument::GetAll(DomHTMLCollection*& all) {
+  return DomHTMLCollection::Make(*this, static_cast<int>(DocumentSlot::All), this, CollectionKind::All, all);
+}
+
 EsGetResult DomHTMLDocument::GetCollection(DomAtom atom, EsExportedValue* value) {
   const DocumentCollection* entry = FindCollection(atom);
   if (!value) return EsGetResult::Found;

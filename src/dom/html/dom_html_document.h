@@ -5,6 +5,7 @@
 
 namespace torvi {
 
+class DomHTMLCollection;
 enum class ElementType : uint16_t;
 
 class DomHTMLDocument final : public DomDocument {
@@ -20,6 +21,8 @@ class DomHTMLDocument final : public DomDocument {
   /// A script of another origin may read only these, when the document is a blank or internal page.
   bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
 
+  /// The "all" collection, made on first use; null when memory ran out.
+  Status GetAll(DomHTMLCollection*& all);
   /// The first HTML element of the type below the root, in document order.
   HtmlElement* FindFirstHtmlElement(ElementType type) const;
 

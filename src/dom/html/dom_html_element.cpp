@@ -12,7 +12,9 @@
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/html/dom_css_style_declaration.h"
+#include "dom/html/dom_html_document.h"
 #include "dom/nodes/dom_document.h"
+#include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
 
 namespace torvi {
@@ -118,6 +120,7 @@ EsGetResult DomHTMLElement::GetByAtom(DomAtom atom, EsExportedValue* value, cons
       return FoundObject(value, parent->GetEngineObject());
     }
     case DomAtom::TabIndex: return FoundNumber(value, element ? element->GetTabIndex() : -1);
+    case DomAtom::SourceIndex: return GetSourceIndex(value);
     case DomAtom::Style:
     case DomAtom::CurrentStyle: {
       if (!value) return EsGetResult::Found;
@@ -188,6 +191,19 @@ EsPutResult DomHTMLElement::PutByAtomRestart(DomAtom atom, EsExportedValue& valu
     case DomAtom::TFoot: return SetChildPart(ElementType::Tfoot, value, access, access.restart);
     default: return DomElement::PutByAtomRestart(atom, value, access);
   }
+}
+
+EsGetResult DomHTMLElement::GetSourceIndex(EsExportedValue* value) {
+  if (!value) return EsGetResult::Found;
+  DomDocument* owner = GetOwnerDocument();
+  const HtmlElement* element = GetTreeElement();
+  if (!owner || !element || !owner->IsA(static_cast<int>(DomKind::HtmlDocument))) return FoundNumber(value, -1);
+  DomHTMLCollection* all = nullptr;
+  if (static_cast<DomHTMLDocument*>(owner)->GetAll(all) == STATUS_NO_MEMORY) return EsGetResult::NoMemory;
+  const size_t length = all ? all->Length() : 0;
+  for (size_t index = 0; index < length; ++index)
+    if (all->Item(index) == element) return FoundNumber(value, static_cast<double>(index));
+  return FoundNumber(value, -1);
 }
 
 EsGetResult DomHTMLElement::GetReflected(DomAtom atom, EsExportedValue* value) {

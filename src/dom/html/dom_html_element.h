@@ -130,6 +130,8 @@ class DomHTMLElement : public DomElement {
   /// A text node, or a fragment that holds the parsed markup in the context of `parent`.
   Status MakeContent(DomNode& parent, bool as_text, WideView text, DomRuntime* caller, DomNode*& content);
   /// The reflection of the class's lists; NotFound when the atom is in none.
+  /// Where the element stands in the "all" collection of its HTML document; -1 outside one.
+  EsGetResult GetSourceIndex(EsExportedValue* value);
   EsGetResult GetReflected(DomAtom atom, EsExportedValue* value);
   std::optional<EsPutResult> PutReflected(DomAtom atom, EsExportedValue& value, DomRuntime* caller);
 

@@ -26,6 +26,14 @@ class HtmlDocumentTest : public NodeTest {
   }
 };
 
+TEST_F(HtmlDocumentTest, SourceIndexCountsInTheAllCollection) {
+  EXPECT_EQ(Run(u"var b = add(body, 'b'); [html.sourceIndex, body.sourceIndex, b.sourceIndex,"
+                u" document.createElement('i').sourceIndex, document.all[b.sourceIndex] == b].join()"),
+            "0,2,10,-1,true");
+  // Written, it becomes a property of the script's own.
+  EXPECT_EQ(Run(u"b.sourceIndex = 'mine'; b.sourceIndex"), "mine");
+}
+
 TEST_F(HtmlDocumentTest, CollectionsAndNamedElements) {
   const ScriptCase cases[] = {
       {u"String(document)", "[object HTMLDocument]"},

@@ -72,6 +72,11 @@ TEST_F(HtmlElementTest, LinksImagesMapsAndScriptsShowTheirParts) {
   EXPECT_EQ(Code(u"m.areas = null"), "7");
 }
 
+// The document here is no HTML document, so it has no "all" to count in.
+TEST_F(HtmlElementTest, SourceIndexOutsideAnHtmlDocument) {
+  EXPECT_EQ(Run(u"build(document.documentElement, 'p').sourceIndex"), "-1");
+}
+
 // Without a layout every box is empty; the rectangle objects keep their shape all the same.
 TEST_F(HtmlElementTest, GeometryOfAnElementWithoutABox) {
   const ScriptCase cases[] = {
