@@ -69,8 +69,8 @@ class LayoutWorkplace {
 
   /// Runs the cascade for every element whose style is not valid, and marks what changed.
   void RestylePending();
-  /// Runs the cascade for one element.
-  void ApplyStyle(HtmlElement& element);
+  /// Runs the cascade for one element; what changed in its style.
+  Flags<StyleChange> ApplyStyle(HtmlElement& element);
   /// Recomputes the dynamic pseudo-classes in `changed` and marks for restyle the element and, `with_range`, those
   /// that selectors can reach from it.
   void UpdatePseudoClasses(HtmlElement& element, PseudoClassChanges changed, bool with_range = true);

@@ -3,6 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "browsing/frames/frame_element.h"
+#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "svg/animation/svg_document_timeline.h"
@@ -80,6 +82,13 @@ SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
   }
   if (!document->image()) document->SetImage(SvgImage::Create(*document));
   return document->image();
+}
+
+SvgImage* SvgEngine::GetEmbeddedSvgImage(const FramesDocument& document, const HtmlElement& content) {
+  const FrameElement* frame = document.FindFrameByElement(content);
+  const FramesDocument* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentDocument() : nullptr;
+  HtmlElement* root = shown && shown->GetLogicalDocument() ? shown->GetLogicalDocument()->document_element() : nullptr;
+  return root && root->IsMatchingType(SvgElementType::Svg) ? GetSvgImage(*root) : nullptr;
 }
 
 WideView SvgEngine::GetClassName(const HtmlElement& element) {
@@ -212,6 +221,10 @@ void SvgEngine::OnAttributeChanged(FramesDocument*, HtmlElement& element, AttrKe
     return;
   }
   document->InvalidateElement(element);
+}
+
+void SvgEngine::OnElementRestyled(FramesDocument* document, HtmlElement& element) {
+  OnAttributeChanged(document, element, AttrKey(SvgAttr::X));
 }
 
 void SvgEngine::OnElementParsed(HtmlElement& element) {

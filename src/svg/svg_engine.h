@@ -78,6 +78,9 @@ class SvgEngine : public Singleton<SvgEngine> {
   static std::optional<CursorShape> GetCursor(const HtmlElement& element);
   /// The drawing that an outermost svg element holds; null when there is none.
   static SvgImage* GetSvgImage(HtmlElement& root);
+  /// The drawing that content showing a frame (object, embed, iframe) shows, when the frame's document is SVG; null
+  /// otherwise.
+  static SvgImage* GetEmbeddedSvgImage(const FramesDocument& document, const HtmlElement& content);
   /// Whether SVG text of the document is selected.
   static bool HasSelection(const LogicalDocument& document);
   /// The selected SVG text of the document, as it is shown; empty when there is none.
@@ -97,6 +100,9 @@ class SvgEngine : public Singleton<SvgEngine> {
   static void CreateDocumentContext(HtmlElement& svg, LogicalDocument* document);
   static void OnSubtreeChanged(HtmlElement& parent, HtmlElement& child, bool inserted);
   static void OnAttributeChanged(FramesDocument* document, HtmlElement& element, AttrKey key);
+  /// The document's cascade gave the element another style without any attribute of its own changing, as when a
+  /// class of an ancestor or a pointer state changed: it is drawn again as if its position had changed.
+  static void OnElementRestyled(FramesDocument* document, HtmlElement& element);
   static void OnContentChanged(FramesDocument* document, HtmlElement& element);
   static void OnResourceChanged(FramesDocument* document, HtmlElement& element);
   static void OnElementParsed(HtmlElement& element);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "support/engine/page_test.h"
+#include "support/fake_clock.h"
 #include "svg/svg_engine.h"
 
 namespace torvi {
@@ -63,6 +64,23 @@ TEST_F(SvgPageTest, AnElementsRectangleIsWhereItWasDrawnInTheDocument) {
   EXPECT_NEAR(rect->width, 20, 2);
   EXPECT_NEAR(rect->height, 10, 2);
   EXPECT_FALSE(SvgEngine::GetElementRect(ById("hidden")));
+}
+
+TEST_F(SvgPageTest, InlineShapesRedrawWhenAStyleRuleFromOutsideTheDrawingStartsOrStopsMatching) {
+  FakeClock clock;
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><head><style>rect { fill: red } .on rect { fill: blue }"
+      "</style></head><body style='margin: 0'><svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' "
+      "style='display: block'><rect width='100' height='100'/></svg></body></html>",
+      "xhtml");
+  EXPECT_TRUE(Near(PixelAt({50, 50}), kRed));
+  for (const auto& [class_name, colour] : {std::pair{"on", kBlue}, std::pair{"", kRed}}) {
+    LoadUrl("javascript:void(document.body.className = '" + std::string(class_name) + "')");
+    // Redrawing waits for the next frame.
+    clock.Advance(50);
+    Settle();
+    EXPECT_TRUE(Near(PixelAt({50, 50}), colour)) << "class '" << class_name << "': " << std::hex << PixelAt({50, 50});
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "layout/layout_workplace.h"
 #include "style/cascade.h"
 #include "style/document_style_sheets.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -84,17 +85,24 @@ void LayoutWorkplace::RestylePending() {
   for (HtmlElement* element = root; element;) {
     const bool is_stale = is_forced || !element->HasFlag(ElementFlag::StyleValid);
     const bool descends = is_stale || element->HasFlag(ElementFlag::DescendantsNeedStyle) || !element->IsStyled();
-    if (is_stale) ApplyStyle(*element);
+    if (is_stale) {
+      const StyleChanges changes = ApplyStyle(*element);
+      // Boxes do not reach inside an SVG drawing, which draws its own elements in their new style.
+      if (element->IsSvg() && !changes.IsEmpty()) SvgEngine::OnElementRestyled(frames_doc_, *element);
+    }
     element->ClearFlag(ElementFlag::DescendantsNeedStyle);
     element = descends ? element->Next() : element->NextSibling();
   }
 }
 
-void LayoutWorkplace::ApplyStyle(HtmlElement& element) {
+StyleChanges LayoutWorkplace::ApplyStyle(HtmlElement& element) {
+  StyleChanges changes;
   if (Profile() && element.IsElement() && !element.IsGenerated()) {
-    ApplyStyleChange(element, CascadeElement(element, *Profile(), frames_doc_->GetMode().GetMediaType()));
+    changes = CascadeElement(element, *Profile(), frames_doc_->GetMode().GetMediaType());
+    ApplyStyleChange(element, changes);
   }
   element.SetFlag(ElementFlag::StyleValid);
+  return changes;
 }
 
 void LayoutWorkplace::ApplyStyleChange(HtmlElement& element, StyleChanges changes) {

@@ -13,10 +13,7 @@
 namespace torvi {
 
 std::optional<IntrinsicSize> InlineFrameContent::FindDrawingSize(const FramesDocument& frames_doc) const {
-  const FrameElement* frame = frames_doc.FindFrameByElement(element());
-  const FramesDocument* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentDocument() : nullptr;
-  HtmlElement* root = shown && shown->GetLogicalDocument() ? shown->GetLogicalDocument()->document_element() : nullptr;
-  SvgImage* image = root && root->IsMatchingType(SvgElementType::Svg) ? SvgEngine::GetSvgImage(*root) : nullptr;
+  SvgImage* image = SvgEngine::GetEmbeddedSvgImage(frames_doc, element());
   if (!image) return std::nullopt;
   const SvgImage::Dimensions dimensions = image->GetDimensions();
   return IntrinsicSize{dimensions.width, dimensions.height, dimensions.ratio};
