@@ -107,6 +107,9 @@ class SvgEngine : public Singleton<SvgEngine> {
   static void OnResourceChanged(FramesDocument* document, HtmlElement& element);
   static void OnElementParsed(HtmlElement& element);
   static void OnEventDispatched(DomEventType type, HtmlElement& element);
+  /// An access key was pressed with the element as its target: the animations of its drawing that wait for the key
+  /// begin or end. STATUS_ERROR when the element lies in no SVG drawing.
+  static Status NotifyTimedElements(FramesDocument& document, HtmlElement& element, char16_t key);
 
   // Notices from the frames document.
   static void HandleEvent(FramesDocument& document, HtmlElement& target, DomEventType type);

@@ -60,7 +60,12 @@ bool ActivateAccessKey(FramesDocument& document, Key key) {
   HtmlElement& element = *entry->element;
   if (element.IsMatchingType(ElementType::Area) && !IsAreaOfShownImage(element, document.GetDocRoot())) return false;
   window.SetAccessKeyMode(false);
-  document.GetHtmlDocument()->ActivateElement(&element);
+  // An SVG element holds animations that wait for the key.
+  if (element.IsSvg()) {
+    IgnoreStatus(SvgEngine::NotifyTimedElements(document, element, character));
+  } else {
+    document.GetHtmlDocument()->ActivateElement(&element);
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/access_keys.h"
 #include "document/attributes/html_attr_entry.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -443,12 +444,14 @@ Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
       if (base && base->HasFlag(SvgValueFlag::AnimationBase)) base = nullptr;
       bool applied = false;
       SvgValueRef value = ComputeGroup(group, base, t, refs, applied);
+      const bool as_property =
+          group.key.vocabulary == NamespaceType::Svg && SvgAttrIsPresentation(static_cast<SvgAttr>(group.key.code));
       if (!applied || !value) {
+        // A property that animation showed until now is styled again from its base value.
+        if (as_property && holder && holder->IsLayerActive(SvgLayer::Override)) restyled.push_back(group.target);
         SvgStopAttributeAnimation(*group.target, group.key);
         continue;
       }
-      const bool as_property =
-          group.key.vocabulary == NamespaceType::Svg && SvgAttrIsPresentation(static_cast<SvgAttr>(group.key.code));
       const SvgLayer layer = as_property ? SvgLayer::Override : SvgLayer::Animated;
       if (as_property) value->SetFlag(SvgValueFlag::AnimationTarget);
       if (!holder) holder = &SvgCreateAttributeHolder(*group.target, group.key, nullptr);
@@ -540,12 +543,14 @@ HtmlElement* EventBase(HtmlElement& animation, const SvgTimingEntry& entry) {
   return document ? document->GetElementById(entry.element_id) : nullptr;
 }
 
-}  // namespace
-
-void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type) {
-  HtmlElement* root = OutermostSvg(target);
+/// Gives every begin and end item of the drawing's animations that `waits` accepts an instance time at the present
+/// time plus its offset, and asks for a frame when one did. False when `element` lies in no SVG drawing.
+template <class Waits>
+bool AddInstanceTimes(HtmlElement& element, Waits waits) {
+  HtmlElement* root = OutermostSvg(element);
   SvgDocumentContext* context = root ? SvgDocumentContext::Find(*root) : nullptr;
-  if (!context || type == DomEventType::None || !SvgHasAnimations(*root)) return;
+  if (!context) return false;
+  if (!SvgHasAnimations(*root)) return true;
   const double now = GetRuntimeMS();
   if (context->start_time() < 0) context->SetStartTime(now);
   const SvgTime t = context->AnimationTime(now);
@@ -554,10 +559,7 @@ void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type) {
     if (!node.IsSvg() || !IsAnimationElement(node)) continue;
     for (AttrKey key : {AttrKey(SvgAttr::Begin), AttrKey(SvgAttr::End)}) {
       ForEachEntry(ValidValue<SvgValueList>(node, key), [&](SvgTimingEntry& entry) {
-        if (entry.type != SvgTimingType::Event || entry.EventCode() != type) return;
-        HtmlElement* base = EventBase(node, entry);
-        // Events reach the element they happen on and every element it lies in.
-        if (!base || !(base == &target || base->IsAncestorOf(&target))) return;
+        if (!waits(node, entry)) return;
         entry.AddInstanceTime(SvgTimeAdd(t, entry.offset));
         changed = true;
       });
@@ -566,6 +568,29 @@ void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type) {
   LogicalDocument* document = root->GetRootDocument();
   if (SvgDocumentManager* manager = changed && document ? document->svg_manager() : nullptr)
     manager->ScheduleRepaint(0);
+  return true;
+}
+
+char16_t NormalizedKey(char16_t key) { return AccessKeyCode(WideView(&key, 1)); }
+
+}  // namespace
+
+void SvgAnimationsOnEvent(HtmlElement& target, DomEventType type) {
+  if (type == DomEventType::None) return;
+  AddInstanceTimes(target, [&](HtmlElement& animation, const SvgTimingEntry& entry) {
+    if (entry.type != SvgTimingType::Event || entry.EventCode() != type) return false;
+    HtmlElement* base = EventBase(animation, entry);
+    // Events reach the element they happen on and every element it lies in.
+    return base && (base == &target || base->IsAncestorOf(&target));
+  });
+}
+
+Status SvgEngine::NotifyTimedElements(FramesDocument&, HtmlElement& element, char16_t key) {
+  const char16_t pressed = NormalizedKey(key);
+  const bool in_drawing = AddInstanceTimes(element, [&](HtmlElement&, const SvgTimingEntry& entry) {
+    return entry.type == SvgTimingType::AccessKey && NormalizedKey(entry.access_key) == pressed;
+  });
+  return in_drawing ? STATUS_OK : STATUS_ERROR;
 }
 
 void SvgEngine::OnEventDispatched(DomEventType type, HtmlElement& element) {

@@ -38,5 +38,38 @@ TEST_F(SvgAnimationPageTest, AClickOnTheScreenBeginsAnAnimation) {
   EXPECT_TRUE(key->element->IsMatchingType(SvgElementType::Animate));
 }
 
+TEST_F(SvgAnimationPageTest, AnAccessKeyBeginsAndEndsTheAnimationsThatWaitForIt) {
+  LoadUrl(AddFile("keyed.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<rect width='100' height='100' fill='#00ff00'>"
+                  "<animate attributeName='width' from='100' to='50' begin='accessKey(q)' dur='1s' fill='freeze'/>"
+                  "<set attributeName='fill' to='#0000ff' begin='0s' end='accessKey(x)+0.5s'/>"
+                  "</rect></svg>"));
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(PixelAt({75, 50}), 0x0000FFu);
+  const auto run = [&](int milliseconds) {
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += 100) {
+      clock_.Advance(100);
+      Settle();
+    }
+  };
+  // In access-key mode a key goes to what waits for it; a key that nothing waits for changes nothing.
+  for (const char* key : {"z", "q"}) {
+    GetTab().SetAccessKeyMode(true);
+    Type(key);
+  }
+  run(1200);
+  EXPECT_EQ(PixelAt({75, 50}), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt({25, 50}), 0x0000FFu);
+
+  GetTab().SetAccessKeyMode(true);
+  Type("x");
+  run(200);
+  EXPECT_EQ(PixelAt({25, 50}), 0x0000FFu) << "the end waits for its offset";
+  run(500);
+  EXPECT_EQ(PixelAt({25, 50}), 0x00FF00u);
+}
+
 }  // namespace
 }  // namespace torvi
