@@ -10,6 +10,7 @@
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "dom/dom_environment.h"
+#include "dom/environment/script_engine_module.h"
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
@@ -50,6 +51,7 @@ bool FramesDocument::AreScriptsEnabled() const { return dom_environment_ && dom_
 Status FramesDocument::ConstructScriptEnvironment() {
   if (dom_environment_) return STATUS_OK;
   if (creating_environment_ || IsBeingDeleted() || !ScriptingAllowed(*GetTab())) return STATUS_ERROR;
+  if (EsEngineManager* engine = EsEngineManager::TryGet()) engine->CheckEngineMemory();
   creating_environment_ = true;
   const Status status = TrapFrame::Run([this] { dom_environment_ = DomEnvironment::Create(*this); });
   creating_environment_ = false;

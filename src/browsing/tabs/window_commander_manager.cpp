@@ -2,6 +2,7 @@
 
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
+#include "dom/environment/script_engine_module.h"
 
 namespace torvi {
 
@@ -20,6 +21,8 @@ WindowCommander& WindowCommanderManager::CreateWindowCommander() {
 void WindowCommanderManager::ReleaseWindowCommander(WindowCommander* commander) {
   if (commander) commander->OnUiWindowDestroyed();
   std::erase_if(commanders_, [commander](const auto& each) { return each.get() == commander; });
+  // What the closed window's scripts held may now go.
+  if (EsEngineManager* engine = EsEngineManager::TryGet()) engine->CheckEngineMemory();
 }
 
 UiWindowListener& WindowCommanderManager::GetUiWindowListener() const { return ListenerOrDefault(ui_window_listener_); }

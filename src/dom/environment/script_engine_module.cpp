@@ -1,11 +1,36 @@
 #include "dom/environment/script_engine_module.h"
 
+#include <algorithm>
+
+#include "browsing/documents/document_memory_manager.h"
 #include "dom/dom_messages.h"
 #include "dom/userjs/user_js_manager.h"
 #include "foundation/messages/message_handler.h"
+#include "foundation/scoped_value.h"
+#include "prefs/collections/network_prefs.h"
+#include "prefs/collections/script_prefs.h"
 #include "script/es_engine.h"
 
 namespace torvi {
+namespace {
+
+/// Below this the memory check never acts, however small the preferences make the share.
+constexpr size_t kMinimumCheckedHeap = 300 * 1024;
+/// The part of the documents kept in history that a check gives up.
+constexpr size_t kTrimmedShare = 6;
+
+}  // namespace
+
+std::optional<size_t> EsScriptMemoryLimit() {
+  const bool automatic = NetworkPrefs::Get().Boolean(NetworkPref::AutomaticRamCache);
+  const int kilobytes = ScriptPrefs::Get().Integer(ScriptPref::EcmaScriptCacheSize);
+  if (!automatic && kilobytes == 0) return std::nullopt;
+  if (automatic) {
+    const DocumentMemoryManager* documents = DocumentMemoryManager::TryGet();
+    return documents ? documents->GetLimit() : 0;
+  }
+  return static_cast<size_t>(std::max(kilobytes, 0)) * 1024;
+}
 
 EsEngineManager::EsEngineManager() {
   MessageHandler* handler = MainMessageHandler();
@@ -50,6 +75,16 @@ bool EsEngineManager::CollectAll() {
   const size_t before = GetEngineBytesInUse();
   EsEngine::Get().RunCollection();
   return GetEngineBytesInUse() < before;
+}
+
+void EsEngineManager::CheckEngineMemory() {
+  if (!engine_started_ || checking_memory_) return;
+  const std::optional<size_t> limit = EsScriptMemoryLimit();
+  if (!limit || GetEngineBytesInUse() <= std::max(*limit, kMinimumCheckedHeap)) return;
+  const ScopedValue checking(checking_memory_, true);
+  Collect();
+  if (DocumentMemoryManager* documents = DocumentMemoryManager::TryGet())
+    documents->Trim(documents->GetTotal() / kTrimmedShare);
 }
 
 void EsEngineManager::HandleCallback(MessageId message, MessageParam par1, MessageParam) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/core/engine_module.h"
 #include "foundation/messages/message_object.h"
@@ -30,13 +32,21 @@ class EsEngineManager final : public MessageObject, public Singleton<EsEngineMan
   void Collect();
   /// Collects everything that is unreachable, however little that is. True when the heap shrank.
   bool CollectAll();
+  /// Before a document gets scripts and after a window has closed: a heap grown past its share collects, and the
+  /// history gives up a sixth of the documents it keeps.
+  void CheckEngineMemory();
 
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
  private:
   bool engine_started_ = false;
   bool collection_scheduled_ = false;
+  bool checking_memory_ = false;
 };
+
+/// The share of memory that the script engine may use before the memory check acts; nullopt when the preferences
+/// leave it no limit.
+std::optional<size_t> EsScriptMemoryLimit();
 
 /// The script engine's place in the module table.
 class ScriptEngineModule final : public EngineModule {
