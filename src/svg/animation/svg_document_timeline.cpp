@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "browsing/frames_document.h"
 #include "document/access_keys.h"
 #include "document/attributes/html_attr_entry.h"
 #include "document/html_element.h"
@@ -296,30 +297,70 @@ void BindReferences(std::vector<std::unique_ptr<Timed>>& timed) {
   }
 }
 
+/// A begin, end or repeat of a timed element, which the element then hears as an event.
+struct TimingEvent {
+  SvgTime time;
+  HtmlElement* element;
+  DomEventType type;
+  bool operator==(const TimingEvent&) const = default;
+};
+
+/// Keeps what one element's updates report after the time up to which events went out already. An update can be
+/// run again for the same step, so each event is kept once.
+class TimingEventRecorder final : public SvgTimingListener {
+ public:
+  TimingEventRecorder(HtmlElement& element, SvgTime heard_until, std::vector<TimingEvent>& out)
+      : element_(element), heard_until_(heard_until), out_(out) {}
+
+  void OnBegin(SvgTime time) override { Add(time, DomEventType::BeginEvent); }
+  void OnEnd(SvgTime time) override { Add(time, DomEventType::EndEvent); }
+  void OnRepeat(int64_t, SvgTime time) override { Add(time, DomEventType::RepeatEvent); }
+
+ private:
+  void Add(SvgTime time, DomEventType type) {
+    const TimingEvent event{time, &element_, type};
+    if (time > heard_until_ && std::ranges::find(out_, event) == out_.end()) out_.push_back(event);
+  }
+
+  HtmlElement& element_;
+  const SvgTime heard_until_;
+  std::vector<TimingEvent>& out_;
+};
+
+/// Where a seek reports the events that it passes; none for a seek that reports nothing.
+struct EventReport {
+  std::vector<TimingEventRecorder>* recorders = nullptr;
+  SvgTime heard_until = -1;
+};
+
 /// Updates every element at `now` until no element waits for another any more.
-void UpdateAll(std::vector<std::unique_ptr<Timed>>& timed, SvgTime previous, SvgTime now, bool initial) {
+void UpdateAll(std::vector<std::unique_ptr<Timed>>& timed, SvgTime previous, SvgTime now, bool initial,
+               const EventReport& report) {
   constexpr int kMostPasses = 8;
+  const bool reports = report.recorders && now > report.heard_until;
   for (int pass = 0; pass < kMostPasses; ++pass) {
-    for (const auto& item : timed)
-      IgnoreStatus(
-          SvgTimingUpdate(item->state, item->timing, previous, now, {.silent = true, .initial = initial}, nullptr));
+    for (size_t i = 0; i < timed.size(); ++i) {
+      SvgTimingListener* listener = reports ? &(*report.recorders)[i] : nullptr;
+      IgnoreStatus(SvgTimingUpdate(timed[i]->state, timed[i]->timing, previous, now,
+                                   {.silent = !listener, .initial = initial}, listener));
+    }
     if (std::none_of(timed.begin(), timed.end(), [](const auto& item) { return item->state.needs_rebuild; })) return;
   }
 }
 
 /// Plays the timing from the start to t, stopping at each change of an interval on the way.
-void Seek(std::vector<std::unique_ptr<Timed>>& timed, SvgTime t) {
+void Seek(std::vector<std::unique_ptr<Timed>>& timed, SvgTime t, const EventReport& report) {
   constexpr int kMostSteps = 10000;
   SvgTime current = std::min<SvgTime>(0, t);
-  UpdateAll(timed, current, current, true);
+  UpdateAll(timed, current, current, true, report);
   for (int step = 0; step < kMostSteps; ++step) {
     SvgTime next = SvgTimeIndefinite;
     for (const auto& item : timed) next = std::min(next, SvgTimingNextChange(item->state, item->timing, current));
     if (!SvgTimeIsResolved(next) || next > t || next <= current) break;
-    UpdateAll(timed, current, next, false);
+    UpdateAll(timed, current, next, false, report);
     current = next;
   }
-  if (current < t) UpdateAll(timed, current, t, false);
+  if (current < t) UpdateAll(timed, current, t, false, report);
 }
 
 /// The value an attribute starts from when it has none of its own: the property's initial value.
@@ -408,14 +449,24 @@ void StoreTransform(HtmlElement& target, AttrKey key, const std::optional<SvgMat
 
 }  // namespace
 
-Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
+namespace {
+
+/// As SvgApplyAnimationsAt; with `events`, also the begins, ends and repeats after `heard_until`, in time order.
+Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vector<TimingEvent>* events,
+                         SvgTime heard_until) {
   if (changing) *changing = false;
   return TrapFrame::Run([&]() -> Status {
     std::vector<std::unique_ptr<Timed>> timed;
     CollectTimed(root, timed);
     if (timed.empty()) return STATUS_OK;
     BindReferences(timed);
-    Seek(timed, t);
+    std::vector<TimingEventRecorder> recorders;
+    if (events) {
+      recorders.reserve(timed.size());
+      for (const auto& item : timed) recorders.emplace_back(*item->element, heard_until, *events);
+    }
+    Seek(timed, t, {events ? &recorders : nullptr, heard_until});
+    if (events) std::ranges::stable_sort(*events, {}, &TimingEvent::time);
     if (changing)
       for (const auto& item : timed)
         if (item->valid && SvgTimeIsResolved(SvgTimingNextFrame(item->state, t))) *changing = true;
@@ -506,6 +557,12 @@ Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
   });
 }
 
+}  // namespace
+
+Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
+  return ApplyAnimationsAt(root, t, changing, nullptr, -1);
+}
+
 bool SvgHasAnimations(const HtmlElement& root) {
   for (const HtmlElement& node : Subtree(root))
     if (node.IsSvg() && IsAnimationElement(node)) return true;
@@ -519,8 +576,21 @@ bool SvgTickAnimations(HtmlElement& root) {
   if (context->start_time() < 0) context->SetStartTime(now);
   bool changing = false;
   const SvgTime t = context->AnimationTime(now);
-  if (IsError(SvgApplyAnimationsAt(root, t, &changing))) return false;
+  // Events go out for what happened since the last frame; a seek back sends none.
+  const std::optional<SvgTime> heard_until = context->timing_events_sent();
+  std::vector<TimingEvent> events;
+  const bool reports = !heard_until || *heard_until < t;
+  if (IsError(ApplyAnimationsAt(root, t, &changing, reports ? &events : nullptr, heard_until.value_or(-1))))
+    return false;
+  context->SetTimingEventsSent(t);
   context->InvalidateAll();
+  LogicalDocument* document = root.GetRootDocument();
+  FramesDocument* frames = document ? document->frames_document() : nullptr;
+  if (frames && !events.empty()) {
+    for (const TimingEvent& event : events) frames->HandleEvent(event.type, *event.element);
+    // What waited for these events may begin now.
+    if (IsError(SvgApplyAnimationsAt(root, t, &changing))) return false;
+  }
   return changing && !context->animations_paused();
 }
 

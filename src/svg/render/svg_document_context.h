@@ -94,6 +94,9 @@ class SvgDocumentContext final : public SvgElementContext {
   /// The document time of the animations in milliseconds at clock time `now`: 0 before they started, the time they
   /// stopped at while paused.
   int64_t AnimationTime(double now) const;
+  /// The document time up to which the begins, ends and repeats of its animations were told as events.
+  std::optional<int64_t> timing_events_sent() const { return timing_events_sent_; }
+  void SetTimingEventsSent(int64_t time) { timing_events_sent_ = time; }
   /// Moves the animation clock to `time`, paused or not; starts it when it has not started.
   void SeekAnimations(int64_t time, double now);
   bool animations_paused() const { return paused_at_ >= 0; }
@@ -171,6 +174,7 @@ class SvgDocumentContext final : public SvgElementContext {
   float rotation_ = 0;
   SvgPoint pan_;
   double start_time_ = -1.0;
+  std::optional<int64_t> timing_events_sent_;
   int64_t paused_at_ = -1;
   bool paused_for_view_ = false;
   SvgPoint pan_anchor_;

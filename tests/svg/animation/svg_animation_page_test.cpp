@@ -71,5 +71,32 @@ TEST_F(SvgAnimationPageTest, AnAccessKeyBeginsAndEndsTheAnimationsThatWaitForIt)
   EXPECT_EQ(PixelAt({25, 50}), 0x00FF00u);
 }
 
+TEST_F(SvgAnimationPageTest, AnimationsBeginOnTheRepeatAndEndEventsOfAnother) {
+  LoadUrl(AddFile("chained.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<rect width='10' height='10' fill='none'>"
+                  "<animate id='a' attributeName='x' from='0' to='5' dur='0.3s' repeatCount='2'/></rect>"
+                  "<rect width='50' height='100' fill='#00ff00'>"
+                  "<set attributeName='fill' to='#0000ff' begin='a.repeatEvent'/></rect>"
+                  "<rect x='50' width='50' height='100' fill='#00ff00'>"
+                  "<set attributeName='fill' to='#0000ff' begin='a.endEvent'/></rect></svg>"));
+  WaitUntilLoaded();
+  Settle();
+  int elapsed = 0;
+  const auto run_to = [&](int milliseconds) {
+    for (; elapsed < milliseconds; elapsed += 25) {
+      clock_.Advance(25);
+      Settle();
+    }
+  };
+  const auto pixels = [&] { return std::pair{PixelAt({25, 50}), PixelAt({75, 50})}; };
+  run_to(150);
+  EXPECT_EQ(pixels(), std::pair(0x00FF00u, 0x00FF00u));
+  run_to(450);
+  EXPECT_EQ(pixels(), std::pair(0x0000FFu, 0x00FF00u));
+  run_to(750);
+  EXPECT_EQ(pixels(), std::pair(0x0000FFu, 0x0000FFu));
+}
+
 }  // namespace
 }  // namespace torvi
