@@ -1,7 +1,5 @@
 #include "dom/core/dom_runtime.h"
 
-#include <typeinfo>
-
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
 #include "dom/core/dom_native.h"
@@ -89,11 +87,6 @@ Status DomRuntime::Create(DomEnvironment* environment, std::unique_ptr<DomObject
   made->environment_ = environment;
   runtime = made.release();
   return STATUS_OK;
-}
-
-// Asked on every property access, so the type is compared directly, which the final class allows.
-DomRuntime* DomRuntime::From(EsHostRuntime* runtime) {
-  return runtime && typeid(*runtime) == typeid(DomRuntime) ? static_cast<DomRuntime*>(runtime) : nullptr;
 }
 
 Status DomRuntime::InitRuntime(std::unique_ptr<DomObject> global, std::string_view global_class_name) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <typeinfo>
 
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
@@ -150,7 +151,10 @@ class DomRuntime final : public EsHostRuntime {
   /// are both given or both left out; without them the global object is a plain "Global".
   static Status Create(DomEnvironment* environment, std::unique_ptr<DomObject> global,
                        std::string_view global_class_name, DomRuntime*& runtime);
-  static DomRuntime* From(EsHostRuntime* runtime);
+  /// Asked on every property access, so the type is compared directly, which the final class allows.
+  static DomRuntime* From(EsHostRuntime* runtime) {
+    return runtime && typeid(*runtime) == typeid(DomRuntime) ? static_cast<DomRuntime*>(runtime) : nullptr;
+  }
   ~DomRuntime();
 
   EsRuntime& GetEngineRuntime() const override { return *engine_runtime_; }
