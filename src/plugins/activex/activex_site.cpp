@@ -384,8 +384,8 @@ HRESULT ActiveXSite::OpenUrl(const char16_t* url_text, const char16_t* target, c
   // A request with a body has an address of its own, so that nothing loaded for the same name stands in for it.
   const Url url = UrlApi::GetRelativeUrl(base, text, /*unique=*/post_data != nullptr);
   if (url.IsEmpty()) return E_INVALIDARG;
-  if (extra_headers && IsError(SetRequestHeaders(url, extra_headers))) return E_FAIL;
-  if (post_data) SetPostBody(url, std::string_view(reinterpret_cast<const char*>(post_data), post_length));
+  if (extra_headers && IsError(NpnSetRequestHeaders(url, extra_headers))) return E_FAIL;
+  if (post_data) NpnPostBody(url, std::string_view(reinterpret_cast<const char*>(post_data), post_length));
 
   if (url.GetScheme() == SchemeType::Javascript) {
     // The script runs once, in the control's own document, whatever the target.

@@ -32,7 +32,7 @@ namespace torvi {
 
 /// Lines up to the first empty one become headers of the request; any byte outside printable ASCII and the line
 /// ends leaves the request as it is.
-Status SetRequestHeaders(const Url& url, std::string_view text) {
+Status NpnSetRequestHeaders(const Url& url, std::string_view text) {
   if (std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte != '\t' && byte != '\r' && byte != '\n' && (byte < 32 || byte > 127);
@@ -60,13 +60,13 @@ Status SetRequestHeaders(const Url& url, std::string_view text) {
 }
 
 /// The body of a POST: a leading block of header lines, up to an empty line, goes into the request's headers.
-void SetPostBody(const Url& url, std::string_view body) {
+void NpnPostBody(const Url& url, std::string_view body) {
   url.SetHttpMethod(HttpMethod::Post);
   const size_t blank = body.find("\n\n") != std::string_view::npos ? body.find("\n\n") : body.find("\r\n\r\n");
   std::string_view rest = body;
   if (blank != std::string_view::npos && body.substr(0, blank).find(':') != std::string_view::npos) {
     const size_t skip = body.substr(blank).starts_with("\n\n") ? 2 : 4;
-    IgnoreStatus(SetRequestHeaders(url, NarrowString(body.substr(0, blank)) + "\n\n"));
+    IgnoreStatus(NpnSetRequestHeaders(url, NarrowString(body.substr(0, blank)) + "\n\n"));
     rest = body.substr(blank + skip);
   }
   url.SetHttpData(NarrowString(rest));
@@ -172,9 +172,9 @@ NPError NpnRequestUrl(int flags, NPP npp, const char* url_text, const char* targ
   if (flags & kPost) {
     // A file body is not offered: plug-ins of this device hand their data in memory.
     if (file || !buffer) return NPERR_GENERIC_ERROR;
-    SetPostBody(url, std::string_view(buffer, length));
+    NpnPostBody(url, std::string_view(buffer, length));
   } else if (headers) {
-    IgnoreStatus(SetRequestHeaders(url, headers));
+    IgnoreStatus(NpnSetRequestHeaders(url, headers));
   }
   if (is_script) return RunScriptUrl(*instance, url, url_text, target != nullptr, (flags & kNotify) != 0, notify_data);
   if (target) {
@@ -198,11 +198,11 @@ namespace {
 
 // The table's entries.
 
-NPError GetUrl(NPP npp, const char* url, const char* target) {
+NPError NPN_GetURL(NPP npp, const char* url, const char* target) {
   return NpnRequestUrl(0, npp, url, target, 0, nullptr, false, nullptr, nullptr);
 }
 
-NPError PostUrl(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file) {
+NPError NPN_PostURL(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file) {
   if (!url) return NPERR_INVALID_URL;
   PluginInstance* instance = InstanceOf(npp);
   if (!instance || !instance->Document() || instance->IsStopping()) return NPERR_GENERIC_ERROR;
@@ -212,25 +212,25 @@ NPError PostUrl(NPP npp, const char* url, const char* target, uint32_t length, c
   return NpnRequestUrl(kPost, npp, url, target, length, buffer, file, nullptr, nullptr);
 }
 
-NPError RequestRead(NPStream*, void*) { return NPERR_NO_ERROR; }
-NPError NewStream(NPP, NPMIMEType, const char*, NPStream**) { return NPERR_GENERIC_ERROR; }
-int32_t Write(NPP, NPStream*, int32_t, void*) { return NPERR_GENERIC_ERROR; }
+NPError NPN_RequestRead(NPStream*, void*) { return NPERR_NO_ERROR; }
+NPError NPN_NewStream(NPP, NPMIMEType, const char*, NPStream**) { return NPERR_GENERIC_ERROR; }
+int32_t NPN_Write(NPP, NPStream*, int32_t, void*) { return NPERR_GENERIC_ERROR; }
 
-NPError DestroyStream(NPP npp, NPStream* stream, NPReason reason) {
+NPError NPN_DestroyStream(NPP npp, NPStream* stream, NPReason reason) {
   if (!stream) return NPERR_GENERIC_ERROR;
   PluginInstance* instance = InstanceOf(npp);
   if (!instance) return NPERR_INVALID_PLUGIN_ERROR;
   return IsError(instance->DestroyStream(stream, reason)) ? NPERR_GENERIC_ERROR : NPERR_NO_ERROR;
 }
 
-void ShowStatus(NPP npp, const char* message) {
+void NPN_Status(NPP npp, const char* message) {
   PluginInstance* instance = InstanceOf(npp);
   Tab* tab = instance && instance->Document() ? instance->Document()->GetTab() : nullptr;
   if (!tab || !message) return;
   tab->UpdateStatusText(FromLatin1(message));
 }
 
-const char* UserAgent(NPP) {
+const char* NPN_UserAgent(NPP) {
   static char shared[100];
   const NarrowString text = BuildUserAgentString({}, UserAgentId::Mozilla4);
   if (text.empty()) return nullptr;
@@ -240,25 +240,25 @@ const char* UserAgent(NPP) {
   return shared;
 }
 
-void* MemAlloc(uint32_t size) { return PluginMemAlloc(size); }
-void MemFree(void* block) { PluginMemFree(block); }
-uint32_t MemFlush(uint32_t) { return 0; }
+void* NPN_MemAlloc(uint32_t size) { return PluginMemAlloc(size); }
+void NPN_MemFree(void* block) { PluginMemFree(block); }
+uint32_t NPN_MemFlush(uint32_t) { return 0; }
 
-void ReloadPlugins(NPBool) {
+void NPN_ReloadPlugins(NPBool) {
   ViewerManager& viewers = ViewerManager::Get();
   viewers.ClearPluginViewers();
   PluginDllScan(viewers);
 }
 
-void* GetJavaEnv() { return nullptr; }
-void* GetJavaPeer(NPP) { return nullptr; }
+void* NPN_GetJavaEnv() { return nullptr; }
+void* NPN_GetJavaPeer(NPP) { return nullptr; }
 
-NPError GetUrlNotify(NPP npp, const char* url, const char* target, void* notify_data) {
+NPError NPN_GetURLNotify(NPP npp, const char* url, const char* target, void* notify_data) {
   return NpnRequestUrl(kNotify, npp, url, target, 0, nullptr, false, notify_data, nullptr);
 }
 
-NPError PostUrlNotify(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file,
-                      void* notify_data) {
+NPError NPN_PostURLNotify(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer,
+                          NPBool file, void* notify_data) {
   if (!url) return NPERR_INVALID_URL;
   PluginInstance* instance = InstanceOf(npp);
   if (!instance || !instance->Document() || instance->IsStopping()) return NPERR_GENERIC_ERROR;
@@ -276,7 +276,7 @@ NPObject* WrapForPlugin(PluginInstance& instance, EsObject* object) {
   return NpRuntime::TryGet()->WrapScriptObject(*object, document->GetDomEnvironment()->GetRuntime());
 }
 
-NPError GetValue(NPP npp, int32_t variable, void* value) {
+NPError NPN_GetValue(NPP npp, int32_t variable, void* value) {
   PluginInstance* instance = InstanceOf(npp);
   if (!instance) return NPERR_INVALID_PLUGIN_ERROR;
   if (!value) return NPERR_GENERIC_ERROR;
@@ -328,7 +328,7 @@ NPError GetValue(NPP npp, int32_t variable, void* value) {
   }
 }
 
-NPError SetValue(NPP npp, int32_t variable, void* value) {
+NPError NPN_SetValue(NPP npp, int32_t variable, void* value) {
   PluginInstance* instance = InstanceOf(npp);
   if (!instance) return NPERR_INVALID_PLUGIN_ERROR;
   const bool on = value != nullptr;
@@ -338,7 +338,7 @@ NPError SetValue(NPP npp, int32_t variable, void* value) {
   return NPERR_NO_ERROR;
 }
 
-void InvalidateRect(NPP npp, NPRect* rect) {
+void NPN_InvalidateRect(NPP npp, NPRect* rect) {
   PluginInstance* instance = InstanceOf(npp);
   FramesDocument* document = instance ? instance->Document() : nullptr;
   PaintDevice* device = document ? document->GetVisualDevice() : nullptr;
@@ -348,32 +348,34 @@ void InvalidateRect(NPP npp, NPRect* rect) {
   device->Invalidate(area.Offset(Point{} - document->GetScrollPosition()));
 }
 
-void InvalidateRegion(NPP, void*) {}
+void NPN_InvalidateRegion(NPP, void*) {}
 
-void ForceRedraw(NPP npp) {
+void NPN_ForceRedraw(NPP npp) {
   PluginInstance* instance = InstanceOf(npp);
   FramesDocument* document = instance ? instance->Document() : nullptr;
   if (PaintDevice* device = document ? document->GetVisualDevice() : nullptr) device->InvalidateAll();
 }
 
-NPIdentifier GetStringIdentifier(const char* name) {
+NPIdentifier NPN_GetStringIdentifier(const char* name) {
   NpRuntime* runtime = NpRuntime::TryGet();
   return runtime && name ? runtime->GetStringIdentifier(name) : nullptr;
 }
 
-void GetStringIdentifiers(const char** names, int32_t count, NPIdentifier* identifiers) {
+void NPN_GetStringIdentifiers(const char** names, int32_t count, NPIdentifier* identifiers) {
   if (!names || !identifiers) return;
-  for (int32_t i = 0; i < count; ++i) identifiers[i] = GetStringIdentifier(names[i]);
+  for (int32_t i = 0; i < count; ++i) identifiers[i] = NPN_GetStringIdentifier(names[i]);
 }
 
-NPIdentifier GetIntIdentifier(int32_t value) {
+NPIdentifier NPN_GetIntIdentifier(int32_t value) {
   NpRuntime* runtime = NpRuntime::TryGet();
   return runtime ? runtime->GetIntIdentifier(value) : nullptr;
 }
 
-bool IdentifierIsString(NPIdentifier identifier) { return identifier && NpRuntime::FromHandle(identifier)->is_string; }
+bool NPN_IdentifierIsString(NPIdentifier identifier) {
+  return identifier && NpRuntime::FromHandle(identifier)->is_string;
+}
 
-char* Utf8FromIdentifier(NPIdentifier identifier) {
+char* NPN_UTF8FromIdentifier(NPIdentifier identifier) {
   if (!identifier) return nullptr;
   const NarrowString& name = NpRuntime::FromHandle(identifier)->utf8_name;
   auto* copy = static_cast<char*>(PluginMemAlloc(name.size() + 1));
@@ -381,23 +383,23 @@ char* Utf8FromIdentifier(NPIdentifier identifier) {
   return copy;
 }
 
-int32_t IntFromIdentifier(NPIdentifier identifier) {
+int32_t NPN_IntFromIdentifier(NPIdentifier identifier) {
   return identifier ? NpRuntime::FromHandle(identifier)->value : -1;
 }
 
-NPObject* CreateObject(NPP npp, NPClass* object_class) {
+NPObject* NPN_CreateObject(NPP npp, NPClass* object_class) {
   PluginManager* manager = PluginManager::TryGet();
   FramesDocument* document = manager ? manager->FindDocument(npp) : nullptr;
   if (!document || !object_class || IsError(document->ConstructScriptEnvironment())) return nullptr;
   return NpRuntime::TryGet()->CreateObject(npp, *object_class);
 }
 
-NPObject* RetainObject(NPObject* object) {
+NPObject* NPN_RetainObject(NPObject* object) {
   if (object) ++object->referenceCount;
   return object;
 }
 
-void ReleaseObject(NPObject* object) {
+void NPN_ReleaseObject(NPObject* object) {
   if (NpRuntime* runtime = NpRuntime::TryGet(); runtime && object) runtime->ReleaseObject(object);
 }
 
@@ -439,8 +441,8 @@ bool ConvertArguments(const ScriptTarget& target, const NPVariant* arguments, ui
   return true;
 }
 
-bool Invoke(NPP npp, NPObject* object, NPIdentifier method, const NPVariant* arguments, uint32_t count,
-            NPVariant* result) {
+bool NPN_Invoke(NPP npp, NPObject* object, NPIdentifier method, const NPVariant* arguments, uint32_t count,
+                NPVariant* result) {
   const std::optional<ScriptTarget> target = ResolveTarget(npp, object);
   std::vector<EsExportedValue> converted;
   if (!method || !target || !ConvertArguments(*target, arguments, count, converted)) return false;
@@ -451,7 +453,7 @@ bool Invoke(NPP npp, NPObject* object, NPIdentifier method, const NPVariant* arg
   return StoreResult(*target, value, result);
 }
 
-bool InvokeDefault(NPP npp, NPObject* object, const NPVariant* arguments, uint32_t count, NPVariant* result) {
+bool NPN_InvokeDefault(NPP npp, NPObject* object, const NPVariant* arguments, uint32_t count, NPVariant* result) {
   const std::optional<ScriptTarget> target = ResolveTarget(npp, object);
   std::vector<EsExportedValue> converted;
   if (!target || !ConvertArguments(*target, arguments, count, converted)) return false;
@@ -461,7 +463,7 @@ bool InvokeDefault(NPP npp, NPObject* object, const NPVariant* arguments, uint32
   return StoreResult(*target, value, result);
 }
 
-bool Evaluate(NPP npp, NPObject* object, NPString* script, NPVariant* result) {
+bool NPN_Evaluate(NPP npp, NPObject* object, NPString* script, NPVariant* result) {
   const std::optional<ScriptTarget> target = ResolveTarget(npp, object);
   if (!target || !script || !script->UTF8Characters) return false;
   const WideString program = FromUtf8({script->UTF8Characters, script->UTF8Length});
@@ -471,7 +473,7 @@ bool Evaluate(NPP npp, NPObject* object, NPString* script, NPVariant* result) {
   return StoreResult(*target, value, result);
 }
 
-bool GetProperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result) {
+bool NPN_GetProperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result) {
   const std::optional<ScriptTarget> target = ResolveTarget(npp, object);
   if (!target || !name) return false;
   EsExportedValue value;
@@ -480,7 +482,7 @@ bool GetProperty(NPP npp, NPObject* object, NPIdentifier name, NPVariant* result
   return StoreResult(*target, value, result);
 }
 
-bool SetProperty(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* value) {
+bool NPN_SetProperty(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* value) {
   const std::optional<ScriptTarget> target = ResolveTarget(npp, object);
   if (!target || !name || !value) return false;
   EsExportedValue converted;
@@ -489,14 +491,14 @@ bool SetProperty(NPP npp, NPObject* object, NPIdentifier name, const NPVariant* 
   return IsOk(bridge.SetProperty(target->object, NpRuntime::FromHandle(name)->name, converted));
 }
 
-bool RemoveProperty(NPP npp, NPObject* object, NPIdentifier name) {
+bool NPN_RemoveProperty(NPP npp, NPObject* object, NPIdentifier name) {
   const std::optional<ScriptTarget> target = ResolveTarget(npp, object);
   if (!target || !name) return false;
   ScriptBridge bridge(*target->environment);
   return IsOk(bridge.DeleteProperty(target->object, NpRuntime::FromHandle(name)->name));
 }
 
-bool HasProperty(NPP npp, NPObject* object, NPIdentifier name) {
+bool NPN_HasProperty(NPP npp, NPObject* object, NPIdentifier name) {
   if (!name) return false;
   // Its own element's focus handler is the browser's business.
   if (PluginInstance* instance = InstanceOf(npp);
@@ -509,7 +511,7 @@ bool HasProperty(NPP npp, NPObject* object, NPIdentifier name) {
   return IsOk(bridge.HasProperty(target->object, NpRuntime::FromHandle(name)->name, has)) && has;
 }
 
-bool HasMethod(NPP npp, NPObject* object, NPIdentifier name) {
+bool NPN_HasMethod(NPP npp, NPObject* object, NPIdentifier name) {
   const std::optional<ScriptTarget> target = ResolveTarget(npp, object);
   if (!target || !name) return false;
   EsExportedValue value;
@@ -520,24 +522,24 @@ bool HasMethod(NPP npp, NPObject* object, NPIdentifier name) {
   return function && *function && IsOk(bridge.IsFunction(*function, callable)) && callable;
 }
 
-void ReleaseVariantValue(NPVariant* value) {
+void NPN_ReleaseVariantValue(NPVariant* value) {
   if (value) NpRuntime::ReleaseVariant(*value);
 }
 
-void SetException(NPObject* object, const char* message) {
+void NPN_SetException(NPObject* object, const char* message) {
   if (NpRuntime* runtime = NpRuntime::TryGet(); runtime && object && message)
     runtime->SetException(object, FromUtf8(message));
 }
 
-void PushPopupsEnabledState(NPP npp, NPBool enabled) {
+void NPN_PushPopupsEnabledState(NPP npp, NPBool enabled) {
   if (PluginInstance* instance = InstanceOf(npp)) instance->PushPopupState(enabled != 0);
 }
 
-void PopPopupsEnabledState(NPP npp) {
+void NPN_PopPopupsEnabledState(NPP npp) {
   if (PluginInstance* instance = InstanceOf(npp)) instance->PopPopupState();
 }
 
-NPError CloseWindow(NPP npp) {
+NPError NpnCloseWindow(NPP npp) {
   PluginManager* manager = PluginManager::TryGet();
   PluginInstance* instance = manager ? manager->FindInstance(npp, true) : nullptr;
   if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
@@ -549,7 +551,7 @@ NPError CloseWindow(NPP npp) {
   return NPERR_NO_ERROR;
 }
 
-NPError GetCookie(const char* url_text, char* buffer, uint32_t* size) {
+NPError NpnGetCookie(const char* url_text, char* buffer, uint32_t* size) {
   if (!url_text || !size) return NPERR_GENERIC_ERROR;
   const Url url = UrlApi::GetUrl(FromUtf8(url_text));
   NarrowString cookies;
@@ -565,7 +567,7 @@ NPError GetCookie(const char* url_text, char* buffer, uint32_t* size) {
   return NPERR_OUT_OF_MEMORY_ERROR;
 }
 
-NPError SetCookie(const char* url_text, const char* cookie, uint32_t length) {
+NPError NpnSetCookie(const char* url_text, const char* cookie, uint32_t length) {
   if (!url_text || !cookie || length == 0) return NPERR_GENERIC_ERROR;
   const Url url = UrlApi::GetUrl(FromUtf8(url_text));
   if (url.HostName().empty()) return NPERR_GENERIC_ERROR;
@@ -573,11 +575,12 @@ NPError SetCookie(const char* url_text, const char* cookie, uint32_t length) {
   return IsOk(TrapFrame::Run([&] { UrlApi::SetCookie(url, text); })) ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
 }
 
-NPError GetUrlNotifyWithHeaders(NPP npp, const char* url, const char* target, void* notify_data, const char* headers) {
+NPError NpnGetUrlNotifyWithHeaders(NPP npp, const char* url, const char* target, void* notify_data,
+                                   const char* headers) {
   return NpnRequestUrl(kNotify, npp, url, target, 0, nullptr, false, notify_data, headers);
 }
 
-int32_t ResolveUrlText(NPP npp, const char* url_text, char* buffer, uint32_t size, NPBool use_stream_base) {
+int32_t NpnResolveUrl(NPP npp, const char* url_text, char* buffer, uint32_t size, NPBool use_stream_base) {
   if (!url_text) return 0;
   int32_t result = 0;
   if (buffer && size) {
@@ -597,7 +600,7 @@ int32_t ResolveUrlText(NPP npp, const char* url_text, char* buffer, uint32_t siz
   return static_cast<int32_t>(text.size() + 1);
 }
 
-NPError SetShutdownCallback(int32_t flag, void (*callback)(void*), void* data) {
+NPError NpnSetShutdownCallback(int32_t flag, void (*callback)(void*), void* data) {
   if (flag == 0 && callback)
     if (PluginManager* manager = PluginManager::TryGet()) manager->SetShutdownCallback(callback, data);
   return NPERR_NO_ERROR;
@@ -608,54 +611,54 @@ NPError Reserved() { return NPERR_NO_ERROR; }
 constexpr NPNetscapeFuncs kFunctions{
     kTableSize,
     kTableVersion,
-    GetUrl,
-    PostUrl,
-    RequestRead,
-    NewStream,
-    Write,
-    DestroyStream,
-    ShowStatus,
-    UserAgent,
-    MemAlloc,
-    MemFree,
-    MemFlush,
-    ReloadPlugins,
-    GetJavaEnv,
-    GetJavaPeer,
-    GetUrlNotify,
-    PostUrlNotify,
-    GetValue,
-    SetValue,
-    InvalidateRect,
-    InvalidateRegion,
-    ForceRedraw,
-    GetStringIdentifier,
-    GetStringIdentifiers,
-    GetIntIdentifier,
-    IdentifierIsString,
-    Utf8FromIdentifier,
-    IntFromIdentifier,
-    CreateObject,
-    RetainObject,
-    ReleaseObject,
-    Invoke,
-    InvokeDefault,
-    Evaluate,
-    GetProperty,
-    SetProperty,
-    RemoveProperty,
-    HasProperty,
-    HasMethod,
-    ReleaseVariantValue,
-    SetException,
-    PushPopupsEnabledState,
-    PopPopupsEnabledState,
-    CloseWindow,
-    GetCookie,
-    SetCookie,
-    GetUrlNotifyWithHeaders,
-    ResolveUrlText,
-    SetShutdownCallback,
+    NPN_GetURL,
+    NPN_PostURL,
+    NPN_RequestRead,
+    NPN_NewStream,
+    NPN_Write,
+    NPN_DestroyStream,
+    NPN_Status,
+    NPN_UserAgent,
+    NPN_MemAlloc,
+    NPN_MemFree,
+    NPN_MemFlush,
+    NPN_ReloadPlugins,
+    NPN_GetJavaEnv,
+    NPN_GetJavaPeer,
+    NPN_GetURLNotify,
+    NPN_PostURLNotify,
+    NPN_GetValue,
+    NPN_SetValue,
+    NPN_InvalidateRect,
+    NPN_InvalidateRegion,
+    NPN_ForceRedraw,
+    NPN_GetStringIdentifier,
+    NPN_GetStringIdentifiers,
+    NPN_GetIntIdentifier,
+    NPN_IdentifierIsString,
+    NPN_UTF8FromIdentifier,
+    NPN_IntFromIdentifier,
+    NPN_CreateObject,
+    NPN_RetainObject,
+    NPN_ReleaseObject,
+    NPN_Invoke,
+    NPN_InvokeDefault,
+    NPN_Evaluate,
+    NPN_GetProperty,
+    NPN_SetProperty,
+    NPN_RemoveProperty,
+    NPN_HasProperty,
+    NPN_HasMethod,
+    NPN_ReleaseVariantValue,
+    NPN_SetException,
+    NPN_PushPopupsEnabledState,
+    NPN_PopPopupsEnabledState,
+    NpnCloseWindow,
+    NpnGetCookie,
+    NpnSetCookie,
+    NpnGetUrlNotifyWithHeaders,
+    NpnResolveUrl,
+    NpnSetShutdownCallback,
     Reserved,
 };
 

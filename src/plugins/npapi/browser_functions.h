@@ -11,9 +11,9 @@ namespace torvi {
 class Url;
 
 /// Lines of `text` up to the first empty one become headers of the request for `url`.
-Status SetRequestHeaders(const Url& url, std::string_view text);
+Status NpnSetRequestHeaders(const Url& url, std::string_view text);
 /// Makes the request for `url` a POST of `body`, whose leading block of header lines goes into its headers.
-void SetPostBody(const Url& url, std::string_view body);
+void NpnPostBody(const Url& url, std::string_view body);
 
 /// The common request behind every URL entry of the table; `flags` are PluginRequestFlag bits.
 NPError NpnRequestUrl(int flags, NPP npp, const char* url_text, const char* target, uint32_t length, const char* buffer,
