@@ -20,7 +20,7 @@ bool IsHandedOffOnFirstData(const Url& url);
 bool HasMimeHandler(const Url& url);
 
 /// Moves a downloaded file into the device's store of protected content, and with `open` hands it on from there.
-Status StoreProtectedContent(WideView path, WideView destination, std::string_view content_type, bool open);
+Status StoreDrmContent(WideView path, WideView destination, std::string_view content_type, bool open);
 /// Starts the device's Java installer for the address of a descriptor.
 Status ContentHandoffJad(WideView address);
 

@@ -327,22 +327,22 @@ TEST_F(ContentHandoffTest, ProtectedContentIsStoredWithItsTypeWhereAskedAndOpene
   const WideString stored = ResolvePath(u"song.dcf", Folder::Temp);
   device_.WriteFile(u"song.part", "the notes", Folder::Temp);
   // A type that would add header lines is refused, and nothing is touched.
-  EXPECT_EQ(StoreProtectedContent(source, stored, "audio/mpeg\r\nX-Rights: all", false), STATUS_BAD_ARGUMENT);
+  EXPECT_EQ(StoreDrmContent(source, stored, "audio/mpeg\r\nX-Rights: all", false), STATUS_BAD_ARGUMENT);
   EXPECT_EQ(device_.ReadFile(u"song.part", Folder::Temp), "the notes");
 
-  ASSERT_EQ(StoreProtectedContent(source, stored, "audio/mpeg", false), STATUS_OK);
+  ASSERT_EQ(StoreDrmContent(source, stored, "audio/mpeg", false), STATUS_OK);
   EXPECT_EQ(device_.ReadFile(u"song.dcf", Folder::Temp), "Content-Type: audio/mpeg\r\n\r\nthe notes");
   EXPECT_EQ(device_.ReadFile(u"song.part", Folder::Temp), "the notes");
   EXPECT_FALSE(std::filesystem::exists(recorded));
 
   // A bare name, as the transfers give it, lies in the download folder; "../" leads nowhere else.
   device_.WriteFile(u"song.part", "more notes", Folder::Temp);
-  ASSERT_EQ(StoreProtectedContent(source, u"..\\..\\tune.dcf", "audio/mpeg", true), STATUS_OK);
+  ASSERT_EQ(StoreDrmContent(source, u"..\\..\\tune.dcf", "audio/mpeg", true), STATUS_OK);
   const std::string in_downloads = device_.HostPath(u"tune.dcf", Folder::Download);
   EXPECT_EQ(WaitForArguments(recorded), std::vector{in_downloads});
   EXPECT_EQ(device_.ReadFile(u"tune.dcf", Folder::Download), "Content-Type: audio/mpeg\r\n\r\nmore notes");
   // A file that is not there stores nothing.
-  EXPECT_EQ(StoreProtectedContent(u"\\Temp\\none.part", stored, "audio/mpeg", false), STATUS_ERROR);
+  EXPECT_EQ(StoreDrmContent(u"\\Temp\\none.part", stored, "audio/mpeg", false), STATUS_ERROR);
 }
 
 }  // namespace

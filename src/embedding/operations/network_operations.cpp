@@ -38,7 +38,7 @@ void ZupoTransferRemove(ZupoTransfer transfer) {
 void ZupoHandOffContent(WideView path, WideView destination, std::string_view content_type, bool open) {
   PostToEngine(Posted::HandOffContent, [path = WideString(path), destination = WideString(destination),
                                         type = NarrowString(content_type), open] {
-    if (IsOk(StoreProtectedContent(path, destination, type, open)) && open) RaiseEvent(ZUPO_EVENT_CONTENT_HANDOFF);
+    if (IsOk(StoreDrmContent(path, destination, type, open)) && open) RaiseEvent(ZUPO_EVENT_CONTENT_HANDOFF);
   });
 }
 

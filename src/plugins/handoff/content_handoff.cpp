@@ -130,12 +130,20 @@ Status ContentHandoff::StartOnFirstData(std::unique_ptr<ContentHandoff> handoff)
 }
 
 void ContentHandoff::HandleCallback(MessageId message, MessageParam par1, MessageParam) {
-  const Url data = url_.Final();
-  if (par1 != data.Id() || (message == MSG_URL_DATA_LOADED && data.GetContentSize() == 0)) return;
+  if (par1 != url_.Final().Id()) return;
+  if (message == MSG_URL_DATA_LOADED) return OnDataLoaded();
+  // The load failed before any data came: nothing is handed on.
   std::unique_ptr<ContentHandoff> self(this);
   waits_on_->UnsetCallBacks(this);
   waits_on_ = nullptr;
-  if (message == MSG_URL_DATA_LOADED) IgnoreStatus(StartOnFirstData(std::move(self)));
+}
+
+void ContentHandoff::OnDataLoaded() {
+  if (url_.Final().GetContentSize() == 0) return;
+  std::unique_ptr<ContentHandoff> self(this);
+  waits_on_->UnsetCallBacks(this);
+  waits_on_ = nullptr;
+  IgnoreStatus(StartOnFirstData(std::move(self)));
 }
 
 void ContentHandoff::TellUser(StringId text, WideView detail) {

@@ -53,6 +53,8 @@ class ContentHandoff final : public MessageObject {
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
  private:
+  /// The first data of protected content are there: it goes to the DRM agent, and the object goes.
+  void OnDataLoaded();
   Status StartOnLoaded();
   /// Download descriptors and rights objects, saved under their base name.
   Status HandToDownloadAgent();

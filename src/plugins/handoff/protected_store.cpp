@@ -50,7 +50,7 @@ Status WriteStored(FileObject& source, FileObject& stored, std::string_view cont
 
 }  // namespace
 
-Status StoreProtectedContent(WideView path, WideView destination, std::string_view content_type, bool open) {
+Status StoreDrmContent(WideView path, WideView destination, std::string_view content_type, bool open) {
   // The type becomes a header line: a line break in it would add lines of the sender's choosing.
   const bool is_one_line = std::none_of(content_type.begin(), content_type.end(),
                                         [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
