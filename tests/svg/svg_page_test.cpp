@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -64,6 +65,32 @@ TEST_F(SvgPageTest, AnElementsRectangleIsWhereItWasDrawnInTheDocument) {
   EXPECT_NEAR(rect->width, 20, 2);
   EXPECT_NEAR(rect->height, 10, 2);
   EXPECT_FALSE(SvgEngine::GetElementRect(ById("hidden")));
+}
+
+TEST_F(SvgPageTest, ScriptsFindTheClientRectanglesOfShapesInsideADrawing) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'><div style='height: 40px'></div><svg "
+      "xmlns='http://www.w3.org/2000/svg' width='200' height='100' style='display: block; margin-left: 30px'>"
+      "<rect id='r' x='100' y='50' width='20' height='10'/><rect id='hidden' width='5' height='5' display='none'/>"
+      "</svg><p id='out'></p></body></html>",
+      "xhtml");
+  LoadUrl(
+      "javascript:void(function(){var b = document.getElementById('r').getBoundingClientRect();"
+      "var h = document.getElementById('hidden').getBoundingClientRect();"
+      "document.getElementById('out').textContent = [Math.round(b.left), Math.round(b.top), Math.round(b.right - "
+      "b.left),"
+      "Math.round(b.bottom - b.top), document.getElementById('r').getClientRects().length, h.right - h.left]"
+      ".join(' ')}())");
+  // Within the pixel that rounding to the drawing's pixels adds.
+  int left = 0, top = 0, width = 0, height = 0, count = 0, hidden_width = -1;
+  ASSERT_EQ(std::sscanf(Text().c_str(), "%d %d %d %d %d %d", &left, &top, &width, &height, &count, &hidden_width), 6)
+      << Text();
+  EXPECT_NEAR(left, 130, 1);
+  EXPECT_NEAR(top, 90, 1);
+  EXPECT_NEAR(width, 20, 2);
+  EXPECT_NEAR(height, 10, 2);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(hidden_width, 0);
 }
 
 TEST_F(SvgPageTest, InlineShapesRedrawWhenAStyleRuleFromOutsideTheDrawingStartsOrStopsMatching) {

@@ -8,6 +8,7 @@
 #include "images/inline_image_ref.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
+#include "svg/svg_dom.h"
 #include "vector/canvas_backend.h"
 
 namespace torvi {
@@ -39,17 +40,34 @@ Size MeasuredSize(HtmlElement& element, const DocumentContext& context) {
   return element.GetLoadRecord() ? element.GetLoadRecord()->GetImage().GetSize() : Size();
 }
 
+/// A shape inside an SVG drawing has no box of its own: the drawing knows where it drew it.
+std::optional<Rect> DrawnSvgRect(const HtmlElement& element, const DocumentContext& context) {
+  Rect rect;
+  if (!element.IsSvg() || element.layout_box() || !context.frames_document || !context.Contains(element) ||
+      IsError(SvgDom::GetClientRect(element, rect)))
+    return std::nullopt;
+  return rect;
+}
+
 }  // namespace
 
 std::vector<Rect> DomGetClientRects(const HtmlElement& element, const DocumentContext& context) {
   std::vector<Rect> rects;
-  if (LayoutBox* box = FreshBox(element, context)) box->GetRectList(*context.frames_document, RectKind::Border, rects);
+  if (LayoutBox* box = FreshBox(element, context)) {
+    box->GetRectList(*context.frames_document, RectKind::Border, rects);
+  } else if (const std::optional<Rect> drawn = DrawnSvgRect(element, context)) {
+    rects.push_back(*drawn);
+  }
   for (Rect& rect : rects) rect = rect.Offset(-ViewOrigin(*context.frames_document));
   return rects;
 }
 
 Rect DomGetGeometry(HtmlElement& element, const DocumentContext& context, RectKind kind) {
   LayoutBox* box = FreshBox(element, context);
+  if (kind == RectKind::Bounding && !box) {
+    const std::optional<Rect> drawn = DrawnSvgRect(element, context);
+    return drawn ? drawn->Offset(-ViewOrigin(*context.frames_document)) : Rect();
+  }
   Rect rect;
   if (!box || !box->GetRect(*context.frames_document, kind == RectKind::Bounding ? RectKind::Border : kind, rect))
     return {};
