@@ -86,7 +86,7 @@ class SvgEngine : public Singleton<SvgEngine> {
   /// The selected SVG text of the document, as it is shown; empty when there is none.
   static WideString GetSelectedText(const LogicalDocument& document);
   /// The element of an inline SVG at a point of its box; the root itself where nothing is drawn.
-  static HtmlElement& FindElementAt(FramesDocument& document, HtmlElement& svg, Point point);
+  static HtmlElement& FindElementAtPoint(FramesDocument& document, HtmlElement& svg, Point point);
   /// In document coordinates; nothing for an element that is not drawn.
   static std::optional<Rect> GetElementRect(const HtmlElement& element);
   /// Shows the view that a fragment of a stand-alone SVG document names.

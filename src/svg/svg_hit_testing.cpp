@@ -36,7 +36,7 @@ HtmlElement* SvgEngine::HitTestPoint(SvgDocumentContext& document, SvgPoint poin
   return canvas->hit_element();
 }
 
-HtmlElement& SvgEngine::FindElementAt(FramesDocument&, HtmlElement& svg, Point point) {
+HtmlElement& SvgEngine::FindElementAtPoint(FramesDocument&, HtmlElement& svg, Point point) {
   SvgElementContext* context = SvgElementContext::Get(svg);
   SvgDocumentContext* document = context ? context->AsDocumentContext() : nullptr;
   if (!document) return svg;

@@ -161,7 +161,7 @@ HtmlElement* HtmlDocument::FindPointerTarget(const HitTestResult& hit, const Poi
     return event.outside ? nullptr : tree.GetBodyElement() ? tree.GetBodyElement() : tree.document_element();
   }
   if (target->IsMatchingType(SvgElementType::Svg))
-    return &SvgEngine::FindElementAt(frames_document_, *target, hit.offset);
+    return &SvgEngine::FindElementAtPoint(frames_document_, *target, hit.offset);
   FormObject* list = target->IsMatchingType(ElementType::Select) ? target->GetFormObject() : nullptr;
   return list ? &list->GetElementAtPoint(event.position) : target;
 }
