@@ -12,6 +12,7 @@
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "foundation/time/clock.h"
+#include "prefs/collections/doc_prefs.h"
 #include "svg/render/svg_document_context.h"
 #include "svg/render/svg_use_instance.h"
 #include "svg/svg_document_manager.h"
@@ -569,9 +570,21 @@ bool SvgHasAnimations(const HtmlElement& root) {
   return false;
 }
 
+namespace {
+
+/// The user can switch animations off, for every site or for some: a drawing then stays as it is at its start.
+bool AnimationsEnabled(const HtmlElement& root) {
+  const DocPrefs* prefs = DocPrefs::TryGet();
+  const LogicalDocument* document = root.GetRootDocument();
+  const FramesDocument* frames = document ? document->frames_document() : nullptr;
+  return !prefs || prefs->Boolean(DocPref::ShowAnimation, frames ? frames->GetHostName() : WideView());
+}
+
+}  // namespace
+
 bool SvgTickAnimations(HtmlElement& root) {
   SvgDocumentContext* context = SvgDocumentContext::Find(root);
-  if (!context || SvgGetForcedAnimationTime() || !SvgHasAnimations(root)) return false;
+  if (!context || SvgGetForcedAnimationTime() || !SvgHasAnimations(root) || !AnimationsEnabled(root)) return false;
   const double now = GetRuntimeMS();
   if (context->start_time() < 0) context->SetStartTime(now);
   bool changing = false;

@@ -1,5 +1,8 @@
+#include <optional>
+
 #include "document/access_keys.h"
 #include "document/logical_document.h"
+#include "prefs/collections/doc_prefs.h"
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/animation/svg_document_timeline.h"
@@ -96,6 +99,36 @@ TEST_F(SvgAnimationPageTest, AnimationsBeginOnTheRepeatAndEndEventsOfAnother) {
   EXPECT_EQ(pixels(), std::pair(0x0000FFu, 0x00FF00u));
   run_to(750);
   EXPECT_EQ(pixels(), std::pair(0x0000FFu, 0x0000FFu));
+}
+
+TEST_F(SvgAnimationPageTest, WithAnimationsSwitchedOffADrawingStaysAtItsStart) {
+  struct SwitchedOff {
+    SwitchedOff() { EXPECT_EQ(DocPrefs::Get().Write(DocPref::ShowAnimation, 0), STATUS_OK); }
+    ~SwitchedOff() { IgnoreStatus(DocPrefs::Get().Write(DocPref::ShowAnimation, 1)); }
+  };
+  std::optional<SwitchedOff> switched_off(std::in_place);
+  LoadUrl(AddFile("still.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<rect width='100' height='100' fill='#00ff00'>"
+                  "<set attributeName='fill' to='#0000ff' begin='0.2s'/></rect></svg>"));
+  WaitUntilLoaded();
+  for (int frame = 0; frame < 5; ++frame) {
+    clock_.Advance(100);
+    Settle();
+  }
+  EXPECT_EQ(PixelAt({50, 50}), 0x00FF00u);
+  // Switched on again, a drawing moves.
+  switched_off.reset();
+  LoadUrl(AddFile("moving.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                  "<rect width='100' height='100' fill='#00ff00'>"
+                  "<set attributeName='fill' to='#0000ff' begin='0.2s'/></rect></svg>"));
+  WaitUntilLoaded();
+  for (int frame = 0; frame < 5; ++frame) {
+    clock_.Advance(100);
+    Settle();
+  }
+  EXPECT_EQ(PixelAt({50, 50}), 0x0000FFu);
 }
 
 }  // namespace
