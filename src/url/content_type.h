@@ -46,6 +46,12 @@ constexpr bool IsImageContentType(ContentType type) {
   return type == Wbmp || type == Gif || type == Jpeg || type == Bmp || type == Png || type == Icon;
 }
 
+/// True for the text formats that the XML parser reads.
+constexpr bool IsXmlContentType(ContentType type) {
+  using enum ContentType;
+  return type == Xml || type == Svg || type == Wml;
+}
+
 /// The usual MIME type of a content type; empty for Other and Undetermined.
 std::string_view ContentTypeToMimeString(ContentType type);
 

@@ -24,6 +24,8 @@ constexpr size_t kDeclarationWindow = 1024;
 /// charset is chosen from what has arrived.
 constexpr int64_t kDeclarationWaitMs = 200;
 constexpr char16_t kByteOrderMark = 0xFEFF;
+/// A noncharacter that no XML document may hold (XML 1.0 §2.2).
+constexpr char16_t kXmlNoncharacter = 0xFFFF;
 
 }  // namespace
 
@@ -126,8 +128,10 @@ bool UrlDataDescriptor::ChooseDecoder() {
   }
   decoder_ = CreateDecoderForNamedCharset(GetUrl(), options_);
   if (!decoder_ && seen_enough) decoder_ = CreateTextDecoder(GetUrl(), type, options_, undecoded_);
-  if (decoder_) charset_ = decoder_->GetCharacterSet();
-  return decoder_ != nullptr;
+  if (!decoder_) return false;
+  charset_ = decoder_->GetCharacterSet();
+  if (options_.xml_marks_broken_bytes && IsXmlContentType(type)) decoder_->SetInvalidMarker(kXmlNoncharacter);
+  return true;
 }
 
 void UrlDataDescriptor::FillWithText() {

@@ -32,6 +32,9 @@ struct DescriptorOptions {
   NarrowString preferred_charset = {};
   /// The window's forced encoding, empty for none. Without a value the "Force Encoding" preference applies.
   std::optional<NarrowString> forced_encoding = {};
+  /// For the XML parser: in data of an XML type, bytes that are broken in their charset become U+FFFF, a character
+  /// that XML never allows, so that the document stops being well-formed where they stand. Others get U+FFFD.
+  bool xml_marks_broken_bytes = false;
 };
 
 /// One consumer's reader of a URL's data: retrieve, use what is in the buffer, consume, and again.

@@ -77,7 +77,8 @@ void DocumentFeeder::OpenReader() {
   Tab& window = *document_.GetTab();
   reader_ = url.GetDescriptor({.handler = document_.GetMessageHandler(),
                                .content_type = document_.IsForcedHtml() ? ContentType::Html : ContentType::Undetermined,
-                               .forced_encoding = window.GetForcedEncoding()});
+                               .forced_encoding = window.GetForcedEncoding(),
+                               .xml_marks_broken_bytes = true});
   if (!reader_ || !document_.IsTopDocument()) return;
   window.SetContentContext(url.ContentContextId());
   if (url.GetScheme() == SchemeType::Http && !url.HasMark(UrlMark::Generated)) {

@@ -65,7 +65,7 @@ void CharDecoder::Emit(char32_t character) {
 
 void CharDecoder::EmitInvalid() {
   ++invalid_count_;
-  Emit(kReplacementCharacter);
+  Emit(invalid_marker_);
 }
 
 void CharDecoder::EmitMapped(char16_t value) {

@@ -74,6 +74,8 @@ class CharDecoder : public CharConverter {
   /// Converts a complete text.
   WideString Decode(std::string_view source);
   void Reset() final;
+  /// What a broken sequence becomes: U+FFFD, unless a reader that must notice it asks for another character.
+  void SetInvalidMarker(char16_t marker) { invalid_marker_ = marker; }
 
  protected:
   using CharConverter::CharConverter;
@@ -92,6 +94,7 @@ class CharDecoder : public CharConverter {
 
  private:
   Spill<char16_t> spill_;
+  char16_t invalid_marker_ = kReplacementCharacter;
 };
 
 /// Turns UTF-16 into bytes. A call that takes its whole source leaves the output in its initial shift state.

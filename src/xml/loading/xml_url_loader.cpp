@@ -56,7 +56,7 @@ XmlUrlLoader::Progress XmlUrlLoader::Read(XmlInputSource& source) {
   if (HasFailed()) return Progress::Failed;
 
   if (!descriptor_ && allowed_url_.GetContentSize() > 0)
-    descriptor_ = url_->GetDescriptor({.content_type = ContentType::Xml});
+    descriptor_ = url_->GetDescriptor({.content_type = ContentType::Xml, .xml_marks_broken_bytes = true});
   bool more = allowed_url_.IsLoading();
   if (descriptor_) descriptor_->RetrieveData(more);
   const WideView text = descriptor_ ? descriptor_->Text() : WideView();
