@@ -37,7 +37,17 @@ void EsEngine::CollectIfOverThreshold() {
 }
 
 void EsEngine::RunCollection() {
-  if (!running) heap.Collect();
+  if (running) return;
+  heap.Collect();
+  ShrinkAtomTable();
+}
+
+void EsEngine::ShrinkAtomTable() {
+  constexpr size_t kKeptBuckets = 4096;
+  constexpr size_t kSpareBucketsPerName = 4;
+  if (atom_table.bucket_count() <= kKeptBuckets + kSpareBucketsPerName * atom_table.size()) return;
+  // Without room for a new table the old one serves as well.
+  IgnoreStatus(TrapFrame::Run([this] { atom_table.rehash(0); }));
 }
 
 void EsEngine::Roots::Trace(EsHeap& heap) {

@@ -62,6 +62,8 @@ class EsEngine final : public Singleton<EsEngine> {
   };
 
   EsEngine() = default;
+  /// A script of many names leaves the name table with room for all of them after they have died.
+  void ShrinkAtomTable();
 
   Roots roots_;
 };

@@ -122,6 +122,22 @@ TEST_F(ScriptTest, CollectsGarbageAsItRuns) {
   EXPECT_LT(EsHeap::Get().BytesInUse(), 512u << 10);
 }
 
+// Tracing a wide graph takes a deep stack, and many names a large table; once they are gone, that room is given back
+// rather than kept for every later page.
+TEST_F(ScriptTest, GivesBackWhatALargeGraphTookOnceItIsGone) {
+  EXPECT_EQ(Run(u"0"), "0");
+  EsEngine::Get().RunCollection();
+  const size_t before = AllocatorGetLiveBytes();
+  EXPECT_EQ(Run(u"var wide = [], names = {};"
+                u"for (var i = 0; i < 100000; i++) { wide[i] = {}; names['n' + i] = i; }"
+                u"wide.length"),
+            "100000");
+  EsEngine::Get().RunCollection();
+  EXPECT_EQ(Run(u"wide = names = null; 0"), "0");
+  EsEngine::Get().RunCollection();
+  EXPECT_LT(AllocatorGetLiveBytes(), before + (64 << 10));
+}
+
 TEST_F(ScriptTest, ARegularExpressionLiteralLivesAsLongAsItsCode) {
   EXPECT_EQ(Run(u"for (var i = 0; i < 2000; i++) eval('/a' + i + 'b/'); i"), "2000");
   EsEngine::Get().RunCollection();

@@ -69,6 +69,8 @@ void EsHeap::Collect() {
   while (MarkValuesOfLiveKeys());
   DropEntriesOfDeadKeys();
   Sweep();
+  // One wide graph would otherwise leave its depth to every later collection.
+  if (mark_stack_.capacity() > kKeptMarkStackCells) std::vector<EsCell*>().swap(mark_stack_);
 
   // The allowance grows with a large heap, or building one would take quadratic time.
   constexpr size_t kMaxAllowance = 0x80000;

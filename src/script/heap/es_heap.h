@@ -115,6 +115,8 @@ class EsHeap : public Singleton<EsHeap> {
   friend class EsRootHolder;
   friend class EsEphemeronTable;
   static constexpr size_t kMinThreshold = 0x20000;
+  /// A mark stack up to this many cells stays between collections; a deeper one is given back.
+  static constexpr size_t kKeptMarkStackCells = 4096;
 
   void Adopt(EsCell& cell, size_t size) {
     cell.next_ = std::exchange(cells_, &cell);
