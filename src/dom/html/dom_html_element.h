@@ -150,6 +150,8 @@ class DomHTMLElement : public DomElement {
   /// The controls of a FORM, wherever they stand; null when memory runs out.
   DomHTMLCollection* FormElements();
   EsGetResult GetFormElements(EsExportedValue* value);
+  static bool IsListOfForm(WideView name);
+  EsGetResult GetFormItemByName(WideView name, EsExportedValue* value, const EsHostAccess& access);
   /// The element that a LABEL is for.
   HtmlElement* LabelControl() const;
   /// The window, when `name` is a handler of the window's that the shown page's BODY stands in for.

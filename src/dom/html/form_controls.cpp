@@ -392,10 +392,21 @@ EsGetResult DomHTMLElement::GetName(WideView name, EsExportedValue* value, const
     const EsGetResult answer = plugin->GetName(name, value, access);
     if (answer != EsGetResult::NotFound) return answer;
   }
-  const EsGetResult own = DomElement::GetName(name, value, access);
   const HtmlElement* element = GetTreeElement();
-  if (own != EsGetResult::NotFound || !element || !element->IsMatchingType(T::Form)) return own;
-  // A form's controls, and then its images, answer to their names.
+  if (!element || !element->IsMatchingType(T::Form) || access.restart || IsListOfForm(name))
+    return DomElement::GetName(name, value, access);
+  // A form's controls, and then its images, answer to their names before the form's own properties, so that
+  // `form.name.value` reads a control named "name" as pages expect.
+  const EsGetResult named = GetFormItemByName(name, value, access);
+  if (named != EsGetResult::NotFound) return named;
+  return DomElement::GetName(name, value, access);
+}
+
+bool DomHTMLElement::IsListOfForm(WideView name) {
+  return name == u"elements" || name == u"length" || name == u"templateElements" || name == u"data";
+}
+
+EsGetResult DomHTMLElement::GetFormItemByName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
   if (DomHTMLCollection* elements = FormElements()) {
     const EsGetResult named = elements->GetName(name, value, access);
     if (named != EsGetResult::NotFound) return named;

@@ -54,6 +54,20 @@ TEST_F(FormControlsTest, FormsFindTheirControls) {
   EXPECT_EQ(Code(u"f.elements = 1"), "7");
 }
 
+TEST_F(FormControlsTest, ControlsHideTheFormsPropertiesOfTheirName) {
+  ASSERT_EQ(Run(u"var named = add(f, 'input', {name: 'name'}); var act = add(f, 'input', {name: 'action'});"
+                u"var sub = add(f, 'input', {name: 'submit'}); add(f, 'input', {name: 'length'}); 'ok'"),
+            "ok");
+  const ScriptCase cases[] = {
+      // Pages check `form.name.value` and call `form.action.focus()`: the control answers, not the attribute.
+      {u"(f.name == named) + ',' + (f.action == act) + ',' + (f.submit == sub)", "true,true,true"},
+      {u"f.getAttribute('name') + ',' + f.tagName", "f,FORM"},
+      // The form's own lists keep their meaning.
+      {u"f.length + ',' + typeof f.elements.item", "7,function"},
+  };
+  for (const ScriptCase& c : cases) EXPECT_EQ(Run(c.script), c.expected) << ToUtf8(c.script);
+}
+
 TEST_F(FormControlsTest, LabelsAreThoseThatNameTheControlOrHoldIt) {
   ASSERT_EQ(
       Run(u"text.id = 'who'; add(f, 'label', {id: 'for', 'for': 'who'}); var around = add(f, 'label', {id: 'in'});"
