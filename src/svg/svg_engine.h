@@ -128,6 +128,8 @@ class SvgEngine : public Singleton<SvgEngine> {
   /// SVGLoad to the outermost svg elements of the document and to the SVG elements that have an onload handler, in
   /// document order; the animations of each picture start with it.
   static void DispatchSvgLoad(FramesDocument& document);
+  /// SVGError to an element whose resource failed to load, when a handler or listener waits for it.
+  static void DispatchSvgError(FramesDocument& document, HtmlElement& element);
 
   // Services of the SVG folder.
 

@@ -183,6 +183,11 @@ void SvgEngine::DispatchSvgLoad(FramesDocument& frames) {
   }
 }
 
+void SvgEngine::DispatchSvgError(FramesDocument& frames, HtmlElement& element) {
+  if (frames.HasEventHandler(&element, nullptr, DomEventType::SvgError))
+    frames.HandleEvent(DomEventType::SvgError, element);
+}
+
 void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {
   if (!event.target) return;
   HtmlElement& target = *event.target;
@@ -203,6 +208,8 @@ void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {
   const bool selecting = HandleTextSelectionEvent(frames, target, event.type, event.modifiers);
   // A press that starts a selection does not pan as well.
   if (!selecting) HandlePointer(frames, *document, event);
+  // A resource that failed to load is an SVG error to the element, which its onerror attribute listens for.
+  if (event.type == DomEventType::Error) DispatchSvgError(frames, target);
 }
 
 void SvgEngine::OnDocumentCurrentChanged(FramesDocument& document, bool current) {

@@ -274,6 +274,22 @@ TEST_F(SvgEventsTest, SvgLoadReachesThePictureAndTheElementsThatListen) {
   EXPECT_GE(Context().start_time(), 0);
 }
 
+TEST_F(SvgEventsTest, AnImageThatFailsToLoadRunsItsOnerrorHandler) {
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body><p id='out'>-</p><svg id='root' "
+      "xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+      "<image width='5' height='5' xlink:href='no-such-picture.png' "
+      "onerror=\"document.getElementById('out').textContent += ' missing'\"/>"
+      "<image width='5' height='5' "
+      "xlink:href='data:image/"
+      "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==' "
+      "onerror=\"document.getElementById('out').textContent += ' good'\"/>"
+      "</svg></body></html>",
+      "xhtml");
+  Settle();
+  EXPECT_EQ(ToUtf8(ById("out").GetTextContent()), "- missing");
+}
+
 TEST_F(SvgEventsTest, WhatCanTakeTheFocus) {
   LoadInline(
       "<a id='link'/><a id='refused' focusable='false'/><rect id='asked' focusable='true'/>"
