@@ -61,6 +61,11 @@ class Browsing : public RunningBrowser {
           "<a href='/alpha' style='display: block; width: 300px; height: 600px; background: #ddd'>Go on</a>"
           "<p style='width: 900px'>The end.",
           "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/keys")
+      return exchange.Respond(
+          "<title>Keys</title><p><a href='/beta' accesskey='b'>Beta page</a>"
+          "<p><a href='/gamma' accesskey='G' title='Gamma, with a title'><img alt='G'></a>",
+          "Content-Type: text/html\r\n");
     if (exchange.Path() == "/words") {
       std::string page = "<title>Words</title>";
       for (int line = 0; line < 150; ++line) page += "<p>Hay and more hay.</p>";
@@ -257,6 +262,59 @@ TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
     EXPECT_TRUE(WaitUntil([&] { return ZupoWindowGetLayoutMode(MainWindow::Get().CurrentApiWindow()) == layout; }))
         << ToUtf8(entry) << " " << static_cast<int>(mode());
   }
+}
+
+TEST_F(Browsing, AccessKeysAreUsedFromTheKeypadOrChosenFromTheMenu) {
+  Start(server_.Address("/keys"));
+  ASSERT_TRUE(WaitForTitle(u"Keys"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  const auto in_mode = [this] {
+    bool on = false;
+    Robot().Do([&] { on = ZupoWindowIsInAccessKeyMode(MainWindow::Get().CurrentApiWindow()); });
+    return on;
+  };
+  const auto address_ends = [this](std::u16string_view path) {
+    return WaitUntil([=] { return MainWindow::Get().CurrentTab().GetAddress().ends_with(path); });
+  };
+
+  // Escape leaves the mode without using a key, and does not minimize.
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  EXPECT_TRUE(in_mode());
+  EXPECT_NE(Robot().ScreenText().find("B  Beta page, G  Gamma, with a title"), std::string::npos)
+      << Robot().ScreenText();
+  Look("browsing-access-keys");
+  Robot().Press(platform::VirtualKey::Escape);
+  EXPECT_FALSE(in_mode());
+  // So does the pen, which may be on its way to a field to type into.
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  ASSERT_TRUE(in_mode());
+  Rect page;
+  Robot().Do([&] { page = MainWindow::Get().GetPageView().ScreenRect(); });
+  Robot().Tap(page.Origin() + Point{200, 400});
+  EXPECT_FALSE(in_mode());
+
+  // A key typed in the mode follows its link, in either case, and the mode ends with it.
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  Robot().Type(u"b");
+  EXPECT_TRUE(address_ends(u"/beta"));
+  EXPECT_FALSE(in_mode());
+
+  // A page without access keys says so and does not enter the mode, so its letters stay the page's.
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  EXPECT_TRUE(Robot().WaitForText(u"This page has no access keys."));
+  EXPECT_FALSE(in_mode());
+
+  Robot().Press(platform::VirtualKey::Backspace);
+  ASSERT_TRUE(WaitForTitle(u"Keys"));
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  Robot().Tap(u"Submenu");
+  Robot().Tap(u"More");
+  Robot().Tap(u"Access keys");
+  Look("browsing-access-key-menu");
+  Robot().Tap(u"G  Gamma, with a title");
+  EXPECT_TRUE(address_ends(u"/gamma"));
+  EXPECT_FALSE(in_mode());
 }
 
 TEST_F(Browsing, ADoubleTapZoomsALinkTappedWhileZoomedIsFollowedAndBackReturns) {

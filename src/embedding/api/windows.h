@@ -163,6 +163,19 @@ void ZupoWindowClearHighlight(ZupoWindow window);
 /// What the highlighted element is, as the bits of ElementKind; 0 without one.
 uint32_t ZupoWindowGetElementFlags(ZupoWindow window);
 void ZupoWindowSelectFrame(ZupoWindow window, WideView name);
+
+/// A key that activates an element of the page, with what the page says the element is and where a link leads.
+struct ZupoAccessKey {
+  char16_t key = 0;  ///< Upper case.
+  WideString description;
+  WideString address;
+};
+
+/// The access keys of the page or frame in use, in the order the page gave them.
+std::vector<ZupoAccessKey> ZupoWindowGetAccessKeys(ZupoWindow window);
+/// In access-key mode the next key that is one of the page's access keys activates its element, and the mode ends.
+void ZupoWindowSetAccessKeyMode(ZupoWindow window, bool on);
+bool ZupoWindowIsInAccessKeyMode(ZupoWindow window);
 // ZUPO_EVENT_ROTATION_ANCHOR comes only between these two.
 void ZupoWindowEnableDialogs(ZupoWindow window);
 void ZupoWindowDisableDialogs(ZupoWindow window);

@@ -30,7 +30,7 @@ enum class Posted : uint16_t {
   UrlUnload = 208, WindowSelectAll = 210, WindowSetScriptHold = 272, SetUserAgentPart = 274, PageScriptCall = 279,
   RunOnCoreThread = 283, WindowSetLimitParagraphWidth = 286, VaspForgetLogin = 290, WindowSubmitSearch = 291, UiRequestAnswer = 293,
   SetMemoryLimits, ScreenSetBackgroundColor, FocusedInputAction, EditFieldCommand, WindowSetShowScrollbars,
-  WindowNotifyGesture,
+  WindowNotifyGesture, WindowSetAccessKeyMode = 301,
 };
 
 /// The caller waits for the result, so the arguments stay its own.
@@ -52,6 +52,7 @@ enum class Awaited : uint16_t {
   DibScreenCreate, DibScreenResize, WindowGetScriptHold = 273, WindowGetState = 278, HistoryGetCount = 280,
   HistoryClear, HistoryGetItem, RunOnCoreThreadSync = 284, WindowGetDocumentMark, WindowViewSourceIn = 287,
   VaspFindLogin, VaspAddLogin, SkinGetInt = 292, ViewEnsure = 300,
+  WindowGetAccessKeys = 302, WindowIsInAccessKeyMode,
 };
 
 // clang-format on

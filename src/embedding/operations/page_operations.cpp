@@ -3,6 +3,8 @@
 #include "browsing/frames_document.h"
 #include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
+#include "document/access_keys.h"
+#include "document/document_profile.h"
 #include "document/html_element.h"
 #include "embedding/api/windows.h"
 #include "embedding/tabs/window_entry.h"
@@ -29,6 +31,12 @@ TextSearchOptions ToEngine(const ZupoFindOptions& options) {
 HtmlDocument* ActiveHtmlDocument(const ZupoWindowEntry& tab) {
   const FramesDocument* const document = tab.GetTab().GetActiveFrameDocument();
   return document ? document->GetHtmlDocument() : nullptr;
+}
+
+/// The document that the keys go to: the frame in use, or the page.
+FramesDocument* KeyedDocument(const ZupoWindowEntry& tab) {
+  FramesDocument* const active = tab.GetTab().GetActiveFrameDocument();
+  return active ? active : tab.GetTab().GetCurrentDocument();
 }
 
 bool HasLinkOfType(const WindowCommander& commander, std::initializer_list<WideView> types) {
@@ -233,6 +241,28 @@ void ZupoWindowSelectFrame(ZupoWindow window, WideView name) {
     if (const auto id = document ? document->FindFrameIdByName(name) : std::nullopt)
       document->SetActiveFrame(document->FindFrameById(*id), /*focus=*/true);
   });
+}
+
+std::vector<ZupoAccessKey> ZupoWindowGetAccessKeys(ZupoWindow window) {
+  return CallWindow(Awaited::WindowGetAccessKeys, window, [](ZupoWindowEntry& tab) {
+    std::vector<ZupoAccessKey> keys;
+    const FramesDocument* const document = KeyedDocument(tab);
+    DocumentProfile* const profile = document ? document->GetProfile() : nullptr;
+    if (!profile) return keys;
+    for (const AccessKeyEntry& entry : profile->access_keys().entries())
+      keys.push_back({.key = entry.key, .description = entry.GetDescription(), .address = entry.GetLinkAddress()});
+    return keys;
+  });
+}
+
+void ZupoWindowSetAccessKeyMode(ZupoWindow window, bool on) {
+  PostToWindow(Posted::WindowSetAccessKeyMode, window,
+               [on](ZupoWindowEntry& tab) { tab.GetTab().SetAccessKeyMode(on); });
+}
+
+bool ZupoWindowIsInAccessKeyMode(ZupoWindow window) {
+  return CallWindow(Awaited::WindowIsInAccessKeyMode, window,
+                    [](ZupoWindowEntry& tab) { return tab.GetTab().IsInAccessKeyMode(); });
 }
 
 void ZupoWindowEnableDialogs(ZupoWindow window) {

@@ -16,6 +16,11 @@ void ActionMenu::Add(uint32_t text_id, std::function<void()> action, const Look&
   actions_.push_back(std::move(action));
 }
 
+void ActionMenu::Add(std::u16string text, std::function<void()> action) {
+  menu_.Add({.command = static_cast<int>(actions_.size()), .text = std::move(text)});
+  actions_.push_back(std::move(action));
+}
+
 void ActionMenu::Add(uint32_t text_id, MainCommand command, const Look& look) {
   Add(
       text_id, [command] { MainWindow::Get().PostCommand(command); }, look);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ class ActionMenu {
   void Add(uint32_t text_id, MainCommand command, const Look& look);
   void Add(uint32_t text_id, std::function<void()> action) { Add(text_id, std::move(action), {}); }
   void Add(uint32_t text_id, MainCommand command) { Add(text_id, command, {}); }
+  /// An entry whose text comes from elsewhere, such as the page.
+  void Add(std::u16string text, std::function<void()> action);
   void AddSeparator() { menu_.AddSeparator(); }
 
   /// Waits for the user, and runs the chosen action once the menu has gone. `anchor` is on the screen.

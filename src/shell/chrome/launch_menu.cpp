@@ -3,6 +3,7 @@
 #include "embedding/api/windows.h"
 #include "shell/chrome/action_menu.h"
 #include "shell/main_window/main_window.h"
+#include "shell/page/access_key_prompt.h"
 #include "shell/panels/bookmark_manager.h"
 #include "shell/panels/history_dialog.h"
 #include "shell/shell_string_ids.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kTextSmallScreen = 0x6C0A0013;
 constexpr uint32_t kTextFullScreen = 0x6C0A0014;
 constexpr uint32_t kTextGoToTop = 0x6C0A0016;
 constexpr uint32_t kTextAbout = 0x6C0A0018;
+constexpr uint32_t kTextAccessKeys = 0x6C0A0030;
 
 void ShowDisplayMenu(MainWindow& main_window, const Rect& anchor) {
   const ZupoLayoutMode mode = ZupoWindowGetLayoutMode(main_window.CurrentApiWindow());
@@ -44,6 +46,8 @@ void ShowMoreMenu(MainWindow& main_window, const Rect& anchor) {
   menu.Add(kTextGoTo, MainCommand::GoTo, {"Menu Go To"});
   menu.Add(kTextGoToTop, MainCommand::GoToTop, {"Menu Top"});
   menu.Add(kTextFindInPage, [&] { main_window.SetFindMode(true); }, {"Menu Find"});
+  const ZupoWindow window = main_window.CurrentApiWindow();
+  if (HasAccessKeys(window)) menu.Add(kTextAccessKeys, [window, anchor] { ShowAccessKeyMenu(window, anchor); });
   menu.AddSeparator();
   menu.Add(kTextPasswords, MainCommand::Passwords, {"Menu Login"});
   menu.Add(kTextAbout, MainCommand::About, {"Menu About"});

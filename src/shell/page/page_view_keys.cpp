@@ -2,7 +2,9 @@
 #include <utility>
 
 #include "embedding/api/views.h"
+#include "embedding/api/windows.h"
 #include "platform/windows/window_manager.h"
+#include "shell/page/access_key_prompt.h"
 #include "shell/page/device_keys.h"
 #include "shell/page/page_view.h"
 
@@ -42,6 +44,10 @@ bool PageView::OnKeyDown(const platform::KeyEvent& event) {
     case VirtualKey::Escape:
       if (editing_)
         ZupoFocusedInputAction();
+      else if (event.modifiers.shift)
+        BeginAccessKeys(window_);
+      else if (ZupoWindowIsInAccessKeyMode(window_))
+        ZupoWindowSetAccessKeyMode(window_, false);
       else if (popup_.IsEmpty())
         WindowManager::Get().Minimize();
       else

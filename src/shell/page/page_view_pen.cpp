@@ -4,6 +4,7 @@
 
 #include "embedding/api/core.h"
 #include "embedding/api/views.h"
+#include "embedding/api/windows.h"
 #include "platform/services/device_clock.h"
 #include "platform/windows/theme.h"
 #include "platform/windows/window_manager.h"
@@ -33,6 +34,8 @@ void PageView::OnPointerDown(Point point) {
   if (release_timer_.Stop()) ReleaseTap();
   press_stopped_glide_ = kinetic_.IsGliding();
   if (press_stopped_glide_) EndPan();
+  // The pen goes elsewhere: letters typed next, as into a field it taps, are no access keys.
+  ZupoWindowSetAccessKeyMode(window_, false);
 
   const Point in_document = ZupoViewScreenToDocument(window_, point);
   // A press with Ctrl, Shift or Alt held is the page's at once: it is no tap that a second one could make a zoom,
