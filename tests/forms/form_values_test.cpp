@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 #include "document/tree/attribute_access.h"
 #include "forms/document_form_marks.h"
 #include "forms/form_elements.h"
@@ -14,6 +17,7 @@
 #include "forms/values/form_value_text.h"
 #include "forms/values/input_format.h"
 #include "prefs/collections/core_prefs.h"
+#include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/file_chooser_widget.h"
@@ -239,6 +243,26 @@ TEST_F(FormValueTest, TheWidgetOfASelectTakesInNewOptions) {
   const auto& list = static_cast<const ItemListWidget&>(ById("list").GetFormObject()->GetWidget());
   ASSERT_EQ(list.Items().Count(), 3);
   EXPECT_EQ(ToUtf8(list.Items().GetItem(2)->text.GetText()), "c");
+}
+
+TEST_F(FormValueTest, ASelectParsedWhileAScriptLoadsShowsItsOptions) {
+  // The body is parsed ahead while the script is on its way, and joins the document once the script has run.
+  LoopbackServer server([](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/")
+      return exchange.Respond(
+          "<link rel=stylesheet href=style.css><script src=slow.js></script>"
+          "<select id=drop><option>first<option selected>second</select>",
+          "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/style.css") return exchange.Respond("p { color: green }", "Content-Type: text/css\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    exchange.Respond("var loaded = true;", "Content-Type: text/javascript\r\n");
+  });
+  LoadUrl(server.Address());
+  Settle();
+  const auto& list = static_cast<const ItemListWidget&>(ById("drop").GetFormObject()->GetWidget());
+  ASSERT_EQ(list.Items().Count(), 2);
+  EXPECT_EQ(list.Items().GetSelectedIndex(), 1);
+  EXPECT_GT(RectOf("drop").width, 40);
 }
 
 TEST_F(FormValueTest, OptionsAndTheirGroupsColourTheirRows) {

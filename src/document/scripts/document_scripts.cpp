@@ -14,6 +14,7 @@
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "forms/values/form_value_list.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
 #include "network/http/http_response_reader.h"
@@ -205,11 +206,16 @@ void DocumentScripts::ClearPendingScripts() {
 }
 
 void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlElement* stop) {
+  std::vector<HtmlElement*> lists_with_new_options;
   for (HtmlElement& node : ElementRange<&HtmlElement::Next>(&first, stop)) {
     if (node.insertion_kind() != InsertionKind::Provisional) continue;
     node.set_insertion_kind(InsertionKind::Markup);
     profile_.logical_document().named_elements().Add(node);
     if (node.IsMatchingType(ElementType::Iframe)) LoadDeferredFrame(node);
+    if (node.IsMatchingType(ElementType::Option))
+      if (HtmlElement* select = node.FindAncestor(ElementType::Select);
+          select && std::ranges::find(lists_with_new_options, select) == lists_with_new_options.end())
+        lists_with_new_options.push_back(select);
     for (const auto& [deferred, event] : {std::pair(InternalAttr::DeferredLoad, DomEventType::Load),
                                           std::pair(InternalAttr::DeferredError, DomEventType::Error)}) {
       if (!node.GetBoolAttr(deferred)) continue;
@@ -217,6 +223,14 @@ void DocumentScripts::FinishProvisionalElements(HtmlElement& first, const HtmlEl
       profile_.frames_document()->HandleEvent(event, node);
     }
   }
+  for (HtmlElement* select : lists_with_new_options) ResettleSelect(*select);
+}
+
+/// A SELECT that ended while its options were parsed ahead saw none of them, so it is settled again once they count.
+void DocumentScripts::ResettleSelect(HtmlElement& select) {
+  if (!select.IsClosed()) return;
+  if (auto* list = dynamic_cast<FormValueList*>(select.GetFormValue())) list->ApplySelection(select, false);
+  select.MarkPropsDirty(profile_.frames_document());
 }
 
 void DocumentScripts::LoadDeferredFrame(const HtmlElement& iframe) {

@@ -76,6 +76,7 @@ class DocumentScripts {
   void RemoveProvisionalElements(const HtmlElement& script);
   /// An inline frame parsed ahead waits with its load until it is part of the document.
   void LoadDeferredFrame(const HtmlElement& iframe);
+  void ResettleSelect(HtmlElement& select);
 
   DocumentProfile& profile_;
   std::unique_ptr<ScriptElementList> elements_;
