@@ -118,9 +118,16 @@ void SkinElement::Draw(PaintDevice& device, const Rect& rect, SkinStates state, 
   } else if (hover_amount > 0 && !has_hover_look) {
     effect = {ImageEffect::Kind::Glow, hover_amount};
   }
-  entry.Draw(device, rect, effect);
+  // Zoomed out, edges of a pixel or two would be sampled away with the images, so the skin keeps its own pixels.
+  constexpr int kFullSize = 100;
+  const bool zoomed_out = device.ScaleToScreen(kFullSize) < kFullSize;
+  const PaintDevice::UnscaledState unscaled =
+      zoomed_out ? device.PushUnscaledState(rect) : PaintDevice::UnscaledState{};
+  const Rect target = zoomed_out ? unscaled.screen_rect : rect;
+  entry.Draw(device, target, effect);
   if (hover_amount > 0 && &hovered != &entry)
-    hovered.Draw(device, rect, {ImageEffect::Kind::Blend, hover_amount * hovered.blend_percent / 100});
+    hovered.Draw(device, target, {ImageEffect::Kind::Blend, hover_amount * hovered.blend_percent / 100});
+  if (zoomed_out) device.PopUnscaledState(unscaled);
 }
 
 }  // namespace torvi
