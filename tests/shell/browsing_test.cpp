@@ -285,6 +285,7 @@ TEST_F(Browsing, AccessKeysAreUsedFromTheKeypadOrChosenFromTheMenu) {
   Look("browsing-access-keys");
   Robot().Press(platform::VirtualKey::Escape);
   EXPECT_FALSE(in_mode());
+  EXPECT_EQ(Robot().ScreenText().find("Beta page"), std::string::npos) << Robot().ScreenText();
   // So does the pen, which may be on its way to a field to type into.
   Robot().Press(platform::VirtualKey::Escape, {.shift = true});
   ASSERT_TRUE(in_mode());
@@ -298,6 +299,7 @@ TEST_F(Browsing, AccessKeysAreUsedFromTheKeypadOrChosenFromTheMenu) {
   Robot().Type(u"b");
   EXPECT_TRUE(address_ends(u"/beta"));
   EXPECT_FALSE(in_mode());
+  EXPECT_EQ(Robot().ScreenText().find("Press the key"), std::string::npos) << Robot().ScreenText();
 
   // A page without access keys says so and does not enter the mode, so its letters stay the page's.
   ASSERT_TRUE(WaitForTitle(u"Alpha page"));

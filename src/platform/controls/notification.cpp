@@ -7,7 +7,7 @@
 
 namespace torvi::platform {
 
-void NotificationBubble::Present(Notification notification) {
+int NotificationBubble::Present(Notification notification) {
   title_.SetText(notification.title);
   title_.SetMaxLines(1);
   text_.SetText(notification.text);
@@ -22,6 +22,7 @@ void NotificationBubble::Present(Notification notification) {
   }
   expiry_.Start(notification.duration_ms);
   Show();
+  return ++shown_;
 }
 
 void NotificationBubble::OnScreenChanged() {

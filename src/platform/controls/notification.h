@@ -29,7 +29,11 @@ class NotificationBubble : public TopLevelWindow {
  public:
   NotificationBubble() : TopLevelWindow(Kind::Overlay) {}
 
-  void Present(Notification notification);
+  /// A number that names this notification for Withdraw.
+  int Present(Notification notification);
+  void Withdraw(int shown) {
+    if (shown == shown_) Hide();
+  }
 
  protected:
   void OnScreenChanged() override;
@@ -41,6 +45,7 @@ class NotificationBubble : public TopLevelWindow {
   Label& text_ = MakeChild<Label>();
   std::vector<std::unique_ptr<Window>> buttons_;
   WindowTimer expiry_{[this] { Hide(); }};
+  int shown_ = 0;
 };
 
 }  // namespace torvi::platform

@@ -291,6 +291,8 @@ Rect WindowManager::InputPanelRect() const {
   return IsInputPanelShown() ? InputPanelWindow::PlaceOn(ScreenSize()) : Rect{};
 }
 
-void WindowManager::ShowNotification(Notification notification) { bubble_->Present(std::move(notification)); }
+int WindowManager::ShowNotification(Notification notification) { return bubble_->Present(std::move(notification)); }
+
+void WindowManager::HideNotification(int shown) { bubble_->Withdraw(shown); }
 
 }  // namespace torvi::platform

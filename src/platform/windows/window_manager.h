@@ -79,8 +79,10 @@ class WindowManager {
   /// Empty while it is hidden.
   Rect InputPanelRect() const;
 
-  /// Takes the place of a bubble that is still showing.
-  void ShowNotification(Notification notification);
+  /// Takes the place of a bubble that is still showing. Gives what names this one to HideNotification.
+  int ShowNotification(Notification notification);
+  /// Takes the bubble away while it still shows that notification, and leaves any later one alone.
+  void HideNotification(int shown);
 
   // Safe on any thread.
   std::u16string ClipboardText() const { return display_.ClipboardText(); }

@@ -47,7 +47,8 @@ void ShowMoreMenu(MainWindow& main_window, const Rect& anchor) {
   menu.Add(kTextGoToTop, MainCommand::GoToTop, {"Menu Top"});
   menu.Add(kTextFindInPage, [&] { main_window.SetFindMode(true); }, {"Menu Find"});
   const ZupoWindow window = main_window.CurrentApiWindow();
-  if (HasAccessKeys(window)) menu.Add(kTextAccessKeys, [window, anchor] { ShowAccessKeyMenu(window, anchor); });
+  if (HasAccessKeys(window))
+    menu.Add(kTextAccessKeys, [window, anchor] { ShowAccessKeyMenu(window, anchor); }, {"Menu Link"});
   menu.AddSeparator();
   menu.Add(kTextPasswords, MainCommand::Passwords, {"Menu Login"});
   menu.Add(kTextAbout, MainCommand::About, {"Menu About"});

@@ -1,6 +1,7 @@
 #include "shell/page/access_key_prompt.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "embedding/api/screens.h"
@@ -45,14 +46,27 @@ void PressAccessKey(ZupoWindow window, char16_t key) {
 
 bool HasAccessKeys(ZupoWindow window) { return !ZupoWindowGetAccessKeys(window).empty(); }
 
-void BeginAccessKeys(ZupoWindow window) {
+void AccessKeyPrompt::Begin(ZupoWindow window) {
   const std::vector<ZupoAccessKey> keys = ZupoWindowGetAccessKeys(window);
   if (keys.empty()) return ReportNoAccessKeys();
   ZupoWindowSetAccessKeyMode(window, true);
   std::u16string text = GetLocalizedString(kTextPressAccessKey);
   for (size_t i = 0; i < keys.size(); ++i) text.append(i == 0 ? u"\n" : u", ").append(Label(keys[i]));
-  platform::WindowManager::Get().ShowNotification(
+  bubble_ = platform::WindowManager::Get().ShowNotification(
       {.title = GetLocalizedString(kTextAccessKeys), .text = std::move(text), .duration_ms = kPromptShownMs});
+}
+
+void AccessKeyPrompt::OnKeySent(ZupoWindow window) {
+  if (bubble_ && !ZupoWindowIsInAccessKeyMode(window)) Withdraw();
+}
+
+void AccessKeyPrompt::Leave(ZupoWindow window) {
+  Withdraw();
+  ZupoWindowSetAccessKeyMode(window, false);
+}
+
+void AccessKeyPrompt::Withdraw() {
+  if (bubble_) platform::WindowManager::Get().HideNotification(std::exchange(bubble_, 0));
 }
 
 void ShowAccessKeyMenu(ZupoWindow window, const Rect& anchor) {

@@ -5,9 +5,22 @@
 
 namespace torvi {
 
-/// Puts the tab in access-key mode, where the next key that is one of the page's access keys acts on its element,
-/// and tells the user which keys there are. A page without any is said to have none, and the mode stays off.
-void BeginAccessKeys(ZupoWindow window);
+/// Access-key mode as the user sees it: the next key that is one of the page's access keys acts on its element, and
+/// while the mode lasts a bubble says which keys there are.
+class AccessKeyPrompt {
+ public:
+  /// A page without any access key is said to have none, and the mode stays off.
+  void Begin(ZupoWindow window);
+  /// After a key went to the page: the bubble goes once the key has ended the mode.
+  void OnKeySent(ZupoWindow window);
+  /// Leaves the mode without using a key.
+  void Leave(ZupoWindow window);
+
+ private:
+  void Withdraw();
+
+  int bubble_ = 0;  ///< While it shows.
+};
 
 /// Lists the page's access keys in a menu; the one chosen acts as if its key had been pressed in access-key mode.
 void ShowAccessKeyMenu(ZupoWindow window, const Rect& anchor);

@@ -9,6 +9,7 @@
 #include "platform/windows/window.h"
 #include "platform/windows/window_timer.h"
 #include "shell/chrome/skinned_scroll_bar.h"
+#include "shell/page/access_key_prompt.h"
 #include "shell/page/kinetic_scroll.h"
 #include "shell/page/load_progress_bar.h"
 
@@ -133,6 +134,7 @@ class PageView : public platform::Window {
   Rect field_;
   Rect popup_;
   bool editing_ = false;
+  AccessKeyPrompt access_keys_;
   std::vector<Rect> held_link_;
 
   const PanMetrics metrics_;

@@ -45,9 +45,9 @@ bool PageView::OnKeyDown(const platform::KeyEvent& event) {
       if (editing_)
         ZupoFocusedInputAction();
       else if (event.modifiers.shift)
-        BeginAccessKeys(window_);
+        access_keys_.Begin(window_);
       else if (ZupoWindowIsInAccessKeyMode(window_))
-        ZupoWindowSetAccessKeyMode(window_, false);
+        access_keys_.Leave(window_);
       else if (popup_.IsEmpty())
         WindowManager::Get().Minimize();
       else
@@ -104,6 +104,7 @@ bool PageView::OnCharacter(char16_t character) {
     const auto modifiers = ToEngineModifiers({.shift = WindowManager::Get().Modifiers().shift});
     ZupoHandleKeyInput(ZupoKeyDirection::Down, static_cast<ZupoKey>(character), modifiers);
     ZupoHandleKeyInput(ZupoKeyDirection::Up, static_cast<ZupoKey>(character), modifiers);
+    access_keys_.OnKeySent(window_);
   }
   return true;
 }

@@ -35,7 +35,7 @@ void PageView::OnPointerDown(Point point) {
   press_stopped_glide_ = kinetic_.IsGliding();
   if (press_stopped_glide_) EndPan();
   // The pen goes elsewhere: letters typed next, as into a field it taps, are no access keys.
-  ZupoWindowSetAccessKeyMode(window_, false);
+  access_keys_.Leave(window_);
 
   const Point in_document = ZupoViewScreenToDocument(window_, point);
   // A press with Ctrl, Shift or Alt held is the page's at once: it is no tap that a second one could make a zoom,
