@@ -351,13 +351,7 @@ class TextLayout {
       const auto* number = list.ItemAs<SvgNumberValue>(index);
       return number ? number->value : 0;
     }
-    SvgLengthContext lengths;
-    if (visit_.viewport) {
-      lengths.viewport_width = visit_.viewport->width;
-      lengths.viewport_height = visit_.viewport->height;
-    }
-    lengths.font_size = style.specified_font_size;
-    return SvgLengthToUserUnits(length->length, direction, lengths);
+    return SvgLengthToUserUnits(length->length, direction, LengthContext(style.specified_font_size));
   }
 
   /// The value that the innermost element giving one for this character gives.
@@ -673,14 +667,9 @@ class TextLayout {
     for (const ElementSpan& span : elements_) {
       const auto* length_value = SvgGetValue<SvgLengthValue>(*span.element, SvgAttr::TextLength);
       if (!length_value) continue;
-      SvgLengthContext lengths;
-      if (visit_.viewport) {
-        lengths.viewport_width = visit_.viewport->width;
-        lengths.viewport_height = visit_.viewport->height;
-      }
-      lengths.font_size = runs_[span.run].size;
-      const float wanted = SvgLengthToUserUnits(length_value->length,
-                                                vertical_ ? SvgDirection::Vertical : SvgDirection::Horizontal, lengths);
+      const float wanted =
+          SvgLengthToUserUnits(length_value->length, vertical_ ? SvgDirection::Vertical : SvgDirection::Horizontal,
+                               LengthContext(runs_[span.run].size));
       size_t first = glyphs_.size(), end = 0;
       for (size_t g = 0; g < glyphs_.size(); ++g)
         if (glyphs_[g].first >= span.first_char && glyphs_[g].first < span.end_char) {
@@ -847,7 +836,7 @@ class TextLayout {
   /// textArea: words fill lines as wide as the area, a tbreak ends a line, lines align as text-align asks, and
   /// lines that do not fit into a given height are not drawn.
   Status Wrap(HtmlElement& area, const LayoutProperties& style) {
-    const SvgLengthContext lengths = LengthContext(style);
+    const SvgLengthContext lengths = LengthContext(style.specified_font_size);
     const float left =
         SvgGetLengthAttribute(area, SvgAttr::X, SvgDirection::Horizontal, SvgUnitsMode::UserSpaceOnUse, lengths)
             .value_or(0);
@@ -933,13 +922,14 @@ class TextLayout {
     return STATUS_OK;
   }
 
-  SvgLengthContext LengthContext(const LayoutProperties& style) const {
+  /// The lengths of this text's user space at a font size.
+  SvgLengthContext LengthContext(float font_size) const {
     SvgLengthContext lengths;
     if (visit_.viewport) {
       lengths.viewport_width = visit_.viewport->width;
       lengths.viewport_height = visit_.viewport->height;
     }
-    lengths.font_size = style.specified_font_size;
+    lengths.font_size = font_size;
     return lengths;
   }
 
@@ -1173,22 +1163,41 @@ Status DrawCaret(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout, con
   return status;
 }
 
-/// Whether a point in user units lies inside a textArea's box; an auto size reaches without end.
-bool InAreaBox(const HtmlElement& area, SvgPoint point, const SvgVisitInfo& visit) {
+/// The lengths of the element's user space: its viewport and font size.
+SvgLengthContext LengthsOf(const SvgVisitInfo& visit) {
   SvgLengthContext lengths;
   if (visit.viewport) {
     lengths.viewport_width = visit.viewport->width;
     lengths.viewport_height = visit.viewport->height;
   }
   if (visit.style) lengths.font_size = visit.style->specified_font_size;
+  return lengths;
+}
+
+/// A textArea's box in user units; a size of auto is left out.
+struct AreaBox {
+  float x = 0;
+  float y = 0;
+  std::optional<float> width;
+  std::optional<float> height;
+};
+
+AreaBox AreaBoxOf(const HtmlElement& area, const SvgVisitInfo& visit) {
+  const SvgLengthContext lengths = LengthsOf(visit);
   const auto length = [&](SvgAttr attr, SvgDirection direction) {
     return SvgGetLengthAttribute(area, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths);
   };
-  const float x = length(SvgAttr::X, SvgDirection::Horizontal).value_or(0);
-  const float y = length(SvgAttr::Y, SvgDirection::Vertical).value_or(0);
-  const std::optional<float> width = TextLayout::AreaLength(area, SvgAttr::Width, SvgDirection::Horizontal, lengths);
-  const std::optional<float> height = TextLayout::AreaLength(area, SvgAttr::Height, SvgDirection::Vertical, lengths);
-  return point.x >= x && point.y >= y && (!width || point.x <= x + *width) && (!height || point.y <= y + *height);
+  return {length(SvgAttr::X, SvgDirection::Horizontal).value_or(0),
+          length(SvgAttr::Y, SvgDirection::Vertical).value_or(0),
+          TextLayout::AreaLength(area, SvgAttr::Width, SvgDirection::Horizontal, lengths),
+          TextLayout::AreaLength(area, SvgAttr::Height, SvgDirection::Vertical, lengths)};
+}
+
+/// Whether a point in user units lies inside a textArea's box; an auto size reaches without end.
+bool InAreaBox(const HtmlElement& area, SvgPoint point, const SvgVisitInfo& visit) {
+  const AreaBox box = AreaBoxOf(area, visit);
+  return point.x >= box.x && point.y >= box.y && (!box.width || point.x <= box.x + *box.width) &&
+         (!box.height || point.y <= box.y + *box.height);
 }
 
 /// In a hit test: the character cell under the point becomes the selection's pending point, and the root is hit. A
@@ -1227,17 +1236,6 @@ void HitTestCells(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout) {
   selection->SetPendingPoint({c.leaf, after ? c.offset + 1 : c.offset});
 }
 
-/// The lengths of the element's user space: its viewport and font size.
-SvgLengthContext LengthsOf(const SvgVisitInfo& visit) {
-  SvgLengthContext lengths;
-  if (visit.viewport) {
-    lengths.viewport_width = visit.viewport->width;
-    lengths.viewport_height = visit.viewport->height;
-  }
-  if (visit.style) lengths.font_size = visit.style->specified_font_size;
-  return lengths;
-}
-
 /// The whole device pixels that a box in user units covers.
 Rect DevicePixelsOf(const SvgMatrix& transform, const SvgBounds& box) {
   const SvgBounds device = SvgTransformBounds(transform, box.min_x, box.min_y, box.max_x, box.max_y);
@@ -1259,24 +1257,15 @@ void IncludeGlyphCells(TextLayout& layout, SvgBounds& box) {
 /// A textArea of a given size covers its whole box, where a press places the caret; its screen rectangle, in which
 /// hit tests look, covers the box too.
 void IncludeAreaBox(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
-  HtmlElement& area = *visit.element;
-  const SvgLengthContext lengths = LengthsOf(visit);
-  const auto length = [&](SvgAttr attr, SvgDirection direction) {
-    return SvgGetLengthAttribute(area, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths);
-  };
-  const float x = length(SvgAttr::X, SvgDirection::Horizontal).value_or(0);
-  const float y = length(SvgAttr::Y, SvgDirection::Vertical).value_or(0);
-  const std::optional<float> width = TextLayout::AreaLength(area, SvgAttr::Width, SvgDirection::Horizontal, lengths);
-  const std::optional<float> height = TextLayout::AreaLength(area, SvgAttr::Height, SvgDirection::Vertical, lengths);
-  if (!width || !height) return;
-  box.Include(x, y);
-  box.Include(x + *width, y + *height);
-  if (canvas && canvas->hit_mode() == SvgHitMode::Paint) {
-    SvgBounds area_box;
-    area_box.Include(x, y);
-    area_box.Include(x + *width, y + *height);
-    canvas->AddDirtyRect(DevicePixelsOf(canvas->values.transform, area_box));
+  const AreaBox area = AreaBoxOf(*visit.element, visit);
+  if (!area.width || !area.height) return;
+  SvgBounds area_box;
+  for (SvgBounds* bounds : {&box, &area_box}) {
+    bounds->Include(area.x, area.y);
+    bounds->Include(area.x + *area.width, area.y + *area.height);
   }
+  if (canvas && canvas->hit_mode() == SvgHitMode::Paint)
+    canvas->AddDirtyRect(DevicePixelsOf(canvas->values.transform, area_box));
 }
 
 /// The root lays out and draws its descendants, which the walk never visits: what changed among them is drawn now.

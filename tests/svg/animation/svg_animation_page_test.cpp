@@ -106,28 +106,24 @@ TEST_F(SvgAnimationPageTest, WithAnimationsSwitchedOffADrawingStaysAtItsStart) {
     SwitchedOff() { EXPECT_EQ(DocPrefs::Get().Write(DocPref::ShowAnimation, 0), STATUS_OK); }
     ~SwitchedOff() { IgnoreStatus(DocPrefs::Get().Write(DocPref::ShowAnimation, 1)); }
   };
+  // A fill that changes at 0.2 s, played for half a second.
+  const auto play = [&](const char* name) {
+    LoadUrl(AddFile(name,
+                    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                    "<rect width='100' height='100' fill='#00ff00'>"
+                    "<set attributeName='fill' to='#0000ff' begin='0.2s'/></rect></svg>"));
+    WaitUntilLoaded();
+    for (int frame = 0; frame < 5; ++frame) {
+      clock_.Advance(100);
+      Settle();
+    }
+  };
   std::optional<SwitchedOff> switched_off(std::in_place);
-  LoadUrl(AddFile("still.svg",
-                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
-                  "<rect width='100' height='100' fill='#00ff00'>"
-                  "<set attributeName='fill' to='#0000ff' begin='0.2s'/></rect></svg>"));
-  WaitUntilLoaded();
-  for (int frame = 0; frame < 5; ++frame) {
-    clock_.Advance(100);
-    Settle();
-  }
+  play("still.svg");
   EXPECT_EQ(PixelAt({50, 50}), 0x00FF00u);
   // Switched on again, a drawing moves.
   switched_off.reset();
-  LoadUrl(AddFile("moving.svg",
-                  "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
-                  "<rect width='100' height='100' fill='#00ff00'>"
-                  "<set attributeName='fill' to='#0000ff' begin='0.2s'/></rect></svg>"));
-  WaitUntilLoaded();
-  for (int frame = 0; frame < 5; ++frame) {
-    clock_.Advance(100);
-    Settle();
-  }
+  play("moving.svg");
   EXPECT_EQ(PixelAt({50, 50}), 0x0000FFu);
 }
 
