@@ -14,8 +14,6 @@ namespace {
 /// What a page leaves behind when the user goes on to another: its loads, and what its collections show.
 class EnvironmentUnloadTest : public PageTest {
  protected:
-  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
-
   std::atomic<bool> stream_started_ = false;
   std::atomic<bool> stream_dropped_ = false;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
@@ -56,7 +54,7 @@ TEST_F(EnvironmentUnloadTest, LiveCollectionsFollowTheAttributesTheyChooseBy) {
       "seen.push(byClass.length, links.length, byName.length);"
       "s.className = 'y'; l.removeAttribute('href');"
       "seen.push(byClass.length, links.length); status = seen;</script>");
-  EXPECT_EQ(Status(), "0,0,0,1,1,1,0,0");
+  EXPECT_EQ(ScriptStatus(), "0,0,0,1,1,1,0,0");
 }
 
 }  // namespace

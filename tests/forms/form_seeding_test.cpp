@@ -69,7 +69,7 @@ TEST_F(FormSeedingTest, DataThatAScriptGivesFillsTheFormOrListAgain) {
            "<script>var s = document.getElementById('s'), d = document.getElementById('d');"
            " status = [typeof s.data, s.data, d.data].join();</script>");
   ASSERT_EQ(ValueOf("a"), u"parsed");
-  EXPECT_EQ(ToUtf8(GetTab().GetScriptStatus().value_or(u"-")), "string,,");
+  EXPECT_EQ(ScriptStatus(), "string,,");
   ASSERT_EQ(Commander().ExecuteScript(
                 u"s.data = \"" + FromUtf8(kOptions) +
                 u"\"; d.data = s.data;"
@@ -80,7 +80,7 @@ TEST_F(FormSeedingTest, DataThatAScriptGivesFillsTheFormOrListAgain) {
   ASSERT_TRUE(RunMessagesUntil([&] { return ValueOf("a") == u"scripted"; }));
   EXPECT_THAT(Options("s"), ElementsAre("one", "two"));
   EXPECT_THAT(Options("d"), ElementsAre("one", "two"));
-  EXPECT_EQ(ToUtf8(GetTab().GetScriptStatus().value_or(u"-")), "true");
+  EXPECT_EQ(ScriptStatus(), "true");
 }
 
 TEST_F(FormSeedingTest, AReplaceValuesSubmissionFillsTheFormFromItsReply) {

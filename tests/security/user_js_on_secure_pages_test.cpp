@@ -38,7 +38,7 @@ class UserJsOnSecurePagesTest : public PageTest {
     LoadUrl(server.Address("localhost", "/page.html"));
     for (int step = 0; step < 20; ++step) RunDueMessages();
     Settle();
-    return ToUtf8(GetTab().GetScriptStatus().value_or(u"-"));
+    return ScriptStatus();
   }
 
   std::string folder_;
@@ -82,7 +82,7 @@ TEST_F(UserJsOnSecurePagesTest, ANoIsFinalWhilePlainPagesStillRunThem) {
   LoadHtml("<script>status = typeof fromUser;</script>plain");
   for (int step = 0; step < 20; ++step) RunDueMessages();
   Settle();
-  EXPECT_EQ(ToUtf8(GetTab().GetScriptStatus().value_or(u"-")), "number");
+  EXPECT_EQ(ScriptStatus(), "number");
 }
 
 }  // namespace

@@ -10,16 +10,14 @@ namespace {
 /// Scripts that put SCRIPT elements and frames into the tree through the DOM, and use them at once.
 class InsertedScriptsTest : public PageTest {
  protected:
-  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
-
   /// Runs `script` in a page, then the timers it sets, and gives what it left in window.status.
   std::string Run(const std::string& script) {
     // The status outlives the page that set it, so it is cleared, and seen cleared, before the case's page loads.
     LoadHtml("<script>status = ''</script>");
-    RunMessagesUntil([&] { return Status().empty(); });
+    RunMessagesUntil([&] { return ScriptStatus().empty(); });
     LoadHtml("<body><div id=d></div><script>var order = [];" + script + "</script>");
-    RunMessagesUntil([&] { return Status().find("end") != std::string::npos; });
-    return Status();
+    RunMessagesUntil([&] { return ScriptStatus().find("end") != std::string::npos; });
+    return ScriptStatus();
   }
 };
 

@@ -13,8 +13,6 @@ namespace {
 /// An XHTML page whose listeners take their handlers from another document, which is slow to come.
 class XmlEventsPageTest : public PageTest {
  protected:
-  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
-
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/") return exchange.Respond(kPage, "Content-Type: application/xhtml+xml\r\n");
     if (exchange.Path() != "/handlers.xml") return exchange.Respond("", {}, "404 Not Found");
@@ -42,9 +40,9 @@ class XmlEventsPageTest : public PageTest {
 
 TEST_F(XmlEventsPageTest, AHandlerFromAnotherDocumentRunsOnceItHasComeAndOnlyWhenItIsOne) {
   LoadUrl(server_.Address());
-  EXPECT_TRUE(RunMessagesUntil([&] { return Status() != "-"; }));
+  EXPECT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
   // The dispatch waits for the handler; an element that is no handler, or a load that fails, handles nothing.
-  EXPECT_EQ(Status(), "sent x,sent m,script p undefined,sent p,svg s,sent s");
+  EXPECT_EQ(ScriptStatus(), "sent x,sent m,script p undefined,sent p,svg s,sent s");
 }
 
 }  // namespace

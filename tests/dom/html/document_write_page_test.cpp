@@ -20,8 +20,6 @@ class DocumentWritePageTest : public PageTest, public testing::WithParamInterfac
   }
   void TearDown() override { IgnoreStatus(ScriptPrefs::Get().Write(ScriptPref::DelayedScriptExecution, 1)); }
 
-  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
-
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/") return exchange.Respond(kPage, "Content-Type: text/html\r\n");
     // The parser must wait for the script, and must not read on while it is on its way.
@@ -40,7 +38,7 @@ TEST_P(DocumentWritePageTest, ASlowScriptInWrittenTextHoldsTheRestOfThatText) {
   LoadUrl(server_.Address());
   EXPECT_EQ(Text(), "one two three four five six");
   // A writer waits until its written scripts have run and the parser has read its text.
-  EXPECT_EQ(Status(), "a,slow,a-end,c");
+  EXPECT_EQ(ScriptStatus(), "a,slow,a-end,c");
 }
 
 /// Pages whose written text must join what follows the script as one text.
@@ -87,36 +85,36 @@ class WrittenTextPageTest : public DocumentWritePageTest {
 
 TEST_P(WrittenTextPageTest, TextWrittenAfterAnEmptyExternalScriptLandsWhereTheWriterStands) {
   LoadUrl(pages_.Address("/empty"));
-  EXPECT_EQ(Status(), "i,I,I");
+  EXPECT_EQ(ScriptStatus(), "i,I,I");
 }
 
 TEST_P(WrittenTextPageTest, ACharacterReferenceMayContinueAfterTheScript) {
   LoadUrl(pages_.Address("/entity"));
-  EXPECT_EQ(Status(), "\u2209abc");
+  EXPECT_EQ(ScriptStatus(), "\u2209abc");
   LoadUrl(pages_.Address("/bare"));
-  EXPECT_EQ(Status(), "\u00ACabc");
+  EXPECT_EQ(ScriptStatus(), "\u00ACabc");
 }
 
 TEST_P(WrittenTextPageTest, AnExternalScriptThatIsAllAScriptWroteRunsBeforeTheScriptAfterTheWriter) {
   LoadUrl(pages_.Address("/nested"));
-  EXPECT_EQ(Status(), "1,2,3,4");
+  EXPECT_EQ(ScriptStatus(), "1,2,3,4");
 }
 
 TEST_P(WrittenTextPageTest, AScriptWritesAFrameThatItOpensAndReadsItBackAtOnce) {
   LoadUrl(pages_.Address("/frame"));
   EXPECT_EQ(Tab().loads_finished, 1);
-  EXPECT_EQ(Status(), "<B id=\"b\">in</B><I>side</I>");
+  EXPECT_EQ(ScriptStatus(), "<B id=\"b\">in</B><I>side</I>");
 }
 
 TEST_P(WrittenTextPageTest, AScriptInTextWrittenIntoAFrameRunsBeforeTheWriteReturnsAndCloseEndsTheParse) {
   LoadUrl(pages_.Address("/frame-script"));
-  EXPECT_EQ(Status(), "<I>in</I><B>b</B>|<u>");
+  EXPECT_EQ(ScriptStatus(), "<I>in</I><B>b</B>|<u>");
 }
 
 TEST_P(WrittenTextPageTest, AScriptThatWritesANewPageGoesOnToCloseIt) {
   LoadUrl(pages_.Address("/after-load"));
   EXPECT_TRUE(RunMessagesUntil([&] { return Text() == "written"; }));
-  EXPECT_EQ(Status(), "closed");
+  EXPECT_EQ(ScriptStatus(), "closed");
 }
 
 /// A page whose inline frame follows a slow script: the frame's own script relies on what the page's scripts made.
@@ -142,8 +140,8 @@ class ParsedAheadFramePageTest : public DocumentWritePageTest {
 
 TEST_P(ParsedAheadFramePageTest, AFrameAfterPendingScriptsRunsItsScriptsAfterThem) {
   LoadUrl(frames_.Address("/"));
-  EXPECT_TRUE(RunMessagesUntil([&] { return Status() != "-"; }));
-  EXPECT_EQ(Status(), "slow,inline,frame");
+  EXPECT_TRUE(RunMessagesUntil([&] { return ScriptStatus() != "-"; }));
+  EXPECT_EQ(ScriptStatus(), "slow,inline,frame");
   EXPECT_EQ(Text(), "after");
 }
 

@@ -13,8 +13,6 @@ namespace {
 /// A page whose scripts read layout while the style sheet that sets it is still on its way.
 class ElementGeometryPageTest : public PageTest {
  protected:
-  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
-
   LoopbackServer server_{[](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/") return exchange.Respond(kPage, "Content-Type: text/html\r\n");
     if (exchange.Path() != "/slow.css") return exchange.Respond("", {}, "404 Not Found");
@@ -32,7 +30,7 @@ class ElementGeometryPageTest : public PageTest {
 TEST_F(ElementGeometryPageTest, AScriptReadingLayoutWaitsForTheStyleSheetsThatHoldItBack) {
   LoadUrl(server_.Address());
   // Each read gives the layout of the sheet, which a read made before it arrived could not know.
-  EXPECT_EQ(Status(), "123,7,b,123");
+  EXPECT_EQ(ScriptStatus(), "123,7,b,123");
 }
 
 }  // namespace

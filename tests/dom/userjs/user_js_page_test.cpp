@@ -29,7 +29,6 @@ class UserJsPageTest : public PageTest {
     ASSERT_EQ(ScriptPrefs::Get().Write(ScriptStringPref::UserJavaScriptFile, FromUtf8(folder_.string() + "/")),
               STATUS_OK);
   }
-  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
   void Run() {
     for (int step = 0; step < 20; ++step) RunDueMessages();
     Settle();
@@ -53,7 +52,7 @@ TEST_F(UserJsPageTest, OrdinaryScriptsRunFirstAndGreasemonkeyOnesBeforeTheLoadHa
       "<script>var seen = [typeof fromUser, typeof x, order.join()];</script>"
       "<body onload=\"status = seen.concat(order.join()).join('|')\">");
   Run();
-  EXPECT_EQ(Status(), "number|undefined|user|user,gm");
+  EXPECT_EQ(ScriptStatus(), "number|undefined|user|user,gm");
 }
 
 // The page's own listener on the browser object hears nothing.
@@ -69,7 +68,7 @@ TEST_F(UserJsPageTest, TheScriptHooksHoldBackAndReportThePagesScripts) {
       "blocked */ ran.push('b');</script>"
       "<script id=c>ran.push('c');</script><p>text<script id=d>status = ran.join() + '|' + after.join();</script>");
   Run();
-  EXPECT_EQ(Status(), "a,c|a,c");
+  EXPECT_EQ(ScriptStatus(), "a,c|a,c");
   EXPECT_EQ(Text(), "text");
 }
 
@@ -82,9 +81,9 @@ TEST_F(UserJsPageTest, TheAddressHooksChangeWhatAJavascriptAddressRunsAndProduce
                "  if (e.returnValue == 'old') e.returnValue = 'new text'; }, false);"}});
   LoadHtml("<p>page");
   RunAddress("javascript:void(status = 'swap')");
-  EXPECT_EQ(Status(), "swapped");
+  EXPECT_EQ(ScriptStatus(), "swapped");
   RunAddress("javascript:void(status = 'stop')");
-  EXPECT_EQ(Status(), "swapped");
+  EXPECT_EQ(ScriptStatus(), "swapped");
   RunAddress("javascript:'old'");
   WaitUntilLoaded();
   EXPECT_EQ(Text(), "new text");
@@ -100,7 +99,7 @@ TEST_F(UserJsPageTest, OnlyUserScriptsOverrideTheHistoryNavigationMode) {
       "<script>modes.push(typeof torvi.setOverrideHistoryNavigationMode('compatible'),"
       " torvi.getOverrideHistoryNavigationMode()); status = modes.join('|');</script>");
   Run();
-  EXPECT_EQ(Status(), "automatic|true|false|fast|6|undefined|");
+  EXPECT_EQ(ScriptStatus(), "automatic|true|false|fast|6|undefined|");
 }
 
 // The page calls and reads what a user script defined as if they were its own globals, and waits for their code.
@@ -119,7 +118,7 @@ TEST_F(UserJsPageTest, MagicFunctionsAndVariablesRunTheUserScriptsCode) {
       "try { seen.push(again); } catch (e) { seen.push('busy'); }"
       "seen.push(typeof torvi.defineMagicFunction('x', function () {})); status = seen.join('|');</script>");
   Run();
-  EXPECT_EQ(Status(), ",true,5,1|,true,2,2|got start|got high|busy|undefined");
+  EXPECT_EQ(ScriptStatus(), ",true,5,1|,true,2,2|got start|got high|busy|undefined");
 }
 
 TEST_F(UserJsPageTest, TheEventHooksStopAnEventOrUndoItsPrevention) {
@@ -137,14 +136,14 @@ TEST_F(UserJsPageTest, TheEventHooksStopAnEventOrUndoItsPrevention) {
       "<a id=link href='#moved' onclick='return false'>link</a>");
   Click("go");
   Run();
-  EXPECT_EQ(Status(), "typed,general,page");
+  EXPECT_EQ(ScriptStatus(), "typed,general,page");
   Click("stop");
   Run();
-  EXPECT_EQ(Status(), "typed,general,page");
+  EXPECT_EQ(ScriptStatus(), "typed,general,page");
   Click("link");
   Run();
   RunAddress("javascript:void(status = location.hash)");
-  EXPECT_EQ(Status(), "#moved");
+  EXPECT_EQ(ScriptStatus(), "#moved");
 }
 
 TEST_F(UserJsPageTest, TheListenerHooksSkipAListenerOrUndoItsStop) {
@@ -162,7 +161,7 @@ TEST_F(UserJsPageTest, TheListenerHooksSkipAListenerOrUndoItsStop) {
       "  log.push('outer'); status = log.join(); }, false);</script>");
   Click("b");
   Run();
-  EXPECT_EQ(Status(), "stopper,outer");
+  EXPECT_EQ(ScriptStatus(), "stopper,outer");
 }
 
 }  // namespace

@@ -60,8 +60,6 @@ class WindowTest : public PageTest {
     for (int step = 0; step < 20; ++step) RunDueMessages();
     Settle();
   }
-  /// What the page's script last put in the status line.
-  std::string Status() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
   /// Runs a script in the shown page as a typed javascript: address would.
   void RunScript(const std::string& text) {
     EXPECT_TRUE(Commander().OpenURL(FromUtf8("javascript:void(" + text + ")")));
@@ -78,7 +76,7 @@ TEST_F(WindowTest, DialogsHoldTheScriptMidExpressionUntilAnswered) {
       "<script>status = '[' + confirm('sure?') + '|' + prompt('name', 'you') + '|' +"
       " prompt('again') + '|' + alert('done') + ']';</script>");
   ASSERT_EQ(questions_.asked, std::vector<std::string>{"confirm sure?"});
-  EXPECT_EQ(Status(), "-");
+  EXPECT_EQ(ScriptStatus(), "-");
   std::exchange(questions_.confirm, nullptr)(true);
   Run();
   ASSERT_EQ(questions_.asked.back(), "prompt name you");
@@ -89,10 +87,10 @@ TEST_F(WindowTest, DialogsHoldTheScriptMidExpressionUntilAnswered) {
   Run();
   ASSERT_TRUE(questions_.alert);
   EXPECT_EQ(questions_.asked.back().substr(0, 6), "alert ");
-  EXPECT_EQ(Status(), "-");
+  EXPECT_EQ(ScriptStatus(), "-");
   std::exchange(questions_.alert, nullptr)();
   Run();
-  EXPECT_EQ(Status(), "[true|Ann|undefined|undefined]");
+  EXPECT_EQ(ScriptStatus(), "[true|Ann|undefined|undefined]");
 }
 
 TEST_F(WindowTest, TimersRunInTheirOrderAndCanBeCleared) {
@@ -107,10 +105,10 @@ TEST_F(WindowTest, TimersRunInTheirOrderAndCanBeCleared) {
       "setTimeout('syntax error here (', 1);"
       "setTimeout(function () { status = log.join(); }, 200);"
       "status = first + ',' + (every > first);</script>");
-  EXPECT_EQ(Status(), "1,true");
+  EXPECT_EQ(ScriptStatus(), "1,true");
   clock.Advance(250);
   Run();
-  EXPECT_EQ(Status(), "text,t12,i1,i2,i3");
+  EXPECT_EQ(ScriptStatus(), "text,t12,i1,i2,i3");
 }
 
 TEST_F(WindowTest, ZeroDelayTimersThatSetEachOtherSlowDownAfterFifty) {
@@ -121,10 +119,10 @@ TEST_F(WindowTest, ZeroDelayTimersThatSetEachOtherSlowDownAfterFifty) {
       "setTimeout(again, 0);</script>");
   Run();
   // The first fifty run without time passing; the rest wait 10 ms each.
-  EXPECT_EQ(Status(), "-");
+  EXPECT_EQ(ScriptStatus(), "-");
   clock.Advance(40 * 10);
   Run();
-  EXPECT_EQ(Status(), "done");
+  EXPECT_EQ(ScriptStatus(), "done");
 }
 
 TEST_F(WindowTest, TheWindowsRelativesAreOneProxyThatScriptsCannotHide) {
@@ -134,7 +132,7 @@ TEST_F(WindowTest, TheWindowsRelativesAreOneProxyThatScriptsCannotHide) {
       " frames.length, length, frames['inner'] === frames[0], frames.f2 === frames[1], frames[0].parent === window,"
       " frames[0].top === window, String(window.opener), String(frameElement), window.closed, typeof frames[2]];"
       "status = results.join();</script>");
-  EXPECT_EQ(Status(), "true,true,true,2,2,true,true,true,true,null,null,false,undefined");
+  EXPECT_EQ(ScriptStatus(), "true,true,true,2,2,true,true,true,true,null,null,false,undefined");
 }
 
 TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
@@ -145,24 +143,24 @@ TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
   const size_t tabs = TabCount();
   std::exchange(questions_.new_window, nullptr)(NewWindowAnswer::Refuse);
   Run();
-  EXPECT_EQ(Status(), "true");
+  EXPECT_EQ(ScriptStatus(), "true");
   EXPECT_EQ(TabCount(), tabs);
 
   LoadHtml("<script>var w = window.open('', 'allowed'); status = String(w == null) + w.name;</script>");
   ASSERT_TRUE(questions_.new_window);
   std::exchange(questions_.new_window, nullptr)(NewWindowAnswer::Open);
   Run();
-  EXPECT_EQ(Status(), "falseallowed");
+  EXPECT_EQ(ScriptStatus(), "falseallowed");
   EXPECT_EQ(TabCount(), tabs + 1);
 }
 
 TEST_F(WindowTest, TheBodysWindowHandlersAreTheWindows) {
   LoadHtml("<body onload=\"status = 'loaded ' + typeof window.onload\"><p>text</p></body>");
   Run();
-  EXPECT_EQ(Status(), "loaded function");
+  EXPECT_EQ(ScriptStatus(), "loaded function");
 
   LoadHtml("<body onresize='void 0'><script>status = typeof window.onresize;</script></body>");
-  EXPECT_EQ(Status(), "function");
+  EXPECT_EQ(ScriptStatus(), "function");
 }
 
 // Scripts call these bare, as globals, or through the objects, and may still put their own in their place.
@@ -172,9 +170,9 @@ TEST_F(WindowTest, TheScrollingAndNavigatingMethodsAreReachable) {
       "<body style='height: 5000px'><script>scrollTo(0, 300); var moved = [pageYOffset];"
       " window.scrollBy(0, 10); moved.push(pageYOffset, 'scroll' in window, typeof location.assign);"
       " status = moved.join();</script></body>");
-  EXPECT_EQ(Status(), "300,310,true,function");
+  EXPECT_EQ(ScriptStatus(), "300,310,true,function");
   RunScript("window.scrollTo = function () { status = 'own' }, scrollTo(0, 0)");
-  EXPECT_EQ(Status(), "own");
+  EXPECT_EQ(ScriptStatus(), "own");
   RunScript("location.replace('second.html')");
   WaitUntilLoaded();
   EXPECT_EQ(Title(), "second");
@@ -186,7 +184,7 @@ TEST_F(WindowTest, AFrameReferenceFollowsTheFrameToItsNextPage) {
   RunScript("held.location = 'second.html'");
   WaitUntilLoaded();
   RunScript("status = held.marker + ',' + /second/.test(held.location.href)");
-  EXPECT_EQ(Status(), "second,true");
+  EXPECT_EQ(ScriptStatus(), "second,true");
 }
 
 TEST_F(WindowTest, AJavascriptAddressRunsInTheFrameThatItIsSentTo) {
@@ -195,10 +193,10 @@ TEST_F(WindowTest, AJavascriptAddressRunsInTheFrameThatItIsSentTo) {
       "<iframe name=f src=inner.html></iframe><a id=link target=f href=\"javascript:void(parent.status = 'link ' + "
       "where)\">go</a><script>var where = 'outer';</script>");
   RunScript("frames.f.location = 'javascript:void(parent.status = where)'");
-  EXPECT_EQ(Status(), "inner");
+  EXPECT_EQ(ScriptStatus(), "inner");
   Click("link");
   Run();
-  EXPECT_EQ(Status(), "link inner");
+  EXPECT_EQ(ScriptStatus(), "link inner");
 }
 
 /// Two pages on two loopback ports: the same host, two origins.
@@ -228,10 +226,10 @@ TEST_F(CrossOriginTest, AForeignFrameIsReachableButNotReadable) {
               " attempt(function () { return w.parent === window; })].join(); }</script>";
   LoadUrl(own_.Address());
   RunScript("status = probe(frames[0]) + '|' + probe(frames[1])");
-  EXPECT_EQ(Status(), "refused,refused,refused,refused,false,true|own,9,1,true,false,true");
+  EXPECT_EQ(ScriptStatus(), "refused,refused,refused,refused,false,true|own,9,1,true,false,true");
 
   RunScript("frames[0].location = 'javascript:void(parent.status = \\'taken\\')'");
-  EXPECT_NE(Status(), "taken");
+  EXPECT_NE(ScriptStatus(), "taken");
 }
 
 TEST_F(WindowTest, HandlerPropertiesOfTheWindowAndOfItsDocument) {
@@ -240,10 +238,10 @@ TEST_F(WindowTest, HandlerPropertiesOfTheWindowAndOfItsDocument) {
       "window.onclick = function () { status = 'clicked'; };"
       "window.onload = 5; var cleared = String(window.onload);"
       "status = [before, document.onclick === window.onclick, cleared].join();</script><p id=p>text</p>");
-  EXPECT_EQ(Status(), "null,true,null");
+  EXPECT_EQ(ScriptStatus(), "null,true,null");
   Click("p");
   Run();
-  EXPECT_EQ(Status(), "clicked");
+  EXPECT_EQ(ScriptStatus(), "clicked");
 }
 
 TEST_F(WindowTest, ComputedStyleFollowsTheElementAndRefusesOthers) {
@@ -256,7 +254,7 @@ TEST_F(WindowTest, ComputedStyleFollowsTheElementAndRefusesOthers) {
       "try { c.color = 'red'; } catch (e) { errors.push(e.code); }"
       "var foreign = typeof getComputedStyle(document.implementation.createHTMLDocument('').createElement('p'), null);"
       "status = [before, c.fontSize, fresh, errors, foreign].join();</script>");
-  EXPECT_EQ(Status(), "20px,32px,true,object,7,undefined");
+  EXPECT_EQ(ScriptStatus(), "20px,32px,true,object,7,undefined");
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ class PageTest : public EngineTest {
   std::string Address() const { return ToUtf8(Commander().GetCurrentUrlName()); }
   /// The text nodes of the top document, white space collapsed.
   std::string Text() const;
+  /// What the page's scripts last put in `status`, or "-" while they have put nothing there.
+  std::string ScriptStatus() const { return ToUtf8(GetTab().GetScriptStatus().value_or(u"-")); }
 
   // Points are those of the screen.
   /// As 0xRRGGBB.
