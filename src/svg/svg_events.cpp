@@ -198,6 +198,13 @@ void SvgEngine::HandleEvent(FramesDocument& frames, const DomEventData& event) {
       (SvgDocumentContext::IsExternalHolder(target) || &document->root() == &target ||
        target.IsAnyOf(T::Image, T::FeImage, T::Animation, T::ForeignObject))) {
     document->OnResourceLoaded(frames, target);
+    // The drawing an animation element shows is brought to the time its host stands at, and runs on with it.
+    if (target.IsMatchingType(T::Animation)) {
+      IgnoreStatus(SvgApplyAnimationsAt(document->root(),
+                                        SvgGetForcedAnimationTime().value_or(document->AnimationTime(GetRuntimeMS()))));
+      LogicalDocument* tree = target.GetRootDocument();
+      if (SvgDocumentManager* manager = tree ? tree->svg_manager() : nullptr) manager->ScheduleRepaint(0);
+    }
     return;
   }
   if (event.type == DomEventType::SvgLoad) {

@@ -14,6 +14,8 @@
 #include "foundation/time/clock.h"
 #include "prefs/collections/doc_prefs.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_element_context.h"
+#include "svg/render/svg_image_element.h"
 #include "svg/render/svg_use_instance.h"
 #include "svg/svg_document_manager.h"
 #include "svg/svg_engine.h"
@@ -32,6 +34,11 @@ std::optional<SvgTime> g_forced_time;
 
 bool IsAnimationElement(const HtmlElement& element) {
   return element.IsAnyOf(Set, Animate, AnimateColor, AnimateMotion, AnimateTransform);
+}
+
+/// What has an interval of its own: the animations, and the animation element that shows another drawing.
+bool IsTimedElement(const HtmlElement& element) {
+  return IsAnimationElement(element) || element.IsMatchingType(Animation);
 }
 
 std::optional<SvgAnimationElement> AnimationElementOf(const HtmlElement& element) {
@@ -77,7 +84,7 @@ void SvgSetForcedAnimationTime(std::optional<SvgTime> time) { g_forced_time = ti
 std::optional<SvgTime> SvgGetForcedAnimationTime() { return g_forced_time; }
 
 Status SvgReadTimedElementInfo(const HtmlElement& element, SvgTimedElementInfo& out) {
-  if (!IsAnimationElement(element)) return STATUS_ERROR;
+  if (!IsTimedElement(element)) return STATUS_ERROR;
   out = {};
   out.begin = ValidValue<SvgValueList>(element, SvgAttr::Begin);
   out.begin_at_zero = !out.begin || out.begin->IsEmpty();
@@ -264,7 +271,7 @@ void ForEachEntry(const SvgValueList* list, Each each) {
 
 void CollectTimed(HtmlElement& root, std::vector<std::unique_ptr<Timed>>& out) {
   for (HtmlElement& node : Subtree(root)) {
-    if (!node.IsSvg() || !IsAnimationElement(node)) continue;
+    if (!node.IsSvg() || !IsTimedElement(node)) continue;
     auto timed = std::make_unique<Timed>();
     timed->element = &node;
     if (IsError(SvgReadTimedElementInfo(node, timed->timing))) continue;
@@ -448,6 +455,61 @@ void StoreTransform(HtmlElement& target, AttrKey key, const std::optional<SvgMat
   holder->StartLayer(SvgLayer::Animated);
 }
 
+Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vector<TimingEvent>* events,
+                         SvgTime heard_until);
+
+/// The time that the drawing an animation element shows stands at when its host stands at `t`: it runs from the
+/// begin of the element's interval, stays at the end of a frozen one, and shows nothing outside.
+std::optional<SvgTime> ShownDocumentTime(const Timed& item, SvgTime t, bool& running) {
+  running = false;
+  const SvgInterval* interval = SvgIntervalAt(item.state, t);
+  if (!interval || !SvgTimeIsResolved(interval->begin) || interval->begin > t) return std::nullopt;
+  if (!SvgTimeIsResolved(interval->end) || t < interval->end) {
+    running = true;
+    return t - interval->begin;
+  }
+  const auto fill =
+      static_cast<SvgAnimationFill>(SvgGetKeyword(*item.element, SvgAttr::Fill, SvgKeywords::AnimationFill, 1));
+  if (fill == SvgAnimationFill::Freeze) return interval->end - interval->begin;
+  return std::nullopt;
+}
+
+/// Brings the drawing that an animation element shows to its own time, which its host's time gives: the drawing has
+/// no clock of its own. What it shows is drawn with the host's picture.
+Status DriveShownDocument(const Timed& item, SvgTime t, bool* changing) {
+  HtmlElement& element = *item.element;
+  SvgElementContext* context = SvgElementContext::GetOrCreate(element);
+  if (!context) return STATUS_NO_MEMORY;
+  bool running = false;
+  const std::optional<SvgTime> time = ShownDocumentTime(item, t, running);
+  const bool shown_before = context->nested_time().has_value();
+  context->SetNestedTime(time);
+  if (shown_before != time.has_value())
+    if (SvgDocumentContext* host = SvgDocumentContext::Find(element)) host->InvalidateElement(element);
+  HtmlElement* shown = SvgFindShownDocument(element);
+  SvgDocumentContext* nested = shown ? SvgDocumentContext::Find(*shown) : nullptr;
+  if (!nested) return STATUS_OK;
+  nested->SetFlag(SvgDocumentFlag::DrawnAsAnimation);
+  if (!time) return STATUS_OK;
+  bool nested_changing = false;
+  const Status status = ApplyAnimationsAt(*shown, *time, &nested_changing, nullptr, -1);
+  if (status == STATUS_NO_MEMORY) return status;
+  nested->InvalidateAll();
+  // Properties that changed there are styled again in the shown document.
+  if (LogicalDocument* document = shown->GetRootDocument())
+    if (SvgDocumentManager* manager = document->svg_manager()) IgnoreStatus(manager->RequestReflow());
+  // The host goes on ticking while the shown drawing still changes inside the element's interval.
+  if (changing && running && nested_changing) *changing = true;
+  return STATUS_OK;
+}
+
+/// Every drawing that an animation element of the document shows follows the document's time.
+Status TickNestedDocuments(const std::vector<std::unique_ptr<Timed>>& timed, SvgTime t, bool* changing) {
+  for (const auto& item : timed)
+    if (item->element->IsMatchingType(Animation)) RETURN_IF_ERROR(DriveShownDocument(*item, t, changing));
+  return STATUS_OK;
+}
+
 }  // namespace
 
 namespace {
@@ -470,7 +532,10 @@ Status ApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing, std::vect
     if (events) std::ranges::stable_sort(*events, {}, &TimingEvent::time);
     if (changing)
       for (const auto& item : timed)
-        if (item->valid && SvgTimeIsResolved(SvgTimingNextFrame(item->state, t))) *changing = true;
+        if ((item->valid || item->element->IsMatchingType(Animation)) &&
+            SvgTimeIsResolved(SvgTimingNextFrame(item->state, t)))
+          *changing = true;
+    RETURN_IF_ERROR(TickNestedDocuments(timed, t, changing));
     const SvgAnimationRefs refs = RefsFor(root);
 
     std::vector<Group> groups;
@@ -566,7 +631,7 @@ Status SvgApplyAnimationsAt(HtmlElement& root, SvgTime t, bool* changing) {
 
 bool SvgHasAnimations(const HtmlElement& root) {
   for (const HtmlElement& node : Subtree(root))
-    if (node.IsSvg() && IsAnimationElement(node)) return true;
+    if (node.IsSvg() && IsTimedElement(node)) return true;
   return false;
 }
 
@@ -585,6 +650,8 @@ bool AnimationsEnabled(const HtmlElement& root) {
 bool SvgTickAnimations(HtmlElement& root) {
   SvgDocumentContext* context = SvgDocumentContext::Find(root);
   if (!context || SvgGetForcedAnimationTime() || !SvgHasAnimations(root) || !AnimationsEnabled(root)) return false;
+  // A drawing that an animation element shows runs on its host's time, never on its own.
+  if (context->HasFlag(SvgDocumentFlag::DrawnAsAnimation) || SvgIsShownByAnimationElement(root)) return false;
   const double now = GetRuntimeMS();
   if (context->start_time() < 0) context->SetStartTime(now);
   bool changing = false;
@@ -618,6 +685,8 @@ HtmlElement* OutermostSvg(HtmlElement& element) {
 
 /// The element whose events an event item of `animation` waits for.
 HtmlElement* EventBase(HtmlElement& animation, const SvgTimingEntry& entry) {
+  // The animation element hears the events on the drawing it shows.
+  if (entry.element_id.empty() && animation.IsMatchingType(Animation)) return &animation;
   if (entry.element_id.empty()) {
     if (HtmlElement* referenced = ReferencedElement(animation)) return referenced;
     return animation.parent();
@@ -639,7 +708,7 @@ bool AddInstanceTimes(HtmlElement& element, Waits waits) {
   const SvgTime t = context->AnimationTime(now);
   bool changed = false;
   for (HtmlElement& node : Subtree(*root)) {
-    if (!node.IsSvg() || !IsAnimationElement(node)) continue;
+    if (!node.IsSvg() || !IsTimedElement(node)) continue;
     for (AttrKey key : {AttrKey(SvgAttr::Begin), AttrKey(SvgAttr::End)}) {
       ForEachEntry(ValidValue<SvgValueList>(node, key), [&](SvgTimingEntry& entry) {
         if (!waits(node, entry)) return;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "document/html_element.h"
 #include "foundation/containers/flags.h"
@@ -79,8 +80,14 @@ class SvgElementContext : public ElementAttachment {
   /// Raises when memory runs out.
   ScriptTimes& GetOrCreateScriptTimes();
 
+  /// For an animation element: the time that the document it shows stands at, from the begin of the element's
+  /// interval; none while the element shows nothing.
+  const std::optional<SvgTime>& nested_time() const { return nested_time_; }
+  void SetNestedTime(std::optional<SvgTime> time) { nested_time_ = time; }
+
  private:
   std::unique_ptr<ScriptTimes> script_times_;
+  std::optional<SvgTime> nested_time_;
   SvgBounds box_;
   Rect screen_rect_;
   SvgContextStates state_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -11,6 +12,7 @@
 #include "images/inline_image_ref.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
+#include "svg/render/svg_element_context.h"
 #include "svg/render/svg_matrix_math.h"
 #include "svg/render/svg_paint_visitor.h"
 #include "svg/render/svg_traversal.h"
@@ -41,7 +43,8 @@ std::vector<const SvgDocumentContext*>& NestedDocuments() {
   return documents;
 }
 
-Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& viewport, const Url& url) {
+Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect& viewport, const Url& url,
+                          SvgDocumentFlag shown_as) {
   // A press on the picture is a press on the image element; nothing inside is looked for.
   if (canvas.IsHitTesting() || !visit.document) return STATUS_OK;
   HtmlElement& image = *visit.element;
@@ -54,7 +57,7 @@ Status DrawNestedDocument(SvgVisitInfo& visit, SvgCanvas& canvas, const SvgRect&
   canvas.values.transform = SvgMultiply(canvas.values.transform, SvgMatrix::Translation(viewport.x, viewport.y));
   const SvgBounds device = SvgTransformBounds(canvas.values.transform, 0, 0, viewport.width, viewport.height);
   const SvgViewportSize size{viewport.width, viewport.height};
-  nested->SetFlag(SvgDocumentFlag::DrawnAsImage);
+  nested->SetFlag(shown_as);
   Status status = STATUS_OK;
   try {
     NestedDocuments().push_back(nested);
@@ -126,6 +129,46 @@ Status SvgDrawPlaceholder(SvgCanvas& canvas, const SvgRect& area) {
   return status;
 }
 
+HtmlElement* SvgFindShownDocument(HtmlElement& animation) {
+  if (!animation.IsMatchingType(SvgElementType::Animation)) return nullptr;
+  SvgDocumentContext* host = SvgDocumentContext::Find(animation);
+  const Url url = ImageUrl(animation);
+  LogicalDocument* document = animation.GetRootDocument();
+  // A drawing that shows itself would do so without end.
+  if (!host || url.IsEmpty() || !document || url == document->url()) return nullptr;
+  HtmlElement* root = host->ResolveExternalDocument(animation, url);
+  return root && root->IsMatchingType(SvgElementType::Svg) && SvgDocumentContext::Find(*root) ? root : nullptr;
+}
+
+bool SvgIsShownByAnimationElement(const HtmlElement& root) {
+  const LogicalDocument* document = root.GetRootDocument();
+  const FramesDocument* frames = document ? document->frames_document() : nullptr;
+  const FrameElement* frame = frames ? frames->GetFrameElement() : nullptr;
+  const HtmlElement* host = frame ? frame->GetElement() : nullptr;
+  return host && host->IsSvg() && host->IsMatchingType(SvgElementType::Animation);
+}
+
+Status SvgDrawAnimationElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
+  HtmlElement& element = *visit.element;
+  const SvgLengthContext lengths = SvgVisitLengthContext(visit);
+  const auto length = [&](SvgAttr attr, SvgDirection direction) {
+    return SvgGetLengthAttribute(element, attr, direction, SvgUnitsMode::UserSpaceOnUse, lengths).value_or(0);
+  };
+  // Without a size of its own the element shows nothing: the drawing it shows gives it none.
+  const SvgRect viewport{length(SvgAttr::X, SvgDirection::Horizontal), length(SvgAttr::Y, SvgDirection::Vertical),
+                         length(SvgAttr::Width, SvgDirection::Horizontal),
+                         length(SvgAttr::Height, SvgDirection::Vertical)};
+  if (viewport.width <= 0 || viewport.height <= 0) return STATUS_OK;
+  box.Include(viewport.x, viewport.y);
+  box.Include(viewport.x + viewport.width, viewport.y + viewport.height);
+  const SvgElementContext* context = SvgElementContext::Get(element);
+  if (!canvas || !context || !context->nested_time()) return STATUS_OK;
+  const Url url = ImageUrl(element);
+  LogicalDocument* document = element.GetRootDocument();
+  if (url.IsEmpty() || !document || url == document->url()) return STATUS_OK;
+  return DrawNestedDocument(visit, *canvas, viewport, url, SvgDocumentFlag::DrawnAsAnimation);
+}
+
 void SvgLoadImageElement(HtmlElement& element) {
   if (!element.IsMatchingType(SvgElementType::Image)) return;
   LogicalDocument* document = element.GetRootDocument();
@@ -166,7 +209,7 @@ Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& bo
   if (canvas && reference && reference->GetUrl().IsLoaded()) {
     const ContentType type = reference->GetUrl().GetContentType();
     if (type == ContentType::Svg || type == ContentType::Xml)
-      return DrawNestedDocument(visit, *canvas, viewport, reference->GetUrl());
+      return DrawNestedDocument(visit, *canvas, viewport, reference->GetUrl(), SvgDocumentFlag::DrawnAsImage);
   }
   // A picture that arrived but cannot be decoded shows as broken.
   // What did not load, or is no raster picture (an SVG document, an error page), draws nothing.

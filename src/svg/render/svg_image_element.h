@@ -17,6 +17,17 @@ void SvgLoadImageElement(HtmlElement& element);
 /// may be null to compute only the box.
 [[nodiscard]] Status SvgDrawImageElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
 
+/// Draws the document that an animation element shows into its viewport, at the time the element's interval gives
+/// it; nothing outside that interval. `canvas` may be null to compute only the box.
+[[nodiscard]] Status SvgDrawAnimationElement(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box);
+
+/// The root of the SVG document that an animation element shows, starting its load when it has none; null while
+/// it is not there or is no SVG document.
+HtmlElement* SvgFindShownDocument(HtmlElement& animation);
+
+/// Whether the document of `root` is shown by an animation element of another SVG document.
+bool SvgIsShownByAnimationElement(const HtmlElement& root);
+
 /// The picture of content that cannot be shown, filling `area` in user units: a grey checkerboard crossed in red.
 [[nodiscard]] Status SvgDrawPlaceholder(SvgCanvas& canvas, const SvgRect& area);
 

@@ -550,6 +550,7 @@ Status SvgDrawElementGeometry(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds&
     return element.IsMatchingType(T::Polygon) ? canvas->DrawPolygon(points) : canvas->DrawPolyline(points);
   }
   if (element.IsMatchingType(T::Image)) return SvgDrawImageElement(visit, canvas, box);
+  if (element.IsMatchingType(T::Animation)) return SvgDrawAnimationElement(visit, canvas, box);
   if (element.IsAnyOf(T::Text, T::TextArea)) return SvgDrawText(visit, canvas, box);
   if (element.IsMatchingType(T::Path)) {
     VectorPath path;
@@ -621,8 +622,8 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
   }
   visit.paint_state->SetElement(&node);
   const HtmlElement& element = *visit.element;
-  if (!element.IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path, T::Image, T::Text,
-                       T::TextArea))
+  if (!element.IsAnyOf(T::Line, T::Rect, T::Circle, T::Ellipse, T::Polygon, T::Polyline, T::Path, T::Image,
+                       T::Animation, T::Text, T::TextArea))
     return STATUS_OK;
   const bool painting = canvas && !visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout});
   const bool marker_content = visit.Has(SvgVisitFlag::MarkerContent);

@@ -101,7 +101,12 @@ SvgOutermostView SvgGetOutermostView(const SvgDocumentContext& document, const S
   const WideView fragment = document.view_fragment() ? WideView(*document.view_fragment())
                             : logical                ? logical->url().RelativeName()
                                                      : WideView();
-  return SvgResolveOutermostView(root, fragment, is_document_root, shown_by_picture, lengths);
+  SvgOutermostView view = SvgResolveOutermostView(root, fragment, is_document_root, shown_by_picture, lengths);
+  // An animation element places the drawing it shows by its own preserveAspectRatio.
+  const HtmlElement* host = frame ? frame->GetElement() : nullptr;
+  if (document.HasFlag(SvgDocumentFlag::DrawnAsAnimation) && host && host->IsMatchingType(SvgElementType::Animation))
+    view.aspect = Ref<SvgAspectRatioValue>(SvgGetAspectRatio(*host));
+  return view;
 }
 
 }  // namespace torvi

@@ -127,5 +127,65 @@ TEST_F(SvgAnimationPageTest, WithAnimationsSwitchedOffADrawingStaysAtItsStart) {
   EXPECT_EQ(PixelAt({50, 50}), 0x0000FFu);
 }
 
+/// A drawing whose 20 x 20 square moves from x 0 to x 100 in its first second, and stays there.
+constexpr const char* kMovingSquare =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100' preserveAspectRatio='xMaxYMax'>"
+    "<rect y='40' width='20' height='20' fill='#0000ff'>"
+    "<animate attributeName='x' from='0' to='100' dur='1s' fill='freeze'/></rect></svg>";
+
+TEST_F(SvgAnimationPageTest, AnAnimationElementRunsItsDrawingFromTheBeginOfItsInterval) {
+  AddFile("moving.svg", kMovingSquare);
+  LoadUrl(AddFile("host.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+                  "height='200'><animation xlink:href='moving.svg' width='200' height='100' begin='1s' dur='2s'/>"
+                  "<animation xlink:href='moving.svg' y='100' width='200' height='100' begin='1s' dur='0.6s' "
+                  "fill='freeze'/></svg>"));
+  int elapsed = 0;
+  const auto run_to = [&](int milliseconds) {
+    for (; elapsed < milliseconds; elapsed += 50) {
+      clock_.Advance(50);
+      Settle();
+      WaitUntilLoaded();
+    }
+  };
+  struct Seen {
+    int at;
+    Point blue, white;
+  };
+  // Before its begin an element shows nothing; then its drawing starts at 0; a frozen one stays at its end, and one
+  // that ended shows nothing again.
+  const Seen table[] = {
+      {500, {-1, -1}, {10, 50}},    {500, {-1, -1}, {10, 150}},    {1500, {60, 50}, {10, 50}},
+      {1500, {60, 150}, {10, 150}}, {2500, {110, 50}, {60, 50}},   {2500, {70, 150}, {110, 150}},
+      {3500, {-1, -1}, {110, 50}},  {3500, {70, 150}, {110, 150}},
+  };
+  for (const Seen& seen : table) {
+    run_to(seen.at);
+    if (seen.blue.x >= 0) {
+      EXPECT_EQ(PixelAt(seen.blue), 0x0000FFu) << "at " << seen.at << " ms";
+    }
+    EXPECT_EQ(PixelAt(seen.white), 0xFFFFFFu) << "at " << seen.at << " ms";
+  }
+}
+
+TEST_F(SvgAnimationPageTest, ADrawingShownAtAGivenTimeIsAtItsOwnTimeAndPlacedByTheElement) {
+  AddFile("moving.svg", kMovingSquare);
+  SvgSetForcedAnimationTime(1500);
+  LoadUrl(AddFile("placed.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+                  "height='200'><animation xlink:href='moving.svg' width='100' height='200' begin='1s' "
+                  "preserveAspectRatio='xMinYMin'/></svg>"));
+  for (int round = 0; round < 5; ++round) {
+    Settle();
+    WaitUntilLoaded();
+  }
+  // Half a second into its interval the square stands at x 50 of 200, the drawing scaled to half at the top.
+  const uint32_t at_half = PixelAt({30, 25});
+  const uint32_t at_start = PixelAt({5, 25});
+  SvgSetForcedAnimationTime(std::nullopt);
+  EXPECT_EQ(at_half, 0x0000FFu);
+  EXPECT_EQ(at_start, 0xFFFFFFu);
+}
+
 }  // namespace
 }  // namespace torvi
