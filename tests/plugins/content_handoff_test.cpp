@@ -108,6 +108,15 @@ class ContentHandoffTest : public PageTest {
     for (std::string line; std::getline(input, line);) lines.push_back(line);
     return lines;
   }
+  /// The type and address that the test control last handled, read from the copy the browser loaded.
+  static std::string HandlerRecord() {
+    void* library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return "(the control is not loaded)";
+    const auto record = reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_handler_record"));
+    std::string text = record ? ToUtf8(record()) : "(the control keeps no record)";
+    dlclose(library);
+    return text;
+  }
   static void SetViewerAction(std::string_view mime_type, ViewerAction action) {
     for (const auto& viewer : ViewerManager::Get().Viewers())
       if (viewer->mime_type == mime_type) viewer->action = action;
@@ -228,22 +237,13 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
   ASSERT_EQ(type.Write("CLSID", handler), STATUS_OK);
   LoadUrl(server_.Address("/ca.crt"));
   Settle();
-  void* library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library, nullptr);
-  const auto record = reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_handler_record"));
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(ToUtf8(record()), "application/x-x509-ca-cert " + server_.Address("/ca.crt"));
-  dlclose(library);
+  EXPECT_EQ(HandlerRecord(), "application/x-x509-ca-cert " + server_.Address("/ca.crt"));
   EXPECT_TRUE(dialogs_.shown.empty());
 
   // The handler fetches the address itself, so the browser leaves the load as soon as the headers name the type.
   LoadUrl(server_.Address("/held.crt"));
   Settle();
-  library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library, nullptr);
-  EXPECT_EQ(ToUtf8(reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_handler_record"))()),
-            "application/x-x509-ca-cert " + server_.Address("/held.crt"));
-  dlclose(library);
+  EXPECT_EQ(HandlerRecord(), "application/x-x509-ca-cert " + server_.Address("/held.crt"));
   for (int tries = 0; tries < 200 && !left_held_response_; ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(left_held_response_);
@@ -255,11 +255,7 @@ TEST_F(ContentHandoffTest, TheMimeDatabaseHandlerOfATypeLoadsItsAddress) {
   ASSERT_EQ(shortcuts.Write("CLSID", handler), STATUS_OK);
   LoadUrl(server_.Address("/link.url"));
   Settle();
-  library = dlopen(TEST_CONTROL_PATH, RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(library, nullptr);
-  EXPECT_EQ(ToUtf8(reinterpret_cast<const char16_t* (*)()>(dlsym(library, "test_handler_record"))()),
-            "application/internet-shortcut " + server_.Address("/link.url"));
-  dlclose(library);
+  EXPECT_EQ(HandlerRecord(), "application/internet-shortcut " + server_.Address("/link.url"));
   EXPECT_NE(Title(), "the page");
   ASSERT_EQ(shortcuts.DeleteValue("CLSID"), STATUS_OK);
   LoadUrl(server_.Address("/other.url"));
