@@ -155,6 +155,19 @@ void TabManager::OpenUrlInWindow(const Url& url, Tab* source_window, FramesDocum
                    settings);
 }
 
+/// A window that a page's target asked for without the user, held until the user lets it open.
+class TabManager::DeferredOpenRequest final : public DeferredWindowOpen {
+ public:
+  explicit DeferredOpenRequest(OpenRequest request) : request_(std::move(request)) {}
+  void Perform() override {
+    if (request_.opener) Get().PostOpenRequest(std::exchange(request_, {}));
+  }
+  void Discard() override { request_ = {}; }
+
+ private:
+  OpenRequest request_;
+};
+
 void TabManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings) {
   const bool unasked =
       settings.script_context && !settings.user_gesture && !settings.script_context->GetInfo().user_acted;
@@ -162,9 +175,11 @@ void TabManager::RequestNewWindow(OpenRequest request, const OpenUrlSettings& se
   Tab& opener = *request.opener;
   opener.GetListener().OnNewWindowRequest(
       opener.GetCommander(), {.address = request.url.UniName(NameForm::Display), .target_name = request.target_name},
-      [request](NewWindowAnswer answer) mutable {
+      [request](NewWindowAnswer answer) mutable -> std::unique_ptr<DeferredWindowOpen> {
+        if (answer == NewWindowAnswer::Keep) return std::make_unique<DeferredOpenRequest>(request);
         request.in_background = answer == NewWindowAnswer::OpenInBackground;
         if (answer != NewWindowAnswer::Refuse && request.opener) Get().PostOpenRequest(request);
+        return nullptr;
       });
 }
 

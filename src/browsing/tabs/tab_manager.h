@@ -80,6 +80,8 @@ class TabManager final : public Singleton<TabManager>, public MessageObject, pri
     int opener_frame_id = kTopFrameId;
   };
 
+  class DeferredOpenRequest;
+
   void IntegerPrefChanged(PrefId pref, int value) override;
   void RequestNewWindow(OpenRequest request, const OpenUrlSettings& settings);
   void PostOpenRequest(OpenRequest request);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -86,7 +87,21 @@ struct NewWindowReport {
   bool direct_request = false;
 };
 
-enum class NewWindowAnswer { Refuse, Open, OpenInBackground };
+/// Keep leaves the pop-up rules' decision standing; a blocked window is then handed back to the embedder, which may
+/// open it later, as when the user asks for it after all.
+enum class NewWindowAnswer { Refuse, Open, OpenInBackground, Keep };
+
+/// A blocked window that the embedder holds. Deleting it without Perform drops the window, as Discard does.
+class DeferredWindowOpen {
+ public:
+  virtual ~DeferredWindowOpen() = default;
+  /// Opens the window now, once; nothing when the page that asked for it has gone.
+  virtual void Perform() = 0;
+  virtual void Discard() = 0;
+};
+
+/// Gives the deferred window when the answer is Keep and the window was blocked; null otherwise.
+using NewWindowReply = std::function<std::unique_ptr<DeferredWindowOpen>(NewWindowAnswer)>;
 
 /// A plug-in's POST from a page in a character set of its own, held until the user lets it go.
 struct PluginPostNotice {
@@ -161,8 +176,7 @@ class WindowCommanderListener {
                               std::function<void(std::optional<WideString>)> reply) {
     reply(std::nullopt);
   }
-  virtual void OnNewWindowRequest(WindowCommander&, const NewWindowReport&,
-                                  std::function<void(NewWindowAnswer)> reply) {
+  virtual void OnNewWindowRequest(WindowCommander&, const NewWindowReport&, NewWindowReply reply) {
     reply(NewWindowAnswer::Refuse);
   }
   virtual void OnFormSubmit(WindowCommander&, const FormSubmitNotice&, YesNoReply reply) { reply(true); }

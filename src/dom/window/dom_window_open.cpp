@@ -11,6 +11,7 @@
 #include "dom/threads/es_thread.h"
 #include "dom/window/dom_window.h"
 #include "dom/window/dom_window_natives.h"
+#include "dom/window/pending_window.h"
 #include "dom/window/window_ui_request.h"
 #include "dom/window_proxy.h"
 #include "prefs/collections/display_prefs.h"
@@ -138,12 +139,39 @@ EsCallResult OpenNow(DomWindow& window, const WindowUiRequest::NewWindow& wanted
   return tab ? ProxyResult(*tab->GetDocManager(), result) : EsCallResult::Value;
 }
 
+/// A window that the embedder allowed opens now; one that it keeps for later is a stand-in until then.
+EsCallResult AfterAnswer(DomWindow& window, WindowUiRequest& request, EsThread* thread, EsExportedValue& result) {
+  result = nullptr;
+  if (const std::shared_ptr<PendingWindowState>& deferred = request.GetDeferred()) {
+    EsObject* proxy = MakePendingWindowProxy(window.GetDomEnvironment().GetRuntime(), deferred);
+    if (!proxy) return EsCallResult::NoMemory;
+    result = proxy;
+    return EsCallResult::Value;
+  }
+  if (!request.IsAnswered() || request.IsBlocked()) return EsCallResult::Value;
+  return OpenNow(window, request.GetNewWindow(), thread, result);
+}
+
 }  // namespace
 
+// The window's own script writes the text, as the page that opened it would have, so that the document is replaced
+// on a script thread of the window's scheduler like any other written document.
 Status DomWindow::WriteIntoWindow(Tab& tab, WideView text) {
   FramesDocument* document = tab.GetCurrentDocument();
   if (!document) return STATUS_ERROR;
-  return TrapFrame::Run([&] { document->WriteScriptDocument(*document, nullptr, text, /*close=*/true); });
+  WideString script(u"with(document){write(\"");
+  for (const char16_t c : text) {
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ';
+    if (plain) {
+      script.push_back(c);
+      continue;
+    }
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    script.append(u"\\u");
+    for (int shift = 12; shift >= 0; shift -= 4) script.push_back(kHex[(c >> shift) & 0xF]);
+  }
+  script.append(u"\");close();}");
+  return document->RunScriptText(script);
 }
 
 EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
@@ -153,11 +181,7 @@ EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
     auto* window = dynamic_cast<DomWindow*>(call.This());
     if (!request || !window) return EsCallResult::Error;
     if (!request->IsAnswered()) return DomCall::Suspend(result, *request->GetEngineObject());
-    result = nullptr;
-    if (!std::get<bool>(request->GetAnswer())) return EsCallResult::Value;
-    WindowUiRequest::NewWindow& wanted = request->GetNewWindow();
-    wanted.background = wanted.background || request->OpensInBackground();
-    return OpenNow(*window, wanted, thread, result);
+    return AfterAnswer(*window, *request, thread, result);
   }
   if (auto refused = DomCheckThis(call, DomKind::Window, result)) return *refused;
   auto& window = static_cast<DomWindow&>(*call.This());
@@ -204,20 +228,17 @@ EsCallResult DomWindowOpen(const DomCall& call, EsExportedValue& result) {
   request->GetNewWindow() = wanted;
   Tab& tab = *document->GetTab();
   Weak<WindowUiRequest> asking(request);
+  Weak<FramesDocument> opener(document);
   tab.GetListener().OnNewWindowRequest(tab.GetCommander(),
                                        {.address = arguments.url.UniName(NameForm::Display),
                                         .target_name = arguments.name,
                                         .direct_request = !unrequested},
-                                       [asking](NewWindowAnswer answer) {
-                                         if (asking)
-                                           asking->OpenDone(answer != NewWindowAnswer::Refuse,
-                                                            answer == NewWindowAnswer::OpenInBackground);
+                                       [asking, opener](NewWindowAnswer answer) -> std::unique_ptr<DeferredWindowOpen> {
+                                         if (!asking || !opener) return nullptr;
+                                         return asking->Answer(answer, *opener);
                                        });
   if (!request->IsAnswered() && request->WaitForAnswer()) return DomCall::Suspend(result, *request->GetEngineObject());
-  result = nullptr;
-  if (!request->IsAnswered() || !std::get<bool>(request->GetAnswer())) return EsCallResult::Value;
-  wanted.background = wanted.background || request->OpensInBackground();
-  return OpenNow(window, wanted, thread, result);
+  return AfterAnswer(window, *request, thread, result);
 }
 
 }  // namespace torvi

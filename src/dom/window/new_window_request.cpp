@@ -19,6 +19,23 @@ void OpenAndWrite(Weak<FramesDocument> opener, const WideString& text, bool back
     IgnoreStatus(DomWindow::WriteIntoWindow(*tab, text));
 }
 
+/// A generated window that the user may still let open.
+class DeferredWrite final : public DeferredWindowOpen {
+ public:
+  DeferredWrite(Weak<FramesDocument> opener, WideString text, bool background)
+      : opener_(std::move(opener)), text_(std::move(text)), background_(background) {}
+  void Perform() override {
+    if (!std::exchange(done_, true)) OpenAndWrite(opener_, text_, background_);
+  }
+  void Discard() override { done_ = true; }
+
+ private:
+  Weak<FramesDocument> opener_;
+  WideString text_;
+  bool background_;
+  bool done_ = false;
+};
+
 }  // namespace
 
 Status NewWindowRequest::OpenGeneratedDocument(WideView text, FramesDocument& opener, EsThread* thread) {
@@ -33,9 +50,12 @@ Status NewWindowRequest::OpenGeneratedDocument(WideView text, FramesDocument& op
   Tab& tab = *opener.GetTab();
   tab.GetListener().OnNewWindowRequest(
       tab.GetCommander(), {.address = opener.GetUrl().UniName(NameForm::Display), .direct_request = !unrequested},
-      [weak_opener, copy = WideString(text), background](NewWindowAnswer answer) {
+      [weak_opener, copy = WideString(text),
+       background](NewWindowAnswer answer) -> std::unique_ptr<DeferredWindowOpen> {
+        if (answer == NewWindowAnswer::Keep) return std::make_unique<DeferredWrite>(weak_opener, copy, background);
         if (answer != NewWindowAnswer::Refuse)
           OpenAndWrite(weak_opener, copy, background || answer == NewWindowAnswer::OpenInBackground);
+        return nullptr;
       });
   return STATUS_OK;
 }

@@ -1,7 +1,9 @@
 #include "dom/window/window_ui_request.h"
 
+#include "browsing/frames_document.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/threads/es_thread.h"
+#include "dom/window/pending_window.h"
 #include "script/es_engine.h"
 
 namespace torvi {
@@ -41,6 +43,25 @@ void WindowUiRequest::Finish(EsExportedValue answer) {
   if (blocked_thread_ && thread_) (void)thread_->Unblock(EsThread::BlockType::UserInteraction);
   blocked_thread_ = false;
   Release();
+}
+
+std::unique_ptr<DeferredWindowOpen> WindowUiRequest::Answer(NewWindowAnswer answer, FramesDocument& opener) {
+  if (answered_) return nullptr;
+  switch (answer) {
+    case NewWindowAnswer::Refuse: blocked_ = true; break;
+    case NewWindowAnswer::OpenInBackground: new_window_.background = true; [[fallthrough]];
+    case NewWindowAnswer::Open: blocked_ = false; break;
+    case NewWindowAnswer::Keep: break;
+  }
+  std::unique_ptr<DeferredWindowOpen> deferred;
+  if (answer == NewWindowAnswer::Keep && blocked_) {
+    deferred_ = std::make_shared<PendingWindowState>();
+    deferred_->wanted = new_window_;
+    deferred_->opener = &opener;
+    deferred = std::make_unique<DeferredPopup>(deferred_);
+  }
+  Finish(!blocked_);
+  return deferred;
 }
 
 void WindowUiRequest::Release() {

@@ -1,8 +1,10 @@
 // A dialog or a new window that a script asked for, while the user or the embedder decides.
 #pragma once
 
+#include <memory>
 #include <optional>
 
+#include "browsing/tabs/window_listeners.h"
 #include "dom/core/dom_object.h"
 #include "dom/threads/es_thread.h"
 #include "dom/window/window_features.h"
@@ -10,6 +12,9 @@
 #include "url/url.h"
 
 namespace torvi {
+
+class FramesDocument;
+struct PendingWindowState;
 
 /// The script thread waits, blocked, until the answer comes; the call is then made again and takes the answer.
 /// While it is pending the request keeps its engine object alive, so that the suspended call finds it.
@@ -33,13 +38,6 @@ class WindowUiRequest final : public DomObject, public WeakTarget {
   void PromptDone(std::optional<WideString> text) {
     Finish(text ? EsExportedValue(std::move(*text)) : EsExportedValue(std::monostate()));
   }
-  /// For a new window: whether it may open after all, and whether in the background.
-  void OpenDone(bool allowed, bool in_background) {
-    in_background_ = in_background;
-    Finish(allowed);
-  }
-  bool OpensInBackground() const { return in_background_; }
-
   /// What a new window is to show, kept for the call that is made again once the embedder has answered.
   struct NewWindow {
     Url url;
@@ -48,6 +46,12 @@ class WindowUiRequest final : public DomObject, public WeakTarget {
     std::optional<WindowFeatures> features;
     bool background = false;
   };
+  /// The embedder's answer for a new window that the pop-up rules blocked. Keep hands back the window to be opened
+  /// later, while the script goes on with a stand-in for it.
+  std::unique_ptr<DeferredWindowOpen> Answer(NewWindowAnswer answer, FramesDocument& opener);
+  bool IsBlocked() const { return blocked_; }
+  /// Set once the embedder holds the window; the stand-ins share it.
+  const std::shared_ptr<PendingWindowState>& GetDeferred() const { return deferred_; }
   NewWindow& GetNewWindow() { return new_window_; }
 
  private:
@@ -70,7 +74,8 @@ class WindowUiRequest final : public DomObject, public WeakTarget {
   bool answered_ = false;
   bool protected_ = false;
   bool blocked_thread_ = false;
-  bool in_background_ = false;
+  bool blocked_ = true;
+  std::shared_ptr<PendingWindowState> deferred_;
   EsExportedValue answer_;
   NewWindow new_window_;
 };

@@ -207,6 +207,27 @@ void TabListener::OnScriptPrompt(WindowCommander&, WideView origin, WideView mes
       [reply](const UserAnswer& user) { reply(user.IsOk() ? std::optional(user.text) : std::nullopt); });
 }
 
+void TabListener::OnNewWindowRequest(WindowCommander& commander, const NewWindowReport& report, NewWindowReply reply) {
+  std::shared_ptr<DeferredWindowOpen> deferred = reply(NewWindowAnswer::Keep);
+  if (!deferred || *offering_popup_) return;
+  *offering_popup_ = true;
+  WideString message(u"This page tried to open a pop-up window, which was blocked.");
+  if (!report.address.empty()) message.append(u"\n").append(report.address);
+  message.append(u"\nOpen it?");
+  Ask({.kind = ZupoDialogKind::Question,
+       .title = u"Blocked Pop-up",
+       .message = std::move(message),
+       .origin = commander.GetCurrentUrlName(),
+       .yes_no_wording = true},
+      [deferred, offering = offering_popup_](bool yes) {
+        *offering = false;
+        if (yes)
+          deferred->Perform();
+        else
+          deferred->Discard();
+      });
+}
+
 void TabListener::OnPluginPostRequest(WindowCommander& commander, const PluginPostNotice& request, YesNoReply reply) {
   WideString message(u"A plug-in on this page wants to send data to ");
   message.append(request.server.empty() ? request.address : request.server)

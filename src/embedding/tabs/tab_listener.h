@@ -55,6 +55,8 @@ class TabListener final : public LoadingListener,
   void OnScriptConfirm(WindowCommander&, WideView origin, WideView message, YesNoReply reply) override;
   void OnScriptPrompt(WindowCommander&, WideView origin, WideView message, WideView default_text,
                       std::function<void(std::optional<WideString>)> reply) override;
+  /// A pop-up window that the rules blocked is offered to the user, one at a time; others meanwhile stay blocked.
+  void OnNewWindowRequest(WindowCommander&, const NewWindowReport& report, NewWindowReply reply) override;
   void OnFormSubmit(WindowCommander&, const FormSubmitNotice& request, YesNoReply reply) override;
   void OnPluginPostRequest(WindowCommander&, const PluginPostNotice& request, YesNoReply reply) override;
   void OnGoOnlineQuestion(WindowCommander&, WideView question, YesNoReply reply) override;
@@ -71,6 +73,7 @@ class TabListener final : public LoadingListener,
   void OnLeftDocument(WindowCommander&, int angle, std::optional<Point> exit) override;
 
   ZupoWindowEntry& entry_;
+  std::shared_ptr<bool> offering_popup_ = std::make_shared<bool>(false);
   WideString document_address_;  ///< Without its fragment.
   int progress_reports_ = 0;
   double progress_left_ = 0;  ///< Shrinks with each report, as nobody knows how long a load is.

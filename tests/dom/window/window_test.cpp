@@ -29,8 +29,7 @@ class Questions final : public WindowCommanderListener {
     asked.push_back("prompt " + ToUtf8(message) + " " + ToUtf8(default_text));
     prompt = std::move(reply);
   }
-  void OnNewWindowRequest(WindowCommander&, const NewWindowReport& report,
-                          std::function<void(NewWindowAnswer)> reply) override {
+  void OnNewWindowRequest(WindowCommander&, const NewWindowReport& report, NewWindowReply reply) override {
     asked.push_back("window " + ToUtf8(report.address));
     new_window = std::move(reply);
   }
@@ -39,7 +38,7 @@ class Questions final : public WindowCommanderListener {
   std::function<void()> alert;
   YesNoReply confirm;
   std::function<void(std::optional<WideString>)> prompt;
-  std::function<void(NewWindowAnswer)> new_window;
+  NewWindowReply new_window;
 };
 
 /// Gives the engine the tabs that it asks for.
@@ -151,6 +150,44 @@ TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
   std::exchange(questions_.new_window, nullptr)(NewWindowAnswer::Open);
   Run();
   EXPECT_EQ(ScriptStatus(), "falseallowed");
+  EXPECT_EQ(TabCount(), tabs + 1);
+}
+
+TEST_F(WindowTest, AHeldPopupIsAStandInUntilTheUserOpensIt) {
+  TabMaker tab_maker;
+  Ask();
+  LoadHtml(
+      "<script>var w = window.open('', 'later'); w.focus(); w.moveTo(1, 2);"
+      "w.document.open(); w.document.write('<p id=x>', 'kept'); w.document.writeln('</p>'); w.document.close();"
+      "status = [typeof w, w.closed, w.document.title, w.document.location === w.location].join();</script>");
+  ASSERT_TRUE(questions_.new_window);
+  const size_t tabs = TabCount();
+  std::unique_ptr<DeferredWindowOpen> held = std::exchange(questions_.new_window, nullptr)(NewWindowAnswer::Keep);
+  ASSERT_TRUE(held);
+  Run();
+  EXPECT_EQ(ScriptStatus(), "object,false,,true");
+  EXPECT_EQ(TabCount(), tabs);
+
+  held->Perform();
+  Run();
+  ASSERT_EQ(TabCount(), tabs + 1);
+  // The page's handle now reaches the real window, which holds what was written meanwhile.
+  RunScript("status = w.document.getElementById('x').firstChild.data + '|' + w.name");
+  EXPECT_EQ(ScriptStatus(), "kept|later");
+  held->Perform();
+  Run();
+  EXPECT_EQ(TabCount(), tabs + 1);
+
+  // A window given an address opens there; one that is dropped never opens.
+  LoadHtml("<script>var w = window.open('about:blank'); w.location = 'data:text/html,<b>there</b>';</script>");
+  held = std::exchange(questions_.new_window, nullptr)(NewWindowAnswer::Keep);
+  ASSERT_TRUE(held);
+  Run();
+  RunScript("status = w.location.href");
+  EXPECT_EQ(ScriptStatus(), "data:text/html,<b>there</b>");
+  held->Discard();
+  held->Perform();
+  Run();
   EXPECT_EQ(TabCount(), tabs + 1);
 }
 

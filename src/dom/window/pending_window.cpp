@@ -1,0 +1,224 @@
+#include "dom/window/pending_window.h"
+
+#include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/tab.h"
+#include "dom/core/dom_native.h"
+#include "dom/core/dom_runtime.h"
+#include "dom/dom_environment.h"
+#include "dom/nodes/node_values.h"
+#include "dom/window/dom_window.h"
+#include "dom/window_proxy.h"
+#include "script/es_engine.h"
+#include "url/url_api.h"
+
+namespace torvi {
+namespace {
+
+/// The companions that the stand-in window makes on first use.
+enum class PendingSlot : int { Document = 1, Location = 2 };
+
+EsObject* PlainPrototype(DomRuntime& runtime) {
+  return runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object);
+}
+
+/// A new address for the window, as the page's links would resolve it; it opens afresh, so what was written goes.
+void SetAddress(PendingWindowState& state, WideView text) {
+  const Url base = state.opener ? state.opener->GetUrl() : state.wanted.referrer;
+  state.wanted.url = UrlApi::GetRelativeUrl(base, text);
+  if (state.opener) state.wanted.referrer = state.opener->GetUrl();
+  state.document_open = true;
+  state.document_closed = false;
+  state.written.clear();
+}
+
+EsCallResult DoNothing(const DomCall&, EsExportedValue& result) {
+  result = std::monostate();
+  return EsCallResult::Value;
+}
+
+class PendingLocation final : public DomObject {
+ public:
+  explicit PendingLocation(std::shared_ptr<PendingWindowState> state) : state_(std::move(state)) {}
+
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
+    if (atom != DomAtom::Href) return DomObject::GetByAtom(atom, value, access);
+    return FoundText(value, state_->wanted.url.UniName(NameForm::WithoutUserInfo));
+  }
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override {
+    if (atom != DomAtom::Href) return DomObject::PutByAtom(atom, value, access);
+    const WideString* text = AsString(value);
+    if (!text) return EsPutResult::NeedString;
+    SetAddress(*state_, *text);
+    return EsPutResult::Done;
+  }
+
+ private:
+  std::shared_ptr<PendingWindowState> state_;
+};
+
+class PendingDocument final : public DomObject {
+ public:
+  static constexpr int kKind = 1039;
+
+  PendingDocument(std::shared_ptr<PendingWindowState> state, DomObject& window)
+      : state_(std::move(state)), window_(window) {}
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  void Initialize(EsHostRuntime&) override {
+    DomAddFunctionWithData(*this, Buffer, 0, "open");
+    DomAddFunctionWithData(*this, Buffer, 1, "close");
+    DomAddFunctionWithData(*this, Buffer, 2, "write");
+    DomAddFunctionWithData(*this, Buffer, 3, "writeln");
+  }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
+    switch (atom) {
+      case DomAtom::Cookie:
+      case DomAtom::Referrer:
+      case DomAtom::Title: return FoundNull(value);
+      case DomAtom::Location: return window_.GetByAtom(atom, value, access);
+      default: return DomObject::GetByAtom(atom, value, access);
+    }
+  }
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override {
+    if (atom == DomAtom::Location) return window_.PutByAtom(atom, value, access);
+    return DomObject::PutByAtom(atom, value, access);
+  }
+  void GCTrace(EsHeap& heap) override { heap.Mark(window_.GetEngineObject()); }
+
+ private:
+  /// open (0), close (1), write (2) and writeln (3).
+  static EsCallResult Buffer(const DomCall& call, EsExportedValue& result, int selector) {
+    result = std::monostate();
+    auto* document = dynamic_cast<PendingDocument*>(call.This());
+    if (!document) return EsCallResult::Value;
+    PendingWindowState& state = *document->state_;
+    switch (selector) {
+      case 0: state.document_open = true; return EsCallResult::Value;
+      case 1: state.document_closed = true; return EsCallResult::Value;
+      default: break;
+    }
+    const bool line = selector == 3;
+    if (line && call.Count() <= 0) state.written.push_back(u'\n');
+    for (int i = 0; i < call.Count(); ++i) {
+      const WideString* text = AsString(call.Argument(i));
+      if (!text) continue;
+      state.written.append(*text);
+      if (line) state.written.push_back(u'\n');
+    }
+    return EsCallResult::Value;
+  }
+
+  std::shared_ptr<PendingWindowState> state_;
+  DomObject& window_;
+};
+
+class PendingWindow final : public DomObject {
+ public:
+  static constexpr int kKind = 1086;
+
+  explicit PendingWindow(std::shared_ptr<PendingWindowState> state) : state_(std::move(state)) {}
+
+  bool IsA(int kind) const override { return kind == kKind || DomObject::IsA(kind); }
+  void Initialize(EsHostRuntime&) override {
+    for (const std::string_view name :
+         {"focus", "blur", "moveTo", "moveBy", "resizeTo", "resizeBy", "scroll", "scrollTo", "scrollBy"}) {
+      DomAddFunction(*this, DoNothing, name);
+    }
+  }
+  EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override {
+    switch (atom) {
+      case DomAtom::Closed: return FoundBool(value, false);
+      case DomAtom::Document:
+      case DomAtom::Location: {
+        if (!value) return EsGetResult::Found;
+        DomObject* companion = Companion(atom == DomAtom::Document ? PendingSlot::Document : PendingSlot::Location);
+        return companion ? FoundValue(value, companion->GetEngineObject()) : EsGetResult::NoMemory;
+      }
+      default: return DomObject::GetByAtom(atom, value, access);
+    }
+  }
+  EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override {
+    switch (atom) {
+      case DomAtom::Document: return EsPutResult::Done;
+      case DomAtom::Location: {
+        const WideString* text = AsString(value);
+        if (!text) return EsPutResult::NeedString;
+        SetAddress(*state_, *text);
+        return EsPutResult::Done;
+      }
+      default: return DomObject::PutByAtom(atom, value, access);
+    }
+  }
+
+ private:
+  DomObject* Companion(PendingSlot slot) {
+    if (std::optional<EsExportedValue> kept = GetPrivate(static_cast<int>(slot)))
+      return DomObject::FromEngineObject(AsObject(*kept));
+    DomRuntime& runtime = *GetDomRuntime();
+    DomObject* made = nullptr;
+    if (slot == PendingSlot::Document)
+      made = DomObject::Bind(std::make_unique<PendingDocument>(state_, *this), runtime, PlainPrototype(runtime),
+                             "HTMLDocument");
+    else
+      made = DomObject::Bind(std::make_unique<PendingLocation>(state_), runtime, PlainPrototype(runtime), "Location");
+    if (made) PutPrivate(static_cast<int>(slot), EsExportedValue(made->GetEngineObject()));
+    return made;
+  }
+
+  std::shared_ptr<PendingWindowState> state_;
+};
+
+/// The window that a tab shows now, through the tab's own window proxy.
+class TabWindowResolver final : public DomProxyResolver {
+ public:
+  explicit TabWindowResolver(Tab& tab) : tab_(&tab) {}
+
+  Status Resolve(DomObject*& target) override {
+    target = nullptr;
+    if (!tab_ || !tab_->GetDocManager()) return STATUS_OK;
+    EsObject* object = nullptr;
+    RETURN_IF_ERROR(tab_->GetDocManager()->GetWindowProxy().GetWindowProxyObject(object));
+    // Through the tab's proxy to the window behind it.
+    target = DomObject::FromEngineObject(object);
+    return STATUS_OK;
+  }
+
+ private:
+  Weak<Tab> tab_;
+};
+
+}  // namespace
+
+void PendingWindowProxy::PointAt(Tab& tab) {
+  SetTarget(nullptr);
+  SetResolver(std::make_unique<TabWindowResolver>(tab));
+}
+
+void DeferredPopup::Perform() {
+  if (std::exchange(state_->performed, true)) return;
+  FramesDocument* opener = state_->opener.get();
+  if (!opener || opener->ConstructScriptEnvironment() != STATUS_OK || !opener->GetDomEnvironment()) return;
+  auto& window = static_cast<DomWindow&>(opener->GetDomEnvironment()->GetWindow());
+  const WindowUiRequest::NewWindow& wanted = state_->wanted;
+  // A page that wrote the whole document gets a blank window to hold it, whatever address it asked for.
+  const bool write = state_->document_closed;
+  Tab* tab = DomWindow::OpenNewWindow(&window, write ? Url() : wanted.url, wanted.referrer, wanted.name,
+                                      wanted.features ? &*wanted.features : nullptr, wanted.background);
+  if (!tab) return;
+  if (state_->proxy) state_->proxy->PointAt(*tab);
+  if (write) IgnoreStatus(DomWindow::WriteIntoWindow(*tab, state_->written));
+}
+
+EsObject* MakePendingWindowProxy(DomRuntime& runtime, std::shared_ptr<PendingWindowState> state) {
+  EsObject* prototype = PlainPrototype(runtime);
+  PendingWindowState& shared = *state;
+  auto* pending = DomObject::Bind(std::make_unique<PendingWindow>(std::move(state)), runtime, prototype, "Window");
+  if (!pending) return nullptr;
+  auto* proxy = DomObject::Bind(std::make_unique<PendingWindowProxy>(*pending), runtime, prototype, "Window");
+  if (!proxy) return nullptr;
+  shared.proxy = proxy;
+  return proxy->GetEngineObject();
+}
+
+}  // namespace torvi
