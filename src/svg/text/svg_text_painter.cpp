@@ -305,6 +305,17 @@ struct TextChunk {
   SvgTextAnchor anchor = SvgTextAnchor::Start;
 };
 
+/// The lengths of the element's user space: its viewport and font size.
+SvgLengthContext LengthsOf(const SvgVisitInfo& visit) {
+  SvgLengthContext lengths;
+  if (visit.viewport) {
+    lengths.viewport_width = visit.viewport->width;
+    lengths.viewport_height = visit.viewport->height;
+  }
+  if (visit.style) lengths.font_size = visit.style->specified_font_size;
+  return lengths;
+}
+
 class TextLayout {
  public:
   TextLayout(SvgVisitInfo& visit, SvgFontSet& fonts) : visit_(visit), fonts_(fonts) {}
@@ -924,11 +935,7 @@ class TextLayout {
 
   /// The lengths of this text's user space at a font size.
   SvgLengthContext LengthContext(float font_size) const {
-    SvgLengthContext lengths;
-    if (visit_.viewport) {
-      lengths.viewport_width = visit_.viewport->width;
-      lengths.viewport_height = visit_.viewport->height;
-    }
+    SvgLengthContext lengths = LengthsOf(visit_);
     lengths.font_size = font_size;
     return lengths;
   }
@@ -1161,17 +1168,6 @@ Status DrawCaret(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout, con
   const Status status = canvas.DrawRect(x - 0.5f, top, 1.0f, bottom - top, 0, 0);
   IgnoreStatus(state.Pop());
   return status;
-}
-
-/// The lengths of the element's user space: its viewport and font size.
-SvgLengthContext LengthsOf(const SvgVisitInfo& visit) {
-  SvgLengthContext lengths;
-  if (visit.viewport) {
-    lengths.viewport_width = visit.viewport->width;
-    lengths.viewport_height = visit.viewport->height;
-  }
-  if (visit.style) lengths.font_size = visit.style->specified_font_size;
-  return lengths;
 }
 
 /// A textArea's box in user units; a size of auto is left out.
