@@ -177,6 +177,31 @@ TEST_F(FormValueTest, ARemovedRadioLeavesItsGroup) {
   EXPECT_TRUE(As<FormValueRadioCheck>("b").IsChecked(ById("b")));
 }
 
+TEST_F(FormValueTest, AHandlerThatEmptiesTheGroupWhileItIsUncheckedLeavesNothingBehind) {
+  // The others of the group are unchecked one by one; the handler of the first takes the rest out of the page, and
+  // nothing that script holds keeps them alive.
+  const char* const markup =
+      "<form id=f><input id=a type=radio name=r checked><input id=b type=radio name=r>"
+      "<span id=rest><input type=radio name=r><input type=radio name=r></span></form>"
+      "<script>var reports = 0;"
+      "document.getElementById('a').addEventListener('DOMControlValueChanged', function () {"
+      "  ++reports; document.getElementById('rest').innerHTML = ''; }, false);</script>";
+  for (const bool by_user : {false, true}) {
+    SCOPED_TRACE(by_user ? "clicked" : "set by script");
+    LoadHtml(markup);
+    if (by_user)
+      Click("b");
+    else
+      ASSERT_TRUE(Commander().OpenURL(u"javascript:void(document.getElementById('b').checked = true)"));
+    Settle();
+    ASSERT_TRUE(Commander().OpenURL(
+        u"javascript:void(status = reports + ' ' + document.getElementsByTagName('input').length + ' ' +"
+        u" document.getElementById('a').checked + ' ' + document.getElementById('b').checked)"));
+    Settle();
+    EXPECT_EQ(ScriptStatus(), "1 2 false true");
+  }
+}
+
 TEST_F(FormValueTest, ACheckBoxSaysOnWhateverItsState) {
   LoadHtml("<input id=box type=checkbox>");
   EXPECT_EQ(Text("box"), "on");

@@ -346,9 +346,11 @@ std::optional<EsGetResult> DomWindow::GetRelatedWindow(DomAtom atom, EsExportedV
   DocumentManager& manager = *document.GetDocManager();
   switch (atom) {
     case DomAtom::Self:
-    case DomAtom::Window:
-    // The window answers for its frames itself, by index and by name.
-    case DomAtom::Frames: return GetWindowProxyOf(&manager, value);
+    case DomAtom::Window: return GetWindowProxyOf(&manager, value);
+    case DomAtom::Frames: {
+      const std::optional<EsExportedValue> frames = GetPrivate(static_cast<int>(DomWindowSlot::Frames));
+      return frames ? Found(value, *frames) : EsGetResult::NotFound;
+    }
     case DomAtom::Parent: {
       FramesDocument* parent = manager.GetParentDocument();
       return GetWindowProxyOf(parent ? parent->GetDocManager() : &manager, value);

@@ -20,6 +20,7 @@ struct EsThreadInfo;
 /// The private slots in which the window keeps its companion objects.
 enum class DomWindowSlot : int {
   History = 31,
+  Frames = 36,
   Location = 38,
   NamedElements = 44,
   Navigator = 45,

@@ -25,6 +25,7 @@
 #include "dom/window/dom_web_ui.h"
 #include "dom/window/dom_window.h"
 #include "dom/window/dom_window_natives.h"
+#include "dom/window/window_collection.h"
 #include "dom/xhr/xml_http_request.h"
 #include "dom/xpath/dom_xpath.h"
 #include "dom/xslt/dom_xslt_processor.h"
@@ -271,6 +272,7 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   DomHistory& history = DomObject::BindOrRaise(std::make_unique<DomHistory>(*this), dom_runtime,
                                                dom_runtime.GetPrototype(DomPrototype::History), "History");
   DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::History), history);
+  DomAddPrivateObject(*this, static_cast<int>(DomWindowSlot::Frames), WindowCollection::Make(*this, dom_runtime));
 
   const FramesDocument* document = environment_.GetFramesDocument();
   const Tab* tab = document ? document->GetTab() : nullptr;

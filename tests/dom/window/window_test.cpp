@@ -127,11 +127,22 @@ TEST_F(WindowTest, ZeroDelayTimersThatSetEachOtherSlowDownAfterFifty) {
 TEST_F(WindowTest, TheWindowsRelativesAreOneProxyThatScriptsCannotHide) {
   LoadHtml(
       "<iframe name=inner id=f1 src='about:blank'></iframe><iframe id=f2></iframe>"
-      "<script>var top = 5; var results = [window.window === window.self, window.frames === window, top === window,"
+      "<script>var top = 5; var results = [window.window === window.self, frames[0] === window[0], top === window,"
       " frames.length, length, frames['inner'] === frames[0], frames.f2 === frames[1], frames[0].parent === window,"
       " frames[0].top === window, String(window.opener), String(frameElement), window.closed, typeof frames[2]];"
       "status = results.join();</script>");
   EXPECT_EQ(ScriptStatus(), "true,true,true,2,2,true,true,true,true,null,null,false,undefined");
+}
+
+TEST_F(WindowTest, TheFramesCollectionFindsTheWindowsFramesAndCanBeCalled) {
+  LoadHtml(
+      "<iframe name=inner src='about:blank'></iframe><iframe id=f2></iframe>"
+      "<script>var results = [typeof frames, frames('inner') === frames[0], frames(1) === frames.f2,"
+      " frames('0') === frames[0], frames('f2') === window[1], typeof frames('none'), typeof frames(5),"
+      " frames.length === length, frames.top === top, frames.document === document, frames.name === name,"
+      " String(frames)];"
+      "status = results.join();</script>");
+  EXPECT_EQ(ScriptStatus(), "object,true,true,true,true,undefined,undefined,true,true,true,true,[object Window]");
 }
 
 TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
