@@ -11,7 +11,7 @@
 #include "display/paint_device/zoom.h"
 #include "display/text_format.h"
 #include "display/view_input_context.h"
-#include "foundation/containers/list.h"
+#include "display/view_scroller.h"
 #include "foundation/messages/timer.h"
 #include "text/fonts/font.h"
 #include "text/fonts/font_attributes.h"
@@ -28,37 +28,19 @@ class FramesDocument;
 class HtmlElement;
 class OutlineList;
 class PaintDevice;
+class PlatformView;
 class Painter;
 class PluginViewRegistry;
 class PluginWindow;
-class ScrollbarWidget;
 class SoundPlayer;
 class ViewInputListener;
 class ViewPaintListener;
-class ViewScrollbars;
-class ViewScrollListener;
 class Tab;
 struct PaintLayer;
 
-enum class ScrollingMode { Never = 0, Always = 1, Automatic = 2 };
-
-/// The choices of PaintDevice::ScrollTo.
-struct ScrollOptions {
-  bool notify = false;  ///< Tell the document even when nothing moves.
-  bool update = false;  ///< Paint the view at once instead of at the next turn of the message loop.
-};
-
-/// Told after every scroll that moved a device's view. Destroying it detaches it.
-class DeviceScrollListener : public ListElement<DeviceScrollListener> {
- public:
-  virtual ~DeviceScrollListener() = default;
-  /// `delta` is how far the content moved, in screen pixels.
-  virtual void OnScrolled(PaintDevice& device, Point delta) = 0;
-};
-
-/// The drawing device of one document view. It owns the view and its scrollbars, keeps the zoom and the scroll
-/// position, and carries the state through which layout, widgets and SVG draw. The view's input context, which it
-/// holds, takes the view's actions and focus.
+/// The drawing device of one document view. It owns the view, keeps the zoom, and carries the state through which
+/// layout, widgets and SVG draw. Its scroller keeps the scroll position and the scrollbars; its input context takes
+/// the view's actions and focus.
 ///
 /// Coordinates are document units unless they are said to be pixels. Drawing adds the translation and does nothing
 /// outside a paint pass; measuring text works at any time.
@@ -105,6 +87,10 @@ class PaintDevice final : public WeakTarget {
   ContentView* GetContainerView() const { return outer_view_.get(); }
   ContentViewWindow* GetViewWindow() const;
   bool IsRightToLeft() const;
+  /// A tab's device fills its window; a frame's lies in its parent's view.
+  bool IsMainDevice() const { return display_window_ != nullptr; }
+  /// The embedder's view of a tab's device; null for a frame, or when the embedder keeps none.
+  PlatformView* GetPlatformView() const;
   /// In between, the view is not painted on the spot. Layout brackets a reflow with these.
   void BeginRootViewUpdate();
   void EndRootViewUpdate();
@@ -118,11 +104,6 @@ class PaintDevice final : public WeakTarget {
   /// In pixels; the visible size is without the scrollbars.
   int GetViewWidth() const { return view_rect_.width; }
   int GetViewHeight() const { return view_rect_.height; }
-  Size GetVisibleSize() const;
-  int GetVisibleWidth() const { return GetVisibleSize().width; }
-  int GetVisibleHeight() const { return GetVisibleSize().height; }
-  /// The part of the document that the view holds.
-  Rect GetVisibleDocumentRect() const;
   /// What the embedder shows of a tab's view, in pixels; for a frame or without a platform view, the visible size.
   Rect GetPlatformViewRect() const;
   /// The size that the document is laid out for.
@@ -163,41 +144,16 @@ class PaintDevice final : public WeakTarget {
 
   // Scrolling.
 
-  Point GetScrollPosition() const { return scroll_; }
-  Point GetScreenScrollPosition() const { return zoom_.ToScreen(scroll_); }
-  /// Only stores the position.
-  void SetScrollPosition(Point position) { scroll_ = position; }
-  /// Lets the platform view take the scroll over, else scrolls.
-  void ScrollToChecked(Point position, ScrollOptions options = {});
-  void ScrollTo(Point position, ScrollOptions options = {});
-  void SetScrollX(int x) { ScrollToChecked({x, scroll_.y}); }
-  void SetScrollY(int y) { ScrollToChecked({scroll_.x, y}); }
+  ViewScroller& GetScroller() { return scroller_; }
+  const ViewScroller& GetScroller() const { return scroller_; }
+  /// Moves what the view shows by `delta` pixels, as a scroll of the whole document does.
+  void MoveViewContent(Point delta);
   /// Moves the content of a rectangle, for boxes and widgets that scroll by themselves.
   void ScrollRect(const Rect& rect, Point delta);
-  void AddScrollListener(DeviceScrollListener& listener) { scroll_listeners_.Append(listener); }
-
-  /// The scrollable area reaches `negative_overflow` to the left of the origin.
-  void SetDocumentSize(Size size, int negative_overflow = 0);
-  void SetDocumentSizeAndScroll(Size size, int negative_overflow, std::optional<Point> scroll_to);
-  Size GetDocumentSize() const { return document_size_; }
-  int GetNegativeOverflow() const { return negative_overflow_; }
-
-  /// A scroll that waits until the document has grown enough.
-  void SetPendingScroll(Point position);
-  bool HasPendingScroll() const { return pending_scroll_ || pending_page_; }
-  void CancelPendingScroll();
-  void ApplyPendingScroll();
-  /// Scrolls as near to the pending position as the document allows, and forgets it.
-  void FlushPendingScroll();
-
-  /// Takes effect at the next UpdateScrollbars.
-  void SetScrollingMode(ScrollingMode mode) { scrolling_mode_ = mode; }
-  ScrollingMode GetScrollingMode() const { return scrolling_mode_; }
-  void UpdateScrollbars();
-  void InvalidateScrollbars();
-  /// Null unless that bar is shown.
-  ScrollbarWidget* GetVerticalScrollbar() const;
-  ScrollbarWidget* GetHorizontalScrollbar() const;
+  /// Lays the views out for the scrollbars that were just chosen.
+  void OnScrollbarsChosen(bool vertical_changed);
+  /// Tells the embedder of a tab's view how large its document now is.
+  void OnDocumentSizeChanged(Size size);
   /// Keeps a frame where it is when its parent scrolls.
   void SetContainerViewFixed();
 
@@ -360,6 +316,8 @@ class PaintDevice final : public WeakTarget {
   const ViewInputContext& GetInputContext() const { return input_; }
   /// Finds the element under the pointer again, as after a scroll.
   void CheckHover();
+  /// Keeps a condition that a step raised for the tab, or for the process without one.
+  void RecordCondition(Status status) const;
 
  private:
   /// A font with what it was opened for.
@@ -369,32 +327,17 @@ class PaintDevice final : public WeakTarget {
     Ref<Font> font;
   };
 
-  struct ScrollbarVisibility {
-    bool vertical = false;
-    bool horizontal = false;
-    bool operator==(const ScrollbarVisibility&) const = default;
-  };
-
   void CreateViews(ContentView* parent_view);
   void CreateFrameViews(ContentView* parent_view);
   void ConnectToDocument();
   void DestroyViews();
   PaintDevice* GetParentDevice() const;
   bool LaysOutAtScreenScale() const;
-  bool IsMainDevice() const;
   void UpdateViewGeometry(bool reflow);
-  void RecordCondition(Status status) const;
-
-  Point ClampScrollPosition(Point position) const;
-  void MoveViewContent(Point delta);
   bool MustRepaintToScroll() const;
-  void RememberTopLine();
-  ScrollingMode EffectiveScrollingMode() const;
-  ScrollbarVisibility ChooseScrollbars();
-  void SyncScrollbars();
 
   void InvalidateNow(const Rect& rect);
-  PainterMapping Mapping() const { return {zoom_, view_offset_ - GetScreenScrollPosition()}; }
+  PainterMapping Mapping() const { return {zoom_, view_offset_ - zoom_.ToScreen(scroller_.GetScrollPosition())}; }
   /// Flushes the backgrounds under `rect` and returns the painter in the current colour; null outside a pass.
   Painter* PrepareToDraw(const Rect& rect);
   void InvalidateActiveElementEdges();
@@ -414,28 +357,16 @@ class PaintDevice final : public WeakTarget {
   ContentView* view_ = nullptr;
   std::unique_ptr<ViewPaintListener> paint_listener_;
   std::unique_ptr<ViewInputListener> input_listener_;
-  std::unique_ptr<ViewScrollListener> scroll_listener_;
-  std::unique_ptr<ViewScrollbars> scrollbars_;  ///< Made when a bar is first shown.
+  ViewScroller scroller_{*this};  ///< After the views, so that its scrollbars go before them.
   std::unique_ptr<PluginViewRegistry> plugins_;
   std::unique_ptr<SoundPlayer> sound_player_;
-  List<DeviceScrollListener> scroll_listeners_;
   bool shown_ = false;
 
   Rect view_rect_;
   Point parent_scroll_;
   Size rendering_viewport_;
-  Size document_size_;
-  int negative_overflow_ = 0;
   Zoom zoom_;
   int text_scale_ = 100;
-  Point scroll_;
-  bool scrolling_ = false;
-  std::optional<Point> pending_scroll_;
-  std::optional<int> pending_page_;
-  ScrollingMode scrolling_mode_ = ScrollingMode::Automatic;
-  ScrollbarVisibility bars_;
-  ScrollbarVisibility sticky_bars_;  ///< A bar that appeared stays until the view is resized, lest layout oscillate.
-  Timer hover_timer_;
 
   Rect pending_invalidation_;
   bool invalidate_all_ = false;

@@ -95,7 +95,7 @@ bool InlineImageRef::ChangeUrl(const Url& url) {
 void InlineImageRef::SetDisplayed(const Rect& rect, bool extend) {
   if (IsOverlay()) {
     if (const PaintDevice* device = document_ ? document_->GetVisualDevice() : nullptr) {
-      PlatformOverlayHook::Get().ReportPosition(rect.Offset(-device->GetScrollPosition()));
+      PlatformOverlayHook::Get().ReportPosition(rect.Offset(-device->GetScroller().GetScrollPosition()));
       PlatformOverlayHook::Get().ReportVisibility(true);
     }
   } else if (!displayed_) {

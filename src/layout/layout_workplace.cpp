@@ -167,7 +167,7 @@ void LayoutWorkplace::LayoutRootBox(LayoutContext& context, VerticalBox& root) {
 
 void LayoutWorkplace::RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent) {
   if (builder.changed_widely() || context.geometry_changed || document_extent_ != old_extent) {
-    context.device->Invalidate(context.device->GetVisibleDocumentRect(), true);
+    context.device->Invalidate(context.device->GetScroller().GetVisibleDocumentRect(), true);
     return;
   }
   for (const LayoutBox* box : builder.changed_boxes()) box->Invalidate(*frames_doc_);

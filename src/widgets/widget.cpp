@@ -118,14 +118,14 @@ void Widget::GenerateOnMove() {
 
 Rect Widget::ToScreen(const Rect& rect) const {
   if (!device_ || !device_->GetView()) return {};
-  const Rect in_view =
-      device_->ScaleRectToScreen(rect.Offset(GetDocumentPosition())).Offset(-device_->GetScreenScrollPosition());
+  const Rect in_view = device_->ScaleRectToScreen(rect.Offset(GetDocumentPosition()))
+                           .Offset(-device_->GetScroller().GetScreenScrollPosition());
   return in_view.Offset(device_->GetView()->ToScreen({}));
 }
 
 Point Widget::GetMousePosition() const {
   if (!device_ || !device_->GetView()) return {};
-  const Point pixels = device_->GetView()->GetPointerPosition() + device_->GetScreenScrollPosition();
+  const Point pixels = device_->GetView()->GetPointerPosition() + device_->GetScroller().GetScreenScrollPosition();
   return device_->ScalePointToDoc(pixels) - GetDocumentPosition();
 }
 

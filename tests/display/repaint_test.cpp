@@ -92,7 +92,7 @@ class RepaintTest : public FoundationTest, public testing::WithParamInterface<in
     window_.SetSize(kScreenSize);
     device_ = PaintDevice::CreateForWindow(window_, nullptr, ScrollingMode::Never);
     device_->SetLayoutScale(GetParam(), true);
-    device_->SetDocumentSize(kDocumentSize);
+    device_->GetScroller().SetDocumentSize(kDocumentSize);
     screen_.SetPaintDoneCallback([this](std::span<const Rect> changed, DisplayScreen&) {
       for (const Rect& rect : changed) display_->Surface().Blit(screen_.Surface(), rect, rect.Origin());
     });
@@ -135,10 +135,12 @@ TEST_P(RepaintTest, TheBufferAlwaysEqualsAFreshPaint) {
   };
   const std::function<void()> actions[] = {
       [&] {
-        device_->ScrollTo(device_->GetScrollPosition() + Point{Between(-40, 50), Between(-40, 50)});
+        device_->GetScroller().ScrollTo(device_->GetScroller().GetScrollPosition() +
+                                        Point{Between(-40, 50), Between(-40, 50)});
       },
       [&] {
-        device_->ScrollTo(device_->GetScrollPosition() + Point{0, Between(-9, 9)}, {.update = true});
+        device_->GetScroller().ScrollTo(device_->GetScroller().GetScrollPosition() + Point{0, Between(-9, 9)},
+                                        {.update = true});
       },
       [&] { page.ChangeABox(); },
       [&] { shake(popup); },
@@ -164,11 +166,11 @@ TEST_P(RepaintTest, ScrollingPaintsOnlyWhatItUncoversAndStaysInTheDocument) {
   } page;
   ASSERT_TRUE(Settle(screen_));
   device_->GetView()->SetPaintHandler(&page);
-  device_->ScrollTo({-5, 30}, {.update = true});
+  device_->GetScroller().ScrollTo({-5, 30}, {.update = true});
   const int moved = device_->ScaleToScreen(30);
   EXPECT_EQ(page.painted, (Rect{0, kScreenSize.height - moved, kScreenSize.width, moved}));
-  device_->ScrollTo({5000, 5000});
-  EXPECT_EQ(device_->GetVisibleDocumentRect().Bottom(), kDocumentSize.height);
+  device_->GetScroller().ScrollTo({5000, 5000});
+  EXPECT_EQ(device_->GetScroller().GetVisibleDocumentRect().Bottom(), kDocumentSize.height);
 }
 
 TEST_P(RepaintTest, AnOutlineIsCompletedBeyondWhatWasInvalidatedAndGoesWithItsElement) {

@@ -32,7 +32,7 @@ Document* Document::GetDragDocument() { return drag_document; }
 
 Point Document::GetScrollPosition() const {
   const PaintDevice* device = is_current_ ? GetVisualDevice() : nullptr;
-  return device ? device->GetScrollPosition() : last_scroll_position_;
+  return device ? device->GetScroller().GetScrollPosition() : last_scroll_position_;
 }
 
 void Document::ReplaceUrl(const Url& url) {

@@ -55,8 +55,9 @@ void FramesDocument::SetViewSize(int width, int height, bool reflow) {
 void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
   PaintDevice* device = GetVisualDevice();
   if (!device || !IsCurrent()) return;
-  device->SetDocumentSizeAndScroll({GetDocWidth(), GetDocHeight()}, GetNegativeOverflow(), GetScrollPosition());
-  device->ApplyPendingScroll();
+  device->GetScroller().SetDocumentSizeAndScroll({GetDocWidth(), GetDocHeight()}, GetNegativeOverflow(),
+                                                 GetScrollPosition());
+  device->GetScroller().ApplyPendingScroll();
   SetViewSize(device->GetRenderingViewportWidth(), device->GetRenderingViewportHeight(), true);
   if (!keep_position && html_document_ && logical_document_) GetDocRoot()->MarkDirty(this);
 }
@@ -89,14 +90,15 @@ void FramesDocument::SetScrollY(int y) { ScrollTo(GetScrollX(), y); }
 
 void FramesDocument::ScrollTo(int x, int y) {
   if (PaintDevice* device = GetVisualDevice(); device && IsCurrent()) {
-    device->ScrollToChecked({std::max(x, -GetNegativeOverflow()), std::max(y, 0)});
+    device->GetScroller().ScrollToChecked({std::max(x, -GetNegativeOverflow()), std::max(y, 0)});
   }
 }
 
 void FramesDocument::OnViewScrolled(Point) {
   frame_to_reveal_ = nullptr;
   if (frameset_root_) frameset_root_->UpdateViewRects();
-  if (const PaintDevice* device = GetVisualDevice()) VisitDisplayedContent(device->GetVisibleDocumentRect());
+  if (const PaintDevice* device = GetVisualDevice())
+    VisitDisplayedContent(device->GetScroller().GetVisibleDocumentRect());
   if (AreScriptsEnabled()) HandleDocumentEvent(DomEventType::Scroll);
 }
 
@@ -138,12 +140,12 @@ void FramesDocument::SaveViewState() {
 void FramesDocument::RestoreView() {
   PaintDevice* device = GetVisualDevice();
   if (!device) return;
-  device->CancelPendingScroll();
-  device->SetScrollPosition({});
+  device->GetScroller().CancelPendingScroll();
+  device->GetScroller().SetScrollPosition({});
   device->ResetBackgroundColor();
   const DocumentManager& manager = *GetDocManager();
   if (manager.GetCurrentDocument() == this && manager.GetCurrentElement()->view_position.y >= 0) {
-    device->SetPendingScroll(manager.GetCurrentElement()->view_position);
+    device->GetScroller().SetPendingScroll(manager.GetCurrentElement()->view_position);
   }
   RecalculateLayoutViewSize(true);
   device->InvalidateAll();
@@ -163,7 +165,7 @@ bool FramesDocument::Display(const Rect& rect, PaintDevice& device) {
 
   if (frameset_root_ && !awaiting_data) {
     device.ClearRect(rect);
-    const Point scroll = device.GetScreenScrollPosition();
+    const Point scroll = device.GetScroller().GetScreenScrollPosition();
     const PaintDevice::UnscaledState zoomed = device.PushUnscaledState({});
     device.SetTranslation(-scroll);
     frameset_root_->PaintBorders(device);

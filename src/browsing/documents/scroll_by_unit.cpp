@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browsing/frames_document.h"
-#include "display/paint_device.h"
+#include "display/view_scroller.h"
 #include "layout/interaction/view_geometry.h"
 #include "layout/paged/page_list.h"
 #include "prefs/collections/display_prefs.h"
@@ -67,12 +67,13 @@ bool FramesDocument::ScrollByUnit(Action action, int amount) {
   }
   if (position == view.Origin()) return false;
 
-  device->CancelPendingScroll();
-  ScrollbarWidget* bar = device->GetVerticalScrollbar();
+  ViewScroller& scroller = ScrollerOf(*device);
+  scroller.CancelPendingScroll();
+  ScrollbarWidget* bar = scroller.GetVerticalScrollbar();
   if (bar && step && step->x == 0 && !is_paged && DisplayPrefs::Get().Boolean(DisplayPref::SmoothScrolling)) {
     bar->SmoothScrollTo(position.y);
   } else {
-    device->ScrollToChecked(position, {.update = true});
+    scroller.ScrollToChecked(position, {.update = true});
   }
   return true;
 }

@@ -134,7 +134,7 @@ void FramesDocument::SetFramesetRootGeometry() {
   const PaintDevice* device = GetVisualDevice();
   if (!frameset_root_ || !device) return;
   const bool grows_with_frame = mode_.AreFramesSmart() && GetFramesetTop() != this;
-  const Size size = grows_with_frame ? GetFrameElement()->GetNaturalSize() : device->GetVisibleSize();
+  const Size size = grows_with_frame ? GetFrameElement()->GetNaturalSize() : device->GetScroller().GetVisibleSize();
   frameset_root_->SetNaturalSize(size);
   frameset_root_->SetGeometry(Rect::At({}, size));
 }
@@ -144,7 +144,7 @@ void FramesDocument::UpdateFrameGeometry() {
   if (!frameset_root_ || !device || mode_.frame_policy == FramePolicy::Normal) return;
   const bool scrolls = GetFramesetTop() == this;
   frameset_root_->ArrangeForMode(mode_.frame_policy);
-  if (scrolls && mode_.AreFramesStacked()) frameset_root_->FillHeight(device->GetVisibleHeight());
+  if (scrolls && mode_.AreFramesStacked()) frameset_root_->FillHeight(device->GetScroller().GetVisibleHeight());
   frameset_root_->UpdateViewRects();
   geometry_pending_ = false;
   if (!scrolls || !IsCurrent()) return;

@@ -70,7 +70,7 @@ void FrameElement::Reset(MultiLength length, const FrameElement* parent) {
   scrolling_ = element_->IsMatchingType(ElementType::Img) ? FrameScrolling::No : element_->GetScrolling();
   margins_ = {element_->GetNumberAttr(HtmlAttr::Marginwidth, kDefaultMargin),
               element_->GetNumberAttr(HtmlAttr::Marginheight, kDefaultMargin)};
-  if (device_) device_->SetScrollingMode(GetScrollingMode());
+  if (device_) device_->GetScroller().SetScrollingMode(GetScrollingMode());
 }
 
 void FrameElement::ReadBorder(const FrameElement* parent) {

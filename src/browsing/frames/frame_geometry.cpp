@@ -16,7 +16,7 @@ constexpr Size kDesktopScreen{800, 600};
 
 Point ScrollOf(const FramesDocument& document) {
   const PaintDevice* device = document.GetVisualDevice();
-  return device ? device->GetScreenScrollPosition() : Point{};
+  return device ? device->GetScroller().GetScreenScrollPosition() : Point{};
 }
 
 /// A ROWS or COLS entry in screen pixels.
@@ -77,7 +77,7 @@ void FrameElement::UpdateViewVisibility(bool owner_shown) {
   if (!device_ || device_->IsShown() == show) return;
   if (!show) return device_->Hide();
   device_->Show();
-  device_->UpdateScrollbars();
+  device_->GetScroller().UpdateScrollbars();
 }
 
 void FrameElement::SetLayoutScale(int percent) {
@@ -118,7 +118,7 @@ void FrameElement::FormatFrames() {
 
 void FrameElement::ApplyFramePolicy() {
   rect_ = {};
-  if (device_) device_->SetScrollingMode(GetScrollingMode());
+  if (device_) device_->GetScroller().SetScrollingMode(GetScrollingMode());
   for (const auto& child : children_) child->ApplyFramePolicy();
 }
 

@@ -167,7 +167,7 @@ void DocumentManager::EndLoad() {
       if (!visited_before && current_->url.HasRelativeName()) {
         IgnoreStatus(document->ScrollToFragment(current_->url.RelativeName()));
       }
-      if (paint_device_) paint_device_->FlushPendingScroll();
+      if (paint_device_) paint_device_->GetScroller().FlushPendingScroll();
       UpdateTitle();
       if (!frame_ && window_.GetType() == WindowType::Normal) PlayInterfaceSound(window_, DocStringPref::SoundLoaded);
     }));

@@ -182,7 +182,7 @@ void DocumentManager::GoToHistoryNumber(int number, bool check_freshness) {
   FramesDocument* const shown = GetCurrentDocument();
   // A view that has yet to get back to its place has nothing better to remember.
   const bool view_is_settled =
-      shown && shown->GetLogicalDocument() && !(paint_device_ && paint_device_->HasPendingScroll());
+      shown && shown->GetLogicalDocument() && !(paint_device_ && paint_device_->GetScroller().HasPendingScroll());
   if (view_is_settled) shown->SaveViewState();
   if (paint_device_ && paint_device_->GetScale() != window_.GetScale()) SetScale(window_.GetScale());
 

@@ -34,7 +34,7 @@ class Tab::ViewListener final : public DisplayWindowListener {
 
   void OnResized(Size size) override {
     device_.SetViewSize(size);
-    device_.UpdateScrollbars();
+    device_.GetScroller().UpdateScrollbars();
   }
 
  private:

@@ -93,8 +93,8 @@ void Tab::SetAutomaticLayoutMode(bool on) {
 
 void Tab::SetShowScrollbars(bool show, bool reformat) {
   show_scrollbars_ = show;
-  paint_device_->SetScrollingMode(show ? ScrollingMode::Automatic : ScrollingMode::Never);
-  paint_device_->UpdateScrollbars();
+  paint_device_->GetScroller().SetScrollingMode(show ? ScrollingMode::Automatic : ScrollingMode::Never);
+  paint_device_->GetScroller().UpdateScrollbars();
   if (reformat) doc_manager_->UpdateViewSize();
 }
 

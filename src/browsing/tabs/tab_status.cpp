@@ -7,7 +7,7 @@
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander.h"
-#include "display/paint_device.h"
+#include "display/view_scroller.h"
 #include "display/views/display_window.h"
 #include "foundation/strings/format.h"
 #include "foundation/strings/string_utilities.h"
@@ -61,7 +61,7 @@ void Tab::OnLoadingFinished() {
 }
 
 void Tab::OnLoadingFinishedMessage(LoadResult result) {
-  paint_device_->UpdateScrollbars();
+  ScrollerOf(*paint_device_).UpdateScrollbars();
   GetListener().OnViewUpdated(commander_, *doc_manager_);
   if (commander_.GetStyleSheetSet(0)) commander_.GetDocumentInfoListener().OnStyleSheetSetsAvailable(commander_);
   if (commander_.GetLinkElementCount() > 0) commander_.GetDocumentInfoListener().OnLinkElementsAvailable(commander_);

@@ -36,7 +36,8 @@ Rect InsideOpaqueBorders(const Rect& box, const BoxBorders& borders) {
 
 void PaintDevice::Invalidate(const Rect& rect, bool from_content) {
   if (!shown_) return;
-  const Rect visible = zoom_.CoveringDocumentRect(Rect::At(GetScreenScrollPosition(), GetVisibleSize()));
+  const Rect visible =
+      zoom_.CoveringDocumentRect(Rect::At(scroller_.GetScreenScrollPosition(), scroller_.GetVisibleSize()));
   const Rect area = outlines_->GrowByOutlines(rect).Intersection(visible);
   if (area.IsEmpty() || (painter_ && from_content && paint_rect_.Contains(area))) return;
   pending_invalidation_ = pending_invalidation_.Union(area);
@@ -63,7 +64,7 @@ void PaintDevice::InvalidateNow(const Rect& rect) {
   if (!view_ || rect.IsEmpty()) return;
   // Zoomed, a thin line is rounded up to a pixel that may lie just outside.
   const int margin = zoom_.IsIdentity() ? 0 : 1;
-  const Rect pixels = zoom_.ToScreen(rect).Offset(-GetScreenScrollPosition());
+  const Rect pixels = zoom_.ToScreen(rect).Offset(-scroller_.GetScreenScrollPosition());
   view_->Invalidate(pixels.Intersection(view_->Bounds().Inset(-margin)).Inset(-margin));
 }
 
@@ -105,7 +106,7 @@ Rect PaintDevice::BeginPaint(const Rect& rect, Painter& painter, Point origin) {
   translation_ = {};
   has_painted_ = true;
   const Rect area = Mapping().CoveringDocumentRect(painter_->GetClipRect());
-  paint_rect_ = outlines_->BeginPass(area, area.Union(GetVisibleDocumentRect()));
+  paint_rect_ = outlines_->BeginPass(area, area.Union(scroller_.GetVisibleDocumentRect()));
   return paint_rect_;
 }
 
@@ -128,7 +129,7 @@ void PaintDevice::Paint(const Rect& rect, Painter& painter, Point origin) {
   FramesDocument* const document = GetDocument();
   const Status status = TrapFrame::Run([&] {
     if (!document) return;
-    if (document->GetHtmlDocument() && rect.Contains(Rect::At({}, GetVisibleSize()))) {
+    if (document->GetHtmlDocument() && rect.Contains(Rect::At({}, scroller_.GetVisibleSize()))) {
       document->GetHtmlDocument()->ClearFixedContent();
     }
     const Rect area = BeginPaint(rect, painter, origin);

@@ -8,12 +8,14 @@
 #include "display/paint_device/background_delay_stack.h"
 #include "display/paint_device/outline_list.h"
 #include "display/paint_device/paint_layer.h"
-#include "display/paint_device/view_scrollbars.h"
+#include "display/paint_device/viewport_styles.h"
 #include "display/views/display_window.h"
 #include "display/views/plugin_view.h"
 #include "foundation/core/status_condition.h"
+#include "layout/interaction/html_document.h"
 #include "layout/interaction/view_listeners.h"
 #include "plugins/sound_player.h"
+#include "style/layout_properties.h"
 
 namespace torvi {
 
@@ -21,7 +23,6 @@ PaintDevice::PaintDevice(ContentView* view)
     : view_(view),
       plugins_(std::make_unique<PluginViewRegistry>()),
       shown_(view != nullptr),
-      hover_timer_([this] { CheckHover(); }),
       repaint_timer_([this] { ReleaseUpdateLock(); }),
       pass_painter_(std::make_unique<Painter>()),
       backgrounds_(std::make_unique<BackgroundDelayStack>()),
@@ -32,7 +33,7 @@ std::unique_ptr<PaintDevice> PaintDevice::CreateForWindow(DisplayWindow& window,
   auto device = std::make_unique<PaintDevice>();
   device->manager_ = manager;
   device->display_window_ = &window;
-  device->scrolling_mode_ = mode;
+  device->scroller_.SetScrollingMode(mode);
   device->view_rect_ = Rect::At({}, window.GetSize());
   device->Show();
   return device;
@@ -42,7 +43,7 @@ std::unique_ptr<PaintDevice> PaintDevice::Create(DocumentManager& manager, Scrol
                                                  ContentView* parent_view) {
   auto device = std::make_unique<PaintDevice>();
   device->manager_ = &manager;
-  device->scrolling_mode_ = mode;
+  device->scroller_.SetScrollingMode(mode);
   if (!manager.GetFrameElement()) device->display_window_ = manager.GetTab()->GetPlatformView();
   device->zoom_ = Zoom(manager.GetTab()->GetScale());
   device->text_scale_ = manager.GetTab()->GetTextScale();
@@ -93,19 +94,17 @@ void PaintDevice::CreateFrameViews(ContentView* parent_view) {
 void PaintDevice::ConnectToDocument() {
   paint_listener_ = std::make_unique<ViewPaintListener>(*this);
   input_listener_ = std::make_unique<ViewInputListener>(*this);
-  scroll_listener_ = std::make_unique<ViewScrollListener>(*this);
+  scroller_.SetViewScrollListener(std::make_unique<ViewScrollListener>(*this));
   view_->SetPaintHandler(paint_listener_.get());
   view_->SetInputHandler(input_listener_.get());
 }
 
 void PaintDevice::DestroyViews() {
-  hover_timer_.Stop();
   shown_ = false;
   view_ = nullptr;
-  bars_ = sticky_bars_ = {};
   sound_player_.reset();
   plugins_->DestroyViews();
-  scrollbars_.reset();
+  scroller_.DestroyScrollbars();
   owned_view_.reset();
   outer_view_.reset();
 }
@@ -142,7 +141,14 @@ PaintDevice* PaintDevice::GetParentDevice() const {
 
 bool PaintDevice::LaysOutAtScreenScale() const { return manager_ && GetTab()->GetScreenScaleLayout(); }
 
-bool PaintDevice::IsMainDevice() const { return display_window_ != nullptr; }
+PlatformView* PaintDevice::GetPlatformView() const {
+  return display_window_ ? display_window_->GetPlatformView() : nullptr;
+}
+
+bool PaintDevice::IsRightToLeft() const {
+  const auto styles = ViewportStyles(GetDocument());
+  return !styles.empty() && styles.back()->IsRtl();
+}
 
 void PaintDevice::RecordCondition(Status status) const {
   if (!IsConditionStatus(status)) return;
@@ -158,7 +164,7 @@ void PaintDevice::EndRootViewUpdate() {
 }
 
 void PaintDevice::SetViewRect(const Rect& rect, Point parent_scroll, bool reflow) {
-  if (rect.GetSize() != view_rect_.GetSize()) sticky_bars_ = {};
+  if (rect.GetSize() != view_rect_.GetSize()) scroller_.ReleaseStickyScrollbars();
   view_rect_ = rect;
   SetViewPosition(rect.Origin(), parent_scroll);
   UpdateViewGeometry(reflow);
@@ -171,14 +177,14 @@ void PaintDevice::SetViewPosition(Point position, Point parent_scroll) {
 }
 
 void PaintDevice::SetViewSize(Size size) {
-  if (size != view_rect_.GetSize()) sticky_bars_ = {};
+  if (size != view_rect_.GetSize()) scroller_.ReleaseStickyScrollbars();
   view_rect_ = Rect::At(view_rect_.Origin(), size);
   UpdateViewGeometry(true);
 }
 
 void PaintDevice::UpdateViewSize() {
   if (!IsMainDevice()) {
-    const Size visible = GetVisibleSize();
+    const Size visible = scroller_.GetVisibleSize();
     view_rect_.width += ScaleToScreen(rendering_viewport_.width) - visible.width;
     view_rect_.height += ScaleToScreen(rendering_viewport_.height) - visible.height;
   }
@@ -190,41 +196,39 @@ void PaintDevice::UpdateViewSize() {
 
 void PaintDevice::UpdateViewGeometry(bool reflow) {
   if (!outer_view_) return;
-  const Size visible = GetVisibleSize();
-  const bool bar_on_left = bars_.vertical && IsRightToLeft();
+  const Size visible = scroller_.GetVisibleSize();
+  const bool bar_on_left = scroller_.GetVerticalScrollbar() && IsRightToLeft();
   const Size old_viewport = rendering_viewport_;
-  if (visible != view_->GetSize()) RememberTopLine();
+  if (visible != view_->GetSize()) scroller_.RememberTopLine();
   outer_view_->SetSize(view_rect_.GetSize());
   view_->SetPosition({bar_on_left ? view_rect_.width - visible.width : 0, 0});
   view_->SetSize(visible);
   UpdateRenderingViewport();
-  SyncScrollbars();
+  scroller_.SyncScrollbars();
   if (reflow && rendering_viewport_ != old_viewport) SetCurrentDocumentViewSize(true);
 }
 
-Size PaintDevice::GetVisibleSize() const {
-  if (view_ && !outer_view_) return view_->GetSize();
-  const int thickness = scrollbars_ ? scrollbars_->Thickness() : 0;
-  return {std::max(view_rect_.width - (bars_.vertical ? thickness : 0), 0),
-          std::max(view_rect_.height - (bars_.horizontal ? thickness : 0), 0)};
+void PaintDevice::OnScrollbarsChosen(bool vertical_changed) {
+  UpdateViewGeometry(vertical_changed && !LaysOutAtScreenScale());
 }
 
-Rect PaintDevice::GetVisibleDocumentRect() const {
-  return Rect::At(scroll_, ScaleRectToDoc(Rect::At({}, GetVisibleSize())).GetSize());
+void PaintDevice::OnDocumentSizeChanged(Size size) {
+  if (manager_ && IsMainDevice()) GetTab()->GetListener().OnDocumentSizeChanged(GetTab()->GetCommander(), size);
 }
 
 Rect PaintDevice::GetPlatformViewRect() const {
-  const PlatformView* const platform_view = IsMainDevice() ? display_window_->GetPlatformView() : nullptr;
-  return platform_view ? platform_view->VisibleRect() : Rect::At({}, GetVisibleSize());
+  const PlatformView* const platform_view = GetPlatformView();
+  return platform_view ? platform_view->VisibleRect() : Rect::At({}, scroller_.GetVisibleSize());
 }
 
 void PaintDevice::UpdateRenderingViewport() {
   if (!LaysOutAtScreenScale() || !IsMainDevice()) {
-    rendering_viewport_ = GetVisibleDocumentRect().GetSize();
+    rendering_viewport_ = scroller_.GetVisibleDocumentRect().GetSize();
     return;
   }
   const PlatformView* const platform_view = display_window_->GetPlatformView();
-  rendering_viewport_ = (platform_view ? platform_view->LayoutSize() : std::nullopt).value_or(GetVisibleSize());
+  rendering_viewport_ =
+      (platform_view ? platform_view->LayoutSize() : std::nullopt).value_or(scroller_.GetVisibleSize());
 }
 
 void PaintDevice::SetCurrentDocumentViewSize(bool reflow) {
@@ -238,9 +242,9 @@ void PaintDevice::SetContainerViewFixed() {
 int PaintDevice::SetScale(int percent) { return std::exchange(zoom_, Zoom(percent)).Percent(); }
 
 void PaintDevice::SetLayoutScale(int percent, bool reflow) {
-  RememberTopLine();
+  scroller_.RememberTopLine();
   if (SetScale(percent) != GetScale()) plugins_->HideAll();
-  sticky_bars_ = {};
+  scroller_.ReleaseStickyScrollbars();
   InvalidateAll();
   if (!reflow || !view_) return;
   if (!LaysOutAtScreenScale()) {
@@ -252,28 +256,30 @@ void PaintDevice::SetLayoutScale(int percent, bool reflow) {
   if (const FrameElement* frame = manager_->GetFrameElement()) {
     const PaintDevice* const parent = GetParentDevice();
     SetViewPosition(ScalePointToScreen({frame->GetAbsX(), frame->GetAbsY()}),
-                    ScalePointToScreen(parent ? parent->scroll_ : Point{}));
+                    ScalePointToScreen(parent ? parent->scroller_.GetScrollPosition() : Point{}));
   }
   if (FramesDocument* document = GetDocument(); document && document->GetMode().AreFramesSmart())
     document->UpdateFrameGeometry();
 }
 
 void PaintDevice::ZoomAroundPoint(const Rect& screen_rect, int percent) {
-  const Point center = scroll_ + ScalePointToDoc(screen_rect.Center());
+  const Point center = scroller_.GetScrollPosition() + ScalePointToDoc(screen_rect.Center());
   if (Tab* window = GetTab()) window->SetScale(percent);
-  ScrollToChecked(center - ScalePointToDoc({GetVisibleWidth() / 2, GetVisibleHeight() / 2}));
+  const Size visible = scroller_.GetVisibleSize();
+  scroller_.ScrollToChecked(center - ScalePointToDoc({visible.width / 2, visible.height / 2}));
 }
 
 PaintDevice::UnscaledState PaintDevice::PushUnscaledState(const Rect& rect) {
-  const UnscaledState state{ToPainter(rect).Offset(-view_offset_), zoom_, scroll_, translation_};
+  const UnscaledState state{ToPainter(rect).Offset(-view_offset_), zoom_, scroller_.GetScrollPosition(), translation_};
   zoom_ = {};
-  scroll_ = translation_ = {};
+  scroller_.SetScrollPosition({});
+  translation_ = {};
   return state;
 }
 
 void PaintDevice::PopUnscaledState(const UnscaledState& state) {
   zoom_ = state.zoom;
-  scroll_ = state.scroll;
+  scroller_.SetScrollPosition(state.scroll);
   translation_ = state.translation;
 }
 
@@ -284,6 +290,38 @@ Rect PaintDevice::ScaleSizeRectToScreen(const Rect& rect) const {
 
 Rect PaintDevice::ScaleRectToDoc(const Rect& rect) const {
   return Rect::At(ScalePointToDoc(rect.Origin()), {ScaleToDoc(rect.width), ScaleToDoc(rect.height)});
+}
+
+bool PaintDevice::MustRepaintToScroll() const {
+  const FramesDocument* const document = GetDocument();
+  return document && document->GetHtmlDocument() && document->GetHtmlDocument()->HasFixedContent();
+}
+
+void PaintDevice::MoveViewContent(Point delta) {
+  if (!view_ || IsPlainFrameset(GetDocument())) return;
+  if (MustRepaintToScroll()) {
+    view_->MoveChildren(delta);
+    view_->Invalidate(view_->Bounds());
+  } else {
+    // What is drawn along the view's edges is invalid both where it is carried to and where it belongs.
+    InvalidateActiveElementEdges();
+    view_->ScrollAll(delta);
+    InvalidateActiveElementEdges();
+  }
+  plugins_->ShiftAll(delta);
+}
+
+void PaintDevice::ScrollRect(const Rect& rect, Point delta) {
+  if (!view_) return;
+  if (!zoom_.IsIdentity() || !pending_invalidation_.IsEmpty() || outlines_->GrowByOutlines(rect) != rect) {
+    return Invalidate(rect);
+  }
+  view_->Scroll(rect.Offset(-scroller_.GetScrollPosition()), delta);
+}
+
+void PaintDevice::CheckHover() {
+  ContentViewContainer* const container = view_ ? view_->GetContainer() : nullptr;
+  if (container && !container->CapturedView() && view_->Encloses(container->HoveredView())) container->RefreshHover();
 }
 
 }  // namespace torvi

@@ -76,7 +76,8 @@ bool EngineHost::OnInputAction(InputAction&, PaintDevice&) { return false; }
 void EngineHost::OnScrolled(PaintDevice& device) {
   const Tab* const window = device.GetTab();
   if (window && window->GetVisualDevice() == &device)
-    instance_.Raise(ZUPO_EVENT_SCROLL_POSITION_CHANGED, instance_.HandleOf(window), device.GetScrollPosition());
+    instance_.Raise(ZUPO_EVENT_SCROLL_POSITION_CHANGED, instance_.HandleOf(window),
+                    device.GetScroller().GetScrollPosition());
 }
 
 // The device has no controls that a page could host.

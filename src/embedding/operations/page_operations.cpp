@@ -75,7 +75,8 @@ void Navigate(ZupoWindowEntry& tab, ZupoDirection direction, std::optional<Point
   if (direction < ZupoDirection::Right || direction > ZupoDirection::Down) return;
   SpatialNavigationHandler& handler = *tab.Commander().GetTab()->GetSpatialNavigationHandler();
   if (const FramesDocument* active = handler.GetCurrentDocument(); active && from) {
-    from = tab.Device().ScalePointToDoc(*from) + tab.Device().GetScrollPosition() - GetOffsetInTopDocument(*active);
+    from = tab.Device().ScalePointToDoc(*from) + tab.Device().GetScroller().GetScrollPosition() -
+           GetOffsetInTopDocument(*active);
   }
   handler.Navigate({kDirections[static_cast<int>(direction)], from});
 }

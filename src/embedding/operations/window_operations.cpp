@@ -269,15 +269,17 @@ void ZupoWindowSetTextScale(ZupoWindow window, int percent) {
 
 Point ZupoWindowGetScrollPos(ZupoWindow window) {
   return CallWindow(Awaited::WindowGetScrollPos, window,
-                    [](ZupoWindowEntry& tab) { return tab.Device().GetScrollPosition(); });
+                    [](ZupoWindowEntry& tab) { return tab.Device().GetScroller().GetScrollPosition(); });
 }
 
 void ZupoWindowScrollTo(ZupoWindow window, Point position) {
-  PostToWindow(Posted::WindowScrollTo, window, [=](ZupoWindowEntry& tab) { tab.Device().ScrollToChecked(position); });
+  PostToWindow(Posted::WindowScrollTo, window,
+               [=](ZupoWindowEntry& tab) { tab.Device().GetScroller().ScrollToChecked(position); });
 }
 
 void ZupoWindowScrollToDirect(ZupoWindow window, Point position) {
-  PostToWindow(Posted::WindowScrollToDirect, window, [=](ZupoWindowEntry& tab) { tab.Device().ScrollTo(position); });
+  PostToWindow(Posted::WindowScrollToDirect, window,
+               [=](ZupoWindowEntry& tab) { tab.Device().GetScroller().ScrollTo(position); });
 }
 
 void ZupoWindowSetShowScrollbars(ZupoWindow window, bool show) {

@@ -112,19 +112,20 @@ bool ZupoWindowEntry::EnsureView() {
 
 bool ZupoWindowEntry::OfferScroll(Point document_position) {
   followed_document_ = GetTab().GetCurrentDocument();
-  const Size size = Device().GetDocumentSize();
+  const Size size = Device().GetScroller().GetDocumentSize();
   WithView(handle_, [&](ZupoPlatformView& view) { view.FollowDocument(document_position, size); });
   return true;
 }
 
 void ZupoWindowEntry::FollowNewDocument() {
-  if (HasView() && followed_document_ != GetTab().GetCurrentDocument()) OfferScroll(Device().GetScrollPosition());
+  if (HasView() && followed_document_ != GetTab().GetCurrentDocument())
+    OfferScroll(Device().GetScroller().GetScrollPosition());
 }
 
 Rect ZupoWindowEntry::VisibleRect() const {
   // The view knows only where the engine stood at the last paint.
   const Rect shown = WithView(handle_, [](ZupoPlatformView& view) { return view.GetViewRect(); });
-  return Device().ScaleRectToScreen(shown).Offset(-Device().GetScreenScrollPosition());
+  return Device().ScaleRectToScreen(shown).Offset(-Device().GetScroller().GetScreenScrollPosition());
 }
 
 std::optional<Size> ZupoWindowEntry::LayoutSize() const {
@@ -154,7 +155,8 @@ void ZupoWindowEntry::OnPositionChanged() {
 
 ZupoDocumentState ZupoWindowEntry::GetDocumentState() const {
   const uint32_t moves = WithView(handle_, [](const ZupoPlatformView& view) { return view.GetEngineMoves(); });
-  return {Device().GetScrollPosition(), GetTab().GetScale(), Device().GetDocumentSize(), moves};
+  return {Device().GetScroller().GetScrollPosition(), GetTab().GetScale(), Device().GetScroller().GetDocumentSize(),
+          moves};
 }
 
 ZupoHistoryInfo ZupoWindowEntry::GetHistoryInfo() const {

@@ -1,7 +1,7 @@
 // Where a box is in its document, in the senses that scripts and scrolling ask for.
 
 #include "browsing/frames_document.h"
-#include "display/paint_device.h"
+#include "display/view_scroller.h"
 #include "document/document_profile.h"
 #include "document/tree/element_range.h"
 #include "layout/content/scrollable_container.h"
@@ -24,7 +24,7 @@ bool StandsForView(const FramesDocument& frames_doc, const HtmlElement& element)
 
 Size GetViewSize(const FramesDocument& frames_doc) {
   const PaintDevice* device = frames_doc.GetVisualDevice();
-  return device ? device->GetVisibleDocumentRect().GetSize() : frames_doc.GetViewRect().GetSize();
+  return device ? ScrollerOf(*device).GetVisibleDocumentRect().GetSize() : frames_doc.GetViewRect().GetSize();
 }
 
 Rect GetScrollArea(const FramesDocument& frames_doc, const VerticalBox& box) {

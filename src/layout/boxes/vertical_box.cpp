@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "browsing/frames_document.h"
-#include "display/paint_device.h"
+#include "display/view_scroller.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/boxes/list_item_marker.h"
@@ -25,7 +25,7 @@ Point GetViewOrigin(const HtmlElement& element) {
   const LogicalDocument* document = element.GetRootDocument();
   const FramesDocument* frames_doc = document ? document->frames_document() : nullptr;
   const PaintDevice* device = frames_doc ? frames_doc->GetVisualDevice() : nullptr;
-  return device ? device->GetScrollPosition() : Point();
+  return device ? ScrollerOf(*device).GetScrollPosition() : Point();
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ bool ScrollableContainer::OnInputAction(InputAction& action) {
 std::optional<Rect> ScrollableContainer::GetBoundingRect() const {
   const PaintDevice* device = frames_doc_ ? frames_doc_->GetVisualDevice() : nullptr;
   if (!device || (!HasVerticalScrollbar() && !HasHorizontalScrollbar())) return std::nullopt;
-  return box().GetOverflowClipRect().Offset(box().GetDocumentPosition() - device->GetScrollPosition());
+  return box().GetOverflowClipRect().Offset(box().GetDocumentPosition() - device->GetScroller().GetScrollPosition());
 }
 
 }  // namespace torvi

@@ -214,7 +214,7 @@ void HtmlDocument::RecheckHover() {
   ContentView* view = device ? device->GetView() : nullptr;
   if (!view || !view->GetWindow() || frames_document_.IsReflowing() || frames_document_.IsBeingDeleted()) return;
   const Point pointer = view->GetPointerPosition();
-  const Point position = device->ScalePointToDoc(pointer) + device->GetScrollPosition();
+  const Point position = device->ScalePointToDoc(pointer) + device->GetScroller().GetScrollPosition();
   if (position == last_pointer_position_) return;
   MouseAction(Event::MouseMove, {.position = position, .outside = !view->Bounds().Contains(pointer)});
 }

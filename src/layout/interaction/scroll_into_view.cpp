@@ -4,7 +4,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
-#include "display/paint_device.h"
+#include "display/view_scroller.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/content/scrollable_container.h"
@@ -58,9 +58,10 @@ bool ScrollDocuments(FramesDocument& document, Rect rect, ScrollAlign align, con
   const Point wanted = ComputeScrollPosition(rect, view, align);
   if (wanted != view.Origin()) {
     // While the page loads, the position may only become reachable later.
-    device->SetPendingScroll({std::max(wanted.x, -document.GetNegativeOverflow()), std::max(wanted.y, 0)});
-    device->ApplyPendingScroll();
-    if (document.IsFinishDone()) device->FlushPendingScroll();
+    ViewScroller& scroller = ScrollerOf(*device);
+    scroller.SetPendingScroll({std::max(wanted.x, -document.GetNegativeOverflow()), std::max(wanted.y, 0)});
+    scroller.ApplyPendingScroll();
+    if (document.IsFinishDone()) scroller.FlushPendingScroll();
   }
   if (const FrameElement* frame = document.GetFrameElement()) {
     const bool parent_scrolls =

@@ -22,7 +22,7 @@ void RepaintView(const FramesDocument& document) {
 void RepaintRange(FramesDocument& document, const TextRange& range) {
   PaintDevice* device = document.IsCurrent() ? document.GetVisualDevice() : nullptr;
   if (!device) return;
-  if (const std::optional<Rect> bounds = range.GetBounds(document, device->GetVisibleDocumentRect())) {
+  if (const std::optional<Rect> bounds = range.GetBounds(document, device->GetScroller().GetVisibleDocumentRect())) {
     device->Invalidate(*bounds);
   }
 }

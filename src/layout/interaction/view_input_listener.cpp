@@ -48,7 +48,7 @@ std::vector<Rect> FindLinkArea(FramesDocument& document, HtmlElement* element) {
   if (!box || !box->GetRectList(document, RectKind::Border, boxes)) return {};
   PaintDevice& device = *document.GetVisualDevice();
   for (Rect& rect : boxes) {
-    rect = device.ScaleRectToScreen(rect).Offset(-device.GetScreenScrollPosition());
+    rect = device.ScaleRectToScreen(rect).Offset(-device.GetScroller().GetScreenScrollPosition());
     rect = Rect::At(device.GetView()->ToScreen(rect.Origin()), rect.GetSize());
   }
   return boxes;
@@ -180,7 +180,8 @@ ContentView* ViewInputListener::HitTest(Point point, ContentView& view) {
   ContentView* child = view.ChildAt(point);
   FramesDocument* document = device_.GetDocument();
   if (!child || !document || !document->GetHtmlDocument()) return child;
-  const LayoutBox* box = HitTestDocument(*document, device_.ScalePointToDoc(point) + device_.GetScrollPosition()).box;
+  const LayoutBox* box =
+      HitTestDocument(*document, device_.ScalePointToDoc(point) + device_.GetScroller().GetScrollPosition()).box;
   // The reflow before the hit test may have taken the child away.
   return box && box->IsReplacedContent() && !box->IsImageContent() && !box->GetFormObject() ? view.ChildAt(point)
                                                                                             : nullptr;

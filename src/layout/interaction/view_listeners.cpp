@@ -18,13 +18,14 @@ void ViewPaintListener::Paint(const Rect& rect, Painter& painter, ContentView&, 
 }
 
 void ViewScrollListener::OnScrollPositionChanged() {
-  if (FramesDocument* document = device_.GetDocument()) document->OnViewScrolled(device_.GetScrollPosition());
+  if (FramesDocument* document = device_.GetDocument())
+    document->OnViewScrolled(device_.GetScroller().GetScrollPosition());
 }
 
 void ViewScrollListener::OnScrollbarMoved(bool horizontal, int value, bool by_user) {
-  if (by_user) device_.CancelPendingScroll();
-  const Point position = device_.GetScrollPosition();
-  device_.ScrollTo(horizontal ? Point{value, position.y} : Point{position.x, value});
+  if (by_user) device_.GetScroller().CancelPendingScroll();
+  const Point position = device_.GetScroller().GetScrollPosition();
+  device_.GetScroller().ScrollTo(horizontal ? Point{value, position.y} : Point{position.x, value});
   if (FramesDocument* document = device_.GetDocument()) document->HandleDocumentEvent(DomEventType::Scroll);
 }
 

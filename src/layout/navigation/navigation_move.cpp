@@ -174,9 +174,9 @@ std::optional<NavigationMove::Result> NavigationMove::Scroll(const Scope& scope)
   const Rect view = GetOwnVisibleRect(document);
   const Point step = GetUnitStep(request_.direction);
   const int percent = std::clamp(request_.scroll_percent, 1, 100);
-  device->CancelPendingScroll();
-  device->ScrollToChecked(view.Origin() +
-                          Point{step.x * view.width * percent / 100, step.y * view.height * percent / 100});
+  device->GetScroller().CancelPendingScroll();
+  device->GetScroller().ScrollToChecked(
+      view.Origin() + Point{step.x * view.width * percent / 100, step.y * view.height * percent / 100});
   return GetOwnVisibleRect(document) != view ? std::optional(Result{scope}) : std::nullopt;
 }
 

@@ -45,7 +45,7 @@ void PaintBackgroundImage(FramesDocument& frames_doc, PaintDevice& device, const
 
   if (background.attachment == BackgroundAttachment::Fixed) {
     const LayoutWorkplace& workplace = *frames_doc.GetLayoutWorkplace();
-    positioning_area = Rect::At(device.GetScrollPosition() - device.GetTranslation(),
+    positioning_area = Rect::At(device.GetScroller().GetScrollPosition() - device.GetTranslation(),
                                 {workplace.GetViewportWidth(), workplace.GetViewportHeight()});
     if (HtmlDocument* interaction = frames_doc.GetHtmlDocument()) interaction->NoteFixedContent();
   }

@@ -22,7 +22,7 @@ class BlinkTraversal final : public TraversalObject {
  public:
   BlinkTraversal(FramesDocument& frames_doc, PaintDevice& device)
       : TraversalObject(frames_doc, TraversalPass::Background), device_(device) {
-    SetArea(device.GetVisibleDocumentRect());
+    SetArea(device.GetScroller().GetVisibleDocumentRect());
   }
 
   bool EnterTextBox(const TraversalTextRun& run) override {
@@ -193,7 +193,7 @@ void PaintCanvas(FramesDocument& frames_doc, PaintDevice& device, const Rect& ar
   }
   if (!box) return;
   const VerticalBox& top = *workplace->GetRootBox()->FirstChildBox()->AsVerticalBox();
-  const Rect canvas = area.Union(device.GetVisibleDocumentRect());
+  const Rect canvas = area.Union(device.GetScroller().GetVisibleDocumentRect());
   PaintBackground(frames_doc, device, *box->GetElement(), box->style().background, canvas,
                   top.GetPaddingRect().Offset(top.rect().Origin()));
 }

@@ -138,7 +138,7 @@ void EmbedContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
   IgnoreStatus(instance_->SetWindow(content.Offset(device.GetTranslation()), true));
   instance_->Paint(device, content);
   if (!window_) return;
-  const Rect in_view = content.Offset(device.GetTranslation() - device.GetScrollPosition());
+  const Rect in_view = content.Offset(device.GetTranslation() - device.GetScroller().GetScrollPosition());
   const Rect pixels = device.ScaleRectToScreen(in_view);
   device.MovePluginWindow(*window_, pixels);
   device.ShowPluginWindow(*window_, true);

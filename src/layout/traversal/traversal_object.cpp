@@ -44,7 +44,8 @@ Status DocumentTraverse(TraversalObject& traversal, HtmlElement& root, bool refl
   VerticalBox* box = root.layout_box() ? root.layout_box()->AsVerticalBox() : nullptr;
   if (!box) return STATUS_OK;
 
-  if (const PaintDevice* device = frames_doc.GetVisualDevice()) traversal.view_origin_ = device->GetScrollPosition();
+  if (const PaintDevice* device = frames_doc.GetVisualDevice())
+    traversal.view_origin_ = device->GetScroller().GetScrollPosition();
   return TrapFrame::Run([&] {
     traversal.Begin();
     box->TraverseAsLayer(traversal, box->GetDocumentPosition());

@@ -32,7 +32,7 @@ TestPage::TestPage(std::string_view markup, bool more) : parts_(std::make_unique
   parts_->window.SetSize(kViewSize);
   RaiseIfError(parts_->commander.OnUiWindowCreated(parts_->window));
   Tab& window = *parts_->commander.GetTab();
-  window.GetVisualDevice()->SetScrollingMode(ScrollingMode::Never);
+  window.GetVisualDevice()->GetScroller().SetScrollingMode(ScrollingMode::Never);
   parts_->document = std::make_unique<FramesDocument>(*window.GetDocManager(), parts_->url, kViewSize, -1);
   document().CreateLogicalDocument();
   document().GetLogicalDocument()->ForceSyntax(DocumentSyntax::Html);
@@ -64,7 +64,7 @@ std::vector<uint32_t> TestPage::Paint(int y) {
 void TestPage::PaintInto(Bitmap& bitmap, int y) {
   Painter painter(bitmap.Surface());
   PaintDevice& device = *document().GetVisualDevice();
-  device.SetScrollPosition({0, y});
+  device.GetScroller().SetScrollPosition({0, y});
   const Rect area = device.BeginPaint(bitmap.Bounds(), painter, {});
   PaintResult result;
   EXPECT_FALSE(IsError(PaintDocument(document(), device, area, nullptr, result)));

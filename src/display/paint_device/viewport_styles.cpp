@@ -1,0 +1,24 @@
+#include "display/paint_device/viewport_styles.h"
+
+#include "browsing/frames_document.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "layout/boxes/layout_box.h"
+
+namespace torvi {
+
+std::vector<const LayoutProperties*> ViewportStyles(const FramesDocument* document) {
+  std::vector<const LayoutProperties*> styles;
+  const LogicalDocument* const tree = document && !document->IsFrameset() ? document->GetLogicalDocument() : nullptr;
+  if (!tree) return styles;
+  for (const HtmlElement* element : {tree->document_element(), tree->GetBodyElement()}) {
+    if (element && element->layout_box()) styles.push_back(&element->layout_box()->style());
+  }
+  return styles;
+}
+
+bool IsPlainFrameset(const FramesDocument* document) {
+  return document && document->IsFrameset() && document->GetMode().frame_policy == FramePolicy::Normal;
+}
+
+}  // namespace torvi

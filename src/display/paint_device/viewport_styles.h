@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+namespace torvi {
+
+class FramesDocument;
+struct LayoutProperties;
+
+/// The styles that speak for the viewport: the root element's, then the body's (CSS 2.1 §11.1.1).
+std::vector<const LayoutProperties*> ViewportStyles(const FramesDocument* document);
+/// The frames of such a document scroll by themselves.
+bool IsPlainFrameset(const FramesDocument* document);
+
+}  // namespace torvi

@@ -1,0 +1,219 @@
+// A document view's scroll position and scrollbars.
+
+#include "display/view_scroller.h"
+
+#include "browsing/frames_document.h"
+#include "display/display_host.h"
+#include "display/paint_device.h"
+#include "display/paint_device/view_scrollbars.h"
+#include "display/paint_device/viewport_styles.h"
+#include "display/views/display_window.h"
+#include "layout/interaction/view_listeners.h"
+#include "layout/paged/page_list.h"
+#include "prefs/collections/display_prefs.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+namespace {
+
+constexpr uint32_t kHoverCheckDelayMs = 200;
+/// A page is shown from just below its top, so that the page before it is not the current one.
+constexpr int kPageTopOffset = 1;
+
+}  // namespace
+
+ViewScroller::ViewScroller(PaintDevice& device) : device_(device), hover_timer_([this] { device_.CheckHover(); }) {}
+
+ViewScroller::~ViewScroller() = default;
+
+ViewScroller& ScrollerOf(PaintDevice& device) { return device.GetScroller(); }
+
+const ViewScroller& ScrollerOf(const PaintDevice& device) { return device.GetScroller(); }
+
+Point ViewScroller::GetScreenScrollPosition() const { return device_.ScalePointToScreen(scroll_); }
+
+void ViewScroller::SetViewScrollListener(std::unique_ptr<ViewScrollListener> listener) {
+  view_listener_ = std::move(listener);
+}
+
+void ViewScroller::ScrollToChecked(Point position, ScrollOptions options) {
+  if (scrolling_) return;
+  PlatformView* const platform_view = device_.GetPlatformView();
+  if (!platform_view || !platform_view->OfferScroll(position)) ScrollTo(position, options);
+}
+
+Point ViewScroller::ClampScrollPosition(Point position) const {
+  const Rect shown = device_.ScaleRectToDoc(device_.GetPlatformViewRect());
+  return {std::max(std::min(position.x, document_size_.width - shown.width), -negative_overflow_),
+          std::max(std::min(position.y, document_size_.height - shown.height), 0)};
+}
+
+void ViewScroller::ScrollTo(Point position, ScrollOptions options) {
+  if (position == scroll_ || scrolling_) return;
+  const Point old_position = std::exchange(scroll_, ClampScrollPosition(position));
+  const Point delta = device_.ScalePointToScreen(old_position) - GetScreenScrollPosition();
+  scrolling_ = true;
+  device_.RecordCondition(TrapFrame::Run([&] {
+    if (delta != Point{}) device_.MoveViewContent(delta);
+    SyncScrollbars();
+    if (view_listener_ && (options.notify || scroll_ != old_position)) view_listener_->OnScrollPositionChanged();
+  }));
+  scrolling_ = false;
+
+  if (delta == Point{}) {
+    if (PlatformView* platform_view = device_.GetPlatformView()) platform_view->OnPositionChanged();
+    return;
+  }
+  ContentView* const outer_view = device_.GetContainerView();
+  if (options.update && outer_view && !device_.GetPainter()) {
+    outer_view->Update();
+    device_.GetView()->Update();
+    hover_timer_.Start(kHoverCheckDelayMs);
+  }
+  for (DeviceScrollListener& listener : scroll_listeners_) listener.OnScrolled(device_, delta);
+  if (DisplayHost* host = DisplayHost::TryGet()) host->OnScrolled(device_);
+}
+
+void ViewScroller::SetDocumentSize(Size size, int negative_overflow) {
+  const bool changed = std::exchange(document_size_, size) != size;
+  negative_overflow_ = negative_overflow;
+  SyncScrollbars();
+  if (changed) device_.OnDocumentSizeChanged(size);
+}
+
+void ViewScroller::SetDocumentSizeAndScroll(Size size, int negative_overflow, std::optional<Point> scroll_to) {
+  SetDocumentSize(size, negative_overflow);
+  // Staying put must not pull a platform view back to the corner of what is painted.
+  PlatformView* const platform_view = device_.GetPlatformView();
+  if (platform_view && scroll_to == scroll_)
+    platform_view->OnDocumentLaidOut();
+  else if (scroll_to)
+    ScrollToChecked(*scroll_to, {.notify = true});
+  UpdateScrollbars();
+}
+
+void ViewScroller::SetPendingScroll(Point position) {
+  pending_page_.reset();
+  pending_scroll_ = position;
+}
+
+void ViewScroller::CancelPendingScroll() {
+  pending_page_.reset();
+  pending_scroll_.reset();
+}
+
+void ViewScroller::RememberTopLine() {
+  FramesDocument* const document = device_.GetDocument();
+  if (HasPendingScroll() || !document || !document->GetMode().IsPagedMedia() || document->GetPages().Count() <= 1)
+    return;
+  if (const LayoutPage* page = document->GetPages().GetPage(scroll_.y + kPageTopOffset, false))
+    pending_page_ = page->number;
+}
+
+void ViewScroller::ApplyPendingScroll() {
+  if (FramesDocument* document = device_.GetDocument(); document && pending_page_) {
+    const LayoutPage* const page =
+        document->GetPages().GetByNumber(std::min(*pending_page_, document->GetPages().Count()));
+    if (!page) return;
+    pending_page_.reset();
+    ScrollToChecked({0, page->top + kPageTopOffset});
+  } else if (pending_scroll_ && document_size_.height >= pending_scroll_->y) {
+    const Point position = *pending_scroll_;
+    const bool reachable = document_size_.height - position.y >= GetVisibleDocumentRect().height;
+    if (reachable || position == Point{}) pending_scroll_.reset();
+    ScrollToChecked(position);
+  }
+}
+
+void ViewScroller::FlushPendingScroll() {
+  if (pending_scroll_ && !document_size_.IsEmpty()) ScrollToChecked(*std::exchange(pending_scroll_, std::nullopt));
+}
+
+ScrollingMode ViewScroller::EffectiveScrollingMode() const {
+  const FramesDocument* const document = device_.GetDocument();
+  if (scrolling_mode_ == ScrollingMode::Never || IsPlainFrameset(document)) return ScrollingMode::Never;
+  for (const LayoutProperties* style : ViewportStyles(document)) {
+    if (style->overflow_y == Overflow::Hidden) return ScrollingMode::Never;
+    if (style->overflow_y == Overflow::Scroll) return ScrollingMode::Always;
+    if (style->overflow_y == Overflow::Auto) break;
+  }
+  return scrolling_mode_;
+}
+
+ViewScroller::ScrollbarVisibility ViewScroller::ChooseScrollbars() {
+  const ScrollingMode mode = EffectiveScrollingMode();
+  if (mode == ScrollingMode::Never) return {};
+  const Rect& view_rect = device_.GetViewRect();
+  ScrollbarVisibility bars = sticky_bars_;
+  bars.vertical |= mode == ScrollingMode::Always || device_.ScaleToDoc(view_rect.height) < document_size_.height;
+  // The whole width counts: a page that fitted is about to be laid out again for what the vertical bar leaves.
+  bars.horizontal |=
+      mode == ScrollingMode::Always || device_.ScaleToDoc(view_rect.width) - negative_overflow_ < document_size_.width;
+  if (!scrollbars_ && bars != ScrollbarVisibility{}) {
+    scrollbars_ = std::make_unique<ViewScrollbars>(
+        *device_.GetContainerView(), device_.GetInputContext(), [this](bool horizontal, int value, bool by_user) {
+          if (view_listener_) return view_listener_->OnScrollbarMoved(horizontal, value, by_user);
+          ScrollTo(horizontal ? Point{value, scroll_.y} : Point{scroll_.x, value});
+        });
+  }
+  if (bars.horizontal)
+    bars.vertical |= device_.ScaleToDoc(view_rect.height - scrollbars_->Thickness()) < document_size_.height;
+  if (mode == ScrollingMode::Automatic) sticky_bars_ = bars;
+  return bars;
+}
+
+void ViewScroller::UpdateScrollbars() {
+  if (!device_.GetContainerView() || !device_.IsShown()) return;
+  const ScrollbarVisibility before = std::exchange(bars_, ChooseScrollbars());
+  const FramesDocument* const document = device_.GetDocument();
+  if (scrollbars_ && document &&
+      DisplayPrefs::Get().Boolean(DisplayPref::EnableScrollbarColors, document->GetHostName())) {
+    if (const auto styles = ViewportStyles(document); !styles.empty())
+      scrollbars_->SetColors(styles.back()->scrollbar_colors);
+  }
+  device_.OnScrollbarsChosen(bars_.vertical != before.vertical);
+}
+
+void ViewScroller::SyncScrollbars() {
+  if (!scrollbars_) return;
+  scrollbars_->Update(
+      {.scrollable = Rect::FromEdges(-negative_overflow_, 0, document_size_.width, document_size_.height),
+       .visible = GetVisibleDocumentRect().GetSize(),
+       .position = scroll_,
+       .vertical = bars_.vertical,
+       .horizontal = bars_.horizontal,
+       .on_left = device_.GetView()->GetPosition().x > 0});
+}
+
+void ViewScroller::InvalidateScrollbars() {
+  if (scrollbars_) scrollbars_->InvalidateAll();
+}
+
+ScrollbarWidget* ViewScroller::GetVerticalScrollbar() const {
+  return bars_.vertical ? &scrollbars_->Vertical() : nullptr;
+}
+
+ScrollbarWidget* ViewScroller::GetHorizontalScrollbar() const {
+  return bars_.horizontal ? &scrollbars_->Horizontal() : nullptr;
+}
+
+void ViewScroller::DestroyScrollbars() {
+  hover_timer_.Stop();
+  bars_ = sticky_bars_ = {};
+  scrollbars_.reset();
+}
+
+Size ViewScroller::GetVisibleSize() const {
+  const ContentView* const view = device_.GetView();
+  if (view && !device_.GetContainerView()) return view->GetSize();
+  const Rect& view_rect = device_.GetViewRect();
+  const int thickness = scrollbars_ ? scrollbars_->Thickness() : 0;
+  return {std::max(view_rect.width - (bars_.vertical ? thickness : 0), 0),
+          std::max(view_rect.height - (bars_.horizontal ? thickness : 0), 0)};
+}
+
+Rect ViewScroller::GetVisibleDocumentRect() const {
+  return Rect::At(scroll_, device_.ScaleRectToDoc(Rect::At({}, GetVisibleSize())).GetSize());
+}
+
+}  // namespace torvi
