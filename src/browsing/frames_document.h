@@ -116,7 +116,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool IsWrapper() const { return is_wrapper_; }
   bool IsPluginWrapper() const { return plugin_wrapper_; }
   bool IsImageDocument() const;
-  bool WasAboutBlank() const { return was_about_blank_; }
 
   // Being shown, cached and freed.
 
@@ -134,7 +133,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool IsBeingDeleted() const { return teardown_ == Teardown::Deleting; }
   /// Free is giving memory back, and has not come to taking the tree down.
   bool IsBeingFreed() const { return teardown_ == Teardown::Freeing; }
-  bool IsSavingFormState() const { return saving_form_state_; }
   HistoryNavigationMode GetHistoryNavigationMode() const;
   void SetHistoryModeOverride(HistoryNavigationMode mode) { history_mode_override_ = mode; }
   HistoryNavigationMode GetHistoryModeOverride() const { return history_mode_override_; }
@@ -198,7 +196,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
 
   // Notices from the element tree.
 
-  void OnElementInserted(HtmlElement& element);
   /// Drops the element's inline frame, its inline loads and every mark that names it.
   void OnElementRemoved(HtmlElement& element);
   void OnActiveElementRemoved(HtmlElement& element);
@@ -239,8 +236,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   void RecalculateLayoutViewSize(bool keep_position);
   int GetDocWidth() const;
   int GetDocHeight() const;
-  int GetDocContentWidth() const;
-  int GetDocContentHeight() const;
   /// How far right-to-left content reaches left of the origin.
   int GetNegativeOverflow() const;
   /// Moves the document and its view.
@@ -297,8 +292,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool CheckSiteCompatibility(const Url* url) const;
   void ApplyIframePolicy();
   void KeepFrameForDeletion(std::unique_ptr<FrameElement> frame);
-  bool IsGeometryPending() const { return geometry_pending_; }
-  void SetGeometryPending(bool pending) { geometry_pending_ = pending; }
   void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
   void SetFramesetRootGeometry();
   /// Fits stacked or smart frames to their documents.
@@ -311,13 +304,10 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   DocumentManager* FindManagerById(int frame_id) const;
   FramesDocument* GetSubDocumentById(int frame_id);
   bool ContainsDocument(const FramesDocument& document) const;
-  FramesDocument* GetChildDocument(int index) const;
-  int CountChildFrames() const;
   int CountFrames() const;
   /// Counted from 1.
   FrameElement* GetNthFrame(int number) const;
 
-  DocumentManager* GetActiveFrameManager() const;
   /// The document of the active frame; null without one, and when frames are stacked.
   FramesDocument* GetParentFramesetDocument() const;
   /// The innermost document along the chain of active frames; this one when it has none.
@@ -352,7 +342,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   void NotifySvgEvent(DomEventType type, HtmlElement& element);
   void OnFocus();
   void OnBlur();
-  void ClearPointerState();
   /// While the focus moves between elements, the document itself gets no focus event.
   bool IsFocusChanging() const { return focus_changing_; }
   void SetFocusChanging(bool changing) { focus_changing_ = changing; }
@@ -384,7 +373,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   /// `point` is in view coordinates.
   LinkTarget GetLinkAtPoint(Point point);
   LinkTarget GetCurrentLink();
-  Url GetBodyImageUrl() const;
   /// The frame that a target name means. The name is cleared unless it is left to mean a window.
   int ResolveFrameTarget(WideString& target);
   /// A click or submit follows the link; a mouseover shows it in the status line.
@@ -521,7 +509,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   const bool plugin_wrapper_;
   bool is_wrapper_ = false;
   bool force_html_ = false;
-  bool was_about_blank_ = false;
   bool was_undisplayed_ = false;
   bool awaiting_data_ = false;
   bool loading_stopped_ = false;
@@ -531,7 +518,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool form_restore_deferred_ = false;
   bool frame_load_handled_ = false;
   bool has_blinking_text_ = false;
-  bool geometry_pending_ = false;
   bool frameset_changed_ = false;
   bool reflow_checks_mode_ = false;
   bool housekeeping_posted_ = false;
@@ -540,7 +526,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool creating_environment_ = false;
   bool focus_changing_ = false;
   bool reflowing_ = false;
-  bool saving_form_state_ = false;
 };
 
 }  // namespace torvi

@@ -207,11 +207,6 @@ void FramesDocument::OnBlur() {
   ResetMouseState();
 }
 
-void FramesDocument::ClearPointerState() {
-  ResetMouseState();
-  if (html_document_) html_document_->RefreshHover();
-}
-
 bool FramesDocument::HandleInputAction(const InputAction& action) {
   using enum Action;
   Tab& window = *GetTab();

@@ -41,10 +41,7 @@ void FramesDocument::SaveOwnFormState(bool for_inline_frames) {
   const bool touched =
       !form_marks_->untouched || html_document_->GetCurrentElement() || html_document_->GetTextSelection();
   if (!touched && !(for_inline_frames && inline_frames_root_)) return;
-  saving_form_state_ = true;
-  const Status status = TrapFrame::Run([this] { form_state_ = SavedDocumentState::Save(*this); });
-  saving_form_state_ = false;
-  RaiseIfError(status);
+  form_state_ = SavedDocumentState::Save(*this);
 }
 
 void FramesDocument::SaveInlineFrames() {

@@ -83,7 +83,6 @@ WideString FramesDocument::GetDescription() const {
 bool FramesDocument::IsImageDocument() const { return GetUrl().IsImage(); }
 
 void FramesDocument::SetUrl(const Url& url) {
-  was_about_blank_ = was_about_blank_ || GetDocumentUrl().Name() == "about:blank";
   ReplaceUrl(url);
   DocumentManager& manager = *GetDocManager();
   if (manager.GetCurrentDocument() == this) manager.GetCurrentElement()->url = url;
@@ -332,11 +331,6 @@ void FramesDocument::RunHousekeeping() {
 void FramesDocument::QueueFormSetup(std::function<void()> task) {
   form_setup_tasks_.push_back(std::move(task));
   PostHousekeeping();
-}
-
-void FramesDocument::OnElementInserted(HtmlElement& element) {
-  // A link that comes back into the tree gets its sheet anew.
-  if (element.IsStyleLink()) inline_loader_->RemoveRefsOf(element);
 }
 
 void FramesDocument::OnElementRemoved(HtmlElement& element) {

@@ -40,11 +40,6 @@ LinkTarget FramesDocument::GetCurrentLink() {
   return page ? page->GetCurrentLink() : LinkTarget{};
 }
 
-Url FramesDocument::GetBodyImageUrl() const {
-  const HtmlDocument* page = GetActiveHtmlDocument();
-  return page ? page->GetBackgroundImageUrl() : Url();
-}
-
 int FramesDocument::ResolveFrameTarget(WideString& target) {
   std::optional<int> frame_id;
   if (target.empty() || EqualsIgnoreCase(target, "_self")) {

@@ -44,7 +44,6 @@ void FramesDocument::SetViewSize(int width, int height, bool reflow) {
     if (IsTopDocument() && GetTextColumnWidth() >= 0) OnAvailableWidthChanged();
   }
   if (!reflow) return;
-  geometry_pending_ = mode_.AreFramesSmart();
   if (frameset_root_) {
     UpdateFramesetLayout();
   } else if (HtmlElement* root = GetDocRoot()) {
@@ -77,12 +76,6 @@ int FramesDocument::GetDocHeight() const {
   return last ? std::max(height, SaturatingAdd(last->top, GetViewHeight())) : height;
 }
 
-int FramesDocument::GetDocContentWidth() const {
-  return html_document_ ? html_document_->GetLayoutWidth() : GetDocWidth();
-}
-int FramesDocument::GetDocContentHeight() const {
-  return html_document_ ? html_document_->GetLayoutHeight() : GetDocHeight();
-}
 int FramesDocument::GetNegativeOverflow() const { return html_document_ ? html_document_->GetNegativeOverflow() : 0; }
 
 void FramesDocument::SetScrollX(int x) { ScrollTo(x, GetScrollY()); }

@@ -25,10 +25,6 @@ FrameElement* FrameBorderAt(const FramesDocument& document, Point view_point) {
 
 }  // namespace
 
-DocumentManager* FramesDocument::GetActiveFrameManager() const {
-  return active_frame_ ? active_frame_->GetDocManager() : nullptr;
-}
-
 FramesDocument* FramesDocument::GetParentFramesetDocument() const {
   return active_frame_ && !mode_.AreFramesStacked() ? active_frame_->GetCurrentDocument() : nullptr;
 }

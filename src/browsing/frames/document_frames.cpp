@@ -146,7 +146,6 @@ void FramesDocument::UpdateFrameGeometry() {
   frameset_root_->ArrangeForMode(mode_.frame_policy);
   if (scrolls && mode_.AreFramesStacked()) frameset_root_->FillHeight(device->GetScroller().GetVisibleHeight());
   frameset_root_->UpdateViewRects();
-  geometry_pending_ = false;
   if (!scrolls || !IsCurrent()) return;
 
   FrameElement* reveal = mode_.AreFramesStacked() ? frame_to_reveal_ : nullptr;
@@ -272,17 +271,6 @@ FramesDocument* FramesDocument::GetSubDocumentById(int frame_id) {
 
 bool FramesDocument::ContainsDocument(const FramesDocument& document) const {
   return &document == this || (!document.IsTopDocument() && ContainsDocument(*document.GetParentDocument()));
-}
-
-FramesDocument* FramesDocument::GetChildDocument(int index) const {
-  const FrameElement* root = GetFramesRoot();
-  if (!root || index < 0 || static_cast<size_t>(index) >= root->GetChildren().size()) return nullptr;
-  return root->GetChildren()[static_cast<size_t>(index)]->GetCurrentDocument();
-}
-
-int FramesDocument::CountChildFrames() const {
-  const auto from_markup = [](const auto& frame) { return !frame->GetElement() || frame->GetElement()->IsActual(); };
-  return GetFramesRoot() ? static_cast<int>(std::ranges::count_if(GetFramesRoot()->GetChildren(), from_markup)) : 0;
 }
 
 int FramesDocument::CountFrames() const { return static_cast<int>(VisibleFrames(*this).size()); }

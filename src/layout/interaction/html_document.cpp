@@ -10,7 +10,6 @@
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
 #include "forms/vasp/vasp_manager.h"
-#include "layout/content/container.h"
 #include "layout/layout_workplace.h"
 #include "layout/paint/paint_document.h"
 #include "layout/selection/search_matches.h"
@@ -163,16 +162,6 @@ int HtmlDocument::GetDocumentWidth() const { return GetExtent(frames_document_).
 int HtmlDocument::GetDocumentHeight() const { return GetExtent(frames_document_).Bottom(); }
 int HtmlDocument::GetNegativeOverflow() const { return -GetExtent(frames_document_).x; }
 
-int HtmlDocument::GetLayoutWidth() const {
-  const VerticalBox* root = GetRootBox(frames_document_);
-  return root ? root->GetWidth() : 0;
-}
-
-int HtmlDocument::GetLayoutHeight() const {
-  const VerticalBox* root = GetRootBox(frames_document_);
-  return root && root->GetContainer() ? root->GetContainer()->GetContentHeight() : 0;
-}
-
 bool HtmlDocument::Display(const Rect& rect, PaintDevice& device) {
   const DocumentHighlights highlights(*this);
   PaintResult result;
@@ -189,11 +178,6 @@ bool HtmlDocument::Display(const Rect& rect, PaintDevice& device) {
 }
 
 void HtmlDocument::Blink() { InvalidateBlinkingText(frames_document_); }
-
-Url HtmlDocument::GetBackgroundImageUrl() const {
-  const DocumentProfile* profile = frames_document_.GetProfile();
-  return profile && profile->body_element() ? profile->body_element()->GetImageUrl() : Url();
-}
 
 HtmlElement* HtmlDocument::FindMapUser(const HtmlElement& map, HtmlElement* start) {
   return FindElement(ElementRange<&HtmlElement::NextActual>(start), [&map](const HtmlElement& element) {

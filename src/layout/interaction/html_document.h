@@ -87,14 +87,11 @@ class HtmlDocument {
 
   int GetDocumentWidth() const;
   int GetDocumentHeight() const;
-  int GetLayoutWidth() const;
-  int GetLayoutHeight() const;
   int GetNegativeOverflow() const;
   /// Paints `rect`, in document coordinates. False when layout has not come far enough.
   bool Display(const Rect& rect, PaintDevice& device);
   /// Repaints the blinking text.
   void Blink();
-  Url GetBackgroundImageUrl() const;
   /// Counts what layout found that stays put when the view scrolls, so that a scroll must repaint everything.
   void NoteFixedContent() { has_fixed_content_ = true; }
   void ClearFixedContent() { has_fixed_content_ = false; }
