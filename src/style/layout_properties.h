@@ -13,7 +13,6 @@ namespace torvi {
 
 class DocumentProfile;
 class HtmlElement;
-class PaintDevice;
 
 /// The computed values that an element takes from its parent unless it is given its own.
 struct InheritedProperties {
@@ -176,11 +175,6 @@ class LayoutProperties : public InheritedProperties, public OwnProperties {
 
   /// Becomes the style of a text or an anonymous box: inherited values from `parent`, the rest initial.
   void InheritFrom(const LayoutProperties& parent, Display anonymous_display = Display::Inline);
-
-  /// Selects the font, with its letter spacing, on the device.
-  void ApplyFontToDevice(PaintDevice& device) const;
-  /// Takes the metrics of the device's current font, such as a fallback font.
-  void SetFontMetrics(PaintDevice& device);
 
   /// Normal is ascent plus descent.
   int GetLineHeightPixels() const;

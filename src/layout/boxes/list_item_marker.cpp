@@ -7,6 +7,7 @@
 #include "layout/boxes/vertical_box.h"
 #include "layout/layout_context.h"
 #include "layout/paint/style_images.h"
+#include "layout/text/device_font.h"
 #include "layout/text/list_marker_text.h"
 #include "layout/text/text_box.h"
 #include "style/layout_properties.h"
@@ -69,7 +70,7 @@ void ListItemMarker::Paint(FramesDocument& frames_doc, PaintDevice& device, cons
   if (shape_ == Shape::Bullet) {
     PaintBullet(device, style.list_style_type, rect);
   } else if (shape_ == Shape::Text) {
-    style.ApplyFontToDevice(device);
+    ApplyFontToDevice(style, device);
     device.DrawTextWithFontFallback(rect.Origin(), GetText(item));
   } else if (shape_ == Shape::Image) {
     const FoundImage found = FindStyleImage(frames_doc, *item.GetElement(), style.list_style_image, InlineKind::Image);

@@ -5,6 +5,7 @@
 #include "layout/cascade/style_cache.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
+#include "layout/text/device_font.h"
 #include "style/layout_properties.h"
 
 namespace torvi {
@@ -28,8 +29,8 @@ const LayoutProperties& FirstLineStyles::Derive(LayoutContext& context, const St
   using P = InheritedProperties;
   take(&P::color, &P::decoration_colors, &P::font_number, &P::font_size, &P::font_weight, &P::font_style,
        &P::font_variant, &P::line_height, &P::letter_spacing, &P::word_spacing, &P::text_transform, &P::text_shadow);
-  props.ApplyFontToDevice(*context.device);
-  props.SetFontMetrics(*context.device);
+  ApplyFontToDevice(props, *context.device);
+  SetFontMetrics(props, *context.device);
   StyleRef shared = context.workplace->styles().Share(props);
   if (shared == style) return *style;
   return *derived_.emplace_back(style, std::move(shared)).second;

@@ -7,6 +7,7 @@
 #include "display/paint_device.h"
 #include "foundation/time/clock.h"
 #include "layout/content/container.h"
+#include "layout/text/device_font.h"
 #include "layout/text/text_box.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/font_color_prefs.h"
@@ -72,7 +73,7 @@ void TextPainter::EnterLine(const LineInfo& line) {
   if (style.text_overflow != TextOverflow::Ellipsis || !box.ClipsOverflow() || style.IsRtl()) return;
   const int right = box.GetContentRect().Right() + line.container.GetScrollOffset().x;
   if (line.rect.Right() <= right) return;
-  style.ApplyFontToDevice(device_);
+  ApplyFontToDevice(style, device_);
   ellipsis = {&style, right - device_.GetTextWidth(kEllipsis), std::nullopt};
 }
 
@@ -160,7 +161,7 @@ void TextPainter::DrawWithEllipsis(const TraversalTextRun& run, WordInfo word) {
   DrawWord(run, word, color_);
 
   ellipsis.drawn_at = std::min(word.x + word.width, ellipsis.limit);
-  ellipsis.style->ApplyFontToDevice(device_);
+  ApplyFontToDevice(*ellipsis.style, device_);
   device_.SetColor(GetTextColor(*ellipsis.style));
   device_.DrawText({*ellipsis.drawn_at, run.baseline - ellipsis.style->ascent}, kEllipsis);
 }

@@ -8,6 +8,7 @@
 #include "foundation/arithmetic.h"
 #include "layout/layout_context.h"
 #include "layout/layout_string_ids.h"
+#include "layout/text/device_font.h"
 #include "layout/traversal/traversal_object.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/language/language_manager.h"
@@ -103,7 +104,7 @@ void ReplacedContent::Traverse(TraversalObject& traversal) {
 }
 
 void ReplacedContent::PaintPlaceholder(PaintDevice& device, WideView text) const {
-  style().ApplyFontToDevice(device);
+  ApplyFontToDevice(style(), device);
   device.SetColor(style().color);
   device.SetBackgroundColor(kPlaceholderFrameColor);
   device.DrawAltTextBox(box().GetContentRect(), text);
@@ -120,7 +121,7 @@ Size ReplacedContent::MeasureAltText(PaintDevice& device) const {
   const WideString text = GetAltText();
   if (text.empty()) return {};
   if (is_cramped(style().width) || is_cramped(style().height)) return kTextlessPlaceholderSize;
-  style().ApplyFontToDevice(device);
+  ApplyFontToDevice(style(), device);
   return {SaturateWidth(int64_t{device.GetTextWidth(text)} + kPlaceholderFrameWidth), device.GetFontHeight()};
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/unicode/character_class.h"
 #include "layout/layout_context.h"
 #include "layout/layout_units.h"
+#include "layout/text/device_font.h"
 #include "layout/text/word_scanner.h"
 #include "style/layout_properties.h"
 #include "text/unicode/text_boundaries.h"
@@ -77,7 +78,7 @@ void TextBox::EnsureWords(LayoutContext& context) {
 }
 
 void TextBox::SelectFont(PaintDevice& device, const LayoutProperties& style, const TextWord& word) {
-  style.ApplyFontToDevice(device);
+  ApplyFontToDevice(style, device);
   if (word.fallback_font != TextWord::kOwnFont) device.SetFont(word.fallback_font);
 }
 
@@ -135,12 +136,12 @@ int TextBox::FitCharacters(PaintDevice& device, const LayoutProperties& style, s
 }
 
 int TextBox::MeasureSpace(PaintDevice& device, const LayoutProperties& style) {
-  style.ApplyFontToDevice(device);
+  ApplyFontToDevice(style, device);
   return std::clamp(device.GetTextWidth(u" ") + style.word_spacing, -kMaxLayoutWidth, kMaxLayoutWidth);
 }
 
 int TextBox::MeasureHyphen(PaintDevice& device, const LayoutProperties& style) {
-  style.ApplyFontToDevice(device);
+  ApplyFontToDevice(style, device);
   return SaturateWidth(device.GetTextWidth(u"-"));
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/paint_device.h"
 #include "document/html_element.h"
 #include "style/cascade/style_resolver.h"
 #include "style/compute/property_fields.h"
@@ -191,22 +190,6 @@ void LayoutProperties::ComputePseudoElement(HtmlElement& owner, PseudoElement ps
 void LayoutProperties::InheritFrom(const LayoutProperties& parent, Display anonymous_display) {
   static_cast<InheritedProperties&>(*this) = parent;
   static_cast<OwnProperties&>(*this) = {.display = anonymous_display};
-}
-
-void LayoutProperties::ApplyFontToDevice(PaintDevice& device) const {
-  device.SetFontAttributes({.font_number = font_number,
-                            .size = font_size,
-                            .weight = font_weight,
-                            .italic = font_style != FontSlant::Normal,
-                            .small_caps = font_variant == FontVariant::SmallCaps});
-  device.SetExtraSpacing(letter_spacing);
-}
-
-void LayoutProperties::SetFontMetrics(PaintDevice& device) {
-  ascent = device.GetFontAscent();
-  descent = device.GetFontDescent();
-  internal_leading = device.GetFontInternalLeading();
-  average_char_width = device.GetFontAveCharWidth();
 }
 
 int LayoutProperties::GetLineHeightPixels() const {

@@ -1,0 +1,24 @@
+#include "layout/text/device_font.h"
+
+#include "display/paint_device.h"
+#include "style/layout_properties.h"
+
+namespace torvi {
+
+void ApplyFontToDevice(const LayoutProperties& style, PaintDevice& device) {
+  device.SetFontAttributes({.font_number = style.font_number,
+                            .size = style.font_size,
+                            .weight = style.font_weight,
+                            .italic = style.font_style != FontSlant::Normal,
+                            .small_caps = style.font_variant == FontVariant::SmallCaps});
+  device.SetExtraSpacing(style.letter_spacing);
+}
+
+void SetFontMetrics(LayoutProperties& style, PaintDevice& device) {
+  style.ascent = device.GetFontAscent();
+  style.descent = device.GetFontDescent();
+  style.internal_leading = device.GetFontInternalLeading();
+  style.average_char_width = device.GetFontAveCharWidth();
+}
+
+}  // namespace torvi
