@@ -4,6 +4,7 @@
 #include "foundation/files/folder_manager.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
+#include "network/mime/display_markup.h"
 #include "prefs/collections/file_prefs.h"
 #include "url/names/typed_address.h"
 #include "url/names/url_name.h"
@@ -11,7 +12,6 @@
 #include "url/url_manager.h"
 #include "url/url_rep.h"
 #include "url/viewers/viewer_manager.h"
-#include "xml/names/xml_names.h"
 
 namespace torvi {
 namespace {

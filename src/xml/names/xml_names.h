@@ -12,8 +12,6 @@ inline constexpr WideView kSvgNamespaceUri = u"http://www.w3.org/2000/svg";
 inline constexpr WideView kWmlNamespaceUri = u"http://www.wapforum.org/2001/wml";
 inline constexpr WideView kXlinkNamespaceUri = u"http://www.w3.org/1999/xlink";
 inline constexpr WideView kXsltNamespaceUri = u"http://www.w3.org/1999/XSL/Transform";
-/// The browser's own markup for showing mail and MIME parts.
-inline constexpr WideView kDisplayMarkupNamespaceUri = u"urn:torvi:tmf";
 
 /// A name whose texts are borrowed.
 struct XmlNameRef {

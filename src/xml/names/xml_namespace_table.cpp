@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "network/mime/display_markup.h"
+
 namespace torvi {
 namespace {
 
