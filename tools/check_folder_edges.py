@@ -53,7 +53,6 @@ EXCEPTIONS = [
     (["images"], ["browsing/*", "display/*", "document/*"], "the image loader and inline image references still tell their document and its view to "
      "repaint, and bitmaps are drawn with the display's painter"),
     (["vector/canvas_backend.*"], ["display/*", "document/*"], "the canvas backend draws through the paint device and reads its element"),
-    (["xml"], ["browsing/*", "document/*"], "the XML parser still reaches its document for loads, options and error pages"),
 ]
 
 

@@ -4,9 +4,9 @@
 #include "browsing/xml/xml_document_source.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/xml_logical_tree_walker.h"
 #include "dom/origin/security_manager.h"
 #include "foundation/core/status_condition.h"
-#include "xml/content/xml_logical_tree_walker.h"
 #include "xml/output/xml_serializer.h"
 #include "xslt/xslt_messages.h"
 

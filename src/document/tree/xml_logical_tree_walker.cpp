@@ -1,4 +1,4 @@
-#include "xml/content/xml_logical_tree_walker.h"
+#include "document/tree/xml_logical_tree_walker.h"
 
 #include "document/html_element.h"
 

@@ -4,6 +4,7 @@
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
 #include "dom/dom_environment.h"
 #include "dom/events/dom_event_target.h"
@@ -21,7 +22,6 @@
 #include "foundation/numbers/double_conversion.h"
 #include "script/heap/es_heap.h"
 #include "url/url_api.h"
-#include "xml/content/xml_logical_tree_walker.h"
 
 namespace torvi {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
+#include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
 #include "dom/dom_environment.h"
 #include "dom/ls/dom_configuration.h"
@@ -17,7 +18,6 @@
 #include "script/heap/es_heap.h"
 #include "text/encodings/char_converter.h"
 #include "url/url_api.h"
-#include "xml/content/xml_logical_tree_walker.h"
 #include "xml/output/xml_serializer.h"
 
 namespace torvi {

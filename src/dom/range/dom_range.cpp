@@ -5,6 +5,7 @@
 #include "browsing/frames_document.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
+#include "document/tree/xml_logical_tree_walker.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
@@ -14,7 +15,6 @@
 #include "dom/nodes/node_values.h"
 #include "dom/range/range_tree.h"
 #include "script/heap/es_heap.h"
-#include "xml/content/xml_logical_tree_walker.h"
 
 namespace torvi {
 namespace {
