@@ -25,6 +25,7 @@ class DomEnvironment;
 class EsThread;
 class FormSubmitConfirmation;
 class FrameElement;
+class FrameTree;
 class HtmlDocument;
 class HtmlElement;
 class InlineImageRef;
@@ -99,6 +100,8 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   ScriptScheduler* GetScriptScheduler() const;
   DocumentFormMarks& GetFormMarks() const { return *form_marks_; }
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
+  /// The frames inside the document: its frameset or its inline frames.
+  FrameTree& GetFrameTree() const { return *frames_; }
 
   // Address and identity.
 
@@ -269,20 +272,12 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
 
   // Frames.
 
-  bool IsFrameset() const { return frameset_root_ != nullptr; }
   bool IsInlineFrame() const;
   /// The frame that shows this document; null at the top.
   FrameElement* GetFrameElement() const;
-  FrameElement* GetFramesetRoot() const { return frameset_root_.get(); }
-  FrameElement* GetInlineFramesRoot() const { return inline_frames_root_.get(); }
-  /// The root of the frameset, else of the inline frames.
-  FrameElement* GetFramesRoot() const { return frameset_root_ ? frameset_root_.get() : inline_frames_root_.get(); }
-  /// The current documents of this document's own frames, in order.
-  std::vector<FramesDocument*> GetFrameDocuments() const;
   FramesDocument* GetTopFrameDocument();
   /// The nearest document, from this one up, that has a view of its own: an inline frame's or the tab's.
   FramesDocument* GetFramesetTop();
-  int AllocateFrameId();
   /// False once the window holds as many frames as it may.
   bool MayAddFrame();
   /// The parser knows now whether the document has a body or a frameset.
@@ -291,22 +286,15 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   FrameElement* CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show = false);
   bool CheckSiteCompatibility(const Url* url) const;
   void ApplyIframePolicy();
-  void KeepFrameForDeletion(std::unique_ptr<FrameElement> frame);
   void SetFrameToReveal(FrameElement* frame) { frame_to_reveal_ = frame; }
   void SetFramesetRootGeometry();
   /// Fits stacked or smart frames to their documents.
   void UpdateFrameGeometry();
   void UpdateFramesetLayout();
 
-  FrameElement* FindFrameById(int frame_id) const;
-  FrameElement* FindFrameByElement(const HtmlElement& element) const;
-  std::optional<int> FindFrameIdByName(WideView name) const;
   DocumentManager* FindManagerById(int frame_id) const;
   FramesDocument* GetSubDocumentById(int frame_id);
   bool ContainsDocument(const FramesDocument& document) const;
-  int CountFrames() const;
-  /// Counted from 1.
-  FrameElement* GetNthFrame(int number) const;
 
   /// The document of the active frame; null without one, and when frames are stacked.
   FramesDocument* GetParentFramesetDocument() const;
@@ -435,7 +423,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   enum class PostedReflow { None, Immediate, Delayed };
   /// How far the document is being taken apart. Deleting, once reached, outranks Freeing.
   enum class Teardown { None, Freeing, Deleting };
-  using FrameList = std::vector<std::unique_ptr<FrameElement>>;
 
   void StartFrameResize(Point point) override;
   void ContinueFrameResize(Point point) override;
@@ -464,6 +451,7 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   void LayOutFrameset();
   void SetUpInlineFrame(int frame_id);
   void RemoveFrameOf(HtmlElement& element);
+  void KeepFrameForDeletion(std::unique_ptr<FrameElement> frame);
   void SetFramePolicy(FramePolicy policy);
   void ReadModeSettings();
   ImageMode ImageModeIn(const Tab& window) const;
@@ -481,9 +469,7 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   std::unique_ptr<HtmlDocument> html_document_;
   std::unique_ptr<DomEnvironment> dom_environment_;
   std::unique_ptr<SavedDocumentState> form_state_;
-  std::unique_ptr<FrameElement> frameset_root_;
-  std::unique_ptr<FrameElement> inline_frames_root_;
-  FrameList deleted_frames_;  ///< Removed from the page; deleted from the message loop.
+  std::unique_ptr<FrameTree> frames_;
   std::vector<std::function<void()>> form_setup_tasks_;
   std::unique_ptr<FormSubmitConfirmation> submit_confirmation_;
   Weak<EsThread> change_thread_;
@@ -495,7 +481,6 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   FramesDocument* replaces_ = nullptr;
   Url favicon_url_;
 
-  int next_frame_id_ = 1;
   int busy_count_ = 0;
   int zoom_percent_ = 100;
   std::optional<int> last_layout_width_;

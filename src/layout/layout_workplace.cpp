@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "foundation/scoped_value.h"
@@ -52,7 +53,7 @@ bool LayoutWorkplace::NeedsReflow() const {
 
 bool LayoutWorkplace::HasDirtyFrames() const {
   if (!frames_doc_) return false;
-  return std::ranges::any_of(frames_doc_->GetFrameDocuments(), [](const FramesDocument* document) {
+  return std::ranges::any_of(frames_doc_->GetFrameTree().GetDocuments(), [](const FramesDocument* document) {
     const FrameElement* frame = document->GetFrameElement();
     const LayoutWorkplace* workplace = document->GetLayoutWorkplace();
     return frame && frame->IsInReplacedContent() && workplace && workplace->NeedsReflow();
@@ -193,7 +194,7 @@ void LayoutWorkplace::AbandonLayout() {
 }
 
 Status LayoutWorkplace::ReflowInlineFrames() {
-  for (FramesDocument* document : frames_doc_->GetFrameDocuments()) {
+  for (FramesDocument* document : frames_doc_->GetFrameTree().GetDocuments()) {
     const FrameElement* frame = document->GetFrameElement();
     const LayoutWorkplace* workplace = document->GetLayoutWorkplace();
     if (!frame || !frame->IsInReplacedContent() || !workplace || !workplace->NeedsReflow()) continue;
@@ -231,7 +232,7 @@ void LayoutWorkplace::OnBoxRemoved(const LayoutBox& box) {
 void LayoutWorkplace::SetReflowingTree(bool reflowing) {
   reflowing_ = reflowing;
   if (!frames_doc_) return;
-  for (const FramesDocument* document : frames_doc_->GetFrameDocuments()) {
+  for (const FramesDocument* document : frames_doc_->GetFrameTree().GetDocuments()) {
     if (LayoutWorkplace* workplace = document->GetLayoutWorkplace()) workplace->SetReflowingTree(reflowing);
   }
 }

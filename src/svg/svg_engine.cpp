@@ -5,6 +5,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "svg/animation/svg_document_timeline.h"
@@ -85,7 +86,7 @@ SvgImage* SvgEngine::GetSvgImage(HtmlElement& root) {
 }
 
 SvgImage* SvgEngine::GetEmbeddedSvgImage(const FramesDocument& document, const HtmlElement& content) {
-  const FrameElement* frame = document.FindFrameByElement(content);
+  const FrameElement* frame = document.GetFrameTree().FindByElement(content);
   const FramesDocument* shown = frame && frame->IsInReplacedContent() ? frame->GetCurrentDocument() : nullptr;
   HtmlElement* root = shown && shown->GetLogicalDocument() ? shown->GetLogicalDocument()->document_element() : nullptr;
   return root && root->IsMatchingType(SvgElementType::Svg) ? GetSvgImage(*root) : nullptr;

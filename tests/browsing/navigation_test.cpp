@@ -7,6 +7,7 @@
 
 #include "browsing/document_manager.h"
 #include "browsing/tabs/tab_manager.h"
+#include "document/frame_tree.h"
 #include "forms/form_value.h"
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
@@ -408,7 +409,7 @@ TEST_F(NavigationTest, ThePageIconIsHandedOutAndGoesWithItsPage) {
 TEST_F(NavigationTest, AFrameDoesNotLoadThePageAroundIt) {
   Serve("/", "<frameset cols='*,*'><frame src=/><frame src='file:///etc/passwd'></frameset>");
   Visit("/");
-  EXPECT_TRUE(Doc().GetFrameDocuments().empty());
+  EXPECT_TRUE(Doc().GetFrameTree().GetDocuments().empty());
 }
 
 TEST_F(NavigationTest, AWebPageReachesNeitherFilesNorInternalPages) {

@@ -4,6 +4,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "foundation/core/message_loop.h"
 #include "support/engine/page_test.h"
 
@@ -43,8 +44,8 @@ TEST_F(SvgExternalReferenceTest, UsesAndPaintsReachIntoAnotherDocument) {
   EXPECT_EQ(PixelAt({30, 110}), 0x0000FFu);
   EXPECT_EQ(PixelAt({155, 155}), 0xFF0000u);
   // The picture's frame holds one hidden frame, for the library, and one for the missing file.
-  ASSERT_TRUE(Doc().GetInlineFramesRoot());
-  EXPECT_EQ(Doc().GetInlineFramesRoot()->GetChildren().size(), 2u);
+  ASSERT_TRUE(Doc().GetFrameTree().GetInlineFramesRoot());
+  EXPECT_EQ(Doc().GetFrameTree().GetInlineFramesRoot()->GetChildren().size(), 2u);
 }
 
 TEST_F(SvgExternalReferenceTest, AnImageShowsAnSvgDocumentButNeverOneThatShowsIt) {

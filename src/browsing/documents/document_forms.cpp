@@ -4,6 +4,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "dom/threads/es_thread.h"
@@ -33,25 +34,25 @@ class FormChangeThread final : public EsThread {
 
 void FramesDocument::SaveFormState() {
   SaveOwnFormState(false);
-  for (FramesDocument* frame : GetFrameDocuments()) frame->SaveFormState();
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->SaveFormState();
 }
 
 void FramesDocument::SaveOwnFormState(bool for_inline_frames) {
   if (form_state_ || !html_document_ || !IsParseComplete() || IsBeingDeleted()) return;
   const bool touched =
       !form_marks_->untouched || html_document_->GetCurrentElement() || html_document_->GetTextSelection();
-  if (!touched && !(for_inline_frames && inline_frames_root_)) return;
+  if (!touched && !(for_inline_frames && frames_->GetInlineFramesRoot())) return;
   form_state_ = SavedDocumentState::Save(*this);
 }
 
 void FramesDocument::SaveInlineFrames() {
-  if (!inline_frames_root_) return;
-  for (FrameElement* frame : inline_frames_root_->GetSubtree()) {
+  if (!frames_->GetInlineFramesRoot()) return;
+  for (FrameElement* frame : frames_->GetInlineFramesRoot()->GetSubtree()) {
     HtmlElement* element = frame->GetElement();
     if (!element || !element->IsActual()) continue;
     frame->SetElement(nullptr);
     frame->DropViews();
-    form_state_->SaveInlineFrame(*element, inline_frames_root_->RemoveChild(*frame));
+    form_state_->SaveInlineFrame(*element, frames_->GetInlineFramesRoot()->RemoveChild(*frame));
   }
 }
 
@@ -90,7 +91,7 @@ bool FramesDocument::FireRestoredChange(HtmlElement& element) {
 bool FramesDocument::IsChangeThread(const EsThread* thread) const {
   if (!thread) return false;
   if (change_thread_ && thread->IsOrInterrupts(change_thread_.get())) return true;
-  return std::ranges::any_of(GetFrameDocuments(),
+  return std::ranges::any_of(frames_->GetDocuments(),
                              [thread](const FramesDocument* frame) { return frame->IsChangeThread(thread); });
 }
 

@@ -4,6 +4,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "document/document_profile.h"
+#include "document/frame_tree.h"
 #include "foundation/arithmetic.h"
 #include "prefs/language/language_manager.h"
 #include "url/pages/internal_page_writer.h"
@@ -60,7 +61,7 @@ bool FramesDocument::WriteInfoPage(const Url& target) {
   page.Write(u"</dl>\n");
 
   std::vector<Url> frames;
-  for (const FramesDocument* frame : GetFrameDocuments()) frames.push_back(frame->GetUrl());
+  for (const FramesDocument* frame : frames_->GetDocuments()) frames.push_back(frame->GetUrl());
   WriteAddresses(page, kStringPageInfoFrames, frames);
   WriteAddresses(page, kStringPageInfoStyleSheets, AddressesOfKind(*inline_loader_, InlineKind::StyleSheet));
   WriteAddresses(page, kStringPageInfoScripts, AddressesOfKind(*inline_loader_, InlineKind::Script));

@@ -10,6 +10,7 @@
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
@@ -45,6 +46,7 @@ FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size vi
       form_marks_(std::make_unique<DocumentFormMarks>()),
       inline_loader_(std::make_unique<InlineLoader>(*this)),
       pages_(std::make_unique<DocumentPages>(*this)),
+      frames_(std::make_unique<FrameTree>()),
       zoom_percent_(GetTab()->GetScale()),
       plugin_wrapper_(plugin_wrapper) {
   CheckLayoutMode(true);
@@ -59,7 +61,7 @@ FramesDocument::~FramesDocument() {
   if (replaces_) replaces_->replaced_by_ = nullptr;
   submit_confirmation_.reset();
   form_state_.reset();
-  deleted_frames_.clear();
+  frames_->DeleteAllKept();
   DeleteLogicalDocument();
   DomEnvironment::Destroy(dom_environment_.release());
   DeleteFrames();
@@ -145,10 +147,10 @@ void FramesDocument::BecomeCurrent() {
   if (has_blinking_text_) CountBlinkingText(true);
   if (html_document_) html_document_->SetShown(true);
   RestoreView();
-  if (FrameElement* root = GetFramesRoot()) root->SetCurrent(true);
+  if (FrameElement* root = frames_->GetRoot()) root->SetCurrent(true);
 
   if (!logical_document_) return;
-  if (frameset_root_) frameset_root_->LoadNewFrames();
+  if (FrameElement* frameset = frames_->GetFramesetRoot()) frameset->LoadNewFrames();
   inline_loader_->ResumeUnfinished();
   PostReflowMessage({.immediate = true});
 }
@@ -173,7 +175,7 @@ void FramesDocument::StopBeingCurrent() {
 
   VisitDisplayedContent({});
   if (html_document_) html_document_->SetShown(false);
-  if (FrameElement* root = GetFramesRoot()) root->SetCurrent(false);
+  if (FrameElement* root = frames_->GetRoot()) root->SetCurrent(false);
   if (IsBeingDeleted()) return;
 
   if (DocumentMemoryManager* memory = DocumentMemoryManager::TryGet()) memory->Add(*this);
@@ -221,7 +223,7 @@ bool FramesDocument::Free(bool layout_only) {
 
   // Freeing is how memory is won back, so it goes on even when there is none to save the state in.
   RecordStatusCondition(TrapFrame::Run([&] { SaveOwnFormState(!layout_only); }));
-  if (FrameElement* root = GetFramesRoot()) root->FreeCachedData(layout_only);
+  if (FrameElement* root = frames_->GetRoot()) root->FreeCachedData(layout_only);
   finish_done_ = false;
 
   if (layout_only) {
@@ -234,7 +236,7 @@ bool FramesDocument::Free(bool layout_only) {
   DeleteLogicalDocument();
   // What the user did in the view is in the saved state; the view itself is made anew with the tree.
   DeleteHtmlDocument();
-  inline_frames_root_.reset();
+  frames_->DeleteInlineFrames();
   ReleaseScriptEnvironment(true);
   return true;
 }
@@ -247,7 +249,7 @@ void FramesDocument::DeleteLogicalDocument() {
   inline_loader_->Clear();
   pages_->Clear();
   form_setup_tasks_.clear();
-  if (FrameElement* root = GetFramesRoot()) {
+  if (FrameElement* root = frames_->GetRoot()) {
     for (FrameElement* frame : root->GetSubtree()) frame->SetElement(nullptr);
   }
   if (LayoutWorkplace* workplace = GetLayoutWorkplace()) workplace->ResetLists();
@@ -262,9 +264,9 @@ void FramesDocument::DeleteLogicalDocument() {
 
 void FramesDocument::DeleteFrames() {
   if (busy_count_ > 0) return;
-  frameset_root_.reset();
+  frames_->DeleteFrameset();
   html_document_.reset();
-  inline_frames_root_.reset();
+  frames_->DeleteInlineFrames();
 }
 
 void FramesDocument::DeleteHtmlDocument() {
@@ -318,8 +320,8 @@ void FramesDocument::PostHousekeeping() {
 
 void FramesDocument::RunHousekeeping() {
   housekeeping_posted_ = false;
-  std::erase_if(deleted_frames_, [](const std::unique_ptr<FrameElement>& frame) {
-    const FramesDocument* document = frame->GetCurrentDocument();
+  frames_->DeleteKept([](const FrameElement& frame) {
+    const FramesDocument* document = frame.GetCurrentDocument();
     return !document || !document->IsBusy();
   });
   for (const auto& task : std::exchange(form_setup_tasks_, {})) task();
@@ -341,7 +343,7 @@ void FramesDocument::OnElementRemoved(HtmlElement& element) {
 }
 
 void FramesDocument::UpdateVisitedLinks(const Url& url) {
-  for (FramesDocument* frame : GetFrameDocuments()) frame->UpdateVisitedLinks(url);
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->UpdateVisitedLinks(url);
   if (html_document_ && logical_document_ && !HasPendingInlineLoads()) GetDocRoot()->MarkLinksToUrl(this, url);
 }
 

@@ -6,6 +6,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/tabs/tab_manager.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -51,8 +52,8 @@ int FramesDocument::ResolveFrameTarget(WideString& target) {
   } else if (EqualsIgnoreCase(target, "_blank")) {
     frame_id = DocPrefs::Get().Boolean(DocPref::IgnoreTarget, GetHostName()) ? kTopFrameId : kNewWindowFrameId;
   } else {
-    frame_id = FindFrameIdByName(target);
-    if (!frame_id) frame_id = GetTopFrameDocument()->FindFrameIdByName(target);
+    frame_id = frames_->FindIdByName(target);
+    if (!frame_id) frame_id = GetTopFrameDocument()->GetFrameTree().FindIdByName(target);
   }
   if (frame_id) target.clear();
   return frame_id.value_or(kTopFrameId);

@@ -9,6 +9,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
@@ -130,7 +131,7 @@ void FramesDocument::HandleDataMessage(MessageId message, UrlId url_id, MessageP
     LoadData(true);
   } else if (message == MSG_URL_DATA_REUSED) {
     CheckRefresh();
-    if (frameset_root_) frameset_root_->LoadFrames();
+    if (FrameElement* frameset = frames_->GetFramesetRoot()) frameset->LoadFrames();
   } else if (message == MSG_URL_DATA_LOADED && !loading_stopped_) {
     if (!logical_document_) CreateLogicalDocument();
     LoadData(false);
@@ -158,7 +159,7 @@ void FramesDocument::StopLoading(const StopOptions& options) {
     // A document that has left its frame half parsed is about to be freed.
     if (!IsCurrent() && interrupted) return;
     feeder_.reset();
-    if (FrameElement* root = GetFramesRoot()) root->StopLoading(options.finish_document);
+    if (FrameElement* root = frames_->GetRoot()) root->StopLoading(options.finish_document);
     if (!logical_document_) return;
     IgnoreStatus(logical_document_->profile().scripts().elements().CancelAll());
     if (!logical_document_->IsParsed()) logical_document_->StopParsing();
@@ -184,7 +185,7 @@ bool FramesDocument::IsLoaded() const {
 }
 
 bool FramesDocument::AreFramesLoaded() const {
-  const FrameElement* root = GetFramesRoot();
+  const FrameElement* root = frames_->GetRoot();
   return !root || root->AllLoaded();
 }
 
@@ -229,9 +230,9 @@ void FramesDocument::FinishLoading() {
 
 void FramesDocument::FireLoadEvents() {
   if (std::exchange(load_event_fired_, true)) return;
-  for (FramesDocument* frame : GetFrameDocuments()) frame->FireLoadEvents();
-  if (frameset_root_) {
-    for (const FrameElement* node : frameset_root_->GetSubtree()) {
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->FireLoadEvents();
+  if (frames_->IsFrameset()) {
+    for (const FrameElement* node : frames_->GetFramesetRoot()->GetSubtree()) {
       const bool nested_frameset = node->IsFrameset() && node->GetParent();
       if (nested_frameset && node->GetElement()) HandleEvent(DomEventType::Load, *node->GetElement());
     }
@@ -266,7 +267,7 @@ Url FramesDocument::GetUrlForRepresentation(UrlId id) const {
 void FramesDocument::StartRefresh() {
   CheckRefresh();
   if (html_document_) html_document_->OnLoaded();
-  for (FramesDocument* frame : GetFrameDocuments()) frame->StartRefresh();
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->StartRefresh();
 }
 
 bool FramesDocument::NeedsReload(ExpirySetting expiry) const {

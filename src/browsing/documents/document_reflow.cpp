@@ -10,6 +10,7 @@
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -83,7 +84,7 @@ void FramesDocument::PostReflowMessage(ReflowPosting posting) {
 }
 
 bool FramesDocument::PostForcedReflow() {
-  if (!frameset_root_) return false;
+  if (!frames_->IsFrameset()) return false;
   frameset_changed_ = true;
   PostReflowMessage({.immediate = true});
   return true;
@@ -122,7 +123,7 @@ Status FramesDocument::Reflow(ReflowOptions options) {
   if (device) device->BeginRootViewUpdate();
   reflowing_ = true;
   const Status status = TrapFrame::Run([&] {
-    if (!frameset_root_) return ReflowBody(options, check_mode);
+    if (!frames_->IsFrameset()) return ReflowBody(options, check_mode);
     ReflowFrameset(std::exchange(frameset_changed_, false) || options.rebuild_frames, check_mode);
     return STATUS_OK;
   });
@@ -135,7 +136,7 @@ Status FramesDocument::Reflow(ReflowOptions options) {
 }
 
 void FramesDocument::ReflowFrameset(bool rebuild, bool check_mode) {
-  if (rebuild && frameset_root_->GetElement()) {
+  if (rebuild && frames_->GetFramesetRoot()->GetElement()) {
     RebuildFrameset();
   } else if (check_mode) {
     UpdateFramesetLayout();
@@ -149,7 +150,8 @@ Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
   if (check_mode) {
     inline_loader_->ReleaseLayoutRefs();
     CheckLayoutMode(true);
-    for (FramesDocument* frame : GetFrameDocuments()) frame->PostReflowMessage({.immediate = true, .check_mode = true});
+    for (FramesDocument* frame : frames_->GetDocuments())
+      frame->PostReflowMessage({.immediate = true, .check_mode = true});
   }
 
   const Size old_size{GetDocWidth(), GetDocHeight()};
@@ -164,8 +166,8 @@ Status FramesDocument::ReflowBody(ReflowOptions options, bool check_mode) {
 }
 
 bool FramesDocument::IsLayoutPending() const {
-  if (!frameset_root_ && (!logical_document_ || reflowing_ || GetDocRoot()->HasFlag(kDirtyFlags))) return true;
-  return std::ranges::any_of(GetFrameDocuments(), &FramesDocument::IsLayoutPending);
+  if (!frames_->IsFrameset() && (!logical_document_ || reflowing_ || GetDocRoot()->HasFlag(kDirtyFlags))) return true;
+  return std::ranges::any_of(frames_->GetDocuments(), &FramesDocument::IsLayoutPending);
 }
 
 void FramesDocument::CheckLayoutMode(bool force) {
@@ -189,8 +191,8 @@ void FramesDocument::CheckLayoutMode(bool force) {
     mode_.band_percent = BandPercent(width, mode_.Index(), limits);
   }
 
-  if (frameset_root_) {
-    for (FramesDocument* frame : GetFrameDocuments()) frame->CheckLayoutMode(true);
+  if (frames_->IsFrameset()) {
+    for (FramesDocument* frame : frames_->GetDocuments()) frame->CheckLayoutMode(true);
   } else if (HtmlElement* root = GetDocRoot(); root && root->layout_box()) {
     if (GetIframePolicy() != old_iframe_policy) ApplyIframePolicy();
     if (mode_.layout != old_mode) {
@@ -248,13 +250,13 @@ void FramesDocument::OnAvailableWidthChanged() {
       if (element.layout_box() && element.layout_box()->OnAvailableWidthChanged()) element.MarkDirty(this);
     }
   }
-  for (FramesDocument* frame : GetFrameDocuments()) frame->OnAvailableWidthChanged();
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->OnAvailableWidthChanged();
 }
 
 void FramesDocument::SetTextScale(int percent) {
   if (PaintDevice* device = GetVisualDevice()) device->SetTextScale(percent);
   if (html_document_ && logical_document_) GetDocRoot()->MarkPropsDirty(this);
-  for (FramesDocument* frame : GetFrameDocuments()) frame->SetTextScale(percent);
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->SetTextScale(percent);
 }
 
 ImageMode FramesDocument::ImageModeIn(const Tab& window) const {
@@ -277,7 +279,7 @@ void FramesDocument::SetDisplaySettings() {
     if (GetProfile()->view_mode() != window.GetDocumentMode()) GetProfile()->SetViewMode(window.GetDocumentMode());
     if (showing_changed || zoom_changed) GetDocRoot()->MarkPropsDirty(this);
   }
-  for (FramesDocument* frame : GetFrameDocuments()) frame->SetDisplaySettings();
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->SetDisplaySettings();
 }
 
 }  // namespace torvi

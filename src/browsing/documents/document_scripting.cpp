@@ -7,6 +7,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tab.h"
+#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/scripts/document_scripts.h"
 #include "dom/dom_environment.h"
@@ -88,13 +89,13 @@ void FramesDocument::ReleaseScriptEnvironment(bool destroy) {
 bool FramesDocument::IsBusy() const {
   const ScriptScheduler* scheduler = checking_busy_ ? nullptr : GetScriptScheduler();
   if (scheduler && (scheduler->HasRunnable() || scheduler->HasWaiting())) return true;
-  return replaced_by_ || std::ranges::any_of(GetFrameDocuments(), &FramesDocument::IsBusy);
+  return replaced_by_ || std::ranges::any_of(frames_->GetDocuments(), &FramesDocument::IsBusy);
 }
 
 bool FramesDocument::HasScriptWork(bool counting_timeouts) const {
   const ScriptScheduler* scheduler = GetScriptScheduler();
   if (scheduler && (scheduler->HasRunnable() || (counting_timeouts && scheduler->HasWaiting()))) return true;
-  return replaced_by_ || std::ranges::any_of(GetFrameDocuments(), [counting_timeouts](const auto& frame) {
+  return replaced_by_ || std::ranges::any_of(frames_->GetDocuments(), [counting_timeouts](const auto& frame) {
            return frame->HasScriptWork(counting_timeouts);
          });
 }

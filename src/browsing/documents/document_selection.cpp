@@ -2,6 +2,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/interaction/html_document.h"
@@ -104,7 +105,7 @@ std::optional<Rect> FramesDocument::GetSelectionBounds() const {
 
 void FramesDocument::ClearSelection(SelectionClearing clearing) {
   if (html_document_) html_document_->ClearSelection(clearing);
-  for (FramesDocument* frame : GetFrameDocuments()) frame->ClearSelection(clearing);
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->ClearSelection(clearing);
 }
 
 bool FramesDocument::SelectAllOrElement(bool select) {
@@ -117,7 +118,7 @@ bool FramesDocument::SelectAllInWindow(bool select) {
   std::vector<FramesDocument*> documents{GetTopFrameDocument()};
   for (size_t i = 0; i < documents.size(); ++i) {
     if (HtmlDocument* page = documents[i]->GetHtmlDocument()) changed |= page->SelectAllOrElement(select);
-    for (FramesDocument* frame : documents[i]->GetFrameDocuments()) documents.push_back(frame);
+    for (FramesDocument* frame : documents[i]->GetFrameTree().GetDocuments()) documents.push_back(frame);
   }
   return changed;
 }
@@ -125,7 +126,7 @@ bool FramesDocument::SelectAllInWindow(bool select) {
 bool FramesDocument::FindNextMatch(TextSearchRecord& search) {
   // Every document is asked, so that each marks its own matches; the record says which has the current one.
   bool found = html_document_ && html_document_->FindNextMatch(search);
-  for (FramesDocument* frame : GetFrameDocuments()) found |= frame->FindNextMatch(search);
+  for (FramesDocument* frame : frames_->GetDocuments()) found |= frame->FindNextMatch(search);
   return found;
 }
 

@@ -9,6 +9,7 @@
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/wml/wml_context.h"
@@ -44,7 +45,7 @@ void FramesDocument::SetViewSize(int width, int height, bool reflow) {
     if (IsTopDocument() && GetTextColumnWidth() >= 0) OnAvailableWidthChanged();
   }
   if (!reflow) return;
-  if (frameset_root_) {
+  if (frames_->IsFrameset()) {
     UpdateFramesetLayout();
   } else if (HtmlElement* root = GetDocRoot()) {
     root->MarkDirty(this);
@@ -62,7 +63,7 @@ void FramesDocument::RecalculateLayoutViewSize(bool keep_position) {
 }
 
 int FramesDocument::GetDocWidth() const {
-  if (frameset_root_) return frameset_root_->GetDocumentSize().width;
+  if (const FrameElement* frameset = frames_->GetFramesetRoot()) return frameset->GetDocumentSize().width;
   if (mode_.layout != LayoutMode::Normal && mode_.automatic && GetRenderingSetting(RenderingSetting::Mas) == 0) {
     return GetViewWidth();
   }
@@ -70,7 +71,7 @@ int FramesDocument::GetDocWidth() const {
 }
 
 int FramesDocument::GetDocHeight() const {
-  if (frameset_root_) return frameset_root_->GetDocumentSize().height;
+  if (const FrameElement* frameset = frames_->GetFramesetRoot()) return frameset->GetDocumentSize().height;
   const int height = html_document_ ? html_document_->GetDocumentHeight() : 0;
   const LayoutPage* last = mode_.IsPagedMedia() ? pages_->GetLast() : nullptr;
   return last ? std::max(height, SaturatingAdd(last->top, GetViewHeight())) : height;
@@ -89,7 +90,7 @@ void FramesDocument::ScrollTo(int x, int y) {
 
 void FramesDocument::OnViewScrolled(Point) {
   frame_to_reveal_ = nullptr;
-  if (frameset_root_) frameset_root_->UpdateViewRects();
+  if (FrameElement* frameset = frames_->GetFramesetRoot()) frameset->UpdateViewRects();
   if (const PaintDevice* device = GetVisualDevice())
     VisitDisplayedContent(device->GetScroller().GetVisibleDocumentRect());
   if (AreScriptsEnabled()) HandleDocumentEvent(DomEventType::Scroll);
@@ -127,7 +128,7 @@ void FramesDocument::SaveViewState() {
     step.view_position = GetOwnVisibleRect(*this).Origin();
     if (const LayoutPage* page = pages_->GetList().GetPage(GetScrollY(), false)) step.page_number = page->number;
   }
-  for (FramesDocument* frame : GetFrameDocuments()) frame->SaveViewState();
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->SaveViewState();
 }
 
 void FramesDocument::RestoreView() {
@@ -156,12 +157,12 @@ bool FramesDocument::Display(const Rect& rect, PaintDevice& device) {
   bool awaiting_data = false;
   for (const FramesDocument* each = this; each; each = each->GetParentDocument()) awaiting_data |= each->awaiting_data_;
 
-  if (frameset_root_ && !awaiting_data) {
+  if (frames_->IsFrameset() && !awaiting_data) {
     device.ClearRect(rect);
     const Point scroll = device.GetScroller().GetScreenScrollPosition();
     const PaintDevice::UnscaledState zoomed = device.PushUnscaledState({});
     device.SetTranslation(-scroll);
-    frameset_root_->PaintBorders(device);
+    frames_->GetFramesetRoot()->PaintBorders(device);
     device.PopUnscaledState(zoomed);
     return true;
   }
@@ -181,7 +182,7 @@ bool FramesDocument::Display(const Rect& rect, PaintDevice& device) {
 
 Status FramesDocument::PreparePaint() {
   if (html_document_ && logical_document_ && !reflowing_) RETURN_IF_ERROR(Reflow({.until_done = true}));
-  for (FramesDocument* frame : GetFrameDocuments()) RETURN_IF_ERROR(frame->PreparePaint());
+  for (FramesDocument* frame : frames_->GetDocuments()) RETURN_IF_ERROR(frame->PreparePaint());
   return STATUS_OK;
 }
 
@@ -202,8 +203,8 @@ void FramesDocument::VisitDisplayedContent(const Rect& rect) {
       }
     }
   }
-  if (const PaintDevice* device = GetVisualDevice(); device && GetFramesRoot()) {
-    GetFramesRoot()->VisitIntersecting(device->ScaleRectToScreen(rect));
+  if (const PaintDevice* device = GetVisualDevice(); device && frames_->GetRoot()) {
+    frames_->GetRoot()->VisitIntersecting(device->ScaleRectToScreen(rect));
   }
 }
 

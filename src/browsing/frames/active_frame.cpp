@@ -7,6 +7,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "layout/interaction/html_document.h"
 
 namespace torvi {
@@ -19,8 +20,8 @@ Point ToFramePoint(const FramesDocument& document, Point view_point) {
 }
 
 FrameElement* FrameBorderAt(const FramesDocument& document, Point view_point) {
-  if (!document.IsFrameset() || document.GetMode().frame_policy != FramePolicy::Normal) return nullptr;
-  return document.GetFramesetRoot()->BorderAt(ToFramePoint(document, view_point));
+  if (!document.GetFrameTree().IsFrameset() || document.GetMode().frame_policy != FramePolicy::Normal) return nullptr;
+  return document.GetFrameTree().GetFramesetRoot()->BorderAt(ToFramePoint(document, view_point));
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ void FramesDocument::SetActiveFrame(FrameElement* frame, bool focus) {
 
 void FramesDocument::MoveActiveFrame(bool backwards) {
   std::vector<FrameElement*> frames;
-  if (FrameElement* root = GetFramesRoot()) root->CollectFrames(frames, true);
+  if (FrameElement* root = frames_->GetRoot()) root->CollectFrames(frames, true);
   std::erase_if(frames, [](const FrameElement* frame) {
     return !frame->GetVisualDevice() || !frame->GetVisualDevice()->IsShown();
   });

@@ -8,6 +8,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/saved_document_state.h"
@@ -17,20 +18,11 @@
 namespace torvi {
 namespace {
 
-/// Each frame costs a view and a document, and framesets that load each other multiply.
-constexpr size_t kMaxFramesInWindow = 1000;
-
 /// The managers of a document's own frames that show something.
 std::vector<DocumentManager*> FrameManagers(const FramesDocument& document) {
   std::vector<DocumentManager*> managers;
-  for (const FramesDocument* frame : document.GetFrameDocuments()) managers.push_back(frame->GetDocManager());
+  for (const FramesDocument* frame : document.GetFrameTree().GetDocuments()) managers.push_back(frame->GetDocManager());
   return managers;
-}
-
-std::vector<FrameElement*> VisibleFrames(const FramesDocument& document) {
-  std::vector<FrameElement*> frames;
-  if (FrameElement* root = document.GetFramesetRoot()) root->CollectFrames(frames, false);
-  return frames;
 }
 
 }  // namespace
@@ -38,7 +30,6 @@ std::vector<FrameElement*> VisibleFrames(const FramesDocument& document) {
 FrameElement* FramesDocument::GetFrameElement() const { return GetDocManager()->GetFrameElement(); }
 bool FramesDocument::IsInlineFrame() const { return !IsTopDocument() && GetFrameElement()->IsInlineFrame(); }
 bool FramesDocument::IsHidden() const { return !IsTopDocument() && GetFrameElement()->IsHidden(); }
-int FramesDocument::AllocateFrameId() { return GetTopFrameDocument()->next_frame_id_++; }
 
 FramesDocument* FramesDocument::GetTopFrameDocument() {
   return IsTopDocument() ? this : GetParentDocument()->GetTopFrameDocument();
@@ -48,21 +39,7 @@ FramesDocument* FramesDocument::GetFramesetTop() {
   return IsTopDocument() || IsInlineFrame() ? this : GetParentDocument()->GetFramesetTop();
 }
 
-std::vector<FramesDocument*> FramesDocument::GetFrameDocuments() const {
-  std::vector<FramesDocument*> documents;
-  if (FrameElement* root = GetFramesRoot()) {
-    for (const FrameElement* frame : root->GetSubtree()) {
-      if (FramesDocument* document = frame->GetCurrentDocument()) documents.push_back(document);
-    }
-  }
-  return documents;
-}
-
-bool FramesDocument::MayAddFrame() {
-  FrameElement* root = GetTopFrameDocument()->GetFramesRoot();
-  size_t count = 0;
-  return !root || !root->Find([&count](const FrameElement&) { return ++count >= kMaxFramesInWindow; });
-}
+bool FramesDocument::MayAddFrame() { return !GetTopFrameDocument()->frames_->IsFull(); }
 
 // Framesets.
 
@@ -73,13 +50,13 @@ void FramesDocument::BuildFramesOrBody() {
   if (kind == DocumentKind::Undecided) return;
 
   if (kind == DocumentKind::Frameset) {
-    if (frameset_root_) return;
+    if (frames_->IsFrameset()) return;
     HtmlElement* frameset = logical_document_->FindFirstOfType(ElementType::Frameset);
     if (frameset && (IsParseComplete() || GetProfile()->IsElementComplete(*frameset))) BuildFrameset(*frameset);
     return;
   }
   // The frames of a freed frameset are kept for their history, but the page may have changed since.
-  frameset_root_.reset();
+  frames_->DeleteFrameset();
   if (html_document_) return;
   html_document_ = std::make_unique<HtmlDocument>(*this);
   if (IsCurrent()) html_document_->SetShown(true);
@@ -88,18 +65,19 @@ void FramesDocument::BuildFramesOrBody() {
 
 void FramesDocument::BuildFrameset(HtmlElement& frameset) {
   DeleteHtmlDocument();
-  inline_frames_root_.reset();
-  frameset_root_ = std::make_unique<FrameElement>(*this, FrameElement::Role::Frame, &frameset, MultiLength{}, nullptr);
-  frameset_root_->BuildFrameset(nullptr);
+  frames_
+      ->SetFramesetRoot(
+          std::make_unique<FrameElement>(*this, FrameElement::Role::Frame, &frameset, MultiLength{}, nullptr))
+      .BuildFrameset(nullptr);
   ShowFrameset();
   CheckRefresh();
 }
 
 void FramesDocument::RebuildFrameset() {
-  FrameList old_frames;
-  frameset_root_->MoveChildrenToList(old_frames);
-  frameset_root_->Reset({}, nullptr);
-  frameset_root_->BuildFrameset(&old_frames);
+  FrameElement::FrameList old_frames;
+  frames_->GetFramesetRoot()->MoveChildrenToList(old_frames);
+  frames_->GetFramesetRoot()->Reset({}, nullptr);
+  frames_->GetFramesetRoot()->BuildFrameset(&old_frames);
   for (std::unique_ptr<FrameElement>& unused : old_frames) {
     if (unused) KeepFrameForDeletion(std::move(unused));
   }
@@ -110,8 +88,8 @@ void FramesDocument::ShowFrameset() {
   // The scrollbars of the body that was shown before must go first.
   RecalculateLayoutViewSize(true);
   LayOutFrameset();
-  frameset_root_->UpdateVisualDevices(true);
-  frameset_root_->LoadNewFrames();
+  frames_->GetFramesetRoot()->UpdateVisualDevices(true);
+  frames_->GetFramesetRoot()->LoadNewFrames();
 }
 
 void FramesDocument::UpdateFramesetLayout() {
@@ -122,30 +100,31 @@ void FramesDocument::UpdateFramesetLayout() {
 
 void FramesDocument::LayOutFrameset() {
   PaintDevice* device = GetVisualDevice();
-  if (!frameset_root_ || !device) return;
+  if (!frames_->IsFrameset() || !device) return;
   SetFramesetRootGeometry();
-  frameset_root_->FormatFrames();
+  frames_->GetFramesetRoot()->FormatFrames();
   if (mode_.frame_policy != FramePolicy::Normal) return UpdateFrameGeometry();
-  frameset_root_->UpdateViewRects();
+  frames_->GetFramesetRoot()->UpdateViewRects();
   if (IsCurrent()) device->InvalidateAll();
 }
 
 void FramesDocument::SetFramesetRootGeometry() {
   const PaintDevice* device = GetVisualDevice();
-  if (!frameset_root_ || !device) return;
+  if (!frames_->IsFrameset() || !device) return;
   const bool grows_with_frame = mode_.AreFramesSmart() && GetFramesetTop() != this;
   const Size size = grows_with_frame ? GetFrameElement()->GetNaturalSize() : device->GetScroller().GetVisibleSize();
-  frameset_root_->SetNaturalSize(size);
-  frameset_root_->SetGeometry(Rect::At({}, size));
+  frames_->GetFramesetRoot()->SetNaturalSize(size);
+  frames_->GetFramesetRoot()->SetGeometry(Rect::At({}, size));
 }
 
 void FramesDocument::UpdateFrameGeometry() {
   PaintDevice* device = GetVisualDevice();
-  if (!frameset_root_ || !device || mode_.frame_policy == FramePolicy::Normal) return;
+  if (!frames_->IsFrameset() || !device || mode_.frame_policy == FramePolicy::Normal) return;
   const bool scrolls = GetFramesetTop() == this;
-  frameset_root_->ArrangeForMode(mode_.frame_policy);
-  if (scrolls && mode_.AreFramesStacked()) frameset_root_->FillHeight(device->GetScroller().GetVisibleHeight());
-  frameset_root_->UpdateViewRects();
+  frames_->GetFramesetRoot()->ArrangeForMode(mode_.frame_policy);
+  if (scrolls && mode_.AreFramesStacked())
+    frames_->GetFramesetRoot()->FillHeight(device->GetScroller().GetVisibleHeight());
+  frames_->GetFramesetRoot()->UpdateViewRects();
   if (!scrolls || !IsCurrent()) return;
 
   FrameElement* reveal = mode_.AreFramesStacked() ? frame_to_reveal_ : nullptr;
@@ -162,29 +141,30 @@ void FramesDocument::UpdateFrameGeometry() {
 }
 
 void FramesDocument::SetFramePolicy(FramePolicy policy) {
-  if (std::exchange(mode_.frame_policy, policy) == policy || !GetFramesRoot()) return;
-  GetFramesRoot()->ApplyFramePolicy();
+  if (std::exchange(mode_.frame_policy, policy) == policy || !frames_->GetRoot()) return;
+  frames_->GetRoot()->ApplyFramePolicy();
   LayOutFrameset();
 }
 
 // Inline frames.
 
 FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlElement& element, bool load_now, bool show) {
-  if (frameset_root_ || IsBeingDeleted()) return nullptr;
-  if (!inline_frames_root_) {
-    inline_frames_root_ =
-        std::make_unique<FrameElement>(*this, FrameElement::Role::InlineRoot, nullptr, MultiLength{}, nullptr);
+  if (frames_->IsFrameset() || IsBeingDeleted()) return nullptr;
+  FrameElement* root = frames_->GetInlineFramesRoot();
+  if (!root) {
+    root = &frames_->SetInlineFramesRoot(
+        std::make_unique<FrameElement>(*this, FrameElement::Role::InlineRoot, nullptr, MultiLength{}, nullptr));
   }
 
-  FrameElement* frame = FindFrameByElement(element);
+  FrameElement* frame = frames_->FindByElement(element);
   if (frame) {
     frame->ReadRenderModeHint();
   } else if (auto saved = form_state_ ? form_state_->TakeInlineFrame(element) : nullptr) {
-    frame = &inline_frames_root_->AppendChild(std::move(saved));
+    frame = &root->AppendChild(std::move(saved));
     frame->SetElement(&element);
     PostDelayedMessage(GetMessageHandler(), MSG_SET_UP_INLINE_FRAME, frame->GetFrameId());
   } else if (MayAddFrame()) {
-    frame = &inline_frames_root_->AppendChild(
+    frame = &root->AppendChild(
         std::make_unique<FrameElement>(*this, FrameElement::Role::Inline, &element, MultiLength{}, nullptr));
     // Out of sight until layout places it.
     frame->SetPosition({-width, -height});
@@ -199,7 +179,7 @@ FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlEleme
 }
 
 void FramesDocument::SetUpInlineFrame(int frame_id) {
-  FrameElement* frame = FindFrameById(frame_id);
+  FrameElement* frame = frames_->FindById(frame_id);
   if (!frame) return;
   frame->SetCurrent(true);
   frame->GetDocManager()->GoToHistoryNumber(GetTab()->GetCurrentHistoryNumber(), true);
@@ -212,73 +192,46 @@ bool FramesDocument::CheckSiteCompatibility(const Url* url) const {
 }
 
 void FramesDocument::ApplyIframePolicy() {
-  if (!inline_frames_root_) return;
-  for (FrameElement* frame : inline_frames_root_->GetSubtree()) {
+  if (!frames_->GetInlineFramesRoot()) return;
+  for (FrameElement* frame : frames_->GetInlineFramesRoot()->GetSubtree()) {
     const Url url = frame->GetSourceUrl();
     if (frame->IsInlineFrame() && CheckSiteCompatibility(&url)) frame->LoadNewFrames();
   }
 }
 
 void FramesDocument::RemoveFrameOf(HtmlElement& element) {
-  FrameElement* frame = FindFrameByElement(element);
+  FrameElement* frame = frames_->FindByElement(element);
   element.RemoveAttr(InternalAttr::FrameId);
   if (!frame) return;
   frame->SetElement(nullptr);
   if (frame->IsInlineFrame()) {
-    KeepFrameForDeletion(inline_frames_root_->RemoveChild(*frame));
+    KeepFrameForDeletion(frames_->GetInlineFramesRoot()->RemoveChild(*frame));
   } else {
     PostForcedReflow();
   }
 }
 
 void FramesDocument::KeepFrameForDeletion(std::unique_ptr<FrameElement> frame) {
-  // The frame's own code may be on the stack.
-  FrameElement& removed = *deleted_frames_.emplace_back(std::move(frame));
-  removed.SetElement(nullptr);
-  removed.SetHidden();
-  removed.SetCurrent(false);
+  frames_->KeepForDeletion(std::move(frame));
   PostHousekeeping();
 }
 
 // Lookups.
 
-FrameElement* FramesDocument::FindFrameById(int frame_id) const {
-  return GetFramesRoot() ? GetFramesRoot()->FindById(frame_id) : nullptr;
-}
-
-FrameElement* FramesDocument::FindFrameByElement(const HtmlElement& element) const {
-  const std::optional<int> id = element.FindNumberAttr(InternalAttr::FrameId);
-  FrameElement* frame = id ? FindFrameById(*id) : nullptr;
-  return frame && frame->GetElement() == &element ? frame : nullptr;
-}
-
-std::optional<int> FramesDocument::FindFrameIdByName(WideView name) const {
-  const FrameElement* frame = GetFramesRoot() ? GetFramesRoot()->FindByName(name) : nullptr;
-  return frame ? std::optional(frame->GetFrameId()) : std::nullopt;
-}
-
 DocumentManager* FramesDocument::FindManagerById(int frame_id) const {
   if (frame_id == GetFrameId()) return GetDocManager();
-  const FrameElement* frame = FindFrameById(frame_id);
+  const FrameElement* frame = frames_->FindById(frame_id);
   return frame ? frame->GetDocManager() : nullptr;
 }
 
 FramesDocument* FramesDocument::GetSubDocumentById(int frame_id) {
   if (frame_id == GetFrameId()) return this;
-  const FrameElement* frame = FindFrameById(frame_id);
+  const FrameElement* frame = frames_->FindById(frame_id);
   return frame ? frame->GetCurrentDocument() : nullptr;
 }
 
 bool FramesDocument::ContainsDocument(const FramesDocument& document) const {
   return &document == this || (!document.IsTopDocument() && ContainsDocument(*document.GetParentDocument()));
-}
-
-int FramesDocument::CountFrames() const { return static_cast<int>(VisibleFrames(*this).size()); }
-
-FrameElement* FramesDocument::GetNthFrame(int number) const {
-  const std::vector<FrameElement*> frames = VisibleFrames(*this);
-  return number >= 1 && static_cast<size_t>(number) <= frames.size() ? frames[static_cast<size_t>(number - 1)]
-                                                                     : nullptr;
 }
 
 // The history of the frames.

@@ -8,6 +8,7 @@
 #include "browsing/documents/document_view_actions.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "foundation/strings/ascii.h"
@@ -27,7 +28,7 @@ constexpr std::string_view kRenderModeMarker = "urn:torvi:render-mode";
 
 FrameElement::FrameElement(FramesDocument& owner, Role role, HtmlElement* element, MultiLength length,
                            const FrameElement* parent)
-    : owner_(owner), role_(role), frame_id_(owner.AllocateFrameId()) {
+    : owner_(owner), role_(role), frame_id_(owner.GetTopFrameDocument()->GetFrameTree().AllocateId()) {
   SetElement(element);
   Reset(length, parent);
   manager_ = std::make_unique<DocumentManager>(*owner.GetTab(), this, &owner);
@@ -180,8 +181,8 @@ void FrameElement::AppendSubtree(std::vector<FrameElement*>& nodes) {
 
 FrameElement* FrameElement::Find(const std::function<bool(const FrameElement&)>& wanted) {
   if (wanted(*this)) return this;
-  if (const FramesDocument* document = GetCurrentDocument(); document && document->GetFramesRoot()) {
-    return document->GetFramesRoot()->Find(wanted);
+  if (const FramesDocument* document = GetCurrentDocument(); document && document->GetFrameTree().GetRoot()) {
+    return document->GetFrameTree().GetRoot()->Find(wanted);
   }
   for (const auto& child : children_) {
     if (FrameElement* found = child->Find(wanted)) return found;
@@ -202,9 +203,9 @@ FrameElement* FrameElement::FindByName(WideView name) {
 
 void FrameElement::CollectFrames(std::vector<FrameElement*>& frames, bool with_inline_frames) {
   const FramesDocument* document = GetCurrentDocument();
-  const bool shows_frameset = document && document->IsFrameset();
+  const bool shows_frameset = document && document->GetFrameTree().IsFrameset();
   if (!is_frameset_ && !shows_frameset) frames.push_back(this);
-  if (FrameElement* inner = document ? document->GetFramesRoot() : nullptr;
+  if (FrameElement* inner = document ? document->GetFrameTree().GetRoot() : nullptr;
       inner && (shows_frameset || with_inline_frames)) {
     inner->CollectFrames(frames, with_inline_frames);
   }

@@ -6,6 +6,7 @@
 #include "browsing/frames/frame_sizing.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "foundation/arithmetic.h"
 
 namespace torvi {
@@ -84,7 +85,7 @@ void FrameElement::SetLayoutScale(int percent) {
   if (device_) device_->SetLayoutScale(percent, true);
   if (FramesDocument* document = GetCurrentDocument()) {
     document->SetZoomPercent(percent);
-    if (FrameElement* inner = document->GetFramesRoot()) inner->SetLayoutScale(percent);
+    if (FrameElement* inner = document->GetFrameTree().GetRoot()) inner->SetLayoutScale(percent);
   }
   for (const auto& child : children_) child->SetLayoutScale(percent);
 }

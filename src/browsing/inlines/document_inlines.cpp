@@ -7,6 +7,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
+#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "foundation/arithmetic.h"
 #include "images/image_loader.h"
@@ -66,19 +67,19 @@ bool FramesDocument::LoadFavicon(const Url& url, HtmlElement& element) {
 
 bool FramesDocument::ReloadImages(bool only_unstarted) {
   bool started = html_document_ && GetTab()->ShowsImages() && inline_loader_->LoadImages(only_unstarted);
-  for (FramesDocument* frame : GetFrameDocuments()) started |= frame->ReloadImages(only_unstarted);
+  for (FramesDocument* frame : frames_->GetDocuments()) started |= frame->ReloadImages(only_unstarted);
   return started;
 }
 
 void FramesDocument::StopImageLoads() {
   if (!IsImageDocument()) inline_loader_->StopImages();
-  for (FramesDocument* frame : GetFrameDocuments()) frame->StopImageLoads();
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->StopImageLoads();
 }
 
 void FramesDocument::ResumeOfflineLoads() {
   const bool online = GetTab()->IsOffline() == OfflineState::Online;
   if (online) inline_loader_->ResumeUnfinished();
-  if (FrameElement* root = GetFramesRoot()) {
+  if (FrameElement* root = frames_->GetRoot()) {
     for (FrameElement* frame : root->GetSubtree()) frame->GetDocManager()->RetryAfterOnline();
   }
   CheckLoadComplete();
@@ -87,12 +88,12 @@ void FramesDocument::ResumeOfflineLoads() {
 
 void FramesDocument::SetInlineState(bool in_use) {
   for (InlineLoad& load : inline_loader_->GetLoads()) load.SetInUse(in_use);
-  for (FramesDocument* frame : GetFrameDocuments()) frame->SetInlineState(in_use);
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->SetInlineState(in_use);
 }
 
 void FramesDocument::SumInlineCounts(InlineCounts& counts) {
   inline_loader_->AddProgressTo(counts);
-  for (FramesDocument* frame : GetFrameDocuments()) frame->SumInlineCounts(counts);
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->SumInlineCounts(counts);
 }
 
 void FramesDocument::AddProgressTotals(InlineCounts& totals) {
@@ -101,7 +102,7 @@ void FramesDocument::AddProgressTotals(InlineCounts& totals) {
     totals.expected_bytes += SaturateCast<int32_t>(std::max(url.GetContentSize(), url.ContentLength().value_or(0)));
   }
   inline_loader_->AddProgressTo(totals);
-  for (FramesDocument* frame : GetFrameDocuments()) frame->AddProgressTotals(totals);
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->AddProgressTotals(totals);
 }
 
 void FramesDocument::UpdateSecurityState() {
@@ -120,7 +121,7 @@ void FramesDocument::UpdateSecurityState() {
         load.GetLoader() ? load.GetLoader()->GetSecurityLevel(load.GetUrl()) : url.GetSecurityLevel();
     if (level != SecurityLevel::Unknown) window.SetSecurityState(level, true, url.SecurityText());
   }
-  for (FramesDocument* frame : GetFrameDocuments()) frame->UpdateSecurityState();
+  for (FramesDocument* frame : frames_->GetDocuments()) frame->UpdateSecurityState();
 }
 
 }  // namespace torvi

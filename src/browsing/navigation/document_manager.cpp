@@ -9,6 +9,7 @@
 #include "browsing/saving/text_saver.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
 #include "dom/window_proxy.h"
@@ -209,7 +210,7 @@ void DocumentManager::ReflowCurrentDocument() {
 void DocumentManager::SetScale(int percent) {
   SetDisplaySettings();
   FramesDocument* document = GetCurrentDocument();
-  if (document && document->GetFramesRoot()) document->GetFramesRoot()->SetLayoutScale(percent);
+  if (document && document->GetFrameTree().GetRoot()) document->GetFrameTree().GetRoot()->SetLayoutScale(percent);
   if (paint_device_) paint_device_->SetLayoutScale(percent, true);
   if (document) document->RecalculateLayoutViewSize(true);
 }

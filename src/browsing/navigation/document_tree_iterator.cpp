@@ -4,6 +4,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "document/frame_tree.h"
 
 namespace torvi {
 
@@ -36,8 +37,8 @@ bool DocumentTreeIterator::Next(bool skip_children) {
   while (current_) {
     const FramesDocument* document = std::exchange(skip_children, false) ? nullptr : GetDocument();
     FrameElement* root = !document                ? nullptr
-                         : include_inline_frames_ ? document->GetFramesRoot()
-                                                  : document->GetFramesetRoot();
+                         : include_inline_frames_ ? document->GetFrameTree().GetRoot()
+                                                  : document->GetFrameTree().GetFramesetRoot();
     FrameElement* next = root ? root->FirstLeaf() : nullptr;
     for (const DocumentManager* done = current_; !next && done != start_;
          done = done->GetParentDocument()->GetDocManager()) {

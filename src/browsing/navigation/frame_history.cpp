@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/script_scheduler.h"
 #include "prefs/collections/network_prefs.h"
@@ -117,7 +118,7 @@ void DocumentManager::CollectHistory(std::vector<HistoryElement*>& steps) const 
   for (HistoryElement& step : history_) {
     steps.push_back(&step);
     if (!step.owned_document) continue;
-    for (const FramesDocument* frame : step.document->GetFrameDocuments())
+    for (const FramesDocument* frame : step.document->GetFrameTree().GetDocuments())
       frame->GetDocManager()->CollectHistory(steps);
   }
 }
@@ -167,9 +168,9 @@ void DocumentManager::SetActiveFrameId(int frame_id) {
 
 void DocumentManager::RestoreActiveFrame() {
   FramesDocument* document = GetCurrentDocument();
-  if (!document || !document->IsFrameset()) return;
-  FrameElement* frame = document->FindFrameById(GetActiveFrameId());
-  document->SetActiveFrame(frame ? frame : document->GetNthFrame(1), false);
+  if (!document || !document->GetFrameTree().IsFrameset()) return;
+  FrameElement* frame = document->GetFrameTree().FindById(GetActiveFrameId());
+  document->SetActiveFrame(frame ? frame : document->GetFrameTree().GetNthVisibleFrame(1), false);
   if (paint_device_) paint_device_->InvalidateAll();
 }
 

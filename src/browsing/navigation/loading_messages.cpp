@@ -8,6 +8,7 @@
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
+#include "document/frame_tree.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
 #include "plugins/plugin_manager.h"
@@ -156,8 +157,9 @@ void DocumentManager::HandleNextPart(bool flag) {
 
 void DocumentManager::HandleDataReused() {
   FramesDocument* document = GetCurrentDocument();
-  const bool frameset_stands = AwaitsContent() && reload_state_set_ && document && document->IsFrameset() &&
-                               document->IsFinishDone() && document->GetUrl() == loading_url_;
+  const bool frameset_stands = AwaitsContent() && reload_state_set_ && document &&
+                               document->GetFrameTree().IsFrameset() && document->IsFinishDone() &&
+                               document->GetUrl() == loading_url_;
   if (!frameset_stands) return HandleHeaderLoaded(true);
   // Each frame is reloaded where it is, rather than sent back to its first address.
   document->HandleDataMessage(MSG_URL_DATA_REUSED, loading_url_.Id(), 0);

@@ -1,6 +1,7 @@
 #include "browsing/saving/text_saver.h"
 
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "foundation/files/safe_write_file.h"
 #include "foundation/strings/ascii.h"
@@ -22,7 +23,7 @@ bool IsBlock(const HtmlElement& element) {
 class TextCollector {
  public:
   void AddDocument(const FramesDocument& document) {
-    const HtmlElement* node = document.IsFrameset() ? nullptr : document.GetDocRoot();
+    const HtmlElement* node = document.GetFrameTree().IsFrameset() ? nullptr : document.GetDocRoot();
     while (node) {
       const bool hidden = node->IsAnyOf(Head, Title, Script, Style, Select, Iframe, Noframes);
       if (!hidden) Enter(*node);
@@ -34,7 +35,7 @@ class TextCollector {
       node = next;
     }
     EndLine();
-    for (const FramesDocument* frame : document.GetFrameDocuments()) AddDocument(*frame);
+    for (const FramesDocument* frame : document.GetFrameTree().GetDocuments()) AddDocument(*frame);
   }
 
   const WideString& Result() const { return text_; }

@@ -6,6 +6,7 @@
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
+#include "document/frame_tree.h"
 #include "dom/origin/security_manager.h"
 #include "dom/threads/es_thread.h"
 #include "foundation/core/status_condition.h"
@@ -102,8 +103,8 @@ Tab* TabManager::OpenUrlInNamedWindow(Tab* opener, WideView name, int& frame_id,
   if (name.empty()) return opener || !create ? opener : OpenUrlInNewWindow(nullptr);
   for (Tab& window : windows_) {
     if (window.GetName() == name) return &window;
-    if (const auto found =
-            window.GetCurrentDocument() ? window.GetCurrentDocument()->FindFrameIdByName(name) : std::nullopt) {
+    if (const auto found = window.GetCurrentDocument() ? window.GetCurrentDocument()->GetFrameTree().FindIdByName(name)
+                                                       : std::nullopt) {
       frame_id = *found;
       return &window;
     }

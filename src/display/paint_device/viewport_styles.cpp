@@ -1,6 +1,7 @@
 #include "display/paint_device/viewport_styles.h"
 
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"
@@ -9,7 +10,8 @@ namespace torvi {
 
 std::vector<const LayoutProperties*> ViewportStyles(const FramesDocument* document) {
   std::vector<const LayoutProperties*> styles;
-  const LogicalDocument* const tree = document && !document->IsFrameset() ? document->GetLogicalDocument() : nullptr;
+  const LogicalDocument* const tree =
+      document && !document->GetFrameTree().IsFrameset() ? document->GetLogicalDocument() : nullptr;
   if (!tree) return styles;
   for (const HtmlElement* element : {tree->document_element(), tree->GetBodyElement()}) {
     if (element && element->layout_box()) styles.push_back(&element->layout_box()->style());
@@ -18,7 +20,7 @@ std::vector<const LayoutProperties*> ViewportStyles(const FramesDocument* docume
 }
 
 bool IsPlainFrameset(const FramesDocument* document) {
-  return document && document->IsFrameset() && document->GetMode().frame_policy == FramePolicy::Normal;
+  return document && document->GetFrameTree().IsFrameset() && document->GetMode().frame_policy == FramePolicy::Normal;
 }
 
 }  // namespace torvi

@@ -11,6 +11,7 @@
 #include "display/paint_device/viewport_styles.h"
 #include "display/views/display_window.h"
 #include "display/views/plugin_view.h"
+#include "document/frame_tree.h"
 #include "foundation/core/status_condition.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/view_listeners.h"
@@ -80,7 +81,7 @@ void PaintDevice::CreateFrameViews(ContentView* parent_view) {
   input_.SetParentInputContext(parent ? &parent->input_ : nullptr);
 
   const FramesDocument* const parent_document = manager_->GetParentDocument();
-  const bool in_frameset = parent_document && parent_document->IsFrameset();
+  const bool in_frameset = parent_document && parent_document->GetFrameTree().IsFrameset();
   outer_view_ = std::make_unique<ContentView>(parent_view);
   outer_view_->SetPaintedByContainer(in_frameset);
   if (in_frameset && !parent_document->GetParentDocument()) {

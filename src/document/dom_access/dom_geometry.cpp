@@ -2,6 +2,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "forms/form_object.h"
@@ -129,7 +130,7 @@ int DomGetNumericAttribute(HtmlElement& element, const DocumentContext& context,
 
 DomEnvironment* DomGetContentEnvironment(const HtmlElement& frame_element, const DocumentContext& context) {
   const FrameElement* frame =
-      context.frames_document ? context.frames_document->FindFrameByElement(frame_element) : nullptr;
+      context.frames_document ? context.frames_document->GetFrameTree().FindByElement(frame_element) : nullptr;
   FramesDocument* shown = frame ? frame->GetCurrentDocument() : nullptr;
   return shown && IsOk(shown->ConstructScriptEnvironment()) ? shown->GetDomEnvironment() : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "document/attributes/attr_objects.h"
 #include "document/document_string_ids.h"
+#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/scripts/script_source.h"
@@ -235,7 +236,7 @@ void DocumentScripts::ResettleSelect(HtmlElement& select) {
 
 void DocumentScripts::LoadDeferredFrame(const HtmlElement& iframe) {
   FramesDocument* document = profile_.frames_document();
-  if (FrameElement* frame = document ? document->FindFrameByElement(iframe) : nullptr) frame->LoadNewFrames();
+  if (FrameElement* frame = document ? document->GetFrameTree().FindByElement(iframe) : nullptr) frame->LoadNewFrames();
 }
 
 void DocumentScripts::ResumeAfterScript() {

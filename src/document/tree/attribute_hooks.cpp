@@ -4,6 +4,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "document/attributes/attr_conversion.h"
+#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/profile/meta_elements.h"
@@ -143,7 +144,7 @@ void AttributeChange::UpdateDocument() const {
     case Frame:
     case Iframe:
     case Object:
-      if (FrameElement* frame = document ? document->FindFrameByElement(element_) : nullptr) {
+      if (FrameElement* frame = document ? document->GetFrameTree().FindByElement(element_) : nullptr) {
         frame->SetName(element_.GetNameAttr());
         frame->UpdateMargins(element_);
       }
@@ -195,7 +196,7 @@ void AttributeChange::StartLoad() const {
 }
 
 void AttributeChange::LoadFrame(FramesDocument& document) const {
-  FrameElement* frame = document.FindFrameByElement(element_);
+  FrameElement* frame = document.GetFrameTree().FindByElement(element_);
   // A frame that is still to be made loads the new address by itself.
   if (!frame) return element_.MarkPropsDirty(&document);
   const Url url = element_.GetUrlAttr(key_);

@@ -4,6 +4,7 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "document/frame_tree.h"
 #include "dom/dom_environment.h"
 #include "dom/dom_messages.h"
 #include "dom/threads/script_threads.h"
@@ -248,7 +249,7 @@ Status ScriptScheduler::OnTerminatingThreadAdded(EsTerminatingActionThread& thre
   }
   if (document_ && IsOk(status)) {
     // Every document inside this one unloads first, and holds the thread until it has.
-    for (FramesDocument* frame : document_->GetFrameDocuments()) {
+    for (FramesDocument* frame : document_->GetFrameTree().GetDocuments()) {
       ScriptScheduler* scheduler = frame->GetScriptScheduler();
       if (!scheduler) continue;
       const Status queued =

@@ -8,6 +8,7 @@
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_runtime.h"
@@ -96,7 +97,7 @@ bool DomWindow::CanAccessAsOpener(DomRuntime* caller) const {
 std::vector<FrameElement*> DomWindow::GetFrames() const {
   std::vector<FrameElement*> frames;
   const FramesDocument* document = environment_.GetFramesDocument();
-  FrameElement* root = document ? document->GetFramesRoot() : nullptr;
+  FrameElement* root = document ? document->GetFrameTree().GetRoot() : nullptr;
   if (!root) return frames;
   for (FrameElement* frame : root->GetSubtree()) {
     if (frame == root || frame->IsFrameset()) continue;

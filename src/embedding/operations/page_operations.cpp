@@ -5,6 +5,7 @@
 #include "display/paint_device.h"
 #include "document/access_keys.h"
 #include "document/document_profile.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "embedding/api/windows.h"
 #include "embedding/tabs/window_entry.h"
@@ -239,8 +240,8 @@ uint32_t ZupoWindowGetElementFlags(ZupoWindow window) {
 void ZupoWindowSelectFrame(ZupoWindow window, WideView name) {
   PostToWindow(Posted::WindowSelectFrame, window, [name = WideString(name)](ZupoWindowEntry& tab) {
     FramesDocument* const document = tab.GetTab().GetCurrentDocument();
-    if (const auto id = document ? document->FindFrameIdByName(name) : std::nullopt)
-      document->SetActiveFrame(document->FindFrameById(*id), /*focus=*/true);
+    if (const auto id = document ? document->GetFrameTree().FindIdByName(name) : std::nullopt)
+      document->SetActiveFrame(document->GetFrameTree().FindById(*id), /*focus=*/true);
   });
 }
 

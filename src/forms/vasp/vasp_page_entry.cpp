@@ -4,6 +4,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/form_elements.h"
@@ -353,9 +354,9 @@ namespace {
 /// The document of a frame tree that `wanted` takes: the document itself, or the first frame that it takes.
 template <class Wanted>
 FramesDocument* FindFormsDocument(FramesDocument& document, const Wanted& wanted, int depth) {
-  if (!document.IsFrameset()) return wanted(document) ? &document : nullptr;
+  if (!document.GetFrameTree().IsFrameset()) return wanted(document) ? &document : nullptr;
   if (depth >= kMaxFrameDepth) return nullptr;
-  for (FrameElement* frame = document.GetFramesetRoot()->FirstLeaf(); frame; frame = frame->NextLeaf()) {
+  for (FrameElement* frame = document.GetFrameTree().GetFramesetRoot()->FirstLeaf(); frame; frame = frame->NextLeaf()) {
     FramesDocument* inner = frame->GetCurrentDocument();
     if (FramesDocument* found = inner ? FindFormsDocument(*inner, wanted, depth + 1) : nullptr) return found;
   }

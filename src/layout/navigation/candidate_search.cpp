@@ -5,6 +5,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/tree/image_maps.h"
 #include "foundation/core/status_condition.h"
@@ -44,7 +45,7 @@ class SpatialNavigationTraversal final : public TraversalObject {
       Consider({Kind::ScrollingBox, &element, rect});
       return false;
     }
-    const FrameElement* frame = box.IsReplacedContent() ? frames_doc().FindFrameByElement(element) : nullptr;
+    const FrameElement* frame = box.IsReplacedContent() ? frames_doc().GetFrameTree().FindByElement(element) : nullptr;
     if (element.IsMatchingType(SvgElementType::Svg)) {
       ConsiderSvgElements(element);
     } else if (frame && frame->GetCurrentDocument()) {

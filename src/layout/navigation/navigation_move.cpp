@@ -6,6 +6,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
@@ -119,7 +120,7 @@ std::optional<NavigationMove::Result> NavigationMove::Search(const Scope& scope,
     if (candidate->kind == NavigationCandidate::Kind::Element) return Result{scope, element, candidate->rect};
     const std::optional<Result> inside =
         candidate->kind == NavigationCandidate::Kind::Frame
-            ? Enter(*scope.document->FindFrameByElement(*element)->GetCurrentDocument())
+            ? Enter(*scope.document->GetFrameTree().FindByElement(*element)->GetCurrentDocument())
             : Search({scope.document, element}, std::nullopt);
     if (inside) return inside;
     passed_.push_back(element);
@@ -128,7 +129,8 @@ std::optional<NavigationMove::Result> NavigationMove::Search(const Scope& scope,
 }
 
 std::optional<NavigationMove::Result> NavigationMove::Enter(FramesDocument& document) {
-  if (document.IsFrameset()) return CrossFrameset(document, nullptr, Rect::At(document.GetScrollPosition(), {}));
+  if (document.GetFrameTree().IsFrameset())
+    return CrossFrameset(document, nullptr, Rect::At(document.GetScrollPosition(), {}));
   if (!document.GetHtmlDocument() || !document.GetLogicalDocument()) return std::nullopt;
   document.GetLogicalDocument()->UpdateLayout();
   return Search({&document, nullptr}, std::nullopt);
@@ -137,7 +139,7 @@ std::optional<NavigationMove::Result> NavigationMove::Enter(FramesDocument& docu
 std::optional<NavigationMove::Result> NavigationMove::CrossFrameset(FramesDocument& frameset, const FrameElement* left,
                                                                     const Rect& from) {
   const Point step = GetUnitStep(request_.direction);
-  std::vector<FrameElement*> frames = frameset.GetFramesetRoot()->GetSubtree();
+  std::vector<FrameElement*> frames = frameset.GetFrameTree().GetFramesetRoot()->GetSubtree();
   std::erase_if(frames, [&](const FrameElement* frame) {
     const FramesDocument* document = frame->GetCurrentDocument();
     return !document || GetUnclippedVisibleRect(*document).IsEmpty() ||

@@ -3,6 +3,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/layout_context.h"
@@ -38,7 +39,7 @@ void InlineFrameContent::OnInlineLoaded(FramesDocument& frames_doc) {
 void InlineFrameContent::OnSized(LayoutContext& context, Size) {
   const Size size = box().GetContentRect().GetSize();
   const Size pixels{context.device->ScaleToScreen(size.width), context.device->ScaleToScreen(size.height)};
-  FrameElement* frame = context.frames_doc->FindFrameByElement(element());
+  FrameElement* frame = context.frames_doc->GetFrameTree().FindByElement(element());
   if (!frame) {
     frame = context.frames_doc->CreateInlineFrame(pixels.width, pixels.height, element(),
                                                   element().insertion_kind() != InsertionKind::Provisional);
@@ -53,7 +54,7 @@ void InlineFrameContent::OnSized(LayoutContext& context, Size) {
 }
 
 void InlineFrameContent::Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect&) {
-  FrameElement* frame = frames_doc.FindFrameByElement(element());
+  FrameElement* frame = frames_doc.GetFrameTree().FindByElement(element());
   PaintDevice* inner = frame ? frame->GetVisualDevice() : nullptr;
   const Rect rect = box().GetContentRect();
   if (!drawing_ && IsPicture()) {
@@ -71,7 +72,7 @@ void InlineFrameContent::Paint(FramesDocument& frames_doc, PaintDevice& device, 
 }
 
 void InlineFrameContent::Hide(FramesDocument& frames_doc, HtmlElement& element) {
-  if (FrameElement* frame = frames_doc.FindFrameByElement(element)) frame->UpdateVisualDevices(false);
+  if (FrameElement* frame = frames_doc.GetFrameTree().FindByElement(element)) frame->UpdateVisualDevices(false);
 }
 
 }  // namespace torvi

@@ -5,6 +5,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "prefs/collections/display_prefs.h"
@@ -262,7 +263,8 @@ HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& 
   if (referencing.IsAnyOf(SvgElementType::Image, SvgElementType::ForeignObject, SvgElementType::FeImage,
                           SvgElementType::Animation) &&
       SvgEngine::GetHrefUrl(referencing) == url && referencing.GetRootDocument() == tree) {
-    if (!frames->FindFrameByElement(referencing) && !frames->CreateInlineFrame(0, 0, referencing, true, false))
+    if (!frames->GetFrameTree().FindByElement(referencing) &&
+        !frames->CreateInlineFrame(0, 0, referencing, true, false))
       return nullptr;
     return &referencing;
   }
@@ -287,7 +289,7 @@ HtmlElement* SvgDocumentContext::GetExternalHolder(const Url& url, HtmlElement& 
 }
 
 void SvgDocumentContext::OnResourceLoaded(FramesDocument& frames, HtmlElement& target) {
-  bool holds = &target != &root_ && frames.FindFrameByElement(target);
+  bool holds = &target != &root_ && frames.GetFrameTree().FindByElement(target);
   for (HtmlElement* child = root_.first_child(); child && !holds; child = child->next())
     holds = IsExternalHolder(*child);
   if (!holds) return;

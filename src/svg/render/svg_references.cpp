@@ -2,6 +2,7 @@
 
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "svg/render/svg_document_context.h"
@@ -141,7 +142,7 @@ HtmlElement* SvgGetHrefTarget(SvgDocumentContext* context, const HtmlElement& el
 }
 
 HtmlElement* SvgFindElementInFrame(FramesDocument& frames, HtmlElement& holder, WideView fragment) {
-  FrameElement* frame = frames.FindFrameByElement(holder);
+  FrameElement* frame = frames.GetFrameTree().FindByElement(holder);
   FramesDocument* loaded = frame ? frame->GetCurrentDocument() : nullptr;
   LogicalDocument* tree = loaded && loaded->IsParseComplete() ? loaded->GetLogicalDocument() : nullptr;
   if (!tree) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/frame_tree.h"
 #include "dom/origin/document_domain.h"
 #include "support/engine/engine_test.h"
 #include "support/engine/page_test.h"
@@ -108,7 +109,7 @@ using SecurityManagerPageTest = PageTest;
 TEST_F(SecurityManagerPageTest, BlankAndDataFramesInheritFromTheirParent) {
   LoadUrl("data:text/html,<iframe src='about:blank'></iframe><iframe src='data:text/html,y'></iframe>");
   FramesDocument& top = Doc();
-  const std::vector<FramesDocument*> frames = top.GetFrameDocuments();
+  const std::vector<FramesDocument*> frames = top.GetFrameTree().GetDocuments();
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_TRUE(AreRelatedDocuments(frames[0], &top));
   EXPECT_TRUE(AreRelatedDocuments(&top, frames[1]));
@@ -118,7 +119,7 @@ TEST_F(SecurityManagerPageTest, BlankAndDataFramesInheritFromTheirParent) {
   ASSERT_TRUE(other.Commander().OpenURL(u"data:text/html,<iframe src='data:text/html,x'></iframe>"));
   ASSERT_TRUE(other.WaitUntilLoaded());
   FramesDocument& data_top = *other.Commander().GetTab()->GetCurrentDocument();
-  const std::vector<FramesDocument*> others = data_top.GetFrameDocuments();
+  const std::vector<FramesDocument*> others = data_top.GetFrameTree().GetDocuments();
   ASSERT_EQ(others.size(), 1u);
   EXPECT_TRUE(AreRelatedDocuments(others[0], &data_top));
   EXPECT_FALSE(AreRelatedDocuments(others[0], frames[1]));

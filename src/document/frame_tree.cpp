@@ -1,0 +1,82 @@
+#include "document/frame_tree.h"
+
+#include "browsing/frames/frame_element.h"
+#include "document/html_element.h"
+
+namespace torvi {
+namespace {
+
+constexpr size_t kMaxFramesInWindow = 1000;
+
+}  // namespace
+
+FrameTree::FrameTree() = default;
+FrameTree::~FrameTree() = default;
+
+FrameElement& FrameTree::SetFramesetRoot(std::unique_ptr<FrameElement> root) {
+  inline_frames_root_.reset();
+  frameset_root_ = std::move(root);
+  return *frameset_root_;
+}
+
+FrameElement& FrameTree::SetInlineFramesRoot(std::unique_ptr<FrameElement> root) {
+  inline_frames_root_ = std::move(root);
+  return *inline_frames_root_;
+}
+
+void FrameTree::DeleteFrameset() { frameset_root_.reset(); }
+void FrameTree::DeleteInlineFrames() { inline_frames_root_.reset(); }
+
+FrameElement* FrameTree::FindById(int frame_id) const { return GetRoot() ? GetRoot()->FindById(frame_id) : nullptr; }
+
+FrameElement* FrameTree::FindByElement(const HtmlElement& element) const {
+  const std::optional<int> id = element.FindNumberAttr(InternalAttr::FrameId);
+  FrameElement* frame = id ? FindById(*id) : nullptr;
+  return frame && frame->GetElement() == &element ? frame : nullptr;
+}
+
+std::optional<int> FrameTree::FindIdByName(WideView name) const {
+  const FrameElement* frame = GetRoot() ? GetRoot()->FindByName(name) : nullptr;
+  return frame ? std::optional(frame->GetFrameId()) : std::nullopt;
+}
+
+std::vector<FramesDocument*> FrameTree::GetDocuments() const {
+  std::vector<FramesDocument*> documents;
+  if (!GetRoot()) return documents;
+  for (const FrameElement* frame : GetRoot()->GetSubtree()) {
+    if (FramesDocument* document = frame->GetCurrentDocument()) documents.push_back(document);
+  }
+  return documents;
+}
+
+std::vector<FrameElement*> FrameTree::GetVisibleFrames() const {
+  std::vector<FrameElement*> frames;
+  if (frameset_root_) frameset_root_->CollectFrames(frames, false);
+  return frames;
+}
+
+FrameElement* FrameTree::GetNthVisibleFrame(int number) const {
+  const std::vector<FrameElement*> frames = GetVisibleFrames();
+  return number >= 1 && static_cast<size_t>(number) <= frames.size() ? frames[static_cast<size_t>(number - 1)]
+                                                                     : nullptr;
+}
+
+bool FrameTree::IsFull() const {
+  size_t count = 0;
+  return GetRoot() && GetRoot()->Find([&count](const FrameElement&) { return ++count >= kMaxFramesInWindow; });
+}
+
+void FrameTree::KeepForDeletion(std::unique_ptr<FrameElement> frame) {
+  FrameElement& removed = *kept_for_deletion_.emplace_back(std::move(frame));
+  removed.SetElement(nullptr);
+  removed.SetHidden();
+  removed.SetCurrent(false);
+}
+
+void FrameTree::DeleteAllKept() { kept_for_deletion_.clear(); }
+
+void FrameTree::DeleteKept(const std::function<bool(const FrameElement&)>& idle) {
+  std::erase_if(kept_for_deletion_, [&idle](const std::unique_ptr<FrameElement>& frame) { return idle(*frame); });
+}
+
+}  // namespace torvi

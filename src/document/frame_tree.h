@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class FrameElement;
+class FramesDocument;
+class HtmlElement;
+
+/// The frames inside one document: the nodes of its frameset, or the inline frames that its elements show, and the
+/// frames that have left the page and wait to be deleted. A document has one or the other root, never both.
+///
+/// The lookups by id and by name reach into the frames' own documents, so the top document's tree sees the window.
+class FrameTree {
+ public:
+  FrameTree();
+  FrameTree(const FrameTree&) = delete;
+  FrameTree& operator=(const FrameTree&) = delete;
+  ~FrameTree();
+
+  bool IsFrameset() const { return frameset_root_ != nullptr; }
+  FrameElement* GetFramesetRoot() const { return frameset_root_.get(); }
+  FrameElement* GetInlineFramesRoot() const { return inline_frames_root_.get(); }
+  /// The root of the frameset, else of the inline frames; null when the document has no frames.
+  FrameElement* GetRoot() const { return frameset_root_ ? frameset_root_.get() : inline_frames_root_.get(); }
+
+  /// Takes the place of the inline frames, which a frameset does not have.
+  FrameElement& SetFramesetRoot(std::unique_ptr<FrameElement> root);
+  FrameElement& SetInlineFramesRoot(std::unique_ptr<FrameElement> root);
+  void DeleteFrameset();
+  void DeleteInlineFrames();
+
+  FrameElement* FindById(int frame_id) const;
+  /// The frame that the element shows; null when its frame id names none, or a frame of another element.
+  FrameElement* FindByElement(const HtmlElement& element) const;
+  std::optional<int> FindIdByName(WideView name) const;
+  /// The current documents of the frames, in tree order, without entering them.
+  std::vector<FramesDocument*> GetDocuments() const;
+  /// The frames that the user sees, in focus order, looking through framesets inside frames.
+  std::vector<FrameElement*> GetVisibleFrames() const;
+  /// Counted from 1; null outside the visible frames.
+  FrameElement* GetNthVisibleFrame(int number) const;
+  /// Each frame costs a view and a document, and framesets that load each other multiply, so a tree has a limit.
+  bool IsFull() const;
+  /// Frame ids are unique in a window, which is why a tab's top document hands them out.
+  int AllocateId() { return next_id_++; }
+
+  /// Keeps a frame that has left the page until it is safe to delete, since its own code may be on the stack.
+  void KeepForDeletion(std::unique_ptr<FrameElement> frame);
+  /// Deletes the kept frames for which `idle` holds.
+  void DeleteKept(const std::function<bool(const FrameElement&)>& idle);
+  void DeleteAllKept();
+
+ private:
+  std::unique_ptr<FrameElement> frameset_root_;
+  std::unique_ptr<FrameElement> inline_frames_root_;
+  std::vector<std::unique_ptr<FrameElement>> kept_for_deletion_;
+  int next_id_ = 1;
+};
+
+}  // namespace torvi
