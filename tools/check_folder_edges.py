@@ -50,8 +50,8 @@ EXCEPTIONS = [
      "environment, with no listener of their own yet"),
     (["layout", "display"], ["plugins/*"], "plug-in windows and sounds are placed by layout and shown by the display"),
     (["document"], ["xslt/tree/logical_tree_accessor.h"], "XSLT reads the tree through an accessor the document makes"),
-    (["images"], ["browsing/*", "display/*", "document/*"], "the image loader and inline image references still tell their document and its view to "
-     "repaint, and bitmaps are drawn with the display's painter"),
+    (["images"], ["display/*"], "bitmaps are drawn with the display's painter, and the platform's overlay picture is "
+     "placed through the display's hook"),
     (["vector/canvas_backend.*"], ["display/*", "document/*"], "the canvas backend draws through the paint device and reads its element"),
 ]
 

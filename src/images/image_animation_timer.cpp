@@ -1,18 +1,16 @@
 #include "images/image_animation_timer.h"
 
-#include "browsing/frames_document.h"
 #include "images/image_manager.h"
-#include "images/inline_image_ref.h"
-#include "prefs/collections/doc_prefs.h"
+#include "images/image_reference.h"
 
 namespace torvi {
 
 ImageAnimationTimer::ImageAnimationTimer() : timer_([this] { Advance(); }) {}
 
-Ref<ImageAnimationTimer> ImageAnimationTimer::Acquire(InlineImageRef& reference, bool share) {
+Ref<ImageAnimationTimer> ImageAnimationTimer::Acquire(ImageReference& reference, bool share) {
   List<ImageAnimationTimer>& shared_timers = ImageManager::Get().animation_timers_;
   for (ImageAnimationTimer& timer : shared_timers) {
-    InlineImageRef& first = *timer.references_.front();
+    ImageReference& first = *timer.references_.front();
     if (!share || first.GetDocument() != reference.GetDocument() || first.GetLoader() != reference.GetLoader())
       continue;
     reference.GetImage().SyncListenerFrame(reference, first);
@@ -28,14 +26,13 @@ Ref<ImageAnimationTimer> ImageAnimationTimer::Acquire(InlineImageRef& reference,
 
 void ImageAnimationTimer::Schedule() {
   constexpr int kMillisecondsPerTick = 10;
-  InlineImageRef& first = *references_.front();
-  if (timer_.IsRunning() || !DocPrefs::Get().Boolean(DocPref::ShowAnimation, first.GetDocument()->GetHostName()))
-    return;
+  ImageReference& first = *references_.front();
+  if (timer_.IsRunning() || !first.ShowsAnimation()) return;
   if (const auto duration = first.GetImage().GetFrameDuration(first)) timer_.Start(*duration * kMillisecondsPerTick);
 }
 
 void ImageAnimationTimer::Advance() {
-  for (InlineImageRef* reference : references_) {
+  for (ImageReference* reference : references_) {
     if (reference->GetImage().AdvanceFrame(*reference)) reference->AnimatedImageRepaint();
   }
   Schedule();

@@ -4,7 +4,7 @@
 
 #include "foundation/messages/message_handler.h"
 #include "images/image_manager.h"
-#include "images/inline_image_ref.h"
+#include "images/image_reference.h"
 #include "url/url_data_descriptor.h"
 #include "url/url_messages.h"
 
@@ -58,7 +58,7 @@ void ImageLoader::ResetForUrl(UrlId final_id) {
   for (auto entry = first; entry != last; ++entry) {
     ImageLoader& loader = *entry->second;
     ImageManager::Get().ResetImage(loader);
-    for (InlineImageRef* reference : loader.references_) reference->ResetRepaintLine();
+    for (ImageReference* reference : loader.references_) reference->ResetRepaintLine();
   }
 }
 
@@ -97,7 +97,7 @@ SecurityLevel ImageLoader::GetSecurityLevel(const Url& url) const {
 }
 
 void ImageLoader::RelayoutReferences() {
-  for (const InlineImageRef* reference : references_) reference->Relayout();
+  for (const ImageReference* reference : references_) reference->Relayout();
 }
 
 ImageDataSource::Data ImageLoader::GetData() {
@@ -127,7 +127,7 @@ void ImageLoader::HandleCallback(MessageId message, MessageParam par1, MessagePa
   if (message == MSG_URL_MOVED) return OnUrlMoved(Url(url_));
   if (message == MSG_URL_NEXT_PART) forwards_to_documents_ = true;
   if (!forwards_to_documents_) return;
-  for (const InlineImageRef* reference : references_) reference->ForwardToDocument(message, par1, par2);
+  for (const ImageReference* reference : references_) reference->ForwardToDocument(message, par1, par2);
 }
 
 }  // namespace torvi

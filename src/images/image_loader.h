@@ -11,7 +11,7 @@
 
 namespace torvi {
 
-class InlineImageRef;
+class ImageReference;
 
 /// What the SVG engine hangs on a loader whose URL is an SVG file shown as a picture.
 class SvgPictureObject {
@@ -41,8 +41,8 @@ class ImageLoader final : public RefCounted<ImageLoader>, public ImageDataSource
   /// The lowest level on the way from `url` to the picture.
   SecurityLevel GetSecurityLevel(const Url& url) const;
 
-  void AddReference(InlineImageRef& reference) { references_.push_back(&reference); }
-  void RemoveReference(InlineImageRef& reference) { std::erase(references_, &reference); }
+  void AddReference(ImageReference& reference) { references_.push_back(&reference); }
+  void RemoveReference(ImageReference& reference) { std::erase(references_, &reference); }
   /// Has every element that shows the picture laid out and painted again.
   void RelayoutReferences();
   SvgPictureObject* GetSvgPicture() const { return svg_picture_.get(); }
@@ -65,7 +65,7 @@ class ImageLoader final : public RefCounted<ImageLoader>, public ImageDataSource
   Url url_;
   std::unique_ptr<UrlDataDescriptor> descriptor_;
   Image image_;
-  std::vector<InlineImageRef*> references_;
+  std::vector<ImageReference*> references_;
   std::unique_ptr<SvgPictureObject> svg_picture_;
   SecurityLevel security_level_ = SecurityLevel::Unknown;
   bool forwards_to_documents_ = false;

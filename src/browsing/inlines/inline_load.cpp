@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "document/tree/inline_image_ref.h"
 #include "foundation/arithmetic.h"
-#include "images/inline_image_ref.h"
 #include "network/http/http_response_reader.h"
 
 namespace torvi {

@@ -9,7 +9,7 @@
 #include "browsing/tab.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "images/inline_image_ref.h"
+#include "document/tree/inline_image_ref.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
 #include "url/viewers/viewer_manager.h"

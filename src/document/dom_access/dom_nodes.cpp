@@ -5,9 +5,9 @@
 #include "document/parser/html_tree_builder.h"
 #include "document/tree/attribute_access.h"
 #include "document/tree/element_range.h"
+#include "document/tree/inline_image_ref.h"
 #include "document/tree/tree_hooks.h"
 #include "foundation/strings/ascii.h"
-#include "images/inline_image_ref.h"
 #include "style/document_style_sheets.h"
 #include "style/style_sheet.h"
 

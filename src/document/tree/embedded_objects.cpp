@@ -2,9 +2,9 @@
 
 #include "browsing/frames_document.h"
 #include "document/tree/element_range.h"
+#include "document/tree/inline_image_ref.h"
 #include "dom/dom_environment.h"
 #include "foundation/strings/ascii.h"
-#include "images/inline_image_ref.h"
 #include "layout/boxes/layout_box.h"
 #include "url/viewers/viewer_manager.h"
 

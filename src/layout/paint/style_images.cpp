@@ -3,7 +3,7 @@
 #include "browsing/frames_document.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
-#include "images/inline_image_ref.h"
+#include "document/tree/inline_image_ref.h"
 #include "style/layout_properties.h"
 #include "url/url_api.h"
 #include "widgets/skin/skin_manager.h"

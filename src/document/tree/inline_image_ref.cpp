@@ -1,4 +1,4 @@
-#include "images/inline_image_ref.h"
+#include "document/tree/inline_image_ref.h"
 
 #include <climits>
 
@@ -9,6 +9,7 @@
 #include "document/html_element.h"
 #include "images/image_animation_timer.h"
 #include "images/image_manager.h"
+#include "prefs/collections/doc_prefs.h"
 
 namespace torvi {
 namespace {
@@ -48,6 +49,10 @@ InlineImageRef::~InlineImageRef() {
   ReleaseLoader();
   if (const auto attr = LoadRecordAttr(kind_); attr && element_.GetLoadRecord(*attr) == this)
     element_.RemoveAttr(*attr);
+}
+
+bool InlineImageRef::ShowsAnimation() const {
+  return document_ && DocPrefs::Get().Boolean(DocPref::ShowAnimation, document_->GetHostName());
 }
 
 bool InlineImageRef::IsOverlay() const { return IsImageKind(kind_) && url_.GetScheme() == SchemeType::Tv; }

@@ -6,6 +6,7 @@
 #include "foundation/containers/ref.h"
 #include "images/image.h"
 #include "images/image_loader.h"
+#include "images/image_reference.h"
 #include "images/inline_kind.h"
 #include "url/url.h"
 
@@ -17,7 +18,7 @@ class ImageAnimationTimer;
 
 /// One element's use of one inline resource; the document's InlineLoad for the URL owns it. For a picture it knows
 /// where that is displayed, repaints it as it is decoded or animated, and sends the element "load" or "error".
-class InlineImageRef final : public ListElement<InlineImageRef>, public ImageListener {
+class InlineImageRef final : public ListElement<InlineImageRef>, public ImageReference {
  public:
   /// Becomes the element's load record for its kind.
   InlineImageRef(HtmlElement& element, InlineKind kind, FramesDocument* document);
@@ -25,11 +26,12 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageLis
 
   HtmlElement& Element() const { return element_; }
   InlineKind Kind() const { return kind_; }
-  FramesDocument* GetDocument() const { return document_; }
+  FramesDocument* GetDocument() const override { return document_; }
+  bool ShowsAnimation() const override;
   const Url& GetUrl() const { return url_; }
   /// Null for kinds without a picture and for "tv" addresses.
-  ImageLoader* GetLoader() const { return loader_.get(); }
-  Image GetImage() const;
+  ImageLoader* GetLoader() const override { return loader_.get(); }
+  Image GetImage() const override;
 
   void SetUrl(const Url& url);
   /// Like SetUrl, unless the reference shows that resource already; true when the picture has changed.
@@ -41,10 +43,10 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageLis
   void Hide();
   bool IsDisplayed() const { return displayed_.has_value(); }
   Rect DisplayedRect() const { return displayed_.value_or(Rect{}); }
-  /// The image's size has changed: the element is laid out and repainted where the picture was.
-  void Relayout() const;
-  /// Hands a loading message of a multipart image on to the document, if the reference has one.
-  void ForwardToDocument(MessageId message, MessageParam par1, MessageParam par2) const;
+  /// The element is laid out and repainted where the picture was.
+  void Relayout() const override;
+  /// Drops the message when the reference has no document.
+  void ForwardToDocument(MessageId message, MessageParam par1, MessageParam par2) const override;
 
   /// Whether the document has acted on the complete data: run the script, taken in the sheet, sized the box.
   bool IsApplied() const { return applied_; }
@@ -58,9 +60,8 @@ class InlineImageRef final : public ListElement<InlineImageRef>, public ImageLis
   void OnPortionDecoded() override;
   void OnError(Status status) override;
 
-  void ResetRepaintLine() { repainted_line_ = 0; }
-  /// Invalidates what the step to the present frame of an animation has changed.
-  void AnimatedImageRepaint();
+  void ResetRepaintLine() override { repainted_line_ = 0; }
+  void AnimatedImageRepaint() override;
 
  private:
   void ReleaseLoader();
