@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -28,6 +32,77 @@ TEST_F(ZoomedFramesTest, AFieldZoomedOutKeepsEveryEdgeOfItsFrame) {
     EXPECT_TRUE(HasInk(screen, top - 1, top + 1, left + 3, right - 3)) << "top, " << percent << " %";
     EXPECT_TRUE(HasInk(screen, bottom - 2, bottom, left + 3, right - 3)) << "bottom, " << percent << " %";
     EXPECT_TRUE(HasInk(screen, top + 3, bottom - 3, left - 1, left + 2)) << "left, " << percent << " %";
+  }
+}
+
+/// The pixels between the corners, inclusive, that `pick` takes, as points.
+template <typename Pick>
+std::vector<Point> PixelsWhere(const DibDisplayScreen& screen, Point from, Point to, Pick pick) {
+  std::vector<Point> found;
+  for (int y = from.y; y <= to.y; ++y)
+    for (int x = from.x; x <= to.x; ++x)
+      if (pick(screen.Surface().GetPixel({x, y}))) found.push_back({x, y});
+  return found;
+}
+
+bool IsInk(uint32_t pixel) { return (pixel & 0xFF) < 0xE0 || ((pixel >> 8) & 0xFF) < 0xE0; }
+/// The blue of a set mark, which the frame's grey and the white field are not.
+bool IsBlue(uint32_t pixel) { return (pixel & 0xFF) > ((pixel >> 16) & 0xFF) + 0x40; }
+bool IsDark(uint32_t pixel) { return ((pixel >> 8) & 0xFF) < 0x80; }
+
+// Zoomed out, a check box or radio button a few pixels wide must keep a frame all round, show whether it is set,
+// and stay inside its zoomed box.
+TEST_F(ZoomedFramesTest, MarksZoomedOutKeepTheirFrameAndShowWhetherTheyAreSet) {
+  LoadHtml(
+      "<body style='margin: 0; background: white'><input type=checkbox id=c checked style='margin: 20px'>"
+      "<input type=checkbox id=u style='margin: 20px'><input type=radio id=r checked style='margin: 20px'>"
+      "<input type=radio id=o style='margin: 20px'>");
+  struct Case {
+    const char* id;
+    bool set;
+  };
+  for (const int percent : {25, 31, 45, 70}) {
+    Commander().SetScale(percent);
+    Settle();
+    const auto at = [percent](int length) { return length * percent / 100; };
+    for (const Case& mark : {Case{"c", true}, {"u", false}, {"r", true}, {"o", false}}) {
+      const Rect box = RectOf(mark.id);
+      const Point from{at(box.x), at(box.y)}, to{at(box.Right()), at(box.Bottom())};
+      const Rect around = Rect::FromEdges(from.x - 3, from.y - 3, to.x + 4, to.y + 4);
+      const DibDisplayScreen& screen = Tab().Screen();
+      const auto ink = PixelsWhere(screen, around.Origin(), {around.Right() - 1, around.Bottom() - 1}, IsInk);
+      EXPECT_FALSE(ink.empty()) << mark.id << ", " << percent << " %";
+      // A mark drawn from a picture sampled down kept only its corners: the frame is at least a ring round it.
+      const int side = at(box.width) - 1;
+      EXPECT_GE(ink.size(), static_cast<size_t>(2 * side)) << mark.id << ", " << percent << " %";
+      for (const Point& point : ink)
+        EXPECT_TRUE(point.x >= from.x - 1 && point.x <= to.x && point.y >= from.y - 1 && point.y <= to.y)
+            << mark.id << " has ink outside at " << point.x << "," << point.y << ", " << percent << " %";
+      EXPECT_EQ(!PixelsWhere(screen, from, to, IsBlue).empty(), mark.set) << mark.id << ", " << percent << " %";
+    }
+  }
+}
+
+// Zoomed out, a list's drop-down arrow must shrink into its button, still pointing down, rather than be cut off.
+TEST_F(ZoomedFramesTest, TheDropDownArrowZoomedOutFitsItsButton) {
+  LoadHtml("<body style='margin: 0; background: white'><select id=s style='margin: 20px'><option>A</select>");
+  const Rect list = RectOf("s");
+  for (const int percent : {25, 31, 45, 70, 100}) {
+    Commander().SetScale(percent);
+    Settle();
+    const auto at = [percent](int length) { return length * percent / 100; };
+    // The button is the right end of the list; the option's text is far to its left.
+    const Point from{at(list.Right() - 20), at(list.y) + 1}, to{at(list.Right()) - 2, at(list.Bottom()) - 2};
+    const auto dark = PixelsWhere(Tab().Screen(), from, to, IsDark);
+    ASSERT_FALSE(dark.empty()) << percent << " %";
+    const auto row_span = [&dark](int y) {
+      int least = INT_MAX, most = INT_MIN;
+      for (const Point& point : dark)
+        if (point.y == y) least = std::min(least, point.x), most = std::max(most, point.x);
+      return most - least;
+    };
+    // Pointing down, the arrow is wider at its top than at its tip.
+    EXPECT_GT(row_span(dark.front().y), row_span(dark.back().y)) << percent << " %";
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "display/paint_device.h"
 #include "widgets/forms/button_widget.h"
 #include "widgets/forms/slider_widget.h"
 #include "widgets/skin/skin_manager.h"
@@ -85,7 +86,12 @@ void SkinnedWidgetPainter::DrawPushButton(ButtonWidget& button) {
 bool SkinnedWidgetPainter::DrawMark(std::string_view name, const Rect& rect) {
   const Size size = SkinManager::Get().GetSize(name);
   if (size.IsEmpty() || size.width > rect.width || size.height > rect.height) return false;
-  DrawElement(name, Centered(size, rect), widget_.GetSkinState());
+  // Zoomed out, the picture's thin frame and tick would be sampled away.
+  if (device_.ScaleToScreen(size.width) < size.width) {
+    DrawPixelMark(rect, size.width, name == "Radio Button Skin");
+  } else {
+    DrawElement(name, Centered(size, rect), widget_.GetSkinState());
+  }
   if (widget_.ShowsFocusRect()) DrawFocusRect(rect);
   return true;
 }

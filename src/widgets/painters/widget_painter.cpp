@@ -25,6 +25,8 @@ constexpr int kTickGap = 2;
 constexpr int kTickLength = 3;
 /// A radio button this small is drawn as one ring and a dot, as three rings would not fit.
 constexpr int kLeastRingedRadio = 5;
+/// A mark drawn in pixels keeps a frame and a pixel inside it.
+constexpr int kLeastMark = 3;
 
 CssColor Color(SystemColor id) { return WidgetInfo::GetSystemColor(id); }
 
@@ -87,6 +89,26 @@ void WidgetPainter::DrawArrow(const Rect& rect, ArrowDirection direction, CssCol
     device_.FillRectWithColor(vertical ? Rect{center.x - i, center.y + along, 2 * i + 1, 1}
                                        : Rect{center.x + along, center.y - i, 1, 2 * i + 1},
                               color);
+  }
+  device_.PopUnscaledState(unscaled);
+}
+
+void WidgetPainter::DrawPixelMark(const Rect& rect, int mark_size, bool round) {
+  const int wanted = std::max(device_.ScaleToScreen(mark_size), kLeastMark);
+  const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(rect);
+  const Rect& screen = unscaled.screen_rect;
+  // Never larger than the control, and where there is room, large enough for a frame and a pixel inside it.
+  const int side = std::min({screen.width, screen.height, wanted});
+  const Rect box{screen.x + (screen.width - side) / 2, screen.y + (screen.height - side) / 2, side, side};
+  // Set, it is filled with the mark's colour, which reads at any size; clear, a frame round the field.
+  const bool set = widget_.GetValue();
+  const CssColor frame = set ? Color(SystemColor::SelectedBackground) : Color(SystemColor::ButtonDark);
+  if (round) {
+    DrawEllipse(box, frame);
+    if (!set) DrawEllipse(box.Inset(1), FieldColor());
+  } else {
+    device_.FillRectWithColor(box, frame);
+    if (!set) device_.FillRectWithColor(box.Inset(1), FieldColor());
   }
   device_.PopUnscaledState(unscaled);
 }

@@ -56,6 +56,9 @@ class WidgetPainter {
   virtual void DrawDropdownButton(const Rect& rect);
   virtual void DrawItemHighlight(const Rect& rect, SkinStates state);
   void DrawArrow(const Rect& rect, ArrowDirection direction, CssColor color);
+  /// A check box's or radio button's mark of `mark_size` units in pixels, in the middle of the control's `rect`
+  /// and never larger than it, for a page zoomed out so far that a picture of the mark would be sampled away.
+  void DrawPixelMark(const Rect& rect, int mark_size, bool round);
   /// Returns what is left of the content beside the picture.
   Rect DrawItemImage(const SkinElement& image, const Rect& content);
 

@@ -9,6 +9,15 @@
 namespace torvi {
 namespace {
 
+/// Scaled down to lie within `area`, keeping its proportions, and centred there; never below a pixel.
+Rect Fitted(Size size, const Rect& area) {
+  Size fitted = size;
+  if (fitted.width > area.width) fitted = {area.width, std::max(fitted.height * area.width / fitted.width, 1)};
+  if (fitted.height > area.height) fitted = {std::max(fitted.width * area.height / fitted.height, 1), area.height};
+  return {area.x + (area.width - fitted.width) / 2, area.y + (area.height - fitted.height) / 2, fitted.width,
+          fitted.height};
+}
+
 /// Draws the parts of one entry.
 struct TilePainter {
   void Part(const Image& image, Point offset, const Rect& area) const {
@@ -21,6 +30,8 @@ struct TilePainter {
   void Fill(const Image& image, Rect area, Point offset, bool tile_x, bool tile_y) const {
     if (image.IsEmpty() || area.IsEmpty()) return;
     const Size size = image.GetSize();
+    if (shrink && !tile_x && !tile_y && (size.width > area.width || size.height > area.height))
+      return device.DrawImageScaled(image, Rect::At({}, size), Fitted(size, area), effect);
     if (!tile_x && size.width < area.width)
       area = {area.x + (area.width - size.width) / 2, area.y, size.width, area.height};
     if (!tile_y && size.height < area.height)
@@ -33,6 +44,7 @@ struct TilePainter {
 
   PaintDevice& device;
   ImageEffect effect;
+  bool shrink = false;
 };
 
 int FirstNonZero(int a, int b, int c) { return a != 0 ? a : b != 0 ? b : c; }
@@ -73,11 +85,11 @@ void DrawBox(const SkinStateEntry& entry, const Rect& rect, const TilePainter& p
 
 }  // namespace
 
-void SkinStateEntry::Draw(PaintDevice& device, const Rect& rect, ImageEffect effect) const {
+void SkinStateEntry::Draw(PaintDevice& device, const Rect& rect, ImageEffect effect, bool shrink) const {
   if (rect.IsEmpty()) return;
   if (color) device.FillRectWithColor(rect, *color);
   if (type != Type::Image) {
-    DrawBox(*this, rect, {device, effect});
+    DrawBox(*this, rect, {device, effect, shrink});
   } else if (!tiles[kCenter].IsEmpty()) {
     device.DrawImageScaled(tiles[kCenter], Rect::At({}, tiles[kCenter].GetSize()), rect, effect);
   }
@@ -90,7 +102,8 @@ void SkinStateEntry::Draw(PaintDevice& device, const Rect& rect, ImageEffect eff
                              {rect.Right() - width, rect.y, width, rect.height}})
       device.FillRectWithColor(band, border_color);
   }
-  for (const SkinStateEntry& child : children) child.Draw(device, child.margin.Inside(padding.Inside(rect)), effect);
+  for (const SkinStateEntry& child : children)
+    child.Draw(device, child.margin.Inside(padding.Inside(rect)), effect, shrink);
 }
 
 const SkinStateEntry& SkinElement::FindStateEntry(SkinStates state) const {
@@ -124,9 +137,10 @@ void SkinElement::Draw(PaintDevice& device, const Rect& rect, SkinStates state, 
   const PaintDevice::UnscaledState unscaled =
       zoomed_out ? device.PushUnscaledState(rect) : PaintDevice::UnscaledState{};
   const Rect target = zoomed_out ? unscaled.screen_rect : rect;
-  entry.Draw(device, target, effect);
+  // Its own pixels would make the picture in the middle, such as an arrow, larger than the zoomed control.
+  entry.Draw(device, target, effect, zoomed_out);
   if (hover_amount > 0 && &hovered != &entry)
-    hovered.Draw(device, target, {ImageEffect::Kind::Blend, hover_amount * hovered.blend_percent / 100});
+    hovered.Draw(device, target, {ImageEffect::Kind::Blend, hover_amount * hovered.blend_percent / 100}, zoomed_out);
   if (zoomed_out) device.PopUnscaledState(unscaled);
 }
 

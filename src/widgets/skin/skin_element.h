@@ -22,7 +22,8 @@ struct SkinStateEntry {
   enum class Type { Image, Box, BoxTile, BoxTileVertical, BoxTileHorizontal };
   enum Tile { kCenter, kLeft, kTop, kRight, kBottom, kTopLeft, kTopRight, kBottomRight, kBottomLeft, kTileCount };
 
-  void Draw(PaintDevice& device, const Rect& rect, ImageEffect effect) const;
+  /// With `shrink`, a centre image larger than the room left for it is scaled down to fit instead of being cut.
+  void Draw(PaintDevice& device, const Rect& rect, ImageEffect effect, bool shrink = false) const;
 
   SkinStates state;
   Type type = Type::Image;
