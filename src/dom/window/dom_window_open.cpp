@@ -11,7 +11,7 @@
 #include "dom/threads/es_thread.h"
 #include "dom/window/dom_window.h"
 #include "dom/window/dom_window_natives.h"
-#include "dom/window/pending_window.h"
+#include "dom/window/held_popup.h"
 #include "dom/window/window_ui_request.h"
 #include "dom/window_proxy.h"
 #include "prefs/collections/display_prefs.h"

@@ -3,7 +3,7 @@
 #include "browsing/frames_document.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/threads/es_thread.h"
-#include "dom/window/pending_window.h"
+#include "dom/window/held_popup.h"
 #include "script/es_engine.h"
 
 namespace torvi {

@@ -1,4 +1,4 @@
-#include "dom/window/pending_window.h"
+#include "dom/window/held_popup.h"
 
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
