@@ -335,6 +335,48 @@ TEST_F(XsltEngineTest, NumbersAndIdentifiesNodes) {
   EXPECT_EQ(Transform(ids, "<r><s/><s/></r>"), first);
 }
 
+TEST_F(XsltEngineTest, AnswersTheFunctionsThatXsltAndExsltAdd) {
+  const struct {
+    const char* select;
+    const char* result;
+  } kCases[] = {
+      // A result-tree fragment becomes a node-set that paths can walk.
+      {"count(exsl:node-set($f)/a)", "2"},
+      {"exsl:node-set($f)/a[2]", "y"},
+      {"count(exsl:node-set(/r/i))", "2"},
+      {"function-available('exsl:node-set')", "true"},
+      {"function-available('node-set')", "false"},
+      {"function-available('format-number')", "true"},
+      {"function-available('concat')", "true"},
+      {"function-available('xsl:key')", "false"},
+      {"function-available('foo')", "false"},
+      {"system-property('xsl:vendor')", "Torvi"},
+      {"system-property('xsl:version')", "1"},
+      {"system-property('version')", ""},
+      {"unparsed-entity-uri('pic')", "http://example.com/folder/pictures/pic.gif"},
+      {"unparsed-entity-uri('text')", ""},
+      {"unparsed-entity-uri('nope')", ""},
+  };
+  constexpr std::string_view kSource =
+      "<!DOCTYPE r [<!NOTATION gif SYSTEM 'image/gif'><!ENTITY pic SYSTEM 'pictures/pic.gif' NDATA gif>"
+      "<!ENTITY text 'words'>]><r><i>1</i><i>2</i></r>";
+  for (const auto& each : kCases) {
+    const std::string stylesheet =
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+        "xmlns:exsl='http://exslt.org/common'><xsl:output method='text'/>"
+        "<xsl:variable name='f'><a>x</a><a>y</a></xsl:variable>"
+        "<xsl:template match='/'><xsl:value-of select=\"" +
+        std::string(each.select) + "\"/></xsl:template></xsl:stylesheet>";
+    EXPECT_EQ(Transform(stylesheet, kSource), each.result) << each.select;
+  }
+  // A prefix that nothing declares cannot name a function.
+  EXPECT_THAT(
+      Transform(std::string(kXslStart) + "<xsl:template match='/'><xsl:value-of "
+                                         "select=\"function-available('no:f')\"/></xsl:template></xsl:stylesheet>",
+                "<r/>"),
+      ::testing::StartsWith("error: "));
+}
+
 TEST_F(XsltEngineTest, CallsAndCopiesKeepTheContextAndCopiesKeepDocumentOrder) {
   const struct {
     const char* templates;

@@ -6,6 +6,8 @@
 #include "foundation/scoped_value.h"
 #include "foundation/unicode/character_class.h"
 #include "url/url_api.h"
+#include "xml/xml_document_info.h"
+#include "xml/xml_dtd.h"
 #include "xslt/engine/xslt_program.h"
 #include "xslt/engine/xslt_text_capture.h"
 
@@ -29,26 +31,39 @@ enum class Function {
   FunctionAvailable,
   ElementAvailable,
   FormatNumber,
-  UnparsedEntityUri
+  UnparsedEntityUri,
+  NodeSet
 };
 
+/// The one function of the EXSLT common module that stylesheets may call: it turns a result-tree fragment into a
+/// node-set.
+constexpr WideView kExsltCommonUri = u"http://exslt.org/common";
+
 struct FunctionEntry {
+  WideView uri;
   WideView name;
   Function function;
   XPathHostType result;
 };
 
 constexpr FunctionEntry kFunctions[] = {
-    {u"current", Function::Current, XPathHostType::NodeSet},
-    {u"generate-id", Function::GenerateId, XPathHostType::String},
-    {u"key", Function::Key, XPathHostType::NodeSet},
-    {u"document", Function::Document, XPathHostType::NodeSet},
-    {u"system-property", Function::SystemProperty, XPathHostType::String},
-    {u"function-available", Function::FunctionAvailable, XPathHostType::Boolean},
-    {u"element-available", Function::ElementAvailable, XPathHostType::Boolean},
-    {u"format-number", Function::FormatNumber, XPathHostType::String},
-    {u"unparsed-entity-uri", Function::UnparsedEntityUri, XPathHostType::String},
+    {{}, u"current", Function::Current, XPathHostType::NodeSet},
+    {{}, u"generate-id", Function::GenerateId, XPathHostType::String},
+    {{}, u"key", Function::Key, XPathHostType::NodeSet},
+    {{}, u"document", Function::Document, XPathHostType::NodeSet},
+    {{}, u"system-property", Function::SystemProperty, XPathHostType::String},
+    {{}, u"function-available", Function::FunctionAvailable, XPathHostType::Boolean},
+    {{}, u"element-available", Function::ElementAvailable, XPathHostType::Boolean},
+    {{}, u"format-number", Function::FormatNumber, XPathHostType::String},
+    {{}, u"unparsed-entity-uri", Function::UnparsedEntityUri, XPathHostType::String},
+    {kExsltCommonUri, u"node-set", Function::NodeSet, XPathHostType::NodeSet},
 };
+
+const FunctionEntry* FindFunction(const XmlExpandedName& name) {
+  for (const FunctionEntry& entry : kFunctions)
+    if (entry.uri == name.uri && entry.name == name.local_part) return &entry;
+  return nullptr;
+}
 
 constexpr WideView kInstructions[] = {u"apply-imports", u"apply-templates", u"attribute",
                                       u"call-template", u"choose",          u"comment",
@@ -179,14 +194,10 @@ class EngineResolver final : public XPathResolver {
  public:
   EngineResolver(XsltEngine& engine, const XsltEngine::Instr& at) : engine_(engine), at_(at) {}
   Status ResolveFunction(std::unique_ptr<XPathExtensionFunction>& function, const XmlExpandedName& name) override {
-    if (!name.uri.empty()) return STATUS_ERROR;
-    for (const FunctionEntry& entry : kFunctions) {
-      if (entry.name == name.local_part) {
-        function = std::make_unique<EngineFunction>(entry);
-        return STATUS_OK;
-      }
-    }
-    return STATUS_ERROR;
+    const FunctionEntry* entry = FindFunction(name);
+    if (!entry) return STATUS_ERROR;
+    function = std::make_unique<EngineFunction>(*entry);
+    return STATUS_OK;
   }
   Status ResolveVariable(std::unique_ptr<XPathVariable>& variable, const XmlExpandedName& name) override {
     variable = std::make_unique<EngineVariable>(name, engine_.ResolveVariable(at_, name));
@@ -1168,14 +1179,13 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
       const XmlExpandedName expanded = instruction_ ? ExpandName(at, name, false) : XmlExpandedName{};
       if (expanded.uri != kXsltNamespaceUri) return XPathValue::String({});
       if (expanded.local_part == u"version") return XPathValue::Number(1.0);
-      if (expanded.local_part == u"vendor") return XPathValue::String(u"Torvi9");
+      if (expanded.local_part == u"vendor") return XPathValue::String(u"Torvi");
       return XPathValue::String({});
     }
     case Function::FunctionAvailable: {
-      const WideString name = string_argument(0);
-      if (name.find(u':') != WideString::npos) return XPathValue::Boolean(false);
-      const bool ours = std::ranges::any_of(kFunctions, [&](const FunctionEntry& entry) { return entry.name == name; });
-      return XPathValue::Boolean(ours || XPathIsCoreFunctionName({u"", name}));
+      if (call.arguments.size() != 1 || !instruction_) Fail(u"function-available() takes one argument");
+      const XmlExpandedName& name = ExpandName(*instruction_, string_argument(0), false);
+      return XPathValue::Boolean(FindFunction(name) || XPathIsCoreFunctionName(name));
     }
     case Function::ElementAvailable: {
       const WideString name = string_argument(0);
@@ -1189,7 +1199,17 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
                                  std::ranges::find(kInstructions, local) != std::end(kInstructions));
     }
     case Function::FormatNumber: return FormatNumber(call);
-    case Function::UnparsedEntityUri: return XPathValue::String({});
+    case Function::UnparsedEntityUri: return UnparsedEntityUri(call.context_node->GetTree(), string_argument(0));
+    case Function::NodeSet: {
+      int code = 0;
+      if (call.arguments.size() != 1 || call.arguments[0]->GetType(code) != XPATH_DONE || code != 32)
+        Fail(u"expected node-set");
+      // A variable that holds a result-tree fragment gives the fragment's root, which is all there is to do.
+      XPathNodeSet nodes;
+      for (Ref<XPathNode> node; call.arguments[0]->GetNextNode(node) == XPATH_DONE && node;)
+        nodes.push_back(node->tree_node());
+      return XPathValue::Nodes(std::move(nodes));
+    }
   }
   return {};
 }
@@ -1307,6 +1327,17 @@ XmlTreeAccessor* XsltEngine::LoadDocument(const Url& url) {
   XmlTreeAccessor* copy = loaded && !space_rules_.empty() ? CopyTree(*loaded, false) : loaded;
   documents_[address] = copy;
   return copy;
+}
+
+/// The address that an unparsed entity of the tree's DTD stands for; empty for any other entity or none.
+XPathValue XsltEngine::UnparsedEntityUri(const XmlTreeAccessor& tree, WideView name) {
+  const XmlDocumentInfo* info = tree.GetDocumentInfo();
+  if (!info || !info->dtd) return XPathValue::String({});
+  const XmlEntityDecl* entity = info->dtd->FindEntity(false, name);
+  if (!entity || entity->kind != XmlEntityDecl::Kind::Unparsed || !entity->external_id.system_id)
+    return XPathValue::String({});
+  const Url base = entity->base_url.empty() ? tree.GetBaseUrl() : UrlApi::GetUrl(entity->base_url);
+  return XPathValue::String(UrlApi::GetRelativeUrl(base, *entity->external_id.system_id).UniName());
 }
 
 /// document(): a text resolves against the stylesheet, a node's text against the node's document.

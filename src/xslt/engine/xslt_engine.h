@@ -483,6 +483,7 @@ class XsltEngine {
   // Functions.
   XPathValue KeyFunction(XPathCallRecord& call);
   XPathValue DocumentFunction(XPathCallRecord& call);
+  static XPathValue UnparsedEntityUri(const XmlTreeAccessor& tree, WideView name);
   XPathValue FormatNumber(XPathCallRecord& call);
   /// The decimal format that the call's third argument names, or the unnamed one.
   const DecimalFormat& DecimalFormatOf(XPathCallRecord& call);
