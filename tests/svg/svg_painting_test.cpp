@@ -344,6 +344,19 @@ TEST_F(SvgPaintingTest, AMorphologyRadiusThatIsNotPositiveLeavesTheInputAsItIs) 
   }
 }
 
+TEST_F(SvgPaintingTest, ADisplacementMapMovesPixelsByItsStraightColours) {
+  // Red at full strength, whatever the map's alpha, takes every pixel from ten to its right; blue 128 moves none.
+  Render(
+      "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='100' height='100'"
+      " color-interpolation-filters='sRGB'><feFlood flood-color='rgb(255,0,128)' flood-opacity='0.5' result='map'/>"
+      "<feDisplacementMap in='SourceGraphic' in2='map' scale='20' xChannelSelector='R' yChannelSelector='B'/>"
+      "</filter><rect x='20' y='20' width='20' height='40' fill='red' filter='url(#f)'/>");
+  EXPECT_EQ(At(12, 30), kRed);
+  EXPECT_EQ(At(28, 58), kRed);
+  EXPECT_EQ(At(35, 30), 0u);
+  EXPECT_EQ(At(20, 15), 0u);
+}
+
 TEST_F(SvgPaintingTest, APrimitiveLiesWithinItsInputsUnlessItSaysOtherwise) {
   // The offset's result keeps to the flood's subregion, so the tile is a 10 x 10 cell with the moved flood in its
   // lower right quarter.

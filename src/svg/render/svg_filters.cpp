@@ -513,6 +513,25 @@ class FilterGraph {
     return RunFilter(*filter, *in, *out);
   }
 
+  /// Moves the pixels of `in` by two channels of `in2`. Pixels hold their colours at full strength, as the map's
+  /// colours are to be read.
+  Status DisplacementMap(HtmlElement& primitive, Buffer& out) {
+    Buffer in, map;
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
+    RETURN_IF_ERROR(Input(primitive, SvgAttr::In2, map));
+    RETURN_IF_ERROR(NewBuffer(width(), height(), out));
+    const auto channel = [&](SvgAttr attr) {
+      const std::optional<WideString> name = primitive.GetAttrAsText(attr);
+      return name == u"R" ? 0 : name == u"G" ? 1 : name == u"B" ? 2 : 3;
+    };
+    // One scale serves both directions; a drawing that is stretched unevenly takes the mean of its two.
+    const float scale = Number(primitive, SvgAttr::Scale, 0) * (ScaleX() + ScaleY()) / 2;
+    std::unique_ptr<VectorFilter> filter;
+    RETURN_IF_ERROR(renderer_.CreateDisplacementFilter(*map, scale, channel(SvgAttr::XChannelSelector),
+                                                       channel(SvgAttr::YChannelSelector), &filter));
+    return RunFilter(*filter, *in, *out);
+  }
+
   Status ConvolveMatrix(HtmlElement& primitive, Buffer& out) {
     Buffer in;
     RETURN_IF_ERROR(Input(primitive, SvgAttr::In, in));
@@ -643,6 +662,7 @@ class FilterGraph {
     if (primitive.IsMatchingType(T::FeColorMatrix)) return ColorMatrix(primitive, out);
     if (primitive.IsMatchingType(T::FeComponentTransfer)) return ComponentTransfer(primitive, out);
     if (primitive.IsMatchingType(T::FeMorphology)) return Morphology(primitive, out);
+    if (primitive.IsMatchingType(T::FeDisplacementMap)) return DisplacementMap(primitive, out);
     // Primitives not drawn here give a transparent result.
     return NewBuffer(width(), height(), out);
   }
