@@ -122,9 +122,9 @@ Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
   const int count = path.SegmentCount();
   // Geometry that is not finite has no place on the grid; such a path draws nothing.
   for (int i = 0; i < count; ++i) {
-    if (path.IsMove(i)) continue;
-    const VectorSegment s = path.GetSegment(i);
-    if (!std::isfinite(s.from.x) || !std::isfinite(s.from.y) || !std::isfinite(s.to.x) || !std::isfinite(s.to.y))
+    const std::optional<VectorSegment> s = path.GetFillSegment(i);
+    if (!s) continue;
+    if (!std::isfinite(s->from.x) || !std::isfinite(s->from.y) || !std::isfinite(s->to.x) || !std::isfinite(s->to.y))
       return STATUS_OK;
   }
   if (!GrowEdges(count)) return STATUS_NO_MEMORY;
@@ -134,12 +134,18 @@ Status VectorRenderer::FillPath(VectorPath& path, VectorBufferTarget* mask) {
   return CoverRows(scan, first_row, std::min(last_row, scan.bottom_row - 1), usable);
 }
 
+double VectorRenderer::EdgeXAtY(const VectorSegment& segment, float y, float slope) {
+  if (std::fabs(slope) >= kSteepSlope) return (static_cast<double>(segment.from.x) + segment.to.x) / 2;
+  return segment.from.x + static_cast<double>(y - segment.from.y) * slope;
+}
+
 int VectorRenderer::BucketEdges(const VectorPath& path, const Scan& scan, int& first_row, int& last_row) {
   int edge_count = 0;
   const auto sub_limit = static_cast<double>(scan.last_visible_sub + 2);
   for (int i = 0; i < path.SegmentCount(); ++i) {
-    if (path.IsMove(i)) continue;
-    const VectorSegment s = path.GetSegment(i);
+    const std::optional<VectorSegment> fill_segment = path.GetFillSegment(i);
+    if (!fill_segment) continue;
+    const VectorSegment& s = *fill_segment;
     if (s.from.y == s.to.y) continue;
     const double y_min = std::min(s.from.y, s.to.y), y_max = std::max(s.from.y, s.to.y);
     const int s0 = RoundHalf(std::clamp(y_min * scan.v, -1.0, sub_limit));
@@ -148,8 +154,7 @@ int VectorRenderer::BucketEdges(const VectorPath& path, const Scan& scan, int& f
     if (last < first || first > scan.last_visible_sub) continue;
     const float slope = (s.to.x - s.from.x) / (s.to.y - s.from.y);
     const float y = (static_cast<float>(first) + 0.5f) / static_cast<float>(scan.v);
-    const double x = std::fabs(slope) >= kSteepSlope ? (static_cast<double>(s.from.x) + s.to.x) / 2
-                                                     : s.from.x + static_cast<double>(y - s.from.y) * slope;
+    const double x = EdgeXAtY(s, y, slope);
     Edge& edge = edges_[edge_count];
     edge.dx_per_sub = std::clamp(static_cast<float>(scan.h / scan.v) * slope, -kMaxSubSlope, kMaxSubSlope);
     edge.x = static_cast<float>(std::clamp(x * scan.h, -kMaxSubColumn, kMaxSubColumn));

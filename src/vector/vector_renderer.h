@@ -18,6 +18,7 @@ namespace torvi {
 
 class Bitmap;
 class VectorPath;
+struct VectorSegment;
 class VectorSpanFiller;
 class VectorGradientFiller;
 class VectorImageFiller;
@@ -162,6 +163,8 @@ class VectorRenderer {
   [[nodiscard]] bool GrowEdges(int count);
   Clip FillArea(const VectorBufferTarget* mask) const;
   bool SetUpScan(Scan& scan, const Clip& area) const;
+  /// The segment's x at height y, given its slope dx/dy; a nearly horizontal one is placed at its middle.
+  static double EdgeXAtY(const VectorSegment& segment, float y, float slope);
   /// Files each segment that crosses a visible sub-row under the pixel row it starts in; gives how many.
   int BucketEdges(const VectorPath& path, const Scan& scan, int& first_row, int& last_row);
   [[nodiscard]] Status CoverRows(Scan& scan, int first_row, int last_row, const VectorBufferTarget* mask);

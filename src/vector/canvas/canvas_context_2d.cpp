@@ -330,10 +330,13 @@ void CanvasContext2D::ArcDegrees(float x, float y, float radius, float start, fl
                          sweep > 180 || sweep<-180, sweep> 0, kTolerance));
 }
 
-void CanvasContext2D::SetPaint(Paint paint) {
-  const bool fill = paint == Paint::Fill;
-  CanvasGradientData* gradient = fill ? state_.fill_gradient : state_.stroke_gradient;
-  CanvasPatternData* pattern = fill ? state_.fill_pattern : state_.stroke_pattern;
+void CanvasContext2D::SetFillPaint() { SelectPaint(state_.fill_gradient, state_.fill_pattern, state_.fill_colour); }
+
+void CanvasContext2D::SetStrokePaint() {
+  SelectPaint(state_.stroke_gradient, state_.stroke_pattern, state_.stroke_colour);
+}
+
+void CanvasContext2D::SelectPaint(CanvasGradientData* gradient, CanvasPatternData* pattern, Pixel colour) {
   if (gradient || pattern) {
     VectorSpanFiller* filler =
         gradient ? gradient->GetFiller(*renderer_, state_.transform) : pattern->GetFiller(*renderer_, state_.transform);
@@ -341,7 +344,6 @@ void CanvasContext2D::SetPaint(Paint paint) {
     filler->opacity = state_.global_alpha;
     return renderer_->SetFiller(filler);
   }
-  Pixel colour = fill ? state_.fill_colour : state_.stroke_colour;
   if (state_.global_alpha < 255) colour = WithAlpha(colour, (AlphaOf(colour) * state_.global_alpha) >> 8);
   renderer_->SetColor(colour);
 }
@@ -406,7 +408,7 @@ Status CanvasContext2D::Fill() {
   VectorPath copy;
   RETURN_IF_ERROR(copy.Copy(path_));
   copy.Transform(state_.transform);
-  SetPaint(Paint::Fill);
+  SetFillPaint();
   const Status status = DrawPath(copy);
   renderer_->SetColor(0);
   return status;
@@ -426,7 +428,7 @@ Status CanvasContext2D::StrokePath(VectorPath& path) {
   }
   RETURN_IF_ERROR(stroked);
   outline.Transform(state_.transform);
-  SetPaint(Paint::Stroke);
+  SetStrokePaint();
   const Status status = DrawPath(outline);
   renderer_->SetColor(0);
   return status;
@@ -441,7 +443,7 @@ Status CanvasContext2D::FillRect(double x, double y, double w, double h) {
   if (!Ready()) return STATUS_OK;
   VectorPath rectangle;
   if (IsError(TransformedRect(x, y, w, h, rectangle))) return STATUS_OK;
-  SetPaint(Paint::Fill);
+  SetFillPaint();
   const Status status = DrawPath(rectangle);
   renderer_->SetColor(0);
   return status;

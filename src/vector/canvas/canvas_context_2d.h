@@ -156,11 +156,12 @@ class CanvasContext2D {
   void SetPixel(int x, int y, Pixel canvas_colour);
 
  private:
-  enum class Paint { Fill, Stroke };
-
   /// Detaching clears both, so a context whose store has gone does nothing.
   bool Ready() const { return renderer_ && target_; }
-  void SetPaint(Paint paint);
+  void SetFillPaint();
+  void SetStrokePaint();
+  /// A gradient comes before a pattern, and a pattern before the colour.
+  void SelectPaint(CanvasGradientData* gradient, CanvasPatternData* pattern, Pixel colour);
   /// Draws a path already in canvas coordinates with the current paint, clip and operator.
   [[nodiscard]] Status DrawPath(VectorPath& path);
   [[nodiscard]] Status StrokePath(VectorPath& path);
