@@ -106,5 +106,109 @@ TEST_F(ZoomedFramesTest, TheDropDownArrowZoomedOutFitsItsButton) {
   }
 }
 
+// The controls below are styled by the page, so the built-in painter draws them whether or not there is a skin.
+
+/// A grey of the controls' frames: neither the white page nor a field's tinted background.
+bool IsFrameGrey(uint32_t pixel) {
+  const int red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+  return std::max({red, green, blue}) < 0xF0 && std::max({red, green, blue}) - std::min({red, green, blue}) < 0x10;
+}
+
+/// The screen rectangle of a document rectangle at `percent`, for a page that is not scrolled.
+Rect Zoomed(const Rect& rect, int percent) {
+  const auto at = [percent](int length) { return length * percent / 100; };
+  return Rect::FromEdges(at(rect.x), at(rect.y), at(rect.Right()), at(rect.Bottom()));
+}
+
+// Zoomed out, a bevel's edges of one unit rounded away or onto each other, and a drop-down's button covered the
+// field's frame: each side of a control's frame must be a whole line of frame grey.
+TEST_F(ZoomedFramesTest, BuiltInFramesZoomedOutKeepAllFourSides) {
+  LoadHtml(
+      "<body style='margin: 0; background: white'>"
+      "<input id=field value=text style='background: #eef; margin: 20px'>"
+      "<input id=button type=button value=Go style='background: #ccd; margin: 20px'>"
+      "<select id=list style='background: #eef; margin: 20px'><option>One</select>"
+      "<textarea id=area style='background: #eef; margin: 20px'>Text</textarea>");
+  for (const int percent : {25, 31, 45, 70, 100}) {
+    Commander().SetScale(percent);
+    Settle();
+    for (const char* id : {"field", "button", "list", "area"}) {
+      const Rect box = Zoomed(RectOf(id), percent);
+      const auto line_of_grey = [&](Point from, Point step, int length) {
+        for (int i = 0; i < length; ++i)
+          if (!IsFrameGrey(PixelAt({from.x + i * step.x, from.y + i * step.y}))) return false;
+        return true;
+      };
+      const int across = box.width - 2, down = box.height - 2;
+      EXPECT_TRUE(line_of_grey({box.x + 1, box.y}, {1, 0}, across)) << id << " top, " << percent << " %";
+      EXPECT_TRUE(line_of_grey({box.x + 1, box.Bottom() - 1}, {1, 0}, across)) << id << " bottom, " << percent << " %";
+      EXPECT_TRUE(line_of_grey({box.x, box.y + 1}, {0, 1}, down)) << id << " left, " << percent << " %";
+      EXPECT_TRUE(line_of_grey({box.Right() - 1, box.y + 1}, {0, 1}, down)) << id << " right, " << percent << " %";
+    }
+  }
+}
+
+// Zoomed out, the built-in drop-down arrow (in black, where the list's text is red) must lie within the list's frame
+// and point down; a check box or radio button must still show whether it is set.
+TEST_F(ZoomedFramesTest, BuiltInArrowsAndMarksZoomedOutStayInsideAndReadable) {
+  LoadHtml(
+      "<body style='margin: 0; background: white'>"
+      "<select id=list style='background: #eef; color: #800; margin: 20px'><option>A</select>"
+      "<input type=checkbox id=c checked style='background: #ff0; margin: 20px'>"
+      "<input type=checkbox id=u style='background: #ff0; margin: 20px'>"
+      "<input type=radio id=r checked style='background: #0ff; margin: 20px'>"
+      "<input type=radio id=o style='background: #0ff; margin: 20px'>");
+  for (const int percent : {25, 31, 45, 70, 100}) {
+    Commander().SetScale(percent);
+    Settle();
+    const Rect list = Zoomed(RectOf("list"), percent);
+    const DibDisplayScreen& screen = Tab().Screen();
+    const auto black = PixelsWhere(screen, list.Origin(), {list.Right() - 1, list.Bottom() - 1},
+                                   [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0; });
+    ASSERT_GE(black.size(), 4u) << percent << " %";
+    std::vector<int> rows;
+    for (const Point& point : black) {
+      EXPECT_TRUE(list.Inset(1).Contains(point)) << point.x << "," << point.y << ", " << percent << " %";
+      if (std::ranges::find(rows, point.y) == rows.end()) rows.push_back(point.y);
+    }
+    const auto width_of = [&black](int y) { return std::ranges::count(black, y, &Point::y); };
+    EXPECT_GT(width_of(rows.front()), width_of(rows.back())) << percent << " %";
+
+    // The text colour marks a set box or button, which the clear ones do not show.
+    for (const char* id : {"c", "u", "r", "o"}) {
+      const Rect mark = Zoomed(RectOf(id), percent);
+      const bool set = id[0] == 'c' || id[0] == 'r';
+      EXPECT_EQ(!PixelsWhere(screen, mark.Origin(), {mark.Right() - 1, mark.Bottom() - 1}, IsDark).empty(), set)
+          << id << ", " << percent << " %";
+    }
+  }
+}
+
+// Zoomed out, a border of the page thinner than a pixel shares its pixel with the control inside, whose face covered
+// the top and left sides.
+TEST_F(ZoomedFramesTest, APagesThinBorderZoomedOutKeepsAllFourSides) {
+  LoadHtml(
+      "<body style='margin: 0; background: white'>"
+      "<input id=button type=submit value=Go style='border: 1px solid blue; margin: 21px'>"
+      "<select id=list style='border: 2px solid blue; margin: 23px'><option>One</select>");
+  for (const int percent : {25, 31, 45, 70}) {
+    Commander().SetScale(percent);
+    Settle();
+    for (const char* id : {"button", "list"}) {
+      const Rect box = Zoomed(RectOf(id), percent);
+      const auto blue_at = [&](int x0, int y0, int x1, int y1) {
+        return !PixelsWhere(Tab().Screen(), {x0, y0}, {x1, y1}, [](uint32_t pixel) {
+                  return (pixel & 0xFFFFFF) == 0x0000FF;
+                }).empty();
+      };
+      const int middle_x = box.Center().x, middle_y = box.Center().y;
+      EXPECT_TRUE(blue_at(middle_x, box.y - 1, middle_x, box.y + 1)) << id << " top, " << percent << " %";
+      EXPECT_TRUE(blue_at(middle_x, box.Bottom() - 2, middle_x, box.Bottom())) << id << " bottom, " << percent << " %";
+      EXPECT_TRUE(blue_at(box.x - 1, middle_y, box.x + 1, middle_y)) << id << " left, " << percent << " %";
+      EXPECT_TRUE(blue_at(box.Right() - 2, middle_y, box.Right(), middle_y)) << id << " right, " << percent << " %";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torvi

@@ -15,6 +15,36 @@
 #include "widgets/widget.h"
 
 namespace torvi {
+namespace {
+
+/// Where a rectangle of the document lands on the screen.
+Rect InPixels(PaintDevice& device, const Rect& rect) {
+  const PaintDevice::UnscaledState state = device.PushUnscaledState(rect);
+  device.PopUnscaledState(state);
+  return state.screen_rect;
+}
+
+bool IsDrawn(const BorderEdge& edge) {
+  return edge.IsVisible() && edge.style != BorderStyle::None && edge.style != BorderStyle::Hidden;
+}
+
+/// Zoomed out, a border thinner than a pixel keeps the pixel where the widget inside it starts, which the widget then
+/// paints over: the page's border loses its top or left side. Such a side is drawn again over the widget's edge.
+void RedrawCoveredBorder(PaintDevice& device, const LayoutProperties& style, const Rect& widget) {
+  constexpr int kFullSize = 100;
+  if (device.ScaleToScreen(kFullSize) >= kFullSize) return;
+  const BorderEdge& top = style.border.top;
+  const BorderEdge& left = style.border.left;
+  const Rect inner = InPixels(device, widget);
+  const Rect outer =
+      InPixels(device, Rect::FromEdges(widget.x - left.width, widget.y - top.width, widget.Right(), widget.Bottom()));
+  const PaintDevice::UnscaledState unscaled = device.PushUnscaledState(widget);
+  if (IsDrawn(top) && outer.y == inner.y) device.FillRectWithColor({inner.x, inner.y, inner.width, 1}, top.color);
+  if (IsDrawn(left) && outer.x == inner.x) device.FillRectWithColor({inner.x, inner.y, 1, inner.height}, left.color);
+  device.PopUnscaledState(unscaled);
+}
+
+}  // namespace
 
 FormObject::FormObject(FramesDocument& document, HtmlElement& element)
     : document_(document), element_(element), listener_(std::make_unique<FormWidgetListener>(*this)) {
@@ -65,6 +95,7 @@ void FormObject::PaintWidget(const LayoutProperties& style, PaintDevice& device,
   const std::optional<CssColor> background = widget_->GetBackgroundColor();
   if (flash) widget_->SetBackgroundColor(flash);
   widget_->PaintAt(device, Rect::At(widget_offset_, size_));
+  if (widget_offset_ != Point()) RedrawCoveredBorder(device, style, Rect::At(widget_offset_, size_));
   if (flash) widget_->SetBackgroundColor(background);
   if (bubble_) bubble_->Reposition();
 }

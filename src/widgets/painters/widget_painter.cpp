@@ -27,15 +27,49 @@ constexpr int kTickLength = 3;
 constexpr int kLeastRingedRadio = 5;
 /// A mark drawn in pixels keeps a frame and a pixel inside it.
 constexpr int kLeastMark = 3;
+/// Zoomed out, a frame of two rings is drawn as one where two would leave less than this inside.
+constexpr int kLeastInsideRings = 3;
+/// An arrow of fewer rows does not read as one.
+constexpr int kLeastArrowRows = 2;
 
 CssColor Color(SystemColor id) { return WidgetInfo::GetSystemColor(id); }
 
-Rect MarkBox(const Rect& rect) {
-  const int size = std::min({rect.width, rect.height, kMaxMarkSize});
+Rect MarkBox(const Rect& rect, int most) {
+  const int size = std::min({rect.width, rect.height, most});
   return {rect.x + (rect.width - size) / 2, rect.y + (rect.height - size) / 2, size, size};
 }
 
 }  // namespace
+
+/// Zoomed out, an edge of one unit would round away or onto its neighbour, so frames, arrows and marks are drawn in
+/// screen pixels over the control's place on the screen. At full size and zoomed in they are drawn in document units.
+class WidgetPainter::PixelSpace {
+ public:
+  explicit PixelSpace(PaintDevice& device) : device_(device), zoomed_out_(device.ScaleToScreen(kFullSize) < kFullSize) {
+    if (zoomed_out_) state_ = device.PushUnscaledState({});
+  }
+  PixelSpace(const PixelSpace&) = delete;
+  PixelSpace& operator=(const PixelSpace&) = delete;
+  ~PixelSpace() {
+    if (zoomed_out_) device_.PopUnscaledState(state_);
+  }
+
+  bool IsZoomedOut() const { return zoomed_out_; }
+  /// Where a rectangle of the document lies in the space drawn in.
+  Rect operator()(const Rect& rect) const {
+    if (!zoomed_out_) return rect;
+    return state_.zoom.ToScreen(rect.Offset(state_.translation)).Offset(-state_.zoom.ToScreen(state_.scroll));
+  }
+  /// A length of the document in the space drawn in, at least a pixel.
+  int Length(int length) const { return zoomed_out_ ? state_.zoom.ThicknessToScreen(length) : length; }
+
+ private:
+  static constexpr int kFullSize = 100;
+
+  PaintDevice& device_;
+  bool zoomed_out_;
+  PaintDevice::UnscaledState state_;
+};
 
 CssColor WidgetPainter::TextColor() const {
   if (!widget_.IsEnabled()) return Color(SystemColor::DisabledText);
@@ -55,35 +89,70 @@ void WidgetPainter::DrawBevel(const Rect& r, CssColor top_left, CssColor bottom_
   device_.FillRectWithColor({r.Right() - 1, r.y, 1, r.height}, bottom_right);
 }
 
-void WidgetPainter::DrawSunkenFrame(const Rect& rect) {
-  DrawBevel(rect, Color(SystemColor::ButtonDark), Color(SystemColor::ButtonLight));
-  DrawBevel(rect.Inset(1), Color(SystemColor::ButtonVeryDark), Color(SystemColor::Button));
+/// Zoomed out, a frame keeps both rings only where they leave room inside for what the control shows.
+bool WidgetPainter::HasOneRing(const Rect& rect, bool zoomed_out) {
+  return zoomed_out && std::min(rect.width, rect.height) - 4 < kLeastInsideRings;
 }
 
-void WidgetPainter::DrawRaisedEdge(const Rect& rect, const ScrollbarColors& colors) {
-  DrawBevel(rect, colors.light, colors.dark_shadow);
-  DrawBevel(rect.Inset(1), colors.highlight, colors.shadow);
+Rect WidgetPainter::DrawFrame(const Rect& rect, const FrameRings& frame, bool zoomed_out) {
+  if (HasOneRing(rect, zoomed_out)) {
+    DrawBevel(rect, frame.alone.top_left, frame.alone.bottom_right);
+    return rect.Inset(1);
+  }
+  DrawBevel(rect, frame.outer.top_left, frame.outer.bottom_right);
+  DrawBevel(rect.Inset(1), frame.inner.top_left, frame.inner.bottom_right);
+  return rect.Inset(2);
+}
+
+void WidgetPainter::DrawSunkenFrame(const Rect& rect) {
+  const PixelSpace pixels(device_);
+  DrawFrame(pixels(rect), SunkenRings(), pixels.IsZoomedOut());
+}
+
+WidgetPainter::FrameRings WidgetPainter::SunkenRings() {
+  const CssColor darkest = Color(SystemColor::ButtonVeryDark), face = Color(SystemColor::Button);
+  return {{Color(SystemColor::ButtonDark), Color(SystemColor::ButtonLight)}, {darkest, face}, {darkest, face}};
+}
+
+WidgetPainter::FrameRings WidgetPainter::RaisedRings(const ScrollbarColors& colors) {
+  return {
+      {colors.light, colors.dark_shadow}, {colors.highlight, colors.shadow}, {colors.highlight, colors.dark_shadow}};
 }
 
 void WidgetPainter::DrawFocusRect(const Rect& rect) {
-  for (int x = rect.x + 1; x < rect.Right() - 1; x += 2) {
-    device_.InvertRect({x, rect.y, 1, 1});
-    device_.InvertRect({x, rect.Bottom() - 1, 1, 1});
+  const PixelSpace pixels(device_);
+  const Rect dotted = pixels(rect);
+  for (int x = dotted.x + 1; x < dotted.Right() - 1; x += 2) {
+    device_.InvertRect({x, dotted.y, 1, 1});
+    device_.InvertRect({x, dotted.Bottom() - 1, 1, 1});
   }
-  for (int y = rect.y + 1; y < rect.Bottom() - 1; y += 2) {
-    device_.InvertRect({rect.x, y, 1, 1});
-    device_.InvertRect({rect.Right() - 1, y, 1, 1});
+  for (int y = dotted.y + 1; y < dotted.Bottom() - 1; y += 2) {
+    device_.InvertRect({dotted.x, y, 1, 1});
+    device_.InvertRect({dotted.Right() - 1, y, 1, 1});
   }
 }
 
 void WidgetPainter::DrawArrow(const Rect& rect, ArrowDirection direction, CssColor color) {
+  const PixelSpace pixels(device_);
+  DrawArrowInPixels(pixels(rect), pixels(rect), direction, color);
+}
+
+void WidgetPainter::DrawArrowInPixels(const Rect& button, const Rect& inside, ArrowDirection direction,
+                                      CssColor color) {
   // In pixels, so that it is a clean triangle at any zoom.
-  const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(rect);
-  const Point center = unscaled.screen_rect.Center();
+  const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(button);
+  const Rect room = unscaled.screen_rect.Intersection(inside.Offset(unscaled.screen_rect.Origin() - button.Origin()));
+  const Point center = room.Center();
   const int side = std::min(unscaled.screen_rect.width, unscaled.screen_rect.height);
-  const int rows = side < 9 ? 2 : side < 13 ? 3 : side / 3 - 1;
   const bool tip_first = direction == ArrowDirection::Up || direction == ArrowDirection::Left;
   const bool vertical = direction == ArrowDirection::Up || direction == ArrowDirection::Down;
+  // It keeps to the inside of the button's frame, where that leaves room for an arrow at all.
+  const int across = vertical ? room.width : room.height, along_room = vertical ? room.height : room.width;
+  const int rows = std::max(std::min({side < 9    ? 2
+                                      : side < 13 ? 3
+                                                  : side / 3 - 1,
+                                      (across + 1) / 2, along_room}),
+                            kLeastArrowRows);
   for (int i = 0; i < rows; ++i) {
     const int along = (tip_first ? i : rows - 1 - i) - rows / 2;
     device_.FillRectWithColor(vertical ? Rect{center.x - i, center.y + along, 2 * i + 1, 1}
@@ -114,17 +183,28 @@ void WidgetPainter::DrawPixelMark(const Rect& rect, int mark_size, bool round) {
 }
 
 void WidgetPainter::DrawArrowButton(const Rect& rect, ArrowDirection direction, SkinStates state,
-                                    const ScrollbarColors& colors) {
-  device_.FillRectWithColor(rect, colors.face);
-  const bool pressed = state.Has(SkinState::Pressed);
-  if (pressed) {
-    DrawBevel(rect, colors.shadow, colors.shadow);
-  } else {
-    DrawRaisedEdge(rect, colors);
+                                    const ScrollbarColors& colors, bool in_field) {
+  const PixelSpace pixels(device_);
+  Rect button = pixels(rect);
+  // Zoomed out, rounding would let it cover the frame of the field that it stands in.
+  if (in_field) {
+    const Rect field = pixels(widget_.GetBounds());
+    const bool framed = !widget_.HasCssBorder();
+    button = button.Intersection(framed ? field.Inset(HasOneRing(field, pixels.IsZoomedOut()) ? 1 : 2) : field);
   }
-  if (!state.Has(SkinState::Disabled)) return DrawArrow(rect.Offset(pressed, pressed), direction, colors.arrow);
-  DrawArrow(rect.Offset(1, 1), direction, colors.highlight);
-  DrawArrow(rect, direction, colors.shadow);
+  if (button.IsEmpty()) return;
+  device_.FillRectWithColor(button, colors.face);
+  const bool pressed = state.Has(SkinState::Pressed);
+  Rect inside = button.Inset(1);
+  if (pressed) {
+    DrawBevel(button, colors.shadow, colors.shadow);
+  } else {
+    inside = DrawFrame(button, RaisedRings(colors), pixels.IsZoomedOut());
+  }
+  if (!state.Has(SkinState::Disabled))
+    return DrawArrowInPixels(button.Offset(pressed, pressed), inside.Offset(pressed, pressed), direction, colors.arrow);
+  DrawArrowInPixels(button.Offset(1, 1), inside.Offset(1, 1), direction, colors.highlight);
+  DrawArrowInPixels(button, inside, direction, colors.shadow);
 }
 
 void WidgetPainter::DrawScrollbarBackground(const ScrollbarColors& colors) {
@@ -141,27 +221,38 @@ void WidgetPainter::DrawScrollbarKnob(const Rect& rect, bool, SkinStates, const 
   DrawRaisedEdge(rect, colors);
 }
 
+void WidgetPainter::DrawRaisedEdge(const Rect& rect, const ScrollbarColors& colors) {
+  const PixelSpace pixels(device_);
+  DrawFrame(pixels(rect), RaisedRings(colors), pixels.IsZoomedOut());
+}
+
 void WidgetPainter::DrawResizeCorner(const ScrollbarColors& colors) {
   device_.FillRectWithColor(widget_.GetBounds(), colors.face);
 }
 
 void WidgetPainter::DrawPushButton(ButtonWidget& button) {
-  Rect rect = button.GetBounds();
+  const Rect bounds = button.GetBounds();
   const bool framed = !button.HasCssBorder();
   const bool pressed = button.LooksPressed() || button.GetValue();
-  if (framed && button.HasDefaultLook()) {
-    DrawBevel(rect, kCssBlack, kCssBlack);
-    rect = rect.Inset(1);
-  }
+  const bool outlined = framed && button.HasDefaultLook();
   if (!button.HasCssBackground())
-    device_.FillRectWithColor(rect, button.GetBackgroundColor().value_or(Color(SystemColor::Button)));
-  if (framed && pressed) DrawSunkenFrame(rect);
-  if (framed && !pressed) DrawRaisedEdge(rect, ScrollbarColors::Standard());
-  const Rect content = button.GetContentRect().Offset(pressed, pressed);
-  if (button.GetArrow()) {
-    DrawArrow(button.GetBounds().Offset(pressed, pressed), *button.GetArrow(), TextColor());
-  } else {
-    button.DrawText(device_, content, TextColor());
+    device_.FillRectWithColor(outlined ? bounds.Inset(1) : bounds,
+                              button.GetBackgroundColor().value_or(Color(SystemColor::Button)));
+  if (!button.GetArrow()) button.DrawText(device_, button.GetContentRect().Offset(pressed, pressed), TextColor());
+  {
+    const PixelSpace pixels(device_);
+    const Rect place = pixels(bounds);
+    Rect inside = place;
+    if (outlined) {
+      DrawBevel(inside, kCssBlack, kCssBlack);
+      inside = inside.Inset(1);
+    }
+    if (framed)
+      inside =
+          DrawFrame(inside, pressed ? SunkenRings() : RaisedRings(ScrollbarColors::Standard()), pixels.IsZoomedOut());
+    if (button.GetArrow())
+      DrawArrowInPixels(place.Offset(pressed, pressed), inside.Offset(pressed, pressed), *button.GetArrow(),
+                        TextColor());
   }
   if (button.ShowsFocusRect()) DrawFocusRect(button.GetContentRect().Inset(1));
 }
@@ -172,16 +263,21 @@ void WidgetPainter::DrawEllipse(const Rect& rect, CssColor color) {
 }
 
 void WidgetPainter::DrawRadioButton(const Rect& rect) {
-  const Rect box = MarkBox(rect);
   const CssColor mark = TextColor() == FieldColor() ? kCssBlack : TextColor();
-  if (box.width < kLeastRingedRadio || widget_.HasCssBorder()) {
-    DrawEllipse(box, Color(SystemColor::ButtonDark));
-    DrawEllipse(box.Inset(1), widget_.GetValue() ? mark : FieldColor());
-  } else {
-    DrawEllipse(box, Color(SystemColor::ButtonDark));
-    DrawEllipse(box.Inset(1), Color(SystemColor::ButtonVeryDark));
-    DrawEllipse(box.Inset(2), FieldColor());
-    if (widget_.GetValue()) DrawEllipse(box.Inset(1 + std::clamp((box.width - kLeastRingedRadio) / 2, 1, 3)), mark);
+  {
+    const PixelSpace pixels(device_);
+    const Rect box = MarkBox(pixels(rect), pixels.Length(kMaxMarkSize));
+    if (box.width < kLeastRingedRadio || widget_.HasCssBorder()) {
+      // With no room inside the ring, a set button is all dot.
+      const bool filled = widget_.GetValue() && box.Inset(1).IsEmpty();
+      DrawEllipse(box, filled ? mark : Color(SystemColor::ButtonDark));
+      DrawEllipse(box.Inset(1), widget_.GetValue() ? mark : FieldColor());
+    } else {
+      DrawEllipse(box, Color(SystemColor::ButtonDark));
+      DrawEllipse(box.Inset(1), Color(SystemColor::ButtonVeryDark));
+      DrawEllipse(box.Inset(2), FieldColor());
+      if (widget_.GetValue()) DrawEllipse(box.Inset(1 + std::clamp((box.width - kLeastRingedRadio) / 2, 1, 3)), mark);
+    }
   }
   if (widget_.ShowsFocusRect()) DrawFocusRect(rect);
 }
@@ -189,19 +285,30 @@ void WidgetPainter::DrawRadioButton(const Rect& rect) {
 void WidgetPainter::DrawCheckbox(const Rect& rect) {
   const Rect inside = rect.Inset(widget_.GetFrameWidth());
   if (!widget_.HasCssBackground()) device_.FillRectWithColor(inside, FieldColor());
-  if (!widget_.HasCssBorder()) DrawSunkenFrame(rect);
-  if (widget_.GetValue()) {
-    const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(MarkBox(inside).Inset(1));
-    const Rect box = unscaled.screen_rect;
-    const int thickness = std::max(box.height / 2, 1);
-    const int turn = box.width / 3;
-    for (int x = 0; x < box.width; ++x) {
-      const int y = std::max(box.Bottom() - thickness - std::abs(x - turn), box.y);
-      device_.FillRectWithColor({box.x + x, y, 1, thickness}, TextColor());
-    }
-    device_.PopUnscaledState(unscaled);
+  if (widget_.GetValue() || !widget_.HasCssBorder()) {
+    const PixelSpace pixels(device_);
+    Rect room = pixels(inside);
+    if (!widget_.HasCssBorder()) room = DrawFrame(pixels(rect), SunkenRings(), pixels.IsZoomedOut());
+    // With no room inside the frame, a set box is all mark.
+    if (room.IsEmpty()) room = pixels(rect);
+    Rect box = MarkBox(room, pixels.Length(kMaxMarkSize));
+    // Zoomed out, a box of a few pixels has none to spare round the mark.
+    if (!pixels.IsZoomedOut() || box.width > kLeastMark) box = box.Inset(1);
+    if (widget_.GetValue()) DrawCheckMark(box);
   }
   if (widget_.ShowsFocusRect()) DrawFocusRect(inside);
+}
+
+void WidgetPainter::DrawCheckMark(const Rect& rect) {
+  const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(rect);
+  const Rect box = unscaled.screen_rect;
+  const int thickness = std::max(box.height / 2, 1);
+  const int turn = box.width / 3;
+  for (int x = 0; x < box.width; ++x) {
+    const int y = std::max(box.Bottom() - thickness - std::abs(x - turn), box.y);
+    device_.FillRectWithColor({box.x + x, y, 1, thickness}, TextColor());
+  }
+  device_.PopUnscaledState(unscaled);
 }
 
 void WidgetPainter::DrawSlider(const SliderWidget& slider) {
@@ -247,7 +354,7 @@ void WidgetPainter::DrawTextField(TextFieldWidget& field) {
 }
 
 void WidgetPainter::DrawDropdownButton(const Rect& rect) {
-  DrawArrowButton(rect, ArrowDirection::Down, widget_.GetSkinState(), ScrollbarColors::Standard());
+  DrawArrowButton(rect, ArrowDirection::Down, widget_.GetSkinState(), ScrollbarColors::Standard(), true);
 }
 
 void WidgetPainter::DrawDropdown(const ListItem* item) {

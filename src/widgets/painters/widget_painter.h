@@ -56,6 +56,8 @@ class WidgetPainter {
   virtual void DrawDropdownButton(const Rect& rect);
   virtual void DrawItemHighlight(const Rect& rect, SkinStates state);
   void DrawArrow(const Rect& rect, ArrowDirection direction, CssColor color);
+  /// The arrow of a `button`, kept to the part `inside` its frame where there is room; both in the space drawn in.
+  void DrawArrowInPixels(const Rect& button, const Rect& inside, ArrowDirection direction, CssColor color);
   /// A check box's or radio button's mark of `mark_size` units in pixels, in the middle of the control's `rect`
   /// and never larger than it, for a page zoomed out so far that a picture of the mark would be sampled away.
   void DrawPixelMark(const Rect& rect, int mark_size, bool round);
@@ -66,12 +68,32 @@ class WidgetPainter {
   Widget& widget_;
 
  private:
+  class PixelSpace;
+  struct Ring {
+    CssColor top_left;
+    CssColor bottom_right;
+  };
+  /// The bevels of a frame from the outside in, and the one ring that stands for both where two do not fit.
+  struct FrameRings {
+    Ring outer;
+    Ring inner;
+    Ring alone;
+  };
+
   CssColor FieldColor() const;
+  static FrameRings SunkenRings();
+  static FrameRings RaisedRings(const ScrollbarColors& colors);
+  static bool HasOneRing(const Rect& rect, bool zoomed_out);
   void DrawBevel(const Rect& rect, CssColor top_left, CssColor bottom_right);
+  /// Returns what is inside the frame; the rectangle is in the space drawn in.
+  Rect DrawFrame(const Rect& rect, const FrameRings& frame, bool zoomed_out);
   void DrawSunkenFrame(const Rect& rect);
   void DrawRaisedEdge(const Rect& rect, const ScrollbarColors& colors);
-  void DrawArrowButton(const Rect& rect, ArrowDirection direction, SkinStates state, const ScrollbarColors& colors);
+  /// A drop-down's button stands `in_field`, inside the frame of its widget.
+  void DrawArrowButton(const Rect& rect, ArrowDirection direction, SkinStates state, const ScrollbarColors& colors,
+                       bool in_field = false);
   void DrawEllipse(const Rect& rect, CssColor color);
+  void DrawCheckMark(const Rect& rect);
   void DrawTicks(const SliderWidget& slider);
 };
 
