@@ -285,7 +285,7 @@ EsPutResult DomHTMLElement::ReflectPutNumber(HtmlAttr attr, EsExportedValue& val
   if (!element || !environment) return EsPutResult::Done;
   const int32_t integer = SaturateCast<int32_t>(*number);
   const WideView name = AttrName(attr);
-  const bool listeners = HasAttrModifiedListeners();
+  const bool listeners = HasAttributeChangeListeners();
   std::optional<WideString> previous;
   if (listeners) previous = DomGetAttribute(*element, name, std::nullopt);
   {
@@ -309,7 +309,7 @@ EsPutResult DomHTMLElement::ReflectPutBoolean(HtmlAttr attr, EsExportedValue& va
   DomEnvironment* environment = GetEnvironment();
   if (!element || !environment) return EsPutResult::Done;
   const WideView name = AttrName(attr);
-  const bool listeners = HasAttrModifiedListeners();
+  const bool listeners = HasAttributeChangeListeners();
   const bool was_on = DomHasAttribute(*element, name, std::nullopt);
   {
     DomEnvironmentScope scope(*environment, caller);

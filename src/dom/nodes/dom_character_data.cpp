@@ -79,7 +79,8 @@ Status DomCharacterData::SetData(DomNode& node, WideView text, DomRuntime* calle
     DomSetText(*element, node.GetDocumentContext(), text);
   }
   const DomTextChange whole{DomTextChange::Kind::Replace, 0, old_length, text.size()};
-  return environment->GetEvents().CharacterDataChanged(*element, change ? *change : whole);
+  RETURN_IF_ERROR(environment->GetEvents().CharacterDataChanged(*element, change ? *change : whole));
+  return node.FireSubtreeModified(caller ? caller->GetCurrentThread() : nullptr);
 }
 
 Status DomCharacterData::AppendData(WideView text, DomRuntime* caller, EsThread*) {

@@ -225,12 +225,14 @@ Status DomElement::GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_p
   return STATUS_OK;
 }
 
-bool DomElement::HasAttrModifiedListeners() const {
+bool DomElement::HasAttributeChangeListeners() const {
   DomEnvironment* environment = GetEnvironment();
   const HtmlElement* element = GetTreeElement();
-  return environment && element && environment->IsEnabled() &&
-         environment->HasHandlers(DomEventType::DomAttrModified) &&
-         environment->HasEventHandler(*element, DomEventType::DomAttrModified, true);
+  if (!environment || !element || !environment->IsEnabled()) return false;
+  const auto listened = [&](DomEventType type) {
+    return environment->HasHandlers(type) && environment->HasEventHandler(*element, type, true);
+  };
+  return listened(DomEventType::DomAttrModified) || listened(DomEventType::DomSubtreeModified);
 }
 
 Status DomElement::FireAttrModified(EsThread* thread, DomAttr& attr, std::optional<WideView> previous,
@@ -239,8 +241,9 @@ Status DomElement::FireAttrModified(EsThread* thread, DomAttr& attr, std::option
   const AttrChange change = previous && next ? AttrChange::Modification
                             : next           ? AttrChange::Addition
                                              : AttrChange::Removal;
-  return DomMutationEvent::SendAttrModified(thread, *this, &attr, change, attr.GetQualifiedName(),
-                                            previous.value_or(WideView()), next.value_or(WideView()));
+  RETURN_IF_ERROR(DomMutationEvent::SendAttrModified(thread, *this, &attr, change, attr.GetQualifiedName(),
+                                                     previous.value_or(WideView()), next.value_or(WideView())));
+  return FireSubtreeModified(thread);
 }
 
 Status DomElement::FireAttrModifiedByName(EsThread* thread, WideView name, AttrNamespace ns,
@@ -255,7 +258,7 @@ Status DomElement::SetOrRemoveAttribute(WideView name, AttrNamespace ns, std::op
   HtmlElement* element = GetTreeElement();
   DomEnvironment* environment = GetEnvironment();
   if (!element || !environment) return STATUS_ERROR;
-  const bool listeners = HasAttrModifiedListeners();
+  const bool listeners = HasAttributeChangeListeners();
   std::optional<WideString> previous;
   if (listeners) previous = DomGetAttribute(*element, name, ns);
 

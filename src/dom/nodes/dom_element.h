@@ -43,7 +43,8 @@ class DomElement : public DomNode {
   /// The Attr node of an attribute: attached when the element has it and `attach_if_present`, made detached when
   /// absent and `always_make`; null otherwise.
   Status GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_present, bool always_make, DomAttr*& attr);
-  bool HasAttrModifiedListeners() const;
+  /// Whether DOMAttrModified or DOMSubtreeModified would reach a listener from this element.
+  bool HasAttributeChangeListeners() const;
   /// When both values are missing nothing is fired.
   Status FireAttrModified(EsThread* thread, DomAttr& attr, std::optional<WideView> previous,
                           std::optional<WideView> next);

@@ -112,6 +112,8 @@ class DomNode : public DomObject {
   Status RemoveFromTree(DomNode& child, DomRuntime* caller);
   static Status FireInsertEvents(DomNode& node, EsThread* thread);
   static Status FireRemoveEvents(DomNode& node, EsThread* thread);
+  /// DOMSubtreeModified at this node, after a change below it or to it, when anything on its path listens.
+  Status FireSubtreeModified(EsThread* thread);
 
   // The natives of the Node prototype.
   static EsCallResult insertBefore(const DomCall& call, EsExportedValue& result);

@@ -209,6 +209,7 @@ EsCallResult DomNode::RemoveChild(DomNode& child, const DomCall& call, EsExporte
   }
   if (const Status status = RemoveFromTree(child, call.Caller()); IsError(status))
     return status == STATUS_NO_MEMORY ? EsCallResult::NoMemory : EsCallResult::Value;
+  if (FireSubtreeModified(CallingThread(call)) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   return FoundResult(child, result);
 }
 
@@ -313,7 +314,20 @@ Status DomNode::FireInsertEvents(DomNode& node, EsThread* thread) {
   }
   if (environment->HasHandlers(DomEventType::DomNodeInsertedIntoDocument) && node.IsInDocument())
     RETURN_IF_ERROR(FireForSubtree(node, DomEventType::DomNodeInsertedIntoDocument, thread));
-  return STATUS_OK;
+  if (!environment->HasHandlers(DomEventType::DomSubtreeModified)) return STATUS_OK;
+  DomNode* parent = nullptr;
+  RETURN_IF_ERROR(node.GetParentNode(parent));
+  return parent ? parent->FireSubtreeModified(thread) : STATUS_OK;
+}
+
+Status DomNode::FireSubtreeModified(EsThread* thread) {
+  DomEnvironment* environment = GetEnvironment();
+  HtmlElement* element = GetTreeElement();
+  if (!environment || !environment->IsEnabled() || !element ||
+      !environment->HasHandlers(DomEventType::DomSubtreeModified) ||
+      !environment->HasEventHandler(*element, DomEventType::DomSubtreeModified, true))
+    return STATUS_OK;
+  return DomMutationEvent::SendSubtreeModified(thread, *this);
 }
 
 Status DomNode::FireRemoveEvents(DomNode& node, EsThread* thread) {

@@ -65,5 +65,20 @@ TEST_F(MutationListenerTest, ChecksHoldAgainWhenListenersHaveMovedTheNodes) {
   EXPECT_EQ(Run(u"[moved.parentNode, ref.parentNode == other, gone.parentNode == other].join()"), ",true,true");
 }
 
+// Every change below a node tells it once it is made: the listener sees the tree as the change left it.
+TEST_F(MutationListenerTest, SubtreeModifiedComesAfterEachChange) {
+  RunAsThread(
+      u"var log = [];"
+      u"html.addEventListener('DOMSubtreeModified', function (e) {"
+      u"  log.push(e.target.nodeName + ':' + body.childNodes.length + (e.target.data ? ':' + e.target.data : ''));"
+      u"}, false);"
+      u"var t = body.appendChild(document.createTextNode('a'));"
+      u"t.data = 'b';"
+      u"body.setAttribute('k', 'v');"
+      u"body.removeChild(t);"
+      u"var outside = document.createElement('p'); outside.appendChild(document.createTextNode('x'));");
+  EXPECT_EQ(Run(u"log.join()"), "BODY:1,#text:1:b,BODY:1,BODY:0");
+}
+
 }  // namespace
 }  // namespace torvi
