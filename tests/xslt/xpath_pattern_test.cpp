@@ -270,7 +270,7 @@ TEST_F(XPathPatternTest, RefusesWhatIsNoPattern) {
   EXPECT_EQ(error, u"invalid function called in pattern: 'count'");
 }
 
-TEST_F(XPathPatternTest, BuildsAnIndexOncePerTreeUntilTheTreeIsForgotten) {
+TEST_F(XPathPatternTest, BuildsAnIndexOncePerTree) {
   std::unique_ptr<LogicalTreeAccessor> first_tree;
   std::unique_ptr<LogicalTreeAccessor> second_tree;
   const auto first = Document(u"<r><a/><b/><a/></r>", first_tree);
@@ -285,14 +285,8 @@ TEST_F(XPathPatternTest, BuildsAnIndexOncePerTreeUntilTheTreeIsForgotten) {
   // A node of another document is tested against an index of its own.
   EXPECT_EQ(Matching(*second_tree, *pattern), "a");
   EXPECT_EQ(host_.evaluations, 2);
-
-  cache_.ForgetTree(*first_tree);
-  EXPECT_EQ(cache_.Find(pattern->serial(), *first_tree), nullptr);
-  ASSERT_NE(cache_.Find(pattern->serial(), *second_tree), nullptr);
-  EXPECT_EQ(Matching(*first_tree, *pattern), "a");
-  EXPECT_EQ(host_.evaluations, 3);
   EXPECT_EQ(Matching(*second_tree, *pattern), "a");
-  EXPECT_EQ(host_.evaluations, 3);
+  EXPECT_EQ(host_.evaluations, 2);
 }
 
 TEST_F(XPathPatternTest, NodeSetKeepsAttributesByOwnerAndNameAndGrowsAtHalfFull) {

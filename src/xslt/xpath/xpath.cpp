@@ -77,10 +77,6 @@ Status XPathEvaluation::Create(Ref<XPathEvaluation>& out, const XPathCompileRequ
 
 XPathEvaluation::~XPathEvaluation() = default;
 
-XPathExprFlags XPathEvaluation::GetDependencies() const {
-  return expression_->GetFlags() & XPathExprFlags{XPathExprFlag::UsesSize, XPathExprFlag::UsesPosition};
-}
-
 const XPathNodeTestSet* XPathEvaluation::GetNodeTestSet() {
   const auto* path = dynamic_cast<const XPathPathExpr*>(expression_.get());
   if (!path || path->start() == XPathPathExpr::Start::Base) return nullptr;

@@ -129,8 +129,6 @@ class XPathEvaluation : public RefCounted<XPathEvaluation> {
   /// STATUS_ERROR with the message in the request's error text when the text does not compile.
   static Status Create(Ref<XPathEvaluation>& out, const XPathCompileRequest& request);
 
-  /// Whether the value depends on the context size and position: UsesSize and UsesPosition only.
-  XPathExprFlags GetDependencies() const;
   /// The nodes that a location path can give, as its last step tells; null for any other expression.
   const XPathNodeTestSet* GetNodeTestSet();
   std::unique_ptr<XPathRunner> AcquireRunner();

@@ -84,7 +84,7 @@ bool CompareNodesWithValue(XPathOperator op, const XPathNodeSet& nodes, const XP
   if (value.kind() == XPathValueKind::Boolean) return CompareNumbers(op, !nodes.empty(), value.boolean());
   if (value.kind() == XPathValueKind::String && IsEquality(op)) {
     for (const XPathTreeNode& node : nodes)
-      if ((node.GetStringValue() == value.string()) == (op == XPathOperator::Equal)) return true;
+      if (node.StringValueEquals(value.string()) == (op == XPathOperator::Equal)) return true;
     return false;
   }
   const double number = value.ToNumber();

@@ -138,13 +138,6 @@ XPathPatternNodeSet& XPathPatternIndexCache::FindOrAdd(uint64_t pattern, const X
   return *trees.front().set;
 }
 
-void XPathPatternIndexCache::ForgetTree(const XmlTreeAccessor& tree) {
-  for (PatternEntry& entry : patterns_) {
-    const auto found = std::ranges::find(entry.trees, &tree, &TreeEntry::tree);
-    if (found != entry.trees.end()) entry.trees.erase(found);
-  }
-}
-
 // Compiling.
 
 /// Reads one alternative. A text that is not a plain chain of child and attribute steps is left to the index, whose

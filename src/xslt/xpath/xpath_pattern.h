@@ -58,8 +58,6 @@ class XPathPatternIndexCache {
   /// Null when none is kept. The entries found move to the front of their lists.
   XPathPatternNodeSet* Find(uint64_t pattern, const XmlTreeAccessor& tree);
   XPathPatternNodeSet& FindOrAdd(uint64_t pattern, const XmlTreeAccessor& tree);
-  /// Drops every index of the tree, for a tree that goes away or changes.
-  void ForgetTree(const XmlTreeAccessor& tree);
   void Clear() { patterns_.clear(); }
 
  private:

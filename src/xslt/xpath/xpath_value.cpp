@@ -131,13 +131,6 @@ Status XPathAppendFixedNumber(WideString& buffer, double number, int digits) {
   });
 }
 
-std::optional<float> XsltParseFloat(WideView text) {
-  if (text.empty()) return std::nullopt;
-  return static_cast<float>(UniStrToDouble(text));
-}
-
-bool XPathIsInteger(double number) { return std::isfinite(number) && number == std::trunc(number); }
-
 double XPathRound(double number) {
   if (!std::isfinite(number) || number == 0) return number;
   if (number >= -0.5 && number < 0) return -0.0;

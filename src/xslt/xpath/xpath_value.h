@@ -55,14 +55,11 @@ double XPathTextToNumber(WideView text);
 /// Never with an exponent: 1e21 is written out in full and 1e-7 as 0.0000001.
 WideString XPathNumberToString(double number);
 inline WideView XPathBooleanText(bool value) { return value ? u"true" : u"false"; }
-bool XPathIsInteger(double number);
 /// Round half up, keeping -0 for -0.5 <= x < 0.
 double XPathRound(double number);
 /// Appends the number in fixed notation, rounded to `digits` after the point, at most 31 characters.
 /// STATUS_ERROR when it cannot be written so.
 Status XPathAppendFixedNumber(WideString& buffer, double number, int digits);
-/// The number at the start of the text, as a float; nullopt for an empty text.
-std::optional<float> XsltParseFloat(WideView text);
 /// The name of a kind in messages: "number", "boolean", "string" or "node-set".
 WideView XPathKindName(XPathValueKind kind);
 
