@@ -340,23 +340,15 @@ class FilterGraph {
 
   Status Merge(HtmlElement& primitive, Buffer& out) {
     RETURN_IF_ERROR(NewBuffer(width(), height(), out));
-    const VectorCompositeFilter over(CompositeMode::Over);
+    std::unique_ptr<VectorFilter> over;
+    RETURN_IF_ERROR(renderer_.CreateCompositeFilter(CompositeMode::Over, &over));
     for (HtmlElement* node = primitive.first_child(); node; node = node->next()) {
       if (!node->IsMatchingType(T::FeMergeNode)) continue;
       Buffer in;
       RETURN_IF_ERROR(Input(*node, SvgAttr::In, in));
-      Combine(over, *in, *out);
+      RETURN_IF_ERROR(RunFilter(*over, *in, *out));
     }
     return STATUS_OK;
-  }
-
-  /// `target` = `source` combined over `target`, pixel by pixel.
-  void Combine(const VectorCompositeFilter& mode, const VectorBufferTarget& source, VectorBufferTarget& target) const {
-    for (int y = 0; y < height(); ++y) {
-      const Pixel* from = source.Row(y);
-      Pixel* to = target.Row(y);
-      for (int x = 0; x < width(); ++x) to[x] = mode.Combine(from[x], to[x]);
-    }
   }
 
   Status Blend(HtmlElement& primitive, Buffer& out) {
@@ -370,8 +362,9 @@ class FilterGraph {
     if (mode == u"screen") composite = CompositeMode::Screen;
     if (mode == u"darken") composite = CompositeMode::Darken;
     if (mode == u"lighten") composite = CompositeMode::Lighten;
-    Combine(VectorCompositeFilter(composite), *in, *out);
-    return STATUS_OK;
+    std::unique_ptr<VectorFilter> filter;
+    RETURN_IF_ERROR(renderer_.CreateCompositeFilter(composite, &filter));
+    return RunFilter(*filter, *in, *out);
   }
 
   Status Composite(HtmlElement& primitive, Buffer& out) {
@@ -385,13 +378,15 @@ class FilterGraph {
     if (op == u"out") composite = CompositeMode::Out;
     if (op == u"atop") composite = CompositeMode::Atop;
     if (op == u"xor") composite = CompositeMode::Xor;
-    if (op == u"arithmetic") composite = CompositeMode::Arithmetic;
-    VectorCompositeFilter filter(composite);
-    if (composite == CompositeMode::Arithmetic)
-      filter.SetArithmetic(Number(primitive, SvgAttr::K1, 0), Number(primitive, SvgAttr::K2, 0),
-                           Number(primitive, SvgAttr::K3, 0), Number(primitive, SvgAttr::K4, 0));
-    Combine(filter, *in, *out);
-    return STATUS_OK;
+    std::unique_ptr<VectorFilter> filter;
+    if (op == u"arithmetic") {
+      RETURN_IF_ERROR(renderer_.CreateArithmeticFilter(
+          Number(primitive, SvgAttr::K1, 0), Number(primitive, SvgAttr::K2, 0), Number(primitive, SvgAttr::K3, 0),
+          Number(primitive, SvgAttr::K4, 0), &filter));
+    } else {
+      RETURN_IF_ERROR(renderer_.CreateCompositeFilter(composite, &filter));
+    }
+    return RunFilter(*filter, *in, *out);
   }
 
   Status ColorMatrix(HtmlElement& primitive, Buffer& out) {
