@@ -1,8 +1,21 @@
 #include "document/named_elements.h"
 
+#include <functional>
+
 #include "document/tree/element_range.h"
 
 namespace torvi {
+namespace {
+
+constexpr size_t kFirstSize = 64;
+
+}  // namespace
+
+size_t NamedElements::HashOf(WideView text) { return std::hash<WideView>()(text); }
+
+bool NamedElements::Carries(const HtmlElement& element, WideView text) {
+  return element.GetId() == text || element.GetNameAttr() == text;
+}
 
 std::span<HtmlElement* const> NamedElements::Find(WideView text, const HtmlElement& root) {
   if (!built_) {
@@ -11,26 +24,70 @@ std::span<HtmlElement* const> NamedElements::Find(WideView text, const HtmlEleme
     for (HtmlElement& element : ActualSubtree(root)) all.Add(element);
     *this = std::move(all);
   }
-  const auto found = elements_.find(text);
-  return found != elements_.end() ? found->second : std::span<HtmlElement* const>();
+  found_.clear();
+  if (slots_.empty() || text.empty()) return {};
+  const size_t hash = HashOf(text);
+  for (size_t index = hash & Mask(); slots_[index].element; index = (index + 1) & Mask()) {
+    const Slot& slot = slots_[index];
+    if (slot.hash == hash && Carries(*slot.element, text)) found_.push_back(slot.element);
+  }
+  return found_;
 }
 
 void NamedElements::Add(HtmlElement& element) {
   if (!built_ || !element.IsActual()) return;
   const WideView id = element.GetId();
   const WideView name = element.GetNameAttr();
-  if (!id.empty()) elements_[WideString(id)].push_back(&element);
-  if (!name.empty() && name != id) elements_[WideString(name)].push_back(&element);
+  const size_t id_hash = id.empty() ? 0 : HashOf(id);
+  if (!id.empty()) Insert(id_hash, element);
+  // A search compares both texts, so a name that hashes like the id would find the element twice.
+  if (!name.empty() && name != id && (id.empty() || HashOf(name) != id_hash)) Insert(HashOf(name), element);
 }
 
 void NamedElements::Remove(const HtmlElement& element) {
-  if (!built_) return;
-  for (WideView key : {element.GetId(), element.GetNameAttr()}) {
-    const auto found = elements_.find(key);
-    if (found == elements_.end()) continue;
-    std::erase(found->second, &element);
-    if (found->second.empty()) elements_.erase(found);
+  if (!built_ || slots_.empty()) return;
+  for (WideView key : {element.GetId(), element.GetNameAttr()})
+    if (!key.empty()) Erase(HashOf(key), element);
+}
+
+void NamedElements::Insert(size_t hash, HtmlElement& element) {
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  size_t index = hash & Mask();
+  while (slots_[index].element) index = (index + 1) & Mask();
+  slots_[index] = {hash, &element};
+  ++count_;
+}
+
+/// Takes out every entry of the element under the hash and closes the gaps behind it, so that each chain of the
+/// linear probe stays unbroken.
+void NamedElements::Erase(size_t hash, const HtmlElement& element) {
+  size_t index = hash & Mask();
+  while (slots_[index].element) {
+    if (slots_[index].hash != hash || slots_[index].element != &element) {
+      index = (index + 1) & Mask();
+      continue;
+    }
+    --count_;
+    size_t hole = index;
+    for (size_t next = (hole + 1) & Mask(); slots_[next].element; next = (next + 1) & Mask()) {
+      const size_t home = slots_[next].hash & Mask();
+      // The entry may move back into the hole unless its home lies cyclically after the hole.
+      const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+      if (stays) continue;
+      slots_[hole] = slots_[next];
+      hole = next;
+    }
+    slots_[hole] = {};
+    // The entry now at `index` has not been looked at.
   }
+}
+
+void NamedElements::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? kFirstSize : 2 * old.size(), {});
+  count_ = 0;
+  for (const Slot& slot : old)
+    if (slot.element) Insert(slot.hash, *slot.element);
 }
 
 }  // namespace torvi

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/strings/wide_string.h"
@@ -12,16 +12,34 @@ class HtmlElement;
 
 /// The elements of a document by id and by name. Most documents are never asked, so it is built at the first search;
 /// from then on an element must be removed before its id or name changes, and added again afterwards.
+///
+/// Scripts look ids up in long loops over large documents, so the table is one open-addressed array of the texts'
+/// hashes and their elements: a search reads that array and the elements themselves, whose id or name it compares,
+/// and nothing else.
 class NamedElements {
  public:
-  /// The elements under `root` whose id or name is `text`, in no order.
+  /// The elements under `root` whose id or name is `text`, in no order; valid until the next search.
   std::span<HtmlElement* const> Find(WideView text, const HtmlElement& root);
   void Add(HtmlElement& element);
   void Remove(const HtmlElement& element);
 
  private:
+  struct Slot {
+    size_t hash = 0;
+    HtmlElement* element = nullptr;
+  };
+
+  static size_t HashOf(WideView text);
+  static bool Carries(const HtmlElement& element, WideView text);
+  void Insert(size_t hash, HtmlElement& element);
+  void Erase(size_t hash, const HtmlElement& element);
+  void Grow();
+  size_t Mask() const { return slots_.size() - 1; }
+
   bool built_ = false;
-  std::unordered_map<WideString, std::vector<HtmlElement*>, WideHash, std::equal_to<>> elements_;
+  size_t count_ = 0;
+  std::vector<Slot> slots_;
+  std::vector<HtmlElement*> found_;
 };
 
 }  // namespace torvi

@@ -20,6 +20,12 @@ std::optional<EsExportedValue> EsHostObject::GetPrivate(int index) const {
   return std::nullopt;
 }
 
+EsObject* EsHostObject::GetPrivateObject(int index) const {
+  for (const auto& [number, value] : private_slots_)
+    if (number == index) return value.IsObject() ? value.AsObject() : nullptr;
+  return nullptr;
+}
+
 void EsHostObject::PutPrivate(int index, const EsExportedValue& value) {
   const EsValue imported = EsValueImport(value);
   DeletePrivate(index);

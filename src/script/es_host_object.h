@@ -114,6 +114,8 @@ class EsHostObject {
 
   /// Numbered values that live as long as the engine object, out of any script's reach.
   std::optional<EsExportedValue> GetPrivate(int index) const;
+  /// The object in a slot; null when the slot is empty or holds another kind of value. Costs no copy.
+  EsObject* GetPrivateObject(int index) const;
   void PutPrivate(int index, const EsExportedValue& value);
   void DeletePrivate(int index);
 

@@ -276,16 +276,15 @@ void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_
 // InternalValues.
 
 std::optional<EsExportedValue> DomGetInternalValue(const DomObject& object, WideView name, EsAtom* engine_name) {
-  const std::optional<EsExportedValue> slot = object.GetPrivate(static_cast<int>(DomPrivateSlot::InternalValues));
-  const auto* values = slot ? std::get_if<EsObject*>(&*slot) : nullptr;
-  if (!values || !*values) return std::nullopt;
+  EsObject* values = object.GetPrivateObject(static_cast<int>(DomPrivateSlot::InternalValues));
+  if (!values) return std::nullopt;
   if (engine_name) {
-    const EsSlot found = (*values)->FindOwn(engine_name);
+    const EsSlot found = values->FindOwn(engine_name);
     return found ? std::optional(EsValueExport(*found.value)) : std::nullopt;
   }
   // Asked on every property read of the object, so the few names are compared as text rather than made into an
   // atom. The holder has no prototype and makes no property lazily.
-  for (const EsProperty& property : (*values)->Properties().All())
+  for (const EsProperty& property : values->Properties().All())
     if (property.name && property.name->Text() == name) return EsValueExport(property.value);
   return std::nullopt;
 }

@@ -117,11 +117,15 @@ bool CollectionWalker::IsReachable(const CollectionScope& scope, const DomCollec
   return true;
 }
 
+bool CollectionWalker::IsRecentMiss(WideView name) const {
+  return std::ranges::any_of(recent_misses_, [name](const auto& miss) { return miss && *miss == name; });
+}
+
 HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, WideView name, bool match_name, bool match_id,
                                          bool* several) {
   if (several) *several = false;
   if (filter_->Contradicts(nullptr) || !scope.start) return nullptr;
-  if (std::ranges::any_of(recent_misses_, [name](const auto& miss) { return miss && *miss == name; })) return nullptr;
+  if (IsRecentMiss(name)) return nullptr;
 
   const DomNameFilter by_name(filter_.get(), name, match_name, match_id);
   HtmlElement* first = nullptr;

@@ -42,6 +42,8 @@ class CollectionWalker {
   /// method's, say) again and again.
   HtmlElement* NamedItem(const CollectionScope& scope, WideView name, bool match_name, bool match_id,
                          bool* several = nullptr);
+  /// Whether `name` is one of the remembered names that found nothing.
+  bool IsRecentMiss(WideView name) const;
   /// Forgets what the tree may have changed.
   void ResetCaches();
 

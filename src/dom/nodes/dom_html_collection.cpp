@@ -60,8 +60,8 @@ Status DomHTMLCollection::Bind(std::unique_ptr<DomHTMLCollection> made, DomRunti
 
 Status DomHTMLCollection::Make(DomObject& owner, int slot, DomNode* root, CollectionKind kind,
                                DomHTMLCollection*& collection) {
-  if (std::optional<EsExportedValue> kept = owner.GetPrivate(slot)) {
-    DomObject* object = DomObject::FromEngineObject(AsObject(*kept));
+  if (EsObject* kept = owner.GetPrivateObject(slot)) {
+    DomObject* object = DomObject::FromEngineObject(kept);
     if (object && object->Is(DomKind::HtmlCollection)) {
       collection = static_cast<DomHTMLCollection*>(object);
       return STATUS_OK;
@@ -101,11 +101,16 @@ void DomHTMLCollection::SetFlag(CollectionFlag flag, bool on) {
     flags_ &= static_cast<uint8_t>(~static_cast<uint8_t>(flag));
 }
 
+bool DomHTMLCollection::HasTrustedTree() const {
+  const DomEnvironment* environment = GetEnvironment();
+  return environment && environment->GetFramesDocument();
+}
+
 CollectionScope DomHTMLCollection::GetScope() const {
   CollectionScope scope;
   if (!root_) return scope;
   DomEnvironment* environment = GetEnvironment();
-  if (!environment || !environment->GetFramesDocument()) {
+  if (!HasTrustedTree()) {
     // A runtime without its document has no tree to trust.
     const_cast<CollectionWalker&>(walker_).ResetCaches();
   }
@@ -149,6 +154,12 @@ size_t DomHTMLCollection::Length() { return walker_.Length(GetScope()); }
 HtmlElement* DomHTMLCollection::Item(size_t index) { return walker_.Item(GetScope(), index); }
 
 HtmlElement* DomHTMLCollection::NamedItem(WideView name, bool* several) {
+  // A name that found nothing finds nothing until the tree changes, which the scope need not be made to tell. A
+  // runtime without its document keeps no caches, so there the scope decides.
+  if (walker_.IsRecentMiss(name) && HasTrustedTree()) {
+    if (several) *several = false;
+    return nullptr;
+  }
   return walker_.NamedItem(GetScope(), name, HasFlag(CollectionFlag::MatchName), HasFlag(CollectionFlag::MatchId),
                            several);
 }

@@ -77,6 +77,8 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
 
  private:
   CollectionScope GetScope() const;
+  /// Whether the runtime still has its document, whose tree changes reset the caches.
+  bool HasTrustedTree() const;
   /// Moves the registry entry to the tree that now holds the root.
   void RegisterTree();
   /// A name or an index text, as the call and item() take them.

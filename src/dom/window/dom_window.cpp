@@ -10,6 +10,7 @@
 #include "display/views/content_view.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
+#include "document/logical_document.h"
 #include "document/tree/attribute_access.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
@@ -218,17 +219,20 @@ EsGetResult DomWindow::GetPluginGlobal(WideView name, EsExportedValue* value) {
 
 EsGetResult DomWindow::GetNamedElement(WideView name, EsExportedValue* value, const EsHostAccess&) {
   FramesDocument* frames_document = environment_.GetFramesDocument();
-  HtmlElement* root = frames_document ? frames_document->GetDocRoot() : nullptr;
-  if (!root) return EsGetResult::NotFound;
-  HtmlElement* found = nullptr;
-  // Forms, images, embedded objects and frames are found by name or id, any other element by its id.
-  for (HtmlElement* element = root; element && !found; element = element->NextActual()) {
-    const bool named = element->IsAnyOf(ElementType::Form, ElementType::Img, ElementType::Embed, ElementType::Object,
-                                        ElementType::Applet, ElementType::Iframe) &&
-                       element->GetTextAttr(HtmlAttr::Name) == name;
-    if (named || element->GetId() == name) found = element;
-  }
-  if (!found) return EsGetResult::NotFound;
+  LogicalDocument* document = frames_document ? frames_document->GetLogicalDocument() : nullptr;
+  if (!document || !document->root()) return EsGetResult::NotFound;
+  // Forms, images, embedded objects and frames are found by name or id, any other element by its id. Every global
+  // name that nothing else answers comes here, so the document's table of ids and names is asked, not the tree.
+  const auto answers = [name](const HtmlElement& element) {
+    const bool named = element.IsAnyOf(ElementType::Form, ElementType::Img, ElementType::Embed, ElementType::Object,
+                                       ElementType::Applet, ElementType::Iframe) &&
+                       element.GetTextAttr(HtmlAttr::Name) == name;
+    return named || element.GetId() == name;
+  };
+  const std::vector<HtmlElement*> candidates = document->SearchNamedElements(name, {NameKind::Id, NameKind::Name});
+  const auto first = std::ranges::find_if(candidates, [&](const HtmlElement* element) { return answers(*element); });
+  if (first == candidates.end()) return EsGetResult::NotFound;
+  HtmlElement* found = *first;
   if (!value) return EsGetResult::Found;
   DomNode* node = nullptr;
   const Status status = environment_.GetNodeObject(*found, node);

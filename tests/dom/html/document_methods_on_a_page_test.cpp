@@ -74,5 +74,31 @@ TEST_F(DocumentMethodsOnAPageTest, ElementsOutsideTheTreeResolveTheirAddressesAg
   EXPECT_EQ(Title(), "true,true,true,#x,true,true");
 }
 
+// Ids and names are looked up in a table that must follow every insertion, removal and change of an id or a name,
+// however many elements share a chain of it. (A search by name finds ids too, so "e11" still finds the 12th.)
+TEST_F(DocumentMethodsOnAPageTest, LookupsByIdAndNameFollowTheTree) {
+  LoadHtml(
+      "<title>-</title><body><div id=host></div><script>"
+      "var host = document.getElementById('host'), all = [], bad = [];"
+      "for (var i = 0; i < 600; i++) { var e = document.createElement(i % 7 ? 'span' : 'a');"
+      "  e.setAttribute('id', 'e' + i); if (i % 5 == 0) e.setAttribute('name', 'e' + (i + 1));"
+      "  all.push(host.appendChild(e)); }"
+      "function check(i, expected) { if (document.getElementById('e' + i) !== expected) bad.push(i); }"
+      "for (var i = 0; i < 600; i++) check(i, all[i]);"
+      "for (var i = 0; i < 600; i += 3) host.removeChild(all[i]);"
+      "for (var i = 1; i < 600; i += 3) all[i].id = 'x' + i;"
+      "for (var i = 0; i < 600; i++) check(i, i % 3 == 2 ? all[i] : null);"
+      "for (var i = 1; i < 600; i += 3) if (document.getElementById('x' + i) !== all[i]) bad.push('x' + i);"
+      "var twin = host.insertBefore(document.createElement('b'), host.firstChild); twin.id = 'e2';"
+      "var found = [document.getElementById('e2') === twin];"
+      "host.removeChild(twin); found.push(document.getElementById('e2') === all[2]);"
+      "found.push(document.getElementsByName('e6')[0] === all[5], document.getElementsByName('e11')[0] === all[10]);"
+      "all[10].removeAttribute('name'); var named = document.getElementsByName('e11');"
+      "found.push(named.length == 1 && named[0] === all[11]);"
+      "host.appendChild(all[0]); found.push(document.getElementById('e0') === all[0]);"
+      "document.title = bad.join(' ') + '|' + found.join();</script>");
+  EXPECT_EQ(Title(), "|true,true,true,true,true,true");
+}
+
 }  // namespace
 }  // namespace torvi

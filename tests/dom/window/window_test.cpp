@@ -134,6 +134,21 @@ TEST_F(WindowTest, TheWindowsRelativesAreOneProxyThatScriptsCannotHide) {
   EXPECT_EQ(ScriptStatus(), "true,true,true,2,2,true,true,true,true,null,null,false,undefined");
 }
 
+// A global name that nothing else answers is the document's element of that id, or a form, image, embedded object
+// or frame of that name, the first in document order; what the tree holds now decides, not what it held.
+TEST_F(WindowTest, GlobalNamesFindTheDocumentsElementsAsTheTreeChanges) {
+  LoadHtml(
+      "<form name=f></form><div name=d></div><p id=later-not></p><img name=twice><b id=twice></b><script>"
+      "var log = [typeof later, typeof f, typeof d, String(twice.tagName), typeof window['']];"
+      "var made = document.body.appendChild(document.createElement('span')); made.id = 'later';"
+      "log.push(later === made);"
+      "document.body.insertBefore(document.createElement('i'), document.body.firstChild).id = 'later';"
+      "log.push(later.tagName); made.id = 'gone'; document.body.removeChild(document.body.firstChild);"
+      "log.push(typeof later, gone === made);"
+      "status = log.join();</script>");
+  EXPECT_EQ(ScriptStatus(), "undefined,object,undefined,IMG,undefined,true,I,undefined,true");
+}
+
 TEST_F(WindowTest, TheFramesCollectionFindsTheWindowsFramesAndCanBeCalled) {
   LoadHtml(
       "<iframe name=inner src='about:blank'></iframe><iframe id=f2></iframe>"
