@@ -146,5 +146,31 @@ TEST_F(SvgScriptChangesTest, RepaintingOnlyWhatScriptsChangedGivesTheFreshPictur
   EXPECT_GT(local_repaints, 0);
 }
 
+// A shape that was never drawn has no place on the picture yet: the picture finds it before drawing what changed.
+TEST_F(SvgScriptChangesTest, ShapesThatAScriptAddsAreDrawn) {
+  LoadHtml(Page("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200' style='display: block'>"
+                "<rect width='200' height='200' fill='silver'/><g/></svg>"),
+           "xhtml");
+  clock_.Advance(50);
+  Settle();
+  struct Added {
+    const char* parent;
+    int y;
+  };
+  for (const Added& added :
+       {Added{"document.getElementsByTagName('svg')[0]", 10}, Added{"document.getElementsByTagName('g')[0]", 150}}) {
+    LoadUrl(
+        "javascript:void(function(){var r = document.createElementNS('http://www.w3.org/2000/svg', 'rect');"
+        "r.setAttribute('x', 150); r.setAttribute('y', " +
+        std::to_string(added.y) +
+        "); r.setAttribute('width', 40); r.setAttribute('height', 40); r.setAttribute('fill', 'lime');" + added.parent +
+        ".appendChild(r);}())");
+    clock_.Advance(50);
+    Settle();
+    EXPECT_EQ(PixelAt({170, kTop + added.y + 20}), 0x00FF00u) << added.parent;
+  }
+  EXPECT_EQ(PixelAt({100, kTop + 100}), 0xC0C0C0u);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -114,8 +114,15 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   job->SetMode(SvgRenderMode::Synchronous);
   const Rect local =
       device.ScaleRectToScreen(visible.Offset(-viewport.x, -viewport.y)).Intersection(Rect::At({}, screen));
-  if (local.IsEmpty() || IsError(job->SetRenderRect(local))) return;
-  if (IsError(job->Render(ComputeRootStyle()))) return;
+  if (local.IsEmpty()) return;
+  const LayoutProperties* root_style = ComputeRootStyle();
+  if (IsError(job->FindChangedAreas(root_style))) return;
+  // What changed beyond the part painted now is shown by another paint.
+  Rect changed;
+  job->invalid_area().TakeChangedUnion(changed);
+  if (!changed.IsEmpty() && !local.Contains(changed)) Repaint();
+  if (IsError(job->SetRenderRect(local))) return;
+  if (IsError(job->Render(root_style))) return;
   SvgCanvas* canvas = job->canvas();
   if (!canvas) return;
   const std::unique_ptr<Bitmap> bitmap = Bitmap::Create(local.GetSize());

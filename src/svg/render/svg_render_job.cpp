@@ -112,13 +112,34 @@ Status SvgRenderJob::Render(const LayoutProperties* root_style) {
   return STATUS_ERROR;
 }
 
-Status SvgRenderJob::PrepareSlice(const Rect& rect) {
-  canvas_->FillRect(kCleared, &rect);
+void SvgRenderJob::ResetCanvasState() {
   canvas_->Reset(document_->tolerance());
   canvas_->values.transform = document_->GetCanvasTransform(scale_);
   canvas_->SetElement(nullptr);
   canvas_->SetHitElement(nullptr);
   viewport_ = {static_cast<float>(size().width) / scale_, static_cast<float>(size().height) / scale_};
+}
+
+Status SvgRenderJob::FindChangedAreas(const LayoutProperties* root_style) {
+  if (!document_ || !canvas_ || !document_->HasFlag(SvgDocumentFlag::NeedsRender) || traversal_.IsResuming())
+    return STATUS_OK;
+  document_->SetFlag(SvgDocumentFlag::NeedsRender, false);
+  ResetCanvasState();
+  canvas_->BeginBoundsOnly();
+  SvgTraversal walk;
+  Status status = walk.SetUpPaint(document_->root(), document_, canvas_.get(), &viewport_, nullptr,
+                                  SvgVisitFlag::RecordScreenRects, &invalid_area_);
+  if (IsOk(status)) status = walk.Run(false, root_style);
+  canvas_->EndHitTest();
+  if (IsOk(status) || status == SVG_STATUS_NOT_RENDERED) return STATUS_OK;
+  // A walk cut short may have missed an element that changed: all of the picture is drawn again.
+  RETURN_IF_ERROR(invalid_area_.Reset());
+  return status;
+}
+
+Status SvgRenderJob::PrepareSlice(const Rect& rect) {
+  canvas_->FillRect(kCleared, &rect);
+  ResetCanvasState();
   return traversal_.SetUpPaint(document_->root(), document_, canvas_.get(), &viewport_, nullptr,
                                SvgVisitFlag::RecordScreenRects, &invalid_area_);
 }
