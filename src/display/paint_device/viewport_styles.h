@@ -5,7 +5,7 @@
 namespace torvi {
 
 class FramesDocument;
-struct LayoutProperties;
+class LayoutProperties;
 
 /// The styles that speak for the viewport: the root element's, then the body's (CSS 2.1 §11.1.1).
 std::vector<const LayoutProperties*> ViewportStyles(const FramesDocument* document);

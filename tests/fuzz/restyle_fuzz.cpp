@@ -1,0 +1,101 @@
+// Restyling after tree changes: a page whose style sheet hangs on siblings, emptiness and the state of controls, and a
+// script that changes the tree at random, each choice taken from the input, laying the page out between its steps.
+#include <mutex>
+
+#include "browsing/tabs/window_commander_manager.h"
+#include "foundation/core/message_loop.h"
+#include "fuzz_support.h"
+#include "script/es_engine.h"
+#include "support/engine/loopback_server.h"
+#include "support/engine/page_test.h"
+
+using namespace torvi;
+
+namespace {
+
+constexpr int kRunMs = 3'000;
+
+// `choice(n)` reads the next input character; the run ends when they are used up. Reading offsetHeight lays the page
+// out, so the restyle of what a step changed runs before the next step.
+constexpr std::string_view kPage =
+    "<!DOCTYPE html><title>-</title><style>"
+    "p:last-child { color: red } p:first-child { margin-left: 3px } :empty { border: 1px solid }"
+    "b:only-child { display: block } input:checked + span { font-weight: bold } input:checked ~ p { float: left }"
+    "a + b { display: inline-block } p:nth-child(2n+1) { padding: 2px } b:nth-last-of-type(2) { position: relative }"
+    "i:first-of-type { display: list-item } div:empty + p { height: 3px } input:disabled { width: 10px }"
+    "option:checked { color: blue } [x] { font-size: 20px } .c > :last-child { display: none }"
+    "span:not(:empty)::after { content: 'x' } li:only-of-type::before { content: counter(n) }"
+    "p::first-line { color: green } ul > li:nth-last-child(odd) { float: right } #k ~ * { display: table-cell }"
+    "div > :first-child + * { position: absolute } :checked { outline: 1px solid } b:empty ~ i { display: none }"
+    "</style><body><div id=r><p>a</p><input type=checkbox><span>s</span><select><option>1<option>2</select>"
+    "<ul><li>l</ul></div><script>"
+    "var x = new XMLHttpRequest(); x.open('GET', '/input', false); x.send(null);"
+    "var input = x.responseText, at = 0;"
+    "function choice(n) { if (at >= input.length) throw 'done'; return input.charCodeAt(at++) % n; }"
+    "var r = document.getElementById('r'), pool = [r];"
+    "for (var e = r.getElementsByTagName('*'), i = 0; i < e.length; i++) pool.push(e[i]);"
+    "function any() { return pool[choice(pool.length)]; }"
+    "var snippets = ['', '<p></p><p>q</p>', '<b></b><i>i</i>', '<input type=radio name=g checked><span></span>',"
+    "  '<li>a<li>b', '<option selected>o'];"
+    "function make() { var k = choice(12); switch (k) {"
+    "  case 0: return document.createTextNode(choice(2) ? '' : 't');"
+    "  case 1: case 2: var c = document.createElement('input'); c.type = k == 1 ? 'checkbox' : 'radio';"
+    "          c.name = 'g'; c.checked = choice(2) == 1; return c;"
+    "  case 3: return document.createElement('option');"
+    "  default: return document.createElement(['p', 'b', 'a', 'i', 'div', 'span', 'li', 'ul'][k - 4]); } }"
+    "function step() { var n = any(); switch (choice(16)) {"
+    "  case 0: case 1: var m = make(); n.appendChild(m); if (m.nodeType == 1) pool.push(m); break;"
+    "  case 2: var m = make(); n.insertBefore(m, n.firstChild); if (m.nodeType == 1) pool.push(m); break;"
+    "  case 3: if (n != r && n.parentNode) n.parentNode.removeChild(n); break;"
+    "  case 4: n.checked = !n.checked; break;"
+    "  case 5: n.disabled = !n.disabled; break;"
+    "  case 6: n.className = choice(2) ? 'c' : ''; break;"
+    "  case 7: n.id = choice(2) ? 'k' : ''; break;"
+    "  case 8: n.textContent = choice(2) ? '' : 't'; break;"
+    "  case 9: if (n != r) n.innerHTML = snippets[choice(snippets.length)]; break;"
+    "  case 10: if (choice(2)) n.setAttribute('x', ''); else n.removeAttribute('x'); break;"
+    "  case 11: var p = any(); if (p != n && !(n.compareDocumentPosition(p) & 16)) p.appendChild(n); break;"
+    "  case 12: n.selectedIndex = choice(3) - 1; break;"
+    "  case 13: n.style.display = ['none', '', 'inline', 'table'][choice(4)]; break;"
+    "  case 14: var c = n.firstChild; if (c) n.removeChild(c); break;"
+    "  default: n.parentNode && n.parentNode.insertBefore(make(), n.nextSibling); break; }"
+    "  if (choice(4)) r.offsetHeight; }"
+    "while (true) { try { step(); } catch (e) { if (e == 'done') break; }"
+    "  if (pool.length > 40) pool.splice(1 + choice(pool.length - 1), 1); }"
+    "document.title = 'done';</script>";
+
+std::mutex input_mutex;
+std::string input;
+
+void Serve(const LoopbackServer::Exchange& exchange) {
+  if (exchange.Path().starts_with("/page.html")) {
+    exchange.Respond(kPage, "Content-Type: text/html\r\nCache-Control: no-store\r\n");
+    return;
+  }
+  std::string body;
+  {
+    std::lock_guard lock(input_mutex);
+    body = input;
+  }
+  exchange.Respond(body, "Content-Type: text/plain; charset=iso-8859-1\r\nCache-Control: no-store\r\n");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::StartEngineOnce();
+  if (!WindowCommanderManager::TryGet()) __builtin_trap();
+  static LoopbackServer server(Serve);
+  static TestTab tab;
+  static int run = 0;
+  {
+    std::lock_guard lock(input_mutex);
+    input.assign(reinterpret_cast<const char*>(data), size);
+  }
+  WindowCommander& commander = tab.Commander();
+  if (!commander.OpenURL(FromUtf8(server.Address("/page.html?" + std::to_string(++run))))) return 0;
+  static_cast<void>(tab.WaitUntilLoaded(kRunMs));
+  static_cast<void>(RunMessagesUntil([&] { return commander.GetTitle() == u"done"; }, kRunMs));
+  EsEngine::Get().RunCollection();
+  return 0;
+}
