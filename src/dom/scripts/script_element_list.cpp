@@ -354,13 +354,15 @@ Status ScriptElementList::Write(EsThread* thread, WideView text, bool newline) {
     entry->text += text;
     if (newline) entry->text += u'\n';
   }));
-  entry->state = State::Writing;
-  if (!HasEarlierBlocker(*entry)) profile_.logical_document().ParseWrittenText();
-  if (!thread) {
-    // Text of nobody's thread needs no waiting writer.
-    if (entry->text.empty() && !HasHandedText(*entry)) Delete(*entry);
+  // Text of nobody's thread needs no waiting writer: its entry goes as soon as the parser has read the text, which
+  // may be before the parse below returns, so the entry is not touched after it.
+  if (!thread && entry->text.empty() && !HasHandedText(*entry)) {
+    Delete(*entry);
     return STATUS_OK;
   }
+  entry->state = State::Writing;
+  if (!HasEarlierBlocker(*entry)) profile_.logical_document().ParseWrittenText();
+  if (!thread) return STATUS_OK;
   // A SCRIPT in the text, or one before the writer, runs first; the writer waits for it and for the parser to read
   // the rest of its text. Text that only ends in the middle of a tag does not hold the writer.
   if (!HasEarlierBlocker(*entry)) {

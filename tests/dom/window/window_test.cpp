@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "browsing/document_manager.h"
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander_manager.h"
 #include "support/engine/loopback_server.h"
@@ -215,6 +216,22 @@ TEST_F(WindowTest, AHeldPopupIsAStandInUntilTheUserOpensIt) {
   held->Perform();
   Run();
   EXPECT_EQ(TabCount(), tabs + 1);
+}
+
+TEST_F(WindowTest, TextWrittenIntoANewWindowWithoutAScriptIsLaidOutThere) {
+  TabMaker tab_maker;
+  Ask();
+  LoadHtml("<script>var w = window.open('', 'written');</script>");
+  ASSERT_TRUE(questions_.new_window);
+  std::exchange(questions_.new_window, nullptr)(NewWindowAnswer::Open);
+  Run();
+  ASSERT_FALSE(tab_maker.tabs.empty());
+  FramesDocument* target = tab_maker.tabs.back()->Commander().GetTab()->GetDocManager()->GetCurrentDocument();
+  ASSERT_TRUE(target);
+  ASSERT_TRUE(target->WriteScriptDocument(Doc(), nullptr, u"<style>p { color: green }</style><p id=x>text</p>", true));
+  Run();
+  RunScript("status = w.document.getElementById('x').firstChild.data");
+  EXPECT_EQ(ScriptStatus(), "text");
 }
 
 TEST_F(WindowTest, TheBodysWindowHandlersAreTheWindows) {
