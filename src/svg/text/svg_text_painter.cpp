@@ -1149,8 +1149,9 @@ Status DrawCaret(SvgVisitInfo& visit, SvgCanvas& canvas, TextLayout& layout, con
   } else if (!glyphs.empty()) {
     place(glyphs.back(), true);
   } else {
-    // Empty text: at the element's own position, as high as its font.
-    const SvgLengthContext lengths = SvgLengthContext{};
+    // Empty text: at the element's own position, as high as its font, with its lengths resolved as its first
+    // character's would be.
+    const SvgLengthContext lengths = LengthsOf(visit);
     x = SvgGetLengthAttribute(root, SvgAttr::X, SvgDirection::Horizontal, SvgUnitsMode::UserSpaceOnUse, lengths)
             .value_or(0);
     const float y =

@@ -308,6 +308,14 @@ TEST_F(SvgTextEditingTest, SelectAllAfterALineBreakReachesTheEmptyLineThatTyping
   EXPECT_EQ(TextOf(root), "");
 }
 
+TEST_F(SvgTextEditingTest, TheCaretOfAnEmptyTextAreaStandsAtItsPositionInTheViewport) {
+  // In the 400 x 200 drawing the area starts at (200, 50).
+  LoadDrawing("<textArea id='t' x='50%' y='25%' width='100' height='50' editable='simple'></textArea>");
+  Click({250, 70});
+  EXPECT_NE(PixelAt({200, 60}), 0xffffffu);
+  EXPECT_EQ(PixelAt({0, 10}), 0xffffffu);
+}
+
 class SvgCaretBlinkTest : public SvgTextEditingTest {
  protected:
   FakeClock clock_;
