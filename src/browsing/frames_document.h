@@ -10,6 +10,7 @@
 #include "browsing/documents/document_pages.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
+#include "document/document_rendering.h"
 #include "foundation/messages/message_handler.h"
 #include "foundation/status.h"
 #include "images/inline_kind.h"
@@ -84,18 +85,19 @@ enum class HistoryNavigationMode { Automatic = 1, Compatible = 2, Fast = 3 };
 /// its script environment, and drives loading, reflow, painting and events for them.
 ///
 /// It shows either a body, through its HtmlDocument, or a frameset. Running out of memory is raised.
-class FramesDocument final : public Document, public MessageObject, public XmlParserContext {
+class FramesDocument final : public Document, public DocumentRendering, public MessageObject, public XmlParserContext {
  public:
   FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id, bool plugin_wrapper = false);
   ~FramesDocument() override;
 
   // The parts of the document. Each is null until the document has come that far.
 
-  LogicalDocument* GetLogicalDocument() const { return logical_document_.get(); }
-  DocumentProfile* GetProfile() const;
-  LayoutWorkplace* GetLayoutWorkplace() const;
-  HtmlElement* GetDocRoot() const;
-  HtmlDocument* GetHtmlDocument() const { return html_document_.get(); }
+  LogicalDocument* GetLogicalDocument() const override { return logical_document_.get(); }
+  DocumentProfile* GetProfile() const override;
+  LayoutWorkplace* GetLayoutWorkplace() const override;
+  HtmlElement* GetDocRoot() const override;
+  HtmlDocument* GetHtmlDocument() const override { return html_document_.get(); }
+  const DocumentView& GetView() const override { return *this; }
   DomEnvironment* GetDomEnvironment() const { return dom_environment_.get(); }
   ScriptScheduler* GetScriptScheduler() const;
   DocumentFormMarks& GetFormMarks() const { return *form_marks_; }
@@ -109,7 +111,7 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   Url GetUrl() const;
   void SetUrl(const Url& url);
   /// For per-host preferences; empty when the address has no host.
-  WideView GetHostName() const;
+  WideView GetHostName() const override;
   WideString GetTitle() const;
   WideString GetDescription() const;
   const Url& GetFaviconUrl() const { return favicon_url_; }
@@ -195,7 +197,7 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   /// The window's image mode; an image document always shows its image.
   ImageMode GetImageMode() const { return image_mode_; }
   bool LoadsImages() const { return image_mode_ == ImageMode::All; }
-  bool ShowsImages() const { return image_mode_ != ImageMode::None; }
+  bool ShowsImages() const override { return image_mode_ != ImageMode::None; }
 
   // Notices from the element tree.
 
@@ -218,15 +220,15 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
   bool IsLayoutPending() const;
   void CheckLayoutMode(bool force);
   /// The layout mode and its rules, as the last check settled them.
-  const DocumentMode& GetMode() const { return mode_; }
+  const DocumentMode& GetMode() const override { return mode_; }
   /// A setting of the document's rendering mode, as the site's own preferences may override it.
-  int GetRenderingSetting(RenderingSetting setting) const;
+  int GetRenderingSetting(RenderingSetting setting) const override;
   /// Layout found the narrowest width that the page fits.
   void SetMinimumWidth(int width) { mode_.minimum_width = width; }
   bool IsNarrowerThanMinimum() const { return mode_.IsNarrowerThanMinimum(GetViewWidth()); }
   IframePolicy GetIframePolicy() const;
   /// The width to which paragraphs are limited, or -1.
-  int GetTextColumnWidth() const;
+  int GetTextColumnWidth() const override;
   void OnAvailableWidthChanged();
   void SetTextScale(int percent);
   void SetZoomPercent(int percent) { zoom_percent_ = percent; }
@@ -272,7 +274,7 @@ class FramesDocument final : public Document, public MessageObject, public XmlPa
 
   // Frames.
 
-  bool IsInlineFrame() const;
+  bool IsInlineFrame() const override;
   /// The frame that shows this document; null at the top.
   FrameElement* GetFrameElement() const;
   FramesDocument* GetTopFrameDocument();

@@ -24,6 +24,7 @@ class ContentView;
 class ContentViewWindow;
 class DisplayWindow;
 class DocumentManager;
+class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class OutlineList;
@@ -81,6 +82,8 @@ class PaintDevice final : public WeakTarget {
   bool IsShown() const { return shown_; }
   DocumentManager* GetDocManager() const { return manager_; }
   FramesDocument* GetDocument() const;
+  /// The same document, as far as layout and painting read it.
+  const DocumentRendering* GetRendering() const;
   Tab* GetTab() const;
   /// Where the document is drawn, and the view that holds that and the scrollbars.
   ContentView* GetView() const { return view_; }

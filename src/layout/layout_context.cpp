@@ -10,13 +10,14 @@ namespace torvi {
 
 LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames_doc(owner.frames_doc()) {
   if (!frames_doc) return;
+  rendering = frames_doc;
   pages = &frames_doc->GetPages();
   device = frames_doc->GetVisualDevice();
   profile = frames_doc->GetProfile();
   standards_mode = profile && !profile->IsQuirksMode();
   line_height_quirk = !standards_mode || profile->almost_standards();
   paginate = frames_doc->GetMode().IsPagedMedia();
-  font_script = GetFontScript(frames_doc);
+  font_script = GetFontScript(rendering);
   max_paragraph_width = frames_doc->GetTextColumnWidth();
   layout_mode = frames_doc->GetMode().layout;
   if (layout_mode == LayoutMode::Normal) return;

@@ -5,6 +5,7 @@
 namespace torvi {
 
 class DocumentProfile;
+class DocumentRendering;
 class FramesDocument;
 class LayoutWorkplace;
 class PaintDevice;
@@ -26,6 +27,8 @@ struct LayoutContext {
 
   LayoutWorkplace* workplace;
   FramesDocument* frames_doc = nullptr;
+  /// The same document, as far as layout reads it.
+  const DocumentRendering* rendering = nullptr;
   /// The document's pages, which forced breaks close.
   Pagination* pages = nullptr;
   PaintDevice* device = nullptr;

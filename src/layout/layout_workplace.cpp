@@ -101,7 +101,7 @@ bool LayoutWorkplace::RunPass(bool full) {
   boxes_laid_out_ += context.boxes_laid_out;
   ProcessDirtyElements();
   if (!changed) return false;
-  counters_->Update(*frames_doc_);
+  if (LogicalDocument* logical_document = frames_doc_->GetLogicalDocument()) counters_->Update(*logical_document);
   // A scrollbar that comes or goes changes the view, which the next pass takes into account.
   frames_doc_->RecalculateLayoutViewSize(true);
   return true;

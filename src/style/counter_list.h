@@ -10,9 +10,9 @@
 
 namespace torvi {
 
-class FramesDocument;
 class HtmlElement;
 class LayoutProperties;
+class LogicalDocument;
 
 /// A piece of generated content: an image, or else a text.
 struct GeneratedPiece {
@@ -30,7 +30,7 @@ class CounterList {
                                              const LayoutProperties& properties);
 
   /// After a reflow: counts again, and asks for new boxes for the elements whose generated text is out of date.
-  void Update(FramesDocument& document);
+  void Update(LogicalDocument& document);
 
   void Clear();
 

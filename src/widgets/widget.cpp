@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
+#include "document/document_rendering.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/layout_properties.h"
@@ -94,6 +94,8 @@ Rect Widget::GetDocumentRect() const { return Rect::At(GetDocumentPosition(), re
 
 FramesDocument* Widget::GetDocument() const { return device_ ? device_->GetDocument() : nullptr; }
 
+const DocumentRendering* Widget::GetRendering() const { return device_ ? device_->GetRendering() : nullptr; }
+
 HtmlElement* Widget::GetFormElement() const { return GetFormOwner() ? GetFormOwner()->GetFormElement() : nullptr; }
 
 void Widget::SetRect(const Rect& rect) {
@@ -130,7 +132,7 @@ Point Widget::GetMousePosition() const {
 }
 
 void Widget::ScrollIntoView(const Rect& rect) {
-  FramesDocument* const document = GetDocument();
+  const DocumentRendering* const document = GetRendering();
   if (!document || !document->GetHtmlDocument() || !GetFormOwner()) return;
   GetFormOwner()->UpdateWidgetPosition();
   document->GetHtmlDocument()->ScrollToRect(rect.Offset(GetDocumentPosition()), ScrollAlign::CenterIfHidden,
@@ -171,7 +173,7 @@ void Widget::SetViewModeFlag(bool on) {
 
 bool Widget::IsFormStylingAllowed() const {
   if (!IsInDocumentForm()) return true;
-  const FramesDocument* const document = GetDocument();
+  const DocumentRendering* const document = GetRendering();
   return DisplayPrefs::Get().Boolean(DisplayPref::EnableStylingOnForms, document ? document->GetHostName() : u"");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/document_view.h"
 #include "dom/dom_event_type.h"
 #include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"
@@ -21,7 +22,7 @@ inline constexpr int kTopFrameId = -1;
 inline constexpr int kNewWindowFrameId = -2;
 
 /// Ties a document to the frame that shows it: its address, the view's size and position, and pointer drags.
-class Document : public WeakTarget {
+class Document : public WeakTarget, public DocumentView {
  public:
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
@@ -29,29 +30,23 @@ class Document : public WeakTarget {
 
   DocumentManager* GetDocManager() const { return &manager_; }
   Tab* GetTab() const;
-  /// Null in a frameset's own frame nodes, which have no view.
-  PaintDevice* GetVisualDevice() const;
+  PaintDevice* GetVisualDevice() const override;
   MessageHandler* GetMessageHandler() const;
   /// The document that holds this one's frame; null at the top.
   FramesDocument* GetParentDocument() const;
   bool IsTopDocument() const;
   int GetFrameId() const { return frame_id_; }
-  /// True while the document is shown, not merely kept in history.
-  bool IsCurrent() const { return is_current_; }
+  bool IsCurrent() const override { return is_current_; }
 
   /// The address as it was asked for; FramesDocument::GetUrl follows redirections.
   const Url& GetDocumentUrl() const { return url_; }
 
   /// The size that the document is laid out for, in document units.
-  int GetViewWidth() const { return view_size_.width; }
-  int GetViewHeight() const { return view_size_.height; }
+  int GetViewWidth() const override { return view_size_.width; }
+  int GetViewHeight() const override { return view_size_.height; }
   /// Stores a size without any reflow, for layout that tries a frame at another size.
   void StoreViewSize(Size size) { view_size_ = size; }
-  /// The view's own while the document is current; else where the view was when the document left it.
-  Point GetScrollPosition() const;
-  int GetScrollX() const { return GetScrollPosition().x; }
-  int GetScrollY() const { return GetScrollPosition().y; }
-  Rect GetViewRect() const { return Rect::At(GetScrollPosition(), view_size_); }
+  Point GetScrollPosition() const override;
 
   /// Pointer actions of the view. `event.position` is relative to the view here, in document units.
   PointerResult OnMouseDown(PointerEvent event);

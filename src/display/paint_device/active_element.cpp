@@ -1,9 +1,9 @@
 // The highlight that a paint device draws around the element that the keys have reached.
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "display/painter/rect_list.h"
 #include "display/views/content_view.h"
+#include "document/document_rendering.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/display_prefs.h"
 #include "widgets/skin/skin_manager.h"
@@ -78,7 +78,7 @@ void PaintDevice::InvalidateActiveElement(const Rect& rect) {
 }
 
 void PaintDevice::InvalidateActiveElementEdges() {
-  const FramesDocument* const document = GetDocument();
+  const DocumentRendering* const document = GetRendering();
   if (!document) return;
   int width = !IsMainDevice() && DisplayPrefs::Get().Boolean(DisplayPref::FramesShowActive) ? 1 : 0;
   const HtmlDocument* const page = document->GetHtmlDocument();

@@ -113,7 +113,7 @@ void PaintDevice::DrawTextWithFontFallback(Point position, WideView text) {
   const int wanted = font_attributes_.font_number;
   while (!text.empty()) {
     int font_number = wanted;
-    const WideView run = text.substr(0, std::max<size_t>(FindFontFallbackForRun(text, GetDocument(), font_number), 1));
+    const WideView run = text.substr(0, std::max<size_t>(FindFontFallbackForRun(text, GetRendering(), font_number), 1));
     SetFont(font_number);
     DrawText(position, run);
     position.x = SaturatingAdd(position.x, GetTextWidth(run));

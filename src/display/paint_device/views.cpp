@@ -11,6 +11,7 @@
 #include "display/paint_device/viewport_styles.h"
 #include "display/views/display_window.h"
 #include "display/views/plugin_view.h"
+#include "document/document_rendering.h"
 #include "document/frame_tree.h"
 #include "foundation/core/status_condition.h"
 #include "layout/interaction/html_document.h"
@@ -128,6 +129,8 @@ void PaintDevice::Hide(bool destroy_views) {
 }
 
 FramesDocument* PaintDevice::GetDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
+
+const DocumentRendering* PaintDevice::GetRendering() const { return GetDocument(); }
 
 Tab* PaintDevice::GetTab() const { return manager_ ? manager_->GetTab() : nullptr; }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "foundation/arithmetic.h"
 #include "layout/layout_context.h"
@@ -51,7 +51,7 @@ Size ReplacedContent::ComputeUsedSize(LayoutContext& context, const std::optiona
 }
 
 ReplacedContent::ShrinkLimit ReplacedContent::GetShrinkLimit(const LayoutContext& context) const {
-  return {context.image_fit == ImageFit::WithinLimit ? context.frames_doc->GetRenderingSetting(RenderingSetting::Imw)
+  return {context.image_fit == ImageFit::WithinLimit ? context.rendering->GetRenderingSetting(RenderingSetting::Imw)
                                                      : 0};
 }
 
@@ -91,7 +91,7 @@ void ReplacedContent::Layout(LayoutContext& context) {
   int height = unfitted.height;
   if (width < unfitted.width && height > 0 && context.layout_mode != LayoutMode::Normal && ShrinksProportionally()) {
     // An interlaced screen makes a line of one pixel flicker.
-    const int thinnest = context.frames_doc->GetRenderingSetting(RenderingSetting::Aif) != 0 ? 2 : 1;
+    const int thinnest = context.rendering->GetRenderingSetting(RenderingSetting::Aif) != 0 ? 2 : 1;
     height = std::max(height * width / unfitted.width, thinnest);
   }
   box().EndLayout(context, height + frame.Vertical());

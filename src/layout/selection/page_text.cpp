@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "browsing/frames_document.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "forms/form_value.h"
 #include "foundation/core/status_condition.h"
@@ -145,10 +145,11 @@ class PageText::Reader final : public TraversalObject {
 };
 
 PageText::PageText(FramesDocument& frames_doc, Controls controls, const HtmlElement* scope) {
-  if (!frames_doc.GetDocRoot()) return;
   Reader reader(frames_doc, *this, controls);
+  HtmlElement* root = reader.rendering().GetDocRoot();
+  if (!root) return;
   reader.SetTarget(scope);
-  RecordStatusCondition(DocumentTraverse(reader, *frames_doc.GetDocRoot(), true));
+  RecordStatusCondition(DocumentTraverse(reader, *root, true));
 }
 
 std::optional<size_t> PageText::IndexOf(const SelectionPoint& point) const {

@@ -1,18 +1,18 @@
 #include "layout/text/font_fallback.h"
 
-#include "browsing/frames_document.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "text/fonts/font_manager.h"
 
 namespace torvi {
 
-FontScript GetFontScript(const FramesDocument* frames_doc) {
-  const DocumentProfile* profile = frames_doc ? frames_doc->GetProfile() : nullptr;
+FontScript GetFontScript(const DocumentRendering* document) {
+  const DocumentProfile* profile = document ? document->GetProfile() : nullptr;
   return profile ? FontScriptForCharset(profile->charset()) : FontScript::None;
 }
 
-size_t FindFontFallbackForRun(WideView text, const FramesDocument* frames_doc, int& font_number) {
-  const FontRun run = FontManager::Get().NextFontRun(text, font_number, GetFontScript(frames_doc));
+size_t FindFontFallbackForRun(WideView text, const DocumentRendering* document, int& font_number) {
+  const FontRun run = FontManager::Get().NextFontRun(text, font_number, GetFontScript(document));
   font_number = run.font_number;
   return run.length;
 }

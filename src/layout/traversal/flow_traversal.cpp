@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
+#include "document/document_rendering.h"
+#include "document/document_view.h"
 #include "layout/boxes/inline_content_box.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/content/container.h"
@@ -108,7 +109,7 @@ class LineWalker {
   void VisitWords(const LineItem& item, const TraversalTextRun& run) {
     const std::span<const TextWord> words = run.box.words().subspan(item.first_word, item.count);
     const bool is_restyled = &run.style != &run.box.style();
-    PaintDevice& device = *traversal_.frames_doc().GetVisualDevice();
+    PaintDevice& device = *traversal_.rendering().GetView().GetVisualDevice();
     const int space = is_restyled ? TextBox::MeasureSpace(device, run.style) : run.box.space_width();
     const auto has_space = [&](size_t index) {
       return index + 1 == words.size() ? item.ends_with_space : words[index].has_trailing_space;

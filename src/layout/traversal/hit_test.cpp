@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "browsing/frames_document.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "foundation/core/status_condition.h"
@@ -107,9 +107,10 @@ HtmlElement* HitTestResult::GetElement() const {
 }
 
 HitTestResult HitTestDocument(FramesDocument& frames_doc, Point point) {
-  if (!frames_doc.GetDocRoot()) return {};
   HitTestTraversal traversal(frames_doc, point);
-  RecordStatusCondition(DocumentTraverse(traversal, *frames_doc.GetDocRoot(), true));
+  HtmlElement* root = traversal.rendering().GetDocRoot();
+  if (!root) return {};
+  RecordStatusCondition(DocumentTraverse(traversal, *root, true));
   HitTestResult result = traversal.result();
   if (result.box) {
     const VerticalBox& block =

@@ -10,6 +10,7 @@ namespace torvi {
 
 TraversalObject::TraversalObject(FramesDocument& frames_doc, TraversalPass first_pass)
     : frames_doc_(frames_doc),
+      rendering_(frames_doc),
       area_(Rect::FromEdges(-4 * kMaxLayoutHeight, -4 * kMaxLayoutHeight, 4 * kMaxLayoutHeight, 4 * kMaxLayoutHeight)),
       pass_(first_pass) {}
 

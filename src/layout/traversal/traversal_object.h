@@ -7,6 +7,7 @@
 namespace torvi {
 
 class Container;
+class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class InlineContentBox;
@@ -81,6 +82,8 @@ class TraversalObject {
   virtual ~TraversalObject() = default;
 
   FramesDocument& frames_doc() const { return frames_doc_; }
+  /// The same document, as far as a walk reads it.
+  const DocumentRendering& rendering() const { return rendering_; }
   TraversalPass pass() const { return pass_; }
   void SetPass(TraversalPass pass) { pass_ = pass; }
   /// Every box is visited once, where it is in the tree.
@@ -151,6 +154,7 @@ class TraversalObject {
   friend Status DocumentTraverse(TraversalObject& traversal, HtmlElement& root, bool reflow_first);
 
   FramesDocument& frames_doc_;
+  const DocumentRendering& rendering_;
   const HtmlElement* target_ = nullptr;
   Rect area_;
   Point translation_;

@@ -1,6 +1,6 @@
 #include "layout/traversal/visible_rect.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "layout/boxes/inline_content_box.h"
 #include "layout/content/layout_content.h"
@@ -56,8 +56,8 @@ class VisibleRectTraversal final : public TraversalObject {
 
 std::optional<Rect> GetUncoveredRect(FramesDocument& frames_doc, const HtmlElement& element) {
   VisibleRectTraversal traversal(frames_doc, element);
-  if (!frames_doc.GetDocRoot() || IsError(DocumentTraverse(traversal, *frames_doc.GetDocRoot(), true)))
-    return std::nullopt;
+  HtmlElement* root = traversal.rendering().GetDocRoot();
+  if (!root || IsError(DocumentTraverse(traversal, *root, true))) return std::nullopt;
   return traversal.GetResult();
 }
 

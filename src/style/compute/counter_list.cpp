@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/text/list_marker_text.h"
@@ -196,15 +195,14 @@ std::vector<GeneratedPiece> CounterList::ResolveContent(HtmlElement& owner, Pseu
   return pieces;
 }
 
-void CounterList::Update(FramesDocument& document) {
-  const LogicalDocument* logical_document = document.GetLogicalDocument();
-  if (shown_.empty() || !logical_document) return;
-  uses_ = Counting::Run(*logical_document->root());
+void CounterList::Update(LogicalDocument& document) {
+  if (shown_.empty()) return;
+  uses_ = Counting::Run(*document.root());
   std::erase_if(shown_, [&](const Uses::value_type& shown) {
     const auto current = uses_.find(shown.first);
     if (current == uses_.end()) return true;
     if (current->second == shown.second) return false;
-    current->first.first->MarkPropsDirty(&document);
+    current->first.first->MarkPropsDirty(document.frames_document());
     return true;
   });
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "browsing/frames_document.h"
+#include "document/document_rendering.h"
 #include "prefs/collections/display_prefs.h"
 #include "style/computed_values.h"
 #include "widgets/painters/widget_info.h"
@@ -58,7 +58,7 @@ std::optional<ScrollbarColors> ScrollbarColors::FromStyle(const StyleScrollbarCo
 bool ScrollbarColoredWidget::IsStyled() const {
   if (!colors_) return false;
   // The bars of a view have a device of their own, and get colours only when these are allowed.
-  const FramesDocument* const document = GetDocument();
+  const DocumentRendering* const document = GetRendering();
   return !document || DisplayPrefs::Get().Boolean(DisplayPref::EnableScrollbarColors, document->GetHostName());
 }
 

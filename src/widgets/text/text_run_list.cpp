@@ -49,7 +49,7 @@ void TextRunList::Build(WideString text, bool right_to_left, PaintDevice& device
 void TextRunList::ScanRuns(PaintDevice& device) {
   const WordScanner::Options options{.white_space = WhiteSpace::PreWrap,
                                      .font_number = device.GetFontAttributes().font_number,
-                                     .script = GetFontScript(device.GetDocument())};
+                                     .script = GetFontScript(device.GetRendering())};
   for (size_t base = 0; base < text_.size(); base += kScanLimit) {
     WordScanner scanner(WideView(text_).substr(base, kScanLimit), 0, options);
     while (const std::optional<TextWord> word = scanner.Next()) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "foundation/strings/wide_string.h"
+
+namespace torvi {
+
+class DocumentProfile;
+class DocumentView;
+class HtmlDocument;
+class HtmlElement;
+class LayoutWorkplace;
+class LogicalDocument;
+struct DocumentMode;
+enum class RenderingSetting;
+
+/// What layout, style and painting read of the document that they lay out and paint: its parts, the layout mode it
+/// has settled on, its site's rendering settings and the view it is shown in. Each part is null until the document has
+/// come that far.
+class DocumentRendering {
+ public:
+  virtual LogicalDocument* GetLogicalDocument() const = 0;
+  virtual HtmlElement* GetDocRoot() const = 0;
+  virtual DocumentProfile* GetProfile() const = 0;
+  virtual HtmlDocument* GetHtmlDocument() const = 0;
+  virtual LayoutWorkplace* GetLayoutWorkplace() const = 0;
+  virtual const DocumentView& GetView() const = 0;
+
+  /// The layout mode and its rules, as the last check settled them.
+  virtual const DocumentMode& GetMode() const = 0;
+  /// A setting of the document's rendering mode, as the site's own preferences may override it.
+  virtual int GetRenderingSetting(RenderingSetting setting) const = 0;
+  /// The width to which paragraphs are limited, or -1.
+  virtual int GetTextColumnWidth() const = 0;
+  /// For per-host preferences; empty when the address has no host.
+  virtual WideView GetHostName() const = 0;
+  virtual bool ShowsImages() const = 0;
+  virtual bool IsInlineFrame() const = 0;
+
+ protected:
+  ~DocumentRendering() = default;
+};
+
+}  // namespace torvi

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/geometry.h"
+
+namespace torvi {
+
+class PaintDevice;
+
+/// The view that shows a document, as layout, style and painting see it: the paint device, the size that the document
+/// is laid out for and where the view has scrolled to. Sizes and positions are in document units.
+class DocumentView {
+ public:
+  /// Null in a frameset's own frame nodes, which have no view.
+  virtual PaintDevice* GetVisualDevice() const = 0;
+  virtual int GetViewWidth() const = 0;
+  virtual int GetViewHeight() const = 0;
+  /// The view's own while the document is current; else where the view was when the document left it.
+  virtual Point GetScrollPosition() const = 0;
+  /// True while the document is shown, not merely kept in history.
+  virtual bool IsCurrent() const = 0;
+
+  int GetScrollX() const { return GetScrollPosition().x; }
+  int GetScrollY() const { return GetScrollPosition().y; }
+  Rect GetViewRect() const { return Rect::At(GetScrollPosition(), {GetViewWidth(), GetViewHeight()}); }
+
+ protected:
+  ~DocumentView() = default;
+};
+
+}  // namespace torvi
