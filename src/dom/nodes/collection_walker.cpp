@@ -127,6 +127,18 @@ HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, WideView 
   if (filter_->Contradicts(nullptr) || !scope.start) return nullptr;
   if (IsRecentMiss(name)) return nullptr;
 
+  // In a document the table of ids and names gives the candidates; the filter is made only when there are some.
+  std::vector<HtmlElement*> candidates;
+  if (scope.in_document) {
+    Flags<NameKind> kinds;
+    if (match_id) kinds.Set(NameKind::Id);
+    if (match_name) kinds.Set(NameKind::Name);
+    candidates = scope.document->SearchNamedElements(name, kinds, scope.form ? nullptr : scope.start);
+  }
+  if (scope.in_document && candidates.empty()) {
+    RememberMiss(name);
+    return nullptr;
+  }
   const DomNameFilter by_name(filter_.get(), name, match_name, match_id);
   HtmlElement* first = nullptr;
   const auto take = [&](HtmlElement& member) {
@@ -138,11 +150,7 @@ HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, WideView 
     return true;
   };
   if (scope.in_document) {
-    Flags<NameKind> kinds;
-    if (match_id) kinds.Set(NameKind::Id);
-    if (match_name) kinds.Set(NameKind::Name);
-    const HtmlElement* within = scope.form ? nullptr : scope.start;
-    for (HtmlElement* candidate : scope.document->SearchNamedElements(name, kinds, within)) {
+    for (HtmlElement* candidate : candidates) {
       if (candidate == scope.start && !scope.include_start && !scope.form) continue;
       if (!IsMember(scope, by_name, *candidate)) continue;
       if (!scope.form && filter_->MayStopDescent() && !IsReachable(scope, by_name, *candidate)) continue;
@@ -152,11 +160,13 @@ HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, WideView 
     for (HtmlElement* candidate = First(scope); candidate; candidate = Following(scope, by_name, *candidate))
       if (IsMember(scope, by_name, *candidate) && take(*candidate)) break;
   }
-  if (!first) {
-    std::shift_right(recent_misses_.begin(), recent_misses_.end(), 1);
-    recent_misses_[0] = WideString(name);
-  }
+  if (!first) RememberMiss(name);
   return first;
+}
+
+void CollectionWalker::RememberMiss(WideView name) {
+  std::shift_right(recent_misses_.begin(), recent_misses_.end(), 1);
+  recent_misses_[0] = WideString(name);
 }
 
 }  // namespace torvi

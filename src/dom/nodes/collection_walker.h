@@ -61,6 +61,7 @@ class CollectionWalker {
   /// The member `count` places on, counting `from` itself when it is a candidate.
   HtmlElement* Forward(const CollectionScope& scope, HtmlElement* from, bool from_is_candidate, size_t count) const;
   HtmlElement* Backward(const CollectionScope& scope, HtmlElement* from, size_t count) const;
+  void RememberMiss(WideView name);
   /// Whether every ancestor of `element` below the start lets the walk into its children.
   bool IsReachable(const CollectionScope& scope, const DomCollectionFilter& filter, const HtmlElement& element) const;
 

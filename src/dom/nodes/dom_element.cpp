@@ -228,7 +228,11 @@ Status DomElement::GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_p
 bool DomElement::HasAttributeChangeListeners() const {
   DomEnvironment* environment = GetEnvironment();
   const HtmlElement* element = GetTreeElement();
-  if (!environment || !element || !environment->IsEnabled()) return false;
+  if (!environment || !element) return false;
+  if (!environment->HasHandlers(DomEventType::DomAttrModified) &&
+      !environment->HasHandlers(DomEventType::DomSubtreeModified))
+    return false;
+  if (!environment->IsEnabled()) return false;
   const auto listened = [&](DomEventType type) {
     return environment->HasHandlers(type) && environment->HasEventHandler(*element, type, true);
   };

@@ -305,7 +305,11 @@ Status DomNode::RemoveFromTree(DomNode& child, DomRuntime* caller) {
 Status DomNode::FireInsertEvents(DomNode& node, EsThread* thread) {
   DomEnvironment* environment = node.GetEnvironment();
   HtmlElement* element = node.GetTreeElement();
-  if (!environment || !environment->IsEnabled() || !element) return STATUS_OK;
+  // Whether scripts may run is asked only once something listens: that is rare, and the question is not cheap.
+  const bool listened = environment && (environment->HasHandlers(DomEventType::DomNodeInserted) ||
+                                        environment->HasHandlers(DomEventType::DomNodeInsertedIntoDocument) ||
+                                        environment->HasHandlers(DomEventType::DomSubtreeModified));
+  if (!listened || !element || !environment->IsEnabled()) return STATUS_OK;
   if (environment->HasHandlers(DomEventType::DomNodeInserted) &&
       environment->HasEventHandler(*element, DomEventType::DomNodeInserted, true)) {
     DomNode* parent = nullptr;
@@ -323,9 +327,8 @@ Status DomNode::FireInsertEvents(DomNode& node, EsThread* thread) {
 Status DomNode::FireSubtreeModified(EsThread* thread) {
   DomEnvironment* environment = GetEnvironment();
   HtmlElement* element = GetTreeElement();
-  if (!environment || !environment->IsEnabled() || !element ||
-      !environment->HasHandlers(DomEventType::DomSubtreeModified) ||
-      !environment->HasEventHandler(*element, DomEventType::DomSubtreeModified, true))
+  if (!environment || !element || !environment->HasHandlers(DomEventType::DomSubtreeModified) ||
+      !environment->IsEnabled() || !environment->HasEventHandler(*element, DomEventType::DomSubtreeModified, true))
     return STATUS_OK;
   return DomMutationEvent::SendSubtreeModified(thread, *this);
 }
@@ -333,7 +336,9 @@ Status DomNode::FireSubtreeModified(EsThread* thread) {
 Status DomNode::FireRemoveEvents(DomNode& node, EsThread* thread) {
   DomEnvironment* environment = node.GetEnvironment();
   HtmlElement* element = node.GetTreeElement();
-  if (!environment || !environment->IsEnabled() || !element) return STATUS_OK;
+  const bool listened = environment && (environment->HasHandlers(DomEventType::DomNodeRemoved) ||
+                                        environment->HasHandlers(DomEventType::DomNodeRemovedFromDocument));
+  if (!listened || !element || !environment->IsEnabled()) return STATUS_OK;
   if (environment->HasHandlers(DomEventType::DomNodeRemoved) &&
       environment->HasEventHandler(*element, DomEventType::DomNodeRemoved, true)) {
     DomNode* parent = nullptr;
@@ -360,9 +365,10 @@ Status DomNode::FireForSubtree(DomNode& node, DomEventType type, EsThread* threa
 
 bool DomNode::HasRemovalListeners() const {
   DomEnvironment* environment = GetEnvironment();
-  if (!environment || !environment->IsEnabled()) return false;
-  return environment->HasHandlers(DomEventType::DomNodeRemoved) ||
-         (environment->HasHandlers(DomEventType::DomNodeRemovedFromDocument) && IsInDocument());
+  if (!environment) return false;
+  const bool listened = environment->HasHandlers(DomEventType::DomNodeRemoved) ||
+                        (environment->HasHandlers(DomEventType::DomNodeRemovedFromDocument) && IsInDocument());
+  return listened && environment->IsEnabled();
 }
 
 EsCallResult DomNode::RemoveAllChildren(const DomCall& call, EsExportedValue& result, NodeRestartState* state) {

@@ -8,7 +8,12 @@
 namespace torvi {
 namespace {
 
-constexpr auto kFold = [](auto c) { return UnicodeToLower(static_cast<char16_t>(CodeUnit(c))); };
+// Names compared this way are mostly ASCII, whose lower case needs no table.
+constexpr auto kFold = [](auto c) {
+  const auto unit = static_cast<char16_t>(CodeUnit(c));
+  if (unit < 0x80) return static_cast<char16_t>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+  return UnicodeToLower(unit);
+};
 
 template <class View>
 int CompareFolded(View a, View b) {
