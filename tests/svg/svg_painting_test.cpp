@@ -344,6 +344,19 @@ TEST_F(SvgPaintingTest, AMorphologyRadiusThatIsNotPositiveLeavesTheInputAsItIs) 
   }
 }
 
+TEST_F(SvgPaintingTest, AGroupIsFadedAsAWholeAndNestedOpacitiesMultiply) {
+  Render(
+      "<g opacity='0.5'><rect x='10' y='10' width='30' height='30' fill='blue'/>"
+      "<rect x='30' y='30' width='30' height='30' fill='blue'/>"
+      "<rect x='70' y='10' width='20' height='20' fill='blue' opacity='0.5'/></g>");
+  // Where the two squares overlap the group is no darker: it is laid down once, at half strength.
+  EXPECT_EQ(At(35, 35), At(15, 15));
+  EXPECT_NEAR(static_cast<int>(AlphaOf(At(15, 15))), 128, 2);
+  EXPECT_EQ(At(15, 15) & 0xffffff, kBlue & 0xffffff);
+  EXPECT_NEAR(static_cast<int>(AlphaOf(At(80, 20))), 64, 2);
+  EXPECT_EQ(At(5, 5), 0u);
+}
+
 TEST_F(SvgPaintingTest, ADisplacementMapMovesPixelsByItsStraightColours) {
   // Red at full strength, whatever the map's alpha, takes every pixel from ten to its right; blue 128 moves none.
   Render(

@@ -150,11 +150,24 @@ std::unique_ptr<VectorBufferTarget> SvgCanvas::PopOffscreen(Rect& area) {
   return layer;
 }
 
-Status SvgCanvas::CompositeOver(const VectorBufferTarget& layer, const Rect& area) {
+Status SvgCanvas::CompositeOver(const VectorBufferTarget& layer, const Rect& area, uint8_t opacity) {
   if (!target_) return STATUS_OK;
   Rect common = area.Intersection(target_rect_);
   if (clip_) common = common.Intersection(*clip_);
-  if (common.IsEmpty()) return STATUS_OK;
+  if (common.IsEmpty() || opacity == 0) return STATUS_OK;
+  if (opacity < 255) {
+    std::unique_ptr<VectorFilter> faded;
+    RETURN_IF_ERROR(renderer_.CreateOpacityFilter(opacity, &faded));
+    faded->SetSource(layer, false);
+    faded->SetSourceOffset(area.x - target_rect_.x, area.y - target_rect_.y);
+    // The filter places its rectangle in the coordinates of whichever of the two lies further up and left.
+    const int x = std::min(common.x - area.x, common.x - target_rect_.x);
+    const int y = std::min(common.y - area.y, common.y - target_rect_.y);
+    RETURN_IF_ERROR(faded->Apply(target_->GetPixels(), target_->GetWidth(), target_->GetHeight(), target_->GetStride(),
+                                 x, y, common.width, common.height));
+    AddDirtyRect(common);
+    return STATUS_OK;
+  }
   const VectorCompositeFilter over(CompositeMode::Over);
   for (int y = common.y; y < common.Bottom(); ++y) {
     const Pixel* from = layer.Row(y - area.y) + (common.x - area.x);

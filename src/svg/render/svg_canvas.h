@@ -57,7 +57,9 @@ class SvgCanvas : public SvgPaintState {
   /// The offscreen target with the view-space rectangle it covers; null when none is open.
   std::unique_ptr<VectorBufferTarget> PopOffscreen(Rect& area);
   /// Lays `layer`, which covers `area` of view space, over the current target within the clip.
-  [[nodiscard]] Status CompositeOver(const VectorBufferTarget& layer, const Rect& area);
+  [[nodiscard]] Status CompositeOver(const VectorBufferTarget& layer, const Rect& area, uint8_t opacity = 255);
+  /// The part of the target that drawing can reach: the target cut to the clip rectangle.
+  Rect VisibleArea() const { return clip_ ? clip_->Intersection(target_rect_) : target_rect_; }
   int offscreen_depth() const { return static_cast<int>(offscreen_.size()); }
   /// Replaces the pixels of `area` (the whole target when null) with the colour and empties the dirty rectangle.
   void FillRect(Pixel colour, const Rect* area);

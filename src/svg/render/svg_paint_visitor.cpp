@@ -306,10 +306,34 @@ void RestoreClip(SvgVisitInfo& visit) {
 }  // namespace
 
 Status SvgPaintVisitor::Abandon(SvgVisitInfo& visit, Status status) {
+  if (std::exchange(visit.faded, false)) {
+    Rect dropped;
+    visit.canvas->PopOffscreen(dropped);
+  }
   RestoreClip(visit);
   IgnoreStatus(visit.paint_state->Pop());
   if (status == SVG_STATUS_NOT_RENDERED) return NotRendered(visit);
   return status;
+}
+
+Status SvgPaintVisitor::BeginOpacityLayer(SvgVisitInfo& visit) {
+  SvgCanvas* canvas = visit.canvas;
+  // The outermost svg element is a box of its document, whose painting gives it its opacity.
+  if (!canvas || canvas->hit_mode() != SvgHitMode::Paint || !visit.style || visit.style->opacity == 255 ||
+      visit.node == visit.document_root || visit.flags.Has({SvgVisitFlag::BoundingBox, SvgVisitFlag::TextLayout}))
+    return STATUS_OK;
+  const Status pushed = canvas->PushOffscreen(canvas->VisibleArea());
+  if (pushed == STATUS_ERROR) return STATUS_OK;  // Nothing of the element can be seen; it draws as it would.
+  RETURN_IF_ERROR(pushed);
+  visit.faded = true;
+  return STATUS_OK;
+}
+
+Status SvgPaintVisitor::EndOpacityLayer(SvgVisitInfo& visit) {
+  if (!std::exchange(visit.faded, false)) return STATUS_OK;
+  Rect area;
+  const std::unique_ptr<VectorBufferTarget> layer = visit.canvas->PopOffscreen(area);
+  return layer ? visit.canvas->CompositeOver(*layer, area, visit.style->opacity) : STATUS_OK;
 }
 
 Status SvgPaintVisitor::EnterViewport(SvgVisitInfo& visit) {
@@ -497,6 +521,7 @@ Status SvgPaintVisitor::Enter(SvgVisitInfo& visit) {
       !(element.IsMatchingType(T::Symbol) && instance_root) &&
       !(element.IsMatchingType(T::Marker) && visit.Has(SvgVisitFlag::MarkerContent)))
     return Abandon(visit, SVG_STATUS_NOT_RENDERED);
+  if (const Status status = BeginOpacityLayer(visit); IsError(status)) return Abandon(visit, status);
   if (const Status status = SvgBeginFilter(visit); IsError(status)) return Abandon(visit, status);
   return STATUS_OK;
 }
@@ -600,6 +625,7 @@ Status SvgComputeBoundingBox(SvgVisitInfo& visit, SvgBounds& box) {
   root.entered = false;
   root.clipped = false;
   root.filtered = false;
+  root.faded = false;
   walk.SetUp(*visit.node, std::make_unique<SvgPaintVisitor>(), root);
   const Status status = walk.Run(false, visit.style);
   IgnoreStatus(visit.paint_state->Pop());
@@ -683,10 +709,12 @@ Status SvgPaintVisitor::Leave(SvgVisitInfo& visit, Status status) {
     }
   }
   const Status filtered = SvgEndFilter(visit);
+  const Status faded = EndOpacityLayer(visit);
   RestoreClip(visit);
   const Status popped = visit.paint_state->Pop();
   if (IsError(status)) return status;
   if (IsError(filtered)) return filtered;
+  if (IsError(faded)) return faded;
   if (visit.Has(SvgVisitFlag::SwitchChild)) {
     // A switch draws its first child that passes: the rest are left out.
     if (visit.Has(SvgVisitFlag::RecordScreenRects))

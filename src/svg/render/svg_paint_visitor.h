@@ -25,6 +25,9 @@ class SvgPaintVisitor final : public SvgVisitor {
   /// Undoes Enter's push and answers `status`.
   Status Abandon(SvgVisitInfo& visit, Status status);
   Status NotRendered(SvgVisitInfo& visit);
+  /// An element whose opacity is below 1 draws itself and its children into a layer of their own first.
+  Status BeginOpacityLayer(SvgVisitInfo& visit);
+  Status EndOpacityLayer(SvgVisitInfo& visit);
   Status EnterViewport(SvgVisitInfo& visit);
   Status EnterUse(SvgVisitInfo& visit);
   Status EnterSymbolInstance(SvgVisitInfo& visit);

@@ -241,7 +241,7 @@ void WalkRun::Enter(SvgTraversalEntry& entry) {
   entry.result = status;
   entry.step = IsError(status) ? Step::Leave : Step::Draw;
   visit.entered = IsOk(status);
-  if (IsOk(status) && (IsTextRoot(*visit.node) || visit.filtered)) {
+  if (IsOk(status) && (IsTextRoot(*visit.node) || visit.filtered || visit.faded)) {
     entry.open_text_root = true;
     ++open_text_roots_;
   }
@@ -300,6 +300,7 @@ void WalkRun::AcceptChild(SvgTraversalEntry& entry, HtmlElement& child) {
   child_visit.clipped = false;
   child_visit.saved_clip.reset();
   child_visit.filtered = false;
+  child_visit.faded = false;
   if (SvgIsUseInstance(child)) {
     child_visit.in_instance = true;
     if (!child.IsMatchingType(SvgInstanceCopy)) child_visit.instance_root = &child;

@@ -76,6 +76,8 @@ struct SvgVisitInfo {
   std::optional<Rect> saved_clip;
   /// Enter opened a filter layer, which Leave closes; a walk is not cut in time slices while one is open.
   bool filtered = false;
+  /// Enter opened a layer for the element's opacity below 1, which Leave lays down at that opacity.
+  bool faded = false;
   /// Enter succeeded: Leave runs for the node whatever the status, so that what Enter set up is undone.
   bool entered = false;
 
