@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
@@ -108,6 +109,38 @@ TEST_F(SvgPageTest, InlineShapesRedrawWhenAStyleRuleFromOutsideTheDrawingStartsO
     Settle();
     EXPECT_TRUE(Near(PixelAt({50, 50}), colour)) << "class '" << class_name << "': " << std::hex << PixelAt({50, 50});
   }
+}
+
+// Zoomed, a part of a drawing that is painted again, around something that was over it, lands on the same pixels as
+// the rest: the bars keep straight edges.
+TEST_F(SvgPageTest, APartPaintedAgainWhenZoomedMatchesTheRest) {
+  FakeClock clock;
+  std::string bars;
+  for (int x = 3; x < 300; x += 17) bars += "<rect x='" + std::to_string(x) + "' y='5' width='9' height='190'/>";
+  LoadHtml(
+      "<html xmlns='http://www.w3.org/1999/xhtml'><body style='margin: 0'><div style='height: 7px'/>"
+      "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200' style='display: block; margin-left: 5px'>"
+      "<g fill='green'>" +
+          bars +
+          "</g></svg><div id='tip' style='position: absolute; left: 61px; top: 53px; width: 97px; height: 41px; "
+          "background: yellow; visibility: hidden'/></body></html>",
+      "xhtml");
+  Commander().SetScale(60);
+  Settle();
+  const Rect drawing{0, 0, 200, 140};
+  const auto pixels = [&] {
+    std::vector<uint32_t> all;
+    for (int y = drawing.y; y < drawing.Bottom(); ++y)
+      for (int x = drawing.x; x < drawing.Right(); ++x) all.push_back(PixelAt({x, y}));
+    return all;
+  };
+  const std::vector<uint32_t> before = pixels();
+  for (const char* visibility : {"visible", "hidden"}) {
+    LoadUrl(std::string("javascript:void(document.getElementById('tip').style.visibility = '") + visibility + "')");
+    clock.Advance(50);
+    Settle();
+  }
+  EXPECT_EQ(pixels(), before);
 }
 
 }  // namespace

@@ -112,8 +112,10 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   if (!job) return;
   job->SetListener(this);
   job->SetMode(SvgRenderMode::Synchronous);
-  const Rect local =
-      device.ScaleRectToScreen(visible.Offset(-viewport.x, -viewport.y)).Intersection(Rect::At({}, screen));
+  // In the pixels of the screen, which parts painted at different times must share: scaling a part of the picture
+  // on its own would round its edges to other pixels than the rest.
+  const Rect frame = device.ScaleRectToScreen(viewport);
+  const Rect local = device.ScaleRectToScreen(visible).Offset(-frame.Origin()).Intersection(Rect::At({}, screen));
   if (local.IsEmpty()) return;
   const LayoutProperties* root_style = ComputeRootStyle();
   if (IsError(job->FindChangedAreas(root_style))) return;
@@ -128,13 +130,9 @@ void SvgDocumentImage::Paint(PaintDevice& device, const Rect& viewport, const Re
   const std::unique_ptr<Bitmap> bitmap = Bitmap::Create(local.GetSize());
   if (!bitmap) return;
   canvas->CopyToBitmap(local, *bitmap, local.Origin());
-  const Rect destination{viewport.x + (local.x * viewport.width + screen.width / 2) / screen.width,
-                         viewport.y + (local.y * viewport.height + screen.height / 2) / screen.height, 0, 0};
-  const Rect target =
-      Rect::FromEdges(destination.x, destination.y,
-                      viewport.x + ((local.x + local.width) * viewport.width + screen.width / 2) / screen.width,
-                      viewport.y + ((local.y + local.height) * viewport.height + screen.height / 2) / screen.height);
-  device.BlitImage(*bitmap, bitmap->Bounds(), target);
+  const PaintDevice::UnscaledState unscaled = device.PushUnscaledState(viewport);
+  device.BlitImage(*bitmap, bitmap->Bounds(), local.Offset(unscaled.screen_rect.Origin()));
+  device.PopUnscaledState(unscaled);
 }
 
 void SvgDocumentImage::Repaint() {
