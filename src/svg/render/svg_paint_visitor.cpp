@@ -254,10 +254,14 @@ Status SvgPaintVisitor::Test(SvgVisitInfo& visit, bool& needs_own_style) {
   const bool in_text = visit.text_state != nullptr;
   // A bounding-box walk has no canvas to cull against: it must reach every element.
   if (!visit.flags.Has({SvgVisitFlag::SwitchChild, SvgVisitFlag::TextLayout, SvgVisitFlag::RecordScreenRects,
-                        SvgVisitFlag::MarkerContent, SvgVisitFlag::BoundingBox}) &&
+                        SvgVisitFlag::MarkerContent, SvgVisitFlag::BoundingBox, SvgVisitFlag::FindChanged}) &&
       context->IsScreenRectValid() && !context->screen_rect().IsEmpty() && !in_text &&
       !element.IsAnyOf(T::Tref, T::Tspan, T::TextPath) &&
       (!visit.canvas || !visit.canvas->IntersectsClip(context->screen_rect())))
+    return SVG_STATUS_NOT_RENDERED;
+  // Looking for what changed, a subtree in which nothing did is passed by.
+  if (visit.Has(SvgVisitFlag::FindChanged) && context->level() == SvgInvalidLevel::Unchanged &&
+      (!node.parent() || !HasChangedAncestor(*node.parent())))
     return SVG_STATUS_NOT_RENDERED;
   // An unchanged element is drawn again only where the slice, cleared before the walk, overlaps it.
   if (visit.Has(SvgVisitFlag::RecordScreenRects) && !visit.Has(SvgVisitFlag::MarkerContent) && !in_text &&
@@ -663,6 +667,9 @@ Status SvgPaintVisitor::Draw(SvgVisitInfo& visit) {
   Status status = SvgDrawElementGeometry(visit, painting && !hidden ? canvas : nullptr, box);
   if (painting && IsOk(status)) status = SvgDrawMarkers(visit);
   if (painting) {
+    if (visit.Has(SvgVisitFlag::FindChanged) && visit.invalid_area && status != STATUS_NO_MEMORY &&
+        !canvas->dirty_rect().IsEmpty() && HasChangedAncestor(node))
+      IgnoreStatus(visit.invalid_area->AddInvalidAndUnion(canvas->dirty_rect()));
     if (visit.Has(SvgVisitFlag::RecordScreenRects) && status != STATUS_NO_MEMORY) {
       const Rect rect = canvas->dirty_rect();
       if (!rect.IsEmpty() && visit.invalid_area && HasChangedAncestor(node))

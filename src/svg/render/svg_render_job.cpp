@@ -124,11 +124,14 @@ Status SvgRenderJob::FindChangedAreas(const LayoutProperties* root_style) {
   if (!document_ || !canvas_ || !document_->HasFlag(SvgDocumentFlag::NeedsRender) || traversal_.IsResuming())
     return STATUS_OK;
   document_->SetFlag(SvgDocumentFlag::NeedsRender, false);
+  // All of a new picture is to be drawn.
+  const std::vector<Rect>& invalid = invalid_area_.invalid().rects();
+  if (std::find(invalid.begin(), invalid.end(), invalid_area_.bounds()) != invalid.end()) return STATUS_OK;
   ResetCanvasState();
   canvas_->BeginBoundsOnly();
   SvgTraversal walk;
   Status status = walk.SetUpPaint(document_->root(), document_, canvas_.get(), &viewport_, nullptr,
-                                  SvgVisitFlag::RecordScreenRects, &invalid_area_);
+                                  SvgVisitFlag::FindChanged, &invalid_area_);
   if (IsOk(status)) status = walk.Run(false, root_style);
   canvas_->EndHitTest();
   if (IsOk(status) || status == SVG_STATUS_NOT_RENDERED) return STATUS_OK;

@@ -63,9 +63,9 @@ class SvgRenderJob final : public MessageObject {
   /// The area to render, in the document's pixels; collects its invalid parts as the work to do.
   [[nodiscard]] Status SetRenderRect(const Rect& area);
   const Rect& render_rect() const { return render_rect_; }
-  /// Marks invalid where the elements that changed since the last render are drawn now, by a walk that only measures:
-  /// an element that a script added was never drawn, so nothing else says where it goes. Only while the document
-  /// needs rendering and no slice is pending; then before SetRenderRect.
+  /// Marks invalid where the elements that changed since the last render are drawn now, by a walk that only measures
+  /// them: an element that a script added was never drawn, so nothing else says where it goes. Only while the
+  /// document needs rendering and no slice is pending; then before SetRenderRect.
   [[nodiscard]] Status FindChangedAreas(const LayoutProperties* root_style = nullptr);
   /// Renders the work list: all of it, or one slice in time-sliced mode. `root_style` may be null.
   [[nodiscard]] Status Render(const LayoutProperties* root_style = nullptr);

@@ -31,6 +31,7 @@ enum class SvgVisitFlag : uint32_t {
   MarkerContent = 0x100,     ///< Marker content is drawn: marker elements are entered.
   FontList = 0x400,          ///< Font collection into a font list.
   FontRegistry = 0x800,      ///< Font collection into a font registry.
+  FindChanged = 0x1000,      ///< Measure what changed and mark it invalid; nothing drawn, nothing else recorded.
 };
 using SvgVisitFlags = Flags<SvgVisitFlag>;
 
