@@ -134,7 +134,7 @@ std::optional<InstalledInfo> ReadInstalledInfo() {
 
 /// The installer's language as the platform numbers languages: the primary language in the low ten bits, the
 /// country above them. Only the numbers that the prompt tells apart are spelled out.
-uint16_t GetUserDefaultUiLanguage() {
+uint16_t GetUserDefaultUILanguage() {
   struct Language {
     std::string_view language;
     std::string_view country;
@@ -261,7 +261,7 @@ uint32_t Install_Init(SetupWindow parent, int32_t first_call, int32_t, const cha
   if (first_call == 0) return kContinue;
   const std::optional<InstalledInfo> installed = ReadInstalledInfo();
   if (!installed || installed->project != kCarrierProject || !installed->in_rom) return kContinue;
-  const bool german = (GetUserDefaultUiLanguage() & 0xFFFF) == kLanguageGermanGermany;
+  const bool german = (GetUserDefaultUILanguage() & 0xFFFF) == kLanguageGermanGermany;
   if (!AskYesNo(parent, kPromptTexts[german ? 1 : 0], kPromptTitle)) return kCancel;
   CloseRunningBrowser();
   return kContinue;
