@@ -8,6 +8,7 @@
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/named_elements.h"
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
@@ -123,7 +124,11 @@ HtmlElement* DomHTMLDocument::FindBody() const {
 }
 
 EsGetResult DomHTMLDocument::GetName(WideView name, EsExportedValue* value, const EsHostAccess& access) {
-  // Forms, images and the like answer to their names before the document's own properties do.
+  // Forms, images and the like answer to their names before the document's own properties do. Most names read are
+  // the document's own, which no element carries; the shown document's table of ids and names tells so at once.
+  if (LogicalDocument* shown = GetEnvironmentLogicalDocument();
+      shown && shown->root() && shown->named_elements().Find(name, *shown->root()).empty())
+    return DomDocument::GetName(name, value, access);
   DomHTMLCollection* named = nullptr;
   const Status status = DomHTMLCollection::Make(*this, static_cast<int>(DocumentSlot::NamedElements), this,
                                                 CollectionKind::DocumentNamed, named);

@@ -28,6 +28,8 @@ RepetitionType TypeOf(const HtmlElement& element) {
 }  // namespace
 
 EsGetResult DomHTMLElement::GetRepetitionProperty(DomAtom atom, EsExportedValue* value) {
+  if (atom != DomAtom::RepetitionType && atom != DomAtom::RepetitionIndex && atom != DomAtom::RepetitionTemplate)
+    return EsGetResult::NotFound;
   HtmlElement* element = GetTreeElement();
   if (!element) return EsGetResult::NotFound;
   const RepetitionType type = TypeOf(*element);

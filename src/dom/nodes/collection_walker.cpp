@@ -127,17 +127,15 @@ HtmlElement* CollectionWalker::NamedItem(const CollectionScope& scope, WideView 
   if (filter_->Contradicts(nullptr) || !scope.start) return nullptr;
   if (IsRecentMiss(name)) return nullptr;
 
-  // In a document the table of ids and names gives the candidates; the filter is made only when there are some.
+  // In a document the table of ids and names gives the candidates; the filter is made only when there are some. A
+  // name that no element carries is told apart as quickly as a remembered one, so it takes no place among them.
   std::vector<HtmlElement*> candidates;
   if (scope.in_document) {
     Flags<NameKind> kinds;
     if (match_id) kinds.Set(NameKind::Id);
     if (match_name) kinds.Set(NameKind::Name);
     candidates = scope.document->SearchNamedElements(name, kinds, scope.form ? nullptr : scope.start);
-  }
-  if (scope.in_document && candidates.empty()) {
-    RememberMiss(name);
-    return nullptr;
+    if (candidates.empty()) return nullptr;
   }
   const DomNameFilter by_name(filter_.get(), name, match_name, match_id);
   HtmlElement* first = nullptr;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "script/compiler/es_compiler.h"
 #include "script/es_conversions.h"
@@ -102,14 +103,22 @@ void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {
   const std::span<EsValue> values(sp_ - count, sp_);
   if (!CoerceArguments(values, function.Signature())) return;
 
-  std::vector<EsExportedValue> arguments;
+  // Most calls pass a few arguments, which then need no block of their own.
+  constexpr size_t kInlineArguments = 4;
+  std::array<EsExportedValue, kInlineArguments> inline_arguments;
+  std::vector<EsExportedValue> more_arguments;
+  std::span<const EsExportedValue> arguments;
   std::optional<EsExportedValue> restart;
   if (host_call_restart_) {
     restart = EsValueExport(*std::exchange(host_call_restart_, std::nullopt));
   } else {
-    arguments.reserve(values.size());
-    for (const EsValue value : values)
-      arguments.push_back(ExportAs(LetterFor(function.Signature(), arguments.size()), value));
+    std::span<EsExportedValue> exported(inline_arguments.data(), values.size());
+    if (values.size() > kInlineArguments) {
+      more_arguments.resize(values.size());
+      exported = more_arguments;
+    }
+    for (size_t i = 0; i < values.size(); ++i) exported[i] = ExportAs(LetterFor(function.Signature(), i), values[i]);
+    arguments = exported;
   }
 
   const EsValue this_value = Top(count);

@@ -100,5 +100,21 @@ TEST_F(DocumentMethodsOnAPageTest, LookupsByIdAndNameFollowTheTree) {
   EXPECT_EQ(Title(), "|true,true,true,true,true,true");
 }
 
+// A form, image or embedded object answers to its name or id on the document, before the document's own properties,
+// from the moment it is in the tree until it leaves it or loses the name.
+TEST_F(DocumentMethodsOnAPageTest, NamedElementsOfTheShownDocumentComeAndGo) {
+  LoadHtml(
+      "<title>-</title><body><script>var log = [typeof document.f, typeof document.title];"
+      "var form = document.createElement('form'); form.setAttribute('name', 'f'); document.body.appendChild(form);"
+      "log.push(document.f === form);"
+      "var image = document.createElement('img'); image.id = 'title'; document.body.appendChild(image);"
+      "log.push(document.title === image); image.id = 'other'; log.push(typeof document.title, document.other === "
+      "image);"
+      "var div = document.createElement('div'); div.setAttribute('name', 'd'); document.body.appendChild(div);"
+      "log.push(typeof document.d); document.body.removeChild(form); log.push(typeof document.f);"
+      "document.title = log.join();</script>");
+  EXPECT_EQ(Title(), "undefined,string,true,true,string,true,undefined,undefined");
+}
+
 }  // namespace
 }  // namespace torvi
