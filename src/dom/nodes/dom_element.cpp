@@ -225,18 +225,10 @@ Status DomElement::GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_p
   return STATUS_OK;
 }
 
+bool DomElement::HasAttrModifiedListeners() const { return HasMutationListeners(DomEventType::DomAttrModified); }
+
 bool DomElement::HasAttributeChangeListeners() const {
-  DomEnvironment* environment = GetEnvironment();
-  const HtmlElement* element = GetTreeElement();
-  if (!environment || !element) return false;
-  if (!environment->HasHandlers(DomEventType::DomAttrModified) &&
-      !environment->HasHandlers(DomEventType::DomSubtreeModified))
-    return false;
-  if (!environment->IsEnabled()) return false;
-  const auto listened = [&](DomEventType type) {
-    return environment->HasHandlers(type) && environment->HasEventHandler(*element, type, true);
-  };
-  return listened(DomEventType::DomAttrModified) || listened(DomEventType::DomSubtreeModified);
+  return HasAttrModifiedListeners() || HasMutationListeners(DomEventType::DomSubtreeModified);
 }
 
 Status DomElement::FireAttrModified(EsThread* thread, DomAttr& attr, std::optional<WideView> previous,

@@ -45,6 +45,7 @@ class DomElement : public DomNode {
   Status GetAttrNode(WideView name, AttrNamespace ns, bool attach_if_present, bool always_make, DomAttr*& attr);
   /// Whether DOMAttrModified or DOMSubtreeModified would reach a listener from this element.
   bool HasAttributeChangeListeners() const;
+  bool HasAttrModifiedListeners() const;
   /// When both values are missing nothing is fired.
   Status FireAttrModified(EsThread* thread, DomAttr& attr, std::optional<WideView> previous,
                           std::optional<WideView> next);

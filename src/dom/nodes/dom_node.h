@@ -114,6 +114,8 @@ class DomNode : public DomObject {
   static Status FireRemoveEvents(DomNode& node, EsThread* thread);
   /// DOMSubtreeModified at this node, after a change below it or to it, when anything on its path listens.
   Status FireSubtreeModified(EsThread* thread);
+  /// Whether a mutation event of the type sent at this node would reach a listener.
+  bool HasMutationListeners(DomEventType type) const;
 
   // The natives of the Node prototype.
   static EsCallResult insertBefore(const DomCall& call, EsExportedValue& result);

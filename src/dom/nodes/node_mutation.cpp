@@ -325,12 +325,16 @@ Status DomNode::FireInsertEvents(DomNode& node, EsThread* thread) {
 }
 
 Status DomNode::FireSubtreeModified(EsThread* thread) {
-  DomEnvironment* environment = GetEnvironment();
-  HtmlElement* element = GetTreeElement();
-  if (!environment || !element || !environment->HasHandlers(DomEventType::DomSubtreeModified) ||
-      !environment->IsEnabled() || !environment->HasEventHandler(*element, DomEventType::DomSubtreeModified, true))
-    return STATUS_OK;
+  if (!HasMutationListeners(DomEventType::DomSubtreeModified)) return STATUS_OK;
   return DomMutationEvent::SendSubtreeModified(thread, *this);
+}
+
+bool DomNode::HasMutationListeners(DomEventType type) const {
+  DomEnvironment* environment = GetEnvironment();
+  const HtmlElement* element = GetTreeElement();
+  // The count of listeners is the cheap test, made first.
+  return environment && element && environment->HasHandlers(type) && environment->IsEnabled() &&
+         environment->HasEventHandler(*element, type, true);
 }
 
 Status DomNode::FireRemoveEvents(DomNode& node, EsThread* thread) {
