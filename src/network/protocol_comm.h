@@ -37,6 +37,8 @@ struct SecurityInfo {
   SecurityLevel level = SecurityLevel::None;
   WideString description = {};
   Url information_page = {};
+
+  friend bool operator==(const SecurityInfo&, const SecurityInfo&) = default;
 };
 
 class ProtocolComm;

@@ -165,10 +165,10 @@ void Url::SetMailUploadData(std::unique_ptr<UploadElement> body) const { SetHttp
 WideView Url::MailSubject() const { return rep_ ? WideView(rep_->Request().mail_subject) : WideView(); }
 WideView Url::MailBody() const { return rep_ ? WideView(rep_->Request().mail_body) : WideView(); }
 
-std::string_view Url::CharsetHint() const { return rep_ ? std::string_view(rep_->Request().charset_hint) : ""; }
+std::string_view Url::CharsetHint() const { return rep_ ? std::string_view(rep_->CharsetHint()) : ""; }
 
 void Url::SetCharsetHint(std::string_view charset) const {
-  if (rep_ && charset != CharsetHint()) rep_->EditRequest().charset_hint = charset;
+  if (rep_) rep_->SetCharsetHint(charset);
 }
 
 void UrlInUse::Set(const Url& url) {

@@ -147,7 +147,7 @@ void UrlApi::SetStopping(bool stopping) { NetworkManager::Get().SetPaused(stoppi
 
 void UrlApi::StopAllLoading(MessageHandler* handler) {
   if (!handler) return;
-  for (const Url& url : UrlManager::Get().Cache().Urls()) url.StopLoading(handler);
+  for (const Url& url : UrlManager::Get().Cache().ActiveUrls()) url.StopLoading(handler);
 }
 
 void UrlApi::PeriodicCleanup() { UrlManager::Get().PeriodicCleanup(); }

@@ -84,6 +84,7 @@ Url UrlManager::LocateInContext(UrlName name, uint32_t context_id) {
   Url url = CreateUrl(std::move(name), context_id);
   table_.emplace(Key(context_id, url.GetRep()->Name().Text()), url.GetRep());
   url.GetRep()->SetMark(UrlMark::Unique, false);
+  if (context_id == 0) cache_.RestoreIdleEntry(*url.GetRep());
   return url;
 }
 

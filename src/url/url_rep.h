@@ -3,11 +3,11 @@
 #include <bitset>
 #include <memory>
 
-#include "foundation/containers/list.h"
 #include "foundation/containers/ref.h"
 #include "network/headers/header_list.h"
 #include "url/names/url_name.h"
 #include "url/server_name.h"
+#include "url/storage/cache_entry.h"
 
 namespace torvi {
 
@@ -20,16 +20,17 @@ struct UrlRequestData {
   std::shared_ptr<UploadElement> body;
   NarrowString content_type;
   HeaderList headers;
-  NarrowString charset_hint;
   WideString mail_subject;
   WideString mail_body;
 };
 
 /// What all Url handles of one resource share. It lives while a handle does, and longer while the cache keeps its
 /// data; it is in the cache's list exactly while it has a storage.
-class UrlRep : public ListElement<UrlRep> {
+class UrlRep final : public CacheEntry {
  public:
   UrlRep(UrlName name, ServerName* server, uint32_t context_id);
+
+  UrlRep* Rep() override { return this; }
 
   void AddRef() { ++references_; }
   void Release();
@@ -47,9 +48,17 @@ class UrlRep : public ListElement<UrlRep> {
   void SetPartsContextId(uint32_t context_id) { parts_context_id_ = context_id; }
   bool HasMark(UrlMark mark) const { return marks_[static_cast<size_t>(mark)]; }
   void SetMark(UrlMark mark, bool on) { marks_[static_cast<size_t>(mark)] = on; }
+  std::bitset<32> Marks() const { return marks_; }
+  void SetMarks(std::bitset<32> marks) { marks_ = marks; }
+
+  /// The charset that the referring page suggests.
+  const NarrowString& CharsetHint() const { return charset_hint_; }
+  void SetCharsetHint(std::string_view charset) { charset_hint_ = charset; }
 
   const UrlRequestData& Request() const;
   UrlRequestData& EditRequest();
+  /// Whether anything was said about the request.
+  bool HasRequestData() const { return request_ != nullptr; }
 
   UrlDataStorage* Storage() const { return storage_.get(); }
   UrlDataStorage& EnsureDataStorage();
@@ -67,6 +76,7 @@ class UrlRep : public ListElement<UrlRep> {
   int references_ = 0;
   int uses_ = 0;
   std::bitset<32> marks_;
+  NarrowString charset_hint_;
   std::unique_ptr<UrlRequestData> request_;
   std::unique_ptr<UrlDataStorage> storage_;
 };

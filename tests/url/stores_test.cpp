@@ -1,12 +1,16 @@
 // Cookies, the cache and visited links, within a session and across restarts.
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 #include "foundation/files/folder_lister.h"
+#include "foundation/memory/allocator.h"
 #include "network/network_manager.h"
 #include "prefs/collections/network_prefs.h"
 #include "support/engine/load_test.h"
 #include "support/fake_clock.h"
 #include "url/storage/freshness.h"
+#include "url/storage/state_file.h"
 #include "url/url_manager.h"
 
 namespace torvi {
@@ -183,6 +187,90 @@ TEST_F(StoresTest, TheDiskCacheStaysWithinItsSizeAndHoldsNothingPrivate) {
   EXPECT_FALSE(UrlApi::GetUrlNarrow(server.Address("/private")).IsLoaded());
   UrlApi::ClearPrivateData({.cache = true});
   EXPECT_TRUE(ListFolder(Folder::Cache, u"vyr*").empty());
+}
+
+/// What a URL's users can ask of it, and where its data lie.
+std::string Describe(const Url& url) {
+  std::ostringstream text;
+  text << url.Name() << '|' << static_cast<int>(url.GetLoadStatus()) << '|' << url.MimeType() << '|' << url.Charset()
+       << '|' << url.CharsetHint() << '|' << static_cast<int>(url.GetContentType()) << '|' << url.AllResponseHeaders()
+       << '|' << url.LastModified() << '|' << url.GetContentSize() << '|' << url.HttpResponseCode()
+       << url.HttpResponseText() << '|' << url.MustRevalidate() << url.HasMark(UrlMark::ThirdParty) << '|'
+       << ToUtf8(url.LocalFilePath());
+  return text.str();
+}
+
+std::vector<std::string> IndexEntries() {
+  std::vector<std::string> entries;
+  for (const auto& record : StateFile(u"dcache4.url", Folder::Cache, 0x00020000).Read())
+    if (record->Tag() == 1) entries.emplace_back(AsText(record->Payload()));
+  return entries;
+}
+
+TEST_F(StoresTest, AnUnusedCacheEntryKeepsLittleInMemoryAndGivesItsUrlBackWhole) {
+  LoopbackServer server([](const Exchange& e) {
+    const std::string headers = e.Path() == "/typed" ? "Content-Type: text/css; charset=iso-8859-2\r\nETag: \"7\"\r\n"
+                                                       "Last-Modified: Fri, 13 Feb 2009 10:00:00 GMT\r\n"
+                                                     : "";
+    e.Respond("body of " + e.Path(), headers + "Cache-Control: max-age=1000\r\n");
+  });
+  UrlCache& cache = UrlManager::Get().Cache();
+  const auto load_all = [&](const std::vector<std::string>& paths) {
+    std::vector<Url> urls;
+    for (const std::string& path : paths) urls.push_back(Load(server.Address(path)));
+    // The loaders, which hold their URLs, go in a message of their own.
+    RunDueMessages();
+    return urls;
+  };
+  load_all({"/warm"});
+  cache.FreeMemory();
+  const size_t live_before = AllocatorGetLiveBytes();
+  std::vector<std::string> paths;
+  for (int page = 0; page < 100; ++page) paths.push_back("/page/" + std::to_string(page));
+  load_all(paths);
+  cache.FreeMemory();
+  EXPECT_EQ(cache.IdleCount(), 101u);
+  EXPECT_LE((AllocatorGetLiveBytes() - live_before) / paths.size(), 600u);
+
+  // What a URL was told in this session stays with it too.
+  {
+    const Url referrer = UrlApi::GetUrlNarrow(server.Address("/referrer"));
+    referrer.SetCharset("koi8-r");
+    const Url typed = UrlApi::GetUrlNarrow(server.Address("/typed"));
+    typed.SetCharsetHint("utf-8");
+    typed.SetMark(UrlMark::ThirdParty);
+    Load(typed, {}, referrer);
+    typed.ForceContentType(ContentType::Text);
+  }
+  paths.push_back("/typed");
+  std::vector<Url> held = load_all(paths);
+  cache.CheckSize();
+  std::vector<std::string> described;
+  for (const Url& url : held) described.push_back(Describe(url));
+  ASSERT_EQ(cache.WriteIndexIfChanged(), STATUS_OK);
+  const std::vector<std::string> index_while_held = IndexEntries();
+
+  held.clear();
+  cache.FreeMemory();
+  EXPECT_EQ(cache.IdleCount(), 102u);
+  Fetch(server.Address("/later"));
+  cache.CheckSize();
+  ASSERT_EQ(cache.WriteIndexIfChanged(), STATUS_OK);
+  std::vector<std::string> index_while_idle = IndexEntries();
+  ASSERT_EQ(index_while_idle.size(), index_while_held.size() + 1);
+  index_while_idle.pop_back();
+  EXPECT_EQ(index_while_idle, index_while_held);
+
+  const std::u16string listing = ReadUrlText(Load("torvi:cache"));
+  EXPECT_THAT(ToUtf8(listing), testing::AllOf(testing::HasSubstr(server.Address("/page/99")),
+                                              testing::HasSubstr(server.Address("/typed"))));
+  const size_t requests = server.Requests().size();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const Url url = UrlApi::GetUrlNarrow(server.Address(paths[i]));
+    EXPECT_EQ(Describe(url), described[i]);
+    EXPECT_EQ(Fetch(server.Address(paths[i])), "body of " + paths[i]);
+  }
+  EXPECT_EQ(server.Requests().size(), requests);
 }
 
 TEST_F(StoresTest, OfflineModeAndTheFilterStopRequests) {

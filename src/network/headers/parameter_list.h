@@ -34,6 +34,8 @@ struct ParameterElement {
   NarrowString name;
   std::optional<NarrowString> value;
 
+  friend bool operator==(const ParameterElement&, const ParameterElement&) = default;
+
   /// The value as a whole unsigned number.
   std::optional<uint64_t> GetIntValue(int base = 10) const;
 };
@@ -66,6 +68,9 @@ class ParameterList {
   const ParameterElement& back() const { return elements_.back(); }
   auto begin() const { return elements_.begin(); }
   auto end() const { return elements_.end(); }
+
+  /// Same elements in the same order, names compared with their case.
+  friend bool operator==(const ParameterList&, const ParameterList&) = default;
 
  private:
   std::vector<ParameterElement> elements_;

@@ -170,11 +170,13 @@ bool MayKeepOnDisk(const UrlRep& url) {
     return false;
   if (url.HasMark(UrlMark::Unique) || url.HasMark(UrlMark::Generated) || url.HasMark(UrlMark::SentCredentials))
     return false;
+  return SettingsKeepOnDisk(url.Name().Type(), url.Server()->UniName(), response.content_type);
+}
+
+bool SettingsKeepOnDisk(SchemeType scheme, WideView host, ContentType type) {
   const NetworkPrefs& prefs = NetworkPrefs::Get();
-  const WideView host = url.Server()->UniName();
-  if (url.Name().Type() == SchemeType::Https && !prefs.Boolean(NetworkPref::CacheHttps, host)) return false;
-  return prefs.Boolean(NetworkPref::DiskCacheEnabled) &&
-         prefs.Boolean(PrefsFor(response.content_type).keep_on_disk, host);
+  if (scheme == SchemeType::Https && !prefs.Boolean(NetworkPref::CacheHttps, host)) return false;
+  return prefs.Boolean(NetworkPref::DiskCacheEnabled) && prefs.Boolean(PrefsFor(type).keep_on_disk, host);
 }
 
 }  // namespace torvi

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "foundation/strings/wide_string.h"
+#include "url/content_type.h"
 #include "url/url_types.h"
 
 namespace torvi {
@@ -27,5 +29,7 @@ bool IsFreshEnough(const UrlRep& url, const LoadOptions& options);
 bool ForbidsStoring(const UrlRep& url);
 /// The data are complete, and fit for the disk cache and for later sessions.
 bool MayKeepOnDisk(const UrlRep& url);
+/// The part of that which the user's settings decide, for data from `host` of this type.
+bool SettingsKeepOnDisk(SchemeType scheme, WideView host, ContentType type);
 
 }  // namespace torvi

@@ -7,8 +7,6 @@
 namespace torvi {
 namespace {
 
-constexpr uint8_t kTagWidth = 1;
-constexpr uint8_t kLengthWidth = 2;
 constexpr uint32_t kChecksumTag = 0x7F;
 
 uint32_t AddToChecksum(uint32_t checksum, const DataFileRecord& record) {
@@ -52,7 +50,7 @@ Status StateFile::Write(const std::function<void(const RecordWriter&)>& write_re
     SafeWriteFile file(name_, folder_);
     RaiseIfError(file.Open(FILE_WRITE | FILE_DENY_WRITE | FILE_BUFFERED));
     DataFile data(file);
-    data.WriteHeader(version_, kTagWidth, kLengthWidth);
+    data.WriteHeader(version_, kRecordLayout.tag_width, kRecordLayout.length_width);
     uint32_t checksum = 0;
     const RecordWriter write = [&](uint32_t tag, const std::function<void(DataFileRecord&)>& fill) {
       DataFileRecord record = data.CreateRecord(tag);

@@ -17,6 +17,9 @@ class StateFile {
   using RecordWriter = std::function<void(uint32_t tag, const std::function<void(DataFileRecord&)>& fill)>;
   using Records = std::vector<std::unique_ptr<DataFileRecord>>;
 
+  /// How the records of these files lie.
+  static constexpr RecordLayout kRecordLayout = {.tag_width = 1, .length_width = 2};
+
   StateFile(WideView name, Folder folder, uint32_t version) : name_(name), folder_(folder), version_(version) {}
 
   /// The records with their fields parsed: the file's, or the backup's when the file is missing or damaged.

@@ -9,6 +9,7 @@
 #include "foundation/time/clock.h"
 #include "network/http/http_response_reader.h"
 #include "prefs/collections/network_prefs.h"
+#include "url/storage/cache_index_entry.h"
 #include "url/storage/freshness.h"
 #include "url/storage/state_file.h"
 #include "url/storage/url_data_storage.h"
@@ -25,27 +26,15 @@ constexpr uint32_t kCheckDelayMs = 3000;
 constexpr double kGraceMs = 30'000;
 /// A younger file may belong to another process that shares the device.
 constexpr int64_t kStrayFileAgeSeconds = 3600;
-constexpr size_t kMaxIndexedText = 16 * 1024;
 
-constexpr WideView kFilePrefix = u"vyr";
 constexpr size_t kCounterDigits = 5;
 constexpr uint32_t kCounterValues = 36 * 36 * 36 * 36 * 36;
 
+/// The fields of an entry record, 3 to 13, are in cache_index_entry.cpp.
 enum Tag : uint32_t {
   kEntryRecord = 1,
   kCounterRecord = 2,
-  kName = 3,
-  kFileName,
-  kSize,
-  kMimeType,
-  kCharset,
-  kReason,
-  kHeaders,
-  kRequestTime,
-  kResponseTime,
-  kSecurityLevel,
-  kSecurityText,
-  kCounter,
+  kCounter = 14,
 };
 
 constexpr uint32_t kIndexVersion = 0x00020000;
@@ -55,6 +44,9 @@ StateFile IndexFile() { return {u"dcache4.url", Folder::Cache, kIndexVersion}; }
 uint64_t DiskLimit() {
   return static_cast<uint64_t>(std::max(NetworkPrefs::Get().Integer(NetworkPref::DiskCacheSize), 0)) * 1024;
 }
+
+/// An idle entry is the other kind.
+IdleCacheEntry& AsIdle(CacheEntry& entry) { return static_cast<IdleCacheEntry&>(entry); }
 
 bool MustStay(const UrlRep& rep) {
   const UrlDataStorage& storage = *rep.Storage();
@@ -70,29 +62,33 @@ bool IsWorthKeeping(const UrlRep& rep) {
          (rep.IsReferenced() || !UrlApi::IsLocalSchemeType(rep.Name().Type()));
 }
 
-bool BelongsInIndex(const UrlRep& rep) {
-  if (!MayKeepOnDisk(rep) || !rep.Storage()->Data()->IsInCacheFile() || rep.Storage()->Data()->Size() > DiskLimit())
-    return false;
-  if (rep.Name().Type() == SchemeType::Https && !NetworkPrefs::Get().Boolean(NetworkPref::CacheHttpsAfterSessions))
-    return false;
-  const UrlResponse& response = rep.Storage()->Response();
-  return rep.Name().Text().size() + response.HeaderText().size() + response.reason.size() <= kMaxIndexedText;
+/// What the size and the settings say of data on disk that are fit for later sessions.
+bool IndexTakes(SchemeType scheme, uint64_t size) {
+  return size <= DiskLimit() &&
+         (scheme != SchemeType::Https || NetworkPrefs::Get().Boolean(NetworkPref::CacheHttpsAfterSessions));
 }
 
-void WriteEntry(const UrlRep& rep, DataFileRecord& record) {
-  const UrlResponse& response = rep.Storage()->Response();
-  const CacheStorage& data = *rep.Storage()->Data();
-  record.WriteStringField(kName, rep.Name().Text());
-  record.WriteStringField(kFileName, ToUtf8(FileObject(data.FilePath()).GetFileName()));
-  record.WriteInt64Field(kSize, data.Size());
-  record.WriteStringField(kMimeType, response.mime_type);
-  record.WriteStringField(kCharset, response.charset_setting.empty() ? response.charset : "");
-  record.WriteStringField(kReason, response.reason);
-  record.WriteStringField(kHeaders, response.HeaderText());
-  record.WriteInt64Field(kRequestTime, static_cast<uint64_t>(response.request_time));
-  record.WriteInt64Field(kResponseTime, static_cast<uint64_t>(response.response_time));
-  record.WriteIntField(kSecurityLevel, static_cast<uint32_t>(response.security.level));
-  record.WriteStringField(kSecurityText, ToUtf8(response.security.description));
+bool BelongsInIndex(const UrlRep& rep) {
+  return MayKeepOnDisk(rep) && rep.Storage()->Data()->IsInCacheFile() &&
+         IndexTakes(rep.Name().Type(), rep.Storage()->Data()->Size()) && FitsIndex(rep);
+}
+
+/// The rest of what made the entry's URL belong in the index cannot change while nobody holds it.
+bool BelongsInIndex(const IdleCacheEntry& entry) {
+  return SettingsKeepOnDisk(entry.Scheme(), FromLatin1(entry.Host()), entry.GetContentType()) &&
+         IndexTakes(entry.Scheme(), entry.Size());
+}
+
+bool BelongsInIndex(CacheEntry& entry) {
+  const UrlRep* rep = entry.Rep();
+  return rep ? BelongsInIndex(*rep) : BelongsInIndex(AsIdle(entry));
+}
+
+WideString FileNameOf(CacheEntry& entry) {
+  const UrlRep* rep = entry.Rep();
+  if (!rep) return WideString(FileObject(AsIdle(entry).FilePath()).GetFileName());
+  const auto data = rep->Storage()->Data();
+  return data ? WideString(FileObject(data->FilePath()).GetFileName()) : WideString();
 }
 
 }  // namespace
@@ -100,65 +96,94 @@ void WriteEntry(const UrlRep& rep, DataFileRecord& record) {
 void UrlCache::ReadIndex() {
   for (const auto& record : IndexFile().Read()) {
     if (record->Tag() == kCounterRecord) file_counter_ = record->GetIntField(kCounter);
-    if (record->Tag() == kEntryRecord) RestoreEntry(*record);
+    if (record->Tag() == kEntryRecord) RestoreIndexEntry(*record);
   }
   DeleteStrayFiles();
-}
-
-void UrlCache::RestoreEntry(const DataFileRecord& record) {
-  const Url url = UrlApi::GetUrlNarrow(record.GetStringField(kName));
-  const WideString file_name = FromUtf8(record.GetStringField(kFileName));
-  if (!url.GetServerName() || !file_name.starts_with(kFilePrefix) ||
-      !std::ranges::all_of(file_name, IsAsciiAlphanumeric))
-    return;
-  auto data = std::make_shared<CacheStorage>(ResolvePath(file_name, Folder::Cache), record.GetInt64Field(kSize),
-                                             CacheStorage::FileOwner::Cache);
-  if (!data->IsIntact()) return;
-  UrlResponse response{.charset = record.GetStringField(kCharset),
-                       .security = {static_cast<SecurityLevel>(record.GetIntField(kSecurityLevel)),
-                                    FromUtf8(record.GetStringField(kSecurityText))},
-                       .status = kHttpOk,
-                       .reason = record.GetStringField(kReason),
-                       .headers = ParameterList::ParseHeaderBlock(record.GetStringField(kHeaders)),
-                       .request_time = static_cast<int64_t>(record.GetInt64Field(kRequestTime)),
-                       .response_time = static_cast<int64_t>(record.GetInt64Field(kResponseTime))};
-  response.SetMimeType(record.GetStringField(kMimeType));
-  response.last_modified = ParseHttpDate(response.headers.GetValue("Last-Modified")).value_or(0);
-  url.GetRep()->EnsureDataStorage().Restore(std::move(response), std::move(data));
+  LetIdleUrlsGo();
 }
 
 void UrlCache::DeleteStrayFiles() const {
   std::unordered_set<WideString> known;
-  for (const UrlRep& rep : urls_)
-    if (const auto data = rep.Storage()->Data()) known.emplace(FileObject(data->FilePath()).GetFileName());
-  for (const FolderEntry& file : ListFolder(Folder::Cache, Concat(kFilePrefix, u'*')))
+  for (CacheEntry& entry : entries_) known.insert(FileNameOf(entry));
+  for (const FolderEntry& file : ListFolder(Folder::Cache, Concat(kCacheFilePrefix, u'*')))
     if (!known.contains(file.name) && int64_t{CurrentTimeSeconds()} - file.last_modified > kStrayFileAgeSeconds)
       IgnoreStatus(FileObject(file.full_path).Delete());
 }
 
-Status UrlCache::WriteIndexIfChanged() { return WriteIndexIfChanged({}); }
+Status UrlCache::WriteIndexIfChanged() {
+  return WriteIndexIfChanged([](CacheEntry&) { return false; });
+}
 
-Status UrlCache::WriteIndexIfChanged(const std::unordered_set<const UrlRep*>& leaving) {
+Status UrlCache::WriteIndexIfChanged(const std::function<bool(CacheEntry&)>& leaving) {
   if (!changed_) return STATUS_OK;
   RETURN_IF_ERROR(IndexFile().Write([&](const StateFile::RecordWriter& write) {
     write(kCounterRecord, [this](DataFileRecord& record) { record.WriteIntField(kCounter, file_counter_); });
-    for (const UrlRep& rep : urls_)
-      if (!leaving.contains(&rep) && BelongsInIndex(rep))
-        write(kEntryRecord, [&rep](DataFileRecord& record) { WriteEntry(rep, record); });
+    for (CacheEntry& entry : entries_) {
+      if (leaving(entry) || !BelongsInIndex(entry)) continue;
+      write(kEntryRecord, [&entry](DataFileRecord& record) {
+        const UrlRep* rep = entry.Rep();
+        rep ? WriteIndexEntry(*rep, record) : AsIdle(entry).WriteIndexFields(record);
+      });
+    }
   }));
   changed_ = false;
   return STATUS_OK;
 }
 
 void UrlCache::Shutdown() {
-  IgnoreStatus(TrapFrame::Run([this] {
-    for (const Url& url : Urls()) url.StopLoading(nullptr);
+  std::unordered_set<const CacheEntry*> kept_idle;
+  IgnoreStatus(TrapFrame::Run([&] {
+    for (const Url& url : ActiveUrls()) url.StopLoading(nullptr);
     NetworkPrefs::Get().Boolean(NetworkPref::EmptyCacheOnExit) ? Clear() : CheckSize();
     RaiseIfError(WriteIndexIfChanged());
-    for (const UrlRep& rep : urls_)
-      if (BelongsInIndex(rep)) rep.Storage()->Data()->KeepFile();
+    for (CacheEntry& entry : entries_) {
+      if (!BelongsInIndex(entry)) continue;
+      if (UrlRep* rep = entry.Rep())
+        rep->Storage()->Data()->KeepFile();
+      else
+        kept_idle.insert(&entry);
+    }
   }));
-  while (UrlRep* rep = urls_.First()) Url(rep).Unload();
+  while (CacheEntry* entry = entries_.First()) {
+    if (UrlRep* rep = entry->Rep())
+      Url(rep).Unload();
+    else
+      Forget(AsIdle(*entry), kept_idle.contains(entry));
+  }
+}
+
+void UrlCache::RestoreIdleEntry(UrlRep& rep) {
+  const auto found = idle_.find(rep.Name().Text());
+  if (found == idle_.end()) return;
+  IdleCacheEntry& entry = *found->second;
+  entry.RestoreInto(rep);
+  // Being looked up is no use: the URL keeps the entry's place.
+  entries_.InsertBefore(rep, &entry);
+  idle_.erase(found);
+}
+
+void UrlCache::Forget(IdleCacheEntry& entry, bool keep_file) {
+  if (!keep_file) IgnoreStatus(FileObject(entry.FilePath()).Delete());
+  idle_.erase(idle_.find(entry.Name()));
+}
+
+void UrlCache::LetIdleUrlsGo() {
+  for (CacheEntry* entry = entries_.First(); entry;) {
+    CacheEntry* const next = entry->Next();
+    UrlRep* const rep = entry->Rep();
+    std::unique_ptr<IdleCacheEntry> idle = rep ? IdleCacheEntry::From(*rep) : nullptr;
+    if (idle) {
+      const auto [place, inserted] = idle_.try_emplace(idle->Name());
+      if (inserted) {
+        entries_.InsertBefore(*idle, rep);
+        place->second = std::move(idle);
+        const Url last(rep);
+        rep->Storage()->Data()->KeepFile();
+        rep->DetachStorage();
+      }
+    }
+    entry = next;
+  }
 }
 
 void UrlCache::NoteChange() {
@@ -176,14 +201,28 @@ WideString UrlCache::NextFilePath() {
   for (;;) {
     file_counter_ = (file_counter_ + 1) % kCounterValues;
     const WideString digits = ToUpperAscii(UIntToUniStr(file_counter_, 36));
-    const FileObject file(Concat(kFilePrefix, WideString(kCounterDigits - digits.size(), u'0'), digits), Folder::Cache);
+    const FileObject file(Concat(kCacheFilePrefix, WideString(kCounterDigits - digits.size(), u'0'), digits),
+                          Folder::Cache);
     if (!file.Exists()) return file.GetFullPath();
   }
 }
 
-std::vector<Url> UrlCache::Urls() const {
+std::vector<Url> UrlCache::Urls() {
   std::vector<Url> urls;
-  for (UrlRep& rep : urls_) urls.emplace_back(&rep);
+  for (CacheEntry* entry = entries_.First(); entry;) {
+    // Looking an idle entry's name up puts the URL in its place and deletes the entry.
+    CacheEntry* const next = entry->Next();
+    UrlRep* const rep = entry->Rep();
+    urls.push_back(rep ? Url(rep) : UrlApi::GetUrlNarrow(AsIdle(*entry).Name()));
+    entry = next;
+  }
+  return urls;
+}
+
+std::vector<Url> UrlCache::ActiveUrls() const {
+  std::vector<Url> urls;
+  for (CacheEntry& entry : entries_)
+    if (UrlRep* rep = entry.Rep()) urls.emplace_back(rep);
   return urls;
 }
 
@@ -195,7 +234,19 @@ void UrlCache::Trim(uint64_t memory_limit, uint64_t disk_limit) {
   uint64_t in_memory = 0;
   uint64_t on_disk = 0;
   std::vector<Url> dropped;
-  for (UrlRep* rep = urls_.Last(); rep; rep = rep->Previous()) {
+  std::vector<IdleCacheEntry*> dropped_idle;
+  for (CacheEntry* entry = entries_.Last(); entry; entry = entry->Previous()) {
+    UrlRep* const rep = entry->Rep();
+    if (!rep) {
+      IdleCacheEntry& idle = AsIdle(*entry);
+      const uint64_t size = idle.Size() + kEntryOverhead;
+      if (on_disk + size <= disk_limit)
+        on_disk += size;
+      else
+        dropped_idle.push_back(&idle);
+      changed_ = changed_ || idle.LastUsedMs() >= last_trim_ms_;
+      continue;
+    }
     const auto data = rep->Storage()->Data();
     const uint64_t size = (data && (!data->IsInFile() || data->IsInCacheFile()) ? data->Size() : 0) + kEntryOverhead;
     if (data && !data->IsInFile() && on_disk + size <= disk_limit && MayKeepOnDisk(*rep))
@@ -211,16 +262,18 @@ void UrlCache::Trim(uint64_t memory_limit, uint64_t disk_limit) {
     changed_ = changed_ || (is_on_disk && rep->Storage()->LastUsedMs() >= last_trim_ms_);
   }
   last_trim_ms_ = GetRuntimeMS();
-  changed_ = changed_ || !dropped.empty();
+  changed_ = changed_ || !dropped.empty() || !dropped_idle.empty();
+  for (IdleCacheEntry* idle : dropped_idle) Forget(*idle, false);
   for (const Url& url : dropped) url.Unload();
+  LetIdleUrlsGo();
 }
 
 void UrlCache::Clear() {
   // The index is rewritten before any file goes: a browser stopped half-way then finds either the whole cache or an
   // empty one, never a part of it. Files left behind by such a stop are strays, deleted at a later start.
   std::vector<Url> leaving;
-  std::unordered_set<const UrlRep*> leaving_reps;
-  for (const Url& url : Urls()) {
+  std::unordered_set<const CacheEntry*> leaving_reps;
+  for (const Url& url : ActiveUrls()) {
     UrlRep& rep = *url.GetRep();
     UrlDataStorage* storage = rep.Storage();
     if (!storage || storage->GetStatus() == LoadStatus::Loading || rep.HasMark(UrlMark::Generated)) continue;
@@ -232,8 +285,10 @@ void UrlCache::Clear() {
     }
   }
   changed_ = true;
-  IgnoreStatus(WriteIndexIfChanged(leaving_reps));
+  // Nothing loads or uses an idle entry, so all of them go.
+  IgnoreStatus(WriteIndexIfChanged([&](CacheEntry& entry) { return !entry.Rep() || leaving_reps.contains(&entry); }));
   IndexFile().DeleteBackup();
+  while (!idle_.empty()) Forget(*idle_.begin()->second, false);
   for (const Url& url : leaving) url.Unload();
 }
 

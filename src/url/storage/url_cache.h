@@ -1,20 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/containers/list.h"
 #include "foundation/messages/timer.h"
+#include "url/storage/cache_index_entry.h"
 #include "url/url.h"
 #include "url/url_rep.h"
 
 namespace torvi {
 
-class DataFileRecord;
-
 /// Every URL that has a storage, by last use. Keeps their data within the memory and disk limits, and carries those
-/// on disk over to the next session through the index "dcache4.url".
+/// on disk over to the next session through the index "dcache4.url". Of a URL that nobody holds, whose data lie in a
+/// cache file, only an idle entry stays, and looking its name up makes the URL again.
 class UrlCache {
  public:
   /// Restores the URLs of the index, and deletes the cache files that it does not name.
@@ -22,7 +25,10 @@ class UrlCache {
   /// Stops every load and drops every storage; the files that the index names stay.
   void Shutdown();
 
-  void MarkUsed(UrlRep& rep) { urls_.Append(rep); }
+  void MarkUsed(UrlRep& rep) { entries_.Append(rep); }
+  /// A URL of this name has just been made: it takes the place of the idle entry of its name, if there is one, with
+  /// all that the entry kept.
+  void RestoreIdleEntry(UrlRep& rep);
   /// A load has ended; the limits will be checked soon.
   void NoteChange();
   /// The stored answer to a GET of this address is out of date (RFC 2616 §13.10).
@@ -30,9 +36,13 @@ class UrlCache {
   /// A name in the cache folder that no file has.
   WideString NextFilePath();
 
-  /// Least recently used first.
-  std::vector<Url> Urls() const;
-  /// Moves what may be kept to disk, and drops the least recently used data beyond the limits.
+  /// Least recently used first. The idle entries become URLs again, so this is for what the user asks to see.
+  std::vector<Url> Urls();
+  /// The URLs that are not idle, least recently used first: all that may load or be in use.
+  std::vector<Url> ActiveUrls() const;
+  size_t IdleCount() const { return idle_.size(); }
+  /// Moves what may be kept to disk, drops the least recently used data beyond the limits, and lets the URLs that
+  /// nobody holds go idle.
   void CheckSize();
   /// Likewise, but leaves nothing unused in memory.
   void FreeMemory();
@@ -41,13 +51,15 @@ class UrlCache {
   Status WriteIndexIfChanged();
 
  private:
-  /// Leaves out the URLs that are about to go.
-  Status WriteIndexIfChanged(const std::unordered_set<const UrlRep*>& leaving);
+  /// Leaves out the entries that are about to go.
+  Status WriteIndexIfChanged(const std::function<bool(CacheEntry&)>& leaving);
   void Trim(uint64_t memory_limit, uint64_t disk_limit);
-  void RestoreEntry(const DataFileRecord& record);
+  void LetIdleUrlsGo();
+  void Forget(IdleCacheEntry& entry, bool keep_file);
   void DeleteStrayFiles() const;
 
-  List<UrlRep> urls_;
+  List<CacheEntry> entries_;
+  std::unordered_map<std::string_view, std::unique_ptr<IdleCacheEntry>> idle_;
   /// The base-36 number in the last file name.
   uint32_t file_counter_ = 0;
   double last_trim_ms_ = 0;

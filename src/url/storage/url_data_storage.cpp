@@ -1,5 +1,7 @@
 #include "url/storage/url_data_storage.h"
 
+#include <typeinfo>
+
 #include "foundation/core/status_condition.h"
 #include "foundation/files/folder_manager.h"
 #include "foundation/messages/message_handler.h"
@@ -45,6 +47,15 @@ UrlDataStorage::~UrlDataStorage() {
 void UrlDataStorage::Touch() {
   last_used_ms_ = GetRuntimeMS();
   UrlManager::Get().Cache().MarkUsed(rep_);
+}
+
+bool UrlDataStorage::IsSettled() const {
+  const bool plain_cache_file = data_ && data_.use_count() == 1 && typeid(*data_) == typeid(CacheStorage) &&
+                                data_->GetForm() == CacheStorage::Form::Bytes && data_->IsInCacheFile() &&
+                                data_->IsFinished();
+  return status_ == LoadStatus::Loaded && plain_cache_file && !loader_ && request_.target_file.empty() &&
+         redirect_target_.IsEmpty() && error_ == UrlError::None && error_message_.empty() && !resume_requested_ &&
+         response_.security.information_page.IsEmpty();
 }
 
 std::shared_ptr<CacheStorage> UrlDataStorage::Data() const {

@@ -63,6 +63,11 @@ class UrlDataStorage {
   /// Marks the data as just used.
   void Touch();
   double LastUsedMs() const { return last_used_ms_; }
+  /// For data that the cache gives back after they were idle.
+  void SetLastUsedMs(double ms) { last_used_ms_ = ms; }
+  /// No load runs or is to follow, and the data are complete in a cache file that nothing else reads: the response
+  /// and that file are all there is to the storage.
+  bool IsSettled() const;
 
   // For loaders. FinishLoading, FailLoading, FollowRedirect and ReuseStoredData each end the load and drop the loader.
 

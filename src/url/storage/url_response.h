@@ -41,6 +41,8 @@ struct UrlResponse {
   bool was_decoded = false;
   /// The response was malformed; its data serve once.
   bool is_irregular = false;
+
+  friend bool operator==(const UrlResponse&, const UrlResponse&) = default;
 };
 
 }  // namespace torvi

@@ -1,0 +1,65 @@
+// One URL's entry in the cache index, in the file and in memory.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "foundation/bytes.h"
+#include "foundation/strings/wide_string.h"
+#include "url/content_type.h"
+#include "url/storage/cache_entry.h"
+#include "url/url_types.h"
+
+namespace torvi {
+
+class DataFileRecord;
+
+/// The names of cache files start with this.
+inline constexpr WideView kCacheFilePrefix = u"vyr";
+
+/// Fills an entry of the index from a URL whose data lie in a cache file.
+void WriteIndexEntry(const UrlRep& rep, DataFileRecord& entry);
+/// Gives the URL that the entry names its response and data, unless the entry is unusable or the file is gone.
+void RestoreIndexEntry(const DataFileRecord& entry);
+/// Whether the URL's description is short enough for the index.
+bool FitsIndex(const UrlRep& rep);
+
+/// What the cache keeps of a URL that nobody holds and whose data are settled in a cache file: its entry of the index
+/// as the file has it, and what else the URL knew of itself in this session. Looking the name up makes the URL again,
+/// as reading the index at start-up does, and with all that it had.
+class IdleCacheEntry final : public CacheEntry {
+ public:
+  /// Null while the URL is held or loads, or has more than the entry can keep.
+  static std::unique_ptr<IdleCacheEntry> From(const UrlRep& rep);
+
+  std::string_view Name() const { return AsText(ByteView(fields_).subspan(name_start_, name_length_)); }
+  std::string_view Host() const { return Name().substr(host_start_, host_length_); }
+  SchemeType Scheme() const { return scheme_; }
+  ContentType GetContentType() const { return content_type_; }
+  uint64_t Size() const { return size_; }
+  double LastUsedMs() const { return last_used_ms_; }
+  WideString FilePath() const;
+
+  /// Adds what the index keeps to one of its entries.
+  void WriteIndexFields(DataFileRecord& entry) const;
+  /// Gives the URL of this name what it had before it went idle.
+  void RestoreInto(UrlRep& rep) const;
+
+ private:
+  IdleCacheEntry(ByteView fields, size_t index_length, const UrlRep& rep);
+  std::unique_ptr<DataFileRecord> ReadFields() const;
+
+  /// The fields of the index entry, then those that only this session needs.
+  const ByteVector fields_;
+  const uint32_t index_length_;
+  uint32_t name_start_ = 0;
+  uint32_t name_length_ = 0;
+  uint32_t host_start_ = 0;
+  uint32_t host_length_ = 0;
+  const uint64_t size_;
+  const double last_used_ms_;
+  const SchemeType scheme_;
+  const ContentType content_type_;
+};
+
+}  // namespace torvi
