@@ -1261,8 +1261,7 @@ void IncludeAreaBox(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
     bounds->Include(area.x, area.y);
     bounds->Include(area.x + *area.width, area.y + *area.height);
   }
-  if (canvas && canvas->hit_mode() == SvgHitMode::Paint)
-    canvas->AddDirtyRect(DevicePixelsOf(canvas->values.transform, area_box));
+  if (canvas && !canvas->IsHitTesting()) canvas->AddDirtyRect(DevicePixelsOf(canvas->values.transform, area_box));
 }
 
 /// The root lays out and draws its descendants, which the walk never visits: what changed among them is drawn now.
@@ -1378,10 +1377,9 @@ Status SvgDrawText(SvgVisitInfo& visit, SvgCanvas* canvas, SvgBounds& box) {
   IncludeGlyphCells(layout, box);
   if (visit.element->IsMatchingType(T::TextArea)) IncludeAreaBox(visit, canvas, box);
   if (!canvas) return STATUS_OK;
-  if (canvas->hit_mode() == SvgHitMode::Paint) {
-    ClearDescendantLevels(*visit.element);
-    if (SvgIsEditableText(*visit.element)) ClaimCaretRoom(visit, *canvas, box);
-  }
+  if (canvas->hit_mode() == SvgHitMode::Paint) ClearDescendantLevels(*visit.element);
+  // A walk that only measures collects the same rectangles as a paint, so the area and caret room count there too.
+  if (!canvas->IsHitTesting() && SvgIsEditableText(*visit.element)) ClaimCaretRoom(visit, *canvas, box);
   if (canvas->hit_mode() == SvgHitMode::Point) {
     HitTestCells(visit, *canvas, layout);
     return STATUS_OK;
