@@ -432,6 +432,8 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   void BecomeCurrent();
   void StopBeingCurrent();
+  /// The page whose access keys the user was choosing from changes, so its keys no longer count.
+  void EndAccessKeyMode();
   void ReleaseFocusWithin();
   void RestoreView();
   void ReportViewport();

@@ -8,6 +8,8 @@
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
+#include "document/tree/element_range.h"
+#include "document/tree/markup_text.h"
 #include "svg/animation/svg_document_timeline.h"
 #include "svg/render/svg_canvas.h"
 #include "svg/render/svg_document_context.h"
@@ -101,13 +103,14 @@ Url SvgEngine::GetHrefUrl(const HtmlElement& element) {
   return href ? element.ResolveUrlAttr(href->text, XLinkAttr::Href) : Url();
 }
 
-WideString SvgEngine::GetTitle(const HtmlElement& copy) {
-  const HtmlElement& element = SvgGetSourceElement(copy);
-  if (element.IsMatchingType(SvgElementType::Svg)) return {};
+namespace {
+
+/// The text of the element's first child of that type, trimmed.
+WideString ChildText(const HtmlElement& element, SvgElementType type) {
   int seen = 0;
   for (const HtmlElement* child = element.first_child(); child && seen < kTitleChildLimit;
        child = child->next(), ++seen) {
-    if (!child->IsMatchingType(SvgElementType::Title)) continue;
+    if (!child->IsMatchingType(type)) continue;
     WideString text;
     for (const HtmlElement* node = child->first_child(); node && child->IsAncestorOf(node); node = node->Next())
       if (node->IsText()) text += node->GetText();
@@ -117,6 +120,41 @@ WideString SvgEngine::GetTitle(const HtmlElement& copy) {
     return text.substr(start, end - start);
   }
   return {};
+}
+
+/// The text that the element shows, without what its titles, descriptions, styles and scripts hold.
+WideString ShownText(const HtmlElement& element) {
+  constexpr size_t kLongest = 60;
+  WideString text;
+  for (const HtmlElement& node : Subtree(element)) {
+    if (!node.IsText() || node.GetText().empty()) continue;
+    bool hidden = false;
+    for (const HtmlElement* above = node.parent(); above && above != element.parent(); above = above->parent())
+      hidden |=
+          above->IsAnyOf(SvgElementType::Title, SvgElementType::Desc, SvgElementType::Style, SvgElementType::Script);
+    if (!hidden) text.append(node.GetText()).push_back(u' ');
+    if (text.size() > kLongest) break;
+  }
+  text = CollapseWhitespace(text);
+  if (text.size() > kLongest) text.resize(kLongest);
+  return text;
+}
+
+}  // namespace
+
+WideString SvgEngine::GetTitle(const HtmlElement& copy) {
+  const HtmlElement& element = SvgGetSourceElement(copy);
+  if (element.IsMatchingType(SvgElementType::Svg)) return {};
+  return ChildText(element, SvgElementType::Title);
+}
+
+WideString SvgEngine::DescribeAccessKeyTarget(HtmlElement& element) {
+  if (WideString title = GetTitle(element); !title.empty()) return title;
+  SvgAnimationInfo animation;
+  const HtmlElement& target = IsOk(SvgReadAnimationInfo(element, animation)) ? *animation.target : element;
+  if (WideString title = GetTitle(target); !title.empty()) return title;
+  if (WideString desc = ChildText(target, SvgElementType::Desc); !desc.empty()) return desc;
+  return ShownText(target);
 }
 
 namespace {

@@ -62,6 +62,9 @@ class SvgEngine : public Singleton<SvgEngine> {
   static bool FollowLinkInDocument(const HtmlElement& link);
   /// The text of the element's title child.
   static WideString GetTitle(const HtmlElement& element);
+  /// What the access key that an element of a drawing waits for acts on, for a list of the keys: the element's title,
+  /// else the title, the desc or the text of the element that it animates. Empty when the drawing says nothing.
+  static WideString DescribeAccessKeyTarget(HtmlElement& element);
   static bool IsFocusable(FramesDocument* document, const HtmlElement& element);
   /// Frames the area where an SVG element that has the focus is drawn, in the device's document units, or with
   /// `paint` false has that area drawn again. False for an element not drawn, for text, which its caret and

@@ -255,5 +255,35 @@ TEST_P(Controls, ABubbleRunsTheChosenAction) {
   EXPECT_FALSE(robot_.Find(u"Dial 555?"));
 }
 
+// A text longer than the bubble's lines comes a page at a time, and the pages follow a turn of the device.
+TEST_P(Controls, ALongBubbleShowsItsTextAPageAtATime) {
+  std::u16string text;
+  for (int i = 0; i < 80; ++i) text += u"Item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + u", ";
+  int shown = 0;
+  robot_.Do([&] { shown = WindowManager::Get().ShowNotification({u"List", text, {}, 60000, u"More"}); });
+  const auto page_label = [this] {
+    const std::string screen = robot_.ScreenText();
+    const size_t at = screen.find("More  ");
+    return at == screen.npos ? std::string() : screen.substr(at, screen.find('\n', at) - at);
+  };
+  const std::string first = page_label();
+  ASSERT_TRUE(first.starts_with("More  1/")) << robot_.ScreenText();
+  ASSERT_FALSE(first.ends_with("/1"));
+  const std::string before = robot_.ScreenText();
+  robot_.Tap(std::u16string(first.begin(), first.end()));
+  EXPECT_TRUE(page_label().starts_with("More  2/")) << robot_.ScreenText();
+  EXPECT_NE(robot_.ScreenText().substr(0, 40), before.substr(0, 40));
+  robot_.Rotate();
+  EXPECT_FALSE(page_label().empty()) << robot_.ScreenText();
+  bool turned = false;
+  robot_.Do([&] { turned = WindowManager::Get().TurnNotificationPage(shown); });
+  EXPECT_TRUE(turned);
+  robot_.Do([&] {
+    WindowManager::Get().HideNotification(shown);
+    turned = WindowManager::Get().TurnNotificationPage(shown);
+  });
+  EXPECT_FALSE(turned);
+}
+
 }  // namespace
 }  // namespace torvi::platform

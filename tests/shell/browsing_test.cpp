@@ -33,8 +33,20 @@ class Browsing : public RunningBrowser {
     Robot().Type(typed);
   }
   std::u16string Address(std::string_view path) { return FromUtf8(server_.Address(std::string(path))); }
+  bool InAccessKeyMode() {
+    bool on = false;
+    Robot().Do([&] { on = ZupoWindowIsInAccessKeyMode(MainWindow::Get().CurrentApiWindow()); });
+    return on;
+  }
+  /// The screen's texts, where the access-key bubble keeps each key's words together with unbreakable spaces.
+  std::string ShownText() {
+    std::string text = Robot().ScreenText();
+    for (size_t at = 0; (at = text.find("\u00A0", at)) != text.npos;) text.replace(at, 2, " ");
+    return text;
+  }
 
   std::atomic<bool> released_ = false;
+  std::atomic<int> reloads_ = 0;
   LoopbackServer server_{[this](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/slow") {
       exchange.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<title>Slow page</title><p>Coming");
@@ -66,6 +78,28 @@ class Browsing : public RunningBrowser {
           "<title>Keys</title><p><a href='/beta' accesskey='b'>Beta page</a>"
           "<p><a href='/gamma' accesskey='G' title='Gamma, with a title'><img alt='G'></a>",
           "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/many") {
+      std::string page = "<title>Many keys</title>";
+      for (char key = 'a'; key <= 't'; ++key)
+        page += std::string("<p><a href='/") + key + "' accesskey='" + key + "'>Link " + key + " of a long list</a>";
+      return exchange.Respond(page, "Content-Type: text/html\r\n");
+    }
+    if (exchange.Path() == "/leaving")
+      return exchange.Respond(
+          "<title>Leaving</title><p><a href='/beta' accesskey='b'>Beta page</a>"
+          "<script>setTimeout(function() { location = '/reloading'; }, 500);</script>",
+          "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/reloading")
+      return exchange.Respond("<title>Reload " + std::to_string(++reloads_) +
+                                  "</title><meta http-equiv='refresh' content='1'>"
+                                  "<p><a href='/beta' accesskey='b'>Beta page</a>",
+                              "Content-Type: text/html\r\nCache-Control: no-store\r\n");
+    if (exchange.Path() == "/drawing")
+      return exchange.Respond(
+          "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><title>Drawing</title>"
+          "<rect width='100' height='100' fill='teal'><title>The sun</title>"
+          "<set attributeName='fill' to='orange' begin='accessKey(s)'/></rect></svg>",
+          "Content-Type: image/svg+xml\r\n");
     if (exchange.Path() == "/words") {
       std::string page = "<title>Words</title>";
       for (int line = 0; line < 150; ++line) page += "<p>Hay and more hay.</p>";
@@ -268,11 +302,7 @@ TEST_F(Browsing, AccessKeysAreUsedFromTheKeypadOrChosenFromTheMenu) {
   Start(server_.Address("/keys"));
   ASSERT_TRUE(WaitForTitle(u"Keys"));
   ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
-  const auto in_mode = [this] {
-    bool on = false;
-    Robot().Do([&] { on = ZupoWindowIsInAccessKeyMode(MainWindow::Get().CurrentApiWindow()); });
-    return on;
-  };
+  const auto in_mode = [this] { return InAccessKeyMode(); };
   const auto address_ends = [this](std::u16string_view path) {
     return WaitUntil([=] { return MainWindow::Get().CurrentTab().GetAddress().ends_with(path); });
   };
@@ -280,8 +310,7 @@ TEST_F(Browsing, AccessKeysAreUsedFromTheKeypadOrChosenFromTheMenu) {
   // Escape leaves the mode without using a key, and does not minimize.
   Robot().Press(platform::VirtualKey::Escape, {.shift = true});
   EXPECT_TRUE(in_mode());
-  EXPECT_NE(Robot().ScreenText().find("B  Beta page, G  Gamma, with a title"), std::string::npos)
-      << Robot().ScreenText();
+  EXPECT_NE(ShownText().find("B  Beta page, G  Gamma, with a title"), std::string::npos) << ShownText();
   Look("browsing-access-keys");
   Robot().Press(platform::VirtualKey::Escape);
   EXPECT_FALSE(in_mode());
@@ -317,6 +346,76 @@ TEST_F(Browsing, AccessKeysAreUsedFromTheKeypadOrChosenFromTheMenu) {
   Robot().Tap(u"G  Gamma, with a title");
   EXPECT_TRUE(address_ends(u"/gamma"));
   EXPECT_FALSE(in_mode());
+}
+
+// The bubble holds a few lines; the keys that do not fit come a page at a time, from the keypad or the pen.
+TEST_F(Browsing, AccessKeysThatDoNotFitTheBubbleComeAPageAtATime) {
+  Start(server_.Address("/many"));
+  ASSERT_TRUE(WaitForTitle(u"Many keys"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  ASSERT_TRUE(InAccessKeyMode());
+  Look("browsing-access-key-pages");
+  std::string first = ShownText();
+  ASSERT_NE(first.find("More keys  1/"), std::string::npos) << first;
+  EXPECT_EQ(first.find("T  Link t"), std::string::npos) << first;
+
+  std::string seen = first;
+  for (int turn = 0; turn < 10 && seen.find("T  Link t of a long list") == std::string::npos; ++turn) {
+    Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+    seen += ShownText();
+  }
+  for (char key = 'A'; key <= 'T'; ++key)
+    EXPECT_NE(seen.find(std::string(1, key) + "  Link " + char(key - 'A' + 'a') + " of a long list"), std::string::npos)
+        << key << " in " << seen;
+  EXPECT_TRUE(InAccessKeyMode());
+
+  // The pen turns the pages too, after the last the first again, and the keys of every page work.
+  const std::string before = ShownText();
+  Robot().Tap(FromUtf8(
+      before.substr(before.find("More keys"), before.find('\n', before.find("More keys")) - before.find("More keys"))));
+  EXPECT_NE(ShownText(), before);
+  EXPECT_TRUE(InAccessKeyMode());
+  Robot().Type(u"t");
+  EXPECT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetAddress().ends_with(u"/t"); }));
+  EXPECT_FALSE(InAccessKeyMode());
+  EXPECT_EQ(ShownText().find("More keys"), std::string::npos) << ShownText();
+}
+
+// A drawing's key is listed with what it acts on, in the drawing's words.
+TEST_F(Browsing, AnAccessKeyOfADrawingIsListedWithWhatItAnimates) {
+  Start(server_.Address("/drawing"));
+  ASSERT_TRUE(WaitForTitle(u"Drawing"));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  ASSERT_TRUE(InAccessKeyMode());
+  EXPECT_NE(ShownText().find("S  The sun"), std::string::npos) << ShownText();
+}
+
+// A page that a script or a timer replaces takes its keys with it: the mode ends and the bubble goes.
+TEST_F(Browsing, APageThatChangesByItselfEndsAccessKeyMode) {
+  Start(server_.Address("/leaving"));
+  ASSERT_TRUE(WaitForTitle(u"Leaving"));
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  ASSERT_TRUE(InAccessKeyMode());
+  EXPECT_NE(ShownText().find("B  Beta page"), std::string::npos) << ShownText();
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().CurrentTab().GetTitle().starts_with(u"Reload "); }));
+  EXPECT_FALSE(InAccessKeyMode());
+  // The bubble goes with the mode, long before its time is up.
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  EXPECT_EQ(ShownText().find("B  Beta page"), std::string::npos) << ShownText();
+
+  // The page now reloads itself every second.
+  std::u16string title;
+  Robot().Do([&] { title = MainWindow::Get().CurrentTab().GetTitle(); });
+  Robot().Press(platform::VirtualKey::Escape, {.shift = true});
+  ASSERT_TRUE(InAccessKeyMode());
+  EXPECT_NE(ShownText().find("B  Beta page"), std::string::npos) << ShownText();
+  ASSERT_TRUE(WaitUntil([&] { return MainWindow::Get().CurrentTab().GetTitle() != title; }));
+  EXPECT_FALSE(InAccessKeyMode());
+  // The bubble goes with the mode, long before its time is up.
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().CurrentTab().IsLoading(); }));
+  EXPECT_EQ(ShownText().find("B  Beta page"), std::string::npos) << ShownText();
 }
 
 TEST_F(Browsing, ADoubleTapZoomsALinkTappedWhileZoomedIsFollowedAndBackReturns) {

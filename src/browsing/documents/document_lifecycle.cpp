@@ -155,7 +155,13 @@ void FramesDocument::BecomeCurrent() {
   PostReflowMessage({.immediate = true});
 }
 
+void FramesDocument::EndAccessKeyMode() {
+  Tab* const window = GetTab();
+  if (window && (IsTopDocument() || window->GetActiveFrameDocument() == this)) window->SetAccessKeyMode(false);
+}
+
 void FramesDocument::StopBeingCurrent() {
+  EndAccessKeyMode();
   if (dom_environment_) {
     dom_environment_->BeforeUnload();
     // The script that has written a new document in this one's place goes on, and writes into that.
@@ -276,6 +282,7 @@ void FramesDocument::DeleteHtmlDocument() {
 
 void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
   const Url address = url;
+  EndAccessKeyMode();
   SaveOwnFormState(false);
   DeleteLogicalDocument();
   DeleteFrames();

@@ -16,6 +16,7 @@
 #include "layout/interaction/view_geometry.h"
 #include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"
+#include "svg/svg_engine.h"
 #include "url/url_api.h"
 #include "url/url_errors.h"
 
@@ -251,8 +252,12 @@ std::vector<ZupoAccessKey> ZupoWindowGetAccessKeys(ZupoWindow window) {
     const FramesDocument* const document = KeyedDocument(tab);
     DocumentProfile* const profile = document ? document->GetProfile() : nullptr;
     if (!profile) return keys;
-    for (const AccessKeyEntry& entry : profile->access_keys().entries())
-      keys.push_back({.key = entry.key, .description = entry.GetDescription(), .address = entry.GetLinkAddress()});
+    for (const AccessKeyEntry& entry : profile->access_keys().entries()) {
+      // A key of a drawing begins or ends an animation, which the drawing names in its own elements.
+      WideString description = entry.element->IsSvg() ? SvgEngine::DescribeAccessKeyTarget(*entry.element) : u"";
+      if (description.empty()) description = entry.GetDescription();
+      keys.push_back({.key = entry.key, .description = std::move(description), .address = entry.GetLinkAddress()});
+    }
     return keys;
   });
 }

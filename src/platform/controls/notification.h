@@ -22,6 +22,9 @@ struct Notification {
   std::u16string text;
   std::vector<Choice> choices;
   int duration_ms = 6000;
+  /// A text longer than the bubble holds is shown a page at a time, with a button of this label that turns to the
+  /// next page. Without one, the text is cut.
+  std::u16string more;
 };
 
 /// The bubble at the top of the screen. It leaves the user's work alone, and a tap puts it away.
@@ -34,6 +37,9 @@ class NotificationBubble : public TopLevelWindow {
   void Withdraw(int shown) {
     if (shown == shown_) Hide();
   }
+  /// Shows the next page of the notification `shown`, after the last the first, and gives it its time again. False
+  /// when that notification no longer shows or has no other page.
+  bool TurnPage(int shown);
 
  protected:
   void OnScreenChanged() override;
@@ -41,11 +47,23 @@ class NotificationBubble : public TopLevelWindow {
   void OnPointerUp(Point) override { Hide(); }
 
  private:
+  /// Splits the text into pages of the lines that the bubble shows at its present width.
+  void Paginate();
+  void ShowPage(size_t page);
+
   Label& title_ = MakeChild<Label>(u"", Label::Style::Heading);
   Label& text_ = MakeChild<Label>();
   std::vector<std::unique_ptr<Window>> buttons_;
   WindowTimer expiry_{[this] { Hide(); }};
   int shown_ = 0;
+  int duration_ms_ = 0;
+  std::u16string full_text_;
+  std::u16string more_;
+  Window* more_button_ = nullptr;
+  /// Where each page starts and ends in the text.
+  std::vector<std::pair<size_t, size_t>> pages_;
+  size_t page_ = 0;
+  int paged_width_ = 0;
 };
 
 }  // namespace torvi::platform

@@ -295,4 +295,6 @@ int WindowManager::ShowNotification(Notification notification) { return bubble_-
 
 void WindowManager::HideNotification(int shown) { bubble_->Withdraw(shown); }
 
+bool WindowManager::TurnNotificationPage(int shown) { return bubble_->TurnPage(shown); }
+
 }  // namespace torvi::platform

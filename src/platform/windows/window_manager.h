@@ -83,6 +83,8 @@ class WindowManager {
   int ShowNotification(Notification notification);
   /// Takes the bubble away while it still shows that notification, and leaves any later one alone.
   void HideNotification(int shown);
+  /// The next page of a notification too long for the bubble, while it still shows; false when there is none.
+  bool TurnNotificationPage(int shown);
 
   // Safe on any thread.
   std::u16string ClipboardText() const { return display_.ClipboardText(); }

@@ -1,5 +1,6 @@
 #include "shell/page/access_key_prompt.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 constexpr uint32_t kTextAccessKeys = 0x6C0A0030;
 constexpr uint32_t kTextPressAccessKey = 0x6C0A0031;
 constexpr uint32_t kTextNoAccessKeys = 0x6C0A0032;
+constexpr uint32_t kTextMoreAccessKeys = 0x6C0A0033;
 constexpr int kPromptShownMs = 6000;
 constexpr int kNoneShownMs = 2000;
 
@@ -25,6 +27,13 @@ std::u16string Label(const ZupoAccessKey& key) {
   const WideString& what = key.description.empty() ? key.address : key.description;
   std::u16string label(1, key.key);
   if (!what.empty()) label.append(u"  ").append(what);
+  return label;
+}
+
+/// In the bubble's list a line breaks between keys rather than within what one says, where that fits.
+std::u16string UnbrokenLabel(const ZupoAccessKey& key) {
+  std::u16string label = Label(key);
+  std::ranges::replace(label, u' ', u'\u00A0');
   return label;
 }
 
@@ -47,16 +56,20 @@ void PressAccessKey(ZupoWindow window, char16_t key) {
 bool HasAccessKeys(ZupoWindow window) { return !ZupoWindowGetAccessKeys(window).empty(); }
 
 void AccessKeyPrompt::Begin(ZupoWindow window) {
+  platform::WindowManager& windows = platform::WindowManager::Get();
+  if (bubble_ && ZupoWindowIsInAccessKeyMode(window) && windows.TurnNotificationPage(bubble_)) return;
   const std::vector<ZupoAccessKey> keys = ZupoWindowGetAccessKeys(window);
   if (keys.empty()) return ReportNoAccessKeys();
   ZupoWindowSetAccessKeyMode(window, true);
   std::u16string text = GetLocalizedString(kTextPressAccessKey);
-  for (size_t i = 0; i < keys.size(); ++i) text.append(i == 0 ? u"\n" : u", ").append(Label(keys[i]));
-  bubble_ = platform::WindowManager::Get().ShowNotification(
-      {.title = GetLocalizedString(kTextAccessKeys), .text = std::move(text), .duration_ms = kPromptShownMs});
+  for (size_t i = 0; i < keys.size(); ++i) text.append(i == 0 ? u"\n" : u", ").append(UnbrokenLabel(keys[i]));
+  bubble_ = windows.ShowNotification({.title = GetLocalizedString(kTextAccessKeys),
+                                      .text = std::move(text),
+                                      .duration_ms = kPromptShownMs,
+                                      .more = GetLocalizedString(kTextMoreAccessKeys)});
 }
 
-void AccessKeyPrompt::OnKeySent(ZupoWindow window) {
+void AccessKeyPrompt::FollowMode(ZupoWindow window) {
   if (bubble_ && !ZupoWindowIsInAccessKeyMode(window)) Withdraw();
 }
 

@@ -9,10 +9,11 @@ namespace torvi {
 /// while the mode lasts a bubble says which keys there are.
 class AccessKeyPrompt {
  public:
-  /// A page without any access key is said to have none, and the mode stays off.
+  /// A page without any access key is said to have none, and the mode stays off. Asked again while the bubble
+  /// shows, it turns to the next keys of a list too long for the bubble.
   void Begin(ZupoWindow window);
-  /// After a key went to the page: the bubble goes once the key has ended the mode.
-  void OnKeySent(ZupoWindow window);
+  /// After a key went to the page, or the page changed: the bubble goes once the mode has ended.
+  void FollowMode(ZupoWindow window);
   /// Leaves the mode without using a key.
   void Leave(ZupoWindow window);
 

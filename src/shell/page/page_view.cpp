@@ -66,6 +66,8 @@ void PageView::ShowTab(ZupoWindow window) {
   EndTextInput();
   HideScrollBars();
   popup_ = {};
+  // The keys were those of the page that goes out of sight.
+  if (window_ != window && window_ != ZupoWindow::None) access_keys_.Leave(window_);
   window_ = window;
   ZupoViewInvalidate(screen_.screen, BufferBounds());
   paint_wanted_ = true;
@@ -112,6 +114,11 @@ bool PageView::HandleEvent(const ZupoEvent& event) {
     case ZUPO_EVENT_TEXT_INPUT_END: EndTextInput(); return true;
     case ZUPO_EVENT_POPUP_OPENED: popup_ = BufferToDocument(event.Get<Rect>()); return true;
     case ZUPO_EVENT_POPUP_CLOSED: popup_ = {}; return true;
+    // A page that changes by itself, through a script or a timer, ends the mode.
+    case ZUPO_EVENT_URL_CHANGED:
+    case ZUPO_EVENT_LOADING_FINISHED:
+      if (event.window == window_) access_keys_.FollowMode(window_);
+      return false;
     default: return false;
   }
 }

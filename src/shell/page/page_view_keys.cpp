@@ -104,7 +104,7 @@ bool PageView::OnCharacter(char16_t character) {
     const auto modifiers = ToEngineModifiers({.shift = WindowManager::Get().Modifiers().shift});
     ZupoHandleKeyInput(ZupoKeyDirection::Down, static_cast<ZupoKey>(character), modifiers);
     ZupoHandleKeyInput(ZupoKeyDirection::Up, static_cast<ZupoKey>(character), modifiers);
-    access_keys_.OnKeySent(window_);
+    access_keys_.FollowMode(window_);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "support/engine/page_test.h"
 #include "support/fake_clock.h"
 #include "svg/animation/svg_document_timeline.h"
+#include "svg/svg_engine.h"
 
 namespace torvi {
 namespace {
@@ -72,6 +73,33 @@ TEST_F(SvgAnimationPageTest, AnAccessKeyBeginsAndEndsTheAnimationsThatWaitForIt)
   EXPECT_EQ(PixelAt({25, 50}), 0x0000FFu) << "the end waits for its offset";
   run(500);
   EXPECT_EQ(PixelAt({25, 50}), 0x00FF00u);
+}
+
+// The list of a page's keys tells the user what each key of a drawing acts on, in the drawing's own words.
+TEST_F(SvgAnimationPageTest, AnAccessKeyOfADrawingIsDescribedByWhatItAnimates) {
+  LoadUrl(AddFile("described.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+                  "<rect width='10' height='10'><title> The sun </title>"
+                  "<set attributeName='x' to='5' begin='accessKey(s)'/>"
+                  "<set attributeName='y' to='5' begin='accessKey(t)'><title>Rise</title></set></rect>"
+                  "<circle id='ball' r='5'><desc>A ball</desc></circle>"
+                  "<animate xlink:href='#ball' attributeName='r' to='9' begin='accessKey(b)'/>"
+                  "<text y='20'>Moon <tspan>light<title>Never shown</title></tspan>"
+                  "<set attributeName='x' to='5' begin='accessKey(m)'/></text>"
+                  "<g><set attributeName='opacity' to='0' begin='accessKey(n)'/></g></svg>"));
+  WaitUntilLoaded();
+  const AccessKeys& keys = Doc().GetLogicalDocument()->profile().access_keys();
+  struct Case {
+    char16_t key;
+    const char* description;
+  };
+  for (const Case& entry :
+       {Case{u'S', "The sun"}, {u'T', "Rise"}, {u'B', "A ball"}, {u'M', "Moon light"}, {u'N', ""}}) {
+    const AccessKeyEntry* found = keys.Find(entry.key);
+    ASSERT_TRUE(found) << static_cast<char>(entry.key);
+    EXPECT_EQ(ToUtf8(SvgEngine::DescribeAccessKeyTarget(*found->element)), entry.description)
+        << static_cast<char>(entry.key);
+  }
 }
 
 TEST_F(SvgAnimationPageTest, AnimationsBeginOnTheRepeatAndEndEventsOfAnother) {
