@@ -199,14 +199,6 @@ DomRepetitionEvent* DomRepetitionEvent::Make(DomEnvironment& environment, DomEve
   return event;
 }
 
-DomRepetitionEvent* DomRepetitionEvent::MakeIfListened(DomEnvironment& environment, DomEventType type, Status& status) {
-  status = STATUS_OK;
-  if (!environment.IsEnabled() || !environment.HasHandlers(type)) return nullptr;
-  DomRepetitionEvent* event = Make(environment, type);
-  if (!event) status = STATUS_NO_MEMORY;
-  return event;
-}
-
 EsGetResult DomRepetitionEvent::GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) {
   if (atom == DomAtom::RelatedNode) return DomEventSetObject(element_, value);
   return DomEvent::GetByAtom(atom, value, access);

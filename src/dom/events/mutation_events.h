@@ -60,7 +60,6 @@ class DomRepetitionEvent final : public DomEvent {
 
   /// Neither bubbles nor can be cancelled. Null when memory runs out.
   static DomRepetitionEvent* Make(DomEnvironment& environment, DomEventType type);
-  static DomRepetitionEvent* MakeIfListened(DomEnvironment& environment, DomEventType type, Status& status);
 
   bool IsA(int kind) const override { return kind == static_cast<int>(kKind) || DomEvent::IsA(kind); }
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
