@@ -210,5 +210,27 @@ TEST_F(ZoomedFramesTest, APagesThinBorderZoomedOutKeepsAllFourSides) {
   }
 }
 
+// Zoomed out, the envelope of an empty e-mail field ran together into a dark blot of a few pixels: it must be left out,
+// or be wide enough to make out and keep to lines of a pixel, with no dark square of three by three.
+TEST_F(ZoomedFramesTest, AFieldsIconZoomedOutIsNoBlot) {
+  LoadHtml("<body style='margin: 0; background: white'><input id=f type=email style='margin: 20px; width: 200px'>");
+  for (const int percent : {25, 31, 45, 70}) {
+    Commander().SetScale(percent);
+    Settle();
+    const Rect field = Zoomed(RectOf("f"), percent);
+    const auto dark = PixelsWhere(Tab().Screen(), field.Origin(), {field.Right() - 1, field.Bottom() - 1}, IsDark);
+    if (dark.empty()) continue;
+    const auto [left, right] = std::ranges::minmax(dark, {}, &Point::x);
+    EXPECT_GE(right.x - left.x + 1, 7) << percent << " %";
+    const auto is_dark = [&dark](int x, int y) { return std::ranges::find(dark, Point{x, y}) != dark.end(); };
+    for (const Point& corner : dark) {
+      bool square = true;
+      for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx) square &= is_dark(corner.x + dx, corner.y + dy);
+      EXPECT_FALSE(square) << "a blot at " << corner.x << "," << corner.y << ", " << percent << " %";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torvi

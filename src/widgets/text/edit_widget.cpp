@@ -20,6 +20,8 @@ constexpr int kClearCharacterBlinks = 2;
 constexpr int kIconGap = 4;
 /// The icons' proportions.
 constexpr Size kIconSize{24, 22};
+/// An icon drawn smaller than this is a blot.
+constexpr int kLeastIconPixels = 7;
 constexpr int kExtraHeight = 6;
 
 }  // namespace
@@ -297,8 +299,20 @@ void EditWidget::PaintContent(PaintDevice& device, CssColor color) {
   PaintCaret(device, GetCaretRect(), color);
 }
 
-/// A globe for addresses, an envelope for e-mail, in the text's colour.
+/// A globe for addresses, an envelope for e-mail, in the text's colour. Zoomed out, its lines of a unit would run
+/// together into a blot, so it is drawn in screen pixels, and left out where it would be too small to make out.
 void EditWidget::DrawIcon(PaintDevice& device, const Rect& rect, CssColor color) const {
+  constexpr int kFullSize = 100;
+  if (device.ScaleToScreen(kFullSize) < kFullSize) {
+    const PaintDevice::UnscaledState unscaled = device.PushUnscaledState(rect);
+    const Rect& screen = unscaled.screen_rect;
+    if (std::min(screen.width, screen.height) >= kLeastIconPixels) DrawIconShape(device, screen, color);
+    return device.PopUnscaledState(unscaled);
+  }
+  DrawIconShape(device, rect, color);
+}
+
+void EditWidget::DrawIconShape(PaintDevice& device, const Rect& rect, CssColor color) const {
   device.SetColor(color);
   const int size = std::min(rect.width, rect.height);
   const Rect square{rect.x + (rect.width - size) / 2, rect.y + (rect.height - size) / 2, size, size};

@@ -58,6 +58,7 @@ class EditWidget : public TextFieldWidget {
   WideString DisplayText() const;
   Rect IconRect() const;
   void DrawIcon(PaintDevice& device, const Rect& rect, CssColor color) const;
+  void DrawIconShape(PaintDevice& device, const Rect& rect, CssColor color) const;
   Rect AlignmentRect() const;
   /// Where the text starts, scrolled.
   int TextOrigin() const;
