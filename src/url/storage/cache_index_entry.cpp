@@ -152,21 +152,22 @@ std::unique_ptr<IdleCacheEntry> IdleCacheEntry::From(const UrlRep& rep) {
 }
 
 IdleCacheEntry::IdleCacheEntry(ByteView fields, size_t index_length, const UrlRep& rep)
-    : fields_(fields.begin(), fields.end()),
+    : fields_(std::make_unique_for_overwrite<uint8_t[]>(fields.size())),
+      fields_length_(static_cast<uint32_t>(fields.size())),
       index_length_(static_cast<uint32_t>(index_length)),
-      // WriteIndexEntry writes the name first.
-      name_start_(StateFile::kRecordLayout.tag_width + StateFile::kRecordLayout.length_width),
       name_length_(static_cast<uint32_t>(rep.Name().Text().size())),
-      host_start_(static_cast<uint32_t>(rep.Name().Host().data() - rep.Name().Text().data())),
-      host_length_(static_cast<uint32_t>(rep.Name().Host().size())),
+      host_start_(static_cast<uint16_t>(rep.Name().Host().data() - rep.Name().Text().data())),
+      host_length_(static_cast<uint16_t>(rep.Name().Host().size())),
       size_(rep.Storage()->Data()->Size()),
       last_used_ms_(rep.Storage()->LastUsedMs()),
       scheme_(rep.Name().Type()),
-      content_type_(rep.Storage()->Response().content_type) {}
+      content_type_(rep.Storage()->Response().content_type) {
+  std::ranges::copy(fields, fields_.get());
+}
 
 std::unique_ptr<DataFileRecord> IdleCacheEntry::ReadFields() const {
   auto fields = std::make_unique<DataFileRecord>(0, StateFile::kRecordLayout);
-  fields->WriteData(fields_);
+  fields->WriteData(Fields());
   fields->ReadChildren();
   return fields;
 }
@@ -175,9 +176,7 @@ WideString IdleCacheEntry::FilePath() const {
   return ResolvePath(FromUtf8(ReadFields()->GetStringField(kFileName)), Folder::Cache);
 }
 
-void IdleCacheEntry::WriteIndexFields(DataFileRecord& entry) const {
-  entry.WriteData(ByteView(fields_).first(index_length_));
-}
+void IdleCacheEntry::WriteIndexFields(DataFileRecord& entry) const { entry.WriteData(Fields().first(index_length_)); }
 
 void IdleCacheEntry::RestoreInto(UrlRep& rep) const {
   const auto fields = ReadFields();

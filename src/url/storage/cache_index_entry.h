@@ -32,7 +32,7 @@ class IdleCacheEntry final : public CacheEntry {
   /// Null while the URL is held or loads, or has more than the entry can keep.
   static std::unique_ptr<IdleCacheEntry> From(const UrlRep& rep);
 
-  std::string_view Name() const { return AsText(ByteView(fields_).subspan(name_start_, name_length_)); }
+  std::string_view Name() const { return AsText(Fields().subspan(kNameStart, name_length_)); }
   std::string_view Host() const { return Name().substr(host_start_, host_length_); }
   SchemeType Scheme() const { return scheme_; }
   ContentType GetContentType() const { return content_type_; }
@@ -46,16 +46,20 @@ class IdleCacheEntry final : public CacheEntry {
   void RestoreInto(UrlRep& rep) const;
 
  private:
+  /// Where WriteIndexEntry, which writes the name first, puts its text.
+  static constexpr size_t kNameStart = 3;
+
   IdleCacheEntry(ByteView fields, size_t index_length, const UrlRep& rep);
+  ByteView Fields() const { return {fields_.get(), fields_length_}; }
   std::unique_ptr<DataFileRecord> ReadFields() const;
 
   /// The fields of the index entry, then those that only this session needs.
-  const ByteVector fields_;
+  const std::unique_ptr<uint8_t[]> fields_;
+  const uint32_t fields_length_;
   const uint32_t index_length_;
-  uint32_t name_start_ = 0;
-  uint32_t name_length_ = 0;
-  uint32_t host_start_ = 0;
-  uint32_t host_length_ = 0;
+  const uint32_t name_length_;
+  const uint16_t host_start_;
+  const uint16_t host_length_;
   const uint64_t size_;
   const double last_used_ms_;
   const SchemeType scheme_;

@@ -152,10 +152,14 @@ void UrlCache::Shutdown() {
   }
 }
 
+std::vector<std::unique_ptr<IdleCacheEntry>>::iterator UrlCache::FindIdle(std::string_view name) {
+  return std::ranges::lower_bound(idle_, name, {}, [](const auto& entry) { return entry->Name(); });
+}
+
 void UrlCache::RestoreIdleEntry(UrlRep& rep) {
-  const auto found = idle_.find(rep.Name().Text());
-  if (found == idle_.end()) return;
-  IdleCacheEntry& entry = *found->second;
+  const auto found = FindIdle(rep.Name().Text());
+  if (found == idle_.end() || (*found)->Name() != rep.Name().Text()) return;
+  IdleCacheEntry& entry = **found;
   entry.RestoreInto(rep);
   // Being looked up is no use: the URL keeps the entry's place.
   entries_.InsertBefore(rep, &entry);
@@ -164,19 +168,17 @@ void UrlCache::RestoreIdleEntry(UrlRep& rep) {
 
 void UrlCache::Forget(IdleCacheEntry& entry, bool keep_file) {
   if (!keep_file) IgnoreStatus(FileObject(entry.FilePath()).Delete());
-  idle_.erase(idle_.find(entry.Name()));
+  idle_.erase(FindIdle(entry.Name()));
 }
 
 void UrlCache::LetIdleUrlsGo() {
   for (CacheEntry* entry = entries_.First(); entry;) {
     CacheEntry* const next = entry->Next();
     UrlRep* const rep = entry->Rep();
-    std::unique_ptr<IdleCacheEntry> idle = rep ? IdleCacheEntry::From(*rep) : nullptr;
-    if (idle) {
-      const auto [place, inserted] = idle_.try_emplace(idle->Name());
-      if (inserted) {
-        entries_.InsertBefore(*idle, rep);
-        place->second = std::move(idle);
+    if (std::unique_ptr<IdleCacheEntry> idle = rep ? IdleCacheEntry::From(*rep) : nullptr) {
+      const auto place = FindIdle(idle->Name());
+      if (place == idle_.end() || (*place)->Name() != idle->Name()) {
+        entries_.InsertBefore(**idle_.insert(place, std::move(idle)), rep);
         const Url last(rep);
         rep->Storage()->Data()->KeepFile();
         rep->DetachStorage();
@@ -288,7 +290,8 @@ void UrlCache::Clear() {
   // Nothing loads or uses an idle entry, so all of them go.
   IgnoreStatus(WriteIndexIfChanged([&](CacheEntry& entry) { return !entry.Rep() || leaving_reps.contains(&entry); }));
   IndexFile().DeleteBackup();
-  while (!idle_.empty()) Forget(*idle_.begin()->second, false);
+  while (!idle_.empty()) Forget(*idle_.back(), false);
+  idle_.shrink_to_fit();
   for (const Url& url : leaving) url.Unload();
 }
 

@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/containers/list.h"
@@ -55,11 +54,14 @@ class UrlCache {
   Status WriteIndexIfChanged(const std::function<bool(CacheEntry&)>& leaving);
   void Trim(uint64_t memory_limit, uint64_t disk_limit);
   void LetIdleUrlsGo();
+  /// The place of the idle entry of that name, or where it would go.
+  std::vector<std::unique_ptr<IdleCacheEntry>>::iterator FindIdle(std::string_view name);
   void Forget(IdleCacheEntry& entry, bool keep_file);
   void DeleteStrayFiles() const;
 
   List<CacheEntry> entries_;
-  std::unordered_map<std::string_view, std::unique_ptr<IdleCacheEntry>> idle_;
+  /// By name. A sorted vector costs a pointer a name, which a hash table does not.
+  std::vector<std::unique_ptr<IdleCacheEntry>> idle_;
   /// The base-36 number in the last file name.
   uint32_t file_counter_ = 0;
   double last_trim_ms_ = 0;
