@@ -104,6 +104,25 @@ TEST_F(StoresTest, CookiesAndVisitsSurviveARestartUntilTheyExpire) {
   EXPECT_FALSE(UrlApi::GetUrl(u"http://a.org/").IsVisited());
 }
 
+TEST_F(StoresTest, VisitedLinksCostLittleEachAndKeepToTheirLimitAcrossARestart) {
+  FakeClock clock;
+  const auto name = [](int number) { return "http://www.example.org/articles/" + std::to_string(number); };
+  const size_t live_before = AllocatorGetLiveBytes();
+  for (int number = 0; number < 5000; ++number) {
+    UrlManager::Get().Visited().Add(name(number));
+    clock.Skip(1000);
+  }
+  EXPECT_LE((AllocatorGetLiveBytes() - live_before) / 5000, 100u);
+  // Visited again, the first is no longer the oldest, so the second goes to make room.
+  UrlManager::Get().Visited().Add(name(0));
+  UrlManager::Get().Visited().Add(name(5000));
+  RestartEngine();
+  const VisitedLinks& links = UrlManager::Get().Visited();
+  EXPECT_EQ(links.Count(), 5000u);
+  EXPECT_TRUE(links.Contains(name(0)) && links.Contains(name(2)) && links.Contains(name(5000)));
+  EXPECT_FALSE(links.Contains(name(1)));
+}
+
 TEST_F(StoresTest, ClearingPrivateDataTakesWhatEachChoiceNamesAndNothingElse) {
   const auto state = [] {
     return Cookies("http://a.org/") + "|" + (UrlApi::GetUrl(u"http://a.org/seen").IsVisited() ? "visited" : "");
