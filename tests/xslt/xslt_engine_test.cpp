@@ -20,6 +20,7 @@ class XsltEngineTest : public ParsedDocumentTest, public XsltDocumentLoader {
  protected:
   XmlTreeAccessor* LoadTree(XsltResource, const Url& url) override {
     const std::string address = ToUtf8(url.UniName());
+    if (std::find(loaded_.begin(), loaded_.end(), address) == loaded_.end()) loaded_.push_back(address);
     const auto found = files_.find(address.substr(address.rfind('/') + 1));
     return found == files_.end() ? nullptr : Tree(found->second);
   }
@@ -44,6 +45,8 @@ class XsltEngineTest : public ParsedDocumentTest, public XsltDocumentLoader {
   }
 
   std::map<std::string, std::string> files_;
+  /// The addresses asked for, each once, in order.
+  std::vector<std::string> loaded_;
   std::vector<std::unique_ptr<LogicalDocument>> documents_;
   std::vector<std::unique_ptr<LogicalTreeAccessor>> trees_;
 };
@@ -375,6 +378,20 @@ TEST_F(XsltEngineTest, AnswersTheFunctionsThatXsltAndExsltAdd) {
                                          "select=\"function-available('no:f')\"/></xsl:template></xsl:stylesheet>",
                 "<r/>"),
       ::testing::StartsWith("error: "));
+}
+
+TEST_F(XsltEngineTest, DocumentResolvesAgainstTheBaseUriOfANode) {
+  files_["a.xml"] = "<d>in a</d>";
+  files_["b.xml"] = "<d>in b</d>";
+  const std::string stylesheet =
+      std::string(kXslStart) +
+      "<xsl:output method='text'/><xsl:template match='/'>"
+      "<xsl:value-of select=\"document('', /r/s)\"/>|<xsl:value-of select=\"document(/r/s/u)\"/>|"
+      "<xsl:value-of select=\"document('a.xml', /r)\"/></xsl:template></xsl:stylesheet>";
+  // The nearest xml:base decides, resolved against those above it.
+  EXPECT_EQ(Transform(stylesheet, "<r xml:base='sub/'><s xml:base='b.xml'><u>a.xml</u></s></r>"), "in b|in a|in a");
+  EXPECT_EQ(loaded_,
+            std::vector<std::string>({"http://example.com/folder/sub/b.xml", "http://example.com/folder/sub/a.xml"}));
 }
 
 TEST_F(XsltEngineTest, CallsAndCopiesKeepTheContextAndCopiesKeepDocumentOrder) {

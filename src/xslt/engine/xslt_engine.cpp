@@ -1340,7 +1340,30 @@ XPathValue XsltEngine::UnparsedEntityUri(const XmlTreeAccessor& tree, WideView n
   return XPathValue::String(UrlApi::GetRelativeUrl(base, *entity->external_id.system_id).UniName());
 }
 
-/// document(): a text resolves against the stylesheet, a node's text against the node's document.
+namespace {
+
+/// A node's base URI: the xml:base of its nearest element that has one, resolved against the base URI of that
+/// element's parent, and so on up; the tree's own address where none has one.
+Url BaseUriOf(const XPathTreeNode& node) {
+  XmlTreeAccessor& tree = *node.tree;
+  const XmlNameRef base_name{kXmlNamespaceUri, u"base", u"xml"};
+  XmlTreeNode element = node.handle;
+  if (node.kind != XPathNodeKind::Element && !node.IsAttributeOrNamespace()) element = tree.GetParent(element);
+  std::vector<WideString> bases;
+  for (; element != XmlTreeNode::None; element = tree.GetParent(element)) {
+    if (tree.GetNodeType(element) != XmlTreeNodeType::Element) continue;
+    XmlTreeAttribute attribute;
+    WideString buffer;
+    if (IsOk(tree.GetAttribute(element, base_name, attribute, buffer))) bases.emplace_back(attribute.value);
+  }
+  Url base = tree.GetBaseUrl();
+  for (auto outer = bases.rbegin(); outer != bases.rend(); ++outer) base = UrlApi::GetRelativeUrl(base, *outer);
+  return base;
+}
+
+}  // namespace
+
+/// document(): a text resolves against the stylesheet, a node's text against the node's base URI.
 XPathValue XsltEngine::DocumentFunction(XPathCallRecord& call) {
   if (call.arguments.empty() || call.arguments.size() > 2 || !instruction_)
     Fail(u"document() takes one or two arguments");
@@ -1348,15 +1371,14 @@ XPathValue XsltEngine::DocumentFunction(XPathCallRecord& call) {
   if (call.arguments.size() == 2) {
     Ref<XPathNode> node;
     if (call.arguments[1]->GetSingleNode(node) != XPATH_DONE) Fail(u"document() needs a node-set as its base");
-    if (node) base = node->GetTree().GetBaseUrl();
+    if (node) base = BaseUriOf(node->tree_node());
   }
   std::vector<std::pair<WideString, Url>> addresses;
   int code = 0;
   if (call.arguments[0]->GetType(code) != XPATH_DONE) Fail(u"document() cannot read its argument");
   if (code == 32) {
     for (Ref<XPathNode> node; call.arguments[0]->GetNextNode(node) == XPATH_DONE && node;) {
-      const Url node_base = node->GetTree().GetBaseUrl();
-      addresses.emplace_back(node->tree_node().GetStringValue(), base.value_or(node_base));
+      addresses.emplace_back(node->tree_node().GetStringValue(), base ? *base : BaseUriOf(node->tree_node()));
     }
   } else {
     WideView text;
