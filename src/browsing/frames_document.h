@@ -103,7 +103,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   DocumentFormMarks& GetFormMarks() const { return *form_marks_; }
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
   /// The frames inside the document: its frameset or its inline frames.
-  FrameTree& GetFrameTree() const { return *frames_; }
+  FrameTree& GetFrameTree() const override { return *frames_; }
 
   // Address and identity.
 
@@ -269,7 +269,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
                             bool extend = false);
   /// Hides the images that `rect` does not reach, so that they need not stay decoded.
   void VisitDisplayedContent(const Rect& rect);
-  void SetHasBlinkingText(bool blinking);
+  void SetHasBlinkingText(bool blinking) override;
   bool HasBlinkingText() const { return has_blinking_text_; }
 
   // Frames.
@@ -339,7 +339,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   // Focus and selection. The queries ask the active frame when there is one.
 
-  bool IsFocusedOrHighlighted(const HtmlElement& element) const;
+  bool IsFocusedOrHighlighted(const HtmlElement& element) const override;
   HtmlElement* GetFocusTarget() const;
   HtmlElement* GetHighlightedElement() const;
   HtmlElement* GetHoverElement() const;

@@ -83,7 +83,7 @@ class PaintDevice final : public WeakTarget {
   DocumentManager* GetDocManager() const { return manager_; }
   FramesDocument* GetDocument() const;
   /// The same document, as far as layout and painting read it.
-  const DocumentRendering* GetRendering() const;
+  DocumentRendering* GetRendering() const;
   Tab* GetTab() const;
   /// Where the document is drawn, and the view that holds that and the scrollbars.
   ContentView* GetView() const { return view_; }

@@ -6,6 +6,7 @@ namespace torvi {
 
 class DocumentProfile;
 class DocumentView;
+class FrameTree;
 class HtmlDocument;
 class HtmlElement;
 class LayoutWorkplace;
@@ -24,6 +25,8 @@ class DocumentRendering {
   virtual HtmlDocument* GetHtmlDocument() const = 0;
   virtual LayoutWorkplace* GetLayoutWorkplace() const = 0;
   virtual const DocumentView& GetView() const = 0;
+  /// The frames inside the document: its frameset or its inline frames.
+  virtual FrameTree& GetFrameTree() const = 0;
 
   /// The layout mode and its rules, as the last check settled them.
   virtual const DocumentMode& GetMode() const = 0;
@@ -35,6 +38,10 @@ class DocumentRendering {
   virtual WideView GetHostName() const = 0;
   virtual bool ShowsImages() const = 0;
   virtual bool IsInlineFrame() const = 0;
+  /// Whether the element has the focus, or is highlighted and is no control that a form submits by default.
+  virtual bool IsFocusedOrHighlighted(const HtmlElement& element) const = 0;
+  /// Painting met text that blinks, or the document stopped having any, so that it is shown again and again or no more.
+  virtual void SetHasBlinkingText(bool blinking) = 0;
 
  protected:
   ~DocumentRendering() = default;

@@ -28,7 +28,7 @@ struct LayoutContext {
   LayoutWorkplace* workplace;
   FramesDocument* frames_doc = nullptr;
   /// The same document, as far as layout reads it.
-  const DocumentRendering* rendering = nullptr;
+  DocumentRendering* rendering = nullptr;
   /// The document's pages, which forced breaks close.
   Pagination* pages = nullptr;
   PaintDevice* device = nullptr;

@@ -32,7 +32,10 @@ Size GetScreenSize() { return ScreenInfo::Get().GetRect().GetSize(); }
 }  // namespace
 
 LayoutWorkplace::LayoutWorkplace(FramesDocument* frames_doc)
-    : frames_doc_(frames_doc), styles_(std::make_unique<StyleCache>()), counters_(std::make_unique<CounterList>()) {}
+    : frames_doc_(frames_doc),
+      rendering_(frames_doc),
+      styles_(std::make_unique<StyleCache>()),
+      counters_(std::make_unique<CounterList>()) {}
 
 LayoutWorkplace::~LayoutWorkplace() = default;
 

@@ -15,6 +15,7 @@ namespace torvi {
 class BoxBuilder;
 class CounterList;
 class DocumentProfile;
+class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class LayoutBox;
@@ -131,6 +132,7 @@ class LayoutWorkplace {
   void RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent);
 
   FramesDocument* frames_doc_;
+  DocumentRendering* rendering_;  ///< The same document, as far as restyling reads it.
   std::unique_ptr<StyleCache> styles_;
   std::unique_ptr<CounterList> counters_;
   std::unordered_set<HtmlElement*> dirty_elements_;

@@ -94,7 +94,7 @@ Rect Widget::GetDocumentRect() const { return Rect::At(GetDocumentPosition(), re
 
 FramesDocument* Widget::GetDocument() const { return device_ ? device_->GetDocument() : nullptr; }
 
-const DocumentRendering* Widget::GetRendering() const { return device_ ? device_->GetRendering() : nullptr; }
+DocumentRendering* Widget::GetRendering() const { return device_ ? device_->GetRendering() : nullptr; }
 
 HtmlElement* Widget::GetFormElement() const { return GetFormOwner() ? GetFormOwner()->GetFormElement() : nullptr; }
 

@@ -77,7 +77,7 @@ class Widget : public InputContext, public ListElement<Widget>, public WeakTarge
   WidgetContainer* GetContainer() const { return container_; }
   FramesDocument* GetDocument() const;
   /// The same document, as far as the widget reads it.
-  const DocumentRendering* GetRendering() const;
+  DocumentRendering* GetRendering() const;
   /// For the root, which also needs the form object as its parent input context.
   void SetFormOwner(FormWidgetOwner* owner) { form_owner_ = owner; }
   FormWidgetOwner* GetFormOwner() const { return Root().form_owner_; }

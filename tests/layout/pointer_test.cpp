@@ -92,7 +92,7 @@ TEST_F(PointerTest, AHoverRestylesOnlyTheElementsItAffects) {
 TEST_F(PointerTest, AClickFollowsALinkButADragOverItDoesNot) {
   AddFile("next.html", "<title>Next</title>");
   Load("<title>First</title><link rel=next href=next.html><a id=a href=next.html>a <b>rather</b> long link</a>");
-  const std::vector<LinkRecord> links = CollectLinks(Doc());
+  const std::vector<LinkRecord> links = CollectLinks(*Doc().GetLogicalDocument());
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[1].text, u"a rather long link");
   PressPointer({2, 8});

@@ -1,14 +1,15 @@
 #include "display/paint_device/viewport_styles.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_rendering.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/boxes/layout_box.h"
+#include "layout/layout_mode.h"
 
 namespace torvi {
 
-std::vector<const LayoutProperties*> ViewportStyles(const FramesDocument* document) {
+std::vector<const LayoutProperties*> ViewportStyles(const DocumentRendering* document) {
   std::vector<const LayoutProperties*> styles;
   const LogicalDocument* const tree =
       document && !document->GetFrameTree().IsFrameset() ? document->GetLogicalDocument() : nullptr;
@@ -19,7 +20,7 @@ std::vector<const LayoutProperties*> ViewportStyles(const FramesDocument* docume
   return styles;
 }
 
-bool IsPlainFrameset(const FramesDocument* document) {
+bool IsPlainFrameset(const DocumentRendering* document) {
   return document && document->GetFrameTree().IsFrameset() && document->GetMode().frame_policy == FramePolicy::Normal;
 }
 

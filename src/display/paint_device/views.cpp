@@ -130,7 +130,7 @@ void PaintDevice::Hide(bool destroy_views) {
 
 FramesDocument* PaintDevice::GetDocument() const { return manager_ ? manager_->GetCurrentDocument() : nullptr; }
 
-const DocumentRendering* PaintDevice::GetRendering() const { return GetDocument(); }
+DocumentRendering* PaintDevice::GetRendering() const { return GetDocument(); }
 
 Tab* PaintDevice::GetTab() const { return manager_ ? manager_->GetTab() : nullptr; }
 

@@ -1,11 +1,12 @@
 // How LayoutWorkplace keeps the cascade up to date and turns its outcome into dirty marks.
 
-#include "browsing/frames_document.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
+#include "layout/layout_mode.h"
 #include "layout/layout_workplace.h"
 #include "style/cascade.h"
 #include "style/document_style_sheets.h"
@@ -59,8 +60,8 @@ StyleChanges AttributeChangeEffect(const HtmlElement& element, AttrKey attribute
 }
 
 /// Brings the element's pointer and focus states up to date; true if one of them changed.
-bool UpdateStates(FramesDocument& frames_doc, HtmlElement& element, PseudoClassChanges changed) {
-  const HtmlDocument* interaction = frames_doc.GetHtmlDocument();
+bool UpdateStates(const DocumentRendering& document, HtmlElement& element, PseudoClassChanges changed) {
+  const HtmlDocument* interaction = document.GetHtmlDocument();
   const HtmlElement* hovered = interaction ? interaction->GetHoverElement() : nullptr;
   const HtmlElement* pressed = interaction ? interaction->GetActiveElement() : nullptr;
   bool differs = false;
@@ -72,7 +73,7 @@ bool UpdateStates(FramesDocument& frames_doc, HtmlElement& element, PseudoClassC
   const bool is_hovered = hovered && element.IsAncestorOf(hovered);
   set(PseudoClassChange::Hover, ElementFlag::Hover, is_hovered);
   set(PseudoClassChange::Active, ElementFlag::Active, is_hovered && pressed == hovered);
-  set(PseudoClassChange::Focus, ElementFlag::Focus, frames_doc.IsFocusedOrHighlighted(element));
+  set(PseudoClassChange::Focus, ElementFlag::Focus, document.IsFocusedOrHighlighted(element));
   return differs;
 }
 
@@ -98,7 +99,7 @@ void LayoutWorkplace::RestylePending() {
 StyleChanges LayoutWorkplace::ApplyStyle(HtmlElement& element) {
   StyleChanges changes;
   if (Profile() && element.IsElement() && !element.IsGenerated()) {
-    changes = CascadeElement(element, *Profile(), frames_doc_->GetMode().GetMediaType());
+    changes = CascadeElement(element, *Profile(), rendering_->GetMode().GetMediaType());
     ApplyStyleChange(element, changes);
   }
   element.SetFlag(ElementFlag::StyleValid);
@@ -126,7 +127,7 @@ void LayoutWorkplace::UpdatePseudoClasses(HtmlElement& element, PseudoClassChang
   if (changed.Has({Link, Visited})) element.MarkSiblingsForRestyle(frames_doc_, siblings);
 
   for (HtmlElement* ancestor = &element; !states.IsEmpty() && ancestor->parent(); ancestor = ancestor->parent()) {
-    if (!UpdateStates(*frames_doc_, *ancestor, states)) continue;
+    if (!UpdateStates(*rendering_, *ancestor, states)) continue;
     if (ancestor->HasFlag(ElementFlag::HasDynamicRules)) ancestor->MarkSiblingsForRestyle(frames_doc_, siblings);
     // These two look pressed without any rule.
     if (states.Has(Active) && ancestor->IsAnyOf(ElementType::A, ElementType::Button)) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "browsing/frames_document.h"
+#include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
@@ -28,9 +29,9 @@ constexpr size_t kMaxHeadingLength = 79;
 
 bool IsShown(const HtmlElement& element) { return element.layout_box() && element.layout_box()->style().IsVisible(); }
 
-bool LooksLikeHeading(FramesDocument& document, const HtmlElement& element) {
+bool LooksLikeHeading(const LogicalDocument& tree, const HtmlElement& element) {
   if (IsHeadingElement(element)) return true;
-  const HtmlElement* body = document.GetLogicalDocument()->GetBodyElement();
+  const HtmlElement* body = tree.GetBodyElement();
   if (!element.IsElement() || element.IsFormControl() || element.IsMatchingType(Type::Option)) return false;
   if (!body || !body->layout_box() ||
       element.layout_box()->style().font_size <= body->layout_box()->style().font_size) {
@@ -40,9 +41,9 @@ bool LooksLikeHeading(FramesDocument& document, const HtmlElement& element) {
   return length >= kMinHeadingLength && length <= kMaxHeadingLength;
 }
 
-bool TakesPart(FramesDocument& document, const HtmlElement& element, FocusCycle cycle) {
-  if (cycle == FocusCycle::Links) return element.IsElement() && element.GetLinkHref(&document);
-  if (cycle == FocusCycle::Headings) return LooksLikeHeading(document, element);
+bool TakesPart(const LogicalDocument& tree, const HtmlElement& element, FocusCycle cycle) {
+  if (cycle == FocusCycle::Links) return element.IsElement() && element.GetLinkHref(tree.frames_document());
+  if (cycle == FocusCycle::Headings) return LooksLikeHeading(tree, element);
   return element.IsElement() || (element.IsText() && !element.IsWhitespaceOnly());
 }
 
@@ -52,15 +53,15 @@ struct Stop {
   HtmlElement* shown_by;
 };
 
-std::vector<Stop> CollectStops(FramesDocument& document, FocusCycle cycle) {
+std::vector<Stop> CollectStops(const LogicalDocument& tree, FocusCycle cycle) {
   std::vector<Stop> stops;
-  for (HtmlElement& element : ActualSubtree(*document.GetDocRoot())) {
+  for (HtmlElement& element : ActualSubtree(*tree.root())) {
     if (element.IsRoot() || !IsShown(element)) continue;
     if (const HtmlElement* map = cycle == FocusCycle::Headings ? nullptr : FindImageMap(element)) {
       for (HtmlElement* area = map->NextLinkElement(true, *map); area; area = area->NextLinkElement(true, *map)) {
         stops.push_back({area, &element});
       }
-    } else if (TakesPart(document, element, cycle)) {
+    } else if (TakesPart(tree, element, cycle)) {
       // An only child would get the very frame that its parent had.
       const bool repeats =
           !stops.empty() && stops.back().element == element.parent() && !element.previous() && !element.next();
@@ -82,15 +83,15 @@ int GetTabRank(const HtmlElement& element) {
   return element.GetTabIndex() > 0 ? element.GetTabIndex() : std::numeric_limits<int>::max();
 }
 
-bool IsTabStop(FramesDocument& document, const HtmlElement& element) {
-  if (!element.IsFocusable(&document) || !(element.IsHtml() || element.IsSvg())) return false;
+bool IsTabStop(const LogicalDocument& tree, const HtmlElement& element) {
+  if (!element.IsFocusable(tree.frames_document()) || !(element.IsHtml() || element.IsSvg())) return false;
   if (element.IsMatchingType(Type::Area)) {
     const HtmlElement* map = element.FindAncestor(Type::Map);
-    const HtmlElement* image = map ? HtmlDocument::FindMapUser(*map, document.GetDocRoot()) : nullptr;
+    const HtmlElement* image = map ? HtmlDocument::FindMapUser(*map, tree.root()) : nullptr;
     return image && IsShown(*image);
   }
   if (element.IsAnyOf(Type::A, Type::Output) && !element.HasAttr(HtmlAttr::Tabindex)) return false;
-  return element.IsSvg() || (IsShown(element) && !element.IsDisabled(&document));
+  return element.IsSvg() || (IsShown(element) && !element.IsDisabled(tree.frames_document()));
 }
 
 bool IsRadio(const HtmlElement& element) { return ElementIsInput(element, {InputType::Radio}); }
@@ -101,16 +102,16 @@ bool IsChecked(const HtmlElement& radio) {
 }
 
 /// The tab stops in their order, with `start` in its place whether it is one or not.
-std::vector<HtmlElement*> GetTabOrder(FramesDocument& document, const HtmlElement& scope, const HtmlElement* start) {
+std::vector<HtmlElement*> GetTabOrder(const LogicalDocument& tree, const HtmlElement& scope, const HtmlElement* start) {
   const auto group_of = [&](const HtmlElement& radio) {
-    return std::pair(radio.GetFormOwnerNumber(&document), radio.GetNameAttr());
+    return std::pair(radio.GetFormOwnerNumber(tree.frames_document()), radio.GetNameAttr());
   };
   std::vector<HtmlElement*> order;
   std::set<std::pair<int, WideView>> answered_groups;
   for (HtmlElement& element : ActualSubtree(scope)) {
     if (IsRadio(element) && !element.GetNameAttr().empty() && IsChecked(element))
       answered_groups.insert(group_of(element));
-    if (&element == start || IsTabStop(document, element)) order.push_back(&element);
+    if (&element == start || IsTabStop(tree, element)) order.push_back(&element);
   }
   std::erase_if(order, [&](const HtmlElement* element) {
     return element != start && IsRadio(*element) && !IsChecked(*element) &&
@@ -123,9 +124,10 @@ std::vector<HtmlElement*> GetTabOrder(FramesDocument& document, const HtmlElemen
 }  // namespace
 
 bool HtmlDocument::NextFocusableElement(FocusCycle cycle, bool forward) {
-  if (!frames_document_.GetDocRoot()) return false;
-  frames_document_.GetLogicalDocument()->UpdateLayout();
-  std::vector<Stop> stops = CollectStops(frames_document_, cycle);
+  if (!rendering_.GetDocRoot()) return false;
+  LogicalDocument& tree = *rendering_.GetLogicalDocument();
+  tree.UpdateLayout();
+  std::vector<Stop> stops = CollectStops(tree, cycle);
   if (!forward) std::ranges::reverse(stops);
 
   // A highlight that was scrolled away is forgotten, and the walk starts with what is in view.
@@ -146,17 +148,18 @@ bool HtmlDocument::NextFocusableElement(FocusCycle cycle, bool forward) {
 }
 
 bool HtmlDocument::NextTabElement(bool forward) {
-  if (!frames_document_.GetDocRoot()) return false;
-  frames_document_.GetLogicalDocument()->UpdateLayout();
+  if (!rendering_.GetDocRoot()) return false;
+  LogicalDocument& tree = *rendering_.GetLogicalDocument();
+  tree.UpdateLayout();
   FormObject* focused = current_element_ ? current_element_->GetFormObject() : nullptr;
   if (focused && focused->FocusNextWidget(forward)) return true;
 
-  const DocumentProfile& profile = *frames_document_.GetProfile();
+  const DocumentProfile& profile = *rendering_.GetProfile();
   const HtmlElement* card = profile.HasWmlContext() ? profile.GetWmlContext()->current_card() : nullptr;
   const HtmlElement* start = current_element_    ? current_element_
                              : highlighted_area_ ? highlighted_area_
                                                  : highlighted_element_;
-  std::vector<HtmlElement*> order = GetTabOrder(frames_document_, card ? *card : *frames_document_.GetDocRoot(), start);
+  std::vector<HtmlElement*> order = GetTabOrder(tree, card ? *card : *tree.root(), start);
   if (!forward) std::ranges::reverse(order);
   auto next = std::ranges::find(order, start);
   if (next == order.end() || ++next == order.end()) next = order.begin();

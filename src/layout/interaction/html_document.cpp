@@ -59,7 +59,8 @@ void PrefillLogin(FramesDocument& document) {
 
 }  // namespace
 
-HtmlDocument::HtmlDocument(FramesDocument& frames_document) : frames_document_(frames_document) {}
+HtmlDocument::HtmlDocument(FramesDocument& frames_document)
+    : frames_document_(frames_document), rendering_(frames_document) {}
 
 HtmlDocument::~HtmlDocument() = default;
 

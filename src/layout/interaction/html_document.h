@@ -14,6 +14,7 @@
 
 namespace torvi {
 
+class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class PaintDevice;
@@ -216,6 +217,7 @@ class HtmlDocument {
   Rect RevealMatch(const TextRange& match);
 
   FramesDocument& frames_document_;
+  DocumentRendering& rendering_;  ///< The same document, as far as painting and interaction read it.
   std::unique_ptr<TextSelection> selection_;
   /// The last occurrence that FindText found, where the next search goes on.
   std::unique_ptr<TextSelection> search_selection_;

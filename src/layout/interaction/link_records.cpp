@@ -1,6 +1,5 @@
 #include "layout/interaction/link_records.h"
 
-#include "browsing/frames_document.h"
 #include "document/link_relation.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -23,14 +22,14 @@ LinkRecord::Kind KindOf(const HtmlElement& element) {
 
 }  // namespace
 
-std::vector<LinkRecord> CollectLinks(FramesDocument& document) {
+std::vector<LinkRecord> CollectLinks(LogicalDocument& document) {
   std::vector<LinkRecord> links;
-  if (!document.GetDocRoot()) return links;
-  document.GetLogicalDocument()->UpdateLayout();
-  for (const HtmlElement& element : ActualSubtree(*document.GetDocRoot())) {
+  if (!document.root()) return links;
+  document.UpdateLayout();
+  for (const HtmlElement& element : ActualSubtree(*document.root())) {
     const LayoutBox* box = element.IsElement() ? element.layout_box() : nullptr;
     if (element.IsMatchingType(ElementType::Link) ? !NamesRelatedPage(element) : !box) continue;
-    const Url url = element.GetLinkUrl(&document);
+    const Url url = element.GetLinkUrl(document.frames_document());
     if (url.IsEmpty()) continue;
     LinkRecord& link = links.emplace_back();
     link.kind = KindOf(element);

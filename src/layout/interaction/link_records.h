@@ -8,7 +8,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class LogicalDocument;
 
 /// One link of a page, with how prominently it is shown.
 struct LinkRecord {
@@ -27,6 +27,6 @@ struct LinkRecord {
 };
 
 /// The links that a document shows and those by which its head names related pages, in document order.
-std::vector<LinkRecord> CollectLinks(FramesDocument& document);
+std::vector<LinkRecord> CollectLinks(LogicalDocument& document);
 
 }  // namespace torvi

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
+#include "document/document_view.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "forms/form_value.h"
@@ -15,12 +16,12 @@
 namespace torvi {
 namespace {
 
-void RepaintView(const FramesDocument& document) {
-  if (document.IsCurrent() && document.GetVisualDevice()) document.GetVisualDevice()->InvalidateAll();
+void RepaintView(const DocumentView& view) {
+  if (view.IsCurrent() && view.GetVisualDevice()) view.GetVisualDevice()->InvalidateAll();
 }
 
-void RepaintRange(FramesDocument& document, const TextRange& range) {
-  PaintDevice* device = document.IsCurrent() ? document.GetVisualDevice() : nullptr;
+void RepaintRange(FramesDocument& document, const DocumentView& view, const TextRange& range) {
+  PaintDevice* device = view.IsCurrent() ? view.GetVisualDevice() : nullptr;
   if (!device) return;
   if (const std::optional<Rect> bounds = range.GetBounds(document, device->GetScroller().GetVisibleDocumentRect())) {
     device->Invalidate(*bounds);
@@ -53,11 +54,11 @@ WideString HtmlDocument::GetSelectedText() const {
 
 std::optional<Rect> HtmlDocument::GetSelectionBounds() const {
   const std::optional<Rect> bounds = HasSelection() ? selection_->range().GetBounds(frames_document_) : std::nullopt;
-  return bounds ? std::optional(bounds->Offset(-frames_document_.GetScrollPosition())) : std::nullopt;
+  return bounds ? std::optional(bounds->Offset(-rendering_.GetView().GetScrollPosition())) : std::nullopt;
 }
 
 void HtmlDocument::ClearSelection(SelectionClearing clearing) {
-  if (HasSelection()) RepaintView(frames_document_);
+  if (HasSelection()) RepaintView(rendering_.GetView());
   selection_.reset();
   if (clearing.drop_search_selection) search_selection_.reset();
   ClearSearchMatches();
@@ -74,33 +75,33 @@ void HtmlDocument::StartSelectionAtPoint(Point position) {
 
 void HtmlDocument::ExtendSelectionToPoint(Point position) {
   if (!selection_) return;
-  RepaintRange(frames_document_, selection_->SetAtPoint(frames_document_, position));
+  RepaintRange(frames_document_, rendering_.GetView(), selection_->SetAtPoint(frames_document_, position));
   if (HasSelection()) selection_form_element_ = nullptr;
 }
 
 void HtmlDocument::ExpandSelection(int unit) {
   if (!selection_) return;
   selection_->Expand(frames_document_, static_cast<SelectionUnit>(unit));
-  RepaintView(frames_document_);
+  RepaintView(rendering_.GetView());
 }
 
 void HtmlDocument::Select(const TextRange& range) {
   selection_ = std::make_unique<TextSelection>(range);
-  RepaintView(frames_document_);
+  RepaintView(rendering_.GetView());
 }
 
 void HtmlDocument::SetSelection(const SelectionPoint& anchor, const SelectionPoint& focus) {
   ClearSelection();
   if (!anchor.element || !focus.element) return;
   selection_ = std::make_unique<TextSelection>(TextSelection::FromAnchorToFocus(anchor, focus));
-  RepaintView(frames_document_);
+  RepaintView(rendering_.GetView());
 }
 
 bool HtmlDocument::SelectAllOrElement(bool select, HtmlElement* element) {
   const bool had_any = HasSelection() || matches_;
   ClearSelection({.clear_highlight = !element, .drop_search_selection = true});
   if (!select) return had_any;
-  if (LogicalDocument* tree = frames_document_.GetLogicalDocument()) {
+  if (LogicalDocument* tree = rendering_.GetLogicalDocument()) {
     tree->UpdateLayout();
     Select(TextRange::OfContents(element ? *element : *tree->root()));
   }
@@ -113,7 +114,7 @@ Rect HtmlDocument::RevealMatch(const TextRange& match) {
   FormValue* value = element.GetFormValue();
   if (value) value->SetSelection(element, {match.start.offset, match.end.offset});
   const std::optional<Rect> rect =
-      value ? frames_document_.GetLogicalDocument()->GetElementRect(element) : match.GetBounds(frames_document_);
+      value ? rendering_.GetLogicalDocument()->GetElementRect(element) : match.GetBounds(frames_document_);
   if (rect) ScrollToRect(*rect, ScrollAlign::CenterIfHidden, &element);
   const std::optional<Rect> shown = value ? rect : match.GetBounds(frames_document_);
   SetHighlightedElement(element.FindLinkAncestor(&frames_document_));
@@ -141,7 +142,7 @@ bool HtmlDocument::FindAllMatches(const TextSearchRecord& search) {
   auto found = std::make_unique<SearchMatches>(frames_document_, search.GetText(), search.GetOptions());
   if (found->size() == 0) return false;
   matches_ = std::move(found);
-  RepaintView(frames_document_);
+  RepaintView(rendering_.GetView());
   return true;
 }
 
@@ -152,14 +153,14 @@ bool HtmlDocument::FindNextMatch(TextSearchRecord& search) {
   }
   if (!matches_ || (search.GetDocument() && search.GetDocument() != &frames_document_)) return false;
   const std::optional<TextRange> match = matches_->Step(search.GetOptions().forward);
-  RepaintView(frames_document_);
+  RepaintView(rendering_.GetView());
   search.SetDocument(match ? &frames_document_ : nullptr);
   if (match) RevealMatch(*match);
   return match.has_value();
 }
 
 void HtmlDocument::ClearSearchMatches() {
-  if (std::exchange(matches_, nullptr)) RepaintView(frames_document_);
+  if (std::exchange(matches_, nullptr)) RepaintView(rendering_.GetView());
 }
 
 }  // namespace torvi

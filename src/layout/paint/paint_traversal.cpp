@@ -41,7 +41,7 @@ PaintTraversal::PaintTraversal(FramesDocument& frames_doc, PaintDevice& device, 
     : VisualTraversalObject(frames_doc, device, area, TraversalPass::Background),
       painted_area_(area),
       result_(result),
-      text_(frames_doc, device, highlights) {}
+      text_(rendering(), device, highlights) {}
 
 PaintTraversal::~PaintTraversal() {
   while (!opened_.empty()) Close();

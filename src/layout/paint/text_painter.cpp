@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
 #include "foundation/time/clock.h"
 #include "layout/content/container.h"
+#include "layout/layout_mode.h"
 #include "layout/text/device_font.h"
 #include "layout/text/text_box.h"
 #include "prefs/collections/display_prefs.h"
@@ -33,17 +34,17 @@ int DecorationFontHeight(const LayoutProperties& style) {
   return style.ascent + style.descent - style.internal_leading;
 }
 
-CssColor GetColorPref(const FramesDocument& frames_doc, ColorPref pref) {
-  return CssColor::FromRgb(FontColorPrefs::Get().GetColor(pref, frames_doc.GetHostName()));
+CssColor GetColorPref(const DocumentRendering& document, ColorPref pref) {
+  return CssColor::FromRgb(FontColorPrefs::Get().GetColor(pref, document.GetHostName()));
 }
 
 }  // namespace
 
-ContrastRule ContrastRule::ForDocument(const FramesDocument& frames_doc) {
-  if (frames_doc.GetMode().layout == LayoutMode::Normal) return {};
-  return {frames_doc.GetRenderingSetting(RenderingSetting::Tcc),
-          CssColor::FromRgb(frames_doc.GetRenderingSetting(RenderingSetting::Tcl)),
-          CssColor::FromRgb(frames_doc.GetRenderingSetting(RenderingSetting::Tcd))};
+ContrastRule ContrastRule::ForDocument(const DocumentRendering& document) {
+  if (document.GetMode().layout == LayoutMode::Normal) return {};
+  return {document.GetRenderingSetting(RenderingSetting::Tcc),
+          CssColor::FromRgb(document.GetRenderingSetting(RenderingSetting::Tcl)),
+          CssColor::FromRgb(document.GetRenderingSetting(RenderingSetting::Tcd))};
 }
 
 CssColor ContrastRule::Apply(CssColor text, CssColor background) const {
@@ -51,13 +52,13 @@ CssColor ContrastRule::Apply(CssColor text, CssColor background) const {
   return Luminance(background) < kDarkLuminance ? light : dark;
 }
 
-TextPainter::TextPainter(FramesDocument& frames_doc, PaintDevice& device, const PaintHighlights* highlights)
-    : frames_doc_(frames_doc),
+TextPainter::TextPainter(DocumentRendering& document, PaintDevice& device, const PaintHighlights* highlights)
+    : document_(document),
       device_(device),
       highlights_(highlights),
-      contrast_(ContrastRule::ForDocument(frames_doc)),
-      page_color_(GetColorPref(frames_doc, ColorPref::Background)) {
-  if (frames_doc.GetMode().layout != LayoutMode::Normal && frames_doc.GetRenderingSetting(RenderingSetting::Aif) != 0) {
+      contrast_(ContrastRule::ForDocument(document)),
+      page_color_(GetColorPref(document, ColorPref::Background)) {
+  if (document.GetMode().layout != LayoutMode::Normal && document.GetRenderingSetting(RenderingSetting::Aif) != 0) {
     least_decoration_thickness_ = 2;
   }
 }
@@ -83,7 +84,7 @@ void TextPainter::BeginRun(const TraversalTextRun& run) {
   color_ = GetTextColor(run.style);
   ranges_.clear();
   if (highlights_) highlights_->GetTextHighlights(*run.box.GetElement(), ranges_);
-  if (run.style.blinks) frames_doc_.SetHasBlinkingText(true);
+  if (run.style.blinks) document_.SetHasBlinkingText(true);
 }
 
 void TextPainter::PaintWord(const TraversalTextRun& run, const WordInfo& word) {
@@ -133,15 +134,15 @@ void TextPainter::DrawHighlight(const TraversalTextRun& run, const WordInfo& wor
   const int to = OffsetInWord(run, word, range.end - word.offset);
   if (from >= to) return;
 
-  CssColor background = GetColorPref(frames_doc_, ColorPref::SelectedBackground);
-  CssColor color = GetColorPref(frames_doc_, ColorPref::SelectedText);
+  CssColor background = GetColorPref(document_, ColorPref::SelectedBackground);
+  CssColor color = GetColorPref(document_, ColorPref::SelectedText);
   if (range.kind == TextHighlight::Kind::CurrentMatch) {
-    background = GetColorPref(frames_doc_, ColorPref::HighlightedBackground);
-    color = GetColorPref(frames_doc_, ColorPref::HighlightedText);
+    background = GetColorPref(document_, ColorPref::HighlightedBackground);
+    color = GetColorPref(document_, ColorPref::HighlightedText);
   } else if (range.kind == TextHighlight::Kind::OtherMatch) {
-    background = GetColorPref(frames_doc_, ColorPref::HighlightedBackgroundUnfocused);
+    background = GetColorPref(document_, ColorPref::HighlightedBackgroundUnfocused);
     const bool is_readable = std::abs(Luminance(color_) - Luminance(background)) >= kMatchContrast;
-    color = is_readable ? color_ : GetColorPref(frames_doc_, ColorPref::HighlightedTextUnfocused);
+    color = is_readable ? color_ : GetColorPref(document_, ColorPref::HighlightedTextUnfocused);
   }
   const Rect rect{run.right_to_left ? word.x + word.width - to : word.x + from, run.rect.y, to - from, run.rect.height};
   const ScopedClip clip(device_, rect);

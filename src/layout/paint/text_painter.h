@@ -16,7 +16,7 @@ struct ContrastRule {
   CssColor light = kCssWhite;
   CssColor dark = kCssBlack;
 
-  static ContrastRule ForDocument(const FramesDocument& frames_doc);
+  static ContrastRule ForDocument(const DocumentRendering& document);
   CssColor Apply(CssColor text, CssColor background) const;
 };
 
@@ -24,7 +24,7 @@ struct ContrastRule {
 class TextPainter {
  public:
   /// `highlights` may be null.
-  TextPainter(FramesDocument& frames_doc, PaintDevice& device, const PaintHighlights* highlights);
+  TextPainter(DocumentRendering& document, PaintDevice& device, const PaintHighlights* highlights);
 
   CssColor GetTextColor(const LayoutProperties& style) const;
 
@@ -50,7 +50,7 @@ class TextPainter {
   void DrawDecoration(const TraversalTextRun& run, CssColor color, int y);
   int OffsetInWord(const TraversalTextRun& run, const WordInfo& word, int characters);
 
-  FramesDocument& frames_doc_;
+  DocumentRendering& document_;
   PaintDevice& device_;
   const PaintHighlights* highlights_;
   ContrastRule contrast_;

@@ -83,7 +83,7 @@ class TraversalObject {
 
   FramesDocument& frames_doc() const { return frames_doc_; }
   /// The same document, as far as a walk reads it.
-  const DocumentRendering& rendering() const { return rendering_; }
+  DocumentRendering& rendering() const { return rendering_; }
   TraversalPass pass() const { return pass_; }
   void SetPass(TraversalPass pass) { pass_ = pass; }
   /// Every box is visited once, where it is in the tree.
@@ -154,7 +154,7 @@ class TraversalObject {
   friend Status DocumentTraverse(TraversalObject& traversal, HtmlElement& root, bool reflow_first);
 
   FramesDocument& frames_doc_;
-  const DocumentRendering& rendering_;
+  DocumentRendering& rendering_;
   const HtmlElement* target_ = nullptr;
   Rect area_;
   Point translation_;
