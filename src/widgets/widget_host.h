@@ -46,7 +46,8 @@ class WidgetHost : public Singleton<WidgetHost> {
   virtual void ShowEditMenu(Tab* window, const EditMenuRequest& request) = 0;
   virtual void OpenFileDialog(Tab* window, FileDialogRequest request) = 0;
   virtual void OnDropdownOpened(const Rect& screen_rect) = 0;
-  virtual void OnDropdownLostFocus() = 0;
+  /// The list has gone, chosen from or put away, or its field has lost the focus.
+  virtual void OnDropdownClosed() = 0;
 };
 
 }  // namespace torvi

@@ -140,7 +140,7 @@ struct FileDialogAnswer final : WidgetHost {
   void ShowEditMenu(Tab*, const EditMenuRequest&) override {}
   void OpenFileDialog(Tab*, FileDialogRequest request) override { request.done(u"\\My Documents\\note.txt"); }
   void OnDropdownOpened(const Rect&) override {}
-  void OnDropdownLostFocus() override {}
+  void OnDropdownClosed() override {}
 };
 
 TEST_F(FormSubmissionTest, EveryControlArrivesIntactInEachEncoding) {
@@ -249,7 +249,7 @@ TEST_F(FormSubmissionTest, TheFileDialogOffersWhatTheInputOrItsFormAccepts) {
       request.done({});
     }
     void OnDropdownOpened(const Rect&) override {}
-    void OnDropdownLostFocus() override {}
+    void OnDropdownClosed() override {}
     WideString patterns;
   } host;
   Serve(

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/windows/window_manager.h"
 #include "running_browser.h"
+#include "shell/chrome/bottom_chrome.h"
 #include "shell/main_window/main_window.h"
 #include "shell/page/page_view.h"
 #include "support/engine/loopback_server.h"
@@ -47,6 +51,13 @@ class PageFields : public RunningBrowser {
           "f.oninput = function () { if (f.value == 'helloX') setTimeout(change, 0); };"
           "</script>",
           "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/list") {
+      std::string page =
+          "<meta name=viewport content='width=device-width'><title>List</title><body style='margin: 0'>"
+          "<select id=s style='width: 300px; height: 40px'>";
+      for (int i = 0; i < 30; ++i) page += "<option>Choice " + std::to_string(i);
+      return exchange.Respond(page + "</select>", "Content-Type: text/html\r\n");
+    }
     exchange.Respond(
         "<meta name=viewport content='width=device-width'><title>Fields</title><body style='margin: 0'>"
         "<input style='display: block; width: 300px; height: 50px'><div style='height: 100px'></div>",
@@ -95,6 +106,31 @@ TEST_F(PageFields, AScriptChangingTheValueAttributeKeepsWhatTheUserTyped) {
   Robot().Tap(OnPage({250, 25}));
   Robot().Type(u"X");
   EXPECT_TRUE(WaitForTitle(u"helloX|helloX|default|again|script")) << ToUtf8(MainWindow::Get().CurrentTab().GetTitle());
+}
+
+// In full screen the button that brings the bars back floats at the bottom of the page, and a long list that the page
+// opens reaches down there: the button makes way while the list is open.
+TEST_F(PageFields, AnOpenListIsNotCoveredByTheButtonThatBringsTheBarsBack) {
+  Start(server_.Address("/list"));
+  ASSERT_TRUE(WaitForTitle(u"List"));
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(true); });
+  const auto bars_button_shows = [this] {
+    bool shows = false;
+    Robot().Do([&] {
+      shows = std::ranges::any_of(MainWindow::Get().Children(), [](const platform::Window* child) {
+        return child->IsVisible() && dynamic_cast<const BottomChrome*>(child) != nullptr;
+      });
+    });
+    return shows;
+  };
+  ASSERT_TRUE(bars_button_shows());
+  Robot().Tap(OnPage({150, 20}));
+  ASSERT_TRUE(WaitUntil([] { return MainWindow::Get().GetPageView().HasPopup(); }));
+  EXPECT_FALSE(bars_button_shows());
+  Look("page-fields-open-list");
+  Robot().Tap(OnPage({100, 150}));
+  ASSERT_TRUE(WaitUntil([] { return !MainWindow::Get().GetPageView().HasPopup(); }));
+  EXPECT_TRUE(bars_button_shows());
 }
 
 }  // namespace

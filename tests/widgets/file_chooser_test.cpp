@@ -14,7 +14,7 @@ struct DialogHost final : WidgetHost {
   void ShowEditMenu(Tab*, const EditMenuRequest&) override {}
   void OpenFileDialog(Tab*, FileDialogRequest request) override { requests.push_back(std::move(request)); }
   void OnDropdownOpened(const Rect&) override {}
-  void OnDropdownLostFocus() override {}
+  void OnDropdownClosed() override {}
   void Answer(WideView names) {
     FileDialogRequest request = std::move(requests.front());
     requests.erase(requests.begin());

@@ -130,7 +130,7 @@ void EngineHost::OnDropdownOpened(const Rect& screen_rect) {
   instance_.Raise(ZUPO_EVENT_POPUP_OPENED, {}, screen_rect);
 }
 
-void EngineHost::OnDropdownLostFocus() { instance_.Raise(ZUPO_EVENT_POPUP_CLOSED); }
+void EngineHost::OnDropdownClosed() { instance_.Raise(ZUPO_EVENT_POPUP_CLOSED); }
 
 bool EngineHost::Present(Tab* window, const Request& request) {
   const bool is_question = (request.button_style & kTwoButtons) == kTwoButtons;

@@ -50,7 +50,7 @@ class EngineHost final : public DisplayHost,
   void ShowEditMenu(Tab* window, const EditMenuRequest& request) override;
   void OpenFileDialog(Tab* window, FileDialogRequest request) override;
   void OnDropdownOpened(const Rect& screen_rect) override;
-  void OnDropdownLostFocus() override;
+  void OnDropdownClosed() override;
 
   bool Present(Tab* window, const Request& request) override;
   int RunUiRequest(Tab* window, const UiRequest& request) override;

@@ -80,6 +80,7 @@ MainWindow::MainWindow() {
   page_view_ = std::make_unique<PageView>();
   page_view_->on_pan_start = [this] { OnPanStarted(); };
   page_view_->on_back_key = [this] { HandleCommand(MainCommand::Back); };
+  page_view_->on_popup_changed = [this] { RequestLayout(); };
   AddChild(*page_view_);
   instance = this;
   toolbar_ = std::make_unique<Toolbar>(*this);
@@ -113,7 +114,9 @@ void MainWindow::FocusPage() { page_view_->SetFocus(); }
 void MainWindow::OnLayout() {
   const bool has_toolbar = !IsFullScreen() && !CurrentTab().IsSpecial();
   toolbar_->SetVisible(has_toolbar);
-  bottom_chrome_->SetVisible(!WindowManager::Get().IsInputPanelShown());
+  // In full screen the button that brings the bars back floats over the page, where it would cover a list that the
+  // page has opened, its scroll arrow and its last rows.
+  bottom_chrome_->SetVisible(!WindowManager::Get().IsInputPanelShown() && !(IsFullScreen() && page_view_->HasPopup()));
 
   const int top = has_toolbar ? toolbar_->PreferredHeight(Width()) : 0;
   if (has_toolbar) toolbar_->SetBounds({0, 0, Width(), top});

@@ -112,8 +112,14 @@ bool PageView::HandleEvent(const ZupoEvent& event) {
       if (editing_) field_ = BufferToDocument(event.Get<ZupoTextInput>().field);
       return true;
     case ZUPO_EVENT_TEXT_INPUT_END: EndTextInput(); return true;
-    case ZUPO_EVENT_POPUP_OPENED: popup_ = BufferToDocument(event.Get<Rect>()); return true;
-    case ZUPO_EVENT_POPUP_CLOSED: popup_ = {}; return true;
+    case ZUPO_EVENT_POPUP_OPENED:
+      popup_ = BufferToDocument(event.Get<Rect>());
+      if (on_popup_changed) on_popup_changed();
+      return true;
+    case ZUPO_EVENT_POPUP_CLOSED:
+      popup_ = {};
+      if (on_popup_changed) on_popup_changed();
+      return true;
     // A page that changes by itself, through a script or a timer, ends the mode.
     case ZUPO_EVENT_URL_CHANGED:
     case ZUPO_EVENT_LOADING_FINISHED:

@@ -61,6 +61,9 @@ class PageView : public platform::Window {
   std::function<void()> on_pan_start;
   /// The Backspace key was pressed outside a text field.
   std::function<void()> on_back_key;
+  /// A list or another pop-up of the page has opened or closed.
+  std::function<void()> on_popup_changed;
+  bool HasPopup() const { return !popup_.IsEmpty(); }
 
  protected:
   void OnLayout() override;

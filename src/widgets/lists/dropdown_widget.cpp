@@ -107,6 +107,8 @@ void DropdownWidget::OnPopupClosed() {
   popup_.reset();
   WidgetManager::Get().OnPopupClosed(*this);
   InvalidateAll();
+  // The user interface no longer keeps the list's place for it.
+  if (WidgetHost* host = WidgetHost::TryGet()) host->OnDropdownClosed();
   if (GetListener()) GetListener()->OnPopupShown(*this, false);
 }
 
@@ -294,7 +296,7 @@ void DropdownWidget::OnFocus(bool focused, FocusReason) {
   InvalidateAll();
   if (focused) return;
   ClosePopup();
-  if (WidgetHost* host = WidgetHost::TryGet()) host->OnDropdownLostFocus();
+  if (WidgetHost* host = WidgetHost::TryGet()) host->OnDropdownClosed();
 }
 
 }  // namespace torvi
