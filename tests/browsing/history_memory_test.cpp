@@ -62,5 +62,30 @@ TEST_F(HistoryMemoryTest, AFreedStepKeepsLittleOfItsPage) {
   EXPECT_EQ(PixelAt(CenterOf("frame")), 0x00FF00u);
 }
 
+TEST_F(HistoryMemoryTest, AFreedStepKeepsNothingOfThePicturesItLoaded) {
+  std::string pictures = "<!DOCTYPE html><title>Step</title>";
+  for (int picture = 0; picture < 200; ++picture) pictures += "<img src=/picture/" + std::to_string(picture) + ">";
+  LoopbackServer server([&](const Exchange& exchange) {
+    const bool many = exchange.Path().starts_with("/many/");
+    if (exchange.Path().starts_with("/picture/")) return exchange.Respond("", "", "404 Not Found");
+    exchange.Respond(many ? pictures : "<!DOCTYPE html><title>Step</title>", "Content-Type: text/html\r\n");
+  });
+  // Each round ends on a plain page, so that no picture is shown when the bytes are counted.
+  const auto kept_per_step = [&](const char* pages) -> size_t {
+    const size_t before = KeptBytes();
+    for (int step = 0; step <= 4; ++step) {
+      LoadUrl(server.Address((step < 4 ? pages : "/plain/end") + std::to_string(step)));
+      EXPECT_EQ(Title(), "Step");
+    }
+    const size_t after = KeptBytes();
+    return (after - std::min(before, after)) / 4;
+  };
+  // The tables of images and addresses grow once, for as many pictures as a page has.
+  kept_per_step("/many/warm");
+  const size_t plain = kept_per_step("/plain/");
+  const size_t with_pictures = kept_per_step("/many/");
+  EXPECT_LE(with_pictures, plain + 1024);
+}
+
 }  // namespace
 }  // namespace torvi

@@ -280,9 +280,12 @@ void InlineLoader::TrimIdleLoads() {
 void InlineLoader::Clear() {
   ++ref_changes_;
   while (InlineLoad* load = loads_.First()) Delete(*load);
-  uses_.clear();
+  // Emptied hash tables keep their buckets, and a freed document is to keep nothing of its loads.
+  by_id_ = decltype(by_id_)();
+  redirected_ = decltype(redirected_)();
+  uses_ = decltype(uses_)();
   image_load_count_ = 0;
-  blocking_sheets_.clear();
+  blocking_sheets_ = decltype(blocking_sheets_)();
   styles_may_block_ = true;
   OnStylesArrived();
 }
