@@ -270,6 +270,20 @@ TEST_F(FormValueTest, TheWidgetOfASelectTakesInNewOptions) {
   EXPECT_EQ(ToUtf8(list.Items().GetItem(2)->text.GetText()), "c");
 }
 
+TEST_F(FormValueTest, AnOptionThatComesInSelectedTakesTheSelectionOfADropDown) {
+  LoadHtml("<select id=drop><option>a<option selected>b</select>");
+  DocumentProfile* profile = Doc().GetProfile();
+  for (const bool selected : {false, true}) {
+    auto option =
+        HtmlElement::Construct(profile, NamespaceIndex::Html, ElementType::Option, {}, InsertionKind::Secondary);
+    if (selected) option->SetAttr(HtmlAttr::Selected, AttrValue::Bool(true));
+    option.release()->AppendToAndNotify(DocumentContext(&Doc()), ById("drop"));
+  }
+  Settle();
+  EXPECT_THAT(As<FormValueList>("drop").GetSelectedIndexes(ById("drop")), ElementsAre(3));
+  EXPECT_EQ(ToUtf8(ById("drop").GetFormObject()->GetFormWidgetValue()), "3");
+}
+
 TEST_F(FormValueTest, ASelectParsedWhileAScriptLoadsShowsItsOptions) {
   // The body is parsed ahead while the script is on its way, and joins the document once the script has run.
   LoopbackServer server([](const LoopbackServer::Exchange& exchange) {

@@ -12,6 +12,7 @@
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
+#include "forms/values/form_value_list.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/interaction/html_document.h"
 #include "layout/layout_workplace.h"
@@ -44,6 +45,15 @@ void MarkChildrenChanged(const DocumentContext& context, HtmlElement& parent, Ht
     parent.MarkDirty(document, {DirtyOption::Boxes, DirtyOption::Content});
 }
 
+/// An option that arrives selected in a complete SELECT is told to its value, so that a drop-down again holds one
+/// selected option, the last.
+void SettleSelectOfOption(HtmlElement& option) {
+  if (!FormValueList::OptionSelectedness(option)) return;
+  HtmlElement* select = option.FindAncestor(Select);
+  if (!select || !select->IsClosed()) return;
+  if (auto* list = dynamic_cast<FormValueList*>(select->GetFormValue())) list->ApplySelection(*select, false);
+}
+
 void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element) {
   DocumentProfile& profile = *context.profile;
   if (element.IsScriptElement())
@@ -60,6 +70,8 @@ void ReactToInsertedElement(const DocumentContext& context, HtmlElement& element
     ContentChanged(context, element, true);
   else if (element.IsMatchingType(Iframe))
     CreateFrameOfIframe(profile, element);
+  else if (element.IsMatchingType(Option))
+    SettleSelectOfOption(element);
   if (context.frames_document) RegisterWithForms(*context.frames_document, element);
   if (const auto key = element.GetWmlOrHtmlAttr(HtmlAttr::Accesskey, WmlAttr::Accesskey))
     profile.access_keys().Add(*key, element);
