@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/engine/page_test.h"
+#include "widgets/painters/widget_info.h"
 
 namespace torvi {
 namespace {
@@ -148,8 +149,9 @@ TEST_F(ZoomedFramesTest, BuiltInFramesZoomedOutKeepAllFourSides) {
   }
 }
 
-// Zoomed out, the built-in drop-down arrow (in black, where the list's text is red) must lie within the list's frame
-// and point down; a check box or radio button must still show whether it is set.
+// Zoomed out, and zoomed in too, the built-in drop-down arrow (in black, where the list's text is red) must lie in the
+// middle of its button within the list's frame and point down; a check box or radio button must still show whether it
+// is set.
 TEST_F(ZoomedFramesTest, BuiltInArrowsAndMarksZoomedOutStayInsideAndReadable) {
   LoadHtml(
       "<body style='margin: 0; background: white'>"
@@ -158,7 +160,7 @@ TEST_F(ZoomedFramesTest, BuiltInArrowsAndMarksZoomedOutStayInsideAndReadable) {
       "<input type=checkbox id=u style='background: #ff0; margin: 20px'>"
       "<input type=radio id=r checked style='background: #0ff; margin: 20px'>"
       "<input type=radio id=o style='background: #0ff; margin: 20px'>");
-  for (const int percent : {25, 31, 45, 70, 100}) {
+  for (const int percent : {25, 31, 45, 70, 100, 200}) {
     Commander().SetScale(percent);
     Settle();
     const Rect list = Zoomed(RectOf("list"), percent);
@@ -173,6 +175,10 @@ TEST_F(ZoomedFramesTest, BuiltInArrowsAndMarksZoomedOutStayInsideAndReadable) {
     }
     const auto width_of = [&black](int y) { return std::ranges::count(black, y, &Point::y); };
     EXPECT_GT(width_of(rows.front()), width_of(rows.back())) << percent << " %";
+    // In the middle of its button, which takes the right end of the list.
+    const auto [left, right] = std::ranges::minmax(black, {}, &Point::x);
+    const int button = WidgetInfo::GetVerticalScrollbarWidth() * percent / 100;
+    EXPECT_NEAR((left.x + right.x) / 2, list.Right() - 2 - button / 2, 2) << percent << " %";
 
     // The text colour marks a set box or button, which the clear ones do not show.
     for (const char* id : {"c", "u", "r", "o"}) {

@@ -140,8 +140,10 @@ void WidgetPainter::DrawArrow(const Rect& rect, ArrowDirection direction, CssCol
 void WidgetPainter::DrawArrowInPixels(const Rect& button, const Rect& inside, ArrowDirection direction,
                                       CssColor color) {
   // In pixels, so that it is a clean triangle at any zoom.
+  const PaintDevice::UnscaledState within = device_.PushUnscaledState(inside);
+  device_.PopUnscaledState(within);
   const PaintDevice::UnscaledState unscaled = device_.PushUnscaledState(button);
-  const Rect room = unscaled.screen_rect.Intersection(inside.Offset(unscaled.screen_rect.Origin() - button.Origin()));
+  const Rect room = unscaled.screen_rect.Intersection(within.screen_rect);
   const Point center = room.Center();
   const int side = std::min(unscaled.screen_rect.width, unscaled.screen_rect.height);
   const bool tip_first = direction == ArrowDirection::Up || direction == ArrowDirection::Left;
