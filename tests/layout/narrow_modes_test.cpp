@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "browsing/frames_document.h"
+#include "document/html_element.h"
 #include "document/logical_document.h"
+#include "layout/boxes/list_item_marker.h"
+#include "layout/boxes/vertical_box.h"
 #include "layout/interaction/html_document.h"
 #include "layout/paint/text_painter.h"
 #include "prefs/prefs_manager.h"
@@ -155,6 +158,56 @@ TEST_P(LineEndAfterWideElementTest, WhatFollowsAWideLinkOrARowStartsALine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LineEndAfterWideElementTest,
+                         testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
+
+/// Pages often indent a list with a margin and no padding. The narrow modes cut that margin, and a marker that then
+/// has no room before the page's edge starts its item's first line instead; one in the indent that the browser gives
+/// a list stays where it was.
+class ListMarkerTest : public PageTest, public testing::WithParamInterface<LayoutMode> {
+ protected:
+  const ListItemMarker& MarkerOf(std::string_view id) const {
+    const LayoutBox* box = ById(id).layout_box();
+    if (!box || !box->IsVerticalBox() || !box->AsVerticalBox()->GetListItemMarker())
+      throw std::runtime_error("no marker for " + std::string(id));
+    return *box->AsVerticalBox()->GetListItemMarker();
+  }
+  /// In the coordinates of the document.
+  Rect MarkerRect(std::string_view id) const {
+    return MarkerOf(id).rect().Offset(ById(id).layout_box()->AsVerticalBox()->GetDocumentPosition());
+  }
+};
+
+TEST_P(ListMarkerTest, MarkersStayOnThePageBeforeTheirText) {
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(GetParam());
+  LoadHtml(R"(<body style="margin: 0; font-size: 13px">
+<ol style="margin: 0 0 0 18px; padding: 0">
+  <li id=first><span id=first-text>one</span><li>two<li>three<li>four<li>five<li>six<li>seven<li>eight<li>nine
+  <li id=tenth><span id=tenth-text>ten</span></ol>
+<ul style="margin: 0 0 0 20px; padding: 0; list-style: square; color: red">
+  <li id=square><span id=square-text style="color: black">square</span></ul>
+<ol dir=rtl style="margin: 0 18px 0 0; padding: 0"><li id=rtl><span id=rtl-text>right to left</span></ol>
+<ul style="margin: 0"><li id=roomy><span id=roomy-text>room to spare</span></ul>)");
+  const bool narrow = IsSmallScreenMode(GetParam());
+  for (const std::string_view id : {"first", "tenth", "square"}) {
+    const Rect marker = MarkerRect(id);
+    EXPECT_EQ(MarkerOf(id).IsInside(), narrow) << id;
+    // The normal mode keeps the page's layout, even where a marker ends up before the edge.
+    if (narrow) {
+      EXPECT_GE(marker.x, 0) << id;
+    }
+    EXPECT_GE(RectOf(std::string(id) + "-text").x, marker.Right()) << id;
+  }
+  EXPECT_EQ(MarkerOf("rtl").IsInside(), narrow);
+  EXPECT_LE(MarkerRect("rtl").Right(), 240);
+  EXPECT_LE(RectOf("rtl-text").Right(), MarkerRect("rtl").x);
+  EXPECT_FALSE(MarkerOf("roomy").IsInside());
+  EXPECT_GE(MarkerRect("roomy").x, 0);
+  // The square is painted where layout put it.
+  EXPECT_GT(CountPixels(MarkerRect("square"), 0xFF0000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ListMarkerTest,
                          testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
 
 }  // namespace

@@ -20,6 +20,18 @@ constexpr int kSingleColumnGap = 5;
 
 bool IsBullet(ListStyleType type) { return type >= ListStyleType::Disc && type <= ListStyleType::Box; }
 
+/// The narrow modes cut the page's side margins and paddings, which can leave an outside marker standing before the
+/// page's edge. There every box lies inside its parent's content box, so the start-side margins, borders and paddings
+/// around the item add up to the least room that it has before that edge.
+bool HasRoomBefore(const VerticalBox& item, int width) {
+  const bool rtl = item.style().IsRtl();
+  const auto start = [rtl](const BoxEdges& edges) { return rtl ? edges.right : edges.left; };
+  int room = start(item.GetMargins());
+  for (const VerticalBox* box = item.LayoutParent(); box && room < width; box = box->LayoutParent())
+    room += start(box->GetMargins()) + start(box->GetBorderAndPadding());
+  return room >= width;
+}
+
 void PaintBullet(PaintDevice& device, ListStyleType type, const Rect& rect) {
   switch (type) {
     case ListStyleType::Disc: return device.FillEllipse(rect);
@@ -60,6 +72,8 @@ void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
     gap_ = 0;
   }
   rect_ = Rect::At(rect_.Origin(), {SaturateWidth(size.width + gap_), size.height});
+  inside_ = style.list_style_position == ListStylePosition::Inside ||
+            (IsShown() && context.IsSingleColumn() && !HasRoomBefore(item, rect_.width));
 }
 
 void ListItemMarker::Paint(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& item,

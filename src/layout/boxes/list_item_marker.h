@@ -20,6 +20,8 @@ class ListItemMarker {
   /// Chooses what is shown and how large it is.
   void Measure(LayoutContext& context, const VerticalBox& item);
   bool IsShown() const { return shape_ != Shape::None; }
+  /// Whether the marker starts the item's first line instead of standing before the box.
+  bool IsInside() const { return inside_; }
   /// With the gap between the marker and the item.
   int width() const { return rect_.width; }
   int ascent() const { return ascent_; }
@@ -41,6 +43,7 @@ class ListItemMarker {
   int ascent_ = 0;
   int gap_ = 0;
   Shape shape_ = Shape::None;
+  bool inside_ = false;
 };
 
 }  // namespace torvi

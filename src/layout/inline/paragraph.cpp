@@ -65,7 +65,7 @@ VerticalBox* Paragraph::CollectNext() {
   VerticalBox& owner = container_.box();
   if (std::exchange(at_start_, false)) {
     const ListItemMarker* marker = owner.GetListItemMarker();
-    if (marker && marker->IsShown() && owner.style().list_style_position == ListStylePosition::Inside) {
+    if (marker && marker->IsShown() && marker->IsInside()) {
       Push({.box = &owner, .width = marker->width(), .kind = Kind::Marker});
     }
     if (LayoutBox* run_in = owner.GetRunIn()) Open(*run_in);
