@@ -117,8 +117,9 @@ HtmlElement* DomHTMLDocument::FindFirstHtmlElement(ElementType type) const {
 HtmlElement* DomHTMLDocument::FindBody() const {
   HtmlElement* root = GetRootElement();
   if (!root) return nullptr;
-  for (HtmlElement* element = root->FirstChildActual(); element && root->IsAncestorOf(element);
-       element = element->NextActual())
+  // The walk in document order leaves the root's subtree where its next sibling or ancestor's begins.
+  const HtmlElement* end = root->NextSiblingOrAncestorActual();
+  for (HtmlElement* element = root->FirstChildActual(); element && element != end; element = element->NextActual())
     if (element->IsMatchingType(ElementType::Body) || element->IsMatchingType(ElementType::Frameset)) return element;
   return nullptr;
 }

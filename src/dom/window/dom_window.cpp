@@ -95,17 +95,30 @@ bool DomWindow::CanAccessAsOpener(DomRuntime* caller) const {
 
 // Frames.
 
+namespace {
+
+/// The first of the window's frames below `node`, in document order, that is `wanted`: a frameset is none of them,
+/// and neither is a frame inside another frame's document, which belongs to that document's window.
+template <class Wanted>
+FrameElement* FirstFrameBelow(const FrameElement& node, const FramesDocument& document, const Wanted& wanted) {
+  for (const auto& child : node.GetChildren()) {
+    if (!child->IsFrameset() && &child->GetOwner() == &document && wanted(*child)) return child.get();
+    if (FrameElement* found = FirstFrameBelow(*child, document, wanted)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::vector<FrameElement*> DomWindow::GetFrames() const {
   std::vector<FrameElement*> frames;
   const FramesDocument* document = environment_.GetFramesDocument();
-  FrameElement* root = document ? document->GetFrameTree().GetRoot() : nullptr;
+  const FrameElement* root = document ? document->GetFrameTree().GetRoot() : nullptr;
   if (!root) return frames;
-  for (FrameElement* frame : root->GetSubtree()) {
-    if (frame == root || frame->IsFrameset()) continue;
-    // Frames inside another frame's document belong to that document's window.
-    if (&frame->GetOwner() != document) continue;
-    frames.push_back(frame);
-  }
+  FirstFrameBelow(*root, *document, [&frames](FrameElement& frame) {
+    frames.push_back(&frame);
+    return false;
+  });
   return frames;
 }
 
@@ -119,9 +132,13 @@ uint32_t DomWindow::CountFrames() const {
 }
 
 FrameElement* DomWindow::FindFrameByName(WideView name) const {
-  for (FrameElement* frame : GetFrames())
-    if (frame->GetName() == name || (frame->GetName().empty() && frame->GetIdText() == name)) return frame;
-  return nullptr;
+  // Asked on every global read, so the frames are walked in place rather than listed.
+  const FramesDocument* document = environment_.GetFramesDocument();
+  const FrameElement* root = document ? document->GetFrameTree().GetRoot() : nullptr;
+  if (!root) return nullptr;
+  return FirstFrameBelow(*root, *document, [name](const FrameElement& frame) {
+    return frame.GetName() == name || (frame.GetName().empty() && frame.GetIdText() == name);
+  });
 }
 
 Status DomWindow::GetFrameProxy(FrameElement& frame, EsExportedValue& value) {
