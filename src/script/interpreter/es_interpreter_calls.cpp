@@ -112,11 +112,10 @@ void EsInterpreter::CallHost(EsHostedObject& function, bool construct) {
   if (host_call_restart_) {
     restart = EsValueExport(*std::exchange(host_call_restart_, std::nullopt));
   } else {
-    std::span<EsExportedValue> exported(inline_arguments.data(), values.size());
-    if (values.size() > kInlineArguments) {
-      more_arguments.resize(values.size());
-      exported = more_arguments;
-    }
+    if (values.size() > kInlineArguments) more_arguments.resize(values.size());
+    const std::span<EsExportedValue> exported = values.size() > kInlineArguments
+                                                    ? std::span<EsExportedValue>(more_arguments)
+                                                    : std::span<EsExportedValue>(inline_arguments).first(values.size());
     for (size_t i = 0; i < values.size(); ++i) exported[i] = ExportAs(LetterFor(function.Signature(), i), values[i]);
     arguments = exported;
   }
