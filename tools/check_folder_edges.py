@@ -36,15 +36,53 @@ HOST_HEADER = re.compile(
     r"SDL|ft2build|freetype/|fontconfig/|sys/|linux/|arpa/|net/|netinet/|"
     r"(dirent|dlfcn|fcntl|iconv|langinfo|netdb|poll|pthread|pwd|sched|semaphore|spawn|unistd)\.h")
 
-# The one-document tier: the folders that still reach up into browsing/ for their document.
-DOCUMENT_TIER = TIERS[3]
+# The one-document tier reaches up into browsing/ for its document only from these folders and files. The rest of
+# layout/, display/, style/ and widgets/ reads the document through document/document_view.h and
+# document/document_rendering.h, which FramesDocument implements.
+DOCUMENT_TIER_BROWSING_USERS = [
+    "document",
+    "forms",
+    "display/paint_device/paint_pass.cpp",
+    "display/paint_device/views.cpp",
+    "display/view_scroller.cpp",
+    "layout/boxes/box_rects.cpp",
+    "layout/boxes/layout_box.cpp",
+    "layout/boxes/vertical_box.cpp",
+    "layout/content/marquee_container.cpp",
+    "layout/content/scrollable_container.cpp",
+    "layout/interaction/focus.cpp",
+    "layout/interaction/html_document.cpp",
+    "layout/interaction/pointer_actions.cpp",
+    "layout/interaction/scroll_into_view.cpp",
+    "layout/interaction/spatial_navigation_handler.cpp",
+    "layout/interaction/view_geometry.cpp",
+    "layout/interaction/view_input_listener.cpp",
+    "layout/interaction/view_listeners.cpp",
+    "layout/layout_context.cpp",
+    "layout/layout_workplace.cpp",
+    "layout/navigation/candidate_search.cpp",
+    "layout/navigation/navigation_move.cpp",
+    "layout/replaced/embed_content.cpp",
+    "layout/replaced/image_content.cpp",
+    "layout/replaced/inline_frame_content.cpp",
+    "layout/replaced/replaced_content_factory.cpp",
+    "layout/replaced/svg_content.cpp",
+    "layout/text/text_box.cpp",
+    "layout/traversal/traversal_object.cpp",
+    "style/cascade/presentational_hints.cpp",
+    "style/cascade/style_settings.cpp",
+    "widgets/text/suggestion_sources.cpp",
+    "widgets/widget_input.cpp",
+]
 
 # (folders or files that include, headers they may include, reason), as shell-style patterns relative to src/. Each is a
 # debt that has an owner: mending it means removing its line here.
 EXCEPTIONS = [
-    (DOCUMENT_TIER, ["browsing/*"],
-     "FramesDocument, the document's hub, and the tab and frame records it hands out still live in browsing/; the "
-     "document tier reaches them directly until FramesDocument is split behind interfaces of its own"),
+    (DOCUMENT_TIER_BROWSING_USERS, ["browsing/*"],
+     "FramesDocument, the document's hub, and the tab, frame and store records it hands out still live in browsing/; "
+     "the document and forms folders and the listed files reach them directly for what the document's small "
+     "interfaces do not cover yet: its events, frames and pages, the tab, the view's owner, the stores and the "
+     "memory accounting"),
     (["document", "layout", "style"], ["svg/*"], "SVG elements are styled, laid out and painted through the SVG engine"),
     (["document", "layout", "forms"], ["dom/*"], "the tree, forms and layout raise DOM events through the script "
      "environment, with no listener of their own yet"),

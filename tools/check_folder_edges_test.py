@@ -52,9 +52,15 @@ class FolderEdges(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_a_listed_exception_passes_and_its_neighbours_do_not(self):
-        self.assertEqual(check({"layout/box.cpp": including("browsing/frames_document.h")}).returncode, 0)
-        self.assertEqual(check({"layout/box.cpp": including("embedding/host.h")}).returncode, 1)
+        self.assertEqual(check({"forms/box.cpp": including("browsing/frames_document.h")}).returncode, 0)
+        self.assertEqual(check({"forms/box.cpp": including("embedding/host.h")}).returncode, 1)
         self.assertEqual(check({"script/engine.cpp": including("browsing/frames_document.h")}).returncode, 1)
+
+    def test_layout_files_off_the_list_take_the_documents_interfaces(self):
+        result = check({"layout/box.cpp": including("browsing/frames_document.h")})
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("src/layout/box.cpp: browsing/frames_document.h", result.stderr)
+        self.assertEqual(check({"layout/box.cpp": including("document/document_rendering.h")}).returncode, 0)
 
     def test_host_headers_belong_to_the_platform(self):
         self.assertEqual(check({"platform/files.cpp": "#include <unistd.h>\n"}).returncode, 0)

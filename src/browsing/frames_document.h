@@ -175,7 +175,8 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   // Inline loads.
 
-  InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element, InlineLoadOptions options = {});
+  InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element,
+                              InlineLoadOptions options = {}) override;
   /// The listener hears of data that is there already before this returns.
   InlineLoadResult AddInlineLoadListener(const Url& url, InlineLoadListener& listener);
   /// The XML parser's loads are inline loads that it listens to.
@@ -266,7 +267,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void ResetView(bool mark_awaiting_data);
   /// Layout shows the element's image or background at `rect`.
   void DisplayInlineContent(HtmlElement& element, const Rect& rect, bool background, InlineImageRef* ref = nullptr,
-                            bool extend = false);
+                            bool extend = false) override;
   /// Hides the images that `rect` does not reach, so that they need not stay decoded.
   void VisitDisplayedContent(const Rect& rect);
   void SetHasBlinkingText(bool blinking) override;

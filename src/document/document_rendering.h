@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/strings/wide_string.h"
+#include "images/inline_kind.h"
+#include "platform/geometry.h"
 
 namespace torvi {
 
@@ -9,8 +11,10 @@ class DocumentView;
 class FrameTree;
 class HtmlDocument;
 class HtmlElement;
+class InlineImageRef;
 class LayoutWorkplace;
 class LogicalDocument;
+class Url;
 struct DocumentMode;
 enum class RenderingSetting;
 
@@ -38,6 +42,12 @@ class DocumentRendering {
   virtual WideView GetHostName() const = 0;
   virtual bool ShowsImages() const = 0;
   virtual bool IsInlineFrame() const = 0;
+  /// Starts loading an image, a background or another inline resource of the element.
+  virtual InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element,
+                                      InlineLoadOptions options = {}) = 0;
+  /// Painting shows the element's image or background at `rect`, in document coordinates.
+  virtual void DisplayInlineContent(HtmlElement& element, const Rect& rect, bool background,
+                                    InlineImageRef* ref = nullptr, bool extend = false) = 0;
   /// Whether the element has the focus, or is highlighted and is no control that a form submits by default.
   virtual bool IsFocusedOrHighlighted(const HtmlElement& element) const = 0;
   /// Painting met text that blinks, or the document stopped having any, so that it is shown again and again or no more.

@@ -9,6 +9,7 @@
 namespace torvi {
 
 class Container;
+class DocumentRendering;
 class FormObject;
 class FramesDocument;
 class HtmlElement;

@@ -50,8 +50,8 @@ WideString ListItemMarker::GetText(const VerticalBox& item) const {
 
 void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
   const LayoutProperties& style = item.style();
-  const Size image = FindStyleImage(*context.frames_doc, *item.GetElement(), style.list_style_image, InlineKind::Image)
-                         .image.GetSize();
+  const Size image =
+      FindStyleImage(*context.rendering, *item.GetElement(), style.list_style_image, InlineKind::Image).image.GetSize();
   gap_ = context.IsSingleColumn() ? kSingleColumnGap : kGap;
   Size size;
   if (!image.IsEmpty()) {
@@ -76,7 +76,7 @@ void ListItemMarker::Measure(LayoutContext& context, const VerticalBox& item) {
             (IsShown() && context.IsSingleColumn() && !HasRoomBefore(item, rect_.width));
 }
 
-void ListItemMarker::Paint(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& item,
+void ListItemMarker::Paint(DocumentRendering& document, PaintDevice& device, const VerticalBox& item,
                            CssColor color) const {
   const LayoutProperties& style = item.style();
   const Rect rect{rect_.x + (style.IsRtl() ? gap_ : 0), rect_.y, rect_.width - gap_, rect_.height};
@@ -87,8 +87,8 @@ void ListItemMarker::Paint(FramesDocument& frames_doc, PaintDevice& device, cons
     ApplyFontToDevice(style, device);
     device.DrawTextWithFontFallback(rect.Origin(), GetText(item));
   } else if (shape_ == Shape::Image) {
-    const FoundImage found = FindStyleImage(frames_doc, *item.GetElement(), style.list_style_image, InlineKind::Image);
-    found.NoteDisplayed(frames_doc, rect.Offset(device.GetTranslation()));
+    const FoundImage found = FindStyleImage(document, *item.GetElement(), style.list_style_image, InlineKind::Image);
+    found.NoteDisplayed(document, rect.Offset(device.GetTranslation()));
     device.DrawImage(found.image, Rect::At({}, rect.GetSize()), rect, found.Listener());
   }
 }

@@ -6,7 +6,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentRendering;
 class PaintDevice;
 class VerticalBox;
 struct LayoutContext;
@@ -31,7 +31,7 @@ class ListItemMarker {
   void SetPosition(int x, int baseline) { rect_ = Rect::At({x, baseline - ascent_}, rect_.GetSize()); }
 
   /// The device stands at the item's box.
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& item, CssColor color) const;
+  void Paint(DocumentRendering& document, PaintDevice& device, const VerticalBox& item, CssColor color) const;
 
  private:
   enum class Shape : uint8_t { None, Bullet, Text, Image };

@@ -296,8 +296,8 @@ void VerticalBox::TraverseContent(TraversalObject& traversal) {
   }
 }
 
-void VerticalBox::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
-  content_->PaintBackgroundAndBorders(frames_doc, device);
+void VerticalBox::PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) {
+  content_->PaintBackgroundAndBorders(document, device);
 }
 
 }  // namespace torvi

@@ -107,7 +107,7 @@ class VerticalBox : public LayoutBox {
   /// Walks what is inside for the present pass; the traversal stands at this box.
   virtual void TraverseContent(TraversalObject& traversal);
   /// The device stands at this box.
-  virtual void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device);
+  virtual void PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device);
 
   /// Null unless the box is a list item.
   ListItemMarker* GetListItemMarker() const;

@@ -160,7 +160,7 @@ BoxBuilder::Force BoxBuilder::UpdateBox(HtmlElement& element, const StyleRef& st
       context_.profile->access_keys().AddForBox(key.text(), element);
     if (style->HasContent()) FillWithContent(element);
   }
-  LoadStyleImages(*context_.frames_doc, element, *style);
+  LoadStyleImages(*context_.rendering, element, *style);
   return keeps_box ? Force::Restyle : Force::Rebuild;
 }
 

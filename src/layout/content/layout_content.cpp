@@ -40,8 +40,8 @@ int LayoutContent::ComputeWidth(LayoutContext& context, const ContainingBlock& c
   return box().ClampWidth(width, containing.width);
 }
 
-void LayoutContent::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
-  PaintBoxDecorations(frames_doc, device, box());
+void LayoutContent::PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) {
+  PaintBoxDecorations(document, device, box());
 }
 
 }  // namespace torvi

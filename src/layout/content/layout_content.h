@@ -41,10 +41,10 @@ class LayoutContent {
   /// Walks the content for the traversal's present pass; the traversal stands at the box.
   virtual void Traverse(TraversalObject& traversal) = 0;
   /// The device stands at the box.
-  virtual void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device);
+  virtual void PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device);
   /// Draws replaced content, or the collapsed borders of a table; the device stands at the box, and `area` is what
   /// needs painting in its coordinates.
-  virtual void Paint(FramesDocument& /*frames_doc*/, PaintDevice& /*device*/, const Rect& /*area*/) {}
+  virtual void Paint(DocumentRendering& /*document*/, PaintDevice& /*device*/, const Rect& /*area*/) {}
 
   virtual Container* GetContainer() { return nullptr; }
   virtual TableContent* GetTableContent() { return nullptr; }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "layout/content/layout_content.h"
 #include "layout/interaction/html_document.h"
+#include "layout/layout_mode.h"
 #include "layout/layout_workplace.h"
 #include "layout/paint/style_images.h"
 #include "prefs/collections/display_prefs.h"
@@ -18,11 +19,11 @@ namespace torvi {
 namespace {
 
 /// A narrow-screen mode may shrink background images as much as it has squeezed the tables in front of them.
-int GetImageScale(const FramesDocument& frames_doc, const HtmlElement& owner) {
+int GetImageScale(const DocumentRendering& document, const HtmlElement& owner) {
   const LayoutContent* content = owner.layout_box() ? owner.layout_box()->GetContent() : nullptr;
-  if (!content || frames_doc.GetMode().layout == LayoutMode::Normal) return 100;
+  if (!content || document.GetMode().layout == LayoutMode::Normal) return 100;
   constexpr int kScalesBackgroundImages = 1;
-  const int setting = frames_doc.GetRenderingSetting(RenderingSetting::Ibs);
+  const int setting = document.GetRenderingSetting(RenderingSetting::Ibs);
   return setting == kScalesBackgroundImages ? std::max(content->GetSqueezePercent(), 1) : 100;
 }
 
@@ -35,21 +36,21 @@ int ResolvePosition(Length position, int free) {
 
 int Modulo(int value, int period) { return (value % period + period) % period; }
 
-void PaintBackgroundImage(FramesDocument& frames_doc, PaintDevice& device, const HtmlElement& owner,
+void PaintBackgroundImage(DocumentRendering& document, PaintDevice& device, const HtmlElement& owner,
                           const Background& background, const Rect& area, Rect positioning_area, bool extends_earlier) {
-  const FoundImage found = FindStyleImage(frames_doc, owner, background.image, InlineKind::BackgroundImage);
-  found.NoteDisplayed(frames_doc, area.Offset(device.GetTranslation()), extends_earlier);
+  const FoundImage found = FindStyleImage(document, owner, background.image, InlineKind::BackgroundImage);
+  found.NoteDisplayed(document, area.Offset(device.GetTranslation()), extends_earlier);
   const Size natural = found.image.GetSize();
   if (natural.IsEmpty()) return;
   if (background.image.IsSkin()) return device.DrawImage(found.image, Rect::At({}, natural), area, nullptr);
 
   if (background.attachment == BackgroundAttachment::Fixed) {
-    const LayoutWorkplace& workplace = *frames_doc.GetLayoutWorkplace();
+    const LayoutWorkplace& workplace = *document.GetLayoutWorkplace();
     positioning_area = Rect::At(device.GetScroller().GetScrollPosition() - device.GetTranslation(),
                                 {workplace.GetViewportWidth(), workplace.GetViewportHeight()});
-    if (HtmlDocument* interaction = frames_doc.GetHtmlDocument()) interaction->NoteFixedContent();
+    if (HtmlDocument* interaction = document.GetHtmlDocument()) interaction->NoteFixedContent();
   }
-  const int scale = GetImageScale(frames_doc, owner);
+  const int scale = GetImageScale(document, owner);
   const Size tile{std::max(natural.width * scale / 100, 1), std::max(natural.height * scale / 100, 1)};
   const Point origin{
       positioning_area.x + ResolvePosition(background.position.x, positioning_area.width - tile.width),
@@ -111,13 +112,13 @@ Sides<BorderEdge> BorderOf(const VerticalBox& box) {
 
 }  // namespace
 
-void PaintBackground(FramesDocument& frames_doc, PaintDevice& device, const HtmlElement& owner,
+void PaintBackground(DocumentRendering& document, PaintDevice& device, const HtmlElement& owner,
                      const Background& background, const Rect& area, const Rect& positioning_area,
                      bool extends_earlier) {
   if (area.IsEmpty()) return;
   if (!background.color.IsTransparent()) device.DrawBackgroundColor(&owner, area, background.color);
   if (background.image) {
-    PaintBackgroundImage(frames_doc, device, owner, background, area, positioning_area, extends_earlier);
+    PaintBackgroundImage(document, device, owner, background, area, positioning_area, extends_earlier);
   }
 }
 
@@ -126,17 +127,17 @@ void PaintBorders(PaintDevice& device, const Rect& rect, const Sides<BorderEdge>
   PaintTopBorder(device, rect, border, rect.x, rect.Right());
 }
 
-void PaintBoxBackground(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& box, const Rect& rect) {
+void PaintBoxBackground(DocumentRendering& document, PaintDevice& device, const VerticalBox& box, const Rect& rect) {
   const LayoutProperties& style = box.style();
   const HtmlElement& element = *box.GetElement();
   const bool may_be_canvas =
       element.IsMatchingType(ElementType::Body) || (element.parent() && element.parent()->IsRoot());
-  if (!style.background.IsEmpty() && !(may_be_canvas && FindCanvasBackgroundBox(frames_doc) == &box)) {
-    PaintBackground(frames_doc, device, element, style.background, rect, box.GetBorderWidths().Inside(rect));
+  if (!style.background.IsEmpty() && !(may_be_canvas && FindCanvasBackgroundBox(document) == &box)) {
+    PaintBackground(document, device, element, style.background, rect, box.GetBorderWidths().Inside(rect));
   }
 }
 
-void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const VerticalBox& box) {
+void PaintBoxDecorations(DocumentRendering& document, PaintDevice& device, const VerticalBox& box) {
   const LayoutProperties& style = box.style();
   Rect rect{0, 0, box.GetWidth(), box.GetHeight()};
   const VerticalBox* legend = FindLegend(box);
@@ -145,7 +146,7 @@ void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const 
     rect = BoxEdges{.top = top}.Inside(rect);
   }
 
-  PaintBoxBackground(frames_doc, device, box, rect);
+  PaintBoxBackground(document, device, box, rect);
   const Sides<BorderEdge> border = BorderOf(box);
   if (!legend) return PaintBorders(device, rect, border);
   PaintOtherBorders(device, rect, border);
@@ -153,8 +154,8 @@ void PaintBoxDecorations(FramesDocument& frames_doc, PaintDevice& device, const 
   PaintTopBorder(device, rect, border, legend->rect().Right(), rect.Right());
 }
 
-const VerticalBox* FindCanvasBackgroundBox(const FramesDocument& frames_doc) {
-  const VerticalBox* root = frames_doc.GetLayoutWorkplace()->GetRootBox();
+const VerticalBox* FindCanvasBackgroundBox(const DocumentRendering& document) {
+  const VerticalBox* root = document.GetLayoutWorkplace()->GetRootBox();
   const LayoutBox* top = root ? root->FirstChildBox() : nullptr;
   if (!top) return nullptr;
   if (!top->style().background.IsEmpty() || !top->GetElement()->IsMatchingType(ElementType::Html)) {

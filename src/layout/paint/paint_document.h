@@ -8,6 +8,7 @@
 
 namespace torvi {
 
+class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
 class PaintDevice;
@@ -42,7 +43,7 @@ Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect
                      const PaintHighlights* highlights, PaintResult& result);
 
 /// Paints only the canvas, as while style sheets hold the layout back.
-void PaintCanvas(FramesDocument& frames_doc, PaintDevice& device, const Rect& area);
+void PaintCanvas(DocumentRendering& document, PaintDevice& device, const Rect& area);
 
 /// Repaints the blinking text in view.
 void InvalidateBlinkingText(FramesDocument& frames_doc);

@@ -1,7 +1,8 @@
 #include "layout/paint/paint_traversal.h"
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
+#include "document/document_view.h"
 #include "document/html_element.h"
 #include "layout/boxes/inline_content_box.h"
 #include "layout/boxes/list_item_marker.h"
@@ -20,18 +21,21 @@ namespace {
 /// Asks for the blinking words to be painted again.
 class BlinkTraversal final : public TraversalObject {
  public:
-  BlinkTraversal(FramesDocument& frames_doc, PaintDevice& device)
-      : TraversalObject(frames_doc, TraversalPass::Background), device_(device) {
-    SetArea(device.GetScroller().GetVisibleDocumentRect());
+  explicit BlinkTraversal(FramesDocument& frames_doc)
+      : TraversalObject(frames_doc, TraversalPass::Background), device_(rendering().GetView().GetVisualDevice()) {
+    if (device_) SetArea(device_->GetScroller().GetVisibleDocumentRect());
   }
 
+  /// Null when the document has no view to paint again.
+  PaintDevice* device() const { return device_; }
+
   bool EnterTextBox(const TraversalTextRun& run) override {
-    if (run.style.blinks) device_.Invalidate(run.rect.Offset(GetTranslation()));
+    if (run.style.blinks) device_->Invalidate(run.rect.Offset(GetTranslation()));
     return false;
   }
 
  private:
-  PaintDevice& device_;
+  PaintDevice* device_;
 };
 
 }  // namespace
@@ -48,8 +52,8 @@ PaintTraversal::~PaintTraversal() {
 }
 
 void PaintTraversal::Begin() {
-  SetArea(painted_area_.Inset(-frames_doc().GetLayoutWorkplace()->styles().ink_overflow()));
-  PaintCanvas(frames_doc(), device(), painted_area_);
+  SetArea(painted_area_.Inset(-rendering().GetLayoutWorkplace()->styles().ink_overflow()));
+  PaintCanvas(rendering(), device(), painted_area_);
 }
 
 void PaintTraversal::Close() {
@@ -66,7 +70,7 @@ bool PaintTraversal::OpenOpacityLayer(const LayoutBox& box) {
   opened_.push_back(Opened::Nothing);
   Rect rect = painted_area_.Offset(-GetTranslation());
   if (box.IsVerticalBox() && !box.tree_flags().has_z_descendants) {
-    const int ink = frames_doc().GetLayoutWorkplace()->styles().ink_overflow();
+    const int ink = rendering().GetLayoutWorkplace()->styles().ink_overflow();
     rect = rect.Intersection(box.AsVerticalBox()->GetBoundingRect().Inset(-ink));
   }
   if (device().BeginOpacityLayer(rect, opacity)) opened_.back() = Opened::Layer;
@@ -90,7 +94,7 @@ bool PaintTraversal::EnterVerticalBox(VerticalBox& box) {
   if (box.style().opacity < 255 && !OpenOpacityLayer(box)) return false;
   if (!box.style().IsVisible() || box.IsRootBox()) return true;
 
-  box.PaintBackgroundAndBorders(frames_doc(), device());
+  box.PaintBackgroundAndBorders(rendering(), device());
   if (Container* container = box.GetContainer()) container->PaintFace(frames_doc(), device());
   AddOutline(box, box.style(), {0, 0, box.GetWidth(), box.GetHeight()});
   return true;
@@ -143,7 +147,7 @@ bool PaintTraversal::EnterInlineBox(const InlineFragment& fragment) {
   if (!fragment.has_right_edge) border.right.width = 0;
   const BoxEdges widths{border.top.width, border.right.width, border.bottom.width, border.left.width};
   const bool is_continued = !(style.IsRtl() ? fragment.has_right_edge : fragment.has_left_edge);
-  PaintBackground(frames_doc(), device(), element, style.background, fragment.rect, widths.Inside(fragment.rect),
+  PaintBackground(rendering(), device(), element, style.background, fragment.rect, widths.Inside(fragment.rect),
                   is_continued);
   PaintBorders(device(), fragment.rect, border);
   AddOutline(fragment.box, style, fragment.rect);
@@ -161,11 +165,11 @@ void PaintTraversal::HandleWord(const TraversalTextRun& run, const WordInfo& wor
 }
 
 void PaintTraversal::HandleListMarker(VerticalBox& item, const ListItemMarker& marker) {
-  if (item.style().IsVisible()) marker.Paint(frames_doc(), device(), item, text_.GetTextColor(item.style()));
+  if (item.style().IsVisible()) marker.Paint(rendering(), device(), item, text_.GetTextColor(item.style()));
 }
 
 void PaintTraversal::HandleReplacedContent(LayoutContent& content) {
-  content.Paint(frames_doc(), device(), painted_area_.Offset(-GetTranslation()));
+  content.Paint(rendering(), device(), painted_area_.Offset(-GetTranslation()));
 }
 
 void PaintTraversal::HandleMarquee(MarqueeContainer& marquee) {
@@ -176,33 +180,33 @@ void PaintTraversal::HandleCollapsedBorders(LayoutContent& table) { HandleReplac
 
 Status PaintDocument(FramesDocument& frames_doc, PaintDevice& device, const Rect& area,
                      const PaintHighlights* highlights, PaintResult& result) {
-  HtmlElement* root = frames_doc.GetDocRoot();
-  if (!root) return STATUS_LAYOUT_INCOMPLETE;
   PaintTraversal traversal(frames_doc, device, area, highlights, result);
+  HtmlElement* root = traversal.rendering().GetDocRoot();
+  if (!root) return STATUS_LAYOUT_INCOMPLETE;
   return DocumentTraverse(traversal, *root, true);
 }
 
-void PaintCanvas(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) {
-  const LayoutWorkplace* workplace = frames_doc.GetLayoutWorkplace();
-  const VerticalBox* box = workplace && !workplace->AreBoxesStale() ? FindCanvasBackgroundBox(frames_doc) : nullptr;
+void PaintCanvas(DocumentRendering& document, PaintDevice& device, const Rect& area) {
+  const LayoutWorkplace* workplace = document.GetLayoutWorkplace();
+  const VerticalBox* box = workplace && !workplace->AreBoxesStale() ? FindCanvasBackgroundBox(document) : nullptr;
   const bool is_opaque = box && box->style().background.color.IsOpaque();
   // The page around an inline frame shows through it.
-  if (!is_opaque && !frames_doc.IsInlineFrame()) {
-    const uint32_t color = FontColorPrefs::Get().GetColor(ColorPref::Background, frames_doc.GetHostName());
-    device.DrawBackgroundColor(frames_doc.GetDocRoot(), area, CssColor::FromRgb(color));
+  if (!is_opaque && !document.IsInlineFrame()) {
+    const uint32_t color = FontColorPrefs::Get().GetColor(ColorPref::Background, document.GetHostName());
+    device.DrawBackgroundColor(document.GetDocRoot(), area, CssColor::FromRgb(color));
   }
   if (!box) return;
   const VerticalBox& top = *workplace->GetRootBox()->FirstChildBox()->AsVerticalBox();
   const Rect canvas = area.Union(device.GetScroller().GetVisibleDocumentRect());
-  PaintBackground(frames_doc, device, *box->GetElement(), box->style().background, canvas,
+  PaintBackground(document, device, *box->GetElement(), box->style().background, canvas,
                   top.GetPaddingRect().Offset(top.rect().Origin()));
 }
 
 void InvalidateBlinkingText(FramesDocument& frames_doc) {
-  PaintDevice* device = frames_doc.GetVisualDevice();
-  if (!device || !frames_doc.GetDocRoot()) return;
-  BlinkTraversal traversal(frames_doc, *device);
-  IgnoreStatus(DocumentTraverse(traversal, *frames_doc.GetDocRoot(), false));
+  BlinkTraversal traversal(frames_doc);
+  HtmlElement* root = traversal.rendering().GetDocRoot();
+  if (!traversal.device() || !root) return;
+  IgnoreStatus(DocumentTraverse(traversal, *root, false));
 }
 
 }  // namespace torvi

@@ -5,7 +5,7 @@
 
 namespace torvi {
 
-class FramesDocument;
+class DocumentRendering;
 class HtmlElement;
 class InlineImageRef;
 class LayoutProperties;
@@ -19,14 +19,14 @@ struct FoundImage {
 
   ImageListener* Listener() const;
   /// Has the image decoded and repainted as it arrives. `rect` is in document coordinates.
-  void NoteDisplayed(FramesDocument& frames_doc, const Rect& rect, bool extend = false) const;
+  void NoteDisplayed(DocumentRendering& document, const Rect& rect, bool extend = false) const;
 };
 
 /// Starts loading the background image and the list marker image that an element's style names.
-void LoadStyleImages(FramesDocument& frames_doc, HtmlElement& element, const LayoutProperties& style);
+void LoadStyleImages(DocumentRendering& document, HtmlElement& element, const LayoutProperties& style);
 
 /// Empty while the document shows no images or the load has not started.
-FoundImage FindStyleImage(FramesDocument& frames_doc, const HtmlElement& element, const StyleImage& image,
+FoundImage FindStyleImage(DocumentRendering& document, const HtmlElement& element, const StyleImage& image,
                           InlineKind kind);
 
 }  // namespace torvi

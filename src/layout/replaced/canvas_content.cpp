@@ -1,6 +1,6 @@
 #include "layout/replaced/canvas_content.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "layout/layout_context.h"
 #include "vector/canvas_backend.h"
@@ -15,13 +15,13 @@ CanvasBackend* GetBackend(const HtmlElement& canvas) {
 }  // namespace
 
 IntrinsicSize CanvasContent::GetIntrinsicSize(LayoutContext& context) {
-  if (!context.frames_doc->ShowsImages()) return IntrinsicSize::Independent({});
+  if (!context.rendering->ShowsImages()) return IntrinsicSize::Independent({});
   const CanvasBackend* backend = GetBackend(element());
   return backend ? IntrinsicSize::Proportional(backend->GetSize()) : IntrinsicSize::Independent(kDefaultCanvasSize);
 }
 
-void CanvasContent::Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect&) {
-  CanvasBackend* backend = frames_doc.ShowsImages() ? GetBackend(element()) : nullptr;
+void CanvasContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect&) {
+  CanvasBackend* backend = document.ShowsImages() ? GetBackend(element()) : nullptr;
   if (backend) backend->Paint(device, box().GetContentRect());
 }
 

@@ -7,7 +7,7 @@ namespace torvi {
 /// Shows what scripts have drawn on a CANVAS. The backing store belongs to the element.
 class CanvasContent final : public ReplacedContent {
  public:
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;

@@ -127,7 +127,7 @@ EmbedContent::State EmbedContent::PlaySound(FramesDocument& frames_doc, const Ur
   return State::SoundPlayed;
 }
 
-void EmbedContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
+void EmbedContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
   if (IsHiddenByAttribute()) return;
   if (state_ == State::Placeholder || (instance_ && instance_->HasFailedStart())) {
     const std::optional<WideView> alt = element().FindTextAttr(HtmlAttr::Alt);

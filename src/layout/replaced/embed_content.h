@@ -20,7 +20,7 @@ class EmbedContent final : public ReplacedContent {
   EmbedContent();
   ~EmbedContent() override;
 
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   void MarkContentDirty(FramesDocument& frames_doc) override;
   void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
   /// Gives the running plug-in the pointer's action; true when it took it. `event.position` is in the document.

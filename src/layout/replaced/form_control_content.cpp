@@ -57,15 +57,14 @@ std::optional<int> FormControlContent::GetFirstBaseline() const {
 }
 
 /// A widget with its own look need not fill its rectangle, so nothing may lie behind it.
-void FormControlContent::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
-  if (UseCssBorderForFormWidget(style(), element()))
-    return LayoutContent::PaintBackgroundAndBorders(frames_doc, device);
+void FormControlContent::PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) {
+  if (UseCssBorderForFormWidget(style(), element())) return LayoutContent::PaintBackgroundAndBorders(document, device);
   if (style().has_author_background) {
-    PaintBoxBackground(frames_doc, device, box(), {0, 0, box().GetWidth(), box().GetHeight()});
+    PaintBoxBackground(document, device, box(), {0, 0, box().GetWidth(), box().GetHeight()});
   }
 }
 
-void FormControlContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
+void FormControlContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
   const PaintDevice::DrawState state = device.GetDrawState();
   object_->PaintWidget(style(), device, state.translation);
   device.SetDrawState(state);

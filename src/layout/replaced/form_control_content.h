@@ -17,8 +17,8 @@ class FormControlContent final : public ReplacedContent {
   FormObject* GetFormObject() override { return object_.get(); }
   std::optional<int> GetFirstBaseline() const override;
   void OnNeedsLayout() override { preferred_size_.reset(); }
-  void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) override;
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) override;
+  void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;

@@ -4,6 +4,7 @@
 
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/tree/inline_image_ref.h"
 #include "foundation/arithmetic.h"
@@ -49,16 +50,16 @@ bool ImageContent::ShowsMapAsLinks(const FramesDocument& frames_doc, const HtmlE
   return !frames_doc.ShowsImages() || IsBroken(element);
 }
 
-Image ImageContent::GetImage(const FramesDocument& frames_doc) const {
+Image ImageContent::GetImage(const DocumentRendering& document) const {
   if (const auto name = element().FindTextAttr(InternalAttr::SkinImageName)) return GetSkinImage(*name);
   const InlineImageRef* record = element().GetLoadRecord();
   Image image = record ? record->GetImage() : Image();
-  return frames_doc.ShowsImages() || image.IsPlatformOverlay() ? image : Image();
+  return document.ShowsImages() || image.IsPlatformOverlay() ? image : Image();
 }
 
 IntrinsicSize ImageContent::GetIntrinsicSize(LayoutContext& context) {
   const FramesDocument& document = *context.frames_doc;
-  const Image image = GetImage(document);
+  const Image image = GetImage(*context.rendering);
   image.PeekSize();
   const Size natural = image.GetSize();
   if (natural.IsEmpty()) return IntrinsicSize::Independent(MeasureAltText(*context.device));
@@ -81,12 +82,13 @@ void ImageContent::OnSized(LayoutContext&, Size unfitted) {
   store(InternalAttr::ImageScaleY, fitted.height, unfitted.height);
 }
 
-std::optional<WideString> ImageContent::GetPlaceholderText(const FramesDocument& frames_doc, const Image& image) const {
+std::optional<WideString> ImageContent::GetPlaceholderText(const DocumentRendering& document,
+                                                           const Image& image) const {
   const Size room = box().GetContentRect().GetSize();
   if (room.width <= kTooSmallForText || room.height <= kTooSmallForText) return std::nullopt;
   const std::optional<WideView> standby = element().FindTextAttr(HtmlAttr::Standby);
   const bool has_failed = image.IsFailed() || IsBroken(element());
-  if (standby && frames_doc.ShowsImages() && !has_failed) return WideString(*standby);
+  if (standby && document.ShowsImages() && !has_failed) return WideString(*standby);
 
   const bool is_sized_for_text = image.GetSize().IsEmpty() && (style().width.IsAuto() || style().height.IsAuto());
   if (!is_sized_for_text && !has_failed && !element().HasAttr(HtmlAttr::Alt)) return std::nullopt;
@@ -94,15 +96,15 @@ std::optional<WideString> ImageContent::GetPlaceholderText(const FramesDocument&
   return text.empty() ? std::nullopt : std::optional(std::move(text));
 }
 
-void ImageContent::Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect&) {
+void ImageContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect&) {
   const Rect rect = box().GetContentRect();
-  const Image image = GetImage(frames_doc);
+  const Image image = GetImage(document);
   InlineImageRef* record = element().GetLoadRecord();
   if (record && !image.IsEmpty()) {
-    frames_doc.DisplayInlineContent(element(), rect.Offset(device.GetTranslation()), false, record);
+    document.DisplayInlineContent(element(), rect.Offset(device.GetTranslation()), false, record);
   }
   if (DrawDecodedRows(device, image, rect, record)) return;
-  if (const auto text = GetPlaceholderText(frames_doc, image)) PaintPlaceholder(device, *text);
+  if (const auto text = GetPlaceholderText(document, image)) PaintPlaceholder(device, *text);
 }
 
 void ImageContent::MarkContentDirty(FramesDocument& frames_doc) {

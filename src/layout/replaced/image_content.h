@@ -13,7 +13,7 @@ class ImageContent final : public ReplacedContent {
   static bool ShowsMapAsLinks(const FramesDocument& frames_doc, const HtmlElement& element);
 
   bool IsImage() const override { return true; }
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   void MarkContentDirty(FramesDocument& frames_doc) override;
   void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
 
@@ -21,8 +21,8 @@ class ImageContent final : public ReplacedContent {
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;
   void OnSized(LayoutContext& context, Size unfitted) override;
 
-  Image GetImage(const FramesDocument& frames_doc) const;
-  std::optional<WideString> GetPlaceholderText(const FramesDocument& frames_doc, const Image& image) const;
+  Image GetImage(const DocumentRendering& document) const;
+  std::optional<WideString> GetPlaceholderText(const DocumentRendering& document, const Image& image) const;
 };
 
 }  // namespace torvi

@@ -3,6 +3,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -53,8 +54,8 @@ void InlineFrameContent::OnSized(LayoutContext& context, Size) {
   if (!style().IsVisible()) frame->UpdateVisualDevices(false);
 }
 
-void InlineFrameContent::Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect&) {
-  FrameElement* frame = frames_doc.GetFrameTree().FindByElement(element());
+void InlineFrameContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect&) {
+  FrameElement* frame = document.GetFrameTree().FindByElement(element());
   PaintDevice* inner = frame ? frame->GetVisualDevice() : nullptr;
   const Rect rect = box().GetContentRect();
   if (!drawing_ && IsPicture()) {

@@ -10,7 +10,7 @@ namespace torvi {
 /// document, and outlives the box.
 class InlineFrameContent final : public ReplacedContent {
  public:
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   void OnInlineLoaded(FramesDocument& frames_doc) override;
   void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
 

@@ -5,6 +5,7 @@
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
 #include "document/logical_document.h"
 #include "layout/layout_context.h"
 #include "layout/layout_workplace.h"
@@ -37,8 +38,8 @@ void SvgContent::OnSized(LayoutContext&, Size) {
   if (std::exchange(viewport_, viewport) != viewport && image) image->OnViewportChanged();
 }
 
-void SvgContent::Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) {
-  SvgImage* image = frames_doc.ShowsImages() ? SvgEngine::GetSvgImage(element()) : nullptr;
+void SvgContent::Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) {
+  SvgImage* image = document.ShowsImages() ? SvgEngine::GetSvgImage(element()) : nullptr;
   if (!image) return;
   if (std::exchange(painted_zoom_, device.GetScale()) != device.GetScale()) image->OnZoomChanged();
   const Rect viewport = box().GetContentRect();

@@ -11,7 +11,7 @@ class SvgContent final : public ReplacedContent {
   /// whatever size the root asks for.
   static bool FillsFrame(const FramesDocument& frames_doc, const HtmlElement& element);
 
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
 
  private:
   IntrinsicSize GetIntrinsicSize(LayoutContext& context) override;

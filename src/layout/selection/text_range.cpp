@@ -4,7 +4,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "browsing/frames_document.h"
+#include "document/document_rendering.h"
+#include "document/document_view.h"
 #include "document/tree/element_range.h"
 #include "foundation/core/status_condition.h"
 #include "layout/content/container.h"
@@ -19,11 +20,11 @@ int LengthOf(const HtmlElement& text) { return static_cast<int>(text.GetText().s
 int LengthOf(const WordInfo& word) { return word.word.is_tab ? 1 : static_cast<int>(word.text.size()); }
 
 /// The x of the boundary after the first `count` characters of a word; one more than it has takes in its space.
-int GetBoundaryX(FramesDocument& frames_doc, const TraversalTextRun& run, const WordInfo& word, int count) {
+int GetBoundaryX(const DocumentRendering& document, const TraversalTextRun& run, const WordInfo& word, int count) {
   int advance = count > LengthOf(word) ? word.width + word.space : count == LengthOf(word) ? word.width : 0;
   if (count > 0 && count < LengthOf(word)) {
-    advance = run.box.MeasureCharacters(*frames_doc.GetVisualDevice(), run.style, &word.word - run.box.words().data(),
-                                        word.offset, count);
+    advance = run.box.MeasureCharacters(*document.GetView().GetVisualDevice(), run.style,
+                                        &word.word - run.box.words().data(), word.offset, count);
   }
   return run.right_to_left ? word.x + word.width - advance : word.x + advance;
 }
@@ -42,8 +43,8 @@ class RangeBoundsTraversal final : public TraversalObject {
 
   void HandleWord(const TraversalTextRun& run, const WordInfo& word) override {
     const TextSpan& span = spans_[run.box.GetElement()];
-    const int from = GetBoundaryX(frames_doc(), run, word, span.start - word.offset);
-    const int to = GetBoundaryX(frames_doc(), run, word, span.end - word.offset);
+    const int from = GetBoundaryX(rendering(), run, word, span.start - word.offset);
+    const int to = GetBoundaryX(rendering(), run, word, span.end - word.offset);
     const Rect rect{std::min(from, to), run.rect.y, std::abs(to - from), run.rect.height};
     bounds_ = bounds_.Union(rect.Offset(GetTranslation()));
   }
@@ -64,7 +65,7 @@ class AreaTraversal final : public TraversalObject {
       SetArea({area().x, top, area().width, std::max(point.y, corner->y) - top + 1});
       return;
     }
-    const int reach = frames_doc.GetViewHeight();
+    const int reach = rendering().GetView().GetViewHeight();
     SetArea({area().x, point.y - reach, area().width, 2 * reach});
   }
 
@@ -106,10 +107,10 @@ class AreaTraversal final : public TraversalObject {
   /// Of two boundaries that are equally near, the later wins.
   int FindBoundary(const TraversalTextRun& run, const WordInfo& word, int x) const {
     int best = 0;
-    int best_distance = std::abs(GetBoundaryX(frames_doc(), run, word, 0) - x);
+    int best_distance = std::abs(GetBoundaryX(rendering(), run, word, 0) - x);
     for (int count = 1; count <= LengthOf(word); ++count) {
       if (count < LengthOf(word) && !IsGraphemeBoundary(word.text[count - 1], word.text[count])) continue;
-      const int distance = std::abs(GetBoundaryX(frames_doc(), run, word, count) - x);
+      const int distance = std::abs(GetBoundaryX(rendering(), run, word, count) - x);
       if (distance > best_distance) break;
       best = count;
       best_distance = distance;
@@ -163,20 +164,23 @@ std::vector<TextSpan> TextRange::GetSpans() const {
 }
 
 std::optional<Rect> TextRange::GetBounds(FramesDocument& frames_doc, std::optional<Rect> area) const {
-  if (IsEmpty() || !frames_doc.GetDocRoot()) return std::nullopt;
+  if (IsEmpty()) return std::nullopt;
   RangeBoundsTraversal traversal(frames_doc, GetSpans());
+  HtmlElement* root = traversal.rendering().GetDocRoot();
+  if (!root) return std::nullopt;
   if (area) traversal.SetArea(*area);
   traversal.SetTarget(FindElement(SelfAndAncestors(*start.element), [this](const HtmlElement& ancestor) {
     return ancestor.IsActual() && ancestor.IsAncestorOf(end.element);
   }));
-  RecordStatusCondition(DocumentTraverse(traversal, *frames_doc.GetDocRoot(), true));
+  RecordStatusCondition(DocumentTraverse(traversal, *root, true));
   return traversal.bounds().IsEmpty() ? std::nullopt : std::optional(traversal.bounds());
 }
 
 SelectionPoint FindNearestSelectionPoint(FramesDocument& frames_doc, Point point, std::optional<Point> corner) {
-  if (!frames_doc.GetDocRoot()) return {};
   AreaTraversal traversal(frames_doc, point, corner);
-  RecordStatusCondition(DocumentTraverse(traversal, *frames_doc.GetDocRoot(), true));
+  HtmlElement* root = traversal.rendering().GetDocRoot();
+  if (!root) return {};
+  RecordStatusCondition(DocumentTraverse(traversal, *root, true));
   return traversal.nearest();
 }
 

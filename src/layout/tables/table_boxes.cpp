@@ -50,8 +50,8 @@ void TableRowGroupBox::SetNeedsLayout() {
 TableRowBox::TableRowBox(HtmlElement& element, StyleRef style)
     : TableSectionBox(BoxKind::TableRow, element, std::move(style)) {}
 
-void TableRowBox::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
-  LayoutParent()->LayoutParent()->GetTableContent()->PaintRow(frames_doc, device, *this);
+void TableRowBox::PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) {
+  LayoutParent()->LayoutParent()->GetTableContent()->PaintRow(document, device, *this);
 }
 
 TableCellBox::TableCellBox(HtmlElement& element, StyleRef style)
@@ -130,11 +130,11 @@ void TableCellBox::Place(LayoutContext& context, Point position, int height, int
   SetPosition(context, position);
 }
 
-void TableCellBox::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
+void TableCellBox::PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) {
   if (collapsed_widths_) {
-    PaintBoxBackground(frames_doc, device, *this, {0, 0, GetWidth(), GetHeight()});
+    PaintBoxBackground(document, device, *this, {0, 0, GetWidth(), GetHeight()});
   } else if (!IsHiddenWhileEmpty()) {
-    PaintBoxDecorations(frames_doc, device, *this);
+    PaintBoxDecorations(document, device, *this);
   }
 }
 

@@ -35,7 +35,7 @@ class TableRowGroupBox final : public TableSectionBox {
   void SetNeedsLayout() override;
   void TraverseContent(TraversalObject& traversal) override { rows_.Traverse(traversal, *this); }
   /// The rows paint the group's background, behind their cells.
-  void PaintBackgroundAndBorders(FramesDocument& /*frames_doc*/, PaintDevice& /*device*/) override {}
+  void PaintBackgroundAndBorders(DocumentRendering& /*document*/, PaintDevice& /*device*/) override {}
 
  private:
   StackedBoxes rows_;
@@ -49,7 +49,7 @@ class TableRowBox final : public TableSectionBox {
   /// Among all rows of the table.
   int index() const { return index_; }
   void set_index(int index) { index_ = index; }
-  void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) override;
+  void PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) override;
 
  private:
   int index_ = 0;
@@ -86,7 +86,7 @@ class TableCellBox final : public VerticalBox {
   void Place(LayoutContext& context, Point position, int height, int row_baseline, bool has_definite_height);
 
   void SetNeedsLayout() override;
-  void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) override;
+  void PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) override;
 
  private:
   bool HoldsPercentHeight() const;

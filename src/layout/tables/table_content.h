@@ -24,8 +24,8 @@ class TableContent final : public LayoutContent {
   void Layout(LayoutContext& context) override;
   std::optional<int> GetFirstBaseline() const override;
   void Traverse(TraversalObject& traversal) override;
-  void PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) override;
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) override;
+  void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   TableContent* GetTableContent() override { return this; }
   int GetSqueezePercent() const override;
   void OnNeedsLayout() override;
@@ -35,7 +35,7 @@ class TableContent final : public LayoutContent {
   const std::optional<BoxEdges>& collapsed_widths() const { return collapsed_widths_; }
 
   /// Paints what lies behind the cells that start in a row, at which the device stands (CSS 2.1 §17.5.1).
-  void PaintRow(FramesDocument& frames_doc, PaintDevice& device, const TableRowBox& row) const;
+  void PaintRow(DocumentRendering& document, PaintDevice& device, const TableRowBox& row) const;
 
  private:
   const TableModel& GetModel(LayoutContext& context);

@@ -49,13 +49,13 @@ void PaintInnerHalves(PaintDevice& device, const VerticalBox& cell, const Rect& 
 
 }  // namespace
 
-void TableContent::PaintBackgroundAndBorders(FramesDocument& frames_doc, PaintDevice& device) {
+void TableContent::PaintBackgroundAndBorders(DocumentRendering& document, PaintDevice& device) {
   if (!model_ || model_->geometry.frame.IsEmpty()) return;
-  PaintBoxBackground(frames_doc, device, box(), model_->geometry.frame);
+  PaintBoxBackground(document, device, box(), model_->geometry.frame);
   if (!model_->borders) PaintBorders(device, model_->geometry.frame, style().border);
 }
 
-void TableContent::PaintRow(FramesDocument& frames_doc, PaintDevice& device, const TableRowBox& row) const {
+void TableContent::PaintRow(DocumentRendering& document, PaintDevice& device, const TableRowBox& row) const {
   if (!model_) return;
   const VerticalBox& group = *row.LayoutParent();
   const Point origin = row.GetOffsetFromAncestor(&box());
@@ -65,7 +65,7 @@ void TableContent::PaintRow(FramesDocument& frames_doc, PaintDevice& device, con
     if (cell.box->IsHiddenWhileEmpty()) continue;
     const Rect area = cell.box->rect().Offset(-GetRelativeOffset(*cell.box, cell.box->space().containing));
     const auto paint = [&](const LayoutBox& layer, const Rect& whole) {
-      PaintBackground(frames_doc, device, *layer.GetElement(), layer.style().background, area, whole, true);
+      PaintBackground(document, device, *layer.GetElement(), layer.style().background, area, whole, true);
     };
     const TableGrid::Column& column = model_->grid.columns[cell.column];
     if (has_columns && HasBackground(column.group)) {
@@ -91,7 +91,7 @@ void TableContent::PaintMissingCells(PaintDevice& device, const TableRowBox& row
   }
 }
 
-void TableContent::Paint(FramesDocument&, PaintDevice& device, const Rect& area) {
+void TableContent::Paint(DocumentRendering&, PaintDevice& device, const Rect& area) {
   const TableGeometry& geometry = model_->geometry;
   if (!geometry.is_wrapped) return model_->borders->Paint(device, area, geometry.column_lines, geometry.row_lines);
 

@@ -244,7 +244,7 @@ void ActiveXContent::SetParameters(FramesDocument& frames_doc, WideView class_id
   params.SetBaseUrl(frames_doc.GetUrl().UniName());
 }
 
-void ActiveXContent::Paint(FramesDocument&, PaintDevice& device, const Rect&) {
+void ActiveXContent::Paint(DocumentRendering&, PaintDevice& device, const Rect&) {
   if (embed_ && embed_->IsValid()) {
     const Rect content = box().GetContentRect();
     shown_at_ = content.Offset(device.GetTranslation()).Origin();

@@ -60,7 +60,7 @@ class ActiveXContent final : public ReplacedContent {
 
   ~ActiveXContent() override;
 
-  void Paint(FramesDocument& frames_doc, PaintDevice& device, const Rect& area) override;
+  void Paint(DocumentRendering& document, PaintDevice& device, const Rect& area) override;
   void Hide(FramesDocument& frames_doc, HtmlElement& element) override;
   /// Gives a running control the pointer's action; true when it took it. `event.position` is in the document.
   bool HandlePointer(DomEventType type, const PointerEvent& event);
