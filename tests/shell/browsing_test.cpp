@@ -257,6 +257,22 @@ TEST_F(Browsing, TheScreenTurnsAndFullScreenGivesThePageAllOfIt) {
   EXPECT_TRUE(WaitUntil([] { return !MainWindow::Get().IsFullScreen(); }));
 }
 
+// The bars wait for a pen that is down on them: a tap on the menu button just as they were going still opens the menu.
+TEST_F(Browsing, TheBarsStayUnderThePen) {
+  Start(server_.Address("/alpha"));
+  ASSERT_TRUE(WaitForTitle(u"Alpha page"));
+  Robot().Do([] { MainWindow::Get().SetFullScreenMode(false); });
+  const std::optional<Rect> button = Robot().Find(u"Submenu");
+  ASSERT_TRUE(button);
+  Robot().Send({platform::DisplayEvent::Type::PointerDown, button->Center()});
+  Robot().Do([] { MainWindow::Get().ArmAutoFullScreen(0); });
+  const auto armed = std::chrono::steady_clock::now();
+  WaitUntil([&] { return MainWindow::Get().IsFullScreen() || std::chrono::steady_clock::now() - armed > 300ms; });
+  Robot().Do([] { EXPECT_FALSE(MainWindow::Get().IsFullScreen()); });
+  Robot().Send({platform::DisplayEvent::Type::PointerUp, button->Center()});
+  EXPECT_TRUE(Robot().WaitForText(u"Display"));
+}
+
 TEST_F(Browsing, TheMenusFindTextInThePageAndSwitchItsDisplayMode) {
   Start(server_.Address("/words"));
   ASSERT_TRUE(WaitForTitle(u"Words"));

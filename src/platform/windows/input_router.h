@@ -19,6 +19,7 @@ class InputRouter {
 
   KeyModifiers Modifiers() const { return modifiers_; }
   bool IsKeypadInUse() const { return keypad_in_use_; }
+  bool IsPressing() const { return pressed_.Get() != nullptr; }
 
  private:
   void Press(Point point);

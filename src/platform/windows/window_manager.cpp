@@ -272,6 +272,8 @@ KeyModifiers WindowManager::Modifiers() const { return router_->Modifiers(); }
 
 bool WindowManager::IsKeypadInUse() const { return router_->IsKeypadInUse(); }
 
+bool WindowManager::IsPenDown() const { return router_->IsPressing(); }
+
 void WindowManager::ShowInputPanel(InputMode mode) {
   if (IsInputPanelShown()) return;
   input_panel_->Reset(mode == InputMode::Number);

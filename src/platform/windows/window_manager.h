@@ -70,6 +70,8 @@ class WindowManager {
   KeyModifiers Modifiers() const;
   /// Whether a key was used since the pen last was; only then do controls show that they have the focus.
   bool IsKeypadInUse() const;
+  /// Whether the pen is down on a window, between its press and its release.
+  bool IsPenDown() const;
 
   enum class InputMode { Text, Number };
   /// The on-screen keyboard. It goes by itself when another window becomes active.

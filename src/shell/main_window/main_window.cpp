@@ -184,6 +184,8 @@ void MainWindow::ArmAutoFullScreen(int delay_ms) {
 }
 
 void MainWindow::OnIdleTimer() {
+  // Bars that went away under the pen would lose the tap that was meant for them, and the page would move under it.
+  if (platform::WindowManager::Get().IsPenDown()) return ArmAutoFullScreen();
   const bool is_typing = WindowManager::Get().IsInputPanelShown() || !page_view_->HasFocus();
   if (IsActive() && !is_typing && !CurrentTab().IsBlank()) SetFullScreenMode(true);
 }
