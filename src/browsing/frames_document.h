@@ -257,7 +257,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void SaveViewState();
 
   /// The pages of a paged medium.
-  DocumentPages& GetPages() const { return *pages_; }
+  DocumentPages& GetPages() const override { return *pages_; }
 
   // Painting.
 

@@ -14,6 +14,7 @@ class HtmlElement;
 class InlineImageRef;
 class LayoutWorkplace;
 class LogicalDocument;
+class Pagination;
 class Url;
 struct DocumentMode;
 enum class RenderingSetting;
@@ -31,6 +32,8 @@ class DocumentRendering {
   virtual const DocumentView& GetView() const = 0;
   /// The frames inside the document: its frameset or its inline frames.
   virtual FrameTree& GetFrameTree() const = 0;
+  /// The pages of a paged medium, which forced page breaks close.
+  virtual Pagination& GetPages() const = 0;
 
   /// The layout mode and its rules, as the last check settled them.
   virtual const DocumentMode& GetMode() const = 0;

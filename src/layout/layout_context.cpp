@@ -1,35 +1,37 @@
 #include "layout/layout_context.h"
 
-#include "browsing/frames_document.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
+#include "document/document_view.h"
+#include "layout/layout_mode.h"
 #include "layout/layout_workplace.h"
 #include "layout/text/font_fallback.h"
 #include "prefs/collections/display_prefs.h"
 
 namespace torvi {
 
-LayoutContext::LayoutContext(LayoutWorkplace& owner) : workplace(&owner), frames_doc(owner.frames_doc()) {
-  if (!frames_doc) return;
-  rendering = frames_doc;
-  pages = &frames_doc->GetPages();
-  device = frames_doc->GetVisualDevice();
-  profile = frames_doc->GetProfile();
+LayoutContext::LayoutContext(LayoutWorkplace& owner)
+    : workplace(&owner), frames_doc(owner.frames_doc()), rendering(owner.rendering()) {
+  if (!rendering) return;
+  pages = &rendering->GetPages();
+  device = rendering->GetView().GetVisualDevice();
+  profile = rendering->GetProfile();
   standards_mode = profile && !profile->IsQuirksMode();
   line_height_quirk = !standards_mode || profile->almost_standards();
-  paginate = frames_doc->GetMode().IsPagedMedia();
+  paginate = rendering->GetMode().IsPagedMedia();
   font_script = GetFontScript(rendering);
-  max_paragraph_width = frames_doc->GetTextColumnWidth();
-  layout_mode = frames_doc->GetMode().layout;
+  max_paragraph_width = rendering->GetTextColumnWidth();
+  layout_mode = rendering->GetMode().layout;
   if (layout_mode == LayoutMode::Normal) return;
 
-  const auto read = [this](RenderingSetting setting) { return frames_doc->GetRenderingSetting(setting); };
+  const auto read = [this](RenderingSetting setting) { return rendering->GetRenderingSetting(setting); };
   table_column_mode = read(RenderingSetting::Tcs);
   table_mode = static_cast<TableTransformation>(read(RenderingSetting::Ttt));
   table_fit_columns = read(RenderingSetting::Tfc) == 1;
   image_fit = static_cast<ImageFit>(read(RenderingSetting::Ifs));
   break_at_nbsp = read(RenderingSetting::Tcn) == 1;
   break_long_words = read(RenderingSetting::Tsh) >= 1;
-  break_at_punctuation = frames_doc->GetMode().word_break_rule == WordBreakRule::Punctuation;
+  break_at_punctuation = rendering->GetMode().word_break_rule == WordBreakRule::Punctuation;
 }
 
 }  // namespace torvi

@@ -49,6 +49,8 @@ class LayoutWorkplace {
   ~LayoutWorkplace();
 
   FramesDocument* frames_doc() const { return frames_doc_; }
+  /// The same document, as far as layout reads it; null where `frames_doc` is.
+  DocumentRendering* rendering() const { return rendering_; }
 
   /// For FramesDocument::Reflow alone. `full` restyles and rebuilds everything; `repeat` goes on while the layout
   /// dirties itself. `completed` is set when something was laid out and the tree is clean.
@@ -132,7 +134,7 @@ class LayoutWorkplace {
   void RepaintChanges(const LayoutContext& context, const BoxBuilder& builder, const Rect& old_extent);
 
   FramesDocument* frames_doc_;
-  DocumentRendering* rendering_;  ///< The same document, as far as restyling reads it.
+  DocumentRendering* rendering_;
   std::unique_ptr<StyleCache> styles_;
   std::unique_ptr<CounterList> counters_;
   std::unordered_set<HtmlElement*> dirty_elements_;

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "display/view_scroller.h"
+#include "document/document_rendering.h"
+#include "document/document_view.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/boxes/list_item_marker.h"
 #include "layout/boxes/stacking_context.h"
 #include "layout/content/container.h"
 #include "layout/layout_context.h"
+#include "layout/layout_workplace.h"
 #include "layout/tables/table_content.h"
 #include "layout/traversal/traversal_object.h"
 #include "style/layout_properties.h"
@@ -23,8 +25,9 @@ BoxEdges Resolve(const Sides<Length>& sides, int base) {
 
 Point GetViewOrigin(const HtmlElement& element) {
   const LogicalDocument* document = element.GetRootDocument();
-  const FramesDocument* frames_doc = document ? document->frames_document() : nullptr;
-  const PaintDevice* device = frames_doc ? frames_doc->GetVisualDevice() : nullptr;
+  const LayoutWorkplace* workplace = document ? document->layout_workplace() : nullptr;
+  const DocumentRendering* rendering = workplace ? workplace->rendering() : nullptr;
+  const PaintDevice* device = rendering ? rendering->GetView().GetVisualDevice() : nullptr;
   return device ? ScrollerOf(*device).GetScrollPosition() : Point();
 }
 
