@@ -21,9 +21,6 @@ class ScriptElementEntry;
 /// Whether a script element's code was handed to the scheduler.
 enum class ScriptStart { NotStarted, Started, NoMemory };
 
-/// Where the text that the parser is reading comes from; it names the scripts compiled from it.
-enum class ScriptSourceKind { Generated = 0, Inline = 1, Linked = 2, Other = 3 };
-
 /// The SCRIPT elements of one document that are registered and not yet finished, and the text that running scripts
 /// write into the document. It decides the order in which scripts run, holds the parser while a script is pending,
 /// hands it the written text at the parse position, and blocks a writing script until its text has been parsed.
@@ -42,17 +39,13 @@ class ScriptElementList {
   EsThread* FindInterruptTarget(HtmlElement& script) const;
   /// Compiles the source pieces and starts the element's thread.
   ScriptStart CompileAndRun(HtmlElement& script, std::span<const WideView> pieces, bool want_exceptions);
-  ScriptStart RunPrecompiled(HtmlElement& script, std::span<const uint8_t> stream);
   ScriptStart StartScript(HtmlElement& script, std::unique_ptr<EsProgram> program, bool want_exceptions);
-  /// The end of a script's thread.
-  Status ScriptFinished(EsThread& thread);
 
   // Written text.
   /// A script wrote text, with a line break after it when `newline`.
   Status Write(EsThread* thread, WideView text, bool newline);
   /// The parser took `count` characters of the text that TakeWrittenText handed it; `finished` when none is left.
   Status TextConsumed(size_t count, bool& finished);
-  bool HasPendingText() const;
 
   /// The window's stop command: no new script is compiled, and the load stops when the last entry goes.
   void Stop(EsThread* thread);
@@ -64,12 +57,9 @@ class ScriptElementList {
   /// The parser must not go on.
   bool MustWait() const;
   bool ParserBlockedByFirst() const;
-  void SetSourceKind(ScriptSourceKind kind);
 
   /// The element that the parser must wait for, if any.
   HtmlElement* GetBlockingScript() const;
-  /// True while a script waits for its source or blocks the parser.
-  bool HasPendingScript() const;
 
   /// A document that a script has opened takes its text from here until it is closed. A script's result that
   /// replaces the page opens, writes and closes its document in the same way, so no writer waits for one to be made.
@@ -95,7 +85,7 @@ class ScriptElementList {
   };
 
   /// The end of the thread of one entry.
-  Status FinishEntry(ScriptElementEntry& entry, EsThread& thread);
+  Status ScriptFinished(ScriptElementEntry& entry, EsThread& thread);
   ScriptElementEntry* FindEntry(const HtmlElement& script) const;
   ScriptElementEntry* FindOrMakeEntry(EsThread& thread, bool make, bool any = false);
   void Insert(ScriptElementEntry& entry);
@@ -114,7 +104,6 @@ class ScriptElementList {
   bool first_script_ = true;
   bool open_ = false;
   bool closed_ = false;
-  ScriptSourceKind source_kind_ = ScriptSourceKind::Inline;
   size_t written_text_offset_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browsing/frames_document.h"
+#include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
 #include "dom/threads/es_async_interface.h"
 #include "dom/threads/script_scheduler.h"
@@ -45,6 +46,19 @@ TEST_F(ScriptElementListTest, PassesOverScriptsThatDoNotCompileOrAreOfAnotherTyp
       "<script>var seen = '1';</script><script>seen += ;</script><script type=text/vbscript>seen += 'v'</script>"
       "<script src=nowhere.js></script><script>seen += '2';</script>");
   EXPECT_EQ(Evaluate(u"seen"), "12");
+}
+
+// The runtime numbers scripts by where their text came from: a script that another script wrote is generated.
+TEST_F(ScriptElementListTest, AWrittenScriptIsNumberedAsGenerated) {
+  AddFile("c.js", "var linked = true;");
+  LoadHtml(
+      "<script>document.write('<script>var written = 1;<\\/script>');</script><script src=c.js></script>"
+      "<script>var after = 2;</script>");
+  ASSERT_EQ(Evaluate(u"String(written + after)"), "3");
+  const DomRuntime& runtime = Doc().GetDomEnvironment()->GetRuntime();
+  EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Inline), 2);
+  EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Generated), 1);
+  EXPECT_EQ(runtime.GetScriptCount(DomScriptSource::Linked), 1);
 }
 
 TEST_F(ScriptElementListTest, AnEndlessScriptLeavesAnotherTabToLoadAndRunItsScripts) {

@@ -58,11 +58,14 @@ Status MakeWithMessage(DomRuntime& runtime, std::string_view class_name, const s
   return DomMakeException(runtime, class_name, text, code, prototype, value);
 }
 
-EsObject* ErrorPrototype(DomRuntime& runtime) {
-  return runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Error);
-}
+constexpr std::array<std::string_view, kDomExceptionClassCount> kExceptionClassNames = {
+    "EventException", "XPathException", "SVGException", "LSException", "InternalException"};
 
 }  // namespace
+
+std::string_view DomExceptionClassName(DomExceptionClass exception_class) {
+  return kExceptionClassNames[static_cast<size_t>(exception_class)];
+}
 
 std::string_view DomExceptionName(int code) {
   return code >= 1 && code < static_cast<int>(kDomExceptionNames.size()) ? kDomExceptionNames[code] : "";
@@ -88,13 +91,14 @@ Status DomThrowDomException(DomRuntime& runtime, int code, EsExportedValue& valu
 
 Status DomThrowEventException(DomRuntime& runtime, int code, EsExportedValue& value) {
   return MakeWithMessage(runtime, "EventException", Message("UNSPECIFIED_EVENT_TYPE_ERR"), code,
-                         ErrorPrototype(runtime), value);
+                         runtime.GetExceptionPrototype(DomExceptionClass::Event), value);
 }
 
 Status DomThrowXPathException(DomRuntime& runtime, int code, EsExportedValue& value, std::optional<WideView> detail) {
   const std::string_view name =
       code == static_cast<int>(XPathExceptionCode::InvalidExpression) ? "INVALID_EXPRESSION_ERR" : "TYPE_ERR";
-  return MakeWithMessage(runtime, "XPathException", Message(name, detail), code, ErrorPrototype(runtime), value);
+  return MakeWithMessage(runtime, "XPathException", Message(name, detail), code,
+                         runtime.GetExceptionPrototype(DomExceptionClass::XPath), value);
 }
 
 Status DomThrowSvgException(DomRuntime& runtime, int code, EsExportedValue& value) {
@@ -102,14 +106,16 @@ Status DomThrowSvgException(DomRuntime& runtime, int code, EsExportedValue& valu
                                 : code == static_cast<int>(SvgExceptionCode::InvalidValue)
                                     ? "SVG_INVALID_VALUE_ERR"
                                     : "SVG_MATRIX_NOT_INVERTABLE";
-  return MakeWithMessage(runtime, "SVGException", Message(name), code, ErrorPrototype(runtime), value);
+  return MakeWithMessage(runtime, "SVGException", Message(name), code,
+                         runtime.GetExceptionPrototype(DomExceptionClass::Svg), value);
 }
 
 Status DomThrowInternalException(DomRuntime& runtime, int index, EsExportedValue& value,
                                  std::optional<WideView> detail) {
   const std::string_view name =
       index >= 0 && index < static_cast<int>(kInternalExceptionNames.size()) ? kInternalExceptionNames[index] : "";
-  return MakeWithMessage(runtime, "InternalException", Message(name, detail), index, ErrorPrototype(runtime), value);
+  return MakeWithMessage(runtime, "InternalException", Message(name, detail), index,
+                         runtime.GetExceptionPrototype(DomExceptionClass::Internal), value);
 }
 
 }  // namespace torvi

@@ -38,6 +38,13 @@ enum class EventExceptionCode : uint8_t { UnspecifiedEventType = 0 };
 enum class XPathExceptionCode : uint8_t { InvalidExpression = 51, Type = 52 };
 enum class SvgExceptionCode : uint8_t { WrongType = 0, InvalidValue = 1, MatrixNotInvertable = 2 };
 
+/// The exception classes whose objects inherit from Error.prototype through a prototype of their own, which names
+/// the class; scripts see each but InternalException as a constructor that holds the codes.
+enum class DomExceptionClass : uint8_t { Event, XPath, Svg, Ls, Internal };
+inline constexpr size_t kDomExceptionClassCount = 5;
+
+std::string_view DomExceptionClassName(DomExceptionClass exception_class);
+
 /// The browser's own exceptions, by the index that is also their code.
 enum class InternalExceptionIndex : uint8_t {
   None = 0,

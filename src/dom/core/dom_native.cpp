@@ -49,16 +49,18 @@ class DomSelectorFunction final : public DomObject {
 };
 
 /// Where a constructor finds its prototype property.
-enum class PrototypeSource { Main, HtmlElement, Object, SvgElement };
+enum class PrototypeSource { Main, HtmlElement, Exception };
 
 /// Shows scripts a class: its prototype property is the class's prototype, and it makes no objects.
 class DomConstructor final : public DomObject {
  public:
-  DomConstructor(PrototypeSource source, size_t number) : source_(source), number_(number) {}
+  DomConstructor(PrototypeSource source, size_t number, std::span<const DomIntegerConstant> constants = {})
+      : source_(source), number_(number), constants_(constants) {}
 
   /// The constants of a prototype are the constructor's too, as Node.ELEMENT_NODE.
   void Initialize(EsHostRuntime&) override {
     if (source_ == PrototypeSource::Main) DomAddPrototypeConstants(static_cast<DomPrototype>(number_), *this);
+    for (const DomIntegerConstant& constant : constants_) DomAddIntegerConstant(*this, constant.name, constant.value);
   }
 
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess&) override {
@@ -87,14 +89,14 @@ class DomConstructor final : public DomObject {
     switch (source_) {
       case PrototypeSource::Main: return runtime->GetPrototype(static_cast<DomPrototype>(number_));
       case PrototypeSource::HtmlElement: return runtime->GetHtmlElementPrototype(number_);
-      case PrototypeSource::Object: return runtime->GetObjectPrototype(number_);
-      case PrototypeSource::SvgElement: return runtime->GetSvgElementPrototype(number_);
+      case PrototypeSource::Exception: return runtime->GetExceptionPrototype(static_cast<DomExceptionClass>(number_));
     }
     return nullptr;
   }
 
   PrototypeSource source_;
   size_t number_;
+  std::span<const DomIntegerConstant> constants_;
 };
 
 /// Holds an object's internal methods and the handler values that scripts assigned; anyone may read it.
@@ -255,14 +257,11 @@ void DomAddHtmlElementConstructor(DomObject& object, std::string_view name, size
                kEsHidden);
 }
 
-void DomAddObjectConstructor(DomObject& object, std::string_view name, size_t index) {
-  DomAddObject(object, name, std::make_unique<DomConstructor>(PrototypeSource::Object, index), "Function", true,
-               kEsHidden);
-}
-
-void DomAddIndexedConstructor(DomObject& object, std::string_view name, size_t index) {
-  DomAddObject(object, name, std::make_unique<DomConstructor>(PrototypeSource::SvgElement, index), "Function", true,
-               kEsHidden);
+void DomAddExceptionConstructor(DomObject& object, DomExceptionClass exception_class,
+                                std::span<const DomIntegerConstant> codes) {
+  auto constructor =
+      std::make_unique<DomConstructor>(PrototypeSource::Exception, static_cast<size_t>(exception_class), codes);
+  DomAddObject(object, DomExceptionClassName(exception_class), std::move(constructor), "Function", true, kEsHidden);
 }
 
 void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host, std::string_view,

@@ -48,7 +48,6 @@ struct DomPrototypeMethods {
 /// The methods that a class's prototype gets; owners of the classes define their rows.
 DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype);
 DomPrototypeMethods DomGetHtmlElementPrototypeMethods(size_t index);
-DomPrototypeMethods DomGetObjectPrototypeMethods(size_t index);
 DomPrototypeMethods DomGetSvgElementPrototypeMethods(size_t index);
 DomPrototypeMethods DomGetSvgValuePrototypeMethods(size_t index);
 /// The constants of the Node, DOMException, CSSRule, NodeFilter, Range and RangeException prototypes and of their
@@ -86,9 +85,9 @@ void DomAddObject(DomObject& object, std::string_view name, std::unique_ptr<DomO
 /// A constructor whose prototype property is a prototype of the runtime; new on it throws NOT_SUPPORTED_ERR.
 void DomAddConstructor(DomObject& object, std::string_view name, DomPrototype prototype);
 void DomAddHtmlElementConstructor(DomObject& object, std::string_view name, size_t index);
-void DomAddObjectConstructor(DomObject& object, std::string_view name, size_t index);
-/// For the SVG element prototypes.
-void DomAddIndexedConstructor(DomObject& object, std::string_view name, size_t index);
+/// Named for the class, with its codes as constants.
+void DomAddExceptionConstructor(DomObject& object, DomExceptionClass exception_class,
+                                std::span<const DomIntegerConstant> codes);
 /// A constructor with a Construct of its own, such as XMLHttpRequest; "toString" is added on request.
 void DomAddFunctionObject(DomObject& object, std::string_view name, std::unique_ptr<DomObject> host,
                           std::string_view class_name, std::string_view signature, bool with_to_string);

@@ -88,7 +88,6 @@ DomPrototypeMethods DomGetPrototypeMethods(DomPrototype prototype) {
 
 // The cache of prototypes whose parent is Object.prototype: no class that takes its prototype from there has methods
 // of its own, so each is a plain object that only carries what scripts put on it.
-DomPrototypeMethods DomGetObjectPrototypeMethods(size_t) { return {}; }
 
 void DomAddClassConstants(DomPrototype prototype, DomObject& object) {
   if (prototype == DomPrototype::Node) DomNodeAddConstants(object);

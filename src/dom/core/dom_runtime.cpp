@@ -41,6 +41,11 @@ size_t g_live_runtimes = 0;
 /// The global object's host when a runtime has no window: it answers nothing, and links the global to the reaper.
 class DomPlainGlobal final : public DomObject {};
 
+/// Scripts read an exception's class from its "name", as they do for the engine's own errors.
+Status NameExceptionPrototype(EsObject& prototype, std::string_view class_name) {
+  return prototype.PutName(u"name", WideString(class_name.begin(), class_name.end()), kEsHidden);
+}
+
 constexpr int kObjectPrototype = -1;
 constexpr int kErrorPrototype = -2;
 
@@ -186,7 +191,9 @@ EsObject* DomRuntime::GetPrototype(DomPrototype number) {
   DomObject& prototype = *made;
   EsObject* object = MakePrototype(prototypes_[index], std::move(made), parent);
   if (!object) return nullptr;
-  const Status status = TrapFrame::Run([&] { DomAddPrototypeConstants(number, prototype); });
+  Status status = TrapFrame::Run([&] { DomAddPrototypeConstants(number, prototype); });
+  if (number == DomPrototype::DomException && status != STATUS_NO_MEMORY)
+    status = NameExceptionPrototype(*object, "DOMException");
   if (status == STATUS_NO_MEMORY) {
     prototypes_[index] = nullptr;
     return nullptr;
@@ -202,12 +209,17 @@ EsObject* DomRuntime::GetHtmlElementPrototype(size_t index) {
                        std::make_unique<DomPrototypeObject>(DomGetHtmlElementPrototypeMethods(index)), parent);
 }
 
-EsObject* DomRuntime::GetObjectPrototype(size_t index) {
-  if (object_prototypes_[index]) return object_prototypes_[index]->GetEngineObject();
+EsObject* DomRuntime::GetExceptionPrototype(DomExceptionClass exception_class) {
+  DomObject*& slot = exception_prototypes_[static_cast<size_t>(exception_class)];
+  if (slot) return slot->GetEngineObject();
   if (!ready_) return nullptr;
-  EsObject* parent = engine_runtime_->GetPrototype(EsStandardClass::Object);
-  return MakePrototype(object_prototypes_[index],
-                       std::make_unique<DomPrototypeObject>(DomGetObjectPrototypeMethods(index)), parent);
+  EsObject* parent = engine_runtime_->GetPrototype(EsStandardClass::Error);
+  EsObject* prototype = MakePrototype(slot, std::make_unique<DomPrototypeObject>(DomPrototypeMethods{}), parent);
+  if (prototype && IsError(NameExceptionPrototype(*prototype, DomExceptionClassName(exception_class)))) {
+    slot = nullptr;
+    return nullptr;
+  }
+  return prototype;
 }
 
 EsObject* DomRuntime::GetSvgElementPrototype(size_t index) {
@@ -336,7 +348,5 @@ Status DomRuntime::KeepAlive(EsHostObject& object) {
   if (!object.GetEngineObject() || !reaper_) return STATUS_OK;
   return TrapFrame::Run([&] { reaper_->PutPrivate(next_keep_alive_slot_++, object.GetEngineObject()); });
 }
-
-ServerName* DomGetServerName(const Url& url) { return url.GetServerName(); }
 
 }  // namespace torvi

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "dom/core/dom_exception.h"
 #include "foundation/status.h"
 #include "foundation/strings/wide_string.h"
 #include "script/es_context.h"
@@ -21,7 +22,6 @@ class DomObject;
 class DomRuntimeReaper;
 class EsThread;
 class FramesDocument;
-class ServerName;
 
 /// The prototypes that a runtime makes on first use, by the number that the DOM classes ask for.
 enum class DomPrototype : uint8_t {
@@ -108,7 +108,6 @@ enum class DomPrototype : uint8_t {
 };
 inline constexpr size_t kDomPrototypeCount = 80;
 inline constexpr size_t kDomHtmlElementPrototypeCount = 58;
-inline constexpr size_t kDomObjectPrototypeCount = 14;
 inline constexpr size_t kDomSvgElementPrototypeCount = 36;
 inline constexpr size_t kDomSvgValuePrototypeCount = 5;
 
@@ -173,7 +172,8 @@ class DomRuntime final : public EsHostRuntime {
   /// Made on first use, with its parents; null when memory runs out.
   EsObject* GetPrototype(DomPrototype prototype);
   EsObject* GetHtmlElementPrototype(size_t index);
-  EsObject* GetObjectPrototype(size_t index);
+  /// The prototype of an exception class: its parent is Error.prototype and its "name" the class name.
+  EsObject* GetExceptionPrototype(DomExceptionClass exception_class);
   EsObject* GetSvgElementPrototype(size_t index);
   /// Of the SVG value objects (points, matrices and the like), whose parent is Object.prototype.
   EsObject* GetSvgValuePrototype(size_t index);
@@ -239,12 +239,9 @@ class DomRuntime final : public EsHostRuntime {
   bool domain_set_by_script_ = false;
   std::array<DomObject*, kDomPrototypeCount> prototypes_{};
   std::array<DomObject*, kDomHtmlElementPrototypeCount> html_element_prototypes_{};
-  std::array<DomObject*, kDomObjectPrototypeCount> object_prototypes_{};
+  std::array<DomObject*, kDomExceptionClassCount> exception_prototypes_{};
   std::array<DomObject*, kDomSvgElementPrototypeCount> svg_element_prototypes_{};
   std::array<DomObject*, kDomSvgValuePrototypeCount> svg_value_prototypes_{};
 };
-
-/// The server record of an address.
-ServerName* DomGetServerName(const Url& url);
 
 }  // namespace torvi

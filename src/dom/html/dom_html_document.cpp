@@ -12,6 +12,7 @@
 #include "dom/core/dom_exception.h"
 #include "dom/core/dom_native.h"
 #include "dom/dom_environment.h"
+#include "dom/events/dom_event_target.h"
 #include "dom/html/dom_html_element.h"
 #include "dom/nodes/collection_filters.h"
 #include "dom/nodes/dom_html_collection.h"
@@ -254,6 +255,12 @@ EsPutResult DomHTMLDocument::PutByAtom(DomAtom atom, EsExportedValue& value, con
     case DomAtom::Body: return PutBody(value, access, nullptr);
     default: return DomDocument::PutByAtom(atom, value, access);
   }
+}
+
+Status DomHTMLDocument::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) {
+  RETURN_IF_ERROR(DomDocument::EnumerateAtoms(names, caller));
+  DomEventHandlerNamesForDocument(names);
+  return STATUS_OK;
 }
 
 EsPutResult DomHTMLDocument::PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {

@@ -18,6 +18,8 @@ class DomHTMLDocument final : public DomDocument {
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
   EsPutResult PutByAtomRestart(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  /// The atoms, then the document's handler properties.
+  Status EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) override;
   /// A script of another origin may read only these, when the document is a blank or internal page.
   bool CheckPropertyAccess(DomAtom atom, const EsExportedValue* value, DomRuntime* caller) override;
 

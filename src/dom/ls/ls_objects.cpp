@@ -90,7 +90,11 @@ EsGetResult DomLSProgressEvent::GetByAtom(DomAtom atom, EsExportedValue* value, 
 }
 
 EsCallResult DomLSException::Throw(const DomObject& object, LsExceptionCode code, EsExportedValue& value) {
-  return object.CallThrowException("LSException", std::nullopt, static_cast<int>(code), value);
+  DomRuntime* runtime = object.GetDomRuntime();
+  if (!runtime) return EsCallResult::NoMemory;
+  const Status status = DomMakeException(*runtime, "LSException", std::nullopt, static_cast<int>(code),
+                                         runtime->GetExceptionPrototype(DomExceptionClass::Ls), value);
+  return status == STATUS_OK ? EsCallResult::Exception : EsCallResult::NoMemory;
 }
 
 void DomInstallLoadAndSaveGlobals(DomObject& window) {
@@ -101,11 +105,10 @@ void DomInstallLoadAndSaveGlobals(DomObject& window) {
   DomAddIntegerConstant(error_object, "SEVERITY_WARNING", static_cast<int>(DomErrorSeverity::Warning));
   DomAddIntegerConstant(error_object, "SEVERITY_ERROR", static_cast<int>(DomErrorSeverity::Error));
   DomAddIntegerConstant(error_object, "SEVERITY_FATAL_ERROR", static_cast<int>(DomErrorSeverity::FatalError));
-  auto exception = std::make_unique<DomPlainObject>();
-  DomPlainObject& exception_object = *exception;
-  DomAddObject(window, "LSException", std::move(exception), "LSException", false, kEsHidden);
-  DomAddIntegerConstant(exception_object, "PARSE_ERR", static_cast<int>(LsExceptionCode::Parse));
-  DomAddIntegerConstant(exception_object, "SERIALIZE_ERR", static_cast<int>(LsExceptionCode::Serialize));
+  static constexpr DomIntegerConstant kExceptionCodes[] = {
+      {"PARSE_ERR", static_cast<int>(LsExceptionCode::Parse)},
+      {"SERIALIZE_ERR", static_cast<int>(LsExceptionCode::Serialize)}};
+  DomAddExceptionConstructor(window, DomExceptionClass::Ls, kExceptionCodes);
 }
 
 EsPutResult LsFilter::Put(const DomObject& owner, EsExportedValue& value) {

@@ -7,6 +7,7 @@
 #include "dom/core/dom_native.h"
 #include "dom/core/dom_runtime.h"
 #include "dom/dom_environment.h"
+#include "dom/events/dom_event_target.h"
 #include "dom/events/mutation_events.h"
 #include "dom/nodes/dom_attr.h"
 #include "dom/nodes/dom_document.h"
@@ -145,6 +146,12 @@ EsGetResult DomElement::GetByAtomRestart(DomAtom atom, EsExportedValue* value, c
   // The only reads of an element that wait are those of its layout, and they wait once.
   const EsGetResult geometry = GetGeometry(atom, value, access);
   return geometry != EsGetResult::NotFound ? geometry : DomNode::GetByAtomRestart(atom, value, access);
+}
+
+Status DomElement::EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) {
+  RETURN_IF_ERROR(DomNode::EnumerateAtoms(names, caller));
+  if (const HtmlElement* element = GetTreeElement()) DomEventHandlerNamesForElement(*element, names);
+  return STATUS_OK;
 }
 
 EsPutResult DomElement::PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) {

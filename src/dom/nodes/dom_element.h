@@ -31,6 +31,8 @@ class DomElement : public DomNode {
   EsGetResult GetByAtom(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsGetResult GetByAtomRestart(DomAtom atom, EsExportedValue* value, const EsHostAccess& access) override;
   EsPutResult PutByAtom(DomAtom atom, EsExportedValue& value, const EsHostAccess& access) override;
+  /// The atoms, then the handler properties that the element answers, as "onclick".
+  Status EnumerateAtoms(std::vector<WideString>& names, EsHostRuntime& caller) override;
   Status SetRuntime(DomRuntime& runtime) override;
   void Trace(EsHeap& heap, bool from_tree) override;
   void SetOwnerDocument(DomDocument* document) override;

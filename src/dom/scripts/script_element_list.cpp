@@ -56,7 +56,7 @@ class ScriptElementList::ThreadListener final : public EsThreadListener {
 
   Status OnSignal(EsThread& thread, int signal) override {
     if (signal == static_cast<int>(EsThread::Signal::Notice) || !entry_) return STATUS_OK;
-    return list_.FinishEntry(*entry_, thread);
+    return list_.ScriptFinished(*entry_, thread);
   }
 
  private:
@@ -190,9 +190,11 @@ ScriptStart ScriptElementList::CompileAndRun(HtmlElement& script, std::span<cons
     return ScriptStart::NotStarted;
   }
   const Url source_url = GetScriptUrl(script);
-  constexpr std::string_view kDescriptions[] = {"generated", "inline", "linked", "bogus"};
-  const std::string_view description =
-      source_url.IsEmpty() ? kDescriptions[static_cast<size_t>(source_kind_)] : "linked";
+  // A script that another script wrote is named for that.
+  const ScriptElementEntry* entry = FindEntry(script);
+  const std::string_view description = !source_url.IsEmpty()    ? "linked"
+                                       : entry && entry->parent ? "generated"
+                                                                : "inline";
   const Url document_url = document->GetUrl();
   WideString error;
   std::unique_ptr<EsProgram> program;
@@ -210,12 +212,6 @@ ScriptStart ScriptElementList::CompileAndRun(HtmlElement& script, std::span<cons
     return ScriptStart::NotStarted;
   }
   return StartScript(script, std::move(program), want_exceptions);
-}
-
-ScriptStart ScriptElementList::RunPrecompiled(HtmlElement& script, std::span<const uint8_t>) {
-  // Precompiled script files are run only by the browser's own pages, which have none yet.
-  IgnoreStatus(RemoveScriptElement(script));
-  return ScriptStart::NotStarted;
 }
 
 ScriptStart ScriptElementList::StartScript(HtmlElement& script, std::unique_ptr<EsProgram> program,
@@ -263,14 +259,7 @@ void ScriptElementList::ContinueParsing(HtmlElement* finished) {
   profile_.logical_document().ContinueLoading();
 }
 
-Status ScriptElementList::ScriptFinished(EsThread& thread) {
-  for (ScriptElementEntry& entry : entries_) {
-    if (entry.thread == &thread) return FinishEntry(entry, thread);
-  }
-  return STATUS_OK;
-}
-
-Status ScriptElementList::FinishEntry(ScriptElementEntry& finished, EsThread& thread) {
+Status ScriptElementList::ScriptFinished(ScriptElementEntry& finished, EsThread& thread) {
   ScriptElementEntry* entry = &finished;
   // The thread deletes its listener after this call, when the entry is gone.
   if (entry->listener) static_cast<ThreadListener*>(std::exchange(entry->listener, nullptr))->Forget();
@@ -416,10 +405,6 @@ Status ScriptElementList::TextConsumed(size_t count, bool& finished) {
   return STATUS_OK;
 }
 
-bool ScriptElementList::HasPendingText() const {
-  return std::ranges::any_of(entries_, [](const ScriptElementEntry& entry) { return !entry.text.empty(); });
-}
-
 void ScriptElementList::Stop(EsThread* thread) {
   if (thread && FindOrMakeEntry(*thread, false, true)) {
     stopped_ = true;
@@ -471,8 +456,6 @@ bool ScriptElementList::ParserBlockedByFirst() const {
 
 bool ScriptElementList::MustWait() const { return ParserBlockedByFirst(); }
 
-void ScriptElementList::SetSourceKind(ScriptSourceKind kind) { source_kind_ = kind; }
-
 HtmlElement* ScriptElementList::GetBlockingScript() const {
   for (const ScriptElementEntry& entry : entries_) {
     if (entry.element && (entry.thread || entry.state == State::Loading)) return entry.element;
@@ -481,8 +464,6 @@ HtmlElement* ScriptElementList::GetBlockingScript() const {
   }
   return nullptr;
 }
-
-bool ScriptElementList::HasPendingScript() const { return GetBlockingScript() != nullptr; }
 
 void ScriptElementList::Open() {
   open_ = true;

@@ -38,10 +38,4 @@ void DomAddSvgInterface(DomObject& window, std::string_view name, DomSvgInterfac
   DomAddObject(window, name, std::make_unique<DomSvgInterface>(table, index, constants), "Function", true, kEsHidden);
 }
 
-void DomSvgExceptionCodes::Initialize(EsHostRuntime&) {
-  DomAddIntegerConstant(*this, "SVG_WRONG_TYPE_ERR", static_cast<int>(SvgExceptionCode::WrongType));
-  DomAddIntegerConstant(*this, "SVG_INVALID_VALUE_ERR", static_cast<int>(SvgExceptionCode::InvalidValue));
-  DomAddIntegerConstant(*this, "SVG_MATRIX_NOT_INVERTABLE", static_cast<int>(SvgExceptionCode::MatrixNotInvertable));
-}
-
 }  // namespace torvi

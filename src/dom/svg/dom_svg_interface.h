@@ -34,10 +34,4 @@ class DomSvgInterface final : public DomObject {
 void DomAddSvgInterface(DomObject& window, std::string_view name, DomSvgInterface::Table table, size_t index,
                         std::span<const DomIntegerConstant> constants = {});
 
-/// SVGException with its three codes.
-class DomSvgExceptionCodes final : public DomObject {
- public:
-  void Initialize(EsHostRuntime& runtime) override;
-};
-
 }  // namespace torvi

@@ -349,8 +349,11 @@ void DomSvgValue::InstallGlobals(DomObject& window) {
   DomAddSvgInterface(window, "SVGMatrix", DomSvgInterface::Values, static_cast<size_t>(ValuePrototype::Matrix));
   DomAddSvgInterface(window, "SVGRect", DomSvgInterface::Values, static_cast<size_t>(ValuePrototype::Rect));
   DomAddSvgInterface(window, "SVGRGBColor", DomSvgInterface::Values, static_cast<size_t>(ValuePrototype::RgbColor));
-  auto exception = std::make_unique<DomSvgExceptionCodes>();
-  DomAddObject(window, "SVGException", std::move(exception), "Object", false, kEsHidden);
+  static constexpr DomIntegerConstant kExceptionCodes[] = {
+      {"SVG_WRONG_TYPE_ERR", static_cast<int>(SvgExceptionCode::WrongType)},
+      {"SVG_INVALID_VALUE_ERR", static_cast<int>(SvgExceptionCode::InvalidValue)},
+      {"SVG_MATRIX_NOT_INVERTABLE", static_cast<int>(SvgExceptionCode::MatrixNotInvertable)}};
+  DomAddExceptionConstructor(window, DomExceptionClass::Svg, kExceptionCodes);
 }
 
 }  // namespace torvi

@@ -11,6 +11,7 @@
 #include "dom/events/event_natives.h"
 #include "dom/html/dom_css_style_declaration.h"
 #include "dom/html/dom_html_element.h"
+#include "dom/html/html_element_classes.h"
 #include "dom/ls/dom_parser.h"
 #include "dom/ls/ls_objects.h"
 #include "dom/ls/ls_parser.h"
@@ -241,6 +242,9 @@ constexpr std::pair<std::string_view, DomPrototype> kConstructors[] = {
     {"CanvasPattern", DomPrototype::CanvasPattern},
 };
 
+constexpr DomIntegerConstant kEventExceptionCodes[] = {
+    {"UNSPECIFIED_EVENT_TYPE_ERR", static_cast<int>(EventExceptionCode::UnspecifiedEventType)}};
+
 }  // namespace
 
 void DomWindow::Initialize(EsHostRuntime& runtime) {
@@ -251,6 +255,9 @@ void DomWindow::Initialize(EsHostRuntime& runtime) {
   for (const DomSelectorMethod& method : kDomEventTargetSelectorMethods)
     DomAddFunctionWithData(*this, method.routine, method.selector, method.name, method.signature);
   for (const auto& [name, prototype] : kConstructors) DomAddConstructor(*this, name, prototype);
+  for (const HtmlElementClass& element_class : HtmlElementClasses())
+    DomAddHtmlElementConstructor(*this, element_class.name, element_class.index);
+  DomAddExceptionConstructor(*this, DomExceptionClass::Event, kEventExceptionCodes);
   DomInstallLoadAndSaveGlobals(*this);
   DomLSParser::InstallGlobals(*this);
   DomInstallParserConstructors(*this, environment_);

@@ -422,7 +422,9 @@ class ConstantsObject final : public DomObject {
   std::span<const NamedConstant> constants_;
 };
 
-constexpr NamedConstant kExceptionConstants[] = {{"INVALID_EXPRESSION_ERR", 51}, {"TYPE_ERR", 52}};
+constexpr DomIntegerConstant kExceptionCodes[] = {
+    {"INVALID_EXPRESSION_ERR", static_cast<int>(XPathExceptionCode::InvalidExpression)},
+    {"TYPE_ERR", static_cast<int>(XPathExceptionCode::Type)}};
 constexpr NamedConstant kNamespaceConstants[] = {{"XPATH_NAMESPACE_NODE", 13}};
 
 }  // namespace
@@ -460,8 +462,7 @@ void DomXPathEvaluator::InstallGlobals(DomObject& window, DomEnvironment& enviro
   DomAddFunctionObject(window, "XPathEvaluator", std::make_unique<EvaluatorConstructor>(environment), "XPathEvaluator",
                        "", false);
   DomAddObject(window, "XPathResult", std::make_unique<ConstantsObject>(kResultConstants), "XPathResult", false, {});
-  DomAddObject(window, "XPathException", std::make_unique<ConstantsObject>(kExceptionConstants), "XPathException",
-               false, {});
+  DomAddExceptionConstructor(window, DomExceptionClass::XPath, kExceptionCodes);
   DomAddObject(window, "XPathNamespace", std::make_unique<ConstantsObject>(kNamespaceConstants), "XPathNamespace",
                false, {});
 }

@@ -55,8 +55,8 @@ TEST_F(PluginListsTest, SwitchedOffPluginsLeaveTheListEmptyButEveryTypeListed) {
 
 TEST_F(PluginListsTest, TheCopiesCannotBeWritten) {
   for (const char* write : {"p[0].name = 'x'", "m[0].type = 'x'"})
-    EXPECT_EQ(Evaluate(write), "Error NO_MODIFICATION_ALLOWED_ERR") << write;
-  EXPECT_EQ(Evaluate("(p.refresh.call(m), 'called')"), "Error WRONG_THIS_ERR");
+    EXPECT_EQ(Evaluate(write), "DOMException NO_MODIFICATION_ALLOWED_ERR") << write;
+  EXPECT_EQ(Evaluate("(p.refresh.call(m), 'called')"), "InternalException WRONG_THIS_ERR");
 }
 
 }  // namespace

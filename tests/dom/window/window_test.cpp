@@ -125,6 +125,49 @@ TEST_F(WindowTest, ZeroDelayTimersThatSetEachOtherSlowDownAfterFifty) {
   EXPECT_EQ(ScriptStatus(), "done");
 }
 
+// Each exception that DOM code throws is an object of its class: scripts test it with instanceof against the
+// window's constructor, read its name, code and message, and compare the code with the constructor's constants.
+TEST_F(WindowTest, ThrownExceptionsAreOfTheClassesThatTheWindowShows) {
+  LoadHtml(
+      "<script>var log = [];"
+      "function probe(kind, code, run) {"
+      "  try { run(); log.push('nothing thrown'); } catch (e) {"
+      "    log.push([e instanceof kind, e instanceof Error, e.name, e.code === kind[code],"
+      "              e.message.split(':')[0]].join(' '));"
+      "  }"
+      "}"
+      "probe(DOMException, 'HIERARCHY_REQUEST_ERR', function () { document.documentElement.appendChild(document); });"
+      "probe(DOMException, 'INVALID_CHARACTER_ERR', function () { document.createElement('1x'); });"
+      "probe(EventException, 'UNSPECIFIED_EVENT_TYPE_ERR',"
+      "      function () { document.documentElement.dispatchEvent(document.createEvent('Events')); });"
+      "probe(XPathException, 'INVALID_EXPRESSION_ERR',"
+      "      function () { document.evaluate('!!', document, null, 0, null); });"
+      "log.push(typeof HTMLDivElement, document.createElement('div') instanceof HTMLDivElement,"
+      "         document.createElement('div') instanceof HTMLParagraphElement,"
+      "         document.createElement('p') instanceof HTMLElement);"
+      "status = log.join('|');</script>");
+  EXPECT_EQ(ScriptStatus(),
+            "true true DOMException true HIERARCHY_REQUEST_ERR|true true DOMException true INVALID_CHARACTER_ERR|"
+            "true true EventException true UNSPECIFIED_EVENT_TYPE_ERR|"
+            "true true XPathException true INVALID_EXPRESSION_ERR|function|true|false|true");
+}
+
+// A for-in loop over an element or an HTML document lists the handler properties that it answers; form controls
+// have the form handlers as well.
+TEST_F(WindowTest, ElementsAndTheDocumentEnumerateTheirHandlerProperties) {
+  LoadHtml(
+      "<form><input id=field></form><script>"
+      "function has(object, names) {"
+      "  var seen = {}; for (var name in object) seen[name] = true;"
+      "  var found = []; for (var i = 0; i < names.length; ++i) found.push(seen[names[i]] === true);"
+      "  return found.join(' ');"
+      "}"
+      "var handlers = ['onclick', 'onmouseover', 'onchange', 'onfocus'];"
+      "status = [has(document.createElement('div'), handlers), has(document.getElementById('field'), handlers),"
+      "          has(document, ['onclick', 'onload'])].join('|');</script>");
+  EXPECT_EQ(ScriptStatus(), "true true false true|true true true true|false true");
+}
+
 TEST_F(WindowTest, TheWindowsRelativesAreOneProxyThatScriptsCannotHide) {
   LoadHtml(
       "<iframe name=inner id=f1 src='about:blank'></iframe><iframe id=f2></iframe>"
