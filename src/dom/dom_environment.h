@@ -98,8 +98,6 @@ class DomEnvironment {
   /// Of the calling runtime's document; null outside a script.
   virtual const Url* GetCallerUrl() const = 0;
   virtual bool GetScriptInsertionFlag() const = 0;
-  /// Receives attribute text while a script reads an attribute.
-  virtual WideString& GetAttributeTextBuffer() = 0;
 
   /// The element's node object, made on first request with the scope's owner document.
   virtual Status GetNodeObject(HtmlElement& element, DomNode*& node) = 0;
@@ -179,15 +177,12 @@ class DomEnvironmentScope {
 
   void SetScriptInsertion();
   void SetScriptAttribute();
-  /// Null takes the shared buffer, emptied first.
-  void SetAttributeTextBuffer(WideString* buffer);
   void SetOwnerDocument(DomDocument* document);
 
  private:
   /// What the scope changes, to be put back when it ends.
   struct Saved {
     DomRuntime* calling_runtime;
-    WideString* attribute_text_buffer;
     DomDocument* owner_document;
     bool script_insertion;
     bool script_attribute;

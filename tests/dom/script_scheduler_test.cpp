@@ -225,19 +225,14 @@ TEST_F(ScriptSchedulerTest, RemovingThreadsDuringASliceWaitsForItsEndAndClosesTh
   EXPECT_EQ(scheduler_.AddRunnable(Step("late")), STATUS_SCRIPT_QUEUED);
 }
 
-TEST_F(ScriptSchedulerTest, BlockedThreadsWaitAndKeepAliveHoldsThemBlocked) {
+TEST_F(ScriptSchedulerTest, BlockedThreadsWaitUntilUnblocked) {
   auto thread = Step("blocked", 1);
   EsThread& blocked = *thread;
   ASSERT_EQ(scheduler_.AddRunnable(std::move(thread)), STATUS_SCRIPT_QUEUED);
   blocked.Block(EsThread::BlockType::UserInteraction);
-  blocked.AddKeepAlive();
   RunDueMessages();
   EXPECT_TRUE(log_.empty());
   ASSERT_EQ(blocked.Unblock(EsThread::BlockType::UserInteraction), STATUS_OK);
-  EXPECT_EQ(blocked.GetBlockType(), EsThread::BlockType::KeepAlive);
-  RunDueMessages();
-  EXPECT_TRUE(log_.empty());
-  blocked.ReleaseKeepAlive();
   RunDueMessages();
   EXPECT_EQ(log_, (Log{"blocked", "blocked deleted"}));
 }

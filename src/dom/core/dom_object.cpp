@@ -68,19 +68,6 @@ EsCallResult DomCall::Suspend(EsExportedValue& result, EsObject& state) {
 
 // Result spaces.
 
-EsGetResult DomCallToGetResult(EsCallResult result, EsExportedValue* value) {
-  switch (result) {
-    case EsCallResult::Value:
-    case EsCallResult::ValueThenYield: return EsGetResult::Found;
-    case EsCallResult::NoMemory: return EsGetResult::NoMemory;
-    case EsCallResult::Restart: return EsGetResult::Suspend;
-    case EsCallResult::Exception: return EsGetResult::Exception;
-    default:
-      if (value) *value = std::monostate();
-      return EsGetResult::NotFound;
-  }
-}
-
 EsPutResult DomCallToPutResult(EsCallResult result) {
   switch (result) {
     case EsCallResult::Value:
@@ -89,22 +76,6 @@ EsPutResult DomCallToPutResult(EsCallResult result) {
     case EsCallResult::Restart: return EsPutResult::Suspend;
     case EsCallResult::Exception: return EsPutResult::Exception;
     default: return EsPutResult::NotHandled;
-  }
-}
-
-EsCallResult DomGetToCallResult(EsGetResult result) {
-  switch (result) {
-    case EsGetResult::NoMemory: return EsCallResult::NoMemory;
-    case EsGetResult::Exception: return EsCallResult::Exception;
-    default: return EsCallResult::Value;
-  }
-}
-
-EsCallResult DomPutToCallResult(EsPutResult result) {
-  switch (result) {
-    case EsPutResult::NoMemory: return EsCallResult::NoMemory;
-    case EsPutResult::Exception: return EsCallResult::Exception;
-    default: return EsCallResult::Value;
   }
 }
 
@@ -246,11 +217,6 @@ DomAccess DomObject::CheckRuntimeAccessOrAboutUrl(const DomObject& object, DomRu
   if (!document) return DomAccess::Refused;
   const Url url = document->GetUrl();
   return url.IsEmpty() || url.GetScheme() == SchemeType::Internal ? DomAccess::AboutPage : DomAccess::Refused;
-}
-
-bool DomObject::CheckUrls(const Url& source, const Url& target) {
-  return CheckSecurity(SecurityCheck::DomOrigin, SecurityCheckContext::FromUrl(source),
-                       SecurityCheckContext::FromUrl(target));
 }
 
 bool DomObject::CheckRuntimeAndUrl(const Url& target, DomRuntime* caller) {

@@ -145,11 +145,7 @@ class DomCall {
 };
 
 // DOM code computes in one result space and converts where an operation answers in another.
-/// A call's undefined becomes a found undefined, its value a found value.
-EsGetResult DomCallToGetResult(EsCallResult result, EsExportedValue* value);
 EsPutResult DomCallToPutResult(EsCallResult result);
-EsCallResult DomGetToCallResult(EsGetResult result);
-EsCallResult DomPutToCallResult(EsPutResult result);
 
 /// What an origin check found: allowed, refused, or refused for a blank or internal page that may still be read.
 enum class DomAccess { Refused, Allowed, AboutPage };
@@ -198,7 +194,6 @@ class DomObject : public EsHostObject {
   /// AboutPage when the check refuses but the object's document is a blank or internal page.
   static DomAccess CheckRuntimeAccessOrAboutUrl(const DomObject& object, DomRuntime* object_runtime,
                                                 DomRuntime* caller);
-  static bool CheckUrls(const Url& source, const Url& target);
   static bool CheckRuntimeAndUrl(const Url& target, DomRuntime* caller);
 
   /// A canonical array index ("0", "1", ... up to 4294967294) goes to GetIndex, anything else to GetName. A missing

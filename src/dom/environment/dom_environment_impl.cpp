@@ -38,12 +38,6 @@ namespace {
 /// Whether the script that acts now was started by no action of the user; the scope sets it from the caller's thread.
 bool g_not_user_requested = false;
 
-/// Where attribute text goes when the scope names no buffer of its own.
-WideString& SharedAttributeTextBuffer() {
-  static WideString buffer;
-  return buffer;
-}
-
 }  // namespace
 
 bool IsScriptingAllowed(FramesDocument& document) {
@@ -201,10 +195,6 @@ EsThread* DomEnvironmentImpl::GetCurrentThread() const {
 const Url* DomEnvironmentImpl::GetCallerUrl() const {
   const FramesDocument* caller = calling_runtime_ ? calling_runtime_->GetFramesDocument() : nullptr;
   return caller ? &caller->GetDocumentUrl() : nullptr;
-}
-
-WideString& DomEnvironmentImpl::GetAttributeTextBuffer() {
-  return attribute_text_buffer_ ? *attribute_text_buffer_ : SharedAttributeTextBuffer();
 }
 
 Status DomEnvironmentImpl::RunJavascriptUrl(WideView text, const Url& url, JavascriptUrlOptions options,
@@ -411,8 +401,8 @@ DomEnvironmentImpl* ImplOf(DomEnvironment& environment) {
 // The state that a scope sets lives in the environment's implementation; another environment keeps none.
 DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime* caller) : impl_(ImplOf(environment)) {
   if (!impl_) return;
-  saved_ = Saved{impl_->calling_runtime_,  impl_->attribute_text_buffer_, impl_->owner_document_,
-                 impl_->script_insertion_, impl_->script_attribute_,      g_not_user_requested};
+  saved_ = Saved{impl_->calling_runtime_, impl_->owner_document_, impl_->script_insertion_, impl_->script_attribute_,
+                 g_not_user_requested};
   impl_->calling_runtime_ = caller;
   const EsThread* thread = caller ? caller->GetCurrentThread() : nullptr;
   if (thread && !thread->GetOriginInfo().user_acted) g_not_user_requested = true;
@@ -421,7 +411,6 @@ DomEnvironmentScope::DomEnvironmentScope(DomEnvironment& environment, DomRuntime
 DomEnvironmentScope::~DomEnvironmentScope() {
   if (!impl_) return;
   impl_->calling_runtime_ = saved_.calling_runtime;
-  impl_->attribute_text_buffer_ = saved_.attribute_text_buffer;
   impl_->owner_document_ = saved_.owner_document;
   impl_->script_insertion_ = saved_.script_insertion;
   impl_->script_attribute_ = saved_.script_attribute;
@@ -434,15 +423,6 @@ void DomEnvironmentScope::SetScriptInsertion() {
 
 void DomEnvironmentScope::SetScriptAttribute() {
   if (impl_) impl_->script_attribute_ = true;
-}
-
-void DomEnvironmentScope::SetAttributeTextBuffer(WideString* buffer) {
-  if (!impl_) return;
-  if (!buffer) {
-    buffer = &SharedAttributeTextBuffer();
-    buffer->clear();
-  }
-  impl_->attribute_text_buffer_ = buffer;
 }
 
 void DomEnvironmentScope::SetOwnerDocument(DomDocument* document) {

@@ -45,7 +45,6 @@ class DomEnvironmentImpl final : public DomEnvironment {
   EsThread* GetCurrentThread() const override;
   const Url* GetCallerUrl() const override;
   bool GetScriptInsertionFlag() const override { return script_insertion_; }
-  WideString& GetAttributeTextBuffer() override;
 
   Status GetNodeObject(HtmlElement& element, DomNode*& node) override;
   Status GetNodeObjectWithOwner(HtmlElement& element, DomDocument* owner, DomNode*& node) override;
@@ -112,7 +111,6 @@ class DomEnvironmentImpl final : public DomEnvironment {
   bool load_pending_ = false;
   std::unique_ptr<UserJsManager> user_js_manager_;
   DomRuntime* calling_runtime_ = nullptr;
-  WideString* attribute_text_buffer_ = nullptr;
   std::unique_ptr<JsPluginRegistry> js_plugins_;
   std::vector<LSLoader*> ls_loaders_;
   std::vector<DomXSLTProcessor*> xslt_processors_;

@@ -53,10 +53,6 @@ bool DomEventTarget::HasListener(DomEventType type, WideView name, EventPhase ph
   return std::ranges::any_of(listeners_, [&](const auto& each) { return each->Wants(type, name, phase); });
 }
 
-bool DomEventTarget::HasListenerForEvent(const DomEvent& event, EventPhase phase) const {
-  return HasListener(event.GetTypeForListeners(), event.GetCustomName(), phase);
-}
-
 DomEventListener* DomEventTarget::FindHandler(DomEventType type, WideView name) const {
   const auto found = std::ranges::find_if(listeners_, [&](const auto& each) {
     return each->is_handler() && each->type() == type && (type != DomEventType::Custom || each->custom_name() == name);

@@ -27,7 +27,6 @@ class DomEventTarget {
   void RemoveHandler(DomEventType type, WideView name = {});
 
   bool HasListener(DomEventType type, WideView name, EventPhase phase) const;
-  bool HasListenerForEvent(const DomEvent& event, EventPhase phase) const;
   /// The handler that markup or an "on" property set for the type, if any.
   DomEventListener* FindHandler(DomEventType type, WideView name = {}) const;
   /// The listeners as they are now, which a dispatch goes through one by one.

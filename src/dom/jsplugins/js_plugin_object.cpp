@@ -215,9 +215,4 @@ JspValue JsPluginGetValue(const EsExportedValue& from, const JspCapabilities& li
   return to;
 }
 
-Status IsJavaAvailable(const FramesDocument&, int, bool& available) {
-  available = false;
-  return STATUS_OK;
-}
-
 }  // namespace torvi

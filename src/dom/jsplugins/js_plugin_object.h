@@ -111,7 +111,4 @@ Status JsPluginSetValue(const JspValue& from, EsExportedValue& to);
 /// object of that library arrives as a null record.
 JspValue JsPluginGetValue(const EsExportedValue& from, const JspCapabilities& library, std::deque<std::string>& texts);
 
-/// Whether Java can run here: it never can.
-Status IsJavaAvailable(const FramesDocument& document, int ignored, bool& available);
-
 }  // namespace torvi

@@ -8,11 +8,6 @@
 
 namespace torvi {
 
-void CollectionWalker::SetFilter(std::unique_ptr<DomCollectionFilter> filter) {
-  filter_ = std::move(filter);
-  ResetCaches();
-}
-
 void CollectionWalker::ResetCaches() {
   cached_length_.reset();
   cached_position_.reset();

@@ -33,7 +33,6 @@ class CollectionWalker {
   explicit CollectionWalker(std::unique_ptr<DomCollectionFilter> filter) : filter_(std::move(filter)) {}
 
   const DomCollectionFilter& filter() const { return *filter_; }
-  void SetFilter(std::unique_ptr<DomCollectionFilter> filter);
 
   size_t Length(const CollectionScope& scope);
   HtmlElement* Item(const CollectionScope& scope, size_t index);

@@ -144,12 +144,6 @@ void DomHTMLCollection::TreeChanged(HtmlElement&, HtmlElement& changed, bool ins
   walker_.ResetCaches();
 }
 
-void DomHTMLCollection::ElementDeleted(HtmlElement& element) {
-  if (registered_top() != &element) return;
-  root_ = nullptr;
-  walker_.ResetCaches();
-}
-
 size_t DomHTMLCollection::Length() { return walker_.Length(GetScope()); }
 HtmlElement* DomHTMLCollection::Item(size_t index) { return walker_.Item(GetScope(), index); }
 

@@ -62,8 +62,6 @@ class DomHTMLCollection : public DomObject, public DomLiveCollection {
   HtmlElement* NamedItem(WideView name, bool* several = nullptr);
 
   void TreeChanged(HtmlElement& top, HtmlElement& changed, bool inserted, bool removed) override;
-  /// The element under which the collection is registered is being deleted.
-  void ElementDeleted(HtmlElement& element);
 
   // The natives of the collection prototypes.
   static EsCallResult item(const DomCall& call, EsExportedValue& result);

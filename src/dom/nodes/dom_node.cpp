@@ -153,10 +153,6 @@ Status DomNode::GetNextInOrder(DomNode*& node, bool skip_subtree) {
   return NodeOrNull(*this, skip_subtree ? element->NextSiblingOrAncestorActual() : element->NextActual(), node);
 }
 
-Status DomNode::GetPreviousInOrder(DomNode*& node) {
-  return NodeOrNull(*this, tree_element_ ? tree_element_->PrevActual() : nullptr, node);
-}
-
 bool DomNode::Contains(const DomNode& a, const DomNode& b) {
   if (&a == &b) return true;
   const HtmlElement* container = a.GetChildContainer();

@@ -80,7 +80,6 @@ class DomNode : public DomObject {
   Status GetPreviousSibling(DomNode*& node);
   Status GetNextSibling(DomNode*& node);
   Status GetNextInOrder(DomNode*& node, bool skip_subtree);
-  Status GetPreviousInOrder(DomNode*& node);
   /// True when `a` is `b` or contains it.
   static bool Contains(const DomNode& a, const DomNode& b);
   bool IsInDocument() const;

@@ -135,10 +135,6 @@ void EsThread::Block(BlockType type) {
 }
 
 Status EsThread::Unblock(BlockType) {
-  if (keep_alive_count_ > 0) {
-    block_type_ = BlockType::KeepAlive;
-    return STATUS_OK;
-  }
   if (scheduler_) return scheduler_->Unblock(*this);
   block_type_ = BlockType::Unblocked;
   return STATUS_OK;
@@ -203,16 +199,6 @@ void EsThread::RemoveListener(EsThreadListener& listener) {
 
 void EsThread::MarkWindowOpened() {
   for (EsThread* each = this; each; each = each->interrupted_) each->has_opened_window_ = true;
-}
-
-void EsThread::AddKeepAlive() {
-  ++keep_alive_count_;
-  if (block_type_ == BlockType::Unblocked) Block(BlockType::KeepAlive);
-}
-
-void EsThread::ReleaseKeepAlive() {
-  if (keep_alive_count_ > 0) --keep_alive_count_;
-  if (keep_alive_count_ == 0 && block_type_ == BlockType::KeepAlive) IgnoreStatus(Unblock(BlockType::KeepAlive));
 }
 
 Status EsOriginThread::Execute(int&) {

@@ -54,7 +54,7 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
     HistoryNavigation = 3,
     UserInteraction = 4,  ///< A dialog has to be answered, or the frames document has to let the thread go on.
     TerminatingActions = 5,
-    KeepAlive = 8,  ///< Until the keep-alive count falls to 0.
+    KeepAlive = 8,  ///< While threads of other documents that interrupted it run.
     Navigation = 9,
     WrittenScripts = 10,         ///< The SCRIPT elements that the thread's written text made have to run.
     WrittenExternalScript = 11,  ///< An external script that the thread wrote has to be loaded.
@@ -137,10 +137,6 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   /// Marks this thread and each one it interrupts, up to the origin, as having opened a window.
   void MarkWindowOpened();
 
-  /// While the count is above 0 the thread stays blocked with KeepAlive.
-  void AddKeepAlive();
-  void ReleaseKeepAlive();
-
  protected:
   void SetFinished(bool failed = false) {
     finished_ = true;
@@ -162,7 +158,6 @@ class EsThread : public ListElement<EsThread>, public WeakTarget {
   EsThread* interrupted_ = nullptr;
   int interrupter_count_ = 0;
   std::vector<EsThreadListener*> listeners_;
-  int keep_alive_count_ = 0;
   bool started_ = false;
   bool finished_ = false;
   bool failed_ = false;

@@ -138,7 +138,6 @@ class TestEnvironment final : public DomEnvironment {
   EsThread* GetCurrentThread() const override { return scheduler_->GetCurrentThread(); }
   const Url* GetCallerUrl() const override { return nullptr; }
   bool GetScriptInsertionFlag() const override { return false; }
-  WideString& GetAttributeTextBuffer() override { return buffer_; }
   /// Made by the node factory, with the handlers of the element's attributes.
   Status GetNodeObject(HtmlElement& element, DomNode*& node) override {
     node = element.dom_node();
@@ -195,7 +194,6 @@ class TestEnvironment final : public DomEnvironment {
   std::unique_ptr<EsAsyncInterface> async_;
   DomEnvironmentEvents events_{*this};
   Url url_;
-  WideString buffer_;
 };
 
 inline EsCallResult test_environment::Log(const DomCall& call, EsExportedValue&) {

@@ -54,7 +54,6 @@ class NodeTestEnvironment final : public DomEnvironment {
   EsThread* GetCurrentThread() const override { return nullptr; }
   const Url* GetCallerUrl() const override { return nullptr; }
   bool GetScriptInsertionFlag() const override { return false; }
-  WideString& GetAttributeTextBuffer() override { return buffer_; }
   Status GetNodeObject(HtmlElement& element, DomNode*& node) override {
     return GetNodeObjectWithOwner(element, nullptr, node);
   }
@@ -111,7 +110,6 @@ class NodeTestEnvironment final : public DomEnvironment {
   DomDocument* document_ = nullptr;
   std::unique_ptr<ScriptScheduler> scheduler_;
   Url url_;
-  WideString buffer_;
 };
 
 /// A script and what it gives.
