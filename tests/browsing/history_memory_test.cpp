@@ -62,6 +62,38 @@ TEST_F(HistoryMemoryTest, AFreedStepKeepsLittleOfItsPage) {
   EXPECT_EQ(PixelAt(CenterOf("frame")), 0x00FF00u);
 }
 
+TEST_F(HistoryMemoryTest, AFrameKeptAsideForItsPageKeepsNoDeviceUntilItIsShownAgain) {
+  constexpr std::string_view kPlain = "<!DOCTYPE html><title>Step</title><p>A page with <a href=other>a link</a>";
+  std::string framed(kPlain);
+  for (int frame = 0; frame < 4; ++frame)
+    framed += "<iframe id=f" + std::to_string(frame) + " src=/frame width=200 height=100></iframe>";
+  LoopbackServer server([&](const Exchange& exchange) {
+    const std::string path = exchange.Path();
+    if (path == "/frame") return exchange.Respond(kFrame, "Content-Type: text/html\r\n");
+    exchange.Respond(path.starts_with("/framed/") ? framed : std::string(kPlain), "Content-Type: text/html\r\n");
+  });
+  const auto kept_per_step = [&](const std::string& pages) -> size_t {
+    const size_t before = KeptBytes();
+    for (int step = 0; step <= 8; ++step) {
+      LoadUrl(server.Address((step < 8 ? pages : "/plain/end") + std::to_string(step)));
+      EXPECT_EQ(Title(), "Step");
+    }
+    const size_t after = KeptBytes();
+    return (after - std::min(before, after)) / 8;
+  };
+  kept_per_step("/framed/warm");
+  const size_t plain = kept_per_step("/plain/");
+  const size_t framed_step = kept_per_step("/framed/");
+  // The frame's object, its manager, and its own freed step; its device and views are made again with the page.
+  EXPECT_LE((framed_step - std::min(plain, framed_step)) / 4, size_t{3 * 1024});
+
+  ASSERT_TRUE(Commander().Previous());
+  WaitUntilLoaded();
+  Settle();
+  EXPECT_EQ(Title(), "Step");
+  for (const char* frame : {"f0", "f3"}) EXPECT_EQ(PixelAt(CenterOf(frame)), 0x00FF00u) << frame;
+}
+
 TEST_F(HistoryMemoryTest, AFreedStepKeepsNothingOfThePicturesItLoaded) {
   std::string pictures = "<!DOCTYPE html><title>Step</title>";
   for (int picture = 0; picture < 200; ++picture) pictures += "<img src=/picture/" + std::to_string(picture) + ">";

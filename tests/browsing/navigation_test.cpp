@@ -341,6 +341,34 @@ TEST_F(NavigationTest, FramesGetBackTheirFormValuesAndPlaces) {
   EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
 }
 
+TEST_F(NavigationTest, InlineFramesGetBackTheirFormValuesPlacesAndViews) {
+  Serve("/", "<body style='margin: 0'><iframe id=frame src=form width=300 height=200></iframe>");
+  Serve("/form",
+        "<body style='margin: 0; background: lime'><div style='height: 1000px'></div><input id=field><p id=end "
+        "style='height: 1000px'>");
+  Visit("/");
+  DocOf("field").ScrollTo(0, 950);
+  Settle();
+  Click("field");
+  Type("kept");
+  LoadHtml("away");
+  EngineGlobals::Get().FreeCachedData(true);
+  Back();
+  Settle();
+  ASSERT_TRUE(HasElement("field"));
+  EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
+  EXPECT_EQ(DocOf("field").GetScrollY(), 950);
+  EXPECT_EQ(PixelAt({150, 20}), 0x00FF00u);
+  // Kept aside a second time, from the view made for it when it was shown again.
+  Forward();
+  EngineGlobals::Get().FreeCachedData(true);
+  Back();
+  Settle();
+  ASSERT_TRUE(HasElement("field"));
+  EXPECT_EQ(ById("field").GetFormValue()->GetValueText(ById("field")), u"kept");
+  EXPECT_EQ(PixelAt({150, 20}), 0x00FF00u);
+}
+
 TEST_F(NavigationTest, InlineFramesShareTheWindowsHistory) {
   Serve("/", "<p id=outer><iframe src=one></iframe>");
   Serve("/one", "<body bgcolor=lime><p id=one><a id=link href=two>text</a>");

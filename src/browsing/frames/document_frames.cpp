@@ -162,6 +162,7 @@ FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlEleme
   } else if (auto saved = form_state_ ? form_state_->TakeInlineFrame(element) : nullptr) {
     frame = &root->AppendChild(std::move(saved));
     frame->SetElement(&element);
+    frame->MakeViews();
     PostDelayedMessage(GetMessageHandler(), MSG_SET_UP_INLINE_FRAME, frame->GetFrameId());
   } else if (MayAddFrame()) {
     frame = &root->AppendChild(

@@ -32,7 +32,11 @@ FrameElement::FrameElement(FramesDocument& owner, Role role, HtmlElement* elemen
   SetElement(element);
   Reset(length, parent);
   manager_ = std::make_unique<DocumentManager>(*owner.GetTab(), this, &owner);
-  if (is_frameset_ || !owner.GetVisualDevice()) return;
+  MakeDevice();
+}
+
+void FrameElement::MakeDevice() {
+  if (device_ || is_frameset_ || !owner_.GetVisualDevice()) return;
   device_ = PaintDevice::Create(*manager_, GetScrollingMode());
   device_->GetInputContext().SetActionHandler(&DocumentViewActions::Get());
   manager_->SetVisualDevice(device_.get());
@@ -262,8 +266,15 @@ void FrameElement::FreeCachedData(bool layout_only) {
 
 void FrameElement::DropViews() {
   for (FrameElement* frame : GetSubtree()) {
-    if (frame->device_) frame->device_->Hide(/*destroy_views=*/true);
+    if (!frame->device_) continue;
+    frame->manager_->SetVisualDevice(nullptr);
+    frame->device_.reset();
   }
+}
+
+void FrameElement::MakeViews() {
+  // Parents come first, so that each frame finds the device of the document that holds it.
+  for (FrameElement* frame : GetSubtree()) frame->MakeDevice();
 }
 
 }  // namespace torvi

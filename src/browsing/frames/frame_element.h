@@ -146,9 +146,10 @@ class FrameElement {
   void SetActive(bool active);
   void StopLoading(bool finish);
   void FreeCachedData(bool layout_only);
-  /// The subtree's views and scrollbars go while the frame is kept aside for a page in history; showing it again
-  /// makes them anew.
+  /// The subtree's devices, with their views and scrollbars, go while the frame is kept aside for a page in history;
+  /// `MakeViews` makes them anew when the page shows the frame again.
   void DropViews();
+  void MakeViews();
 
   // Borders. Points are relative to the root of the tree.
 
@@ -168,6 +169,7 @@ class FrameElement {
   void FillHeight(int height);
 
  private:
+  void MakeDevice();
   size_t IndexInParent() const;
   void AppendSubtree(std::vector<FrameElement*>& nodes);
   ScrollingMode GetScrollingMode() const;
