@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,6 +20,8 @@
 namespace torvi {
 
 class DocumentFeeder;
+class DocumentForms;
+class DocumentSelection;
 class DocumentProfile;
 class DomEnvironment;
 class EsThread;
@@ -35,12 +36,8 @@ class InlineLoadListener;
 class LayoutWorkplace;
 class LogicalDocument;
 class PageList;
-class SavedDocumentState;
 class ScriptScheduler;
-struct SelectionClearing;
 struct StopOptions;
-class TextSearchRecord;
-struct DocumentFormMarks;
 struct InputAction;
 struct LayoutPage;
 enum class Action;
@@ -100,8 +97,10 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   const DocumentView& GetView() const override { return *this; }
   DomEnvironment* GetDomEnvironment() const { return dom_environment_.get(); }
   ScriptScheduler* GetScriptScheduler() const;
-  DocumentFormMarks& GetFormMarks() const { return *form_marks_; }
+  DocumentForms& GetForms() const { return *forms_; }
   InlineLoader& GetInlineLoader() const { return *inline_loader_; }
+  /// Focus, hover and selection, across the frames.
+  DocumentSelection& GetSelection() const { return *selection_; }
   /// The frames inside the document: its frameset or its inline frames.
   FrameTree& GetFrameTree() const override { return *frames_; }
 
@@ -204,8 +203,6 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   /// Drops the element's inline frame, its inline loads and every mark that names it.
   void OnElementRemoved(HtmlElement& element);
-  void OnActiveElementRemoved(HtmlElement& element);
-  void OnSelectionElementRemoved(HtmlElement& element);
   void OnElementLayoutRemoved(HtmlElement& element);
   void UpdateVisitedLinks(const Url& url);
 
@@ -338,26 +335,14 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void SetFocusChanging(bool changing) { focus_changing_ = changing; }
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
-  // Focus and selection. The queries ask the active frame when there is one.
+  // Focus and selection.
 
+  /// Whether the element has the focus, or is highlighted and is no control that a form submits by default.
   bool IsFocusedOrHighlighted(const HtmlElement& element) const override;
-  HtmlElement* GetFocusTarget() const;
-  HtmlElement* GetHighlightedElement() const;
-  HtmlElement* GetHoverElement() const;
-  void SetHoverElement(HtmlElement* element);
   /// The default action of a press.
   void StartTextSelection(Point position);
   void StartSelectionAtPoint(Point position) override;
   void ExtendSelectionToPoint(Point position) override;
-  void ExpandSelection(int unit);
-  bool HasSelection() const;
-  WideString GetSelectedText() const;
-  std::optional<Rect> GetSelectionBounds() const;
-  void ClearSelection(SelectionClearing clearing);
-  bool SelectAllOrElement(bool select);
-  bool SelectAllInWindow(bool select);
-  /// Steps through the matches of this document and its frames.
-  bool FindNextMatch(TextSearchRecord& search);
 
   // Links.
 
@@ -373,19 +358,6 @@ class FramesDocument final : public Document, public DocumentRendering, public M
                  LinkDisposition disposition = {});
   bool NeedsLoad(const Url& url, bool reload) const;
   void ReportAddress(const Url& url);
-
-  // Forms.
-
-  void SaveFormState();
-  void RestoreFormState();
-  void RestoreDeferredFormState();
-  /// Tells scripts of a value that history restored. True when one is now running.
-  bool FireRestoredChange(HtmlElement& element);
-  bool IsChangeThread(const EsThread* thread) const;
-  void ResetFormByNumber(int number);
-  /// Runs `task` from the message loop, unless the document has gone by then.
-  void QueueFormSetup(std::function<void()> task);
-  void FocusPendingElement();
 
   // Scripts.
 
@@ -444,12 +416,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void OnParseEnded();
   void OnAllInlinesLoaded();
   void FireLoadEvents();
-  void SaveOwnFormState(bool for_inline_frames);
-  void SaveInlineFrames();
-  bool RestoreFormValues();
-  void CreateChangeThread();
   bool IsHidden() const;
-  HtmlDocument* GetActiveHtmlDocument() const;
   void BuildFrameset(HtmlElement& frameset);
   void RebuildFrameset();
   void ShowFrameset();
@@ -466,18 +433,16 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void FollowJavascriptUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
                            LinkDisposition disposition);
 
-  std::unique_ptr<DocumentFormMarks> form_marks_;
+  std::unique_ptr<DocumentForms> forms_;
   std::unique_ptr<DocumentFeeder> feeder_;  ///< Null once the parse has ended.
   std::unique_ptr<InlineLoader> inline_loader_;
   std::unique_ptr<DocumentPages> pages_;
   std::unique_ptr<LogicalDocument> logical_document_;
   std::unique_ptr<HtmlDocument> html_document_;
   std::unique_ptr<DomEnvironment> dom_environment_;
-  std::unique_ptr<SavedDocumentState> form_state_;
   std::unique_ptr<FrameTree> frames_;
-  std::vector<std::function<void()>> form_setup_tasks_;
+  std::unique_ptr<DocumentSelection> selection_;
   std::unique_ptr<FormSubmitConfirmation> submit_confirmation_;
-  Weak<EsThread> change_thread_;
 
   FrameElement* active_frame_ = nullptr;
   FrameElement* resizing_frame_ = nullptr;
@@ -505,7 +470,6 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   bool finish_done_ = false;
   bool redecoded_ = false;
   bool load_event_fired_ = false;
-  bool form_restore_deferred_ = false;
   bool frame_load_handled_ = false;
   bool has_blinking_text_ = false;
   bool frameset_changed_ = false;

@@ -6,6 +6,7 @@
 #include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_selection.h"
 #include "document/element_event.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -348,7 +349,7 @@ void DefaultAction::ActOnDocument() const {
   } else if (Is(Event::MouseOver)) {
     ShowTitle();
   } else if (Is(Event::DblClick) && !FindControlWithWidget(target_)) {
-    document_.ExpandSelection(kWordSelection);
+    document_.GetSelection().ExpandSelection(kWordSelection);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"
@@ -92,7 +92,7 @@ void FormValue::MarkChanged(bool by_user) {
 }
 
 void FormValue::StampChange(FramesDocument& document) {
-  change_stamp_ = static_cast<int>(++document.GetFormMarks().change_counter);
+  change_stamp_ = static_cast<int>(++document.GetForms().GetMarks().change_counter);
 }
 
 void FormValue::CopyStateFrom(HtmlElement& element, const FormValue& old_value) {

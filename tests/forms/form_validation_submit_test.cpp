@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_value.h"
 #include "forms/validation/form_validation.h"
 #include "layout/interaction/html_document.h"
@@ -44,7 +44,7 @@ TEST_F(FormValidationSubmitTest, AnInvalidControlStopsTheSubmitAndGetsTheFocus) 
   EXPECT_EQ(Submitted(), 0);
   // Only the first invalid control takes the focus and shows its message.
   EXPECT_EQ(Doc().GetHtmlDocument()->GetCurrentElement(), &ById("need"));
-  EXPECT_FALSE(Doc().GetFormMarks().validation_message_armed);
+  EXPECT_FALSE(Doc().GetForms().GetMarks().validation_message_armed);
 
   Click("need");
   Type("x");

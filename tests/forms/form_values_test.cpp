@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "document/tree/attribute_access.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "forms/objects/form_object_metrics.h"
@@ -539,7 +539,7 @@ TEST_F(FormValueTest, TheFocusedControlDecidesTheDefaultButton) {
   LoadHtml(
       "<form><input id=field><input id=push type=button value=Push><input id=send type=submit value=Send>"
       "<input id=other type=submit value=Other></form>");
-  const DocumentFormMarks& marks = Doc().GetFormMarks();
+  const DocumentFormMarks& marks = Doc().GetForms().GetMarks();
   Click("field");
   EXPECT_EQ(marks.default_button, &ById("send"));
   EXPECT_TRUE(ById("send").GetFormObject()->GetWidget().IsDefaultButton() ||

@@ -7,16 +7,18 @@
 #include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
+#include "document/document_selection.h"
 #include "document/element_event.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "dom/dom_environment.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_value.h"
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/services/clipboard.h"
 #include "layout/interaction/html_document.h"
+#include "prefs/collections/doc_prefs.h"
 #include "prefs/input/input_action.h"
 #include "svg/svg_engine.h"
 #include "widgets/widget_manager.h"
@@ -85,7 +87,7 @@ bool OfferKey(FramesDocument& document, const InputAction& input) {
 
 void RequestLinkMenu(FramesDocument& document) {
   FramesDocument& active = *document.GetActiveDocument();
-  HtmlElement* element = active.GetHighlightedElement();
+  HtmlElement* element = active.GetSelection().GetHighlightedElement();
   Url link = active.GetCurrentLink().url;
   if (link.IsEmpty() && element) link = element->GetLinkUrl(&active);
 
@@ -160,7 +162,7 @@ void FramesDocument::HandleMouseEvent(DomEventType type, HtmlElement& target, co
 }
 
 bool FramesDocument::HandleKeyEvent(DomEventType type, HtmlElement* element, Key key, KeyModifiers modifiers) {
-  HtmlElement* target = element ? element : GetFocusTarget();
+  HtmlElement* target = element ? element : selection_->GetFocusTarget();
   if (!html_document_ || !target) return false;
   // Enter on a control that navigation has only highlighted is the browser's: it enters the control.
   const bool enters_control = key == Key::Enter && target->GetControlDefault();
@@ -186,9 +188,7 @@ void FramesDocument::HandleDocumentEvent(DomEventType type, EsThread* thread) {
 
   const bool taken = OfferEvent(*this, {.type = type, .target = target, .is_document_event = true}, thread);
   if (type == DomEventType::Load) {
-    // A load handler may build the very controls that have values waiting.
-    form_restore_deferred_ = taken;
-    if (!taken) RestoreFormState();
+    forms_->RestoreAfterLoadEvent(taken);
   }
   if (!taken) target->HandleEvent(*this, {.type = type, .target = target, .thread = thread});
 }
@@ -225,16 +225,46 @@ bool FramesDocument::HandleInputAction(const InputAction& action) {
     case FocusNextFrame:
     case FocusPreviousFrame: GetTopFrameDocument()->MoveActiveFrame(action.id == FocusPreviousFrame); return true;
     case ShowLinkPopupMenu: RequestLinkMenu(*this); return true;
-    case SelectAll: return SelectAllOrElement(true);
-    case DeselectAll: return SelectAllInWindow(false);
+    case SelectAll: return selection_->SelectAllOrElement(true);
+    case DeselectAll: return selection_->SelectAllInWindow(false);
     case Copy:
-      if (HasSelection()) IgnoreStatus(Clipboard::Get().SetText(GetSelectedText()));
+      if (selection_->HasSelection()) IgnoreStatus(Clipboard::Get().SetText(selection_->GetSelectedText()));
       return true;
     case Vasp:
       if (VaspManager* passwords = VaspManager::TryGet()) passwords->UseOnDocument(*this);
       return true;
     default: return SvgEngine::HandleAction(*this, action);
   }
+}
+
+bool FramesDocument::IsFocusedOrHighlighted(const HtmlElement& element) const {
+  return html_document_ && (html_document_->GetCurrentElement() == &element ||
+                            (html_document_->GetHighlightedElement() == &element && !element.GetControlDefault()));
+}
+
+void FramesDocument::StartTextSelection(Point position) {
+  if (DocPrefs::Get().Boolean(DocPref::DisableTextSelect, GetHostName())) {
+    if (selection_->HasSelection())
+      GetTopFrameDocument()->GetSelection().ClearSelection({.drop_search_selection = true});
+    return;
+  }
+  const HtmlElement* element = selection_->GetHoverElement();
+  if (element && element->IsText()) element = element->ParentActual();
+  if (element && (element->IsUnselectable() || element->IsSvg())) return;
+  // A press on something clickable keeps the old selection unless it turns into a drag.
+  const bool clickable =
+      element && element->IsAnyOf(ElementType::A, ElementType::Img, ElementType::Button, ElementType::Input);
+  BeginDrag(position, clickable && selection_->HasSelection());
+}
+
+void FramesDocument::StartSelectionAtPoint(Point position) {
+  if (!html_document_) return;
+  SetActiveFrame(nullptr, false);
+  html_document_->StartSelectionAtPoint(position);
+}
+
+void FramesDocument::ExtendSelectionToPoint(Point position) {
+  if (html_document_) html_document_->ExtendSelectionToPoint(position);
 }
 
 }  // namespace torvi

@@ -10,13 +10,13 @@
 #include "browsing/inlines/inline_loader.h"
 #include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/document_selection.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
 #include "dom/threads/script_scheduler.h"
-#include "forms/document_form_marks.h"
-#include "forms/saved_document_state.h"
+#include "forms/document_forms.h"
 #include "foundation/console/message_console.h"
 #include "foundation/core/status_condition.h"
 #include "foundation/scoped_value.h"
@@ -43,10 +43,11 @@ constexpr MessageId kDocumentMessages[] = {
 FramesDocument::FramesDocument(DocumentManager& manager, const Url& url, Size view_size, int frame_id,
                                bool plugin_wrapper)
     : Document(manager, url, view_size, frame_id),
-      form_marks_(std::make_unique<DocumentFormMarks>()),
+      forms_(std::make_unique<DocumentForms>(*this)),
       inline_loader_(std::make_unique<InlineLoader>(*this)),
       pages_(std::make_unique<DocumentPages>(*this)),
       frames_(std::make_unique<FrameTree>()),
+      selection_(std::make_unique<DocumentSelection>(*this)),
       zoom_percent_(GetTab()->GetScale()),
       plugin_wrapper_(plugin_wrapper) {
   CheckLayoutMode(true);
@@ -60,7 +61,7 @@ FramesDocument::~FramesDocument() {
   if (replaced_by_) replaced_by_->replaces_ = nullptr;
   if (replaces_) replaces_->replaced_by_ = nullptr;
   submit_confirmation_.reset();
-  form_state_.reset();
+  forms_->DropSavedState();
   frames_->DeleteAllKept();
   DeleteLogicalDocument();
   DomEnvironment::Destroy(dom_environment_.release());
@@ -139,7 +140,7 @@ void FramesDocument::BecomeCurrent() {
   if (replaced_by_) std::exchange(replaced_by_, nullptr)->replaces_ = nullptr;
   if (ScriptScheduler* scheduler = GetScriptScheduler()) IgnoreStatus(scheduler->Reopen());
   // The controls still hold what the user left in them.
-  if (IsParseComplete()) form_state_.reset();
+  if (IsParseComplete()) forms_->DropSavedState();
 
   window.SetCursor(CursorShape::Arrow, true);
   ReportAddress(GetDocManager()->GetCurrentDocument() == this ? GetDocManager()->GetShownUrl() : GetUrl());
@@ -228,7 +229,7 @@ bool FramesDocument::Free(bool layout_only) {
   if (GetHistoryNavigationMode() == HistoryNavigationMode::Compatible) layout_only = false;
 
   // Freeing is how memory is won back, so it goes on even when there is none to save the state in.
-  RecordStatusCondition(TrapFrame::Run([&] { SaveOwnFormState(!layout_only); }));
+  RecordStatusCondition(TrapFrame::Run([&] { forms_->SaveOwnFormState(!layout_only); }));
   if (FrameElement* root = frames_->GetRoot()) root->FreeCachedData(layout_only);
   finish_done_ = false;
 
@@ -238,7 +239,7 @@ bool FramesDocument::Free(bool layout_only) {
     if (logical_document_) logical_document_->ReflowAll();
     return true;
   }
-  if (form_state_) RecordStatusCondition(TrapFrame::Run([this] { SaveInlineFrames(); }));
+  RecordStatusCondition(TrapFrame::Run([this] { forms_->SaveInlineFrames(); }));
   DeleteLogicalDocument();
   // What the user did in the view is in the saved state; the view itself is made anew with the tree.
   DeleteHtmlDocument();
@@ -254,7 +255,6 @@ void FramesDocument::DeleteLogicalDocument() {
   if (html_document_) html_document_->Free();
   inline_loader_->Clear();
   pages_->Clear();
-  form_setup_tasks_.clear();
   if (FrameElement* root = frames_->GetRoot()) {
     for (FrameElement* frame : root->GetSubtree()) frame->SetElement(nullptr);
   }
@@ -262,7 +262,7 @@ void FramesDocument::DeleteLogicalDocument() {
   // Cleaned while the document can still be reached through this one.
   if (HtmlElement* root = GetDocRoot()) root->ForgetSubtree(this);
   logical_document_.reset();
-  *form_marks_ = {};
+  forms_->ForgetTree();
   SetHasBlinkingText(false);
   favicon_url_ = {};
   finish_done_ = false;
@@ -283,7 +283,7 @@ void FramesDocument::DeleteHtmlDocument() {
 void FramesDocument::ResetForReload(const Url& url, bool drop_scripts) {
   const Url address = url;
   EndAccessKeyMode();
-  SaveOwnFormState(false);
+  forms_->SaveOwnFormState(false);
   DeleteLogicalDocument();
   DeleteFrames();
   was_undisplayed_ = false;
@@ -331,22 +331,21 @@ void FramesDocument::RunHousekeeping() {
     const FramesDocument* document = frame.GetCurrentDocument();
     return !document || !document->IsBusy();
   });
-  for (const auto& task : std::exchange(form_setup_tasks_, {})) task();
+  forms_->RunSetupTasks();
   // A frame that has gone may have been the last one loading.
   FinishLoading();
   if (deferred_unload_ && !IsCurrent() && Free(false)) deferred_unload_ = false;
 }
 
-void FramesDocument::QueueFormSetup(std::function<void()> task) {
-  form_setup_tasks_.push_back(std::move(task));
-  PostHousekeeping();
-}
-
 void FramesDocument::OnElementRemoved(HtmlElement& element) {
   if (IsBeingDeleted()) return;
   inline_loader_->RemoveRefsOf(element);
-  form_marks_->Forget(element);
+  forms_->GetMarks().Forget(element);
   if (element.HasAttr(InternalAttr::FrameId)) RemoveFrameOf(element);
+}
+
+void FramesDocument::OnElementLayoutRemoved(HtmlElement& element) {
+  if (html_document_ && !IsBeingDeleted()) html_document_->OnElementLayoutRemoved(element);
 }
 
 void FramesDocument::UpdateVisitedLinks(const Url& url) {

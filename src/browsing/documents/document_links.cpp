@@ -14,6 +14,7 @@
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/terminating_actions.h"
+#include "forms/document_forms.h"
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/doc_prefs.h"
@@ -37,7 +38,7 @@ LinkTarget FramesDocument::GetLinkAtPoint(Point point) {
 }
 
 LinkTarget FramesDocument::GetCurrentLink() {
-  HtmlDocument* page = GetActiveHtmlDocument();
+  HtmlDocument* page = GetActiveDocument()->GetHtmlDocument();
   return page ? page->GetCurrentLink() : LinkTarget{};
 }
 
@@ -98,7 +99,7 @@ bool FramesDocument::NeedsLoad(const Url& url, bool reload) const {
 
 void FramesDocument::FollowUrl(const Url& url, const Url& referrer, NavigationOptions options, EsThread* thread,
                                LinkDisposition disposition) {
-  if (url.IsEmpty() || IsChangeThread(thread)) return;
+  if (url.IsEmpty() || forms_->IsChangeThread(thread)) return;
   DocumentManager& manager = *GetDocManager();
   if (url == GetDocumentUrl() && url.HasRelativeName() && !options.reload && manager.JumpToFragment(url, false)) return;
   if (thread) {

@@ -15,7 +15,7 @@
 #include "document/scripts/document_scripts.h"
 #include "document/wml/wml_context.h"
 #include "dom/script_element_list.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "foundation/core/status_condition.h"
 #include "layout/interaction/html_document.h"
@@ -207,11 +207,11 @@ void FramesDocument::OnAllInlinesLoaded() {
     if (icon_loading) return inline_loader_->WatchLoneIcon();
   }
 
-  if (!dom_environment_) RestoreFormState();
+  if (!dom_environment_) forms_->RestoreFormState();
   finish_done_ = true;
   if (IsInlineFrame()) GetLayoutWorkplace()->NotifyFrameElement();
   if (IsTopDocument() && !GetProfile()->body_element()) ReportViewport();
-  if (form_marks_->seeding) FormSeedApplyAll(*this);
+  if (forms_->GetMarks().seeding) FormSeedApplyAll(*this);
   CheckRefresh();
 
   if (html_document_) {

@@ -14,6 +14,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "forms/document_forms.h"
 #include "foundation/arithmetic.h"
 #include "foundation/core/status_condition.h"
 #include "layout/boxes/layout_box.h"
@@ -131,7 +132,7 @@ Status FramesDocument::Reflow(ReflowOptions options) {
   if (device) device->EndRootViewUpdate();
 
   RecordStatusCondition(status);
-  if (IsOk(status)) FocusPendingElement();
+  if (IsOk(status)) forms_->FocusPendingElement();
   return status;
 }
 

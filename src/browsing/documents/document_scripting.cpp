@@ -15,6 +15,7 @@
 #include "dom/script_element_list.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
+#include "forms/document_forms.h"
 #include "foundation/core/status_condition.h"
 #include "prefs/collections/script_prefs.h"
 #include "url/url_api.h"
@@ -67,7 +68,7 @@ Status FramesDocument::ConstructScriptEnvironment() {
 void FramesDocument::MaybeCreateScriptEnvironment(ScriptEnvironmentOptions options) {
   if (options.clear_load_state) {
     load_event_fired_ = false;
-    form_restore_deferred_ = false;
+    forms_->CancelDeferredRestore();
   }
   const ScriptPrefs& prefs = ScriptPrefs::Get();
   const bool wanted_everywhere = prefs.Boolean(ScriptPref::UserJavaScript, GetHostName()) &&

@@ -11,7 +11,7 @@
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "forms/saved_document_state.h"
+#include "forms/document_forms.h"
 #include "layout/interaction/html_document.h"
 #include "prefs/collections/display_prefs.h"
 
@@ -159,7 +159,7 @@ FrameElement* FramesDocument::CreateInlineFrame(int width, int height, HtmlEleme
   FrameElement* frame = frames_->FindByElement(element);
   if (frame) {
     frame->ReadRenderModeHint();
-  } else if (auto saved = form_state_ ? form_state_->TakeInlineFrame(element) : nullptr) {
+  } else if (auto saved = forms_->TakeSavedInlineFrame(element)) {
     frame = &root->AppendChild(std::move(saved));
     frame->SetElement(&element);
     frame->MakeViews();

@@ -7,6 +7,7 @@
 #include "display/paint_device.h"
 #include "document/wml/wml_context.h"
 #include "dom/threads/es_thread.h"
+#include "forms/document_forms.h"
 #include "images/image_loader.h"
 #include "prefs/collections/display_prefs.h"
 
@@ -29,7 +30,7 @@ HistoryElement& DocumentManager::AddStep(std::unique_ptr<FramesDocument> documen
 }
 
 void DocumentManager::LeaveDocument(FramesDocument& document) {
-  document.SaveFormState();
+  document.GetForms().SaveFormState();
   document.SetAsCurrentDocument(false);
 }
 

@@ -9,6 +9,7 @@
 #include "browsing/navigation/navigation_string_ids.h"
 #include "browsing/tab.h"
 #include "document/frame_tree.h"
+#include "forms/document_forms.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
 #include "plugins/plugin_manager.h"
@@ -170,7 +171,7 @@ void DocumentManager::HandleDataReused() {
 
 void DocumentManager::HandleLoadingFailed(UrlError error) {
   if (load_state_ == LoadState::GivenToUi) return;
-  if (error == UrlError::ResetContent && GetCurrentDocument()) GetCurrentDocument()->ResetFormByNumber(1);
+  if (error == UrlError::ResetContent && GetCurrentDocument()) GetCurrentDocument()->GetForms().ResetFormByNumber(1);
   if (error == UrlError::ResetContent || error == UrlError::NothingToShow || error == UrlError::Silent) {
     if (load_state_ != LoadState::DocumentLoading) return EndLoadWithoutDocument();
     StopLoading({.finish_document = true});

@@ -11,6 +11,7 @@
 #include "display/views/content_view.h"
 #include "display/views/display_window.h"
 #include "document/document_profile.h"
+#include "document/document_selection.h"
 #include "layout/interaction/html_document.h"
 #include "layout/interaction/spatial_navigation_handler.h"
 #include "prefs/input/input_manager.h"
@@ -145,8 +146,8 @@ bool Tab::SearchText(WideView text, const TextSearchOptions& options) {
   if (!document) return false;
   text_search_.Set(text, options);
   const bool from_start = text_search_.NeedsRestart();
-  document->FindNextMatch(text_search_);
-  if (!text_search_.GetDocument() && options.wrap && !from_start) document->FindNextMatch(text_search_);
+  document->GetSelection().FindNextMatch(text_search_);
+  if (!text_search_.GetDocument() && options.wrap && !from_start) document->GetSelection().FindNextMatch(text_search_);
   text_search_.ClearRestart();
   return text_search_.GetDocument() != nullptr;
 }

@@ -5,6 +5,7 @@
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander.h"
 #include "document/document_profile.h"
+#include "document/document_selection.h"
 #include "document/html_element.h"
 #include "document/link_relation.h"
 #include "document/tree/markup_text.h"
@@ -122,7 +123,7 @@ void WindowCommander::SelectStyleSheetSet(WideView title) {
 
 std::optional<HighlightedLink> WindowCommander::GetHighlightedLink() const {
   FramesDocument* document = window_->GetActiveFrameDocument();
-  const HtmlElement* element = document ? document->GetHighlightedElement() : nullptr;
+  const HtmlElement* element = document ? document->GetSelection().GetHighlightedElement() : nullptr;
   if (!element) return std::nullopt;
   return HighlightedLink{document->GetCurrentLink().url.UniNameWithRelative(), TextOfLink(*element)};
 }
@@ -136,11 +137,11 @@ bool WindowCommander::Search(WideView text, const TextSearchOptions& options, bo
 }
 
 bool WindowCommander::HasSelection() const {
-  return window_->GetCurrentDocument() && window_->GetCurrentDocument()->HasSelection();
+  return window_->GetCurrentDocument() && window_->GetCurrentDocument()->GetSelection().HasSelection();
 }
 
 WideString WindowCommander::GetSelectedText() const {
-  return HasSelection() ? window_->GetCurrentDocument()->GetSelectedText() : WideString();
+  return HasSelection() ? window_->GetCurrentDocument()->GetSelection().GetSelectedText() : WideString();
 }
 
 void WindowCommander::CopySelection() {

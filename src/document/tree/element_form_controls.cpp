@@ -5,7 +5,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
@@ -96,7 +96,7 @@ bool HtmlElement::IsDisabled(FramesDocument* document) const {
 
 bool HtmlElement::IsDefaultButton(FramesDocument* document) const {
   if (!document) return false;
-  const DocumentFormMarks& marks = document->GetFormMarks();
+  const DocumentFormMarks& marks = document->GetForms().GetMarks();
   if (marks.default_button) return marks.default_button == this;
   return marks.focused_form_object && marks.focused_form_object == GetFormObject() && ElementIsFormButton(*this);
 }

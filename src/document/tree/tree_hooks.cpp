@@ -3,6 +3,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/tab_manager.h"
+#include "document/document_selection.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
 #include "document/scripts/document_scripts.h"
@@ -237,10 +238,7 @@ void HtmlElement::UnlinkAndNotify(const DocumentContext& context) {
   HandOnAuxLinks(*this);
   if (context.Contains(*this)) {
     if (IsAncestorOf(context.profile->parse_position())) context.profile->set_parse_position(ParentStyled());
-    if (FramesDocument* document = context.frames_document) {
-      document->OnActiveElementRemoved(*this);
-      document->OnSelectionElementRemoved(*this);
-    }
+    if (FramesDocument* document = context.frames_document) document->GetSelection().OnElementUnlinked(*this);
     // Boxes find each other through the tree, so they go while it is whole.
     DetachLayoutBox(context.frames_document);
     for (HtmlElement& node : Subtree(*this)) context.logical_document->named_elements().Remove(node);

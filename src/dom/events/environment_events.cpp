@@ -22,6 +22,7 @@
 #include "dom/script_element_list.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/userjs/user_js_manager.h"
+#include "forms/document_forms.h"
 
 namespace torvi {
 namespace {
@@ -288,7 +289,7 @@ Status DomEnvironmentEvents::StartEventThread(DomEvent& event, EsThread* interru
 
 void DomEnvironmentEvents::ReleaseLoadEvent() {
   if (load_event_nesting_ == 0 || --load_event_nesting_ != 0) return;
-  if (FramesDocument* document = environment_.GetFramesDocument()) document->RestoreDeferredFormState();
+  if (FramesDocument* document = environment_.GetFramesDocument()) document->GetForms().RestoreDeferredFormState();
 }
 
 void DomEnvironmentEvents::SetListenerAttribute(HtmlElement& element, XmlEventsAttr attribute, WideView value) {

@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "document/document_profile.h"
+#include "document/document_selection.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/named_elements.h"
@@ -204,7 +205,7 @@ EsGetResult DomHTMLDocument::GetByAtom(DomAtom atom, EsExportedValue* value, con
     case DomAtom::Body: return GetNodeResult(FindBody(), value);
     case DomAtom::ActiveElement: {
       FramesDocument* frames_document = IsEnvironmentDocument() ? GetFramesDocument() : nullptr;
-      return GetNodeResult(frames_document ? frames_document->GetFocusTarget() : nullptr, value);
+      return GetNodeResult(frames_document ? frames_document->GetSelection().GetFocusTarget() : nullptr, value);
     }
     case DomAtom::CompatMode: {
       LogicalDocument* document = GetEnvironmentLogicalDocument();
@@ -359,7 +360,8 @@ EsCallResult DomHTMLDocument::getSelection(const DomCall& call, EsExportedValue&
   auto& document = static_cast<DomHTMLDocument&>(*call.This());
   FramesDocument* frames_document = document.IsEnvironmentDocument() ? document.GetFramesDocument() : nullptr;
   // The selected text itself, not a selection object.
-  result = frames_document ? EsExportedValue(frames_document->GetSelectedText()) : EsExportedValue(std::monostate());
+  result = frames_document ? EsExportedValue(frames_document->GetSelection().GetSelectedText())
+                           : EsExportedValue(std::monostate());
   return EsCallResult::Value;
 }
 

@@ -14,7 +14,7 @@
 #include "dom/nodes/dom_html_collection.h"
 #include "dom/nodes/node_values.h"
 #include "dom/range/dom_text_range.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"
 #include "plugins/activex/activex_content.h"
@@ -471,7 +471,7 @@ EsCallResult DomHTMLElement::checkValidity(const DomCall& call, EsExportedValue&
     flags = FormGetValidity(document, *element);
     // The invalid event's default action shows why the value was refused.
     if (!flags.IsEmpty() && document) {
-      document->GetFormMarks().validation_message_armed = true;
+      document->GetForms().GetMarks().validation_message_armed = true;
       document->HandleEvent(DomEventType::Invalid, *element, nullptr, {}, context.thread);
     }
   }

@@ -5,6 +5,7 @@
 #include "display/paint_device.h"
 #include "document/access_keys.h"
 #include "document/document_profile.h"
+#include "document/document_selection.h"
 #include "document/frame_tree.h"
 #include "document/html_element.h"
 #include "embedding/api/windows.h"
@@ -105,7 +106,7 @@ void ZupoWindowSubmitSearch(ZupoWindow window, WideView text, const ZupoFindOpti
 
 void ZupoWindowSelectAll(ZupoWindow window) {
   PostToWindow(Posted::WindowSelectAll, window, [](ZupoWindowEntry& tab) {
-    if (FramesDocument* document = tab.GetTab().GetCurrentDocument()) document->SelectAllInWindow(true);
+    if (FramesDocument* document = tab.GetTab().GetCurrentDocument()) document->GetSelection().SelectAllInWindow(true);
   });
 }
 

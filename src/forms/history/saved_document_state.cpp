@@ -9,7 +9,7 @@
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "forms/values/form_value_list.h"
@@ -144,7 +144,8 @@ bool SavedDocumentState::RestoreFormValues(FramesDocument& document) {
       continue;
     const bool fires_change = saved.fires_change;
     // A handler that now runs restores the rest when it ends.
-    if (RestoreControl(*control, saved) && fires_change && document.FireRestoredChange(*control)) return false;
+    if (RestoreControl(*control, saved) && fires_change && document.GetForms().FireRestoredChange(*control))
+      return false;
   }
   return true;
 }
@@ -156,7 +157,7 @@ void SavedDocumentState::RestoreFocusAndSelection(FramesDocument& document) {
   if (const auto current = current_element_.Resolve(*root)) {
     // A control is focused once layout has given it its widget.
     if (!page->FocusElement(current->element) && current->element->IsFormControl())
-      document.GetFormMarks().autofocus_element = current->element;
+      document.GetForms().GetMarks().autofocus_element = current->element;
   } else if (selection_) {
     const auto start = selection_->first.Resolve(*root);
     const auto end = selection_->second.Resolve(*root);

@@ -6,7 +6,7 @@
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
 #include "document/html_element.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_value.h"
 #include "forms/objects/form_widget_listener.h"
 #include "layout/boxes/layout_box.h"
@@ -55,7 +55,7 @@ FormObject::FormObject(FramesDocument& document, HtmlElement& element)
 FormObject::~FormObject() {
   bubble_.reset();
   if (FormValue* value = element_.GetFormValue()) value->Unexternalize(*this);
-  DocumentFormMarks& marks = document_.GetFormMarks();
+  DocumentFormMarks& marks = document_.GetForms().GetMarks();
   if (marks.focused_form_object == this) marks.focused_form_object = nullptr;
   if (marks.default_button == &element_) marks.default_button = nullptr;
   if (widget_) {

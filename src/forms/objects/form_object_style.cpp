@@ -6,7 +6,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/objects/form_object_metrics.h"
@@ -69,12 +69,12 @@ void FormObject::ApplyStyle(const LayoutProperties& style) {
   if (ElementIsInput(element_, {InputType::Password}) && VaspManager::TryGet()) {
     const bool stored = VaspManager::Get().HasData(document_);
     if (FormValue* value = element_.GetFormValue()) value->SetHasStoredLogin(stored);
-    if (stored) document_.GetFormMarks().has_password_controls = true;
+    if (stored) document_.GetForms().GetMarks().has_password_controls = true;
   }
   ApplyKindStyle(style);
 
   if (std::exchange(styled_once_, true)) return;
-  DocumentFormMarks& marks = document_.GetFormMarks();
+  DocumentFormMarks& marks = document_.GetForms().GetMarks();
   if (element_.HasAttr(HtmlAttr::Autofocus) && !marks.autofocus_element && marks.untouched)
     marks.autofocus_element = &element_;
 }
@@ -137,7 +137,7 @@ bool FormObject::SelectNextRadio(bool forward) {
 // Focus.
 
 void FormObject::FocusGained(FocusReason reason) {
-  DocumentFormMarks& marks = document_.GetFormMarks();
+  DocumentFormMarks& marks = document_.GetForms().GetMarks();
   if (marks.focused_form_object == this) return;
   marks.focused_form_object = this;
   UpdateWidgetPosition();
@@ -156,7 +156,7 @@ void FormObject::FocusGained(FocusReason reason) {
 }
 
 void FormObject::FocusLost(FocusReason reason) {
-  DocumentFormMarks& marks = document_.GetFormMarks();
+  DocumentFormMarks& marks = document_.GetForms().GetMarks();
   if (marks.focused_form_object != this) return;
   marks.focused_form_object = nullptr;
   const LogicalDocument* tree = document_.GetLogicalDocument();
@@ -174,7 +174,7 @@ void FormObject::SetDefaultLook(bool is_default) { widget_->SetDefaultLook(is_de
 
 void FormObject::UpdateDefaultButton() {
   HtmlElement* candidate = ElementIsFormButton(element_) ? &element_ : GetDefaultButton();
-  DocumentFormMarks& marks = document_.GetFormMarks();
+  DocumentFormMarks& marks = document_.GetForms().GetMarks();
   if (candidate == marks.default_button) return;
   HtmlElement* old = std::exchange(marks.default_button, candidate);
   if (FormObject* object = old ? old->GetFormObject() : nullptr) object->SetDefaultLook(false);
@@ -184,7 +184,7 @@ void FormObject::UpdateDefaultButton() {
 }
 
 void ClearDefaultButton(FramesDocument& document) {
-  HtmlElement* old = std::exchange(document.GetFormMarks().default_button, nullptr);
+  HtmlElement* old = std::exchange(document.GetForms().GetMarks().default_button, nullptr);
   if (!old) return;
   if (FormObject* object = old->GetFormObject()) object->SetDefaultLook(false);
   FormValueRestyle(&document, *old);

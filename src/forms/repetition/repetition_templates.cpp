@@ -9,6 +9,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "foundation/strings/ascii.h"
 #include "foundation/strings/format.h"
@@ -259,14 +260,15 @@ void MoveRepetitionBlock(FramesDocument& document, HtmlElement& block, int dista
 
 void RemoveRepetitionBlock(FramesDocument& document, HtmlElement& block) {
   // The button that asks is inside the block, whose events are still being handled.
-  document.QueueFormSetup([&document, block = &block, repetition_template = GetTemplateOfBlock(document, block)] {
-    if (!IsStillInDocument(document, block)) return;
-    const bool template_stays = repetition_template && IsStillInDocument(document, repetition_template);
-    block->RemoveAndFree(DocumentContext(&document));
-    if (!template_stays) return;
-    document.HandleEvent(DomEventType::Removed, *repetition_template);
-    EnforceRepeatMin(document, *repetition_template);
-  });
+  document.GetForms().QueueFormSetup(
+      [&document, block = &block, repetition_template = GetTemplateOfBlock(document, block)] {
+        if (!IsStillInDocument(document, block)) return;
+        const bool template_stays = repetition_template && IsStillInDocument(document, repetition_template);
+        block->RemoveAndFree(DocumentContext(&document));
+        if (!template_stays) return;
+        document.HandleEvent(DomEventType::Removed, *repetition_template);
+        EnforceRepeatMin(document, *repetition_template);
+      });
 }
 
 void ApplyRepeatStart(FramesDocument& document, HtmlElement& repetition_template) {

@@ -9,7 +9,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/seeding/form_data_loader.h"
 #include "network/http/http_response_reader.h"
@@ -135,7 +135,7 @@ void FormSeedFromDataAttribute(FramesDocument& document, HtmlElement& element) {
 void FormSeedStart(FramesDocument& document, HtmlElement& element) {
   FormSeedQueue* queue = QueueOf(element);
   if (!queue) return;
-  document.GetFormMarks().seeding = true;
+  document.GetForms().GetMarks().seeding = true;
   std::vector<Url> urls;
   for (FormSeedQueue::Entry& entry : queue->entries) {
     if (entry.started) continue;
@@ -168,7 +168,7 @@ void FormStartDataLoad(FramesDocument& document, HtmlElement& element) {
 
 void FormSeedOnLoaded(FramesDocument& document, HtmlElement& element, const Url& url) {
   if (!document.GetLogicalDocument()) return;
-  if (document.GetFormMarks().seeding) return FormSeedApplyAll(document);
+  if (document.GetForms().GetMarks().seeding) return FormSeedApplyAll(document);
   if (url.Final().GetLoadStatus() != LoadStatus::Failed) IgnoreStatus(FormSeedApply(document, element, url));
 }
 
@@ -197,7 +197,7 @@ void FormSeedApplyAll(FramesDocument& document) {
     }
     form->SetAttr(InternalAttr::FormSeedDone, AttrValue::Bool(true));
   }
-  document.GetFormMarks().seeding = false;
+  document.GetForms().GetMarks().seeding = false;
 }
 
 Status FormLoadReplacementValues(FramesDocument& document, HtmlElement& form, const Url& request) {

@@ -7,7 +7,7 @@
 #include "document/logical_document.h"
 #include "dom/threads/es_thread.h"
 #include "dom/threads/script_scheduler.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_value.h"
 #include "forms/seeding/form_seeding.h"
@@ -49,14 +49,15 @@ FormSubmitRequest::FormSubmitRequest(FramesDocument& document, HtmlElement& form
 
 Status FormSubmitRequest::Run() {
   const ScriptScheduler* scheduler = document_.GetScriptScheduler();
-  if ((scheduler && !scheduler->CanAddTerminatingAction()) || document_.IsChangeThread(thread_)) return STATUS_ERROR;
+  if ((scheduler && !scheduler->CanAddTerminatingAction()) || document_.GetForms().IsChangeThread(thread_))
+    return STATUS_ERROR;
 
   if (!options_.script_submit && !form_.IsMatchingType(ElementType::Isindex)) {
     switch (Validate(true)) {
       case Verdict::Stop: return STATUS_OK;
       case Verdict::WaitForScripts: {
         // The elements may leave the document while the handlers run; the marks forget them when they do.
-        DocumentFormMarks& marks = document_.GetFormMarks();
+        DocumentFormMarks& marks = document_.GetForms().GetMarks();
         marks.submitting_element = &form_;
         marks.validating_element = submitter_;
         auto resume = std::make_unique<ResumeSubmitThread>([copy = *this]() mutable { copy.OnThreadFinished(); });
@@ -82,7 +83,7 @@ FormSubmitRequest::Verdict FormSubmitRequest::Validate(bool fire_events) {
 }
 
 void FormSubmitRequest::OnThreadFinished() {
-  DocumentFormMarks& marks = document_.GetFormMarks();
+  DocumentFormMarks& marks = document_.GetForms().GetMarks();
   const bool form_is_there = marks.submitting_element == &form_;
   const bool submitter_is_there = !submitter_ || marks.validating_element == submitter_;
   marks.submitting_element = marks.validating_element = nullptr;
@@ -91,7 +92,7 @@ void FormSubmitRequest::OnThreadFinished() {
 }
 
 Status FormSubmitRequest::Process() {
-  document_.GetFormMarks().submitted = true;
+  document_.GetForms().GetMarks().submitted = true;
   FormSubmission submission(document_.GetUrl(), form_, submitter_, position_);
   Url request;
   RETURN_IF_ERROR(submission.BuildRequestStatus(document_, request));
@@ -123,7 +124,7 @@ Status FormSubmitRequest::ReplaceValues(const Url& request) {
 void FormValueChanged(FramesDocument& document, HtmlElement& element, FormChange change) {
   const bool by_user = change.by_user;
   EsThread* const thread = change.thread;
-  if (by_user) document.GetFormMarks().untouched = false;
+  if (by_user) document.GetForms().GetMarks().untouched = false;
   if (FormValue* value = element.GetFormValue()) value->MarkChanged(by_user);
 
   LogicalDocument* tree = document.GetLogicalDocument();

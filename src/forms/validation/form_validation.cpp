@@ -7,7 +7,7 @@
 #include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
@@ -219,7 +219,7 @@ void FormFireInvalidEvent(FormValidationContext& context, HtmlElement& element) 
 ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlElement& form, bool fire_events,
                                    bool arm_message) {
   if (!context.document) return {};
-  if (arm_message) context.document->GetFormMarks().validation_message_armed = true;
+  if (arm_message) context.document->GetForms().GetMarks().validation_message_armed = true;
   RadioGroupRecomputeForForm(*context.document, form);
   ValidityFlags result;
   FormControlIterator iterator(context.document, form);
@@ -234,7 +234,7 @@ ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlEle
 }
 
 Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
-  DocumentFormMarks& marks = document.GetFormMarks();
+  DocumentFormMarks& marks = document.GetForms().GetMarks();
   const ValidityFlags flags = FormGetValidity(&document, element);
   if (!marks.validation_message_armed || flags.IsEmpty()) return STATUS_ERROR;
   marks.validation_message_armed = false;

@@ -8,7 +8,7 @@
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/values/form_value_radio_check.h"
 #include "foundation/strings/ascii.h"
@@ -53,7 +53,7 @@ DocumentFormMarks::~DocumentFormMarks() = default;
 DocumentFormMarks& DocumentFormMarks::operator=(DocumentFormMarks&&) = default;
 
 RadioGroupTables& GetRadioGroups(FramesDocument& document) {
-  std::unique_ptr<RadioGroupTables>& tables = document.GetFormMarks().radio_groups;
+  std::unique_ptr<RadioGroupTables>& tables = document.GetForms().GetMarks().radio_groups;
   if (!tables) tables = std::make_unique<RadioGroupTables>();
   return *tables;
 }

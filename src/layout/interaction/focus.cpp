@@ -6,7 +6,7 @@
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
-#include "forms/document_form_marks.h"
+#include "forms/document_forms.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
 #include "forms/values/form_value_radio_check.h"
@@ -257,7 +257,7 @@ bool HtmlDocument::ActivateElement(HtmlElement* element, KeyModifiers modifiers)
 }
 
 void HtmlDocument::ClearDefaultButton() {
-  if (frames_document_.GetFormMarks().default_button) torvi::ClearDefaultButton(frames_document_);
+  if (frames_document_.GetForms().GetMarks().default_button) torvi::ClearDefaultButton(frames_document_);
 }
 
 void HtmlDocument::ShowHighlightBox(HtmlElement& element) {

@@ -3,6 +3,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
 #include "browsing/tabs/window_commander.h"
+#include "document/document_selection.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "layout/interaction/html_document.h"
@@ -52,8 +53,8 @@ void SimulateHover(FramesDocument& document, HtmlElement& element, Point positio
     target = target->FirstChildActual();
   }
   const PointerEvent event{.position = position};
-  HtmlElement* const old = document.GetHoverElement();
-  document.SetHoverElement(target);
+  HtmlElement* const old = document.GetSelection().GetHoverElement();
+  document.GetSelection().SetHoverElement(target);
   if (old) document.HandleMouseEvent(DomEventType::MouseOut, *old, event, target);
   document.HandleMouseEvent(DomEventType::MouseMove, *target, event);
   document.HandleMouseEvent(DomEventType::MouseOver, *target, event, old);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/document_selection.h"
 #include "document/html_element.h"
 #include "foundation/services/clipboard.h"
 #include "prefs/input/input_manager.h"
@@ -55,7 +56,7 @@ class SvgTextEditingTest : public PageTest {
     ReleasePointer(to);
   }
 
-  std::string SelectedText() { return ToUtf8(Doc().GetSelectedText()); }
+  std::string SelectedText() { return ToUtf8(Doc().GetSelection().GetSelectedText()); }
 
   MemoryClipboard clipboard_;
 };
@@ -67,7 +68,7 @@ TEST_F(SvgTextEditingTest, DraggingOverTextSelectsTheCharactersPassedAndCopyPuts
   LoadDrawing("<text id='t' x='10' y='50'>Hello <tspan>brave</tspan> world</text>");
   // From the left half of "H" to the right half of the "v" of "brave".
   Drag({12, 45}, {10 + 12 * 9 + 9, 45});
-  EXPECT_TRUE(Doc().HasSelection());
+  EXPECT_TRUE(Doc().GetSelection().HasSelection());
   EXPECT_EQ(SelectedText(), "Hello brav");
   PressKey(Key('c'), KeyModifier::Ctrl);
   EXPECT_EQ(ToUtf8(clipboard_.text), "Hello brav");
@@ -81,11 +82,11 @@ TEST_F(SvgTextEditingTest, AClickWithoutMovingLeavesNothingSelectedAndAPressElse
   PressPointer({14, 45});
   MovePointer({16, 45});
   ReleasePointer({16, 45});
-  EXPECT_FALSE(Doc().HasSelection());
+  EXPECT_FALSE(Doc().GetSelection().HasSelection());
   Drag({12, 45}, {10 + 12 * 4 + 9, 45});
   EXPECT_EQ(SelectedText(), "Hello");
   Click({30, 120});
-  EXPECT_FALSE(Doc().HasSelection());
+  EXPECT_FALSE(Doc().GetSelection().HasSelection());
   // A press with a modifier key is the picture's, not a selection's.
   SvgEngine::HandleTextSelectionEvent(Doc(), ById("t"), DomEventType::MouseDown, KeyModifier::Ctrl);
   EXPECT_FALSE(SvgEngine::HandleTextSelectionEvent(Doc(), ById("t"), DomEventType::MouseUp));
@@ -178,9 +179,9 @@ TEST_F(SvgTextEditingTest, TheCaretMovesByLineAndToTheEndOfItsLineInATextArea) {
   input.InvokeActionById(Action::DeleteToEndOfLine);
   EXPECT_EQ(TextOf(ById("t")), "Zaaaa b cccc");
   input.InvokeActionById(Action::RangePreviousCharacter);
-  ASSERT_TRUE(Doc().HasSelection());
+  ASSERT_TRUE(Doc().GetSelection().HasSelection());
   input.InvokeActionById(Action::PageDown);
-  EXPECT_FALSE(Doc().HasSelection());
+  EXPECT_FALSE(Doc().GetSelection().HasSelection());
 }
 
 TEST_F(SvgTextEditingTest, APressInATextAreaBesideItsTextPlacesTheCaretAtTheNearestCharacter) {

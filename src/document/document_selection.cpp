@@ -1,0 +1,104 @@
+// Focus, hover and selection, as far as they span a document's frames.
+
+#include "document/document_selection.h"
+
+#include <vector>
+
+#include "browsing/frames_document.h"
+#include "document/frame_tree.h"
+#include "document/html_element.h"
+#include "document/logical_document.h"
+#include "layout/interaction/html_document.h"
+#include "svg/svg_engine.h"
+
+namespace torvi {
+
+HtmlDocument* DocumentSelection::GetActiveHtmlDocument() const {
+  return document_.GetActiveDocument()->GetHtmlDocument();
+}
+
+HtmlElement* DocumentSelection::GetFocusTarget() const {
+  const HtmlDocument* page = document_.GetHtmlDocument();
+  const LogicalDocument* tree = document_.GetLogicalDocument();
+  if (!page || !tree) return nullptr;
+  if (HtmlElement* current = page->GetCurrentElement()) return current;
+  if (HtmlElement* highlighted = page->GetHighlightedElement()) return highlighted;
+  return tree->GetBodyElement();
+}
+
+HtmlElement* DocumentSelection::GetHighlightedElement() const {
+  const HtmlDocument* page = document_.GetHtmlDocument() ? document_.GetHtmlDocument() : GetActiveHtmlDocument();
+  return page ? page->GetHighlightedElement() : nullptr;
+}
+
+HtmlElement* DocumentSelection::GetHoverElement() const {
+  const HtmlDocument* page = document_.GetHtmlDocument();
+  return page ? page->GetHoverElement() : nullptr;
+}
+
+void DocumentSelection::SetHoverElement(HtmlElement* element) {
+  if (HtmlDocument* page = document_.GetHtmlDocument()) page->SetHoverElement(element);
+}
+
+void DocumentSelection::OnElementUnlinked(HtmlElement& element) {
+  HtmlDocument* page = document_.GetHtmlDocument();
+  if (!page) return;
+  const HtmlElement* active = page->GetActiveElement();
+  if (active && element.IsAncestorOf(active)) page->SetActiveElement(element.parent());
+  if (!document_.IsBeingDeleted()) page->OnElementRemoved(element);
+}
+
+void DocumentSelection::ExpandSelection(int unit) {
+  if (HtmlDocument* page = document_.GetHtmlDocument()) page->ExpandSelection(unit);
+}
+
+bool DocumentSelection::HasSelection() const {
+  const HtmlDocument* page = GetActiveHtmlDocument();
+  const LogicalDocument* tree = document_.GetLogicalDocument();
+  return (page && page->HasSelection()) || (tree && SvgEngine::HasSelection(*tree));
+}
+
+WideString DocumentSelection::GetSelectedText() const {
+  const HtmlDocument* page = GetActiveHtmlDocument();
+  if (page && page->HasSelection()) return page->GetSelectedText();
+  // Text selected in SVG, which the page's own selection does not cover.
+  const LogicalDocument* tree = document_.GetLogicalDocument();
+  if (tree && SvgEngine::HasSelection(*tree)) return SvgEngine::GetSelectedText(*tree);
+  return page ? page->GetSelectedText() : WideString();
+}
+
+std::optional<Rect> DocumentSelection::GetSelectionBounds() const {
+  const HtmlDocument* page = document_.GetHtmlDocument();
+  return page ? page->GetSelectionBounds() : std::nullopt;
+}
+
+void DocumentSelection::ClearSelection(SelectionClearing clearing) {
+  if (HtmlDocument* page = document_.GetHtmlDocument()) page->ClearSelection(clearing);
+  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments()) frame->GetSelection().ClearSelection(clearing);
+}
+
+bool DocumentSelection::SelectAllOrElement(bool select) {
+  HtmlDocument* page = GetActiveHtmlDocument();
+  return page && page->SelectAllOrElement(select);
+}
+
+bool DocumentSelection::SelectAllInWindow(bool select) {
+  bool changed = false;
+  std::vector<FramesDocument*> documents{document_.GetTopFrameDocument()};
+  for (size_t i = 0; i < documents.size(); ++i) {
+    if (HtmlDocument* page = documents[i]->GetHtmlDocument()) changed |= page->SelectAllOrElement(select);
+    for (FramesDocument* frame : documents[i]->GetFrameTree().GetDocuments()) documents.push_back(frame);
+  }
+  return changed;
+}
+
+bool DocumentSelection::FindNextMatch(TextSearchRecord& search) {
+  // Every document is asked, so that each marks its own matches; the record says which has the current one.
+  HtmlDocument* page = document_.GetHtmlDocument();
+  bool found = page && page->FindNextMatch(search);
+  for (FramesDocument* frame : document_.GetFrameTree().GetDocuments())
+    found |= frame->GetSelection().FindNextMatch(search);
+  return found;
+}
+
+}  // namespace torvi
