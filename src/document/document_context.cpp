@@ -3,6 +3,7 @@
 #include "browsing/frames_document.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
+#include "forms/document_forms.h"
 
 namespace torvi {
 
@@ -10,13 +11,15 @@ DocumentContext::DocumentContext(FramesDocument* document)
     : DocumentContext(document ? document->GetLogicalDocument() : nullptr) {
   frames_document = document;
   environment = document ? document->GetDomEnvironment() : nullptr;
+  forms = document ? &document->GetForms() : nullptr;
 }
 
 DocumentContext::DocumentContext(LogicalDocument* document)
     : frames_document(document ? document->frames_document() : nullptr),
       logical_document(document),
       profile(document ? &document->profile() : nullptr),
-      environment(frames_document ? frames_document->GetDomEnvironment() : nullptr) {}
+      environment(frames_document ? frames_document->GetDomEnvironment() : nullptr),
+      forms(frames_document ? &frames_document->GetForms() : nullptr) {}
 
 DocumentContext::DocumentContext(DocumentProfile* document)
     : DocumentContext(document ? &document->logical_document() : nullptr) {}

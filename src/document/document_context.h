@@ -3,14 +3,16 @@
 namespace torvi {
 
 class DocumentProfile;
+class DocumentForms;
 class DomEnvironment;
 class FramesDocument;
 class HtmlElement;
 class LayoutWorkplace;
 class LogicalDocument;
 
-/// The objects of one document, for the element operations that must tell them of a change. Any may be null.
-/// Each of the four converts to it.
+/// The objects of one document, for the element and form operations that read them or must tell them of a change.
+/// Any may be null. Each of the four converts to it, so that code that holds only a FramesDocument reaches its parts
+/// without the document's own header.
 struct DocumentContext {
   DocumentContext() = default;
   DocumentContext(FramesDocument* document);
@@ -26,6 +28,7 @@ struct DocumentContext {
   LogicalDocument* logical_document = nullptr;
   DocumentProfile* profile = nullptr;
   DomEnvironment* environment = nullptr;
+  DocumentForms* forms = nullptr;
 };
 
 }  // namespace torvi

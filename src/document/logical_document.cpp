@@ -49,6 +49,8 @@ LogicalDocument::LogicalDocument(FramesDocument* frames_document)
   root_ = HtmlElement::Construct(&profile_, NamespaceIndex::Html, ElementType::Root);
 }
 
+XmlParserContext* LogicalDocument::parser_context() const { return frames_document_; }
+
 LogicalDocument::~LogicalDocument() {
   loader_.reset();
   profile_.set_parse_position(nullptr);

@@ -16,6 +16,7 @@ namespace torvi {
 
 class DocumentLoader;
 class FramesDocument;
+class XmlParserContext;
 class HtmlElement;
 class LayoutWorkplace;
 class LogicalTreeAccessor;
@@ -40,6 +41,8 @@ class LogicalDocument {
   void CreateLayoutWorkplace();
 
   FramesDocument* frames_document() const { return frames_document_; }
+  /// What the XML parser asks of the document that shows the tree; null for a tree that is not shown.
+  XmlParserContext* parser_context() const;
   DocumentProfile& profile() { return profile_; }
   const DocumentProfile& profile() const { return profile_; }
   LayoutWorkplace* layout_workplace() const { return layout_workplace_.get(); }

@@ -2,10 +2,10 @@
 
 #include "forms/form_value.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
-#include "forms/document_forms.h"
+#include "forms/document_form_marks.h"
 #include "forms/form_controls.h"
 #include "forms/form_elements.h"
 #include "forms/validation/form_validation.h"
@@ -91,9 +91,7 @@ void FormValue::MarkChanged(bool by_user) {
   changed_by_user_ |= by_user;
 }
 
-void FormValue::StampChange(FramesDocument& document) {
-  change_stamp_ = static_cast<int>(++document.GetForms().GetMarks().change_counter);
-}
+void FormValue::StampChange(DocumentFormMarks& marks) { change_stamp_ = static_cast<int>(++marks.change_counter); }
 
 void FormValue::CopyStateFrom(HtmlElement& element, const FormValue& old_value) {
   has_stored_login_ = old_value.has_stored_login_;
@@ -135,7 +133,7 @@ void FormValueRestyle(FramesDocument* document, HtmlElement& element) {
   if (!value) return;
   const uint32_t old_flags = value->GetPseudoClassFlags();
   value->RefreshPseudoClassFlags(document, element);
-  LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
+  LogicalDocument* tree = DocumentContext(document).logical_document;
   LayoutWorkplace* workplace = tree ? tree->layout_workplace() : nullptr;
   if (workplace && value->GetPseudoClassFlags() != old_flags)
     workplace->UpdatePseudoClasses(element, PseudoClassChange::FormStates);

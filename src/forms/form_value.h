@@ -10,6 +10,7 @@
 namespace torvi {
 
 class EsThread;
+struct DocumentFormMarks;
 class HtmlElement;
 
 enum class FormValueKind : uint8_t {
@@ -59,7 +60,7 @@ class FormValue : public AttrObject {
   bool IsChangedByUser() const { return changed_by_user_; }
   void MarkChanged(bool by_user);
   /// Gives the value the next number of the document's change counter.
-  void StampChange(FramesDocument& document);
+  void StampChange(DocumentFormMarks& marks);
   /// -1 until the control's first change event.
   int change_stamp() const { return change_stamp_; }
   /// Whether the control's change handler submitted the form, which history must not make it do again.

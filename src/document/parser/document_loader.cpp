@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "browsing/xml/xml_error_page.h"
 #include "document/scripts/document_scripts.h"
 #include "document/wml/wbxml.h"
@@ -148,8 +147,8 @@ void DocumentLoader::StartXml() {
   xml_source_ = std::make_unique<XmlDocumentSource>(document_, static_cast<XmlDocumentSourceListener&>(*this));
   XmlParserConfig config;
   config.keep_error_excerpt = true;
-  if (FramesDocument* frames = document_.frames_document())
-    xml_parser_ = std::make_unique<XmlParser>(xml_source_.get(), *frames, *xml_source_, document_.url(), config);
+  if (XmlParserContext* context = document_.parser_context())
+    xml_parser_ = std::make_unique<XmlParser>(xml_source_.get(), *context, *xml_source_, document_.url(), config);
   else
     xml_parser_ = std::make_unique<XmlParser>(xml_source_.get(), nullptr, *xml_source_, document_.url(), config);
   xml_parser_->SetTextProvider(xml_source_.get());

@@ -1,7 +1,7 @@
 // An element as a form control.
 
-#include "browsing/frames_document.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -96,7 +96,7 @@ bool HtmlElement::IsDisabled(FramesDocument* document) const {
 
 bool HtmlElement::IsDefaultButton(FramesDocument* document) const {
   if (!document) return false;
-  const DocumentFormMarks& marks = document->GetForms().GetMarks();
+  const DocumentFormMarks& marks = DocumentContext(document).forms->GetMarks();
   if (marks.default_button) return marks.default_button == this;
   return marks.focused_form_object && marks.focused_form_object == GetFormObject() && ElementIsFormButton(*this);
 }
@@ -112,7 +112,7 @@ int HtmlElement::GetFormOwnerNumber(FramesDocument* document) const {
   if (IsMatchingType(Isindex) || (parent_ && parent_->IsMatchingType(Isindex))) return 0;
 
   if (const std::optional<WideView> ids = FindFormAttribute(*this)) {
-    const LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
+    const LogicalDocument* tree = DocumentContext(document).logical_document;
     for (WideView id : SplitOnAsciiSpace(*ids))
       if (const HtmlElement* named = tree ? tree->GetElementById(id) : GetTop()->FindById(id))
         return named->GetNumberAttr(named->IsMatchingType(Form) ? InternalAttr::SerialNumber : InternalAttr::FormNumber,

@@ -1,6 +1,6 @@
 #include "forms/objects/form_object_select.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "forms/objects/form_object_metrics.h"
@@ -94,7 +94,7 @@ void FormObjectSelect::UpdateSize() { GetElement().MarkDirty(&GetDocument()); }
 
 void FormObjectSelect::ComputeOptionColors(const LayoutProperties& style) {
   option_colors_.clear();
-  DocumentProfile* const profile = GetDocument().GetProfile();
+  DocumentProfile* const profile = DocumentContext(&GetDocument()).profile;
   if (!profile) return;
   const auto background_of = [](const LayoutProperties& props) {
     return props.background.color.IsTransparent() ? std::nullopt : std::optional(props.background.color);

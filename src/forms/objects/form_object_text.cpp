@@ -1,6 +1,5 @@
 #include "forms/objects/form_object_text.h"
 
-#include "browsing/frames_document.h"
 #include "document/html_element.h"
 #include "forms/form_elements.h"
 #include "forms/objects/form_object_metrics.h"

@@ -2,7 +2,7 @@
 
 #include "forms/seeding/form_data_loader.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
 #include "document/dom_access/dom_nodes.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -37,12 +37,13 @@ FormDataLoader::FormDataLoader(FramesDocument& document, HtmlElement& element, M
 FormDataLoader::~FormDataLoader() = default;
 
 Status FormDataLoader::Feed(WideView text, const Url& url) {
-  LogicalDocument* tree = document_.GetLogicalDocument();
+  LogicalDocument* tree = DocumentContext(&document_).logical_document;
   if (!tree) return STATUS_ERROR;
   handler_ = std::make_unique<XmlSourceTokenHandler>(*tree, static_cast<XmlFragmentListener&>(*this), u"");
   XmlParserConfig config;
   config.external_entities = XmlParserConfig::ExternalEntities::Never;
-  parser_ = std::make_unique<XmlParser>(static_cast<XmlParserListener*>(this), document_, *handler_, url, config);
+  parser_ = std::make_unique<XmlParser>(static_cast<XmlParserListener*>(this), *tree->parser_context(), *handler_, url,
+                                        config);
   return parser_->Parse(text, false);
 }
 

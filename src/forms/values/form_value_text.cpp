@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
 #include "document/document_profile.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
@@ -33,7 +33,7 @@ int ClampCaret(int offset, int length) { return std::clamp(offset, 0, length); }
 std::unique_ptr<FormValueText> FormValueText::Create(HtmlElement& element, FramesDocument* document) {
   auto value = std::make_unique<FormValueText>();
   value->is_file_ = ElementIsInput(element, {InputType::File});
-  LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
+  LogicalDocument* tree = DocumentContext(document).logical_document;
   if (value->is_file_ && !MayPresetFile(tree)) return value;
 
   DocumentProfile* profile = tree ? &tree->profile() : nullptr;

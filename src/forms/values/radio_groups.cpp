@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -53,7 +53,7 @@ DocumentFormMarks::~DocumentFormMarks() = default;
 DocumentFormMarks& DocumentFormMarks::operator=(DocumentFormMarks&&) = default;
 
 RadioGroupTables& GetRadioGroups(FramesDocument& document) {
-  std::unique_ptr<RadioGroupTables>& tables = document.GetForms().GetMarks().radio_groups;
+  std::unique_ptr<RadioGroupTables>& tables = DocumentContext(&document).forms->GetMarks().radio_groups;
   if (!tables) tables = std::make_unique<RadioGroupTables>();
   return *tables;
 }
@@ -127,7 +127,7 @@ void RadioGroupSetHasChecked(FramesDocument* document, RadioGroup& group, bool h
 void RadioGroupRecomputeForForm(FramesDocument& document, const HtmlElement& form) {
   RadioGroupTables& tables = GetRadioGroups(document);
   std::vector<RadioGroup*> groups;
-  for (const HtmlElement& element : Subtree(*document.GetLogicalDocument()->root()))
+  for (const HtmlElement& element : Subtree(*DocumentContext(&document).logical_document->root()))
     if (RadioGroup* group = ElementIsInput(element, {InputType::Radio}) ? tables.GroupOf(element) : nullptr;
         group && group->form == &form)
       if (std::ranges::find(groups, group) == groups.end()) groups.push_back(group);
@@ -161,7 +161,7 @@ void RadioGroupRegistry::RemoveRadio(FramesDocument& document, HtmlElement& radi
 /// A form that gains an id can gain radios elsewhere in the document that name it, and lose some that named the id it
 /// had. Every radio whose form is not the one of its group moves.
 void RadioGroupRegistry::AddRadiosForForm(FramesDocument& document, HtmlElement& /*form*/) {
-  LogicalDocument* tree = document.GetLogicalDocument();
+  LogicalDocument* tree = DocumentContext(&document).logical_document;
   if (!tree) return;
   RadioGroupTables& tables = GetRadioGroups(document);
   for (HtmlElement& element : Subtree(*tree->root())) {
