@@ -50,7 +50,8 @@ void UrlDataStorage::Touch() {
 }
 
 bool UrlDataStorage::IsSettled() const {
-  const bool plain_cache_file = data_ && data_.use_count() == 1 && typeid(*data_) == typeid(CacheStorage) &&
+  const CacheStorage* const storage = data_.get();
+  const bool plain_cache_file = storage && data_.use_count() == 1 && typeid(*storage) == typeid(CacheStorage) &&
                                 data_->GetForm() == CacheStorage::Form::Bytes && data_->IsInCacheFile() &&
                                 data_->IsFinished();
   return status_ == LoadStatus::Loaded && plain_cache_file && !loader_ && request_.target_file.empty() &&
