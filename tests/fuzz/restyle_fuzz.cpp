@@ -1,19 +1,10 @@
 // Restyling after tree changes: a page whose style sheet hangs on siblings, emptiness and the state of controls, and a
 // script that changes the tree at random, each choice taken from the input, laying the page out between its steps.
-#include <mutex>
-
-#include "browsing/tabs/window_commander_manager.h"
-#include "foundation/core/message_loop.h"
-#include "fuzz_support.h"
-#include "script/es_engine.h"
-#include "support/engine/loopback_server.h"
-#include "support/engine/page_test.h"
+#include "served_page.h"
 
 using namespace torvi;
 
 namespace {
-
-constexpr int kRunMs = 3'000;
 
 // `choice(n)` reads the next input character; the run ends when they are used up. Reading offsetHeight lays the page
 // out, so the restyle of what a step changed runs before the next step.
@@ -64,38 +55,10 @@ constexpr std::string_view kPage =
     "  if (pool.length > 40) pool.splice(1 + choice(pool.length - 1), 1); }"
     "document.title = 'done';</script>";
 
-std::mutex input_mutex;
-std::string input;
-
-void Serve(const LoopbackServer::Exchange& exchange) {
-  if (exchange.Path().starts_with("/page.html")) {
-    exchange.Respond(kPage, "Content-Type: text/html\r\nCache-Control: no-store\r\n");
-    return;
-  }
-  std::string body;
-  {
-    std::lock_guard lock(input_mutex);
-    body = input;
-  }
-  exchange.Respond(body, "Content-Type: text/plain; charset=iso-8859-1\r\nCache-Control: no-store\r\n");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::StartEngineOnce();
-  if (!WindowCommanderManager::TryGet()) __builtin_trap();
-  static LoopbackServer server(Serve);
-  static TestTab tab;
-  static int run = 0;
-  {
-    std::lock_guard lock(input_mutex);
-    input.assign(reinterpret_cast<const char*>(data), size);
-  }
-  WindowCommander& commander = tab.Commander();
-  if (!commander.OpenURL(FromUtf8(server.Address("/page.html?" + std::to_string(++run))))) return 0;
-  static_cast<void>(tab.WaitUntilLoaded(kRunMs));
-  static_cast<void>(RunMessagesUntil([&] { return commander.GetTitle() == u"done"; }, kRunMs));
-  EsEngine::Get().RunCollection();
+  static fuzz::ServedPage page(kPage, "/page.html", fuzz::kHtmlHeaders, fuzz::AnswerWithInput(fuzz::kTextHeaders));
+  page.Run(data, size);
   return 0;
 }

@@ -1,19 +1,10 @@
 // XML Events handlers that come from another document: the input is that document, which an XHTML page's listeners
 // name by id. Events are sent while it is on its way, so that their calls wait for it, and again once it is in.
-#include <mutex>
-
-#include "browsing/tabs/window_commander_manager.h"
-#include "foundation/core/message_loop.h"
-#include "fuzz_support.h"
-#include "script/es_engine.h"
-#include "support/engine/loopback_server.h"
-#include "support/engine/page_test.h"
+#include "served_page.h"
 
 using namespace torvi;
 
 namespace {
-
-constexpr int kRunMs = 3'000;
 
 constexpr std::string_view kPage =
     "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:ev='http://www.w3.org/2001/xml-events'>"
@@ -31,40 +22,16 @@ constexpr std::string_view kPage =
     "   document.title = 'done' }, 1)</script>"
     "</body></html>";
 
-std::mutex input_mutex;
-std::string input;
-
-void Serve(const LoopbackServer::Exchange& exchange) {
-  const std::string path = exchange.Path();
-  if (path.starts_with("/page.xhtml")) {
-    exchange.Respond(kPage, "Content-Type: application/xhtml+xml\r\nCache-Control: no-store\r\n");
-    return;
-  }
-  if (!path.starts_with("/handlers.xml")) return exchange.Respond("", {}, "404 Not Found");
-  std::string body;
-  {
-    std::lock_guard lock(input_mutex);
-    body = input;
-  }
-  exchange.Respond(body, "Content-Type: application/xml\r\nCache-Control: no-store\r\n");
+void Answer(const LoopbackServer::Exchange& exchange, const std::string& input) {
+  if (!exchange.Path().starts_with("/handlers.xml")) return exchange.Respond("", {}, "404 Not Found");
+  exchange.Respond(input, "Content-Type: application/xml\r\nCache-Control: no-store\r\n");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::StartEngineOnce();
-  if (!WindowCommanderManager::TryGet()) __builtin_trap();
-  static LoopbackServer server(Serve);
-  static TestTab tab;
-  static int run = 0;
-  {
-    std::lock_guard lock(input_mutex);
-    input.assign(reinterpret_cast<const char*>(data), size);
-  }
-  WindowCommander& commander = tab.Commander();
-  if (!commander.OpenURL(FromUtf8(server.Address("/page.xhtml?" + std::to_string(++run))))) return 0;
-  static_cast<void>(tab.WaitUntilLoaded(kRunMs));
-  static_cast<void>(RunMessagesUntil([&] { return commander.GetTitle() == u"done"; }, kRunMs));
-  EsEngine::Get().RunCollection();
+  static fuzz::ServedPage page(kPage, "/page.xhtml",
+                               "Content-Type: application/xhtml+xml\r\nCache-Control: no-store\r\n", Answer);
+  page.Run(data, size);
   return 0;
 }
