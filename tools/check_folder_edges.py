@@ -65,7 +65,6 @@ DOCUMENT_TIER_BROWSING_USERS = [
     "layout/replaced/inline_frame_content.cpp",
     "layout/replaced/replaced_content_factory.cpp",
     "layout/replaced/svg_content.cpp",
-    "layout/text/text_box.cpp",
     "layout/traversal/traversal_object.cpp",
     "style/cascade/presentational_hints.cpp",
     "style/cascade/style_settings.cpp",

@@ -2,10 +2,10 @@
 
 #include "document/html_element.h"
 
-#include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames_document.h"
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_memory_account.h"
 #include "document/logical_document.h"
 #include "document/parser/character_references.h"
 #include "document/tree/element_range.h"
@@ -108,7 +108,7 @@ bool IsCopied(AttrKey key) {
 
 HtmlElement::HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind)
     : type_(type), ns_index_(ns), ns_type_(XmlNamespaceTable::Get().GetType(ns)), insertion_kind_(kind) {
-  DocumentMemoryManager::AddSize(kElementCharge);
+  DocumentMemoryAccount::AddSize(kElementCharge);
 }
 
 HtmlElement::~HtmlElement() {
@@ -122,7 +122,7 @@ HtmlElement::~HtmlElement() {
   layout_box_.reset();
   if (rare_) rare_->svg_context.reset();
   SetStoredFormObject(nullptr);
-  DocumentMemoryManager::SubtractSize(kElementCharge + attributes_.size() * kAttributeCharge + TextCharge(GetText()));
+  DocumentMemoryAccount::SubtractSize(kElementCharge + attributes_.size() * kAttributeCharge + TextCharge(GetText()));
 }
 
 void HtmlElement::Free() {
@@ -181,15 +181,15 @@ void HtmlElement::AppendTextPieces(WideView text) {
 
 void HtmlElement::ReplaceText(WideView text) {
   PackedText replacement(text.substr(0, kMaxTextLength));
-  if (!GetText().empty()) DocumentMemoryManager::SubtractSize(TextCharge(GetText()));
+  if (!GetText().empty()) DocumentMemoryAccount::SubtractSize(TextCharge(GetText()));
   text_ = std::move(replacement);
-  DocumentMemoryManager::AddSize(TextCharge(GetText()));
+  DocumentMemoryAccount::AddSize(TextCharge(GetText()));
 }
 
 void HtmlElement::AppendAttr(HtmlAttrEntry entry) {
   if (entry.key == HtmlAttr::Class || entry.key == SvgAttr::Class) SetFlag(ElementFlag::HasClass);
   attributes_.push_back(std::move(entry));
-  DocumentMemoryManager::AddSize(kAttributeCharge);
+  DocumentMemoryAccount::AddSize(kAttributeCharge);
 }
 
 void HtmlElement::RemoveAttr(const HtmlAttrEntry& entry) {
@@ -198,7 +198,7 @@ void HtmlElement::RemoveAttr(const HtmlAttrEntry& entry) {
   const auto slot = attributes_.begin() + (&entry - attributes_.data());
   const AttrValue removed = std::move(slot->value);
   attributes_.erase(slot);
-  DocumentMemoryManager::SubtractSize(kAttributeCharge);
+  DocumentMemoryAccount::SubtractSize(kAttributeCharge);
 }
 
 std::unique_ptr<HtmlElement> HtmlElement::ConstructCopy(DocumentProfile* profile, const HtmlElement& source) {

@@ -45,10 +45,10 @@ using DocumentMemoryTest = EngineTest;
 TEST_F(DocumentMemoryTest, TheTotalNeverFallsBelowZero) {
   DocumentMemoryManager& manager = DocumentMemoryManager::Get();
   EXPECT_GT(manager.GetLimit(), 0u);
-  DocumentMemoryManager::AddSize(100);
+  DocumentMemoryAccount::AddSize(100);
   EXPECT_FALSE(manager.Trim(DocumentMemoryManager::kEverything));
   EXPECT_EQ(manager.GetTotal(), 100u);
-  DocumentMemoryManager::SubtractSize(101);
+  DocumentMemoryAccount::SubtractSize(101);
   EXPECT_EQ(manager.GetTotal(), 0u);
 }
 

@@ -24,17 +24,6 @@ size_t KilobytesOf(CorePref pref) { return static_cast<size_t>(std::max(CorePref
 
 }  // namespace
 
-void DocumentMemoryManager::AddSize(size_t bytes, bool apply_limit) {
-  DocumentMemoryManager* manager = TryGet();
-  if (!manager) return;
-  manager->total_ += bytes;
-  if (apply_limit) manager->ApplyLimit();
-}
-
-void DocumentMemoryManager::SubtractSize(size_t bytes) {
-  if (DocumentMemoryManager* manager = TryGet()) manager->total_ -= std::min(bytes, manager->total_);
-}
-
 void DocumentMemoryManager::SetLimit(size_t bytes) {
   limit_ = bytes;
   ApplyLimit();
@@ -57,14 +46,14 @@ void DocumentMemoryManager::Remove(FramesDocument& document) {
 
 bool DocumentMemoryManager::Trim(size_t size) {
   if (std::exchange(trimming_, true)) return false;
-  const size_t target = total_ - std::min(size, total_);
+  const size_t target = GetTotal() - std::min(size, GetTotal());
   bool freed = false;
   // Freeing one document can destroy or cache others, so each is set aside before it is asked.
   const Status status = TrapFrame::Run([&] {
-    while (total_ > target && !cached_.empty()) {
+    while (GetTotal() > target && !cached_.empty()) {
       FramesDocument& document = *cached_.front();
       document.Free(true);
-      if (total_ <= target) return;
+      if (GetTotal() <= target) return;
       holding_.splice(holding_.end(), cached_, std::ranges::find(cached_, &document));
       if (!document.Free(false)) continue;
       holding_.remove(&document);
@@ -73,7 +62,7 @@ bool DocumentMemoryManager::Trim(size_t size) {
   });
   cached_.splice(cached_.end(), holding_);
   trimming_ = false;
-  if (total_ > target || IsError(status)) NoteFailedTrim();
+  if (GetTotal() > target || IsError(status)) NoteFailedTrim();
   return freed;
 }
 
@@ -88,8 +77,8 @@ void DocumentMemoryManager::NoteFailedTrim() {
 void DocumentMemoryManager::ApplyLimit() {
   if (!IsCacheEnabled(CorePref::CacheDocs)) {
     Trim(kEverything);
-  } else if (total_ > limit_) {
-    Trim(total_ - limit_);
+  } else if (GetTotal() > limit_) {
+    Trim(GetTotal() - limit_);
   }
 }
 

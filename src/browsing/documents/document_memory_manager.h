@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <list>
 
+#include "document/document_memory_account.h"
 #include "foundation/core/engine_module.h"
 #include "foundation/singleton.h"
 
@@ -11,17 +12,12 @@ namespace torvi {
 
 class FramesDocument;
 
-/// Counts the memory that documents hold, and frees those that are only kept in history, oldest first.
-class DocumentMemoryManager : public Singleton<DocumentMemoryManager> {
+/// Keeps the account of the memory that documents hold, and frees those that are only kept in history, oldest first.
+class DocumentMemoryManager : public Singleton<DocumentMemoryManager>, public DocumentMemoryAccount {
  public:
   /// Pass to Trim to free every cached document.
   static constexpr size_t kEverything = SIZE_MAX;
 
-  /// Both do nothing while there is no manager.
-  static void AddSize(size_t bytes, bool apply_limit = false);
-  static void SubtractSize(size_t bytes);
-
-  size_t GetTotal() const { return total_; }
   size_t GetLimit() const { return limit_; }
   void SetLimit(size_t bytes);
   size_t GetImageCacheSize() const { return image_cache_size_; }
@@ -34,7 +30,7 @@ class DocumentMemoryManager : public Singleton<DocumentMemoryManager> {
 
   /// Frees cached documents until the total has fallen by `size`. True when one was freed entirely.
   bool Trim(size_t size);
-  void ApplyLimit();
+  void ApplyLimit() override;
 
  private:
   void NoteFailedTrim();
@@ -42,7 +38,6 @@ class DocumentMemoryManager : public Singleton<DocumentMemoryManager> {
   std::list<FramesDocument*> cached_;
   std::list<FramesDocument*> holding_;  ///< Documents that refused during the running Trim.
   size_t limit_ = 0;
-  size_t total_ = 0;
   size_t image_cache_size_ = 0;
   int failed_trims_ = 0;
   int64_t last_flush_seconds_ = 0;

@@ -2,9 +2,9 @@
 
 #include "forms/form_object.h"
 
-#include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_memory_account.h"
 #include "document/html_element.h"
 #include "forms/document_forms.h"
 #include "forms/form_value.h"
@@ -62,11 +62,11 @@ FormObject::~FormObject() {
     widget_->SetListener(nullptr);
     widget_->SetFormOwner(nullptr);
   }
-  DocumentMemoryManager::SubtractSize(memory_charge_);
+  DocumentMemoryAccount::SubtractSize(memory_charge_);
 }
 
 void FormObject::ChargeMemory(size_t bytes) {
-  DocumentMemoryManager::AddSize(bytes);
+  DocumentMemoryAccount::AddSize(bytes);
   memory_charge_ += bytes;
 }
 

@@ -1,8 +1,8 @@
 #include "layout/boxes/layout_box.h"
 
-#include "browsing/documents/document_memory_manager.h"
 #include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_memory_account.h"
 #include "document/html_element.h"
 #include "layout/boxes/inline_content_box.h"
 #include "layout/cascade/style_cache.h"
@@ -30,12 +30,12 @@ LayoutBox::~LayoutBox() = default;
 
 void* LayoutBox::operator new(size_t size) {
   void* box = ::operator new(size);
-  DocumentMemoryManager::AddSize(size);
+  DocumentMemoryAccount::AddSize(size);
   return box;
 }
 
 void LayoutBox::operator delete(void* box, size_t size) {
-  DocumentMemoryManager::SubtractSize(size);
+  DocumentMemoryAccount::SubtractSize(size);
   ::operator delete(box);
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "browsing/documents/document_memory_manager.h"
 #include "display/paint_device.h"
+#include "document/document_memory_account.h"
 #include "document/html_element.h"
 #include "foundation/unicode/character_class.h"
 #include "layout/layout_context.h"
@@ -27,7 +27,7 @@ bool NeedsBidiResolution(BidiCategory category) {
 WideView TextBox::GetText() const { return GetElement()->GetText(); }
 
 void TextBox::ForgetWords() {
-  DocumentMemoryManager::SubtractSize(word_count_ * sizeof(TextWord));
+  DocumentMemoryAccount::SubtractSize(word_count_ * sizeof(TextWord));
   words_.reset();
   word_count_ = 0;
 }
@@ -66,7 +66,7 @@ void TextBox::EnsureWords(LayoutContext& context) {
 
   words_ = std::make_unique<TextWord[]>(words.size());
   word_count_ = static_cast<uint16_t>(words.size());
-  DocumentMemoryManager::AddSize(word_count_ * sizeof(TextWord));
+  DocumentMemoryAccount::AddSize(word_count_ * sizeof(TextWord));
   std::ranges::copy(words, words_.get());
   space_width_ = MeasureSpace(*context.device, style());
   has_bidi_text_ = false;
