@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "dom/scripts/script_types.h"
@@ -39,6 +40,9 @@ class ScriptElementList {
   EsThread* FindInterruptTarget(HtmlElement& script) const;
   /// Compiles the source pieces and starts the element's thread.
   ScriptStart CompileAndRun(HtmlElement& script, std::span<const WideView> pieces, bool want_exceptions);
+  /// Reads a precompiled script file and starts the element's thread with its program. A file that is malformed or
+  /// was made for another engine runs nothing and is reported to the message console.
+  ScriptStart RunPrecompiled(HtmlElement& script, std::string_view file);
   ScriptStart StartScript(HtmlElement& script, std::unique_ptr<EsProgram> program, bool want_exceptions);
 
   // Written text.

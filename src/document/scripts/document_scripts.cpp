@@ -104,24 +104,34 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
   DomEnvironment* environment = EnabledEnvironment();
   if (!environment || script.HasAttr(HtmlAttr::Declare)) return Decline(script);
   if (!environment->MayRunScript(script)) return RunResult::Running;
-  // SVG keeps its attributes as values, which read back as text.
-  const std::optional<WideString> svg_type = script.IsSvg() ? script.GetAttrAsText(SvgAttr::Type) : std::nullopt;
-  const std::optional<WideView> type = script.IsSvg() ? (svg_type ? std::optional<WideView>(*svg_type) : std::nullopt)
-                                                      : script.FindTextAttr(HtmlAttr::Type);
-  const ScriptLanguage language = ScriptTypeRecognize(type, script.FindTextAttr(HtmlAttr::Language));
+  bool precompiled = false;
+  const ScriptLanguage language = RecognizeScriptType(script, &precompiled);
   script_skipped_ = language == ScriptLanguage::Other;
-  WideString source = script_skipped_ ? WideString() : GetScriptSource(script);
-  // VBScript goes to the engine's bridge, which hands back what it cannot run.
-  const bool vbscript = language == ScriptLanguage::VbScript && !source.empty();
-  if (vbscript) source = WrapVbScript(std::span<const WideView>({WideView(source)}));
-  const WideView pieces[] = {source};
-  const ScriptStart start =
-      source.empty() ? ScriptStart::NotStarted : elements_->CompileAndRun(script, pieces, vbscript);
+  const ScriptStart start = script_skipped_ ? ScriptStart::NotStarted
+                            : precompiled   ? RunPrecompiledSource(script)
+                                            : CompileSource(script, language == ScriptLanguage::VbScript);
   // The page goes on without the script, and the user hears why.
   if (start == ScriptStart::NoMemory) RecordStatusCondition(STATUS_NO_MEMORY);
   if (start != ScriptStart::Started) return Decline(script);
   script.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
   return RunResult::Running;
+}
+
+ScriptStart DocumentScripts::CompileSource(HtmlElement& script, bool vbscript) {
+  WideString source = GetScriptSource(script);
+  if (source.empty()) return ScriptStart::NotStarted;
+  // VBScript goes to the engine's bridge, which hands back what it cannot run.
+  if (vbscript) source = WrapVbScript(std::span<const WideView>({WideView(source)}));
+  const WideView pieces[] = {source};
+  return elements_->CompileAndRun(script, pieces, vbscript);
+}
+
+ScriptStart DocumentScripts::RunPrecompiledSource(HtmlElement& script) {
+  const std::optional<NarrowString> file = GetPrecompiledScriptData(script);
+  // Nothing to read is passed over as an empty script is; a load that failed has been reported.
+  if (file && file->empty()) return ScriptStart::NotStarted;
+  // Text that no file can be is refused as a damaged file is.
+  return elements_->RunPrecompiled(script, file.value_or(NarrowString()));
 }
 
 RunResult DocumentScripts::LoadExternalScript(HtmlElement& script) {
@@ -144,7 +154,11 @@ void DocumentScripts::ReadScriptSource(HtmlElement& script) {
   const Url url = GetScriptUrl(script).Final();
   const int response = url.HttpResponseCode();
   auto source = std::make_unique<SourceTextValue>();
-  if (IsResourceResponse(response)) source->text = ReadUrlText(url, ContentType::Script);
+  bool precompiled = false;
+  const bool javascript = RecognizeScriptType(script, &precompiled) == ScriptLanguage::JavaScript;
+  // A precompiled file is bytes, kept a byte to a character.
+  if (IsResourceResponse(response))
+    source->text = javascript && precompiled ? FromLatin1(ReadUrlBytes(url)) : ReadUrlText(url, ContentType::Script);
   if (response >= kFirstHttpError) ReportNotLoaded(url);
   script.SetAttr(InternalAttr::SourceText, AttrValue::Object(std::move(source)));
 }

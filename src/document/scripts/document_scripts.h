@@ -11,6 +11,7 @@ namespace torvi {
 class DomEnvironment;
 class EsThread;
 class ScriptElementList;
+enum class ScriptStart;
 
 /// Runs the SCRIPT elements of one document in order, and tells the parser when to wait for them.
 ///
@@ -70,6 +71,8 @@ class DocumentScripts {
   RunResult Decline(HtmlElement& script);
   void Dequeue(HtmlElement& script);
   RunResult RunSource(HtmlElement& script);
+  ScriptStart CompileSource(HtmlElement& script, bool vbscript);
+  ScriptStart RunPrecompiledSource(HtmlElement& script);
   RunResult LoadExternalScript(HtmlElement& script);
   void ReadScriptSource(HtmlElement& script);
   void FinishProvisionalElements(HtmlElement& first, const HtmlElement* stop);

@@ -13,6 +13,16 @@ Url GetScriptUrl(const HtmlElement& script) {
   return script.IsSvg() ? SvgEngine::GetHrefUrl(script) : script.GetUrlAttr(HtmlAttr::Src);
 }
 
+ScriptLanguage RecognizeScriptType(const HtmlElement& script, bool* precompiled) {
+  // SVG keeps its attributes as values, which read back as text.
+  if (script.IsSvg()) {
+    const std::optional<WideString> type = script.GetAttrAsText(SvgAttr::Type);
+    return ScriptTypeRecognize(type ? std::optional<WideView>(*type) : std::nullopt,
+                               script.FindTextAttr(HtmlAttr::Language), precompiled);
+  }
+  return ScriptTypeRecognize(script.FindTextAttr(HtmlAttr::Type), script.FindTextAttr(HtmlAttr::Language), precompiled);
+}
+
 WideString GetScriptSource(const HtmlElement& script) {
   const auto* loaded = script.GetObjectAttr<SourceTextValue>(InternalAttr::SourceText);
   WideString source = loaded ? loaded->text : script.GetTextContent();
@@ -28,6 +38,13 @@ WideString GetScriptSource(const HtmlElement& script) {
     if (line != source.npos && source.find(u"//", line) == source.npos) source.resize(line);
   }
   return source;
+}
+
+std::optional<NarrowString> GetPrecompiledScriptData(const HtmlElement& script) {
+  const auto* loaded = script.GetObjectAttr<SourceTextValue>(InternalAttr::SourceText);
+  const WideString text = loaded ? loaded->text : script.GetTextContent();
+  if (std::ranges::any_of(text, [](char16_t unit) { return unit > 0xFF; })) return std::nullopt;
+  return ToLatin1(text);
 }
 
 }  // namespace torvi

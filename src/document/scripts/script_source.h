@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "dom/scripts/script_types.h"
 #include "foundation/strings/wide_string.h"
 
 namespace torvi {
@@ -10,7 +13,14 @@ class Url;
 /// Empty for an inline script.
 Url GetScriptUrl(const HtmlElement& script);
 
+/// What the element's type and language attributes name. `precompiled` as ScriptTypeRecognize sets it.
+ScriptLanguage RecognizeScriptType(const HtmlElement& script, bool* precompiled = nullptr);
+
 /// The loaded or inline text of a script, without the comment marks that hide it from old browsers.
 WideString GetScriptSource(const HtmlElement& script);
+
+/// The bytes of a precompiled script file: what was loaded for the element, or its own text taken a byte to a
+/// character. None when a character does not fit in a byte, since no such text can be a file.
+std::optional<NarrowString> GetPrecompiledScriptData(const HtmlElement& script);
 
 }  // namespace torvi

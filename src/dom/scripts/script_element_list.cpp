@@ -13,9 +13,18 @@
 #include "dom/dom_environment.h"
 #include "dom/threads/script_scheduler.h"
 #include "dom/threads/script_threads.h"
+#include "foundation/console/message_console.h"
+#include "prefs/collections/script_prefs.h"
+#include "script/bytecode/es_precompiled_program.h"
 #include "script/es_context.h"
 
 namespace torvi {
+namespace {
+
+constexpr WideView kRefusedPrecompiledScript =
+    u"The precompiled script is damaged or was not made for this browser, so it was not run.";
+
+}  // namespace
 
 /// One registered SCRIPT element, or a thread that writes into the document.
 class ScriptElementEntry final : public ListElement<ScriptElementEntry> {
@@ -212,6 +221,28 @@ ScriptStart ScriptElementList::CompileAndRun(HtmlElement& script, std::span<cons
     return ScriptStart::NotStarted;
   }
   return StartScript(script, std::move(program), want_exceptions);
+}
+
+ScriptStart ScriptElementList::RunPrecompiled(HtmlElement& script, std::string_view file) {
+  FramesDocument* document = profile_.frames_document();
+  DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
+  if (!environment || !environment->GetRuntime().IsReady() || stopped_) {
+    IgnoreStatus(RemoveScriptElement(script));
+    return ScriptStart::NotStarted;
+  }
+  std::unique_ptr<EsProgram> program;
+  const Status status =
+      EsLoadPrecompiledProgram(file, ScriptPrefs::Get().Latin1(ScriptStringPref::PrecompiledScriptPrefix), program);
+  if (status == STATUS_NO_MEMORY) return ScriptStart::NoMemory;
+  if (!program) {
+    const Url source_url = GetScriptUrl(script);
+    PostConsoleMessage({.source = ConsoleSource::JavaScript,
+                        .url = (source_url.IsEmpty() ? document->GetUrl() : source_url).UniName(),
+                        .message = WideString(kRefusedPrecompiledScript)});
+    IgnoreStatus(RemoveScriptElement(script));
+    return ScriptStart::NotStarted;
+  }
+  return StartScript(script, std::move(program), false);
 }
 
 ScriptStart ScriptElementList::StartScript(HtmlElement& script, std::unique_ptr<EsProgram> program,
