@@ -90,14 +90,4 @@ EsExportedValue EsContext::GetResultValue() const { return EsValueExport(interpr
 
 bool EsContext::IsCallingHost() const { return interpreter_ && EsEngine::Get().running == interpreter_.get(); }
 
-bool EsContext::CodeFlagTest() {
-  const EsInterpreter* running = EsEngine::Get().running;
-  return running && running->RunningCode()->flags.Has(EsCodeFlag::Marked);
-}
-
-bool EsContext::AllCodeAtLeast(EsTrustLevel level) {
-  const EsInterpreter* running = EsEngine::Get().running;
-  return running && running->StackTrustAtLeast(level);
-}
-
 }  // namespace torvi

@@ -41,10 +41,6 @@ class EsContext {
   /// Whether this context's script is the one that calls a host right now.
   bool IsCallingHost() const;
 
-  // Of the script that is calling a host right now; false when there is none.
-  static bool CodeFlagTest();
-  static bool AllCodeAtLeast(EsTrustLevel level);
-
  private:
   EsRunResult RunSlice(int& steps, EsExecuteOptions options);
   void LoadStub(EsInstruction instruction, std::span<const EsValue> operands);

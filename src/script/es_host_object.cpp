@@ -8,12 +8,6 @@ EsObject& EsHostObject::GetTarget() { return *object_; }
 
 EsObject* EsHostObject::GetEngineObject() const { return object_; }
 
-void EsHostObject::SetObjectRuntime(EsHostRuntime& runtime, EsObject* prototype) {
-  runtime_ = &runtime;
-  initialized_ = false;
-  object_->SetPrototype(prototype);
-}
-
 std::optional<EsExportedValue> EsHostObject::GetPrivate(int index) const {
   for (const auto& [number, value] : private_slots_)
     if (number == index) return EsValueExport(value);

@@ -109,8 +109,6 @@ class EsHostObject {
   void SetRuntime(EsHostRuntime& runtime) { runtime_ = &runtime; }
   /// Null until EsRuntime has bound the host to an engine object, which then owns it.
   EsObject* GetEngineObject() const;
-  /// Binds it anew, so that Initialize runs again.
-  void SetObjectRuntime(EsHostRuntime& runtime, EsObject* prototype);
 
   /// Numbered values that live as long as the engine object, out of any script's reach.
   std::optional<EsExportedValue> GetPrivate(int index) const;

@@ -457,10 +457,6 @@ std::optional<bool> EsInterpreter::Match(const EsRegExpObject& regexp, const EsS
   return outcome == EsRegExpMatcher::Outcome::Matched;
 }
 
-bool EsInterpreter::StackTrustAtLeast(EsTrustLevel level) const {
-  return std::ranges::all_of(frames_, [level](const Frame& frame) { return frame.code->trust_level >= level; });
-}
-
 bool EsInterpreter::TakeStep() {
   if (steps_ == 0) RepeatAfter(Stop::SliceEnd);
   return steps_ > 0 && steps_--;

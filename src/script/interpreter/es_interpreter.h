@@ -31,8 +31,6 @@ class EsInterpreter final : public EsRootHolder {
   WideView AbortText() const { return abort_text_; }
   EsRuntime& Runtime() const { return runtime_; }
   EsValue ThisValue() const { return this_; }
-  const EsFunctionCode* RunningCode() const { return frames_.empty() ? nullptr : frames_.back().code; }
-  bool StackTrustAtLeast(EsTrustLevel level) const;
   /// Of the innermost running call of the function; null when there is none.
   EsArguments* MaterializeArguments(EsFunction& function);
 
