@@ -380,6 +380,19 @@ TEST_F(XsltEngineTest, AnswersTheFunctionsThatXsltAndExsltAdd) {
       ::testing::StartsWith("error: "));
 }
 
+// A function whose argument fails reports the argument's own error, where in the expression it arose.
+TEST_F(XsltEngineTest, AFunctionArgumentThatFailsReportsItsOwnError) {
+  const char* const kCalls[] = {"system-property(string($v/x))", "generate-id($v/x)", "key('k', $v/x)",
+                                "format-number($v/x, '0')",      "document($v/x)",    "generate-id(1)"};
+  for (const char* call : kCalls) {
+    const std::string stylesheet = std::string(kXslStart) +
+                                   "<xsl:key name='k' match='a' use='.'/><xsl:template match='/'>"
+                                   "<xsl:variable name='v' select='1'/><xsl:value-of select=\"" +
+                                   call + "\"/></xsl:template></xsl:stylesheet>";
+    EXPECT_THAT(Transform(stylesheet, "<a/>"), testing::StartsWith("error: evaluation error (characters ")) << call;
+  }
+}
+
 TEST_F(XsltEngineTest, DocumentResolvesAgainstTheBaseUriOfANode) {
   files_["a.xml"] = "<d>in a</d>";
   files_["b.xml"] = "<d>in b</d>";

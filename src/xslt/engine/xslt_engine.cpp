@@ -293,6 +293,11 @@ void XsltEngine::Fail(WideString message) {
   RaiseError(STATUS_ERROR);
 }
 
+void XsltEngine::FailArgument(const XPathFunctionArgument& argument, WideView otherwise) {
+  const WideString* error = argument.ErrorMessage();
+  Fail(error ? *error : WideString(otherwise));
+}
+
 // Loading.
 
 bool XsltEngine::StripsSpace(const XmlCompleteName& element) const {
@@ -1152,8 +1157,9 @@ void XsltEngine::OutEnd(const XmlNameRef& name) {
 XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
   const auto string_argument = [&](size_t index) {
     WideView text;
-    if (index >= call.arguments.size() || call.arguments[index]->GetString(text) != XPATH_DONE)
-      Fail(u"a function argument cannot be read");
+    if (index >= call.arguments.size()) Fail(u"a function argument cannot be read");
+    if (call.arguments[index]->GetString(text) != XPATH_DONE)
+      FailArgument(*call.arguments[index], u"a function argument cannot be read");
     return WideString(text);
   };
   switch (static_cast<Function>(function)) {
@@ -1164,7 +1170,8 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
       XPathTreeNode node = call.context_node->tree_node();
       if (!call.arguments.empty()) {
         Ref<XPathNode> first;
-        if (call.arguments[0]->GetSingleNode(first) != XPATH_DONE) Fail(u"generate-id() needs a node-set");
+        if (call.arguments[0]->GetSingleNode(first) != XPATH_DONE)
+          FailArgument(*call.arguments[0], u"generate-id() needs a node-set");
         if (!first) return XPathValue::String({});
         node = first->tree_node();
       }
@@ -1202,8 +1209,9 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
     case Function::UnparsedEntityUri: return UnparsedEntityUri(call.context_node->GetTree(), string_argument(0));
     case Function::NodeSet: {
       int code = 0;
-      if (call.arguments.size() != 1 || call.arguments[0]->GetType(code) != XPATH_DONE || code != 32)
-        Fail(u"expected node-set");
+      if (call.arguments.size() != 1) Fail(u"expected node-set");
+      if (call.arguments[0]->GetType(code) != XPATH_DONE) FailArgument(*call.arguments[0], u"expected node-set");
+      if (code != 32) Fail(u"expected node-set");
       // A variable that holds a result-tree fragment gives the fragment's root, which is all there is to do.
       XPathNodeSet nodes;
       for (Ref<XPathNode> node; call.arguments[0]->GetNextNode(node) == XPATH_DONE && node;)
@@ -1268,7 +1276,7 @@ void XsltEngine::IndexKey(const Frame& frame, const NodeInfo& element) {
 XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
   if (call.arguments.size() != 2 || !instruction_) Fail(u"key() takes two arguments");
   WideView name_text;
-  if (call.arguments[0]->GetString(name_text) != XPATH_DONE) Fail(u"key() needs a name");
+  if (call.arguments[0]->GetString(name_text) != XPATH_DONE) FailArgument(*call.arguments[0], u"key() needs a name");
   const XmlExpandedName name = ExpandName(*instruction_, name_text, false);
   XmlTreeAccessor& tree = call.context_node->GetTree();
   const auto index_key = std::make_pair(&tree, NameKey(name));
@@ -1302,13 +1310,14 @@ XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
   }
   std::vector<WideString> values;
   int code = 0;
-  if (call.arguments[1]->GetType(code) != XPATH_DONE) Fail(u"key() cannot read its value");
+  if (call.arguments[1]->GetType(code) != XPATH_DONE) FailArgument(*call.arguments[1], u"key() cannot read its value");
   if (code == 32) {
     for (Ref<XPathNode> node; call.arguments[1]->GetNextNode(node) == XPATH_DONE && node;)
       values.push_back(node->tree_node().GetStringValue());
   } else {
     WideView text;
-    if (call.arguments[1]->GetString(text) != XPATH_DONE) Fail(u"key() cannot read its value");
+    if (call.arguments[1]->GetString(text) != XPATH_DONE)
+      FailArgument(*call.arguments[1], u"key() cannot read its value");
     values.emplace_back(text);
   }
   XPathNodeSet nodes;
@@ -1370,19 +1379,22 @@ XPathValue XsltEngine::DocumentFunction(XPathCallRecord& call) {
   std::optional<Url> base;
   if (call.arguments.size() == 2) {
     Ref<XPathNode> node;
-    if (call.arguments[1]->GetSingleNode(node) != XPATH_DONE) Fail(u"document() needs a node-set as its base");
+    if (call.arguments[1]->GetSingleNode(node) != XPATH_DONE)
+      FailArgument(*call.arguments[1], u"document() needs a node-set as its base");
     if (node) base = BaseUriOf(node->tree_node());
   }
   std::vector<std::pair<WideString, Url>> addresses;
   int code = 0;
-  if (call.arguments[0]->GetType(code) != XPATH_DONE) Fail(u"document() cannot read its argument");
+  if (call.arguments[0]->GetType(code) != XPATH_DONE)
+    FailArgument(*call.arguments[0], u"document() cannot read its argument");
   if (code == 32) {
     for (Ref<XPathNode> node; call.arguments[0]->GetNextNode(node) == XPATH_DONE && node;) {
       addresses.emplace_back(node->tree_node().GetStringValue(), base ? *base : BaseUriOf(node->tree_node()));
     }
   } else {
     WideView text;
-    if (call.arguments[0]->GetString(text) != XPATH_DONE) Fail(u"document() cannot read its argument");
+    if (call.arguments[0]->GetString(text) != XPATH_DONE)
+      FailArgument(*call.arguments[0], u"document() cannot read its argument");
     addresses.emplace_back(WideString(text), base.value_or(instruction_->sheet->base));
   }
   XPathNodeSet nodes;

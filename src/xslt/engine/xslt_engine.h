@@ -109,6 +109,8 @@ class XsltEngine {
   const NodeInfo* ResolveVariable(const Instr& at, const XmlExpandedName& name) { return FindLocalVariable(at, name); }
   XPathValue CallFunction(int function, XPathCallRecord& call);
   [[noreturn]] void Fail(WideString message);
+  /// Ends it for a function argument that could not be read, with the argument's own error when it reported one.
+  [[noreturn]] void FailArgument(const XPathFunctionArgument& argument, WideView otherwise);
 
   struct Pattern {
     Instr at;

@@ -223,9 +223,11 @@ void XsltEngine::Number(const Instr& at, const Context& context) {
 XPathValue XsltEngine::FormatNumber(XPathCallRecord& call) {
   if (call.arguments.size() < 2 || call.arguments.size() > 3) Fail(u"format-number() takes two or three arguments");
   double number = 0;
-  if (call.arguments[0]->GetNumber(number) != XPATH_DONE) Fail(u"format-number() cannot read its number");
+  if (call.arguments[0]->GetNumber(number) != XPATH_DONE)
+    FailArgument(*call.arguments[0], u"format-number() cannot read its number");
   WideView pattern_view;
-  if (call.arguments[1]->GetString(pattern_view) != XPATH_DONE) Fail(u"format-number() cannot read its pattern");
+  if (call.arguments[1]->GetString(pattern_view) != XPATH_DONE)
+    FailArgument(*call.arguments[1], u"format-number() cannot read its pattern");
   const WideString pattern(pattern_view);
   const DecimalFormat format = DecimalFormatOf(call);
 
@@ -259,7 +261,8 @@ const XsltEngine::DecimalFormat& XsltEngine::DecimalFormatOf(XPathCallRecord& ca
   XmlExpandedName format_name;
   if (call.arguments.size() == 3) {
     WideView name;
-    if (call.arguments[2]->GetString(name) != XPATH_DONE || !instruction_) Fail(u"format-number() needs a format name");
+    if (call.arguments[2]->GetString(name) != XPATH_DONE || !instruction_)
+      FailArgument(*call.arguments[2], u"format-number() needs a format name");
     format_name = ExpandName(*instruction_, name, false);
   }
   const auto found = decimal_formats_.find(NameKey(format_name));
