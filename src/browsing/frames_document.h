@@ -43,13 +43,6 @@ struct LayoutPage;
 enum class Action;
 enum class RenderingSetting;
 
-/// An address that a link leads to, and the frame or window that it names.
-struct LinkTarget {
-  Url url;
-  WideString target;
-  int frame_id = kTopFrameId;
-};
-
 /// The choices of FramesDocument::Reflow.
 struct ReflowOptions {
   bool until_done = false;      ///< Repeat until nothing is dirty, for callers that need geometry now.
@@ -133,8 +126,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   void ResetForReload(const Url& url, bool drop_scripts);
   /// Whether the stored data cannot serve to show the document again.
   bool NeedsReload(ExpirySetting expiry) const;
-  /// The document is being destroyed, or its tree is being taken down.
-  bool IsBeingDeleted() const { return teardown_ == Teardown::Deleting; }
+  bool IsBeingDeleted() const override { return teardown_ == Teardown::Deleting; }
   /// Free is giving memory back, and has not come to taking the tree down.
   bool IsBeingFreed() const { return teardown_ == Teardown::Freeing; }
   HistoryNavigationMode GetHistoryNavigationMode() const;
@@ -214,7 +206,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   /// What the DocumentManager does with MSG_REFLOW.
   Status HandleReflowMessage();
   Status Reflow(ReflowOptions options = {});
-  bool IsReflowing() const { return reflowing_; }
+  bool IsReflowing() const override { return reflowing_; }
   bool IsLayoutPending() const;
   void CheckLayoutMode(bool force);
   /// The layout mode and its rules, as the last check settled them.
@@ -301,6 +293,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   /// The innermost document along the chain of active frames; this one when it has none.
   FramesDocument* GetActiveDocument();
   void SetActiveFrame(FrameElement* frame, bool focus);
+  void ActivateFrame() override;
   void MoveActiveFrame(bool backwards);
   void ForgetFrame(const FrameElement& frame);
 
@@ -314,25 +307,21 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   // Events. Scripts see an event first; unless they take it, the target's default action runs.
 
-  bool HasEventHandler(HtmlElement* target, HtmlElement* related, DomEventType type);
-  /// True when a script took the event.
+  bool HasEventHandler(HtmlElement* target, HtmlElement* related, DomEventType type) override;
   bool HandleEvent(DomEventType type, HtmlElement& target, HtmlElement* related = nullptr, KeyModifiers modifiers = {},
-                   EsThread* thread = nullptr);
-  /// `map_image` is the image whose map holds the target. For Submit, `related` is the control that submits.
+                   EsThread* thread = nullptr) override;
   void HandleMouseEvent(DomEventType type, HtmlElement& target, const PointerEvent& event,
-                        HtmlElement* related = nullptr, HtmlElement* map_image = nullptr, EsThread* thread = nullptr);
+                        HtmlElement* related = nullptr, HtmlElement* map_image = nullptr,
+                        EsThread* thread = nullptr) override;
   /// True when a script took the key, so that the key bindings must leave it alone.
   bool HandleKeyEvent(DomEventType type, HtmlElement* element, Key key, KeyModifiers modifiers);
   bool HandleKeyCommand(Key key, KeyModifiers modifiers, DomEventType type, HtmlElement* element = nullptr);
-  void HandleDocumentEvent(DomEventType type, EsThread* thread = nullptr);
+  void HandleDocumentEvent(DomEventType type, EsThread* thread = nullptr) override;
   bool HandleInputAction(const InputAction& action);
   PointerResult HandleMouseAction(DomEventType type, const PointerEvent& event) override;
   void NotifySvgEvent(DomEventType type, HtmlElement& element);
-  void OnFocus();
+  void OnFocus() override;
   void OnBlur();
-  /// While the focus moves between elements, the document itself gets no focus event.
-  bool IsFocusChanging() const { return focus_changing_; }
-  void SetFocusChanging(bool changing) { focus_changing_ = changing; }
   void HandleCallback(MessageId message, MessageParam par1, MessageParam par2) override;
 
   // Focus and selection.
@@ -478,7 +467,6 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   bool deferred_unload_ = false;
   bool checking_busy_ = false;
   bool creating_environment_ = false;
-  bool focus_changing_ = false;
   bool reflowing_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "browsing/tabs/progress_state.h"
 #include "browsing/tabs/window_listeners.h"
 #include "display/cursor_shape.h"
+#include "document/document_tab.h"
 #include "foundation/containers/list.h"
 #include "foundation/containers/ref.h"
 #include "foundation/containers/weak.h"
@@ -49,7 +50,7 @@ struct LoadingStart {
 
 /// One tab inside the engine: its top frame, its view, its display settings, and all that the user interface shows
 /// about it. Every report leaves through the listeners of its WindowCommander.
-class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarget {
+class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarget, public DocumentTab {
  public:
   Tab(int id, DisplayWindow& platform_view, WindowCommander& commander);
   ~Tab() override;
@@ -154,13 +155,13 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   /// Only ever lowers the level, except for SecurityLevel::Unknown.
   void SetSecurityState(SecurityLevel level, bool from_inline_load, WideView text = {});
   /// Shows a hovered or focused link; without arguments, takes that away.
-  void UpdateStatusText(WideView text = {}, WideView fragment = {}, WideView title = {});
+  void UpdateStatusText(WideView text = {}, WideView fragment = {}, WideView title = {}) override;
   void SetScriptStatus(std::optional<WideView> text);
   void SetDefaultStatus(std::optional<WideView> text);
   const std::optional<WideString>& GetScriptStatus() const { return script_status_; }
   const std::optional<WideString>& GetDefaultStatus() const { return default_status_; }
   void ClearStatusText();
-  void SetCursor(CursorShape shape, bool from_document);
+  void SetCursor(CursorShape shape, bool from_document) override;
   CursorShape GetDefaultCursor() const;
   void ResetDocumentCursor();
   void RefreshCursor();
@@ -168,7 +169,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   // Display settings.
 
   int GetScale() const { return scale_; }
-  void SetScale(int percent);
+  void SetScale(int percent) override;
   int GetTextScale() const { return text_scale_; }
   void SetTextScale(int percent);
   bool GetScreenScaleLayout() const { return screen_scale_layout_; }
@@ -212,7 +213,7 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   bool FindText(WideView text, const TextSearchOptions& options, bool advance);
   /// Marks every occurrence and steps to the next.
   bool SearchText(WideView text, const TextSearchOptions& options);
-  void ResetTextSearch() { text_search_.Restart(); }
+  void ResetTextSearch() override { text_search_.Restart(); }
   bool IsSpatialNavigationEnabled() const { return spatial_navigation_enabled_; }
   void SetSpatialNavigationEnabled(bool enabled) { spatial_navigation_enabled_ = enabled; }
   bool IsInAccessKeyMode() const { return access_key_mode_; }
@@ -221,6 +222,9 @@ class Tab final : public ListElement<Tab>, public MessageObject, public WeakTarg
   // The embedder's window.
 
   void NotifyPositionHint(Point position) { GetListener().OnPositionHint(commander_, position); }
+  void NotifyHoverRects(const Rect& box, const Rect& paragraph) override {
+    GetListener().OnHoverRects(commander_, box, paragraph);
+  }
   Size QueryScreenSize() { return GetListener().GetScreenSize(commander_); }
   Point QueryOuterGeometry() { return GetListener().GetOuterPosition(commander_); }
   void SetOuterPosition(Point position) { GetListener().OnMoveWindow(commander_, position); }

@@ -45,6 +45,9 @@ class DocumentRendering {
   virtual WideView GetHostName() const = 0;
   virtual bool ShowsImages() const = 0;
   virtual bool IsInlineFrame() const = 0;
+  /// The document is being destroyed, or its tree is being taken down.
+  virtual bool IsBeingDeleted() const = 0;
+  virtual bool IsReflowing() const = 0;
   /// Starts loading an image, a background or another inline resource of the element.
   virtual InlineLoadResult LoadInline(const Url& url, InlineKind kind, HtmlElement& element,
                                       InlineLoadOptions options = {}) = 0;

@@ -4,6 +4,7 @@
 
 namespace torvi {
 
+class DocumentTab;
 class PaintDevice;
 
 /// The view that shows a document, as layout, style and painting see it: the paint device, the size that the document
@@ -18,6 +19,8 @@ class DocumentView {
   virtual Point GetScrollPosition() const = 0;
   /// True while the document is shown, not merely kept in history.
   virtual bool IsCurrent() const = 0;
+  /// The tab whose view this is; null for a document that no tab shows.
+  virtual DocumentTab* GetTab() const = 0;
 
   int GetScrollX() const { return GetScrollPosition().x; }
   int GetScrollY() const { return GetScrollPosition().y; }

@@ -2,10 +2,10 @@
 
 #include <random>
 
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "display/paint_device.h"
 #include "document/tree/element_range.h"
 #include "layout/interaction/html_document.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {

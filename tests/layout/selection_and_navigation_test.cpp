@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "forms/form_object.h"
 #include "forms/form_value.h"
 #include "layout/boxes/layout_box.h"
 #include "layout/content/scrollable_container.h"
 #include "layout/interaction/html_document.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "layout/selection/text_search_record.h"
 #include "support/engine/page_test.h"
 #include "widgets/text_field_test.h"

@@ -1,9 +1,9 @@
 #include <string>
 
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "document/logical_document.h"
 #include "dom/dom_environment.h"
 #include "layout/interaction/html_document.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/input/input_action.h"
 #include "support/engine/page_test.h"

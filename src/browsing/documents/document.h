@@ -1,6 +1,9 @@
 #pragma once
 
+#include "browsing/tab.h"
+#include "document/document_events.h"
 #include "document/document_view.h"
+#include "document/link_target.h"
 #include "dom/dom_event_type.h"
 #include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"
@@ -16,20 +19,15 @@ class MessageHandler;
 class PaintDevice;
 class Tab;
 
-/// The frame id of the top document of a tab.
-inline constexpr int kTopFrameId = -1;
-/// As the target of a link: a new window.
-inline constexpr int kNewWindowFrameId = -2;
-
 /// Ties a document to the frame that shows it: its address, the view's size and position, and pointer drags.
-class Document : public WeakTarget, public DocumentView {
+class Document : public WeakTarget, public DocumentView, public DocumentEvents {
  public:
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
   virtual ~Document();
 
   DocumentManager* GetDocManager() const { return &manager_; }
-  Tab* GetTab() const;
+  Tab* GetTab() const override;
   PaintDevice* GetVisualDevice() const override;
   MessageHandler* GetMessageHandler() const;
   /// The document that holds this one's frame; null at the top.
@@ -58,7 +56,7 @@ class Document : public WeakTarget, public DocumentView {
   /// The document in which a selection is being dragged, in any window.
   static Document* GetDragDocument();
 
-  void FocusView();
+  void FocusView() override;
   /// Whether "Suppress External Embeds" keeps this document, a mail message, from loading `url`.
   bool IsExternalEmbedBlocked(const Url& url) const;
 

@@ -200,7 +200,7 @@ void FramesDocument::NotifySvgEvent(DomEventType type, HtmlElement& element) {
 }
 
 void FramesDocument::OnFocus() {
-  if (!focus_changing_) HandleDocumentEvent(DomEventType::Focus);
+  if (!IsFocusChanging()) HandleDocumentEvent(DomEventType::Focus);
 }
 
 void FramesDocument::OnBlur() {

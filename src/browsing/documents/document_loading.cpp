@@ -214,11 +214,8 @@ void FramesDocument::OnAllInlinesLoaded() {
   if (forms_->GetMarks().seeding) FormSeedApplyAll(*this);
   CheckRefresh();
 
-  if (html_document_) {
-    html_document_->OnLoadFinished();
-  } else {
-    GetDocManager()->EndLoad();
-  }
+  if (html_document_) html_document_->OnLoadFinished();
+  GetDocManager()->EndLoad();
   FinishLoading();
 }
 

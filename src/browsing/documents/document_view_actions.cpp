@@ -3,6 +3,7 @@
 #include "browsing/document_manager.h"
 #include "browsing/frames/frame_element.h"
 #include "browsing/frames_document.h"
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "browsing/tabs/tab_manager.h"
 #include "display/display_host.h"
 #include "display/paint_device.h"
@@ -11,7 +12,6 @@
 #include "forms/vasp/vasp_manager.h"
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "prefs/input/input_manager.h"
 #include "style/style_manager.h"
 

@@ -48,6 +48,8 @@ void FramesDocument::SetActiveFrame(FrameElement* frame, bool focus) {
   if (focus) GetTab()->GetDocManager()->SetActiveFrameId(frame->GetFrameId());
 }
 
+void FramesDocument::ActivateFrame() { GetTopFrameDocument()->SetActiveFrame(GetFrameElement(), true); }
+
 void FramesDocument::MoveActiveFrame(bool backwards) {
   std::vector<FrameElement*> frames;
   if (FrameElement* root = frames_->GetRoot()) root->CollectFrames(frames, true);

@@ -6,6 +6,7 @@
 #include "browsing/documents/document_view_actions.h"
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "browsing/tabs/tab_manager.h"
 #include "browsing/tabs/window_commander.h"
 #include "display/paint_device.h"
@@ -14,7 +15,6 @@
 #include "dom/threads/script_scheduler.h"
 #include "foundation/core/status_condition.h"
 #include "images/image_loader.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "prefs/collections/display_prefs.h"
 #include "prefs/collections/doc_prefs.h"
 

@@ -6,6 +6,7 @@
 #include "browsing/frames_document.h"
 #include "browsing/navigation/document_tree_iterator.h"
 #include "browsing/tab.h"
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
@@ -13,7 +14,6 @@
 #include "document/document_profile.h"
 #include "document/document_selection.h"
 #include "layout/interaction/html_document.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "prefs/input/input_manager.h"
 
 namespace torvi {

@@ -5,6 +5,7 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "document/document_profile.h"
 #include "document/document_selection.h"
 #include "document/html_element.h"
@@ -21,7 +22,6 @@
 #include "dom/nodes/restart_state.h"
 #include "dom/range/dom_text_range.h"
 #include "dom/window/dom_window_natives.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "layout/traversal/hit_test.h"
 #include "url/url.h"
 

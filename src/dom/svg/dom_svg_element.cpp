@@ -4,6 +4,7 @@
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "document/html_element.h"
 #include "document/names/markup_names.h"
 #include "dom/core/dom_exception.h"
@@ -14,7 +15,6 @@
 #include "dom/nodes/node_values.h"
 #include "dom/svg/dom_svg_interface.h"
 #include "dom/svg/dom_svg_value.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "style/object_model/css_dom_declaration.h"
 #include "svg/svg_dom.h"
 #include "svg/svg_engine.h"

@@ -1,6 +1,7 @@
 // What is in a tab's page: finding, selecting, saving, and moving through it with keys.
 #include "browsing/document_manager.h"
 #include "browsing/frames_document.h"
+#include "browsing/tabs/spatial_navigation_handler.h"
 #include "browsing/tabs/tab_manager.h"
 #include "display/paint_device.h"
 #include "document/access_keys.h"
@@ -13,7 +14,6 @@
 #include "foundation/services/clipboard.h"
 #include "foundation/strings/ascii.h"
 #include "layout/interaction/html_document.h"
-#include "layout/interaction/spatial_navigation_handler.h"
 #include "layout/interaction/view_geometry.h"
 #include "prefs/input/input_manager.h"
 #include "prefs/language/message_dialog.h"

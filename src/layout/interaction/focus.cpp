@@ -1,8 +1,11 @@
 // Which element of a document has the focus and the navigation highlight.
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
+#include "document/document_view.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
@@ -27,7 +30,7 @@ constexpr size_t kMaxFramedLines = 3;
 /// Keeps the document's own focus event from being sent while the focus moves between its elements.
 class ScopedFocusChange {
  public:
-  explicit ScopedFocusChange(FramesDocument& document)
+  explicit ScopedFocusChange(DocumentEvents& document)
       : document_(document), was_changing_(document.IsFocusChanging()) {
     document.SetFocusChanging(true);
   }
@@ -35,7 +38,7 @@ class ScopedFocusChange {
   ~ScopedFocusChange() { document_.SetFocusChanging(was_changing_); }
 
  private:
-  FramesDocument& document_;
+  DocumentEvents& document_;
   bool was_changing_;
 };
 
@@ -118,19 +121,15 @@ void HtmlDocument::ClearHighlight(HighlightClearing clearing) {
   EndNavigationHighlight(blurred);
   Restyle(blurred, kUserStates | PseudoClassChange::NavigationHighlight);
   if (highlighted != blurred) Restyle(highlighted, kUserStates);
-  frames_document_.GetTab()->UpdateStatusText();
+  rendering_.GetView().GetTab()->UpdateStatusText();
 
   // Controls and SVG report the loss of the focus themselves.
   if (FormObject* object = current ? current->GetFormObject() : nullptr; object && object->HasFocusedDescendant()) {
     object->ReleaseFocus(clearing.send_blur ? FocusReason::Script : FocusReason::Release);
   } else if (clearing.send_blur && !IsWidgetControl(*blurred) && !blurred->IsSvg()) {
-    frames_document_.HandleEvent(DomEventType::Blur, *blurred);
-    frames_document_.OnFocus();
+    events_.HandleEvent(DomEventType::Blur, *blurred);
+    events_.OnFocus();
   }
-}
-
-void HtmlDocument::ActivateFrame() {
-  frames_document_.GetTopFrameDocument()->SetActiveFrame(frames_document_.GetFrameElement(), true);
 }
 
 bool HtmlDocument::HighlightElement(HtmlElement* element, FocusOptions options) {
@@ -138,11 +137,11 @@ bool HtmlDocument::HighlightElement(HtmlElement* element, FocusOptions options) 
   if (!element || !(element->layout_box() || element->IsMatchingType(Type::Area) || element->IsSvg())) return false;
   const bool had_focus = element == current_element_;
   {
-    const ScopedFocusChange change(frames_document_);
+    const ScopedFocusChange change(events_);
     ClearHighlight({.send_blur = !had_focus, .clear_selection = options.clear_selection});
-    frames_document_.FocusView();
+    events_.FocusView();
   }
-  ActivateFrame();
+  events_.ActivateFrame();
   SetHighlightedElement(element);
 
   bool send_focus = options.origin != FocusOrigin::KeyNavigation && !had_focus;
@@ -153,7 +152,7 @@ bool HtmlDocument::HighlightElement(HtmlElement* element, FocusOptions options) 
   } else {
     HighlightOther(*element);
   }
-  if (send_focus) frames_document_.HandleEvent(DomEventType::Focus, *element);
+  if (send_focus) events_.HandleEvent(DomEventType::Focus, *element);
   Restyle(element, kUserStates);
   HtmlElement* shown = highlight_box_element_ ? highlight_box_element_ : highlighted_element_;
   if (options.scroll_into_view && shown) ScrollToElement(*shown);
@@ -162,7 +161,7 @@ bool HtmlDocument::HighlightElement(HtmlElement* element, FocusOptions options) 
 
 void HtmlDocument::HighlightArea(HtmlElement& area) {
   const HtmlElement* map = area.FindAncestor(Type::Map);
-  HtmlElement* image = map ? FindMapUser(*map, frames_document_.GetDocRoot()) : nullptr;
+  HtmlElement* image = map ? FindMapUser(*map, rendering_.GetDocRoot()) : nullptr;
   if (!image) return;
   SetHighlightedElement(image);
   ShowHighlightBox(*image);
@@ -188,7 +187,7 @@ void HtmlDocument::HighlightOther(HtmlElement& element) {
   if (!element.IsAnyOf(Type::A, WmlElementType::Anchor)) return ShowHighlightBox(element);
   ShowHighlightBox(ChooseBoxOfLink(element));
   if (const Url url = element.GetLinkUrl(&frames_document_); !url.IsEmpty()) {
-    frames_document_.GetTab()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName());
+    rendering_.GetView().GetTab()->UpdateStatusText(url.UniName(NameForm::Display), url.RelativeName());
   }
 }
 
@@ -200,18 +199,18 @@ bool HtmlDocument::FocusElement(HtmlElement* element, FocusOptions options) {
     return false;
   }
   {
-    const ScopedFocusChange change(frames_document_);
+    const ScopedFocusChange change(events_);
     ClearHighlight(
         {.send_blur = options.origin != FocusOrigin::KeyNavigation, .clear_selection = options.clear_selection});
   }
-  ActivateFrame();
+  events_.ActivateFrame();
   if (IsWidgetControl(*element) && !ElementIsInput(*element, {InputType::Image}))
     return FocusControl(*element, options);
   if (options.highlight && !HighlightElement(element, options)) return false;
 
   current_element_ = Remember(element);
   Restyle(element, kUserStates);
-  Tab& window = *frames_document_.GetTab();
+  DocumentTab& window = *rendering_.GetView().GetTab();
   if (element->IsMatchingType(Type::Area)) {
     window.UpdateStatusText(element->GetTextAttr(HtmlAttr::Alt), {}, element->GetTitle());
   } else if (element->IsMatchingType(SvgElementType::A)) {
@@ -226,7 +225,7 @@ bool HtmlDocument::FocusControl(HtmlElement& control, FocusOptions options) {
   FormObject* object = control.GetFormObject();
   if (!object) return false;
   {
-    const ScopedFocusChange change(frames_document_);
+    const ScopedFocusChange change(events_);
     object->SetFocus(GetWidgetFocusReason(options.origin));
   }
   current_element_ = Remember(&control);
@@ -252,12 +251,12 @@ bool HtmlDocument::ActivateElement(HtmlElement* element, KeyModifiers modifiers)
     if (element->IsAnyOf(Type::Label, Type::Legend)) ScrollToElement(*element);
     if (element->IsFocusable(&frames_document_)) FocusElement(element);
   }
-  frames_document_.HandleMouseEvent(DomEventType::Click, *element, {.modifiers = modifiers});
+  events_.HandleMouseEvent(DomEventType::Click, *element, {.modifiers = modifiers});
   return true;
 }
 
 void HtmlDocument::ClearDefaultButton() {
-  if (frames_document_.GetForms().GetMarks().default_button) torvi::ClearDefaultButton(frames_document_);
+  if (DocumentContext(&frames_document_).forms->GetMarks().default_button) torvi::ClearDefaultButton(frames_document_);
 }
 
 void HtmlDocument::ShowHighlightBox(HtmlElement& element) {
@@ -267,14 +266,14 @@ void HtmlDocument::ShowHighlightBox(HtmlElement& element) {
 }
 
 void HtmlDocument::RepaintHighlight(bool paint) {
-  PaintDevice* device = shown_ ? frames_document_.GetVisualDevice() : nullptr;
+  PaintDevice* device = shown_ ? rendering_.GetView().GetVisualDevice() : nullptr;
   // An SVG element has no box of its own: its picture knows where it is drawn.
-  if (device && highlight_box_element_ && highlight_box_element_->IsSvg() && !frames_document_.IsBeingDeleted()) {
+  if (device && highlight_box_element_ && highlight_box_element_->IsSvg() && !rendering_.IsBeingDeleted()) {
     SvgEngine::PaintFocusHighlight(*device, *highlight_box_element_, paint);
     return;
   }
   LayoutBox* box = highlight_box_element_ ? highlight_box_element_->layout_box() : nullptr;
-  if (!device || !box || frames_document_.IsBeingDeleted()) return;
+  if (!device || !box || rendering_.IsBeingDeleted()) return;
   Rect rect;
   if (!box->GetRect(frames_document_, highlighted_area_ ? RectKind::Content : RectKind::Bounding, rect)) return;
   if (!paint) return device->InvalidateActiveElement(rect);

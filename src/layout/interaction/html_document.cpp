@@ -2,10 +2,12 @@
 
 #include "layout/interaction/html_document.h"
 
-#include "browsing/document_manager.h"
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "display/paint_device.h"
+#include "document/document_profile.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
+#include "document/document_view.h"
+#include "document/link_target.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
@@ -37,12 +39,12 @@ class DocumentHighlights final : public PaintHighlights {
   const HtmlDocument& document_;
 };
 
-const VerticalBox* GetRootBox(const FramesDocument& document) {
+const VerticalBox* GetRootBox(const DocumentRendering& document) {
   const LayoutWorkplace* workplace = document.GetLayoutWorkplace();
   return workplace ? workplace->GetRootBox() : nullptr;
 }
 
-Rect GetExtent(const FramesDocument& document) {
+Rect GetExtent(const DocumentRendering& document) {
   return GetRootBox(document) ? document.GetLayoutWorkplace()->GetDocumentExtent() : Rect{};
 }
 
@@ -59,8 +61,8 @@ void PrefillLogin(FramesDocument& document) {
 
 }  // namespace
 
-HtmlDocument::HtmlDocument(FramesDocument& frames_document)
-    : frames_document_(frames_document), rendering_(frames_document) {}
+HtmlDocument::HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering, DocumentEvents& events)
+    : frames_document_(frames_document), rendering_(rendering), events_(events) {}
 
 HtmlDocument::~HtmlDocument() = default;
 
@@ -70,12 +72,12 @@ HtmlElement* HtmlDocument::Remember(HtmlElement* element) {
 }
 
 void HtmlDocument::Restyle(HtmlElement* element, PseudoClassChanges pseudo_classes) {
-  LayoutWorkplace* workplace = frames_document_.GetLayoutWorkplace();
+  LayoutWorkplace* workplace = rendering_.GetLayoutWorkplace();
   if (element && workplace) workplace->UpdatePseudoClasses(*element, pseudo_classes);
 }
 
 void HtmlDocument::SetShown(bool shown) {
-  PaintDevice* device = frames_document_.GetVisualDevice();
+  PaintDevice* device = rendering_.GetView().GetVisualDevice();
   if (std::exchange(shown_, shown) == shown || !device) return;
   if (shown) {
     device->SetColor(kCssBlack);
@@ -130,25 +132,24 @@ void HtmlDocument::OnLoadFinished() {
     PrefillLogin(frames_document_);
     PlayBackgroundSound();
   }
-  frames_document_.GetDocManager()->EndLoad();
 }
 
 void HtmlDocument::OnLoaded() { PlayBackgroundSound(); }
 
 void HtmlDocument::OnLoadStopped() {
-  if (PaintDevice* device = shown_ ? frames_document_.GetVisualDevice() : nullptr) device->ReleaseUpdateLock();
+  if (PaintDevice* device = shown_ ? rendering_.GetView().GetVisualDevice() : nullptr) device->ReleaseUpdateLock();
 }
 
 void HtmlDocument::StyleChanged() {
-  if (HtmlElement* root = frames_document_.GetDocRoot()) root->MarkPropsDirty(&frames_document_);
-  if (matches_) frames_document_.GetTab()->ResetTextSearch();
+  if (HtmlElement* root = rendering_.GetDocRoot()) root->MarkPropsDirty(&frames_document_);
+  if (matches_) rendering_.GetView().GetTab()->ResetTextSearch();
 }
 
 void HtmlDocument::PlayBackgroundSound() {
-  const DocumentProfile* profile = frames_document_.GetProfile();
+  const DocumentProfile* profile = rendering_.GetProfile();
   const HtmlElement* sound = profile ? profile->bgsound_element() : nullptr;
-  PaintDevice* device = frames_document_.GetVisualDevice();
-  const WideView host = frames_document_.GetHostName();
+  PaintDevice* device = rendering_.GetView().GetVisualDevice();
+  const WideView host = rendering_.GetHostName();
   if (!sound || !device || !DocPrefs::Get().Boolean(DocPref::PlayBackgroundSound, host) ||
       !DocPrefs::Get().Boolean(DocPref::SoundsEnabled, host)) {
     return;
@@ -159,15 +160,15 @@ void HtmlDocument::PlayBackgroundSound() {
   if (url.GetContentType() == ContentType::Midi) device->PlayMidiSound(url.LocalFilePath());
 }
 
-int HtmlDocument::GetDocumentWidth() const { return GetExtent(frames_document_).Right(); }
-int HtmlDocument::GetDocumentHeight() const { return GetExtent(frames_document_).Bottom(); }
-int HtmlDocument::GetNegativeOverflow() const { return -GetExtent(frames_document_).x; }
+int HtmlDocument::GetDocumentWidth() const { return GetExtent(rendering_).Right(); }
+int HtmlDocument::GetDocumentHeight() const { return GetExtent(rendering_).Bottom(); }
+int HtmlDocument::GetNegativeOverflow() const { return -GetExtent(rendering_).x; }
 
 bool HtmlDocument::Display(const Rect& rect, PaintDevice& device) {
   const DocumentHighlights highlights(*this);
   PaintResult result;
   const Status status = PaintDocument(frames_document_, device, rect, &highlights, result);
-  if (status == STATUS_LAYOUT_INCOMPLETE || !GetRootBox(frames_document_)) {
+  if (status == STATUS_LAYOUT_INCOMPLETE || !GetRootBox(rendering_)) {
     // The reflow that is still due repaints the view.
     device.ClearRect(rect);
     return false;

@@ -8,12 +8,14 @@
 
 #include "dom/dom_event_type.h"
 #include "foundation/containers/flags.h"
+#include "foundation/containers/weak.h"
 #include "foundation/strings/wide_string.h"
 #include "platform/geometry.h"
 #include "prefs/input/pointer_event.h"
 
 namespace torvi {
 
+class DocumentEvents;
 class DocumentRendering;
 class FramesDocument;
 class HtmlElement;
@@ -62,21 +64,25 @@ enum class FocusCycle { Links, Headings, Elements };
 
 /// The user's interaction with a laid-out page: focus, highlight, hover, selection and search matches. It paints the
 /// page and turns pointer actions into events. The view's size and position are its FramesDocument's.
-class HtmlDocument {
+///
+/// Weak pointers to it go null when its document takes it away, as an event's default action may do.
+class HtmlDocument : public WeakTarget {
  public:
-  explicit HtmlDocument(FramesDocument& frames_document);
+  /// `rendering` and `events` are `frames_document` itself, as painting and events see it.
+  HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering, DocumentEvents& events);
   HtmlDocument(const HtmlDocument&) = delete;
   HtmlDocument& operator=(const HtmlDocument&) = delete;
   ~HtmlDocument();
 
   FramesDocument& GetFramesDocument() const { return frames_document_; }
+  DocumentEvents& GetEvents() const { return events_; }
 
   // Life cycle.
 
   void SetShown(bool shown);
   /// Drops the interaction state.
   void Free();
-  /// Prefills logins, ends the frame's load (DocumentManager::EndLoad) and starts the background sound.
+  /// The first time, prefills logins and starts the background sound. The frame's load ends after this.
   void OnLoadFinished();
   /// The page is shown again from history.
   void OnLoaded();
@@ -199,7 +205,6 @@ class HtmlDocument {
   static HtmlElement* Remember(HtmlElement* element);
   void Restyle(HtmlElement* element, Flags<PseudoClassChange> pseudo_classes);
 
-  void ActivateFrame();
   void HighlightArea(HtmlElement& area);
   /// True when the control's widget has taken the focus, which then reports that itself.
   bool HighlightControl(HtmlElement& control, FocusOptions options);
@@ -217,7 +222,8 @@ class HtmlDocument {
   Rect RevealMatch(const TextRange& match);
 
   FramesDocument& frames_document_;
-  DocumentRendering& rendering_;  ///< The same document, as far as painting and interaction read it.
+  DocumentRendering& rendering_;
+  DocumentEvents& events_;
   std::unique_ptr<TextSelection> selection_;
   /// The last occurrence that FindText found, where the next search goes on.
   std::unique_ptr<TextSelection> search_selection_;

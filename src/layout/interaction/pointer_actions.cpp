@@ -1,9 +1,11 @@
 // How the pointer's actions become hover and events in a document.
 
-#include "browsing/frames_document.h"
-#include "browsing/tab.h"
 #include "display/paint_device.h"
 #include "display/views/content_view.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
+#include "document/document_tab.h"
+#include "document/document_view.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
 #include "document/tree/image_maps.h"
@@ -50,11 +52,11 @@ bool FollowsDrag(const HtmlElement& control) {
 }
 
 /// Tells the widget that the pointer has left, and lets a dragged scrollbar follow it. True when that took the action.
-bool RouteToWidgets(const FramesDocument& document, Event type, const PointerEvent& event) {
+bool RouteToWidgets(const DocumentRendering& document, Event type, const PointerEvent& event) {
   WidgetManager* widgets = WidgetManager::TryGet();
   if (!widgets) return false;
   const auto is_here = [&](const Widget* widget) {
-    return widget && widget->GetVisualDevice() == document.GetVisualDevice();
+    return widget && widget->GetVisualDevice() == document.GetView().GetVisualDevice();
   };
   if (Widget* hovered = widgets->GetHoverWidget();
       is_here(hovered) && !hovered->GetDocumentRect().Contains(event.position)) {
@@ -89,12 +91,10 @@ bool RouteToPlugin(const HitTestResult& hit, Event type, const PointerEvent& eve
 }
 
 /// The user interface zooms to what these rectangles frame.
-void ReportHoverRects(FramesDocument& document, const HitTestResult& hit) {
+void ReportHoverRects(FramesDocument& document, DocumentTab& tab, const HitTestResult& hit) {
   if (!hit.box) return;
   const Point offset = GetOffsetInTopDocument(document);
-  Tab& window = *document.GetTab();
-  window.GetListener().OnHoverRects(window.GetCommander(), hit.line.value_or(hit.block).Offset(offset),
-                                    hit.block.Offset(offset));
+  tab.NotifyHoverRects(hit.line.value_or(hit.block).Offset(offset), hit.block.Offset(offset));
 }
 
 }  // namespace
@@ -120,9 +120,9 @@ PointerResult HtmlDocument::MouseAction(DomEventType type, const PointerEvent& e
   }
   // A stylus comes down without having moved there.
   if (type != Event::MouseMove && (event.position != last_pointer_position_ || !hovered_element_ != event.outside)) {
-    const Weak<Document> alive(&frames_document_);
+    const Weak<HtmlDocument> alive(this);
     RunMouseAction(Event::MouseMove, {.position = event.position, .outside = event.outside});
-    if (!alive || frames_document_.GetHtmlDocument() != this) return PointerResult::Done;
+    if (!alive) return PointerResult::Done;
   }
   return RunMouseAction(type, event);
 }
@@ -130,10 +130,10 @@ PointerResult HtmlDocument::MouseAction(DomEventType type, const PointerEvent& e
 PointerResult HtmlDocument::RunMouseAction(DomEventType type, PointerEvent event) {
   const bool moved =
       type == Event::MouseMove && std::exchange(last_pointer_position_, event.position) != event.position;
-  if (!frames_document_.GetDocRoot() || RouteToWidgets(frames_document_, type, event)) return PointerResult::Done;
+  if (!rendering_.GetDocRoot() || RouteToWidgets(rendering_, type, event)) return PointerResult::Done;
 
   const HitTestResult hit = event.outside ? HitTestResult() : HitTestDocument(frames_document_, event.position);
-  ReportHoverRects(frames_document_, hit);
+  ReportHoverRects(frames_document_, *rendering_.GetView().GetTab(), hit);
   if (RouteToScrollbars(hit, type, event.position)) return PointerResult::Done;
   if (RouteToPlugin(hit, type, event)) return PointerResult::Done;
   event.offset = hit.offset;
@@ -157,7 +157,7 @@ HtmlElement* HtmlDocument::FindPointerTarget(const HitTestResult& hit, const Poi
   const bool is_dragging = captured_form_element_ && FollowsDrag(*captured_form_element_);
   HtmlElement* target = is_dragging ? captured_form_element_ : SkipGenerated(hit.GetElement());
   if (!target || target->IsRoot()) {
-    const LogicalDocument& tree = *frames_document_.GetLogicalDocument();
+    const LogicalDocument& tree = *rendering_.GetLogicalDocument();
     return event.outside ? nullptr : tree.GetBodyElement() ? tree.GetBodyElement() : tree.document_element();
   }
   if (target->IsMatchingType(SvgElementType::Svg))
@@ -177,42 +177,40 @@ void HtmlDocument::MovePointerTo(HtmlElement* target, const PointerEvent& event,
   if (target && (moved || target != old) && !Dispatch(Event::MouseMove, *target, event, nullptr, map_image)) return;
   if (GetEventReceiver(old) == GetEventReceiver(target)) return;
 
-  frames_document_.GetTab()->UpdateStatusText();
+  rendering_.GetView().GetTab()->UpdateStatusText();
   if (old && !Dispatch(Event::MouseOut, *old, event, target, old_map_image)) return;
   if (hovered_element_) Dispatch(Event::MouseOver, *hovered_element_, event, old, hovered_map_image_);
 }
 
 bool HtmlDocument::Dispatch(DomEventType type, HtmlElement& target, const PointerEvent& event, HtmlElement* related,
                             HtmlElement* map_image) {
-  const Weak<Document> alive(&frames_document_);
-  FramesDocument& document = frames_document_;
+  const Weak<HtmlDocument> alive(this);
   if (type != Event::Click) ++pending_pointer_events_;
-  const Status status = TrapFrame::Run([&] { document.HandleMouseEvent(type, target, event, related, map_image); });
+  const Status status = TrapFrame::Run([&] { events_.HandleMouseEvent(type, target, event, related, map_image); });
   RecordStatusCondition(status);
-  if (!alive || document.GetHtmlDocument() != this) return false;
+  if (!alive) return false;
   if (IsError(status)) pending_pointer_events_ = 0;
-  return document.IsCurrent() && document.GetDocRoot();
+  return rendering_.GetView().IsCurrent() && rendering_.GetDocRoot();
 }
 
 void HtmlDocument::MouseEventDone() {
   if (pending_pointer_events_ > 0) --pending_pointer_events_;
   if (pending_pointer_events_ > 0 || replaying_) return;
-  const Weak<Document> alive(&frames_document_);
-  FramesDocument& document = frames_document_;
+  const Weak<HtmlDocument> alive(this);
   replaying_ = true;
   while (pending_pointer_events_ == 0 && !queued_actions_.empty()) {
     const QueuedAction action = queued_actions_.front();
     queued_actions_.pop_front();
     RecordStatusCondition(TrapFrame::Run([&] { MouseAction(action.type, action.event); }));
-    if (!alive || document.GetHtmlDocument() != this) return;
+    if (!alive) return;
   }
   replaying_ = false;
 }
 
 void HtmlDocument::RecheckHover() {
-  const PaintDevice* device = shown_ ? frames_document_.GetVisualDevice() : nullptr;
+  const PaintDevice* device = shown_ ? rendering_.GetView().GetVisualDevice() : nullptr;
   ContentView* view = device ? device->GetView() : nullptr;
-  if (!view || !view->GetWindow() || frames_document_.IsReflowing() || frames_document_.IsBeingDeleted()) return;
+  if (!view || !view->GetWindow() || rendering_.IsReflowing() || rendering_.IsBeingDeleted()) return;
   const Point pointer = view->GetPointerPosition();
   const Point position = device->ScalePointToDoc(pointer) + device->GetScroller().GetScrollPosition();
   if (position == last_pointer_position_) return;
@@ -220,7 +218,7 @@ void HtmlDocument::RecheckHover() {
 }
 
 void HtmlDocument::RefreshHover() {
-  if (hovered_element_) frames_document_.GetTab()->UpdateStatusText();
+  if (hovered_element_) rendering_.GetView().GetTab()->UpdateStatusText();
   RecheckHover();
 }
 

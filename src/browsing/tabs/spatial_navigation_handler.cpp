@@ -1,4 +1,4 @@
-#include "layout/interaction/spatial_navigation_handler.h"
+#include "browsing/tabs/spatial_navigation_handler.h"
 
 #include "browsing/frames_document.h"
 #include "browsing/tab.h"

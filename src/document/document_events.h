@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "prefs/input/pointer_event.h"
+
+namespace torvi {
+
+class EsThread;
+class HtmlElement;
+enum class DomEventType : uint8_t;
+
+/// How the engine raises DOM events in one document, and moves the focus to it. Scripts see each event first; unless
+/// one takes it, the target's default action runs. The focus, pointer and forms code hold this, and the document
+/// implements it.
+class DocumentEvents {
+ public:
+  /// Whether any script of the document may hear the event, so that the script environment is worth making for it.
+  virtual bool HasEventHandler(HtmlElement* target, HtmlElement* related, DomEventType type) = 0;
+  /// True when a script took the event.
+  virtual bool HandleEvent(DomEventType type, HtmlElement& target, HtmlElement* related = nullptr,
+                           KeyModifiers modifiers = {}, EsThread* thread = nullptr) = 0;
+  /// `map_image` is the image whose map holds the target. For Submit, `related` is the control that submits.
+  virtual void HandleMouseEvent(DomEventType type, HtmlElement& target, const PointerEvent& event,
+                                HtmlElement* related = nullptr, HtmlElement* map_image = nullptr,
+                                EsThread* thread = nullptr) = 0;
+  /// An event of the document as a whole, sent to its body or root.
+  virtual void HandleDocumentEvent(DomEventType type, EsThread* thread = nullptr) = 0;
+  /// The document itself gets the focus event, unless the focus is only moving between its elements.
+  virtual void OnFocus() = 0;
+  /// Gives the document's view the keyboard focus.
+  virtual void FocusView() = 0;
+  /// The frame that shows the document becomes the active frame of the top document; the top document itself drops
+  /// its active frame.
+  virtual void ActivateFrame() = 0;
+
+  /// While the focus moves between elements, the document itself gets no focus event.
+  bool IsFocusChanging() const { return focus_changing_; }
+  void SetFocusChanging(bool changing) { focus_changing_ = changing; }
+
+ protected:
+  ~DocumentEvents() = default;
+
+ private:
+  bool focus_changing_ = false;
+};
+
+}  // namespace torvi
