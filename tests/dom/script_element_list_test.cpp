@@ -1,5 +1,6 @@
 #include "dom/script_element_list.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "browsing/frames_document.h"
@@ -7,6 +8,7 @@
 #include "dom/dom_environment.h"
 #include "dom/threads/es_async_interface.h"
 #include "dom/threads/script_scheduler.h"
+#include "foundation/console/message_console.h"
 #include "support/engine/page_test.h"
 
 namespace torvi {
@@ -42,10 +44,22 @@ TEST_F(ScriptElementListTest, RunsInlineAndExternalScriptsInDocumentOrder) {
 }
 
 TEST_F(ScriptElementListTest, PassesOverScriptsThatDoNotCompileOrAreOfAnotherType) {
+  AddFile("broken.js", "var fine;\nseen += ;");
+  const uint32_t before = MessageConsole::Get().LastId();
   LoadHtml(
-      "<script>var seen = '1';</script><script>seen += ;</script><script type=text/vbscript>seen += 'v'</script>"
-      "<script src=nowhere.js></script><script>seen += '2';</script>");
+      "<script>var seen = '1';</script><script>\nseen += ;</script><script type=text/vbscript>seen += 'v'</script>"
+      "<script src=nowhere.js></script><script src=broken.js></script><script>seen += '2';</script>");
   EXPECT_EQ(Evaluate(u"seen"), "12");
+  // Each script that does not compile is named, with the line where it went wrong.
+  std::vector<std::string> errors;
+  for (uint32_t id = before + 1; id <= MessageConsole::Get().LastId(); ++id) {
+    const ConsoleMessage* message = MessageConsole::Get().GetMessage(id);
+    const std::string url = ToUtf8(message->url);
+    if (ToUtf8(message->message).starts_with("Syntax error"))
+      errors.push_back(url.substr(url.rfind('/') + 1) + ": " + ToUtf8(message->message));
+  }
+  EXPECT_THAT(errors, testing::ElementsAre(testing::EndsWith(".html: Syntax error at line 2"),
+                                           "broken.js: Syntax error at line 2"));
 }
 
 // The runtime numbers scripts by where their text came from: a script that another script wrote is generated.

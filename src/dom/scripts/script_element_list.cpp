@@ -24,6 +24,14 @@ namespace {
 constexpr WideView kRefusedPrecompiledScript =
     u"The precompiled script is damaged or was not made for this browser, so it was not run.";
 
+/// Why a script of the page did not start.
+void ReportNotStarted(const Url& url, WideView message) {
+  PostConsoleMessage({.source = ConsoleSource::JavaScript,
+                      .url = url.UniName(),
+                      .context = WideString(u"while loading"),
+                      .message = WideString(message)});
+}
+
 }  // namespace
 
 /// One registered SCRIPT element, or a thread that writes into the document.
@@ -216,7 +224,8 @@ ScriptStart ScriptElementList::CompileAndRun(HtmlElement& script, std::span<cons
                                                program);
   if (status == STATUS_NO_MEMORY) return ScriptStart::NoMemory;
   if (IsError(status) || !program) {
-    // A script that does not compile is passed over; the engine has reported the error.
+    // A script that does not compile is passed over, and the console says where it went wrong.
+    if (IsError(status)) ReportNotStarted(source_url.IsEmpty() ? document_url : source_url, error);
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
   }
@@ -236,9 +245,7 @@ ScriptStart ScriptElementList::RunPrecompiled(HtmlElement& script, std::string_v
   if (status == STATUS_NO_MEMORY) return ScriptStart::NoMemory;
   if (!program) {
     const Url source_url = GetScriptUrl(script);
-    PostConsoleMessage({.source = ConsoleSource::JavaScript,
-                        .url = (source_url.IsEmpty() ? document->GetUrl() : source_url).UniName(),
-                        .message = WideString(kRefusedPrecompiledScript)});
+    ReportNotStarted(source_url.IsEmpty() ? document->GetUrl() : source_url, kRefusedPrecompiledScript);
     IgnoreStatus(RemoveScriptElement(script));
     return ScriptStart::NotStarted;
   }
