@@ -24,6 +24,18 @@ class SlowHost : public EsHostObject {
   WideString title_;
 };
 
+/// Answers "text" and "other" with texts that native code changes between runs.
+class TextHost : public EsHostObject {
+ public:
+  EsGetResult GetName(WideView name, EsExportedValue* value, const EsHostAccess&) override {
+    if (name != u"text" && name != u"other") return EsGetResult::NotFound;
+    if (value) *value = name == u"text" ? text : WideString(u"other");
+    return EsGetResult::Found;
+  }
+
+  WideString text = u"first";
+};
+
 class HostObjectTest : public ScriptTest {
  protected:
   struct OtherOrigin final : EsHostRuntime {
@@ -60,6 +72,37 @@ TEST_F(HostObjectTest, AWindowSuppliesGlobalNames) {
   EXPECT_EQ(Run(u"title = 5; other = Math.abs(-1); title + other", kStepByStep), "the 51");
   EXPECT_EQ(Run(u"typeof missing + ' ' + (function () { try { return missing; } catch (e) { return e.name; } })()"),
             "undefined ReferenceError");
+}
+
+TEST_F(HostObjectTest, TextsReadAgainFollowTheHostAcrossCollections) {
+  EsRuntime& runtime = shell_.GetEngineRuntime();
+  auto made = std::make_unique<TextHost>();
+  TextHost& host = *made;
+  EsObject& object =
+      runtime.CreateHostObject(std::move(made), shell_, runtime.GetPrototype(EsStandardClass::Object), "Text");
+  ASSERT_EQ(runtime.PutName(u"host", &object), STATUS_OK);
+  EXPECT_EQ(Run(u"var kept = host.text; var all = []; for (var i = 0; i < 3; i++) all.push(host.text, host.other);"
+                u"all.join()",
+                kStepByStep),
+            "first,other,first,other,first,other");
+  host.text = u"second";
+  EXPECT_EQ(Run(u"[kept, host.text, host.text.length, host.other, kept == 'first'].join()", kStepByStep),
+            "first,second,6,other,true");
+  host.text = u"";
+  EXPECT_EQ(Run(u"'[' + host.text + ']' + kept", kStepByStep), "[]first");
+}
+
+TEST_F(HostObjectTest, GlobalsOfAHostsWindowAreItsOwnUntilTheHostAnswers) {
+  shell_.GetEngineRuntime().SetHostObject(std::make_unique<SlowHost>(), shell_);
+  EXPECT_EQ(Run(u"var n = 0; for (var i = 0; i < 5; i++) n += i; (function () { n += 10; })(); n", kStepByStep), "20");
+  EXPECT_EQ(Run(u"var got = 0; this.__defineGetter__('g', function () { return ++got; });"
+                u"this.__defineSetter__('s', function (v) { got = v * 2; }); g; s = 4; [g, got].join()",
+                kStepByStep),
+            "9,9");
+  // The host's own name suspends on every read and write, however often it is asked.
+  suspensions_ = 0;
+  EXPECT_EQ(Run(u"for (var k = 0; k < 2; k++) title = 'x' + k; title", kStepByStep), "the x1");
+  EXPECT_EQ(suspensions_, 3);
 }
 
 TEST_F(HostObjectTest, FunctionsGetConvertedArgumentsAndCanRestart) {

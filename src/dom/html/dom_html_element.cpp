@@ -229,6 +229,14 @@ EsGetResult DomHTMLElement::ReflectGetString(HtmlAttr attr, EsExportedValue* val
   HtmlElement* element = GetTreeElement();
   if (!element) return FoundText(value, {});
   const UrlForm form = ReflectsUrl(element->type(), attr) ? UrlForm::Resolved : UrlForm::AsWritten;
+  if (form == UrlForm::AsWritten) {
+    // Most values are the text as written, which needs nothing of the environment.
+    const HtmlAttrEntry* entry = element->FindAttr(AttrName(attr), std::nullopt, element->name_case());
+    if (!entry || entry->value.HasText()) {
+      *value = WideString(entry ? entry->value.text() : WideView());
+      return EsGetResult::Found;
+    }
+  }
   // Only an address is resolved against the document.
   LogicalDocument* owner = form == UrlForm::Resolved ? GetLogicalDocument() : nullptr;
   std::optional<WideString> text;

@@ -86,15 +86,22 @@ EsValue* FindPlainElement(EsValue base, EsValue index) {
   return position < elements.size() && !elements[position].IsInternal() ? &elements[position] : nullptr;
 }
 
-/// A variable or a global: not one that only a "with" object or a prototype has.
-EsProperty* FindPlainVariable(EsScopeLink* link, const EsAtom* name) {
+/// A variable or a global: not one that only a "with" object or a prototype has. A global of a host's global object
+/// counts when the caller may use that object and it holds the name itself, as the host is then not asked.
+EsSlot FindPlainVariable(EsScopeLink* link, EsAtom* name, const EsPropertyAccess& access) {
   for (; link; link = link->outer) {
     if (!link->object) continue;
-    if (link->role == EsScopeLink::Role::Plain && link->outer) return nullptr;
-    if (EsProperty* property = FindPlainProperty(*link->object, name)) return property;
-    if (link->object->Prototype() || name->names_lazy || name->names_accessor) return nullptr;
+    if (link->role == EsScopeLink::Role::Plain && link->outer) return {};
+    if (!link->outer && link->object->HasHost()) {
+      EsObject& global = link->object->ResolveHost();
+      if (access.IsSuspendedOn(global) || !access.MayUse(global)) return {};
+      const EsSlot slot = global.FindOwn(name);
+      return slot && !slot.value->IsInternal() ? slot : EsSlot();
+    }
+    if (EsProperty* property = FindPlainProperty(*link->object, name)) return {&property->value, property->attributes};
+    if (link->object->Prototype() || name->names_lazy || name->names_accessor) return {};
   }
-  return nullptr;
+  return {};
 }
 
 /// A backward branch costs a step; false, with nothing done, when the slice has none left.
@@ -107,18 +114,18 @@ bool TryBranchBack(EsInstruction instruction, const EsInstruction*& pc, EsValue*
   return true;
 }
 
-bool TryGetName(EsValue*& sp, EsScopeLink* scope, const EsAtom* name, bool with_base) {
-  const EsProperty* variable = FindPlainVariable(scope, name);
+bool TryGetName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, bool with_base, const EsPropertyAccess& access) {
+  const EsSlot variable = FindPlainVariable(scope, name, access);
   if (!variable) return false;
-  *sp++ = variable->value;
+  *sp++ = *variable.value;
   if (with_base) *sp++ = EsValue::Null();
   return true;
 }
 
-bool TryPutName(EsValue*& sp, EsScopeLink* scope, const EsAtom* name) {
-  EsProperty* variable = FindPlainVariable(scope, name);
+bool TryPutName(EsValue*& sp, EsScopeLink* scope, EsAtom* name, const EsPropertyAccess& access) {
+  const EsSlot variable = FindPlainVariable(scope, name, access);
   if (!variable) return false;
-  if (!variable->attributes.Has(EsPropertyAttribute::ReadOnly)) variable->value = sp[-1];
+  if (!variable.attributes.Has(EsPropertyAttribute::ReadOnly)) *variable.value = sp[-1];
   --sp;
   return true;
 }
@@ -266,11 +273,12 @@ void EsInterpreter::RunInstructions() {
 
         case EsOpcode::GetName:
         case GetNameWithBase:
-          if (TryGetName(sp, frame.scope, name_at(instruction.Index()), instruction.Opcode() == GetNameWithBase))
+          if (TryGetName(sp, frame.scope, name_at(instruction.Index()), instruction.Opcode() == GetNameWithBase,
+                         access_))
             continue;
           break;
         case PutName:
-          if (TryPutName(sp, frame.scope, name_at(instruction.Index()))) continue;
+          if (TryPutName(sp, frame.scope, name_at(instruction.Index()), access_)) continue;
           break;
         case EsOpcode::GetProperty:
           if (TryGetProperty(sp[-1], name_at(instruction.Operand()), *frame.runtime)) continue;

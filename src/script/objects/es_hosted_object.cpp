@@ -20,8 +20,18 @@ EsHostObject& EsHostedObject::InitializedHost() {
   return *host_;
 }
 
+EsString* EsHostedObject::StringFromHost(EsAtom* name, WideView text) {
+  if (name == last_string_name_ && last_string_->Text() == text) return last_string_;
+  EsString* string = EsString::FromText(text);
+  last_string_name_ = name;
+  last_string_ = string;
+  return string;
+}
+
 void EsHostedObject::Trace(EsHeap& heap) {
   EsObject::Trace(heap);
+  heap.Mark(last_string_name_);
+  heap.Mark(last_string_);
   if (!host_) return;
   for (const auto& [index, value] : host_->private_slots_) heap.Mark(value);
   host_->GCTrace(heap);

@@ -22,11 +22,17 @@ class EsHostedObject : public EsObject {
   std::string_view GetClassName() const override { return class_name_; }
   std::string_view Signature() const { return signature_; }
 
+  /// The engine string of a text that the host gave for the property. A host that is asked again and gives the
+  /// same text gets the same string back, so that a loop reading a property of the object makes no garbage.
+  EsString* StringFromHost(EsAtom* name, WideView text);
+
  protected:
   void Trace(EsHeap& heap) override;
 
  private:
   std::unique_ptr<EsHostObject> host_;
+  EsAtom* last_string_name_ = nullptr;
+  EsString* last_string_ = nullptr;
   std::string_view class_name_;
   std::string_view signature_;
 };

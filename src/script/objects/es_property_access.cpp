@@ -4,6 +4,7 @@
 
 #include "script/es_conversions.h"
 #include "script/es_engine.h"
+#include "script/objects/es_hosted_object.h"
 
 namespace torvi {
 namespace {
@@ -54,7 +55,11 @@ std::optional<EsValue> EsPropertyAccess::AskHost(EsObject& holder, EsObject& rec
   EsExportedValue value;
   switch (key.name ? host.GetName(key.name->Text(), &value, access) : host.GetIndex(key.index, &value, access)) {
     case EsGetResult::NotFound: return EsValue::Absent();
-    case EsGetResult::Found: return EsValueImport(value);
+    case EsGetResult::Found: {
+      const auto* text = std::get_if<WideString>(&value);
+      if (!text || !key.name) return EsValueImport(value);
+      return EsValue(static_cast<EsHostedObject&>(holder).StringFromHost(key.name, *text));
+    }
     case EsGetResult::Suspend: Suspend(holder, value); break;
     case EsGetResult::SecurityError: EsThrowError(EsErrorKind::ReferenceError, kAccessDenied);
     case EsGetResult::NoMemory: RaiseOutOfMemory();

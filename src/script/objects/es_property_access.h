@@ -41,6 +41,8 @@ class EsPropertyAccess {
   EsHostRuntime* Caller() const { return caller_; }
   /// Whether the caller may use the object, whose own storage and host then answer as they are.
   bool MayUse(const EsObject& object) const;
+  /// Whether an access to the object waits for its host, which must then be asked again.
+  bool IsSuspendedOn(const EsObject& object) const { return suspended_host_ == &object; }
   void Reset() { suspended_host_ = nullptr; }
   void Trace(EsHeap& heap) const;
 
