@@ -7,6 +7,7 @@
 
 #include "browsing/documents/document.h"
 #include "browsing/documents/document_pages.h"
+#include "browsing/frames/frame_element.h"
 #include "browsing/navigation/navigation_options.h"
 #include "browsing/tabs/window_listeners.h"
 #include "document/document_rendering.h"
@@ -266,7 +267,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
 
   bool IsInlineFrame() const override;
   /// The frame that shows this document; null at the top.
-  FrameElement* GetFrameElement() const;
+  FrameElement* GetFrameElement() const override;
   FramesDocument* GetTopFrameDocument();
   /// The nearest document, from this one up, that has a view of its own: an inline frame's or the tab's.
   FramesDocument* GetFramesetTop();

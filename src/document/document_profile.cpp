@@ -24,6 +24,7 @@ DocumentProfile::DocumentProfile(LogicalDocument& document)
 DocumentProfile::~DocumentProfile() = default;
 
 FramesDocument* DocumentProfile::frames_document() const { return document_.frames_document(); }
+DocumentRendering* DocumentProfile::rendering() const { return document_.frames_document(); }
 LayoutWorkplace* DocumentProfile::GetLayoutRoot() const { return document_.layout_workplace(); }
 const Url& DocumentProfile::GetUrl() const { return document_.url(); }
 WideView DocumentProfile::GetHostName() const { return GetUrl().UniHostName(); }

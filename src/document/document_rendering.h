@@ -6,6 +6,7 @@
 
 namespace torvi {
 
+class DocumentFrame;
 class DocumentProfile;
 class DocumentView;
 class FrameTree;
@@ -30,6 +31,8 @@ class DocumentRendering {
   virtual HtmlDocument* GetHtmlDocument() const = 0;
   virtual LayoutWorkplace* GetLayoutWorkplace() const = 0;
   virtual const DocumentView& GetView() const = 0;
+  /// The frame that shows the document; null at the top of a window.
+  virtual DocumentFrame* GetFrameElement() const = 0;
   /// The frames inside the document: its frameset or its inline frames.
   virtual FrameTree& GetFrameTree() const = 0;
   /// The pages of a paged medium, which forced page breaks close.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/containers/weak.h"
 #include "platform/geometry.h"
 
 namespace torvi {
@@ -8,8 +9,9 @@ class DocumentTab;
 class PaintDevice;
 
 /// The view that shows a document, as layout, style and painting see it: the paint device, the size that the document
-/// is laid out for and where the view has scrolled to. Sizes and positions are in document units.
-class DocumentView {
+/// is laid out for and where the view has scrolled to. Sizes and positions are in document units. A Weak pointer to it
+/// lets go when the document goes.
+class DocumentView : public WeakTarget {
  public:
   /// Null in a frameset's own frame nodes, which have no view.
   virtual PaintDevice* GetVisualDevice() const = 0;

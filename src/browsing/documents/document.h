@@ -20,7 +20,7 @@ class PaintDevice;
 class Tab;
 
 /// Ties a document to the frame that shows it: its address, the view's size and position, and pointer drags.
-class Document : public WeakTarget, public DocumentView, public DocumentEvents {
+class Document : public DocumentView, public DocumentEvents {
  public:
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/attributes/attr_keywords.h"
+#include "document/document_frame.h"
 #include "foundation/strings/wide_string.h"
 #include "layout/layout_mode.h"
 #include "platform/geometry.h"
@@ -22,7 +23,7 @@ enum class ScrollingMode;
 
 /// A node of a document's frame tree: a FRAMESET, one row of a grid, or a FRAME or inline frame with its own
 /// DocumentManager and view. Positions are in screen pixels, relative to the parent node.
-class FrameElement {
+class FrameElement final : public DocumentFrame {
  public:
   using FrameList = std::vector<std::unique_ptr<FrameElement>>;
 
@@ -51,8 +52,7 @@ class FrameElement {
   DocumentManager* GetDocManager() const { return manager_.get(); }
   FramesDocument* GetCurrentDocument() const;
   PaintDevice* GetVisualDevice() const { return device_.get(); }
-  /// Null for the inline root and a grid row, and once the element has left the document.
-  HtmlElement* GetElement() const { return element_; }
+  HtmlElement* GetElement() const override { return element_; }
   /// The element, or the one that it was generated for.
   HtmlElement* GetElementActual() const;
   void SetElement(HtmlElement* element);
@@ -60,15 +60,14 @@ class FrameElement {
   void SetName(WideView name) { name_ = name; }
   const WideString& GetIdText() const { return id_text_; }
   bool IsFrameset() const { return is_frameset_; }
-  bool IsInlineFrame() const { return role_ == Role::Inline; }
+  bool IsInlineFrame() const override { return role_ == Role::Inline; }
   bool StacksRows() const { return rows_; }
   bool IsZeroPixel() const { return length_.unit == MultiLength::Unit::Pixels && length_.value == 0; }
   /// A removed frame that only waits to be deleted.
   bool IsHidden() const { return hidden_; }
   void SetHidden() { hidden_ = true; }
   bool IsBeingDestroyed() const { return being_destroyed_; }
-  /// The frame takes its size from its document, which tells the element's box of changes.
-  bool IsInReplacedContent() const { return in_replaced_content_; }
+  bool IsInReplacedContent() const override { return in_replaced_content_; }
   void SetInReplacedContent(bool inside) { in_replaced_content_ = inside; }
   FrameScrolling GetScrolling() const { return scrolling_; }
   bool HasFrameBorder() const { return frame_border_; }
@@ -112,8 +111,8 @@ class FrameElement {
   const Rect& GetRect() const { return rect_; }
   int GetWidth() const { return rect_.width; }
   int GetHeight() const { return rect_.height; }
-  int GetAbsX() const;
-  int GetAbsY() const;
+  int GetAbsX() const override;
+  int GetAbsY() const override;
   /// The size in document units.
   Size GetDocumentSize() const { return document_size_; }
   void SetDocumentSize(Size size) { document_size_ = size; }

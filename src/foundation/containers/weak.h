@@ -41,14 +41,15 @@ class WeakLink {
   WeakLink* next_ = nullptr;
 };
 
-/// A borrowed pointer that becomes null when its target is destroyed.
+/// A borrowed pointer that becomes null when its target is destroyed. A pointer to a const target only reads it, but
+/// still joins the target's chain.
 template <class T>
 class Weak : WeakLink {
  public:
   Weak() = default;
-  Weak(T* target) { PointAt(target); }
+  Weak(T* target) { PointAt(Link(target)); }
   Weak& operator=(T* target) {
-    PointAt(target);
+    PointAt(Link(target));
     return *this;
   }
 
@@ -57,6 +58,9 @@ class Weak : WeakLink {
   T& operator*() const { return *get(); }
   explicit operator bool() const { return Target() != nullptr; }
   bool operator==(const T* other) const { return get() == other; }
+
+ private:
+  static WeakTarget* Link(T* target) { return const_cast<WeakTarget*>(static_cast<const WeakTarget*>(target)); }
 };
 
 }  // namespace torvi

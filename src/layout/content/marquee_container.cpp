@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_rendering.h"
+#include "document/document_view.h"
 #include "document/html_element.h"
 #include "foundation/time/clock.h"
 #include "layout/traversal/traversal_object.h"
@@ -92,11 +93,11 @@ void MarqueeContainer::Step(int amount, int max_loops) {
   if (motion.style == MarqueeStyle::Alternate && !is_finished_) is_reversed_ = !is_reversed_;
 }
 
-void MarqueeContainer::Advance(FramesDocument& frames_doc, Point position) {
+void MarqueeContainer::Advance(DocumentRendering& document, Point position) {
   const int given = element().GetNumberAttr(HtmlAttr::Scrollamount, kDefaultStep);
   const int amount = given < 0 ? kDefaultStep : std::min(given, kMaxLayoutWidth);
-  const int max_loops = DisplayPrefs::Get().Integer(DisplayPref::MaxMarqueeLoops, frames_doc.GetHostName());
-  document_ = &frames_doc;
+  const int max_loops = DisplayPrefs::Get().Integer(DisplayPref::MaxMarqueeLoops, document.GetHostName());
+  view_ = &document.GetView();
   position_ = position;
   // A paint between two steps may cover only a part of the box, which must match the rest.
   if (amount == 0 || is_finished_ || max_loops == 0 || style().marquee.loops == 0 || timer_.IsRunning()) return;
@@ -113,7 +114,7 @@ void MarqueeContainer::Advance(FramesDocument& frames_doc, Point position) {
 }
 
 void MarqueeContainer::Repaint() const {
-  PaintDevice* device = document_ && document_->IsCurrent() ? document_->GetVisualDevice() : nullptr;
+  PaintDevice* device = view_ && view_->IsCurrent() ? view_->GetVisualDevice() : nullptr;
   if (device) device->Invalidate(Rect::At(position_, box().rect().GetSize()));
 }
 

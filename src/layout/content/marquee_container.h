@@ -8,7 +8,8 @@
 
 namespace torvi {
 
-class Document;
+class DocumentRendering;
+class DocumentView;
 
 /// The content of a marquee. It moves only while it is being painted: each paint catches up with the clock and asks
 /// for the next.
@@ -26,7 +27,7 @@ class MarqueeContainer final : public Container {
   Point GetScrollOffset() const override;
 
   /// Takes the steps that are due. `position` is where the box is in the document.
-  void Advance(FramesDocument& frames_doc, Point position);
+  void Advance(DocumentRendering& document, Point position);
 
  private:
   int GetFlowWidth(LayoutContext& context, int content_width) override;
@@ -37,7 +38,7 @@ class MarqueeContainer final : public Container {
   void Repaint() const;
 
   Timer timer_;
-  Weak<Document> document_;
+  Weak<const DocumentView> view_;
   Point position_;
   std::optional<double> next_step_ms_;
   /// How long the content is along the direction of the motion.

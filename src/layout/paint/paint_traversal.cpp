@@ -173,7 +173,7 @@ void PaintTraversal::HandleReplacedContent(LayoutContent& content) {
 }
 
 void PaintTraversal::HandleMarquee(MarqueeContainer& marquee) {
-  if (pass() == TraversalPass::Background) marquee.Advance(frames_doc(), GetTranslation());
+  if (pass() == TraversalPass::Background) marquee.Advance(rendering(), GetTranslation());
 }
 
 void PaintTraversal::HandleCollapsedBorders(LayoutContent& table) { HandleReplacedContent(table); }

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_frame.h"
 #include "document/document_rendering.h"
 #include "document/logical_document.h"
 #include "layout/layout_context.h"
@@ -15,17 +14,17 @@
 namespace torvi {
 
 /// A drawing that a picture or an object shows fills the frame that it stands in.
-bool SvgContent::FillsFrame(const FramesDocument& frames_doc, const HtmlElement& element) {
-  const FrameElement* frame = frames_doc.GetFrameElement();
-  const LogicalDocument* document = frames_doc.GetLogicalDocument();
-  return frame && frame->IsInReplacedContent() && document && document->document_element() == &element;
+bool SvgContent::FillsFrame(const DocumentRendering& document, const HtmlElement& element) {
+  const DocumentFrame* frame = document.GetFrameElement();
+  const LogicalDocument* tree = document.GetLogicalDocument();
+  return frame && frame->IsInReplacedContent() && tree && tree->document_element() == &element;
 }
 
 IntrinsicSize SvgContent::GetIntrinsicSize(LayoutContext& context) {
-  if (!context.frames_doc->ShowsImages()) return IntrinsicSize::Independent({});
-  if (FillsFrame(*context.frames_doc, element()) && context.frames_doc->GetLayoutWorkplace())
-    return IntrinsicSize::Independent({context.frames_doc->GetLayoutWorkplace()->GetViewportWidth(),
-                                       context.frames_doc->GetLayoutWorkplace()->GetViewportHeight()});
+  const DocumentRendering& document = *context.rendering;
+  if (!document.ShowsImages()) return IntrinsicSize::Independent({});
+  if (const LayoutWorkplace* workplace = document.GetLayoutWorkplace(); workplace && FillsFrame(document, element()))
+    return IntrinsicSize::Independent({workplace->GetViewportWidth(), workplace->GetViewportHeight()});
   SvgImage* image = SvgEngine::GetSvgImage(element());
   if (!image) return {};
   const SvgImage::Dimensions dimensions = image->GetDimensions();

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "browsing/document_manager.h"
-#include "browsing/frames/frame_element.h"
-#include "browsing/frames_document.h"
+#include "document/document_frame.h"
 #include "document/document_profile.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/wml/wml_context.h"
 #include "forms/form_elements.h"
@@ -77,9 +76,8 @@ class HintCollector {
   /// svg element sizes its box, unless it is a drawing that fills the frame of a picture.
   void AddSvg() {
     const CssParseOptions options{.base_url = profile_.base_url(), .quirks = true};
-    const FramesDocument* frames_document = profile_.frames_document();
-    const bool takes_size =
-        Is(SvgElementType::Svg) && !(frames_document && SvgContent::FillsFrame(*frames_document, element_));
+    const DocumentRendering* document = profile_.rendering();
+    const bool takes_size = Is(SvgElementType::Svg) && !(document && SvgContent::FillsFrame(*document, element_));
     for (const HtmlAttrEntry& attribute : element_.attributes()) {
       if (attribute.key.vocabulary != NamespaceType::Svg || attribute.key.IsNamed()) continue;
       const auto property = CssPropertyLookup(attribute.Name());
@@ -327,8 +325,8 @@ class HintCollector {
   }
 
   void AddFrameMargins() {
-    const FramesDocument* document = profile_.frames_document();
-    const FrameElement* frame = document ? document->GetDocManager()->GetFrameElement() : nullptr;
+    const DocumentRendering* document = profile_.rendering();
+    const DocumentFrame* frame = document ? document->GetFrameElement() : nullptr;
     const HtmlElement* holder = frame ? frame->GetElement() : nullptr;
     if (!holder) return;
     if (const auto width = holder->FindNumberAttr(HtmlAttr::Marginwidth)) AddSideMargins(*width);
