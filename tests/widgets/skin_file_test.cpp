@@ -29,6 +29,25 @@ TEST_F(SkinFileTest, StatesFallBackToTheNearestSectionThatTheyInclude) {
   EXPECT_EQ(skin->FindElement("No Such Skin", {}), nullptr);
 }
 
+// A state is found whatever the case of its words, in a section or in the list of boxes; a name that only begins with
+// the element's belongs to another element.
+TEST_F(SkinFileTest, EveryStateThatTheFileNamesIsRead) {
+  const auto skin = LoadIni(
+      "[Button Skin]\nPadding Left=1\n"
+      "[button skin.Pressed.HOVER]\nPadding Left=4\n"
+      "[Button Skin.large]\nPadding Left=9\n"
+      "[Boxes]\nButton Skin.focused.mini=none.png,,0,0,0,0,6,0,0,0\n");
+  ASSERT_TRUE(skin);
+  const SkinElement* const button = skin->FindElement("Button Skin", {});
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->GetPadding(SkinStates(SkinState::Pressed) | SkinState::Hover).left, 4);
+  EXPECT_EQ(button->GetPadding(SkinState::Pressed).left, 1);
+  EXPECT_EQ(button->GetPadding(SkinStates(SkinState::Focused) | SkinState::Mini).left, 6);
+  const SkinElement* const large = skin->FindElement("Button Skin", {.large = true});
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->GetPadding(SkinState::Pressed).left, 9);
+}
+
 // The channels of a gradient are plain numbers; a colour or a word is none.
 TEST_F(SkinFileTest, ADecimalIsReadOnlyFromDigits) {
   const auto skin = LoadIni("[Highlight Gradient]\nGradient Top Red=65280\nGradient Top Blue=#00FF00\nName=x1\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -112,6 +113,18 @@ void Rescale(const Image& image, int percent) {
   if (scaled) image.ReplaceBitmap(std::move(scaled));
 }
 
+/// The states named by what follows an element's name: the state words in their fixed order, each at most once.
+std::optional<SkinStates> StatesOfSuffix(WideView suffix) {
+  SkinStates states;
+  for (const auto& [state, word] : kStateSuffixes) {
+    if (suffix.size() >= word.size() && NoCaseNameEqual()(suffix.substr(0, word.size()), word)) {
+      states |= state;
+      suffix.remove_prefix(word.size());
+    }
+  }
+  return suffix.empty() ? std::optional(states) : std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<SkinFile> SkinFile::Load(WideView path, int scale_percent) {
@@ -173,10 +186,29 @@ SkinElement* SkinFile::FindElement(std::string_view name, SkinVariant variant) {
   return found->second.get();
 }
 
+std::bitset<SkinFile::kStateCombinations> SkinFile::DescribedStates(WideView name) const {
+  std::bitset<kStateCombinations> described;
+  const auto note = [&](WideView candidate) {
+    if (candidate.size() < name.size() || !NoCaseNameEqual()(candidate.substr(0, name.size()), name)) return;
+    if (const auto states = StatesOfSuffix(candidate.substr(name.size()))) described.set(states->ToBits());
+  };
+  for (const PrefsSection& section : ini_.Sections()) note(section.Name());
+  for (const WideView list : {u"Images", u"Boxes"}) {
+    if (const PrefsSection* const section = ini_.FindSection(list))
+      for (const PrefsEntry& line : section->Entries()) note(line.key);
+  }
+  return described;
+}
+
 std::unique_ptr<SkinElement> SkinFile::LoadElement(WideView name) {
   sections_left_ = kMaxSectionsPerElement;
   std::vector<SkinStateEntry> entries;
-  for (int bits = 0; bits <= 0xFF; ++bits) {
+  // Of the 256 combinations of states, a skin describes a few; looking each one up would cost thousands of
+  // look-ups an element.
+  const std::bitset<kStateCombinations> described = DescribedStates(name);
+  if (!described[0]) return nullptr;
+  for (size_t bits = 0; bits < described.size(); ++bits) {
+    if (!described[bits]) continue;
     SkinStateEntry entry{.state = SkinStates::FromBits(static_cast<uint8_t>(bits))};
     WideString section(name);
     for (const auto& [state, suffix] : kStateSuffixes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -37,6 +38,10 @@ class SkinFile {
   };
 
   std::optional<WideView> Read(WideView section, WideView key) const;
+  static constexpr size_t kStateCombinations = 256;
+
+  /// The combinations of states for which the file has a section, an image or a box of `name`.
+  std::bitset<kStateCombinations> DescribedStates(WideView name) const;
   std::unique_ptr<SkinElement> LoadElement(WideView name);
   /// False when the skin does not describe `name`. `ancestors` are the sections that led here.
   bool LoadEntry(SkinStateEntry& entry, WideView name, std::vector<WideView>& ancestors);
