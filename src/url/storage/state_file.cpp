@@ -35,6 +35,8 @@ StateFile::Records StateFile::ReadIntact(WideView name) const {
 
 StateFile::Records StateFile::Read() const {
   for (const WideString& name : {name_, BackupName()}) {
+    // A file that was never written is no damage to recover from.
+    if (!FileObject(name, folder_).Exists()) continue;
     Records records;
     const Status status = TrapFrame::Run([&] { records = ReadIntact(name); });
     if (IsOk(status)) return records;
