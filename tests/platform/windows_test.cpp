@@ -148,6 +148,29 @@ TEST_F(Windows, AFocusedFieldComesToRest) {
   EXPECT_FALSE(WindowTimer::TimeUntilNext());
 }
 
+// The host may take the display's picture away (another program over it, new pixels for a resized window).
+TEST(ScreenUpdates, ADisplayThatLostItsPictureIsGivenTheWholeFrameAgain) {
+  class RecordingDisplay : public MemoryDisplay {
+   public:
+    std::vector<Rect> presented;
+    void Present(const SurfaceView& frame, const Rect& changed) override {
+      presented.push_back(changed);
+      MemoryDisplay::Present(frame, changed);
+    }
+  };
+  FakeClock clock;
+  RecordingDisplay display;
+  WindowManager manager(display, {240, 320});
+  manager.RunUntilIdle();
+  display.presented.clear();
+  manager.RunUntilIdle();
+  EXPECT_TRUE(display.presented.empty());
+  display.Inject({Event::Exposed});
+  manager.RunUntilIdle();
+  const std::vector<Rect> whole = {Rect{0, 0, 240, 320}};
+  EXPECT_EQ(display.presented, whole);
+}
+
 TEST(CopyData, ReachesOnlyARunningReceiver) {
   const TemporaryDevice device;
   EXPECT_FALSE(SendCopyData("main", u"early"));

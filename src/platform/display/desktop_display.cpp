@@ -16,6 +16,17 @@
 namespace torvi::platform {
 namespace {
 
+/// Writes `area` of a frame into a window's pixels. Conversion needs nothing of the library's state, so it may run on
+/// any thread.
+void Convert(const SurfaceView& frame, const Rect& area, SDL_Surface& target) {
+  const Rect clipped = area.Intersection(frame.Bounds()).Intersection({0, 0, target.w, target.h});
+  if (clipped.IsEmpty()) return;
+  auto* corner =
+      static_cast<uint8_t*>(target.pixels) + clipped.y * target.pitch + clipped.x * target.format->BytesPerPixel;
+  SDL_ConvertPixels(clipped.width, clipped.height, SDL_PIXELFORMAT_RGB565, frame.Row(clipped.y) + clipped.x,
+                    frame.stride * static_cast<int>(sizeof(uint16_t)), target.format->format, corner, target.pitch);
+}
+
 /// The device's screen in a window of the host. The host's library is called on one thread of our own, which sleeps
 /// in it; the window manager can then sleep on its own queue.
 class DesktopDisplay : public ScreenDisplay {
@@ -63,27 +74,39 @@ class DesktopDisplay : public ScreenDisplay {
   void Handle(const SDL_Event& event);
   void Post(std::function<void()> task) const;
   void ShowFrame(bool whole);
+  /// Takes the window's pixels again after the host made new ones, and asks for the whole frame.
+  void RenewSurface();
   void GoHome();
   void LeaveHome();
   void ShowHomeScreen();
   /// Whether the event belongs to the home screen, which then takes it.
   bool TakenByHome(const SDL_Event& event);
+  bool IsAtHome() const {
+    const std::lock_guard lock(mutex_);
+    return at_home_;
+  }
   void Send(DisplayEvent event);
 
   std::promise<std::string> opened_;
   SDL_Window* window_ = nullptr;
   SDL_Cursor* wait_cursor_ = nullptr;
-  Size shown_size_;
   bool closing_ = false;
-  // While the browser is minimized the device shows its home screen, whose one tile brings the browser back. A host
-  // without a window manager cannot hide the window, so this is what minimizing looks like there.
-  bool at_home_ = false;
   Rect home_tile_;
 
+  // What follows is shared with the thread that presents frames.
   mutable std::mutex mutex_;
   mutable std::vector<std::function<void()>> tasks_;
   EventSink sink_;
-  Surface frame_;
+  // While the browser is minimized the device shows its home screen, whose one tile brings the browser back. A host
+  // without a window manager cannot hide the window, so this is what minimizing looks like there.
+  bool at_home_ = false;
+  /// The window's own pixels, in the host's format: frames are converted straight into them, so that no copy of the
+  /// device's screen is kept here. Null while the host has none for the window.
+  SDL_Surface* surface_ = nullptr;
+  Size shown_size_;
+  /// A frame of another size than the window's, held until the window has taken that size.
+  Surface resized_frame_;
+  /// What has been converted and is still to be shown.
   Rect changed_;
 
   Thread thread_;
@@ -103,7 +126,11 @@ bool DesktopDisplay::CreateWindow(Size size) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   window_ = SDL_CreateWindow("Torvi9", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height, 0);
   wait_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-  return window_ != nullptr;
+  if (!window_) return false;
+  const std::lock_guard lock(mutex_);
+  surface_ = SDL_GetWindowSurface(window_);
+  shown_size_ = size;
+  return true;
 }
 
 void DesktopDisplay::Run(Size size) {
@@ -115,6 +142,10 @@ void DesktopDisplay::Run(Size size) {
     } catch (const std::bad_alloc&) {
       // While memory is out, input is dropped.
     }
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    surface_ = nullptr;
   }
   SDL_Quit();
 }
@@ -129,7 +160,10 @@ void DesktopDisplay::Handle(const SDL_Event& event) {
     if (auto translated = TranslateDesktopEvent(event)) Send(std::move(*translated));
   }
   for (const auto& task : tasks) task();
-  if (event.type == SDL_WINDOWEVENT) at_home_ ? ShowHomeScreen() : ShowFrame(true);
+  if (event.type != SDL_WINDOWEVENT) return;
+  // The host then lets go of the window's pixels.
+  if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RenewSurface();
+  IsAtHome() ? ShowHomeScreen() : ShowFrame(true);
 }
 
 void DesktopDisplay::Send(DisplayEvent event) {
@@ -137,26 +171,42 @@ void DesktopDisplay::Send(DisplayEvent event) {
   if (sink_) sink_(std::move(event));
 }
 
+void DesktopDisplay::RenewSurface() {
+  {
+    const std::lock_guard lock(mutex_);
+    surface_ = SDL_GetWindowSurface(window_);
+    changed_ = {};
+  }
+  Send(DisplayEvent{DisplayEvent::Type::Exposed});
+}
+
 void DesktopDisplay::GoHome() {
-  if (std::exchange(at_home_, true)) return;
+  {
+    const std::lock_guard lock(mutex_);
+    if (std::exchange(at_home_, true)) return;
+  }
   SDL_MinimizeWindow(window_);
   ShowHomeScreen();
   Send(DisplayEvent{DisplayEvent::Type::Background});
 }
 
 void DesktopDisplay::LeaveHome() {
-  if (!std::exchange(at_home_, false)) return;
-  ShowFrame(true);
+  {
+    const std::lock_guard lock(mutex_);
+    if (!std::exchange(at_home_, false)) return;
+  }
+  // The home screen was drawn over the frame.
+  Send(DisplayEvent{DisplayEvent::Type::Exposed});
   Send(DisplayEvent{DisplayEvent::Type::Foreground});
 }
 
 bool DesktopDisplay::TakenByHome(const SDL_Event& event) {
-  if (!at_home_) return false;
+  if (!IsAtHome()) return false;
   switch (event.type) {
     case SDL_WINDOWEVENT:
       // The host's window manager gave the window back.
       if (event.window.event == SDL_WINDOWEVENT_RESTORED) LeaveHome();
-      return at_home_;
+      return IsAtHome();
     case SDL_MOUSEBUTTONUP:
       if (home_tile_.Contains(Point{event.button.x, event.button.y})) LeaveHome();
       return true;
@@ -177,7 +227,8 @@ void DesktopDisplay::ShowHomeScreen() {
   constexpr Color kWallpaper = Color::From565(0x2124);
   constexpr Color kTile = Color::From565(0x3D7F);
   constexpr Color kLabel = Color::From565(0xFFFF);
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  const std::lock_guard lock(mutex_);
+  SDL_Surface* target = surface_ = SDL_GetWindowSurface(window_);
   if (!target) return;
   Surface home({target->w, target->h});
   const DeviceContext context(home.View());
@@ -205,32 +256,36 @@ void DesktopDisplay::Post(std::function<void()> task) const {
 void DesktopDisplay::Present(const SurfaceView& frame, const Rect& changed) {
   {
     const std::lock_guard lock(mutex_);
-    if (frame.size != frame_.GetSize()) frame_ = Surface(frame.size);
-    DeviceContext(frame_.View()).Blit(frame, changed, changed);
+    // The home screen holds the window; the whole frame is asked for again when the browser comes back.
+    if (at_home_) return;
+    if (frame.size == shown_size_ && surface_ && resized_frame_.GetSize().IsEmpty()) {
+      Convert(frame, changed, *surface_);
+    } else {
+      if (frame.size != resized_frame_.GetSize()) resized_frame_ = Surface(frame.size);
+      DeviceContext(resized_frame_.View()).Blit(frame, changed, changed);
+    }
     if (!std::exchange(changed_, changed_.Union(changed)).IsEmpty()) return;  // It is about to be shown.
   }
   Post([this] { ShowFrame(false); });
 }
 
 void DesktopDisplay::ShowFrame(bool whole) {
+  // Held while the host copies the pixels, so that no frame is written into them meanwhile.
+  const std::lock_guard lock(mutex_);
   if (at_home_) return;
-  std::unique_lock lock(mutex_);
-  const SurfaceView frame = frame_.View();
   Rect area = std::exchange(changed_, {});
-  if (frame.size.IsEmpty()) return;
-  if (frame.size != std::exchange(shown_size_, frame.size)) {
-    SDL_SetWindowSize(window_, frame.size.width, frame.size.height);
+  if (!resized_frame_.GetSize().IsEmpty()) {
+    if (resized_frame_.GetSize() != std::exchange(shown_size_, resized_frame_.GetSize()))
+      SDL_SetWindowSize(window_, shown_size_.width, shown_size_.height);
+    surface_ = SDL_GetWindowSurface(window_);
+    if (!surface_) return;
+    Convert(resized_frame_.View(), resized_frame_.View().Bounds(), *surface_);
+    resized_frame_ = Surface();
     whole = true;
   }
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
-  if (!target) return;
-  area = (whole ? frame.Bounds() : area).Intersection(frame.Bounds()).Intersection({0, 0, target->w, target->h});
+  if (!surface_) return;
+  area = (whole ? Rect::At({}, shown_size_) : area).Intersection({0, 0, surface_->w, surface_->h});
   if (area.IsEmpty()) return;
-  auto* corner =
-      static_cast<uint8_t*>(target->pixels) + area.y * target->pitch + area.x * target->format->BytesPerPixel;
-  SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_RGB565, frame.Row(area.y) + area.x,
-                    frame.stride * static_cast<int>(sizeof(uint16_t)), target->format->format, corner, target->pitch);
-  lock.unlock();
   const SDL_Rect updated{area.x, area.y, area.width, area.height};
   SDL_UpdateWindowSurfaceRects(window_, &updated, 1);
 }

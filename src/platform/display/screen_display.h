@@ -25,6 +25,8 @@ struct DisplayEvent {
     Composition,
     Foreground,
     Background,
+    /// The display lost its picture: the whole frame is to be presented again.
+    Exposed,
     Close,
   };
 
