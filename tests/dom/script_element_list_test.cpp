@@ -62,6 +62,21 @@ TEST_F(ScriptElementListTest, PassesOverScriptsThatDoNotCompileOrAreOfAnotherTyp
                                            "broken.js: Syntax error at line 2"));
 }
 
+TEST_F(ScriptElementListTest, AnExternalScriptFiresItsLoadEventAfterItRan) {
+  AddFile("b.js", "log.push('b');");
+  AddFile("c.js", "log.push('c');");
+  AddFile("broken.js", "log.push(;");
+  LoadHtml(
+      "<body><script>var log = [];</script><script src=b.js onload=\"log.push('b-load')\"></script>"
+      "<script onload=\"log.push('inline-load')\">log.push('inline');</script>"
+      "<script src=broken.js onload=\"log.push('broken-load')\"></script>"
+      "<script>var s = document.createElement('script'); s.src = 'c.js';"
+      "s.onload = function () { log.push('c-load'); }; document.body.appendChild(s);</script>");
+  RunMessagesUntil([&] { return Evaluate(u"log.join()").find("c-load") != std::string::npos; });
+  // The load event tells that the script was fetched and given its turn; a text script has nothing to fetch.
+  EXPECT_EQ(Evaluate(u"log.join()"), "b,b-load,inline,broken-load,c,c-load");
+}
+
 // The runtime numbers scripts by where their text came from: a script that another script wrote is generated.
 TEST_F(ScriptElementListTest, AWrittenScriptIsNumberedAsGenerated) {
   AddFile("c.js", "var linked = true;");

@@ -32,12 +32,6 @@ constexpr int kFirstHttpError = kHttpBadRequest;
 
 bool HasSource(const HtmlElement& script) { return script.HasAttr(InternalAttr::SourceText); }
 
-void ReportNotLoaded(const Url& url) {
-  PostConsoleMessage({.source = ConsoleSource::JavaScript,
-                      .url = url.UniName(),
-                      .message = GetLanguageString(kStringScriptNotLoaded)});
-}
-
 /// Whether all of a subtree was parsed ahead, or was implied or generated around what was.
 bool IsProvisionalSubtree(const HtmlElement& top) {
   return std::ranges::none_of(Subtree(top), [](const HtmlElement& node) {
@@ -95,6 +89,15 @@ void DocumentScripts::RunParsedScript(HtmlElement& script, size_t text_offset) {
   if (external && LoadExternalScript(script) == RunResult::NotRun) ScriptDone(script);
 }
 
+void DocumentScripts::ReportNotLoaded(const Url& url) {
+  // What was parsed ahead of a script that writes is parsed again, and its scripts asked for again.
+  if (std::ranges::find(unloaded_urls_, url) != unloaded_urls_.end()) return;
+  unloaded_urls_.push_back(url);
+  PostConsoleMessage({.source = ConsoleSource::JavaScript,
+                      .url = url.UniName(),
+                      .message = GetLanguageString(kStringScriptNotLoaded)});
+}
+
 RunResult DocumentScripts::Decline(HtmlElement& script) {
   IgnoreStatus(elements_->RemoveScriptElement(script));
   return RunResult::NotRun;
@@ -112,8 +115,10 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
                                             : CompileSource(script, language == ScriptLanguage::VbScript);
   // The page goes on without the script, and the user hears why.
   if (start == ScriptStart::NoMemory) RecordStatusCondition(STATUS_NO_MEMORY);
+  if (start == ScriptStart::Started) script.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
+  // An external script's load event follows its run, whatever came of it; the event waits behind the script.
+  if (HasSource(script)) script.FireLoadOrError(DomEventType::Load, *profile_.frames_document());
   if (start != ScriptStart::Started) return Decline(script);
-  script.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
   return RunResult::Running;
 }
 

@@ -69,6 +69,8 @@ class DocumentScripts {
   bool ScriptsAreDelayed() const;
   DomEnvironment* EnabledEnvironment() const;
   RunResult Decline(HtmlElement& script);
+  /// Once for each address in a document.
+  void ReportNotLoaded(const Url& url);
   void Dequeue(HtmlElement& script);
   RunResult RunSource(HtmlElement& script);
   ScriptStart CompileSource(HtmlElement& script, bool vbscript);
@@ -85,6 +87,7 @@ class DocumentScripts {
   std::unique_ptr<ScriptElementList> elements_;
   std::list<PendingScript> pending_;
   std::vector<Url> script_urls_;
+  std::vector<Url> unloaded_urls_;
   bool delay_ended_ = false;
   bool running_pending_ = false;
   bool script_skipped_ = false;

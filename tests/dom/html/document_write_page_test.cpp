@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/console/message_console.h"
 #include "prefs/collections/script_prefs.h"
 #include "support/engine/loopback_server.h"
 #include "support/engine/page_test.h"
@@ -39,6 +40,36 @@ TEST_P(DocumentWritePageTest, ASlowScriptInWrittenTextHoldsTheRestOfThatText) {
   EXPECT_EQ(Text(), "one two three four five six");
   // A writer waits until its written scripts have run and the parser has read its text.
   EXPECT_EQ(ScriptStatus(), "a,slow,a-end,c");
+}
+
+/// A missing script after a slow script that writes: what was parsed after the writer is parsed again.
+class MissingScriptPageTest : public DocumentWritePageTest {
+ protected:
+  LoopbackServer site_{[](const LoopbackServer::Exchange& exchange) {
+    if (exchange.Path() == "/")
+      return exchange.Respond("<script src=slow.js></script><p>after<script src=missing.js></script><img src=a.png>",
+                              "Content-Type: text/html\r\n");
+    if (exchange.Path() == "/slow.js") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return exchange.Respond("document.write('<b>written</b>');", "Content-Type: text/javascript\r\n");
+    }
+    exchange.Respond("", {}, "404 Not Found");
+  }};
+};
+
+TEST_P(MissingScriptPageTest, IsAskedForAndReportedOnce) {
+  const uint32_t before = MessageConsole::Get().LastId();
+  LoadUrl(site_.Address());
+  EXPECT_EQ(Text(), "writtenafter");
+  int reports = 0;
+  for (uint32_t id = before + 1; id <= MessageConsole::Get().LastId(); ++id)
+    if (const ConsoleMessage* message = MessageConsole::Get().GetMessage(id))
+      reports += ToUtf8(message->url).ends_with("/missing.js");
+  EXPECT_EQ(reports, 1);
+  std::map<std::string, int> requests;
+  for (const LoopbackServer::Exchange& exchange : site_.Requests()) ++requests[exchange.Path()];
+  EXPECT_EQ(requests["/missing.js"], 1);
+  EXPECT_EQ(requests["/a.png"], 1);
 }
 
 /// Pages whose written text must join what follows the script as one text.
@@ -145,6 +176,8 @@ TEST_P(ParsedAheadFramePageTest, AFrameAfterPendingScriptsRunsItsScriptsAfterThe
   EXPECT_EQ(Text(), "after");
 }
 
+INSTANTIATE_TEST_SUITE_P(DelayedAndNot, MissingScriptPageTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, ParsedAheadFramePageTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Delayed" : "AtOnce"; });
 INSTANTIATE_TEST_SUITE_P(DelayedAndNot, WrittenTextPageTest, testing::Bool(),
