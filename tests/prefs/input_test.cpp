@@ -35,7 +35,9 @@ class Input : public PrefsTest {
   Input() { edit_.SetFocus(FocusReason::Mouse); }
 
   bool Press(Key key, KeyModifiers modifiers = {}) {
-    const bool consumed = manager_.OnKeyDown(key, modifiers) | manager_.ProcessKeyShortcut(key, modifiers);
+    // The shortcut is looked up even when the key went down to the focused control.
+    const bool went_down = manager_.OnKeyDown(key, modifiers);
+    const bool consumed = manager_.ProcessKeyShortcut(key, modifiers) || went_down;
     manager_.OnKeyUp(key, modifiers);
     return consumed;
   }

@@ -55,7 +55,9 @@ class WidgetScreenTest : public EngineTest {
   }
   bool Press(Key key, KeyModifiers modifiers = {}) {
     InputManager& input = InputManager::Get();
-    const bool handled = input.OnKeyDown(key, modifiers) | input.ProcessKeyShortcut(key, modifiers);
+    // The shortcut is looked up even when the key went down to the focused widget.
+    const bool went_down = input.OnKeyDown(key, modifiers);
+    const bool handled = input.ProcessKeyShortcut(key, modifiers) || went_down;
     input.OnKeyUp(key, modifiers);
     RunDueMessages();
     return handled;

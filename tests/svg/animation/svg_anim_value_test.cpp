@@ -66,7 +66,7 @@ TEST(SvgAnimValueTest, ColoursBlendPerChannelAndSaturate) {
 
   SvgAnimationRefs refs;
   refs.current_color = RgbColorValue(1, 2, 3);
-  SvgPaintValue current(SvgPaint(SvgPaintType::CurrentColor));
+  SvgPaintValue current{SvgPaint(SvgPaintType::CurrentColor)};
   EXPECT_EQ(View(current, refs).color, RgbColorValue(1, 2, 3));
 }
 

@@ -79,8 +79,8 @@ TEST(SvgValueTest, EqualityRules) {
   EXPECT_TRUE(inline_display.Equals(block));
   EXPECT_FALSE(inline_display.Equals(none));
 
-  SvgPaintValue current(SvgPaint(SvgPaintType::CurrentColor)), current2(SvgPaint(SvgPaintType::CurrentColor));
-  SvgPaintValue no_paint(SvgPaint(SvgPaintType::None)), no_paint2(SvgPaint(SvgPaintType::None));
+  SvgPaintValue current{SvgPaint(SvgPaintType::CurrentColor)}, current2{SvgPaint(SvgPaintType::CurrentColor)};
+  SvgPaintValue no_paint{SvgPaint(SvgPaintType::None)}, no_paint2{SvgPaint(SvgPaintType::None)};
   EXPECT_FALSE(current.Equals(current2));
   EXPECT_TRUE(no_paint.Equals(no_paint2));
 
