@@ -4,8 +4,10 @@
 Each program is started under a private Xvfb screen of 480x800 on each page. The page counts as painted when the
 screen has left its empty picture and then stays the same for --settle seconds; the CPU time and peak memory are those
 the program had when that last picture first appeared, summed over its process group (a helper process that serves
-files counts with the browser that started it; peak memory is the sum of each process's own peak). It is then left alone for --rest seconds, and every context
-switch of its threads in that time counts as a wake-up.
+files counts with the browser that started it; peak memory is the sum of each process's own peak). It is then left
+alone: after --rest-after seconds, in which what a program does once after a load (Torvi9 hides its bars 3 s after
+a page has loaded) comes to an end, every context switch of its threads in the next --rest seconds counts as a
+wake-up.
 
 A first start of each program on a fresh home folder is not counted: it sets up the profile or the device's folders.
 
@@ -103,7 +105,7 @@ class Screen:
         self.server.wait()
 
 
-def measure(screen, command, environment, settle, rest, timeout):
+def measure(screen, command, environment, settle, rest, timeout, rest_after=0.0):
     """One start: CPU seconds and peak kB at painted, seconds to painted, and wake-ups at rest."""
     started = time.monotonic()
     program = subprocess.Popen(command, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -126,6 +128,8 @@ def measure(screen, command, environment, settle, rest, timeout):
             elif picture != screen.empty and now - since >= settle:
                 break
             time.sleep(0.02)
+        if rest:
+            time.sleep(rest_after)
         before = switches(pid)
         time.sleep(rest)
         after = switches(pid)
@@ -163,6 +167,8 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="counted starts of each program on each page")
     parser.add_argument("--settle", type=float, default=1.0, help="seconds one picture must stay to count as painted")
     parser.add_argument("--rest", type=float, default=10.0, help="seconds at rest over which wake-ups are counted")
+    parser.add_argument("--rest-after", type=float, default=5.0,
+                        help="seconds after the page is painted before the rest begins")
     parser.add_argument("--timeout", type=float, default=60.0)
     options = parser.parse_args()
     for tool in ("Xvfb", "xwd", options.peer):
@@ -183,7 +189,7 @@ def main():
                     # The first start sets up the profile; only the settle matters for it.
                     measure(screen, command, env, options.settle, 0, options.timeout)
                     runs = [measure(screen, command, env, options.settle, 0 if i + 1 < options.runs else options.rest,
-                                    options.timeout) for i in range(options.runs)]
+                                    options.timeout, options.rest_after) for i in range(options.runs)]
                 rest = runs[-1]
                 rows.append((page.name, name, statistics.median(r["cpu"] for r in runs),
                              max(statistics.median(r["peak_kb"] for r in runs), 0) / 1024,
@@ -193,7 +199,8 @@ def main():
         screen.close()
 
     print(f"{WIDTH}x{HEIGHT}, median of {options.runs} starts after a first one; "
-          f"painted = picture unchanged for {options.settle} s; rest = {options.rest} s")
+          f"painted = picture unchanged for {options.settle} s; rest = {options.rest} s from "
+          f"{options.rest_after} s after painted")
     print(f"{'page':<16}{'program':<10}{'CPU s':>8}{'peak MB':>9}{'wall s':>8}{'wakeups/s':>11}  by thread")
     for page, name, cpu, peak, seconds, rate, threads in rows:
         busy = ", ".join(f"{thread} {count}" for thread, count in sorted(threads.items(), key=lambda t: -t[1]))
