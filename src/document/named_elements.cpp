@@ -1,7 +1,5 @@
 #include "document/named_elements.h"
 
-#include <functional>
-
 #include "document/tree/element_range.h"
 
 namespace torvi {
@@ -11,7 +9,15 @@ constexpr size_t kFirstSize = 64;
 
 }  // namespace
 
-size_t NamedElements::HashOf(WideView text) { return std::hash<WideView>()(text); }
+/// Ids are short, and every lookup hashes one, so the units are folded in one by one and the result mixed once so
+/// that its low bits, which pick the slot, depend on every unit.
+size_t NamedElements::HashOf(WideView text) {
+  uint64_t hash = 0xcbf29ce484222325;
+  for (const char16_t unit : text) hash = (hash ^ unit) * 0x100000001b3;
+  hash ^= hash >> 31;
+  hash *= 0xbf58476d1ce4e5b9;
+  return static_cast<size_t>(hash ^ (hash >> 29));
+}
 
 bool NamedElements::Carries(const HtmlElement& element, WideView text) {
   return element.GetId() == text || element.GetNameAttr() == text;

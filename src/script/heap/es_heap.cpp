@@ -35,7 +35,7 @@ void EsHeap::Drain() {
   // Cells that found no room on the stack are marked but not traced, so every marked cell is traced again.
   while (std::exchange(mark_stack_overflowed_, false)) {
     bytes_in_use_ = 0;
-    for (EsCell* cell = cells_; cell; cell = cell->next_) {
+    for (EsCell* cell : cells_) {
       if (cell->marked_) cell->Trace(*this);
       drain_stack();
     }
@@ -81,15 +81,17 @@ void EsHeap::Collect() {
 
 void EsHeap::Sweep() {
   sweeping_ = true;
-  for (EsCell** link = &cells_; EsCell* cell = *link;) {
+  // The youngest cells go first, and the gaps are closed afterwards.
+  for (size_t position = cells_.size(); position-- > 0;) {
+    EsCell*& cell = cells_[position];
     if (std::exchange(cell->marked_, false)) {
       bytes_in_use_ += cell->size_;
-      link = &cell->next_;
     } else {
-      *link = cell->next_;
-      delete cell;
+      delete std::exchange(cell, nullptr);
     }
   }
+  std::erase(cells_, nullptr);
+  ReleaseSpareCellRoom();
   sweeping_ = false;
   // An action may free cells that it was waiting for, or queue more; neither sweeps again.
   while (!after_sweep_.empty()) {
@@ -97,6 +99,16 @@ void EsHeap::Sweep() {
     after_sweep_.clear();
     for (const auto& action : actions) action();
   }
+}
+
+/// A heap that has shrunk gives back most of the room that its list of cells no longer needs.
+void EsHeap::ReleaseSpareCellRoom() {
+  const size_t wanted = std::max(kFirstCellCapacity, cells_.size() + cells_.size() / 8);
+  if (cells_.capacity() <= wanted + wanted / 8) return;
+  std::vector<EsCell*> fitted;
+  if (IsError(TrapFrame::Run([&] { fitted.reserve(wanted); }))) return;
+  fitted.assign(cells_.begin(), cells_.end());
+  cells_.swap(fitted);
 }
 
 void EsHeap::RunWhenSwept(std::function<void()> action) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -33,7 +34,6 @@ class EsCell {
 
  private:
   friend class EsHeap;
-  EsCell* next_ = nullptr;
   uint32_t size_ = 0;
   EsCellKind kind_;
   bool marked_ = false;
@@ -79,10 +79,12 @@ class EsHeap : public Singleton<EsHeap> {
   /// With `tail_size` bytes of the cell's own behind it.
   template <class T, class... Arguments>
   static T* NewWithTail(size_t tail_size, Arguments&&... arguments) {
+    EsHeap& heap = Get();
+    heap.MakeRoomForCell();
     std::unique_ptr<void, void (*)(void*)> block(::operator new(sizeof(T) + tail_size), EsCell::operator delete);
     T* cell = ::new (block.get()) T(std::forward<Arguments>(arguments)...);
     static_cast<void>(block.release());
-    Get().Adopt(*cell, sizeof(T) + tail_size);
+    heap.Adopt(*cell, sizeof(T) + tail_size);
     return cell;
   }
 
@@ -118,8 +120,12 @@ class EsHeap : public Singleton<EsHeap> {
   /// A mark stack up to this many cells stays between collections; a deeper one is given back.
   static constexpr size_t kKeptMarkStackCells = 4096;
 
+  /// Raises a lack of memory before the cell exists, so that adopting it cannot fail.
+  void MakeRoomForCell() {
+    if (cells_.size() == cells_.capacity()) cells_.reserve(std::max(kFirstCellCapacity, 2 * cells_.capacity()));
+  }
   void Adopt(EsCell& cell, size_t size) {
-    cell.next_ = std::exchange(cells_, &cell);
+    cells_.push_back(&cell);
     cell.size_ = static_cast<uint32_t>(size);
     bytes_in_use_ += size;
   }
@@ -130,8 +136,12 @@ class EsHeap : public Singleton<EsHeap> {
   bool MarkValuesOfLiveKeys();
   void DropEntriesOfDeadKeys();
   void Sweep();
+  void ReleaseSpareCellRoom();
 
-  EsCell* cells_ = nullptr;
+  static constexpr size_t kFirstCellCapacity = 1024;
+  /// Every cell, oldest first. The sweep reads them in a row rather than from cell to cell, so the memory can
+  /// fetch many at once.
+  std::vector<EsCell*> cells_;
   List<EsRootHolder> holders_;
   List<EsEphemeronTable> ephemeron_tables_;
   std::unordered_map<EsCell*, int> protected_;
