@@ -47,7 +47,6 @@ DOCUMENT_TIER_BROWSING_USERS = [
     "display/view_scroller.cpp",
     "layout/boxes/box_rects.cpp",
     "layout/boxes/layout_box.cpp",
-    "layout/content/scrollable_container.cpp",
     "layout/interaction/scroll_into_view.cpp",
     "layout/interaction/view_geometry.cpp",
     "layout/interaction/view_input_listener.cpp",

@@ -89,6 +89,7 @@ class FramesDocument final : public Document, public DocumentRendering, public M
   HtmlElement* GetDocRoot() const override;
   HtmlDocument* GetHtmlDocument() const override { return html_document_.get(); }
   const DocumentView& GetView() const override { return *this; }
+  DocumentEvents& GetEvents() override { return *this; }
   DomEnvironment* GetDomEnvironment() const { return dom_environment_.get(); }
   ScriptScheduler* GetScriptScheduler() const;
   DocumentForms& GetForms() const { return *forms_; }

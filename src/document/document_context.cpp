@@ -12,6 +12,7 @@ DocumentContext::DocumentContext(FramesDocument* document)
   frames_document = document;
   environment = document ? document->GetDomEnvironment() : nullptr;
   forms = document ? &document->GetForms() : nullptr;
+  rendering = document;
 }
 
 DocumentContext::DocumentContext(LogicalDocument* document)
@@ -19,7 +20,8 @@ DocumentContext::DocumentContext(LogicalDocument* document)
       logical_document(document),
       profile(document ? &document->profile() : nullptr),
       environment(frames_document ? frames_document->GetDomEnvironment() : nullptr),
-      forms(frames_document ? &frames_document->GetForms() : nullptr) {}
+      forms(frames_document ? &frames_document->GetForms() : nullptr),
+      rendering(frames_document) {}
 
 DocumentContext::DocumentContext(DocumentProfile* document)
     : DocumentContext(document ? &document->logical_document() : nullptr) {}

@@ -2,8 +2,9 @@
 
 namespace torvi {
 
-class DocumentProfile;
 class DocumentForms;
+class DocumentProfile;
+class DocumentRendering;
 class DomEnvironment;
 class FramesDocument;
 class HtmlElement;
@@ -29,6 +30,8 @@ struct DocumentContext {
   DocumentProfile* profile = nullptr;
   DomEnvironment* environment = nullptr;
   DocumentForms* forms = nullptr;
+  /// The document itself, as layout and painting read it.
+  DocumentRendering* rendering = nullptr;
 };
 
 }  // namespace torvi

@@ -6,6 +6,7 @@
 
 namespace torvi {
 
+class DocumentEvents;
 class DocumentFrame;
 class DocumentProfile;
 class DocumentView;
@@ -31,6 +32,8 @@ class DocumentRendering {
   virtual HtmlDocument* GetHtmlDocument() const = 0;
   virtual LayoutWorkplace* GetLayoutWorkplace() const = 0;
   virtual const DocumentView& GetView() const = 0;
+  /// The same document, as it raises events: a scroll, a change of focus.
+  virtual DocumentEvents& GetEvents() = 0;
   /// The frame that shows the document; null at the top of a window.
   virtual DocumentFrame* GetFrameElement() const = 0;
   /// The frames inside the document: its frameset or its inline frames.

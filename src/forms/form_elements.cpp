@@ -2,7 +2,9 @@
 
 #include "forms/form_elements.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -21,7 +23,7 @@ namespace {
 using enum ElementType;
 
 bool IsDocumentXml(FramesDocument* document) {
-  const LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
+  const LogicalDocument* tree = DocumentContext(document).logical_document;
   return tree && tree->IsXml();
 }
 
@@ -102,7 +104,7 @@ std::optional<WideView> GetFormAttributeText(const HtmlElement& element) {
 }
 
 HtmlElement* FindElementByIdList(FramesDocument* document, const HtmlElement& element, WideView ids) {
-  const LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
+  const LogicalDocument* tree = DocumentContext(document).logical_document;
   for (WideView id : SplitOnAsciiSpace(ids))
     if (HtmlElement* found = tree ? tree->GetElementById(id) : element.GetTop()->FindById(id)) return found;
   return nullptr;
@@ -123,7 +125,7 @@ HtmlElement* FindFormOfElement(FramesDocument* document, const HtmlElement& elem
 
 bool FormAttributeListsForm(FramesDocument* document, const HtmlElement& form, const HtmlElement& element) {
   if (const std::optional<WideView> ids = GetFormAttributeText(element)) {
-    const LogicalDocument* tree = document ? document->GetLogicalDocument() : nullptr;
+    const LogicalDocument* tree = DocumentContext(document).logical_document;
     return std::ranges::any_of(SplitOnAsciiSpace(*ids), [&](WideView id) {
       return (tree ? tree->GetElementById(id) : element.GetTop()->FindById(id)) == &form;
     });
@@ -140,7 +142,8 @@ bool FormAttributeListsForm(FramesDocument* document, const HtmlElement& form, c
 
 FormControlIterator::FormControlIterator(FramesDocument* document, const HtmlElement& form, Options options)
     : document_(document), form_(form), options_(options) {
-  HtmlElement* root = document ? document->GetDocRoot() : nullptr;
+  const DocumentRendering* rendering = DocumentContext(document).rendering;
+  HtmlElement* root = rendering ? rendering->GetDocRoot() : nullptr;
   next_ = root ? root : form.GetTop();
 }
 
@@ -180,7 +183,7 @@ HtmlElement* FindDefaultButton(FramesDocument* document, const HtmlElement& form
 // Submission support.
 
 bool FormIsSuccessfulControl(FramesDocument& document, const HtmlElement& element, const HtmlElement* submitter) {
-  const LogicalDocument* tree = document.GetLogicalDocument();
+  const LogicalDocument* tree = DocumentContext(&document).logical_document;
   if (tree && tree->IsWml()) return true;
   if (element.IsWml()) return true;
   // No plug-in that the browser hosts gives an OBJECT a form value, so only the controls can take part.
@@ -219,8 +222,8 @@ void FormSubmitWithCapture(FramesDocument& document, HtmlElement& form, HtmlElem
   // The password manager sees the login before scripts and validation can stop the submission.
   if (VaspManager* passwords = VaspManager::TryGet()) passwords->OnFormSubmit(document, form, &submitter, offset);
   // The submit event goes to the form, whose default action submits it unless a script cancels it.
-  document.HandleMouseEvent(DomEventType::Submit, form, {.offset = offset, .modifiers = modifiers}, &submitter, nullptr,
-                            thread);
+  DocumentContext(&document).rendering->GetEvents().HandleMouseEvent(
+      DomEventType::Submit, form, {.offset = offset, .modifiers = modifiers}, &submitter, nullptr, thread);
 }
 
 bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, LinkDisposition disposition) {
@@ -232,10 +235,11 @@ bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, Li
   HtmlElement* form = FindFormOfElement(&document, control);
   if (!form) return false;
   const KeyModifiers modifiers = ModifiersOf(disposition);
+  DocumentEvents& events = DocumentContext(&document).rendering->GetEvents();
 
   if (HtmlElement* button = FindDefaultButton(&document, *form)) {
     if (!button->IsDisabled(&document))
-      document.HandleMouseEvent(DomEventType::Click, *button, {.click_count = 1, .modifiers = modifiers});
+      events.HandleMouseEvent(DomEventType::Click, *button, {.click_count = 1, .modifiers = modifiers});
     return true;
   }
   // Without a submit button, Enter submits only a form of a single field.
@@ -244,7 +248,7 @@ bool SubmitFocusedFormControl(FramesDocument& document, HtmlElement& control, Li
   while (HtmlElement* each = iterator.Next())
     if (ElementIsInput(*each, {Text, Url, Email}) && ++fields > 1) return false;
   if (VaspManager* passwords = VaspManager::TryGet()) passwords->OnFormSubmit(document, *form, nullptr, {});
-  document.HandleMouseEvent(DomEventType::Submit, *form, {.modifiers = modifiers});
+  events.HandleMouseEvent(DomEventType::Submit, *form, {.modifiers = modifiers});
   return true;
 }
 

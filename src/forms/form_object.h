@@ -10,6 +10,7 @@
 
 namespace torvi {
 
+class DocumentRendering;
 class FormValue;
 class FormWidgetListener;
 class FramesDocument;
@@ -39,6 +40,8 @@ class FormObject : public InputContext {
 
   HtmlElement& GetElement() const { return element_; }
   FramesDocument& GetDocument() const { return document_; }
+  /// The same document, as painting reads it and as it raises events.
+  DocumentRendering& GetRendering() const { return rendering_; }
   Widget& GetWidget() const { return *widget_; }
   /// Nothing for a SELECT, KEYGEN or TEXTAREA.
   virtual std::optional<InputType> GetInputType() const { return std::nullopt; }
@@ -137,6 +140,7 @@ class FormObject : public InputContext {
   void UpdateDefaultButton();
 
   FramesDocument& document_;
+  DocumentRendering& rendering_;
   HtmlElement& element_;
   std::unique_ptr<FormWidgetListener> listener_;
   OwnedWidget widget_;

@@ -174,7 +174,7 @@ void LayoutWorkplace::RepaintChanges(const LayoutContext& context, const BoxBuil
     context.device->Invalidate(context.device->GetScroller().GetVisibleDocumentRect(), true);
     return;
   }
-  for (const LayoutBox* box : builder.changed_boxes()) box->Invalidate(*frames_doc_);
+  for (const LayoutBox* box : builder.changed_boxes()) box->Invalidate(*rendering_);
 }
 
 void LayoutWorkplace::LoadSkippedStyleSheets() {

@@ -58,7 +58,7 @@ void FramesDocument::BuildFramesOrBody() {
   // The frames of a freed frameset are kept for their history, but the page may have changed since.
   frames_->DeleteFrameset();
   if (html_document_) return;
-  html_document_ = std::make_unique<HtmlDocument>(*this, *this, *this);
+  html_document_ = std::make_unique<HtmlDocument>(*this, *this);
   if (IsCurrent()) html_document_->SetShown(true);
   PostReflowMessage();
 }

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "document/attributes/attr_conversion.h"
 #include "document/attributes/attr_objects.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -150,7 +151,7 @@ bool HtmlElement::HasEventHandlerOnPath(FramesDocument* document, DomEventType t
 }
 
 HtmlElement* HtmlElement::FindEventHandler(FramesDocument* document, DomEventType type) const {
-  const DomEnvironment* environment = document ? document->GetDomEnvironment() : nullptr;
+  const DomEnvironment* environment = DocumentContext(document).environment;
   return FindElement(SelfAndAncestors(*this), [&](const HtmlElement& element) {
     return environment && element.dom_node() ? environment->HasEventHandler(element, type, false)
                                              : element.HasEventHandler(type);
@@ -163,7 +164,7 @@ void HtmlElement::FireLoadOrError(DomEventType type, FramesDocument& document) {
     SetAttr(type == DomEventType::Load ? InternalAttr::DeferredLoad : InternalAttr::DeferredError,
             AttrValue::Bool(true));
   else
-    document.HandleEvent(type, *this);
+    DocumentContext(&document).rendering->GetEvents().HandleEvent(type, *this);
 }
 
 }  // namespace torvi

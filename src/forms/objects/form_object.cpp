@@ -47,7 +47,10 @@ void RedrawCoveredBorder(PaintDevice& device, const LayoutProperties& style, con
 }  // namespace
 
 FormObject::FormObject(FramesDocument& document, HtmlElement& element)
-    : document_(document), element_(element), listener_(std::make_unique<FormWidgetListener>(*this)) {
+    : document_(document),
+      rendering_(document),
+      element_(element),
+      listener_(std::make_unique<FormWidgetListener>(*this)) {
   PaintDevice* const device = document.GetVisualDevice();
   SetParentInputContext(device ? &device->GetInputContext() : nullptr);
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
+#include "browsing/navigation/navigation_options.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -69,12 +72,12 @@ void FormObject::ApplyStyle(const LayoutProperties& style) {
   if (ElementIsInput(element_, {InputType::Password}) && VaspManager::TryGet()) {
     const bool stored = VaspManager::Get().HasData(document_);
     if (FormValue* value = element_.GetFormValue()) value->SetHasStoredLogin(stored);
-    if (stored) document_.GetForms().GetMarks().has_password_controls = true;
+    if (stored) DocumentContext(&document_).forms->GetMarks().has_password_controls = true;
   }
   ApplyKindStyle(style);
 
   if (std::exchange(styled_once_, true)) return;
-  DocumentFormMarks& marks = document_.GetForms().GetMarks();
+  DocumentFormMarks& marks = DocumentContext(&document_).forms->GetMarks();
   if (element_.HasAttr(HtmlAttr::Autofocus) && !marks.autofocus_element && marks.untouched)
     marks.autofocus_element = &element_;
 }
@@ -128,7 +131,7 @@ bool FormObject::SelectNextRadio(bool forward) {
     object->SetFocus(FocusReason::Keyboard);
     value->SaveCheckedState(*node);
     value->SetChecked(*node, true, &document_);
-    document_.HandleEvent(DomEventType::Click, *node);
+    rendering_.GetEvents().HandleEvent(DomEventType::Click, *node);
     return true;
   }
   return false;
@@ -137,30 +140,31 @@ bool FormObject::SelectNextRadio(bool forward) {
 // Focus.
 
 void FormObject::FocusGained(FocusReason reason) {
-  DocumentFormMarks& marks = document_.GetForms().GetMarks();
+  DocumentFormMarks& marks = DocumentContext(&document_).forms->GetMarks();
   if (marks.focused_form_object == this) return;
   marks.focused_form_object = this;
   UpdateWidgetPosition();
   UpdateDefaultButton();
-  HtmlDocument* interaction = document_.GetHtmlDocument();
+  HtmlDocument* interaction = rendering_.GetHtmlDocument();
   if (interaction) {
     interaction->SetCurrentElement(&element_, false);
     interaction->SetHighlightedElement(&element_);
     if (ElementIsTextFormControl(element_)) interaction->SetSelectionFormElement(&element_);
   }
   if (reason == FocusReason::Mouse || reason == FocusReason::Keyboard) marks.untouched = false;
-  const LogicalDocument* tree = document_.GetLogicalDocument();
+  const LogicalDocument* tree = rendering_.GetLogicalDocument();
   const bool is_html = tree && !tree->IsWml();
   if (is_html && (reason == FocusReason::Mouse || reason == FocusReason::Keyboard || reason == FocusReason::Script))
-    document_.HandleEvent(DomEventType::Focus, element_);
+    rendering_.GetEvents().HandleEvent(DomEventType::Focus, element_);
 }
 
 void FormObject::FocusLost(FocusReason reason) {
-  DocumentFormMarks& marks = document_.GetForms().GetMarks();
+  DocumentFormMarks& marks = DocumentContext(&document_).forms->GetMarks();
   if (marks.focused_form_object != this) return;
   marks.focused_form_object = nullptr;
-  const LogicalDocument* tree = document_.GetLogicalDocument();
-  if (tree && !tree->IsWml() && reason != FocusReason::Release) document_.HandleEvent(DomEventType::Blur, element_);
+  const LogicalDocument* tree = rendering_.GetLogicalDocument();
+  if (tree && !tree->IsWml() && reason != FocusReason::Release)
+    rendering_.GetEvents().HandleEvent(DomEventType::Blur, element_);
 }
 
 // The default button.
@@ -174,7 +178,7 @@ void FormObject::SetDefaultLook(bool is_default) { widget_->SetDefaultLook(is_de
 
 void FormObject::UpdateDefaultButton() {
   HtmlElement* candidate = ElementIsFormButton(element_) ? &element_ : GetDefaultButton();
-  DocumentFormMarks& marks = document_.GetForms().GetMarks();
+  DocumentFormMarks& marks = DocumentContext(&document_).forms->GetMarks();
   if (candidate == marks.default_button) return;
   HtmlElement* old = std::exchange(marks.default_button, candidate);
   if (FormObject* object = old ? old->GetFormObject() : nullptr) object->SetDefaultLook(false);
@@ -184,7 +188,7 @@ void FormObject::UpdateDefaultButton() {
 }
 
 void ClearDefaultButton(FramesDocument& document) {
-  HtmlElement* old = std::exchange(document.GetForms().GetMarks().default_button, nullptr);
+  HtmlElement* old = std::exchange(DocumentContext(&document).forms->GetMarks().default_button, nullptr);
   if (!old) return;
   if (FormObject* object = old->GetFormObject()) object->SetDefaultLook(false);
   FormValueRestyle(&document, *old);

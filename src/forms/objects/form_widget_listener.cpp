@@ -1,6 +1,7 @@
 #include "forms/objects/form_widget_listener.h"
 
-#include "browsing/frames_document.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "forms/form_elements.h"
 #include "forms/form_object.h"
@@ -42,8 +43,8 @@ void FormWidgetListener::OnClick(Widget&) {
 }
 
 void FormWidgetListener::OnKeyboardClick(Widget& widget) {
-  FramesDocument& document = object_.GetDocument();
-  document.HandleMouseEvent(DomEventType::Click, object_.GetElement(), {.position = widget.GetDocumentPosition()});
+  object_.GetRendering().GetEvents().HandleMouseEvent(DomEventType::Click, object_.GetElement(),
+                                                      {.position = widget.GetDocumentPosition()});
 }
 
 void FormWidgetListener::OnChange(Widget&) {
@@ -61,10 +62,10 @@ void FormWidgetListener::OnChangeWhenLostFocus(Widget&) {
 }
 
 void FormWidgetListener::OnSelect(Widget&) {
-  FramesDocument& document = object_.GetDocument();
+  DocumentRendering& document = object_.GetRendering();
   HtmlElement& element = object_.GetElement();
   if (HtmlDocument* interaction = document.GetHtmlDocument()) interaction->SetSelectionFormElement(&element);
-  document.HandleEvent(DomEventType::Select, element);
+  document.GetEvents().HandleEvent(DomEventType::Select, element);
 }
 
 /// A press on an option of an open drop-down is a press on that OPTION for the page.
@@ -76,8 +77,8 @@ void FormWidgetListener::OnMouseEvent(Widget& widget, const WidgetMouseEvent& ev
   const PointerEvent pointer{.position = widget.GetDocumentPosition() + event.point,
                              .button = static_cast<int>(event.button),
                              .click_count = event.clicks};
-  object_.GetDocument().HandleMouseEvent(event.down ? DomEventType::MouseDown : DomEventType::MouseUp,
-                                         *options[event.option], pointer);
+  object_.GetRendering().GetEvents().HandleMouseEvent(event.down ? DomEventType::MouseDown : DomEventType::MouseUp,
+                                                      *options[event.option], pointer);
 }
 
 bool FormWidgetListener::OnStepRadio(Widget&, bool forward) { return object_.SelectNextRadio(forward); }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/logical_document.h"
 #include "document/tree/element_range.h"
@@ -138,7 +140,7 @@ bool HasNeighbourBlock(const HtmlElement& block, bool before) {
 }
 
 bool IsStillInDocument(FramesDocument& document, const HtmlElement* element) {
-  HtmlElement* root = document.GetDocRoot();
+  HtmlElement* root = DocumentContext(&document).rendering->GetDocRoot();
   return root && std::ranges::any_of(ActualSubtree(*root), [&](const HtmlElement& each) { return &each == element; });
 }
 
@@ -171,7 +173,7 @@ int GetRepeatIndex(const HtmlElement& element) {
 
 HtmlElement* GetTemplateOfBlock(FramesDocument& document, const HtmlElement& block) {
   if (const std::optional<WideView> id = block.FindTextAttr(HtmlAttr::RepeatTemplate)) {
-    const LogicalDocument* tree = document.GetLogicalDocument();
+    const LogicalDocument* tree = DocumentContext(&document).logical_document;
     HtmlElement* named = tree ? tree->GetElementById(*id) : nullptr;
     return HasTemplate(named) ? named : nullptr;
   }
@@ -182,7 +184,7 @@ HtmlElement* GetTemplateOfBlock(FramesDocument& document, const HtmlElement& blo
 
 HtmlElement* GetTemplateOfButton(FramesDocument& document, const HtmlElement& button) {
   const std::optional<WideView> id = button.FindTextAttr(HtmlAttr::Template);
-  const LogicalDocument* tree = document.GetLogicalDocument();
+  const LogicalDocument* tree = DocumentContext(&document).logical_document;
   HtmlElement* named = id && tree ? tree->GetElementById(*id) : nullptr;
   return HasTemplate(named) ? named : nullptr;
 }
@@ -200,7 +202,7 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
   if (requested && *requested > index) index = *requested;
   repetition_template.SetAttr(InternalAttr::RepetitionTemplateNextIndex, AttrValue::Number(index));
 
-  DocumentProfile* profile = document.GetProfile();
+  DocumentProfile* profile = DocumentContext(&document).profile;
   std::unique_ptr<HtmlElement> block = HtmlElement::ConstructCopy(profile, repetition_template);
   block->CopyChildren(profile, repetition_template);
   block->set_insertion_kind(InsertionKind::Secondary);
@@ -218,7 +220,7 @@ Status AddRepetitionBlock(FramesDocument& document, HtmlElement& repetition_temp
     inserted.InsertAfterAndNotify(context, *after);
   else
     inserted.InsertBeforeAndNotify(context, *preceding.insertion_point);
-  document.HandleEvent(DomEventType::Added, repetition_template, &inserted);
+  DocumentContext(&document).rendering->GetEvents().HandleEvent(DomEventType::Added, repetition_template, &inserted);
   if (added) *added = &inserted;
   return STATUS_OK;
 }
@@ -255,18 +257,18 @@ void MoveRepetitionBlock(FramesDocument& document, HtmlElement& block, int dista
   else
     block.AppendToAndNotify(context, *parent);
   if (HtmlElement* repetition_template = GetTemplateOfBlock(document, block))
-    document.HandleEvent(DomEventType::Moved, *repetition_template, &block);
+    DocumentContext(&document).rendering->GetEvents().HandleEvent(DomEventType::Moved, *repetition_template, &block);
 }
 
 void RemoveRepetitionBlock(FramesDocument& document, HtmlElement& block) {
   // The button that asks is inside the block, whose events are still being handled.
-  document.GetForms().QueueFormSetup(
+  DocumentContext(&document).forms->QueueFormSetup(
       [&document, block = &block, repetition_template = GetTemplateOfBlock(document, block)] {
         if (!IsStillInDocument(document, block)) return;
         const bool template_stays = repetition_template && IsStillInDocument(document, repetition_template);
         block->RemoveAndFree(DocumentContext(&document));
         if (!template_stays) return;
-        document.HandleEvent(DomEventType::Removed, *repetition_template);
+        DocumentContext(&document).rendering->GetEvents().HandleEvent(DomEventType::Removed, *repetition_template);
         EnforceRepeatMin(document, *repetition_template);
       });
 }

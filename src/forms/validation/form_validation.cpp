@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-#include "browsing/frames_document.h"
+#include "document/document_context.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
 #include "document/html_element.h"
 #include "document/tree/element_range.h"
 #include "forms/document_forms.h"
@@ -209,8 +211,8 @@ namespace {
 
 /// Sends invalid to the control. A script may take it; otherwise its default action shows the message.
 void FormFireInvalidEvent(FormValidationContext& context, HtmlElement& element) {
-  FramesDocument& document = *context.document;
-  if (document.HandleEvent(DomEventType::Invalid, element, nullptr, {}, context.thread))
+  DocumentEvents& events = DocumentContext(context.document).rendering->GetEvents();
+  if (events.HandleEvent(DomEventType::Invalid, element, nullptr, {}, context.thread))
     context.scripts_run_handlers = true;
 }
 
@@ -219,7 +221,7 @@ void FormFireInvalidEvent(FormValidationContext& context, HtmlElement& element) 
 ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlElement& form, bool fire_events,
                                    bool arm_message) {
   if (!context.document) return {};
-  if (arm_message) context.document->GetForms().GetMarks().validation_message_armed = true;
+  if (arm_message) DocumentContext(context.document).forms->GetMarks().validation_message_armed = true;
   RadioGroupRecomputeForForm(*context.document, form);
   ValidityFlags result;
   FormControlIterator iterator(context.document, form);
@@ -234,11 +236,12 @@ ValidityFlags FormValidateControls(FormValidationContext& context, const HtmlEle
 }
 
 Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
-  DocumentFormMarks& marks = document.GetForms().GetMarks();
+  const DocumentContext context(&document);
+  DocumentFormMarks& marks = context.forms->GetMarks();
   const ValidityFlags flags = FormGetValidity(&document, element);
   if (!marks.validation_message_armed || flags.IsEmpty()) return STATUS_ERROR;
   marks.validation_message_armed = false;
-  if (HtmlDocument* page = document.GetHtmlDocument()) page->FocusElement(&element);
+  if (HtmlDocument* page = context.rendering->GetHtmlDocument()) page->FocusElement(&element);
 
   const MessageChoice choice = ChooseMessage(element, flags);
   WideString text(GetLanguageString(choice.id));
@@ -260,13 +263,15 @@ Status FormShowValidationError(FramesDocument& document, HtmlElement& element) {
 }
 
 void FormDispatchFormInput(FramesDocument& document, HtmlElement& form) {
-  for (HtmlElement* control : FormControls(&document, form)) document.HandleEvent(DomEventType::FormInput, *control);
-  document.HandleEvent(DomEventType::FormInput, form);
+  DocumentEvents& events = DocumentContext(&document).rendering->GetEvents();
+  for (HtmlElement* control : FormControls(&document, form)) events.HandleEvent(DomEventType::FormInput, *control);
+  events.HandleEvent(DomEventType::FormInput, form);
 }
 
 void FormDispatchFormChange(FramesDocument& document, HtmlElement& form) {
-  for (HtmlElement* control : FormControls(&document, form)) document.HandleEvent(DomEventType::FormChange, *control);
-  document.HandleEvent(DomEventType::FormChange, form);
+  DocumentEvents& events = DocumentContext(&document).rendering->GetEvents();
+  for (HtmlElement* control : FormControls(&document, form)) events.HandleEvent(DomEventType::FormChange, *control);
+  events.HandleEvent(DomEventType::FormChange, form);
 }
 
 std::optional<WideView> FormGetCustomValidityMessage(const HtmlElement& element) {

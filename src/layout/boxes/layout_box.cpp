@@ -112,11 +112,11 @@ void LayoutBox::Remove(FramesDocument* frames_doc) {
   if (LayoutWorkplace* workplace = frames_doc->GetLayoutWorkplace()) workplace->OnBoxRemoved(*this);
 }
 
-void LayoutBox::Invalidate(FramesDocument& frames_doc) const {
-  PaintDevice* device = frames_doc.GetVisualDevice();
+void LayoutBox::Invalidate(const DocumentRendering& document) const {
+  PaintDevice* device = document.GetView().GetVisualDevice();
   const VerticalBox* box = IsVerticalBox() ? AsVerticalBox() : LayoutParent();
   if (!device || !box) return;
-  const int ink = frames_doc.GetLayoutWorkplace()->styles().ink_overflow();
+  const int ink = document.GetLayoutWorkplace()->styles().ink_overflow();
   device->Invalidate(box->GetBoundingRect().Offset(box->GetDocumentPosition()).Inset(-ink), true);
 }
 

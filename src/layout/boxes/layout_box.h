@@ -128,7 +128,7 @@ class LayoutBox {
   /// Must be called before the box of a document that lives on is deleted.
   void Remove(FramesDocument* frames_doc);
   /// Repaints the area of the box.
-  void Invalidate(FramesDocument& frames_doc) const;
+  void Invalidate(const DocumentRendering& document) const;
 
   /// Set on a box when it or a descendant changed; layout clears it.
   bool NeedsLayout() const { return needs_layout_; }

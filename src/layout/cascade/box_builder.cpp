@@ -291,7 +291,7 @@ void BoxBuilder::NoteChanged(const LayoutBox& box) {
   const bool is_outermost = box.GetElement()->IsAnyOf(ElementType::Root, ElementType::Html, ElementType::Body);
   changed_widely_ |= is_outermost || box.tree_flags().has_z_descendants || changed_boxes_.size() == kMaxChangedBoxes;
   if (changed_widely_) return;
-  box.Invalidate(*context_.frames_doc);
+  box.Invalidate(*context_.rendering);
   changed_boxes_.push_back(&box);
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "browsing/frames_document.h"
 #include "display/paint_device.h"
+#include "document/document_events.h"
+#include "document/document_rendering.h"
+#include "document/document_view.h"
 #include "document/html_element.h"
 #include "layout/layout_context.h"
 #include "layout/traversal/traversal_object.h"
@@ -58,7 +60,7 @@ ScrollableContainer::Bars ScrollableContainer::GetNeededBars() const {
 
 /// Starts with the bars of last time, so that nested boxes do not each try twice for every try of their parent.
 void ScrollableContainer::Layout(LayoutContext& context) {
-  frames_doc_ = context.frames_doc;
+  document_ = context.rendering;
   FindParentInputContext(*context.device);
   offset_ = element().GetSavedScrollPositions();
   positioned_bounds_ = {};
@@ -112,12 +114,12 @@ Point ScrollableContainer::GetScrollOffset() const { return ClampOffset(offset_)
 
 bool ScrollableContainer::ScrollTo(Point offset, bool notify) {
   offset = ClampOffset(offset);
-  if (!frames_doc_ || offset == GetScrollOffset()) return false;
+  if (!document_ || offset == GetScrollOffset()) return false;
   offset_ = offset;
   element().SaveScrollPositions(offset);
-  box().Invalidate(*frames_doc_);
-  if (PaintDevice* device = frames_doc_->GetVisualDevice()) device->FlushInvalidation();
-  if (notify) frames_doc_->HandleEvent(DomEventType::Scroll, element());
+  box().Invalidate(*document_);
+  if (PaintDevice* device = document_->GetView().GetVisualDevice()) device->FlushInvalidation();
+  if (notify) document_->GetEvents().HandleEvent(DomEventType::Scroll, element());
   return true;
 }
 
@@ -207,7 +209,7 @@ bool ScrollableContainer::OnInputAction(InputAction& action) {
 }
 
 std::optional<Rect> ScrollableContainer::GetBoundingRect() const {
-  const PaintDevice* device = frames_doc_ ? frames_doc_->GetVisualDevice() : nullptr;
+  const PaintDevice* device = document_ ? document_->GetView().GetVisualDevice() : nullptr;
   if (!device || (!HasVerticalScrollbar() && !HasHorizontalScrollbar())) return std::nullopt;
   return box().GetOverflowClipRect().Offset(box().GetDocumentPosition() - device->GetScroller().GetScrollPosition());
 }

@@ -61,7 +61,7 @@ class ScrollableContainer final : public Container, public InputContext, private
   Point ClampOffset(Point offset) const;
   void FindParentInputContext(PaintDevice& device);
 
-  FramesDocument* frames_doc_ = nullptr;
+  DocumentRendering* document_ = nullptr;
   mutable std::unique_ptr<ScrollbarWidget> bars_[2];
   /// What the flow covers with the padding after it, and what positioned boxes cover.
   Rect flow_bounds_;

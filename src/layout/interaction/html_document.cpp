@@ -61,8 +61,8 @@ void PrefillLogin(FramesDocument& document) {
 
 }  // namespace
 
-HtmlDocument::HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering, DocumentEvents& events)
-    : frames_document_(frames_document), rendering_(rendering), events_(events) {}
+HtmlDocument::HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering)
+    : frames_document_(frames_document), rendering_(rendering), events_(rendering.GetEvents()) {}
 
 HtmlDocument::~HtmlDocument() = default;
 

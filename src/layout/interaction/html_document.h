@@ -68,8 +68,8 @@ enum class FocusCycle { Links, Headings, Elements };
 /// Weak pointers to it go null when its document takes it away, as an event's default action may do.
 class HtmlDocument : public WeakTarget {
  public:
-  /// `rendering` and `events` are `frames_document` itself, as painting and events see it.
-  HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering, DocumentEvents& events);
+  /// `rendering` is `frames_document` itself, as painting sees it.
+  HtmlDocument(FramesDocument& frames_document, DocumentRendering& rendering);
   HtmlDocument(const HtmlDocument&) = delete;
   HtmlDocument& operator=(const HtmlDocument&) = delete;
   ~HtmlDocument();
