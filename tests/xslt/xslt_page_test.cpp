@@ -166,6 +166,16 @@ TEST_F(XsltPageTest, TheOutputMethodDecidesHowTheResultIsShown) {
   EXPECT_EQ(Title(), "Decided");
 }
 
+TEST_F(XsltPageTest, AScriptThatWritesIntoTheResultHoldsItsParseOnlyWhileItRuns) {
+  Serve("/feed.xml", SourceNaming("write.xsl"));
+  Serve("/write.xsl", Sheet("<xsl:template match='/'><html><body><p>before</p>"
+                            "<script>document.write('<p>written</p>');</script><p>after</p></body></html>"
+                            "</xsl:template>"));
+  Visit("/feed.xml");
+  EXPECT_EQ(Tab().loads_finished, 1);
+  EXPECT_EQ(Text(), "beforewrittenafter");
+}
+
 TEST_F(XsltPageTest, AFailedTransformationStillEndsTheLoad) {
   Serve("/feed.xml", SourceNaming("loop.xsl"));
   Serve("/loop.xsl", Sheet("<xsl:template match='/'><p>start</p><xsl:call-template name='loop'/></xsl:template>"

@@ -43,7 +43,8 @@ void DocumentLoader::Load(WideView text, bool more) {
     more_ = more;
     return ParseXml(text);
   }
-  if (xml_parser_) return;  // The HTML comes from a transformation.
+  // The HTML comes from a transformation; what a script held up is read on when the script has run.
+  if (xml_parser_) return ContinueHtml();
   ReceiveText(text, !more);
 }
 
@@ -86,6 +87,10 @@ bool DocumentLoader::ParseWrittenText() {
   written_ += written.size();
   ParseHtml();
   return true;
+}
+
+void DocumentLoader::ContinueHtml() {
+  if (builder_ && !ParseWrittenText()) ParseHtml();
 }
 
 /// Reading a huge token again at each small arrival would take quadratic time.

@@ -25,6 +25,7 @@ class DocumentLoader final : private XmlDocumentSourceListener, private XsltText
  private:
   void StartHtml();
   void ParseHtml();
+  void ContinueHtml();
   bool IsWorthParsing() const;
   void DropParsedText();
   void StartXml();
