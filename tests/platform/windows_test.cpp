@@ -148,7 +148,8 @@ TEST_F(Windows, AFocusedFieldComesToRest) {
   EXPECT_FALSE(WindowTimer::TimeUntilNext());
 }
 
-// The host may take the display's picture away (another program over it, new pixels for a resized window).
+// The host may take the display's picture away (another program over it, new pixels for a resized window): it gets
+// the frame as it stands, which nothing needs to paint again.
 TEST(ScreenUpdates, ADisplayThatLostItsPictureIsGivenTheWholeFrameAgain) {
   class RecordingDisplay : public MemoryDisplay {
    public:
@@ -158,17 +159,33 @@ TEST(ScreenUpdates, ADisplayThatLostItsPictureIsGivenTheWholeFrameAgain) {
       MemoryDisplay::Present(frame, changed);
     }
   };
+  class CountingWindow : public Window {
+   public:
+    int paints = 0;
+
+   protected:
+    void OnPaint(const DeviceContext& context) override {
+      ++paints;
+      context.Fill(ClientRect(), Color::Rgb(0x00FF00));
+    }
+  };
   FakeClock clock;
   RecordingDisplay display;
   WindowManager manager(display, {240, 320});
+  TopLevelWindow page;
+  page.SetFullScreen(true);
+  auto& content = page.MakeChild<CountingWindow>();
+  content.SetBounds({0, 0, 240, 320});
+  page.Show();
   manager.RunUntilIdle();
+  const int paints = content.paints;
   display.presented.clear();
-  manager.RunUntilIdle();
-  EXPECT_TRUE(display.presented.empty());
   display.Inject({Event::Exposed});
   manager.RunUntilIdle();
   const std::vector<Rect> whole = {Rect{0, 0, 240, 320}};
   EXPECT_EQ(display.presented, whole);
+  EXPECT_EQ(content.paints, paints);
+  EXPECT_EQ(display.Frame().PixelAt({100, 100}), Color::Rgb(0x00FF00).To565());
 }
 
 TEST(CopyData, ReachesOnlyARunningReceiver) {

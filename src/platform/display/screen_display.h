@@ -25,7 +25,7 @@ struct DisplayEvent {
     Composition,
     Foreground,
     Background,
-    /// The display lost its picture: the whole frame is to be presented again.
+    /// The display lost its picture: the whole frame, as it stands, is to be presented again.
     Exposed,
     Close,
   };

@@ -44,7 +44,7 @@ void InputRouter::Route(const DisplayEvent& event) {
       return;
     case Type::Foreground:
     case Type::Background: return manager_.AnnounceForeground(event.type == Type::Foreground);
-    case Type::Exposed: return manager_.Invalidate(Rect::At({}, manager_.ScreenSize()));
+    case Type::Exposed: return manager_.PresentAgain();
     case Type::Close: return manager_.RequestClose();
   }
 }

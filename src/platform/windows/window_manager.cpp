@@ -153,6 +153,8 @@ void WindowManager::Update() {
   if (!dirty_.IsEmpty()) wake_.Set();
 }
 
+void WindowManager::PresentAgain() { display_.Present(frame_buffer_.View(), Rect::At({}, ScreenSize())); }
+
 const Surface& WindowManager::Screenshot() {
   Update();
   return frame_buffer_;

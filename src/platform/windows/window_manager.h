@@ -58,6 +58,8 @@ class WindowManager {
   void Invalidate(const Rect& area);
   /// Lays out and paints now what is waiting for it.
   void Update();
+  /// Shows the whole frame again as it was last painted, for a display that lost its picture.
+  void PresentAgain();
   /// Up to date.
   const Surface& Screenshot();
   /// What can be read on the active window and the overlays.
