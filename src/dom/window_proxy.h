@@ -6,6 +6,7 @@ namespace torvi {
 
 class DocumentManager;
 class DomEnvironment;
+class DomObject;
 class DomProxyObject;
 class DomWindow;
 class EsObject;
@@ -18,8 +19,9 @@ class ScriptWindowProxy {
   ~ScriptWindowProxy();
 
   DocumentManager& GetManager() const { return manager_; }
-  /// Made on first use. Null, with STATUS_OK, when the frame can run no scripts.
-  Status GetWindowProxyObject(EsObject*& object);
+  /// Made on first use. Null, with STATUS_OK, when the frame can run no scripts. A frame whose first page has not
+  /// arrived yet has no window to make them beside; they are then made in `home`'s runtime, when one is given.
+  Status GetWindowProxyObject(EsObject*& object, DomObject* home = nullptr);
   Status GetDocumentProxyObject(EsObject*& object);
   Status GetLocationProxyObject(EsObject*& object);
   /// Points the proxy at a window that is known before the frame's document has it.
@@ -30,7 +32,7 @@ class ScriptWindowProxy {
   void WindowClosed();
 
  private:
-  Status Create();
+  Status Create(DomObject* home);
 
   DocumentManager& manager_;
   DomProxyObject* window_ = nullptr;

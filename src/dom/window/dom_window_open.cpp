@@ -36,10 +36,11 @@ struct OpenArguments {
   bool replace = false;
 };
 
-/// The window proxy of a document manager, or null.
-EsCallResult ProxyResult(DocumentManager& manager, EsExportedValue& result) {
+/// The window proxy of a document manager, or null. A window whose page is still on its way gets its proxy beside
+/// the caller's window.
+EsCallResult ProxyResult(DocumentManager& manager, EsExportedValue& result, DomWindow* caller = nullptr) {
   EsObject* proxy = nullptr;
-  if (manager.GetWindowProxy().GetWindowProxyObject(proxy) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
+  if (manager.GetWindowProxy().GetWindowProxyObject(proxy, caller) == STATUS_NO_MEMORY) return EsCallResult::NoMemory;
   result = proxy ? EsExportedValue(proxy) : EsExportedValue(nullptr);
   return EsCallResult::Value;
 }
@@ -136,7 +137,7 @@ EsCallResult OpenNow(DomWindow& window, const WindowUiRequest::NewWindow& wanted
   if (thread) thread->MarkWindowOpened();
   Tab* tab = DomWindow::OpenNewWindow(&window, wanted.url, wanted.referrer, wanted.name,
                                       wanted.features ? &*wanted.features : nullptr, wanted.background);
-  return tab ? ProxyResult(*tab->GetDocManager(), result) : EsCallResult::Value;
+  return tab ? ProxyResult(*tab->GetDocManager(), result, &window) : EsCallResult::Value;
 }
 
 /// A window that the embedder allowed opens now; one that it keeps for later is a stand-in until then.

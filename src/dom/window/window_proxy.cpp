@@ -75,11 +75,13 @@ void Unprotect(DomProxyObject* proxy) {
 // Scripts of other documents may still hold the proxies; they must no longer reach for the frame.
 ScriptWindowProxy::~ScriptWindowProxy() { WindowClosed(); }
 
-Status ScriptWindowProxy::Create() {
+Status ScriptWindowProxy::Create(DomObject* home) {
   // The proxies live in the runtime of the first window they reach; they keep it, and only it, alive.
   FrameWindowResolver first(manager_);
   DomObject* window = nullptr;
-  if (const Status status = first.Resolve(window); status != STATUS_OK || !window) return status;
+  if (const Status status = first.Resolve(window); status != STATUS_OK) return status;
+  if (!window) window = home;
+  if (!window) return STATUS_OK;
   DomRuntime& runtime = *window->GetDomRuntime();
   EsObject* prototype = runtime.GetEngineRuntime().GetPrototype(EsStandardClass::Object);
 
@@ -97,10 +99,10 @@ Status ScriptWindowProxy::Create() {
   return TrapFrame::Run([&] { DomAddFunction(*window_, CloseNothing, "close"); });
 }
 
-Status ScriptWindowProxy::GetWindowProxyObject(EsObject*& object) {
+Status ScriptWindowProxy::GetWindowProxyObject(EsObject*& object, DomObject* home) {
   object = nullptr;
   if (!window_ && !closed_) {
-    if (const Status status = Create(); status != STATUS_OK) return status;
+    if (const Status status = Create(home); status != STATUS_OK) return status;
   }
   object = window_ ? window_->GetEngineObject() : nullptr;
   return STATUS_OK;

@@ -223,6 +223,25 @@ TEST_F(WindowTest, AnUnrequestedPopupWaitsForTheEmbedder) {
   EXPECT_EQ(TabCount(), tabs + 1);
 }
 
+TEST_F(WindowTest, AWindowThatATapOpensIsHandedToTheScript) {
+  TabMaker tab_maker;
+  Ask();
+  AddFile("chart.html", "<title>chart</title>");
+  LoadHtml(
+      "<a id=a href=# style='display: block; height: 20px' onclick=\"w = window.open('chart.html', 'asked',"
+      " 'width=200,height=200'); status = typeof w + ' ' + (w !== null); return false\">open</a>");
+  const size_t tabs = TabCount();
+  Click("a");
+  Run();
+  EXPECT_TRUE(questions_.asked.empty());
+  ASSERT_EQ(TabCount(), tabs + 1);
+  EXPECT_EQ(ScriptStatus(), "object true");
+  // The page that the window was still waiting for is what the handle reaches.
+  ASSERT_TRUE(tab_maker.tabs.back()->WaitUntilLoaded());
+  RunScript("status = w.document.title + ' ' + w.name + ' ' + (w.opener === window)");
+  EXPECT_EQ(ScriptStatus(), "chart asked true");
+}
+
 TEST_F(WindowTest, AHeldPopupIsAStandInUntilTheUserOpensIt) {
   TabMaker tab_maker;
   Ask();
