@@ -1,5 +1,6 @@
 // Restyling after tree changes: a page whose style sheet hangs on siblings, emptiness and the state of controls, and a
-// script that changes the tree at random, each choice taken from the input, laying the page out between its steps.
+// script that makes its tree again from markup and changes it at random, each choice taken from the input, laying the
+// page out between its steps.
 #include "served_page.h"
 
 using namespace torvi;
@@ -18,13 +19,11 @@ constexpr std::string_view kPage =
     "span:not(:empty)::after { content: 'x' } li:only-of-type::before { content: counter(n) }"
     "p::first-line { color: green } ul > li:nth-last-child(odd) { float: right } #k ~ * { display: table-cell }"
     "div > :first-child + * { position: absolute } :checked { outline: 1px solid } b:empty ~ i { display: none }"
-    "</style><body><div id=r><p>a</p><input type=checkbox><span>s</span><select><option>1<option>2</select>"
-    "<ul><li>l</ul></div><script>"
-    "var x = new XMLHttpRequest(); x.open('GET', '/input', false); x.send(null);"
-    "var input = x.responseText, at = 0;"
+    "</style><script>"
+    "var start = '<div id=r><p>a</p><input type=checkbox><span>s</span><select><option>1<option>2</select>'"
+    "  + '<ul><li>l</ul></div>';"
+    "var input, at, r, pool;"
     "function choice(n) { if (at >= input.length) throw 'done'; return input.charCodeAt(at++) % n; }"
-    "var r = document.getElementById('r'), pool = [r];"
-    "for (var e = r.getElementsByTagName('*'), i = 0; i < e.length; i++) pool.push(e[i]);"
     "function any() { return pool[choice(pool.length)]; }"
     "var snippets = ['', '<p></p><p>q</p>', '<b></b><i>i</i>', '<input type=radio name=g checked><span></span>',"
     "  '<li>a<li>b', '<option selected>o'];"
@@ -51,9 +50,12 @@ constexpr std::string_view kPage =
     "  case 14: var c = n.firstChild; if (c) n.removeChild(c); break;"
     "  default: n.parentNode && n.parentNode.insertBefore(make(), n.nextSibling); break; }"
     "  if (choice(4)) r.offsetHeight; }"
-    "while (true) { try { step(); } catch (e) { if (e == 'done') break; }"
-    "  if (pool.length > 40) pool.splice(1 + choice(pool.length - 1), 1); }"
-    "document.title = 'done';</script>";
+    "function run(text, done) { input = text; at = 0; document.body.innerHTML = start;"
+    "  r = document.getElementById('r'); pool = [r];"
+    "  for (var e = r.getElementsByTagName('*'), i = 0; i < e.length; i++) pool.push(e[i]);"
+    "  while (true) { try { step(); } catch (e) { if (e == 'done') break; }"
+    "    if (pool.length > 40) pool.splice(1 + choice(pool.length - 1), 1); }"
+    "  document.title = done; }</script><body>";
 
 }  // namespace
 

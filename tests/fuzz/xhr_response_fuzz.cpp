@@ -6,16 +6,18 @@ using namespace torvi;
 
 namespace {
 
+// Each request has an address of its own, so that no answer is taken from the cache.
 constexpr std::string_view kPage =
-    "<title>-</title><script>var out = [];"
+    "<title>-</title><script>var out, runs = 0;"
     "function read(x) { try { out.push(x.status, x.statusText, x.getAllResponseHeaders(),"
     "  x.getResponseHeader('Content-Type'), x.getResponseHeader(''), x.responseText.length);"
     "  out.push(new XMLSerializer().serializeToString(x.responseXML)); } catch (e) { out.push(e.code); } }"
-    "var x = new XMLHttpRequest(); x.open('GET', '/r' + location.search, false);"
-    "try { x.send(null); } catch (e) { out.push(e); } read(x);"
-    "var y = new XMLHttpRequest(); y.onreadystatechange = function() { read(y);"
-    "  if (y.readyState == 4) document.title = 'done'; };"
-    "y.open('GET', '/r' + location.search + 'a', true); y.send(null);</script>";
+    "function run(input, done) { out = []; var at = '/r?' + ++runs;"
+    "  var x = new XMLHttpRequest(); x.open('GET', at, false);"
+    "  try { x.send(null); } catch (e) { out.push(e); } read(x);"
+    "  var y = new XMLHttpRequest(); y.onreadystatechange = function() { read(y);"
+    "    if (y.readyState == 4) document.title = done; };"
+    "  y.open('GET', at + 'a', true); y.send(null); }</script>";
 
 // The whole answer, status line and headers included, is the input.
 void Answer(const LoopbackServer::Exchange& exchange, const std::string& input) {
