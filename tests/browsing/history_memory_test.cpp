@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "browsing/document_manager.h"
+#include "browsing/frames_document.h"
+#include "browsing/inlines/inline_loader.h"
 #include "foundation/core/engine_globals.h"
 #include "foundation/memory/allocator.h"
 #include "support/engine/loopback_server.h"
@@ -117,6 +119,19 @@ TEST_F(HistoryMemoryTest, AFreedStepKeepsNothingOfThePicturesItLoaded) {
   const size_t plain = kept_per_step("/plain/");
   const size_t with_pictures = kept_per_step("/many/");
   EXPECT_LE(with_pictures, plain + 1024);
+}
+
+TEST_F(HistoryMemoryTest, AnInlineLoaderWithoutLoadsKeepsNoTables) {
+  Visit("/a/page");
+  Visit("/b/page");
+  KeptBytes();
+  // Every freed step of the history has a loader, and none of them has a load.
+  const HistoryElement& freed = *GetTab().GetDocManager()->GetHistory().First();
+  ASSERT_FALSE(freed.document->GetLogicalDocument());
+  EXPECT_TRUE(freed.document->GetInlineLoader().GetLoads().IsEmpty());
+  const size_t before = AllocatorGetLiveBytes();
+  const auto loader = std::make_unique<InlineLoader>(*GetTab().GetDocManager()->GetCurrentDocument());
+  EXPECT_LE(AllocatorGetLiveBytes() - before, size_t{128});
 }
 
 }  // namespace

@@ -86,6 +86,27 @@ TEST_F(MessagesTest, AFailedListRegistersNothingNew) {
   EXPECT_EQ(Deliver(0), "a");
 }
 
+TEST_F(MessagesTest, RegistrationsThatGoGiveTheirTableBack) {
+  Listen('a', 0);
+  const size_t with_one = AllocatorGetLiveBytes();
+  Receiver many([](auto, auto) {});
+  for (MessageParam id = 1; id <= 60; ++id) handler_->SetCallBack(&many, kPing, id);
+  size_t live = 0;
+  bool refused = false;
+  {
+    // Removing cannot fail: without memory for a smaller table, the table stays as it is until the next removal.
+    const AllocationFailure failure(1);
+    for (MessageParam id = 60; id > 1; --id) handler_->UnsetCallBack(&many, kPing, id);
+    handler_->UnsetCallBacks(&many);
+    live = AllocatorGetLiveBytes();
+    refused = failure.HasFailed();
+  }
+  EXPECT_FALSE(handler_->HasCallBack(&many, kPing, 1));
+  EXPECT_LE(live, with_one + 64);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(Deliver(1), "a");
+}
+
 TEST_F(MessagesTest, ArriveByDueTimeAndThenInPostingOrder) {
   std::vector<std::pair<MessageParam, MessageParam>> posted, arrived;
   Receiver receiver([&](MessageParam due, MessageParam serial) { arrived.emplace_back(due, serial); });

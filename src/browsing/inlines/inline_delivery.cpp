@@ -36,9 +36,10 @@ void InlineLoader::HandleMessage(MessageId message, UrlId id) {
 }
 
 void InlineLoader::HandleLoadMessage(MessageId message, UrlId id) {
+  if (!tables_) return;
   std::vector<UrlId> addressed;
   if (Find(id)) addressed.push_back(id);
-  for (const InlineLoad* load : redirected_) {
+  for (const InlineLoad* load : tables_->redirected) {
     // The message of a further redirection carries the id of a link in the middle of the chain.
     if (message == MSG_URL_MOVED || load->GetUrl().FinalId() == id) addressed.push_back(load->GetUrl().Id());
   }
@@ -48,7 +49,7 @@ void InlineLoader::HandleLoadMessage(MessageId message, UrlId id) {
     InlineLoad* load = Find(load_id);
     if (!load || load->GetCount() != Count::Loading) continue;
     if (message == MSG_URL_MOVED) {
-      redirected_.insert(load);
+      tables_->redirected.insert(load);
       load->OnRedirected();
       continue;
     }
@@ -206,17 +207,17 @@ void InlineLoader::BlockOn(const HtmlElement& sheet) {
   if (!AreStylesBlocking()) {
     PostDelayedMessage(document_.GetMessageHandler(), MSG_STYLE_WAIT_TIMEOUT, document_.GetFrameId(), 0, kStyleWaitMs);
   }
-  blocking_sheets_.insert(&sheet);
+  tables_->blocking_sheets.insert(&sheet);
 }
 
 void InlineLoader::Unblock(const HtmlElement& sheet) {
-  if (blocking_sheets_.erase(&sheet) > 0 && !AreStylesBlocking()) OnStylesArrived();
+  if (tables_ && tables_->blocking_sheets.erase(&sheet) > 0 && !AreStylesBlocking()) OnStylesArrived();
 }
 
 void InlineLoader::StopBlockingStyles() {
   styles_may_block_ = false;
   if (!AreStylesBlocking()) return;
-  blocking_sheets_.clear();
+  tables_->blocking_sheets.clear();
   OnStylesArrived();
 }
 

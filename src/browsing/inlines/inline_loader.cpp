@@ -149,7 +149,7 @@ void InlineLoader::Request(InlineLoad& load, bool load_now) {
   }
 
   const Url target = url.Final();
-  if (target != url) redirected_.insert(&load);
+  if (target != url) tables_->redirected.insert(&load);
   load.SetInUse(true);
   SetCount(load, target.IsLoading() ? Count::Loading : target.IsLoaded() ? Count::Loaded : Count::None);
 }
@@ -160,14 +160,16 @@ void InlineLoader::SetCount(InlineLoad& load, Count count) {
 }
 
 InlineLoad* InlineLoader::Find(UrlId id) const {
-  const auto found = by_id_.find(id);
-  return found != by_id_.end() ? found->second : nullptr;
+  if (!tables_) return nullptr;
+  const auto found = tables_->by_id.find(id);
+  return found != tables_->by_id.end() ? found->second : nullptr;
 }
 
 InlineLoad& InlineLoader::FindOrAdd(const Url& url, InlineKind kind) {
   if (InlineLoad* load = Find(url.Id())) return *load;
+  if (!tables_) tables_ = std::make_unique<Tables>();
   auto load = std::make_unique<InlineLoad>(url, kind);
-  by_id_.emplace(url.Id(), load.get());
+  tables_->by_id.emplace(url.Id(), load.get());
   return loads_.Append(std::move(load));
 }
 
@@ -186,8 +188,9 @@ InlineImageRef* InlineLoader::FindRef(InlineLoad& load, const HtmlElement& eleme
 
 InlineImageRef& InlineLoader::Attach(InlineLoad& load, HtmlElement& element, InlineKind kind) {
   const UrlId id = load.GetUrl().Id();
-  const auto [first, last] = uses_.equal_range(&element);
-  if (std::none_of(first, last, [id](const auto& use) { return use.second == id; })) uses_.emplace(&element, id);
+  auto& uses = tables_->uses;
+  const auto [first, last] = uses.equal_range(&element);
+  if (std::none_of(first, last, [id](const auto& use) { return use.second == id; })) uses.emplace(&element, id);
 
   InlineImageRef* own = IsImageKind(kind) ? element.GetLoadRecord(ImageRecordOf(kind)) : nullptr;
   if (!own) return load.AddRef(element, kind, document_);
@@ -221,9 +224,11 @@ void InlineLoader::RemoveRef(const Url& url, const HtmlElement& element, InlineK
 }
 
 void InlineLoader::RemoveRefsOf(const HtmlElement& element) {
-  for (auto use = uses_.find(&element); use != uses_.end(); use = uses_.find(&element)) {
+  if (!tables_) return;
+  auto& uses = tables_->uses;
+  for (auto use = uses.find(&element); use != uses.end(); use = uses.find(&element)) {
     InlineLoad* load = Find(use->second);
-    uses_.erase(use);
+    uses.erase(use);
     if (!load) continue;
     for (InlineImageRef& ref : load->GetRefs()) {
       if (&ref.Element() == &element) DeleteRef(*load, ref);
@@ -252,8 +257,8 @@ void InlineLoader::Stop(InlineLoad& load) {
 
 void InlineLoader::Delete(InlineLoad& load) {
   Stop(load);
-  by_id_.erase(load.GetUrl().Id());
-  redirected_.erase(&load);
+  tables_->by_id.erase(load.GetUrl().Id());
+  tables_->redirected.erase(&load);
   loads_.Remove(load);
 }
 
@@ -270,7 +275,7 @@ void InlineLoader::TrimIdleLoads() {
   };
   auto idle = static_cast<size_t>(std::count_if(loads_.begin(), loads_.end(), is_spare));
   for (InlineLoad& load : loads_) {
-    if (idle <= kIdleLoadsKept || 2 * idle <= by_id_.size()) return;
+    if (idle <= kIdleLoadsKept || 2 * idle <= tables_->by_id.size()) return;
     if (!is_spare(load)) continue;
     Delete(load);
     --idle;
@@ -281,11 +286,8 @@ void InlineLoader::Clear() {
   ++ref_changes_;
   while (InlineLoad* load = loads_.First()) Delete(*load);
   // Emptied hash tables keep their buckets, and a freed document is to keep nothing of its loads.
-  by_id_ = decltype(by_id_)();
-  redirected_ = decltype(redirected_)();
-  uses_ = decltype(uses_)();
+  tables_.reset();
   image_load_count_ = 0;
-  blocking_sheets_ = decltype(blocking_sheets_)();
   styles_may_block_ = true;
   OnStylesArrived();
 }

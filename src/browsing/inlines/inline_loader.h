@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -49,7 +50,7 @@ class InlineLoader {
   /// Asks again for whatever was stopped, or could not be had offline.
   void ResumeUnfinished();
 
-  bool AreStylesBlocking() const { return !blocking_sheets_.empty(); }
+  bool AreStylesBlocking() const { return tables_ && !tables_->blocking_sheets.empty(); }
   /// From now on no style sheet holds layout back.
   void StopBlockingStyles();
   void AddStyleWaiter(StyleWaiter& waiter) { style_waiters_.Append(waiter); }
@@ -81,13 +82,20 @@ class InlineLoader {
   void Unblock(const HtmlElement& sheet);
   void OnStylesArrived();
 
+  /// How loads and their users are found. Made with the first load, and dropped by Clear, since most documents that
+  /// are kept are freed steps of the history, which have no loads.
+  struct Tables {
+    std::unordered_map<UrlId, InlineLoad*> by_id;
+    std::unordered_set<InlineLoad*> redirected;
+    /// The loads in which an element has, or has had, a reference.
+    std::unordered_multimap<const HtmlElement*, UrlId> uses;
+    std::unordered_set<const HtmlElement*> blocking_sheets;
+  };
+
   FramesDocument& document_;
   OwningList<InlineLoad> loads_;
-  std::unordered_map<UrlId, InlineLoad*> by_id_;
-  std::unordered_set<InlineLoad*> redirected_;
-  /// The loads in which an element has, or has had, a reference.
-  std::unordered_multimap<const HtmlElement*, UrlId> uses_;
-  std::unordered_set<const HtmlElement*> blocking_sheets_;
+  /// There whenever a load is.
+  std::unique_ptr<Tables> tables_;
   List<StyleWaiter> style_waiters_;
   int loading_count_ = 0;
   int image_load_count_ = 0;

@@ -38,7 +38,7 @@ MessageHandler::MessageHandler(Tab* window, DocumentManager* owner) : window_(wi
 
 MessageHandler::~MessageHandler() {
   if (MessageQueue* queue = MessageQueue::TryGet()) queue->RemoveHandlerMessages(*this);
-  while (!newest_entries_.empty()) Remove(newest_entries_.begin()->second);
+  while (!newest_entries_.empty()) Unlink(newest_entries_.begin()->second);
   for (DispatchFrame* frame = innermost_frame_; frame; frame = frame->outer) frame->handler_destroyed = true;
 }
 
@@ -74,6 +74,11 @@ bool MessageHandler::HasCallBack(const MessageObject* object, MessageId message,
 }
 
 void MessageHandler::Remove(CallbackEntry* entry) {
+  Unlink(entry);
+  ShrinkTable();
+}
+
+void MessageHandler::Unlink(CallbackEntry* entry) {
   for (DispatchFrame* frame = innermost_frame_; frame; frame = frame->outer) {
     if (frame->next == entry) frame->next = entry->older;
   }
@@ -90,6 +95,16 @@ void MessageHandler::Remove(CallbackEntry* entry) {
   (previous ? previous->next_of_object : entry->object->registrations_) = entry->next_of_object;
   if (entry->next_of_object) entry->next_of_object->previous_of_object = previous;
   delete entry;
+}
+
+// The handler of a frame that history keeps aside has one registration left of the dozens it had while shown.
+void MessageHandler::ShrinkTable() {
+  constexpr size_t kSmallestShrunk = 8;
+  const size_t buckets = newest_entries_.bucket_count();
+  if (buckets < kSmallestShrunk || newest_entries_.size() * 4 > buckets) return;
+  if (newest_entries_.empty()) return decltype(newest_entries_)().swap(newest_entries_);
+  // A rehash that cannot allocate leaves the table as it was.
+  IgnoreStatus(TrapFrame::Run([this] { newest_entries_.rehash(0); }));
 }
 
 template <typename Predicate>

@@ -68,6 +68,9 @@ class MessageHandler : public WeakTarget {
 
   CallbackEntry* Find(const MessageObject* object, Key key) const;
   void Remove(CallbackEntry* entry);
+  void Unlink(CallbackEntry* entry);
+  /// Gives back the buckets of registrations that have gone, if memory allows.
+  void ShrinkTable();
   template <typename Predicate>
   void RemoveIf(MessageObject* object, Predicate matches);
   void Dispatch(DispatchFrame& frame, Key key, MessageParam par1, MessageParam par2);
