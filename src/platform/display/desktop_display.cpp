@@ -51,7 +51,11 @@ class DesktopDisplay : public ScreenDisplay {
     Post([this, text = ToDesktopText(title)] { SDL_SetWindowTitle(window_, text.c_str()); });
   }
   void SetWaitCursor(bool waiting) override {
-    Post([this, waiting] { SDL_SetCursor(waiting ? wait_cursor_ : SDL_GetDefaultCursor()); });
+    Post([this, waiting] {
+      // Made when first shown: the host reads it from its cursor theme's files.
+      if (waiting && !wait_cursor_) wait_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+      SDL_SetCursor(waiting && wait_cursor_ ? wait_cursor_ : SDL_GetDefaultCursor());
+    });
   }
   void Minimize() override {
     Post([this] { GoHome(); });
@@ -125,7 +129,6 @@ bool DesktopDisplay::CreateWindow(Size size) {
   SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   window_ = SDL_CreateWindow("Torvi9", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height, 0);
-  wait_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
   if (!window_) return false;
   const std::lock_guard lock(mutex_);
   surface_ = SDL_GetWindowSurface(window_);
