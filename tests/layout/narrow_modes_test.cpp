@@ -134,6 +134,25 @@ TEST_F(SiteSettingsTest, ReachLayoutAndPaintingAlike) {
   EXPECT_EQ(ContrastRule::ForDocument(Doc()).threshold, 30);
 }
 
+/// A picture is drawn in its own colours whatever the mode does to the pages around it, alone or in a page.
+class PictureStyleTest : public PageTest, public testing::WithParamInterface<LayoutMode> {};
+
+TEST_P(PictureStyleTest, ASvgKeepsItsStyleSheet) {
+  OpenNewTab({240, 320});
+  GetTab().SetLayoutMode(GetParam());
+  const std::string picture =
+      AddFile("map.svg",
+              "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><style>.land { fill: lime }</style>"
+              "<rect class='land' width='100' height='100'/></svg>");
+  LoadUrl(picture);
+  EXPECT_EQ(PixelAt({20, 20}), 0x00FF00u);
+  LoadHtml("<body style='margin: 0'><object data=map.svg type=image/svg+xml width=100 height=100></object>");
+  EXPECT_EQ(PixelAt({20, 20}), 0x00FF00u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PictureStyleTest,
+                         testing::Values(LayoutMode::Normal, LayoutMode::SmallScreen, LayoutMode::SingleColumn));
+
 /// A link or a cell that wraps, and a row of several cells, end their last line on a narrow screen, so that what
 /// follows starts at the left edge. Narrow things and the normal mode let the text run on.
 class LineEndAfterWideElementTest : public PageTest, public testing::WithParamInterface<LayoutMode> {};

@@ -57,7 +57,10 @@ bool DocumentProfile::WantsHandheldStyle() const {
 
 bool DocumentProfile::WantsAuthorStyle() const {
   if (WantsHandheldStyle() && style_flags_.Has(MediaType::Handheld)) return true;
-  if (frames_document() && frames_document()->GetMode().layout == LayoutMode::SmallScreen) return false;
+  // A picture keeps its own style in every layout mode: only the flow of a page is laid out for the screen.
+  const HtmlElement* top = GetDocumentElement();
+  const bool picture = top && top->IsMatchingType(SvgElementType::Svg);
+  if (!picture && frames_document() && frames_document()->GetMode().layout == LayoutMode::SmallScreen) return false;
   return DisplayPrefs::Get().Boolean(
       view_mode_ == DocumentViewMode::Author ? DisplayPref::AuthorModeAuthorCss : DisplayPref::UserModeAuthorCss,
       GetHostName());
