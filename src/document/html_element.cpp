@@ -263,10 +263,6 @@ void HtmlElement::SetSvgContext(std::unique_ptr<ElementAttachment> context) {
   if (context || rare_) Rare().svg_context = std::move(context);
 }
 
-void HtmlElement::set_dom_node(DomNode* node) {
-  if (node || rare_) Rare().dom_node = node;
-}
-
 std::unique_ptr<LayoutBox> HtmlElement::SetLayoutBox(std::unique_ptr<LayoutBox> box) {
   return std::exchange(layout_box_, std::move(box));
 }

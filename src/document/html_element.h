@@ -452,8 +452,8 @@ class HtmlElement {
 
   // Events and scripts.
 
-  DomNode* dom_node() const { return rare_ ? rare_->dom_node : nullptr; }
-  void set_dom_node(DomNode* node);
+  DomNode* dom_node() const { return dom_node_; }
+  void set_dom_node(DomNode* node) { dom_node_ = node; }
   /// Whether the element has a handler attribute for the event.
   bool HasEventHandler(DomEventType type) const;
   /// Whether the element, or unless `self_only` an ancestor, has a handler of any kind for the event.
@@ -469,7 +469,6 @@ class HtmlElement {
   struct RareParts {
     std::unique_ptr<ElementAttachment> svg_context;
     HtmlElement* aux_link = nullptr;
-    DomNode* dom_node = nullptr;
   };
 
   HtmlElement(NamespaceIndex ns, ElementType type, InsertionKind kind);
@@ -485,6 +484,8 @@ class HtmlElement {
   HtmlElement* previous_ = nullptr;
   HtmlElement* first_child_ = nullptr;
   HtmlElement* last_child_ = nullptr;
+  /// Beside the links, as the script engine's collector reads it for every element of a tree it walks.
+  DomNode* dom_node_ = nullptr;
   ElementType type_;
   NamespaceIndex ns_index_;
   NamespaceType ns_type_;

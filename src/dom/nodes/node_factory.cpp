@@ -36,13 +36,7 @@ Status DomMakeNodeObject(HtmlElement& element, DomDocument* owner, DomRuntime& r
   }
   RETURN_IF_ERROR(status);
   node->SetOwnerDocument(owner);
-  // The new object already refers to the element; if the element cannot take it, the object lets go of the element,
-  // which the caller may then free.
-  if (const Status linked = TrapFrame::Run([&] { element.set_dom_node(node); }); IsError(linked)) {
-    node->SetTreeElement(nullptr);
-    node = nullptr;
-    return linked;
-  }
+  element.set_dom_node(node);
   if (!element.ParentActual()) {
     node->SetDetached(true);
     node->SetKeepAlive();
