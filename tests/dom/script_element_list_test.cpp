@@ -67,14 +67,19 @@ TEST_F(ScriptElementListTest, AnExternalScriptFiresItsLoadEventAfterItRan) {
   AddFile("c.js", "log.push('c');");
   AddFile("broken.js", "log.push(;");
   LoadHtml(
-      "<body><script>var log = [];</script><script src=b.js onload=\"log.push('b-load')\"></script>"
+      "<body><script>var log = [], missing = '', made = '';</script><script src=b.js "
+      "onload=\"log.push('b-load')\"></script>"
       "<script onload=\"log.push('inline-load')\">log.push('inline');</script>"
       "<script src=broken.js onload=\"log.push('broken-load')\"></script>"
-      "<script>var s = document.createElement('script'); s.src = 'c.js';"
+      "<script src=nowhere.js onload=\"missing += 'load'\" onerror=\"missing += 'error'\"></script>"
+      "<script>var t = document.createElement('script'); t.text = 'made += \"ran\"';"
+      "t.onload = function () { made += '-load'; }; document.body.appendChild(t);"
+      "var s = document.createElement('script'); s.src = 'c.js';"
       "s.onload = function () { log.push('c-load'); }; document.body.appendChild(s);</script>");
   RunMessagesUntil([&] { return Evaluate(u"log.join()").find("c-load") != std::string::npos; });
-  // The load event tells that the script was fetched and given its turn; a text script has nothing to fetch.
-  EXPECT_EQ(Evaluate(u"log.join()"), "b,b-load,inline,broken-load,c,c-load");
+  // The load event tells that the script was fetched and given its turn; a text script has nothing to fetch, and
+  // one that could not be had gets an error event.
+  EXPECT_EQ(Evaluate(u"log.join() + ' ' + missing + ' ' + made"), "b,b-load,inline,broken-load,c,c-load error ran");
 }
 
 // The runtime numbers scripts by where their text came from: a script that another script wrote is generated.

@@ -70,6 +70,8 @@ struct PluginAttributes : CopyableAttrObject<PluginAttributes> {
 /// The text that was loaded for a SCRIPT.
 struct SourceTextValue : AttrObject {
   WideString text;
+  /// The address answered with something other than the script, such as an HTTP error page.
+  bool fetch_failed = false;
 };
 
 /// What a DOCTYPE node says.

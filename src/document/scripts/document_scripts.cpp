@@ -116,8 +116,13 @@ RunResult DocumentScripts::RunSource(HtmlElement& script) {
   // The page goes on without the script, and the user hears why.
   if (start == ScriptStart::NoMemory) RecordStatusCondition(STATUS_NO_MEMORY);
   if (start == ScriptStart::Started) script.SetAttr(InternalAttr::ScriptStarted, AttrValue::Bool(true));
-  // An external script's load event follows its run, whatever came of it; the event waits behind the script.
-  if (HasSource(script)) script.FireLoadOrError(DomEventType::Load, *profile_.frames_document());
+  // An external script's load event follows its run, whatever came of it; the event waits behind the script. One
+  // whose address gave no script gets an error event instead.
+  if (const auto* loaded = script.GetObjectAttr<SourceTextValue>(InternalAttr::SourceText);
+      loaded && !GetScriptUrl(script).IsEmpty()) {
+    const DomEventType event = loaded->fetch_failed ? DomEventType::Error : DomEventType::Load;
+    script.FireLoadOrError(event, *profile_.frames_document());
+  }
   if (start != ScriptStart::Started) return Decline(script);
   return RunResult::Running;
 }
@@ -149,6 +154,7 @@ RunResult DocumentScripts::LoadExternalScript(HtmlElement& script) {
   document.HandleEvent(DomEventType::ReadyStateChange, script);
   if (result == InlineLoadResult::Refused || result == InlineLoadResult::NotLoaded) {
     ReportNotLoaded(url);
+    script.FireLoadOrError(DomEventType::Error, document);
     return Decline(script);
   }
   if (result == InlineLoadResult::Loaded && !HasSource(script)) ScriptLoaded(script);
@@ -162,7 +168,8 @@ void DocumentScripts::ReadScriptSource(HtmlElement& script) {
   bool precompiled = false;
   const bool javascript = RecognizeScriptType(script, &precompiled) == ScriptLanguage::JavaScript;
   // A precompiled file is bytes, kept a byte to a character.
-  if (IsResourceResponse(response))
+  source->fetch_failed = !IsResourceResponse(response);
+  if (!source->fetch_failed)
     source->text = javascript && precompiled ? FromLatin1(ReadUrlBytes(url)) : ReadUrlText(url, ContentType::Script);
   if (response >= kFirstHttpError) ReportNotLoaded(url);
   script.SetAttr(InternalAttr::SourceText, AttrValue::Object(std::move(source)));

@@ -47,8 +47,10 @@ class MissingScriptPageTest : public DocumentWritePageTest {
  protected:
   LoopbackServer site_{[](const LoopbackServer::Exchange& exchange) {
     if (exchange.Path() == "/")
-      return exchange.Respond("<script src=slow.js></script><p>after<script src=missing.js></script><img src=a.png>",
-                              "Content-Type: text/html\r\n");
+      return exchange.Respond(
+          "<script src=slow.js></script><p>after<script src=missing.js onload=\"status += 'load'\""
+          " onerror=\"status += 'error'\"></script><img src=a.png>",
+          "Content-Type: text/html\r\n");
     if (exchange.Path() == "/slow.js") {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       return exchange.Respond("document.write('<b>written</b>');", "Content-Type: text/javascript\r\n");
@@ -61,6 +63,8 @@ TEST_P(MissingScriptPageTest, IsAskedForAndReportedOnce) {
   const uint32_t before = MessageConsole::Get().LastId();
   LoadUrl(site_.Address());
   EXPECT_EQ(Text(), "writtenafter");
+  // The error page that answered is no script: the element hears of a failure, once.
+  EXPECT_EQ(ScriptStatus(), "error");
   int reports = 0;
   for (uint32_t id = before + 1; id <= MessageConsole::Get().LastId(); ++id)
     if (const ConsoleMessage* message = MessageConsole::Get().GetMessage(id))
