@@ -21,6 +21,8 @@ constexpr int kMaxTemplateDepth = 10000;
 /// The native stack that nested templates may take, measured from where the transformation started.
 constexpr uintptr_t kMaxStackBytes = 2 << 20;
 constexpr int kMaxImportDepth = 32;
+/// What a function argument's GetType gives for a node-set, unless the call asked for other codes.
+constexpr int kNodeSetCode = static_cast<int>(XPathResultType::Iterator);
 
 enum class Function {
   Current,
@@ -1211,7 +1213,7 @@ XPathValue XsltEngine::CallFunction(int function, XPathCallRecord& call) {
       int code = 0;
       if (call.arguments.size() != 1) Fail(u"expected node-set");
       if (call.arguments[0]->GetType(code) != XPATH_DONE) FailArgument(*call.arguments[0], u"expected node-set");
-      if (code != 32) Fail(u"expected node-set");
+      if (code != kNodeSetCode) Fail(u"expected node-set");
       // A variable that holds a result-tree fragment gives the fragment's root, which is all there is to do.
       XPathNodeSet nodes;
       for (Ref<XPathNode> node; call.arguments[0]->GetNextNode(node) == XPATH_DONE && node;)
@@ -1311,7 +1313,7 @@ XPathValue XsltEngine::KeyFunction(XPathCallRecord& call) {
   std::vector<WideString> values;
   int code = 0;
   if (call.arguments[1]->GetType(code) != XPATH_DONE) FailArgument(*call.arguments[1], u"key() cannot read its value");
-  if (code == 32) {
+  if (code == kNodeSetCode) {
     for (Ref<XPathNode> node; call.arguments[1]->GetNextNode(node) == XPATH_DONE && node;)
       values.push_back(node->tree_node().GetStringValue());
   } else {
@@ -1387,7 +1389,7 @@ XPathValue XsltEngine::DocumentFunction(XPathCallRecord& call) {
   int code = 0;
   if (call.arguments[0]->GetType(code) != XPATH_DONE)
     FailArgument(*call.arguments[0], u"document() cannot read its argument");
-  if (code == 32) {
+  if (code == kNodeSetCode) {
     for (Ref<XPathNode> node; call.arguments[0]->GetNextNode(node) == XPATH_DONE && node;) {
       addresses.emplace_back(node->tree_node().GetStringValue(), base ? *base : BaseUriOf(node->tree_node()));
     }
