@@ -273,11 +273,14 @@ void EsInterpreter::RunInstructions() {
 
         case EsOpcode::GetName:
         case GetNameWithBase:
+          // A host's global object may raise when it is first reached, which must find the registers in place.
+          frame.pc = pc, sp_ = sp;
           if (TryGetName(sp, frame.scope, name_at(instruction.Index()), instruction.Opcode() == GetNameWithBase,
                          access_))
             continue;
           break;
         case PutName:
+          frame.pc = pc, sp_ = sp;
           if (TryPutName(sp, frame.scope, name_at(instruction.Index()), access_)) continue;
           break;
         case EsOpcode::GetProperty:
